@@ -1,0 +1,152 @@
+#include "base/DateSerial.h"
+
+#include "base/Exception.h"
+#include "base/Rounding.h"
+
+#include <cmath>
+
+namespace DateSerial {
+
+QDate Origine()
+{
+    return QDate(1899, 12, 30);
+}
+
+bool IsValidDate(int year, int month, int day)
+{
+    return year >= 1 && year <= 9999 && QDate::isValid(year, month, day);
+}
+
+bool TryEncodeDate(int year, int month, int day, TDateTime &result)
+{
+    if (!IsValidDate(year, month, day))
+        return false;
+    result = static_cast<double>(Origine().daysTo(QDate(year, month, day)));
+    return true;
+}
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    TDateTime result = 0;
+    if (!TryEncodeDate(year, month, day, result))
+        throw EConvertError(
+            QStringLiteral("Argument de date incorrect (%1/%2/%3)").arg(day).arg(month).arg(year));
+    return result;
+}
+
+bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime &result)
+{
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
+        msec > 999)
+        return false;
+    result = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / MSecsPerDay;
+    return true;
+}
+
+TDateTime EncodeTime(int hour, int minute, int second, int msec)
+{
+    TDateTime result = 0;
+    if (!TryEncodeTime(hour, minute, second, msec, result))
+        throw EConvertError(QStringLiteral("Argument d'heure incorrect (%1:%2:%3.%4)")
+                                .arg(hour)
+                                .arg(minute)
+                                .arg(second)
+                                .arg(msec));
+    return result;
+}
+
+TDateTime Compose(TDateTime date, TDateTime time)
+{
+    return date < 0 ? date - time : date + time;
+}
+
+namespace {
+
+// Day count and milliseconds of the day, the latter rounded and carried into the day.
+void Decomposer(TDateTime value, qint64 &jours, qint64 &msecs)
+{
+    jours = static_cast<qint64>(std::trunc(value));
+    msecs = Rounding::HalfEven(std::fabs(value - std::trunc(value)) * MSecsPerDay);
+    if (msecs >= static_cast<qint64>(MSecsPerDay)) {
+        msecs -= static_cast<qint64>(MSecsPerDay);
+        jours += value < 0 ? -1 : 1;
+    }
+}
+
+} // namespace
+
+void DecodeDate(TDateTime value, int &year, int &month, int &day)
+{
+    const QDate d = ToQDate(value);
+    year = d.year();
+    month = d.month();
+    day = d.day();
+}
+
+void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec)
+{
+    qint64 jours = 0, ms = 0;
+    Decomposer(value, jours, ms);
+    hour = int(ms / 3600000);
+    minute = int(ms / 60000 % 60);
+    second = int(ms / 1000 % 60);
+    msec = int(ms % 1000);
+}
+
+TDateTime DateOf(TDateTime value)
+{
+    return std::trunc(value);
+}
+
+TDateTime TimeOf(TDateTime value)
+{
+    return std::fabs(value - std::trunc(value));
+}
+
+QDate ToQDate(TDateTime value)
+{
+    qint64 jours = 0, ms = 0;
+    Decomposer(value, jours, ms);
+    return Origine().addDays(jours);
+}
+
+QDateTime ToQDateTime(TDateTime value)
+{
+    qint64 jours = 0, ms = 0;
+    Decomposer(value, jours, ms);
+    return QDateTime(Origine().addDays(jours), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+TDateTime FromQDate(const QDate &date)
+{
+    return date.isValid() ? static_cast<double>(Origine().daysTo(date)) : 0.0;
+}
+
+TDateTime FromQTime(const QTime &time)
+{
+    return time.isValid() ? time.msecsSinceStartOfDay() / MSecsPerDay : 0.0;
+}
+
+TDateTime FromQDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return 0.0;
+    return Compose(FromQDate(value.date()), FromQTime(value.time()));
+}
+
+TDateTime Now()
+{
+    return FromQDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime Today()
+{
+    return FromQDate(QDate::currentDate());
+}
+
+bool IsZeroDate(TDateTime value)
+{
+    return std::trunc(value) == 0.0;
+}
+
+} // namespace DateSerial

@@ -1,0 +1,66 @@
+#include "base/PrivateTemp.h"
+
+#include "base/Exception.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PrivateTemp {
+
+namespace {
+
+QString Racine()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
+        return QString::fromLocal8Bit(runtime) + QStringLiteral("/qelpaie");
+    QString tmp = QString::fromLocal8Bit(qgetenv("TMPDIR"));
+    if (tmp.isEmpty() || !QFileInfo(tmp).isDir())
+        tmp = QStringLiteral("/tmp");
+    while (tmp.size() > 1 && tmp.endsWith(QLatin1Char('/')))
+        tmp.chop(1);
+    return tmp + QStringLiteral("/qelpaie-%1").arg(getuid());
+}
+
+} // namespace
+
+QString Folder()
+{
+    const QString chemin = Racine();
+    const QByteArray natif = QFile::encodeName(chemin);
+    if (mkdir(natif.constData(), 0700) != 0 && errno != EEXIST)
+        throw EInOutError(QStringLiteral("Impossible de créer le répertoire temporaire %1 : %2")
+                              .arg(chemin, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st = {};
+    // lstat: a link planted in a shared folder must not redirect our files.
+    if (lstat(natif.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        throw EInOutError(
+            QStringLiteral("Le répertoire temporaire %1 n'appartient pas à l'utilisateur").arg(chemin));
+    if ((st.st_mode & 0777) != 0700)
+        chmod(natif.constData(), 0700);
+    return chemin;
+}
+
+bool CreatePrivateFile(const QString &path)
+{
+    const QByteArray natif = QFile::encodeName(path);
+    const int fd = ::open(natif.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool RestrictFile(const QString &path)
+{
+    return chmod(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+} // namespace PrivateTemp

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The program's two rounding rules. Every rounding names its rule at the call site; std::round is
+// never used for amounts.
+namespace Rounding {
+
+// Tolerance below one half that still rounds an amount up (10 to the power -8).
+inline constexpr double Tolerance = 1e-8;
+
+// Halves to even, as the platform's Round: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -2.5 -> -2.
+qint64 HalfEven(double x);
+
+// Halves away from zero for amounts: |x| is rounded up when its fraction is at least one half, or
+// short of one half by no more than Tolerance; the sign is put back. 2.5 -> 3, -2.5 -> -3,
+// 0.49999999995 -> 1.
+qint64 HalfAwayFromZero(double x);
+
+} // namespace Rounding

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace TestSupport {
+void DefinirDossierProcessus(const QString &dossier);
+}
+
+int main(int argc, char **argv)
+{
+    // Nothing may depend on the process locale.
+    qputenv("LC_ALL", "C");
+    QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/qeltest-XXXXXX"));
+    if (!dossier.isValid())
+        return 2;
+    const QByteArray racine = QFile::encodeName(dossier.path());
+    for (const char *sous : {"tmp", "config", "data", "cache"})
+        QDir(dossier.path()).mkdir(QString::fromLatin1(sous));
+    qputenv("TMPDIR", racine + "/tmp");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CONFIG_HOME", racine + "/config");
+    qputenv("XDG_DATA_HOME", racine + "/data");
+    qputenv("XDG_CACHE_HOME", racine + "/cache");
+    TestSupport::DefinirDossierProcessus(dossier.path());
+
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
