@@ -1,0 +1,462 @@
+#include "base/Conversions.h"
+
+#include "base/Currency.h"
+#include "base/Exception.h"
+#include "base/FormatSettings.h"
+
+#include <QMetaType>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace Conversions {
+
+namespace {
+
+// Parses an integer of the platform's form into a 64-bit value; false when the text is no integer
+// or does not fit between minimum and maximum (hexadecimal may fill the unsigned range).
+bool LireEntier(const QString &text, qint64 minimum, qint64 maximum, quint64 maxHexa, qint64 &value)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i) == u' ')
+        ++i;
+    bool negatif = false;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negatif = text.at(i) == u'-';
+        ++i;
+    }
+    const bool hexa = i < n && text.at(i) == u'$';
+    if (hexa)
+        ++i;
+    if (i >= n)
+        return false;
+    const unsigned base = hexa ? 16 : 10;
+    // Magnitude limit: the unsigned range for hexadecimal, else the signed bound of the sign.
+    const quint64 limite = hexa ? maxHexa : (negatif ? quint64(-(minimum + 1)) + 1 : quint64(maximum));
+    quint64 magnitude = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        unsigned chiffre;
+        if (c >= u'0' && c <= u'9')
+            chiffre = c - u'0';
+        else if (hexa && c >= u'a' && c <= u'f')
+            chiffre = c - u'a' + 10;
+        else if (hexa && c >= u'A' && c <= u'F')
+            chiffre = c - u'A' + 10;
+        else
+            return false;
+        if (magnitude > (limite - chiffre) / base)
+            return false;
+        magnitude = magnitude * base + chiffre;
+    }
+    if (hexa) {
+        // Wraps as the platform does: "$FFFFFFFF" read as a 32-bit integer is -1.
+        qint64 v = maxHexa == std::numeric_limits<quint64>::max() ? qint64(magnitude)
+                   : magnitude > quint64(maximum)                 ? qint64(magnitude) - qint64(maxHexa) - 1
+                                                                  : qint64(magnitude);
+        value = negatif ? -v : v;
+        return true;
+    }
+    value = negatif ? qint64(0 - magnitude) : qint64(magnitude);
+    return true;
+}
+
+EConvertError ErreurEntier(const QString &text)
+{
+    return EConvertError(u"'%1' n'est pas une valeur entière valide"_s.arg(text));
+}
+
+// Splits a value into its significant digits (at most `precision`, no trailing zeros) and the
+// decimal exponent of the first one: 1234.5 gives "12345" and 3.
+void Decomposer(double value, int precision, QString &chiffres, int &exposant)
+{
+    const QString e = QString::number(std::fabs(value), 'e', precision - 1);
+    const qsizetype posE = e.indexOf(u'e');
+    chiffres = e.left(posE);
+    chiffres.remove(u'.');
+    exposant = e.mid(posE + 1).toInt();
+    while (chiffres.size() > 1 && chiffres.endsWith(u'0'))
+        chiffres.chop(1);
+}
+
+QString Groupe(const QString &entier)
+{
+    const QChar sep = FormatSettings().ThousandSeparator;
+    if (sep.isNull())
+        return entier;
+    QString out;
+    for (qsizetype i = 0; i < entier.size(); ++i) {
+        if (i > 0 && (entier.size() - i) % 3 == 0)
+            out += sep;
+        out += entier.at(i);
+    }
+    return out;
+}
+
+QString Fixe(double value, int decimales, bool grouper)
+{
+    QString t = QString::number(std::fabs(value), 'f', decimales);
+    QString entier = t.section(u'.', 0, 0);
+    const QString fraction = t.section(u'.', 1);
+    if (grouper)
+        entier = Groupe(entier);
+    QString out = entier;
+    if (!fraction.isEmpty())
+        out += FormatSettings().DecimalSeparator + fraction;
+    const bool nul = t.count(u'0') + t.count(u'.') == t.size();
+    return (value < 0 && !nul) ? u"-"_s + out : out;
+}
+
+QString Scientifique(double value, int precision)
+{
+    QString chiffres;
+    int exposant = 0;
+    const QString e = QString::number(std::fabs(value), 'e', std::max(precision, 1) - 1);
+    const qsizetype posE = e.indexOf(u'e');
+    chiffres = e.left(posE);
+    chiffres.remove(u'.');
+    exposant = e.mid(posE + 1).toInt();
+    QString out = chiffres.left(1);
+    if (chiffres.size() > 1)
+        out += FormatSettings().DecimalSeparator + chiffres.mid(1);
+    out += exposant < 0 ? u"E-"_s : u"E+"_s;
+    out += QString::number(std::abs(exposant)).rightJustified(3, u'0');
+    return value < 0 ? u"-"_s + out : out;
+}
+
+QString General(double value, int precision)
+{
+    if (std::isnan(value))
+        return u"NAN"_s;
+    if (std::isinf(value))
+        return value < 0 ? u"-INF"_s : u"INF"_s;
+    if (value == 0)
+        return u"0"_s;
+    QString chiffres;
+    int exposant = 0;
+    Decomposer(value, precision, chiffres, exposant);
+    const QChar sep = FormatSettings().DecimalSeparator;
+    QString out;
+    if (exposant + 1 <= precision && std::fabs(value) >= 0.00001) {
+        if (exposant >= 0) {
+            QString entier = chiffres.left(exposant + 1);
+            entier = entier.leftJustified(exposant + 1, u'0');
+            out = entier;
+            if (chiffres.size() > exposant + 1)
+                out += sep + chiffres.mid(exposant + 1);
+        } else {
+            out = u"0"_s + sep + QString(-exposant - 1, u'0') + chiffres;
+        }
+    } else {
+        out = chiffres.left(1);
+        if (chiffres.size() > 1)
+            out += sep + chiffres.mid(1);
+        out += u'E' + QString::number(exposant);
+    }
+    return value < 0 ? u"-"_s + out : out;
+}
+
+// A date or time mask of the settings ("dd/mm/yyyy", "hh:nn:ss") applied to one value.
+QString AppliquerMasque(const QString &masque, TDateTime value)
+{
+    int an, mois, jour, heure, minute, seconde, ms;
+    DateSerial::DecodeDate(value, an, mois, jour);
+    DateSerial::DecodeTime(value, heure, minute, seconde, ms);
+    const TFormatSettings &fs = FormatSettings();
+    QString out;
+    qsizetype i = 0;
+    while (i < masque.size()) {
+        const QChar c = masque.at(i).toLower();
+        qsizetype n = 1;
+        while (i + n < masque.size() && masque.at(i + n).toLower() == c)
+            ++n;
+        const auto nombre = [&](int v, int largeur) {
+            out += QString::number(v).rightJustified(largeur, u'0');
+        };
+        if (c == u'd')
+            nombre(jour, n >= 2 ? 2 : 1);
+        else if (c == u'm')
+            nombre(mois, n >= 2 ? 2 : 1);
+        else if (c == u'y')
+            n >= 4 ? nombre(an, 4) : nombre(an % 100, 2);
+        else if (c == u'h')
+            nombre(heure, n >= 2 ? 2 : 1);
+        else if (c == u'n')
+            nombre(minute, n >= 2 ? 2 : 1);
+        else if (c == u's')
+            nombre(seconde, n >= 2 ? 2 : 1);
+        else if (c == u'/')
+            out += QString(n, fs.DateSeparator);
+        else if (c == u':')
+            out += QString(n, fs.TimeSeparator);
+        else
+            out += masque.mid(i, n);
+        i += n;
+    }
+    return out;
+}
+
+bool EstEntier(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EstFlottant(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
+           v.typeId() == qMetaTypeId<Currency>();
+}
+
+} // namespace
+
+bool TryStrToInt(const QString &text, int &value)
+{
+    qint64 v = 0;
+    if (!LireEntier(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                    std::numeric_limits<quint32>::max(), v))
+        return false;
+    value = int(v);
+    return true;
+}
+
+bool TryStrToInt64(const QString &text, qint64 &value)
+{
+    return LireEntier(text, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                      std::numeric_limits<quint64>::max(), value);
+}
+
+int StrToInt(const QString &text)
+{
+    int v = 0;
+    if (!TryStrToInt(text, v))
+        throw ErreurEntier(text);
+    return v;
+}
+
+qint64 StrToInt64(const QString &text)
+{
+    qint64 v = 0;
+    if (!TryStrToInt64(text, v))
+        throw ErreurEntier(text);
+    return v;
+}
+
+bool TryStrToFloat(const QString &text, double &value)
+{
+    const QString t = text.trimmed();
+    const QChar sep = FormatSettings().DecimalSeparator;
+    // Rebuilt in the C form QString::toDouble reads, refusing what the platform refuses.
+    QString c;
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+'))
+        c += t.at(i++);
+    bool chiffres = false;
+    while (i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9') {
+        c += t.at(i++);
+        chiffres = true;
+    }
+    if (i < t.size() && t.at(i) == sep) {
+        c += u'.';
+        ++i;
+        while (i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9') {
+            c += t.at(i++);
+            chiffres = true;
+        }
+    }
+    if (!chiffres)
+        return false;
+    if (i < t.size() && (t.at(i) == u'e' || t.at(i) == u'E')) {
+        c += u'e';
+        ++i;
+        if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+'))
+            c += t.at(i++);
+        bool exposant = false;
+        while (i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9') {
+            c += t.at(i++);
+            exposant = true;
+        }
+        if (!exposant)
+            return false;
+    }
+    if (i != t.size())
+        return false;
+    bool ok = false;
+    const double v = c.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+double StrToFloat(const QString &text)
+{
+    double v = 0;
+    if (!TryStrToFloat(text, v))
+        throw EConvertError(u"'%1' n'est pas une valeur en virgule flottante valide"_s.arg(text));
+    return v;
+}
+
+QString FloatToStr(double value)
+{
+    return General(value, 15);
+}
+
+QString DateTimeToStr(TDateTime value)
+{
+    const TFormatSettings &fs = FormatSettings();
+    QString out = AppliquerMasque(fs.ShortDateFormat, value);
+    if (DateSerial::TimeOf(value) != 0)
+        out += u' ' + AppliquerMasque(fs.LongTimeFormat, value);
+    return out;
+}
+
+QString Format(const QString &format, const QVariantList &args)
+{
+    const auto erreur = [&format]() {
+        return EConvertError(u"Format '%1' invalide ou incompatible avec l'argument"_s.arg(format));
+    };
+    QString out;
+    int suivant = 0;
+    const auto argument = [&](int index) -> const QVariant & {
+        if (index < 0 || index >= args.size())
+            throw erreur();
+        return args.at(index);
+    };
+    qsizetype i = 0;
+    const qsizetype n = format.size();
+    while (i < n) {
+        const QChar c = format.at(i++);
+        if (c != u'%') {
+            out += c;
+            continue;
+        }
+        if (i < n && format.at(i) == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        // A number or "*" (taken from the arguments); -1 when absent.
+        const auto nombre = [&]() -> int {
+            if (i < n && format.at(i) == u'*') {
+                ++i;
+                const QVariant &v = argument(suivant++);
+                if (!EstEntier(v))
+                    throw erreur();
+                return v.toInt();
+            }
+            int v = -1;
+            while (i < n && format.at(i).isDigit() && format.at(i).unicode() < 128) {
+                v = (v < 0 ? 0 : v * 10) + (format.at(i).unicode() - u'0');
+                ++i;
+                if (v > 100000)
+                    throw erreur();
+            }
+            return v;
+        };
+        // "%2:s" takes the argument at that index; the following ones go on from there.
+        qsizetype j = i;
+        while (j < n && format.at(j).isDigit() && format.at(j).unicode() < 128)
+            ++j;
+        if (j > i && j < n && format.at(j) == u':') {
+            suivant = nombre();
+            i = j + 1;
+        }
+        bool gauche = false;
+        if (i < n && format.at(i) == u'-') {
+            gauche = true;
+            ++i;
+        }
+        const int largeur = nombre();
+        int precision = -1;
+        if (i < n && format.at(i) == u'.') {
+            ++i;
+            precision = nombre();
+            if (precision < 0)
+                precision = 0;
+        }
+        if (i >= n)
+            throw erreur();
+        const QChar type = format.at(i++).toLower();
+        const QVariant &v = argument(suivant++);
+        QString texte;
+        if (type == u'd' || type == u'u') {
+            if (!EstEntier(v))
+                throw erreur();
+            QString chiffres;
+            bool negatif = false;
+            if (type == u'u') {
+                chiffres = QString::number(v.toULongLong());
+                if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Short ||
+                    v.typeId() == QMetaType::SChar)
+                    chiffres = QString::number(quint32(v.toInt()));
+            } else {
+                const qint64 x = v.toLongLong();
+                negatif = x < 0;
+                chiffres = v.typeId() == QMetaType::ULongLong ? QString::number(v.toULongLong())
+                                                              : QString::number(x).remove(u'-');
+            }
+            if (precision > 0)
+                chiffres = chiffres.rightJustified(precision, u'0');
+            texte = negatif ? u"-"_s + chiffres : chiffres;
+        } else if (type == u'x') {
+            if (!EstEntier(v))
+                throw erreur();
+            quint64 x = v.toULongLong();
+            if (v.typeId() == QMetaType::Int)
+                x = quint32(v.toInt());
+            texte = QString::number(x, 16).toUpper();
+            if (precision > 0)
+                texte = texte.rightJustified(precision, u'0');
+        } else if (type == u's') {
+            if (v.typeId() == QMetaType::QString)
+                texte = v.toString();
+            else if (v.typeId() == QMetaType::QChar)
+                texte = v.toChar();
+            else
+                throw erreur();
+            if (precision >= 0)
+                texte.truncate(precision);
+        } else if (type == u'f' || type == u'n' || type == u'e' || type == u'g') {
+            if (!EstFlottant(v))
+                throw erreur();
+            const double x =
+                v.typeId() == qMetaTypeId<Currency>() ? v.value<Currency>().ToDouble() : v.toDouble();
+            if (type == u'f' || type == u'n')
+                texte = Fixe(x, precision < 0 ? 2 : std::min(precision, 18), type == u'n');
+            else if (type == u'e')
+                texte = Scientifique(x, precision < 0 ? 15 : std::clamp(precision, 1, 18));
+            else
+                texte = General(x, precision < 0 ? 15 : std::clamp(precision, 1, 18));
+        } else if (type == u'p') {
+            if (!EstEntier(v) && v.typeId() != QMetaType::VoidStar)
+                throw erreur();
+            const quint64 x =
+                v.typeId() == QMetaType::VoidStar ? quint64(quintptr(v.value<void *>())) : v.toULongLong();
+            texte = QString::number(x, 16).toUpper().rightJustified(16, u'0');
+        } else {
+            throw erreur();
+        }
+        if (largeur > texte.size())
+            texte = gauche ? texte.leftJustified(largeur, u' ') : texte.rightJustified(largeur, u' ');
+        out += texte;
+    }
+    return out;
+}
+
+} // namespace Conversions
