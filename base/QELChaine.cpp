@@ -111,6 +111,17 @@ QString CaractereEtendu(char16_t c)
     }
 }
 
+// Empty text gives 0; a bad one raises the platform's conversion error or gives 0.
+template<typename T>
+T Convertir(const QString &chaine, bool renvoyerException, bool (*essayer)(const QString &, T &),
+            T (*stricte)(const QString &))
+{
+    T valeur{};
+    if (chaine.isEmpty() || essayer(chaine, valeur))
+        return valeur;
+    return renvoyerException ? stricte(chaine) : T{};
+}
+
 QString TexteJSON(const QJsonValue &v)
 {
     switch (v.type()) {
@@ -428,14 +439,7 @@ void ConvertirListeOEMEnChar(QStringList &listeOEM)
 
 int ConvertirEnEntier(const QString &chaine, bool renvoyerException)
 {
-    if (chaine.isEmpty())
-        return 0;
-    int valeur = 0;
-    if (Conversions::TryStrToInt(chaine, valeur))
-        return valeur;
-    if (renvoyerException)
-        Conversions::StrToInt(chaine); // raises the platform's conversion error
-    return 0;
+    return Convertir(chaine, renvoyerException, Conversions::TryStrToInt, Conversions::StrToInt);
 }
 
 int ConvertirEnEntierIgnorerEspace(const QString &chaine, bool renvoyerException)
@@ -445,14 +449,7 @@ int ConvertirEnEntierIgnorerEspace(const QString &chaine, bool renvoyerException
 
 qint64 ConvertirEnEntier64(const QString &chaine, bool renvoyerException)
 {
-    if (chaine.isEmpty())
-        return 0;
-    qint64 valeur = 0;
-    if (Conversions::TryStrToInt64(chaine, valeur))
-        return valeur;
-    if (renvoyerException)
-        Conversions::StrToInt64(chaine);
-    return 0;
+    return Convertir(chaine, renvoyerException, Conversions::TryStrToInt64, Conversions::StrToInt64);
 }
 
 qint64 ConvertirEnEntier64IgnorerEspace(const QString &chaine, bool renvoyerException)
@@ -462,14 +459,7 @@ qint64 ConvertirEnEntier64IgnorerEspace(const QString &chaine, bool renvoyerExce
 
 double ConvertirEnDouble(const QString &chaine, bool renvoyerException)
 {
-    if (chaine.isEmpty())
-        return 0;
-    double valeur = 0;
-    if (Conversions::TryStrToFloat(chaine, valeur))
-        return valeur;
-    if (renvoyerException)
-        Conversions::StrToFloat(chaine);
-    return 0;
+    return Convertir(chaine, renvoyerException, Conversions::TryStrToFloat, Conversions::StrToFloat);
 }
 
 double ConvertirEnDoubleIgnorerEspace(const QString &chaine, bool renvoyerException)
