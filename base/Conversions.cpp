@@ -198,6 +198,14 @@ QString AppliquerMasque(const QString &masque, TDateTime value)
     return out;
 }
 
+bool EstFlottant(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
+           v.typeId() == qMetaTypeId<Currency>();
+}
+
+} // namespace
+
 bool EstEntier(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -216,14 +224,6 @@ bool EstEntier(const QVariant &v)
         return false;
     }
 }
-
-bool EstFlottant(const QVariant &v)
-{
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
-           v.typeId() == qMetaTypeId<Currency>();
-}
-
-} // namespace
 
 bool TryStrToInt(const QString &text, int &value)
 {

@@ -29,6 +29,9 @@ QString FloatToStr(double value);
 // the time of day is exactly midnight ("13/12/2026 10:05:00").
 QString DateTimeToStr(TDateTime value);
 
+// Whether a variant holds an integer of any width.
+bool EstEntier(const QVariant &v);
+
 // The platform's Format over a list of arguments (the "array of const" of the callers): each
 // "%[index:][-][width][.precision]type" takes the next argument (or the one at index; width and
 // precision may be "*", read from the arguments). Types:

@@ -15,16 +15,9 @@ QString ConvertirEnChaine(const QVariant &value)
     const int type = value.typeId();
     if (type == qMetaTypeId<Currency>())
         return value.value<Currency>().ToString();
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
+    if (Conversions::EstEntier(value))
         return value.toString();
+    switch (type) {
     case QMetaType::Bool:
         return value.toBool() ? u"VRAI"_s : u"FAUX"_s;
     case QMetaType::QChar:
