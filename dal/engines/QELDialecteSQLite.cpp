@@ -1,0 +1,225 @@
+#include "dal/engines/QELDialecteSQLite.h"
+
+#include "base/Exception.h"
+#include "dal/engines/QELAdaptationSQL.h"
+#include "dal/engines/TexteSQL.h"
+
+using namespace Qt::StringLiterals;
+using namespace TexteSQL;
+
+namespace {
+
+bool EstCaractereIdentifiant(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Type replacement of one Jet type word. At a line start the word must be whole, so that a column
+// named DATEDEBUT or LONGUEUR that begins a line keeps its name.
+void RemplacerType(QString &r, const QString &ancien, const QString &nouveau)
+{
+    const QString debutLigne = u"\r\n"_s + ancien;
+    qsizetype p = 0;
+    while ((p = IndexHors(r, debutLigne, p)) >= 0) {
+        const qsizetype suite = p + debutLigne.size();
+        if (suite < r.size() && EstCaractereIdentifiant(r.at(suite))) {
+            p = suite;
+            continue;
+        }
+        r.replace(p, debutLigne.size(), u"\r\n "_s + nouveau);
+        p += 3 + nouveau.size();
+    }
+    RemplacerHors(r, u' ' + ancien + u' ', u' ' + nouveau + u' ');
+    RemplacerHors(r, u' ' + ancien + u';', u' ' + nouveau + u';');
+    RemplacerHors(r, u' ' + ancien + u',', u' ' + nouveau + u',');
+    RemplacerHors(r, u' ' + ancien + u')', u' ' + nouveau + u')', Qt::CaseSensitive);
+}
+
+// The three integer arguments of the call of `appel` at `a`; raises `erreur` when one is not an
+// integer. Returns the end of the call (one past its ")").
+qsizetype LireArgumentsEntiers(const QString &r, qsizetype a, const QString &appel, int valeurs[3],
+                               const QString &erreur)
+{
+    const qsizetype fermeture = IndexHors(r, u")"_s, a);
+    const qsizetype finArguments = fermeture < 0 ? r.size() : fermeture;
+    const QStringList arguments =
+        DecouperHors(r.mid(a + appel.size(), finArguments - a - appel.size()), u',');
+    for (int i = 0; i < 3; ++i) {
+        const QString texte = Rogner(arguments.value(i));
+        if (!EstEntier(texte))
+            throw Exception(erreur);
+        valeurs[i] = texte.toInt();
+    }
+    return fermeture < 0 ? r.size() : fermeture + 1;
+}
+
+QString DeuxChiffres(int n)
+{
+    return QString::asprintf("%.2d", n);
+}
+
+} // namespace
+
+namespace QELDialecteSQLite {
+
+void AdapterTypesColonnes(QString &Requete)
+{
+    const QString ordre = Ordre(Requete);
+    if (ordre != u"CREATE"_s && ordre != u"ALTER"_s)
+        return;
+    QString &r = Requete;
+    r += u';';
+    RemplacerType(r, u"COUNTER"_s, u"INTEGER"_s);
+    RemplacerType(r, u"AUTOINC"_s, u"INTEGER"_s);
+    RemplacerType(r, u"BYTE"_s, u"INTEGER"_s);
+    RemplacerType(r, u"LONG"_s, u"INTEGER"_s);
+    RemplacerType(r, u"DATE"_s, u"DATETIME"_s);
+    RemplacerHors(r, u"\r\nTEXT"_s, u"\r\n TEXT"_s);
+    RemplacerHors(r, u" TEXT "_s, u" VARCHAR "_s);
+    RemplacerHors(r, u" TEXT("_s, u" VARCHAR("_s, Qt::CaseSensitive);
+    RemplacerType(r, u"LONGTEXT"_s, u"TEXT"_s);
+    RemplacerType(r, u"MEMO"_s, u"TEXT"_s);
+    r.chop(1);
+}
+
+void AdapterDates(QString &Requete)
+{
+    QString &r = Requete;
+    RemplacerDateValue(r);
+    const QString dateSerial = u"DATESERIAL("_s;
+    qsizetype a;
+    while ((a = IndexHors(r, dateSerial)) >= 0) {
+        int v[3];
+        const qsizetype fin = LireArgumentsEntiers(
+            r, a, dateSerial, v, u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"_s);
+        r.replace(a, fin - a, QString::asprintf("DATETIME('%.4d-%.2d-%.2d 00:00:00')", v[0], v[1], v[2]));
+    }
+    const QString timeSerial = u"TIMESERIAL("_s;
+    while ((a = IndexHors(r, timeSerial)) >= 0) {
+        int v[3];
+        const qsizetype fin = LireArgumentsEntiers(
+            r, a, timeSerial, v, u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"_s);
+        r.replace(a, fin - a, QString::asprintf("DATETIME('%.2d:%.2d:%.2d')", v[0], v[1], v[2]));
+    }
+}
+
+void AdapterMid(QString &Requete)
+{
+    QString &r = Requete;
+    static const QChar prefixes[] = {u' ', u',', u'=', u'('};
+    for (QChar prefixe : prefixes) {
+        const QString ancien = prefixe + u"MID("_s;
+        qsizetype a;
+        while ((a = IndexHors(r, ancien)) >= 0) {
+            const qsizetype fermeture = IndexHors(r, u")"_s, a);
+            const qsizetype finArguments = fermeture < 0 ? r.size() : fermeture;
+            const QStringList arguments =
+                DecouperHors(r.mid(a + ancien.size(), finArguments - a - ancien.size()), u',');
+            QString valeurs[3];
+            for (int i = 0; i < 3; ++i) {
+                valeurs[i] = Rogner(arguments.value(i));
+                if (valeurs[i].isEmpty())
+                    throw Exception(u"Utilisation de la fonction MID sans paramètre non gérée !"_s);
+            }
+            const qsizetype fin = fermeture < 0 ? r.size() : fermeture + 1;
+            r.replace(a, fin - a,
+                      prefixe + u"SUBSTR("_s + valeurs[0] + u',' + valeurs[1] + u',' + valeurs[2] + u')');
+        }
+    }
+}
+
+void AdapterConcatenation(QString &Requete)
+{
+    QString &r = Requete;
+    QELAdaptationSQL::RemplacerConcat(r);
+    if (!r.contains(u'&'))
+        return;
+    bool simple = false;
+    bool doubles = false;
+    QString resultat;
+    resultat.reserve(r.size() + 8);
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const QChar c = r.at(i);
+        const bool echappe = i > 0 && r.at(i - 1) == u'\\';
+        if (c == u'\'' && !doubles && !echappe)
+            simple = !simple;
+        else if (c == u'"' && !simple && !echappe)
+            doubles = !doubles;
+        if (c == u'&' && !simple && !doubles)
+            resultat += u"||"_s;
+        else
+            resultat += c;
+    }
+    r = resultat;
+}
+
+void AdapterDropIndex(QString &Requete)
+{
+    const QString rognee = Rogner(Requete);
+    if (!rognee.startsWith(u"DROP INDEX"_s))
+        return;
+    const qsizetype on = IndexHors(rognee, u" ON "_s, 0, Qt::CaseSensitive);
+    if (on >= 0)
+        Requete = rognee.left(on);
+}
+
+void AdapterBooleens(QString &Requete)
+{
+    QString &r = Requete;
+    struct TRemplacement
+    {
+        const char16_t *Ancien;
+        const char16_t *Nouveau;
+    };
+    static const TRemplacement remplacements[] = {
+        {u"= TRUE", u"= 1"}, {u"=TRUE", u"= 1"},  {u"= FALSE", u"= 0"}, {u"=FALSE", u"= 0"},
+        {u", TRUE", u", 1"}, {u",TRUE", u", 1"},  {u", FALSE", u", 0"}, {u",FALSE", u", 0"},
+        {u"TRUE,", u"1 ,"},  {u"TRUE ,", u"1 ,"}, {u"FALSE,", u"0 ,"},  {u"FALSE ,", u"0 ,"},
+    };
+    for (const TRemplacement &rem : remplacements)
+        RemplacerHors(r, QString::fromUtf16(rem.Ancien), QString::fromUtf16(rem.Nouveau));
+}
+
+void AppliquerEtapes(QString &Requete)
+{
+    AdapterTypesColonnes(Requete);
+    AdapterDates(Requete);
+    AdapterMid(Requete);
+    AdapterConcatenation(Requete);
+    Jet2MySQL::RetirerEtoileDelete(Requete);
+    AdapterDropIndex(Requete);
+    AdapterBooleens(Requete);
+}
+
+void AdapterRequete(QString &Requete)
+{
+    QELAdaptationSQL::RemplacerConditionLike(Requete, true);
+    QELAdaptationSQL::RemplacerConditionNull(Requete);
+    AppliquerEtapes(Requete);
+}
+
+void AdapterRequeteGeneree(QString &Requete)
+{
+    QELAdaptationSQL::RemplacerConditionNull(Requete);
+    AppliquerEtapes(Requete);
+    Jet2SQLite::RemplacerTopEnLimit(Requete);
+}
+
+QString ChaineDateSQL(int Annee, int Mois, int Jour, TDateTime DateHeure)
+{
+    int heures = 0;
+    int minutes = 0;
+    int secondes = 0;
+    int ms = 0;
+    DateSerial::DecodeTime(DateHeure, heures, minutes, secondes, ms);
+    const bool aUneDate = Annee != 0 || Mois != 0 || Jour != 0;
+    const bool aUneHeure = heures != 0 || minutes != 0 || secondes != 0;
+    const QString heure = DeuxChiffres(heures) + u':' + DeuxChiffres(minutes) + u':' + DeuxChiffres(secondes);
+    if (aUneDate)
+        return QString::asprintf("DATETIME('%.4d-%.2d-%.2d ", Annee, Mois, Jour) + heure + u"')"_s;
+    if (!aUneHeure)
+        return u"0"_s;
+    return u"DATETIME('"_s + heure + u"')"_s;
+}
+
+} // namespace QELDialecteSQLite
