@@ -1,5 +1,7 @@
 #include "dal/QELDALMsg.h"
 
+#include "base/Conversions.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -165,36 +167,9 @@ QString Texte(int id)
     return QCoreApplication::translate("QELDALMsg", it->Texte);
 }
 
-QString Formater(int id, const QStringList &arguments)
+QString Formater(int id, const QVariantList &arguments)
 {
-    return FormaterTexte(Texte(id), arguments);
-}
-
-QString FormaterTexte(const QString &format, const QStringList &arguments)
-{
-    QString resultat;
-    resultat.reserve(format.size() + 32);
-    qsizetype suivant = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c != u'%' || i + 1 >= format.size()) {
-            resultat += c;
-            continue;
-        }
-        const QChar code = format.at(i + 1);
-        if (code == u's' || code == u'd') {
-            if (suivant < arguments.size())
-                resultat += arguments.at(suivant);
-            ++suivant;
-            ++i;
-        } else if (code == u'%') {
-            resultat += u'%';
-            ++i;
-        } else {
-            resultat += c;
-        }
-    }
-    return resultat;
+    return Conversions::Format(Texte(id), arguments);
 }
 
 QList<int> Identifiants()

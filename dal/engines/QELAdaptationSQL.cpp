@@ -1,6 +1,7 @@
 #include "dal/engines/QELAdaptationSQL.h"
 
 #include "base/Exception.h"
+#include "base/QELChaine.h"
 #include "dal/engines/TexteSQL.h"
 
 using namespace Qt::StringLiterals;
@@ -41,16 +42,6 @@ qsizetype ConvertirMotif(QString &r, qsizetype s, bool moteurSQLite)
         ++d;
     }
     return e;
-}
-
-// The function call that opens at `debut` runs to the first ")" after it outside literals, or to the
-// end of the statement; gives the end (one past) and the text of its arguments.
-qsizetype FinAppel(const QString &r, qsizetype debut, qsizetype ouverture, QString &arguments)
-{
-    const qsizetype fermeture = IndexHors(r, u")"_s, debut);
-    const qsizetype finArguments = fermeture < 0 ? r.size() : fermeture;
-    arguments = r.mid(ouverture, finArguments - ouverture);
-    return fermeture < 0 ? r.size() : fermeture + 1;
 }
 
 } // namespace
@@ -129,7 +120,7 @@ void RemplacerConditionNull(QString &Requete)
         }
         r += c;
     }
-    RemplacerHors(r, u"\r\nWHERE "_s, u"\r\n WHERE "_s);
+    r = QELChaine::RemplacerHorsChaines(r, u"\r\nWHERE "_s, u"\r\n WHERE "_s);
     const qsizetype p = IndexHors(r, u" WHERE "_s);
     if (p < 0) {
         Requete = r;
@@ -137,17 +128,17 @@ void RemplacerConditionNull(QString &Requete)
     }
     const QString tete = Rogner(r.left(p + 1));
     QString queue = r.mid(p + 1);
-    RemplacerHors(queue, u"<>NULL"_s, u" IS NOT NULL"_s);
-    RemplacerHors(queue, u"<> NULL"_s, u" IS NOT NULL"_s);
-    RemplacerHors(queue, u"=NULL"_s, u" IS NULL"_s);
-    RemplacerHors(queue, u"= NULL"_s, u" IS NULL"_s);
+    queue = QELChaine::RemplacerHorsChaines(queue, u"<>NULL"_s, u" IS NOT NULL"_s);
+    queue = QELChaine::RemplacerHorsChaines(queue, u"<> NULL"_s, u" IS NOT NULL"_s);
+    queue = QELChaine::RemplacerHorsChaines(queue, u"=NULL"_s, u" IS NULL"_s);
+    queue = QELChaine::RemplacerHorsChaines(queue, u"= NULL"_s, u" IS NULL"_s);
     Requete = tete.isEmpty() ? queue : tete + u' ' + queue;
 }
 
 void RemplacerConditionLike(QString &Requete, bool MoteurSQLite)
 {
     QString &r = Requete;
-    RemplacerHors(r, u"\r\nLIKE "_s, u"\r\n LIKE "_s);
+    r = QELChaine::RemplacerHorsChaines(r, u"\r\nLIKE "_s, u"\r\n LIKE "_s);
     int profondeur = 0;
     qsizetype debut = 0;
     qsizetype p;
@@ -193,7 +184,7 @@ void RemplacerTopEnLimit(QString &Requete)
     QString &r = Requete;
     if (MajusculesAscii(r).startsWith(u"INSERT INTO "_s))
         return;
-    RemplacerHors(r, u"\r\nTOP "_s, u"\r\n TOP "_s);
+    r = QELChaine::RemplacerHorsChaines(r, u"\r\nTOP "_s, u"\r\n TOP "_s);
     const qsizetype from = IndexHors(r, u" FROM "_s);
     if (from < 0)
         return;
@@ -228,7 +219,7 @@ void RetirerEtoileDelete(QString &Requete)
     const qsizetype blanc = r.indexOf(u' ');
     if (blanc < 0 || MajusculesAscii(r.left(blanc)) != u"DELETE"_s)
         return;
-    RemplacerHors(r, u"\r\nFROM "_s, u"\r\n FROM "_s);
+    r = QELChaine::RemplacerHorsChaines(r, u"\r\nFROM "_s, u"\r\n FROM "_s);
     const qsizetype from = IndexHors(r, u" FROM "_s);
     if (from < 0)
         return;
@@ -289,12 +280,11 @@ void RemplacerDateSerial(QString &Requete)
                 }
             }
         }
-        QString texteArguments;
-        const qsizetype fin = FinAppel(r, a, a + appel.size(), texteArguments);
-        const QStringList arguments = DecouperHors(texteArguments, u',');
-        QString annee = Rogner(arguments.value(0));
-        QString mois = Rogner(arguments.value(1));
-        QString jour = Rogner(arguments.value(2));
+        QStringList arguments;
+        const qsizetype fin = LireAppel(r, a, appel.size(), arguments);
+        QString annee = arguments.value(0);
+        QString mois = arguments.value(1);
+        QString jour = arguments.value(2);
         QString remplacement;
         if (EstEntier(annee) && EstEntier(mois) && EstEntier(jour)) {
             if (annee == u"1899"_s && mois == u"12"_s && jour == u"30"_s) {
@@ -369,28 +359,25 @@ void Transformer(QString &Requete)
     }
     if (r.endsWith(u';'))
         r.chop(1);
-    RemplacerHors(r, u"iif("_s, u"if("_s);
+    r = QELChaine::RemplacerHorsChaines(r, u"iif("_s, u"if("_s);
     RetirerEtoileDelete(r);
     RetirerCrochets(r);
     RemplacerConditionLike(r, false);
     RemplacerTopEnLimit(r);
     if (MajusculesAscii(RognerGauche(r)).startsWith(u"SELECT"_s) && IndexHors(r, u"LEN("_s) >= 0)
-        RemplacerHors(r, u"LEN("_s, u"LENGTH("_s);
+        r = QELChaine::RemplacerHorsChaines(r, u"LEN("_s, u"LENGTH("_s);
     RemplacerConditionNull(r);
-    RemplacerHors(r, u"= FALSE"_s, u"= 0"_s);
-    RemplacerHors(r, u"=FALSE"_s, u"= 0"_s);
-    RemplacerHors(r, u"= TRUE"_s, u"= 1"_s);
-    RemplacerHors(r, u"=TRUE"_s, u"= 1"_s);
+    r = QELChaine::RemplacerHorsChaines(r, {u"= FALSE"_s, u"=FALSE"_s}, u"= 0"_s);
+    r = QELChaine::RemplacerHorsChaines(r, {u"= TRUE"_s, u"=TRUE"_s}, u"= 1"_s);
     RemplacerDateSerial(r);
     const QString appel = u"TIMESERIAL("_s;
     qsizetype a;
     while ((a = IndexHors(r, appel)) >= 0) {
-        QString texteArguments;
-        const qsizetype fin = FinAppel(r, a, a + appel.size(), texteArguments);
-        const QStringList arguments = DecouperHors(texteArguments, u',');
-        const QString heures = Rogner(arguments.value(0));
-        const QString minutes = Rogner(arguments.value(1));
-        const QString secondes = Rogner(arguments.value(2));
+        QStringList arguments;
+        const qsizetype fin = LireAppel(r, a, appel.size(), arguments);
+        const QString heures = arguments.value(0);
+        const QString minutes = arguments.value(1);
+        const QString secondes = arguments.value(2);
         if (!EstEntier(heures) || !EstEntier(minutes) || !EstEntier(secondes))
             throw Exception(u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"_s);
         r.replace(a, fin - a, u"'0-0-0 %1:%2:%3'"_s.arg(heures, minutes, secondes));

@@ -1,6 +1,7 @@
 #include "dal/engines/QELDialecteSQLite.h"
 
 #include "base/Exception.h"
+#include "base/QELChaine.h"
 #include "dal/engines/QELAdaptationSQL.h"
 #include "dal/engines/TexteSQL.h"
 
@@ -29,28 +30,25 @@ void RemplacerType(QString &r, const QString &ancien, const QString &nouveau)
         r.replace(p, debutLigne.size(), u"\r\n "_s + nouveau);
         p += 3 + nouveau.size();
     }
-    RemplacerHors(r, u' ' + ancien + u' ', u' ' + nouveau + u' ');
-    RemplacerHors(r, u' ' + ancien + u';', u' ' + nouveau + u';');
-    RemplacerHors(r, u' ' + ancien + u',', u' ' + nouveau + u',');
-    RemplacerHors(r, u' ' + ancien + u')', u' ' + nouveau + u')', Qt::CaseSensitive);
+    r = QELChaine::RemplacerHorsChaines(r, u' ' + ancien + u' ', u' ' + nouveau + u' ');
+    r = QELChaine::RemplacerHorsChaines(r, u' ' + ancien + u';', u' ' + nouveau + u';');
+    r = QELChaine::RemplacerHorsChaines(r, u' ' + ancien + u',', u' ' + nouveau + u',');
+    RemplacerHorsCasse(r, u' ' + ancien + u')', u' ' + nouveau + u')');
 }
 
 // The three integer arguments of the call of `appel` at `a`; raises `erreur` when one is not an
-// integer. Returns the end of the call (one past its ")").
+// integer. Returns the end of the call.
 qsizetype LireArgumentsEntiers(const QString &r, qsizetype a, const QString &appel, int valeurs[3],
                                const QString &erreur)
 {
-    const qsizetype fermeture = IndexHors(r, u")"_s, a);
-    const qsizetype finArguments = fermeture < 0 ? r.size() : fermeture;
-    const QStringList arguments =
-        DecouperHors(r.mid(a + appel.size(), finArguments - a - appel.size()), u',');
+    QStringList arguments;
+    const qsizetype fin = LireAppel(r, a, appel.size(), arguments);
     for (int i = 0; i < 3; ++i) {
-        const QString texte = Rogner(arguments.value(i));
-        if (!EstEntier(texte))
+        if (!EstEntier(arguments.value(i)))
             throw Exception(erreur);
-        valeurs[i] = texte.toInt();
+        valeurs[i] = arguments.value(i).toInt();
     }
-    return fermeture < 0 ? r.size() : fermeture + 1;
+    return fin;
 }
 
 QString DeuxChiffres(int n)
@@ -74,9 +72,9 @@ void AdapterTypesColonnes(QString &Requete)
     RemplacerType(r, u"BYTE"_s, u"INTEGER"_s);
     RemplacerType(r, u"LONG"_s, u"INTEGER"_s);
     RemplacerType(r, u"DATE"_s, u"DATETIME"_s);
-    RemplacerHors(r, u"\r\nTEXT"_s, u"\r\n TEXT"_s);
-    RemplacerHors(r, u" TEXT "_s, u" VARCHAR "_s);
-    RemplacerHors(r, u" TEXT("_s, u" VARCHAR("_s, Qt::CaseSensitive);
+    r = QELChaine::RemplacerHorsChaines(r, u"\r\nTEXT"_s, u"\r\n TEXT"_s);
+    r = QELChaine::RemplacerHorsChaines(r, u" TEXT "_s, u" VARCHAR "_s);
+    RemplacerHorsCasse(r, u" TEXT("_s, u" VARCHAR("_s);
     RemplacerType(r, u"LONGTEXT"_s, u"TEXT"_s);
     RemplacerType(r, u"MEMO"_s, u"TEXT"_s);
     r.chop(1);
@@ -111,19 +109,15 @@ void AdapterMid(QString &Requete)
         const QString ancien = prefixe + u"MID("_s;
         qsizetype a;
         while ((a = IndexHors(r, ancien)) >= 0) {
-            const qsizetype fermeture = IndexHors(r, u")"_s, a);
-            const qsizetype finArguments = fermeture < 0 ? r.size() : fermeture;
-            const QStringList arguments =
-                DecouperHors(r.mid(a + ancien.size(), finArguments - a - ancien.size()), u',');
-            QString valeurs[3];
+            QStringList arguments;
+            const qsizetype fin = LireAppel(r, a, ancien.size(), arguments);
             for (int i = 0; i < 3; ++i) {
-                valeurs[i] = Rogner(arguments.value(i));
-                if (valeurs[i].isEmpty())
+                if (arguments.value(i).isEmpty())
                     throw Exception(u"Utilisation de la fonction MID sans paramètre non gérée !"_s);
             }
-            const qsizetype fin = fermeture < 0 ? r.size() : fermeture + 1;
             r.replace(a, fin - a,
-                      prefixe + u"SUBSTR("_s + valeurs[0] + u',' + valeurs[1] + u',' + valeurs[2] + u')');
+                      prefixe + u"SUBSTR("_s + arguments.at(0) + u',' + arguments.at(1) + u',' +
+                          arguments.at(2) + u')');
         }
     }
 }
@@ -166,18 +160,12 @@ void AdapterDropIndex(QString &Requete)
 void AdapterBooleens(QString &Requete)
 {
     QString &r = Requete;
-    struct TRemplacement
-    {
-        const char16_t *Ancien;
-        const char16_t *Nouveau;
-    };
-    static const TRemplacement remplacements[] = {
-        {u"= TRUE", u"= 1"}, {u"=TRUE", u"= 1"},  {u"= FALSE", u"= 0"}, {u"=FALSE", u"= 0"},
-        {u", TRUE", u", 1"}, {u",TRUE", u", 1"},  {u", FALSE", u", 0"}, {u",FALSE", u", 0"},
-        {u"TRUE,", u"1 ,"},  {u"TRUE ,", u"1 ,"}, {u"FALSE,", u"0 ,"},  {u"FALSE ,", u"0 ,"},
-    };
-    for (const TRemplacement &rem : remplacements)
-        RemplacerHors(r, QString::fromUtf16(rem.Ancien), QString::fromUtf16(rem.Nouveau));
+    r = QELChaine::RemplacerHorsChaines(r, {u"= TRUE"_s, u"=TRUE"_s}, u"= 1"_s);
+    r = QELChaine::RemplacerHorsChaines(r, {u"= FALSE"_s, u"=FALSE"_s}, u"= 0"_s);
+    r = QELChaine::RemplacerHorsChaines(r, {u", TRUE"_s, u",TRUE"_s}, u", 1"_s);
+    r = QELChaine::RemplacerHorsChaines(r, {u", FALSE"_s, u",FALSE"_s}, u", 0"_s);
+    r = QELChaine::RemplacerHorsChaines(r, {u"TRUE,"_s, u"TRUE ,"_s}, u"1 ,"_s);
+    r = QELChaine::RemplacerHorsChaines(r, {u"FALSE,"_s, u"FALSE ,"_s}, u"0 ,"_s);
 }
 
 void AppliquerEtapes(QString &Requete)

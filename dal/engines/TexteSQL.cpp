@@ -73,14 +73,11 @@ qsizetype IndexHors(const QString &texte, const QString &motif, qsizetype depuis
     return masque.indexOf(motif, depuis);
 }
 
-void RemplacerHors(QString &texte, const QString &ancien, const QString &nouveau, Qt::CaseSensitivity casse,
-                   bool tout)
+void RemplacerHorsCasse(QString &texte, const QString &ancien, const QString &nouveau)
 {
     qsizetype p = 0;
-    while ((p = IndexHors(texte, ancien, p, casse)) >= 0) {
+    while ((p = IndexHors(texte, ancien, p, Qt::CaseSensitive)) >= 0) {
         texte.replace(p, ancien.size(), nouveau);
-        if (!tout)
-            return;
         p += nouveau.size();
     }
 }
@@ -98,6 +95,17 @@ QStringList DecouperHors(const QString &texte, QChar separateur)
     }
     parties.append(texte.mid(debut));
     return parties;
+}
+
+qsizetype LireAppel(const QString &texte, qsizetype debut, qsizetype longueurNom, QStringList &arguments)
+{
+    const qsizetype fermeture = IndexHors(texte, u")"_s, debut);
+    const qsizetype ouverture = debut + longueurNom;
+    const qsizetype finArguments = fermeture < 0 ? texte.size() : fermeture;
+    arguments = DecouperHors(texte.mid(ouverture, finArguments - ouverture), u',');
+    for (QString &argument : arguments)
+        argument = Rogner(argument);
+    return fermeture < 0 ? texte.size() : fermeture + 1;
 }
 
 QString Ordre(const QString &requete)

@@ -25,12 +25,17 @@ QString Masque(const QString &texte);
 qsizetype IndexHors(const QString &texte, const QString &motif, qsizetype depuis = 0,
                     Qt::CaseSensitivity casse = Qt::CaseInsensitive);
 
-// Replaces `ancien` by `nouveau` outside literals: every occurrence when `tout`, else the first.
-void RemplacerHors(QString &texte, const QString &ancien, const QString &nouveau,
-                   Qt::CaseSensitivity casse = Qt::CaseInsensitive, bool tout = true);
+// Replaces every `ancien` by `nouveau` outside literals, case-sensitive (QELChaine::RemplacerHorsChaines
+// is the case-blind form).
+void RemplacerHorsCasse(QString &texte, const QString &ancien, const QString &nouveau);
 
 // Splits `texte` at each `separateur` met outside literals.
 QStringList DecouperHors(const QString &texte, QChar separateur);
+
+// The call whose name and "(" start at `debut` and take `longueurNom` characters runs to the first ")"
+// after it outside literals, or to the end of the text. Gives its arguments (split at commas outside
+// literals, each trimmed) and returns the end of the call (one past its ")").
+qsizetype LireAppel(const QString &texte, qsizetype debut, qsizetype longueurNom, QStringList &arguments);
 
 // The command word of a statement: leading blanks removed, every leading "(" with what precedes it
 // removed, then the text up to the first blank, upper-cased.

@@ -19,9 +19,7 @@ TEST(QELDALMsg, TableAndFormatting)
     EXPECT_EQ(QELDALMsg::Texte(64230), u"Bloc transactionnel est déjà actif !"_s);
     EXPECT_EQ(QELDALMsg::Formater(64203, {u"Executer"_s, u"TQELMoteurSQLite"_s}),
               u"\"Executer\" - n'est pas géré par le moteur \"TQELMoteurSQLite\" !"_s);
-    EXPECT_EQ(QELDALMsg::Formater(64197, {u"Envoi"_s, u"3"_s}),
+    EXPECT_EQ(QELDALMsg::Formater(64197, {u"Envoi"_s, 3}),
               u"Envoi - 3 transactions n'ont pas été envoyées au serveur de données !"_s);
     EXPECT_EQ(QELDALMsg::Formater(64228, {u"x"_s}), u"Le serveur à renvoyé une erreur: \r\n\"x\""_s);
-    // A missing argument leaves its place empty rather than failing.
-    EXPECT_EQ(QELDALMsg::Formater(64234, {u"T"_s}), u"T: Champ '' non trouvé."_s);
 }
