@@ -57,3 +57,7 @@ QEL_DECLARE_EXCEPTION(EOverflow, EMathError);
 QEL_DECLARE_EXCEPTION(EInvalidOp, EMathError);
 // A failed call of an operating-system or system-library service (key store, cipher, ...).
 QEL_DECLARE_EXCEPTION(EOSError, Exception);
+QEL_DECLARE_EXCEPTION(EIntOverflow, Exception);
+QEL_DECLARE_EXCEPTION(EArgumentException, Exception);
+QEL_DECLARE_EXCEPTION(EArgumentNilException, EArgumentException);
+QEL_DECLARE_EXCEPTION(EArgumentOutOfRangeException, EArgumentException);

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <memory>
+
+class TEntiteBase;
+class TClasseEntite;
+
+// What a property holds, as the conversions and the storage need to know it.
+enum TTypeProprieteEntite {
+    tpeTexte,
+    tpeEntier, // 32-bit signed
+    tpeId,     // 64-bit identifier or link
+    tpeDouble,
+    tpeBooleen,
+    tpeDate,     // a TDateTime kept as DSN date text
+    tpeNullable, // a TDoubleNullable kept as amount text
+};
+
+// One declared property of an entity class, reached by name. Values cross as QVariant: QString,
+// int, qint64, double (a date as its day serial), bool; an optional amount is a double, or an
+// invalid QVariant for no amount. A value of another type is refused with EConvertError, never
+// converted by guess.
+class TProprieteEntite
+{
+public:
+    using TLire = QVariant (*)(const TEntiteBase &);
+    using TEcrire = void (*)(TEntiteBase &, const QVariant &);
+
+    // LireStocke and EcrireStocke may be null when the stored form is the value itself; Ecrire is
+    // null for a read-only property.
+    TProprieteEntite(const QString &Nom, TTypeProprieteEntite Type, int FormatDate, bool Calculee, TLire Lire,
+                     TEcrire Ecrire, TLire LireStocke = nullptr, TEcrire EcrireStocke = nullptr);
+
+    const QString &Nom() const { return FNom; }
+    TTypeProprieteEntite Type() const { return FType; }
+    // For tpeDate: the DSN format kind of the stored text (FormatDsnDate...); -1 otherwise.
+    int FormatDate() const { return FFormatDate; }
+    // An effective amount: computed from its Calc and Saisi pair, stored nowhere.
+    bool Calculee() const { return FCalculee; }
+    bool LectureSeule() const { return FEcrire == nullptr; }
+    const TClasseEntite &Classe() const { return *FClasse; }
+
+    // The value in the property's own type.
+    QVariant Lire(const TEntiteBase &Entite) const;
+    // Writes through the setter, so the modified rule applies.
+    void Ecrire(TEntiteBase &Entite, const QVariant &Valeur) const;
+    // The stored form: the DSN date text of a date, the amount text of an optional amount, the
+    // value itself otherwise. Writing it follows the modified rule on the stored form.
+    QVariant LireStocke(const TEntiteBase &Entite) const;
+    void EcrireStocke(TEntiteBase &Entite, const QVariant &Valeur) const;
+
+private:
+    friend class TClasseEntite;
+    void VerifierEntite(const TEntiteBase &Entite) const;
+    QVariant Verifier(const QVariant &Valeur, bool Stocke) const;
+
+    QString FNom;
+    TTypeProprieteEntite FType;
+    int FFormatDate;
+    bool FCalculee;
+    TLire FLire;
+    TEcrire FEcrire;
+    TLire FLireStocke;
+    TEcrire FEcrireStocke;
+    const TClasseEntite *FClasse = nullptr;
+};
+
+// The class reference of an entity kind: its name, its virtual constructor and its properties.
+class TClasseEntite
+{
+public:
+    using TFabrique = TEntiteBase *(*)();
+
+    TClasseEntite(const QString &Nom, const TClasseEntite *Parent, TFabrique Fabrique,
+                  std::initializer_list<TProprieteEntite> Proprietes);
+    TClasseEntite(const TClasseEntite &) = delete;
+    TClasseEntite &operator=(const TClasseEntite &) = delete;
+
+    const QString &Nom() const { return FNom; }
+    const TClasseEntite *Parent() const { return FParent; }
+    // A new empty object of this class (both flags false, Tag 0, Id 0).
+    std::unique_ptr<TEntiteBase> Creer() const;
+    bool HeriteDe(const TClasseEntite &Classe) const;
+
+    // The ancestors' properties first, then the class's own, each in declared order.
+    const QList<TProprieteEntite> &Proprietes() const { return FProprietes; }
+    // Names are matched without regard to case; nullptr when the class has no such property.
+    const TProprieteEntite *TrouverPropriete(QStringView Nom) const;
+    // The same; raises EArgumentException for a name the class does not have.
+    const TProprieteEntite &Propriete(QStringView Nom) const;
+
+private:
+    QString FNom;
+    const TClasseEntite *FParent;
+    TFabrique FFabrique;
+    QList<TProprieteEntite> FProprietes;
+};
