@@ -1,5 +1,6 @@
 #include "model/base/ClasseEntite.h"
 
+#include "base/Conversions.h"
 #include "base/Exception.h"
 #include "model/base/EntiteBase.h"
 
@@ -27,26 +28,9 @@ void TProprieteEntite::VerifierEntite(const TEntiteBase &Entite) const
 
 namespace {
 
-bool EstEntier(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool EstNombre(const QVariant &v)
 {
-    return EstEntier(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+    return Conversions::EstEntier(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
 } // namespace
@@ -63,7 +47,7 @@ QVariant TProprieteEntite::Verifier(const QVariant &Valeur, bool Stocke) const
     } else {
         switch (FType) {
         case tpeEntier:
-            if (EstEntier(Valeur)) {
+            if (Conversions::EstEntier(Valeur)) {
                 const qint64 n = Valeur.toLongLong(&ok);
                 ok = ok && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max() &&
                      !(Valeur.typeId() == QMetaType::ULongLong && Valeur.toULongLong() > quint64(n));
@@ -71,7 +55,7 @@ QVariant TProprieteEntite::Verifier(const QVariant &Valeur, bool Stocke) const
             }
             break;
         case tpeId:
-            if (EstEntier(Valeur)) {
+            if (Conversions::EstEntier(Valeur)) {
                 ok = !(Valeur.typeId() == QMetaType::ULongLong &&
                        Valeur.toULongLong() > quint64(std::numeric_limits<qint64>::max()));
                 resultat = Valeur.toLongLong();

@@ -3,20 +3,18 @@
 // Compact declaration of entity classes. A class lists its properties once, one line each, in an
 // X-macro named QEL_PROPRIETES_<class>:
 //
-//     #define QEL_PROPRIETES_TPreavis(P) \
-//         P(Texte, TypePreavis)           \
-//         P(Date, DateDeb)                \
-//         P(Id, ContratId)
+//     #define QEL_PROPRIETES_TPreavis(P)  P(Texte, TypePreavis)  P(Date, DateDeb)  P(Id, ContratId)
 //
 //     class TPreavis : public TEntiteQelPaie
 //     {
 //         QEL_ENTITE(TPreavis, TEntiteQelPaie)
 //     };
 //
-// and its .cpp says QEL_DEFINIR_ENTITE(TPreavis). From the list come the private fields FX, the
-// getters X(), the setters SetX() with the common setter rule, the field-by-field copy that
-// Assigner uses (the class's copy assignment), the class reference with its name (used by the
-// display text) and the table of properties reached by name (TClasseEntite::Proprietes).
+// (in the headers, one P(...) per line, continued by a backslash) and its .cpp says
+// QEL_DEFINIR_ENTITE(TPreavis). From the list come the private fields FX, the getters X(), the setters SetX()
+// with the common setter rule, the field-by-field copy that Assigner uses (the class's copy assignment), the
+// class reference with its name (used by the display text) and the table of properties reached by name
+// (TClasseEntite::Proprietes).
 //
 // Kinds of property:
 //   Texte, Entier, Id, Double, Booleen   QString, int, qint64, double, bool kept as themselves

@@ -1,11 +1,8 @@
 #include "model/base/DoubleNullable.h"
 
+#include "base/Conversions.h"
 #include "base/Exception.h"
 #include "base/FormatSettings.h"
-
-#include <QLocale>
-#include <QRegularExpression>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -20,19 +17,10 @@ TDoubleNullable::TDoubleNullable(const QString &Chaine)
     texte.remove(QChar(0x20)).remove(QChar(0xA0));
     if (texte.isEmpty())
         return;
-    // Both marks are decimal marks, never digit grouping: "1.234,56" has two marks and is refused.
-    texte.replace(u'.', u',');
-    static const QRegularExpression nombre(u"^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"_s);
-    bool ok = nombre.match(texte).hasMatch();
-    double valeur = 0.0;
-    if (ok) {
-        texte.replace(u',', u'.');
-        valeur = QLocale::c().toDouble(texte, &ok);
-        ok = ok && std::isfinite(valeur);
-    }
-    if (!ok)
-        throw EConvertError(u"'%1' n'est pas une valeur en virgule flottante correcte"_s.arg(Chaine));
-    FValeur = valeur;
+    // Both marks are decimal marks, never digit grouping: "1.234,56" has two and is refused.
+    const QChar separateur = FormatSettings().DecimalSeparator;
+    texte.replace(u'.', separateur).replace(u',', separateur);
+    FValeur = Conversions::StrToFloat(texte);
     FContientValeur = true;
 }
 
@@ -40,11 +28,7 @@ QString TDoubleNullable::Texte() const
 {
     if (!FContientValeur)
         return QString();
-    QString texte = QString::number(FValeur, 'g', 15);
-    if (texte == u"-0"_s)
-        texte = u"0"_s;
-    texte.replace(u'.', FormatSettings().DecimalSeparator);
-    return texte;
+    return Conversions::FloatToStr(FValeur == 0 ? 0.0 : FValeur); // no "-0"
 }
 
 void TDoubleNullable::SetContientValeur(bool Value)

@@ -1,5 +1,6 @@
 #include "model/base/QelDates.h"
 
+#include "base/Conversions.h"
 #include "base/Exception.h"
 
 #include <QDate>
@@ -22,14 +23,10 @@ QString SansBlancs(const QString &texte)
 // A part of a DSN date read as the unsigned 16-bit number the date encoding takes.
 int PartieDate(const QString &partie)
 {
-    static const QRegularExpression entier(u"^[+-]?\\d+$"_s);
-    if (!entier.match(partie).hasMatch())
-        throw EConvertError(u"'%1' n'est pas une valeur entière correcte"_s.arg(partie));
-    bool ok = false;
-    const qint64 valeur = partie.toLongLong(&ok);
-    if (!ok || valeur < 0 || valeur > 65535)
+    const int valeur = Conversions::StrToInt(partie);
+    if (valeur < 0 || valeur > 65535)
         throw ERangeError(u"Erreur d'étendue"_s);
-    return int(valeur);
+    return valeur;
 }
 
 QString Chiffres(int valeur, int largeur)

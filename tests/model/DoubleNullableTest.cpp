@@ -36,8 +36,9 @@ TEST(DoubleNullable, TexteVersMontant)
     for (const Cas &c : cas) {
         const TDoubleNullable n(c.texte);
         ASSERT_EQ(n.ContientValeur(), c.attendu.has_value()) << c.texte.toStdString();
-        if (c.attendu)
+        if (c.attendu) {
             EXPECT_DOUBLE_EQ(n.Valeur(), *c.attendu) << c.texte.toStdString();
+        }
     }
     for (const QString &faux : {u"1.234,56"_s, u"abc"_s, u"1,2,3"_s, u"12a"_s, u"1e999"_s, u"-"_s})
         EXPECT_THROW(TDoubleNullable{faux}, EConvertError) << faux.toStdString();
