@@ -5,6 +5,7 @@
 #include "base/FormatSettings.h"
 
 #include <QMetaType>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -158,46 +159,6 @@ QString General(double value, int precision)
     return value < 0 ? u"-"_s + out : out;
 }
 
-// A date or time mask of the settings ("dd/mm/yyyy", "hh:nn:ss") applied to one value.
-QString AppliquerMasque(const QString &masque, TDateTime value)
-{
-    int an, mois, jour, heure, minute, seconde, ms;
-    DateSerial::DecodeDate(value, an, mois, jour);
-    DateSerial::DecodeTime(value, heure, minute, seconde, ms);
-    const TFormatSettings &fs = FormatSettings();
-    QString out;
-    qsizetype i = 0;
-    while (i < masque.size()) {
-        const QChar c = masque.at(i).toLower();
-        qsizetype n = 1;
-        while (i + n < masque.size() && masque.at(i + n).toLower() == c)
-            ++n;
-        const auto nombre = [&](int v, int largeur) {
-            out += QString::number(v).rightJustified(largeur, u'0');
-        };
-        if (c == u'd')
-            nombre(jour, n >= 2 ? 2 : 1);
-        else if (c == u'm')
-            nombre(mois, n >= 2 ? 2 : 1);
-        else if (c == u'y')
-            n >= 4 ? nombre(an, 4) : nombre(an % 100, 2);
-        else if (c == u'h')
-            nombre(heure, n >= 2 ? 2 : 1);
-        else if (c == u'n')
-            nombre(minute, n >= 2 ? 2 : 1);
-        else if (c == u's')
-            nombre(seconde, n >= 2 ? 2 : 1);
-        else if (c == u'/')
-            out += QString(n, fs.DateSeparator);
-        else if (c == u':')
-            out += QString(n, fs.TimeSeparator);
-        else
-            out += masque.mid(i, n);
-        i += n;
-    }
-    return out;
-}
-
 bool EstFlottant(const QVariant &v)
 {
     return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
@@ -319,11 +280,139 @@ QString FloatToStr(double value)
 
 QString DateTimeToStr(TDateTime value)
 {
+    return FormatDateTime(u"c"_s, value);
+}
+
+QString DateToStr(TDateTime value)
+{
+    return FormatDateTime(u"ddddd"_s, value);
+}
+
+QString FormatDateTime(const QString &format, TDateTime value)
+{
+    int an, mois, jour, heure, minute, seconde, ms;
+    DateSerial::DecodeDate(value, an, mois, jour);
+    DateSerial::DecodeTime(value, heure, minute, seconde, ms);
     const TFormatSettings &fs = FormatSettings();
-    QString out = AppliquerMasque(fs.ShortDateFormat, value);
-    if (DateSerial::TimeOf(value) != 0)
-        out += u' ' + AppliquerMasque(fs.LongTimeFormat, value);
+    QString out;
+    // "m" right after an hour specifier (separators between them allowed) means minutes.
+    bool apresHeure = false;
+    qsizetype i = 0;
+    const auto nombre = [&out](int v, int largeur) {
+        out += QString::number(v).rightJustified(largeur, u'0');
+    };
+    while (i < format.size()) {
+        const QChar brut = format.at(i);
+        if (brut == u'"' || brut == u'\'') {
+            const qsizetype fin = format.indexOf(brut, i + 1);
+            const qsizetype n = (fin < 0 ? format.size() : fin) - i - 1;
+            out += format.mid(i + 1, n);
+            i += n + 2;
+            continue;
+        }
+        const QChar c = brut.toLower();
+        qsizetype n = 1;
+        while (i + n < format.size() && format.at(i + n).toLower() == c)
+            ++n;
+        if (c == u'c') {
+            n = 1;
+            out += FormatDateTime(fs.ShortDateFormat, value);
+            if (DateSerial::TimeOf(value) != 0)
+                out += u' ' + FormatDateTime(fs.LongTimeFormat, value);
+        } else if (c == u'd') {
+            n = std::min<qsizetype>(n, 6);
+            if (n <= 2)
+                nombre(jour, int(n));
+            else if (n == 3 || n == 4) {
+                const int j = DateSerial::ToQDate(value).dayOfWeek() % 7; // Sunday first
+                out += (n == 3 ? fs.ShortDayNames : fs.LongDayNames).value(j);
+            } else
+                out += FormatDateTime(n == 5 ? fs.ShortDateFormat : fs.LongDateFormat, value);
+        } else if (c == u'm') {
+            n = std::min<qsizetype>(n, 4);
+            if (apresHeure && n <= 2)
+                nombre(minute, int(n));
+            else if (n <= 2)
+                nombre(mois, int(n));
+            else
+                out += (n == 3 ? fs.ShortMonthNames : fs.LongMonthNames).value(mois - 1);
+        } else if (c == u'y') {
+            n <= 2 ? nombre(an % 100, 2) : nombre(an, 4);
+        } else if (c == u'h') {
+            nombre(heure, n >= 2 ? 2 : 1);
+        } else if (c == u'n') {
+            nombre(minute, n >= 2 ? 2 : 1);
+        } else if (c == u's') {
+            nombre(seconde, n >= 2 ? 2 : 1);
+        } else if (c == u'z') {
+            nombre(ms, n >= 3 ? 3 : 1);
+        } else if (c == u't') {
+            n = std::min<qsizetype>(n, 2);
+            out += FormatDateTime(n == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, value);
+        } else if (c == u'/') {
+            out += QString(n, fs.DateSeparator);
+        } else if (c == u':') {
+            out += QString(n, fs.TimeSeparator);
+        } else {
+            out += format.mid(i, n);
+        }
+        if (c.isLetter())
+            apresHeure = c == u'h';
+        i += n;
+    }
     return out;
+}
+
+bool TryStrToDate(const QString &text, TDateTime &value)
+{
+    const TFormatSettings &fs = FormatSettings();
+    const QStringList parties = text.trimmed().split(fs.DateSeparator);
+    if (parties.size() < 2 || parties.size() > 3)
+        return false;
+    qsizetype chiffresAnnee = 0;
+    // The order of day, month and year is that of the short date mask.
+    QString ordre;
+    for (QChar c : fs.ShortDateFormat.toLower())
+        if ((c == u'd' || c == u'm' || c == u'y') && !ordre.contains(c))
+            ordre += c;
+    if (ordre.size() != 3)
+        ordre = u"dmy"_s;
+    if (parties.size() == 2)
+        ordre.remove(u'y');
+    int jour = 0, mois = 0, an = DateSerial::ToQDate(DateSerial::Today()).year();
+    for (qsizetype k = 0; k < parties.size(); ++k) {
+        const QString p = parties.at(k).trimmed();
+        if (p.isEmpty() || p.size() > 4)
+            return false;
+        for (QChar c : p)
+            if (c < u'0' || c > u'9')
+                return false;
+        if (ordre.at(k) == u'd')
+            jour = p.toInt();
+        else if (ordre.at(k) == u'm')
+            mois = p.toInt();
+        else {
+            an = p.toInt();
+            chiffresAnnee = p.size();
+        }
+    }
+    if (chiffresAnnee > 0 && chiffresAnnee <= 2) {
+        // Two-digit years fall within the 50 years before and after the current one.
+        const int courante = DateSerial::ToQDate(DateSerial::Today()).year();
+        const int debut = courante - 50;
+        an += debut / 100 * 100;
+        if (an < debut)
+            an += 100;
+    }
+    return DateSerial::TryEncodeDate(an, mois, jour, value);
+}
+
+TDateTime StrToDate(const QString &text)
+{
+    TDateTime v = 0;
+    if (!TryStrToDate(text, v))
+        throw EConvertError(u"'%1' n'est pas une date correcte"_s.arg(text));
+    return v;
 }
 
 QString Format(const QString &format, const QVariantList &args)

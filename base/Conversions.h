@@ -28,6 +28,18 @@ QString FloatToStr(double value);
 // The date by the settings' short date mask, then a blank and the time by the long time mask unless
 // the time of day is exactly midnight ("13/12/2026 10:05:00").
 QString DateTimeToStr(TDateTime value);
+// The date by the settings' short date mask.
+QString DateToStr(TDateTime value);
+// The platform's date masks, letters in either case: d dd (day), ddd dddd (short and long day
+// name), ddddd dddddd (short and long date mask), m mm (month, or minutes right after h or hh),
+// mmm mmmm (month names), yy yyyy, h hh, n nn, s ss, z zzz (milliseconds), t tt (short and long
+// time mask), c (DateTimeToStr), "/" and ":" (the settings' separators), text between quotes
+// as it stands; any other character is copied.
+QString FormatDateTime(const QString &format, TDateTime value);
+// A date typed by the short date mask's order of day, month and year with the settings' date
+// separator; the year may be left out (current year) or have two digits (within 50 years of now).
+bool TryStrToDate(const QString &text, TDateTime &value);
+TDateTime StrToDate(const QString &text);
 
 // Whether a variant holds an integer of any width.
 bool EstEntier(const QVariant &v);
