@@ -1,0 +1,364 @@
+#include "dal/StructureBase.h"
+
+#include "base/CodePages.h"
+#include "base/QELChaine.h"
+#include "dal/QELDALException.h"
+#include "dal/QELDALMsg.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum TSection { sChamps, sIndex, sTables };
+
+QString Rogner(const QString &texte)
+{
+    qsizetype debut = 0;
+    qsizetype fin = texte.size();
+    while (debut < fin && texte.at(debut).unicode() <= u' ')
+        ++debut;
+    while (fin > debut && texte.at(fin - 1).unicode() <= u' ')
+        --fin;
+    return texte.mid(debut, fin - debut);
+}
+
+// The values of a line separated by ";"; a line ending with ";" gives no empty last value.
+QStringList Valeurs(const QString &ligne)
+{
+    QStringList valeurs;
+    QString reste = ligne;
+    while (!reste.isEmpty())
+        valeurs.append(QELChaine::ExtraireEltSyntaxical(reste, u';'));
+    return valeurs;
+}
+
+int LireVersion(const QString &ligne)
+{
+    const qsizetype p = ligne.indexOf(u"VERSION:"_s);
+    if (p < 0)
+        return 0;
+    bool ok = false;
+    const int version = Rogner(ligne.mid(p + 8)).toInt(&ok);
+    return ok ? version : -1;
+}
+
+bool MemeNom(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Structure files come from the program's versions (Windows-1252) or from this project (UTF-8).
+QString Decoder(const QByteArray &octets)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texte = utf8.decode(octets);
+    return utf8.hasError() ? CodePage::FromAnsi(octets) : texte;
+}
+
+} // namespace
+
+void TStructureBase::Lire(const QStringList &lignes)
+{
+    QList<TLigneStructure> champs;
+    QList<TLigneIndex> index;
+    QStringList tables;
+    int version = -1;
+    int ordre = 1;
+    TSection section = sChamps;
+    for (const QString &brute : lignes) {
+        const QString ligne = Rogner(brute);
+        if (ligne.isEmpty())
+            continue;
+        if (ligne.contains(u"#STRUCTURE"_s)) {
+            section = sChamps;
+            version = LireVersion(ligne);
+            continue;
+        }
+        if (ligne.contains(u"#INDEX"_s)) {
+            section = sIndex;
+            continue;
+        }
+        if (ligne.contains(u"#TABLES"_s)) {
+            section = sTables;
+            continue;
+        }
+        const QStringList v = Valeurs(ligne);
+        switch (section) {
+        case sChamps: {
+            TLigneStructure l;
+            l.Table = v.value(0).toUpper().left(50);
+            l.Champ = v.value(1).toUpper().left(50);
+            l.Type = v.value(2).toUpper().left(50);
+            l.Taille = v.value(3).toUpper().left(3);
+            l.VideAutorise = v.value(4).toUpper().left(1);
+            l.NullInterdit = v.value(5).toUpper().left(1);
+            l.Defaut = v.value(6).left(255);
+            l.Ordre = ordre++;
+            champs.append(l);
+            break;
+        }
+        case sIndex: {
+            TLigneIndex l;
+            l.Table = v.value(0).left(50);
+            l.Index = v.value(1).left(50);
+            l.Prop = v.value(2).left(1);
+            QStringList noms;
+            QString tri;
+            for (qsizetype i = 3; i < v.size(); i += 2) {
+                noms.append(v.at(i));
+                tri += v.value(i + 1) + u';';
+            }
+            l.Champs = noms.join(u';').left(200);
+            l.Tri = tri.left(10);
+            index.append(l);
+            break;
+        }
+        case sTables:
+            tables.append(ligne);
+            break;
+        }
+    }
+    QMutexLocker verrouIndex(&FSCIndex);
+    QMutexLocker verrouStructure(&FSCStructure);
+    FChamps = champs;
+    FIndex = index;
+    FTables = tables;
+    FNumVersion = version;
+    FOrdreSuivant = ordre;
+}
+
+void TStructureBase::ChargerFichier(const QString &chemin)
+{
+    QFile fichier(chemin);
+    if (chemin.isEmpty() || !fichier.exists() || !fichier.open(QIODevice::ReadOnly)) {
+        Vider();
+        return;
+    }
+    Lire(Decoder(fichier.readAll()).split(QRegularExpression(u"\r\n|\n|\r"_s)));
+}
+
+void TStructureBase::Vider()
+{
+    Lire({});
+}
+
+QStringList TStructureBase::Tables() const
+{
+    QMutexLocker verrou(&FSCStructure);
+    return FTables;
+}
+
+bool TStructureBase::TrouverChamp(const QString &table, const QString &champ, TLigneStructure &ligne) const
+{
+    QMutexLocker verrou(&FSCStructure);
+    const QString t = table.toUpper();
+    const QString c = champ.toUpper();
+    for (const TLigneStructure &l : FChamps) {
+        if (l.Table == t && MemeNom(l.Champ, c)) {
+            ligne = l;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TStructureBase::ChaineVideAutorisee(const QString &table, const QString &champ) const
+{
+    TLigneStructure ligne;
+    return !TrouverChamp(table, champ, ligne) || ligne.VideAutorise == u"O"_s;
+}
+
+bool TStructureBase::NullInterdit(const QString &table, const QString &champ) const
+{
+    TLigneStructure ligne;
+    return !TrouverChamp(table, champ, ligne) || ligne.NullInterdit == u"O"_s;
+}
+
+bool TStructureBase::StructureTableExiste(const QString &table) const
+{
+    QMutexLocker verrou(&FSCStructure);
+    const QString t = table.toUpper();
+    for (const TLigneStructure &l : FChamps) {
+        if (l.Table == t)
+            return true;
+    }
+    return false;
+}
+
+bool TStructureBase::StructureChampExiste(const QString &champ, const QString &table) const
+{
+    TLigneStructure ligne;
+    return TrouverChamp(table, champ, ligne);
+}
+
+QString TStructureBase::ObtenirChampAutoInc(const QString &table) const
+{
+    QMutexLocker verrou(&FSCStructure);
+    const QString t = table.toUpper();
+    for (const TLigneStructure &l : FChamps) {
+        if (l.Table == t && l.Type == u"AUTOINC"_s)
+            return l.Champ;
+    }
+    return {};
+}
+
+QString TStructureBase::ObtenirIndexClePrimaire(const QString &table) const
+{
+    QMutexLocker verrou(&FSCIndex);
+    for (const TLigneIndex &l : FIndex) {
+        if (MemeNom(l.Table, table) && l.Prop == u"P"_s)
+            return l.Index;
+    }
+    return {};
+}
+
+QString TStructureBase::ObtenirChampsClePrimaire(const QString &table) const
+{
+    QMutexLocker verrou(&FSCIndex);
+    for (const TLigneIndex &l : FIndex) {
+        if (MemeNom(l.Table, table) && l.Prop == u"P"_s)
+            return l.Champs;
+    }
+    return {};
+}
+
+bool TStructureBase::ChampClePrimaire(const QString &table, const QString &champ) const
+{
+    // Whole names: COD is not a key field when the key is CODE;NUM.
+    const QStringList cles = ObtenirChampsClePrimaire(table).split(u';', Qt::SkipEmptyParts);
+    for (const QString &cle : cles) {
+        if (MemeNom(cle.trimmed(), champ.trimmed()))
+            return true;
+    }
+    return false;
+}
+
+bool TStructureBase::ExisteIndexUnique(const QString &table) const
+{
+    QMutexLocker verrou(&FSCIndex);
+    for (const TLigneIndex &l : FIndex) {
+        if (MemeNom(l.Table, table) && l.Prop == u"U"_s)
+            return true;
+    }
+    return false;
+}
+
+QStringList TStructureBase::ChampsIndex(const QString &table, const QStringList &champsDataSet,
+                                        bool clesSeulement) const
+{
+    QMutexLocker verrou(&FSCIndex);
+    QStringList resultat;
+    for (const TLigneIndex &l : FIndex) {
+        if (!MemeNom(l.Table, table))
+            continue;
+        if (clesSeulement && l.Prop != u"P"_s && l.Prop != u"U"_s)
+            continue;
+        for (const QString &champ : l.Champs.split(u';', Qt::SkipEmptyParts)) {
+            if (champsDataSet.contains(champ, Qt::CaseInsensitive) &&
+                !resultat.contains(champ, Qt::CaseInsensitive))
+                resultat.append(champ);
+        }
+    }
+    return resultat;
+}
+
+QStringList TStructureBase::ObtenirListeCleUnique(const QString &table,
+                                                  const QStringList &champsDataSet) const
+{
+    return ChampsIndex(table, champsDataSet, true);
+}
+
+QStringList TStructureBase::ObtenirListeChampsIndex(const QString &table,
+                                                    const QStringList &champsDataSet) const
+{
+    return ChampsIndex(table, champsDataSet, false);
+}
+
+bool TStructureBase::ChampBoolean(const QString &nomChamp) const
+{
+    QMutexLocker verrou(&FSCStructure);
+    QString premierType;
+    bool trouve = false;
+    bool toutBooleen = true;
+    bool plusieursTypes = false;
+    for (const TLigneStructure &l : FChamps) {
+        if (l.Champ != nomChamp)
+            continue;
+        if (!trouve)
+            premierType = l.Type;
+        else if (l.Type != premierType)
+            plusieursTypes = true;
+        trouve = true;
+        toutBooleen = toutBooleen && l.Type == u"BOOLEAN"_s;
+    }
+    if (plusieursTypes)
+        TQELDALException(QELDALMsg::Formater(64196, {nomChamp})); // logged, not raised
+    return trouve && toutBooleen;
+}
+
+void TStructureBase::AjouterStructureTable(const QString &table, const QString &champ, int taille,
+                                           const QString &motCleType, bool videAutorise, bool nullInterdit)
+{
+    QMutexLocker verrou(&FSCStructure);
+    TLigneStructure l;
+    l.Table = table.toUpper().left(50);
+    l.Champ = champ.left(50);
+    l.Type = motCleType.left(50);
+    l.Taille = QString::number(taille).left(3);
+    l.VideAutorise = videAutorise ? u"O"_s : u"N"_s;
+    l.NullInterdit = nullInterdit ? u"O"_s : u"N"_s;
+    l.Ordre = FOrdreSuivant++;
+    FChamps.append(l);
+}
+
+void TStructureBase::AjouterStructureIndex(const QString &table, const QString &nomIndex, const QString &prop,
+                                           const QString &tri, const QString &champs)
+{
+    QMutexLocker verrou(&FSCIndex);
+    FIndex.append(
+        {table.toUpper().left(50), nomIndex.left(50), prop.left(1), tri.left(10), champs.left(200)});
+}
+
+void TStructureBase::SupprimerStructureTable(const QString &table)
+{
+    QMutexLocker verrou(&FSCStructure);
+    FChamps.removeIf([&table](const TLigneStructure &l) { return l.Table == table; });
+}
+
+void TStructureBase::SupprimerStructureIndex(const QString &table)
+{
+    QMutexLocker verrou(&FSCIndex);
+    FIndex.removeIf([&table](const TLigneIndex &l) { return l.Table == table; });
+}
+
+QList<TLigneStructure> TStructureBase::LignesChamps(const QString &table) const
+{
+    QMutexLocker verrou(&FSCStructure);
+    if (table.isEmpty())
+        return FChamps;
+    QList<TLigneStructure> lignes;
+    const QString t = table.toUpper();
+    for (const TLigneStructure &l : FChamps) {
+        if (l.Table == t)
+            lignes.append(l);
+    }
+    return lignes;
+}
+
+QList<TLigneIndex> TStructureBase::LignesIndex(const QString &table) const
+{
+    QMutexLocker verrou(&FSCIndex);
+    if (table.isEmpty())
+        return FIndex;
+    QList<TLigneIndex> lignes;
+    for (const TLigneIndex &l : FIndex) {
+        if (MemeNom(l.Table, table))
+            lignes.append(l);
+    }
+    return lignes;
+}

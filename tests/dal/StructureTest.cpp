@@ -1,0 +1,169 @@
+#include "dal/StructureBase.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StructureFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { s.ChargerFichier(TestSupport::DataFile(u"dal/DB_TEST.STRUCT"_s)); }
+    TStructureBase s;
+};
+
+} // namespace
+
+TEST_F(StructureFixture, ParsesFieldIndexAndTableSections)
+{
+    EXPECT_EQ(s.NumVersion(), 12);
+    EXPECT_EQ(s.Tables(), (QStringList{u"CLIENT"_s, u"COMMANDE"_s}));
+    const QList<TLigneStructure> champs = s.LignesChamps();
+    ASSERT_EQ(champs.size(), 12);
+    EXPECT_EQ(champs.at(2).Champ, u"ID"_s); // a leading tab is trimmed
+    EXPECT_EQ(champs.at(2).Ordre, 3);
+
+    TLigneStructure l;
+    ASSERT_TRUE(s.TrouverChamp(u"client"_s, u"nom"_s, l));
+    EXPECT_EQ(l.Type, u"VARCHAR"_s);
+    EXPECT_EQ(l.Taille, u"100"_s); // four digits keep the first three
+    EXPECT_EQ(l.VideAutorise, u"O"_s);
+    EXPECT_EQ(l.Defaut, u"\"\""_s);
+    ASSERT_TRUE(s.TrouverChamp(u"CLIENT"_s, u"REMARQUE"_s, l));
+    EXPECT_TRUE(l.Taille.isEmpty() && l.VideAutorise.isEmpty() && l.NullInterdit.isEmpty() &&
+                l.Defaut.isEmpty());
+    ASSERT_TRUE(s.TrouverChamp(u"CLIENT"_s, u"NOTE"_s, l));
+    EXPECT_EQ(l.Defaut, u"Défaut"_s);                       // values past the seventh are ignored
+    ASSERT_TRUE(s.TrouverChamp(u"COMMANDE"_s, u"ID"_s, l)); // table names are upper-cased
+
+    const QList<TLigneIndex> index = s.LignesIndex(u"CLIENT"_s);
+    ASSERT_EQ(index.size(), 3);
+    EXPECT_EQ(index.at(0).Champs, u"CODE;NUM"_s);
+    EXPECT_EQ(index.at(0).Tri, u"A;D;"_s);
+    EXPECT_EQ(index.at(1).Champs, u"ID"_s);
+    EXPECT_EQ(index.at(1).Tri, u";"_s); // a field without order
+}
+
+TEST(StructureBase, VersionLine)
+{
+    const struct
+    {
+        QStringList Lignes;
+        int Version;
+    } cas[] = {
+        {{u"#STRUCTURE - VERSION:  12  "_s}, 12},
+        {{u"#STRUCTURE"_s}, 0},
+        {{u"#STRUCTURE VERSION:12a"_s}, -1},
+        {{u"#STRUCTURE VERSION:"_s}, -1},
+        {{u"T;C;VARCHAR"_s}, -1},
+        {{u"#STRUCTURE VERSION:3"_s, u"T;C;VARCHAR"_s, u"#STRUCTURE VERSION:4"_s}, 4},
+        {{}, -1},
+    };
+    for (const auto &c : cas) {
+        TStructureBase s;
+        s.Lire(c.Lignes);
+        EXPECT_EQ(s.NumVersion(), c.Version) << qPrintable(c.Lignes.join(u" | "_s));
+    }
+}
+
+TEST_F(StructureFixture, FieldQueries)
+{
+    // Not described: both answer True; described without flags: both False.
+    EXPECT_TRUE(s.ChaineVideAutorisee(u"CLIENT"_s, u"ABSENT"_s));
+    EXPECT_TRUE(s.NullInterdit(u"ABSENT"_s, u"CODE"_s));
+    EXPECT_FALSE(s.ChaineVideAutorisee(u"CLIENT"_s, u"REMARQUE"_s));
+    EXPECT_FALSE(s.NullInterdit(u"CLIENT"_s, u"REMARQUE"_s));
+    EXPECT_TRUE(s.ChaineVideAutorisee(u"client"_s, u"nom"_s));
+    EXPECT_TRUE(s.NullInterdit(u"CLIENT"_s, u"CODE"_s));
+
+    EXPECT_TRUE(s.StructureTableExiste(u"commande"_s));
+    EXPECT_FALSE(s.StructureTableExiste(u"FACTURE"_s));
+    EXPECT_TRUE(s.StructureChampExiste(u"total"_s, u"COMMANDE"_s));
+    EXPECT_FALSE(s.StructureChampExiste(u"NOM"_s, u"COMMANDE"_s));
+    EXPECT_EQ(s.ObtenirChampAutoInc(u"client"_s), u"ID"_s);
+    EXPECT_TRUE(s.ObtenirChampAutoInc(u"FACTURE"_s).isEmpty());
+
+    // One table BOOLEAN, another INTEGER: not a boolean field. Names compare exactly.
+    EXPECT_TRUE(s.ChampBoolean(u"ETAT"_s));
+    EXPECT_FALSE(s.ChampBoolean(u"ACTIF"_s));
+    EXPECT_FALSE(s.ChampBoolean(u"etat"_s));
+    EXPECT_FALSE(s.ChampBoolean(u"CODE"_s));
+}
+
+TEST_F(StructureFixture, KeyAndIndexQueries)
+{
+    EXPECT_EQ(s.ObtenirIndexClePrimaire(u"client"_s), u"PK_CLIENT"_s);
+    EXPECT_EQ(s.ObtenirChampsClePrimaire(u"CLIENT"_s), u"CODE;NUM"_s);
+    EXPECT_TRUE(s.ObtenirChampsClePrimaire(u"FACTURE"_s).isEmpty());
+    EXPECT_TRUE(s.ChampClePrimaire(u"CLIENT"_s, u"code"_s));
+    EXPECT_TRUE(s.ChampClePrimaire(u"CLIENT"_s, u"NUM"_s));
+    // Whole names only: COD and ODE are not key fields of CODE;NUM.
+    EXPECT_FALSE(s.ChampClePrimaire(u"CLIENT"_s, u"COD"_s));
+    EXPECT_FALSE(s.ChampClePrimaire(u"CLIENT"_s, u"ODE"_s));
+    EXPECT_TRUE(s.ExisteIndexUnique(u"CLIENT"_s));
+    EXPECT_FALSE(s.ExisteIndexUnique(u"COMMANDE"_s));
+
+    const QStringList tousLesChamps{u"NOM"_s, u"ID"_s, u"NUM"_s, u"code"_s};
+    EXPECT_EQ(s.ObtenirListeCleUnique(u"client"_s, tousLesChamps),
+              (QStringList{u"CODE"_s, u"NUM"_s, u"ID"_s}));
+    EXPECT_EQ(s.ObtenirListeCleUnique(u"CLIENT"_s, {u"ID"_s, u"CODE"_s}), (QStringList{u"CODE"_s, u"ID"_s}));
+    EXPECT_EQ(s.ObtenirListeChampsIndex(u"CLIENT"_s, tousLesChamps),
+              (QStringList{u"CODE"_s, u"NUM"_s, u"ID"_s, u"NOM"_s}));
+}
+
+TEST_F(StructureFixture, AddAndRemoveRowsAndMissingFile)
+{
+    s.AjouterStructureTable(u"facture"_s, u"NUMERO"_s, 12, u"VARCHAR"_s, true, false);
+    s.AjouterStructureIndex(u"facture"_s, u"PK_FACTURE"_s, u"P"_s, u"A;"_s, u"NUMERO"_s);
+    TLigneStructure l;
+    ASSERT_TRUE(s.TrouverChamp(u"FACTURE"_s, u"NUMERO"_s, l));
+    EXPECT_EQ(l.Taille, u"12"_s);
+    EXPECT_EQ(l.VideAutorise, u"O"_s);
+    EXPECT_EQ(l.NullInterdit, u"N"_s);
+    EXPECT_EQ(l.Ordre, 13);
+    EXPECT_EQ(s.ObtenirChampsClePrimaire(u"FACTURE"_s), u"NUMERO"_s);
+
+    s.SupprimerStructureTable(u"facture"_s); // matched exactly: the row is FACTURE
+    EXPECT_TRUE(s.StructureTableExiste(u"FACTURE"_s));
+    s.SupprimerStructureTable(u"FACTURE"_s);
+    s.SupprimerStructureIndex(u"FACTURE"_s);
+    EXPECT_FALSE(s.StructureTableExiste(u"FACTURE"_s));
+    EXPECT_TRUE(s.ObtenirIndexClePrimaire(u"FACTURE"_s).isEmpty());
+    EXPECT_TRUE(s.StructureTableExiste(u"CLIENT"_s));
+
+    s.ChargerFichier(QDir(TestSupport::ProcessFolder()).filePath(u"DB_ABSENT.STRUCT"_s));
+    EXPECT_EQ(s.NumVersion(), -1);
+    EXPECT_TRUE(s.LignesChamps().isEmpty() && s.LignesIndex().isEmpty() && s.Tables().isEmpty());
+}
+
+// The schema files of the common folder stay readable: a version, and for every listed table its
+// fields with known types and a primary key made of described fields.
+TEST(StructureBase, CommonSchemaFilesAreValid)
+{
+    const QStringList motsCles{u"VARCHAR"_s,   u"MEMO"_s,     u"SMALLINT"_s, u"INTEGER"_s, u"BIGINT"_s,
+                               u"AUTOINC"_s,   u"BOOLEAN"_s,  u"FLOAT"_s,    u"DOUBLE"_s,  u"DECIMAL"_s,
+                               u"TIMESTAMP"_s, u"DATETIME"_s, u"DATE"_s,     u"BLOB"_s};
+    const QDir dossier(QStringLiteral(QEL_COMMON_DIR) + u"/base"_s);
+    const QStringList fichiers = dossier.entryList({u"*.STRUCT"_s}, QDir::Files);
+    ASSERT_FALSE(fichiers.isEmpty());
+    for (const QString &nom : fichiers) {
+        TStructureBase s;
+        s.ChargerFichier(dossier.filePath(nom));
+        EXPECT_GE(s.NumVersion(), 1) << qPrintable(nom);
+        EXPECT_FALSE(s.Tables().isEmpty()) << qPrintable(nom);
+        for (const QString &table : s.Tables()) {
+            EXPECT_TRUE(s.StructureTableExiste(table)) << qPrintable(nom + u' ' + table);
+            for (const TLigneStructure &l : s.LignesChamps(table))
+                EXPECT_TRUE(motsCles.contains(l.Type)) << qPrintable(nom + u' ' + l.Champ + u' ' + l.Type);
+            const QString cle = s.ObtenirChampsClePrimaire(table);
+            EXPECT_FALSE(cle.isEmpty()) << qPrintable(nom + u' ' + table);
+            for (const QString &champ : cle.split(u';'))
+                EXPECT_TRUE(s.StructureChampExiste(champ, table)) << qPrintable(nom + u' ' + champ);
+        }
+    }
+}
