@@ -1,0 +1,62 @@
+#include "base/Demarrage.h"
+
+#include "base/Exception.h"
+#include "base/Hooks.h"
+#include "base/QELChemin.h"
+#include "base/QELLog.h"
+#include "base/QELParametre.h"
+#include "base/QELRegistre.h"
+#include "base/QELSysteme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int gCouleurForcee = 0;
+
+bool DoitAvertirModeTrace()
+{
+    if (QELParametre::Existe(u"/ONESHOT"_s) || QELParametre::Existe(u"/BQE_AFFECT_AUTO"_s))
+        return false;
+    // Batch programs of the suite run unattended: no box may stop them.
+    const QString executable = QELSysteme::ObtenirCheminExecutable().toLower();
+    return !executable.contains(u"qelimportmultidossier"_s) && !executable.contains(u"pymin"_s);
+}
+
+} // namespace
+
+void SignalerDirectivesCompilation()
+{
+    QELLog::Signaler(u"Compilé avec les directives suivantes : DAL"_s);
+}
+
+void InitialiserDemarrage()
+{
+    QELLog::CreerFichierLog(QELChemin::GetCheminTemp(), QString(), false);
+    QELLog::EcrireInfoAppli();
+    SignalerDirectivesCompilation();
+
+    const bool trace =
+        QELParametre::Existe(u"/TRACER"_s) ||
+        QELRegistre::Lire(HKEY_CURRENT_USER, u"Software\\VIMEL-TURSK\\Global"_s, u"Tracer"_s) == u"1"_s;
+    QELLog::DefinirSiActive(trace);
+    if (trace && DoitAvertirModeTrace())
+        Hooks::MessageOK(u"Mode trace : l'application peut subir quelques ralentissements !"_s, mtWarning);
+
+    Hooks::InitialiserLecteurMacro(QString());
+
+    gCouleurForcee = 0;
+    if (QELParametre::Existe(u"/COULEUR"_s)) {
+        const QString texte = QELParametre::Lire(u"/COULEUR"_s, u'=', u' ');
+        bool ok = false;
+        const int couleur = texte.toInt(&ok);
+        if (!ok)
+            throw EConvertError(u"'%1' n'est pas une valeur entière correcte"_s.arg(texte));
+        gCouleurForcee = couleur;
+    }
+}
+
+int CouleurForcee()
+{
+    return gCouleurForcee;
+}

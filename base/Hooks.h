@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The kinds of message box.
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// What the base library asks of the user interface without showing a window itself. The interface
+// installs these at start-up; without it (tests, command-line tools) the defaults log and go on.
+namespace Hooks {
+
+// A message box with the single button OK. Default: the text is reported to the log.
+using TMessageOK = std::function<void(const QString &Texte, TMsgDlgType Type)>;
+void DefinirMessageOK(TMessageOK Hook);
+void MessageOK(const QString &Texte, TMsgDlgType Type);
+
+// Starts the macro player with a macro file (empty: the player reads the "/MACRO" switch itself).
+// Default: nothing, since no window can be driven.
+using TInitialiserLecteurMacro = std::function<void(const QString &Fichier)>;
+void DefinirInitialiserLecteurMacro(TInitialiserLecteurMacro Hook);
+void InitialiserLecteurMacro(const QString &Fichier);
+
+} // namespace Hooks
