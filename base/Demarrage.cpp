@@ -1,6 +1,6 @@
 #include "base/Demarrage.h"
 
-#include "base/Exception.h"
+#include "base/Conversions.h"
 #include "base/Hooks.h"
 #include "base/QELChemin.h"
 #include "base/QELLog.h"
@@ -47,12 +47,7 @@ void InitialiserDemarrage()
 
     gCouleurForcee = 0;
     if (QELParametre::Existe(u"/COULEUR"_s)) {
-        const QString texte = QELParametre::Lire(u"/COULEUR"_s, u'=', u' ');
-        bool ok = false;
-        const int couleur = texte.toInt(&ok);
-        if (!ok)
-            throw EConvertError(u"'%1' n'est pas une valeur entière correcte"_s.arg(texte));
-        gCouleurForcee = couleur;
+        gCouleurForcee = Conversions::StrToInt(QELParametre::Lire(u"/COULEUR"_s, u'=', u' '));
     }
 }
 

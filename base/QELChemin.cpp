@@ -33,6 +33,25 @@ bool PeutOuvrir(const QString &chemin, int options)
     return true;
 }
 
+// Unescapes the octal escapes (\040 for a blank) of /proc/self/mountinfo fields.
+QString ChampMontage(const QByteArray &champ)
+{
+    QByteArray texte;
+    for (qsizetype i = 0; i < champ.size(); ++i) {
+        if (champ[i] == '\\' && i + 3 < champ.size()) {
+            bool ok = false;
+            const int code = champ.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                texte.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        texte.append(champ[i]);
+    }
+    return QFile::decodeName(texte);
+}
+
 } // namespace
 
 QString GetCheminTemp()
@@ -78,6 +97,49 @@ bool CheminEstAccessible(const QString &Chemin, bool Ecriture)
     ::close(fd);
     QFile::remove(sonde);
     return true;
+}
+
+QString ConvertirEnUNC(const QString &FichierOuRepertoire, bool IgnorerErreur)
+{
+    const QString absolu = QFileInfo(FichierOuRepertoire).absoluteFilePath();
+    QFile montages(u"/proc/self/mountinfo"_s);
+    QString meilleurPoint;
+    QString meilleureSource;
+    if (montages.open(QIODevice::ReadOnly)) {
+        // Fields: id parent major:minor root mount-point options... - type source super-options
+        for (const QByteArray &ligne : montages.readAll().split('\n')) {
+            const QList<QByteArray> champs = ligne.split(' ');
+            const qsizetype tiret = champs.indexOf("-");
+            if (champs.size() < 5 || tiret < 0 || tiret + 2 >= champs.size())
+                continue;
+            const QString point = ChampMontage(champs[4]);
+            const QByteArray type = champs[tiret + 1];
+            const QString source = ChampMontage(champs[tiret + 2]);
+            const bool dedans =
+                absolu == point || absolu.startsWith(point.endsWith(u'/') ? point : point + u'/');
+            if (!dedans || point.size() < meilleurPoint.size())
+                continue;
+            meilleurPoint = point;
+            meilleureSource.clear();
+            if (type == "cifs" || type == "smb3" || type == "smbfs")
+                meilleureSource = source; // already "//server/share"
+            else if (type.startsWith("nfs") && source.contains(u":/"_s))
+                meilleureSource = u"//"_s + source.section(u':', 0, 0) + source.section(u':', 1);
+        }
+    }
+    if (!meilleureSource.isEmpty()) {
+        QString reste = absolu.mid(meilleurPoint.size());
+        if (!reste.isEmpty() && !reste.startsWith(u'/'))
+            reste.prepend(u'/');
+        while (meilleureSource.endsWith(u'/'))
+            meilleureSource.chop(1);
+        return meilleureSource + reste;
+    }
+    if (IgnorerErreur)
+        return FichierOuRepertoire;
+    throw EOSError(
+        u"Echec de conversion de \"%1\" en UNC.\nCode d'erreur système : %2"_s.arg(FichierOuRepertoire)
+            .arg(ENOTCONN));
 }
 
 QString ConvertirCheminIPVersHote(const QString &Chemin)

@@ -16,6 +16,9 @@ bool CheminEstRelatif(const QString &Chemin);
 // probe file can be created in its folder. False when the folder does not exist or the path names a
 // folder.
 bool CheminEstAccessible(const QString &Chemin, bool Ecriture);
+// The network form "//server/share/..." of a path lying on a mounted network share. Raises EOSError
+// "Echec de conversion de "%s" en UNC" for any other path, or returns it unchanged with IgnorerErreur.
+QString ConvertirEnUNC(const QString &FichierOuRepertoire, bool IgnorerErreur);
 // Replaces the IPv4 addresses of a path by the host name of the first one (reverse lookup). Raises
 // Exception when the lookup fails or the replacement changes nothing; a path without address is
 // returned unchanged.

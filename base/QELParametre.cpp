@@ -1,6 +1,7 @@
 #include "base/QELParametre.h"
 
 #include "base/Exception.h"
+#include "base/QELChaine.h"
 #include "base/QELLog.h"
 
 using namespace Qt::StringLiterals;
@@ -72,19 +73,17 @@ QString ObtenirChaineComplete()
 
 bool Existe(const QString &Param)
 {
-    return MajusculesAZ(gChaine).contains(MajusculesAZ(Param));
+    return QELChaine::PosIgnoreCase(Param, gChaine) > 0;
 }
 
 QString Lire(const QString &Param, QChar Separateur, QChar SepParams)
 {
-    const QString chaine = MajusculesAZ(gChaine);
-    const QString cherche = MajusculesAZ(Param);
-    qsizetype position = chaine.indexOf(cherche + Separateur);
-    if (position < 0)
-        position = chaine.indexOf(cherche);
-    if (position < 0)
+    int position = QELChaine::PosIgnoreCase(Param + Separateur, gChaine);
+    if (position == 0)
+        position = QELChaine::PosIgnoreCase(Param, gChaine);
+    if (position == 0)
         return QString();
-    QString s = gChaine.mid(position, kLongueurLecture);
+    QString s = gChaine.mid(position - 1, kLongueurLecture);
     const qsizetype separateur = s.indexOf(Separateur);
     // A separator found only in a later token belongs to another parameter: a switch has no value.
     const qsizetype finJeton = s.indexOf(SepParams);

@@ -1,6 +1,6 @@
 #include "base/QELVersionFichier.h"
 
-#include "base/Exception.h"
+#include "base/QELException.h"
 #include "base/QELSysteme.h"
 
 #include <QFileInfo>
@@ -83,7 +83,7 @@ QString FormaterEnreg(const TQELEnregVersionFichier &Version, TQELFormatVersionF
             .arg(deux(Version.Mineure), deux(Version.SousVersion))
             .arg(Version.NumConstr);
     }
-    throw Exception(u"QELVersionFichier.FormaterEnreg() : Le formatage demandé est invalide"_s);
+    throw EQELException(u"QELVersionFichier.FormaterEnreg()"_s, u"Le formatage demandé est invalide"_s);
 }
 
 QString ObtenirChaineDepuisFichier(const QString &Fichier, TQELFormatVersionFichier FormatVer)

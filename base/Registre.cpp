@@ -1,5 +1,7 @@
 #include "base/Registre.h"
 
+#include "base/Conversions.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -14,9 +16,8 @@ bool EstVraiTexte(const QString &texte)
 
 qint32 TValRegString::AsInteger() const
 {
-    bool ok = false;
-    const qint32 valeur = FValeur.trimmed().toInt(&ok);
-    if (!ok)
+    int valeur = 0;
+    if (!Conversions::TryStrToInt(FValeur, valeur))
         throw EGestionRegistre(
             u"La clé de registre \"%1\" n'est pas une valeur entière correcte !"_s.arg(Nom()));
     return valeur;
@@ -44,9 +45,8 @@ bool TValRegString::EcrireDans(TRegistryKey &Cle) const
 
 void TValRegInteger::SetAsString(const QString &Valeur)
 {
-    bool ok = false;
-    const qint32 valeur = Valeur.trimmed().toInt(&ok);
-    if (ok)
+    int valeur = 0;
+    if (Conversions::TryStrToInt(Valeur, valeur))
         FValeur = valeur;
 }
 

@@ -2,6 +2,7 @@
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
 #include "base/QELChemin.h"
+#include "base/QELException.h"
 #include "base/QELExecuter.h"
 #include "base/QELFichier.h"
 #include "base/QELLog.h"
@@ -191,8 +192,12 @@ TEST(QELChemin, RelativeAndAccessiblePaths)
     EXPECT_EQ(QELChemin::GetCheminTemp(), PrivateTemp::Folder());
 }
 
-TEST(QELChemin, AddressesBecomeHostNames)
+TEST(QELChemin, NetworkForms)
 {
+    // Only a path on a mounted network share has a network form.
+    EXPECT_EQ(QELChemin::ConvertirEnUNC(PrivateTemp::Folder(), true), PrivateTemp::Folder());
+    EXPECT_THROW(QELChemin::ConvertirEnUNC(PrivateTemp::Folder(), false), EOSError);
+
     EXPECT_EQ(QELChemin::ConvertirCheminIPVersHote(u"//serveur/partage"_s), u"//serveur/partage"_s);
     EXPECT_EQ(QELChemin::ConvertirCheminIPVersHote(u"//127.0.0.1/partage/1.2.3"_s),
               u"//localhost/partage/1.2.3"_s);
@@ -218,7 +223,7 @@ TEST(QELVersionFichier, FormatsAndTheRunningProgram)
                        {qelfvfMajMinSsVerEtConstr, u"5.02.03 Construction 417"_s}};
     for (const Cas &c : cas)
         EXPECT_EQ(QELVersionFichier::FormaterEnreg(version, c.format), c.texte);
-    EXPECT_THROW(QELVersionFichier::FormaterEnreg(version, TQELFormatVersionFichier(99)), Exception);
+    EXPECT_THROW(QELVersionFichier::FormaterEnreg(version, TQELFormatVersionFichier(99)), EQELException);
 
     TQELEnregVersionFichier lue;
     ASSERT_TRUE(QELVersionFichier::LireTexteVersion(u"1.2.3.4-beta"_s, lue));
