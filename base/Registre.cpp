@@ -94,27 +94,24 @@ bool TRegistre::Existe(const QString &Nom) const
 TValReg &TRegistre::Champ(const QString &Nom, const QString &Defaut)
 {
     const int i = Chercher(Nom);
-    if (i >= 0)
-        return *FValeurs[size_t(i)];
-    FValeurs.push_back(std::make_unique<TValRegString>(Nom, Defaut));
-    return *FValeurs.back();
+    return i >= 0 ? *FValeurs[size_t(i)] : Ajouter(std::make_unique<TValRegString>(Nom, Defaut));
 }
 
 TValReg &TRegistre::Champ(const QString &Nom, qint32 Defaut)
 {
     const int i = Chercher(Nom);
-    if (i >= 0)
-        return *FValeurs[size_t(i)];
-    FValeurs.push_back(std::make_unique<TValRegInteger>(Nom, Defaut));
-    return *FValeurs.back();
+    return i >= 0 ? *FValeurs[size_t(i)] : Ajouter(std::make_unique<TValRegInteger>(Nom, Defaut));
 }
 
 TValReg &TRegistre::Champ(const QString &Nom, bool Defaut)
 {
     const int i = Chercher(Nom);
-    if (i >= 0)
-        return *FValeurs[size_t(i)];
-    FValeurs.push_back(std::make_unique<TValRegBoolean>(Nom, Defaut));
+    return i >= 0 ? *FValeurs[size_t(i)] : Ajouter(std::make_unique<TValRegBoolean>(Nom, Defaut));
+}
+
+TValReg &TRegistre::Ajouter(std::unique_ptr<TValReg> valeur)
+{
+    FValeurs.push_back(std::move(valeur));
     return *FValeurs.back();
 }
 

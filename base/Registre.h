@@ -131,6 +131,7 @@ public:
 
 private:
     int Chercher(const QString &Nom) const;
+    TValReg &Ajouter(std::unique_ptr<TValReg> valeur);
     void Ouvrir(TRegistryKey &cle) const;
 
     QString FChemin;

@@ -143,29 +143,17 @@ const TRegValue *TRegistryKey::Valeur(const QString &Nom) const
 
 bool TRegistryKey::EcrireChaine(const QString &Nom, const QString &Valeur)
 {
-    TRegValue valeur;
-    valeur.Nom = Nom;
-    valeur.Type = rdString;
-    valeur.Texte = Valeur;
-    return Ecrire(valeur);
+    return Ecrire(TRegValue{Nom, rdString, Valeur, 0, {}});
 }
 
 bool TRegistryKey::EcrireEntier(const QString &Nom, quint32 Valeur)
 {
-    TRegValue valeur;
-    valeur.Nom = Nom;
-    valeur.Type = rdInteger;
-    valeur.Entier = Valeur;
-    return Ecrire(valeur);
+    return Ecrire(TRegValue{Nom, rdInteger, {}, Valeur, {}});
 }
 
 bool TRegistryKey::EcrireBinaire(const QString &Nom, const QByteArray &Valeur)
 {
-    TRegValue valeur;
-    valeur.Nom = Nom;
-    valeur.Type = rdBinary;
-    valeur.Octets = Valeur;
-    return Ecrire(valeur);
+    return Ecrire(TRegValue{Nom, rdBinary, {}, 0, Valeur});
 }
 
 bool TRegistryKey::Ecrire(const TRegValue &valeur)
