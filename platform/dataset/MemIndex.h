@@ -1,0 +1,84 @@
+#pragma once
+
+// Internal to the dataset: the record layout and the sorted indexes over records.
+
+#include "platform/dataset/DataSetTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+// One record: a header followed by one value per field slot (data fields first, then calculated
+// and lookup fields), in a single allocation.
+struct TDataRecord
+{
+    qint64 Id; // bookmark; creation order
+    int Tag;
+    int Count;
+    QVariant *Values() { return reinterpret_cast<QVariant *>(this + 1); }
+    const QVariant *Values() const { return reinterpret_cast<const QVariant *>(this + 1); }
+};
+static_assert(sizeof(TDataRecord) % alignof(QVariant) == 0);
+
+// Records sorted on key fields; records with equal keys keep their creation order.
+class TMemIndex
+{
+public:
+    struct TKey
+    {
+        TField *Field;
+        int Slot;
+        TFieldType Type;
+        bool Desc;
+        bool CaseIns;
+    };
+
+    TMemIndex(const QString &name, const QString &fieldsText, TIndexOptions options, const QList<TKey> &keys);
+
+    const QString &Name() const { return FName; }
+    const QString &FieldsText() const { return FFieldsText; }
+    TIndexOptions Options() const { return FOptions; }
+    const QList<TKey> &Keys() const { return FKeys; }
+
+    bool Dirty() const { return FDirty; }
+    void SetDirty()
+    {
+        FRows.clear();
+        FRows.shrink_to_fit();
+        FDirty = true;
+    }
+    void Clear()
+    {
+        FRows.clear();
+        FDirty = false;
+    }
+    void Build(const std::vector<TDataRecord *> &records) const;
+    const std::vector<TDataRecord *> &Rows() const { return FRows; }
+
+    int Find(const TDataRecord *record) const; // position, -1 when absent
+    void Insert(TDataRecord *record);
+    void Remove(TDataRecord *record);
+    bool KeyDiffers(const TDataRecord *a, const TDataRecord *b) const;
+    // Another record than `self` whose keys all equal the candidate's (none when a key is null).
+    const TDataRecord *FindEqual(const TDataRecord *candidate, const TDataRecord *self) const;
+    // The positions [lo, hi) of the records whose leading keys equal the values.
+    void EqualRange(const QVariantList &values, int &lo, int &hi) const;
+    bool LeadingFieldsAre(const QList<TField *> &fields) const;
+    bool Uses(const TField *field) const;
+
+    // Nulls first; texts by UTF-16 code units (without case when asked).
+    static int CompareValues(const QVariant &a, const QVariant &b, TFieldType type, bool caseInsensitive);
+    int CompareKeys(const TDataRecord *a, const TDataRecord *b) const;
+    int CompareKey(const TDataRecord *record, const QVariantList &values) const;
+
+private:
+    bool Less(const TDataRecord *a, const TDataRecord *b) const;
+
+    QString FName;
+    QString FFieldsText;
+    TIndexOptions FOptions;
+    QList<TKey> FKeys;
+    mutable std::vector<TDataRecord *> FRows;
+    mutable bool FDirty = true;
+};

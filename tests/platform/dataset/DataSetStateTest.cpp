@@ -1,0 +1,390 @@
+#include "DataSetFixture.h"
+
+#include <QStringList>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Records the dataset events by name, in the order they fire.
+struct TEventLog
+{
+    QStringList Events;
+
+    explicit TEventLog(TDataSet &ds)
+    {
+        auto log = [this](const char *name) {
+            return [this, name](TDataSet *) { Events << QString::fromUtf8(name); };
+        };
+        ds.BeforeOpen = log("BeforeOpen");
+        ds.AfterOpen = log("AfterOpen");
+        ds.BeforeClose = log("BeforeClose");
+        ds.AfterClose = log("AfterClose");
+        ds.BeforeInsert = log("BeforeInsert");
+        ds.AfterInsert = log("AfterInsert");
+        ds.BeforeEdit = log("BeforeEdit");
+        ds.AfterEdit = log("AfterEdit");
+        ds.BeforePost = log("BeforePost");
+        ds.AfterPost = log("AfterPost");
+        ds.BeforeCancel = log("BeforeCancel");
+        ds.AfterCancel = log("AfterCancel");
+        ds.BeforeDelete = log("BeforeDelete");
+        ds.AfterDelete = log("AfterDelete");
+        ds.BeforeScroll = log("BeforeScroll");
+        ds.AfterScroll = log("AfterScroll");
+        ds.OnNewRecord = log("OnNewRecord");
+    }
+    QString Take()
+    {
+        const QString s = Events.join(u' ');
+        Events.clear();
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(DataSetState, EventOrderOfEachOperation)
+{
+    TPeople p;
+    p.Add(u"A"_s, u"Alice"_s);
+    TEventLog log(p.Data);
+
+    p.Data.Append();
+    EXPECT_EQ(log.Take(), u"BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll"_s);
+    EXPECT_EQ(p.Data.State(), dsInsert);
+    p.Data.FieldByName(u"CODE"_s)->SetAsString(u"B"_s);
+    p.Data.Post();
+    EXPECT_EQ(log.Take(), u"BeforePost AfterPost"_s);
+
+    p.Data.Edit();
+    EXPECT_EQ(log.Take(), u"BeforeEdit AfterEdit"_s);
+    p.Data.Cancel();
+    EXPECT_EQ(log.Take(), u"BeforeCancel AfterCancel"_s);
+
+    p.Data.Insert();
+    log.Take();
+    p.Data.Cancel();
+    EXPECT_EQ(log.Take(), u"BeforeCancel BeforeScroll AfterCancel AfterScroll"_s);
+
+    p.Data.Delete();
+    EXPECT_EQ(log.Take(), u"BeforeDelete BeforeScroll AfterDelete AfterScroll"_s);
+
+    p.Data.First();
+    EXPECT_EQ(log.Take(), u"BeforeScroll AfterScroll"_s);
+
+    // A modified record is posted by a move; an unmodified one is cancelled.
+    p.Data.Edit();
+    p.Data.FieldByName(u"NAME"_s)->SetAsString(u"Alicia"_s);
+    log.Take();
+    p.Data.Next();
+    EXPECT_EQ(log.Take(), u"BeforePost AfterPost BeforeScroll AfterScroll"_s);
+
+    p.Data.Close();
+    EXPECT_EQ(log.Take(), u"BeforeClose AfterClose"_s);
+    p.Data.Open();
+    EXPECT_EQ(log.Take(), u"BeforeOpen AfterOpen"_s); // closing dropped the records: no scroll
+}
+
+TEST(DataSetState, CancelRestoresValuesAndPostFailureKeepsTheEdit)
+{
+    TPeople p;
+    p.Data.FieldByName(u"NAME"_s)->SetRequired(true);
+    p.Add(u"A"_s, u"Alice"_s);
+    p.Data.Edit();
+    p.Data.FieldByName(u"NAME"_s)->SetAsString(u"Bob"_s);
+    EXPECT_EQ(p.Data.FieldByName(u"NAME"_s)->OldValue().toString(), u"Alice"_s);
+    p.Data.Cancel();
+    EXPECT_EQ(p.Data.FieldByName(u"NAME"_s)->AsString(), u"Alice"_s);
+
+    p.Data.Append();
+    p.Data.FieldByName(u"CODE"_s)->SetAsString(u"B"_s);
+    EXPECT_THROW(p.Data.Post(), EDatabaseError);
+    EXPECT_EQ(p.Data.State(), dsInsert); // nothing lost: the user can complete the record
+    p.Data.FieldByName(u"NAME"_s)->SetAsString(u"Bea"_s);
+    p.Data.Post();
+    EXPECT_EQ(p.Data.RecordCount(), 2);
+}
+
+TEST(DataSetState, WritesAreRefusedOutsideEditAndOnReadOnly)
+{
+    TPeople p;
+    p.Add(u"A"_s, u"Alice"_s);
+    EXPECT_THROW(p.Data.FieldByName(u"NAME"_s)->SetAsString(u"x"_s), EDatabaseError);
+    p.Data.FieldByName(u"NAME"_s)->SetReadOnly(true);
+    p.Data.Edit();
+    EXPECT_THROW(p.Data.FieldByName(u"NAME"_s)->SetAsString(u"x"_s), EDatabaseError);
+    p.Data.Cancel();
+    p.Data.SetReadOnly(true);
+    EXPECT_THROW(p.Data.Edit(), EDatabaseError);
+    EXPECT_THROW(p.Data.Append(), EDatabaseError);
+    EXPECT_THROW(p.Data.Delete(), EDatabaseError);
+    EXPECT_EQ(p.Data.RecordCount(), 1);
+}
+
+TEST(DataSetState, ChangeHookSeesOldValueThenNewValue)
+{
+    // The data layer records each changed field with its value before the change.
+    struct TTracking : TDataSet
+    {
+        QStringList Seen;
+        void SetFieldData(TField *field, const QVariant &value) override
+        {
+            Seen << field->FieldName() + u':' + field->AsString() + u"->"_s + value.toString();
+            TDataSet::SetFieldData(field, value);
+        }
+    } ds;
+    ds.CreateField<TStringField>(u"CODE"_s, 10);
+    ds.Open();
+    QStringList validated, changed;
+    TField *code = ds.FieldByName(u"CODE"_s);
+    code->OnValidate = [&](TField *f) {
+        validated << f->AsString();
+        if (f->AsString() == u"BAD"_s)
+            throw EDatabaseError(u"refused"_s);
+    };
+    code->OnChange = [&](TField *f) { changed << f->AsString(); };
+
+    ds.Append();
+    code->SetAsString(u"A"_s);
+    ds.Post();
+    ds.Edit();
+    code->SetAsString(u"B"_s);
+    EXPECT_THROW(code->SetAsString(u"BAD"_s), EDatabaseError);
+    EXPECT_EQ(code->AsString(), u"B"_s); // a refused value is not stored
+    ds.Post();
+
+    EXPECT_EQ(ds.Seen, QStringList({u"CODE:->A"_s, u"CODE:A->B"_s, u"CODE:B->BAD"_s}));
+    EXPECT_EQ(validated, QStringList({u"A"_s, u"B"_s, u"BAD"_s}));
+    EXPECT_EQ(changed, QStringList({u"A"_s, u"B"_s}));
+}
+
+TEST(DataSetState, NavigationInsertAndDeletePositions)
+{
+    TPeople p;
+    EXPECT_TRUE(p.Data.IsEmpty());
+    EXPECT_TRUE(p.Data.Eof() && p.Data.Bof());
+    for (const QString &c : Codes("A B C D"))
+        p.Add(c, c);
+    EXPECT_EQ(p.Column(), Codes("A B C D"));
+    EXPECT_TRUE(p.Data.Eof());
+    p.Data.Next();
+    EXPECT_EQ(p.Code(), u"D"_s); // Next at the end stays on the last record
+    p.Data.Prior();
+    EXPECT_EQ(p.Data.RecNo(), 3);
+
+    // Insert goes before the current record, Append at the end.
+    p.Data.Insert();
+    p.Data.FieldByName(u"CODE"_s)->SetAsString(u"X"_s);
+    p.Data.Post();
+    EXPECT_EQ(p.Code(), u"X"_s);
+    EXPECT_EQ(p.Data.RecNo(), 3);
+    EXPECT_EQ(p.Column(), Codes("A B X C D"));
+
+    // Deleting moves to the next record, or to the previous one at the end.
+    p.Data.SetRecNo(2);
+    p.Data.Delete();
+    EXPECT_EQ(p.Code(), u"X"_s);
+    p.Data.Last();
+    p.Data.Delete();
+    EXPECT_EQ(p.Code(), u"C"_s);
+    EXPECT_EQ(p.Data.MoveBy(-10), -2);
+    EXPECT_TRUE(p.Data.Bof());
+    EXPECT_EQ(p.Data.RecordCount(), 3);
+}
+
+TEST(DataSetState, BookmarksSurviveDeletesOfOtherRecords)
+{
+    TPeople p;
+    for (const QString &c : Codes("A B C D E"))
+        p.Add(c, c);
+    p.Data.Locate(u"CODE"_s, u"D"_s);
+    const TBookmark d = p.Data.GetBookmark();
+    p.Data.Locate(u"CODE"_s, u"B"_s);
+    const TBookmark b = p.Data.GetBookmark();
+    p.Data.Delete();
+    p.Data.First();
+    p.Data.Delete();
+    EXPECT_TRUE(p.Data.BookmarkValid(d));
+    EXPECT_FALSE(p.Data.BookmarkValid(b));
+    p.Data.GotoBookmark(d);
+    EXPECT_EQ(p.Code(), u"D"_s);
+    EXPECT_THROW(p.Data.GotoBookmark(b), EDatabaseError);
+    EXPECT_EQ(p.Code(), u"D"_s);
+    // Bookmarks follow the current order.
+    p.Data.SortOn(u"CODE:D"_s);
+    p.Data.First();
+    EXPECT_EQ(p.Data.CompareBookmarks(p.Data.GetBookmark(), d), -1);
+    p.Data.GotoBookmark(d);
+    EXPECT_EQ(p.Data.RecNo(), 2);
+}
+
+TEST(DataSetState, AutoIncrementCounter)
+{
+    TPeople p;
+    p.Add(u"A"_s, u"a"_s);
+    p.Add(u"B"_s, u"b"_s);
+    EXPECT_EQ(p.Data.FieldByName(u"ID"_s)->AsInteger(), 2);
+    // A value given by the program is kept, and never handed out again.
+    p.Data.Append();
+    p.Data.FieldByName(u"ID"_s)->SetAsInteger(10);
+    p.Data.Post();
+    p.Add(u"C"_s, u"c"_s);
+    EXPECT_EQ(p.Data.FieldByName(u"ID"_s)->AsInteger(), 11);
+    EXPECT_EQ(p.Data.AutoIncMax(), 11);
+    p.Data.SetIgnoreAutoIncPopulation(true);
+    p.Add(u"D"_s, u"d"_s);
+    EXPECT_TRUE(p.Data.FieldByName(u"ID"_s)->IsNull());
+}
+
+TEST(DataSetState, PostErrorHandlerRetriesOrAborts)
+{
+    TPeople p;
+    p.Data.FieldByName(u"NAME"_s)->SetRequired(true);
+    int calls = 0;
+    p.Data.OnPostError = [&](TDataSet *ds, const Exception &, TDataAction &action) {
+        ++calls;
+        if (calls == 1) {
+            ds->FieldByName(u"NAME"_s)->SetAsString(u"fixed"_s);
+            action = daRetry;
+        } else {
+            action = daAbort;
+        }
+    };
+    p.Data.Append();
+    p.Data.Post();
+    EXPECT_EQ(p.Data.FieldByName(u"NAME"_s)->AsString(), u"fixed"_s);
+    p.Data.Append();
+    p.Data.FieldByName(u"NAME"_s)->Clear();
+    calls = 1;
+    EXPECT_THROW(p.Data.Post(), EAbort);
+    EXPECT_EQ(p.Data.State(), dsInsert);
+}
+
+TEST(DataSetState, DefaultsNewRecordAndCalculatedFields)
+{
+    TDataSet ds;
+    auto *qty = ds.CreateField<TIntegerField>(u"QTY"_s);
+    auto *price = ds.CreateField<TFloatField>(u"PRICE"_s);
+    auto *flag = ds.CreateField<TBooleanField>(u"FLAG"_s);
+    auto *total = ds.CreateField<TFloatField>(u"TOTAL"_s);
+    total->SetFieldKind(fkCalculated);
+    qty->SetDefaultExpression(u"1"_s);
+    flag->SetDefaultExpression(u"True"_s);
+    price->SetDefaultExpression(u"NULL"_s);
+    ds.OnCalcFields = [&](TDataSet *) { total->SetAsFloat(qty->AsInteger() * price->AsFloat()); };
+    ds.Open();
+    ds.Append();
+    EXPECT_EQ(qty->AsInteger(), 1);
+    EXPECT_TRUE(flag->AsBoolean());
+    EXPECT_TRUE(price->IsNull());
+    price->SetAsFloat(2.5);
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 2.5); // recalculated while editing
+    ds.Post();
+    ds.SetDefaultValues(false);
+    ds.Append();
+    EXPECT_TRUE(qty->IsNull());
+    qty->SetAsInteger(4);
+    price->SetAsFloat(1);
+    ds.Post();
+    ds.First();
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 2.5);
+    ds.Next();
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 4);
+    EXPECT_THROW(total->SetAsFloat(1), EDatabaseError); // calculated outside the calculation
+}
+
+TEST(DataSetState, FieldsFromDefinitionsGoAtClose)
+{
+    TDataSet ds;
+    ds.FieldDefs().Add(u"A"_s, ftString, 5, true);
+    ds.FieldDefs().Add(u"B"_s, ftInteger);
+    ds.Open();
+    EXPECT_TRUE(ds.DefaultFields());
+    EXPECT_EQ(ds.FieldNames(), QStringList({u"A"_s, u"B"_s}));
+    EXPECT_TRUE(ds.FieldByName(u"a"_s)->Required());
+    EXPECT_THROW(ds.AddField(std::make_unique<TStringField>(u"C"_s)), EDatabaseError);
+    ds.Close();
+    EXPECT_EQ(ds.FieldCount(), 0);
+
+    TDataSet none;
+    EXPECT_THROW(none.Open(), EDatabaseError);
+    EXPECT_FALSE(none.Active());
+}
+
+TEST(DataSetState, ReplaceFieldKeepsPositionAndProperties)
+{
+    TDataSet ds;
+    ds.CreateField<TIntegerField>(u"ID"_s);
+    auto *memo = ds.CreateField<TMemoField>(u"NOTE"_s);
+    ds.CreateField<TIntegerField>(u"N"_s);
+    memo->SetDisplayLabel(u"Note"_s);
+    memo->SetVisible(false);
+    memo->SetTag(7);
+    memo->SetRequired(true);
+    TField *wide = ds.ReplaceField(memo, std::make_unique<TWideMemoField>());
+    EXPECT_EQ(ds.Fields(1), wide);
+    EXPECT_EQ(wide->DataType(), ftWideMemo);
+    EXPECT_EQ(wide->FieldName(), u"NOTE"_s);
+    EXPECT_EQ(wide->DisplayLabel(), u"Note"_s);
+    EXPECT_FALSE(wide->Visible());
+    EXPECT_EQ(wide->Tag(), 7);
+    EXPECT_TRUE(wide->Required());
+    EXPECT_EQ(ds.FieldByName(u"NOTE"_s), wide);
+}
+
+TEST(DataSetState, RecordTagsFetchHookAndOutsideCompletion)
+{
+    // A loader completes records as they are reached, as partial loading does.
+    struct TCompleting : TDataSet
+    {
+        int Fetches = 0;
+        void RecordFetched(TGetMode) override
+        {
+            ++Fetches;
+            if (RecordTag() == 0) {
+                SetRecordValueAt(CursorPosition(), FieldByName(QStringLiteral("DETAIL")),
+                                 FieldByName(QStringLiteral("ID"))->AsInteger() * 10);
+                SetRecordTag(1);
+            }
+        }
+    } ds;
+    ds.CreateField<TIntegerField>(u"ID"_s);
+    ds.CreateField<TIntegerField>(u"DETAIL"_s);
+    ds.Open();
+    for (int i = 1; i <= 3; ++i) {
+        ds.Append();
+        ds.FieldByName(u"ID"_s)->SetAsInteger(i);
+        ds.Post();
+    }
+    for (int pos = 0; pos < 3; ++pos)
+        ds.SetRecordTagAt(pos, 0);
+    ds.First();
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName(u"DETAIL"_s)->AsInteger(), 20);
+    EXPECT_EQ(ds.RecordTagAt(1), 1);
+    EXPECT_EQ(ds.RecordTagAt(2), 0);
+    ds.SetRecordValueAt(1, ds.FieldByName(u"DETAIL"_s), 99);
+    ds.RefreshCurrentRecord();
+    EXPECT_EQ(ds.FieldByName(u"DETAIL"_s)->AsInteger(), 99);
+}
+
+TEST(DataSetState, LockSerialisesWritersOfSeveralThreads)
+{
+    TPeople p;
+    auto writer = [&p](const QString &prefix) {
+        for (int i = 0; i < 200; ++i) {
+            p.Data.Lock();
+            p.Data.Append();
+            p.Data.FieldByName(u"CODE"_s)->SetAsString(prefix + QString::number(i));
+            p.Data.Post();
+            p.Data.Unlock();
+        }
+    };
+    std::thread a(writer, u"A"_s), b(writer, u"B"_s);
+    a.join();
+    b.join();
+    EXPECT_EQ(p.Data.RecordCount(), 400);
+    EXPECT_EQ(p.Data.AutoIncMax(), 400);
+}

@@ -1,0 +1,153 @@
+#include "DataSetFixture.h"
+
+#include "base/FormatSettings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One dataset with a field of every type, open and inserting.
+struct TAllTypes
+{
+    TDataSet Data;
+    TAllTypes()
+    {
+        for (TFieldType t :
+             {ftString, ftWideString, ftMemo, ftWideMemo, ftSmallint, ftInteger, ftWord, ftLargeint,
+              ftAutoInc, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftBlob})
+            Data.AddField(CreateFieldOfType(t, FieldTypeName(t), IsStringType(t) ? 20 : 0));
+        Data.Open();
+        Data.Append();
+    }
+    TField *F(TFieldType t) { return Data.FieldByName(FieldTypeName(t)); }
+};
+
+} // namespace
+
+TEST(Field, TextOfEachTypeRoundTrips)
+{
+    TAllTypes d;
+    struct TCase
+    {
+        TFieldType Type;
+        QString Input;
+        QString Text;
+    } cases[] = {
+        {ftString, u"Abc "_s, u"Abc "_s},
+        {ftWideMemo, u"ligne 1\r\nligne 2"_s, u"ligne 1\r\nligne 2"_s},
+        {ftSmallint, u" -12 "_s, u"-12"_s},
+        {ftInteger, u"2147483647"_s, u"2147483647"_s},
+        {ftLargeint, u"9000000000"_s, u"9000000000"_s},
+        {ftBoolean, u"Vrai"_s, u"True"_s},
+        {ftBoolean, u"false"_s, u"False"_s},
+        {ftFloat, u"1234,5"_s, u"1234,5"_s},
+        {ftFloat, u"0.25"_s, u"0,25"_s},
+        {ftCurrency, u"12,3456"_s, u"12,3456"_s},
+        {ftDate, u"31/12/2024"_s, u"31/12/2024"_s},
+        {ftTime, u"08:30:15"_s, u"08:30:15"_s},
+        {ftDateTime, u"01/02/2023 14:05"_s, u"01/02/2023 14:05:00"_s},
+        {ftDateTime, u"01/02/2023"_s, u"01/02/2023"_s},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(FieldTypeName(c.Type).toStdString() + " " + c.Input.toStdString());
+        d.F(c.Type)->SetAsString(c.Input);
+        EXPECT_EQ(d.F(c.Type)->AsString(), c.Text);
+    }
+    // An empty text clears a field that is not a text.
+    d.F(ftInteger)->SetAsString(QString());
+    EXPECT_TRUE(d.F(ftInteger)->IsNull());
+    d.F(ftString)->SetAsString(QString());
+    EXPECT_FALSE(d.F(ftString)->IsNull());
+}
+
+TEST(Field, TypedAccessorsConvert)
+{
+    TAllTypes d;
+    d.F(ftCurrency)->SetAsFloat(12.5);
+    EXPECT_EQ(d.F(ftCurrency)->AsCurrency(), Currency::FromRaw(125000));
+    EXPECT_EQ(d.F(ftCurrency)->Value().value<Currency>(), Currency::FromRaw(125000));
+    d.F(ftInteger)->SetAsFloat(2.5); // halves to even, as the platform
+    EXPECT_EQ(d.F(ftInteger)->AsInteger(), 2);
+    d.F(ftDate)->SetAsDateTime(DateSerial::EncodeDate(2024, 3, 1) + 0.75);
+    EXPECT_DOUBLE_EQ(d.F(ftDate)->AsDateTime(), DateSerial::EncodeDate(2024, 3, 1)); // time dropped
+    d.F(ftString)->SetAsInteger(42);
+    EXPECT_EQ(d.F(ftString)->AsInteger(), 42);
+    d.F(ftBlob)->SetAsBytes(QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(d.F(ftBlob)->AsBytes().size(), 3);
+    d.F(ftBoolean)->SetAsBoolean(true);
+    EXPECT_EQ(d.F(ftBoolean)->AsInteger(), -1);
+    EXPECT_TRUE(d.F(ftFloat)->IsNull());
+    EXPECT_EQ(d.F(ftFloat)->AsFloat(), 0.0);
+    EXPECT_EQ(d.F(ftFloat)->AsString(), QString());
+}
+
+TEST(Field, BadValuesAreRefusedWithoutChangingTheField)
+{
+    TAllTypes d;
+    d.F(ftInteger)->SetAsInteger(5);
+    EXPECT_THROW(d.F(ftInteger)->SetAsString(u"12a"_s), EConvertError);
+    EXPECT_EQ(d.F(ftInteger)->AsInteger(), 5);
+    EXPECT_THROW(d.F(ftSmallint)->SetAsInteger(40000), EDatabaseError);
+    EXPECT_THROW(d.F(ftWord)->SetAsInteger(-1), EDatabaseError);
+    EXPECT_THROW(d.F(ftDate)->SetAsString(u"31/02/2024"_s), EConvertError);
+    EXPECT_THROW(d.F(ftBoolean)->SetAsString(u"peut-être"_s), EConvertError);
+    EXPECT_THROW(d.F(ftFloat)->SetAsString(u"1,2,3"_s), EConvertError);
+    d.F(ftDate)->SetAsString(u"01/01/2024"_s);
+    EXPECT_THROW(d.F(ftDate)->AsBoolean(), EDatabaseError);
+    // Long texts are kept whole rather than cut at the field's size.
+    d.F(ftString)->SetAsString(QString(30, u'x'));
+    EXPECT_EQ(d.F(ftString)->AsString().size(), 30);
+}
+
+TEST(Field, TextEventsAndProperties)
+{
+    TPeople p;
+    TField *name = p.Data.FieldByName(u"NAME"_s);
+    name->OnGetText = [](TField *f, QString &text, bool display) {
+        text = display ? f->AsString().toUpper() : f->AsString();
+    };
+    name->OnSetText = [](TField *f, const QString &text) { f->SetAsString(text.trimmed()); };
+    p.Data.Append();
+    name->SetText(u"  bob "_s);
+    EXPECT_EQ(name->Text(), u"bob"_s);
+    EXPECT_EQ(name->DisplayText(), u"BOB"_s);
+    p.Data.Post();
+
+    EXPECT_EQ(name->DisplayLabel(), u"NAME"_s);
+    EXPECT_EQ(name->DisplayWidth(), 30);
+    EXPECT_EQ(name->Alignment(), taLeftJustify);
+    EXPECT_EQ(p.Data.FieldByName(u"AMOUNT"_s)->Alignment(), taRightJustify);
+    EXPECT_EQ(name->FieldNo(), 3);
+    EXPECT_EQ(name->Index(), 2);
+    name->SetIndex(0);
+    EXPECT_EQ(p.Data.Fields(0), name);
+    EXPECT_EQ(name->AsString(), u"bob"_s); // moving a column keeps the values
+    try {
+        p.Data.FieldByName(u"NOPE"_s);
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), u"People: Champ 'NOPE' non trouvé."_s);
+    }
+}
+
+TEST(Field, LookupFieldFollowsTheKey)
+{
+    TPeople cities;
+    cities.Add(u"P"_s, u"Paris"_s);
+    cities.Add(u"L"_s, u"Lyon"_s);
+    TDataSet people;
+    auto *city = people.CreateField<TStringField>(u"CITY"_s, 1);
+    auto *cityName = people.CreateField<TStringField>(u"CITY_NAME"_s, 30);
+    cityName->SetFieldKind(fkLookup);
+    cityName->SetLookupDataSet(&cities.Data);
+    cityName->SetKeyFields(u"CITY"_s);
+    cityName->SetLookupKeyFields(u"CODE"_s);
+    cityName->SetLookupResultField(u"NAME"_s);
+    people.Open();
+    people.Append();
+    city->SetAsString(u"L"_s);
+    EXPECT_EQ(cityName->AsString(), u"Lyon"_s);
+    city->SetAsString(u"?"_s);
+    EXPECT_TRUE(cityName->IsNull());
+    people.Post();
+}

@@ -1,0 +1,214 @@
+#include "DataSetFixture.h"
+
+#include "platform/dataset/DataSource.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An observer that writes down what it is told.
+struct TRecordingLink : TDataLink
+{
+    QStringList Calls;
+    void ActiveChanged() override { Calls << (Active() ? u"active"_s : u"inactive"_s); }
+    void DataSetChanged() override { Calls << u"changed"_s; }
+    void DataSetScrolled(int distance) override { Calls << u"scrolled %1"_s.arg(distance); }
+    void RecordChanged(TField *field) override
+    {
+        Calls << u"record "_s + (field ? field->FieldName() : u"-"_s);
+    }
+    void EditingChanged() override { Calls << (Editing() ? u"editing"_s : u"browsing"_s); }
+    QString Take()
+    {
+        const QString s = Calls.join(u", "_s);
+        Calls.clear();
+        return s;
+    }
+};
+
+// Orders with their lines: the detail follows the current order.
+struct TOrders
+{
+    TDataSet Orders;
+    TDataSet Lines;
+    TDataSource OrdersSource;
+
+    TOrders()
+    {
+        Orders.CreateField<TIntegerField>(u"ORD_ID"_s);
+        Orders.Open();
+        Lines.CreateField<TIntegerField>(u"ORD_ID"_s);
+        Lines.CreateField<TStringField>(u"ITEM"_s, 10);
+        Lines.Open();
+        for (int id : {1, 2, 3}) {
+            Orders.Append();
+            Orders.FieldByName(u"ORD_ID"_s)->SetAsInteger(id);
+            Orders.Post();
+        }
+        for (auto [id, item] : {std::pair{1, "pen"}, {2, "ink"}, {1, "pad"}, {2, "cap"}, {1, "box"}}) {
+            Lines.Append();
+            Lines.FieldByName(u"ORD_ID"_s)->SetAsInteger(id);
+            Lines.FieldByName(u"ITEM"_s)->SetAsString(QString::fromUtf8(item));
+            Lines.Post();
+        }
+        OrdersSource.SetDataSet(&Orders);
+    }
+
+    QStringList Items()
+    {
+        QStringList items;
+        for (Lines.First(); !Lines.Eof(); Lines.Next())
+            items << Lines.FieldByName(u"ITEM"_s)->AsString();
+        return items;
+    }
+};
+
+} // namespace
+
+TEST(MasterDetail, DetailFollowsTheMaster)
+{
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "through an index" : "without an index");
+        TOrders o;
+        if (indexed)
+            o.Lines.SetIndexFieldNames(u"ORD_ID;ITEM"_s);
+        else
+            o.Lines.SetDetailFields(u"ORD_ID"_s);
+        o.Lines.SetMasterFields(u"ORD_ID"_s);
+        o.Lines.SetMasterSource(&o.OrdersSource);
+        o.Orders.First();
+        EXPECT_EQ(o.Items(), indexed ? Codes("box pad pen") : Codes("pen pad box"));
+        EXPECT_EQ(o.Lines.RecordCount(), 3);
+        o.Orders.Next();
+        EXPECT_EQ(o.Items(), indexed ? Codes("cap ink") : Codes("ink cap"));
+        o.Orders.Next();
+        EXPECT_TRUE(o.Lines.IsEmpty());
+        // Changing the master key moves the detail with it.
+        o.Orders.First();
+        o.Orders.Edit();
+        o.Orders.FieldByName(u"ORD_ID"_s)->SetAsInteger(2);
+        EXPECT_EQ(o.Lines.RecordCount(), 2);
+        o.Orders.Cancel();
+        EXPECT_EQ(o.Lines.RecordCount(), 3);
+        // An empty master has no details; a closed one shows them all.
+        o.Orders.EmptyTable();
+        EXPECT_EQ(o.Lines.RecordCount(), 0);
+        o.Orders.Close();
+        EXPECT_EQ(o.Lines.RecordCount(), 5);
+    }
+}
+
+TEST(MasterDetail, FreedMasterSourceLeavesNoDanglingLink)
+{
+    TDataSet orders, lines;
+    orders.CreateField<TIntegerField>(u"ID"_s);
+    lines.CreateField<TIntegerField>(u"ID"_s);
+    orders.Open();
+    lines.Open();
+    lines.Append();
+    lines.FieldByName(u"ID"_s)->SetAsInteger(7);
+    lines.Post();
+    auto source = std::make_unique<TDataSource>();
+    source->SetDataSet(&orders);
+    lines.SetDetailFields(u"ID"_s);
+    lines.SetMasterFields(u"ID"_s);
+    lines.SetMasterSource(source.get());
+    EXPECT_EQ(lines.RecordCount(), 0);
+    source.reset();
+    EXPECT_EQ(lines.MasterSource(), nullptr);
+    EXPECT_EQ(lines.RecordCount(), 1);
+    orders.Append(); // the master no longer reaches the detail
+    orders.Cancel();
+}
+
+TEST(Observers, LinksHearStateScrollAndFieldChanges)
+{
+    TPeople p;
+    p.Add(u"A"_s, u"a"_s);
+    p.Add(u"B"_s, u"b"_s);
+    TDataSource source;
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    source.SetDataSet(&p.Data);
+    EXPECT_EQ(link.Take(), u"active"_s);
+    p.Data.First();
+    EXPECT_EQ(link.Take(), u"changed"_s);
+    p.Data.Next();
+    EXPECT_EQ(link.Take(), u"scrolled 1"_s);
+    p.Data.Edit();
+    p.Data.FieldByName(u"NAME"_s)->SetAsString(u"bb"_s);
+    p.Data.Post();
+    EXPECT_EQ(link.Take(), u"editing, record -, record NAME, browsing, changed"_s);
+
+    // Controls disabled: one change when they are enabled again.
+    p.Data.DisableControls();
+    p.Data.First();
+    p.Data.Next();
+    EXPECT_EQ(link.Take(), QString());
+    p.Data.EnableControls();
+    EXPECT_EQ(link.Take(), u"changed"_s);
+
+    // The grid reads any visible record without moving.
+    EXPECT_EQ(p.Data.RecordValue(1, p.Data.FieldByName(u"CODE"_s)).toString(), u"A"_s);
+    EXPECT_EQ(p.Data.RecNo(), 2);
+
+    source.SetEnabled(false);
+    EXPECT_EQ(link.Take(), u"inactive"_s);
+    source.SetEnabled(true);
+    link.Take();
+    p.Data.Close();
+    EXPECT_EQ(link.Take(), u"inactive"_s);
+}
+
+TEST(Observers, FreeNotificationsAndOwnership)
+{
+    auto owner = std::make_unique<TComponent>();
+    auto *ds = new TDataSet(owner.get());
+    auto *source = new TDataSource(owner.get());
+    source->SetDataSet(ds);
+    TRecordingLink link;
+    link.SetDataSource(source);
+    EXPECT_EQ(owner->ComponentCount(), 2);
+    delete ds; // the source forgets it, the owner too
+    EXPECT_EQ(source->DataSet(), nullptr);
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    owner.reset(); // frees the source; the link is detached
+    EXPECT_EQ(link.DataSource(), nullptr);
+}
+
+TEST(Copy, LoadFromDataSetMatchesFieldsByName)
+{
+    TPeople p;
+    p.Add(u"A"_s, u"Alice"_s, 1.5);
+    p.Add(u"B"_s, u"Bob"_s, 2);
+    p.Data.Locate(u"CODE"_s, u"B"_s);
+
+    TDataSet copy;
+    copy.LoadFromDataSet(&p.Data, {cpStructure});
+    EXPECT_EQ(copy.FieldNames(), p.Data.FieldNames());
+    EXPECT_EQ(copy.RecordCount(), 2);
+    EXPECT_EQ(copy.FieldByName(u"AMOUNT"_s)->AsCurrency(), Currency::FromRaw(15000));
+    EXPECT_EQ(p.Code(), u"B"_s); // the source keeps its position
+
+    TDataSet names;
+    names.CreateField<TStringField>(u"NAME"_s, 30);
+    names.CreateField<TIntegerField>(u"OTHER"_s);
+    names.Open();
+    names.LoadFromDataSet(&p.Data);
+    names.LoadFromDataSet(&p.Data, {cpAppend});
+    EXPECT_EQ(names.RecordCount(), 4);
+    EXPECT_EQ(names.FieldByName(u"NAME"_s)->AsString(), u"Alice"_s);
+    EXPECT_TRUE(names.FieldByName(u"OTHER"_s)->IsNull());
+}
+
+TEST(Copy, UpdateToDataSetEditsOrAppendsByKey)
+{
+    TPeople target, changes;
+    target.Add(u"A"_s, u"Alice"_s, 1);
+    target.Add(u"B"_s, u"Bob"_s, 2);
+    changes.Add(u"B"_s, u"Robert"_s, 20);
+    changes.Add(u"C"_s, u"Carol"_s, 30);
+    changes.Data.UpdateToDataSet(&target.Data, u"CODE"_s);
+    EXPECT_EQ(target.Column(), Codes("A B C"));
+    EXPECT_EQ(target.Column(u"NAME"_s), Codes("Alice Robert Carol"));
+}
