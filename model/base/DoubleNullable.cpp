@@ -3,17 +3,13 @@
 #include "base/Conversions.h"
 #include "base/Exception.h"
 #include "base/FormatSettings.h"
+#include "model/base/Blancs.h"
 
 using namespace Qt::StringLiterals;
 
 TDoubleNullable::TDoubleNullable(const QString &Chaine)
 {
-    qsizetype debut = 0, fin = Chaine.size();
-    while (debut < fin && Chaine.at(debut).unicode() <= 0x20)
-        ++debut;
-    while (fin > debut && Chaine.at(fin - 1).unicode() <= 0x20)
-        --fin;
-    QString texte = Chaine.mid(debut, fin - debut);
+    QString texte = SupprimerBlancsAutour(Chaine);
     texte.remove(QChar(0x20)).remove(QChar(0xA0));
     if (texte.isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "base/Conversions.h"
 #include "base/Exception.h"
+#include "model/base/Blancs.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -9,16 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString SansBlancs(const QString &texte)
-{
-    qsizetype debut = 0, fin = texte.size();
-    while (debut < fin && texte.at(debut).unicode() <= 0x20)
-        ++debut;
-    while (fin > debut && texte.at(fin - 1).unicode() <= 0x20)
-        --fin;
-    return texte.mid(debut, fin - debut);
-}
 
 // A part of a DSN date read as the unsigned 16-bit number the date encoding takes.
 int PartieDate(const QString &partie)
@@ -57,7 +48,7 @@ QString DateToStrDsn(int Kind, TDateTime Value)
 
 TDateTime StrDsnToDate(const QString &Texte)
 {
-    const QString texte = SansBlancs(Texte);
+    const QString texte = SupprimerBlancsAutour(Texte);
     if (texte.isEmpty())
         return 0;
     const QString annee = texte.mid(0, 4), mois = texte.mid(4, 2), jour = texte.mid(6, 2);
@@ -75,7 +66,7 @@ TDateTime StrDsnToDate(const QString &Texte)
 
 TDateTime ConvertirTexteEnDate(const QString &Texte, const TFormatSettings &Settings, bool AvecErreur)
 {
-    const QString texte = SansBlancs(Texte);
+    const QString texte = SupprimerBlancsAutour(Texte);
     if (texte.isEmpty())
         return 0;
     // The order of day, month and year comes from the short date mask; a missing year is the

@@ -1,0 +1,14 @@
+#include "model/entities/Salarie.h"
+
+using namespace Qt::StringLiterals;
+
+QEL_DEFINIR_ENTITE(TSalarie)
+
+QString TSalarie::LibAffichage() const
+{
+    QString nom = NomUsage().isEmpty() ? NomFam() : NomUsage();
+    for (QChar &c : nom)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return Code() + u" - "_s + nom + u' ' + Prenom();
+}
