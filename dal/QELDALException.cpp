@@ -1,19 +1,15 @@
 #include "dal/QELDALException.h"
 
-namespace {
-
-void Signaler(const QString &msg)
-{
-    if (msg.trimmed().isEmpty())
-        return;
-    // TODO(log): write msg to the error log (QELLog::Signaler) once the log is in base.
-    Q_UNUSED(msg);
-}
-
-} // namespace
+#include "base/QELLog.h"
 
 TQELDALException::TQELDALException(const QString &msg)
     : Exception(msg)
 {
-    Signaler(msg);
+    if (msg.trimmed().isEmpty())
+        return;
+    try {
+        QELLog::Signaler(msg);
+    } catch (const std::exception &) {
+        // The error being built must reach its caller even when the log cannot take its line.
+    }
 }
