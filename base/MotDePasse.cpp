@@ -1,6 +1,9 @@
 #include "base/MotDePasse.h"
 
 #include "base/CodePages.h"
+#include "base/Conversions.h"
+#include "base/QELLog.h"
+#include "base/QELRegistre.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,11 +54,18 @@ QString DecrypterMotDePasse(const QString &Texte, quint8 Cle)
 
 quint8 CleMotDePasse(TCleMotDePasse Nature)
 {
-    switch (Nature) {
-    case cmpCollaborateur:
-        return 0xA7;
-    case cmpDocumentSigne:
-        return 0x5D;
+    // A deployment constant shared with peers (the signing client): a machine setting, so that it
+    // lives outside the code, with the built-in byte as default.
+    const QString entree = Nature == cmpCollaborateur ? u"CleMotDePasse"_s : u"CleMotDePasseDocument"_s;
+    const quint8 defaut = Nature == cmpCollaborateur ? 0xA7 : 0x5D;
+    const QString texte = QELRegistre::Lire(HKEY_LOCAL_MACHINE, u"Software\\VIMEL-TURSK\\Global"_s, entree);
+    if (texte.isEmpty())
+        return defaut;
+    int valeur = 0;
+    if (!Conversions::TryStrToInt(texte, valeur) || valeur < 0 || valeur > 255) {
+        // The value itself is a secret: only its name goes to the log.
+        QELLog::Signaler(u"Réglage %1 incorrect : la clé par défaut est utilisée"_s.arg(entree));
+        return defaut;
     }
-    return 0;
+    return quint8(valeur);
 }

@@ -2,12 +2,15 @@
 #include "base/Encodage.h"
 #include "base/Exception.h"
 #include "base/MotDePasse.h"
+#include "base/PrivateTemp.h"
 #include "base/QELHachage.h"
+#include "base/RegistryStore.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +56,29 @@ TEST(MotDePasse, ScramblesAndUnscrambles)
     // Stored unscrambled, and a trailing lone digit.
     EXPECT_EQ(DecrypterMotDePasse(u"motdepasse"_s, 0x21), u"motdepasse"_s);
     EXPECT_EQ(DecrypterMotDePasse(u"#4E4D4"_s, 0x0F), u"AB"_s);
+}
+
+TEST(MotDePasse, KeysComeFromTheMachineSettings)
+{
+    const quint8 collaborateur = CleMotDePasse(cmpCollaborateur), document = CleMotDePasse(cmpDocumentSigne);
+    EXPECT_NE(collaborateur, document);
+
+    const QString machine = PrivateTemp::Folder() + u"/machine.ini"_s;
+    {
+        QSettings fichier(machine, QSettings::IniFormat);
+        const QString cle = u"Software/VIMEL-TURSK/Global/(valeurs)/"_s;
+        fichier.setValue(cle + u"size"_s, 2);
+        fichier.setValue(cle + u"1/Nom"_s, u"CleMotDePasse"_s);
+        fichier.setValue(cle + u"1/Type"_s, u"REG_DWORD"_s);
+        fichier.setValue(cle + u"1/Donnee"_s, 51);
+        fichier.setValue(cle + u"2/Nom"_s, u"CleMotDePasseDocument"_s);
+        fichier.setValue(cle + u"2/Type"_s, u"REG_SZ"_s);
+        fichier.setValue(cle + u"2/Donnee"_s, u"999"_s); // not a byte: the default stays
+    }
+    QSettings(RegistryStore::FichierUtilisateur(), QSettings::IniFormat)
+        .setValue(u"FichierRegistreMachine"_s, machine);
+    EXPECT_EQ(CleMotDePasse(cmpCollaborateur), 51);
+    EXPECT_EQ(CleMotDePasse(cmpDocumentSigne), document);
 }
 
 // Vectors made with the openssl command line:
