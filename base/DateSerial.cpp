@@ -29,8 +29,7 @@ TDateTime EncodeDate(int year, int month, int day)
 {
     TDateTime result = 0;
     if (!TryEncodeDate(year, month, day, result))
-        throw EConvertError(
-            QStringLiteral("Argument de date incorrect (%1/%2/%3)").arg(day).arg(month).arg(year));
+        throw EConvertError(QStringLiteral("Argument incorrect pour l'encodage de date"));
     return result;
 }
 

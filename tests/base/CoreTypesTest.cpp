@@ -70,7 +70,12 @@ TEST(DateSerial, SerialsAndCalendar)
     EXPECT_EQ(FromQDate(QDate(1899, 12, 30)), 0.0);
     EXPECT_EQ(EncodeDate(1900, 1, 1), 2.0);
     EXPECT_EQ(EncodeDate(2024, 2, 29), 45351.0);
-    EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+    try {
+        EncodeDate(2023, 2, 29);
+        ADD_FAILURE();
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), u"Argument incorrect pour l'encodage de date"_s);
+    }
     EXPECT_EQ(ToQDate(-1.25), QDate(1899, 12, 29));
     EXPECT_EQ(ToQDateTime(-1.25).time(), QTime(6, 0));
     EXPECT_EQ(Compose(-1, EncodeTime(6, 0, 0, 0)), -1.25);
