@@ -1,17 +1,11 @@
 #include "base/Champ.h"
 
-#include "base/CodePages.h"
 #include "base/Exception.h"
+#include "base/QELOEM.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The lines come in read as ANSI text; each character stands for one byte of the OEM page.
-QString DepuisOem(const QString &texte)
-{
-    return CodePage::FromOem(CodePage::ToAnsi(texte));
-}
 
 QString SansFinBlanche(const QString &texte)
 {
@@ -32,8 +26,9 @@ QString ExtraireChamp(const QString &Ligne, int Index, std::span<const TChamp> C
     for (int i = 0; i < Index; ++i)
         debut += Champs[size_t(i)].Taille;
     QString valeur = SansFinBlanche(Ligne.mid(debut, Champs[size_t(Index)].Taille));
+    // The lines come in read as ANSI text; each character stands for one byte of the OEM page.
     if (Convertir && !valeur.isEmpty())
-        valeur = DepuisOem(valeur);
+        QELOEM::ConvertirEnChar(valeur, valeur);
     return valeur;
 }
 
