@@ -1,0 +1,599 @@
+#include "base/EncryptedZipFile.h"
+
+#include "base/CodePages.h"
+#include "base/PrivateTemp.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cstring>
+#include <zip.h>
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kTailleBloc = 64 * 1024;
+
+quint32 EtapeCrc(quint32 crc, quint8 octet)
+{
+    // zlib's crc32 pre- and post-inverts; the cipher wants the bare table step.
+    return quint32(crc32(crc ^ 0xFFFFFFFFu, &octet, 1)) ^ 0xFFFFFFFFu;
+}
+
+QByteArray OctetsMotDePasse(const QString &motDePasse)
+{
+    return CodePage::ToAnsi(motDePasse);
+}
+
+QString TexteErreur(zip_error_t *erreur)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(erreur));
+}
+
+// Entry names: our archives and the Windows programs write ANSI; tools that write UTF-8 either
+// set the UTF-8 flag or produce valid UTF-8 anyway.
+QString DecoderNom(zip_t *archive, zip_uint64_t index)
+{
+    const char *brut = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (brut == nullptr)
+        return QString();
+    const QByteArray octets(brut);
+    const char *strict = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texteUtf8 = utf8.decode(octets);
+    const bool drapeauUtf8 = strict != nullptr && octets == QByteArray(strict);
+    if (drapeauUtf8 || !utf8.hasError())
+        return texteUtf8;
+    return CodePage::FromAnsi(octets);
+}
+
+// The data of one entry being written: read from its file, deflated and encrypted on the fly
+// while the archive is written out.
+struct TSourceEntree
+{
+    QString Fichier;
+    QString NomArchive;
+    QByteArray MotDePasse;
+    TZipCompression Compression = zcDeflate;
+    qint64 Taille = 0;
+    time_t DateModif = 0;
+    TZipProgressEvent *Progression = nullptr;
+
+    QFile Flux;
+    z_stream Deflate = {};
+    bool DeflateOuvert = false;
+    TCryptor Cryptor;
+    QByteArray EnAttente;
+    qsizetype PositionAttente = 0;
+    QByteArray Bloc;
+    QByteArray Sortie;
+    quint32 CrcAttendu = 0;
+    quint32 Crc = 0;
+    qint64 Lus = 0;
+    bool CrcConnu = false;
+    bool FinFichier = false;
+    bool Fini = false;
+    zip_error_t Erreur = {};
+
+    bool Chiffre() const { return !MotDePasse.isEmpty(); }
+    // Encrypted entries are always deflated (level 0 when stored is asked): the container copies
+    // pre-encrypted data as it stands only for deflated entries.
+    bool Deflater() const { return Compression == zcDeflate || Chiffre(); }
+
+    qint64 Echouer(int code, int systeme = 0)
+    {
+        zip_error_set(&Erreur, code, systeme);
+        return -1;
+    }
+
+    bool CalculerCrc()
+    {
+        quint32 crc = quint32(crc32(0, nullptr, 0));
+        QByteArray tampon(kTailleBloc, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = Flux.read(tampon.data(), tampon.size());
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            crc = quint32(crc32(crc, reinterpret_cast<const Bytef *>(tampon.constData()), uInt(n)));
+        }
+        CrcAttendu = crc;
+        return Flux.seek(0);
+    }
+
+    qint64 Ouvrir()
+    {
+        Flux.setFileName(Fichier);
+        if (!Flux.open(QIODevice::ReadOnly))
+            return Echouer(ZIP_ER_OPEN, errno);
+        EnAttente.clear();
+        PositionAttente = 0;
+        Crc = quint32(crc32(0, nullptr, 0));
+        Lus = 0;
+        CrcConnu = false;
+        FinFichier = false;
+        Fini = false;
+        if (Deflater()) {
+            Deflate = {};
+            const int niveau = Compression == zcDeflate ? Z_DEFAULT_COMPRESSION : Z_NO_COMPRESSION;
+            if (deflateInit2(&Deflate, niveau, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                return Echouer(ZIP_ER_ZLIB);
+            DeflateOuvert = true;
+        }
+        if (Chiffre()) {
+            // The check byte is the CRC's high byte, so the CRC is computed before writing.
+            if (!CalculerCrc())
+                return Echouer(ZIP_ER_READ, errno);
+            Cryptor.InitKeys(MotDePasse);
+            QByteArray entete(kTailleEnteteChiffrement, Qt::Uninitialized);
+            QRandomGenerator::system()->generate(entete.begin(),
+                                                 entete.begin() + kTailleEnteteChiffrement - 1);
+            entete[kTailleEnteteChiffrement - 1] = char(CrcAttendu >> 24);
+            Cryptor.Encrypt(entete.data(), entete.size());
+            EnAttente = entete;
+        }
+        return 0;
+    }
+
+    void Fermer()
+    {
+        Flux.close();
+        if (DeflateOuvert) {
+            deflateEnd(&Deflate);
+            DeflateOuvert = false;
+        }
+    }
+
+    // Produces the next piece of output into EnAttente; false on failure.
+    bool Produire()
+    {
+        Bloc.resize(kTailleBloc);
+        const qint64 n = Flux.read(Bloc.data(), Bloc.size());
+        if (n < 0) {
+            zip_error_set(&Erreur, ZIP_ER_READ, errno);
+            return false;
+        }
+        Bloc.resize(n);
+        FinFichier = n == 0;
+        if (n > 0) {
+            Crc = quint32(crc32(Crc, reinterpret_cast<const Bytef *>(Bloc.constData()), uInt(n)));
+            Lus += n;
+            if (Progression != nullptr && *Progression)
+                (*Progression)(NomArchive, Lus);
+        }
+        if (FinFichier) {
+            CrcConnu = true;
+            if (Chiffre() && Crc != CrcAttendu) {
+                // The file changed between the two readings: its check byte would be wrong.
+                zip_error_set(&Erreur, ZIP_ER_CHANGED, 0);
+                return false;
+            }
+        }
+        if (Deflater()) {
+            Sortie.resize(qMax<qsizetype>(deflateBound(&Deflate, uLong(n)) + 64, kTailleBloc));
+            Deflate.next_in = reinterpret_cast<Bytef *>(Bloc.data());
+            Deflate.avail_in = uInt(n);
+            qsizetype produits = 0;
+            const int vidage = FinFichier ? Z_FINISH : Z_NO_FLUSH;
+            int resultat = Z_OK;
+            do {
+                if (produits == Sortie.size())
+                    Sortie.resize(Sortie.size() * 2);
+                Deflate.next_out = reinterpret_cast<Bytef *>(Sortie.data() + produits);
+                Deflate.avail_out = uInt(Sortie.size() - produits);
+                resultat = deflate(&Deflate, vidage);
+                if (resultat == Z_STREAM_ERROR) {
+                    zip_error_set(&Erreur, ZIP_ER_ZLIB, 0);
+                    return false;
+                }
+                produits = Sortie.size() - Deflate.avail_out;
+            } while (Deflate.avail_out == 0 || (FinFichier && resultat != Z_STREAM_END));
+            Sortie.resize(produits);
+        } else {
+            Sortie = Bloc;
+        }
+        if (Chiffre())
+            Cryptor.Encrypt(Sortie.data(), Sortie.size());
+        EnAttente += Sortie;
+        if (FinFichier)
+            Fini = true;
+        return true;
+    }
+
+    qint64 Lire(char *donnees, qint64 taille)
+    {
+        qint64 copies = 0;
+        while (copies < taille) {
+            if (PositionAttente >= EnAttente.size()) {
+                EnAttente.clear();
+                PositionAttente = 0;
+                if (Fini)
+                    break;
+                if (!Produire())
+                    return -1;
+                continue;
+            }
+            const qint64 n = qMin<qint64>(taille - copies, EnAttente.size() - PositionAttente);
+            std::memcpy(donnees + copies, EnAttente.constData() + PositionAttente, size_t(n));
+            PositionAttente += n;
+            copies += n;
+        }
+        return copies;
+    }
+
+    qint64 Stat(zip_stat_t *st)
+    {
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = zip_uint64_t(CrcConnu ? Lus : Taille);
+        st->mtime = DateModif;
+        st->comp_method = Deflater() ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+        st->encryption_method = Chiffre() ? ZIP_EM_TRAD_PKWARE : ZIP_EM_NONE;
+        if (CrcConnu) {
+            st->valid |= ZIP_STAT_CRC;
+            st->crc = Crc;
+        }
+        return sizeof(*st);
+    }
+
+    static zip_int64_t Rappel(void *utilisateur, void *donnees, zip_uint64_t taille,
+                              zip_source_cmd_t commande)
+    {
+        auto *source = static_cast<TSourceEntree *>(utilisateur);
+        switch (commande) {
+        case ZIP_SOURCE_OPEN:
+            return source->Ouvrir();
+        case ZIP_SOURCE_READ:
+            return source->Lire(static_cast<char *>(donnees), qint64(taille));
+        case ZIP_SOURCE_CLOSE:
+            source->Fermer();
+            return 0;
+        case ZIP_SOURCE_STAT:
+            if (taille < sizeof(zip_stat_t))
+                return source->Echouer(ZIP_ER_INVAL);
+            return source->Stat(static_cast<zip_stat_t *>(donnees));
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&source->Erreur, donnees, taille);
+        case ZIP_SOURCE_FREE:
+            source->Fermer();
+            zip_error_fini(&source->Erreur);
+            delete source;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return source->Echouer(ZIP_ER_OPNOTSUPP);
+        }
+    }
+};
+
+// The smallest archive: an end-of-directory record alone, with its comment. The zip library
+// writes no file for an archive without entries.
+bool EcrireArchiveVide(const QString &fichier, const QByteArray &commentaire)
+{
+    QByteArray fin("PK\x05\x06", 4);
+    fin.append(16, '\0');
+    fin.append(char(commentaire.size() & 0xFF));
+    fin.append(char((commentaire.size() >> 8) & 0xFF));
+    fin.append(commentaire);
+    QSaveFile sortie(fichier);
+    return sortie.open(QIODevice::WriteOnly) && sortie.write(fin) == fin.size() && sortie.commit();
+}
+
+QByteArray CoderCommentaire(const QString &commentaire)
+{
+    // The zip library takes ASCII or UTF-8 only; a byte-order mark tells readers how to decode.
+    bool ascii = true;
+    for (QChar c : commentaire)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return commentaire.toLatin1();
+    return QByteArray("\xEF\xBB\xBF") + commentaire.toUtf8();
+}
+
+} // namespace
+
+void TCryptor::InitKeys(const QByteArray &APassword)
+{
+    FKey = {0x12345678u, 0x23456789u, 0x34567890u};
+    for (char c : APassword)
+        MettreAJour(quint8(c));
+}
+
+void TCryptor::MettreAJour(quint8 c)
+{
+    FKey[0] = EtapeCrc(FKey[0], c);
+    FKey[1] = (FKey[1] + (FKey[0] & 0xFFu)) * 134775813u + 1u;
+    FKey[2] = EtapeCrc(FKey[2], quint8(FKey[1] >> 24));
+}
+
+quint8 TCryptor::OctetFlux() const
+{
+    const quint32 t = FKey[2] | 2u;
+    return quint8((t * (t ^ 1u)) >> 8);
+}
+
+quint8 TCryptor::EncryptByte(quint8 Value)
+{
+    const quint8 flux = OctetFlux();
+    MettreAJour(Value);
+    return Value ^ flux;
+}
+
+quint8 TCryptor::DecryptByte(quint8 Value)
+{
+    const quint8 clair = Value ^ OctetFlux();
+    MettreAJour(clair);
+    return clair;
+}
+
+void TCryptor::Encrypt(char *data, qint64 size)
+{
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char(EncryptByte(quint8(data[i])));
+}
+
+void TCryptor::Decrypt(char *data, qint64 size)
+{
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char(DecryptByte(quint8(data[i])));
+}
+
+TEncryptedZipFile::TEncryptedZipFile(const QString &APassword)
+    : FPassword(APassword)
+{}
+
+TEncryptedZipFile::~TEncryptedZipFile()
+{
+    if (FZip != nullptr)
+        zip_discard(FZip);
+    for (const QString &copie : std::as_const(FCopiesTemporaires))
+        QFile::remove(copie);
+}
+
+bool TEncryptedZipFile::HasPassword(const TEncryptedZipFile *ZipFile)
+{
+    return ZipFile != nullptr && !ZipFile->FPassword.isEmpty();
+}
+
+bool TEncryptedZipFile::IsValid(const QString &FileName)
+{
+    // An empty file would read as an archive without entries.
+    if (QFileInfo(FileName).size() < 22)
+        return false;
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY, &code);
+    if (archive == nullptr)
+        return false;
+    zip_discard(archive);
+    return true;
+}
+
+void TEncryptedZipFile::Open(const QString &FileName, TZipMode Mode)
+{
+    if (FMode != zmClosed)
+        throw EZipInvalidOperation(u"Archive déjà ouverte"_s);
+    int code = 0;
+    const QByteArray natif = QFile::encodeName(FileName);
+    if (Mode == zmRead) {
+        if (QFileInfo(FileName).size() < 22)
+            code = ZIP_ER_NOZIP;
+        else
+            FZip = zip_open(natif.constData(), ZIP_RDONLY, &code);
+    } else if (Mode == zmWrite) {
+        const QFileInfo info(FileName);
+        if (!info.absoluteDir().exists() || info.isDir())
+            code = ZIP_ER_OPEN;
+        else
+            FZip = zip_open(natif.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    } else {
+        throw EZipInvalidOperation(u"Invalid Stream operation!"_s);
+    }
+    if (FZip == nullptr) {
+        zip_error_t erreur;
+        zip_error_init_with_code(&erreur, code);
+        const QString texte = TexteErreur(&erreur);
+        zip_error_fini(&erreur);
+        throw EZipException(u"Ouverture de l'archive \"%1\" impossible : %2"_s.arg(FileName, texte));
+    }
+    FFileName = FileName;
+    FMode = Mode;
+    FComment.clear();
+}
+
+void TEncryptedZipFile::Close()
+{
+    if (FZip == nullptr)
+        return;
+    const TZipMode mode = FMode;
+    FMode = zmClosed;
+    zip_t *archive = FZip;
+    FZip = nullptr;
+    if (mode == zmRead) {
+        zip_discard(archive);
+        return;
+    }
+    const QByteArray commentaire = CoderCommentaire(FComment);
+    const bool vide = zip_get_num_entries(archive, 0) == 0;
+    if (!commentaire.isEmpty() &&
+        zip_set_archive_comment(archive, commentaire.constData(), zip_uint16_t(commentaire.size())) != 0) {
+        const QString texte = TexteErreur(zip_get_error(archive));
+        zip_discard(archive);
+        throw EZipException(u"Commentaire de l'archive refusé : %1"_s.arg(texte));
+    }
+    if (zip_close(archive) != 0) {
+        const QString texte = TexteErreur(zip_get_error(archive));
+        zip_discard(archive);
+        throw EZipException(u"Ecriture de l'archive \"%1\" impossible : %2"_s.arg(FFileName, texte));
+    }
+    for (const QString &copie : std::as_const(FCopiesTemporaires))
+        QFile::remove(copie);
+    FCopiesTemporaires.clear();
+    if (vide && !EcrireArchiveVide(FFileName, commentaire))
+        throw EZipException(u"Ecriture de l'archive \"%1\" impossible"_s.arg(FFileName));
+}
+
+QString TEncryptedZipFile::ObtenirCommentaire() const
+{
+    if (FZip == nullptr)
+        return QString();
+    int longueur = 0;
+    const char *brut = zip_get_archive_comment(FZip, &longueur, ZIP_FL_ENC_RAW);
+    if (brut == nullptr || longueur <= 0)
+        return QString();
+    const QByteArray octets(brut, longueur);
+    if (auto encodage = QStringConverter::encodingForData(octets)) {
+        QStringDecoder decodeur(*encodage);
+        return decodeur.decode(octets);
+    }
+    return CodePage::FromAnsi(octets);
+}
+
+void TEncryptedZipFile::VerifierIndex(int Index) const
+{
+    if (FZip == nullptr)
+        throw EZipInvalidOperation(u"Archive fermée"_s);
+    if (Index < 0 || Index >= FileCount())
+        throw EZipException(u"Index d'entrée hors limites (%1)"_s.arg(Index));
+}
+
+void TEncryptedZipFile::LeverErreurArchive(const QString &action) const
+{
+    throw EZipException(u"%1 : %2"_s.arg(action, TexteErreur(zip_get_error(FZip))));
+}
+
+int TEncryptedZipFile::FileCount() const
+{
+    if (FZip == nullptr)
+        return 0;
+    return int(zip_get_num_entries(FZip, 0));
+}
+
+QString TEncryptedZipFile::FileName(int Index) const
+{
+    VerifierIndex(Index);
+    return DecoderNom(FZip, zip_uint64_t(Index));
+}
+
+QStringList TEncryptedZipFile::FileNames() const
+{
+    QStringList noms;
+    for (int i = 0; i < FileCount(); ++i)
+        noms << FileName(i);
+    return noms;
+}
+
+bool TEncryptedZipFile::IsEncrypted(int Index) const
+{
+    VerifierIndex(Index);
+    zip_stat_t st;
+    if (zip_stat_index(FZip, zip_uint64_t(Index), 0, &st) != 0)
+        LeverErreurArchive(u"Lecture de l'entrée %1 impossible"_s.arg(Index));
+    return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+}
+
+qint64 TEncryptedZipFile::UncompressedSize(int Index) const
+{
+    VerifierIndex(Index);
+    zip_stat_t st;
+    if (zip_stat_index(FZip, zip_uint64_t(Index), 0, &st) != 0)
+        LeverErreurArchive(u"Lecture de l'entrée %1 impossible"_s.arg(Index));
+    return qint64(st.size);
+}
+
+void TEncryptedZipFile::Add(const QString &FileName, const QString &ArchiveName, TZipCompression Compression)
+{
+    if (FMode != zmWrite)
+        throw EZipInvalidOperation(u"Invalid Stream operation!"_s);
+    QString fichier = FileName;
+    {
+        QFile essai(FileName);
+        if (!essai.open(QIODevice::ReadOnly)) {
+            // A file another program keeps to itself: archive a copy of it.
+            const QString copie = PrivateTemp::Folder() + u'/' + QFileInfo(FileName).fileName();
+            QFile::remove(copie);
+            if (!QFile::copy(FileName, copie))
+                throw EZipException(u"Impossible de copier le fichier, compression impossible"_s);
+            PrivateTemp::RestrictFile(copie);
+            FCopiesTemporaires << copie;
+            fichier = copie;
+        }
+    }
+    const QFileInfo info(fichier);
+    auto *source = new TSourceEntree;
+    source->Fichier = fichier;
+    source->NomArchive = ArchiveName;
+    source->MotDePasse = OctetsMotDePasse(FPassword);
+    source->Compression = Compression;
+    source->Taille = info.size();
+    source->DateModif = time_t(info.lastModified().toSecsSinceEpoch());
+    source->Progression = &OnProgress;
+    zip_error_init(&source->Erreur);
+    zip_source_t *zs = zip_source_function(FZip, &TSourceEntree::Rappel, source);
+    if (zs == nullptr) {
+        delete source;
+        LeverErreurArchive(u"Ajout de \"%1\" impossible"_s.arg(FileName));
+    }
+    const QByteArray nom = CodePage::ToAnsi(ArchiveName);
+    const zip_int64_t index = zip_file_add(FZip, nom.constData(), zs, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(zs);
+        LeverErreurArchive(u"Ajout de \"%1\" impossible"_s.arg(FileName));
+    }
+    const bool chiffre = !source->MotDePasse.isEmpty();
+    const zip_int32_t methode = source->Deflater() ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+    if (zip_set_file_compression(FZip, zip_uint64_t(index), methode, 0) != 0 ||
+        (chiffre && zip_file_set_encryption(FZip, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, nullptr) != 0))
+        LeverErreurArchive(u"Ajout de \"%1\" impossible"_s.arg(FileName));
+}
+
+void TEncryptedZipFile::Read(int Index, QIODevice &Target)
+{
+    VerifierIndex(Index);
+    const bool chiffre = IsEncrypted(Index);
+    if (chiffre && FPassword.isEmpty())
+        throw EZipNoPassword(u"no password"_s);
+    zip_file_t *entree = nullptr;
+    if (chiffre) {
+        const QByteArray motDePasse = OctetsMotDePasse(FPassword);
+        entree = zip_fopen_index_encrypted(FZip, zip_uint64_t(Index), 0, motDePasse.constData());
+    } else {
+        entree = zip_fopen_index(FZip, zip_uint64_t(Index), 0);
+    }
+    if (entree == nullptr) {
+        const int code = zip_error_code_zip(zip_get_error(FZip));
+        if (code == ZIP_ER_WRONGPASSWD)
+            throw EZipInvalidPassword(u"invalid password"_s);
+        if (code == ZIP_ER_NOPASSWD)
+            throw EZipNoPassword(u"no password"_s);
+        LeverErreurArchive(u"Lecture de l'entrée \"%1\" impossible"_s.arg(FileName(Index)));
+    }
+    QByteArray tampon(kTailleBloc, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t n = zip_fread(entree, tampon.data(), zip_uint64_t(tampon.size()));
+        if (n < 0) {
+            const QString texte = TexteErreur(zip_file_get_error(entree));
+            zip_fclose(entree);
+            // Past the check byte, a wrong password shows as bad deflate data or a bad CRC.
+            if (chiffre)
+                throw EZipInvalidPassword(u"invalid password"_s);
+            throw EZipException(u"Lecture de l'entrée \"%1\" impossible : %2"_s.arg(FileName(Index), texte));
+        }
+        if (n == 0)
+            break;
+        if (Target.write(tampon.constData(), n) != n) {
+            zip_fclose(entree);
+            throw EInOutError(u"Ecriture impossible : %1"_s.arg(Target.errorString()));
+        }
+    }
+    zip_fclose(entree);
+}

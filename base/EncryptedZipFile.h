@@ -1,0 +1,110 @@
+#pragma once
+
+#include "base/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class QIODevice;
+struct zip;
+
+// Failures of the zip archives; the password failures have their own classes so that callers can
+// tell a wrong password from a damaged archive.
+QEL_DECLARE_EXCEPTION(EZipException, Exception);
+QEL_DECLARE_EXCEPTION(EZipInvalidOperation, EZipException);
+QEL_DECLARE_EXCEPTION(EZipPasswordException, EZipException);
+QEL_DECLARE_EXCEPTION(EZipNoPassword, EZipPasswordException);
+QEL_DECLARE_EXCEPTION(EZipInvalidPassword, EZipPasswordException);
+
+// The traditional PKWARE stream cipher ("ZipCrypto"): three 32-bit keys updated by every plain
+// byte, as the published zip format describes it.
+class TCryptor
+{
+public:
+    // Sets the published initial keys, then feeds the password's bytes.
+    void InitKeys(const QByteArray &APassword);
+    quint8 EncryptByte(quint8 Value);
+    quint8 DecryptByte(quint8 Value);
+    void Encrypt(char *data, qint64 size);
+    void Decrypt(char *data, qint64 size);
+
+private:
+    void MettreAJour(quint8 c);
+    quint8 OctetFlux() const;
+
+    std::array<quint32, 3> FKey = {0, 0, 0};
+};
+
+// The length of the encryption header in front of the data of an encrypted entry: 11 random bytes
+// and the high byte of the entry's CRC-32, all encrypted.
+inline constexpr int kTailleEnteteChiffrement = 12;
+
+enum TZipCompression { zcStored, zcDeflate };
+enum TZipMode { zmClosed, zmRead, zmWrite };
+
+// Progress of an archive being written: the file being added and how many of its bytes are done.
+using TZipProgressEvent = std::function<void(const QString &FileName, qint64 Position)>;
+
+// A zip archive, optionally protected by a password. Written entries are deflated (or stored)
+// and, with a password, encrypted with the traditional PKWARE cipher; entries are streamed in
+// both directions, so that an entry of any size never sits whole in memory. Names are written in
+// the ANSI code page.
+class TEncryptedZipFile
+{
+public:
+    explicit TEncryptedZipFile(const QString &APassword = QString());
+    ~TEncryptedZipFile();
+    TEncryptedZipFile(const TEncryptedZipFile &) = delete;
+    TEncryptedZipFile &operator=(const TEncryptedZipFile &) = delete;
+
+    // True when the archive is given and carries a non-empty password.
+    static bool HasPassword(const TEncryptedZipFile *ZipFile);
+    const QString &Password() const { return FPassword; }
+
+    // A file is a readable zip archive (its directory can be read).
+    static bool IsValid(const QString &FileName);
+
+    // Opens an archive for reading, or creates a new one (replacing any file of that name when
+    // Close succeeds). Raises EZipException on failure.
+    void Open(const QString &FileName, TZipMode Mode);
+    // Writes a new archive out; raises EZipException when that fails (no archive is left then).
+    void Close();
+    TZipMode Mode() const { return FMode; }
+
+    // The comment written with a new archive.
+    void SetComment(const QString &Comment) { FComment = Comment; }
+    // The comment of an archive read, decoded as its byte-order mark says, else as ANSI.
+    QString ObtenirCommentaire() const;
+
+    int FileCount() const;
+    QString FileName(int Index) const;
+    QStringList FileNames() const;
+    bool IsEncrypted(int Index) const;
+    qint64 UncompressedSize(int Index) const;
+
+    // Adds a file under ArchiveName. A file that cannot be opened for reading is first copied to
+    // the private temporary folder and the copy is archived. The data is read when the archive is
+    // closed.
+    void Add(const QString &FileName, const QString &ArchiveName, TZipCompression Compression = zcDeflate);
+
+    // Streams the plain data of an entry into Target. Raises EZipNoPassword or EZipInvalidPassword
+    // for an encrypted entry without or with a wrong password (check byte, inflate or CRC
+    // failure), EZipException for a damaged entry.
+    void Read(int Index, QIODevice &Target);
+
+    TZipProgressEvent OnProgress;
+
+private:
+    void VerifierIndex(int Index) const;
+    [[noreturn]] void LeverErreurArchive(const QString &action) const;
+
+    QString FPassword;
+    QString FFileName;
+    QString FComment;
+    TZipMode FMode = zmClosed;
+    zip *FZip = nullptr;
+    QStringList FCopiesTemporaires;
+};
