@@ -12,6 +12,23 @@ enum TTypeValeurChamp { tvcAlphaNumerique, tvcNumerique, tvcDate };
 // after the widths of fields 0 to k - 1.
 struct TChamp
 {
+    TChamp() = default;
+    // Layouts are written as tables of fields, the trailing members left to their defaults.
+    TChamp(const QString &src, const QString &dest, int taille,
+           TTypeValeurChamp typeValeur = tvcAlphaNumerique, const QString &fmt = QString(),
+           const QString &valDef = QString(), const QString &regexp = QString(), bool obligatoire = false,
+           const QString &obligatoireSaufSi = QString())
+        : Src(src)
+        , Dest(dest)
+        , Taille(taille)
+        , TypeValeur(typeValeur)
+        , Fmt(fmt)
+        , ValDef(valDef)
+        , Regexp(regexp)
+        , Obligatoire(obligatoire)
+        , ObligatoireSaufSi(obligatoireSaufSi)
+    {}
+
     QString Src;  // the field's name in the line layout (the lookup key, case-sensitive)
     QString Dest; // the matching column on the program's side, empty when none
     int Taille = 0;

@@ -55,6 +55,7 @@ QEL_DECLARE_EXCEPTION(EMathError, Exception);
 QEL_DECLARE_EXCEPTION(EZeroDivide, EMathError);
 QEL_DECLARE_EXCEPTION(EOverflow, EMathError);
 QEL_DECLARE_EXCEPTION(EInvalidOp, EMathError);
+QEL_DECLARE_EXCEPTION(EInvalidArgument, EMathError);
 // A failed call of an operating-system or system-library service (key store, cipher, ...).
 QEL_DECLARE_EXCEPTION(EOSError, Exception);
 QEL_DECLARE_EXCEPTION(EIntOverflow, Exception);
