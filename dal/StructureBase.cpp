@@ -301,14 +301,86 @@ bool TStructureBase::ChampBoolean(const QString &nomChamp) const
     return trouve && toutBooleen;
 }
 
-void TStructureBase::AjouterStructureTable(const QString &table, const QString &champ, int taille,
-                                           const QString &motCleType, bool videAutorise, bool nullInterdit)
+TFieldType TStructureBase::ObtenirTypeChamp(const QString &table, const QString &champ) const
 {
+    TLigneStructure ligne;
+    if (!TrouverChamp(table, champ, ligne))
+        throw TQELDALException(u"%1: type de champ non trouvé !"_s.arg(champ));
+    return TypeDepuisMotCle(ligne.Type);
+}
+
+bool TStructureBase::RenseignerInfosChamp(const QString &table, const QString &champ, TFieldType &typeChamp,
+                                          int &tailleChamp) const
+{
+    TLigneStructure ligne;
+    if (!TrouverChamp(table, champ, ligne))
+        return false;
+    typeChamp = TypeDepuisMotCle(ligne.Type);
+    tailleChamp = ligne.Taille.toInt();
+    return true;
+}
+
+TFieldType TStructureBase::TypeDepuisMotCle(const QString &motCle)
+{
+    static const struct
+    {
+        const char16_t *MotCle;
+        TFieldType Type;
+    } table[] = {
+        {u"VARCHAR", ftString},  {u"MEMO", ftWideMemo},      {u"SMALLINT", ftSmallint},
+        {u"INTEGER", ftInteger}, {u"BIGINT", ftLargeint},    {u"AUTOINC", ftAutoInc},
+        {u"BOOLEAN", ftBoolean}, {u"FLOAT", ftFloat},        {u"DOUBLE", ftFloat},
+        {u"DECIMAL", ftFloat},   {u"TIMESTAMP", ftDateTime}, {u"DATETIME", ftDateTime},
+        {u"DATE", ftDateTime},   {u"BLOB", ftBlob},
+    };
+    for (const auto &entree : table) {
+        if (motCle == QStringView(entree.MotCle))
+            return entree.Type;
+    }
+    throw TQELDALException(u"%1: %2"_s.arg(motCle, QELDALMsg::Texte(64270)));
+}
+
+QString TStructureBase::MotCleDepuisType(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+    case ftWideString:
+        return u"VARCHAR"_s;
+    case ftMemo:
+    case ftWideMemo:
+        return u"MEMO"_s;
+    case ftSmallint:
+    case ftWord:
+        return u"SMALLINT"_s;
+    case ftInteger:
+        return u"INTEGER"_s;
+    case ftLargeint:
+        return u"BIGINT"_s;
+    case ftAutoInc:
+        return u"AUTOINC"_s;
+    case ftBoolean:
+        return u"BOOLEAN"_s;
+    case ftFloat:
+        return u"FLOAT"_s;
+    case ftBCD:
+        return u"DECIMAL"_s;
+    case ftDateTime:
+        return u"TIMESTAMP"_s;
+    default:
+        break;
+    }
+    throw TQELDALException(QELDALMsg::Formater(64210, {FieldTypeName(type)}));
+}
+
+void TStructureBase::AjouterStructureTable(const QString &table, const QString &champ, int taille,
+                                           TFieldType dataType, bool videAutorise, bool nullInterdit)
+{
+    const QString motCle = MotCleDepuisType(dataType);
     QMutexLocker verrou(&FSCStructure);
     TLigneStructure l;
     l.Table = table.toUpper().left(50);
     l.Champ = champ.left(50);
-    l.Type = motCleType.left(50);
+    l.Type = motCle;
     l.Taille = QString::number(taille).left(3);
     l.VideAutorise = videAutorise ? u"O"_s : u"N"_s;
     l.NullInterdit = nullInterdit ? u"O"_s : u"N"_s;

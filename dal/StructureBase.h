@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dataset/DataSetTypes.h"
+
 #include <QList>
 #include <QRecursiveMutex>
 #include <QString>
@@ -73,9 +75,20 @@ public:
     // name has the type "BOOLEAN". Rows of one name with different types are logged.
     bool ChampBoolean(const QString &nomChamp) const;
 
+    // The field type of the field; raises "<field>: type de champ non trouvé !" when not described.
+    TFieldType ObtenirTypeChamp(const QString &table, const QString &champ) const;
+    // True and the field's type and size when described.
+    bool RenseignerInfosChamp(const QString &table, const QString &champ, TFieldType &typeChamp,
+                              int &tailleChamp) const;
+
+    // The field type of a keyword (case-sensitive); an unknown keyword raises message 64270.
+    static TFieldType TypeDepuisMotCle(const QString &motCle);
+    // The keyword written for a field type; a type without keyword raises message 64210.
+    static QString MotCleDepuisType(TFieldType type);
+
     // Appends a field row: table upper-cased, field unchanged, "O"/"N" flags, no default.
-    void AjouterStructureTable(const QString &table, const QString &champ, int taille,
-                               const QString &motCleType, bool videAutorise, bool nullInterdit);
+    void AjouterStructureTable(const QString &table, const QString &champ, int taille, TFieldType dataType,
+                               bool videAutorise, bool nullInterdit);
     // Appends an index row, table upper-cased.
     void AjouterStructureIndex(const QString &table, const QString &nomIndex, const QString &prop,
                                const QString &tri, const QString &champs);

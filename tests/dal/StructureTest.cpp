@@ -1,5 +1,6 @@
 #include "dal/StructureBase.h"
 
+#include "dal/QELDALException.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,10 +119,11 @@ TEST_F(StructureFixture, KeyAndIndexQueries)
 
 TEST_F(StructureFixture, AddAndRemoveRowsAndMissingFile)
 {
-    s.AjouterStructureTable(u"facture"_s, u"NUMERO"_s, 12, u"VARCHAR"_s, true, false);
+    s.AjouterStructureTable(u"facture"_s, u"NUMERO"_s, 12, ftWideString, true, false);
     s.AjouterStructureIndex(u"facture"_s, u"PK_FACTURE"_s, u"P"_s, u"A;"_s, u"NUMERO"_s);
     TLigneStructure l;
     ASSERT_TRUE(s.TrouverChamp(u"FACTURE"_s, u"NUMERO"_s, l));
+    EXPECT_EQ(l.Type, u"VARCHAR"_s);
     EXPECT_EQ(l.Taille, u"12"_s);
     EXPECT_EQ(l.VideAutorise, u"O"_s);
     EXPECT_EQ(l.NullInterdit, u"N"_s);
@@ -141,13 +143,36 @@ TEST_F(StructureFixture, AddAndRemoveRowsAndMissingFile)
     EXPECT_TRUE(s.LignesChamps().isEmpty() && s.LignesIndex().isEmpty() && s.Tables().isEmpty());
 }
 
+TEST_F(StructureFixture, FieldTypes)
+{
+    EXPECT_EQ(s.ObtenirTypeChamp(u"CLIENT"_s, u"NOM"_s), ftString); // keyword upper-cased when read
+    EXPECT_EQ(s.ObtenirTypeChamp(u"COMMANDE"_s, u"TOTAL"_s), ftFloat);
+    TFieldType type = ftUnknown;
+    int taille = 0;
+    ASSERT_TRUE(s.RenseignerInfosChamp(u"CLIENT"_s, u"NOTE"_s, type, taille));
+    EXPECT_EQ(type, ftWideMemo);
+    EXPECT_FALSE(s.RenseignerInfosChamp(u"CLIENT"_s, u"ABSENT"_s, type, taille));
+    try {
+        s.ObtenirTypeChamp(u"CLIENT"_s, u"ABSENT"_s);
+        ADD_FAILURE();
+    } catch (const TQELDALException &e) {
+        EXPECT_EQ(e.Message(), u"ABSENT: type de champ non trouvé !"_s);
+    }
+    try {
+        TStructureBase::TypeDepuisMotCle(u"varchar"_s);
+        ADD_FAILURE();
+    } catch (const TQELDALException &e) {
+        EXPECT_EQ(e.Message(), u"varchar: Type de donnée non géré !"_s);
+    }
+    EXPECT_EQ(TStructureBase::MotCleDepuisType(ftBCD), u"DECIMAL"_s);
+    EXPECT_EQ(TStructureBase::MotCleDepuisType(ftWord), u"SMALLINT"_s);
+    EXPECT_THROW(TStructureBase::MotCleDepuisType(ftCurrency), TQELDALException);
+}
+
 // The schema files of the common folder stay readable: a version, and for every listed table its
 // fields with known types and a primary key made of described fields.
 TEST(StructureBase, CommonSchemaFilesAreValid)
 {
-    const QStringList motsCles{u"VARCHAR"_s,   u"MEMO"_s,     u"SMALLINT"_s, u"INTEGER"_s, u"BIGINT"_s,
-                               u"AUTOINC"_s,   u"BOOLEAN"_s,  u"FLOAT"_s,    u"DOUBLE"_s,  u"DECIMAL"_s,
-                               u"TIMESTAMP"_s, u"DATETIME"_s, u"DATE"_s,     u"BLOB"_s};
     const QDir dossier(QStringLiteral(QEL_COMMON_DIR) + u"/base"_s);
     const QStringList fichiers = dossier.entryList({u"*.STRUCT"_s}, QDir::Files);
     ASSERT_FALSE(fichiers.isEmpty());
@@ -159,7 +184,7 @@ TEST(StructureBase, CommonSchemaFilesAreValid)
         for (const QString &table : s.Tables()) {
             EXPECT_TRUE(s.StructureTableExiste(table)) << qPrintable(nom + u' ' + table);
             for (const TLigneStructure &l : s.LignesChamps(table))
-                EXPECT_TRUE(motsCles.contains(l.Type)) << qPrintable(nom + u' ' + l.Champ + u' ' + l.Type);
+                EXPECT_NO_THROW(TStructureBase::TypeDepuisMotCle(l.Type)) << qPrintable(nom + u' ' + l.Champ);
             const QString cle = s.ObtenirChampsClePrimaire(table);
             EXPECT_FALSE(cle.isEmpty()) << qPrintable(nom + u' ' + table);
             for (const QString &champ : cle.split(u';'))

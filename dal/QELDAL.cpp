@@ -1,0 +1,259 @@
+#include "dal/QELDAL.h"
+
+#include "dal/QELDALException.h"
+#include "dal/QELDALMsg.h"
+#include "dal/QELDataBase.h"
+#include "dal/engines/QELAdaptationSQL.h"
+#include "dal/engines/TexteSQL.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TRegistreClasses
+{
+    QMutex Verrou;
+    TClasseMoteurQEL Classes[4] = {
+        {moJet, u"TQELMoteurJet"_s, {}},
+        {moMySQL, u"TQELMoteurMySQL"_s, {}},
+        {moSQLite, u"TQELMoteurSQLite"_s, {}},
+        {moWebService, u"TQELMoteurWebService"_s, {}},
+    };
+    TTypeMoteurQEL ParDefaut = &Classes[moJet];
+};
+
+TRegistreClasses &Registre()
+{
+    static TRegistreClasses registre;
+    return registre;
+}
+
+// Columns of different tables that share a field name get distinct result names, so that a dataset
+// keeps both: SELECT A.CODE, B.CODE becomes SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE'.
+QString AliaserColonnesHomonymes(const QString &requete)
+{
+    QString r = TexteSQL::Rogner(requete);
+    if (TexteSQL::Ordre(r) != u"SELECT"_s)
+        return r;
+    QString parentheses;
+    while (r.startsWith(u'(')) {
+        parentheses += u'(';
+        r = TexteSQL::Rogner(r.mid(1));
+    }
+    const qsizetype blanc = r.indexOf(u' ');
+    const QString apresSelect = blanc < 0 ? QString() : r.mid(blanc + 1);
+    const qsizetype from = TexteSQL::IndexHors(apresSelect, u" FROM "_s);
+    if (from < 0)
+        return TexteSQL::Rogner(requete);
+    QString liste = TexteSQL::Rogner(apresSelect.left(from));
+    const QString reste = TexteSQL::Rogner(apresSelect.mid(from));
+    if (!liste.contains(u'.'))
+        return TexteSQL::Rogner(requete);
+
+    struct TColonne
+    {
+        QString Texte;
+        qsizetype Fin;
+        QString Champ;
+    };
+    QList<TColonne> colonnes;
+    const QString masque = TexteSQL::Masque(liste);
+    int profondeur = 0;
+    bool parentheseVue = false;
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < masque.size(); ++i) {
+        const QChar c = masque.at(i);
+        if (c == u'(') {
+            ++profondeur;
+            parentheseVue = true;
+        } else if (c == u')') {
+            --profondeur;
+        }
+        const bool finParVirgule = c == u',' && profondeur == 0;
+        const bool finDeListe = i == masque.size() - 1 && c != u'(' && c != u')';
+        if (!finParVirgule && !finDeListe)
+            continue;
+        const qsizetype fin = finParVirgule ? i : i + 1;
+        if (!parentheseVue) {
+            const QString texte = TexteSQL::Rogner(liste.mid(debut, fin - debut).remove(u','));
+            if (texte.contains(u'.') && !texte.contains(u" AS "_s, Qt::CaseInsensitive) &&
+                !texte.contains(u'*'))
+                colonnes.append({texte, fin, texte.mid(texte.indexOf(u'.') + 1).toUpper()});
+        }
+        // Every column ends here, read or not: the next one starts after its comma.
+        parentheseVue = false;
+        debut = fin + 1;
+    }
+
+    QList<TColonne> gardees;
+    for (const TColonne &c : colonnes) {
+        int memeChamp = 0;
+        for (const TColonne &autre : colonnes)
+            memeChamp += autre.Champ == c.Champ ? 1 : 0;
+        if (memeChamp > 1)
+            gardees.append(c);
+    }
+    if (gardees.size() < 2)
+        return TexteSQL::Rogner(requete);
+    qsizetype decalage = 0;
+    for (const TColonne &c : gardees) {
+        const QString alias = u" AS '"_s + QString(c.Texte).replace(u'\'', u"''"_s) + u'\'';
+        liste.insert(c.Fin + decalage, alias);
+        decalage += alias.size();
+    }
+    return parentheses + u"SELECT "_s + liste + u' ' + reste;
+}
+
+} // namespace
+
+TTypeMoteurQEL ClasseMoteur(TGenreMoteurQEL genre)
+{
+    return &Registre().Classes[genre];
+}
+
+void EnregistrerClasseMoteur(TGenreMoteurQEL genre, const QString &nomClasse,
+                             std::function<TQELDAL *(const TParametresMoteur &)> creer)
+{
+    TRegistreClasses &registre = Registre();
+    QMutexLocker verrou(&registre.Verrou);
+    registre.Classes[genre].NomClasse = nomClasse;
+    registre.Classes[genre].Creer = std::move(creer);
+}
+
+TTypeMoteurQEL TypeMoteurParDefaut()
+{
+    TRegistreClasses &registre = Registre();
+    QMutexLocker verrou(&registre.Verrou);
+    return registre.ParDefaut;
+}
+
+void SetTypeMoteurParDefaut(TTypeMoteurQEL type)
+{
+    TRegistreClasses &registre = Registre();
+    QMutexLocker verrou(&registre.Verrou);
+    registre.ParDefaut = type ? type : &registre.Classes[moJet];
+}
+
+TTypeMoteurQEL TypeMoteurSelonChemin(const QString &Chemin)
+{
+    const QString chemin = Chemin.trimmed();
+    const qsizetype barre = std::max(chemin.lastIndexOf(u'/'), chemin.lastIndexOf(u'\\'));
+    const QString dossier = barre < 0 ? QString() : chemin.left(barre + 1);
+    if (!chemin.isEmpty() && (dossier.isEmpty() || !QDir(dossier).exists())) {
+        if (chemin.size() < 4)
+            return ClasseMoteur(moMySQL);
+        if (chemin.startsWith(u"HTTP"_s, Qt::CaseInsensitive))
+            return ClasseMoteur(moWebService);
+        return ClasseMoteur(moMySQL);
+    }
+    if (QFileInfo(chemin).suffix().compare(u"DB"_s, Qt::CaseInsensitive) == 0)
+        return ClasseMoteur(moSQLite);
+    return ClasseMoteur(moJet);
+}
+
+TQELDAL::TQELDAL(TComponent *owner)
+    : TComponent(owner)
+{}
+
+TQELDAL::~TQELDAL() = default;
+
+void TQELDAL::SetTimeOut(TTimeOut valeur)
+{
+    if (valeur == FTimeOut)
+        return;
+    static const int millisecondes[] = {10000, 30000, 60000, 90000};
+    AppliquerTimeOut(millisecondes[valeur]);
+    FTimeOut = valeur;
+}
+
+void TQELDAL::AdapterRequeteGeneree(QString &Requete)
+{
+    QELAdaptationSQL::RemplacerConditionNull(Requete);
+}
+
+void TQELDAL::ActiverBlocTransactionnel()
+{
+    if (FBlocTransactionnelActif)
+        throw TQELDALException(QELDALMsg::Texte(64230));
+    FBlocTransactionnelActif = true;
+}
+
+void TQELDAL::ActiverBlocSynchronisation()
+{
+    if (GenreMoteur() != moMySQL)
+        return;
+    if (FBlocSynchronisationActif)
+        throw TQELDALException(QELDALMsg::Texte(64184));
+    if (!QELDatabaseSynchro)
+        throw TQELDALException(QELDALMsg::Texte(64186));
+    FBlocSynchronisationActif = true;
+    QELDatabaseSynchro->DebutBlocTransactionnel(false);
+}
+
+void TQELDAL::DesactiverBlocSynchronisation()
+{
+    if (GenreMoteur() != moMySQL || !QELDatabaseSynchro)
+        return;
+    if (!FBlocSynchronisationActif)
+        throw TQELDALException(QELDALMsg::Texte(64185));
+    FBlocSynchronisationActif = false;
+    QELDatabaseSynchro->FinBlocTransactionnel();
+}
+
+void TQELDAL::AdapterRequeteJet(QString &Requete)
+{
+    QELAdaptationSQL::RemplacerConditionLike(Requete, false);
+    QELAdaptationSQL::RemplacerConcat(Requete);
+    QELAdaptationSQL::RemplacerConditionNull(Requete);
+}
+
+void TQELDAL::AdapterRequeteSQLite(QString &Requete)
+{
+    QELAdaptationSQL::RemplacerConditionLike(Requete, true);
+    QELAdaptationSQL::RemplacerConditionNull(Requete);
+}
+
+void TQELDAL::AdapterRequeteMySQL(QString &Requete, bool Traduire)
+{
+    if (Traduire)
+        Jet2MySQL::Transformer(Requete);
+    if (FGestionCaractereEchappement)
+        Jet2MySQL::GererCaractereEchappement(Requete);
+    Requete = AliaserColonnesHomonymes(Requete);
+}
+
+bool TQELDAL::IdentifiantValide(const QString &Nom)
+{
+    if (Nom.isEmpty() || Nom.size() > 64)
+        return false;
+    bool chiffresSeulement = true;
+    for (QChar c : Nom) {
+        const bool chiffre = c >= u'0' && c <= u'9';
+        const bool lettre = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        if (!chiffre && !lettre && c != u'_' && c != u'$')
+            return false;
+        chiffresSeulement = chiffresSeulement && chiffre;
+    }
+    return !chiffresSeulement;
+}
+
+QString TQELDAL::QuoterIdentifiant(const QString &Nom, TGenreMoteurQEL Genre)
+{
+    if (!IdentifiantValide(Nom))
+        throw TQELDALException(u"Nom \"%1\" incorrect dans une requête SQL !"_s.arg(Nom));
+    switch (Genre) {
+    case moJet:
+        return u'[' + Nom + u']';
+    case moSQLite:
+        return u'"' + Nom + u'"';
+    case moMySQL:
+    case moWebService:
+        break;
+    }
+    return u'`' + Nom + u'`';
+}

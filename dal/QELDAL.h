@@ -1,0 +1,196 @@
+#pragma once
+
+#include "base/DateSerial.h"
+#include "platform/dataset/Component.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class TDataSet;
+class TQELDataBase;
+class TQELDataSet;
+class TQELDAL;
+
+// Time-out classes of the engines' network requests: 10, 30, 60 and 90 seconds.
+enum TTimeOut { tmCourt, tmNormal, tmLong, tmTresLong };
+
+// The four kinds of storage engine.
+enum TGenreMoteurQEL { moJet, moMySQL, moSQLite, moWebService };
+
+// One named parameter of a statement.
+struct TChampValeur
+{
+    QString Parametre;
+    QString Champ;
+    QVariant Valeur;
+};
+
+// A statement with named parameters and the tables it touches.
+struct TQELQueryInfos
+{
+    QString Chaine;
+    QList<TChampValeur> ChampsValeurs;
+    QStringList Tables;
+};
+
+// The settings a database hands to the engine it creates; each kind reads its own.
+struct TParametresMoteur
+{
+    QString MotDePasse;
+    QString Source;          // Jet and SQLite: the file
+    QString Hote;            // MySQL
+    int Port = 0;            // MySQL; 0 keeps the engine's default port
+    QString NomBase;         // MySQL, SQLite, web service: the database name
+    QString Utilisateur;     // MySQL
+    QString Url;             // web service
+    QString BaseDeReference; // web service
+    // MySQL: an engine whose server connection the new engine shares; none when null.
+    TQELDAL *ConnexionPartagee = nullptr;
+};
+
+// An engine class: its kind, its name and how to create one. The classes of the four kinds always
+// exist; each engine library fills in its creator at start-up (EnregistrerClasseMoteur).
+struct TClasseMoteurQEL
+{
+    TGenreMoteurQEL Genre;
+    QString NomClasse;
+    std::function<TQELDAL *(const TParametresMoteur &)> Creer;
+};
+using TTypeMoteurQEL = const TClasseMoteurQEL *;
+
+// The class of a kind of engine (never null).
+TTypeMoteurQEL ClasseMoteur(TGenreMoteurQEL genre);
+// Gives the class of a kind its name and creator; an empty creator withdraws it.
+void EnregistrerClasseMoteur(TGenreMoteurQEL genre, const QString &nomClasse,
+                             std::function<TQELDAL *(const TParametresMoteur &)> creer);
+// The class used when a database is asked for an engine without a class: Jet unless changed.
+TTypeMoteurQEL TypeMoteurParDefaut();
+void SetTypeMoteurParDefaut(TTypeMoteurQEL type);
+// The engine class a path or address calls for: an existing folder with a ".db" file gives SQLite,
+// with another file (or an empty path) Jet; otherwise an address beginning with "HTTP" gives the
+// web service and anything else MySQL.
+TTypeMoteurQEL TypeMoteurSelonChemin(const QString &Chemin);
+
+// The abstract storage engine. A database (TQELDataBase) owns one engine; the engine runs the
+// application's statements, written in the Jet dialect, after rewriting them into its own.
+class TQELDAL : public TComponent
+{
+public:
+    explicit TQELDAL(TComponent *owner = nullptr);
+    ~TQELDAL() override;
+    QString ClassName() const override { return QStringLiteral("TQELDAL"); }
+
+    virtual TGenreMoteurQEL GenreMoteur() const = 0;
+
+    // Records a table in partial loading mode reads per batch (50 by default).
+    int NbEnregLecture() const { return FNbEnregLecture; }
+    void SetNbEnregLecture(int valeur) { FNbEnregLecture = valeur; }
+    // Setting another class hands the engine its time-out in milliseconds (AppliquerTimeOut).
+    TTimeOut TimeOut() const { return FTimeOut; }
+    void SetTimeOut(TTimeOut valeur);
+    // Escape the contents of literals for MySQL (on by default).
+    bool GestionCaractereEchappement() const { return FGestionCaractereEchappement; }
+    void SetGestionCaractereEchappement(bool valeur) { FGestionCaractereEchappement = valeur; }
+    bool BlocTransactionnelActif() const { return FBlocTransactionnelActif; }
+    bool BlocSynchronisationActif() const { return FBlocSynchronisationActif; }
+    // Statements given to the engine's unadapted sending are already in its dialect.
+    bool RequeteDejaAdaptee() const { return FRequeteDejaAdaptee; }
+    void SetRequeteDejaAdaptee(bool valeur) { FRequeteDejaAdaptee = valeur; }
+    // The database name a web-service engine serves; empty for the other kinds.
+    virtual QString NomBaseDeDonnees() const { return {}; }
+
+    // The database this engine is attached to, and the synchronisation database while a
+    // synchronisation block is prepared (MySQL).
+    TQELDataBase *QELDataBaseReliee = nullptr;
+    TQELDataBase *QELDatabaseSynchro = nullptr;
+    // Inside the current transaction block, inserts need not return their auto-increment value.
+    bool ChampAutoAIgnorer = false;
+    // The MySQL engine's mark of its file synchronisation.
+    bool SynchroEffectuee = false;
+
+    virtual QString NomMoteur() const = 0;
+    virtual void Rafraichir() = 0;
+    virtual void OuvrirConnexion() = 0;
+    virtual void FermerConnexion() = 0;
+    virtual void CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSource,
+                            TQELDataSet *QELDataSetDest) = 0;
+    virtual void DetruireTable(TQELDataSet *QELDataSet) = 0;
+    virtual void OuvrirTable(TQELDataSet *QELDataSet) = 0;
+    virtual void ViderTable(const QString &Table) = 0;
+    // ValeurChamps: the new values by field position, or null to take the fields' values.
+    virtual void Ajouter(TQELDataSet *QELDataSet, const QVariant &ValeurChamps) = 0;
+    // ChampsClePrimaireModifies: one "field=old value" line per changed key field.
+    virtual void Modifier(TQELDataSet *QELDataSet, const QString &ChampsModifies,
+                          const QStringList &ChampsClePrimaireModifies,
+                          const QVariant &ModifiesValeurChamps) = 0;
+    virtual void Supprimer(TQELDataSet *QELDataSet) = 0;
+    virtual void EnvoyerRequete(const QString &Requete) = 0;
+    virtual void EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos) = 0;
+    virtual void ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete, bool CreerChampsPersistants,
+                             bool ForcerAdapterRequete, bool ForcerSynchrone, bool ForcerEnvoi) = 0;
+    virtual int ExecuterSQLInsert(TQELDataSet *QELDataSet, const QString &Requete, bool RenvoyerAutoInc) = 0;
+    virtual TDataSet *ObtenirDataSetReference(TQELDataSet *QELDataSet, const QString &ChampsClePrimaire) = 0;
+    virtual bool BaseDeDonneesExiste(const QString &NomBase) = 0;
+    virtual void ObtenirListeTables(QStringList &Liste) = 0;
+    virtual void RenseignerTableDetail(TQELDataSet *QELDataSet, const QString &ChampsCle,
+                                       const QVariant &ValeursCle) = 0;
+    // ValeurClesPrimaires: one line per record, its key values joined by "£¤".
+    virtual void RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
+                                          const QString &ChampsClePrimaire,
+                                          const QStringList &ValeurClesPrimaires) = 0;
+    virtual bool ChargerEnregistrement(TQELDataSet *QELDataSet, const QString &ChampsIndex,
+                                       const QVariantList &KeyValues) = 0;
+    virtual QVariant ObtenirValeurChamp(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
+                                        int NoQELDataSetChamp, int NoDataSetChamp) = 0;
+    virtual int NbEnregFindKey(TQELDataSet *Table) = 0;
+
+    // A table, field or database name checked (letters, digits, "_" and "$", at most 64 characters,
+    // not only digits) and quoted for a dialect (Jet [N], SQLite "N", MySQL and the web service `N`);
+    // a name that fails raises TQELDALException, so that no name can change what a statement does.
+    static bool IdentifiantValide(const QString &Nom);
+    static QString QuoterIdentifiant(const QString &Nom, TGenreMoteurQEL Genre);
+
+protected:
+    friend class TQELDataBase;
+
+    virtual void AppliquerTimeOut(int Millisecondes) = 0;
+    // Runs a statement that returns no rows; the number of rows affected.
+    virtual int Executer(const QString &Requete) = 0;
+    // Runs a statement and gives the lines it returns.
+    virtual int Executer(const QString &Requete, QStringList &Liste) = 0;
+    // Rewrites an application statement into the engine's dialect.
+    virtual void AdapterRequete(QString &Requete) = 0;
+    virtual void RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants) = 0;
+    // Rewrites a statement the layer built itself; engines call this first, then add their steps.
+    virtual void AdapterRequeteGeneree(QString &Requete);
+    // The literal of a date-time; year, month and day are 0 when the date is the zero date.
+    virtual QString ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure) = 0;
+    // Every engine calls ActiverBlocTransactionnel first.
+    virtual void DebutBlocTransactionnel() = 0;
+    virtual void FinBlocTransactionnel() = 0;
+
+    // Opens a transaction block; a block already open raises message 64230 (blocks never nest).
+    void ActiverBlocTransactionnel();
+    void DesactiverBlocTransactionnel() { FBlocTransactionnelActif = false; }
+    // MySQL engines only: opens the synchronisation block and a transaction block on the
+    // synchronisation database; the other kinds do nothing.
+    void ActiverBlocSynchronisation();
+    void DesactiverBlocSynchronisation();
+
+    // The rewritings of the Jet, SQLite and MySQL dialects; the MySQL one also gives same-named
+    // qualified columns of a SELECT distinct result names.
+    void AdapterRequeteJet(QString &Requete);
+    void AdapterRequeteSQLite(QString &Requete);
+    void AdapterRequeteMySQL(QString &Requete, bool Traduire);
+
+private:
+    int FNbEnregLecture = 50;
+    TTimeOut FTimeOut = tmCourt;
+    bool FGestionCaractereEchappement = true;
+    bool FBlocTransactionnelActif = false;
+    bool FBlocSynchronisationActif = false;
+    bool FRequeteDejaAdaptee = false;
+};
