@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
+#include "base/UtilsGeneraux.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,8 +174,7 @@ bool ExtraireArchive(const QString &FichierZip, const QString &CheminDecompressi
         Avertir(u"Le fichier de compression \"%1\" n'existe pas !"_s.arg(FichierZip));
         return false;
     }
-    const QFileInfo infoCible(CheminDecompression);
-    if (!(infoCible.isAbsolute() && infoCible.isDir()) && !QDir().mkpath(CheminDecompression)) {
+    if (!RepertoireExiste(CheminDecompression, false) && !QDir().mkpath(CheminDecompression)) {
         Avertir(u"Impossible de créer le répertoire de décompression \"%1\" !"_s.arg(CheminDecompression));
         return false;
     }

@@ -4,10 +4,19 @@
 #include "base/FormatSettings.h"
 #include "base/MotDePasse.h"
 #include "base/QELChaine.h"
+#include "base/QELChemin.h"
+#include "base/QELDateHeure.h"
+#include "base/QELExecuter.h"
+#include "base/QELLog.h"
 #include "base/QELMemo.h"
 #include "base/QELOEM.h"
+#include "base/QELParametre.h"
+#include "base/QELRegistre.h"
+#include "base/QELSysteme.h"
+#include "base/QELVersionFichier.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -217,4 +226,80 @@ QString ConvertirOEMEnChar(const QString &Texte)
     QString resultat;
     QELOEM::ConvertirEnChar(Texte, resultat);
     return resultat;
+}
+
+bool RepertoireExiste(const QString &Chemin, bool RelatifAutorise)
+{
+    return QFileInfo(Chemin).isDir() && (RelatifAutorise || !QELChemin::CheminEstRelatif(Chemin));
+}
+
+void VersionFichier(const QString &Fichier, int &Majeure, int &Mineure, int &SousVersion, int &Construction)
+{
+    TQELEnregVersionFichier version;
+    QELVersionFichier::ObtenirDepuisFichier(Fichier, version);
+    Majeure = version.Majeure;
+    Mineure = version.Mineure;
+    SousVersion = version.SousVersion;
+    Construction = version.NumConstr;
+}
+
+void OuvrirDocumentPdf(const QString &Fichier, const QString &Options)
+{
+    Q_UNUSED(Options);
+    QELExecuter::LancePrg(Fichier, QString(), false);
+}
+
+int NbJoursDuMois(int Mois, int Annee)
+{
+    return QELDateHeure::NbJoursMois(Mois, Annee);
+}
+
+bool ParametreExiste(const QString &Param)
+{
+    return QELParametre::Existe(Param);
+}
+
+QString LireParametre(const QString &Param)
+{
+    return QELParametre::Lire(Param);
+}
+
+void SignalerErreur(const QString &Chaine)
+{
+    QELLog::Signaler(Chaine);
+}
+
+void EcrireTrace(const QString &Methode, const QString &Chaine)
+{
+    QELLog::Ecrire(Methode, Chaine);
+}
+
+bool TraceActive()
+{
+    return QELLog::EstActive();
+}
+
+QString LireRegistre(TRootKey CleGlobale, const QString &CleLocale, const QString &Entree)
+{
+    return QELRegistre::Lire(CleGlobale, CleLocale, Entree);
+}
+
+void LancerProgramme(const QString &Programme, const QString &Parametres, bool VerifExistance)
+{
+    QELExecuter::LancePrg(Programme, Parametres, VerifExistance);
+}
+
+bool CheminRelatif(const QString &Chemin)
+{
+    return QELChemin::CheminEstRelatif(Chemin);
+}
+
+QString ObtenirCheminBureau()
+{
+    return QELChemin::CheminBureau();
+}
+
+QString NomExecutable()
+{
+    return QELSysteme::ObtenirNomExecutable();
 }

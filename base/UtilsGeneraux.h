@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Currency.h"
+#include "base/RegistryStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,3 +39,23 @@ qint64 TailleFichier(const QString &Fichier);
 QString DecrypterMotDePasseStocke(const QString &Texte, quint8 Cle);
 QString FormaterMemo(const QString &Memo);
 QString ConvertirOEMEnChar(const QString &Texte);
+
+// The folder exists and, unless RelatifAutorise, its path is absolute.
+bool RepertoireExiste(const QString &Chemin, bool RelatifAutorise);
+// The four parts of a file's version; all 0 when it has none.
+void VersionFichier(const QString &Fichier, int &Majeure, int &Mineure, int &SousVersion, int &Construction);
+// Opens the PDF document with the desktop's default PDF program. Options (a page, a search) were
+// for one particular reader and are not passed on.
+void OuvrirDocumentPdf(const QString &Fichier, const QString &Options);
+int NbJoursDuMois(int Mois, int Annee);
+
+bool ParametreExiste(const QString &Param);
+QString LireParametre(const QString &Param);
+void SignalerErreur(const QString &Chaine);
+void EcrireTrace(const QString &Methode, const QString &Chaine);
+bool TraceActive();
+QString LireRegistre(TRootKey CleGlobale, const QString &CleLocale, const QString &Entree);
+void LancerProgramme(const QString &Programme, const QString &Parametres, bool VerifExistance);
+bool CheminRelatif(const QString &Chemin);
+QString ObtenirCheminBureau();
+QString NomExecutable();

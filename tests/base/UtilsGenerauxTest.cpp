@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <limits>
 
@@ -98,6 +99,14 @@ TEST(UtilsGeneraux, SmallRoutines)
     f.close();
     EXPECT_EQ(TailleFichier(fichier), 1234);
     EXPECT_THROW(TailleFichier(fichier + u".absent"_s), EFOpenError);
+
+    const QString dossier = TestSupport::ProcessFolder();
+    EXPECT_TRUE(RepertoireExiste(dossier, false));
+    EXPECT_FALSE(RepertoireExiste(fichier, true));
+    EXPECT_FALSE(RepertoireExiste(dossier + u"/absent"_s, true));
+    const QString relatif = QDir::current().relativeFilePath(dossier);
+    EXPECT_TRUE(RepertoireExiste(relatif, true));
+    EXPECT_FALSE(RepertoireExiste(relatif, false));
 }
 
 TEST(ListeEntier, Operations)
