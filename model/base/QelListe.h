@@ -163,10 +163,13 @@ public:
     {
         using R = std::invoke_result_t<F &, T *>;
         if constexpr (std::is_integral_v<R>) {
+            // Each term is checked too: a wider integer is never cut down to 32 bits unnoticed.
             int somme = 0;
-            for (T *item : FItems)
-                if (qAddOverflow(somme, int(Fonction(item)), &somme))
+            for (T *item : FItems) {
+                const R terme = Fonction(item);
+                if (!std::in_range<int>(terme) || qAddOverflow(somme, int(terme), &somme))
                     throw EIntOverflow(QStringLiteral("Débordement d'entier"));
+            }
             return somme;
         } else {
             static_assert(std::is_floating_point_v<R>, "Somme takes a function to an integer or a double");

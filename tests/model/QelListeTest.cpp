@@ -59,6 +59,7 @@ TEST_F(QelListe, RechercheComptageEtSommes)
     liste.Any([&](TEntiteEssai *e) { return ++appels, e->Id() == 3; });
     EXPECT_EQ(appels, 1); // Any stops at the first match
 
+    EXPECT_THROW(liste.Somme([](TEntiteEssai *e) { return e->Id() << 32; }), EIntOverflow);
     liste.Add(NouvelleEntite(std::numeric_limits<int>::max()));
     EXPECT_THROW(liste.Somme([](TEntiteEssai *e) { return int(e->Id()); }), EIntOverflow);
 }
