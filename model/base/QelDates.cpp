@@ -5,7 +5,6 @@
 #include "model/base/Blancs.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -20,9 +19,13 @@ int PartieDate(const QString &partie)
     return valeur;
 }
 
-QString Chiffres(int valeur, int largeur)
+// The short date mask of Settings, its "/" written as Settings' own separator.
+QString MasqueCourt(const TFormatSettings &Settings)
 {
-    return QString::number(valeur).rightJustified(largeur, u'0');
+    QString masque;
+    for (const QChar c : Settings.ShortDateFormat)
+        masque += c == u'/' ? u'"' + QString(Settings.DateSeparator) + u'"' : QString(c);
+    return masque;
 }
 
 } // namespace
@@ -31,19 +34,15 @@ QString DateToStrDsn(int Kind, TDateTime Value)
 {
     if (Value == 0)
         return QString();
-    if (Kind < FormatDsnDateHeure || Kind > FormatDsnMois)
-        throw Exception(u"Format de date inconnu !"_s);
-    int annee = 0, mois = 0, jour = 0;
-    DateSerial::DecodeDate(Value, annee, mois, jour);
-    QString texte = Chiffres(annee, 4) + Chiffres(mois, 2);
-    if (Kind == FormatDsnMois)
-        return texte;
-    texte += Chiffres(jour, 2);
-    if (Kind == FormatDsnDate)
-        return texte;
-    int heure = 0, minute = 0, seconde = 0, ms = 0;
-    DateSerial::DecodeTime(Value, heure, minute, seconde, ms);
-    return texte + Chiffres(heure, 2) + Chiffres(minute, 2) + Chiffres(seconde, 2);
+    switch (Kind) {
+    case FormatDsnDateHeure:
+        return Conversions::FormatDateTime(u"yyyymmddhhnnss"_s, Value);
+    case FormatDsnDate:
+        return Conversions::FormatDateTime(u"yyyymmdd"_s, Value);
+    case FormatDsnMois:
+        return Conversions::FormatDateTime(u"yyyymm"_s, Value);
+    }
+    throw Exception(u"Format de date inconnu !"_s);
 }
 
 TDateTime StrDsnToDate(const QString &Texte)
@@ -69,41 +68,30 @@ TDateTime ConvertirTexteEnDate(const QString &Texte, const TFormatSettings &Sett
     const QString texte = SupprimerBlancsAutour(Texte);
     if (texte.isEmpty())
         return 0;
-    // The order of day, month and year comes from the short date mask; a missing year is the
-    // current one and a year of one or two digits falls within fifty years of today.
-    const QString masque = Settings.ShortDateFormat.toLower();
-    QList<QChar> ordre;
-    for (const QChar c : masque)
-        if ((c == u'd' || c == u'm' || c == u'y') && !ordre.contains(c))
-            ordre.append(c);
+    // The parts are put in the order and with the separator of the process-wide settings, which
+    // the shared date reading follows.
+    const auto ordre = [](const TFormatSettings &s) {
+        QString lettres;
+        for (const QChar c : s.ShortDateFormat.toLower())
+            if ((c == u'd' || c == u'm' || c == u'y') && !lettres.contains(c))
+                lettres += c;
+        return lettres.size() == 3 ? lettres : u"dmy"_s;
+    };
+    QString source = ordre(Settings), cible = ordre(FormatSettings());
     const QStringList parties = texte.split(Settings.DateSeparator);
-    static const QRegularExpression chiffres(u"^\\d{1,4}$"_s);
-    bool valide = ordre.size() == 3 && (parties.size() == 2 || parties.size() == 3);
-    for (const QString &partie : parties)
-        valide = valide && chiffres.match(partie).hasMatch();
-    int jour = 0, mois = 0, annee = QDate::currentDate().year();
-    if (valide) {
-        int i = 0;
-        for (const QChar c : ordre) {
-            if (c == u'y' && parties.size() == 2)
-                continue;
-            const int valeur = parties.at(i).toInt();
-            if (c == u'd')
-                jour = valeur;
-            else if (c == u'm')
-                mois = valeur;
-            else if (parties.at(i).size() <= 2) {
-                const int siecle = QDate::currentDate().year() - 50;
-                annee = valeur + siecle / 100 * 100;
-                if (annee < siecle)
-                    annee += 100;
-            } else
-                annee = valeur;
-            ++i;
-        }
+    if (parties.size() == 2) {
+        source.remove(u'y');
+        cible.remove(u'y');
     }
     TDateTime resultat = 0;
-    if (valide && DateSerial::TryEncodeDate(annee, mois, jour, resultat))
+    bool valide = parties.size() == source.size();
+    if (valide) {
+        QStringList reordonnees;
+        for (const QChar lettre : cible)
+            reordonnees << parties.at(source.indexOf(lettre));
+        valide = Conversions::TryStrToDate(reordonnees.join(FormatSettings().DateSeparator), resultat);
+    }
+    if (valide)
         return resultat;
     if (AvecErreur)
         throw EConvertError(u"'%1' n'est pas une date correcte"_s.arg(Texte));
@@ -119,28 +107,7 @@ QString ConvertirDateEnTexte(const TFormatSettings &Settings, TDateTime Date)
 {
     if (Date == 0)
         return QString();
-    int annee = 0, mois = 0, jour = 0;
-    DateSerial::DecodeDate(Date, annee, mois, jour);
-    const QString masque = Settings.ShortDateFormat;
-    QString texte;
-    for (qsizetype i = 0; i < masque.size();) {
-        const QChar c = masque.at(i).toLower();
-        qsizetype n = 1;
-        while (i + n < masque.size() && masque.at(i + n).toLower() == c)
-            ++n;
-        if (c == u'd')
-            texte += n == 1 ? QString::number(jour) : Chiffres(jour, 2);
-        else if (c == u'm')
-            texte += n == 1 ? QString::number(mois) : Chiffres(mois, 2);
-        else if (c == u'y')
-            texte += n <= 2 ? Chiffres(annee % 100, 2) : Chiffres(annee, 4);
-        else if (c == u'/')
-            texte += QString(Settings.DateSeparator).repeated(n);
-        else
-            texte += masque.mid(i, n);
-        i += n;
-    }
-    return texte;
+    return Conversions::FormatDateTime(MasqueCourt(Settings), Date);
 }
 
 QString ConvertirDateEnTexte(TDateTime Date)
@@ -150,10 +117,7 @@ QString ConvertirDateEnTexte(TDateTime Date)
 
 QString TexteDateAffichage(TDateTime Date)
 {
-    int annee = 0, mois = 0, jour = 0;
-    DateSerial::DecodeDate(Date, annee, mois, jour);
-    const QChar sep = FormatSettings().DateSeparator;
-    return Chiffres(jour, 2) + sep + Chiffres(mois, 2) + sep + Chiffres(annee, 4);
+    return Conversions::FormatDateTime(u"dd/mm/yyyy"_s, Date);
 }
 
 TDateTime PremierJourDuMois(TDateTime Date)

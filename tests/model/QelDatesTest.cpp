@@ -91,5 +91,10 @@ TEST(QelDates, TexteEnDateSelonLeFormatCourt)
     us.DateSeparator = u'-';
     EXPECT_EQ(ConvertirDateEnTexte(us, DateHeure(2021, 3, 2)), u"03-02-2021"_s);
     EXPECT_EQ(ConvertirTexteEnDate(u"03-02-2021"_s, us, true), DateHeure(2021, 3, 2));
+    EXPECT_EQ(ConvertirTexteEnDate(u"03-02-21"_s, us, true), DateHeure(2021, 3, 2));
+    const int annee = QDate::currentDate().year();
+    EXPECT_EQ(ConvertirTexteEnDate(u"03-02"_s, us, true), DateHeure(annee, 3, 2));
+    EXPECT_EQ(ConvertirTexteEnDate(u"02/03/2021"_s, us, false), 0);
+    EXPECT_THROW(ConvertirTexteEnDate(u"03-02-2021-1"_s, us, true), EConvertError);
     EXPECT_EQ(TexteDateAffichage(0), u"30/12/1899"_s);
 }
