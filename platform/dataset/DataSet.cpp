@@ -94,7 +94,7 @@ private:
 
 TDataRecord *TDataSet::NewRecord() const
 {
-    void *raw = ::operator new(sizeof(TDataRecord) + sizeof(QVariant) * size_t(FSlotCount));
+    void *raw = FPool->Allocate();
     auto *rec = new (raw) TDataRecord{0, 0, FSlotCount};
     QVariant *v = rec->Values();
     for (int i = 0; i < FSlotCount; ++i)
@@ -110,7 +110,7 @@ void TDataSet::FreeRecord(TDataRecord *record) const
     for (int i = 0; i < record->Count; ++i)
         v[i].~QVariant();
     record->~TDataRecord();
-    ::operator delete(record);
+    FPool->Release(record);
 }
 
 void TDataSet::ClearRecords()
@@ -135,6 +135,7 @@ TDataSet::TDataSet(TComponent *owner)
     : TComponent(owner)
 {
     FMasterLink = std::make_unique<TMasterDataLink>(this);
+    FPool = std::make_unique<TRecordPool>();
 }
 
 TDataSet::~TDataSet()
@@ -457,6 +458,7 @@ void TDataSet::SetActive(bool active)
             if (FFields.empty())
                 DatabaseError(u"Aucune définition de champ n'existe"_s, this);
             BindFields();
+            FPool->Reset(sizeof(TDataRecord) + sizeof(QVariant) * size_t(FSlotCount));
             FActive = true;
             FFilterExpr.reset();
             if (!FFilterText.trimmed().isEmpty())
@@ -483,6 +485,7 @@ void TDataSet::SetActive(bool active)
         FEditRec = FKeyRec = nullptr;
         SetState(dsInactive);
         ClearRecords();
+        FPool->Reset(0);
         FIndexes.clear();
         FSortIndex.reset();
         FCurrentIndex = nullptr;
@@ -511,6 +514,8 @@ void TDataSet::EmptyTable()
     if (FState == dsEdit || FState == dsInsert)
         SetState(dsBrowse);
     ClearRecords();
+    if (!FKeyRec)
+        FPool->Reset(sizeof(TDataRecord) + sizeof(QVariant) * size_t(FSlotCount));
     DataEvent(deDataSetChange);
 }
 

@@ -18,6 +18,7 @@ class TMasterDataLink;
 class TFilterExpression;
 struct TDataRecord;
 class TMemIndex;
+class TRecordPool;
 
 // The in-memory dataset: every record lives in memory, in insertion order and in each of its
 // indexes. It offers the states, record operations, navigation, bookmarks, indexes, filters,
@@ -372,6 +373,7 @@ private:
     bool FEof = true;
 
     // Storage: every record by id (ascending, for bookmarks), and in natural order.
+    std::unique_ptr<TRecordPool> FPool; // memory of every record (stored and buffers)
     std::vector<TDataRecord *> FById;
     std::vector<TDataRecord *> FNatural;
     std::vector<std::unique_ptr<TMemIndex>> FIndexes;

@@ -264,11 +264,11 @@ int TDataSet::FindKeyPosition(const QVariantList &keyValues)
     QVariantList values;
     for (int i = 0; i < keyValues.size(); ++i)
         values << idx->Keys()[i].Field->ToStorage(keyValues[i]);
-    int lo, hi, blo, bhi;
-    idx->EqualRange(values, lo, hi);
+    int blo, bhi;
     GetBounds(blo, bhi);
     const auto &order = Order();
-    for (int i = std::max(lo, blo); i < std::min(hi, bhi); ++i)
+    for (int i = std::max(idx->LowerBound(values), blo); i < bhi && idx->CompareKey(order[i], values) == 0;
+         ++i)
         if (Accept(order[i]))
             return i;
     return -1;
@@ -335,7 +335,9 @@ bool TDataSet::RecordMatches(TDataRecord *record, const QList<TField *> &fields,
             continue;
         }
         if (IsStringType(f->DataType())) {
-            const QString text = v.toString(), key = wanted.toString();
+            // Stored texts are QStrings: compared in place, without copies.
+            const QString &text = *static_cast<const QString *>(v.constData());
+            const QString &key = *static_cast<const QString *>(wanted.constData());
             if (options.Contains(loPartialKey) ? !text.startsWith(key, cs) : text.compare(key, cs) != 0)
                 return false;
         } else if (TMemIndex::CompareValues(v, wanted, f->DataType(), false) != 0) {
@@ -357,7 +359,11 @@ int TDataSet::LocatePosition(const QString &keyFields, const QVariant &keyValues
     bool calculated = false;
     for (int i = 0; i < fields.size(); ++i) {
         calculated |= fields[i]->FieldKind() != fkData;
-        values << (IsStringType(fields[i]->DataType()) ? raw[i] : fields[i]->ToStorage(raw[i]));
+        if (IsNullValue(raw[i]))
+            values << QVariant();
+        else
+            values << (IsStringType(fields[i]->DataType()) ? QVariant(raw[i].toString())
+                                                           : fields[i]->ToStorage(raw[i]));
     }
     const auto &order = Order();
     int lo, hi;

@@ -171,6 +171,14 @@ void TMemIndex::EqualRange(const QVariantList &values, int &lo, int &hi) const
     hi = int(last - FRows.begin());
 }
 
+int TMemIndex::LowerBound(const QVariantList &values) const
+{
+    auto first = std::lower_bound(
+        FRows.begin(), FRows.end(), values,
+        [this](const TDataRecord *r, const QVariantList &v) { return CompareKey(r, v) < 0; });
+    return int(first - FRows.begin());
+}
+
 bool TMemIndex::LeadingFieldsAre(const QList<TField *> &fields) const
 {
     if (fields.size() > FKeys.size())

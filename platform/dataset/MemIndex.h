@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 // One record: a header followed by one value per field slot (data fields first, then calculated
@@ -20,6 +23,45 @@ struct TDataRecord
     const QVariant *Values() const { return reinterpret_cast<const QVariant *>(this + 1); }
 };
 static_assert(sizeof(TDataRecord) % alignof(QVariant) == 0);
+
+// Memory for records of one size, taken from blocks of many records: one allocation per block
+// instead of one per record, and no allocator header per record.
+class TRecordPool
+{
+public:
+    void Reset(size_t recordSize)
+    {
+        FBlocks.clear();
+        FFree = nullptr;
+        FRecordSize = std::max(recordSize, sizeof(void *));
+        FUsed = RecordsPerBlock;
+    }
+    void *Allocate()
+    {
+        if (FFree) {
+            void *p = FFree;
+            FFree = *static_cast<void **>(p);
+            return p;
+        }
+        if (FUsed == RecordsPerBlock) {
+            FBlocks.push_back(std::make_unique<std::byte[]>(FRecordSize * RecordsPerBlock));
+            FUsed = 0;
+        }
+        return FBlocks.back().get() + FRecordSize * FUsed++;
+    }
+    void Release(void *p)
+    {
+        *static_cast<void **>(p) = FFree;
+        FFree = p;
+    }
+
+private:
+    static constexpr size_t RecordsPerBlock = 1024;
+    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    void *FFree = nullptr;
+    size_t FRecordSize = 0;
+    size_t FUsed = RecordsPerBlock;
+};
 
 // Records sorted on key fields; records with equal keys keep their creation order.
 class TMemIndex
@@ -64,6 +106,8 @@ public:
     const TDataRecord *FindEqual(const TDataRecord *candidate, const TDataRecord *self) const;
     // The positions [lo, hi) of the records whose leading keys equal the values.
     void EqualRange(const QVariantList &values, int &lo, int &hi) const;
+    // The first position whose leading keys are not below the values.
+    int LowerBound(const QVariantList &values) const;
     bool LeadingFieldsAre(const QList<TField *> &fields) const;
     bool Uses(const TField *field) const;
 

@@ -1,0 +1,258 @@
+// The in-memory dataset against a plain std::vector of QVariant rows holding the same data:
+// append, full scan, index build, key search and Locate on 1,000,000 records of 10 fields.
+// Run: cmake -DQEL_BUILD_BENCH=ON, build bench_dataset, then build/bench/dataset/bench_dataset.
+
+#include "platform/dataset/DataSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QVariant>
+#include <algorithm>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int RecordCount = 1000000;
+constexpr int Lookups = 1000;
+
+using TRow = std::vector<QVariant>;
+
+// The values of record i, in field order.
+TRow Values(int i)
+{
+    return {QVariant(i),
+            QVariant(u"C%1"_s.arg(i, 7, 10, QChar(u'0'))),
+            QVariant(u"Nom "_s + QString::number(i % 1000)),
+            QVariant::fromValue(Currency::FromRaw(qint64(i) * 100)),
+            QVariant(i % 100),
+            QVariant(i * 0.5),
+            QVariant(double(40000 + i % 3650)),
+            QVariant(i % 2 == 0),
+            QVariant(qint64(i) * 1000),
+            QVariant(u"note"_s)};
+}
+
+std::unique_ptr<TDataSet> NewDataSet()
+{
+    auto ds = std::make_unique<TDataSet>();
+    ds->CreateField<TIntegerField>(u"ID"_s);
+    ds->CreateField<TStringField>(u"CODE"_s, 10);
+    ds->CreateField<TStringField>(u"NAME"_s, 30);
+    ds->CreateField<TCurrencyField>(u"AMOUNT"_s);
+    ds->CreateField<TSmallintField>(u"QTY"_s);
+    ds->CreateField<TFloatField>(u"PRICE"_s);
+    ds->CreateField<TDateField>(u"DAY"_s);
+    ds->CreateField<TBooleanField>(u"FLAG"_s);
+    ds->CreateField<TLargeintField>(u"BIG"_s);
+    ds->CreateField<TStringField>(u"NOTE"_s, 20);
+    ds->Open();
+    return ds;
+}
+
+void Fill(TDataSet &ds, int count)
+{
+    std::vector<TField *> fields;
+    for (int f = 0; f < ds.FieldCount(); ++f)
+        fields.push_back(ds.Fields(f));
+    for (int i = 0; i < count; ++i) {
+        const TRow row = Values(i);
+        ds.Append();
+        for (size_t f = 0; f < fields.size(); ++f)
+            fields[f]->SetValue(row[f]);
+        ds.Post();
+    }
+}
+
+void Fill(std::vector<TRow> &rows, int count)
+{
+    rows.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        rows.push_back(Values(i));
+}
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// One filled dataset and one filled vector, shared by the read benchmarks.
+TDataSet &SharedDataSet()
+{
+    static std::unique_ptr<TDataSet> ds = [] {
+        auto d = NewDataSet();
+        Fill(*d, RecordCount);
+        return d;
+    }();
+    return *ds;
+}
+
+std::vector<TRow> &SharedRows()
+{
+    static std::vector<TRow> rows = [] {
+        std::vector<TRow> r;
+        Fill(r, RecordCount);
+        return r;
+    }();
+    return rows;
+}
+
+std::vector<int> RandomIds()
+{
+    std::mt19937 gen(42);
+    std::uniform_int_distribution<int> dist(0, RecordCount - 1);
+    std::vector<int> ids(Lookups);
+    for (int &id : ids)
+        id = dist(gen);
+    return ids;
+}
+
+void BM_Append_DataSet(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        auto ds = NewDataSet();
+        Fill(*ds, RecordCount);
+        state.counters["heap_MB"] = double(HeapInUse() - before) / 1e6;
+    }
+}
+
+void BM_Append_Vector(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        std::vector<TRow> rows;
+        Fill(rows, RecordCount);
+        state.counters["heap_MB"] = double(HeapInUse() - before) / 1e6;
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_Scan_DataSet(benchmark::State &state)
+{
+    TDataSet &ds = SharedDataSet();
+    std::vector<TField *> fields;
+    for (int f = 0; f < ds.FieldCount(); ++f)
+        fields.push_back(ds.Fields(f));
+    for (auto _ : state) {
+        for (ds.First(); !ds.Eof(); ds.Next())
+            for (TField *f : fields) {
+                QVariant v = f->Value();
+                benchmark::DoNotOptimize(v);
+            }
+    }
+}
+
+void BM_Scan_Vector(benchmark::State &state)
+{
+    std::vector<TRow> &rows = SharedRows();
+    for (auto _ : state) {
+        for (const TRow &row : rows)
+            for (const QVariant &cell : row) {
+                QVariant v = cell;
+                benchmark::DoNotOptimize(v);
+            }
+    }
+}
+
+void BM_IndexBuild_DataSet(benchmark::State &state)
+{
+    TDataSet &ds = SharedDataSet();
+    for (auto _ : state) {
+        ds.AddIndex(u"BY_NAME"_s, u"NAME;ID"_s);
+        state.PauseTiming();
+        ds.DeleteIndex(u"BY_NAME"_s);
+        state.ResumeTiming();
+    }
+}
+
+void BM_IndexBuild_Vector(benchmark::State &state)
+{
+    std::vector<TRow> &rows = SharedRows();
+    for (auto _ : state) {
+        std::vector<const TRow *> order;
+        order.reserve(rows.size());
+        for (const TRow &r : rows)
+            order.push_back(&r);
+        std::sort(order.begin(), order.end(), [](const TRow *a, const TRow *b) {
+            const int c = QString::compare(a->at(2).toString(), b->at(2).toString());
+            return c != 0 ? c < 0 : a->at(0).toInt() < b->at(0).toInt();
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
+void BM_FindKey_DataSet(benchmark::State &state)
+{
+    TDataSet &ds = SharedDataSet();
+    if (ds.IndexDefs().IndexOf(u"PK"_s) < 0)
+        ds.AddIndex(u"PK"_s, u"ID"_s, {ixPrimary, ixUnique});
+    ds.SetIndexName(u"PK"_s);
+    const std::vector<int> ids = RandomIds();
+    for (auto _ : state)
+        for (int id : ids)
+            benchmark::DoNotOptimize(ds.FindKey({id}));
+    state.SetItemsProcessed(state.iterations() * Lookups);
+    ds.SetIndexName(QString());
+}
+
+void BM_FindKey_Vector(benchmark::State &state)
+{
+    // The baseline keeps its own sorted index of row pointers by ID.
+    std::vector<TRow> &rows = SharedRows();
+    std::vector<const TRow *> order;
+    for (const TRow &r : rows)
+        order.push_back(&r);
+    std::sort(order.begin(), order.end(),
+              [](const TRow *a, const TRow *b) { return a->at(0).toInt() < b->at(0).toInt(); });
+    const std::vector<int> ids = RandomIds();
+    for (auto _ : state)
+        for (int id : ids) {
+            auto it = std::lower_bound(order.begin(), order.end(), id,
+                                       [](const TRow *r, int v) { return r->at(0).toInt() < v; });
+            benchmark::DoNotOptimize(it);
+        }
+    state.SetItemsProcessed(state.iterations() * Lookups);
+}
+
+// Locate on a field without index: a scan, against a scan of the vector.
+void BM_Locate_DataSet(benchmark::State &state)
+{
+    TDataSet &ds = SharedDataSet();
+    int n = 0;
+    for (auto _ : state) {
+        const QString code = u"C%1"_s.arg((RecordCount / 2 + n++) % RecordCount, 7, 10, QChar(u'0'));
+        benchmark::DoNotOptimize(ds.Locate(u"CODE"_s, code));
+    }
+}
+
+void BM_Locate_Vector(benchmark::State &state)
+{
+    std::vector<TRow> &rows = SharedRows();
+    int n = 0;
+    for (auto _ : state) {
+        const QString code = u"C%1"_s.arg((RecordCount / 2 + n++) % RecordCount, 7, 10, QChar(u'0'));
+        auto it =
+            std::find_if(rows.begin(), rows.end(), [&](const TRow &r) { return r[1].toString() == code; });
+        benchmark::DoNotOptimize(it);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Append_DataSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append_Vector)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Scan_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan_Vector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild_Vector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKey_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindKey_Vector)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Locate_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate_Vector)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
