@@ -1,0 +1,587 @@
+#include "dal/engines/MariaDBConnexion.h"
+
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr unsigned int JeuBinaire = 63;
+constexpr unsigned int DelaiConnexionSecondes = 10;
+
+QString MessageSession(MYSQL *handle)
+{
+    return QString::fromUtf8(mysql_error(handle));
+}
+
+// Reads `n` digits at `pos`, or fewer when the text ends or a non-digit comes first.
+bool LireNombre(QStringView texte, qsizetype &pos, int &valeur)
+{
+    const qsizetype debut = pos;
+    valeur = 0;
+    while (pos < texte.size() && texte[pos].isDigit() && pos - debut < 9) {
+        valeur = valeur * 10 + texte[pos].digitValue();
+        ++pos;
+    }
+    return pos > debut;
+}
+
+bool LireHeure(QStringView texte, TDateTime &heure)
+{
+    qsizetype pos = 0;
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (!LireNombre(texte, pos, h))
+        return false;
+    if (pos < texte.size() && texte[pos] == u':') {
+        ++pos;
+        if (!LireNombre(texte, pos, m))
+            return false;
+        if (pos < texte.size() && texte[pos] == u':') {
+            ++pos;
+            if (!LireNombre(texte, pos, s))
+                return false;
+            if (pos < texte.size() && texte[pos] == u'.') {
+                ++pos;
+                const qsizetype debut = pos;
+                int fraction = 0;
+                if (!LireNombre(texte, pos, fraction))
+                    return false;
+                // Microseconds and finer are cut to milliseconds, as a day serial holds them.
+                qsizetype chiffres = pos - debut;
+                while (chiffres > 3) {
+                    fraction /= 10;
+                    --chiffres;
+                }
+                while (chiffres < 3) {
+                    fraction *= 10;
+                    ++chiffres;
+                }
+                ms = fraction;
+            }
+        }
+    }
+    if (pos != texte.size())
+        return false;
+    return DateSerial::TryEncodeTime(h, m, s, ms, heure);
+}
+
+} // namespace
+
+EMariaDBError::EMariaDBError(const QString &message, unsigned int code)
+    : EDatabaseError(message)
+    , FCode(code)
+{}
+
+TFieldType TypeChampMariaDB(int typeServeur, unsigned int drapeaux, unsigned int jeuCaracteres,
+                            unsigned long taille, unsigned int octetsParCaractere, int &tailleCaracteres)
+{
+    tailleCaracteres = 0;
+    const bool nonSigne = drapeaux & UNSIGNED_FLAG;
+    const bool binaire = jeuCaracteres == JeuBinaire;
+    switch (typeServeur) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_YEAR:
+        return ftSmallint;
+    case MYSQL_TYPE_SHORT:
+        return nonSigne ? ftInteger : ftSmallint;
+    case MYSQL_TYPE_INT24:
+        return ftInteger;
+    case MYSQL_TYPE_LONG:
+        return nonSigne ? ftLargeint : ftInteger;
+    case MYSQL_TYPE_LONGLONG:
+        return ftLargeint;
+    case MYSQL_TYPE_BIT:
+        return taille == 1 ? ftBoolean : ftLargeint;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return ftFloat;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIMESTAMP2:
+        return ftDateTime;
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_TIME2:
+        return ftTime;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+        return binaire || typeServeur == MYSQL_TYPE_GEOMETRY ? ftBlob : ftMemo;
+    case MYSQL_TYPE_JSON:
+        return ftMemo;
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+    case MYSQL_TYPE_NULL:
+    default:
+        if (binaire && typeServeur != MYSQL_TYPE_NULL && !(drapeaux & (ENUM_FLAG | SET_FLAG)))
+            return ftBlob;
+        // The server gives widths in bytes of the result's character set: n characters of
+        // utf8mb4 are 4n bytes.
+        tailleCaracteres = int(taille / (octetsParCaractere ? octetsParCaractere : 1));
+        return ftString;
+    }
+}
+
+bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur)
+{
+    texte = texte.trimmed();
+    const qsizetype blanc = texte.indexOf(u' ');
+    const QStringView date = blanc < 0 ? texte : texte.left(blanc);
+    const QStringView reste = blanc < 0 ? QStringView() : texte.mid(blanc + 1).trimmed();
+
+    TDateTime heure = 0;
+    if (!date.contains(u'-')) {
+        // A time column alone ("10:30:00").
+        if (!reste.isEmpty() || !LireHeure(date, heure))
+            return false;
+        valeur = heure;
+        return true;
+    }
+    const QList<QStringView> parties = date.split(u'-');
+    if (parties.size() != 3)
+        return false;
+    int nombres[3];
+    for (int i = 0; i < 3; ++i) {
+        qsizetype pos = 0;
+        if (!LireNombre(parties[i], pos, nombres[i]) || pos != parties[i].size())
+            return false;
+    }
+    // Year first when the first "-" comes after at least three characters, else day first.
+    const bool anneeDabord = date.indexOf(u'-') >= 3;
+    const int annee = anneeDabord ? nombres[0] : nombres[2];
+    const int mois = nombres[1];
+    const int jour = anneeDabord ? nombres[2] : nombres[0];
+    if (!reste.isEmpty() && !LireHeure(reste, heure))
+        return false;
+    if (annee == 0 && mois == 0 && jour == 0) {
+        valeur = heure;
+        return true;
+    }
+    TDateTime jourSerie = 0;
+    if (!DateSerial::TryEncodeDate(annee, mois, jour, jourSerie))
+        return false;
+    valeur = DateSerial::Compose(jourSerie, heure);
+    return true;
+}
+
+// --- TMariaDBConnexion ---
+
+TMariaDBConnexion::~TMariaDBConnexion()
+{
+    Deconnecter();
+}
+
+QString TMariaDBConnexion::ModeSQL()
+{
+    return u"NO_ENGINE_SUBSTITUTION"_s;
+}
+
+void TMariaDBConnexion::Connecter(const TMariaDBParametres &parametres)
+{
+    if (parametres.Port < 0)
+        throw EMariaDBError(u"Port de connexion incorrect : %1"_s.arg(parametres.Port));
+    Deconnecter();
+    MYSQL *handle = mysql_init(nullptr);
+    if (!handle)
+        throw EMariaDBError(u"Mémoire insuffisante pour une connexion au serveur de données"_s);
+
+    const unsigned int delaiConnexion = DelaiConnexionSecondes;
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &delaiConnexion);
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // Files on the client machine are never offered to the server.
+    const unsigned int sansFichierLocal = 0;
+    mysql_options(handle, MYSQL_OPT_LOCAL_INFILE, &sansFichierLocal);
+    const int delaiVerrou = qMax(1, parametres.DelaiVerrou);
+    const QByteArray initialisation =
+        u"SET SESSION sql_mode = '%1', SESSION lock_wait_timeout = %2, SESSION innodb_lock_wait_timeout = %2"_s
+            .arg(ModeSQL())
+            .arg(delaiVerrou)
+            .toUtf8();
+    mysql_options(handle, MYSQL_INIT_COMMAND, initialisation.constData());
+
+    const QByteArray hote = parametres.Hote.toUtf8();
+    const QByteArray socket = parametres.Socket.toUtf8();
+    const QByteArray utilisateur = parametres.Utilisateur.toUtf8();
+    const QByteArray motDePasse = parametres.MotDePasse.toUtf8();
+    const QByteArray base = parametres.Base.toUtf8();
+    const bool parSocket = parametres.Hote.isEmpty() && !parametres.Socket.isEmpty();
+    if (!mysql_real_connect(handle, parSocket ? nullptr : hote.constData(), utilisateur.constData(),
+                            motDePasse.constData(), base.isEmpty() ? nullptr : base.constData(),
+                            parSocket ? 0 : (parametres.Port == 0 ? 3306u : unsigned(parametres.Port)),
+                            parSocket ? socket.constData() : nullptr, CLIENT_MULTI_STATEMENTS)) {
+        // The message names the server, never the password.
+        const EMariaDBError erreur(
+            u"Connexion au serveur de données %1 impossible : %2"_s.arg(
+                parSocket ? parametres.Socket
+                          : u"%1:%2"_s.arg(parametres.Hote).arg(parametres.Port ? parametres.Port : 3306),
+                MessageSession(handle)),
+            mysql_errno(handle));
+        mysql_close(handle);
+        throw erreur;
+    }
+    FHandle = handle;
+    FParametres = parametres;
+    FTransaction = false;
+}
+
+void TMariaDBConnexion::Deconnecter()
+{
+    if (FHandle) {
+        mysql_close(FHandle);
+        FHandle = nullptr;
+    }
+    FTransaction = false;
+}
+
+void TMariaDBConnexion::Lever(const QString &sql) const
+{
+    if (!FHandle)
+        throw EMariaDBError(u"La connexion au serveur de données n'est pas ouverte"_s);
+    const unsigned int code = mysql_errno(FHandle);
+    QString message = MessageSession(FHandle);
+    if (code == ER_LOCK_WAIT_TIMEOUT)
+        message = u"Attente d'un verrou trop longue (%1 s), abandon : %2"_s.arg(FParametres.DelaiVerrou)
+                      .arg(message);
+    if (!sql.isEmpty())
+        message += u"\r\n"_s + sql.left(2000);
+    throw EMariaDBError(message, code);
+}
+
+void TMariaDBConnexion::ChangerBase(const QString &base)
+{
+    if (!FHandle)
+        Lever();
+    if (mysql_select_db(FHandle, base.toUtf8().constData()) != 0)
+        Lever();
+    FParametres.Base = base;
+}
+
+void TMariaDBConnexion::EnvoyerTexte(const QString &sql)
+{
+    if (!FHandle)
+        Lever();
+    const QByteArray texte = sql.toUtf8();
+    if (mysql_real_query(FHandle, texte.constData(), texte.size()) != 0)
+        Lever(sql);
+}
+
+qint64 TMariaDBConnexion::ViderResultats(const QString &sql)
+{
+    qint64 modifiees = 0;
+    for (;;) {
+        if (MYSQL_RES *resultat = mysql_store_result(FHandle))
+            mysql_free_result(resultat);
+        else if (mysql_field_count(FHandle) != 0)
+            Lever(sql);
+        else
+            modifiees = qint64(mysql_affected_rows(FHandle));
+        const int suite = mysql_next_result(FHandle);
+        if (suite < 0)
+            return modifiees;
+        if (suite > 0)
+            Lever(sql);
+    }
+}
+
+qint64 TMariaDBConnexion::Executer(const QString &sql)
+{
+    EnvoyerTexte(sql);
+    return ViderResultats(sql);
+}
+
+qint64 TMariaDBConnexion::DernierIdInsere() const
+{
+    return FHandle ? qint64(mysql_insert_id(FHandle)) : 0;
+}
+
+QString TMariaDBConnexion::Echapper(const QString &texte) const
+{
+    if (!FHandle)
+        Lever();
+    const QByteArray source = texte.toUtf8();
+    QByteArray cible(source.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long n =
+        mysql_real_escape_string(FHandle, cible.data(), source.constData(), source.size());
+    cible.truncate(qsizetype(n));
+    return QString::fromUtf8(cible);
+}
+
+QString TMariaDBConnexion::Litteral(const QString &texte) const
+{
+    return u"'"_s + Echapper(texte) + u"'"_s;
+}
+
+QString TMariaDBConnexion::LitteralBinaire(const QByteArray &octets)
+{
+    if (octets.isEmpty())
+        return u"''"_s;
+    return u"X'"_s + QString::fromLatin1(octets.toHex()) + u"'"_s;
+}
+
+QString TMariaDBConnexion::Identifiant(const QString &nom)
+{
+    QString double_ = nom;
+    double_.replace(u"`"_s, u"``"_s);
+    return u"`"_s + double_ + u"`"_s;
+}
+
+void TMariaDBConnexion::DebutTransaction()
+{
+    Executer(u"START TRANSACTION"_s);
+    FTransaction = true;
+}
+
+void TMariaDBConnexion::Valider()
+{
+    Executer(u"COMMIT"_s);
+    FTransaction = false;
+}
+
+void TMariaDBConnexion::Annuler()
+{
+    FTransaction = false;
+    if (FHandle && mysql_query(FHandle, "ROLLBACK") == 0)
+        ViderResultats(u"ROLLBACK"_s);
+}
+
+QList<QStringList> TMariaDBConnexion::DecouperLots(const QStringList &instructions, int maxInstructions,
+                                                   qsizetype maxCaracteres)
+{
+    QList<QStringList> lots;
+    QStringList lot;
+    qsizetype longueur = 0;
+    for (const QString &brute : instructions) {
+        QString instruction = brute.trimmed();
+        if (instruction.isEmpty())
+            continue;
+        if (!instruction.endsWith(u';'))
+            instruction += u';';
+        const qsizetype ajout = instruction.size() + 1; // with its line break
+        if (!lot.isEmpty() && (lot.size() >= maxInstructions || longueur + ajout > maxCaracteres)) {
+            lots.append(lot);
+            lot.clear();
+            longueur = 0;
+        }
+        // A statement longer than the limit on its own still goes, alone.
+        lot.append(instruction);
+        longueur += ajout;
+    }
+    if (!lot.isEmpty())
+        lots.append(lot);
+    return lots;
+}
+
+void TMariaDBConnexion::EnvoyerLots(const QStringList &instructions, int maxInstructions,
+                                    qsizetype maxCaracteres,
+                                    const std::function<void(const QStringList &)> &avantEnvoi)
+{
+    const QList<QStringList> lots = DecouperLots(instructions, maxInstructions, maxCaracteres);
+    if (lots.isEmpty())
+        return;
+    QMutexLocker verrou(&FVerrou);
+    const bool propre = !FTransaction;
+    if (propre)
+        DebutTransaction();
+    try {
+        for (const QStringList &lot : lots) {
+            if (avantEnvoi)
+                avantEnvoi(lot);
+            Executer(lot.join(u'\n'));
+        }
+    } catch (...) {
+        if (propre)
+            Annuler();
+        throw;
+    }
+    if (propre)
+        Valider();
+}
+
+QStringList TMariaDBConnexion::Tables(const QString &base)
+{
+    const QString schema = base.isEmpty() ? u"DATABASE()"_s : Litteral(base.toLower());
+    TMariaDBResultat resultat(*this,
+                              u"SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = %1 "
+                              "ORDER BY TABLE_NAME"_s.arg(schema),
+                              true);
+    QStringList noms;
+    while (resultat.Suivant())
+        noms.append(resultat.Texte(0));
+    return noms;
+}
+
+// --- TMariaDBResultat ---
+
+TMariaDBResultat::TMariaDBResultat(TMariaDBConnexion &connexion, const QString &sql, bool stocker)
+    : FConnexion(connexion)
+    , FSql(sql)
+{
+    MYSQL *handle = connexion.Handle();
+    if (!handle)
+        connexion.Lever();
+    const QByteArray texte = sql.toUtf8();
+    if (mysql_real_query(handle, texte.constData(), texte.size()) != 0)
+        connexion.Lever(sql);
+    FResultat = stocker ? mysql_store_result(handle) : mysql_use_result(handle);
+    if (!FResultat) {
+        if (mysql_field_count(handle) != 0)
+            connexion.Lever(sql);
+        // A statement without rows: an empty result, further results drained.
+        Terminer();
+        return;
+    }
+    const unsigned int n = mysql_num_fields(FResultat);
+    const MYSQL_FIELD *champs = mysql_fetch_fields(FResultat);
+    FColonnes.reserve(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        const MYSQL_FIELD &champ = champs[i];
+        TMariaDBColonne colonne;
+        colonne.Nom = QString::fromUtf8(champ.name, champ.name_length);
+        colonne.Table = QString::fromUtf8(champ.org_table, champ.org_table_length);
+        const MARIADB_CHARSET_INFO *jeu = mariadb_get_charset_by_nr(champ.charsetnr);
+        colonne.Type = TypeChampMariaDB(champ.type, champ.flags, champ.charsetnr, champ.length,
+                                        jeu ? jeu->char_maxlen : 1, colonne.Taille);
+        colonne.Requis = champ.flags & NOT_NULL_FLAG;
+        colonne.TypeServeur = champ.type;
+        FColonnes.append(colonne);
+    }
+}
+
+TMariaDBResultat::~TMariaDBResultat()
+{
+    try {
+        Terminer();
+    } catch (...) {
+        // A failure of a later statement of the text was already the caller's to see while reading.
+    }
+}
+
+void TMariaDBResultat::Terminer()
+{
+    MYSQL *handle = FConnexion.Handle();
+    if (FResultat) {
+        // Rows not read are fetched and dropped so that the connection is free again.
+        mysql_free_result(FResultat);
+        FResultat = nullptr;
+    }
+    FLigne = nullptr;
+    if (!handle)
+        return;
+    while (mysql_more_results(handle)) {
+        if (mysql_next_result(handle) > 0)
+            FConnexion.Lever(FSql);
+        if (MYSQL_RES *suite = mysql_store_result(handle))
+            mysql_free_result(suite);
+    }
+}
+
+int TMariaDBResultat::IndexColonne(const QString &nom) const
+{
+    for (int i = 0; i < FColonnes.size(); ++i)
+        if (FColonnes.at(i).Nom.compare(nom, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+qint64 TMariaDBResultat::NbLignes() const
+{
+    return FResultat ? qint64(mysql_num_rows(FResultat)) : 0;
+}
+
+bool TMariaDBResultat::Suivant()
+{
+    if (!FResultat)
+        return false;
+    FLigne = mysql_fetch_row(FResultat);
+    if (!FLigne) {
+        // The end of the rows, or a connection lost while reading them.
+        if (mysql_errno(FConnexion.Handle()) != 0)
+            FConnexion.Lever(FSql);
+        return false;
+    }
+    FLongueurs = mysql_fetch_lengths(FResultat);
+    return true;
+}
+
+QByteArray TMariaDBResultat::Brut(int colonne) const
+{
+    if (!FLigne || !FLigne[colonne])
+        return {};
+    return QByteArray(FLigne[colonne], qsizetype(FLongueurs[colonne]));
+}
+
+QString TMariaDBResultat::Texte(int colonne) const
+{
+    if (!FLigne || !FLigne[colonne])
+        return {};
+    return QString::fromUtf8(FLigne[colonne], qsizetype(FLongueurs[colonne]));
+}
+
+QVariant TMariaDBResultat::Valeur(int colonne) const
+{
+    if (!FLigne || !FLigne[colonne])
+        return {};
+    const char *donnee = FLigne[colonne];
+    const qsizetype longueur = qsizetype(FLongueurs[colonne]);
+    const QByteArrayView vue(donnee, longueur);
+    bool ok = true;
+    switch (FColonnes.at(colonne).Type) {
+    case ftSmallint:
+    case ftInteger: {
+        const int v = vue.toInt(&ok);
+        if (ok)
+            return v;
+        break;
+    }
+    case ftLargeint: {
+        if (FColonnes.at(colonne).TypeServeur == MYSQL_TYPE_BIT) {
+            qint64 v = 0;
+            for (qsizetype i = 0; i < longueur; ++i)
+                v = (v << 8) | quint8(donnee[i]);
+            return v;
+        }
+        const qint64 v = vue.toLongLong(&ok);
+        if (ok)
+            return v;
+        // An unsigned value beyond the signed range keeps its bits.
+        const quint64 u = vue.toULongLong(&ok);
+        if (ok)
+            return qint64(u);
+        break;
+    }
+    case ftBoolean:
+        return longueur > 0 && donnee[0] != 0;
+    case ftFloat: {
+        const double v = vue.toDouble(&ok);
+        if (ok)
+            return v;
+        break;
+    }
+    case ftDateTime:
+    case ftTime: {
+        TDateTime v = 0;
+        if (LireDateHeureMariaDB(QString::fromLatin1(donnee, longueur), v))
+            return v;
+        ok = false;
+        break;
+    }
+    case ftBlob:
+        return QByteArray(donnee, longueur);
+    default:
+        return QString::fromUtf8(donnee, longueur);
+    }
+    throw EMariaDBError(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(
+        FColonnes.at(colonne).Nom, QString::fromUtf8(donnee, longueur)));
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "base/DateSerial.h"
+#include "base/Exception.h"
+#include "platform/dataset/DataSetTypes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+struct st_mysql;
+struct st_mysql_res;
+
+// An error reported by the server or the client library: its message and error number.
+class EMariaDBError : public EDatabaseError
+{
+public:
+    EMariaDBError(const QString &message, unsigned int code = 0);
+    QString ClassName() const override { return QStringLiteral("EMariaDBError"); }
+    unsigned int Code() const { return FCode; }
+
+private:
+    unsigned int FCode;
+};
+
+// Where and as whom a connection logs in. With an empty host the socket is used.
+struct TMariaDBParametres
+{
+    QString Hote;
+    int Port = 3306; // 0 means 3306
+    QString Socket;
+    QString Utilisateur;
+    QString MotDePasse;
+    QString Base; // the default schema; empty for none
+    // Seconds a statement waits for a row or table lock held by another session before it fails.
+    int DelaiVerrou = 60;
+};
+
+// One column of a result, with the field type the data layer gives it. Sizes count characters.
+struct TMariaDBColonne
+{
+    QString Nom;
+    QString Table;
+    TFieldType Type = ftUnknown;
+    int Taille = 0;
+    bool Requis = false;
+    int TypeServeur = 0; // enum_field_types
+};
+
+// The type table of result columns: the data-layer field type and size of a server column.
+// `taille` is the column's width in bytes and `octetsParCaractere` the widest character of its set.
+TFieldType TypeChampMariaDB(int typeServeur, unsigned int drapeaux, unsigned int jeuCaracteres,
+                            unsigned long taille, unsigned int octetsParCaractere, int &tailleCaracteres);
+
+// A date, time or date-time text as the server writes it ("yyyy-mm-dd hh:mm:ss[.ffffff]"), or day
+// first ("dd-mm-yyyy"), read into a day serial. The zero date gives 0 plus the time of day, if any.
+// False when the text is not a date.
+bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur);
+
+// A connection to a MariaDB or MySQL server through Connector/C. The session is set explicitly on
+// connect (utf8mb4, a pinned sql_mode, multi-statements, bounded lock waits) so that nothing depends
+// on the server's defaults. A connection is used by one thread at a time: its owner (or the engines
+// sharing it) serialise their work with Verrou().
+class TMariaDBConnexion
+{
+public:
+    TMariaDBConnexion() = default;
+    ~TMariaDBConnexion();
+    TMariaDBConnexion(const TMariaDBConnexion &) = delete;
+    TMariaDBConnexion &operator=(const TMariaDBConnexion &) = delete;
+
+    // The sql_mode every session runs with: no ANSI_QUOTES (double quotes delimit strings, as the
+    // application writes them), no ONLY_FULL_GROUP_BY, zero dates accepted (they mean "no date").
+    static QString ModeSQL();
+
+    void Connecter(const TMariaDBParametres &parametres);
+    // Closes the session; an open transaction is rolled back by the server.
+    void Deconnecter();
+    bool Connectee() const { return FHandle != nullptr; }
+    const TMariaDBParametres &Parametres() const { return FParametres; }
+    st_mysql *Handle() const { return FHandle; }
+    QRecursiveMutex &Verrou() { return FVerrou; }
+
+    // Makes `base` the default schema of the session.
+    void ChangerBase(const QString &base);
+
+    // Runs a text of one or more statements and drops any rows they return; the first failing
+    // statement raises (the server runs none after it). Returns the rows changed by the last one.
+    qint64 Executer(const QString &sql);
+    // The auto-increment value the last INSERT of this session generated.
+    qint64 DernierIdInsere() const;
+
+    // The contents of a string literal, escaped for the session's character set and mode.
+    QString Echapper(const QString &texte) const;
+    // A complete string literal: '...' around the escaped text.
+    QString Litteral(const QString &texte) const;
+    // A binary literal: X'..' in hexadecimal (empty bytes give '').
+    static QString LitteralBinaire(const QByteArray &octets);
+    // A name between back-quotes, back-quotes inside doubled.
+    static QString Identifiant(const QString &nom);
+
+    void DebutTransaction();
+    void Valider();
+    void Annuler();
+    bool TransactionEnCours() const { return FTransaction; }
+
+    // Groups statements into texts of at most `maxInstructions` statements and `maxCaracteres`
+    // characters (each trimmed and ended with ";"); a statement longer than the limit on its own
+    // is a group of its own.
+    static QList<QStringList> DecouperLots(const QStringList &instructions, int maxInstructions = 300,
+                                           qsizetype maxCaracteres = 4194304);
+    // Sends the groups of DecouperLots inside one transaction: committed when every statement
+    // succeeded, rolled back otherwise, so that a failure leaves nothing half-written. Inside a
+    // transaction already open, the caller commits or rolls back. `avantEnvoi` sees each group.
+    void EnvoyerLots(const QStringList &instructions, int maxInstructions = 300,
+                     qsizetype maxCaracteres = 4194304,
+                     const std::function<void(const QStringList &)> &avantEnvoi = {});
+
+    // Names of the tables of a schema (the current one when empty).
+    QStringList Tables(const QString &base = {});
+
+    // Raises the session's last error, with `sql` named in the message.
+    [[noreturn]] void Lever(const QString &sql = {}) const;
+
+private:
+    void EnvoyerTexte(const QString &sql);
+    qint64 ViderResultats(const QString &sql);
+
+    st_mysql *FHandle = nullptr;
+    TMariaDBParametres FParametres;
+    QRecursiveMutex FVerrou;
+    bool FTransaction = false;
+};
+
+// The rows of one statement, read forward as the server sends them (or stored whole when asked,
+// which frees the connection for other statements while the rows are read).
+class TMariaDBResultat
+{
+public:
+    TMariaDBResultat(TMariaDBConnexion &connexion, const QString &sql, bool stocker = false);
+    ~TMariaDBResultat();
+    TMariaDBResultat(const TMariaDBResultat &) = delete;
+    TMariaDBResultat &operator=(const TMariaDBResultat &) = delete;
+
+    int NbColonnes() const { return int(FColonnes.size()); }
+    const TMariaDBColonne &Colonne(int i) const { return FColonnes.at(i); }
+    // Index of a column by name without regard to case, -1 when absent.
+    int IndexColonne(const QString &nom) const;
+    // Number of rows; only known for a stored result (-1 otherwise).
+    qint64 NbLignes() const;
+
+    // Moves to the next row: false at the end.
+    bool Suivant();
+    bool EstNull(int colonne) const { return FLigne[colonne] == nullptr; }
+    QByteArray Brut(int colonne) const;
+    QString Texte(int colonne) const;
+    // The value in the column's field type: int, qint64, double, TDateTime (a double), QString or
+    // QByteArray; null for NULL.
+    QVariant Valeur(int colonne) const;
+
+private:
+    void Terminer();
+
+    TMariaDBConnexion &FConnexion;
+    QString FSql;
+    st_mysql_res *FResultat = nullptr;
+    char **FLigne = nullptr;
+    unsigned long *FLongueurs = nullptr;
+    QList<TMariaDBColonne> FColonnes;
+};

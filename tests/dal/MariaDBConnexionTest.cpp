@@ -1,0 +1,275 @@
+#include "dal/engines/MariaDBConnexion.h"
+#include "tests/dal/ServeurMariaDB.h"
+#include "tests/dal/ValeursPiegees.h"
+
+#include <gtest/gtest.h>
+
+#include <mysql.h>
+#include <mysqld_error.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString LireUn(TMariaDBConnexion &cnx, const QString &sql)
+{
+    TMariaDBResultat r(cnx, sql);
+    EXPECT_TRUE(r.Suivant()) << sql.toStdString();
+    return r.Texte(0);
+}
+
+class MariaDBConnexionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QEL_EXIGER_SERVEUR_MARIADB(base);
+        cnx.Connecter(base.Parametres());
+    }
+    ServeurMariaDB::BaseTemporaire base;
+    TMariaDBConnexion cnx;
+};
+
+TEST_F(MariaDBConnexionTest, SessionIsSetExplicitlyByHostAndBySocket)
+{
+    EXPECT_EQ(LireUn(cnx, u"SELECT @@character_set_client"_s), u"utf8mb4"_s);
+    EXPECT_EQ(LireUn(cnx, u"SELECT @@character_set_results"_s), u"utf8mb4"_s);
+    const QString mode = LireUn(cnx, u"SELECT @@SESSION.sql_mode"_s);
+    EXPECT_FALSE(mode.contains(u"ANSI_QUOTES"_s));
+    EXPECT_FALSE(mode.contains(u"ONLY_FULL_GROUP_BY"_s));
+    EXPECT_FALSE(mode.contains(u"NO_ZERO_DATE"_s));
+    EXPECT_EQ(LireUn(cnx, u"SELECT @@SESSION.innodb_lock_wait_timeout"_s), u"60"_s);
+    EXPECT_EQ(LireUn(cnx, u"SELECT DATABASE()"_s), base.Nom());
+    // Double quotes delimit strings, as the application writes them; several statements in one text.
+    cnx.Executer(
+        u"CREATE TABLE T (V VARCHAR(10)); INSERT INTO T VALUES (\"a\"); INSERT INTO T VALUES ('b')"_s);
+    EXPECT_EQ(LireUn(cnx, u"SELECT COUNT(*) FROM T"_s), u"2"_s);
+
+    TMariaDBParametres parSocket;
+    ASSERT_TRUE(ServeurMariaDB::Parametres(parSocket, true));
+    parSocket.Base = base.Nom();
+    TMariaDBConnexion locale;
+    locale.Connecter(parSocket);
+    EXPECT_EQ(LireUn(locale, u"SELECT COUNT(*) FROM T"_s), u"2"_s);
+}
+
+TEST_F(MariaDBConnexionTest, RefusedLoginNamesTheServerButNotThePassword)
+{
+    TMariaDBParametres p = base.Parametres();
+    p.MotDePasse = u"mauvais-secret-42"_s;
+    TMariaDBConnexion autre;
+    try {
+        autre.Connecter(p);
+        FAIL() << "connected with a wrong password";
+    } catch (const EMariaDBError &e) {
+        EXPECT_EQ(e.Code(), unsigned(ER_ACCESS_DENIED_ERROR));
+        EXPECT_TRUE(e.Message().contains(p.Hote));
+        EXPECT_FALSE(e.Message().contains(p.MotDePasse));
+    }
+    EXPECT_FALSE(autre.Connectee());
+    p.Port = -1;
+    EXPECT_THROW(autre.Connecter(p), EMariaDBError);
+}
+
+TEST_F(MariaDBConnexionTest, ColumnsMapToFieldTypesBySize)
+{
+    cnx.Executer(
+        u"CREATE TABLE TYPES (C_VARCHAR VARCHAR(30) NOT NULL, C_CHAR CHAR(2), C_TEXT TEXT, "
+        "C_TINY TINYINT, C_SMALL SMALLINT, C_INT INT NOT NULL, C_UINT INT UNSIGNED, C_BIG BIGINT, "
+        "C_DOUBLE DOUBLE, C_FLOAT FLOAT, C_DEC DECIMAL(12,4), C_DATE DATE, C_DATETIME DATETIME, "
+        "C_TIMESTAMP TIMESTAMP NULL, C_TIME TIME, C_BLOB BLOB, C_LONGTEXT LONGTEXT, C_BIT BIT(1))"_s);
+    TMariaDBResultat r(cnx, u"SELECT * FROM TYPES"_s);
+    const struct
+    {
+        const char16_t *nom;
+        TFieldType type;
+        int taille;
+        bool requis;
+    } attendus[] = {
+        {u"C_VARCHAR", ftString, 30, true},    {u"C_CHAR", ftString, 2, false},
+        {u"C_TEXT", ftMemo, 0, false},         {u"C_TINY", ftSmallint, 0, false},
+        {u"C_SMALL", ftSmallint, 0, false},    {u"C_INT", ftInteger, 0, true},
+        {u"C_UINT", ftLargeint, 0, false},     {u"C_BIG", ftLargeint, 0, false},
+        {u"C_DOUBLE", ftFloat, 0, false},      {u"C_FLOAT", ftFloat, 0, false},
+        {u"C_DEC", ftFloat, 0, false},         {u"C_DATE", ftDateTime, 0, false},
+        {u"C_DATETIME", ftDateTime, 0, false}, {u"C_TIMESTAMP", ftDateTime, 0, false},
+        {u"C_TIME", ftTime, 0, false},         {u"C_BLOB", ftBlob, 0, false},
+        {u"C_LONGTEXT", ftMemo, 0, false},     {u"C_BIT", ftBoolean, 0, false},
+    };
+    ASSERT_EQ(r.NbColonnes(), int(std::size(attendus)));
+    for (int i = 0; i < r.NbColonnes(); ++i) {
+        const auto &a = attendus[i];
+        SCOPED_TRACE(QString::fromUtf16(a.nom).toStdString());
+        EXPECT_EQ(r.Colonne(i).Nom, QString::fromUtf16(a.nom));
+        EXPECT_EQ(r.Colonne(i).Type, a.type);
+        if (a.type == ftString) {
+            EXPECT_EQ(r.Colonne(i).Taille, a.taille);
+        }
+        EXPECT_EQ(r.Colonne(i).Requis, a.requis);
+    }
+    EXPECT_FALSE(r.Suivant());
+}
+
+TEST_F(MariaDBConnexionTest, ValuesComeBackTypedAndZeroDatesMeanNoDate)
+{
+    cnx.Executer(
+        u"CREATE TABLE V (I INT, B BIGINT UNSIGNED, D DOUBLE, M DECIMAL(12,4), DT DATETIME, DA DATE, "
+        "TI TIME, BL BLOB, TX VARCHAR(20), BT BIT(1), N INT)"_s);
+    cnx.Executer(u"INSERT INTO V VALUES (-7, 18446744073709551615, 1.5, 12.5, '2020-12-25 10:30:00', "
+                 "'0000-00-00', '10:30:15', X'00FF10', 'été', b'1', NULL)"_s);
+    cnx.Executer(u"INSERT INTO V (DT, DA) VALUES ('0000-00-00 00:00:00', '1899-12-30')"_s);
+    TMariaDBResultat r(cnx, u"SELECT * FROM V"_s);
+    ASSERT_TRUE(r.Suivant());
+    EXPECT_EQ(r.Valeur(0), QVariant(-7));
+    EXPECT_EQ(r.Valeur(1), QVariant(qint64(-1)));
+    EXPECT_EQ(r.Valeur(2), QVariant(1.5));
+    EXPECT_EQ(r.Valeur(3), QVariant(12.5));
+    EXPECT_EQ(r.Valeur(4).toDouble(), DateSerial::Compose(DateSerial::EncodeDate(2020, 12, 25),
+                                                          DateSerial::EncodeTime(10, 30, 0, 0)));
+    EXPECT_EQ(r.Valeur(5).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(r.Valeur(6).toDouble(), DateSerial::EncodeTime(10, 30, 15, 0));
+    EXPECT_EQ(r.Valeur(7), QVariant(QByteArray("\x00\xff\x10", 3)));
+    EXPECT_EQ(r.Valeur(8), QVariant(u"été"_s));
+    EXPECT_EQ(r.Valeur(9), QVariant(true));
+    EXPECT_TRUE(r.EstNull(10));
+    EXPECT_TRUE(r.Valeur(10).isNull());
+    ASSERT_TRUE(r.Suivant());
+    EXPECT_EQ(r.Valeur(4).toDouble(), 0.0);
+    EXPECT_EQ(r.Valeur(5).toDouble(), 0.0);
+    EXPECT_FALSE(r.Suivant());
+}
+
+TEST(MariaDBDates, TextsOfDatesReadYearFirstOrDayFirst)
+{
+    const TDateTime noel = DateSerial::EncodeDate(2020, 12, 25);
+    const TDateTime dixHeures = DateSerial::EncodeTime(10, 30, 0, 0);
+    const struct
+    {
+        const char16_t *texte;
+        bool ok;
+        TDateTime valeur;
+    } cas[] = {
+        {u"0000-00-00", true, 0},
+        {u"0000-00-00 00:00:00", true, 0},
+        {u"0000-00-00 10:30:00", true, dixHeures},
+        {u"2020-12-25 10:30:00", true, noel + dixHeures},
+        {u"2020-12-25 10:30:00.250000", true, noel + dixHeures + DateSerial::EncodeTime(0, 0, 0, 250)},
+        {u"2020-12-25", true, noel},
+        {u"25-12-2020", true, noel},
+        {u"10:30:00", true, dixHeures},
+        {u"2020-02-30", false, 0},
+        {u"20201225", false, 0},
+        {u"2020-12-25 xx", false, 0},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(QString::fromUtf16(c.texte).toStdString());
+        TDateTime v = -99;
+        EXPECT_EQ(LireDateHeureMariaDB(QString::fromUtf16(c.texte), v), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.valeur);
+        }
+    }
+}
+
+TEST_F(MariaDBConnexionTest, EscapedValuesNeverLeaveTheirLiteral)
+{
+    cnx.Executer(u"CREATE TABLE P (ID INT PRIMARY KEY, V TEXT, W VARCHAR(50))"_s);
+    const QStringList valeurs = ValeursPiegees();
+    for (int i = 0; i < valeurs.size(); ++i)
+        cnx.Executer(u"INSERT INTO P VALUES (%1, %2, %2)"_s.arg(i).arg(cnx.Litteral(valeurs.at(i))));
+    for (int i = 0; i < valeurs.size(); ++i) {
+        SCOPED_TRACE(i);
+        TMariaDBResultat r(cnx, u"SELECT ID, V, W FROM P WHERE W = %1"_s.arg(cnx.Litteral(valeurs.at(i))));
+        ASSERT_TRUE(r.Suivant());
+        EXPECT_EQ(r.Valeur(0).toInt(), i);
+        EXPECT_EQ(r.Texte(1), valeurs.at(i));
+        EXPECT_EQ(r.Texte(2), valeurs.at(i));
+        EXPECT_FALSE(r.Suivant());
+    }
+    EXPECT_EQ(LireUn(cnx, u"SELECT COUNT(*) FROM P"_s).toInt(), valeurs.size());
+    // Names are quoted too.
+    EXPECT_EQ(TMariaDBConnexion::Identifiant(u"a`b"_s), u"`a``b`"_s);
+    cnx.Executer(u"CREATE TABLE %1 (X INT)"_s.arg(TMariaDBConnexion::Identifiant(u"drôle`; nom"_s)));
+    EXPECT_TRUE(cnx.Tables().contains(u"drôle`; nom"_s));
+}
+
+TEST(MariaDBLots, StatementsAreGroupedByCountAndLengthAndALongOneGoesAlone)
+{
+    QStringList instructions;
+    for (int i = 0; i < 650; ++i)
+        instructions.append(u"  INSERT INTO T VALUES (%1)  "_s.arg(i));
+    QList<int> tailles;
+    for (const QStringList &lot : TMariaDBConnexion::DecouperLots(instructions))
+        tailles.append(int(lot.size()));
+    EXPECT_EQ(tailles, (QList<int>{300, 300, 50}));
+    EXPECT_EQ(TMariaDBConnexion::DecouperLots(instructions).first().first(), u"INSERT INTO T VALUES (0);"_s);
+
+    // A limit of 20 characters: each group holds what fits; the 40-character statement goes alone.
+    const QStringList melange = {u"A;"_s, u"B"_s, QString(40, u'x'), u"C;"_s, u""_s, u"D"_s};
+    const QList<QStringList> lots = TMariaDBConnexion::DecouperLots(melange, 300, 20);
+    ASSERT_EQ(lots.size(), 3);
+    EXPECT_EQ(lots[0], (QStringList{u"A;"_s, u"B;"_s}));
+    EXPECT_EQ(lots[1], (QStringList{QString(40, u'x') + u";"_s}));
+    EXPECT_EQ(lots[2], (QStringList{u"C;"_s, u"D;"_s}));
+}
+
+TEST_F(MariaDBConnexionTest, BatchesRunInOneTransactionAndAFailureLeavesNothing)
+{
+    cnx.Executer(u"CREATE TABLE L (ID INT PRIMARY KEY) ENGINE=InnoDB"_s);
+    QStringList instructions;
+    for (int i = 0; i < 650; ++i)
+        instructions.append(u"INSERT INTO L VALUES (%1)"_s.arg(i));
+    QList<int> envoyes;
+    cnx.EnvoyerLots(instructions, 300, 4194304,
+                    [&](const QStringList &lot) { envoyes.append(int(lot.size())); });
+    EXPECT_EQ(envoyes, (QList<int>{300, 300, 50}));
+    EXPECT_EQ(LireUn(cnx, u"SELECT COUNT(*) FROM L"_s), u"650"_s);
+    EXPECT_FALSE(cnx.TransactionEnCours());
+
+    // The 620th statement repeats a key: the 600 already sent are rolled back with the rest.
+    cnx.Executer(u"DELETE FROM L"_s);
+    instructions[619] = u"INSERT INTO L VALUES (0)"_s;
+    EXPECT_THROW(cnx.EnvoyerLots(instructions), EMariaDBError);
+    EXPECT_FALSE(cnx.TransactionEnCours());
+    EXPECT_EQ(LireUn(cnx, u"SELECT COUNT(*) FROM L"_s), u"0"_s);
+}
+
+TEST_F(MariaDBConnexionTest, InsertIdComesFromTheSessionNotFromTheTable)
+{
+    cnx.Executer(u"CREATE TABLE A (ID INT AUTO_INCREMENT PRIMARY KEY, V INT)"_s);
+    TMariaDBConnexion autre;
+    autre.Connecter(base.Parametres());
+    cnx.Executer(u"INSERT INTO A (V) VALUES (1)"_s);
+    const qint64 mien = cnx.DernierIdInsere();
+    autre.Executer(u"INSERT INTO A (V) VALUES (2)"_s);
+    EXPECT_EQ(cnx.DernierIdInsere(), mien);
+    EXPECT_EQ(autre.DernierIdInsere(), mien + 1);
+    EXPECT_EQ(LireUn(cnx, u"SELECT V FROM A WHERE ID = %1"_s.arg(mien)), u"1"_s);
+}
+
+TEST_F(MariaDBConnexionTest, LockWaitsEndWithAClearErrorAndALostSessionIsAnError)
+{
+    cnx.Executer(u"CREATE TABLE K (ID INT PRIMARY KEY, V INT) ENGINE=InnoDB; INSERT INTO K VALUES (1, 0)"_s);
+    TMariaDBParametres p = base.Parametres();
+    p.DelaiVerrou = 1;
+    TMariaDBConnexion patiente;
+    patiente.Connecter(p);
+    cnx.DebutTransaction();
+    cnx.Executer(u"UPDATE K SET V = 1 WHERE ID = 1"_s);
+    try {
+        patiente.Executer(u"UPDATE K SET V = 2 WHERE ID = 1"_s);
+        FAIL() << "the row lock did not stop the second session";
+    } catch (const EMariaDBError &e) {
+        EXPECT_EQ(e.Code(), unsigned(ER_LOCK_WAIT_TIMEOUT));
+        EXPECT_TRUE(e.Message().startsWith(u"Attente d'un verrou trop longue (1 s)"_s))
+            << e.Message().toStdString();
+    }
+    cnx.Annuler();
+
+    const QString id = LireUn(patiente, u"SELECT CONNECTION_ID()"_s);
+    cnx.Executer(u"KILL "_s + id);
+    EXPECT_THROW(patiente.Executer(u"SELECT 1"_s), EMariaDBError);
+    EXPECT_THROW(TMariaDBResultat(patiente, u"SELECT 1"_s), EMariaDBError);
+}
+
+} // namespace
