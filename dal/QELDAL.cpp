@@ -125,6 +125,21 @@ void EnregistrerClasseMoteur(TGenreMoteurQEL genre, const QString &nomClasse,
     registre.Classes[genre].Creer = std::move(creer);
 }
 
+TQELDAL *CreerMoteurDeClasse(TTypeMoteurQEL type, const TParametresMoteur &parametres)
+{
+    std::function<TQELDAL *(const TParametresMoteur &)> creer;
+    QString nomClasse;
+    {
+        TRegistreClasses &registre = Registre();
+        QMutexLocker verrou(&registre.Verrou);
+        creer = type->Creer;
+        nomClasse = type->NomClasse;
+    }
+    if (!creer)
+        throw TQELDALException(QELDALMsg::Formater(64203, {u"CreerMoteur"_s, nomClasse}));
+    return creer(parametres);
+}
+
 TTypeMoteurQEL TypeMoteurParDefaut()
 {
     TRegistreClasses &registre = Registre();

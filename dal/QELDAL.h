@@ -66,6 +66,9 @@ TTypeMoteurQEL ClasseMoteur(TGenreMoteurQEL genre);
 // Gives the class of a kind its name and creator; an empty creator withdraws it.
 void EnregistrerClasseMoteur(TGenreMoteurQEL genre, const QString &nomClasse,
                              std::function<TQELDAL *(const TParametresMoteur &)> creer);
+// A new engine of the class, with no owner; a class whose creator is not registered raises message
+// 64203.
+TQELDAL *CreerMoteurDeClasse(TTypeMoteurQEL type, const TParametresMoteur &parametres);
 // The class used when a database is asked for an engine without a class: Jet unless changed.
 TTypeMoteurQEL TypeMoteurParDefaut();
 void SetTypeMoteurParDefaut(TTypeMoteurQEL type);

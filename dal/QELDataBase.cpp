@@ -177,6 +177,22 @@ TStructureBase &TQELDataBase::Structure()
     return *FStructure;
 }
 
+TDataSet *TQELDataBase::GetTableStruct()
+{
+    if (!FTableStruct)
+        FTableStruct = std::make_unique<TDataSet>();
+    Structure().RemplirTableStruct(*FTableStruct);
+    return FTableStruct.get();
+}
+
+TDataSet *TQELDataBase::GetTableIndex()
+{
+    if (!FTableIndex)
+        FTableIndex = std::make_unique<TDataSet>();
+    Structure().RemplirTableIndex(*FTableIndex);
+    return FTableIndex.get();
+}
+
 // --- Engine ---
 
 void TQELDataBase::SetMoteur(TQELDAL *moteur)
@@ -248,10 +264,8 @@ void TQELDataBase::CreerMoteurAvec(TTypeMoteurQEL type, TParametresMoteur parame
     if ((type->Genre == moMySQL || type->Genre == moWebService) && !parametres.NomBase.isEmpty() &&
         !TQELDAL::IdentifiantValide(parametres.NomBase))
         throw TQELDALException(u"Nom de base de données \"%1\" incorrect !"_s.arg(parametres.NomBase));
-    if (!type->Creer)
-        throw TQELDALException(QELDALMsg::Formater(64203, {u"CreerMoteur"_s, type->NomClasse}));
+    TQELDAL *moteur = CreerMoteurDeClasse(type, parametres);
     SetMoteur(nullptr);
-    TQELDAL *moteur = type->Creer(parametres);
     SetMoteur(moteur);
     DetruireMoteur = true;
 }
@@ -407,6 +421,9 @@ void TQELDataBase::SetDatabaseName(const QString &valeur)
         return;
     if (FConnected)
         throw TQELDALException(QELDALMsg::Texte(64189));
+    // Other threads read the name while they search the registry.
+    TRegistreBases &registre = Registre();
+    QMutexLocker verrou(&registre.Verrou);
     FDatabaseName = valeur;
 }
 

@@ -163,6 +163,11 @@ public:
     void SupprimerStructureTable(const QString &Table) { Structure().SupprimerStructureTable(Table); }
     void SupprimerStructureIndex(const QString &Table) { Structure().SupprimerStructureIndex(Table); }
 
+    // The structure as memory tables (a fresh copy of the rows at each call; read from the file first
+    // when the database is closed). Owned by the database.
+    TDataSet *GetTableStruct();
+    TDataSet *GetTableIndex();
+
     // The first database alive whose name matches without regard to case; null when none.
     static TQELDataBase *ObtenirDataBaseParNom(const QString &Nom);
     // The databases alive, in creation order.
@@ -193,4 +198,6 @@ private:
     int FNumVersionFichierStruct = -1;
     QString FNomTableVersion = QStringLiteral("VERSION");
     std::unique_ptr<TQELDataBase> FBaseSynchro;
+    std::unique_ptr<TDataSet> FTableStruct;
+    std::unique_ptr<TDataSet> FTableIndex;
 };

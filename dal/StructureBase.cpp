@@ -4,6 +4,7 @@
 #include "base/QELChaine.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
+#include "platform/dataset/DataSet.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -433,4 +434,67 @@ QList<TLigneIndex> TStructureBase::LignesIndex(const QString &table) const
             lignes.append(l);
     }
     return lignes;
+}
+
+namespace {
+
+// Defines the string columns (name, width) of a structure table once, then empties it.
+void Preparer(TDataSet &table, std::initializer_list<std::pair<const char16_t *, int>> colonnes)
+{
+    if (table.Active())
+        table.Close();
+    if (table.FieldCount() == 0) {
+        for (const auto &[nom, taille] : colonnes)
+            table.CreateField<TStringField>(QString::fromUtf16(nom), taille);
+    }
+}
+
+} // namespace
+
+void TStructureBase::RemplirTableStruct(TDataSet &table) const
+{
+    const bool definir = table.FieldCount() == 0;
+    Preparer(table, {{u"TABLE", 50},
+                     {u"CHAMP", 50},
+                     {u"TYPE", 50},
+                     {u"TAILLE", 3},
+                     {u"VIDE_AUTORISE", 1},
+                     {u"NULL_INTERDIT", 1},
+                     {u"DEFAUT", 255}});
+    if (definir) {
+        table.CreateField<TAutoIncField>(u"ORDRE"_s);
+        table.IndexDefs().Add(u"TableChampIndex"_s, u"TABLE;CHAMP"_s);
+        table.IndexDefs().Add(u"OrdreTableChampIndex"_s, u"ORDRE;TABLE;CHAMP"_s);
+        table.IndexDefs().Add(u"TableTypeIndex"_s, u"TABLE;TYPE"_s);
+    }
+    table.Open();
+    table.SetEnableIndexes(false);
+    for (const TLigneStructure &l : LignesChamps()) {
+        table.Append();
+        const QString valeurs[] = {l.Table,        l.Champ,        l.Type,  l.Taille,
+                                   l.VideAutorise, l.NullInterdit, l.Defaut};
+        for (int i = 0; i < 7; ++i)
+            table.Fields(i)->SetAsString(valeurs[i]);
+        table.FieldByName(u"ORDRE"_s)->SetAsInteger(l.Ordre);
+        table.Post();
+    }
+    table.SetEnableIndexes(true);
+}
+
+void TStructureBase::RemplirTableIndex(TDataSet &table) const
+{
+    const bool definir = table.FieldCount() == 0;
+    Preparer(table, {{u"TABLE", 50}, {u"INDEX", 50}, {u"PROP", 1}, {u"TRI", 10}, {u"CHAMPS", 200}});
+    if (definir)
+        table.IndexDefs().Add(u"PropIndex"_s, u"TABLE;PROP"_s);
+    table.Open();
+    table.SetEnableIndexes(false);
+    for (const TLigneIndex &l : LignesIndex()) {
+        table.Append();
+        const QString valeurs[] = {l.Table, l.Index, l.Prop, l.Tri, l.Champs};
+        for (int i = 0; i < 5; ++i)
+            table.Fields(i)->SetAsString(valeurs[i]);
+        table.Post();
+    }
+    table.SetEnableIndexes(true);
 }

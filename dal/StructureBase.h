@@ -96,6 +96,12 @@ public:
     void SupprimerStructureTable(const QString &table);
     void SupprimerStructureIndex(const QString &table);
 
+    // Fills the memory tables of the rows: `table` gets the columns, indexes and rows of the field
+    // structure (TABLE, CHAMP, TYPE, TAILLE, VIDE_AUTORISE, NULL_INTERDIT, DEFAUT, ORDRE) or of the
+    // index structure (TABLE, INDEX, PROP, TRI, CHAMPS), defined once, and is left open.
+    void RemplirTableStruct(TDataSet &table) const;
+    void RemplirTableIndex(TDataSet &table) const;
+
     // Copies of the rows (of one table when `table` is not empty, in file order).
     QList<TLigneStructure> LignesChamps(const QString &table = QString()) const;
     QList<TLigneIndex> LignesIndex(const QString &table = QString()) const;

@@ -220,6 +220,13 @@ TEST(TQELDataBase, CreerMoteurHandsEachKindItsSettings)
         MessageLeve([&] { base.CreerMoteur(ClasseMoteur(moMySQL), u"srv"_s, {}, u"x`; DROP DATABASE y"_s); }),
         u"Nom de base de données \"x`; DROP DATABASE y\" incorrect !"_s);
 
+    // A kind whose engine library is not registered is refused and the engine in place stays.
+    EnregistrerClasseMoteur(moJet, u"TQELMoteurJet"_s, {});
+    EXPECT_EQ(MessageLeve([&] { base.CreerMoteur(ClasseMoteur(moJet)); }),
+              u"\"CreerMoteur\" - n'est pas géré par le moteur \"TQELMoteurJet\" !"_s);
+    EXPECT_NE(base.Moteur(), nullptr);
+    EnregistrerMoteursFactices();
+
     // A reference base on the web service passes its name; a MySQL one may share its connection.
     TQELDataBase reference;
     reference.CreerMoteur(ClasseMoteur(moWebService), u"https://srv/ws"_s, {}, u"c_paieqel"_s);
@@ -285,6 +292,15 @@ TEST(TQELDataBase, OpenReadsTheStructureAndClosesOnFailure)
     QStringList tables;
     base.GetTableNames(tables, true);
     EXPECT_EQ(tables, (QStringList{u"CLIENT"_s, u"COMMANDE"_s}));
+    TDataSet *tableStruct = base.GetTableStruct();
+    EXPECT_EQ(tableStruct->RecordCount(), 12);
+    tableStruct->SetIndexName(u"OrdreTableChampIndex"_s);
+    tableStruct->Last();
+    EXPECT_EQ(tableStruct->FieldByName(u"CHAMP"_s)->AsString(), u"TOTAL"_s);
+    EXPECT_EQ(tableStruct->FieldByName(u"ORDRE"_s)->AsInteger(), 12);
+    TDataSet *tableIndex = base.GetTableIndex();
+    EXPECT_EQ(tableIndex->RecordCount(), 4);
+    EXPECT_EQ(base.GetTableIndex()->RecordCount(), 4); // filled afresh, not appended
     base.GetTableNames(tables, false);
     EXPECT_EQ(tables, QStringList{u"PHYSIQUE"_s});
     EXPECT_EQ(base.Executer(u"DELETE FROM CLIENT"_s), 3);
