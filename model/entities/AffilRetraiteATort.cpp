@@ -1,0 +1,6 @@
+#include "model/entities/AffilRetraiteATort.h"
+
+QEL_DEFINIR_ENTITE(TAffilRetraiteATort)
+QEL_DEFINIR_ENTITE(TPerAffilRetraiteATort)
+QEL_DEFINIR_ENTITE(TBaseAssujRetraiteATort)
+QEL_DEFINIR_ENTITE(TBaseAssujRegVieillATort)

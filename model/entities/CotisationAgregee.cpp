@@ -1,0 +1,7 @@
+#include "model/entities/CotisationAgregee.h"
+
+QEL_DEFINIR_ENTITE(TCotisationAgregee)
+QEL_DEFINIR_ENTITE(TCotisationProportionnelle)
+QEL_DEFINIR_ENTITE(TCotisationEtablissement)
+QEL_DEFINIR_ENTITE(TComposantVersement)
+QEL_DEFINIR_ENTITE(TActivite)

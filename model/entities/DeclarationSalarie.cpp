@@ -1,0 +1,24 @@
+#include "model/entities/DeclarationSalarie.h"
+
+#include "model/entities/OutilsEntites.h"
+
+using namespace Qt::StringLiterals;
+
+QEL_DEFINIR_ENTITE(TDeclarationSalarie)
+QEL_DEFINIR_ENTITE(TDeclarationModifSalarie)
+
+TDeclarationSalarie::TDeclarationSalarie(const TDeclarationSalarie *ACopier)
+{
+    if (!ACopier)
+        return;
+    Initialiser(true);
+    SetId(0);
+    CopierProprietesHomonymes(*ACopier, *this);
+    Initialiser(false);
+}
+
+QString TDeclarationSalarie::LibAffichage() const
+{
+    return Code() + u" - "_s + MajusculesAscii(NomUsage().isEmpty() ? NomFam() : NomUsage()) + u' ' +
+           Prenom();
+}

@@ -1,0 +1,8 @@
+#include "model/entities/EntrepriseMillesime.h"
+
+QEL_DEFINIR_ENTITE(TEntrepriseMillesime)
+QEL_DEFINIR_ENTITE(TEtablissementMillesime)
+QEL_DEFINIR_ENTITE(TEtablissementPeriode)
+QEL_DEFINIR_ENTITE(TCpltOeth)
+QEL_DEFINIR_ENTITE(TContactDsn)
+QEL_DEFINIR_ENTITE(TDeclarationDestinataire)

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/base/EntiteQelPaie.h"
+
+#define QEL_PROPRIETES_TEntrepriseMillesime(P)                                                               \
+    P(Entier, Millesime)                                                                                     \
+    P(Entier, Effectif)                                                                                      \
+    P(Id, EntrepriseId)                                                                                      \
+    P(Date, DateDebCvae)                                                                                     \
+    P(Date, DateFinCvae)
+
+// The data of the company for one year.
+class TEntrepriseMillesime : public TEntiteQelPaie
+{
+    QEL_ENTITE(TEntrepriseMillesime, TEntiteQelPaie)
+};
+
+#define QEL_PROPRIETES_TEtablissementMillesime(P)                                                            \
+    P(Id, EtablissementId)                                                                                   \
+    P(Entier, Annee)                                                                                         \
+    P(Entier, DecalFiscal)
+
+// The data of an establishment for one year.
+class TEtablissementMillesime : public TEntiteQelPaie
+{
+    QEL_ENTITE(TEtablissementMillesime, TEntiteQelPaie)
+
+    enum TDecalageFiscal : quint8 { dfSans, dfConstant, dfAbandon, dfAdoption };
+
+    // DecalFiscal as the enumeration, without range test.
+    TDecalageFiscal DecalageFiscal() const { return static_cast<TDecalageFiscal>(DecalFiscal()); }
+    void SetDecalageFiscal(TDecalageFiscal Value) { SetDecalFiscal(Value); }
+};
+
+#define QEL_PROPRIETES_TEtablissementPeriode(P)                                                              \
+    P(Date, DateMois)                                                                                        \
+    P(Entier, Effectif)                                                                                      \
+    P(Id, EtablissementId)
+
+// The headcount of an establishment for one month.
+class TEtablissementPeriode : public TEntiteQelPaie
+{
+    QEL_ENTITE(TEtablissementPeriode, TEntiteQelPaie)
+};
+
+#define QEL_PROPRIETES_TCpltOeth(P)                                                                          \
+    P(Id, DsnId)                                                                                             \
+    P(Texte, AccordOeth)                                                                                     \
+    P(Texte, TypeBoeth)                                                                                      \
+    P(Double, NbBoeth)                                                                                       \
+    P(Entier, MilRattache)
+
+// The complement of a DSN on the employment obligation for disabled workers.
+class TCpltOeth : public TEntiteQelPaie
+{
+    QEL_ENTITE(TCpltOeth, TEntiteQelPaie)
+};
+
+#define QEL_PROPRIETES_TContactDsn(P)                                                                        \
+    P(Texte, Nom)                                                                                            \
+    P(Texte, Tel)                                                                                            \
+    P(Texte, Mail)                                                                                           \
+    P(Texte, TypeContact)                                                                                    \
+    P(Id, DsnId)
+
+// A contact person of a DSN.
+class TContactDsn : public TEntiteQelPaie
+{
+    QEL_ENTITE(TContactDsn, TEntiteQelPaie)
+
+    QString LibAffichage() const override { return Nom(); }
+};
+
+#define QEL_PROPRIETES_TDeclarationDestinataire(P)                                                           \
+    P(Texte, Code)                                                                                           \
+    P(Id, DsnId)
+
+// A recipient code of a DSN.
+class TDeclarationDestinataire : public TEntiteQelPaie
+{
+    QEL_ENTITE(TDeclarationDestinataire, TEntiteQelPaie)
+};
