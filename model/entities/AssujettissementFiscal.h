@@ -4,15 +4,17 @@
 
 // Fiscal items of a DSN.
 
-#define QEL_PROPRIETES_TAssujettissementFiscal(P)                                                            \
-    P(Double, MontantCalc)                                                                                   \
-    P(Nullable, MontantSaisi)                                                                                \
-    P(Effectif, Montant)                                                                                     \
-    P(Booleen, Exclure)                                                                                      \
-    P(Texte, Code)                                                                                           \
-    P(Id, DsnId)                                                                                             \
-    P(Entier, Millesime)                                                                                     \
+// clang-format off
+#define QEL_PROPRIETES_TAssujettissementFiscal(P) \
+    P(Double, MontantCalc)                        \
+    P(Nullable, MontantSaisi)                     \
+    P(Effectif, Montant)                          \
+    P(Booleen, Exclure)                           \
+    P(Texte, Code)                                \
+    P(Id, DsnId)                                  \
+    P(Entier, Millesime)                          \
     P(Texte, MotifNonAssuj)
+// clang-format on
 
 // A tax the dossier is liable to for a year.
 class TAssujettissementFiscal : public TEntiteQelPaie
@@ -22,15 +24,17 @@ class TAssujettissementFiscal : public TEntiteQelPaie
     bool OrigineProd() const { return MontantCalc() != 0.0; }
 };
 
-#define QEL_PROPRIETES_TAffectationFiscale(P)                                                                \
-    P(Entier, Effectif)                                                                                      \
-    P(Booleen, Prod)                                                                                         \
-    P(Booleen, Exclure)                                                                                      \
-    P(Id, DsnId)                                                                                             \
-    P(Texte, NicFiscal)                                                                                      \
-    P(Texte, InseeCommune)                                                                                   \
-    P(Texte, TypePersonnel)                                                                                  \
+// clang-format off
+#define QEL_PROPRIETES_TAffectationFiscale(P) \
+    P(Entier, Effectif)                       \
+    P(Booleen, Prod)                          \
+    P(Booleen, Exclure)                       \
+    P(Id, DsnId)                              \
+    P(Texte, NicFiscal)                       \
+    P(Texte, InseeCommune)                    \
+    P(Texte, TypePersonnel)                   \
     P(Entier, Millesime)
+// clang-format on
 
 // The tax assignment of the dossier's staff for a year.
 class TAffectationFiscale : public TEntiteQelPaie
@@ -38,21 +42,23 @@ class TAffectationFiscale : public TEntiteQelPaie
     QEL_ENTITE(TAffectationFiscale, TEntiteQelPaie)
 };
 
-#define QEL_PROPRIETES_TRegularisationPas(P)                                                                 \
-    P(Mois, DateMois)                                                                                        \
-    P(Texte, TypeRegPas)                                                                                     \
-    P(Double, NetFiscalEcart)                                                                                \
-    P(Double, NetFiscalErreur)                                                                               \
-    P(Double, TauxEcart)                                                                                     \
-    P(Double, TauxErreur)                                                                                    \
-    P(Double, Mtt)                                                                                           \
-    P(Id, VersementId)                                                                                       \
-    P(Double, MttNonImposable)                                                                               \
-    P(Double, MttAbattementFiscal)                                                                           \
-    P(Double, MttSoumisPas)                                                                                  \
-    P(Double, MttNonImposableErr)                                                                            \
-    P(Double, MttAbattementFiscalErr)                                                                        \
+// clang-format off
+#define QEL_PROPRIETES_TRegularisationPas(P) \
+    P(Mois, DateMois)                        \
+    P(Texte, TypeRegPas)                     \
+    P(Double, NetFiscalEcart)                \
+    P(Double, NetFiscalErreur)               \
+    P(Double, TauxEcart)                     \
+    P(Double, TauxErreur)                    \
+    P(Double, Mtt)                           \
+    P(Id, VersementId)                       \
+    P(Double, MttNonImposable)               \
+    P(Double, MttAbattementFiscal)           \
+    P(Double, MttSoumisPas)                  \
+    P(Double, MttNonImposableErr)            \
+    P(Double, MttAbattementFiscalErr)        \
     P(Double, MttSoumisPasErr)
+// clang-format on
 
 // A regularisation of withholding tax on a payment: the names ending in Ecart hold gaps, those
 // ending in Err or Erreur the erroneous values being corrected.
@@ -61,17 +67,19 @@ class TRegularisationPas : public TEntiteQelPaie
     QEL_ENTITE(TRegularisationPas, TEntiteQelPaie)
 };
 
-#define QEL_PROPRIETES_TTitre(P)                                                                             \
-    P(Texte, CodeCtx)                                                                                        \
-    P(Entier, Nombre)                                                                                        \
-    P(Double, MontantUnitaire)                                                                               \
-    P(Double, FractionGain)                                                                                  \
-    P(Date, DateAttribution)                                                                                 \
-    P(Date, DateAcquisition)                                                                                 \
-    P(Double, PrixSouscription)                                                                              \
-    P(Entier, DureeExercice)                                                                                 \
-    P(Texte, TypeTitreStr)                                                                                   \
+// clang-format off
+#define QEL_PROPRIETES_TTitre(P) \
+    P(Texte, CodeCtx)            \
+    P(Entier, Nombre)            \
+    P(Double, MontantUnitaire)   \
+    P(Double, FractionGain)      \
+    P(Date, DateAttribution)     \
+    P(Date, DateAcquisition)     \
+    P(Double, PrixSouscription)  \
+    P(Entier, DureeExercice)     \
+    P(Texte, TypeTitreStr)       \
     P(Id, DeclarationSalarieId)
+// clang-format on
 
 // A grant of shares or share options to a declared employee.
 class TTitre : public TEntiteQelPaie

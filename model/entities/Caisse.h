@@ -3,11 +3,13 @@
 #include "base/EnumSet.h"
 #include "model/base/EntiteQelPaie.h"
 
-#define QEL_PROPRIETES_TCaisse(P)                                                                            \
-    P(Texte, Libelle)                                                                                        \
-    P(Texte, OpsId)                                                                                          \
-    P(Texte, TypeCaisseStr)                                                                                  \
+// clang-format off
+#define QEL_PROPRIETES_TCaisse(P) \
+    P(Texte, Libelle)             \
+    P(Texte, OpsId)               \
+    P(Texte, TypeCaisseStr)       \
     P(Texte, Delegataire)
+// clang-format on
 
 // A social organism the dossier declares and pays to.
 class TCaisse : public TEntiteQelPaie
@@ -57,14 +59,16 @@ class TCaisse : public TEntiteQelPaie
     QString LibAffichage() const override { return Libelle(); }
 };
 
-#define QEL_PROPRIETES_TContratCaisse(P)                                                                     \
-    P(Texte, Entite)                                                                                         \
-    P(Texte, PeriodicitePaiment)                                                                             \
-    P(Id, EtablissementId)                                                                                   \
-    P(Id, CaisseId)                                                                                          \
-    P(Texte, Reference)                                                                                      \
-    P(Texte, TypePop)                                                                                        \
+// clang-format off
+#define QEL_PROPRIETES_TContratCaisse(P) \
+    P(Texte, Entite)                     \
+    P(Texte, PeriodicitePaiment)         \
+    P(Id, EtablissementId)               \
+    P(Id, CaisseId)                      \
+    P(Texte, Reference)                  \
+    P(Texte, TypePop)                    \
     P(Texte, Libelle)
+// clang-format on
 
 // A membership contract of an establishment with an organism.
 class TContratCaisse : public TEntiteQelPaie
@@ -72,13 +76,15 @@ class TContratCaisse : public TEntiteQelPaie
     QEL_ENTITE(TContratCaisse, TEntiteQelPaie)
 };
 
-#define QEL_PROPRIETES_TDeclarationCaisse(P)                                                                 \
-    P(Texte, Libelle)                                                                                        \
-    P(Texte, TypeCaisseStr)                                                                                  \
-    P(Id, CaisseId)                                                                                          \
-    P(Id, DsnId)                                                                                             \
-    P(Texte, OpsId)                                                                                          \
+// clang-format off
+#define QEL_PROPRIETES_TDeclarationCaisse(P) \
+    P(Texte, Libelle)                        \
+    P(Texte, TypeCaisseStr)                  \
+    P(Id, CaisseId)                          \
+    P(Id, DsnId)                             \
+    P(Texte, OpsId)                          \
     P(Texte, Delegataire)
+// clang-format on
 
 // An organism as declared in one DSN.
 class TDeclarationCaisse : public TEntiteQelPaie
@@ -91,16 +97,18 @@ class TDeclarationCaisse : public TEntiteQelPaie
     QString LibAffichage() const override { return Libelle(); }
 };
 
-#define QEL_PROPRIETES_TDeclarationContratCaisse(P)                                                          \
-    P(Texte, Entite)                                                                                         \
-    P(Texte, PeriodicitePaiment)                                                                             \
-    P(Texte, Reference)                                                                                      \
-    P(Id, ContratCaisseId)                                                                                   \
-    P(Texte, IdTech)                                                                                         \
-    P(Texte, PersonnelCouvert)                                                                               \
-    P(Id, DeclarationCaisseId)                                                                               \
-    P(Texte, TypePop)                                                                                        \
+// clang-format off
+#define QEL_PROPRIETES_TDeclarationContratCaisse(P) \
+    P(Texte, Entite)                                \
+    P(Texte, PeriodicitePaiment)                    \
+    P(Texte, Reference)                             \
+    P(Id, ContratCaisseId)                          \
+    P(Texte, IdTech)                                \
+    P(Texte, PersonnelCouvert)                      \
+    P(Id, DeclarationCaisseId)                      \
+    P(Texte, TypePop)                               \
     P(Texte, Libelle)
+// clang-format on
 
 // A membership contract as declared in one DSN, under a declared organism.
 class TDeclarationContratCaisse : public TEntiteQelPaie
@@ -108,19 +116,21 @@ class TDeclarationContratCaisse : public TEntiteQelPaie
     QEL_ENTITE(TDeclarationContratCaisse, TEntiteQelPaie)
 };
 
-#define QEL_PROPRIETES_TAffiliationPrev(P)                                                                   \
-    P(Texte, Option)                                                                                         \
-    P(Texte, Population)                                                                                     \
-    P(Id, DeclarationContratId)                                                                              \
-    P(Id, DeclarationContratCaisseId)                                                                        \
-    P(Entier, NbEnfant)                                                                                      \
-    P(Entier, NbAdAdulte)                                                                                    \
-    P(Entier, NbAd)                                                                                          \
-    P(Entier, NbAdAutre)                                                                                     \
-    P(Entier, NbAdEnfant)                                                                                    \
-    P(Texte, IdTech)                                                                                         \
-    P(Date, DateDeb)                                                                                         \
+// clang-format off
+#define QEL_PROPRIETES_TAffiliationPrev(P) \
+    P(Texte, Option)                       \
+    P(Texte, Population)                   \
+    P(Id, DeclarationContratId)            \
+    P(Id, DeclarationContratCaisseId)      \
+    P(Entier, NbEnfant)                    \
+    P(Entier, NbAdAdulte)                  \
+    P(Entier, NbAd)                        \
+    P(Entier, NbAdAutre)                   \
+    P(Entier, NbAdEnfant)                  \
+    P(Texte, IdTech)                       \
+    P(Date, DateDeb)                       \
     P(Date, DateFin)
+// clang-format on
 
 // The affiliation of a declared contract to a declared membership contract of a provident organism.
 class TAffiliationPrev : public TEntiteQelPaie

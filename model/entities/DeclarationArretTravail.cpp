@@ -1,5 +1,7 @@
 #include "model/entities/DeclarationArretTravail.h"
 
+#include "model/entities/ArretTravail.h"
+#include "model/entities/Declaration.h"
 #include "model/entities/OutilsEntites.h"
 
 using namespace Qt::StringLiterals;
@@ -11,6 +13,16 @@ QEL_DEFINIR_ENTITE(TAnciennete)
 QEL_DEFINIR_ENTITE(TPenibilite)
 QEL_DEFINIR_ENTITE(TLigneService)
 QEL_DEFINIR_ENTITE(TDonneesPreceDecl)
+
+TDeclarationArretTravail::TDeclarationArretTravail(const TArretTravail &At, const TDsnDossier &Dsn)
+{
+    Initialiser(true);
+    SetId(0);
+    CopierProprietesHomonymes(At, *this);
+    SetDsnId(Dsn.Id());
+    SetArretTravailId(At.Id());
+    Initialiser(false);
+}
 
 TDeclarationArretTravail::TDeclarationArretTravail(const TDeclarationArretTravail *ACopier)
 {

@@ -1,5 +1,7 @@
 #include "model/entities/DeclarationContrat.h"
 
+#include "model/entities/Contrat.h"
+#include "model/entities/Declaration.h"
 #include "model/entities/OutilsEntites.h"
 
 using namespace Qt::StringLiterals;
@@ -57,6 +59,17 @@ const QList<QStringView> &NonReprisDeLaCopie()
 }
 
 } // namespace
+
+TDeclarationContrat::TDeclarationContrat(const TContrat &Ct, const TDsnDossier &Dsn)
+{
+    Initialiser(true);
+    SetId(0);
+    CopierProprietesHomonymes(Ct, *this, NonReprisDuContrat());
+    SetDsnId(Dsn.Id());
+    SetContratId(Ct.Id());
+    SetInclure(true);
+    Initialiser(false);
+}
 
 TDeclarationContrat::TDeclarationContrat(const TDeclarationContrat *ACopier)
 {

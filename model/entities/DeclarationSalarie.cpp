@@ -1,11 +1,23 @@
 #include "model/entities/DeclarationSalarie.h"
 
+#include "model/entities/Declaration.h"
 #include "model/entities/OutilsEntites.h"
+#include "model/entities/Salarie.h"
 
 using namespace Qt::StringLiterals;
 
 QEL_DEFINIR_ENTITE(TDeclarationSalarie)
 QEL_DEFINIR_ENTITE(TDeclarationModifSalarie)
+
+TDeclarationSalarie::TDeclarationSalarie(const TSalarie &Sal, const TDsnDossier &Dsn)
+{
+    Initialiser(true);
+    SetId(0);
+    CopierProprietesHomonymes(Sal, *this);
+    SetSalarieId(Sal.Id());
+    SetDsnId(Dsn.Id());
+    Initialiser(false);
+}
 
 TDeclarationSalarie::TDeclarationSalarie(const TDeclarationSalarie *ACopier)
 {

@@ -16,16 +16,18 @@ enum TNatureControle : quint16 {
 TNatureControle StringToNatureControle(const QString &Texte);
 QString NatureControleToString(TNatureControle Nature);
 
-#define QEL_PROPRIETES_TDsnControle(P)                                                                       \
-    P(Texte, Segment)                                                                                        \
-    P(Texte, Lib)                                                                                            \
-    P(Entier, LgMax)                                                                                         \
-    P(Entier, LgMin)                                                                                         \
-    P(Texte, Usage)                                                                                          \
-    P(Entier, PageCdc)                                                                                       \
-    P(Texte, Datatype)                                                                                       \
-    P(Entier, Phase)                                                                                         \
+// clang-format off
+#define QEL_PROPRIETES_TDsnControle(P) \
+    P(Texte, Segment)                  \
+    P(Texte, Lib)                      \
+    P(Entier, LgMax)                   \
+    P(Entier, LgMin)                   \
+    P(Texte, Usage)                    \
+    P(Entier, PageCdc)                 \
+    P(Texte, Datatype)                 \
+    P(Entier, Phase)                   \
     P(NatureControle, Nature)
+// clang-format on
 
 // The enumerations of these classes cross by name in the form in which they travel: the nature as its
 // letter, the personnel-type format as its three-character code, the message kind as its ordinal.
@@ -55,10 +57,12 @@ class TDsnControle : public TEntiteQelPaie
     QEL_ENTITE(TDsnControle, TEntiteQelPaie)
 };
 
-#define QEL_PROPRIETES_TCodeTypePers(P)                                                                      \
-    P(Texte, Code)                                                                                           \
-    P(Texte, Libelle)                                                                                        \
+// clang-format off
+#define QEL_PROPRIETES_TCodeTypePers(P) \
+    P(Texte, Code)                      \
+    P(Texte, Libelle)                   \
     P(FormatCtp, Format)
+// clang-format on
 
 #define QEL_ACCESSEURS_FormatCtp(Nom)                                                                        \
     TFormatCtp Nom() const                                                                                   \
@@ -96,14 +100,16 @@ TCodeTypePers::TFormatCtp StringToFormatCtp(const QString &Texte);
 // "000" for Cotisation and for any ordinal outside the enumeration.
 QString FormatCtpToString(TCodeTypePers::TFormatCtp Format);
 
-#define QEL_PROPRIETES_TResultatCtrl(P)                                                                      \
-    P(Id, DsnId)                                                                                             \
-    P(Id, CibleId)                                                                                           \
-    P(Texte, Segment)                                                                                        \
-    P(Texte, SegmentCdc)                                                                                     \
-    P(Texte, Msg)                                                                                            \
-    P(TypeMsg, TypeMsg)                                                                                      \
+// clang-format off
+#define QEL_PROPRIETES_TResultatCtrl(P) \
+    P(Id, DsnId)                        \
+    P(Id, CibleId)                      \
+    P(Texte, Segment)                   \
+    P(Texte, SegmentCdc)                \
+    P(Texte, Msg)                       \
+    P(TypeMsg, TypeMsg)                 \
     P(TypeMsgInt, TypeMsgInt)
+// clang-format on
 
 #define QEL_ACCESSEURS_TypeMsg(Nom)                                                                          \
     TType Nom() const                                                                                        \

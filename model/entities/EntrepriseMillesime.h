@@ -2,12 +2,14 @@
 
 #include "model/base/EntiteQelPaie.h"
 
-#define QEL_PROPRIETES_TEntrepriseMillesime(P)                                                               \
-    P(Entier, Millesime)                                                                                     \
-    P(Entier, Effectif)                                                                                      \
-    P(Id, EntrepriseId)                                                                                      \
-    P(Date, DateDebCvae)                                                                                     \
+// clang-format off
+#define QEL_PROPRIETES_TEntrepriseMillesime(P) \
+    P(Entier, Millesime)                       \
+    P(Entier, Effectif)                        \
+    P(Id, EntrepriseId)                        \
+    P(Date, DateDebCvae)                       \
     P(Date, DateFinCvae)
+// clang-format on
 
 // The data of the company for one year.
 class TEntrepriseMillesime : public TEntiteQelPaie
@@ -15,10 +17,12 @@ class TEntrepriseMillesime : public TEntiteQelPaie
     QEL_ENTITE(TEntrepriseMillesime, TEntiteQelPaie)
 };
 
-#define QEL_PROPRIETES_TEtablissementMillesime(P)                                                            \
-    P(Id, EtablissementId)                                                                                   \
-    P(Entier, Annee)                                                                                         \
+// clang-format off
+#define QEL_PROPRIETES_TEtablissementMillesime(P) \
+    P(Id, EtablissementId)                        \
+    P(Entier, Annee)                              \
     P(Entier, DecalFiscal)
+// clang-format on
 
 // The data of an establishment for one year.
 class TEtablissementMillesime : public TEntiteQelPaie
@@ -32,10 +36,12 @@ class TEtablissementMillesime : public TEntiteQelPaie
     void SetDecalageFiscal(TDecalageFiscal Value) { SetDecalFiscal(Value); }
 };
 
-#define QEL_PROPRIETES_TEtablissementPeriode(P)                                                              \
-    P(Date, DateMois)                                                                                        \
-    P(Entier, Effectif)                                                                                      \
+// clang-format off
+#define QEL_PROPRIETES_TEtablissementPeriode(P) \
+    P(Date, DateMois)                           \
+    P(Entier, Effectif)                         \
     P(Id, EtablissementId)
+// clang-format on
 
 // The headcount of an establishment for one month.
 class TEtablissementPeriode : public TEntiteQelPaie
@@ -43,12 +49,14 @@ class TEtablissementPeriode : public TEntiteQelPaie
     QEL_ENTITE(TEtablissementPeriode, TEntiteQelPaie)
 };
 
-#define QEL_PROPRIETES_TCpltOeth(P)                                                                          \
-    P(Id, DsnId)                                                                                             \
-    P(Texte, AccordOeth)                                                                                     \
-    P(Texte, TypeBoeth)                                                                                      \
-    P(Double, NbBoeth)                                                                                       \
+// clang-format off
+#define QEL_PROPRIETES_TCpltOeth(P) \
+    P(Id, DsnId)                    \
+    P(Texte, AccordOeth)            \
+    P(Texte, TypeBoeth)             \
+    P(Double, NbBoeth)              \
     P(Entier, MilRattache)
+// clang-format on
 
 // The complement of a DSN on the employment obligation for disabled workers.
 class TCpltOeth : public TEntiteQelPaie
@@ -56,12 +64,14 @@ class TCpltOeth : public TEntiteQelPaie
     QEL_ENTITE(TCpltOeth, TEntiteQelPaie)
 };
 
-#define QEL_PROPRIETES_TContactDsn(P)                                                                        \
-    P(Texte, Nom)                                                                                            \
-    P(Texte, Tel)                                                                                            \
-    P(Texte, Mail)                                                                                           \
-    P(Texte, TypeContact)                                                                                    \
+// clang-format off
+#define QEL_PROPRIETES_TContactDsn(P) \
+    P(Texte, Nom)                     \
+    P(Texte, Tel)                     \
+    P(Texte, Mail)                    \
+    P(Texte, TypeContact)             \
     P(Id, DsnId)
+// clang-format on
 
 // A contact person of a DSN.
 class TContactDsn : public TEntiteQelPaie
@@ -71,9 +81,11 @@ class TContactDsn : public TEntiteQelPaie
     QString LibAffichage() const override { return Nom(); }
 };
 
-#define QEL_PROPRIETES_TDeclarationDestinataire(P)                                                           \
-    P(Texte, Code)                                                                                           \
+// clang-format off
+#define QEL_PROPRIETES_TDeclarationDestinataire(P) \
+    P(Texte, Code)                                 \
     P(Id, DsnId)
+// clang-format on
 
 // A recipient code of a DSN.
 class TDeclarationDestinataire : public TEntiteQelPaie

@@ -2,25 +2,27 @@
 
 #include "model/base/EntiteQelPaie.h"
 
-#define QEL_PROPRIETES_TBeneficiaireHonoraire(P)                                                             \
-    P(Texte, Qualite)                                                                                        \
-    P(Texte, RaisonSociale)                                                                                  \
-    P(Texte, CpltLoc)                                                                                        \
-    P(Texte, LibVoie)                                                                                        \
-    P(Texte, Insee)                                                                                          \
-    P(Texte, ServiceDistrib)                                                                                 \
-    P(Texte, CodePostal)                                                                                     \
-    P(Texte, Localite)                                                                                       \
-    P(Texte, Pays)                                                                                           \
-    P(Texte, CodeDistribution)                                                                               \
-    P(Texte, CodeTaux)                                                                                       \
-    P(Double, TvaDroitAuteur)                                                                                \
-    P(Entier, Millesime)                                                                                     \
-    P(Texte, Nom)                                                                                            \
-    P(Texte, Prenom)                                                                                         \
-    P(Texte, Siren)                                                                                          \
-    P(Texte, Nic)                                                                                            \
+// clang-format off
+#define QEL_PROPRIETES_TBeneficiaireHonoraire(P) \
+    P(Texte, Qualite)                            \
+    P(Texte, RaisonSociale)                      \
+    P(Texte, CpltLoc)                            \
+    P(Texte, LibVoie)                            \
+    P(Texte, Insee)                              \
+    P(Texte, ServiceDistrib)                     \
+    P(Texte, CodePostal)                         \
+    P(Texte, Localite)                           \
+    P(Texte, Pays)                               \
+    P(Texte, CodeDistribution)                   \
+    P(Texte, CodeTaux)                           \
+    P(Double, TvaDroitAuteur)                    \
+    P(Entier, Millesime)                         \
+    P(Texte, Nom)                                \
+    P(Texte, Prenom)                             \
+    P(Texte, Siren)                              \
+    P(Texte, Nic)                                \
     P(Id, DsnId)
+// clang-format on
 
 // A person or firm, not an employee, to whom a DSN declares fees.
 class TBeneficiaireHonoraire : public TEntiteQelPaie
@@ -32,11 +34,13 @@ class TBeneficiaireHonoraire : public TEntiteQelPaie
     QString LibAffichage() const override;
 };
 
-#define QEL_PROPRIETES_THonoraire(P)                                                                         \
-    P(Texte, TypeHonoraire)                                                                                  \
-    P(Texte, Code)                                                                                           \
-    P(Id, BeneficiaireHonoraireId)                                                                           \
+// clang-format off
+#define QEL_PROPRIETES_THonoraire(P) \
+    P(Texte, TypeHonoraire)          \
+    P(Texte, Code)                   \
+    P(Id, BeneficiaireHonoraireId)   \
     P(Double, Montant)
+// clang-format on
 
 // A sum paid to a fee recipient.
 class THonoraire : public TEntiteQelPaie

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 
-#define QEL_PROPRIETES_TDateValeur(P)                                                                        \
-    P(Double, Date)                                                                                          \
+// clang-format off
+#define QEL_PROPRIETES_TDateValeur(P) \
+    P(Double, Date)                   \
     P(Texte, Valeur)
+// clang-format on
 
 // One dated value of a contract change list: from Date on, the rubric holds Valeur. Declared here
 // rather than inside the change list so that it gets its class reference like any entity; the change
@@ -43,11 +45,13 @@ class TDateValeur : public TEntiteBase
 #define QEL_CHAMP_TexteDateValeurs(Nom) QString F##Nom;
 #define QEL_PROPRIETE_TexteDateValeurs(Nom) QEL_PROPRIETE_Texte(Nom)
 
-#define QEL_PROPRIETES_TListeDeclarationModifContrat(P)                                                      \
-    P(Texte, Rubrique)                                                                                       \
-    P(Id, DeclarationContratId)                                                                              \
-    P(Date, DateProfondeurRecalcul)                                                                          \
+// clang-format off
+#define QEL_PROPRIETES_TListeDeclarationModifContrat(P) \
+    P(Texte, Rubrique)                                  \
+    P(Id, DeclarationContratId)                         \
+    P(Date, DateProfondeurRecalcul)                     \
     P(TexteDateValeurs, DateValeurs)
+// clang-format on
 
 // The successive dated values of one DSN rubric of a declared contract, identified by the contract
 // and the rubric. They live as one text, DateValeurs, in which the change list travels to and from

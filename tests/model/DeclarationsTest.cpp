@@ -1,9 +1,12 @@
 #include "EchantillonsEntites.h"
 #include "model/entities/AffilRetraiteATort.h"
+#include "model/entities/ArretTravail.h"
 #include "model/entities/AssujettissementFiscal.h"
 #include "model/entities/Banque.h"
 #include "model/entities/Caisse.h"
+#include "model/entities/Contrat.h"
 #include "model/entities/CotisationAgregee.h"
+#include "model/entities/Declaration.h"
 #include "model/entities/DeclarationArretTravail.h"
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/DeclarationSalarie.h"
@@ -11,6 +14,7 @@
 #include "model/entities/EntrepriseMillesime.h"
 #include "model/entities/Honoraire.h"
 #include "model/entities/ListeDeclarationModifContrat.h"
+#include "model/entities/Salarie.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +37,25 @@ QSet<QString> Differences(const TEntiteBase &a, const TEntiteBase &b)
         if (EchantillonsEntites::Inscriptible(p) && p.LireStocke(a) != p.LireStocke(b))
             noms.insert(p.Nom());
     return noms;
+}
+
+// The same-named stored properties whose values differ between an entity and its declared copy.
+QSet<QString> DifferencesHomonymes(const TEntiteBase &source, const TEntiteBase &copie)
+{
+    QSet<QString> noms;
+    for (const TProprieteEntite &p : copie.ClasseEntite().Proprietes())
+        if (EchantillonsEntites::Inscriptible(p))
+            if (const TProprieteEntite *origine = source.ClasseEntite().TrouverPropriete(p.Nom()))
+                if (origine->LireStocke(source) != p.LireStocke(copie))
+                    noms.insert(p.Nom());
+    return noms;
+}
+
+TDsnDossier Dsn(qint64 id)
+{
+    TDsnDossier dsn;
+    dsn.SetId(id);
+    return dsn;
 }
 
 } // namespace
@@ -102,6 +125,24 @@ TEST(EntitesDeclaration, ClassesProprietesEtCopie)
     }
 }
 
+TEST(DeclarationSalarie, CopieDUnSalarie)
+{
+    TSalarie salarie;
+    EchantillonsEntites::Remplir(salarie);
+    TSalarie::ClasseStatique().Propriete(u"NaissanceDate").EcrireStocke(salarie, u"20230231"_s);
+    salarie.SetId(Q_INT64_C(1) << 35);
+    const TDeclarationSalarie declare(salarie, Dsn(22));
+    EXPECT_EQ(declare.Id(), 0);
+    EXPECT_FALSE(declare.EstModifie());
+    EXPECT_EQ(declare.SalarieId(), Q_INT64_C(1) << 35);
+    EXPECT_EQ(declare.DsnId(), 22);
+    EXPECT_TRUE(DifferencesHomonymes(salarie, declare).isEmpty());
+    // The date of birth comes across as its text, though it is no date.
+    EXPECT_EQ(TDeclarationSalarie::ClasseStatique().Propriete(u"NaissanceDate").LireStocke(declare),
+              u"20230231"_s);
+    EXPECT_EQ(declare.NomFam(), salarie.NomFam());
+}
+
 TEST(DeclarationSalarie, AffichageEtCopie)
 {
     TDeclarationSalarie salarie;
@@ -136,6 +177,55 @@ TEST(DeclarationContrat, AffichageEtMoisFctu)
     contrat.SetMoisDsnDerElemsDeclFctu(Jour(2024, 4, 15));
     EXPECT_EQ(TDeclarationContrat::ClasseStatique().Propriete(u"MoisDsnDerElemsDeclFctu").LireStocke(contrat),
               u"20240415"_s);
+}
+
+TEST(DeclarationContrat, CopieDUnContrat)
+{
+    TContrat contrat;
+    EchantillonsEntites::Remplir(contrat);
+    contrat.SetId(31);
+    const TDeclarationContrat declare(contrat, Dsn(Q_INT64_C(1) << 34));
+    EXPECT_EQ(declare.Id(), 0);
+    EXPECT_FALSE(declare.EstModifie());
+    EXPECT_TRUE(declare.Inclure());
+    EXPECT_EQ(declare.ContratId(), 31);
+    EXPECT_EQ(declare.DsnId(), Q_INT64_C(1) << 34);
+    EXPECT_EQ(declare.SalarieId(), contrat.SalarieId());
+    EXPECT_EQ(DifferencesHomonymes(contrat, declare), (QSet<QString>{u"LieuTravailId"_s,
+                                                                     u"TxTvlTpsPart"_s,
+                                                                     u"GenreNavigation"_s,
+                                                                     u"StatutBoeth"_s,
+                                                                     u"ComplDispoPolitPub"_s,
+                                                                     u"DispoExtIndividuEtab"_s,
+                                                                     u"CatClassementFinale"_s,
+                                                                     u"IdCttEngagementMaritime"_s,
+                                                                     u"CollegeCnieg"_s,
+                                                                     u"AmenagementTpsTvlActPart"_s,
+                                                                     u"IegTxServiceActif"_s,
+                                                                     u"IegNiveauRemuneration"_s,
+                                                                     u"IegEchelon"_s,
+                                                                     u"IegCoeffHierarchique"_s,
+                                                                     u"FpComplPcs"_s,
+                                                                     u"FpNature"_s,
+                                                                     u"FpTpsTvlRef"_s,
+                                                                     u"FpCategService"_s,
+                                                                     u"FpIndiceBrut"_s,
+                                                                     u"FpIndiceMajore"_s,
+                                                                     u"FpNbi"_s,
+                                                                     u"FpIndiceBrutOri"_s,
+                                                                     u"FpIndiceBrutCotisEmploiSup"_s,
+                                                                     u"FpAncEmployeur"_s,
+                                                                     u"FpIndiceBrutOriAncEmployeur"_s,
+                                                                     u"FpIndiceBrutOriSpp"_s,
+                                                                     u"FpMaintTrtOriContratTit"_s,
+                                                                     u"FpTypeDetachement"_s}));
+    // What is not taken stays empty; FpIndiceCti, the leave balance and the FCTU month are taken.
+    EXPECT_EQ(declare.LieuTravailId(), 0);
+    EXPECT_EQ(declare.FpIndiceCti(), contrat.FpIndiceCti());
+    EXPECT_TRUE(declare.SoldeCongesAcqNonPris() == contrat.SoldeCongesAcqNonPris());
+
+    TContrat vide;
+    EXPECT_TRUE(TDeclarationContrat(vide, Dsn(1)).Inclure());
 }
 
 TEST(DeclarationContrat, CopieDUnContratDeclare)
@@ -199,6 +289,18 @@ TEST(DeclarationArretTravail, AffichageEtCopies)
     arret.SetDateFin(Jour(2024, 6, 20));
     EXPECT_EQ(arret.LibAffichage(), u"Arrêt du 10/06/2024 au 20/06/2024"_s);
     EXPECT_EQ(TDeclarationArretTravail().LibAffichage(), u"Arrêt du 30/12/1899"_s);
+
+    TArretTravail arretDossier;
+    EchantillonsEntites::Remplir(arretDossier);
+    arretDossier.SetId(8);
+    const TDeclarationArretTravail declare(arretDossier, Dsn(9));
+    EXPECT_EQ(declare.Id(), 0);
+    EXPECT_FALSE(declare.EstModifie());
+    EXPECT_EQ(declare.ArretTravailId(), 8);
+    EXPECT_EQ(declare.DsnId(), 9);
+    EXPECT_NE(declare.BanqueId(), 0);
+    EXPECT_TRUE(DifferencesHomonymes(arretDossier, declare).isEmpty());
+    EXPECT_EQ(declare.LibAffichage(), arretDossier.LibAffichage());
 
     TDeclarationArretTravail source;
     EchantillonsEntites::Remplir(source);
