@@ -51,6 +51,39 @@ QSet<QString> DifferencesHomonymes(const TEntiteBase &source, const TEntiteBase 
     return noms;
 }
 
+// What a declared contract does not take from the contract.
+QSet<QString> NonReprisDuContrat()
+{
+    return {u"LieuTravailId"_s,
+            u"TxTvlTpsPart"_s,
+            u"GenreNavigation"_s,
+            u"StatutBoeth"_s,
+            u"ComplDispoPolitPub"_s,
+            u"DispoExtIndividuEtab"_s,
+            u"CatClassementFinale"_s,
+            u"IdCttEngagementMaritime"_s,
+            u"CollegeCnieg"_s,
+            u"AmenagementTpsTvlActPart"_s,
+            u"IegTxServiceActif"_s,
+            u"IegNiveauRemuneration"_s,
+            u"IegEchelon"_s,
+            u"IegCoeffHierarchique"_s,
+            u"FpComplPcs"_s,
+            u"FpNature"_s,
+            u"FpTpsTvlRef"_s,
+            u"FpCategService"_s,
+            u"FpIndiceBrut"_s,
+            u"FpIndiceMajore"_s,
+            u"FpNbi"_s,
+            u"FpIndiceBrutOri"_s,
+            u"FpIndiceBrutCotisEmploiSup"_s,
+            u"FpAncEmployeur"_s,
+            u"FpIndiceBrutOriAncEmployeur"_s,
+            u"FpIndiceBrutOriSpp"_s,
+            u"FpMaintTrtOriContratTit"_s,
+            u"FpTypeDetachement"_s};
+}
+
 TDsnDossier Dsn(qint64 id)
 {
     TDsnDossier dsn;
@@ -191,34 +224,7 @@ TEST(DeclarationContrat, CopieDUnContrat)
     EXPECT_EQ(declare.ContratId(), 31);
     EXPECT_EQ(declare.DsnId(), Q_INT64_C(1) << 34);
     EXPECT_EQ(declare.SalarieId(), contrat.SalarieId());
-    EXPECT_EQ(DifferencesHomonymes(contrat, declare), (QSet<QString>{u"LieuTravailId"_s,
-                                                                     u"TxTvlTpsPart"_s,
-                                                                     u"GenreNavigation"_s,
-                                                                     u"StatutBoeth"_s,
-                                                                     u"ComplDispoPolitPub"_s,
-                                                                     u"DispoExtIndividuEtab"_s,
-                                                                     u"CatClassementFinale"_s,
-                                                                     u"IdCttEngagementMaritime"_s,
-                                                                     u"CollegeCnieg"_s,
-                                                                     u"AmenagementTpsTvlActPart"_s,
-                                                                     u"IegTxServiceActif"_s,
-                                                                     u"IegNiveauRemuneration"_s,
-                                                                     u"IegEchelon"_s,
-                                                                     u"IegCoeffHierarchique"_s,
-                                                                     u"FpComplPcs"_s,
-                                                                     u"FpNature"_s,
-                                                                     u"FpTpsTvlRef"_s,
-                                                                     u"FpCategService"_s,
-                                                                     u"FpIndiceBrut"_s,
-                                                                     u"FpIndiceMajore"_s,
-                                                                     u"FpNbi"_s,
-                                                                     u"FpIndiceBrutOri"_s,
-                                                                     u"FpIndiceBrutCotisEmploiSup"_s,
-                                                                     u"FpAncEmployeur"_s,
-                                                                     u"FpIndiceBrutOriAncEmployeur"_s,
-                                                                     u"FpIndiceBrutOriSpp"_s,
-                                                                     u"FpMaintTrtOriContratTit"_s,
-                                                                     u"FpTypeDetachement"_s}));
+    EXPECT_EQ(DifferencesHomonymes(contrat, declare), NonReprisDuContrat());
     // What is not taken stays empty; FpIndiceCti, the leave balance and the FCTU month are taken.
     EXPECT_EQ(declare.LieuTravailId(), 0);
     EXPECT_EQ(declare.FpIndiceCti(), contrat.FpIndiceCti());
@@ -238,41 +244,14 @@ TEST(DeclarationContrat, CopieDUnContratDeclare)
     EXPECT_EQ(copie.Id(), 0);
     EXPECT_FALSE(copie.EstModifie());
     EXPECT_TRUE(copie.Inclure());
-    EXPECT_EQ(Differences(source, copie), (QSet<QString>{u"LieuTravailId"_s,
-                                                         u"TxTvlTpsPart"_s,
-                                                         u"GenreNavigation"_s,
-                                                         u"StatutBoeth"_s,
-                                                         u"ComplDispoPolitPub"_s,
-                                                         u"DispoExtIndividuEtab"_s,
-                                                         u"CatClassementFinale"_s,
-                                                         u"IdCttEngagementMaritime"_s,
-                                                         u"CollegeCnieg"_s,
-                                                         u"AmenagementTpsTvlActPart"_s,
-                                                         u"IegTxServiceActif"_s,
-                                                         u"IegNiveauRemuneration"_s,
-                                                         u"IegEchelon"_s,
-                                                         u"IegCoeffHierarchique"_s,
-                                                         u"FpComplPcs"_s,
-                                                         u"FpNature"_s,
-                                                         u"FpTpsTvlRef"_s,
-                                                         u"FpCategService"_s,
-                                                         u"FpIndiceBrut"_s,
-                                                         u"FpIndiceMajore"_s,
-                                                         u"FpNbi"_s,
-                                                         u"FpIndiceBrutOri"_s,
-                                                         u"FpIndiceBrutCotisEmploiSup"_s,
-                                                         u"FpAncEmployeur"_s,
-                                                         u"FpIndiceBrutOriAncEmployeur"_s,
-                                                         u"FpIndiceBrutOriSpp"_s,
-                                                         u"FpMaintTrtOriContratTit"_s,
-                                                         u"FpTypeDetachement"_s,
-                                                         u"NbMoisPreavisPap"_s,
-                                                         u"MoisDsnDerElemsDeclFctu"_s,
-                                                         u"SoldeCongesAcqNonPris"_s,
-                                                         u"FinessGeo"_s,
-                                                         u"Grade"_s,
-                                                         u"FpIndiceCti"_s,
-                                                         u"Inclure"_s}));
+    const QSet<QString> nonRepris = NonReprisDuContrat() + QSet<QString>{u"NbMoisPreavisPap"_s,
+                                                                         u"MoisDsnDerElemsDeclFctu"_s,
+                                                                         u"SoldeCongesAcqNonPris"_s,
+                                                                         u"FinessGeo"_s,
+                                                                         u"Grade"_s,
+                                                                         u"FpIndiceCti"_s,
+                                                                         u"Inclure"_s};
+    EXPECT_EQ(Differences(source, copie), nonRepris);
     // Those stay empty in the copy.
     EXPECT_TRUE(Differences(copie, TDeclarationContrat()).intersect(Differences(source, copie)) ==
                 QSet<QString>{u"Inclure"_s});
