@@ -1146,6 +1146,8 @@ void TDataSet::SetFilterOptions(TFilterOptions options)
 
 void TDataSet::InternalFirst()
 {
+    // A new pass over the records: the filter event may have been changed since the last one.
+    FVisibleValid = false;
     const int p = NextVisible(0);
     SetCursor(p, gmCurrent);
     FBof = true;

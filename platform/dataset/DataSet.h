@@ -330,6 +330,8 @@ private:
     void GetBounds(int &lo, int &hi);
     void InsertAppend(TRecordMove mode);
     void CloseQuietly();
+    // Back on the record of the bookmark without events (the first one when it is gone).
+    void RestorePosition(TBookmark mark);
 
     // Visibility.
     bool Accept(TDataRecord *record);

@@ -512,17 +512,22 @@ void TDataSet::LoadFromDataSet(TDataSet *source, TCopyOptions options)
         source->EnableControls();
         throw;
     }
-    if (source->BookmarkValid(mark)) {
-        source->SetCursor(source->PositionOf(source->RecordById(mark)), gmCurrent);
-        source->FBof = source->FEof = false;
-    } else {
-        source->InternalFirst();
-    }
+    source->RestorePosition(mark);
     source->EnableControls();
     EnableControls();
     First();
     if (OnLoad)
         OnLoad(this);
+}
+
+void TDataSet::RestorePosition(TBookmark mark)
+{
+    if (BookmarkValid(mark)) {
+        SetCursor(PositionOf(RecordById(mark)), gmCurrent);
+        FBof = FEof = false;
+    } else {
+        InternalFirst();
+    }
 }
 
 void TDataSet::UpdateToDataSet(TDataSet *destination, const QString &keyFields)
@@ -564,9 +569,6 @@ void TDataSet::UpdateToDataSet(TDataSet *destination, const QString &keyFields)
         throw;
     }
     destination->EnableControls();
-    if (BookmarkValid(mark)) {
-        SetCursor(PositionOf(RecordById(mark)), gmCurrent);
-        FBof = FEof = false;
-    }
+    RestorePosition(mark);
     EnableControls();
 }

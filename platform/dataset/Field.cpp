@@ -1,5 +1,6 @@
 #include "platform/dataset/Field.h"
 
+#include "base/Conversions.h"
 #include "base/FormatSettings.h"
 #include "base/Rounding.h"
 #include "platform/dataset/DataSet.h"
@@ -89,40 +90,25 @@ namespace FieldConvert {
 
 QString FloatToText(double value)
 {
-    if (std::isnan(value))
-        return u"NAN"_s;
-    if (std::isinf(value))
-        return value > 0 ? u"INF"_s : u"-INF"_s;
-    // General format with 15 significant digits, as the platform's FloatToStr.
-    QString text = QString::number(value, 'g', 15);
-    if (text.contains(u'e')) {
-        // 1e+20 -> 1E20, 1.5e-07 -> 1,5E-7
-        static const QRegularExpression exp(u"e([+-])0*(\\d+)"_s);
-        text.replace(exp, u"E\\1\\2"_s);
-        text.replace(u"E+"_s, u"E"_s);
-    }
-    return text.replace(u'.', FormatSettings().DecimalSeparator);
+    return Conversions::FloatToStr(value);
 }
 
 double TextToFloat(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(FormatSettings().DecimalSeparator, u'.');
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok)
-        throw EConvertError(u"'%1' n'est pas une valeur en virgule flottante correcte"_s.arg(text));
-    return v;
+    // The settings' decimal separator, or "." as stores and programs write it.
+    double v = 0;
+    if (Conversions::TryStrToFloat(text, v))
+        return v;
+    QString dotted = text;
+    dotted.replace(u'.', FormatSettings().DecimalSeparator);
+    if (!text.contains(FormatSettings().DecimalSeparator) && Conversions::TryStrToFloat(dotted, v))
+        return v;
+    throw EConvertError(u"'%1' n'est pas une valeur en virgule flottante correcte"_s.arg(text));
 }
 
 qint64 TextToInteger(const QString &text)
 {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(u"'%1' n'est pas une valeur entière correcte"_s.arg(text));
-    return v;
+    return Conversions::StrToInt64(text.trimmed());
 }
 
 bool TextToBoolean(const QString &text)
@@ -162,19 +148,11 @@ TDateTime TextToDateTime(const QString &text, TFieldType type)
 
 QString DateTimeToText(TDateTime value, TFieldType type)
 {
-    int y, mo, d, h, mi, s, ms;
-    DateSerial::DecodeDate(value, y, mo, d);
-    DateSerial::DecodeTime(value, h, mi, s, ms);
-    const QString date =
-        u"%1/%2/%3"_s.arg(d, 2, 10, QChar(u'0')).arg(mo, 2, 10, QChar(u'0')).arg(y, 4, 10, QChar(u'0'));
-    const QString time =
-        u"%1:%2:%3"_s.arg(h, 2, 10, QChar(u'0')).arg(mi, 2, 10, QChar(u'0')).arg(s, 2, 10, QChar(u'0'));
     if (type == ftDate)
-        return date;
+        return Conversions::DateToStr(value);
     if (type == ftTime)
-        return time;
-    // As the platform: the time is left out at midnight.
-    return (h == 0 && mi == 0 && s == 0 && ms == 0) ? date : date + u' ' + time;
+        return Conversions::FormatDateTime(u"tt"_s, value);
+    return Conversions::DateTimeToStr(value);
 }
 
 namespace {

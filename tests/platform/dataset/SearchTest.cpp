@@ -62,6 +62,33 @@ TEST(Indexes, OrdersAndMaintenance)
     EXPECT_THROW(p.Data.SetIndexName(u"NONE"_s), EDatabaseError);
 }
 
+TEST(Indexes, RepositionAfterPostAndNullUniqueKeys)
+{
+    TSearchFixture p;
+    p.Data.AddIndex(u"UQ_BORN"_s, u"BORN"_s, {ixUnique});
+    p.Data.SetIndexFieldNames(u"CODE"_s);
+    p.Data.First(); // A1 C3 a4 b2
+    p.Data.Edit();
+    p.Data.FieldByName(u"CODE"_s)->SetAsString(u"z9"_s);
+    p.Data.Post();
+    EXPECT_EQ(p.Code(), u"z9"_s); // the cursor follows the record to the end
+    p.Data.SetAutoReposition(false);
+    p.Data.First();
+    p.Data.Edit();
+    p.Data.FieldByName(u"CODE"_s)->SetAsString(u"zz"_s);
+    p.Data.Post();
+    EXPECT_EQ(p.Data.RecNo(), 1); // the cursor stays at its position
+    EXPECT_EQ(p.Code(), u"a4"_s);
+    // Several records without a value do not break a unique index; two equal values do.
+    p.Data.Edit();
+    p.Data.FieldByName(u"BORN"_s)->SetAsString(u"01/01/2000"_s);
+    p.Data.Post();
+    p.Data.Next();
+    p.Data.Edit();
+    p.Data.FieldByName(u"BORN"_s)->SetAsString(u"01/01/2000"_s);
+    EXPECT_THROW(p.Data.Post(), EDatabaseError);
+}
+
 TEST(Indexes, FieldNamesSortOnAndDefinitionsBeforeOpening)
 {
     TSearchFixture p;
