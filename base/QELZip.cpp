@@ -2,7 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/Hooks.h"
-#include "base/PrivateTemp.h"
+#include "base/QELChemin.h"
 #include "base/UtilsGeneraux.h"
 
 #include <QDir>
@@ -133,7 +133,7 @@ bool ArchiverFichiers(const QString &FichierZip, const QStringList &ListeFichier
         throw Exception(u"Création de l'archive zip impossible !"_s);
     }
     archive.SetComment(Commentaire);
-    const QString dossierTemp = PrivateTemp::Folder();
+    const QString dossierTemp = QELChemin::GetCheminTemp();
     try {
         for (const QString &entree : ListeFichiersArch) {
             const QString chemin = QString(entree).replace(u'\\', u'/');
@@ -147,7 +147,7 @@ bool ArchiverFichiers(const QString &FichierZip, const QStringList &ListeFichier
                 if (FichiersAExclure) {
                     if (VerifierCorrespondanceDansMasques(dossier + trouve, *FichiersAExclure))
                         continue;
-                    if (ArchiverRepertoire && !dossier.contains(dossierTemp))
+                    if (ArchiverRepertoire && (dossierTemp.isEmpty() || !dossier.contains(dossierTemp)))
                         nomArchive = DossierSansRacine(dossier) + trouve;
                 }
                 archive.Add(repertoire.filePath(trouve), nomArchive, zcDeflate);

@@ -1,6 +1,7 @@
 #include "base/EncryptedZipFile.h"
 #include "base/Exception.h"
 #include "base/Hooks.h"
+#include "base/PrivateTemp.h"
 #include "base/QELZip.h"
 #include "tests/support/TestSupport.h"
 
@@ -184,6 +185,15 @@ TEST_F(Zip, ExclusionMasksAndFolderNames)
     EXPECT_EQ(archive.FileNames(), (QStringList{prefixe + u"donnees.bin"_s, prefixe + u"lisez-moi.txt"_s,
                                                 prefixe + u"vide.txt"_s}));
     EXPECT_FALSE(archive.IsEncrypted(0));
+    archive.Close();
+
+    // Files of the temporary folder go in without their folder.
+    const QString temporaire = PrivateTemp::Folder() + u"/copie.txt"_s;
+    QFile(Chemin(u"src/vide.txt"_s)).copy(temporaire);
+    ASSERT_TRUE(QELZip::ArchiverFichiers(Chemin(u"t.zip"_s), {temporaire}, QString(), QString(), true,
+                                         QStringList()));
+    archive.Open(Chemin(u"t.zip"_s), zmRead);
+    EXPECT_EQ(archive.FileNames(), QStringList{u"copie.txt"_s});
     archive.Close();
 
     // Without an exclusion list the names are bare, whatever ArchiverRepertoire says.
