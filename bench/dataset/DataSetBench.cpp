@@ -75,9 +75,11 @@ void Fill(std::vector<TRow> &rows, int count)
         rows.push_back(Values(i));
 }
 
+// Bytes in use: small blocks and blocks mapped on their own (large arrays, record pools).
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 // One filled dataset and one filled vector, shared by the read benchmarks.

@@ -81,8 +81,17 @@ TEST(DataSetState, EventOrderOfEachOperation)
     p.Data.Next();
     EXPECT_EQ(log.Take(), u"BeforePost AfterPost BeforeScroll AfterScroll"_s);
 
+    // Refresh keeps the position.
+    p.Data.BeforeRefresh = [&](TDataSet *) { log.Events << u"BeforeRefresh"_s; };
+    p.Data.AfterRefresh = [&](TDataSet *) { log.Events << u"AfterRefresh"_s; };
+    const TBookmark mark = p.Data.GetBookmark();
+    p.Data.Refresh();
+    EXPECT_EQ(log.Take(), u"BeforeRefresh AfterRefresh"_s);
+    EXPECT_EQ(p.Data.GetBookmark(), mark);
+
     p.Data.Close();
     EXPECT_EQ(log.Take(), u"BeforeClose AfterClose"_s);
+    EXPECT_THROW(p.Data.Refresh(), EDatabaseError);
     p.Data.Open();
     EXPECT_EQ(log.Take(), u"BeforeOpen AfterOpen"_s); // closing dropped the records: no scroll
 }

@@ -132,7 +132,8 @@ TEST(Field, TextEventsAndProperties)
 
 TEST(Field, LookupFieldFollowsTheKey)
 {
-    TPeople cities;
+    auto owned = std::make_unique<TPeople>();
+    TPeople &cities = *owned;
     cities.Add(u"P"_s, u"Paris"_s);
     cities.Add(u"L"_s, u"Lyon"_s);
     TDataSet people;
@@ -150,4 +151,10 @@ TEST(Field, LookupFieldFollowsTheKey)
     city->SetAsString(u"?"_s);
     EXPECT_TRUE(cityName->IsNull());
     people.Post();
+    // The lookup dataset freed: the field forgets it instead of pointing at freed memory.
+    owned.reset();
+    EXPECT_EQ(cityName->LookupDataSet(), nullptr);
+    people.Edit();
+    city->SetAsString(u"P"_s);
+    EXPECT_TRUE(cityName->IsNull());
 }
