@@ -64,7 +64,7 @@ protected:
     {
         if (!DataSource() || DataSource()->State() == dsSetKey)
             return;
-        if (field && !FDetail->FieldList(FDetail->MasterFields()).isEmpty()) {
+        if (field) {
             // Only a change of a master field moves the detail.
             const QStringList names = FDetail->MasterFields().split(u';', Qt::SkipEmptyParts);
             bool isMasterField = false;

@@ -37,7 +37,7 @@ struct TOrders
     {
         Orders.CreateField<TIntegerField>(u"ORD_ID"_s);
         Orders.Open();
-        Lines.CreateField<TIntegerField>(u"ORD_ID"_s);
+        Lines.CreateField<TIntegerField>(u"ORDER_REF"_s);
         Lines.CreateField<TStringField>(u"ITEM"_s, 10);
         Lines.Open();
         for (int id : {1, 2, 3}) {
@@ -47,7 +47,7 @@ struct TOrders
         }
         for (auto [id, item] : {std::pair{1, "pen"}, {2, "ink"}, {1, "pad"}, {2, "cap"}, {1, "box"}}) {
             Lines.Append();
-            Lines.FieldByName(u"ORD_ID"_s)->SetAsInteger(id);
+            Lines.FieldByName(u"ORDER_REF"_s)->SetAsInteger(id);
             Lines.FieldByName(u"ITEM"_s)->SetAsString(QString::fromUtf8(item));
             Lines.Post();
         }
@@ -71,9 +71,9 @@ TEST(MasterDetail, DetailFollowsTheMaster)
         SCOPED_TRACE(indexed ? "through an index" : "without an index");
         TOrders o;
         if (indexed)
-            o.Lines.SetIndexFieldNames(u"ORD_ID;ITEM"_s);
+            o.Lines.SetIndexFieldNames(u"ORDER_REF;ITEM"_s);
         else
-            o.Lines.SetDetailFields(u"ORD_ID"_s);
+            o.Lines.SetDetailFields(u"ORDER_REF"_s);
         o.Lines.SetMasterFields(u"ORD_ID"_s);
         o.Lines.SetMasterSource(&o.OrdersSource);
         o.Orders.First();
