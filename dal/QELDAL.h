@@ -10,6 +10,7 @@
 #include <functional>
 
 class TDataSet;
+class TField;
 class TQELDataBase;
 class TQELDataSet;
 class TQELDAL;
@@ -156,6 +157,24 @@ public:
     static bool IdentifiantValide(const QString &Nom);
     static QString QuoterIdentifiant(const QString &Nom, TGenreMoteurQEL Genre);
 
+    // --- Records as SQL (QELDALRequetes.cpp) ---
+    // Stores a text value into a typed field ("NULL" in any case clears it).
+    static void AttribuerValeurChamp(TField *Field, const QString &Valeur);
+    // The SQL literal of a text value for a field, with the structure's rules on empty strings and
+    // NULL. The text "null" of a text field is data and stays a quoted text.
+    QString ValeurChamp(TField *F, const QString &Valeur, bool GererCaractereEchap);
+    QString RecupererValeurChamp(TField *F, bool GererCaractereEchap);
+    // Table and field names quoted for the engine's dialect.
+    QString NomTableMotReserve(const QString &NomTable);
+    QString NomChampMotReserve(const QString &NomChamp);
+    // Reads the listed fields of the dataset's table again into the dataset.
+    void RemplirChamps(TQELDataSet *QELDataSet, const QString &ChampsARemplir);
+    void EnvoyerRequeteInsert(TQELDataSet *QELDataSet, const QVariant &ArrayValeurChamps);
+    void EnvoyerRequeteUpdate(TQELDataSet *QELDataSet, const QString &ChampsModifies,
+                              const QStringList &ChampsClePrimaireModifies,
+                              const QVariant &ArrayValeurChamps);
+    void EnvoyerRequeteDelete(TQELDataSet *QELDataSet);
+
 protected:
     friend class TQELDataBase;
 
@@ -174,6 +193,31 @@ protected:
     // Every engine calls ActiverBlocTransactionnel first.
     virtual void DebutBlocTransactionnel() = 0;
     virtual void FinBlocTransactionnel() = 0;
+    // Ends the block by undoing what it did; engines that hold a real transaction roll it back.
+    virtual void AnnulerBlocTransactionnel() { DesactiverBlocTransactionnel(); }
+
+    // The statement builders: each ends with AdapterRequeteGeneree.
+    // A Null variant is SQL NULL; any other value goes through ValeurChamp as its text.
+    QString ValeurVariantSQL(TField *Field, const QVariant &Valeur, bool GererCaractereEchap);
+    QString RequeteSelect(TQELDataSet *QELDataSet, const QString &Champs, bool Adapter);
+    QString RequeteSelectCle(TQELDataSet *QELDataSet, const QString &ChampsCle, const QVariant &ValeursCle);
+    // One line of ValeursCles per record, its key values joined by "£¤".
+    QString RequeteSelectListeCles(TQELDataSet *QELDataSet, const QString &ChampsCle,
+                                   const QStringList &ValeursCles);
+    QString RequeteInsert(TQELDataSet *QELDataSet, const QVariant &ValeurChamps);
+    QString RequeteUpdate(TQELDataSet *QELDataSet, const QString &ChampsModifies,
+                          const QVariant &ValeurChamps, const QStringList &ChampsClePrimaireModifies);
+    QString RequeteDelete(TQELDataSet *QELDataSet);
+    QString ClauseWhereCle(TQELDataSet *QELDataSet);
+    QString ClauseWhereCleModifiee(TQELDataSet *QELDataSet, const QStringList &ChampsClePrimaireModifies,
+                                   const QVariant &ValeurChamps);
+    // Loads the SELECT the engine has just prepared into the dataset (RemplirDataSet) with the
+    // dataset's handlers, master link, index maintenance and read-only flag held back, all restored
+    // whatever happens.
+    void AlimenterDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants);
+    // Whether names are back-quoted and texts escaped the MySQL way (the web-service engine
+    // answers for the base it serves).
+    virtual bool ServeurMySQL() const;
 
     // Opens a transaction block; a block already open raises message 64230 (blocks never nest).
     void ActiverBlocTransactionnel();
@@ -190,6 +234,9 @@ protected:
     void AdapterRequeteMySQL(QString &Requete, bool Traduire);
 
 private:
+    // The dataset's key fields, or the structure's primary key of its table.
+    QStringList ChampsCleRequete(TQELDataSet *QELDataSet);
+
     int FNbEnregLecture = 50;
     TTimeOut FTimeOut = tmCourt;
     bool FGestionCaractereEchappement = true;

@@ -1,5 +1,7 @@
 #include "dal/QELDataBase.h"
 
+#include "dal/IntegritesBase.h"
+
 #include "base/QELLog.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
@@ -150,8 +152,10 @@ void TQELDataBase::Close()
     if (FMoteur)
         FMoteur->FermerConnexion();
     SupprimerQELDataSetRelie();
+    ListeTableIndexEnCache.clear();
     FConnected = false;
     FStructure.reset();
+    FRelationsIntegrites.reset();
 }
 
 void TQELDataBase::SetConnected(bool valeur)
@@ -311,6 +315,13 @@ void TQELDataBase::FinBlocTransactionnel()
     VerifierMoteur(64215);
     FMoteur->FinBlocTransactionnel();
     FMoteur->ChampAutoAIgnorer = false;
+}
+
+void TQELDataBase::AnnulerBlocTransactionnel()
+{
+    VerifierMoteur(64215);
+    FMoteur->ChampAutoAIgnorer = false;
+    FMoteur->AnnulerBlocTransactionnel();
 }
 
 void TQELDataBase::DebutBlocSynchronisation(const QString &CheminBase, const QString &MdpBase,

@@ -2,13 +2,19 @@
 
 #include "dal/QELDAL.h"
 #include "dal/StructureBase.h"
+#include "platform/dataset/DataSet.h"
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
 class TDataSet;
+class TQELDataSet;
+class TIntegritesBase;
+class TTableIntegriteBase;
+struct TLigneStructure;
 
 // One database, whatever stores it: its engine, its structure (read from its ".STRUCT" file when it
 // opens), its transaction and synchronisation blocks and the datasets opened on it. Every database
@@ -168,6 +174,62 @@ public:
     TDataSet *GetTableStruct();
     TDataSet *GetTableIndex();
 
+    // --- Fields, defaults, sizes and indexes of datasets from the structure (QELDataBaseChamps.cpp) ---
+    // A field of the type's class (the SQLite engine's integer and memo classes on SQLite), owned by
+    // the dataset; message 64270 for a type no field holds.
+    TField *CreerChamp(TDataSet *_DataSet, TFieldType TypeChamp, const QString &Libelle, const QString &Nom,
+                       int Taille, bool ChampVisible, bool Requis);
+    // Every field of the dataset's table in structure order (message 64249 for an unknown table).
+    void CreerChampsPersistantsTable(TQELDataSet *QELDataSet);
+    // The named fields; a name the structure lacks raises message 64234.
+    void CreerChampsPersistantsTable(TQELDataSet *QELDataSet, const std::vector<QString> &Champs);
+    // The named fields the structure describes (names separated by "," or ";"); others are skipped.
+    void CreerChampsPersistantsTable(TQELDataSet *QELDataSet, const QStringList &ListeChamps);
+    // Invisible fields for the index (or primary-key) fields the dataset lacks; an empty table name
+    // means the dataset's.
+    void AjouterChampsIndexInvisible(TQELDataSet *QELDataSet, const QString &Table = QString());
+    void AjouterChampsClePrimaireInvisible(TQELDataSet *QELDataSet, const QString &Table = QString());
+    // The dataset's index definitions from the structure's indexes.
+    void AjouterIndex(TQELDataSet *QELDataSet, const QString &Table, bool DeclarerPropUnique);
+    // Default expressions from the structure; "NULL" makes an empty value go to the store as NULL.
+    void AjouterValeursParDefaut(TQELDataSet *QELDataSet);
+    // Checks the sizes of the fields against the structure (the dataset's AutoTailleChamp corrects).
+    void AttribuerTailleChamps(TQELDataSet *QELDataSet);
+    // Refuses calculated fields named like a stored field (message 64236).
+    void VerifierNomChampsCalcule(TQELDataSet *QELDataSet);
+
+    // --- Key caches of partly loaded tables (QELDataBaseCache.cpp); table names as NomTable gives them ---
+    bool AutoriserCache(const QString &Table) const;
+    void AjouterTableIndexEnCache(TQELDataSet *QELDataSet, const QStringList &ListeIndex,
+                                  const QString &ChampsClePrimaire);
+    // The open cache of the table; null when none (a cache found closed is dropped).
+    TDataSet *TableIndexEnCache(const QString &Table);
+    void AjouterEnregTableEnCache(TQELDataSet *QELDataSet);
+    void AjouterEnregTableEnCache(TQELDataSet *QELDataSet, const QVariant &ArrayValeurChamps);
+    void ModifierEnregTableEnCache(TQELDataSet *QELDataSet, const QStringList &ValeurClePrimaire);
+    void SupprimerEnregTableEnCache(const QString &Table, const QStringList &ValeurClePrimaire);
+    // Raises message 64216 when the record is no longer in the cache.
+    void VerifierEnregCacheExiste(const QString &Table, const QStringList &ValeurClePrimaire);
+    // Drops the caches of the tables of a comma-separated list.
+    void SupprimerTableIndexEnCache(const QString &Tables);
+    // Positions the dataset on its current index by key values (VRAI and FAUX read as booleans);
+    // five or more values raise message 64217, a failed search on a cache message 64216.
+    static bool RechercherCleCache(TDataSet *DataSet, const QStringList &Valeurs, const QString &Table,
+                                   bool Cache);
+
+    // --- Integrity cascades (QELDataBaseCache.cpp) ---
+    TIntegritesBase *RelationsIntegrites() const { return FRelationsIntegrites.get(); }
+    void SetRelationsIntegrites(std::unique_ptr<TIntegritesBase> regles);
+    // True when connected; otherwise raises message 64245.
+    bool AutoriserGestionRelations();
+    // Updates a record; a new key goes through the table's rules, all in one transaction block.
+    void ModificationCascade(TQELDataSet *Table, QStringList ChampsModifies, const QVariant &ValeurChamps,
+                             QStringList ChampsClePrimaireModifies);
+    // Deletes a record through the table's rules (or the engine when it has none).
+    void SuppressionCascade(TQELDataSet *Table);
+    // Ends the open transaction block by undoing its work.
+    void AnnulerBlocTransactionnel();
+
     // The first database alive whose name matches without regard to case; null when none.
     static TQELDataBase *ObtenirDataBaseParNom(const QString &Nom);
     // The databases alive, in creation order.
@@ -180,6 +242,10 @@ private:
     void CreerMoteurAvec(TTypeMoteurQEL type, TParametresMoteur parametres);
     void VerifierMoteur(int message) const;
     void ChargerFichierStruct();
+    TField *CreerChampStructure(TQELDataSet *QELDataSet, const TLigneStructure &ligne, bool Visible);
+    std::vector<TTableIntegriteBase *> ReglesIntegrite(TQELDataSet *Table) const;
+    template<typename F>
+    void DansUnBloc(F travail);
 
     TQELDAL *FMoteur = nullptr;
     bool FConnected = false;
@@ -200,4 +266,7 @@ private:
     std::unique_ptr<TQELDataBase> FBaseSynchro;
     std::unique_ptr<TDataSet> FTableStruct;
     std::unique_ptr<TDataSet> FTableIndex;
+    // Upper-cased table name -> its key cache.
+    std::map<QString, std::unique_ptr<TDataSet>> ListeTableIndexEnCache;
+    std::unique_ptr<TIntegritesBase> FRelationsIntegrites;
 };
