@@ -1,0 +1,1037 @@
+#include "dal/engines/QELMoteurSQLite.h"
+
+#include "base/Conversions.h"
+#include "base/DateSerial.h"
+#include "base/QELLog.h"
+#include "dal/QELDALException.h"
+#include "dal/QELDALMsg.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELDataSet.h"
+#include "dal/engines/QELDialecteSQLite.h"
+#include "dal/engines/TexteSQL.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Classe = u"TQELMoteurSQLite"_s;
+const QString SeparateurCles = u"£¤"_s;
+// A row copied into a dataset maps at most this many fields.
+constexpr int NbMaxChamps = 1024;
+
+void Tracer(const QString &operation, const QString &texte = QString())
+{
+    QELLog::Ecrire(Classe + u"."_s + operation, texte);
+}
+
+// Line breaks become blanks and tabs go, as the catalogue's statements are compared.
+QString Nettoyer(const QString &sql)
+{
+    QString t = sql;
+    t.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ').remove(u'\t');
+    return t.trimmed();
+}
+
+QString SansCrochets(const QString &nom)
+{
+    QString n = nom.trimmed();
+    if (n.size() >= 2 && ((n.front() == u'[' && n.back() == u']') ||
+                          (n.front() == u'"' && n.back() == u'"') || (n.front() == u'`' && n.back() == u'`')))
+        n = n.mid(1, n.size() - 2);
+    return n;
+}
+
+bool EstDate(TFieldType type)
+{
+    return type == ftDate || type == ftDateTime || type == ftTime;
+}
+
+// SQLite keeps dates as the text DATETIME() writes ("yyyy-mm-dd hh:nn:ss"), or as the number 0 for
+// no date.
+QVariant DateDepuisSQLite(const QVariant &valeur)
+{
+    if (valeur.typeId() != QMetaType::QString)
+        return valeur.isNull() ? QVariant() : QVariant(valeur.toDouble());
+    const QString texte = valeur.toString().trimmed();
+    if (texte.isEmpty())
+        return {};
+    static const QRegularExpression iso(
+        uR"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$)"_s);
+    static const QRegularExpression heure(uR"(^(\d{1,2}):(\d{2})(?::(\d{2}))?$)"_s);
+    if (const auto m = iso.match(texte); m.hasMatch()) {
+        TDateTime d =
+            DateSerial::EncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!m.captured(4).isEmpty())
+            d += DateSerial::EncodeTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                                        m.captured(7).toInt());
+        return d;
+    }
+    if (const auto m = heure.match(texte); m.hasMatch())
+        return DateSerial::EncodeTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), 0);
+    bool ok = false;
+    const double serie = texte.toDouble(&ok);
+    if (ok)
+        return serie;
+    return valeur; // the field's own conversion reports it
+}
+
+// A value read from the store, as the dataset's field takes it: trailing blanks go unless the field
+// keeps them, and SQLite's dates become day serials.
+QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, const QVariant &valeur)
+{
+    if (valeur.isNull() || !valeur.isValid())
+        return {};
+    if (EstDate(champ->DataType()))
+        return DateDepuisSQLite(valeur);
+    if (valeur.typeId() == QMetaType::QString &&
+        (champ->DataType() == ftString || champ->DataType() == ftWideString)) {
+        const QString texte = valeur.toString();
+        if (champ->Size() > 1 && texte != u" "_s && !ds->IgnorerTrimRight() &&
+            !ds->IgnorerTrimRightSurChamp(champ->FieldName()) && texte.endsWith(u' ')) {
+            qsizetype fin = texte.size();
+            while (fin > 0 && texte.at(fin - 1) == u' ')
+                --fin;
+            return texte.left(fin);
+        }
+    }
+    return valeur;
+}
+
+// The dataset a table in partial loading mode reads its records from: a statement with one group of
+// key parameters per record, run again with new values.
+class TReferenceSQLite : public TDataSet
+{
+public:
+    TReferenceSQLite(TQELMoteurSQLite &moteur, const QString &texte)
+        : FMoteur(moteur)
+        , Texte(texte)
+    {}
+    QString ClassName() const override { return QStringLiteral("TLiteQuery"); }
+
+    void Executer(const QMap<QString, QVariant> &parametres)
+    {
+        Close();
+        TSQLiteRequete requete(FMoteur.Connexion(), Texte);
+        for (auto it = parametres.begin(); it != parametres.end(); ++it)
+            if (requete.IndexParametre(it.key()) > 0)
+                requete.Lier(it.key(), it.value());
+        if (FieldCount() == 0) {
+            for (int c = 0; c < requete.NbColonnes(); ++c) {
+                int taille = 0;
+                const TFieldType type = TQELMoteurSQLite::TypeChampDeclare(requete.TypeDeclare(c), taille);
+                auto champ = CreateFieldOfType(type == ftWideString ? ftString : type, requete.NomColonne(c),
+                                               type == ftWideString || type == ftString ? taille : 0);
+                AddField(std::move(champ));
+            }
+        }
+        Open();
+        SetDefaultValues(false);
+        while (requete.Suivant()) {
+            Append();
+            for (int c = 0; c < requete.NbColonnes() && c < FieldCount(); ++c) {
+                QVariant v = requete.Valeur(c);
+                if (EstDate(Fields(c)->DataType()))
+                    v = DateDepuisSQLite(v);
+                Fields(c)->SetValue(v);
+            }
+            Post();
+        }
+        SetDefaultValues(true);
+        First();
+    }
+
+    TQELMoteurSQLite &FMoteur;
+    QString Texte;
+};
+
+} // namespace
+
+// --- Construction and connection ---
+
+TQELMoteurSQLite::TQELMoteurSQLite(TComponent *owner)
+    : TQELDAL(owner)
+{
+    SetNbEnregLecture(50);
+}
+
+TQELMoteurSQLite::~TQELMoteurSQLite()
+{
+    if (BlocTransactionnelActif()) {
+        try {
+            AnnulerBlocTransactionnel();
+        } catch (const std::exception &) {
+        }
+    }
+    FermerConnexion();
+}
+
+void TQELMoteurSQLite::SetSource(const QString &valeur)
+{
+    FSource = valeur;
+    if (FLiteConnection && FLiteConnection->Ouverte())
+        FLiteConnection->Fermer();
+}
+
+TSQLiteConnexion &TQELMoteurSQLite::Connexion()
+{
+    if (!FLiteConnection) {
+        FLiteConnection = std::make_unique<TSQLiteConnexion>();
+        Createur = true;
+    }
+    if (!FLiteConnection->Ouverte())
+        FLiteConnection->Ouvrir(FSource, FMotDePasse, true);
+    return *FLiteConnection;
+}
+
+void TQELMoteurSQLite::OuvrirConnexion()
+{
+    Connexion();
+    FTexteRequete.clear();
+}
+
+void TQELMoteurSQLite::FermerConnexion()
+{
+    FTexteRequete.clear();
+    if (Createur && FLiteConnection) {
+        FLiteConnection.reset();
+        Createur = false;
+    }
+}
+
+void TQELMoteurSQLite::FermerSiNonConservee()
+{
+    // A transaction lives on its connection: never close it inside a block.
+    if (!FConserverConnexion && !BlocTransactionnelActif())
+        FermerConnexion();
+}
+
+bool TQELMoteurSQLite::BaseDeDonneesExiste(const QString &NomBase)
+{
+    return QFileInfo::exists(NomBase);
+}
+
+void TQELMoteurSQLite::ObtenirListeTables(QStringList &Liste)
+{
+    Liste = Connexion().Tables();
+}
+
+void TQELMoteurSQLite::EnvoyerRequeteParametree(const TQELQueryInfos &)
+{
+    throw TQELDALException(QELDALMsg::Formater(64203, {u"EnvoyerRequeteParametree"_s, Classe}));
+}
+
+int TQELMoteurSQLite::Executer(const QString &)
+{
+    throw TQELDALException(QELDALMsg::Formater(64203, {u"Executer"_s, Classe}));
+}
+
+int TQELMoteurSQLite::Executer(const QString &, QStringList &)
+{
+    throw TQELDALException(QELDALMsg::Formater(64203, {u"Executer"_s, Classe}));
+}
+
+// --- Dialect ---
+
+void TQELMoteurSQLite::AdapterRequete(QString &Requete)
+{
+    QELDialecteSQLite::AdapterRequete(Requete);
+}
+
+void TQELMoteurSQLite::AdapterRequeteGeneree(QString &Requete)
+{
+    QELDialecteSQLite::AdapterRequeteGeneree(Requete);
+}
+
+QString TQELMoteurSQLite::ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure)
+{
+    return QELDialecteSQLite::ChaineDateSQL(Annee, Mois, Jour, DateHeure);
+}
+
+// --- Transaction blocks: real SQLite transactions ---
+
+void TQELMoteurSQLite::DebutBlocTransactionnel()
+{
+    ActiverBlocTransactionnel();
+    try {
+        Connexion().DebutTransaction();
+    } catch (...) {
+        DesactiverBlocTransactionnel();
+        throw;
+    }
+}
+
+void TQELMoteurSQLite::FinBlocTransactionnel()
+{
+    try {
+        if (FLiteConnection && FLiteConnection->TransactionEnCours())
+            FLiteConnection->Valider();
+    } catch (...) {
+        // A commit that fails leaves nothing half-written and the block closed.
+        try {
+            FLiteConnection->Annuler();
+        } catch (const std::exception &) {
+        }
+        DesactiverBlocTransactionnel();
+        throw;
+    }
+    DesactiverBlocTransactionnel();
+}
+
+void TQELMoteurSQLite::AnnulerBlocTransactionnel()
+{
+    DesactiverBlocTransactionnel();
+    if (FLiteConnection)
+        FLiteConnection->Annuler();
+}
+
+// --- Statements ---
+
+void TQELMoteurSQLite::EnvoyerRequete(const QString &Requete)
+{
+    std::lock_guard verrou(SCTransactionSQLiteEnCours);
+    FTexteRequete = Requete;
+    Connexion().ExecuterScript(Requete);
+}
+
+void TQELMoteurSQLite::ViderTable(const QString &Table)
+{
+    std::lock_guard verrou(SCTransactionSQLiteEnCours);
+    Connexion().ExecuterScript(u"DELETE FROM %1"_s.arg(NomTableMotReserve(Table)));
+}
+
+void TQELMoteurSQLite::Ajouter(TQELDataSet *QELDataSet, const QVariant &ValeurChamps)
+{
+    Tracer(u"Ajouter"_s);
+    ExecuterSQL(QELDataSet, RequeteInsert(QELDataSet, ValeurChamps), false, false, false, false);
+}
+
+void TQELMoteurSQLite::Modifier(TQELDataSet *QELDataSet, const QString &ChampsModifies,
+                                const QStringList &ChampsClePrimaireModifies,
+                                const QVariant &ModifiesValeurChamps)
+{
+    Tracer(u"Modifier"_s);
+    ExecuterSQL(QELDataSet,
+                RequeteUpdate(QELDataSet, ChampsModifies, ModifiesValeurChamps, ChampsClePrimaireModifies),
+                false, false, false, false);
+}
+
+void TQELMoteurSQLite::Supprimer(TQELDataSet *QELDataSet)
+{
+    Tracer(u"Supprimer"_s);
+    ExecuterSQL(QELDataSet, RequeteDelete(QELDataSet), false, false, false, false);
+}
+
+int TQELMoteurSQLite::ExecuterSQLInsert(TQELDataSet *QELDataSet, const QString &Requete, bool RenvoyerAutoInc)
+{
+    Tracer(u"ExecuterSQLInsert"_s, Requete);
+    QString requete = Requete;
+    AdapterRequete(requete);
+    ExecuterSQL(QELDataSet, requete, false, false, false, false);
+    if (!RenvoyerAutoInc)
+        return -1;
+    const QString table = QELDataSet ? QELDataSet->NomTable(true) : QString();
+    const QString champ = QELDataBaseReliee ? QELDataBaseReliee->ObtenirChampAutoInc(table) : QString();
+    if (champ.isEmpty())
+        return int(Connexion().DernierIdInsere());
+    return int(LireAutoInc(champ, table));
+}
+
+qint64 TQELMoteurSQLite::LireAutoInc(const QString &Champ, const QString &Table)
+{
+    // The row this connection just inserted, found by its rowid: another writer's rows never count.
+    std::lock_guard verrou(SCTransactionSQLiteEnCours);
+    TSQLiteRequete requete(Connexion(), u"SELECT %1 AS ID FROM %2 WHERE rowid = ?"_s.arg(
+                                            NomChampMotReserve(Champ), NomTableMotReserve(Table)));
+    requete.Lier(1, Connexion().DernierIdInsere());
+    if (!requete.Suivant() || requete.EstNull(0))
+        return Connexion().DernierIdInsere();
+    return requete.Entier(0);
+}
+
+void TQELMoteurSQLite::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,
+                                   bool CreerChampsPersistants, bool ForcerAdapterRequete, bool, bool)
+{
+    std::unique_lock verrou(SCTransactionSQLiteEnCours);
+    Tracer(u"ExecuterSQL"_s, Requete);
+    const QString ordre = TexteSQL::Ordre(Requete);
+    FTexteRequete = Requete;
+    if ((QELDataSet && QELDataSet->RequeteAAdapter()) || ForcerAdapterRequete) {
+        QString adaptee = Requete;
+        AdapterRequete(adaptee);
+        if (adaptee.trimmed() != FTexteRequete.trimmed()) {
+            FTexteRequete = adaptee;
+            Tracer(u"ExecuterSQL (adaptée au moteur)"_s, adaptee);
+        }
+    }
+    struct TFin
+    {
+        TQELMoteurSQLite *moteur;
+        ~TFin() { moteur->FermerSiNonConservee(); }
+    } fin{this};
+
+    if (ordre == u"SELECT"_s) {
+        if (!QELDataSet)
+            throw TQELDALException(QELDALMsg::Texte(64247));
+        AlimenterDataSet(QELDataSet, CreerChampsPersistants);
+    } else if (ordre == u"UPDATE"_s || ordre == u"DELETE"_s) {
+        Connexion().ExecuterScript(FTexteRequete);
+    } else if (ordre == u"INSERT"_s) {
+        Connexion().ExecuterScript(FTexteRequete);
+        if (!QELDataSet || QELDataSet->ChampAutoInc().isEmpty() || !QELDataSet->Active() ||
+            QELDataSet->ChampAutoIncForce())
+            return;
+        TField *champ = QELDataSet->FindField(QELDataSet->ChampAutoInc());
+        if (!champ)
+            return;
+        const qint64 valeur = LireAutoInc(QELDataSet->ChampAutoInc(), QELDataSet->NomTable());
+        // The store's value is not a change made by the user.
+        const bool alimentation = QELDataSet->EnAlimentation;
+        QELDataSet->EnAlimentation = true;
+        try {
+            if (QELDataSet->State() == dsEdit || QELDataSet->State() == dsInsert) {
+                champ->SetValue(valeur);
+            } else if (!QELDataSet->IsEmpty()) {
+                QELDataSet->Edit();
+                champ->SetValue(valeur);
+                QELDataSet->Post();
+            }
+        } catch (...) {
+            QELDataSet->EnAlimentation = alimentation;
+            throw;
+        }
+        QELDataSet->EnAlimentation = alimentation;
+    } else if (ordre == u"DROP"_s && FTexteRequete.contains(u" TABLE "_s, Qt::CaseInsensitive)) {
+        // The statement names the table to drop; the dataset only tells which one it reads.
+        static const QRegularExpression nom(uR"(^\s*DROP\s+TABLE\s+(?:IF\s+EXISTS\s+)?(\S+))"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+        const auto m = nom.match(FTexteRequete);
+        const QString table = m.hasMatch() ? SansCrochets(m.captured(1)).remove(u';') : QString();
+        Connexion().ExecuterScript(FTexteRequete);
+        if (QELDataBaseReliee && !table.isEmpty())
+            QELDataBaseReliee->SupprimerTableIndexEnCache(table);
+        ListeTablesModifie.removeAll(table.toUpper());
+    } else if (ordre == u"CREATE"_s || ordre == u"DROP"_s || ordre == u"ALTER"_s) {
+        QString script = FTexteRequete;
+        TCreationIndex index;
+        QString table;
+        if (LireCreationIndex(script, index)) {
+            table = index.Table;
+            if (index.Primaire)
+                ReconstruireAvecClePrimaire(index, script);
+            else
+                script = RequeteIndexRenomme(index);
+        } else {
+            static const QRegularExpression nom(
+                uR"(^\s*(?:CREATE|ALTER)\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?([^\s(]+))"_s,
+                QRegularExpression::CaseInsensitiveOption);
+            if (const auto m = nom.match(script); m.hasMatch())
+                table = SansCrochets(m.captured(1));
+        }
+        Connexion().ExecuterScript(script);
+        if (!table.isEmpty())
+            MarquerTableModifiee(table);
+        if (QELDataSet)
+            MarquerTableModifiee(QELDataSet->NomTable(true));
+    } else {
+        throw TQELDALException(QELDALMsg::Texte(64247));
+    }
+}
+
+// --- Structure changes ---
+
+bool TQELMoteurSQLite::LireCreationIndex(const QString &Requete, TCreationIndex &Index)
+{
+    const QString texte = Nettoyer(Requete);
+    QString reste;
+    if (texte.startsWith(u"CREATE UNIQUE INDEX"_s, Qt::CaseInsensitive)) {
+        Index.Prefixe = u"CREATE UNIQUE INDEX"_s;
+    } else if (texte.startsWith(u"CREATE INDEX"_s, Qt::CaseInsensitive)) {
+        Index.Prefixe = u"CREATE INDEX"_s;
+    } else {
+        return false;
+    }
+    reste = texte.mid(Index.Prefixe.size()).trimmed();
+    const qsizetype blanc = reste.indexOf(u' ');
+    Index.NomIndex = blanc < 0 ? reste : reste.left(blanc);
+    Index.Queue = blanc < 0 ? QString() : reste.mid(blanc).trimmed();
+    const qsizetype ouvrante = Index.Queue.indexOf(u'(');
+    const QString avant = ouvrante < 0 ? Index.Queue : Index.Queue.left(ouvrante);
+    Index.Table = avant.trimmed();
+    if (Index.Table.startsWith(u"ON "_s, Qt::CaseInsensitive) ||
+        Index.Table.compare(u"ON"_s, Qt::CaseInsensitive) == 0)
+        Index.Table = Index.Table.mid(2).trimmed();
+    Index.Table = SansCrochets(Index.Table);
+    if (ouvrante >= 0) {
+        int profondeur = 0;
+        qsizetype fermante = -1;
+        for (qsizetype i = ouvrante; i < Index.Queue.size() && fermante < 0; ++i) {
+            if (Index.Queue.at(i) == u'(')
+                ++profondeur;
+            else if (Index.Queue.at(i) == u')' && --profondeur == 0)
+                fermante = i;
+        }
+        Index.Champs =
+            Index.Queue.mid(ouvrante + 1, (fermante < 0 ? Index.Queue.size() : fermante) - ouvrante - 1);
+    }
+    Index.Primaire = texte.contains(u"WITH PRIMARY"_s);
+    return true;
+}
+
+QString TQELMoteurSQLite::RequeteIndexRenomme(const TCreationIndex &Index)
+{
+    return Index.Prefixe + u" "_s + Index.Table + u"_"_s + Index.NomIndex + u" "_s + Index.Queue;
+}
+
+QString TQELMoteurSQLite::TableAvecClePrimaire(const QString &SqlTable, const QString &NomIndex,
+                                               const QString &Champs)
+{
+    const QString table = Nettoyer(SqlTable);
+    if (table.isEmpty() || table.contains(u"PRIMARY KEY"_s, Qt::CaseInsensitive))
+        throw TQELDALException(QELDALMsg::Texte(64166));
+    if (!table.endsWith(u')'))
+        throw TQELDALException(QELDALMsg::Texte(64165));
+    return table.left(table.size() - 1) + u", CONSTRAINT \""_s + NomIndex + u"\" PRIMARY KEY("_s + Champs +
+           u"));"_s;
+}
+
+void TQELMoteurSQLite::ReconstruireAvecClePrimaire(const TCreationIndex &Index, QString &Script)
+{
+    TSQLiteConnexion &cnx = Connexion();
+    {
+        TSQLiteRequete ligne(cnx, u"SELECT 1 FROM %1 LIMIT 1"_s.arg(NomTableMotReserve(Index.Table)));
+        if (ligne.Suivant())
+            throw TQELDALException(QELDALMsg::Texte(64165));
+    }
+    QString autres;
+    QString sqlTable;
+    {
+        TSQLiteRequete catalogue(cnx, u"select type, sql from sqlite_master where tbl_name = ?"_s);
+        catalogue.Lier(1, Index.Table);
+        while (catalogue.Suivant()) {
+            const QString sql = catalogue.Texte(1);
+            if (catalogue.Texte(0) == u"index"_s && !sql.isEmpty())
+                autres += sql + u";"_s;
+            else if (catalogue.Texte(0) == u"table"_s)
+                sqlTable = sql;
+        }
+    }
+    const QString nouvelle = TableAvecClePrimaire(sqlTable, Index.NomIndex, Index.Champs.trimmed());
+    Script = u"DROP TABLE "_s + NomTableMotReserve(Index.Table) + u";"_s + nouvelle + autres;
+}
+
+void TQELMoteurSQLite::MarquerTableModifiee(const QString &Table)
+{
+    const QString table = Table.toUpper();
+    if (table.isEmpty() || ListeTablesModifie.contains(table))
+        return;
+    if (QELDataBaseReliee)
+        QELDataBaseReliee->SetRafraichirBaseDeDonnees(true);
+    ListeTablesModifie.insert(std::lower_bound(ListeTablesModifie.begin(), ListeTablesModifie.end(), table),
+                              table);
+}
+
+QString TQELMoteurSQLite::TypeColonne(TFieldType Type)
+{
+    switch (Type) {
+    case ftString:
+        return u"VARCHAR(%1)"_s;
+    case ftSmallint:
+        return u"SMALLINT"_s;
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint:
+        return u"INTEGER"_s;
+    case ftWord:
+        return u"BYTES"_s;
+    case ftBoolean:
+        return u"BIT"_s;
+    case ftFloat:
+        return u"FLOAT"_s;
+    case ftBCD:
+    case ftMemo:
+    case ftWideMemo:
+        return u"TEXT"_s;
+    case ftDate:
+    case ftDateTime:
+        return u"DATETIME"_s;
+    default:
+        throw TQELDALException(QELDALMsg::Formater(64210, {FieldTypeName(Type)}));
+    }
+}
+
+TFieldType TQELMoteurSQLite::TypeChampDeclare(const QString &TypeDeclare, int &Taille)
+{
+    const QString type = TypeDeclare.trimmed().toUpper();
+    Taille = 0;
+    static const QRegularExpression avecTaille(uR"(^\w*CHAR\w*\s*\(\s*(\d+)\s*\))"_s);
+    if (const auto m = avecTaille.match(type); m.hasMatch()) {
+        Taille = m.captured(1).toInt();
+        return ftWideString;
+    }
+    const QString mot = type.section(u'(', 0, 0).trimmed();
+    if (mot == u"INTEGER"_s || mot == u"INT"_s || mot == u"MEDIUMINT"_s || mot == u"COUNTER"_s ||
+        mot == u"AUTOINC"_s || mot == u"LONG"_s)
+        return ftInteger;
+    if (mot == u"BIGINT"_s)
+        return ftLargeint;
+    if (mot == u"SMALLINT"_s || mot == u"TINYINT"_s)
+        return ftSmallint;
+    if (mot == u"BYTES"_s || mot == u"WORD"_s || mot == u"BYTE"_s)
+        return ftWord;
+    if (mot == u"BIT"_s || mot == u"BOOLEAN"_s || mot == u"BOOL"_s)
+        return ftBoolean;
+    if (mot == u"FLOAT"_s || mot == u"DOUBLE"_s || mot == u"REAL"_s || mot == u"NUMERIC"_s ||
+        mot == u"DECIMAL"_s)
+        return ftFloat;
+    if (mot == u"DATETIME"_s || mot == u"TIMESTAMP"_s)
+        return ftDateTime;
+    if (mot == u"DATE"_s)
+        return ftDate;
+    if (mot == u"TIME"_s)
+        return ftTime;
+    if (mot == u"BLOB"_s)
+        return ftBlob;
+    return ftWideMemo;
+}
+
+void TQELMoteurSQLite::CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSource,
+                                  TQELDataSet *QELDataSetDest)
+{
+    Tracer(u"CreerTable"_s);
+    TQELDataSet *dest = QELDataSetDest ? QELDataSetDest : QELDataSetSource;
+    const QString table = dest->NomTable();
+    struct TFin
+    {
+        TQELMoteurSQLite *moteur;
+        ~TFin() { moteur->FermerSiNonConservee(); }
+    } fin{this};
+
+    QStringList colonnes;
+    auto colonne = [&](const QString &nom, TFieldType type, int taille) {
+        QString t = TypeColonne(type);
+        if (type == ftString)
+            t = t.arg(taille);
+        colonnes << nom + u" "_s + t;
+    };
+    TFieldDefs &defs = QELDataSetSource->FieldDefs();
+    if (defs.Count() > 0) {
+        for (int i = 0; i < defs.Count(); ++i)
+            colonne(defs.Items(i).Name, defs.Items(i).DataType, defs.Items(i).Size);
+    } else {
+        for (int i = 0; i < QELDataSetSource->FieldCount(); ++i) {
+            const TField *f = QELDataSetSource->Fields(i);
+            if (f->FieldKind() == fkData)
+                colonne(f->FieldName(), f->DataType(), f->Size());
+        }
+    }
+    if (colonnes.isEmpty())
+        throw TQELDALException(QELDALMsg::Formater(64238, {table}));
+    if (Connexion().TableExiste(table))
+        throw TQELDALException(QELDALMsg::Formater(64255, {table}));
+
+    const TIndexDefs &index = QELDataSetSource->IndexDefs();
+    QString contrainte;
+    int primaire = -1;
+    if (AjouterIndex) {
+        for (int i = 0; i < index.Count() && primaire < 0; ++i) {
+            if (index.Items(i).Options.Contains(ixPrimary)) {
+                primaire = i;
+                contrainte = u", CONSTRAINT \"%1\" PRIMARY KEY (%2)"_s.arg(
+                    index.Items(i).Name, QString(index.Items(i).Fields).replace(u';', u','));
+            }
+        }
+    }
+    QString creation = u"CREATE TABLE [%1] (%2);"_s.arg(table, colonnes.join(u',') + contrainte);
+    QELDialecteSQLite::AdapterTypesColonnes(creation);
+    {
+        std::lock_guard verrou(SCTransactionSQLiteEnCours);
+        Connexion().ExecuterScript(creation);
+        if (AjouterIndex) {
+            for (int i = 0; i < index.Count(); ++i) {
+                if (i == primaire)
+                    continue;
+                const TIndexDef &def = index.Items(i);
+                Connexion().ExecuterScript(u"%1 %2_%3 ON %2 (%4)"_s.arg(
+                    def.Options.Contains(ixUnique) ? u"CREATE UNIQUE INDEX"_s : u"CREATE INDEX"_s, table,
+                    def.Name, QString(def.Fields).replace(u';', u',')));
+            }
+        }
+    }
+    MarquerTableModifiee(table);
+}
+
+void TQELMoteurSQLite::DetruireTable(TQELDataSet *QELDataSet)
+{
+    Tracer(u"DetruireTable"_s);
+    const QString table = QELDataSet->NomTable();
+    if (Connexion().TableExiste(table)) {
+        std::lock_guard verrou(SCTransactionSQLiteEnCours);
+        Connexion().ExecuterScript(u"DROP TABLE %1"_s.arg(NomTableMotReserve(table)));
+        if (QELDataBaseReliee)
+            QELDataBaseReliee->SupprimerTableIndexEnCache(table);
+        ListeTablesModifie.removeAll(table.toUpper());
+    }
+    FermerSiNonConservee();
+}
+
+// --- Reading the catalogue back ---
+
+QList<TQELMoteurSQLite::TLigneIndexCatalogue> TQELMoteurSQLite::LireIndexCatalogue(const QString &Type,
+                                                                                   const QString &Nom,
+                                                                                   const QString &Table,
+                                                                                   const QString &Sql)
+{
+    QList<TLigneIndexCatalogue> lignes;
+    const QString sql = Nettoyer(Sql);
+    if (Type == u"index"_s) {
+        TLigneIndexCatalogue ligne;
+        if (sql.startsWith(u"CREATE UNIQUE INDEX"_s, Qt::CaseInsensitive))
+            ligne.Prop = u"U"_s;
+        else if (sql.startsWith(u"CREATE INDEX"_s, Qt::CaseInsensitive))
+            ligne.Prop = u"D"_s;
+        else
+            return lignes; // SQLite's own indexes
+        const QString prefixe = Table + u"_"_s;
+        ligne.Nom = Nom.startsWith(prefixe, Qt::CaseInsensitive) ? Nom.mid(prefixe.size()) : QString();
+        QString champs = sql.mid(sql.indexOf(u'(') + 1);
+        if (champs.endsWith(u')'))
+            champs.chop(1);
+        champs.remove(u'"');
+        QStringList noms;
+        for (const QString &element : champs.split(u',')) {
+            const QString e = element.trimmed();
+            const QString nom = e.section(u' ', 0, 0);
+            const QString reste = e.section(u' ', 1).trimmed();
+            noms << SansCrochets(nom);
+            ligne.Tri += reste.compare(u"DESC"_s, Qt::CaseInsensitive) == 0 ? u"D;"_s : u"C;"_s;
+        }
+        ligne.Champs = noms.join(u';');
+        lignes << ligne;
+        return lignes;
+    }
+    if (Type != u"table"_s || !sql.startsWith(u"CREATE TABLE"_s, Qt::CaseInsensitive))
+        return lignes;
+    // The elements of the column list, split at commas outside parentheses.
+    const qsizetype debut = sql.indexOf(u'(');
+    const QString corps = sql.mid(debut + 1, sql.lastIndexOf(u')') - debut - 1);
+    QStringList elements;
+    int profondeur = 0;
+    QString courant;
+    for (const QChar c : corps) {
+        if (c == u'(')
+            ++profondeur;
+        else if (c == u')')
+            --profondeur;
+        if (c == u',' && profondeur == 0) {
+            elements << courant.trimmed();
+            courant.clear();
+        } else {
+            courant += c;
+        }
+    }
+    elements << courant.trimmed();
+    static const QRegularExpression nomContrainte(uR"x(CONSTRAINT\s+"([^"]*)")x"_s,
+                                                  QRegularExpression::CaseInsensitiveOption);
+    for (const QString &element : elements) {
+        const QString haut = element.toUpper();
+        const qsizetype cle = haut.indexOf(u"PRIMARY KEY"_s);
+        if (cle < 0)
+            continue;
+        TLigneIndexCatalogue ligne;
+        ligne.Prop = u"P"_s;
+        if (const auto m = nomContrainte.match(element); m.hasMatch() && m.capturedStart() < cle)
+            ligne.Nom = m.captured(1);
+        if (haut.startsWith(u"CONSTRAINT"_s) || haut.startsWith(u"PRIMARY KEY"_s)) {
+            const qsizetype ouvrante = element.indexOf(u'(', cle);
+            const qsizetype fermante = element.indexOf(u')', ouvrante);
+            QString champs = element.mid(ouvrante + 1, fermante - ouvrante - 1);
+            champs.remove(u"AUTOINCREMENT"_s, Qt::CaseInsensitive).remove(u'"');
+            QStringList noms;
+            for (const QString &c : champs.split(u','))
+                noms << SansCrochets(c.trimmed().section(u' ', 0, 0));
+            ligne.Champs = noms.join(u';');
+            ligne.Tri = QString(u"C;"_s).repeated(noms.size());
+        } else {
+            if (haut.mid(cle).contains(u"AUTOINCREMENT"_s))
+                continue;
+            ligne.Champs = SansCrochets(element.section(u' ', 0, 0)).remove(u'"');
+            ligne.Tri = u"C;"_s;
+        }
+        lignes << ligne;
+    }
+    return lignes;
+}
+
+void TQELMoteurSQLite::RelireCatalogue(const QString &Table)
+{
+    TQELDataBase *base = QELDataBaseReliee;
+    if (!base)
+        return;
+    TSQLiteConnexion &cnx = Connexion();
+    base->SupprimerStructureTable(Table);
+    {
+        TSQLiteRequete colonnes(cnx, u"SELECT name, type, pk FROM pragma_table_info(?)"_s);
+        colonnes.Lier(1, Table);
+        // A column alone as INTEGER PRIMARY KEY is the rowid: SQLite generates its values.
+        int nbCles = 0;
+        QList<std::tuple<QString, QString, bool>> lues;
+        while (colonnes.Suivant()) {
+            lues.append({colonnes.Texte(0), colonnes.Texte(1), colonnes.Entier(2) > 0});
+            nbCles += colonnes.Entier(2) > 0 ? 1 : 0;
+        }
+        for (const auto &[nom, declare, cle] : lues) {
+            int taille = 0;
+            TFieldType type = TypeChampDeclare(declare, taille);
+            if (type == ftWideString)
+                type = ftString;
+            else if (type == ftDate)
+                type = ftDateTime;
+            if (cle && nbCles == 1 && declare.trimmed().compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0)
+                type = ftAutoInc;
+            base->AjouterStructureTable(Table, nom, taille, type, true, false);
+        }
+    }
+    base->SupprimerStructureIndex(Table);
+    TSQLiteRequete catalogue(cnx,
+                             u"select type, name, tbl_name, sql from sqlite_master where tbl_name = ?"_s);
+    catalogue.Lier(1, Table);
+    QList<TLigneIndexCatalogue> lignes;
+    while (catalogue.Suivant())
+        lignes += LireIndexCatalogue(catalogue.Texte(0), catalogue.Texte(1), catalogue.Texte(2),
+                                     catalogue.Texte(3));
+    for (const TLigneIndexCatalogue &l : lignes)
+        base->AjouterStructureIndex(Table, l.Nom, l.Prop, l.Tri, l.Champs);
+}
+
+void TQELMoteurSQLite::Rafraichir()
+{
+    if (FLiteConnection && FLiteConnection->Ouverte() && !BlocTransactionnelActif()) {
+        FLiteConnection->Fermer();
+        Connexion();
+    }
+    while (!ListeTablesModifie.isEmpty()) {
+        RelireCatalogue(ListeTablesModifie.first());
+        ListeTablesModifie.removeFirst();
+    }
+    if (QELDataBaseReliee) {
+        QELDataBaseReliee->SetRafraichirBaseDeDonnees(false);
+        QELDataBaseReliee->SupprimerQELDataSetRelie();
+    }
+}
+
+// --- Reading rows ---
+
+void TQELMoteurSQLite::OuvrirTable(TQELDataSet *QELDataSet)
+{
+    Tracer(u"OuvrirTable"_s);
+    ExecuterSQL(QELDataSet, RequeteSelect(QELDataSet, QString(), false), false, false, false, false);
+}
+
+std::unique_ptr<TSQLiteRequete> TQELMoteurSQLite::CreerSQLiteAlimentation(TQELDataSet *QELDataSet,
+                                                                          QString Texte, bool Adapter,
+                                                                          bool CreerChamps)
+{
+    if (Adapter)
+        AdapterRequeteGeneree(Texte);
+    QElapsedTimer chrono;
+    const bool trace = QELLog::EstActive();
+    if (trace)
+        chrono.start();
+    auto requete = std::make_unique<TSQLiteRequete>(Connexion(), Texte);
+    if (trace) {
+        const qint64 ms = chrono.elapsed();
+        Tracer(u"CreerSQLiteAlimentation (tps ouverture TLiteQuery)"_s,
+               Conversions::Format(u"%.2d s %.3d ms"_s, {int(ms / 1000), int(ms % 1000)}));
+    }
+    if (CreerChamps && QELDataBaseReliee) {
+        for (int c = 0; c < requete->NbColonnes(); ++c) {
+            int taille = 0;
+            const TFieldType type = TypeChampDeclare(requete->TypeDeclare(c), taille);
+            QELDataBaseReliee->CreerChamp(QELDataSet, type, requete->NomColonne(c), requete->NomColonne(c),
+                                          taille, true, false);
+        }
+        QELDataSet->SetChampsPersistantsExiste(false);
+    }
+    return requete;
+}
+
+void TQELMoteurSQLite::CopierLignes(TQELDataSet *QELDataSet, TSQLiteRequete &Requete, bool PremiereLigneLue)
+{
+    // Rows of the store are no user changes: no tracking, no new auto-increment value, no default.
+    const bool ignorerAutoInc = QELDataSet->IgnoreAutoIncPopulation();
+    const bool valeursDefaut = QELDataSet->DefaultValues();
+    const bool alimentation = QELDataSet->EnAlimentation;
+    QELDataSet->SetIgnoreAutoIncPopulation(true);
+    QELDataSet->SetDefaultValues(false);
+    QELDataSet->EnAlimentation = true;
+    struct TRestaurer
+    {
+        TQELDataSet *ds;
+        bool ignorer, defaut, alimentation;
+        ~TRestaurer()
+        {
+            ds->SetIgnoreAutoIncPopulation(ignorer);
+            ds->SetDefaultValues(defaut);
+            ds->EnAlimentation = alimentation;
+        }
+    } restaurer{QELDataSet, ignorerAutoInc, valeursDefaut, alimentation};
+
+    std::vector<std::pair<TField *, int>> correspondances;
+    bool premiere = true;
+    bool ligne = PremiereLigneLue || Requete.Suivant();
+    while (ligne) {
+        if (premiere) {
+            premiere = false;
+            for (int i = 0; i < QELDataSet->FieldCount() && i < NbMaxChamps; ++i) {
+                TField *f = QELDataSet->Fields(i);
+                int colonne = -1;
+                for (int c = 0; c < Requete.NbColonnes() && colonne < 0; ++c)
+                    if (Requete.NomColonne(c).compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+                        colonne = c;
+                if (colonne >= 0 && f->FieldKind() == fkData)
+                    correspondances.emplace_back(f, colonne);
+            }
+        }
+        QELDataSet->Append();
+        for (const auto &[champ, colonne] : correspondances) {
+            try {
+                champ->SetValue(ValeurPourChamp(QELDataSet, champ, Requete.Valeur(colonne)));
+            } catch (const Exception &e) {
+                QELDataSet->Cancel();
+                throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(
+                    Requete.NomColonne(colonne), e.Message()));
+            }
+        }
+        QELDataSet->Post();
+        ligne = Requete.Suivant();
+    }
+}
+
+void TQELMoteurSQLite::RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants)
+{
+    auto requete = CreerSQLiteAlimentation(QELDataSet, FTexteRequete, true, CreerChampsPersistants);
+    if (!QELDataSet->Active())
+        QELDataSet->Open();
+    CopierLignes(QELDataSet, *requete);
+}
+
+QVariant TQELMoteurSQLite::ObtenirValeurChamp(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
+                                              int NoQELDataSetChamp, int NoDataSetChamp)
+{
+    return ValeurPourChamp(QELDataSet, QELDataSet->Fields(NoQELDataSetChamp),
+                           DataSetReference->Fields(NoDataSetChamp)->Value());
+}
+
+bool TQELMoteurSQLite::ChargerEnregistrement(TQELDataSet *QELDataSet, const QString &ChampsIndex,
+                                             const QVariantList &KeyValues)
+{
+    std::lock_guard verrou(SCTransactionSQLiteEnCours);
+    const QStringList champs = ChampsIndex.split(u';', Qt::SkipEmptyParts);
+    QStringList conditions;
+    for (int i = 0; i < champs.size() && i < KeyValues.size(); ++i) {
+        TField *f = QELDataSet->FieldByName(champs.at(i).trimmed());
+        conditions << u"%1=%2"_s.arg(champs.at(i).trimmed(), ValeurVariantSQL(f, KeyValues.at(i), true));
+    }
+    QString texte =
+        u"%1 WHERE %2"_s.arg(RequeteSelect(QELDataSet, QString(), false), conditions.join(u" AND "_s));
+    AdapterRequeteGeneree(texte);
+    TSQLiteRequete requete(Connexion(), texte);
+    if (!requete.Suivant())
+        return false;
+    // One row expected: a second one means the index does not identify a record.
+    if (requete.Suivant())
+        throw TQELDALException(QELDALMsg::Texte(64222));
+    requete.Reinitialiser();
+    if (!QELDataSet->Active())
+        QELDataSet->Open();
+    CopierLignes(QELDataSet, requete);
+    return true;
+}
+
+TDataSet *TQELMoteurSQLite::ObtenirDataSetReference(TQELDataSet *QELDataSet, const QString &ChampsClePrimaire)
+{
+    const QStringList cles = ChampsClePrimaire.split(u';', Qt::SkipEmptyParts);
+    QStringList groupes;
+    for (int n = 1; n <= NbEnregLecture(); ++n) {
+        QStringList conditions;
+        for (const QString &brut : cles) {
+            const QString cle = brut.trimmed();
+            const TField *f = QELDataSet->FindField(cle);
+            // Stored booleans may be 1 or -1 (files of other writers): compared as true or false.
+            if (f && f->DataType() == ftBoolean)
+                conditions << u"(%1<>0)=:%1%2"_s.arg(cle).arg(n);
+            else
+                conditions << u"%1=:%1%2"_s.arg(cle).arg(n);
+        }
+        groupes << u"("_s + conditions.join(u" AND "_s) + u")"_s;
+    }
+    QString texte = RequeteSelect(QELDataSet, QString(), false) + u" WHERE "_s + groupes.join(u" OR "_s);
+    AdapterRequeteGeneree(texte);
+    TSQLiteRequete verification(Connexion(), texte); // prepared now: a bad statement fails here
+    return new TReferenceSQLite(*this, texte);
+}
+
+void TQELMoteurSQLite::RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
+                                                const QString &ChampsClePrimaire,
+                                                const QStringList &ValeurClesPrimaires)
+{
+    std::lock_guard verrou(SCTransactionSQLiteEnCours);
+    auto *reference = dynamic_cast<TReferenceSQLite *>(DataSetReference);
+    if (!reference)
+        throw TQELDALException(QELDALMsg::Formater(64162, {QELDataSet->NomTable()}));
+    const QStringList cles = ChampsClePrimaire.split(u';', Qt::SkipEmptyParts);
+    QMap<QString, QVariant> parametres;
+    for (int n = 1; n <= ValeurClesPrimaires.size(); ++n) {
+        const QStringList valeurs = ValeurClesPrimaires.at(n - 1).split(SeparateurCles);
+        for (int i = 0; i < cles.size(); ++i) {
+            const QString cle = cles.at(i).trimmed();
+            const QString valeur = valeurs.value(i);
+            const TField *f = QELDataSet->FindField(cle);
+            if (f && f->DataType() == ftBoolean)
+                parametres.insert(cle + QString::number(n), valeur.toUpper() == u"VRAI"_s ? 1 : 0);
+            else
+                parametres.insert(cle + QString::number(n), valeur);
+        }
+    }
+    try {
+        reference->Executer(parametres);
+    } catch (const ESQLiteError &) {
+        QELLog::Signaler(u"Erreur récupération d'enregistrements : "_s + reference->Texte);
+        throw TQELDALException(QELDALMsg::Formater(64162, {QELDataSet->NomTable()}));
+    }
+}
+
+void TQELMoteurSQLite::RenseignerTableDetail(TQELDataSet *QELDataSet, const QString &ChampsCle,
+                                             const QVariant &ValeursCle)
+{
+    auto requete = CreerSQLiteAlimentation(QELDataSet, RequeteSelectCle(QELDataSet, ChampsCle, ValeursCle),
+                                           false, false);
+    const bool lectureSeule = QELDataSet->ReadOnly();
+    QELDataSet->SetReadOnly(false);
+    try {
+        if (!QELDataSet->Active())
+            QELDataSet->Open();
+        CopierLignes(QELDataSet, *requete);
+    } catch (...) {
+        QELDataSet->SetReadOnly(lectureSeule);
+        throw;
+    }
+    QELDataSet->SetReadOnly(lectureSeule);
+}
+
+void EnregistrerMoteurSQLite()
+{
+    EnregistrerClasseMoteur(moSQLite, Classe, [](const TParametresMoteur &p) -> TQELDAL * {
+        auto *moteur = new TQELMoteurSQLite();
+        moteur->SetMotDePasse(p.MotDePasse);
+        moteur->SetSource(p.Source);
+        moteur->SetNomBaseDeDonnees(p.NomBase);
+        return moteur;
+    });
+}

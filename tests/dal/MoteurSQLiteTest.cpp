@@ -1,0 +1,360 @@
+#include "base/DateSerial.h"
+#include "dal/QELDALException.h"
+#include "tests/dal/BaseSQLite.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool MessageContient(const std::function<void()> &action, const QString &texte)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(texte)) << e.Message().toStdString();
+        return e.Message().contains(texte);
+    }
+    ADD_FAILURE() << "no exception, expected: " << texte.toStdString();
+    return false;
+}
+
+// An integrity rule over CLIENT.CODE: a new code follows into COMMANDE, a deletion takes the orders.
+// `EchouerApres` makes it fail after its first statement, as a rule meeting a store error would.
+class TRegleCommandes : public TTableIntegriteBase
+{
+public:
+    explicit TRegleCommandes(TQELMoteurSQLite &moteur)
+        : FMoteur(moteur)
+    {}
+    QString IndexTable() const override { return u"CODE"_s; }
+    void Modifier(const QString &Ancienne, const QString &Nouvelle, TTableIntegriteBase *) override
+    {
+        FMoteur.Connexion().Executer(u"UPDATE CLIENT SET CODE = ? WHERE CODE = ?"_s, {Nouvelle, Ancienne});
+        if (EchouerApres)
+            throw TQELDALException(u"règle en échec"_s);
+        FMoteur.Connexion().Executer(u"UPDATE COMMANDE SET CODE_CLIENT = ? WHERE CODE_CLIENT = ?"_s,
+                                     {Nouvelle, Ancienne});
+    }
+    void Supprimer(const QStringList &Cles, TTableIntegriteBase *) override
+    {
+        for (const QString &cle : Cles) {
+            FMoteur.Connexion().Executer(u"DELETE FROM COMMANDE WHERE CODE_CLIENT = ?"_s, {cle});
+            if (EchouerApres)
+                throw TQELDALException(u"règle en échec"_s);
+            FMoteur.Connexion().Executer(u"DELETE FROM CLIENT WHERE CODE = ?"_s, {cle});
+        }
+    }
+    bool EchouerApres = false;
+
+private:
+    TQELMoteurSQLite &FMoteur;
+};
+
+class MoteurSQLiteTest : public BaseSQLite
+{
+protected:
+    // Three clients and two orders of the first.
+    std::unique_ptr<TTableTest> Remplir()
+    {
+        CreerTable(u"CLIENT"_s);
+        CreerTable(u"COMMANDE"_s);
+        auto ds = Ouvrir(u"CLIENT"_s);
+        const struct
+        {
+            QString Code, Nom;
+            QVariant Note;
+        } lignes[] = {
+            {u"C1"_s, u"O'Brien"_s, u"null"_s},
+            {u"C2"_s, u"Dupont  "_s, QVariant()},
+            {u"C3"_s, QString(), u"a\r\nb ; DROP TABLE CLIENT; --"_s},
+        };
+        for (const auto &l : lignes) {
+            ds->Append();
+            ds->FieldByName(u"CODE"_s)->SetAsString(l.Code);
+            ds->FieldByName(u"NOM"_s)->SetAsString(l.Nom);
+            ds->FieldByName(u"NOTE"_s)->SetValue(l.Note);
+            ds->FieldByName(u"NAISSANCE"_s)->SetAsDateTime(DateSerial::EncodeDate(1980, 2, 29));
+            ds->FieldByName(u"SOLDE"_s)->SetAsFloat(-12.5);
+            Poster(*ds);
+        }
+        auto cmd = Ouvrir(u"COMMANDE"_s);
+        for (int n : {1, 2}) {
+            cmd->Append();
+            cmd->FieldByName(u"NUM"_s)->SetAsInteger(n);
+            cmd->FieldByName(u"CODE_CLIENT"_s)->SetAsString(u"C1"_s);
+            Poster(*cmd);
+        }
+        return ds;
+    }
+};
+
+TEST_F(MoteurSQLiteTest, TableFromTheSchemaIsCreatedAndReadBackFromTheCatalogue)
+{
+    EXPECT_FALSE(base->RafraichirBaseDeDonnees());
+    CreerTable(u"CLIENT"_s);
+    EXPECT_TRUE(base->RafraichirBaseDeDonnees());
+    EXPECT_EQ(Lire(u"select sql from sqlite_master where name = 'CLIENT'"_s).toString(),
+              u"CREATE TABLE [CLIENT] (ID INTEGER,CODE VARCHAR(10),NOM VARCHAR(30),NOTE TEXT,ACTIF BIT,"
+              "NAISSANCE DATETIME,SOLDE FLOAT, CONSTRAINT \"PK_CLIENT\" PRIMARY KEY (ID))"_s);
+    EXPECT_EQ(Lire(u"select count(*) from sqlite_master where name in ('CLIENT_IX_CODE', 'CLIENT_IX_NOM')"_s),
+              2);
+    MessageContient([&] { CreerTable(u"CLIENT"_s); }, u"existe déjà"_s);
+
+    // The structure now comes from the catalogue: the schema's rows are replaced.
+    moteur->Rafraichir();
+    EXPECT_FALSE(base->RafraichirBaseDeDonnees());
+    EXPECT_TRUE(moteur->TablesModifiees().isEmpty());
+    EXPECT_EQ(base->ObtenirChampAutoInc(u"CLIENT"_s), u"ID"_s);
+    EXPECT_EQ(base->ObtenirIndexClePrimaire(u"CLIENT"_s), u"PK_CLIENT"_s);
+    TLigneStructure nom;
+    ASSERT_TRUE(base->Structure().TrouverChamp(u"CLIENT"_s, u"NOM"_s, nom));
+    EXPECT_EQ(nom.Type, u"VARCHAR"_s);
+    EXPECT_EQ(nom.Taille, u"30"_s);
+    bool trouve = false;
+    for (const TLigneIndex &ix : base->Structure().LignesIndex(u"CLIENT"_s)) {
+        if (ix.Index == u"IX_NOM"_s) {
+            trouve = true;
+            EXPECT_EQ(ix.Prop, u"D"_s);
+            EXPECT_EQ(ix.Champs, u"NOM;ACTIF"_s);
+            EXPECT_EQ(ix.Tri, u"C;C;"_s);
+        }
+        if (ix.Index == u"IX_CODE"_s) {
+            EXPECT_EQ(ix.Prop, u"U"_s);
+        }
+    }
+    EXPECT_TRUE(trouve);
+}
+
+TEST_F(MoteurSQLiteTest, RecordsAreWrittenEditedAndReadBackWithTheirValues)
+{
+    auto ds = Remplir();
+    // Keys come from the rows this connection inserted.
+    EXPECT_EQ(ds->FieldByName(u"ID"_s)->AsInteger(), 3);
+    EXPECT_EQ(Lire(u"select typeof(NOTE) from CLIENT where CODE = 'C1'"_s), u"text"_s);
+    EXPECT_EQ(Lire(u"select NOTE from CLIENT where CODE = 'C1'"_s), u"null"_s);
+    EXPECT_EQ(Lire(u"select typeof(NOTE) from CLIENT where CODE = 'C2'"_s), u"null"_s);
+    EXPECT_EQ(Lire(u"select NOTE from CLIENT where CODE = 'C3'"_s), u"a\r\nb ; DROP TABLE CLIENT; --"_s);
+    // NOM forbids the empty string: it is stored as NULL.
+    EXPECT_EQ(Lire(u"select typeof(NOM) from CLIENT where CODE = 'C3'"_s), u"null"_s);
+
+    // Edit the second client, delete the first.
+    ASSERT_TRUE(ds->Locate(u"CODE"_s, u"C2"_s));
+    ds->Edit();
+    ds->FieldByName(u"NOM"_s)->SetAsString(u"Durand"_s);
+    ds->FieldByName(u"ACTIF"_s)->SetAsBoolean(false);
+    Poster(*ds);
+    ASSERT_TRUE(ds->Locate(u"CODE"_s, u"C1"_s));
+    moteur->Supprimer(ds.get());
+    ds->Delete();
+
+    auto relu = Ouvrir(u"CLIENT"_s);
+    ASSERT_EQ(relu->RecordCount(), 2);
+    ASSERT_TRUE(relu->Locate(u"CODE"_s, u"C2"_s));
+    EXPECT_EQ(relu->FieldByName(u"NOM"_s)->AsString(), u"Durand"_s);
+    EXPECT_FALSE(relu->FieldByName(u"ACTIF"_s)->AsBoolean());
+    EXPECT_EQ(relu->FieldByName(u"NAISSANCE"_s)->AsDateTime(), DateSerial::EncodeDate(1980, 2, 29));
+    EXPECT_DOUBLE_EQ(relu->FieldByName(u"SOLDE"_s)->AsFloat(), -12.5);
+    EXPECT_TRUE(relu->FieldByName(u"NOTE"_s)->IsNull());
+    ASSERT_TRUE(relu->Locate(u"CODE"_s, u"C3"_s));
+    EXPECT_TRUE(relu->FieldByName(u"ACTIF"_s)->AsBoolean()); // the structure's default VRAI
+    EXPECT_EQ(relu->FieldByName(u"ID"_s)->AsInteger(), 3);
+}
+
+TEST_F(MoteurSQLiteTest, KeyChangeCascadesAndAFailingRuleLeavesTheBaseAsItWas)
+{
+    auto ds = Remplir();
+    TIntegritesBase *regles = TIntegritesBase::Creer(base.get());
+    auto regle = std::make_unique<TRegleCommandes>(*moteur);
+    TRegleCommandes *r = regle.get();
+    regles->Ajouter(u"CLIENT"_s, std::move(regle));
+    ds->SetChampsClePrimaire(u"CODE"_s);
+
+    // A failure in the middle of the block: nothing of it stays, and the block is closed.
+    ASSERT_TRUE(ds->Locate(u"CODE"_s, u"C1"_s));
+    ds->Edit();
+    ds->FieldByName(u"CODE"_s)->SetAsString(u"X1"_s);
+    ds->FieldByName(u"NOM"_s)->SetAsString(u"Autre"_s);
+    r->EchouerApres = true;
+    MessageContient([&] { Poster(*ds); }, u"règle en échec"_s);
+    ds->Cancel();
+    EXPECT_FALSE(moteur->BlocTransactionnelActif());
+    EXPECT_EQ(Lire(u"select count(*) from CLIENT where CODE = 'C1' and NOM = 'O''Brien'"_s), 1);
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE where CODE_CLIENT = 'C1'"_s), 2);
+
+    // The same change goes through: the key follows into the orders and the other field is kept.
+    r->EchouerApres = false;
+    ds->Edit();
+    ds->FieldByName(u"CODE"_s)->SetAsString(u"X1"_s);
+    ds->FieldByName(u"NOM"_s)->SetAsString(u"Autre"_s);
+    Poster(*ds);
+    EXPECT_EQ(Lire(u"select NOM from CLIENT where CODE = 'X1'"_s), u"Autre"_s);
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE where CODE_CLIENT = 'X1'"_s), 2);
+
+    // Deletion through the rule, inside a block the caller opened and then undoes.
+    base->DebutBlocTransactionnel(false);
+    base->SuppressionCascade(ds.get());
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 0);
+    base->AnnulerBlocTransactionnel();
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 2);
+    base->SuppressionCascade(ds.get());
+    EXPECT_EQ(Lire(u"select count(*) from CLIENT where CODE = 'X1'"_s), 0);
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 0);
+
+    // A changed key without its old value is refused before anything is sent.
+    ASSERT_TRUE(ds->Locate(u"CODE"_s, u"C2"_s));
+    ds->Edit();
+    ds->FieldByName(u"CODE"_s)->SetAsString(u"Y2"_s);
+    ds->ListeChampsClePrimaireModifies.clear();
+    MessageContient([&] { Poster(*ds); }, u"Valeur de la clé primaire introuvable !"_s);
+}
+
+TEST_F(MoteurSQLiteTest, TransactionBlocksAreTransactions)
+{
+    auto ds = Remplir();
+    base->DebutBlocTransactionnel(false);
+    MessageContient([&] { base->DebutBlocTransactionnel(false); }, u"Bloc transactionnel est déjà actif !"_s);
+    moteur->ViderTable(u"COMMANDE"_s);
+    base->AnnulerBlocTransactionnel();
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 2);
+    base->DebutBlocTransactionnel(false);
+    moteur->ViderTable(u"COMMANDE"_s);
+    base->FinBlocTransactionnel();
+    EXPECT_FALSE(moteur->BlocTransactionnelActif());
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 0);
+}
+
+TEST_F(MoteurSQLiteTest, JetPrimaryKeyIndexRebuildsAnEmptyTable)
+{
+    moteur->ExecuterSQL(nullptr, u"CREATE TABLE T (A INTEGER, B TEXT(20))"_s, false, true, false, false);
+    moteur->ExecuterSQL(nullptr, u"CREATE INDEX IX_B ON T (B DESC)"_s, false, false, false, false);
+    EXPECT_EQ(Lire(u"select count(*) from sqlite_master where name = 'T_IX_B'"_s), 1);
+    moteur->ExecuterSQL(nullptr, u"CREATE INDEX PK ON T (A) WITH PRIMARY"_s, false, false, false, false);
+    EXPECT_TRUE(Lire(u"select sql from sqlite_master where name = 'T'"_s)
+                    .toString()
+                    .endsWith(u", CONSTRAINT \"PK\" PRIMARY KEY(A))"_s));
+    EXPECT_EQ(Lire(u"select count(*) from sqlite_master where name = 'T_IX_B'"_s), 1);
+    MessageContient(
+        [&] {
+            moteur->ExecuterSQL(nullptr, u"CREATE INDEX PK2 ON T (B) WITH PRIMARY"_s, false, false, false,
+                                false);
+        },
+        u"Impossible de créer l'index primaire"_s);
+    moteur->Connexion().Executer(u"INSERT INTO T VALUES (1, 'x')"_s);
+    moteur->ExecuterSQL(nullptr, u"CREATE TABLE U (A INTEGER)"_s, false, false, false, false);
+    moteur->Connexion().Executer(u"INSERT INTO U VALUES (1)"_s);
+    MessageContient(
+        [&] {
+            moteur->ExecuterSQL(nullptr, u"CREATE INDEX PK ON U (A) WITH PRIMARY"_s, false, false, false,
+                                false);
+        },
+        u"Impossible de créer la clé primaire sur une table non vide"_s);
+
+    // The re-read gives the descending index and the named key.
+    moteur->Rafraichir();
+    bool desc = false, cle = false;
+    for (const TLigneIndex &ix : base->Structure().LignesIndex(u"T"_s)) {
+        desc = desc || (ix.Index == u"IX_B"_s && ix.Tri == u"D;"_s && ix.Prop == u"D"_s);
+        cle = cle || (ix.Index == u"PK"_s && ix.Prop == u"P"_s && ix.Champs == u"A"_s);
+    }
+    EXPECT_TRUE(desc);
+    EXPECT_TRUE(cle);
+}
+
+TEST_F(MoteurSQLiteTest, CatalogueRowsGiveTheStructuresIndexes)
+{
+    struct TCas
+    {
+        QString Type, Nom, Sql, Attendu; // Attendu: "name|prop|tri|fields" per row, ", " between rows
+    } cas[] = {
+        {u"index"_s, u"T_IX"_s, u"CREATE UNIQUE INDEX T_IX ON T (A, B DESC)"_s, u"IX|U|C;D;|A;B"_s},
+        {u"index"_s, u"AUTRE"_s, u"CREATE INDEX AUTRE ON T (\"A\")"_s, u"|D|C;|A"_s},
+        {u"index"_s, u"sqlite_autoindex_T_1"_s, QString(), QString()},
+        {u"table"_s, u"T"_s, u"CREATE TABLE T (A INTEGER, B TEXT, CONSTRAINT \"PK\" PRIMARY KEY (A, B))"_s,
+         u"PK|P|C;C;|A;B"_s},
+        {u"table"_s, u"T"_s, u"CREATE TABLE T (A INTEGER PRIMARY KEY, B TEXT)"_s, u"|P|C;|A"_s},
+        {u"table"_s, u"T"_s, u"CREATE TABLE T (A INTEGER CONSTRAINT \"K\" PRIMARY KEY, B TEXT)"_s,
+         u"K|P|C;|A"_s},
+        {u"table"_s, u"T"_s, u"CREATE TABLE T (A INTEGER PRIMARY KEY AUTOINCREMENT, B TEXT)"_s, QString()},
+    };
+    for (const TCas &c : cas) {
+        QStringList lu;
+        for (const auto &l : TQELMoteurSQLite::LireIndexCatalogue(c.Type, c.Nom, u"T"_s, c.Sql))
+            lu << QStringList{l.Nom, l.Prop, l.Tri, l.Champs}.join(u'|');
+        EXPECT_EQ(lu.join(u", "_s), c.Attendu) << c.Sql.toStdString();
+    }
+}
+
+TEST_F(MoteurSQLiteTest, LookupsByKeyAndPartialLoading)
+{
+    auto ds = Remplir();
+    auto un = Table(u"CLIENT"_s);
+    moteur->RenseignerTableDetail(un.get(), u"CODE"_s, u"C2"_s);
+    ASSERT_EQ(un->RecordCount(), 1);
+    EXPECT_EQ(un->FieldByName(u"NOM"_s)->AsString(), u"Dupont"_s); // trailing blanks dropped
+
+    auto charge = Table(u"CLIENT"_s);
+    EXPECT_TRUE(moteur->ChargerEnregistrement(charge.get(), u"CODE"_s, {u"C1"_s}));
+    EXPECT_EQ(charge->FieldByName(u"NOM"_s)->AsString(), u"O'Brien"_s);
+    EXPECT_FALSE(moteur->ChargerEnregistrement(charge.get(), u"CODE"_s, {u"' OR 1=1 --"_s}));
+    MessageContient([&] { moteur->ChargerEnregistrement(charge.get(), u"ACTIF"_s, {true}); },
+                    u"La requête a renvoyé plus qu'un enregistrement !"_s);
+
+    std::unique_ptr<TDataSet> reference(moteur->ObtenirDataSetReference(ds.get(), u"CODE;ACTIF"_s));
+    auto partiel = Table(u"CLIENT"_s);
+    moteur->RecupererEnregistrements(partiel.get(), reference.get(), u"CODE;ACTIF"_s,
+                                     {u"C1£¤vrai"_s, u"C3£¤VRAI"_s, u"C2£¤FAUX"_s});
+    EXPECT_EQ(reference->RecordCount(), 2); // C2 is active: its key does not match
+    reference->First();
+    const int no = reference->FieldByName(u"NOM"_s)->Index();
+    EXPECT_EQ(moteur->ObtenirValeurChamp(partiel.get(), reference.get(),
+                                         partiel->FieldByName(u"NOM"_s)->Index(), no),
+              QVariant(u"O'Brien"_s));
+}
+
+TEST_F(MoteurSQLiteTest, RefusalsCarryTheirMessages)
+{
+    CreerTable(u"CLIENT"_s);
+    auto ds = Table(u"CLIENT"_s);
+    MessageContient([&] { moteur->Executer(u"SELECT 1"_s); },
+                    u"\"Executer\" - n'est pas géré par le moteur \"TQELMoteurSQLite\" !"_s);
+    MessageContient(
+        [&] { moteur->ExecuterSQL(ds.get(), u"PRAGMA user_version"_s, false, false, false, false); },
+        u"Ordre SQL non reconnu !"_s);
+    TTableTest monnaie(u"M"_s);
+    monnaie.FieldDefs().Add(u"X"_s, ftCurrency);
+    MessageContient([&] { moteur->CreerTable(false, &monnaie, nullptr); },
+                    u"Currency n'est pas un DataType connue !"_s);
+    TTableTest vide(u"V"_s);
+    MessageContient([&] { moteur->CreerTable(false, &vide, nullptr); }, u"Aucun champ n'a été indiqué"_s);
+    MessageContient(
+        [&] { moteur->ExecuterSQL(ds.get(), u"SELECT * FROM ABSENTE"_s, false, false, false, false); },
+        u"ABSENTE"_s);
+
+    // DROP TABLE drops the table it names, never the dataset's own.
+    moteur->ExecuterSQL(nullptr, u"CREATE TABLE AUTRE (A INTEGER)"_s, false, false, false, false);
+    moteur->ExecuterSQL(ds.get(), u"DROP TABLE AUTRE"_s, false, false, false, false);
+    QStringList tables;
+    moteur->ObtenirListeTables(tables);
+    EXPECT_EQ(tables, QStringList{u"CLIENT"_s});
+    moteur->DetruireTable(ds.get());
+    moteur->ObtenirListeTables(tables);
+    EXPECT_TRUE(tables.isEmpty());
+}
+
+TEST(MoteurSQLiteFichierTest, CipheredFileIsRefusedByName)
+{
+    const QString chemin = QDir(TestSupport::ProcessFolder()).filePath(u"chiffree.db"_s);
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2048, '\x17'));
+    f.close();
+    EnregistrerMoteurSQLite();
+    TQELDataBase base;
+    base.SetDatabaseName(chemin);
+    base.CreerMoteur(ClasseMoteur(moSQLite), chemin, u"motdepasse"_s);
+    ASSERT_NE(base.Moteur(), nullptr);
+    MessageContient([&] { base.Open(); }, chemin);
+    EXPECT_FALSE(base.Connected());
+}
+
+} // namespace
