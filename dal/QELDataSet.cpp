@@ -362,23 +362,21 @@ void TQELDataSet::DoAfterRefresh()
     auto apresDefilement = std::move(AfterScroll);
     BeforeScroll = nullptr;
     AfterScroll = nullptr;
-    try {
-        RetrouverEnregistrement();
-    } catch (...) {
+    auto terminer = [&] {
         BeforeScroll = std::move(avantDefilement);
         AfterScroll = std::move(apresDefilement);
         EnableControls();
         Arr = QVariant();
         FinOperationInterne();
         RafraichissementEnCours = false;
+    };
+    try {
+        RetrouverEnregistrement();
+    } catch (...) {
+        terminer();
         throw;
     }
-    BeforeScroll = std::move(avantDefilement);
-    AfterScroll = std::move(apresDefilement);
-    EnableControls();
-    Arr = QVariant();
-    FinOperationInterne();
-    RafraichissementEnCours = false;
+    terminer();
 }
 
 // --- Filters ---
