@@ -1488,8 +1488,9 @@ void TDataSet::DataEvent(TDataEvent event, const void *info)
     }
     if (FDisableCount > 0 || FDataSources.empty())
         return;
-    for (TDataSource *source : std::vector<TDataSource *>(FDataSources))
-        source->DataEvent(event, info);
+    // By position: a source may detach itself while it is told.
+    for (size_t i = 0; i < FDataSources.size(); ++i)
+        FDataSources[i]->DataEvent(event, info);
 }
 
 // --- Master/detail ---

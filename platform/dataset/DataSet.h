@@ -71,6 +71,8 @@ public:
     // Fields created from FieldDefs at opening (no fields existed); they go when the dataset closes.
     bool DefaultFields() const { return FDefaultFields; }
     TFieldDefs &FieldDefs() { return FFieldDefs; }
+    // Index definitions are built at opening, by AddIndex, by SetIndexName (on first use) and by
+    // RebuildIndexes; only built indexes are maintained and checked for unique keys.
     TIndexDefs &IndexDefs() { return FIndexDefs; }
     const TIndexDefs &IndexDefs() const { return FIndexDefs; }
 
