@@ -242,6 +242,7 @@ void TQELBatchMove::DansUnBloc(bool IgnorerRecupChampAuto, F travail)
     } catch (...) {
         // Nothing of a failed run stays in the store, and the destination shows the store again.
         base->AnnulerBlocTransactionnel();
+        base->SupprimerTableIndexEnCache(FDestination->NomTable());
         if (FDestination->Active()) {
             if (FDestination->State() == dsEdit || FDestination->State() == dsInsert)
                 FDestination->Cancel();

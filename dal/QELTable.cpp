@@ -292,6 +292,8 @@ void TQELTable::DoBeforeOpen()
             base->CreerChampsPersistantsTable(this);
         }
         base->AjouterValeursParDefaut(this);
+        // The index definitions exist before the memory table opens on the chosen index.
+        base->AjouterIndex(this, FTableName, true);
         base->AjouterQELDataSetRelie(this);
         TQELDataSet::DoBeforeOpen();
     } catch (...) {
@@ -481,7 +483,9 @@ void TQELTable::CopierCache(TDataSet *cache)
 
 bool TQELTable::AutoriserMiseEnCache()
 {
-    if (Filtered() || MasterSource() || !FSauvEnCache)
+    // A cache is found by the table's key: without key or index fields there is nothing to keep.
+    if (Filtered() || MasterSource() || !FSauvEnCache || ChampsClePrimaire().isEmpty() ||
+        ListeChampsCharges.isEmpty())
         return false;
     TQELDataBase *base = DataBase();
     return base && base->AutoriserCache(FTableName);

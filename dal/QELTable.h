@@ -146,6 +146,8 @@ private:
     void VerifierModeRecherche();
     void VerifierLiaisonMaitreDetail();
     bool ChargerDetail();
+    // The detail fields matched against the master fields.
+    QStringList ChampsDetail() const;
     void RelireEnregistrement(const QString &cle);
     void AjouterEmpreintesMemo();
     bool AUnCache();

@@ -252,6 +252,14 @@ void TQELTable::MasterChanged()
         First();
 }
 
+QStringList TQELTable::ChampsDetail() const
+{
+    QStringList champs = (DetailFields().isEmpty() ? IndexFieldNames() : DetailFields()).split(u';');
+    for (QString &c : champs)
+        c = c.section(u':', 0, 0).trimmed();
+    return champs;
+}
+
 bool TQELTable::ChargerDetail()
 {
     if (!TDataSet::IsEmpty() || FModeChargement == mcComplet || FDesactiverChargementDetail)
@@ -263,9 +271,7 @@ bool TQELTable::ChargerDetail()
     QVariantList valeurs;
     for (const QString &nom : nomsMaitre)
         valeurs << maitre->FieldByName(nom.trimmed())->Value();
-    QStringList champs = (DetailFields().isEmpty() ? IndexFieldNames() : DetailFields()).split(u';');
-    for (QString &c : champs)
-        c = c.section(u':', 0, 0).trimmed();
+    const QStringList champs = ChampsDetail();
     const int avant = OrderCount();
     TDrapeau alimentation(EnAlimentation, true);
     auto evenements = DesactiverEvenements();
@@ -313,9 +319,18 @@ void TQELTable::DoOnNewRecord()
         TQELDataSet::DoOnNewRecord();
     }
     if (TDataSet *maitre = MasterSource() ? MasterSource()->DataSet() : nullptr) {
-        for (const QString &nom : MasterFields().split(u';', Qt::SkipEmptyParts))
-            if (TField *f = FindField(nom.trimmed()); f && maitre->FindField(nom.trimmed()))
-                f->SetValue(maitre->FieldByName(nom.trimmed())->Value());
+        // Each master field fills the detail field of its name, or else the detail field it is
+        // linked to.
+        const QStringList noms = MasterFields().split(u';', Qt::SkipEmptyParts);
+        const QStringList details = ChampsDetail();
+        for (int i = 0; i < noms.size(); ++i) {
+            const QString nom = noms.at(i).trimmed();
+            TField *f = FindField(nom);
+            if (!f && i < details.size())
+                f = FindField(details.at(i));
+            if (f && maitre->FindField(nom))
+                f->SetValue(maitre->FieldByName(nom)->Value());
+        }
     }
 }
 

@@ -1,0 +1,263 @@
+// The table dataset's key search, master/detail reading and write-through, and the integrity rules.
+#include "dal/IntegritesBase.h"
+#include "dal/QELDALException.h"
+#include "dal/QELDALMsg.h"
+#include "dal/TableIntegrite.h"
+#include "platform/dataset/DataSource.h"
+#include "tests/dal/BaseTables.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TableEcriture : public BaseTables
+{
+protected:
+    void SetUp() override
+    {
+        BaseTables::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        CreerTables({u"ARTICLE"_s, u"LIGNE"_s, u"SOUS_LIGNE"_s});
+        RemplirArticles(5);
+        Executer(u"INSERT INTO LIGNE (NUM, CODE_ARTICLE, QTE, TEXTE) VALUES (1, 'A0001', 10, 'a'), "
+                 u"(2, 'A0001', 20, 'b'), (3, 'A0002', 30, 'c'), (4, 'A0003', 40, 'd')"_s);
+        Executer(u"INSERT INTO SOUS_LIGNE (ID_SOUS, NUM_LIGNE) VALUES (1, 1), (2, 1), (3, 3)"_s);
+    }
+};
+
+TEST_P(TableEcriture, RechercheParCle)
+{
+    auto t = Table(u"ARTICLE"_s);
+    EXPECT_MESSAGE_DAL(t->FindKey({1}), QELDALMsg::Texte(64183));
+    t->Open();
+
+    // Without an index of its own the table searches by its primary key, and keeps its order.
+    EXPECT_TRUE(t->FindKey({4}));
+    EXPECT_EQ(t->FieldByName(u"LIBELLE"_s)->AsString(), u"Article 4"_s);
+    EXPECT_TRUE(t->IndexName().isEmpty());
+    int defilements = 0;
+    t->AfterScroll = [&](TDataSet *) { ++defilements; };
+    EXPECT_TRUE(t->FindKey({4}));
+    EXPECT_EQ(defilements, 1);
+    EXPECT_FALSE(t->FindKey({42}));
+    EXPECT_MESSAGE_DAL(t->FindKey({4, 5}), QELDALMsg::Texte(64179));
+
+    t->SetIndexName(u"IX_CODE"_s);
+    EXPECT_TRUE(t->FindKey({u"A0002"_s}));
+    EXPECT_EQ(t->FieldByName(u"ID"_s)->AsInteger(), 2);
+
+    // A failed search on a field read only on demand is no answer: it is refused.
+    EXPECT_TRUE(t->Locate(u"CODE"_s, u"A0005"_s));
+    EXPECT_MESSAGE_DAL(t->Locate(u"LIBELLE"_s, u"Article 9"_s), QELDALMsg::Texte(64211));
+
+    // Fewer values than the index has fields: a search on the leading fields.
+    auto lignes = Table(u"LIGNE"_s);
+    lignes->SetIndexName(u"IX_ARTICLE"_s);
+    lignes->Open();
+    EXPECT_TRUE(lignes->FindKey({u"A0002"_s}));
+    EXPECT_EQ(lignes->FieldByName(u"NUM"_s)->AsInteger(), 3);
+    EXPECT_TRUE(lignes->FindKey({u"A0001"_s, 2}));
+    EXPECT_EQ(lignes->FieldByName(u"TEXTE"_s)->AsString(), u"b"_s);
+}
+
+TEST_P(TableEcriture, MaitreDetailLitLesLignesDuMaitreCourant)
+{
+    auto articles = Table(u"ARTICLE"_s, mcComplet);
+    articles->Open();
+    TDataSource source;
+    source.SetDataSet(articles.get());
+    auto lignes = Table(u"LIGNE"_s);
+    lignes->SetIndexName(u"IX_ARTICLE"_s);
+    lignes->SetMasterSource(&source);
+    lignes->SetMasterFields(u"CODE"_s);
+    EXPECT_FALSE(lignes->SauvEnCache());
+    EXPECT_MESSAGE_DAL(lignes->SetModeChargement(mcRecherche), QELDALMsg::Texte(64221));
+    lignes->Open();
+
+    EXPECT_EQ(lignes->RecordCount(), 2);
+    articles->Next();
+    EXPECT_EQ(lignes->RecordCount(), 1);
+    EXPECT_EQ(lignes->FieldByName(u"TEXTE"_s)->AsString(), u"c"_s);
+    articles->Next();
+    articles->Next();
+    EXPECT_EQ(lignes->RecordCount(), 0);
+    articles->First();
+    EXPECT_EQ(lignes->RecordCount(), 2);
+
+    // A new detail record takes the master's value, and reaches the store.
+    lignes->Append();
+    EXPECT_EQ(lignes->FieldByName(u"CODE_ARTICLE"_s)->AsString(), u"A0001"_s);
+    lignes->FieldByName(u"NUM"_s)->SetAsInteger(9);
+    lignes->Post();
+    EXPECT_EQ(lignes->RecordCount(), 3);
+    EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 9, u"CODE_ARTICLE"_s).toString(), u"A0001"_s);
+}
+
+TEST_P(TableEcriture, InsertionAutoIncModificationMemoSuppression)
+{
+    auto t = Table(u"ARTICLE"_s);
+    t->Open();
+    t->Append();
+    t->FieldByName(u"CODE"_s)->SetAsString(u"N1"_s);
+    t->FieldByName(u"LIBELLE"_s)->SetAsString(u"Nouveau"_s);
+    t->Post();
+    // The store's value, in the record as soon as it is posted.
+    const QVariant id = t->FieldByName(u"ID"_s)->Value();
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(id.toInt(), 6);
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"CODE"_s, u"N1"_s, u"ID"_s).toInt(), 6);
+
+    // Only the memo changes: its digest tells, and the change is sent.
+    ASSERT_TRUE(t->FindKey({2}));
+    t->Edit();
+    t->FieldByName(u"NOTE"_s)->SetAsString(u"Une note\r\nsur deux lignes"_s);
+    t->Post();
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 2, u"NOTE"_s).toString(), u"Une note\r\nsur deux lignes"_s);
+
+    t->Edit();
+    t->FieldByName(u"LIBELLE"_s)->SetAsString(u"O'Brien \\ \"cité\""_s);
+    t->Post();
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 2, u"LIBELLE"_s).toString(), u"O'Brien \\ \"cité\""_s);
+
+    ASSERT_TRUE(t->FindKey({3}));
+    t->Delete();
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 3, u"LIBELLE"_s).toString(), u"<absent>"_s);
+    EXPECT_EQ(t->RecordCount(), 5);
+}
+
+TEST_P(TableEcriture, DeuxConnexionsSurLaMemeLigne)
+{
+    auto autreBase = Connexion();
+    auto a = Table(u"ARTICLE"_s);
+    auto b = Table(u"ARTICLE"_s, mcPartiel, autreBase.get());
+    a->Open();
+    b->Open();
+    ASSERT_TRUE(a->FindKey({3}));
+    ASSERT_TRUE(b->FindKey({3}));
+    EXPECT_EQ(a->FieldByName(u"LIBELLE"_s)->AsString(), u"Article 3"_s);
+
+    // B changes the row: A sees B's values as its edit begins, and its own change keeps them.
+    b->Edit();
+    b->FieldByName(u"LIBELLE"_s)->SetAsString(u"Par B"_s);
+    b->FieldByName(u"NOTE"_s)->SetAsString(u"Note de B"_s);
+    b->Post();
+    a->Edit();
+    EXPECT_EQ(a->FieldByName(u"LIBELLE"_s)->AsString(), u"Par B"_s);
+    EXPECT_EQ(a->FieldByName(u"NOTE"_s)->AsString(), u"Note de B"_s);
+    a->FieldByName(u"PRIX"_s)->SetAsFloat(9.5);
+    a->Post();
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 3, u"LIBELLE"_s).toString(), u"Par B"_s);
+    EXPECT_DOUBLE_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 3, u"PRIX"_s).toDouble(), 9.5);
+
+    // B deletes it: A's edit is refused before anything is typed, and A stays usable.
+    ASSERT_TRUE(b->FindKey({3}));
+    b->Delete();
+    EXPECT_MESSAGE_DAL(a->Edit(), QELDALMsg::Formater(64176, {u"ARTICLE"_s}));
+    EXPECT_EQ(a->State(), dsBrowse);
+    EXPECT_FALSE(a->OperationInterneEnCours());
+    ASSERT_TRUE(a->FindKey({4}));
+    a->Edit();
+    a->FieldByName(u"LIBELLE"_s)->SetAsString(u"Encore"_s);
+    a->Post();
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 4, u"LIBELLE"_s).toString(), u"Encore"_s);
+
+    // Without re-reading, the edit shows what memory holds.
+    ASSERT_TRUE(b->FindKey({5}));
+    b->Edit();
+    b->FieldByName(u"LIBELLE"_s)->SetAsString(u"B encore"_s);
+    b->Post();
+    ASSERT_TRUE(a->FindKey({5}));
+    a->EditAsync();
+    EXPECT_EQ(a->FieldByName(u"LIBELLE"_s)->AsString(), u"Article 5"_s);
+    a->Cancel();
+}
+
+// Rules: a LIGNE's key NUM is referred to by SOUS_LIGNE.NUM_LIGNE; an ARTICLE's CODE by LIGNE.CODE_ARTICLE.
+class Regles
+{
+public:
+    explicit Regles(TQELDataBase *base)
+    {
+        const QString nom = base->DatabaseName();
+        sousLignes = std::make_unique<TTableIntegrite>(nom, u"SOUS_LIGNE"_s, u"ID_SOUS"_s, u"NUM_LIGNE"_s,
+                                                       std::vector<TFieldType>{ftInteger},
+                                                       std::vector<TTableIntegrite *>{});
+        lignes = std::make_unique<TTableIntegrite>(nom, u"LIGNE"_s, u"NUM"_s, u"CODE_ARTICLE"_s,
+                                                   std::vector<TFieldType>{ftInteger},
+                                                   std::vector<TTableIntegrite *>{sousLignes.get()});
+        TIntegritesBase *regles = TIntegritesBase::Creer(base);
+        auto ligne = std::make_unique<TTableIntegrite>(nom, u"LIGNE"_s, u"NUM"_s, QString(),
+                                                       std::vector<TFieldType>{ftInteger},
+                                                       std::vector<TTableIntegrite *>{sousLignes.get()});
+        racineLigne = ligne.get();
+        regles->Ajouter(u"LIGNE"_s, std::move(ligne));
+        auto article = std::make_unique<TTableIntegrite>(nom, u"ARTICLE"_s, u"CODE"_s, QString(),
+                                                         std::vector<TFieldType>{ftString},
+                                                         std::vector<TTableIntegrite *>{lignes.get()});
+        racineArticle = article.get();
+        regles->Ajouter(u"ARTICLE"_s, std::move(article));
+    }
+    std::unique_ptr<TTableIntegrite> sousLignes, lignes;
+    TTableIntegrite *racineLigne = nullptr;
+    TTableIntegrite *racineArticle = nullptr;
+};
+
+TEST_P(TableEcriture, CascadesDeSuppressionEtDeCle)
+{
+    Regles regles(base.get());
+    auto lignes = Table(u"LIGNE"_s);
+    lignes->Open();
+
+    // Deleting line 1 deletes its sub-lines first.
+    ASSERT_TRUE(lignes->FindKey({1}));
+    lignes->Delete();
+    EXPECT_EQ(Stocke(u"SOUS_LIGNE"_s, u"ID_SOUS"_s, 1, u"NUM_LIGNE"_s).toString(), u"<absent>"_s);
+    EXPECT_EQ(Stocke(u"SOUS_LIGNE"_s, u"ID_SOUS"_s, 2, u"NUM_LIGNE"_s).toString(), u"<absent>"_s);
+    EXPECT_EQ(Stocke(u"SOUS_LIGNE"_s, u"ID_SOUS"_s, 3, u"NUM_LIGNE"_s).toInt(), 3);
+    EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 1, u"TEXTE"_s).toString(), u"<absent>"_s);
+
+    // A new key reaches the referring rows.
+    ASSERT_TRUE(lignes->FindKey({3}));
+    lignes->Edit();
+    lignes->FieldByName(u"NUM"_s)->SetAsInteger(33);
+    lignes->Post();
+    EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 33, u"TEXTE"_s).toString(), u"c"_s);
+    EXPECT_EQ(Stocke(u"SOUS_LIGNE"_s, u"ID_SOUS"_s, 3, u"NUM_LIGNE"_s).toInt(), 33);
+    EXPECT_FALSE(base->Moteur()->BlocTransactionnelActif());
+}
+
+TEST_P(TableEcriture, CascadeSurDeuxNiveauxEtValeursPiegees)
+{
+    Regles regles(base.get());
+    // Values that would end a literal or escape its end are data, not SQL.
+    const QString piege = u"Z'\\"_s;
+    Executer(u"INSERT INTO LIGNE (NUM, CODE_ARTICLE, QTE, TEXTE) VALUES (7, 'Z''\\', 1, 'p')"_s);
+    Executer(u"INSERT INTO SOUS_LIGNE (ID_SOUS, NUM_LIGNE) VALUES (7, 7)"_s);
+    ASSERT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 7, u"CODE_ARTICLE"_s).toString(), piege);
+
+    regles.racineArticle->Supprimer({piege}, nullptr);
+    EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 7, u"TEXTE"_s).toString(), u"<absent>"_s);
+    EXPECT_EQ(Stocke(u"SOUS_LIGNE"_s, u"ID_SOUS"_s, 7, u"NUM_LIGNE"_s).toString(), u"<absent>"_s);
+    EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 4, u"TEXTE"_s).toString(), u"d"_s);
+
+    // Deleting article A0001 reaches its lines and, through each line's keys, their sub-lines.
+    regles.racineArticle->Supprimer({u"A0001"_s}, nullptr);
+    EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 2, u"TEXTE"_s).toString(), u"<absent>"_s);
+    EXPECT_EQ(Stocke(u"SOUS_LIGNE"_s, u"ID_SOUS"_s, 1, u"NUM_LIGNE"_s).toString(), u"<absent>"_s);
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"CODE"_s, u"A0001"_s, u"ID"_s).toString(), u"<absent>"_s);
+
+    // A key change is passed one level down, with the referring field's own name.
+    regles.racineArticle->Modifier(u"A0002"_s, piege, nullptr);
+    EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 3, u"CODE_ARTICLE"_s).toString(), piege);
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 2, u"CODE"_s).toString(), piege);
+    EXPECT_THROW(regles.racineArticle->Modifier(u"A0003"_s, u"A£¤B"_s, nullptr), Exception);
+
+    // A key that is not what its type claims never reaches the statement.
+    EXPECT_THROW(regles.racineLigne->Supprimer({u"1 OR 1=1"_s}, nullptr), Exception);
+    EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 4, u"TEXTE"_s).toString(), u"d"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moteurs, TableEcriture, ::testing::Values(moSQLite, moMySQL), NomGenre);
+
+} // namespace
