@@ -307,8 +307,10 @@ void TQELTable::DoBeforeOpen()
 
 void TQELTable::DoAfterOpen()
 {
-    if (FTableChargee)
+    if (FTableChargee) {
+        FinOperationInterne();
         return;
+    }
     try {
         FOuvertureDifferee = FastOpenEnCours && !AfterOpen;
         if (!FOuvertureDifferee) {

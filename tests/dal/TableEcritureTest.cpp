@@ -41,6 +41,11 @@ TEST_P(TableEcriture, RechercheParCle)
     EXPECT_TRUE(t->FindKey({4}));
     EXPECT_EQ(defilements, 1);
     EXPECT_FALSE(t->FindKey({42}));
+    // A row another connection added is found once the table is read again.
+    Executer(u"INSERT INTO ARTICLE (ID, CODE, LIBELLE) VALUES (42, 'A0042', 'Article 42')"_s);
+    EXPECT_FALSE(t->FindKey({42}, false));
+    EXPECT_TRUE(t->FindKey({42}, true));
+    EXPECT_EQ(t->FieldByName(u"LIBELLE"_s)->AsString(), u"Article 42"_s);
     EXPECT_MESSAGE_DAL(t->FindKey({4, 5}), QELDALMsg::Texte(64179));
 
     t->SetIndexName(u"IX_CODE"_s);
