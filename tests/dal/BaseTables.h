@@ -118,9 +118,18 @@ protected:
         return t;
     }
 
-    // Creates the stored tables from the structure.
+    // Creates the stored tables: from the structure on SQLite; the MySQL engine creates no tables,
+    // there they come from tests/data/dal/tables_mysql.sql.
     void CreerTables(const QStringList &tables)
     {
+        if (GetParam() == moMySQL) {
+            TMariaDBConnexion cnx;
+            cnx.Connecter(serveur->Parametres());
+            QFile script(TestSupport::DataFile(QStringLiteral("dal/tables_mysql.sql")));
+            ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+            cnx.Executer(QString::fromUtf8(script.readAll()));
+            return;
+        }
         for (const QString &nom : tables) {
             TQELTable t;
             t.SetDataBase(base.get());

@@ -173,6 +173,8 @@ TEST_P(BatchMove, SuppressionEtCopie)
     batch.Execute();
     EXPECT_EQ(Stocke(u"COPIE"_s, u"ID"_s, 1, u"CODE"_s).toString(), u"<absent>"_s);
 
+    if (GetParam() == moMySQL)
+        GTEST_SKIP() << "the MySQL engine creates no tables";
     auto copie = Table(u"COPIE_ARTICLE"_s, mcComplet);
     copie->BatchMove(source.get(), batCopy);
     EXPECT_EQ(Stocke(u"COPIE_ARTICLE"_s, u"ID"_s, 5, u"LIBELLE"_s).toString(), u"Article 5"_s);
