@@ -326,13 +326,19 @@ void TQELBatchMove::ExecuterMiseAJour()
     });
 }
 
+void TQELBatchMove::CalculerMappage()
+{
+    // Every source field is matched at the first record of a run, whichever way it is written.
+    if (MappageActif)
+        return;
+    MappageChampExiste.assign(FSource->FieldCount(), false);
+    for (int i = 0; i < FSource->FieldCount(); ++i)
+        MappageChampExiste[i] = FDestination->FindField(FSource->Fields(i)->FieldName()) != nullptr;
+}
+
 void TQELBatchMove::AjouterEnregistrement()
 {
-    if (!MappageActif) {
-        MappageChampExiste.assign(FSource->FieldCount(), false);
-        for (int i = 0; i < FSource->FieldCount(); ++i)
-            MappageChampExiste[i] = FDestination->FindField(FSource->Fields(i)->FieldName()) != nullptr;
-    }
+    CalculerMappage();
     FDestination->Append();
     for (int i = 0; i < FSource->FieldCount(); ++i) {
         TField *champ = FSource->Fields(i);
@@ -347,11 +353,7 @@ void TQELBatchMove::AjouterEnregistrement()
 
 void TQELBatchMove::ModifierEnregistrement(const QStringList &ChampsCle)
 {
-    if (!MappageActif) {
-        MappageChampExiste.assign(FSource->FieldCount(), false);
-        for (int i = 0; i < FSource->FieldCount(); ++i)
-            MappageChampExiste[i] = FDestination->FindField(FSource->Fields(i)->FieldName()) != nullptr;
-    }
+    CalculerMappage();
     FDestination->Edit();
     for (int i = 0; i < FSource->FieldCount(); ++i) {
         TField *champ = FSource->Fields(i);

@@ -63,6 +63,7 @@ private:
     void VerifierIndexDestination();
     void ExecuterAjout();
     void ExecuterMiseAJour();
+    void CalculerMappage();
     void AjouterEnregistrement();
     void ModifierEnregistrement(const QStringList &ChampsCle);
     QVariant ValeurCle(TField *Champ);
