@@ -158,4 +158,42 @@ bool EstEntier(const QString &texte)
     return true;
 }
 
+QString RemplacerParametres(const QString &texte, const QList<QPair<QString, QString>> &valeurs)
+{
+    const auto estNom = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    const QString masque = Masque(texte);
+    QString resultat;
+    resultat.reserve(texte.size());
+    qsizetype i = 0;
+    while (i < texte.size()) {
+        if (masque.at(i) != u':') {
+            resultat += texte.at(i++);
+            continue;
+        }
+        if (i + 1 < texte.size() && masque.at(i + 1) == u':') {
+            resultat += texte.mid(i, 2);
+            i += 2;
+            continue;
+        }
+        // A colon right after a name character ("12:30") is plain text.
+        if (i > 0 && estNom(masque.at(i - 1))) {
+            resultat += texte.at(i++);
+            continue;
+        }
+        qsizetype fin = i + 1;
+        while (fin < texte.size() && estNom(masque.at(fin)))
+            ++fin;
+        const QString nom = texte.mid(i + 1, fin - i - 1);
+        const QString *remplacement = nullptr;
+        for (const auto &v : valeurs)
+            if (!nom.isEmpty() && v.first.compare(nom, Qt::CaseInsensitive) == 0) {
+                remplacement = &v.second;
+                break;
+            }
+        resultat += remplacement ? *remplacement : texte.mid(i, fin - i);
+        i = fin;
+    }
+    return resultat;
+}
+
 } // namespace TexteSQL

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,12 @@ QString Ordre(const QString &requete);
 // Every DATEVALUE('dd/mm/yyyy') becomes DATESERIAL(yyyy,mm,dd). A part of the date text that is not
 // a whole number is carried as a quoted literal: the text of a literal never becomes SQL code.
 void RemplacerDateValue(QString &requete);
+
+// Replaces each parameter ":NOM" met outside literals by the text given for its name (names compared
+// without regard to case). A parameter is a whole name of letters, digits and "_": ":ID" never
+// touches ":IDX". Names without a text are left as they stand; "::" and a colon right after a
+// name character ("12:30") are no parameters.
+QString RemplacerParametres(const QString &texte, const QList<QPair<QString, QString>> &valeurs);
 
 // True when `texte` is a whole number in decimal digits, with an optional sign.
 bool EstEntier(const QString &texte);

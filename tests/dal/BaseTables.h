@@ -5,6 +5,7 @@
 #include "base/QELLog.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELTable.h"
+#include "dal/engines/QELMoteurMySQL.h"
 #include "dal/engines/QELMoteurSQLite.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/TestSupport.h"
@@ -72,6 +73,7 @@ protected:
     void SetUp() override
     {
         EnregistrerMoteurSQLite();
+        EnregistrerMoteurMySQL();
         if (GetParam() == moMySQL) {
             if (!ClasseMoteur(moMySQL)->Creer)
                 GTEST_SKIP() << "the MySQL engine is not built in";

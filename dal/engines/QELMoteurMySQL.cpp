@@ -1,0 +1,898 @@
+#include "dal/engines/QELMoteurMySQL.h"
+
+#include "base/Currency.h"
+#include "base/DateSerial.h"
+#include "base/QELChaine.h"
+#include "base/QELLog.h"
+#include "dal/QELDALException.h"
+#include "dal/QELDALMsg.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELDataSet.h"
+#include "dal/engines/QELAdaptationSQL.h"
+#include "dal/engines/TexteSQL.h"
+#include "platform/dataset/Field.h"
+#include "platform/dataset/QELValSQL.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Classe = u"TQELMoteurMySQL"_s;
+const QString SeparateurCles = u"£¤"_s;
+constexpr int MaxRequetesParLot = 300;
+constexpr qsizetype MaxCaracteresParLot = 4194304;
+// A row copied into a dataset maps at most this many fields.
+constexpr int NbMaxChamps = 1024;
+
+void Tracer(const QString &operation, const QString &texte = QString())
+{
+    QELLog::Ecrire(Classe + u"."_s + operation, texte);
+}
+
+bool EstDate(TFieldType type)
+{
+    return type == ftDate || type == ftDateTime || type == ftTime;
+}
+
+bool EstEntier(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftLargeint ||
+           type == ftAutoInc;
+}
+
+// Trailing blanks of a text field go, unless the field or the dataset keeps them or the text is a
+// single blank.
+QString SansBlancsFinaux(TQELDataSet *ds, const TField *champ, const QString &texte)
+{
+    if (champ->Size() <= 1 || texte == u" "_s || !texte.endsWith(u' ') || ds->IgnorerTrimRight() ||
+        ds->IgnorerTrimRightSurChamp(champ->FieldName()))
+        return texte;
+    qsizetype fin = texte.size();
+    while (fin > 0 && texte.at(fin - 1) == u' ')
+        --fin;
+    return texte.left(fin);
+}
+
+// The value of a column for a dataset field of the given type.
+QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, const TMariaDBResultat &r, int colonne)
+{
+    if (r.EstNull(colonne))
+        return {};
+    const TMariaDBColonne &c = r.Colonne(colonne);
+    const TFieldType type = champ->DataType();
+    if (type == c.Type || (EstEntier(type) && EstEntier(c.Type)) || (EstDate(type) && EstDate(c.Type))) {
+        QVariant v = r.Valeur(colonne);
+        if (type == ftString || type == ftWideString)
+            return SansBlancsFinaux(ds, champ, v.toString());
+        return v;
+    }
+    const QString texte = r.Texte(colonne);
+    switch (type) {
+    case ftBoolean: {
+        bool ok = false;
+        const qint64 n = texte.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(u"\"%1\" n'est pas une valeur booléenne correcte"_s.arg(texte));
+        return n != 0;
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        TDateTime d = 0;
+        if (!LireDateHeureMariaDB(texte, d))
+            throw EConvertError(u"\"%1\" n'est pas une date correcte"_s.arg(texte));
+        return d;
+    }
+    case ftString:
+    case ftWideString:
+        return SansBlancsFinaux(ds, champ, texte);
+    case ftBlob:
+        return r.Brut(colonne);
+    default:
+        // Numbers read with a point whatever the display settings; the field converts the rest.
+        if (type == ftFloat || type == ftCurrency || type == ftBCD || EstEntier(type)) {
+            bool ok = false;
+            const double n = texte.trimmed().toDouble(&ok);
+            if (ok)
+                return EstEntier(type) ? QVariant(qint64(n)) : QVariant(n);
+        }
+        return texte;
+    }
+}
+
+// A dataset over the rows of a table found by key: each reading builds one statement with a group
+// of key literals per record wanted.
+class TReferenceMySQL : public TDataSet
+{
+public:
+    TReferenceMySQL(TQELMoteurMySQL &moteur, const QString &select, const QStringList &cles)
+        : FMoteur(moteur)
+        , Select(select)
+        , Cles(cles)
+    {}
+    QString ClassName() const override { return QStringLiteral("TMySQLQuery"); }
+
+    // groupes: per record, one literal per key field.
+    void Executer(const QList<QStringList> &groupes)
+    {
+        Close();
+        QStringList conditions;
+        for (const QStringList &valeurs : groupes) {
+            QStringList egalites;
+            for (int i = 0; i < Cles.size(); ++i)
+                egalites << u"%1=%2"_s.arg(Cles.at(i), valeurs.value(i, u"NULL"_s));
+            conditions << u"("_s + egalites.join(u" AND "_s) + u")"_s;
+        }
+        // Without values nothing matches.
+        const QString texte =
+            Select + u" WHERE "_s + (conditions.isEmpty() ? u"1=0"_s : conditions.join(u" OR "_s));
+        TMariaDBResultat r(*FMoteur.MySQLDataBase(), texte, true);
+        if (FieldCount() == 0) {
+            for (int c = 0; c < r.NbColonnes(); ++c) {
+                const TMariaDBColonne &col = r.Colonne(c);
+                AddField(CreateFieldOfType(col.Type == ftString && col.Taille == 0 ? ftMemo : col.Type,
+                                           col.Nom, col.Type == ftString ? col.Taille : 0));
+            }
+        }
+        Open();
+        SetDefaultValues(false);
+        while (r.Suivant()) {
+            Append();
+            for (int c = 0; c < r.NbColonnes() && c < FieldCount(); ++c)
+                Fields(c)->SetValue(r.Valeur(c));
+            Post();
+        }
+        SetDefaultValues(true);
+        First();
+    }
+
+    TQELMoteurMySQL &FMoteur;
+    QString Select;
+    QStringList Cles;
+};
+
+} // namespace
+
+// --- Construction and session ---
+
+TQELMoteurMySQL::TQELMoteurMySQL(TComponent *owner)
+    : TQELDAL(owner)
+{
+    SetNbEnregLecture(50);
+}
+
+TQELMoteurMySQL::~TQELMoteurMySQL()
+{
+    try {
+        FermerConnexion();
+    } catch (const std::exception &) {
+        // Already written to the log when the exception was built.
+    }
+}
+
+TMariaDBParametres TQELMoteurMySQL::ParametresSession(bool avecBase) const
+{
+    TMariaDBParametres p;
+    p.Hote = FHost;
+    p.Port = FPort == 0 ? 3306 : FPort;
+    p.Utilisateur = FNomUtilisateur;
+    p.MotDePasse = FMotDePasse;
+    if (avecBase)
+        p.Base = FNomBaseDeDonnees;
+    return p;
+}
+
+std::shared_ptr<TMariaDBConnexion> TQELMoteurMySQL::MySQLDataBase()
+{
+    if (FMySQLDataBase && FMySQLDataBase->Connectee() &&
+        FMySQLDataBase->Parametres().Base == FNomBaseDeDonnees)
+        return FMySQLDataBase;
+    if (FMySQLDataBase && !Createur && FMySQLDataBase->Connectee())
+        return FMySQLDataBase; // another engine's session, on its own schema
+    if (FMySQLDataBase && FMySQLDataBase->TransactionEnCours())
+        throw TQELDALException(
+            u"La connexion au serveur de données a été perdue pendant un bloc transactionnel !"_s);
+    // The session of another schema, or a lost one, is let go; a new one is made.
+    auto connexion = std::make_shared<TMariaDBConnexion>();
+    connexion->Connecter(ParametresSession(true));
+    FMySQLDataBase = std::move(connexion);
+    Createur = true;
+    return FMySQLDataBase;
+}
+
+TMariaDBConnexion &TQELMoteurMySQL::Connexion()
+{
+    return *MySQLDataBase();
+}
+
+void TQELMoteurMySQL::SetMySQLDataBase(std::shared_ptr<TMariaDBConnexion> connexion)
+{
+    FMySQLDataBase = std::move(connexion);
+    Createur = false;
+}
+
+void TQELMoteurMySQL::OuvrirConnexion()
+{
+    Connexion();
+    FTexteRequete.clear();
+}
+
+void TQELMoteurMySQL::FermerConnexion()
+{
+    FTexteRequete.clear();
+    int perdues = 0;
+    if (BlocTransactionnelActif()) {
+        perdues = int(ListeTransactions.size());
+        AbandonnerBloc();
+    }
+    FMySQLDataBase.reset();
+    Createur = false;
+    if (perdues > 0)
+        throw TQELDALException(QELDALMsg::Formater(
+            64197, {QELDataBaseReliee ? QELDataBaseReliee->DatabaseName() : FNomBaseDeDonnees, perdues}));
+}
+
+void TQELMoteurMySQL::Rafraichir()
+{
+    if (!FMySQLDataBase)
+        return;
+    if (Createur) {
+        FMySQLDataBase->Deconnecter();
+        FMySQLDataBase->Connecter(ParametresSession(true));
+    }
+}
+
+bool TQELMoteurMySQL::BaseDeDonneesExiste(const QString &NomBase)
+{
+    QStringList liste;
+    return Executer(u"SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = %1"_s.arg(
+                        LitteralValeur(NomBase)),
+                    liste) > 0;
+}
+
+void TQELMoteurMySQL::ObtenirListeTables(QStringList &Liste)
+{
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    Liste = cnx.Tables(cnx.Parametres().Base.toLower());
+}
+
+int TQELMoteurMySQL::Executer(const QString &Requete)
+{
+    Tracer(u"Executer"_s, Requete);
+    QString requete = Requete;
+    AdapterRequete(requete);
+    TMariaDBConnexion hors;
+    hors.Connecter(ParametresSession(false));
+    return int(hors.Executer(requete));
+}
+
+int TQELMoteurMySQL::Executer(const QString &Requete, QStringList &Liste)
+{
+    Tracer(u"Executer"_s, Requete);
+    QString requete = Requete;
+    AdapterRequete(requete);
+    TMariaDBConnexion hors;
+    hors.Connecter(ParametresSession(false));
+    TMariaDBResultat r(hors, requete, true);
+    int n = 0;
+    while (r.Suivant()) {
+        QStringList valeurs;
+        for (int c = 0; c < r.NbColonnes(); ++c)
+            valeurs << r.Texte(c);
+        Liste << valeurs.join(SeparateurCles);
+        ++n;
+    }
+    return n;
+}
+
+// --- Dialect ---
+
+void TQELMoteurMySQL::AdapterRequete(QString &Requete)
+{
+    AdapterRequeteMySQL(Requete, true);
+}
+
+void TQELMoteurMySQL::AdapterRequeteGeneree(QString &Requete)
+{
+    Requete = Requete.trimmed();
+    TQELDAL::AdapterRequeteGeneree(Requete);
+    Jet2MySQL::RetirerCrochets(Requete);
+    // Booleans compared to TRUE or FALSE become 1 or 0; values inside literals stay as they are.
+    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= FALSE"_s, u"= 0"_s);
+    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=FALSE"_s, u"= 0"_s);
+    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= TRUE"_s, u"= 1"_s);
+    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=TRUE"_s, u"= 1"_s);
+    Jet2MySQL::RemplacerDateSerial(Requete);
+}
+
+QString TQELMoteurMySQL::ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure)
+{
+    int h = 0, m = 0, s = 0, ms = 0;
+    DateSerial::DecodeTime(DateHeure, h, m, s, ms);
+    const bool dateNulle = Annee == 0 && Mois == 0 && Jour == 0;
+    if (dateNulle && h == 0 && m == 0 && s == 0)
+        return u"DATE(0-0-0)"_s;
+    if (dateNulle)
+        return u"'0-0-0 %1:%2:%3'"_s.arg(h).arg(m).arg(s);
+    return u"TIMESTAMP('%1-%2-%3 %4:%5:%6')"_s.arg(Annee).arg(Mois).arg(Jour).arg(h).arg(m).arg(s);
+}
+
+QString TQELMoteurMySQL::LitteralValeur(const QVariant &Valeur)
+{
+    if (Valeur.isNull() || !Valeur.isValid())
+        return u"NULL"_s;
+    switch (Valeur.typeId()) {
+    case QMetaType::Bool:
+        return Valeur.toBool() ? u"1"_s : u"0"_s;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return Valeur.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(Valeur.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        return TMariaDBConnexion::LitteralBinaire(Valeur.toByteArray());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const TDateTime d = Valeur.typeId() == QMetaType::QDate
+                                ? DateSerial::FromQDate(Valeur.toDate())
+                                : DateSerial::FromQDateTime(Valeur.toDateTime());
+        int a = 0, mo = 0, j = 0;
+        if (!DateSerial::IsZeroDate(DateSerial::DateOf(d)))
+            DateSerial::DecodeDate(d, a, mo, j);
+        return ChaineDateSQL(quint16(a), quint16(mo), quint16(j), d);
+    }
+    default:
+        if (Valeur.metaType() == QMetaType::fromType<Currency>())
+            return QELValSQL::Monnaie(Valeur.value<Currency>());
+        return Connexion().Litteral(Valeur.toString());
+    }
+}
+
+// --- Statements ---
+
+void TQELMoteurMySQL::Synchroniser(const QString &Requete)
+{
+    if (!BlocSynchronisationActif() || !QELDatabaseSynchro || !QELDatabaseSynchro->Moteur())
+        return;
+    try {
+        QELDatabaseSynchro->Moteur()->EnvoyerRequete(Requete);
+    } catch (const std::exception &e) {
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        QELLog::Signaler(u"Erreur de synchronisation : "_s +
+                         (ex ? ex->Message() : QString::fromUtf8(e.what())));
+    }
+}
+
+void TQELMoteurMySQL::Envoyer(const QString &Requete)
+{
+    if (BlocTransactionnelActif()) {
+        ListeTransactions.append(Requete);
+        return;
+    }
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    cnx.Executer(Requete);
+}
+
+void TQELMoteurMySQL::EnvoyerRequete(const QString &Requete)
+{
+    Tracer(u"EnvoyerRequete"_s, Requete);
+    Synchroniser(Requete);
+    QString requete = Requete;
+    AdapterRequete(requete);
+    Envoyer(requete);
+}
+
+void TQELMoteurMySQL::EnvoyerRequeteSansAdaptation(const QString &Requete)
+{
+    Tracer(u"EnvoyerRequeteSansAdaptation"_s, Requete);
+    Synchroniser(Requete);
+    QString requete = Requete;
+    if (!RequeteDejaAdaptee())
+        AdapterRequeteMySQL(requete, false);
+    Envoyer(requete);
+}
+
+void TQELMoteurMySQL::EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos)
+{
+    Tracer(u"EnvoyerRequeteParametree"_s, QueryInfos.Chaine);
+    QList<QPair<QString, QString>> valeurs;
+    for (const TChampValeur &cv : QueryInfos.ChampsValeurs) {
+        // The first entry of a name gives its value.
+        bool deja = false;
+        for (const auto &v : valeurs)
+            deja = deja || v.first.compare(cv.Parametre, Qt::CaseInsensitive) == 0;
+        if (!deja)
+            valeurs.append({cv.Parametre, LitteralValeur(cv.Valeur)});
+    }
+    Envoyer(TexteSQL::RemplacerParametres(QueryInfos.Chaine, valeurs));
+}
+
+void TQELMoteurMySQL::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,
+                                  bool CreerChampsPersistants, bool ForcerAdapterRequete, bool, bool)
+{
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    const QString texte = Requete.trimmed();
+    Tracer(u"ExecuterSQL"_s, texte);
+    const QString ordre = TexteSQL::Ordre(texte);
+    if (ordre != u"SELECT"_s && ordre != u"SHOW"_s && !SynchroEffectuee)
+        Synchroniser(texte);
+    SynchroEffectuee = false;
+
+    FTexteRequete = texte;
+    if ((QELDataSet && QELDataSet->RequeteAAdapter()) || ForcerAdapterRequete) {
+        QString adaptee = texte;
+        AdapterRequete(adaptee);
+        if (adaptee.trimmed() != FTexteRequete) {
+            FTexteRequete = adaptee.trimmed();
+            Tracer(u"ExecuterSQL (adaptée au moteur)"_s, FTexteRequete);
+        }
+    }
+
+    if (ordre == u"SELECT"_s || ordre == u"SHOW"_s) {
+        if (!QELDataSet)
+            throw TQELDALException(QELDALMsg::Texte(64247));
+        AlimenterDataSet(QELDataSet, CreerChampsPersistants);
+        return;
+    }
+
+    TField *champAutoInc = nullptr;
+    if (ordre == u"INSERT"_s && QELDataSet && QELDataSet->Active() && !QELDataSet->ChampAutoInc().isEmpty())
+        champAutoInc = QELDataSet->FindField(QELDataSet->ChampAutoInc());
+
+    if (BlocTransactionnelActif()) {
+        if (champAutoInc && !ChampAutoAIgnorer && !QELDataSet->ChampAutoIncForce())
+            throw TQELDALException(QELDALMsg::Texte(64229));
+        ListeTransactions.append(FTexteRequete);
+        if (ListeTransactions.size() >= MaxRequetesParLot)
+            EnvoyerBloc();
+        return;
+    }
+
+    if (ordre == u"INSERT"_s) {
+        cnx.Executer(FTexteRequete);
+        if (!champAutoInc || QELDataSet->ChampAutoIncForce())
+            return;
+        const qint64 valeur = cnx.DernierIdInsere();
+        // The store's value is no change made by the user.
+        const bool alimentation = QELDataSet->EnAlimentation;
+        QELDataSet->EnAlimentation = true;
+        try {
+            if (QELDataSet->State() == dsEdit || QELDataSet->State() == dsInsert) {
+                champAutoInc->SetValue(valeur);
+            } else if (!QELDataSet->IsEmpty()) {
+                QELDataSet->Edit();
+                champAutoInc->SetValue(valeur);
+                QELDataSet->Post();
+            }
+        } catch (...) {
+            QELDataSet->EnAlimentation = alimentation;
+            throw;
+        }
+        QELDataSet->EnAlimentation = alimentation;
+    } else if (ordre == u"UPDATE"_s || ordre == u"DELETE"_s) {
+        cnx.Executer(FTexteRequete);
+    } else if (ordre == u"DROP"_s && FTexteRequete.contains(u" TABLE "_s, Qt::CaseInsensitive)) {
+        // The statement names the table it drops ("IF EXISTS" included); its key cache goes with it.
+        static const QRegularExpression nom(
+            uR"(^\s*DROP\s+(?:TEMPORARY\s+)?TABLE\s+(?:IF\s+EXISTS\s+)?`?([^\s`;,]+))"_s,
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = nom.match(FTexteRequete);
+        cnx.Executer(FTexteRequete);
+        if (QELDataBaseReliee && m.hasMatch())
+            QELDataBaseReliee->SupprimerTableIndexEnCache(m.captured(1));
+    } else {
+        throw TQELDALException(QELDALMsg::Texte(64247));
+    }
+}
+
+int TQELMoteurMySQL::ExecuterSQLInsert(TQELDataSet *QELDataSet, const QString &Requete, bool RenvoyerAutoInc)
+{
+    Tracer(u"ExecuterSQLInsert"_s, Requete);
+    if (RenvoyerAutoInc && BlocTransactionnelActif())
+        throw TQELDALException(QELDALMsg::Texte(64229));
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    ExecuterSQL(QELDataSet, Requete, false, false, false, false);
+    if (!RenvoyerAutoInc)
+        return -1;
+    return int(cnx.DernierIdInsere());
+}
+
+// --- Transaction blocks ---
+
+void TQELMoteurMySQL::DebutBlocTransactionnel()
+{
+    Tracer(u"DebutBlocTransactionnel"_s);
+    ActiverBlocTransactionnel();
+    try {
+        TMariaDBConnexion &cnx = Connexion();
+        QMutexLocker verrou(&cnx.Verrou());
+        cnx.DebutTransaction();
+    } catch (...) {
+        DesactiverBlocTransactionnel();
+        throw;
+    }
+    ListeTransactions.clear();
+}
+
+void TQELMoteurMySQL::EnvoyerBloc()
+{
+    const QList<QStringList> lots = TMariaDBConnexion::DecouperLots(
+        ListeTransactions.mid(0, MaxRequetesParLot), MaxRequetesParLot, MaxCaracteresParLot);
+    if (lots.isEmpty()) {
+        ListeTransactions.remove(0, qMin<qsizetype>(MaxRequetesParLot, ListeTransactions.size()));
+        return;
+    }
+    const QStringList &lot = lots.first();
+    Tracer(u"EnvoyerBloc"_s, QString::number(lot.size()));
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    try {
+        cnx.Executer(lot.join(u'\n'));
+    } catch (...) {
+        // A failed batch undoes the whole block: nothing of it stays half-written.
+        AbandonnerBloc();
+        throw;
+    }
+    // Blank statements were dropped by the grouping: count what the group took from the list.
+    qsizetype pris = 0, compte = 0;
+    while (pris < ListeTransactions.size() && compte < lot.size()) {
+        if (!ListeTransactions.at(pris).trimmed().isEmpty())
+            ++compte;
+        ++pris;
+    }
+    ListeTransactions.remove(0, pris);
+}
+
+void TQELMoteurMySQL::AbandonnerBloc()
+{
+    ListeTransactions.clear();
+    DesactiverBlocTransactionnel();
+    if (FMySQLDataBase && FMySQLDataBase->Connectee()) {
+        QMutexLocker verrou(&FMySQLDataBase->Verrou());
+        FMySQLDataBase->Annuler();
+    }
+}
+
+void TQELMoteurMySQL::FinBlocTransactionnel()
+{
+    Tracer(u"FinBlocTransactionnel"_s);
+    try {
+        while (!ListeTransactions.isEmpty())
+            EnvoyerBloc();
+        if (BlocTransactionnelActif()) {
+            TMariaDBConnexion &cnx = Connexion();
+            QMutexLocker verrou(&cnx.Verrou());
+            cnx.Valider();
+        }
+    } catch (...) {
+        if (BlocTransactionnelActif())
+            AbandonnerBloc();
+        throw;
+    }
+    DesactiverBlocTransactionnel();
+}
+
+void TQELMoteurMySQL::AnnulerBlocTransactionnel()
+{
+    Tracer(u"AnnulerBlocTransactionnel"_s);
+    AbandonnerBloc();
+}
+
+// --- Tables and records ---
+
+void TQELMoteurMySQL::CreerTable(bool, TQELDataSet *, TQELDataSet *)
+{
+    throw TQELDALException(QELDALMsg::Texte(64226));
+}
+
+void TQELMoteurMySQL::DetruireTable(TQELDataSet *QELDataSet)
+{
+    Tracer(u"DetruireTable"_s);
+    const QString table = QELDataSet->NomTable();
+    QStringList tables;
+    ObtenirListeTables(tables);
+    bool existe = false;
+    for (const QString &t : tables)
+        existe = existe || t.compare(table, Qt::CaseInsensitive) == 0;
+    if (!existe)
+        return;
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    cnx.Executer(u"DROP TABLE "_s + QuoterIdentifiant(table, moMySQL));
+    if (QELDataBaseReliee)
+        QELDataBaseReliee->SupprimerTableIndexEnCache(table);
+}
+
+void TQELMoteurMySQL::ViderTable(const QString &Table)
+{
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    cnx.Executer(u"DELETE FROM "_s + QuoterIdentifiant(Table, moMySQL));
+}
+
+void TQELMoteurMySQL::OuvrirTable(TQELDataSet *QELDataSet)
+{
+    Tracer(u"OuvrirTable"_s);
+    ExecuterSQL(QELDataSet, RequeteSelect(QELDataSet, QString(), false), false, false, false, false);
+}
+
+void TQELMoteurMySQL::Ajouter(TQELDataSet *QELDataSet, const QVariant &ValeurChamps)
+{
+    Tracer(u"Ajouter"_s);
+    if (BlocSynchronisationActif() && QELDatabaseSynchro && QELDatabaseSynchro->Moteur()) {
+        try {
+            QELDatabaseSynchro->Moteur()->EnvoyerRequeteInsert(QELDataSet, ValeurChamps);
+        } catch (const Exception &e) {
+            QELLog::Signaler(u"Erreur de synchronisation : "_s + e.Message());
+        }
+        SynchroEffectuee = true;
+    }
+    ExecuterSQL(QELDataSet, RequeteInsert(QELDataSet, ValeurChamps), false, false, false, false);
+}
+
+void TQELMoteurMySQL::Modifier(TQELDataSet *QELDataSet, const QString &ChampsModifies,
+                               const QStringList &ChampsClePrimaireModifies,
+                               const QVariant &ModifiesValeurChamps)
+{
+    Tracer(u"Modifier"_s);
+    if (BlocSynchronisationActif() && QELDatabaseSynchro && QELDatabaseSynchro->Moteur()) {
+        try {
+            QELDatabaseSynchro->Moteur()->EnvoyerRequeteUpdate(
+                QELDataSet, ChampsModifies, ChampsClePrimaireModifies, ModifiesValeurChamps);
+        } catch (const Exception &e) {
+            QELLog::Signaler(u"Erreur de synchronisation : "_s + e.Message());
+        }
+        SynchroEffectuee = true;
+    }
+    ExecuterSQL(QELDataSet,
+                RequeteUpdate(QELDataSet, ChampsModifies, ModifiesValeurChamps, ChampsClePrimaireModifies),
+                false, false, false, false);
+}
+
+void TQELMoteurMySQL::Supprimer(TQELDataSet *QELDataSet)
+{
+    Tracer(u"Supprimer"_s);
+    if (BlocSynchronisationActif() && QELDatabaseSynchro && QELDatabaseSynchro->Moteur()) {
+        try {
+            QELDatabaseSynchro->Moteur()->EnvoyerRequeteDelete(QELDataSet);
+        } catch (const Exception &e) {
+            QELLog::Signaler(u"Erreur de synchronisation : "_s + e.Message());
+        }
+        SynchroEffectuee = true;
+    }
+    ExecuterSQL(QELDataSet, RequeteDelete(QELDataSet), false, false, false, false);
+}
+
+// --- Reading ---
+
+std::unique_ptr<TMariaDBResultat> TQELMoteurMySQL::OuvrirResultat(TQELDataSet *QELDataSet, QString Texte,
+                                                                  bool CreerChamps)
+{
+    AdapterRequeteGeneree(Texte);
+    auto resultat = std::make_unique<TMariaDBResultat>(Connexion(), Texte);
+    if (CreerChamps && QELDataBaseReliee) {
+        for (int c = 0; c < resultat->NbColonnes(); ++c) {
+            const TMariaDBColonne &col = resultat->Colonne(c);
+            TFieldType type = col.Type;
+            int taille = col.Taille;
+            bool requis = col.Requis;
+            if (EstEntier(type) && QELDataBaseReliee->ChampBoolean(col.Nom))
+                type = ftBoolean;
+            if (type == ftBlob || type == ftMemo || type == ftWideMemo)
+                requis = false;
+            if ((type == ftString || type == ftWideString) && taille == 0) {
+                type = ftWideMemo;
+                requis = false;
+            }
+            // The dataset's memo class is the wide memo, and a time of day is held as a date-time.
+            if (type == ftMemo)
+                type = ftWideMemo;
+            if (type == ftTime)
+                type = ftDateTime;
+            if (type != ftString && type != ftWideString)
+                taille = 0;
+            QELDataBaseReliee->CreerChamp(QELDataSet, type, col.Nom, col.Nom, taille, true, requis);
+        }
+        QELDataSet->SetChampsPersistantsExiste(false);
+    }
+    return resultat;
+}
+
+void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Resultat)
+{
+    // Rows of the store are no user changes: no tracking, no new auto-increment value, no default.
+    const bool ignorerAutoInc = QELDataSet->IgnoreAutoIncPopulation();
+    const bool valeursDefaut = QELDataSet->DefaultValues();
+    const bool alimentation = QELDataSet->EnAlimentation;
+    QELDataSet->SetIgnoreAutoIncPopulation(true);
+    QELDataSet->SetDefaultValues(false);
+    QELDataSet->EnAlimentation = true;
+    struct TRestaurer
+    {
+        TQELDataSet *ds;
+        bool ignorer, defaut, alimentation;
+        ~TRestaurer()
+        {
+            ds->SetIgnoreAutoIncPopulation(ignorer);
+            ds->SetDefaultValues(defaut);
+            ds->EnAlimentation = alimentation;
+        }
+    } restaurer{QELDataSet, ignorerAutoInc, valeursDefaut, alimentation};
+
+    // Fields and columns are paired by name once, on the first row.
+    std::vector<std::pair<TField *, int>> correspondances;
+    bool premiere = true;
+    while (Resultat.Suivant()) {
+        if (premiere) {
+            premiere = false;
+            for (int i = 0; i < QELDataSet->FieldCount() && i < NbMaxChamps; ++i) {
+                TField *f = QELDataSet->Fields(i);
+                const int colonne = f->FieldKind() == fkData ? Resultat.IndexColonne(f->FieldName()) : -1;
+                if (colonne >= 0)
+                    correspondances.emplace_back(f, colonne);
+            }
+        }
+        QELDataSet->Append();
+        for (const auto &[champ, colonne] : correspondances) {
+            try {
+                champ->SetValue(ValeurPourChamp(QELDataSet, champ, Resultat, colonne));
+            } catch (const Exception &e) {
+                QELDataSet->Cancel();
+                throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(
+                    Resultat.Colonne(colonne).Nom, e.Message()));
+            }
+        }
+        QELDataSet->Post();
+    }
+}
+
+void TQELMoteurMySQL::RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants)
+{
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    auto resultat = OuvrirResultat(QELDataSet, FTexteRequete, CreerChampsPersistants);
+    if (!QELDataSet->Active())
+        QELDataSet->Open();
+    CopierLignes(QELDataSet, *resultat);
+}
+
+QVariant TQELMoteurMySQL::ObtenirValeurChamp(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
+                                             int NoQELDataSetChamp, int NoDataSetChamp)
+{
+    const TField *champ = QELDataSet->Fields(NoQELDataSetChamp);
+    const TField *reference = DataSetReference->Fields(NoDataSetChamp);
+    QVariant v = reference->Value();
+    if (v.isNull())
+        return v;
+    if (reference->DataType() == ftLargeint)
+        return v.toString();
+    if (reference->DataType() == ftBoolean)
+        return v.toBool();
+    if (reference->DataType() == ftString || reference->DataType() == ftWideString)
+        return SansBlancsFinaux(QELDataSet, champ, v.toString());
+    return v;
+}
+
+bool TQELMoteurMySQL::ChargerEnregistrement(TQELDataSet *QELDataSet, const QString &ChampsIndex,
+                                            const QVariantList &KeyValues)
+{
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    const QStringList champs = ChampsIndex.split(u';', Qt::SkipEmptyParts);
+    QStringList conditions;
+    for (int i = 0; i < champs.size() && i < KeyValues.size(); ++i) {
+        TField *f = QELDataSet->FieldByName(champs.at(i).trimmed());
+        conditions << u"%1=%2"_s.arg(champs.at(i).trimmed(), ValeurVariantSQL(f, KeyValues.at(i), true));
+    }
+    const QString texte =
+        u"%1 WHERE %2"_s.arg(RequeteSelect(QELDataSet, QString(), false), conditions.join(u" AND "_s));
+    // Stored whole: the count is known before the dataset is touched.
+    QString adaptee = texte;
+    AdapterRequeteGeneree(adaptee);
+    TMariaDBResultat r(cnx, adaptee, true);
+    if (r.NbLignes() == 0)
+        return false;
+    if (r.NbLignes() > 1)
+        throw TQELDALException(QELDALMsg::Texte(64222));
+    if (!QELDataSet->Active())
+        QELDataSet->Open();
+    CopierLignes(QELDataSet, r);
+    return true;
+}
+
+TDataSet *TQELMoteurMySQL::ObtenirDataSetReference(TQELDataSet *QELDataSet, const QString &ChampsClePrimaire)
+{
+    QStringList cles;
+    for (const QString &c : ChampsClePrimaire.split(u';', Qt::SkipEmptyParts))
+        cles << c.trimmed();
+    QString select = RequeteSelect(QELDataSet, QString(), false);
+    AdapterRequeteGeneree(select);
+    return new TReferenceMySQL(*this, select, cles);
+}
+
+void TQELMoteurMySQL::RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
+                                               const QString &ChampsClePrimaire,
+                                               const QStringList &ValeurClesPrimaires)
+{
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    auto *reference = dynamic_cast<TReferenceMySQL *>(DataSetReference);
+    if (!reference)
+        throw TQELDALException(QELDALMsg::Formater(64162, {QELDataSet->NomTable()}));
+    const QStringList cles = ChampsClePrimaire.split(u';', Qt::SkipEmptyParts);
+    QList<QStringList> groupes;
+    // Lines beyond one reading's worth wait for the next one.
+    for (int n = 0; n < ValeurClesPrimaires.size() && n < NbEnregLecture(); ++n) {
+        const QStringList valeurs = ValeurClesPrimaires.at(n).split(SeparateurCles);
+        QStringList literaux;
+        for (int i = 0; i < cles.size(); ++i) {
+            const QString valeur = valeurs.value(i);
+            const TField *f = QELDataSet->FindField(cles.at(i).trimmed());
+            if (f && f->DataType() == ftBoolean) {
+                literaux << (valeur.toUpper() == u"VRAI"_s ? u"1"_s : u"0"_s);
+            } else if (f && EstDate(f->DataType())) {
+                TDateTime d = 0;
+                if (valeur != u"30/12/1899"_s)
+                    d = DateSerial::FromQDateTime(QDateTime::fromString(valeur, u"dd/MM/yyyy HH:mm:ss"_s));
+                if (d == 0 && valeur != u"30/12/1899"_s)
+                    d = DateSerial::FromQDate(QDate::fromString(valeur.left(10), u"dd/MM/yyyy"_s));
+                int a = 0, mo = 0, j = 0;
+                if (!DateSerial::IsZeroDate(DateSerial::DateOf(d)))
+                    DateSerial::DecodeDate(d, a, mo, j);
+                literaux << ChaineDateSQL(quint16(a), quint16(mo), quint16(j), d);
+            } else {
+                literaux << cnx.Litteral(valeur);
+            }
+        }
+        groupes << literaux;
+    }
+    reference->Executer(groupes);
+}
+
+void TQELMoteurMySQL::RenseignerTableDetail(TQELDataSet *QELDataSet, const QString &ChampsCle,
+                                            const QVariant &ValeursCle)
+{
+    TMariaDBConnexion &cnx = Connexion();
+    QMutexLocker verrou(&cnx.Verrou());
+    auto resultat = OuvrirResultat(QELDataSet, RequeteSelectCle(QELDataSet, ChampsCle, ValeursCle), false);
+    const bool lectureSeule = QELDataSet->ReadOnly();
+    QELDataSet->SetReadOnly(false);
+    try {
+        if (!QELDataSet->Active())
+            QELDataSet->Open();
+        CopierLignes(QELDataSet, *resultat);
+    } catch (...) {
+        QELDataSet->SetReadOnly(lectureSeule);
+        throw;
+    }
+    QELDataSet->SetReadOnly(lectureSeule);
+}
+
+void EnregistrerMoteurMySQL()
+{
+    EnregistrerClasseMoteur(moMySQL, u"TQELMoteurMySQL"_s, [](const TParametresMoteur &p) -> TQELDAL * {
+        auto *moteur = new TQELMoteurMySQL();
+        moteur->SetMotDePasse(p.MotDePasse);
+        moteur->SetHost(p.Hote);
+        if (p.Port != 0)
+            moteur->SetPort(p.Port);
+        moteur->SetNomBaseDeDonnees(p.NomBase);
+        moteur->SetNomUtilisateur(p.Utilisateur);
+        if (auto *reference = dynamic_cast<TQELMoteurMySQL *>(p.ConnexionPartagee))
+            moteur->SetMySQLDataBase(reference->MySQLDataBase());
+        return moteur;
+    });
+}
