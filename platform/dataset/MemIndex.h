@@ -44,7 +44,7 @@ public:
             return p;
         }
         if (FUsed == RecordsPerBlock) {
-            FBlocks.push_back(std::make_unique<std::byte[]>(FRecordSize * RecordsPerBlock));
+            FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(FRecordSize * RecordsPerBlock));
             FUsed = 0;
         }
         return FBlocks.back().get() + FRecordSize * FUsed++;
