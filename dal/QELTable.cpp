@@ -288,6 +288,9 @@ void TQELTable::DoBeforeOpen()
                 base->AjouterChampsIndexInvisible(this);
         } else if (!FChampsPersistants.isEmpty()) {
             base->CreerChampsPersistantsTable(this, FChampsPersistants);
+            // The key and index fields are needed to read, complete and write records.
+            if (AjouterIndexInvisible())
+                base->AjouterChampsIndexInvisible(this);
         } else {
             base->CreerChampsPersistantsTable(this);
         }
@@ -694,7 +697,7 @@ void TQELTable::CompleterEnregistrement(int position)
             continue;
         const TField *f = Fields(i);
         SetRecordValueAt(position, f,
-                         moteur->ObtenirValeurChamp(this, DataSetReference.get(), Mappage[i], i));
+                         moteur->ObtenirValeurChamp(this, DataSetReference.get(), i, Mappage[i]));
     }
     SetRecordTagAt(position, 1);
 }

@@ -362,7 +362,7 @@ void TQELTable::RelireEnregistrement(const QString &cle)
             if (mappage[i] < 0)
                 continue;
             TField *f = Fields(i);
-            const QVariant v = moteur->ObtenirValeurChamp(this, reference, mappage[i], i);
+            const QVariant v = moteur->ObtenirValeurChamp(this, reference, i, mappage[i]);
             const QVariant actuel = f->Value();
             if (!EstMemoOuBlob(f)) {
                 if (v.isNull() != actuel.isNull() || (!v.isNull() && f->ToStorage(v) != actuel))

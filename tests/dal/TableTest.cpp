@@ -209,6 +209,36 @@ TEST_P(TableChargement, CacheDeClesReprisParLesOuverturesSuivantes)
     EXPECT_EQ(base->TableIndexEnCache(u"ARTICLE"_s), nullptr);
 }
 
+TEST_P(TableChargement, ChampsPersistants)
+{
+    RemplirArticles(3);
+    // Only the listed fields, and the index fields invisibly; they go when the table closes.
+    auto t = Table(u"ARTICLE"_s);
+    t->SetChampsPersistants({u"LIBELLE"_s});
+    t->Open();
+    EXPECT_EQ(t->FieldNames(), (QStringList{u"LIBELLE"_s, u"ID"_s, u"CODE"_s}));
+    EXPECT_FALSE(t->FieldByName(u"CODE"_s)->Visible());
+    EXPECT_EQ(t->FieldByName(u"LIBELLE"_s)->AsString(), u"Article 1"_s);
+    t->Close();
+    EXPECT_EQ(t->FieldCount(), 0);
+
+    // Fields of its own keep their place; a wrong size is corrected, or refused.
+    auto propres = Table(u"ARTICLE"_s);
+    propres->CreateField<TStringField>(u"LIBELLE"_s, 12);
+    propres->Open();
+    EXPECT_EQ(propres->FieldByName(u"LIBELLE"_s)->Size(), 40);
+    EXPECT_EQ(propres->Fields(0)->FieldName(), u"LIBELLE"_s);
+    propres->Close();
+    EXPECT_EQ(propres->FieldCount(), 3);
+
+    auto stricte = Table(u"ARTICLE"_s);
+    stricte->CreateField<TStringField>(u"LIBELLE"_s, 12);
+    stricte->SetAutoTailleChamp(false);
+    EXPECT_MESSAGE_DAL(stricte->Open(), QELDALMsg::Formater(64235, {u"LIBELLE"_s}));
+    EXPECT_FALSE(stricte->Active());
+    EXPECT_FALSE(stricte->EnAlimentation);
+}
+
 TEST_P(TableChargement, ErreursDOuverture)
 {
     TQELTable sansBase;
