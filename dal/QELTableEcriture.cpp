@@ -2,6 +2,7 @@
 // deletes.
 #include "base/QELHachage.h"
 #include "base/QELVariant.h"
+#include "dal/QELBdd.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
 #include "dal/QELDataBase.h"
@@ -191,7 +192,7 @@ bool TQELTable::FindKey(const QVariantList &keyValues, bool ForcerRafraichisseme
         return true;
     if (!ForcerRafraichissement)
         return false;
-    Refresh();
+    QELBdd::RafraichirTables({this});
     return FindKey(keyValues);
 }
 

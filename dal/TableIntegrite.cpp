@@ -1,10 +1,10 @@
 #include "dal/TableIntegrite.h"
 
-#include "base/QELLog.h"
+#include "dal/QELBdd.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
 #include "dal/QELDataBase.h"
-#include "dal/QELDataSet.h"
+#include "dal/QELQuery.h"
 #include "platform/dataset/QELValSQL.h"
 
 using namespace Qt::StringLiterals;
@@ -14,29 +14,13 @@ namespace {
 const QString SeparateurCles = u"£¤"_s;
 constexpr int TailleLot = 200;
 
-// The rows a rule selects to pass their keys down: a plain dataset the engine fills.
-class TJeuCles : public TQELDataSet
-{
-public:
-    explicit TJeuCles(const QString &table)
-        : FTable(table)
-    {}
-    QString NomTable(bool) override { return FTable; }
-
-private:
-    QString FTable;
-};
-
-TQELDAL *MoteurDe(const QString &NomBase)
+void VerifierBase(const QString &NomBase)
 {
     TQELDataBase *base = TQELDataBase::ObtenirDataBaseParNom(NomBase);
     if (!base)
         throw TQELDALException(QELDALMsg::Formater(64246, {NomBase}));
     if (!base->Connected())
         throw TQELDALException(QELDALMsg::Texte(64245));
-    if (!base->Moteur())
-        throw TQELDALException(QELDALMsg::Formater(64215, {NomBase}));
-    return base->Moteur();
 }
 
 // Names come from the rule's declaration; they are checked all the same, since they are written
@@ -119,7 +103,7 @@ void TTableIntegrite::Supprimer(const QStringList &ValeursASupp, TTableIntegrite
     auto *parent = dynamic_cast<TTableIntegrite *>(TableIntegriteParent);
     const QString table = Identifiant(FNomTable);
     const QString condition = ConditionValeurs(ValeursASupp, parent);
-    TQELDAL *moteur = MoteurDe(FNomBase);
+    VerifierBase(FNomBase);
 
     if (!parent) {
         for (TTableIntegrite *reliee : ListeTablesReliees)
@@ -127,30 +111,26 @@ void TTableIntegrite::Supprimer(const QStringList &ValeursASupp, TTableIntegrite
     } else if (!ListeTablesReliees.empty()) {
         // This level's own keys of the rows to delete, passed down in batches.
         const QStringList champs = Identifiants(FIndexTable);
-        TJeuCles jeu(table);
-        moteur->ExecuterSQL(&jeu, u"SELECT %1 FROM %2 WHERE %3"_s.arg(champs.join(u','), table, condition),
-                            true, true, false, false);
+        std::unique_ptr<TQELQuery> requete(QELBdd::CreerRequete(
+            FNomBase, u"SELECT %1 FROM %2 WHERE %3"_s.arg(champs.join(u','), table, condition), true));
         QStringList lot;
         auto transmettre = [&] {
             for (TTableIntegrite *reliee : ListeTablesReliees)
                 reliee->Supprimer(lot, this);
             lot.clear();
         };
-        if (jeu.Active()) {
-            for (jeu.First(); !jeu.Eof(); jeu.Next()) {
-                QStringList valeurs;
-                for (const QString &champ : champs)
-                    valeurs << jeu.FieldByName(champ)->AsString();
-                lot << valeurs.join(SeparateurCles);
-                if (lot.size() >= TailleLot)
-                    transmettre();
-            }
-            if (!lot.isEmpty())
+        for (requete->First(); !requete->Eof(); requete->Next()) {
+            QStringList valeurs;
+            for (const QString &champ : champs)
+                valeurs << requete->FieldByName(champ)->AsString();
+            lot << valeurs.join(SeparateurCles);
+            if (lot.size() >= TailleLot)
                 transmettre();
         }
+        if (!lot.isEmpty())
+            transmettre();
     }
-    moteur->ExecuterSQL(nullptr, u"DELETE * FROM %1 WHERE %2"_s.arg(table, condition), false, true, false,
-                        false);
+    QELBdd::ExecuterSQL(FNomBase, u"DELETE * FROM %1 WHERE %2"_s.arg(table, condition));
 }
 
 void TTableIntegrite::Modifier(const QString &ValeurOrigine, const QString &NouvelleValeur,
@@ -178,11 +158,10 @@ void TTableIntegrite::Modifier(const QString &ValeurOrigine, const QString &Nouv
         affectations << champs.at(i) + u"="_s + Litteral(types[i], nouvelles.value(i));
         conditions << champs.at(i) + u"="_s + Litteral(types[i], anciennes.value(i));
     }
-    MoteurDe(FNomBase)->ExecuterSQL(nullptr,
-                                    u"UPDATE %1 SET %2 WHERE (%3)"_s.arg(Identifiant(FNomTable),
-                                                                         affectations.join(u", "_s),
-                                                                         conditions.join(u" AND "_s)),
-                                    false, true, false, false);
+    VerifierBase(FNomBase);
+    QELBdd::ExecuterSQL(FNomBase, u"UPDATE %1 SET %2 WHERE (%3)"_s.arg(Identifiant(FNomTable),
+                                                                       affectations.join(u", "_s),
+                                                                       conditions.join(u" AND "_s)));
     if (!parent)
         for (TTableIntegrite *reliee : ListeTablesReliees)
             reliee->Modifier(ValeurOrigine, NouvelleValeur, this);

@@ -75,8 +75,6 @@ protected:
         EnregistrerMoteurSQLite();
         EnregistrerMoteurMySQL();
         if (GetParam() == moMySQL) {
-            if (!ClasseMoteur(moMySQL)->Creer)
-                GTEST_SKIP() << "the MySQL engine is not built in";
             serveur = std::make_unique<ServeurMariaDB::BaseTemporaire>();
             QEL_EXIGER_SERVEUR_MARIADB(*serveur);
         } else {
