@@ -246,6 +246,56 @@ void LibererMoteur(QVariant &Moteur)
 
 // --- Datasets ---
 
+namespace {
+
+TQELTable *NouvelleTable(TQELDataBase *base, const QString &BDD, const QString &Table, const QString &Index,
+                         const QStringList *champs, bool Ouvrir, TQELModeChargement MChargement,
+                         bool VolImportant)
+{
+    const QString detail = (base ? base->DatabaseName() : BDD) + u"|"_s + Table + u"|"_s + Index;
+    QELLog::Ecrire(u"CreerTable (Début)"_s, detail);
+    auto table = std::make_unique<TQELTable>();
+    if (base)
+        table->SetDataBase(base);
+    else
+        table->SetDatabaseName(BDD);
+    table->SetTableName(Table);
+    table->SetIndexName(Index);
+    table->SetModeChargement(MChargement);
+    table->SetVolumeImportant(VolImportant);
+    if (champs) {
+        TQELDataBase *b = table->DataBase();
+        if (!b)
+            throw TQELDALException(QELDALMsg::Texte(64233));
+        b->CreerChampsPersistantsTable(table.get(), std::vector<QString>(champs->begin(), champs->end()));
+    }
+    if (Ouvrir)
+        table->Open();
+    QELLog::Ecrire(u"CreerTable (Fin)"_s, detail);
+    return table.release();
+}
+
+} // namespace
+
+TQELTable *CreerTable(TQELDataBase *QELDataBase, const QString &Table, const QString &Index, bool Ouvrir,
+                      TQELModeChargement MChargement, bool VolImportant)
+{
+    return NouvelleTable(QELDataBase, QString(), Table, Index, nullptr, Ouvrir, MChargement, VolImportant);
+}
+
+TQELTable *CreerTable(const QString &BDD, const QString &Table, const QString &Index, bool Ouvrir,
+                      TQELModeChargement MChargement, bool VolImportant)
+{
+    return NouvelleTable(nullptr, BDD, Table, Index, nullptr, Ouvrir, MChargement, VolImportant);
+}
+
+TQELTable *CreerTable(const QString &BDD, const QString &Table, const QString &Index,
+                      const QStringList &Champs, bool Ouvrir, TQELModeChargement MChargement,
+                      bool VolImportant)
+{
+    return NouvelleTable(nullptr, BDD, Table, Index, &Champs, Ouvrir, MChargement, VolImportant);
+}
+
 TQELQuery *CreerRequete(const QString &BDD, const QString &Requete, bool Ouvrir, bool PCheck,
                         bool VolImportant, bool ForcerSynchrone, bool ForcerEnvoiRequete)
 {

@@ -4,6 +4,7 @@
 #include "base/DateSerial.h"
 #include "base/Exception.h"
 #include "dal/QELDAL.h"
+#include "dal/QELTable.h"
 
 #include <QList>
 #include <QString>
@@ -66,6 +67,14 @@ QString CreerBase(TQELDataBase *MySQLDataBasePourCreation, TQELDataBase *MySQLDa
 void LibererMoteur(QVariant &Moteur);
 
 // --- Datasets ---
+TQELTable *CreerTable(TQELDataBase *QELDataBase, const QString &Table, const QString &Index, bool Ouvrir,
+                      TQELModeChargement MChargement, bool VolImportant);
+TQELTable *CreerTable(const QString &BDD, const QString &Table, const QString &Index, bool Ouvrir,
+                      TQELModeChargement MChargement, bool VolImportant);
+// Creates only the listed persistent fields before opening.
+TQELTable *CreerTable(const QString &BDD, const QString &Table, const QString &Index,
+                      const QStringList &Champs, bool Ouvrir, TQELModeChargement MChargement,
+                      bool VolImportant);
 TQELQuery *CreerRequete(const QString &BDD, const QString &Requete, bool Ouvrir, bool PCheck = true,
                         bool VolImportant = false, bool ForcerSynchrone = false,
                         bool ForcerEnvoiRequete = false);

@@ -122,6 +122,20 @@ TEST_F(BddTest, TrickyValuesRoundTripThroughEveryRoad)
     EXPECT_EQ(Compter(u"PARAM"_s), valeurs.size());
 }
 
+TEST_F(BddTest, TablesFromTheFacade)
+{
+    cnx.Executer(u"INSERT INTO PARAM (CLE, VALEUR) VALUES ('A', 'a'), ('B', 'b')"_s);
+    std::unique_ptr<TQELTable> t(QELBdd::CreerTable(
+        serveur.Nom(), u"PARAM"_s, QString(), QStringList{u"CLE"_s, u"VALEUR"_s}, true, mcComplet, false));
+    EXPECT_TRUE(t->FindField(u"VALEUR"_s));
+    EXPECT_FALSE(t->FindField(u"NB"_s));
+    EXPECT_EQ(QELBdd::CompterNbEnregTable(t.get()), 2);
+    EXPECT_FALSE(QELBdd::EstTableVide(t.get()));
+    QELBdd::ViderTable(t.get());
+    EXPECT_EQ(Compter(u"PARAM"_s), 0);
+    EXPECT_TRUE(QELBdd::EstTableVide(t.get()));
+}
+
 TEST_F(BddTest, TableLocksWaitABoundedTime)
 {
     auto ds = Ouvrir(u"PARAM"_s);
