@@ -40,6 +40,30 @@ void CreerFichierPrive(const QString &chemin)
             chemin, QString::fromLocal8Bit(strerror(errno))));
 }
 
+// SQLite reads a statement only up to its first NUL character: a NUL inside a literal is written as
+// the literal's end, "|| char(0) ||" and a new literal, so that the value arrives whole.
+QByteArray TexteSQLite(const QString &sql)
+{
+    if (!sql.contains(QChar(0)))
+        return sql.toUtf8();
+    QString resultat;
+    resultat.reserve(sql.size() + 32);
+    QChar quote;
+    for (const QChar c : sql) {
+        if (quote.isNull()) {
+            if (c == u'\'' || c == u'"')
+                quote = c;
+        } else if (c == quote) {
+            quote = QChar();
+        } else if (c.isNull()) {
+            resultat += quote + u" || char(0) || "_s + quote;
+            continue;
+        }
+        resultat += c;
+    }
+    return resultat.toUtf8();
+}
+
 } // namespace
 
 ESQLiteError::ESQLiteError(const QString &message, int code)
@@ -126,7 +150,7 @@ void TSQLiteConnexion::ExecuterScript(const QString &sql)
 {
     if (!FBase)
         throw ESQLiteError(u"La base de données n'est pas ouverte."_s);
-    const QByteArray texte = sql.toUtf8();
+    const QByteArray texte = TexteSQLite(sql);
     const char *debut = texte.constData();
     const char *fin = debut + texte.size();
     while (debut < fin) {
@@ -217,7 +241,7 @@ TSQLiteRequete::TSQLiteRequete(TSQLiteConnexion &connexion, const QString &sql)
 {
     if (!connexion.Handle())
         throw ESQLiteError(u"La base de données n'est pas ouverte."_s);
-    const QByteArray texte = sql.toUtf8();
+    const QByteArray texte = TexteSQLite(sql);
     const int code =
         sqlite3_prepare_v2(connexion.Handle(), texte.constData(), int(texte.size()), &FStmt, nullptr);
     if (code != SQLITE_OK) {

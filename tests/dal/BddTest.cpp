@@ -82,44 +82,9 @@ TEST_F(BddTest, AFailingScriptStatementIsReportedAndDropped)
 
 TEST_F(BddTest, TrickyValuesRoundTripThroughEveryRoad)
 {
-    const QStringList valeurs = ValeursPiegees();
-    auto ds = Ouvrir(u"PARAM"_s);
-    for (int i = 0; i < valeurs.size(); ++i) {
-        ds->Append();
-        ds->FieldByName(u"CLE"_s)->SetAsString(u"K%1"_s.arg(i));
-        ds->FieldByName(u"VALEUR"_s)->SetAsString(valeurs.at(i));
-        moteur->Ajouter(ds.get(), Valeurs(*ds));
-        ds->Post();
-    }
-    for (int i = 0; i < valeurs.size(); ++i) {
-        const QString &v = valeurs.at(i);
-        const QString cle = u"K%1"_s.arg(i);
-        SCOPED_TRACE(i);
-        EXPECT_EQ(Lire(u"SELECT VALEUR FROM PARAM WHERE CLE = '%1'"_s.arg(cle)), v);
-        EXPECT_TRUE(QELBdd::ExisteValeur(base.get(), u"PARAM"_s, u"VALEUR"_s, v));
-        EXPECT_TRUE(QELBdd::ExisteValeur(serveur.Nom(), u"PARAM"_s, u"VALEUR"_s, v));
-        EXPECT_EQ(QELBdd::RecupererValeurChampStr(base.get(), u"PARAM"_s, u"VALEUR"_s, v, u"CLE"_s), cle);
-        EXPECT_EQ(QELBdd::RecupererValeurChampStr(serveur.Nom(), u"PARAM"_s, u"CLE"_s, cle, u"VALEUR"_s), v);
-
-        auto lu = Table(u"PARAM"_s);
-        ASSERT_TRUE(moteur->ChargerEnregistrement(lu.get(), u"VALEUR"_s, {v}));
-        EXPECT_EQ(lu->FieldByName(u"CLE"_s)->AsString(), cle);
-
-        std::unique_ptr<TQELQuery> q(
-            QELBdd::CreerRequete(base.get(), u"SELECT CLE, VALEUR FROM PARAM WHERE VALEUR = :V"_s, false));
-        q->ParamByName(u"V"_s).SetAsString(v);
-        q->Open();
-        ASSERT_EQ(q->RecordCount(), 1);
-        EXPECT_EQ(q->FieldByName(u"VALEUR"_s)->AsString(), v);
-
-        // An update with the value as new text and as the old key.
-        lu->Edit();
-        lu->FieldByName(u"VALEUR"_s)->SetAsString(v + u"!"_s);
-        moteur->Modifier(lu.get(), u"VALEUR"_s, lu->ListeChampsClePrimaireModifies, Valeurs(*lu));
-        lu->Post();
-        EXPECT_EQ(Lire(u"SELECT VALEUR FROM PARAM WHERE CLE = '%1'"_s.arg(cle)), v + u"!"_s);
-    }
-    EXPECT_EQ(Compter(u"PARAM"_s), valeurs.size());
+    VerifierValeursPiegees(*base, serveur.Nom(), [&](const QString &cle) {
+        return Lire(u"SELECT VALEUR FROM PARAM WHERE CLE = '%1'"_s.arg(cle));
+    });
 }
 
 TEST_F(BddTest, TablesFromTheFacade)
