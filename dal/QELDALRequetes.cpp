@@ -9,19 +9,13 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "platform/dataset/DataSource.h"
+#include "platform/dataset/QELValSQL.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString SeparateurCles = u"£¤"_s;
-
-QString Guillemets(const QString &texte)
-{
-    QString t = texte;
-    t.replace(u'\'', u"''"_s);
-    return u"'"_s + t + u"'"_s;
-}
 
 // MySQL reads a backslash as an escape: every character it would interpret is escaped.
 QString GuillemetsMySQL(const QString &texte)
@@ -55,59 +49,6 @@ QString GuillemetsMySQL(const QString &texte)
     }
     r += u'\'';
     return r;
-}
-
-// The literal of a text for a field type. Numbers must be numbers and booleans booleans: a text
-// that is neither raises rather than reaching the statement as code.
-QString LitteralSelonType(TFieldType type, const QString &valeur)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint: {
-        const QString t = valeur.trimmed();
-        if (t.isEmpty())
-            return u"NULL"_s;
-        bool ok = false;
-        t.toLongLong(&ok);
-        if (!ok)
-            throw EConvertError(u"'%1' n'est pas une valeur entière correcte"_s.arg(valeur));
-        return t;
-    }
-    case ftBoolean: {
-        const QString t = valeur.trimmed().toUpper();
-        if (t.isEmpty() || t == u"FAUX"_s || t == u"FALSE"_s)
-            return u"FALSE"_s;
-        if (t == u"VRAI"_s || t == u"TRUE"_s)
-            return u"TRUE"_s;
-        bool ok = false;
-        const qint64 n = t.toLongLong(&ok);
-        if (!ok)
-            throw EConvertError(u"'%1' n'est pas une valeur booléenne correcte"_s.arg(valeur));
-        return n == 0 ? u"FALSE"_s : u"TRUE"_s;
-    }
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD: {
-        const QString t = valeur.trimmed();
-        if (t.isEmpty())
-            return u"NULL"_s;
-        QString texte = FieldConvert::FloatToText(FieldConvert::TextToFloat(t));
-        texte.replace(u',', u'.');
-        return texte;
-    }
-    case ftMemo:
-    case ftWideMemo: {
-        QString t = valeur;
-        if (t.endsWith(QChar(0)))
-            t.chop(1);
-        return Guillemets(t);
-    }
-    default:
-        return Guillemets(valeur);
-    }
 }
 
 bool EstTexte(TFieldType type)
@@ -172,9 +113,9 @@ QString TQELDAL::ValeurChamp(TField *F, const QString &Valeur, bool GererCaracte
     case ftWideMemo:
         if (ServeurMySQL() && GererCaractereEchap)
             return GuillemetsMySQL(Valeur);
-        return LitteralSelonType(F->DataType(), Valeur);
+        return QELValSQL::ValeurChamp(F->DataType(), Valeur);
     default:
-        return LitteralSelonType(F->DataType(), Valeur);
+        return QELValSQL::ValeurChamp(F->DataType(), Valeur);
     }
 }
 

@@ -47,13 +47,66 @@ QString SansCrochets(const QString &nom)
     return n;
 }
 
+// A column name as DDL writes it: bare when it is a plain identifier, else between brackets (a name
+// such as CODE-ALT would otherwise break the statement).
+QString NomColonneDDL(const QString &nom)
+{
+    for (const QChar c : nom)
+        if (!(c.isLetterOrNumber() || c == u'_'))
+            return u"["_s + nom + u"]"_s;
+    return nom;
+}
+
+QString ListeColonnesDDL(const QString &champs)
+{
+    QStringList noms;
+    for (const QString &nom : champs.split(u';', Qt::SkipEmptyParts))
+        noms << NomColonneDDL(nom.trimmed());
+    return noms.join(u',');
+}
+
 bool EstDate(TFieldType type)
 {
     return type == ftDate || type == ftDateTime || type == ftTime;
 }
 
+// Reads `n` digits at `pos` (fewer when `min` allows); -1 when there are none.
+int Chiffres(const QString &texte, qsizetype &pos, int min, int max)
+{
+    int valeur = 0, n = 0;
+    while (n < max && pos < texte.size() && texte.at(pos).isDigit()) {
+        valeur = valeur * 10 + texte.at(pos).digitValue();
+        ++pos;
+        ++n;
+    }
+    return n >= min ? valeur : -1;
+}
+
+// "hh:nn[:ss[.zzz]]" from `pos` to the end; false when the text is something else.
+bool LireHeure(const QString &texte, qsizetype pos, TDateTime &heure)
+{
+    const int h = Chiffres(texte, pos, 1, 2);
+    if (h < 0 || pos >= texte.size() || texte.at(pos) != u':')
+        return false;
+    ++pos;
+    const int n = Chiffres(texte, pos, 2, 2);
+    int s = 0, ms = 0;
+    if (pos < texte.size() && texte.at(pos) == u':') {
+        ++pos;
+        s = Chiffres(texte, pos, 2, 2);
+        if (pos < texte.size() && texte.at(pos) == u'.') {
+            ++pos;
+            ms = Chiffres(texte, pos, 1, 3);
+        }
+    }
+    if (n < 0 || s < 0 || ms < 0 || pos != texte.size() || h > 23 || n > 59 || s > 59)
+        return false;
+    heure = DateSerial::EncodeTime(h, n, s, ms);
+    return true;
+}
+
 // SQLite keeps dates as the text DATETIME() writes ("yyyy-mm-dd hh:nn:ss"), or as the number 0 for
-// no date.
+// no date. Read by hand: a table loads hundreds of thousands of them.
 QVariant DateDepuisSQLite(const QVariant &valeur)
 {
     if (valeur.typeId() != QMetaType::QString)
@@ -61,19 +114,26 @@ QVariant DateDepuisSQLite(const QVariant &valeur)
     const QString texte = valeur.toString().trimmed();
     if (texte.isEmpty())
         return {};
-    static const QRegularExpression iso(
-        uR"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$)"_s);
-    static const QRegularExpression heure(uR"(^(\d{1,2}):(\d{2})(?::(\d{2}))?$)"_s);
-    if (const auto m = iso.match(texte); m.hasMatch()) {
-        TDateTime d =
-            DateSerial::EncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (!m.captured(4).isEmpty())
-            d += DateSerial::EncodeTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
-                                        m.captured(7).toInt());
-        return d;
+    qsizetype pos = 0;
+    const int a = Chiffres(texte, pos, 4, 4);
+    if (a >= 0 && pos < texte.size() && texte.at(pos) == u'-') {
+        ++pos;
+        const int m = Chiffres(texte, pos, 1, 2);
+        const bool tiret = pos < texte.size() && texte.at(pos) == u'-';
+        ++pos;
+        const int j = tiret ? Chiffres(texte, pos, 1, 2) : -1;
+        TDateTime date = 0;
+        if (m >= 0 && j >= 0 && DateSerial::TryEncodeDate(a, m, j, date)) {
+            if (pos == texte.size())
+                return date;
+            TDateTime heure = 0;
+            if ((texte.at(pos) == u' ' || texte.at(pos) == u'T') && LireHeure(texte, pos + 1, heure))
+                return date + heure;
+        }
     }
-    if (const auto m = heure.match(texte); m.hasMatch())
-        return DateSerial::EncodeTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), 0);
+    TDateTime heure = 0;
+    if (LireHeure(texte, 0, heure))
+        return heure;
     bool ok = false;
     const double serie = texte.toDouble(&ok);
     if (ok)
@@ -617,7 +677,7 @@ void TQELMoteurSQLite::CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSour
         QString t = TypeColonne(type);
         if (type == ftString)
             t = t.arg(taille);
-        colonnes << nom + u" "_s + t;
+        colonnes << NomColonneDDL(nom) + u" "_s + t;
     };
     TFieldDefs &defs = QELDataSetSource->FieldDefs();
     if (defs.Count() > 0) {
@@ -643,7 +703,7 @@ void TQELMoteurSQLite::CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSour
             if (index.Items(i).Options.Contains(ixPrimary)) {
                 primaire = i;
                 contrainte = u", CONSTRAINT \"%1\" PRIMARY KEY (%2)"_s.arg(
-                    index.Items(i).Name, QString(index.Items(i).Fields).replace(u';', u','));
+                    index.Items(i).Name, ListeColonnesDDL(index.Items(i).Fields));
             }
         }
     }
@@ -659,7 +719,7 @@ void TQELMoteurSQLite::CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSour
                 const TIndexDef &def = index.Items(i);
                 Connexion().ExecuterScript(u"%1 %2_%3 ON %2 (%4)"_s.arg(
                     def.Options.Contains(ixUnique) ? u"CREATE UNIQUE INDEX"_s : u"CREATE INDEX"_s, table,
-                    def.Name, QString(def.Fields).replace(u';', u',')));
+                    def.Name, ListeColonnesDDL(def.Fields)));
             }
         }
     }

@@ -96,7 +96,8 @@ void TSQLiteConnexion::Ouvrir(const QString &chemin, const QString &motDePasse, 
         throw ESQLiteError(
             u"La base de données \"%1\" est chiffrée : ce format n'est pas pris en charge, seules les bases "
             "SQLite non chiffrées peuvent être ouvertes."_s.arg(chemin));
-    int options = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // One connection per thread, serialised by its owner: SQLite's own locking would only add cost.
+    int options = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (creer) {
         if (!QFileInfo::exists(chemin))
             CreerFichierPrive(chemin);
@@ -391,6 +392,7 @@ double TSQLiteRequete::Reel(int colonne) const
 
 QString TSQLiteRequete::Texte(int colonne) const
 {
+    // Stored as UTF-8: Qt's decoder is faster than SQLite's own conversion to UTF-16.
     const auto *texte = reinterpret_cast<const char16_t *>(sqlite3_column_text16(FStmt, colonne));
     const int octets = sqlite3_column_bytes16(FStmt, colonne);
     return texte ? QString::fromUtf16(texte, octets / 2) : QString();

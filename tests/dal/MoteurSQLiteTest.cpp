@@ -208,6 +208,34 @@ TEST_F(MoteurSQLiteTest, KeyChangeCascadesAndAFailingRuleLeavesTheBaseAsItWas)
     MessageContient([&] { Poster(*ds); }, u"Valeur de la clé primaire introuvable !"_s);
 }
 
+TEST_F(MoteurSQLiteTest, DatesAreReadFromSQLitesTextAndBadOnesNamed)
+{
+    CreerTable(u"PARAM"_s);
+    const struct
+    {
+        QString Sql;
+        TDateTime Attendu;
+    } cas[] = {
+        {u"'2024-03-05 10:30:15'"_s,
+         DateSerial::EncodeDate(2024, 3, 5) + DateSerial::EncodeTime(10, 30, 15, 0)},
+        {u"'2024-03-05'"_s, DateSerial::EncodeDate(2024, 3, 5)},
+        {u"'09:05:00'"_s, DateSerial::EncodeTime(9, 5, 0, 0)},
+        {u"0"_s, 0},
+    };
+    int n = 0;
+    for (const auto &c : cas)
+        moteur->Connexion().ExecuterScript(
+            u"INSERT INTO PARAM (CLE, QUAND) VALUES ('%1', %2)"_s.arg(++n).arg(c.Sql));
+    auto ds = Ouvrir(u"PARAM"_s);
+    n = 0;
+    for (const auto &c : cas) {
+        ASSERT_TRUE(ds->Locate(u"CLE"_s, QString::number(++n)));
+        EXPECT_DOUBLE_EQ(ds->FieldByName(u"QUAND"_s)->AsDateTime(), c.Attendu) << c.Sql.toStdString();
+    }
+    moteur->Connexion().ExecuterScript(u"INSERT INTO PARAM (CLE, QUAND) VALUES ('x', '2024-02-30')"_s);
+    MessageContient([&] { Ouvrir(u"PARAM"_s); }, u"Erreur de conversion pour le champ \"QUAND\""_s);
+}
+
 TEST_F(MoteurSQLiteTest, TransactionBlocksAreTransactions)
 {
     auto ds = Remplir();
