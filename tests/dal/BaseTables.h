@@ -7,6 +7,7 @@
 #include "dal/QELTable.h"
 #include "dal/engines/QELMoteurMySQL.h"
 #include "dal/engines/QELMoteurSQLite.h"
+#include "dal/engines/SQLiteConnexion.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/TestSupport.h"
 
@@ -131,6 +132,16 @@ protected:
             return;
         }
         for (const QString &nom : tables) {
+            if (nom == QStringLiteral("ARTICLE")) {
+                // A blob column has no keyword to be created with: this one is written by hand.
+                TSQLiteConnexion cnx;
+                cnx.Ouvrir(chemin);
+                cnx.ExecuterScript(QStringLiteral(
+                    "CREATE TABLE ARTICLE (ID INTEGER PRIMARY KEY AUTOINCREMENT, CODE VARCHAR(10), "
+                    "LIBELLE VARCHAR(40), NOTE MEMO, PRIX DOUBLE, ACTIF BOOLEAN, PHOTO BLOB); "
+                    "CREATE UNIQUE INDEX IX_CODE ON ARTICLE (CODE);"));
+                continue;
+            }
             TQELTable t;
             t.SetDataBase(base.get());
             t.SetTableName(nom);

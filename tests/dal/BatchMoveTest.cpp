@@ -175,8 +175,11 @@ TEST_P(BatchMove, SuppressionEtCopie)
 
     if (GetParam() == moMySQL)
         GTEST_SKIP() << "the MySQL engine creates no tables";
+    // A blob column has no keyword to be created with: the copy leaves the photo out.
+    auto articles = Table(u"ARTICLE"_s, mcComplet);
+    articles->SetChampsPersistants({u"ID"_s, u"CODE"_s, u"LIBELLE"_s, u"NOTE"_s, u"PRIX"_s, u"ACTIF"_s});
     auto copie = Table(u"COPIE_ARTICLE"_s, mcComplet);
-    copie->BatchMove(source.get(), batCopy);
+    copie->BatchMove(articles.get(), batCopy);
     EXPECT_EQ(Stocke(u"COPIE_ARTICLE"_s, u"ID"_s, 5, u"LIBELLE"_s).toString(), u"Article 5"_s);
 }
 

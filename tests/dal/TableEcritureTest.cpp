@@ -120,6 +120,13 @@ TEST_P(TableEcriture, InsertionAutoIncModificationMemoSuppression)
     t->Post();
     EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 2, u"NOTE"_s).toString(), u"Une note\r\nsur deux lignes"_s);
 
+    // Only the blob changes: the same.
+    const QByteArray octets("photo 1");
+    t->Edit();
+    t->FieldByName(u"PHOTO"_s)->SetAsBytes(octets);
+    t->Post();
+    EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 2, u"PHOTO"_s).toByteArray(), octets);
+
     t->Edit();
     t->FieldByName(u"LIBELLE"_s)->SetAsString(u"O'Brien \\ \"cité\""_s);
     t->Post();
@@ -146,10 +153,12 @@ TEST_P(TableEcriture, DeuxConnexionsSurLaMemeLigne)
     b->Edit();
     b->FieldByName(u"LIBELLE"_s)->SetAsString(u"Par B"_s);
     b->FieldByName(u"NOTE"_s)->SetAsString(u"Note de B"_s);
+    b->FieldByName(u"PHOTO"_s)->SetAsBytes(QByteArray("\x01\x02", 2));
     b->Post();
     a->Edit();
     EXPECT_EQ(a->FieldByName(u"LIBELLE"_s)->AsString(), u"Par B"_s);
     EXPECT_EQ(a->FieldByName(u"NOTE"_s)->AsString(), u"Note de B"_s);
+    EXPECT_EQ(a->FieldByName(u"PHOTO"_s)->AsBytes(), QByteArray("\x01\x02", 2));
     a->FieldByName(u"PRIX"_s)->SetAsFloat(9.5);
     a->Post();
     EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 3, u"LIBELLE"_s).toString(), u"Par B"_s);

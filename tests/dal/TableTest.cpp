@@ -239,6 +239,20 @@ TEST_P(TableChargement, ChampsPersistants)
     EXPECT_FALSE(stricte->EnAlimentation);
 }
 
+TEST_P(TableChargement, IndexParDefautDesChampsDemandes)
+{
+    RemplirArticles(3);
+    auto t = Table(u"ARTICLE"_s, mcComplet);
+    t->IndexDefs().Add(u"INDEX_QEL"_s, u"CODE"_s);
+    t->SetIndexFieldNames(u"LIBELLE"_s);
+    t->Open();
+    const int index = t->IndexDefs().IndexOf(u"INDEX_QEL_1"_s);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(t->IndexDefs().Items(index).Fields, u"LIBELLE"_s);
+    t->Last();
+    EXPECT_EQ(t->FieldByName(u"LIBELLE"_s)->AsString(), u"Article 3"_s);
+}
+
 TEST_P(TableChargement, ErreursDOuverture)
 {
     TQELTable sansBase;
