@@ -10,6 +10,7 @@
 #include "dal/QELDataSet.h"
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurMySQL.h"
+#include "dal/engines/QELMoteurSQLite.h"
 #include "dal/engines/TexteSQL.h"
 #include "platform/dataset/Field.h"
 #include "platform/dataset/QELValSQL.h"
@@ -167,6 +168,8 @@ TQELDataBase *CreerConnexion(const QString &DataBase, const QString &Nom, bool O
         FichStruct.isEmpty() ? u"DB_"_s + QFileInfo(DataBase).fileName().section(u'.', 0, 0) : FichStruct);
     if (TypeMoteurSelonChemin(DataBase)->Genre == moMySQL)
         EnregistrerMoteurMySQL();
+    else if (TypeMoteurSelonChemin(DataBase)->Genre == moSQLite)
+        EnregistrerMoteurSQLite();
     base->CreerMoteur(TypeMoteurSelonChemin(DataBase), DataBase, Mdp, Nom, QString(), Utilisateur);
     QELLog::Ecrire(u"CreerDataBase"_s, u"\r\n"_s + DataBase);
     if (Ouvrir) {

@@ -1,4 +1,5 @@
 #include "base/DateSerial.h"
+#include "dal/QELBdd.h"
 #include "dal/QELDALException.h"
 #include "tests/dal/BaseSQLite.h"
 
@@ -383,6 +384,21 @@ TEST(MoteurSQLiteFichierTest, CipheredFileIsRefusedByName)
     ASSERT_NE(base.Moteur(), nullptr);
     MessageContient([&] { base.Open(); }, chemin);
     EXPECT_FALSE(base.Connected());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MoteurSQLiteFacadeTest, TheFacadeOpensAnSQLiteFileWithTheSQLiteEngine)
+{
+    const QString chemin = QDir(TestSupport::ProcessFolder()).filePath(u"facade.db"_s);
+    std::unique_ptr<TQELDataBase> base(QELBdd::CreerConnexion(chemin, u"FACADE"_s, true, QString(),
+                                                              TestSupport::DataFile(u"dal"_s),
+                                                              u"DB_CLIENTS.STRUCT"_s, QString()));
+    ASSERT_NE(base->Moteur(), nullptr);
+    EXPECT_EQ(base->Moteur()->NomMoteur(), u"SQLite"_s);
+    EXPECT_TRUE(base->Connected());
 }
 
 } // namespace
