@@ -173,12 +173,15 @@ TEST_P(BatchMove, SuppressionEtCopie)
     batch.Execute();
     EXPECT_EQ(Stocke(u"COPIE"_s, u"ID"_s, 1, u"CODE"_s).toString(), u"<absent>"_s);
 
-    if (GetParam() == moMySQL)
-        GTEST_SKIP() << "the MySQL engine creates no tables";
     // A blob column has no keyword to be created with: the copy leaves the photo out.
     auto articles = Table(u"ARTICLE"_s, mcComplet);
     articles->SetChampsPersistants({u"ID"_s, u"CODE"_s, u"LIBELLE"_s, u"NOTE"_s, u"PRIX"_s, u"ACTIF"_s});
     auto copie = Table(u"COPIE_ARTICLE"_s, mcComplet);
+    if (GetParam() == moMySQL) {
+        // That engine creates no tables: the copy is refused with its message.
+        EXPECT_THROW(copie->BatchMove(articles.get(), batCopy), TQELDALException);
+        return;
+    }
     copie->BatchMove(articles.get(), batCopy);
     EXPECT_EQ(Stocke(u"COPIE_ARTICLE"_s, u"ID"_s, 5, u"LIBELLE"_s).toString(), u"Article 5"_s);
 }
