@@ -393,9 +393,10 @@ double TSQLiteRequete::Reel(int colonne) const
 QString TSQLiteRequete::Texte(int colonne) const
 {
     // Stored as UTF-8: Qt's decoder is faster than SQLite's own conversion to UTF-16.
-    const auto *texte = reinterpret_cast<const char16_t *>(sqlite3_column_text16(FStmt, colonne));
-    const int octets = sqlite3_column_bytes16(FStmt, colonne);
-    return texte ? QString::fromUtf16(texte, octets / 2) : QString();
+    // Stored as UTF-8: decoding here spares SQLite a converted copy of every text.
+    const auto *texte = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, colonne));
+    const int octets = sqlite3_column_bytes(FStmt, colonne);
+    return texte ? QString::fromUtf8(texte, octets) : QString();
 }
 
 QByteArray TSQLiteRequete::Blob(int colonne) const
