@@ -21,16 +21,19 @@ class TLecturePermise
 {
 public:
     explicit TLecturePermise(TField *champ)
-        : FChamp(champ)
-        , FAvant(champ->ReadOnly())
+        : FChamp(champ->ReadOnly() ? champ : nullptr)
     {
-        FChamp->SetReadOnly(false);
+        if (FChamp)
+            FChamp->SetReadOnly(false);
     }
-    ~TLecturePermise() { FChamp->SetReadOnly(FAvant); }
+    ~TLecturePermise()
+    {
+        if (FChamp)
+            FChamp->SetReadOnly(true);
+    }
 
 private:
-    TField *FChamp;
-    bool FAvant;
+    TField *FChamp; // null when the field was writable anyway
 };
 
 } // namespace

@@ -151,9 +151,9 @@ QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, const QVariant &v
         return DateDepuisSQLite(valeur);
     if (valeur.typeId() == QMetaType::QString &&
         (champ->DataType() == ftString || champ->DataType() == ftWideString)) {
-        const QString texte = valeur.toString();
-        if (champ->Size() > 1 && texte != u" "_s && !ds->IgnorerTrimRight() &&
-            !ds->IgnorerTrimRightSurChamp(champ->FieldName()) && texte.endsWith(u' ')) {
+        const auto &texte = *static_cast<const QString *>(valeur.constData());
+        if (texte.endsWith(u' ') && champ->Size() > 1 && texte.size() > 1 && !ds->IgnorerTrimRight() &&
+            !ds->IgnorerTrimRightSurChamp(champ->FieldName())) {
             qsizetype fin = texte.size();
             while (fin > 0 && texte.at(fin - 1) == u' ')
                 --fin;
