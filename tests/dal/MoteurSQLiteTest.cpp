@@ -250,6 +250,16 @@ TEST_F(MoteurSQLiteTest, TransactionBlocksAreTransactions)
     base->FinBlocTransactionnel();
     EXPECT_FALSE(moteur->BlocTransactionnelActif());
     EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 0);
+
+    // A connection closed after each statement stays open inside a block, or the block would be lost.
+    moteur->SetConserverConnexion(false);
+    base->DebutBlocTransactionnel(false);
+    moteur->ExecuterSQL(nullptr, u"DELETE FROM CLIENT WHERE CODE = 'C1'"_s, false, false, false, false);
+    moteur->ExecuterSQL(nullptr, u"DELETE FROM CLIENT WHERE CODE = 'C2'"_s, false, false, false, false);
+    base->AnnulerBlocTransactionnel();
+    EXPECT_EQ(Lire(u"select count(*) from CLIENT"_s), 3);
+    moteur->ExecuterSQL(nullptr, u"DELETE FROM CLIENT WHERE CODE = 'C3'"_s, false, false, false, false);
+    EXPECT_EQ(Lire(u"select count(*) from CLIENT"_s), 2);
 }
 
 TEST_F(MoteurSQLiteTest, JetPrimaryKeyIndexRebuildsAnEmptyTable)
