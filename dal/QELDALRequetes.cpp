@@ -51,6 +51,14 @@ QString GuillemetsMySQL(const QString &texte)
     return r;
 }
 
+// A blob's text holds one byte per character (its field's AsString): written as a hex literal, which
+// SQLite and MySQL both read as these bytes, where a quoted text would go through the character set
+// and stop at a NUL.
+QString LitteralOctets(const QString &texte)
+{
+    return u"X'"_s + QString::fromLatin1(texte.toLatin1().toHex()) + u"'"_s;
+}
+
 bool EstTexte(TFieldType type)
 {
     return type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo;
@@ -114,6 +122,8 @@ QString TQELDAL::ValeurChamp(TField *F, const QString &Valeur, bool GererCaracte
         if (ServeurMySQL() && GererCaractereEchap)
             return GuillemetsMySQL(Valeur);
         return QELValSQL::ValeurChamp(F->DataType(), Valeur);
+    case ftBlob:
+        return LitteralOctets(Valeur);
     default:
         return QELValSQL::ValeurChamp(F->DataType(), Valeur);
     }
@@ -135,6 +145,8 @@ QString TQELDAL::ValeurVariantSQL(TField *Field, const QVariant &Valeur, bool Ge
     QString texte;
     if (IsDateType(Field->DataType()) && Valeur.typeId() != QMetaType::QString)
         texte = FieldConvert::DateTimeToText(Valeur.toDouble(), Field->DataType());
+    else if (Field->DataType() == ftBlob && Valeur.typeId() == QMetaType::QByteArray)
+        texte = QString::fromLatin1(Valeur.toByteArray()); // as the field's AsString: byte for byte
     else
         texte = QELVariant::ConvertirEnChaine(Valeur);
     return ValeurChamp(Field, texte, GererCaractereEchap);

@@ -6,6 +6,8 @@
 #include "platform/dataset/DataSource.h"
 #include "tests/dal/BaseTables.h"
 
+#include <QRandomGenerator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -136,6 +138,45 @@ TEST_P(TableEcriture, InsertionAutoIncModificationMemoSuppression)
     t->Delete();
     EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 3, u"LIBELLE"_s).toString(), u"<absent>"_s);
     EXPECT_EQ(t->RecordCount(), 5);
+}
+
+// Blob bytes reach the store unchanged, whatever they are: none of them may be read as text.
+TEST_P(TableEcriture, BlobsOctetPourOctet)
+{
+    QByteArray tous(256, 0);
+    for (int i = 0; i < 256; ++i)
+        tous[i] = char(i);
+    QByteArray aleatoire(1 << 20, 0);
+    QRandomGenerator graine(20261213);
+    graine.fillRange(reinterpret_cast<quint32 *>(aleatoire.data()), aleatoire.size() / 4);
+    const struct
+    {
+        const char *nom;
+        QByteArray octets;
+    } cas[] = {
+        {"vide", QByteArray()},         {"NUL au milieu", QByteArray("ab\0cd", 5)},
+        {"0x00 a 0xFF", tous},          {"quotes et barres", QByteArray("'\"\\\x1a\xff\xfe")},
+        {"1 Mio aleatoire", aleatoire},
+    };
+    auto t = Table(u"ARTICLE"_s);
+    t->Open();
+    int n = 0;
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString code = u"B%1"_s.arg(++n);
+        t->Append();
+        t->FieldByName(u"CODE"_s)->SetAsString(code);
+        t->FieldByName(u"PHOTO"_s)->SetAsBytes(c.octets);
+        t->Post();
+        EXPECT_EQ(Stocke(u"ARTICLE"_s, u"CODE"_s, code, u"PHOTO"_s).toByteArray(), c.octets);
+
+        ASSERT_TRUE(t->FindKey({1}));
+        t->Edit();
+        t->FieldByName(u"PHOTO"_s)->SetAsBytes(c.octets);
+        t->FieldByName(u"LIBELLE"_s)->SetAsString(code);
+        t->Post();
+        EXPECT_EQ(Stocke(u"ARTICLE"_s, u"ID"_s, 1, u"PHOTO"_s).toByteArray(), c.octets);
+    }
 }
 
 TEST_P(TableEcriture, DeuxConnexionsSurLaMemeLigne)
