@@ -97,7 +97,8 @@ void AdapterDates(QString &Requete)
         int v[3];
         const qsizetype fin = LireArgumentsEntiers(
             r, a, timeSerial, v, u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"_s);
-        r.replace(a, fin - a, QString::asprintf("DATETIME('%.2d:%.2d:%.2d')", v[0], v[1], v[2]));
+        // TIME, not DATETIME: SQLite would date a time alone 2000-01-01.
+        r.replace(a, fin - a, QString::asprintf("TIME('%.2d:%.2d:%.2d')", v[0], v[1], v[2]));
     }
 }
 
@@ -207,7 +208,8 @@ QString ChaineDateSQL(int Annee, int Mois, int Jour, TDateTime DateHeure)
         return QString::asprintf("DATETIME('%.4d-%.2d-%.2d ", Annee, Mois, Jour) + heure + u"')"_s;
     if (!aUneHeure)
         return u"0"_s;
-    return u"DATETIME('"_s + heure + u"')"_s;
+    // Stored as "hh:nn:ss", which reads back as a time alone; DATETIME would add 2000-01-01.
+    return u"TIME('"_s + heure + u"')"_s;
 }
 
 } // namespace QELDialecteSQLite

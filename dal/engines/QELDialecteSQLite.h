@@ -12,7 +12,7 @@ namespace QELDialecteSQLite {
 // 1. Jet column types of CREATE and ALTER statements: COUNTER, AUTOINC, BYTE, LONG to INTEGER, DATE to
 //    DATETIME, TEXT(n) and TEXT to VARCHAR, MEMO and LONGTEXT to TEXT.
 void AdapterTypesColonnes(QString &Requete);
-// 2. DATEVALUE, DATESERIAL and TIMESERIAL to DATETIME literals.
+// 2. DATEVALUE and DATESERIAL to DATETIME literals, TIMESERIAL to a TIME literal (a time alone).
 void AdapterDates(QString &Requete);
 // 3. MID( to SUBSTR( after a blank, a comma, "=" or "(".
 void AdapterMid(QString &Requete);
@@ -31,7 +31,7 @@ void AdapterRequete(QString &Requete);
 // A statement built by the layer: the NULL rule, the steps, then TOP n to LIMIT n.
 void AdapterRequeteGeneree(QString &Requete);
 
-// The SQL literal of a date-time: year, month and day are all 0 for a time alone.
+// The SQL literal of a date-time: year, month and day are all 0 for a time alone, written TIME('..').
 QString ChaineDateSQL(int Annee, int Mois, int Jour, TDateTime DateHeure);
 
 } // namespace QELDialecteSQLite

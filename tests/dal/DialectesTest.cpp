@@ -192,7 +192,7 @@ TEST(QELDialecteSQLite, GoldenCases)
             {u"SELECT * FROM T WHERE D = DATEVALUE('25/12/2020')"_s,
              u"SELECT * FROM T WHERE D = DATETIME('2020-12-25 00:00:00')"_s},
             {u"SELECT TIMESERIAL(10,30,0), TIMESERIAL(8,5,0) FROM T"_s,
-             u"SELECT DATETIME('10:30:00'), DATETIME('08:05:00') FROM T"_s},
+             u"SELECT TIME('10:30:00'), TIME('08:05:00') FROM T"_s},
             {u"SELECT CONCAT(NOM, ' & ', PRENOM) FROM T"_s, u"SELECT (NOM|| ' & '|| PRENOM) FROM T"_s},
             {u"SELECT A & B FROM T WHERE C = 'x & y'"_s, u"SELECT A || B FROM T WHERE C = 'x & y'"_s},
             {u"DELETE * FROM T"_s, u"DELETE  FROM T"_s},
@@ -241,5 +241,5 @@ TEST(QELDialecteSQLite, ChaineDateSQL)
     EXPECT_EQ(QELDialecteSQLite::ChaineDateSQL(2020, 12, 25, 0), u"DATETIME('2020-12-25 00:00:00')"_s);
     EXPECT_EQ(QELDialecteSQLite::ChaineDateSQL(0, 0, 0, 0), u"0"_s);
     EXPECT_EQ(QELDialecteSQLite::ChaineDateSQL(0, 0, 0, DateSerial::EncodeTime(9, 5, 0, 0)),
-              u"DATETIME('09:05:00')"_s);
+              u"TIME('09:05:00')"_s);
 }

@@ -237,6 +237,52 @@ TEST_F(MoteurSQLiteTest, DatesAreReadFromSQLitesTextAndBadOnesNamed)
     MessageContient([&] { Ouvrir(u"PARAM"_s); }, u"Erreur de conversion pour le champ \"QUAND\""_s);
 }
 
+// What the engine writes, it reads back as it was: a time of day alone stays without a date.
+TEST_F(MoteurSQLiteTest, DatesWrittenByTheEngineComeBackAsTheyWere)
+{
+    CreerTable(u"PARAM"_s);
+    const TDateTime heure = DateSerial::EncodeTime(9, 5, 30, 0);
+    const TDateTime jour = DateSerial::EncodeDate(2024, 3, 5);
+    const struct
+    {
+        TDateTime Valeur;
+        QString Stocke;
+    } cas[] = {
+        {jour + heure, u"2024-03-05 09:05:30"_s},
+        {jour, u"2024-03-05 00:00:00"_s},
+        {heure, u"09:05:30"_s},
+        {DateSerial::EncodeDate(1899, 12, 31) + heure, u"1899-12-31 09:05:30"_s},
+    };
+    auto ds = Ouvrir(u"PARAM"_s);
+    int n = 0;
+    for (const auto &c : cas) {
+        ds->Append();
+        ds->FieldByName(u"CLE"_s)->SetAsString(QString::number(++n));
+        ds->FieldByName(u"QUAND"_s)->SetAsDateTime(c.Valeur);
+        Poster(*ds);
+    }
+    // An update writes the same forms, and Jet's TIMESERIAL is a time alone too.
+    ASSERT_TRUE(ds->Locate(u"CLE"_s, u"2"_s));
+    ds->Edit();
+    ds->FieldByName(u"QUAND"_s)->SetAsDateTime(heure);
+    Poster(*ds);
+    moteur->ExecuterSQL(nullptr, u"INSERT INTO PARAM (CLE, QUAND) VALUES ('ts', TIMESERIAL(9,5,30))"_s, false,
+                        true, false, false);
+
+    auto relu = Ouvrir(u"PARAM"_s);
+    n = 0;
+    for (const auto &c : cas) {
+        const QString cle = QString::number(++n);
+        const TDateTime attendu = n == 2 ? heure : c.Valeur;
+        EXPECT_EQ(Lire(u"select QUAND from PARAM where CLE = '%1'"_s.arg(cle)).toString(),
+                  n == 2 ? u"09:05:30"_s : c.Stocke);
+        ASSERT_TRUE(relu->Locate(u"CLE"_s, cle));
+        EXPECT_DOUBLE_EQ(relu->FieldByName(u"QUAND"_s)->AsDateTime(), attendu) << c.Stocke.toStdString();
+    }
+    ASSERT_TRUE(relu->Locate(u"CLE"_s, u"ts"_s));
+    EXPECT_DOUBLE_EQ(relu->FieldByName(u"QUAND"_s)->AsDateTime(), heure);
+}
+
 TEST_F(MoteurSQLiteTest, TransactionBlocksAreTransactions)
 {
     auto ds = Remplir();

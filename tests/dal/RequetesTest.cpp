@@ -41,7 +41,7 @@ TEST_F(RequetesTest, LiteralsFollowTheStructureAndKeepNullApartFromText)
         {client.get(), u"SOLDE"_s, u"1234,5"_s, u"1234.5"_s},
         {client.get(), u"ACTIF"_s, u"vrai"_s, u"TRUE"_s},
         {param.get(), u"NB"_s, u" 42 "_s, u"42"_s},
-        {param.get(), u"QUAND"_s, u"30/12/1899 10:30:00"_s, u"DATETIME('10:30:00')"_s},
+        {param.get(), u"QUAND"_s, u"30/12/1899 10:30:00"_s, u"TIME('10:30:00')"_s},
         {param.get(), u"QUAND"_s, u"05/03/2024"_s, u"DATETIME('2024-03-05 00:00:00')"_s},
     };
     for (const TCas &c : cas) {
