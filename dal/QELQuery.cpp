@@ -49,6 +49,29 @@ bool EstMemoOuBlob(TFieldType type)
 
 } // namespace
 
+// Follows the master of a detail query: a move of the master, or a change of one of the fields
+// the parameters are named after, reads the query again.
+class TLienMaitreRequete : public TDataLink
+{
+public:
+    explicit TLienMaitreRequete(TQELQuery *requete)
+        : FRequete(requete)
+    {}
+
+protected:
+    void ActiveChanged() override { FRequete->MaitreDeplace(); }
+    void DataSetChanged() override { FRequete->MaitreDeplace(); }
+    void DataSetScrolled(int) override { FRequete->MaitreDeplace(); }
+    void RecordChanged(TField *field) override
+    {
+        if (!field || FRequete->Params().FindParam(field->FieldName()))
+            FRequete->MaitreDeplace();
+    }
+
+private:
+    TQELQuery *FRequete;
+};
+
 TQELQuery::TQELQuery(TComponent *owner)
     : TQELDataSet(owner)
 {
@@ -64,6 +87,26 @@ TQELQuery::~TQELQuery()
     } catch (const std::exception &) {
         // Already written to the log by the exception's constructor.
     }
+    if (FLienMaitre)
+        FLienMaitre->SetDataSource(nullptr);
+}
+
+void TQELQuery::SetDataSource(TDataSource *source)
+{
+    if (!FLienMaitre)
+        FLienMaitre = std::make_unique<TLienMaitreRequete>(this);
+    FLienMaitre->SetDataSource(source);
+    SetMasterSource(source);
+}
+
+void TQELQuery::MaitreDeplace()
+{
+    if (!Active() || EnAlimentation || OperationInterneEnCours() || FRelectureMaitre || !MasterSource())
+        return;
+    TDrapeau relecture(FRelectureMaitre, true);
+    CopierParametresMaitre();
+    Close();
+    Open();
 }
 
 // --- Statement and parameters ---
@@ -424,7 +467,6 @@ void TQELQuery::AvantOuverture()
                 throw TQELDALException(QELDALMsg::Formater(64190, {source->Name()}));
             if (!maitre->Active())
                 throw TQELDALException(QELDALMsg::Formater(64191, {maitre->Name()}));
-            QStringList champs;
             for (int i = 0; i < FParams.Count(); ++i) {
                 TParam &p = FParams.Items(i);
                 const TField *f = maitre->FindField(p.Name());
@@ -432,9 +474,7 @@ void TQELQuery::AvantOuverture()
                     throw TQELDALException(QELDALMsg::Formater(64234, {maitre->Name(), p.Name()}));
                 if (p.DataType() == ftUnknown)
                     p.SetDataType(f->DataType());
-                champs << p.Name();
             }
-            SetMasterFields(champs.join(u";"_s));
             CopierParametresMaitre();
         }
         const bool avaitChamps = FieldCount() > 0;
@@ -507,17 +547,6 @@ void TQELQuery::DoBeforeClose()
 {
     FListeTables.clear();
     TQELDataSet::DoBeforeClose();
-}
-
-void TQELQuery::MasterChanged()
-{
-    if (MasterSource() && Active() && !EnAlimentation && !OperationInterneEnCours()) {
-        CopierParametresMaitre();
-        Close();
-        Open();
-        return;
-    }
-    TQELDataSet::MasterChanged();
 }
 
 // --- Editing ---

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "dal/QELDataSet.h"
+#include "platform/dataset/DataSource.h"
 #include "platform/dataset/Params.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <memory>
 
 class TDataSource;
 
@@ -49,9 +51,10 @@ public:
     void SetSynchrone(bool valeur) { FSynchrone = valeur; }
     bool ForcerEnvoi() const { return FForcerEnvoi; }
     void SetForcerEnvoi(bool valeur) { FForcerEnvoi = valeur; }
-    // The master data source of a parameterised detail query.
+    // The master data source of a parameterised detail query: its parameters take the values of
+    // the master's same-named fields, and the query is read again whenever the master moves.
     TDataSource *DataSource() const { return MasterSource(); }
-    void SetDataSource(TDataSource *source) { SetMasterSource(source); }
+    void SetDataSource(TDataSource *source);
 
     QString NomTable(bool AutoriserPlusieursTables = false) override;
     bool RequeteAAdapter() const override { return !FRequestLive; }
@@ -86,9 +89,10 @@ protected:
     void DoBeforePost() override;
     void DoAfterPost() override;
     void InternalDelete() override;
-    void MasterChanged() override;
 
 private:
+    friend class TLienMaitreRequete;
+    void MaitreDeplace();
     void SQLModifie();
     void TracerOperation(const QString &operation);
     void CopierParametresMaitre();
@@ -111,4 +115,6 @@ private:
     qint64 SauvAutoIncMax = -1;
     bool FOuvertureEnCours = false;
     QElapsedTimer FChronoOuverture;
+    std::unique_ptr<TDataLink> FLienMaitre;
+    bool FRelectureMaitre = false;
 };

@@ -101,6 +101,22 @@ TEST_F(BddTest, TablesFromTheFacade)
     EXPECT_TRUE(QELBdd::EstTableVide(t.get()));
 }
 
+TEST_F(BddTest, EscapedJetWildcardsAndRecordHelpers)
+{
+    QELBdd::ExecuterSQL(serveur.Nom(), u"INSERT INTO PARAM (CLE, VALEUR) VALUES (\"A\", \"n[#] 1 [*]\")"_s);
+    EXPECT_EQ(Lire(u"SELECT VALEUR FROM PARAM"_s), u"n# 1 *"_s);
+    QELBdd::ExecuterSQL(serveur.Nom(), u"UPDATE PARAM SET VALEUR = \"[?]\" WHERE CLE = \"A\""_s);
+    EXPECT_EQ(Lire(u"SELECT VALEUR FROM PARAM"_s), u"?"_s);
+
+    // A filtered table inserts while it is empty (-1) and appends otherwise.
+    std::unique_ptr<TQELTable> t(
+        QELBdd::CreerTable(base.get(), u"COMMANDE"_s, QString(), true, mcComplet, false));
+    t->SetFiltered(true);
+    QELBdd::AjouterEnreg(t.get(), -1);
+    EXPECT_EQ(t->State(), dsInsert);
+    t->Cancel();
+}
+
 TEST_F(BddTest, TableLocksWaitABoundedTime)
 {
     auto ds = Ouvrir(u"PARAM"_s);

@@ -182,6 +182,24 @@ TEST_F(MoteurMySQLTest, RecordsFoundByKeyAndZeroDatesWrittenBack)
     EXPECT_DOUBLE_EQ(lu->FieldByName(u"QUAND"_s)->AsDateTime(), noel);
 }
 
+TEST_F(MoteurMySQLTest, ParameterisedStatementsAndServerQuestions)
+{
+    TQELQueryInfos infos;
+    infos.Chaine = u"INSERT INTO PARAM (CLE, VALEUR, NB) VALUES (:ID, :IDX, :NB)"_s;
+    infos.ChampsValeurs = {
+        {u"ID"_s, u"CLE"_s, u"k"_s}, {u"IDX"_s, u"VALEUR"_s, u"fin\\' OR 1=1 --"_s}, {u"NB"_s, u"NB"_s, 12}};
+    moteur->EnvoyerRequeteParametree(infos);
+    EXPECT_EQ(Lire(u"SELECT CONCAT(CLE, '|', VALEUR, '|', NB) FROM PARAM"_s), u"k|fin\\' OR 1=1 --|12"_s);
+
+    EXPECT_TRUE(moteur->BaseDeDonneesExiste(serveur.Nom()));
+    EXPECT_FALSE(moteur->BaseDeDonneesExiste(u"absente\" OR \"1\"=\"1"_s));
+    QStringList tables;
+    moteur->ObtenirListeTables(tables);
+    EXPECT_EQ(tables, (QStringList{u"client"_s, u"commande"_s, u"param"_s}));
+    moteur->ViderTable(u"PARAM"_s);
+    EXPECT_EQ(Compter(u"PARAM"_s), 0);
+}
+
 TEST_F(MoteurMySQLTest, PartialReadsFetchTheListedKeys)
 {
     cnx.Executer(u"INSERT INTO COMMANDE (NUM, CODE_CLIENT) VALUES (1, 'a'), (2, 'b'), (3, 'c')"_s);

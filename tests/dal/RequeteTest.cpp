@@ -2,6 +2,7 @@
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
 #include "dal/QELQuery.h"
+#include "platform/dataset/DataSource.h"
 #include "tests/dal/BaseMariaDB.h"
 
 using namespace Qt::StringLiterals;
@@ -115,6 +116,27 @@ TEST_F(RequeteMySQLTest, ALiveQueryWritesItsPostsAndDeletes)
     lecture.FieldByName(u"NOM"_s)->SetAsString(u"mémoire"_s);
     lecture.Post();
     EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM CLIENT WHERE NOM = 'mémoire'"_s), u"0"_s);
+}
+
+TEST_F(RequeteMySQLTest, ADetailQueryFollowsItsMaster)
+{
+    cnx.Executer(u"INSERT INTO CLIENT (CODE, NOM) VALUES ('C1', 'un'), ('C2', 'deux'); "
+                 "INSERT INTO COMMANDE (NUM, CODE_CLIENT) VALUES (1, 'C1'), (2, 'C1'), (3, 'C2')"_s);
+    TQELQuery maitre;
+    maitre.SetDataBase(base.get());
+    maitre.SetSQL(u"SELECT CODE FROM CLIENT ORDER BY CODE"_s);
+    maitre.Open();
+    TDataSource source;
+    source.SetDataSet(&maitre);
+    TQELQuery detail;
+    detail.SetDataBase(base.get());
+    detail.SetSQL(u"SELECT NUM, CODE_CLIENT AS CODE FROM COMMANDE WHERE CODE_CLIENT = :CODE"_s);
+    detail.SetDataSource(&source);
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    maitre.Next();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.FieldByName(u"NUM"_s)->AsInteger(), 3);
 }
 
 TEST_F(RequeteMySQLTest, ExecSqlRunsStatementsAndOpensSelects)
