@@ -156,6 +156,14 @@ public:
     {
         return Structure().ObtenirListeChampsIndex(Table, ChampsDataSet);
     }
+    QStringList ObtenirListeCleUnique(TQELDataSet *QELDataSet)
+    {
+        return Structure().ObtenirListeCleUnique(QELDataSet);
+    }
+    QStringList ObtenirListeChampsIndex(TQELDataSet *QELDataSet)
+    {
+        return Structure().ObtenirListeChampsIndex(QELDataSet);
+    }
     void AjouterStructureTable(const QString &Table, const QString &Champ, int Taille, TFieldType DataType,
                                bool VideAutorise, bool NullInterdit)
     {

@@ -4,6 +4,7 @@
 #include "base/QELChaine.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
+#include "dal/QELDataSet.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QFile>
@@ -278,6 +279,16 @@ QStringList TStructureBase::ObtenirListeChampsIndex(const QString &table,
                                                     const QStringList &champsDataSet) const
 {
     return ChampsIndex(table, champsDataSet, false);
+}
+
+QStringList TStructureBase::ObtenirListeCleUnique(TQELDataSet *dataSet) const
+{
+    return ObtenirListeCleUnique(dataSet->NomTable(), dataSet->FieldNames());
+}
+
+QStringList TStructureBase::ObtenirListeChampsIndex(TQELDataSet *dataSet) const
+{
+    return ObtenirListeChampsIndex(dataSet->NomTable(), dataSet->FieldNames());
 }
 
 bool TStructureBase::ChampBoolean(const QString &nomChamp) const

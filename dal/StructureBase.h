@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class TQELDataSet;
+
 // One field row of a structure file: TABLE;CHAMP;TYPE;TAILLE;VIDE_AUTORISE;NULL_INTERDIT;DEFAUT.
 struct TLigneStructure
 {
@@ -71,6 +73,9 @@ public:
     // order.
     QStringList ObtenirListeCleUnique(const QString &table, const QStringList &champsDataSet) const;
     QStringList ObtenirListeChampsIndex(const QString &table, const QStringList &champsDataSet) const;
+    // The same for the dataset's table and fields.
+    QStringList ObtenirListeCleUnique(TQELDataSet *dataSet) const;
+    QStringList ObtenirListeChampsIndex(TQELDataSet *dataSet) const;
     // True when the field name (compared exactly) is described at least once and every row of that
     // name has the type "BOOLEAN". Rows of one name with different types are logged.
     bool ChampBoolean(const QString &nomChamp) const;

@@ -226,6 +226,19 @@ TEST_F(DataSetBaseTest, FieldsDefaultsAndIndexesComeFromTheStructure)
                 }).contains(u"Pas de clé primaire"_s));
 }
 
+// The key and index fields of a dataset's table, among the fields the dataset has.
+TEST_F(DataSetBaseTest, KeyAndIndexFieldsOfADataSet)
+{
+    auto complet = Table(u"CLIENT"_s);
+    EXPECT_EQ(base->ObtenirListeCleUnique(complet.get()), (QStringList{u"ID"_s, u"CODE"_s}));
+    EXPECT_EQ(base->ObtenirListeChampsIndex(complet.get()),
+              (QStringList{u"ID"_s, u"CODE"_s, u"NOM"_s, u"ACTIF"_s}));
+    TTableTest partiel(u"client"_s);
+    base->CreerChampsPersistantsTable(&partiel, std::vector<QString>{u"NOM"_s, u"CODE"_s, u"SOLDE"_s});
+    EXPECT_EQ(base->ObtenirListeCleUnique(&partiel), QStringList{u"CODE"_s});
+    EXPECT_EQ(base->ObtenirListeChampsIndex(&partiel), (QStringList{u"CODE"_s, u"NOM"_s}));
+}
+
 TEST_F(DataSetBaseTest, SizesAndCalculatedFieldsAreChecked)
 {
     auto ds = std::make_unique<TTableTest>(u"CLIENT"_s);
