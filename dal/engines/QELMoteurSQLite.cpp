@@ -74,8 +74,14 @@ bool EstDate(TFieldType type)
 int Chiffres(const QString &texte, qsizetype &pos, int min, int max)
 {
     int valeur = 0, n = 0;
-    while (n < max && pos < texte.size() && texte.at(pos).isDigit()) {
-        valeur = valeur * 10 + texte.at(pos).digitValue();
+    while (n < max && pos < texte.size()) {
+        const QChar c = texte.at(pos);
+        if (c >= u'0' && c <= u'9')
+            valeur = valeur * 10 + (c.unicode() - u'0');
+        else if (c.isDigit()) // other scripts' digits, rare: the slow way
+            valeur = valeur * 10 + c.digitValue();
+        else
+            break;
         ++pos;
         ++n;
     }
@@ -111,7 +117,9 @@ QVariant DateDepuisSQLite(const QVariant &valeur)
 {
     if (valeur.typeId() != QMetaType::QString)
         return valeur.isNull() ? QVariant() : QVariant(valeur.toDouble());
-    const QString texte = valeur.toString().trimmed();
+    const auto &brut = *static_cast<const QString *>(valeur.constData());
+    const bool blancs = !brut.isEmpty() && (brut.front().isSpace() || brut.back().isSpace());
+    const QString texte = blancs ? brut.trimmed() : brut;
     if (texte.isEmpty())
         return {};
     qsizetype pos = 0;

@@ -392,7 +392,6 @@ double TSQLiteRequete::Reel(int colonne) const
 
 QString TSQLiteRequete::Texte(int colonne) const
 {
-    // Stored as UTF-8: Qt's decoder is faster than SQLite's own conversion to UTF-16.
     // Stored as UTF-8: decoding here spares SQLite a converted copy of every text.
     const auto *texte = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, colonne));
     const int octets = sqlite3_column_bytes(FStmt, colonne);

@@ -160,6 +160,10 @@ namespace {
 qint64 VariantToInteger(const QVariant &value)
 {
     switch (value.typeId()) {
+    case QMetaType::Int:
+        return value.value<int>();
+    case QMetaType::LongLong:
+        return value.value<qlonglong>();
     case QMetaType::Bool:
         return value.toBool() ? -1 : 0;
     case QMetaType::Double:
@@ -181,6 +185,12 @@ qint64 VariantToInteger(const QVariant &value)
 double VariantToFloat(const QVariant &value)
 {
     switch (value.typeId()) {
+    case QMetaType::Double:
+        return value.value<double>();
+    case QMetaType::Int:
+        return value.value<int>();
+    case QMetaType::LongLong:
+        return double(value.value<qlonglong>());
     case QMetaType::QString:
         return TextToFloat(value.toString());
     case QMetaType::QDate:
@@ -227,6 +237,11 @@ QVariant ToStorage(const QVariant &value, TFieldType type)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    // Values already of the stored type, as stores hand them over row after row, are kept as they are.
+    const int typeValeur = value.typeId();
+    if ((typeValeur == QMetaType::QString && IsStringType(type)) ||
+        (typeValeur == QMetaType::Double && (type == ftFloat || type == ftDateTime)))
+        return value;
     switch (type) {
     case ftString:
     case ftWideString:

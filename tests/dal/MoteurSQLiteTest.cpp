@@ -220,6 +220,7 @@ TEST_F(MoteurSQLiteTest, DatesAreReadFromSQLitesTextAndBadOnesNamed)
         {u"'2024-03-05 10:30:15'"_s,
          DateSerial::EncodeDate(2024, 3, 5) + DateSerial::EncodeTime(10, 30, 15, 0)},
         {u"'2024-03-05'"_s, DateSerial::EncodeDate(2024, 3, 5)},
+        {u"' 2024-03-05 '"_s, DateSerial::EncodeDate(2024, 3, 5)},
         {u"'09:05:00'"_s, DateSerial::EncodeTime(9, 5, 0, 0)},
         {u"0"_s, 0},
     };
