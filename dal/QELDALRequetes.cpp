@@ -51,14 +51,6 @@ QString GuillemetsMySQL(const QString &texte)
     return r;
 }
 
-// A blob's text holds one byte per character (its field's AsString): written as a hex literal, which
-// SQLite and MySQL both read as these bytes, where a quoted text would go through the character set
-// and stop at a NUL.
-QString LitteralOctets(const QString &texte)
-{
-    return u"X'"_s + QString::fromLatin1(texte.toLatin1().toHex()) + u"'"_s;
-}
-
 bool EstTexte(TFieldType type)
 {
     return type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo;
@@ -122,8 +114,6 @@ QString TQELDAL::ValeurChamp(TField *F, const QString &Valeur, bool GererCaracte
         if (ServeurMySQL() && GererCaractereEchap)
             return GuillemetsMySQL(Valeur);
         return QELValSQL::ValeurChamp(F->DataType(), Valeur);
-    case ftBlob:
-        return LitteralOctets(Valeur);
     default:
         return QELValSQL::ValeurChamp(F->DataType(), Valeur);
     }

@@ -168,6 +168,10 @@ QString QELValSQL::ValeurChamp(TFieldType TypeChamp, const QString &Valeur)
             return u"TIMESERIAL(%1,%2,%3)"_s.arg(h).arg(mi).arg(s);
         return u"0"_s;
     }
+    case ftBlob:
+        // One byte per character, as a blob field's text: a hex literal keeps every byte, where a
+        // quoted text would go through the character set and stop at a NUL.
+        return u"X'"_s + QString::fromLatin1(Valeur.toLatin1().toHex()) + u"'"_s;
     default:
         break;
     }

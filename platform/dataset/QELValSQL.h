@@ -39,7 +39,8 @@ public:
     static QString Monnaie(const Currency &Valeur);
     static QString Double(double Valeur);
     // The literal of a field value common to every dialect: texts in single quotes, NULL for empty
-    // numbers, TRUE or FALSE, decimals with a point, DATESERIAL and TIMESERIAL, a quoted date-time.
+    // numbers, TRUE or FALSE, decimals with a point, DATESERIAL and TIMESERIAL, a quoted date-time,
+    // X'..' for the bytes of a blob (one byte per character of its text).
     static QString ValeurChamp(TFieldType TypeChamp, const QString &Valeur);
 };
 

@@ -36,6 +36,7 @@ TEST(QELValSQL, FieldLiteralsCommonToEveryDialect)
         {ftDate, u""_s, u"0"_s},
         {ftTime, u"14:30"_s, u"'14:30'"_s},
         {ftLargeint, u"1 OR 1=1"_s, u"'1 OR 1=1'"_s},
+        {ftBlob, QString::fromLatin1("a'\0\xff", 4), u"X'612700ff'"_s},
     };
     for (const Cas &c : cas)
         EXPECT_EQ(QELValSQL::ValeurChamp(c.type, c.valeur), c.litteral)
