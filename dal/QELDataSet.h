@@ -192,6 +192,37 @@ private:
     bool FFiltreeAvantOuverture = false;
 };
 
+// While an engine copies the store's rows into a dataset: they are no user changes, so no change
+// tracking, no new auto-increment value and no default value; the previous settings come back on exit.
+class TAlimentationDepuisBase
+{
+public:
+    explicit TAlimentationDepuisBase(TQELDataSet *QELDataSet)
+        : FDataSet(QELDataSet)
+        , FIgnorerAutoInc(QELDataSet->IgnoreAutoIncPopulation())
+        , FValeursDefaut(QELDataSet->DefaultValues())
+        , FAlimentation(QELDataSet->EnAlimentation)
+    {
+        FDataSet->SetIgnoreAutoIncPopulation(true);
+        FDataSet->SetDefaultValues(false);
+        FDataSet->EnAlimentation = true;
+    }
+    ~TAlimentationDepuisBase()
+    {
+        FDataSet->SetIgnoreAutoIncPopulation(FIgnorerAutoInc);
+        FDataSet->SetDefaultValues(FValeursDefaut);
+        FDataSet->EnAlimentation = FAlimentation;
+    }
+    TAlimentationDepuisBase(const TAlimentationDepuisBase &) = delete;
+    TAlimentationDepuisBase &operator=(const TAlimentationDepuisBase &) = delete;
+
+private:
+    TQELDataSet *FDataSet;
+    bool FIgnorerAutoInc;
+    bool FValeursDefaut;
+    bool FAlimentation;
+};
+
 // Fields the SQLite engine creates: SQLite hands back text where the platform expects numbers and
 // dates.
 class TWideMemoFieldSQLite : public TWideMemoField

@@ -931,24 +931,7 @@ std::unique_ptr<TSQLiteRequete> TQELMoteurSQLite::CreerSQLiteAlimentation(TQELDa
 
 void TQELMoteurSQLite::CopierLignes(TQELDataSet *QELDataSet, TSQLiteRequete &Requete, bool PremiereLigneLue)
 {
-    // Rows of the store are no user changes: no tracking, no new auto-increment value, no default.
-    const bool ignorerAutoInc = QELDataSet->IgnoreAutoIncPopulation();
-    const bool valeursDefaut = QELDataSet->DefaultValues();
-    const bool alimentation = QELDataSet->EnAlimentation;
-    QELDataSet->SetIgnoreAutoIncPopulation(true);
-    QELDataSet->SetDefaultValues(false);
-    QELDataSet->EnAlimentation = true;
-    struct TRestaurer
-    {
-        TQELDataSet *ds;
-        bool ignorer, defaut, alimentation;
-        ~TRestaurer()
-        {
-            ds->SetIgnoreAutoIncPopulation(ignorer);
-            ds->SetDefaultValues(defaut);
-            ds->EnAlimentation = alimentation;
-        }
-    } restaurer{QELDataSet, ignorerAutoInc, valeursDefaut, alimentation};
+    const TAlimentationDepuisBase alimentation(QELDataSet);
 
     std::vector<std::pair<TField *, int>> correspondances;
     bool premiere = true;
