@@ -731,7 +731,8 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
         QELDataSet->Append();
         for (const auto &[champ, colonne] : correspondances) {
             try {
-                champ->SetValue(ValeurPourChamp(QELDataSet, champ, Resultat, colonne));
+                QELDataSet->SetInsertedValue(
+                    champ, champ->ToStorage(ValeurPourChamp(QELDataSet, champ, Resultat, colonne)));
             } catch (const Exception &e) {
                 QELDataSet->Cancel();
                 throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(

@@ -952,7 +952,8 @@ void TQELMoteurSQLite::CopierLignes(TQELDataSet *QELDataSet, TSQLiteRequete &Req
         QELDataSet->Append();
         for (const auto &[champ, colonne] : correspondances) {
             try {
-                champ->SetValue(ValeurPourChamp(QELDataSet, champ, Requete.Valeur(colonne)));
+                QELDataSet->SetInsertedValue(
+                    champ, champ->ToStorage(ValeurPourChamp(QELDataSet, champ, Requete.Valeur(colonne))));
             } catch (const Exception &e) {
                 QELDataSet->Cancel();
                 throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(

@@ -345,6 +345,22 @@ void TDataSet::WriteField(TField *field, const QVariant &value)
     SetFieldData(field, value);
 }
 
+void TDataSet::SetInsertedValue(TField *field, QVariant &&value)
+{
+    if (!FActive)
+        DatabaseError(ClosedMessage, this);
+    if (field->FDataSet != this)
+        DatabaseError(u"Le champ '%1' n'appartient pas à cet ensemble de données"_s.arg(field->FFieldName),
+                      this);
+    if (FState == dsInsert && field->FFieldKind == fkData && !field->FReadOnly && !field->OnValidate &&
+        !field->OnChange && !(FHasCalcFields && FAutoCalcFields)) {
+        FEditRec->Values()[field->FSlot] = std::move(value);
+        FModified = true;
+        return;
+    }
+    SetFieldData(field, value);
+}
+
 void TDataSet::SetFieldData(TField *field, const QVariant &value)
 {
     CheckEditing(field);

@@ -154,6 +154,11 @@ public:
     // index field of a built index).
     void SetRecordValueAt(int position, const TField *field, const QVariant &value);
     TBookmark BookmarkAt(int position) const;
+    // Loaders: writes a value already in the field's stored form (TField::ToStorage) into the record
+    // being inserted, moved in, without a change notice to the data sources (Post tells them once).
+    // Fields with OnValidate or OnChange, read-only fields and datasets with calculated fields take the
+    // ordinary write (SetFieldData), so their handlers and checks run as before.
+    void SetInsertedValue(TField *field, QVariant &&value);
 
     // --- Search ---
     // On the current index: the first record whose leading index fields equal the values.

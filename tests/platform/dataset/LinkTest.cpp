@@ -160,6 +160,48 @@ TEST(Observers, LinksHearStateScrollAndFieldChanges)
     EXPECT_EQ(link.Take(), u"inactive"_s);
 }
 
+TEST(Observers, LoadedValuesSkipFieldNoticesButKeepHandlersAndChecks)
+{
+    TPeople p;
+    TDataSource source;
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    source.SetDataSet(&p.Data);
+    link.Take();
+    TField *code = p.Data.FieldByName(u"CODE"_s);
+    TField *name = p.Data.FieldByName(u"NAME"_s);
+
+    // Outside insert state nothing is written.
+    EXPECT_THROW(p.Data.SetInsertedValue(code, QVariant(u"X"_s)), EDatabaseError);
+
+    // A plain field: stored, no notice until the post.
+    p.Data.Append();
+    link.Take();
+    p.Data.SetInsertedValue(code, QVariant(u"A"_s));
+    EXPECT_EQ(link.Take(), QString());
+    EXPECT_TRUE(p.Data.Modified());
+    EXPECT_EQ(code->AsString(), u"A"_s);
+
+    // A field with handlers: they run, with the notice, as on an ordinary write.
+    QStringList heard;
+    name->OnValidate = [&](TField *f) { heard << u"validate "_s + f->AsString(); };
+    name->OnChange = [&](TField *f) { heard << u"change "_s + f->AsString(); };
+    p.Data.SetInsertedValue(name, QVariant(u"Alice"_s));
+    EXPECT_EQ(heard, QStringList({u"validate Alice"_s, u"change Alice"_s}));
+    EXPECT_EQ(link.Take(), u"record NAME"_s);
+    p.Data.Post();
+    EXPECT_EQ(p.Column(), QStringList{u"A"_s});
+
+    // A read-only field keeps its check; a field of another dataset is refused.
+    TPeople other;
+    p.Data.Append();
+    code->SetReadOnly(true);
+    EXPECT_THROW(p.Data.SetInsertedValue(code, QVariant(u"B"_s)), EDatabaseError);
+    EXPECT_THROW(p.Data.SetInsertedValue(other.Data.FieldByName(u"CODE"_s), QVariant(u"B"_s)),
+                 EDatabaseError);
+    p.Data.Cancel();
+}
+
 TEST(Observers, FreeNotificationsAndOwnership)
 {
     auto owner = std::make_unique<TComponent>();
