@@ -150,10 +150,11 @@ QVariant DateDepuisSQLite(const QVariant &valeur)
 }
 
 // A value read from the store, as the dataset's field takes it: trailing blanks go unless the field
-// keeps them, and SQLite's dates become day serials.
-QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, const QVariant &valeur)
+// keeps them, and SQLite's dates become day serials. Taken by value: rows hand over a fresh value,
+// passed on without a copy.
+QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, QVariant valeur)
 {
-    if (valeur.isNull() || !valeur.isValid())
+    if (valeur.isNull()) // also true for an invalid value
         return {};
     if (EstDate(champ->DataType()))
         return DateDepuisSQLite(valeur);

@@ -240,8 +240,11 @@ QVariant ToStorage(const QVariant &value, TFieldType type)
     // Values already of the stored type, as stores hand them over row after row, are kept as they are.
     const int typeValeur = value.typeId();
     if ((typeValeur == QMetaType::QString && IsStringType(type)) ||
-        (typeValeur == QMetaType::Double && (type == ftFloat || type == ftDateTime)))
+        (typeValeur == QMetaType::Double && (type == ftFloat || type == ftDateTime)) ||
+        (typeValeur == QMetaType::LongLong && type == ftLargeint))
         return value;
+    if (typeValeur == QMetaType::LongLong && type == ftBoolean)
+        return QVariant(*static_cast<const qlonglong *>(value.constData()) != 0);
     switch (type) {
     case ftString:
     case ftWideString:
