@@ -16,6 +16,9 @@ class TQELDataSet;
 class TQELDAL;
 
 // Time-out classes of the engines' network requests: 10, 30, 60 and 90 seconds.
+// Joins the values of one record's key fields in key strings and key caches.
+inline const QString SeparateurCles = QStringLiteral("£¤");
+
 enum TTimeOut { tmCourt, tmNormal, tmLong, tmTresLong };
 
 // The four kinds of storage engine.

@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString SeparateurCles = u"£¤"_s;
-
 // MySQL reads a backslash as an escape: every character it would interpret is escaped.
 QString GuillemetsMySQL(const QString &texte)
 {

@@ -9,8 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString SeparateurCles = u"£¤"_s;
-
 QVariant Element(const QVariant &tableau, int position)
 {
     const QVariantList valeurs = tableau.toList();

@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString SeparateurCles = u"£¤"_s;
-
 bool EstMemoOuBlob(const TField *f)
 {
     return f->DataType() == ftMemo || f->DataType() == ftWideMemo || f->DataType() == ftBlob;

@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString SeparateurCles = u"£¤"_s;
 constexpr int TailleLot = 200;
 
 void VerifierBase(const QString &NomBase)

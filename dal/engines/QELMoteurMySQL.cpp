@@ -21,7 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Classe = u"TQELMoteurMySQL"_s;
-const QString SeparateurCles = u"£¤"_s;
 constexpr int MaxRequetesParLot = 300;
 constexpr qsizetype MaxCaracteresParLot = 4194304;
 // A row copied into a dataset maps at most this many fields.

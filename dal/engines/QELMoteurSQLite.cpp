@@ -21,7 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Classe = u"TQELMoteurSQLite"_s;
-const QString SeparateurCles = u"£¤"_s;
 // A row copied into a dataset maps at most this many fields.
 constexpr int NbMaxChamps = 1024;
 

@@ -15,11 +15,6 @@ const QString ClosedMessage =
 const QString OpenMessage =
     QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données ouvert");
 
-bool IsNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 // Sets a temporary state (filter, calculation) without telling anyone, and puts it back.
 class TTempState
 {

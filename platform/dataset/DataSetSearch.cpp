@@ -9,11 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool IsNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 QStringList SplitNames(const QString &names)
 {
     QStringList list;

@@ -9,6 +9,12 @@
 class TDataSet;
 class TField;
 
+// An invalid (never set) and a null value are both "no value" for fields, indexes and filters.
+inline bool IsNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
 // Types of the values a field holds. Storage per type: strings and memos QString; blobs QByteArray;
 // small/integer/word/auto-increment int; large integer qint64; boolean bool; float double;
 // currency and BCD Currency; date, time and date-time a TDateTime (double day serial).

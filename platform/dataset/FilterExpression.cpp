@@ -294,11 +294,6 @@ private:
     int FPos = 0;
 };
 
-bool IsNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 double AsNumber(const QVariant &v)
 {
     if (v.metaType() == QMetaType::fromType<Currency>())

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool IsNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 template<typename T>
 int Cmp(const T &a, const T &b)
 {
