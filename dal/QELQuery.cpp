@@ -13,28 +13,13 @@
 #include "platform/dataset/Field.h"
 #include "platform/dataset/QELValSQL.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString Marqueur = u"£¤"_s;
-
-// Sets a flag for the life of a scope and puts the previous value back, whatever happens.
-class TDrapeau
-{
-public:
-    TDrapeau(bool &drapeau, bool valeur)
-        : FDrapeau(drapeau)
-        , FAvant(drapeau)
-    {
-        FDrapeau = valeur;
-    }
-    ~TDrapeau() { FDrapeau = FAvant; }
-
-private:
-    bool &FDrapeau;
-    bool FAvant;
-};
 
 // Position of `motif` in `texte` without regard to case, -1 when absent.
 qsizetype Pos(const QString &texte, const QString &motif, qsizetype depuis = 0)
@@ -103,7 +88,7 @@ void TQELQuery::MaitreDeplace()
 {
     if (!Active() || EnAlimentation || OperationInterneEnCours() || FRelectureMaitre || !MasterSource())
         return;
-    TDrapeau relecture(FRelectureMaitre, true);
+    QScopedValueRollback<bool> relecture(FRelectureMaitre, true);
     CopierParametresMaitre();
     Close();
     Open();
@@ -480,7 +465,7 @@ void TQELQuery::AvantOuverture()
         const bool avaitChamps = FieldCount() > 0;
         SetChampsPersistantsExiste(avaitChamps);
         if (!avaitChamps) {
-            TDrapeau alimentation(EnAlimentation, true);
+            QScopedValueRollback<bool> alimentation(EnAlimentation, true);
             if (FRequestLive)
                 SetChampAutoInc(base->ObtenirChampAutoInc(NomTable(true)));
             base->Moteur()->ExecuterSQL(this, TexteRequeteFinal(), true, true, FSynchrone, FForcerEnvoi);
@@ -512,7 +497,7 @@ void TQELQuery::ApresOuverture()
     try {
         if (RenvoieEnregistrements(NormaliserRequete())) {
             if (FOuvertureEnCours) {
-                TDrapeau alimentation(EnAlimentation, true);
+                QScopedValueRollback<bool> alimentation(EnAlimentation, true);
                 base->Moteur()->ExecuterSQL(this, TexteRequeteFinal(), false, true, FSynchrone, FForcerEnvoi);
                 SauvAutoIncMax = AutoIncMax();
             }
@@ -520,7 +505,7 @@ void TQELQuery::ApresOuverture()
                 SetChampsClePrimaire(IndexFieldNames().isEmpty() ? base->ObtenirChampsClePrimaire(NomTable())
                                                                  : IndexFieldNames());
         } else {
-            TDrapeau alimentation(EnAlimentation, true);
+            QScopedValueRollback<bool> alimentation(EnAlimentation, true);
             base->SupprimerTableIndexEnCache(NomTable(true).toUpper());
             base->Moteur()->ExecuterSQL(this, TexteRequeteFinal(), false, true, FSynchrone, FForcerEnvoi);
         }

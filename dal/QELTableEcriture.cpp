@@ -9,6 +9,7 @@
 #include "dal/QELTable.h"
 #include "platform/dataset/DataSource.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -39,23 +40,6 @@ void AjouterNomTrie(QStringList &liste, const QString &nom)
     });
     liste.insert(pos, nom);
 }
-
-// Sets a flag for the duration of a scope, whatever happens.
-class TDrapeau
-{
-public:
-    TDrapeau(bool &drapeau, bool valeur)
-        : FDrapeau(drapeau)
-        , FAvant(drapeau)
-    {
-        FDrapeau = valeur;
-    }
-    ~TDrapeau() { FDrapeau = FAvant; }
-
-private:
-    bool &FDrapeau;
-    bool FAvant;
-};
 
 } // namespace
 
@@ -97,8 +81,8 @@ bool TQELTable::FindKey(const QVariantList &keyValues)
     if (!Active())
         throw TQELDALException(QELDALMsg::Texte(64183));
     ChargerTable();
-    TDrapeau enFindKey(EnFindKey, true);
-    TDrapeau enRecherche(EnFindKeyMcRecherche, FModeChargement == mcRecherche);
+    QScopedValueRollback<bool> enFindKey(EnFindKey, true);
+    QScopedValueRollback<bool> enRecherche(EnFindKeyMcRecherche, FModeChargement == mcRecherche);
 
     // Without an index of its own the table searches by its primary key, and gets its order back
     // afterwards.
@@ -163,7 +147,7 @@ bool TQELTable::FindKey(const QVariantList &keyValues)
         if (!resultat && FModeChargement == mcRecherche) {
             bool lu = false;
             {
-                TDrapeau alimentation(EnAlimentation, true);
+                QScopedValueRollback<bool> alimentation(EnAlimentation, true);
                 auto evenements = DesactiverEvenements();
                 try {
                     lu = Moteur()->ChargerEnregistrement(this, IndexFieldNames(), keyValues);
@@ -232,7 +216,7 @@ void TQELTable::MasterChanged()
         TQELDataSet::MasterChanged();
         return;
     }
-    TDrapeau miseAJour(MiseAJourIndex, true);
+    QScopedValueRollback<bool> miseAJour(MiseAJourIndex, true);
     if (TDataSet::IsEmpty()) {
         TQELDataSet::MasterChanged();
         if (ChargerDetail())
@@ -272,7 +256,7 @@ bool TQELTable::ChargerDetail()
         valeurs << maitre->FieldByName(nom.trimmed())->Value();
     const QStringList champs = ChampsDetail();
     const int avant = OrderCount();
-    TDrapeau alimentation(EnAlimentation, true);
+    QScopedValueRollback<bool> alimentation(EnAlimentation, true);
     auto evenements = DesactiverEvenements();
     try {
         Moteur()->RenseignerTableDetail(this, champs.mid(0, valeurs.size()).join(u';'), valeurs);
@@ -393,7 +377,7 @@ void TQELTable::DoBeforeEdit()
     DebutOperationInterne();
     try {
         TQELDataSet::DoBeforeEdit();
-        TDrapeau alimentation(EnAlimentation, true);
+        QScopedValueRollback<bool> alimentation(EnAlimentation, true);
         QStringList cles = CleEnregistrement().split(SeparateurCles);
         if (!cles.isEmpty() && cles.last().isEmpty())
             cles.removeLast();
@@ -421,7 +405,7 @@ void TQELTable::DoAfterEdit()
 
 void TQELTable::EditAsync()
 {
-    TDrapeau relire(RecupDerniereVersionEnreg, false);
+    QScopedValueRollback<bool> relire(RecupDerniereVersionEnreg, false);
     Edit();
 }
 
@@ -512,8 +496,8 @@ void TQELTable::DoAfterPost()
         MasterChanged();
 
     {
-        TDrapeau post(PostEnCours, true);
-        TDrapeau detail(FDesactiverChargementDetail, true);
+        QScopedValueRollback<bool> post(PostEnCours, true);
+        QScopedValueRollback<bool> detail(FDesactiverChargementDetail, true);
         const bool repositionnement = AutoReposition();
         if (base && base->TableIndexEnCache(FTableName) && State() != dsBrowse)
             SetAutoReposition(false);
