@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifdef QEL_TEST_WIDGETS
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +30,11 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", racine + "/cache");
     TestSupport::DefinirDossierProcessus(dossier.path());
 
+#ifdef QEL_TEST_WIDGETS
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

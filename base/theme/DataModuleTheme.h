@@ -1,0 +1,126 @@
+#pragma once
+
+#include "base/theme/Couleurs.h"
+
+#include <QImage>
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The application's look: one of three styles, each light or dark, with a "menu" variant used by the
+// ribbon and the title bar; the SVG icons every themed control draws from; the caption-to-glyph
+// registry of the buttons; the sort icons of the grids; the logo and the user's badge.
+
+enum TAppStyle { tasBrantolis, tasCompta, tasPaie };
+
+struct TQELInfosUtilisateur
+{
+    QString Prenom;
+    QString Nom;
+    QString Email;
+    QString Titre;
+    QString Telephone;
+    QString CheminImage;
+    QString CodeCollaborateur;
+    QString LibelleConfigEnCours;
+};
+
+// One visual style: Fusion painted with its palette. Nom is the style's name ("PAIE_SOMBRE"),
+// NomAffiche the display name stored in it ("Paie_Sombre").
+struct TStyleVisuel
+{
+    QString Nom;
+    QString NomAffiche;
+    QPalette Palette;
+    bool Sombre = false;
+};
+
+// The style manager: the registered styles and the active one. Styles are enabled when a widgets
+// application runs and the command line does not hold "/THEME-".
+namespace GestionStyles {
+
+bool Enabled();
+QStringList NomsStyles();
+// A registered style by name or display name, compared without regard to case; null when unknown.
+const TStyleVisuel *Style(const QString &Nom);
+// The active style (null until one is set).
+const TStyleVisuel *StyleActif();
+// Activates a style; an unknown name is shown to the user as an error and the active style stays.
+bool TrySetStyle(const QString &Nom);
+
+} // namespace GestionStyles
+
+// An ordered collection of named SVG icons ("Commun\Annuler"), rendered at any size.
+class TSVGIconImageCollection
+{
+public:
+    int Count() const;
+    // Position of a named item, or -1.
+    int IndexOf(const QString &Nom) const;
+    QString Nom(int Index) const;
+    // The item rendered at Largeur by Hauteur on a transparent background; a null image for an
+    // unknown item or an item without a picture.
+    QImage Image(int Index, int Largeur, int Hauteur) const;
+    QImage Image(const QString &Nom, int Largeur, int Hauteur) const;
+    // Makes this collection a copy of Source.
+    void Assign(const TSVGIconImageCollection &Source);
+    // Replaces the items: Noms in order, each with its SVG text (empty: an item without picture).
+    void Definir(const QStringList &Noms, const std::vector<QByteArray> &Svg);
+
+private:
+    QStringList FNoms;
+    std::vector<QByteArray> FSvg;
+};
+
+class TDataModuleTheme
+{
+public:
+    static TDataModuleTheme *ObtenirInstance();
+    static void LibererInstance();
+    ~TDataModuleTheme();
+
+    void AppliquerTheme(TAppStyle AppStyle, bool Sombre, bool EnregistrerRegistre);
+    // Reads the dark flag from the user's settings, then applies and records it.
+    void AppliquerTheme(TAppStyle AppStyle);
+
+    bool GetEstThemeActif() const;
+    QString ObtenirNomThemeApplication() const;
+    bool EstThemeSombre() const { return FEstThemeSombre; }
+    TAppStyle AppStyleEnCours() const { return FAppStyleEnCours; }
+    // The style current after the last AppliquerTheme (null until then).
+    const TStyleVisuel *StyleEnCours() const { return FStyleEnCours; }
+
+    QImage ObtenirImageApplication(int W, int H, TColor CouleurFond) const;
+    QImage ObtenirImageUtilisateur(const TQELInfosUtilisateur &InfosUtil, int W, int TailleText,
+                                   TColor CouleurFond, TColor CouleurTexte, TColor CouleurRond, int H) const;
+
+    void AppliquerCollectionSVG();
+    void ChargerReferentielImages();
+    void ChargerImagesTri();
+
+    // The live collection every control draws from, and the dark set.
+    TSVGIconImageCollection &SVGIconImageCollection() { return FSVGIconImageCollection; }
+    const TSVGIconImageCollection &SVGIconImageCollectionSombre() const
+    {
+        return FSVGIconImageCollectionSombre;
+    }
+
+private:
+    TDataModuleTheme();
+
+    TAppStyle FAppStyleEnCours = tasBrantolis;
+    const TStyleVisuel *FStyleEnCours = nullptr;
+    bool FEstThemeSombre = false;
+    bool StyleHookApplique = false;
+    TSVGIconImageCollection FSVGIconImageCollection;
+    TSVGIconImageCollection FSVGIconImageCollectionSombre;
+    TSVGIconImageCollection SVGIconImageCollectionClair;
+};
+
+TDataModuleTheme *DataModuleTheme();
+
+// The grids' sort icons: 0 ascending (A to Z), 1 descending (Z to A).
+const std::vector<QImage> &ImagesTri();
