@@ -141,6 +141,15 @@ QImage TDataModuleTheme::ObtenirImageUtilisateur(const TQELInfosUtilisateur &, i
     return {};
 }
 
+void TDataModuleTheme::DessinerLogoApp(QPainter &, const QRect &, TColor, bool) const {}
+
+QString TDataModuleTheme::ObtenirInitiales(const TQELInfosUtilisateur &)
+{
+    return {};
+}
+
+void TDataModuleTheme::EnregistrerStyleHooks() {}
+
 void TDataModuleTheme::AppliquerCollectionSVG() {}
 void TDataModuleTheme::ChargerReferentielImages() {}
 void TDataModuleTheme::ChargerImagesTri() {}

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPalette>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,11 @@
 // registry of the buttons; the sort icons of the grids; the logo and the user's badge.
 
 enum TAppStyle { tasBrantolis, tasCompta, tasPaie };
+
+// Position in the icon collection of the drop-down arrow that the list buttons draw.
+constexpr int IndexImageFlecheListe = 232;
+
+class QPainter;
 
 struct TQELInfosUtilisateur
 {
@@ -97,9 +103,19 @@ public:
     QImage ObtenirImageUtilisateur(const TQELInfosUtilisateur &InfosUtil, int W, int TailleText,
                                    TColor CouleurFond, TColor CouleurTexte, TColor CouleurRond, int H) const;
 
+    // Draws the logo icon stretched into ClientRect; the colour and the proportional flag don't change
+    // the drawing.
+    void DessinerLogoApp(QPainter &Canvas, const QRect &ClientRect, TColor CouleurFond,
+                         bool Proportionnel) const;
+    // The badge's letters: first letters of the first and last names, or the first two of the last
+    // name without a first name, in upper case.
+    static QString ObtenirInitiales(const TQELInfosUtilisateur &InfosUtil);
+
     void AppliquerCollectionSVG();
     void ChargerReferentielImages();
     void ChargerImagesTri();
+    // Once per run: top-level windows shown without an icon get one made from the logo.
+    void EnregistrerStyleHooks();
 
     // The live collection every control draws from, and the dark set.
     TSVGIconImageCollection &SVGIconImageCollection() { return FSVGIconImageCollection; }
