@@ -31,6 +31,9 @@ int main(int argc, char **argv)
     TestSupport::DefinirDossierProcessus(dossier.path());
 
 #ifdef QEL_TEST_WIDGETS
+    // Listing the tests (ctest's discovery) runs without the tests' environment: never ask for a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
