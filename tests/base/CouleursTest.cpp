@@ -1,6 +1,15 @@
+#include "base/theme/DataModuleTheme.h"
 #include "base/theme/GestionCouleur.h"
+#include "base/theme/QELUtilsStyle.h"
+#include "base/theme/QELUtilsTheme.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
@@ -45,4 +54,168 @@ TEST(GestionCouleur, AdaptsDarkValuesToLightWithoutStyle)
     EXPECT_TRUE(TGestionCouleur::EstCouleurVT(0xF9F8F5));
     EXPECT_FALSE(TGestionCouleur::EstCouleurVT(0x3E3E3E));
     EXPECT_FALSE(TGestionCouleur::EstCouleurVT(clWhite));
+}
+
+TEST(QELUtilsStyle, ShiftsChannelsWithinRange)
+{
+    struct Cas
+    {
+        TColor Couleur;
+        int Delta;
+        int Niveau;
+        TColor Attendu;
+    };
+    const Cas cas[] = {
+        {0xF0F0F0, -10, 2, 0xDCDCDC},   {0x101010, 10, 1, 0x1A1A1A},
+        {0xFA0505, 10, 1, 0xFF0F0F},   // blue stops at 255
+        {0x808080, -10, 20, 0x000000}, // every channel stops at 0
+        {0x123456, 0, 3, 0x123456},     {0x123456, 5, 0, 0x123456},
+        {clDefault, -1, 1, 0x1FFEFEFE}, // the top byte is kept
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(QELUtilsStyle::DecalerCouleur(c.Couleur, c.Delta, c.Niveau), c.Attendu)
+            << std::hex << c.Couleur << " " << std::dec << c.Delta << "x" << c.Niveau;
+
+    // Light colours darken, dark ones lighten, 10 per nesting level.
+    EXPECT_EQ(QELUtilsStyle::DeterminerCouleurAlternative(0xF0F0F0, 2), 0xDCDCDC);
+    EXPECT_EQ(QELUtilsStyle::DeterminerCouleurAlternative(0x101010), 0x1A1A1A);
+    EXPECT_EQ(QELUtilsStyle::DeterminerCouleurAlternative(0x80FF80), 0x76F576);
+    EXPECT_EQ(QELUtilsStyle::DeterminerCouleurAlternative(0x7FFFFF), 0x89FFFF);
+    EXPECT_EQ(QELUtilsStyle::EclaircirCouleur(clGreen, 120), 0x78F878);
+    EXPECT_EQ(QELUtilsStyle::AssombrirCouleur(0x102030, 0x18), 0x000818);
+
+    // A system colour is shifted from its value, not from its index (which would name another element).
+    const TColor face = Couleurs::ColorToRGB(clBtnFace);
+    EXPECT_EQ(QELUtilsStyle::DeterminerCouleurAlternative(clBtnFace),
+              QELUtilsStyle::DeterminerCouleurAlternative(face));
+    EXPECT_FALSE(Couleurs::EstCouleurSysteme(QELUtilsStyle::EclaircirCouleur(clWindowText, 1)));
+}
+
+TEST(QELUtilsStyle, LightnessNegativeAndFamilies)
+{
+    EXPECT_TRUE(QELUtilsStyle::EstCouleurClaire(0x808080));
+    EXPECT_FALSE(QELUtilsStyle::EstCouleurClaire(0x80807F));
+    EXPECT_FALSE(QELUtilsStyle::EstCouleurClaire(0x7F8080));
+    EXPECT_EQ(QELUtilsStyle::EstCouleurClaire(clWindow),
+              QELUtilsStyle::EstCouleurClaire(Couleurs::ColorToRGB(clWindow)));
+
+    EXPECT_EQ(QELUtilsStyle::ObtenirNegatifCouleur(clWhite), clBlack);
+    EXPECT_EQ(QELUtilsStyle::ObtenirNegatifCouleur(0x123456), 0xEDCBA9);
+    EXPECT_EQ(QELUtilsStyle::ObtenirNegatifCouleur(clWindowText),
+              0xFFFFFF - Couleurs::ColorToRGB(clWindowText));
+
+    EXPECT_EQ(QELUtilsStyle::ObtenirCouleurVertClair(), 0x78F878);
+    const struct
+    {
+        TColor Couleur;
+        bool Bleu, Rouge, Vert;
+    } familles[] = {
+        {clBlue, true, false, false},   {0xFF5B5B, true, false, false},  {clNavy, true, false, false},
+        {clRed, false, true, false},    {0x4646FF, false, true, false},  {clMaroon, false, true, false},
+        {clGreen, false, false, true},  {0x78F878, false, false, true},  {clLime, false, false, false},
+        {clBlack, false, false, false}, {0xFF0001, false, false, false},
+    };
+    for (const auto &f : familles) {
+        EXPECT_EQ(QELUtilsStyle::EstCouleurBleu(f.Couleur), f.Bleu) << std::hex << f.Couleur;
+        EXPECT_EQ(QELUtilsStyle::EstCouleurRouge(f.Couleur), f.Rouge) << std::hex << f.Couleur;
+        EXPECT_EQ(QELUtilsStyle::EstCouleurVert(f.Couleur), f.Vert) << std::hex << f.Couleur;
+    }
+    EXPECT_FALSE(QELUtilsStyle::EstParentAcrylic(nullptr));
+}
+
+TEST(QELUtilsStyle, ReadsAColourFromTheStyle)
+{
+    // A plain panel is filled with the palette's window colour.
+    EXPECT_EQ(QELUtilsStyle::ExtraireCouleurDeTheme(QStyle::PE_PanelTipLabel),
+              Couleurs::DepuisQColor(QApplication::palette().color(QPalette::ToolTipBase)));
+}
+
+TEST(QELUtilsTheme, UnstyledColours)
+{
+    using namespace QELUtilsTheme;
+    ASSERT_FALSE(DataModuleTheme()->GetEstThemeActif());
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcNormal, clDefault), clBlack);
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcFixe, clDefault), clBlack);
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcSelection, clDefault), clWhite);
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcAlternatif, clDefault), clDefault);
+    for (TQELTypeCellule type : {atcNormal, atcAlternatif, atcFixe, atcSelection}) {
+        EXPECT_EQ(ObtenirCouleurTexteGrille(type, clRed), clRed);
+        EXPECT_EQ(ObtenirCouleurFondCellule(type, 0x123456, attSombre), 0x123456);
+    }
+    EXPECT_EQ(ObtenirCouleurMontantPositif(), clBlue);
+    EXPECT_EQ(ObtenirCouleurMontantNegatif(), clRed);
+    EXPECT_EQ(ObtenirCouleurTexteAuto(clWhite, clWhite), clWhite);
+    EXPECT_EQ(ObtenirCouleurTexteAuto(clWhite, clDefault), clDefault);
+    EXPECT_EQ(ObtenirCouleurFond(0x123456, afcEdit), 0x123456);
+    EXPECT_EQ(ObtenirCouleurPourAcrylic(clWhite), 0xC3C3C3);
+
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter peintre(&image);
+        DessinerElementAcrylic(peintre, clWhite, QRect(2, 3, 4, 2));
+    }
+    EXPECT_EQ(image.pixel(2, 3), qRgb(0xC3, 0xC3, 0xC3));
+    EXPECT_EQ(image.pixel(5, 4), qRgb(0xC3, 0xC3, 0xC3));
+    EXPECT_EQ(image.pixel(1, 3), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(2, 5), qRgb(0, 0, 0));
+}
+
+TEST(QELUtilsTheme, FiltersShowTheirMasks)
+{
+    const struct
+    {
+        QString Filtre;
+        QString Attendu;
+    } cas[] = {
+        {u"Textes|*.txt|Tous|*.*"_s, u"Textes (*.txt)|*.txt|Tous (*.*)|*.*"_s},
+        {u"Images|*.png;*.jpg"_s, u"Images (*.png;*.jpg)|*.png;*.jpg"_s},
+        // Already showing a mask: left as it is.
+        {u"Textes (*.txt)|*.txt|Tous|*.*"_s, u"Textes (*.txt)|*.txt|Tous|*.*"_s},
+        {QString(), QString()},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(QELUtilsTheme::FiltreAvecMasques(c.Filtre), c.Attendu) << c.Filtre.toStdString();
+
+    EXPECT_EQ(QELUtilsTheme::FiltresDialogue(u"Textes (*.txt)|*.txt|Images (*.png;*.jpg)|*.png;*.jpg"_s),
+              QStringList({u"Textes (*.txt)"_s, u"Images (*.png *.jpg)"_s}));
+}
+
+TEST(QELUtilsTheme, AdaptsLabelsAndOpenDialogs)
+{
+    QLabel noir, rouge, rougeClair, bleu;
+    const auto colorer = [](QLabel &label, TColor couleur) {
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::WindowText, Couleurs::VersQColor(couleur));
+        label.setPalette(palette);
+    };
+    colorer(rouge, clMaroon);
+    colorer(rougeClair, 0x4646FF);
+    colorer(bleu, 0xFF5B5B);
+    const auto couleur = [](const QLabel &label) {
+        return Couleurs::DepuisQColor(label.palette().color(QPalette::WindowText));
+    };
+    const TColor texte = couleur(noir);
+    for (QLabel *label : {&noir, &rouge, &rougeClair, &bleu})
+        QELUtilsTheme::AdapterComposantsAuTheme(label);
+    EXPECT_EQ(couleur(noir), texte);
+    EXPECT_FALSE(noir.testAttribute(Qt::WA_SetPalette));
+    // Without the dark theme amounts are plain red and blue.
+    EXPECT_EQ(couleur(rouge), clRed);
+    EXPECT_EQ(couleur(rougeClair), clRed);
+    EXPECT_EQ(couleur(bleu), clBlue);
+
+    QFileDialog ouvrir, enregistrer, dejaComplet;
+    enregistrer.setAcceptMode(QFileDialog::AcceptSave);
+    for (QFileDialog *d : {&ouvrir, &enregistrer})
+        d->setProperty("Filter", u"Textes|*.txt|Tous|*.*"_s);
+    dejaComplet.setProperty("Filter", u"Textes (*.txt)|*.txt"_s);
+    const QStringList filtresInitiaux = dejaComplet.nameFilters();
+    for (QObject *o : std::initializer_list<QObject *>{&ouvrir, &enregistrer, &dejaComplet, nullptr})
+        QELUtilsTheme::AdapterComposantsAuTheme(o);
+    EXPECT_EQ(ouvrir.property("Filter").toString(), u"Textes (*.txt)|*.txt|Tous (*.*)|*.*"_s);
+    EXPECT_EQ(ouvrir.nameFilters(), QStringList({u"Textes (*.txt)"_s, u"Tous (*.*)"_s}));
+    EXPECT_EQ(enregistrer.property("Filter").toString(), u"Textes|*.txt|Tous|*.*"_s);
+    EXPECT_EQ(dejaComplet.property("Filter").toString(), u"Textes (*.txt)|*.txt"_s);
+    EXPECT_EQ(dejaComplet.nameFilters(), filtresInitiaux);
 }

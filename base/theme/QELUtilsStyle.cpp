@@ -1,0 +1,118 @@
+#include "base/theme/QELUtilsStyle.h"
+
+#include "base/theme/DataModuleTheme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace QELUtilsStyle {
+
+namespace {
+
+constexpr TColor BleuClair = 0xFF5B5B;
+constexpr TColor RougeClair = 0x4646FF;
+
+int Canal(TColor Couleur, int Decalage)
+{
+    return (quint32(Couleur) >> Decalage) & 0xFFu;
+}
+
+} // namespace
+
+TColor DecalerCouleur(TColor Couleur, int Delta, int Niveau)
+{
+    // Shifting a system colour's value would name another system element, not a nearby colour.
+    quint32 valeur = quint32(Couleurs::ColorToRGB(Couleur));
+    for (int n = 0; n < Niveau; ++n) {
+        quint32 resultat = valeur & 0xFF000000u;
+        for (int decalage : {0, 8, 16})
+            resultat |= quint32(std::clamp(Canal(TColor(valeur), decalage) + Delta, 0, 255)) << decalage;
+        valeur = resultat;
+    }
+    return TColor(valeur);
+}
+
+TColor DeterminerCouleurAlternative(TColor Couleur, qint16 NivProf)
+{
+    return DecalerCouleur(Couleur, EstCouleurClaire(Couleur) ? -10 : 10, NivProf);
+}
+
+TColor EclaircirCouleur(TColor Couleur, qint16 Delta)
+{
+    return DecalerCouleur(Couleur, Delta, 1);
+}
+
+TColor AssombrirCouleur(TColor Couleur, qint16 Delta)
+{
+    return DecalerCouleur(Couleur, -Delta, 1);
+}
+
+bool EstCouleurClaire(TColor Couleur)
+{
+    const TColor rgb = Couleurs::ColorToRGB(Couleur);
+    return Canal(rgb, 0) >= 128 && Canal(rgb, 8) >= 128 && Canal(rgb, 16) >= 128;
+}
+
+TColor ExtraireCouleurDeTheme(QStyle::PrimitiveElement Detail)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return clDefault;
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QStyleOption option;
+    option.rect = QRect(0, 0, 10, 10);
+    option.state = QStyle::State_Enabled;
+    const TStyleVisuel *style = DataModuleTheme()->StyleEnCours();
+    option.palette = style ? style->Palette : QApplication::palette();
+    {
+        QPainter peintre(&image);
+        QApplication::style()->drawPrimitive(Detail, &option, &peintre);
+    }
+    return Couleurs::DepuisQColor(image.pixelColor(1, 1));
+}
+
+TColor ObtenirNegatifCouleur(TColor Couleur)
+{
+    return TColor(~quint32(Couleurs::ColorToRGB(Couleur)) & 0xFFFFFFu);
+}
+
+bool EstParentAcrylic(const QWidget *)
+{
+    return false;
+}
+
+bool EstCouleurBleu(TColor Couleur)
+{
+    return Couleur == clBlue || Couleur == BleuClair || Couleur == clNavy;
+}
+
+bool EstCouleurRouge(TColor Couleur)
+{
+    return Couleur == clRed || Couleur == RougeClair || Couleur == clMaroon;
+}
+
+bool EstCouleurVert(TColor Couleur)
+{
+    return Couleur == clGreen || Couleur == ObtenirCouleurVertClair();
+}
+
+TColor ObtenirCouleurBleuClair()
+{
+    return BleuClair;
+}
+
+TColor ObtenirCouleurRougeClair()
+{
+    return RougeClair;
+}
+
+TColor ObtenirCouleurVertClair()
+{
+    return EclaircirCouleur(clGreen, 120);
+}
+
+} // namespace QELUtilsStyle
