@@ -126,6 +126,8 @@ public:
 
 private:
     TDataModuleTheme();
+    // "LogoApp\" and the style's name, or the HALVORA logo whenever "/UUID" has a value.
+    QString NomLogoApp() const;
 
     TAppStyle FAppStyleEnCours = tasBrantolis;
     const TStyleVisuel *FStyleEnCours = nullptr;
