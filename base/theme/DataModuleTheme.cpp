@@ -4,6 +4,7 @@
 #include "base/QELLog.h"
 #include "base/QELParametre.h"
 #include "base/QELRegistre.h"
+#include "base/theme/GestionCouleur.h"
 #include "base/theme/QELConvertir.h"
 #include "base/theme/ReferentielImage.h"
 
@@ -281,6 +282,7 @@ void TDataModuleTheme::AppliquerTheme(TAppStyle AppStyle, bool Sombre, bool Enre
     AppliquerCollectionSVG();
     ChargerReferentielImages();
     ChargerImagesTri();
+    TGestionCouleur::AffecterCouleur();
     EnregistrerStyleHooks();
 }
 

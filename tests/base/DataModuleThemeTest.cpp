@@ -3,6 +3,7 @@
 #include "base/QELLog.h"
 #include "base/QELParametre.h"
 #include "base/QELRegistre.h"
+#include "base/theme/GestionCouleur.h"
 #include "base/theme/ReferentielImage.h"
 #include "tests/support/TestSupport.h"
 
@@ -141,10 +142,13 @@ TEST_F(DataModuleThemeTest, DarkPayrollStyleAndBackToLight)
     EXPECT_EQ(SombreEnregistre(), u"0"_s);
     EXPECT_TRUE(MemeImage(theme->SVGIconImageCollection().Image(u"Commun\\Annuler"_s, 20, 20), annulerClair));
 
-    // Not recording leaves the stored flag alone.
+    // Not recording leaves the stored flag alone; the palette follows the accounting dark style.
     theme->AppliquerTheme(tasCompta, true, false);
     EXPECT_EQ(theme->StyleEnCours()->Nom, u"COMPTA_SOMBRE"_s);
     EXPECT_EQ(SombreEnregistre(), u"0"_s);
+    EXPECT_EQ(TGestionCouleur::StringToColorVT(u"JAUNE_VT"_s), 0xFFDCB9);
+    theme->AppliquerTheme(tasCompta, false, false);
+    EXPECT_EQ(TGestionCouleur::StringToColorVT(u"JAUNE_VT"_s), 0x80FFFF);
 }
 
 TEST_F(DataModuleThemeTest, DarkFlagReadFromTheSettings)
