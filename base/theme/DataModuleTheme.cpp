@@ -1,5 +1,6 @@
 #include "base/theme/DataModuleTheme.h"
 
+#include "base/Conversions.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "base/QELParametre.h"
@@ -146,11 +147,11 @@ bool TexteEnBooleen(const QString &Texte, bool &Valeur)
         Valeur = false;
         return true;
     }
-    bool ok = false;
-    const double nombre = QString(t).replace(u',', u'.').toDouble(&ok);
-    if (ok)
-        Valeur = nombre != 0;
-    return ok;
+    double nombre = 0;
+    if (!Conversions::TryStrToFloat(t, nombre))
+        return false;
+    Valeur = nombre != 0;
+    return true;
 }
 
 // Gives every styled top-level window shown without an icon the application's logo.
