@@ -1,0 +1,21 @@
+#include "ui/Interface.h"
+
+#include "base/Hooks.h"
+#include "ui/QELCreerFiches.h"
+#include "ui/QelMessageDlg.h"
+
+#include <QCoreApplication>
+
+void InitialiserInterface()
+{
+    Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType Type) {
+        QelMessageDlg::Afficher(Texte, Type, TMsgDlgButtons{mbOK}, 0, 0);
+    });
+    // Forms still open are freed while the application can still free windows.
+    static bool connecte = false;
+    if (auto *app = QCoreApplication::instance(); app && !connecte) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app,
+                         [] { ObtenirCreerFiches().DetruireFiches(); });
+        connecte = true;
+    }
+}

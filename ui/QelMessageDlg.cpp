@@ -1,0 +1,228 @@
+#include "ui/QelMessageDlg.h"
+
+#include "base/Conversions.h"
+#include "base/Exception.h"
+#include "base/QELLog.h"
+#include "ui/EtatMacro.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TBouton
+{
+    TMsgDlgBtn Bouton;
+    QMessageBox::StandardButton Standard; // NoButton: a button of our own
+    int Resultat;
+    const char16_t *Texte;
+};
+
+// In the order the buttons appear; French captions, since no Qt translation is loaded.
+const TBouton Boutons[] = {
+    {mbYes, QMessageBox::Yes, mrYes, u"&Oui"},
+    {mbNo, QMessageBox::No, mrNo, u"&Non"},
+    {mbOK, QMessageBox::Ok, mrOk, u"OK"},
+    {mbCancel, QMessageBox::Cancel, mrCancel, u"Annuler"},
+    {mbAbort, QMessageBox::Abort, mrAbort, u"&Abandonner"},
+    {mbRetry, QMessageBox::Retry, mrRetry, u"&Réessayer"},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore, u"&Ignorer"},
+    {mbAll, QMessageBox::NoButton, mrAll, u"&Tous"},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll, u"N&on à tout"},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll, u"Oui à &tout"},
+    {mbHelp, QMessageBox::Help, mrHelp, u"&Aide"},
+    {mbClose, QMessageBox::Close, mrClose, u"&Fermer"},
+};
+
+// What a macro's "CONFIRMATION" line may answer.
+const struct
+{
+    const char16_t *Reste;
+    int Reponse;
+} ReponsesMacro[] = {
+    {u"OK", mrOk},  {u"ANNULER", mrCancel}, {u"OUI", mrYes},
+    {u"NON", mrNo}, {u"IGNORER", mrIgnore}, {u"RECOMMENCER", mrRetry},
+};
+
+std::function<void(int)> &AttenteAffichageMacro()
+{
+    static std::function<void(int)> attente;
+    return attente;
+}
+
+// Windows exist only in a widgets application, and only its main thread may show them.
+bool PeutAfficher()
+{
+    const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+QString Titre(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning:
+        return u"Avertissement"_s;
+    case mtError:
+        return u"Erreur"_s;
+    case mtInformation:
+        return u"Information"_s;
+    case mtConfirmation:
+        return u"Confirmation"_s;
+    case mtCustom:
+        break;
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon Icone(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class TBoite
+{
+public:
+    TBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons)
+        : FBoite(std::make_unique<QMessageBox>(Icone(type), Titre(type), message, QMessageBox::NoButton))
+    {
+        QHash<TMsgDlgBtn, QAbstractButton *> parBouton;
+        for (const TBouton &b : Boutons) {
+            if (!boutons.Contains(b.Bouton))
+                continue;
+            QAbstractButton *bouton = nullptr;
+            if (b.Standard == QMessageBox::NoButton) {
+                bouton = FBoite->addButton(QString::fromUtf16(b.Texte), QMessageBox::AcceptRole);
+            } else {
+                bouton = FBoite->addButton(b.Standard);
+                bouton->setText(QString::fromUtf16(b.Texte));
+            }
+            FResultats.insert(bouton, b.Resultat);
+            parBouton.insert(b.Bouton, bouton);
+        }
+        // OK, else Yes, else Retry takes Enter; Cancel, else No, else OK takes Escape.
+        for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
+            if (auto *bouton = qobject_cast<QPushButton *>(parBouton.value(b))) {
+                FBoite->setDefaultButton(bouton);
+                break;
+            }
+        for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
+            if (QAbstractButton *bouton = parBouton.value(b)) {
+                FBoite->setEscapeButton(bouton);
+                break;
+            }
+    }
+
+    int Executer()
+    {
+        FBoite->exec();
+        QAbstractButton *clique = FBoite->clickedButton();
+        if (FResultats.contains(clique))
+            return FResultats.value(clique);
+        // A box given no button shows OK by itself.
+        return FBoite->standardButton(clique) == QMessageBox::Ok ? mrOk : mrCancel;
+    }
+
+    // Shown without waiting for anyone, for the eye only.
+    void Montrer(int millisecondes)
+    {
+        FBoite->setWindowModality(Qt::NonModal);
+        FBoite->show();
+        FBoite->repaint();
+        if (AttenteAffichageMacro())
+            AttenteAffichageMacro()(millisecondes);
+        else
+            QThread::msleep(millisecondes);
+    }
+
+private:
+    std::unique_ptr<QMessageBox> FBoite;
+    QHash<QAbstractButton *, int> FResultats;
+};
+
+// The answer of a macro to this message, 0 when the user must answer.
+int ReponseMacro(const QString &message, TMsgDlgButtons boutons, quint16 defaut)
+{
+    const QString ligne = EtatMacro::LigneMacroEnCours();
+    const qsizetype blanc = ligne.indexOf(u' ');
+    const QString mot = blanc < 0 ? ligne : ligne.left(blanc);
+    const QString reste = blanc < 0 ? QString() : ligne.mid(blanc + 1);
+    // A mere notice never waits: it goes to the report and leaves the line to the next question.
+    if (boutons == TMsgDlgButtons{mbOK}) {
+        EtatMacro::AjouterCompteRendu(message);
+        return mrOk;
+    }
+    if (mot != u"CONFIRMATION"_s)
+        return defaut;
+    EtatMacro::ConsommerLigneMacro();
+    for (const auto &r : ReponsesMacro)
+        if (reste == QStringView(r.Reste))
+            return r.Reponse;
+    return mrNone;
+}
+
+} // namespace
+
+namespace QelMessageDlg {
+
+int Afficher(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons, int HelpCtx,
+             quint16 Defaut, QWidget *FormAppel)
+{
+    Q_UNUSED(HelpCtx);
+    Q_UNUSED(FormAppel);
+    if (!PeutAfficher()) {
+        QELLog::Ecrire(u"_MessageDlg"_s, AMessage);
+        return mrOk;
+    }
+    QELLog::Ecrire(u"QelMessageDlg.Afficher"_s, AMessage);
+    int reponse = mrNone;
+    if (EtatMacro::MacroEnCours()) {
+        reponse = ReponseMacro(AMessage, AButtons, Defaut);
+        if (reponse != mrNone)
+            TBoite(AMessage, DlgType, AButtons).Montrer(DureeAffichageMacro);
+    }
+    if (reponse == mrNone)
+        reponse = TBoite(AMessage, DlgType, AButtons).Executer();
+    return reponse;
+}
+
+int AfficherFMT(const QString &AMessage, const QVariantList &Args, TMsgDlgType DlgType,
+                TMsgDlgButtons AButtons, int HelpCtx, quint16 Defaut, QWidget *FormAppel)
+{
+    return Afficher(Conversions::Format(AMessage, Args), DlgType, AButtons, HelpCtx, Defaut, FormAppel);
+}
+
+void DefinirAttenteAffichageMacro(std::function<void(int)> Attente)
+{
+    AttenteAffichageMacro() = std::move(Attente);
+}
+
+} // namespace QelMessageDlg
+
+quint16 AfficherMessageDlg(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons, int HelpCtx,
+                           quint16 Defaut, QWidget *FormAppel)
+{
+    const int resultat = QelMessageDlg::Afficher(AMessage, DlgType, AButtons, HelpCtx, Defaut, FormAppel);
+    if (resultat < 0 || resultat > 0xFFFF)
+        throw ERangeError(u"Erreur de vérification des limites"_s);
+    return static_cast<quint16>(resultat);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "base/EnumSet.h"
+#include "base/Hooks.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class QWidget;
+
+// The buttons a message box may offer.
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
+using TMsgDlgButtons = TEnumSet<TMsgDlgBtn>;
+
+// Modal results, with the numbers callers and macros rely on.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrAbort = 3;
+inline constexpr int mrRetry = 4;
+inline constexpr int mrIgnore = 5;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+inline constexpr int mrClose = 8;
+inline constexpr int mrHelp = 9;
+inline constexpr int mrAll = 12;
+inline constexpr int mrNoToAll = 13;
+inline constexpr int mrYesToAll = 14;
+
+// The program's one message box. Every message is traced; off the main thread (or without a widgets
+// application) nothing is shown and the answer is mrOk; while an interface macro is played the answer
+// comes from the macro and the box is only shown for a moment.
+namespace QelMessageDlg {
+
+// Shows the message and returns the modal result. Defaut is the answer a macro gives to a question
+// that its current line does not answer. HelpCtx and FormAppel are accepted for the callers' sake and
+// not used.
+int Afficher(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons, int HelpCtx,
+             quint16 Defaut, QWidget *FormAppel = nullptr);
+// The message formatted with Args first (Conversions::Format).
+int AfficherFMT(const QString &AMessage, const QVariantList &Args, TMsgDlgType DlgType,
+                TMsgDlgButtons AButtons, int HelpCtx, quint16 Defaut, QWidget *FormAppel = nullptr);
+
+// How long a box answered by a macro stays on screen (800 ms).
+inline constexpr int DureeAffichageMacro = 800;
+// Replaces the wait while a box answered by a macro is on screen (the argument is the duration in
+// milliseconds); an empty function restores the plain sleep. Lets tests run without waiting.
+void DefinirAttenteAffichageMacro(std::function<void(int Millisecondes)> Attente);
+
+} // namespace QelMessageDlg
+
+// Afficher with its result as a 16-bit value; a result that does not fit raises ERangeError.
+quint16 AfficherMessageDlg(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons, int HelpCtx,
+                           quint16 Defaut, QWidget *FormAppel = nullptr);
