@@ -24,8 +24,14 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &texte, std::ostream *os)
+{
+    *os << texte.toStdString();
+}
 
 class TFenetreClient : public QWidget
 {
