@@ -125,7 +125,7 @@ TEST(QELUtilsStyle, LightnessNegativeAndFamilies)
 
 TEST(QELUtilsStyle, ReadsAColourFromTheStyle)
 {
-    // A plain panel is filled with the palette's window colour.
+    // A tool-tip panel is filled with the palette's tool-tip colour.
     EXPECT_EQ(QELUtilsStyle::ExtraireCouleurDeTheme(QStyle::PE_PanelTipLabel),
               Couleurs::DepuisQColor(QApplication::palette().color(QPalette::ToolTipBase)));
 }
@@ -218,4 +218,104 @@ TEST(QELUtilsTheme, AdaptsLabelsAndOpenDialogs)
     EXPECT_EQ(enregistrer.property("Filter").toString(), u"Textes|*.txt|Tous|*.*"_s);
     EXPECT_EQ(dejaComplet.property("Filter").toString(), u"Textes (*.txt)|*.txt"_s);
     EXPECT_EQ(dejaComplet.nameFilters(), filtresInitiaux);
+}
+
+// The styled cases come last: once a style is applied it stays for the rest of the process.
+namespace {
+
+TColor Role(const QString &Style, QPalette::ColorRole role)
+{
+    const TStyleVisuel *style = GestionStyles::Style(Style);
+    return style ? Couleurs::DepuisQColor(style->Palette.color(QPalette::Active, role)) : clDefault;
+}
+
+} // namespace
+
+TEST(GestionCouleurStyle, OnlyTheAccountingDarkStyleUsesTheDarkColumn)
+{
+    ASSERT_TRUE(GestionStyles::Enabled());
+    DataModuleTheme()->AppliquerTheme(tasCompta, true, false);
+    ASSERT_EQ(GestionStyles::StyleActif()->NomAffiche, u"Compta_Sombre"_s);
+    EXPECT_EQ(TGestionCouleur::StringToColorVT(u"JAUNE_VT"_s), 0xFFDCB9);
+    EXPECT_EQ(TGestionCouleur::StringToColorVT(u"jaune_vt"_s), 0x3E3E3E);
+    EXPECT_EQ(TGestionCouleur::CouleursVT(15), 0x2E0100);
+    const CasCouleur cas[] = {
+        {0xD7D7D7, 0x3E3E3E}, {0x80FFFF, 0xFFDCB9}, {0xBFD3AD, 0xBFD3AD},
+        {0x3E3E3E, 0x3E3E3E}, {clRed, clRed},
+    };
+    for (const CasCouleur &c : cas)
+        EXPECT_EQ(TGestionCouleur::AdapterCouleurTheme(c.Entree), c.Attendu) << std::hex << c.Entree;
+    EXPECT_TRUE(TGestionCouleur::EstCouleurVT(0x3E3E3E));
+    EXPECT_FALSE(TGestionCouleur::EstCouleurVT(0xD7D7D7));
+
+    ASSERT_TRUE(GestionStyles::TrySetStyle(u"COMPTA_SOMBRE_MENU"_s));
+    TGestionCouleur::AffecterCouleur();
+    EXPECT_EQ(TGestionCouleur::StringToColorVT(u"GRISE_CLAIR_VT"_s), 0x535353);
+
+    // The payroll dark style keeps the light values.
+    DataModuleTheme()->AppliquerTheme(tasPaie, true, false);
+    ASSERT_EQ(GestionStyles::StyleActif()->NomAffiche, u"Paie_Sombre"_s);
+    EXPECT_EQ(TGestionCouleur::StringToColorVT(u"JAUNE_VT"_s), 0x80FFFF);
+    EXPECT_EQ(TGestionCouleur::CouleursVT(15), 0xFBF9F9);
+    EXPECT_EQ(TGestionCouleur::AdapterCouleurTheme(0x3E3E3E), 0xD7D7D7);
+    EXPECT_TRUE(TGestionCouleur::EstCouleurVT(0xD7D7D7));
+}
+
+TEST(QELUtilsThemeStyle, ColoursOfTheDarkPayrollStyle)
+{
+    using namespace QELUtilsTheme;
+    DataModuleTheme()->AppliquerTheme(tasPaie, true, false);
+    ASSERT_TRUE(DataModuleTheme()->GetEstThemeActif());
+    const QString sombre = u"PAIE_SOMBRE"_s, clair = u"PAIE"_s;
+
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcNormal, clDefault), Role(sombre, QPalette::Text));
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcFixe, clDefault), Role(sombre, QPalette::ButtonText));
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcSelection, clDefault), Role(sombre, QPalette::HighlightedText));
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcAlternatif, clDefault), clDefault);
+    EXPECT_EQ(ObtenirCouleurTexteGrille(atcNormal, clMaroon), clMaroon);
+
+    const TColor base = Role(sombre, QPalette::Base);
+    EXPECT_EQ(ObtenirCouleurFondCellule(atcNormal, clRed), base);
+    EXPECT_EQ(ObtenirCouleurFondCellule(atcAlternatif, clRed),
+              QELUtilsStyle::DeterminerCouleurAlternative(base));
+    EXPECT_EQ(ObtenirCouleurFondCellule(atcFixe, clRed), Role(sombre, QPalette::Button));
+    EXPECT_EQ(ObtenirCouleurFondCellule(atcSelection, clRed), clHighlight);
+    EXPECT_EQ(ObtenirCouleurFondCellule(atcNormal, clRed, attClair), Role(clair, QPalette::Base));
+    EXPECT_EQ(ObtenirCouleurFondCellule(atcFixe, clRed, attClair), Role(clair, QPalette::Button));
+    EXPECT_EQ(ObtenirCouleurFondCellule(atcNormal, clRed, attSombre), base);
+
+    EXPECT_EQ(ObtenirCouleurMontantPositif(), 0xFF5B5B);
+    EXPECT_EQ(ObtenirCouleurMontantNegatif(), 0x4646FF);
+    EXPECT_EQ(ObtenirCouleurPourAcrylic(clWhite), 0xDCDCDC);
+
+    // Readable text: kept on a contrasting background, else the family's light shade or the negative.
+    const TColor texte = Role(sombre, QPalette::WindowText);
+    ASSERT_TRUE(QELUtilsStyle::EstCouleurClaire(texte));
+    const struct
+    {
+        TColor Fond, Texte, Attendu;
+    } cas[] = {
+        {clBlack, clDefault, texte},  {clWhite, clDefault, QELUtilsStyle::ObtenirNegatifCouleur(texte)},
+        {clBlack, clRed, 0x4646FF},   {clBlack, clNavy, 0xFF5B5B},
+        {clBlack, clGreen, 0x78F878}, {clWhite, clWhite, clBlack},
+        {clWhite, clRed, clRed},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(ObtenirCouleurTexteAuto(c.Fond, c.Texte), c.Attendu)
+            << std::hex << c.Fond << " " << c.Texte;
+
+    // Palette colours stay; others take the style's edit or panel colour.
+    EXPECT_EQ(ObtenirCouleurFond(0xD7D7D7, afcPanel), 0xD7D7D7);
+    EXPECT_EQ(ObtenirCouleurFond(0x123456, afcEdit), base);
+    EXPECT_EQ(ObtenirCouleurFond(0x123456, afcPanel), Role(sombre, QPalette::Window));
+
+    QLabel rouge;
+    QPalette palette = rouge.palette();
+    palette.setColor(QPalette::WindowText, Couleurs::VersQColor(clRed));
+    rouge.setPalette(palette);
+    AdapterComposantsAuTheme(&rouge);
+    EXPECT_EQ(Couleurs::DepuisQColor(rouge.palette().color(QPalette::WindowText)), 0x4646FF);
+
+    EXPECT_EQ(QELUtilsStyle::ExtraireCouleurDeTheme(QStyle::PE_PanelTipLabel),
+              Role(sombre, QPalette::ToolTipBase));
 }
