@@ -1,10 +1,14 @@
 #include "ui/QELCreerFiches.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 TQELCreerFiches::~TQELCreerFiches()
 {
-    DetruireFiches();
+    // At the process's exit the application may be gone already, and its windows with it.
+    if (QCoreApplication::instance())
+        DetruireFiches();
 }
 
 void TQELCreerFiches::DetruireFiches()

@@ -147,6 +147,8 @@ public:
     {
         FBoite->setWindowModality(Qt::NonModal);
         FBoite->show();
+        // The window system maps a new window only through the event loop; the user's input waits.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         FBoite->repaint();
         if (AttenteAffichageMacro())
             AttenteAffichageMacro()(millisecondes);

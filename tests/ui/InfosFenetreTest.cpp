@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -295,6 +296,20 @@ TEST(InfosFenetre, FocusMovesAlongTheTabOrderAndWraps)
     QWidget *avant = fenetre.focusWidget();
     EXPECT_EQ(QELInfosFenetre::FocaliserSuivant(&fenetre, true), nullptr);
     EXPECT_EQ(fenetre.focusWidget(), avant);
+}
+
+TEST(InfosFenetre, ActivatingAWindowGivesItTheKeyboard)
+{
+    QWidget premiere;
+    QWidget seconde;
+    premiere.show();
+    seconde.show();
+    for (QWidget *fenetre : {&premiere, &seconde, &premiere}) {
+        QELInfosFenetre::ActiverFenetre(fenetre);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), fenetre);
+    }
+    QELInfosFenetre::ActiverFenetre(nullptr);
 }
 
 } // namespace
