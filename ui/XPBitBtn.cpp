@@ -19,14 +19,14 @@ void TXPBitBtn::SetImageAuto(bool Valeur)
 {
     if (Valeur != FImageAuto) {
         FImageAuto = Valeur;
-        update();
+        GlypheModifie();
     }
 }
 
 void TXPBitBtn::SetCustomGlyph(const QImage &Valeur)
 {
     FCustomGlyph = Valeur;
-    update();
+    GlypheModifie();
 }
 
 void TXPBitBtn::SetImages(TSVGIconImageCollection *Valeur)
@@ -34,7 +34,7 @@ void TXPBitBtn::SetImages(TSVGIconImageCollection *Valeur)
     if (Valeur != FImages) {
         FImages = Valeur;
         ListeImagesModifiee();
-        update();
+        GlypheModifie();
     }
 }
 
@@ -43,7 +43,7 @@ void TXPBitBtn::SetImageIndex(int Valeur)
     if (Valeur != FImageIndex) {
         FImageIndex = Valeur;
         ListeImagesModifiee();
-        update();
+        GlypheModifie();
     }
 }
 
@@ -51,7 +51,7 @@ void TXPBitBtn::SetTailleImages(QSize Valeur)
 {
     if (Valeur != FTailleImages) {
         FTailleImages = Valeur;
-        update();
+        GlypheModifie();
     }
 }
 
@@ -79,6 +79,21 @@ TEtatBouton TXPBitBtn::Etat() const
     if (fMouseOver)
         return ebSurvole;
     return ebNormal;
+}
+
+QSize TXPBitBtn::sizeHint() const
+{
+    QSize taille = QPushButton::sizeHint();
+    if (!GestionStyles::Enabled())
+        return taille;
+    const TGlypheChoisi glyphe = GlypheChoisi();
+    const QSize image = GlypheBouton::TailleImage(glyphe.Image, glyphe.NbGlyphes);
+    if (image.isEmpty())
+        return taille;
+    const int ecart = text().isEmpty() ? 0 : Spacing();
+    if (Layout() == blGlyphLeft || Layout() == blGlyphRight)
+        return {taille.width() + image.width() + ecart, qMax(taille.height(), image.height() + 8)};
+    return {qMax(taille.width(), image.width() + 8), taille.height() + image.height() + ecart};
 }
 
 void TXPBitBtn::paintEvent(QPaintEvent *Event)
@@ -151,5 +166,6 @@ void TXPBitBtn::leaveEvent(QEvent *Event)
 
 void TXPBitBtn::GlypheModifie()
 {
+    updateGeometry();
     update();
 }

@@ -45,6 +45,8 @@ public:
     TGlypheChoisi GlypheChoisi() const;
     // Disabled, pressed, under the mouse, else normal.
     TEtatBouton Etat() const;
+    // With styles on, room for the glyph beside (or above) the caption, so layouts keep it whole.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *Event) override;

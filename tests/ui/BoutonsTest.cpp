@@ -80,6 +80,8 @@ protected:
     }
     void TearDown() override
     {
+        // A fresh theme module for the next test: no style applied.
+        TDataModuleTheme::LibererInstance();
         ReferentielImage().Vider();
         QELParametre::ToutSupprimer();
     }
@@ -234,14 +236,19 @@ TEST_F(BoutonsTest, PeintureStyleeDuGlypheActifEtDesactive)
 
 TEST_F(BoutonsTest, SansThemeLesControlesPeignentCommeLeurBase)
 {
-    QELParametre::Initialiser({u"/THEME-"_s});
-    ASSERT_FALSE(GestionStyles::Enabled());
-
     TXPBitBtn bouton(u"&Annuler"_s);
     QPushButton base(u"&Annuler"_s);
     for (QWidget *w : {static_cast<QWidget *>(&bouton), static_cast<QWidget *>(&base)})
         w->resize(120, 30);
+    ASSERT_TRUE(GestionStyles::Enabled());
+    EXPECT_TRUE(Contient(bouton.grab().toImage(), qRgb(255, 0, 0)));
+    // Layouts leave room for the glyph and its spacing.
+    EXPECT_EQ(bouton.sizeHint().width(), base.sizeHint().width() + 20 + 4);
+
+    QELParametre::Initialiser({u"/THEME-"_s});
+    ASSERT_FALSE(GestionStyles::Enabled());
     EXPECT_EQ(bouton.grab().toImage(), base.grab().toImage());
+    EXPECT_EQ(bouton.sizeHint(), base.sizeHint());
 
     TXPSpeedButton rapide;
     QToolButton baseRapide;
@@ -293,16 +300,27 @@ TEST_F(BoutonsTest, BoutonListeMontreSonMenuSousLuiSansMenuContextuel)
     EXPECT_EQ(demandes, 1); // the ordinary button's only
 }
 
-TEST_F(BoutonsTest, BoutonListeSansThemeActifGardeSonImage)
+TEST_F(BoutonsTest, BoutonListeAvecThemeActifDessineLaFleche)
 {
-    TSVGIconImageCollection collection;
-    collection.Definir({u"Commun\\Un"_s}, {QByteArray()});
-    TCBoutonListe bouton;
-    bouton.SetImages(&collection);
-    bouton.SetImageIndex(0);
+    TSVGIconImageCollection &collection = DataModuleTheme()->SVGIconImageCollection();
+    TCBoutonListe avant;
+    avant.SetImages(&collection);
+    avant.SetImageIndex(3);
     // No style applied yet: the button keeps the list's image.
     ASSERT_FALSE(DataModuleTheme()->GetEstThemeActif());
-    EXPECT_TRUE(bouton.CustomGlyph().isNull());
+    EXPECT_TRUE(avant.CustomGlyph().isNull());
+
+    DataModuleTheme()->AppliquerTheme(tasPaie, false, false);
+    ASSERT_TRUE(DataModuleTheme()->GetEstThemeActif());
+    TCBoutonListe sansListe;
+    EXPECT_TRUE(sansListe.CustomGlyph().isNull());
+    sansListe.SetImageIndex(3);
+    EXPECT_TRUE(sansListe.CustomGlyph().isNull());
+    sansListe.SetImages(&collection);
+    const QImage fleche = collection.Image(IndexImageFlecheListe, 12, 12);
+    ASSERT_FALSE(fleche.isNull());
+    EXPECT_EQ(sansListe.CustomGlyph(), fleche);
+    EXPECT_EQ(sansListe.GlypheChoisi().Image, fleche);
 }
 
 TEST_F(BoutonsTest, BoutonRapideSuitLeStyleEtGardeSonFond)
@@ -320,6 +338,10 @@ TEST_F(BoutonsTest, BoutonRapideSuitLeStyleEtGardeSonFond)
     bouton->setPalette(palette);
     EXPECT_TRUE(bouton->ThemeAChange());
     EXPECT_FALSE(bouton->ThemeAChange());
+    DataModuleTheme()->AppliquerTheme(tasPaie, false, false);
+    bouton->ThemeAChange();
+    DataModuleTheme()->AppliquerTheme(tasCompta, true, false);
+    EXPECT_TRUE(bouton->ThemeAChange());
 
     QImage image(bouton->size(), QImage::Format_ARGB32);
     {
