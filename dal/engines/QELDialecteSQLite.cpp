@@ -180,8 +180,63 @@ void AppliquerEtapes(QString &Requete)
     AdapterBooleens(Requete);
 }
 
+void AdapterGuillemets(QString &Requete)
+{
+    if (!Requete.contains(u'"'))
+        return;
+    QString resultat;
+    resultat.reserve(Requete.size() + 8);
+    const qsizetype n = Requete.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = Requete.at(i);
+        if (c == u'\'') {
+            // A single-quoted literal is copied as it stands, doubled quotes included.
+            qsizetype fin = i + 1;
+            while (fin < n) {
+                if (Requete.at(fin) == u'\'') {
+                    if (fin + 1 < n && Requete.at(fin + 1) == u'\'') {
+                        fin += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++fin;
+            }
+            fin = qMin(fin + 1, n);
+            resultat += QStringView(Requete).mid(i, fin - i);
+            i = fin;
+        } else if (c == u'"') {
+            resultat += u'\'';
+            ++i;
+            while (i < n) {
+                const QChar d = Requete.at(i);
+                if (d == u'"') {
+                    if (i + 1 < n && Requete.at(i + 1) == u'"') {
+                        resultat += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (d == u'\'')
+                    resultat += u'\'';
+                resultat += d;
+                ++i;
+            }
+            resultat += u'\'';
+        } else {
+            resultat += c;
+            ++i;
+        }
+    }
+    Requete = resultat;
+}
+
 void AdapterRequete(QString &Requete)
 {
+    AdapterGuillemets(Requete);
     QELAdaptationSQL::RemplacerConditionLike(Requete, true);
     QELAdaptationSQL::RemplacerConditionNull(Requete);
     AppliquerEtapes(Requete);

@@ -26,7 +26,13 @@ void AdapterBooleens(QString &Requete);
 // Steps 1 to 7 in order (step 5 is DELETE * FROM to DELETE FROM).
 void AppliquerEtapes(QString &Requete);
 
-// An application statement: the shared LIKE (brackets dropped) and NULL rules, then the steps.
+// Text literals of the application's dialect written between double quotes become single-quoted
+// ones ("" inside reads as one double quote, a single quote is doubled): SQLite takes a double-quoted
+// text that names a column for that column, so a value equal to a column name compared wrongly.
+void AdapterGuillemets(QString &Requete);
+
+// An application statement: double-quoted literals, the shared LIKE (brackets dropped) and NULL
+// rules, then the steps.
 void AdapterRequete(QString &Requete);
 // A statement built by the layer: the NULL rule, the steps, then TOP n to LIMIT n.
 void AdapterRequeteGeneree(QString &Requete);

@@ -200,6 +200,10 @@ TEST(QELDialecteSQLite, GoldenCases)
             {u"SELECT * FROM T WHERE A = 'MID(x,1,2) CREATE'"_s,
              u"SELECT * FROM T WHERE A = 'MID(x,1,2) CREATE'"_s},
             {u"UPDATE T SET A = ' MID(' WHERE B = NULL"_s, u"UPDATE T SET A = ' MID(' WHERE B  IS NULL"_s},
+            {u"SELECT * FROM T WHERE A = \"NOM\" AND B = 'x\"y'"_s,
+             u"SELECT * FROM T WHERE A = 'NOM' AND B = 'x\"y'"_s},
+            {u"INSERT INTO T VALUES (\"l'a\"\"b\", 'c''d')"_s, u"INSERT INTO T VALUES ('l''a\"b', 'c''d')"_s},
+            {u"SELECT * FROM T WHERE A LIKE \"x*\""_s, u"SELECT * FROM T WHERE A LIKE 'x%'"_s},
         });
     VerifierCas(QELDialecteSQLite::AdapterRequeteGeneree,
                 {

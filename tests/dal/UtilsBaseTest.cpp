@@ -1,5 +1,6 @@
 // The general utilities that reach a database: forwards to the facade and in-memory tables.
 #include "dal/UtilsBase.h"
+#include "dal/QELBdd.h"
 #include "dal/QELQuery.h"
 #include "dal/QELTable.h"
 #include "tests/dal/BaseSQLite.h"
@@ -39,6 +40,17 @@ TEST_F(UtilsBaseTest, ForwardsReachTheNamedDatabase)
         autre, autre, true, QString(), TestSupport::DataFile(u"dal"_s), u"DB_CLIENTS.STRUCT"_s, QString()));
     EXPECT_TRUE(connexion->Connected());
     EXPECT_EQ(connexion->Moteur()->GenreMoteur(), moSQLite);
+}
+
+// The facade writes text values between double quotes, which SQLite would read as a column when the
+// text names one: a client named "CODE" must not match every row.
+TEST_F(UtilsBaseTest, ValuesNamingAColumnStayValues)
+{
+    EXPECT_FALSE(QELBdd::ExisteValeur(chemin, u"CLIENT"_s, u"NOM"_s, u"CODE"_s));
+    EXPECT_EQ(CompterNbEnregRequeteBase(chemin, u"SELECT * FROM CLIENT WHERE NOM = \"NOM\""_s), 0);
+    ExecuterSQLBase(chemin, u"INSERT INTO CLIENT (CODE, NOM, SOLDE) VALUES (\"C4\", \"CODE\", 1)"_s);
+    EXPECT_TRUE(QELBdd::ExisteValeur(chemin, u"CLIENT"_s, u"NOM"_s, u"CODE"_s));
+    EXPECT_EQ(QELBdd::RecupererValeurChampStr(chemin, u"CLIENT"_s, u"NOM"_s, u"CODE"_s, u"CODE"_s), u"C4"_s);
 }
 
 TEST_F(UtilsBaseTest, MemTablesHoldTheRowsAndIndexesOfTheQuery)
