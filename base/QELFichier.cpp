@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -76,6 +78,23 @@ bool Existe(const QString &Fichier)
 QString LireFichier(const QString &S)
 {
     return LireLignes(S).join(u"\r\n"_s);
+}
+
+void EnregistrerLignes(const QString &Fichier, const QString &Texte, bool Prive)
+{
+    QStringList lignes = Texte.split(QRegularExpression(u"\r\n|\r|\n"_s));
+    if (!lignes.isEmpty() && lignes.constLast().isEmpty())
+        lignes.removeLast();
+    QByteArray octets;
+    for (const QString &ligne : std::as_const(lignes))
+        octets += CodePage::ToAnsi(ligne) + "\r\n";
+    QSaveFile fichier(Fichier);
+    const bool ok = fichier.open(QIODevice::WriteOnly) &&
+                    (!Prive || fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
+                    fichier.write(octets) == octets.size() && fichier.commit();
+    if (!ok)
+        throw EInOutError(
+            u"Impossible d'écrire le fichier \"%1\" : %2"_s.arg(Fichier, fichier.errorString()));
 }
 
 int CompterNombreLignes(const QString &CheminFichier)

@@ -24,6 +24,11 @@ bool Existe(const QString &Fichier);
 // The text file read as lines (ANSI code page) joined by CR LF, without trailing line break; empty for
 // a missing file.
 QString LireFichier(const QString &S);
+// Writes the text as a list of lines (ANSI code page, each line ended by CR LF; CR, LF and CR LF all
+// end a line, a final line break adds no empty line), replacing the file whole: a failed write leaves
+// the previous file as it was. With Prive the file is readable by its owner only. Raises EInOutError
+// when the file cannot be written.
+void EnregistrerLignes(const QString &Fichier, const QString &Texte, bool Prive = false);
 // The number of lines of a text file; 0 for a missing file.
 int CompterNombreLignes(const QString &CheminFichier);
 // Whether the file holds at least one non-ASCII sequence and is valid UTF-8 throughout.
