@@ -65,9 +65,8 @@ QString ProgrammeDeLigne(const QString &ligne)
     return blanc < 0 ? ligne : ligne.left(blanc);
 }
 
-void ControlerProgramme(const QString &ligne)
+void ControlerProgramme(const QString &programme)
 {
-    const QString programme = ProgrammeDeLigne(ligne);
     const QFileInfo fichier(programme);
     if (!fichier.exists() || fichier.isDir())
         throw EQELExecuter(u"Programme \"%1\" non trouvé !"_s.arg(programme));
@@ -92,7 +91,7 @@ qint64 ExecWin(const QString &Programme, bool ControlerExistance, quint16 Affich
 {
     Q_UNUSED(Affichage);
     if (ControlerExistance)
-        ControlerProgramme(Programme);
+        ControlerProgramme(ProgrammeDeLigne(Programme));
     QStringList arguments = QProcess::splitCommand(Programme);
     if (arguments.isEmpty())
         return 0;
@@ -105,20 +104,32 @@ qint64 ExecWin(const QString &Programme, bool ControlerExistance, quint16 Affich
 
 int ExecDOS(const QString &Programme, bool ControlerExistance, quint16 Affichage)
 {
+    if (ControlerExistance)
+        ControlerProgramme(ProgrammeDeLigne(Programme));
+    QStringList arguments = QProcess::splitCommand(Programme);
+    if (arguments.isEmpty())
+        return -1;
+    const QString programme = arguments.takeFirst();
+    return ExecDOS(programme, arguments, false, Affichage);
+}
+
+int ExecDOS(const QString &Programme, const QStringList &Arguments, bool ControlerExistance,
+            quint16 Affichage)
+{
     Q_UNUSED(Affichage);
     if (ControlerExistance)
         ControlerProgramme(Programme);
-    QStringList arguments = QProcess::splitCommand(Programme);
-    if (arguments.isEmpty())
+    if (Programme.isEmpty())
         return -1;
     QProcess processus;
     processus.setProcessChannelMode(QProcess::ForwardedChannels);
     processus.setInputChannelMode(QProcess::ForwardedInputChannel);
-    processus.start(arguments.takeFirst(), arguments);
+    processus.start(Programme, Arguments);
     if (!processus.waitForStarted(-1))
         return -1;
     processus.waitForFinished(-1);
-    return processus.exitCode();
+    // A program killed by a signal has no exit code of its own.
+    return processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
 }
 
 bool ExecShellAttendre(const QString &Programme, const QString &Parametres, bool RunAdmin, bool AffMess,

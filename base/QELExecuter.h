@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 
 #include <QString>
+#include <QStringList>
 
 QEL_DECLARE_EXCEPTION(EQELExecuter, Exception);
 
@@ -25,6 +26,10 @@ namespace QELExecuter {
 qint64 ExecWin(const QString &Programme, bool ControlerExistance, quint16 Affichage, bool LibererHandle);
 // Starts the command line and waits for its end: its exit code, or -1 when it could not be started.
 int ExecDOS(const QString &Programme, bool ControlerExistance, quint16 Affichage);
+// The same with the arguments given one by one, so that no argument (a path with blanks or quotes) can
+// change what runs.
+int ExecDOS(const QString &Programme, const QStringList &Arguments, bool ControlerExistance,
+            quint16 Affichage);
 // Opens the document or runs the program with its parameters and waits for its end; with AffMess,
 // tells the user whether it worked. Elevation (RunAdmin) does not exist here: the call is refused,
 // logged, and false returned. True when the command ran.
