@@ -273,6 +273,20 @@ double StrToFloat(const QString &text)
     return v;
 }
 
+bool TryStrToBool(const QString &text, bool &value)
+{
+    const QString t = text.trimmed();
+    if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0 || t.compare(u"False"_s, Qt::CaseInsensitive) == 0) {
+        value = t.size() == 4;
+        return true;
+    }
+    double nombre = 0;
+    if (!TryStrToFloat(t, nombre))
+        return false;
+    value = nombre != 0;
+    return true;
+}
+
 QString FloatToStr(double value)
 {
     return General(value, 15);

@@ -21,6 +21,10 @@ bool TryStrToInt64(const QString &text, qint64 &value);
 double StrToFloat(const QString &text);
 bool TryStrToFloat(const QString &text, double &value);
 
+// The platform's text-to-Boolean reading: a number (0 is false, any other true) or "True"/"False"
+// in any case, blanks around allowed; false for anything else.
+bool TryStrToBool(const QString &text, bool &value);
+
 // The platform's default float-to-text: at most 15 significant digits, no trailing zeros, fixed
 // notation unless the value needs more than 15 integer digits or lies below 0.00001 ("1,5E-7").
 QString FloatToStr(double value);

@@ -1,0 +1,1232 @@
+#include "ui/grids/QELCustomStringGrid.h"
+
+#include "base/Conversions.h"
+#include "base/FormatSettings.h"
+#include "base/theme/DataModuleTheme.h"
+#include "base/theme/QELUtilsStyle.h"
+#include "base/theme/QELUtilsTheme.h"
+#include "ui/grids/QELDessiner.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString DateZero = u"30/12/1899"_s;
+const QString MasqueDateVide = u"  /    "_s;
+
+TQELCustomStringGrid::TChoixListe gChoixListe;
+
+bool EstNumerique(TNatureColonne Nature)
+{
+    return Nature == ncMontant || Nature == ncTaux3 || Nature == ncTaux4;
+}
+
+bool EstDate(TNatureColonne Nature)
+{
+    return Nature == ncDate || Nature == ncDateSansJour;
+}
+
+// The trimmed text empty is the zero date; otherwise the first word, then the second, as a date.
+bool LireDate(const QString &Texte, TDateTime &Date)
+{
+    const QString t = Texte.trimmed();
+    if (t.isEmpty()) {
+        Date = 0;
+        return true;
+    }
+    const QStringList mots = t.split(u' ', Qt::SkipEmptyParts);
+    if (Conversions::TryStrToDate(mots.at(0), Date))
+        return true;
+    return mots.size() >= 2 && Conversions::TryStrToDate(mots.at(1), Date);
+}
+
+// The default chooser: the lines in a list dialog.
+bool ChoixParDefaut(const QStringList &Liste, QString &Value, bool MasquerCode, const QString &Titre)
+{
+    QStringList elements;
+    int courant = 0;
+    for (const QString &ligne : Liste) {
+        const qsizetype egal = ligne.indexOf(u'=');
+        const QString code = egal < 0 ? ligne : ligne.left(egal);
+        const QString libelle = egal < 0 ? QString() : ligne.mid(egal + 1);
+        if (code.compare(Value, Qt::CaseInsensitive) == 0)
+            courant = int(elements.size());
+        elements << (MasquerCode || libelle.isEmpty() ? (libelle.isEmpty() ? code : libelle)
+                                                      : code + u" - "_s + libelle);
+    }
+    bool ok = false;
+    const QString choix =
+        QInputDialog::getItem(QApplication::activeWindow(), Titre, QString(), elements, courant, false, &ok);
+    if (!ok)
+        return false;
+    const qsizetype i = elements.indexOf(choix);
+    if (i < 0)
+        return false;
+    const QString &ligne = Liste.at(i);
+    const qsizetype egal = ligne.indexOf(u'=');
+    Value = egal < 0 ? ligne : ligne.left(egal);
+    return true;
+}
+
+} // namespace
+
+// --- columns ---
+
+void TQELCustomStringGridColonne::SetValeursMax(int ARow, int ValeurMax)
+{
+    if (ARow < 0)
+        return;
+    if (FListeValeursMax.size() < size_t(ARow) + 1)
+        FListeValeursMax.resize(size_t(ARow) + 1, 0);
+    FListeValeursMax[size_t(ARow)] = ValeurMax;
+}
+
+int TQELCustomStringGridColonne::GetValeurMax(int ARow) const
+{
+    return ARow >= 0 && size_t(ARow) < FListeValeursMax.size() ? FListeValeursMax[size_t(ARow)] : 0;
+}
+
+bool TQELCustomStringGridColonne::Libelle(const QString &Code, QString &Libelle) const
+{
+    for (const QString &ligne : FListeValeurs) {
+        const qsizetype egal = ligne.indexOf(u'=');
+        if (egal >= 0 && ligne.left(egal).compare(Code, Qt::CaseInsensitive) == 0) {
+            Libelle = ligne.mid(egal + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+TQELCustomStringGridColonne *TQELCustomStringGridColonneCollection::Add()
+{
+    FItems.push_back(std::make_unique<TQELCustomStringGridColonne>());
+    return FItems.back().get();
+}
+
+void TQELCustomStringGridColonneCollection::Assign(const TQELCustomStringGridColonneCollection &Source)
+{
+    if (&Source == this)
+        return;
+    FItems.clear();
+    for (const auto &colonne : Source.FItems)
+        FItems.push_back(std::make_unique<TQELCustomStringGridColonne>(*colonne));
+}
+
+// --- the cells ---
+
+class TQELCustomStringGrid::TModele : public QAbstractTableModel
+{
+public:
+    explicit TModele(TQELCustomStringGrid &Grille)
+        : FGrille(Grille)
+    {}
+
+    int rowCount(const QModelIndex &Parent = {}) const override
+    {
+        return Parent.isValid() ? 0 : int(FLignes.size());
+    }
+    int columnCount(const QModelIndex &Parent = {}) const override
+    {
+        return Parent.isValid() ? 0 : FColonnes;
+    }
+
+    QVariant data(const QModelIndex &Index, int Role) const override
+    {
+        if (!Index.isValid() || (Role != Qt::DisplayRole && Role != Qt::EditRole))
+            return {};
+        return Texte(Index.column(), Index.row());
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &Index) const override
+    {
+        if (!Index.isValid() || FGrille.IsFixedCell(Index.column(), Index.row()))
+            return Qt::NoItemFlags;
+        Qt::ItemFlags drapeaux = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (FGrille.CanEditShow(Index.column(), Index.row()))
+            drapeaux |= Qt::ItemIsEditable;
+        return drapeaux;
+    }
+
+    QString Texte(int ACol, int ARow) const
+    {
+        if (ARow < 0 || ARow >= int(FLignes.size()) || ACol < 0)
+            return {};
+        const QStringList &ligne = FLignes[size_t(ARow)];
+        return ACol < ligne.size() ? ligne.at(ACol) : QString();
+    }
+
+    void DefinirTexte(int ACol, int ARow, const QString &Valeur)
+    {
+        if (ARow < 0 || ARow >= int(FLignes.size()) || ACol < 0 || ACol >= FColonnes)
+            return;
+        QStringList &ligne = FLignes[size_t(ARow)];
+        while (ligne.size() <= ACol)
+            ligne.append(QString());
+        if (ligne.at(ACol) == Valeur)
+            return;
+        ligne[ACol] = Valeur;
+        const QModelIndex i = index(ARow, ACol);
+        Q_EMIT dataChanged(i, i);
+    }
+
+    void DefinirNombreLignes(int Nombre)
+    {
+        Nombre = qMax(0, Nombre);
+        const int actuel = int(FLignes.size());
+        if (Nombre > actuel) {
+            beginInsertRows({}, actuel, Nombre - 1);
+            FLignes.resize(size_t(Nombre));
+            endInsertRows();
+        } else if (Nombre < actuel) {
+            beginRemoveRows({}, Nombre, actuel - 1);
+            FLignes.resize(size_t(Nombre));
+            endRemoveRows();
+        }
+    }
+
+    void DefinirNombreColonnes(int Nombre)
+    {
+        Nombre = qMax(0, Nombre);
+        if (Nombre > FColonnes) {
+            beginInsertColumns({}, FColonnes, Nombre - 1);
+            FColonnes = Nombre;
+            endInsertColumns();
+        } else if (Nombre < FColonnes) {
+            beginRemoveColumns({}, Nombre, FColonnes - 1);
+            FColonnes = Nombre;
+            for (QStringList &ligne : FLignes)
+                if (ligne.size() > Nombre)
+                    ligne.resize(Nombre);
+            endRemoveColumns();
+        }
+    }
+
+    // Flags may have changed (options, read-only answers): the view asks again.
+    void Rafraichir()
+    {
+        if (!FLignes.empty() && FColonnes > 0)
+            Q_EMIT dataChanged(index(0, 0), index(int(FLignes.size()) - 1, FColonnes - 1));
+    }
+
+private:
+    TQELCustomStringGrid &FGrille;
+    std::vector<QStringList> FLignes;
+    int FColonnes = 0;
+};
+
+// Painting goes to the grid's DrawCell; editors are the grid's in-place editor.
+class TQELCustomStringGrid::TDelegue : public QStyledItemDelegate
+{
+public:
+    explicit TDelegue(TQELCustomStringGrid &Grille)
+        : QStyledItemDelegate(&Grille)
+        , FGrille(Grille)
+    {}
+
+    void paint(QPainter *Peintre, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        TGridDrawState etat;
+        const int col = Index.column();
+        const int row = Index.row();
+        if (FGrille.IsFixedCell(col, row))
+            etat.Include(gdFixed);
+        if (Option.state & QStyle::State_Selected)
+            etat.Include(gdSelected);
+        if (FGrille.hasFocus() && FGrille.currentIndex() == Index) {
+            etat.Include(gdFocused);
+            etat.Include(gdSelected);
+        }
+        Peintre->save();
+        FGrille.DrawCell(*Peintre, col, row, Option.rect, etat);
+        Peintre->restore();
+    }
+
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &,
+                          const QModelIndex &Index) const override
+    {
+        auto *editeur = new TInternalInplaceEditList(&FGrille, Index.column(), Index.row(), Parent);
+        FGrille.FEditeur = editeur;
+        return editeur;
+    }
+
+    void setEditorData(QWidget *Editeur, const QModelIndex &Index) const override
+    {
+        // Writes of the grid itself leave the open editor's text alone.
+        if (FGrille.FEditUpdate > 0)
+            return;
+        if (auto *e = qobject_cast<TInternalInplaceEditList *>(Editeur))
+            e->Rafraichir(FGrille.GetEditText(Index.column(), Index.row()));
+    }
+
+    void setModelData(QWidget *Editeur, QAbstractItemModel *, const QModelIndex &Index) const override
+    {
+        if (auto *e = qobject_cast<TInternalInplaceEditList *>(Editeur))
+            FGrille.SetEditText(Index.column(), Index.row(), e->Valeur());
+    }
+
+    void updateEditorGeometry(QWidget *Editeur, const QStyleOptionViewItem &Option,
+                              const QModelIndex &) const override
+    {
+        Editeur->setGeometry(Option.rect);
+    }
+
+private:
+    TQELCustomStringGrid &FGrille;
+};
+
+// --- the editor ---
+
+TInternalInplaceEditList::TInternalInplaceEditList(TQELCustomStringGrid *Grille, int ACol, int ARow,
+                                                   QWidget *Parent)
+    : QLineEdit(Parent)
+    , FGrille(Grille)
+    , FCol(ACol)
+    , FRow(ARow)
+{
+    setFrame(false);
+    FStyle = Grille->GetEditStyle(ACol, ARow);
+    const QString masque = Grille->GetEditMask(ACol, ARow);
+    if (!masque.isEmpty()) {
+        // "99/99/9999;1": digits, literals kept, blanks shown as spaces.
+        QString qt = masque.section(u';', 0, 0);
+        qt.replace(u'9', u'0');
+        setInputMask(qt + u"; "_s);
+    }
+    if (FStyle != esSimple) {
+        FBouton = new QToolButton(this);
+        FBouton->setText(FStyle == esEllipsis ? u"..."_s : u"\u25BE"_s);
+        FBouton->setCursor(Qt::ArrowCursor);
+        FBouton->setFocusPolicy(Qt::NoFocus);
+        connect(FBouton, &QToolButton::clicked, this, [this] {
+            if (FStyle == esEllipsis)
+                FGrille->ClicBoutonEdition();
+            else
+                OuvrirListe();
+        });
+    }
+}
+
+QString TInternalInplaceEditList::Valeur() const
+{
+    return inputMask().isEmpty() ? text() : displayText();
+}
+
+void TInternalInplaceEditList::Rafraichir(const QString &TexteEdition)
+{
+    setText(TexteEdition);
+    const TQELCustomStringGridColonne *colonne = FGrille->Colonne(FCol);
+    if (colonne && colonne->Nature() == ncChoix) {
+        FCode = text();
+        QString libelle;
+        if (!colonne->AfficherCode() && colonne->Libelle(FCode, libelle))
+            setText(libelle);
+        else if (!colonne->AfficherCode())
+            setText(QString());
+    } else {
+        FCode.clear();
+    }
+}
+
+void TInternalInplaceEditList::OuvrirListe()
+{
+    const TQELCustomStringGridColonne *colonne = FGrille->Colonne(FCol);
+    if (!colonne)
+        return;
+    auto *liste = new QListWidget(this);
+    liste->setWindowFlags(Qt::Popup);
+    liste->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString &ligne : colonne->ListeValeurs())
+        liste->addItem(ligne);
+    const int lignes = qMin(10, qMax(1, liste->count()));
+    liste->resize(width(), lignes * liste->sizeHintForRow(0) + 2 * liste->frameWidth());
+    liste->move(mapToGlobal(QPoint(0, height())));
+    connect(liste, &QListWidget::itemClicked, this, [this, liste](QListWidgetItem *Element) {
+        setText(Element->text());
+        liste->close();
+        // A value picked is stored at once.
+        FGrille->SetEditText(FCol, FRow, text());
+    });
+    liste->show();
+}
+
+void TInternalInplaceEditList::keyPressEvent(QKeyEvent *Event)
+{
+    const TNatureColonne nature = FGrille->NatureColonne(FCol);
+    const TQELCustomStringGridColonne *colonne = FGrille->Colonne(FCol);
+    const QString texte = Event->text();
+    if (EstNumerique(nature) && (texte == u"."_s || texte == u","_s)) {
+        const QChar separateur = FormatSettings().DecimalSeparator;
+        // The keypad's decimal key types the separator; so does the comma key when the separator is ".".
+        const bool pave = Event->modifiers() & Qt::KeypadModifier;
+        if ((pave && texte == u"."_s && separateur == u',') || (texte == u","_s && separateur == u'.')) {
+            insert(QString(separateur));
+            return;
+        }
+        if (texte != QString(separateur))
+            return;
+    }
+    const bool listeFermee = nature == ncListe || (nature == ncChoix && colonne && !colonne->AfficherCode());
+    if (listeFermee && !texte.isEmpty() && texte.at(0).isPrint() && texte != u"."_s)
+        return;
+    if (nature == ncChoix && (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        Event->modifiers() & Qt::ControlModifier) {
+        FGrille->ClicBoutonEdition();
+        return;
+    }
+    if (nature == ncListe && Event->key() == Qt::Key_Down && Event->modifiers() & Qt::AltModifier) {
+        OuvrirListe();
+        return;
+    }
+    QLineEdit::keyPressEvent(Event);
+}
+
+void TInternalInplaceEditList::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    if (FStyle == esEllipsis) {
+        FGrille->ClicBoutonEdition();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(Event);
+}
+
+void TInternalInplaceEditList::resizeEvent(QResizeEvent *Event)
+{
+    QLineEdit::resizeEvent(Event);
+    if (FBouton) {
+        const int cote = height();
+        FBouton->setGeometry(width() - cote, 0, cote, cote);
+        setTextMargins(0, 0, cote, 0);
+    }
+}
+
+// --- the grid ---
+
+TQELCustomStringGrid::TQELCustomStringGrid(QWidget *Parent)
+    : QTableView(Parent)
+    , FModele(new TModele(*this))
+    , FDelegue(new TDelegue(*this))
+    , FColonnes(this)
+{
+    setModel(FModele);
+    setItemDelegate(FDelegue);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultSectionSize(FDefaultColWidth);
+    verticalHeader()->setDefaultSectionSize(24);
+    setTabKeyNavigation(true);
+    setMouseTracking(true);
+    FOptions = {goFixedVertLine, goFixedHorzLine, goVertLine, goColSizing, goEditing, goFixedRowDefAlign};
+    FModele->DefinirNombreColonnes(5);
+    FModele->DefinirNombreLignes(5);
+    AppliquerOptions();
+}
+
+TQELCustomStringGrid::~TQELCustomStringGrid() = default;
+
+void TQELCustomStringGrid::DefinirChoixListe(TChoixListe Choix)
+{
+    gChoixListe = std::move(Choix);
+}
+
+int TQELCustomStringGrid::ColCount() const
+{
+    return FModele->columnCount();
+}
+
+void TQELCustomStringGrid::SetColCount(int Valeur)
+{
+    FModele->DefinirNombreColonnes(Valeur);
+}
+
+int TQELCustomStringGrid::RowCount() const
+{
+    return FModele->rowCount();
+}
+
+void TQELCustomStringGrid::SetRowCount(int Valeur)
+{
+    FModele->DefinirNombreLignes(Valeur);
+}
+
+void TQELCustomStringGrid::SetFixedCols(int Valeur)
+{
+    FFixedCols = qMax(0, Valeur);
+    FModele->Rafraichir();
+}
+
+void TQELCustomStringGrid::SetFixedRows(int Valeur)
+{
+    FFixedRows = qMax(0, Valeur);
+    FModele->Rafraichir();
+}
+
+QString TQELCustomStringGrid::Cells(int ACol, int ARow) const
+{
+    return FModele->Texte(ACol, ARow);
+}
+
+void TQELCustomStringGrid::SetCells(int ACol, int ARow, const QString &Valeur)
+{
+    FModele->DefinirTexte(ACol, ARow, Valeur);
+}
+
+int TQELCustomStringGrid::Col() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+int TQELCustomStringGrid::Row() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TQELCustomStringGrid::SetCol(int Valeur)
+{
+    const int ligne = Row() >= 0 ? Row() : FFixedRows;
+    setCurrentIndex(FModele->index(ligne, Valeur));
+}
+
+void TQELCustomStringGrid::SetRow(int Valeur)
+{
+    const int colonne = Col() >= 0 ? Col() : FFixedCols;
+    setCurrentIndex(FModele->index(Valeur, colonne));
+}
+
+int TQELCustomStringGrid::ColWidths(int ACol) const
+{
+    return isColumnHidden(ACol) ? -1 : columnWidth(ACol);
+}
+
+void TQELCustomStringGrid::SetColWidths(int ACol, int Largeur)
+{
+    if (Largeur < 0) {
+        setColumnHidden(ACol, true);
+        return;
+    }
+    setColumnHidden(ACol, false);
+    setColumnWidth(ACol, Largeur);
+}
+
+void TQELCustomStringGrid::SetDefaultColWidth(int Valeur)
+{
+    FDefaultColWidth = Valeur;
+    horizontalHeader()->setDefaultSectionSize(Valeur);
+}
+
+int TQELCustomStringGrid::DefaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void TQELCustomStringGrid::SetDefaultRowHeight(int Valeur)
+{
+    verticalHeader()->setDefaultSectionSize(Valeur);
+}
+
+void TQELCustomStringGrid::SetOptions(TGridOptions Valeur)
+{
+    FOptions = Valeur;
+    AppliquerOptions();
+}
+
+void TQELCustomStringGrid::AppliquerOptions()
+{
+    setEditTriggers(FOptions.Contains(goEditing)
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(FOptions.Contains(goRowSelect) ? SelectRows : SelectItems);
+    setSelectionMode(FOptions.Contains(goRangeSelect) ? ContiguousSelection : SingleSelection);
+    setShowGrid(FOptions.Contains(goVertLine) || FOptions.Contains(goHorzLine));
+    FModele->Rafraichir();
+    viewport()->update();
+}
+
+TGridRect TQELCustomStringGrid::Selection() const
+{
+    const QModelIndexList choisis = selectionModel()->selectedIndexes();
+    if (choisis.isEmpty())
+        return {Col(), Row(), Col(), Row()};
+    TGridRect r{choisis.first().column(), choisis.first().row(), choisis.first().column(),
+                choisis.first().row()};
+    for (const QModelIndex &i : choisis) {
+        r.Left = qMin(r.Left, i.column());
+        r.Right = qMax(r.Right, i.column());
+        r.Top = qMin(r.Top, i.row());
+        r.Bottom = qMax(r.Bottom, i.row());
+    }
+    return r;
+}
+
+void TQELCustomStringGrid::SetSelection(const TGridRect &Valeur)
+{
+    if (Valeur.Left < 0 || Valeur.Top < 0) {
+        selectionModel()->clear();
+        return;
+    }
+    selectionModel()->setCurrentIndex(FModele->index(Valeur.Top, Valeur.Left), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(
+        QItemSelection(FModele->index(Valeur.Top, Valeur.Left), FModele->index(Valeur.Bottom, Valeur.Right)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+QRect TQELCustomStringGrid::CellRect(int ACol, int ARow) const
+{
+    return visualRect(FModele->index(ARow, ACol));
+}
+
+int TQELCustomStringGrid::TopRow() const
+{
+    const int r = rowAt(0);
+    return r < 0 ? 0 : r;
+}
+
+int TQELCustomStringGrid::LeftCol() const
+{
+    const int c = columnAt(0);
+    return c < 0 ? 0 : c;
+}
+
+void TQELCustomStringGrid::SetColor(TColor Valeur)
+{
+    FColor = Valeur;
+    viewport()->update();
+}
+
+void TQELCustomStringGrid::SetFixedColor(TColor Valeur)
+{
+    FFixedColor = Valeur;
+    viewport()->update();
+}
+
+bool TQELCustomStringGrid::EditorMode() const
+{
+    return state() == EditingState;
+}
+
+void TQELCustomStringGrid::SetColonnes(const TQELCustomStringGridColonneCollection &Valeur)
+{
+    FColonnes.Assign(Valeur);
+    FModele->Rafraichir();
+    viewport()->update();
+}
+
+TQELCustomStringGridColonne *TQELCustomStringGrid::Colonne(int ACol) const
+{
+    return ACol >= 0 && ACol < FColonnes.Count() ? FColonnes.Items(ACol) : nullptr;
+}
+
+TNatureColonne TQELCustomStringGrid::NatureColonne(int ACol) const
+{
+    const TQELCustomStringGridColonne *colonne = Colonne(ACol);
+    return colonne ? colonne->Nature() : ncChaine;
+}
+
+void TQELCustomStringGrid::SetColorLectureSeule(TColor Valeur)
+{
+    if (Valeur == FColorLectureSeule)
+        return;
+    FColorLectureSeule = Valeur;
+    if (updatesEnabled())
+        viewport()->update();
+}
+
+void TQELCustomStringGrid::SetColorierLignePaire(bool Valeur)
+{
+    if (Valeur == FColorierLignePaire)
+        return;
+    FColorierLignePaire = Valeur;
+    if (updatesEnabled())
+        viewport()->update();
+}
+
+bool TQELCustomStringGrid::Booleans(int ACol, int ARow) const
+{
+    bool valeur = false;
+    return Conversions::TryStrToBool(Cells(ACol, ARow), valeur) && valeur;
+}
+
+void TQELCustomStringGrid::SetBooleans(int ACol, int ARow, bool Valeur)
+{
+    SetCells(ACol, ARow, Valeur ? u"-1"_s : u"0"_s);
+}
+
+int TQELCustomStringGrid::Ints(int ACol, int ARow) const
+{
+    int valeur = 0;
+    return Conversions::TryStrToInt(Cells(ACol, ARow), valeur) ? valeur : 0;
+}
+
+void TQELCustomStringGrid::SetInts(int ACol, int ARow, int Valeur)
+{
+    SetCells(ACol, ARow, QString::number(Valeur));
+}
+
+double TQELCustomStringGrid::Floats(int ACol, int ARow) const
+{
+    double valeur = 0;
+    return Conversions::TryStrToFloat(Cells(ACol, ARow), valeur) ? valeur : 0;
+}
+
+void TQELCustomStringGrid::SetFloats(int ACol, int ARow, double Valeur)
+{
+    SetCells(ACol, ARow, Conversions::FloatToStr(Valeur));
+}
+
+bool TQELCustomStringGrid::EstDerniereCell() const
+{
+    int derniere = -1;
+    for (int c = 0; c < ColCount(); ++c)
+        if (ColWidths(c) > 0)
+            derniere = c;
+    return Col() >= derniere && Row() == RowCount() - 1;
+}
+
+QString TQELCustomStringGrid::TexteAffichage(int ACol, int ARow) const
+{
+    const QString texte = Cells(ACol, ARow);
+    const TQELCustomStringGridColonne *colonne = Colonne(ACol);
+    const TNatureColonne nature = colonne ? colonne->Nature() : ncChaine;
+    const bool zeroVide = colonne && colonne->ZeroVide();
+    if (EstNumerique(nature)) {
+        double valeur = 0;
+        if (!Conversions::TryStrToFloat(texte, valeur))
+            return texte;
+        if (valeur == 0 && zeroVide)
+            return {};
+        const QString format = nature == ncMontant ? u"%2.2f"_s : nature == ncTaux3 ? u"%3.3f"_s : u"%4.4f"_s;
+        return Conversions::Format(format, {valeur});
+    }
+    if (EstDate(nature)) {
+        TDateTime date = 0;
+        if (!LireDate(texte, date))
+            return texte;
+        if (date == 0)
+            return {};
+        return nature == ncDate ? Conversions::DateToStr(date)
+                                : Conversions::FormatDateTime(u"mm/yyyy"_s, date);
+    }
+    if (nature == ncChoix && !texte.isEmpty()) {
+        QString libelle;
+        if (colonne->Libelle(texte, libelle))
+            return colonne->AfficherCode() ? texte + u" - "_s + libelle : libelle;
+        double nombre = 0;
+        if (zeroVide && Conversions::TryStrToFloat(texte, nombre) && nombre == 0)
+            return {};
+        return texte + u" - Valeur non autorisée"_s;
+    }
+    return texte;
+}
+
+void TQELCustomStringGrid::SetValeursMax(int ACol, int ARow, int ValeurMax)
+{
+    if (TQELCustomStringGridColonne *colonne = Colonne(ACol))
+        colonne->SetValeursMax(ARow, ValeurMax);
+}
+
+void TQELCustomStringGrid::ChangerEtatCase(int ACol, int ARow)
+{
+    if (NatureColonne(ACol) != ncCoche || EstLectureSeule(ACol, ARow))
+        return;
+    SetBooleans(ACol, ARow, !Booleans(ACol, ARow));
+    if (FOptions.Contains(goRowSelect) && ARow == Row())
+        viewport()->repaint(CellRect(ACol, ARow));
+}
+
+void TQELCustomStringGrid::EffacerSelection()
+{
+    SetSelection({-1, -1, -1, -1});
+}
+
+void TQELCustomStringGrid::RafraichirLigne(int ARow)
+{
+    if (ARow < 0 || ARow >= RowCount())
+        return;
+    const QRect cellule = CellRect(0, ARow);
+    const int gauche = isColumnHidden(0) ? 0 : cellule.left();
+    const int haut = rowViewportPosition(ARow);
+    viewport()->update(QRect(gauche, haut, viewport()->width() - gauche, rowHeight(ARow)));
+}
+
+void TQELCustomStringGrid::AjouterBarreDeProgession(QPainter &Canvas, int ACol, int ARow, bool EstThemeSombre)
+{
+    const TQELCustomStringGridColonne *colonne = Colonne(ACol);
+    if (!colonne || colonne->GetValeurMax(ARow) <= 0)
+        return;
+    const int maximum = colonne->GetValeurMax(ARow);
+    const int valeur = Ints(ACol, ARow);
+    // A value beyond its maximum fills the bar, no more.
+    const double ratio = qMin(1.0, double(valeur) / maximum);
+    TColor remplissage = 0x00BFD3AD;
+    TColor contour = clWindowText;
+    if (EstThemeSombre) {
+        remplissage = QELUtilsStyle::ObtenirNegatifCouleur(remplissage);
+        contour = QELUtilsStyle::ObtenirNegatifCouleur(clBlack);
+    }
+    const QRect cellule = CellRect(ACol, ARow);
+    const QRect exterieur = cellule.adjusted(3, 3, -3, -3);
+    Canvas.setPen(Couleurs::VersQColor(Couleurs::ColorToRGB(contour)));
+    Canvas.drawRect(exterieur.adjusted(0, 0, -1, -1));
+    if (ratio > 0) {
+        const int droite = int(std::trunc((exterieur.width() - 1) * ratio + exterieur.left()));
+        const QRect interieur(QPoint(exterieur.left() + 1, exterieur.top() + 1),
+                              QPoint(droite - 1, exterieur.bottom() - 1));
+        Canvas.fillRect(interieur, Couleurs::VersQColor(remplissage));
+    }
+    Canvas.setBrush(Qt::NoBrush);
+    if (exterieur.height() >= QFontMetrics(Canvas.font()).height())
+        QELDessiner::Texte(Canvas, cellule, QString::number(valeur) + u'/' + QString::number(maximum), false,
+                           taCenter, clWindowText, false, true);
+}
+
+bool TQELCustomStringGrid::IsFixedCell(int ACol, int ARow) const
+{
+    return ACol < FFixedCols || ARow < FFixedRows;
+}
+
+bool TQELCustomStringGrid::EstLectureSeule(int ACol, int ARow) const
+{
+    const TNatureColonne nature = NatureColonne(ACol);
+    if (!FOptions.Contains(goEditing) || nature == ncImage || nature == ncBarreProgress ||
+        IsFixedCell(ACol, ARow))
+        return true;
+    bool lectureSeule = false;
+    if (SurGetLectureSeule)
+        SurGetLectureSeule(const_cast<TQELCustomStringGrid *>(this), ACol, ARow, lectureSeule);
+    return lectureSeule;
+}
+
+bool TQELCustomStringGrid::CanEditShow(int ACol, int ARow) const
+{
+    // A check box toggles in place: its editor would close at once.
+    return NatureColonne(ACol) != ncCoche && !EstLectureSeule(ACol, ARow);
+}
+
+QString TQELCustomStringGrid::GetEditMask(int ACol, int) const
+{
+    switch (NatureColonne(ACol)) {
+    case ncDate:
+        return u"99/99/9999;1"_s;
+    case ncDateSansJour:
+        return u"99/9999;1"_s;
+    default:
+        return {};
+    }
+}
+
+TInternalInplaceEditList::TStyleEdition TQELCustomStringGrid::GetEditStyle(int ACol, int) const
+{
+    switch (NatureColonne(ACol)) {
+    case ncChoix:
+        return TInternalInplaceEditList::esEllipsis;
+    case ncListe:
+        return TInternalInplaceEditList::esPickList;
+    default:
+        return TInternalInplaceEditList::esSimple;
+    }
+}
+
+QString TQELCustomStringGrid::GetEditText(int ACol, int ARow)
+{
+    QString texte = Cells(ACol, ARow);
+    if (NatureColonne(ACol) == ncDateSansJour)
+        texte = texte == DateZero ? QString() : texte.mid(3);
+    if (OnGetEditText)
+        OnGetEditText(this, ACol, ARow, texte);
+    return texte;
+}
+
+void TQELCustomStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
+{
+    ++FEditUpdate;
+    struct Fin
+    {
+        int &Compteur;
+        ~Fin() { --Compteur; }
+    } fin{FEditUpdate};
+
+    const TQELCustomStringGridColonne *colonne = Colonne(ACol);
+    const TNatureColonne nature = colonne ? colonne->Nature() : ncChaine;
+    if (nature == ncDateSansJour) {
+        if (Value != Cells(ACol, ARow))
+            SetCells(ACol, ARow,
+                     Value == MasqueDateVide || Value.trimmed() == u"/"_s ? DateZero : u"01/"_s + Value);
+        if (OnSetEditText)
+            OnSetEditText(this, ACol, ARow, Value);
+        return;
+    }
+    if (nature == ncChoix) {
+        QString libelle;
+        TInternalInplaceEditList *editeur =
+            FEditeur && FEditeur->Col() == ACol && FEditeur->Row() == ARow ? FEditeur.data() : nullptr;
+        if (colonne->Libelle(Value, libelle) || colonne->AfficherCode() || !editeur)
+            SetCells(ACol, ARow, Value);
+        else
+            SetCells(ACol, ARow, editeur->Code());
+        if (OnSetEditText)
+            OnSetEditText(this, ACol, ARow, Value);
+        return;
+    }
+    SetCells(ACol, ARow, Value);
+    if (OnSetEditText)
+        OnSetEditText(this, ACol, ARow, Value);
+}
+
+void TQELCustomStringGrid::ClicBoutonEdition()
+{
+    const int col = Col();
+    const int row = Row();
+    const TQELCustomStringGridColonne *colonne = Colonne(col);
+    if (!colonne || colonne->Nature() != ncChoix)
+        return;
+    QString valeur = FEditeur ? FEditeur->Code() : Cells(col, row);
+    if (FEditeur)
+        closeEditor(FEditeur, QAbstractItemDelegate::RevertModelCache);
+    if (SurCellBtnClic)
+        SurCellBtnClic(this, col, row, valeur);
+    else if (!(gChoixListe ? gChoixListe : ChoixParDefaut)(colonne->ListeValeurs(), valeur,
+                                                           !colonne->AfficherCode(), u"Sélectionner"_s))
+        return;
+    if (valeur != Cells(col, row))
+        SetEditText(col, row, valeur);
+}
+
+QPoint TQELCustomStringGrid::CelluleSuivanteTab() const
+{
+    for (int c = Col() + 1; c < ColCount(); ++c)
+        if (ColWidths(c) > 0)
+            return {c, Row()};
+    int premiere = FFixedCols;
+    for (int c = FFixedCols; c < ColCount(); ++c)
+        if (ColWidths(c) > 0) {
+            premiere = c;
+            break;
+        }
+    const int ligne = Row() + 1 < RowCount() ? Row() + 1 : FFixedRows;
+    return {premiere, ligne};
+}
+
+bool TQELCustomStringGrid::AfficheBouton(int ACol, int ARow) const
+{
+    const TQELCustomStringGridColonne *colonne = Colonne(ACol);
+    if (!colonne || !colonne->AfficherBouton() || colonne->Nature() >= ncChoix || IsFixedCell(ACol, ARow))
+        return false;
+    return !SurAffichageBouton || SurAffichageBouton(const_cast<TQELCustomStringGrid *>(this), ACol, ARow);
+}
+
+QRect TQELCustomStringGrid::RectBouton(const QRect &Cellule) const
+{
+    QRect r = Cellule.adjusted(1, 1, -1, -1);
+    r.setLeft(r.right() + 1 - r.height());
+    return r;
+}
+
+TAlignment TQELCustomStringGrid::AlignementCellule(int, int) const
+{
+    return taLeftJustify;
+}
+
+void TQELCustomStringGrid::DessinerBouton(QPainter &Canvas, const QRect &Rect, bool Case, bool Coche,
+                                          bool Enfonce) const
+{
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = Rect;
+    option.state = QStyle::State_Enabled;
+    if (Case) {
+        option.state |= Coche ? QStyle::State_On : QStyle::State_Off;
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &Canvas, this);
+        return;
+    }
+    option.state |= Enfonce ? QStyle::State_Sunken : QStyle::State_Raised;
+    option.text = u"..."_s;
+    style()->drawControl(QStyle::CE_PushButton, &option, &Canvas, this);
+}
+
+void TQELCustomStringGrid::DrawCell(QPainter &Canvas, int ACol, int ARow, const QRect &ARect,
+                                    TGridDrawState AState)
+{
+    if (IsFixedCell(ACol, ARow)) {
+        Canvas.fillRect(ARect, Couleurs::VersQColor(Couleurs::ColorToRGB(FFixedColor)));
+        Canvas.setPen(Couleurs::VersQColor(
+            QELUtilsTheme::ObtenirCouleurTexteGrille(QELUtilsTheme::atcFixe, clDefault)));
+        Canvas.drawText(ARect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                        Cells(ACol, ARow));
+    } else {
+        DessinerCellule(Canvas, ACol, ARow, ARect, AState);
+    }
+    if (SurDessinCellule)
+        SurDessinCellule(this, ACol, ARow, Canvas, ARect, AState);
+}
+
+void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow, QRect ARect,
+                                           TGridDrawState AState)
+{
+    if (!FOptions.Contains(goHorzLine))
+        ARect.setBottom(ARect.bottom() + 1);
+    const TQELCustomStringGridColonne *colonne = Colonne(ACol);
+    const TNatureColonne nature = colonne ? colonne->Nature() : ncChaine;
+    const QString texte = Cells(ACol, ARow);
+
+    // 2. The value, read by nature.
+    bool lue = false;
+    double nombre = 0;
+    if (EstNumerique(nature))
+        lue = Conversions::TryStrToFloat(texte, nombre);
+    else if (EstDate(nature)) {
+        TDateTime date = 0;
+        lue = LireDate(texte, date);
+    } else if (nature == ncImage) {
+        if (SurCellDrawImage)
+            SurCellDrawImage(this, ACol, ARow, Canvas, ARect, AState);
+        return;
+    } else if (nature == ncCoche) {
+        DessinerBouton(Canvas, ARect.adjusted(2, 2, -2, -2), true, Booleans(ACol, ARow), false);
+        lue = !texte.isEmpty();
+    }
+
+    // 3. Font colour, 4. brush.
+    QFont police = font();
+    QPen crayon(palette().color(QPalette::Text));
+    if (EstNumerique(nature) && lue)
+        crayon.setColor(Couleurs::VersQColor(nombre < 0 ? clRed : clBlue));
+    QBrush pinceau(Qt::SolidPattern);
+    const bool selectionnee = AState.Contains(gdSelected) &&
+                              (!AState.Contains(gdFocused) || FOptions.Contains(goDrawFocusSelected) ||
+                               FOptions.Contains(goRowSelect));
+    if (selectionnee) {
+        pinceau.setColor(Couleurs::VersQColor(Couleurs::ColorToRGB(clHighlight)));
+        crayon.setColor(Couleurs::VersQColor(Couleurs::ColorToRGB(clHighlightText)));
+    } else if (EstLectureSeule(ACol, ARow)) {
+        pinceau.setColor(Couleurs::VersQColor(Couleurs::ColorToRGB(FColorLectureSeule)));
+    } else {
+        pinceau.setColor(Couleurs::VersQColor(Couleurs::ColorToRGB(FColor)));
+    }
+    if (FColorierLignePaire && ARow % 2 == 0)
+        pinceau.setColor(Couleurs::VersQColor(FCouleurLignePaire));
+
+    // 5. The caller's last word on the colours.
+    if (SurCellGetProprietesAffichage)
+        SurCellGetProprietesAffichage(this, ACol, ARow, police, pinceau, crayon, AState);
+    Canvas.setFont(police);
+    Canvas.setBrush(pinceau);
+    Canvas.setPen(crayon);
+
+    // 6. Progress bars draw nothing else.
+    if (nature == ncBarreProgress) {
+        Canvas.fillRect(ARect, Canvas.brush());
+        AjouterBarreDeProgession(Canvas, ACol, ARow, false);
+        return;
+    }
+
+    // 7. The text.
+    if (FDefaultDrawing) {
+        if (nature == ncCoche && lue)
+            return;
+        QString affiche = TexteAffichage(ACol, ARow);
+        if (SurGetTexteAffichage)
+            SurGetTexteAffichage(this, ACol, ARow, affiche);
+        Qt::Alignment alignement = Qt::AlignLeft;
+        switch (AlignementCellule(ACol, ARow)) {
+        case taRightJustify:
+            alignement = Qt::AlignRight;
+            break;
+        case taCenter:
+            alignement = Qt::AlignHCenter;
+            break;
+        default:
+            break;
+        }
+        Canvas.fillRect(ARect, Canvas.brush());
+        Canvas.drawText(ARect.adjusted(3, 2, -3, -2), alignement | Qt::AlignTop | Qt::TextSingleLine,
+                        affiche);
+        FDerniereValeur = affiche;
+    }
+
+    // 8. The cell's button.
+    if (AfficheBouton(ACol, ARow))
+        DessinerBouton(Canvas, RectBouton(ARect), false, false,
+                       FEtatBouton == 3 && Col() == ACol && Row() == ARow);
+
+    // 9. An empty mandatory cell is framed in red.
+    if (colonne && !EstLectureSeule(ACol, ARow) && !colonne->CelluleVideAutorisee() &&
+        (texte.isEmpty() || (EstDate(nature) && texte == DateZero))) {
+        Canvas.setBrush(Qt::NoBrush);
+        Canvas.setPen(QPen(Couleurs::VersQColor(clRed), 1));
+        Canvas.drawRect(ARect.adjusted(0, 0, -1, -1));
+    }
+}
+
+void TQELCustomStringGrid::CalculerRectangleSelection()
+{
+    const int ligne = Row();
+    const int colonne = Col();
+    FRectangleSelection = QRect();
+    if (ligne < FFixedRows || colonne < 0)
+        return;
+    const int premiereVisible = rowAt(0) < 0 ? 0 : rowAt(0);
+    const int derniereVisible =
+        rowAt(viewport()->height() - 1) < 0 ? RowCount() - 1 : rowAt(viewport()->height() - 1);
+    QRect rect = CellRect(qMax(colonne, LeftCol()), ligne);
+    if (FOptions.Contains(goRangeSelect)) {
+        const TGridRect selection = Selection();
+        const int haut = qMax(selection.Top, premiereVisible);
+        const int bas = qMin(selection.Bottom, derniereVisible);
+        rect.setTop(rowViewportPosition(haut));
+        rect.setBottom(rowViewportPosition(bas) + rowHeight(bas) - 1);
+    } else if (!FOptions.Contains(goDrawFocusSelected)) {
+        FOptions.Include(goDrawFocusSelected);
+    }
+    if (FOptions.Contains(goRowSelect)) {
+        int droite = rect.right();
+        for (int c = LeftCol(); c < ColCount(); ++c)
+            if (ColWidths(c) > 0)
+                droite = qMax(droite, columnViewportPosition(c) + columnWidth(c) - 1);
+        rect.setLeft(columnViewportPosition(LeftCol()));
+        rect.setRight(droite);
+    }
+    QPen crayon;
+    SurAffichageRectangleSelection(this, colonne, ligne, crayon, {}, rect);
+    const int w = crayon.width();
+    if (w == 1)
+        rect.adjust(0, 0, -1, -1);
+    else if (w % 2 == 1)
+        rect.adjust(w / 2, w / 2, -(w / 2 + 1), -(w / 2 + 1));
+    else
+        rect.adjust(w / 2, w / 2, -(w / 2), -(w / 2));
+    FRectangleSelection = rect;
+}
+
+void TQELCustomStringGrid::paintEvent(QPaintEvent *Event)
+{
+    QTableView::paintEvent(Event);
+    if (SurAffichageRectangleSelection)
+        CalculerRectangleSelection();
+}
+
+void TQELCustomStringGrid::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab) {
+        const QPoint suivante = CelluleSuivanteTab();
+        setCurrentIndex(FModele->index(suivante.y(), suivante.x()));
+        Event->accept();
+        return;
+    }
+    if (Event->key() == Qt::Key_Space && NatureColonne(Col()) == ncCoche) {
+        ChangerEtatCase(Col(), Row());
+        if (Row() + 1 < RowCount())
+            setCurrentIndex(FModele->index(Row() + 1, Col()));
+        Event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(Event);
+}
+
+QModelIndex TQELCustomStringGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modificateurs)
+{
+    // The editor's Tab commits and asks for the next cell: the grid's own Tab order.
+    if (Action == MoveNext || Action == MovePrevious) {
+        const QPoint suivante = CelluleSuivanteTab();
+        return FModele->index(suivante.y(), suivante.x());
+    }
+    return QTableView::moveCursor(Action, Modificateurs);
+}
+
+void TQELCustomStringGrid::closeEditor(QWidget *Editeur, QAbstractItemDelegate::EndEditHint Indication)
+{
+    if (Editeur == FEditeur)
+        FEditeur = nullptr;
+    QTableView::closeEditor(Editeur, Indication);
+}
+
+void TQELCustomStringGrid::mousePressEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::LeftButton && (state() == NoState)) {
+        const QModelIndex i = indexAt(Event->position().toPoint());
+        if (i.isValid() && !IsFixedCell(i.column(), i.row()) && AfficheBouton(i.column(), i.row())) {
+            FEtatBouton = 1;
+            if (RectBouton(visualRect(i)).contains(Event->position().toPoint())) {
+                FEtatBouton = 3;
+                setCurrentIndex(i);
+                viewport()->update(visualRect(i));
+                return;
+            }
+        }
+    }
+    QTableView::mousePressEvent(Event);
+}
+
+void TQELCustomStringGrid::mouseMoveEvent(QMouseEvent *Event)
+{
+    if ((Event->buttons() & Qt::LeftButton) && FOptions.Contains(goRangeSelect)) {
+        const int sous = rowAt(int(Event->position().y()));
+        if (sous >= 0 && Row() >= 0)
+            for (int r = qMin(sous, Row()); r <= qMax(sous, Row()); ++r)
+                RafraichirLigne(r);
+    }
+    QTableView::mouseMoveEvent(Event);
+}
+
+void TQELCustomStringGrid::mouseReleaseEvent(QMouseEvent *Event)
+{
+    const QModelIndex i = indexAt(Event->position().toPoint());
+    if (Event->button() == Qt::LeftButton && i.isValid() && !IsFixedCell(i.column(), i.row()) &&
+        state() == NoState) {
+        const int col = i.column();
+        const int row = i.row();
+        const TNatureColonne nature = NatureColonne(col);
+        if (nature == ncImage) {
+            if (SurCellClicImage)
+                SurCellClicImage(this, col, row);
+        } else if (nature == ncCoche) {
+            ChangerEtatCase(col, row);
+        } else if (FEtatBouton == 3 && AfficheBouton(col, row)) {
+            FEtatBouton = 1;
+            viewport()->update(visualRect(i));
+            if (SurCellBtnClic) {
+                QString valeur = Cells(col, row);
+                SurCellBtnClic(this, col, row, valeur);
+                if (valeur != Cells(col, row))
+                    SetEditText(col, row, valeur);
+            }
+        }
+    }
+    FEtatBouton = 1;
+    QTableView::mouseReleaseEvent(Event);
+}
+
+void TQELCustomStringGrid::currentChanged(const QModelIndex &Actuel, const QModelIndex &Precedent)
+{
+    QTableView::currentChanged(Actuel, Precedent);
+    if (SurAffichageRectangleSelection) {
+        RafraichirLigne(Precedent.row());
+        RafraichirLigne(Actuel.row());
+    }
+}
+
+void TQELCustomStringGrid::scrollContentsBy(int Dx, int Dy)
+{
+    for (int c = 0; c < FColonnes.Count(); ++c)
+        if (FColonnes.Items(c)->Nature() == ncBarreProgress) {
+            viewport()->update();
+            break;
+        }
+    QTableView::scrollContentsBy(Dx, Dy);
+}
