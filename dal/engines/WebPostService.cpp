@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -122,7 +121,16 @@ QByteArray NomMultipart(const QString &Nom)
 // delimiters and escapes already written are kept.
 QByteArray EncoderAdresse(const QString &Adresse)
 {
-    return QUrl::toPercentEncoding(Adresse, "!$&'()*+,;=:@/?#[]%~");
+    static const QByteArray interdits = "\"<>\\^`{|}";
+    QByteArray resultat;
+    for (const char c : Adresse.toUtf8()) {
+        const auto octet = uchar(c);
+        if (octet <= 0x20 || octet >= 0x7f || interdits.contains(c))
+            resultat += '%' + QByteArray::number(octet, 16).toUpper().rightJustified(2, '0');
+        else
+            resultat += c;
+    }
+    return resultat;
 }
 
 // The reply body as text, by the charset the reply names; UTF-8 when it names none.

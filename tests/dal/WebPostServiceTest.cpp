@@ -223,10 +223,15 @@ TEST(TWebPostService, PostsFormFieldsWithItsHeaders)
     EXPECT_EQ(r.NombreEnTetes("Accept"), 0);
     EXPECT_EQ(r.EnTete("X-Lien"), "http://serveur:81/x");
 
-    // A persistent poster asks to keep the connection.
+    // A persistent poster asks to keep the connection. Characters an address may not hold as they
+    // stand are escaped; the delimiters are kept.
     auto persistant = Poster(serveur, true);
+    persistant->SetAction(u"dossier é"_s);
+    persistant->SetUrlParams(u"nom=a b&c=%41"_s);
     persistant->Execute();
+    EXPECT_FALSE(persistant->PostErreur()) << qPrintable(persistant->PostResult());
     EXPECT_EQ(serveur.Requetes().value(1).EnTete("Connection"), "keep-alive");
+    EXPECT_EQ(serveur.Requetes().value(1).Cible, "/dossier%20%C3%A9?nom=a%20b&c=%41");
 }
 
 TEST(TWebPostService, BodyByMethod)
