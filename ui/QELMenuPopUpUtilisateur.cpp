@@ -39,6 +39,13 @@ QLabel *Libelle(const QString &Nom, const QString &Texte, QWidget *Parent)
     return label;
 }
 
+template<class TControle>
+TControle *Nomme(TControle *Controle, const QString &Nom)
+{
+    Controle->setObjectName(Nom);
+    return Controle;
+}
+
 } // namespace
 
 const TStyleVisuel *StyleMenuActif()
@@ -87,15 +94,14 @@ TFormQELMenuPopUpUtilisateur::TFormQELMenuPopUpUtilisateur(QWidget *Parent)
     setObjectName(u"FormQELMenuPopUpUtilisateur"_s);
     auto *racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
-    StackPanelPrincipal = new QWidget(this);
-    StackPanelPrincipal->setObjectName(u"StackPanelPrincipal"_s);
+    StackPanelPrincipal = Nomme(new QWidget(this), u"StackPanelPrincipal"_s);
     racine->addWidget(StackPanelPrincipal);
     auto *pile = new QVBoxLayout(StackPanelPrincipal);
     pile->setContentsMargins(8, 8, 8, 8);
     pile->setSpacing(2);
 
-    StackPanelInformationsUtilisateur = new QWidget(StackPanelPrincipal);
-    StackPanelInformationsUtilisateur->setObjectName(u"StackPanelInformationsUtilisateur"_s);
+    StackPanelInformationsUtilisateur =
+        Nomme(new QWidget(StackPanelPrincipal), u"StackPanelInformationsUtilisateur"_s);
     auto *grille = new QGridLayout(StackPanelInformationsUtilisateur);
     grille->setContentsMargins(0, 0, 0, 0);
     ImageUtilisateur = Libelle(u"ImageUtilisateur"_s, QString(), StackPanelInformationsUtilisateur);
@@ -115,12 +121,11 @@ TFormQELMenuPopUpUtilisateur::TFormQELMenuPopUpUtilisateur(QWidget *Parent)
     for (QLabel *label : {LabelNomPrenom, LabelEmail, LabelTitre, LabelCodeCollab, LabelEnvironnement})
         grille->addWidget(label, ligne++, 1);
     pile->addWidget(StackPanelInformationsUtilisateur);
-    QELMenuItemSeparateurInfosUtil = new TQELMenuItemSeparateur(StackPanelPrincipal);
-    QELMenuItemSeparateurInfosUtil->setObjectName(u"QELMenuItemSeparateurInfosUtil"_s);
+    QELMenuItemSeparateurInfosUtil =
+        Nomme(new TQELMenuItemSeparateur(StackPanelPrincipal), u"QELMenuItemSeparateurInfosUtil"_s);
     pile->addWidget(QELMenuItemSeparateurInfosUtil);
 
-    StackPanelZoom = new QWidget(StackPanelPrincipal);
-    StackPanelZoom->setObjectName(u"StackPanelZoom"_s);
+    StackPanelZoom = Nomme(new QWidget(StackPanelPrincipal), u"StackPanelZoom"_s);
     auto *ligneZoom = new QHBoxLayout(StackPanelZoom);
     ligneZoom->setContentsMargins(0, 0, 0, 0);
     LabelZoom = Libelle(u"LabelZoom"_s, u"Zoom"_s, StackPanelZoom);
@@ -139,12 +144,11 @@ TFormQELMenuPopUpUtilisateur::TFormQELMenuPopUpUtilisateur(QWidget *Parent)
     connect(VirtualImageZoomPlus, &QToolButton::clicked, this, [this] { VirtualImageZoomPlusClick(); });
     connect(VirtualImageRAZZoom, &QToolButton::clicked, this, [this] { VirtualImageRAZZoomClick(); });
     pile->addWidget(StackPanelZoom);
-    QELMenuItemSeparateurZoom = new TQELMenuItemSeparateur(StackPanelPrincipal);
-    QELMenuItemSeparateurZoom->setObjectName(u"QELMenuItemSeparateurZoom"_s);
+    QELMenuItemSeparateurZoom =
+        Nomme(new TQELMenuItemSeparateur(StackPanelPrincipal), u"QELMenuItemSeparateurZoom"_s);
     pile->addWidget(QELMenuItemSeparateurZoom);
 
-    StackPanelTheme = new QWidget(StackPanelPrincipal);
-    StackPanelTheme->setObjectName(u"StackPanelTheme"_s);
+    StackPanelTheme = Nomme(new QWidget(StackPanelPrincipal), u"StackPanelTheme"_s);
     auto *ligneTheme = new QVBoxLayout(StackPanelTheme);
     ligneTheme->setContentsMargins(0, 0, 0, 0);
     QELMenuItemPanelTheme = new TQELMenuItemPanel(StackPanelTheme);
@@ -156,12 +160,11 @@ TFormQELMenuPopUpUtilisateur::TFormQELMenuPopUpUtilisateur(QWidget *Parent)
     QELMenuItemPanelTheme->OnClick = [this] { LabelThemeClick(); };
     ligneTheme->addWidget(QELMenuItemPanelTheme);
     pile->addWidget(StackPanelTheme);
-    QELMenuItemSeparateurTheme = new TQELMenuItemSeparateur(StackPanelPrincipal);
-    QELMenuItemSeparateurTheme->setObjectName(u"QELMenuItemSeparateurTheme"_s);
+    QELMenuItemSeparateurTheme =
+        Nomme(new TQELMenuItemSeparateur(StackPanelPrincipal), u"QELMenuItemSeparateurTheme"_s);
     pile->addWidget(QELMenuItemSeparateurTheme);
 
-    StackPanelElements = new QWidget(StackPanelPrincipal);
-    StackPanelElements->setObjectName(u"StackPanelElements"_s);
+    StackPanelElements = Nomme(new QWidget(StackPanelPrincipal), u"StackPanelElements"_s);
     LayoutElements = new QVBoxLayout(StackPanelElements);
     LayoutElements->setContentsMargins(0, 0, 0, 0);
     LayoutElements->setSpacing(0);
