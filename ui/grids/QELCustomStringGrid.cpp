@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -247,13 +248,24 @@ public:
             etat.Include(gdFixed);
         if (Option.state & QStyle::State_Selected)
             etat.Include(gdSelected);
-        if (FGrille.hasFocus() && FGrille.currentIndex() == Index) {
-            etat.Include(gdFocused);
+        // As in any string grid, the current cell belongs to the selection.
+        if (FGrille.currentIndex() == Index) {
             etat.Include(gdSelected);
+            if (FGrille.hasFocus())
+                etat.Include(gdFocused);
         }
         Peintre->save();
         FGrille.DrawCell(*Peintre, col, row, Option.rect, etat);
         Peintre->restore();
+        // The focused cell shows a focus frame, as in any string grid.
+        if (etat.Contains(gdFocused) && !FGrille.Options().Contains(goRowSelect)) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(&FGrille);
+            focus.rect = Option.rect;
+            focus.state |= QStyle::State_KeyboardFocusChange;
+            focus.backgroundColor = Option.palette.color(QPalette::Base);
+            FGrille.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, Peintre, &FGrille);
+        }
     }
 
     QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &,
@@ -287,6 +299,72 @@ public:
 
 private:
     TQELCustomStringGrid &FGrille;
+};
+
+// The fixed rows, the fixed columns or their corner: the same cells, unscrolled in the direction
+// they stay fixed in, laid over the grid's viewport. Clicks go to the grid's FixedCellClick, wheels
+// to the grid.
+class TQELCustomStringGrid::TVueFixe : public QTableView
+{
+public:
+    // SuitHorizontal: the fixed rows follow the grid's horizontal scrolling; otherwise the fixed
+    // columns follow its vertical one (the corner follows neither).
+    TVueFixe(TQELCustomStringGrid &Grille, bool SuitHorizontal, bool SuitVertical)
+        : QTableView(&Grille)
+        , FGrille(Grille)
+        , FSuitHorizontal(SuitHorizontal)
+        , FSuitVertical(SuitVertical)
+    {
+        setModel(Grille.FModele);
+        setItemDelegate(Grille.FDelegue);
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        horizontalHeader()->setMinimumSectionSize(0);
+        verticalHeader()->setMinimumSectionSize(0);
+        horizontalHeader()->setDefaultSectionSize(Grille.horizontalHeader()->defaultSectionSize());
+        verticalHeader()->setDefaultSectionSize(Grille.verticalHeader()->defaultSectionSize());
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setSelectionMode(NoSelection);
+        setEditTriggers(NoEditTriggers);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollMode(ScrollPerPixel);
+        setVerticalScrollMode(ScrollPerPixel);
+        hide();
+    }
+
+    void Suivre()
+    {
+        if (FSuitHorizontal)
+            horizontalScrollBar()->setValue(FGrille.horizontalScrollBar()->value());
+        if (FSuitVertical)
+            verticalScrollBar()->setValue(FGrille.verticalScrollBar()->value());
+    }
+
+protected:
+    // The scroll range is known only once laid out.
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        Suivre();
+    }
+    void wheelEvent(QWheelEvent *Event) override { QApplication::sendEvent(FGrille.viewport(), Event); }
+    void mousePressEvent(QMouseEvent *Event) override { Event->accept(); }
+    void mouseMoveEvent(QMouseEvent *Event) override { Event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent *Event) override { Event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *Event) override
+    {
+        const QModelIndex i = indexAt(Event->position().toPoint());
+        if (Event->button() == Qt::LeftButton && i.isValid())
+            FGrille.FixedCellClick(i.column(), i.row());
+        Event->accept();
+    }
+
+private:
+    TQELCustomStringGrid &FGrille;
+    bool FSuitHorizontal;
+    bool FSuitVertical;
 };
 
 // --- the editor ---
@@ -433,10 +511,98 @@ TQELCustomStringGrid::TQELCustomStringGrid(QWidget *Parent)
     setTabKeyNavigation(true);
     setMouseTracking(true);
     FOptions = {goFixedVertLine, goFixedHorzLine, goVertLine, goColSizing, goEditing, goFixedRowDefAlign};
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
     FModele->DefinirNombreColonnes(5);
     FModele->DefinirNombreLignes(5);
+
+    FFixesLignes = new TVueFixe(*this, true, false);
+    FFixesColonnes = new TVueFixe(*this, false, true);
+    FFixesCoin = new TVueFixe(*this, false, false);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Colonne, int, int Largeur) {
+        for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
+            vue->setColumnWidth(Colonne, Largeur);
+        PlacerFixes();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int Ligne, int, int Hauteur) {
+        for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
+            vue->setRowHeight(Ligne, Hauteur);
+        PlacerFixes();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { FFixesLignes->Suivre(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FFixesColonnes->Suivre(); });
+    connect(FModele, &QAbstractItemModel::rowsInserted, this, &TQELCustomStringGrid::PlacerFixes);
+    connect(FModele, &QAbstractItemModel::rowsRemoved, this, &TQELCustomStringGrid::PlacerFixes);
+    connect(FModele, &QAbstractItemModel::columnsInserted, this, &TQELCustomStringGrid::PlacerFixes);
+    connect(FModele, &QAbstractItemModel::columnsRemoved, this, &TQELCustomStringGrid::PlacerFixes);
     AppliquerOptions();
 }
+
+int TQELCustomStringGrid::LargeurFixe() const
+{
+    int largeur = 0;
+    for (int c = 0; c < qMin(FFixedCols, ColCount()); ++c)
+        if (!isColumnHidden(c))
+            largeur += columnWidth(c);
+    return largeur;
+}
+
+int TQELCustomStringGrid::HauteurFixe() const
+{
+    int hauteur = 0;
+    for (int r = 0; r < qMin(FFixedRows, RowCount()); ++r)
+        hauteur += rowHeight(r);
+    return hauteur;
+}
+
+void TQELCustomStringGrid::PlacerFixes()
+{
+    if (!FFixesCoin)
+        return;
+    const QRect vue = viewport()->geometry();
+    const int largeur = qMin(LargeurFixe(), vue.width());
+    const int hauteur = qMin(HauteurFixe(), vue.height());
+    FFixesLignes->setGeometry(vue.x(), vue.y(), vue.width(), hauteur);
+    FFixesColonnes->setGeometry(vue.x(), vue.y(), largeur, vue.height());
+    FFixesCoin->setGeometry(vue.x(), vue.y(), largeur, hauteur);
+    FFixesLignes->setVisible(hauteur > 0);
+    FFixesColonnes->setVisible(largeur > 0);
+    FFixesCoin->setVisible(largeur > 0 && hauteur > 0);
+    FFixesLignes->Suivre();
+    FFixesColonnes->Suivre();
+    FFixesCoin->raise();
+}
+
+void TQELCustomStringGrid::Repeindre()
+{
+    viewport()->update();
+    for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
+        if (vue)
+            vue->viewport()->update();
+}
+
+void TQELCustomStringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    PlacerFixes();
+}
+
+void TQELCustomStringGrid::scrollTo(const QModelIndex &Index, ScrollHint Indication)
+{
+    QTableView::scrollTo(Index, Indication);
+    if (!Index.isValid())
+        return;
+    // A cell is not visible under the fixed rows and columns.
+    const QRect rect = visualRect(Index);
+    const int largeur = LargeurFixe();
+    const int hauteur = HauteurFixe();
+    if (Index.column() >= FFixedCols && rect.left() < largeur)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (largeur - rect.left()));
+    if (Index.row() >= FFixedRows && rect.top() < hauteur)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - (hauteur - rect.top()));
+}
+
+void TQELCustomStringGrid::FixedCellClick(int, int) {}
 
 TQELCustomStringGrid::~TQELCustomStringGrid() = default;
 
@@ -469,12 +635,14 @@ void TQELCustomStringGrid::SetFixedCols(int Valeur)
 {
     FFixedCols = qMax(0, Valeur);
     FModele->Rafraichir();
+    PlacerFixes();
 }
 
 void TQELCustomStringGrid::SetFixedRows(int Valeur)
 {
     FFixedRows = qMax(0, Valeur);
     FModele->Rafraichir();
+    PlacerFixes();
 }
 
 QString TQELCustomStringGrid::Cells(int ACol, int ARow) const
@@ -516,18 +684,23 @@ int TQELCustomStringGrid::ColWidths(int ACol) const
 
 void TQELCustomStringGrid::SetColWidths(int ACol, int Largeur)
 {
-    if (Largeur < 0) {
-        setColumnHidden(ACol, true);
-        return;
+    for (QTableView *vue :
+         {static_cast<QTableView *>(this), static_cast<QTableView *>(FFixesLignes),
+          static_cast<QTableView *>(FFixesColonnes), static_cast<QTableView *>(FFixesCoin)}) {
+        vue->setColumnHidden(ACol, Largeur < 0);
+        if (Largeur >= 0)
+            vue->setColumnWidth(ACol, Largeur);
     }
-    setColumnHidden(ACol, false);
-    setColumnWidth(ACol, Largeur);
+    PlacerFixes();
 }
 
 void TQELCustomStringGrid::SetDefaultColWidth(int Valeur)
 {
     FDefaultColWidth = Valeur;
     horizontalHeader()->setDefaultSectionSize(Valeur);
+    for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
+        vue->horizontalHeader()->setDefaultSectionSize(Valeur);
+    PlacerFixes();
 }
 
 int TQELCustomStringGrid::DefaultRowHeight() const
@@ -538,6 +711,9 @@ int TQELCustomStringGrid::DefaultRowHeight() const
 void TQELCustomStringGrid::SetDefaultRowHeight(int Valeur)
 {
     verticalHeader()->setDefaultSectionSize(Valeur);
+    for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
+        vue->verticalHeader()->setDefaultSectionSize(Valeur);
+    PlacerFixes();
 }
 
 void TQELCustomStringGrid::SetOptions(TGridOptions Valeur)
@@ -555,8 +731,11 @@ void TQELCustomStringGrid::AppliquerOptions()
     setSelectionBehavior(FOptions.Contains(goRowSelect) ? SelectRows : SelectItems);
     setSelectionMode(FOptions.Contains(goRangeSelect) ? ContiguousSelection : SingleSelection);
     setShowGrid(FOptions.Contains(goVertLine) || FOptions.Contains(goHorzLine));
+    for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
+        if (vue)
+            vue->setShowGrid(showGrid());
     FModele->Rafraichir();
-    viewport()->update();
+    Repeindre();
 }
 
 TGridRect TQELCustomStringGrid::Selection() const
@@ -613,7 +792,7 @@ void TQELCustomStringGrid::SetColor(TColor Valeur)
 void TQELCustomStringGrid::SetFixedColor(TColor Valeur)
 {
     FFixedColor = Valeur;
-    viewport()->update();
+    Repeindre();
 }
 
 bool TQELCustomStringGrid::EditorMode() const
@@ -625,7 +804,7 @@ void TQELCustomStringGrid::SetColonnes(const TQELCustomStringGridColonneCollecti
 {
     FColonnes.Assign(Valeur);
     FModele->Rafraichir();
-    viewport()->update();
+    Repeindre();
 }
 
 TQELCustomStringGridColonne *TQELCustomStringGrid::Colonne(int ACol) const
@@ -951,6 +1130,11 @@ void TQELCustomStringGrid::DessinerBouton(QPainter &Canvas, const QRect &Rect, b
     option.rect = Rect;
     option.state = QStyle::State_Enabled;
     if (Case) {
+        // The box keeps its own size, centred in the cell.
+        const int cote = qMin(style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
+                              qMin(Rect.width(), Rect.height()));
+        option.rect = QRect(Rect.left() + (Rect.width() - cote) / 2, Rect.top() + (Rect.height() - cote) / 2,
+                            cote, cote);
         option.state |= Coche ? QStyle::State_On : QStyle::State_Off;
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &Canvas, this);
         return;
@@ -1089,8 +1273,8 @@ void TQELCustomStringGrid::CalculerRectangleSelection()
         const TGridRect selection = Selection();
         const int haut = qMax(selection.Top, premiereVisible);
         const int bas = qMin(selection.Bottom, derniereVisible);
-        rect.setTop(rowViewportPosition(haut));
-        rect.setBottom(rowViewportPosition(bas) + rowHeight(bas) - 1);
+        rect.setTop(CellRect(colonne, haut).top());
+        rect.setBottom(CellRect(colonne, bas).bottom());
     } else if (!FOptions.Contains(goDrawFocusSelected)) {
         FOptions.Include(goDrawFocusSelected);
     }
@@ -1098,8 +1282,8 @@ void TQELCustomStringGrid::CalculerRectangleSelection()
         int droite = rect.right();
         for (int c = LeftCol(); c < ColCount(); ++c)
             if (ColWidths(c) > 0)
-                droite = qMax(droite, columnViewportPosition(c) + columnWidth(c) - 1);
-        rect.setLeft(columnViewportPosition(LeftCol()));
+                droite = qMax(droite, CellRect(c, ligne).right());
+        rect.setLeft(CellRect(LeftCol(), ligne).left());
         rect.setRight(droite);
     }
     QPen crayon;

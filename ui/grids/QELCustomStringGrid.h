@@ -277,19 +277,32 @@ protected:
     void scrollContentsBy(int Dx, int Dy) override;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modificateurs) override;
     void closeEditor(QWidget *Editeur, QAbstractItemDelegate::EndEditHint Indication) override;
+    void scrollTo(const QModelIndex &Index, ScrollHint Indication = EnsureVisible) override;
+    void updateGeometries() override;
+    // A left click released on a fixed cell.
+    virtual void FixedCellClick(int ACol, int ARow);
 
 private:
     class TModele;
     class TDelegue;
+    class TVueFixe;
     friend class TDelegue;
     friend class TInternalInplaceEditList;
 
     void CalculerRectangleSelection();
     void DessinerBouton(QPainter &Canvas, const QRect &Rect, bool Case, bool Coche, bool Enfonce) const;
     void AppliquerOptions();
+    // The fixed rows and columns stay in place: views of the same cells laid over the scrolled ones.
+    void PlacerFixes();
+    int LargeurFixe() const;
+    int HauteurFixe() const;
+    void Repeindre();
 
     TModele *FModele;
     TDelegue *FDelegue;
+    TVueFixe *FFixesLignes = nullptr;
+    TVueFixe *FFixesColonnes = nullptr;
+    TVueFixe *FFixesCoin = nullptr;
     TQELCustomStringGridColonneCollection FColonnes;
     TColor FColorLectureSeule = clBtnFace;
     bool FColorierLignePaire = false;

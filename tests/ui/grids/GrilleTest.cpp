@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -378,3 +380,112 @@ TEST_F(GrilleTest, ColoursOfDataCells)
 }
 
 } // namespace
+
+namespace {
+
+class GrilleClics : public TQELCustomStringGrid
+{
+public:
+    std::vector<QPoint> Clics;
+
+protected:
+    void FixedCellClick(int ACol, int ARow) override { Clics.emplace_back(ACol, ARow); }
+};
+
+TEST(GrilleFixes, FixedRowsAndColumnsStayInPlaceAndReportClicks)
+{
+    GrilleClics grille;
+    grille.resize(300, 200);
+    grille.SetColCount(20);
+    grille.SetRowCount(60);
+    grille.SetFixedColor(clLime);
+    grille.show();
+    QApplication::processEvents();
+    grille.horizontalScrollBar()->setValue(grille.horizontalScrollBar()->maximum());
+    grille.verticalScrollBar()->setValue(grille.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_GT(grille.verticalScrollBar()->value(), 0);
+
+    const QImage image = grille.grab().toImage();
+    const QPoint origine = grille.viewport()->geometry().topLeft();
+    const QColor fixe(0, 255, 0);
+    EXPECT_EQ(image.pixelColor(origine + QPoint(150, 10)), fixe); // title row
+    EXPECT_EQ(image.pixelColor(origine + QPoint(20, 100)), fixe); // fixed column
+    EXPECT_NE(image.pixelColor(origine + QPoint(150, 100)), fixe);
+
+    QTableView *titres = nullptr;
+    for (QTableView *vue : grille.findChildren<QTableView *>())
+        if (vue->isVisible() && (!titres || vue->width() > titres->width()) && vue->width() > vue->height())
+            titres = vue;
+    ASSERT_NE(titres, nullptr);
+    const QPoint point(100, 5);
+    QMouseEvent relache(QEvent::MouseButtonRelease, point, titres->viewport()->mapToGlobal(point),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(titres->viewport(), &relache);
+    ASSERT_EQ(grille.Clics.size(), 1u);
+    EXPECT_EQ(grille.Clics[0].y(), 0);
+    // The scrolled title cell under the point, not the first one.
+    EXPECT_EQ(grille.Clics[0].x(), grille.columnAt(100));
+    EXPECT_GT(grille.Clics[0].x(), 1);
+
+    // The current cell is scrolled out from under the fixed column.
+    grille.setCurrentIndex(grille.model()->index(30, 1));
+    QApplication::processEvents();
+    EXPECT_GE(grille.CellRect(1, 30).left(), grille.ColWidths(0));
+}
+
+class GrilleRectangle : public TQELCustomStringGrid
+{
+public:
+    using TQELCustomStringGrid::RectangleSelection;
+};
+
+TEST(GrilleSelection, RectangleGivenToTheHandlerThenShrunkForThePen)
+{
+    GrilleRectangle grille;
+    grille.resize(400, 200);
+    std::vector<QRect> recus;
+    grille.SurAffichageRectangleSelection = [&](TQELCustomStringGrid *, int ACol, int ARow, QPen &APen,
+                                                TGridDrawState, QRect &ARect) {
+        EXPECT_EQ(ACol, 2);
+        EXPECT_EQ(ARow, 2);
+        recus.push_back(ARect);
+        APen.setWidth(3);
+    };
+    grille.show();
+    QApplication::processEvents();
+    grille.setCurrentIndex(grille.model()->index(2, 2));
+    grille.viewport()->repaint();
+    ASSERT_FALSE(recus.empty());
+    const QRect cellule = grille.CellRect(2, 2);
+    EXPECT_EQ(recus.back(), cellule);
+    EXPECT_EQ(grille.RectangleSelection(), cellule.adjusted(1, 1, -2, -2));
+    EXPECT_TRUE(grille.Options().Contains(goDrawFocusSelected));
+
+    // A row selection spans the visible columns.
+    grille.SetOptions(grille.Options().Include(goRowSelect));
+    grille.viewport()->repaint();
+    EXPECT_EQ(recus.back().left(), grille.CellRect(0, 2).left());
+    EXPECT_EQ(recus.back().right(), grille.CellRect(4, 2).right());
+}
+
+} // namespace
+
+TEST_F(GrilleTest, DropDownListStoresThePickedValueAtOnce)
+{
+    Ajouter(ncListe).SetListeValeurs({u"un"_s, u"deux"_s});
+    Grille.show();
+    Grille.setCurrentIndex(Grille.model()->index(1, 1));
+    Grille.edit(Grille.currentIndex());
+    TInternalInplaceEditList *editeur = Grille.InplaceEditor();
+    ASSERT_NE(editeur, nullptr);
+    EXPECT_EQ(editeur->StyleEdition(), TInternalInplaceEditList::esPickList);
+    Touche(editeur, Qt::Key_X, u"x"_s);
+    EXPECT_EQ(editeur->text(), u""_s);
+    editeur->OuvrirListe();
+    auto *liste = editeur->findChild<QListWidget *>();
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(liste->count(), 2);
+    Q_EMIT liste->itemClicked(liste->item(1));
+    EXPECT_EQ(Grille.Cells(1, 1), u"deux"_s);
+}
