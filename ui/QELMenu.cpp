@@ -334,7 +334,9 @@ bool TQELMenu::eventFilter(QObject *Objet, QEvent *Event)
         return QObject::eventFilter(Objet, Event);
     switch (Event->type()) {
     case QEvent::Resize:
-        if (Objet == FForm)
+    case QEvent::Move:
+        // The bar follows the window's width, whatever else (the zoom) moved or sized it.
+        if (FBarre && FBarre->geometry() != QRect(0, 0, FForm->width(), HauteurBarre))
             PlacerBarre();
         break;
     case QEvent::ApplicationPaletteChange:

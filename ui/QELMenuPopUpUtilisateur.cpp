@@ -196,10 +196,7 @@ void TFormQELMenuPopUpUtilisateur::Remplir(bool AfficherInfosUtilisateur, bool A
         LabelTitre->setText(infos.Titre);
         LabelCodeCollab->setText(infos.CodeCollaborateur);
         LabelEnvironnement->setText(infos.LibelleConfigEnCours);
-        const QPalette &style = QApplication::palette();
-        ImageUtilisateur->setPixmap(QPixmap::fromImage(ImageBadgeUtilisateur(
-            infos, ImageUtilisateur->width(), 35, Couleurs::DepuisQColor(style.color(QPalette::Window)),
-            CouleurTitreMenu(), Couleurs::DepuisQColor(style.color(QPalette::WindowText)))));
+        DessinerImageUtilisateur();
     }
 
     // The lines of the items, rebuilt at each opening; hidden items get none, separators always do.
@@ -230,9 +227,21 @@ void TFormQELMenuPopUpUtilisateur::Remplir(bool AfficherInfosUtilisateur, bool A
     adjustSize();
 }
 
+void TFormQELMenuPopUpUtilisateur::DessinerImageUtilisateur()
+{
+    const QPalette &style = QApplication::palette();
+    ImageUtilisateur->setPixmap(QPixmap::fromImage(
+        ImageBadgeUtilisateur(FInfosUtilisateur, ImageUtilisateur->width(), 35,
+                              Couleurs::DepuisQColor(style.color(QPalette::Window)), CouleurTitreMenu(),
+                              Couleurs::DepuisQColor(style.color(QPalette::WindowText)))));
+}
+
 void TFormQELMenuPopUpUtilisateur::DoShow()
 {
     TQELForm::DoShow();
+    // The zoom may have changed the picture's size.
+    if (!StackPanelInformationsUtilisateur->isHidden())
+        DessinerImageUtilisateur();
     QELMenuItemPanelTheme->SetTexte(DataModuleTheme()->EstThemeSombre() ? u"Thème clair"_s
                                                                         : u"Thème sombre"_s);
 }

@@ -60,6 +60,8 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
 
 private:
+    void DessinerImageUtilisateur();
+
     QWidget *StackPanelPrincipal = nullptr;
     QWidget *StackPanelInformationsUtilisateur = nullptr;
     QLabel *LabelNomPrenom = nullptr;

@@ -293,6 +293,13 @@ TEST_F(MenuUtilisateurTest, BarreDeTitreEtImageDeLUtilisateur)
     EXPECT_EQ(menu.FormQELMenuPopUp()->geometry().topRight() + QPoint(1, 0), coin);
     menu.FormQELMenuPopUp()->close();
 
+    // The zoom scales the window's controls; the bar keeps its place over a maximised window.
+    form.showMaximized();
+    QELZoom::Zoomer(&form);
+    EXPECT_EQ(form.PixelsPerInch(), 106);
+    EXPECT_EQ(barre.BarreTitre()->geometry(), QRect(0, 0, form.width(), TQELMenu::HauteurBarre));
+    QELZoom::Reinitialiser(&form);
+
     // A new style reaches the window, its controls and the picture once the style manager is done.
     // Qt tells the windows of a palette change only inside the main loop: the test tells the form.
     theme->AppliquerTheme(tasPaie, true, false);
