@@ -1337,6 +1337,15 @@ void TQELCustomStringGrid::closeEditor(QWidget *Editeur, QAbstractItemDelegate::
 {
     if (Editeur == FEditeur)
         FEditeur = nullptr;
+    // Tab from the editor moves in the grid's Tab order and leaves the next cell closed, as a Tab
+    // outside the editor does.
+    if (Indication == QAbstractItemDelegate::EditNextItem ||
+        Indication == QAbstractItemDelegate::EditPreviousItem) {
+        const QPoint suivante = CelluleSuivanteTab();
+        QTableView::closeEditor(Editeur, QAbstractItemDelegate::NoHint);
+        setCurrentIndex(FModele->index(suivante.y(), suivante.x()));
+        return;
+    }
     QTableView::closeEditor(Editeur, Indication);
 }
 

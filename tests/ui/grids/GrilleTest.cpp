@@ -335,6 +335,17 @@ TEST_F(GrilleTest, TabAndLastCell)
     Touche(&Grille, Qt::Key_Tab);
     EXPECT_EQ(Grille.Col(), 1);
     EXPECT_EQ(Grille.Row(), 2);
+
+    // From an open editor: the text is kept and the next cell is not opened.
+    Grille.setCurrentIndex(Grille.model()->index(2, 3));
+    Grille.edit(Grille.currentIndex());
+    ASSERT_NE(Grille.InplaceEditor(), nullptr);
+    Grille.InplaceEditor()->setText(u"fin"_s);
+    Touche(Grille.InplaceEditor(), Qt::Key_Tab);
+    EXPECT_EQ(Grille.Cells(3, 2), u"fin"_s);
+    EXPECT_EQ(Grille.Col(), 1);
+    EXPECT_EQ(Grille.Row(), 3);
+    EXPECT_FALSE(Grille.EditorMode());
 }
 
 TEST_F(GrilleTest, ColumnsBeyondTheCollectionArePlainText)
