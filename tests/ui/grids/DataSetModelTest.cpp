@@ -1,0 +1,195 @@
+#include "../../platform/dataset/DataSetFixture.h"
+
+#include "base/Hooks.h"
+#include "platform/dataset/DataSource.h"
+#include "ui/grids/QELDataSetModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Three people seen through a data source by the model.
+class DataSetModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Gens.Add(u"A1"_s, u"Anne"_s, 10);
+        Gens.Add(u"B2"_s, u"Bruno"_s, 20, false);
+        Gens.Add(u"C3"_s, u"Carla"_s, 30);
+        Gens.Data.First();
+        Source.SetDataSet(&Gens.Data);
+        Modele.SetDataSource(&Source);
+        Hooks::DefinirMessageOK([this](const QString &Texte, TMsgDlgType) { Messages << Texte; });
+    }
+    void TearDown() override { Hooks::DefinirMessageOK({}); }
+
+    // The texts of a column, row by row, as the model shows them.
+    QStringList Colonne(const QString &Champ)
+    {
+        QStringList textes;
+        const int c = Modele.ColonneDuChamp(Champ);
+        for (int r = 0; r < Modele.rowCount(); ++r)
+            textes << Modele.data(Modele.index(r, c)).toString();
+        return textes;
+    }
+    TField *Champ(const QString &Nom) { return Gens.Data.FieldByName(Nom); }
+
+    TPeople Gens;
+    TDataSource Source;
+    TQELDataSetModel Modele;
+    QStringList Messages;
+};
+
+TEST_F(DataSetModelTest, ColumnsFollowTheVisibleFieldsOrTheGivenColumns)
+{
+    EXPECT_EQ(Modele.columnCount(), 6);
+    Champ(u"NAME"_s)->SetDisplayLabel(u"Nom"_s);
+    Champ(u"ID"_s)->SetVisible(false);
+    EXPECT_EQ(Modele.columnCount(), 5);
+    EXPECT_EQ(Modele.headerData(1, Qt::Horizontal).toString(), u"Nom"_s);
+
+    Modele.SetColonnes({{u"CODE"_s, u"Code >"_s, true, taCenter}, {u"INCONNU"_s, {}, true, taLeftJustify}});
+    EXPECT_EQ(Modele.columnCount(), 2);
+    EXPECT_EQ(Modele.headerData(0, Qt::Horizontal).toString(), u"Code >"_s);
+    EXPECT_EQ(Modele.headerData(1, Qt::Horizontal).toString(), u"INCONNU"_s);
+    EXPECT_EQ(Modele.Champ(1), nullptr);
+    EXPECT_FALSE(Modele.data(Modele.index(0, 1)).isValid());
+    EXPECT_EQ(Colonne(u"CODE"_s), QStringList({u"A1"_s, u"B2"_s, u"C3"_s}));
+}
+
+TEST_F(DataSetModelTest, FollowsInsertsPostsCancelsAndDeletes)
+{
+    Gens.Data.Next(); // on B2
+    Gens.Data.Insert();
+    EXPECT_EQ(Modele.rowCount(), 4);
+    EXPECT_EQ(Modele.LigneInsertion(), 1);
+    EXPECT_EQ(Modele.LigneCourante(), 1);
+    EXPECT_EQ(Modele.headerData(1, Qt::Vertical).toString(), u"*"_s);
+    Champ(u"CODE"_s)->SetAsString(u"N9"_s);
+    EXPECT_EQ(Colonne(u"CODE"_s), QStringList({u"A1"_s, u"N9"_s, u"B2"_s, u"C3"_s}));
+    Gens.Data.Post();
+    EXPECT_EQ(Modele.LigneInsertion(), -1);
+    EXPECT_EQ(Colonne(u"CODE"_s), QStringList({u"A1"_s, u"N9"_s, u"B2"_s, u"C3"_s}));
+
+    Gens.Data.Append();
+    EXPECT_EQ(Modele.rowCount(), 5);
+    Gens.Data.Cancel();
+    EXPECT_EQ(Modele.rowCount(), 4);
+    EXPECT_EQ(Colonne(u"CODE"_s), QStringList({u"A1"_s, u"N9"_s, u"B2"_s, u"C3"_s}));
+
+    Gens.Data.First();
+    Gens.Data.Delete();
+    EXPECT_EQ(Colonne(u"CODE"_s), QStringList({u"N9"_s, u"B2"_s, u"C3"_s}));
+    EXPECT_EQ(Modele.LigneCourante(), 0);
+
+    // An empty dataset shows its new record as its only row.
+    Gens.Data.EmptyTable();
+    Gens.Data.Refresh();
+    EXPECT_EQ(Modele.rowCount(), 0);
+    Gens.Data.Insert();
+    EXPECT_EQ(Modele.rowCount(), 1);
+    EXPECT_EQ(Modele.LigneCourante(), 0);
+}
+
+TEST_F(DataSetModelTest, EditsShowOnTheCurrentRowOnlyUntilCancelled)
+{
+    Gens.Data.Next();
+    QList<int> lignes;
+    QObject::connect(&Modele, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &debut, const QModelIndex &) { lignes << debut.row(); });
+    Gens.Data.Edit();
+    Champ(u"NAME"_s)->SetAsString(u"Berthe"_s);
+    ASSERT_FALSE(lignes.isEmpty());
+    EXPECT_EQ(lignes.last(), 1);
+    EXPECT_EQ(Colonne(u"NAME"_s), QStringList({u"Anne"_s, u"Berthe"_s, u"Carla"_s}));
+    EXPECT_EQ(Modele.headerData(1, Qt::Vertical).toString(), u"I"_s);
+    Gens.Data.Cancel();
+    EXPECT_EQ(Colonne(u"NAME"_s), QStringList({u"Anne"_s, u"Bruno"_s, u"Carla"_s}));
+
+    // The current record's text goes through the field's own text handler.
+    Champ(u"NAME"_s)->OnGetText = [](TField *f, QString &t, bool) { t = f->AsString().toUpper(); };
+    EXPECT_EQ(Colonne(u"NAME"_s), QStringList({u"Anne"_s, u"BRUNO"_s, u"Carla"_s}));
+}
+
+TEST_F(DataSetModelTest, FollowsTheCursorAndMovesIt)
+{
+    QList<int> courante;
+    QObject::connect(&Modele, &TQELDataSetModel::LigneCouranteChangee, [&](int l) { courante << l; });
+    Gens.Data.Last();
+    EXPECT_EQ(courante, QList<int>({2}));
+    Gens.Data.Prior();
+    EXPECT_EQ(courante, QList<int>({2, 1}));
+
+    Modele.AllerALaLigne(0);
+    EXPECT_EQ(Gens.Code(), u"A1"_s);
+
+    // Leaving an edited record posts it.
+    Gens.Data.Edit();
+    Champ(u"NAME"_s)->SetAsString(u"Annie"_s);
+    Modele.AllerALaLigne(2);
+    EXPECT_EQ(Gens.Data.State(), dsBrowse);
+    EXPECT_EQ(Gens.Code(), u"C3"_s);
+    EXPECT_EQ(Colonne(u"NAME"_s).at(0), u"Annie"_s);
+}
+
+TEST_F(DataSetModelTest, WritesThroughTheFieldsAndRefusesBadValues)
+{
+    const int nom = Modele.ColonneDuChamp(u"NAME"_s);
+    const int montant = Modele.ColonneDuChamp(u"AMOUNT"_s);
+    const int actif = Modele.ColonneDuChamp(u"ACTIVE"_s);
+
+    EXPECT_TRUE(Modele.setData(Modele.index(2, nom), u"Carole"_s));
+    EXPECT_EQ(Gens.Data.State(), dsEdit);
+    EXPECT_EQ(Gens.Code(), u"C3"_s);
+    Gens.Data.Post();
+    EXPECT_EQ(Colonne(u"NAME"_s).at(2), u"Carole"_s);
+
+    // A refused value is told to the user and leaves the record as it was.
+    EXPECT_FALSE(Modele.setData(Modele.index(2, montant), u"douze"_s));
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Champ(u"AMOUNT"_s)->AsFloat(), 30.0);
+
+    // Booleans are check states.
+    EXPECT_EQ(Modele.data(Modele.index(1, actif), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(Modele.flags(Modele.index(1, actif)) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(Modele.setData(Modele.index(1, actif), Qt::Checked, Qt::CheckStateRole));
+    Gens.Data.Post();
+    EXPECT_EQ(Modele.data(Modele.index(1, actif), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(Modele.data(Modele.index(1, actif), Qt::DisplayRole).isValid());
+
+    // Read-only fields, read-only datasets and sources without automatic edit write nothing.
+    Champ(u"NAME"_s)->SetReadOnly(true);
+    EXPECT_FALSE(Modele.setData(Modele.index(0, nom), u"X"_s));
+    Champ(u"NAME"_s)->SetReadOnly(false);
+    Source.SetAutoEdit(false);
+    EXPECT_FALSE(Modele.flags(Modele.index(0, nom)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(Modele.setData(Modele.index(0, nom), u"X"_s));
+    EXPECT_EQ(Colonne(u"NAME"_s).at(0), u"Anne"_s);
+}
+
+TEST_F(DataSetModelTest, ClosedDatasetsAndVanishedSourcesEmptyTheModel)
+{
+    Gens.Data.Close();
+    EXPECT_EQ(Modele.rowCount(), 0);
+    Gens.Data.Open(); // an in-memory dataset opens empty
+    Gens.Add(u"D4"_s, u"Denis"_s);
+    EXPECT_EQ(Colonne(u"CODE"_s), QStringList({u"D4"_s}));
+    Source.SetEnabled(false);
+    EXPECT_EQ(Modele.rowCount(), 0);
+    Source.SetEnabled(true);
+    EXPECT_EQ(Modele.rowCount(), 1);
+    {
+        TDataSource Passagere;
+        Passagere.SetDataSet(&Gens.Data);
+        Modele.SetDataSource(&Passagere);
+        EXPECT_EQ(Modele.rowCount(), 1);
+    }
+    EXPECT_EQ(Modele.DataSource(), nullptr);
+    EXPECT_EQ(Modele.rowCount(), 0);
+    Gens.Data.Next(); // nothing may reach the model any more
+}
+
+} // namespace
