@@ -1,6 +1,8 @@
 #include "ui/Interface.h"
 
 #include "base/Hooks.h"
+#include "dal/Attente.h"
+#include "ui/FormAttente.h"
 #include "ui/QELCreerFiches.h"
 #include "ui/QelMessageDlg.h"
 
@@ -11,6 +13,8 @@ void InitialiserInterface()
     Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType Type) {
         QelMessageDlg::Afficher(Texte, Type, TMsgDlgButtons{mbOK}, 0, 0);
     });
+    // The data layer's long treatments show the wait window.
+    TAttente::DefinirAfficheur(&TFormAttente::ExecuterAvecFenetre);
     // Forms still open are freed while the application can still free windows.
     static bool connecte = false;
     if (auto *app = QCoreApplication::instance(); app && !connecte) {
