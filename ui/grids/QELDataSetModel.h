@@ -57,6 +57,8 @@ public:
     void AllerALaLigne(int Ligne);
     // The row of the record being inserted, or -1.
     int LigneInsertion() const { return FLigneInsertion; }
+    // The visible record number (from 1) of a row; 0 for the inserted row or out of range.
+    int NumeroEnregistrement(int Ligne) const;
 
     // Text of a cell as the grid shows it: the field's display text for the current record (so its
     // OnGetText runs), the stored value as text for the others; null values read "".
@@ -91,8 +93,6 @@ private:
     void CalculerColonnes();
     int CompterLignes() const;
     int LigneCouranteDataSet() const;
-    // The visible record number (from 1) of a row; 0 for the inserted row or out of range.
-    int NumeroEnregistrement(int Ligne) const;
     void SignalerLigneCourante();
 
     std::unique_ptr<TLien> FLien;
