@@ -69,11 +69,18 @@ TFormAttente::~TFormAttente()
 
 void TFormAttente::Actualiser(const TAttente &Attente)
 {
-    setWindowTitle(Attente.Titre());
-    LabelAttente->setText(Attente.Texte());
-    QelProgressBar->SetMax(qMax(Attente.ValeurMax(), 0));
-    QelProgressBar->SetPosition(Attente.Position());
-    QelProgressBar->setVisible(Attente.ValeurMax() > 0);
+    // Called at every step of a treatment: only what changed is touched, so that the bar alone
+    // decides when to repaint.
+    if (windowTitle() != Attente.Titre())
+        setWindowTitle(Attente.Titre());
+    if (LabelAttente->text() != Attente.Texte())
+        LabelAttente->setText(Attente.Texte());
+    if (const int maximum = qMax(Attente.ValeurMax(), 0); QelProgressBar->Max() != maximum)
+        QelProgressBar->SetMax(maximum);
+    if (QelProgressBar->Position() != Attente.Position())
+        QelProgressBar->SetPosition(Attente.Position());
+    if (QelProgressBar->isVisibleTo(this) != (Attente.ValeurMax() > 0))
+        QelProgressBar->setVisible(Attente.ValeurMax() > 0);
     if (PanelBoutonAnnuler->isVisibleTo(this) != Attente.AfficherBoutonAnnuler()) {
         PanelBoutonAnnuler->setVisible(Attente.AfficherBoutonAnnuler());
         adjustSize();

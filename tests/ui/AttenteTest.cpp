@@ -1,8 +1,11 @@
 // Wait and progress windows: the treatment behind the wait window, the counted progress window, the
 // worker-thread wait and the progress bar.
 #include "dal/Attente.h"
+#include "base/Demarrage.h"
 #include "base/Exception.h"
 #include "base/Hooks.h"
+#include "base/QELParametre.h"
+#include "base/QelGestionFichier.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/AttenteCommun.h"
 #include "ui/FeuilleProgression.h"
@@ -229,6 +232,18 @@ TEST_F(AttenteTest, FenetreSansComposantRefusee)
             e.Message(),
             u"TFormAttente.FormCreate() : Le propriétaire de la classe doit être un composant TAttente"_s);
     }
+}
+
+TEST_F(AttenteTest, PanneauxALaCouleurDuTheme)
+{
+    // Without "/COULEUR" the panel keeps the window's background.
+    EXPECT_FALSE(TPanneauTheme().autoFillBackground());
+    QELParametre::Initialiser({u"/COULEUR=255"_s});
+    TQelGestionFichier::Initialiser(QCoreApplication::arguments());
+    InitialiserDemarrage();
+    TPanneauTheme panneau;
+    EXPECT_TRUE(panneau.autoFillBackground());
+    EXPECT_EQ(panneau.palette().color(QPalette::Window), QColor(Qt::red));
 }
 
 // ---- The counted progress window ----
