@@ -466,6 +466,8 @@ void TQELDbGrid::CopierDansPressePapier()
 {
     try {
         CopierDansWaitWindow();
+    } catch (const EAbort &) {
+        // The wait window has already told the user.
     } catch (const Exception &e) {
         Hooks::MessageOK(e.Message(), mtError);
     }

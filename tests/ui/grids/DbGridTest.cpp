@@ -3,6 +3,7 @@
 #include "base/theme/DataModuleTheme.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
+#include "ui/grids/QELCustomStringGrid.h"
 #include "ui/grids/QELDbGrid.h"
 #include "ui/grids/QELGrid.h"
 
@@ -290,6 +291,36 @@ TEST_F(DbGridTest, TitleClicksSortAndTheMarkerGivesTheArrow)
     }
 }
 
+// A typed grid's title is its cell of row 0, the direction given by the caller; the cell is narrowed by
+// 4 pixels on each side and its height brought to the text's.
+TEST(GrilleTitreTri, StringGridTitleGetsTheArrowOfTheDirection)
+{
+    TQELCustomStringGrid grille;
+    grille.resize(400, 200);
+    grille.SetColCount(3);
+    grille.SetRowCount(3);
+    grille.SetColWidths(1, 150);
+    grille.SetCells(1, 0, u"Nom"_s);
+    grille.show();
+    QApplication::processEvents();
+    const QRect cellule = grille.CellRect(1, 0);
+    const QFontMetrics mesures(grille.font());
+    const int dy = (mesures.height() - cellule.height()) / 2 + 2;
+    for (const auto &[sens, image] : {std::pair{u">"_s, 0}, std::pair{u"<"_s, 1}}) {
+        QImage dessin(grille.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        dessin.fill(Qt::transparent);
+        {
+            QPainter p(&dessin);
+            QELGrid::AfficherIconeColonneTrie(&grille, p, 1, false, sens);
+        }
+        const QImage &fleche = ImagesTri().at(size_t(image));
+        const QPoint coin(cellule.left() + 4 + mesures.horizontalAdvance(u"Nom"_s) + 4, cellule.top() - dy);
+        EXPECT_EQ(dessin.copy(QRect(coin, fleche.size())),
+                  fleche.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << sens.toStdString();
+    }
+}
+
 TEST_F(DbGridTest, CurrentRowFollowsTheDatasetBothWays)
 {
     Grille.show();
@@ -322,6 +353,9 @@ TEST_F(DbGridTest, CornerOpensTheCopyMenuWithADataset)
     Souris(coin, QPoint(5, 5), Qt::LeftButton);
     EXPECT_TRUE(Grille.PopupMenuCopier()->isVisible());
     Grille.PopupMenuCopier()->hide();
+    Grille.PopupMenuCopier()->actions().at(1)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), TitresCopie + LigneA1 + LigneB2 + LigneC3);
+    EXPECT_FALSE(Grille.CopieEnCours());
 
     Data.Close();
     Souris(coin, QPoint(5, 5), Qt::LeftButton);
