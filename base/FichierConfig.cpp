@@ -1,12 +1,9 @@
 #include "base/FichierConfig.h"
 
-#include "base/CodePages.h"
-#include "base/Exception.h"
+#include "base/QELFichier.h"
 #include "base/QelGestionFichier.h"
 
 #include <QDir>
-#include <QFile>
-#include <QStringDecoder>
 
 #include <memory>
 
@@ -28,30 +25,11 @@ QString Rogner(const QString &texte)
     return texte.mid(debut, fin - debut);
 }
 
-QString Decoder(const QByteArray &octets)
-{
-    if (const std::optional<QStringConverter::Encoding> encodage =
-            QStringConverter::encodingForData(octets)) {
-        QStringDecoder decodeur(*encodage);
-        return decodeur(octets); // the mark itself is dropped by the decoder
-    }
-    return CodePage::FromAnsi(octets);
-}
-
 } // namespace
 
 TFichierConfig::TFichierConfig(const QString &nomFichier)
 {
-    QFile fichier(nomFichier);
-    if (!fichier.open(QIODevice::ReadOnly))
-        throw EFOpenError(
-            u"Impossible d'ouvrir le fichier \"%1\". %2"_s.arg(nomFichier, fichier.errorString()));
-    QString texte = Decoder(fichier.readAll());
-    texte.replace(u"\r\n"_s, u"\n"_s);
-    texte.replace(u'\r', u'\n');
-    QStringList lignes = texte.split(u'\n');
-    if (!lignes.isEmpty() && lignes.last().isEmpty())
-        lignes.removeLast();
+    QStringList lignes = QELFichier::ChargerLignes(nomFichier);
     for (qsizetype i = lignes.size() - 1; i >= 0; --i) {
         const QString &ligne = lignes[i];
         if (ligne.isEmpty() || ligne.startsWith(u'#')) {

@@ -46,12 +46,8 @@ QString Joindre(const QString &repertoire, const QString &nom)
     return repertoire.endsWith(u'/') ? repertoire + nom : repertoire + u'/' + nom;
 }
 
-QStringList LireLignes(const QString &fichier)
+QStringList Lignes(QString texte)
 {
-    QFile f(fichier);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringList();
-    QString texte = CodePage::FromAnsi(f.readAll());
     texte.replace(u"\r\n"_s, u"\n"_s);
     texte.replace(u'\r', u'\n');
     QStringList lignes = texte.split(u'\n');
@@ -61,7 +57,29 @@ QStringList LireLignes(const QString &fichier)
     return lignes;
 }
 
+QStringList LireLignes(const QString &fichier)
+{
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringList();
+    return Lignes(CodePage::FromAnsi(f.readAll()));
+}
+
 } // namespace
+
+QStringList ChargerLignes(const QString &Fichier)
+{
+    QFile f(Fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(u"Impossible d'ouvrir le fichier \"%1\". %2"_s.arg(Fichier, f.errorString()));
+    const QByteArray octets = f.readAll();
+    if (const std::optional<QStringConverter::Encoding> encodage =
+            QStringConverter::encodingForData(octets)) {
+        QStringDecoder decodeur(*encodage);
+        return Lignes(decodeur(octets)); // the mark itself is dropped by the decoder
+    }
+    return Lignes(CodePage::FromAnsi(octets));
+}
 
 bool Existe(const QString &Fichier)
 {

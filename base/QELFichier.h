@@ -24,6 +24,10 @@ bool Existe(const QString &Fichier);
 // The text file read as lines (ANSI code page) joined by CR LF, without trailing line break; empty for
 // a missing file.
 QString LireFichier(const QString &S);
+// The text file's lines as a string list loads them: a byte-order mark gives the encoding, otherwise
+// ANSI; CR, LF and CR LF end a line and a final line break adds no empty line. Raises EFOpenError
+// when the file cannot be opened.
+QStringList ChargerLignes(const QString &Fichier);
 // Writes the text as a list of lines (ANSI code page, each line ended by CR LF; CR, LF and CR LF all
 // end a line, a final line break adds no empty line), replacing the file whole: a failed write leaves
 // the previous file as it was. With Prive the file is readable by its owner only. Raises EInOutError
