@@ -66,6 +66,24 @@ TQELMenuOnglets::TQELMenuOnglets(TQELMenuRuban *Ruban)
 {
     setDrawBase(false);
     setExpanding(false);
+    setMouseTracking(true);
+}
+
+void TQELMenuOnglets::mouseMoveEvent(QMouseEvent *Event)
+{
+    const int onglet = tabAt(Event->position().toPoint());
+    if (onglet != FOngletSurvole) {
+        FOngletSurvole = onglet;
+        update();
+    }
+    QTabBar::mouseMoveEvent(Event);
+}
+
+void TQELMenuOnglets::leaveEvent(QEvent *Event)
+{
+    FOngletSurvole = -1;
+    update();
+    QTabBar::leaveEvent(Event);
 }
 
 void TQELMenuOnglets::paintEvent(QPaintEvent *Event)
@@ -85,7 +103,7 @@ void TQELMenuOnglets::paintEvent(QPaintEvent *Event)
         const bool choisi = Index == currentIndex();
         if (choisi)
             r.adjust(0, -2, 0, 2);
-        const bool survole = !choisi && r.contains(mapFromGlobal(QCursor::pos())) && underMouse();
+        const bool survole = !choisi && Index == FOngletSurvole;
         if (!acrylic) {
             if (choisi) {
                 peintre.fillRect(r, CouleurPanneau(palette));
@@ -105,6 +123,14 @@ void TQELMenuOnglets::paintEvent(QPaintEvent *Event)
         peintre.setPen(palette.color(QPalette::Active, QPalette::WindowText));
         QRect rectTexte = r;
         rectTexte.setTop(r.top() - (choisi ? 3 : 5));
+        if (!tabIcon(Index).isNull()) {
+            const QSize taille = iconSize();
+            const QRect zone(r.left() + 6, r.top() + (r.height() - taille.height()) / 2, taille.width(),
+                             taille.height());
+            tabIcon(Index).paint(&peintre, zone, Qt::AlignCenter,
+                                 isTabEnabled(Index) ? QIcon::Normal : QIcon::Disabled);
+            rectTexte.setLeft(zone.right() + 4);
+        }
         const QString texte = acrylic ? tabText(Index).trimmed() : tabText(Index);
         peintre.drawText(
             rectTexte, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip, texte);
@@ -167,15 +193,16 @@ TQELMenuRuban::TQELMenuRuban(QWidget *Parent)
 
     connect(this, &QTabWidget::currentChanged, this, &TQELMenuRuban::PageActiveModifiee);
     qApp->installEventFilter(this);
-    FPremierPassage = true;
     AppliquerStyleMenu();
     PlacerImages();
 }
 
 TQELMenuRuban::~TQELMenuRuban()
 {
-    // The overlay lives in the parent's layout, not under the ribbon.
-    if (FOverlayPadding)
+    // The overlay lives in the parent's layout, not under the ribbon; it may be the ribbon's parent.
+    if (FOverlayPadding && !FOverlayPadding->parent())
+        delete FOverlayPadding;
+    else if (FOverlayPadding)
         FOverlayPadding->deleteLater();
 }
 
@@ -259,12 +286,14 @@ void TQELMenuRuban::BasculerEtat(bool Basculer)
         FOverlayPadding->show();
         if (FVirtualImage->ImageIndex() != ImageFlottant || FFermetureFlottant || !parentMenu) {
             // Closed: only the tab strip shows through the overlay.
-            setParent(FOverlayPadding);
+            if (parentWidget() != FOverlayPadding)
+                setParent(FOverlayPadding);
             setGeometry(0, 0, FOverlayPadding->width(), pleine);
             FFlottantOuvert = false;
         } else {
             // Open over the content.
-            setParent(parentMenu);
+            if (parentWidget() != parentMenu)
+                setParent(parentMenu);
             setGeometry(FOverlayPadding->x(), FOverlayPadding->y(), parentMenu->width(), onglets);
             raise();
             FFlottantOuvert = true;
@@ -294,6 +323,19 @@ void TQELMenuRuban::SourisAppuyee()
 void TQELMenuRuban::DoubleClic()
 {
     BasculerEtat(true);
+}
+
+void TQELMenuRuban::mousePressEvent(QMouseEvent *Event)
+{
+    QTabWidget::mousePressEvent(Event);
+    if (Event->button() == Qt::LeftButton)
+        SourisAppuyee();
+}
+
+void TQELMenuRuban::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::LeftButton)
+        DoubleClic();
 }
 
 void TQELMenuRuban::FermerFlottantSurClic(QObject *Objet, QEvent *Event)
@@ -488,6 +530,13 @@ bool TQELMenuRuban::event(QEvent *Event)
 bool TQELMenuRuban::eventFilter(QObject *Objet, QEvent *Event)
 {
     switch (Event->type()) {
+    case QEvent::ApplicationPaletteChange:
+        // The application announces a new palette to itself; the ribbon is not always told.
+        if (Objet == qApp && !FStyleEnAttente) {
+            FStyleEnAttente = true;
+            QMetaObject::invokeMethod(this, &TQELMenuRuban::AppliquerStyleMenu, Qt::QueuedConnection);
+        }
+        break;
     case QEvent::MouseButtonPress:
         FermerFlottantSurClic(Objet, Event);
         break;

@@ -44,9 +44,12 @@ protected:
     void paintEvent(QPaintEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void leaveEvent(QEvent *Event) override;
 
 private:
     TQELMenuRuban *FRuban;
+    int FOngletSurvole = -1;
 };
 
 // The ribbon of a main window: tabs whose pages hold groups of command buttons, drawn in the menu
@@ -119,6 +122,9 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
+    // Presses on the strip beside the tabs count as presses on the tab strip.
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void tabInserted(int Index) override;
     bool event(QEvent *Event) override;
     bool eventFilter(QObject *Objet, QEvent *Event) override;
@@ -139,13 +145,11 @@ private:
     TVirtualImage *FVirtualImageDecalDroite = nullptr;
     QWidget *FPanelNavig = nullptr;
     bool FAcrylic = false;
-    bool FPremierPassage = true;
     // The form is still being built until the ribbon is first shown: pages get no container yet.
     bool FChargement = true;
     bool FFlottantOuvert = false;
     bool FFermetureFlottant = false;
     bool FStyleEnAttente = false;
-    int FHeightOriginal = 0;
     int FWidthBtn = 0;
     QPointer<QWidget> FParentMenu;
     QPointer<QWidget> FOverlayPadding;

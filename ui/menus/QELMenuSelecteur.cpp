@@ -7,6 +7,7 @@
 #include "ui/menus/QELMenuUtil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -36,6 +37,7 @@ TQELMenuSelecteur::TQELMenuSelecteur(QWidget *Parent)
     FButtonOptions = {gboFullSize, gboGroupStyle, gboShowCaptions};
     setFixedWidth(72);
     setMouseTracking(true);
+    qApp->installEventFilter(this);
 }
 
 TQELMenuSelecteur::~TQELMenuSelecteur() = default;
@@ -109,6 +111,7 @@ void TQELMenuSelecteur::SetAutoSize(bool Valeur)
 
 void TQELMenuSelecteur::Loaded()
 {
+    FCharge = true;
     for (const TGrpButtonItem &item : FItems)
         ItemsSauvegardes[item.ID] = std::make_unique<TBoutonSelecteur>(item, item.Action, item.ID);
     AppliquerStyleMenu();
@@ -169,7 +172,7 @@ void TQELMenuSelecteur::SynchroniserItems()
                              return CleParID(a.ID) < CleParID(b.ID);
                          });
         FItemIndex = IndexParID(idCourant);
-        FHotIndex = -1;
+        FHotIndex = FDownIndex = -1;
     }
     if (FAutoSize && Count() * FButtonHeight != 0) {
         const int hauteur = Count() * FButtonHeight + 2;
@@ -207,11 +210,12 @@ void TQELMenuSelecteur::paintEvent(QPaintEvent *)
     peintre.fillRect(rect(), fond);
     const int lignes = std::min(FButtonHeight > 0 ? height() / FButtonHeight : 0, Count());
     for (int i = 0; i < lignes; ++i)
-        DrawButton(i, peintre, RectangleBouton(i), i == FHotIndex, i == FItemIndex);
+        DrawButton(i, peintre, RectangleBouton(i), i == FHotIndex, i == FItemIndex, i == FDownIndex);
     PaintEnCours = false;
 }
 
-void TQELMenuSelecteur::DrawButton(int Index, QPainter &Canvas, const QRect &Rect, bool Hot, bool Selected)
+void TQELMenuSelecteur::DrawButton(int Index, QPainter &Canvas, const QRect &Rect, bool Hot, bool Selected,
+                                   bool Down)
 {
     using namespace TQELMenuUtil;
     const TGrpButtonItem &item = FItems.at(Index);
@@ -220,13 +224,13 @@ void TQELMenuSelecteur::DrawButton(int Index, QPainter &Canvas, const QRect &Rec
     QColor texte = pal.color(QPalette::WindowText);
     const QRect r = Rect.adjusted(1, 1, -1, -1);
     if (!acrylic) {
-        if (Selected) {
+        if (Selected || Down) {
             Canvas.fillRect(r, pal.color(QPalette::Highlight));
             texte = pal.color(QPalette::HighlightedText);
         } else if (Hot) {
             Canvas.fillRect(r, CouleurElement(pal, eeSurvole));
         }
-    } else if (Selected) {
+    } else if (Selected || Down) {
         Canvas.setPen(QPen(pal.color(QPalette::Highlight), 4));
         Canvas.drawLine(r.left() + 2, r.top(), r.left() + 2, r.bottom());
     }
@@ -239,13 +243,17 @@ void TQELMenuSelecteur::DrawButton(int Index, QPainter &Canvas, const QRect &Rec
         int haut = (FButtonHeight - FTailleImages.height()) / 2 + r.top();
         if (legendes && !item.Caption.isEmpty())
             haut = qMax(haut - (font().pointSize() / 2 + 4), r.top());
+        if (Down) {
+            ++gauche;
+            ++haut;
+        }
         Canvas.drawImage(QPoint(gauche, haut), image);
         hautTexte = haut + FTailleImages.height() + 2;
     }
 
     if (legendes && !item.Caption.isEmpty()) {
         QFont police = font();
-        police.setBold(!acrylic && Selected);
+        police.setBold(!acrylic && (Selected || Down));
         Canvas.setFont(police);
         const QFontMetrics metriques(police);
         int gauche = (FButtonWidth - metriques.horizontalAdvance(item.Caption)) / 2;
@@ -283,11 +291,25 @@ void TQELMenuSelecteur::mousePressEvent(QMouseEvent *Event)
         QWidget::mousePressEvent(Event);
         return;
     }
-    SetItemIndex(index);
-    if (QAction *action = FItems[index].Action)
+    FDownIndex = index;
+    update();
+}
+
+void TQELMenuSelecteur::mouseReleaseEvent(QMouseEvent *Event)
+{
+    const int appuye = FDownIndex;
+    FDownIndex = -1;
+    update();
+    // The click counts when the button pressed is still under the mouse.
+    if (Event->button() != Qt::LeftButton || appuye < 0 || IndexEn(Event->position().toPoint()) != appuye) {
+        QWidget::mouseReleaseEvent(Event);
+        return;
+    }
+    SetItemIndex(appuye);
+    if (QAction *action = FItems[appuye].Action)
         action->trigger();
     if (OnButtonClicked)
-        OnButtonClicked(index);
+        OnButtonClicked(appuye);
 }
 
 void TQELMenuSelecteur::leaveEvent(QEvent *Event)
@@ -297,12 +319,13 @@ void TQELMenuSelecteur::leaveEvent(QEvent *Event)
     repaint();
 }
 
-bool TQELMenuSelecteur::event(QEvent *Event)
+bool TQELMenuSelecteur::eventFilter(QObject *Objet, QEvent *Event)
 {
-    if ((Event->type() == QEvent::ApplicationPaletteChange || Event->type() == QEvent::StyleChange) &&
-        !FStyleEnAttente && !ItemsSauvegardes.empty()) {
+    // The application announces each new palette to itself; the style manager names the new style
+    // after it has changed the palette, so the menu style is looked up once it has.
+    if (Objet == qApp && Event->type() == QEvent::ApplicationPaletteChange && !FStyleEnAttente && FCharge) {
         FStyleEnAttente = true;
         QMetaObject::invokeMethod(this, &TQELMenuSelecteur::AppliquerStyleMenu, Qt::QueuedConnection);
     }
-    return QWidget::event(Event);
+    return QWidget::eventFilter(Objet, Event);
 }

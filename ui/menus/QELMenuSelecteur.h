@@ -90,10 +90,12 @@ protected:
     void paintEvent(QPaintEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
     void leaveEvent(QEvent *Event) override;
-    bool event(QEvent *Event) override;
+    bool eventFilter(QObject *Objet, QEvent *Event) override;
 
-    virtual void DrawButton(int Index, QPainter &Canvas, const QRect &Rect, bool Hot, bool Selected);
+    virtual void DrawButton(int Index, QPainter &Canvas, const QRect &Rect, bool Hot, bool Selected,
+                            bool Down);
 
 private:
     QRect RectangleBouton(int Ligne) const;
@@ -103,11 +105,13 @@ private:
     bool PaintEnCours = false;
     bool FAutoSize = false;
     bool FStyleEnAttente = false;
+    bool FCharge = false;
     std::map<int, std::unique_ptr<TBoutonSelecteur>> ItemsSauvegardes;
     std::vector<TGrpButtonItem> FItems;
     int FProchainID = 0;
     int FItemIndex = -1;
     int FHotIndex = -1;
+    int FDownIndex = -1;
     int FButtonHeight = 72;
     int FButtonWidth = 72;
     TGrpButtonOptions FButtonOptions;

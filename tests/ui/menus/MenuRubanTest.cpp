@@ -195,10 +195,34 @@ TEST_F(MenuRubanTest, RubanFlottantOuvertEtFerme)
 TEST_F(MenuRubanTest, DoubleClicSurLesOngletsBascule)
 {
     Fenetre f;
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(f.Ruban->tabBar()->tabRect(0).center()),
-                    f.Ruban->tabBar()->mapToGlobal(QPointF(f.Ruban->tabBar()->tabRect(0).center())),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.Ruban->tabBar(), &dbl);
+    auto doubleClic = [](QWidget *Controle, QPoint Point) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(Point), Controle->mapToGlobal(QPointF(Point)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Controle, &dbl);
+    };
+    doubleClic(f.Ruban->tabBar(), f.Ruban->tabBar()->tabRect(0).center());
     EXPECT_EQ(f.Ruban->EtatRuban(), terFlottant);
     EXPECT_FALSE(f.Ruban->FlottantOuvert());
+    // The strip beside the tabs belongs to the ribbon itself.
+    doubleClic(f.Ruban, QPoint(f.Ruban->tabBar()->width() + 20, 10));
+    EXPECT_EQ(f.Ruban->EtatRuban(), terFixe);
+}
+
+TEST_F(MenuRubanTest, ParentSansDisposition)
+{
+    QWidget fenetre;
+    fenetre.resize(500, 300);
+    auto *ruban = new TQELMenuRuban(&fenetre);
+    ruban->addTab(new QWidget, u"Accueil"_s);
+    fenetre.show();
+    ruban->BasculerEtat(true);
+    EXPECT_EQ(ruban->OverlayPadding()->geometry(), QRect(0, 0, 500, TQELMenuRuban::HauteurOnglets));
+    EXPECT_EQ(ruban->parentWidget(), ruban->OverlayPadding());
+    EXPECT_EQ(ruban->width(), 500);
+    fenetre.resize(450, 300);
+    EXPECT_EQ(ruban->OverlayPadding()->width(), 450);
+    EXPECT_EQ(ruban->width(), 450);
+    ruban->BasculerEtat(true);
+    EXPECT_EQ(ruban->geometry(), QRect(0, 0, 450, TQELMenuRuban::HauteurPleine));
+    EXPECT_EQ(ruban->parentWidget(), &fenetre);
 }

@@ -82,9 +82,19 @@ TEST(MenuSelecteur, ClicSurUnItem)
     selecteur.AjouterItem(&b);
     selecteur.Loaded();
     selecteur.SetAutoSize(true);
-    const QPointF point(30, 72 + 30);
-    QMouseEvent appui(QEvent::MouseButtonPress, point, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&selecteur, &appui);
+    auto cliquer = [&selecteur](QPointF Appui, QPointF Relache) {
+        QMouseEvent appui(QEvent::MouseButtonPress, Appui, Appui, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&selecteur, &appui);
+        QMouseEvent relache(QEvent::MouseButtonRelease, Relache, Relache, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&selecteur, &relache);
+    };
+    // Released over another button: no click.
+    cliquer(QPointF(30, 72 + 30), QPointF(30, 30));
+    EXPECT_EQ(selecteur.ItemIndex(), -1);
+    EXPECT_EQ(executions, 0);
+    cliquer(QPointF(30, 72 + 30), QPointF(40, 72 + 40));
     EXPECT_EQ(selecteur.ItemIndex(), 1);
     EXPECT_EQ(executions, 1);
     EXPECT_EQ(selecteur.IndexEn(QPoint(30, 300)), -1);
