@@ -229,11 +229,12 @@ QSize TQELMenuBouton::sizeHint() const
 {
     const QFontMetrics metriques(font());
     const QString texte = text();
-    const int largeurTexte =
-        FWordWrap ? LargeurDeuxLignes(metriques, texte) : metriques.horizontalAdvance(texte);
+    const int largeurTexte = metriques.horizontalAdvance(texte);
     const int fleche = FStyle == bsSplitButton ? 12 : 0;
     if (FImageAlignment == iaTop) {
-        const int largeur = qMax(FTailleImages.width() + 16, largeurTexte + 12);
+        // A large button wraps its caption on two lines under its picture; a small one keeps one line.
+        const int largeur = qMax(FTailleImages.width() + 16,
+                                 (FWordWrap ? LargeurDeuxLignes(metriques, texte) : largeurTexte) + 12);
         return {qMax(largeur, 48), kDecalageTexte + 2 * metriques.height() + HauteurZoneBasse};
     }
     return {FImageMargins.left() + FTailleImages.width() + 4 + largeurTexte + 8 + fleche,
