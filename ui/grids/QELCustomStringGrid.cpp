@@ -217,6 +217,36 @@ public:
         }
     }
 
+    QStringList Ligne(int ARow) const
+    {
+        return ARow >= 0 && ARow < int(FLignes.size()) ? FLignes[size_t(ARow)] : QStringList();
+    }
+
+    void DefinirLigne(int ARow, const QStringList &Cellules)
+    {
+        if (ARow < 0 || ARow >= int(FLignes.size()) || FColonnes <= 0)
+            return;
+        FLignes[size_t(ARow)] = Cellules.mid(0, FColonnes);
+        Q_EMIT dataChanged(index(ARow, 0), index(ARow, FColonnes - 1));
+    }
+
+    void InsererLigne(int ARow)
+    {
+        ARow = qBound(0, ARow, int(FLignes.size()));
+        beginInsertRows({}, ARow, ARow);
+        FLignes.insert(FLignes.begin() + ARow, QStringList());
+        endInsertRows();
+    }
+
+    void RetirerLigne(int ARow)
+    {
+        if (ARow < 0 || ARow >= int(FLignes.size()))
+            return;
+        beginRemoveRows({}, ARow, ARow);
+        FLignes.erase(FLignes.begin() + ARow);
+        endRemoveRows();
+    }
+
     // Flags may have changed (options, read-only answers): the view asks again.
     void Rafraichir()
     {
@@ -629,6 +659,29 @@ int TQELCustomStringGrid::RowCount() const
 void TQELCustomStringGrid::SetRowCount(int Valeur)
 {
     FModele->DefinirNombreLignes(Valeur);
+}
+
+QStringList TQELCustomStringGrid::LigneCellules(int ARow) const
+{
+    QStringList cellules = FModele->Ligne(ARow);
+    while (cellules.size() < ColCount())
+        cellules.append(QString());
+    return cellules;
+}
+
+void TQELCustomStringGrid::SetLigneCellules(int ARow, const QStringList &Cellules)
+{
+    FModele->DefinirLigne(ARow, Cellules);
+}
+
+void TQELCustomStringGrid::InsererLigneCellules(int ARow)
+{
+    FModele->InsererLigne(ARow);
+}
+
+void TQELCustomStringGrid::RetirerLigneCellules(int ARow)
+{
+    FModele->RetirerLigne(ARow);
 }
 
 void TQELCustomStringGrid::SetFixedCols(int Valeur)
@@ -1288,6 +1341,7 @@ void TQELCustomStringGrid::CalculerRectangleSelection()
     }
     QPen crayon;
     SurAffichageRectangleSelection(this, colonne, ligne, crayon, {}, rect);
+    FCrayonSelection = crayon;
     const int w = crayon.width();
     if (w == 1)
         rect.adjust(0, 0, -1, -1);

@@ -5,6 +5,7 @@
 #include "ui/grids/GrilleTypes.h"
 
 #include <QLineEdit>
+#include <QPen>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -217,6 +218,10 @@ public:
     // The text a data cell shows (without the display event); what the cell reads as.
     QString TexteAffichage(int ACol, int ARow) const;
 
+    // The cells of a whole row, one per column.
+    QStringList LigneCellules(int ARow) const;
+    void SetLigneCellules(int ARow, const QStringList &Cellules);
+
     void SetValeursMax(int ACol, int ARow, int ValeurMax);
     virtual void ChangerEtatCase(int ACol, int ARow);
     virtual void EffacerSelection();
@@ -267,6 +272,11 @@ protected:
     virtual TAlignment AlignementCellule(int ACol, int ARow) const;
     QString DerniereValeur() const { return FDerniereValeur; }
     QRect RectangleSelection() const { return FRectangleSelection; }
+    // The pen SurAffichageRectangleSelection chose for the rectangle.
+    QPen CrayonSelection() const { return FCrayonSelection; }
+    // An empty row put in at ARow (RowCount appends), row ARow taken out.
+    void InsererLigneCellules(int ARow);
+    void RetirerLigneCellules(int ARow);
 
     void paintEvent(QPaintEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
@@ -310,6 +320,7 @@ private:
     int FEtatBouton = 1;
     QString FDerniereValeur;
     QRect FRectangleSelection;
+    QPen FCrayonSelection;
 
     int FFixedCols = 1;
     int FFixedRows = 1;
