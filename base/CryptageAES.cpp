@@ -252,6 +252,14 @@ QString EncrypterDouble(quint32 CleFixe, quint32 CleUUID, const QString &Chaine)
     return Base64_Encode(Aes128(OctetsDeCle(CleUUID), premier, true));
 }
 
+QString DecrypterDouble(quint32 CleFixe, quint32 CleUUID, const QString &Chaine)
+{
+    if (Chaine.isEmpty())
+        return QString();
+    const QByteArray premier = Aes128(OctetsDeCle(CleUUID), DecoderBase64Chiffre(Chaine), false);
+    return TexteUtf16LE(Aes128(OctetsDeCle(CleFixe), premier, false));
+}
+
 QString Base64_Encode(const QByteArray &Value)
 {
     return QString::fromLatin1(Value.toBase64());

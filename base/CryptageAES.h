@@ -38,6 +38,9 @@ QString Decrypter(quint32 Cle, const QString &Chaine);
 QString EncrypterAES128Url(quint32 Cle, const QString &Chaine);
 // The plain bytes encrypted under CleFixe, the result encrypted again under CleUUID; empty stays empty.
 QString EncrypterDouble(quint32 CleFixe, quint32 CleUUID, const QString &Chaine);
+// The inverse of EncrypterDouble (the receiving side); a text not encrypted under these keys raises
+// EOSError.
+QString DecrypterDouble(quint32 CleFixe, quint32 CleUUID, const QString &Chaine);
 
 // RFC 4648 Base64 with "=" padding and no line breaks. Decoding raises EConvertError on a text
 // that is not Base64.

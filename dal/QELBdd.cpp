@@ -11,6 +11,7 @@
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurMySQL.h"
 #include "dal/engines/QELMoteurSQLite.h"
+#include "dal/engines/QELMoteurWebService.h"
 #include "dal/engines/TexteSQL.h"
 #include "platform/dataset/Field.h"
 #include "platform/dataset/QELValSQL.h"
@@ -204,6 +205,7 @@ TQELDataBase *CreerConnexionMariaDB(const QString &NomConnexion, const QString &
 TQELDataBase *CreerConnexionWebService(const QString &UrlConnexion, const QString &NomConnexion,
                                        const QString &RepBase, const QString &NomFicStruct, bool Connecter)
 {
+    EnregistrerMoteurWebService();
     auto base = std::make_unique<TQELDataBase>();
     base->SetRepertoireStructure(RepBase);
     base->CreerMoteur(ClasseMoteur(moWebService), UrlConnexion, QString(), NomConnexion);

@@ -1,0 +1,922 @@
+#include "dal/engines/QELMoteurWebService.h"
+
+#include "base/Conversions.h"
+#include "base/CryptageAES.h"
+#include "base/DateSerial.h"
+#include "base/Encodage.h"
+#include "base/Hooks.h"
+#include "base/QELChaine.h"
+#include "base/QELLog.h"
+#include "base/QELRegistre.h"
+#include "base/Rounding.h"
+#include "dal/Attente.h"
+#include "dal/QELDALException.h"
+#include "dal/QELDALMsg.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELDataSet.h"
+#include "dal/StructureBase.h"
+#include "dal/engines/QELAdaptationSQL.h"
+#include "dal/engines/TexteSQL.h"
+#include "platform/dataset/Field.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Classe = u"TQELMoteurWebService"_s;
+const QString CleReglages = u"Software\\VIMEL-TURSK\\ServiceDonnees"_s;
+constexpr int TimeOutOuverture = 30000;
+constexpr int TimeOutApresOuverture = 10000;
+constexpr int TimeOutLong = 90000;
+// A result set maps at most this many columns.
+constexpr int NbMaxColonnes = 1024;
+
+void Tracer(const QString &operation, const QString &texte = QString())
+{
+    QELLog::Ecrire(Classe + u"."_s + operation, texte);
+}
+
+// The adapted text is traced again only when the adaptation changed it.
+void TracerAdaptee(const QString &operation, const QString &avant, const QString &apres)
+{
+    if (apres.trimmed() != avant.trimmed())
+        Tracer(operation + u" (adaptée au moteur)"_s, apres);
+}
+
+// The opening failed for good: the user is told, then the program ends, since nothing of it can
+// work without its database.
+[[noreturn]] void FermerApplication(const QString &reponse)
+{
+    Hooks::MessageOK(
+        QELDALMsg::Texte(64242) + u"\r\n"_s + reponse + u"\r\n\r\nL'application va se fermer !"_s, mtError);
+    std::_Exit(1);
+}
+
+// A reply value as the text the dataset's fields take.
+QString TexteValeur(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 17);
+    return QString();
+}
+
+} // namespace
+
+// --- Construction, address and keys ---
+
+TQELMoteurWebService::TQELMoteurWebService(TComponent *owner)
+    : TQELDAL(owner)
+{
+    SetNbEnregLecture(50);
+    AttenteEnvoiAuServeur = std::make_unique<TAttente>(u"Veuillez patienter..."_s);
+    AttenteEnvoiAuServeur->SetTitre(u"Envoi au serveur"_s);
+    AttenteEnvoiAuServeur->SetTraitement([this] {
+        try {
+            if (WebPost)
+                WebPost->Execute();
+        } catch (const std::exception &) {
+            // The outcome is read from the poster afterwards.
+        }
+    });
+    SetService(u"ServiceQelProd.svc"_s);
+    FCheminCertificatsAC = QELRegistre::Lire(HKEY_LOCAL_MACHINE, CleReglages, u"CheminCertificatsAC"_s);
+    // The fixed key is the deployment's, shared with the service: a machine setting, never logged.
+    const QString cleFixe = QELRegistre::Lire(HKEY_LOCAL_MACHINE, CleReglages, u"CleFixe"_s);
+    if (!cleFixe.isEmpty())
+        CryptageAES::CreerCle(cleFixe, ContexteCleFixe, CleCryptageAES);
+}
+
+TQELMoteurWebService::~TQELMoteurWebService()
+{
+    try {
+        FermerConnexion();
+    } catch (const std::exception &) {
+        // Already written to the log when the exception was built.
+    }
+    DetruireCles();
+}
+
+void TQELMoteurWebService::DetruireCles()
+{
+    CryptageAES::LibererCle(ContexteCleFixe, CleCryptageAES);
+    CryptageAES::LibererCle(ContexteCleUuid, CleCryptageAESUuid);
+    ContexteCleFixe = CleCryptageAES = ContexteCleUuid = CleCryptageAESUuid = 0;
+}
+
+void TQELMoteurWebService::SetService(const QString &Valeur)
+{
+    FService = Valeur;
+    if (!FService.isEmpty() && !FService.endsWith(u'/'))
+        FService += u'/';
+}
+
+void TQELMoteurWebService::SetUrl(const QString &Valeur)
+{
+    if (Valeur.isEmpty()) {
+        FUrl = Valeur;
+        return;
+    }
+    const qsizetype question = Valeur.indexOf(u'?');
+    FParamsUrl = question < 0 ? QString() : Valeur.mid(question);
+    FUrl = question < 0 ? Valeur : Valeur.left(question);
+    if (!FUrl.endsWith(u'/'))
+        FUrl += u'/';
+}
+
+void TQELMoteurWebService::SetCleEncryptage(const QString &Valeur)
+{
+    if (Valeur.size() != 16)
+        throw TQELDALException(QELDALMsg::Texte(64161));
+    FCleEncryptage = Valeur;
+    CryptageAES::LibererCle(ContexteCleUuid, CleCryptageAESUuid);
+    ContexteCleUuid = CleCryptageAESUuid = 0;
+    CryptageAES::CreerCle(Valeur, ContexteCleUuid, CleCryptageAESUuid);
+}
+
+QString TQELMoteurWebService::E(const QString &Texte) const
+{
+    if (Texte.isEmpty())
+        return QString();
+    if (CleCryptageAES == 0)
+        throw TQELDALException(
+            u"La clé fixe du service de données n'est pas réglée (CleFixe de %1) !"_s.arg(CleReglages));
+    if (CleCryptageAESUuid == 0)
+        throw TQELDALException(u"La clé de chiffrement de la connexion n'a pas été donnée !"_s);
+    return CryptageAES::EncrypterDouble(CleCryptageAES, CleCryptageAESUuid, Texte);
+}
+
+bool TQELMoteurWebService::Connecte() const
+{
+    QMutexLocker verrou(&SCConnecte);
+    return FConnecte;
+}
+
+bool TQELMoteurWebService::BaseMySQL() const
+{
+    if (!Connecte())
+        throw TQELDALException(QELDALMsg::Texte(64245));
+    return FBaseMySQL;
+}
+
+void TQELMoteurWebService::AppliquerTimeOut(int Millisecondes)
+{
+    TempsTimeOut = Millisecondes;
+    if (WebPostSynchrone)
+        WebPostSynchrone->SetTimeOut(Millisecondes);
+    if (WebPostAsynchrone)
+        WebPostAsynchrone->SetTimeOut(Millisecondes);
+}
+
+void TQELMoteurWebService::ConfigurerWebPost(TWebPostService &Poste)
+{
+    Poste.SetAgent(u"QelDalWS"_s);
+    Poste.SetHeader(u"Content-Type: application/json\r\nAccept-Encoding: gzip"_s);
+    Poste.SetGenererExceptionPost(false);
+    Poste.SetCheminCertificatsAC(FCheminCertificatsAC);
+    QString adresse = FUrl.trimmed().toLower();
+    const qsizetype https = adresse.indexOf(u"https://"_s);
+    Poste.SetModeHttps(https >= 0);
+    if (https >= 0)
+        adresse.remove(https, 8);
+    else if (const qsizetype http = adresse.indexOf(u"http://"_s); http >= 0)
+        adresse.remove(http, 7);
+    Poste.SetUrlParams(FParamsUrl);
+    const qsizetype barre = adresse.indexOf(u'/');
+    const QString hote = barre < 0 ? adresse : adresse.left(barre);
+    const QString chemin = barre < 0 ? QString() : adresse.mid(barre + 1);
+    FActionWebPost = chemin.isEmpty() ? FService : u"/"_s + chemin + FService;
+    const qsizetype deuxPoints = hote.indexOf(u':');
+    Poste.SetServer(deuxPoints < 0 ? hote : hote.left(deuxPoints));
+    if (deuxPoints >= 0 && deuxPoints + 1 < hote.size())
+        Poste.SetPort(Conversions::StrToInt(hote.mid(deuxPoints + 1)));
+    else
+        Poste.SetPort(Poste.ModeHttps() ? 443 : 0);
+    Poste.SetTimeOut(TempsTimeOut);
+}
+
+// --- Requests ---
+
+QString TQELMoteurWebService::Chaine(const QString &Texte)
+{
+    return u"\""_s + JSONEncoder::Encoder(Texte) + u"\""_s;
+}
+
+QString TQELMoteurWebService::Booleen(bool Valeur)
+{
+    return Valeur ? u"\"true\""_s : u"\"false\""_s;
+}
+
+QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut)
+{
+    WebPost = Synchrone ? WebPostSynchrone.get() : WebPostAsynchrone.get();
+    if (!WebPost)
+        throw TQELDALException(QELDALMsg::Texte(64245));
+    Tracer(u"Poster"_s, u"Serveur: "_s + WebPost->Server());
+    // The poster writes one "/" after the server part itself.
+    QString chemin = FActionWebPost + Action;
+    if (chemin.startsWith(u'/'))
+        chemin.remove(0, 1);
+    WebPost->SetAction(chemin);
+    WebPost->SetMethode(POST);
+    WebPost->SetBody(Corps);
+    const int sauve = WebPost->TimeOut();
+    if (TimeOut > 0 || VolumeImportantActif || BlocTransactionnelActif())
+        WebPost->SetTimeOut(TimeOut > 0 ? TimeOut : TimeOutLong);
+    try {
+        WebPost->Execute();
+    } catch (...) {
+        WebPost->SetTimeOut(sauve);
+        throw;
+    }
+    WebPost->SetTimeOut(sauve);
+    const QString reponse = WebPost->PostResult();
+    if (WebPost->PostErreur())
+        throw TQELDALException(reponse.trimmed().isEmpty() ? QELDALMsg::Texte(64225) : reponse);
+    return reponse;
+}
+
+void TQELMoteurWebService::ConnecterSiBesoin()
+{
+    if (!Connecte()) {
+        BaseExiste = false;
+        OuvrirConnexion();
+    }
+    if (!Connecte())
+        throw TQELDALException(QELDALMsg::Texte(64245));
+}
+
+void TQELMoteurWebService::OuvrirConnexion()
+{
+    if (Connecte())
+        return;
+    if (FNomBaseDeDonnees.trimmed().isEmpty())
+        throw TQELDALException(QELDALMsg::Texte(64195));
+    if (FService.trimmed().isEmpty())
+        throw TQELDALException(QELDALMsg::Texte(64243));
+    if (FUrl.trimmed().isEmpty())
+        throw TQELDALException(QELDALMsg::Texte(64244));
+    NomBaseDeDonneesEncrypte = E(FNomBaseDeDonnees);
+    if (!WebPostSynchrone) {
+        WebPostSynchrone = std::make_unique<TWebPostService>(nullptr, true);
+        ConfigurerWebPost(*WebPostSynchrone);
+        WebPostSynchrone->SetWaitResponse(true);
+    }
+    if (!WebPostAsynchrone) {
+        WebPostAsynchrone = std::make_unique<TWebPostService>(nullptr, true);
+        ConfigurerWebPost(*WebPostAsynchrone);
+        WebPostAsynchrone->SetWaitResponse(false);
+    }
+    const QString corps = u"{\"Db\":%1,\"Dbf\":%2,\"Erc\":%3,\"Dbr\":%4}"_s.arg(
+        Chaine(NomBaseDeDonneesEncrypte), Chaine(E(FBaseDeReference)), Booleen(FEnregistrerRequetesEnCache),
+        Booleen(FNomBaseRenomme));
+    AppliquerTimeOut(TimeOutOuverture);
+    QString reponse;
+    // The first failure is sent again without a word (the network may have dropped an idle link).
+    for (int essai = 1;; ++essai) {
+        Tracer(u"OuvrirConnexion de la base %1"_s.arg(BaseExiste ? FNomBaseDeDonnees : QString()));
+        try {
+            reponse = Poster(u"OuvrirConnexion"_s, true, corps);
+            break;
+        } catch (const Exception &e) {
+            if (essai == 1)
+                continue;
+            AppliquerTimeOut(TimeOutApresOuverture);
+            BaseExiste = true;
+            if (!FAffichageErreurConnexion)
+                return;
+            FermerApplication(WebPostSynchrone->PostResult());
+        }
+    }
+    AppliquerTimeOut(TimeOutApresOuverture);
+    BaseExiste = true;
+    if (reponse.trimmed().isEmpty())
+        FermerApplication(reponse);
+    const QJsonObject ouverture = QJsonDocument::fromJson(reponse.toUtf8()).object();
+    FBaseMySQL = ouverture.value(u"typeMoteurStr"_s).toString().toUpper() == u"MYSQL"_s;
+    const QString message = ouverture.value(u"Msg"_s).toString();
+    if (message.contains(u"mise à jour"_s, Qt::CaseInsensitive))
+        Hooks::MessageOK(message, mtWarning);
+    QMutexLocker verrou(&SCConnecte);
+    FConnecte = true;
+}
+
+void TQELMoteurWebService::FermerConnexion()
+{
+    if (!Connecte())
+        return;
+    if (BlocTransactionnelActif()) {
+        const int perdues = int(Transactions.size());
+        Transactions.clear();
+        DesactiverBlocTransactionnel();
+        for (int i = 0; i < perdues; ++i)
+            QELLog::Signaler(u"%1 - Transaction non envoyée"_s.arg(FNomBaseDeDonnees));
+    }
+    QMutexLocker verrou(&SCConnecte);
+    FConnecte = false;
+}
+
+void TQELMoteurWebService::FermerConnexionService()
+{
+    if (!Connecte())
+        return;
+    try {
+        Poster(u"FermerConnexion"_s, true, QString());
+    } catch (const Exception &) {
+        // The reply is ignored: the connection ends on our side either way.
+    }
+    FermerConnexion();
+}
+
+TQELMoteurWebService::TOrdreSQL TQELMoteurWebService::TypeOrdreSQL(const QString &Requete) const
+{
+    QString texte = TexteSQL::RognerGauche(Requete);
+    if (texte.startsWith(u'"'))
+        texte.remove(0, 1);
+    const QString ordre = TexteSQL::Ordre(texte);
+    if (ordre == u"SELECT"_s || ordre == u"SHOW"_s)
+        return osLecture;
+    if (ordre == u"INSERT"_s)
+        return osInsert;
+    if (ordre == u"UPDATE"_s)
+        return osUpdate;
+    if (ordre == u"DELETE"_s)
+        return osDelete;
+    if (ordre == u"CREATE"_s || ordre == u"ALTER"_s || ordre == u"DROP"_s)
+        throw TQELDALException(QELDALMsg::Formater(64193, {Name()}));
+    throw TQELDALException(QELDALMsg::Formater(64194, {ordre}));
+}
+
+void TQELMoteurWebService::AdapterRequete(QString &Requete)
+{
+    if (FBaseMySQL)
+        AdapterRequeteMySQL(Requete, true);
+    else
+        AdapterRequeteJet(Requete);
+}
+
+void TQELMoteurWebService::AdapterRequeteGeneree(QString &Requete)
+{
+    Requete = Requete.trimmed();
+    TQELDAL::AdapterRequeteGeneree(Requete);
+    if (!FBaseMySQL) {
+        AdapterRequeteJet(Requete);
+        return;
+    }
+    // The builders already wrote MySQL literals (escaped, back-quoted names): translating or escaping
+    // them again would change the values stored.
+    Jet2MySQL::RetirerCrochets(Requete);
+    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= FALSE"_s, u"= 0"_s);
+    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=FALSE"_s, u"= 0"_s);
+    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= TRUE"_s, u"= 1"_s);
+    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=TRUE"_s, u"= 1"_s);
+    Jet2MySQL::RemplacerDateSerial(Requete);
+}
+
+QString TQELMoteurWebService::ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure)
+{
+    int h = 0, m = 0, s = 0, ms = 0;
+    DateSerial::DecodeTime(DateHeure, h, m, s, ms);
+    const bool sansDate = Annee == 0 && Mois == 0 && Jour == 0;
+    const bool sansHeure = h == 0 && m == 0 && s == 0;
+    if (FBaseMySQL) {
+        if (sansDate && sansHeure)
+            return u"DATE(0-0-0)"_s;
+        if (sansDate)
+            return u"'0-0-0 %1:%2:%3'"_s.arg(h).arg(m).arg(s);
+        return u"TIMESTAMP('%1-%2-%3 %4:%5:%6')"_s.arg(Annee).arg(Mois).arg(Jour).arg(h).arg(m).arg(s);
+    }
+    if (sansDate && sansHeure)
+        return u"0"_s;
+    if (sansDate)
+        return u"TIMESERIAL(%1,%2,%3)"_s.arg(h).arg(m).arg(s);
+    if (sansHeure)
+        return u"DATESERIAL(%1,%2,%3)"_s.arg(Annee).arg(Mois).arg(Jour);
+    return u"'"_s + Conversions::FormatDateTime(u"dd-mm-yyyy hh:nn:ss"_s, DateHeure) + u"'"_s;
+}
+
+int TQELMoteurWebService::Executer(const QString &Requete)
+{
+    ConnecterSiBesoin();
+    Tracer(u"Executer"_s, Requete);
+    QString adaptee = Requete;
+    AdapterRequete(adaptee);
+    TracerAdaptee(u"Executer"_s, Requete, adaptee);
+    const QString corps =
+        u"{\"Rq\":%1,\"Dbr\":%2,\"Db\":\"\"}"_s.arg(Chaine(E(adaptee)), Booleen(FNomBaseRenomme));
+    const QString reponse = Poster(u"Executer"_s, true, corps, TimeOutLong);
+    return reponse.trimmed().toInt();
+}
+
+int TQELMoteurWebService::Executer(const QString &Requete, QStringList &Liste)
+{
+    const int resultat = Executer(Requete);
+    QString adaptee = Requete;
+    AdapterRequete(adaptee);
+    const QString corps = u"{\"Ric\":0,\"Dbr\":%1,\"Rq\":%2,\"Tb\":\"\",\"Db\":\"\"}"_s.arg(
+        Booleen(FNomBaseRenomme), Chaine(E(adaptee)));
+    const QJsonObject reponse = QJsonDocument::fromJson(Poster(u"Select"_s, true, corps).toUtf8()).object();
+    for (const QJsonValue &ligne : reponse.value(u"V"_s).toArray()) {
+        QStringList valeurs;
+        for (const QJsonValue &v : ligne.toArray())
+            valeurs << TexteValeur(v);
+        Liste << valeurs.join(SeparateurCles);
+    }
+    return resultat;
+}
+
+void TQELMoteurWebService::EnvoyerRequete(const QString &Requete)
+{
+    ConnecterSiBesoin();
+    Tracer(u"EnvoyerRequete"_s, Requete.trimmed());
+    QString adaptee = Requete;
+    AdapterRequete(adaptee);
+    TracerAdaptee(u"EnvoyerRequete"_s, Requete, adaptee);
+    EnvoyerDirect(adaptee);
+}
+
+void TQELMoteurWebService::EnvoyerRequeteSansAdaptation(const QString &Requete)
+{
+    ConnecterSiBesoin();
+    Tracer(u"EnvoyerRequete"_s, Requete.trimmed());
+    QString adaptee = Requete;
+    if (!RequeteDejaAdaptee()) {
+        if (FBaseMySQL)
+            AdapterRequeteMySQL(adaptee, false);
+        else
+            AdapterRequeteJet(adaptee);
+        TracerAdaptee(u"EnvoyerRequete"_s, Requete, adaptee);
+    }
+    EnvoyerDirect(adaptee);
+}
+
+void TQELMoteurWebService::EnvoyerDirect(const QString &Requete)
+{
+    if (BlocTransactionnelActif()) {
+        AjouterTransaction(u"Requete"_s, CorpsTransaction(Requete, QString()));
+        return;
+    }
+    const QString corps = u"{\"Rq\":%1,\"Db\":%2,\"Dbr\":%3,\"Tb\":\"\"}"_s.arg(
+        Chaine(E(Requete)), Chaine(NomBaseDeDonneesEncrypte), Booleen(FNomBaseRenomme));
+    Poster(u"Requete"_s, false, corps, TimeOutLong);
+}
+
+void TQELMoteurWebService::EnvoyerRequeteParametree(const TQELQueryInfos &)
+{
+    throw TQELDALException(QELDALMsg::Formater(64203, {Classe}));
+}
+
+QString TQELMoteurWebService::CorpsTransaction(const QString &Requete, const QString &Table,
+                                               const QString &Cai) const
+{
+    QString corps = u"{\"Rq\":%1,\"Db\":%2,\"Tb\":%3,\"Dbr\":%4"_s.arg(
+        Chaine(E(Requete)), Chaine(NomBaseDeDonneesEncrypte), Chaine(E(Table)), Booleen(FNomBaseRenomme));
+    if (!Cai.isEmpty())
+        corps += u",\"Cai\":"_s + Chaine(Cai);
+    return corps + u"}"_s;
+}
+
+QString TQELMoteurWebService::AjouterTransaction(const QString &Ordre, const QString &Corps)
+{
+    if (!BlocTransactionnelActif())
+        return Poster(Ordre, true, Corps);
+    Transactions.append({Ordre, Corps});
+    if (Transactions.size() >= MaxTransactionsParBloc)
+        EnvoyerBloc();
+    return QString();
+}
+
+void TQELMoteurWebService::EnvoyerBloc()
+{
+    if (Transactions.isEmpty())
+        return;
+    const qsizetype n = qMin<qsizetype>(MaxTransactionsParBloc, Transactions.size());
+    QStringList elements;
+    for (qsizetype i = 0; i < n; ++i)
+        elements << u"{\"Od\":%1,\"Rq\":%2}"_s.arg(Chaine(Transactions.at(i).first),
+                                                   Chaine(Transactions.at(i).second));
+    Tracer(u"EnvoyerBloc"_s, QString::number(n));
+    Transactions.remove(0, n);
+    const QString reponse = Poster(u"BlocTransactionnel"_s, true, u"["_s + elements.join(u',') + u"]"_s);
+    if (!reponse.trimmed().isEmpty())
+        throw TQELDALException(QELDALMsg::Formater(64228, {reponse}));
+}
+
+void TQELMoteurWebService::DebutBlocTransactionnel()
+{
+    Tracer(u"DebutBlocTransactionnel"_s);
+    ActiverBlocTransactionnel();
+    Transactions.clear();
+}
+
+void TQELMoteurWebService::FinBlocTransactionnel()
+{
+    Tracer(u"FinBlocTransactionnel"_s);
+    try {
+        while (!Transactions.isEmpty())
+            EnvoyerBloc();
+    } catch (...) {
+        Transactions.clear();
+        DesactiverBlocTransactionnel();
+        throw;
+    }
+    DesactiverBlocTransactionnel();
+}
+
+void TQELMoteurWebService::AnnulerBlocTransactionnel()
+{
+    Tracer(u"AnnulerBlocTransactionnel"_s);
+    // What is still gathered is never sent; batches already sent were committed by the service.
+    Transactions.clear();
+    DesactiverBlocTransactionnel();
+}
+
+void TQELMoteurWebService::StockerAutoInc(TQELDataSet *QELDataSet, const QString &Champ,
+                                          const QString &Reponse)
+{
+    TField *champ = QELDataSet->FindField(Champ);
+    bool ok = false;
+    const qint64 valeur = Reponse.trimmed().toLongLong(&ok);
+    if (!champ || !ok)
+        return;
+    // The store's value is no change made by the user.
+    const bool alimentation = QELDataSet->EnAlimentation;
+    QELDataSet->EnAlimentation = true;
+    try {
+        if (QELDataSet->State() == dsEdit || QELDataSet->State() == dsInsert) {
+            champ->SetValue(valeur);
+        } else if (!QELDataSet->IsEmpty()) {
+            QELDataSet->Edit();
+            champ->SetValue(valeur);
+            QELDataSet->Post();
+        }
+    } catch (...) {
+        QELDataSet->EnAlimentation = alimentation;
+        throw;
+    }
+    QELDataSet->EnAlimentation = alimentation;
+}
+
+void TQELMoteurWebService::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,
+                                       bool CreerChampsPersistants, bool ForcerAdapterRequete, bool, bool)
+{
+    ConnecterSiBesoin();
+    Tracer(u"ExecuterSQL"_s, Requete);
+    QString texte = Requete.trimmed();
+    VolumeImportantActif = QELDataSet && QELDataSet->VolumeImportant();
+    if ((QELDataSet && QELDataSet->RequeteAAdapter()) || ForcerAdapterRequete) {
+        QString adaptee = texte;
+        AdapterRequete(adaptee);
+        TracerAdaptee(u"ExecuterSQL"_s, texte, adaptee);
+        texte = adaptee.trimmed();
+    }
+    const QString table = QELDataSet ? QELDataSet->NomTable(true) : QString();
+    switch (TypeOrdreSQL(texte)) {
+    case osLecture:
+        if (!QELDataSet)
+            throw TQELDALException(QELDALMsg::Texte(64247));
+        ExecuterSelect(texte, table, CreerChampsPersistants);
+        AlimenterDataSet(QELDataSet, CreerChampsPersistants);
+        return;
+    case osInsert: {
+        const QString cai = QELDataSet && !ChampAutoAIgnorer && !QELDataSet->ChampAutoIncForce()
+                                ? QELDataSet->ChampAutoInc()
+                                : QString();
+        if (cai.isEmpty()) {
+            AjouterTransaction(u"Insert"_s, CorpsTransaction(texte, table));
+            return;
+        }
+        if (BlocTransactionnelActif())
+            throw TQELDALException(QELDALMsg::Texte(64229));
+        QString reponse;
+        try {
+            reponse = AjouterTransaction(u"Insert"_s, CorpsTransaction(texte, table, cai));
+        } catch (const Exception &e) {
+            throw TQELDALException(QELDALMsg::Formater(64228, {e.Message()}));
+        }
+        StockerAutoInc(QELDataSet, cai, reponse);
+        return;
+    }
+    case osUpdate:
+        AjouterTransaction(u"Update"_s, CorpsTransaction(texte, table));
+        return;
+    case osDelete:
+        AjouterTransaction(u"Delete"_s, CorpsTransaction(texte, table));
+        return;
+    }
+}
+
+int TQELMoteurWebService::ExecuterSQLInsert(TQELDataSet *QELDataSet, const QString &Requete,
+                                            bool RenvoyerAutoInc)
+{
+    Tracer(u"ExecuterSQLInsert"_s, Requete);
+    if (!RenvoyerAutoInc) {
+        ExecuterSQL(QELDataSet, Requete, false, false, false, false);
+        return -1;
+    }
+    if (BlocTransactionnelActif())
+        throw TQELDALException(QELDALMsg::Texte(64229));
+    ConnecterSiBesoin();
+    QString adaptee = Requete;
+    AdapterRequete(adaptee);
+    TracerAdaptee(u"ExecuterSQLInsert"_s, Requete, adaptee);
+    const QString table = QELDataSet ? QELDataSet->NomTable(true) : QString();
+    const QString cai = QELDataBaseReliee ? QELDataBaseReliee->ObtenirChampAutoInc(table) : QString();
+    return Poster(u"Insert"_s, true, CorpsTransaction(adaptee, table, cai)).trimmed().toInt();
+}
+
+// --- Reading ---
+
+void TQELMoteurWebService::ExecuterSelect(const QString &Requete, const QString &Table, bool Ric)
+{
+    ConnecterSiBesoin();
+    Tracer(u"ExecuterSelect"_s, Requete);
+    // A table name list is no single table the service could cache by.
+    const QString corps = u"{\"Ric\":%1,\"Rq\":%2,\"Tb\":%3,\"Db\":%4,\"Dbr\":%5}"_s.arg(
+        Booleen(Ric), Chaine(E(Requete)), Chaine(Table.contains(u',') ? QString() : E(Table)),
+        Chaine(NomBaseDeDonneesEncrypte), Booleen(FNomBaseRenomme));
+    JSON = Poster(u"Select"_s, true, corps);
+    Tracer(u"ExecuterSelect (retour serveur)"_s, JSON);
+}
+
+QJsonObject TQELMoteurWebService::ReponseJSON() const
+{
+    QJsonParseError erreur;
+    const QJsonDocument document = QJsonDocument::fromJson(JSON.toUtf8(), &erreur);
+    if (erreur.error != QJsonParseError::NoError || !document.isObject())
+        throw TQELDALException(u"Réponse du serveur illisible : %1"_s.arg(erreur.errorString()));
+    return document.object();
+}
+
+void TQELMoteurWebService::CreerChampsJSON(TQELDataSet *QELDataSet, const QJsonObject &Reponse)
+{
+    if (!QELDataBaseReliee)
+        throw TQELDALException(QELDALMsg::Formater(64202, {QELDataSet->Name()}));
+    for (const QJsonValue &valeur : Reponse.value(u"P"_s).toArray()) {
+        const QJsonObject p = valeur.toObject();
+        QString nom = p.value(u"Fn"_s).toString();
+        const QString libelle = p.value(u"Dl"_s).toString();
+        if (nom.isEmpty())
+            nom = libelle;
+        bool requis = p.value(u"Rq"_s).toBool();
+        for (int n = 1; QELDataSet->FindField(nom); ++n) {
+            nom += u"_"_s + QString::number(n);
+            requis = false;
+        }
+        const QString taille = p.value(u"Sz"_s).isString() ? p.value(u"Sz"_s).toString()
+                                                           : QString::number(p.value(u"Sz"_s).toInt());
+        QELDataBaseReliee->CreerChamp(QELDataSet,
+                                      TStructureBase::TypeDepuisMotCle(p.value(u"Dt"_s).toString()), libelle,
+                                      nom, taille.toInt(), true, requis);
+    }
+    QELDataSet->SetChampsPersistantsExiste(false);
+}
+
+void TQELMoteurWebService::ChargerDonneesJSON(TDataSet *DataSet, const QJsonObject &Reponse)
+{
+    QStringList colonnes;
+    for (const QJsonValue &c : Reponse.value(u"C"_s).toArray())
+        colonnes << c.toString();
+    if (colonnes.isEmpty()) {
+        for (const QJsonValue &p : Reponse.value(u"P"_s).toArray())
+            colonnes << p.toObject().value(u"Fn"_s).toString();
+    }
+    if (colonnes.size() > NbMaxColonnes)
+        throw ERangeError(
+            u"Le résultat compte %1 colonnes, plus que %2"_s.arg(colonnes.size()).arg(NbMaxColonnes));
+    // A name met again matches the field its description created ("CODE", then "CODE_1", "CODE_1_2"),
+    // so that a second column never overwrites the first one's field.
+    std::vector<TField *> champs;
+    QSet<QString> pris;
+    for (const QString &c : colonnes) {
+        QString nom = c;
+        for (int n = 1; pris.contains(nom.toUpper()); ++n)
+            nom += u"_"_s + QString::number(n);
+        pris.insert(nom.toUpper());
+        TField *f = DataSet->FindField(nom);
+        champs.push_back(f && f->FieldKind() == fkData ? f : nullptr);
+    }
+    const bool valeursDefaut = DataSet->DefaultValues();
+    DataSet->SetDefaultValues(false);
+    try {
+        for (const QJsonValue &ligne : Reponse.value(u"V"_s).toArray()) {
+            const QJsonArray valeurs = ligne.toArray();
+            DataSet->Append();
+            for (qsizetype i = 0; i < valeurs.size() && i < qsizetype(champs.size()); ++i) {
+                TField *f = champs[size_t(i)];
+                if (!f)
+                    continue;
+                const QJsonValue v = valeurs.at(i);
+                try {
+                    if (v.isNull() || v.isUndefined())
+                        f->Clear();
+                    else if (v.toString().compare(u"NULL"_s, Qt::CaseInsensitive) == 0 &&
+                             (f->DataType() == ftString || f->DataType() == ftWideString ||
+                              f->DataType() == ftMemo || f->DataType() == ftWideMemo))
+                        f->SetAsString(v.toString()); // the text "NULL" is data; SQL NULL comes as null
+                    else
+                        AttribuerValeurChamp(f, TexteValeur(v));
+                } catch (const Exception &e) {
+                    DataSet->Cancel();
+                    throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(
+                        f->FieldName(), e.Message()));
+                }
+            }
+            DataSet->Post();
+        }
+    } catch (...) {
+        DataSet->SetDefaultValues(valeursDefaut);
+        throw;
+    }
+    DataSet->SetDefaultValues(valeursDefaut);
+}
+
+void TQELMoteurWebService::RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants)
+{
+    const QJsonObject reponse = ReponseJSON();
+    if (CreerChampsPersistants)
+        CreerChampsJSON(QELDataSet, reponse);
+    if (!QELDataSet->Active())
+        QELDataSet->Open();
+    const TAlimentationDepuisBase alimentation(QELDataSet);
+    ChargerDonneesJSON(QELDataSet, reponse);
+}
+
+bool TQELMoteurWebService::ChargerEnregistrement(TQELDataSet *QELDataSet, const QString &ChampsIndex,
+                                                 const QVariantList &KeyValues)
+{
+    const QStringList champs = ChampsIndex.split(u';', Qt::SkipEmptyParts);
+    QStringList conditions;
+    for (int i = 0; i < champs.size() && i < KeyValues.size(); ++i) {
+        const QString nom = champs.at(i).trimmed();
+        TField *f = QELDataSet->FieldByName(nom);
+        conditions << u"%1=%2"_s.arg(nom, ValeurVariantSQL(f, KeyValues.at(i), true));
+    }
+    QString texte =
+        u"%1 WHERE %2"_s.arg(RequeteSelect(QELDataSet, QString(), false), conditions.join(u" AND "_s));
+    AdapterRequeteGeneree(texte);
+    ExecuterSelect(texte, QELDataSet->NomTable(true), false);
+    const QJsonObject reponse = ReponseJSON();
+    if (reponse.value(u"C"_s).toArray().isEmpty() || reponse.value(u"V"_s).toArray().isEmpty())
+        return false;
+    // A key that finds several records must not load them all as if it were one.
+    if (reponse.value(u"V"_s).toArray().size() > 1)
+        throw TQELDALException(QELDALMsg::Texte(64222));
+    if (!QELDataSet->Active())
+        QELDataSet->Open();
+    const TAlimentationDepuisBase alimentation(QELDataSet);
+    ChargerDonneesJSON(QELDataSet, reponse);
+    return true;
+}
+
+void TQELMoteurWebService::OuvrirTable(TQELDataSet *QELDataSet)
+{
+    Tracer(u"OuvrirTable"_s);
+    ExecuterSQL(QELDataSet, RequeteSelect(QELDataSet, QString(), false), false, false, false, false);
+}
+
+void TQELMoteurWebService::RenseignerTableDetail(TQELDataSet *QELDataSet, const QString &ChampsCle,
+                                                 const QVariant &ValeursCle)
+{
+    QString texte = RequeteSelectCle(QELDataSet, ChampsCle, ValeursCle);
+    ExecuterSelect(texte, QELDataSet->NomTable(true), false);
+    const QJsonObject reponse = ReponseJSON();
+    const bool lectureSeule = QELDataSet->ReadOnly();
+    QELDataSet->SetReadOnly(false);
+    try {
+        if (!QELDataSet->Active())
+            QELDataSet->Open();
+        const TAlimentationDepuisBase alimentation(QELDataSet);
+        ChargerDonneesJSON(QELDataSet, reponse);
+    } catch (...) {
+        QELDataSet->SetReadOnly(lectureSeule);
+        throw;
+    }
+    QELDataSet->SetReadOnly(lectureSeule);
+}
+
+TDataSet *TQELMoteurWebService::ObtenirDataSetReference(TQELDataSet *QELDataSet, const QString &)
+{
+    auto reference = std::make_unique<TDataSet>();
+    for (int i = 0; i < QELDataSet->FieldCount(); ++i) {
+        const TField *f = QELDataSet->Fields(i);
+        if (f->FieldKind() != fkData)
+            continue;
+        TField *copie = reference->AddField(CreateFieldOfType(f->DataType(), f->FieldName(), f->Size()));
+        copie->SetRequired(f->Required());
+        copie->SetVisible(f->Visible());
+        copie->SetDisplayLabel(f->DisplayLabel());
+    }
+    return reference.release();
+}
+
+void TQELMoteurWebService::RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
+                                                    const QString &ChampsClePrimaire,
+                                                    const QStringList &ValeurClesPrimaires)
+{
+    DataSetReference->Close();
+    const QString texte =
+        RequeteSelectListeCles(QELDataSet, ChampsClePrimaire, ValeurClesPrimaires.mid(0, NbEnregLecture()));
+    ExecuterSelect(texte, QELDataSet->NomTable(true), false);
+    const QJsonObject reponse = ReponseJSON();
+    DataSetReference->Open();
+    ChargerDonneesJSON(DataSetReference, reponse);
+    DataSetReference->First();
+}
+
+QVariant TQELMoteurWebService::ObtenirValeurChamp(TQELDataSet *, TDataSet *DataSetReference, int,
+                                                  int NoDataSetChamp)
+{
+    return DataSetReference->Fields(NoDataSetChamp)->Value();
+}
+
+int TQELMoteurWebService::NbEnregFindKey(TQELDataSet *Table)
+{
+    const int n = Table ? int(Rounding::HalfEven(Table->RecordCount() / 10.0)) : 0;
+    if (n > 50)
+        return 50;
+    return n > 10 ? n : 10;
+}
+
+bool TQELMoteurWebService::BaseDeDonneesExiste(const QString &NomBase)
+{
+    ConnecterSiBesoin();
+    const QString corps = u"{\"Db\":%1,\"Dbr\":%2}"_s.arg(Chaine(E(NomBase)), Booleen(FNomBaseRenomme));
+    return Poster(u"Existe"_s, true, corps).trimmed() != u"0"_s;
+}
+
+void TQELMoteurWebService::ObtenirListeTables(QStringList &Liste)
+{
+    Tracer(u"ObtenirListeTables"_s);
+    ConnecterSiBesoin();
+    Executer(u"SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'"_s.arg(
+                 NomBaseDeDonneesEncrypte),
+             Liste);
+}
+
+// --- Tables and records ---
+
+void TQELMoteurWebService::CreerTable(bool, TQELDataSet *, TQELDataSet *)
+{
+    throw TQELDALException(QELDALMsg::Texte(64226));
+}
+
+void TQELMoteurWebService::DetruireTable(TQELDataSet *QELDataSet)
+{
+    QELLog::Ecrire(u"QELMoteurADO.DetruireTable"_s, QString());
+    const QString table = QELDataSet->NomTable();
+    if (QELDataBaseReliee)
+        QELDataBaseReliee->SupprimerTableIndexEnCache(table);
+    EnvoyerRequete(u"DROP TABLE IF EXISTS "_s + QuoterIdentifiant(table, moWebService));
+}
+
+void TQELMoteurWebService::ViderTable(const QString &Table)
+{
+    EnvoyerRequete(u"DELETE FROM "_s + QuoterIdentifiant(Table, moWebService));
+}
+
+void TQELMoteurWebService::Ajouter(TQELDataSet *QELDataSet, const QVariant &ValeurChamps)
+{
+    Tracer(u"Ajouter"_s);
+    ExecuterSQL(QELDataSet, RequeteInsert(QELDataSet, ValeurChamps), false, false,
+                QELDataSet->ForcerOrdreSynchrone(), false);
+}
+
+void TQELMoteurWebService::Modifier(TQELDataSet *QELDataSet, const QString &ChampsModifies,
+                                    const QStringList &ChampsClePrimaireModifies,
+                                    const QVariant &ModifiesValeurChamps)
+{
+    Tracer(u"Modifier"_s);
+    ExecuterSQL(QELDataSet,
+                RequeteUpdate(QELDataSet, ChampsModifies, ModifiesValeurChamps, ChampsClePrimaireModifies),
+                false, false, QELDataSet->ForcerOrdreSynchrone(), false);
+}
+
+void TQELMoteurWebService::Supprimer(TQELDataSet *QELDataSet)
+{
+    Tracer(u"Supprimer"_s);
+    ExecuterSQL(QELDataSet, RequeteDelete(QELDataSet), false, false, QELDataSet->ForcerOrdreSynchrone(),
+                false);
+}
+
+void EnregistrerMoteurWebService()
+{
+    EnregistrerClasseMoteur(moWebService, u"TQELMoteurWebService"_s,
+                            [](const TParametresMoteur &p) -> TQELDAL * {
+                                auto *moteur = new TQELMoteurWebService();
+                                moteur->SetUrl(p.Url);
+                                moteur->SetNomBaseDeDonnees(p.NomBase);
+                                moteur->SetBaseDeReference(p.BaseDeReference);
+                                return moteur;
+                            });
+}

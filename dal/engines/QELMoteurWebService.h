@@ -1,0 +1,180 @@
+#pragma once
+
+#include "dal/QELDAL.h"
+#include "dal/engines/WebPostService.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TAttente;
+
+// The storage engine of a database that lives behind the suite's data web service. Every operation
+// is an HTTP POST whose body is a small JSON object; statements, table and database names travel
+// encrypted twice (CryptageAES::EncrypterDouble) under the deployment's fixed key and the
+// connection's own key. The service answers with a number, a result set in JSON or nothing, and says
+// at opening whether it runs a MySQL or a Jet database; statements are adapted to that dialect.
+//
+// Writes are sent as they come, each waiting for the service's answer; inside a transaction block
+// they are gathered and sent in batches of at most 300 (action "BlocTransactionnel").
+//
+// Settings of the machine key "Software\VIMEL-TURSK\ServiceDonnees": CleFixe (the fixed key, shared
+// with the service, never logged) and CheminCertificatsAC (a PEM file of authorities trusted for
+// HTTPS instead of the system's).
+class TQELMoteurWebService : public TQELDAL
+{
+public:
+    explicit TQELMoteurWebService(TComponent *owner = nullptr);
+    ~TQELMoteurWebService() override;
+    QString ClassName() const override { return QStringLiteral("TQELMoteurWebService"); }
+    TGenreMoteurQEL GenreMoteur() const override { return moWebService; }
+
+    // The service's address: the text after "?" becomes ParamsUrl; the rest always ends with "/".
+    const QString &Url() const { return FUrl; }
+    void SetUrl(const QString &Valeur);
+    // The service's file name, always ending with "/".
+    const QString &Service() const { return FService; }
+    void SetService(const QString &Valeur);
+    const QString &ParamsUrl() const { return FParamsUrl; }
+    QString NomBaseDeDonnees() const override { return FNomBaseDeDonnees; }
+    void SetNomBaseDeDonnees(const QString &Valeur) { FNomBaseDeDonnees = Valeur; }
+    const QString &BaseDeReference() const { return FBaseDeReference; }
+    void SetBaseDeReference(const QString &Valeur) { FBaseDeReference = Valeur; }
+    bool NomBaseRenomme() const { return FNomBaseRenomme; }
+    void SetNomBaseRenomme(bool Valeur) { FNomBaseRenomme = Valeur; }
+    bool EnregistrerRequetesEnCache() const { return FEnregistrerRequetesEnCache; }
+    void SetEnregistrerRequetesEnCache(bool Valeur) { FEnregistrerRequetesEnCache = Valeur; }
+    // Without it, an opening that fails twice leaves the engine unconnected instead of ending the
+    // program.
+    bool AffichageErreurConnexion() const { return FAffichageErreurConnexion; }
+    void SetAffichageErreurConnexion(bool Valeur) { FAffichageErreurConnexion = Valeur; }
+    // The connection's key: exactly 16 characters (message 64161 otherwise); set before opening.
+    const QString &CleEncryptage() const { return FCleEncryptage; }
+    void SetCleEncryptage(const QString &Valeur);
+    const QString &CheminCertificatsAC() const { return FCheminCertificatsAC; }
+    void SetCheminCertificatsAC(const QString &Valeur) { FCheminCertificatsAC = Valeur; }
+    bool Connecte() const;
+    // The service's database is MySQL; message 64245 while not connected.
+    bool BaseMySQL() const;
+    // The path written in front of every action name.
+    const QString &ActionWebPost() const { return FActionWebPost; }
+    // The answer of the last read.
+    const QString &DernierJSON() const { return JSON; }
+
+    QString NomMoteur() const override { return QStringLiteral("WS"); }
+    void Rafraichir() override {}
+    void OuvrirConnexion() override;
+    void FermerConnexion() override;
+    void CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSource, TQELDataSet *QELDataSetDest) override;
+    void DetruireTable(TQELDataSet *QELDataSet) override;
+    void OuvrirTable(TQELDataSet *QELDataSet) override;
+    void ViderTable(const QString &Table) override;
+    void Ajouter(TQELDataSet *QELDataSet, const QVariant &ValeurChamps) override;
+    void Modifier(TQELDataSet *QELDataSet, const QString &ChampsModifies,
+                  const QStringList &ChampsClePrimaireModifies,
+                  const QVariant &ModifiesValeurChamps) override;
+    void Supprimer(TQELDataSet *QELDataSet) override;
+    void EnvoyerRequete(const QString &Requete) override;
+    // Statements already in the service's dialect, or adapted without translation.
+    void EnvoyerRequeteSansAdaptation(const QString &Requete);
+    // Not offered by this engine (message 64203).
+    void EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos) override;
+    void ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete, bool CreerChampsPersistants,
+                     bool ForcerAdapterRequete, bool ForcerSynchrone, bool ForcerEnvoi) override;
+    int ExecuterSQLInsert(TQELDataSet *QELDataSet, const QString &Requete, bool RenvoyerAutoInc) override;
+    TDataSet *ObtenirDataSetReference(TQELDataSet *QELDataSet, const QString &ChampsClePrimaire) override;
+    bool BaseDeDonneesExiste(const QString &NomBase) override;
+    void ObtenirListeTables(QStringList &Liste) override;
+    void RenseignerTableDetail(TQELDataSet *QELDataSet, const QString &ChampsCle,
+                               const QVariant &ValeursCle) override;
+    void RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
+                                  const QString &ChampsClePrimaire,
+                                  const QStringList &ValeurClesPrimaires) override;
+    bool ChargerEnregistrement(TQELDataSet *QELDataSet, const QString &ChampsIndex,
+                               const QVariantList &KeyValues) override;
+    QVariant ObtenirValeurChamp(TQELDataSet *QELDataSet, TDataSet *DataSetReference, int NoQELDataSetChamp,
+                                int NoDataSetChamp) override;
+    int NbEnregFindKey(TQELDataSet *Table) override;
+    // Tells the service the connection ends; nothing when not connected.
+    void FermerConnexionService();
+
+    // The batch size of transaction blocks.
+    static constexpr int MaxTransactionsParBloc = 300;
+
+protected:
+    void AppliquerTimeOut(int Millisecondes) override;
+    int Executer(const QString &Requete) override;
+    int Executer(const QString &Requete, QStringList &Liste) override;
+    void AdapterRequete(QString &Requete) override;
+    void RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants) override;
+    void AdapterRequeteGeneree(QString &Requete) override;
+    QString ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure) override;
+    void DebutBlocTransactionnel() override;
+    void FinBlocTransactionnel() override;
+    void AnnulerBlocTransactionnel() override;
+    bool ServeurMySQL() const override { return FBaseMySQL; }
+
+private:
+    enum TOrdreSQL { osLecture, osInsert, osUpdate, osDelete };
+    TOrdreSQL TypeOrdreSQL(const QString &Requete) const;
+
+    void ConfigurerWebPost(TWebPostService &Poste);
+    // Sends one request and gives the reply; a failed request raises TQELDALException with the
+    // reply, or message 64225 when there is none.
+    QString Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut = 0);
+    void ConnecterSiBesoin();
+    QString E(const QString &Texte) const;
+    static QString Chaine(const QString &Texte);
+    static QString Booleen(bool Valeur);
+    QString CorpsTransaction(const QString &Requete, const QString &Table,
+                             const QString &Cai = QString()) const;
+    // A statement sent as it is, or gathered inside a transaction block.
+    void EnvoyerDirect(const QString &Requete);
+    // A write: sent at once (the reply) or, inside a transaction block, gathered (empty reply).
+    QString AjouterTransaction(const QString &Ordre, const QString &Corps);
+    void EnvoyerBloc();
+    void ExecuterSelect(const QString &Requete, const QString &Table, bool Ric);
+    void CreerChampsJSON(TQELDataSet *QELDataSet, const QJsonObject &Reponse);
+    void ChargerDonneesJSON(TDataSet *DataSet, const QJsonObject &Reponse);
+    QJsonObject ReponseJSON() const;
+    void StockerAutoInc(TQELDataSet *QELDataSet, const QString &Champ, const QString &Reponse);
+    void DetruireCles();
+
+    std::unique_ptr<TWebPostService> WebPostSynchrone;
+    std::unique_ptr<TWebPostService> WebPostAsynchrone;
+    TWebPostService *WebPost = nullptr;
+    std::unique_ptr<TAttente> AttenteEnvoiAuServeur;
+    int TempsTimeOut = 10000;
+    bool FEnregistrerRequetesEnCache = false;
+    bool FBaseMySQL = true;
+    bool FNomBaseRenomme = false;
+    bool FAffichageErreurConnexion = true;
+    bool BaseExiste = true;
+    // The current statement reads a large volume: longer time-out.
+    bool VolumeImportantActif = false;
+    bool FConnecte = false;
+    mutable QMutex SCConnecte;
+    QString JSON;
+    QString FService;
+    QString FUrl;
+    QString FParamsUrl;
+    QString FActionWebPost;
+    QString FNomBaseDeDonnees;
+    QString FBaseDeReference;
+    QString NomBaseDeDonneesEncrypte;
+    QString FCleEncryptage;
+    QString FCheminCertificatsAC;
+    QString FTexteRequete;
+    quint32 CleCryptageAES = 0;
+    quint32 ContexteCleFixe = 0;
+    quint32 CleCryptageAESUuid = 0;
+    quint32 ContexteCleUuid = 0;
+    // The writes of the open transaction block, as (order, transaction body).
+    QList<QPair<QString, QString>> Transactions;
+};
+
+// Makes the web-service engine the class that databases create for service addresses.
+void EnregistrerMoteurWebService();

@@ -1,0 +1,355 @@
+// The web-service engine end to end: the engine's requests go over loopback HTTP to the stand-in
+// data web service, which runs them on a schema of the private MariaDB server.
+#include "base/Hooks.h"
+#include "base/PrivateTemp.h"
+#include "base/RegistryStore.h"
+#include "dal/QELDALException.h"
+#include "dal/QELDALMsg.h"
+#include "dal/QELQuery.h"
+#include "dal/engines/QELMoteurWebService.h"
+#include "suite/webservice/ServiceDonnees.h"
+#include "tests/dal/BaseMariaDB.h"
+#include "tests/dal/ServeurHttpEssai.h"
+
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCleFixe = u"Fixe-0123456789a"_s;
+const QString kCleConnexion = u"Cnx-abcdefghijkl"_s;
+
+// The deployment's fixed key in the machine settings the engine reads.
+void EcrireCleFixe(const QString &Cle)
+{
+    const QString machine = PrivateTemp::Folder() + u"/machine-ws.ini"_s;
+    QFile::remove(machine);
+    {
+        QSettings fichier(machine, QSettings::IniFormat);
+        const QString cle = u"Software/VIMEL-TURSK/ServiceDonnees/(valeurs)/"_s;
+        fichier.setValue(cle + u"size"_s, 1);
+        fichier.setValue(cle + u"1/Nom"_s, u"CleFixe"_s);
+        fichier.setValue(cle + u"1/Type"_s, u"REG_SZ"_s);
+        fichier.setValue(cle + u"1/Donnee"_s, Cle);
+    }
+    QSettings(RegistryStore::FichierUtilisateur(), QSettings::IniFormat)
+        .setValue(u"FichierRegistreMachine"_s, machine);
+}
+
+// The engine's protected parts within reach of the tests.
+class TMoteurWS : public TQELMoteurWebService
+{
+public:
+    using TQELDAL::ChaineDateSQL;
+};
+
+class MoteurWebServiceTest : public BaseMariaDB
+{
+protected:
+    void SetUp() override
+    {
+        BaseMariaDB::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        EcrireCleFixe(kCleFixe);
+        service = std::make_unique<TServiceDonnees>(kCleFixe, kCleConnexion, serveur.Parametres());
+        http = std::make_unique<TServeurHttpEssai>([this](const TRequeteRecue &r, int) {
+            const TReponseService reponse = service->Traiter(r.Cible, r.Corps);
+            return TReponseEssai{TReponseEssai::Repondre,
+                                 TServeurHttpEssai::Reponse(
+                                     reponse.Statut, reponse.Statut == 200 ? "OK" : "Erreur", reponse.Corps)};
+        });
+        ws = Connexion(kCleConnexion);
+        ws->Open();
+        mws = static_cast<TQELMoteurWebService *>(ws->Moteur());
+    }
+    void TearDown() override
+    {
+        ws.reset();
+        http.reset();
+        BaseMariaDB::TearDown();
+    }
+
+    std::unique_ptr<TQELDataBase> Connexion(const QString &Cle, int Port = 0)
+    {
+        std::unique_ptr<TQELDataBase> b(QELBdd::CreerConnexionWebService(
+            u"http://127.0.0.1:%1/Api?x=1"_s.arg(Port ? Port : http->Port()), serveur.Nom(),
+            TestSupport::DataFile(u"dal"_s), u"DB_CLIENTS.STRUCT"_s, false));
+        b->SetDatabaseName(u"ws_"_s + serveur.Nom());
+        auto *m = dynamic_cast<TQELMoteurWebService *>(b->Moteur());
+        EXPECT_NE(m, nullptr);
+        m->SetCleEncryptage(Cle);
+        m->SetAffichageErreurConnexion(false);
+        return b;
+    }
+
+    std::unique_ptr<TTableTest> OuvrirWS(const QString &table)
+    {
+        auto ds = std::make_unique<TTableTest>(table);
+        ds->SetDataBase(ws.get());
+        ws->CreerChampsPersistantsTable(ds.get());
+        ds->SetChampsClePrimaire(ws->ObtenirChampsClePrimaire(table));
+        ds->SetChampAutoInc(ws->ObtenirChampAutoInc(table));
+        mws->OuvrirTable(ds.get());
+        return ds;
+    }
+
+    QStringList Actions() const
+    {
+        QStringList a;
+        for (const auto &[action, sql] : service->Historique())
+            a << action;
+        return a;
+    }
+
+    std::unique_ptr<TServiceDonnees> service;
+    std::unique_ptr<TServeurHttpEssai> http;
+    std::unique_ptr<TQELDataBase> ws;
+    TQELMoteurWebService *mws = nullptr;
+};
+
+TEST(MoteurWebService, AddressKeysAndReadBatchSizes)
+{
+    EcrireCleFixe(kCleFixe);
+    TQELMoteurWebService m;
+    EXPECT_EQ(m.Service(), u"ServiceQelProd.svc/"_s);
+    m.SetUrl(u"HTTPS://LocalHost:1/Api?x=1"_s);
+    EXPECT_EQ(m.ParamsUrl(), u"?x=1"_s);
+    EXPECT_EQ(m.Url(), u"HTTPS://LocalHost:1/Api/"_s);
+    m.SetUrl(u"http://hote"_s);
+    EXPECT_EQ(m.Url(), u"http://hote/"_s);
+    EXPECT_TRUE(m.ParamsUrl().isEmpty());
+
+    EXPECT_EQ(MessageDe([&] { m.SetCleEncryptage(u"quinze-caracter"_s); }), QELDALMsg::Texte(64161));
+    EXPECT_EQ(MessageDe([&] { m.BaseMySQL(); }), QELDALMsg::Texte(64245));
+    EXPECT_EQ(MessageDe([&] { m.OuvrirConnexion(); }), QELDALMsg::Texte(64195));
+    m.SetNomBaseDeDonnees(u"base"_s);
+    m.SetService(QString());
+    EXPECT_EQ(MessageDe([&] { m.OuvrirConnexion(); }), QELDALMsg::Texte(64243));
+    m.SetService(u"S.svc"_s);
+    m.SetUrl(QString());
+    EXPECT_EQ(MessageDe([&] { m.OuvrirConnexion(); }), QELDALMsg::Texte(64244));
+
+    // A tenth of the records, halves to even, between 10 and 50.
+    const struct
+    {
+        int Enregistrements, Attendu;
+    } cas[] = {{0, 10}, {105, 10}, {106, 11}, {114, 11}, {115, 12}, {494, 49}, {495, 50}, {2000, 50}};
+    for (const auto &c : cas) {
+        TTableTest t(u"T"_s);
+        t.AddField(CreateFieldOfType(ftInteger, u"N"_s));
+        t.Open();
+        for (int i = 0; i < c.Enregistrements; ++i) {
+            t.Append();
+            t.Post();
+        }
+        EXPECT_EQ(m.NbEnregFindKey(&t), c.Attendu) << c.Enregistrements;
+    }
+    EXPECT_EQ(m.NbEnregFindKey(nullptr), 10);
+}
+
+TEST(MoteurWebService, DateLiteralsOfBothServiceKinds)
+{
+    TMoteurWS m;
+    const TDateTime midi = DateSerial::EncodeTime(12, 5, 9, 0);
+    EXPECT_EQ(m.ChaineDateSQL(0, 0, 0, 0), u"DATE(0-0-0)"_s);
+    EXPECT_EQ(m.ChaineDateSQL(0, 0, 0, midi), u"'0-0-0 12:5:9'"_s);
+    EXPECT_EQ(m.ChaineDateSQL(2024, 3, 7, DateSerial::EncodeDate(2024, 3, 7) + midi),
+              u"TIMESTAMP('2024-3-7 12:5:9')"_s);
+}
+
+TEST(MoteurWebService, AnOpeningThatFailsForGoodEndsTheProgramAfterSayingSo)
+{
+    EcrireCleFixe(kCleFixe);
+    const int port = PortLibre();
+    EXPECT_EXIT(
+        {
+            Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType) {
+                fprintf(stderr, "%s\n", Texte.toUtf8().constData());
+            });
+            TQELMoteurWebService m;
+            m.SetUrl(u"http://127.0.0.1:%1/"_s.arg(port));
+            m.SetNomBaseDeDonnees(u"base"_s);
+            m.SetCleEncryptage(kCleConnexion);
+            m.OuvrirConnexion();
+        },
+        ::testing::ExitedWithCode(1), "Impossible d'effectuer la connexion au serveur !");
+}
+
+TEST_F(MoteurWebServiceTest, OpeningTellsTheKindAndTheRequestsFollowTheAddress)
+{
+    EXPECT_TRUE(mws->Connecte());
+    EXPECT_TRUE(mws->BaseMySQL());
+    EXPECT_EQ(mws->ActionWebPost(), u"/api/ServiceQelProd.svc/"_s);
+    const QList<TRequeteRecue> recues = http->Requetes();
+    ASSERT_FALSE(recues.isEmpty());
+    EXPECT_EQ(recues.first().Cible, "/api/ServiceQelProd.svc/OuvrirConnexion?x=1");
+    EXPECT_EQ(recues.first().EnTete("User-Agent"), "QelDalWS");
+    EXPECT_EQ(recues.first().EnTete("Content-Type"), "application/json");
+    // Names travel encrypted: the plain database name is nowhere in the body.
+    EXPECT_FALSE(recues.first().Corps.contains(serveur.Nom().toUtf8()));
+    EXPECT_TRUE(recues.first().Corps.startsWith("{\"Db\":\""));
+
+    QStringList tables;
+    mws->ObtenirListeTables(tables);
+    EXPECT_TRUE(tables.contains(u"client"_s, Qt::CaseInsensitive));
+    EXPECT_TRUE(mws->BaseDeDonneesExiste(serveur.Nom()));
+    EXPECT_FALSE(mws->BaseDeDonneesExiste(u"absente_ws"_s));
+}
+
+TEST_F(MoteurWebServiceTest, AnUpdateNoticeAtOpeningIsShownAsAWarning)
+{
+    QList<QPair<QString, TMsgDlgType>> messages;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType Type) { messages.append({Texte, Type}); });
+    service->SetMessageOuverture(u"Une Mise à jour du service est prévue."_s);
+    auto autre = Connexion(kCleConnexion);
+    autre->Open();
+    Hooks::DefinirMessageOK({});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().second, mtWarning);
+}
+
+TEST_F(MoteurWebServiceTest, TablesReadAndWriteThroughTheService)
+{
+    cnx.Executer(
+        u"INSERT INTO CLIENT (CODE, NOM, NOTE, ACTIF, NAISSANCE, SOLDE) VALUES "
+        "('C1', 'Dupont', 'NULL', 0, '2020-12-25 10:30:00', -12.5), ('C2', 'Durand', NULL, 1, NULL, 3)"_s);
+    auto ds = OuvrirWS(u"CLIENT"_s);
+    ASSERT_EQ(ds->RecordCount(), 2);
+    ds->First();
+    EXPECT_EQ(ds->FieldByName(u"NOM"_s)->AsString(), u"Dupont"_s);
+    // The text "NULL" is data; SQL NULL reads as null.
+    EXPECT_EQ(ds->FieldByName(u"NOTE"_s)->AsString(), u"NULL"_s);
+    EXPECT_FALSE(ds->FieldByName(u"ACTIF"_s)->AsBoolean());
+    EXPECT_DOUBLE_EQ(ds->FieldByName(u"SOLDE"_s)->AsFloat(), -12.5);
+    EXPECT_DOUBLE_EQ(
+        ds->FieldByName(u"NAISSANCE"_s)->AsDateTime(),
+        DateSerial::Compose(DateSerial::EncodeDate(2020, 12, 25), DateSerial::EncodeTime(10, 30, 0, 0)));
+    ds->Next();
+    EXPECT_TRUE(ds->FieldByName(u"NOTE"_s)->IsNull());
+    EXPECT_TRUE(ds->FieldByName(u"NAISSANCE"_s)->IsNull());
+
+    // An insert returns the service's new key into the record.
+    ds->Append();
+    ds->FieldByName(u"CODE"_s)->SetAsString(u"C3"_s);
+    ds->FieldByName(u"NOM"_s)->SetAsString(u"O'Hara \"le\" 2"_s);
+    mws->Ajouter(ds.get(), Valeurs(*ds));
+    const int id = ds->FieldByName(u"ID"_s)->AsInteger();
+    ds->Post();
+    EXPECT_EQ(Lire(u"SELECT NOM FROM CLIENT WHERE ID = %1"_s.arg(id)), u"O'Hara \"le\" 2"_s);
+
+    ds->Edit();
+    ds->FieldByName(u"SOLDE"_s)->SetAsFloat(7.25);
+    mws->Modifier(ds.get(), u"SOLDE"_s, {}, Valeurs(*ds));
+    ds->Post();
+    EXPECT_EQ(Lire(u"SELECT SOLDE FROM CLIENT WHERE ID = %1"_s.arg(id)), u"7.25"_s);
+
+    mws->Supprimer(ds.get());
+    EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM CLIENT WHERE ID = %1"_s.arg(id)), u"0"_s);
+    EXPECT_TRUE(Actions().contains(u"Insert"_s));
+    EXPECT_TRUE(Actions().contains(u"Update"_s));
+    EXPECT_TRUE(Actions().contains(u"Delete"_s));
+
+    // Records by key: one, none, and a key that finds two.
+    auto seul = std::make_unique<TTableTest>(u"CLIENT"_s);
+    seul->SetDataBase(ws.get());
+    ws->CreerChampsPersistantsTable(seul.get());
+    EXPECT_TRUE(mws->ChargerEnregistrement(seul.get(), u"CODE"_s, {u"C2"_s}));
+    EXPECT_EQ(seul->FieldByName(u"NOM"_s)->AsString(), u"Durand"_s);
+    EXPECT_FALSE(mws->ChargerEnregistrement(seul.get(), u"CODE"_s, {u"absent"_s}));
+    cnx.Executer(u"INSERT INTO CLIENT (CODE, NOM) VALUES ('C4', 'Durand')"_s);
+    EXPECT_EQ(MessageDe([&] { mws->ChargerEnregistrement(seul.get(), u"NOM"_s, {u"Durand"_s}); }),
+              QELDALMsg::Texte(64222));
+}
+
+TEST_F(MoteurWebServiceTest, QueriesTakeTheirFieldsFromTheServiceDescriptions)
+{
+    cnx.Executer(u"INSERT INTO CLIENT (CODE, NOM) VALUES ('A', 'un'), ('B', 'deux');"
+                 "INSERT INTO COMMANDE (NUM, CODE_CLIENT, LIBELLE) VALUES (1, 'A', 'x')"_s);
+    std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(
+        ws.get(),
+        u"SELECT CLIENT.CODE, NOM, COMMANDE.CODE_CLIENT AS CODE FROM CLIENT LEFT JOIN COMMANDE "
+        "ON COMMANDE.CODE_CLIENT = CLIENT.CODE ORDER BY CLIENT.CODE"_s,
+        true));
+    ASSERT_EQ(q->RecordCount(), 2);
+    // A second column of the same name gets a suffix.
+    ASSERT_NE(q->FindField(u"CODE_1"_s), nullptr);
+    EXPECT_EQ(q->FieldByName(u"NOM"_s)->DataType(), ftString);
+    EXPECT_EQ(q->FieldByName(u"NOM"_s)->Size(), 30);
+    q->First();
+    EXPECT_EQ(q->FieldByName(u"CODE_1"_s)->AsString(), u"A"_s);
+    q->Next();
+    EXPECT_TRUE(q->FieldByName(u"CODE_1"_s)->IsNull());
+    // The application's Jet statement reached the service in MySQL's dialect.
+    const auto historique = service->Historique();
+    EXPECT_FALSE(historique.last().second.contains(u'['));
+}
+
+TEST_F(MoteurWebServiceTest, StatementsTheServiceEngineRefuses)
+{
+    EXPECT_EQ(MessageDe([&] {
+                  mws->ExecuterSQL(nullptr, u"  CREATE TABLE X (A INT)"_s, false, false, false, false);
+              }),
+              QELDALMsg::Formater(64193, {mws->Name()}));
+    EXPECT_EQ(
+        MessageDe([&] { mws->ExecuterSQL(nullptr, u"GRANT ALL ON X TO Y"_s, false, false, false, false); }),
+        QELDALMsg::Formater(64194, {u"GRANT"_s}));
+    EXPECT_EQ(MessageDe([&] { mws->CreerTable(false, nullptr, nullptr); }), QELDALMsg::Texte(64226));
+    // A statement the server rejects comes back with the server's message.
+    const QString message = MessageDe([&] {
+        mws->ExecuterSQL(nullptr, u"INSERT INTO ABSENTE (A) VALUES (1)"_s, false, false, false, false);
+    });
+    EXPECT_TRUE(message.contains(u"absente"_s, Qt::CaseInsensitive)) << message.toStdString();
+}
+
+TEST_F(MoteurWebServiceTest, TransactionBlocksGoInBatchesAndAFailingOneWritesNothing)
+{
+    ws->DebutBlocTransactionnel(false);
+    for (int i = 0; i < 310; ++i)
+        mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i));
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 300); // the first full batch went at once
+    ws->FinBlocTransactionnel();
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 310);
+    int blocs = 0;
+    for (const TRequeteRecue &r : http->Requetes())
+        blocs += r.Cible.endsWith("/BlocTransactionnel?x=1") ? 1 : 0;
+    EXPECT_EQ(blocs, 2);
+
+    // Auto-increment values cannot come back from a block.
+    auto ds = OuvrirWS(u"CLIENT"_s);
+    ws->DebutBlocTransactionnel(false);
+    ds->Append();
+    ds->FieldByName(u"NOM"_s)->SetAsString(u"x"_s);
+    EXPECT_EQ(MessageDe([&] { mws->Ajouter(ds.get(), Valeurs(*ds)); }), QELDALMsg::Texte(64229));
+    ds->Cancel();
+    mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (1000)"_s);
+    mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (5)"_s); // duplicate key
+    EXPECT_FALSE(MessageDe([&] { ws->FinBlocTransactionnel(); }).isEmpty());
+    EXPECT_FALSE(mws->BlocTransactionnelActif());
+    EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM COMMANDE WHERE NUM = 1000"_s), u"0"_s);
+}
+
+TEST_F(MoteurWebServiceTest, AWrongConnectionKeyIsRefusedAndRunsNothing)
+{
+    const qsizetype avant = service->Historique().size();
+    auto intrus = Connexion(u"Autre-cle-16-car"_s);
+    intrus->Open(); // refused twice, quietly: the engine stays unconnected
+    auto *m = static_cast<TQELMoteurWebService *>(intrus->Moteur());
+    EXPECT_FALSE(m->Connecte());
+    EXPECT_EQ(MessageDe([&] { m->EnvoyerRequete(u"DELETE FROM CLIENT"_s); }), QELDALMsg::Texte(64245));
+    EXPECT_EQ(service->Historique().size(), avant);
+    const QList<TRequeteRecue> recues = http->Requetes();
+    ASSERT_FALSE(recues.isEmpty());
+    // The refusal is the service's answer, not a lost connection.
+    EXPECT_GE(recues.size(), 4);
+
+    // A fixed key that differs from the service's is refused the same way.
+    EcrireCleFixe(u"AutreFixe-012345"_s);
+    auto autreFixe = Connexion(kCleConnexion);
+    autreFixe->Open();
+    EXPECT_FALSE(static_cast<TQELMoteurWebService *>(autreFixe->Moteur())->Connecte());
+    EXPECT_EQ(service->Historique().size(), avant);
+}
+
+} // namespace
