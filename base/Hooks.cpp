@@ -2,12 +2,17 @@
 
 #include "base/QELLog.h"
 
+#include <utility>
+
 namespace Hooks {
 
 namespace {
 
 TMessageOK gMessageOK;
 TInitialiserLecteurMacro gInitialiserLecteurMacro;
+// A start asked for before any player was installed.
+bool gLecteurMacroDemande = false;
+QString gFichierMacroDemande;
 
 } // namespace
 
@@ -27,12 +32,20 @@ void MessageOK(const QString &Texte, TMsgDlgType Type)
 void DefinirInitialiserLecteurMacro(TInitialiserLecteurMacro Hook)
 {
     gInitialiserLecteurMacro = std::move(Hook);
+    if (gInitialiserLecteurMacro && gLecteurMacroDemande) {
+        gLecteurMacroDemande = false;
+        gInitialiserLecteurMacro(std::exchange(gFichierMacroDemande, QString()));
+    }
 }
 
 void InitialiserLecteurMacro(const QString &Fichier)
 {
-    if (gInitialiserLecteurMacro)
+    if (gInitialiserLecteurMacro) {
         gInitialiserLecteurMacro(Fichier);
+    } else {
+        gLecteurMacroDemande = true;
+        gFichierMacroDemande = Fichier;
+    }
 }
 
 } // namespace Hooks

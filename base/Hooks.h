@@ -17,7 +17,9 @@ void DefinirMessageOK(TMessageOK Hook);
 void MessageOK(const QString &Texte, TMsgDlgType Type);
 
 // Starts the macro player with a macro file (empty: the player reads the "/MACRO" switch itself).
-// Default: nothing, since no window can be driven.
+// Start-up asks for the player before the user interface exists: a request made while no player is
+// installed is kept, and the player installed later starts at once with it. Without a player
+// nothing happens, since no window can be driven.
 using TInitialiserLecteurMacro = std::function<void(const QString &Fichier)>;
 void DefinirInitialiserLecteurMacro(TInitialiserLecteurMacro Hook);
 void InitialiserLecteurMacro(const QString &Fichier);

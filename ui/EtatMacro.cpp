@@ -10,6 +10,8 @@ struct TEtat
     QStringList Lignes;
     int Index = 0;
     QStringList CompteRendu;
+    int Delai = 100;
+    bool AfficherNoms = false;
 };
 
 TEtat &Etat()
@@ -67,6 +69,33 @@ QString LigneMacroEnCours()
 void ConsommerLigneMacro()
 {
     ++Etat().Index;
+}
+
+void DecouperLigne(const QString &Ligne, QString &Mot, QString &Reste)
+{
+    const qsizetype blanc = Ligne.indexOf(u' ');
+    Mot = blanc < 0 ? Ligne : Ligne.left(blanc);
+    Reste = blanc < 0 ? QString() : Ligne.mid(blanc + 1);
+}
+
+int DelaiMacro()
+{
+    return Etat().Delai;
+}
+
+void SetDelaiMacro(int Valeur)
+{
+    Etat().Delai = Valeur;
+}
+
+bool AfficherNoms()
+{
+    return Etat().AfficherNoms;
+}
+
+void SetAfficherNoms(bool Valeur)
+{
+    Etat().AfficherNoms = Valeur;
 }
 
 void AjouterCompteRendu(const QString &Texte)

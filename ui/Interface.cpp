@@ -3,6 +3,7 @@
 #include "base/Hooks.h"
 #include "dal/Attente.h"
 #include "ui/FormAttente.h"
+#include "ui/LecteurMacro.h"
 #include "ui/QELCreerFiches.h"
 #include "ui/QelMessageDlg.h"
 
@@ -13,6 +14,8 @@ void InitialiserInterface()
     Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType Type) {
         QelMessageDlg::Afficher(Texte, Type, TMsgDlgButtons{mbOK}, 0, 0);
     });
+    // The macro player: start-up asked for it before any window existed.
+    LecteurMacro::Installer();
     // The data layer's long treatments show the wait window.
     TAttente::DefinirAfficheur(&TFormAttente::ExecuterAvecFenetre);
     // Forms still open are freed while the application can still free windows.

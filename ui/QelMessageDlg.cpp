@@ -164,10 +164,9 @@ private:
 // The answer of a macro to this message, 0 when the user must answer.
 int ReponseMacro(const QString &message, TMsgDlgButtons boutons, quint16 defaut)
 {
-    const QString ligne = EtatMacro::LigneMacroEnCours();
-    const qsizetype blanc = ligne.indexOf(u' ');
-    const QString mot = blanc < 0 ? ligne : ligne.left(blanc);
-    const QString reste = blanc < 0 ? QString() : ligne.mid(blanc + 1);
+    QString mot;
+    QString reste;
+    EtatMacro::DecouperLigne(EtatMacro::LigneMacroEnCours(), mot, reste);
     // A mere notice never waits: it goes to the report and leaves the line to the next question.
     if (boutons == TMsgDlgButtons{mbOK}) {
         EtatMacro::AjouterCompteRendu(message);
