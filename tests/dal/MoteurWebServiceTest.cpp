@@ -177,6 +177,45 @@ TEST(MoteurWebService, AnOpeningThatFailsForGoodEndsTheProgramAfterSayingSo)
         ::testing::ExitedWithCode(1), "Impossible d'effectuer la connexion au serveur !");
 }
 
+TEST(MoteurWebService, TheOpeningAnswerChoosesTheDialect)
+{
+    EcrireCleFixe(kCleFixe);
+    QByteArray genre;
+    TServeurHttpEssai http([&](const TRequeteRecue &, int) {
+        return TReponseEssai{
+            TReponseEssai::Repondre,
+            TServeurHttpEssai::Reponse(200, "OK", "{\"typeMoteurStr\":\"" + genre + "\",\"Msg\":\"\"}")};
+    });
+    const struct
+    {
+        QByteArray Genre;
+        bool MySQL;
+    } cas[] = {{"mysql", true}, {"MySQL", true}, {"JET", false}, {"", false}};
+    for (const auto &c : cas) {
+        genre = c.Genre;
+        TMoteurWS m;
+        m.SetUrl(u"http://127.0.0.1:%1"_s.arg(http.Port()));
+        m.SetNomBaseDeDonnees(u"base"_s);
+        m.SetCleEncryptage(kCleConnexion);
+        m.OuvrirConnexion();
+        EXPECT_EQ(m.BaseMySQL(), c.MySQL) << c.Genre.constData();
+        EXPECT_EQ(m.ActionWebPost(), u"ServiceQelProd.svc/"_s);
+    }
+    // A Jet service's date literals.
+    genre = "JET";
+    TMoteurWS m;
+    m.SetUrl(u"http://127.0.0.1:%1"_s.arg(http.Port()));
+    m.SetNomBaseDeDonnees(u"base"_s);
+    m.SetCleEncryptage(kCleConnexion);
+    m.OuvrirConnexion();
+    const TDateTime midi = DateSerial::EncodeTime(12, 5, 9, 0);
+    EXPECT_EQ(m.ChaineDateSQL(0, 0, 0, 0), u"0"_s);
+    EXPECT_EQ(m.ChaineDateSQL(0, 0, 0, midi), u"TIMESERIAL(12,5,9)"_s);
+    EXPECT_EQ(m.ChaineDateSQL(2024, 3, 7, DateSerial::EncodeDate(2024, 3, 7)), u"DATESERIAL(2024,3,7)"_s);
+    EXPECT_EQ(m.ChaineDateSQL(2024, 3, 7, DateSerial::EncodeDate(2024, 3, 7) + midi),
+              u"'07-03-2024 12:05:09'"_s);
+}
+
 TEST_F(MoteurWebServiceTest, OpeningTellsTheKindAndTheRequestsFollowTheAddress)
 {
     EXPECT_TRUE(mws->Connecte());
@@ -284,6 +323,32 @@ TEST_F(MoteurWebServiceTest, QueriesTakeTheirFieldsFromTheServiceDescriptions)
     // The application's Jet statement reached the service in MySQL's dialect.
     const auto historique = service->Historique();
     EXPECT_FALSE(historique.last().second.contains(u'['));
+}
+
+TEST_F(MoteurWebServiceTest, PartialReadsAndTableStatements)
+{
+    cnx.Executer(
+        u"INSERT INTO COMMANDE (NUM, CODE_CLIENT, LIBELLE) VALUES (1, 'a', 'x'), (2, 'b', 'y'), (3, 'c', 'z')"_s);
+    auto ds = OuvrirWS(u"COMMANDE"_s);
+    std::unique_ptr<TDataSet> reference(mws->ObtenirDataSetReference(ds.get(), u"NUM"_s));
+    mws->RecupererEnregistrements(ds.get(), reference.get(), u"NUM"_s, {u"1"_s, u"3"_s});
+    ASSERT_EQ(reference->RecordCount(), 2);
+    const int libelle = ds->FieldByName(u"LIBELLE"_s)->Index();
+    EXPECT_EQ(mws->ObtenirValeurChamp(ds.get(), reference.get(), libelle, libelle).toString(), u"x"_s);
+    reference->Next();
+    EXPECT_EQ(mws->ObtenirValeurChamp(ds.get(), reference.get(), libelle, libelle).toString(), u"z"_s);
+
+    const int id = QELBdd::ExecuterSQLInsert(ws->DatabaseName(),
+                                             u"INSERT INTO CLIENT (CODE, NOM) VALUES (\"K\", \"k\")"_s, true);
+    EXPECT_EQ(Lire(u"SELECT CODE FROM CLIENT WHERE ID = %1"_s.arg(id)), u"K"_s);
+
+    mws->ViderTable(u"COMMANDE"_s);
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
+    EXPECT_FALSE(MessageDe([&] { mws->ViderTable(u"COMMANDE; DROP TABLE CLIENT"_s); }).isEmpty());
+    cnx.Executer(u"CREATE TABLE TMP_WS (X INT)"_s);
+    TTableTest tmp(u"TMP_WS"_s);
+    mws->DetruireTable(&tmp);
+    EXPECT_FALSE(cnx.Tables().contains(u"tmp_ws"_s));
 }
 
 TEST_F(MoteurWebServiceTest, StatementsTheServiceEngineRefuses)
