@@ -104,6 +104,7 @@ TQELMoteurWebService::~TQELMoteurWebService()
     } catch (const std::exception &) {
         // Already written to the log when the exception was built.
     }
+    ArreterExpediteur();
     DetruireCles();
 }
 
@@ -217,8 +218,19 @@ QString TQELMoteurWebService::Booleen(bool Valeur)
     return Valeur ? u"\"true\""_s : u"\"false\""_s;
 }
 
-QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut)
+QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut,
+                                     bool Expediteur)
 {
+    QMutexLocker verrou(&SCPoster);
+    // A background write that failed surfaces at the caller's next request; the sender itself goes
+    // on with its own entry, which would otherwise be lost.
+    if (!Expediteur) {
+        const QString erreur = ErreurAsynchrone();
+        if (!erreur.isEmpty()) {
+            SetErreurAsynchrone(QString());
+            throw TQELDALException(QELDALMsg::Formater(64228, {erreur}));
+        }
+    }
     WebPost = Synchrone ? WebPostSynchrone.get() : WebPostAsynchrone.get();
     if (!WebPost)
         throw TQELDALException(QELDALMsg::Texte(64245));
@@ -230,6 +242,10 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
     WebPost->SetAction(chemin);
     WebPost->SetMethode(POST);
     WebPost->SetBody(Corps);
+    // With tracing on, the service traces the requests too.
+    if (QELLog::EstActive() && !WebPost->UrlParams().contains(u"LOG="_s))
+        WebPost->SetUrlParams(WebPost->UrlParams() +
+                              (WebPost->UrlParams().isEmpty() ? u"?LOG=1"_s : u"&LOG=1"_s));
     const int sauve = WebPost->TimeOut();
     if (TimeOut > 0 || VolumeImportantActif || BlocTransactionnelActif())
         WebPost->SetTimeOut(TimeOut > 0 ? TimeOut : TimeOutLong);
@@ -307,29 +323,139 @@ void TQELMoteurWebService::OuvrirConnexion()
     const QString message = ouverture.value(u"Msg"_s).toString();
     if (message.contains(u"mise à jour"_s, Qt::CaseInsensitive))
         Hooks::MessageOK(message, mtWarning);
-    QMutexLocker verrou(&SCConnecte);
-    FConnecte = true;
+    {
+        QMutexLocker verrou(&SCConnecte);
+        FConnecte = true;
+    }
+    if (!ThreadTransaction.joinable()) {
+        FArreterExpediteur = false;
+        FExpediteurInactif = true;
+        ThreadTransaction = std::thread([this] { Expedier(); });
+    }
 }
 
 void TQELMoteurWebService::FermerConnexion()
 {
     if (!Connecte())
         return;
-    if (BlocTransactionnelActif()) {
-        const int perdues = int(Transactions.size());
-        Transactions.clear();
-        DesactiverBlocTransactionnel();
-        for (int i = 0; i < perdues; ++i)
-            QELLog::Signaler(u"%1 - Transaction non envoyée"_s.arg(FNomBaseDeDonnees));
+    ArreterExpediteur();
+    {
+        QMutexLocker verrou(&SCConnecte);
+        FConnecte = false;
     }
-    QMutexLocker verrou(&SCConnecte);
-    FConnecte = false;
+    const QString nom = QELDataBaseReliee ? QELDataBaseReliee->DatabaseName() : FNomBaseDeDonnees;
+    QMutexLocker verrou(&FSCTransaction);
+    // The bodies hold only encrypted statements: the order and the entry say what was lost.
+    for (const TTransaction &t : Transactions)
+        QELLog::Signaler(u"%1 - Transaction non envoyée (%2 n° %3)"_s.arg(nom, t.Ordre).arg(t.Code));
+    Transactions.clear();
+    {
+        QMutexLocker resultats(&FSCResultat);
+        Resultats.clear();
+    }
+    DesactiverBlocTransactionnel();
+}
+
+void TQELMoteurWebService::ArreterExpediteur()
+{
+    if (!ThreadTransaction.joinable())
+        return;
+    AttendreFinEnvoi();
+    {
+        QMutexLocker verrou(&FSCTransaction);
+        FArreterExpediteur = true;
+        FReveil.wakeAll();
+    }
+    ThreadTransaction.join();
+    FArreterExpediteur = false;
+}
+
+void TQELMoteurWebService::AttendreFinEnvoi()
+{
+    QMutexLocker verrou(&FSCTransaction);
+    while (ThreadTransaction.joinable() && !FExpediteurInactif)
+        FInactif.wait(&FSCTransaction);
+}
+
+int TQELMoteurWebService::NbTransactionsEnAttente() const
+{
+    QMutexLocker verrou(&FSCTransaction);
+    return int(Transactions.size());
+}
+
+QString TQELMoteurWebService::ErreurAsynchrone() const
+{
+    QMutexLocker verrou(&SCErreurAsynchrone);
+    return FErreurAsynchrone;
+}
+
+void TQELMoteurWebService::SetErreurAsynchrone(const QString &Valeur)
+{
+    QMutexLocker verrou(&SCErreurAsynchrone);
+    FErreurAsynchrone = Valeur;
+}
+
+bool TQELMoteurWebService::TransactionsBloquees() const
+{
+    QMutexLocker verrou(&FSCTransaction);
+    return FTransactionsBloquees;
+}
+
+void TQELMoteurWebService::SetTransactionsBloquees(bool Valeur)
+{
+    QMutexLocker verrou(&FSCTransaction);
+    FTransactionsBloquees = Valeur;
+    if (Valeur)
+        Transactions.clear();
+}
+
+void TQELMoteurWebService::Expedier()
+{
+    QMutexLocker verrou(&FSCTransaction);
+    for (;;) {
+        while (!FArreterExpediteur && (Transactions.empty() || !FExpediteurReveille)) {
+            if (Transactions.empty())
+                FExpediteurReveille = false;
+            FExpediteurInactif = true;
+            FInactif.wakeAll();
+            FReveil.wait(&FSCTransaction);
+        }
+        if (FArreterExpediteur)
+            return;
+        FExpediteurInactif = false;
+        const TTransaction t = Transactions.front();
+        // Others may queue while an ordinary write is sent; an insert waiting for its key keeps the
+        // queue until its result is known.
+        if (!t.AutoInc)
+            verrou.unlock();
+        QString requete = t.Corps;
+        bool echec = true;
+        try {
+            echec = ExecuterTransaction(t.Ordre, requete, t.Code, t.AutoInc);
+        } catch (const Exception &e) {
+            requete = e.Message();
+        }
+        if (t.AutoInc) {
+            bool ok = false;
+            const int valeur = requete.trimmed().toInt(&ok);
+            QMutexLocker resultats(&FSCResultat);
+            Resultats.insert(t.Code, echec || !ok ? TResultat{-2, requete} : TResultat{valeur, QString()});
+            FResultatArrive.wakeAll();
+        } else if (echec) {
+            SetErreurAsynchrone(requete);
+        }
+        if (!t.AutoInc)
+            verrou.relock();
+        if (!Transactions.empty() && Transactions.front().Code == t.Code)
+            Transactions.pop_front();
+    }
 }
 
 void TQELMoteurWebService::FermerConnexionService()
 {
     if (!Connecte())
         return;
+    AttendreFinEnvoi();
     try {
         Poster(u"FermerConnexion"_s, true, QString());
     } catch (const Exception &) {
@@ -463,7 +589,7 @@ void TQELMoteurWebService::EnvoyerRequeteSansAdaptation(const QString &Requete)
 void TQELMoteurWebService::EnvoyerDirect(const QString &Requete)
 {
     if (BlocTransactionnelActif()) {
-        AjouterTransaction(u"Requete"_s, CorpsTransaction(Requete, QString()));
+        AjouterTransaction(u"Requete"_s, CorpsTransaction(Requete, QString()), false, false);
         return;
     }
     const QString corps = u"{\"Rq\":%1,\"Db\":%2,\"Dbr\":%3,\"Tb\":\"\"}"_s.arg(
@@ -486,27 +612,81 @@ QString TQELMoteurWebService::CorpsTransaction(const QString &Requete, const QSt
     return corps + u"}"_s;
 }
 
-QString TQELMoteurWebService::AjouterTransaction(const QString &Ordre, const QString &Corps)
+int TQELMoteurWebService::AjouterTransaction(const QString &Ordre, const QString &Corps, bool AutoInc,
+                                             bool Synchrone)
 {
-    if (!BlocTransactionnelActif())
-        return Poster(Ordre, true, Corps);
-    Transactions.append({Ordre, Corps});
-    if (Transactions.size() >= MaxTransactionsParBloc)
-        EnvoyerBloc();
-    return QString();
+    if (!Synchrone || AutoInc) {
+        QMutexLocker verrou(&FSCTransaction);
+        const int code = ++FDernierCode;
+        Transactions.push_back({code, Ordre, Corps, AutoInc});
+        Tracer(u"AjouterTransaction - %1"_s.arg(code));
+        if (BlocTransactionnelActif()) {
+            if (Transactions.size() >= size_t(MaxTransactionsParBloc)) {
+                verrou.unlock();
+                EnvoyerBloc();
+            }
+        } else {
+            FExpediteurReveille = true;
+            FExpediteurInactif = false;
+            FReveil.wakeAll();
+        }
+        return code;
+    }
+    // After the queued writes, never before them.
+    AttendreFinEnvoi();
+    QString requete = Corps;
+    ExecuterTransaction(Ordre, requete, -1, true);
+    return 0;
+}
+
+bool TQELMoteurWebService::ExecuterTransaction(const QString &Ordre, QString &Requete, int Code,
+                                               bool Synchrone)
+{
+    const QString suffixe = Code == -1 ? QString() : u" - "_s + QString::number(Code);
+    Tracer(u"ExecuterTransaction (demande%1)"_s.arg(suffixe), Requete);
+    const QString ordre = Ordre.toUpper();
+    if (ordre != u"INSERT"_s && ordre != u"UPDATE"_s && ordre != u"DELETE"_s)
+        throw TQELDALException(QELDALMsg::Texte(64227));
+    bool echec = false;
+    try {
+        Requete = Poster(Ordre, Synchrone, Requete, 0, Code != -1);
+    } catch (const Exception &e) {
+        Requete = e.Message();
+        echec = true;
+        Tracer(u"ExecuterTransaction (retour serveur%1)"_s.arg(suffixe), Requete);
+        if (Synchrone && Code == -1)
+            throw TQELDALException(Requete);
+        return echec;
+    }
+    Tracer(u"ExecuterTransaction (retour serveur%1)"_s.arg(suffixe), Requete);
+    return echec;
+}
+
+int TQELMoteurWebService::LireResultatTransaction(int Code, QString &Message)
+{
+    QMutexLocker verrou(&FSCResultat);
+    const auto it = Resultats.find(Code);
+    if (it == Resultats.end())
+        return -1;
+    const TResultat r = it.value();
+    Resultats.erase(it);
+    Message = r.Message;
+    return r.Resultat;
 }
 
 void TQELMoteurWebService::EnvoyerBloc()
 {
-    if (Transactions.isEmpty())
+    Tracer(u"EnvoyerBloc"_s);
+    QMutexLocker verrou(&FSCTransaction);
+    if (Transactions.empty())
         return;
-    const qsizetype n = qMin<qsizetype>(MaxTransactionsParBloc, Transactions.size());
+    const size_t n = qMin(size_t(MaxTransactionsParBloc), Transactions.size());
     QStringList elements;
-    for (qsizetype i = 0; i < n; ++i)
-        elements << u"{\"Od\":%1,\"Rq\":%2}"_s.arg(Chaine(Transactions.at(i).first),
-                                                   Chaine(Transactions.at(i).second));
-    Tracer(u"EnvoyerBloc"_s, QString::number(n));
-    Transactions.remove(0, n);
+    for (size_t i = 0; i < n; ++i) {
+        elements << u"{\"Od\":%1,\"Rq\":%2}"_s.arg(Chaine(Transactions.front().Ordre),
+                                                   Chaine(Transactions.front().Corps));
+        Transactions.pop_front();
+    }
     const QString reponse = Poster(u"BlocTransactionnel"_s, true, u"["_s + elements.join(u',') + u"]"_s);
     if (!reponse.trimmed().isEmpty())
         throw TQELDALException(QELDALMsg::Formater(64228, {reponse}));
@@ -515,17 +695,22 @@ void TQELMoteurWebService::EnvoyerBloc()
 void TQELMoteurWebService::DebutBlocTransactionnel()
 {
     Tracer(u"DebutBlocTransactionnel"_s);
+    // The writes queued before the block go first, each on its own.
+    AttendreFinEnvoi();
     ActiverBlocTransactionnel();
-    Transactions.clear();
 }
 
 void TQELMoteurWebService::FinBlocTransactionnel()
 {
     Tracer(u"FinBlocTransactionnel"_s);
+    if (!BlocTransactionnelActif())
+        throw TQELDALException(QELDALMsg::Texte(64231));
     try {
-        while (!Transactions.isEmpty())
+        while (NbTransactionsEnAttente() > 0)
             EnvoyerBloc();
     } catch (...) {
+        // The rest of a refused block is not sent later on its own.
+        QMutexLocker verrou(&FSCTransaction);
         Transactions.clear();
         DesactiverBlocTransactionnel();
         throw;
@@ -537,6 +722,7 @@ void TQELMoteurWebService::AnnulerBlocTransactionnel()
 {
     Tracer(u"AnnulerBlocTransactionnel"_s);
     // What is still gathered is never sent; batches already sent were committed by the service.
+    QMutexLocker verrou(&FSCTransaction);
     Transactions.clear();
     DesactiverBlocTransactionnel();
 }
@@ -568,7 +754,8 @@ void TQELMoteurWebService::StockerAutoInc(TQELDataSet *QELDataSet, const QString
 }
 
 void TQELMoteurWebService::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,
-                                       bool CreerChampsPersistants, bool ForcerAdapterRequete, bool, bool)
+                                       bool CreerChampsPersistants, bool ForcerAdapterRequete,
+                                       bool ForcerSynchrone, bool)
 {
     ConnecterSiBesoin();
     Tracer(u"ExecuterSQL"_s, Requete);
@@ -593,25 +780,32 @@ void TQELMoteurWebService::ExecuterSQL(TQELDataSet *QELDataSet, const QString &R
                                 ? QELDataSet->ChampAutoInc()
                                 : QString();
         if (cai.isEmpty()) {
-            AjouterTransaction(u"Insert"_s, CorpsTransaction(texte, table));
+            AjouterTransaction(u"Insert"_s, CorpsTransaction(texte, table), false, ForcerSynchrone);
             return;
         }
         if (BlocTransactionnelActif())
             throw TQELDALException(QELDALMsg::Texte(64229));
-        QString reponse;
-        try {
-            reponse = AjouterTransaction(u"Insert"_s, CorpsTransaction(texte, table, cai));
-        } catch (const Exception &e) {
-            throw TQELDALException(QELDALMsg::Formater(64228, {e.Message()}));
+        const int code =
+            AjouterTransaction(u"Insert"_s, CorpsTransaction(texte, table, cai), true, ForcerSynchrone);
+        QString message;
+        int resultat = -1;
+        {
+            QMutexLocker verrou(&FSCResultat);
+            while (!Resultats.contains(code))
+                FResultatArrive.wait(&FSCResultat, 100);
         }
-        StockerAutoInc(QELDataSet, cai, reponse);
+        resultat = LireResultatTransaction(code, message);
+        // The record stays as typed: the user loses nothing and may post again.
+        if (resultat == -2)
+            throw TQELDALException(QELDALMsg::Formater(64228, {message}));
+        StockerAutoInc(QELDataSet, cai, QString::number(resultat));
         return;
     }
     case osUpdate:
-        AjouterTransaction(u"Update"_s, CorpsTransaction(texte, table));
+        AjouterTransaction(u"Update"_s, CorpsTransaction(texte, table), false, ForcerSynchrone);
         return;
     case osDelete:
-        AjouterTransaction(u"Delete"_s, CorpsTransaction(texte, table));
+        AjouterTransaction(u"Delete"_s, CorpsTransaction(texte, table), false, ForcerSynchrone);
         return;
     }
 }
@@ -641,6 +835,8 @@ void TQELMoteurWebService::ExecuterSelect(const QString &Requete, const QString 
 {
     ConnecterSiBesoin();
     Tracer(u"ExecuterSelect"_s, Requete);
+    // A read follows every queued write.
+    AttendreFinEnvoi();
     // A table name list is no single table the service could cache by.
     const QString corps = u"{\"Ric\":%1,\"Rq\":%2,\"Tb\":%3,\"Db\":%4,\"Dbr\":%5}"_s.arg(
         Booleen(Ric), Chaine(E(Requete)), Chaine(Table.contains(u',') ? QString() : E(Table)),

@@ -5,10 +5,14 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QWaitCondition>
+#include <deque>
 #include <memory>
+#include <thread>
 
 class TAttente;
 
@@ -18,8 +22,11 @@ class TAttente;
 // connection's own key. The service answers with a number, a result set in JSON or nothing, and says
 // at opening whether it runs a MySQL or a Jet database; statements are adapted to that dialect.
 //
-// Writes are sent as they come, each waiting for the service's answer; inside a transaction block
-// they are gathered and sent in batches of at most 300 (action "BlocTransactionnel").
+// Reads are synchronous. Writes go into a queue that a background sender posts one by one, in
+// order; a read first waits until the sender is idle, so that it follows every queued write. A
+// background write that fails is kept and raised by the next request (message 64228). An insert
+// that must return its key waits for its own entry's result. Inside a transaction block writes are
+// gathered and sent in batches of at most 300 (action "BlocTransactionnel").
 //
 // Settings of the machine key "Software\VIMEL-TURSK\ServiceDonnees": CleFixe (the fixed key, shared
 // with the service, never logged) and CheminCertificatsAC (a PEM file of authorities trusted for
@@ -100,6 +107,16 @@ public:
     int NbEnregFindKey(TQELDataSet *Table) override;
     // Tells the service the connection ends; nothing when not connected.
     void FermerConnexionService();
+    // Waits until the background sender has sent every queued write.
+    void AttendreFinEnvoi();
+    // Writes queued and not yet sent.
+    int NbTransactionsEnAttente() const;
+    // The failure of a background write, raised by the next request.
+    QString ErreurAsynchrone() const;
+    void SetErreurAsynchrone(const QString &Valeur);
+    // Setting it drops the writes still queued.
+    bool TransactionsBloquees() const;
+    void SetTransactionsBloquees(bool Valeur);
 
     // The batch size of transaction blocks.
     static constexpr int MaxTransactionsParBloc = 300;
@@ -124,7 +141,9 @@ private:
     void ConfigurerWebPost(TWebPostService &Poste);
     // Sends one request and gives the reply; a failed request raises TQELDALException with the
     // reply, or message 64225 when there is none.
-    QString Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut = 0);
+    // Expediteur: the background sender's own send.
+    QString Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut = 0,
+                   bool Expediteur = false);
     void ConnecterSiBesoin();
     QString E(const QString &Texte) const;
     static QString Chaine(const QString &Texte);
@@ -133,9 +152,17 @@ private:
                              const QString &Cai = QString()) const;
     // A statement sent as it is, or gathered inside a transaction block.
     void EnvoyerDirect(const QString &Requete);
-    // A write: sent at once (the reply) or, inside a transaction block, gathered (empty reply).
-    QString AjouterTransaction(const QString &Ordre, const QString &Corps);
+    // Queues a write (its entry's code), or, for a synchronous one, sends it after the queued ones
+    // (0).
+    int AjouterTransaction(const QString &Ordre, const QString &Corps, bool AutoInc, bool Synchrone);
+    // Sends one write; true when it failed. A synchronous failure raises; Requete becomes the reply.
+    bool ExecuterTransaction(const QString &Ordre, QString &Requete, int Code, bool Synchrone);
+    // The result of an entry that waits for its key: the key, -2 with Message when the service
+    // refused it, -1 while it is not known.
+    int LireResultatTransaction(int Code, QString &Message);
     void EnvoyerBloc();
+    void Expedier();
+    void ArreterExpediteur();
     void ExecuterSelect(const QString &Requete, const QString &Table, bool Ric);
     void CreerChampsJSON(TQELDataSet *QELDataSet, const QJsonObject &Reponse);
     void ChargerDonneesJSON(TDataSet *DataSet, const QJsonObject &Reponse);
@@ -172,8 +199,35 @@ private:
     quint32 ContexteCleFixe = 0;
     quint32 CleCryptageAESUuid = 0;
     quint32 ContexteCleUuid = 0;
-    // The writes of the open transaction block, as (order, transaction body).
-    QList<QPair<QString, QString>> Transactions;
+    // The write queue, its results and the background sender. Lock order: queue, poster, result.
+    struct TTransaction
+    {
+        int Code = 0;
+        QString Ordre;
+        QString Corps;
+        bool AutoInc = false;
+    };
+    struct TResultat
+    {
+        int Resultat = 0;
+        QString Message;
+    };
+    mutable QMutex FSCTransaction;
+    QWaitCondition FReveil;  // the sender has work, or must end
+    QWaitCondition FInactif; // the sender became idle
+    std::deque<TTransaction> Transactions;
+    int FDernierCode = 0;
+    bool FExpediteurInactif = true;
+    bool FExpediteurReveille = false;
+    bool FArreterExpediteur = false;
+    std::thread ThreadTransaction;
+    QMutex SCPoster;
+    mutable QMutex FSCResultat;
+    QWaitCondition FResultatArrive;
+    QMap<int, TResultat> Resultats;
+    mutable QMutex SCErreurAsynchrone;
+    QString FErreurAsynchrone;
+    bool FTransactionsBloquees = false;
 };
 
 // Makes the web-service engine the class that databases create for service addresses.

@@ -2,6 +2,7 @@
 // data web service, which runs them on a schema of the private MariaDB server.
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
+#include "base/QELLog.h"
 #include "base/RegistryStore.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
@@ -282,9 +283,11 @@ TEST_F(MoteurWebServiceTest, TablesReadAndWriteThroughTheService)
     ds->FieldByName(u"SOLDE"_s)->SetAsFloat(7.25);
     mws->Modifier(ds.get(), u"SOLDE"_s, {}, Valeurs(*ds));
     ds->Post();
+    mws->AttendreFinEnvoi();
     EXPECT_EQ(Lire(u"SELECT SOLDE FROM CLIENT WHERE ID = %1"_s.arg(id)), u"7.25"_s);
 
     mws->Supprimer(ds.get());
+    mws->AttendreFinEnvoi();
     EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM CLIENT WHERE ID = %1"_s.arg(id)), u"0"_s);
     EXPECT_TRUE(Actions().contains(u"Insert"_s));
     EXPECT_TRUE(Actions().contains(u"Update"_s));
@@ -343,6 +346,7 @@ TEST_F(MoteurWebServiceTest, PartialReadsAndTableStatements)
     EXPECT_EQ(Lire(u"SELECT CODE FROM CLIENT WHERE ID = %1"_s.arg(id)), u"K"_s);
 
     mws->ViderTable(u"COMMANDE"_s);
+    mws->AttendreFinEnvoi();
     EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
     EXPECT_FALSE(MessageDe([&] { mws->ViderTable(u"COMMANDE; DROP TABLE CLIENT"_s); }).isEmpty());
     cnx.Executer(u"CREATE TABLE TMP_WS (X INT)"_s);
@@ -361,11 +365,75 @@ TEST_F(MoteurWebServiceTest, StatementsTheServiceEngineRefuses)
         MessageDe([&] { mws->ExecuterSQL(nullptr, u"GRANT ALL ON X TO Y"_s, false, false, false, false); }),
         QELDALMsg::Formater(64194, {u"GRANT"_s}));
     EXPECT_EQ(MessageDe([&] { mws->CreerTable(false, nullptr, nullptr); }), QELDALMsg::Texte(64226));
-    // A statement the server rejects comes back with the server's message.
+    // A synchronous write the server rejects comes back at once with the server's message.
     const QString message = MessageDe([&] {
-        mws->ExecuterSQL(nullptr, u"INSERT INTO ABSENTE (A) VALUES (1)"_s, false, false, false, false);
+        mws->ExecuterSQL(nullptr, u"INSERT INTO ABSENTE (A) VALUES (1)"_s, false, false, true, false);
     });
     EXPECT_TRUE(message.contains(u"absente"_s, Qt::CaseInsensitive)) << message.toStdString();
+}
+
+TEST_F(MoteurWebServiceTest, BackgroundWritesKeepTheirOrderAndTheirFailuresSurfaceAtTheNextRequest)
+{
+    for (int i = 1; i <= 20; ++i)
+        mws->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM, LIBELLE) VALUES (%1, \"v%1\")"_s.arg(i), false,
+                         false, false, false);
+    mws->ExecuterSQL(nullptr, u"UPDATE COMMANDE SET LIBELLE = \"dernier\" WHERE NUM = 20"_s, false, false,
+                     false, false);
+    // A read waits for every queued write.
+    std::unique_ptr<TQELQuery> q(
+        QELBdd::CreerRequete(ws.get(), u"SELECT NUM, LIBELLE FROM COMMANDE ORDER BY NUM"_s, true));
+    EXPECT_EQ(q->RecordCount(), 20);
+    q->Last();
+    EXPECT_EQ(q->FieldByName(u"LIBELLE"_s)->AsString(), u"dernier"_s);
+
+    mws->ExecuterSQL(nullptr, u"INSERT INTO ABSENTE (A) VALUES (1)"_s, false, false, false, false);
+    mws->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (99)"_s, false, false, false, false);
+    mws->AttendreFinEnvoi();
+    // The write after the failed one was still sent.
+    EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM COMMANDE WHERE NUM = 99"_s), u"1"_s);
+    EXPECT_TRUE(mws->ErreurAsynchrone().contains(u"absente"_s, Qt::CaseInsensitive));
+    const QString message = MessageDe([&] {
+        QStringList t;
+        mws->ObtenirListeTables(t);
+    });
+    EXPECT_TRUE(message.startsWith(u"Le serveur à renvoyé une erreur"_s)) << message.toStdString();
+    EXPECT_TRUE(mws->ErreurAsynchrone().isEmpty());
+    QStringList tables;
+    mws->ObtenirListeTables(tables);
+    EXPECT_FALSE(tables.isEmpty());
+
+    // An insert that waits for its key and is refused says so and leaves the record as typed.
+    auto ds = OuvrirWS(u"CLIENT"_s);
+    ds->Append();
+    ds->FieldByName(u"CODE"_s)->SetAsString(u"Z"_s);
+    ds->FieldByName(u"NOM"_s)->SetAsString(u"z"_s);
+    mws->Ajouter(ds.get(), Valeurs(*ds));
+    ds->Post();
+    ds->Append();
+    ds->FieldByName(u"CODE"_s)->SetAsString(u"Z"_s); // duplicate of a unique index
+    ds->FieldByName(u"NOM"_s)->SetAsString(u"z2"_s);
+    EXPECT_TRUE(MessageDe([&] {
+                    mws->Ajouter(ds.get(), Valeurs(*ds));
+                }).startsWith(u"Le serveur à renvoyé une erreur"_s));
+    EXPECT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(ds->FieldByName(u"NOM"_s)->AsString(), u"z2"_s);
+    ds->Cancel();
+}
+
+TEST_F(MoteurWebServiceTest, ClosingWithWritesStillGatheredLogsEachAndSendsNone)
+{
+    ASSERT_TRUE(QELLog::CreerFichierLog(TestSupport::ProcessFolder(), u"ws.rpt"_s, true));
+    ws->DebutBlocTransactionnel(false);
+    for (int i = 0; i < 3; ++i)
+        mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i));
+    EXPECT_EQ(mws->NbTransactionsEnAttente(), 3);
+    ws->Close();
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
+    QFile journal(QELLog::ObtenirNomFichierErreurEnCours());
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QString texte = QString::fromLatin1(journal.readAll());
+    EXPECT_EQ(texte.count(u"ws_%1 - Transaction non envoy"_s.arg(serveur.Nom())), 3);
+    EXPECT_EQ(MessageDe([&] { ws->FinBlocTransactionnel(); }), QELDALMsg::Texte(64231));
 }
 
 TEST_F(MoteurWebServiceTest, TransactionBlocksGoInBatchesAndAFailingOneWritesNothing)
