@@ -5,6 +5,8 @@
 #include "base/Exception.h"
 #include "base/Hooks.h"
 #include "base/QELParametre.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ActionsMacro.h"
 #include "ui/EtatMacro.h"
@@ -325,6 +327,27 @@ TEST_F(MacroTest, OnlyTheNamedFormPlaysAndNeverTwiceAtOnce)
     EXPECT_EQ(form.Edit1->text(), u"X1"_s);
 }
 
+TEST_F(MacroTest, SectionsResultEndsModalAndClosesOtherForms)
+{
+    // Buttons that only give their form a result: the end of the section closes it.
+    const auto resultat = [](TDialogueEssai &f, const QString &bouton) {
+        QObject::disconnect(f.findChild<QPushButton *>(bouton), nullptr, &f, nullptr);
+        QObject::connect(f.findChild<QPushButton *>(bouton), &QPushButton::clicked, &f,
+                         [&f] { f.setResult(mrYes); });
+    };
+    Charger(u"#FORMB\nEDITB SAISIR UN\nOK CLIQUER\nFIN\n#FORMC\nFERMER CLIQUER\n"_s);
+    TDialogueEssai modale(nullptr, u"FormB"_s, u"OK"_s);
+    resultat(modale, u"OK"_s);
+    EXPECT_EQ(modale.exec(), mrYes);
+    EXPECT_EQ(modale.Edit->text(), u"UN"_s);
+
+    TDialogueEssai fenetre(nullptr, u"FormC"_s, u"Fermer"_s);
+    resultat(fenetre, u"Fermer"_s);
+    fenetre.show();
+    EXPECT_TRUE(QTest::qWaitFor([&fenetre] { return !fenetre.isVisible(); }, 5000));
+    EXPECT_FALSE(EtatMacro::MacroEnCours());
+}
+
 TEST_F(MacroTest, RegisteredClassesRun)
 {
     struct TTraitement : LecteurMacro::TTraitementMacro
@@ -507,6 +530,26 @@ TEST_F(MacroTest, ProgramsStartWithTheirPathsCase)
     QFile resultat(sortie);
     resultat.open(QIODevice::ReadOnly);
     EXPECT_EQ(resultat.readAll(), "Bonjour");
+}
+
+TEST_F(MacroTest, SqlLinesRunOnTheNamedBase)
+{
+    const QString fichier = TestSupport::ProcessFolder() + u"/essai.db"_s;
+    const std::unique_ptr<TQELDataBase> base(QELBdd::CreerConnexion(
+        fichier, u"Essai"_s, true, QString(), QStringLiteral(QEL_COMMON_DIR) + u"/base"_s,
+        u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s, QString()));
+    QELBdd::ExecuterSQL(u"Essai"_s, u"CREATE TABLE T (A VARCHAR(20))"_s);
+    Charger(u"#FORMA\nSQL Essai INSERT INTO T (A) VALUES ('x')\nSQL Absente INSERT INTO T (A) VALUES ('y')\n"
+            u"EDIT1 SAISIR NON\n"_s);
+    TFormEssai form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !EtatMacro::CompteRenduMacro().isEmpty(); }, 5000));
+    // Statements keep the case of the line: upper.
+    EXPECT_EQ(QELBdd::CompterNbEnregRequete(u"Essai"_s, u"SELECT A FROM T WHERE A = 'X'"_s), 1);
+    // A base that is not open ends the section; the error reaches the report.
+    EXPECT_EQ(QELBdd::CompterNbEnregTable(u"Essai"_s, u"T"_s), 1);
+    EXPECT_EQ(EtatMacro::CompteRenduMacro().size(), 1);
+    EXPECT_EQ(form.Edit1->text(), u"X"_s);
 }
 
 TEST_F(MacroTest, ForcedColourPaintsFormPanelsAndGroupBoxes)
