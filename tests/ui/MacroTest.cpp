@@ -38,6 +38,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -370,32 +372,38 @@ TEST_F(MacroTest, RegisteredClassesRun)
 
 TEST_F(MacroTest, ControlFileStopsAndPauses)
 {
-    const QString lien = TestSupport::ProcessFolder() + u"/cible"_s;
+    enum TForme { Fichier, Lien, AutreProprietaire };
+    const QString cible = TestSupport::ProcessFolder() + u"/cible"_s;
     const struct
     {
         const char *Nom;
         QByteArray Contenu;
         QByteArray ApresPause; // written at the first wait of a paused macro
-        bool Lien;
+        TForme Forme;
         bool Arrete;
     } Cas[] = {
-        {"stop", "STOP\r\n", {}, false, true},
-        {"pause then play", "PAUSE", "LECTURE", false, false},
-        {"stop while paused", "PAUSE", "STOP", false, true},
-        {"link ignored", "STOP", {}, true, false},
+        {"stop", "STOP\r\n", {}, Fichier, true},
+        {"pause then play", "PAUSE", "LECTURE", Fichier, false},
+        {"stop while paused", "PAUSE", "STOP", Fichier, true},
+        {"link ignored", "STOP", {}, Lien, false},
+        {"another user's file ignored", "STOP", {}, AutreProprietaire, false},
     };
     for (const auto &cas : Cas) {
         SCOPED_TRACE(cas.Nom);
         Charger(u"#FORMA\nTIMER 0\nEDIT1 SAISIR OUI\nFINCR fin\n"_s);
-        if (cas.Lien) {
-            QFile::remove(lien);
-            QFile f(lien);
+        const QString controle = LecteurMacro::FichierControleMacro();
+        if (cas.Forme == Lien) {
+            QFile::remove(cible);
+            QFile f(cible);
             f.open(QIODevice::WriteOnly);
             f.write(cas.Contenu);
             f.close();
-            QFile::link(lien, LecteurMacro::FichierControleMacro());
+            QFile::link(cible, controle);
         } else {
             EcrireControle(cas.Contenu);
+            if (cas.Forme == AutreProprietaire &&
+                ::chown(QFile::encodeName(controle).constData(), 65534, 65534) != 0)
+                continue; // only the superuser can give a file away
         }
         Attentes.clear();
         SurAttente = [&cas](int ms) {
@@ -408,10 +416,8 @@ TEST_F(MacroTest, ControlFileStopsAndPauses)
         EXPECT_EQ(EtatMacro::CompteRenduMacro().contains(u"Traitement stoppé par l'utilisateur"_s),
                   cas.Arrete);
         EXPECT_EQ(Attentes.contains(500), !cas.ApresPause.isEmpty());
-        if (cas.Arrete) {
-            EXPECT_FALSE(QFile::exists(LecteurMacro::FichierControleMacro()));
-        }
-        QFile::remove(LecteurMacro::FichierControleMacro());
+        EXPECT_EQ(QFile::exists(controle), !cas.Arrete);
+        QFile::remove(controle);
     }
 }
 
