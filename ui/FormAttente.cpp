@@ -19,7 +19,7 @@
 using namespace Qt::StringLiterals;
 
 TFormAttente::TFormAttente(TAttente *Owner)
-    : TQELForm(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TFicheMacro(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , FAttente(Owner)
 {
     if (!Owner)
@@ -95,7 +95,7 @@ void TFormAttente::Rafraichir()
 
 void TFormAttente::showEvent(QShowEvent *Event)
 {
-    TQELForm::showEvent(Event);
+    TFicheMacro::showEvent(Event);
     // The treatment starts once the window is on screen, from its own event loop.
     if (!FLance) {
         FLance = true;
@@ -136,7 +136,7 @@ void TFormAttente::Annuler()
 void TFormAttente::keyPressEvent(QKeyEvent *Event)
 {
     if (!AttenteCommun::ToucheEchap(Event, XPBitBtnAnnuler))
-        TQELForm::keyPressEvent(Event);
+        TFicheMacro::keyPressEvent(Event);
 }
 
 void TFormAttente::closeEvent(QCloseEvent *Event)
@@ -145,7 +145,7 @@ void TFormAttente::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
-    TQELForm::closeEvent(Event);
+    TFicheMacro::closeEvent(Event);
 }
 
 void TFormAttente::ExecuterAvecFenetre(TAttente &Attente)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dal/Attente.h"
-#include "ui/QELForm.h"
+#include "ui/FicheMacro.h"
 
 class QLabel;
 class TPanneauTheme;
@@ -12,7 +12,7 @@ class TXPBitBtn;
 // for, a cancel button. It runs the component's treatment once, on the main thread, as soon as it is
 // shown, and closes itself when the treatment ends. Cancelling is cooperative: the button only sets
 // the flag and the event the treatment looks at. The window cannot be closed by hand meanwhile.
-class TFormAttente : public TQELForm, public IFenetreAttente
+class TFormAttente : public TFicheMacro, public IFenetreAttente
 {
     Q_OBJECT
 

@@ -47,7 +47,7 @@ bool Executer(const std::function<void()> &Process, QString &Erreur)
 } // namespace
 
 TFormAttenteSansProgression::TFormAttenteSansProgression(QWidget *Parent)
-    : TQELForm(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TFicheMacro(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(u"FormAttenteSansProgression"_s);
     auto *disposition = new QHBoxLayout(this);
@@ -103,7 +103,7 @@ void TFormAttenteSansProgression::keyPressEvent(QKeyEvent *Event)
 {
     // No cancel button: the procedure cannot be stopped from here.
     if (!AttenteCommun::ToucheEchap(Event, nullptr))
-        TQELForm::keyPressEvent(Event);
+        TFicheMacro::keyPressEvent(Event);
 }
 
 void TFormAttenteSansProgression::closeEvent(QCloseEvent *Event)
@@ -112,7 +112,7 @@ void TFormAttenteSansProgression::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
-    TQELForm::closeEvent(Event);
+    TFicheMacro::closeEvent(Event);
 }
 
 int TFormAttenteSansProgression::ExecuterAttendre(const std::function<void()> &Process, const QString &Titre,

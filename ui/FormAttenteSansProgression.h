@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/QELForm.h"
+#include "ui/FicheMacro.h"
 
 #include <QString>
 #include <functional>
@@ -13,7 +13,7 @@ class TActivityIndicator;
 // (3 s), and closes when it ends; the user cannot close it before. The procedure must not touch
 // windows. One call at a time per process; a call made inside another one on the main thread (from
 // its window's event loop) nests.
-class TFormAttenteSansProgression : public TQELForm
+class TFormAttenteSansProgression : public TFicheMacro
 {
     Q_OBJECT
 
