@@ -19,10 +19,12 @@
 #include "dal/engines/TexteSQL.h"
 #include "platform/dataset/Field.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QSet>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -218,6 +220,27 @@ QString TQELMoteurWebService::Booleen(bool Valeur)
     return Valeur ? u"\"true\""_s : u"\"false\""_s;
 }
 
+namespace {
+
+TQELMoteurWebService::TFenetreErreurServeur &FenetreErreurServeur()
+{
+    static TQELMoteurWebService::TFenetreErreurServeur fenetre;
+    return fenetre;
+}
+
+bool SurThreadPrincipal()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+void TQELMoteurWebService::DefinirFenetreErreurServeur(TFenetreErreurServeur Fenetre)
+{
+    FenetreErreurServeur() = std::move(Fenetre);
+}
+
 QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut,
                                      bool Expediteur)
 {
@@ -234,32 +257,132 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
     WebPost = Synchrone ? WebPostSynchrone.get() : WebPostAsynchrone.get();
     if (!WebPost)
         throw TQELDALException(QELDALMsg::Texte(64245));
-    Tracer(u"Poster"_s, u"Serveur: "_s + WebPost->Server());
+    TWebPostService *poste = WebPost;
+    Tracer(u"Poster"_s, u"Serveur: "_s + poste->Server());
     // The poster writes one "/" after the server part itself.
     QString chemin = FActionWebPost + Action;
     if (chemin.startsWith(u'/'))
         chemin.remove(0, 1);
-    WebPost->SetAction(chemin);
-    WebPost->SetMethode(POST);
-    WebPost->SetBody(Corps);
+    poste->SetAction(chemin);
+    poste->SetMethode(POST);
     // With tracing on, the service traces the requests too.
-    if (QELLog::EstActive() && !WebPost->UrlParams().contains(u"LOG="_s))
-        WebPost->SetUrlParams(WebPost->UrlParams() +
-                              (WebPost->UrlParams().isEmpty() ? u"?LOG=1"_s : u"&LOG=1"_s));
-    const int sauve = WebPost->TimeOut();
+    if (QELLog::EstActive() && !poste->UrlParams().contains(u"LOG="_s))
+        poste->SetUrlParams(poste->UrlParams() + (poste->UrlParams().isEmpty() ? u"?LOG=1"_s : u"&LOG=1"_s));
+    const int sauve = poste->TimeOut();
     if (TimeOut > 0 || VolumeImportantActif || BlocTransactionnelActif())
-        WebPost->SetTimeOut(TimeOut > 0 ? TimeOut : TimeOutLong);
+        poste->SetTimeOut(TimeOut > 0 ? TimeOut : TimeOutLong);
+    const bool lecture = Action.toUpper() == u"SELECT"_s;
+    bool erreurCache = false;
     try {
-        WebPost->Execute();
+        for (int essai = 1;; ++essai) {
+            poste->SetBody(Corps);
+            // A resend waiting for its answer shows the wait window.
+            if (essai > 1 && poste->WaitResponse())
+                AttenteEnvoiAuServeur->Executer();
+            else
+                poste->Execute();
+            if (!poste->PostErreur())
+                break;
+            const QString texte = poste->PostResult();
+            bool renvoyer = false;
+            if (texte.contains(u"ERREUR CACHE"_s, Qt::CaseInsensitive)) {
+                // The service lost its session: one reconnection, then give up.
+                if (erreurCache)
+                    AfficherFermetureApplication(texte);
+                erreurCache = true;
+                ReinitialiserConnexion(*poste);
+                renvoyer = true;
+            } else if (PremiereConnexion) {
+                PremiereConnexion = false; // one silent resend after an opening
+                renvoyer = true;
+            } else if (poste->WaitResponse() && !lecture) {
+                break; // a synchronous write or command is never sent twice
+            } else if (!poste->WaitResponse() && poste->TimeOut() != sauve) {
+                break;
+            } else {
+                renvoyer = GererErreurPoster(
+                    texte, texte.contains(u"Erreur de socket n° 10061"_s, Qt::CaseInsensitive));
+            }
+            if (!renvoyer)
+                break;
+        }
     } catch (...) {
-        WebPost->SetTimeOut(sauve);
+        poste->SetTimeOut(sauve);
+        PremiereConnexion = false;
         throw;
     }
-    WebPost->SetTimeOut(sauve);
-    const QString reponse = WebPost->PostResult();
-    if (WebPost->PostErreur())
+    poste->SetTimeOut(sauve);
+    if (FermerAppli)
+        std::_Exit(1);
+    if (SurThreadPrincipal())
+        FNbEssai = 1;
+    PremiereConnexion = false;
+    const QString reponse = poste->PostResult();
+    if (poste->PostErreur())
         throw TQELDALException(reponse.trimmed().isEmpty() ? QELDALMsg::Texte(64225) : reponse);
     return reponse;
+}
+
+bool TQELMoteurWebService::GererErreurPoster(const QString &Message, bool ConnexionRefusee)
+{
+    // No window can be shown here: the error goes to the caller.
+    if (WebPost->StatusCode() == u"400"_s || !SurThreadPrincipal() || !FenetreErreurServeur())
+        throw TQELDALException(Message.trimmed().isEmpty() ? QELDALMsg::Texte(64225) : Message);
+    if ((!ConnexionRefusee && FNbEssai > MaxEssais) || BlocTransactionnelActif()) {
+        AfficherFermetureApplication(Message);
+        return false;
+    }
+    // The first failure is resent at once with a longer time-out, then the window counts the tries.
+    if (WebPost->TimeOut() == TimeOutApresOuverture) {
+        AppliquerTimeOut(TimeOutOuverture);
+        return true;
+    }
+    if (FNbEssai == MaxEssais)
+        AppliquerTimeOut(TimeOutLong);
+    else if (FNbEssai == 3)
+        AppliquerTimeOut(WebPost->TimeOut() == TimeOutOuverture ? 60000 : TimeOutLong);
+    if (!FenetreErreurServeur()(FNbEssai)) {
+        FermerAppli = true;
+        return false;
+    }
+    ++FNbEssai;
+    Tracer(u"Tentative de connexion %1"_s.arg(FNbEssai));
+    return true;
+}
+
+void TQELMoteurWebService::AfficherFermetureApplication(const QString &Message)
+{
+    Hooks::MessageOK(Message, mtError);
+    FermerAppli = true;
+    std::_Exit(1);
+}
+
+void TQELMoteurWebService::ReinitialiserConnexion(TWebPostService &Poste)
+{
+    SetErreurAsynchrone(QString());
+    const QString corps = Poste.Body(), action = Poste.Action();
+    const int timeOut = Poste.TimeOut();
+    ReinitialisationConnexion = true;
+    try {
+        {
+            QMutexLocker verrou(&SCConnecte);
+            FConnecte = false;
+        }
+        OuvrirConnexion();
+    } catch (...) {
+        ReinitialisationConnexion = false;
+        WebPost = &Poste;
+        Poste.SetBody(corps);
+        Poste.SetAction(action);
+        Poste.SetTimeOut(timeOut);
+        throw;
+    }
+    ReinitialisationConnexion = false;
+    WebPost = &Poste;
+    Poste.SetBody(corps);
+    Poste.SetAction(action);
+    Poste.SetMethode(POST);
+    Poste.SetTimeOut(timeOut);
 }
 
 void TQELMoteurWebService::ConnecterSiBesoin()
@@ -276,58 +399,67 @@ void TQELMoteurWebService::OuvrirConnexion()
 {
     if (Connecte())
         return;
-    if (FNomBaseDeDonnees.trimmed().isEmpty())
-        throw TQELDALException(QELDALMsg::Texte(64195));
-    if (FService.trimmed().isEmpty())
-        throw TQELDALException(QELDALMsg::Texte(64243));
-    if (FUrl.trimmed().isEmpty())
-        throw TQELDALException(QELDALMsg::Texte(64244));
-    NomBaseDeDonneesEncrypte = E(FNomBaseDeDonnees);
-    if (!WebPostSynchrone) {
-        WebPostSynchrone = std::make_unique<TWebPostService>(nullptr, true);
-        ConfigurerWebPost(*WebPostSynchrone);
-        WebPostSynchrone->SetWaitResponse(true);
-    }
-    if (!WebPostAsynchrone) {
-        WebPostAsynchrone = std::make_unique<TWebPostService>(nullptr, true);
-        ConfigurerWebPost(*WebPostAsynchrone);
-        WebPostAsynchrone->SetWaitResponse(false);
+    PremiereConnexion = true;
+    if (!ReinitialisationConnexion) {
+        if (FNomBaseDeDonnees.trimmed().isEmpty())
+            throw TQELDALException(QELDALMsg::Texte(64195));
+        if (FService.trimmed().isEmpty())
+            throw TQELDALException(QELDALMsg::Texte(64243));
+        if (FUrl.trimmed().isEmpty())
+            throw TQELDALException(QELDALMsg::Texte(64244));
+        NomBaseDeDonneesEncrypte = E(FNomBaseDeDonnees);
+        if (!WebPostSynchrone) {
+            WebPostSynchrone = std::make_unique<TWebPostService>(nullptr, true);
+            ConfigurerWebPost(*WebPostSynchrone);
+            WebPostSynchrone->SetWaitResponse(true);
+        }
+        if (!WebPostAsynchrone) {
+            WebPostAsynchrone = std::make_unique<TWebPostService>(nullptr, true);
+            ConfigurerWebPost(*WebPostAsynchrone);
+            WebPostAsynchrone->SetWaitResponse(false);
+        }
     }
     const QString corps = u"{\"Db\":%1,\"Dbf\":%2,\"Erc\":%3,\"Dbr\":%4}"_s.arg(
         Chaine(NomBaseDeDonneesEncrypte), Chaine(E(FBaseDeReference)), Booleen(FEnregistrerRequetesEnCache),
         Booleen(FNomBaseRenomme));
+    TWebPostService &poste = *WebPostSynchrone;
     AppliquerTimeOut(TimeOutOuverture);
-    QString reponse;
+    // The opening goes straight through the poster: its failures have their own rule.
+    QString chemin = FActionWebPost + u"OuvrirConnexion"_s;
+    if (chemin.startsWith(u'/'))
+        chemin.remove(0, 1);
     // The first failure is sent again without a word (the network may have dropped an idle link).
     for (int essai = 1;; ++essai) {
         Tracer(u"OuvrirConnexion de la base %1"_s.arg(BaseExiste ? FNomBaseDeDonnees : QString()));
-        try {
-            reponse = Poster(u"OuvrirConnexion"_s, true, corps);
+        poste.SetAction(chemin);
+        poste.SetMethode(POST);
+        poste.SetBody(corps);
+        poste.Execute();
+        if (!poste.PostErreur())
             break;
-        } catch (const Exception &e) {
-            if (essai == 1)
-                continue;
-            AppliquerTimeOut(TimeOutApresOuverture);
-            BaseExiste = true;
-            if (!FAffichageErreurConnexion)
-                return;
-            FermerApplication(WebPostSynchrone->PostResult());
-        }
+        if (essai == 1)
+            continue;
+        AppliquerTimeOut(TimeOutApresOuverture);
+        BaseExiste = true;
+        if (!FAffichageErreurConnexion)
+            return;
+        FermerApplication(poste.PostResult());
     }
     AppliquerTimeOut(TimeOutApresOuverture);
     BaseExiste = true;
+    const QString reponse = poste.PostResult();
     if (reponse.trimmed().isEmpty())
         FermerApplication(reponse);
     const QJsonObject ouverture = QJsonDocument::fromJson(reponse.toUtf8()).object();
     FBaseMySQL = ouverture.value(u"typeMoteurStr"_s).toString().toUpper() == u"MYSQL"_s;
     const QString message = ouverture.value(u"Msg"_s).toString();
-    if (message.contains(u"mise à jour"_s, Qt::CaseInsensitive))
+    if (!ReinitialisationConnexion && message.contains(u"mise à jour"_s, Qt::CaseInsensitive))
         Hooks::MessageOK(message, mtWarning);
     {
         QMutexLocker verrou(&SCConnecte);
         FConnecte = true;
     }
-    if (!ThreadTransaction.joinable()) {
+    if (!ReinitialisationConnexion && !ThreadTransaction.joinable()) {
         FArreterExpediteur = false;
         FExpediteurInactif = true;
         ThreadTransaction = std::thread([this] { Expedier(); });
@@ -338,6 +470,11 @@ void TQELMoteurWebService::FermerConnexion()
 {
     if (!Connecte())
         return;
+    if (ReinitialisationConnexion) {
+        QMutexLocker verrou(&SCConnecte);
+        FConnecte = false;
+        return;
+    }
     ArreterExpediteur();
     {
         QMutexLocker verrou(&SCConnecte);

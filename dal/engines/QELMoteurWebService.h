@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWaitCondition>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -120,6 +121,14 @@ public:
 
     // The batch size of transaction blocks.
     static constexpr int MaxTransactionsParBloc = 300;
+    // Tries the connection-problem window counts before giving up (a refused connection never does).
+    static constexpr int MaxEssais = 5;
+
+    // The connection-problem window, installed by the user interface: shown for try NbEssai, true
+    // when the user (or its countdown) asks to try again, false when closing the application was
+    // confirmed. Without it a failing request raises its error to the caller.
+    using TFenetreErreurServeur = std::function<bool(int NbEssai)>;
+    static void DefinirFenetreErreurServeur(TFenetreErreurServeur Fenetre);
 
 protected:
     void AppliquerTimeOut(int Millisecondes) override;
@@ -144,6 +153,11 @@ private:
     // Expediteur: the background sender's own send.
     QString Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut = 0,
                    bool Expediteur = false);
+    // The failure ladder of a read: longer time-outs, the window, or giving up; true to send again.
+    bool GererErreurPoster(const QString &Message, bool ConnexionRefusee);
+    [[noreturn]] void AfficherFermetureApplication(const QString &Message);
+    // After a service cache error: the opening request again, the current request kept.
+    void ReinitialiserConnexion(TWebPostService &Poste);
     void ConnecterSiBesoin();
     QString E(const QString &Texte) const;
     static QString Chaine(const QString &Texte);
@@ -180,6 +194,10 @@ private:
     bool FNomBaseRenomme = false;
     bool FAffichageErreurConnexion = true;
     bool BaseExiste = true;
+    bool PremiereConnexion = false;
+    bool ReinitialisationConnexion = false;
+    bool FermerAppli = false;
+    int FNbEssai = 1;
     // The current statement reads a large volume: longer time-out.
     bool VolumeImportantActif = false;
     bool FConnecte = false;
@@ -221,7 +239,7 @@ private:
     bool FExpediteurReveille = false;
     bool FArreterExpediteur = false;
     std::thread ThreadTransaction;
-    QMutex SCPoster;
+    QRecursiveMutex SCPoster; // the reconnection posts from inside a post
     mutable QMutex FSCResultat;
     QWaitCondition FResultatArrive;
     QMap<int, TResultat> Resultats;

@@ -178,6 +178,114 @@ TEST(MoteurWebService, AnOpeningThatFailsForGoodEndsTheProgramAfterSayingSo)
         ::testing::ExitedWithCode(1), "Impossible d'effectuer la connexion au serveur !");
 }
 
+// A service of the test: the opening succeeds, reads answer what Lecture says for their number.
+struct TServiceEssai
+{
+    std::function<QByteArray(int Numero, int &Statut)> Lecture;
+    int Lectures = 0;
+    QList<QByteArray> Cibles;
+    TServeurHttpEssai Serveur{[this](const TRequeteRecue &r, int) {
+        Cibles << r.Cible;
+        int statut = 200;
+        QByteArray corps = "{\"typeMoteurStr\":\"MYSQL\",\"Msg\":\"\"}";
+        if (!r.Cible.contains("/OuvrirConnexion"))
+            corps = Lecture(++Lectures, statut);
+        return TReponseEssai{TReponseEssai::Repondre,
+                             TServeurHttpEssai::Reponse(statut, statut == 200 ? "OK" : "Erreur", corps)};
+    }};
+};
+
+const QByteArray kUneLigne = "{\"C\":[\"N\"],\"V\":[[\"7\"]]}";
+
+// One record read by key through a standalone engine on the test's service.
+bool LireUnEnregistrement(TQELMoteurWebService &m, TServiceEssai &service)
+{
+    m.SetUrl(u"http://127.0.0.1:%1/"_s.arg(service.Serveur.Port()));
+    m.SetNomBaseDeDonnees(u"base"_s);
+    m.SetCleEncryptage(kCleConnexion);
+    m.OuvrirConnexion();
+    TTableTest t(u"T"_s);
+    t.AddField(CreateFieldOfType(ftInteger, u"N"_s));
+    return m.ChargerEnregistrement(&t, u"N"_s, {7});
+}
+
+TEST(MoteurWebService, AFailingReadIsResentWithLongerTimeOutsThenThroughTheWindow)
+{
+    EcrireCleFixe(kCleFixe);
+    TServiceEssai service;
+    // Four failures: the silent resend after the opening, the longer time-out, then two windows.
+    service.Lecture = [](int n, int &statut) -> QByteArray {
+        statut = n <= 4 ? 500 : 200;
+        return n <= 4 ? "panne" : kUneLigne;
+    };
+    QList<int> fenetres;
+    TQELMoteurWebService::DefinirFenetreErreurServeur([&](int essai) {
+        fenetres << essai;
+        return true;
+    });
+    TQELMoteurWebService m;
+    EXPECT_TRUE(LireUnEnregistrement(m, service));
+    TQELMoteurWebService::DefinirFenetreErreurServeur({});
+    EXPECT_EQ(fenetres, (QList<int>{1, 2}));
+    EXPECT_EQ(service.Lectures, 5);
+
+    // Without a window, or with a 400 answer, the error goes to the caller at once.
+    TServiceEssai refus;
+    refus.Lecture = [](int, int &statut) -> QByteArray {
+        statut = 400;
+        return "requête incorrecte";
+    };
+    TQELMoteurWebService::DefinirFenetreErreurServeur([&](int) {
+        ADD_FAILURE() << "no window for a 400 answer";
+        return true;
+    });
+    TQELMoteurWebService m400;
+    EXPECT_EQ(MessageDe([&] { LireUnEnregistrement(m400, refus); }), u"requête incorrecte"_s);
+    TQELMoteurWebService::DefinirFenetreErreurServeur({});
+    EXPECT_EQ(refus.Lectures, 2); // the one silent resend after the opening
+}
+
+TEST(MoteurWebService, ReadsThatKeepFailingEndTheProgramAfterFiveTries)
+{
+    EXPECT_EXIT(
+        {
+            EcrireCleFixe(kCleFixe);
+            Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType) {
+                fprintf(stderr, "%s\n", Texte.toUtf8().constData());
+            });
+            TQELMoteurWebService::DefinirFenetreErreurServeur([](int essai) {
+                fprintf(stderr, "fenetre %d\n", essai);
+                return true;
+            });
+            TServiceEssai service;
+            service.Lecture = [](int, int &statut) -> QByteArray {
+                statut = 500;
+                return "panne durable";
+            };
+            TQELMoteurWebService m;
+            LireUnEnregistrement(m, service);
+        },
+        ::testing::ExitedWithCode(1), "fenetre 5\n(.|\n)*panne durable");
+}
+
+TEST(MoteurWebService, AServiceCacheErrorReopensTheConnectionOnceAndTracesAskTheServiceToo)
+{
+    EcrireCleFixe(kCleFixe);
+    TServiceEssai service;
+    service.Lecture = [](int n, int &statut) -> QByteArray {
+        statut = n == 1 ? 500 : 200;
+        return n == 1 ? "Erreur cache du service" : kUneLigne;
+    };
+    QELLog::Activer();
+    TQELMoteurWebService m;
+    const bool lu = LireUnEnregistrement(m, service);
+    QELLog::Desactiver();
+    EXPECT_TRUE(lu);
+    ASSERT_EQ(service.Cibles.size(), 4);
+    EXPECT_TRUE(service.Cibles[2].contains("/OuvrirConnexion"));
+    EXPECT_TRUE(service.Cibles[3].endsWith("/Select?LOG=1")) << service.Cibles[3].constData();
+}
+
 TEST(MoteurWebService, TheOpeningAnswerChoosesTheDialect)
 {
     EcrireCleFixe(kCleFixe);
