@@ -17,6 +17,14 @@
 
 class TAttente;
 
+// How long a request takes: the round trip seen by the client and the processing time the service
+// reports, in milliseconds.
+struct TTempsTransmission
+{
+    int TpsClientVersServeur = 0;
+    int TpsServeurVersService = 0;
+};
+
 // The storage engine of a database that lives behind the suite's data web service. Every operation
 // is an HTTP POST whose body is a small JSON object; statements, table and database names travel
 // encrypted twice (CryptageAES::EncrypterDouble) under the deployment's fixed key and the
@@ -108,6 +116,24 @@ public:
     int NbEnregFindKey(TQELDataSet *Table) override;
     // Tells the service the connection ends; nothing when not connected.
     void FermerConnexionService();
+    // --- Folder synchronisation and timing: sent once, without the retry ladder ---
+    // The folder's own name followed by "\".
+    static QString RepertoireDossier(const QString &Rep);
+    // Message 64164 when the service does not know the request, 64163 for other failures.
+    TTempsTransmission RecupererTempsTransmission(const QString &Requete);
+    // SLHash and SLTaille: lines "path=hash" and "path=size" of the client's files. The files the
+    // client must fetch, each followed by ";"; FichNonTrouves the files the service lacks. Message
+    // 64198 on failure.
+    QString ObtenirFichiersModifies(const QString &Rep, const QStringList &SLHash,
+                                    const QStringList &SLTaille, const QStringList &ExtensionsARecuperer,
+                                    QString &FichNonTrouves);
+    // The content of one file of the service; on failure a warning (64199) and an empty result.
+    QString RecevoirFichier(const QString &Fichier);
+    // Deletes the listed files (separator ";") of the service's folder and stores one file there
+    // when NomFichier is given.
+    void EnvoyerFichiers(const QString &Rep, const QString &FichiersASupprimer, const QString &NomFichier,
+                         const QString &ContenuFichier);
+
     // Waits until the background sender has sent every queued write.
     void AttendreFinEnvoi();
     // Writes queued and not yet sent.
@@ -159,6 +185,9 @@ private:
     // After a service cache error: the opening request again, the current request kept.
     void ReinitialiserConnexion(TWebPostService &Poste);
     void ConnecterSiBesoin();
+    // One request straight through the synchronous poster, without the retry ladder; the reply, or
+    // an exception with it when the request failed.
+    QString PosterDirect(const QString &Action, const QString &Corps);
     QString E(const QString &Texte) const;
     static QString Chaine(const QString &Texte);
     static QString Booleen(bool Valeur);

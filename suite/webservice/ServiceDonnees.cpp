@@ -7,10 +7,17 @@
 #include "dal/engines/TexteSQL.h"
 #include "platform/dataset/Field.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +44,31 @@ QJsonValue ValeurJSON(const TMariaDBResultat &r, int c)
     if (type == ftBlob)
         return QString::fromLatin1(r.Brut(c));
     return r.Texte(c);
+}
+
+// A file or folder name as the service stores it: its last path part, which must be a plain name,
+// so that no request reaches outside the database's folders.
+QString NomSimple(const QString &Nom)
+{
+    QString nom = Nom;
+    while (nom.endsWith(u'\\') || nom.endsWith(u'/'))
+        nom.chop(1);
+    nom = nom.mid(qMax(nom.lastIndexOf(u'\\'), nom.lastIndexOf(u'/')) + 1);
+    bool controle = false;
+    for (QChar c : nom)
+        controle = controle || c.unicode() < 32;
+    return nom.isEmpty() || nom == u"."_s || nom == u".."_s || controle ? QString() : nom;
+}
+
+// The digest callers give for a file: MD5 of its bytes in lower-case hex.
+QString Empreinte(const QString &Chemin)
+{
+    QFile f(Chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Md5);
+    h.addData(&f);
+    return QString::fromLatin1(h.result().toHex());
 }
 
 } // namespace
@@ -239,6 +271,105 @@ TReponseService TServiceDonnees::TraiterAction(const QString &Action, const QByt
             session.Annuler();
             return {200, e.Message().toUtf8()};
         }
+        return {};
+    }
+    if (Action.startsWith(u"Synchro"_s))
+        return TraiterSynchro(Action, o);
+    if (Action == u"RecupererTempsTransmission"_s) {
+        const QString base = Base(o.value(u"Db"_s).toString());
+        const QString sql = Statement(o.value(u"Rq"_s).toString(), Action);
+        QElapsedTimer chrono;
+        chrono.start();
+        TMariaDBResultat(Session(base), sql, true);
+        return {200, QByteArray::number(chrono.elapsed())};
+    }
+    return {404, u"%1 : action inconnue"_s.arg(Action).toUtf8()};
+}
+
+QString TServiceDonnees::Dossier(const QString &Base, const QString &NomChiffre)
+{
+    if (FRepertoireFichiers.isEmpty())
+        throw Exception(u"Synchronisation de fichiers non disponible sur ce service."_s);
+    const QString nom = NomSimple(Decrypter(NomChiffre));
+    if (nom.isEmpty())
+        throw TRequeteRefusee{u"Nom de dossier incorrect."_s};
+    const QString chemin = FRepertoireFichiers + u'/' + Base + u'/' + nom;
+    if (!QDir().mkpath(chemin))
+        throw Exception(u"Dossier %1 impossible à créer."_s.arg(nom));
+    return chemin;
+}
+
+TReponseService TServiceDonnees::TraiterSynchro(const QString &Action, const QJsonObject &o)
+{
+    const QString base = Base(o.value(u"Db"_s).toString());
+    if (Action == u"SynchroOuvertureDossier"_s) {
+        const QString dossier = Dossier(base, o.value(u"Ds"_s).toString());
+        const QStringList extensions = Decrypter(o.value(u"As"_s).toString()).split(u';', Qt::SkipEmptyParts);
+        QMap<QString, QPair<QString, QString>> client; // name (upper-case) -> hash, size
+        QJsonArray absents;
+        for (const QJsonValue &v : o.value(u"If"_s).toArray()) {
+            const QJsonObject f = v.toObject();
+            const QString nom = NomSimple(Decrypter(f.value(u"Nm"_s).toString()));
+            if (nom.isEmpty())
+                throw TRequeteRefusee{u"Nom de fichier incorrect."_s};
+            client.insert(nom.toUpper(), {f.value(u"Hs"_s).toString(), f.value(u"Tl"_s).toString()});
+            if (!QFileInfo::exists(dossier + u'/' + nom))
+                absents.append(nom);
+        }
+        QJsonArray aRecuperer;
+        for (const QFileInfo &f : QDir(dossier).entryInfoList(QDir::Files, QDir::Name)) {
+            bool retenu = extensions.isEmpty();
+            for (const QString &e : extensions)
+                retenu =
+                    retenu || f.fileName().endsWith(e.startsWith(u'.') ? e : u'.' + e, Qt::CaseInsensitive);
+            const auto it = client.constFind(f.fileName().toUpper());
+            if (retenu && (it == client.cend() || it->second != QString::number(f.size()) ||
+                           it->first.compare(Empreinte(f.filePath()), Qt::CaseInsensitive) != 0))
+                aRecuperer.append(f.fileName());
+        }
+        FDossierOuvert = dossier;
+        FHistorique.append({Action, dossier});
+        const QJsonObject reponse{{u"Fnt"_s, absents}, {u"Far"_s, aRecuperer}};
+        return {200, QJsonDocument(reponse).toJson(QJsonDocument::Compact)};
+    }
+    if (Action == u"SynchroRecuperationFichier"_s) {
+        const QString nom = NomSimple(Decrypter(o.value(u"Nm"_s).toString()));
+        if (nom.isEmpty())
+            throw TRequeteRefusee{u"Nom de fichier incorrect."_s};
+        QFile f(FDossierOuvert + u'/' + nom);
+        if (FDossierOuvert.isEmpty() || !f.open(QIODevice::ReadOnly))
+            throw Exception(u"Fichier %1 introuvable."_s.arg(nom));
+        const QJsonObject reponse{{u"Ct"_s, QString::fromUtf8(f.readAll())}};
+        return {200, QJsonDocument(reponse).toJson(QJsonDocument::Compact)};
+    }
+    if (Action == u"SynchroFermetureDossier"_s) {
+        const QString dossier = Dossier(base, o.value(u"Ds"_s).toString());
+        // Every name is checked before anything changes.
+        QStringList aSupprimer;
+        for (const QJsonValue &v : o.value(u"Fs"_s).toArray()) {
+            const QString nom = NomSimple(Decrypter(v.toString()));
+            if (nom.isEmpty())
+                throw TRequeteRefusee{u"Nom de fichier incorrect."_s};
+            aSupprimer << nom;
+        }
+        const QJsonObject cf = o.value(u"Cf"_s).toObject();
+        QString nomFichier;
+        if (!cf.isEmpty()) {
+            nomFichier = NomSimple(Decrypter(cf.value(u"Nm"_s).toString()));
+            if (nomFichier.isEmpty())
+                throw TRequeteRefusee{u"Nom de fichier incorrect."_s};
+        }
+        for (const QString &nom : aSupprimer)
+            QFile::remove(dossier + u'/' + nom);
+        if (!nomFichier.isEmpty()) {
+            QString contenu = cf.value(u"Ct"_s).toString();
+            contenu.remove(u'\r').remove(u'\n');
+            QSaveFile f(dossier + u'/' + nomFichier);
+            if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::fromBase64(contenu.toLatin1())) < 0 ||
+                !f.commit())
+                throw Exception(u"Fichier %1 impossible à écrire."_s.arg(nomFichier));
+        }
+        FHistorique.append({Action, dossier});
         return {};
     }
     return {404, u"%1 : action inconnue"_s.arg(Action).toUtf8()};

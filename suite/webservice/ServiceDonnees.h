@@ -3,6 +3,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -34,6 +35,9 @@ public:
     // Answers the request sent to Cible (the path, its last segment naming the action).
     TReponseService Traiter(const QByteArray &Cible, const QByteArray &Corps);
 
+    // The folder under which each database keeps its synchronised folders (<folder>/<base>/<name>);
+    // empty refuses folder synchronisation.
+    void SetRepertoireFichiers(const QString &Valeur) { FRepertoireFichiers = Valeur; }
     // The text shown to the user at opening ("Msg").
     void SetMessageOuverture(const QString &Valeur) { FMessageOuverture = Valeur; }
     // The actions received with their statement in clear, oldest first (for the tests).
@@ -52,6 +56,9 @@ private:
     QByteArray Selection(const QString &Sql, bool Descriptions);
     QByteArray ExecuterTransaction(const QString &Ordre, const QByteArray &Corps);
     TReponseService TraiterAction(const QString &Action, const QByteArray &Corps);
+    TReponseService TraiterSynchro(const QString &Action, const QJsonObject &Corps);
+    // The service's copy of a client folder, created when missing.
+    QString Dossier(const QString &Base, const QString &NomChiffre);
 
     quint32 ContexteFixe = 0, CleFixe = 0, ContexteConnexion = 0, CleConnexion = 0;
     TMariaDBParametres FServeur;
@@ -59,6 +66,8 @@ private:
     QString FBaseOuverte;
     QString FBaseOuverteChiffree;
     QString FMessageOuverture;
+    QString FRepertoireFichiers;
+    QString FDossierOuvert;
     mutable QMutex FVerrou;
     QList<QPair<QString, QString>> FHistorique;
 };

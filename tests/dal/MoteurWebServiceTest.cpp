@@ -12,6 +12,7 @@
 #include "tests/dal/BaseMariaDB.h"
 #include "tests/dal/ServeurHttpEssai.h"
 
+#include <QCryptographicHash>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -286,6 +287,39 @@ TEST(MoteurWebService, AServiceCacheErrorReopensTheConnectionOnceAndTracesAskThe
     EXPECT_TRUE(service.Cibles[3].endsWith("/Select?LOG=1")) << service.Cibles[3].constData();
 }
 
+TEST(MoteurWebService, FolderNamesAndTimingFailures)
+{
+    const struct
+    {
+        const char16_t *Rep, *Attendu;
+    } dossiers[] = {{u"C:\\Paie\\D1\\", u"D1\\"}, {u"C:\\Paie\\D1", u"D1\\"}, {u"D1", u"D1\\"}, {u"", u""}};
+    for (const auto &d : dossiers)
+        EXPECT_EQ(TQELMoteurWebService::RepertoireDossier(QString::fromUtf16(d.Rep)),
+                  QString::fromUtf16(d.Attendu));
+
+    EcrireCleFixe(kCleFixe);
+    const struct
+    {
+        QByteArray Reponse;
+        int Message;
+    } cas[] = {{"RecupererTempsTransmission : action inconnue", 64164}, {"panne", 64163}};
+    for (const auto &c : cas) {
+        TServiceEssai service;
+        service.Lecture = [&](int, int &statut) {
+            statut = 500;
+            return c.Reponse;
+        };
+        TQELMoteurWebService m;
+        m.SetUrl(u"http://127.0.0.1:%1/"_s.arg(service.Serveur.Port()));
+        m.SetNomBaseDeDonnees(u"base"_s);
+        m.SetCleEncryptage(kCleConnexion);
+        const QString message = MessageDe([&] { m.RecupererTempsTransmission(u"SELECT 1"_s); });
+        EXPECT_EQ(message,
+                  c.Message == 64164 ? QELDALMsg::Texte(64164) : QELDALMsg::Formater(64163, {u"panne"_s}));
+        EXPECT_EQ(service.Lectures, 1); // never resent
+    }
+}
+
 TEST(MoteurWebService, TheOpeningAnswerChoosesTheDialect)
 {
     EcrireCleFixe(kCleFixe);
@@ -461,6 +495,53 @@ TEST_F(MoteurWebServiceTest, PartialReadsAndTableStatements)
     TTableTest tmp(u"TMP_WS"_s);
     mws->DetruireTable(&tmp);
     EXPECT_FALSE(cnx.Tables().contains(u"tmp_ws"_s));
+}
+
+TEST_F(MoteurWebServiceTest, FoldersAreKeptInStepFileByFile)
+{
+    const QString racine = TestSupport::ProcessFolder() + u"/ws-fichiers"_s;
+    service->SetRepertoireFichiers(racine);
+    const QString rep = u"C:\\Paie\\D1\\"_s;
+    // A content longer than one Base64 line, with accents and line breaks.
+    const QString contenu = u"première ligne\r\n"_s + QString(120, u'x') + u"\nfin"_s;
+    mws->EnvoyerFichiers(rep, QString(), u"b.cfg"_s, contenu);
+    mws->EnvoyerFichiers(rep, QString(), u"c.txt"_s, u"identique"_s);
+    mws->EnvoyerFichiers(rep, QString(), u"d.txt"_s, u"à supprimer"_s);
+    const QString dossier = racine + u'/' + serveur.Nom() + u"/D1"_s;
+    QFile b(dossier + u"/b.cfg"_s);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(b.readAll()), contenu);
+    const QList<TRequeteRecue> recues = http->Requetes();
+    EXPECT_TRUE(recues.last().Corps.contains("\"Fs\":[]")) << recues.last().Corps.constData();
+
+    mws->EnvoyerFichiers(rep, u"d.txt;"_s, QString(), QString());
+    EXPECT_FALSE(QFileInfo::exists(dossier + u"/d.txt"_s));
+    EXPECT_TRUE(http->Requetes().last().Corps.contains("\"Cf\":{}"));
+
+    const QString empreinte =
+        QString::fromLatin1(QCryptographicHash::hash("identique", QCryptographicHash::Md5).toHex());
+    QString absents;
+    const QString aRecuperer = mws->ObtenirFichiersModifies(
+        rep, {u"C:\\Paie\\D1\\c.txt="_s + empreinte, u"C:\\Paie\\D1\\z.txt=00"_s},
+        {u"C:\\Paie\\D1\\c.txt=9"_s, u"C:\\Paie\\D1\\z.txt=1"_s}, {u"cfg"_s, u"txt"_s}, absents);
+    EXPECT_EQ(aRecuperer, u"b.cfg;"_s);
+    EXPECT_EQ(absents, u"z.txt;"_s);
+    EXPECT_EQ(mws->RecevoirFichier(u"C:\\Paie\\D1\\b.cfg"_s), contenu);
+
+    QList<QString> avertissements;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { avertissements << Texte; });
+    EXPECT_TRUE(mws->RecevoirFichier(u"C:\\Paie\\D1\\absent.cfg"_s).isEmpty());
+    EXPECT_TRUE(mws->RecevoirFichier(u".."_s).isEmpty());
+    Hooks::DefinirMessageOK({});
+    EXPECT_EQ(avertissements.value(0), QELDALMsg::Formater(64199, {u"absent.cfg"_s}));
+    EXPECT_EQ(avertissements.size(), 2);
+    // A folder name that would leave the base's folders is refused; nothing is written.
+    EXPECT_FALSE(
+        MessageDe([&] { mws->EnvoyerFichiers(u"C:\\.."_s, QString(), u"e.txt"_s, u"e"_s); }).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(racine + u'/' + serveur.Nom() + u"/e.txt"_s));
+
+    const TTempsTransmission temps = mws->RecupererTempsTransmission(u"SELECT COUNT(*) FROM CLIENT"_s);
+    EXPECT_GE(temps.TpsClientVersServeur, temps.TpsServeurVersService);
 }
 
 TEST_F(MoteurWebServiceTest, StatementsTheServiceEngineRefuses)
