@@ -256,6 +256,12 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
             throw TQELDALException(QELDALMsg::Formater(64228, {erreur}));
         }
     }
+    const bool lecture = Action.toUpper() == u"SELECT"_s;
+    // The same read twice in a row is answered from the last answer; any other request, a failure
+    // or a forced send clears the kept body.
+    if (lecture && !DernierMessage.isNull() && Corps == DernierMessage)
+        return DernierResultat;
+    DernierMessage = Corps;
     WebPost = Synchrone ? WebPostSynchrone.get() : WebPostAsynchrone.get();
     if (!WebPost)
         throw TQELDALException(QELDALMsg::Texte(64245));
@@ -273,7 +279,6 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
     const int sauve = poste->TimeOut();
     if (TimeOut > 0 || VolumeImportantActif || BlocTransactionnelActif())
         poste->SetTimeOut(TimeOut > 0 ? TimeOut : TimeOutLong);
-    const bool lecture = Action.toUpper() == u"SELECT"_s;
     bool erreurCache = false;
     try {
         for (int essai = 1;; ++essai) {
@@ -285,6 +290,7 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
                 poste->Execute();
             if (!poste->PostErreur())
                 break;
+            DernierMessage = QString();
             const QString texte = poste->PostResult();
             bool renvoyer = false;
             if (texte.contains(u"ERREUR CACHE"_s, Qt::CaseInsensitive)) {
@@ -311,6 +317,7 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
     } catch (...) {
         poste->SetTimeOut(sauve);
         PremiereConnexion = false;
+        DernierMessage = QString();
         throw;
     }
     poste->SetTimeOut(sauve);
@@ -320,6 +327,10 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
         FNbEssai = 1;
     PremiereConnexion = false;
     const QString reponse = poste->PostResult();
+    if (poste->PostErreur())
+        DernierMessage = QString();
+    else
+        DernierResultat = reponse;
     if (poste->PostErreur())
         throw TQELDALException(reponse.trimmed().isEmpty() ? QELDALMsg::Texte(64225) : reponse);
     return reponse;
@@ -609,6 +620,7 @@ void TQELMoteurWebService::FermerConnexionService()
     if (!Connecte())
         return;
     AttendreFinEnvoi();
+    DernierMessage = QString();
     try {
         Poster(u"FermerConnexion"_s, true, QString());
     } catch (const Exception &) {
@@ -908,9 +920,11 @@ void TQELMoteurWebService::StockerAutoInc(TQELDataSet *QELDataSet, const QString
 
 void TQELMoteurWebService::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,
                                        bool CreerChampsPersistants, bool ForcerAdapterRequete,
-                                       bool ForcerSynchrone, bool)
+                                       bool ForcerSynchrone, bool ForcerEnvoi)
 {
     ConnecterSiBesoin();
+    if (ForcerEnvoi)
+        DernierMessage = QString();
     Tracer(u"ExecuterSQL"_s, Requete);
     QString texte = Requete.trimmed();
     VolumeImportantActif = QELDataSet && QELDataSet->VolumeImportant();

@@ -224,6 +224,9 @@ private:
     bool FAffichageErreurConnexion = true;
     bool BaseExiste = true;
     bool PremiereConnexion = false;
+    // Repeat cache: a read whose body equals the last request's is answered with the last answer.
+    QString DernierMessage;
+    QString DernierResultat;
     bool ReinitialisationConnexion = false;
     bool FermerAppli = false;
     int FNbEssai = 1;

@@ -470,6 +470,25 @@ TEST_F(MoteurWebServiceTest, QueriesTakeTheirFieldsFromTheServiceDescriptions)
     EXPECT_FALSE(historique.last().second.contains(u'['));
 }
 
+TEST_F(MoteurWebServiceTest, TheSameReadTwiceInARowIsAnsweredFromTheLastAnswer)
+{
+    cnx.Executer(u"INSERT INTO CLIENT (CODE, NOM) VALUES ('A', 'un')"_s);
+    const QString sql = u"SELECT CODE, NOM FROM CLIENT ORDER BY CODE"_s;
+    std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(ws.get(), sql, true));
+    ASSERT_EQ(q->RecordCount(), 1);
+    const qsizetype envoyees = http->Requetes().size();
+    // Nothing is sent for the second read: the rows added meanwhile by another session are not seen.
+    cnx.Executer(u"INSERT INTO CLIENT (CODE, NOM) VALUES ('B', 'deux')"_s);
+    std::unique_ptr<TQELQuery> q2(QELBdd::CreerRequete(ws.get(), sql, true));
+    EXPECT_EQ(q2->RecordCount(), 1);
+    EXPECT_EQ(http->Requetes().size(), envoyees);
+    // A forced send reads again.
+    std::unique_ptr<TQELQuery> q3(QELBdd::CreerRequete(ws.get(), sql, false));
+    mws->ExecuterSQL(q3.get(), sql, true, false, false, true);
+    EXPECT_EQ(q3->RecordCount(), 2);
+    EXPECT_EQ(http->Requetes().size(), envoyees + 1);
+}
+
 TEST_F(MoteurWebServiceTest, PartialReadsAndTableStatements)
 {
     cnx.Executer(
