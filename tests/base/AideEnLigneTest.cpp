@@ -5,6 +5,7 @@
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
 #include "base/QELSysteme.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +28,15 @@ protected:
     {
         FBin = PrivateTemp::Folder() + u"/bin"_s;
         QDir().mkpath(FBin);
-        QFile script(FBin + u"/xdg-open"_s);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/ouverts\"\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        FPath = qgetenv("PATH");
-        qputenv("PATH", FBin.toLocal8Bit() + ':' + FPath);
+        ASSERT_TRUE(TestSupport::EcrireProgramme(
+            FBin + u"/xdg-open"_s, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/ouverts\"\n"));
+        FProgrammes.Placer(FBin);
         Hooks::DefinirMessageOK([this](const QString &Texte, TMsgDlgType Type) {
             Messages.append(Texte);
             EXPECT_EQ(Type, mtInformation);
         });
     }
-    void TearDown() override
-    {
-        qputenv("PATH", FPath);
-        Hooks::DefinirMessageOK(nullptr);
-    }
+    void TearDown() override { Hooks::DefinirMessageOK(nullptr); }
 
     // A help folder whose index file is named Nom and holds Contenu.
     QString Dossier(const QString &Nom, const QByteArray &Contenu)
@@ -80,7 +73,7 @@ protected:
 
 private:
     QString FBin;
-    QByteArray FPath;
+    TestSupport::TProgrammesEnTete FProgrammes;
 };
 
 TEST_F(AideEnLigne, WithoutIndexNothingHappens)

@@ -69,9 +69,9 @@ protected:
     {
         const QString rep = NouveauDossier();
         const QString programme = rep + u'/' + NomProgrammeVorlesk();
-        Ecrire(programme, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n" +
-                              fin.toUtf8() + "\n");
-        QFile::setPermissions(programme, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_TRUE(TestSupport::EcrireProgramme(
+            programme, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n" +
+                           fin.toUtf8() + "\n"));
         QELRegistre::Ecrire(HKEY_CURRENT_USER, Cle, u"RepInstall"_s, rep);
         EXPECT_TRUE(LireRepertoireInstallationVorlesk());
         return rep;

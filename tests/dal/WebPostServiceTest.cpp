@@ -549,32 +549,11 @@ class WebPostHttps : public ::testing::Test
 protected:
     static QString Dossier() { return TestSupport::ProcessFolder() + u"/tls"_s; }
 
-    static bool OpenSSL(const QStringList &Arguments)
-    {
-        QProcess p;
-        p.setWorkingDirectory(Dossier());
-        p.start(u"openssl"_s, Arguments);
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
     void SetUp() override
     {
         if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty())
             GTEST_FAIL() << "openssl is missing (scripts/install-deps)";
-        QDir().mkpath(Dossier());
-        QFile ext(Dossier() + u"/ext.cnf"_s);
-        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
-        ext.write("subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n");
-        ext.close();
-        const QString ec = u"ec"_s, courbe = u"ec_paramgen_curve:prime256v1"_s;
-        ASSERT_TRUE(OpenSSL({u"req"_s, u"-x509"_s, u"-newkey"_s, ec, u"-pkeyopt"_s, courbe, u"-nodes"_s,
-                             u"-keyout"_s, u"ac.key"_s, u"-out"_s, u"ac.pem"_s, u"-days"_s, u"2"_s,
-                             u"-subj"_s, u"/CN=Autorite essai"_s}));
-        ASSERT_TRUE(OpenSSL({u"req"_s, u"-newkey"_s, ec, u"-pkeyopt"_s, courbe, u"-nodes"_s, u"-keyout"_s,
-                             u"serveur.key"_s, u"-out"_s, u"serveur.csr"_s, u"-subj"_s, u"/CN=localhost"_s}));
-        ASSERT_TRUE(OpenSSL({u"x509"_s, u"-req"_s, u"-in"_s, u"serveur.csr"_s, u"-CA"_s, u"ac.pem"_s,
-                             u"-CAkey"_s, u"ac.key"_s, u"-CAcreateserial"_s, u"-out"_s, u"serveur.pem"_s,
-                             u"-days"_s, u"2"_s, u"-extfile"_s, u"ext.cnf"_s}));
+        ASSERT_TRUE(TestSupport::CertificatsEssai(Dossier(), u"localhost"_s, {u"ac"_s}));
 
         FPort = PortLibre();
         FServeur.setWorkingDirectory(Dossier());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Helpers shared by every test executable.
 namespace TestSupport {
@@ -12,5 +14,32 @@ QString ProcessFolder();
 
 // A file of tests/data.
 QString DataFile(const QString &relativePath);
+
+// Writes a stand-in program (a shell script) at Chemin, executable by its owner only. False when it
+// cannot be written.
+bool EcrireProgramme(const QString &Chemin, const QByteArray &Script);
+
+// Puts a folder of stand-in programs first on PATH; the previous PATH comes back when the object
+// goes (or at the next Placer).
+class TProgrammesEnTete
+{
+public:
+    TProgrammesEnTete() = default;
+    ~TProgrammesEnTete();
+    TProgrammesEnTete(const TProgrammesEnTete &) = delete;
+    TProgrammesEnTete &operator=(const TProgrammesEnTete &) = delete;
+
+    void Placer(const QString &Dossier);
+
+private:
+    void Restaurer();
+    bool FPlace = false;
+    QByteArray FPath;
+};
+
+// Test certificates made with the openssl program in Dossier: one self-signed authority per name of
+// Autorites ("<name>.pem", "<name>.key"), and "serveur.pem" / "serveur.key" for Hote (a DNS name or
+// an IP address) signed by the first one. False when a step fails (openssl missing included).
+bool CertificatsEssai(const QString &Dossier, const QString &Hote, const QStringList &Autorites);
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 #include "platform/mail/QELMail.h"
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +28,16 @@ protected:
         FDossier = PrivateTemp::Folder() + u"/bin"_s;
         QDir().mkpath(FDossier);
         QFile::remove(Arguments());
-        QFile script(FDossier + u"/xdg-email"_s);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$(dirname \"$0\")/arguments\"\nexit "
-                     "${CODE_MESSAGERIE:-0}\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        FPath = qgetenv("PATH");
-        qputenv("PATH", FDossier.toLocal8Bit() + ':' + FPath);
+        ASSERT_TRUE(TestSupport::EcrireProgramme(FDossier + u"/xdg-email"_s,
+                                                 "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$(dirname "
+                                                 "\"$0\")/arguments\"\nexit ${CODE_MESSAGERIE:-0}\n"));
+        FProgrammes.Placer(FDossier);
         qunsetenv("CODE_MESSAGERIE");
         Hooks::DefinirMessageOK([this](const QString &Texte, TMsgDlgType Type) {
             Messages.append({Texte, Type});
         });
     }
-    void TearDown() override
-    {
-        qputenv("PATH", FPath);
-        Hooks::DefinirMessageOK(nullptr);
-    }
+    void TearDown() override { Hooks::DefinirMessageOK(nullptr); }
 
     QString Arguments() const { return FDossier + u"/arguments"_s; }
     // The arguments the mail program was given; empty when it did not run.
@@ -64,7 +57,7 @@ protected:
 
 private:
     QString FDossier;
-    QByteArray FPath;
+    TestSupport::TProgrammesEnTete FProgrammes;
 };
 
 TEST_F(QELMail, AddressChecks)

@@ -6,12 +6,12 @@
 #include "base/RegistryStore.h"
 #include "platform/mail/QELMail.h"
 #include "tests/platform/mail/ServeurSMTPEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QSslSocket>
 #include <QStandardPaths>
@@ -26,14 +26,6 @@ const QString kMotDePasse = u"Ab12Cd34Ef56"_s;
 QString Dossier()
 {
     return PrivateTemp::Folder() + u"/smtp"_s;
-}
-
-bool OpenSSL(const QStringList &Arguments)
-{
-    QProcess p;
-    p.setWorkingDirectory(Dossier());
-    p.start(u"openssl"_s, Arguments);
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The support mailbox's machine settings, the password scrambled as it is stored.
@@ -77,21 +69,7 @@ protected:
         QDir().mkpath(Dossier());
         if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty() || !QSslSocket::supportsSsl())
             return;
-        QFile ext(Dossier() + u"/ext.cnf"_s);
-        if (!ext.open(QIODevice::WriteOnly))
-            return;
-        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
-        ext.close();
-        const QString ec = u"ec"_s, courbe = u"ec_paramgen_curve:prime256v1"_s;
-        for (const QString &nom : {u"ac"_s, u"autre"_s})
-            OpenSSL({u"req"_s, u"-x509"_s, u"-newkey"_s, ec, u"-pkeyopt"_s, courbe, u"-nodes"_s, u"-keyout"_s,
-                     nom + u".key"_s, u"-out"_s, nom + u".pem"_s, u"-days"_s, u"2"_s, u"-subj"_s,
-                     u"/CN=Autorite "_s + nom});
-        OpenSSL({u"req"_s, u"-newkey"_s, ec, u"-pkeyopt"_s, courbe, u"-nodes"_s, u"-keyout"_s,
-                 u"serveur.key"_s, u"-out"_s, u"serveur.csr"_s, u"-subj"_s, u"/CN=127.0.0.1"_s});
-        OpenSSL({u"x509"_s, u"-req"_s, u"-in"_s, u"serveur.csr"_s, u"-CA"_s, u"ac.pem"_s, u"-CAkey"_s,
-                 u"ac.key"_s, u"-CAcreateserial"_s, u"-out"_s, u"serveur.pem"_s, u"-days"_s, u"2"_s,
-                 u"-extfile"_s, u"ext.cnf"_s});
+        TestSupport::CertificatsEssai(Dossier(), u"127.0.0.1"_s, {u"ac"_s, u"autre"_s});
     }
 
     void SetUp() override
