@@ -2,12 +2,16 @@
 
 #include "base/Hooks.h"
 #include "dal/Attente.h"
+#include "dal/engines/QELMoteurWebService.h"
 #include "ui/FormAttente.h"
+#include "ui/FormErreurServeur.h"
 #include "ui/LecteurMacro.h"
 #include "ui/QELCreerFiches.h"
 #include "ui/QelMessageDlg.h"
 
 #include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
 
 void InitialiserInterface()
 {
@@ -18,6 +22,11 @@ void InitialiserInterface()
     LecteurMacro::Installer();
     // The data layer's long treatments show the wait window.
     TAttente::DefinirAfficheur(&TFormAttente::ExecuterAvecFenetre);
+    // The web-service engine asks the user what to do when the service does not answer.
+    TQELMoteurWebService::DefinirFenetreErreurServeur(&TFormErreurServeur::Afficher);
+    TQELMoteurWebService::DefinirMessageFermetureApplication([](const QString &Message) {
+        QelMessageDlg::AfficherBoutonOK(Message, mtError, u"Fermer l'application"_s, 120);
+    });
     // Forms still open are freed while the application can still free windows.
     static bool connecte = false;
     if (auto *app = QCoreApplication::instance(); app && !connecte) {

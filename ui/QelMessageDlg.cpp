@@ -142,6 +142,19 @@ public:
         return FBoite->standardButton(clique) == QMessageBox::Ok ? mrOk : mrCancel;
     }
 
+    // The OK button's own caption and width, when the caller gives them.
+    void AjusterOK(const QString &libelle, int largeur)
+    {
+        for (auto it = FResultats.cbegin(); it != FResultats.cend(); ++it) {
+            if (it.value() != mrOk)
+                continue;
+            if (!libelle.isEmpty())
+                it.key()->setText(libelle);
+            if (largeur > 0)
+                it.key()->setFixedWidth(largeur);
+        }
+    }
+
     // Shown without waiting for anyone, for the eye only.
     void Montrer(int millisecondes)
     {
@@ -181,6 +194,31 @@ int ReponseMacro(const QString &message, TMsgDlgButtons boutons, quint16 defaut)
     return mrNone;
 }
 
+int AfficherBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons, quint16 defaut,
+                  const QString &libelleOK, int largeurOK)
+{
+    if (!PeutAfficher()) {
+        QELLog::Ecrire(u"_MessageDlg"_s, message);
+        return mrOk;
+    }
+    QELLog::Ecrire(u"QelMessageDlg.Afficher"_s, message);
+    int reponse = mrNone;
+    if (EtatMacro::MacroEnCours()) {
+        reponse = ReponseMacro(message, boutons, defaut);
+        if (reponse != mrNone) {
+            TBoite boite(message, type, boutons);
+            boite.AjusterOK(libelleOK, largeurOK);
+            boite.Montrer(QelMessageDlg::DureeAffichageMacro);
+        }
+    }
+    if (reponse == mrNone) {
+        TBoite boite(message, type, boutons);
+        boite.AjusterOK(libelleOK, largeurOK);
+        reponse = boite.Executer();
+    }
+    return reponse;
+}
+
 } // namespace
 
 namespace QelMessageDlg {
@@ -190,20 +228,12 @@ int Afficher(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButto
 {
     Q_UNUSED(HelpCtx);
     Q_UNUSED(FormAppel);
-    if (!PeutAfficher()) {
-        QELLog::Ecrire(u"_MessageDlg"_s, AMessage);
-        return mrOk;
-    }
-    QELLog::Ecrire(u"QelMessageDlg.Afficher"_s, AMessage);
-    int reponse = mrNone;
-    if (EtatMacro::MacroEnCours()) {
-        reponse = ReponseMacro(AMessage, AButtons, Defaut);
-        if (reponse != mrNone)
-            TBoite(AMessage, DlgType, AButtons).Montrer(DureeAffichageMacro);
-    }
-    if (reponse == mrNone)
-        reponse = TBoite(AMessage, DlgType, AButtons).Executer();
-    return reponse;
+    return AfficherBoite(AMessage, DlgType, AButtons, Defaut, QString(), 0);
+}
+
+int AfficherBoutonOK(const QString &AMessage, TMsgDlgType DlgType, const QString &Libelle, int Largeur)
+{
+    return AfficherBoite(AMessage, DlgType, TMsgDlgButtons{mbOK}, 0, Libelle, Largeur);
 }
 
 int AfficherFMT(const QString &AMessage, const QVariantList &Args, TMsgDlgType DlgType,

@@ -52,6 +52,8 @@ namespace QelMessageDlg {
 // not used.
 int Afficher(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons, int HelpCtx,
              quint16 Defaut, QWidget *FormAppel = nullptr);
+// A message with the single button OK captioned Libelle and Largeur pixels wide (0: its own width).
+int AfficherBoutonOK(const QString &AMessage, TMsgDlgType DlgType, const QString &Libelle, int Largeur);
 // The message formatted with Args first (Conversions::Format).
 int AfficherFMT(const QString &AMessage, const QVariantList &Args, TMsgDlgType DlgType,
                 TMsgDlgButtons AButtons, int HelpCtx, quint16 Defaut, QWidget *FormAppel = nullptr);

@@ -230,6 +230,12 @@ TQELMoteurWebService::TFenetreErreurServeur &FenetreErreurServeur()
     return fenetre;
 }
 
+TQELMoteurWebService::TMessageFermetureApplication &MessageFermetureApplication()
+{
+    static TQELMoteurWebService::TMessageFermetureApplication message;
+    return message;
+}
+
 bool SurThreadPrincipal()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -241,6 +247,11 @@ bool SurThreadPrincipal()
 void TQELMoteurWebService::DefinirFenetreErreurServeur(TFenetreErreurServeur Fenetre)
 {
     FenetreErreurServeur() = std::move(Fenetre);
+}
+
+void TQELMoteurWebService::DefinirMessageFermetureApplication(TMessageFermetureApplication Message)
+{
+    MessageFermetureApplication() = std::move(Message);
 }
 
 QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, const QString &Corps, int TimeOut,
@@ -365,7 +376,10 @@ bool TQELMoteurWebService::GererErreurPoster(const QString &Message, bool Connex
 
 void TQELMoteurWebService::AfficherFermetureApplication(const QString &Message)
 {
-    Hooks::MessageOK(Message, mtError);
+    if (MessageFermetureApplication())
+        MessageFermetureApplication()(Message);
+    else
+        Hooks::MessageOK(Message, mtError);
     FermerAppli = true;
     std::_Exit(1);
 }
@@ -621,12 +635,19 @@ void TQELMoteurWebService::FermerConnexionService()
         return;
     AttendreFinEnvoi();
     DernierMessage = QString();
+    bool echec = false;
     try {
-        Poster(u"FermerConnexion"_s, true, QString());
+        PosterDirect(u"FermerConnexion"_s, QString());
     } catch (const Exception &) {
-        // The reply is ignored: the connection ends on our side either way.
+        echec = true;
     }
+    // Our side closes first, so that writes still gathered are logged before the program ends.
     FermerConnexion();
+    if (echec) {
+        // The service no longer answers: nothing more of this session can be trusted to reach it.
+        Hooks::MessageOK(QELDALMsg::Texte(64242), mtError);
+        std::_Exit(1);
+    }
 }
 
 TQELMoteurWebService::TOrdreSQL TQELMoteurWebService::TypeOrdreSQL(const QString &Requete) const

@@ -114,7 +114,8 @@ public:
     QVariant ObtenirValeurChamp(TQELDataSet *QELDataSet, TDataSet *DataSetReference, int NoQELDataSetChamp,
                                 int NoDataSetChamp) override;
     int NbEnregFindKey(TQELDataSet *Table) override;
-    // Tells the service the connection ends; nothing when not connected.
+    // Tells the service the connection ends, once, without the retry ladder; nothing when not
+    // connected. When the service does not answer, the program says so (64242) and ends (code 1).
     void FermerConnexionService();
     // --- Folder synchronisation and timing: sent once, without the retry ladder ---
     // The folder's own name followed by "\".
@@ -155,6 +156,10 @@ public:
     // confirmed. Without it a failing request raises its error to the caller.
     using TFenetreErreurServeur = std::function<bool(int NbEssai)>;
     static void DefinirFenetreErreurServeur(TFenetreErreurServeur Fenetre);
+    // The error shown before the program gives up on the service, installed by the user interface
+    // (its button reads "Fermer l'application"); without it the base library's message hook shows it.
+    using TMessageFermetureApplication = std::function<void(const QString &Message)>;
+    static void DefinirMessageFermetureApplication(TMessageFermetureApplication Message);
 
 protected:
     void AppliquerTimeOut(int Millisecondes) override;

@@ -11,6 +11,7 @@
 #include "suite/webservice/ServiceDonnees.h"
 #include "tests/dal/BaseMariaDB.h"
 #include "tests/dal/ServeurHttpEssai.h"
+#include "tests/dal/ServiceWebEssai.h"
 
 #include <QCryptographicHash>
 #include <QSettings>
@@ -18,26 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kCleFixe = u"Fixe-0123456789a"_s;
-const QString kCleConnexion = u"Cnx-abcdefghijkl"_s;
-
-// The deployment's fixed key in the machine settings the engine reads.
-void EcrireCleFixe(const QString &Cle)
-{
-    const QString machine = PrivateTemp::Folder() + u"/machine-ws.ini"_s;
-    QFile::remove(machine);
-    {
-        QSettings fichier(machine, QSettings::IniFormat);
-        const QString cle = u"Software/VIMEL-TURSK/ServiceDonnees/(valeurs)/"_s;
-        fichier.setValue(cle + u"size"_s, 1);
-        fichier.setValue(cle + u"1/Nom"_s, u"CleFixe"_s);
-        fichier.setValue(cle + u"1/Type"_s, u"REG_SZ"_s);
-        fichier.setValue(cle + u"1/Donnee"_s, Cle);
-    }
-    QSettings(RegistryStore::FichierUtilisateur(), QSettings::IniFormat)
-        .setValue(u"FichierRegistreMachine"_s, machine);
-}
 
 // The engine's protected parts within reach of the tests.
 class TMoteurWS : public TQELMoteurWebService
@@ -179,37 +160,6 @@ TEST(MoteurWebService, AnOpeningThatFailsForGoodEndsTheProgramAfterSayingSo)
         ::testing::ExitedWithCode(1), "Impossible d'effectuer la connexion au serveur !");
 }
 
-// A service of the test: the opening succeeds, reads answer what Lecture says for their number.
-struct TServiceEssai
-{
-    std::function<QByteArray(int Numero, int &Statut)> Lecture;
-    int Lectures = 0;
-    QList<QByteArray> Cibles;
-    TServeurHttpEssai Serveur{[this](const TRequeteRecue &r, int) {
-        Cibles << r.Cible;
-        int statut = 200;
-        QByteArray corps = "{\"typeMoteurStr\":\"MYSQL\",\"Msg\":\"\"}";
-        if (!r.Cible.contains("/OuvrirConnexion"))
-            corps = Lecture(++Lectures, statut);
-        return TReponseEssai{TReponseEssai::Repondre,
-                             TServeurHttpEssai::Reponse(statut, statut == 200 ? "OK" : "Erreur", corps)};
-    }};
-};
-
-const QByteArray kUneLigne = "{\"C\":[\"N\"],\"V\":[[\"7\"]]}";
-
-// One record read by key through a standalone engine on the test's service.
-bool LireUnEnregistrement(TQELMoteurWebService &m, TServiceEssai &service)
-{
-    m.SetUrl(u"http://127.0.0.1:%1/"_s.arg(service.Serveur.Port()));
-    m.SetNomBaseDeDonnees(u"base"_s);
-    m.SetCleEncryptage(kCleConnexion);
-    m.OuvrirConnexion();
-    TTableTest t(u"T"_s);
-    t.AddField(CreateFieldOfType(ftInteger, u"N"_s));
-    return m.ChargerEnregistrement(&t, u"N"_s, {7});
-}
-
 TEST(MoteurWebService, AFailingReadIsResentWithLongerTimeOutsThenThroughTheWindow)
 {
     EcrireCleFixe(kCleFixe);
@@ -267,6 +217,41 @@ TEST(MoteurWebService, ReadsThatKeepFailingEndTheProgramAfterFiveTries)
             LireUnEnregistrement(m, service);
         },
         ::testing::ExitedWithCode(1), "fenetre 5\n(.|\n)*panne durable");
+}
+
+TEST(MoteurWebService, ClosingTheServiceConnectionGoesOnceAndAFailureEndsTheProgram)
+{
+    EcrireCleFixe(kCleFixe);
+    TServiceEssai service;
+    service.Lecture = [](int, int &) -> QByteArray { return ""; };
+    TQELMoteurWebService m;
+    OuvrirSurService(m, service);
+    m.FermerConnexionService();
+    EXPECT_FALSE(m.Connecte());
+    ASSERT_EQ(service.Cibles.size(), 2);
+    EXPECT_TRUE(service.Cibles[1].endsWith("/FermerConnexion")) << service.Cibles[1].constData();
+
+    // Not resent, even as the first request after the opening: the program ends after saying so.
+    EXPECT_EXIT(
+        {
+            Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType Type) {
+                fprintf(stderr, "%d %s\n", int(Type), Texte.toUtf8().constData());
+            });
+            TServiceEssai panne;
+            panne.Lecture = [](int n, int &statut) -> QByteArray {
+                statut = 500;
+                fprintf(stderr, "envoi %d\n", n);
+                return "panne";
+            };
+            TQELMoteurWebService p;
+            OuvrirSurService(p, panne);
+            p.FermerConnexionService();
+        },
+        ::testing::ExitedWithCode(1),
+        QStringLiteral("envoi 1\n%1 Impossible d'effectuer la connexion au serveur !\n$")
+            .arg(int(mtError))
+            .toUtf8()
+            .constData());
 }
 
 TEST(MoteurWebService, AServiceCacheErrorReopensTheConnectionOnceAndTracesAskTheServiceToo)
