@@ -98,7 +98,7 @@ QString LireFichier(const QString &S)
     return LireLignes(S).join(u"\r\n"_s);
 }
 
-void EnregistrerLignes(const QString &Fichier, const QString &Texte, bool Prive)
+bool EcrireLignes(const QString &Fichier, const QString &Texte, bool Prive, QString &Erreur)
 {
     QStringList lignes = Texte.split(QRegularExpression(u"\r\n|\r|\n"_s));
     if (!lignes.isEmpty() && lignes.constLast().isEmpty())
@@ -111,8 +111,15 @@ void EnregistrerLignes(const QString &Fichier, const QString &Texte, bool Prive)
                     (!Prive || fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
                     fichier.write(octets) == octets.size() && fichier.commit();
     if (!ok)
-        throw EInOutError(
-            u"Impossible d'écrire le fichier \"%1\" : %2"_s.arg(Fichier, fichier.errorString()));
+        Erreur = fichier.errorString();
+    return ok;
+}
+
+void EnregistrerLignes(const QString &Fichier, const QString &Texte, bool Prive)
+{
+    QString erreur;
+    if (!EcrireLignes(Fichier, Texte, Prive, erreur))
+        throw EInOutError(u"Impossible d'écrire le fichier \"%1\" : %2"_s.arg(Fichier, erreur));
 }
 
 int CompterNombreLignes(const QString &CheminFichier)

@@ -33,6 +33,9 @@ QStringList ChargerLignes(const QString &Fichier);
 // the previous file as it was. With Prive the file is readable by its owner only. Raises EInOutError
 // when the file cannot be written.
 void EnregistrerLignes(const QString &Fichier, const QString &Texte, bool Prive = false);
+// The same without raising: false, with the system's reason in Erreur, when the file cannot be
+// written (for callers that report the failure in their own terms).
+bool EcrireLignes(const QString &Fichier, const QString &Texte, bool Prive, QString &Erreur);
 // The number of lines of a text file; 0 for a missing file.
 int CompterNombreLignes(const QString &CheminFichier);
 // Whether the file holds at least one non-ASCII sequence and is valid UTF-8 throughout.

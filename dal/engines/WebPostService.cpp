@@ -2,6 +2,7 @@
 
 #include "base/CodePages.h"
 #include "base/Encodage.h"
+#include "base/QELFichier.h"
 #include "base/QELLog.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <curl/curl.h>
@@ -611,22 +611,7 @@ void TWebPostService::TerminerEnErreur()
 
 void TWebPostService::SaveToFile(const QString &Fn) const
 {
-    // As a list of lines: each line ended by CR LF.
-    QStringList lignes = PostResult().split(QRegularExpression(u"\r\n|\r|\n"_s));
-    if (!lignes.isEmpty() && lignes.last().isEmpty())
-        lignes.removeLast();
-    QString texte;
-    for (const QString &ligne : std::as_const(lignes))
-        texte += ligne + u"\r\n"_s;
-
-    QSaveFile fichier(Fn);
-    const auto echec = [&] {
-        return EFCreateError(
-            u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(Fn), fichier.errorString()));
-    };
-    if (!fichier.open(QIODevice::WriteOnly))
-        throw echec();
-    fichier.write(CodePage::ToAnsi(texte));
-    if (!fichier.commit())
-        throw echec();
+    QString erreur;
+    if (!QELFichier::EcrireLignes(Fn, PostResult(), false, erreur))
+        throw EFCreateError(u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(Fn), erreur));
 }
