@@ -2,6 +2,7 @@
 #include "base/QELRegistre.h"
 #include "ui/EtatMacro.h"
 #include "ui/FormChoixImpression.h"
+#include "ui/QELImpression.h"
 #include "ui/QelMessageDlg.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -318,6 +320,34 @@ TEST_F(ChoixImpressionTest, Imprimantes)
     EXPECT_FALSE(qobject_cast<QStandardItemModel *>(liste->model())->item(0)->isEnabled());
     EXPECT_FALSE(Ctrl<QWidget>(*f, u"XPBitBtnImprimantes"_s)->isVisible());
     EXPECT_TRUE(Ctrl<QWidget>(*f, u"ContexteImprimante"_s)->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(QELImpression, ReglagesReportesSurLAutreImprimante)
+{
+    QPrinter source(QPrinter::HighResolution);
+    source.setOutputFormat(QPrinter::PdfFormat);
+    source.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(5, 6, 7, 8)));
+    source.setDuplex(QPrinter::DuplexLongSide);
+    source.setColorMode(QPrinter::GrayScale);
+    source.setCollateCopies(false);
+    source.setCopyCount(3);
+
+    QPrinter destination;
+    QELImpression::TransfererParamImpression(source, destination);
+    EXPECT_EQ(destination.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(destination.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(destination.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(destination.pageLayout().margins(), QMarginsF(5, 6, 7, 8));
+    EXPECT_EQ(destination.duplex(), source.duplex());
+    EXPECT_EQ(destination.colorMode(), QPrinter::GrayScale);
+    EXPECT_EQ(destination.resolution(), source.resolution());
+    EXPECT_FALSE(destination.collateCopies());
+    EXPECT_EQ(destination.copyCount(), 3);
 }
 
 } // namespace
