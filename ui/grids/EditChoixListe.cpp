@@ -1,0 +1,197 @@
+#include "ui/grids/EditChoixListe.h"
+
+#include "base/theme/DataModuleTheme.h"
+#include "ui/XPBitBtn.h"
+#include "ui/grids/FormChoixListe.h"
+
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+TQELEditChoixListe::TQELEditChoixListe(QWidget *Parent)
+    : QWidget(Parent)
+    , FNomFenetre(u"Sélection"_s)
+{
+    setFocusPolicy(Qt::TabFocus);
+    FPanel = new QFrame(this);
+    FPanel->setFrameShape(QFrame::Box);
+    FPanel->setLineWidth(1);
+    FPanel->setAutoFillBackground(true);
+    QPalette blanc = FPanel->palette();
+    blanc.setColor(QPalette::Window, Qt::white);
+    FPanel->setPalette(blanc);
+    auto *disposition = new QHBoxLayout(FPanel);
+    disposition->setContentsMargins(1, 1, 1, 1);
+    disposition->setSpacing(0);
+
+    FEdit = new QLineEdit(FPanel);
+    FEdit->setReadOnly(true);
+    FEdit->setFrame(false);
+    FEdit->installEventFilter(this);
+    disposition->addWidget(FEdit, 1);
+
+    FButtonEfface = new TXPBitBtn(FPanel);
+    const QImage croix = DataModuleTheme()->SVGIconImageCollection().Image(u"Commun\\Supprimer"_s, 16, 16);
+    if (croix.isNull())
+        FButtonEfface->setText(u"X"_s);
+    else
+        FButtonEfface->setIcon(QIcon(QPixmap::fromImage(croix)));
+    FButtonEfface->setVisible(false);
+    PlacerBouton(FButtonEfface);
+    disposition->addWidget(FButtonEfface);
+
+    FButtonRecherche = new TXPBitBtn(u"..."_s, FPanel);
+    PlacerBouton(FButtonRecherche);
+    disposition->addWidget(FButtonRecherche);
+
+    setTabOrder(FEdit, FButtonRecherche);
+    setTabOrder(FButtonRecherche, FButtonEfface);
+    connect(FButtonRecherche, &QAbstractButton::clicked, this, [this] { ClicRecherche(); });
+    connect(FButtonEfface, &QAbstractButton::clicked, this, [this] { ClicEffacer(); });
+    resize(121, 23);
+}
+
+void TQELEditChoixListe::PlacerBouton(QWidget *Control)
+{
+    Control->setFocusPolicy(Qt::StrongFocus);
+    Control->setContentsMargins(0, 0, 0, 0);
+    const int cote = qMax(1, FPanel->contentsRect().height());
+    Control->setFixedSize(cote, cote);
+}
+
+void TQELEditChoixListe::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    FPanel->setGeometry(rect());
+    PlacerBouton(FButtonRecherche);
+    PlacerBouton(FButtonEfface);
+}
+
+void TQELEditChoixListe::SetCode(const QString &Valeur)
+{
+    if (Valeur == FCode)
+        return;
+    FCode = Valeur;
+    AfficherCodeEnCours();
+    if (OnCodeChanged)
+        OnCodeChanged(this);
+}
+
+void TQELEditChoixListe::SetListe(const QStringList &Valeur)
+{
+    FListe = Valeur;
+    AfficherCodeEnCours();
+}
+
+void TQELEditChoixListe::SetAfficherCode(bool Valeur)
+{
+    if (Valeur == FAfficherCode)
+        return;
+    FAfficherCode = Valeur;
+    AfficherCodeEnCours();
+}
+
+void TQELEditChoixListe::SetCharCase(TEditCharCase Valeur)
+{
+    FCharCase = Valeur;
+    AfficherCodeEnCours();
+}
+
+bool TQELEditChoixListe::AfficherBouttonEffacer() const
+{
+    return !FButtonEfface->isHidden();
+}
+
+void TQELEditChoixListe::SetAfficherBouttonEffacer(bool Valeur)
+{
+    FButtonEfface->setVisible(Valeur);
+}
+
+bool TQELEditChoixListe::ReadOnly() const
+{
+    return !FButtonRecherche->isEnabled();
+}
+
+void TQELEditChoixListe::SetReadOnly(bool Valeur)
+{
+    FButtonRecherche->setEnabled(!Valeur);
+    FButtonEfface->setEnabled(FButtonRecherche->isEnabled());
+}
+
+QString TQELEditChoixListe::Text() const
+{
+    return FEdit->text();
+}
+
+QString TQELEditChoixListe::Libelle() const
+{
+    const QString texte = FEdit->text();
+    if (!FAfficherCode)
+        return texte;
+    const qsizetype i = texte.indexOf(u" - "_s);
+    return i < 0 ? QString() : texte.mid(i + 3);
+}
+
+void TQELEditChoixListe::AfficherCodeEnCours()
+{
+    QString texte;
+    if (!FCode.isEmpty()) {
+        texte = FAfficherCode ? FCode + u" - "_s : QString();
+        // The label of the first line whose name is the code.
+        bool trouve = false;
+        for (const QString &ligne : std::as_const(FListe)) {
+            const qsizetype egal = ligne.indexOf(u'=');
+            if (egal >= 0 && ligne.left(egal) == FCode) {
+                texte += ligne.mid(egal + 1);
+                trouve = true;
+                break;
+            }
+        }
+        if (!trouve)
+            texte += u"Valeur absente de la liste"_s;
+    }
+    if (FCharCase == ecUpperCase)
+        texte = texte.toUpper();
+    else if (FCharCase == ecLowerCase)
+        texte = texte.toLower();
+    FEdit->setText(texte);
+    FEdit->setCursorPosition(0);
+}
+
+void TQELEditChoixListe::ClicRecherche()
+{
+    QString valeur = FCode;
+    if (TFormChoixListe::AfficherFeuille(FListe, valeur, FNomFenetre, !FAfficherCode))
+        SetCode(valeur);
+}
+
+void TQELEditChoixListe::ClicEffacer()
+{
+    SetCode({});
+}
+
+void TQELEditChoixListe::focusInEvent(QFocusEvent *Event)
+{
+    QWidget::focusInEvent(Event);
+    FEdit->setFocus(Event->reason());
+}
+
+bool TQELEditChoixListe::eventFilter(QObject *Objet, QEvent *Event)
+{
+    if (Objet == FEdit) {
+        if (Event->type() == QEvent::KeyPress && AfficherBouttonEffacer() && !ReadOnly()) {
+            const int touche = static_cast<QKeyEvent *>(Event)->key();
+            if (touche == Qt::Key_Backspace || touche == Qt::Key_Delete) {
+                ClicEffacer();
+                return true;
+            }
+        } else if (Event->type() == QEvent::FocusOut) {
+            FEdit->setCursorPosition(0);
+        }
+    }
+    return QWidget::eventFilter(Objet, Event);
+}
