@@ -209,6 +209,17 @@ QImage TSVGIconImageCollection::Image(const QString &Nom, int Largeur, int Haute
     return Image(IndexOf(Nom), Largeur, Hauteur);
 }
 
+void TSVGIconImageCollection::Dessiner(QPainter &Canvas, const QRect &Rect, int Index) const
+{
+    if (Rect.isEmpty())
+        return;
+    const int cote = qMin(Rect.width(), Rect.height());
+    const QImage icone = Image(Index, cote, cote);
+    if (!icone.isNull())
+        Canvas.drawImage(
+            QPoint(Rect.left() + (Rect.width() - cote) / 2, Rect.top() + (Rect.height() - cote) / 2), icone);
+}
+
 void TSVGIconImageCollection::Assign(const TSVGIconImageCollection &Source)
 {
     FNoms = Source.FNoms;

@@ -71,6 +71,9 @@ public:
     // unknown item or an item without a picture.
     QImage Image(int Index, int Largeur, int Hauteur) const;
     QImage Image(const QString &Nom, int Largeur, int Hauteur) const;
+    // Draws the item as the largest square that fits, centred in Rect (the pictures are square);
+    // nothing for an unknown item or an empty rectangle.
+    void Dessiner(QPainter &Canvas, const QRect &Rect, int Index) const;
     // Makes this collection a copy of Source.
     void Assign(const TSVGIconImageCollection &Source);
     // Replaces the items: Noms in order, each with its SVG text (empty: an item without picture).

@@ -147,13 +147,7 @@ void Image(QPainter &Canvas, const QRect &Rect, int Index, TColor CouleurImage)
         return;
     const TSVGIconImageCollection &collection = DataModuleTheme()->SVGIconImageCollection();
     if (CouleurImage == clDefault) {
-        // The collection's icons are square: kept square, centred in the rectangle.
-        const int cote = qMin(Rect.width(), Rect.height());
-        const QImage icone = collection.Image(Index, cote, cote);
-        if (!icone.isNull())
-            Canvas.drawImage(
-                QPoint(Rect.left() + (Rect.width() - cote) / 2, Rect.top() + (Rect.height() - cote) / 2),
-                icone);
+        collection.Dessiner(Canvas, Rect, Index);
         return;
     }
     QImage icone = collection.Image(Index, Rect.width(), Rect.height());

@@ -43,13 +43,8 @@ void TVirtualImage::SetImageIndex(int Valeur)
 
 void TVirtualImage::paintEvent(QPaintEvent *)
 {
-    // The collection's pictures are square: the largest square centred in the control.
-    const int cote = qMin(width(), height());
-    const QImage image = DataModuleTheme()->SVGIconImageCollection().Image(FImageIndex, cote, cote);
-    if (image.isNull())
-        return;
     QPainter peintre(this);
-    peintre.drawImage(QPoint((width() - cote) / 2, (height() - cote) / 2), image);
+    DataModuleTheme()->SVGIconImageCollection().Dessiner(peintre, rect(), FImageIndex);
 }
 
 void TVirtualImage::mousePressEvent(QMouseEvent *Event)
