@@ -1,5 +1,8 @@
 #include "ui/grids/QELLiveGrid.h"
 
+#include "base/Exception.h"
+#include "base/Hooks.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -20,6 +23,12 @@ void TQELLiveGrid::PosterModification()
         return;
     try {
         lien->Update();
+    } catch (const Exception &e) {
+        lien->Reset();
+        setFocus();
+        // Every post comes from a key, a click or the editor: an exception passed on through the
+        // event dispatch would end the program, so the refusal is shown here.
+        Hooks::MessageOK(e.Message(), mtError);
     } catch (...) {
         lien->Reset();
         setFocus();

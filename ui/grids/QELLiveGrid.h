@@ -28,7 +28,7 @@ protected:
 
 private:
     // Enters edit, marks it modified and writes the grid's values; a refusal of the data resets the
-    // edit, gives the focus back to the grid and is passed on.
+    // edit, gives the focus back to the grid and is shown (Hooks::MessageOK).
     void PosterModification();
     void NotifierDeplacement();
     // Tab: the next visible column, or the first one of the next row; never past the last row.

@@ -1,6 +1,7 @@
 #include "../../platform/dataset/DataSetFixture.h"
 
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "platform/dataset/DataSource.h"
 #include "ui/grids/LienGrilleDataSet.h"
 #include "ui/grids/QELLiveGrid.h"
@@ -137,12 +138,17 @@ TEST_F(LiveGridTest, AValuePickedInTheListIsPostedBeforeTheEditorCloses)
     EXPECT_EQ(Champ(u"NAME"_s)->AsString(), u"Zoé"_s);
 }
 
-TEST_F(LiveGridTest, ARefusedValueResetsTheEditAndIsPassedOn)
+TEST_F(LiveGridTest, ARefusedValueResetsTheEditAndIsShown)
 {
+    QStringList messages;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { messages << Texte; });
     Champ(u"ACTIVE"_s)->OnValidate = [](TField *) { throw EConvertError(u"refusé"_s); };
     Aller(2, 1);
     Grille.clearFocus();
-    EXPECT_THROW(Grille.ChangerEtatCase(2, 1), EConvertError);
+    // The toggle comes from a key: nothing may escape into the event dispatch.
+    Touche(&Grille, Qt::Key_Space, u" "_s);
+    Hooks::DefinirMessageOK({});
+    EXPECT_EQ(messages, QStringList{u"refusé"_s});
     EXPECT_EQ(Gens.Data.State(), dsBrowse);
     EXPECT_TRUE(Champ(u"ACTIVE"_s)->AsBoolean());
     // The grid shows the record as it stands again.
