@@ -297,6 +297,14 @@ TEST_F(ChoixImpressionTest, NomDuDocumentEtCheminDuPdfSeSuivent)
     EXPECT_TRUE(Ctrl<QCheckBox>(*f, u"CheckBoxOuvrirPDF"_s)->isEnabled());
 }
 
+TEST_F(ChoixImpressionTest, SceauOffertSeulementAvecLeClientDeSignature)
+{
+    EXPECT_FALSE(Ctrl<QCheckBox>(*Ouvrir(), u"CheckBoxCertifier"_s)->isEnabled());
+    QELRegistre::Ecrire(HKEY_CURRENT_USER, u"SOFTWARE\\QELSuite\\QELVorlesk"_s, u"RepInstall"_s,
+                        FDossier.path());
+    EXPECT_TRUE(Ctrl<QCheckBox>(*Ouvrir(), u"CheckBoxCertifier"_s)->isEnabled());
+}
+
 TEST_F(ChoixImpressionTest, Imprimantes)
 {
     {
