@@ -3,13 +3,16 @@
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
 #include "dal/QELDataBase.h"
+#include "dal/QELDataSet.h"
 #include "dal/engines/QELAdaptationSQL.h"
 #include "dal/engines/TexteSQL.h"
+#include "platform/dataset/Field.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -271,4 +274,16 @@ QString TQELDAL::QuoterIdentifiant(const QString &Nom, TGenreMoteurQEL Genre)
         break;
     }
     return u'`' + Nom + u'`';
+}
+
+void TQELDAL::EcrireCleInseree(TQELDataSet *QELDataSet, TField *Champ, qint64 Valeur)
+{
+    QScopedValueRollback<bool> alimentation(QELDataSet->EnAlimentation, true);
+    if (QELDataSet->State() == dsEdit || QELDataSet->State() == dsInsert) {
+        Champ->SetValue(Valeur);
+    } else if (!QELDataSet->IsEmpty()) {
+        QELDataSet->Edit();
+        Champ->SetValue(Valeur);
+        QELDataSet->Post();
+    }
 }

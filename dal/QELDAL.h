@@ -189,6 +189,9 @@ protected:
     // Rewrites an application statement into the engine's dialect.
     virtual void AdapterRequete(QString &Requete) = 0;
     virtual void RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants) = 0;
+    // Writes the key the store just gave an inserted row into the dataset's auto-increment field: into
+    // the record being edited, or into the current record, posted. It is no change made by the user.
+    static void EcrireCleInseree(TQELDataSet *QELDataSet, TField *Champ, qint64 Valeur);
     // Rewrites a statement the layer built itself; engines call this first, then add their steps.
     virtual void AdapterRequeteGeneree(QString &Requete);
     // The literal of a date-time; year, month and day are 0 when the date is the zero date.

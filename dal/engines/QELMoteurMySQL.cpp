@@ -464,22 +464,7 @@ void TQELMoteurMySQL::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requet
         if (!champAutoInc || QELDataSet->ChampAutoIncForce())
             return;
         const qint64 valeur = cnx.DernierIdInsere();
-        // The store's value is no change made by the user.
-        const bool alimentation = QELDataSet->EnAlimentation;
-        QELDataSet->EnAlimentation = true;
-        try {
-            if (QELDataSet->State() == dsEdit || QELDataSet->State() == dsInsert) {
-                champAutoInc->SetValue(valeur);
-            } else if (!QELDataSet->IsEmpty()) {
-                QELDataSet->Edit();
-                champAutoInc->SetValue(valeur);
-                QELDataSet->Post();
-            }
-        } catch (...) {
-            QELDataSet->EnAlimentation = alimentation;
-            throw;
-        }
-        QELDataSet->EnAlimentation = alimentation;
+        EcrireCleInseree(QELDataSet, champAutoInc, valeur);
     } else if (ordre == u"UPDATE"_s || ordre == u"DELETE"_s) {
         cnx.Executer(FTexteRequete);
     } else if (ordre == u"DROP"_s && FTexteRequete.contains(u" TABLE "_s, Qt::CaseInsensitive)) {

@@ -458,22 +458,7 @@ void TQELMoteurSQLite::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Reque
         if (!champ)
             return;
         const qint64 valeur = LireAutoInc(QELDataSet->ChampAutoInc(), QELDataSet->NomTable());
-        // The store's value is not a change made by the user.
-        const bool alimentation = QELDataSet->EnAlimentation;
-        QELDataSet->EnAlimentation = true;
-        try {
-            if (QELDataSet->State() == dsEdit || QELDataSet->State() == dsInsert) {
-                champ->SetValue(valeur);
-            } else if (!QELDataSet->IsEmpty()) {
-                QELDataSet->Edit();
-                champ->SetValue(valeur);
-                QELDataSet->Post();
-            }
-        } catch (...) {
-            QELDataSet->EnAlimentation = alimentation;
-            throw;
-        }
-        QELDataSet->EnAlimentation = alimentation;
+        EcrireCleInseree(QELDataSet, champ, valeur);
     } else if (ordre == u"DROP"_s && FTexteRequete.contains(u" TABLE "_s, Qt::CaseInsensitive)) {
         // The statement names the table to drop; the dataset only tells which one it reads.
         static const QRegularExpression nom(uR"(^\s*DROP\s+TABLE\s+(?:IF\s+EXISTS\s+)?(\S+))"_s,

@@ -921,22 +921,7 @@ void TQELMoteurWebService::StockerAutoInc(TQELDataSet *QELDataSet, const QString
     const qint64 valeur = Reponse.trimmed().toLongLong(&ok);
     if (!champ || !ok)
         return;
-    // The store's value is no change made by the user.
-    const bool alimentation = QELDataSet->EnAlimentation;
-    QELDataSet->EnAlimentation = true;
-    try {
-        if (QELDataSet->State() == dsEdit || QELDataSet->State() == dsInsert) {
-            champ->SetValue(valeur);
-        } else if (!QELDataSet->IsEmpty()) {
-            QELDataSet->Edit();
-            champ->SetValue(valeur);
-            QELDataSet->Post();
-        }
-    } catch (...) {
-        QELDataSet->EnAlimentation = alimentation;
-        throw;
-    }
-    QELDataSet->EnAlimentation = alimentation;
+    EcrireCleInseree(QELDataSet, champ, valeur);
 }
 
 void TQELMoteurWebService::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,
