@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <sys/file.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -27,9 +28,157 @@ quint32 EtapeCrc(quint32 crc, quint8 octet)
     return quint32(crc32(crc ^ 0xFFFFFFFFu, &octet, 1)) ^ 0xFFFFFFFFu;
 }
 
-QByteArray OctetsMotDePasse(const QString &motDePasse)
+// The text's ANSI bytes, when every character has an ANSI form.
+bool EnAnsi(const QString &texte, QByteArray &octets)
 {
-    return CodePage::ToAnsi(motDePasse);
+    octets.clear();
+    octets.reserve(texte.size());
+    for (QChar c : texte) {
+        uchar octet = 0;
+        if (!CodePage::AnsiByte(c, octet))
+            return false;
+        octets.append(char(octet));
+    }
+    return true;
+}
+
+// The bytes a password is written with: ANSI, as the Windows programs expect, unless a character
+// has no ANSI form; then UTF-8, as the other tools write it, rather than a "?" nobody can type.
+QByteArray OctetsEcriture(const QString &motDePasse)
+{
+    QByteArray ansi;
+    return EnAnsi(motDePasse, ansi) ? ansi : motDePasse.toUtf8();
+}
+
+// The bytes a password may have been written with, in the order they are tried: ANSI (our
+// archives and the Windows tools), then UTF-8 (Info-ZIP on Linux and most other tools).
+QList<QByteArray> OctetsLecture(const QString &motDePasse)
+{
+    QList<QByteArray> candidats;
+    QByteArray ansi;
+    if (EnAnsi(motDePasse, ansi))
+        candidats << ansi;
+    const QByteArray utf8 = motDePasse.toUtf8();
+    if (!candidats.contains(utf8))
+        candidats << utf8;
+    return candidats;
+}
+
+quint32 Lire32(const QByteArray &octets, qsizetype position)
+{
+    quint32 valeur = 0;
+    for (int i = 3; i >= 0; --i)
+        valeur = (valeur << 8) | quint8(octets.at(position + i));
+    return valeur;
+}
+
+quint64 Lire64(const QByteArray &octets, qsizetype position)
+{
+    return quint64(Lire32(octets, position)) | (quint64(Lire32(octets, position + 4)) << 32);
+}
+
+quint16 Lire16(const QByteArray &octets, qsizetype position)
+{
+    return quint16(quint8(octets.at(position)) | (quint8(octets.at(position + 1)) << 8));
+}
+
+// Sets the flag of the two-byte field at Position of the file.
+bool PoserBit(QFile &fichier, qint64 position, quint16 bit)
+{
+    if (!fichier.seek(position))
+        return false;
+    const QByteArray champ = fichier.read(2);
+    if (champ.size() != 2)
+        return false;
+    const quint16 valeur = Lire16(champ, 0) | bit;
+    const char nouveau[2] = {char(valeur & 0xFF), char(valeur >> 8)};
+    return fichier.seek(position) && fichier.write(nouveau, 2) == 2;
+}
+
+constexpr quint16 kDrapeauUtf8 = 1u << 11;
+
+// Marks every entry of a written archive as UTF-8 (general-purpose bit 11, in its central record
+// and its local header), which tells readers that the names and the password are UTF-8. The zip
+// library sets it only for names that need it.
+bool MarquerUtf8(const QString &nomFichier)
+{
+    QFile fichier(nomFichier);
+    if (!fichier.open(QIODevice::ReadWrite))
+        return false;
+    // The end record lies in the last 22 bytes plus at most a 65,535-byte comment.
+    const qint64 debutQueue = qMax<qint64>(0, fichier.size() - (22 + 0xFFFF));
+    if (!fichier.seek(debutQueue))
+        return false;
+    const QByteArray queue = fichier.readAll();
+    const qsizetype fin = queue.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (fin < 0 || fin + 22 > queue.size())
+        return false;
+    quint64 nombre = Lire16(queue, fin + 10);
+    quint64 debutRepertoire = Lire32(queue, fin + 16);
+    if (nombre == 0xFFFF || debutRepertoire == 0xFFFFFFFFu) {
+        // ZIP64: the locator in front of the end record gives the ZIP64 end record.
+        const qsizetype localisateur = fin - 20;
+        if (localisateur < 0 || queue.mid(localisateur, 4) != QByteArray("PK\x06\x07", 4) ||
+            !fichier.seek(qint64(Lire64(queue, localisateur + 8))))
+            return false;
+        const QByteArray fin64 = fichier.read(56);
+        if (fin64.size() != 56 || !fin64.startsWith(QByteArray("PK\x06\x06", 4)))
+            return false;
+        nombre = Lire64(fin64, 32);
+        debutRepertoire = Lire64(fin64, 48);
+    }
+    qint64 position = qint64(debutRepertoire);
+    for (quint64 i = 0; i < nombre; ++i) {
+        if (!fichier.seek(position))
+            return false;
+        const QByteArray entete = fichier.read(46);
+        if (entete.size() != 46 || !entete.startsWith(QByteArray("PK\x01\x02", 4)))
+            return false;
+        const int longueurNom = Lire16(entete, 28);
+        const int longueurExtra = Lire16(entete, 30);
+        const int longueurCommentaire = Lire16(entete, 32);
+        quint64 enteteLocal = Lire32(entete, 42);
+        if (enteteLocal == 0xFFFFFFFFu) {
+            // The ZIP64 extra field holds, in order, the sizes that overflowed, then the offset.
+            const QByteArray extra = fichier.read(longueurNom + longueurExtra).mid(longueurNom);
+            qsizetype p = 0;
+            bool trouve = false;
+            while (p + 4 <= extra.size() && !trouve) {
+                const quint16 id = Lire16(extra, p);
+                const quint16 taille = Lire16(extra, p + 2);
+                if (id == 0x0001) {
+                    qsizetype champ = p + 4;
+                    champ += Lire32(entete, 24) == 0xFFFFFFFFu ? 8 : 0;
+                    champ += Lire32(entete, 20) == 0xFFFFFFFFu ? 8 : 0;
+                    if (champ + 8 > extra.size())
+                        return false;
+                    enteteLocal = Lire64(extra, champ);
+                    trouve = true;
+                }
+                p += 4 + taille;
+            }
+            if (!trouve)
+                return false;
+        }
+        if (!PoserBit(fichier, position + 8, kDrapeauUtf8) ||
+            !PoserBit(fichier, qint64(enteteLocal) + 6, kDrapeauUtf8))
+            return false;
+        position += 46 + longueurNom + longueurExtra + longueurCommentaire;
+    }
+    return fichier.flush();
+}
+
+// Whether a file can be read while others keep reading it: a program writing it holds an
+// exclusive lock.
+bool LisiblePartage(const QString &nomFichier)
+{
+    QFile fichier(nomFichier);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return false;
+    if (flock(fichier.handle(), LOCK_SH | LOCK_NB) != 0)
+        return false;
+    flock(fichier.handle(), LOCK_UN);
+    return true;
 }
 
 QString TexteErreur(zip_error_t *erreur)
@@ -435,11 +584,23 @@ void TEncryptedZipFile::Close()
         zip_discard(archive);
         throw EZipException(u"Ecriture de l'archive \"%1\" impossible : %2"_s.arg(FFileName, texte));
     }
-    for (const QString &copie : std::as_const(FCopiesTemporaires))
-        QFile::remove(copie);
-    FCopiesTemporaires.clear();
     if (vide && !EcrireArchiveVide(FFileName, commentaire))
         throw EZipException(u"Ecriture de l'archive \"%1\" impossible"_s.arg(FFileName));
+    QByteArray ansi;
+    if (!vide && !EnAnsi(FPassword, ansi) && !MarquerUtf8(FFileName))
+        throw EZipException(u"Ecriture de l'archive \"%1\" impossible"_s.arg(FFileName));
+    SupprimerCopiesTemporaires();
+}
+
+void TEncryptedZipFile::SupprimerCopiesTemporaires()
+{
+    // The copies of locked files have been read: none may stay behind in the temporary folder.
+    const QStringList copies = std::exchange(FCopiesTemporaires, QStringList());
+    bool supprimees = true;
+    for (const QString &copie : copies)
+        supprimees = (QFile::remove(copie) || !QFileInfo::exists(copie)) && supprimees;
+    if (!supprimees)
+        throw EZipException(u"Impossible de supprimer la copie du fichier, compression impossible"_s);
 }
 
 QString TEncryptedZipFile::ObtenirCommentaire() const
@@ -516,9 +677,8 @@ void TEncryptedZipFile::Add(const QString &FileName, const QString &ArchiveName,
         throw EZipInvalidOperation(u"Invalid Stream operation!"_s);
     QString fichier = FileName;
     {
-        QFile essai(FileName);
-        if (!essai.open(QIODevice::ReadOnly)) {
-            // A file another program keeps to itself: archive a copy of it.
+        if (!LisiblePartage(FileName)) {
+            // A file another program is writing: archive a copy of it.
             const QString copie = PrivateTemp::Folder() + u'/' + QFileInfo(FileName).fileName();
             QFile::remove(copie);
             if (!QFile::copy(FileName, copie))
@@ -532,7 +692,7 @@ void TEncryptedZipFile::Add(const QString &FileName, const QString &ArchiveName,
     auto *source = new TSourceEntree;
     source->Fichier = fichier;
     source->NomArchive = ArchiveName;
-    source->MotDePasse = OctetsMotDePasse(FPassword);
+    source->MotDePasse = OctetsEcriture(FPassword);
     source->Compression = Compression;
     source->Taille = info.size();
     source->DateModif = time_t(info.lastModified().toSecsSinceEpoch());
@@ -543,8 +703,16 @@ void TEncryptedZipFile::Add(const QString &FileName, const QString &ArchiveName,
         delete source;
         LeverErreurArchive(u"Ajout de \"%1\" impossible"_s.arg(FileName));
     }
-    const QByteArray nom = CodePage::ToAnsi(ArchiveName);
-    const zip_int64_t index = zip_file_add(FZip, nom.constData(), zs, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
+    // Names in ANSI, as the Windows programs read them, unless a character has no ANSI form or the
+    // password is written in UTF-8 (the entry's UTF-8 flag then covers both).
+    QByteArray nom;
+    QByteArray motDePasseAnsi;
+    zip_flags_t encodage = ZIP_FL_ENC_RAW;
+    if (!EnAnsi(ArchiveName, nom) || !EnAnsi(FPassword, motDePasseAnsi)) {
+        nom = ArchiveName.toUtf8();
+        encodage = ZIP_FL_ENC_UTF_8;
+    }
+    const zip_int64_t index = zip_file_add(FZip, nom.constData(), zs, encodage | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(zs);
         LeverErreurArchive(u"Ajout de \"%1\" impossible"_s.arg(FileName));
@@ -556,19 +724,54 @@ void TEncryptedZipFile::Add(const QString &FileName, const QString &ArchiveName,
         LeverErreurArchive(u"Ajout de \"%1\" impossible"_s.arg(FileName));
 }
 
+QByteArray TEncryptedZipFile::OctetsMotDePasseEntree(int Index)
+{
+    if (FPassword.isEmpty())
+        throw EZipNoPassword(u"no password"_s);
+    QList<QByteArray> admis;
+    for (const QByteArray &candidat : OctetsLecture(FPassword)) {
+        zip_file_t *entree = zip_fopen_index_encrypted(FZip, zip_uint64_t(Index), 0, candidat.constData());
+        if (entree == nullptr) {
+            const int code = zip_error_code_zip(zip_get_error(FZip));
+            if (code == ZIP_ER_WRONGPASSWD)
+                continue;
+            if (code == ZIP_ER_NOPASSWD)
+                throw EZipNoPassword(u"no password"_s);
+            LeverErreurArchive(u"Lecture de l'entrée \"%1\" impossible"_s.arg(FileName(Index)));
+        }
+        zip_fclose(entree);
+        admis << candidat;
+    }
+    if (admis.isEmpty())
+        throw EZipInvalidPassword(u"invalid password"_s);
+    if (admis.size() == 1)
+        return admis.first();
+    // Both forms passed the one-byte check: the data's CRC tells which is right.
+    for (const QByteArray &candidat : std::as_const(admis)) {
+        try {
+            TPuitsZip puits;
+            LireAvec(Index, candidat, puits);
+            return candidat;
+        } catch (const EZipInvalidPassword &) {
+        }
+    }
+    throw EZipInvalidPassword(u"invalid password"_s);
+}
+
 void TEncryptedZipFile::Read(int Index, QIODevice &Target)
 {
     VerifierIndex(Index);
-    const bool chiffre = IsEncrypted(Index);
-    if (chiffre && FPassword.isEmpty())
-        throw EZipNoPassword(u"no password"_s);
+    LireAvec(Index, IsEncrypted(Index) ? OctetsMotDePasseEntree(Index) : QByteArray(), Target);
+}
+
+void TEncryptedZipFile::LireAvec(int Index, const QByteArray &MotDePasse, QIODevice &Target)
+{
+    const bool chiffre = !MotDePasse.isEmpty();
     zip_file_t *entree = nullptr;
-    if (chiffre) {
-        const QByteArray motDePasse = OctetsMotDePasse(FPassword);
-        entree = zip_fopen_index_encrypted(FZip, zip_uint64_t(Index), 0, motDePasse.constData());
-    } else {
+    if (chiffre)
+        entree = zip_fopen_index_encrypted(FZip, zip_uint64_t(Index), 0, MotDePasse.constData());
+    else
         entree = zip_fopen_index(FZip, zip_uint64_t(Index), 0);
-    }
     if (entree == nullptr) {
         const int code = zip_error_code_zip(zip_get_error(FZip));
         if (code == ZIP_ER_WRONGPASSWD)

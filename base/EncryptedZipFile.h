@@ -3,12 +3,12 @@
 #include "base/Exception.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
 
-class QIODevice;
 struct zip;
 
 // Failures of the zip archives; the password failures have their own classes so that callers can
@@ -48,10 +48,27 @@ enum TZipMode { zmClosed, zmRead, zmWrite };
 // Progress of an archive being written: the file being added and how many of its bytes are done.
 using TZipProgressEvent = std::function<void(const QString &FileName, qint64 Position)>;
 
+// A device that swallows what it is given: reading an entry into it checks the entry (password,
+// inflate, CRC) without keeping its data.
+class TPuitsZip : public QIODevice
+{
+public:
+    TPuitsZip() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 taille) override { return taille; }
+};
+
 // A zip archive, optionally protected by a password. Written entries are deflated (or stored)
 // and, with a password, encrypted with the traditional PKWARE cipher; entries are streamed in
-// both directions, so that an entry of any size never sits whole in memory. Names are written in
-// the ANSI code page.
+// both directions, so that an entry of any size never sits whole in memory.
+//
+// Names and the password are written in the ANSI code page, as the Windows programs read them.
+// A name with a character that has no ANSI form is written in UTF-8 with the entry's UTF-8 flag;
+// a password with such a character is written in UTF-8, and then every entry is flagged UTF-8.
+// Reading tries the password's ANSI bytes, then its UTF-8 bytes (Info-ZIP on Linux and most
+// tools write those).
 class TEncryptedZipFile
 {
 public:
@@ -70,7 +87,8 @@ public:
     // Opens an archive for reading, or creates a new one (replacing any file of that name when
     // Close succeeds). Raises EZipException on failure.
     void Open(const QString &FileName, TZipMode Mode);
-    // Writes a new archive out; raises EZipException when that fails (no archive is left then).
+    // Writes a new archive out; raises EZipException when that fails (no archive is left then), or
+    // when the temporary copy of a locked file cannot be deleted afterwards.
     void Close();
     TZipMode Mode() const { return FMode; }
 
@@ -85,9 +103,10 @@ public:
     bool IsEncrypted(int Index) const;
     qint64 UncompressedSize(int Index) const;
 
-    // Adds a file under ArchiveName. A file that cannot be opened for reading is first copied to
-    // the private temporary folder and the copy is archived. The data is read when the archive is
-    // closed.
+    // Adds a file under ArchiveName. A file that cannot be read while others read it (unreadable,
+    // or locked by a program writing it) is first copied to the private temporary folder and the
+    // copy is archived; raises EZipException when the copy fails. The data is read when the
+    // archive is closed.
     void Add(const QString &FileName, const QString &ArchiveName, TZipCompression Compression = zcDeflate);
 
     // Streams the plain data of an entry into Target. Raises EZipNoPassword or EZipInvalidPassword
@@ -99,6 +118,11 @@ public:
 
 private:
     void VerifierIndex(int Index) const;
+    // The bytes of the password (ANSI or UTF-8) that open an encrypted entry.
+    QByteArray OctetsMotDePasseEntree(int Index);
+    // Streams an entry with the given password bytes (empty for a plain entry).
+    void LireAvec(int Index, const QByteArray &MotDePasse, QIODevice &Target);
+    void SupprimerCopiesTemporaires();
     [[noreturn]] void LeverErreurArchive(const QString &action) const;
 
     QString FPassword;

@@ -27,17 +27,6 @@ void Avertir(const QString &texte)
     Hooks::MessageOK(texte, mtWarning);
 }
 
-// Swallows what it is given: reading an entry into it tries the password without keeping data.
-class TPuits : public QIODevice
-{
-public:
-    TPuits() { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 taille) override { return taille; }
-};
-
 QRegularExpression ExpressionMasque(const QString &masque)
 {
     QString motif;
@@ -89,8 +78,41 @@ bool DossierDans(const QString &dossier, const QString &racine)
     return !reel.isEmpty() && !base.isEmpty() && (reel == base || reel.startsWith(base + u'/'));
 }
 
+// The first link met on the way from the target folder down to Cible, the target itself
+// included; empty when there is none. Writing through a link would land outside the folder, or
+// overwrite the file it points to.
+QString LienDansChemin(const QString &racine, const QString &cible)
+{
+    const QString base = QDir::cleanPath(racine);
+    QString chemin = QDir::cleanPath(cible);
+    while (chemin.size() > base.size() && chemin.startsWith(base + u'/')) {
+        if (QFileInfo(chemin).isSymLink())
+            return chemin;
+        chemin = QFileInfo(chemin).path();
+    }
+    return QString();
+}
+
+// Whether the first entry opens and reads through with the archive's password (check byte,
+// inflate and CRC); true for an archive without entries.
+bool PremiereEntreeLisible(TEncryptedZipFile &archive)
+{
+    if (archive.FileCount() == 0)
+        return true;
+    try {
+        TPuitsZip puits;
+        archive.Read(0, puits);
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
 void ExtraireEntree(TEncryptedZipFile &archive, int index, const QString &cible, const QString &racine)
 {
+    // Checked again just before writing: a link may have appeared since the archive was checked.
+    if (const QString lien = LienDansChemin(racine, cible); !lien.isEmpty())
+        throw EInOutError(u"Le chemin de décompression passe par le lien \"%1\""_s.arg(lien));
     const QString nom = archive.FileName(index);
     if (nom.endsWith(u'/') || nom.endsWith(u'\\')) {
         if (!QDir().mkpath(cible) || !DossierDans(cible, racine))
@@ -189,14 +211,9 @@ bool ExtraireArchive(const QString &FichierZip, const QString &CheminDecompressi
         Avertir(u"Le fichier \"%1\" n'est pas une archive !"_s.arg(FichierZip));
         return false;
     }
-    if (!MotDePasse.isEmpty() && archive.FileCount() > 0) {
-        try {
-            TPuits puits;
-            archive.Read(0, puits);
-        } catch (const Exception &) {
-            Avertir(u"Mot de passe de l'archive incorrect !"_s);
-            return false;
-        }
+    if (!MotDePasse.isEmpty() && !PremiereEntreeLisible(archive)) {
+        Avertir(u"Mot de passe de l'archive incorrect !"_s);
+        return false;
     }
     // Every entry is checked before anything is written: a hostile name refuses the archive.
     const QString racine = QFileInfo(CheminDecompression).absoluteFilePath();
@@ -208,6 +225,12 @@ bool ExtraireArchive(const QString &FichierZip, const QString &CheminDecompressi
             Avertir(
                 u"L'archive \"%1\" contient un chemin qui sort du répertoire de décompression : \"%2\" !"_s
                     .arg(FichierZip, archive.FileName(i)));
+            return false;
+        }
+        if (const QString lien = LienDansChemin(racine, cible); !lien.isEmpty()) {
+            Avertir(
+                u"Le chemin de décompression passe par le lien \"%1\" : l'archive \"%2\" n'est pas extraite !"_s
+                    .arg(lien, FichierZip));
             return false;
         }
         cibles << (dossier && !AvecArborescence ? QString() : cible);
@@ -271,16 +294,12 @@ QString RetournerNomFichierDansZip(const QString &FichierZip)
 
 bool TesterMotDePasseZip(const QString &FichierZip, const QString &MotDePasse)
 {
-    if (!QFileInfo::exists(FichierZip) || MotDePasse.isEmpty())
+    if (!QFileInfo::exists(FichierZip))
         return false;
     try {
         TEncryptedZipFile archive(MotDePasse);
         archive.Open(FichierZip, zmRead);
-        if (archive.FileCount() == 0 || !archive.IsEncrypted(0))
-            return false;
-        TPuits puits;
-        archive.Read(0, puits);
-        return true;
+        return archive.FileCount() > 0 && archive.IsEncrypted(0);
     } catch (const Exception &) {
         return false;
     }

@@ -29,7 +29,8 @@ bool ArchiverFichier(const QString &FichierZip, const QString &FichierAArchiver,
                      const QString &Commentaire, const QString &CheminRelatif, bool ArchiverRepertoire);
 
 // Extracts every entry under CheminDecompression (created when missing), with the entries'
-// folders when AvecArborescence. An archive holding an entry whose path would leave the folder
+// folders when AvecArborescence. An archive holding an entry whose path would leave the folder,
+// or whose path goes through a symbolic link already under the folder (a file's link included),
 // is refused whole, before anything is written.
 bool ExtraireArchive(const QString &FichierZip, const QString &CheminDecompression, const QString &MotDePasse,
                      bool AvecArborescence);
@@ -38,7 +39,8 @@ bool ExtraireArchiveEnMemoire(const QString &FichierZip, QIODevice *Stream, cons
 // True when the file begins with "PK"; raises EInOutError for a missing file.
 bool EstFichierZip(const QString &Fichier);
 QString RetournerNomFichierDansZip(const QString &FichierZip);
-// True when the first entry is encrypted and opens with MotDePasse (check byte and CRC).
+// Whether the archive is protected: true when its first entry is encrypted, whatever MotDePasse
+// says (the password is not tried); false for a missing or unreadable file.
 bool TesterMotDePasseZip(const QString &FichierZip, const QString &MotDePasse);
 
 // A new archive NomFichierSource + Extension holding that file (deflated, no password).

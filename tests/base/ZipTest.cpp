@@ -1,3 +1,4 @@
+#include "base/CodePages.h"
 #include "base/EncryptedZipFile.h"
 #include "base/Exception.h"
 #include "base/Hooks.h"
@@ -13,7 +14,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <cstring>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -55,7 +61,12 @@ protected:
     {
         QProcess p;
         p.setWorkingDirectory(dossier);
+        QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+        environnement.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        p.setProcessEnvironment(environnement);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(programme, arguments);
+        p.closeWriteChannel(); // a tool asking a question gets no answer
         p.waitForFinished(60000);
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
@@ -101,14 +112,13 @@ TEST_F(Zip, WrongPasswordIsRefusedAndWritesNothing)
 {
     ASSERT_TRUE(QELZip::ArchiverFichier(Chemin(u"a.zip"_s), Chemin(u"src/donnees.bin"_s), u"bon"_s, QString(),
                                         QString(), false));
-    EXPECT_TRUE(QELZip::TesterMotDePasseZip(Chemin(u"a.zip"_s), u"bon"_s));
-    // The test really tries the password: check byte, then inflate and CRC.
-    for (const QString &mauvais : {u"mauvais"_s, u"Bon"_s, u"bon "_s, u"x"_s, u""_s})
-        EXPECT_FALSE(QELZip::TesterMotDePasseZip(Chemin(u"a.zip"_s), mauvais)) << mauvais.toStdString();
-
-    EXPECT_FALSE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), Chemin(u"dest"_s), u"mauvais"_s, true));
-    EXPECT_EQ(messages, QStringList{u"Mot de passe de l'archive incorrect !"_s});
-    EXPECT_TRUE(QDir(Chemin(u"dest"_s)).isEmpty());
+    // Extraction really tries the password: check byte, then inflate and CRC.
+    for (const QString &mauvais : {u"mauvais"_s, u"Bon"_s, u"bon "_s, u"x"_s}) {
+        messages.clear();
+        EXPECT_FALSE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), Chemin(u"dest"_s), mauvais, true));
+        EXPECT_EQ(messages, QStringList{u"Mot de passe de l'archive incorrect !"_s}) << mauvais.toStdString();
+        EXPECT_TRUE(QDir(Chemin(u"dest"_s)).isEmpty());
+    }
 
     TEncryptedZipFile sansMotDePasse;
     sansMotDePasse.Open(Chemin(u"a.zip"_s), zmRead);
@@ -130,7 +140,8 @@ TEST_F(Zip, DamagedEncryptedDataFailsItsCrc)
     f.seek(0);
     f.write(octets);
     f.close();
-    EXPECT_FALSE(QELZip::TesterMotDePasseZip(Chemin(u"a.zip"_s), u"bon"_s));
+    EXPECT_FALSE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), Chemin(u"dest"_s), u"bon"_s, true));
+    EXPECT_EQ(messages, QStringList{u"Mot de passe de l'archive incorrect !"_s});
 }
 
 TEST_F(Zip, ArchivesFromInfoZipOpen)
@@ -138,15 +149,12 @@ TEST_F(Zip, ArchivesFromInfoZipOpen)
     ASSERT_EQ(Outil(u"zip"_s, {u"-q"_s, u"-j"_s, u"-P"_s, u"motdepasse"_s, u"iz.zip"_s, u"src/donnees.bin"_s,
                                u"src/lisez-moi.txt"_s}),
               0);
-    EXPECT_TRUE(QELZip::TesterMotDePasseZip(Chemin(u"iz.zip"_s), u"motdepasse"_s));
-    EXPECT_FALSE(QELZip::TesterMotDePasseZip(Chemin(u"iz.zip"_s), u"autre"_s));
     ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"iz.zip"_s), Chemin(u"dest"_s), u"motdepasse"_s, true));
     EXPECT_EQ(Lire(u"dest/donnees.bin"_s), binaire);
     EXPECT_EQ(QELZip::RetournerNomFichierDansZip(Chemin(u"iz.zip"_s)), u"donnees.bin"_s);
 
-    // Plain archives both ways; an unencrypted archive is no password match.
+    // Plain archives both ways.
     ASSERT_EQ(Outil(u"zip"_s, {u"-q"_s, u"-r"_s, u"plain.zip"_s, u"src"_s}), 0);
-    EXPECT_FALSE(QELZip::TesterMotDePasseZip(Chemin(u"plain.zip"_s), u"x"_s));
     ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"plain.zip"_s), Chemin(u"arbre"_s), QString(), true));
     EXPECT_EQ(Lire(u"arbre/src/donnees.bin"_s), binaire);
     ASSERT_TRUE(QELZip::ArchiverFichier(Chemin(u"nous.zip"_s), Chemin(u"src/donnees.bin"_s), QString(),
@@ -298,4 +306,252 @@ TEST_F(Zip, LargeEntriesAreStreamed)
     getrusage(RUSAGE_SELF, &apres);
     EXPECT_EQ(QFileInfo(Chemin(u"dest/gros.bin"_s)).size(), kTaille);
     EXPECT_LT((apres.ru_maxrss - avant.ru_maxrss) * 1024, kTaille / 3);
+}
+
+namespace {
+
+// The UTF-8 flag (bit 11) of every central record and of the local header it points to.
+QList<std::pair<bool, bool>> DrapeauxUtf8(const QByteArray &archive)
+{
+    const auto lire16 = [&](qsizetype p) {
+        return quint16(quint8(archive[p]) | (quint8(archive[p + 1]) << 8));
+    };
+    const auto lire32 = [&](qsizetype p) { return quint32(lire16(p)) | (quint32(lire16(p + 2)) << 16); };
+    QList<std::pair<bool, bool>> drapeaux;
+    for (qsizetype p = archive.indexOf("PK\x01\x02"); p >= 0; p = archive.indexOf("PK\x01\x02", p + 4)) {
+        const qsizetype local = lire32(p + 42);
+        drapeaux.append({(lire16(p + 8) & 0x800) != 0, (lire16(local + 6) & 0x800) != 0});
+    }
+    return drapeaux;
+}
+
+// A shell word giving these exact bytes, whatever their encoding.
+QString OctetsShell(const QByteArray &octets)
+{
+    QString format;
+    for (char c : octets)
+        format += u"\\%1"_s.arg(uint(quint8(c)), 3, 8, QChar(u'0'));
+    return u"\"$(printf '%1')\""_s.arg(format);
+}
+
+} // namespace
+
+// Passwords with characters beyond ASCII: written in ANSI when they have an ANSI form, else in
+// UTF-8 with the UTF-8 flag; read in either form, so that Info-ZIP's UTF-8 archives open.
+TEST_F(Zip, NonAsciiPasswordsBothWays)
+{
+    const struct
+    {
+        QString motDePasse;
+        bool ansi;
+    } cas[] = {
+        {u"pässwörd"_s, true},
+        {u"prix€"_s, true},
+        {u"пароль"_s, false},
+        {u"mot✓passe"_s, false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.motDePasse.toStdString());
+        QDir(Chemin(u"dest"_s)).removeRecursively();
+        QDir(Chemin(u"iz"_s)).removeRecursively();
+        messages.clear();
+
+        // Info-ZIP's archive (UTF-8 bytes) opens with ours.
+        QFile::remove(Chemin(u"iz.zip"_s));
+        ASSERT_EQ(
+            Outil(u"zip"_s, {u"-q"_s, u"-j"_s, u"-P"_s, c.motDePasse, u"iz.zip"_s, u"src/lisez-moi.txt"_s}),
+            0);
+        ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"iz.zip"_s), Chemin(u"dest"_s), c.motDePasse, false))
+            << messages.join(u'\n').toStdString();
+        EXPECT_EQ(Lire(u"dest/lisez-moi.txt"_s), QByteArray("Bulletins de paie\r\n"));
+
+        // Ours, with the bytes the Windows programs expect when the password has an ANSI form.
+        ASSERT_TRUE(QELZip::ArchiverFichier(Chemin(u"a.zip"_s), Chemin(u"src/lisez-moi.txt"_s), c.motDePasse,
+                                            QString(), QString(), false));
+        const QByteArray ecrits = c.ansi ? CodePage::ToAnsi(c.motDePasse) : c.motDePasse.toUtf8();
+        const QByteArray autres = c.ansi ? c.motDePasse.toUtf8() : CodePage::ToAnsi(c.motDePasse);
+        EXPECT_EQ(Outil(u"sh"_s, {u"-c"_s, u"unzip -qq -P "_s + OctetsShell(ecrits) + u" -d iz a.zip"_s}), 0);
+        EXPECT_EQ(Lire(u"iz/lisez-moi.txt"_s), QByteArray("Bulletins de paie\r\n"));
+        EXPECT_NE(Outil(u"sh"_s, {u"-c"_s, u"unzip -qq -t -P "_s + OctetsShell(autres) + u" a.zip"_s}), 0);
+        QFile f(Chemin(u"a.zip"_s));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(DrapeauxUtf8(f.readAll()), (QList<std::pair<bool, bool>>{{!c.ansi, !c.ansi}}));
+        EXPECT_TRUE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), Chemin(u"dest"_s), c.motDePasse, false));
+        EXPECT_FALSE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), Chemin(u"dest"_s), u"autre"_s, false));
+    }
+}
+
+// Names keep their ANSI form unless a character lacks one (or the password is UTF-8): then the
+// name is UTF-8 and its entry flagged, and other tools extract it under its true name.
+TEST_F(Zip, NonAsciiNames)
+{
+    Ecrire(u"src/Relevé été.txt"_s, "ansi");
+    Ecrire(u"src/Отчёт.txt"_s, "utf8");
+    for (const QString &motDePasse : {QString(), u"pässwörd"_s, u"пароль"_s}) {
+        SCOPED_TRACE(motDePasse.toStdString());
+        QDir(Chemin(u"iz"_s)).removeRecursively();
+        ASSERT_TRUE(QELZip::ArchiverFichiers(Chemin(u"n.zip"_s), {Chemin(u"src/*.txt"_s)}, motDePasse,
+                                             QString(), false, std::nullopt));
+        TEncryptedZipFile archive(motDePasse);
+        archive.Open(Chemin(u"n.zip"_s), zmRead);
+        const QStringList noms = archive.FileNames();
+        archive.Close();
+        EXPECT_EQ(noms,
+                  (QStringList{u"Relevé été.txt"_s, u"lisez-moi.txt"_s, u"vide.txt"_s, u"Отчёт.txt"_s}));
+
+        QFile f(Chemin(u"n.zip"_s));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray octets = f.readAll();
+        const bool utf8 = motDePasse == u"пароль"_s;
+        EXPECT_EQ(octets.contains(CodePage::ToAnsi(u"Relevé été.txt"_s)), !utf8);
+        EXPECT_EQ(DrapeauxUtf8(octets),
+                  (QList<std::pair<bool, bool>>{{utf8, utf8}, {utf8, utf8}, {utf8, utf8}, {true, true}}));
+
+        const QString mdp = utf8 ? u"-P "_s + OctetsShell(motDePasse.toUtf8()) + u' '
+                            : motDePasse.isEmpty()
+                                ? QString()
+                                : u"-P "_s + OctetsShell(CodePage::ToAnsi(motDePasse)) + u' ';
+        // An ANSI name is left out: its bytes are no valid file name here.
+        EXPECT_EQ(Outil(u"sh"_s, {u"-c"_s, u"unzip -qq "_s + mdp + u"-d iz n.zip"_s +
+                                               (utf8 ? QString() : u" Отчёт.txt"_s)}),
+                  0);
+        EXPECT_EQ(Lire(u"iz/Отчёт.txt"_s), QByteArray("utf8"));
+        if (utf8) {
+            EXPECT_EQ(Lire(u"iz/Relevé été.txt"_s), QByteArray("ansi"));
+        }
+    }
+}
+
+// A link already in the target folder, to a file or a folder, would have the extraction write
+// outside it: the archive is refused before anything is written.
+TEST_F(Zip, ExtractionRefusesLinksInTheTargetPath)
+{
+    Ecrire(u"victime.txt"_s, "intact");
+    QDir().mkpath(Chemin(u"dehors"_s));
+    ASSERT_TRUE(QELZip::ArchiverFichiers(Chemin(u"a.zip"_s), {Chemin(u"src/*.txt"_s)}, QString(), QString(),
+                                         true, QStringList()));
+    const QString prefixe = Chemin(u"src"_s).mid(1);
+    const struct
+    {
+        const char *nom;
+        QString lien;
+        QString cible;
+        bool arborescence;
+    } cas[] = {
+        {"file link", u"lisez-moi.txt"_s, Chemin(u"victime.txt"_s), false},
+        {"dangling file link", u"vide.txt"_s, Chemin(u"dehors/nouveau.txt"_s), false},
+        {"folder link", prefixe.section(u'/', 0, 0), Chemin(u"dehors"_s), true},
+        {"file link under folders", prefixe + u"/lisez-moi.txt"_s, Chemin(u"victime.txt"_s), true},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        messages.clear();
+        const QString dest = Chemin(u"dest"_s);
+        QDir(dest).removeRecursively();
+        QDir().mkpath(QFileInfo(dest + u'/' + c.lien).path());
+        ASSERT_TRUE(QFile::link(c.cible, dest + u'/' + c.lien));
+        EXPECT_FALSE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), dest, QString(), c.arborescence));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(u"passe par le lien"_s)) << messages.first().toStdString();
+        EXPECT_EQ(Lire(u"victime.txt"_s), QByteArray("intact"));
+        EXPECT_TRUE(QDir(Chemin(u"dehors"_s)).isEmpty());
+        EXPECT_FALSE(QFile::exists(dest + u"/vide.txt"_s) && !QFileInfo(dest + u"/vide.txt"_s).isSymLink());
+    }
+    // A link to the target folder itself is the caller's choice, and is followed.
+    ASSERT_TRUE(QFile::link(Chemin(u"dehors"_s), Chemin(u"vers-dehors"_s)));
+    EXPECT_TRUE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), Chemin(u"vers-dehors"_s), QString(), false));
+    EXPECT_EQ(Lire(u"dehors/lisez-moi.txt"_s), QByteArray("Bulletins de paie\r\n"));
+}
+
+// Whether an archive is protected: the first entry's encryption, whatever the password given.
+TEST_F(Zip, ProtectedArchiveTest)
+{
+    ASSERT_TRUE(QELZip::ArchiverFichier(Chemin(u"chiffre.zip"_s), Chemin(u"src/lisez-moi.txt"_s), u"bon"_s,
+                                        QString(), QString(), false));
+    ASSERT_TRUE(QELZip::ArchiverFichier(Chemin(u"clair.zip"_s), Chemin(u"src/lisez-moi.txt"_s), QString(),
+                                        QString(), QString(), false));
+    ASSERT_EQ(Outil(u"zip"_s, {u"-q"_s, u"-j"_s, u"-P"_s, u"x"_s, u"iz.zip"_s, u"src/vide.txt"_s}), 0);
+    ASSERT_TRUE(QELZip::ArchiverFichiers(Chemin(u"vide.zip"_s), {Chemin(u"src/*.xyz"_s)}, u"bon"_s, QString(),
+                                         false));
+    Ecrire(u"pas-une-archive.zip"_s, "PK mais pas une archive");
+    const struct
+    {
+        QString fichier;
+        QString motDePasse;
+        bool protege;
+    } cas[] = {
+        {u"chiffre.zip"_s, u"bon"_s, true},
+        {u"chiffre.zip"_s, u"mauvais"_s, true},
+        {u"chiffre.zip"_s, QString(), true},
+        {u"iz.zip"_s, u"autre"_s, true},
+        {u"clair.zip"_s, u"bon"_s, false},
+        {u"clair.zip"_s, QString(), false},
+        {u"vide.zip"_s, u"bon"_s, false},
+        {u"absent.zip"_s, u"bon"_s, false},
+        {u"pas-une-archive.zip"_s, u"bon"_s, false},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(QELZip::TesterMotDePasseZip(Chemin(c.fichier), c.motDePasse), c.protege)
+            << c.fichier.toStdString() << " / " << c.motDePasse.toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A file another program is writing (it holds an exclusive lock) is archived through a temporary
+// copy, which is deleted afterwards; each failure has its own message.
+TEST_F(Zip, LockedFilesGoThroughATemporaryCopy)
+{
+    const QString copie = PrivateTemp::Folder() + u"/lisez-moi.txt"_s;
+    QFile verrouille(Chemin(u"src/lisez-moi.txt"_s));
+    ASSERT_TRUE(verrouille.open(QIODevice::ReadWrite));
+    ASSERT_EQ(flock(verrouille.handle(), LOCK_EX), 0);
+
+    QStringList vus;
+    ASSERT_TRUE(QELZip::ArchiverFichiers(Chemin(u"a.zip"_s), {Chemin(u"src/lisez-moi.txt"_s)}, u"pw"_s,
+                                         QString(), false, std::nullopt, [&](const QString &nom, qint64) {
+                                             vus << nom;
+                                             EXPECT_TRUE(QFile::exists(copie));
+                                         }));
+    EXPECT_FALSE(vus.isEmpty());
+    EXPECT_FALSE(QFile::exists(copie));
+    ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), Chemin(u"dest"_s), u"pw"_s, false));
+    EXPECT_EQ(Lire(u"dest/lisez-moi.txt"_s), QByteArray("Bulletins de paie\r\n"));
+
+    // The copy cannot be deleted: something else took its place while it was archived.
+    {
+        TEncryptedZipFile archive;
+        archive.OnProgress = [&](const QString &, qint64) {
+            if (QFileInfo(copie).isFile()) {
+                QFile::remove(copie);
+                QDir().mkpath(copie + u"/occupe"_s);
+            }
+        };
+        archive.Open(Chemin(u"b.zip"_s), zmWrite);
+        archive.Add(Chemin(u"src/lisez-moi.txt"_s), u"lisez-moi.txt"_s);
+        try {
+            archive.Close();
+            ADD_FAILURE();
+        } catch (const EZipException &e) {
+            EXPECT_EQ(e.Message(), u"Impossible de supprimer la copie du fichier, compression impossible"_s);
+        }
+    }
+    EXPECT_TRUE(QDir(copie).removeRecursively());
+
+    // A file that cannot even be copied.
+    const QString prise = Chemin(u"src/prise"_s);
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un adresse = {};
+    adresse.sun_family = AF_UNIX;
+    const QByteArray natif = QFile::encodeName(prise);
+    ASSERT_LT(size_t(natif.size()), sizeof(adresse.sun_path));
+    std::memcpy(adresse.sun_path, natif.constData(), size_t(natif.size()));
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&adresse), sizeof(adresse)), 0);
+    TEncryptedZipFile archive;
+    archive.Open(Chemin(u"c.zip"_s), zmWrite);
+    try {
+        archive.Add(prise, u"prise"_s);
+        ADD_FAILURE();
+    } catch (const EZipException &e) {
+        EXPECT_EQ(e.Message(), u"Impossible de copier le fichier, compression impossible"_s);
+    }
+    close(s);
 }
