@@ -9,7 +9,16 @@ TDateValeur::TDateValeur(TDateTime D, const QString &V, const TSurModification &
     : FDate(D)
     , FValeur(V)
 {
+    VerifierValeur(V);
     OnSetModifie = E;
+}
+
+void TDateValeur::VerifierValeur(const QString &Valeur)
+{
+    if (Valeur.contains(u';'))
+        throw EConvertError(
+            u"La valeur \"%1\" ne peut pas contenir de point-virgule (;) : il sépare les valeurs datées."_s
+                .arg(Valeur));
 }
 
 void TDateValeur::SetEstModifie(bool Value)
@@ -20,58 +29,6 @@ void TDateValeur::SetEstModifie(bool Value)
 }
 
 namespace {
-
-bool EstEchappable(QChar c)
-{
-    return c == u';' || c == u'=' || c == u'\\';
-}
-
-// Whether the "\" at i opens an escape.
-bool EstEchappement(const QString &texte, qsizetype i)
-{
-    return texte.at(i) == u'\\' && i + 1 < texte.size() && EstEchappable(texte.at(i + 1));
-}
-
-QString Echapper(const QString &valeur)
-{
-    QString texte;
-    texte.reserve(valeur.size());
-    for (qsizetype i = 0; i < valeur.size(); ++i) {
-        const QChar c = valeur.at(i);
-        if (c == u';' || c == u'=')
-            texte += u'\\';
-        // A "\" is doubled only where it would otherwise read as an escape, the end of the value
-        // included (a separator follows it there): other texts are written as they are.
-        else if (c == u'\\' && (i + 1 == valeur.size() || EstEchappable(valeur.at(i + 1))))
-            texte += u'\\';
-        texte += c;
-    }
-    return texte;
-}
-
-QString Desechapper(const QString &texte)
-{
-    QString valeur;
-    valeur.reserve(texte.size());
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        if (EstEchappement(texte, i))
-            ++i;
-        valeur += texte.at(i);
-    }
-    return valeur;
-}
-
-// The position of the first Separateur from Depuis that is not escaped; -1 when none.
-qsizetype ChercherSeparateur(const QString &texte, QChar separateur, qsizetype depuis)
-{
-    for (qsizetype i = depuis; i < texte.size(); ++i) {
-        if (EstEchappement(texte, i))
-            ++i;
-        else if (texte.at(i) == separateur)
-            return i;
-    }
-    return -1;
-}
 
 // Blanks and control characters at the end dropped, as at the end of an entry.
 QString SansBlancsFinaux(const QString &texte)
@@ -94,15 +51,15 @@ TListeDeclarationModifContrat::TListeDateValeurs *TListeDeclarationModifContrat:
     const auto surModification = [this](TDateValeur *Sender) { SurDateValeurModifiee(Sender); };
     qsizetype debut = 0;
     while (debut < texte.size()) {
-        qsizetype fin = ChercherSeparateur(texte, u';', debut);
+        qsizetype fin = texte.indexOf(u';', debut);
         if (fin < 0)
             fin = texte.size();
         const QString entree = texte.mid(debut, fin - debut);
         debut = fin + 1;
 
-        const qsizetype egal = ChercherSeparateur(entree, u'=', 0);
-        const QString gauche = Desechapper(egal < 0 ? entree : entree.left(egal));
-        const QString droite = egal < 0 ? QString() : Desechapper(entree.mid(egal + 1));
+        const qsizetype egal = entree.indexOf(u'=');
+        const QString gauche = egal < 0 ? entree : entree.left(egal);
+        const QString droite = egal < 0 ? QString() : entree.mid(egal + 1);
         const TDateTime date = StrDsnToDate(gauche);
         const QString valeur = EstTexteLibre() ? droite : ConvertirDateEnTexte(StrDsnToDate(droite));
         liste->Add(new TDateValeur(date, valeur, surModification));
@@ -134,7 +91,7 @@ QString TListeDeclarationModifContrat::ConstruireTexteDateValeurs()
             EstTexteLibre() ? item->Valeur()
                             : DateToStrDsn(FormatDsnDate, ConvertirTexteEnDate(item->Valeur(), false)));
         // A value keeps its "=" even without date, so that it reads back as a value.
-        const QString entree = valeur.isEmpty() ? date : date + u'=' + Echapper(valeur);
+        const QString entree = valeur.isEmpty() ? date : date + u'=' + valeur;
         if (!entree.isEmpty())
             entrees.append(entree);
     }

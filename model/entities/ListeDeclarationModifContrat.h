@@ -6,10 +6,24 @@
 #include <functional>
 #include <memory>
 
+// Valeur is a text that refuses the separator of the change list's text.
+#define QEL_ACCESSEURS_ValeurDatee(Nom)                                                                      \
+    const QString &Nom() const                                                                               \
+    {                                                                                                        \
+        return F##Nom;                                                                                       \
+    }                                                                                                        \
+    void Set##Nom(const QString &Value)                                                                      \
+    {                                                                                                        \
+        VerifierValeur(Value);                                                                               \
+        Affecter(F##Nom, Value);                                                                             \
+    }
+#define QEL_CHAMP_ValeurDatee(Nom) QString F##Nom;
+#define QEL_PROPRIETE_ValeurDatee(Nom) QEL_PROPRIETE_Texte(Nom)
+
 // clang-format off
 #define QEL_PROPRIETES_TDateValeur(P) \
     P(Double, Date)                   \
-    P(Texte, Valeur)
+    P(ValeurDatee, Valeur)
 // clang-format on
 
 // One dated value of a contract change list: from Date on, the rubric holds Valeur. Declared here
@@ -22,8 +36,13 @@ class TDateValeur : public TEntiteBase
     using TSurModification = std::function<void(TDateValeur *Sender)>;
 
     TDateValeur() = default;
-    // Sets the three without marking the item modified.
+    // Sets the three without marking the item modified. Raises EConvertError for a value that
+    // holds ";", as Valeur's setter does.
     TDateValeur(TDateTime D, const QString &V, const TSurModification &E);
+
+    // The change list's text separates its entries with ";" and escapes nothing: a value holding
+    // one could not be read back, so it is refused (EConvertError) before it is stored.
+    static void VerifierValeur(const QString &Valeur);
 
     // Called with the item whenever the modified rule leaves it modified, so that its change list
     // can rewrite its text.
@@ -58,10 +77,11 @@ class TDateValeur : public TEntiteBase
 // the payroll service, and as a list of items built from it on first use, which the screens edit;
 // every change of the list or of an item rewrites the text at once.
 //
-// The text is "YYYYMMDD=value" entries separated by ";". The values of the free-text rubric are
-// texts, those of the other rubrics DSN dates (shown in the items in the short date format). Inside
-// a value, ";" and "=" are written "\;" and "\=", and a "\" that would read as such an escape is
-// written "\\", so that any text comes back as it was while ordinary texts are written as they are.
+// The text is "YYYYMMDD=value" entries separated by ";", which other components read as it stands:
+// nothing is escaped. The values of the free-text rubric are texts, those of the other rubrics DSN
+// dates (shown in the items in the short date format). A value never holds ";" (the items refuse
+// it); an "=" in it reads back, since an entry is split at its first "="; a value without date keeps
+// its "=" ("=X"), so that it reads back as a value.
 class TListeDeclarationModifContrat : public TEntiteBase
 {
     QEL_ENTITE(TListeDeclarationModifContrat, TEntiteBase)

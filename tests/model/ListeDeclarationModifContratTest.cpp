@@ -88,19 +88,18 @@ TEST(ListeDeclarationModifContrat, EntreesVidesEtSeparateursAuxBords)
     EXPECT_EQ(sansDate->DateValeurs(), u"20240201= a b"_s);
 }
 
-// Values holding the separators come back as they were; ordinary values are written as they are.
-TEST(ListeDeclarationModifContrat, SeparateursDansLesValeurs)
+// The text is written as other components read it, without escapes: "=" and "\" stay as they are
+// and read back; ";" cannot be written, so a value holding one is refused when it is entered.
+TEST(ListeDeclarationModifContrat, ValeursEcritesTellesQuelles)
 {
     const struct
     {
         QString valeur;
         QString entree;
     } cas[] = {
-        {u"abc"_s, u"20240101=abc"_s},         {u"C:\\dossier"_s, u"20240101=C:\\dossier"_s},
-        {u"a;b"_s, u"20240101=a\\;b"_s},       {u"a=b"_s, u"20240101=a\\=b"_s},
-        {u"=x="_s, u"20240101=\\=x\\="_s},     {u"fin\\"_s, u"20240101=fin\\\\"_s},
-        {u"a\\;b"_s, u"20240101=a\\\\\\;b"_s}, {u"\\\\"_s, u"20240101=\\\\\\\\"_s},
-        {u"x\\\\y"_s, u"20240101=x\\\\\\y"_s},
+        {u"abc"_s, u"20240101=abc"_s},     {u"C:\\dossier\\"_s, u"20240101=C:\\dossier\\"_s},
+        {u"a=b"_s, u"20240101=a=b"_s},     {u"=x="_s, u"20240101==x="_s},
+        {u"a\\=b"_s, u"20240101=a\\=b"_s}, {u"\\\\"_s, u"20240101=\\\\"_s},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.valeur.toStdString());
@@ -112,6 +111,35 @@ TEST(ListeDeclarationModifContrat, SeparateursDansLesValeurs)
                   (QList<std::pair<TDateTime, QString>>{{Jour(2024, 1, 1), c.valeur},
                                                         {Jour(2024, 6, 1), u"suite"_s}}));
     }
+
+    // A text read as it stands: a backslash escapes nothing.
+    EXPECT_EQ(
+        Valeurs(*Liste(TexteLibre, u"20240101=a\\;20240201=b\\=c"_s)),
+        (QList<std::pair<TDateTime, QString>>{{Jour(2024, 1, 1), u"a\\"_s}, {Jour(2024, 2, 1), u"b\\=c"_s}}));
+}
+
+TEST(ListeDeclarationModifContrat, PointVirguleRefuseALaSaisie)
+{
+    auto liste = Liste(TexteLibre, u"20240101=A"_s);
+    TDateValeur *item = liste->DictionnaireDateValeurs()->Items(0);
+    for (const QString &valeur : {u"a;b"_s, u";"_s, u"fin;"_s, u";debut"_s}) {
+        SCOPED_TRACE(valeur.toStdString());
+        try {
+            item->SetValeur(valeur);
+            ADD_FAILURE();
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.Message().contains(u"point-virgule"_s)) << e.Message().toStdString();
+        }
+        EXPECT_THROW(TDateValeur(Jour(2024, 2, 1), valeur, nullptr), EConvertError);
+        EXPECT_THROW(TDateValeur::ClasseStatique().Propriete(u"Valeur"_s).Ecrire(*item, valeur),
+                     EConvertError);
+    }
+    // Nothing changed: neither the item, nor the text, nor the modified flags.
+    EXPECT_EQ(item->Valeur(), u"A"_s);
+    EXPECT_FALSE(item->EstModifie());
+    EXPECT_EQ(liste->DateValeurs(), u"20240101=A"_s);
+    EXPECT_FALSE(liste->EstModifie());
+    EXPECT_EQ(liste->DictionnaireDateValeurs()->Count(), 1);
 }
 
 TEST(ListeDeclarationModifContrat, ChangementsDeLaListe)
