@@ -73,11 +73,14 @@ private:                                                                        
     {                                                                                                        \
         Affecter(F##Nom, Value);                                                                             \
     }
-#define QEL_ACCESSEURS_Texte(Nom)                                                                            \
+// The getter of a text property; classes with a text of their own kind reuse it.
+#define QEL_LECTEUR_TEXTE_(Nom)                                                                              \
     const QString &Nom() const                                                                               \
     {                                                                                                        \
         return F##Nom;                                                                                       \
-    }                                                                                                        \
+    }
+#define QEL_ACCESSEURS_Texte(Nom)                                                                            \
+    QEL_LECTEUR_TEXTE_(Nom)                                                                                  \
     void Set##Nom(const QString &Value)                                                                      \
     {                                                                                                        \
         Affecter(F##Nom, Value);                                                                             \

@@ -8,10 +8,7 @@
 
 // Valeur is a text that refuses the separator of the change list's text.
 #define QEL_ACCESSEURS_ValeurDatee(Nom)                                                                      \
-    const QString &Nom() const                                                                               \
-    {                                                                                                        \
-        return F##Nom;                                                                                       \
-    }                                                                                                        \
+    QEL_LECTEUR_TEXTE_(Nom)                                                                                  \
     void Set##Nom(const QString &Value)                                                                      \
     {                                                                                                        \
         VerifierValeur(Value);                                                                               \
@@ -53,10 +50,7 @@ class TDateValeur : public TEntiteBase
 
 // DateValeurs is a text whose setter also drops the built list of dated values.
 #define QEL_ACCESSEURS_TexteDateValeurs(Nom)                                                                 \
-    const QString &Nom() const                                                                               \
-    {                                                                                                        \
-        return F##Nom;                                                                                       \
-    }                                                                                                        \
+    QEL_LECTEUR_TEXTE_(Nom)                                                                                  \
     void Set##Nom(const QString &Value)                                                                      \
     {                                                                                                        \
         AffecterTexteDateValeurs(Value, true);                                                               \
