@@ -366,6 +366,29 @@ void TQELDbGrid::contextMenuEvent(QContextMenuEvent *event)
     QTableView::contextMenuEvent(event);
 }
 
+bool TQELDbGrid::viewportEvent(QEvent *event)
+{
+    // With Tag 123 the right button does nothing at all: its press would make the clicked cell
+    // current (moving the record, posting an edit), its release or double click could open the
+    // editor, and its context menu must not show, whatever the grid's menu policy.
+    if (FTag == 123) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
+                break;
+            Q_FALLTHROUGH();
+        case QEvent::ContextMenu:
+            event->accept();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
 void TQELDbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);

@@ -52,7 +52,7 @@ public:
     void SetOptions(TDBGridOptions Valeur);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Valeur) { FReadOnly = Valeur; }
-    // 123: the grid opens no context menu.
+    // 123: the grid swallows the right button (no current cell change, no context menu).
     int Tag() const { return FTag; }
     void SetTag(int Valeur) { FTag = Valeur; }
     TColor FixedColor() const { return FFixedColor; }
@@ -104,6 +104,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -363,3 +364,80 @@ TEST_F(DbGridTest, CornerOpensTheCopyMenuWithADataset)
 }
 
 } // namespace
+
+// Tag 123 swallows the right button: the record stays, a pending edit is not posted, no editor
+// opens and no context menu shows. Any other Tag treats a right press as a left one.
+TEST_F(DbGridTest, Tag123SwallowsTheRightButton)
+{
+    for (const int tag : {0, 123}) {
+        SCOPED_TRACE(tag);
+        Grille.SetTag(tag);
+        Grille.setContextMenuPolicy(Qt::CustomContextMenu);
+        int menus = 0;
+        const auto connexion =
+            QObject::connect(&Grille, &QWidget::customContextMenuRequested, [&menus] { ++menus; });
+        Grille.show();
+        QApplication::processEvents();
+        Data.Last();
+        Data.Edit();
+        Data.FieldByName(u"CODE"_s)->SetAsString(u"C4"_s);
+
+        Cellule(0, 0, Qt::RightButton);
+        const QPoint point = Grille.visualRect(Grille.model()->index(1, 1)).center();
+        QMouseEvent double_(QEvent::MouseButtonDblClick, point, Grille.viewport()->mapToGlobal(point),
+                            Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(Grille.viewport(), &double_);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, point, Grille.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(Grille.viewport(), &menu);
+        QApplication::processEvents();
+
+        if (tag == 123) {
+            EXPECT_EQ(Data.State(), dsEdit);
+            EXPECT_EQ(Code(), u"C4"_s);
+            EXPECT_EQ(Grille.currentIndex().row(), 2);
+            EXPECT_EQ(menus, 0);
+            Data.Cancel();
+        } else {
+            EXPECT_EQ(Data.State(), dsBrowse); // the edit was posted on leaving the record
+            EXPECT_NE(Code(), u"C4"_s);
+            EXPECT_NE(Grille.currentIndex().row(), 2);
+            EXPECT_EQ(menus, 1);
+        }
+        EXPECT_FALSE(EditeurOuvert());
+        QObject::disconnect(connexion);
+    }
+    // Left clicks still work with Tag 123.
+    Cellule(0, 0);
+    EXPECT_EQ(Code(), u"A1"_s);
+}
+
+// Hidden scroll bars stay hidden whatever the grid holds, and come back with the policies they had.
+TEST_F(DbGridTest, CacherScrollBarsHidesBothAndRestoresThePolicies)
+{
+    Grille.resize(90, 70); // too small for the rows and the columns
+    Grille.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Grille.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(Grille.verticalScrollBar()->isVisible());
+    ASSERT_TRUE(Grille.horizontalScrollBar()->isVisible());
+
+    Grille.SetCacherScrollBars(true);
+    Grille.SetCacherScrollBars(true); // twice must not lose the saved policies
+    for (int i = 0; i < 20; ++i)
+        Ajouter(u"N%1"_s.arg(i), QString(), i, 0, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(Grille.CacherScrollBars());
+    EXPECT_FALSE(Grille.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(Grille.horizontalScrollBar()->isVisible());
+    // The rows can still be reached, from the keyboard.
+    Data.Last();
+    EXPECT_EQ(Grille.currentIndex().row(), Data.RecordCount() - 1);
+
+    Grille.SetCacherScrollBars(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(Grille.CacherScrollBars());
+    EXPECT_EQ(Grille.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(Grille.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_TRUE(Grille.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(Grille.horizontalScrollBar()->isVisible());
+}
