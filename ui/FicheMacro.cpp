@@ -25,6 +25,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Counts the showings of macro forms (main thread only): a form remembers the number of its last
+// showing, so that a section can tell the windows its own lines showed from those already open.
+quint64 gAffichages = 0;
+
 const QEvent::Type EvenementResultatMacro = QEvent::Type(QEvent::User + WM_RESULTATMACRO);
 
 class TEvenementResultatMacro : public QEvent
@@ -70,6 +74,7 @@ TFicheMacro::TFicheMacro(QWidget *Parent, Qt::WindowFlags Flags)
 
 void TFicheMacro::DoShow()
 {
+    FNumeroAffichage = ++gAffichages;
     if (!FComposantsParcourus) {
         FComposantsParcourus = true;
         ParcourirComposants(this);
@@ -166,16 +171,20 @@ void TFicheMacro::ExecuterMacro()
     setResult(0);
 
     const QString methode = u"TFicheMacro.ExecuterMacro (%1)"_s.arg(nom);
+    // The windows shown since this count were shown by the section's latest line.
+    quint64 affichagesAvantLigne = gAffichages;
     while (fiche && EtatMacro::MacroEnCours() && result() == 0) {
         if (!LecteurMacro::ControlerFichierControleMacro())
             continue;
         const QString ligne = EtatMacro::LigneMacroEnCours();
         QELLog::Ecrire(methode, ligne);
         if (ligne.startsWith(u'#')) {
-            if (!JouerSectionFenetreOuverte(ligne))
+            if (!JouerSectionFenetreOuverte(ligne, affichagesAvantLigne))
                 LecteurMacro::SauterSectionMacro();
+            affichagesAvantLigne = gAffichages;
             continue;
         }
+        affichagesAvantLigne = gAffichages;
         EtatMacro::ConsommerLigneMacro();
         QString mot;
         QString reste;
@@ -223,18 +232,24 @@ void TFicheMacro::ExecuterMacro()
     }
 }
 
-bool TFicheMacro::JouerSectionFenetreOuverte(const QString &Entete)
+bool TFicheMacro::JouerSectionFenetreOuverte(const QString &Entete, quint64 AffichagesAvantLigne)
 {
-    // A window that a line just showed but that is not active yet plays its section now, as it
-    // would have had the window system activated it at once.
+    // A window that the latest line showed but that is not active yet plays its section now, as
+    // it would have had the window system activated it at once. A window that was already open
+    // does not: the section is not its own, the header names a window the line did not open.
+    TFicheMacro *joueuse = nullptr;
     for (QWidget *fenetre : QApplication::topLevelWidgets()) {
         auto *fiche = qobject_cast<TFicheMacro *>(fenetre);
         if (!fiche || fiche == this || !fiche->isVisible() || !fiche->FGererMacros ||
-            u'#' + fiche->objectName().toUpper() != Entete)
+            fiche->FNumeroAffichage <= AffichagesAvantLigne || u'#' + fiche->objectName().toUpper() != Entete)
             continue;
-        const int avant = EtatMacro::IndexMacro();
-        fiche->ExecuterMacro();
-        return EtatMacro::IndexMacro() != avant;
+        // Of two such windows, the one shown last.
+        if (!joueuse || fiche->FNumeroAffichage > joueuse->FNumeroAffichage)
+            joueuse = fiche;
     }
-    return false;
+    if (!joueuse)
+        return false;
+    const int avant = EtatMacro::IndexMacro();
+    joueuse->ExecuterMacro();
+    return EtatMacro::IndexMacro() != avant;
 }

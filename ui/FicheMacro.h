@@ -15,7 +15,9 @@ inline constexpr int WM_RESULTATMACRO = 0x500;
 // the window shows the form's name and copies it to the clipboard.
 //
 // Each time the window is activated it plays its section when the current macro line is "#" and its
-// name in upper case (see ExecuterMacro).
+// name in upper case (see ExecuterMacro). A section that meets the header of a window its latest
+// line showed plays that window's section at once; the header of a window that was already open
+// is skipped, as that of a window that did not open.
 class TFicheMacro : public TQELForm
 {
     Q_OBJECT
@@ -46,10 +48,13 @@ private:
     void ExecuterMacroProtege();
     // Colours and names of the controls (recursive).
     void ParcourirComposants(QObject *Racine);
-    // Whether a visible form named by the header played its section here.
-    bool JouerSectionFenetreOuverte(const QString &Entete);
+    // Whether a visible form named by the header, shown after AffichagesAvantLigne showings (by
+    // the section's latest line), played its section here.
+    bool JouerSectionFenetreOuverte(const QString &Entete, quint64 AffichagesAvantLigne);
 
     bool FGererMacros = true;
     bool FActivation = false;
     bool FComposantsParcourus = false;
+    // The number of the form's latest showing; 0 before the first.
+    quint64 FNumeroAffichage = 0;
 };

@@ -329,6 +329,45 @@ TEST_F(MacroTest, OnlyTheNamedFormPlaysAndNeverTwiceAtOnce)
     EXPECT_EQ(form.Edit1->text(), u"X1"_s);
 }
 
+// A window that was open before the line that meets its header does not play that section: the
+// section is skipped as the section of a window that did not open. A window the line just showed
+// plays it, even when an older window bears the same name.
+TEST_F(MacroTest, WindowsAlreadyOpenDoNotPlayAnotherWindowsSection)
+{
+    const struct
+    {
+        const char *nom;
+        QString macro;
+        QString attenduAncienne;
+        QString attenduNouvelle;
+        QString attenduEdit1;
+    } cas[] = {
+        {"already open",
+         u"#FORMA\nTIMER 0\n#FORMC\nDEBUT c\nEDITC SAISIR NON\nFIN\nEDIT1 SAISIR OUI\nFINCR"_s, QString(),
+         QString(), u"OUI"_s},
+        {"shown by the line",
+         u"#FORMA\nTIMER 0\nBOUTONFENETRE CLIQUER\n#FORMC\nEDITC SAISIR Z\nFERMER CLIQUER\nFIN\nEDIT1 SAISIR "
+         u"OUI\nFINCR"_s,
+         QString(), u"Z"_s, u"OUI"_s},
+        {"shown by an earlier line",
+         u"#FORMA\nTIMER 0\nBOUTONFENETRE CLIQUER\nEDIT1 SAISIR +1\n#FORMC\nDEBUT c\nEDITC SAISIR Z\nFERMER "
+         u"CLIQUER\nFIN\nFINCR"_s,
+         QString(), QString(), u"X1"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TDialogueEssai ancienne(nullptr, u"FormC"_s, u"Fermer"_s);
+        ancienne.show();
+        QApplication::processEvents();
+        Charger(c.macro);
+        TFormEssai form;
+        Jouer(form);
+        EXPECT_EQ(ancienne.Edit->text(), c.attenduAncienne);
+        EXPECT_EQ(form.Fenetre ? form.Fenetre->Edit->text() : QString(), c.attenduNouvelle);
+        EXPECT_EQ(form.Edit1->text(), c.attenduEdit1);
+    }
+}
+
 TEST_F(MacroTest, SectionsResultEndsModalAndClosesOtherForms)
 {
     // Buttons that only give their form a result: the end of the section closes it.
