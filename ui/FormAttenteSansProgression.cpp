@@ -12,11 +12,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRecursiveMutex>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -30,9 +32,27 @@ QRecursiveMutex &Verrou()
 
 std::atomic<int> gDelaiAffichage{TFormAttenteSansProgression::DelaiAffichageDefaut};
 
+// How many procedures this thread is running: a call made from inside one already holds the lock
+// through its caller, who waits for it.
+thread_local int tProceduresEnCours = 0;
+
+// Takes the process-wide lock. The main thread keeps running its timers and queued calls while it
+// waits: the call that holds the lock may be waiting for them.
+void PrendreVerrou()
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        Verrou().lock();
+        return;
+    }
+    while (!Verrou().tryLock(10))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // Runs the procedure and keeps the message of its error.
 bool Executer(const std::function<void()> &Process, QString &Erreur)
 {
+    ++tProceduresEnCours;
+    const auto fin = qScopeGuard([] { --tProceduresEnCours; });
     try {
         Process();
         return true;
@@ -121,14 +141,20 @@ int TFormAttenteSansProgression::ExecuterAttendre(const std::function<void()> &P
     if (!Process)
         return mrOk;
     QString erreur;
-    if (!AttenteCommun::FenetresPossibles()) {
-        // No window can show here: the caller's thread is the one that waits anyway.
+    const bool fenetres = AttenteCommun::FenetresPossibles();
+    if (!fenetres || tProceduresEnCours > 0) {
+        // No window can show here: the caller's thread is the one that waits anyway. Calls from
+        // other threads still wait for their turn; a call from inside a procedure runs at once.
+        std::unique_lock<QRecursiveMutex> verrou(Verrou(), std::defer_lock);
+        if (tProceduresEnCours == 0)
+            verrou.lock();
         if (!Executer(Process, erreur))
             throw Exception(erreur);
         return mrOk;
     }
 
-    QMutexLocker verrou(&Verrou());
+    PrendreVerrou();
+    const auto liberer = qScopeGuard([] { Verrou().unlock(); });
     TFormAttenteSansProgression fenetre;
     bool reussi = false;
     std::unique_ptr<QThread> travail(QThread::create([&Process, &erreur, &reussi, &fenetre] {

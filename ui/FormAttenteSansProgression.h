@@ -11,8 +11,9 @@ class TActivityIndicator;
 // Runs a procedure on a worker thread while the main thread keeps its event loop. The window (an
 // activity indicator and a text) shows only when the procedure lasts longer than the display delay
 // (3 s), and closes when it ends; the user cannot close it before. The procedure must not touch
-// windows. One call at a time per process; a call made inside another one on the main thread (from
-// its window's event loop) nests.
+// windows. One call at a time per process, from any thread: a call waits for the one running (the
+// main thread keeps its timers and queued calls meanwhile). A call made inside another one nests:
+// on the main thread from its window's event loop, or from inside the running procedure.
 class TFormAttenteSansProgression : public TFicheMacro
 {
     Q_OBJECT

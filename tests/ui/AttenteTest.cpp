@@ -420,6 +420,67 @@ TEST_F(AttenteTest, AttendreHorsDuThreadPrincipal)
     EXPECT_EQ(erreur, u"refus"_s);
 }
 
+// One call at a time, whatever the callers' threads: procedures never overlap.
+TEST_F(AttenteTest, UnAppelALaFoisDepuisTousLesThreads)
+{
+    std::atomic<int> actifs = 0;
+    std::atomic<int> maximum = 0;
+    std::atomic<int> executions = 0;
+    const auto procedure = [&] {
+        const int n = ++actifs;
+        for (int m = maximum; n > m && !maximum.compare_exchange_weak(m, n);) {
+        }
+        QThread::msleep(2);
+        ++executions;
+        --actifs;
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(QThread::create([&] {
+            for (int i = 0; i < 10; ++i)
+                TFormAttenteSansProgression::ExecuterAttendre(procedure, u"t"_s, u"l"_s);
+        }));
+        threads.back()->start();
+    }
+    // The main thread takes its turns too.
+    for (int i = 0; i < 10; ++i)
+        TFormAttenteSansProgression::ExecuterAttendre(procedure, u"t"_s, u"l"_s);
+    for (auto &thread : threads)
+        thread->wait();
+    EXPECT_EQ(executions, 50);
+    EXPECT_EQ(maximum, 1);
+}
+
+// The main thread waiting for its turn keeps running its timers: the call that holds the lock may
+// need one of them to end. A call from inside a procedure runs at once instead of waiting for
+// itself.
+TEST_F(AttenteTest, AttenteDuVerrouSansBlocage)
+{
+    TEvenementManuel dansProcedure;
+    TEvenementManuel feu;
+    std::atomic<bool> finiAutreThread = false;
+    std::atomic<int> imbrique = 0;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        TFormAttenteSansProgression::ExecuterAttendre(
+            [&] {
+                imbrique = TFormAttenteSansProgression::ExecuterAttendre([] {}, u"t"_s, u"l"_s);
+                dansProcedure.Signaler();
+                feu.Attendre(5000);
+                finiAutreThread = feu.Attendre(0);
+            },
+            u"t"_s, u"l"_s);
+    }));
+    thread->start();
+    ASSERT_TRUE(dansProcedure.Attendre(5000));
+    QTimer::singleShot(20, qApp, [&] { feu.Signaler(); });
+    bool ordre = false;
+    EXPECT_EQ(TFormAttenteSansProgression::ExecuterAttendre([&] { ordre = finiAutreThread; }, u"t"_s, u"l"_s),
+              1);
+    thread->wait();
+    EXPECT_TRUE(ordre);
+    EXPECT_EQ(imbrique, 1);
+}
+
 // ---- The progress bar ----
 
 // Records the position at each painting.
