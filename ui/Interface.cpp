@@ -9,12 +9,39 @@
 #include "ui/QELCreerFiches.h"
 #include "ui/QelMessageDlg.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 
 using namespace Qt::StringLiterals;
 
+QString ChoisirPoliceParDefaut(const QStringList &PolicesInstallees)
+{
+    QStringList voulues{PolicePrincipale};
+    voulues << PolicesDeRemplacement;
+    for (const QString &voulue : std::as_const(voulues)) {
+        for (const QString &installee : PolicesInstallees) {
+            if (installee.compare(voulue, Qt::CaseInsensitive) == 0)
+                return installee;
+        }
+    }
+    return QString();
+}
+
+QString DefinirPoliceParDefaut()
+{
+    const QString face = ChoisirPoliceParDefaut(QFontDatabase::families());
+    if (!face.isEmpty() && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QFont police = QGuiApplication::font();
+        police.setFamilies({face});
+        QGuiApplication::setFont(police);
+    }
+    return face;
+}
+
 void InitialiserInterface()
 {
+    DefinirPoliceParDefaut();
     Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType Type) {
         QelMessageDlg::Afficher(Texte, Type, TMsgDlgButtons{mbOK}, 0, 0);
     });
