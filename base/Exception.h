@@ -13,6 +13,9 @@ public:
     ~Exception() override;
 
     const QString &Message() const { return FMessage; }
+    // Lengthens or replaces the message of an exception caught on its way, before it is raised on
+    // with `throw;` (its class stays the same).
+    void SetMessage(const QString &message);
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
     const char *what() const noexcept override;
 
@@ -24,7 +27,6 @@ public:
 protected:
     // For subclasses that can only build their message after their own fields are set.
     Exception();
-    void SetMessage(const QString &message);
 
 private:
     QString FMessage;

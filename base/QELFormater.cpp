@@ -171,6 +171,11 @@ QString Nombre(double Nb, TQELTypeChamp Fmt)
     return Chaine(TexteFixe(Nb, PrecisionTexte), Fmt);
 }
 
+QString NombreFixe(double Nb, int Decimales)
+{
+    return TexteFixe(Nb, Decimales);
+}
+
 QString Date(TDateTime Date, TQELTypeChamp Format)
 {
     if (DateSerial::IsZeroDate(Date))

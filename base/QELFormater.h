@@ -59,6 +59,11 @@ TQELTypeChamp EstFormatMonnetaireSansCts(TQELTypeChamp Fmt);
 // What a zero value shows in a kind ("0", "0,00", or empty).
 QString Zero(TQELTypeChamp Fmt);
 
+// A number in fixed notation with `Decimales` decimals and at most 15 significant digits (the
+// digits past them written as zeros), with the settings' decimal separator; a number with more than
+// 15 integer digits in the platform's general form ("1E15"), an infinity as "INF" or "-INF".
+QString NombreFixe(double Nb, int Decimales);
+
 // Rounding of amounts, halves away from zero (with a 1e-8 tolerance below the half).
 qint64 Arrondi(double C);
 double ArrondiDecimal(double C, int Decimales);

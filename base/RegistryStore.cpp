@@ -156,6 +156,15 @@ bool TRegistryKey::EcrireBinaire(const QString &Nom, const QByteArray &Valeur)
     return Ecrire(TRegValue{Nom, rdBinary, {}, 0, Valeur});
 }
 
+bool TRegistryKey::SupprimerValeur(const QString &Nom)
+{
+    if (!EstOuverte() || !EstModifiable())
+        return false;
+    const qsizetype avant = FValeurs.size();
+    FValeurs.removeIf([&Nom](const TRegValue &v) { return v.Nom.compare(Nom, Qt::CaseInsensitive) == 0; });
+    return FValeurs.size() == avant || Enregistrer();
+}
+
 bool TRegistryKey::Ecrire(const TRegValue &valeur)
 {
     if (!EstOuverte() || !EstModifiable())

@@ -44,6 +44,8 @@ public:
     bool EcrireChaine(const QString &Nom, const QString &Valeur);
     bool EcrireEntier(const QString &Nom, quint32 Valeur);
     bool EcrireBinaire(const QString &Nom, const QByteArray &Valeur);
+    // Removes the value of that name (ignoring case); true when it is gone (also when it was missing).
+    bool SupprimerValeur(const QString &Nom);
 
 private:
     bool Ecrire(const TRegValue &valeur);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/RegistryStore.h"
+
+#include <QString>
+#include <QStringList>
+
+// The settings store read and written as an INI file, as forms keep their places: each section is a
+// subkey of a root key of the current user ("Software\QelGroupe\Global\Fenetres" + "\" + section).
+// Reads never raise and answer the default when the key or the value is missing or unreadable;
+// writes create the key and raise EGestionRegistre when the value cannot be saved.
+class TRegistreIni
+{
+public:
+    explicit TRegistreIni(const QString &Racine, TRootKey CleGlobale = HKEY_CURRENT_USER);
+
+    qint32 ReadInteger(const QString &Section, const QString &Nom, qint32 Defaut) const;
+    void WriteInteger(const QString &Section, const QString &Nom, qint32 Valeur);
+    bool ReadBool(const QString &Section, const QString &Nom, bool Defaut) const;
+    void WriteBool(const QString &Section, const QString &Nom, bool Valeur);
+    QString ReadString(const QString &Section, const QString &Nom, const QString &Defaut) const;
+    void WriteString(const QString &Section, const QString &Nom, const QString &Valeur);
+    // The names of the section's values, in their order.
+    QStringList ReadSection(const QString &Section) const;
+    bool ValueExists(const QString &Section, const QString &Nom) const;
+    void DeleteKey(const QString &Section, const QString &Nom);
+
+private:
+    QString Chemin(const QString &Section) const;
+    // False when the key or the value is missing.
+    bool Lire(const QString &Section, const QString &Nom, TRegValue &Valeur) const;
+    TRegistryKey Ouvrir(const QString &Section);
+
+    QString FRacine;
+    TRootKey FCleGlobale;
+};
