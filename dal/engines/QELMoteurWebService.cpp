@@ -528,6 +528,8 @@ void TQELMoteurWebService::OuvrirConnexion()
     }
     AppliquerTimeOut(TimeOutApresOuverture);
     BaseExiste = true;
+    if (SurThreadPrincipal())
+        FNbEssai = 1;
     const QString reponse = poste.PostResult();
     if (reponse.trimmed().isEmpty())
         FermerApplication(reponse);
