@@ -635,7 +635,8 @@ TMariaDBCommande::TMariaDBCommande(TMariaDBConnexion &connexion, const QString &
 {
     if (!connexion.Handle())
         connexion.Lever();
-    FCommande = mysql_stmt_init(connexion.Handle());
+    FHandle = connexion.Handle();
+    FCommande = mysql_stmt_init(FHandle);
     if (!FCommande)
         connexion.Lever(sql);
     const QByteArray texte = sql.toUtf8();

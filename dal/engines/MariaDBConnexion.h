@@ -159,6 +159,12 @@ public:
 
     const QString &Texte() const { return FSql; }
     TMariaDBConnexion &Connexion() const { return FConnexion; }
+    // True while the command can run on this session: prepared on it, and the session not reopened
+    // since (a reopened session has forgotten its commands).
+    bool Valide(const TMariaDBConnexion &connexion) const
+    {
+        return &connexion == &FConnexion && connexion.Connectee() && connexion.Handle() == FHandle;
+    }
     int NbParametres() const { return FNbParametres; }
     // Runs the statement with one value per parameter (null: NULL; booleans 1/0; whole numbers,
     // decimals, bytes, QDate and QDateTime as such; anything else as text). Returns the rows changed.
@@ -170,6 +176,7 @@ private:
     TMariaDBConnexion &FConnexion;
     QString FSql;
     st_mysql_stmt *FCommande = nullptr;
+    st_mysql *FHandle = nullptr;
     int FNbParametres = 0;
 };
 

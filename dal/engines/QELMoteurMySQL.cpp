@@ -214,7 +214,10 @@ std::shared_ptr<TMariaDBConnexion> TQELMoteurMySQL::MySQLDataBase()
     if (FMySQLDataBase && FMySQLDataBase->TransactionEnCours())
         throw TQELDALException(
             u"La connexion au serveur de données a été perdue pendant un bloc transactionnel !"_s);
-    // The session of another schema, or a lost one, is let go; a new one is made.
+    // The session of another schema, or a lost one, is let go, with the command prepared on it; a
+    // new one is made.
+    FMySQLCommand.reset();
+    MappageCommand.clear();
     auto connexion = std::make_shared<TMariaDBConnexion>();
     connexion->Connecter(ParametresSession(true));
     FMySQLDataBase = std::move(connexion);
@@ -229,6 +232,8 @@ TMariaDBConnexion &TQELMoteurMySQL::Connexion()
 
 void TQELMoteurMySQL::SetMySQLDataBase(std::shared_ptr<TMariaDBConnexion> connexion)
 {
+    FMySQLCommand.reset();
+    MappageCommand.clear();
     FMySQLDataBase = std::move(connexion);
     Createur = false;
 }
@@ -452,7 +457,6 @@ void TQELMoteurMySQL::EnvoyerRequeteSansAdaptation(const QString &Requete)
 void TQELMoteurMySQL::EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos)
 {
     Tracer(u"EnvoyerRequeteParametree"_s, QueryInfos.Chaine);
-    Synchroniser(QueryInfos.Chaine);
     EcrireDansBloc([&] {
         if (BlocTransactionnelActif()) {
             // The command runs inside the block's transaction, after what the block gathered.
@@ -462,7 +466,7 @@ void TQELMoteurMySQL::EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos)
         }
         TMariaDBConnexion &cnx = Connexion();
         QMutexLocker verrou(&cnx.Verrou());
-        if (!FMySQLCommand || &FMySQLCommand->Connexion() != &cnx ||
+        if (!FMySQLCommand || !FMySQLCommand->Valide(cnx) ||
             FMySQLCommandTexte.compare(QueryInfos.Chaine + u"\n"_s, Qt::CaseInsensitive) != 0)
             AffecterInfosParametreMySQLCommand(QueryInfos);
         AffecterValeursParametreMySQLCommand(QueryInfos.ChampsValeurs);

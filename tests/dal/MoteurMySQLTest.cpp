@@ -274,6 +274,12 @@ TEST_F(MoteurMySQLTest, ARepeatedParameterisedStatementIsPreparedOnce)
     infos.Chaine = u"DELETE FROM PARAM WHERE NB = :AUTRE"_s;
     EXPECT_ANY_THROW(moteur->EnvoyerRequeteParametree(infos));
     EXPECT_EQ(Compter(u"PARAM"_s), 2);
+    // A reopened session has forgotten the command: it is prepared again there.
+    moteur->Rafraichir();
+    infos.Chaine = u"DELETE FROM PARAM WHERE NB = :NB"_s;
+    infos.ChampsValeurs = {{u"NB"_s, u"NB"_s, 1}};
+    moteur->EnvoyerRequeteParametree(infos);
+    EXPECT_EQ(Compter(u"PARAM"_s), 1);
 }
 
 TEST_F(MoteurMySQLTest, OpeningLetsAnIdleSessionGoAndRefreshingReopensASharedOne)
