@@ -458,18 +458,33 @@ void TQELMoteurMySQL::EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos)
 {
     Tracer(u"EnvoyerRequeteParametree"_s, QueryInfos.Chaine);
     EcrireDansBloc([&] {
-        if (BlocTransactionnelActif()) {
-            // The command runs inside the block's transaction, after what the block gathered.
-            while (!ListeTransactions.isEmpty())
-                EnvoyerBloc();
-            ++FNbRequetesBloc;
-        }
+        RattraperBloc();
         TMariaDBConnexion &cnx = Connexion();
         QMutexLocker verrou(&cnx.Verrou());
         if (!FMySQLCommand || !FMySQLCommand->Valide(cnx) ||
             FMySQLCommandTexte.compare(QueryInfos.Chaine + u"\n"_s, Qt::CaseInsensitive) != 0)
             AffecterInfosParametreMySQLCommand(QueryInfos);
         AffecterValeursParametreMySQLCommand(QueryInfos.ChampsValeurs);
+    });
+}
+
+void TQELMoteurMySQL::RattraperBloc()
+{
+    if (!BlocTransactionnelActif())
+        return;
+    // A statement run at once inside the block's transaction comes after what the block gathered.
+    while (!ListeTransactions.isEmpty())
+        EnvoyerBloc();
+    ++FNbRequetesBloc;
+}
+
+void TQELMoteurMySQL::ExecuterDansBloc(const QString &Requete)
+{
+    EcrireDansBloc([&] {
+        RattraperBloc();
+        TMariaDBConnexion &cnx = Connexion();
+        QMutexLocker verrou(&cnx.Verrou());
+        cnx.Executer(Requete);
     });
 }
 
@@ -719,18 +734,14 @@ void TQELMoteurMySQL::DetruireTable(TQELDataSet *QELDataSet)
         existe = existe || t.compare(table, Qt::CaseInsensitive) == 0;
     if (!existe)
         return;
-    TMariaDBConnexion &cnx = Connexion();
-    QMutexLocker verrou(&cnx.Verrou());
-    cnx.Executer(u"DROP TABLE "_s + QuoterIdentifiant(table, moMySQL));
+    ExecuterDansBloc(u"DROP TABLE "_s + QuoterIdentifiant(table, moMySQL));
     if (QELDataBaseReliee)
         QELDataBaseReliee->SupprimerTableIndexEnCache(table);
 }
 
 void TQELMoteurMySQL::ViderTable(const QString &Table)
 {
-    TMariaDBConnexion &cnx = Connexion();
-    QMutexLocker verrou(&cnx.Verrou());
-    cnx.Executer(u"DELETE FROM "_s + QuoterIdentifiant(Table, moMySQL));
+    ExecuterDansBloc(u"DELETE FROM "_s + QuoterIdentifiant(Table, moMySQL));
 }
 
 void TQELMoteurMySQL::OuvrirTable(TQELDataSet *QELDataSet)

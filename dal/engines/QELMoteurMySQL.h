@@ -125,6 +125,11 @@ private:
     TMariaDBConnexion &Connexion();
     void Synchroniser(const QString &Requete);
     void Envoyer(const QString &Requete);
+    // Inside a block, sends what it gathered, so that a statement run at once keeps its place.
+    void RattraperBloc();
+    // Runs a statement at once; inside a block it is one of the block's (refused by a failed block,
+    // failing it when it fails).
+    void ExecuterDansBloc(const QString &Requete);
     // Adds a statement to the open block; a full batch goes to the server at once.
     void Rassembler(const QString &Requete);
     // Sends one batch of the gathered statements inside the block's transaction.

@@ -181,6 +181,7 @@ TEST_F(MoteurMySQLTest, AFailureInsideABlockFailsTheBlockOnEveryRoad)
         infos.Chaine = u"INSERT INTO COMMANDE (NUM) VALUES (:N)"_s;
         infos.ChampsValeurs = {{u"N"_s, u"NUM"_s, 1001}};
         EXPECT_THROW(moteur->EnvoyerRequeteParametree(infos), TQELDALException);
+        EXPECT_THROW(moteur->ViderTable(u"COMMANDE"_s), TQELDALException);
         // Reading still works.
         EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM COMMANDE"_s), u"0"_s);
         EXPECT_THROW(base->FinBlocTransactionnel(), TQELDALException);
@@ -197,9 +198,13 @@ TEST_F(MoteurMySQLTest, AFailureInsideABlockFailsTheBlockOnEveryRoad)
     EXPECT_THROW(moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (2)"_s), TQELDALException);
     EXPECT_THROW(base->FinBlocTransactionnel(), TQELDALException);
     EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
-    // The next block starts afresh.
+    // The next block starts afresh; a statement run at once keeps its place after the gathered ones.
     base->DebutBlocTransactionnel(false);
     moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (3)"_s);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (4)"_s);
+    moteur->ViderTable(u"COMMANDE"_s);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (3)"_s);
+    EXPECT_EQ(moteur->NbRequetesBloc(), 4);
     base->FinBlocTransactionnel();
     EXPECT_EQ(Compter(u"COMMANDE"_s), 1);
 }
