@@ -393,7 +393,7 @@ void TMariaDBConnexion::Valider()
 void TMariaDBConnexion::Annuler()
 {
     FTransaction = false;
-    if (FHandle && mysql_query(FHandle, "ROLLBACK") == 0)
+    if (FHandle && !FPerdue && mysql_query(FHandle, "ROLLBACK") == 0)
         ViderResultats(u"ROLLBACK"_s);
 }
 

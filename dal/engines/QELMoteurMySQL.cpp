@@ -677,7 +677,9 @@ void TQELMoteurMySQL::AbandonnerBloc()
 {
     ListeTransactions.clear();
     DesactiverBlocTransactionnel();
-    if (FMySQLDataBase && FMySQLDataBase->Connectee()) {
+    // A lost session forgets its transaction too (the server rolled it back), so that the next use
+    // makes a new session instead of reporting the lost block again.
+    if (FMySQLDataBase) {
         QMutexLocker verrou(&FMySQLDataBase->Verrou());
         FMySQLDataBase->Annuler();
     }

@@ -209,6 +209,22 @@ TEST_F(MoteurMySQLTest, AFailureInsideABlockFailsTheBlockOnEveryRoad)
     EXPECT_EQ(Compter(u"COMMANDE"_s), 1);
 }
 
+TEST_F(MoteurMySQLTest, ASessionLostInsideABlockFailsItAndTheNextUseOpensANewOne)
+{
+    base->DebutBlocTransactionnel(false);
+    for (int i = 0; i < 10; ++i)
+        moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i));
+    cnx.Executer(u"KILL "_s + Lire(u"SELECT ID FROM INFORMATION_SCHEMA.PROCESSLIST WHERE DB = '%1' AND ID <> "
+                                   "CONNECTION_ID() ORDER BY ID DESC LIMIT 1"_s.arg(serveur.Nom())));
+    for (int i = 10; i < 299; ++i)
+        moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i));
+    EXPECT_THROW(moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (299)"_s), EMariaDBError);
+    EXPECT_THROW(base->FinBlocTransactionnel(), TQELDALException);
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (1)"_s);
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 1);
+}
+
 TEST_F(MoteurMySQLTest, OverlongTextsAreRefusedByTheFieldAndByTheServer)
 {
     auto ds = Ouvrir(u"CLIENT"_s);
