@@ -301,14 +301,21 @@ TQELTable *CreerTable(const QString &BDD, const QString &Table, const QString &I
     return NouvelleTable(nullptr, BDD, Table, Index, &Champs, Ouvrir, MChargement, VolImportant);
 }
 
-TQELQuery *CreerRequete(const QString &BDD, const QString &Requete, bool Ouvrir, bool PCheck,
-                        bool VolImportant, bool ForcerSynchrone, bool ForcerEnvoiRequete)
+namespace {
+
+// A query on the database object given, or on the database found by name when none is given.
+std::unique_ptr<TQELQuery> NouvelleRequete(TQELDataBase *Base, const QString &BDD, const QString &Requete,
+                                           bool PCheck, bool VolImportant, bool ForcerSynchrone,
+                                           bool ForcerEnvoiRequete)
 {
-    QELLog::Ecrire(u"CreerRequete (Début)"_s,
-                   BDD + u"|Ouvrir="_s + (Ouvrir ? u"OUI"_s : u"NON"_s) + u"|"_s + Requete);
     auto query = std::make_unique<TQELQuery>();
     query->SetParamCheck(PCheck);
-    query->SetDatabaseName(BDD);
+    // A database object given is the one used: never another one of the same name (another
+    // thread's, for one).
+    if (Base)
+        query->SetDataBase(Base);
+    else
+        query->SetDatabaseName(BDD);
 
     // Jet escapes its wildcards as [#], [?], [*]; they are plain characters in written values.
     QString texte = Requete;
@@ -335,6 +342,18 @@ TQELQuery *CreerRequete(const QString &BDD, const QString &Requete, bool Ouvrir,
     query->SetVolumeImportant(VolImportant);
     query->SetSynchrone(ForcerSynchrone);
     query->SetForcerEnvoi(ForcerEnvoiRequete);
+    return query;
+}
+
+} // namespace
+
+TQELQuery *CreerRequete(const QString &BDD, const QString &Requete, bool Ouvrir, bool PCheck,
+                        bool VolImportant, bool ForcerSynchrone, bool ForcerEnvoiRequete)
+{
+    QELLog::Ecrire(u"CreerRequete (Début)"_s,
+                   BDD + u"|Ouvrir="_s + (Ouvrir ? u"OUI"_s : u"NON"_s) + u"|"_s + Requete);
+    std::unique_ptr<TQELQuery> query =
+        NouvelleRequete(nullptr, BDD, Requete, PCheck, VolImportant, ForcerSynchrone, ForcerEnvoiRequete);
     if (Ouvrir) {
         try {
             query->Open();
@@ -351,8 +370,8 @@ TQELQuery *CreerRequete(const QString &BDD, const QString &Requete, bool Ouvrir,
 
 TQELQuery *CreerRequete(TQELDataBase *Base, const QString &Requete, bool Ouvrir)
 {
-    TRequete query(CreerRequete(Base->DatabaseName(), Requete, false, true));
-    query->SetDataBase(Base);
+    QELLog::Ecrire(u"CreerRequete (Début)"_s, Base->DatabaseName() + u"|"_s + Requete);
+    std::unique_ptr<TQELQuery> query = NouvelleRequete(Base, QString(), Requete, true, false, false, false);
     if (Ouvrir) {
         query->Open();
         QELLog::Ecrire(u"CreerRequete (QEL)"_s, Base->DatabaseName() + u"|"_s + Requete);

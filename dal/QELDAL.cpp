@@ -199,6 +199,41 @@ void TQELDAL::ActiverBlocTransactionnel()
     if (FBlocTransactionnelActif)
         throw TQELDALException(QELDALMsg::Texte(64230));
     FBlocTransactionnelActif = true;
+    FBlocTransactionnelEchoue = false;
+}
+
+namespace {
+QString MessageBlocEchoue()
+{
+    return u"Une instruction du bloc transactionnel a échoué : le bloc a été annulé et aucune de ses "
+           u"instructions n'est enregistrée !"_s;
+}
+} // namespace
+
+void TQELDAL::VerifierBlocTransactionnel() const
+{
+    if (BlocTransactionnelEchoue())
+        throw TQELDALException(MessageBlocEchoue());
+}
+
+void TQELDAL::TerminerBlocEchoue()
+{
+    DesactiverBlocTransactionnel();
+    throw TQELDALException(MessageBlocEchoue());
+}
+
+void TQELDAL::EchouerBloc()
+{
+    if (!FBlocTransactionnelActif || FBlocTransactionnelEchoue)
+        return;
+    try {
+        AnnulerBlocTransactionnel();
+    } catch (const std::exception &) {
+        // The undo failed too: the block is failed all the same, the store drops an open transaction
+        // when its connection goes.
+    }
+    FBlocTransactionnelActif = true;
+    FBlocTransactionnelEchoue = true;
 }
 
 void TQELDAL::ActiverBlocSynchronisation()

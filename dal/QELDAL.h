@@ -102,6 +102,9 @@ public:
     bool GestionCaractereEchappement() const { return FGestionCaractereEchappement; }
     void SetGestionCaractereEchappement(bool valeur) { FGestionCaractereEchappement = valeur; }
     bool BlocTransactionnelActif() const { return FBlocTransactionnelActif; }
+    // A statement of the open block failed: the block was undone, its later statements and its end
+    // raise, so that a caller who goes on after the error never stores part of the block.
+    bool BlocTransactionnelEchoue() const { return FBlocTransactionnelActif && FBlocTransactionnelEchoue; }
     bool BlocSynchronisationActif() const { return FBlocSynchronisationActif; }
     // Statements given to the engine's unadapted sending are already in its dialect.
     bool RequeteDejaAdaptee() const { return FRequeteDejaAdaptee; }
@@ -227,7 +230,40 @@ protected:
 
     // Opens a transaction block; a block already open raises message 64230 (blocks never nest).
     void ActiverBlocTransactionnel();
-    void DesactiverBlocTransactionnel() { FBlocTransactionnelActif = false; }
+    void DesactiverBlocTransactionnel()
+    {
+        FBlocTransactionnelActif = false;
+        FBlocTransactionnelEchoue = false;
+    }
+    // Marks the open block failed (nothing outside a block).
+    void EchecBlocTransactionnel()
+    {
+        if (FBlocTransactionnelActif)
+            FBlocTransactionnelEchoue = true;
+    }
+    // Raises the failed block's error when a statement is given to a failed block.
+    void VerifierBlocTransactionnel() const;
+    // Ends a failed block: the block closes and its error is raised.
+    [[noreturn]] void TerminerBlocEchoue();
+    // Runs a write of the engine: inside a block, a failed block refuses it and a failure fails the
+    // block (the engine undoes it with AnnulerBlocTransactionnel).
+    template<typename F>
+    void EcrireDansBloc(F ecriture)
+    {
+        if (!FBlocTransactionnelActif) {
+            ecriture();
+            return;
+        }
+        VerifierBlocTransactionnel();
+        try {
+            ecriture();
+        } catch (...) {
+            EchouerBloc();
+            throw;
+        }
+    }
+    // Undoes the open block and marks it failed; the block stays open until its end.
+    void EchouerBloc();
     // MySQL engines only: opens the synchronisation block and a transaction block on the
     // synchronisation database; the other kinds do nothing.
     void ActiverBlocSynchronisation();
@@ -247,6 +283,7 @@ private:
     TTimeOut FTimeOut = tmCourt;
     bool FGestionCaractereEchappement = true;
     bool FBlocTransactionnelActif = false;
+    bool FBlocTransactionnelEchoue = false;
     bool FBlocSynchronisationActif = false;
     bool FRequeteDejaAdaptee = false;
 };

@@ -2,8 +2,9 @@
 
 #include "base/QELLog.h"
 
-TQELDALException::TQELDALException(const QString &msg)
+TQELDALException::TQELDALException(const QString &msg, int helpContext)
     : Exception(msg)
+    , FHelpContext(helpContext)
 {
     if (msg.trimmed().isEmpty())
         return;

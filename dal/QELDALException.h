@@ -8,6 +8,12 @@
 class TQELDALException : public Exception
 {
 public:
-    explicit TQELDALException(const QString &msg);
+    explicit TQELDALException(const QString &msg, int helpContext = 0);
     QString ClassName() const override { return QStringLiteral("TQELDALException"); }
+    // The help topic the message refers to; 12 when the user chose to close the application after
+    // a failed opening of the web service.
+    int HelpContext() const { return FHelpContext; }
+
+private:
+    int FHelpContext = 0;
 };

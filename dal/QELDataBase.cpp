@@ -10,8 +10,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +24,8 @@ struct TRegistreBases
 {
     QMutex Verrou;
     QList<TQELDataBase *> Bases;
+    // The thread that created each database: a name is looked up among the caller's own first.
+    QHash<const TQELDataBase *, QThread *> Threads;
 };
 
 TRegistreBases &Registre()
@@ -72,6 +76,7 @@ TQELDataBase::TQELDataBase(TComponent *owner)
     TRegistreBases &registre = Registre();
     QMutexLocker verrou(&registre.Verrou);
     registre.Bases.append(this);
+    registre.Threads.insert(this, QThread::currentThread());
 }
 
 TQELDataBase::~TQELDataBase()
@@ -90,6 +95,7 @@ TQELDataBase::~TQELDataBase()
     FListeQELDataSetRelie.clear();
     TRegistreBases &registre = Registre();
     QMutexLocker verrou(&registre.Verrou);
+    registre.Threads.remove(this);
     if (!registre.Bases.removeOne(this))
         TQELDALException(
             QELDALMsg::Formater(64271, {u"ListeQELDataBase"_s})); // logged: a destructor raises nothing
@@ -102,6 +108,7 @@ void TQELDataBase::Notification(TComponent *component, TOperation operation)
             FMoteur = nullptr;
             DetruireMoteur = false;
         }
+        QMutexLocker verrou(&FVerrouDataSets);
         std::erase_if(FListeQELDataSetRelie, [component](TDataSet *dataSet) {
             return static_cast<TComponent *>(dataSet) == component;
         });
@@ -113,11 +120,18 @@ TQELDataBase *TQELDataBase::ObtenirDataBaseParNom(const QString &Nom)
 {
     TRegistreBases &registre = Registre();
     QMutexLocker verrou(&registre.Verrou);
+    // Another thread's database is never handed to this one while it has its own of that name: a
+    // database and its datasets belong to the thread that made them.
+    TQELDataBase *autre = nullptr;
     for (TQELDataBase *base : std::as_const(registre.Bases)) {
-        if (base->DatabaseName().compare(Nom, Qt::CaseInsensitive) == 0)
+        if (base->FDatabaseName.compare(Nom, Qt::CaseInsensitive) != 0)
+            continue;
+        if (registre.Threads.value(base) == QThread::currentThread())
             return base;
+        if (!autre)
+            autre = base;
     }
-    return nullptr;
+    return autre;
 }
 
 QList<TQELDataBase *> TQELDataBase::ListeQELDataBase()
@@ -149,13 +163,27 @@ void TQELDataBase::Open()
 
 void TQELDataBase::Close()
 {
-    if (FMoteur)
-        FMoteur->FermerConnexion();
-    SupprimerQELDataSetRelie();
+    // The engine may report what its closing lost; the database is closed all the same, and the
+    // first error is raised once everything is let go.
+    std::exception_ptr erreur;
+    try {
+        if (FMoteur)
+            FMoteur->FermerConnexion();
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    try {
+        SupprimerQELDataSetRelie();
+    } catch (...) {
+        if (!erreur)
+            erreur = std::current_exception();
+    }
     ListeTableIndexEnCache.clear();
     FConnected = false;
     FStructure.reset();
     FRelationsIntegrites.reset();
+    if (erreur)
+        std::rethrow_exception(erreur);
 }
 
 void TQELDataBase::SetConnected(bool valeur)
@@ -313,7 +341,12 @@ void TQELDataBase::DebutBlocTransactionnel(bool IgnorerRecupChampAuto)
 void TQELDataBase::FinBlocTransactionnel()
 {
     VerifierMoteur(64215);
-    FMoteur->FinBlocTransactionnel();
+    try {
+        FMoteur->FinBlocTransactionnel();
+    } catch (...) {
+        FMoteur->ChampAutoAIgnorer = false;
+        throw;
+    }
     FMoteur->ChampAutoAIgnorer = false;
 }
 
@@ -383,6 +416,7 @@ void TQELDataBase::GetTableNames(QStringList &Liste, bool LireFichierStruct)
 
 void TQELDataBase::AjouterQELDataSetRelie(TDataSet *QELDataSet)
 {
+    QMutexLocker verrou(&FVerrouDataSets);
     std::erase(FListeQELDataSetRelie, QELDataSet);
     FListeQELDataSetRelie.push_back(QELDataSet);
     FreeNotification(QELDataSet);
@@ -390,17 +424,31 @@ void TQELDataBase::AjouterQELDataSetRelie(TDataSet *QELDataSet)
 
 void TQELDataBase::RetirerQELDataSet(TDataSet *QELDataSet)
 {
+    QMutexLocker verrou(&FVerrouDataSets);
     if (std::erase(FListeQELDataSetRelie, QELDataSet) > 0)
         RemoveFreeNotification(QELDataSet);
 }
 
+int TQELDataBase::NbQELDataSetRelies() const
+{
+    QMutexLocker verrou(&FVerrouDataSets);
+    return int(FListeQELDataSetRelie.size());
+}
+
 void TQELDataBase::SupprimerQELDataSetRelie()
 {
-    while (!FListeQELDataSetRelie.empty()) {
-        TDataSet *premier = FListeQELDataSetRelie.front();
+    for (;;) {
+        TDataSet *premier = nullptr;
+        {
+            QMutexLocker verrou(&FVerrouDataSets);
+            if (FListeQELDataSetRelie.empty())
+                return;
+            premier = FListeQELDataSetRelie.front();
+        }
         if (premier->Active())
             premier->Close(); // the layer's datasets leave the list as they close
         // A dataset that stays listed is forgotten, so that the loop always ends.
+        QMutexLocker verrou(&FVerrouDataSets);
         if (!FListeQELDataSetRelie.empty() && FListeQELDataSetRelie.front() == premier)
             RetirerQELDataSet(premier);
     }

@@ -4,6 +4,7 @@
 #include "dal/StructureBase.h"
 #include "platform/dataset/DataSet.h"
 
+#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -20,7 +21,8 @@ struct TLigneStructure;
 // opens), its transaction and synchronisation blocks and the datasets opened on it. Every database
 // alive is listed in a process-wide registry, so that datasets find it by name; the registry is
 // guarded because engines and databases may be created off the main thread. A database object and
-// its datasets are used on the thread that created them.
+// its datasets are used on the thread that created them: a name finds the caller's own database
+// first, and the list of datasets and the notification lists are guarded all the same.
 class TQELDataBase : public TComponent
 {
 public:
@@ -71,7 +73,7 @@ public:
     void RetirerQELDataSet(TDataSet *QELDataSet);
     // Closes (or forgets) every registered dataset.
     void SupprimerQELDataSetRelie();
-    int NbQELDataSetRelies() const { return int(FListeQELDataSetRelie.size()); }
+    int NbQELDataSetRelies() const;
 
     // --- Tables that may not be instantiated ---
     void InterdireInstanciationTable(const QString &Table);
@@ -258,6 +260,8 @@ private:
     TQELDAL *FMoteur = nullptr;
     bool FConnected = false;
     std::vector<TDataSet *> FListeQELDataSetRelie;
+    // Guards the list: datasets of other threads may come and go on it.
+    mutable QRecursiveMutex FVerrouDataSets;
     bool DetruireMoteur = false;
     bool FRafraichirBaseDeDonnees = false;
     QString FDatabaseName;

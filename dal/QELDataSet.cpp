@@ -96,6 +96,9 @@ QString TQELDataSet::DatabaseName() const
 void TQELDataSet::SetDatabaseName(const QString &nom)
 {
     FDatabaseName = nom;
+    // The database object given keeps the dataset when it bears the name.
+    if (FDataBase && FDataBase->DatabaseName().compare(nom, Qt::CaseInsensitive) == 0)
+        return;
     if (!nom.isEmpty())
         SetDataBase(TQELDataBase::ObtenirDataBaseParNom(nom));
 }
@@ -144,9 +147,40 @@ void TQELDataSet::CreerTable(TQELDataSet *QELDataSetSource)
 
 // --- Field writes ---
 
+namespace {
+
+// Characters of a text as the stores count them: a character outside the basic plane is one.
+qsizetype NbCaracteres(const QString &texte)
+{
+    qsizetype n = texte.size();
+    for (qsizetype i = 0; i + 1 < texte.size(); ++i)
+        if (texte.at(i).isHighSurrogate() && texte.at(i + 1).isLowSurrogate())
+            --n, ++i;
+    return n;
+}
+
+} // namespace
+
+void TQELDataSet::VerifierTailleValeur(const TField *field, const QVariant &value) const
+{
+    const TFieldType type = field->DataType();
+    const bool texte = type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo;
+    if (!texte || field->Size() <= 0 || value.isNull() || value.typeId() == QMetaType::QByteArray)
+        return;
+    const qsizetype longueur = NbCaracteres(value.toString());
+    // A value is never cut to fit: the store would lose its end without a word.
+    if (longueur > field->Size())
+        throw TQELDALException(
+            u"La valeur du champ \"%1\" est trop longue : %2 caractères pour %3 au plus !"_s
+                .arg(field->FieldName())
+                .arg(longueur)
+                .arg(field->Size()));
+}
+
 void TQELDataSet::SetFieldData(TField *field, const QVariant &value)
 {
     if (!EnAlimentation && field->FieldKind() == fkData) {
+        VerifierTailleValeur(field, value);
         if (State() != dsEdit || ChampDansListe(ListeChampsModifies, field->FieldName())) {
             if (State() == dsInsert && !FChampAutoInc.isEmpty() &&
                 field->FieldName().compare(FChampAutoInc, Qt::CaseInsensitive) == 0 && DataBase() &&

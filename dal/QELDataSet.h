@@ -138,7 +138,9 @@ public:
 
 protected:
     void Notification(TComponent *component, TOperation operation) override;
+    // A text longer than its sized field is refused (the layer's own loading excepted).
     void SetFieldData(TField *field, const QVariant &value) override;
+    void VerifierTailleValeur(const TField *field, const QVariant &value) const;
     void DoOnNewRecord() override;
     void DoBeforeEdit() override;
     void DoBeforeInsert() override;

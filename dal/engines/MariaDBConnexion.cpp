@@ -1,7 +1,12 @@
 #include "dal/engines/MariaDBConnexion.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <vector>
 
 #include <cstring>
 
@@ -134,6 +139,22 @@ TFieldType TypeChampMariaDB(int typeServeur, unsigned int drapeaux, unsigned int
     }
 }
 
+bool EstVariantEntier(const QVariant &valeur)
+{
+    switch (valeur.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur)
 {
     texte = texte.trimmed();
@@ -185,7 +206,7 @@ TMariaDBConnexion::~TMariaDBConnexion()
 
 QString TMariaDBConnexion::ModeSQL()
 {
-    return u"NO_ENGINE_SUBSTITUTION"_s;
+    return u"STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"_s;
 }
 
 void TMariaDBConnexion::Connecter(const TMariaDBParametres &parametres)
@@ -197,8 +218,17 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &parametres)
     if (!handle)
         throw EMariaDBError(u"Mémoire insuffisante pour une connexion au serveur de données"_s);
 
-    const unsigned int delaiConnexion = DelaiConnexionSecondes;
+    // A shorter network time-out bounds the opening too (a server that accepts and never answers).
+    const unsigned int delaiConnexion = parametres.DelaiReseau > 0
+                                            ? qMin(DelaiConnexionSecondes, unsigned(parametres.DelaiReseau))
+                                            : DelaiConnexionSecondes;
     mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &delaiConnexion);
+    // A server that stops answering makes the call fail instead of holding the program.
+    if (parametres.DelaiReseau > 0) {
+        const unsigned int delaiReseau = unsigned(parametres.DelaiReseau);
+        mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &delaiReseau);
+        mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &delaiReseau);
+    }
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     // Files on the client machine are never offered to the server.
     const unsigned int sansFichierLocal = 0;
@@ -234,6 +264,7 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &parametres)
     FHandle = handle;
     FParametres = parametres;
     FTransaction = false;
+    FPerdue = false;
 }
 
 void TMariaDBConnexion::Deconnecter()
@@ -243,6 +274,7 @@ void TMariaDBConnexion::Deconnecter()
         FHandle = nullptr;
     }
     FTransaction = false;
+    FPerdue = false;
 }
 
 void TMariaDBConnexion::Lever(const QString &sql) const
@@ -254,6 +286,15 @@ void TMariaDBConnexion::Lever(const QString &sql) const
     if (code == ER_LOCK_WAIT_TIMEOUT)
         message = u"Attente d'un verrou trop longue (%1 s), abandon : %2"_s.arg(FParametres.DelaiVerrou)
                       .arg(message);
+    if (code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR) {
+        // The link is gone (a server that did not answer in time is cut by the client library):
+        // the session is dead, a new one is needed.
+        FPerdue = true;
+        if (FParametres.DelaiReseau > 0)
+            message = u"Le serveur de données n'a pas répondu dans le délai de %1 s ou la connexion a été "
+                      u"perdue : %2"_s.arg(FParametres.DelaiReseau)
+                          .arg(message);
+    }
     if (!sql.isEmpty())
         message += u"\r\n"_s + sql.left(2000);
     throw EMariaDBError(message, code);
@@ -352,7 +393,7 @@ void TMariaDBConnexion::Valider()
 void TMariaDBConnexion::Annuler()
 {
     FTransaction = false;
-    if (FHandle && mysql_query(FHandle, "ROLLBACK") == 0)
+    if (FHandle && !FPerdue && mysql_query(FHandle, "ROLLBACK") == 0)
         ViderResultats(u"ROLLBACK"_s);
 }
 
@@ -584,4 +625,120 @@ QVariant TMariaDBResultat::Valeur(int colonne) const
     }
     throw EMariaDBError(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(
         FColonnes.at(colonne).Nom, QString::fromUtf8(donnee, longueur)));
+}
+
+// --- TMariaDBCommande ---
+
+TMariaDBCommande::TMariaDBCommande(TMariaDBConnexion &connexion, const QString &sql)
+    : FConnexion(connexion)
+    , FSql(sql)
+{
+    if (!connexion.Handle())
+        connexion.Lever();
+    FHandle = connexion.Handle();
+    FCommande = mysql_stmt_init(FHandle);
+    if (!FCommande)
+        connexion.Lever(sql);
+    const QByteArray texte = sql.toUtf8();
+    if (mysql_stmt_prepare(FCommande, texte.constData(), (unsigned long)texte.size()) != 0) {
+        try {
+            Lever();
+        } catch (...) {
+            mysql_stmt_close(FCommande);
+            FCommande = nullptr;
+            throw;
+        }
+    }
+    FNbParametres = int(mysql_stmt_param_count(FCommande));
+}
+
+TMariaDBCommande::~TMariaDBCommande()
+{
+    // Safe after the session closed: the client library detaches its statements then.
+    if (FCommande)
+        mysql_stmt_close(FCommande);
+}
+
+void TMariaDBCommande::Lever() const
+{
+    const unsigned int code = mysql_stmt_errno(FCommande);
+    if (code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR)
+        FConnexion.Lever(FSql);
+    throw EMariaDBError(QString::fromUtf8(mysql_stmt_error(FCommande)) + u"\r\n"_s + FSql.left(2000), code);
+}
+
+qint64 TMariaDBCommande::Executer(const QVariantList &valeurs)
+{
+    if (valeurs.size() != FNbParametres)
+        throw EMariaDBError(
+            u"%1 valeurs données pour les %2 paramètres de la requête\r\n%3"_s.arg(valeurs.size())
+                .arg(FNbParametres)
+                .arg(FSql.left(2000)));
+    const auto n = size_t(FNbParametres);
+    std::vector<MYSQL_BIND> liens(n);
+    std::vector<QByteArray> octets(n);
+    std::vector<long long> entiers(n);
+    std::vector<double> reels(n);
+    std::vector<MYSQL_TIME> dates(n);
+    std::vector<unsigned long> longueurs(n);
+    for (size_t i = 0; i < n; ++i) {
+        MYSQL_BIND &b = liens[i];
+        std::memset(&b, 0, sizeof b);
+        const QVariant &v = valeurs.at(qsizetype(i));
+        if (v.isNull() || !v.isValid()) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+            continue;
+        }
+        if (EstVariantEntier(v) || v.typeId() == QMetaType::Bool) {
+            entiers[i] = v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &entiers[i];
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            reels[i] = v.toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &reels[i];
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime: {
+            const QDateTime d = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+            MYSQL_TIME &t = dates[i];
+            std::memset(&t, 0, sizeof t);
+            t.year = unsigned(d.date().year());
+            t.month = unsigned(d.date().month());
+            t.day = unsigned(d.date().day());
+            t.hour = unsigned(d.time().hour());
+            t.minute = unsigned(d.time().minute());
+            t.second = unsigned(d.time().second());
+            t.time_type = MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &t;
+            break;
+        }
+        case QMetaType::QByteArray:
+            octets[i] = v.toByteArray();
+            b.buffer_type = MYSQL_TYPE_BLOB;
+            break;
+        default:
+            octets[i] = v.toString().toUtf8();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            break;
+        }
+        if (b.buffer_type == MYSQL_TYPE_BLOB || b.buffer_type == MYSQL_TYPE_STRING) {
+            longueurs[i] = (unsigned long)octets[i].size();
+            b.buffer = octets[i].data();
+            b.buffer_length = longueurs[i];
+            b.length = &longueurs[i];
+        }
+    }
+    if (n > 0 && mysql_stmt_bind_param(FCommande, liens.data()) != 0)
+        Lever();
+    if (mysql_stmt_execute(FCommande) != 0)
+        Lever();
+    const qint64 modifiees = qint64(mysql_stmt_affected_rows(FCommande));
+    mysql_stmt_free_result(FCommande);
+    return modifiees;
 }

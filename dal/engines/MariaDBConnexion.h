@@ -15,6 +15,7 @@
 
 struct st_mysql;
 struct st_mysql_res;
+struct st_mysql_stmt;
 
 // An error reported by the server or the client library: its message and error number.
 class EMariaDBError : public EDatabaseError
@@ -39,6 +40,8 @@ struct TMariaDBParametres
     QString Base; // the default schema; empty for none
     // Seconds a statement waits for a row or table lock held by another session before it fails.
     int DelaiVerrou = 60;
+    // Seconds a read from or a write to the server may wait before the call fails; 0 waits forever.
+    int DelaiReseau = 0;
 };
 
 // One column of a result, with the field type the data layer gives it. Sizes count characters.
@@ -57,6 +60,9 @@ struct TMariaDBColonne
 TFieldType TypeChampMariaDB(int typeServeur, unsigned int drapeaux, unsigned int jeuCaracteres,
                             unsigned long taille, unsigned int octetsParCaractere, int &tailleCaracteres);
 
+// True for a variant holding a whole number (booleans excepted).
+bool EstVariantEntier(const QVariant &valeur);
+
 // A date, time or date-time text as the server writes it ("yyyy-mm-dd hh:mm:ss[.ffffff]"), or day
 // first ("dd-mm-yyyy"), read into a day serial. The zero date gives 0 plus the time of day, if any.
 // False when the text is not a date.
@@ -74,14 +80,16 @@ public:
     TMariaDBConnexion(const TMariaDBConnexion &) = delete;
     TMariaDBConnexion &operator=(const TMariaDBConnexion &) = delete;
 
-    // The sql_mode every session runs with: no ANSI_QUOTES (double quotes delimit strings, as the
+    // The sql_mode every session runs with: strict, so that a value too long for its column or out
+    // of its range is refused instead of cut; no ANSI_QUOTES (double quotes delimit strings, as the
     // application writes them), no ONLY_FULL_GROUP_BY, zero dates accepted (they mean "no date").
     static QString ModeSQL();
 
     void Connecter(const TMariaDBParametres &parametres);
     // Closes the session; an open transaction is rolled back by the server.
     void Deconnecter();
-    bool Connectee() const { return FHandle != nullptr; }
+    // False once the server stopped answering or the link broke: the session cannot be used again.
+    bool Connectee() const { return FHandle != nullptr && !FPerdue; }
     const TMariaDBParametres &Parametres() const { return FParametres; }
     st_mysql *Handle() const { return FHandle; }
     QRecursiveMutex &Verrou() { return FVerrou; }
@@ -135,6 +143,41 @@ private:
     TMariaDBParametres FParametres;
     QRecursiveMutex FVerrou;
     bool FTransaction = false;
+    mutable bool FPerdue = false;
+};
+
+// A statement prepared once on a session and run again with new values: the values travel apart
+// from the text, so no value can change what the statement does. Its "?" are the parameters, in
+// order. A command belongs to its session and must go before it.
+class TMariaDBCommande
+{
+public:
+    TMariaDBCommande(TMariaDBConnexion &connexion, const QString &sql);
+    ~TMariaDBCommande();
+    TMariaDBCommande(const TMariaDBCommande &) = delete;
+    TMariaDBCommande &operator=(const TMariaDBCommande &) = delete;
+
+    const QString &Texte() const { return FSql; }
+    TMariaDBConnexion &Connexion() const { return FConnexion; }
+    // True while the command can run on this session: prepared on it, and the session not reopened
+    // since (a reopened session has forgotten its commands).
+    bool Valide(const TMariaDBConnexion &connexion) const
+    {
+        return &connexion == &FConnexion && connexion.Connectee() && connexion.Handle() == FHandle;
+    }
+    int NbParametres() const { return FNbParametres; }
+    // Runs the statement with one value per parameter (null: NULL; booleans 1/0; whole numbers,
+    // decimals, bytes, QDate and QDateTime as such; anything else as text). Returns the rows changed.
+    qint64 Executer(const QVariantList &valeurs);
+
+private:
+    [[noreturn]] void Lever() const;
+
+    TMariaDBConnexion &FConnexion;
+    QString FSql;
+    st_mysql_stmt *FCommande = nullptr;
+    st_mysql *FHandle = nullptr;
+    int FNbParametres = 0;
 };
 
 // The rows of one statement, read forward as the server sends them (or stored whole when asked,

@@ -102,16 +102,34 @@ QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, const TMariaDBRes
     }
 }
 
+// A key value of a date field, in the application's date or date-time format.
+bool LireDateCle(const QString &texte, TDateTime &valeur)
+{
+    for (const QString &format : {u"dd/MM/yyyy HH:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s, u"dd/MM/yyyy"_s}) {
+        const QDateTime d = QDateTime::fromString(texte, format);
+        if (d.isValid()) {
+            valeur = DateSerial::FromQDateTime(d);
+            return true;
+        }
+    }
+    return false;
+}
+
 // A dataset over the rows of a table found by key: each reading builds one statement with a group
 // of key literals per record wanted.
 class TReferenceMySQL : public TDataSet
 {
 public:
-    TReferenceMySQL(TQELMoteurMySQL &moteur, const QString &select, const QStringList &cles)
+    TReferenceMySQL(TQELMoteurMySQL &moteur, const QString &select, const QStringList &cles,
+                    std::shared_ptr<int> compteur)
         : FMoteur(moteur)
         , Select(select)
         , Cles(cles)
-    {}
+        , FCompteur(std::move(compteur))
+    {
+        ++*FCompteur;
+    }
+    ~TReferenceMySQL() override { --*FCompteur; }
     QString ClassName() const override { return QStringLiteral("TMySQLQuery"); }
 
     // groupes: per record, one literal per key field.
@@ -151,6 +169,7 @@ public:
     TQELMoteurMySQL &FMoteur;
     QString Select;
     QStringList Cles;
+    std::shared_ptr<int> FCompteur;
 };
 
 } // namespace
@@ -179,6 +198,7 @@ TMariaDBParametres TQELMoteurMySQL::ParametresSession(bool avecBase) const
     p.Port = FPort == 0 ? 3306 : FPort;
     p.Utilisateur = FNomUtilisateur;
     p.MotDePasse = FMotDePasse;
+    p.DelaiReseau = FDelaiReseau;
     if (avecBase)
         p.Base = FNomBaseDeDonnees;
     return p;
@@ -194,7 +214,10 @@ std::shared_ptr<TMariaDBConnexion> TQELMoteurMySQL::MySQLDataBase()
     if (FMySQLDataBase && FMySQLDataBase->TransactionEnCours())
         throw TQELDALException(
             u"La connexion au serveur de données a été perdue pendant un bloc transactionnel !"_s);
-    // The session of another schema, or a lost one, is let go; a new one is made.
+    // The session of another schema, or a lost one, is let go, with the command prepared on it; a
+    // new one is made.
+    FMySQLCommand.reset();
+    MappageCommand.clear();
     auto connexion = std::make_shared<TMariaDBConnexion>();
     connexion->Connecter(ParametresSession(true));
     FMySQLDataBase = std::move(connexion);
@@ -209,14 +232,29 @@ TMariaDBConnexion &TQELMoteurMySQL::Connexion()
 
 void TQELMoteurMySQL::SetMySQLDataBase(std::shared_ptr<TMariaDBConnexion> connexion)
 {
+    FMySQLCommand.reset();
+    MappageCommand.clear();
     FMySQLDataBase = std::move(connexion);
     Createur = false;
 }
 
+void TQELMoteurMySQL::AppliquerTimeOut(int Millisecondes)
+{
+    FDelaiReseau = qMax(1, (Millisecondes + 999) / 1000);
+}
+
 void TQELMoteurMySQL::OuvrirConnexion()
 {
-    Connexion();
-    FTexteRequete.clear();
+    if (!FMySQLDataBase) {
+        Connexion();
+        FMySQLCommand.reset();
+        FTexteRequete.clear();
+        return;
+    }
+    // An idle session is let go; the next use makes a fresh one.
+    if (FMySQLDataBase->Connectee() && FMySQLDataBase.use_count() == 1 && *FNbReferences == 0 &&
+        !BlocTransactionnelActif())
+        FermerConnexion();
 }
 
 void TQELMoteurMySQL::FermerConnexion()
@@ -224,9 +262,13 @@ void TQELMoteurMySQL::FermerConnexion()
     FTexteRequete.clear();
     int perdues = 0;
     if (BlocTransactionnelActif()) {
-        perdues = int(ListeTransactions.size());
+        // Batches already sent are undone with the rest: every statement of the block is lost.
+        perdues = FNbRequetesBloc;
         AbandonnerBloc();
     }
+    FNbRequetesBloc = 0;
+    MappageCommand.clear();
+    FMySQLCommand.reset(); // before its session
     FMySQLDataBase.reset();
     Createur = false;
     if (perdues > 0)
@@ -238,10 +280,17 @@ void TQELMoteurMySQL::Rafraichir()
 {
     if (!FMySQLDataBase)
         return;
-    if (Createur) {
-        FMySQLDataBase->Deconnecter();
-        FMySQLDataBase->Connecter(ParametresSession(true));
-    }
+    QMutexLocker verrou(&FMySQLDataBase->Verrou());
+    // Reconnecting would drop the block's transaction without a word.
+    if (FMySQLDataBase->TransactionEnCours())
+        throw TQELDALException(
+            u"La connexion au serveur de données ne peut pas être rafraîchie pendant un bloc transactionnel !"_s);
+    FMySQLCommand.reset();
+    MappageCommand.clear();
+    // A shared session reopens on its own settings (its owner's schema).
+    const TMariaDBParametres parametres = Createur ? ParametresSession(true) : FMySQLDataBase->Parametres();
+    FMySQLDataBase->Deconnecter();
+    FMySQLDataBase->Connecter(parametres);
 }
 
 bool TQELMoteurMySQL::BaseDeDonneesExiste(const QString &NomBase)
@@ -324,17 +373,11 @@ QString TQELMoteurMySQL::LitteralValeur(const QVariant &Valeur)
 {
     if (Valeur.isNull() || !Valeur.isValid())
         return u"NULL"_s;
+    if (EstVariantEntier(Valeur))
+        return Valeur.toString();
     switch (Valeur.typeId()) {
     case QMetaType::Bool:
         return Valeur.toBool() ? u"1"_s : u"0"_s;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return Valeur.toString();
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(Valeur.toDouble(), 'g', 17);
@@ -372,10 +415,19 @@ void TQELMoteurMySQL::Synchroniser(const QString &Requete)
     }
 }
 
+void TQELMoteurMySQL::Rassembler(const QString &Requete)
+{
+    VerifierBlocTransactionnel();
+    ListeTransactions.append(Requete);
+    ++FNbRequetesBloc;
+    if (ListeTransactions.size() >= MaxRequetesParLot)
+        EnvoyerBloc();
+}
+
 void TQELMoteurMySQL::Envoyer(const QString &Requete)
 {
     if (BlocTransactionnelActif()) {
-        ListeTransactions.append(Requete);
+        Rassembler(Requete);
         return;
     }
     TMariaDBConnexion &cnx = Connexion();
@@ -405,16 +457,97 @@ void TQELMoteurMySQL::EnvoyerRequeteSansAdaptation(const QString &Requete)
 void TQELMoteurMySQL::EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos)
 {
     Tracer(u"EnvoyerRequeteParametree"_s, QueryInfos.Chaine);
-    QList<QPair<QString, QString>> valeurs;
+    EcrireDansBloc([&] {
+        RattraperBloc();
+        TMariaDBConnexion &cnx = Connexion();
+        QMutexLocker verrou(&cnx.Verrou());
+        if (!FMySQLCommand || !FMySQLCommand->Valide(cnx) ||
+            FMySQLCommandTexte.compare(QueryInfos.Chaine + u"\n"_s, Qt::CaseInsensitive) != 0)
+            AffecterInfosParametreMySQLCommand(QueryInfos);
+        AffecterValeursParametreMySQLCommand(QueryInfos.ChampsValeurs);
+    });
+}
+
+void TQELMoteurMySQL::RattraperBloc()
+{
+    if (!BlocTransactionnelActif())
+        return;
+    // A statement run at once inside the block's transaction comes after what the block gathered.
+    while (!ListeTransactions.isEmpty())
+        EnvoyerBloc();
+    ++FNbRequetesBloc;
+}
+
+void TQELMoteurMySQL::ExecuterDansBloc(const QString &Requete)
+{
+    EcrireDansBloc([&] {
+        RattraperBloc();
+        TMariaDBConnexion &cnx = Connexion();
+        QMutexLocker verrou(&cnx.Verrou());
+        cnx.Executer(Requete);
+    });
+}
+
+void TQELMoteurMySQL::AffecterInfosParametreMySQLCommand(const TQELQueryInfos &QueryInfos)
+{
+    FMySQLCommand.reset();
+    MappageCommand.clear();
+    // Each parameter of the text becomes a "?" (a mark no statement holds stands for it first), in
+    // the order of the text; the map gives the entry of its value.
+    QStringList noms;
+    QList<QPair<QString, QString>> marques;
     for (const TChampValeur &cv : QueryInfos.ChampsValeurs) {
-        // The first entry of a name gives its value.
-        bool deja = false;
-        for (const auto &v : valeurs)
-            deja = deja || v.first.compare(cv.Parametre, Qt::CaseInsensitive) == 0;
-        if (!deja)
-            valeurs.append({cv.Parametre, LitteralValeur(cv.Valeur)});
+        if (noms.contains(cv.Parametre, Qt::CaseInsensitive))
+            continue;
+        noms << cv.Parametre;
+        if (marques.size() >= 0x1000)
+            throw TQELDALException(u"Trop de paramètres dans la requête\r\n%1"_s.arg(QueryInfos.Chaine));
+        marques.append({cv.Parametre, QString(QChar(char16_t(0xE000 + marques.size())))});
     }
-    Envoyer(TexteSQL::RemplacerParametres(QueryInfos.Chaine, valeurs));
+    for (const QChar c : QueryInfos.Chaine)
+        if (c.unicode() >= 0xE000 && c.unicode() < 0xF000)
+            throw TQELDALException(
+                u"Caractère réservé dans la requête paramétrée\r\n%1"_s.arg(QueryInfos.Chaine));
+    QString texte = TexteSQL::RemplacerParametres(QueryInfos.Chaine, marques);
+    QList<int> mappage;
+    for (QChar &c : texte) {
+        if (c.unicode() < 0xE000 || c.unicode() >= 0xF000)
+            continue;
+        const QString &nom = noms.at(c.unicode() - 0xE000);
+        int index = -1;
+        for (int i = 0; i < QueryInfos.ChampsValeurs.size() && index < 0; ++i)
+            if (QueryInfos.ChampsValeurs.at(i).Parametre == nom)
+                index = i;
+        // A name given in another case is the same parameter.
+        for (int i = 0; i < QueryInfos.ChampsValeurs.size() && index < 0; ++i)
+            if (QueryInfos.ChampsValeurs.at(i).Parametre.compare(nom, Qt::CaseInsensitive) == 0)
+                index = i;
+        mappage << index;
+        c = u'?';
+    }
+    // The text kept is the statement and a line break, as the command compares it.
+    FMySQLCommand = std::make_unique<TMariaDBCommande>(Connexion(), texte);
+    // The statement as given, and a line break, is what the next call compares.
+    FMySQLCommandTexte = QueryInfos.Chaine + u"\n"_s;
+    MappageCommand = mappage;
+}
+
+void TQELMoteurMySQL::AffecterValeursParametreMySQLCommand(const QList<TChampValeur> &ListeValeurs)
+{
+    if (!FMySQLCommand)
+        throw TQELDALException(
+            QELDALMsg::Formater(64203, {u"AffecterValeursParametreMySQLCommand"_s, Classe}));
+    QVariantList valeurs;
+    for (const int index : std::as_const(MappageCommand)) {
+        if (index < 0 || index >= ListeValeurs.size())
+            throw TQELDALException(u"Paramètre sans valeur dans la requête\r\n%1"_s.arg(FMySQLCommandTexte));
+        const QVariant &v = ListeValeurs.at(index).Valeur;
+        // Amounts go as their exact decimal text.
+        valeurs << (v.metaType() == QMetaType::fromType<Currency>()
+                        ? QVariant(QELValSQL::Monnaie(v.value<Currency>()))
+                        : v);
+    }
+    FMySQLCommand->Executer(valeurs);
 }
 
 void TQELMoteurMySQL::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,
@@ -453,9 +586,7 @@ void TQELMoteurMySQL::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requet
     if (BlocTransactionnelActif()) {
         if (champAutoInc && !ChampAutoAIgnorer && !QELDataSet->ChampAutoIncForce())
             throw TQELDALException(QELDALMsg::Texte(64229));
-        ListeTransactions.append(FTexteRequete);
-        if (ListeTransactions.size() >= MaxRequetesParLot)
-            EnvoyerBloc();
+        Rassembler(FTexteRequete);
         return;
     }
 
@@ -509,6 +640,7 @@ void TQELMoteurMySQL::DebutBlocTransactionnel()
         throw;
     }
     ListeTransactions.clear();
+    FNbRequetesBloc = 0;
 }
 
 void TQELMoteurMySQL::EnvoyerBloc()
@@ -526,8 +658,9 @@ void TQELMoteurMySQL::EnvoyerBloc()
     try {
         cnx.Executer(lot.join(u'\n'));
     } catch (...) {
-        // A failed batch undoes the whole block: nothing of it stays half-written.
-        AbandonnerBloc();
+        // A failed batch undoes the whole block: nothing of it stays half-written, and the block
+        // refuses what follows until its end.
+        EchouerBloc();
         throw;
     }
     // Blank statements were dropped by the grouping: count what the group took from the list.
@@ -544,7 +677,9 @@ void TQELMoteurMySQL::AbandonnerBloc()
 {
     ListeTransactions.clear();
     DesactiverBlocTransactionnel();
-    if (FMySQLDataBase && FMySQLDataBase->Connectee()) {
+    // A lost session forgets its transaction too (the server rolled it back), so that the next use
+    // makes a new session instead of reporting the lost block again.
+    if (FMySQLDataBase) {
         QMutexLocker verrou(&FMySQLDataBase->Verrou());
         FMySQLDataBase->Annuler();
     }
@@ -553,6 +688,11 @@ void TQELMoteurMySQL::AbandonnerBloc()
 void TQELMoteurMySQL::FinBlocTransactionnel()
 {
     Tracer(u"FinBlocTransactionnel"_s);
+    if (BlocTransactionnelEchoue()) {
+        ListeTransactions.clear();
+        FNbRequetesBloc = 0;
+        TerminerBlocEchoue();
+    }
     try {
         while (!ListeTransactions.isEmpty())
             EnvoyerBloc();
@@ -564,9 +704,12 @@ void TQELMoteurMySQL::FinBlocTransactionnel()
     } catch (...) {
         if (BlocTransactionnelActif())
             AbandonnerBloc();
+        DesactiverBlocTransactionnel();
+        FNbRequetesBloc = 0;
         throw;
     }
     DesactiverBlocTransactionnel();
+    FNbRequetesBloc = 0;
 }
 
 void TQELMoteurMySQL::AnnulerBlocTransactionnel()
@@ -593,18 +736,14 @@ void TQELMoteurMySQL::DetruireTable(TQELDataSet *QELDataSet)
         existe = existe || t.compare(table, Qt::CaseInsensitive) == 0;
     if (!existe)
         return;
-    TMariaDBConnexion &cnx = Connexion();
-    QMutexLocker verrou(&cnx.Verrou());
-    cnx.Executer(u"DROP TABLE "_s + QuoterIdentifiant(table, moMySQL));
+    ExecuterDansBloc(u"DROP TABLE "_s + QuoterIdentifiant(table, moMySQL));
     if (QELDataBaseReliee)
         QELDataBaseReliee->SupprimerTableIndexEnCache(table);
 }
 
 void TQELMoteurMySQL::ViderTable(const QString &Table)
 {
-    TMariaDBConnexion &cnx = Connexion();
-    QMutexLocker verrou(&cnx.Verrou());
-    cnx.Executer(u"DELETE FROM "_s + QuoterIdentifiant(Table, moMySQL));
+    ExecuterDansBloc(u"DELETE FROM "_s + QuoterIdentifiant(Table, moMySQL));
 }
 
 void TQELMoteurMySQL::OuvrirTable(TQELDataSet *QELDataSet)
@@ -788,7 +927,7 @@ TDataSet *TQELMoteurMySQL::ObtenirDataSetReference(TQELDataSet *QELDataSet, cons
         cles << c.trimmed();
     QString select = RequeteSelect(QELDataSet, QString(), false);
     AdapterRequeteGeneree(select);
-    return new TReferenceMySQL(*this, select, cles);
+    return new TReferenceMySQL(*this, select, cles, FNbReferences);
 }
 
 void TQELMoteurMySQL::RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
@@ -813,10 +952,11 @@ void TQELMoteurMySQL::RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSet
                 literaux << (valeur.toUpper() == u"VRAI"_s ? u"1"_s : u"0"_s);
             } else if (f && EstDate(f->DataType())) {
                 TDateTime d = 0;
-                if (valeur != u"30/12/1899"_s)
-                    d = DateSerial::FromQDateTime(QDateTime::fromString(valeur, u"dd/MM/yyyy HH:mm:ss"_s));
-                if (d == 0 && valeur != u"30/12/1899"_s)
-                    d = DateSerial::FromQDate(QDate::fromString(valeur.left(10), u"dd/MM/yyyy"_s));
+                if (valeur.trimmed() != u"30/12/1899"_s && !LireDateCle(valeur.trimmed(), d))
+                    // Never the zero date in its place: the read would fetch other records.
+                    throw TQELDALException(
+                        u"Valeur de clé \"%1\" incorrecte pour le champ date \"%2\" !"_s.arg(valeur,
+                                                                                             f->FieldName()));
                 int a = 0, mo = 0, j = 0;
                 if (!DateSerial::IsZeroDate(DateSerial::DateOf(d)))
                     DateSerial::DecodeDate(d, a, mo, j);

@@ -42,12 +42,17 @@ public:
     void SetMySQLDataBase(std::shared_ptr<TMariaDBConnexion> connexion);
     // Statements gathered by the open transaction block and not sent yet.
     int NbRequetesEnAttente() const { return int(ListeTransactions.size()); }
+    // Statements the open block holds, sent (not committed) or not.
+    int NbRequetesBloc() const { return FNbRequetesBloc; }
 
     QString NomMoteur() const override { return QStringLiteral("MySQL"); }
+    // Closes and reopens the session, the engine's own or a shared one, on the same settings.
     void Rafraichir() override;
+    // Makes the session on first use. A session already connected that nothing else uses (no other
+    // engine, no reference dataset, no block) is let go, to be made again on next use.
     void OuvrirConnexion() override;
-    // Releases the session. Statements of an unfinished transaction block are rolled back, never
-    // half-written, and reported (message 64197).
+    // Releases the session. Every statement of an unfinished transaction block is rolled back,
+    // never half-written, and reported with their number (message 64197).
     void FermerConnexion() override;
     // Refused (message 64226): tables are created by the bases' scripts.
     void CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSource, TQELDataSet *QELDataSetDest) override;
@@ -63,9 +68,16 @@ public:
     // Sends a statement already in MySQL's dialect (only escaping and aliases are applied, and not
     // even these when RequeteDejaAdaptee is set).
     void EnvoyerRequeteSansAdaptation(const QString &Requete);
-    // Each ":name" of the text (a whole name, outside literals) takes the escaped literal of the
-    // value given for it.
+    // Runs the statement as a command prepared on the session: each ":name" of the text (a whole
+    // name, outside literals) is a parameter that takes the value of the first entry of that name,
+    // sent apart from the text. A statement that repeats is prepared once. Inside a transaction
+    // block the gathered statements go first, so that the order holds.
     void EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos) override;
+    // Prepares the command on the statement and maps each of its parameters to the index of the
+    // first entry of ChampsValeurs of the same name (names compared exactly).
+    void AffecterInfosParametreMySQLCommand(const TQELQueryInfos &QueryInfos);
+    // Gives parameter i the value of entry MappageCommand[i] of the list and runs the command.
+    void AffecterValeursParametreMySQLCommand(const QList<TChampValeur> &ListeValeurs);
     void ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete, bool CreerChampsPersistants,
                      bool ForcerAdapterRequete, bool ForcerSynchrone, bool ForcerEnvoi) override;
     // The auto-increment value comes from the session that ran the INSERT.
@@ -98,8 +110,8 @@ protected:
     // create or drop bases do.
     int Executer(const QString &Requete) override;
     int Executer(const QString &Requete, QStringList &Liste) override;
-    // Only the web-service engine takes a time-out.
-    void AppliquerTimeOut(int) override {}
+    // Reads and writes on the server wait at most this long; sessions made afterwards take it.
+    void AppliquerTimeOut(int Millisecondes) override;
     void AdapterRequete(QString &Requete) override;
     void RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants) override;
     void AdapterRequeteGeneree(QString &Requete) override;
@@ -113,6 +125,13 @@ private:
     TMariaDBConnexion &Connexion();
     void Synchroniser(const QString &Requete);
     void Envoyer(const QString &Requete);
+    // Inside a block, sends what it gathered, so that a statement run at once keeps its place.
+    void RattraperBloc();
+    // Runs a statement at once; inside a block it is one of the block's (refused by a failed block,
+    // failing it when it fails).
+    void ExecuterDansBloc(const QString &Requete);
+    // Adds a statement to the open block; a full batch goes to the server at once.
+    void Rassembler(const QString &Requete);
     // Sends one batch of the gathered statements inside the block's transaction.
     void EnvoyerBloc();
     void AbandonnerBloc();
@@ -128,7 +147,14 @@ private:
     QString FTexteRequete; // the statement ExecuterSQL prepared for RemplirDataSet
     std::shared_ptr<TMariaDBConnexion> FMySQLDataBase;
     QStringList ListeTransactions;
+    int FNbRequetesBloc = 0;
     bool Createur = false;
+    int FDelaiReseau = 10; // seconds; the engine's time-out class starts short
+    std::unique_ptr<TMariaDBCommande> FMySQLCommand;
+    QString FMySQLCommandTexte;
+    QList<int> MappageCommand;
+    // Reference datasets alive on this engine's session.
+    std::shared_ptr<int> FNbReferences = std::make_shared<int>(0);
 };
 
 // Makes this engine the class that databases create for server addresses.

@@ -250,11 +250,19 @@ TSQLiteConnexion &TQELMoteurSQLite::Connexion()
 {
     if (!FLiteConnection) {
         FLiteConnection = std::make_unique<TSQLiteConnexion>();
+        FLiteConnection->SetDelaiVerrou(FDelaiVerrou);
         Createur = true;
     }
     if (!FLiteConnection->Ouverte())
         FLiteConnection->Ouvrir(FSource, FMotDePasse, true);
     return *FLiteConnection;
+}
+
+void TQELMoteurSQLite::AppliquerTimeOut(int Millisecondes)
+{
+    FDelaiVerrou = Millisecondes;
+    if (FLiteConnection)
+        FLiteConnection->SetDelaiVerrou(Millisecondes);
 }
 
 void TQELMoteurSQLite::OuvrirConnexion()
@@ -336,6 +344,9 @@ void TQELMoteurSQLite::DebutBlocTransactionnel()
 
 void TQELMoteurSQLite::FinBlocTransactionnel()
 {
+    // The failed block was undone when its statement failed.
+    if (BlocTransactionnelEchoue())
+        TerminerBlocEchoue();
     try {
         if (FLiteConnection && FLiteConnection->TransactionEnCours())
             FLiteConnection->Valider();
@@ -364,13 +375,13 @@ void TQELMoteurSQLite::EnvoyerRequete(const QString &Requete)
 {
     std::lock_guard verrou(SCTransactionSQLiteEnCours);
     FTexteRequete = Requete;
-    Connexion().ExecuterScript(Requete);
+    EcrireDansBloc([&] { Connexion().ExecuterScript(Requete); });
 }
 
 void TQELMoteurSQLite::ViderTable(const QString &Table)
 {
     std::lock_guard verrou(SCTransactionSQLiteEnCours);
-    Connexion().ExecuterScript(u"DELETE FROM %1"_s.arg(NomTableMotReserve(Table)));
+    EcrireDansBloc([&] { Connexion().ExecuterScript(u"DELETE FROM %1"_s.arg(NomTableMotReserve(Table))); });
 }
 
 void TQELMoteurSQLite::Ajouter(TQELDataSet *QELDataSet, const QVariant &ValeurChamps)
@@ -447,7 +458,14 @@ void TQELMoteurSQLite::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Reque
         if (!QELDataSet)
             throw TQELDALException(QELDALMsg::Texte(64247));
         AlimenterDataSet(QELDataSet, CreerChampsPersistants);
-    } else if (ordre == u"UPDATE"_s || ordre == u"DELETE"_s) {
+        return;
+    }
+    EcrireDansBloc([&] { ExecuterEcriture(QELDataSet, ordre); });
+}
+
+void TQELMoteurSQLite::ExecuterEcriture(TQELDataSet *QELDataSet, const QString &ordre)
+{
+    if (ordre == u"UPDATE"_s || ordre == u"DELETE"_s) {
         Connexion().ExecuterScript(FTexteRequete);
     } else if (ordre == u"INSERT"_s) {
         Connexion().ExecuterScript(FTexteRequete);
@@ -702,8 +720,8 @@ void TQELMoteurSQLite::CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSour
     }
     QString creation = u"CREATE TABLE [%1] (%2);"_s.arg(table, colonnes.join(u',') + contrainte);
     QELDialecteSQLite::AdapterTypesColonnes(creation);
-    {
-        std::lock_guard verrou(SCTransactionSQLiteEnCours);
+    std::lock_guard verrou(SCTransactionSQLiteEnCours);
+    EcrireDansBloc([&] {
         Connexion().ExecuterScript(creation);
         if (AjouterIndex) {
             for (int i = 0; i < index.Count(); ++i) {
@@ -715,7 +733,7 @@ void TQELMoteurSQLite::CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSour
                     def.Name, ListeColonnesDDL(def.Fields)));
             }
         }
-    }
+    });
     MarquerTableModifiee(table);
 }
 
@@ -725,7 +743,8 @@ void TQELMoteurSQLite::DetruireTable(TQELDataSet *QELDataSet)
     const QString table = QELDataSet->NomTable();
     if (Connexion().TableExiste(table)) {
         std::lock_guard verrou(SCTransactionSQLiteEnCours);
-        Connexion().ExecuterScript(u"DROP TABLE %1"_s.arg(NomTableMotReserve(table)));
+        EcrireDansBloc(
+            [&] { Connexion().ExecuterScript(u"DROP TABLE %1"_s.arg(NomTableMotReserve(table))); });
         if (QELDataBaseReliee)
             QELDataBaseReliee->SupprimerTableIndexEnCache(table);
         ListeTablesModifie.removeAll(table.toUpper());

@@ -104,7 +104,8 @@ public:
     static TFieldType TypeChampDeclare(const QString &TypeDeclare, int &Taille);
 
 protected:
-    void AppliquerTimeOut(int) override {}
+    // A file locked by another connection is waited for this long before a statement fails.
+    void AppliquerTimeOut(int Millisecondes) override;
     int Executer(const QString &Requete) override;
     int Executer(const QString &Requete, QStringList &Liste) override;
     void AdapterRequete(QString &Requete) override;
@@ -116,6 +117,8 @@ protected:
     void AnnulerBlocTransactionnel() override;
 
 private:
+    // The writes of ExecuterSQL by command word (the statement is in FTexteRequete).
+    void ExecuterEcriture(TQELDataSet *QELDataSet, const QString &ordre);
     // A statement opened for a dataset; fields are created from its columns when asked.
     std::unique_ptr<TSQLiteRequete> CreerSQLiteAlimentation(TQELDataSet *QELDataSet, QString Texte,
                                                             bool Adapter, bool CreerChamps);
@@ -136,6 +139,7 @@ private:
     bool Createur = false;
     QStringList ListeTablesModifie;
     std::recursive_mutex SCTransactionSQLiteEnCours;
+    int FDelaiVerrou = 10000; // the engine's time-out class starts short
 };
 
 // Makes the SQLite engine the class that databases create for SQLite files.

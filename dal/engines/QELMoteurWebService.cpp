@@ -244,6 +244,17 @@ bool SurThreadPrincipal()
 
 } // namespace
 
+int TQELMoteurWebService::EntierReponse(const QString &Operation, const QString &Reponse)
+{
+    bool ok = false;
+    const int valeur = Reponse.trimmed().toInt(&ok);
+    // A reply that is no number is an error of the service, never a count or a key of 0.
+    if (!ok)
+        throw TQELDALException(u"%1 : réponse du service incorrecte, un nombre était attendu : \"%2\""_s.arg(
+            Operation, Reponse.left(200)));
+    return valeur;
+}
+
 void TQELMoteurWebService::DefinirFenetreErreurServeur(TFenetreErreurServeur Fenetre)
 {
     FenetreErreurServeur() = std::move(Fenetre);
@@ -374,6 +385,26 @@ bool TQELMoteurWebService::GererErreurPoster(const QString &Message, bool Connex
     return true;
 }
 
+bool TQELMoteurWebService::DemanderNouvelEssaiOuverture(TWebPostService &Poste)
+{
+    if (!SurThreadPrincipal() || !FenetreErreurServeur()) {
+        AppliquerTimeOut(TimeOutApresOuverture);
+        BaseExiste = true;
+        FermerApplication(Poste.PostResult());
+    }
+    WebPost = &Poste;
+    try {
+        if (!GererErreurPoster(Poste.PostResult(), true))
+            return false;
+    } catch (const Exception &) {
+        // A reply the ladder does not retry (a refused request): the opening's own rule applies.
+        AppliquerTimeOut(TimeOutApresOuverture);
+        BaseExiste = true;
+        FermerApplication(Poste.PostResult());
+    }
+    return true;
+}
+
 void TQELMoteurWebService::AfficherFermetureApplication(const QString &Message)
 {
     if (MessageFermetureApplication())
@@ -480,18 +511,37 @@ void TQELMoteurWebService::OuvrirConnexion()
         }
         if (essai == 1)
             continue;
-        AppliquerTimeOut(TimeOutApresOuverture);
-        BaseExiste = true;
-        if (!FAffichageErreurConnexion)
+        if (!FAffichageErreurConnexion) {
+            AppliquerTimeOut(TimeOutApresOuverture);
+            BaseExiste = true;
             return;
-        FermerApplication(poste.PostResult());
+        }
+        // Each later failure is a refused connection for the failure ladder: the connection-problem
+        // window asks the user, with no limit on the tries. Without a window the program stops.
+        if (!DemanderNouvelEssaiOuverture(poste)) {
+            AppliquerTimeOut(TimeOutApresOuverture);
+            BaseExiste = true;
+            FermerAppli = false;
+            throw TQELDALException(QELDALMsg::Texte(64242) + u"\r\n"_s + poste.PostResult(), 12);
+        }
+        AppliquerTimeOut(TimeOutOuverture);
     }
     AppliquerTimeOut(TimeOutApresOuverture);
     BaseExiste = true;
+    if (SurThreadPrincipal())
+        FNbEssai = 1;
     const QString reponse = poste.PostResult();
     if (reponse.trimmed().isEmpty())
         FermerApplication(reponse);
-    const QJsonObject ouverture = QJsonDocument::fromJson(reponse.toUtf8()).object();
+    QJsonParseError erreurJson;
+    const QJsonDocument document = QJsonDocument::fromJson(reponse.toUtf8(), &erreurJson);
+    const QJsonObject ouverture = document.object();
+    // The dialect is never guessed: a reply that does not say which store the service runs is refused.
+    if (erreurJson.error != QJsonParseError::NoError || !document.isObject() ||
+        !ouverture.value(u"typeMoteurStr"_s).isString())
+        throw TQELDALException(
+            u"Réponse d'ouverture du service illisible, le type de la base n'y est pas : \"%1\""_s.arg(
+                reponse.left(200)));
     FBaseMySQL = ouverture.value(u"typeMoteurStr"_s).toString().toUpper() == u"MYSQL"_s;
     const QString message = ouverture.value(u"Msg"_s).toString();
     if (!ReinitialisationConnexion && message.contains(u"mise à jour"_s, Qt::CaseInsensitive))
@@ -726,8 +776,7 @@ int TQELMoteurWebService::Executer(const QString &Requete)
     TracerAdaptee(u"Executer"_s, Requete, adaptee);
     const QString corps =
         u"{\"Rq\":%1,\"Dbr\":%2,\"Db\":\"\"}"_s.arg(Chaine(E(adaptee)), Booleen(FNomBaseRenomme));
-    const QString reponse = Poster(u"Executer"_s, true, corps, TimeOutLong);
-    return reponse.trimmed().toInt();
+    return EntierReponse(u"Executer"_s, Poster(u"Executer"_s, true, corps, TimeOutLong));
 }
 
 int TQELMoteurWebService::Executer(const QString &Requete, QStringList &Liste)
@@ -802,6 +851,7 @@ int TQELMoteurWebService::AjouterTransaction(const QString &Ordre, const QString
                                              bool Synchrone)
 {
     if (!Synchrone || AutoInc) {
+        VerifierBlocTransactionnel();
         QMutexLocker verrou(&FSCTransaction);
         const int code = ++FDernierCode;
         Transactions.push_back({code, Ordre, Corps, AutoInc});
@@ -809,7 +859,12 @@ int TQELMoteurWebService::AjouterTransaction(const QString &Ordre, const QString
         if (BlocTransactionnelActif()) {
             if (Transactions.size() >= size_t(MaxTransactionsParBloc)) {
                 verrou.unlock();
-                EnvoyerBloc();
+                try {
+                    EnvoyerBloc();
+                } catch (...) {
+                    EchouerBloc();
+                    throw;
+                }
             }
         } else {
             FExpediteurReveille = true;
@@ -891,6 +946,8 @@ void TQELMoteurWebService::FinBlocTransactionnel()
     Tracer(u"FinBlocTransactionnel"_s);
     if (!BlocTransactionnelActif())
         throw TQELDALException(QELDALMsg::Texte(64231));
+    if (BlocTransactionnelEchoue())
+        TerminerBlocEchoue();
     try {
         while (NbTransactionsEnAttente() > 0)
             EnvoyerBloc();
@@ -999,7 +1056,8 @@ int TQELMoteurWebService::ExecuterSQLInsert(TQELDataSet *QELDataSet, const QStri
     TracerAdaptee(u"ExecuterSQLInsert"_s, Requete, adaptee);
     const QString table = QELDataSet ? QELDataSet->NomTable(true) : QString();
     const QString cai = QELDataBaseReliee ? QELDataBaseReliee->ObtenirChampAutoInc(table) : QString();
-    return Poster(u"Insert"_s, true, CorpsTransaction(adaptee, table, cai)).trimmed().toInt();
+    return EntierReponse(u"ExecuterSQLInsert"_s,
+                         Poster(u"Insert"_s, true, CorpsTransaction(adaptee, table, cai)));
 }
 
 // --- Reading ---

@@ -187,6 +187,11 @@ private:
     // The failure ladder of a read: longer time-outs, the window, or giving up; true to send again.
     bool GererErreurPoster(const QString &Message, bool ConnexionRefusee);
     [[noreturn]] void AfficherFermetureApplication(const QString &Message);
+    // A failed opening attempt: the connection-problem window asks whether to try again (true), or
+    // the user chose to close (false). Without a window the program stops.
+    bool DemanderNouvelEssaiOuverture(TWebPostService &Poste);
+    // The whole number a reply holds; any other reply raises.
+    static int EntierReponse(const QString &Operation, const QString &Reponse);
     // After a service cache error: the opening request again, the current request kept.
     void ReinitialiserConnexion(TWebPostService &Poste);
     void ConnecterSiBesoin();

@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // How long a statement waits for a lock held by another connection before it gives up.
-constexpr int AttenteVerrouMs = 5000;
 
 // The 16 bytes every plain SQLite file starts with.
 constexpr char EnteteSQLite[] = "SQLite format 3";
@@ -112,7 +111,7 @@ void TSQLiteConnexion::Ouvrir(const QString &chemin, const QString &motDePasse, 
                            code);
     }
     sqlite3_extended_result_codes(base, 1);
-    sqlite3_busy_timeout(base, AttenteVerrouMs);
+    sqlite3_busy_timeout(base, FDelaiVerrou);
     FBase = base;
     FChemin = chemin;
     // A file that is not a database is only noticed at its first read; do it now, while the
@@ -142,9 +141,20 @@ void TSQLiteConnexion::Verifier(int code, const QString &sql) const
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
         return;
     QString message = Message(FBase, code);
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        message = u"La base de données est restée verrouillée par un autre accès plus de %1 ms : %2"_s
+                      .arg(FDelaiVerrou)
+                      .arg(message);
     if (!sql.isEmpty())
         message += u"\r\n"_s + sql;
     throw ESQLiteError(message, code);
+}
+
+void TSQLiteConnexion::SetDelaiVerrou(int millisecondes)
+{
+    FDelaiVerrou = qMax(0, millisecondes);
+    if (FBase)
+        sqlite3_busy_timeout(FBase, FDelaiVerrou);
 }
 
 void TSQLiteConnexion::ExecuterScript(const QString &sql)

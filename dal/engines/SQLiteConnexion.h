@@ -71,9 +71,15 @@ public:
     // True when the file begins with SQLite's header (an empty or missing file counts as plain).
     static bool FichierSQLiteClair(const QString &chemin);
 
+    // How long a statement retries while another connection holds the file locked before it fails
+    // (milliseconds); applies at once to an open file.
+    int DelaiVerrou() const { return FDelaiVerrou; }
+    void SetDelaiVerrou(int millisecondes);
+
 private:
     sqlite3 *FBase = nullptr;
     QString FChemin;
+    int FDelaiVerrou = 10000;
 };
 
 // One prepared statement. Parameters are numbered from 1, columns from 0.

@@ -1,6 +1,20 @@
 #include "platform/dataset/Component.h"
 
+#include <QRecursiveMutex>
+
 #include <algorithm>
+
+namespace {
+
+// Guards every notification list: two objects of different threads may be linked (a dataset and
+// a database), and each link edits both lists. Notifications themselves are sent without it.
+QRecursiveMutex &VerrouNotifications()
+{
+    static QRecursiveMutex verrou;
+    return verrou;
+}
+
+} // namespace
 
 TComponent::TComponent(TComponent *owner)
 {
@@ -28,11 +42,17 @@ void TComponent::NotifyDestruction()
         return;
     FDestroying = true;
     // Each partner drops its pointer; it also removes itself from our list in the process.
-    while (!FFreeNotifies.empty()) {
-        TComponent *other = FFreeNotifies.back();
-        FFreeNotifies.pop_back();
-        auto &back = other->FFreeNotifies;
-        back.erase(std::remove(back.begin(), back.end(), this), back.end());
+    for (;;) {
+        TComponent *other = nullptr;
+        {
+            QMutexLocker verrou(&VerrouNotifications());
+            if (FFreeNotifies.empty())
+                break;
+            other = FFreeNotifies.back();
+            FFreeNotifies.pop_back();
+            auto &back = other->FFreeNotifies;
+            back.erase(std::remove(back.begin(), back.end(), this), back.end());
+        }
         other->Notification(this, opRemove);
     }
     if (FOwner)
@@ -43,6 +63,7 @@ void TComponent::FreeNotification(TComponent *other)
 {
     if (!other || other == this)
         return;
+    QMutexLocker verrou(&VerrouNotifications());
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), other) == FFreeNotifies.end())
         FFreeNotifies.push_back(other);
     if (std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this) ==
@@ -54,6 +75,7 @@ void TComponent::RemoveFreeNotification(TComponent *other)
 {
     if (!other)
         return;
+    QMutexLocker verrou(&VerrouNotifications());
     FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), other), FFreeNotifies.end());
     auto &back = other->FFreeNotifies;
     back.erase(std::remove(back.begin(), back.end(), this), back.end());

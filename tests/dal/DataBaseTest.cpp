@@ -2,6 +2,7 @@
 
 #include "dal/QELDALException.h"
 #include "dal/QELDataBase.h"
+#include "dal/QELDataSet.h"
 #include "platform/dataset/DataSet.h"
 #include "tests/support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -36,6 +38,19 @@ void EnregistrerMoteursFactices()
                                 [genre](const TParametresMoteur &p) { return new TMoteurFactice(genre, p); });
     }
 }
+
+// A dataset of one table, enough to be attached to a database.
+class TJeuEssai : public TQELDataSet
+{
+public:
+    explicit TJeuEssai(const QString &table)
+        : FTable(table)
+    {}
+    QString NomTable(bool = false) override { return FTable; }
+
+private:
+    QString FTable;
+};
 
 QString CreerFichier(const QString &nom)
 {
@@ -353,6 +368,47 @@ TEST(TQELDataBase, RegisteredDatasetsAndInstantiationBan)
 }
 
 // Databases may be created on several threads at once; each finds its own name.
+TEST(TQELDataBase, ThreadsWithDatabasesOfTheSameNameKeepTheirOwn)
+{
+    // Each thread opens its own database of one name and its queries: a query given a database
+    // stays on it, a name finds the thread's own, and the shared lists hold.
+    std::atomic<int> erreurs{0};
+    std::vector<std::thread> fils;
+    for (int t = 0; t < 4; ++t) {
+        fils.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                TQELDataBase base;
+                base.SetDatabaseName(u"commune"_s);
+                if (TQELDataBase::ObtenirDataBaseParNom(u"COMMUNE"_s) != &base)
+                    ++erreurs;
+                std::vector<std::unique_ptr<TJeuEssai>> jeux;
+                for (int j = 0; j < 5; ++j) {
+                    auto ds = std::make_unique<TJeuEssai>(u"T"_s);
+                    ds->SetDataBase(&base);
+                    ds->SetDatabaseName(u"commune"_s);
+                    base.AjouterQELDataSetRelie(ds.get());
+                    if (ds->DataBase() != &base)
+                        ++erreurs;
+                    jeux.push_back(std::move(ds));
+                }
+                auto parNom = std::make_unique<TJeuEssai>(u"T"_s);
+                parNom->SetDatabaseName(u"COMMUNE"_s);
+                if (parNom->DataBase() != &base)
+                    ++erreurs;
+                if (base.NbQELDataSetRelies() != 5)
+                    ++erreurs;
+                jeux.clear();
+                if (base.NbQELDataSetRelies() != 0)
+                    ++erreurs;
+            }
+        });
+    }
+    for (std::thread &f : fils)
+        f.join();
+    EXPECT_EQ(erreurs.load(), 0);
+    EXPECT_TRUE(TQELDataBase::ListeQELDataBase().isEmpty());
+}
+
 TEST(TQELDataBase, RegistryAcrossThreads)
 {
     std::vector<std::thread> fils;

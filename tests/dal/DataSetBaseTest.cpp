@@ -253,6 +253,40 @@ TEST_F(DataSetBaseTest, SizesAndCalculatedFieldsAreChecked)
         Message([&] { base->VerifierNomChampsCalcule(ds.get()); }).contains(u"a le même nom que un champ"_s));
 }
 
+TEST_F(DataSetBaseTest, ATextLongerThanItsFieldIsRefusedAndNothingIsCut)
+{
+    CreerTable(u"CLIENT"_s);
+    // A value the store holds beyond the size is read as it is: loading is not the user's change.
+    moteur->EnvoyerRequete(u"INSERT INTO CLIENT (CODE, NOM) VALUES ('LONG', '%1')"_s.arg(QString(40, u'x')));
+    auto ds = Ouvrir(u"CLIENT"_s);
+    ASSERT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->FieldByName(u"NOM"_s)->AsString().size(), 40);
+
+    ds->Append();
+    const QString emoji = u"\U0001F600"_s; // one character, two UTF-16 units
+    const struct
+    {
+        QString Champ;
+        QString Valeur;
+        bool Accepte;
+    } cas[] = {
+        {u"NOM"_s, QString(30, u'n'), true},      {u"NOM"_s, QString(29, u'n') + emoji, true},
+        {u"NOM"_s, QString(31, u'n'), false},     {u"NOM"_s, QString(30, u'n') + emoji, false},
+        {u"CODE"_s, u"0123456789"_s, true},       {u"CODE"_s, u"0123456789A"_s, false},
+        {u"NOTE"_s, QString(100000, u'm'), true}, // a memo without a size
+    };
+    for (const auto &c : cas) {
+        TField *f = ds->FieldByName(c.Champ);
+        f->Clear();
+        const QString message = Message([&] { f->SetAsString(c.Valeur); });
+        EXPECT_EQ(message.isEmpty(), c.Accepte) << c.Champ.toStdString() << " " << c.Valeur.size();
+        EXPECT_EQ(f->AsString(), c.Accepte ? c.Valeur : QString()) << c.Champ.toStdString();
+        if (!c.Accepte)
+            EXPECT_TRUE(message.contains(u"\"%1\" est trop longue"_s.arg(c.Champ))) << message.toStdString();
+    }
+    ds->Cancel();
+}
+
 // --- Key caches ---
 
 TEST_F(DataSetBaseTest, KeyCacheFollowsTheRecordsAndRefusesWhatIsGone)

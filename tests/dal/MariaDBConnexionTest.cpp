@@ -4,12 +4,42 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <mysql.h>
 #include <mysqld_error.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A loopback listener that accepts connections (the system completes them) and never answers.
+class TEcouteMuette
+{
+public:
+    TEcouteMuette()
+    {
+        FSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t longueur = sizeof adresse;
+        if (bind(FSocket, reinterpret_cast<sockaddr *>(&adresse), longueur) == 0 && listen(FSocket, 4) == 0 &&
+            getsockname(FSocket, reinterpret_cast<sockaddr *>(&adresse), &longueur) == 0)
+            FPort = ntohs(adresse.sin_port);
+    }
+    ~TEcouteMuette() { close(FSocket); }
+    int Port() const { return FPort; }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+};
 
 QString LireUn(TMariaDBConnexion &cnx, const QString &sql)
 {
@@ -270,6 +300,74 @@ TEST_F(MariaDBConnexionTest, LockWaitsEndWithAClearErrorAndALostSessionIsAnError
     cnx.Executer(u"KILL "_s + id);
     EXPECT_THROW(patiente.Executer(u"SELECT 1"_s), EMariaDBError);
     EXPECT_THROW(TMariaDBResultat(patiente, u"SELECT 1"_s), EMariaDBError);
+}
+
+TEST_F(MariaDBConnexionTest, OverlongAndOutOfRangeValuesAreRefusedNotCut)
+{
+    cnx.Executer(u"CREATE TABLE L (C VARCHAR(255), M TEXT, N TINYINT, D DATETIME)"_s);
+    const struct
+    {
+        QString Sql;
+    } cas[] = {
+        {u"INSERT INTO L (C) VALUES (REPEAT('a', 300))"_s},
+        {u"INSERT INTO L (M) VALUES (REPEAT('b', 65536))"_s},
+        {u"INSERT INTO L (N) VALUES (1000)"_s},
+        {u"UPDATE L SET C = REPEAT('c', 256)"_s},
+    };
+    cnx.Executer(u"INSERT INTO L (C) VALUES ('garde')"_s);
+    for (const auto &c : cas)
+        EXPECT_THROW(cnx.Executer(c.Sql), EMariaDBError) << c.Sql.toStdString();
+    EXPECT_EQ(LireUn(cnx, u"SELECT CONCAT(COUNT(*), '|', MAX(C)) FROM L"_s), u"1|garde"_s);
+    // Values that fit, and the zero date that means "no date", still go in.
+    cnx.Executer(
+        u"INSERT INTO L (C, M, D) VALUES (REPEAT('a', 255), REPEAT('b', 65535), '0000-00-00 00:00:00')"_s);
+    EXPECT_EQ(LireUn(cnx, u"SELECT COUNT(*) FROM L"_s), u"2"_s);
+}
+
+TEST_F(MariaDBConnexionTest, AServerThatStopsAnsweringFailsTheCallWithinTheNetworkDelay)
+{
+    // A statement that holds the answer back stands for a frozen server on an open session.
+    TMariaDBParametres p = base.Parametres();
+    p.DelaiReseau = 1;
+    TMariaDBConnexion session;
+    session.Connecter(p);
+    QElapsedTimer chrono;
+    chrono.start();
+    try {
+        session.Executer(u"SELECT SLEEP(6)"_s);
+        FAIL() << "the call waited for the server";
+    } catch (const EMariaDBError &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"Le serveur de données n'a pas répondu dans le délai de 1 s"_s))
+            << e.Message().toStdString();
+    }
+    EXPECT_LT(chrono.elapsed(), 5000);
+    EXPECT_FALSE(session.Connectee());
+
+    // A listener that accepts and never answers: the opening itself gives up.
+    TEcouteMuette muet;
+    ASSERT_NE(muet.Port(), 0);
+    TMariaDBParametres q = p;
+    q.Hote = u"127.0.0.1"_s;
+    q.Socket.clear();
+    q.Port = muet.Port();
+    chrono.restart();
+    EXPECT_THROW(session.Connecter(q), EMariaDBError);
+    EXPECT_LT(chrono.elapsed(), 5000);
+}
+
+TEST_F(MariaDBConnexionTest, APreparedCommandRunsAgainWithValuesThatNeverBecomeCode)
+{
+    cnx.Executer(u"CREATE TABLE P (K VARCHAR(40), N INT, D DATETIME, B BLOB)"_s);
+    TMariaDBCommande commande(cnx, u"INSERT INTO P (K, N, D, B) VALUES (?, ?, ?, ?)"_s);
+    EXPECT_EQ(commande.NbParametres(), 4);
+    EXPECT_EQ(commande.Executer({u"x' OR '1'='1"_s, 7, QDateTime(QDate(2020, 12, 25), QTime(10, 30)),
+                                 QByteArray("\0\1", 2)}),
+              1);
+    EXPECT_EQ(commande.Executer({QVariant(), true, QDate(2021, 1, 2), QVariant()}), 1);
+    EXPECT_EQ(LireUn(cnx, u"SELECT GROUP_CONCAT(CONCAT_WS('|', K, N, D, HEX(B)) ORDER BY N) FROM P"_s),
+              u"1|2021-01-02 00:00:00,x' OR '1'='1|7|2020-12-25 10:30:00|0001"_s);
+    EXPECT_THROW(commande.Executer({1}), EMariaDBError);
+    EXPECT_THROW(TMariaDBCommande(cnx, u"INSERT INTO ABSENTE VALUES (?)"_s), EMariaDBError);
 }
 
 } // namespace

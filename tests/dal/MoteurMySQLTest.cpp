@@ -60,12 +60,19 @@ TEST_F(MoteurMySQLTest, RowsLoadIntoAQueryWithFieldsTypedByTheTypeTable)
 TEST_F(MoteurMySQLTest, ATransactionBlockSendsBatchesOfThreeHundredInOneTransaction)
 {
     base->DebutBlocTransactionnel(false);
-    for (int i = 0; i < 650; ++i)
+    // Each full batch leaves at once, whatever road its statements took; none is committed yet.
+    QList<int> lots;
+    for (int i = 0; i < 650; ++i) {
         moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM, CODE_CLIENT) VALUES (%1, \"C\")"_s.arg(i));
-    EXPECT_EQ(moteur->NbRequetesEnAttente(), 650);
+        if (i == 299 || i == 599)
+            lots << LotsEnvoyes().value(LotsEnvoyes().size() - 1);
+    }
+    EXPECT_EQ(moteur->NbRequetesEnAttente(), 50);
+    EXPECT_EQ(moteur->NbRequetesBloc(), 650);
     EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
     base->FinBlocTransactionnel();
-    EXPECT_EQ(LotsEnvoyes(), (QList<int>{300, 300, 50}));
+    lots << LotsEnvoyes().value(LotsEnvoyes().size() - 1);
+    EXPECT_EQ(lots, (QList<int>{300, 300, 50}));
     EXPECT_FALSE(moteur->BlocTransactionnelActif());
     EXPECT_EQ(Compter(u"COMMANDE"_s), 650);
 }
@@ -126,15 +133,212 @@ TEST_F(MoteurMySQLTest, InsertIdsComeFromTheSessionAndBlocksRefuseThem)
     EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM CLIENT WHERE CODE = 'E'"_s), u"1"_s);
 }
 
-TEST_F(MoteurMySQLTest, ClosingWithAnUnfinishedBlockReportsItAndWritesNothing)
+TEST_F(MoteurMySQLTest, ClosingWithAnUnfinishedBlockReportsEveryStatementAndWritesNothing)
+{
+    // Batches already sent are lost with the rest: the count is the whole block's.
+    for (const int n : {1, 300, 305, 600}) {
+        if (!base->Connected())
+            base->Open();
+        base->DebutBlocTransactionnel(false);
+        for (int i = 0; i < n; ++i)
+            moteur->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i), false, false,
+                                false, false);
+        auto ds = Ouvrir(u"COMMANDE"_s);
+        base->AjouterQELDataSetRelie(ds.get());
+        const QString message = MessageDe([&] { base->Close(); });
+        EXPECT_EQ(message, QELDALMsg::Formater(64197, {serveur.Nom(), n})) << n;
+        EXPECT_EQ(Compter(u"COMMANDE"_s), 0) << n;
+        // The database is closed and has let its datasets go even so.
+        EXPECT_FALSE(base->Connected());
+        EXPECT_FALSE(ds->Active());
+        EXPECT_EQ(base->NbQELDataSetRelies(), 0);
+        EXPECT_FALSE(moteur->BlocTransactionnelActif());
+    }
+}
+
+TEST_F(MoteurMySQLTest, AFailureInsideABlockFailsTheBlockOnEveryRoad)
+{
+    // The 300th statement sends a batch holding a duplicate key; the caller catches and goes on.
+    const std::function<void(int)> routes[] = {
+        [&](int n) { moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(n)); },
+        [&](int n) {
+            moteur->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(n), false, false,
+                                false, false);
+        },
+        [&](int n) {
+            moteur->EnvoyerRequeteSansAdaptation(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(n));
+        },
+    };
+    for (const auto &route : routes) {
+        base->DebutBlocTransactionnel(false);
+        for (int i = 0; i < 299; ++i)
+            route(i % 298);
+        EXPECT_THROW(route(299), EMariaDBError);
+        EXPECT_TRUE(moteur->BlocTransactionnelEchoue());
+        // What follows in the block is refused, on every road, and never autocommitted.
+        EXPECT_THROW(route(1000), TQELDALException);
+        TQELQueryInfos infos;
+        infos.Chaine = u"INSERT INTO COMMANDE (NUM) VALUES (:N)"_s;
+        infos.ChampsValeurs = {{u"N"_s, u"NUM"_s, 1001}};
+        EXPECT_THROW(moteur->EnvoyerRequeteParametree(infos), TQELDALException);
+        EXPECT_THROW(moteur->ViderTable(u"COMMANDE"_s), TQELDALException);
+        // Reading still works.
+        EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM COMMANDE"_s), u"0"_s);
+        EXPECT_THROW(base->FinBlocTransactionnel(), TQELDALException);
+        EXPECT_FALSE(moteur->BlocTransactionnelActif());
+        EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
+    }
+    // A failing parameterised command fails its block as well.
+    base->DebutBlocTransactionnel(false);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (1)"_s);
+    TQELQueryInfos infos;
+    infos.Chaine = u"INSERT INTO COMMANDE (NUM) VALUES (:N)"_s;
+    infos.ChampsValeurs = {{u"N"_s, u"NUM"_s, 1}};
+    EXPECT_THROW(moteur->EnvoyerRequeteParametree(infos), EMariaDBError);
+    EXPECT_THROW(moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (2)"_s), TQELDALException);
+    EXPECT_THROW(base->FinBlocTransactionnel(), TQELDALException);
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
+    // The next block starts afresh; a statement run at once keeps its place after the gathered ones.
+    base->DebutBlocTransactionnel(false);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (3)"_s);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (4)"_s);
+    moteur->ViderTable(u"COMMANDE"_s);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (3)"_s);
+    EXPECT_EQ(moteur->NbRequetesBloc(), 4);
+    base->FinBlocTransactionnel();
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 1);
+}
+
+TEST_F(MoteurMySQLTest, ASessionLostInsideABlockFailsItAndTheNextUseOpensANewOne)
 {
     base->DebutBlocTransactionnel(false);
-    for (int i = 0; i < 305; ++i)
-        moteur->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i), false, false, false,
-                            false);
-    const QString message = MessageDe([&] { base->Close(); });
-    EXPECT_EQ(message, QELDALMsg::Formater(64197, {serveur.Nom(), 5}));
+    for (int i = 0; i < 10; ++i)
+        moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i));
+    cnx.Executer(u"KILL "_s + Lire(u"SELECT ID FROM INFORMATION_SCHEMA.PROCESSLIST WHERE DB = '%1' AND ID <> "
+                                   "CONNECTION_ID() ORDER BY ID DESC LIMIT 1"_s.arg(serveur.Nom())));
+    for (int i = 10; i < 299; ++i)
+        moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i));
+    EXPECT_THROW(moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (299)"_s), EMariaDBError);
+    EXPECT_THROW(base->FinBlocTransactionnel(), TQELDALException);
     EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (1)"_s);
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 1);
+}
+
+TEST_F(MoteurMySQLTest, OverlongTextsAreRefusedByTheFieldAndByTheServer)
+{
+    auto ds = Ouvrir(u"CLIENT"_s);
+    ds->Append();
+    ds->FieldByName(u"CODE"_s)->SetAsString(u"L"_s);
+    // The sized field refuses what the column could not hold; the value it had stays.
+    EXPECT_THROW(ds->FieldByName(u"NOM"_s)->SetAsString(QString(31, u'n')), TQELDALException);
+    EXPECT_EQ(ds->FieldByName(u"NOM"_s)->AsString(), QString());
+    ds->FieldByName(u"NOM"_s)->SetAsString(QString(30, u'n'));
+    moteur->Ajouter(ds.get(), Valeurs(*ds));
+    ds->Cancel();
+    // A statement that bypasses the fields meets the strict session.
+    EXPECT_THROW(moteur->EnvoyerRequete(u"UPDATE CLIENT SET NOM = \"%1\""_s.arg(QString(31, u'x'))),
+                 EMariaDBError);
+    EXPECT_THROW(moteur->EnvoyerRequete(u"UPDATE CLIENT SET NOTE = \"%1\""_s.arg(QString(65536, u'x'))),
+                 EMariaDBError);
+    EXPECT_EQ(Lire(u"SELECT CONCAT(NOM, '|', IFNULL(NOTE, '-')) FROM CLIENT"_s), QString(30, u'n') + u"|-"_s);
+}
+
+TEST_F(MoteurMySQLTest, TheEngineTimeOutBoundsTheSessionsReadsAndWrites)
+{
+    // The short class at first, the class set afterwards for the sessions made next.
+    EXPECT_EQ(moteur->MySQLDataBase()->Parametres().DelaiReseau, 10);
+    moteur->SetTimeOut(tmLong);
+    base->Close();
+    base->Open();
+    EXPECT_EQ(moteur->MySQLDataBase()->Parametres().DelaiReseau, 60);
+}
+
+TEST_F(MoteurMySQLTest, AnUnreadableDateKeyIsAnErrorNotTheZeroDate)
+{
+    cnx.Executer(u"INSERT INTO CLIENT (CODE, NOM, NAISSANCE) VALUES ('Z', 'zero', '0000-00-00 00:00:00'), "
+                 "('N', 'noel', '2020-12-25 10:30:00')"_s);
+    auto ds = Table(u"CLIENT"_s);
+    std::unique_ptr<TDataSet> reference(moteur->ObtenirDataSetReference(ds.get(), u"NAISSANCE"_s));
+    for (const QString &texte : {u"pas une date"_s, u"31/02/2020"_s, u"25/12/2020 99:00:00"_s})
+        EXPECT_THROW(moteur->RecupererEnregistrements(ds.get(), reference.get(), u"NAISSANCE"_s, {texte}),
+                     TQELDALException)
+            << texte.toStdString();
+    moteur->RecupererEnregistrements(ds.get(), reference.get(), u"NAISSANCE"_s, {u"25/12/2020 10:30:00"_s});
+    EXPECT_EQ(reference->RecordCount(), 1);
+    moteur->RecupererEnregistrements(ds.get(), reference.get(), u"NAISSANCE"_s, {u"30/12/1899"_s});
+    ASSERT_EQ(reference->RecordCount(), 1);
+    EXPECT_EQ(reference->FieldByName(u"CODE"_s)->AsString(), u"Z"_s);
+}
+
+TEST_F(MoteurMySQLTest, ARepeatedParameterisedStatementIsPreparedOnce)
+{
+    const auto preparations = [&] {
+        TMariaDBResultat r(*moteur->MySQLDataBase(), u"SHOW SESSION STATUS LIKE 'Com_stmt_prepare'"_s, true);
+        return r.Suivant() ? r.Texte(1).toInt() : -1;
+    };
+    const int avant = preparations();
+    TQELQueryInfos infos;
+    infos.Chaine = u"INSERT INTO PARAM (CLE, VALEUR, NB) VALUES (:CLE, ':CLE', :NB)"_s;
+    for (int i = 0; i < 3; ++i) {
+        infos.ChampsValeurs = {{u"NB"_s, u"NB"_s, i}, {u"CLE"_s, u"CLE"_s, u"k%1'"_s.arg(i)}};
+        moteur->EnvoyerRequeteParametree(infos);
+    }
+    EXPECT_EQ(preparations() - avant, 1);
+    EXPECT_EQ(Lire(u"SELECT GROUP_CONCAT(CONCAT(CLE, VALEUR, NB) ORDER BY NB) FROM PARAM"_s),
+              u"k0':CLE0,k1':CLE1,k2':CLE2"_s);
+    // Another text is prepared anew; a parameter without a value is refused.
+    infos.Chaine = u"DELETE FROM PARAM WHERE NB = :NB"_s;
+    moteur->EnvoyerRequeteParametree(infos);
+    EXPECT_EQ(preparations() - avant, 2);
+    EXPECT_EQ(Compter(u"PARAM"_s), 2);
+    infos.Chaine = u"DELETE FROM PARAM WHERE NB = :AUTRE"_s;
+    EXPECT_ANY_THROW(moteur->EnvoyerRequeteParametree(infos));
+    EXPECT_EQ(Compter(u"PARAM"_s), 2);
+    // A reopened session has forgotten the command: it is prepared again there.
+    moteur->Rafraichir();
+    infos.Chaine = u"DELETE FROM PARAM WHERE NB = :NB"_s;
+    infos.ChampsValeurs = {{u"NB"_s, u"NB"_s, 1}};
+    moteur->EnvoyerRequeteParametree(infos);
+    EXPECT_EQ(Compter(u"PARAM"_s), 1);
+}
+
+TEST_F(MoteurMySQLTest, OpeningLetsAnIdleSessionGoAndRefreshingReopensASharedOne)
+{
+    const auto idConnexion = [&](TQELMoteurMySQL *m) {
+        TMariaDBResultat r(*m->MySQLDataBase(), u"SELECT CONCAT(CONNECTION_ID(), '|', DATABASE())"_s);
+        return r.Suivant() ? r.Texte(0) : QString();
+    };
+    const QString session = idConnexion(moteur);
+    // Used by a reference dataset: kept.
+    {
+        auto ds = Table(u"COMMANDE"_s);
+        std::unique_ptr<TDataSet> reference(moteur->ObtenirDataSetReference(ds.get(), u"NUM"_s));
+        moteur->OuvrirConnexion();
+        EXPECT_EQ(idConnexion(moteur), session);
+    }
+    // Idle: let go, made again on next use.
+    moteur->OuvrirConnexion();
+    EXPECT_NE(idConnexion(moteur), session);
+
+    // An engine on the shared session refreshes it on its owner's schema.
+    TQELDataBase autre;
+    autre.SetRepertoireStructure(TestSupport::DataFile(QStringLiteral("dal")));
+    autre.SetNomFichierStruct(QStringLiteral("DB_CLIENTS.STRUCT"));
+    autre.CreerMoteurReference(ClasseMoteur(moMySQL), base.get(), true);
+    auto *partage = dynamic_cast<TQELMoteurMySQL *>(autre.Moteur());
+    ASSERT_NE(partage, nullptr);
+    ASSERT_EQ(partage->MySQLDataBase(), moteur->MySQLDataBase());
+    const QString avant = idConnexion(partage);
+    partage->Rafraichir();
+    const QString apres = idConnexion(partage);
+    EXPECT_NE(avant.section(u'|', 0, 0), apres.section(u'|', 0, 0));
+    EXPECT_EQ(apres.section(u'|', 1), serveur.Nom());
+    EXPECT_EQ(partage->MySQLDataBase(), moteur->MySQLDataBase());
+    // Never while a block holds the session's transaction.
+    base->DebutBlocTransactionnel(false);
+    EXPECT_THROW(partage->Rafraichir(), TQELDALException);
+    base->FinBlocTransactionnel();
 }
 
 TEST_F(MoteurMySQLTest, StatementsTheEngineDoesNotRunOutsideABlock)

@@ -3,6 +3,11 @@
 #include "dal/QELDALException.h"
 #include "tests/dal/BaseSQLite.h"
 
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -307,6 +312,72 @@ TEST_F(MoteurSQLiteTest, TransactionBlocksAreTransactions)
     EXPECT_EQ(Lire(u"select count(*) from CLIENT"_s), 3);
     moteur->ExecuterSQL(nullptr, u"DELETE FROM CLIENT WHERE CODE = 'C3'"_s, false, false, false, false);
     EXPECT_EQ(Lire(u"select count(*) from CLIENT"_s), 2);
+}
+
+TEST_F(MoteurSQLiteTest, AFailureInsideABlockFailsTheBlock)
+{
+    auto ds = Remplir();
+    // The caller catches the failing statement and goes on: nothing of the block is kept.
+    const std::function<void()> echecs[] = {
+        [&] { moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (1)"_s); },
+        [&] {
+            moteur->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (2)"_s, false, false, false,
+                                false);
+        },
+        [&] { moteur->ViderTable(u"ABSENTE"_s); },
+    };
+    for (const auto &echec : echecs) {
+        base->DebutBlocTransactionnel(false);
+        moteur->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (10)"_s, false, false, false, false);
+        EXPECT_ANY_THROW(echec());
+        EXPECT_TRUE(moteur->BlocTransactionnelEchoue());
+        EXPECT_THROW(moteur->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (11)"_s, false, false,
+                                         false, false),
+                     TQELDALException);
+        EXPECT_THROW(moteur->EnvoyerRequete(u"DELETE FROM CLIENT"_s), TQELDALException);
+        EXPECT_THROW(base->FinBlocTransactionnel(), TQELDALException);
+        EXPECT_FALSE(moteur->BlocTransactionnelActif());
+        EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 2);
+        EXPECT_EQ(Lire(u"select count(*) from CLIENT"_s), 3);
+    }
+    // The next block works.
+    base->DebutBlocTransactionnel(false);
+    moteur->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (12)"_s);
+    base->FinBlocTransactionnel();
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 3);
+}
+
+TEST_F(MoteurSQLiteTest, ALockedFileIsWaitedForWithinTheEngineTimeOut)
+{
+    Remplir();
+    EXPECT_EQ(moteur->Connexion().DelaiVerrou(), 10000);
+    moteur->SetTimeOut(tmNormal);
+    EXPECT_EQ(moteur->Connexion().DelaiVerrou(), 30000);
+
+    // Another connection holds the file: a short wait ends with a clear error, a long enough one
+    // gets through once the lock goes.
+    TSQLiteConnexion autre;
+    autre.Ouvrir(chemin, {}, false);
+    autre.ExecuterScript(u"BEGIN EXCLUSIVE"_s);
+    moteur->Connexion().SetDelaiVerrou(200);
+    QElapsedTimer chrono;
+    chrono.start();
+    try {
+        moteur->EnvoyerRequete(u"DELETE FROM COMMANDE"_s);
+        FAIL() << "the lock did not stop the statement";
+    } catch (const ESQLiteError &e) {
+        EXPECT_TRUE(e.Message().contains(u"verrouillée par un autre accès plus de 200 ms"_s))
+            << e.Message().toStdString();
+    }
+    EXPECT_GE(chrono.elapsed(), 150);
+    moteur->Connexion().SetDelaiVerrou(5000);
+    std::thread liberation([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        autre.ExecuterScript(u"COMMIT"_s);
+    });
+    moteur->EnvoyerRequete(u"DELETE FROM COMMANDE"_s);
+    liberation.join();
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 0);
 }
 
 TEST_F(MoteurSQLiteTest, JetPrimaryKeyIndexRebuildsAnEmptyTable)

@@ -25,6 +25,7 @@ class TMoteurWS : public TQELMoteurWebService
 {
 public:
     using TQELDAL::ChaineDateSQL;
+    using TQELMoteurWebService::Executer;
 };
 
 class MoteurWebServiceTest : public BaseMariaDB
@@ -158,6 +159,108 @@ TEST(MoteurWebService, AnOpeningThatFailsForGoodEndsTheProgramAfterSayingSo)
             m.OuvrirConnexion();
         },
         ::testing::ExitedWithCode(1), "Impossible d'effectuer la connexion au serveur !");
+}
+
+TEST(MoteurWebService, FailedOpeningsShowTheConnectionWindowUntilTheUserGivesUp)
+{
+    EcrireCleFixe(kCleFixe);
+    int ouvertures = 0;
+    int echecs = 0;
+    TServeurHttpEssai http([&](const TRequeteRecue &, int) {
+        ++ouvertures;
+        const bool echec = ouvertures <= echecs;
+        return TReponseEssai{TReponseEssai::Repondre,
+                             echec ? TServeurHttpEssai::Reponse(500, "Erreur", "service indisponible")
+                                   : TServeurHttpEssai::Reponse(200, "OK", "{\"typeMoteurStr\":\"MYSQL\"}")};
+    });
+    QList<int> fenetres;
+    bool reessayer = true;
+    TQELMoteurWebService::DefinirFenetreErreurServeur([&](int essai) {
+        fenetres << essai;
+        return reessayer;
+    });
+    // Four failures: the silent resend, then the window at each one, without a limit.
+    echecs = 4;
+    TQELMoteurWebService m;
+    m.SetUrl(u"http://127.0.0.1:%1/"_s.arg(http.Port()));
+    m.SetNomBaseDeDonnees(u"base"_s);
+    m.SetCleEncryptage(kCleConnexion);
+    m.OuvrirConnexion();
+    EXPECT_TRUE(m.Connecte());
+    EXPECT_EQ(fenetres, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(ouvertures, 5);
+
+    // The user chooses to close: the error reaches the caller with its help topic, the program
+    // is not ended here.
+    ouvertures = 0;
+    echecs = 100;
+    fenetres.clear();
+    reessayer = false;
+    TQELMoteurWebService abandon;
+    abandon.SetUrl(u"http://127.0.0.1:%1/"_s.arg(http.Port()));
+    abandon.SetNomBaseDeDonnees(u"base"_s);
+    abandon.SetCleEncryptage(kCleConnexion);
+    try {
+        abandon.OuvrirConnexion();
+        ADD_FAILURE() << "the opening did not fail";
+    } catch (const TQELDALException &e) {
+        EXPECT_EQ(e.HelpContext(), 12);
+        EXPECT_TRUE(e.Message().startsWith(QELDALMsg::Texte(64242))) << e.Message().toStdString();
+    }
+    TQELMoteurWebService::DefinirFenetreErreurServeur({});
+    EXPECT_EQ(fenetres, QList<int>{1});
+    EXPECT_FALSE(abandon.Connecte());
+}
+
+TEST(MoteurWebService, RepliesThatAreNotWhatWasAskedAreErrors)
+{
+    EcrireCleFixe(kCleFixe);
+    // A number was asked: a count or a key of 0 is never made up.
+    QByteArray reponse;
+    TServiceEssai service;
+    service.Lecture = [&](int, int &) { return reponse; };
+    TMoteurWS m;
+    OuvrirSurService(m, service);
+    const struct
+    {
+        QByteArray Reponse;
+        bool Nombre;
+        int Valeur;
+    } cas[] = {{"12", true, 12}, {" 7\r\n", true, 7}, {"", false, 0}, {"abc", false, 0}, {"1.5", false, 0}};
+    for (const auto &c : cas) {
+        reponse = c.Reponse;
+        int compte = -1, cle = -1;
+        const QString erreurCompte = MessageDe([&] { compte = m.Executer(u"DELETE FROM T"_s); });
+        const QString erreurCle = MessageDe([&] {
+            cle = m.ExecuterSQLInsert(nullptr, u"INSERT INTO T (N) VALUES (%1)"_s.arg(c.Valeur), true);
+        });
+        EXPECT_EQ(erreurCompte.isEmpty(), c.Nombre) << c.Reponse.constData();
+        EXPECT_EQ(erreurCle.isEmpty(), c.Nombre) << c.Reponse.constData();
+        if (c.Nombre) {
+            EXPECT_EQ(compte, c.Valeur);
+            EXPECT_EQ(cle, c.Valeur);
+        } else {
+            EXPECT_TRUE(erreurCompte.contains(u"un nombre était attendu"_s)) << erreurCompte.toStdString();
+        }
+    }
+
+    // An opening reply that does not say which store the service runs: no dialect is guessed.
+    QByteArray ouverture;
+    TServeurHttpEssai http([&](const TRequeteRecue &, int) {
+        return TReponseEssai{TReponseEssai::Repondre, TServeurHttpEssai::Reponse(200, "OK", ouverture)};
+    });
+    for (const QByteArray &texte : {QByteArray("pas du JSON"), QByteArray("[\"MYSQL\"]"),
+                                    QByteArray("{\"Msg\":\"\"}"), QByteArray("{\"typeMoteurStr\":3}")}) {
+        ouverture = texte;
+        TQELMoteurWebService w;
+        w.SetUrl(u"http://127.0.0.1:%1/"_s.arg(http.Port()));
+        w.SetNomBaseDeDonnees(u"base"_s);
+        w.SetCleEncryptage(kCleConnexion);
+        EXPECT_TRUE(
+            MessageDe([&] { w.OuvrirConnexion(); }).startsWith(u"Réponse d'ouverture du service illisible"_s))
+            << texte.constData();
+        EXPECT_FALSE(w.Connecte());
+    }
 }
 
 TEST(MoteurWebService, AFailingReadIsResentWithLongerTimeOutsThenThroughTheWindow)
@@ -654,6 +757,26 @@ TEST_F(MoteurWebServiceTest, TransactionBlocksGoInBatchesAndAFailingOneWritesNot
     EXPECT_FALSE(MessageDe([&] { ws->FinBlocTransactionnel(); }).isEmpty());
     EXPECT_FALSE(mws->BlocTransactionnelActif());
     EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM COMMANDE WHERE NUM = 1000"_s), u"0"_s);
+}
+
+TEST_F(MoteurWebServiceTest, ABatchThatFailsInsideABlockFailsTheBlock)
+{
+    cnx.Executer(u"INSERT INTO COMMANDE (NUM) VALUES (5)"_s);
+    ws->DebutBlocTransactionnel(false);
+    for (int i = 0; i < 299; ++i)
+        mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i + 100));
+    // The 300th statement sends the batch, which holds a duplicate key; the caller goes on.
+    EXPECT_FALSE(
+        MessageDe([&] { mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (5)"_s); }).isEmpty());
+    EXPECT_TRUE(mws->BlocTransactionnelEchoue());
+    EXPECT_THROW(mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (1)"_s), TQELDALException);
+    EXPECT_THROW(ws->FinBlocTransactionnel(), TQELDALException);
+    EXPECT_FALSE(mws->BlocTransactionnelActif());
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 1);
+    // Outside a block the engine works again.
+    mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (1)"_s);
+    mws->AttendreFinEnvoi();
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 2);
 }
 
 TEST_F(MoteurWebServiceTest, AWrongConnectionKeyIsRefusedAndRunsNothing)
