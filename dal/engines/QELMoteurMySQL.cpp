@@ -2,7 +2,6 @@
 
 #include "base/Currency.h"
 #include "base/DateSerial.h"
-#include "base/QELChaine.h"
 #include "base/QELLog.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
@@ -297,15 +296,7 @@ void TQELMoteurMySQL::AdapterRequete(QString &Requete)
 
 void TQELMoteurMySQL::AdapterRequeteGeneree(QString &Requete)
 {
-    Requete = Requete.trimmed();
-    TQELDAL::AdapterRequeteGeneree(Requete);
-    Jet2MySQL::RetirerCrochets(Requete);
-    // Booleans compared to TRUE or FALSE become 1 or 0; values inside literals stay as they are.
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= FALSE"_s, u"= 0"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=FALSE"_s, u"= 0"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= TRUE"_s, u"= 1"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=TRUE"_s, u"= 1"_s);
-    Jet2MySQL::RemplacerDateSerial(Requete);
+    Jet2MySQL::AdapterRequeteGeneree(Requete);
 }
 
 QString TQELMoteurMySQL::ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure)
@@ -414,7 +405,7 @@ void TQELMoteurMySQL::EnvoyerRequeteParametree(const TQELQueryInfos &QueryInfos)
         if (!deja)
             valeurs.append({cv.Parametre, LitteralValeur(cv.Valeur)});
     }
-    Envoyer(TexteSQL::RemplacerParametres(QueryInfos.Chaine, valeurs));
+    Envoyer(TexteSQL::RemplacerParametres(QueryInfos.Chaine, valeurs, TexteSQL::dsMySQL));
 }
 
 void TQELMoteurMySQL::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,

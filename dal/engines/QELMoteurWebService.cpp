@@ -5,7 +5,6 @@
 #include "base/DateSerial.h"
 #include "base/Encodage.h"
 #include "base/Hooks.h"
-#include "base/QELChaine.h"
 #include "base/QELLog.h"
 #include "base/QELRegistre.h"
 #include "base/Rounding.h"
@@ -679,20 +678,15 @@ void TQELMoteurWebService::AdapterRequete(QString &Requete)
 
 void TQELMoteurWebService::AdapterRequeteGeneree(QString &Requete)
 {
-    Requete = Requete.trimmed();
-    TQELDAL::AdapterRequeteGeneree(Requete);
     if (!FBaseMySQL) {
+        Requete = Requete.trimmed();
+        TQELDAL::AdapterRequeteGeneree(Requete);
         AdapterRequeteJet(Requete);
         return;
     }
     // The builders already wrote MySQL literals (escaped, back-quoted names): translating or escaping
     // them again would change the values stored.
-    Jet2MySQL::RetirerCrochets(Requete);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= FALSE"_s, u"= 0"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=FALSE"_s, u"= 0"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= TRUE"_s, u"= 1"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=TRUE"_s, u"= 1"_s);
-    Jet2MySQL::RemplacerDateSerial(Requete);
+    Jet2MySQL::AdapterRequeteGeneree(Requete);
 }
 
 QString TQELMoteurWebService::ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure)

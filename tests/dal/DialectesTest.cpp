@@ -45,7 +45,7 @@ void AdapterJet(QString &r)
 
 TEST(Jet2MySQL, TransformerGoldenCases)
 {
-    VerifierCas(Jet2MySQL::Transformer,
+    VerifierCas([](QString &r) { Jet2MySQL::Transformer(r); },
                 {
                     {u"SELECT * FROM T;"_s, u"SELECT * FROM T"_s},
                     {u"  \r\n "_s, u""_s},
@@ -88,7 +88,7 @@ TEST(Jet2MySQL, TransformerGoldenCases)
 TEST(Jet2MySQL, TransformerLeavesLiteralsAndKeepsDistinct)
 {
     VerifierCas(
-        Jet2MySQL::Transformer,
+        [](QString &r) { Jet2MySQL::Transformer(r); },
         {
             {u"SELECT * FROM T WHERE A = 'iif(x)' AND B = 'LEN(y)'"_s,
              u"SELECT * FROM T WHERE A = 'iif(x)' AND B = 'LEN(y)'"_s},
@@ -122,7 +122,7 @@ TEST(Jet2MySQL, TimeSerialWithExpressionRaises)
 
 TEST(Jet2MySQL, CrochetsDeleteStarAndEscaping)
 {
-    VerifierCas(Jet2MySQL::RetirerCrochets,
+    VerifierCas([](QString &r) { Jet2MySQL::RetirerCrochets(r); },
                 {
                     {u"SELECT A] FROM T"_s, u"SELECT A] FROM T"_s},
                     {u"SELECT [A] FROM T WHERE B = \"[y]\""_s, u"SELECT A FROM T WHERE B = \"[y]\""_s},
@@ -141,7 +141,7 @@ TEST(Jet2MySQL, CrochetsDeleteStarAndEscaping)
 TEST(QELAdaptationSQL, ConcatLikeAndJetAdaptation)
 {
     VerifierCas(
-        QELAdaptationSQL::RemplacerConcat,
+        [](QString &r) { QELAdaptationSQL::RemplacerConcat(r); },
         {
             {u"SELECT CONCAT(NOM, ' ', MID(X, 1, 2)) FROM T"_s, u"SELECT (NOM& ' '& MID(X, 1, 2)) FROM T"_s},
             {u"SELECT concat(A, (B), C) FROM T"_s, u"SELECT (A& (B)& C) FROM T"_s},
