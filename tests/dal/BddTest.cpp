@@ -87,6 +87,13 @@ TEST_F(BddTest, TrickyValuesRoundTripThroughEveryRoad)
     });
 }
 
+TEST_F(BddTest, HostileKeysBesideHostileValuesStayData)
+{
+    VerifierClesPiegees(*base, serveur.Nom(), [&](const QString &cle) {
+        return Lire(u"SELECT VALEUR FROM PARAM WHERE CLE = "_s + cnx.Litteral(cle));
+    });
+}
+
 TEST_F(BddTest, TablesFromTheFacade)
 {
     cnx.Executer(u"INSERT INTO PARAM (CLE, VALEUR) VALUES ('A', 'a'), ('B', 'b')"_s);
