@@ -164,6 +164,34 @@ void SetTypeMoteurParDefaut(TTypeMoteurQEL type)
     registre.ParDefaut = type ? type : &registre.Classes[moJet];
 }
 
+namespace {
+
+// Set and read on the main thread only.
+IPanneauActivite *Panneau = nullptr;
+IControleActivite *Controle = nullptr;
+
+} // namespace
+
+IPanneauActivite *PanneauActivite()
+{
+    return Panneau;
+}
+
+void SetPanneauActivite(IPanneauActivite *Valeur)
+{
+    Panneau = Valeur;
+}
+
+IControleActivite *ControleActivite()
+{
+    return Controle;
+}
+
+void SetControleActivite(IControleActivite *Valeur)
+{
+    Controle = Valeur;
+}
+
 TTypeMoteurQEL TypeMoteurSelonChemin(const QString &Chemin)
 {
     const QString chemin = Chemin.trimmed();

@@ -1008,7 +1008,25 @@ void TQELMoteurWebService::ExecuterSelect(const QString &Requete, const QString 
     const QString corps = u"{\"Ric\":%1,\"Rq\":%2,\"Tb\":%3,\"Db\":%4,\"Dbr\":%5}"_s.arg(
         Booleen(Ric), Chaine(E(Requete)), Chaine(Table.contains(u',') ? QString() : E(Table)),
         Chaine(NomBaseDeDonneesEncrypte), Booleen(FNomBaseRenomme));
-    JSON = Poster(u"Select"_s, true, corps);
+    // The main window's activity panel reads "1" while the read runs, and is cleared however it ends.
+    struct TActivite
+    {
+        const bool Montree = SurThreadPrincipal() && PanneauActivite() && ControleActivite();
+        void Afficher(const QString &Texte) const
+        {
+            // The pair may have been withdrawn while a window ran during the read.
+            if (!Montree || !PanneauActivite() || !ControleActivite())
+                return;
+            PanneauActivite()->SetText(Texte);
+            ControleActivite()->Repaint();
+        }
+        TActivite() { Afficher(u"1"_s); }
+        ~TActivite() { Afficher(QString()); }
+    };
+    {
+        const TActivite activite;
+        JSON = Poster(u"Select"_s, true, corps);
+    }
     Tracer(u"ExecuterSelect (retour serveur)"_s, JSON);
 }
 

@@ -128,7 +128,8 @@ TEST_F(BddTest, EscapedJetWildcardsAndRecordHelpers)
 TEST_F(BddTest, EditingATableLogsItsOwnLabelAndKeepsAnEditUnderWay)
 {
     cnx.Executer(u"INSERT INTO PARAM (CLE, VALEUR) VALUES ('A', 'a')"_s);
-    std::unique_ptr<TQELTable> t(QELBdd::CreerTable(base.get(), u"PARAM"_s, QString(), true, mcComplet, false));
+    std::unique_ptr<TQELTable> t(
+        QELBdd::CreerTable(base.get(), u"PARAM"_s, QString(), true, mcComplet, false));
     QELBdd::EditerEnreg(t.get());
     EXPECT_EQ(t->State(), dsEdit);
     t->FieldByName(u"VALEUR"_s)->SetAsString(u"b"_s);
@@ -138,7 +139,8 @@ TEST_F(BddTest, EditingATableLogsItsOwnLabelAndKeepsAnEditUnderWay)
     EXPECT_EQ(t->FieldByName(u"VALEUR"_s)->AsString(), u"b"_s);
     QStringList lignes;
     QELLog::RetournerFinTracer(lignes, 30);
-    EXPECT_EQ(lignes.filter(u"EditerEnreg (Table) -> PARAM"_s, Qt::CaseInsensitive).size(), 2) << lignes.join(u'\n').toStdString();
+    EXPECT_EQ(lignes.filter(u"EditerEnreg (Table) -> PARAM"_s, Qt::CaseInsensitive).size(), 2)
+        << lignes.join(u'\n').toStdString();
     EXPECT_TRUE(lignes.filter(u"EditerEnreg (DataSet)"_s).isEmpty());
     t->Cancel();
 
