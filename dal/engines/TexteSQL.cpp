@@ -277,7 +277,9 @@ void RemplacerAppels(QString &texte, const QString &nom, TDialecteSQL dialecte,
                 debutArgument = k + 1;
             }
         }
-        resultat += remplacement(appel, resultat);
+        // The replacement may still change the end of what precedes it: called before appending.
+        const QString nouveau = remplacement(appel, resultat);
+        resultat += nouveau;
         depuis = fin;
     }
     resultat += QStringView(texte).mid(depuis);
