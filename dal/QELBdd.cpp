@@ -474,6 +474,13 @@ void AjouterEnreg(TQELDataSet *Table, int NbEnregTables)
         Table->Append();
 }
 
+void EditerEnreg(TQELTable *Table)
+{
+    QELLog::Ecrire(u"EditerEnreg (Table)"_s, Table->NomTable(true));
+    if (Table->State() != dsEdit && Table->State() != dsInsert)
+        Table->Edit();
+}
+
 void EditerEnreg(TDataSet *DataSet)
 {
     QELLog::Ecrire(u"EditerEnreg (DataSet)"_s, DataSet->Name());

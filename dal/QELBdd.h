@@ -90,6 +90,9 @@ void DebloquerTables(const QList<TDataSet *> &Tables);
 
 // --- Records ---
 void AjouterEnreg(TQELDataSet *Table, int NbEnregTables);
+// Edits unless already editing or inserting; the table's form and the dataset's form log under their
+// own labels.
+void EditerEnreg(TQELTable *Table);
 void EditerEnreg(TDataSet *DataSet);
 void EditerEnreg(TDataSet *DataSet, int NbEssais, int Delai);
 void ValiderEnreg(TQELDataSet *Table);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QScopedValueRollback>
@@ -37,9 +38,11 @@ TRegistreClasses &Registre()
 }
 
 // Columns of different tables that share a field name get distinct result names, so that a dataset
-// keeps both: SELECT A.CODE, B.CODE becomes SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE'.
+// keeps both: SELECT A.CODE, B.CODE becomes SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE'. The
+// statement is MySQL (escaped literals, back-quoted names); it is read once.
 QString AliaserColonnesHomonymes(const QString &requete)
 {
+    using TexteSQL::dsMySQL;
     QString r = TexteSQL::Rogner(requete);
     if (TexteSQL::Ordre(r) != u"SELECT"_s)
         return r;
@@ -50,10 +53,10 @@ QString AliaserColonnesHomonymes(const QString &requete)
     }
     const qsizetype blanc = r.indexOf(u' ');
     const QString apresSelect = blanc < 0 ? QString() : r.mid(blanc + 1);
-    const qsizetype from = TexteSQL::IndexHors(apresSelect, u" FROM "_s);
+    const qsizetype from = TexteSQL::IndexHors(apresSelect, u" FROM "_s, dsMySQL);
     if (from < 0)
         return TexteSQL::Rogner(requete);
-    QString liste = TexteSQL::Rogner(apresSelect.left(from));
+    const QString liste = TexteSQL::Rogner(apresSelect.left(from));
     const QString reste = TexteSQL::Rogner(apresSelect.mid(from));
     if (!liste.contains(u'.'))
         return TexteSQL::Rogner(requete);
@@ -65,7 +68,8 @@ QString AliaserColonnesHomonymes(const QString &requete)
         QString Champ;
     };
     QList<TColonne> colonnes;
-    const QString masque = TexteSQL::Masque(liste);
+    QHash<QString, int> parChamp;
+    const QString masque = TexteSQL::Masque(liste, dsMySQL);
     int profondeur = 0;
     bool parentheseVue = false;
     qsizetype debut = 0;
@@ -85,31 +89,34 @@ QString AliaserColonnesHomonymes(const QString &requete)
         if (!parentheseVue) {
             const QString texte = TexteSQL::Rogner(liste.mid(debut, fin - debut).remove(u','));
             if (texte.contains(u'.') && !texte.contains(u" AS "_s, Qt::CaseInsensitive) &&
-                !texte.contains(u'*'))
-                colonnes.append({texte, fin, texte.mid(texte.indexOf(u'.') + 1).toUpper()});
+                !texte.contains(u'*')) {
+                const QString champ = texte.mid(texte.indexOf(u'.') + 1).toUpper();
+                colonnes.append({texte, fin, champ});
+                ++parChamp[champ];
+            }
         }
         // Every column ends here, read or not: the next one starts after its comma.
         parentheseVue = false;
         debut = fin + 1;
     }
 
-    QList<TColonne> gardees;
-    for (const TColonne &c : colonnes) {
-        int memeChamp = 0;
-        for (const TColonne &autre : colonnes)
-            memeChamp += autre.Champ == c.Champ ? 1 : 0;
-        if (memeChamp > 1)
-            gardees.append(c);
-    }
-    if (gardees.size() < 2)
+    int nbGardees = 0;
+    for (const TColonne &c : colonnes)
+        nbGardees += parChamp.value(c.Champ) > 1 ? 1 : 0;
+    if (nbGardees < 2)
         return TexteSQL::Rogner(requete);
-    qsizetype decalage = 0;
-    for (const TColonne &c : gardees) {
-        const QString alias = u" AS '"_s + QString(c.Texte).replace(u'\'', u"''"_s) + u'\'';
-        liste.insert(c.Fin + decalage, alias);
-        decalage += alias.size();
+    QString resultat = parentheses + u"SELECT "_s;
+    resultat.reserve(requete.size() + 16 * nbGardees);
+    qsizetype copie = 0;
+    for (const TColonne &c : colonnes) {
+        if (parChamp.value(c.Champ) < 2)
+            continue;
+        resultat += QStringView(liste).mid(copie, c.Fin - copie);
+        resultat += TexteSQL::Litteral(c.Texte, dsMySQL).prepend(u" AS "_s);
+        copie = c.Fin;
     }
-    return parentheses + u"SELECT "_s + liste + u' ' + reste;
+    resultat += QStringView(liste).mid(copie);
+    return resultat + u' ' + reste;
 }
 
 } // namespace
@@ -157,6 +164,34 @@ void SetTypeMoteurParDefaut(TTypeMoteurQEL type)
     registre.ParDefaut = type ? type : &registre.Classes[moJet];
 }
 
+namespace {
+
+// Set and read on the main thread only.
+IPanneauActivite *Panneau = nullptr;
+IControleActivite *Controle = nullptr;
+
+} // namespace
+
+IPanneauActivite *PanneauActivite()
+{
+    return Panneau;
+}
+
+void SetPanneauActivite(IPanneauActivite *Valeur)
+{
+    Panneau = Valeur;
+}
+
+IControleActivite *ControleActivite()
+{
+    return Controle;
+}
+
+void SetControleActivite(IControleActivite *Valeur)
+{
+    Controle = Valeur;
+}
+
 TTypeMoteurQEL TypeMoteurSelonChemin(const QString &Chemin)
 {
     const QString chemin = Chemin.trimmed();
@@ -191,7 +226,7 @@ void TQELDAL::SetTimeOut(TTimeOut valeur)
 
 void TQELDAL::AdapterRequeteGeneree(QString &Requete)
 {
-    QELAdaptationSQL::RemplacerConditionNull(Requete);
+    QELAdaptationSQL::RemplacerConditionNull(Requete, ServeurMySQL() ? TexteSQL::dsMySQL : TexteSQL::dsJet);
 }
 
 void TQELDAL::ActiverBlocTransactionnel()
@@ -267,14 +302,15 @@ void TQELDAL::AdapterRequeteJet(QString &Requete)
 
 void TQELDAL::AdapterRequeteSQLite(QString &Requete)
 {
-    QELAdaptationSQL::RemplacerConditionLike(Requete, true);
-    QELAdaptationSQL::RemplacerConditionNull(Requete);
+    QELAdaptationSQL::RemplacerConditionLike(Requete, true, TexteSQL::dsSQLite);
+    QELAdaptationSQL::RemplacerConditionNull(Requete, TexteSQL::dsSQLite);
 }
 
 void TQELDAL::AdapterRequeteMySQL(QString &Requete, bool Traduire)
 {
+    // With the escaping left to the application, its statements already carry MySQL literals.
     if (Traduire)
-        Jet2MySQL::Transformer(Requete);
+        Jet2MySQL::Transformer(Requete, FGestionCaractereEchappement ? TexteSQL::dsJet : TexteSQL::dsMySQL);
     if (FGestionCaractereEchappement)
         Jet2MySQL::GererCaractereEchappement(Requete);
     Requete = AliaserColonnesHomonymes(Requete);

@@ -76,6 +76,29 @@ TQELDAL *CreerMoteurDeClasse(TTypeMoteurQEL type, const TParametresMoteur &param
 // The class used when a database is asked for an engine without a class: Jet unless changed.
 TTypeMoteurQEL TypeMoteurParDefaut();
 void SetTypeMoteurParDefaut(TTypeMoteurQEL type);
+// The status-bar panel that shows a request to the service under way, and the control that shows
+// the panel. The program's main window sets both (the user interface implements them, so that the
+// layer stays free of widgets); the web-service engine writes "1" into the panel while a read runs on
+// the main thread and clears it afterwards, refreshing the control each time. Both empty at start.
+class IPanneauActivite
+{
+public:
+    virtual ~IPanneauActivite() = default;
+    virtual void SetText(const QString &Texte) = 0;
+};
+
+class IControleActivite
+{
+public:
+    virtual ~IControleActivite() = default;
+    virtual void Repaint() = 0;
+};
+
+IPanneauActivite *PanneauActivite();
+void SetPanneauActivite(IPanneauActivite *Panneau);
+IControleActivite *ControleActivite();
+void SetControleActivite(IControleActivite *Controle);
+
 // The engine class a path or address calls for: an existing folder with a ".db" file gives SQLite,
 // with another file (or an empty path) Jet; otherwise an address beginning with "HTTP" gives the
 // web service and anything else MySQL.

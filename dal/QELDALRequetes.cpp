@@ -8,46 +8,13 @@
 #include "dal/QELDALMsg.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
+#include "dal/engines/TexteSQL.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/QELValSQL.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// MySQL reads a backslash as an escape: every character it would interpret is escaped.
-QString GuillemetsMySQL(const QString &texte)
-{
-    QString r;
-    r.reserve(texte.size() + 2);
-    r += u'\'';
-    for (const QChar c : texte) {
-        switch (c.unicode()) {
-        case '\'':
-        case '"':
-        case '\\':
-            r += u'\\';
-            r += c;
-            break;
-        case '\t':
-            r += u"\\t"_s;
-            break;
-        case '\n':
-            r += u"\\n"_s;
-            break;
-        case '\r':
-            r += u"\\r"_s;
-            break;
-        case 0:
-            r += u"\\0"_s;
-            break;
-        default:
-            r += c;
-        }
-    }
-    r += u'\'';
-    return r;
-}
 
 bool EstTexte(TFieldType type)
 {
@@ -110,7 +77,7 @@ QString TQELDAL::ValeurChamp(TField *F, const QString &Valeur, bool GererCaracte
     case ftMemo:
     case ftWideMemo:
         if (ServeurMySQL() && GererCaractereEchap)
-            return GuillemetsMySQL(Valeur);
+            return TexteSQL::Litteral(Valeur, TexteSQL::dsMySQL);
         return QELValSQL::ValeurChamp(F->DataType(), Valeur);
     default:
         return QELValSQL::ValeurChamp(F->DataType(), Valeur);

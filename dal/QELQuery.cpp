@@ -232,7 +232,7 @@ QString TQELQuery::TexteRequeteFinal() const
     QList<QPair<QString, QString>> valeurs;
     for (int i = 0; i < FParams.Count(); ++i)
         valeurs.append({FParams.Items(i).Name(), LitteralParametre(FParams.Items(i))});
-    return TexteSQL::RemplacerParametres(NormaliserRequete(), valeurs).trimmed();
+    return TexteSQL::RemplacerParametres(NormaliserRequete(), valeurs, TexteSQL::dsJet).trimmed();
 }
 
 bool TQELQuery::RenvoieEnregistrements(const QString &texte)

@@ -1,8 +1,6 @@
 #include "dal/engines/QELAdaptationSQL.h"
 
 #include "base/Exception.h"
-#include "base/QELChaine.h"
-#include "dal/engines/TexteSQL.h"
 
 using namespace Qt::StringLiterals;
 using namespace TexteSQL;
@@ -19,67 +17,72 @@ bool EstCaractereIdentifiant(QChar c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
-// Converts the LIKE pattern whose opening quote is at `s`; returns the position of its closing quote,
-// -1 when it has none (then nothing is converted).
-qsizetype ConvertirMotif(QString &r, qsizetype s, bool moteurSQLite)
+// The LIKE pattern whose opening quote is at `s`, converted: * and ? become % and _, brackets are
+// dropped for SQLite. `fin` is the end of the literal; `ferme` is false when it never closes (then
+// nothing is converted).
+QString ConvertirMotif(const QString &r, qsizetype s, bool moteurSQLite, TDialecteSQL dialecte,
+                       qsizetype &fin, bool &ferme)
 {
-    const QChar quote = r.at(s);
-    qsizetype e = r.indexOf(quote, s + 1);
-    if (e < 0)
-        return -1;
-    qsizetype d = s + 1;
-    while (d < e) {
+    fin = FinLitteral(r, s, dialecte, &ferme);
+    if (!ferme)
+        return r.mid(s, fin - s);
+    QString motif;
+    motif.reserve(fin - s);
+    motif += r.at(s);
+    for (qsizetype d = s + 1; d < fin - 1; ++d) {
         const QChar c = r.at(d);
-        if (c == u'*') {
-            r[d] = u'%';
+        if (dialecte == dsMySQL && c == u'\\' && d + 1 < fin - 1) {
+            // An escaped character is taken as written.
+            motif += c;
+            motif += r.at(++d);
+        } else if (c == u'*') {
+            motif += u'%';
         } else if (c == u'?') {
-            r[d] = u'_';
-        } else if (moteurSQLite && (c == u'[' || c == u']')) {
-            r.remove(d, 1);
-            --e;
-            continue;
+            motif += u'_';
+        } else if (!(moteurSQLite && (c == u'[' || c == u']'))) {
+            motif += c;
         }
-        ++d;
     }
-    return e;
+    motif += r.at(fin - 1);
+    return motif;
 }
 
 } // namespace
 
 namespace QELAdaptationSQL {
 
-void RemplacerConcat(QString &Requete)
+void RemplacerConcat(QString &Requete, TDialecteSQL Dialecte)
 {
-    QString &r = Requete;
-    for (;;) {
+    if (!Requete.contains(u"CONCAT("_s, Qt::CaseInsensitive))
+        return;
+    // One pass: each CONCAT( is found in the mask of the statement as written; its letters are
+    // marked for deletion and the commas of its own list become "&", in place. A CONCAT nested in
+    // another's list is a call there (its commas stay), then its own commas turn when its turn comes.
+    QString r = Requete;
+    const QString masque = MajusculesAscii(Masque(r, Dialecte));
+    QList<bool> supprime(r.size(), false);
+    const QString motif = u"CONCAT("_s;
+    for (qsizetype a = masque.indexOf(motif); a >= 0; a = masque.indexOf(motif, a + 1)) {
         // GROUP_CONCAT( and other names ending in CONCAT are not the CONCAT function.
-        qsizetype a = -1;
-        for (qsizetype p = IndexHors(r, u"CONCAT("_s); p >= 0; p = IndexHors(r, u"CONCAT("_s, p + 1)) {
-            if (p == 0 || !EstCaractereIdentifiant(r.at(p - 1))) {
-                a = p;
-                break;
-            }
-        }
-        if (a < 0)
-            return;
-        r.remove(a, 6);
-        QChar quote;
+        if (a > 0 && EstCaractereIdentifiant(r.at(a - 1)))
+            continue;
+        for (qsizetype k = a; k < a + 6; ++k)
+            supprime[k] = true;
         int groupe = 0;
         int fonction = 0;
         bool dansFonction = false;
-        for (qsizetype k = a; k < r.size() - 1; ++k) {
+        for (qsizetype k = a + 6; k < r.size() - 1; ++k) {
             const QChar c = r.at(k);
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
+            if (OuvreLitteral(c, Dialecte)) {
+                k = FinLitteral(r, k, Dialecte) - 1;
                 continue;
             }
-            if (EstQuote(c)) {
-                quote = c;
-            } else if (c == u'(') {
+            // The CONCAT's own parenthesis follows letters that are gone.
+            const QChar avant = k == a + 6 ? (a > 0 ? r.at(a - 1) : QChar()) : r.at(k - 1);
+            if (c == u'(') {
                 if (dansFonction) {
                     ++fonction;
-                } else if (k > 0 && EstCaractereIdentifiant(r.at(k - 1)) && r.at(k - 1) != u'_') {
+                } else if (EstCaractereIdentifiant(avant) && avant != u'_') {
                     dansFonction = true;
                     fonction = 1;
                 } else {
@@ -99,96 +102,120 @@ void RemplacerConcat(QString &Requete)
                 break;
         }
     }
+    QString resultat;
+    resultat.reserve(r.size());
+    for (qsizetype k = 0; k < r.size(); ++k) {
+        if (!supprime.at(k))
+            resultat += r.at(k);
+    }
+    Requete = resultat;
 }
 
-void RemplacerConditionNull(QString &Requete)
+void RemplacerConditionNull(QString &Requete, TDialecteSQL Dialecte)
 {
     const QString rognee = Rogner(Requete);
-    // Runs of spaces shrink to one outside literals; here a backslash keeps a quote inside its literal.
+    // Runs of spaces shrink to one outside literals; literals are copied whole.
     QString r;
     r.reserve(rognee.size());
-    QChar quote;
-    for (qsizetype i = 0; i < rognee.size(); ++i) {
+    qsizetype i = 0;
+    while (i < rognee.size()) {
         const QChar c = rognee.at(i);
-        if (!quote.isNull()) {
-            if (c == quote && rognee.at(i - 1) != u'\\')
-                quote = QChar();
-        } else if (EstQuote(c)) {
-            quote = c;
-        } else if (c == u' ' && i > 0 && rognee.at(i - 1) == u' ') {
+        if (OuvreLitteral(c, Dialecte)) {
+            const qsizetype fin = FinLitteral(rognee, i, Dialecte);
+            r += QStringView(rognee).mid(i, fin - i);
+            i = fin;
             continue;
         }
-        r += c;
+        if (!(c == u' ' && i > 0 && rognee.at(i - 1) == u' '))
+            r += c;
+        ++i;
     }
-    r = QELChaine::RemplacerHorsChaines(r, u"\r\nWHERE "_s, u"\r\n WHERE "_s);
-    const qsizetype p = IndexHors(r, u" WHERE "_s);
+    r = RemplacerHors(r, u"\r\nWHERE "_s, u"\r\n WHERE "_s, Dialecte);
+    const qsizetype p = IndexHors(r, u" WHERE "_s, Dialecte);
     if (p < 0) {
         Requete = r;
         return;
     }
     const QString tete = Rogner(r.left(p + 1));
     QString queue = r.mid(p + 1);
-    queue = QELChaine::RemplacerHorsChaines(queue, u"<>NULL"_s, u" IS NOT NULL"_s);
-    queue = QELChaine::RemplacerHorsChaines(queue, u"<> NULL"_s, u" IS NOT NULL"_s);
-    queue = QELChaine::RemplacerHorsChaines(queue, u"=NULL"_s, u" IS NULL"_s);
-    queue = QELChaine::RemplacerHorsChaines(queue, u"= NULL"_s, u" IS NULL"_s);
+    queue = RemplacerHors(queue, u"<>NULL"_s, u" IS NOT NULL"_s, Dialecte);
+    queue = RemplacerHors(queue, u"<> NULL"_s, u" IS NOT NULL"_s, Dialecte);
+    queue = RemplacerHors(queue, u"=NULL"_s, u" IS NULL"_s, Dialecte);
+    queue = RemplacerHors(queue, u"= NULL"_s, u" IS NULL"_s, Dialecte);
     Requete = tete.isEmpty() ? queue : tete + u' ' + queue;
 }
 
-void RemplacerConditionLike(QString &Requete, bool MoteurSQLite)
+void RemplacerConditionLike(QString &Requete, bool MoteurSQLite, TDialecteSQL Dialecte)
 {
-    QString &r = Requete;
-    r = QELChaine::RemplacerHorsChaines(r, u"\r\nLIKE "_s, u"\r\n LIKE "_s);
+    const QString r = RemplacerHors(Requete, u"\r\nLIKE "_s, u"\r\n LIKE "_s, Dialecte);
+    const QString masque = MajusculesAscii(Masque(r, Dialecte));
+    const qsizetype n = r.size();
+    QString resultat;
+    resultat.reserve(n);
     int profondeur = 0;
-    qsizetype debut = 0;
+    qsizetype depuis = 0;
     qsizetype p;
-    while ((p = IndexHors(r, u" LIKE "_s, debut)) >= 0) {
+    while ((p = masque.indexOf(u" LIKE "_s, depuis)) >= 0) {
+        resultat += QStringView(r).mid(depuis, p + 6 - depuis);
+        // The blanks after LIKE are dropped.
         qsizetype i = p + 6;
-        qsizetype j = i;
-        while (j < r.size() && r.at(j).unicode() < 33)
-            ++j;
-        r.remove(i, j - i);
-        if (i >= r.size())
-            return;
-        if (MajusculesAscii(r.mid(i, 6)) == u"CONCAT"_s)
+        while (i < n && r.at(i).unicode() < 33)
+            ++i;
+        depuis = i;
+        if (i >= n)
+            break;
+        if (masque.mid(i, 6) == u"CONCAT"_s) {
+            resultat += QStringView(r).mid(i, 6);
             i += 6;
-        if (i < r.size()) {
-            if (EstQuote(r.at(i))) {
-                ConvertirMotif(r, i, MoteurSQLite);
-            } else if (r.at(i) == u'(') {
-                // Every literal inside the parenthesised pattern is a pattern; the text between
-                // literals is code and stays as written.
-                for (qsizetype k = i; k < r.size() - 1; ++k) {
-                    const QChar c = r.at(k);
-                    if (c == u'(') {
-                        ++profondeur;
-                    } else if (c == u')') {
-                        --profondeur;
-                    } else if (EstQuote(c)) {
-                        const qsizetype e = ConvertirMotif(r, k, MoteurSQLite);
-                        if (e < 0)
-                            break;
-                        k = e;
-                    }
-                    if (profondeur == 0)
+        }
+        qsizetype fin = i;
+        bool ferme = false;
+        if (i < n && EstQuote(r.at(i))) {
+            resultat += ConvertirMotif(r, i, MoteurSQLite, Dialecte, fin, ferme);
+            i = fin;
+        } else if (i < n && r.at(i) == u'(') {
+            // Every literal inside the parenthesised pattern is a pattern; the text between
+            // literals is code and stays as written.
+            while (i < n - 1) {
+                const QChar c = r.at(i);
+                if (EstQuote(c)) {
+                    const QString motif = ConvertirMotif(r, i, MoteurSQLite, Dialecte, fin, ferme);
+                    if (!ferme)
                         break;
+                    resultat += motif;
+                    i = fin;
+                } else if (OuvreLitteral(c, Dialecte)) {
+                    fin = FinLitteral(r, i, Dialecte);
+                    resultat += QStringView(r).mid(i, fin - i);
+                    i = fin;
+                } else {
+                    if (c == u'(')
+                        ++profondeur;
+                    else if (c == u')')
+                        --profondeur;
+                    resultat += c;
+                    ++i;
                 }
+                if (profondeur == 0)
+                    break;
             }
         }
-        debut = i;
+        depuis = i;
     }
+    resultat += QStringView(r).mid(qMin(depuis, n));
+    Requete = resultat;
 }
 
-void RemplacerTopEnLimit(QString &Requete)
+void RemplacerTopEnLimit(QString &Requete, TDialecteSQL Dialecte)
 {
     QString &r = Requete;
     if (MajusculesAscii(r).startsWith(u"INSERT INTO "_s))
         return;
-    r = QELChaine::RemplacerHorsChaines(r, u"\r\nTOP "_s, u"\r\n TOP "_s);
-    const qsizetype from = IndexHors(r, u" FROM "_s);
+    r = RemplacerHors(r, u"\r\nTOP "_s, u"\r\n TOP "_s, Dialecte);
+    const qsizetype from = IndexHors(r, u" FROM "_s, Dialecte);
     if (from < 0)
         return;
-    const qsizetype top = IndexHors(r.left(from), u" TOP "_s);
+    const qsizetype top = IndexHors(r.left(from), u" TOP "_s, Dialecte);
     if (top < 0)
         return;
     const qsizetype blanc = r.indexOf(u' ');
@@ -213,14 +240,14 @@ void RemplacerTopEnLimit(QString &Requete)
     QELAdaptationSQL::RemplacerTopEnLimit(Requete);
 }
 
-void RetirerEtoileDelete(QString &Requete)
+void RetirerEtoileDelete(QString &Requete, TDialecteSQL Dialecte)
 {
     QString &r = Requete;
     const qsizetype blanc = r.indexOf(u' ');
     if (blanc < 0 || MajusculesAscii(r.left(blanc)) != u"DELETE"_s)
         return;
-    r = QELChaine::RemplacerHorsChaines(r, u"\r\nFROM "_s, u"\r\n FROM "_s);
-    const qsizetype from = IndexHors(r, u" FROM "_s);
+    r = RemplacerHors(r, u"\r\nFROM "_s, u"\r\n FROM "_s, Dialecte);
+    const qsizetype from = IndexHors(r, u" FROM "_s, Dialecte);
     if (from < 0)
         return;
     QString tete = r.left(from);
@@ -230,61 +257,41 @@ void RetirerEtoileDelete(QString &Requete)
     }
 }
 
-void RetirerCrochets(QString &Requete)
+void RetirerCrochets(QString &Requete, TDialecteSQL Dialecte)
 {
-    QString &r = Requete;
+    const QString &r = Requete;
     if (!r.contains(u'['))
         return;
-    bool simple = false;
-    bool doubles = false;
+    QString resultat;
+    resultat.reserve(r.size());
     qsizetype i = 0;
     while (i < r.size()) {
         const QChar c = r.at(i);
-        const bool echappe = i > 0 && r.at(i - 1) == u'\\';
-        if (c == u'\'' && !doubles && !echappe) {
-            simple = !simple;
-        } else if (c == u'"' && !simple && !echappe) {
-            doubles = !doubles;
-        } else if ((c == u'[' || c == u']') && !simple && !doubles) {
-            r.remove(i, 1);
+        if (OuvreLitteral(c, Dialecte)) {
+            const qsizetype fin = FinLitteral(r, i, Dialecte);
+            resultat += QStringView(r).mid(i, fin - i);
+            i = fin;
             continue;
         }
+        if (c != u'[' && c != u']')
+            resultat += c;
         ++i;
     }
+    Requete = resultat;
 }
 
-void RemplacerDateSerial(QString &Requete)
+void RemplacerDateSerial(QString &Requete, TDialecteSQL Dialecte)
 {
     QString &r = Requete;
-    RemplacerDateValue(r);
-    const QString appel = u"DATESERIAL("_s;
-    qsizetype a;
-    while ((a = IndexHors(r, appel)) >= 0) {
-        if (a >= 4 && MajusculesAscii(r.mid(a - 4, 4)) == u"MAX("_s) {
-            // MAX of dates gives a number in MySQL: DATE(MAX(...)) keeps it a date.
-            r.insert(a - 4, u"DATE("_s);
-            a += 5;
-            const QString masque = Masque(r);
-            int profondeur = 0;
-            for (qsizetype k = a + appel.size(); k < masque.size(); ++k) {
-                const QChar c = masque.at(k);
-                if (c == u'(') {
-                    ++profondeur;
-                } else if (c == u')') {
-                    if (profondeur > 0) {
-                        --profondeur;
-                    } else {
-                        r.insert(k, u')');
-                        break;
-                    }
-                }
-            }
-        }
-        QStringList arguments;
-        const qsizetype fin = LireAppel(r, a, appel.size(), arguments);
-        QString annee = arguments.value(0);
-        QString mois = arguments.value(1);
-        QString jour = arguments.value(2);
+    RemplacerDateValue(r, Dialecte);
+    RemplacerAppels(r, u"DATESERIAL("_s, Dialecte, [](const TAppel &appel, QString &avant) {
+        // MAX of dates gives a number in MySQL: DATE(MAX(...)) keeps it a date.
+        const bool max = avant.size() >= 4 && MajusculesAscii(avant.right(4)) == u"MAX("_s;
+        if (max)
+            avant.insert(avant.size() - 4, u"DATE("_s);
+        QString annee = appel.Arguments.value(0);
+        QString mois = appel.Arguments.value(1);
+        QString jour = appel.Arguments.value(2);
         QString remplacement;
         if (EstEntier(annee) && EstEntier(mois) && EstEntier(jour)) {
             if (annee == u"1899"_s && mois == u"12"_s && jour == u"30"_s) {
@@ -296,12 +303,14 @@ void RemplacerDateSerial(QString &Requete)
         } else {
             remplacement = u"DATE(CONCAT(%1, '-', %2, '-', %3))"_s.arg(annee, mois, jour);
         }
-        r.replace(a, fin - a, remplacement);
-    }
+        return max ? remplacement + u')' : remplacement;
+    });
 }
 
 void GererCaractereEchappement(QString &Requete)
 {
+    // The statement is Jet: a literal closes at the next quote of its kind, and a doubled quote inside
+    // it stays as written (MySQL reads it as one quote too).
     const QString &r = Requete;
     QString resultat;
     resultat.reserve(r.size() + 16);
@@ -313,44 +322,29 @@ void GererCaractereEchappement(QString &Requete)
             ++i;
             continue;
         }
-        const qsizetype e = r.indexOf(c, i + 1);
-        if (e < 0) {
-            resultat += r.mid(i);
+        bool ferme = false;
+        const qsizetype fin = FinLitteral(r, i, dsJet, &ferme);
+        if (!ferme) {
+            resultat += QStringView(r).mid(i);
             break;
         }
         resultat += c;
-        for (qsizetype k = i + 1; k < e; ++k) {
-            const QChar x = r.at(k);
-            switch (x.unicode()) {
-            case u'\'':
-            case u'"':
-            case u'\\':
-                resultat += u'\\';
-                resultat += x;
-                break;
-            case 0:
-                resultat += u"\\0"_s;
-                break;
-            case u'\t':
-                resultat += u"\\t"_s;
-                break;
-            case u'\n':
-                resultat += u"\\n"_s;
-                break;
-            case u'\r':
-                resultat += u"\\r"_s;
-                break;
-            default:
-                resultat += x;
-            }
+        qsizetype debut = i + 1;
+        for (qsizetype k = i + 1; k < fin - 1; ++k) {
+            if (r.at(k) != c)
+                continue;
+            resultat += EchapperMySQL(QStringView(r).mid(debut, k - debut));
+            resultat += c;
+            debut = k + 1;
         }
+        resultat += EchapperMySQL(QStringView(r).mid(debut, fin - 1 - debut));
         resultat += c;
-        i = e + 1;
+        i = fin;
     }
     Requete = resultat;
 }
 
-void Transformer(QString &Requete)
+void Transformer(QString &Requete, TDialecteSQL Dialecte)
 {
     QString r = Rogner(Requete);
     if (r.isEmpty()) {
@@ -359,30 +353,37 @@ void Transformer(QString &Requete)
     }
     if (r.endsWith(u';'))
         r.chop(1);
-    r = QELChaine::RemplacerHorsChaines(r, u"iif("_s, u"if("_s);
-    RetirerEtoileDelete(r);
-    RetirerCrochets(r);
-    RemplacerConditionLike(r, false);
-    RemplacerTopEnLimit(r);
-    if (MajusculesAscii(RognerGauche(r)).startsWith(u"SELECT"_s) && IndexHors(r, u"LEN("_s) >= 0)
-        r = QELChaine::RemplacerHorsChaines(r, u"LEN("_s, u"LENGTH("_s);
-    RemplacerConditionNull(r);
-    r = QELChaine::RemplacerHorsChaines(r, {u"= FALSE"_s, u"=FALSE"_s}, u"= 0"_s);
-    r = QELChaine::RemplacerHorsChaines(r, {u"= TRUE"_s, u"=TRUE"_s}, u"= 1"_s);
-    RemplacerDateSerial(r);
-    const QString appel = u"TIMESERIAL("_s;
-    qsizetype a;
-    while ((a = IndexHors(r, appel)) >= 0) {
-        QStringList arguments;
-        const qsizetype fin = LireAppel(r, a, appel.size(), arguments);
-        const QString heures = arguments.value(0);
-        const QString minutes = arguments.value(1);
-        const QString secondes = arguments.value(2);
+    r = RemplacerHors(r, u"iif("_s, u"if("_s, Dialecte);
+    RetirerEtoileDelete(r, Dialecte);
+    RetirerCrochets(r, Dialecte);
+    QELAdaptationSQL::RemplacerConditionLike(r, false, Dialecte);
+    QELAdaptationSQL::RemplacerTopEnLimit(r, Dialecte);
+    if (MajusculesAscii(RognerGauche(r)).startsWith(u"SELECT"_s))
+        r = RemplacerHors(r, u"LEN("_s, u"LENGTH("_s, Dialecte);
+    QELAdaptationSQL::RemplacerConditionNull(r, Dialecte);
+    r = RemplacerHors(r, {u"= FALSE"_s, u"=FALSE"_s}, u"= 0"_s, Dialecte);
+    r = RemplacerHors(r, {u"= TRUE"_s, u"=TRUE"_s}, u"= 1"_s, Dialecte);
+    RemplacerDateSerial(r, Dialecte);
+    RemplacerAppels(r, u"TIMESERIAL("_s, Dialecte, [](const TAppel &appel, QString &) {
+        const QString heures = appel.Arguments.value(0);
+        const QString minutes = appel.Arguments.value(1);
+        const QString secondes = appel.Arguments.value(2);
         if (!EstEntier(heures) || !EstEntier(minutes) || !EstEntier(secondes))
             throw Exception(u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"_s);
-        r.replace(a, fin - a, u"'0-0-0 %1:%2:%3'"_s.arg(heures, minutes, secondes));
-    }
+        return u"'0-0-0 %1:%2:%3'"_s.arg(heures, minutes, secondes);
+    });
     Requete = r;
+}
+
+void AdapterRequeteGeneree(QString &Requete)
+{
+    Requete = Requete.trimmed();
+    QELAdaptationSQL::RemplacerConditionNull(Requete, dsMySQL);
+    RetirerCrochets(Requete, dsMySQL);
+    // Booleans compared to TRUE or FALSE become 1 or 0; values inside literals stay as they are.
+    Requete = RemplacerHors(Requete, {u"= FALSE"_s, u"=FALSE"_s}, u"= 0"_s, dsMySQL);
+    Requete = RemplacerHors(Requete, {u"= TRUE"_s, u"=TRUE"_s}, u"= 1"_s, dsMySQL);
+    RemplacerDateSerial(Requete, dsMySQL);
 }
 
 } // namespace Jet2MySQL

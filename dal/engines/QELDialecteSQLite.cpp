@@ -1,7 +1,6 @@
 #include "dal/engines/QELDialecteSQLite.h"
 
 #include "base/Exception.h"
-#include "base/QELChaine.h"
 #include "dal/engines/QELAdaptationSQL.h"
 #include "dal/engines/TexteSQL.h"
 
@@ -20,35 +19,37 @@ bool EstCaractereIdentifiant(QChar c)
 void RemplacerType(QString &r, const QString &ancien, const QString &nouveau)
 {
     const QString debutLigne = u"\r\n"_s + ancien;
-    qsizetype p = 0;
-    while ((p = IndexHors(r, debutLigne, p)) >= 0) {
-        const qsizetype suite = p + debutLigne.size();
-        if (suite < r.size() && EstCaractereIdentifiant(r.at(suite))) {
-            p = suite;
-            continue;
+    if (r.contains(debutLigne, Qt::CaseInsensitive)) {
+        const QString masque = MajusculesAscii(Masque(r, dsSQLite));
+        const QString motif = MajusculesAscii(debutLigne);
+        QString resultat;
+        resultat.reserve(r.size() + 16);
+        qsizetype depuis = 0;
+        for (qsizetype p = masque.indexOf(motif); p >= 0; p = masque.indexOf(motif, p + motif.size())) {
+            const qsizetype suite = p + motif.size();
+            if (suite < r.size() && EstCaractereIdentifiant(r.at(suite)))
+                continue;
+            resultat += QStringView(r).mid(depuis, p - depuis);
+            resultat += u"\r\n "_s + nouveau;
+            depuis = suite;
         }
-        r.replace(p, debutLigne.size(), u"\r\n "_s + nouveau);
-        p += 3 + nouveau.size();
+        resultat += QStringView(r).mid(depuis);
+        r = resultat;
     }
-    r = QELChaine::RemplacerHorsChaines(r, u' ' + ancien + u' ', u' ' + nouveau + u' ');
-    r = QELChaine::RemplacerHorsChaines(r, u' ' + ancien + u';', u' ' + nouveau + u';');
-    r = QELChaine::RemplacerHorsChaines(r, u' ' + ancien + u',', u' ' + nouveau + u',');
-    RemplacerHorsCasse(r, u' ' + ancien + u')', u' ' + nouveau + u')');
+    r = RemplacerHors(r, u' ' + ancien + u' ', u' ' + nouveau + u' ', dsSQLite);
+    r = RemplacerHors(r, u' ' + ancien + u';', u' ' + nouveau + u';', dsSQLite);
+    r = RemplacerHors(r, u' ' + ancien + u',', u' ' + nouveau + u',', dsSQLite);
+    r = RemplacerHors(r, u' ' + ancien + u')', u' ' + nouveau + u')', dsSQLite, Qt::CaseSensitive);
 }
 
-// The three integer arguments of the call of `appel` at `a`; raises `erreur` when one is not an
-// integer. Returns the end of the call.
-qsizetype LireArgumentsEntiers(const QString &r, qsizetype a, const QString &appel, int valeurs[3],
-                               const QString &erreur)
+// The three integer arguments of a call; raises `erreur` when one is not an integer.
+void LireArgumentsEntiers(const TAppel &appel, int valeurs[3], const QString &erreur)
 {
-    QStringList arguments;
-    const qsizetype fin = LireAppel(r, a, appel.size(), arguments);
     for (int i = 0; i < 3; ++i) {
-        if (!EstEntier(arguments.value(i)))
+        if (!EstEntier(appel.Arguments.value(i)))
             throw Exception(erreur);
-        valeurs[i] = arguments.value(i).toInt();
+        valeurs[i] = appel.Arguments.value(i).toInt();
     }
-    return fin;
 }
 
 QString DeuxChiffres(int n)
@@ -72,9 +73,9 @@ void AdapterTypesColonnes(QString &Requete)
     RemplacerType(r, u"BYTE"_s, u"INTEGER"_s);
     RemplacerType(r, u"LONG"_s, u"INTEGER"_s);
     RemplacerType(r, u"DATE"_s, u"DATETIME"_s);
-    r = QELChaine::RemplacerHorsChaines(r, u"\r\nTEXT"_s, u"\r\n TEXT"_s);
-    r = QELChaine::RemplacerHorsChaines(r, u" TEXT "_s, u" VARCHAR "_s);
-    RemplacerHorsCasse(r, u" TEXT("_s, u" VARCHAR("_s);
+    r = RemplacerHors(r, u"\r\nTEXT"_s, u"\r\n TEXT"_s, dsSQLite);
+    r = RemplacerHors(r, u" TEXT "_s, u" VARCHAR "_s, dsSQLite);
+    r = RemplacerHors(r, u" TEXT("_s, u" VARCHAR("_s, dsSQLite, Qt::CaseSensitive);
     RemplacerType(r, u"LONGTEXT"_s, u"TEXT"_s);
     RemplacerType(r, u"MEMO"_s, u"TEXT"_s);
     r.chop(1);
@@ -83,23 +84,18 @@ void AdapterTypesColonnes(QString &Requete)
 void AdapterDates(QString &Requete)
 {
     QString &r = Requete;
-    RemplacerDateValue(r);
-    const QString dateSerial = u"DATESERIAL("_s;
-    qsizetype a;
-    while ((a = IndexHors(r, dateSerial)) >= 0) {
+    RemplacerDateValue(r, dsSQLite);
+    RemplacerAppels(r, u"DATESERIAL("_s, dsSQLite, [](const TAppel &appel, QString &) {
         int v[3];
-        const qsizetype fin = LireArgumentsEntiers(
-            r, a, dateSerial, v, u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"_s);
-        r.replace(a, fin - a, QString::asprintf("DATETIME('%.4d-%.2d-%.2d 00:00:00')", v[0], v[1], v[2]));
-    }
-    const QString timeSerial = u"TIMESERIAL("_s;
-    while ((a = IndexHors(r, timeSerial)) >= 0) {
+        LireArgumentsEntiers(appel, v, u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"_s);
+        return QString::asprintf("DATETIME('%.4d-%.2d-%.2d 00:00:00')", v[0], v[1], v[2]);
+    });
+    RemplacerAppels(r, u"TIMESERIAL("_s, dsSQLite, [](const TAppel &appel, QString &) {
         int v[3];
-        const qsizetype fin = LireArgumentsEntiers(
-            r, a, timeSerial, v, u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"_s);
+        LireArgumentsEntiers(appel, v, u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"_s);
         // TIME, not DATETIME: SQLite would date a time alone 2000-01-01.
-        r.replace(a, fin - a, QString::asprintf("TIME('%.2d:%.2d:%.2d')", v[0], v[1], v[2]));
-    }
+        return QString::asprintf("TIME('%.2d:%.2d:%.2d')", v[0], v[1], v[2]);
+    });
 }
 
 void AdapterMid(QString &Requete)
@@ -107,43 +103,39 @@ void AdapterMid(QString &Requete)
     QString &r = Requete;
     static const QChar prefixes[] = {u' ', u',', u'=', u'('};
     for (QChar prefixe : prefixes) {
-        const QString ancien = prefixe + u"MID("_s;
-        qsizetype a;
-        while ((a = IndexHors(r, ancien)) >= 0) {
-            QStringList arguments;
-            const qsizetype fin = LireAppel(r, a, ancien.size(), arguments);
+        RemplacerAppels(r, prefixe + u"MID("_s, dsSQLite, [prefixe](const TAppel &appel, QString &) {
+            const QStringList &a = appel.Arguments;
             for (int i = 0; i < 3; ++i) {
-                if (arguments.value(i).isEmpty())
+                if (a.value(i).isEmpty())
                     throw Exception(u"Utilisation de la fonction MID sans paramètre non gérée !"_s);
             }
-            r.replace(a, fin - a,
-                      prefixe + u"SUBSTR("_s + arguments.at(0) + u',' + arguments.at(1) + u',' +
-                          arguments.at(2) + u')');
-        }
+            return prefixe + u"SUBSTR("_s + a.at(0) + u',' + a.at(1) + u',' + a.at(2) + u')';
+        });
     }
 }
 
 void AdapterConcatenation(QString &Requete)
 {
     QString &r = Requete;
-    QELAdaptationSQL::RemplacerConcat(r);
+    QELAdaptationSQL::RemplacerConcat(r, dsSQLite);
     if (!r.contains(u'&'))
         return;
-    bool simple = false;
-    bool doubles = false;
     QString resultat;
     resultat.reserve(r.size() + 8);
-    for (qsizetype i = 0; i < r.size(); ++i) {
+    qsizetype i = 0;
+    while (i < r.size()) {
         const QChar c = r.at(i);
-        const bool echappe = i > 0 && r.at(i - 1) == u'\\';
-        if (c == u'\'' && !doubles && !echappe)
-            simple = !simple;
-        else if (c == u'"' && !simple && !echappe)
-            doubles = !doubles;
-        if (c == u'&' && !simple && !doubles)
+        if (OuvreLitteral(c, dsSQLite)) {
+            const qsizetype fin = FinLitteral(r, i, dsSQLite);
+            resultat += QStringView(r).mid(i, fin - i);
+            i = fin;
+            continue;
+        }
+        if (c == u'&')
             resultat += u"||"_s;
         else
             resultat += c;
+        ++i;
     }
     r = resultat;
 }
@@ -153,7 +145,7 @@ void AdapterDropIndex(QString &Requete)
     const QString rognee = Rogner(Requete);
     if (!rognee.startsWith(u"DROP INDEX"_s))
         return;
-    const qsizetype on = IndexHors(rognee, u" ON "_s, 0, Qt::CaseSensitive);
+    const qsizetype on = IndexHors(rognee, u" ON "_s, dsSQLite, 0, Qt::CaseSensitive);
     if (on >= 0)
         Requete = rognee.left(on);
 }
@@ -161,12 +153,12 @@ void AdapterDropIndex(QString &Requete)
 void AdapterBooleens(QString &Requete)
 {
     QString &r = Requete;
-    r = QELChaine::RemplacerHorsChaines(r, {u"= TRUE"_s, u"=TRUE"_s}, u"= 1"_s);
-    r = QELChaine::RemplacerHorsChaines(r, {u"= FALSE"_s, u"=FALSE"_s}, u"= 0"_s);
-    r = QELChaine::RemplacerHorsChaines(r, {u", TRUE"_s, u",TRUE"_s}, u", 1"_s);
-    r = QELChaine::RemplacerHorsChaines(r, {u", FALSE"_s, u",FALSE"_s}, u", 0"_s);
-    r = QELChaine::RemplacerHorsChaines(r, {u"TRUE,"_s, u"TRUE ,"_s}, u"1 ,"_s);
-    r = QELChaine::RemplacerHorsChaines(r, {u"FALSE,"_s, u"FALSE ,"_s}, u"0 ,"_s);
+    r = RemplacerHors(r, {u"= TRUE"_s, u"=TRUE"_s}, u"= 1"_s, dsSQLite);
+    r = RemplacerHors(r, {u"= FALSE"_s, u"=FALSE"_s}, u"= 0"_s, dsSQLite);
+    r = RemplacerHors(r, {u", TRUE"_s, u",TRUE"_s}, u", 1"_s, dsSQLite);
+    r = RemplacerHors(r, {u", FALSE"_s, u",FALSE"_s}, u", 0"_s, dsSQLite);
+    r = RemplacerHors(r, {u"TRUE,"_s, u"TRUE ,"_s}, u"1 ,"_s, dsSQLite);
+    r = RemplacerHors(r, {u"FALSE,"_s, u"FALSE ,"_s}, u"0 ,"_s, dsSQLite);
 }
 
 void AppliquerEtapes(QString &Requete)
@@ -175,7 +167,7 @@ void AppliquerEtapes(QString &Requete)
     AdapterDates(Requete);
     AdapterMid(Requete);
     AdapterConcatenation(Requete);
-    Jet2MySQL::RetirerEtoileDelete(Requete);
+    Jet2MySQL::RetirerEtoileDelete(Requete, dsSQLite);
     AdapterDropIndex(Requete);
     AdapterBooleens(Requete);
 }
@@ -237,16 +229,16 @@ void AdapterGuillemets(QString &Requete)
 void AdapterRequete(QString &Requete)
 {
     AdapterGuillemets(Requete);
-    QELAdaptationSQL::RemplacerConditionLike(Requete, true);
-    QELAdaptationSQL::RemplacerConditionNull(Requete);
+    QELAdaptationSQL::RemplacerConditionLike(Requete, true, dsSQLite);
+    QELAdaptationSQL::RemplacerConditionNull(Requete, dsSQLite);
     AppliquerEtapes(Requete);
 }
 
 void AdapterRequeteGeneree(QString &Requete)
 {
-    QELAdaptationSQL::RemplacerConditionNull(Requete);
+    QELAdaptationSQL::RemplacerConditionNull(Requete, dsSQLite);
     AppliquerEtapes(Requete);
-    Jet2SQLite::RemplacerTopEnLimit(Requete);
+    QELAdaptationSQL::RemplacerTopEnLimit(Requete, dsSQLite);
 }
 
 QString ChaineDateSQL(int Annee, int Mois, int Jour, TDateTime DateHeure)

@@ -2,7 +2,6 @@
 
 #include "base/Currency.h"
 #include "base/DateSerial.h"
-#include "base/QELChaine.h"
 #include "base/QELLog.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
@@ -346,15 +345,7 @@ void TQELMoteurMySQL::AdapterRequete(QString &Requete)
 
 void TQELMoteurMySQL::AdapterRequeteGeneree(QString &Requete)
 {
-    Requete = Requete.trimmed();
-    TQELDAL::AdapterRequeteGeneree(Requete);
-    Jet2MySQL::RetirerCrochets(Requete);
-    // Booleans compared to TRUE or FALSE become 1 or 0; values inside literals stay as they are.
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= FALSE"_s, u"= 0"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=FALSE"_s, u"= 0"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= TRUE"_s, u"= 1"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=TRUE"_s, u"= 1"_s);
-    Jet2MySQL::RemplacerDateSerial(Requete);
+    Jet2MySQL::AdapterRequeteGeneree(Requete);
 }
 
 QString TQELMoteurMySQL::ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure)
@@ -508,7 +499,7 @@ void TQELMoteurMySQL::AffecterInfosParametreMySQLCommand(const TQELQueryInfos &Q
         if (c.unicode() >= 0xE000 && c.unicode() < 0xF000)
             throw TQELDALException(
                 u"Caractère réservé dans la requête paramétrée\r\n%1"_s.arg(QueryInfos.Chaine));
-    QString texte = TexteSQL::RemplacerParametres(QueryInfos.Chaine, marques);
+    QString texte = TexteSQL::RemplacerParametres(QueryInfos.Chaine, marques, TexteSQL::dsMySQL);
     QList<int> mappage;
     for (QChar &c : texte) {
         if (c.unicode() < 0xE000 || c.unicode() >= 0xF000)

@@ -5,7 +5,6 @@
 #include "base/DateSerial.h"
 #include "base/Encodage.h"
 #include "base/Hooks.h"
-#include "base/QELChaine.h"
 #include "base/QELLog.h"
 #include "base/QELRegistre.h"
 #include "base/Rounding.h"
@@ -729,20 +728,15 @@ void TQELMoteurWebService::AdapterRequete(QString &Requete)
 
 void TQELMoteurWebService::AdapterRequeteGeneree(QString &Requete)
 {
-    Requete = Requete.trimmed();
-    TQELDAL::AdapterRequeteGeneree(Requete);
     if (!FBaseMySQL) {
+        Requete = Requete.trimmed();
+        TQELDAL::AdapterRequeteGeneree(Requete);
         AdapterRequeteJet(Requete);
         return;
     }
     // The builders already wrote MySQL literals (escaped, back-quoted names): translating or escaping
     // them again would change the values stored.
-    Jet2MySQL::RetirerCrochets(Requete);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= FALSE"_s, u"= 0"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=FALSE"_s, u"= 0"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"= TRUE"_s, u"= 1"_s);
-    Requete = QELChaine::RemplacerHorsChaines(Requete, u"=TRUE"_s, u"= 1"_s);
-    Jet2MySQL::RemplacerDateSerial(Requete);
+    Jet2MySQL::AdapterRequeteGeneree(Requete);
 }
 
 QString TQELMoteurWebService::ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure)
@@ -1072,7 +1066,25 @@ void TQELMoteurWebService::ExecuterSelect(const QString &Requete, const QString 
     const QString corps = u"{\"Ric\":%1,\"Rq\":%2,\"Tb\":%3,\"Db\":%4,\"Dbr\":%5}"_s.arg(
         Booleen(Ric), Chaine(E(Requete)), Chaine(Table.contains(u',') ? QString() : E(Table)),
         Chaine(NomBaseDeDonneesEncrypte), Booleen(FNomBaseRenomme));
-    JSON = Poster(u"Select"_s, true, corps);
+    // The main window's activity panel reads "1" while the read runs, and is cleared however it ends.
+    struct TActivite
+    {
+        const bool Montree = SurThreadPrincipal() && PanneauActivite() && ControleActivite();
+        void Afficher(const QString &Texte) const
+        {
+            // The pair may have been withdrawn while a window ran during the read.
+            if (!Montree || !PanneauActivite() || !ControleActivite())
+                return;
+            PanneauActivite()->SetText(Texte);
+            ControleActivite()->Repaint();
+        }
+        TActivite() { Afficher(u"1"_s); }
+        ~TActivite() { Afficher(QString()); }
+    };
+    {
+        const TActivite activite;
+        JSON = Poster(u"Select"_s, true, corps);
+    }
     Tracer(u"ExecuterSelect (retour serveur)"_s, JSON);
 }
 

@@ -12,6 +12,35 @@ bool EstBlanc(QChar c)
     return c.unicode() < 33;
 }
 
+// The end of the literal opened at `debut` (see FinLitteral); `ferme` tells whether a closing quote
+// ends it.
+qsizetype FinEtFermeture(const QString &texte, qsizetype debut, TexteSQL::TDialecteSQL dialecte, bool &ferme)
+{
+    const QChar quote = texte.at(debut);
+    // Back-quoted names know no backslash escape.
+    const bool barreOblique = dialecte == TexteSQL::dsMySQL && quote != u'`';
+    const qsizetype n = texte.size();
+    qsizetype i = debut + 1;
+    while (i < n) {
+        const QChar c = texte.at(i);
+        if (barreOblique && c == u'\\') {
+            i += 2;
+            continue;
+        }
+        if (c == quote) {
+            if (i + 1 < n && texte.at(i + 1) == quote) {
+                i += 2;
+                continue;
+            }
+            ferme = true;
+            return i + 1;
+        }
+        ++i;
+    }
+    ferme = false;
+    return n;
+}
+
 } // namespace
 
 namespace TexteSQL {
@@ -45,46 +74,171 @@ QString MajusculesAscii(const QString &texte)
     return resultat;
 }
 
-QString Masque(const QString &texte)
+bool OuvreLitteral(QChar c, TDialecteSQL dialecte)
+{
+    return c == u'\'' || c == u'"' || (dialecte == dsMySQL && c == u'`');
+}
+
+qsizetype FinLitteral(const QString &texte, qsizetype debut, TDialecteSQL dialecte, bool *ferme)
+{
+    bool f = false;
+    const qsizetype fin = FinEtFermeture(texte, debut, dialecte, f);
+    if (ferme)
+        *ferme = f;
+    return fin;
+}
+
+QString ContenuLitteral(const QString &texte, qsizetype debut, TDialecteSQL dialecte)
+{
+    const QChar quote = texte.at(debut);
+    bool ferme = false;
+    const qsizetype fin = FinEtFermeture(texte, debut, dialecte, ferme);
+    // Without its closing quote, the literal's content runs to the end.
+    const qsizetype finContenu = ferme ? fin - 1 : fin;
+    const bool barreOblique = dialecte == dsMySQL && quote != u'`';
+    QString valeur;
+    valeur.reserve(finContenu - debut);
+    for (qsizetype i = debut + 1; i < finContenu; ++i) {
+        const QChar c = texte.at(i);
+        if (c == quote) {
+            valeur += c; // the first of a doubled quote
+            ++i;
+        } else if (barreOblique && c == u'\\' && i + 1 < finContenu) {
+            const QChar x = texte.at(++i);
+            switch (x.unicode()) {
+            case u'0':
+                valeur += QChar(0);
+                break;
+            case u'n':
+                valeur += u'\n';
+                break;
+            case u'r':
+                valeur += u'\r';
+                break;
+            case u't':
+                valeur += u'\t';
+                break;
+            case u'b':
+                valeur += u'\b';
+                break;
+            case u'Z':
+                valeur += QChar(26);
+                break;
+            default:
+                valeur += x;
+            }
+        } else {
+            valeur += c;
+        }
+    }
+    return valeur;
+}
+
+QString EchapperMySQL(QStringView texte)
+{
+    QString r;
+    r.reserve(texte.size() + 8);
+    for (const QChar c : texte) {
+        switch (c.unicode()) {
+        case u'\'':
+        case u'"':
+        case u'\\':
+            r += u'\\';
+            r += c;
+            break;
+        case 0:
+            r += u"\\0"_s;
+            break;
+        case u'\t':
+            r += u"\\t"_s;
+            break;
+        case u'\n':
+            r += u"\\n"_s;
+            break;
+        case u'\r':
+            r += u"\\r"_s;
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+QString Litteral(const QString &valeur, TDialecteSQL dialecte)
+{
+    if (dialecte == dsMySQL)
+        return u'\'' + EchapperMySQL(valeur) + u'\'';
+    return u'\'' + QString(valeur).replace(u'\'', u"''"_s) + u'\'';
+}
+
+QString Masque(const QString &texte, TDialecteSQL dialecte)
 {
     QString masque = texte;
-    QChar quote;
-    for (qsizetype i = 0; i < masque.size(); ++i) {
-        const QChar c = masque.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else
-                masque[i] = QChar(CaractereMasque);
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
+    const qsizetype n = masque.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (!OuvreLitteral(masque.at(i), dialecte)) {
+            ++i;
+            continue;
         }
+        bool ferme = false;
+        const qsizetype fin = FinEtFermeture(texte, i, dialecte, ferme);
+        const qsizetype finContenu = ferme ? fin - 1 : fin;
+        for (qsizetype k = i + 1; k < finContenu; ++k)
+            masque[k] = QChar(CaractereMasque);
+        i = fin;
     }
     return masque;
 }
 
-qsizetype IndexHors(const QString &texte, const QString &motif, qsizetype depuis, Qt::CaseSensitivity casse)
+qsizetype IndexHors(const QString &texte, const QString &motif, TDialecteSQL dialecte, qsizetype depuis,
+                    Qt::CaseSensitivity casse)
 {
     if (motif.isEmpty() || depuis < 0)
         return -1;
-    const QString masque = Masque(texte);
+    const QString masque = Masque(texte, dialecte);
     if (casse == Qt::CaseInsensitive)
         return MajusculesAscii(masque).indexOf(MajusculesAscii(motif), depuis);
     return masque.indexOf(motif, depuis);
 }
 
-void RemplacerHorsCasse(QString &texte, const QString &ancien, const QString &nouveau)
+QString RemplacerHors(const QString &texte, const QString &ancien, const QString &nouveau,
+                      TDialecteSQL dialecte, Qt::CaseSensitivity casse)
 {
-    qsizetype p = 0;
-    while ((p = IndexHors(texte, ancien, p, Qt::CaseSensitive)) >= 0) {
-        texte.replace(p, ancien.size(), nouveau);
-        p += nouveau.size();
+    if (ancien.isEmpty() || !texte.contains(ancien, casse))
+        return texte;
+    QString masque = Masque(texte, dialecte);
+    QString motif = ancien;
+    if (casse == Qt::CaseInsensitive) {
+        masque = MajusculesAscii(masque);
+        motif = MajusculesAscii(motif);
     }
+    QString resultat;
+    resultat.reserve(texte.size());
+    qsizetype depuis = 0;
+    qsizetype p;
+    while ((p = masque.indexOf(motif, depuis)) >= 0) {
+        resultat += QStringView(texte).mid(depuis, p - depuis);
+        resultat += nouveau;
+        depuis = p + motif.size();
+    }
+    resultat += QStringView(texte).mid(depuis);
+    return resultat;
 }
 
-QStringList DecouperHors(const QString &texte, QChar separateur)
+QString RemplacerHors(const QString &texte, const QStringList &anciens, const QString &nouveau,
+                      TDialecteSQL dialecte)
 {
-    const QString masque = Masque(texte);
+    QString r = texte;
+    for (const QString &ancien : anciens)
+        r = RemplacerHors(r, ancien, nouveau, dialecte);
+    return r;
+}
+
+QStringList DecouperHors(const QString &texte, QChar separateur, TDialecteSQL dialecte)
+{
+    const QString masque = Masque(texte, dialecte);
     QStringList parties;
     qsizetype debut = 0;
     for (qsizetype i = 0; i < masque.size(); ++i) {
@@ -97,15 +251,39 @@ QStringList DecouperHors(const QString &texte, QChar separateur)
     return parties;
 }
 
-qsizetype LireAppel(const QString &texte, qsizetype debut, qsizetype longueurNom, QStringList &arguments)
+void RemplacerAppels(QString &texte, const QString &nom, TDialecteSQL dialecte,
+                     const TRemplacementAppel &remplacement)
 {
-    const qsizetype fermeture = IndexHors(texte, u")"_s, debut);
-    const qsizetype ouverture = debut + longueurNom;
-    const qsizetype finArguments = fermeture < 0 ? texte.size() : fermeture;
-    arguments = DecouperHors(texte.mid(ouverture, finArguments - ouverture), u',');
-    for (QString &argument : arguments)
-        argument = Rogner(argument);
-    return fermeture < 0 ? texte.size() : fermeture + 1;
+    if (!texte.contains(nom, Qt::CaseInsensitive))
+        return;
+    const QString masque = MajusculesAscii(Masque(texte, dialecte));
+    const QString motif = MajusculesAscii(nom);
+    QString resultat;
+    resultat.reserve(texte.size() + 16);
+    qsizetype depuis = 0;
+    qsizetype a;
+    while ((a = masque.indexOf(motif, depuis)) >= 0) {
+        resultat += QStringView(texte).mid(depuis, a - depuis);
+        const qsizetype ouverture = a + motif.size();
+        const qsizetype fermeture = masque.indexOf(u')', ouverture);
+        const qsizetype finArguments = fermeture < 0 ? texte.size() : fermeture;
+        const qsizetype fin = fermeture < 0 ? texte.size() : fermeture + 1;
+        TAppel appel;
+        appel.Texte = texte.mid(a, fin - a);
+        qsizetype debutArgument = ouverture;
+        for (qsizetype k = ouverture; k <= finArguments; ++k) {
+            if (k == finArguments || masque.at(k) == u',') {
+                appel.Arguments.append(Rogner(texte.mid(debutArgument, k - debutArgument)));
+                debutArgument = k + 1;
+            }
+        }
+        // The replacement may still change the end of what precedes it: called before appending.
+        const QString nouveau = remplacement(appel, resultat);
+        resultat += nouveau;
+        depuis = fin;
+    }
+    resultat += QStringView(texte).mid(depuis);
+    texte = resultat;
 }
 
 QString Ordre(const QString &requete)
@@ -118,30 +296,37 @@ QString Ordre(const QString &requete)
     return MajusculesAscii(blanc < 0 ? texte : texte.left(blanc));
 }
 
-void RemplacerDateValue(QString &requete)
+void RemplacerDateValue(QString &requete, TDialecteSQL dialecte)
 {
-    const QString appel = u"DATEVALUE("_s;
-    qsizetype a;
-    while ((a = IndexHors(requete, appel)) >= 0) {
-        const qsizetype fermeture = IndexHors(requete, u")"_s, a);
-        const qsizetype fin = fermeture < 0 ? requete.size() : fermeture + 1;
-        const QString texteAppel = requete.mid(a, fin - a);
-        const QChar quote = texteAppel.contains(u'"') ? u'"' : u'\'';
-        const qsizetype q1 = texteAppel.indexOf(quote);
-        const qsizetype q2 = q1 < 0 ? -1 : texteAppel.indexOf(quote, q1 + 1);
-        const QString date = q2 < 0 ? QString() : Rogner(texteAppel.mid(q1 + 1, q2 - q1 - 1));
+    RemplacerAppels(requete, u"DATEVALUE("_s, dialecte, [dialecte](const TAppel &appel, QString &) {
+        // The date text is the first double-quoted literal of the call when it has one, else the first
+        // single-quoted one.
+        const QString &t = appel.Texte;
+        const QChar quote = t.contains(u'"') ? u'"' : u'\'';
+        QString date;
+        for (qsizetype i = 0; i < t.size();) {
+            if (!OuvreLitteral(t.at(i), dialecte)) {
+                ++i;
+                continue;
+            }
+            if (t.at(i) == quote) {
+                date = Rogner(ContenuLitteral(t, i, dialecte));
+                break;
+            }
+            i = FinLitteral(t, i, dialecte);
+        }
         const qsizetype barre1 = date.indexOf(u'/');
         const qsizetype barre2 = barre1 < 0 ? -1 : date.indexOf(u'/', barre1 + 1);
-        const auto partie = [](const QString &texte) {
-            const QString t = Rogner(texte);
-            return EstEntier(t) ? t : u'\'' + QString(t).replace(u'\'', u"''"_s) + u'\'';
+        const auto partie = [dialecte](const QString &texte) {
+            const QString p = Rogner(texte);
+            return EstEntier(p) ? p : Litteral(p, dialecte);
         };
         const QString jour = partie(barre1 < 0 ? date : date.left(barre1));
         const QString mois =
             partie(barre1 < 0 ? QString() : date.mid(barre1 + 1, barre2 < 0 ? -1 : barre2 - barre1 - 1));
         const QString annee = partie(barre2 < 0 ? QString() : date.mid(barre2 + 1));
-        requete.replace(a, fin - a, u"DATESERIAL(%1,%2,%3)"_s.arg(annee, mois, jour));
-    }
+        return u"DATESERIAL(%1,%2,%3)"_s.arg(annee, mois, jour);
+    });
 }
 
 bool EstEntier(const QString &texte)
@@ -158,10 +343,11 @@ bool EstEntier(const QString &texte)
     return true;
 }
 
-QString RemplacerParametres(const QString &texte, const QList<QPair<QString, QString>> &valeurs)
+QString RemplacerParametres(const QString &texte, const QList<QPair<QString, QString>> &valeurs,
+                            TDialecteSQL dialecte)
 {
     const auto estNom = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
-    const QString masque = Masque(texte);
+    const QString masque = Masque(texte, dialecte);
     QString resultat;
     resultat.reserve(texte.size());
     qsizetype i = 0;

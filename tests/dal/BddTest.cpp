@@ -1,3 +1,4 @@
+#include "base/QELLog.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDALException.h"
 #include "dal/QELQuery.h"
@@ -87,6 +88,13 @@ TEST_F(BddTest, TrickyValuesRoundTripThroughEveryRoad)
     });
 }
 
+TEST_F(BddTest, HostileKeysBesideHostileValuesStayData)
+{
+    VerifierClesPiegees(*base, serveur.Nom(), [&](const QString &cle) {
+        return Lire(u"SELECT VALEUR FROM PARAM WHERE CLE = "_s + cnx.Litteral(cle));
+    });
+}
+
 TEST_F(BddTest, TablesFromTheFacade)
 {
     cnx.Executer(u"INSERT INTO PARAM (CLE, VALEUR) VALUES ('A', 'a'), ('B', 'b')"_s);
@@ -115,6 +123,31 @@ TEST_F(BddTest, EscapedJetWildcardsAndRecordHelpers)
     QELBdd::AjouterEnreg(t.get(), -1);
     EXPECT_EQ(t->State(), dsInsert);
     t->Cancel();
+}
+
+TEST_F(BddTest, EditingATableLogsItsOwnLabelAndKeepsAnEditUnderWay)
+{
+    cnx.Executer(u"INSERT INTO PARAM (CLE, VALEUR) VALUES ('A', 'a')"_s);
+    std::unique_ptr<TQELTable> t(
+        QELBdd::CreerTable(base.get(), u"PARAM"_s, QString(), true, mcComplet, false));
+    QELBdd::EditerEnreg(t.get());
+    EXPECT_EQ(t->State(), dsEdit);
+    t->FieldByName(u"VALEUR"_s)->SetAsString(u"b"_s);
+    // A second call leaves the edit and its change alone.
+    QELBdd::EditerEnreg(t.get());
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(t->FieldByName(u"VALEUR"_s)->AsString(), u"b"_s);
+    QStringList lignes;
+    QELLog::RetournerFinTracer(lignes, 30);
+    EXPECT_EQ(lignes.filter(u"EditerEnreg (Table) -> PARAM"_s, Qt::CaseInsensitive).size(), 2)
+        << lignes.join(u'\n').toStdString();
+    EXPECT_TRUE(lignes.filter(u"EditerEnreg (DataSet)"_s).isEmpty());
+    t->Cancel();
+
+    auto ds = Ouvrir(u"PARAM"_s);
+    QELBdd::EditerEnreg(static_cast<TDataSet *>(ds.get()));
+    EXPECT_EQ(ds->State(), dsEdit);
+    ds->Cancel();
 }
 
 TEST_F(BddTest, TableLocksWaitABoundedTime)

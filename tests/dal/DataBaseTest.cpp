@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QDir>
 #include <QFile>
 #include <atomic>
@@ -119,6 +121,36 @@ TEST(TQELDAL, DialectHooks)
     r = u"sELECT * FROM T WHERE D = NULL AND E LIKE 'x*'"_s;
     moteur.AdapterRequeteGeneree(r);
     EXPECT_EQ(r, u"sELECT * FROM T WHERE D  IS NULL AND E LIKE 'x*'"_s);
+}
+
+// The aliasing reads the escaped MySQL text: a quote or a comma inside a literal is no column
+// boundary, and a list of thousands of columns is read once.
+TEST(TQELDAL, AliasingReadsEscapedLiteralsInOnePass)
+{
+    TMoteurFactice moteur;
+    QString r = u"SELECT A.CODE, 'x\\', B.CODE, ', A.NOM', IF(A.X = 'O''Brien', 1, 2) FROM A, B"_s;
+    moteur.AdapterRequeteMySQL(r, true);
+    EXPECT_EQ(r, u"SELECT A.CODE AS 'A.CODE', 'x\\\\', B.CODE AS 'B.CODE', ', A.NOM', "
+                 "IF(A.X = 'O''Brien', 1, 2) FROM A, B"_s);
+
+    // Left to the application, the escaping is already there: \' stays inside its literal.
+    moteur.SetGestionCaractereEchappement(false);
+    r = u"SELECT A.CODE, 'O\\'Brien, C.CODE', B.CODE FROM A, B"_s;
+    moteur.AdapterRequeteMySQL(r, true);
+    EXPECT_EQ(r, u"SELECT A.CODE AS 'A.CODE', 'O\\'Brien, C.CODE', B.CODE AS 'B.CODE' FROM A, B"_s);
+    moteur.SetGestionCaractereEchappement(true);
+
+    constexpr int N = 5000;
+    QStringList colonnes;
+    for (int i = 0; i < N; ++i)
+        colonnes << u"T%1.CODE"_s.arg(i);
+    r = u"SELECT "_s + colonnes.join(u", "_s) + u" FROM T"_s;
+    QElapsedTimer chrono;
+    chrono.start();
+    moteur.AdapterRequeteMySQL(r, true);
+    EXPECT_LT(chrono.elapsed(), 8000);
+    EXPECT_EQ(r.count(u" AS 'T"_s), N);
+    EXPECT_TRUE(r.contains(u"T4999.CODE AS 'T4999.CODE' FROM T"_s));
 }
 
 TEST(TQELDAL, IdentifiersAreCheckedAndQuoted)

@@ -2,6 +2,9 @@
 #include "base/Exception.h"
 #include "dal/engines/QELAdaptationSQL.h"
 #include "dal/engines/QELDialecteSQLite.h"
+#include "dal/engines/TexteSQL.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,7 @@ void AdapterJet(QString &r)
 
 TEST(Jet2MySQL, TransformerGoldenCases)
 {
-    VerifierCas(Jet2MySQL::Transformer,
+    VerifierCas([](QString &r) { Jet2MySQL::Transformer(r); },
                 {
                     {u"SELECT * FROM T;"_s, u"SELECT * FROM T"_s},
                     {u"  \r\n "_s, u""_s},
@@ -88,7 +91,7 @@ TEST(Jet2MySQL, TransformerGoldenCases)
 TEST(Jet2MySQL, TransformerLeavesLiteralsAndKeepsDistinct)
 {
     VerifierCas(
-        Jet2MySQL::Transformer,
+        [](QString &r) { Jet2MySQL::Transformer(r); },
         {
             {u"SELECT * FROM T WHERE A = 'iif(x)' AND B = 'LEN(y)'"_s,
              u"SELECT * FROM T WHERE A = 'iif(x)' AND B = 'LEN(y)'"_s},
@@ -122,7 +125,7 @@ TEST(Jet2MySQL, TimeSerialWithExpressionRaises)
 
 TEST(Jet2MySQL, CrochetsDeleteStarAndEscaping)
 {
-    VerifierCas(Jet2MySQL::RetirerCrochets,
+    VerifierCas([](QString &r) { Jet2MySQL::RetirerCrochets(r); },
                 {
                     {u"SELECT A] FROM T"_s, u"SELECT A] FROM T"_s},
                     {u"SELECT [A] FROM T WHERE B = \"[y]\""_s, u"SELECT A FROM T WHERE B = \"[y]\""_s},
@@ -141,7 +144,7 @@ TEST(Jet2MySQL, CrochetsDeleteStarAndEscaping)
 TEST(QELAdaptationSQL, ConcatLikeAndJetAdaptation)
 {
     VerifierCas(
-        QELAdaptationSQL::RemplacerConcat,
+        [](QString &r) { QELAdaptationSQL::RemplacerConcat(r); },
         {
             {u"SELECT CONCAT(NOM, ' ', MID(X, 1, 2)) FROM T"_s, u"SELECT (NOM& ' '& MID(X, 1, 2)) FROM T"_s},
             {u"SELECT concat(A, (B), C) FROM T"_s, u"SELECT (A& (B)& C) FROM T"_s},
@@ -246,4 +249,173 @@ TEST(QELDialecteSQLite, ChaineDateSQL)
     EXPECT_EQ(QELDialecteSQLite::ChaineDateSQL(0, 0, 0, 0), u"0"_s);
     EXPECT_EQ(QELDialecteSQLite::ChaineDateSQL(0, 0, 0, DateSerial::EncodeTime(9, 5, 0, 0)),
               u"TIME('09:05:00')"_s);
+}
+
+namespace {
+
+using namespace TexteSQL;
+
+// Values that end a literal read with another dialect's scanner, or that hold what a rewriting step
+// looks for.
+const QStringList &ValeursHostiles()
+{
+    static const QStringList valeurs = {
+        u"O'Brien"_s,
+        u"fin\\"_s,
+        u"a\\'b"_s,
+        u"\\"_s,
+        u"'"_s,
+        u"''"_s,
+        u"\""_s,
+        u"a\"\"b"_s,
+        u"[nom] ]["_s,
+        u"= TRUE =FALSE , TRUE,"_s,
+        u"X = NULL <>NULL"_s,
+        u" WHERE A = NULL"_s,
+        u"a  b   c"_s,
+        u"DATESERIAL(2020,1,5) DATEVALUE('1/2/2020')"_s,
+        u"TIMESERIAL(A,B,C) DATESERIAL(X,Y,Z)"_s,
+        u" MID(A) ,MID(=MID((MID("_s,
+        u"CONCAT(a, b) & c"_s,
+        u"iif( LEN( TOP 5 DELETE * FROM"_s,
+        u"`x`"_s,
+        u"l\\'arbre\\\\'"_s,
+    };
+    return valeurs;
+}
+
+struct TModele
+{
+    const char *Nom;
+    std::function<void(QString &)> Regle;
+    TDialecteSQL Dialecte;
+    QString Entree; // %1 and %2 are two literals
+    QString Attendu;
+};
+
+} // namespace
+
+// Every pair of hostile values, written as literals of the dialect, goes through each dialect's
+// rewriting: the code around them is rewritten, the literals come out byte for byte.
+TEST(TexteSQL, HostileLiteralsComeOutOfEveryRewritingUntouched)
+{
+    const TModele modeles[] = {
+        {"MySQL, built by the layer", [](QString &r) { Jet2MySQL::AdapterRequeteGeneree(r); }, dsMySQL,
+         u"UPDATE [T] SET A = %1, B = %2 WHERE K = %1 AND X = NULL AND F = TRUE AND D = DATESERIAL(2020,1,5)"_s,
+         u"UPDATE T SET A = %1, B = %2 WHERE K = %1 AND X  IS NULL AND F = 1 AND D = DATE('2020-1-5')"_s},
+        {"MySQL, escaping left to the application", [](QString &r) { Jet2MySQL::Transformer(r, dsMySQL); },
+         dsMySQL,
+         u"SELECT [A], iif(B=1,%1,%2) FROM [T] WHERE K = %1 AND X = NULL AND F = TRUE AND N LIKE 'a*' "
+         "AND D = DATEVALUE('25/12/2020')"_s,
+         u"SELECT A, if(B=1,%1,%2) FROM T WHERE K = %1 AND X  IS NULL AND F = 1 AND N LIKE 'a%' "
+         "AND D = DATE('2020-12-25')"_s},
+        {"Jet to MySQL", [](QString &r) { Jet2MySQL::Transformer(r); }, dsJet,
+         u"SELECT [A], iif(B=1,%1,%2) FROM [T] WHERE K = %1 AND X = NULL AND F = TRUE AND N LIKE 'a*' "
+         "AND D = DATESERIAL(1899,12,30) AND H = TIMESERIAL(10,30,0)"_s,
+         u"SELECT A, if(B=1,%1,%2) FROM T WHERE K = %1 AND X  IS NULL AND F = 1 AND N LIKE 'a%' "
+         "AND D = DATE('0000-00-00') AND H = '0-0-0 10:30:0'"_s},
+        {"Jet", AdapterJet, dsJet,
+         u"SELECT CONCAT(A, %1, B) FROM T WHERE K = %2 AND X = NULL AND N LIKE 'a?'"_s,
+         u"SELECT (A& %1& B) FROM T WHERE K = %2 AND X  IS NULL AND N LIKE 'a_'"_s},
+        {"SQLite, built by the layer", QELDialecteSQLite::AdapterRequeteGeneree, dsSQLite,
+         u"UPDATE T SET A = %1, B = %2 WHERE K = %1 AND X = NULL AND F = TRUE AND D = DATESERIAL(2020,1,5) "
+         "AND M = MID(N,1,2) AND C = A & %2"_s,
+         u"UPDATE T SET A = %1, B = %2 WHERE K = %1 AND X  IS NULL AND F = 1 AND "
+         "D = DATETIME('2020-01-05 00:00:00') AND M = SUBSTR(N,1,2) AND C = A || %2"_s},
+        {"SQLite, application", QELDialecteSQLite::AdapterRequete, dsSQLite,
+         u"SELECT CONCAT(A, %1) FROM T WHERE K = %2 AND X <> NULL AND N LIKE '[*]x' AND H = TIMESERIAL(8,5,0)"_s,
+         u"SELECT (A|| %1) FROM T WHERE K = %2 AND X  IS NOT NULL AND N LIKE '%x' AND H = TIME('08:05:00')"_s},
+    };
+    for (const TModele &m : modeles) {
+        for (const QString &v : ValeursHostiles()) {
+            for (const QString &w : ValeursHostiles()) {
+                const QString l1 = Litteral(v, m.Dialecte);
+                const QString l2 = Litteral(w, m.Dialecte);
+                QString requete = m.Entree.arg(l1, l2);
+                m.Regle(requete);
+                ASSERT_EQ(requete, m.Attendu.arg(l1, l2))
+                    << m.Nom << ": " << qPrintable(m.Entree.arg(l1, l2));
+            }
+        }
+    }
+}
+
+TEST(TexteSQL, EachDialectReadsItsOwnLiterals)
+{
+    const struct
+    {
+        QString Texte;
+        TDialecteSQL Dialecte;
+        qsizetype Fin;
+        QString Valeur;
+    } cas[] = {
+        {u"'a\\'b' X"_s, dsMySQL, 6, u"a'b"_s},         {u"'a\\'b' X"_s, dsSQLite, 4, u"a\\"_s},
+        {u"'a\\'b' X"_s, dsJet, 4, u"a\\"_s},           {u"'C:\\\\' X"_s, dsMySQL, 6, u"C:\\"_s},
+        {u"'fin\\' X"_s, dsSQLite, 6, u"fin\\"_s},      {u"'l''arbre' X"_s, dsSQLite, 10, u"l'arbre"_s},
+        {u"'l''arbre' X"_s, dsMySQL, 10, u"l'arbre"_s}, {u"\"a\"\"b\" X"_s, dsJet, 6, u"a\"b"_s},
+        {u"\"a\\\"b\" X"_s, dsMySQL, 6, u"a\"b"_s},     {u"'a\\tb\\0\\n' X"_s, dsMySQL, 10, u"a\tb\0\n"_s},
+        {u"`it's` X"_s, dsMySQL, 6, u"it's"_s},         {u"'open"_s, dsMySQL, 5, u"open"_s},
+        {u"'open\\'"_s, dsMySQL, 7, u"open'"_s},
+    };
+    for (const auto &c : cas) {
+        EXPECT_EQ(FinLitteral(c.Texte, 0, c.Dialecte), c.Fin) << qPrintable(c.Texte) << " " << c.Dialecte;
+        EXPECT_EQ(ContenuLitteral(c.Texte, 0, c.Dialecte), c.Valeur)
+            << qPrintable(c.Texte) << " " << c.Dialecte;
+    }
+    // A back quote is no quote outside MySQL; a literal of a dialect reads back as its value.
+    EXPECT_EQ(Masque(u"`a'b` 'c'"_s, dsMySQL), u"`\uFFFF\uFFFF\uFFFF` '\uFFFF'"_s);
+    EXPECT_EQ(Masque(u"`a'b` 'c'"_s, dsSQLite), u"`a'\uFFFF\uFFFF\uFFFF'c'"_s);
+    for (TDialecteSQL d : {dsJet, dsSQLite, dsMySQL}) {
+        for (const QString &v : ValeursHostiles()) {
+            const QString l = Litteral(v, d) + u" X"_s;
+            EXPECT_EQ(FinLitteral(l, 0, d), l.size() - 2) << qPrintable(l);
+            EXPECT_EQ(ContenuLitteral(l, 0, d), v) << qPrintable(l);
+        }
+    }
+}
+
+// A part of a DATEVALUE text that is no number stays a value: escaped for MySQL, doubled for the
+// others, whatever quotes or backslashes it holds.
+TEST(TexteSQL, DateValuePartsStayLiterals)
+{
+    QString r = u"UPDATE T SET D = DATEVALUE('1/x\\\\\\'/2020') WHERE K = 'a'"_s;
+    RemplacerDateValue(r, dsMySQL);
+    EXPECT_EQ(r, u"UPDATE T SET D = DATESERIAL(2020,'x\\\\\\'',1) WHERE K = 'a'"_s);
+    r = u"UPDATE T SET D = DATEVALUE('1/x\\''/2020') WHERE K = 'a'"_s;
+    RemplacerDateValue(r, dsSQLite);
+    EXPECT_EQ(r, u"UPDATE T SET D = DATESERIAL(2020,'x\\''',1) WHERE K = 'a'"_s);
+}
+
+// Each step masks the statement once and rewrites it in one pass: thousands of calls, columns or
+// LIKE patterns translate in well under the seconds a rescan per occurrence took.
+TEST(TexteSQL, LongStatementsTranslateInLinearTime)
+{
+    constexpr int N = 5000;
+    QStringList appels, colonnes, conditions;
+    for (int i = 0; i < N; ++i) {
+        appels << u"DATESERIAL(2020,1,%1)"_s.arg(i % 28 + 1);
+        colonnes << u"C%1 TEXT(20)"_s.arg(i);
+        conditions << u"(A LIKE 'x*%1' AND B = NULL AND C = TRUE AND D = CONCAT(E, 'f', MID(G,1,2)))"_s.arg(
+            i);
+    }
+    QElapsedTimer chrono;
+    chrono.start();
+    QString mysql = u"SELECT "_s + appels.join(u", "_s) + u" FROM T"_s;
+    Jet2MySQL::Transformer(mysql);
+    QString sqlite = u"SELECT "_s + appels.join(u", "_s) + u" FROM T"_s;
+    QELDialecteSQLite::AdapterRequete(sqlite);
+    QString creation = u"CREATE TABLE T ("_s + colonnes.join(u", "_s) + u")"_s;
+    QELDialecteSQLite::AdapterRequete(creation);
+    QString where = u"SELECT * FROM T WHERE "_s + conditions.join(u" OR "_s);
+    QELDialecteSQLite::AdapterRequete(where);
+    QString generee = u"SELECT * FROM T WHERE "_s + conditions.join(u" OR "_s);
+    Jet2MySQL::AdapterRequeteGeneree(generee);
+    // A rescan per occurrence took tens of seconds here; a bound this wide never fails on a busy machine.
+    EXPECT_LT(chrono.elapsed(), 8000);
+    EXPECT_EQ(mysql.count(u"DATE('2020-1-"_s), N);
+    EXPECT_EQ(sqlite.count(u"DATETIME('2020-01-"_s), N);
+    EXPECT_EQ(creation.count(u" VARCHAR(20)"_s), N);
+    EXPECT_EQ(where.count(u"||"_s), 2 * N);
+    EXPECT_EQ(where.count(u"SUBSTR("_s), N);
+    EXPECT_EQ(generee.count(u" IS NULL"_s), N);
 }

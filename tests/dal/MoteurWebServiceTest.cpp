@@ -12,6 +12,7 @@
 #include "tests/dal/BaseMariaDB.h"
 #include "tests/dal/ServeurHttpEssai.h"
 #include "tests/dal/ServiceWebEssai.h"
+#include "tests/dal/ValeursPiegees.h"
 
 #include <QCryptographicHash>
 #include <QSettings>
@@ -533,6 +534,15 @@ TEST_F(MoteurWebServiceTest, TablesReadAndWriteThroughTheService)
     cnx.Executer(u"INSERT INTO CLIENT (CODE, NOM) VALUES ('C4', 'Durand')"_s);
     EXPECT_EQ(MessageDe([&] { mws->ChargerEnregistrement(seul.get(), u"NOM"_s, {u"Durand"_s}); }),
               QELDALMsg::Texte(64222));
+}
+
+TEST_F(MoteurWebServiceTest, HostileKeysBesideHostileValuesStayData)
+{
+    VerifierClesPiegees(*ws, ws->DatabaseName(), [&](const QString &cle) {
+        // Writes go out in the background.
+        mws->AttendreFinEnvoi();
+        return Lire(u"SELECT VALEUR FROM PARAM WHERE CLE = "_s + cnx.Litteral(cle));
+    });
 }
 
 TEST_F(MoteurWebServiceTest, QueriesTakeTheirFieldsFromTheServiceDescriptions)

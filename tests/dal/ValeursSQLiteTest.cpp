@@ -20,4 +20,16 @@ TEST_F(ValeursSQLite, TrickyValuesRoundTripThroughEveryRoad)
     });
 }
 
+TEST_F(ValeursSQLite, HostileKeysBesideHostileValuesStayData)
+{
+    moteur->Connexion().ExecuterScript(
+        u"CREATE TABLE PARAM (CLE VARCHAR(20) PRIMARY KEY, VALEUR VARCHAR(50), "
+        "\"CODE-ALT\" VARCHAR(5), QUAND DATETIME, NB INTEGER)"_s);
+    VerifierClesPiegees(*base, chemin, [&](const QString &cle) {
+        TSQLiteRequete r(moteur->Connexion(), u"SELECT VALEUR FROM PARAM WHERE CLE = ?"_s);
+        r.Lier(1, cle);
+        return r.Suivant() ? r.Texte(0) : QString();
+    });
+}
+
 } // namespace
