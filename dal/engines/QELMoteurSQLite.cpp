@@ -253,8 +253,13 @@ TSQLiteConnexion &TQELMoteurSQLite::Connexion()
         Createur = true;
     }
     if (!FLiteConnection->Ouverte())
-        FLiteConnection->Ouvrir(FSource, FMotDePasse, true);
+        OuvrirBase(*FLiteConnection);
     return *FLiteConnection;
+}
+
+void TQELMoteurSQLite::OuvrirBase(TSQLiteConnexion &Connexion)
+{
+    Connexion.Ouvrir(FSource, FMotDePasse, true);
 }
 
 void TQELMoteurSQLite::OuvrirConnexion()

@@ -104,6 +104,8 @@ public:
     static TFieldType TypeChampDeclare(const QString &TypeDeclare, int &Taille);
 
 protected:
+    // Opens the engine's store on the connection: the file named by Source, created when missing.
+    virtual void OuvrirBase(TSQLiteConnexion &Connexion);
     void AppliquerTimeOut(int) override {}
     int Executer(const QString &Requete) override;
     int Executer(const QString &Requete, QStringList &Liste) override;
