@@ -173,6 +173,9 @@ constexpr TMessage Messages[] = {
     {64298, QT_TRANSLATE_NOOP("QELDALMsg",
                               "La valeur du champ \"%s\" de la table \"%s\" de la base Access \"%s\" est "
                               "trop longue pour être lue !")},
+    {64299, QT_TRANSLATE_NOOP(
+                "QELDALMsg", "La base Access \"%s\" est protégée par un mot de passe : le mot de passe donné "
+                             "est incorrect !")},
 };
 
 } // namespace

@@ -64,6 +64,13 @@ public:
     void LireLignes(const QString &Table,
                     const std::function<void(const QVariantList &Valeurs)> &Ligne) const;
 
+    // Whether the base opens with this password: a base protected by a database password only with
+    // that password (case counts), any other base with any.
+    bool MotDePasseAccepte(const QString &MotDePasse) const
+    {
+        return FMotDePasse.isEmpty() || FMotDePasse == MotDePasse;
+    }
+
     // True when the file begins as an Access database does.
     static bool EnTeteAccess(const QByteArray &Debut);
 
@@ -71,5 +78,6 @@ private:
     struct TPoignee;
     TPoignee *FPoignee = nullptr;
     QString FChemin;
+    QString FMotDePasse;
     QStringList FTables;
 };

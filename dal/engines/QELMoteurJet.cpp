@@ -128,6 +128,9 @@ void TQELMoteurJet::CopierTables(const TJetFichier &Fichier, TSQLiteConnexion &C
 void TQELMoteurJet::OuvrirBase(TSQLiteConnexion &Connexion)
 {
     const TJetFichier fichier(Source());
+    // libmdb reads a protected base without its password: the check is made here.
+    if (!fichier.MotDePasseAccepte(MotDePasse()))
+        throw TQELDALException(QELDALMsg::Formater(64299, {Source()}));
     QElapsedTimer chrono;
     chrono.start();
     Connexion.Ouvrir(u":memory:"_s, QString(), false);

@@ -240,6 +240,27 @@ TEST_F(MoteurJetTest, WritesAndMaintenanceAreRefused)
               u"O'Brien"_s);
 }
 
+// A base protected by a database password opens with that password only.
+TEST_F(MoteurJetTest, DatabasePasswordIsChecked)
+{
+    const QString protegee = TestSupport::DataFile(u"dal/jet/base_mdp.mdb"_s);
+    const QString refus =
+        u"La base Access \"%1\" est protégée par un mot de passe : le mot de passe donné est incorrect !"_s
+            .arg(protegee);
+    for (const QString &mauvais : {QString(), u"secret 1"_s, u"Secret"_s})
+        EXPECT_EQ(MessageDe([&] {
+                      QELBdd::CreerConnexion(protegee, nom, true, mauvais, QString(), QString(), QString());
+                  }),
+                  refus)
+            << mauvais.toStdString();
+    std::unique_ptr<TQELDataBase> base(QELBddJet::CreerConnexion(
+        protegee, u"Secret 1"_s, TestSupport::DataFile(u"dal/jet"_s), u"DB_BASE.STRUCT"_s, true));
+    EXPECT_EQ(QELBdd::CompterNbEnregTable(base.get(), u"VERSION"_s), 3);
+    // A base without password opens whatever password is given.
+    base.reset(QELBddJet::CreerConnexion(chemin, u"autre"_s, QString(), QString(), true));
+    EXPECT_TRUE(base->Connected());
+}
+
 // Paths the engine is chosen for but cannot read: each error says why.
 TEST_F(MoteurJetTest, PathsThatAreNoReadableAccessFile)
 {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes base.mdb, the small Access (Jet 4) file the Jet engine's tests read.
+"""Writes base.mdb and base_mdp.mdb, the small Access (Jet 4) file the Jet engine's tests read.
 
 The file is built byte by byte from the published Jet 4 page layout (4096-byte pages: the database
 definition page, data pages holding rows from the end of the page, table-definition pages); no
 Access or Windows program took part. Running the script again gives the same bytes.
+
+base_mdp.mdb is the same base protected by a database password.
 
 Pages: 0 database definition, 1 usage maps of every table, 2 and 3 the catalogue (MSysObjects),
 then a definition page and a data page for each of CLIENT and VERSION, and a definition page for
@@ -176,7 +178,7 @@ def usage_map(pages):
     return bytes([0]) + struct.pack("<I", 0) + bytes(bitmap)
 
 
-def header_page():
+def header_page(password="", created=0.0):
     page = bytearray(PAGE)
     page[0:4] = bytes([0x00, 0x01, 0x00, 0x00])
     page[4:20] = b"Standard Jet DB\x00"
@@ -185,7 +187,12 @@ def header_page():
     struct.pack_into("<H", plain, 0x3C - 0x18, 1252)  # code page
     struct.pack_into("<I", plain, 0x3E - 0x18, 0)  # no page encryption
     struct.pack_into("<H", plain, 0x6E - 0x18, 0x0409)  # sort order
-    struct.pack_into("<d", plain, 0x72 - 0x18, 0.0)  # creation date: no password mask
+    struct.pack_into("<d", plain, 0x72 - 0x18, created)
+    # The database password: UCS-2 on 40 bytes, masked by the whole days of the creation date.
+    mask = struct.pack("<i", int(created // 1))
+    secret = ucs2(password).ljust(40, b"\0")
+    for i, b in enumerate(secret):
+        plain[0x42 - 0x18 + i] = b ^ mask[i % 4]
     page[0x18:0x18 + 128] = rc4(bytes([0xC7, 0xDA, 0x39, 0x6B]), bytes(plain))
     return bytes(page)
 
@@ -196,7 +203,7 @@ def serial(y, m, d, hh=0, nn=0, ss=0):
     return days + (hh * 3600 + nn * 60 + ss) / 86400.0
 
 
-def build():
+def build(password="", created=0.0):
     client = Table("CLIENT", [
         Column("ID", LONG, auto=True),
         Column("CODE", TEXT, 10),
@@ -230,7 +237,7 @@ def build():
     catalogue.rows = [[2, "MSysObjects", 1, -2147483646, None]] + [
         [tdef, t.name, 1, 0, None] for t, tdef, _ in layout[1:]]
 
-    pages = {0: header_page()}
+    pages = {0: header_page(password, created)}
     maps = []
     for index, (table, tdef, data) in enumerate(layout):
         maps.append(usage_map([data] if data else []))
@@ -243,6 +250,9 @@ def build():
 
 
 if __name__ == "__main__":
-    target = os.path.join(os.path.dirname(os.path.abspath(__file__)), "base.mdb")
-    with open(target, "wb") as f:
+    folder = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(folder, "base.mdb"), "wb") as f:
         f.write(build())
+    # The same base protected by the database password "Secret 1", created on 15/03/2023 at noon.
+    with open(os.path.join(folder, "base_mdp.mdb"), "wb") as f:
+        f.write(build("Secret 1", serial(2023, 3, 15, 12)))
