@@ -105,6 +105,14 @@ TEST_F(MoteurJetTest, TablesAndTypedValuesReadThroughTheFacade)
     EXPECT_EQ(champ("NOTE")->AsString(), u"ligne 1\r\nligne 2 ; \"guillemets\""_s);
     EXPECT_DOUBLE_EQ(champ("REEL")->AsFloat(), -2.25);
     EXPECT_DOUBLE_EQ(champ("SOLDE")->AsFloat(), 0);
+
+    // Tables loaded in part or on search read their records by key.
+    for (TQELModeChargement mode : {mcPartiel, mcRecherche}) {
+        std::unique_ptr<TQELTable> t(QELBdd::CreerTable(nom, u"CLIENT"_s, u"PK_CLIENT"_s, true, mode, false));
+        ASSERT_TRUE(t->FindKey({3})) << ModeChargementAsString(mode).toStdString();
+        EXPECT_EQ(t->FieldByName(u"CODE"_s)->AsString(), u"C3"_s);
+        EXPECT_FALSE(t->FindKey({7}));
+    }
     EXPECT_EQ(Empreinte(chemin), empreinte);
 }
 
@@ -215,6 +223,8 @@ TEST_F(MoteurJetTest, WritesAndMaintenanceAreRefused)
          [&] {
              base->Moteur()->EnvoyerRequeteParametree({u"DELETE FROM VERSION"_s, {}, {}});
          }},
+        {u"UPDATE"_s, [&] { base->Moteur()->EnvoyerRequete(u"UPDATE CLIENT SET NOM = 'X'"_s); }},
+        {u"DELETE"_s, [&] { base->Executer(u"DELETE * FROM VERSION"_s); }},
         {u"CompacterBase"_s, [&] { QELBddJet::CompacterBase(base.get(), QString()); }},
         {u"CompacterBase"_s, [&] { QELBddJet::CompacterBase(chemin, u"secret"_s); }},
     };
@@ -226,6 +236,9 @@ TEST_F(MoteurJetTest, WritesAndMaintenanceAreRefused)
             table->Open();
     }
     EXPECT_FALSE(QELBddJet::CompacterBaseAvecAttente(base.get(), QString()));
+    // A statement that is no write and fails answers -1, as the engine's statements do.
+    EXPECT_EQ(base->Executer(u"SELECT * FROM ABSENTE"_s), -1);
+    EXPECT_EQ(base->Executer(u"COMPACT"_s), -1);
     EXPECT_FALSE(base->Moteur()->BlocTransactionnelActif());
     EXPECT_THROW(QELBddJet::CreerMoteur(), EDatabaseError);
 
