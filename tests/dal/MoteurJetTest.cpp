@@ -32,6 +32,17 @@ QByteArray Empreinte(const QString &chemin)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// Every value of CLIENT as text, row after row.
+QStringList LignesClient(TQELDataBase *base)
+{
+    std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(base, u"SELECT * FROM CLIENT ORDER BY ID"_s, true));
+    QStringList textes;
+    for (q->First(); !q->Eof(); q->Next())
+        for (int i = 0; i < q->FieldCount(); ++i)
+            textes << q->Fields(i)->AsString();
+    return textes;
+}
+
 class MoteurJetTest : public ::testing::Test
 {
 protected:
@@ -143,20 +154,11 @@ TEST_F(MoteurJetTest, JetDialectQueries)
     EXPECT_EQ(QELBdd::RecupererValeurChampStr(base.get(), u"CLIENT"_s, u"CODE"_s, u"C3"_s, u"NOM"_s),
               u"Éloïse Ñ"_s);
     // The same file opened again reads the same rows.
-    const auto lignes = [&] {
-        std::unique_ptr<TQELQuery> q(
-            QELBdd::CreerRequete(base.get(), u"SELECT * FROM CLIENT ORDER BY ID"_s, true));
-        QStringList textes;
-        for (q->First(); !q->Eof(); q->Next())
-            for (int i = 0; i < q->FieldCount(); ++i)
-                textes << q->Fields(i)->AsString();
-        return textes;
-    };
-    const QStringList premiere = lignes();
+    const QStringList premiere = LignesClient(base.get());
     EXPECT_EQ(premiere.size(), 33);
     base->SetConnected(false);
     base->SetConnected(true);
-    EXPECT_EQ(lignes(), premiere);
+    EXPECT_EQ(LignesClient(base.get()), premiere);
 }
 
 TEST_F(MoteurJetTest, ColumnSizes)
@@ -269,6 +271,14 @@ TEST_F(MoteurJetTest, DatabasePasswordIsChecked)
     std::unique_ptr<TQELDataBase> base(QELBddJet::CreerConnexion(
         protegee, u"Secret 1"_s, TestSupport::DataFile(u"dal/jet"_s), u"DB_BASE.STRUCT"_s, true));
     EXPECT_EQ(QELBdd::CompterNbEnregTable(base.get(), u"VERSION"_s), 3);
+    // The Jet 3 format keeps its password unmasked, its texts in code page 1252: same rows, same sizes.
+    const QString jet3 = TestSupport::DataFile(u"dal/jet/base97.mdb"_s);
+    EXPECT_NE(MessageDe([&] { QELBddJet::CreerConnexion(jet3, u"Secret 1"_s, QString(), QString(), true); }),
+              QString());
+    std::unique_ptr<TQELDataBase> base97(
+        QELBddJet::CreerConnexion(jet3, u"Mdp 97"_s, QString(), QString(), true));
+    EXPECT_EQ(LignesClient(base97.get()), LignesClient(base.get()));
+    EXPECT_EQ(QELBdd::RecupererLongueurChamp(jet3, u"CLIENT"_s, u"NOM"_s), 30);
     // A base without password opens whatever password is given.
     base.reset(QELBddJet::CreerConnexion(chemin, u"autre"_s, QString(), QString(), true));
     EXPECT_TRUE(base->Connected());

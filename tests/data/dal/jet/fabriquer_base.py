@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes base.mdb and base_mdp.mdb, the small Access (Jet 4) file the Jet engine's tests read.
+"""Writes base.mdb, base_mdp.mdb and base97.mdb, the small Access files the Jet engine's tests read.
 
-The file is built byte by byte from the published Jet 4 page layout (4096-byte pages: the database
+The files are built byte by byte from the published Jet 4 and Jet 3 page layouts (the database
 definition page, data pages holding rows from the end of the page, table-definition pages); no
 Access or Windows program took part. Running the script again gives the same bytes.
 
-base_mdp.mdb is the same base protected by a database password.
+base_mdp.mdb is the same base protected by a database password, base97.mdb the same again in the
+Jet 3 format (2048-byte pages, texts in code page 1252) with a password.
 
 Pages: 0 database definition, 1 usage maps of every table, 2 and 3 the catalogue (MSysObjects),
 then a definition page and a data page for each of CLIENT and VERSION, and a definition page for
@@ -15,6 +16,7 @@ import os
 import struct
 
 PAGE = 4096
+JET3 = False  # Jet 3 (Access 97): 2048-byte pages, texts in code page 1252, one-byte offsets
 
 BOOL, BYTE, INT, LONG, MONEY, FLOAT, DOUBLE, DATETIME, OLE, TEXT, MEMO = (
     0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0B, 0x0A, 0x0C)
@@ -41,6 +43,10 @@ def ucs2(text):
     return text.encode("utf-16-le")
 
 
+def texte(text):
+    return text.encode("cp1252") if JET3 else ucs2(text)
+
+
 class Column:
     def __init__(self, name, kind, chars=0, auto=False):
         self.name, self.kind, self.chars, self.auto = name, kind, chars, auto
@@ -49,7 +55,7 @@ class Column:
     @property
     def size(self):
         if self.kind == TEXT:
-            return self.chars * 2
+            return self.chars if JET3 else self.chars * 2
         return FIXED_SIZE.get(self.kind, 0)
 
 
@@ -86,9 +92,9 @@ def encode_value(col, value):
     if col.kind in (DOUBLE, DATETIME):
         return struct.pack("<d", value)
     if col.kind == TEXT:
-        return ucs2(value)
+        return texte(value)
     if col.kind == MEMO:
-        data = ucs2(value)
+        data = texte(value)
         return struct.pack("<III", len(data) | 0x80000000, 0, 0) + data  # kept inline in the row
     if col.kind == OLE:
         return bytes(value)
@@ -101,7 +107,8 @@ def encode_row(table, values):
     var_data = bytearray()
     var_offsets = []
     mask = bytearray((len(cols) + 7) // 8)
-    start_var = 2 + table.fixed_size
+    count = "<B" if JET3 else "<H"
+    start_var = struct.calcsize(count) + table.fixed_size
     for col, value in zip(cols, values):
         present = value is not None
         if col.kind == BOOL:
@@ -115,12 +122,13 @@ def encode_row(table, values):
                 var_data += encode_value(col, value)
         if present:
             mask[col.number // 8] |= 1 << (col.number % 8)
-    row = bytearray(struct.pack("<H", len(cols))) + fixed + var_data
+    row = bytearray(struct.pack(count, len(cols))) + fixed + var_data
     if table.var_count:
         eod = start_var + len(var_data)
         for off in [eod] + list(reversed(var_offsets)):
-            row += struct.pack("<H", off)
-        row += struct.pack("<H", table.var_count)
+            row += struct.pack(count, off)
+        row += struct.pack(count, table.var_count)
+    assert not JET3 or len(row) + len(mask) < 256  # longer Jet 3 rows need a jump table
     return bytes(row + mask)
 
 
@@ -132,7 +140,8 @@ def data_page(owner, rows):
         end -= len(row)
         page[end:end + len(row)] = row
         offsets.append(end)
-    header = struct.pack("<BBHII", 0x01, 0x01, 0, owner, 0) + struct.pack("<H", len(rows))
+    header = struct.pack("<BBHI", 0x01, 0x01, 0, owner) + (b"" if JET3 else bytes(4))
+    header += struct.pack("<H", len(rows))
     header += b"".join(struct.pack("<H", o) for o in offsets)
     page[0:len(header)] = header
     struct.pack_into("<H", page, 2, end - len(header))
@@ -143,11 +152,13 @@ def definition_page(table, map_row, free_row):
     cols = table.columns
     body = bytearray()
     body += struct.pack("<I", 0)  # tdef_len, set below
-    body += struct.pack("<I", 0)
+    if not JET3:
+        body += struct.pack("<I", 0)
     body += struct.pack("<I", len(table.rows))
     body += struct.pack("<I", (max((r[0] for r in table.rows), default=0) + 1) if cols[0].auto else 0)
-    body += bytes([1 if cols[0].auto else 0, 0, 0, 0])
-    body += struct.pack("<I", 0) + bytes(8)
+    if not JET3:
+        body += bytes([1 if cols[0].auto else 0, 0, 0, 0])
+        body += struct.pack("<I", 0) + bytes(8)
     body += bytes([0x53 if table.system else 0x4E])
     body += struct.pack("<HHH", len(cols), table.var_count, len(cols))
     body += struct.pack("<II", 0, 0)  # no index
@@ -155,13 +166,17 @@ def definition_page(table, map_row, free_row):
     for col in cols:
         flags = (0x01 if col.fixed else 0) | 0x02 | (0x04 if col.auto else 0)
         misc = 0x0409 if col.kind in (TEXT, MEMO) else 0
-        entry = struct.pack("<BIHHHHHBBIHH", col.kind, 0, col.number, col.var_number, col.number, misc, 0,
-                            flags, 0, 0, col.fixed_offset, col.size)
-        assert len(entry) == 25
+        if JET3:
+            entry = struct.pack("<BHHHHHHBHH", col.kind, col.number, col.var_number, col.number, misc, 0, 0,
+                                flags, col.fixed_offset, col.size)
+        else:
+            entry = struct.pack("<BIHHHHHBBIHH", col.kind, 0, col.number, col.var_number, col.number, misc, 0,
+                                flags, 0, 0, col.fixed_offset, col.size)
+        assert len(entry) == (18 if JET3 else 25)
         body += entry
     for col in cols:
-        name = ucs2(col.name)
-        body += struct.pack("<H", len(name)) + name
+        name = texte(col.name)
+        body += struct.pack("<B" if JET3 else "<H", len(name)) + name
     body += struct.pack("<H", 0xFFFF)
     struct.pack_into("<I", body, 0, len(body))
     page = bytearray(PAGE)
@@ -182,18 +197,22 @@ def header_page(password="", created=0.0):
     page = bytearray(PAGE)
     page[0:4] = bytes([0x00, 0x01, 0x00, 0x00])
     page[4:20] = b"Standard Jet DB\x00"
-    page[0x14] = 0x01  # Jet 4
-    plain = bytearray(128)
+    page[0x14] = 0x00 if JET3 else 0x01
+    plain = bytearray(126 if JET3 else 128)
     struct.pack_into("<H", plain, 0x3C - 0x18, 1252)  # code page
     struct.pack_into("<I", plain, 0x3E - 0x18, 0)  # no page encryption
     struct.pack_into("<H", plain, 0x6E - 0x18, 0x0409)  # sort order
-    struct.pack_into("<d", plain, 0x72 - 0x18, created)
-    # The database password: UCS-2 on 40 bytes, masked by the whole days of the creation date.
-    mask = struct.pack("<i", int(created // 1))
-    secret = ucs2(password).ljust(40, b"\0")
-    for i, b in enumerate(secret):
-        plain[0x42 - 0x18 + i] = b ^ mask[i % 4]
-    page[0x18:0x18 + 128] = rc4(bytes([0xC7, 0xDA, 0x39, 0x6B]), bytes(plain))
+    if JET3:  # the password as it is, on 20 bytes
+        secret = texte(password).ljust(20, b"\0")
+        plain[0x42 - 0x18:0x42 - 0x18 + 20] = secret
+    else:
+        struct.pack_into("<d", plain, 0x72 - 0x18, created)
+        # The database password: UCS-2 on 40 bytes, masked by the whole days of the creation date.
+        mask = struct.pack("<i", int(created // 1))
+        secret = ucs2(password).ljust(40, b"\0")
+        for i, b in enumerate(secret):
+            plain[0x42 - 0x18 + i] = b ^ mask[i % 4]
+    page[0x18:0x18 + len(plain)] = rc4(bytes([0xC7, 0xDA, 0x39, 0x6B]), bytes(plain))
     return bytes(page)
 
 
@@ -249,6 +268,15 @@ def build(password="", created=0.0):
     return b"".join(pages[p] for p in range(max(pages) + 1))
 
 
+def build_jet3(password):
+    global JET3, PAGE
+    JET3, PAGE = True, 2048
+    try:
+        return build(password)
+    finally:
+        JET3, PAGE = False, 4096
+
+
 if __name__ == "__main__":
     folder = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(folder, "base.mdb"), "wb") as f:
@@ -256,3 +284,6 @@ if __name__ == "__main__":
     # The same base protected by the database password "Secret 1", created on 15/03/2023 at noon.
     with open(os.path.join(folder, "base_mdp.mdb"), "wb") as f:
         f.write(build("Secret 1", serial(2023, 3, 15, 12)))
+    # The same base in the Jet 3 format, protected by the password "Mdp 97".
+    with open(os.path.join(folder, "base97.mdb"), "wb") as f:
+        f.write(build_jet3("Mdp 97"))
