@@ -23,6 +23,18 @@ QString Identifiant(const QString &nom)
     return u'"' + QString(nom).replace(u'"', u"\"\""_s) + u'"';
 }
 
+// A date of the file for the copy; one that no calendar shows is logged and kept as NULL.
+QVariant DateLue(double serie, const QString &table, const QString &champ)
+{
+    const QString texte = TQELMoteurJet::DateCopie(serie);
+    if (texte.isEmpty()) {
+        QELLog::Signaler(u"Date illisible (%1) dans le champ \"%2\" de la table \"%3\" : lue vide"_s.arg(
+            QString::number(serie), champ, table));
+        return {};
+    }
+    return texte;
+}
+
 } // namespace
 
 TQELMoteurJet::TQELMoteurJet(TComponent *owner)
@@ -76,6 +88,9 @@ QString TQELMoteurJet::TypeCopie(int TypeJet, int Taille)
 
 QString TQELMoteurJet::DateCopie(double Serie)
 {
+    // Days of the years 100 to 9999, the dates the file format can show; anything else is damage.
+    if (!std::isfinite(Serie) || Serie < -657434.0 || Serie >= 2958466.0)
+        return {};
     // To the nearest second: a stored 10:30 may read as 10:29:59.9999.
     const double serie = std::round(Serie * 86400.0) / 86400.0;
     int h = 0, n = 0, s = 0, ms = 0;
@@ -113,7 +128,7 @@ void TQELMoteurJet::CopierTables(const TJetFichier &Fichier, TSQLiteConnexion &C
                 if (v.isNull())
                     insertion.Lier(i + 1, QVariant());
                 else if (dates.at(i))
-                    insertion.Lier(i + 1, DateCopie(v.toDouble()));
+                    insertion.Lier(i + 1, DateLue(v.toDouble(), table, colonnes.at(i).Nom));
                 else if (v.typeId() == QMetaType::Bool)
                     insertion.Lier(i + 1, qint64(v.toBool() ? 1 : 0));
                 else

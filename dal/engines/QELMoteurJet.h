@@ -40,7 +40,7 @@ public:
     // The column type of the copy for a column of the file.
     static QString TypeCopie(int TypeJet, int Taille);
     // The copy's value of a date of the file: "yyyy-mm-dd hh:nn:ss", or "hh:nn:ss" for a time alone,
-    // as the SQLite engine stores them.
+    // as the SQLite engine stores them; empty for a value outside the years 100 to 9999.
     static QString DateCopie(double Serie);
 
 protected:

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -253,6 +254,27 @@ TEST_F(MoteurJetTest, WritesAndMaintenanceAreRefused)
     EXPECT_EQ(table->RecordCount(), 3);
     EXPECT_EQ(QELBdd::RecupererValeurChampStr(base.get(), u"CLIENT"_s, u"CODE"_s, u"C1"_s, u"NOM"_s),
               u"O'Brien"_s);
+}
+
+// Dates of the file as the copy stores them: to the nearest second, a time alone without its day,
+// and nothing for a value no calendar shows.
+TEST(TQELMoteurJet, DatesOfTheCopy)
+{
+    const struct
+    {
+        double Serie;
+        QString Texte;
+    } cas[] = {
+        {DateSerial::EncodeDate(1980, 2, 29), u"1980-02-29 00:00:00"_s},
+        {DateSerial::EncodeDate(2020, 12, 25) + 0.4375 - 1e-9, u"2020-12-25 10:30:00"_s},
+        {0.4375, u"10:30:00"_s},
+        {0, u"00:00:00"_s},
+        {29.9999999999, u"1900-01-29 00:00:00"_s},
+        {std::nan(""), QString()},
+        {3e6, QString()},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(TQELMoteurJet::DateCopie(c.Serie), c.Texte) << c.Serie;
 }
 
 // A base protected by a database password opens with that password only.
