@@ -17,7 +17,7 @@ struct TMessage
     const char *Texte;
 };
 
-// Sorted by id; the gaps (64168-64175, 64256-64268, 64272-64289) are not messages of the layer.
+// Sorted by id; the gaps (64168-64175, 64256-64268, 64272-64288) are not messages of the layer.
 constexpr TMessage Messages[] = {
     {64160, QT_TRANSLATE_NOOP("QELDALMsg", "Le type de paramètre du champ \"%s\" n'est pas affecté !")},
     {64161,
@@ -153,6 +153,7 @@ constexpr TMessage Messages[] = {
     {64270, QT_TRANSLATE_NOOP("QELDALMsg", "Type de donnée non géré !")},
     {64271, QT_TRANSLATE_NOOP("QELDALMsg", "Problème de suppression d'index dans: \"%s\" !")},
     // Access files, which this platform only reads.
+    {64289, QT_TRANSLATE_NOOP("QELDALMsg", "La base Access \"%s\" ne peut pas être ouverte : %s")},
     {64290, QT_TRANSLATE_NOOP("QELDALMsg",
                               "La base Access \"%s\" est en lecture seule sur ce poste : \"%s\" est refusé, "
                               "la base n'a pas été modifiée !")},

@@ -20,7 +20,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -325,6 +327,8 @@ TEST_F(MoteurJetTest, PathsThatAreNoReadableAccessFile)
         ecrire(u"chiffree.accdb"_s, QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(4088, '\0'));
     const QString endommagee = ecrire(u"endommagee.mdb"_s, abimee);
     const QString absente = QDir(dossier).filePath(u"absente.mdb"_s);
+    const QString tube = QDir(dossier).filePath(u"tube.mdb"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
     const struct
     {
         QString Chemin, Message;
@@ -337,6 +341,7 @@ TEST_F(MoteurJetTest, PathsThatAreNoReadableAccessFile)
          "fichier manque !"_s.arg(dossier)},
         {absente, u"La base Access \"%1\" n'existe pas !"_s.arg(absente)},
         {texte, u"Le fichier \"%1\" n'est pas une base de données Access !"_s.arg(texte)},
+        {tube, u"Le fichier \"%1\" n'est pas une base de données Access !"_s.arg(tube)}, // never opened
         {chiffree,
          u"La base Access \"%1\" ne peut pas être lue : elle est chiffrée par un mot de passe que ce poste "
          "ne sait pas lire, ou endommagée !"_s.arg(chiffree)},
