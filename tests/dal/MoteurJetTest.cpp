@@ -326,6 +326,11 @@ TEST_F(MoteurJetTest, PathsThatAreNoReadableAccessFile)
     const QString chiffree =
         ecrire(u"chiffree.accdb"_s, QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(4088, '\0'));
     const QString endommagee = ecrire(u"endommagee.mdb"_s, abimee);
+    // CLIENT's definition page says its 4-byte ID holds 1 byte: its rows cannot hold the values.
+    original.seek(0);
+    abimee = original.readAll();
+    abimee[4 * 4096 + 8 + 55 + 23] = 1;
+    const QString tronquee = ecrire(u"tronquee.mdb"_s, abimee);
     const QString absente = QDir(dossier).filePath(u"absente.mdb"_s);
     const QString tube = QDir(dossier).filePath(u"tube.mdb"_s);
     ASSERT_EQ(mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
@@ -348,6 +353,9 @@ TEST_F(MoteurJetTest, PathsThatAreNoReadableAccessFile)
         {endommagee,
          u"La base Access \"%1\" ne peut pas être lue : elle est chiffrée par un mot de passe que ce "
          "poste ne sait pas lire, ou endommagée !"_s.arg(endommagee)},
+        {tronquee,
+         u"La base Access \"%1\" ne peut pas être lue : elle est chiffrée par un mot de passe que ce "
+         "poste ne sait pas lire, ou endommagée !"_s.arg(tronquee)},
     };
     for (const auto &c : cas) {
         EXPECT_EQ(TypeMoteurSelonChemin(c.Chemin)->Genre, moJet) << c.Chemin.toStdString();
