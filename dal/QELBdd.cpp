@@ -9,6 +9,7 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/QELQuery.h"
+#include "dal/engines/QELMoteurJet.h"
 #include "dal/engines/QELMoteurMySQL.h"
 #include "dal/engines/QELMoteurSQLite.h"
 #include "dal/engines/QELMoteurWebService.h"
@@ -171,6 +172,8 @@ TQELDataBase *CreerConnexion(const QString &DataBase, const QString &Nom, bool O
         EnregistrerMoteurMySQL();
     else if (TypeMoteurSelonChemin(DataBase)->Genre == moSQLite)
         EnregistrerMoteurSQLite();
+    else if (TypeMoteurSelonChemin(DataBase)->Genre == moJet)
+        EnregistrerMoteurJet();
     base->CreerMoteur(TypeMoteurSelonChemin(DataBase), DataBase, Mdp, Nom, QString(), Utilisateur);
     QELLog::Ecrire(u"CreerDataBase"_s, u"\r\n"_s + DataBase);
     if (Ouvrir) {

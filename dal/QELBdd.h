@@ -168,4 +168,9 @@ bool ValeurEstChampBoolean(const QString &Base, const QString &Table, const QStr
 bool ValeurEstChampBoolean(const QString &Base, const QString &Table, const QString &Cle, int ValeurCle,
                            const QString &Champ);
 
+// --- Access files ---
+// The size of a column of an Access file's table, as its fields announce it: characters for texts,
+// bytes for numbers and dates, 0 for memos. An unknown table or column raises.
+int RecupererLongueurChamp(const QString &CheminBase, const QString &Table, const QString &Champ);
+
 } // namespace QELBdd

@@ -17,7 +17,7 @@ struct TMessage
     const char *Texte;
 };
 
-// Sorted by id; the gaps (64168-64175, 64256-64268) are not messages of the layer.
+// Sorted by id; the gaps (64168-64175, 64256-64268, 64272-64288) are not messages of the layer.
 constexpr TMessage Messages[] = {
     {64160, QT_TRANSLATE_NOOP("QELDALMsg", "Le type de paramètre du champ \"%s\" n'est pas affecté !")},
     {64161,
@@ -152,6 +152,31 @@ constexpr TMessage Messages[] = {
     {64269, QT_TRANSLATE_NOOP("QELDALMsg", "Champ: \"%s\". Type de champ inexistant !")},
     {64270, QT_TRANSLATE_NOOP("QELDALMsg", "Type de donnée non géré !")},
     {64271, QT_TRANSLATE_NOOP("QELDALMsg", "Problème de suppression d'index dans: \"%s\" !")},
+    // Access files, which this platform only reads.
+    {64289, QT_TRANSLATE_NOOP("QELDALMsg", "La base Access \"%s\" ne peut pas être ouverte : %s")},
+    {64290, QT_TRANSLATE_NOOP("QELDALMsg",
+                              "La base Access \"%s\" est en lecture seule sur ce poste : \"%s\" est refusé, "
+                              "la base n'a pas été modifiée !")},
+    {64291, QT_TRANSLATE_NOOP("QELDALMsg", "Le fichier \"%s\" n'est pas une base de données Access !")},
+    {64292, QT_TRANSLATE_NOOP("QELDALMsg",
+                              "La base Access \"%s\" ne peut pas être lue : elle est chiffrée par un mot de "
+                              "passe que ce poste ne sait pas lire, ou endommagée !")},
+    {64293, QT_TRANSLATE_NOOP("QELDALMsg", "La base Access \"%s\" n'existe pas !")},
+    {64294, QT_TRANSLATE_NOOP("QELDALMsg",
+                              "Aucune base de données n'est indiquée : sans chemin, la base est une base "
+                              "Access et son fichier doit être donné !")},
+    {64295, QT_TRANSLATE_NOOP(
+                "QELDALMsg", "\"%s\" est un dossier : un chemin de dossier existant désigne une base Access, "
+                             "le nom de son fichier manque !")},
+    {64296, QT_TRANSLATE_NOOP("QELDALMsg", "Table \"%s\" inexistante dans la base Access \"%s\" !")},
+    {64297, QT_TRANSLATE_NOOP("QELDALMsg",
+                              "Champ \"%s\" inexistant dans la table \"%s\" de la base Access \"%s\" !")},
+    {64298, QT_TRANSLATE_NOOP("QELDALMsg",
+                              "La valeur du champ \"%s\" de la table \"%s\" de la base Access \"%s\" est "
+                              "trop longue pour être lue !")},
+    {64299, QT_TRANSLATE_NOOP(
+                "QELDALMsg", "La base Access \"%s\" est protégée par un mot de passe : le mot de passe donné "
+                             "est incorrect !")},
 };
 
 } // namespace

@@ -254,7 +254,7 @@ TSQLiteConnexion &TQELMoteurSQLite::Connexion()
         Createur = true;
     }
     if (!FLiteConnection->Ouverte())
-        FLiteConnection->Ouvrir(FSource, FMotDePasse, true);
+        OuvrirBase(*FLiteConnection);
     return *FLiteConnection;
 }
 
@@ -263,6 +263,11 @@ void TQELMoteurSQLite::AppliquerTimeOut(int Millisecondes)
     FDelaiVerrou = Millisecondes;
     if (FLiteConnection)
         FLiteConnection->SetDelaiVerrou(Millisecondes);
+}
+
+void TQELMoteurSQLite::OuvrirBase(TSQLiteConnexion &Connexion)
+{
+    Connexion.Ouvrir(FSource, FMotDePasse, true);
 }
 
 void TQELMoteurSQLite::OuvrirConnexion()

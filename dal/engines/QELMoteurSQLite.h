@@ -106,6 +106,8 @@ public:
 protected:
     // A file locked by another connection is waited for this long before a statement fails.
     void AppliquerTimeOut(int Millisecondes) override;
+    // Opens the engine's store on the connection: the file named by Source, created when missing.
+    virtual void OuvrirBase(TSQLiteConnexion &Connexion);
     int Executer(const QString &Requete) override;
     int Executer(const QString &Requete, QStringList &Liste) override;
     void AdapterRequete(QString &Requete) override;

@@ -11,17 +11,6 @@
 
 #include <QFile>
 
-// The message of the exception an action raises; empty when it raises none.
-inline QString MessageDe(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
-
 class BaseMariaDB : public ::testing::Test
 {
 protected:

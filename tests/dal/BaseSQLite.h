@@ -22,6 +22,17 @@ inline void PrintTo(const QString &texte, std::ostream *os)
     *os << '"' << texte.toStdString() << '"';
 }
 
+// The message of the exception an action raises; empty when it raises none.
+inline QString MessageDe(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return {};
+}
+
 class TTableTest : public TQELDataSet
 {
 public:

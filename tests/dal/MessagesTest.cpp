@@ -13,10 +13,10 @@ using namespace Qt::StringLiterals;
 TEST(QELDALMsg, TableAndFormatting)
 {
     const QList<int> ids = QELDALMsg::Identifiants();
-    EXPECT_EQ(ids.size(), 91);
+    EXPECT_EQ(ids.size(), 102);
     for (int id : ids) {
-        const bool dansLaTable =
-            (id >= 64160 && id <= 64167) || (id >= 64176 && id <= 64255) || (id >= 64269 && id <= 64271);
+        const bool dansLaTable = (id >= 64160 && id <= 64167) || (id >= 64176 && id <= 64255) ||
+                                 (id >= 64269 && id <= 64271) || (id >= 64289 && id <= 64299);
         EXPECT_TRUE(dansLaTable) << id;
         EXPECT_FALSE(QELDALMsg::Texte(id).isEmpty()) << id;
     }
