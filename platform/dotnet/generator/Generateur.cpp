@@ -272,7 +272,16 @@ private:
         } else {
             Erreur(u"membre inconnu : "_s + sorte);
         }
+        auto genres = [](const TMembre &M) {
+            QStringList liste;
+            for (const TParametre &parametre : M.Parametres)
+                liste << parametre.Genre;
+            return liste;
+        };
         for (const TMembre &autre : Classe.Membres) {
+            Attendre(
+                !(autre.Sorte == membre.Sorte && autre.Nom == membre.Nom && genres(autre) == genres(membre)),
+                u"membre en double dans %1 : %2"_s.arg(Classe.Nom, membre.Nom));
             const bool memeNom = autre.Nom == membre.Nom && membre.Sorte != TMembre::Methode &&
                                  membre.Sorte != TMembre::Constructeur;
             const bool accesseur = (autre.Sorte == TMembre::Propriete || autre.Sorte == TMembre::Champ) &&
