@@ -21,6 +21,58 @@ QEL_DECLARE_EXCEPTION(ECTRightException, Exception);
 
 class TCTStreamReader;
 
+// Streams, boxes and call records are made and freed on every call: blocks of their exact size are
+// kept per thread for reuse (a derived class of another size goes to the general allocator).
+template<class T>
+class TReserveBlocs
+{
+public:
+    static void *Prendre(std::size_t Taille)
+    {
+        TListe &liste = Liste();
+        if (Taille == sizeof(T) && liste.Nombre > 0)
+            return liste.Blocs[--liste.Nombre];
+        return ::operator new(Taille);
+    }
+    static void Rendre(void *Bloc, std::size_t Taille)
+    {
+        TListe &liste = Liste();
+        if (Taille == sizeof(T) && liste.Nombre < TListe::Capacite) {
+            liste.Blocs[liste.Nombre++] = Bloc;
+            return;
+        }
+        ::operator delete(Bloc);
+    }
+
+private:
+    struct TListe
+    {
+        static constexpr int Capacite = 16;
+        void *Blocs[Capacite];
+        int Nombre = 0;
+        ~TListe()
+        {
+            while (Nombre > 0)
+                ::operator delete(Blocs[--Nombre]);
+        }
+    };
+    static TListe &Liste()
+    {
+        thread_local TListe liste;
+        return liste;
+    }
+};
+
+#define QEL_BLOCS_REUTILISES(Classe)                                                                         \
+    static void *operator new(std::size_t Taille)                                                            \
+    {                                                                                                        \
+        return TReserveBlocs<Classe>::Prendre(Taille);                                                       \
+    }                                                                                                        \
+    static void operator delete(void *Bloc, std::size_t Taille)                                              \
+    {                                                                                                        \
+        TReserveBlocs<Classe>::Rendre(Bloc, Taille);                                                         \
+    }
+
 class TCTBaseObject : public std::enable_shared_from_this<TCTBaseObject>
 {
 public:
@@ -52,6 +104,7 @@ class TBox
 {
 public:
     virtual ~TBox() = default;
+    QEL_BLOCS_REUTILISES(TBox)
     TValeurNet &Valeur() { return FValeur; }
 
 protected:
@@ -113,6 +166,7 @@ class TCTStreamWriter
 {
 public:
     virtual ~TCTStreamWriter() = default;
+    QEL_BLOCS_REUTILISES(TCTStreamWriter)
     void WriteString(const QString &Valeur) { FValeurs.append(TValeurNet(Valeur)); }
     void WriteBoolean(bool Valeur) { FValeurs.append(TValeurNet(Valeur)); }
     void WriteInt32(qint32 Valeur) { FValeurs.append(TValeurNet(Valeur)); }
@@ -161,5 +215,6 @@ private:
 class TCallRight
 {
 public:
+    QEL_BLOCS_REUTILISES(TCallRight)
     TCTStreamReader Results;
 };
