@@ -117,6 +117,10 @@ TEST(Generateur, ProxiesKeepWireNamesKindsAndReadOnlyMarks)
                                    "  property MontantCalc Double\n"
                                    "  property MontantSaisi string\n"
                                    "  property Montant Double readonly\n"
+                                   "end\n"
+                                   "class Acces Essai.Acces\n"
+                                   "  method Vider\n"
+                                   "  method Lire aId:Int64 -> Controle\n"
                                    "end\n"_s);
     const TSource proxies = Proxies(table);
     EXPECT_TRUE(proxies.Entete.contains(u"enum Usage { UdA, UdB };"_s));
@@ -127,6 +131,10 @@ TEST(Generateur, ProxiesKeepWireNamesKindsAndReadOnlyMarks)
     EXPECT_TRUE(proxies.Corps.contains(u"GetPropValue(*this, QString(), u\"Type\"_s)"_s));
     EXPECT_TRUE(proxies.Corps.contains(u"GetPropValue(*this, QString(), u\"UsageAmorçage\"_s)"_s));
     EXPECT_TRUE(proxies.Corps.contains(u"TRight::CheckVersion(u\"NET.Essai\"_s, u\"2.0.31\"_s);"_s));
+    // Without parameters no stream goes and the number is 0; without result nothing is read.
+    EXPECT_TRUE(proxies.Corps.contains(
+        u"void Acces::Vider()\n{\n    TRight::MethodCall(*this, QString(), u\"Vider\"_s, 0u, nullptr);\n}"_s));
+    EXPECT_TRUE(proxies.Entete.contains(u"std::shared_ptr<::NET::Essai::Controle> Lire(qint64 aId);"_s));
     // The same table gives the component side's record under the same names.
     const TSource composant = Composant(table);
     EXPECT_TRUE(composant.Corps.contains(u"{u\"Type\", gnString, false}"_s));
