@@ -1,0 +1,641 @@
+#include "platform/dotnet/Right.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <atomic>
+#include <dlfcn.h>
+#include <mutex>
+#include <shared_mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString VersionPont = QString::fromLatin1(VersionPontNet);
+
+// The component type name of a value's kind, as a member's parameter list names it.
+bool GenreConvient(const TValeurNet &Valeur, const QString &TypeParametre)
+{
+    const TGenreNet genre = GenreNet(Valeur);
+    if (genre == gnNull)
+        return TypeParametre == u"System.String" || !TypeParametre.startsWith(u"System.") ||
+               TypeParametre == u"System.Object" || TypeParametre.endsWith(u"[]") ||
+               TypeParametre == u"System.DateTime";
+    if (genre == gnObject)
+        return !TypeParametre.startsWith(u"System.") || TypeParametre == u"System.Object" ||
+               TypeParametre == u"System.Type" || TypeParametre.endsWith(u"[]") ||
+               TypeParametre == u"System.DateTime";
+    return NomGenreNet(genre) == TypeParametre;
+}
+
+void AjouterMessages(const std::exception &Erreur, QStringList &Lignes)
+{
+    const Exception *notre = dynamic_cast<const Exception *>(&Erreur);
+    Lignes << (notre ? notre->Message() : QString::fromUtf8(Erreur.what()));
+    try {
+        std::rethrow_if_nested(Erreur);
+    } catch (const std::exception &interne) {
+        AjouterMessages(interne, Lignes);
+    } catch (...) {
+        Lignes << u"Exception inconnue"_s;
+    }
+}
+
+// Runs a component member; whatever it throws reaches the program as the bridge's exception whose
+// message is the chain of messages, one per line.
+template<typename F>
+auto Executer(F &&Fonction) -> decltype(Fonction())
+{
+    try {
+        return Fonction();
+    } catch (const ECTRightException &) {
+        throw;
+    } catch (const std::exception &erreur) {
+        QStringList lignes;
+        AjouterMessages(erreur, lignes);
+        throw ECTRightException(lignes.join(u'\n'));
+    } catch (...) {
+        throw ECTRightException(u"Exception inconnue"_s);
+    }
+}
+
+// The component objects the bridge itself provides: arrays, dates, the root object and type objects.
+template<typename T>
+class TTableauNet : public TObjetNet
+{
+public:
+    TTableauNet(const TTypeNet &Type, qint32 Longueur)
+        : TObjetNet(Type)
+        , Elements(size_t(Longueur))
+    {}
+    T &Element(qint32 Index)
+    {
+        if (Index < 0 || size_t(Index) >= Elements.size())
+            throw std::out_of_range(
+                QStringLiteral("L'index %1 est en dehors des limites du tableau (longueur %2)")
+                    .arg(Index)
+                    .arg(Elements.size())
+                    .toStdString());
+        return Elements[size_t(Index)];
+    }
+    std::vector<T> Elements;
+};
+
+class TDateNet : public TObjetNet
+{
+public:
+    TDateNet(const TTypeNet &Type, QDate Date)
+        : TObjetNet(Type)
+        , Date(Date)
+    {}
+    bool Equals(const TObjetNet *Autre) const override
+    {
+        const auto *date = dynamic_cast<const TDateNet *>(Autre);
+        return date && date->Date == Date;
+    }
+    QString ToString() const override { return Date.toString(u"dd/MM/yyyy"_s); }
+    QDate Date;
+};
+
+class TObjetTypeNet : public TObjetNet
+{
+public:
+    TObjetTypeNet(const TTypeNet &Type, const TTypeNet &Decrit)
+        : TObjetNet(Type)
+        , Decrit(Decrit)
+    {}
+    bool Equals(const TObjetNet *Autre) const override
+    {
+        const auto *type = dynamic_cast<const TObjetTypeNet *>(Autre);
+        return type && &type->Decrit == &Decrit;
+    }
+    QString ToString() const override { return Decrit.Nom; }
+    const TTypeNet &Decrit;
+};
+
+template<typename T, TGenreNet G>
+void DeclarerTableau(TTypeNet &Type, const QString &TypeElement)
+{
+    Type.Constructeur({u"System.Int32"_s}, [&Type](std::span<TValeurNet> Arguments) -> TRefNet {
+        const qint32 longueur = AttendreNet<gnInt32>(Arguments[0], Type.Nom);
+        if (longueur < 0)
+            throw std::invalid_argument(
+                QStringLiteral("Longueur de tableau négative : %1").arg(longueur).toStdString());
+        return std::make_shared<TTableauNet<T>>(Type, longueur);
+    });
+    Type.Propriete(u"Length"_s, [](TObjetNet &Objet) -> TValeurNet {
+        return qint32(static_cast<TTableauNet<T> &>(Objet).Elements.size());
+    });
+    Type.Methode(u"Get"_s, {u"System.Int32"_s}, [](TObjetNet &Objet, std::span<TValeurNet> Arguments) {
+        auto &tableau = static_cast<TTableauNet<T> &>(Objet);
+        return TValeurNet(tableau.Element(AttendreNet<gnInt32>(Arguments[0], u"Get"_s)));
+    });
+    Type.Methode(u"Set"_s, {u"System.Int32"_s, TypeElement},
+                 [](TObjetNet &Objet, std::span<TValeurNet> Arguments) {
+                     auto &tableau = static_cast<TTableauNet<T> &>(Objet);
+                     T &element = tableau.Element(AttendreNet<gnInt32>(Arguments[0], u"Set"_s));
+                     element = AttendreNet<G>(Arguments[1], u"Set"_s);
+                     return TValeurNet();
+                 });
+}
+
+} // namespace
+
+// The bridge: the types declared by the assemblies, the list of assemblies and the start.
+class TPontNet : public IRegistreNet
+{
+public:
+    static TPontNet &Instance()
+    {
+        static TPontNet pont;
+        return pont;
+    }
+
+    TTypeNet &DeclarerType(const QString &Nom) override
+    {
+        std::unique_lock verrou(FVerrouTypes);
+        if (FTypes.contains(Nom))
+            throw ECTRightException(u"Le type %1 est déjà déclaré"_s.arg(Nom));
+        auto type = std::make_unique<TTypeNet>();
+        type->Nom = Nom;
+        TTypeNet &resultat = *type;
+        FTypes.insert(Nom, type.release());
+        return resultat;
+    }
+    const TTypeNet *Type(const QString &Nom) const override
+    {
+        std::shared_lock verrou(FVerrouTypes);
+        return FTypes.value(Nom);
+    }
+
+    void AjouterAssembly(const QString &Chemin)
+    {
+        std::lock_guard verrou(FVerrou);
+        if (FEtat.load() == Demarre)
+            Charger(Chemin);
+        else
+            FAssemblies << Chemin;
+    }
+
+    void Demarrer()
+    {
+        const int etat = FEtat.load(std::memory_order_acquire);
+        if (etat == Demarre)
+            return;
+        std::lock_guard verrou(FVerrou);
+        if (FEtat.load() == Echoue)
+            throw ECTRightException(FErreur);
+        if (FEtat.load() == Demarre)
+            return;
+        try {
+            DeclarerTypesSysteme();
+            for (const QString &chemin : std::as_const(FAssemblies))
+                Charger(chemin);
+        } catch (const std::exception &erreur) {
+            QStringList lignes;
+            AjouterMessages(erreur, lignes);
+            FErreur = u"Le pont .NET n'a pas pu démarrer : "_s + lignes.join(u'\n');
+            FEtat.store(Echoue);
+            throw ECTRightException(FErreur);
+        }
+        FEtat.store(Demarre, std::memory_order_release);
+    }
+
+    static TObjetNet &Objet(TCTBaseObject &Proxy)
+    {
+        if (!Proxy.FLien)
+            throw ECTRightException(u"Le proxy n'est lié à aucun objet .NET"_s);
+        return *Proxy.FLien;
+    }
+
+    void Lier(TCTBaseObject &Proxy, TRefNet Objet)
+    {
+        std::lock_guard verrou(FVerrouLiens);
+        Objet->FProxy = Proxy.weak_from_this();
+        Proxy.FLien = std::move(Objet);
+        Proxy.mCtorDone = true;
+    }
+
+    void Delier(TCTBaseObject &Proxy)
+    {
+        TRefNet lien;
+        {
+            std::lock_guard verrou(FVerrouLiens);
+            lien = std::move(Proxy.FLien);
+            Proxy.FLien.reset();
+            Proxy.mCtorDone = false;
+            if (lien) {
+                const std::shared_ptr<TCTBaseObject> vivant = lien->FProxy.lock();
+                if (!vivant || vivant.get() == &Proxy)
+                    lien->FProxy.reset();
+            }
+        }
+        // The object may go here, running component code: outside the lock.
+        lien.reset();
+    }
+
+    std::shared_ptr<TCTBaseObject> ProxyDe(const TRefNet &Objet, std::shared_ptr<TCTBaseObject> (*Fabrique)(),
+                                           bool (*EstDeLaClasse)(const TCTBaseObject &))
+    {
+        {
+            std::lock_guard verrou(FVerrouLiens);
+            if (std::shared_ptr<TCTBaseObject> existant = Objet->FProxy.lock()) {
+                if (!EstDeLaClasse(*existant))
+                    throw ECTRightException(
+                        u"L'objet %1 est déjà lié à un proxy d'une autre classe"_s.arg(Objet->Type().Nom));
+                return existant;
+            }
+        }
+        std::shared_ptr<TCTBaseObject> proxy = Fabrique();
+        std::lock_guard verrou(FVerrouLiens);
+        // Another thread may have linked it meanwhile: one proxy per object.
+        if (std::shared_ptr<TCTBaseObject> existant = Objet->FProxy.lock();
+            existant && EstDeLaClasse(*existant))
+            return existant;
+        Objet->FProxy = proxy;
+        proxy->FLien = Objet;
+        proxy->mCtorDone = true;
+        return proxy;
+    }
+
+    static TValeurNet ValeurDe(const TCTBaseObject *Proxy)
+    {
+        if (!Proxy)
+            return TRefNet();
+        if (!Proxy->FLien)
+            throw ECTRightException(u"Le proxy passé n'est lié à aucun objet .NET"_s);
+        return Proxy->FLien;
+    }
+
+    static TValeursFlux &Valeurs(TCTStreamWriter &Flux) { return Flux.FValeurs; }
+    static TValeursFlux &Valeurs(TCTStreamReader &Flux) { return Flux.FValeurs; }
+
+    const TTypeNet &TypeObjetRacine() const { return *FTypeObjet; }
+    const TTypeNet &TypeType() const { return *FTypeType; }
+
+private:
+    enum { NonDemarre, Demarre, Echoue };
+
+    TPontNet() = default;
+
+    void DeclarerTypesSysteme()
+    {
+        if (FTypeObjet)
+            return;
+        TTypeNet &objet = DeclarerType(u"System.Object"_s);
+        objet.Constructeur(
+            {}, [&objet](std::span<TValeurNet>) -> TRefNet { return std::make_shared<TObjetNet>(objet); });
+        FTypeObjet = &objet;
+        FTypeType = &DeclarerType(u"System.Type"_s);
+        DeclarerTableau<QString, gnString>(DeclarerType(u"System.String[]"_s), u"System.String"_s);
+        DeclarerTableau<qint32, gnInt32>(DeclarerType(u"System.Int32[]"_s), u"System.Int32"_s);
+        DeclarerTableau<qint64, gnInt64>(DeclarerType(u"System.Int64[]"_s), u"System.Int64"_s);
+        TTypeNet &date = DeclarerType(u"System.DateTime"_s);
+        date.Constructeur({u"System.Int32"_s, u"System.Int32"_s, u"System.Int32"_s},
+                          [&date](std::span<TValeurNet> Arguments) -> TRefNet {
+                              const QDate jour(AttendreNet<gnInt32>(Arguments[0], date.Nom),
+                                               AttendreNet<gnInt32>(Arguments[1], date.Nom),
+                                               AttendreNet<gnInt32>(Arguments[2], date.Nom));
+                              if (!jour.isValid())
+                                  throw std::invalid_argument("Date invalide");
+                              return std::make_shared<TDateNet>(date, jour);
+                          });
+        auto partie = [](int (QDate::*Partie)() const) {
+            return [Partie](TObjetNet &Objet) -> TValeurNet {
+                return qint32((static_cast<TDateNet &>(Objet).Date.*Partie)());
+            };
+        };
+        date.Propriete(u"Year"_s, partie(&QDate::year));
+        date.Propriete(u"Month"_s, partie(&QDate::month));
+        date.Propriete(u"Day"_s, partie(&QDate::day));
+    }
+
+    void Charger(const QString &Demande)
+    {
+        const QString chemin = TMiddle::CheminLocal(Demande);
+        const QFileInfo fichier(chemin);
+        if (!fichier.isFile())
+            throw ECTRightException(u"Assembly introuvable : %1"_s.arg(chemin));
+        const QString canonique = fichier.canonicalFilePath();
+        if (FChargees.contains(canonique))
+            return;
+        void *bibliotheque = dlopen(QFile::encodeName(canonique).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!bibliotheque)
+            throw ECTRightException(u"L'assembly %1 ne peut pas être chargée : %2"_s.arg(
+                chemin, QString::fromLocal8Bit(dlerror())));
+        using TVersion = const char *(*)();
+        using TEnregistrer = void (*)(IRegistreNet &);
+        auto version = reinterpret_cast<TVersion>(dlsym(bibliotheque, "qel_assembly_version"));
+        auto enregistrer = reinterpret_cast<TEnregistrer>(dlsym(bibliotheque, "qel_assembly_enregistrer"));
+        if (!version || !enregistrer)
+            throw ECTRightException(u"%1 n'est pas une assembly du pont .NET"_s.arg(chemin));
+        const QString versionAssembly = QString::fromLatin1(version());
+        if (versionAssembly != VersionPont)
+            throw ECTRightException(
+                u"L'assembly %1 est de la version %2 du pont, la version %3 est attendue"_s.arg(
+                    chemin, versionAssembly, VersionPont));
+        // A library stays loaded for the life of the process: its objects' code lives in it.
+        FChargees << canonique;
+        Executer([&] { enregistrer(*this); });
+    }
+
+    std::mutex FVerrou;
+    std::atomic<int> FEtat{NonDemarre};
+    QString FErreur;
+    QStringList FAssemblies;
+    QStringList FChargees;
+    mutable std::shared_mutex FVerrouTypes;
+    QHash<QString, TTypeNet *> FTypes;
+    std::mutex FVerrouLiens;
+    const TTypeNet *FTypeObjet = nullptr;
+    const TTypeNet *FTypeType = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------
+
+TCTBaseObject::~TCTBaseObject()
+{
+    Release();
+}
+
+void TCTBaseObject::CTFireEvent(qint32, TCTStreamReader &) {}
+
+void TCTBaseObject::Release()
+{
+    if (mCtorDone)
+        TPontNet::Instance().Delier(*this);
+}
+
+void TCTStreamWriter::WriteObject(const TCTBaseObject *Valeur)
+{
+    FValeurs.append(TPontNet::ValeurDe(Valeur));
+}
+
+const TValeurNet &TCTStreamReader::Suivante(TGenreNet Attendu)
+{
+    if (FPosition >= FValeurs.size())
+        throw ECTRightException(
+            u"Le résultat ne contient plus de valeur (%1 attendue)"_s.arg(NomGenreNet(Attendu)));
+    const TValeurNet &valeur = FValeurs[FPosition++];
+    const TGenreNet genre = GenreNet(valeur);
+    const bool nulPermis = genre == gnNull && (Attendu == gnString || Attendu == gnObject);
+    if (genre != Attendu && !nulPermis)
+        throw ECTRightException(u"Le résultat est de type %1, le type %2 est attendu"_s.arg(
+            NomGenreNet(genre), NomGenreNet(Attendu)));
+    return valeur;
+}
+
+QString TCTStreamReader::ReadString()
+{
+    const TValeurNet &valeur = Suivante(gnString);
+    const QString *texte = std::get_if<QString>(&valeur);
+    return texte ? *texte : QString(u""_s);
+}
+
+bool TCTStreamReader::ReadBoolean()
+{
+    return std::get<bool>(Suivante(gnBoolean));
+}
+
+qint32 TCTStreamReader::ReadInt32()
+{
+    return std::get<qint32>(Suivante(gnInt32));
+}
+
+qint64 TCTStreamReader::ReadInt64()
+{
+    return std::get<qint64>(Suivante(gnInt64));
+}
+
+double TCTStreamReader::ReadDouble()
+{
+    return std::get<double>(Suivante(gnDouble));
+}
+
+long double TCTStreamReader::ReadDecimal()
+{
+    return std::get<long double>(Suivante(gnDecimal));
+}
+
+std::shared_ptr<TCTBaseObject> TCTStreamReader::LireObjet(std::shared_ptr<TCTBaseObject> (*Fabrique)(),
+                                                          bool (*EstDeLaClasse)(const TCTBaseObject &))
+{
+    const TValeurNet &valeur = Suivante(gnObject);
+    const TRefNet *objet = std::get_if<TRefNet>(&valeur);
+    if (!objet || !*objet)
+        return nullptr;
+    return TPontNet::Instance().ProxyDe(*objet, Fabrique, EstDeLaClasse);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+TObjetNet &Preparer(TCTBaseObject &aObj, const QString &aClassName)
+{
+    TPontNet::Instance().Demarrer();
+    if (!aClassName.isEmpty())
+        throw ECTRightException(u"Les membres de classe (%1) ne sont pas pris en charge"_s.arg(aClassName));
+    return TPontNet::Objet(aObj);
+}
+
+std::unique_ptr<TCallRight> Resultat(TValeurNet Valeur)
+{
+    auto appel = std::make_unique<TCallRight>();
+    TPontNet::Valeurs(appel->Results).append(std::move(Valeur));
+    return appel;
+}
+
+const TProprieteNet &Membre(const QHash<QString, TProprieteNet> &Membres, const TObjetNet &Objet,
+                            const QString &Nom, const QString &Genre)
+{
+    const auto trouve = Membres.constFind(Nom);
+    if (trouve == Membres.constEnd())
+        throw ECTRightException(u"Le type %1 n'a pas de %2 %3"_s.arg(Objet.Type().Nom, Genre, Nom));
+    return *trouve;
+}
+
+TValeurNet Lire(const TProprieteNet &Propriete, TObjetNet &Objet)
+{
+    return Executer([&] { return Propriete.Lire(Objet); });
+}
+
+void Ecrire(const TProprieteNet &Propriete, TObjetNet &Objet, const QString &Nom, TValeurNet &&Valeur)
+{
+    if (!Propriete.Ecrire)
+        throw ECTRightException(u"%1 de %2 est en lecture seule"_s.arg(Nom, Objet.Type().Nom));
+    Executer([&] { Propriete.Ecrire(Objet, std::move(Valeur)); });
+}
+
+// The root object's members, for every type that does not declare its own.
+std::unique_ptr<TCallRight> AppelRacine(TObjetNet &Objet, const QString &Nom, std::span<TValeurNet> Arguments)
+{
+    if (Nom == u"Equals" && Arguments.size() == 1) {
+        const TRefNet autre = AttendreNet<gnObject>(Arguments[0], Nom);
+        return Resultat(Executer([&] { return Objet.Equals(autre.get()); }));
+    }
+    if (Arguments.empty()) {
+        if (Nom == u"GetHashCode")
+            return Resultat(Executer([&] { return Objet.GetHashCode(); }));
+        if (Nom == u"ToString")
+            return Resultat(Executer([&] { return Objet.ToString(); }));
+        if (Nom == u"GetType") {
+            const TPontNet &pont = TPontNet::Instance();
+            return Resultat(TRefNet(std::make_shared<TObjetTypeNet>(pont.TypeType(), Objet.Type())));
+        }
+    }
+    return nullptr;
+}
+
+const TMethodeNet *Surcharge(const std::vector<TMethodeNet> &Surcharges, quint32 Numero,
+                             std::span<TValeurNet> Arguments)
+{
+    for (const TMethodeNet &methode : Surcharges)
+        if (methode.Signature == Numero && qsizetype(Arguments.size()) == methode.Parametres.size())
+            return &methode;
+    if (Numero != 0 || Arguments.empty())
+        return nullptr;
+    // A number of 0 given with arguments: the one overload whose parameters fit them.
+    const TMethodeNet *trouvee = nullptr;
+    for (const TMethodeNet &methode : Surcharges) {
+        if (methode.Parametres.size() != qsizetype(Arguments.size()))
+            continue;
+        bool convient = true;
+        for (size_t i = 0; i < Arguments.size() && convient; ++i)
+            convient = GenreConvient(Arguments[i], methode.Parametres[qsizetype(i)]);
+        if (convient) {
+            if (trouvee)
+                return nullptr;
+            trouvee = &methode;
+        }
+    }
+    return trouvee;
+}
+
+} // namespace
+
+void TRight::CheckVersion(const QString &aUnitName, const QString &aUnitVer)
+{
+    if (aUnitVer != VersionPont)
+        throw ECTRightException(
+            u"L'unité %1 a été générée pour la version %2 du pont .NET, la version %3 est attendue"_s.arg(
+                aUnitName, aUnitVer, VersionPont));
+}
+
+void TRight::ObjectCreate(TCTBaseObject &aObj, const QString &aTypeName, quint32 aCtorID,
+                          std::unique_ptr<TCTStreamWriter> aParams)
+{
+    TPontNet &pont = TPontNet::Instance();
+    pont.Demarrer();
+    if (aObj.CtorDone())
+        throw ECTRightException(u"Le proxy est déjà lié à un objet .NET"_s);
+    const TTypeNet *type = pont.Type(aTypeName);
+    if (!type)
+        throw ECTRightException(u"Type .NET inconnu : %1"_s.arg(aTypeName));
+    const auto constructeur = type->Constructeurs.constFind(aCtorID);
+    if (constructeur == type->Constructeurs.constEnd())
+        throw ECTRightException(
+            u"Le type %1 n'a pas de constructeur de signature %2"_s.arg(aTypeName).arg(aCtorID));
+    std::span<TValeurNet> arguments;
+    if (aParams)
+        arguments = std::span<TValeurNet>(TPontNet::Valeurs(*aParams).data(), size_t(aParams->Count()));
+    if (qsizetype(arguments.size()) != constructeur->Parametres.size())
+        throw ECTRightException(u"Le constructeur de %1 attend %2 arguments, %3 reçus"_s.arg(aTypeName)
+                                    .arg(constructeur->Parametres.size())
+                                    .arg(arguments.size()));
+    TRefNet objet = Executer([&] { return constructeur->Creer(arguments); });
+    if (!objet)
+        throw ECTRightException(u"Le constructeur de %1 n'a pas créé d'objet"_s.arg(aTypeName));
+    pont.Lier(aObj, std::move(objet));
+}
+
+std::unique_ptr<TCallRight> TRight::GetPropValue(TCTBaseObject &aObj, const QString &aClassName,
+                                                 const QString &aPropName,
+                                                 std::unique_ptr<TCTStreamWriter> aParams)
+{
+    TObjetNet &objet = Preparer(aObj, aClassName);
+    if (aParams && aParams->Count() > 0)
+        throw ECTRightException(u"Aucune propriété n'est indexée (%1)"_s.arg(aPropName));
+    return Resultat(Lire(Membre(objet.Type().Proprietes, objet, aPropName, u"propriété"_s), objet));
+}
+
+void TRight::SetPropValue(TCTBaseObject &aObj, const QString &aClassName, const QString &aPropName,
+                          std::unique_ptr<TBox> aValue, std::unique_ptr<TCTStreamWriter> aParams)
+{
+    TObjetNet &objet = Preparer(aObj, aClassName);
+    if (aParams && aParams->Count() > 0)
+        throw ECTRightException(u"Aucune propriété n'est indexée (%1)"_s.arg(aPropName));
+    if (!aValue)
+        throw ECTRightException(u"Aucune valeur pour la propriété %1"_s.arg(aPropName));
+    Ecrire(Membre(objet.Type().Proprietes, objet, aPropName, u"propriété"_s), objet, aPropName,
+           std::move(aValue->Valeur()));
+}
+
+void TRight::SetPropValue(TCTBaseObject &aObj, const QString &aClassName, const QString &aPropName,
+                          const TCTBaseObject *aValue, std::unique_ptr<TCTStreamWriter> aParams)
+{
+    TObjetNet &objet = Preparer(aObj, aClassName);
+    if (aParams && aParams->Count() > 0)
+        throw ECTRightException(u"Aucune propriété n'est indexée (%1)"_s.arg(aPropName));
+    Ecrire(Membre(objet.Type().Proprietes, objet, aPropName, u"propriété"_s), objet, aPropName,
+           TPontNet::ValeurDe(aValue));
+}
+
+std::unique_ptr<TCallRight> TRight::GetFieldValue(TCTBaseObject &aObj, const QString &aClassName,
+                                                  const QString &aPropName)
+{
+    TObjetNet &objet = Preparer(aObj, aClassName);
+    return Resultat(Lire(Membre(objet.Type().Champs, objet, aPropName, u"champ"_s), objet));
+}
+
+void TRight::SetFieldValue(TCTBaseObject &aObj, const QString &aClassName, const QString &aPropName,
+                           std::unique_ptr<TBox> aValue)
+{
+    TObjetNet &objet = Preparer(aObj, aClassName);
+    if (!aValue)
+        throw ECTRightException(u"Aucune valeur pour le champ %1"_s.arg(aPropName));
+    Ecrire(Membre(objet.Type().Champs, objet, aPropName, u"champ"_s), objet, aPropName,
+           std::move(aValue->Valeur()));
+}
+
+std::unique_ptr<TCallRight> TRight::MethodCall(TCTBaseObject &aObj, const QString &aClassName,
+                                               const QString &aMethodName, quint32 aMethodID,
+                                               std::unique_ptr<TCTStreamWriter> aParams)
+{
+    TObjetNet &objet = Preparer(aObj, aClassName);
+    std::span<TValeurNet> arguments;
+    if (aParams)
+        arguments = std::span<TValeurNet>(TPontNet::Valeurs(*aParams).data(), size_t(aParams->Count()));
+    const auto surcharges = objet.Type().Methodes.constFind(aMethodName);
+    if (surcharges != objet.Type().Methodes.constEnd()) {
+        if (const TMethodeNet *methode = Surcharge(*surcharges, aMethodID, arguments))
+            return Resultat(Executer([&] { return methode->Appel(objet, arguments); }));
+    } else if (std::unique_ptr<TCallRight> racine = AppelRacine(objet, aMethodName, arguments)) {
+        return racine;
+    }
+    throw ECTRightException(u"Le type %1 n'a pas de méthode %2 de signature %3 à %4 arguments"_s
+                                .arg(objet.Type().Nom, aMethodName)
+                                .arg(aMethodID)
+                                .arg(arguments.size()));
+}
+
+void TRight::ObjectDestroy(TCTBaseObject &aObject)
+{
+    TPontNet::Instance().Delier(aObject);
+}
+
+void TMiddle::AddAssembly(const QString &aAsmPathName)
+{
+    TPontNet::Instance().AjouterAssembly(aAsmPathName);
+}
+
+QString TMiddle::CheminLocal(const QString &aAsmPathName)
+{
+    QString chemin = aAsmPathName;
+    chemin.replace(u'\\', u'/');
+    const qsizetype barre = chemin.lastIndexOf(u'/');
+    const QString nom = chemin.mid(barre + 1);
+    if (!nom.endsWith(u".dll", Qt::CaseInsensitive))
+        return chemin;
+    return chemin.left(barre + 1) + u"lib"_s + nom.chopped(4) + u".so"_s;
+}
