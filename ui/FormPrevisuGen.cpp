@@ -687,6 +687,7 @@ void TFormPrevisuGen::EnvoyerMail(const QString &MotDePasse, bool Certifier)
     const QString fichier = FichierTemporaire(nom);
     if (!ExportQuickRepFichierPDF(MotDePasse, fichier, false, Certifier, false))
         return;
+    PrivateTemp::RestrictFile(fichier);
     if (FSurMailClick) {
         FSurMailClick(this, FAdresseEMailDest, fichier);
         return;
@@ -702,7 +703,10 @@ void TFormPrevisuGen::EnvoyerMail(const QString &MotDePasse, bool Certifier)
 void TFormPrevisuGen::Classer(TChoixUtilImpression Choix, const QString &MotDePasse, bool Certifier)
 {
     const QString fichier = FichierTemporaire(u"GED.PDF"_s);
-    if (ExportQuickRepFichierPDF(MotDePasse, fichier, false, Certifier, false) && FSurGEDClick)
+    if (!ExportQuickRepFichierPDF(MotDePasse, fichier, false, Certifier, false))
+        return;
+    PrivateTemp::RestrictFile(fichier);
+    if (FSurGEDClick)
         FSurGEDClick(this, fichier, Choix, Certifier);
 }
 

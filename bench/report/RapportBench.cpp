@@ -13,6 +13,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,7 @@ void RapportPDF(benchmark::State &State)
         if (rapport.NbPages() != kPages)
             State.SkipWithError("unexpected page count");
     }
+    State.counters["pages"] = kPages;
     QFile::remove(fichier);
 }
 
@@ -71,8 +74,14 @@ void QTextDocumentPDF(benchmark::State &State)
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                           QMarginsF(15, 24, 15, 20), QPageLayout::Millimeter));
         document.print(&printer);
-        State.counters["pages"] = document.pageCount();
     }
+    // The pages the peer printed, counted outside the timing.
+    QProcess pdfinfo;
+    pdfinfo.start(u"pdfinfo"_s, {fichier});
+    pdfinfo.waitForFinished();
+    const QRegularExpressionMatch pages =
+        QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(QString::fromUtf8(pdfinfo.readAll()));
+    State.counters["pages"] = pages.hasMatch() ? pages.captured(1).toInt() : 0;
     QFile::remove(fichier);
 }
 

@@ -335,6 +335,7 @@ TEST_F(PrevisuGenTest, MailAndFilingUsePrivateFilesRemovedWithTheWindow)
             destinataire = EMail;
             fichierMail = Fichier;
             EXPECT_TRUE(QFile::exists(Fichier));
+            EXPECT_EQ(QFileInfo(Fichier).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
         });
         prev.SetSurGEDClick(
             [&](TFormPrevisuGen *, const QString &Fichier, TChoixUtilImpression Choix, bool Certifie) {
