@@ -178,15 +178,16 @@ void TFormPrevisuGen::CreerComposants()
     zoom->setPopupMode(QToolButton::InstantPopup);
     ToolButtonCopier = Bouton(outils, u"ToolButtonCopier"_s, u"Copier"_s, u"Copier"_s);
     auto *menuCopier = new QMenu(ToolButtonCopier);
-    menuCopier->addAction(u"Copier dans le presse-papier..."_s, this, &TFormPrevisuGen::CopierTexte);
+    menuCopier->addAction(u"Copier dans le presse-papier..."_s, this,
+                          [this] { Proteger([this] { CopierTexte(); }); });
     menuCopier->addAction(u"Copier l'image de la page..."_s, this, &TFormPrevisuGen::CopierImagePage);
     menuCopier->addAction(u"Exporter dans un fichier texte..."_s, this,
-                          &TFormPrevisuGen::DemanderFichierTexte);
+                          [this] { Proteger([this] { DemanderFichierTexte(); }); });
     ToolButtonCopier->setMenu(menuCopier);
     ToolButtonCopier->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(ToolButtonCopier, &QToolButton::clicked, this, &TFormPrevisuGen::CopierTexte);
+    connect(ToolButtonCopier, &QToolButton::clicked, this, [this] { Proteger([this] { CopierTexte(); }); });
     ToolButtonImprimer = Bouton(outils, u"ToolButtonImprimer"_s, u"Imprimer"_s, u"Imprimer (Ctrl+P)"_s);
-    connect(ToolButtonImprimer, &QToolButton::clicked, this, &TFormPrevisuGen::Imprimer);
+    connect(ToolButtonImprimer, &QToolButton::clicked, this, [this] { Proteger([this] { Imprimer(); }); });
     ToolButtonFermer = Bouton(outils, u"ToolButtonFermer"_s, u"Fermer"_s, u"Fermer (Esc)"_s);
     connect(ToolButtonFermer, &QToolButton::clicked, this, &TFormPrevisuGen::Fermer);
     barres->addWidget(outils);
@@ -209,6 +210,18 @@ void TFormPrevisuGen::CreerComposants()
     StatusBarPrevu->addWidget(new QLabel(StatusBarPrevu), 1);
     principal->addWidget(StatusBarPrevu);
     resize(900, 700);
+}
+
+void TFormPrevisuGen::Proteger(const std::function<void()> &Action)
+{
+    // Failures of the buttons and menus end with a message: nothing is thrown through the event loop.
+    FErreurAffichee = false;
+    try {
+        Action();
+    } catch (const std::exception &e) {
+        if (!FErreurAffichee)
+            QelMessageDlg::Afficher(QString::fromUtf8(e.what()), mtError, {mbOK}, 0, mrOk, this);
+    }
 }
 
 bool TFormPrevisuGen::Boutons(int Index) const
@@ -636,6 +649,7 @@ void TFormPrevisuGen::ImprimerEtats(int De, int A)
     } catch (const std::exception &e) {
         QelMessageDlg::Afficher(u"Erreur lors de l'impression : \"%1\""_s.arg(QString::fromUtf8(e.what())),
                                 mtError, {mbOK}, 0, mrOk, this);
+        FErreurAffichee = true;
         throw;
     }
 }

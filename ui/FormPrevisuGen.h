@@ -108,6 +108,7 @@ protected:
 
 private:
     void CreerComposants();
+    void Proteger(const std::function<void()> &Action);
     void AfficherPage();
     void PageEditee();
     void EtatEdite();
@@ -136,6 +137,7 @@ private:
     TFormMultiEcrans FFormMultiEcrans;
     QStringList FFichiersTemporaires;
     bool FAvertissement = false;
+    bool FErreurAffichee = false;
 
     QScrollArea *QRPreview = nullptr;
     QLabel *ImagePage = nullptr;
