@@ -405,3 +405,37 @@ TEST_F(PrevisuGenTest, MacroReportPrintsAsAPreviewedTextList)
     apercu->close();
     EtatMacro::ViderCompteRendu();
 }
+
+TEST_F(PrevisuGenTest, PrintButtonAsksTheChoiceAndPrintsUnderTheChosenName)
+{
+    TFormChoixImpression::DefinirListeImprimantes([](QString &ParDefaut) {
+        ParDefaut = u"Bureau"_s;
+        return QStringList{u"Bureau"_s};
+    });
+    TFormPrevisuGen prev;
+    prev.SetQuickRepActif(NouveauRapport(u"Etat"_s, 2));
+    prev.show();
+    const QString fichier = FDossier + u"/bouton.pdf"_s;
+    bool repondu = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *choix = qobject_cast<TFormChoixImpression *>(QApplication::activeModalWidget());
+        if (!choix || repondu)
+            return;
+        repondu = true;
+        EXPECT_EQ(choix->NomDocument(), u"Etat"_s);
+        choix->SetNomDocument(u"Etat renommé"_s);
+        QPrinter *printer = choix->PrintDialog()->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(fichier);
+        choix->findChild<QAbstractButton *>(u"CheckBoxImprimer"_s)->setChecked(true);
+        choix->findChild<QAbstractButton *>(u"XPBitBtnGenerer"_s)->click();
+    });
+    timer.start(5);
+    prev.findChild<QToolButton *>(u"ToolButtonImprimer"_s)->click();
+    EXPECT_TRUE(repondu);
+    EXPECT_TRUE(Lancer(u"pdfinfo"_s, {fichier}).contains(QRegularExpression(u"Title:\\s+Etat renommé"_s)));
+    EXPECT_TRUE(Lancer(u"pdftotext"_s, {fichier, u"-"_s}).contains(u"Etat p2"_s));
+    // The report gets its own title back.
+    EXPECT_EQ(prev.QuickRepActif()->Titre(), u"Etat"_s);
+}
