@@ -10,7 +10,9 @@
 #include "base/QELParametre.h"
 #include "dal/QELBdd.h"
 #include "ui/EtatMacro.h"
+#include "ui/QRTexte.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -223,9 +225,17 @@ void ImprimerCompteRendu()
         ImpressionCompteRendu()(EtatMacro::TitreCompteRendu, EtatMacro::CompteRenduMacro());
         return;
     }
-    QELLog::Signaler(EtatMacro::TitreCompteRendu);
-    for (const QString &ligne : EtatMacro::CompteRenduMacro())
-        QELLog::Signaler(ligne);
+    // Without a widgets application no window can show it: the report goes to the log.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QELLog::Signaler(EtatMacro::TitreCompteRendu);
+        for (const QString &ligne : EtatMacro::CompteRenduMacro())
+            QELLog::Signaler(ligne);
+        return;
+    }
+    TQRTexte compteRendu;
+    compteRendu.SetTitre(EtatMacro::TitreCompteRendu);
+    compteRendu.SetDonnees(EtatMacro::CompteRenduMacro());
+    compteRendu.Imprimer();
 }
 
 void DefinirImpressionCompteRendu(TImpressionCompteRendu Impression)

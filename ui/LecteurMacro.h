@@ -55,8 +55,8 @@ bool ControlerFichierControleMacro();
 void DefinirAttente(std::function<void(int Millisecondes)> Attente);
 void Attendre(int Millisecondes);
 
-// Prints the report. The list preview is not in this program yet: without a printer installed by
-// DefinirImpressionCompteRendu the report goes to the log.
+// Prints the report as a text list (TQRTexte), previewed; a printer installed by
+// DefinirImpressionCompteRendu replaces it (tests).
 void ImprimerCompteRendu();
 using TImpressionCompteRendu = std::function<void(const QString &Titre, const QStringList &Lignes)>;
 void DefinirImpressionCompteRendu(TImpressionCompteRendu Impression);

@@ -1,0 +1,153 @@
+#include "platform/office/QELExcel.h"
+
+#include "base/Hooks.h"
+#include "base/PrivateTemp.h"
+#include "base/QELLog.h"
+#include "base/QELParametre.h"
+#include "base/QELSysteme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A conversion of a large workbook can take a while; a hung office suite must not hold the caller.
+constexpr int kDelaiConversion = 180000;
+
+QString MessageSansComplement()
+{
+    return u"les compléments et l'automatisation d'Excel n'existent pas sur ce système"_s;
+}
+
+} // namespace
+
+void TExcelApplication::Connect()
+{
+    FProgramme = QELExcel::ProgrammeLibreOffice();
+    if (FProgramme.isEmpty())
+        throw EQELExcel(QELExcel::MessageNonDisponible());
+}
+
+namespace QELExcel {
+
+QString MessageNonDisponible()
+{
+    return u"LibreOffice n'est pas disponible sur ce poste (programme soffice ou libreoffice introuvable)"_s;
+}
+
+QString ProgrammeLibreOffice()
+{
+    for (const QString &nom : {u"soffice"_s, u"libreoffice"_s}) {
+        const QString programme = QStandardPaths::findExecutable(nom);
+        if (!programme.isEmpty())
+            return programme;
+    }
+    return QString();
+}
+
+int ExcelMacroComplInstalle(TExcelApplication &ExcelApplication, const QString &FichierXLA)
+{
+    Q_UNUSED(ExcelApplication);
+    Q_UNUSED(FichierXLA);
+    return -1;
+}
+
+bool ExcelActiverMacroCompl(TExcelApplication &ExcelApplication, const QString &FichierXLA,
+                            const QString &FichierEXE)
+{
+    const bool nonInstalle =
+        ExcelMacroComplInstalle(ExcelApplication, QFileInfo(FichierXLA).fileName()) == -1;
+    // A packaged installation installs nothing unless asked to.
+    if (QELSysteme::EstExecutionMSIX() && !QELParametre::Existe(u"/INSTALLER_MACRO"_s))
+        return nonInstalle;
+    if (!FichierEXE.isEmpty())
+        QELLog::Signaler(
+            u"Enregistrement du serveur COM %1 impossible : %2"_s.arg(FichierEXE, MessageSansComplement()));
+    if (nonInstalle)
+        QELLog::Signaler(u"Erreur lors de l'installation du complément %1 : %2"_s.arg(
+            FichierXLA, MessageSansComplement()));
+    return nonInstalle;
+}
+
+void ExcelDesinstallerComplement(TExcelApplication &ExcelApplication, const QString &FichierXLA,
+                                 const QString &FichierEXE)
+{
+    Q_UNUSED(ExcelApplication);
+    QELLog::Signaler(u"Désinstallation du complément %1 (serveur %2) sans objet : %3"_s.arg(
+        FichierXLA, FichierEXE, MessageSansComplement()));
+}
+
+void ExcelRenommerPrintAreaTitles(TExcelApplication &ExcelApplication)
+{
+    const auto renommer = [&ExcelApplication](const QString &Anglais, const QString &Francais) {
+        for (qsizetype i = ExcelApplication.Names.size() - 1; i >= 0; --i)
+            if (ExcelApplication.Names[i].Name.contains(Anglais, Qt::CaseSensitive))
+                ExcelApplication.Names[i].Name = Francais;
+    };
+    renommer(u"Print_Area"_s, u"Zone_d_impression"_s);
+    renommer(u"Print_Titles"_s, u"Impression_des_titres"_s);
+}
+
+QString EnregistrerFichierExcelEnPdf(const QString &FichierExcel)
+{
+    try {
+        TExcelApplication excel;
+        excel.Connect();
+        const QString pdf =
+            PrivateTemp::Folder() + u'/' + QFileInfo(FichierExcel).completeBaseName() + u".pdf"_s;
+        if (QFile::exists(pdf) && !QFile::remove(pdf))
+            throw EQELExcel(u"Impossible de remplacer le fichier %1"_s.arg(pdf));
+        // The conversion writes into a folder of its own, with a profile of its own, so that a
+        // LibreOffice the user has open neither takes the job nor sees its files.
+        QTemporaryDir travail(PrivateTemp::Folder() + u"/excelpdf_XXXXXX"_s);
+        if (!travail.isValid())
+            throw EQELExcel(u"Dossier de travail impossible à créer : %1"_s.arg(travail.errorString()));
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(
+            excel.Programme(),
+            {u"-env:UserInstallation="_s + QUrl::fromLocalFile(travail.filePath(u"profil"_s)).toString(),
+             u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, travail.path(),
+             QFileInfo(FichierExcel).absoluteFilePath()});
+        if (!process.waitForStarted())
+            throw EQELExcel(u"%1 ne démarre pas : %2"_s.arg(excel.Programme(), process.errorString()));
+        if (!process.waitForFinished(kDelaiConversion)) {
+            process.kill();
+            process.waitForFinished();
+            throw EQELExcel(u"La conversion en PDF ne s'est pas terminée"_s);
+        }
+        const QString produit = travail.filePath(QFileInfo(FichierExcel).completeBaseName() + u".pdf"_s);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+            !QFile::exists(produit))
+            throw EQELExcel(u"La conversion en PDF a échoué (code %1) : %2"_s.arg(process.exitCode())
+                                .arg(QString::fromLocal8Bit(process.readAll()).trimmed()));
+        if (!QFile::rename(produit, pdf))
+            throw EQELExcel(u"Impossible d'écrire le fichier %1"_s.arg(pdf));
+        PrivateTemp::RestrictFile(pdf);
+        return pdf;
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"Erreur EnregistrerFichierExcelEnPdf: "_s + FichierExcel + u'|' +
+                         QString::fromUtf8(e.what()));
+        return QString();
+    }
+}
+
+bool ExcelLancerConnexion(TExcelApplication &ExcelApplication, const QString &MsgException)
+{
+    try {
+        ExcelApplication.Connect();
+        return true;
+    } catch (const std::exception &e) {
+        Hooks::MessageOK(MsgException.isEmpty() ? QString::fromUtf8(e.what()) : MsgException, mtWarning);
+        return false;
+    }
+}
+
+} // namespace QELExcel

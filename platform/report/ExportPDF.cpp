@@ -1,0 +1,202 @@
+#include "platform/report/ExportPDF.h"
+
+#include "base/PrivateTemp.h"
+#include "base/QELParametre.h"
+#include "base/QELRegistre.h"
+#include "platform/report/Rapport.h"
+
+#include <QDateTime>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<TParametresPDF> &ParametresProcessus()
+{
+    static std::optional<TParametresPDF> parametres;
+    return parametres;
+}
+
+TParametresPDF LireParametres()
+{
+    TParametresPDF parametres;
+    parametres.CrypterFichier = !QELParametre::Existe(u"/CRYPTER-"_s);
+    parametres.CompresserFlux = !QELParametre::Existe(u"/COMPRESSPDF-"_s);
+    parametres.MotDePasseProprietaire = QELRegistre::Lire(
+        HKEY_LOCAL_MACHINE, u"Software\\VIMEL-TURSK\\Global"_s, u"MotDePasseProprietairePDF"_s);
+    if (parametres.MotDePasseProprietaire.isEmpty())
+        parametres.MotDePasseProprietaire = u"KJRT"_s;
+    return parametres;
+}
+
+QPageLayout MiseEnPage(const TRapport &Rapport)
+{
+    return QPageLayout(QPageSize(QSizeF(Rapport.LargeurPapier() / 10.0, Rapport.HauteurPapier() / 10.0),
+                                 QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF());
+}
+
+// Qt's writer draws the pages into a private temporary file.
+void EcrirePages(const QList<const TRapport *> &Rapports, const QString &Fichier,
+                 const TParametresPDF &Parametres)
+{
+    QPdfWriter writer(Fichier);
+    writer.setCreator(Parametres.Producteur);
+    writer.setResolution(1200);
+    if (Parametres.PDFA)
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer.setTitle(Rapports.first()->Titre());
+    writer.setPageLayout(MiseEnPage(*Rapports.first()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw EExportPDF(u"Impossible d'écrire le fichier PDF %1"_s.arg(Fichier));
+    bool premiere = true;
+    for (const TRapport *rapport : Rapports) {
+        for (int i = 0; i < rapport->NbPages(); ++i) {
+            if (!premiere) {
+                writer.setPageLayout(MiseEnPage(*rapport));
+                writer.newPage();
+            }
+            premiere = false;
+            rapport->DessinerPage(painter, i);
+        }
+    }
+    painter.end();
+}
+
+std::string Octets(const QString &Texte)
+{
+    // Passwords of the older encryption levels are PDF Doc Encoding; Latin-1 covers what users type.
+    return Texte.toLatin1().toStdString();
+}
+
+std::string DatePDF(const QDateTime &Moment)
+{
+    return Moment.toUTC().toString(u"'D:'yyyyMMddHHmmss'Z'"_s).toStdString();
+}
+
+// libqpdf rewrites the file with the document information and the encryption, into memory.
+QByteArray Finaliser(const QString &FichierQt, const TParametresPDF &Parametres)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(FichierQt).constData());
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", info);
+    }
+    const std::string maintenant = DatePDF(QDateTime::currentDateTime());
+    info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(Parametres.Producteur.toStdString()));
+    info.replaceKey("/CreationDate", QPDFObjectHandle::newString(maintenant));
+    info.replaceKey("/ModDate", QPDFObjectHandle::newString(maintenant));
+
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setStaticID(false);
+    if (!Parametres.CompresserFlux) {
+        writer.setCompressStreams(false);
+        writer.setDecodeLevel(qpdf_dl_generalized);
+    }
+    if (Parametres.CrypterFichier) {
+        const std::string utilisateur = Octets(Parametres.MotDePasseUtilisateur);
+        const std::string proprietaire = Octets(Parametres.MotDePasseProprietaire);
+        if (Parametres.Securite == wpp40bit) {
+            writer.setR2EncryptionParametersInsecure(
+                utilisateur.c_str(), proprietaire.c_str(), Parametres.AutoriserImpression, false,
+                Parametres.AutoriserCopie, Parametres.AutoriserFormulaires);
+        } else {
+            writer.setR4EncryptionParametersInsecure(
+                utilisateur.c_str(), proprietaire.c_str(), true, Parametres.AutoriserCopie, false,
+                Parametres.AutoriserFormulaires, Parametres.AutoriserFormulaires, false,
+                Parametres.AutoriserImpression ? qpdf_r3p_full : qpdf_r3p_none, true, true);
+        }
+    }
+    writer.write();
+    std::shared_ptr<Buffer> tampon(writer.getBufferSharedPointer());
+    return QByteArray(reinterpret_cast<const char *>(tampon->getBuffer()),
+                      static_cast<qsizetype>(tampon->getSize()));
+}
+
+} // namespace
+
+namespace ExportPDF {
+
+const TParametresPDF &Parametres()
+{
+    if (!ParametresProcessus())
+        ParametresProcessus() = LireParametres();
+    return *ParametresProcessus();
+}
+
+void InitialiserParametres()
+{
+    ParametresProcessus() = LireParametres();
+}
+
+void DefinirParametres(const TParametresPDF &Valeur)
+{
+    ParametresProcessus() = Valeur;
+}
+
+TParametresPDF ParametresExport(const QString &MotDePasse)
+{
+    TParametresPDF parametres = Parametres();
+    parametres.MotDePasseUtilisateur = MotDePasse.trimmed();
+    if (!MotDePasse.isEmpty()) {
+        parametres.CrypterFichier = true;
+        parametres.PDFA = false;
+        parametres.Securite = wpp128bit;
+    }
+    return parametres;
+}
+
+void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
+              const TParametresPDF &Parametres)
+{
+    bool vide = true;
+    for (const TRapport *rapport : Rapports)
+        vide = vide && rapport->NbPages() == 0;
+    if (vide)
+        throw EExportPDF(u"Aucune page à exporter dans %1"_s.arg(Fichier));
+
+    QTemporaryFile temporaire(PrivateTemp::Folder() + u"/exportpdf_XXXXXX.pdf"_s);
+    if (!temporaire.open())
+        throw EExportPDF(u"Impossible de créer un fichier temporaire : %1"_s.arg(temporaire.errorString()));
+    temporaire.close();
+    QList<const TRapport *> rapports;
+    for (const TRapport *rapport : Rapports)
+        if (rapport->NbPages() > 0)
+            rapports.append(rapport);
+    EcrirePages(rapports, temporaire.fileName(), Parametres);
+
+    QByteArray contenu;
+    try {
+        contenu = Finaliser(temporaire.fileName(), Parametres);
+    } catch (const std::exception &e) {
+        throw EExportPDF(
+            u"Erreur lors de l'écriture du PDF %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(e.what())));
+    }
+    QSaveFile sortie(Fichier);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size() || !sortie.commit())
+        throw EExportPDF(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, sortie.errorString()));
+    for (const TRapport *rapport : rapports)
+        if (rapport->ApresImpression)
+            rapport->ApresImpression();
+}
+
+} // namespace ExportPDF

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/Exception.h"
+
+#include <QList>
+#include <QString>
+
+class TRapport;
+
+// The strength of a PDF file's encryption.
+enum TNiveauSecuritePDF { wpp40bit, wpp128bit };
+
+// How a PDF file is written: what a reader may do, whether the file is encrypted and how, and the
+// passwords. Without encryption the permissions and passwords are not applied.
+struct TParametresPDF
+{
+    bool AutoriserImpression = true;
+    bool AutoriserCopie = true;
+    bool AutoriserFormulaires = true;
+    bool CrypterFichier = true;
+    bool PDFA = false;
+    TNiveauSecuritePDF Securite = wpp40bit;
+    bool CompresserFlux = true;
+    QString MotDePasseProprietaire;
+    // Needed to open the file; empty opens it freely.
+    QString MotDePasseUtilisateur;
+    QString Producteur = QStringLiteral("QEL-GROUPE");
+};
+
+QEL_DECLARE_EXCEPTION(EExportPDF, Exception);
+
+// PDF export of paged reports: pages drawn by Qt's PDF writer, then encryption, permissions and the
+// document information applied by libqpdf in this process, so that no password ever reaches a command
+// line or a log.
+namespace ExportPDF {
+
+// The process-wide settings every PDF export applies: printing, copying and form filling allowed,
+// the file encrypted at 40 bits unless "/CRYPTER-" is given, PDF/A off, stream compression off with
+// "/COMPRESSPDF-", and the owner password read from the machine setting "MotDePasseProprietairePDF"
+// of "Software\VIMEL-TURSK\Global" ("KJRT" when unset). Read at the first call.
+const TParametresPDF &Parametres();
+// Reads the settings again (after the launch parameters changed); tests set their own.
+void InitialiserParametres();
+void DefinirParametres(const TParametresPDF &Parametres);
+
+// The settings of one export under the user's password (trimmed): with a password the file is
+// always encrypted, at 128 bits and without PDF/A; without one the process settings hold.
+TParametresPDF ParametresExport(const QString &MotDePasse);
+
+// Writes the reports' pages, in order, as one PDF file, each page of its report's paper size; runs
+// each report's ApresImpression afterwards. The file appears whole or not at all. Raises EExportPDF
+// when a report has no page to write or the file cannot be written.
+void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
+              const TParametresPDF &Parametres);
+
+} // namespace ExportPDF
