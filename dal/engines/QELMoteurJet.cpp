@@ -48,7 +48,7 @@ QString TQELMoteurJet::OrdreEcriture(const QString &Requete)
     const QString ordre = TexteSQL::Ordre(Requete);
     if (ecritures.contains(ordre))
         return ordre;
-    if (ordre == u"SELECT"_s && TexteSQL::IndexHors(Requete, u" INTO "_s) >= 0)
+    if (ordre == u"SELECT"_s && TexteSQL::IndexHors(Requete, u" INTO "_s, TexteSQL::dsJet) >= 0)
         return u"SELECT INTO"_s;
     return {};
 }
