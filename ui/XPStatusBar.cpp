@@ -11,7 +11,12 @@
 
 TXPStatusBar::TXPStatusBar(QWidget *Parent)
     : QStatusBar(Parent)
-{}
+{
+    // Styled windows are resized from their own edges; the bar's grip was left unplaced over the
+    // first panel's text.
+    if (GestionStyles::Enabled())
+        setSizeGripEnabled(false);
+}
 
 QRect TXPStatusBar::GetPanelRect(int iPart) const
 {

@@ -369,7 +369,8 @@ TEST_F(BoutonsTest, PanneauxDeLaBarreDEtat)
     EXPECT_TRUE(barre.GetPanelRect(2).isNull());
     EXPECT_TRUE(barre.GetPanelRect(-1).isNull());
     if (GestionStyles::Enabled()) {
-        // Panels have room round their text and a line between them.
+        // Panels have room round their text and a line between them; no grip lies over them.
+        EXPECT_FALSE(barre.isSizeGripEnabled());
         EXPECT_GE(gauche->contentsMargins().left(), 4);
         EXPECT_GE(droite->contentsMargins().right(), 4);
         const QImage image = barre.grab().toImage();
