@@ -135,14 +135,19 @@ void TFormChoixImpression::CreerComposants()
     // Document store.
     CheckBoxGed = new QCheckBox(u"Classer le document dans la GED"_s, this);
     principal->addWidget(nommer(CheckBoxGed, u"CheckBoxGed"_s));
-    auto *ligneGed = new QHBoxLayout;
-    RadioButtonGedAuto = new QRadioButton(u"Automatique"_s, this);
-    RadioButtonGedManuel = new QRadioButton(u"Manuel"_s, this);
+    // The filing modes are usable only while filing is ticked, as the PDF options are; a mode the
+    // caller disabled stays disabled inside the panel.
+    PanelGed = new QWidget(this);
+    PanelGed->setObjectName(u"PanelGed"_s);
+    auto *ligneGed = new QHBoxLayout(PanelGed);
+    ligneGed->setContentsMargins(0, 0, 0, 0);
+    RadioButtonGedAuto = new QRadioButton(u"Automatique"_s, PanelGed);
+    RadioButtonGedManuel = new QRadioButton(u"Manuel"_s, PanelGed);
     ligneGed->addSpacing(20);
     ligneGed->addWidget(nommer(RadioButtonGedAuto, u"RadioButtonGedAuto"_s));
     ligneGed->addWidget(nommer(RadioButtonGedManuel, u"RadioButtonGedManuel"_s));
     ligneGed->addStretch(1);
-    principal->addLayout(ligneGed);
+    principal->addWidget(PanelGed);
 
     // Mail.
     auto *ligneMail = new QHBoxLayout;
@@ -176,6 +181,11 @@ void TFormChoixImpression::CreerComposants()
     EditMDP->setEchoMode(QLineEdit::Password);
     principal->addWidget(nommer(EditMDP, u"EditMDP"_s));
 
+    // Room for a printer's full name, a PDF path and a mail address.
+    setMinimumWidth(680);
+    ComboBoxListPrinters->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBoxListPrinters->setMinimumContentsLength(30);
+
     auto *boutons = new QHBoxLayout;
     XPBitBtnGenerer = new TXPBitBtn(u"Générer"_s, this);
     XPBitBtnAnnuler = new TXPBitBtn(u"&Annuler"_s, this);
@@ -190,6 +200,8 @@ void TFormChoixImpression::CreerComposants()
 
     connect(CheckBoxPdf, &QCheckBox::clicked, this, [this] { MettreAJourControlesPDF(); });
     connect(CheckBoxPdf, &QCheckBox::toggled, this, [this] { MettreAJourControlesPDF(); });
+    connect(CheckBoxGed, &QCheckBox::toggled, PanelGed, &QWidget::setEnabled);
+    PanelGed->setEnabled(false);
     connect(CheckBoxOuvrirPDF, &QCheckBox::clicked, this, [this] { MettreAJourControlesPDF(); });
     connect(EditNomDoc, &QLineEdit::textChanged, this, [this] { NomDocChange(); });
     connect(EditCheminNomPDF, &QLineEdit::textChanged, this, [this] { CheminPDFChange(); });

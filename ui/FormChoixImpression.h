@@ -100,6 +100,8 @@ private:
     QCheckBox *CheckBoxOuvrirPDF = nullptr;
     QCheckBox *CheckBoxCertifier = nullptr;
     QRadioButton *RadioButtonGedAuto = nullptr;
+    // Holds the two filing modes.
+    QWidget *PanelGed = nullptr;
     QRadioButton *RadioButtonGedManuel = nullptr;
     QLabel *LabelMail = nullptr;
     QLineEdit *EditCheminNomPDF = nullptr;

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -82,8 +84,9 @@ protected:
             peintre.fillRect(rect(),
                              FGenre == gbFermer ? QColor(0xE8, 0x11, 0x23) : QColor(255, 255, 255, 50));
         peintre.setRenderHint(QPainter::Antialiasing);
-        peintre.setPen(QPen(Qt::white, 1.2));
-        const QPointF c = QRectF(rect()).center();
+        // One-pixel strokes on pixel centres: every glyph crisp, none smeared over two rows.
+        peintre.setPen(QPen(Qt::white, 1));
+        const QPointF c(std::floor(width() / 2.0) + 0.5, std::floor(height() / 2.0) + 0.5);
         switch (FGenre) {
         case gbReduire:
             peintre.drawLine(QPointF(c.x() - 5, c.y()), QPointF(c.x() + 5, c.y()));

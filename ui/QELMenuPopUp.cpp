@@ -29,9 +29,10 @@ TQELMenuItemPanel::TQELMenuItemPanel(QWidget *Parent)
     FLabelTexte = new QLabel(this);
     FLabelTexte->setObjectName(QStringLiteral("LabelTexte"));
     FLabelTexte->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FLabelTexte->setContentsMargins(20, 0, 0, 0);
-    grille->addWidget(FVirtualImage, 20);
-    grille->addWidget(FLabelTexte, 80);
+    FLabelTexte->setContentsMargins(EcartTexte, 0, 0, 0);
+    FVirtualImage->setFixedWidth(LargeurColonneImage);
+    grille->addWidget(FVirtualImage);
+    grille->addWidget(FLabelTexte, 1);
     Reset();
 }
 

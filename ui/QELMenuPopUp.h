@@ -19,6 +19,10 @@ class TQELMenuItemPanel : public QFrame
 public:
     explicit TQELMenuItemPanel(QWidget *Parent = nullptr);
 
+    // Every line's text starts at one left edge: after an icon column of this width and a gap.
+    static constexpr int LargeurColonneImage = 64;
+    static constexpr int EcartTexte = 8;
+
     QAction *Action() const { return FAction; }
     void SetAction(QAction *Valeur);
     QString Texte() const;

@@ -93,7 +93,8 @@ TFormQELMenuPopUpUtilisateur::TFormQELMenuPopUpUtilisateur(QWidget *Parent)
 {
     setObjectName(u"FormQELMenuPopUpUtilisateur"_s);
     auto *racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
+    // Room for the border drawn round the window.
+    racine->setContentsMargins(1, 1, 1, 1);
     StackPanelPrincipal = Nomme(new QWidget(this), u"StackPanelPrincipal"_s);
     racine->addWidget(StackPanelPrincipal);
     auto *pile = new QVBoxLayout(StackPanelPrincipal);
@@ -104,6 +105,8 @@ TFormQELMenuPopUpUtilisateur::TFormQELMenuPopUpUtilisateur(QWidget *Parent)
         Nomme(new QWidget(StackPanelPrincipal), u"StackPanelInformationsUtilisateur"_s);
     auto *grille = new QGridLayout(StackPanelInformationsUtilisateur);
     grille->setContentsMargins(0, 0, 0, 0);
+    grille->setHorizontalSpacing(TQELMenuItemPanel::EcartTexte);
+    static_assert(kTailleImageUtilisateur == TQELMenuItemPanel::LargeurColonneImage);
     ImageUtilisateur = Libelle(u"ImageUtilisateur"_s, QString(), StackPanelInformationsUtilisateur);
     ImageUtilisateur->setFixedSize(kTailleImageUtilisateur, kTailleImageUtilisateur);
     LabelNomPrenom = Libelle(u"LabelNomPrenom"_s, u"Prénom NOM"_s, StackPanelInformationsUtilisateur);
@@ -127,7 +130,8 @@ TFormQELMenuPopUpUtilisateur::TFormQELMenuPopUpUtilisateur(QWidget *Parent)
 
     StackPanelZoom = Nomme(new QWidget(StackPanelPrincipal), u"StackPanelZoom"_s);
     auto *ligneZoom = new QHBoxLayout(StackPanelZoom);
-    ligneZoom->setContentsMargins(0, 0, 0, 0);
+    ligneZoom->setContentsMargins(TQELMenuItemPanel::LargeurColonneImage + TQELMenuItemPanel::EcartTexte, 0,
+                                  0, 0);
     LabelZoom = Libelle(u"LabelZoom"_s, u"Zoom"_s, StackPanelZoom);
     LabelValeurZoom = Libelle(u"LabelValeurZoom"_s, u"(100%)"_s, StackPanelZoom);
     VirtualImageZoomMoins = BoutonImage(u"VirtualImageZoomMoins"_s, u"Commun\\Zoom_Moins"_s, StackPanelZoom);
@@ -234,6 +238,15 @@ void TFormQELMenuPopUpUtilisateur::DessinerImageUtilisateur()
         ImageBadgeUtilisateur(FInfosUtilisateur, ImageUtilisateur->width(), 35,
                               Couleurs::DepuisQColor(style.color(QPalette::Window)), CouleurTitreMenu(),
                               Couleurs::DepuisQColor(style.color(QPalette::WindowText)))));
+}
+
+void TFormQELMenuPopUpUtilisateur::paintEvent(QPaintEvent *Event)
+{
+    TQELForm::paintEvent(Event);
+    // A frameless popup: its own border sets it off from the window beneath.
+    QPainter peintre(this);
+    peintre.setPen(palette().color(QPalette::Mid));
+    peintre.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TFormQELMenuPopUpUtilisateur::DoShow()

@@ -57,6 +57,7 @@ public:
 protected:
     void DoShow() override;
     bool event(QEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
 
 private:

@@ -3,13 +3,17 @@
 #include "base/Conversions.h"
 #include "base/Exception.h"
 #include "base/QELLog.h"
+#include "base/theme/DataModuleTheme.h"
+#include "base/theme/ReferentielImage.h"
 #include "ui/EtatMacro.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 
 #include <memory>
@@ -26,19 +30,20 @@ struct TBouton
     const char16_t *Texte;
 };
 
-// In the order the buttons appear; French captions, since no Qt translation is loaded.
+// In the order the buttons appear; French captions, since no Qt translation is loaded. Every caption
+// has an access key, unique within the sets of buttons asked together.
 const TBouton Boutons[] = {
     {mbYes, QMessageBox::Yes, mrYes, u"&Oui"},
     {mbNo, QMessageBox::No, mrNo, u"&Non"},
-    {mbOK, QMessageBox::Ok, mrOk, u"OK"},
-    {mbCancel, QMessageBox::Cancel, mrCancel, u"Annuler"},
+    {mbOK, QMessageBox::Ok, mrOk, u"&OK"},
+    {mbCancel, QMessageBox::Cancel, mrCancel, u"&Annuler"},
     {mbAbort, QMessageBox::Abort, mrAbort, u"&Abandonner"},
     {mbRetry, QMessageBox::Retry, mrRetry, u"&Réessayer"},
     {mbIgnore, QMessageBox::Ignore, mrIgnore, u"&Ignorer"},
-    {mbAll, QMessageBox::NoButton, mrAll, u"&Tous"},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll, u"N&on à tout"},
-    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll, u"Oui à &tout"},
-    {mbHelp, QMessageBox::Help, mrHelp, u"&Aide"},
+    {mbAll, QMessageBox::NoButton, mrAll, u"To&us"},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll, u"Non à &tout"},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll, u"Ou&i à tout"},
+    {mbHelp, QMessageBox::Help, mrHelp, u"Ai&de"},
     {mbClose, QMessageBox::Close, mrClose, u"&Fermer"},
 };
 
@@ -82,54 +87,43 @@ QString Titre(TMsgDlgType type)
     return QGuiApplication::applicationDisplayName();
 }
 
-QMessageBox::Icon Icone(TMsgDlgType type)
+// The theme's flat icon of a kind of message (none for a custom one), drawn at the stock icon's size.
+QPixmap Icone(TMsgDlgType type, const QStyle &Style)
 {
+    const char16_t *nom = nullptr;
     switch (type) {
     case mtWarning:
-        return QMessageBox::Warning;
+        nom = u"Commun\\Avertissement";
+        break;
     case mtError:
-        return QMessageBox::Critical;
+        nom = u"Commun\\Erreur";
+        break;
     case mtInformation:
-        return QMessageBox::Information;
+        nom = u"Commun\\Information";
+        break;
     case mtConfirmation:
-        return QMessageBox::Question;
+        nom = u"Commun\\Question";
+        break;
     case mtCustom:
         break;
     }
-    return QMessageBox::NoIcon;
+    if (!nom)
+        return {};
+    const int cote = Style.pixelMetric(QStyle::PM_MessageBoxIconSize);
+    return QPixmap::fromImage(
+        DataModuleTheme()->SVGIconImageCollection().Image(QString::fromUtf16(nom), cote, cote));
 }
+
+const char *const ProprieteResultat = "ResultatModal";
 
 class TBoite
 {
 public:
     TBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons)
-        : FBoite(std::make_unique<QMessageBox>(Icone(type), Titre(type), message, QMessageBox::NoButton))
+        : FBoite(QelMessageDlg::CreerBoite(message, type, boutons))
     {
-        QHash<TMsgDlgBtn, QAbstractButton *> parBouton;
-        for (const TBouton &b : Boutons) {
-            if (!boutons.Contains(b.Bouton))
-                continue;
-            QAbstractButton *bouton = nullptr;
-            if (b.Standard == QMessageBox::NoButton) {
-                bouton = FBoite->addButton(QString::fromUtf16(b.Texte), QMessageBox::AcceptRole);
-            } else {
-                bouton = FBoite->addButton(b.Standard);
-                bouton->setText(QString::fromUtf16(b.Texte));
-            }
-            FResultats.insert(bouton, b.Resultat);
-            parBouton.insert(b.Bouton, bouton);
-        }
-        // OK, else Yes, else Retry takes Enter; Cancel, else No, else OK takes Escape.
-        for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
-            if (auto *bouton = qobject_cast<QPushButton *>(parBouton.value(b))) {
-                FBoite->setDefaultButton(bouton);
-                break;
-            }
-        for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
-            if (QAbstractButton *bouton = parBouton.value(b)) {
-                FBoite->setEscapeButton(bouton);
-                break;
-            }
+        for (QAbstractButton *bouton : FBoite->buttons())
+            FResultats.insert(bouton, bouton->property(ProprieteResultat).toInt());
     }
 
     int Executer()
@@ -245,6 +239,44 @@ int AfficherFMT(const QString &AMessage, const QVariantList &Args, TMsgDlgType D
 void DefinirAttenteAffichageMacro(std::function<void(int)> Attente)
 {
     AttenteAffichageMacro() = std::move(Attente);
+}
+
+std::unique_ptr<QMessageBox> CreerBoite(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons)
+{
+    auto boite =
+        std::make_unique<QMessageBox>(QMessageBox::NoIcon, Titre(DlgType), AMessage, QMessageBox::NoButton);
+    boite->setIconPixmap(Icone(DlgType, *boite->style()));
+    QHash<TMsgDlgBtn, QAbstractButton *> parBouton;
+    for (const TBouton &b : Boutons) {
+        if (!AButtons.Contains(b.Bouton))
+            continue;
+        QAbstractButton *bouton = nullptr;
+        if (b.Standard == QMessageBox::NoButton) {
+            bouton = boite->addButton(QString::fromUtf16(b.Texte), QMessageBox::AcceptRole);
+        } else {
+            bouton = boite->addButton(b.Standard);
+            bouton->setText(QString::fromUtf16(b.Texte));
+        }
+        bouton->setProperty(ProprieteResultat, b.Resultat);
+        // The theme's glyph of the caption, as the themed buttons show it, instead of the stock one.
+        if (const QImage *glyphe = ReferentielImage().TrouverImage(bouton->text()))
+            bouton->setIcon(QIcon(QPixmap::fromImage(*glyphe)));
+        else
+            bouton->setIcon(QIcon());
+        parBouton.insert(b.Bouton, bouton);
+    }
+    // OK, else Yes, else Retry takes Enter; Cancel, else No, else OK takes Escape.
+    for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
+        if (auto *bouton = qobject_cast<QPushButton *>(parBouton.value(b))) {
+            boite->setDefaultButton(bouton);
+            break;
+        }
+    for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
+        if (QAbstractButton *bouton = parBouton.value(b)) {
+            boite->setEscapeButton(bouton);
+            break;
+        }
+    return boite;
 }
 
 } // namespace QelMessageDlg

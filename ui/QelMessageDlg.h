@@ -7,7 +7,9 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 // The buttons a message box may offer.
@@ -57,6 +59,12 @@ int AfficherBoutonOK(const QString &AMessage, TMsgDlgType DlgType, const QString
 // The message formatted with Args first (Conversions::Format).
 int AfficherFMT(const QString &AMessage, const QVariantList &Args, TMsgDlgType DlgType,
                 TMsgDlgButtons AButtons, int HelpCtx, quint16 Defaut, QWidget *FormAppel = nullptr);
+
+// The box Afficher shows, not yet shown: the theme's icon of the kind of message and the buttons in
+// their fixed order, each with its access key; each button's property "ResultatModal" holds its
+// modal result.
+std::unique_ptr<QMessageBox> CreerBoite(const QString &AMessage, TMsgDlgType DlgType,
+                                        TMsgDlgButtons AButtons);
 
 // How long a box answered by a macro stays on screen (800 ms).
 inline constexpr int DureeAffichageMacro = 800;

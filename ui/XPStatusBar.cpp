@@ -2,6 +2,7 @@
 
 #include "base/theme/DataModuleTheme.h"
 
+#include <QChildEvent>
 #include <QPainter>
 #include <QSizeGrip>
 #include <QStyleOption>
@@ -10,7 +11,12 @@
 
 TXPStatusBar::TXPStatusBar(QWidget *Parent)
     : QStatusBar(Parent)
-{}
+{
+    // Styled windows are resized from their own edges; the bar's grip was left unplaced over the
+    // first panel's text.
+    if (GestionStyles::Enabled())
+        setSizeGripEnabled(false);
+}
 
 QRect TXPStatusBar::GetPanelRect(int iPart) const
 {
@@ -36,6 +42,29 @@ void TXPStatusBar::paintEvent(QPaintEvent *Event)
         style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &peintre, this);
     }
     QStatusBar::paintEvent(Event);
+    if (!GestionStyles::Enabled())
+        return;
+    // A line between panels, so that their texts never run together.
+    QPainter peintre(this);
+    peintre.setPen(palette().color(QPalette::Mid));
+    for (int i = 0;; ++i) {
+        const QRect panneau = GetPanelRect(i);
+        if (panneau.isNull() || GetPanelRect(i + 1).isNull())
+            break;
+        const int x = GetPanelRect(i + 1).left() - 3;
+        peintre.drawLine(x, 4, x, height() - 5);
+    }
+}
+
+void TXPStatusBar::childEvent(QChildEvent *Event)
+{
+    QStatusBar::childEvent(Event);
+    // Panels keep some room on each side of their text.
+    // Once polished the child is whole: the bar's own size grip can be told apart.
+    if (Event->polished() && GestionStyles::Enabled())
+        if (auto *panneau = qobject_cast<QWidget *>(Event->child());
+            panneau && !qobject_cast<QSizeGrip *>(panneau))
+            panneau->setContentsMargins(6, 0, 6, 0);
 }
 
 void TXPStatusBar::resizeEvent(QResizeEvent *Event)

@@ -3,7 +3,8 @@
 #include <QStatusBar>
 
 // The main window's status bar, with the active style's background. With styles off ("/THEME-")
-// it paints exactly as a QStatusBar.
+// it paints exactly as a QStatusBar; with styles on, its panels have room on both sides and a line
+// between them.
 class TXPStatusBar : public QStatusBar
 {
     Q_OBJECT
@@ -18,4 +19,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void childEvent(QChildEvent *Event) override;
 };

@@ -11,11 +11,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QSvgRenderer>
 #include <QWidget>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -388,9 +391,18 @@ QImage TDataModuleTheme::ObtenirImageUtilisateur(const TQELInfosUtilisateur &Inf
     police.setBold(true);
     if (TailleText > 0)
         police.setPixelSize(TailleText);
+    // The initials stay inside the disc: within the square inscribed in it, smaller when they must.
+    const QString initiales = ObtenirInitiales(InfosUtil);
+    const QSizeF place = ovale.size() / std::sqrt(2.0);
+    for (int taille = police.pixelSize(); taille > 6; --taille) {
+        police.setPixelSize(taille);
+        const QFontMetricsF mesures(police);
+        if (mesures.horizontalAdvance(initiales) <= place.width() && mesures.capHeight() <= place.height())
+            break;
+    }
     peintre.setFont(police);
     peintre.setPen(Couleurs::VersQColor(CouleurTexte));
-    peintre.drawText(ovale, Qt::AlignCenter | Qt::TextSingleLine, ObtenirInitiales(InfosUtil));
+    peintre.drawText(ovale, Qt::AlignCenter | Qt::TextSingleLine, initiales);
     return image;
 }
 

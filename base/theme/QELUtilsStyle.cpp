@@ -8,6 +8,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace QELUtilsStyle {
 
@@ -113,6 +114,38 @@ TColor ObtenirCouleurRougeClair()
 TColor ObtenirCouleurVertClair()
 {
     return EclaircirCouleur(clGreen, 120);
+}
+
+namespace {
+
+double Luminance(const QColor &Couleur)
+{
+    const auto canal = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = Couleur.toRgb();
+    return 0.2126 * canal(rgb.redF()) + 0.7152 * canal(rgb.greenF()) + 0.0722 * canal(rgb.blueF());
+}
+
+} // namespace
+
+double RapportContraste(const QColor &A, const QColor &B)
+{
+    const double a = Luminance(A);
+    const double b = Luminance(B);
+    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+}
+
+QColor CouleurLisible(const QColor &Texte, const QColor &Fond, double Rapport)
+{
+    const QColor cible = Luminance(Fond) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    QColor couleur = Texte.toRgb();
+    // Small steps towards the target: the first one that reads is the closest to the given colour.
+    for (int pas = 1; pas <= 20 && RapportContraste(couleur, Fond) < Rapport; ++pas) {
+        const double t = pas / 20.0;
+        const auto canal = [t](int a, int b) { return qRound(a + (b - a) * t); };
+        couleur = QColor(canal(Texte.red(), cible.red()), canal(Texte.green(), cible.green()),
+                         canal(Texte.blue(), cible.blue()));
+    }
+    return couleur;
 }
 
 } // namespace QELUtilsStyle

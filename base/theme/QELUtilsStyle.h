@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include "base/theme/Couleurs.h"
 
 #include <QStyle>
@@ -40,5 +42,12 @@ bool EstCouleurVert(TColor Couleur);
 TColor ObtenirCouleurBleuClair();
 TColor ObtenirCouleurRougeClair();
 TColor ObtenirCouleurVertClair();
+
+// Contrast ratio of two colours (relative luminance, 1 to 21): readers need 4.5 for text and 3 for
+// outlines and icons.
+double RapportContraste(const QColor &A, const QColor &B);
+// Texte moved towards white or black (whichever Fond is further from), keeping its hue, until it
+// reaches Rapport against Fond; unchanged when it already does.
+QColor CouleurLisible(const QColor &Texte, const QColor &Fond, double Rapport = 4.5);
 
 } // namespace QELUtilsStyle

@@ -4,6 +4,7 @@
 #include "base/QELParametre.h"
 #include "base/QELRegistre.h"
 #include "base/theme/GestionCouleur.h"
+#include "base/theme/QELUtilsStyle.h"
 #include "base/theme/ReferentielImage.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QWidget>
 
@@ -51,6 +53,50 @@ bool MemeImage(const QImage &a, const QImage &b)
 
 } // namespace
 
+// Every pair of text and background the widgets draw, and every outline on what it is drawn on,
+// reads in every style: 4.5:1 for text, 3:1 for outlines.
+TEST_F(DataModuleThemeTest, ContrastOfEveryStyle)
+{
+    struct Paire
+    {
+        QPalette::ColorRole Avant, Fond;
+        double Minimum;
+    };
+    const Paire paires[] = {
+        {QPalette::WindowText, QPalette::Window, 4.5},
+        {QPalette::Text, QPalette::Base, 4.5},
+        {QPalette::Text, QPalette::AlternateBase, 4.5},
+        {QPalette::ButtonText, QPalette::Button, 4.5},
+        {QPalette::WindowText, QPalette::Button, 4.5},
+        {QPalette::HighlightedText, QPalette::Highlight, 4.5},
+        {QPalette::ToolTipText, QPalette::ToolTipBase, 4.5},
+        {QPalette::Link, QPalette::Base, 4.5},
+        {QPalette::Mid, QPalette::Base, 3.0},
+        {QPalette::Mid, QPalette::Window, 3.0},
+        {QPalette::Mid, QPalette::Button, 3.0},
+        {QPalette::Highlight, QPalette::Base, 3.0},
+    };
+    for (const QString &nom : GestionStyles::NomsStyles()) {
+        const QPalette &p = GestionStyles::Style(nom)->Palette;
+        for (const Paire &paire : paires) {
+            const double rapport = QELUtilsStyle::RapportContraste(p.color(QPalette::Active, paire.Avant),
+                                                                   p.color(QPalette::Active, paire.Fond));
+            EXPECT_GE(rapport, paire.Minimum)
+                << qPrintable(nom) << " " << paire.Avant << " on " << paire.Fond;
+        }
+    }
+    // The helpers themselves: the extremes, and a colour moved until it reads.
+    EXPECT_NEAR(QELUtilsStyle::RapportContraste(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(QELUtilsStyle::RapportContraste(Qt::red, Qt::red), 1.0, 1e-9);
+    const QColor bleu(0x5B, 0x5B, 0xFF);
+    const QColor fond(0x1E, 0x1E, 0x1E);
+    ASSERT_LT(QELUtilsStyle::RapportContraste(bleu, fond), 4.5);
+    const QColor lisible = QELUtilsStyle::CouleurLisible(bleu, fond);
+    EXPECT_GE(QELUtilsStyle::RapportContraste(lisible, fond), 4.5);
+    EXPECT_GT(lisible.blue(), lisible.red()); // still a blue
+    EXPECT_EQ(QELUtilsStyle::CouleurLisible(Qt::black, Qt::white), QColor(Qt::black));
+}
+
 TEST_F(DataModuleThemeTest, StylesAreFusionPalettesByName)
 {
     EXPECT_TRUE(GestionStyles::Enabled());
@@ -76,7 +122,10 @@ TEST_F(DataModuleThemeTest, StylesAreFusionPalettesByName)
         messages << texte;
     });
     ASSERT_TRUE(GestionStyles::TrySetStyle(u"Paie_Sombre"_s));
-    EXPECT_EQ(QApplication::style()->name().toLower(), u"fusion"_s);
+    // Fusion under a proxy of our own that takes its outlines from the palette.
+    auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->baseStyle()->name().toLower(), u"fusion"_s);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), style->Palette.color(QPalette::Window));
 
     // An unknown name is shown as an error and the active style stays.

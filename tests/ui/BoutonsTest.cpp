@@ -368,6 +368,15 @@ TEST_F(BoutonsTest, PanneauxDeLaBarreDEtat)
     EXPECT_LT(barre.GetPanelRect(0).left(), barre.GetPanelRect(1).left());
     EXPECT_TRUE(barre.GetPanelRect(2).isNull());
     EXPECT_TRUE(barre.GetPanelRect(-1).isNull());
+    if (GestionStyles::Enabled()) {
+        // Panels have room round their text and a line between them; no grip lies over them.
+        EXPECT_FALSE(barre.isSizeGripEnabled());
+        EXPECT_GE(gauche->contentsMargins().left(), 4);
+        EXPECT_GE(droite->contentsMargins().right(), 4);
+        const QImage image = barre.grab().toImage();
+        const int x = barre.GetPanelRect(1).left() - 3;
+        EXPECT_EQ(image.pixel(x, barre.height() / 2), barre.palette().color(QPalette::Mid).rgb());
+    }
 }
 
 } // namespace

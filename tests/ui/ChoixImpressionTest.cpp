@@ -290,11 +290,21 @@ TEST_F(ChoixImpressionTest, NomDuDocumentEtCheminDuPdfSeSuivent)
     EXPECT_EQ(chemin->text(), FDossier.path() + u"/Paie 202601.pdf"_s);
     EXPECT_EQ(f->NomDocument(), u"Paie: 2026/01"_s);
 
-    // The PDF controls follow the PDF box.
+    // The PDF controls follow the PDF box, and the filing modes the GED box, alike.
     EXPECT_FALSE(chemin->isEnabled());
     Ctrl<QCheckBox>(*f, u"CheckBoxPdf"_s)->click();
     EXPECT_TRUE(chemin->isEnabled());
     EXPECT_TRUE(Ctrl<QCheckBox>(*f, u"CheckBoxOuvrirPDF"_s)->isEnabled());
+    auto *manuel = Ctrl<QRadioButton>(*f, u"RadioButtonGedManuel"_s);
+    EXPECT_FALSE(manuel->isEnabled());
+    Ctrl<QCheckBox>(*f, u"CheckBoxGed"_s)->click();
+    EXPECT_TRUE(manuel->isEnabled());
+    // A mode the caller does not allow stays disabled under a ticked box.
+    manuel->setEnabled(false);
+    Ctrl<QCheckBox>(*f, u"CheckBoxGed"_s)->click();
+    Ctrl<QCheckBox>(*f, u"CheckBoxGed"_s)->click();
+    EXPECT_FALSE(manuel->isEnabled());
+    EXPECT_TRUE(Ctrl<QRadioButton>(*f, u"RadioButtonGedAuto"_s)->isEnabled());
 }
 
 TEST_F(ChoixImpressionTest, SceauOffertSeulementAvecLeClientDeSignature)

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -211,6 +213,45 @@ TEST_F(MenuUtilisateurTest, ChangementDeThemeDepuisLeMenu)
     EXPECT_FALSE(menu.FormQELMenuPopUp()->isVisible());
 }
 
+// The initials stay inside their disc, and the window's glyphs are drawn crisp: a one-pixel stroke
+// lands on whole pixels of pure white.
+TEST_F(MenuUtilisateurTest, BadgeEtGlyphesLisibles)
+{
+    TQELInfosUtilisateur infos;
+    infos.Prenom = u"Mathieu"_s;
+    infos.Nom = u"Wagner"_s;
+    const QImage badge = DataModuleTheme()
+                             ->ObtenirImageUtilisateur(infos, 40, 25, clWhite, clBlue, clRed, 40)
+                             .convertToFormat(QImage::Format_RGB32);
+    int encre = 0;
+    for (int y = 0; y < badge.height(); ++y)
+        for (int x = 0; x < badge.width(); ++x) {
+            const QColor c = badge.pixelColor(x, y);
+            if (c.blue() > 120 && c.red() < 120) { // the initials' blue, antialiased edges included
+                ++encre;
+                EXPECT_LT(std::hypot(x + 0.5 - 20, y + 0.5 - 20), 20.0) << x << "," << y;
+            }
+        }
+    EXPECT_GT(encre, 20);
+
+    TQELForm form;
+    form.resize(400, 200);
+    TQELMenu barre(&form);
+    form.show();
+    for (const QString &nom : {u"BoutonReduire"_s, u"BoutonAgrandir"_s}) {
+        auto *bouton = barre.BarreTitre()->findChild<QWidget *>(nom);
+        ASSERT_TRUE(bouton) << qPrintable(nom);
+        QImage image(bouton->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        bouton->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int blancs = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                blancs += image.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_GE(blancs, 2) << qPrintable(nom);
+    }
+}
+
 TEST_F(MenuUtilisateurTest, ZoomDepuisLeMenu)
 {
     struct Cas
@@ -300,16 +341,17 @@ TEST_F(MenuUtilisateurTest, BarreDeTitreEtImageDeLUtilisateur)
     EXPECT_EQ(barre.BarreTitre()->geometry(), QRect(0, 0, form.width(), TQELMenu::HauteurBarre));
     QELZoom::Reinitialiser(&form);
 
-    // A new style reaches the window, its controls and the picture once the style manager is done.
+    // A new style (another accent) reaches the window, its controls and the picture once the style
+    // manager is done.
     // Qt tells the windows of a palette change only inside the main loop: the test tells the form.
-    theme->AppliquerTheme(tasPaie, true, false);
+    theme->AppliquerTheme(tasCompta, true, false);
     QEvent changement(QEvent::ApplicationPaletteChange);
     QApplication::sendEvent(&form, &changement);
     QCoreApplication::processEvents();
     EXPECT_EQ(form.palette().color(QPalette::Window),
-              GestionStyles::Style(u"PAIE_SOMBRE_MENU"_s)->Palette.color(QPalette::Window));
+              GestionStyles::Style(u"COMPTA_SOMBRE_MENU"_s)->Palette.color(QPalette::Window));
     EXPECT_EQ(contenu->palette().color(QPalette::Window),
-              GestionStyles::Style(u"PAIE_SOMBRE"_s)->Palette.color(QPalette::Window));
+              GestionStyles::Style(u"COMPTA_SOMBRE"_s)->Palette.color(QPalette::Window));
     EXPECT_EQ(barre.ImageUtilisateur().convertToFormat(QImage::Format_RGB32).pixel(0, 0),
               Couleurs::VersQColor(CouleurTitreMenu()).rgb());
     EXPECT_NE(Couleurs::VersQColor(CouleurTitreMenu()).rgb(), titre);

@@ -1,6 +1,7 @@
 // The program's message box: answers of the user, of a macro, and of a worker thread.
 #include "base/Hooks.h"
 #include "base/QELLog.h"
+#include "base/theme/DataModuleTheme.h"
 #include "ui/EtatMacro.h"
 #include "ui/Interface.h"
 #include "ui/QelMessageDlg.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -89,11 +91,11 @@ TEST_F(MessageDlgTest, TheUserAnswersWithTheModalResultOfTheButton)
     } cas[] = {
         {mtConfirmation, {mbYes, mbNo}, u"&Oui"_s, mrYes, u"Confirmation"_s},
         {mtConfirmation, {mbYes, mbNo, mbCancel}, u"&Non"_s, mrNo, u"Confirmation"_s},
-        {mtWarning, {mbOK, mbCancel}, u"Annuler"_s, mrCancel, u"Avertissement"_s},
+        {mtWarning, {mbOK, mbCancel}, u"&Annuler"_s, mrCancel, u"Avertissement"_s},
         {mtError, {mbAbort, mbRetry, mbIgnore}, u"&Réessayer"_s, mrRetry, u"Erreur"_s},
         {mtError, {mbAbort, mbRetry, mbIgnore}, u"&Ignorer"_s, mrIgnore, u"Erreur"_s},
-        {mtInformation, {mbOK}, u"OK"_s, mrOk, u"Information"_s},
-        {mtConfirmation, {mbYes, mbAll}, u"&Tous"_s, mrAll, u"Confirmation"_s},
+        {mtInformation, {mbOK}, u"&OK"_s, mrOk, u"Information"_s},
+        {mtConfirmation, {mbYes, mbAll}, u"To&us"_s, mrAll, u"Confirmation"_s},
     };
     for (const auto &c : cas) {
         TRepondeur r;
@@ -109,10 +111,40 @@ TEST_F(MessageDlgTest, TheUserAnswersWithTheModalResultOfTheButton)
     r.Cliquer(u"&Non"_s);
     EXPECT_EQ(AfficherMessageDlg(u"Supprimer ?"_s, mtConfirmation, {mbYes, mbNo}, 0, 0), mrNo);
     TRepondeur f;
-    f.Cliquer(u"OK"_s);
+    f.Cliquer(u"&OK"_s);
     QelMessageDlg::AfficherFMT(u"Dossier %s : %d salariés"_s, {u"D01"_s, 12}, mtInformation, {mbOK}, 0, 0);
     EXPECT_EQ(f.Texte, u"Dossier D01 : 12 salariés"_s);
     EXPECT_TRUE(Attentes.isEmpty());
+}
+
+// The box draws the theme's flat icons, never the stock ones, and every button has its own access key.
+TEST_F(MessageDlgTest, ThemeIconsAndAccessKeys)
+{
+    DataModuleTheme()->AppliquerTheme(tasPaie, false, false);
+    for (const TMsgDlgType type : {mtWarning, mtError, mtInformation, mtConfirmation, mtCustom}) {
+        const auto boite = QelMessageDlg::CreerBoite(u"Texte"_s, type, {mbOK});
+        EXPECT_EQ(boite->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(boite->iconPixmap().isNull(), type == mtCustom) << int(type);
+    }
+    const TMsgDlgButtons ensembles[] = {{mbYes, mbNo, mbAll, mbNoToAll, mbYesToAll, mbCancel},
+                                        {mbAbort, mbRetry, mbIgnore},
+                                        {mbOK, mbCancel, mbHelp},
+                                        {mbClose}};
+    for (const TMsgDlgButtons &boutons : ensembles) {
+        const auto boite = QelMessageDlg::CreerBoite(u"Texte"_s, mtConfirmation, boutons);
+        QSet<QChar> touches;
+        for (QAbstractButton *b : boite->buttons()) {
+            const qsizetype et = b->text().indexOf(u'&');
+            ASSERT_GE(et, 0) << qPrintable(b->text());
+            touches.insert(b->text().at(et + 1).toLower());
+        }
+        EXPECT_EQ(touches.size(), boite->buttons().size());
+    }
+    // Buttons with a glyph of the theme show it.
+    const auto question = QelMessageDlg::CreerBoite(u"?"_s, mtConfirmation, {mbYes, mbNo});
+    for (QAbstractButton *b : question->buttons())
+        EXPECT_FALSE(b->icon().isNull()) << qPrintable(b->text());
+    TDataModuleTheme::LibererInstance();
 }
 
 TEST_F(MessageDlgTest, AWorkerThreadIsAnsweredOkWithoutAWindow)
@@ -195,12 +227,12 @@ TEST_F(MessageDlgTest, TheBaseLibraryMessagesGoThroughTheBoxOnceInitialised)
 {
     InitialiserInterface();
     TRepondeur r;
-    r.Cliquer(u"OK"_s);
+    r.Cliquer(u"&OK"_s);
     Hooks::MessageOK(u"Fichier introuvable"_s, mtError);
     EXPECT_TRUE(r.Vu);
     EXPECT_EQ(r.Titre, u"Erreur"_s);
     EXPECT_EQ(r.Texte, u"Fichier introuvable"_s);
-    EXPECT_EQ(r.Boutons, QStringList{u"OK"_s});
+    EXPECT_EQ(r.Boutons, QStringList{u"&OK"_s});
     Hooks::DefinirMessageOK({});
 }
 

@@ -101,6 +101,18 @@ int TQELCustomStringGridColonne::GetValeurMax(int ARow) const
     return ARow >= 0 && size_t(ARow) < FListeValeursMax.size() ? FListeValeursMax[size_t(ARow)] : 0;
 }
 
+void TQELCustomStringGridColonne::InsererLigneMax(int ARow)
+{
+    if (ARow >= 0 && size_t(ARow) < FListeValeursMax.size())
+        FListeValeursMax.insert(FListeValeursMax.begin() + ARow, 0);
+}
+
+void TQELCustomStringGridColonne::RetirerLigneMax(int ARow)
+{
+    if (ARow >= 0 && size_t(ARow) < FListeValeursMax.size())
+        FListeValeursMax.erase(FListeValeursMax.begin() + ARow);
+}
+
 bool TQELCustomStringGridColonne::Libelle(const QString &Code, QString &Libelle) const
 {
     for (const QString &ligne : FListeValeurs) {
@@ -677,11 +689,30 @@ void TQELCustomStringGrid::SetLigneCellules(int ARow, const QStringList &Cellule
 void TQELCustomStringGrid::InsererLigneCellules(int ARow)
 {
     FModele->InsererLigne(ARow);
+    for (int c = 0; c < FColonnes.Count(); ++c)
+        FColonnes.Items(c)->InsererLigneMax(ARow);
 }
 
 void TQELCustomStringGrid::RetirerLigneCellules(int ARow)
 {
     FModele->RetirerLigne(ARow);
+    for (int c = 0; c < FColonnes.Count(); ++c)
+        FColonnes.Items(c)->RetirerLigneMax(ARow);
+}
+
+QList<int> TQELCustomStringGrid::LigneValeursMax(int ARow) const
+{
+    QList<int> valeurs;
+    for (int c = 0; c < FColonnes.Count(); ++c)
+        valeurs << FColonnes.Items(c)->GetValeurMax(ARow);
+    return valeurs;
+}
+
+void TQELCustomStringGrid::SetLigneValeursMax(int ARow, const QList<int> &Valeurs)
+{
+    for (int c = 0; c < FColonnes.Count() && c < Valeurs.size(); ++c)
+        if (Valeurs.at(c) != 0 || FColonnes.Items(c)->GetValeurMax(ARow) != 0)
+            FColonnes.Items(c)->SetValeursMax(ARow, Valeurs.at(c));
 }
 
 void TQELCustomStringGrid::SetFixedCols(int Valeur)
@@ -1022,10 +1053,18 @@ void TQELCustomStringGrid::AjouterBarreDeProgession(QPainter &Canvas, int ACol, 
                               QPoint(droite - 1, exterieur.bottom() - 1));
         Canvas.fillRect(interieur, Couleurs::VersQColor(remplissage));
     }
-    Canvas.setBrush(Qt::NoBrush);
+    // A clear brush that keeps the cell's colour: the text's colour is chosen against it.
+    Canvas.setBrush(QBrush(Canvas.brush().color(), Qt::NoBrush));
     if (exterieur.height() >= QFontMetrics(Canvas.font()).height())
         QELDessiner::Texte(Canvas, cellule, QString::number(valeur) + u'/' + QString::number(maximum), false,
                            taCenter, clWindowText, false, true);
+}
+
+TColor TQELCustomStringGrid::CouleurLignePaireEffective() const
+{
+    if (FCouleurLignePaireDefinie || !DataModuleTheme()->GetEstThemeActif())
+        return FCouleurLignePaire;
+    return QELUtilsTheme::ObtenirCouleurFondCellule(QELUtilsTheme::atcAlternatif, FCouleurLignePaire);
 }
 
 bool TQELCustomStringGrid::IsFixedCell(int ACol, int ARow) const
@@ -1170,9 +1209,10 @@ QRect TQELCustomStringGrid::RectBouton(const QRect &Cellule) const
     return r;
 }
 
-TAlignment TQELCustomStringGrid::AlignementCellule(int, int) const
+TAlignment TQELCustomStringGrid::AlignementCellule(int ACol, int) const
 {
-    return taLeftJustify;
+    // Amounts and rates line up on their decimals, as the dataset's numeric fields do.
+    return EstNumerique(NatureColonne(ACol)) ? taRightJustify : taLeftJustify;
 }
 
 void TQELCustomStringGrid::DessinerBouton(QPainter &Canvas, const QRect &Rect, bool Case, bool Coche,
@@ -1204,8 +1244,16 @@ void TQELCustomStringGrid::DrawCell(QPainter &Canvas, int ACol, int ARow, const 
         Canvas.fillRect(ARect, Couleurs::VersQColor(Couleurs::ColorToRGB(FFixedColor)));
         Canvas.setPen(Couleurs::VersQColor(
             QELUtilsTheme::ObtenirCouleurTexteGrille(QELUtilsTheme::atcFixe, clDefault)));
-        Canvas.drawText(ARect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                        Cells(ACol, ARow));
+        // A title stays within its column, cut short with an ellipsis, and sits over its values.
+        const QRect zone = ARect.adjusted(3, 2, -3, -2);
+        const Qt::Alignment alignement =
+            ARow < FFixedRows && AlignementCellule(ACol, FFixedRows) == taRightJustify ? Qt::AlignRight
+                                                                                       : Qt::AlignLeft;
+        Canvas.save();
+        Canvas.setClipRect(ARect, Qt::IntersectClip);
+        Canvas.drawText(zone, alignement | Qt::AlignTop | Qt::TextSingleLine,
+                        Canvas.fontMetrics().elidedText(Cells(ACol, ARow), Qt::ElideRight, zone.width()));
+        Canvas.restore();
     } else {
         DessinerCellule(Canvas, ACol, ARow, ARect, AState);
     }
@@ -1242,8 +1290,7 @@ void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow,
     // 3. Font colour, 4. brush.
     QFont police = font();
     QPen crayon(palette().color(QPalette::Text));
-    if (EstNumerique(nature) && lue)
-        crayon.setColor(Couleurs::VersQColor(nombre < 0 ? clRed : clBlue));
+    const bool sombre = DataModuleTheme()->GetEstThemeActif() && DataModuleTheme()->EstThemeSombre();
     QBrush pinceau(Qt::SolidPattern);
     const bool selectionnee = AState.Contains(gdSelected) &&
                               (!AState.Contains(gdFocused) || FOptions.Contains(goDrawFocusSelected) ||
@@ -1256,8 +1303,19 @@ void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow,
     } else {
         pinceau.setColor(Couleurs::VersQColor(Couleurs::ColorToRGB(FColor)));
     }
-    if (FColorierLignePaire && ARow % 2 == 0)
-        pinceau.setColor(Couleurs::VersQColor(FCouleurLignePaire));
+    // A selected cell keeps the highlight its text colour was chosen for.
+    if (FColorierLignePaire && ARow % 2 == 0 && !selectionnee)
+        pinceau.setColor(Couleurs::VersQColor(CouleurLignePaireEffective()));
+    if (EstNumerique(nature) && lue && !selectionnee) {
+        // The dark theme takes the readable counterpart of blue and red on the cell's own fill.
+        QColor montant = Couleurs::VersQColor(nombre < 0 ? clRed : clBlue);
+        if (sombre)
+            montant = QELUtilsStyle::CouleurLisible(
+                Couleurs::VersQColor(nombre < 0 ? QELUtilsTheme::ObtenirCouleurMontantNegatif()
+                                                : QELUtilsTheme::ObtenirCouleurMontantPositif()),
+                pinceau.color());
+        crayon.setColor(montant);
+    }
 
     // 5. The caller's last word on the colours.
     if (SurCellGetProprietesAffichage)
@@ -1269,7 +1327,7 @@ void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow,
     // 6. Progress bars draw nothing else.
     if (nature == ncBarreProgress) {
         Canvas.fillRect(ARect, Canvas.brush());
-        AjouterBarreDeProgession(Canvas, ACol, ARow, false);
+        AjouterBarreDeProgession(Canvas, ACol, ARow, sombre);
         return;
     }
 

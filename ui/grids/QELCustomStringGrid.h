@@ -54,6 +54,9 @@ public:
     // The progress maximum of each row (ncBarreProgress); 0 for a row never set.
     void SetValeursMax(int ARow, int ValeurMax);
     int GetValeurMax(int ARow) const;
+    // The maxima follow the rows when a row is put in or taken out.
+    void InsererLigneMax(int ARow);
+    void RetirerLigneMax(int ARow);
 
     // The label of a code (names compared without regard to case); false when the code is absent.
     bool Libelle(const QString &Code, QString &Libelle) const;
@@ -204,7 +207,13 @@ public:
     bool ColorierLignePaire() const { return FColorierLignePaire; }
     void SetColorierLignePaire(bool Valeur);
     TColor CouleurLignePaire() const { return FCouleurLignePaire; }
-    void SetCouleurLignePaire(TColor Couleur) { FCouleurLignePaire = Couleur; }
+    // The colour even rows are painted with: the one set, else under a theme the style's alternate row.
+    TColor CouleurLignePaireEffective() const;
+    void SetCouleurLignePaire(TColor Couleur)
+    {
+        FCouleurLignePaire = Couleur;
+        FCouleurLignePaireDefinie = true;
+    }
 
     // "-1"/"0" written; any number, "True" or "False" read, anything else reads false.
     bool Booleans(int ACol, int ARow) const;
@@ -223,6 +232,9 @@ public:
     void SetLigneCellules(int ARow, const QStringList &Cellules);
 
     void SetValeursMax(int ACol, int ARow, int ValeurMax);
+    // The progress maxima of a row, one per column (0 where none), for rows kept aside and put back.
+    QList<int> LigneValeursMax(int ARow) const;
+    void SetLigneValeursMax(int ARow, const QList<int> &Valeurs);
     virtual void ChangerEtatCase(int ACol, int ARow);
     virtual void EffacerSelection();
     void RafraichirLigne(int ARow);
@@ -317,6 +329,8 @@ private:
     TColor FColorLectureSeule = clBtnFace;
     bool FColorierLignePaire = false;
     TColor FCouleurLignePaire = 0x00FCEFD5;
+    // Under a theme the even rows take the style's alternate colour unless the caller chose one.
+    bool FCouleurLignePaireDefinie = false;
     int FEtatBouton = 1;
     QString FDerniereValeur;
     QRect FRectangleSelection;

@@ -1,20 +1,41 @@
 #include "ui/grids/QELDataSetModel.h"
 
+#include "base/FormatSettings.h"
 #include "base/Hooks.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // The text of a stored value, as the field itself gives it for its current record.
+// A currency field shows its currency format, as the platform's currency fields display them:
+// digit groups, the currency's decimals and its sign ("5 120,00 €").
+QString TexteMonetaire(const QVariant &Valeur)
+{
+    const TFormatSettings &fs = FormatSettings();
+    const double montant = FieldConvert::ToStorage(Valeur, ftFloat).toDouble();
+    QString texte = QString::number(std::abs(montant), 'f', fs.CurrencyDecimals);
+    QString entier = texte.section(u'.', 0, 0);
+    const QString decimales = texte.section(u'.', 1);
+    for (qsizetype i = entier.size() - 3; i > 0; i -= 3)
+        entier.insert(i, fs.ThousandSeparator);
+    texte = (montant < 0 ? u"-"_s : QString()) + entier +
+            (decimales.isEmpty() ? QString() : fs.DecimalSeparator + decimales);
+    return fs.CurrencyString.isEmpty() ? texte : texte + u' ' + fs.CurrencyString;
+}
+
 QString TexteValeur(const TField *Champ, const QVariant &Valeur)
 {
     if (IsNullValue(Valeur))
         return {};
     switch (Champ->DataType()) {
+    case ftCurrency:
+        return TexteMonetaire(Valeur);
     case ftDate:
     case ftTime:
     case ftDateTime:
@@ -114,7 +135,8 @@ void TQELDataSetModel::CalculerColonnes()
             for (int i = 0; i < ds->FieldCount(); ++i) {
                 TField *f = ds->Fields(i);
                 if (f->Visible())
-                    FColonnes.append(TQELColonneDonnees{f->FieldName(), QString(), true, taLeftJustify});
+                    // A title sits over its values: right for numbers.
+                    FColonnes.append(TQELColonneDonnees{f->FieldName(), QString(), true, f->Alignment()});
             }
         }
     }
@@ -300,8 +322,11 @@ QString TQELDataSetModel::TexteCellule(int Ligne, int Colonne) const
     TDataSet *ds = DataSet();
     if (!f || !ds)
         return {};
-    if (Ligne == LigneCouranteDataSet())
+    // A field's own text event has the last word; otherwise every row is shown the same way.
+    if (Ligne == LigneCouranteDataSet() && (f->OnGetText || f->DataType() != ftCurrency))
         return f->DisplayText();
+    if (Ligne == LigneCouranteDataSet())
+        return TexteValeur(f, f->Value());
     return TexteValeur(f, ValeurCellule(Ligne, Colonne));
 }
 

@@ -24,6 +24,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -159,7 +160,19 @@ protected:
         if (ThemeActif()) {
             p->setBrush(CouleurFixe(FGrille.FFixedColor));
             p->setFont(font());
-            QELDessiner::Texte(*p, rect, texte, font().bold(), alignement, clDefault, false, true);
+            // A title longer than its column is cut short, never written over the next one.
+            const QRect zone = rect.adjusted(0, 0, -1, -1);
+            p->setClipRect(zone, Qt::IntersectClip);
+            p->fillRect(rect, p->brush());
+            const QString affiche = orientation() == Qt::Horizontal
+                                        ? p->fontMetrics().elidedText(texte, Qt::ElideRight, zone.width() - 6)
+                                        : texte;
+            QELDessiner::Texte(*p, zone, affiche, font().bold(), alignement, clDefault, false, true);
+            // The grid's lines carried through the title row.
+            p->setClipping(false);
+            p->setPen(FGrille.palette().color(QPalette::Mid));
+            p->drawLine(rect.topRight(), rect.bottomRight());
+            p->drawLine(rect.bottomLeft(), rect.bottomRight());
         } else {
             QStyleOptionHeader opt;
             initStyleOption(&opt);
@@ -423,6 +436,17 @@ void TQELDbGrid::SuivreLigneCourante(int Ligne)
         QItemSelectionModel::ClearAndSelect |
             (FOptions.Contains(dgRowSelect) ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
     scrollTo(cible);
+}
+
+void TQELDbGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // The record the grid was opened on was placed before the title row had its height: once laid
+    // out, it is shown whole.
+    QTimer::singleShot(0, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
 }
 
 void TQELDbGrid::AppliquerColonnesVisibles()

@@ -4,6 +4,7 @@
 #include "base/DateSerial.h"
 #include "base/QELChaine.h"
 #include "base/theme/Couleurs.h"
+#include "base/theme/DataModuleTheme.h"
 #include "base/theme/QELUtilsTheme.h"
 #include "ui/grids/QELGrid.h"
 
@@ -116,6 +117,7 @@ TQELStringGridLigneInvisible *TQELStringGridLigneInvisibleCollection::Ajouter(in
     auto item = std::make_unique<TQELStringGridLigneInvisible>();
     item->SetNumLigne(NumLigne);
     item->SetContenuLigne(FGrille->LigneCellules(NumLigne));
+    item->SetValeursMax(FGrille->LigneValeursMax(NumLigne));
     FItems.push_back(std::move(item));
     return FItems.back().get();
 }
@@ -152,6 +154,7 @@ void TQELStringGridLigneInvisibleCollection::AfficherLigne(int NumLigne)
     if (i < 0)
         return;
     const QStringList contenu = FItems[size_t(i)]->ContenuLigne();
+    const QList<int> maxima = FItems[size_t(i)]->ValeursMax();
     // The empty row a grid keeps when its last row went is taken again rather than kept beside.
     if (FGrille->SansLigneDonnees() && FGrille->RowCount() > FGrille->FixedRows())
         FGrille->SetRowCount(FGrille->FixedRows());
@@ -159,6 +162,7 @@ void TQELStringGridLigneInvisibleCollection::AfficherLigne(int NumLigne)
     const int ligne = qMin(NumLigne, FGrille->RowCount());
     FGrille->InsererLigne(ligne);
     FGrille->SetLigneCellules(ligne, contenu);
+    FGrille->SetLigneValeursMax(ligne, maxima);
     FItems.erase(FItems.begin() + i);
     FGrille->viewport()->update();
 }
@@ -662,14 +666,20 @@ void TQELStringGrid::DessinerBandeau(QPainter &Canvas, int ARow, const QRect &AR
     }
     droite = qMin(droite, viewport()->width());
     const QRect bande(QPoint(gauche, ARect.top()), QPoint(droite - 1, ARect.bottom()));
+    const bool sombre = DataModuleTheme()->GetEstThemeActif() && DataModuleTheme()->EstThemeSombre();
     Canvas.save();
     if (AState.Contains(gdSelected)) {
         Canvas.fillRect(bande, Canvas.brush());
     } else {
-        // White to $00A8D3FF, one step per pixel row.
+        // White to $00A8D3FF, one step per pixel row; their negatives in the dark theme, as the
+        // theme gives the grouping headers.
         const int hauteur = bande.height();
-        const QColor debut(255, 255, 255);
-        const QColor fin(255, 211, 168);
+        QColor debut(255, 255, 255);
+        QColor fin(255, 211, 168);
+        if (sombre) {
+            debut = QColor(255 - debut.red(), 255 - debut.green(), 255 - debut.blue());
+            fin = QColor(255 - fin.red(), 255 - fin.green(), 255 - fin.blue());
+        }
         const int pasR = hauteur > 1 ? (fin.red() - debut.red()) / (hauteur - 1) : 0;
         const int pasV = hauteur > 1 ? (fin.green() - debut.green()) / (hauteur - 1) : 0;
         const int pasB = hauteur > 1 ? (fin.blue() - debut.blue()) / (hauteur - 1) : 0;
@@ -681,6 +691,7 @@ void TQELStringGrid::DessinerBandeau(QPainter &Canvas, int ARow, const QRect &AR
         }
     }
     Canvas.setPen(AState.Contains(gdSelected) ? Couleurs::VersQColor(Couleurs::ColorToRGB(clHighlightText))
+                  : sombre                    ? QColor(Qt::white)
                                               : QColor(Qt::black));
     Canvas.drawText(bande.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     Cells(FNoeuds.ColonneNomNoeud(), ARow));

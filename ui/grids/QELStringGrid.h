@@ -20,10 +20,14 @@ public:
     void SetNumLigne(int Valeur) { FNumLigne = Valeur; }
     const QStringList &ContenuLigne() const { return FContenuLigne; }
     void SetContenuLigne(const QStringList &Valeur) { FContenuLigne = Valeur; }
+    // The row's progress maxima, given back with its cells.
+    const QList<int> &ValeursMax() const { return FValeursMax; }
+    void SetValeursMax(const QList<int> &Valeur) { FValeursMax = Valeur; }
 
 private:
     int FNumLigne = 0;
     QStringList FContenuLigne;
+    QList<int> FValeursMax;
 };
 
 // Rows kept aside, by the row they come from: those a filter hides, or those of a collapsed group.

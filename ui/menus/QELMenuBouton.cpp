@@ -328,7 +328,9 @@ void TQELMenuBouton::paintEvent(QPaintEvent *)
     const QColor couleurTexte = CouleurTexteElement(palette, etat);
     peintre.setPen(couleurTexte);
     peintre.setFont(font());
-    const int drapeaux = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic |
+    // Beside its icon a caption starts at one left edge, so that a column of small buttons lines up.
+    const int drapeaux = (FImageAlignment == iaLeft && !image.isNull() ? Qt::AlignLeft : Qt::AlignHCenter) |
+                         Qt::AlignVCenter | Qt::TextShowMnemonic |
                          (FWordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     QRect rectTexte = zoneTexte;
     if (decalage > 0) {

@@ -27,6 +27,12 @@ void PeindrePanneau(QWidget &Controle, QPainter &Peintre)
     Peintre.setPen(TQELMenuUtil::PaletteMenu().color(QPalette::Active, QPalette::WindowText));
 }
 
+// The line a group's title takes under its controls.
+int HauteurTitre(const QWidget &Controle)
+{
+    return QFontMetrics(PoliceTitre(Controle)).height() + 2;
+}
+
 } // namespace
 
 const QString TQELMenuConteneur::FormatAction = QStringLiteral("application/x-qel-action");
@@ -49,8 +55,9 @@ void TQELMenuConteneur::SetTitre(const QString &Valeur)
 {
     FTitre = Valeur;
     if (!Valeur.isEmpty()) {
+        // The title has a line of its own under the group's controls.
         QMargins marges = FPile->contentsMargins();
-        marges.setBottom(5);
+        marges.setBottom(HauteurTitre(*this));
         FPile->setContentsMargins(marges);
     }
     update();
@@ -108,24 +115,22 @@ TQELMenuConteneurVertical::TQELMenuConteneurVertical(QWidget *Parent, TActionMan
 
 QRect TQELMenuConteneurVertical::RectangleTitre() const
 {
-    const QRect bande(0, height() - 5, width(), 5);
-    const QRect mesure =
-        QFontMetrics(PoliceTitre(*this))
-            .boundingRect(QRect(0, 0, width(), height()), Qt::TextWordWrap | Qt::AlignHCenter, Titre());
-    QRect titre(bande.left() + (bande.width() - mesure.width()) / 2,
-                bande.top() + (bande.height() - mesure.height()) / 2, mesure.width(), mesure.height());
-    // A title taller than the strip would be cut by the group's bottom edge: it rises instead.
-    if (titre.bottom() >= height())
-        titre.moveBottom(height() - 1);
-    return titre;
+    // One line at the bottom of the group, centred, never wider than the group.
+    const QFontMetrics mesures(PoliceTitre(*this));
+    const int largeur = qMin(width(), mesures.horizontalAdvance(Titre()) + 1);
+    const int hauteur = mesures.height();
+    return QRect((width() - largeur) / 2, height() - hauteur - 1, largeur, hauteur);
 }
 
 void TQELMenuConteneurVertical::paintEvent(QPaintEvent *)
 {
     QPainter peintre(this);
     PeindrePanneau(*this, peintre);
-    if (!Titre().isEmpty())
-        peintre.drawText(RectangleTitre(), Qt::TextWordWrap | Qt::AlignCenter, Titre());
+    if (!Titre().isEmpty()) {
+        const QRect titre = RectangleTitre();
+        peintre.drawText(titre, Qt::TextSingleLine | Qt::AlignCenter,
+                         peintre.fontMetrics().elidedText(Titre(), Qt::ElideRight, titre.width()));
+    }
     for (QObject *enfant : children())
         if (auto *separateur = qobject_cast<TQELMenuSeparateur *>(enfant))
             TQELMenuUtil::DessinerSeparateur(peintre, QPoint(separateur->x() + 2, separateur->y() + 4),

@@ -104,6 +104,9 @@ void TQELMenuOnglets::paintEvent(QPaintEvent *Event)
                 peintre.fillRect(r, CouleurPanneau(palette));
                 peintre.setPen(CouleurBordure(palette));
                 peintre.drawPolyline(QPolygon{r.bottomLeft(), r.topLeft(), r.topRight(), r.bottomRight()});
+                // The current tab is underlined with the accent, as in the floating ribbon.
+                peintre.fillRect(QRect(r.left() + 6, r.bottom() - 3, r.width() - 12, 3),
+                                 palette.color(QPalette::Active, QPalette::Highlight));
             } else if (survole) {
                 peintre.fillRect(r, CouleurElement(palette, eeSurvole));
             }

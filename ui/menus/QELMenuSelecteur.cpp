@@ -42,6 +42,11 @@ TQELMenuSelecteur::TQELMenuSelecteur(QWidget *Parent)
 
 TQELMenuSelecteur::~TQELMenuSelecteur() = default;
 
+void TQELMenuSelecteur::ActionModifiee()
+{
+    update();
+}
+
 TGrpButtonItem &TQELMenuSelecteur::AjouterItem(QAction *Action, const QString &Caption, int ImageIndex)
 {
     TGrpButtonItem item;
@@ -52,8 +57,9 @@ TGrpButtonItem &TQELMenuSelecteur::AjouterItem(QAction *Action, const QString &C
     item.ID = FProchainID++;
     FItems.push_back(item);
     if (Action)
-        connect(
-            Action, &QAction::changed, this, [this] { update(); }, Qt::UniqueConnection);
+        // A member function: Qt refuses a unique connection to a lambda, and the selector would not
+        // follow the action's caption or state.
+        connect(Action, &QAction::changed, this, &TQELMenuSelecteur::ActionModifiee, Qt::UniqueConnection);
     update();
     return FItems.back();
 }

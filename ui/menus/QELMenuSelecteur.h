@@ -100,6 +100,7 @@ protected:
 private:
     QRect RectangleBouton(int Ligne) const;
     void AppliquerStyleMenu();
+    void ActionModifiee();
 
     bool FAcrylic = false;
     bool PaintEnCours = false;

@@ -60,6 +60,27 @@ TEST_F(DataSetModelTest, ColumnsFollowTheVisibleFieldsOrTheGivenColumns)
     EXPECT_EQ(Colonne(u"CODE"_s), QStringList({u"A1"_s, u"B2"_s, u"C3"_s}));
 }
 
+// Currency fields show their currency format on every row, current or not, and numeric titles sit
+// over their values; a field's own text event keeps the last word.
+TEST_F(DataSetModelTest, CurrencyFormatAndNumericTitles)
+{
+    Gens.Add(u"D4"_s, u"Denis"_s, 1234567.891);
+    Gens.Add(u"E5"_s, u"Eve"_s, -230.1);
+    Gens.Data.First();
+    EXPECT_EQ(Colonne(u"AMOUNT"_s),
+              QStringList({u"10,00 €"_s, u"20,00 €"_s, u"30,00 €"_s, u"1 234 567,89 €"_s, u"-230,10 €"_s}));
+    const int montant = Modele.ColonneDuChamp(u"AMOUNT"_s);
+    EXPECT_EQ(Modele.headerData(montant, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(Modele.headerData(Modele.ColonneDuChamp(u"CODE"_s), Qt::Horizontal, Qt::TextAlignmentRole)
+                      .value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+    Champ(u"AMOUNT"_s)->OnGetText = [](TField *, QString &Texte, bool) { Texte = u"masqué"_s; };
+    EXPECT_EQ(Colonne(u"AMOUNT"_s).first(), u"masqué"_s);
+}
+
 TEST_F(DataSetModelTest, FollowsInsertsPostsCancelsAndDeletes)
 {
     Gens.Data.Next(); // on B2

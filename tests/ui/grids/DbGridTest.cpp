@@ -441,3 +441,24 @@ TEST_F(DbGridTest, CacherScrollBarsHidesBothAndRestoresThePolicies)
     EXPECT_TRUE(Grille.verticalScrollBar()->isVisible());
     EXPECT_TRUE(Grille.horizontalScrollBar()->isVisible());
 }
+
+namespace {
+
+// A grid opened on a record far down shows that record whole, under the title row.
+TEST_F(DbGridTest, OpenedOnARecordShowsItWhole)
+{
+    for (int i = 0; i < 40; ++i)
+        Ajouter(u"N"_s + QString::number(i), QString(), i, 0, true);
+    Data.First();
+    Data.MoveBy(30);
+    Grille.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QRect courante = Grille.visualRect(Grille.currentIndex());
+    ASSERT_TRUE(Grille.currentIndex().isValid());
+    EXPECT_EQ(Grille.currentIndex().row(), 30);
+    EXPECT_GE(courante.top(), 0);
+    EXPECT_LE(courante.bottom(), Grille.viewport()->height() - 1);
+}
+
+} // namespace

@@ -1,3 +1,6 @@
+#include "base/theme/DataModuleTheme.h"
+#include "base/theme/QELUtilsStyle.h"
+#include "base/theme/QELUtilsTheme.h"
 #include "ui/grids/QELStringGrid.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +47,38 @@ protected:
         return textes;
     }
 
+    // The cell as the grid shows it.
+    QImage Cellule(int ACol, int ARow)
+    {
+        const QRect rect = Grille.CellRect(ACol, ARow);
+        return Grille.viewport()->grab().toImage().copy(rect);
+    }
+
     TGrilleEssai Grille;
 };
+
+// The strongest contrast a pixel of Image has with Fond: what a reader gets from the text.
+double ContrasteTexte(const QImage &Image, const QColor &Fond)
+{
+    double meilleur = 1;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            meilleur = qMax(meilleur, QELUtilsStyle::RapportContraste(Image.pixelColor(x, y), Fond));
+    return meilleur;
+}
+
+// The first and last columns of Image holding a pixel other than Fond.
+std::pair<int, int> EtendueTexte(const QImage &Image, const QColor &Fond)
+{
+    int gauche = Image.width(), droite = -1;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if (Image.pixelColor(x, y) != Fond) {
+                gauche = qMin(gauche, x);
+                droite = qMax(droite, x);
+            }
+    return {gauche, droite};
+}
 
 TEST_F(StringGridTest, SortsByColumnNature)
 {
@@ -275,6 +308,87 @@ TEST_F(StringGridTest, HeaderRowsPaintTheirBandAndText)
     EXPECT_EQ(bas.red(), 255);
     EXPECT_LT(bas.blue(), 200);
     EXPECT_GT(bas.green(), 200);
+}
+
+TEST_F(StringGridTest, ProgressMaximaFollowTheirRowsThroughGrouping)
+{
+    QList<QStringList> lignes;
+    for (int i = 1; i <= 6; ++i)
+        lignes << QStringList{u"x"_s + QString::number(i), i % 2 ? u"Lyon"_s : u"Paris"_s, u"1"_s};
+    Preparer({ncChaine, ncChaine, ncBarreProgress}, lignes);
+    for (int r = 1; r <= 6; ++r)
+        Grille.SetValeursMax(3, r, 10 * r);
+    const auto verifier = [this] {
+        for (int r = 1; r < Grille.RowCount(); ++r) {
+            const QString code = Grille.Cells(1, r);
+            // Header rows have no bar; every data row keeps its own maximum.
+            const int attendu = code.startsWith(u'x') ? 10 * code.mid(1).toInt() : 0;
+            EXPECT_EQ(Grille.Colonne(3)->GetValeurMax(r), attendu) << qPrintable(code);
+        }
+    };
+    Grille.Regrouper(2, false);
+    ASSERT_EQ(Grille.RowCount(), 9);
+    verifier();
+    Grille.DeroulerReduireNoeud(0, true);
+    verifier();
+    Grille.DeroulerReduireNoeud(0, false);
+    verifier();
+    Grille.Degrouper();
+    verifier();
+}
+
+// Grid cells read in both themes: the even rows take the style's alternate colour, amounts stand
+// right-aligned in a readable colour, and a progress cell's text reads over its bar and the empty part.
+TEST_F(StringGridTest, CellsReadInBothThemes)
+{
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "dark" : "light");
+        DataModuleTheme()->AppliquerTheme(tasPaie, sombre, false);
+        Grille.setPalette(QApplication::palette());
+        Preparer({ncChaine, ncMontant, ncBarreProgress, ncChaine},
+                 {{u"a"_s, u"12,5"_s, u"0"_s}, {u"b"_s, u"-3"_s, u"2"_s}});
+        Grille.SetCells(4, 0, u"Titre bien trop long pour sa colonne"_s);
+        Grille.SetColWidths(2, 120);
+        Grille.SetColWidths(3, 120);
+        Grille.SetColWidths(4, 60);
+        Grille.SetDefaultRowHeight(24);
+        Grille.SetValeursMax(3, 1, 4);
+        Grille.SetValeursMax(3, 2, 4);
+        Grille.SetColorierLignePaire(true);
+        Grille.SetRow(1);
+        Grille.SetCol(1);
+        Grille.show();
+        QApplication::processEvents();
+
+        const QColor alterne = Couleurs::VersQColor(
+            QELUtilsTheme::ObtenirCouleurFondCellule(QELUtilsTheme::atcAlternatif, clDefault));
+        EXPECT_EQ(Couleurs::VersQColor(Grille.CouleurLignePaireEffective()), alterne);
+        for (const int ligne : {1, 2}) {
+            const QImage montant = Cellule(2, ligne);
+            const QColor fond = montant.pixelColor(1, 1);
+            if (ligne == 2)
+                EXPECT_EQ(fond, alterne);
+            EXPECT_GE(ContrasteTexte(montant, fond), sombre ? 4.5 : 3.5);
+            const auto [gauche, droite] = EtendueTexte(montant, fond);
+            EXPECT_GT(gauche, montant.width() / 2);
+            EXPECT_GE(droite, montant.width() - 6);
+
+            const QImage barre = Cellule(3, ligne);
+            const QRect interieur = barre.rect().adjusted(6, 6, -6, -6);
+            EXPECT_GE(ContrasteTexte(barre.copy(interieur),
+                                     barre.pixelColor(interieur.right(), interieur.center().y())),
+                      4.5);
+        }
+        // A title too long for its column is cut short instead of running into the next one.
+        const QImage titre = Grille.grab().toImage();
+        const QRect cellule =
+            Grille.CellRect(4, 0).translated(Grille.viewport()->mapTo(&Grille, QPoint(0, 0)));
+        const QColor fondTitre = titre.pixelColor(cellule.right() - 1, cellule.bottom() - 1);
+        for (int y = cellule.top() + 1; y < cellule.bottom(); ++y)
+            EXPECT_EQ(titre.pixelColor(cellule.right() - 1, y), fondTitre) << y;
+        Grille.hide();
+    }
+    TDataModuleTheme::LibererInstance();
 }
 
 } // namespace

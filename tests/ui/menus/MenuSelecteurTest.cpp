@@ -22,6 +22,26 @@ QStringList Legendes(const TQELMenuSelecteur &Selecteur)
 
 } // namespace
 
+// The selector follows its actions' changes: Qt accepts its one connection per action (a refused
+// unique connection is a warning and leaves the selector deaf to captions and states).
+TEST(MenuSelecteur, SuitLesChangementsDesActions)
+{
+    static QStringList avertissements;
+    avertissements.clear();
+    const QtMessageHandler precedent =
+        qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext &, const QString &Message) {
+            if (Type == QtWarningMsg)
+                avertissements << Message;
+        });
+    TQELMenuSelecteur selecteur;
+    TActionQELBouton action;
+    action.setText(u"Dossiers"_s);
+    selecteur.AjouterItem(&action);
+    selecteur.AjouterItem(&action);
+    qInstallMessageHandler(precedent);
+    EXPECT_TRUE(avertissements.isEmpty()) << qPrintable(avertissements.join(u'\n'));
+}
+
 TEST(MenuSelecteur, UnItemCacheRevientASaPlace)
 {
     TQELMenuSelecteur selecteur;

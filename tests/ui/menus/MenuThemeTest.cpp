@@ -83,11 +83,16 @@ TEST(MenuTheme, TitreDuGroupeVerticalDansLeGroupe)
     TQELMenuConteneurVertical groupe;
     groupe.resize(120, 73);
     groupe.SetTitre(u"Presse-papiers"_s);
-    EXPECT_EQ(groupe.Pile()->contentsMargins().bottom(), 5);
+    // The title has its own line under the controls, inside the group, on one line and centred.
     const QRect titre = groupe.RectangleTitre();
+    EXPECT_GE(groupe.Pile()->contentsMargins().bottom(), titre.height());
     EXPECT_TRUE(groupe.rect().contains(titre)) << titre.top() << " " << titre.bottom();
-    EXPECT_EQ(titre.bottom(), 72);
+    EXPECT_LE(titre.height(), QFontMetrics(groupe.font()).height() + 2);
     EXPECT_LE(qAbs(titre.center().x() - 60), 1);
+    // A title longer than the group is cut to its width, never wrapped below its edge.
+    groupe.SetTitre(u"Bulletins et déclarations sociales du mois en cours"_s);
+    EXPECT_LE(groupe.RectangleTitre().width(), groupe.width());
+    EXPECT_EQ(groupe.RectangleTitre().height(), titre.height());
 }
 
 TEST(MenuTheme, ActionDeposeeDevientBouton)
