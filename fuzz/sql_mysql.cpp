@@ -1,0 +1,22 @@
+// The SQL translator from the application's dialect to MySQL, on any statement text.
+#include "FuzzSupport.h"
+
+#include "dal/engines/QELAdaptationSQL.h"
+
+using FuzzSupport::Essayer;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString texte = FuzzSupport::Texte(data, size);
+    Essayer([&] {
+        QString requete = texte;
+        Jet2MySQL::Transformer(requete);
+        Jet2MySQL::GererCaractereEchappement(requete);
+    });
+    Essayer([&] {
+        QString requete = texte;
+        QELAdaptationSQL::RemplacerConcat(requete);
+        QELAdaptationSQL::RemplacerTopEnLimit(requete);
+    });
+    return 0;
+}
