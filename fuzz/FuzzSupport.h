@@ -39,4 +39,14 @@ void Essayer(F &&f)
     }
 }
 
+// Runs a rewriting in place (f takes a QString &) on a copy of the text, as Essayer does.
+template<typename F>
+void Reecrire(const QString &texte, F &&f)
+{
+    Essayer([&] {
+        QString copie = texte;
+        f(copie);
+    });
+}
+
 } // namespace FuzzSupport

@@ -3,18 +3,16 @@
 
 #include "dal/engines/QELAdaptationSQL.h"
 
-using FuzzSupport::Essayer;
+using FuzzSupport::Reecrire;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString texte = FuzzSupport::Texte(data, size);
-    Essayer([&] {
-        QString requete = texte;
+    Reecrire(texte, [](QString &requete) {
         Jet2MySQL::Transformer(requete);
         Jet2MySQL::GererCaractereEchappement(requete);
     });
-    Essayer([&] {
-        QString requete = texte;
+    Reecrire(texte, [](QString &requete) {
         QELAdaptationSQL::RemplacerConcat(requete);
         QELAdaptationSQL::RemplacerTopEnLimit(requete);
     });

@@ -5,21 +5,14 @@
 #include "dal/engines/QELAdaptationSQL.h"
 #include "dal/engines/QELDialecteSQLite.h"
 
-using FuzzSupport::Essayer;
+using FuzzSupport::Reecrire;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString texte = FuzzSupport::Texte(data, size);
-    Essayer([&] {
-        QString requete = texte;
-        QELDialecteSQLite::AdapterRequete(requete);
-    });
-    Essayer([&] {
-        QString requete = texte;
-        QELDialecteSQLite::AdapterRequeteGeneree(requete);
-    });
-    Essayer([&] {
-        QString requete = texte;
+    Reecrire(texte, [](QString &requete) { QELDialecteSQLite::AdapterRequete(requete); });
+    Reecrire(texte, [](QString &requete) { QELDialecteSQLite::AdapterRequeteGeneree(requete); });
+    Reecrire(texte, [](QString &requete) {
         Jet2SQLite::RemplacerConcat(requete);
         Jet2SQLite::RemplacerTopEnLimit(requete);
     });
