@@ -61,9 +61,15 @@ TDateTime Compose(TDateTime date, TDateTime time)
 
 namespace {
 
-// Day count and milliseconds of the day, the latter rounded and carried into the day.
+// Some 270 million years either way: every day count below it converts to a qint64 and a QDate.
+constexpr double JoursMax = 1e11;
+
+// Day count and milliseconds of the day, the latter rounded and carried into the day. Raises
+// EConvertError for a serial beyond the calendar (or not a number), which no cast may take.
 void Decomposer(TDateTime value, qint64 &jours, qint64 &msecs)
 {
+    if (!(std::fabs(value) < JoursMax))
+        throw EConvertError(QStringLiteral("%1 n'est pas une date valide").arg(value));
     jours = static_cast<qint64>(std::trunc(value));
     msecs = Rounding::HalfEven(std::fabs(value - std::trunc(value)) * MSecsPerDay);
     if (msecs >= static_cast<qint64>(MSecsPerDay)) {

@@ -27,6 +27,8 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime &result
 // Date and time together, as the platform combines them (the time is subtracted for negative dates).
 TDateTime Compose(TDateTime date, TDateTime time);
 
+// Decoding a serial beyond some 270 million years from the zero date (or not a number) raises
+// EConvertError.
 void DecodeDate(TDateTime value, int &year, int &month, int &day);
 // The time of day rounded to the nearest millisecond.
 void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec);

@@ -8,6 +8,7 @@
 #include "base/Rounding.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,14 @@ namespace {
 QString Fonction(const QString &operation)
 {
     return u"QELDateHeure."_s + operation;
+}
+
+// The hours of a TQELHrsMinSec are 32 bits wide; more would wrap into a wrong count.
+qint32 Heures32(qint64 heures)
+{
+    if (heures < std::numeric_limits<qint32>::min() || heures > std::numeric_limits<qint32>::max())
+        throw ERangeError(u"Erreur de vérification des limites : %1 heures"_s.arg(heures));
+    return qint32(heures);
 }
 
 EQELException ErreurConversion(const QString &operation, const QString &valeur)
@@ -204,7 +213,7 @@ TQELHrsMinSec ConvertirHeuresDecEnHrsMinSec(Currency HeuresDecimales)
     const qint64 brut = HeuresDecimales.Raw();
     const qint64 f = std::abs(brut % Currency::Scale); // ten-thousandths of an hour
     TQELHrsMinSec hms;
-    hms.Heures = qint32(brut / Currency::Scale);
+    hms.Heures = Heures32(brut / Currency::Scale);
     hms.Minutes = quint16(f * 60 / Currency::Scale);
     // (F - Minutes * 10000 / 60) * 3600 / 10000, in whole numbers so that 1.2525 gives 9 s, not 8.
     hms.Secondes = quint16((60 * f - Currency::Scale * hms.Minutes) * 3 / 500);
@@ -215,7 +224,7 @@ TQELHrsMinSec ConvertirDateTimeEnHrsMinSec(TDateTime DateTime)
 {
     const qint64 ms = Rounding::HalfEven(std::fabs(DateTime) * DateSerial::MSecsPerDay);
     TQELHrsMinSec hms;
-    hms.Heures = qint32(ms / 3600000);
+    hms.Heures = Heures32(ms / 3600000);
     hms.Minutes = quint16(ms / 60000 % 60);
     hms.Secondes = quint16(ms / 1000 % 60);
     return hms;

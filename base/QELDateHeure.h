@@ -46,6 +46,7 @@ QString ConvertirHrsMinSecEnChaineHeures(const TQELHrsMinSec &HrsMinSec, bool Av
 // Splits "h:m[:s]"; a part that is no number raises EConvertError.
 TQELHrsMinSec ConvertirChaineHeuresEnHrsMinSec(const QString &ChaineHeures);
 Currency ConvertirHrsMinSecEnHeuresDec(const TQELHrsMinSec &HrsMinSec);
+// Both raise ERangeError when the hours do not fit in the record's 32 bits.
 TQELHrsMinSec ConvertirHeuresDecEnHrsMinSec(Currency HeuresDecimales);
 TQELHrsMinSec ConvertirDateTimeEnHrsMinSec(TDateTime DateTime);
 TDateTime ConvertirHrsMinSecEnDateTime(const TQELHrsMinSec &HrsMinSec);

@@ -6,6 +6,7 @@
 #include "base/Rounding.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +164,9 @@ QString Chaine(const QString &Chn, TQELTypeChamp Fmt)
         return FormaterNombre(Chn, Fmt);
     } catch (const EConvertError &) {
         throw EConvertError(u"Paramètre incorrect dans le formatage de chaine !"_s);
+    } catch (const ERangeError &) {
+        // An amount too large for the 64-bit rounding.
+        throw EConvertError(u"Paramètre incorrect dans le formatage de chaine !"_s);
     }
 }
 
@@ -192,9 +196,13 @@ QString Date(TDateTime Date, TQELTypeChamp Format)
 
 QString Date(TDateTime Date)
 {
-    if (Date <= 0 || DateSerial::IsZeroDate(Date) || DateSerial::ToQDate(Date).year() > 9999)
+    try {
+        if (Date <= 0 || DateSerial::IsZeroDate(Date) || DateSerial::ToQDate(Date).year() > 9999)
+            return QString();
+        return Conversions::DateToStr(Date);
+    } catch (const EConvertError &) {
         return QString();
-    return Conversions::DateToStr(Date);
+    }
 }
 
 QString DatePourFichier(TDateTime DateJour)
@@ -229,7 +237,12 @@ QString ChaineDatePersonnalisee(const QString &valeur, QString masque)
         throw EConvertError(u"Format de date incorrect !"_s);
     }
     int an, mois, jour;
-    DateSerial::DecodeDate(date, an, mois, jour);
+    try {
+        DateSerial::DecodeDate(date, an, mois, jour);
+    } catch (const EConvertError &) {
+        // A serial beyond the calendar.
+        throw EConvertError(u"Format de date incorrect !"_s);
+    }
     const QString j = QString::number(jour).rightJustified(2, u'0');
     const QString m = QString::number(mois).rightJustified(2, u'0');
     const QString annee = QString::number(an).rightJustified(4, u'0');
@@ -338,7 +351,7 @@ Currency ArrondiMonnetaire(double C)
 qint64 ArrondiSuperieur(double X)
 {
     // The integer part plus one would round -1.5 up to 0; the ceiling keeps it at -1.
-    return qint64(std::ceil(X));
+    return Rounding::ToInt64(std::ceil(X));
 }
 
 qint64 ArrondiDefaut(double X)
@@ -346,19 +359,22 @@ qint64 ArrondiDefaut(double X)
     const double a = std::fabs(X);
     const double entier = std::floor(a);
     const double fraction = double(Rounding::HalfEven((a - entier) * 10000)) / 10000;
-    const qint64 n = qint64(entier) + (fraction > 0.5 + Rounding::Tolerance ? 1 : 0);
+    const qint64 n = Rounding::ToInt64(entier) + (fraction > 0.5 + Rounding::Tolerance ? 1 : 0);
     return X < 0 ? -n : n;
 }
 
 void ConvertirDureeEnAnneeMois(double Duree, int &Annee, int &Mois)
 {
     const double entier = std::trunc(Duree);
-    Annee = int(entier);
-    Mois = int(Arrondi((Duree - entier) * 12));
-    if (Annee >= 100) {
+    if (entier >= 100) {
         Annee = 99;
         Mois = 12;
+        return;
     }
+    if (!(entier > std::numeric_limits<int>::min() - 1.0))
+        throw ERangeError(u"Erreur de vérification des limites : durée %1"_s.arg(Duree));
+    Annee = int(entier);
+    Mois = int(Arrondi((Duree - entier) * 12));
 }
 
 } // namespace QELFormater

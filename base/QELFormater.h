@@ -34,7 +34,8 @@ namespace QELFormater {
 
 // Formats a text holding a number (decimal separator of the settings), a date serial, or, for
 // atcPersonnalise, a value and a custom mask. A text that is no number raises EConvertError
-// "Paramètre incorrect dans le formatage de chaine !"; "#DPZ" gives an empty text for every
+// "Paramètre incorrect dans le formatage de chaine !", and so does a number too large to round
+// (magnitude 2^63 or more) or a date serial beyond the calendar; "#DPZ" gives an empty text for every
 // numeric kind.
 QString Chaine(const QString &Chn, TQELTypeChamp Fmt);
 // Chaine of the number written with 15 significant digits.
@@ -50,7 +51,8 @@ QString DatePourFichier(TDateTime DateJour); // "yyyymmdd"
 // "value;mask". A date mask (EstFormatDatePerso) writes the date with "j", "m" and "a" standing
 // for the digits of day, month and year, "mmmm"/"mmm" for the month's name and "dddd" for the
 // day's; any other mask has each "x" replaced by the next character of the value. A value that is
-// no date under a date mask raises EConvertError "Format de date incorrect !".
+// no date under a date mask (or a serial beyond the calendar) raises EConvertError "Format de
+// date incorrect !".
 QString ChainePersonnalisee(const QString &Chn);
 bool EstFormatDatePerso(const QString &FmtPerso);
 bool EstFormatDate(TQELTypeChamp Fmt, const QString &FmtPerso);
@@ -64,7 +66,8 @@ QString Zero(TQELTypeChamp Fmt);
 // 15 integer digits in the platform's general form ("1E15"), an infinity as "INF" or "-INF".
 QString NombreFixe(double Nb, int Decimales);
 
-// Rounding of amounts, halves away from zero (with a 1e-8 tolerance below the half).
+// Rounding of amounts, halves away from zero (with a 1e-8 tolerance below the half). The rounding
+// to whole numbers raises ERangeError for a magnitude of 2^63 or more, or a value not a number.
 qint64 Arrondi(double C);
 double ArrondiDecimal(double C, int Decimales);
 Currency ArrondiMonnetaire(double C); // to 2 decimals
@@ -73,7 +76,8 @@ qint64 ArrondiSuperieur(double X);
 // Halves toward zero: rounds |X| up only when its fraction (to 4 decimals) exceeds one half.
 qint64 ArrondiDefaut(double X);
 
-// Years and months of a duration in years (2.5 gives 2 and 6); 100 years or more give 99 and 12.
+// Years and months of a duration in years (2.5 gives 2 and 6); 100 years or more give 99 and 12;
+// a duration below the integer range raises ERangeError.
 void ConvertirDureeEnAnneeMois(double Duree, int &Annee, int &Mois);
 
 } // namespace QELFormater

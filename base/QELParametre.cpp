@@ -122,6 +122,10 @@ void Ajouter(const QStringList &Params, const QStringList &Valeurs, bool Ignorer
 
 void Remplacer(const QString &Param, const QString &Valeur, QChar Separateur)
 {
+    // An empty name names no parameter (its "value" would be whatever follows the first separator),
+    // and an empty text is no pattern: QString would insert the new text between every two characters.
+    if (Param.isEmpty())
+        return;
     gChaine.replace(Param + ValeurStockee(Param, Separateur), Param + CoderEspaces(Valeur));
 }
 
@@ -135,7 +139,8 @@ void AjouterOuRemplacer(const QString &Param, const QString &Valeur, QChar Separ
 
 void Supprimer(const QString &Param, QChar Separateur)
 {
-    gChaine.remove(Param + ValeurStockee(Param, Separateur));
+    if (!Param.isEmpty())
+        gChaine.remove(Param + ValeurStockee(Param, Separateur));
 }
 
 void ToutSupprimer()

@@ -32,6 +32,7 @@ void Ajouter(const QStringList &Params, bool IgnorerEspaces = false);
 void Ajouter(const QStringList &Params, const QStringList &Valeurs, bool IgnorerEspaces = false);
 
 // Replaces every occurrence of Param followed by its current value (exact case) by Param and Valeur.
+// An empty Param names nothing: Remplacer and Supprimer then leave the string as it is.
 void Remplacer(const QString &Param, const QString &Valeur, QChar Separateur = u'=');
 void AjouterOuRemplacer(const QString &Param, const QString &Valeur, QChar Separateur = u'=');
 // Removes every occurrence of Param followed by its current value; the blank before it stays.

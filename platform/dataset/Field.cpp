@@ -210,6 +210,14 @@ double VariantToFloat(const QVariant &value)
     throw EConvertError(u"Conversion impossible en nombre"_s);
 }
 
+void VerifierLimites(qint64 v, qint64 lo, qint64 hi)
+{
+    if (v < lo || v > hi)
+        throw ERangeError(
+            u"%1 n'est pas une valeur correcte. Les valeurs autorisées vont de %2 à %3"_s.arg(v).arg(lo).arg(
+                hi));
+}
+
 QString VariantToText(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -264,11 +272,7 @@ QVariant ToStorage(const QVariant &value, TFieldType type)
         const qint64 hi = type == ftSmallint ? 32767
                           : type == ftWord   ? 65535
                                              : std::numeric_limits<int>::max();
-        if (v < lo || v > hi)
-            throw ERangeError(
-                u"%1 n'est pas une valeur correcte. Les valeurs autorisées vont de %2 à %3"_s.arg(v)
-                    .arg(lo)
-                    .arg(hi));
+        VerifierLimites(v, lo, hi);
         return QVariant(int(v));
     }
     case ftLargeint:
@@ -290,8 +294,13 @@ QVariant ToStorage(const QVariant &value, TFieldType type)
             return value;
         if (value.typeId() == QMetaType::QString)
             return QVariant::fromValue(Currency::FromDouble(TextToFloat(value.toString())));
-        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-            return QVariant::fromValue(Currency::FromRaw(value.toLongLong() * Currency::Scale));
+        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+            // Ten-thousandths on 64 bits: the integer part must stay within the currency range.
+            constexpr qint64 limite = std::numeric_limits<qint64>::max() / Currency::Scale;
+            const qint64 v = value.toLongLong();
+            VerifierLimites(v, -limite, limite);
+            return QVariant::fromValue(Currency::FromRaw(v * Currency::Scale));
+        }
         return QVariant::fromValue(Currency::FromDouble(VariantToFloat(value)));
     case ftDate:
     case ftTime:

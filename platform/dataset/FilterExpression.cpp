@@ -2,6 +2,7 @@
 
 #include "platform/dataset/DataSet.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -19,11 +20,17 @@ struct TFilterExpression::TNode
     bool Partial = false;
     bool NullLiteral = false;
     std::unique_ptr<TNode> Left, Right;
+    // The terms of an OR or an AND, side by side: a long chain stays one level deep.
+    std::vector<std::unique_ptr<TNode>> Items;
 };
 
 using TNode = TFilterExpression::TNode;
 
 namespace {
+
+// Parentheses and NOTs nest at most this deep: each level costs the parser, the evaluation and the
+// release of the tree some stack, and no real filter comes near it.
+constexpr int ProfondeurMax = 128;
 
 struct TToken
 {
@@ -151,30 +158,45 @@ private:
         return node;
     }
 
-    std::unique_ptr<TNode> ParseOr()
+    std::unique_ptr<TNode> ParseOr() { return ParseList(TNode::nkOr, u"OR"); }
+    std::unique_ptr<TNode> ParseAnd() { return ParseList(TNode::nkAnd, u"AND"); }
+
+    // Terms joined by one keyword; a single term is returned as it is.
+    std::unique_ptr<TNode> ParseList(TNode::TKind kind, const char16_t *keyword)
     {
-        auto node = ParseAnd();
-        while (IsKeyword(u"OR")) {
+        auto first = kind == TNode::nkOr ? ParseAnd() : ParseNot();
+        if (!IsKeyword(keyword))
+            return first;
+        auto node = std::make_unique<TNode>();
+        node->Kind = kind;
+        node->Items.push_back(std::move(first));
+        while (IsKeyword(keyword)) {
             Take();
-            node = Binary(TNode::nkOr, std::move(node), ParseAnd());
+            node->Items.push_back(kind == TNode::nkOr ? ParseAnd() : ParseNot());
         }
         return node;
     }
 
-    std::unique_ptr<TNode> ParseAnd()
+    // One more level of parentheses or NOT, refused past ProfondeurMax.
+    struct TNiveau
     {
-        auto node = ParseNot();
-        while (IsKeyword(u"AND")) {
-            Take();
-            node = Binary(TNode::nkAnd, std::move(node), ParseNot());
+        explicit TNiveau(TParser &parser)
+            : FParser(parser)
+        {
+            if (FParser.FProfondeur >= ProfondeurMax)
+                FParser.Fail(u"imbrication trop profonde (plus de %1 niveaux de parenthèses ou de NOT)"_s.arg(
+                    ProfondeurMax));
+            ++FParser.FProfondeur;
         }
-        return node;
-    }
+        ~TNiveau() { --FParser.FProfondeur; }
+        TParser &FParser;
+    };
 
     std::unique_ptr<TNode> ParseNot()
     {
         if (IsKeyword(u"NOT")) {
             Take();
+            TNiveau niveau(*this);
             return Binary(TNode::nkNot, ParseNot(), nullptr);
         }
         return ParseComparison();
@@ -184,6 +206,7 @@ private:
     {
         if (Peek().Type == TToken::tLParen) {
             Take();
+            TNiveau niveau(*this);
             auto inner = ParseOr();
             if (Take().Type != TToken::tRParen)
                 Fail(u"parenthèse fermante attendue"_s);
@@ -239,7 +262,10 @@ private:
             const double d = t.Text.toDouble(&ok);
             if (!ok)
                 Fail(u"nombre incorrect '%1'"_s.arg(t.Text));
-            node->Value = t.Text.contains(u'.') ? QVariant(d) : QVariant(t.Text.toLongLong());
+            // A whole number past the 64-bit range stays a number rather than turning into 0.
+            bool entier = false;
+            const qlonglong n = t.Text.contains(u'.') ? 0 : t.Text.toLongLong(&entier);
+            node->Value = entier ? QVariant(n) : QVariant(d);
             break;
         }
         case TToken::tName:
@@ -292,6 +318,7 @@ private:
     TFilterOptions FOptions;
     std::vector<TToken> FTokens;
     int FPos = 0;
+    int FProfondeur = 0;
 };
 
 double AsNumber(const QVariant &v)
@@ -323,9 +350,11 @@ bool EvaluateNode(const TNode &node, TFilterOptions options)
 {
     switch (node.Kind) {
     case TNode::nkOr:
-        return EvaluateNode(*node.Left, options) || EvaluateNode(*node.Right, options);
+        return std::any_of(node.Items.begin(), node.Items.end(),
+                           [options](const auto &item) { return EvaluateNode(*item, options); });
     case TNode::nkAnd:
-        return EvaluateNode(*node.Left, options) && EvaluateNode(*node.Right, options);
+        return std::all_of(node.Items.begin(), node.Items.end(),
+                           [options](const auto &item) { return EvaluateNode(*item, options); });
     case TNode::nkNot:
         return !EvaluateNode(*node.Left, options);
     case TNode::nkIsNull:

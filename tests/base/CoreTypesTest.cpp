@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <limits>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,23 @@ TEST(Rounding, HalfEvenAndHalfAwayFromZero)
         EXPECT_EQ(Rounding::HalfEven(c.x), c.pair) << c.x;
         EXPECT_EQ(Rounding::HalfAwayFromZero(c.x), c.loin) << c.x;
     }
+}
+
+TEST(Rounding, BeyondSixtyFourBitsRaisesRangeError)
+{
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    for (double x : {9223372036854775808.0, -9223372036854777856.0, 1e19, -1e19, 1e300, inf, -inf, nan}) {
+        EXPECT_THROW(Rounding::HalfEven(x), ERangeError) << x;
+        EXPECT_THROW(Rounding::HalfAwayFromZero(x), ERangeError) << x;
+        EXPECT_THROW(Rounding::ToInt64(x), ERangeError) << x;
+    }
+    // The largest doubles that fit still round.
+    EXPECT_EQ(Rounding::HalfEven(9223372036854774784.0), Q_INT64_C(9223372036854774784));
+    EXPECT_EQ(Rounding::HalfAwayFromZero(-9223372036854774784.0), -Q_INT64_C(9223372036854774784));
+    EXPECT_EQ(Rounding::HalfEven(-9223372036854775808.0), std::numeric_limits<qint64>::min());
+    // Away from zero takes |x| first: -2^63 has no positive counterpart.
+    EXPECT_THROW(Rounding::HalfAwayFromZero(-9223372036854775808.0), ERangeError);
 }
 
 TEST(Currency, ConversionsAndArithmetic)
@@ -89,6 +107,24 @@ TEST(DateSerial, SerialsAndCalendar)
     EXPECT_TRUE(IsZeroDate(0.75));
     EXPECT_FALSE(IsZeroDate(1));
     EXPECT_EQ(FromQDateTime(ToQDateTime(45000.123456)), FromQDateTime(ToQDateTime(45000.123456)));
+}
+
+TEST(DateSerial, SerialsBeyondTheCalendarRaiseConvertError)
+{
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    for (double serie : {1e11, -1e11, 9223372036854775808.0, -1e19, 1e300, inf, -inf, nan}) {
+        int a, m, j, h, mn, s, ms;
+        EXPECT_THROW(DateSerial::DecodeDate(serie, a, m, j), EConvertError) << serie;
+        EXPECT_THROW(DateSerial::DecodeTime(serie, h, mn, s, ms), EConvertError) << serie;
+        EXPECT_THROW(DateSerial::ToQDate(serie), EConvertError) << serie;
+        EXPECT_THROW(DateSerial::ToQDateTime(serie), EConvertError) << serie;
+    }
+    // Far dates that a QDate holds still decode.
+    for (double serie : {99999999999.0, -99999999999.0, 3e10 + 0.5}) {
+        EXPECT_TRUE(DateSerial::ToQDate(serie).isValid()) << serie;
+        EXPECT_TRUE(DateSerial::ToQDateTime(serie).isValid()) << serie;
+    }
 }
 
 TEST(CodePages, KnownBytesRoundTrip)

@@ -127,6 +127,15 @@ TEST(QELDateHeure, HoursAndDecimalHours)
     EXPECT_EQ(ConvertirDateTimeEnHeuresDec(vingtSix), C(265000));
     EXPECT_DOUBLE_EQ(ConvertirHeuresDecEnDateTime(C(265000)), vingtSix);
 
+    // Hours past the record's 32 bits are refused rather than wrapped.
+    EXPECT_EQ(ConvertirHeuresDecEnHrsMinSec(C(Q_INT64_C(2147483647) * 10000)).Heures, 2147483647);
+    EXPECT_EQ(ConvertirHeuresDecEnHrsMinSec(C(Q_INT64_C(-2147483648) * 10000)).Heures, -2147483647 - 1);
+    for (qint64 heures : {Q_INT64_C(2147483648), Q_INT64_C(-2147483649), Q_INT64_C(922337203685477)})
+        EXPECT_THROW(ConvertirHeuresDecEnHrsMinSec(C(heures * 10000)), ERangeError) << heures;
+    for (double jours : {89478486.0, 1e10, 1e300})
+        EXPECT_THROW(ConvertirDateTimeEnHrsMinSec(jours), ERangeError) << jours;
+    EXPECT_EQ(ConvertirDateTimeEnHrsMinSec(89478485).Heures, 2147483640);
+
     EXPECT_EQ(ConvertirPlageHoraireEnNbHeuresDec(H(8, 0), H(9, 20)), C(13333));
     EXPECT_EQ(ConvertirPlageHoraireEnNbHeuresDec(H(8, 0), H(8, 30, 59)), C(5000));
     EXPECT_EQ(ConvertirPlageHoraireEnNbHeuresDec(H(9, 0), H(8, 0)), C(0));

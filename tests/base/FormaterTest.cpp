@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -125,6 +127,58 @@ TEST(QELFormater, Rounding)
         EXPECT_EQ(a, d.annees) << d.duree;
         EXPECT_EQ(m, d.mois) << d.duree;
     }
+}
+
+TEST(QELFormater, ValuesBeyondTheRoundingOrCalendarRangeRaise)
+{
+    const QString incorrect = u"Paramètre incorrect dans le formatage de chaine !"_s;
+    // Kinds that round to whole numbers, with texts of magnitude 2^63 and more.
+    for (TQELTypeChamp fmt : {atcMonnetaireSansCts, atcMonnetaireSansZeroEtCts, atcMonnetaireSansCtsCpt,
+                              atcMonnetaireSansZeroEtCtsCpt}) {
+        for (const QString &texte : {u"9223372036854775808"_s, u"-9223372036854775808"_s, u"1E300"_s,
+                                     u"-12345678901234567890,5"_s}) {
+            try {
+                QELFormater::Chaine(texte, fmt);
+                ADD_FAILURE() << texte.toStdString() << " kind " << fmt;
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.Message(), incorrect);
+            }
+        }
+        EXPECT_THROW(QELFormater::Nombre(1e19, fmt), EConvertError) << fmt;
+        EXPECT_EQ(QELFormater::Chaine(u"9223372036854774784"_s, fmt).remove(u' ').remove(u'('),
+                  u"9223372036854774784"_s);
+    }
+    // Date serials past the calendar, as a kind and under a date mask.
+    for (const QString &serie : {u"1E300"_s, u"9223372036854775808"_s, u"-1E12"_s}) {
+        for (TQELTypeChamp fmt : {atcDate1, atcDate2})
+            EXPECT_THROW(QELFormater::Chaine(serie, fmt), EConvertError) << serie.toStdString();
+        for (const QString &masque : {u";jj/mm/aaaa"_s, u";dddd"_s, u";aa"_s}) {
+            try {
+                QELFormater::ChainePersonnalisee(serie + masque);
+                ADD_FAILURE() << (serie + masque).toStdString();
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.Message(), u"Format de date incorrect !"_s);
+            }
+        }
+    }
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    for (double d : {1e300, -1e300, inf, nan})
+        EXPECT_EQ(QELFormater::Date(d), QString()) << d;
+
+    // The roundings to whole numbers.
+    for (double x : {9223372036854775808.0, -1e19, 1e300, inf, nan}) {
+        EXPECT_THROW(QELFormater::Arrondi(x), ERangeError) << x;
+        EXPECT_THROW(QELFormater::ArrondiSuperieur(x), ERangeError) << x;
+        EXPECT_THROW(QELFormater::ArrondiDefaut(x), ERangeError) << x;
+    }
+    EXPECT_EQ(QELFormater::ArrondiSuperieur(9223372036854774784.0), Q_INT64_C(9223372036854774784));
+    int a = -1, m = -1;
+    QELFormater::ConvertirDureeEnAnneeMois(1e300, a, m);
+    EXPECT_EQ(a, 99);
+    EXPECT_EQ(m, 12);
+    for (double duree : {-3e9, -1e300, nan})
+        EXPECT_THROW(QELFormater::ConvertirDureeEnAnneeMois(duree, a, m), ERangeError) << duree;
 }
 
 TEST(QELFormater, CustomMasks)

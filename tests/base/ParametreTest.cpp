@@ -82,6 +82,27 @@ TEST(QELParametre, AddReplaceAndRemoveValues)
     EXPECT_THROW(QELParametre::Ajouter(QStringList{u"A="_s}, QStringList{}), ERangeError);
 }
 
+TEST(QELParametre, AnEmptyNameReplacesAndRemovesNothing)
+{
+    // An empty name used to take the text after the first "=" anywhere as its value, and replacing
+    // an empty text inserted the new one between every two characters (the string growing fourfold
+    // at each call).
+    for (const QStringList &arguments : {QStringList(), QStringList{u"/A"_s, u"B=1"_s}}) {
+        QELParametre::Initialiser(arguments);
+        const QString avant = QELParametre::ObtenirChaineComplete();
+        for (int i = 0; i < 20; ++i) {
+            QELParametre::Remplacer(QString(), u"x y"_s, u'=');
+            QELParametre::Supprimer(QString(), u'=');
+        }
+        EXPECT_EQ(QELParametre::ObtenirChaineComplete(), avant);
+    }
+    // A named parameter is still replaced and removed.
+    QELParametre::Remplacer(u"B="_s, u"2"_s, u'=');
+    EXPECT_EQ(QELParametre::Lire(u"B="_s), u"2"_s);
+    QELParametre::Supprimer(u"B="_s, u'=');
+    EXPECT_EQ(QELParametre::ObtenirChaineComplete(), u" /A "_s);
+}
+
 TEST(TFichierConfig, LinesAreCleanedAndKeysFoundIgnoringCase)
 {
     const QString chemin = PrivateTemp::Folder() + u"/QelClient.Config"_s;

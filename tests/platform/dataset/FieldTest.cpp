@@ -2,6 +2,8 @@
 
 #include "base/FormatSettings.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -97,6 +99,37 @@ TEST(Field, BadValuesAreRefusedWithoutChangingTheField)
     // Long texts are kept whole rather than cut at the field's size.
     d.F(ftString)->SetAsString(QString(30, u'x'));
     EXPECT_EQ(d.F(ftString)->AsString().size(), 30);
+}
+
+TEST(Field, NumbersBeyondTheTypeRangeAreRefused)
+{
+    TAllTypes d;
+    // Currency and BCD hold ten-thousandths on 64 bits: integers up to 922 337 203 685 477.
+    const qint64 maxMonnaie = std::numeric_limits<qint64>::max() / 10000;
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    for (TFieldType t : {ftCurrency, ftBCD}) {
+        SCOPED_TRACE(FieldTypeName(t).toStdString());
+        d.F(t)->SetValue(QVariant(maxMonnaie));
+        EXPECT_EQ(d.F(t)->AsCurrency(), Currency::FromRaw(maxMonnaie * 10000));
+        d.F(t)->SetValue(QVariant(-maxMonnaie));
+        for (qint64 v : {maxMonnaie + 1, -maxMonnaie - 1, std::numeric_limits<qint64>::max(),
+                         std::numeric_limits<qint64>::min()})
+            EXPECT_THROW(d.F(t)->SetValue(QVariant(v)), EDatabaseError) << v;
+        for (double v : {9.3e14, -9.3e14, 9223372036854775808.0, 1e300, inf, nan})
+            EXPECT_THROW(d.F(t)->SetValue(QVariant(v)), EConvertError) << v;
+        EXPECT_EQ(d.F(t)->AsCurrency(), Currency::FromRaw(-maxMonnaie * 10000));
+    }
+    // Doubles rounded into integer fields: 2^63 and beyond, infinities and NaN do not fit.
+    for (TFieldType t : {ftLargeint, ftInteger, ftSmallint}) {
+        SCOPED_TRACE(FieldTypeName(t).toStdString());
+        d.F(t)->SetValue(QVariant(7.0));
+        for (double v : {9223372036854775808.0, -9223372036854775808.0 * 2, 1e300, inf, -inf, nan})
+            EXPECT_THROW(d.F(t)->SetValue(QVariant(v)), EDatabaseError) << v;
+        EXPECT_EQ(d.F(t)->AsInteger(), 7);
+    }
+    d.F(ftLargeint)->SetValue(QVariant(-9223372036854775808.0));
+    EXPECT_EQ(d.F(ftLargeint)->AsLargeInt(), std::numeric_limits<qint64>::min());
 }
 
 TEST(Field, TextEventsAndProperties)

@@ -81,6 +81,54 @@ TEST(Filter, OptionsAndErrors)
     EXPECT_EQ(p.Column(), Codes("B1"));
 }
 
+TEST(Filter, NestingIsBoundedAndChainsStayFlat)
+{
+    TFilterFixture p;
+    p.Data.SetFiltered(true);
+    const auto nested = [](int depth, const QString &open, const QString &close) {
+        return open.repeated(depth) + u"CODE = 'B1'"_s + close.repeated(depth);
+    };
+    // Up to the limit, parentheses and NOTs read as usual.
+    p.Data.SetFilter(nested(128, u"("_s, u")"_s));
+    EXPECT_EQ(p.Column(), Codes("B1"));
+    p.Data.SetFilter(nested(128, u"NOT "_s, QString()));
+    EXPECT_EQ(p.Column(), Codes("B1"));
+    p.Data.SetFilter(nested(64, u"NOT ("_s, u")"_s));
+    EXPECT_EQ(p.Column(), Codes("B1"));
+
+    // Past it, or far past it, a clear error and the filter in force stays.
+    for (const QString &bad :
+         {nested(129, u"("_s, u")"_s), nested(129, u"NOT "_s, QString()), nested(65, u"NOT ("_s, u")"_s),
+          nested(100000, u"("_s, u")"_s), u"("_s.repeated(200000), u"NOT "_s.repeated(100000)}) {
+        try {
+            p.Data.SetFilter(bad);
+            ADD_FAILURE() << "accepted at " << bad.size() << " characters";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(u"imbrication trop profonde"_s));
+        }
+    }
+    EXPECT_EQ(p.Column(), Codes("B1"));
+
+    // Long AND / OR chains hold no depth: they parse, evaluate and are released without recursion.
+    p.Data.SetFilter(QStringList(50000, u"CODE = 'C1'"_s).join(u" OR "_s) + u" OR CODE = 'A2'"_s);
+    EXPECT_EQ(p.Column(), Codes("A2 C1"));
+    p.Data.SetFilter(QStringList(50000, u"AMOUNT > 5"_s).join(u" AND "_s) + u" AND NOT ACTIVE"_s);
+    EXPECT_EQ(p.Column(), Codes("B2"));
+}
+
+TEST(Filter, NumbersOutOfRangeAreRefused)
+{
+    TFilterFixture p;
+    p.Data.SetFiltered(true);
+    // Past the 64-bit range a whole number no longer reads as 0 (which matched A2); past the currency
+    // range it is refused like any value the field cannot hold.
+    for (const QString &bad : {u"AMOUNT = 99999999999999999999"_s, u"AMOUNT = 922337203685478"_s,
+                               u"AMOUNT = -922337203685478"_s, u"AMOUNT > 9223372036854775807"_s})
+        EXPECT_THROW(p.Data.SetFilter(bad), EDatabaseError) << bad.toStdString();
+    p.Data.SetFilter(u"AMOUNT < 922337203685477"_s);
+    EXPECT_EQ(p.Data.RecordCount(), 5);
+}
+
 TEST(Filter, RecordEventAndCountWithoutMoving)
 {
     TFilterFixture p;
