@@ -8,6 +8,7 @@
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
 #include "tests/support/TestSupport.h"
+#include "ui/FormHintFenetre.h"
 #include "ui/XPBitBtn.h"
 #include "ui/grids/QELDbGrid.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QUuid>
@@ -230,6 +232,46 @@ TEST_F(ChoixEnregTest, OpensOnTheCallersRecordAndNotOnAnEmptyDataSet)
     vide.Valider();
     EXPECT_TRUE(vide.isVisible());
     vide.Abandonner();
+}
+
+TEST_F(ChoixEnregTest, RightClickShowsTheInformationFieldWhenItHoldsText)
+{
+    choix.ChampInfo = u"INFO"_s;
+    TFormChoixEnreg &f = Ouvrir();
+    EXPECT_FALSE(f.DBGrid->toolTip().isEmpty());
+    auto clicDroit = [&f]() -> TFormHintFenetre * {
+        QMouseEvent appui(QEvent::MouseButtonPress, QPointF(5, 5),
+                          f.DBGrid->viewport()->mapToGlobal(QPointF(5, 5)), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(f.DBGrid->viewport(), &appui);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *hint = qobject_cast<TFormHintFenetre *>(w); hint && hint->isVisible())
+                return hint;
+        return nullptr;
+    };
+    TFormHintFenetre *hint = clicDroit();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->MemoHint->toPlainText(), u"Note A1"_s);
+    EXPECT_EQ(hint->QRTexteNote.Titre(), u"Information"_s);
+    hint->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.MemTable()->Next();
+    EXPECT_EQ(clicDroit(), nullptr);
+    f.Abandonner();
+}
+
+TEST_F(ChoixEnregTest, TheResizableColumnTakesTheFreeWidth)
+{
+    choix.Dimensionnable = true;
+    TFormChoixEnreg &f = Ouvrir();
+    f.resize(900, 500);
+    QApplication::processEvents();
+    const int derniere = int(f.DBGrid->Colonnes().size()) - 1;
+    int autres = 0;
+    for (int i = 0; i < derniere; ++i)
+        autres += f.DBGrid->columnWidth(i);
+    EXPECT_EQ(f.DBGrid->columnWidth(derniere), f.DBGrid->viewport()->width() - autres - 20);
+    f.Abandonner();
 }
 
 } // namespace
