@@ -24,8 +24,8 @@ public:
     // Shows Texte in the information popup, titled Titre, placed on Controle.
     using TAfficheurInformation =
         std::function<void(QWidget *Controle, const QString &Texte, const QString &Titre)>;
-    // The popup the markers use; an empty function restores the default small popup, whose top-left
-    // corner lies at the control's centre.
+    // The popup the markers use; an empty function restores the default, the information window
+    // (TFormHintFenetre) whose top-left corner lies at the control's centre.
     static void DefinirAfficheurInformation(TAfficheurInformation Afficheur);
     static void AfficherInformation(QWidget *Controle, const QString &Texte, const QString &Titre);
 

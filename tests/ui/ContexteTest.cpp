@@ -1,5 +1,6 @@
 // Help markers: the icon, the hint shown on the documented control, and the fall-back to the marker.
 #include "ui/Contexte.h"
+#include "ui/FormHintFenetre.h"
 
 #include "base/theme/DataModuleTheme.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -76,7 +78,7 @@ TEST_F(ContexteTest, ShowsItsHintOnTheControlThenOnItselfOnceTheControlIsGone)
     EXPECT_EQ(Affichages.size(), 3);
 }
 
-TEST_F(ContexteTest, DefaultPopupSitsOnTheControlsCentre)
+TEST_F(ContexteTest, DefaultPopupIsTheInformationWindowOnTheControlsCentre)
 {
     TContexte::DefinirAfficheurInformation(nullptr);
     QWidget fenetre;
@@ -89,13 +91,13 @@ TEST_F(ContexteTest, DefaultPopupSitsOnTheControlsCentre)
     fenetre.show();
 
     Cliquer(marqueur);
-    QWidget *popup = nullptr;
+    TFormHintFenetre *popup = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"FormHintFenetre"_s && w->isVisible())
-            popup = w;
+        if (auto *hint = qobject_cast<TFormHintFenetre *>(w); hint && hint->isVisible())
+            popup = hint;
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->findChild<QLabel *>(u"Titre"_s)->text(), u"Information"_s);
-    EXPECT_EQ(popup->findChild<QLabel *>(u"MemoHint"_s)->text(), u"A\nB"_s);
+    EXPECT_EQ(popup->QRTexteNote.Titre(), u"Information"_s);
+    EXPECT_EQ(popup->MemoHint->toPlainText(), u"A\nB"_s);
     EXPECT_EQ(popup->pos(), champ->mapToGlobal(QPoint(60, 12)));
     popup->close();
 }
