@@ -1,0 +1,267 @@
+#include "suite/client/BaseClient.h"
+#include "dal/StructureBase.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/AdministrationClient.h"
+#include "suite/client/CompteSysteme.h"
+#include "suite/client/ConnexionClient.h"
+#include "tests/dal/ServeurMariaDB.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList Codes(const QList<TEnregistrementClient> &Lignes, const QString &Colonne)
+{
+    QStringList codes;
+    for (const TEnregistrementClient &ligne : Lignes)
+        codes << ligne.value(Colonne).toString();
+    return codes;
+}
+
+// A component base of its own on the private server, with the system account file that reaches it.
+class BaseClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QEL_EXIGER_SERVEUR_MARIADB(FBase);
+        const TMariaDBParametres p = FBase.Parametres();
+        FServeur = u"%1:%2"_s.arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port);
+        FCompte = {p.Utilisateur, p.MotDePasse, CompteSysteme::AccesParDefaut()};
+        CompteSysteme::Ecrire(CheminCompte(), FCompte);
+    }
+    QString CheminCompte() const { return FDossier.filePath(u"compte.conf"_s); }
+
+    // Cabinets C1..C3, dossiers D1, D2 (C1), D3 (C2), D4 (C3); A may open C1 and C2, D1 and D3; B is
+    // locked out.
+    void Peupler()
+    {
+        TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+        admin.CreerBase();
+        for (const QString &c : {u"C1"_s, u"C2"_s, u"C3"_s})
+            admin.AjouterCabinet(c, u"Cabinet "_s + c);
+        admin.AjouterDossier(
+            u"D1"_s, u"Boulangerie"_s, u"C1"_s,
+            {{u"DOS_SIRET"_s, u"12345678900011"_s}, {u"dos_ville"_s, u"Lyon"_s}, {u"DOS_B_MORALE"_s, true}});
+        admin.AjouterDossier(u"D2"_s, u"Garage"_s, u"C1"_s);
+        admin.AjouterDossier(u"D3"_s, u"Pharmacie"_s, u"C2"_s);
+        admin.AjouterDossier(u"D4"_s, u"Hôtel"_s, u"C3"_s);
+        admin.AjouterBanque(u"D1"_s, {{u"BQ_LIBELLE"_s, u"Seconde"_s}, {u"BQ_I_ORDRE"_s, 2}});
+        admin.AjouterBanque(u"D1"_s, {{u"BQ_LIBELLE"_s, u"Principale"_s},
+                                      {u"BQ_IBAN"_s, u"FR7630001007941234567890185"_s},
+                                      {u"BQ_I_ORDRE"_s, 1},
+                                      {u"BQ_B_DEFAUT"_s, true}});
+        admin.AjouterCollaborateur(u"A"_s, u"Martin"_s, u"Anne"_s, 3, {{u"COL_SOC_CODE"_s, u"C1"_s}});
+        admin.AjouterCollaborateur(u"B"_s, u"Durand"_s, u"Paul"_s, 1);
+        admin.DefinirMotDePasse(u"A"_s, u"motdepasse A"_s);
+        admin.DefinirMotDePasse(u"B"_s, u"motdepasse B"_s);
+        admin.Bloquer(u"B"_s, true);
+        admin.DonnerDroitCabinet(u"A"_s, u"C1"_s);
+        admin.DonnerDroitCabinet(u"A"_s, u"C2"_s);
+        admin.DonnerDroitDossier(u"A"_s, u"D1"_s);
+        admin.DonnerDroitDossier(u"A"_s, u"D3"_s);
+        admin.DonnerDroitDossier(u"B"_s, u"D1"_s);
+        admin.DefinirParametresPaie(u"C1"_s, {{u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s, u"dossiers:3307"_s},
+                                              {u"PPC_ADRESSE_SERVEUR_COMMUNS"_s, u"communs"_s},
+                                              {u"PPC_VERSION_SERVICE"_s, u"5.2"_s}});
+    }
+
+    ServeurMariaDB::BaseTemporaire FBase;
+    QTemporaryDir FDossier;
+    QString FServeur;
+    TCompteSysteme FCompte;
+};
+
+} // namespace
+
+TEST_F(BaseClientTest, CreeLaBaseUneFoisEtLaComplete)
+{
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.CreerBase();
+    admin.CreerBase(); // a second run changes nothing and does not fail
+    TStructureBase structure;
+    structure.Lire(BaseClient::LignesStructure());
+    QStringList attendues = structure.Tables();
+    QStringList tables = admin.Connexion().Tables(FBase.Nom());
+    for (QString &t : tables)
+        t = t.toUpper();
+    std::sort(attendues.begin(), attendues.end());
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, attendues);
+    EXPECT_EQ(BaseClient::VersionInstallee(admin.Connexion(), FBase.Nom()), BaseClient::VersionStructure());
+    // Unknown columns, missing parents and direct hashes are refused.
+    EXPECT_THROW(admin.AjouterCabinet(u"X"_s, u"X"_s, {{u"SOC_INCONNUE"_s, u"1"_s}}), Exception);
+    EXPECT_THROW(admin.AjouterDossier(u"D9"_s, u"N"_s, u"ABSENT"_s), Exception);
+    EXPECT_THROW(admin.AjouterCollaborateur(u"Z"_s, u"N"_s, u"P"_s, 0, {{u"COL_HACHAGE"_s, u"x"_s}}),
+                 Exception);
+    EXPECT_THROW(admin.DefinirMotDePasse(u"ABSENT"_s, u"x"_s), Exception);
+    EXPECT_THROW(TAdministrationClient(FCompte, FServeur, u"a`b"_s), Exception);
+}
+
+TEST_F(BaseClientTest, ConnexionSelonMotDePasseEtBlocage)
+{
+    Peupler();
+    TConnexionClient cnx(CheminCompte());
+    EXPECT_THROW(cnx.CabinetsAutorises(), Exception); // not signed in: no silent empty list
+    const struct
+    {
+        QString Code;
+        QString MotDePasse;
+        QString Message;
+    } refus[] = {
+        {u"A"_s, u"mauvais"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        {u"INCONNU"_s, u"motdepasse A"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        {u"A' OR '1'='1"_s, u"x' OR '1'='1"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        {u"A"_s, QString(), u"Collaborateur ou mot de passe incorrect."_s},
+        {u"B"_s, u"mauvais"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        {u"B"_s, u"motdepasse B"_s, u"Accès refusé : le collaborateur B est bloqué."_s},
+    };
+    for (const auto &r : refus) {
+        EXPECT_FALSE(cnx.Connect(r.Code, r.MotDePasse, FServeur, FBase.Nom())) << r.Code.toStdString();
+        EXPECT_EQ(cnx.ErrMsg(), r.Message);
+        EXPECT_FALSE(cnx.Connecte());
+        EXPECT_TRUE(cnx.Jeton().isEmpty());
+    }
+    // A missing or public account file refuses the sign-in without showing its contents.
+    TConnexionClient sansCompte(FDossier.filePath(u"absent.conf"_s));
+    EXPECT_FALSE(sansCompte.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    EXPECT_EQ(sansCompte.ErrMsg(), u"Connexion à la base du composant impossible."_s);
+    EXPECT_FALSE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, u"x;y"_s));
+
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx.ErrMsgComplet().toStdString();
+    const TEnregistrementClient collab = cnx.Collaborateur();
+    EXPECT_EQ(collab.value(u"COL_NOM"_s).toString(), u"Martin"_s);
+    EXPECT_EQ(collab.value(u"SOC_NOM"_s).toString(), u"Cabinet C1"_s);
+    EXPECT_EQ(collab.value(u"COL_I_NIVEAU"_s).toInt(), 3);
+    EXPECT_FALSE(collab.contains(u"COL_HACHAGE"_s));
+    EXPECT_EQ(cnx.Jeton().size(), 64);
+
+    // The token stands for the password at another service of the same server and base, until the
+    // session that issued it ends.
+    TConnexionClient service(CheminCompte());
+    EXPECT_TRUE(service.Connect(u"A"_s, cnx.Jeton(), FServeur, FBase.Nom()));
+    EXPECT_EQ(service.Jeton(), cnx.Jeton());
+    EXPECT_FALSE(TConnexionClient(CheminCompte()).Connect(u"B"_s, cnx.Jeton(), FServeur, FBase.Nom()));
+    const QString jeton = cnx.Jeton();
+    service.Deconnect(); // a service that borrowed the token does not end it
+    EXPECT_TRUE(service.Connect(u"A"_s, jeton, FServeur, FBase.Nom()));
+    cnx.Deconnect();
+    EXPECT_FALSE(service.Connect(u"A"_s, jeton, FServeur, FBase.Nom()));
+}
+
+TEST_F(BaseClientTest, DroitsCabinetsDossiersEtParametres)
+{
+    Peupler();
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx.ErrMsgComplet().toStdString();
+
+    EXPECT_EQ(Codes(cnx.CabinetsAutorises(), u"SOC_CODE"_s), (QStringList{u"C1"_s, u"C2"_s}));
+    EXPECT_EQ(Codes(cnx.DossiersAutorises(), u"DOS_CODE"_s), (QStringList{u"D1"_s, u"D3"_s}));
+    EXPECT_EQ(cnx.CodesDossiersAutorises(), (QStringList{u"D1"_s, u"D3"_s}));
+    EXPECT_EQ(Codes(cnx.DossiersAutorisesCabinet(u"C1"_s), u"DOS_CODE"_s), QStringList{u"D1"_s});
+    EXPECT_TRUE(cnx.DossiersAutorisesCabinet(u"C3"_s).isEmpty());
+    EXPECT_TRUE(cnx.DossierExiste(u"D2"_s));
+    EXPECT_FALSE(cnx.DossierAutorise(u"D2"_s));
+    EXPECT_TRUE(cnx.CabinetExiste(u"C3"_s));
+    EXPECT_FALSE(cnx.CabinetExiste(u"C9"_s));
+
+    // A dossier named by the caller is given only under the collaborator's rights.
+    EXPECT_FALSE(cnx.Dossier(u"D2"_s).has_value());
+    EXPECT_EQ(cnx.ErrMsg(), u"Dossier D2 inconnu ou non autorisé."_s);
+    EXPECT_FALSE(cnx.DossierParSiret(u"00000000000000"_s).has_value());
+    EXPECT_THROW(cnx.Banques(u"D2"_s), Exception);
+    const std::optional<TEnregistrementClient> dossier = cnx.DossierParSiret(u"12345678900011"_s);
+    ASSERT_TRUE(dossier.has_value());
+    EXPECT_EQ(dossier->value(u"DOS_CODE"_s).toString(), u"D1"_s);
+    EXPECT_EQ(dossier->value(u"DOS_VILLE"_s).toString(), u"Lyon"_s);
+    EXPECT_EQ(dossier->value(u"DOS_B_MORALE"_s).toInt(), 1);
+    EXPECT_EQ(cnx.CabinetDuDossier(u"D1"_s)->value(u"SOC_NOM"_s).toString(), u"Cabinet C1"_s);
+    const QList<TEnregistrementClient> banques = cnx.Banques(u"D1"_s);
+    EXPECT_EQ(Codes(banques, u"BQ_LIBELLE"_s), (QStringList{u"Principale"_s, u"Seconde"_s}));
+    EXPECT_EQ(banques.first().value(u"BQ_B_DEFAUT"_s).toInt(), 1);
+
+    // The system account for the right access text only; the payroll parameters of opened cabinets.
+    EXPECT_FALSE(cnx.CompteSysteme(u"@mauvais"_s).has_value());
+    const std::optional<TCompteSysteme> compte = cnx.CompteSysteme(CompteSysteme::AccesParDefaut());
+    ASSERT_TRUE(compte.has_value());
+    EXPECT_EQ(compte->Login, FCompte.Login);
+    const auto parametres = cnx.ParametresPaie(u"C1"_s);
+    ASSERT_TRUE(parametres.has_value());
+    EXPECT_EQ(parametres->value(u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s).toString(), u"dossiers:3307"_s);
+    EXPECT_EQ(parametres->value(u"PPC_VERSION_SERVICE"_s).toString(), u"5.2"_s);
+    EXPECT_FALSE(cnx.ParametresPaie(u"C2"_s).has_value()); // authorised, none set
+    EXPECT_FALSE(cnx.ParametresPaie(u"C3"_s).has_value()); // not authorised
+
+    // Parameters, versions, remembered texts and terms round-trip; absent ones read empty.
+    EXPECT_TRUE(cnx.ValeurParametre(4, u"ENTREE"_s).isEmpty());
+    cnx.SetParametre(4, u"ENTREE"_s, u"valeur 'citée'"_s);
+    EXPECT_EQ(cnx.ValeurParametre(4, u"ENTREE"_s), u"valeur 'citée'"_s);
+    cnx.SetVersionProduit(5, u"3.1"_s);
+    EXPECT_EQ(cnx.VersionProduit(5), u"3.1"_s);
+    cnx.SetParamMemo(u"S"_s, u"K"_s, u"mémo"_s);
+    EXPECT_EQ(cnx.ParamMemo(u"S"_s, u"K"_s), u"mémo"_s);
+    EXPECT_EQ(cnx.Terminologie(u"DOSSIER"_s, true), u"DOSSIER"_s);
+
+    // Rights withdrawn take effect at once.
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).RetirerDroitDossier(u"A"_s, u"D3"_s);
+    EXPECT_EQ(cnx.CodesDossiersAutorises(), QStringList{u"D1"_s});
+}
+
+TEST_F(BaseClientTest, CommandeAdministration)
+{
+    const auto lancer = [&](const QStringList &Arguments, const QByteArray &Entree = {}) {
+        QProcess processus;
+        processus.start(
+            QStringLiteral(QEL_ADMIN_CLIENT),
+            QStringList{u"--config"_s, CheminCompte(), u"--serveur"_s, FServeur, u"--base"_s, FBase.Nom()} +
+                Arguments);
+        processus.write(Entree);
+        processus.closeWriteChannel();
+        processus.waitForFinished(60000);
+        return std::pair{processus.exitCode(), QString::fromLocal8Bit(processus.readAllStandardError())};
+    };
+    // The system account file: password from standard input, file private.
+    QFile::remove(CheminCompte());
+    EXPECT_EQ(lancer({u"compte-systeme"_s, FCompte.Login}, FCompte.Password.toUtf8() + "\n").first, 0);
+    struct stat etat
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(CheminCompte()).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u);
+    EXPECT_EQ(CompteSysteme::Lire(CheminCompte()).Password, FCompte.Password);
+
+    EXPECT_EQ(lancer({u"creer-base"_s}).first, 0);
+    EXPECT_EQ(lancer({u"cabinet"_s, u"CAB"_s, u"Cabinet Dupont"_s}).first, 0);
+    EXPECT_EQ(lancer({u"dossier"_s, u"DOS1"_s, u"SARL Exemple"_s, u"CAB"_s, u"--valeur"_s,
+                      u"DOS_SIRET=12345678900011"_s})
+                  .first,
+              0);
+    EXPECT_EQ(lancer({u"collaborateur"_s, u"JD"_s, u"Dupont"_s, u"Jean"_s, u"--niveau"_s, u"2"_s}).first, 0);
+    EXPECT_EQ(lancer({u"mot-de-passe"_s, u"JD"_s}, "Mot de passe sûr\n").first, 0);
+    EXPECT_EQ(lancer({u"droit-cabinet"_s, u"JD"_s, u"CAB"_s}).first, 0);
+    EXPECT_EQ(lancer({u"droit-dossier"_s, u"JD"_s, u"DOS1"_s}).first, 0);
+
+    // Errors: a clear message and a failing exit code.
+    const auto [codeParent, messageParent] = lancer({u"dossier"_s, u"DOS2"_s, u"N"_s, u"ABSENT"_s});
+    EXPECT_EQ(codeParent, 1);
+    EXPECT_TRUE(messageParent.contains(u"Cabinet ABSENT inconnu"_s)) << messageParent.toStdString();
+    EXPECT_EQ(lancer({u"inconnue"_s}).first, 2);
+    EXPECT_EQ(lancer({u"mot-de-passe"_s, u"JD"_s}, "\n").first, 1); // an empty password is refused
+
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"JD"_s, u"Mot de passe sûr"_s, FServeur, FBase.Nom()))
+        << cnx.ErrMsgComplet().toStdString();
+    EXPECT_EQ(cnx.CodesDossiersAutorises(), QStringList{u"DOS1"_s});
+    EXPECT_EQ(lancer({u"bloquer"_s, u"JD"_s}).first, 0);
+    EXPECT_FALSE(
+        TConnexionClient(CheminCompte()).Connect(u"JD"_s, u"Mot de passe sûr"_s, FServeur, FBase.Nom()));
+}
