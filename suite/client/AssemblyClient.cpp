@@ -1,0 +1,563 @@
+// The client component's assembly: the types the program reaches by name over the bridge, each over
+// the component's own services (TConnexionClient and its base). Records are built from rows of the
+// base; a record's property names the column of the same words (camel case to upper case with
+// underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
+#include "platform/dotnet/Composant.h"
+#include "suite/client/CompteSysteme.h"
+#include "suite/client/ConnexionClient.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString TexteNet = u"System.String"_s;
+const QString EntierNet = u"System.Int32"_s;
+const QString ProduitNet = u"QELVeyClientCOM.TypeProduit"_s;
+
+// Types that records hand out, found once the assembly has declared them.
+struct TTypes
+{
+    const TTypeNet *Collaborateur = nullptr;
+    const TTypeNet *Dossier = nullptr;
+    const TTypeNet *Societe = nullptr;
+    const TTypeNet *Banque = nullptr;
+    const TTypeNet *Exercice = nullptr;
+    const TTypeNet *ConnexionSysteme = nullptr;
+    const TTypeNet *TableauTexte = nullptr;
+};
+TTypes Types;
+
+using TConnexionPartagee = std::shared_ptr<TConnexionClient>;
+
+// A record: its values by property name, and the session it came from for the members that read more.
+class TObjetEnregistrement : public TObjetNet
+{
+public:
+    TObjetEnregistrement(const TTypeNet &Type, TConnexionPartagee Connexion)
+        : TObjetNet(Type)
+        , FConnexion(std::move(Connexion))
+    {}
+    QHash<QString, TValeurNet> Valeurs;
+    QString Code;
+    TEnregistrementClient Ligne;
+    TConnexionClient &Connexion() const { return *FConnexion; }
+    const TConnexionPartagee &Partagee() const { return FConnexion; }
+
+private:
+    TConnexionPartagee FConnexion;
+};
+
+// The service objects: one session each.
+class TObjetService : public TObjetNet
+{
+public:
+    explicit TObjetService(const TTypeNet &Type)
+        : TObjetNet(Type)
+        , Connexion(std::make_shared<TConnexionClient>())
+    {}
+    ~TObjetService() override { Connexion->Deconnect(); }
+    TConnexionPartagee Connexion;
+    // The list prepared by the last counting member.
+    QList<TEnregistrementClient> Liste;
+    QString TypeListe;
+};
+
+struct TProprieteRecord
+{
+    QStringList Textes;
+    QStringList Booleens;
+    QStringList Entiers;
+    QStringList Entiers64;
+    QStringList Reels;
+};
+
+QString Colonne(const QString &Nom)
+{
+    static const QRegularExpression minuscule(u"([a-z0-9])([A-Z])"_s);
+    static const QRegularExpression sigle(u"([A-Z])([A-Z][a-z])"_s);
+    QString texte = Nom;
+    texte.replace(minuscule, u"\\1_\\2"_s).replace(sigle, u"\\1_\\2"_s);
+    return texte.toUpper();
+}
+
+// The value of a property from a row: alias first, then prefix + column, B_ and I_ forms.
+QVariant ValeurColonne(const TEnregistrementClient &Ligne, const QString &Prefixe, const QString &Nom,
+                       const QHash<QString, QString> &Alias)
+{
+    if (const auto alias = Alias.constFind(Nom); alias != Alias.cend())
+        return Ligne.value(*alias);
+    const QString colonne = Colonne(Nom);
+    for (const QString &candidat :
+         {Prefixe + colonne, Prefixe + u"B_"_s + colonne, Prefixe + u"I_"_s + colonne})
+        if (Ligne.contains(candidat))
+            return Ligne.value(candidat);
+    return {};
+}
+
+std::shared_ptr<TObjetEnregistrement> Remplir(const TTypeNet &Type, const TProprieteRecord &Proprietes,
+                                              const TEnregistrementClient &Ligne, const QString &Prefixe,
+                                              const QHash<QString, QString> &Alias,
+                                              TConnexionPartagee Connexion)
+{
+    auto objet = std::make_shared<TObjetEnregistrement>(Type, std::move(Connexion));
+    objet->Ligne = Ligne;
+    for (const QString &nom : Proprietes.Textes)
+        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toString());
+    for (const QString &nom : Proprietes.Booleens)
+        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toInt() != 0);
+    for (const QString &nom : Proprietes.Entiers)
+        objet->Valeurs.insert(nom, qint32(ValeurColonne(Ligne, Prefixe, nom, Alias).toInt()));
+    for (const QString &nom : Proprietes.Entiers64)
+        objet->Valeurs.insert(nom, qint64(ValeurColonne(Ligne, Prefixe, nom, Alias).toLongLong()));
+    for (const QString &nom : Proprietes.Reels)
+        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toDouble());
+    return objet;
+}
+
+void DeclarerProprietes(TTypeNet &Type, const TProprieteRecord &Proprietes)
+{
+    for (const QStringList *liste : {&Proprietes.Textes, &Proprietes.Booleens, &Proprietes.Entiers,
+                                     &Proprietes.Entiers64, &Proprietes.Reels})
+        for (const QString &nom : *liste)
+            Type.Propriete(nom, [nom](TObjetNet &Objet) {
+                return static_cast<TObjetEnregistrement &>(Objet).Valeurs.value(nom);
+            });
+}
+
+const TProprieteRecord &ProprietesDossier()
+{
+    static const TProprieteRecord p{
+        u"adresse1 adresse1Fact adresse2 adresse2Fact adresse3 adresse3Fact adrid anneeOGA code codeA2Pays "
+        "codeA2PaysFact codeA2PaysNaissance codeActivite codeCDI codeCompta codeGenre codeGesCom codeGroupe "
+        "codeINSEE codeINSEENaissance codeJuridique codeNAF codePaie codePays codePaysFact codePaysNaissance "
+        "codePostal codePostalFact codeRegion codeReglement codeTarif codeTitre codeTitreFact codeTVAClient "
+        "codeVentilation collaborateurCreat collaborateurModif collectif communeNaissance dateCreat "
+        "dateEntree "
+        "dateHeureModif dateModif dateNaissance dateOGA dateSortie departementNaissance email fax "
+        "formeJuridiqueAssujettiUnique FRP INSP jourFacturationAuto jourFindemois libActivite libGenre "
+        "libPays "
+        "libPaysFact libPaysNaissance libRegion libTitre libTitreLong memo1 memo2 memo3 motifSortie nif nom "
+        "nomFact nomMarital nomPhonique numeroAdherentOGA numeroAgrementOGA numeroCompte numeroTVA "
+        "numeroTVAFact NUMRC numTvaIntraAssujettiUnique prenom profession qualite regimeTvaAssujettiUnique "
+        "SIRET telephone1 telephone2 typeIntegrationFiscale ville villeFact web depenseRecette "
+        "integrationFiscale jurCodeInsee regimeFiscal regimeImposition regimeTva tenue typeRegimeFiscal"_s
+            .split(u' '),
+        u"isTirz morale reglementDecadaire reglementFindemois sortieAssujettiUnique SSF"_s.split(u' '),
+        u"arretActivite delaiReglement getNbRelCorrespondant getNbRelDossier nombreEcheanceReglement "
+        "periodeReglement typeAssujettiUnique"_s.split(u' '),
+        {},
+        {u"nombrePart"_s}};
+    return p;
+}
+
+const QHash<QString, QString> &AliasDossier()
+{
+    static const QHash<QString, QString> alias{
+        {u"numTvaIntraAssujettiUnique"_s, u"DOS_NUM_TVA_INTRA_AU"_s},
+        {u"regimeTvaAssujettiUnique"_s, u"DOS_REGIME_TVA_AU"_s},
+        {u"formeJuridiqueAssujettiUnique"_s, u"DOS_FORME_JURIDIQUE_AU"_s},
+        {u"sortieAssujettiUnique"_s, u"DOS_B_SORTIE_AU"_s},
+        {u"typeAssujettiUnique"_s, u"DOS_I_TYPE_AU"_s},
+        {u"isTirz"_s, u"DOS_B_TIRZ"_s},
+    };
+    return alias;
+}
+
+const TProprieteRecord &ProprietesSociete()
+{
+    static const TProprieteRecord p{
+        u"adresse1 adresse2 adresse3 code codeJuridique codeNAF codePostal codeProductionCompta "
+        u"codeProductionGi "
+        "codeProductionPaie codeTitre email EnvProdCpta EnvProdPaie fax memo nom NumeroTVA NUMRC responsable "
+        "SIRET telephone1 telephone2 ville web"_s.split(u' ')};
+    return p;
+}
+
+const QHash<QString, QString> &AliasSociete()
+{
+    static const QHash<QString, QString> alias{{u"codeProductionCompta"_s, u"SOC_CODE_PROD_COMPTA"_s},
+                                               {u"codeProductionGi"_s, u"SOC_CODE_PROD_GI"_s},
+                                               {u"codeProductionPaie"_s, u"SOC_CODE_PROD_PAIE"_s}};
+    return alias;
+}
+
+const TProprieteRecord &ProprietesBanque()
+{
+    static const TProprieteRecord p{
+        u"adresse1 adresse2 adresse3 BIC codePostal dDateFrst dDateRum domiciliation "
+        "IBAN libelle pays RelTypeCode RelTypeLibelle RIB RUM ville"_s.split(u' '),
+        {u"isBanqueClient"_s, u"isDefaut"_s},
+        {},
+        {u"relationId"_s},
+        {}};
+    return p;
+}
+
+const QHash<QString, QString> &AliasBanque()
+{
+    static const QHash<QString, QString> alias{{u"dDateFrst"_s, u"BQ_DATE_FRST"_s},
+                                               {u"dDateRum"_s, u"BQ_DATE_RUM"_s},
+                                               {u"isBanqueClient"_s, u"BQ_B_CLIENT"_s},
+                                               {u"isDefaut"_s, u"BQ_B_DEFAUT"_s}};
+    return alias;
+}
+
+const TProprieteRecord &ProprietesCollaborateur()
+{
+    static const TProprieteRecord p{
+        u"Code CodeSecuCompta CodeSecuGesCom CodeSecuPaie Email Fax FonctionCode FonctionLibelle "
+        u"MotpasseCrypte "
+        "Nom Poste Prenom ServiceCode ServiceLibelle SocieteCode SocieteLibelle Telephone TitreCode "
+        "TitreLibelle"_s.split(u' '),
+        {},
+        {u"getNbsecuriteVey"_s}};
+    return p;
+}
+
+const QHash<QString, QString> &AliasCollaborateur()
+{
+    static const QHash<QString, QString> alias{{u"SocieteCode"_s, u"COL_SOC_CODE"_s},
+                                               {u"SocieteLibelle"_s, u"SOC_NOM"_s},
+                                               {u"MotpasseCrypte"_s, u"JETON"_s}};
+    return alias;
+}
+
+const TProprieteRecord &ProprietesExercice()
+{
+    static const TProprieteRecord p{u"code codePrecedent dateCloture dateDebut dateFin"_s.split(u' '),
+                                    {u"cloture"_s, u"courant"_s}};
+    return p;
+}
+
+TRefNet Dossier(const TConnexionPartagee &Connexion, const std::optional<TEnregistrementClient> &Ligne)
+{
+    if (!Ligne)
+        return {};
+    auto objet = Remplir(*Types.Dossier, ProprietesDossier(), *Ligne, u"DOS_"_s, AliasDossier(), Connexion);
+    objet->Code = Ligne->value(u"DOS_CODE"_s).toString();
+    return objet;
+}
+
+TRefNet Societe(const TConnexionPartagee &Connexion, const std::optional<TEnregistrementClient> &Ligne)
+{
+    if (!Ligne)
+        return {};
+    return Remplir(*Types.Societe, ProprietesSociete(), *Ligne, u"SOC_"_s, AliasSociete(), Connexion);
+}
+
+TRefNet TableauTextes(const QStringList &Textes)
+{
+    const TConstructeurNet &creation = Types.TableauTexte->Constructeurs.value(NumeroSignature({EntierNet}));
+    TValeurNet longueur = qint32(Textes.size());
+    TRefNet tableau = creation.Creer(std::span<TValeurNet>(&longueur, 1));
+    const TMethodeNet &ecrire = Types.TableauTexte->Methodes.value(u"Set"_s).front();
+    for (qsizetype i = 0; i < Textes.size(); ++i) {
+        TValeurNet arguments[] = {qint32(i), Textes.at(i)};
+        ecrire.Appel(*tableau, arguments);
+    }
+    return tableau;
+}
+
+TObjetService &Service(TObjetNet &Objet)
+{
+    return static_cast<TObjetService &>(Objet);
+}
+
+QString Texte(std::span<TValeurNet> Arguments, size_t Index)
+{
+    return AttendreNet<gnString>(Arguments[Index], u"argument"_s);
+}
+
+qint32 Entier(std::span<TValeurNet> Arguments, size_t Index)
+{
+    return AttendreNet<gnInt32>(Arguments[Index], u"argument"_s);
+}
+
+// The members every service of the component has.
+void DeclarerMembresCommuns(TTypeNet &Type)
+{
+    Type.Constructeur({}, [&Type](std::span<TValeurNet>) { return std::make_shared<TObjetService>(Type); });
+    const QStringList quatreTextes{TexteNet, TexteNet, TexteNet, TexteNet};
+    Type.Methode(u"Connect"_s, quatreTextes, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+        return Service(Objet).Connexion->Connect(Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3));
+    });
+    Type.Methode(u"Deconnect"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        Service(Objet).Connexion->Deconnect();
+        return {};
+    });
+    // Nothing waits here: the component keeps no pending connection beyond its sessions.
+    for (const QString &nom : {u"DeconnectMaintenance"_s, u"SupprimerConnexionsEnAttente"_s,
+                               u"SupprimerConnexionVeyEnAttente"_s, u"SupprimerConnexionSystemeEnAttente"_s})
+        Type.Methode(nom, {}, [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
+    Type.Methode(u"setLog"_s, {TexteNet, u"System.Boolean"_s},
+                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
+    Type.Propriete(u"errmsg"_s,
+                   [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsg(); });
+    Type.Propriete(u"errmsgcomplet"_s,
+                   [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsgComplet(); });
+    Type.Propriete(u"isNomade"_s, [](TObjetNet &) -> TValeurNet { return false; });
+}
+
+// A counting member that prepares a list, and the member that hands out its elements.
+void DeclarerListe(
+    TTypeNet &Type, const QString &Compter, const QStringList &Parametres,
+    std::function<QList<TEnregistrementClient>(TObjetService &, std::span<TValeurNet>)> Lire,
+    const QString &Element,
+    std::function<TRefNet(const TConnexionPartagee &, const TEnregistrementClient &)> Construire)
+{
+    Type.Methode(Compter, Parametres,
+                 [Lire, Compter](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     TObjetService &service = Service(Objet);
+                     service.Liste = Lire(service, A);
+                     service.TypeListe = Compter;
+                     return qint32(service.Liste.size());
+                 });
+    Type.Methode(
+        Element, {EntierNet}, [Construire, Compter, Element](TObjetNet &Objet, std::span<TValeurNet> A) {
+            TObjetService &service = Service(Objet);
+            const qint32 position = Entier(A, 0);
+            if (service.TypeListe != Compter || position < 0 || position >= service.Liste.size())
+                throw std::out_of_range(u"%1 : position %2 hors de la liste préparée par %3"_s.arg(Element)
+                                            .arg(position)
+                                            .arg(Compter)
+                                            .toStdString());
+            return TValeurNet(Construire(service.Connexion, service.Liste.at(position)));
+        });
+}
+
+void DeclarerConnexion(IRegistreNet &Registre)
+{
+    TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.QELConnexion"_s);
+    DeclarerMembresCommuns(type);
+    type.Methode(u"getCollab"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        TConnexionClient &cnx = *Service(Objet).Connexion;
+        if (!cnx.Connecte())
+            return TRefNet();
+        TEnregistrementClient ligne = cnx.Collaborateur();
+        // The password is never handed back: the session token stands for it.
+        ligne.insert(u"JETON"_s, cnx.Jeton());
+        return TRefNet(Remplir(*Types.Collaborateur, ProprietesCollaborateur(), ligne, u"COL_"_s,
+                               AliasCollaborateur(), Service(Objet).Connexion));
+    });
+    type.Methode(u"CodesDossiersAutorises"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        return TableauTextes(Service(Objet).Connexion->CodesDossiersAutorises());
+    });
+    DeclarerListe(
+        type, u"getNbDossiersAutorises"_s, {},
+        [](TObjetService &S, std::span<TValeurNet>) { return S.Connexion->DossiersAutorises(); },
+        u"getDossierAutorise"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
+    DeclarerListe(
+        type, u"getNbDossierAutorisesProduction"_s, {ProduitNet, TexteNet},
+        [](TObjetService &S, std::span<TValeurNet> A) {
+            return S.Connexion->DossiersAutorisesCabinet(Texte(A, 1));
+        },
+        u"DossierAutoriseProduction"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
+    DeclarerListe(
+        type, u"getNbCabinetsAutorises"_s, {},
+        [](TObjetService &S, std::span<TValeurNet>) { return S.Connexion->CabinetsAutorises(); },
+        u"getCabinetAutorises"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Societe(C, L); });
+    DeclarerListe(
+        type, u"RecupererListeSocieteAutorisesCollab"_s, {TexteNet},
+        [](TObjetService &S, std::span<TValeurNet> A) {
+            // Only the signed-in collaborator's own cabinets are listed.
+            const QString code = Texte(A, 0);
+            if (code.compare(S.Connexion->Collaborateur().value(u"COL_CODE"_s).toString(),
+                             Qt::CaseInsensitive) != 0)
+                throw std::invalid_argument(
+                    u"Les cabinets d'un autre collaborateur (%1) ne sont pas accessibles"_s.arg(code)
+                        .toStdString());
+            return S.Connexion->CabinetsAutorises();
+        },
+        u"RecupererCabinietAurorise"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Societe(C, L); });
+    type.Methode(u"isDossierAutorise"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->DossierAutorise(Texte(A, 0));
+                 });
+    type.Methode(u"isDossierExiste"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->DossierExiste(Texte(A, 0));
+                 });
+    type.Methode(u"VerifierPresenceCabinet"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->CabinetExiste(Texte(A, 0));
+                 });
+    type.Methode(u"getDossier"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+        const TConnexionPartagee &cnx = Service(Objet).Connexion;
+        return Dossier(cnx, cnx->Dossier(Texte(A, 0)));
+    });
+    type.Methode(u"getDossierParSIRET"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TConnexionPartagee &cnx = Service(Objet).Connexion;
+                     return Dossier(cnx, cnx->DossierParSiret(Texte(A, 0)));
+                 });
+    type.Methode(u"RecupererDossierCabinet"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TConnexionPartagee &cnx = Service(Objet).Connexion;
+                     return Dossier(cnx, cnx->DossierCabinet(Texte(A, 0)));
+                 });
+    type.Methode(u"getCabinetParCodeDossier"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TConnexionPartagee &cnx = Service(Objet).Connexion;
+                     return Societe(cnx, cnx->CabinetDuDossier(Texte(A, 0)));
+                 });
+    type.Methode(
+        u"getCompteQELSys"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            const std::optional<TCompteSysteme> compte = Service(Objet).Connexion->CompteSysteme(Texte(A, 0));
+            if (!compte)
+                return TRefNet();
+            auto objet =
+                std::make_shared<TObjetEnregistrement>(*Types.ConnexionSysteme, Service(Objet).Connexion);
+            objet->Valeurs.insert(u"login"_s, compte->Login);
+            objet->Valeurs.insert(u"password"_s, compte->Password);
+            return TRefNet(objet);
+        });
+    type.Methode(u"getValeurParametre"_s, {ProduitNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->ValeurParametre(Entier(A, 0) & 0xFF, Texte(A, 1));
+                 });
+    type.Methode(u"setParametre"_s, {EntierNet, TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     Service(Objet).Connexion->SetParametre(Entier(A, 0), Texte(A, 1), Texte(A, 2));
+                     return {};
+                 });
+    type.Methode(u"getVersionProduit"_s, {ProduitNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->VersionProduit(Entier(A, 0) & 0xFF);
+                 });
+    type.Methode(u"setVersionProduit"_s, {ProduitNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     Service(Objet).Connexion->SetVersionProduit(Entier(A, 0) & 0xFF, Texte(A, 1));
+                     return {};
+                 });
+    type.Methode(u"getServer"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        return Service(Objet).Connexion->Serveur();
+    });
+    type.Methode(u"getDatabase"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        return Service(Objet).Connexion->Base();
+    });
+    type.Methode(u"RecupererTerminologie"_s, {TexteNet, u"System.Boolean"_s},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->Terminologie(
+                         Texte(A, 0), AttendreNet<gnBoolean>(A[1], u"aPluriel"_s));
+                 });
+    type.Methode(u"setParamMemo"_s, {TexteNet, TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     Service(Objet).Connexion->SetParamMemo(Texte(A, 0), Texte(A, 1), Texte(A, 2));
+                     return {};
+                 });
+    type.Methode(u"RecupererParamMemo"_s, {TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->ParamMemo(Texte(A, 0), Texte(A, 1));
+                 });
+    type.Methode(u"RecupererPhotoCollaborateur"_s, {},
+                 [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+                     return Service(Objet).Connexion->Collaborateur().value(u"COL_PHOTO"_s).toString();
+                 });
+}
+
+void DeclarerEnregistrements(IRegistreNet &Registre)
+{
+    TTypeNet &collaborateur = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Collaborateur"_s);
+    DeclarerProprietes(collaborateur, ProprietesCollaborateur());
+    Types.Collaborateur = &collaborateur;
+
+    TTypeNet &societe = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Societe"_s);
+    DeclarerProprietes(societe, ProprietesSociete());
+    Types.Societe = &societe;
+
+    TTypeNet &banque = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Banque"_s);
+    DeclarerProprietes(banque, ProprietesBanque());
+    Types.Banque = &banque;
+
+    TTypeNet &exercice = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Exercice"_s);
+    DeclarerProprietes(exercice, ProprietesExercice());
+    Types.Exercice = &exercice;
+
+    TTypeNet &systeme = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.ConnexionSysteme"_s);
+    DeclarerProprietes(systeme, {{u"login"_s, u"password"_s}});
+    systeme.Constructeur({TexteNet, TexteNet}, [&systeme](std::span<TValeurNet> A) -> TRefNet {
+        auto objet = std::make_shared<TObjetEnregistrement>(systeme, nullptr);
+        objet->Valeurs.insert(u"login"_s, Texte(A, 0));
+        objet->Valeurs.insert(u"password"_s, Texte(A, 1));
+        return objet;
+    });
+    Types.ConnexionSysteme = &systeme;
+
+    TTypeNet &dossier = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Dossier"_s);
+    DeclarerProprietes(dossier, ProprietesDossier());
+    Types.Dossier = &dossier;
+    const auto enregistrement = [](TObjetNet &Objet) -> TObjetEnregistrement & {
+        return static_cast<TObjetEnregistrement &>(Objet);
+    };
+    dossier.Propriete(u"societe"_s, [enregistrement](TObjetNet &Objet) -> TValeurNet {
+        TObjetEnregistrement &d = enregistrement(Objet);
+        return Societe(d.Partagee(), d.Connexion().CabinetDuDossier(d.Code));
+    });
+    dossier.Propriete(u"exerciceCourant"_s, [enregistrement](TObjetNet &Objet) -> TValeurNet {
+        TObjetEnregistrement &d = enregistrement(Objet);
+        const QString code = d.Ligne.value(u"DOS_EXO_CODE"_s).toString();
+        const std::optional<TEnregistrementClient> ligne =
+            code.isEmpty() ? std::nullopt : d.Connexion().Exercice(d.Code, code);
+        if (!ligne)
+            return TRefNet();
+        TEnregistrementClient valeurs = *ligne;
+        valeurs.insert(u"EXO_COURANT"_s, 1);
+        return TRefNet(Remplir(*Types.Exercice, ProprietesExercice(), valeurs, u"EXO_"_s, {}, d.Partagee()));
+    });
+    // Related dossiers are handed out only when the collaborator may open them.
+    for (const auto &[propriete, colonne] : {std::pair{u"Conseil"_s, u"DOS_CONSEIL_CODE"_s},
+                                             {u"dossierAssujettiUnique"_s, u"DOS_DOSSIER_AU_CODE"_s},
+                                             {u"OGA"_s, u"DOS_OGA_CODE"_s},
+                                             {u"prescripteur"_s, u"DOS_PRESCRIPTEUR_CODE"_s},
+                                             {u"SIE"_s, u"DOS_SIE_CODE"_s},
+                                             {u"societeMere"_s, u"DOS_SOCIETE_MERE_CODE"_s}})
+        dossier.Propriete(propriete, [enregistrement, colonne](TObjetNet &Objet) -> TValeurNet {
+            TObjetEnregistrement &d = enregistrement(Objet);
+            const QString code = d.Ligne.value(colonne).toString();
+            if (code.isEmpty() || !d.Connexion().DossierAutorise(code))
+                return TRefNet();
+            return Dossier(d.Partagee(), d.Connexion().Dossier(code));
+        });
+    dossier.Propriete(u"optionCorvane"_s, [enregistrement](TObjetNet &Objet) -> TValeurNet {
+        const QString options = enregistrement(Objet).Ligne.value(u"DOS_OPTION_CORVANE"_s).toString();
+        return TableauTextes(options.split(u'\n', Qt::SkipEmptyParts));
+    });
+    dossier.Methode(u"nbBanques"_s, {},
+                    [enregistrement](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+                        TObjetEnregistrement &d = enregistrement(Objet);
+                        return qint32(d.Connexion().Banques(d.Code).size());
+                    });
+    dossier.Methode(u"banque"_s, {EntierNet},
+                    [enregistrement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                        TObjetEnregistrement &d = enregistrement(Objet);
+                        const QList<TEnregistrementClient> banques = d.Connexion().Banques(d.Code);
+                        const qint32 position = Entier(A, 0);
+                        if (position < 0 || position >= banques.size())
+                            throw std::out_of_range(
+                                u"banque : position %1 hors des %2 banques du dossier %3"_s.arg(position)
+                                    .arg(banques.size())
+                                    .arg(d.Code)
+                                    .toStdString());
+                        return TRefNet(Remplir(*Types.Banque, ProprietesBanque(), banques.at(position),
+                                               u"BQ_"_s, AliasBanque(), d.Partagee()));
+                    });
+}
+
+void Enregistrer(IRegistreNet &Registre)
+{
+    Types.TableauTexte = Registre.Type(u"System.String[]"_s);
+    if (!Types.TableauTexte)
+        throw std::runtime_error("Le pont ne déclare pas System.String[]");
+    DeclarerEnregistrements(Registre);
+    DeclarerConnexion(Registre);
+}
+
+} // namespace
+
+QEL_ASSEMBLY_NET(Enregistrer)

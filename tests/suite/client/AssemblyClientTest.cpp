@@ -1,0 +1,118 @@
+#include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "platform/dotnet/Right.h"
+#include "platform/dotnet/Systeme.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace NET::QELVeyClientCOM;
+
+namespace {
+
+// The component's assembly loaded through the bridge, signed in on the fixture's base.
+class AssemblyClientTest : public BaseClientTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        NET::InitialiserUnite();
+        NET::QELVeyClientCOM::InitialiserUnite();
+        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+    }
+    void SetUp() override
+    {
+        BaseClientTest::SetUp();
+        if (IsSkipped())
+            return;
+        qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());
+        Peupler();
+    }
+    void TearDown() override { qunsetenv("QEL_VEYCLIENT_CONFIG"); }
+};
+
+} // namespace
+
+TEST_F(AssemblyClientTest, ConnexionEtCollaborateurParLePont)
+{
+    auto cnx = QELConnexion::Create();
+    EXPECT_FALSE(cnx->Connect(u"A"_s, u"mauvais"_s, FServeur, FBase.Nom()));
+    EXPECT_EQ(cnx->errmsg(), u"Collaborateur ou mot de passe incorrect."_s);
+    EXPECT_EQ(cnx->getCollab(), nullptr);
+    EXPECT_FALSE(cnx->Connect(u"B"_s, u"motdepasse B"_s, FServeur, FBase.Nom()));
+    EXPECT_EQ(cnx->errmsg(), u"Accès refusé : le collaborateur B est bloqué."_s);
+
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx->errmsgcomplet().toStdString();
+    auto collab = cnx->getCollab();
+    ASSERT_NE(collab, nullptr);
+    EXPECT_EQ(collab->Code(), u"A"_s);
+    EXPECT_EQ(collab->Nom(), u"Martin"_s);
+    EXPECT_EQ(collab->Prenom(), u"Anne"_s);
+    EXPECT_EQ(collab->SocieteLibelle(), u"Cabinet C1"_s);
+    // The password never comes back: the session token stands for it at the other services.
+    const QString jeton = collab->MotpasseCrypte();
+    EXPECT_EQ(jeton.size(), 64);
+    EXPECT_FALSE(jeton.contains(u"motdepasse"_s));
+    auto autre = QELConnexion::Create();
+    EXPECT_TRUE(autre->Connect(u"A"_s, jeton, FServeur, FBase.Nom()));
+    EXPECT_EQ(autre->getServer(), FServeur);
+    EXPECT_EQ(autre->getDatabase(), FBase.Nom());
+
+    // The system account only for the access text.
+    EXPECT_EQ(cnx->getCompteQELSys(u"@autre"_s), nullptr);
+    auto compte = cnx->getCompteQELSys(CompteSysteme::AccesParDefaut());
+    ASSERT_NE(compte, nullptr);
+    EXPECT_EQ(compte->login(), FCompte.Login);
+    EXPECT_EQ(compte->password(), FCompte.Password);
+
+    cnx->Deconnect();
+    EXPECT_FALSE(QELConnexion::Create()->Connect(u"A"_s, jeton, FServeur, FBase.Nom()));
+}
+
+TEST_F(AssemblyClientTest, CabinetsDossiersEtBanquesSelonLesDroits)
+{
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx->errmsgcomplet().toStdString();
+
+    ASSERT_EQ(cnx->getNbCabinetsAutorises(), 2);
+    EXPECT_EQ(cnx->getCabinetAutorises(0)->code(), u"C1"_s);
+    EXPECT_EQ(cnx->getCabinetAutorises(1)->nom(), u"Cabinet C2"_s);
+    EXPECT_THROW(cnx->getCabinetAutorises(2), Exception);
+    EXPECT_EQ(cnx->RecupererListeSocieteAutorisesCollab(u"A"_s), 2);
+    EXPECT_THROW(cnx->RecupererListeSocieteAutorisesCollab(u"B"_s), Exception);
+    EXPECT_TRUE(cnx->VerifierPresenceCabinet(u"C3"_s));
+    EXPECT_FALSE(cnx->VerifierPresenceCabinet(u"C9"_s));
+
+    ASSERT_EQ(cnx->getNbDossiersAutorises(), 2);
+    EXPECT_EQ(cnx->getDossierAutorise(1)->code(), u"D3"_s);
+    EXPECT_EQ(cnx->getNbDossierAutorisesProduction(Produit4, u"C1"_s), 1);
+    EXPECT_EQ(cnx->DossierAutoriseProduction(0)->code(), u"D1"_s);
+    auto codes = cnx->CodesDossiersAutorises();
+    ASSERT_EQ(codes->Length(), 2);
+    EXPECT_EQ(codes->Get(0), u"D1"_s);
+
+    EXPECT_EQ(cnx->getDossier(u"D2"_s), nullptr);
+    EXPECT_EQ(cnx->errmsg(), u"Dossier D2 inconnu ou non autorisé."_s);
+    auto dossier = cnx->getDossier(u"D1"_s);
+    ASSERT_NE(dossier, nullptr);
+    EXPECT_EQ(dossier->nom(), u"Boulangerie"_s);
+    EXPECT_EQ(dossier->SIRET(), u"12345678900011"_s);
+    EXPECT_EQ(dossier->ville(), u"Lyon"_s);
+    EXPECT_TRUE(dossier->morale());
+    EXPECT_FALSE(dossier->adrid().isEmpty());
+    EXPECT_EQ(dossier->societe()->code(), u"C1"_s);
+    EXPECT_EQ(dossier->exerciceCourant(), nullptr);
+    EXPECT_EQ(dossier->prescripteur(), nullptr);
+    ASSERT_EQ(dossier->nbBanques(), 2);
+    auto banque = dossier->banque(0);
+    EXPECT_EQ(banque->libelle(), u"Principale"_s);
+    EXPECT_EQ(banque->IBAN(), u"FR7630001007941234567890185"_s);
+    EXPECT_TRUE(banque->isDefaut());
+    EXPECT_FALSE(dossier->banque(1)->isDefaut());
+    EXPECT_THROW(dossier->banque(2), Exception);
+    EXPECT_EQ(cnx->getDossierParSIRET(u"12345678900011"_s)->code(), u"D1"_s);
+    EXPECT_EQ(cnx->getCabinetParCodeDossier(u"D3"_s)->code(), u"C2"_s);
+    EXPECT_EQ(cnx->getCabinetParCodeDossier(u"D4"_s), nullptr);
+}
