@@ -1,4 +1,5 @@
 #include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "bridge/client/wrappers/DialogueVeyClientType.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
 #include "tests/suite/client/BaseClientEssai.h"
@@ -115,4 +116,47 @@ TEST_F(AssemblyClientTest, CabinetsDossiersEtBanquesSelonLesDroits)
     EXPECT_EQ(cnx->getDossierParSIRET(u"12345678900011"_s)->code(), u"D1"_s);
     EXPECT_EQ(cnx->getCabinetParCodeDossier(u"D3"_s)->code(), u"C2"_s);
     EXPECT_EQ(cnx->getCabinetParCodeDossier(u"D4"_s), nullptr);
+}
+
+TEST_F(AssemblyClientTest, ConvertisseursDuDossierEtDuCabinet)
+{
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx->errmsgcomplet().toStdString();
+    auto proxy = cnx->getDossier(u"D1"_s);
+    ASSERT_NE(proxy, nullptr);
+    TypeIDossier dossier;
+    dossier.OptionCorvane = QStringList{u"option"_s};
+    dossier.Nif = u"nif gardé"_s;
+    ConvertirDossier(*proxy, dossier);
+    EXPECT_EQ(dossier.Code, u"D1"_s);
+    EXPECT_EQ(dossier.Nom, u"Boulangerie"_s);
+    EXPECT_EQ(dossier.SIRET, u"12345678900011"_s);
+    EXPECT_EQ(dossier.Ville, u"Lyon"_s);
+    EXPECT_TRUE(dossier.Morale);
+    EXPECT_EQ(dossier.AdrId, proxy->adrid());
+    ASSERT_NE(dossier.Societe, nullptr);
+    EXPECT_EQ(dossier.Societe->code(), u"C1"_s);
+    EXPECT_EQ(dossier.Prescripteur, nullptr);
+    // Fields the converter does not copy keep what the record held.
+    EXPECT_EQ(dossier.OptionCorvane, QStringList{u"option"_s});
+    EXPECT_EQ(dossier.Nif, u"nif gardé"_s);
+    ASSERT_EQ(dossier.Banques.size(), 2);
+    EXPECT_EQ(dossier.Banques.at(0).Libelle, u"Principale"_s);
+    EXPECT_EQ(dossier.Banques.at(0).IBAN, u"FR7630001007941234567890185"_s);
+    EXPECT_TRUE(dossier.Banques.at(0).IsDefaut);
+    EXPECT_EQ(dossier.Banques.at(1).Libelle, u"Seconde"_s);
+    // A dossier without bank gives an empty list.
+    EXPECT_TRUE(ConvertirBanques(*cnx->getDossier(u"D3"_s)).isEmpty());
+    LibererTypeIDossier(dossier);
+    EXPECT_EQ(dossier.Societe, nullptr);
+    EXPECT_TRUE(dossier.Code.isEmpty());
+
+    TQELSociete societe;
+    societe.CodeProductionCompta = u"gardé"_s;
+    ASSERT_EQ(cnx->getNbCabinetsAutorises(), 2);
+    ConvertirSociete(*cnx->getCabinetAutorises(0), societe);
+    EXPECT_EQ(societe.Code, u"C1"_s);
+    EXPECT_EQ(societe.Nom, u"Cabinet C1"_s);
+    EXPECT_EQ(societe.CodeProductionCompta, u"gardé"_s);
 }
