@@ -4,6 +4,7 @@
 // command line, where other users could see them.
 
 #include "suite/client/AdministrationClient.h"
+#include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
 
 #include <QCommandLineParser>
@@ -65,6 +66,7 @@ QVariantHash Valeurs(const QStringList &Options)
 const char *const Usage =
     "Commandes :\n"
     "  compte-systeme LOGIN                  écrit le fichier du compte système (mot de passe lu)\n"
+    "  cle-chiffrement                       crée la clé des chaînes de connexion ($QEL_VEYCLIENT_CLE)\n"
     "  creer-base                            crée la base du composant ou la complète\n"
     "  cabinet CODE NOM                      ajoute un cabinet\n"
     "  dossier CODE NOM CABINET              ajoute un dossier au cabinet\n"
@@ -100,6 +102,11 @@ int Executer(const QCommandLineParser &Parser)
         compte.Password = LireMotDePasse(u"Mot de passe du compte système : "_s);
         compte.Acces = CompteSysteme::AccesParDefaut();
         CompteSysteme::Ecrire(cheminCompte, compte);
+        return 0;
+    }
+    if (commande == u"cle-chiffrement"_s) {
+        exiger(0);
+        ChaineConnexion::CreerCle(ChaineConnexion::CheminCle());
         return 0;
     }
     const QVariantHash valeurs = Valeurs(Parser.values(u"valeur"_s));

@@ -2,7 +2,9 @@
 // the component's own services (TConnexionClient and its base). Records are built from rows of the
 // base; a record's property names the column of the same words (camel case to upper case with
 // underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
+#include "base/Exception.h"
 #include "platform/dotnet/Composant.h"
+#include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
 
@@ -549,6 +551,62 @@ void DeclarerEnregistrements(IRegistreNet &Registre)
                     });
 }
 
+// Connection strings: enciphered with the installation's key, deciphered with a given key text or
+// with that key. A failure answers an empty text or no record, with the reason in errmsg.
+void DeclarerERP(IRegistreNet &Registre)
+{
+    TTypeNet &chaine = Registre.DeclarerType(u"QELVeyClientCOM.ERP.QELChaineCnxAES128"_s);
+    const QStringList champs{u"login"_s, u"motDePasse"_s, u"serveur"_s, u"bDD"_s, u"codeDossier"_s};
+    DeclarerProprietes(chaine, {champs});
+    const auto creer = [&chaine, champs](const TChaineConnexion &C) {
+        auto objet = std::make_shared<TObjetEnregistrement>(chaine, nullptr);
+        const QStringList valeurs{C.Login, C.MotDePasse, C.Serveur, C.BDD, C.CodeDossier};
+        for (qsizetype i = 0; i < champs.size(); ++i)
+            objet->Valeurs.insert(champs.at(i), valeurs.at(i));
+        return objet;
+    };
+    chaine.Constructeur({TexteNet, TexteNet, TexteNet, TexteNet, TexteNet},
+                        [creer](std::span<TValeurNet> A) -> TRefNet {
+                            return creer({Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3), Texte(A, 4)});
+                        });
+
+    TTypeNet &erp = Registre.DeclarerType(u"QELVeyClientCOM.ERP.QELERP"_s);
+    DeclarerMembresCommuns(erp);
+    const auto decrypter = [creer](TObjetNet &Objet, const QString &Texte,
+                                   const std::function<QByteArray()> &Cle) -> TValeurNet {
+        TConnexionClient &cnx = *Service(Objet).Connexion;
+        try {
+            return TRefNet(creer(ChaineConnexion::Decrypter(Texte, Cle())));
+        } catch (const Exception &e) {
+            cnx.Refuser(e.Message());
+            return TRefNet();
+        }
+    };
+    erp.Methode(u"DecrypterChaineConnexion"_s, {TexteNet, TexteNet},
+                [decrypter](TObjetNet &Objet, std::span<TValeurNet> A) {
+                    const QString cle = Texte(A, 1);
+                    return decrypter(Objet, Texte(A, 0),
+                                     [cle] { return ChaineConnexion::CleDepuisTexte(cle); });
+                });
+    erp.Methode(u"DecrypterChaineConnexionSansCle"_s, {TexteNet},
+                [decrypter](TObjetNet &Objet, std::span<TValeurNet> A) {
+                    return decrypter(Objet, Texte(A, 0), [] {
+                        return ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle());
+                    });
+                });
+    erp.Methode(u"CrypterChaineConnexion"_s, {TexteNet, TexteNet, TexteNet, TexteNet, TexteNet},
+                [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                    try {
+                        return ChaineConnexion::Crypter(
+                            {Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3), Texte(A, 4)},
+                            ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle()));
+                    } catch (const Exception &e) {
+                        Service(Objet).Connexion->Refuser(e.Message());
+                        return QString();
+                    }
+                });
+}
+
 void Enregistrer(IRegistreNet &Registre)
 {
     Types.TableauTexte = Registre.Type(u"System.String[]"_s);
@@ -556,6 +614,7 @@ void Enregistrer(IRegistreNet &Registre)
         throw std::runtime_error("Le pont ne déclare pas System.String[]");
     DeclarerEnregistrements(Registre);
     DeclarerConnexion(Registre);
+    DeclarerERP(Registre);
 }
 
 } // namespace

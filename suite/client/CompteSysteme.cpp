@@ -31,9 +31,9 @@ QString CheminParDefaut()
            u"/QEL/QELVeyClient.conf"_s;
 }
 
-TCompteSysteme Lire(const QString &Chemin)
+QByteArray LireFichierPrive(const QString &Chemin, const QString &Quoi)
 {
-    const QString debut = u"Fichier du compte système %1 : "_s.arg(Chemin);
+    const QString debut = u"%1 %2 : "_s.arg(Quoi, Chemin);
     const QByteArray cheminLocal = QFile::encodeName(Chemin);
     // Opened without following a link, then checked on the open descriptor, so that what is checked
     // is what is read.
@@ -65,9 +65,16 @@ TCompteSysteme Lire(const QString &Chemin)
         ::close(fd);
         throw Exception(debut + u"lecture impossible"_s);
     }
+    return fichier.readAll();
+}
+
+TCompteSysteme Lire(const QString &Chemin)
+{
+    const QString debut = u"Fichier du compte système %1 : "_s.arg(Chemin);
+    const QByteArray contenu = LireFichierPrive(Chemin, u"Fichier du compte système"_s);
     TCompteSysteme compte;
     compte.Acces = AccesParDefaut();
-    const QStringList lignes = QString::fromUtf8(fichier.readAll()).split(u'\n');
+    const QStringList lignes = QString::fromUtf8(contenu).split(u'\n');
     for (QString ligne : lignes) {
         if (ligne.endsWith(u'\r'))
             ligne.chop(1);
@@ -92,14 +99,8 @@ TCompteSysteme Lire(const QString &Chemin)
     return compte;
 }
 
-void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
+void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const QString &Quoi)
 {
-    for (const QString *valeur : {&Compte.Login, &Compte.Password, &Compte.Acces}) {
-        if (valeur->contains(u'\n') || valeur->contains(u'\r'))
-            throw Exception(u"Une valeur du compte système ne peut pas contenir de saut de ligne"_s);
-    }
-    if (Compte.Login.trimmed().isEmpty())
-        throw Exception(u"Le login du compte système est obligatoire"_s);
     const QFileInfo info(Chemin);
     QDir().mkpath(info.absolutePath());
     const QString temporaire = Chemin + u".tmp"_s;
@@ -108,20 +109,30 @@ void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
     const int fd =
         ::open(cheminLocal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw Exception(u"Écriture du fichier du compte système %1 impossible : %2"_s.arg(
-            Chemin, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Exception(u"Écriture du %1 %2 impossible : %3"_s.arg(
+            Quoi, Chemin, QString::fromLocal8Bit(std::strerror(errno))));
     QFile fichier;
     fichier.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    QString texte = u"login=%1\npassword=%2\n"_s.arg(Compte.Login, Compte.Password);
-    if (!Compte.Acces.isEmpty() && Compte.Acces != AccesParDefaut())
-        texte += u"acces=%1\n"_s.arg(Compte.Acces);
-    const QByteArray octets = texte.toUtf8();
-    const bool ecrit = fichier.write(octets) == octets.size() && fichier.flush() && ::fsync(fd) == 0;
+    const bool ecrit = fichier.write(Contenu) == Contenu.size() && fichier.flush() && ::fsync(fd) == 0;
     fichier.close();
     if (!ecrit || ::rename(cheminLocal.constData(), QFile::encodeName(Chemin).constData()) != 0) {
         QFile::remove(temporaire);
-        throw Exception(u"Écriture du fichier du compte système %1 impossible"_s.arg(Chemin));
+        throw Exception(u"Écriture du %1 %2 impossible"_s.arg(Quoi, Chemin));
     }
+}
+
+void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
+{
+    for (const QString *valeur : {&Compte.Login, &Compte.Password, &Compte.Acces}) {
+        if (valeur->contains(u'\n') || valeur->contains(u'\r'))
+            throw Exception(u"Une valeur du compte système ne peut pas contenir de saut de ligne"_s);
+    }
+    if (Compte.Login.trimmed().isEmpty())
+        throw Exception(u"Le login du compte système est obligatoire"_s);
+    QString texte = u"login=%1\npassword=%2\n"_s.arg(Compte.Login, Compte.Password);
+    if (!Compte.Acces.isEmpty() && Compte.Acces != AccesParDefaut())
+        texte += u"acces=%1\n"_s.arg(Compte.Acces);
+    EcrireFichierPrive(Chemin, texte.toUtf8(), u"fichier du compte système"_s);
 }
 
 } // namespace CompteSysteme

@@ -22,6 +22,13 @@ QString AccesParDefaut(); // "@vrlnqtwx7391"
 // folder under "QEL".
 QString CheminParDefaut();
 
+// The contents of a file that only its owner may read: refused with a clear message, naming the file
+// as Quoi, when it is missing, a link, not a plain file, someone else's, or open to group or others.
+QByteArray LireFichierPrive(const QString &Chemin, const QString &Quoi);
+
+// Writes a file with mode 0600, through a private temporary file renamed over the old one.
+void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const QString &Quoi);
+
 // Reads "login=", "password=" and "acces=" lines ("#" starts a comment). Raises with a clear message
 // when the file is missing, is a link or not a plain file, belongs to someone else, can be read or
 // written by anyone but its owner, or lacks the login.

@@ -97,11 +97,13 @@ public:
     // A server address by key ("COMMUNS", "DOSSIERS", ...); empty when none.
     QString AdresseServeur(const QString &Cle);
 
+    // Sets the last error's texts, for the component's other services that share this session.
+    void Refuser(const QString &Message, const QString &Complet = {});
+
     // The base connection of the session, for the component's other services.
     TMariaDBConnexion &Connexion();
 
 private:
-    void Refuser(const QString &Message, const QString &Complet = {});
     void ExigerConnexion(const char *Operation) const;
     QList<TEnregistrementClient> Lignes(const QString &Sql);
     std::optional<TEnregistrementClient> Ligne(const QString &Sql);

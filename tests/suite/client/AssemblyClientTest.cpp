@@ -2,6 +2,7 @@
 #include "bridge/client/wrappers/DialogueVeyClientType.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
+#include "suite/client/ChaineConnexion.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +160,35 @@ TEST_F(AssemblyClientTest, ConvertisseursDuDossierEtDuCabinet)
     EXPECT_EQ(societe.Code, u"C1"_s);
     EXPECT_EQ(societe.Nom, u"Cabinet C1"_s);
     EXPECT_EQ(societe.CodeProductionCompta, u"gardé"_s);
+}
+
+TEST_F(AssemblyClientTest, ChainesDeConnexionParLePont)
+{
+    const QString chemin = FDossier.filePath(u"QELVeyClient.cle"_s);
+    qputenv("QEL_VEYCLIENT_CLE", chemin.toUtf8());
+    auto erp = QELERP::Create();
+    // No built-in key: without the installation's key file nothing is enciphered.
+    EXPECT_TRUE(erp->CrypterChaineConnexion(u"l"_s, u"p"_s, u"s"_s, u"b"_s, u"d"_s).isEmpty());
+    EXPECT_TRUE(erp->errmsg().contains(u"-QELID="_s)) << erp->errmsg().toStdString();
+    EXPECT_EQ(erp->DecrypterChaineConnexionSansCle(u"AAAA"_s), nullptr);
+
+    ChaineConnexion::CreerCle(chemin);
+    const QString texte = erp->CrypterChaineConnexion(u"qelsys"_s, u"secret"_s, FServeur, u"BASE"_s, u"D1"_s);
+    ASSERT_FALSE(texte.isEmpty()) << erp->errmsg().toStdString();
+    auto chaine = erp->DecrypterChaineConnexionSansCle(texte);
+    ASSERT_NE(chaine, nullptr);
+    EXPECT_EQ(chaine->login(), u"qelsys"_s);
+    EXPECT_EQ(chaine->motDePasse(), u"secret"_s);
+    EXPECT_EQ(chaine->serveur(), FServeur);
+    EXPECT_EQ(chaine->bDD(), u"BASE"_s);
+    EXPECT_EQ(chaine->codeDossier(), u"D1"_s);
+    EXPECT_EQ(erp->DecrypterChaineConnexion(texte, u"mauvaise clé"_s), nullptr);
+    EXPECT_EQ(erp->errmsg(), u"Chaîne de connexion invalide ou clé incorrecte"_s);
+
+    // A text enciphered with a launch key reads back with that key only.
+    const QString lancement = ChaineConnexion::Crypter({u"l"_s, u"p"_s, u"s"_s, u"b"_s, u"d"_s},
+                                                       ChaineConnexion::CleDepuisTexte(u"k"_s));
+    EXPECT_EQ(erp->DecrypterChaineConnexion(lancement, u"k"_s)->codeDossier(), u"d"_s);
+    EXPECT_EQ(erp->DecrypterChaineConnexionSansCle(lancement), nullptr);
+    qunsetenv("QEL_VEYCLIENT_CLE");
 }

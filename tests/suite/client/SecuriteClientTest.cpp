@@ -1,6 +1,7 @@
 #include "base/Exception.h"
 #include "dal/StructureBase.h"
 #include "suite/client/BaseClient.h"
+#include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
@@ -133,4 +134,52 @@ TEST(BaseClient, NomsEtStructure)
         ASSERT_NE(it, instructions.cend()) << table.toStdString();
         EXPECT_TRUE(it->contains(u"PRIMARY KEY"_s)) << table.toStdString();
     }
+}
+
+TEST(ChaineConnexion, AllerRetourEtRefus)
+{
+    const TChaineConnexion chaine{u"qelsys"_s, u"mot de passe;é"_s, u"hote:3307"_s, u"BASE"_s, u"D1"_s};
+    const QByteArray cle = ChaineConnexion::CleDepuisTexte(u"clé de lancement"_s);
+    const QString texte = ChaineConnexion::Crypter(chaine, cle);
+    EXPECT_FALSE(texte.contains(u"qelsys"_s));
+    EXPECT_NE(texte, ChaineConnexion::Crypter(chaine, cle)); // a nonce of its own each time
+    const TChaineConnexion lue = ChaineConnexion::Decrypter(texte, cle);
+    EXPECT_EQ(lue.Login, chaine.Login);
+    EXPECT_EQ(lue.MotDePasse, chaine.MotDePasse);
+    EXPECT_EQ(lue.Serveur, chaine.Serveur);
+    EXPECT_EQ(lue.BDD, chaine.BDD);
+    EXPECT_EQ(lue.CodeDossier, chaine.CodeDossier);
+
+    // A wrong key, any changed character, a cut text or no Base64 at all: refused alike.
+    QString change = texte;
+    const qsizetype milieu = change.size() / 2;
+    change[milieu] = change.at(milieu) == u'A' ? u'B' : u'A';
+    for (const auto &[t, c] : {std::pair{texte, ChaineConnexion::CleDepuisTexte(u"autre"_s)},
+                               {change, cle},
+                               {texte.left(20), cle},
+                               {u"pas du base64 !"_s, cle},
+                               {QString(), cle}})
+        EXPECT_THROW(ChaineConnexion::Decrypter(t, c), Exception);
+    EXPECT_THROW(ChaineConnexion::CleDepuisTexte(QString()), Exception);
+}
+
+TEST(ChaineConnexion, CleDInstallation)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(u"QELVeyClient.cle"_s);
+    try {
+        ChaineConnexion::CleInstallation(chemin);
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(u"-QELID="_s)) << e.Message().toStdString();
+    }
+    ChaineConnexion::CreerCle(chemin);
+    struct stat etat
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(chemin).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u);
+    const QByteArray cle = ChaineConnexion::CleInstallation(chemin);
+    EXPECT_EQ(cle.size(), 32);
+    ASSERT_EQ(::chmod(QFile::encodeName(chemin).constData(), 0644), 0);
+    EXPECT_THROW(ChaineConnexion::CleInstallation(chemin), Exception);
 }
