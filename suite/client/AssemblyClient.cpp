@@ -7,6 +7,7 @@
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/OutilsSql.h"
 
 #include <QRegularExpression>
 
@@ -607,6 +608,90 @@ void DeclarerERP(IRegistreNet &Registre)
                 });
 }
 
+// The database tools and their two argument records.
+class TObjetOutils : public TObjetNet
+{
+public:
+    using TObjetNet::TObjetNet;
+    TOutilsSql Outils;
+};
+
+class TObjetFiltre : public TObjetNet
+{
+public:
+    using TObjetNet::TObjetNet;
+    QHash<QString, QString> Valeurs;
+};
+
+void DeclarerFiltre(IRegistreNet &Registre, const QString &Nom, const QStringList &Champs)
+{
+    TTypeNet &type = Registre.DeclarerType(Nom);
+    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetFiltre>(type); });
+    for (const QString &champ : Champs)
+        type.Propriete(
+            champ,
+            [champ](TObjetNet &Objet) -> TValeurNet {
+                return static_cast<TObjetFiltre &>(Objet).Valeurs.value(champ);
+            },
+            [champ](TObjetNet &Objet, TValeurNet &&Valeur) {
+                static_cast<TObjetFiltre &>(Objet).Valeurs.insert(champ,
+                                                                  AttendreNet<gnString>(Valeur, champ));
+            });
+}
+
+QString ValeurFiltre(std::span<TValeurNet> A, const QString &Champ)
+{
+    const TRefNet objet = AttendreNet<gnObject>(A[0], u"aFiltre"_s);
+    if (!objet)
+        throw std::invalid_argument("aFiltre est nul");
+    return static_cast<TObjetFiltre &>(*objet).Valeurs.value(Champ);
+}
+
+void DeclarerOutilsSql(IRegistreNet &Registre)
+{
+    DeclarerFiltre(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreSauvegarde"_s,
+                   {u"fichier"_s, u"nomBase"_s, u"repertoire"_s});
+    DeclarerFiltre(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s,
+                   {u"fichier"_s, u"nomBase"_s});
+    TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s);
+    const auto outils = [](TObjetNet &Objet) -> TOutilsSql & {
+        return static_cast<TObjetOutils &>(Objet).Outils;
+    };
+    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetOutils>(type); });
+    type.Methode(u"ConnectMaintenance"_s, {TexteNet, TexteNet, TexteNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).ConnectMaintenance(Texte(A, 0), Texte(A, 1), Texte(A, 2));
+                 });
+    type.Methode(u"Sauvegarde"_s, {u"QELVeyClientCOM.Outils.Sql.QELFiltreSauvegarde"_s},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).Sauvegarde(ValeurFiltre(A, u"nomBase"_s),
+                                                     ValeurFiltre(A, u"repertoire"_s),
+                                                     ValeurFiltre(A, u"fichier"_s));
+                 });
+    type.Methode(u"Restaure"_s, {u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).Restaure(ValeurFiltre(A, u"fichier"_s),
+                                                   ValeurFiltre(A, u"nomBase"_s));
+                 });
+    type.Methode(u"isBaseExiste"_s, {TexteNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).isBaseExiste(Texte(A, 0));
+                 });
+    type.Methode(u"supprime"_s, {TexteNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).supprime(Texte(A, 0));
+                 });
+    type.Methode(u"Deconnect"_s, {}, [outils](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        outils(Objet).Deconnect();
+        return {};
+    });
+    type.Methode(u"setLog"_s, {TexteNet, u"System.Boolean"_s},
+                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
+    type.Propriete(u"errmsg"_s, [outils](TObjetNet &Objet) -> TValeurNet { return outils(Objet).ErrMsg(); });
+    type.Propriete(u"errmsgcomplet"_s,
+                   [outils](TObjetNet &Objet) -> TValeurNet { return outils(Objet).ErrMsgComplet(); });
+}
+
 void Enregistrer(IRegistreNet &Registre)
 {
     Types.TableauTexte = Registre.Type(u"System.String[]"_s);
@@ -615,6 +700,7 @@ void Enregistrer(IRegistreNet &Registre)
     DeclarerEnregistrements(Registre);
     DeclarerConnexion(Registre);
     DeclarerERP(Registre);
+    DeclarerOutilsSql(Registre);
 }
 
 } // namespace

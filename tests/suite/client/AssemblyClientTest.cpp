@@ -192,3 +192,25 @@ TEST_F(AssemblyClientTest, ChainesDeConnexionParLePont)
     EXPECT_EQ(erp->DecrypterChaineConnexionSansCle(lancement), nullptr);
     qunsetenv("QEL_VEYCLIENT_CLE");
 }
+
+TEST_F(AssemblyClientTest, OutilsSqlParLePont)
+{
+    auto outils = QELOutilsSql::Create();
+    ASSERT_TRUE(outils->ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur))
+        << outils->errmsgcomplet().toStdString();
+    EXPECT_TRUE(outils->isBaseExiste(FBase.Nom()));
+    auto sauvegarde = QELFiltreSauvegarde::Create();
+    sauvegarde->SetnomBase(FBase.Nom());
+    sauvegarde->Setrepertoire(FDossier.path());
+    sauvegarde->Setfichier(u"dossier.sql"_s);
+    ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
+    auto restauration = QELFiltreRestauration::Create();
+    restauration->Setfichier(FDossier.filePath(u"dossier.sql"_s));
+    restauration->SetnomBase(FBase.Nom() + u"r"_s);
+    ASSERT_TRUE(outils->Restaure(restauration.get())) << outils->errmsgcomplet().toStdString();
+    EXPECT_TRUE(outils->isBaseExiste(FBase.Nom() + u"r"_s));
+    EXPECT_TRUE(outils->supprime(FBase.Nom() + u"r"_s));
+    restauration->SetnomBase(u"a;b"_s);
+    EXPECT_FALSE(outils->Restaure(restauration.get()));
+    EXPECT_EQ(outils->errmsg(), u"Nom de base invalide : a;b"_s);
+}

@@ -4,6 +4,7 @@
 #include "suite/client/AdministrationClient.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/OutilsSql.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
@@ -199,4 +200,75 @@ TEST_F(BaseClientTest, CommandeAdministration)
     EXPECT_EQ(lancer({u"bloquer"_s, u"JD"_s}).first, 0);
     EXPECT_FALSE(
         TConnexionClient(CheminCompte()).Connect(u"JD"_s, u"Mot de passe sûr"_s, FServeur, FBase.Nom()));
+}
+
+TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)
+{
+    Peupler();
+    TOutilsSql outils;
+    EXPECT_FALSE(outils.Sauvegarde(FBase.Nom(), FDossier.path(), u"s.sql"_s)); // not signed in
+    EXPECT_FALSE(outils.ConnectMaintenance(FCompte.Login, u"mauvais"_s, FServeur));
+    ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur))
+        << outils.ErrMsgComplet().toStdString();
+    EXPECT_TRUE(outils.isBaseExiste(FBase.Nom()));
+    EXPECT_FALSE(outils.isBaseExiste(u"qeltest_absente"_s));
+    for (const auto &[base, fichier] : {std::pair{u"a`b"_s, u"s.sql"_s},
+                                        {FBase.Nom(), u"../s.sql"_s},
+                                        {FBase.Nom(), QString()},
+                                        {u"qeltest_absente"_s, u"s.sql"_s}})
+        EXPECT_FALSE(outils.Sauvegarde(base, FDossier.path(), fichier)) << fichier.toStdString();
+    EXPECT_FALSE(outils.Restaure(FDossier.filePath(u"absent.sql"_s), FBase.Nom()));
+    EXPECT_FALSE(outils.isBaseExiste(u"x;DROP"_s));
+
+    ASSERT_TRUE(outils.Sauvegarde(FBase.Nom(), FDossier.path(), u"sauvegarde.sql"_s))
+        << outils.ErrMsgComplet().toStdString();
+    const QString sauvegarde = FDossier.filePath(u"sauvegarde.sql"_s);
+    ASSERT_TRUE(QFile::exists(sauvegarde));
+
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    const auto nbCabinets = [&] {
+        TMariaDBResultat r(admin.Connexion(), u"SELECT COUNT(*) FROM %1.CABINET"_s.arg(FBase.Nom()));
+        r.Suivant();
+        const int n = r.Texte(0).toInt();
+        while (r.Suivant()) {
+        }
+        return n;
+    };
+    admin.Connexion().Executer(u"DELETE FROM %1.CABINET WHERE SOC_CODE = 'C3'"_s.arg(FBase.Nom()));
+    ASSERT_EQ(nbCabinets(), 2);
+
+    // A file that fails half-way restores nothing: the base keeps its state.
+    QFile defectueux(FDossier.filePath(u"defectueux.sql"_s));
+    ASSERT_TRUE(defectueux.open(QIODevice::WriteOnly));
+    QFile complet(sauvegarde);
+    ASSERT_TRUE(complet.open(QIODevice::ReadOnly));
+    defectueux.write(complet.readAll().left(4000) + "\nCREATE TABLE ;\n");
+    defectueux.close();
+    EXPECT_FALSE(outils.Restaure(defectueux.fileName(), FBase.Nom()));
+    EXPECT_TRUE(outils.ErrMsg().contains(u"conservée"_s)) << outils.ErrMsg().toStdString();
+    EXPECT_EQ(nbCabinets(), 2);
+    TStructureBase structure;
+    structure.Lire(BaseClient::LignesStructure());
+    EXPECT_EQ(admin.Connexion().Tables(FBase.Nom()).size(), structure.Tables().size());
+
+    ASSERT_TRUE(outils.Restaure(sauvegarde, FBase.Nom())) << outils.ErrMsgComplet().toStdString();
+    EXPECT_EQ(nbCabinets(), 3);
+    TConnexionClient cnx(CheminCompte());
+    EXPECT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    // No working base is left behind.
+    TMariaDBResultat restes(
+        admin.Connexion(),
+        u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1\\_%'"_s.arg(
+            FBase.Nom()));
+    restes.Suivant();
+    EXPECT_EQ(restes.Texte(0).toInt(), 0);
+    while (restes.Suivant()) {
+    }
+
+    // A restore into a new base creates it; deleting it removes it.
+    const QString copie = FBase.Nom() + u"c"_s;
+    ASSERT_TRUE(outils.Restaure(sauvegarde, copie)) << outils.ErrMsgComplet().toStdString();
+    EXPECT_TRUE(outils.isBaseExiste(copie));
+    EXPECT_TRUE(outils.supprime(copie));
+    EXPECT_FALSE(outils.isBaseExiste(copie));
 }
