@@ -334,6 +334,7 @@ void DeclarerConnexion(IRegistreNet &Registre)
 {
     TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.QELConnexion"_s);
     DeclarerMembresCommuns(type);
+    type.Propriete(u"isConnexionNomade"_s, [](TObjetNet &) -> TValeurNet { return false; });
     type.Methode(u"getCollab"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
         TConnexionClient &cnx = *Service(Objet).Connexion;
         if (!cnx.Connecte())
