@@ -10,30 +10,8 @@
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
 
-namespace {
-
-// The component's assembly loaded through the bridge, signed in on the fixture's base.
-class AssemblyClientTest : public BaseClientTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        NET::InitialiserUnite();
-        NET::QELVeyClientCOM::InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
-    }
-    void SetUp() override
-    {
-        BaseClientTest::SetUp();
-        if (IsSkipped())
-            return;
-        qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());
-        Peupler();
-    }
-    void TearDown() override { qunsetenv("QEL_VEYCLIENT_CONFIG"); }
-};
-
-} // namespace
+class AssemblyClientTest : public AvecAssemblyClient
+{};
 
 TEST_F(AssemblyClientTest, ConnexionEtCollaborateurParLePont)
 {

@@ -1,5 +1,10 @@
 #pragma once
 
+#ifdef QEL_ASSEMBLY_CLIENT
+#include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "platform/dotnet/Right.h"
+#include "platform/dotnet/Systeme.h"
+#endif
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/AdministrationClient.h"
@@ -77,5 +82,29 @@ protected:
     QString FServeur;
     TCompteSysteme FCompte;
 };
+
+#ifdef QEL_ASSEMBLY_CLIENT
+// The component's assembly loaded through the bridge, over the base of BaseClientTest, peopled, with the
+// account file the assembly reads.
+class AvecAssemblyClient : public BaseClientTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        NET::InitialiserUnite();
+        NET::QELVeyClientCOM::InitialiserUnite();
+        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+    }
+    void SetUp() override
+    {
+        BaseClientTest::SetUp();
+        if (IsSkipped())
+            return;
+        qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());
+        Peupler();
+    }
+    void TearDown() override { qunsetenv("QEL_VEYCLIENT_CONFIG"); }
+};
+#endif
 
 } // namespace

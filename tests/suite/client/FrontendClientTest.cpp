@@ -9,30 +9,8 @@
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
 
-namespace {
-
-// The front end signed in to the component's assembly over the fixture's base.
-class FrontendClientTest : public BaseClientTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        NET::InitialiserUnite();
-        NET::QELVeyClientCOM::InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
-    }
-    void SetUp() override
-    {
-        BaseClientTest::SetUp();
-        if (IsSkipped())
-            return;
-        qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());
-        Peupler();
-    }
-    void TearDown() override { qunsetenv("QEL_VEYCLIENT_CONFIG"); }
-};
-
-} // namespace
+class FrontendClientTest : public AvecAssemblyClient
+{};
 
 TEST(TIConnexionBase, CodeProduitVerifie)
 {
