@@ -7,8 +7,10 @@
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/DialogueChoixCollaborateur.h"
 #include "suite/client/OutilsSql.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -334,6 +336,32 @@ void DeclarerConnexion(IRegistreNet &Registre)
 {
     TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.QELConnexion"_s);
     DeclarerMembresCommuns(type);
+    // The component's own sign-in dialog, modal, until a sign-in succeeds or the user gives up.
+    type.Methode(
+        u"ConnectavecIHM"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
+        [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            TConnexionClient &cnx = *Service(Objet).Connexion;
+            if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+                cnx.Refuser(
+                    u"Connexion avec fenêtre impossible : le programme n'a pas d'interface graphique."_s);
+                return false;
+            }
+            const QString serveur = Texte(A, 1);
+            const QString base = Texte(A, 2);
+            TDialogueChoixCollaborateur dialogue(
+                Texte(A, 3), Texte(A, 0),
+                [&cnx, serveur, base](const QString &Code, const QString &MotDePasse, QString &Erreur) {
+                    if (cnx.Connect(Code, MotDePasse, serveur, base))
+                        return true;
+                    Erreur = cnx.ErrMsg();
+                    return false;
+                });
+            if (dialogue.exec() == QDialog::Accepted && cnx.Connecte())
+                return true;
+            if (!cnx.Connecte() && cnx.ErrMsg().isEmpty())
+                cnx.Refuser(u"Connexion abandonnée."_s);
+            return false;
+        });
     type.Propriete(u"isConnexionNomade"_s, [](TObjetNet &) -> TValeurNet { return false; });
     type.Methode(u"getCollab"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
         TConnexionClient &cnx = *Service(Objet).Connexion;

@@ -48,6 +48,24 @@ bool TVeyClientSuperviseur::Connecter(const QString &UserName, const QString &Pa
     return true;
 }
 
+bool TVeyClientSuperviseur::ConnecterAvecIHM(const QString &UserName, const QString &Adresse,
+                                             const QString &NomBaseVey)
+{
+    FConnecterVey = false;
+    FConnexionVey.reset();
+    FConnexionVey = std::make_unique<TIConnexion>();
+    if (!FConnexionVey->ConnectAvecIHM(UserName, Adresse, NomBaseVey, u"Choix collaborateur"_s))
+        return false;
+    FCollab = FConnexionVey->GetCollab();
+    if (!FCollab)
+        return false;
+    // The component hands the session token where a reversible form of the password once stood; it
+    // is kept as it is, with nothing to unscramble.
+    FMotDePasse = FCollab->MotpasseCrypte();
+    InitialiserServices();
+    return true;
+}
+
 void TVeyClientSuperviseur::InitialiserServices()
 {
     FConnecterVey = true;

@@ -28,6 +28,8 @@ public:
 
     bool Connecter(const QString &UserName, const QString &Password, const QString &Adresse,
                    const QString &NomBaseVey);
+    // Signs in through the component's dialog "Choix collaborateur".
+    bool ConnecterAvecIHM(const QString &UserName, const QString &Adresse, const QString &NomBaseVey);
     QString GetAdresseVey();
     QString GetBaseVey();
 

@@ -113,6 +113,12 @@ bool TIConnexionBase::Connecter(const QString &Utilisateur, const QString &MotDe
     return connecte;
 }
 
+bool TIConnexionBase::ConnectAvecIHM(const QString &Utilisateur, const QString &Serveur, const QString &Base,
+                                     const QString &TitreFenetre)
+{
+    return FConnexion->ConnectavecIHM(Utilisateur, Serveur, Base, TitreFenetre);
+}
+
 QString TIConnexionBase::GetServeur()
 {
     return FConnexion->getServer();

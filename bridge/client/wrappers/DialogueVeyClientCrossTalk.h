@@ -52,6 +52,9 @@ public:
 
     bool Connecter(const QString &Utilisateur, const QString &MotDePasse, const QString &Adresse,
                    const QString &NomBase);
+    // Signs in through the component's own dialog, titled TitreFenetre.
+    bool ConnectAvecIHM(const QString &Utilisateur, const QString &Serveur, const QString &Base,
+                        const QString &TitreFenetre);
     bool BaseVeyClientNomade() const { return FBaseVeyClientNomade; }
     void SetBaseVeyClientNomade(bool Valeur) { FBaseVeyClientNomade = Valeur; }
     QString GetServeur();
