@@ -31,39 +31,37 @@ TVeyClientSuperviseur::TIConnexion &TVeyClientSuperviseur::Connexion(const char 
     return *FConnexionVey;
 }
 
-bool TVeyClientSuperviseur::Connecter(const QString &UserName, const QString &Password,
-                                      const QString &Adresse, const QString &NomBaseVey)
+TVeyClientSuperviseur::TIConnexion &TVeyClientSuperviseur::NouvelleConnexion()
 {
     FConnecterVey = false;
     FConnexionVey.reset();
     FConnexionVey = std::make_unique<TIConnexion>();
-    if (!FConnexionVey->Connecter(UserName, Password, Adresse, NomBaseVey))
-        return false;
+    return *FConnexionVey;
+}
+
+bool TVeyClientSuperviseur::TerminerConnexion()
+{
     FCollab = FConnexionVey->GetCollab();
     if (!FCollab)
         return false;
-    // The session token, not the password, serves the other services from now on.
+    // The session token the component hands out, where a reversible form of the password once stood,
+    // serves the other services from now on: the clear password is not kept.
     FMotDePasse = FCollab->MotpasseCrypte();
     InitialiserServices();
     return true;
 }
 
+bool TVeyClientSuperviseur::Connecter(const QString &UserName, const QString &Password,
+                                      const QString &Adresse, const QString &NomBaseVey)
+{
+    return NouvelleConnexion().Connecter(UserName, Password, Adresse, NomBaseVey) && TerminerConnexion();
+}
+
 bool TVeyClientSuperviseur::ConnecterAvecIHM(const QString &UserName, const QString &Adresse,
                                              const QString &NomBaseVey)
 {
-    FConnecterVey = false;
-    FConnexionVey.reset();
-    FConnexionVey = std::make_unique<TIConnexion>();
-    if (!FConnexionVey->ConnectAvecIHM(UserName, Adresse, NomBaseVey, u"Choix collaborateur"_s))
-        return false;
-    FCollab = FConnexionVey->GetCollab();
-    if (!FCollab)
-        return false;
-    // The component hands the session token where a reversible form of the password once stood; it
-    // is kept as it is, with nothing to unscramble.
-    FMotDePasse = FCollab->MotpasseCrypte();
-    InitialiserServices();
-    return true;
+    return NouvelleConnexion().ConnectAvecIHM(UserName, Adresse, NomBaseVey, u"Choix collaborateur"_s) &&
+           TerminerConnexion();
 }
 
 void TVeyClientSuperviseur::InitialiserServices()

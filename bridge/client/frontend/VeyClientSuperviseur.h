@@ -52,6 +52,8 @@ public:
     NET::QELVeyClientCOM::TArrayOfQELSociete Cabinets();
 
 private:
+    TIConnexion &NouvelleConnexion();
+    bool TerminerConnexion();
     void InitialiserServices();
     TIConnexion &Connexion(const char *Operation);
 
