@@ -4,6 +4,7 @@
 // underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
 #include "base/Exception.h"
 #include "platform/dotnet/Composant.h"
+#include "suite/client/AvancementClient.h"
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
@@ -637,6 +638,55 @@ void DeclarerERP(IRegistreNet &Registre)
                 });
 }
 
+// An argument record: typed values the program sets, read by the service it is passed to.
+class TObjetSac : public TObjetNet
+{
+public:
+    using TObjetNet::TObjetNet;
+    QHash<QString, TValeurNet> Valeurs;
+    QString Texte(const QString &Nom) const
+    {
+        const TValeurNet valeur = Valeurs.value(Nom);
+        const QString *texte = std::get_if<QString>(&valeur);
+        return texte ? *texte : QString();
+    }
+    template<typename T>
+    T Nombre(const QString &Nom) const
+    {
+        const TValeurNet valeur = Valeurs.value(Nom);
+        const T *nombre = std::get_if<T>(&valeur);
+        return nombre ? *nombre : T();
+    }
+};
+
+void DeclarerSac(IRegistreNet &Registre, const QString &Nom,
+                 const QList<std::pair<QString, TGenreNet>> &Proprietes)
+{
+    TTypeNet &type = Registre.DeclarerType(Nom);
+    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetSac>(type); });
+    for (const auto &[propriete, genre] : Proprietes)
+        type.Propriete(
+            propriete,
+            [propriete](TObjetNet &Objet) {
+                return static_cast<TObjetSac &>(Objet).Valeurs.value(propriete);
+            },
+            [propriete, genre](TObjetNet &Objet, TValeurNet &&Valeur) {
+                if (GenreNet(Valeur) != genre && !(genre == gnString && GenreNet(Valeur) == gnNull))
+                    throw std::invalid_argument(
+                        u"%1 attend une valeur %2"_s.arg(propriete, NomGenreNet(genre)).toStdString());
+                static_cast<TObjetSac &>(Objet).Valeurs.insert(propriete, std::move(Valeur));
+            });
+}
+
+const TObjetSac &Sac(std::span<TValeurNet> A, size_t Index)
+{
+    const TRefNet objet = AttendreNet<gnObject>(A[Index], u"argument"_s);
+    const auto *sac = dynamic_cast<const TObjetSac *>(objet.get());
+    if (!sac)
+        throw std::invalid_argument("argument absent ou d'un autre type");
+    return *sac;
+}
+
 // The database tools and their two argument records.
 class TObjetOutils : public TObjetNet
 {
@@ -645,43 +695,12 @@ public:
     TOutilsSql Outils;
 };
 
-class TObjetFiltre : public TObjetNet
-{
-public:
-    using TObjetNet::TObjetNet;
-    QHash<QString, QString> Valeurs;
-};
-
-void DeclarerFiltre(IRegistreNet &Registre, const QString &Nom, const QStringList &Champs)
-{
-    TTypeNet &type = Registre.DeclarerType(Nom);
-    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetFiltre>(type); });
-    for (const QString &champ : Champs)
-        type.Propriete(
-            champ,
-            [champ](TObjetNet &Objet) -> TValeurNet {
-                return static_cast<TObjetFiltre &>(Objet).Valeurs.value(champ);
-            },
-            [champ](TObjetNet &Objet, TValeurNet &&Valeur) {
-                static_cast<TObjetFiltre &>(Objet).Valeurs.insert(champ,
-                                                                  AttendreNet<gnString>(Valeur, champ));
-            });
-}
-
-QString ValeurFiltre(std::span<TValeurNet> A, const QString &Champ)
-{
-    const TRefNet objet = AttendreNet<gnObject>(A[0], u"aFiltre"_s);
-    if (!objet)
-        throw std::invalid_argument("aFiltre est nul");
-    return static_cast<TObjetFiltre &>(*objet).Valeurs.value(Champ);
-}
-
 void DeclarerOutilsSql(IRegistreNet &Registre)
 {
-    DeclarerFiltre(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreSauvegarde"_s,
-                   {u"fichier"_s, u"nomBase"_s, u"repertoire"_s});
-    DeclarerFiltre(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s,
-                   {u"fichier"_s, u"nomBase"_s});
+    DeclarerSac(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreSauvegarde"_s,
+                {{u"fichier"_s, gnString}, {u"nomBase"_s, gnString}, {u"repertoire"_s, gnString}});
+    DeclarerSac(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s,
+                {{u"fichier"_s, gnString}, {u"nomBase"_s, gnString}});
     TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s);
     const auto outils = [](TObjetNet &Objet) -> TOutilsSql & {
         return static_cast<TObjetOutils &>(Objet).Outils;
@@ -693,14 +712,14 @@ void DeclarerOutilsSql(IRegistreNet &Registre)
                  });
     type.Methode(u"Sauvegarde"_s, {u"QELVeyClientCOM.Outils.Sql.QELFiltreSauvegarde"_s},
                  [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
-                     return outils(Objet).Sauvegarde(ValeurFiltre(A, u"nomBase"_s),
-                                                     ValeurFiltre(A, u"repertoire"_s),
-                                                     ValeurFiltre(A, u"fichier"_s));
+                     return outils(Objet).Sauvegarde(Sac(A, 0).Texte(u"nomBase"_s),
+                                                     Sac(A, 0).Texte(u"repertoire"_s),
+                                                     Sac(A, 0).Texte(u"fichier"_s));
                  });
     type.Methode(u"Restaure"_s, {u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s},
                  [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
-                     return outils(Objet).Restaure(ValeurFiltre(A, u"fichier"_s),
-                                                   ValeurFiltre(A, u"nomBase"_s));
+                     return outils(Objet).Restaure(Sac(A, 0).Texte(u"fichier"_s),
+                                                   Sac(A, 0).Texte(u"nomBase"_s));
                  });
     type.Methode(u"isBaseExiste"_s, {TexteNet},
                  [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
@@ -721,6 +740,134 @@ void DeclarerOutilsSql(IRegistreNet &Registre)
                    [outils](TObjetNet &Objet) -> TValeurNet { return outils(Objet).ErrMsgComplet(); });
 }
 
+// The production progress: one session and its chosen dossier per service object.
+class TObjetAvancement : public TObjetService
+{
+public:
+    explicit TObjetAvancement(const TTypeNet &Type)
+        : TObjetService(Type)
+        , Avancement(*Connexion)
+    {}
+    TAvancementClient Avancement;
+};
+
+void DeclarerAvancement(IRegistreNet &Registre)
+{
+    const QString espace = u"QELVeyClientCOM.Avancement."_s;
+    DeclarerSac(
+        Registre, espace + u"AvancementCodeFamille"_s,
+        {{u"Code"_s, gnString}, {u"Libelle"_s, gnString}, {u"SousType"_s, gnInt32}, {u"Type"_s, gnInt32}});
+    DeclarerSac(Registre, espace + u"AvancementCode"_s,
+                {{u"CodeFamille"_s, gnString},
+                 {u"CodeProd"_s, gnString},
+                 {u"Description"_s, gnString},
+                 {u"Libelle"_s, gnString},
+                 {u"JournalObligatoire"_s, gnBoolean},
+                 {u"NicObligatoire"_s, gnBoolean}});
+    DeclarerSac(Registre, espace + u"AvancementValeur"_s,
+                {{u"AAAAMM"_s, gnString},
+                 {u"CodeProd"_s, gnString},
+                 {u"DatePrevue"_s, gnString},
+                 {u"DateRealisation"_s, gnString},
+                 {u"Journal"_s, gnString},
+                 {u"Nic"_s, gnString},
+                 {u"NbRealise"_s, gnInt32},
+                 {u"Montant"_s, gnDecimal}});
+    DeclarerSac(Registre, espace + u"QELAvancementSuivi"_s,
+                {{u"Destinataire"_s, gnString},
+                 {u"idInfent"_s, gnString},
+                 {u"Info"_s, gnString},
+                 {u"EtatSuivi"_s, gnInt32},
+                 {u"TypeSuivi"_s, gnInt32}});
+    DeclarerSac(Registre, espace + u"QELAvancementFiltre"_s,
+                {{u"CodeFamille"_s, gnString},
+                 {u"CodeProd"_s, gnString},
+                 {u"Debut"_s, gnString},
+                 {u"Fin"_s, gnString}});
+
+    TTypeNet &type = Registre.DeclarerType(espace + u"QELAvancement"_s);
+    DeclarerMembresCommuns(type);
+    type.Constructeur({},
+                      [&type](std::span<TValeurNet>) { return std::make_shared<TObjetAvancement>(type); });
+    const auto avancement = [](TObjetNet &Objet) -> TAvancementClient & {
+        return static_cast<TObjetAvancement &>(Objet).Avancement;
+    };
+    type.Methode(u"SetCodeDossier"_s, {TexteNet},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return avancement(Objet).SetCodeDossier(Texte(A, 0));
+                 });
+    type.Methode(u"AjouteCodeFamille"_s, {espace + u"AvancementCodeFamille"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &f = Sac(A, 0);
+                     return avancement(Objet).AjouteCodeFamille(f.Texte(u"Code"_s), f.Texte(u"Libelle"_s),
+                                                                f.Nombre<qint32>(u"Type"_s),
+                                                                f.Nombre<qint32>(u"SousType"_s));
+                 });
+    type.Methode(u"AjouteCode"_s, {espace + u"AvancementCode"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &c = Sac(A, 0);
+                     return avancement(Objet).AjouteCode(c.Texte(u"CodeFamille"_s), c.Texte(u"CodeProd"_s),
+                                                         c.Texte(u"Libelle"_s), c.Texte(u"Description"_s),
+                                                         c.Nombre<bool>(u"NicObligatoire"_s),
+                                                         c.Nombre<bool>(u"JournalObligatoire"_s));
+                 });
+    const auto valeur = [](const TObjetSac &v) {
+        return TValeurAvancement{v.Texte(u"CodeProd"_s),
+                                 v.Texte(u"AAAAMM"_s),
+                                 v.Texte(u"Nic"_s),
+                                 v.Texte(u"Journal"_s),
+                                 v.Texte(u"DatePrevue"_s),
+                                 v.Texte(u"DateRealisation"_s),
+                                 v.Nombre<qint32>(u"NbRealise"_s),
+                                 double(v.Nombre<long double>(u"Montant"_s))};
+    };
+    // The number of the value last added by AjouteValeur, which AjouteDestinataire attaches to.
+    type.Methode(u"AjouteValeur"_s, {espace + u"AvancementValeur"_s},
+                 [avancement, valeur](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &v = Sac(A, 0);
+                     const int id = avancement(Objet).AjouteValeur(valeur(v));
+                     const_cast<TObjetSac &>(v).Valeurs.insert(u"#Id"_s, qint32(id));
+                     return qint32(id);
+                 });
+    type.Methode(u"AjouteDestinataire"_s, {espace + u"AvancementValeur"_s, espace + u"QELAvancementSuivi"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &v = Sac(A, 0);
+                     const TObjetSac &s = Sac(A, 1);
+                     return avancement(Objet).AjouteDestinataire(
+                         v.Valeurs.contains(u"#Id"_s) ? v.Nombre<qint32>(u"#Id"_s) : -1,
+                         s.Texte(u"Destinataire"_s), s.Texte(u"idInfent"_s), s.Nombre<qint32>(u"EtatSuivi"_s),
+                         s.Nombre<qint32>(u"TypeSuivi"_s), s.Texte(u"Info"_s));
+                 });
+    for (const auto &[nom, typeSuivi] : {std::pair{u"setAcs"_s, 1}, {u"setArs"_s, 2}})
+        type.Methode(nom, {TexteNet, TexteNet, EntierNet, TexteNet},
+                     [avancement, typeSuivi](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                         return qint32(avancement(Objet).DefinirEtat(typeSuivi, Texte(A, 0), Texte(A, 1),
+                                                                     Entier(A, 2), Texte(A, 3)));
+                     });
+    type.Methode(u"Applique"_s, {}, [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
+    type.Methode(u"SupprimerValeur"_s, {espace + u"AvancementValeur"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return avancement(Objet).SupprimerValeur(Sac(A, 0).Texte(u"CodeProd"_s));
+                 });
+    type.Methode(u"SupprimerCode"_s, {espace + u"AvancementCode"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &c = Sac(A, 0);
+                     return qint32(
+                         avancement(Objet).SupprimerCode(c.Texte(u"CodeFamille"_s), c.Texte(u"CodeProd"_s)));
+                 });
+    type.Methode(u"SupprimerCodeFamille"_s, {espace + u"AvancementCodeFamille"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return qint32(avancement(Objet).SupprimerCodeFamille(Sac(A, 0).Texte(u"Code"_s)));
+                 });
+    type.Methode(u"SupprimerValeurs"_s, {espace + u"QELAvancementFiltre"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &f = Sac(A, 0);
+                     return qint32(
+                         avancement(Objet).SupprimerValeurs(f.Texte(u"CodeFamille"_s), f.Texte(u"CodeProd"_s),
+                                                            f.Texte(u"Debut"_s), f.Texte(u"Fin"_s)));
+                 });
+}
+
 void Enregistrer(IRegistreNet &Registre)
 {
     Types.TableauTexte = Registre.Type(u"System.String[]"_s);
@@ -730,6 +877,7 @@ void Enregistrer(IRegistreNet &Registre)
     DeclarerConnexion(Registre);
     DeclarerERP(Registre);
     DeclarerOutilsSql(Registre);
+    DeclarerAvancement(Registre);
 }
 
 } // namespace

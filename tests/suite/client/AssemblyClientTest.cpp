@@ -192,3 +192,71 @@ TEST_F(AssemblyClientTest, OutilsSqlParLePont)
     EXPECT_FALSE(outils->Restaure(restauration.get()));
     EXPECT_EQ(outils->errmsg(), u"Nom de base invalide : a;b"_s);
 }
+
+TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
+{
+    auto avancement = QELAvancement::Create();
+    EXPECT_FALSE(avancement->SetCodeDossier(u"D1"_s)); // not signed in
+    ASSERT_TRUE(avancement->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    EXPECT_FALSE(avancement->SetCodeDossier(u"D2"_s));
+    EXPECT_EQ(avancement->errmsg(), u"Dossier D2 inconnu ou non autorisé."_s);
+    ASSERT_TRUE(avancement->SetCodeDossier(u"D1"_s));
+
+    auto famille = AvancementCodeFamille::Create();
+    famille->SetCode(u"PAIE"_s);
+    famille->SetLibelle(u"Paie"_s);
+    famille->SetTypeNET(1);
+    famille->SetSousType(2);
+    ASSERT_TRUE(avancement->AjouteCodeFamille(famille.get())) << avancement->errmsgcomplet().toStdString();
+    auto code = AvancementCode::Create();
+    code->SetCodeFamille(u"PAIE"_s);
+    code->SetCodeProd(u"DSN"_s);
+    code->SetLibelle(u"DSN mensuelle"_s);
+    code->SetNicObligatoire(true);
+    code->SetJournalObligatoire(false);
+    ASSERT_TRUE(avancement->AjouteCode(code.get())) << avancement->errmsgcomplet().toStdString();
+    code->SetCodeFamille(u"ABSENTE"_s);
+    EXPECT_FALSE(avancement->AjouteCode(code.get()));
+
+    auto valeur = AvancementValeur::Create();
+    valeur->SetCodeProd(u"DSN"_s);
+    valeur->SetAAAAMM(u"202601"_s);
+    valeur->SetNbRealise(3);
+    EXPECT_EQ(avancement->AjouteValeur(valeur.get()), -1); // the code asks for a NIC
+    valeur->SetNic(u"00011"_s);
+    valeur->SetMontant(12.5L);
+    const qint32 id = avancement->AjouteValeur(valeur.get());
+    ASSERT_GT(id, 0) << avancement->errmsgcomplet().toStdString();
+    auto suivi = QELAvancementSuivi::Create();
+    suivi->SetDestinataire(u"URSSAF"_s);
+    suivi->SetidInfent(u"DSN-1"_s);
+    suivi->SetEtatSuivi(0);
+    suivi->SetTypeSuivi(1);
+    ASSERT_TRUE(avancement->AjouteDestinataire(valeur.get(), suivi.get()))
+        << avancement->errmsgcomplet().toStdString();
+    EXPECT_EQ(avancement->setAcs(u"DSN-1"_s, u"URSSAF"_s, 2, u"reçu"_s), 1);
+    EXPECT_EQ(avancement->setArs(u"DSN-1"_s, u"URSSAF"_s, 2, u"reçu"_s), 0); // no recipient of that kind
+
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    const auto compter = [&](const QString &Sql) {
+        TMariaDBResultat r(admin.Connexion(), Sql.arg(FBase.Nom()));
+        r.Suivant();
+        const int n = r.Texte(0).toInt();
+        while (r.Suivant()) {
+        }
+        return n;
+    };
+    EXPECT_EQ(compter(u"SELECT AD_I_ETAT FROM %1.AVC_DESTINATAIRE"_s), 2);
+    EXPECT_EQ(compter(u"SELECT AV_I_NB_REALISE FROM %1.AVC_VALEUR WHERE AV_DOS_CODE = 'D1'"_s), 3);
+
+    auto filtre = QELAvancementFiltre::Create();
+    filtre->SetCodeFamille(u"PAIE"_s);
+    filtre->SetDebut(u"202512"_s);
+    filtre->SetFin(u"202601"_s);
+    EXPECT_GT(avancement->SupprimerValeurs(filtre.get()), 0);
+    EXPECT_EQ(compter(u"SELECT COUNT(*) FROM %1.AVC_VALEUR"_s), 0);
+    EXPECT_EQ(compter(u"SELECT COUNT(*) FROM %1.AVC_DESTINATAIRE"_s), 0);
+    code->SetCodeFamille(u"PAIE"_s);
+    EXPECT_EQ(avancement->SupprimerCode(code.get()), 1);
+    EXPECT_EQ(avancement->SupprimerCodeFamille(famille.get()), 1);
+}
