@@ -32,6 +32,7 @@ struct TTypes
     const TTypeNet *Exercice = nullptr;
     const TTypeNet *ConnexionSysteme = nullptr;
     const TTypeNet *TableauTexte = nullptr;
+    const TTypeNet *Environnement = nullptr;
 };
 TTypes Types;
 
@@ -237,6 +238,30 @@ const TProprieteRecord &ProprietesExercice()
     return p;
 }
 
+const TProprieteRecord &ProprietesEnvironnement()
+{
+    static const TProprieteRecord p{
+        u"cheminEnvVeyPaie code codeCabinetCompta codeCabinetPaie jsnSup libelle srvCommun "
+        "srvCommunQELPaie srvData srvDataQELPaie"_s.split(u' '),
+        {},
+        {u"codeProductionCompta"_s, u"codeProductionPaie"_s}};
+    return p;
+}
+
+const QHash<QString, QString> &AliasEnvironnement()
+{
+    static const QHash<QString, QString> alias{
+        {u"cheminEnvVeyPaie"_s, u"ENV_CHEMIN_ENV_PAIE"_s},
+        {u"codeCabinetCompta"_s, u"ENV_CODE_CAB_COMPTA"_s},
+        {u"codeCabinetPaie"_s, u"ENV_CODE_CAB_PAIE"_s},
+        {u"srvCommunQELPaie"_s, u"ENV_SRV_COMMUN_PAIE"_s},
+        {u"srvDataQELPaie"_s, u"ENV_SRV_DATA_PAIE"_s},
+        {u"codeProductionCompta"_s, u"ENV_I_CODE_PROD_COMPTA"_s},
+        {u"codeProductionPaie"_s, u"ENV_I_CODE_PROD_PAIE"_s},
+    };
+    return alias;
+}
+
 TRefNet Dossier(const TConnexionPartagee &Connexion, const std::optional<TEnregistrementClient> &Ligne)
 {
     if (!Ligne)
@@ -390,6 +415,25 @@ void DeclarerConnexion(IRegistreNet &Registre)
         u"DossierAutoriseProduction"_s,
         [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
     DeclarerListe(
+        type, u"getNbDossiersPortefeuilleProduction"_s, {ProduitNet, TexteNet},
+        [](TObjetService &S, std::span<TValeurNet> A) {
+            return S.Connexion->PortefeuilleProduction(Entier(A, 0) & 0xFF, Texte(A, 1));
+        },
+        u"getPortefeuilleProductionAvecParcours"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
+    for (const auto &[nom, parCabinet] : {std::pair{u"RecupererEnvironnementParSociete"_s, true},
+                                          {u"RecupererEnvironnementParDossier"_s, false}})
+        type.Methode(nom, {TexteNet}, [parCabinet](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            const TConnexionPartagee &cnx = Service(Objet).Connexion;
+            const std::optional<TEnregistrementClient> ligne =
+                parCabinet ? cnx->EnvironnementParCabinet(Texte(A, 0))
+                           : cnx->EnvironnementParDossier(Texte(A, 0));
+            if (!ligne)
+                return TRefNet();
+            return TRefNet(Remplir(*Types.Environnement, ProprietesEnvironnement(), *ligne, u"ENV_"_s,
+                                   AliasEnvironnement(), cnx));
+        });
+    DeclarerListe(
         type, u"getNbCabinetsAutorises"_s, {},
         [](TObjetService &S, std::span<TValeurNet>) { return S.Connexion->CabinetsAutorises(); },
         u"getCabinetAutorises"_s,
@@ -521,6 +565,14 @@ void DeclarerEnregistrements(IRegistreNet &Registre)
         return objet;
     });
     Types.ConnexionSysteme = &systeme;
+
+    TTypeNet &environnement = Registre.DeclarerType(u"QELVeyClientCOM.Production.QELEnvironnement"_s);
+    DeclarerProprietes(environnement, ProprietesEnvironnement());
+    environnement.Constructeur({}, [&environnement](std::span<TValeurNet>) -> TRefNet {
+        return Remplir(environnement, ProprietesEnvironnement(), {}, u"ENV_"_s, AliasEnvironnement(),
+                       nullptr);
+    });
+    Types.Environnement = &environnement;
 
     TTypeNet &dossier = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Dossier"_s);
     DeclarerProprietes(dossier, ProprietesDossier());

@@ -197,6 +197,17 @@ QList<TEnregistrementClient> TConnexionClient::DossiersAutorises()
     return DossiersAutorisesCabinet({});
 }
 
+QList<TEnregistrementClient> TConnexionClient::PortefeuilleProduction(int Produit, const QString &CodeCabinet)
+{
+    ExigerConnexion("PortefeuilleProduction");
+    const QString collaborateur = Litteral(FCollaborateur.value(u"COL_CODE"_s).toString());
+    return Lignes(
+        u"SELECT O.* FROM DOSSIER O JOIN PORTEFEUILLE P ON P.PF_DOS_CODE = O.DOS_CODE "
+        "JOIN DROIT_DOSSIER D ON D.DD_DOS_CODE = O.DOS_CODE AND D.DD_COL_CODE = P.PF_COL_CODE "
+        "WHERE P.PF_COL_CODE = %1 AND P.PF_I_PRODUIT = %2 AND P.PF_SOC_CODE = %3 ORDER BY O.DOS_CODE"_s.arg(
+            collaborateur, QString::number(Produit), Litteral(CodeCabinet)));
+}
+
 QStringList TConnexionClient::CodesDossiersAutorises()
 {
     QStringList codes;

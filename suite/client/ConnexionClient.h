@@ -61,6 +61,9 @@ public:
     // The authorised dossiers of one cabinet (all authorised dossiers when the code is empty).
     QList<TEnregistrementClient> DossiersAutorisesCabinet(const QString &CodeCabinet);
     QStringList CodesDossiersAutorises();
+    // The collaborator's production portfolio for a product and cabinet: the dossiers assigned to it
+    // there that its rights also give.
+    QList<TEnregistrementClient> PortefeuilleProduction(int Produit, const QString &CodeCabinet);
     bool DossierAutorise(const QString &CodeDossier);
     bool DossierExiste(const QString &CodeDossier);
     bool CabinetExiste(const QString &CodeCabinet);

@@ -260,3 +260,34 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     EXPECT_EQ(avancement->SupprimerCode(code.get()), 1);
     EXPECT_EQ(avancement->SupprimerCodeFamille(famille.get()), 1);
 }
+
+TEST_F(AssemblyClientTest, PortefeuilleEtEnvironnements)
+{
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.Connexion().ChangerBase(FBase.Nom());
+    admin.Connexion().Executer(
+        u"INSERT INTO ENVIRONNEMENT (ENV_CODE, ENV_LIBELLE, ENV_SRV_COMMUN, ENV_SRV_DATA, "
+        u"ENV_CHEMIN_ENV_PAIE, "
+        "ENV_I_CODE_PROD_PAIE) VALUES ('E1', 'Production', 'communs:3306', 'dossiers:3306', '/srv/paie', 7)"_s);
+    admin.Connexion().Executer(u"UPDATE CABINET SET SOC_ENV_CODE = 'E1' WHERE SOC_CODE = 'C1'"_s);
+    // D2 is in A's portfolio but A has no right on it: it stays out.
+    admin.Connexion().Executer(
+        u"INSERT INTO PORTEFEUILLE (PF_I_PRODUIT, PF_SOC_CODE, PF_DOS_CODE, PF_COL_CODE) VALUES "
+        "(4, 'C1', 'D1', 'A'), (4, 'C1', 'D2', 'A'), (5, 'C1', 'D1', 'A')"_s);
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    ASSERT_EQ(cnx->getNbDossiersPortefeuilleProduction(Produit4, u"C1"_s), 1);
+    EXPECT_EQ(cnx->getPortefeuilleProductionAvecParcours(0)->code(), u"D1"_s);
+    EXPECT_EQ(cnx->getNbDossiersPortefeuilleProduction(Produit4, u"C2"_s), 0);
+
+    auto environnement = cnx->RecupererEnvironnementParSociete(u"C1"_s);
+    ASSERT_NE(environnement, nullptr);
+    EXPECT_EQ(environnement->code(), u"E1"_s);
+    EXPECT_EQ(environnement->srvCommun(), u"communs:3306"_s);
+    EXPECT_EQ(environnement->srvData(), u"dossiers:3306"_s);
+    EXPECT_EQ(environnement->cheminEnvVeyPaie(), u"/srv/paie"_s);
+    EXPECT_EQ(environnement->codeProductionPaie(), 7);
+    EXPECT_EQ(cnx->RecupererEnvironnementParDossier(u"D1"_s)->libelle(), u"Production"_s);
+    EXPECT_EQ(cnx->RecupererEnvironnementParDossier(u"D2"_s), nullptr); // no right on D2
+    EXPECT_EQ(cnx->RecupererEnvironnementParSociete(u"C2"_s), nullptr);
+}
