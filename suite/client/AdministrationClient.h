@@ -1,0 +1,55 @@
+#pragma once
+
+#include "base/Exception.h"
+#include "suite/client/CompteSysteme.h"
+#include "suite/client/ConnexionClient.h"
+
+#include <QString>
+#include <QVariantHash>
+
+#include <memory>
+
+class TMariaDBConnexion;
+
+// What the administration command does on the component's base, with the system account: create the
+// base, add cabinets, dossiers, banks and collaborators, set a collaborator's password (stored as a
+// salted hash only), lock or unlock a collaborator, give or take rights, set a cabinet's payroll
+// parameters. Extra columns are given by name and must be columns of the table in the schema; values
+// reach the server as literals. Every failure raises with a clear message.
+class TAdministrationClient
+{
+public:
+    // Connects to the server; the base is used once it exists (CreerBase creates it).
+    TAdministrationClient(const TCompteSysteme &Compte, const QString &Serveur, const QString &Base);
+    ~TAdministrationClient();
+    TAdministrationClient(const TAdministrationClient &) = delete;
+    TAdministrationClient &operator=(const TAdministrationClient &) = delete;
+
+    void CreerBase();
+
+    void AjouterCabinet(const QString &Code, const QString &Nom, const QVariantHash &Autres = {});
+    void AjouterDossier(const QString &Code, const QString &Nom, const QString &Cabinet,
+                        const QVariantHash &Autres = {});
+    void AjouterBanque(const QString &Dossier, const QVariantHash &Valeurs);
+    void AjouterCollaborateur(const QString &Code, const QString &Nom, const QString &Prenom, int Niveau,
+                              const QVariantHash &Autres = {});
+    void DefinirMotDePasse(const QString &Collaborateur, const QString &MotDePasse);
+    void Bloquer(const QString &Collaborateur, bool Bloque);
+    void DonnerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
+    void DonnerDroitDossier(const QString &Collaborateur, const QString &Dossier);
+    void RetirerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
+    void RetirerDroitDossier(const QString &Collaborateur, const QString &Dossier);
+    void DefinirParametresPaie(const QString &Cabinet, const QVariantHash &Valeurs);
+
+    TMariaDBConnexion &Connexion() { return *FConnexion; }
+
+private:
+    void UtiliserBase();
+    void Exiger(const QString &Table, const QString &Cle, const QString &Valeur, const QString &Quoi);
+    void Ecrire(const QString &Ordre, const QString &Table, const QVariantHash &Valeurs);
+    int Modifier(const QString &Sql);
+
+    std::unique_ptr<TMariaDBConnexion> FConnexion;
+    QString FBase;
+    bool FBaseChoisie = false;
+};

@@ -1,0 +1,937 @@
+// The client component's assembly: the types the program reaches by name over the bridge, each over
+// the component's own services (TConnexionClient and its base). Records are built from rows of the
+// base; a record's property names the column of the same words (camel case to upper case with
+// underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
+#include "base/Exception.h"
+#include "platform/dotnet/Composant.h"
+#include "suite/client/AvancementClient.h"
+#include "suite/client/ChaineConnexion.h"
+#include "suite/client/CompteSysteme.h"
+#include "suite/client/ConnexionClient.h"
+#include "suite/client/DialogueChoixCollaborateur.h"
+#include "suite/client/OutilsSql.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString TexteNet = u"System.String"_s;
+const QString EntierNet = u"System.Int32"_s;
+const QString ProduitNet = u"QELVeyClientCOM.TypeProduit"_s;
+
+// Types that records hand out, found once the assembly has declared them.
+struct TTypes
+{
+    const TTypeNet *Collaborateur = nullptr;
+    const TTypeNet *Dossier = nullptr;
+    const TTypeNet *Societe = nullptr;
+    const TTypeNet *Banque = nullptr;
+    const TTypeNet *Exercice = nullptr;
+    const TTypeNet *ConnexionSysteme = nullptr;
+    const TTypeNet *TableauTexte = nullptr;
+    const TTypeNet *Environnement = nullptr;
+};
+TTypes Types;
+
+using TConnexionPartagee = std::shared_ptr<TConnexionClient>;
+
+// A record: its values by property name, and the session it came from for the members that read more.
+class TObjetEnregistrement : public TObjetNet
+{
+public:
+    TObjetEnregistrement(const TTypeNet &Type, TConnexionPartagee Connexion)
+        : TObjetNet(Type)
+        , FConnexion(std::move(Connexion))
+    {}
+    QHash<QString, TValeurNet> Valeurs;
+    QString Code;
+    TEnregistrementClient Ligne;
+    TConnexionClient &Connexion() const { return *FConnexion; }
+    const TConnexionPartagee &Partagee() const { return FConnexion; }
+
+private:
+    TConnexionPartagee FConnexion;
+};
+
+// The service objects: one session each.
+class TObjetService : public TObjetNet
+{
+public:
+    explicit TObjetService(const TTypeNet &Type)
+        : TObjetNet(Type)
+        , Connexion(std::make_shared<TConnexionClient>())
+    {}
+    ~TObjetService() override { Connexion->Deconnect(); }
+    TConnexionPartagee Connexion;
+    // The list prepared by the last counting member.
+    QList<TEnregistrementClient> Liste;
+    QString TypeListe;
+};
+
+struct TProprieteRecord
+{
+    QStringList Textes;
+    QStringList Booleens;
+    QStringList Entiers;
+    QStringList Entiers64;
+    QStringList Reels;
+};
+
+QString Colonne(const QString &Nom)
+{
+    static const QRegularExpression minuscule(u"([a-z0-9])([A-Z])"_s);
+    static const QRegularExpression sigle(u"([A-Z])([A-Z][a-z])"_s);
+    QString texte = Nom;
+    texte.replace(minuscule, u"\\1_\\2"_s).replace(sigle, u"\\1_\\2"_s);
+    return texte.toUpper();
+}
+
+// The value of a property from a row: alias first, then prefix + column, B_ and I_ forms.
+QVariant ValeurColonne(const TEnregistrementClient &Ligne, const QString &Prefixe, const QString &Nom,
+                       const QHash<QString, QString> &Alias)
+{
+    if (const auto alias = Alias.constFind(Nom); alias != Alias.cend())
+        return Ligne.value(*alias);
+    const QString colonne = Colonne(Nom);
+    for (const QString &candidat :
+         {Prefixe + colonne, Prefixe + u"B_"_s + colonne, Prefixe + u"I_"_s + colonne})
+        if (Ligne.contains(candidat))
+            return Ligne.value(candidat);
+    return {};
+}
+
+std::shared_ptr<TObjetEnregistrement> Remplir(const TTypeNet &Type, const TProprieteRecord &Proprietes,
+                                              const TEnregistrementClient &Ligne, const QString &Prefixe,
+                                              const QHash<QString, QString> &Alias,
+                                              TConnexionPartagee Connexion)
+{
+    auto objet = std::make_shared<TObjetEnregistrement>(Type, std::move(Connexion));
+    objet->Ligne = Ligne;
+    for (const QString &nom : Proprietes.Textes)
+        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toString());
+    for (const QString &nom : Proprietes.Booleens)
+        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toInt() != 0);
+    for (const QString &nom : Proprietes.Entiers)
+        objet->Valeurs.insert(nom, qint32(ValeurColonne(Ligne, Prefixe, nom, Alias).toInt()));
+    for (const QString &nom : Proprietes.Entiers64)
+        objet->Valeurs.insert(nom, qint64(ValeurColonne(Ligne, Prefixe, nom, Alias).toLongLong()));
+    for (const QString &nom : Proprietes.Reels)
+        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toDouble());
+    return objet;
+}
+
+void DeclarerProprietes(TTypeNet &Type, const TProprieteRecord &Proprietes)
+{
+    for (const QStringList *liste : {&Proprietes.Textes, &Proprietes.Booleens, &Proprietes.Entiers,
+                                     &Proprietes.Entiers64, &Proprietes.Reels})
+        for (const QString &nom : *liste)
+            Type.Propriete(nom, [nom](TObjetNet &Objet) {
+                return static_cast<TObjetEnregistrement &>(Objet).Valeurs.value(nom);
+            });
+}
+
+const TProprieteRecord &ProprietesDossier()
+{
+    static const TProprieteRecord p{
+        u"adresse1 adresse1Fact adresse2 adresse2Fact adresse3 adresse3Fact adrid anneeOGA code codeA2Pays "
+        "codeA2PaysFact codeA2PaysNaissance codeActivite codeCDI codeCompta codeGenre codeGesCom codeGroupe "
+        "codeINSEE codeINSEENaissance codeJuridique codeNAF codePaie codePays codePaysFact codePaysNaissance "
+        "codePostal codePostalFact codeRegion codeReglement codeTarif codeTitre codeTitreFact codeTVAClient "
+        "codeVentilation collaborateurCreat collaborateurModif collectif communeNaissance dateCreat "
+        "dateEntree "
+        "dateHeureModif dateModif dateNaissance dateOGA dateSortie departementNaissance email fax "
+        "formeJuridiqueAssujettiUnique FRP INSP jourFacturationAuto jourFindemois libActivite libGenre "
+        "libPays "
+        "libPaysFact libPaysNaissance libRegion libTitre libTitreLong memo1 memo2 memo3 motifSortie nif nom "
+        "nomFact nomMarital nomPhonique numeroAdherentOGA numeroAgrementOGA numeroCompte numeroTVA "
+        "numeroTVAFact NUMRC numTvaIntraAssujettiUnique prenom profession qualite regimeTvaAssujettiUnique "
+        "SIRET telephone1 telephone2 typeIntegrationFiscale ville villeFact web depenseRecette "
+        "integrationFiscale jurCodeInsee regimeFiscal regimeImposition regimeTva tenue typeRegimeFiscal"_s
+            .split(u' '),
+        u"isTirz morale reglementDecadaire reglementFindemois sortieAssujettiUnique SSF"_s.split(u' '),
+        u"arretActivite delaiReglement getNbRelCorrespondant getNbRelDossier nombreEcheanceReglement "
+        "periodeReglement typeAssujettiUnique"_s.split(u' '),
+        {},
+        {u"nombrePart"_s}};
+    return p;
+}
+
+const QHash<QString, QString> &AliasDossier()
+{
+    static const QHash<QString, QString> alias{
+        {u"numTvaIntraAssujettiUnique"_s, u"DOS_NUM_TVA_INTRA_AU"_s},
+        {u"regimeTvaAssujettiUnique"_s, u"DOS_REGIME_TVA_AU"_s},
+        {u"formeJuridiqueAssujettiUnique"_s, u"DOS_FORME_JURIDIQUE_AU"_s},
+        {u"sortieAssujettiUnique"_s, u"DOS_B_SORTIE_AU"_s},
+        {u"typeAssujettiUnique"_s, u"DOS_I_TYPE_AU"_s},
+        {u"isTirz"_s, u"DOS_B_TIRZ"_s},
+    };
+    return alias;
+}
+
+const TProprieteRecord &ProprietesSociete()
+{
+    static const TProprieteRecord p{
+        u"adresse1 adresse2 adresse3 code codeJuridique codeNAF codePostal codeProductionCompta "
+        u"codeProductionGi "
+        "codeProductionPaie codeTitre email EnvProdCpta EnvProdPaie fax memo nom NumeroTVA NUMRC responsable "
+        "SIRET telephone1 telephone2 ville web"_s.split(u' ')};
+    return p;
+}
+
+const QHash<QString, QString> &AliasSociete()
+{
+    static const QHash<QString, QString> alias{{u"codeProductionCompta"_s, u"SOC_CODE_PROD_COMPTA"_s},
+                                               {u"codeProductionGi"_s, u"SOC_CODE_PROD_GI"_s},
+                                               {u"codeProductionPaie"_s, u"SOC_CODE_PROD_PAIE"_s}};
+    return alias;
+}
+
+const TProprieteRecord &ProprietesBanque()
+{
+    static const TProprieteRecord p{
+        u"adresse1 adresse2 adresse3 BIC codePostal dDateFrst dDateRum domiciliation "
+        "IBAN libelle pays RelTypeCode RelTypeLibelle RIB RUM ville"_s.split(u' '),
+        {u"isBanqueClient"_s, u"isDefaut"_s},
+        {},
+        {u"relationId"_s},
+        {}};
+    return p;
+}
+
+const QHash<QString, QString> &AliasBanque()
+{
+    static const QHash<QString, QString> alias{{u"dDateFrst"_s, u"BQ_DATE_FRST"_s},
+                                               {u"dDateRum"_s, u"BQ_DATE_RUM"_s},
+                                               {u"isBanqueClient"_s, u"BQ_B_CLIENT"_s},
+                                               {u"isDefaut"_s, u"BQ_B_DEFAUT"_s}};
+    return alias;
+}
+
+const TProprieteRecord &ProprietesCollaborateur()
+{
+    static const TProprieteRecord p{
+        u"Code CodeSecuCompta CodeSecuGesCom CodeSecuPaie Email Fax FonctionCode FonctionLibelle "
+        u"MotpasseCrypte "
+        "Nom Poste Prenom ServiceCode ServiceLibelle SocieteCode SocieteLibelle Telephone TitreCode "
+        "TitreLibelle"_s.split(u' '),
+        {},
+        {u"getNbsecuriteVey"_s}};
+    return p;
+}
+
+const QHash<QString, QString> &AliasCollaborateur()
+{
+    static const QHash<QString, QString> alias{{u"SocieteCode"_s, u"COL_SOC_CODE"_s},
+                                               {u"SocieteLibelle"_s, u"SOC_NOM"_s},
+                                               {u"MotpasseCrypte"_s, u"JETON"_s}};
+    return alias;
+}
+
+const TProprieteRecord &ProprietesExercice()
+{
+    static const TProprieteRecord p{u"code codePrecedent dateCloture dateDebut dateFin"_s.split(u' '),
+                                    {u"cloture"_s, u"courant"_s}};
+    return p;
+}
+
+const TProprieteRecord &ProprietesEnvironnement()
+{
+    static const TProprieteRecord p{
+        u"cheminEnvVeyPaie code codeCabinetCompta codeCabinetPaie jsnSup libelle srvCommun "
+        "srvCommunQELPaie srvData srvDataQELPaie"_s.split(u' '),
+        {},
+        {u"codeProductionCompta"_s, u"codeProductionPaie"_s}};
+    return p;
+}
+
+const QHash<QString, QString> &AliasEnvironnement()
+{
+    static const QHash<QString, QString> alias{
+        {u"cheminEnvVeyPaie"_s, u"ENV_CHEMIN_ENV_PAIE"_s},
+        {u"codeCabinetCompta"_s, u"ENV_CODE_CAB_COMPTA"_s},
+        {u"codeCabinetPaie"_s, u"ENV_CODE_CAB_PAIE"_s},
+        {u"srvCommunQELPaie"_s, u"ENV_SRV_COMMUN_PAIE"_s},
+        {u"srvDataQELPaie"_s, u"ENV_SRV_DATA_PAIE"_s},
+        {u"codeProductionCompta"_s, u"ENV_I_CODE_PROD_COMPTA"_s},
+        {u"codeProductionPaie"_s, u"ENV_I_CODE_PROD_PAIE"_s},
+    };
+    return alias;
+}
+
+TRefNet Dossier(const TConnexionPartagee &Connexion, const std::optional<TEnregistrementClient> &Ligne)
+{
+    if (!Ligne)
+        return {};
+    auto objet = Remplir(*Types.Dossier, ProprietesDossier(), *Ligne, u"DOS_"_s, AliasDossier(), Connexion);
+    objet->Code = Ligne->value(u"DOS_CODE"_s).toString();
+    return objet;
+}
+
+TRefNet Societe(const TConnexionPartagee &Connexion, const std::optional<TEnregistrementClient> &Ligne)
+{
+    if (!Ligne)
+        return {};
+    return Remplir(*Types.Societe, ProprietesSociete(), *Ligne, u"SOC_"_s, AliasSociete(), Connexion);
+}
+
+TRefNet TableauTextes(const QStringList &Textes)
+{
+    const TConstructeurNet &creation = Types.TableauTexte->Constructeurs.value(NumeroSignature({EntierNet}));
+    TValeurNet longueur = qint32(Textes.size());
+    TRefNet tableau = creation.Creer(std::span<TValeurNet>(&longueur, 1));
+    const TMethodeNet &ecrire = Types.TableauTexte->Methodes.value(u"Set"_s).front();
+    for (qsizetype i = 0; i < Textes.size(); ++i) {
+        TValeurNet arguments[] = {qint32(i), Textes.at(i)};
+        ecrire.Appel(*tableau, arguments);
+    }
+    return tableau;
+}
+
+TObjetService &Service(TObjetNet &Objet)
+{
+    return static_cast<TObjetService &>(Objet);
+}
+
+QString Texte(std::span<TValeurNet> Arguments, size_t Index)
+{
+    return AttendreNet<gnString>(Arguments[Index], u"argument"_s);
+}
+
+qint32 Entier(std::span<TValeurNet> Arguments, size_t Index)
+{
+    return AttendreNet<gnInt32>(Arguments[Index], u"argument"_s);
+}
+
+// The members every service of the component has.
+void DeclarerMembresCommuns(TTypeNet &Type)
+{
+    Type.Constructeur({}, [&Type](std::span<TValeurNet>) { return std::make_shared<TObjetService>(Type); });
+    const QStringList quatreTextes{TexteNet, TexteNet, TexteNet, TexteNet};
+    Type.Methode(u"Connect"_s, quatreTextes, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+        return Service(Objet).Connexion->Connect(Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3));
+    });
+    Type.Methode(u"Deconnect"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        Service(Objet).Connexion->Deconnect();
+        return {};
+    });
+    // Nothing waits here: the component keeps no pending connection beyond its sessions.
+    for (const QString &nom : {u"DeconnectMaintenance"_s, u"SupprimerConnexionsEnAttente"_s,
+                               u"SupprimerConnexionVeyEnAttente"_s, u"SupprimerConnexionSystemeEnAttente"_s})
+        Type.Methode(nom, {}, [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
+    Type.Methode(u"setLog"_s, {TexteNet, u"System.Boolean"_s},
+                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
+    Type.Propriete(u"errmsg"_s,
+                   [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsg(); });
+    Type.Propriete(u"errmsgcomplet"_s,
+                   [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsgComplet(); });
+    Type.Propriete(u"isNomade"_s, [](TObjetNet &) -> TValeurNet { return false; });
+}
+
+// A counting member that prepares a list, and the member that hands out its elements.
+void DeclarerListe(
+    TTypeNet &Type, const QString &Compter, const QStringList &Parametres,
+    std::function<QList<TEnregistrementClient>(TObjetService &, std::span<TValeurNet>)> Lire,
+    const QString &Element,
+    std::function<TRefNet(const TConnexionPartagee &, const TEnregistrementClient &)> Construire)
+{
+    Type.Methode(Compter, Parametres,
+                 [Lire, Compter](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     TObjetService &service = Service(Objet);
+                     service.Liste = Lire(service, A);
+                     service.TypeListe = Compter;
+                     return qint32(service.Liste.size());
+                 });
+    Type.Methode(
+        Element, {EntierNet}, [Construire, Compter, Element](TObjetNet &Objet, std::span<TValeurNet> A) {
+            TObjetService &service = Service(Objet);
+            const qint32 position = Entier(A, 0);
+            if (service.TypeListe != Compter || position < 0 || position >= service.Liste.size())
+                throw std::out_of_range(u"%1 : position %2 hors de la liste préparée par %3"_s.arg(Element)
+                                            .arg(position)
+                                            .arg(Compter)
+                                            .toStdString());
+            return TValeurNet(Construire(service.Connexion, service.Liste.at(position)));
+        });
+}
+
+void DeclarerConnexion(IRegistreNet &Registre)
+{
+    TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.QELConnexion"_s);
+    DeclarerMembresCommuns(type);
+    // The component's own sign-in dialog, modal, until a sign-in succeeds or the user gives up.
+    type.Methode(
+        u"ConnectavecIHM"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
+        [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            TConnexionClient &cnx = *Service(Objet).Connexion;
+            if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+                cnx.Refuser(
+                    u"Connexion avec fenêtre impossible : le programme n'a pas d'interface graphique."_s);
+                return false;
+            }
+            const QString serveur = Texte(A, 1);
+            const QString base = Texte(A, 2);
+            TDialogueChoixCollaborateur dialogue(
+                Texte(A, 3), Texte(A, 0),
+                [&cnx, serveur, base](const QString &Code, const QString &MotDePasse, QString &Erreur) {
+                    if (cnx.Connect(Code, MotDePasse, serveur, base))
+                        return true;
+                    Erreur = cnx.ErrMsg();
+                    return false;
+                });
+            if (dialogue.exec() == QDialog::Accepted && cnx.Connecte())
+                return true;
+            if (!cnx.Connecte() && cnx.ErrMsg().isEmpty())
+                cnx.Refuser(u"Connexion abandonnée."_s);
+            return false;
+        });
+    type.Propriete(u"isConnexionNomade"_s, [](TObjetNet &) -> TValeurNet { return false; });
+    type.Methode(u"getCollab"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        TConnexionClient &cnx = *Service(Objet).Connexion;
+        if (!cnx.Connecte())
+            return TRefNet();
+        TEnregistrementClient ligne = cnx.Collaborateur();
+        // The password is never handed back: the session token stands for it.
+        ligne.insert(u"JETON"_s, cnx.Jeton());
+        return TRefNet(Remplir(*Types.Collaborateur, ProprietesCollaborateur(), ligne, u"COL_"_s,
+                               AliasCollaborateur(), Service(Objet).Connexion));
+    });
+    type.Methode(u"CodesDossiersAutorises"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        return TableauTextes(Service(Objet).Connexion->CodesDossiersAutorises());
+    });
+    DeclarerListe(
+        type, u"getNbDossiersAutorises"_s, {},
+        [](TObjetService &S, std::span<TValeurNet>) { return S.Connexion->DossiersAutorises(); },
+        u"getDossierAutorise"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
+    DeclarerListe(
+        type, u"getNbDossierAutorisesProduction"_s, {ProduitNet, TexteNet},
+        [](TObjetService &S, std::span<TValeurNet> A) {
+            return S.Connexion->DossiersAutorisesCabinet(Texte(A, 1));
+        },
+        u"DossierAutoriseProduction"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
+    DeclarerListe(
+        type, u"getNbDossiersPortefeuilleProduction"_s, {ProduitNet, TexteNet},
+        [](TObjetService &S, std::span<TValeurNet> A) {
+            return S.Connexion->PortefeuilleProduction(Entier(A, 0) & 0xFF, Texte(A, 1));
+        },
+        u"getPortefeuilleProductionAvecParcours"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
+    for (const auto &[nom, parCabinet] : {std::pair{u"RecupererEnvironnementParSociete"_s, true},
+                                          {u"RecupererEnvironnementParDossier"_s, false}})
+        type.Methode(nom, {TexteNet}, [parCabinet](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            const TConnexionPartagee &cnx = Service(Objet).Connexion;
+            const std::optional<TEnregistrementClient> ligne =
+                parCabinet ? cnx->EnvironnementParCabinet(Texte(A, 0))
+                           : cnx->EnvironnementParDossier(Texte(A, 0));
+            if (!ligne)
+                return TRefNet();
+            return TRefNet(Remplir(*Types.Environnement, ProprietesEnvironnement(), *ligne, u"ENV_"_s,
+                                   AliasEnvironnement(), cnx));
+        });
+    DeclarerListe(
+        type, u"getNbCabinetsAutorises"_s, {},
+        [](TObjetService &S, std::span<TValeurNet>) { return S.Connexion->CabinetsAutorises(); },
+        u"getCabinetAutorises"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Societe(C, L); });
+    DeclarerListe(
+        type, u"RecupererListeSocieteAutorisesCollab"_s, {TexteNet},
+        [](TObjetService &S, std::span<TValeurNet> A) {
+            // Only the signed-in collaborator's own cabinets are listed.
+            const QString code = Texte(A, 0);
+            if (code.compare(S.Connexion->Collaborateur().value(u"COL_CODE"_s).toString(),
+                             Qt::CaseInsensitive) != 0)
+                throw std::invalid_argument(
+                    u"Les cabinets d'un autre collaborateur (%1) ne sont pas accessibles"_s.arg(code)
+                        .toStdString());
+            return S.Connexion->CabinetsAutorises();
+        },
+        u"RecupererCabinietAurorise"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Societe(C, L); });
+    type.Methode(u"isDossierAutorise"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->DossierAutorise(Texte(A, 0));
+                 });
+    type.Methode(u"isDossierExiste"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->DossierExiste(Texte(A, 0));
+                 });
+    type.Methode(u"VerifierPresenceCabinet"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->CabinetExiste(Texte(A, 0));
+                 });
+    type.Methode(u"getDossier"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+        const TConnexionPartagee &cnx = Service(Objet).Connexion;
+        return Dossier(cnx, cnx->Dossier(Texte(A, 0)));
+    });
+    type.Methode(u"getDossierParSIRET"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TConnexionPartagee &cnx = Service(Objet).Connexion;
+                     return Dossier(cnx, cnx->DossierParSiret(Texte(A, 0)));
+                 });
+    type.Methode(u"RecupererDossierCabinet"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TConnexionPartagee &cnx = Service(Objet).Connexion;
+                     return Dossier(cnx, cnx->DossierCabinet(Texte(A, 0)));
+                 });
+    type.Methode(u"getCabinetParCodeDossier"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TConnexionPartagee &cnx = Service(Objet).Connexion;
+                     return Societe(cnx, cnx->CabinetDuDossier(Texte(A, 0)));
+                 });
+    type.Methode(
+        u"getCompteQELSys"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            const std::optional<TCompteSysteme> compte = Service(Objet).Connexion->CompteSysteme(Texte(A, 0));
+            if (!compte)
+                return TRefNet();
+            auto objet =
+                std::make_shared<TObjetEnregistrement>(*Types.ConnexionSysteme, Service(Objet).Connexion);
+            objet->Valeurs.insert(u"login"_s, compte->Login);
+            objet->Valeurs.insert(u"password"_s, compte->Password);
+            return TRefNet(objet);
+        });
+    type.Methode(u"getValeurParametre"_s, {ProduitNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->ValeurParametre(Entier(A, 0) & 0xFF, Texte(A, 1));
+                 });
+    type.Methode(u"setParametre"_s, {EntierNet, TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     Service(Objet).Connexion->SetParametre(Entier(A, 0), Texte(A, 1), Texte(A, 2));
+                     return {};
+                 });
+    type.Methode(u"getVersionProduit"_s, {ProduitNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->VersionProduit(Entier(A, 0) & 0xFF);
+                 });
+    type.Methode(u"setVersionProduit"_s, {ProduitNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     Service(Objet).Connexion->SetVersionProduit(Entier(A, 0) & 0xFF, Texte(A, 1));
+                     return {};
+                 });
+    type.Methode(u"getServer"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        return Service(Objet).Connexion->Serveur();
+    });
+    type.Methode(u"getDatabase"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        return Service(Objet).Connexion->Base();
+    });
+    type.Methode(u"RecupererTerminologie"_s, {TexteNet, u"System.Boolean"_s},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->Terminologie(
+                         Texte(A, 0), AttendreNet<gnBoolean>(A[1], u"aPluriel"_s));
+                 });
+    type.Methode(u"setParamMemo"_s, {TexteNet, TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     Service(Objet).Connexion->SetParamMemo(Texte(A, 0), Texte(A, 1), Texte(A, 2));
+                     return {};
+                 });
+    type.Methode(u"RecupererParamMemo"_s, {TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->ParamMemo(Texte(A, 0), Texte(A, 1));
+                 });
+    type.Methode(u"RecupererPhotoCollaborateur"_s, {},
+                 [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+                     return Service(Objet).Connexion->Collaborateur().value(u"COL_PHOTO"_s).toString();
+                 });
+}
+
+void DeclarerEnregistrements(IRegistreNet &Registre)
+{
+    TTypeNet &collaborateur = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Collaborateur"_s);
+    DeclarerProprietes(collaborateur, ProprietesCollaborateur());
+    Types.Collaborateur = &collaborateur;
+
+    TTypeNet &societe = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Societe"_s);
+    DeclarerProprietes(societe, ProprietesSociete());
+    Types.Societe = &societe;
+
+    TTypeNet &banque = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Banque"_s);
+    DeclarerProprietes(banque, ProprietesBanque());
+    Types.Banque = &banque;
+
+    TTypeNet &exercice = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Exercice"_s);
+    DeclarerProprietes(exercice, ProprietesExercice());
+    Types.Exercice = &exercice;
+
+    TTypeNet &systeme = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.ConnexionSysteme"_s);
+    DeclarerProprietes(systeme, {{u"login"_s, u"password"_s}});
+    systeme.Constructeur({TexteNet, TexteNet}, [&systeme](std::span<TValeurNet> A) -> TRefNet {
+        auto objet = std::make_shared<TObjetEnregistrement>(systeme, nullptr);
+        objet->Valeurs.insert(u"login"_s, Texte(A, 0));
+        objet->Valeurs.insert(u"password"_s, Texte(A, 1));
+        return objet;
+    });
+    Types.ConnexionSysteme = &systeme;
+
+    TTypeNet &environnement = Registre.DeclarerType(u"QELVeyClientCOM.Production.QELEnvironnement"_s);
+    DeclarerProprietes(environnement, ProprietesEnvironnement());
+    environnement.Constructeur({}, [&environnement](std::span<TValeurNet>) -> TRefNet {
+        return Remplir(environnement, ProprietesEnvironnement(), {}, u"ENV_"_s, AliasEnvironnement(),
+                       nullptr);
+    });
+    Types.Environnement = &environnement;
+
+    TTypeNet &dossier = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Dossier"_s);
+    DeclarerProprietes(dossier, ProprietesDossier());
+    Types.Dossier = &dossier;
+    const auto enregistrement = [](TObjetNet &Objet) -> TObjetEnregistrement & {
+        return static_cast<TObjetEnregistrement &>(Objet);
+    };
+    dossier.Propriete(u"societe"_s, [enregistrement](TObjetNet &Objet) -> TValeurNet {
+        TObjetEnregistrement &d = enregistrement(Objet);
+        return Societe(d.Partagee(), d.Connexion().CabinetDuDossier(d.Code));
+    });
+    dossier.Propriete(u"exerciceCourant"_s, [enregistrement](TObjetNet &Objet) -> TValeurNet {
+        TObjetEnregistrement &d = enregistrement(Objet);
+        const QString code = d.Ligne.value(u"DOS_EXO_CODE"_s).toString();
+        const std::optional<TEnregistrementClient> ligne =
+            code.isEmpty() ? std::nullopt : d.Connexion().Exercice(d.Code, code);
+        if (!ligne)
+            return TRefNet();
+        TEnregistrementClient valeurs = *ligne;
+        valeurs.insert(u"EXO_COURANT"_s, 1);
+        return TRefNet(Remplir(*Types.Exercice, ProprietesExercice(), valeurs, u"EXO_"_s, {}, d.Partagee()));
+    });
+    // Related dossiers are handed out only when the collaborator may open them.
+    for (const auto &[propriete, colonne] : {std::pair{u"Conseil"_s, u"DOS_CONSEIL_CODE"_s},
+                                             {u"dossierAssujettiUnique"_s, u"DOS_DOSSIER_AU_CODE"_s},
+                                             {u"OGA"_s, u"DOS_OGA_CODE"_s},
+                                             {u"prescripteur"_s, u"DOS_PRESCRIPTEUR_CODE"_s},
+                                             {u"SIE"_s, u"DOS_SIE_CODE"_s},
+                                             {u"societeMere"_s, u"DOS_SOCIETE_MERE_CODE"_s}})
+        dossier.Propriete(propriete, [enregistrement, colonne](TObjetNet &Objet) -> TValeurNet {
+            TObjetEnregistrement &d = enregistrement(Objet);
+            const QString code = d.Ligne.value(colonne).toString();
+            if (code.isEmpty() || !d.Connexion().DossierAutorise(code))
+                return TRefNet();
+            return Dossier(d.Partagee(), d.Connexion().Dossier(code));
+        });
+    dossier.Propriete(u"optionCorvane"_s, [enregistrement](TObjetNet &Objet) -> TValeurNet {
+        const QString options = enregistrement(Objet).Ligne.value(u"DOS_OPTION_CORVANE"_s).toString();
+        return TableauTextes(options.split(u'\n', Qt::SkipEmptyParts));
+    });
+    dossier.Methode(u"nbBanques"_s, {},
+                    [enregistrement](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+                        TObjetEnregistrement &d = enregistrement(Objet);
+                        return qint32(d.Connexion().Banques(d.Code).size());
+                    });
+    dossier.Methode(u"banque"_s, {EntierNet},
+                    [enregistrement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                        TObjetEnregistrement &d = enregistrement(Objet);
+                        const QList<TEnregistrementClient> banques = d.Connexion().Banques(d.Code);
+                        const qint32 position = Entier(A, 0);
+                        if (position < 0 || position >= banques.size())
+                            throw std::out_of_range(
+                                u"banque : position %1 hors des %2 banques du dossier %3"_s.arg(position)
+                                    .arg(banques.size())
+                                    .arg(d.Code)
+                                    .toStdString());
+                        return TRefNet(Remplir(*Types.Banque, ProprietesBanque(), banques.at(position),
+                                               u"BQ_"_s, AliasBanque(), d.Partagee()));
+                    });
+}
+
+// Connection strings: enciphered with the installation's key, deciphered with a given key text or
+// with that key. A failure answers an empty text or no record, with the reason in errmsg.
+void DeclarerERP(IRegistreNet &Registre)
+{
+    TTypeNet &chaine = Registre.DeclarerType(u"QELVeyClientCOM.ERP.QELChaineCnxAES128"_s);
+    const QStringList champs{u"login"_s, u"motDePasse"_s, u"serveur"_s, u"bDD"_s, u"codeDossier"_s};
+    DeclarerProprietes(chaine, {champs});
+    const auto creer = [&chaine, champs](const TChaineConnexion &C) {
+        auto objet = std::make_shared<TObjetEnregistrement>(chaine, nullptr);
+        const QStringList valeurs{C.Login, C.MotDePasse, C.Serveur, C.BDD, C.CodeDossier};
+        for (qsizetype i = 0; i < champs.size(); ++i)
+            objet->Valeurs.insert(champs.at(i), valeurs.at(i));
+        return objet;
+    };
+    chaine.Constructeur({TexteNet, TexteNet, TexteNet, TexteNet, TexteNet},
+                        [creer](std::span<TValeurNet> A) -> TRefNet {
+                            return creer({Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3), Texte(A, 4)});
+                        });
+
+    TTypeNet &erp = Registre.DeclarerType(u"QELVeyClientCOM.ERP.QELERP"_s);
+    DeclarerMembresCommuns(erp);
+    const auto decrypter = [creer](TObjetNet &Objet, const QString &Texte,
+                                   const std::function<QByteArray()> &Cle) -> TValeurNet {
+        TConnexionClient &cnx = *Service(Objet).Connexion;
+        try {
+            return TRefNet(creer(ChaineConnexion::Decrypter(Texte, Cle())));
+        } catch (const Exception &e) {
+            cnx.Refuser(e.Message());
+            return TRefNet();
+        }
+    };
+    erp.Methode(u"DecrypterChaineConnexion"_s, {TexteNet, TexteNet},
+                [decrypter](TObjetNet &Objet, std::span<TValeurNet> A) {
+                    const QString cle = Texte(A, 1);
+                    return decrypter(Objet, Texte(A, 0),
+                                     [cle] { return ChaineConnexion::CleDepuisTexte(cle); });
+                });
+    erp.Methode(u"DecrypterChaineConnexionSansCle"_s, {TexteNet},
+                [decrypter](TObjetNet &Objet, std::span<TValeurNet> A) {
+                    return decrypter(Objet, Texte(A, 0), [] {
+                        return ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle());
+                    });
+                });
+    erp.Methode(u"CrypterChaineConnexion"_s, {TexteNet, TexteNet, TexteNet, TexteNet, TexteNet},
+                [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                    try {
+                        return ChaineConnexion::Crypter(
+                            {Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3), Texte(A, 4)},
+                            ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle()));
+                    } catch (const Exception &e) {
+                        Service(Objet).Connexion->Refuser(e.Message());
+                        return QString();
+                    }
+                });
+}
+
+// An argument record: typed values the program sets, read by the service it is passed to.
+class TObjetSac : public TObjetNet
+{
+public:
+    using TObjetNet::TObjetNet;
+    QHash<QString, TValeurNet> Valeurs;
+    QString Texte(const QString &Nom) const
+    {
+        const TValeurNet valeur = Valeurs.value(Nom);
+        const QString *texte = std::get_if<QString>(&valeur);
+        return texte ? *texte : QString();
+    }
+    template<typename T>
+    T Nombre(const QString &Nom) const
+    {
+        const TValeurNet valeur = Valeurs.value(Nom);
+        const T *nombre = std::get_if<T>(&valeur);
+        return nombre ? *nombre : T();
+    }
+};
+
+void DeclarerSac(IRegistreNet &Registre, const QString &Nom,
+                 const QList<std::pair<QString, TGenreNet>> &Proprietes)
+{
+    TTypeNet &type = Registre.DeclarerType(Nom);
+    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetSac>(type); });
+    for (const auto &[propriete, genre] : Proprietes)
+        type.Propriete(
+            propriete,
+            [propriete](TObjetNet &Objet) {
+                return static_cast<TObjetSac &>(Objet).Valeurs.value(propriete);
+            },
+            [propriete, genre](TObjetNet &Objet, TValeurNet &&Valeur) {
+                if (GenreNet(Valeur) != genre && !(genre == gnString && GenreNet(Valeur) == gnNull))
+                    throw std::invalid_argument(
+                        u"%1 attend une valeur %2"_s.arg(propriete, NomGenreNet(genre)).toStdString());
+                static_cast<TObjetSac &>(Objet).Valeurs.insert(propriete, std::move(Valeur));
+            });
+}
+
+const TObjetSac &Sac(std::span<TValeurNet> A, size_t Index)
+{
+    const TRefNet objet = AttendreNet<gnObject>(A[Index], u"argument"_s);
+    const auto *sac = dynamic_cast<const TObjetSac *>(objet.get());
+    if (!sac)
+        throw std::invalid_argument("argument absent ou d'un autre type");
+    return *sac;
+}
+
+// The database tools and their two argument records.
+class TObjetOutils : public TObjetNet
+{
+public:
+    using TObjetNet::TObjetNet;
+    TOutilsSql Outils;
+};
+
+void DeclarerOutilsSql(IRegistreNet &Registre)
+{
+    DeclarerSac(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreSauvegarde"_s,
+                {{u"fichier"_s, gnString}, {u"nomBase"_s, gnString}, {u"repertoire"_s, gnString}});
+    DeclarerSac(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s,
+                {{u"fichier"_s, gnString}, {u"nomBase"_s, gnString}});
+    TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s);
+    const auto outils = [](TObjetNet &Objet) -> TOutilsSql & {
+        return static_cast<TObjetOutils &>(Objet).Outils;
+    };
+    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetOutils>(type); });
+    type.Methode(u"ConnectMaintenance"_s, {TexteNet, TexteNet, TexteNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).ConnectMaintenance(Texte(A, 0), Texte(A, 1), Texte(A, 2));
+                 });
+    type.Methode(u"Sauvegarde"_s, {u"QELVeyClientCOM.Outils.Sql.QELFiltreSauvegarde"_s},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).Sauvegarde(Sac(A, 0).Texte(u"nomBase"_s),
+                                                     Sac(A, 0).Texte(u"repertoire"_s),
+                                                     Sac(A, 0).Texte(u"fichier"_s));
+                 });
+    type.Methode(u"Restaure"_s, {u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).Restaure(Sac(A, 0).Texte(u"fichier"_s),
+                                                   Sac(A, 0).Texte(u"nomBase"_s));
+                 });
+    type.Methode(u"isBaseExiste"_s, {TexteNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).isBaseExiste(Texte(A, 0));
+                 });
+    type.Methode(u"supprime"_s, {TexteNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).supprime(Texte(A, 0));
+                 });
+    type.Methode(u"Deconnect"_s, {}, [outils](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        outils(Objet).Deconnect();
+        return {};
+    });
+    type.Methode(u"setLog"_s, {TexteNet, u"System.Boolean"_s},
+                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
+    type.Propriete(u"errmsg"_s, [outils](TObjetNet &Objet) -> TValeurNet { return outils(Objet).ErrMsg(); });
+    type.Propriete(u"errmsgcomplet"_s,
+                   [outils](TObjetNet &Objet) -> TValeurNet { return outils(Objet).ErrMsgComplet(); });
+}
+
+// The production progress: one session and its chosen dossier per service object.
+class TObjetAvancement : public TObjetService
+{
+public:
+    explicit TObjetAvancement(const TTypeNet &Type)
+        : TObjetService(Type)
+        , Avancement(*Connexion)
+    {}
+    TAvancementClient Avancement;
+};
+
+void DeclarerAvancement(IRegistreNet &Registre)
+{
+    const QString espace = u"QELVeyClientCOM.Avancement."_s;
+    DeclarerSac(
+        Registre, espace + u"AvancementCodeFamille"_s,
+        {{u"Code"_s, gnString}, {u"Libelle"_s, gnString}, {u"SousType"_s, gnInt32}, {u"Type"_s, gnInt32}});
+    DeclarerSac(Registre, espace + u"AvancementCode"_s,
+                {{u"CodeFamille"_s, gnString},
+                 {u"CodeProd"_s, gnString},
+                 {u"Description"_s, gnString},
+                 {u"Libelle"_s, gnString},
+                 {u"JournalObligatoire"_s, gnBoolean},
+                 {u"NicObligatoire"_s, gnBoolean}});
+    DeclarerSac(Registre, espace + u"AvancementValeur"_s,
+                {{u"AAAAMM"_s, gnString},
+                 {u"CodeProd"_s, gnString},
+                 {u"DatePrevue"_s, gnString},
+                 {u"DateRealisation"_s, gnString},
+                 {u"Journal"_s, gnString},
+                 {u"Nic"_s, gnString},
+                 {u"NbRealise"_s, gnInt32},
+                 {u"Montant"_s, gnDecimal}});
+    DeclarerSac(Registre, espace + u"QELAvancementSuivi"_s,
+                {{u"Destinataire"_s, gnString},
+                 {u"idInfent"_s, gnString},
+                 {u"Info"_s, gnString},
+                 {u"EtatSuivi"_s, gnInt32},
+                 {u"TypeSuivi"_s, gnInt32}});
+    DeclarerSac(Registre, espace + u"QELAvancementFiltre"_s,
+                {{u"CodeFamille"_s, gnString},
+                 {u"CodeProd"_s, gnString},
+                 {u"Debut"_s, gnString},
+                 {u"Fin"_s, gnString}});
+
+    TTypeNet &type = Registre.DeclarerType(espace + u"QELAvancement"_s);
+    DeclarerMembresCommuns(type);
+    type.Constructeur({},
+                      [&type](std::span<TValeurNet>) { return std::make_shared<TObjetAvancement>(type); });
+    const auto avancement = [](TObjetNet &Objet) -> TAvancementClient & {
+        return static_cast<TObjetAvancement &>(Objet).Avancement;
+    };
+    type.Methode(u"SetCodeDossier"_s, {TexteNet},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return avancement(Objet).SetCodeDossier(Texte(A, 0));
+                 });
+    type.Methode(u"AjouteCodeFamille"_s, {espace + u"AvancementCodeFamille"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &f = Sac(A, 0);
+                     return avancement(Objet).AjouteCodeFamille(f.Texte(u"Code"_s), f.Texte(u"Libelle"_s),
+                                                                f.Nombre<qint32>(u"Type"_s),
+                                                                f.Nombre<qint32>(u"SousType"_s));
+                 });
+    type.Methode(u"AjouteCode"_s, {espace + u"AvancementCode"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &c = Sac(A, 0);
+                     return avancement(Objet).AjouteCode(c.Texte(u"CodeFamille"_s), c.Texte(u"CodeProd"_s),
+                                                         c.Texte(u"Libelle"_s), c.Texte(u"Description"_s),
+                                                         c.Nombre<bool>(u"NicObligatoire"_s),
+                                                         c.Nombre<bool>(u"JournalObligatoire"_s));
+                 });
+    const auto valeur = [](const TObjetSac &v) {
+        return TValeurAvancement{v.Texte(u"CodeProd"_s),
+                                 v.Texte(u"AAAAMM"_s),
+                                 v.Texte(u"Nic"_s),
+                                 v.Texte(u"Journal"_s),
+                                 v.Texte(u"DatePrevue"_s),
+                                 v.Texte(u"DateRealisation"_s),
+                                 v.Nombre<qint32>(u"NbRealise"_s),
+                                 double(v.Nombre<long double>(u"Montant"_s))};
+    };
+    // The number of the value last added by AjouteValeur, which AjouteDestinataire attaches to.
+    type.Methode(u"AjouteValeur"_s, {espace + u"AvancementValeur"_s},
+                 [avancement, valeur](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &v = Sac(A, 0);
+                     const int id = avancement(Objet).AjouteValeur(valeur(v));
+                     const_cast<TObjetSac &>(v).Valeurs.insert(u"#Id"_s, qint32(id));
+                     return qint32(id);
+                 });
+    type.Methode(u"AjouteDestinataire"_s, {espace + u"AvancementValeur"_s, espace + u"QELAvancementSuivi"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &v = Sac(A, 0);
+                     const TObjetSac &s = Sac(A, 1);
+                     return avancement(Objet).AjouteDestinataire(
+                         v.Valeurs.contains(u"#Id"_s) ? v.Nombre<qint32>(u"#Id"_s) : -1,
+                         s.Texte(u"Destinataire"_s), s.Texte(u"idInfent"_s), s.Nombre<qint32>(u"EtatSuivi"_s),
+                         s.Nombre<qint32>(u"TypeSuivi"_s), s.Texte(u"Info"_s));
+                 });
+    for (const auto &[nom, typeSuivi] : {std::pair{u"setAcs"_s, 1}, {u"setArs"_s, 2}})
+        type.Methode(nom, {TexteNet, TexteNet, EntierNet, TexteNet},
+                     [avancement, typeSuivi](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                         return qint32(avancement(Objet).DefinirEtat(typeSuivi, Texte(A, 0), Texte(A, 1),
+                                                                     Entier(A, 2), Texte(A, 3)));
+                     });
+    type.Methode(u"Applique"_s, {}, [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
+    type.Methode(u"SupprimerValeur"_s, {espace + u"AvancementValeur"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return avancement(Objet).SupprimerValeur(Sac(A, 0).Texte(u"CodeProd"_s));
+                 });
+    type.Methode(u"SupprimerCode"_s, {espace + u"AvancementCode"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &c = Sac(A, 0);
+                     return qint32(
+                         avancement(Objet).SupprimerCode(c.Texte(u"CodeFamille"_s), c.Texte(u"CodeProd"_s)));
+                 });
+    type.Methode(u"SupprimerCodeFamille"_s, {espace + u"AvancementCodeFamille"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return qint32(avancement(Objet).SupprimerCodeFamille(Sac(A, 0).Texte(u"Code"_s)));
+                 });
+    type.Methode(u"SupprimerValeurs"_s, {espace + u"QELAvancementFiltre"_s},
+                 [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TObjetSac &f = Sac(A, 0);
+                     return qint32(
+                         avancement(Objet).SupprimerValeurs(f.Texte(u"CodeFamille"_s), f.Texte(u"CodeProd"_s),
+                                                            f.Texte(u"Debut"_s), f.Texte(u"Fin"_s)));
+                 });
+}
+
+void Enregistrer(IRegistreNet &Registre)
+{
+    Types.TableauTexte = Registre.Type(u"System.String[]"_s);
+    if (!Types.TableauTexte)
+        throw std::runtime_error("Le pont ne déclare pas System.String[]");
+    DeclarerEnregistrements(Registre);
+    DeclarerConnexion(Registre);
+    DeclarerERP(Registre);
+    DeclarerOutilsSql(Registre);
+    DeclarerAvancement(Registre);
+}
+
+} // namespace
+
+QEL_ASSEMBLY_NET(Enregistrer)

@@ -1,0 +1,155 @@
+#include "suite/client/BaseClient.h"
+
+#include "base/Exception.h"
+#include "dal/StructureBase.h"
+#include "dal/engines/MariaDBConnexion.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace BaseClient {
+
+namespace {
+
+// The type of the schema's keywords for MariaDB.
+QString TypeColonne(const TLigneStructure &Champ)
+{
+    if (Champ.Type == u"VARCHAR"_s) {
+        bool ok = false;
+        const int taille = Champ.Taille.toInt(&ok);
+        if (!ok || taille <= 0)
+            throw Exception(u"Taille invalide pour %1.%2 : %3"_s.arg(Champ.Table, Champ.Champ, Champ.Taille));
+        return u"VARCHAR(%1)"_s.arg(taille);
+    }
+    if (Champ.Type == u"AUTOINC"_s)
+        return u"INT NOT NULL AUTO_INCREMENT"_s;
+    if (Champ.Type == u"INTEGER"_s)
+        return u"INT"_s;
+    if (Champ.Type == u"BIGINT"_s)
+        return u"BIGINT"_s;
+    if (Champ.Type == u"BOOLEAN"_s)
+        return u"TINYINT(1)"_s;
+    if (Champ.Type == u"DOUBLE"_s)
+        return u"DOUBLE"_s;
+    if (Champ.Type == u"MEMO"_s)
+        return u"LONGTEXT"_s;
+    throw Exception(u"Type de champ non géré pour %1.%2 : %3"_s.arg(Champ.Table, Champ.Champ, Champ.Type));
+}
+
+QString Colonne(const TLigneStructure &Champ)
+{
+    QString texte = TMariaDBConnexion::Identifiant(Champ.Champ) + u' ' + TypeColonne(Champ);
+    if (Champ.Type == u"AUTOINC"_s)
+        return texte;
+    const bool nonNul = Champ.NullInterdit == u"O"_s;
+    if (nonNul)
+        texte += u" NOT NULL"_s;
+    const bool texteCourt = Champ.Type == u"VARCHAR"_s;
+    if (Champ.Defaut.isEmpty() || Champ.Defaut == u"NULL"_s) {
+        // A required text column without default starts empty.
+        if (nonNul && texteCourt)
+            texte += u" DEFAULT ''"_s;
+    } else {
+        bool ok = false;
+        Champ.Defaut.toDouble(&ok);
+        if (!ok)
+            throw Exception(u"Valeur par défaut invalide pour %1.%2"_s.arg(Champ.Table, Champ.Champ));
+        texte += u" DEFAULT "_s + Champ.Defaut;
+    }
+    return texte;
+}
+
+QString ListeChamps(const QString &Champs)
+{
+    QStringList noms;
+    for (const QString &champ : Champs.split(u';', Qt::SkipEmptyParts))
+        noms << TMariaDBConnexion::Identifiant(champ);
+    return noms.join(u", "_s);
+}
+
+} // namespace
+
+QString NomFichierStructure()
+{
+    return u"DB_QELVEYCLIENT.STRUCT"_s;
+}
+
+QStringList LignesStructure()
+{
+    QFile fichier(u":/suite/client/"_s + NomFichierStructure());
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw Exception(u"Fichier de structure de la base du composant introuvable"_s);
+    return QString::fromUtf8(fichier.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+int VersionStructure()
+{
+    TStructureBase structure;
+    structure.Lire(LignesStructure());
+    return structure.NumVersion();
+}
+
+bool NomBaseValide(const QString &Nom)
+{
+    static const QRegularExpression modele(u"^[A-Za-z_][A-Za-z0-9_]{0,63}$"_s);
+    return modele.match(Nom).hasMatch();
+}
+
+QStringList InstructionsCreation(const TStructureBase &Structure)
+{
+    QStringList instructions;
+    for (const QString &table : Structure.Tables()) {
+        const QList<TLigneStructure> champs = Structure.LignesChamps(table);
+        if (champs.isEmpty())
+            throw Exception(u"La table %1 n'est pas décrite dans le fichier de structure"_s.arg(table));
+        QStringList colonnes;
+        for (const TLigneStructure &champ : champs)
+            colonnes << Colonne(champ);
+        const QList<TLigneIndex> index = Structure.LignesIndex(table);
+        for (const TLigneIndex &ligne : index) {
+            if (ligne.Prop == u"P"_s)
+                colonnes << u"PRIMARY KEY (%1)"_s.arg(ListeChamps(ligne.Champs));
+        }
+        const QString nomTable = TMariaDBConnexion::Identifiant(table);
+        instructions << u"CREATE TABLE IF NOT EXISTS %1 (%2) CHARACTER SET utf8mb4"_s.arg(
+            nomTable, colonnes.join(u", "_s));
+        for (const TLigneIndex &ligne : index) {
+            if (ligne.Prop == u"P"_s)
+                continue;
+            instructions << u"CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)"_s.arg(
+                ligne.Prop == u"U"_s ? u"UNIQUE "_s : QString(), TMariaDBConnexion::Identifiant(ligne.Index),
+                nomTable, ListeChamps(ligne.Champs));
+        }
+    }
+    return instructions;
+}
+
+void CreerBase(TMariaDBConnexion &Connexion, const QString &NomBase)
+{
+    if (!NomBaseValide(NomBase))
+        throw Exception(u"Nom de base invalide : %1"_s.arg(NomBase));
+    TStructureBase structure;
+    structure.Lire(LignesStructure());
+    const QStringList instructions = InstructionsCreation(structure);
+    Connexion.Executer(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4"_s.arg(
+        TMariaDBConnexion::Identifiant(NomBase)));
+    Connexion.ChangerBase(NomBase);
+    for (const QString &instruction : instructions)
+        Connexion.Executer(instruction);
+    Connexion.Executer(u"INSERT IGNORE INTO VERSION_BASE (VB_I_TYPE, VB_I_VERSION) VALUES (1, %1)"_s.arg(
+        structure.NumVersion()));
+}
+
+int VersionInstallee(TMariaDBConnexion &Connexion, const QString &NomBase)
+{
+    if (!NomBaseValide(NomBase))
+        throw Exception(u"Nom de base invalide : %1"_s.arg(NomBase));
+    TMariaDBResultat resultat(Connexion,
+                              u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE WHERE VB_I_TYPE = 1"_s.arg(
+                                  TMariaDBConnexion::Identifiant(NomBase)));
+    return resultat.Suivant() && !resultat.EstNull(0) ? resultat.Texte(0).toInt() : 0;
+}
+
+} // namespace BaseClient

@@ -1,0 +1,414 @@
+#include "suite/client/ConnexionClient.h"
+
+#include "base/Exception.h"
+#include "dal/QELBdd.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/BaseClient.h"
+#include "suite/client/MotDePasseHache.h"
+#include "suite/client/SessionsClient.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString MessageIdentifiants = u"Collaborateur ou mot de passe incorrect."_s;
+
+// The collaborator's columns handed out: everything but the hash.
+const QString ColonnesCollaborateur =
+    u"C.COL_CODE, C.COL_NOM, C.COL_PRENOM, C.COL_I_NIVEAU, C.COL_ACT_CODE, C.COL_EMAIL, C.COL_TELEPHONE, "
+    "C.COL_FAX, C.COL_POSTE, C.COL_TITRE_CODE, C.COL_TITRE_LIBELLE, C.COL_FONCTION_CODE, "
+    "C.COL_FONCTION_LIBELLE, C.COL_SERVICE_CODE, C.COL_SERVICE_LIBELLE, C.COL_SOC_CODE, C.COL_PHOTO, "
+    "C.COL_B_BLOQUE, S.SOC_NOM, A.ACT_LIBELLE"_s;
+
+} // namespace
+
+std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte, const QString &Serveur,
+                                                    const QString &Base)
+{
+    if (!Base.isEmpty() && !BaseClient::NomBaseValide(Base))
+        throw Exception(u"Nom de base invalide : %1"_s.arg(Base));
+    TMariaDBParametres parametres;
+    if (Serveur.trimmed().isEmpty() ||
+        !TQELBddConnexion::ExtraireHotePortDepuisAdresse(Serveur.trimmed(), parametres.Hote, parametres.Port,
+                                                         3306) ||
+        parametres.Hote.isEmpty() || parametres.Port <= 0 || parametres.Port > 65535)
+        throw Exception(u"Adresse de serveur invalide : %1"_s.arg(Serveur));
+    parametres.Utilisateur = Compte.Login;
+    parametres.MotDePasse = Compte.Password;
+    parametres.Base = Base;
+    auto connexion = std::make_unique<TMariaDBConnexion>();
+    connexion->Connecter(parametres);
+    return connexion;
+}
+
+TConnexionClient::TConnexionClient(const QString &CheminCompte)
+    : FCheminCompte(CheminCompte.isEmpty() ? CompteSysteme::CheminParDefaut() : CheminCompte)
+{}
+
+TConnexionClient::~TConnexionClient()
+{
+    Deconnect();
+}
+
+void TConnexionClient::Refuser(const QString &Message, const QString &Complet)
+{
+    FErrMsg = Message;
+    FErrMsgComplet = Complet.isEmpty() ? Message : Complet;
+}
+
+bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur,
+                               const QString &Base)
+{
+    Deconnect();
+    FErrMsg.clear();
+    FErrMsgComplet.clear();
+    std::unique_ptr<TMariaDBConnexion> connexion;
+    try {
+        if (Base.isEmpty())
+            throw Exception(u"Aucune base indiquée"_s);
+        const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
+        connexion = OuvrirBaseClient(compte, Serveur, Base);
+    } catch (const std::exception &e) {
+        Refuser(u"Connexion à la base du composant impossible."_s, QString::fromUtf8(e.what()));
+        return false;
+    }
+    try {
+        TMariaDBResultat resultat(*connexion,
+                                  u"SELECT COL_HACHAGE, COL_B_BLOQUE, COL_CODE FROM COLLABORATEUR "
+                                  "WHERE COL_CODE = %1"_s.arg(connexion->Litteral(Utilisateur)));
+        if (Utilisateur.isEmpty() || !resultat.Suivant()) {
+            // Same answer as a wrong password: the message does not tell which codes exist.
+            Refuser(MessageIdentifiants);
+            return false;
+        }
+        const QByteArray hache = resultat.Brut(0);
+        const bool bloque = resultat.Valeur(1).toInt() != 0;
+        const QString code = resultat.Texte(2);
+        while (resultat.Suivant()) {
+        }
+        const TSessionClient demande{code, Serveur, Base};
+        const bool parJeton = SessionsClient::Accepter(MotDePasse, demande);
+        if (!parJeton && !MotDePasseHache::Verifier(hache, MotDePasse)) {
+            Refuser(MessageIdentifiants);
+            return false;
+        }
+        if (bloque) {
+            Refuser(u"Accès refusé : le collaborateur %1 est bloqué."_s.arg(code));
+            return false;
+        }
+        FConnexion = std::move(connexion);
+        FServeur = Serveur;
+        FBase = Base;
+        const std::optional<TEnregistrementClient> collaborateur =
+            Ligne(u"SELECT %1 FROM COLLABORATEUR C LEFT JOIN CABINET S ON S.SOC_CODE = C.COL_SOC_CODE "
+                  "LEFT JOIN ACTIVITE A ON A.ACT_CODE = C.COL_ACT_CODE WHERE C.COL_CODE = %2"_s.arg(
+                      ColonnesCollaborateur, Litteral(code)));
+        FCollaborateur = collaborateur.value_or(TEnregistrementClient());
+        if (parJeton) {
+            FJeton = MotDePasse;
+        } else {
+            FJeton = SessionsClient::Ouvrir(demande);
+            FJetonPropre = true;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        FConnexion.reset();
+        Refuser(u"Connexion à la base du composant impossible."_s, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TConnexionClient::Deconnect()
+{
+    if (FJetonPropre)
+        SessionsClient::Fermer(FJeton);
+    FJeton.clear();
+    FJetonPropre = false;
+    FCollaborateur.clear();
+    FConnexion.reset();
+    FServeur.clear();
+    FBase.clear();
+}
+
+void TConnexionClient::ExigerConnexion(const char *Operation) const
+{
+    if (!FConnexion)
+        throw Exception(u"%1 : aucun collaborateur connecté"_s.arg(QString::fromLatin1(Operation)));
+}
+
+TMariaDBConnexion &TConnexionClient::Connexion()
+{
+    ExigerConnexion("Connexion");
+    return *FConnexion;
+}
+
+QString TConnexionClient::Litteral(const QString &Texte) const
+{
+    return FConnexion->Litteral(Texte);
+}
+
+QList<TEnregistrementClient> TConnexionClient::Lignes(const QString &Sql)
+{
+    QList<TEnregistrementClient> lignes;
+    TMariaDBResultat resultat(*FConnexion, Sql);
+    while (resultat.Suivant()) {
+        TEnregistrementClient ligne;
+        for (int i = 0; i < resultat.NbColonnes(); ++i)
+            ligne.insert(resultat.Colonne(i).Nom.toUpper(), resultat.Valeur(i));
+        lignes << ligne;
+    }
+    return lignes;
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::Ligne(const QString &Sql)
+{
+    const QList<TEnregistrementClient> lignes = Lignes(Sql);
+    if (lignes.isEmpty())
+        return std::nullopt;
+    return lignes.first();
+}
+
+TEnregistrementClient TConnexionClient::Collaborateur() const
+{
+    ExigerConnexion("Collaborateur");
+    return FCollaborateur;
+}
+
+QList<TEnregistrementClient> TConnexionClient::CabinetsAutorises()
+{
+    ExigerConnexion("CabinetsAutorises");
+    return Lignes(u"SELECT S.* FROM CABINET S JOIN DROIT_CABINET D ON D.DC_SOC_CODE = S.SOC_CODE "
+                  "WHERE D.DC_COL_CODE = %1 ORDER BY S.SOC_CODE"_s.arg(
+                      Litteral(FCollaborateur.value(u"COL_CODE"_s).toString())));
+}
+
+QList<TEnregistrementClient> TConnexionClient::DossiersAutorisesCabinet(const QString &CodeCabinet)
+{
+    ExigerConnexion("DossiersAutorises");
+    QString sql = u"SELECT O.* FROM DOSSIER O JOIN DROIT_DOSSIER D ON D.DD_DOS_CODE = O.DOS_CODE "
+                  "WHERE D.DD_COL_CODE = %1"_s.arg(Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()));
+    if (!CodeCabinet.isEmpty())
+        sql += u" AND O.DOS_SOC_CODE = %1"_s.arg(Litteral(CodeCabinet));
+    return Lignes(sql + u" ORDER BY O.DOS_CODE"_s);
+}
+
+QList<TEnregistrementClient> TConnexionClient::DossiersAutorises()
+{
+    return DossiersAutorisesCabinet({});
+}
+
+QList<TEnregistrementClient> TConnexionClient::PortefeuilleProduction(int Produit, const QString &CodeCabinet)
+{
+    ExigerConnexion("PortefeuilleProduction");
+    const QString collaborateur = Litteral(FCollaborateur.value(u"COL_CODE"_s).toString());
+    return Lignes(
+        u"SELECT O.* FROM DOSSIER O JOIN PORTEFEUILLE P ON P.PF_DOS_CODE = O.DOS_CODE "
+        "JOIN DROIT_DOSSIER D ON D.DD_DOS_CODE = O.DOS_CODE AND D.DD_COL_CODE = P.PF_COL_CODE "
+        "WHERE P.PF_COL_CODE = %1 AND P.PF_I_PRODUIT = %2 AND P.PF_SOC_CODE = %3 ORDER BY O.DOS_CODE"_s.arg(
+            collaborateur, QString::number(Produit), Litteral(CodeCabinet)));
+}
+
+QStringList TConnexionClient::CodesDossiersAutorises()
+{
+    QStringList codes;
+    for (const TEnregistrementClient &dossier : DossiersAutorises())
+        codes << dossier.value(u"DOS_CODE"_s).toString();
+    return codes;
+}
+
+bool TConnexionClient::DossierAutorise(const QString &CodeDossier)
+{
+    ExigerConnexion("DossierAutorise");
+    return Ligne(u"SELECT 1 FROM DROIT_DOSSIER WHERE DD_COL_CODE = %1 AND DD_DOS_CODE = %2"_s.arg(
+                     Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()), Litteral(CodeDossier)))
+        .has_value();
+}
+
+bool TConnexionClient::DossierExiste(const QString &CodeDossier)
+{
+    ExigerConnexion("DossierExiste");
+    return Ligne(u"SELECT 1 FROM DOSSIER WHERE DOS_CODE = %1"_s.arg(Litteral(CodeDossier))).has_value();
+}
+
+bool TConnexionClient::CabinetExiste(const QString &CodeCabinet)
+{
+    ExigerConnexion("CabinetExiste");
+    return Ligne(u"SELECT 1 FROM CABINET WHERE SOC_CODE = %1"_s.arg(Litteral(CodeCabinet))).has_value();
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::Dossier(const QString &CodeDossier)
+{
+    ExigerConnexion("Dossier");
+    if (!DossierAutorise(CodeDossier)) {
+        Refuser(u"Dossier %1 inconnu ou non autorisé."_s.arg(CodeDossier));
+        return std::nullopt;
+    }
+    return Ligne(u"SELECT * FROM DOSSIER WHERE DOS_CODE = %1"_s.arg(Litteral(CodeDossier)));
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::DossierParSiret(const QString &Siret)
+{
+    ExigerConnexion("DossierParSiret");
+    const std::optional<TEnregistrementClient> ligne =
+        Ligne(u"SELECT DOS_CODE FROM DOSSIER WHERE DOS_SIRET = %1 ORDER BY DOS_CODE LIMIT 1"_s.arg(
+            Litteral(Siret)));
+    if (!ligne) {
+        Refuser(u"Aucun dossier pour le SIRET %1."_s.arg(Siret));
+        return std::nullopt;
+    }
+    return Dossier(ligne->value(u"DOS_CODE"_s).toString());
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::DossierCabinet(const QString &CodeCabinet)
+{
+    ExigerConnexion("DossierCabinet");
+    const std::optional<TEnregistrementClient> cabinet =
+        Ligne(u"SELECT S.SOC_DOS_CODE FROM CABINET S JOIN DROIT_CABINET D ON D.DC_SOC_CODE = S.SOC_CODE "
+              "WHERE D.DC_COL_CODE = %1 AND S.SOC_CODE = %2"_s.arg(
+                  Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()), Litteral(CodeCabinet)));
+    if (!cabinet) {
+        Refuser(u"Cabinet %1 inconnu ou non autorisé."_s.arg(CodeCabinet));
+        return std::nullopt;
+    }
+    const QString code = cabinet->value(u"SOC_DOS_CODE"_s).toString();
+    if (code.isEmpty())
+        return std::nullopt;
+    return Ligne(u"SELECT * FROM DOSSIER WHERE DOS_CODE = %1"_s.arg(Litteral(code)));
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::CabinetDuDossier(const QString &CodeDossier)
+{
+    const std::optional<TEnregistrementClient> dossier = Dossier(CodeDossier);
+    if (!dossier)
+        return std::nullopt;
+    return Ligne(u"SELECT * FROM CABINET WHERE SOC_CODE = %1"_s.arg(
+        Litteral(dossier->value(u"DOS_SOC_CODE"_s).toString())));
+}
+
+QList<TEnregistrementClient> TConnexionClient::Banques(const QString &CodeDossier)
+{
+    ExigerConnexion("Banques");
+    if (!DossierAutorise(CodeDossier))
+        throw Exception(u"Dossier %1 inconnu ou non autorisé."_s.arg(CodeDossier));
+    return Lignes(u"SELECT * FROM BANQUE WHERE BQ_DOS_CODE = %1 ORDER BY BQ_I_ORDRE, BQ_ID"_s.arg(
+        Litteral(CodeDossier)));
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::Exercice(const QString &CodeDossier,
+                                                                const QString &CodeExercice)
+{
+    ExigerConnexion("Exercice");
+    return Ligne(u"SELECT * FROM EXERCICE WHERE EXO_DOS_CODE = %1 AND EXO_CODE = %2"_s.arg(
+        Litteral(CodeDossier), Litteral(CodeExercice)));
+}
+
+std::optional<TCompteSysteme> TConnexionClient::CompteSysteme(const QString &Acces)
+{
+    ExigerConnexion("CompteSysteme");
+    try {
+        const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
+        if (Acces != compte.Acces) {
+            Refuser(u"Accès au compte système refusé."_s);
+            return std::nullopt;
+        }
+        return compte;
+    } catch (const std::exception &e) {
+        Refuser(u"Compte système indisponible."_s, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::ParametresPaie(const QString &CodeCabinet)
+{
+    ExigerConnexion("ParametresPaie");
+    const std::optional<TEnregistrementClient> ligne =
+        Ligne(u"SELECT P.* FROM PARAM_PAIE_CABINET P JOIN DROIT_CABINET D ON D.DC_SOC_CODE = P.PPC_SOC_CODE "
+              "WHERE D.DC_COL_CODE = %1 AND P.PPC_SOC_CODE = %2"_s.arg(
+                  Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()), Litteral(CodeCabinet)));
+    if (!ligne)
+        Refuser(u"Aucun paramètre de paie pour le cabinet %1, ou cabinet non autorisé."_s.arg(CodeCabinet));
+    return ligne;
+}
+
+QString TConnexionClient::ValeurParametre(int Produit, const QString &Entree)
+{
+    ExigerConnexion("ValeurParametre");
+    const auto ligne =
+        Ligne(u"SELECT PP_VALEUR FROM PARAMETRE_PRODUIT WHERE PP_I_PRODUIT = %1 AND PP_ENTREE = %2"_s.arg(
+            QString::number(Produit), Litteral(Entree)));
+    return ligne ? ligne->value(u"PP_VALEUR"_s).toString() : QString();
+}
+
+void TConnexionClient::SetParametre(int Produit, const QString &Entree, const QString &Valeur)
+{
+    ExigerConnexion("SetParametre");
+    FConnexion->Executer(
+        u"REPLACE INTO PARAMETRE_PRODUIT (PP_I_PRODUIT, PP_ENTREE, PP_VALEUR) VALUES (%1, %2, %3)"_s.arg(
+            QString::number(Produit), Litteral(Entree), Litteral(Valeur)));
+}
+
+QString TConnexionClient::VersionProduit(int Produit)
+{
+    ExigerConnexion("VersionProduit");
+    const auto ligne = Ligne(
+        u"SELECT VP_VERSION FROM VERSION_PRODUIT WHERE VP_I_PRODUIT = %1"_s.arg(QString::number(Produit)));
+    return ligne ? ligne->value(u"VP_VERSION"_s).toString() : QString();
+}
+
+void TConnexionClient::SetVersionProduit(int Produit, const QString &Version)
+{
+    ExigerConnexion("SetVersionProduit");
+    FConnexion->Executer(u"REPLACE INTO VERSION_PRODUIT (VP_I_PRODUIT, VP_VERSION) VALUES (%1, %2)"_s.arg(
+        QString::number(Produit), Litteral(Version)));
+}
+
+QString TConnexionClient::ParamMemo(const QString &Section, const QString &Cle)
+{
+    ExigerConnexion("ParamMemo");
+    const auto ligne = Ligne(u"SELECT PM_MEMO FROM PARAM_MEMO WHERE PM_SECTION = %1 AND PM_CLE = %2"_s.arg(
+        Litteral(Section), Litteral(Cle)));
+    return ligne ? ligne->value(u"PM_MEMO"_s).toString() : QString();
+}
+
+void TConnexionClient::SetParamMemo(const QString &Section, const QString &Cle, const QString &Memo)
+{
+    ExigerConnexion("SetParamMemo");
+    FConnexion->Executer(u"REPLACE INTO PARAM_MEMO (PM_SECTION, PM_CLE, PM_MEMO) VALUES (%1, %2, %3)"_s.arg(
+        Litteral(Section), Litteral(Cle), Litteral(Memo)));
+}
+
+QString TConnexionClient::Terminologie(const QString &Code, bool Pluriel)
+{
+    ExigerConnexion("Terminologie");
+    const auto ligne = Ligne(
+        u"SELECT TER_SINGULIER, TER_PLURIEL FROM TERMINOLOGIE WHERE TER_CODE = %1"_s.arg(Litteral(Code)));
+    if (!ligne)
+        return Code;
+    const QString terme = ligne->value(Pluriel ? u"TER_PLURIEL"_s : u"TER_SINGULIER"_s).toString();
+    return terme.isEmpty() ? Code : terme;
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::EnvironnementParCabinet(const QString &CodeCabinet)
+{
+    ExigerConnexion("EnvironnementParCabinet");
+    return Ligne(u"SELECT E.* FROM ENVIRONNEMENT E JOIN CABINET S ON S.SOC_ENV_CODE = E.ENV_CODE "
+                 "WHERE S.SOC_CODE = %1"_s.arg(Litteral(CodeCabinet)));
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::EnvironnementParDossier(const QString &CodeDossier)
+{
+    const std::optional<TEnregistrementClient> dossier = Dossier(CodeDossier);
+    if (!dossier)
+        return std::nullopt;
+    const QString propre = dossier->value(u"DOS_ENV_CODE"_s).toString();
+    if (!propre.isEmpty())
+        return Ligne(u"SELECT * FROM ENVIRONNEMENT WHERE ENV_CODE = %1"_s.arg(Litteral(propre)));
+    return EnvironnementParCabinet(dossier->value(u"DOS_SOC_CODE"_s).toString());
+}
+
+QString TConnexionClient::AdresseServeur(const QString &Cle)
+{
+    ExigerConnexion("AdresseServeur");
+    const auto ligne = Ligne(u"SELECT SRV_ADRESSE FROM SERVEUR WHERE SRV_CLE = %1"_s.arg(Litteral(Cle)));
+    return ligne ? ligne->value(u"SRV_ADRESSE"_s).toString() : QString();
+}

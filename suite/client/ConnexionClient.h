@@ -1,0 +1,124 @@
+#pragma once
+
+#include "suite/client/CompteSysteme.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantHash>
+
+#include <memory>
+#include <optional>
+
+class TMariaDBConnexion;
+
+// One row of the component's base: column name (upper case) to value; null columns are absent or null.
+using TEnregistrementClient = QVariantHash;
+
+// Opens the component's base on a server ("host" or "host:port", 3306 by default) with the system
+// account; with an empty base name, no schema is chosen. Raises for an invalid base name or address, or when
+// the server refuses.
+std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte, const QString &Serveur,
+                                                    const QString &Base);
+
+// The component's sign-in service: a collaborator signs in with its code and password (or the session
+// token a sign-in handed out), then reads what its rights give: cabinets, dossiers with their banks,
+// the system account, the cabinets' payroll parameters, product parameters and versions, remembered
+// texts, terminology and environments.
+//
+// Sign-in answers false with the reason in ErrMsg/ErrMsgComplet. Once signed in, a read that fails
+// (server gone, statement refused) raises, and every read made before sign-in raises: an empty list
+// always means that the rights give nothing. No password, hash or token is ever logged or kept in a
+// message.
+class TConnexionClient
+{
+public:
+    // CheminCompte: the system account file (CompteSysteme::CheminParDefaut() when empty).
+    explicit TConnexionClient(const QString &CheminCompte = {});
+    ~TConnexionClient();
+    TConnexionClient(const TConnexionClient &) = delete;
+    TConnexionClient &operator=(const TConnexionClient &) = delete;
+
+    bool Connect(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur,
+                 const QString &Base);
+    // Ends the session: the token it handed out is refused from then on.
+    void Deconnect();
+    bool Connecte() const { return FConnexion != nullptr; }
+
+    const QString &ErrMsg() const { return FErrMsg; }
+    const QString &ErrMsgComplet() const { return FErrMsgComplet; }
+    const QString &Serveur() const { return FServeur; }
+    const QString &Base() const { return FBase; }
+    // The session token that stands for the password at the other services; empty before sign-in.
+    const QString &Jeton() const { return FJeton; }
+
+    // The signed-in collaborator (COL_* columns, without the password hash) with its cabinet's name
+    // (SOC_NOM) and activity's label (ACT_LIBELLE).
+    TEnregistrementClient Collaborateur() const;
+
+    // Lists, in code order.
+    QList<TEnregistrementClient> CabinetsAutorises();
+    QList<TEnregistrementClient> DossiersAutorises();
+    // The authorised dossiers of one cabinet (all authorised dossiers when the code is empty).
+    QList<TEnregistrementClient> DossiersAutorisesCabinet(const QString &CodeCabinet);
+    QStringList CodesDossiersAutorises();
+    // The collaborator's production portfolio for a product and cabinet: the dossiers assigned to it
+    // there that its rights also give.
+    QList<TEnregistrementClient> PortefeuilleProduction(int Produit, const QString &CodeCabinet);
+    bool DossierAutorise(const QString &CodeDossier);
+    bool DossierExiste(const QString &CodeDossier);
+    bool CabinetExiste(const QString &CodeCabinet);
+
+    // A dossier by code or SIRET, only when the collaborator has a right on it; none otherwise, with
+    // the reason in ErrMsg.
+    std::optional<TEnregistrementClient> Dossier(const QString &CodeDossier);
+    std::optional<TEnregistrementClient> DossierParSiret(const QString &Siret);
+    // The dossier that stands for a cabinet, when the collaborator may open that cabinet.
+    std::optional<TEnregistrementClient> DossierCabinet(const QString &CodeCabinet);
+    // The cabinet (CABINET row) a dossier belongs to, under the same check as Dossier.
+    std::optional<TEnregistrementClient> CabinetDuDossier(const QString &CodeDossier);
+    // A dossier's banks in their order, under the same check as Dossier.
+    QList<TEnregistrementClient> Banques(const QString &CodeDossier);
+    // The dossier's current financial year, if any (no check beyond the caller's Dossier).
+    std::optional<TEnregistrementClient> Exercice(const QString &CodeDossier, const QString &CodeExercice);
+
+    // The system account for a caller that gives the configured access text; none otherwise.
+    std::optional<TCompteSysteme> CompteSysteme(const QString &Acces);
+
+    // The payroll parameters of a cabinet the collaborator may open (PPC_* columns); none otherwise.
+    std::optional<TEnregistrementClient> ParametresPaie(const QString &CodeCabinet);
+
+    QString ValeurParametre(int Produit, const QString &Entree);
+    void SetParametre(int Produit, const QString &Entree, const QString &Valeur);
+    QString VersionProduit(int Produit);
+    void SetVersionProduit(int Produit, const QString &Version);
+    QString ParamMemo(const QString &Section, const QString &Cle);
+    void SetParamMemo(const QString &Section, const QString &Cle, const QString &Memo);
+    // The term of a code, plural or singular; the code itself when the base has none.
+    QString Terminologie(const QString &Code, bool Pluriel);
+    std::optional<TEnregistrementClient> EnvironnementParCabinet(const QString &CodeCabinet);
+    std::optional<TEnregistrementClient> EnvironnementParDossier(const QString &CodeDossier);
+    // A server address by key ("COMMUNS", "DOSSIERS", ...); empty when none.
+    QString AdresseServeur(const QString &Cle);
+
+    // Sets the last error's texts, for the component's other services that share this session.
+    void Refuser(const QString &Message, const QString &Complet = {});
+
+    // The base connection of the session, for the component's other services.
+    TMariaDBConnexion &Connexion();
+
+private:
+    void ExigerConnexion(const char *Operation) const;
+    QList<TEnregistrementClient> Lignes(const QString &Sql);
+    std::optional<TEnregistrementClient> Ligne(const QString &Sql);
+    QString Litteral(const QString &Texte) const;
+
+    QString FCheminCompte;
+    std::unique_ptr<TMariaDBConnexion> FConnexion;
+    TEnregistrementClient FCollaborateur;
+    QString FServeur;
+    QString FBase;
+    QString FJeton;
+    bool FJetonPropre = false; // this session issued the token and ends it
+    QString FErrMsg;
+    QString FErrMsgComplet;
+};

@@ -1,0 +1,72 @@
+#include "suite/client/MotDePasseHache.h"
+
+#include "base/Exception.h"
+
+#include <sodium.h>
+
+using namespace Qt::StringLiterals;
+
+namespace MotDePasseHache {
+
+namespace {
+
+void Initialiser()
+{
+    static const bool pret = sodium_init() >= 0;
+    if (!pret)
+        throw Exception(u"Initialisation de libsodium impossible"_s);
+}
+
+// The password's UTF-8 bytes, wiped when they go.
+class TOctetsSecrets
+{
+public:
+    explicit TOctetsSecrets(const QString &Texte)
+        : FOctets(Texte.toUtf8())
+    {}
+    ~TOctetsSecrets() { sodium_memzero(FOctets.data(), size_t(FOctets.size())); }
+    TOctetsSecrets(const TOctetsSecrets &) = delete;
+    TOctetsSecrets &operator=(const TOctetsSecrets &) = delete;
+    const char *Donnees() const { return FOctets.constData(); }
+    unsigned long long Taille() const { return static_cast<unsigned long long>(FOctets.size()); }
+
+private:
+    QByteArray FOctets;
+};
+
+} // namespace
+
+QByteArray Hacher(const QString &MotDePasse)
+{
+    Initialiser();
+    if (MotDePasse.isEmpty())
+        throw Exception(u"Le mot de passe ne peut pas être vide"_s);
+    const TOctetsSecrets octets(MotDePasse);
+    char hache[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(hache, octets.Donnees(), octets.Taille(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw Exception(u"Mémoire insuffisante pour le hachage du mot de passe"_s);
+    return QByteArray(hache);
+}
+
+bool Verifier(const QByteArray &Hache, const QString &MotDePasse)
+{
+    Initialiser();
+    if (Hache.isEmpty() || Hache.size() >= crypto_pwhash_STRBYTES || MotDePasse.isEmpty())
+        return false;
+    const TOctetsSecrets octets(MotDePasse);
+    const QByteArray texte = Hache + '\0';
+    return crypto_pwhash_str_verify(texte.constData(), octets.Donnees(), octets.Taille()) == 0;
+}
+
+QString JetonAleatoire()
+{
+    Initialiser();
+    unsigned char octets[32];
+    randombytes_buf(octets, sizeof octets);
+    char hexa[sizeof octets * 2 + 1];
+    sodium_bin2hex(hexa, sizeof hexa, octets, sizeof octets);
+    return QString::fromLatin1(hexa);
+}
+
+} // namespace MotDePasseHache

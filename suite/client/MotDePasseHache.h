@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Collaborators' passwords as salted Argon2id hashes (libsodium's crypto_pwhash_str): the stored
+// text carries the algorithm, its costs and the salt, and the password cannot be recovered from it.
+namespace MotDePasseHache {
+
+// The hash text of a password (ASCII, at most 127 characters). Raises for an empty password or when
+// memory runs out.
+QByteArray Hacher(const QString &MotDePasse);
+
+// True when the password matches the hash text; false for any other text, a malformed one included.
+bool Verifier(const QByteArray &Hache, const QString &MotDePasse);
+
+// A random text of 32 bytes in hexadecimal, for session tokens.
+QString JetonAleatoire();
+
+} // namespace MotDePasseHache

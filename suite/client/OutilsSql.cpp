@@ -1,0 +1,227 @@
+#include "suite/client/OutilsSql.h"
+
+#include "base/Exception.h"
+#include "base/PrivateTemp.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/BaseClient.h"
+#include "suite/client/ConnexionClient.h"
+#include "suite/client/MotDePasseHache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A private options file holding the account, removed when it goes.
+class TOptionsClient
+{
+public:
+    explicit TOptionsClient(const TCompteSysteme &Compte)
+        : FChemin(PrivateTemp::Folder() + u"/client-"_s + MotDePasseHache::JetonAleatoire().left(16) +
+                  u".cnf"_s)
+    {
+        const auto echapper = [](QString texte) {
+            return texte.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
+        };
+        CompteSysteme::EcrireFichierPrive(FChemin,
+                                          u"[client]\nuser=\"%1\"\npassword=\"%2\"\n"_s
+                                              .arg(echapper(Compte.Login), echapper(Compte.Password))
+                                              .toUtf8(),
+                                          u"fichier d'options"_s);
+    }
+    ~TOptionsClient() { QFile::remove(FChemin); }
+    const QString &Chemin() const { return FChemin; }
+
+private:
+    QString FChemin;
+};
+
+} // namespace
+
+TOutilsSql::TOutilsSql() = default;
+TOutilsSql::~TOutilsSql() = default;
+
+bool TOutilsSql::Echec(const QString &Message, const QString &Complet)
+{
+    FErrMsg = Message;
+    FErrMsgComplet = Complet.isEmpty() ? Message : Message + u"\n"_s + Complet;
+    return false;
+}
+
+bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &MotDePasse,
+                                    const QString &Serveur)
+{
+    Deconnect();
+    FErrMsg.clear();
+    FErrMsgComplet.clear();
+    try {
+        FCompte = {Utilisateur, MotDePasse, {}};
+        FConnexion = OuvrirBaseClient(FCompte, Serveur, {});
+        FHote = FConnexion->Parametres().Hote;
+        FPort = FConnexion->Parametres().Port;
+        return true;
+    } catch (const std::exception &e) {
+        FConnexion.reset();
+        return Echec(u"Connexion au serveur %1 impossible."_s.arg(Serveur), QString::fromUtf8(e.what()));
+    }
+}
+
+void TOutilsSql::Deconnect()
+{
+    FConnexion.reset();
+    FCompte = {};
+}
+
+bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
+                        QString &Erreur) const
+{
+    const TOptionsClient options(FCompte);
+    QProcess processus;
+    if (!Entree.isEmpty())
+        processus.setStandardInputFile(Entree);
+    processus.start(Programme,
+                    QStringList{u"--defaults-extra-file="_s + options.Chemin(), u"--host="_s + FHote,
+                                u"--port="_s + QString::number(FPort), u"--protocol=TCP"_s} +
+                        Arguments);
+    if (!processus.waitForStarted(30000)) {
+        Erreur = u"%1 introuvable ou impossible à lancer"_s.arg(Programme);
+        return false;
+    }
+    processus.waitForFinished(-1);
+    if (processus.exitStatus() != QProcess::NormalExit || processus.exitCode() != 0) {
+        Erreur = QString::fromLocal8Bit(processus.readAllStandardError()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, const QString &Fichier)
+{
+    if (!FConnexion)
+        return Echec(u"Outils SQL : aucune connexion au serveur."_s);
+    if (!BaseClient::NomBaseValide(NomBase))
+        return Echec(u"Nom de base invalide : %1"_s.arg(NomBase));
+    if (Fichier.isEmpty() || Fichier.contains(u'/') || Fichier == u".."_s || Fichier == u"."_s)
+        return Echec(u"Nom de fichier de sauvegarde invalide : %1"_s.arg(Fichier));
+    if (!QFileInfo(Repertoire).isDir())
+        return Echec(u"Dossier de sauvegarde introuvable : %1"_s.arg(Repertoire));
+    if (!isBaseExiste(NomBase))
+        return Echec(u"La base %1 n'existe pas."_s.arg(NomBase));
+    const QString chemin = QDir(Repertoire).filePath(Fichier);
+    const QString partiel = chemin + u".partiel"_s;
+    QString erreur;
+    if (!Lancer(u"mariadb-dump"_s,
+                {u"--single-transaction"_s, u"--routines"_s, u"--triggers"_s, u"--result-file="_s + partiel,
+                 u"--"_s, NomBase},
+                {}, erreur)) {
+        QFile::remove(partiel);
+        return Echec(u"Sauvegarde de la base %1 impossible."_s.arg(NomBase), erreur);
+    }
+    // The file appears under its name only once complete.
+    QFile::remove(chemin);
+    if (!QFile::rename(partiel, chemin)) {
+        QFile::remove(partiel);
+        return Echec(u"Sauvegarde de la base %1 : fichier %2 impossible à écrire."_s.arg(NomBase, chemin));
+    }
+    return true;
+}
+
+QStringList TOutilsSql::Tables(const QString &NomBase)
+{
+    return FConnexion->Tables(NomBase);
+}
+
+bool TOutilsSql::Restaure(const QString &Fichier, const QString &NomBase)
+{
+    if (!FConnexion)
+        return Echec(u"Outils SQL : aucune connexion au serveur."_s);
+    if (!BaseClient::NomBaseValide(NomBase) || NomBase.size() > 40)
+        return Echec(u"Nom de base invalide : %1"_s.arg(NomBase));
+    if (!QFileInfo(Fichier).isFile())
+        return Echec(u"Fichier de sauvegarde introuvable : %1"_s.arg(Fichier));
+    const QString suffixe = MotDePasseHache::JetonAleatoire().left(12);
+    const QString nouvelle = NomBase + u"_rst_"_s + suffixe;
+    const QString ancienne = NomBase + u"_anc_"_s + suffixe;
+    const auto supprimer = [this](const QString &Base) {
+        try {
+            FConnexion->Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(Base)));
+        } catch (...) {
+        }
+    };
+    try {
+        FConnexion->Executer(
+            u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(TMariaDBConnexion::Identifiant(nouvelle)));
+    } catch (const std::exception &e) {
+        return Echec(u"Restauration dans la base %1 impossible."_s.arg(NomBase), QString::fromUtf8(e.what()));
+    }
+    QString erreur;
+    if (!Lancer(u"mariadb"_s, {u"--batch"_s, u"--database="_s + nouvelle}, Fichier, erreur)) {
+        supprimer(nouvelle);
+        return Echec(
+            u"Restauration dans la base %1 impossible : la base existante est conservée."_s.arg(NomBase),
+            erreur);
+    }
+    // Swap in one statement: the server renames every table or none.
+    try {
+        FConnexion->Executer(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4"_s.arg(
+            TMariaDBConnexion::Identifiant(NomBase)));
+        FConnexion->Executer(
+            u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(TMariaDBConnexion::Identifiant(ancienne)));
+        QStringList renommages;
+        const auto nom = [](const QString &Base, const QString &Table) {
+            return TMariaDBConnexion::Identifiant(Base) + u'.' + TMariaDBConnexion::Identifiant(Table);
+        };
+        for (const QString &table : Tables(NomBase))
+            renommages << nom(NomBase, table) + u" TO "_s + nom(ancienne, table);
+        for (const QString &table : Tables(nouvelle))
+            renommages << nom(nouvelle, table) + u" TO "_s + nom(NomBase, table);
+        if (!renommages.isEmpty())
+            FConnexion->Executer(u"RENAME TABLE "_s + renommages.join(u", "_s));
+    } catch (const std::exception &e) {
+        supprimer(nouvelle);
+        supprimer(ancienne);
+        return Echec(
+            u"Restauration dans la base %1 impossible : la base existante est conservée."_s.arg(NomBase),
+            QString::fromUtf8(e.what()));
+    }
+    supprimer(ancienne);
+    supprimer(nouvelle);
+    return true;
+}
+
+bool TOutilsSql::isBaseExiste(const QString &NomBase)
+{
+    if (!FConnexion)
+        return Echec(u"Outils SQL : aucune connexion au serveur."_s);
+    if (!BaseClient::NomBaseValide(NomBase))
+        return Echec(u"Nom de base invalide : %1"_s.arg(NomBase));
+    try {
+        TMariaDBResultat resultat(*FConnexion,
+                                  u"SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1"_s.arg(
+                                      FConnexion->Litteral(NomBase)));
+        const bool existe = resultat.Suivant();
+        while (resultat.Suivant()) {
+        }
+        return existe;
+    } catch (const std::exception &e) {
+        return Echec(u"Test de la base %1 impossible."_s.arg(NomBase), QString::fromUtf8(e.what()));
+    }
+}
+
+bool TOutilsSql::supprime(const QString &NomBase)
+{
+    if (!FConnexion)
+        return Echec(u"Outils SQL : aucune connexion au serveur."_s);
+    if (!BaseClient::NomBaseValide(NomBase))
+        return Echec(u"Nom de base invalide : %1"_s.arg(NomBase));
+    try {
+        FConnexion->Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(NomBase)));
+        return true;
+    } catch (const std::exception &e) {
+        return Echec(u"Suppression de la base %1 impossible."_s.arg(NomBase), QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "suite/client/CompteSysteme.h"
+
+#include <QString>
+
+#include <memory>
+
+class TMariaDBConnexion;
+
+// The component's database tools on a server, signed in with a database account: back a base up to a
+// file with mariadb-dump, restore a file into a base with the mariadb client (both run with argument
+// lists, the password in a private options file, never on the command line), test whether a base
+// exists, delete one. Base names must be identifiers. A restore goes into a new base first and
+// replaces the old one only once it has fully succeeded; a failed restore leaves the old base as it
+// was. Each operation answers false on failure with the reason in ErrMsg/ErrMsgComplet.
+class TOutilsSql
+{
+public:
+    TOutilsSql();
+    ~TOutilsSql();
+    TOutilsSql(const TOutilsSql &) = delete;
+    TOutilsSql &operator=(const TOutilsSql &) = delete;
+
+    bool ConnectMaintenance(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur);
+    void Deconnect();
+    // Writes the base into Repertoire/Fichier (a plain file name).
+    bool Sauvegarde(const QString &NomBase, const QString &Repertoire, const QString &Fichier);
+    bool Restaure(const QString &Fichier, const QString &NomBase);
+    bool isBaseExiste(const QString &NomBase);
+    bool supprime(const QString &NomBase);
+
+    const QString &ErrMsg() const { return FErrMsg; }
+    const QString &ErrMsgComplet() const { return FErrMsgComplet; }
+
+private:
+    bool Echec(const QString &Message, const QString &Complet = {});
+    // Runs a client program with the session's account; the output of failure in Erreur.
+    bool Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
+                QString &Erreur) const;
+    QStringList Tables(const QString &NomBase);
+
+    std::unique_ptr<TMariaDBConnexion> FConnexion;
+    TCompteSysteme FCompte;
+    QString FHote;
+    int FPort = 3306;
+    QString FErrMsg;
+    QString FErrMsgComplet;
+};

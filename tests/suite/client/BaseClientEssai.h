@@ -1,0 +1,110 @@
+#pragma once
+
+#ifdef QEL_ASSEMBLY_CLIENT
+#include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "platform/dotnet/Right.h"
+#include "platform/dotnet/Systeme.h"
+#endif
+#include "dal/StructureBase.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/AdministrationClient.h"
+#include "suite/client/BaseClient.h"
+#include "suite/client/CompteSysteme.h"
+#include "suite/client/ConnexionClient.h"
+#include "tests/dal/ServeurMariaDB.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+inline QStringList Codes(const QList<TEnregistrementClient> &Lignes, const QString &Colonne)
+{
+    QStringList codes;
+    for (const TEnregistrementClient &ligne : Lignes)
+        codes << ligne.value(Colonne).toString();
+    return codes;
+}
+
+// A component base of its own on the private server, with the system account file that reaches it.
+class BaseClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QEL_EXIGER_SERVEUR_MARIADB(FBase);
+        const TMariaDBParametres p = FBase.Parametres();
+        FServeur = u"%1:%2"_s.arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port);
+        FCompte = {p.Utilisateur, p.MotDePasse, CompteSysteme::AccesParDefaut()};
+        CompteSysteme::Ecrire(CheminCompte(), FCompte);
+    }
+    QString CheminCompte() const { return FDossier.filePath(u"compte.conf"_s); }
+
+    // Cabinets C1..C3, dossiers D1, D2 (C1), D3 (C2), D4 (C3); A may open C1 and C2, D1 and D3; B is
+    // locked out.
+    void Peupler()
+    {
+        TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+        admin.CreerBase();
+        for (const QString &c : {u"C1"_s, u"C2"_s, u"C3"_s})
+            admin.AjouterCabinet(c, u"Cabinet "_s + c);
+        admin.AjouterDossier(
+            u"D1"_s, u"Boulangerie"_s, u"C1"_s,
+            {{u"DOS_SIRET"_s, u"12345678900011"_s}, {u"dos_ville"_s, u"Lyon"_s}, {u"DOS_B_MORALE"_s, true}});
+        admin.AjouterDossier(u"D2"_s, u"Garage"_s, u"C1"_s);
+        admin.AjouterDossier(u"D3"_s, u"Pharmacie"_s, u"C2"_s);
+        admin.AjouterDossier(u"D4"_s, u"Hôtel"_s, u"C3"_s);
+        admin.AjouterBanque(u"D1"_s, {{u"BQ_LIBELLE"_s, u"Seconde"_s}, {u"BQ_I_ORDRE"_s, 2}});
+        admin.AjouterBanque(u"D1"_s, {{u"BQ_LIBELLE"_s, u"Principale"_s},
+                                      {u"BQ_IBAN"_s, u"FR7630001007941234567890185"_s},
+                                      {u"BQ_I_ORDRE"_s, 1},
+                                      {u"BQ_B_DEFAUT"_s, true}});
+        admin.AjouterCollaborateur(u"A"_s, u"Martin"_s, u"Anne"_s, 3, {{u"COL_SOC_CODE"_s, u"C1"_s}});
+        admin.AjouterCollaborateur(u"B"_s, u"Durand"_s, u"Paul"_s, 1);
+        admin.DefinirMotDePasse(u"A"_s, u"motdepasse A"_s);
+        admin.DefinirMotDePasse(u"B"_s, u"motdepasse B"_s);
+        admin.Bloquer(u"B"_s, true);
+        admin.DonnerDroitCabinet(u"A"_s, u"C1"_s);
+        admin.DonnerDroitCabinet(u"A"_s, u"C2"_s);
+        admin.DonnerDroitDossier(u"A"_s, u"D1"_s);
+        admin.DonnerDroitDossier(u"A"_s, u"D3"_s);
+        admin.DonnerDroitDossier(u"B"_s, u"D1"_s);
+        admin.DefinirParametresPaie(u"C1"_s, {{u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s, u"dossiers:3307"_s},
+                                              {u"PPC_ADRESSE_SERVEUR_COMMUNS"_s, u"communs"_s},
+                                              {u"PPC_VERSION_SERVICE"_s, u"5.2"_s}});
+    }
+
+    ServeurMariaDB::BaseTemporaire FBase;
+    QTemporaryDir FDossier;
+    QString FServeur;
+    TCompteSysteme FCompte;
+};
+
+#ifdef QEL_ASSEMBLY_CLIENT
+// The component's assembly loaded through the bridge, over the base of BaseClientTest, peopled, with the
+// account file the assembly reads.
+class AvecAssemblyClient : public BaseClientTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        NET::InitialiserUnite();
+        NET::QELVeyClientCOM::InitialiserUnite();
+        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+    }
+    void SetUp() override
+    {
+        BaseClientTest::SetUp();
+        if (IsSkipped())
+            return;
+        qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());
+        Peupler();
+    }
+    void TearDown() override { qunsetenv("QEL_VEYCLIENT_CONFIG"); }
+};
+#endif
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "suite/client/BaseClient.h"
+#include "dal/StructureBase.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/AdministrationClient.h"
+#include "suite/client/CompteSysteme.h"
+#include "suite/client/ConnexionClient.h"
+#include "suite/client/OutilsSql.h"
+#include "tests/dal/ServeurMariaDB.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+TEST_F(BaseClientTest, CreeLaBaseUneFoisEtLaComplete)
+{
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.CreerBase();
+    admin.CreerBase(); // a second run changes nothing and does not fail
+    TStructureBase structure;
+    structure.Lire(BaseClient::LignesStructure());
+    QStringList attendues = structure.Tables();
+    QStringList tables = admin.Connexion().Tables(FBase.Nom());
+    for (QString &t : tables)
+        t = t.toUpper();
+    std::sort(attendues.begin(), attendues.end());
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, attendues);
+    EXPECT_EQ(BaseClient::VersionInstallee(admin.Connexion(), FBase.Nom()), BaseClient::VersionStructure());
+    // Unknown columns, missing parents and direct hashes are refused.
+    EXPECT_THROW(admin.AjouterCabinet(u"X"_s, u"X"_s, {{u"SOC_INCONNUE"_s, u"1"_s}}), Exception);
+    EXPECT_THROW(admin.AjouterDossier(u"D9"_s, u"N"_s, u"ABSENT"_s), Exception);
+    EXPECT_THROW(admin.AjouterCollaborateur(u"Z"_s, u"N"_s, u"P"_s, 0, {{u"COL_HACHAGE"_s, u"x"_s}}),
+                 Exception);
+    EXPECT_THROW(admin.DefinirMotDePasse(u"ABSENT"_s, u"x"_s), Exception);
+    EXPECT_THROW(TAdministrationClient(FCompte, FServeur, u"a`b"_s), Exception);
+}
+
+TEST_F(BaseClientTest, ConnexionSelonMotDePasseEtBlocage)
+{
+    Peupler();
+    TConnexionClient cnx(CheminCompte());
+    EXPECT_THROW(cnx.CabinetsAutorises(), Exception); // not signed in: no silent empty list
+    const struct
+    {
+        QString Code;
+        QString MotDePasse;
+        QString Message;
+    } refus[] = {
+        {u"A"_s, u"mauvais"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        {u"INCONNU"_s, u"motdepasse A"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        {u"A' OR '1'='1"_s, u"x' OR '1'='1"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        {u"A"_s, QString(), u"Collaborateur ou mot de passe incorrect."_s},
+        {u"B"_s, u"mauvais"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        {u"B"_s, u"motdepasse B"_s, u"Accès refusé : le collaborateur B est bloqué."_s},
+    };
+    for (const auto &r : refus) {
+        EXPECT_FALSE(cnx.Connect(r.Code, r.MotDePasse, FServeur, FBase.Nom())) << r.Code.toStdString();
+        EXPECT_EQ(cnx.ErrMsg(), r.Message);
+        EXPECT_FALSE(cnx.Connecte());
+        EXPECT_TRUE(cnx.Jeton().isEmpty());
+    }
+    // A missing or public account file refuses the sign-in without showing its contents.
+    TConnexionClient sansCompte(FDossier.filePath(u"absent.conf"_s));
+    EXPECT_FALSE(sansCompte.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    EXPECT_EQ(sansCompte.ErrMsg(), u"Connexion à la base du composant impossible."_s);
+    EXPECT_FALSE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, u"x;y"_s));
+
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx.ErrMsgComplet().toStdString();
+    const TEnregistrementClient collab = cnx.Collaborateur();
+    EXPECT_EQ(collab.value(u"COL_NOM"_s).toString(), u"Martin"_s);
+    EXPECT_EQ(collab.value(u"SOC_NOM"_s).toString(), u"Cabinet C1"_s);
+    EXPECT_EQ(collab.value(u"COL_I_NIVEAU"_s).toInt(), 3);
+    EXPECT_FALSE(collab.contains(u"COL_HACHAGE"_s));
+    EXPECT_EQ(cnx.Jeton().size(), 64);
+
+    // The token stands for the password at another service of the same server and base, until the
+    // session that issued it ends.
+    TConnexionClient service(CheminCompte());
+    EXPECT_TRUE(service.Connect(u"A"_s, cnx.Jeton(), FServeur, FBase.Nom()));
+    EXPECT_EQ(service.Jeton(), cnx.Jeton());
+    EXPECT_FALSE(TConnexionClient(CheminCompte()).Connect(u"B"_s, cnx.Jeton(), FServeur, FBase.Nom()));
+    const QString jeton = cnx.Jeton();
+    service.Deconnect(); // a service that borrowed the token does not end it
+    EXPECT_TRUE(service.Connect(u"A"_s, jeton, FServeur, FBase.Nom()));
+    cnx.Deconnect();
+    EXPECT_FALSE(service.Connect(u"A"_s, jeton, FServeur, FBase.Nom()));
+}
+
+TEST_F(BaseClientTest, DroitsCabinetsDossiersEtParametres)
+{
+    Peupler();
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx.ErrMsgComplet().toStdString();
+
+    EXPECT_EQ(Codes(cnx.CabinetsAutorises(), u"SOC_CODE"_s), (QStringList{u"C1"_s, u"C2"_s}));
+    EXPECT_EQ(Codes(cnx.DossiersAutorises(), u"DOS_CODE"_s), (QStringList{u"D1"_s, u"D3"_s}));
+    EXPECT_EQ(cnx.CodesDossiersAutorises(), (QStringList{u"D1"_s, u"D3"_s}));
+    EXPECT_EQ(Codes(cnx.DossiersAutorisesCabinet(u"C1"_s), u"DOS_CODE"_s), QStringList{u"D1"_s});
+    EXPECT_TRUE(cnx.DossiersAutorisesCabinet(u"C3"_s).isEmpty());
+    EXPECT_TRUE(cnx.DossierExiste(u"D2"_s));
+    EXPECT_FALSE(cnx.DossierAutorise(u"D2"_s));
+    EXPECT_TRUE(cnx.CabinetExiste(u"C3"_s));
+    EXPECT_FALSE(cnx.CabinetExiste(u"C9"_s));
+
+    // A dossier named by the caller is given only under the collaborator's rights.
+    EXPECT_FALSE(cnx.Dossier(u"D2"_s).has_value());
+    EXPECT_EQ(cnx.ErrMsg(), u"Dossier D2 inconnu ou non autorisé."_s);
+    EXPECT_FALSE(cnx.DossierParSiret(u"00000000000000"_s).has_value());
+    EXPECT_THROW(cnx.Banques(u"D2"_s), Exception);
+    const std::optional<TEnregistrementClient> dossier = cnx.DossierParSiret(u"12345678900011"_s);
+    ASSERT_TRUE(dossier.has_value());
+    EXPECT_EQ(dossier->value(u"DOS_CODE"_s).toString(), u"D1"_s);
+    EXPECT_EQ(dossier->value(u"DOS_VILLE"_s).toString(), u"Lyon"_s);
+    EXPECT_EQ(dossier->value(u"DOS_B_MORALE"_s).toInt(), 1);
+    EXPECT_EQ(cnx.CabinetDuDossier(u"D1"_s)->value(u"SOC_NOM"_s).toString(), u"Cabinet C1"_s);
+    const QList<TEnregistrementClient> banques = cnx.Banques(u"D1"_s);
+    EXPECT_EQ(Codes(banques, u"BQ_LIBELLE"_s), (QStringList{u"Principale"_s, u"Seconde"_s}));
+    EXPECT_EQ(banques.first().value(u"BQ_B_DEFAUT"_s).toInt(), 1);
+
+    // The system account for the right access text only; the payroll parameters of opened cabinets.
+    EXPECT_FALSE(cnx.CompteSysteme(u"@mauvais"_s).has_value());
+    const std::optional<TCompteSysteme> compte = cnx.CompteSysteme(CompteSysteme::AccesParDefaut());
+    ASSERT_TRUE(compte.has_value());
+    EXPECT_EQ(compte->Login, FCompte.Login);
+    const auto parametres = cnx.ParametresPaie(u"C1"_s);
+    ASSERT_TRUE(parametres.has_value());
+    EXPECT_EQ(parametres->value(u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s).toString(), u"dossiers:3307"_s);
+    EXPECT_EQ(parametres->value(u"PPC_VERSION_SERVICE"_s).toString(), u"5.2"_s);
+    EXPECT_FALSE(cnx.ParametresPaie(u"C2"_s).has_value()); // authorised, none set
+    EXPECT_FALSE(cnx.ParametresPaie(u"C3"_s).has_value()); // not authorised
+
+    // Parameters, versions, remembered texts and terms round-trip; absent ones read empty.
+    EXPECT_TRUE(cnx.ValeurParametre(4, u"ENTREE"_s).isEmpty());
+    cnx.SetParametre(4, u"ENTREE"_s, u"valeur 'citée'"_s);
+    EXPECT_EQ(cnx.ValeurParametre(4, u"ENTREE"_s), u"valeur 'citée'"_s);
+    cnx.SetVersionProduit(5, u"3.1"_s);
+    EXPECT_EQ(cnx.VersionProduit(5), u"3.1"_s);
+    cnx.SetParamMemo(u"S"_s, u"K"_s, u"mémo"_s);
+    EXPECT_EQ(cnx.ParamMemo(u"S"_s, u"K"_s), u"mémo"_s);
+    EXPECT_EQ(cnx.Terminologie(u"DOSSIER"_s, true), u"DOSSIER"_s);
+
+    // Rights withdrawn take effect at once.
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).RetirerDroitDossier(u"A"_s, u"D3"_s);
+    EXPECT_EQ(cnx.CodesDossiersAutorises(), QStringList{u"D1"_s});
+}
+
+TEST_F(BaseClientTest, CommandeAdministration)
+{
+    const auto lancer = [&](const QStringList &Arguments, const QByteArray &Entree = {}) {
+        QProcess processus;
+        processus.start(
+            QStringLiteral(QEL_ADMIN_CLIENT),
+            QStringList{u"--config"_s, CheminCompte(), u"--serveur"_s, FServeur, u"--base"_s, FBase.Nom()} +
+                Arguments);
+        processus.write(Entree);
+        processus.closeWriteChannel();
+        processus.waitForFinished(60000);
+        return std::pair{processus.exitCode(), QString::fromLocal8Bit(processus.readAllStandardError())};
+    };
+    // The system account file: password from standard input, file private.
+    QFile::remove(CheminCompte());
+    EXPECT_EQ(lancer({u"compte-systeme"_s, FCompte.Login}, FCompte.Password.toUtf8() + "\n").first, 0);
+    struct stat etat
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(CheminCompte()).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u);
+    EXPECT_EQ(CompteSysteme::Lire(CheminCompte()).Password, FCompte.Password);
+
+    EXPECT_EQ(lancer({u"creer-base"_s}).first, 0);
+    EXPECT_EQ(lancer({u"cabinet"_s, u"CAB"_s, u"Cabinet Dupont"_s}).first, 0);
+    EXPECT_EQ(lancer({u"dossier"_s, u"DOS1"_s, u"SARL Exemple"_s, u"CAB"_s, u"--valeur"_s,
+                      u"DOS_SIRET=12345678900011"_s})
+                  .first,
+              0);
+    EXPECT_EQ(lancer({u"collaborateur"_s, u"JD"_s, u"Dupont"_s, u"Jean"_s, u"--niveau"_s, u"2"_s}).first, 0);
+    EXPECT_EQ(lancer({u"mot-de-passe"_s, u"JD"_s}, "Mot de passe sûr\n").first, 0);
+    EXPECT_EQ(lancer({u"droit-cabinet"_s, u"JD"_s, u"CAB"_s}).first, 0);
+    EXPECT_EQ(lancer({u"droit-dossier"_s, u"JD"_s, u"DOS1"_s}).first, 0);
+
+    // Errors: a clear message and a failing exit code.
+    const auto [codeParent, messageParent] = lancer({u"dossier"_s, u"DOS2"_s, u"N"_s, u"ABSENT"_s});
+    EXPECT_EQ(codeParent, 1);
+    EXPECT_TRUE(messageParent.contains(u"Cabinet ABSENT inconnu"_s)) << messageParent.toStdString();
+    EXPECT_EQ(lancer({u"inconnue"_s}).first, 2);
+    EXPECT_EQ(lancer({u"mot-de-passe"_s, u"JD"_s}, "\n").first, 1); // an empty password is refused
+
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"JD"_s, u"Mot de passe sûr"_s, FServeur, FBase.Nom()))
+        << cnx.ErrMsgComplet().toStdString();
+    EXPECT_EQ(cnx.CodesDossiersAutorises(), QStringList{u"DOS1"_s});
+    EXPECT_EQ(lancer({u"bloquer"_s, u"JD"_s}).first, 0);
+    EXPECT_FALSE(
+        TConnexionClient(CheminCompte()).Connect(u"JD"_s, u"Mot de passe sûr"_s, FServeur, FBase.Nom()));
+}
+
+TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)
+{
+    Peupler();
+    TOutilsSql outils;
+    EXPECT_FALSE(outils.Sauvegarde(FBase.Nom(), FDossier.path(), u"s.sql"_s)); // not signed in
+    EXPECT_FALSE(outils.ConnectMaintenance(FCompte.Login, u"mauvais"_s, FServeur));
+    ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur))
+        << outils.ErrMsgComplet().toStdString();
+    EXPECT_TRUE(outils.isBaseExiste(FBase.Nom()));
+    EXPECT_FALSE(outils.isBaseExiste(u"qeltest_absente"_s));
+    for (const auto &[base, fichier] : {std::pair{u"a`b"_s, u"s.sql"_s},
+                                        {FBase.Nom(), u"../s.sql"_s},
+                                        {FBase.Nom(), QString()},
+                                        {u"qeltest_absente"_s, u"s.sql"_s}})
+        EXPECT_FALSE(outils.Sauvegarde(base, FDossier.path(), fichier)) << fichier.toStdString();
+    EXPECT_FALSE(outils.Restaure(FDossier.filePath(u"absent.sql"_s), FBase.Nom()));
+    EXPECT_FALSE(outils.isBaseExiste(u"x;DROP"_s));
+
+    ASSERT_TRUE(outils.Sauvegarde(FBase.Nom(), FDossier.path(), u"sauvegarde.sql"_s))
+        << outils.ErrMsgComplet().toStdString();
+    const QString sauvegarde = FDossier.filePath(u"sauvegarde.sql"_s);
+    ASSERT_TRUE(QFile::exists(sauvegarde));
+
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    const auto nbCabinets = [&] {
+        TMariaDBResultat r(admin.Connexion(), u"SELECT COUNT(*) FROM %1.CABINET"_s.arg(FBase.Nom()));
+        r.Suivant();
+        const int n = r.Texte(0).toInt();
+        while (r.Suivant()) {
+        }
+        return n;
+    };
+    admin.Connexion().Executer(u"DELETE FROM %1.CABINET WHERE SOC_CODE = 'C3'"_s.arg(FBase.Nom()));
+    ASSERT_EQ(nbCabinets(), 2);
+
+    // A file that fails half-way restores nothing: the base keeps its state.
+    QFile defectueux(FDossier.filePath(u"defectueux.sql"_s));
+    ASSERT_TRUE(defectueux.open(QIODevice::WriteOnly));
+    QFile complet(sauvegarde);
+    ASSERT_TRUE(complet.open(QIODevice::ReadOnly));
+    defectueux.write(complet.readAll().left(4000) + "\nCREATE TABLE ;\n");
+    defectueux.close();
+    EXPECT_FALSE(outils.Restaure(defectueux.fileName(), FBase.Nom()));
+    EXPECT_TRUE(outils.ErrMsg().contains(u"conservée"_s)) << outils.ErrMsg().toStdString();
+    EXPECT_EQ(nbCabinets(), 2);
+    TStructureBase structure;
+    structure.Lire(BaseClient::LignesStructure());
+    EXPECT_EQ(admin.Connexion().Tables(FBase.Nom()).size(), structure.Tables().size());
+
+    ASSERT_TRUE(outils.Restaure(sauvegarde, FBase.Nom())) << outils.ErrMsgComplet().toStdString();
+    EXPECT_EQ(nbCabinets(), 3);
+    TConnexionClient cnx(CheminCompte());
+    EXPECT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    // No working base is left behind.
+    TMariaDBResultat restes(
+        admin.Connexion(),
+        u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1\\_%'"_s.arg(
+            FBase.Nom()));
+    restes.Suivant();
+    EXPECT_EQ(restes.Texte(0).toInt(), 0);
+    while (restes.Suivant()) {
+    }
+
+    // A restore into a new base creates it; deleting it removes it.
+    const QString copie = FBase.Nom() + u"c"_s;
+    ASSERT_TRUE(outils.Restaure(sauvegarde, copie)) << outils.ErrMsgComplet().toStdString();
+    EXPECT_TRUE(outils.isBaseExiste(copie));
+    EXPECT_TRUE(outils.supprime(copie));
+    EXPECT_FALSE(outils.isBaseExiste(copie));
+}

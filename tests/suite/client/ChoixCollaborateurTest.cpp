@@ -1,0 +1,104 @@
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "suite/client/DialogueChoixCollaborateur.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ChoixCollaborateurTest : public AvecAssemblyClient
+{};
+
+// Plays the steps on the sign-in dialog once it shows, one step per showing of the dialog's event loop.
+void JouerSurDialogue(std::vector<std::function<void(TDialogueChoixCollaborateur &)>> Etapes)
+{
+    auto *minuterie = new QTimer;
+    auto etapes = std::make_shared<decltype(Etapes)>(std::move(Etapes));
+    QObject::connect(minuterie, &QTimer::timeout, minuterie, [minuterie, etapes] {
+        auto *dialogue = qobject_cast<TDialogueChoixCollaborateur *>(QApplication::activeModalWidget());
+        if (!dialogue)
+            return;
+        if (etapes->empty()) {
+            minuterie->deleteLater();
+            return;
+        }
+        auto etape = etapes->front();
+        etapes->erase(etapes->begin());
+        etape(*dialogue);
+        if (etapes->empty())
+            minuterie->deleteLater();
+    });
+    minuterie->start(20);
+}
+
+void Saisir(TDialogueChoixCollaborateur &Dialogue, const QString &Code, const QString &MotDePasse)
+{
+    Dialogue.EditCode()->setText(Code);
+    Dialogue.EditMotDePasse()->setText(MotDePasse);
+    Dialogue.BoutonOK()->click();
+}
+
+} // namespace
+
+TEST_F(ChoixCollaborateurTest, DialogueRedemandeJusquAuBonMotDePasse)
+{
+    QString titre;
+    QString codePropose;
+    QString erreurAffichee;
+    QString motDePasseRestant = u"?"_s;
+    JouerSurDialogue({
+        [&](TDialogueChoixCollaborateur &d) {
+            titre = d.windowTitle();
+            codePropose = d.EditCode()->text();
+            EXPECT_EQ(d.EditMotDePasse()->echoMode(), QLineEdit::Password);
+            Saisir(d, u"A"_s, u"mauvais"_s);
+        },
+        [&](TDialogueChoixCollaborateur &d) {
+            erreurAffichee = d.LabelErreur()->text();
+            motDePasseRestant = d.EditMotDePasse()->text();
+            Saisir(d, u"A"_s, u"motdepasse A"_s);
+        },
+    });
+    TVeyClientSuperviseur frontal;
+    ASSERT_TRUE(frontal.ConnecterAvecIHM(u"A"_s, FServeur, FBase.Nom()))
+        << frontal.ConnexionVey()->MessageErreurComplet().toStdString();
+    EXPECT_EQ(titre, u"Choix collaborateur"_s);
+    EXPECT_EQ(codePropose, u"A"_s);
+    EXPECT_EQ(erreurAffichee, u"Collaborateur ou mot de passe incorrect."_s);
+    EXPECT_TRUE(motDePasseRestant.isEmpty());
+    EXPECT_TRUE(frontal.EstConnecte());
+    EXPECT_EQ(frontal.Collab()->Nom(), u"Martin"_s);
+    EXPECT_EQ(frontal.MotDePasse().size(), 64);
+    EXPECT_EQ(frontal.CompteQelSys().Login, FCompte.Login);
+}
+
+TEST_F(ChoixCollaborateurTest, CollaborateurBloqueOuAbandon)
+{
+    QString erreurAffichee;
+    JouerSurDialogue({
+        [](TDialogueChoixCollaborateur &d) { Saisir(d, u"B"_s, u"motdepasse B"_s); },
+        [&](TDialogueChoixCollaborateur &d) {
+            erreurAffichee = d.LabelErreur()->text();
+            d.reject();
+        },
+    });
+    TVeyClientSuperviseur frontal;
+    EXPECT_FALSE(frontal.ConnecterAvecIHM(QString(), FServeur, FBase.Nom()));
+    EXPECT_EQ(erreurAffichee, u"Accès refusé : le collaborateur B est bloqué."_s);
+    EXPECT_FALSE(frontal.EstConnecte());
+    EXPECT_EQ(frontal.Collab(), nullptr);
+
+    JouerSurDialogue({[](TDialogueChoixCollaborateur &d) { d.reject(); }});
+    EXPECT_FALSE(frontal.ConnecterAvecIHM(u"A"_s, FServeur, FBase.Nom()));
+    EXPECT_EQ(frontal.ConnexionVey()->MessageErreur(), u"Connexion abandonnée."_s);
+}
