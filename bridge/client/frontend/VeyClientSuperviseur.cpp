@@ -1,6 +1,7 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 
 #include "base/QELException.h"
+#include "base/QELRegistre.h"
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -14,7 +15,11 @@ constexpr int ProduitSuperviseur = 4;
 
 QString TVeyClientSuperviseur::AccesCompteSysteme()
 {
-    return u"@vrlnqtwx7391"_s;
+    // The text the component asks before it hands out the system account: a machine setting, so
+    // that no installation depends on the text written here, which is only its default.
+    const QString valeur =
+        QELRegistre::Lire(HKEY_LOCAL_MACHINE, u"Software\\VIMEL-TURSK\\Global"_s, u"AccesCompteSysteme"_s);
+    return valeur.isEmpty() ? u"@vrlnqtwx7391"_s : valeur;
 }
 
 TVeyClientSuperviseur::~TVeyClientSuperviseur()

@@ -19,7 +19,9 @@ public:
     using TIConnexion = NET::QELVeyClientCOM::TIConnexionBase;
 
     // The access text of the system-account request.
-    static QString AccesCompteSysteme(); // "@vrlnqtwx7391"
+    // The machine setting "AccesCompteSysteme" of "Software\VIMEL-TURSK\Global", by default
+    // "@vrlnqtwx7391".
+    static QString AccesCompteSysteme();
 
     TVeyClientSuperviseur() = default;
     ~TVeyClientSuperviseur();
