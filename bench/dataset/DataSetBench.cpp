@@ -1,5 +1,7 @@
 // The in-memory dataset against a plain std::vector of QVariant rows holding the same data:
 // append, full scan, index build, key search and Locate on 1,000,000 records of 10 fields.
+// The append machinery alone: the same prebuilt values appended as the engines load rows (Append,
+// SetInsertedValue, Post), against push_back of the same rows into a vector.
 // Run: cmake -DQEL_BUILD_BENCH=ON, build bench_dataset, then build/bench/dataset/bench_dataset.
 
 #include "platform/dataset/DataSet.h"
@@ -134,6 +136,40 @@ void BM_Append_Vector(benchmark::State &state)
     }
 }
 
+void BM_AppendMachinery_DataSet(benchmark::State &state)
+{
+    const std::vector<TRow> &rows = SharedRows();
+    for (auto _ : state) {
+        auto ds = NewDataSet();
+        std::vector<TField *> fields;
+        for (int f = 0; f < ds->FieldCount(); ++f)
+            fields.push_back(ds->Fields(f));
+        for (const TRow &row : rows) {
+            ds->Append();
+            for (size_t f = 0; f < fields.size(); ++f)
+                ds->SetInsertedValue(fields[f], fields[f]->ToStorage(row[f]));
+            ds->Post();
+        }
+        state.PauseTiming();
+        ds.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_AppendMachinery_Vector(benchmark::State &state)
+{
+    const std::vector<TRow> &source = SharedRows();
+    for (auto _ : state) {
+        std::vector<TRow> rows;
+        for (const TRow &row : source)
+            rows.push_back(row);
+        benchmark::DoNotOptimize(rows.data());
+        state.PauseTiming();
+        rows = {};
+        state.ResumeTiming();
+    }
+}
+
 void BM_Scan_DataSet(benchmark::State &state)
 {
     TDataSet &ds = SharedDataSet();
@@ -248,6 +284,8 @@ void BM_Locate_Vector(benchmark::State &state)
 
 BENCHMARK(BM_Append_DataSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Append_Vector)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendMachinery_DataSet)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_AppendMachinery_Vector)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Scan_DataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_Vector)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild_DataSet)->Unit(benchmark::kMillisecond);

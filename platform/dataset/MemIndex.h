@@ -9,8 +9,12 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 // One record: a header followed by one value per field slot (data fields first, then calculated
 // and lookup fields), in a single allocation.
@@ -25,7 +29,9 @@ struct TDataRecord
 static_assert(sizeof(TDataRecord) % alignof(QVariant) == 0);
 
 // Memory for records of one size, taken from blocks of many records: one allocation per block
-// instead of one per record, and no allocator header per record.
+// instead of one per record, and no allocator header per record. Blocks grow with the dataset, so a
+// small one stays small; a large one takes blocks of whole huge pages, which the system hands over
+// in one fault each instead of one per small page.
 class TRecordPool
 {
 public:
@@ -34,7 +40,8 @@ public:
         FBlocks.clear();
         FFree = nullptr;
         FRecordSize = std::max(recordSize, sizeof(void *));
-        FUsed = RecordsPerBlock;
+        FUsed = FCapacity = 0;
+        FBlockBytes = 0;
     }
     void *Allocate()
     {
@@ -43,10 +50,8 @@ public:
             FFree = *static_cast<void **>(p);
             return p;
         }
-        if (FUsed == RecordsPerBlock) {
-            FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(FRecordSize * RecordsPerBlock));
-            FUsed = 0;
-        }
+        if (FUsed == FCapacity)
+            NewBlock();
         return FBlocks.back().get() + FRecordSize * FUsed++;
     }
     void Release(void *p)
@@ -56,11 +61,42 @@ public:
     }
 
 private:
-    static constexpr size_t RecordsPerBlock = 1024;
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    static constexpr size_t FirstBlockRecords = 64;
+    static constexpr size_t HugePage = size_t(2) << 20;
+    static constexpr size_t MaxBlockBytes = 2 * HugePage;
+
+    struct TFreeBlock
+    {
+        void operator()(std::byte *p) const { std::free(p); }
+    };
+
+    void NewBlock()
+    {
+        size_t bytes = FBlockBytes == 0 ? FRecordSize * FirstBlockRecords
+                                        : std::max(std::min(FBlockBytes * 2, MaxBlockBytes), FRecordSize);
+        void *p = nullptr;
+        if (bytes >= HugePage) {
+            bytes = (bytes + HugePage - 1) / HugePage * HugePage;
+            p = std::aligned_alloc(HugePage, bytes);
+            if (p)
+                madvise(p, bytes, MADV_HUGEPAGE); // a hint: refused, the block works with small pages
+        } else {
+            p = std::malloc(bytes);
+        }
+        if (!p)
+            throw std::bad_alloc();
+        FBlocks.emplace_back(static_cast<std::byte *>(p));
+        FBlockBytes = bytes;
+        FCapacity = bytes / FRecordSize;
+        FUsed = 0;
+    }
+
+    std::vector<std::unique_ptr<std::byte[], TFreeBlock>> FBlocks;
     void *FFree = nullptr;
-    size_t FRecordSize = 0;
-    size_t FUsed = RecordsPerBlock;
+    size_t FRecordSize = sizeof(void *);
+    size_t FUsed = 0;
+    size_t FCapacity = 0;
+    size_t FBlockBytes = 0;
 };
 
 // Records sorted on key fields; records with equal keys keep their creation order.
