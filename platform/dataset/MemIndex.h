@@ -9,9 +9,11 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -65,33 +67,70 @@ private:
     static constexpr size_t HugePage = size_t(2) << 20;
     static constexpr size_t MaxBlockBytes = 2 * HugePage;
 
-    struct TFreeBlock
+    // A block: from malloc, or mapped on its own (huge-page blocks, given back whole when freed).
+    struct TBlock
     {
-        void operator()(std::byte *p) const { std::free(p); }
+        std::byte *Data = nullptr;
+        size_t Mapped = 0; // bytes mapped; 0 for a malloc'd block
+        TBlock(std::byte *data, size_t mapped)
+            : Data(data)
+            , Mapped(mapped)
+        {}
+        TBlock(TBlock &&other) noexcept
+            : Data(std::exchange(other.Data, nullptr))
+            , Mapped(other.Mapped)
+        {}
+        TBlock &operator=(TBlock &&) = delete;
+        ~TBlock()
+        {
+            if (Data && Mapped)
+                munmap(Data, Mapped);
+            else
+                std::free(Data);
+        }
+        std::byte *get() const { return Data; }
     };
+
+    // Huge-page blocks are mapped aligned on their own rather than taken from the heap, where their
+    // alignment would leave holes and a freed dataset's blocks would not go back to the system.
+    static std::byte *MapHugeBlock(size_t bytes)
+    {
+        void *p = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        auto *base = static_cast<std::byte *>(p);
+        const uintptr_t misaligned = reinterpret_cast<uintptr_t>(base) % HugePage;
+        const size_t head = misaligned ? HugePage - misaligned : 0;
+        if (head)
+            munmap(base, head);
+        if (HugePage - head)
+            munmap(base + head + bytes, HugePage - head);
+        madvise(base + head, bytes, MADV_HUGEPAGE); // a hint: refused, the block works with small pages
+        return base + head;
+    }
 
     void NewBlock()
     {
         size_t bytes = FBlockBytes == 0 ? FRecordSize * FirstBlockRecords
                                         : std::max(std::min(FBlockBytes * 2, MaxBlockBytes), FRecordSize);
-        void *p = nullptr;
+        std::byte *p = nullptr;
+        size_t mapped = 0;
         if (bytes >= HugePage) {
             bytes = (bytes + HugePage - 1) / HugePage * HugePage;
-            p = std::aligned_alloc(HugePage, bytes);
-            if (p)
-                madvise(p, bytes, MADV_HUGEPAGE); // a hint: refused, the block works with small pages
+            p = MapHugeBlock(bytes);
+            mapped = bytes;
         } else {
-            p = std::malloc(bytes);
+            p = static_cast<std::byte *>(std::malloc(bytes));
         }
         if (!p)
             throw std::bad_alloc();
-        FBlocks.emplace_back(static_cast<std::byte *>(p));
+        FBlocks.emplace_back(p, mapped);
         FBlockBytes = bytes;
         FCapacity = bytes / FRecordSize;
         FUsed = 0;
     }
 
-    std::vector<std::unique_ptr<std::byte[], TFreeBlock>> FBlocks;
+    std::vector<TBlock> FBlocks;
     void *FFree = nullptr;
     size_t FRecordSize = sizeof(void *);
     size_t FUsed = 0;
