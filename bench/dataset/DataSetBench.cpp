@@ -10,10 +10,13 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <cstdio>
 #include <malloc.h>
 #include <memory>
 #include <random>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -77,11 +80,23 @@ void Fill(std::vector<TRow> &rows, int count)
         rows.push_back(Values(i));
 }
 
-// Bytes in use: small blocks and blocks mapped on their own (large arrays, record pools).
+// Bytes in use: small blocks and blocks mapped on their own (large arrays), as the allocator counts
+// them; the dataset's large record blocks are mapped outside it, so the resident size counts too.
 size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+size_t Resident()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // One filled dataset and one filled vector, shared by the read benchmarks.
@@ -118,20 +133,22 @@ std::vector<int> RandomIds()
 void BM_Append_DataSet(benchmark::State &state)
 {
     for (auto _ : state) {
-        const size_t before = HeapInUse();
+        const size_t before = HeapInUse(), residentBefore = Resident();
         auto ds = NewDataSet();
         Fill(*ds, RecordCount);
         state.counters["heap_MB"] = double(HeapInUse() - before) / 1e6;
+        state.counters["resident_MB"] = (double(Resident()) - double(residentBefore)) / 1e6;
     }
 }
 
 void BM_Append_Vector(benchmark::State &state)
 {
     for (auto _ : state) {
-        const size_t before = HeapInUse();
+        const size_t before = HeapInUse(), residentBefore = Resident();
         std::vector<TRow> rows;
         Fill(rows, RecordCount);
         state.counters["heap_MB"] = double(HeapInUse() - before) / 1e6;
+        state.counters["resident_MB"] = (double(Resident()) - double(residentBefore)) / 1e6;
         benchmark::DoNotOptimize(rows.data());
     }
 }
