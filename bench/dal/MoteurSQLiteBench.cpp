@@ -1,5 +1,7 @@
-// Loading a 100,000-row, 10-column SQLite table into a dataset through the engine, against the
-// sqlite3 command-line program printing the same rows to /dev/null.
+// Loading a 10-column SQLite table (100,000 and 1,000,000 rows) into a dataset through the engine,
+// against the sqlite3 command-line program printing the same rows to /dev/null: inside this process,
+// and as whole processes (this program run with --charger, which loads the file once and exits).
+// Peak memory of a whole process: /usr/bin/time -v build-bench/bench/dal/bench_dal_sqlite --charger <file>
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -10,11 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstring>
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int NbLignes = 100000;
 const QString Requete = u"SELECT ID, CODE, NOM, PRENOM, VILLE, MONTANT, QUANTITE, ACTIF, CREE, NOTE FROM T"_s;
 
 class TTableBench : public TQELDataSet
@@ -23,80 +28,129 @@ public:
     QString NomTable(bool) override { return u"T"_s; }
 };
 
-const QString &Fichier()
+// The file holding `nbLignes` rows, made once per size.
+const QString &Fichier(int nbLignes)
 {
     static QTemporaryDir dossier;
-    static const QString chemin = [] {
-        const QString c = dossier.filePath(u"bench.db"_s);
-        TSQLiteConnexion cnx;
-        cnx.Ouvrir(c);
-        cnx.ExecuterScript(
-            u"CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(30), "
-            "PRENOM VARCHAR(30), VILLE VARCHAR(30), MONTANT FLOAT, QUANTITE INTEGER, ACTIF BIT, "
-            "CREE DATETIME, NOTE TEXT)"_s);
-        TSQLiteTransaction tr(cnx);
-        TSQLiteRequete ins(cnx, u"INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-        for (int i = 1; i <= NbLignes; ++i) {
-            ins.Reinitialiser();
-            ins.Lier(1, i);
-            ins.Lier(2, u"C%1"_s.arg(i));
-            ins.Lier(3, u"Nom %1"_s.arg(i));
-            ins.Lier(4, u"Prénom %1"_s.arg(i % 977));
-            ins.Lier(5, u"Ville %1"_s.arg(i % 311));
-            ins.Lier(6, i * 1.25);
-            ins.Lier(7, i % 1000);
-            ins.Lier(8, i % 2);
-            ins.Lier(9, u"2024-%1-%2 10:30:00"_s.arg(qlonglong(1 + i % 12), 2, 10, QChar(u'0'))
-                            .arg(qlonglong(1 + i % 28), 2, 10, QChar(u'0')));
-            ins.Lier(10, u"Remarque sur la ligne %1"_s.arg(i));
-            ins.Executer();
-        }
-        tr.Valider();
-        return c;
-    }();
-    return chemin;
+    static std::map<int, QString> fichiers;
+    auto it = fichiers.find(nbLignes);
+    if (it != fichiers.end())
+        return it->second;
+    const QString c = dossier.filePath(u"bench_%1.db"_s.arg(nbLignes));
+    TSQLiteConnexion cnx;
+    cnx.Ouvrir(c);
+    cnx.ExecuterScript(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(30), "
+                       "PRENOM VARCHAR(30), VILLE VARCHAR(30), MONTANT FLOAT, QUANTITE INTEGER, ACTIF BIT, "
+                       "CREE DATETIME, NOTE TEXT)"_s);
+    TSQLiteTransaction tr(cnx);
+    TSQLiteRequete ins(cnx, u"INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    for (int i = 1; i <= nbLignes; ++i) {
+        ins.Reinitialiser();
+        ins.Lier(1, i);
+        ins.Lier(2, u"C%1"_s.arg(i));
+        ins.Lier(3, u"Nom %1"_s.arg(i));
+        ins.Lier(4, u"Prénom %1"_s.arg(i % 977));
+        ins.Lier(5, u"Ville %1"_s.arg(i % 311));
+        ins.Lier(6, i * 1.25);
+        ins.Lier(7, i % 1000);
+        ins.Lier(8, i % 2);
+        ins.Lier(9, u"2024-%1-%2 10:30:00"_s.arg(qlonglong(1 + i % 12), 2, 10, QChar(u'0'))
+                        .arg(qlonglong(1 + i % 28), 2, 10, QChar(u'0')));
+        ins.Lier(10, u"Remarque sur la ligne %1"_s.arg(i));
+        ins.Executer();
+    }
+    tr.Valider();
+    return fichiers.emplace(nbLignes, c).first->second;
 }
 
-void ChargerDataSet(benchmark::State &state)
+// The engine open on a file, loading the table into a new dataset each time.
+struct TChargeur
 {
-    TQELDataBase base;
-    base.SetDatabaseName(Fichier());
-    TQELMoteurSQLite moteur;
-    moteur.SetSource(Fichier());
-    base.SetMoteur(&moteur);
-    base.Open();
-    for (auto _ : state) {
+    explicit TChargeur(const QString &fichier)
+    {
+        base.SetDatabaseName(fichier);
+        moteur.SetSource(fichier);
+        base.SetMoteur(&moteur);
+        base.Open();
+    }
+    // The number of rows read.
+    int Charger()
+    {
         TTableBench ds;
         ds.SetDataBase(&base);
         moteur.ExecuterSQL(&ds, Requete, true, false, false, false);
-        if (ds.RecordCount() != NbLignes)
-            state.SkipWithError("row count");
-        benchmark::DoNotOptimize(ds.RecordCount());
+        return ds.RecordCount();
     }
-    state.SetItemsProcessed(state.iterations() * NbLignes);
+    TQELDataBase base;
+    TQELMoteurSQLite moteur;
+};
+
+void ChargerDataSet(benchmark::State &state)
+{
+    const int nbLignes = int(state.range(0));
+    TChargeur chargeur(Fichier(nbLignes));
+    for (auto _ : state) {
+        const int lues = chargeur.Charger();
+        if (lues != nbLignes)
+            state.SkipWithError("row count");
+        benchmark::DoNotOptimize(lues);
+    }
+    state.SetItemsProcessed(state.iterations() * nbLignes);
 }
 // Several rounds: the first one also warms the file cache and the allocator.
-BENCHMARK(ChargerDataSet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(ChargerDataSet)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+
+void Processus(benchmark::State &state, const QString &programme, const QStringList &arguments)
+{
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(u"/dev/null"_s);
+        p.start(programme, arguments);
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            state.SkipWithError("process failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 
 void LigneDeCommandeSqlite3(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QProcess sqlite3;
-        sqlite3.setStandardOutputFile(u"/dev/null"_s);
-        sqlite3.start(u"sqlite3"_s, {u"-batch"_s, Fichier(), Requete});
-        if (!sqlite3.waitForFinished(-1) || sqlite3.exitCode() != 0)
-            state.SkipWithError("sqlite3 failed");
-    }
-    state.SetItemsProcessed(state.iterations() * NbLignes);
+    Processus(state, u"sqlite3"_s, {u"-batch"_s, Fichier(int(state.range(0))), Requete});
 }
-BENCHMARK(LigneDeCommandeSqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(LigneDeCommandeSqlite3)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+
+// This program started again to load the file once: process start, load and teardown included.
+void ProcessusCompletDataSet(benchmark::State &state)
+{
+    Processus(state, QCoreApplication::applicationFilePath(),
+              {u"--charger"_s, Fichier(int(state.range(0))), QString::number(state.range(0))});
+}
+BENCHMARK(ProcessusCompletDataSet)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    Fichier();
+    if (argc >= 3 && std::strcmp(argv[1], "--charger") == 0) {
+        const int lues = TChargeur(QString::fromLocal8Bit(argv[2])).Charger();
+        std::printf("%d\n", lues);
+        return argc >= 4 && lues != std::atoi(argv[3]) ? 1 : 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

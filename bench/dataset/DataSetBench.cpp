@@ -1,5 +1,7 @@
 // The in-memory dataset against a plain std::vector of QVariant rows holding the same data:
 // append, full scan, index build, key search and Locate on 1,000,000 records of 10 fields.
+// The append machinery alone: the same prebuilt values appended as the engines load rows (Append,
+// SetInsertedValue, Post), against push_back of the same rows into a vector.
 // Run: cmake -DQEL_BUILD_BENCH=ON, build bench_dataset, then build/bench/dataset/bench_dataset.
 
 #include "platform/dataset/DataSet.h"
@@ -8,10 +10,13 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <cstdio>
 #include <malloc.h>
 #include <memory>
 #include <random>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,11 +80,23 @@ void Fill(std::vector<TRow> &rows, int count)
         rows.push_back(Values(i));
 }
 
-// Bytes in use: small blocks and blocks mapped on their own (large arrays, record pools).
+// Bytes in use: small blocks and blocks mapped on their own (large arrays), as the allocator counts
+// them; the dataset's large record blocks are mapped outside it, so the resident size counts too.
 size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+size_t Resident()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // One filled dataset and one filled vector, shared by the read benchmarks.
@@ -116,21 +133,57 @@ std::vector<int> RandomIds()
 void BM_Append_DataSet(benchmark::State &state)
 {
     for (auto _ : state) {
-        const size_t before = HeapInUse();
+        const size_t before = HeapInUse(), residentBefore = Resident();
         auto ds = NewDataSet();
         Fill(*ds, RecordCount);
         state.counters["heap_MB"] = double(HeapInUse() - before) / 1e6;
+        state.counters["resident_MB"] = (double(Resident()) - double(residentBefore)) / 1e6;
     }
 }
 
 void BM_Append_Vector(benchmark::State &state)
 {
     for (auto _ : state) {
-        const size_t before = HeapInUse();
+        const size_t before = HeapInUse(), residentBefore = Resident();
         std::vector<TRow> rows;
         Fill(rows, RecordCount);
         state.counters["heap_MB"] = double(HeapInUse() - before) / 1e6;
+        state.counters["resident_MB"] = (double(Resident()) - double(residentBefore)) / 1e6;
         benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_AppendMachinery_DataSet(benchmark::State &state)
+{
+    const std::vector<TRow> &rows = SharedRows();
+    for (auto _ : state) {
+        auto ds = NewDataSet();
+        std::vector<TField *> fields;
+        for (int f = 0; f < ds->FieldCount(); ++f)
+            fields.push_back(ds->Fields(f));
+        for (const TRow &row : rows) {
+            ds->Append();
+            for (size_t f = 0; f < fields.size(); ++f)
+                ds->SetInsertedValue(fields[f], fields[f]->ToStorage(row[f]));
+            ds->Post();
+        }
+        state.PauseTiming();
+        ds.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_AppendMachinery_Vector(benchmark::State &state)
+{
+    const std::vector<TRow> &source = SharedRows();
+    for (auto _ : state) {
+        std::vector<TRow> rows;
+        for (const TRow &row : source)
+            rows.push_back(row);
+        benchmark::DoNotOptimize(rows.data());
+        state.PauseTiming();
+        rows = {};
+        state.ResumeTiming();
     }
 }
 
@@ -248,6 +301,8 @@ void BM_Locate_Vector(benchmark::State &state)
 
 BENCHMARK(BM_Append_DataSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Append_Vector)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendMachinery_DataSet)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_AppendMachinery_Vector)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Scan_DataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_Vector)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild_DataSet)->Unit(benchmark::kMillisecond);

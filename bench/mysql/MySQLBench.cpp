@@ -1,8 +1,9 @@
 // The MySQL engine against the mariadb command-line client on the same server:
 //  (a) 100,000 rows of 10 columns loaded into a TQELQuery, against "mariadb --batch -e SELECT ..."
 //      printing the same rows to /dev/null;
-//  (b) 10,000 inserts in one transaction block, against the client running the same statements
-//      (between START TRANSACTION and COMMIT) from a file.
+//  (b) 10,000 inserts in one transaction block (the engine sends them in batches of 300), against the
+//      client running the same statements between START TRANSACTION and COMMIT from a file: once as
+//      the same batches of 300 (one round trip each, as the engine does), once one statement a trip.
 // BM_LectureBrute reads the same rows through the connection alone, without a dataset.
 // Freed datasets hand their memory back to the system, and the next load faults it in again; on a
 // virtual machine that dominates (a). To see the load with a warm heap, run with
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int NbLignes = 100000;
 constexpr int NbInserts = 10000;
+constexpr int TailleLot = 300; // statements per round trip, as the engine sends them
 const QString Base = u"qel_bench"_s;
 const QString Select = u"SELECT * FROM LIGNES"_s;
 
@@ -91,6 +93,14 @@ struct TDonnees
             script.write((s + u";\n"_s).toUtf8());
         script.write("COMMIT;\n");
         cheminScript = script.fileName();
+        // The same statements in multi-statement batches: a batch ends at the changed delimiter.
+        QFile lots(dossier.filePath(u"inserts_lots.sql"_s));
+        lots.open(QIODevice::WriteOnly);
+        lots.write("START TRANSACTION;\nDELIMITER $$\n");
+        for (qsizetype i = 0; i < statements.size(); i += TailleLot)
+            lots.write((statements.mid(i, TailleLot).join(u';') + u"$$\n"_s).toUtf8());
+        lots.write("DELIMITER ;\nCOMMIT;\n");
+        cheminScriptLots = lots.fileName();
     }
 
     // The client, with the password in its environment rather than on its command line.
@@ -119,6 +129,7 @@ struct TDonnees
     std::unique_ptr<TQELDataBase> base;
     QStringList statements;
     QString cheminScript;
+    QString cheminScriptLots;
 };
 
 TDonnees &Donnees()
@@ -138,7 +149,7 @@ void BM_LectureRequete(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(BM_LectureRequete)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_LectureRequete)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_LectureClient(benchmark::State &state)
 {
@@ -152,7 +163,7 @@ void BM_LectureClient(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(BM_LectureClient)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_LectureClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_BlocInserts(benchmark::State &state)
 {
@@ -169,9 +180,9 @@ void BM_BlocInserts(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbInserts);
 }
-BENCHMARK(BM_BlocInserts)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_BlocInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-void BM_InsertsClient(benchmark::State &state)
+void InsertsClient(benchmark::State &state, const QString &script)
 {
     TDonnees &d = Donnees();
     for (auto _ : state) {
@@ -179,15 +190,29 @@ void BM_InsertsClient(benchmark::State &state)
         d.Vider();
         state.ResumeTiming();
         QProcess client;
-        client.setStandardInputFile(d.cheminScript);
+        client.setStandardInputFile(script);
         d.Client(client, {});
         client.waitForFinished(-1);
-        if (client.exitCode() != 0)
+        if (client.exitCode() != 0) {
+            fprintf(stderr, "%s\n", client.readAllStandardError().constData());
             state.SkipWithError("mariadb client failed");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * NbInserts);
 }
-BENCHMARK(BM_InsertsClient)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_InsertsClientLots(benchmark::State &state)
+{
+    InsertsClient(state, Donnees().cheminScriptLots);
+}
+BENCHMARK(BM_InsertsClientLots)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_InsertsClient(benchmark::State &state)
+{
+    InsertsClient(state, Donnees().cheminScript);
+}
+BENCHMARK(BM_InsertsClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_LectureBrute(benchmark::State &state)
 {
@@ -204,7 +229,7 @@ void BM_LectureBrute(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 
+#include <iterator>
+
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
@@ -612,8 +614,15 @@ QVariant TMariaDBResultat::Valeur(int colonne) const
     }
     case ftDateTime:
     case ftTime: {
+        // Read from a copy on the stack: a result holds many of these short Latin-1 texts.
         TDateTime v = 0;
-        if (LireDateHeureMariaDB(QString::fromLatin1(donnee, longueur), v))
+        char16_t tampon[64];
+        const bool court = longueur <= qsizetype(std::size(tampon));
+        if (court)
+            for (qsizetype i = 0; i < longueur; ++i)
+                tampon[i] = char16_t(uchar(donnee[i]));
+        if (court ? LireDateHeureMariaDB(QStringView(tampon, longueur), v)
+                  : LireDateHeureMariaDB(QString::fromLatin1(donnee, longueur), v))
             return v;
         ok = false;
         break;

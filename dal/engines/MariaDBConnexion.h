@@ -201,6 +201,12 @@ public:
     bool Suivant();
     bool EstNull(int colonne) const { return FLigne[colonne] == nullptr; }
     QByteArray Brut(int colonne) const;
+    // The column's bytes as the server sent them, valid until the next row (null for NULL).
+    QByteArrayView Octets(int colonne) const
+    {
+        return FLigne && FLigne[colonne] ? QByteArrayView(FLigne[colonne], qsizetype(FLongueurs[colonne]))
+                                         : QByteArrayView();
+    }
     QString Texte(int colonne) const;
     // The value in the column's field type: int, qint64, double, TDateTime (a double), QString or
     // QByteArray; null for NULL.

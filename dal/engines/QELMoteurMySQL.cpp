@@ -1,4 +1,5 @@
 #include "dal/engines/QELMoteurMySQL.h"
+#include "dal/engines/TextesRepetes.h"
 
 #include "base/Currency.h"
 #include "base/DateSerial.h"
@@ -829,8 +830,17 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
 {
     const TAlimentationDepuisBase alimentation(QELDataSet);
 
-    // Fields and columns are paired by name once, on the first row.
-    std::vector<std::pair<TField *, int>> correspondances;
+    // Fields and columns are paired by name once, on the first row. Texts of a text column read into
+    // a field of the same type are decoded straight from the row, repeated ones once.
+    struct TColonneLue
+    {
+        TField *Champ;
+        int Colonne;
+        bool Texte;
+        bool SansBlancs;
+        TTextesRepetes Repetes;
+    };
+    std::vector<TColonneLue> correspondances;
     bool premiere = true;
     while (Resultat.Suivant()) {
         if (premiere) {
@@ -838,19 +848,36 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
             for (int i = 0; i < QELDataSet->FieldCount() && i < NbMaxChamps; ++i) {
                 TField *f = QELDataSet->Fields(i);
                 const int colonne = f->FieldKind() == fkData ? Resultat.IndexColonne(f->FieldName()) : -1;
-                if (colonne >= 0)
-                    correspondances.emplace_back(f, colonne);
+                if (colonne < 0)
+                    continue;
+                const TFieldType type = f->DataType();
+                const bool texte = IsStringType(type) && Resultat.Colonne(colonne).Type == type;
+                const bool sansBlancs = (type == ftString || type == ftWideString) && f->Size() > 1 &&
+                                        !QELDataSet->IgnorerTrimRight() &&
+                                        !QELDataSet->IgnorerTrimRightSurChamp(f->FieldName());
+                correspondances.push_back({f, colonne, texte, sansBlancs, {}});
             }
         }
         QELDataSet->Append();
-        for (const auto &[champ, colonne] : correspondances) {
+        for (TColonneLue &c : correspondances) {
             try {
+                if (c.Texte && !Resultat.EstNull(c.Colonne)) {
+                    QByteArrayView octets = Resultat.Octets(c.Colonne);
+                    if (c.SansBlancs && octets.size() > 1 && octets.back() == ' ') {
+                        qsizetype fin = octets.size();
+                        while (fin > 0 && octets[fin - 1] == ' ')
+                            --fin;
+                        octets = octets.first(fin);
+                    }
+                    QELDataSet->SetInsertedValue(c.Champ, QVariant(c.Repetes.Texte(octets)));
+                    continue;
+                }
                 QELDataSet->SetInsertedValue(
-                    champ, champ->ToStorage(ValeurPourChamp(QELDataSet, champ, Resultat, colonne)));
+                    c.Champ, c.Champ->ToStorage(ValeurPourChamp(QELDataSet, c.Champ, Resultat, c.Colonne)));
             } catch (const Exception &e) {
                 QELDataSet->Cancel();
                 throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(
-                    Resultat.Colonne(colonne).Nom, e.Message()));
+                    Resultat.Colonne(c.Colonne).Nom, e.Message()));
             }
         }
         QELDataSet->Post();

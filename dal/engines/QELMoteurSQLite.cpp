@@ -9,10 +9,14 @@
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELDialecteSQLite.h"
 #include "dal/engines/TexteSQL.h"
+#include "dal/engines/TextesRepetes.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <iterator>
+#include <limits>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -70,7 +74,7 @@ bool EstDate(TFieldType type)
 }
 
 // Reads `n` digits at `pos` (fewer when `min` allows); -1 when there are none.
-int Chiffres(const QString &texte, qsizetype &pos, int min, int max)
+int Chiffres(QStringView texte, qsizetype &pos, int min, int max)
 {
     int valeur = 0, n = 0;
     while (n < max && pos < texte.size()) {
@@ -88,7 +92,7 @@ int Chiffres(const QString &texte, qsizetype &pos, int min, int max)
 }
 
 // "hh:nn[:ss[.zzz]]" from `pos` to the end; false when the text is something else.
-bool LireHeure(const QString &texte, qsizetype pos, TDateTime &heure)
+bool LireHeure(QStringView texte, qsizetype pos, TDateTime &heure)
 {
     const int h = Chiffres(texte, pos, 1, 2);
     if (h < 0 || pos >= texte.size() || texte.at(pos) != u':')
@@ -111,16 +115,13 @@ bool LireHeure(const QString &texte, qsizetype pos, TDateTime &heure)
 }
 
 // SQLite keeps dates as the text DATETIME() writes ("yyyy-mm-dd hh:nn:ss"), or as the number 0 for
-// no date. Read by hand: a table loads hundreds of thousands of them.
-QVariant DateDepuisSQLite(const QVariant &valeur)
+// no date. Read by hand: a table loads hundreds of thousands of them. Nothing when the text is none
+// of these forms.
+std::optional<QVariant> DateDepuisTexte(QStringView brut)
 {
-    if (valeur.typeId() != QMetaType::QString)
-        return valeur.isNull() ? QVariant() : QVariant(valeur.toDouble());
-    const auto &brut = *static_cast<const QString *>(valeur.constData());
-    const bool blancs = !brut.isEmpty() && (brut.front().isSpace() || brut.back().isSpace());
-    const QString texte = blancs ? brut.trimmed() : brut;
+    const QStringView texte = brut.trimmed();
     if (texte.isEmpty())
-        return {};
+        return QVariant();
     qsizetype pos = 0;
     const int a = Chiffres(texte, pos, 4, 4);
     if (a >= 0 && pos < texte.size() && texte.at(pos) == u'-') {
@@ -132,19 +133,28 @@ QVariant DateDepuisSQLite(const QVariant &valeur)
         TDateTime date = 0;
         if (m >= 0 && j >= 0 && DateSerial::TryEncodeDate(a, m, j, date)) {
             if (pos == texte.size())
-                return date;
+                return QVariant(date);
             TDateTime heure = 0;
             if ((texte.at(pos) == u' ' || texte.at(pos) == u'T') && LireHeure(texte, pos + 1, heure))
-                return date + heure;
+                return QVariant(date + heure);
         }
     }
     TDateTime heure = 0;
     if (LireHeure(texte, 0, heure))
-        return heure;
+        return QVariant(heure);
     bool ok = false;
     const double serie = texte.toDouble(&ok);
     if (ok)
-        return serie;
+        return QVariant(serie);
+    return std::nullopt;
+}
+
+QVariant DateDepuisSQLite(const QVariant &valeur)
+{
+    if (valeur.typeId() != QMetaType::QString)
+        return valeur.isNull() ? QVariant() : QVariant(valeur.toDouble());
+    if (std::optional<QVariant> date = DateDepuisTexte(*static_cast<const QString *>(valeur.constData())))
+        return *std::move(date);
     return valeur; // the field's own conversion reports it
 }
 
@@ -938,11 +948,125 @@ std::unique_ptr<TSQLiteRequete> TQELMoteurSQLite::CreerSQLiteAlimentation(TQELDa
     return requete;
 }
 
+namespace {
+
+// How a column is read into its field: the common pairs of stored and field types are converted
+// straight from SQLite's own representation; the rest, and whatever the fast way cannot take, go
+// through the value and the field's conversion.
+enum TLecture { lGenerale, lTexte, lTexteSansBlancs, lDate, lEntier, lGrandEntier, lBooleen, lReel };
+
+struct TColonneLue
+{
+    TField *Champ;
+    int Colonne;
+    TLecture Lecture;
+    TTextesRepetes Repetes; // texts of the column, repeated ones decoded once
+};
+
+TLecture LecturePour(TQELDataSet *ds, const TField *champ)
+{
+    switch (champ->DataType()) {
+    case ftString:
+    case ftWideString:
+        return champ->Size() > 1 && !ds->IgnorerTrimRight() &&
+                       !ds->IgnorerTrimRightSurChamp(champ->FieldName())
+                   ? lTexteSansBlancs
+                   : lTexte;
+    case ftMemo:
+    case ftWideMemo:
+        return lTexte;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return lDate;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return lEntier;
+    case ftLargeint:
+        return lGrandEntier;
+    case ftBoolean:
+        return lBooleen;
+    case ftFloat:
+        return lReel;
+    default:
+        return lGenerale;
+    }
+}
+
+bool DansLimites(TFieldType type, qint64 v)
+{
+    switch (type) {
+    case ftSmallint:
+        return v >= -32768 && v <= 32767;
+    case ftWord:
+        return v >= 0 && v <= 65535;
+    default:
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    }
+}
+
+// The stored value of the column for its field, or nothing when the general way must take it.
+std::optional<QVariant> LectureDirecte(const TSQLiteRequete &requete, TColonneLue &c)
+{
+    switch (requete.TypeValeur(c.Colonne)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_TEXT: {
+        if (c.Lecture != lTexte && c.Lecture != lTexteSansBlancs && c.Lecture != lDate)
+            return std::nullopt;
+        QByteArrayView octets = requete.TexteUtf8(c.Colonne);
+        if (c.Lecture == lDate) {
+            // Dates are short ASCII texts: parsed from a copy on the stack, not from a new string.
+            char16_t tampon[48];
+            if (octets.size() > qsizetype(std::size(tampon)))
+                return std::nullopt;
+            for (qsizetype i = 0; i < octets.size(); ++i) {
+                if (uchar(octets[i]) >= 0x80)
+                    return std::nullopt;
+                tampon[i] = char16_t(uchar(octets[i]));
+            }
+            std::optional<QVariant> date = DateDepuisTexte(QStringView(tampon, octets.size()));
+            if (date && c.Champ->DataType() != ftDateTime)
+                date = c.Champ->ToStorage(*date);
+            return date;
+        }
+        // Trailing blanks are bytes 0x20 in UTF-8 as well, cut before decoding.
+        if (c.Lecture == lTexteSansBlancs && octets.size() > 1 && octets.back() == ' ') {
+            qsizetype fin = octets.size();
+            while (fin > 0 && octets[fin - 1] == ' ')
+                --fin;
+            octets = octets.first(fin);
+        }
+        return QVariant(c.Repetes.Texte(octets));
+    }
+    case SQLITE_INTEGER: {
+        const qint64 v = requete.Entier(c.Colonne);
+        if (c.Lecture == lEntier && DansLimites(c.Champ->DataType(), v))
+            return QVariant(int(v));
+        if (c.Lecture == lGrandEntier)
+            return QVariant(qlonglong(v));
+        if (c.Lecture == lBooleen)
+            return QVariant(v != 0);
+        return std::nullopt;
+    }
+    case SQLITE_FLOAT:
+        if (c.Lecture == lReel)
+            return QVariant(requete.Reel(c.Colonne));
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 void TQELMoteurSQLite::CopierLignes(TQELDataSet *QELDataSet, TSQLiteRequete &Requete, bool PremiereLigneLue)
 {
     const TAlimentationDepuisBase alimentation(QELDataSet);
 
-    std::vector<std::pair<TField *, int>> correspondances;
+    std::vector<TColonneLue> correspondances;
     bool premiere = true;
     bool ligne = PremiereLigneLue || Requete.Suivant();
     while (ligne) {
@@ -955,18 +1079,21 @@ void TQELMoteurSQLite::CopierLignes(TQELDataSet *QELDataSet, TSQLiteRequete &Req
                     if (Requete.NomColonne(c).compare(f->FieldName(), Qt::CaseInsensitive) == 0)
                         colonne = c;
                 if (colonne >= 0 && f->FieldKind() == fkData)
-                    correspondances.emplace_back(f, colonne);
+                    correspondances.push_back({f, colonne, LecturePour(QELDataSet, f), {}});
             }
         }
         QELDataSet->Append();
-        for (const auto &[champ, colonne] : correspondances) {
+        for (TColonneLue &c : correspondances) {
             try {
-                QELDataSet->SetInsertedValue(
-                    champ, champ->ToStorage(ValeurPourChamp(QELDataSet, champ, Requete.Valeur(colonne))));
+                std::optional<QVariant> valeur = LectureDirecte(Requete, c);
+                if (!valeur)
+                    valeur =
+                        c.Champ->ToStorage(ValeurPourChamp(QELDataSet, c.Champ, Requete.Valeur(c.Colonne)));
+                QELDataSet->SetInsertedValue(c.Champ, *std::move(valeur));
             } catch (const Exception &e) {
                 QELDataSet->Cancel();
                 throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(
-                    Requete.NomColonne(colonne), e.Message()));
+                    Requete.NomColonne(c.Colonne), e.Message()));
             }
         }
         QELDataSet->Post();

@@ -408,6 +408,12 @@ QString TSQLiteRequete::Texte(int colonne) const
     return texte ? QString::fromUtf8(texte, octets) : QString();
 }
 
+QByteArrayView TSQLiteRequete::TexteUtf8(int colonne) const
+{
+    const auto *texte = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, colonne));
+    return texte ? QByteArrayView(texte, sqlite3_column_bytes(FStmt, colonne)) : QByteArrayView();
+}
+
 QByteArray TSQLiteRequete::Blob(int colonne) const
 {
     const auto *octets = static_cast<const char *>(sqlite3_column_blob(FStmt, colonne));

@@ -121,6 +121,8 @@ public:
     qint64 Entier(int colonne) const;
     double Reel(int colonne) const;
     QString Texte(int colonne) const;
+    // The text's UTF-8 bytes, valid until the next step or read of the column in another type.
+    QByteArrayView TexteUtf8(int colonne) const;
     QByteArray Blob(int colonne) const;
     // The value of the current row in its stored type (null for NULL).
     QVariant Valeur(int colonne) const;

@@ -9,8 +9,14 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 // One record: a header followed by one value per field slot (data fields first, then calculated
 // and lookup fields), in a single allocation.
@@ -25,7 +31,9 @@ struct TDataRecord
 static_assert(sizeof(TDataRecord) % alignof(QVariant) == 0);
 
 // Memory for records of one size, taken from blocks of many records: one allocation per block
-// instead of one per record, and no allocator header per record.
+// instead of one per record, and no allocator header per record. Blocks grow with the dataset, so a
+// small one stays small; a large one takes blocks of whole huge pages, which the system hands over
+// in one fault each instead of one per small page.
 class TRecordPool
 {
 public:
@@ -34,7 +42,8 @@ public:
         FBlocks.clear();
         FFree = nullptr;
         FRecordSize = std::max(recordSize, sizeof(void *));
-        FUsed = RecordsPerBlock;
+        FUsed = FCapacity = 0;
+        FBlockBytes = 0;
     }
     void *Allocate()
     {
@@ -43,10 +52,8 @@ public:
             FFree = *static_cast<void **>(p);
             return p;
         }
-        if (FUsed == RecordsPerBlock) {
-            FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(FRecordSize * RecordsPerBlock));
-            FUsed = 0;
-        }
+        if (FUsed == FCapacity)
+            NewBlock();
         return FBlocks.back().get() + FRecordSize * FUsed++;
     }
     void Release(void *p)
@@ -56,11 +63,79 @@ public:
     }
 
 private:
-    static constexpr size_t RecordsPerBlock = 1024;
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    static constexpr size_t FirstBlockRecords = 64;
+    static constexpr size_t HugePage = size_t(2) << 20;
+    static constexpr size_t MaxBlockBytes = 2 * HugePage;
+
+    // A block: from malloc, or mapped on its own (huge-page blocks, given back whole when freed).
+    struct TBlock
+    {
+        std::byte *Data = nullptr;
+        size_t Mapped = 0; // bytes mapped; 0 for a malloc'd block
+        TBlock(std::byte *data, size_t mapped)
+            : Data(data)
+            , Mapped(mapped)
+        {}
+        TBlock(TBlock &&other) noexcept
+            : Data(std::exchange(other.Data, nullptr))
+            , Mapped(other.Mapped)
+        {}
+        TBlock &operator=(TBlock &&) = delete;
+        ~TBlock()
+        {
+            if (Data && Mapped)
+                munmap(Data, Mapped);
+            else
+                std::free(Data);
+        }
+        std::byte *get() const { return Data; }
+    };
+
+    // Huge-page blocks are mapped aligned on their own rather than taken from the heap, where their
+    // alignment would leave holes and a freed dataset's blocks would not go back to the system.
+    static std::byte *MapHugeBlock(size_t bytes)
+    {
+        void *p = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        auto *base = static_cast<std::byte *>(p);
+        const uintptr_t misaligned = reinterpret_cast<uintptr_t>(base) % HugePage;
+        const size_t head = misaligned ? HugePage - misaligned : 0;
+        if (head)
+            munmap(base, head);
+        if (HugePage - head)
+            munmap(base + head + bytes, HugePage - head);
+        madvise(base + head, bytes, MADV_HUGEPAGE); // a hint: refused, the block works with small pages
+        return base + head;
+    }
+
+    void NewBlock()
+    {
+        size_t bytes = FBlockBytes == 0 ? FRecordSize * FirstBlockRecords
+                                        : std::max(std::min(FBlockBytes * 2, MaxBlockBytes), FRecordSize);
+        std::byte *p = nullptr;
+        size_t mapped = 0;
+        if (bytes >= HugePage) {
+            bytes = (bytes + HugePage - 1) / HugePage * HugePage;
+            p = MapHugeBlock(bytes);
+            mapped = bytes;
+        } else {
+            p = static_cast<std::byte *>(std::malloc(bytes));
+        }
+        if (!p)
+            throw std::bad_alloc();
+        FBlocks.emplace_back(p, mapped);
+        FBlockBytes = bytes;
+        FCapacity = bytes / FRecordSize;
+        FUsed = 0;
+    }
+
+    std::vector<TBlock> FBlocks;
     void *FFree = nullptr;
-    size_t FRecordSize = 0;
-    size_t FUsed = RecordsPerBlock;
+    size_t FRecordSize = sizeof(void *);
+    size_t FUsed = 0;
+    size_t FCapacity = 0;
+    size_t FBlockBytes = 0;
 };
 
 // Records sorted on key fields; records with equal keys keep their creation order.

@@ -243,6 +243,69 @@ TEST_F(MoteurSQLiteTest, DatesAreReadFromSQLitesTextAndBadOnesNamed)
     MessageContient([&] { Ouvrir(u"PARAM"_s); }, u"Erreur de conversion pour le champ \"QUAND\""_s);
 }
 
+// Each stored type read into each field type a query creates, as the field keeps it: blanks trimmed
+// from strings (not from memos, nor when the dataset keeps them), dates from text and numbers,
+// integers in their field's range, non-ASCII text decoded.
+TEST_F(MoteurSQLiteTest, StoredValuesLoadAsTheirFieldsKeepThem)
+{
+    class TRequeteV : public TQELDataSet
+    {
+    public:
+        QString NomTable(bool) override { return u"V"_s; }
+    };
+    moteur->Connexion().ExecuterScript(
+        u"CREATE TABLE V (N INTEGER, C VARCHAR(10), M TEXT, S SMALLINT, B BIT, F FLOAT, D DATE, "
+        "H DATETIME, L BIGINT); "
+        "INSERT INTO V VALUES (1, 'ab  ', 'ab  ', -32768, 2, 3, '2024-03-05 10:30:00', ' 2024-03-05 ', "
+        "9007199254740993); "
+        "INSERT INTO V VALUES (2, 'Éé ', NULL, 32767, 0, 2.5, NULL, '10:30', -1); "
+        "INSERT INTO V VALUES (3, ' ', '', NULL, NULL, NULL, 45000, 45000.5, NULL)"_s);
+    const auto charger = [&](bool garderBlancs) {
+        auto ds = std::make_unique<TRequeteV>();
+        ds->SetDataBase(base.get());
+        ds->SetIgnorerTrimRight(garderBlancs);
+        moteur->ExecuterSQL(ds.get(), u"SELECT * FROM V ORDER BY N"_s, true, false, false, false);
+        return ds;
+    };
+    auto ds = charger(false);
+    ASSERT_EQ(ds->RecordCount(), 3);
+    const auto valeur = [&](const char *champ) {
+        return ds->FieldByName(QString::fromLatin1(champ))->Value();
+    };
+    ds->First();
+    EXPECT_EQ(valeur("C"), QVariant(u"ab"_s));
+    EXPECT_EQ(valeur("M"), QVariant(u"ab  "_s));
+    EXPECT_EQ(valeur("S"), QVariant(-32768));
+    EXPECT_EQ(valeur("B"), QVariant(true));
+    EXPECT_EQ(valeur("F"), QVariant(3.0));
+    EXPECT_DOUBLE_EQ(valeur("D").toDouble(),
+                     DateSerial::EncodeDate(2024, 3, 5) + DateSerial::EncodeTime(10, 30, 0, 0));
+    EXPECT_DOUBLE_EQ(valeur("H").toDouble(), DateSerial::EncodeDate(2024, 3, 5));
+    EXPECT_EQ(valeur("L"), QVariant(qlonglong(9007199254740993)));
+    ds->Next();
+    EXPECT_EQ(valeur("C"), QVariant(u"Éé"_s));
+    EXPECT_FALSE(valeur("M").isValid());
+    EXPECT_EQ(valeur("S"), QVariant(32767));
+    EXPECT_EQ(valeur("B"), QVariant(false));
+    EXPECT_EQ(valeur("F"), QVariant(2.5));
+    EXPECT_FALSE(valeur("D").isValid());
+    EXPECT_DOUBLE_EQ(valeur("H").toDouble(), DateSerial::EncodeTime(10, 30, 0, 0));
+    EXPECT_EQ(valeur("L"), QVariant(qlonglong(-1)));
+    ds->Next();
+    EXPECT_EQ(valeur("C"), QVariant(u" "_s));
+    EXPECT_EQ(valeur("M"), QVariant(QString(u""_s)));
+    EXPECT_FALSE(valeur("S").isValid());
+    EXPECT_DOUBLE_EQ(valeur("D").toDouble(), 45000);
+    EXPECT_DOUBLE_EQ(valeur("H").toDouble(), 45000.5);
+
+    ds = charger(true);
+    ds->First();
+    EXPECT_EQ(valeur("C"), QVariant(u"ab  "_s));
+
+    moteur->Connexion().ExecuterScript(u"INSERT INTO V (N, S) VALUES (4, 32768)"_s);
+    MessageContient([&] { charger(false); }, u"Erreur de conversion pour le champ \"S\""_s);
+}
+
 // What the engine writes, it reads back as it was: a time of day alone stays without a date.
 TEST_F(MoteurSQLiteTest, DatesWrittenByTheEngineComeBackAsTheyWere)
 {

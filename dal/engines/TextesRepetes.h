@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHashFunctions>
+#include <QString>
+
+#include <vector>
+
+// The texts of one column as a reader decodes them row after row. Texts that come back (towns,
+// codes, statuses, first names) are decoded once and then shared by every record holding them: one
+// string for all of them instead of one allocation and one decoding each. A column whose texts seldom
+// come back is no longer looked up after a trial, and long texts never are.
+class TTextesRepetes
+{
+public:
+    QString Texte(QByteArrayView utf8)
+    {
+        if (FAbandon || utf8.size() > MaxOctets || utf8.isNull())
+            return QString::fromUtf8(utf8);
+        if (FEntrees.empty())
+            FEntrees.resize(TailleInitiale);
+        const size_t hache = qHash(utf8);
+        const size_t masque = FEntrees.size() - 1;
+        for (size_t i = hache & masque;; i = (i + 1) & masque) {
+            TEntree &e = FEntrees[i];
+            if (e.Texte.isNull()) {
+                QString texte = QString::fromUtf8(utf8);
+                if (FNombre < MaxEntrees) {
+                    e = {hache, QByteArray(utf8.data(), utf8.size()), texte};
+                    if (++FNombre * 2 > qsizetype(FEntrees.size()))
+                        Agrandir();
+                }
+                Juger(false);
+                return texte;
+            }
+            if (e.Hache == hache && QByteArrayView(e.Octets) == utf8) {
+                Juger(true);
+                return e.Texte;
+            }
+        }
+    }
+
+private:
+    static constexpr qsizetype MaxOctets = 64;
+    static constexpr qsizetype MaxEntrees = 16384;
+    static constexpr size_t TailleInitiale = 256;
+    static constexpr int Essai = 4096; // lookups before the column is judged
+
+    struct TEntree
+    {
+        size_t Hache = 0;
+        QByteArray Octets;
+        QString Texte; // null: free slot (a stored text, even empty, is never null)
+    };
+
+    // After the trial, a column where fewer than half the texts came back is read directly.
+    void Juger(bool trouve)
+    {
+        if (FEssais >= Essai)
+            return;
+        FTrouves += trouve ? 1 : 0;
+        if (++FEssais == Essai && FTrouves * 2 < Essai) {
+            FAbandon = true;
+            FEntrees = {};
+        }
+    }
+
+    void Agrandir()
+    {
+        std::vector<TEntree> anciennes(FEntrees.size() * 2);
+        anciennes.swap(FEntrees);
+        const size_t masque = FEntrees.size() - 1;
+        for (TEntree &e : anciennes) {
+            if (e.Texte.isNull())
+                continue;
+            size_t i = e.Hache & masque;
+            while (!FEntrees[i].Texte.isNull())
+                i = (i + 1) & masque;
+            FEntrees[i] = std::move(e);
+        }
+    }
+
+    std::vector<TEntree> FEntrees;
+    qsizetype FNombre = 0;
+    int FEssais = 0;
+    int FTrouves = 0;
+    bool FAbandon = false;
+};
