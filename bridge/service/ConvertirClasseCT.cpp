@@ -1,6 +1,7 @@
 #include "bridge/service/ConvertirClasseCT.h"
 
 #include "base/Exception.h"
+#include "model/entities/Caisse.h"
 #include "platform/dotnet/Right.h"
 
 #include <mutex>
@@ -126,6 +127,7 @@ struct TCorrespondance
     QString Proxy;
     TGenreNet Genre;
     bool Stocke;
+    bool TypeCaisse;
 };
 
 struct TPlan
@@ -139,6 +141,42 @@ bool JamaisCopie(const QString &Classe, const QString &Propriete)
 {
     static const QStringList exclus = {u"TSalarie.LibNaissance"_s};
     return exclus.contains(Classe + u"."_s + Propriete);
+}
+
+// The record's name of the entity properties that the two sides spell differently.
+QString NomProxy(const QString &Classe, const QString &Propriete)
+{
+    static const QHash<QString, QString> noms = {
+        {u"TTitre.TypeTitreStr"_s, u"TypeTitre"_s},
+        {u"TCaisse.TypeCaisseStr"_s, u"TypeCaisse"_s},
+        {u"TDeclarationCaisse.TypeCaisseStr"_s, u"TypeCaisse"_s},
+        {u"TDeclarationContratCaisse.PeriodicitePaiment"_s, u"PeriodicitePaiement"_s},
+        {u"TDeclarationContratCaisse.Libelle"_s, u"Oldlibelle"_s},
+        {u"TContrat.NbMoisPreavisPap"_s, u"NbMoisPreavis"_s},
+        {u"TContrat.IegCoeffHierarchique"_s, u"IIegCoeffHierarchique"_s},
+        {u"TContrat.SoldeCongesAcqNonPris"_s, u"SoldeCongesAcqNonPrisStr"_s},
+        {u"TDeclarationContrat.NbMoisPreavisPap"_s, u"NbMoisPreavis"_s},
+        {u"TDeclarationContrat.IegCoeffHierarchique"_s, u"IIegCoeffHierarchique"_s},
+        {u"TDeclarationContrat.SoldeCongesAcqNonPris"_s, u"SoldeCongesAcqNonPrisStr"_s},
+        {u"TDeclarationSuspensionTravail.SuspensionId"_s, u"SuspensionTravailId"_s},
+        {u"TTempsPartielThera.DeclarationArretId"_s, u"DeclarationArretTravailId"_s},
+        {u"TRevenuNet.TypeRevenu"_s, u"TypeEltRevenuNet"_s},
+        {u"TRevenuNet.MontantCalc"_s, u"MttCalc"_s},
+        {u"TRevenuNet.MontantSaisi"_s, u"MttSaisi"_s},
+    };
+    return noms.value(Classe + u"."_s + Propriete, Propriete);
+}
+
+// A fund's type travels as a number that the entity keeps as two-digit text: read as an integer
+// (blanks ignored), written back with two digits.
+bool EstTypeCaisse(const QString &Classe, const QString &Propriete)
+{
+    return Classe == u"TCaisse"_s && Propriete == u"TypeCaisseStr"_s;
+}
+
+QString TypeCaisseNormalise(const QString &Texte)
+{
+    return TCaisse::TypeCaisseToString(TCaisse::StringToTypeCaisse(Texte));
 }
 
 bool GenresCompatibles(TTypeProprieteEntite Type, TGenreNet Genre, bool &Stocke)
@@ -171,14 +209,15 @@ TPlan FairePlan(const TClasseEntite &Classe)
     for (const TProprieteEntite &p : Classe.Proprietes()) {
         if (p.Calculee() || p.LectureSeule() || JamaisCopie(Classe.Nom(), p.Nom()))
             continue;
-        const DescripteursDsn::TPropriete *cible = plan.Genre->Propriete(p.Nom());
+        const DescripteursDsn::TPropriete *cible = plan.Genre->Propriete(NomProxy(Classe.Nom(), p.Nom()));
         if (!cible || cible->LectureSeule)
             continue;
         bool stocke = false;
         if (!GenresCompatibles(p.Type(), cible->Genre, stocke))
             throw Exception(u"La propriété %1.%2 ne correspond pas à %3.%4 (%5)"_s.arg(
                 Classe.Nom(), p.Nom(), nomGenre, cible->Nom, NomGenreNet(cible->Genre)));
-        plan.Proprietes << TCorrespondance{&p, cible->Nom, cible->Genre, stocke};
+        plan.Proprietes << TCorrespondance{&p, cible->Nom, cible->Genre, stocke,
+                                           EstTypeCaisse(Classe.Nom(), p.Nom())};
     }
     return plan;
 }
@@ -250,10 +289,14 @@ std::unique_ptr<TEntiteBase> From(const TClasseEntite &Classe, TCTBaseObject *Pr
     std::unique_ptr<TEntiteBase> entite = Classe.Creer();
     entite->Initialiser(true);
     for (const TCorrespondance &c : plan.Proprietes) {
-        const QVariant valeur = LireProxy(*Proxy, c);
-        if (c.Stocke)
+        QVariant valeur = LireProxy(*Proxy, c);
+        if (c.TypeCaisse)
+            valeur = TypeCaisseNormalise(valeur.toString());
+        if (c.Stocke) {
             c.Entite->EcrireStocke(*entite, valeur);
-        else
+            // The entity keeps the text; reading it back refuses a date or an amount that does not read.
+            c.Entite->Lire(*entite);
+        } else
             c.Entite->Ecrire(*entite, valeur);
     }
     entite->Initialiser(false);
@@ -268,7 +311,9 @@ std::shared_ptr<TCTBaseObject> To(const TEntiteBase *Entite)
     auto proxy = std::make_shared<TCTBaseObject>();
     TRight::ObjectCreate(*proxy, plan.Genre->TypeNet, 0u, nullptr);
     for (const TCorrespondance &c : plan.Proprietes) {
-        const QVariant valeur = c.Stocke ? c.Entite->LireStocke(*Entite) : c.Entite->Lire(*Entite);
+        QVariant valeur = c.Stocke ? c.Entite->LireStocke(*Entite) : c.Entite->Lire(*Entite);
+        if (c.TypeCaisse)
+            valeur = TypeCaisseNormalise(valeur.toString());
         TRight::SetPropValue(*proxy, QString(), c.Proxy, Boite(valeur, c.Genre), nullptr);
     }
     return proxy;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 // The payroll service's contract, written once and run against every implementation.
@@ -273,6 +276,50 @@ TYPED_TEST(ContratService, ChangeListsAreSavedWholeOrNotAtAll)
 
     s.SupprimerListeDeclarationModifContrat(dc);
     EXPECT_TRUE(s.RecupListeDeclarationModifContratsParDsnId(dsn->Id())->IsEmpty());
+}
+
+TYPED_TEST(ContratService, EveryKindIsAddedListedSavedAndDeleted)
+{
+    TServiceQelPaieAbstrait &s = *this->Service;
+    std::map<QString, std::shared_ptr<TEntiteQelPaie>> ajoutes;
+    const auto sansErreur = [](const char *Op, const std::function<void()> &Action) {
+        try {
+            Action();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << Op << " : " << e.Message().toStdString();
+        }
+    };
+    // One new record of every kind the interface can add: it comes back with its new key.
+#define AJOUTER(Op, T, Param)                                                                                \
+    {                                                                                                        \
+        auto e = std::make_shared<T>();                                                                      \
+        sansErreur(#Op, [&] { s.Op(*e); });                                                                  \
+        EXPECT_NE(e->Id(), 0) << #Op;                                                                        \
+        ajoutes[T::ClasseStatique().Nom()] = e;                                                              \
+    }
+#define LISTER(Op, T)                                                                                        \
+    if (ajoutes.count(T::ClasseStatique().Nom()))                                                            \
+        sansErreur(#Op, [&] { EXPECT_FALSE(s.Op()->IsEmpty()) << #Op; });
+#define SAUVER(Op, T, Param)                                                                                 \
+    if (auto e = std::static_pointer_cast<T>(ajoutes[T::ClasseStatique().Nom()]))                            \
+        sansErreur(#Op, [&] { s.Op(*e); });
+#define SUPPRIMER(Op, T, Param)                                                                              \
+    if (auto e = std::static_pointer_cast<T>(ajoutes[T::ClasseStatique().Nom()]))                            \
+        sansErreur(#Op, [&] { s.Op(*e); });
+#define SUPPRIMER_ID(Op, T)                                                                                  \
+    if (auto e = ajoutes[T::ClasseStatique().Nom()])                                                         \
+        sansErreur(#Op, [&] { s.Op(e->Id()); });
+#define RIEN(...)
+    QEL_SERVICE_FAMILLES(RIEN, RIEN, RIEN, RIEN, AJOUTER, RIEN, RIEN, RIEN)
+    QEL_SERVICE_FAMILLES(RIEN, LISTER, RIEN, SAUVER, RIEN, RIEN, RIEN, RIEN)
+    QEL_SERVICE_FAMILLES(RIEN, RIEN, RIEN, RIEN, RIEN, SUPPRIMER, SUPPRIMER_ID, RIEN)
+#undef AJOUTER
+#undef LISTER
+#undef SAUVER
+#undef SUPPRIMER
+#undef SUPPRIMER_ID
+#undef RIEN
+    EXPECT_GT(ajoutes.size(), 50u);
 }
 
 TYPED_TEST(ContratService, DeletingWhatIsNotStoredRaises)
