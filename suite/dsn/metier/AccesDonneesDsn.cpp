@@ -296,6 +296,14 @@ public:
             return LireParId(Genre, base.DernierIdInsere());
         }
         base.Executer(u"UPDATE %1 SET %2 WHERE `Id` = %3"_s.arg(table, affectations.join(u", "_s)).arg(id));
+        // The reference lists are reloaded with the norm's own keys: a standard record not stored yet is
+        // added under its key.
+        if (base.LignesTouchees() == 0 && Genre.Commun) {
+            base.Executer(u"INSERT INTO %1 (`Id`, %2) VALUES (%3, %4)"_s.arg(table, noms.join(u", "_s))
+                              .arg(id)
+                              .arg(valeurs.join(u", "_s)));
+            return LireParId(Genre, id);
+        }
         if (base.LignesTouchees() == 0)
             throw std::runtime_error(
                 u"Aucun enregistrement %1 existant avec l'id %2"_s.arg(Genre.Nom).arg(id).toStdString());

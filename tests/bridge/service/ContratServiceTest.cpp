@@ -322,6 +322,30 @@ TYPED_TEST(ContratService, EveryKindIsAddedListedSavedAndDeleted)
     EXPECT_GT(ajoutes.size(), 50u);
 }
 
+TYPED_TEST(ContratService, ReferenceListsAreReloadedUnderTheirOwnKeysAndEmptied)
+{
+    TServiceQelPaieAbstrait &s = *this->Service;
+    TQelListe<TListeDsn> valeurs;
+    for (const QString &v : {u"01"_s, u"02"_s}) {
+        auto l = std::make_unique<TListeDsn>();
+        l->SetId(valeurs.Count() + 10);
+        l->SetDatatype(u"S20.G00.05.002"_s);
+        l->SetValeur(v);
+        valeurs.Add(std::move(l));
+    }
+    s.SauverListeDsns(valeurs);
+    EXPECT_EQ(s.RecupListeDsns()->Count(), 2);
+    // Saving again updates the same records.
+    valeurs.Items(0)->SetLib(u"Déclaration normale"_s);
+    s.SauverListeDsns(valeurs);
+    auto lues = s.RecupListeDsns();
+    ASSERT_EQ(lues->Count(), 2);
+    ASSERT_NE(lues->Trouver(10), nullptr);
+    EXPECT_EQ(lues->Trouver(10)->Lib(), u"Déclaration normale"_s);
+    s.ViderListeDsns();
+    EXPECT_TRUE(s.RecupListeDsns()->IsEmpty());
+}
+
 TYPED_TEST(ContratService, DeletingWhatIsNotStoredRaises)
 {
     TServiceQelPaieAbstrait &s = *this->Service;
