@@ -55,7 +55,7 @@ struct TBase
     static void Executer(const QString &Requete)
     {
         TMariaDBConnexion cnx;
-        cnx.Connecter(Parametres());
+        cnx.Connecter(::Parametres());
         cnx.Executer(Requete);
     }
     QString Nom() const { return u"qel_bench_service"_s; }

@@ -308,7 +308,7 @@ std::shared_ptr<TCTBaseObject> To(const TEntiteBase *Entite)
     if (!Entite)
         return nullptr;
     const TPlan &plan = Plan(Entite->ClasseEntite());
-    auto proxy = std::make_shared<TCTBaseObject>();
+    auto proxy = std::make_shared<TEnregistrementCT>();
     TRight::ObjectCreate(*proxy, plan.Genre->TypeNet, 0u, nullptr);
     for (const TCorrespondance &c : plan.Proprietes) {
         QVariant valeur = c.Stocke ? c.Entite->LireStocke(*Entite) : c.Entite->Lire(*Entite);

@@ -53,6 +53,10 @@ const TMembre &Membre(const QString &Nom, qsizetype NbParametres);
 // amounts cross in their stored text forms (DSN date texts, amount texts), the others as values. What
 // is derived (effective amounts, read-only properties) and the few fields that the two sides keep apart
 // never cross.
+// The proxy of a record of any kind: the conversions reach its properties by name.
+class TEnregistrementCT : public TCTBaseObject
+{};
+
 namespace TConvertirClasseCT {
 
 // The record class of an entity class: its name without "T", but for the two pairs that differ.

@@ -161,7 +161,7 @@ std::shared_ptr<TCTBaseObject> TServiceQelPaieCT::Appeler(const QString &NomMemb
     const DescripteursDsn::TMembre &membre = Membre(NomMembre, NbArguments);
     const auto appel = TRight::MethodCall(*FAccesDonnees, QString(), membre.Nom, membre.Signature,
                                           NbArguments ? std::move(Arguments) : nullptr);
-    return ResultatObjet ? appel->Results.ReadObject<TCTBaseObject>() : nullptr;
+    return ResultatObjet ? appel->Results.ReadObject<TEnregistrementCT>() : nullptr;
 }
 
 template<class T>
@@ -185,7 +185,7 @@ std::unique_ptr<L> TServiceQelPaieCT::Lister(const QString &Liste, std::unique_p
         flux->WriteInt32(i);
         const auto appel =
             TRight::MethodCall(*FAccesDonnees, QString(), item.Nom, item.Signature, std::move(flux));
-        const auto proxy = appel->Results.ReadObject<TCTBaseObject>();
+        const auto proxy = appel->Results.ReadObject<TEnregistrementCT>();
         liste->Add(TConvertirClasseCT::From<T>(proxy.get()).release());
     }
     return liste;
@@ -210,7 +210,7 @@ std::unique_ptr<TEntiteBase> TServiceQelPaieCT::Sauver(const TEntiteBase &Entite
         TRight::MethodCall(*FAccesDonnees, QString(), membre.Nom, membre.Signature, std::move(flux));
     if (!Rendre || membre.Resultat.isEmpty())
         return nullptr;
-    const auto stocke = appel->Results.ReadObject<TCTBaseObject>();
+    const auto stocke = appel->Results.ReadObject<TEnregistrementCT>();
     return TConvertirClasseCT::From(Entite.ClasseEntite(), stocke.get());
 }
 

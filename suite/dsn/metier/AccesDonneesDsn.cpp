@@ -291,9 +291,7 @@ public:
         if (id == 0) {
             base.Executer(
                 u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, noms.join(u", "_s), valeurs.join(u", "_s)));
-            if (Genre.IndexId < 0)
-                return Selection(Genre, {}, u"t0.`LigneId` = %1"_s.arg(base.DernierIdInsere())).value(0);
-            return LireParId(Genre, base.DernierIdInsere());
+            return Stocke(Genre, source, base.DernierIdInsere());
         }
         base.Executer(u"UPDATE %1 SET %2 WHERE `Id` = %3"_s.arg(table, affectations.join(u", "_s)).arg(id));
         // The reference lists are reloaded with the norm's own keys: a standard record not stored yet is
@@ -302,12 +300,26 @@ public:
             base.Executer(u"INSERT INTO %1 (`Id`, %2) VALUES (%3, %4)"_s.arg(table, noms.join(u", "_s))
                               .arg(id)
                               .arg(valeurs.join(u", "_s)));
-            return LireParId(Genre, id);
+            return Stocke(Genre, source, id);
         }
         if (base.LignesTouchees() == 0)
             throw std::runtime_error(
                 u"Aucun enregistrement %1 existant avec l'id %2"_s.arg(Genre.Nom).arg(id).toStdString());
-        return LireParId(Genre, id);
+        return Stocke(Genre, source, id);
+    }
+
+    // The stored record as a new object: the strict session stores what it was sent or refuses it, so
+    // the row is the values sent under its key (the password dropped), without reading it again.
+    static TRefNet Stocke(const TGenreEnreg &Genre, const TEnregistrementNet &Source, qint64 Id)
+    {
+        TRefNet objet = Genre.Type->Constructeurs.value(0).Creer({});
+        auto &stocke = static_cast<TEnregistrementNet &>(*objet);
+        for (const TColonne &c : Genre.Colonnes)
+            if (!(Genre.Nom == u"Collaborateur"_s && c.Nom == u"Mdp"_s))
+                stocke.Definir(c.Index, Source.Valeur(c.Index));
+        if (Genre.IndexId >= 0)
+            stocke.Definir(Genre.IndexId, Id);
+        return objet;
     }
 
     // A declared contract's change list of one rubric is replaced by the one saved; the contract must

@@ -37,7 +37,7 @@ QVariant LireProxy(TCTBaseObject &Proxy, const QString &Propriete, TGenreNet Gen
 std::shared_ptr<TCTBaseObject> Enregistrement(const QString &Genre, const QString &Propriete,
                                               const QString &Texte)
 {
-    auto proxy = std::make_shared<TCTBaseObject>();
+    auto proxy = std::make_shared<TEnregistrementCT>();
     TRight::ObjectCreate(*proxy, DescripteursDsn::Genre(Genre)->TypeNet, 0u, nullptr);
     TRight::SetPropValue(*proxy, QString(), Propriete, std::make_unique<TBoxString>(Texte), nullptr);
     return proxy;
@@ -167,7 +167,7 @@ TEST(ComposantAccesDonnees, TheCollaboratorIsKeptWithoutItsPassword)
     const auto proxy = TConvertirClasseCT::To(&collaborateur);
     TRight::SetPropValue(*acces, QString(), u"CollaborateurEnCours"_s, proxy.get(), nullptr);
     const auto garde = TRight::GetPropValue(*acces, QString(), u"CollaborateurEnCours"_s)
-                           ->Results.ReadObject<TCTBaseObject>();
+                           ->Results.ReadObject<TEnregistrementCT>();
     ASSERT_TRUE(garde);
     EXPECT_EQ(LireProxy(*garde, u"Code"_s, gnString), u"JD"_s);
     EXPECT_EQ(LireProxy(*garde, u"Mdp"_s, gnString), QString());
