@@ -469,7 +469,9 @@ TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, cons
         return {QString(), condition};
     };
     if (Membre.NomsParametres.isEmpty()) {
-        if (Liste.startsWith(u"ListeRecherche"_s) || Liste == Genre.Nom + u"s"_s || !Liste.contains(u"Par"_s))
+        // Every record of the kind; the other lists without selection are the DSN component's business.
+        if (Liste.startsWith(u"ListeRecherche"_s) || Liste == Genre.Nom + u"s"_s ||
+            Liste == u"CodesTypePers"_s)
             return [](TAccesDonnees &, TArguments) { return std::pair<QString, QString>(); };
         return {};
     }

@@ -230,4 +230,6 @@ TEST(ServiceQelPaieCT, BusinessOperationsNotProvidedYetSayWhich)
         EXPECT_EQ(e.Message(), u"Opération DSN non disponible : ControlerFichierDsn"_s);
     }
     EXPECT_THROW(service->ControlerFichiersDsn({}), Exception);
+    // Which declarations are to be generated is the DSN component's business, not a list of all.
+    EXPECT_THROW(service->RecupDsnDossierAGenerer(), Exception);
 }
