@@ -7,8 +7,8 @@
 //   LD(Op, T)            the records that belong to the declaration DsnId, in a new owning list
 //   S(Op, T, Param)      writes the stored record Param.Id() with Param's values
 //   A(Op, T, Param)      stores Param as a new record; Param then receives it, new Id included
-//   D(Op, T, Param)      deletes the stored record Param.Id()
-//   DI(Op, T)            deletes the stored record Id
+//   D(Op, T, Param)      deletes the stored record Param.Id(); raises when none is stored
+//   DI(Op, T)            deletes the stored record Id; raises when none is stored
 //   N(Op, T)             reads one record by Id; no entity and no error when there is none
 
 // clang-format off

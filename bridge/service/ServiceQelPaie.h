@@ -40,7 +40,8 @@ class TClientPrevisualisation;
 //   changes nothing stored until it goes back through Sauver or Ajouter;
 // - Sauver writes the stored record of the entity's Id and leaves the entity untouched;
 // - Ajouter stores a new record and the same object then receives it (Assigner), new Id included;
-// - Supprimer leaves the entity object alive and the caller's;
+// - Supprimer leaves the entity object alive and the caller's; deleting a record that is not stored
+//   raises;
 // - a read by Id that finds nothing raises the message of its kind (NonTrouve), naming the Id.
 // The object keeps no data between operations: keeping lists is the caches' business.
 class TServiceQelPaieAbstrait
@@ -137,12 +138,11 @@ public:
                                                                                  qint64 DsnId) = 0;
     virtual std::unique_ptr<TQelListe<TListeDeclarationModifContrat>>
     RecupListeDeclarationModifContratsParDsnId(qint64 DsnId) = 0;
-    // Saves the items in list order. An error is shown as a warning, ends the loop at the failing
-    // item (those before it stay stored) and does not reach the caller.
+    // Saves the items in list order, all or none: an error stores nothing and reaches the caller.
     virtual void SauverListeDeclarationModifContrats(const TQelListe<TListeDeclarationModifContrat> &L) = 0;
     // Deletes every change list of the declared contract Dc.
     virtual void SupprimerListeDeclarationModifContrat(const TDeclarationContrat &Dc) = 0;
-    // Stores each item as a new record, in list order, without updating the items; errors as in
+    // Stores each item as a new record, in list order, without updating the items; all or none, as
     // SauverListeDeclarationModifContrats.
     virtual void AjouterValidationVersementOps(
         const TListeEntiteQelPaie<TValidationVersementOps> &ValidationVersementOps) = 0;
@@ -183,3 +183,81 @@ inline constexpr const char16_t *EtablissementCodeIntrouvable =
 inline constexpr const char16_t *SalarieCodeIntrouvable = u"Aucun salarié existant avec le code %s";
 inline constexpr const char16_t *AucunFichierAControler = u"Aucun fichier à contrôler.";
 } // namespace MessagesServiceQelPaie
+
+// Every operation of the interface as an override, for the implementations' class declarations.
+#define QEL_SERVICE_SURCHARGE_R(Op, T, Message) std::unique_ptr<T> Op(qint64 Id) override;
+#define QEL_SERVICE_SURCHARGE_L(Op, T) PListe<T> Op() override;
+#define QEL_SERVICE_SURCHARGE_LD(Op, T) PListe<T> Op(qint64 DsnId) override;
+#define QEL_SERVICE_SURCHARGE_S(Op, T, Param) void Op(const T &Param) override;
+#define QEL_SERVICE_SURCHARGE_A(Op, T, Param) void Op(T &Param) override;
+#define QEL_SERVICE_SURCHARGE_D(Op, T, Param) void Op(const T &Param) override;
+#define QEL_SERVICE_SURCHARGE_DI(Op, T) void Op(qint64 Id) override;
+#define QEL_SERVICE_SURCHARGE_N(Op, T) std::unique_ptr<T> Op(qint64 Id) override;
+// clang-format off
+#define QEL_SERVICE_SURCHARGES \
+    int VersionControleurDsn(int Phase) override; \
+    void ViderListeDsns() override; \
+    void SauverListeDsns(const TQelListe<TListeDsn> &Liste) override; \
+    void ViderDsnControles() override; \
+    void SauverDsnControles(const TQelListe<TDsnControle> &Liste) override; \
+    PListe<TDsnDossier> RecupDsnDossiersAnnee(int Annee) override; \
+    PListe<TDsnDossier> RecupDsnDossierAGenerer() override; \
+    PListe<TDsnDossier> RecupDsnsMensuellesEtablissementMois(qint64 EtablissementId, \
+                                                             TDateTime DateMois) override; \
+    PListe<TDsnDossier> RecupDsnDossierFinContrat(qint64 ContratId) override; \
+    bool PresenceDsn(qint64 DsnId) override; \
+    void SupprimerDsn(const TDsnDossier &Dsn) override; \
+    void ControlerFichiersDsn(const QStringList &ListeFichiers) override; \
+    void ControlerFichierDsn(const QString &Fichier) override; \
+    void ControlerDsn(const TDsnDossier &Dsn) override; \
+    QString GenererDsns(const TQelListe<TDsnDossier> &Dsns, bool EnvoiReel, \
+                        const QString &Repertoire) override; \
+    QString CreerNumeroOrdreDsn() override; \
+    bool PresenceDsnFinContrat(qint64 ContratId) override; \
+    bool PresenceDsnFinContratGeneree(qint64 ContratId) override; \
+    bool PresenceDsnArretTravail(qint64 ContratId, int Annee, int Mois) override; \
+    QString PointDepotParDefaut(qint64 EtablissementId, TDateTime DateMois) override; \
+    QString CreerEditionErreursDsn(qint64 DsnId, const QString &Filtres) override; \
+    QString CreerEditionFichierDsn(const QString &FichierDSN, qint64 Phase) override; \
+    QString CreerEditionSyntheseDsn(qint64 DsnId, bool SecVersement, bool SecRemuneration, bool SecRevenuNet, \
+                                    bool SecPrime, bool SecActivite, bool SecAutreRevenu, \
+                                    bool SecBaseAssujettie, bool SecCompltBaseAssujettie, \
+                                    bool SecCotisationIndiv, bool SecDeclarationAT, bool SecAutreSuspContrat, \
+                                    bool SecEntree, bool SecSortie, bool SecChangIndiv, \
+                                    bool SecChangContrat) override; \
+    QString CreerEditionTotalCotisations(const TEtablissement &Etablissement, TDateTime DateDeb, \
+                                         TDateTime DateFin, const QString &Champ, \
+                                         TCaisse::TTypeCaisse TypeCaisse) override; \
+    QString CreerEditionDetailCotisations(const TEtablissement &Etablissement, TDateTime DateDeb, \
+                                          TDateTime DateFin, const QString &Champ, \
+                                          TCaisse::TTypeCaisse TypeCaisse) override; \
+    QString CreerEditionCotisationsParSalarie(const TEtablissement &Etablissement, TDateTime DateDeb, \
+                                              TDateTime DateFin, const QString &Champ, \
+                                              TCaisse::TTypeCaisse TypeCaisse, bool TriParNom) override; \
+    QString CreerEditionRemunerationAnnuelle(const TEtablissement &Etablissement, qint64 SalarieId, \
+                                             int Annee) override; \
+    QString CreerEditionVersementsOPS(int DsnId) override; \
+    QString CreerEditionPrelevementALaSource(const TEtablissement &Etablissement, TDateTime DateDeb, \
+                                             TDateTime DateFin, const QString &Champ, \
+                                             bool TriParNom) override; \
+    QString CreerEditionHonoraires(int DsnId) override; \
+    QString CreerEditionXmlActivitePartielle(const QString &FichierXml) override; \
+    std::unique_ptr<TEntreprise> RecupEntreprise() override; \
+    std::unique_ptr<TEtablissement> RecupEtablissement(const QString &Code) override; \
+    PListe<TEtablissementMillesime> RecupEtablissementMillesimes(qint64 EtabId) override; \
+    std::unique_ptr<TSalarie> RecupSalarie(const QString &Code) override; \
+    void CalculerVersementsOpsDeclarationCaisse(const TDeclarationCaisse &DeclCaisse) override; \
+    std::unique_ptr<TDeclarationContrat> RecupDeclarationContratParIndex(qint64 ContratId, \
+                                                                         qint64 DsnId) override; \
+    std::unique_ptr<TQelListe<TListeDeclarationModifContrat>> \
+    RecupListeDeclarationModifContratsParDsnId(qint64 DsnId) override; \
+    void SauverListeDeclarationModifContrats(const TQelListe<TListeDeclarationModifContrat> &L) override; \
+    void SupprimerListeDeclarationModifContrat(const TDeclarationContrat &Dc) override; \
+    void AjouterValidationVersementOps( \
+        const TListeEntiteQelPaie<TValidationVersementOps> &ValidationVersementOps) override; \
+    std::unique_ptr<TQelListe<TValidationVersementOps>> \
+    ValiderFichierDsn(const QString &NomFichier, bool ValidationVersementAuto) override; \
+    QEL_SERVICE_FAMILLES(QEL_SERVICE_SURCHARGE_R, QEL_SERVICE_SURCHARGE_L, QEL_SERVICE_SURCHARGE_LD, \
+                         QEL_SERVICE_SURCHARGE_S, QEL_SERVICE_SURCHARGE_A, QEL_SERVICE_SURCHARGE_D, \
+                         QEL_SERVICE_SURCHARGE_DI, QEL_SERVICE_SURCHARGE_N)
+// clang-format on

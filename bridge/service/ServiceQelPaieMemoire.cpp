@@ -1,7 +1,5 @@
 #include "bridge/service/ServiceQelPaieMemoire.h"
 
-#include "base/Hooks.h"
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,19 +25,6 @@ bool MemeMois(TDateTime A, TDateTime B)
     DateSerial::DecodeDate(A, ya, ma, da);
     DateSerial::DecodeDate(B, yb, mb, db);
     return ya == yb && ma == mb;
-}
-
-// Runs Action for each item in order; the first error is shown as a warning and ends the loop.
-template<class L, class F>
-void ParcourirSansErreur(const L &Liste, F &&Action)
-{
-    try {
-        for (auto *item : Liste)
-            Action(*item);
-    } catch (const std::exception &e) {
-        const auto *qel = dynamic_cast<const Exception *>(&e);
-        Hooks::MessageOK(qel ? qel->Message() : QString::fromLocal8Bit(e.what()), mtWarning);
-    }
 }
 
 } // namespace
@@ -170,9 +155,12 @@ void TServiceQelPaieMemoire::Stocker(TEntiteQelPaie &Entite)
     table.Lignes[Entite.Id()] = Copie(Entite);
 }
 
+// A delete that finds nothing is an error: the caller believes the record gone.
 void TServiceQelPaieMemoire::Effacer(const TClasseEntite &Classe, qint64 Id)
 {
-    Table(Classe).Lignes.erase(Id);
+    if (Table(Classe).Lignes.erase(Id) == 0)
+        throw Exception(
+            u"Aucun enregistrement %1 existant avec l'id %2 à supprimer"_s.arg(Classe.Nom()).arg(Id));
 }
 
 // The regular family members, each on its generic routine.
@@ -475,9 +463,12 @@ TServiceQelPaieMemoire::RecupListeDeclarationModifContratsParDsnId(qint64 DsnId)
 void TServiceQelPaieMemoire::SauverListeDeclarationModifContrats(
     const TQelListe<TListeDeclarationModifContrat> &L)
 {
-    ParcourirSansErreur(L, [this](const TListeDeclarationModifContrat &m) {
-        if (!Ligne(TDeclarationContrat::ClasseStatique().Nom(), m.DeclarationContratId()))
-            throw Exception(u"Aucun contrat déclaré existant avec l'id %1"_s.arg(m.DeclarationContratId()));
+    // All or nothing: every item is checked before anything is stored.
+    for (const TListeDeclarationModifContrat *m : L)
+        if (!Ligne(TDeclarationContrat::ClasseStatique().Nom(), m->DeclarationContratId()))
+            throw Exception(u"Aucun contrat déclaré existant avec l'id %1"_s.arg(m->DeclarationContratId()));
+    for (const TListeDeclarationModifContrat *item : L) {
+        const TListeDeclarationModifContrat &m = *item;
         auto copie = std::make_unique<TListeDeclarationModifContrat>();
         copie->Assigner(&m);
         copie->SetEstModifie(false);
@@ -489,7 +480,7 @@ void TServiceQelPaieMemoire::SauverListeDeclarationModifContrats(
             *existante = std::move(copie);
         else
             FModifsContrats.push_back(std::move(copie));
-    });
+    }
 }
 
 void TServiceQelPaieMemoire::SupprimerListeDeclarationModifContrat(const TDeclarationContrat &Dc)
@@ -500,10 +491,10 @@ void TServiceQelPaieMemoire::SupprimerListeDeclarationModifContrat(const TDeclar
 void TServiceQelPaieMemoire::AjouterValidationVersementOps(
     const TListeEntiteQelPaie<TValidationVersementOps> &ValidationVersementOps)
 {
-    ParcourirSansErreur(ValidationVersementOps, [this](const TValidationVersementOps &v) {
-        // The caller's items are not updated: a copy is what receives the new Id.
-        std::unique_ptr<TEntiteQelPaie> copie = Copie(v);
+    // The caller's items are not updated: a copy is what receives the new Id.
+    for (const TValidationVersementOps *v : ValidationVersementOps) {
+        std::unique_ptr<TEntiteQelPaie> copie = Copie(*v);
         copie->SetId(0);
         Ajouter(*copie);
-    });
+    }
 }

@@ -228,6 +228,7 @@ public:
 
     TEnregistrementNet(const TTypeNet &Type, std::span<const TPropriete> Proprietes)
         : TObjetNet(Type)
+        , FProprietes(Proprietes)
     {
         FValeurs.reserve(Proprietes.size());
         for (const TPropriete &propriete : Proprietes)
@@ -235,6 +236,8 @@ public:
     }
 
     const TValeurNet &Valeur(int Index) const { return FValeurs[size_t(Index)]; }
+    // The declared properties, in order: a component that stores records reads its columns here.
+    std::span<const TPropriete> Proprietes() const { return FProprietes; }
     void Definir(int Index, TValeurNet Valeur) { FValeurs[size_t(Index)] = std::move(Valeur); }
 
     // Declares a record type: a parameterless constructor and one property per entry, in order.
@@ -274,6 +277,7 @@ private:
             return std::monostate();
         }
     }
+    std::span<const TPropriete> FProprietes;
     std::vector<TValeurNet> FValeurs;
 };
 

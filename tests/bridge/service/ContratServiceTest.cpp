@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 // The payroll service's contract, written once and run against every implementation.
@@ -11,7 +14,15 @@ template<class F>
 class ContratService : public testing::Test
 {
 protected:
-    void SetUp() override { Service = Fabrique.Creer(); }
+    void SetUp() override
+    {
+        Service = Fabrique.Creer();
+        if (!Service) {
+            if (ServeurMariaDB::EnIntegrationContinue())
+                FAIL() << "QEL_TEST_MYSQL_* missing: scripts/test starts the private MariaDB server";
+            GTEST_SKIP() << "no MariaDB test server (run through scripts/test)";
+        }
+    }
 
     template<class T>
     T *Stocker(std::unique_ptr<T> &Entite)
@@ -39,7 +50,7 @@ protected:
     std::unique_ptr<TServiceQelPaieAbstrait> Service;
 };
 
-using Implementations = testing::Types<FabriqueServiceMemoire>;
+using Implementations = testing::Types<FabriqueServiceMemoire, FabriqueServiceMariaDB>;
 TYPED_TEST_SUITE(ContratService, Implementations);
 
 TYPED_TEST(ContratService, EveryListOfAnEmptyDossierIsEmptyNeverMissing)
@@ -228,36 +239,124 @@ TYPED_TEST(ContratService, DeclaredContractFoundByContractAndDeclaration)
     EXPECT_EQ(s.RecupDeclarationContratParIndex(13, dsn->Id()), nullptr);
 }
 
-TYPED_TEST(ContratService, ChangeListsStopAtTheFirstFailureWithOneWarning)
+TYPED_TEST(ContratService, ChangeListsAreSavedWholeOrNotAtAll)
 {
     TServiceQelPaieAbstrait &s = *this->Service;
-    QStringList avertissements;
-    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType Type) {
-        if (Type == mtWarning)
-            avertissements << Texte;
-    });
+    QStringList messages;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { messages << Texte; });
     auto dsn = this->Declaration();
     TDeclarationContrat dc;
     dc.SetDsnId(dsn->Id());
     s.AjouterDeclarationContrat(dc);
 
-    TQelListe<TListeDeclarationModifContrat> modifs;
-    // The second item names a declared contract that does not exist.
-    for (const qint64 dcId : {dc.Id(), dc.Id() + 1000, dc.Id()}) {
-        auto m = std::make_unique<TListeDeclarationModifContrat>();
-        m->SetDeclarationContratId(dcId);
-        m->SetRubrique(modifs.Count() == 0 ? u"S21.G00.40.007"_s : u"S21.G00.40.008"_s);
-        modifs.Add(std::move(m));
-    }
-    EXPECT_NO_THROW(s.SauverListeDeclarationModifContrats(modifs));
+    auto liste = [&](std::initializer_list<qint64> Ids) {
+        TQelListe<TListeDeclarationModifContrat> modifs;
+        for (const qint64 dcId : Ids) {
+            auto m = std::make_unique<TListeDeclarationModifContrat>();
+            m->SetDeclarationContratId(dcId);
+            m->SetRubrique(modifs.Count() == 0 ? u"S21.G00.40.007"_s : u"S21.G00.40.008"_s);
+            m->SetDateValeurs(u"20240301=A;20240315=B"_s);
+            modifs.Add(std::move(m));
+        }
+        return modifs;
+    };
+    // The second item names a declared contract that does not exist: nothing is stored, the error
+    // reaches the caller and no box is shown by the service.
+    EXPECT_THROW(s.SauverListeDeclarationModifContrats(liste({dc.Id(), dc.Id() + 1000, dc.Id()})), Exception);
+    EXPECT_TRUE(s.RecupListeDeclarationModifContratsParDsnId(dsn->Id())->IsEmpty());
+    EXPECT_TRUE(messages.isEmpty());
     Hooks::DefinirMessageOK({});
-    EXPECT_EQ(avertissements.size(), 1);
+
+    // Saved again, a rubric's list replaces the stored one; its dated values travel as they stand.
+    s.SauverListeDeclarationModifContrats(liste({dc.Id(), dc.Id()}));
+    s.SauverListeDeclarationModifContrats(liste({dc.Id()}));
     auto stockees = s.RecupListeDeclarationModifContratsParDsnId(dsn->Id());
-    ASSERT_EQ(stockees->Count(), 1);
-    EXPECT_EQ(stockees->Items(0)->Rubrique(), u"S21.G00.40.007"_s);
+    ASSERT_EQ(stockees->Count(), 2);
+    EXPECT_EQ(stockees->Items(0)->DateValeurs(), u"20240301=A;20240315=B"_s);
 
     s.SupprimerListeDeclarationModifContrat(dc);
     EXPECT_TRUE(s.RecupListeDeclarationModifContratsParDsnId(dsn->Id())->IsEmpty());
+}
+
+TYPED_TEST(ContratService, EveryKindIsAddedListedSavedAndDeleted)
+{
+    TServiceQelPaieAbstrait &s = *this->Service;
+    std::map<QString, std::shared_ptr<TEntiteQelPaie>> ajoutes;
+    const auto sansErreur = [](const char *Op, const std::function<void()> &Action) {
+        try {
+            Action();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << Op << " : " << e.Message().toStdString();
+        }
+    };
+    // One new record of every kind the interface can add: it comes back with its new key.
+#define AJOUTER(Op, T, Param)                                                                                \
+    {                                                                                                        \
+        auto e = std::make_shared<T>();                                                                      \
+        sansErreur(#Op, [&] { s.Op(*e); });                                                                  \
+        EXPECT_NE(e->Id(), 0) << #Op;                                                                        \
+        ajoutes[T::ClasseStatique().Nom()] = e;                                                              \
+    }
+#define LISTER(Op, T)                                                                                        \
+    if (ajoutes.count(T::ClasseStatique().Nom()))                                                            \
+        sansErreur(#Op, [&] { EXPECT_FALSE(s.Op()->IsEmpty()) << #Op; });
+#define SAUVER(Op, T, Param)                                                                                 \
+    if (auto e = std::static_pointer_cast<T>(ajoutes[T::ClasseStatique().Nom()]))                            \
+        sansErreur(#Op, [&] { s.Op(*e); });
+#define SUPPRIMER(Op, T, Param)                                                                              \
+    if (auto e = std::static_pointer_cast<T>(ajoutes[T::ClasseStatique().Nom()]))                            \
+        sansErreur(#Op, [&] { s.Op(*e); });
+#define SUPPRIMER_ID(Op, T)                                                                                  \
+    if (auto e = ajoutes[T::ClasseStatique().Nom()])                                                         \
+        sansErreur(#Op, [&] { s.Op(e->Id()); });
+#define RIEN(...)
+    QEL_SERVICE_FAMILLES(RIEN, RIEN, RIEN, RIEN, AJOUTER, RIEN, RIEN, RIEN)
+    QEL_SERVICE_FAMILLES(RIEN, LISTER, RIEN, SAUVER, RIEN, RIEN, RIEN, RIEN)
+    QEL_SERVICE_FAMILLES(RIEN, RIEN, RIEN, RIEN, RIEN, SUPPRIMER, SUPPRIMER_ID, RIEN)
+#undef AJOUTER
+#undef LISTER
+#undef SAUVER
+#undef SUPPRIMER
+#undef SUPPRIMER_ID
+#undef RIEN
+    EXPECT_GT(ajoutes.size(), 50u);
+}
+
+TYPED_TEST(ContratService, ReferenceListsAreReloadedUnderTheirOwnKeysAndEmptied)
+{
+    TServiceQelPaieAbstrait &s = *this->Service;
+    TQelListe<TListeDsn> valeurs;
+    for (const QString &v : {u"01"_s, u"02"_s}) {
+        auto l = std::make_unique<TListeDsn>();
+        l->SetId(valeurs.Count() + 10);
+        l->SetDatatype(u"S20.G00.05.002"_s);
+        l->SetValeur(v);
+        valeurs.Add(std::move(l));
+    }
+    s.SauverListeDsns(valeurs);
+    EXPECT_EQ(s.RecupListeDsns()->Count(), 2);
+    // Saving again updates the same records.
+    valeurs.Items(0)->SetLib(u"Déclaration normale"_s);
+    s.SauverListeDsns(valeurs);
+    auto lues = s.RecupListeDsns();
+    ASSERT_EQ(lues->Count(), 2);
+    ASSERT_NE(lues->Trouver(10), nullptr);
+    EXPECT_EQ(lues->Trouver(10)->Lib(), u"Déclaration normale"_s);
+    s.ViderListeDsns();
+    EXPECT_TRUE(s.RecupListeDsns()->IsEmpty());
+}
+
+TYPED_TEST(ContratService, DeletingWhatIsNotStoredRaises)
+{
+    TServiceQelPaieAbstrait &s = *this->Service;
+    TPrime prime;
+    prime.SetId(77);
+    EXPECT_THROW(s.SupprimerPrime(prime), Exception);
+    EXPECT_THROW(s.SupprimerLigneService(77), Exception);
+    TPrime nouvelle;
+    s.AjouterPrime(nouvelle);
+    EXPECT_NO_THROW(s.SupprimerPrime(nouvelle));
+    EXPECT_THROW(s.SupprimerPrime(nouvelle), Exception);
 }
 
 TYPED_TEST(ContratService, DeclarationsSelectedByYearMonthAndNature)

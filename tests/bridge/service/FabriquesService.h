@@ -1,6 +1,8 @@
 #pragma once
 
+#include "bridge/service/ServiceQelPaieCT.h"
 #include "bridge/service/ServiceQelPaieMemoire.h"
+#include "tests/dal/ServeurMariaDB.h"
 
 #include <memory>
 
@@ -17,4 +19,32 @@ struct FabriqueServiceMemoire
     void Stocker(TEntiteQelPaie &Entite) { FService->Stocker(Entite); }
 
     TServiceQelPaieMemoire *FService = nullptr;
+};
+
+// The service over the DSN assemblies of the build, on a schema of its own on the private MariaDB
+// server (dropped with the factory). Null when the server is not given.
+struct FabriqueServiceMariaDB
+{
+    std::unique_ptr<TServiceQelPaieAbstrait> Creer()
+    {
+        if (!FBase.Disponible())
+            return nullptr;
+        auto service = CreerSur(FBase.Nom());
+        FService = service.get();
+        return service;
+    }
+    std::unique_ptr<TServiceQelPaieCT> CreerSur(const QString &Schema) const
+    {
+        const TMariaDBParametres p = FBase.Parametres();
+        TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+        TCabinet cabinet;
+        TCollaborateur collaborateur;
+        return TServiceQelPaieCT::CreateMySql(
+            {}, false, false, p.Hote + QLatin1Char(':') + QString::number(p.Port), Schema, Schema,
+            p.Utilisateur, p.MotDePasse, {}, {}, &cabinet, &collaborateur, QStringLiteral("1"));
+    }
+    void Stocker(TEntiteQelPaie &Entite) { FService->Stocker(Entite); }
+
+    ServeurMariaDB::BaseTemporaire FBase;
+    TServiceQelPaieCT *FService = nullptr;
 };

@@ -59,25 +59,3 @@ TEST(ServiceMemoire, BusinessOperationsAreRefusedByName)
     EXPECT_THROW(s.CreerEditionHonoraires(1), Exception);
     EXPECT_THROW(s.ValiderFichierDsn(u"a.dsn"_s, true), Exception);
 }
-
-TEST(ServiceMemoire, ReferenceListsAreSavedAsTheyStandAndEmptied)
-{
-    TServiceQelPaieMemoire s;
-    TQelListe<TListeDsn> valeurs;
-    for (const QString &v : {u"01"_s, u"02"_s}) {
-        auto l = std::make_unique<TListeDsn>();
-        l->SetDatatype(u"S20.G00.05.002"_s);
-        l->SetValeur(v);
-        valeurs.Add(std::move(l));
-    }
-    s.SauverListeDsns(valeurs);
-    EXPECT_EQ(s.RecupListeDsns()->Count(), 2);
-    // Saving again updates the same records.
-    valeurs.Items(0)->SetLib(u"Déclaration normale"_s);
-    s.SauverListeDsns(valeurs);
-    auto lues = s.RecupListeDsns();
-    ASSERT_EQ(lues->Count(), 2);
-    EXPECT_EQ(lues->Trouver(valeurs.Items(0)->Id())->Lib(), u"Déclaration normale"_s);
-    s.ViderListeDsns();
-    EXPECT_TRUE(s.RecupListeDsns()->IsEmpty());
-}

@@ -1,0 +1,193 @@
+// The payroll service over the DSN assemblies against the data layer on the same server: 1,000
+// declared contracts of one declaration, each with its payment, 9 pay lines and 9 subject bases
+// (20,000 records),
+//  (a) saved one by one through the service (each add gives back the stored record) and read back
+//      through the list protocol by declaration;
+//  (b) the same rows written in one transaction block and read back with TQELQuery.
+// Run on the private server:
+//   eval "$(scripts/mariadb-test-server start)"
+//   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_service
+//   build/bench/service/bench_service; scripts/mariadb-test-server stop
+
+#include "bridge/service/ServiceQelPaieCT.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "dal/engines/QELMoteurMySQL.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int NbContrats = 1000;
+constexpr int NbLignes = 9;
+
+TMariaDBParametres Parametres()
+{
+    TMariaDBParametres p;
+    p.Hote = qEnvironmentVariable("QEL_TEST_MYSQL_HOST");
+    p.Port = qEnvironmentVariableIntValue("QEL_TEST_MYSQL_PORT");
+    p.Utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
+    p.MotDePasse = qEnvironmentVariable("QEL_TEST_MYSQL_PASSWORD");
+    return p;
+}
+
+// An empty schema for one run, dropped with the object.
+struct TBase
+{
+    TBase()
+    {
+        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
+            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
+            std::exit(2);
+        }
+        Executer(u"DROP DATABASE IF EXISTS qel_bench_service; CREATE DATABASE qel_bench_service"_s);
+    }
+    ~TBase() { Executer(u"DROP DATABASE IF EXISTS qel_bench_service"_s); }
+    static void Executer(const QString &Requete)
+    {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(::Parametres());
+        cnx.Executer(Requete);
+    }
+    QString Nom() const { return u"qel_bench_service"_s; }
+    TMariaDBParametres Parametres() const { return ::Parametres(); }
+};
+
+std::unique_ptr<TServiceQelPaieCT> Service(const TBase &Base)
+{
+    const TMariaDBParametres p = Base.Parametres();
+    TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+    TCabinet cabinet;
+    TCollaborateur collaborateur;
+    return TServiceQelPaieCT::CreateMySql({}, false, false, p.Hote + u":"_s + QString::number(p.Port),
+                                          Base.Nom(), Base.Nom(), p.Utilisateur, p.MotDePasse, {}, {},
+                                          &cabinet, &collaborateur, u"1"_s);
+}
+
+void Verifier(benchmark::State &State, qsizetype Lu)
+{
+    if (Lu != NbContrats * (2 + 2 * NbLignes))
+        State.SkipWithError("wrong record count");
+}
+
+void BM_Service(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBase base;
+        auto service = Service(base);
+        TDsnDossier dsn;
+        service->AjouterDsnDossier(dsn);
+        state.ResumeTiming();
+        for (int c = 0; c < NbContrats; ++c) {
+            TDeclarationContrat dc;
+            dc.SetDsnId(dsn.Id());
+            dc.SetContratId(c + 1);
+            dc.SetNumero(u"C%1"_s.arg(c));
+            service->AjouterDeclarationContrat(dc);
+            TVersement v;
+            v.SetDsnId(dsn.Id());
+            v.SetContratId(c + 1);
+            service->AjouterVersement(v);
+            for (int i = 0; i < NbLignes; ++i) {
+                TRemuneration r;
+                r.SetVersementId(v.Id());
+                r.SetTypeRem(u"%1"_s.arg(i, 3, 10, QChar(u'0')));
+                r.SetMontantCalc(1000.5 + i);
+                service->AjouterRemuneration(r);
+                TBaseAssujettie b;
+                b.SetVersementId(v.Id());
+                b.SetCode(u"%1"_s.arg(i, 2, 10, QChar(u'0')));
+                b.SetMontantCalc(2000.25 + i);
+                service->AjouterBaseAssujettie(b);
+            }
+        }
+        const qsizetype lu = service->RecupDeclarationContratsParDsnId(dsn.Id())->Count() +
+                             service->RecupVersementsParDsnId(dsn.Id())->Count() +
+                             service->RecupRemunerationsParDsnId(dsn.Id())->Count() +
+                             service->RecupBaseAssujettiesParDsnId(dsn.Id())->Count();
+        Verifier(state, lu);
+        state.PauseTiming();
+        service.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
+}
+BENCHMARK(BM_Service)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CoucheDonnees(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBase base;
+        // The same tables, made by the component, then the data layer on them.
+        Service(base).reset();
+        QTemporaryDir dossier;
+        QFile structure(dossier.filePath(u"DB_BENCH.STRUCT"_s));
+        structure.open(QIODevice::WriteOnly);
+        structure.write(
+            "#STRUCTURE VERSION: 1\nDsn;Id;INTEGER;;;;\n#INDEX\nDsn;PK_Dsn;P;Id;A\n#TABLES\nDsn\n");
+        structure.close();
+        const TMariaDBParametres p = base.Parametres();
+        std::unique_ptr<TQELDataBase> bdd(
+            QELBdd::CreerConnexionMariaDB(base.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur,
+                                          p.MotDePasse, dossier.path(), u"DB_BENCH.STRUCT"_s, true));
+        auto *moteur = dynamic_cast<TQELMoteurMySQL *>(bdd->Moteur());
+        moteur->EnvoyerRequete(u"INSERT INTO Dsn (Id) VALUES (1)"_s);
+        state.ResumeTiming();
+        bdd->DebutBlocTransactionnel(true);
+        qint64 versement = 0;
+        for (int c = 0; c < NbContrats; ++c) {
+            moteur->EnvoyerRequete(
+                u"INSERT INTO DeclarationContrat (Id, DsnId, ContratId, Numero) VALUES (%1, 1, %1, \"C%2\")"_s
+                    .arg(c + 1)
+                    .arg(c));
+            ++versement;
+            moteur->EnvoyerRequete(
+                u"INSERT INTO Versement (Id, DsnId, ContratId) VALUES (%1, 1, %2)"_s.arg(versement).arg(c +
+                                                                                                        1));
+            for (int i = 0; i < NbLignes; ++i) {
+                moteur->EnvoyerRequete(
+                    u"INSERT INTO Remuneration (VersementId, TypeRem, MontantCalc) VALUES (%1, \"%2\", %3)"_s
+                        .arg(versement)
+                        .arg(i, 3, 10, QChar(u'0'))
+                        .arg(1000.5 + i));
+                moteur->EnvoyerRequete(
+                    u"INSERT INTO BaseAssujettie (VersementId, Code, MontantCalc) VALUES (%1, \"%2\", %3)"_s
+                        .arg(versement)
+                        .arg(i, 2, 10, QChar(u'0'))
+                        .arg(2000.25 + i));
+            }
+        }
+        bdd->FinBlocTransactionnel();
+        qsizetype lu = 0;
+        for (
+            const QString &requete :
+            {u"SELECT * FROM DeclarationContrat WHERE DsnId = 1"_s,
+             u"SELECT * FROM Versement WHERE DsnId = 1"_s,
+             u"SELECT r.* FROM Remuneration r INNER JOIN Versement v ON v.Id = r.VersementId WHERE v.DsnId = 1"_s,
+             u"SELECT b.* FROM BaseAssujettie b INNER JOIN Versement v ON v.Id = b.VersementId WHERE v.DsnId = 1"_s}) {
+            std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(bdd.get(), requete, true));
+            lu += q->RecordCount();
+        }
+        Verifier(state, lu);
+        state.PauseTiming();
+        bdd.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
+}
+BENCHMARK(BM_CoucheDonnees)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,769 @@
+#include "suite/dsn/metier/AccesDonneesDsn.h"
+
+#include "suite/dsn/metier/BaseDsn.h"
+
+#include <QHash>
+#include <QList>
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+// The data-access component: every record kind of the dossier in one table of the dossier's base
+// (the standard kinds in the common base), one column per stored property, `Id` as the key given by
+// the server. Its members are read from the descriptor table and take one of a few shapes, the same
+// for every kind: read by Id, the list protocol (loader, count, read by position), save, delete.
+
+namespace {
+
+using TArguments = std::span<TValeurNet>;
+using TPropriete = TEnregistrementNet::TPropriete;
+
+// Declarations' natures the selections look for.
+const QString NatureMensuelle = u"01"_s;
+const QString NatureArretTravail = u"04"_s;
+const QString NatureFinContrat = u"07"_s;
+
+struct TColonne
+{
+    QString Nom;
+    TGenreNet Genre;
+    int Index;
+};
+
+// One record kind and its table.
+struct TGenreEnreg
+{
+    QString Nom; // the record class's short name, which is also its table's
+    const TTypeNet *Type = nullptr;
+    std::span<const TPropriete> Proprietes;
+    QList<TColonne> Colonnes; // the stored properties, in declared order
+    int IndexId = -1;         // -1: no Id of its own; rows then carry a hidden key
+    bool Commun = false;      // a standard (reference) kind, kept in the common base
+    // How a row reaches its declaration: the joins from the table (alias t0) and the column holding
+    // the declaration's Id; empty when the kind belongs to no declaration.
+    QString Jointures;
+    QString ColonneDsn;
+
+    bool AUneColonne(const QString &Colonne) const
+    {
+        for (const TColonne &c : Colonnes)
+            if (c.Nom.compare(Colonne, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    QString ListeColonnes(const QString &Alias) const
+    {
+        QStringList noms;
+        for (const TColonne &c : Colonnes)
+            noms << Alias + u"."_s + TBaseDsn::Identifiant(c.Nom);
+        return noms.join(u", "_s);
+    }
+};
+
+QHash<QString, std::shared_ptr<TGenreEnreg>> &Genres()
+{
+    static QHash<QString, std::shared_ptr<TGenreEnreg>> genres;
+    return genres;
+}
+
+const TGenreEnreg *GenreParNom(const QString &Nom)
+{
+    const auto genre = Genres().constFind(Nom);
+    return genre == Genres().constEnd() ? nullptr : genre->get();
+}
+
+// The kind a link property (XId) leads to: X itself, or the one kind whose name starts with X (a link
+// named shorter than its kind, as DeclarationArretId).
+const TGenreEnreg *GenreDuLien(const QString &Lien)
+{
+    const QString nom = Lien.chopped(2);
+    if (const TGenreEnreg *genre = GenreParNom(nom))
+        return genre;
+    const TGenreEnreg *trouve = nullptr;
+    for (const auto &genre : std::as_const(Genres()))
+        if (genre->Nom.startsWith(nom)) {
+            if (trouve)
+                return nullptr;
+            trouve = genre.get();
+        }
+    return trouve;
+}
+
+bool EstLien(const TColonne &Colonne)
+{
+    return Colonne.Genre == gnInt64 && Colonne.Nom.endsWith(u"Id"_s) && Colonne.Nom != u"Id"_s &&
+           Colonne.Nom != u"DsnId"_s;
+}
+
+// The declaration's Id of a row of Genre (aliased Alias): its own DsnId, or the first of its links
+// that leads to a record of a declaration, followed through left joins appended to Jointures, as a
+// payment line belongs to the declaration of its payment. Empty when no link can lead to one.
+QString ExpressionDsn(const TGenreEnreg &Genre, const QString &Alias, int Profondeur, int &Compteur,
+                      QString &Jointures)
+{
+    if (Genre.AUneColonne(u"DsnId"_s))
+        return Alias + u".`DsnId`"_s;
+    // The links form a tree of a few levels; the bound guards against cycles.
+    if (Profondeur > 3)
+        return {};
+    QStringList termes;
+    for (const TColonne &colonne : Genre.Colonnes) {
+        if (!EstLien(colonne))
+            continue;
+        const TGenreEnreg *parent = GenreDuLien(colonne.Nom);
+        if (!parent || parent == &Genre || parent->Nom == u"Dsn"_s || parent->IndexId < 0)
+            continue;
+        const QString alias = u"j%1"_s.arg(++Compteur);
+        QString jointuresParent;
+        const QString expression = ExpressionDsn(*parent, alias, Profondeur + 1, Compteur, jointuresParent);
+        if (expression.isEmpty())
+            continue;
+        Jointures += u" LEFT JOIN %1 %2 ON %2.`Id` = %3.%4"_s.arg(TBaseDsn::Identifiant(parent->Nom), alias,
+                                                                  Alias, TBaseDsn::Identifiant(colonne.Nom)) +
+                     jointuresParent;
+        termes << u"NULLIF(%1, 0)"_s.arg(expression);
+    }
+    if (termes.size() <= 1)
+        return termes.value(0);
+    return u"COALESCE(%1)"_s.arg(termes.join(u", "_s));
+}
+
+void CheminDsn(TGenreEnreg &Genre)
+{
+    int compteur = 0;
+    Genre.ColonneDsn = ExpressionDsn(Genre, u"t0"_s, 0, compteur, Genre.Jointures);
+}
+
+QString TypeColonne(TGenreNet Genre)
+{
+    switch (Genre) {
+    case gnBoolean:
+        return u"TINYINT(1) NOT NULL DEFAULT 0"_s;
+    case gnInt32:
+        return u"INT NOT NULL DEFAULT 0"_s;
+    case gnInt64:
+        return u"BIGINT NOT NULL DEFAULT 0"_s;
+    case gnDouble:
+        return u"DOUBLE NOT NULL DEFAULT 0"_s;
+    case gnDecimal:
+        return u"DECIMAL(28,8) NOT NULL DEFAULT 0"_s;
+    default:
+        return u"TEXT NULL"_s;
+    }
+}
+
+// The table of a kind: one column per stored property, the key, an index on the declaration and on
+// every link, so that the list protocol's selections read by index.
+QString CreationTable(const TGenreEnreg &Genre)
+{
+    QStringList elements;
+    if (Genre.IndexId < 0)
+        elements << u"`LigneId` BIGINT NOT NULL AUTO_INCREMENT"_s;
+    for (const TColonne &c : Genre.Colonnes)
+        elements << TBaseDsn::Identifiant(c.Nom) + u" "_s +
+                        (c.Nom == u"Id"_s ? u"BIGINT NOT NULL AUTO_INCREMENT"_s : TypeColonne(c.Genre));
+    elements << (Genre.IndexId < 0 ? u"PRIMARY KEY (`LigneId`)"_s : u"PRIMARY KEY (`Id`)"_s);
+    for (const TColonne &c : Genre.Colonnes)
+        if (c.Genre == gnInt64 && c.Nom != u"Id"_s && c.Nom.endsWith(u"Id"_s))
+            elements << u"KEY %1 (%1)"_s.arg(TBaseDsn::Identifiant(c.Nom));
+    return u"CREATE TABLE IF NOT EXISTS %1 (%2) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s.arg(
+        TBaseDsn::Identifiant(Genre.Nom), elements.join(u", "_s));
+}
+
+class TAccesDonnees : public TObjetNet
+{
+public:
+    using TObjetNet::TObjetNet;
+
+    TBaseDsn Dossier;
+    TBaseDsn Commun;
+    QHash<QString, QList<TRefNet>> Listes;
+    TValeurNet Cabinet;
+    TValeurNet Collaborateur;
+    QString CodeDossier;
+
+    TBaseDsn &Base(const TGenreEnreg &Genre)
+    {
+        if (Genre.Commun && Commun.Connectee())
+            return Commun;
+        if (!Dossier.Connectee())
+            throw std::runtime_error("La base DSN du dossier n'est pas connectée");
+        return Dossier;
+    }
+
+    QString Litteral(TBaseDsn &Base, const TValeurNet &Valeur) const
+    {
+        switch (GenreNet(Valeur)) {
+        case gnNull:
+            return u"NULL"_s;
+        case gnString:
+            return Base.Litteral(std::get<QString>(Valeur));
+        case gnBoolean:
+            return std::get<bool>(Valeur) ? u"1"_s : u"0"_s;
+        case gnInt32:
+            return QString::number(std::get<qint32>(Valeur));
+        case gnInt64:
+            return QString::number(std::get<qint64>(Valeur));
+        case gnDouble:
+            return QString::number(std::get<double>(Valeur), 'g', 17);
+        case gnDecimal:
+            return QString::number(double(std::get<long double>(Valeur)), 'g', 17);
+        default:
+            throw std::invalid_argument("Un objet ne se stocke pas dans une colonne");
+        }
+    }
+
+    static TValeurNet Valeur(const QString &Texte, TGenreNet Genre)
+    {
+        switch (Genre) {
+        case gnBoolean:
+            return Texte.toInt() != 0;
+        case gnInt32:
+            return qint32(Texte.toInt());
+        case gnInt64:
+            return Texte.toLongLong();
+        case gnDouble:
+            return Texte.toDouble();
+        case gnDecimal:
+            return static_cast<long double>(Texte.toDouble());
+        default:
+            return Texte.isNull() ? TValeurNet() : TValeurNet(Texte);
+        }
+    }
+
+    TRefNet Enregistrement(const TGenreEnreg &Genre, const QStringList &Ligne) const
+    {
+        TRefNet objet = Genre.Type->Constructeurs.value(0).Creer({});
+        auto &enregistrement = static_cast<TEnregistrementNet &>(*objet);
+        for (qsizetype i = 0; i < Genre.Colonnes.size(); ++i)
+            enregistrement.Definir(Genre.Colonnes[i].Index, Valeur(Ligne[i], Genre.Colonnes[i].Genre));
+        return objet;
+    }
+
+    QList<TRefNet> Selection(const TGenreEnreg &Genre, const QString &Jointures, const QString &Condition)
+    {
+        QString requete = u"SELECT %1 FROM %2 t0%3"_s.arg(Genre.ListeColonnes(u"t0"_s),
+                                                          TBaseDsn::Identifiant(Genre.Nom), Jointures);
+        if (!Condition.isEmpty())
+            requete += u" WHERE "_s + Condition;
+        requete += Genre.IndexId >= 0 ? u" ORDER BY t0.`Id`"_s : u" ORDER BY t0.`LigneId`"_s;
+        QList<TRefNet> liste;
+        const QList<QStringList> lignes = Base(Genre).Lire(requete);
+        liste.reserve(lignes.size());
+        for (const QStringList &ligne : lignes)
+            liste << Enregistrement(Genre, ligne);
+        return liste;
+    }
+
+    TRefNet LireParId(const TGenreEnreg &Genre, qint64 Id)
+    {
+        const QList<TRefNet> liste = Selection(Genre, {}, u"t0.`Id` = %1"_s.arg(Id));
+        return liste.isEmpty() ? TRefNet() : liste.first();
+    }
+
+    // Inserts when Id is 0 (or the kind has none) and gives the stored record back, new key included;
+    // an Id that no row holds is refused rather than silently added.
+    TRefNet Sauver(const TGenreEnreg &Genre, const TRefNet &Objet)
+    {
+        if (!Objet || &Objet->Type() != Genre.Type)
+            throw std::invalid_argument(
+                u"Sauver%1 attend un enregistrement %1"_s.arg(Genre.Nom).toStdString());
+        auto &source = static_cast<TEnregistrementNet &>(*Objet);
+        TBaseDsn &base = Base(Genre);
+        const qint64 id = Genre.IndexId >= 0 ? std::get<qint64>(source.Valeur(Genre.IndexId)) : 0;
+        QStringList noms, valeurs, affectations;
+        for (const TColonne &c : Genre.Colonnes) {
+            if (c.Nom == u"Id"_s)
+                continue;
+            TValeurNet valeur = source.Valeur(c.Index);
+            // The collaborator's password is never stored here.
+            if (Genre.Nom == u"Collaborateur"_s && c.Nom == u"Mdp"_s)
+                valeur = TValeurNet();
+            noms << TBaseDsn::Identifiant(c.Nom);
+            valeurs << Litteral(base, valeur);
+            affectations << noms.last() + u" = "_s + valeurs.last();
+        }
+        const QString table = TBaseDsn::Identifiant(Genre.Nom);
+        if (Genre.Nom == u"ListeDeclarationModifContrat"_s)
+            RemplacerListeModif(base, source);
+        if (id == 0) {
+            base.Executer(
+                u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, noms.join(u", "_s), valeurs.join(u", "_s)));
+            return Stocke(Genre, source, base.DernierIdInsere());
+        }
+        base.Executer(u"UPDATE %1 SET %2 WHERE `Id` = %3"_s.arg(table, affectations.join(u", "_s)).arg(id));
+        // The reference lists are reloaded with the norm's own keys: a standard record not stored yet is
+        // added under its key.
+        if (base.LignesTouchees() == 0 && Genre.Commun) {
+            base.Executer(u"INSERT INTO %1 (`Id`, %2) VALUES (%3, %4)"_s.arg(table, noms.join(u", "_s))
+                              .arg(id)
+                              .arg(valeurs.join(u", "_s)));
+            return Stocke(Genre, source, id);
+        }
+        if (base.LignesTouchees() == 0)
+            throw std::runtime_error(
+                u"Aucun enregistrement %1 existant avec l'id %2"_s.arg(Genre.Nom).arg(id).toStdString());
+        return Stocke(Genre, source, id);
+    }
+
+    // The stored record as a new object: the strict session stores what it was sent or refuses it, so
+    // the row is the values sent under its key (the password dropped), without reading it again.
+    static TRefNet Stocke(const TGenreEnreg &Genre, const TEnregistrementNet &Source, qint64 Id)
+    {
+        TRefNet objet = Genre.Type->Constructeurs.value(0).Creer({});
+        auto &stocke = static_cast<TEnregistrementNet &>(*objet);
+        for (const TColonne &c : Genre.Colonnes)
+            if (!(Genre.Nom == u"Collaborateur"_s && c.Nom == u"Mdp"_s))
+                stocke.Definir(c.Index, Source.Valeur(c.Index));
+        if (Genre.IndexId >= 0)
+            stocke.Definir(Genre.IndexId, Id);
+        return objet;
+    }
+
+    // A declared contract's change list of one rubric is replaced by the one saved; the contract must
+    // exist.
+    void RemplacerListeModif(TBaseDsn &Base, const TEnregistrementNet &Source)
+    {
+        const TGenreEnreg &genre = *GenreParNom(u"ListeDeclarationModifContrat"_s);
+        qint64 dcId = 0;
+        QString rubrique;
+        for (const TColonne &c : genre.Colonnes) {
+            if (c.Nom == u"DeclarationContratId"_s)
+                dcId = std::get<qint64>(Source.Valeur(c.Index));
+            else if (c.Nom == u"Rubrique"_s)
+                if (const QString *texte = std::get_if<QString>(&Source.Valeur(c.Index)))
+                    rubrique = *texte;
+        }
+        if (Base.Lire(u"SELECT 1 FROM `DeclarationContrat` WHERE `Id` = %1"_s.arg(dcId)).isEmpty())
+            throw std::runtime_error(
+                u"Aucun contrat déclaré existant avec l'id %1"_s.arg(dcId).toStdString());
+        Base.Executer(u"DELETE FROM `ListeDeclarationModifContrat` WHERE `DeclarationContratId` = %1 AND "
+                      "`Rubrique` = %2"_s.arg(dcId)
+                          .arg(Base.Litteral(rubrique)));
+    }
+
+    // A declaration goes with every record that belongs to it, in one transaction.
+    bool SupprimerDsn(qint64 Id)
+    {
+        const TGenreEnreg &dsn = *GenreParNom(u"Dsn"_s);
+        TBaseDsn &base = Base(dsn);
+        base.Executer(u"START TRANSACTION"_s);
+        try {
+            // The records reached through others go first, while the links that reach them still exist.
+            QList<const TGenreEnreg *> genres;
+            for (const auto &genre : std::as_const(Genres()))
+                if (!genre->ColonneDsn.isEmpty() && !genre->Commun && genre.get() != &dsn)
+                    genres << genre.get();
+            std::sort(genres.begin(), genres.end(), [](const TGenreEnreg *a, const TGenreEnreg *b) {
+                return a->Jointures.size() > b->Jointures.size();
+            });
+            for (const TGenreEnreg *genre : std::as_const(genres))
+                base.Executer(u"DELETE t0 FROM %1 t0%2 WHERE %3 = %4"_s
+                                  .arg(TBaseDsn::Identifiant(genre->Nom), genre->Jointures, genre->ColonneDsn)
+                                  .arg(Id));
+            base.Executer(u"DELETE FROM `Dsn` WHERE `Id` = %1"_s.arg(Id));
+            const bool supprime = base.LignesTouchees() > 0;
+            base.Executer(u"COMMIT"_s);
+            return supprime;
+        } catch (...) {
+            base.Executer(u"ROLLBACK"_s);
+            throw;
+        }
+    }
+
+    bool Supprimer(const TGenreEnreg &Genre, const QString &Colonne, qint64 Valeur)
+    {
+        TBaseDsn &base = Base(Genre);
+        base.Executer(u"DELETE FROM %1 WHERE %2 = %3"_s
+                          .arg(TBaseDsn::Identifiant(Genre.Nom), TBaseDsn::Identifiant(Colonne))
+                          .arg(Valeur));
+        return base.LignesTouchees() > 0;
+    }
+
+    void CreerTables(TBaseDsn &Base, bool Communs)
+    {
+        for (const auto &genre : std::as_const(Genres()))
+            if (genre->Commun == Communs || !Communs)
+                Base.Executer(CreationTable(*genre));
+    }
+};
+
+TAccesDonnees &Acces(TObjetNet &Objet)
+{
+    return static_cast<TAccesDonnees &>(Objet);
+}
+
+// One member line of the descriptor table.
+struct TMembre
+{
+    QString Nom;
+    QStringList NomsParametres;
+    QStringList GenresParametres;
+    QString Resultat;
+};
+
+QList<TMembre> MembresAccesDonnees()
+{
+    QList<TMembre> membres;
+    bool dedans = false;
+    for (const QString &brute : QString::fromUtf8(DescripteurMetier).split(u'\n')) {
+        const QString ligne = brute.trimmed();
+        if (ligne.startsWith(u"class "_s))
+            dedans = ligne.startsWith(u"class MetierPaieAccesDonneesCT "_s);
+        else if (ligne == u"end"_s)
+            dedans = false;
+        if (!dedans || !ligne.startsWith(u"method "_s))
+            continue;
+        const QStringList mots = ligne.split(u' ', Qt::SkipEmptyParts);
+        TMembre membre;
+        membre.Nom = mots.value(1);
+        for (qsizetype i = 2; i < mots.size(); ++i) {
+            if (mots[i] == u"->"_s) {
+                membre.Resultat = mots.value(i + 1);
+                break;
+            }
+            const qsizetype deuxPoints = mots[i].indexOf(u':');
+            if (deuxPoints < 0)
+                break;
+            membre.NomsParametres << mots[i].left(deuxPoints);
+            membre.GenresParametres << mots[i].mid(deuxPoints + 1);
+        }
+        membres << membre;
+    }
+    return membres;
+}
+
+QString TypeParametre(const QString &Genre)
+{
+    static const QHash<QString, QString> scalaires = {
+        {u"string"_s, u"System.String"_s}, {u"Boolean"_s, u"System.Boolean"_s},
+        {u"Integer"_s, u"System.Int32"_s}, {u"Int64"_s, u"System.Int64"_s},
+        {u"Double"_s, u"System.Double"_s}, {u"Decimal"_s, u"System.Decimal"_s}};
+    if (const auto s = scalaires.constFind(Genre); s != scalaires.constEnd())
+        return *s;
+    if (const TGenreEnreg *genre = GenreParNom(Genre))
+        return genre->Type->Nom;
+    return Genre;
+}
+
+// An argument as a literal of the statement; a text goes through the session's escaping.
+QString LitteralArgument(TAccesDonnees &Acces, const TGenreEnreg &Genre, const TValeurNet &Valeur)
+{
+    return Acces.Litteral(Acces.Base(Genre), Valeur);
+}
+
+// The selection a loader makes: its joins and its condition, from its name and its arguments.
+using TSelection = std::function<std::pair<QString, QString>(TAccesDonnees &, TArguments)>;
+
+TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, const TGenreEnreg &Genre)
+{
+    const auto dsn = [&Genre](TAccesDonnees &A, TArguments Args, const QString &Nature,
+                              const QString &Autre) -> std::pair<QString, QString> {
+        Q_UNUSED(A);
+        Q_UNUSED(Args);
+        QString condition = u"t0.`Nature` = '%1'"_s.arg(Nature);
+        if (!Autre.isEmpty())
+            condition += u" AND "_s + Autre;
+        return {QString(), condition};
+    };
+    if (Membre.NomsParametres.isEmpty()) {
+        // Every record of the kind; the other lists without selection are the DSN component's business.
+        if (Liste.startsWith(u"ListeRecherche"_s) || Liste == Genre.Nom + u"s"_s ||
+            Liste == u"CodesTypePers"_s)
+            return [](TAccesDonnees &, TArguments) { return std::pair<QString, QString>(); };
+        return {};
+    }
+    if (Genre.Nom == u"Dsn"_s) {
+        if (Liste == u"DsnsAnnee"_s)
+            return [](TAccesDonnees &, TArguments A) {
+                return std::pair<QString, QString>(
+                    QString(), u"LEFT(t0.`DateMois`, 4) = '%1'"_s.arg(AttendreNet<gnInt32>(A[0], u"aAnnee"_s),
+                                                                      4, 10, QChar(u'0')));
+            };
+        if (Liste == u"DsnsMensuellesEtablissementMois"_s)
+            return [dsn, &Genre](TAccesDonnees &Ac, TArguments A) {
+                const QString mois = AttendreNet<gnString>(A[1], u"aDateMois"_s).left(6);
+                return dsn(Ac, A, NatureMensuelle,
+                           u"t0.`EtablissementId` = %1 AND LEFT(t0.`DateMois`, 6) = %2"_s
+                               .arg(AttendreNet<gnInt64>(A[0], u"aEtablissementId"_s))
+                               .arg(LitteralArgument(Ac, Genre, mois)));
+            };
+        if (Liste == u"DsnFinContrat"_s)
+            return [dsn](TAccesDonnees &Ac, TArguments A) {
+                return dsn(Ac, A, NatureFinContrat,
+                           u"EXISTS (SELECT 1 FROM `DeclarationContrat` dc WHERE dc.`DsnId` = t0.`Id` AND "
+                           "dc.`ContratId` = %1)"_s.arg(AttendreNet<gnInt64>(A[0], u"aContratId"_s)));
+            };
+        return {};
+    }
+    if (Membre.NomsParametres.size() != 1)
+        return {};
+    if (Liste.endsWith(u"ParDsnId"_s) || Liste.endsWith(u"ParDsnIds"_s)) {
+        if (Genre.ColonneDsn.isEmpty())
+            return {};
+        return [&Genre](TAccesDonnees &, TArguments A) {
+            return std::pair<QString, QString>(
+                Genre.Jointures, Genre.ColonneDsn + u" = %1"_s.arg(AttendreNet<gnInt64>(A[0], u"aDsnId"_s)));
+        };
+    }
+    const QString colonne = Membre.NomsParametres.first().mid(1);
+    if (!Genre.AUneColonne(colonne))
+        return {};
+    return [&Genre, colonne](TAccesDonnees &Ac, TArguments A) {
+        return std::pair<QString, QString>(QString(), u"t0.%1 = %2"_s.arg(TBaseDsn::Identifiant(colonne),
+                                                                          LitteralArgument(Ac, Genre, A[0])));
+    };
+}
+
+[[noreturn]] void NonDisponible(const QString &Membre)
+{
+    throw std::runtime_error(
+        (u"Opération non disponible dans le composant d'accès aux données DSN : "_s + Membre).toStdString());
+}
+
+void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
+{
+    if (!Genres().isEmpty())
+        return;
+    QStringList noms;
+    for (const TMembre &m : Membres) {
+        if (!m.Resultat.isEmpty())
+            noms << m.Resultat;
+        noms << m.GenresParametres;
+    }
+    noms.removeDuplicates();
+    for (const QString &nom : std::as_const(noms)) {
+        for (const QString &aire : {u"Dossier"_s, u"Standard"_s, u"Perso"_s}) {
+            const TTypeNet *type = Registre.Type(u"QelDsn.Entites.%1.%2"_s.arg(aire, nom));
+            if (!type)
+                continue;
+            auto genre = std::make_shared<TGenreEnreg>();
+            genre->Nom = nom;
+            genre->Type = type;
+            genre->Commun = aire == u"Standard"_s;
+            const TRefNet modele = type->Constructeurs.value(0).Creer({});
+            genre->Proprietes = static_cast<TEnregistrementNet &>(*modele).Proprietes();
+            for (size_t i = 0; i < genre->Proprietes.size(); ++i) {
+                const TPropriete &p = genre->Proprietes[i];
+                if (p.LectureSeule || p.Genre == gnObject)
+                    continue;
+                genre->Colonnes << TColonne{QString::fromUtf16(p.Nom), p.Genre, int(i)};
+                if (genre->Colonnes.last().Nom == u"Id"_s)
+                    genre->IndexId = int(i);
+            }
+            Genres().insert(nom, genre);
+            break;
+        }
+    }
+    for (const auto &genre : std::as_const(Genres()))
+        CheminDsn(*genre);
+}
+
+} // namespace
+
+namespace QelDsnMetier {
+
+void EnregistrerAccesDonnees(IRegistreNet &Registre)
+{
+    const QList<TMembre> membres = MembresAccesDonnees();
+    DeclarerGenres(Registre, membres);
+
+    TTypeNet &type = Registre.DeclarerType(u"QelDsn.Metier.MetierPaieAccesDonneesCT"_s);
+    type.Constructeur({}, [&type](TArguments) { return std::make_shared<TAccesDonnees>(type); });
+    type.Propriete(
+        u"CabinetEnCours"_s, [](TObjetNet &O) { return Acces(O).Cabinet; },
+        [](TObjetNet &O, TValeurNet &&V) {
+            Acces(O).Cabinet = AttendreNet<gnObject>(V, u"CabinetEnCours"_s);
+        });
+    type.Propriete(
+        u"CollaborateurEnCours"_s, [](TObjetNet &O) { return Acces(O).Collaborateur; },
+        [](TObjetNet &O, TValeurNet &&V) {
+            // The component keeps the collaborator without the password it may carry.
+            TRefNet recu = AttendreNet<gnObject>(V, u"CollaborateurEnCours"_s);
+            if (recu) {
+                auto &source = static_cast<TEnregistrementNet &>(*recu);
+                TRefNet copie = recu->Type().Constructeurs.value(0).Creer({});
+                auto &cible = static_cast<TEnregistrementNet &>(*copie);
+                for (size_t i = 0; i < source.Proprietes().size(); ++i)
+                    if (QStringView(source.Proprietes()[i].Nom) != u"Mdp")
+                        cible.Definir(int(i), source.Valeur(int(i)));
+                recu = copie;
+            }
+            Acces(O).Collaborateur = recu;
+        });
+    type.Propriete(
+        u"CodeDossierEnCours"_s, [](TObjetNet &O) { return TValeurNet(Acces(O).CodeDossier); },
+        [](TObjetNet &O, TValeurNet &&V) {
+            Acces(O).CodeDossier = AttendreNet<gnString>(V, u"CodeDossierEnCours"_s);
+        });
+
+    // The list each count and each read by position addresses: the kind its reads give back.
+    QHash<QString, const TGenreEnreg *> listes;
+    for (const TMembre &m : membres)
+        if (m.Nom.startsWith(u"Recup"_s) && m.Nom.endsWith(u"ParIndex"_s) &&
+            m.NomsParametres == QStringList{u"aIndex"_s})
+            listes.insert(m.Nom.mid(5).chopped(8), GenreParNom(m.Resultat));
+
+    for (const TMembre &m : membres) {
+        QStringList parametres;
+        for (const QString &g : m.GenresParametres)
+            parametres << TypeParametre(g);
+        const QString nom = m.Nom;
+        const TGenreEnreg *resultat = GenreParNom(m.Resultat);
+        TAppelNet appel;
+
+        if (nom.startsWith(u"Compter"_s) && m.NomsParametres.isEmpty() && listes.contains(nom.mid(7))) {
+            const QString liste = nom.mid(7);
+            appel = [liste](TObjetNet &O, TArguments) {
+                return TValeurNet(qint32(Acces(O).Listes.value(liste).size()));
+            };
+        } else if (nom.startsWith(u"Recup"_s) && nom.endsWith(u"ParIndex"_s) &&
+                   listes.contains(nom.mid(5).chopped(8)) && m.NomsParametres == QStringList{u"aIndex"_s}) {
+            const QString liste = nom.mid(5).chopped(8);
+            appel = [liste](TObjetNet &O, TArguments A) {
+                const qint32 index = AttendreNet<gnInt32>(A[0], u"aIndex"_s);
+                const QList<TRefNet> &items = Acces(O).Listes[liste];
+                if (index < 0 || index >= items.size())
+                    throw std::out_of_range(u"Index %1 hors de la liste %2 (%3 éléments)"_s.arg(index)
+                                                .arg(liste)
+                                                .arg(items.size())
+                                                .toStdString());
+                return TValeurNet(items[index]);
+            };
+        } else if (nom.startsWith(u"Recup"_s) && m.Resultat.isEmpty() && listes.value(nom.mid(5))) {
+            const QString liste = nom.mid(5);
+            const TGenreEnreg &genre = *listes.value(liste);
+            if (const TSelection selection = SelectionDuChargeur(m, liste, genre))
+                appel = [liste, &genre, selection](TObjetNet &O, TArguments A) {
+                    auto [jointures, condition] = selection(Acces(O), A);
+                    Acces(O).Listes[liste] = Acces(O).Selection(genre, jointures, condition);
+                    return TValeurNet();
+                };
+        } else if (resultat && nom == u"Recup"_s + resultat->Nom &&
+                   m.NomsParametres == QStringList{u"aId"_s} && resultat->IndexId >= 0) {
+            appel = [resultat](TObjetNet &O, TArguments A) {
+                return TValeurNet(Acces(O).LireParId(*resultat, AttendreNet<gnInt64>(A[0], u"aId"_s)));
+            };
+        } else if (nom.startsWith(u"Sauver"_s) && !m.GenresParametres.isEmpty() &&
+                   GenreParNom(m.GenresParametres.first()) && m.NomsParametres.size() <= 2) {
+            const TGenreEnreg *genre = GenreParNom(m.GenresParametres.first());
+            const bool rendu = resultat != nullptr;
+            appel = [genre, rendu](TObjetNet &O, TArguments A) {
+                TRefNet stocke = Acces(O).Sauver(*genre, AttendreNet<gnObject>(A[0], u"aEntite"_s));
+                return rendu ? TValeurNet(stocke) : TValeurNet();
+            };
+        } else if (nom == u"SupprimerDsn"_s) {
+            appel = [](TObjetNet &O, TArguments A) {
+                return TValeurNet(Acces(O).SupprimerDsn(AttendreNet<gnInt64>(A[0], u"aId"_s)));
+            };
+        } else if (nom == u"DebuterTransaction"_s || nom == u"ValiderTransaction"_s ||
+                   nom == u"AnnulerTransaction"_s) {
+            // A block of saves and deletes on the dossier's base that stands or falls as a whole.
+            const QString ordre = nom == u"DebuterTransaction"_s   ? u"START TRANSACTION"_s
+                                  : nom == u"ValiderTransaction"_s ? u"COMMIT"_s
+                                                                   : u"ROLLBACK"_s;
+            appel = [ordre](TObjetNet &O, TArguments) {
+                if (!Acces(O).Dossier.Connectee())
+                    throw std::runtime_error("La base DSN du dossier n'est pas connectée");
+                Acces(O).Dossier.Executer(ordre);
+                return TValeurNet();
+            };
+        } else if (nom.startsWith(u"Supprimer"_s) && m.NomsParametres.size() == 1 &&
+                   m.Resultat == u"Boolean"_s) {
+            const TGenreEnreg *genre = GenreParNom(nom.mid(9));
+            const QString colonne = m.NomsParametres.first().mid(1);
+            if (genre && genre->AUneColonne(colonne))
+                appel = [genre, colonne](TObjetNet &O, TArguments A) {
+                    return TValeurNet(
+                        Acces(O).Supprimer(*genre, colonne, AttendreNet<gnInt64>(A[0], u"aId"_s)));
+                };
+        } else if (nom.startsWith(u"Vider"_s) && m.NomsParametres.isEmpty()) {
+            const TGenreEnreg *genre = listes.value(nom.mid(5));
+            if (genre)
+                appel = [genre](TObjetNet &O, TArguments) {
+                    Acces(O).Base(*genre).Executer(u"DELETE FROM "_s + TBaseDsn::Identifiant(genre->Nom));
+                    return TValeurNet();
+                };
+        } else if (nom == u"CreerConnexionMySqlCommunStd"_s || nom == u"CreerConnexionMySqlDossier"_s) {
+            const bool commun = nom.endsWith(u"CommunStd"_s);
+            appel = [commun](TObjetNet &O, TArguments A) {
+                TBaseDsn &base = commun ? Acces(O).Commun : Acces(O).Dossier;
+                base.Connecter(AttendreNet<gnString>(A[0], u"aAdresseBase"_s),
+                               AttendreNet<gnString>(A[1], u"aNomBase"_s),
+                               AttendreNet<gnString>(A[2], u"aUtilisateur"_s),
+                               AttendreNet<gnString>(A[3], u"aMotDePasse"_s));
+                Acces(O).CreerTables(base, commun);
+                return TValeurNet();
+            };
+        } else if (nom == u"Deconnecter"_s) {
+            appel = [](TObjetNet &O, TArguments) {
+                Acces(O).Dossier.Deconnecter();
+                Acces(O).Commun.Deconnecter();
+                Acces(O).Listes.clear();
+                return TValeurNet();
+            };
+        } else if (nom == u"RecupEntreprise"_s && resultat) {
+            appel = [resultat](TObjetNet &O, TArguments) {
+                return TValeurNet(Acces(O).Selection(*resultat, {}, {}).value(0));
+            };
+        } else if (nom == u"RecupDeclarationContratParIndex"_s && resultat) {
+            appel = [resultat](TObjetNet &O, TArguments A) {
+                return TValeurNet(Acces(O)
+                                      .Selection(*resultat, {},
+                                                 u"t0.`ContratId` = %1 AND t0.`DsnId` = %2"_s
+                                                     .arg(AttendreNet<gnInt64>(A[0], u"aContratId"_s))
+                                                     .arg(AttendreNet<gnInt64>(A[1], u"aDsnId"_s)))
+                                      .value(0));
+            };
+        } else if (nom == u"RecupEtablissementParIndex"_s || nom == u"RecupSalarieParIndex"_s ||
+                   nom == u"RecupLieuTravailParIndex"_s) {
+            appel = [resultat](TObjetNet &O, TArguments A) {
+                return TValeurNet(
+                    Acces(O)
+                        .Selection(*resultat, {},
+                                   u"t0.`Code` = "_s + LitteralArgument(Acces(O), *resultat, A[0]))
+                        .value(0));
+            };
+        } else if (nom == u"PresenceDsnFinContrat"_s || nom == u"PresenceDsnArretTravail"_s) {
+            const bool fin = nom == u"PresenceDsnFinContrat"_s;
+            const TGenreEnreg *dsn = GenreParNom(u"Dsn"_s);
+            appel = [fin, dsn](TObjetNet &O, TArguments A) {
+                QString condition = u"t0.`Nature` = '%1' AND EXISTS (SELECT 1 FROM `DeclarationContrat` dc "
+                                    "WHERE dc.`DsnId` = t0.`Id` AND dc.`ContratId` = %2)"_s
+                                        .arg(fin ? NatureFinContrat : NatureArretTravail)
+                                        .arg(AttendreNet<gnInt64>(A[0], u"aContratId"_s));
+                if (!fin)
+                    condition += u" AND LEFT(t0.`DateMois`, 6) = '%1%2'"_s
+                                     .arg(AttendreNet<gnInt32>(A[1], u"aAnnee"_s), 4, 10, QChar(u'0'))
+                                     .arg(AttendreNet<gnInt32>(A[2], u"aMois"_s), 2, 10, QChar(u'0'));
+                return TValeurNet(!Acces(O).Selection(*dsn, {}, condition).isEmpty());
+            };
+        } else if (nom == u"CreerNumeroOrdreDsn"_s) {
+            const TGenreEnreg *dsn = GenreParNom(u"Dsn"_s);
+            // The next order number: one more than the highest stored, as a number.
+            appel = [dsn](TObjetNet &O, TArguments) {
+                const QList<QStringList> lignes = Acces(O).Base(*dsn).Lire(
+                    u"SELECT COALESCE(MAX(CAST(`NumOrdre` AS UNSIGNED)), 0) + 1 FROM `Dsn`"_s);
+                return TValeurNet(lignes.value(0).value(0));
+            };
+        }
+        if (!appel)
+            appel = [nom](TObjetNet &, TArguments) -> TValeurNet { NonDisponible(nom); };
+        type.Methode(nom, parametres, std::move(appel));
+    }
+}
+
+} // namespace QelDsnMetier
+
+namespace {
+
+void Enregistrer(IRegistreNet &Registre)
+{
+    QelDsnMetier::EnregistrerAccesDonnees(Registre);
+}
+
+} // namespace
+
+QEL_ASSEMBLY_NET(Enregistrer)

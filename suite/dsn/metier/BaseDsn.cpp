@@ -1,0 +1,125 @@
+#include "suite/dsn/metier/BaseDsn.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+TBaseDsn::~TBaseDsn()
+{
+    Deconnecter();
+}
+
+void TBaseDsn::Erreur(const QString &Contexte) const
+{
+    throw std::runtime_error(
+        (Contexte + u" : "_s + QString::fromUtf8(FSession ? mysql_error(FSession) : "pas de connexion"))
+            .toStdString());
+}
+
+void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QString &Utilisateur,
+                         const QString &MotDePasse)
+{
+    Deconnecter();
+    FSession = mysql_init(nullptr);
+    if (!FSession)
+        throw std::runtime_error("Mémoire insuffisante pour la connexion à la base DSN");
+    mysql_options(FSession, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // The session never reads local files for the server.
+    const my_bool non = 0;
+    mysql_options(FSession, MYSQL_OPT_LOCAL_INFILE, &non);
+    QByteArray hote, socket;
+    unsigned int port = 0;
+    if (Adresse.startsWith(u'/'))
+        socket = Adresse.toUtf8();
+    else {
+        const qsizetype deuxPoints = Adresse.lastIndexOf(u':');
+        hote = (deuxPoints < 0 ? Adresse : Adresse.left(deuxPoints)).toUtf8();
+        if (deuxPoints >= 0)
+            port = Adresse.mid(deuxPoints + 1).toUInt();
+    }
+    const QByteArray utilisateur = Utilisateur.toUtf8(), motDePasse = MotDePasse.toUtf8();
+    if (!mysql_real_connect(FSession, hote.isEmpty() ? nullptr : hote.constData(), utilisateur.constData(),
+                            motDePasse.constData(), nullptr, port,
+                            socket.isEmpty() ? nullptr : socket.constData(), CLIENT_FOUND_ROWS)) {
+        const QString message = u"Connexion impossible au serveur %1 : %2"_s.arg(
+            Adresse, QString::fromUtf8(mysql_error(FSession)));
+        Deconnecter();
+        throw std::runtime_error(message.toStdString());
+    }
+    Executer(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"_s);
+    Executer(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4"_s.arg(Identifiant(Base)));
+    const QByteArray base = Base.toUtf8();
+    if (mysql_select_db(FSession, base.constData()) != 0)
+        Erreur(u"Base "_s + Base);
+}
+
+void TBaseDsn::Deconnecter()
+{
+    if (FSession)
+        mysql_close(FSession);
+    FSession = nullptr;
+}
+
+void TBaseDsn::Executer(const QString &Requete)
+{
+    if (!FSession)
+        Erreur(Requete.left(60));
+    const QByteArray texte = Requete.toUtf8();
+    if (mysql_real_query(FSession, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
+        Erreur(Requete.left(60));
+    if (MYSQL_RES *resultat = mysql_store_result(FSession))
+        mysql_free_result(resultat);
+}
+
+QList<QStringList> TBaseDsn::Lire(const QString &Requete)
+{
+    if (!FSession)
+        Erreur(Requete.left(60));
+    const QByteArray texte = Requete.toUtf8();
+    if (mysql_real_query(FSession, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
+        Erreur(Requete.left(60));
+    MYSQL_RES *resultat = mysql_store_result(FSession);
+    if (!resultat)
+        Erreur(Requete.left(60));
+    QList<QStringList> lignes;
+    lignes.reserve(qsizetype(mysql_num_rows(resultat)));
+    const unsigned int colonnes = mysql_num_fields(resultat);
+    while (MYSQL_ROW ligne = mysql_fetch_row(resultat)) {
+        const unsigned long *longueurs = mysql_fetch_lengths(resultat);
+        QStringList valeurs;
+        valeurs.reserve(colonnes);
+        for (unsigned int i = 0; i < colonnes; ++i)
+            valeurs << (ligne[i] ? QString::fromUtf8(ligne[i], qsizetype(longueurs[i])) : QString());
+        lignes << valeurs;
+    }
+    mysql_free_result(resultat);
+    return lignes;
+}
+
+qint64 TBaseDsn::LignesTouchees() const
+{
+    return FSession ? qint64(mysql_affected_rows(FSession)) : 0;
+}
+
+qint64 TBaseDsn::DernierIdInsere() const
+{
+    return FSession ? qint64(mysql_insert_id(FSession)) : 0;
+}
+
+QString TBaseDsn::Litteral(const QString &Texte) const
+{
+    if (Texte.isNull())
+        return u"NULL"_s;
+    const QByteArray source = Texte.toUtf8();
+    QByteArray cible(source.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long n = mysql_real_escape_string(FSession, cible.data(), source.constData(),
+                                                     static_cast<unsigned long>(source.size()));
+    cible.truncate(qsizetype(n));
+    return u"'"_s + QString::fromUtf8(cible) + u"'"_s;
+}
+
+QString TBaseDsn::Identifiant(const QString &Nom)
+{
+    QString nom = Nom;
+    return u"`"_s + nom.replace(u"`"_s, u"``"_s) + u"`"_s;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <mysql.h>
+
+// One session on the MariaDB server for the data-access component: connection by address ("host",
+// "host:port" or a socket path), statements, rows as texts (a null column is a null QString), the new
+// key of the last insert read from the session, transactions. Errors raise std::runtime_error with the
+// server's message; a failed login names the server, never the password.
+class TBaseDsn
+{
+public:
+    TBaseDsn() = default;
+    ~TBaseDsn();
+    TBaseDsn(const TBaseDsn &) = delete;
+    TBaseDsn &operator=(const TBaseDsn &) = delete;
+
+    // Connects and selects Base, created when it does not exist yet.
+    void Connecter(const QString &Adresse, const QString &Base, const QString &Utilisateur,
+                   const QString &MotDePasse);
+    void Deconnecter();
+    bool Connectee() const { return FSession != nullptr; }
+
+    void Executer(const QString &Requete);
+    QList<QStringList> Lire(const QString &Requete);
+    // Rows the last UPDATE or DELETE matched (found rows, not only changed ones).
+    qint64 LignesTouchees() const;
+    qint64 DernierIdInsere() const;
+
+    // A text as a quoted SQL literal escaped by the session; a null text is NULL.
+    QString Litteral(const QString &Texte) const;
+    static QString Identifiant(const QString &Nom);
+
+private:
+    [[noreturn]] void Erreur(const QString &Contexte) const;
+    MYSQL *FSession = nullptr;
+};

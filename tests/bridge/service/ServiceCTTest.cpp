@@ -1,0 +1,235 @@
+#include "FabriquesService.h"
+
+#include "bridge/service/ConvertirClasseCT.h"
+#include "bridge/service/proxies/QelDsnEntites.h"
+#include "bridge/service/proxies/QelDsnMetier.h"
+#include "platform/dotnet/Right.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The record assembly of the build, loaded once: the conversions need only its types.
+void ChargerEntites()
+{
+    TMiddle::AddAssembly(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN "/QelDsn.Entites.dll"));
+    TMiddle::AddAssembly(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN "/QelDsn.Metier.dll"));
+}
+
+QVariant LireProxy(TCTBaseObject &Proxy, const QString &Propriete, TGenreNet Genre)
+{
+    const auto appel = TRight::GetPropValue(Proxy, QString(), Propriete);
+    switch (Genre) {
+    case gnInt64:
+        return appel->Results.ReadInt64();
+    case gnDouble:
+        return appel->Results.ReadDouble();
+    default:
+        return appel->Results.ReadString();
+    }
+}
+
+std::shared_ptr<TCTBaseObject> Enregistrement(const QString &Genre, const QString &Propriete,
+                                              const QString &Texte)
+{
+    auto proxy = std::make_shared<TEnregistrementCT>();
+    TRight::ObjectCreate(*proxy, DescripteursDsn::Genre(Genre)->TypeNet, 0u, nullptr);
+    TRight::SetPropValue(*proxy, QString(), Propriete, std::make_unique<TBoxString>(Texte), nullptr);
+    return proxy;
+}
+
+} // namespace
+
+TEST(ConversionsDsn, EveryEntityClassOfTheServiceHasItsRecord)
+{
+    std::set<const TClasseEntite *> classes = {&TCabinet::ClasseStatique(), &TCollaborateur::ClasseStatique(),
+                                               &TListeDeclarationModifContrat::ClasseStatique()};
+#define CLASSE(Op, T, ...) classes.insert(&T::ClasseStatique());
+    QEL_SERVICE_FAMILLES(CLASSE, CLASSE, CLASSE, CLASSE, CLASSE, CLASSE, CLASSE, CLASSE)
+#undef CLASSE
+    for (const TClasseEntite *classe : classes)
+        EXPECT_NO_THROW(TConvertirClasseCT::Correspondances(*classe)) << classe->Nom().toStdString();
+
+    // Names that differ between the two sides, and what never crosses.
+    const struct
+    {
+        const TClasseEntite &Classe;
+        QString Paire;
+        bool Copiee;
+    } cas[] = {
+        {TRevenuNet::ClasseStatique(), u"TypeRevenu=TypeEltRevenuNet"_s, true},
+        {TRevenuNet::ClasseStatique(), u"MontantSaisi=MttSaisi"_s, true},
+        {TContrat::ClasseStatique(), u"SoldeCongesAcqNonPris=SoldeCongesAcqNonPrisStr"_s, true},
+        {TDeclarationContratCaisse::ClasseStatique(), u"Libelle=Oldlibelle"_s, true},
+        {TDeclarationSalarie::ClasseStatique(), u"LibNaissance=LibNaissance"_s, true},
+        {TSalarie::ClasseStatique(), u"LibNaissance=LibNaissance"_s, false},
+        {TActivite::ClasseStatique(), u"Mesure=Mesure"_s, false},
+        {TListeDeclarationModifContrat::ClasseStatique(), u"Id=Id"_s, false},
+        {TDsnDossier::ClasseStatique(), u"DateHeureConst=DateheureConst"_s, true},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(TConvertirClasseCT::Correspondances(c.Classe).contains(c.Paire), c.Copiee)
+            << c.Classe.Nom().toStdString() << " " << c.Paire.toStdString();
+}
+
+TEST(ConversionsDsn, DatesAndEnteredAmountsTravelAsTexts)
+{
+    ChargerEntites();
+    // Entity to record: each date property in its own DSN form, no date as the empty text.
+    TRegularisationPas reg;
+    reg.SetDateMois(DateSerial::EncodeDate(2024, 3, 15));
+    EXPECT_EQ(LireProxy(*TConvertirClasseCT::To(&reg), u"DateMois"_s, gnString), u"202403"_s);
+    TDsnDossier dsn;
+    dsn.SetDateHeureConst(
+        DateSerial::Compose(DateSerial::EncodeDate(2024, 3, 15), DateSerial::EncodeTime(10, 30, 5, 0)));
+    dsn.SetDateMois(DateSerial::EncodeDate(2024, 3, 1));
+    const auto proxyDsn = TConvertirClasseCT::To(&dsn);
+    EXPECT_EQ(LireProxy(*proxyDsn, u"DateheureConst"_s, gnString), u"20240315103005"_s);
+    EXPECT_EQ(LireProxy(*proxyDsn, u"DateMois"_s, gnString), u"20240301"_s);
+    EXPECT_EQ(LireProxy(*proxyDsn, u"DateGen"_s, gnString), QString());
+
+    // Record to entity: the three forms whatever the property, blanks around ignored.
+    const struct
+    {
+        QString Texte;
+        TDateTime Attendu;
+    } dates[] = {
+        {QString(), 0},
+        {u"202403"_s, DateSerial::EncodeDate(2024, 3, 1)},
+        {u" 20240315 "_s, DateSerial::EncodeDate(2024, 3, 15)},
+        {u"20240315103005"_s,
+         DateSerial::Compose(DateSerial::EncodeDate(2024, 3, 15), DateSerial::EncodeTime(10, 30, 5, 0))},
+    };
+    for (const auto &d : dates) {
+        const auto e =
+            TConvertirClasseCT::From<TDsnDossier>(Enregistrement(u"Dsn"_s, u"DateMois"_s, d.Texte).get());
+        EXPECT_NEAR(e->DateMois(), d.Attendu, 1e-9) << d.Texte.toStdString();
+        EXPECT_FALSE(e->EstModifie());
+    }
+    EXPECT_THROW(
+        TConvertirClasseCT::From<TDsnDossier>(Enregistrement(u"Dsn"_s, u"DateMois"_s, u"2024AB01"_s).get()),
+        std::exception);
+
+    // Entered amounts: none is the empty text both ways; "." and "," both read as the separator.
+    TActivite act;
+    EXPECT_EQ(LireProxy(*TConvertirClasseCT::To(&act), u"MesureSaisi"_s, gnString), QString());
+    for (const QString &texte : {u"1 234.50"_s, u"1234,50"_s}) {
+        const auto e =
+            TConvertirClasseCT::From<TActivite>(Enregistrement(u"Activite"_s, u"MesureSaisi"_s, texte).get());
+        ASSERT_TRUE(e->MesureSaisi().ContientValeur()) << texte.toStdString();
+        EXPECT_DOUBLE_EQ(double(e->MesureSaisi()), 1234.5);
+    }
+    EXPECT_FALSE(
+        TConvertirClasseCT::From<TActivite>(Enregistrement(u"Activite"_s, u"MesureSaisi"_s, QString()).get())
+            ->MesureSaisi()
+            .ContientValeur());
+}
+
+TEST(ConversionsDsn, CodesAreCheckedAndNormalised)
+{
+    ChargerEntites();
+    for (const QString &nature : {QString(), u"AB"_s}) {
+        try {
+            TConvertirClasseCT::From<TDsnControle>(
+                Enregistrement(u"DsnControle"_s, u"Nature"_s, nature).get())
+                ->Nature();
+            ADD_FAILURE() << "nature " << nature.toStdString() << " accepted";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), u"\"%1\" n'est pas une nature correcte"_s.arg(nature));
+        }
+    }
+    EXPECT_EQ(TConvertirClasseCT::From<TCodeTypePers>(
+                  Enregistrement(u"CodeTypePers"_s, u"Format"_s, u"exo"_s).get())
+                  ->Format(),
+              TCodeTypePers::Exoneration);
+    EXPECT_THROW(TConvertirClasseCT::From<TCodeTypePers>(
+                     Enregistrement(u"CodeTypePers"_s, u"Format"_s, u"XYZ"_s).get()),
+                 Exception);
+    // A fund type of a blank and a 7 is stored as 07 and sent back as 07.
+    const auto caisse =
+        TConvertirClasseCT::From<TCaisse>(Enregistrement(u"Caisse"_s, u"TypeCaisse"_s, u" 7"_s).get());
+    EXPECT_EQ(caisse->TypeCaisseStr(), u"07"_s);
+    EXPECT_EQ(LireProxy(*TConvertirClasseCT::To(caisse.get()), u"TypeCaisse"_s, gnString), u"07"_s);
+}
+
+TEST(ComposantAccesDonnees, TheCollaboratorIsKeptWithoutItsPassword)
+{
+    ChargerEntites();
+    auto acces = NET::QelDsn::Metier::MetierPaieAccesDonneesCT::Create();
+    TCollaborateur collaborateur;
+    collaborateur.SetCode(u"JD"_s);
+    collaborateur.SetMdp(u"secret"_s);
+    const auto proxy = TConvertirClasseCT::To(&collaborateur);
+    TRight::SetPropValue(*acces, QString(), u"CollaborateurEnCours"_s, proxy.get(), nullptr);
+    const auto garde = TRight::GetPropValue(*acces, QString(), u"CollaborateurEnCours"_s)
+                           ->Results.ReadObject<TEnregistrementCT>();
+    ASSERT_TRUE(garde);
+    EXPECT_EQ(LireProxy(*garde, u"Code"_s, gnString), u"JD"_s);
+    EXPECT_EQ(LireProxy(*garde, u"Mdp"_s, gnString), QString());
+}
+
+TEST(ServiceQelPaieCT, TwoDossiersOpenAtOnceKeepEachToItsOwnBase)
+{
+    FabriqueServiceMariaDB fabrique;
+    ServeurMariaDB::BaseTemporaire autre;
+    QEL_EXIGER_SERVEUR_MARIADB(autre);
+    auto premier = fabrique.CreerSur(fabrique.FBase.Nom());
+    auto second = fabrique.CreerSur(autre.Nom());
+    TActivite a;
+    a.SetTypeAct(u"01"_s);
+    premier->AjouterActivite(a);
+    EXPECT_EQ(premier->RecupActivites()->Count(), 1);
+    EXPECT_TRUE(second->RecupActivites()->IsEmpty());
+
+    // Closing the first dossier leaves the second one's component working on its own base.
+    premier.reset();
+    TActivite b;
+    second->AjouterActivite(b);
+    EXPECT_EQ(second->RecupActivites()->Count(), 1);
+    EXPECT_EQ(fabrique.CreerSur(fabrique.FBase.Nom())->RecupActivites()->Count(), 1);
+}
+
+TEST(ServiceQelPaieCT, RemovingADeclarationRemovesItsRecordsOnly)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    auto service = fabrique.CreerSur(fabrique.FBase.Nom());
+    TDsnDossier d1, d2;
+    service->AjouterDsnDossier(d1);
+    service->AjouterDsnDossier(d2);
+    for (TDsnDossier *d : {&d1, &d2}) {
+        TVersement v;
+        v.SetDsnId(d->Id());
+        service->AjouterVersement(v);
+        TRemuneration r;
+        r.SetVersementId(v.Id());
+        service->AjouterRemuneration(r);
+    }
+    service->SupprimerDsn(d1);
+    EXPECT_FALSE(service->PresenceDsn(d1.Id()));
+    EXPECT_EQ(service->RecupVersements()->Count(), 1);
+    EXPECT_EQ(service->RecupRemunerations()->Count(), 1);
+    EXPECT_EQ(service->RecupRemunerationsParDsnId(d2.Id())->Count(), 1);
+    EXPECT_EQ(service->CreerNumeroOrdreDsn(), u"1"_s);
+}
+
+TEST(ServiceQelPaieCT, BusinessOperationsNotProvidedYetSayWhich)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    auto service = fabrique.CreerSur(fabrique.FBase.Nom());
+    try {
+        service->ControlerFichierDsn(u"a.dsn"_s);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u"Opération DSN non disponible : ControlerFichierDsn"_s);
+    }
+    EXPECT_THROW(service->ControlerFichiersDsn({}), Exception);
+    // Which declarations are to be generated is the DSN component's business, not a list of all.
+    EXPECT_THROW(service->RecupDsnDossierAGenerer(), Exception);
+}
