@@ -135,34 +135,34 @@ void BM_CoucheDonnees(benchmark::State &state)
         QFile structure(dossier.filePath(u"DB_BENCH.STRUCT"_s));
         structure.open(QIODevice::WriteOnly);
         structure.write(
-            "#STRUCTURE VERSION: 1\nDsn;Id;INTEGER;;;;\n#INDEX\nDsn;PK_Dsn;P;Id;A\n#TABLES\nDsn\n");
+            "#STRUCTURE VERSION: 1\nDSN;ID;INTEGER;;;;\n#INDEX\nDSN;PK_DSN;P;ID;A\n#TABLES\nDSN\n");
         structure.close();
         const TMariaDBParametres p = base.Parametres();
         std::unique_ptr<TQELDataBase> bdd(
             QELBdd::CreerConnexionMariaDB(base.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur,
                                           p.MotDePasse, dossier.path(), u"DB_BENCH.STRUCT"_s, true));
         auto *moteur = dynamic_cast<TQELMoteurMySQL *>(bdd->Moteur());
-        moteur->EnvoyerRequete(u"INSERT INTO Dsn (Id) VALUES (1)"_s);
+        moteur->EnvoyerRequete(u"INSERT INTO DSN (ID) VALUES (1)"_s);
         state.ResumeTiming();
         bdd->DebutBlocTransactionnel(true);
         qint64 versement = 0;
         for (int c = 0; c < NbContrats; ++c) {
             moteur->EnvoyerRequete(
-                u"INSERT INTO DeclarationContrat (Id, DsnId, ContratId, Numero) VALUES (%1, 1, %1, \"C%2\")"_s
+                u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) VALUES (%1, 1, %1, \"C%2\")"_s
                     .arg(c + 1)
                     .arg(c));
             ++versement;
             moteur->EnvoyerRequete(
-                u"INSERT INTO Versement (Id, DsnId, ContratId) VALUES (%1, 1, %2)"_s.arg(versement).arg(c +
+                u"INSERT INTO VERSEMENT (ID, DSNID, CONTRATID) VALUES (%1, 1, %2)"_s.arg(versement).arg(c +
                                                                                                         1));
             for (int i = 0; i < NbLignes; ++i) {
                 moteur->EnvoyerRequete(
-                    u"INSERT INTO Remuneration (VersementId, TypeRem, MontantCalc) VALUES (%1, \"%2\", %3)"_s
+                    u"INSERT INTO REMUNERATION (VERSEMENTID, TYPEREM, MONTANTCALC) VALUES (%1, \"%2\", %3)"_s
                         .arg(versement)
                         .arg(i, 3, 10, QChar(u'0'))
                         .arg(1000.5 + i));
                 moteur->EnvoyerRequete(
-                    u"INSERT INTO BaseAssujettie (VersementId, Code, MontantCalc) VALUES (%1, \"%2\", %3)"_s
+                    u"INSERT INTO BASEASSUJETTIE (VERSEMENTID, CODE, MONTANTCALC) VALUES (%1, \"%2\", %3)"_s
                         .arg(versement)
                         .arg(i, 2, 10, QChar(u'0'))
                         .arg(2000.25 + i));
@@ -172,10 +172,10 @@ void BM_CoucheDonnees(benchmark::State &state)
         qsizetype lu = 0;
         for (
             const QString &requete :
-            {u"SELECT * FROM DeclarationContrat WHERE DsnId = 1"_s,
-             u"SELECT * FROM Versement WHERE DsnId = 1"_s,
-             u"SELECT r.* FROM Remuneration r INNER JOIN Versement v ON v.Id = r.VersementId WHERE v.DsnId = 1"_s,
-             u"SELECT b.* FROM BaseAssujettie b INNER JOIN Versement v ON v.Id = b.VersementId WHERE v.DsnId = 1"_s}) {
+            {u"SELECT * FROM DECLARATIONCONTRAT WHERE DSNID = 1"_s,
+             u"SELECT * FROM VERSEMENT WHERE DSNID = 1"_s,
+             u"SELECT r.* FROM REMUNERATION r INNER JOIN VERSEMENT v ON v.ID = r.VERSEMENTID WHERE v.DSNID = 1"_s,
+             u"SELECT b.* FROM BASEASSUJETTIE b INNER JOIN VERSEMENT v ON v.ID = b.VERSEMENTID WHERE v.DSNID = 1"_s}) {
             std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(bdd.get(), requete, true));
             lu += q->RecordCount();
         }

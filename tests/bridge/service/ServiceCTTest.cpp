@@ -71,10 +71,25 @@ TEST(ConversionsDsn, EveryEntityClassOfTheServiceHasItsRecord)
         {TActivite::ClasseStatique(), u"Mesure=Mesure"_s, false},
         {TListeDeclarationModifContrat::ClasseStatique(), u"Id=Id"_s, false},
         {TDsnDossier::ClasseStatique(), u"DateHeureConst=DateheureConst"_s, true},
+        {TCaisse::ClasseStatique(), u"TypeCaisseStr=TypeCaisse"_s, true},
+        {TVersement::ClasseStatique(), u"MoisRattacheFCTU=MoisRattacheFctu"_s, true},
+        {TEtablissement::ClasseStatique(), u"DemandeSortieDSN=DemandeSortieDsn"_s, true},
+        {TContrat::ClasseStatique(), u"DateDerniereModif=DateDerniereModif"_s, true},
+        {TDeclarationContrat::ClasseStatique(), u"DateDerniereModif=DateDerniereModif"_s, false},
+        {TDeclarationContrat::ClasseStatique(), u"Inclure=Inclure"_s, true},
     };
     for (const auto &c : cas)
         EXPECT_EQ(TConvertirClasseCT::Correspondances(c.Classe).contains(c.Paire), c.Copiee)
             << c.Classe.Nom().toStdString() << " " << c.Paire.toStdString();
+
+    // The lists fix the order: a declared contract sends its notice months before its CSP months,
+    // the contract after them.
+    const QStringList contrat = TConvertirClasseCT::Correspondances(TContrat::ClasseStatique());
+    const QStringList declare = TConvertirClasseCT::Correspondances(TDeclarationContrat::ClasseStatique());
+    EXPECT_LT(contrat.indexOf(u"NbMoisCsp=NbMoisCsp"_s),
+              contrat.indexOf(u"NbMoisPreavisPap=NbMoisPreavis"_s));
+    EXPECT_GT(declare.indexOf(u"NbMoisCsp=NbMoisCsp"_s),
+              declare.indexOf(u"NbMoisPreavisPap=NbMoisPreavis"_s));
 }
 
 TEST(ConversionsDsn, DatesAndEnteredAmountsTravelAsTexts)
