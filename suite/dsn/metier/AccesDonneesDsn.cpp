@@ -638,7 +638,8 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             };
         } else if (nom == u"DebuterTransaction"_s || nom == u"ValiderTransaction"_s ||
                    nom == u"AnnulerTransaction"_s) {
-            // A block of saves and deletes on the dossier's base that stands or falls as a whole.
+            // A block of saves and deletes that stands or falls as a whole on each base: the dossier's,
+            // and the common one for the reference lists when it is a session of its own.
             const QString ordre = nom == u"DebuterTransaction"_s   ? u"START TRANSACTION"_s
                                   : nom == u"ValiderTransaction"_s ? u"COMMIT"_s
                                                                    : u"ROLLBACK"_s;
@@ -646,6 +647,8 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
                 if (!Acces(O).Dossier.Connectee())
                     throw std::runtime_error("La base DSN du dossier n'est pas connectée");
                 Acces(O).Dossier.Executer(ordre);
+                if (Acces(O).Commun.Connectee())
+                    Acces(O).Commun.Executer(ordre);
                 return TValeurNet();
             };
         } else if (nom.startsWith(u"Supprimer"_s) && m.NomsParametres.size() == 1 &&

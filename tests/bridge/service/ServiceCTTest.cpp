@@ -248,3 +248,39 @@ TEST(ServiceQelPaieCT, BusinessOperationsNotProvidedYetSayWhich)
     // Which declarations are to be generated is the DSN component's business, not a list of all.
     EXPECT_THROW(service->RecupDsnDossierAGenerer(), Exception);
 }
+
+TEST(ServiceQelPaieCT, ABlockOfSavesIsStoredWholeOrNotAtAll)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    auto service = fabrique.CreerSur(fabrique.FBase.Nom());
+    const auto ajouter = [&service] {
+        TActivite a;
+        service->AjouterActivite(a);
+        return a.Id();
+    };
+    EXPECT_THROW(service->EnTransaction([&] {
+        EXPECT_GT(ajouter(), 0);
+        ajouter();
+        throw Exception(u"interrompu"_s);
+    }),
+                 Exception);
+    EXPECT_TRUE(service->RecupActivites()->IsEmpty());
+    service->EnTransaction([&] {
+        ajouter();
+        ajouter();
+    });
+    EXPECT_EQ(service->RecupActivites()->Count(), 2);
+
+    // A reference list whose second value does not fit its column stores nothing.
+    TQelListe<TListeDsn> valeurs;
+    for (const QString &v : {u"01"_s, QString(30, u'9')}) {
+        auto l = std::make_unique<TListeDsn>();
+        l->SetId(valeurs.Count() + 1);
+        l->SetDatatype(u"S20.G00.05.002"_s);
+        l->SetValeur(v);
+        valeurs.Add(std::move(l));
+    }
+    EXPECT_THROW(service->SauverListeDsns(valeurs), Exception);
+    EXPECT_TRUE(service->RecupListeDsns()->IsEmpty());
+}
