@@ -294,8 +294,10 @@ void TServiceQelPaieCT::ViderListeDsns()
 
 void TServiceQelPaieCT::SauverListeDsns(const TQelListe<TListeDsn> &Liste)
 {
-    for (TListeDsn *item : Liste)
-        Sauver(*item, false);
+    EnTransaction([&] {
+        for (TListeDsn *item : Liste)
+            Sauver(*item, false);
+    });
 }
 
 void TServiceQelPaieCT::ViderDsnControles()
@@ -305,8 +307,10 @@ void TServiceQelPaieCT::ViderDsnControles()
 
 void TServiceQelPaieCT::SauverDsnControles(const TQelListe<TDsnControle> &Liste)
 {
-    for (TDsnControle *item : Liste)
-        Sauver(*item, false);
+    EnTransaction([&] {
+        for (TDsnControle *item : Liste)
+            Sauver(*item, false);
+    });
 }
 
 TServiceQelPaieAbstrait::PListe<TDsnDossier> TServiceQelPaieCT::RecupDsnDossiersAnnee(int Annee)

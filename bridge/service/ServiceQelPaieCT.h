@@ -45,6 +45,12 @@ public:
     // cannot add (contracts, employees, the company...) and for setting up data.
     void Stocker(TEntiteQelPaie &Entite);
 
+    // Runs Action, the service's saves and deletes it makes, in one transaction: all of it is stored,
+    // or nothing and the error goes on to the caller. The list saves run this way on their own; a
+    // caller that stores many records one by one saves a commit per record with it. Blocks do not
+    // nest.
+    void EnTransaction(const std::function<void()> &Action);
+
     QEL_SERVICE_SURCHARGES
 
 private:
@@ -64,9 +70,6 @@ private:
     // Saves the entity's record; the stored record comes back converted (null when not asked).
     std::unique_ptr<TEntiteBase> Sauver(const TEntiteBase &Entite, bool Rendre,
                                         const QString &NomMembre = {});
-    // Runs Action in one transaction of the dossier's base: all of it is stored, or nothing and the
-    // error goes on to the caller.
-    void EnTransaction(const std::function<void()> &Action);
     void Supprimer(const TClasseEntite &Classe, qint64 Id);
 
     std::shared_ptr<NET::QelDsn::Metier::MetierPaieAccesDonneesCT> FAccesDonnees;
