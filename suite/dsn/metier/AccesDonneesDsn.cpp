@@ -1,6 +1,7 @@
 #include "suite/dsn/metier/AccesDonneesDsn.h"
 
 #include "suite/dsn/metier/BaseDsn.h"
+#include "suite/dsn/metier/MetierDsn.h"
 
 #include <QHash>
 #include <QList>
@@ -762,6 +763,7 @@ namespace {
 void Enregistrer(IRegistreNet &Registre)
 {
     QelDsnMetier::EnregistrerAccesDonnees(Registre);
+    QelDsnMetier::EnregistrerMetierDsn(Registre);
 }
 
 } // namespace
