@@ -1,4 +1,5 @@
 #include "bridge/service/ConvertirClasseCT.h"
+#include "model/base/QelDates.h"
 
 #include "base/Exception.h"
 #include "model/entities/Caisse.h"
@@ -128,6 +129,8 @@ struct TCorrespondance
     TGenreNet Genre;
     bool Stocke;
     bool TypeCaisse;
+    // A date and time the entity keeps as its value and the record as "YYYYMMDDHHNNSS".
+    bool DateHeure = false;
 };
 
 struct TPlan
@@ -213,11 +216,14 @@ TPlan FairePlan(const TClasseEntite &Classe)
         if (!cible || cible->LectureSeule)
             continue;
         bool stocke = false;
-        if (!GenresCompatibles(p.Type(), cible->Genre, stocke))
+        const bool dateHeure = p.Type() == tpeDouble && cible->Genre == gnString &&
+                               Classe.Nom() == u"TValidationVersementOps"_s &&
+                               p.Nom() == u"DateheureValidation"_s;
+        if (!dateHeure && !GenresCompatibles(p.Type(), cible->Genre, stocke))
             throw Exception(u"La propriété %1.%2 ne correspond pas à %3.%4 (%5)"_s.arg(
                 Classe.Nom(), p.Nom(), nomGenre, cible->Nom, NomGenreNet(cible->Genre)));
-        plan.Proprietes << TCorrespondance{&p, cible->Nom, cible->Genre, stocke,
-                                           EstTypeCaisse(Classe.Nom(), p.Nom())};
+        plan.Proprietes << TCorrespondance{
+            &p, cible->Nom, cible->Genre, stocke, EstTypeCaisse(Classe.Nom(), p.Nom()), dateHeure};
     }
     return plan;
 }
@@ -292,6 +298,8 @@ std::unique_ptr<TEntiteBase> From(const TClasseEntite &Classe, TCTBaseObject *Pr
         QVariant valeur = LireProxy(*Proxy, c);
         if (c.TypeCaisse)
             valeur = TypeCaisseNormalise(valeur.toString());
+        if (c.DateHeure)
+            valeur = StrDsnToDate(valeur.toString());
         if (c.Stocke) {
             c.Entite->EcrireStocke(*entite, valeur);
             // The entity keeps the text; reading it back refuses a date or an amount that does not read.
@@ -314,6 +322,8 @@ std::shared_ptr<TCTBaseObject> To(const TEntiteBase *Entite)
         QVariant valeur = c.Stocke ? c.Entite->LireStocke(*Entite) : c.Entite->Lire(*Entite);
         if (c.TypeCaisse)
             valeur = TypeCaisseNormalise(valeur.toString());
+        if (c.DateHeure)
+            valeur = DateToStrDsn(FormatDsnDateHeure, valeur.toDouble());
         TRight::SetPropValue(*proxy, QString(), c.Proxy, Boite(valeur, c.Genre), nullptr);
     }
     return proxy;

@@ -100,6 +100,10 @@ int LigneBloc(const TBlocDSN &Bloc)
 
 void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
 {
+    // A block without rubrics is not written: it is as good as missing.
+    if (Bloc.Rubriques.isEmpty())
+        C.Ajouter(Bloc.Bloc, u"Le bloc %1 n'a aucune rubrique renseignée."_s.arg(Bloc.Bloc), Bloc.CibleId,
+                  LigneBloc(Bloc));
     for (const TBlocDSN::TRubrique &r : Bloc.Rubriques)
         ControlerRubrique(C, Bloc, r);
     if (!C.Nature.isEmpty() && Bloc.BlocParent) {
