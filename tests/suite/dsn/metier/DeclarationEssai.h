@@ -2,6 +2,7 @@
 
 #include "base/DateSerial.h"
 #include "bridge/service/ServiceQelPaieCT.h"
+#include "dal/engines/MariaDBConnexion.h"
 #include "model/entities/CotisationAgregee.h"
 #include "model/entities/Cotisations.h"
 #include "model/entities/Declaration.h"
@@ -21,6 +22,22 @@ struct TDeclarationEssai
     qint64 DsnId = 0;
     qint64 PremierSalarieId = 0; // the first declared employee's record
     qint64 PremierVersementId = 0;
+
+    // The service on Schema with a cabinet and a collaborator that the sending blocks name.
+    static std::unique_ptr<TServiceQelPaieCT> Service(const TMariaDBParametres &P, const QString &Schema)
+    {
+        TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+        TCabinet cabinet;
+        cabinet.SetSiren(QStringLiteral("123456789"));
+        cabinet.SetNic(QStringLiteral("00012"));
+        cabinet.SetRs(QStringLiteral("CABINET D'ESSAI"));
+        TCollaborateur collaborateur;
+        collaborateur.SetNomPrenom(QStringLiteral("Dupont Jean"));
+        collaborateur.SetCode(QStringLiteral("JD"));
+        return TServiceQelPaieCT::CreateMySql({}, false, false, P.Hote + u':' + QString::number(P.Port),
+                                              Schema, Schema, P.Utilisateur, P.MotDePasse, {}, {}, &cabinet,
+                                              &collaborateur, QStringLiteral("1"));
+    }
 
     static TDeclarationEssai Creer(TServiceQelPaieCT &Service, int NbSalaries, int NbElements = 1,
                                    int NbCotisations = 1)

@@ -20,19 +20,7 @@ protected:
     {
         if (!Fabrique.FBase.Disponible())
             GTEST_SKIP() << "no MariaDB test server (run through scripts/test)";
-        const TMariaDBParametres p = Fabrique.FBase.Parametres();
-        TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
-        TCabinet cabinet;
-        cabinet.SetSiren(u"123456789"_s);
-        cabinet.SetNic(u"00012"_s);
-        cabinet.SetRs(u"CABINET D'ESSAI"_s);
-        TCollaborateur collaborateur;
-        collaborateur.SetNomPrenom(u"Dupont Jean"_s);
-        collaborateur.SetCode(u"JD"_s);
-        const QString schema = Fabrique.FBase.Nom();
-        Service = TServiceQelPaieCT::CreateMySql({}, false, false, p.Hote + u':' + QString::number(p.Port),
-                                                 schema, schema, p.Utilisateur, p.MotDePasse, {}, {},
-                                                 &cabinet, &collaborateur, u"1"_s);
+        Service = TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
     }
 
     QList<TResultatCtrl *> Resultats(qint64 DsnId)
