@@ -140,6 +140,8 @@ struct TCorrespondance
     TGenreNet Genre;
     bool Stocke;
     bool TypeCaisse;
+    // A date and time the entity keeps as its value and the record as "YYYYMMDDHHNNSS".
+    bool DateHeure = false;
 };
 
 struct TPlan
@@ -254,13 +256,17 @@ TPlan FairePlan(const TClasseEntite &Classe)
         const TProprieteEntite *p = Classe.TrouverPropriete(copie.Entite);
         const DescripteursDsn::TPropriete *cible = plan.Genre->Propriete(copie.Proxy);
         bool stocke = false;
+        // A payment validation's date and time: a number in the entity, "YYYYMMDDHHNNSS" in the record.
+        const bool dateHeure = p && cible && copie.Marque == u"date-time"_s && p->Type() == tpeDouble &&
+                               cible->Genre == gnString;
         if (!p || p->Nom() != copie.Entite || p->Calculee() || p->LectureSeule() || !cible ||
-            cible->Nom != copie.Proxy || cible->LectureSeule || !MarqueCompatible(copie.Marque, *p) ||
-            !GenresCompatibles(p->Type(), cible->Genre, stocke))
+            cible->Nom != copie.Proxy || cible->LectureSeule ||
+            (!dateHeure && (!MarqueCompatible(copie.Marque, *p) ||
+                            !GenresCompatibles(p->Type(), cible->Genre, stocke))))
             throw Exception(u"La propriété %1.%2 ne se copie pas dans %3.%4"_s.arg(
                 Classe.Nom(), copie.Entite, liste->Genre, copie.Proxy));
         plan.Proprietes << TCorrespondance{p, cible->Nom, cible->Genre, stocke,
-                                           EstTypeCaisse(Classe.Nom(), p->Nom())};
+                                           EstTypeCaisse(Classe.Nom(), p->Nom()), dateHeure};
     }
     return plan;
 }
@@ -335,6 +341,8 @@ std::unique_ptr<TEntiteBase> From(const TClasseEntite &Classe, TCTBaseObject *Pr
         QVariant valeur = LireProxy(*Proxy, c);
         if (c.TypeCaisse)
             valeur = TypeCaisseNormalise(valeur.toString());
+        if (c.DateHeure)
+            valeur = StrDsnToDate(valeur.toString());
         if (c.Stocke) {
             c.Entite->EcrireStocke(*entite, valeur);
             // The entity keeps the text; reading it back refuses a date or an amount that does not read.
@@ -357,6 +365,8 @@ std::shared_ptr<TCTBaseObject> To(const TEntiteBase *Entite)
         QVariant valeur = c.Stocke ? c.Entite->LireStocke(*Entite) : c.Entite->Lire(*Entite);
         if (c.TypeCaisse)
             valeur = TypeCaisseNormalise(valeur.toString());
+        if (c.DateHeure)
+            valeur = DateToStrDsn(FormatDsnDateHeure, valeur.toDouble());
         TRight::SetPropValue(*proxy, QString(), c.Proxy, Boite(valeur, c.Genre), nullptr);
     }
     return proxy;

@@ -10,7 +10,8 @@
 class TCTBaseObject;
 namespace NET::QelDsn::Metier {
 class MetierPaieAccesDonneesCT;
-}
+class MetierDSNCT;
+} // namespace NET::QelDsn::Metier
 
 // The payroll service over the suite's DSN business assembly, reached through the object bridge: every
 // record operation is one shape of the data-access component's members (read by Id, the list protocol,
@@ -19,8 +20,8 @@ class MetierPaieAccesDonneesCT;
 //
 // Each service object owns its own data-access component, connected to its own dossier's base: two
 // dossiers open at once never share one, and destroying one service leaves the other's untouched. The
-// DSN business and report components are not provided by the assembly yet; their operations raise
-// "Opération DSN non disponible : " and the operation's name.
+// controls, the generation and the file validation run on the DSN component; operations the assembly
+// does not provide yet raise "Opération DSN non disponible : " and the operation's name.
 class TServiceQelPaieCT : public TServiceQelPaieAbstrait
 {
 public:
@@ -73,6 +74,8 @@ private:
     void Supprimer(const TClasseEntite &Classe, qint64 Id);
 
     std::shared_ptr<NET::QelDsn::Metier::MetierPaieAccesDonneesCT> FAccesDonnees;
+    // The DSN component, over this service's data-access component.
+    std::shared_ptr<NET::QelDsn::Metier::MetierDSNCT> FMetierDsn;
     bool FAutoriserMajControleDsn = false;
     bool FGenererUnFichierParDecl = false;
 };

@@ -1,6 +1,7 @@
 #include "suite/dsn/metier/AccesDonneesDsn.h"
 
 #include "suite/dsn/metier/BaseDsn.h"
+#include "suite/dsn/metier/MetierDsn.h"
 #include "suite/dsn/metier/SchemaDsn.h"
 
 #include <QHash>
@@ -743,6 +744,7 @@ namespace {
 void Enregistrer(IRegistreNet &Registre)
 {
     QelDsnMetier::EnregistrerAccesDonnees(Registre);
+    QelDsnMetier::EnregistrerMetierDsn(Registre);
 }
 
 } // namespace
