@@ -261,12 +261,12 @@ TPlan FairePlan(const TClasseEntite &Classe)
                                cible->Genre == gnString;
         if (!p || p->Nom() != copie.Entite || p->Calculee() || p->LectureSeule() || !cible ||
             cible->Nom != copie.Proxy || cible->LectureSeule ||
-            (!dateHeure && (!MarqueCompatible(copie.Marque, *p) ||
-                            !GenresCompatibles(p->Type(), cible->Genre, stocke))))
+            (!dateHeure &&
+             (!MarqueCompatible(copie.Marque, *p) || !GenresCompatibles(p->Type(), cible->Genre, stocke))))
             throw Exception(u"La propriété %1.%2 ne se copie pas dans %3.%4"_s.arg(
                 Classe.Nom(), copie.Entite, liste->Genre, copie.Proxy));
-        plan.Proprietes << TCorrespondance{p, cible->Nom, cible->Genre, stocke,
-                                           EstTypeCaisse(Classe.Nom(), p->Nom()), dateHeure};
+        plan.Proprietes << TCorrespondance{
+            p, cible->Nom, cible->Genre, stocke, EstTypeCaisse(Classe.Nom(), p->Nom()), dateHeure};
     }
     return plan;
 }
