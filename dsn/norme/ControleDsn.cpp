@@ -18,6 +18,7 @@ struct TContexte
 {
     const TReferentielDsn &Referentiel;
     QString Nature;
+    bool Fichier = false; // read from a file: messages give the line
     QHash<QString, QList<const TReferentielDsn::TPlaceBloc *>> PlacesParParent;
     QList<TResultat> Resultats;
 
@@ -51,7 +52,7 @@ int LireDate(const QString &Valeur)
 
 void ControlerRubrique(TContexte &C, const TBlocDSN &Bloc, const TBlocDSN::TRubrique &R)
 {
-    const int ligne = Bloc.CibleId == 0 ? R.Ligne + 1 : 0;
+    const int ligne = C.Fichier ? R.Ligne + 1 : 0;
     const TReferentielDsn::TRubriqueNorme *norme = C.Referentiel.Rubrique(R.Code);
     if (!norme) {
         C.Ajouter(R.Code.isEmpty() ? Bloc.Bloc : R.Code,
@@ -93,9 +94,9 @@ void ControlerRubrique(TContexte &C, const TBlocDSN &Bloc, const TBlocDSN::TRubr
             valeur, R.Code));
 }
 
-int LigneBloc(const TBlocDSN &Bloc)
+int LigneBloc(const TContexte &C, const TBlocDSN &Bloc)
 {
-    return Bloc.CibleId == 0 ? Bloc.FLnDeb + 1 : 0;
+    return C.Fichier ? Bloc.FLnDeb + 1 : 0;
 }
 
 void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
@@ -103,7 +104,7 @@ void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
     // A block without rubrics is not written: it is as good as missing.
     if (Bloc.Rubriques.isEmpty())
         C.Ajouter(Bloc.Bloc, u"Le bloc %1 n'a aucune rubrique renseignée."_s.arg(Bloc.Bloc), Bloc.CibleId,
-                  LigneBloc(Bloc));
+                  LigneBloc(C, Bloc));
     for (const TBlocDSN::TRubrique &r : Bloc.Rubriques)
         ControlerRubrique(C, Bloc, r);
     if (!C.Nature.isEmpty() && Bloc.BlocParent) {
@@ -112,12 +113,12 @@ void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
             C.Ajouter(
                 Bloc.Bloc,
                 u"Le bloc %1 n'a pas sa place dans une déclaration de nature %2."_s.arg(Bloc.Bloc, C.Nature),
-                Bloc.CibleId, LigneBloc(Bloc));
+                Bloc.CibleId, LigneBloc(C, Bloc));
         else if (place->Parent != Bloc.BlocParent->Bloc)
             C.Ajouter(Bloc.Bloc,
                       u"Le bloc %1 doit figurer sous le bloc %2, pas sous le bloc %3."_s.arg(
                           Bloc.Bloc, place->Parent, Bloc.BlocParent->Bloc),
-                      Bloc.CibleId, LigneBloc(Bloc));
+                      Bloc.CibleId, LigneBloc(C, Bloc));
     }
     if (!C.Nature.isEmpty()) {
         QHash<QString, int> occurrences;
@@ -132,7 +133,7 @@ void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
             if (n == 0 && place->Obligatoire)
                 C.Ajouter(place->Bloc,
                           u"Le bloc obligatoire %1 est absent sous le bloc %2."_s.arg(place->Bloc, Bloc.Bloc),
-                          Bloc.CibleId, LigneBloc(Bloc));
+                          Bloc.CibleId, LigneBloc(C, Bloc));
             else if (place->Max >= 0 && n > place->Max) {
                 const TBlocDSN *premier = premiers.value(place->Bloc);
                 C.Ajouter(place->Bloc,
@@ -140,14 +141,14 @@ void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
                               .arg(n)
                               .arg(Bloc.Bloc)
                               .arg(place->Max),
-                          premier->CibleId, LigneBloc(*premier));
+                          premier->CibleId, LigneBloc(C, *premier));
             } else if (n > 0 && n < place->Min)
                 C.Ajouter(place->Bloc,
                           u"Le bloc %1 figure %2 fois sous le bloc %3, %4 au moins."_s.arg(place->Bloc)
                               .arg(n)
                               .arg(Bloc.Bloc)
                               .arg(place->Min),
-                          Bloc.CibleId, LigneBloc(Bloc));
+                          Bloc.CibleId, LigneBloc(C, Bloc));
         }
     }
     for (const auto &enfant : Bloc.BlocEnfants)
@@ -195,11 +196,11 @@ std::unique_ptr<TBlocDSN> Lire(const QStringList &Lignes, const TReferentielDsn 
 
 QList<TResultat> ControlerArbre(const TBlocDSN &Racine, const TReferentielDsn &Referentiel)
 {
-    TContexte c{Referentiel, {}, {}, {}};
+    TContexte c{Referentiel, {}, Racine.NbLignes > 0, {}, {}};
     if (Racine.Bloc != BlocEnvoi) {
         c.Ajouter(Racine.Bloc,
                   u"Une DSN commence par le bloc %1, pas par \"%2\"."_s.arg(BlocEnvoi, Racine.Bloc),
-                  Racine.CibleId, LigneBloc(Racine));
+                  Racine.CibleId, LigneBloc(c, Racine));
     }
     const TBlocDSN *declaration = BlocDeclarationDe(Racine);
     const QString nature =
@@ -211,7 +212,7 @@ QList<TResultat> ControlerArbre(const TBlocDSN &Racine, const TReferentielDsn &R
         c.Ajouter(RubriqueNature,
                   u"La nature de déclaration \"%1\" n'est pas décrite par la norme %2."_s.arg(
                       nature, Referentiel.Version()),
-                  declaration->CibleId, LigneBloc(*declaration));
+                  declaration->CibleId, LigneBloc(c, *declaration));
     else if (Racine.Bloc == BlocEnvoi)
         c.Nature = nature;
     if (!c.Nature.isEmpty())

@@ -239,10 +239,10 @@ TEST(ServiceQelPaieCT, BusinessOperationsNotProvidedYetSayWhich)
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
     auto service = fabrique.CreerSur(fabrique.FBase.Nom());
     try {
-        service->ControlerFichierDsn(u"a.dsn"_s);
+        service->PresenceDsnFinContratGeneree(1);
         FAIL();
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), u"Opération DSN non disponible : ControlerFichierDsn"_s);
+        EXPECT_EQ(e.Message(), u"Opération DSN non disponible : PresenceDsnFinContratGeneree"_s);
     }
     EXPECT_THROW(service->ControlerFichiersDsn({}), Exception);
     // Which declarations are to be generated is the DSN component's business, not a list of all.
