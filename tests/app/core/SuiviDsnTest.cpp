@@ -223,3 +223,22 @@ TEST_F(SuiviDsn, CreationsEtSuppressions)
     EXPECT_EQ(supprimee, u"dsn_"_s + code + u"/77"_s);
     EXPECT_EQ(TGestionDSD::GetEnt(code, genere), nullptr);
 }
+
+TEST_F(SuiviDsn, LibellesDeLaNorme)
+{
+    BasesSuperviseur::Executer(
+        bases.Commun, u"INSERT INTO DSN_CONTROLE (DC_SEGMENT, DC_LGMIN, DC_LGMAX, DC_NATURE, DC_PAGECDC, "
+                      "DC_DATATYPE, DC_I_PHASE) VALUES ('S20.G00.05.001', 2, 2, 'A', 0, 'NATURE', 3)"_s);
+    BasesSuperviseur::Executer(bases.Commun,
+                               u"INSERT INTO LISTE_DSN (LD_DATATYPE, LD_VALEUR, LD_LIB, LD_I_PHASE) "
+                               "VALUES ('NATURE', '01', 'DSN mensuelle', 3)"_s);
+    TEntDSD e;
+    e.NatureDsn = 1;
+    EXPECT_EQ(e.LibNatureDsn(), u"01 - DSN mensuelle"_s);
+    try {
+        TEntDSD::ObtenirLibelleNatureDepuisCode(u"01"_s, 4);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &x) {
+        EXPECT_EQ(x.Message(), u"La valeur 01 pour la nature de la déclaration DSN est introuvable."_s);
+    }
+}
