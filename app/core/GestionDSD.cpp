@@ -140,18 +140,18 @@ std::unique_ptr<TQELQuery> GetEnregsDernieresDSNs(const QString &CodeDossier, co
 
 bool ChargerDerniereDSN(const QString &CodeDossier, TEntDSD &Entite)
 {
-    const auto query = Dossier(CodeDossier)
-                           ->CreerQuery(u"select * from donnees_superviseur_dsn where DSD_PERIODE = :P and "
-                                        u"ETAB_ID = :ETAB and CTT_ID = :CTT and "
-                                        "EVTS_ID = :EVT and DSD_NATURE = :NATURE and DSD_CHAMP = :CHAMP and "
-                                        "(DSN_ID = 0 or DSN_ID not in (select "
-                                        "DSN_LIEE_ID from donnees_superviseur_dsn))"_s,
-                                        {{u"P"_s, Entite.PeriodeDsn},
-                                         {u"ETAB"_s, Entite.IdEtab},
-                                         {u"CTT"_s, Entite.IdCtt},
-                                         {u"EVT"_s, Entite.IdEvt},
-                                         {u"NATURE"_s, Entite.CodeNatureDsn()},
-                                         {u"CHAMP"_s, Entite.CodeChampDsn()}});
+    const auto query =
+        Dossier(CodeDossier)
+            ->CreerQuery(u"select * from donnees_superviseur_dsn where DSD_PERIODE = :P and "
+                         "ETAB_ID = :ETAB and CTT_ID = :CTT and EVTS_ID = :EVT and DSD_NATURE = "
+                         ":NATURE and DSD_CHAMP = :CHAMP and (DSN_ID = 0 or DSN_ID not in (select "
+                         "DSN_LIEE_ID from donnees_superviseur_dsn))"_s,
+                         {{u"P"_s, Entite.PeriodeDsn},
+                          {u"ETAB"_s, Entite.IdEtab},
+                          {u"CTT"_s, Entite.IdCtt},
+                          {u"EVT"_s, Entite.IdEvt},
+                          {u"NATURE"_s, Entite.CodeNatureDsn()},
+                          {u"CHAMP"_s, Entite.CodeChampDsn()}});
     if (query->IsEmpty())
         return false;
     Entite.ChargerPropsDepuisEnreg(query.get());
@@ -308,9 +308,10 @@ void MarquerVisualisee(const QString &CodeDossier, qint64 Id)
 bool EstVisualisee(const QString &CodeDossier, qint64 Id)
 {
     return Dossier(CodeDossier)
-               ->NbEnreg(u"select DSN_ID, DSD_B_VISUALISEE from donnees_superviseur_dsn where DSD_ID "
-                         "= :ID and DSN_ID <> 0 and DSD_B_VISUALISEE"_s,
-                         {{u"ID"_s, Id}}) > 0;
+               ->NbEnreg(
+                   u"select DSN_ID, DSD_B_VISUALISEE from donnees_superviseur_dsn where DSD_ID = :ID and "
+                   "DSN_ID <> 0 and DSD_B_VISUALISEE"_s,
+                   {{u"ID"_s, Id}}) > 0;
 }
 
 void AppliquerResultatCtrl(TEntDSD &Entite, int NbErreurs, int NbAverts)
@@ -358,10 +359,9 @@ void AjouterSyntheseVersementsOPS(const QString &CodeDossier, qint64 Id)
                 u"SELECT DECLARATION_CAISSE.DC_LIBELLE, SUM(VERSEMENT_OPS.VO_R_MONTANT_SAISI) AS "
                 u"MONTANT_SAISI, "
                 "SUM(VERSEMENT_OPS.VO_R_MONTANT_CALC) AS MONTANT_CALC FROM VERSEMENT_OPS LEFT JOIN "
-                "DECLARATION_CAISSE ON "
-                "VERSEMENT_OPS.DC_ID = DECLARATION_CAISSE.DC_ID WHERE ((VO_DATE_DEB <= :FIN1) AND "
-                "(VO_DATE_FIN >= :DEB1)) OR "
-                "((VO_DATE_PAIMENT <= :FIN2) AND (VO_DATE_PAIMENT >= :DEB2)) GROUP BY VERSEMENT_OPS.DC_ID"_s,
+                "DECLARATION_CAISSE ON VERSEMENT_OPS.DC_ID = DECLARATION_CAISSE.DC_ID WHERE ((VO_DATE_DEB <= "
+                ":FIN1) AND (VO_DATE_FIN >= :DEB1)) OR ((VO_DATE_PAIMENT <= :FIN2) AND (VO_DATE_PAIMENT >= "
+                ":DEB2)) GROUP BY VERSEMENT_OPS.DC_ID"_s,
                 {{u"FIN1"_s, fin}, {u"DEB1"_s, debut}, {u"FIN2"_s, fin}, {u"DEB2"_s, debut}});
     if (query->IsEmpty())
         return;
