@@ -309,6 +309,6 @@ TEST_F(DemarrageTest, SyntheseDesVersementsAuxOrganismes)
 
     for (int fois = 0; fois < 2; ++fois)
         TGestionDSD::AjouterSyntheseVersementsOPS(u"D1"_s, 1);
-    EXPECT_EQ(TGestionDSD::GetEnt(u"D1"_s, 1)->Commentaire,
+    EXPECT_EQ(TGestionDSD::GetEnt(u"D1"_s, 1)->Commentaire(),
               u"Note\r\nSynthèse des versements OPS :\r\nURSSAF : 1234,50 €\r\nRetraite : 80,00 €"_s);
 }
