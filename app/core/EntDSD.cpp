@@ -60,17 +60,17 @@ QString LibelleNorme(const QString &Rubrique, const QString &Code, int Phase, co
 TEntDSD::TEntDSD(qint64 AIdEtab, qint64 AIdCtt, qint64 AIdEvt, const QString &APeriodeDsn,
                  TDsdNature ANatureDsn, TDsdChamp AChampDsn, TDsdType ATypeDsn, TDsdPointDepot APointDepot,
                  TDsdEvtDecl AEvtDecl, const QString &ADernierSiretConnu, qint64 AIdDsnLiee)
-    : IdEtab(AIdEtab)
-    , IdCtt(AIdCtt)
-    , IdEvt(AIdEvt)
-    , PeriodeDsn(APeriodeDsn)
-    , NatureDsn(ANatureDsn)
-    , ChampDsn(AChampDsn)
-    , TypeDsn(ATypeDsn)
-    , PointDepot(APointDepot)
-    , IdDsnLiee(AIdDsnLiee)
-    , EvtDecl(AEvtDecl)
-    , DernierSiretConnu(ADernierSiretConnu)
+    : FIdEtab(AIdEtab)
+    , FIdCtt(AIdCtt)
+    , FIdEvt(AIdEvt)
+    , FPeriodeDsn(APeriodeDsn)
+    , FNatureDsn(ANatureDsn)
+    , FChampDsn(AChampDsn)
+    , FTypeDsn(ATypeDsn)
+    , FPointDepot(APointDepot)
+    , FIdDsnLiee(AIdDsnLiee)
+    , FEvtDecl(AEvtDecl)
+    , FDernierSiretConnu(ADernierSiretConnu)
 {}
 
 TEntDSD::TEntDSD(TDataSet *Enreg)
@@ -82,42 +82,42 @@ void TEntDSD::ChargerPropsDepuisEnreg(TDataSet *Enreg)
 {
     ExigerEnreg(Enreg, "ChargerPropsDepuisEnreg");
     const auto champ = [Enreg](const char16_t *Nom) { return Enreg->FieldByName(QString::fromUtf16(Nom)); };
-    Id = champ(u"DSD_ID")->AsLargeInt();
-    IdEtab = champ(u"ETAB_ID")->AsLargeInt();
-    IdCtt = champ(u"CTT_ID")->AsLargeInt();
-    IdEvt = champ(u"EVTS_ID")->AsLargeInt();
-    IdDsn = champ(u"DSN_ID")->AsLargeInt();
-    Etat = GetEtatDepuisValeur(champ(u"DSD_I_ETAT")->AsInteger());
-    PeriodeDsn = champ(u"DSD_PERIODE")->AsString();
-    NatureDsn = GetNatureDepuisCode(champ(u"DSD_NATURE")->AsString());
-    ChampDsn = GetChampDepuisCode(champ(u"DSD_CHAMP")->AsString());
-    TypeDsn = GetTypeDepuisCode(champ(u"DSD_TYPE")->AsString());
-    PointDepot = GetPointDepotDepuisCode(champ(u"DSD_DEPOT")->AsString());
-    IdDsnLiee = champ(u"DSN_LIEE_ID")->AsLargeInt();
-    Commentaire = champ(u"DSD_MEMO_COMMENTAIRE")->AsString();
-    Visualisee = champ(u"DSD_B_VISUALISEE")->AsInteger() != 0;
-    EvtDecl = GetEvtDeclDepuisCode(champ(u"DSD_EVT_DECLENCHEUR")->AsString());
-    DernierSiretConnu = champ(u"DSD_DERNIER_SIRET_CONNU")->AsString();
+    FId = champ(u"DSD_ID")->AsLargeInt();
+    FIdEtab = champ(u"ETAB_ID")->AsLargeInt();
+    FIdCtt = champ(u"CTT_ID")->AsLargeInt();
+    FIdEvt = champ(u"EVTS_ID")->AsLargeInt();
+    FIdDsn = champ(u"DSN_ID")->AsLargeInt();
+    FEtat = GetEtatDepuisValeur(champ(u"DSD_I_ETAT")->AsInteger());
+    FPeriodeDsn = champ(u"DSD_PERIODE")->AsString();
+    FNatureDsn = GetNatureDepuisCode(champ(u"DSD_NATURE")->AsString());
+    FChampDsn = GetChampDepuisCode(champ(u"DSD_CHAMP")->AsString());
+    FTypeDsn = GetTypeDepuisCode(champ(u"DSD_TYPE")->AsString());
+    FPointDepot = GetPointDepotDepuisCode(champ(u"DSD_DEPOT")->AsString());
+    FIdDsnLiee = champ(u"DSN_LIEE_ID")->AsLargeInt();
+    FCommentaire = champ(u"DSD_MEMO_COMMENTAIRE")->AsString();
+    FVisualisee = champ(u"DSD_B_VISUALISEE")->AsInteger() != 0;
+    FEvtDecl = GetEvtDeclDepuisCode(champ(u"DSD_EVT_DECLENCHEUR")->AsString());
+    FDernierSiretConnu = champ(u"DSD_DERNIER_SIRET_CONNU")->AsString();
 }
 
 void TEntDSD::ChargerEnregDepuisProps(TDataSet *Enreg) const
 {
     ExigerEnreg(Enreg, "ChargerEnregDepuisProps");
     const auto champ = [Enreg](const char16_t *Nom) { return Enreg->FieldByName(QString::fromUtf16(Nom)); };
-    champ(u"DSD_ID")->SetAsLargeInt(Id);
-    champ(u"ETAB_ID")->SetAsLargeInt(IdEtab);
-    champ(u"CTT_ID")->SetAsLargeInt(IdCtt);
-    champ(u"EVTS_ID")->SetAsLargeInt(IdEvt);
-    champ(u"DSN_ID")->SetAsLargeInt(IdDsn);
-    champ(u"DSD_I_ETAT")->SetAsInteger(Etat);
-    champ(u"DSD_PERIODE")->SetAsString(PeriodeDsn);
+    champ(u"DSD_ID")->SetAsLargeInt(FId);
+    champ(u"ETAB_ID")->SetAsLargeInt(FIdEtab);
+    champ(u"CTT_ID")->SetAsLargeInt(FIdCtt);
+    champ(u"EVTS_ID")->SetAsLargeInt(FIdEvt);
+    champ(u"DSN_ID")->SetAsLargeInt(FIdDsn);
+    champ(u"DSD_I_ETAT")->SetAsInteger(FEtat);
+    champ(u"DSD_PERIODE")->SetAsString(FPeriodeDsn);
     champ(u"DSD_NATURE")->SetAsString(CodeNatureDsn());
     champ(u"DSD_CHAMP")->SetAsString(CodeChampDsn());
     champ(u"DSD_TYPE")->SetAsString(CodeTypeDsn());
     champ(u"DSD_DEPOT")->SetAsString(CodePointDepot());
-    champ(u"DSN_LIEE_ID")->SetAsLargeInt(IdDsnLiee);
-    champ(u"DSD_MEMO_COMMENTAIRE")->SetAsString(Commentaire);
-    champ(u"DSD_B_VISUALISEE")->SetAsInteger(Visualisee ? -1 : 0);
+    champ(u"DSN_LIEE_ID")->SetAsLargeInt(FIdDsnLiee);
+    champ(u"DSD_MEMO_COMMENTAIRE")->SetAsString(FCommentaire);
+    champ(u"DSD_B_VISUALISEE")->SetAsInteger(FVisualisee ? -1 : 0);
 }
 
 TDsdNature TEntDSD::GetNatureDepuisCode(const QString &C)

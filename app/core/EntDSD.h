@@ -59,28 +59,44 @@ public:
     // Writes the fields into the current row of an editable dataset (not the event and SIRET columns).
     void ChargerEnregDepuisProps(TDataSet *Enreg) const;
 
-    qint64 Id = 0;
-    qint64 IdEtab = 0;
-    qint64 IdCtt = 0;
-    qint64 IdEvt = 0;
-    qint64 IdDsn = 0;
-    QString PeriodeDsn;
-    TDsdEtat Etat = dsdeNonDefini;
-    TDsdNature NatureDsn = 0;
-    TDsdChamp ChampDsn = dsdcNonDefini;
-    TDsdType TypeDsn = dsdtNonDefini;
-    TDsdPointDepot PointDepot = dsdpdNonDefini;
-    qint64 IdDsnLiee = 0;
-    QString Commentaire;
-    bool Visualisee = false;
-    TDsdEvtDecl EvtDecl = dsdevNonDefini;
-    QString DernierSiretConnu;
+    qint64 Id() const { return FId; }
+    void SetId(qint64 Valeur) { FId = Valeur; }
+    qint64 IdEtab() const { return FIdEtab; }
+    void SetIdEtab(qint64 Valeur) { FIdEtab = Valeur; }
+    qint64 IdCtt() const { return FIdCtt; }
+    void SetIdCtt(qint64 Valeur) { FIdCtt = Valeur; }
+    qint64 IdEvt() const { return FIdEvt; }
+    void SetIdEvt(qint64 Valeur) { FIdEvt = Valeur; }
+    qint64 IdDsn() const { return FIdDsn; }
+    void SetIdDsn(qint64 Valeur) { FIdDsn = Valeur; }
+    const QString &PeriodeDsn() const { return FPeriodeDsn; }
+    void SetPeriodeDsn(const QString &Valeur) { FPeriodeDsn = Valeur; }
+    TDsdEtat Etat() const { return FEtat; }
+    void SetEtat(TDsdEtat Valeur) { FEtat = Valeur; }
+    TDsdNature NatureDsn() const { return FNatureDsn; }
+    void SetNatureDsn(TDsdNature Valeur) { FNatureDsn = Valeur; }
+    TDsdChamp ChampDsn() const { return FChampDsn; }
+    void SetChampDsn(TDsdChamp Valeur) { FChampDsn = Valeur; }
+    TDsdType TypeDsn() const { return FTypeDsn; }
+    void SetTypeDsn(TDsdType Valeur) { FTypeDsn = Valeur; }
+    TDsdPointDepot PointDepot() const { return FPointDepot; }
+    void SetPointDepot(TDsdPointDepot Valeur) { FPointDepot = Valeur; }
+    qint64 IdDsnLiee() const { return FIdDsnLiee; }
+    void SetIdDsnLiee(qint64 Valeur) { FIdDsnLiee = Valeur; }
+    const QString &Commentaire() const { return FCommentaire; }
+    void SetCommentaire(const QString &Valeur) { FCommentaire = Valeur; }
+    bool Visualisee() const { return FVisualisee; }
+    void SetVisualisee(bool Valeur) { FVisualisee = Valeur; }
+    TDsdEvtDecl EvtDecl() const { return FEvtDecl; }
+    void SetEvtDecl(TDsdEvtDecl Valeur) { FEvtDecl = Valeur; }
+    const QString &DernierSiretConnu() const { return FDernierSiretConnu; }
+    void SetDernierSiretConnu(const QString &Valeur) { FDernierSiretConnu = Valeur; }
 
-    QString CodeNatureDsn() const { return GetCodeDepuisNature(NatureDsn); }
-    QString CodeChampDsn() const { return GetCodeDepuisChamp(ChampDsn); }
-    QString CodeTypeDsn() const { return GetCodeDepuisType(TypeDsn); }
-    QString CodePointDepot() const { return GetCodeDepuisPointDepot(PointDepot); }
-    QString CodeEvtDecl() const { return GetCodeDepuisEvtDecl(EvtDecl); }
+    QString CodeNatureDsn() const { return GetCodeDepuisNature(FNatureDsn); }
+    QString CodeChampDsn() const { return GetCodeDepuisChamp(FChampDsn); }
+    QString CodeTypeDsn() const { return GetCodeDepuisType(FTypeDsn); }
+    QString CodePointDepot() const { return GetCodeDepuisPointDepot(FPointDepot); }
+    QString CodeEvtDecl() const { return GetCodeDepuisEvtDecl(FEvtDecl); }
     // Code, " - " and the norm's label, read from the common payroll base.
     QString LibNatureDsn() const { return ObtenirLibelleNatureDepuisCode(CodeNatureDsn()); }
     QString LibChampDsn() const { return ObtenirLibelleChampDepuisCode(CodeChampDsn()); }
@@ -105,4 +121,22 @@ public:
     static QString ObtenirLibelleNatureDepuisCode(const QString &Code, int Phase = 3);
     static QString ObtenirLibelleTypeDepuisCode(const QString &Code, int Phase = 3);
     static QString ObtenirLibelleChampDepuisCode(const QString &Code, int Phase = 3);
+
+private:
+    qint64 FId = 0;
+    qint64 FIdEtab = 0;
+    qint64 FIdCtt = 0;
+    qint64 FIdEvt = 0;
+    qint64 FIdDsn = 0;
+    QString FPeriodeDsn;
+    TDsdEtat FEtat = dsdeNonDefini;
+    TDsdNature FNatureDsn = 0;
+    TDsdChamp FChampDsn = dsdcNonDefini;
+    TDsdType FTypeDsn = dsdtNonDefini;
+    TDsdPointDepot FPointDepot = dsdpdNonDefini;
+    qint64 FIdDsnLiee = 0;
+    QString FCommentaire;
+    bool FVisualisee = false;
+    TDsdEvtDecl FEvtDecl = dsdevNonDefini;
+    QString FDernierSiretConnu;
 };

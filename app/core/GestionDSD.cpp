@@ -42,19 +42,19 @@ std::unique_ptr<TEntDSD> Charger(const QString &CodeDossier, qint64 Id, const ch
 // column's name); the triggering event and the SIRET are written only at insertion.
 TValeursSQL Colonnes(const TEntDSD &Entite, bool BloquerCalcul)
 {
-    return {{u"ETAB_ID"_s, Entite.IdEtab},
-            {u"CTT_ID"_s, Entite.IdCtt},
-            {u"EVTS_ID"_s, Entite.IdEvt},
-            {u"DSN_ID"_s, Entite.IdDsn},
-            {u"DSD_I_ETAT"_s, Entite.Etat},
-            {u"DSD_PERIODE"_s, Entite.PeriodeDsn},
+    return {{u"ETAB_ID"_s, Entite.IdEtab()},
+            {u"CTT_ID"_s, Entite.IdCtt()},
+            {u"EVTS_ID"_s, Entite.IdEvt()},
+            {u"DSN_ID"_s, Entite.IdDsn()},
+            {u"DSD_I_ETAT"_s, Entite.Etat()},
+            {u"DSD_PERIODE"_s, Entite.PeriodeDsn()},
             {u"DSD_NATURE"_s, Entite.CodeNatureDsn()},
             {u"DSD_CHAMP"_s, Entite.CodeChampDsn()},
             {u"DSD_TYPE"_s, Entite.CodeTypeDsn()},
-            {u"DSN_LIEE_ID"_s, Entite.IdDsnLiee},
-            {u"DSD_MEMO_COMMENTAIRE"_s, Entite.Commentaire},
+            {u"DSN_LIEE_ID"_s, Entite.IdDsnLiee()},
+            {u"DSD_MEMO_COMMENTAIRE"_s, Entite.Commentaire()},
             {u"DSD_DEPOT"_s, Entite.CodePointDepot()},
-            {u"DSD_B_VISUALISEE"_s, Entite.Visualisee ? -1 : 0},
+            {u"DSD_B_VISUALISEE"_s, Entite.Visualisee() ? -1 : 0},
             {u"DSD_B_BLOQUER_CALCUL"_s, BloquerCalcul ? -1 : 0}};
 }
 
@@ -140,18 +140,17 @@ std::unique_ptr<TQELQuery> GetEnregsDernieresDSNs(const QString &CodeDossier, co
 
 bool ChargerDerniereDSN(const QString &CodeDossier, TEntDSD &Entite)
 {
+    const QString sql =
+        u"select * from donnees_superviseur_dsn where DSD_PERIODE = :P and ETAB_ID = :ETAB "
+        "and CTT_ID = :CTT and EVTS_ID = :EVT and DSD_NATURE = :NATURE and DSD_CHAMP = :CHAMP "
+        "and (DSN_ID = 0 or DSN_ID not in (select DSN_LIEE_ID from donnees_superviseur_dsn))"_s;
     const auto query = Dossier(CodeDossier)
-                           ->CreerQuery(u"select * from donnees_superviseur_dsn where DSD_PERIODE = :P and "
-                                        u"ETAB_ID = :ETAB and CTT_ID = :CTT and "
-                                        "EVTS_ID = :EVT and DSD_NATURE = :NATURE and DSD_CHAMP = :CHAMP and "
-                                        "(DSN_ID = 0 or DSN_ID not in (select "
-                                        "DSN_LIEE_ID from donnees_superviseur_dsn))"_s,
-                                        {{u"P"_s, Entite.PeriodeDsn},
-                                         {u"ETAB"_s, Entite.IdEtab},
-                                         {u"CTT"_s, Entite.IdCtt},
-                                         {u"EVT"_s, Entite.IdEvt},
-                                         {u"NATURE"_s, Entite.CodeNatureDsn()},
-                                         {u"CHAMP"_s, Entite.CodeChampDsn()}});
+                           ->CreerQuery(sql, {{u"P"_s, Entite.PeriodeDsn()},
+                                              {u"ETAB"_s, Entite.IdEtab()},
+                                              {u"CTT"_s, Entite.IdCtt()},
+                                              {u"EVT"_s, Entite.IdEvt()},
+                                              {u"NATURE"_s, Entite.CodeNatureDsn()},
+                                              {u"CHAMP"_s, Entite.CodeChampDsn()}});
     if (query->IsEmpty())
         return false;
     Entite.ChargerPropsDepuisEnreg(query.get());
@@ -173,7 +172,7 @@ bool GetEntDerniereDSNLiee(const QString &CodeDossier, TEntDSD &Entite)
 {
     const auto query =
         Dossier(CodeDossier)->CreerQuery(u"select * from donnees_superviseur_dsn where DSN_LIEE_ID <> 0"_s);
-    qint64 courant = Entite.IdDsn;
+    qint64 courant = Entite.IdDsn();
     bool suivi = false;
     // A chain written wrong could loop; each declaration is visited once.
     QSet<qint64> vus{courant};
@@ -184,7 +183,7 @@ bool GetEntDerniereDSNLiee(const QString &CodeDossier, TEntDSD &Entite)
                 continue;
             Entite.ChargerPropsDepuisEnreg(query.get());
             suivi = true;
-            courant = Entite.IdDsn;
+            courant = Entite.IdDsn();
             if (!vus.contains(courant)) {
                 vus.insert(courant);
                 avance = true;
@@ -206,7 +205,7 @@ bool InsererEnreg(const QString &CodeDossier, TEntDSD &Entite, bool BloquerCalcu
 {
     TValeursSQL valeurs = Colonnes(Entite, BloquerCalcul);
     valeurs.append({u"DSD_EVT_DECLENCHEUR"_s, Entite.CodeEvtDecl()});
-    valeurs.append({u"DSD_DERNIER_SIRET_CONNU"_s, Entite.DernierSiretConnu});
+    valeurs.append({u"DSD_DERNIER_SIRET_CONNU"_s, Entite.DernierSiretConnu()});
     QStringList noms, parametres;
     for (const auto &[colonne, valeur] : valeurs) {
         noms << colonne;
@@ -230,7 +229,7 @@ void MettreAJourEnreg(const QString &CodeDossier, const TEntDSD &Entite, bool Bl
     QStringList affectations;
     for (const auto &[colonne, valeur] : valeurs)
         affectations << colonne + u" = :"_s + colonne;
-    valeurs.append({u"ID"_s, Entite.Id});
+    valeurs.append({u"ID"_s, Entite.Id()});
     Dossier(CodeDossier)
         ->ExecuterSQL(
             u"update donnees_superviseur_dsn set %1 where DSD_ID = :ID"_s.arg(affectations.join(u", "_s)),
@@ -250,20 +249,20 @@ std::unique_ptr<TEntDSD> AjouterOuMettreAJourEnreg(const QString &CodeDossier, c
         entite = std::make_unique<TEntDSD>(IdEtab, IdCtt, IdEvt, Periode, Nature, Champ, TypeDsn, PointDepot,
                                            EvtDecl, DernierSiretConnu, 0);
     }
-    entite->Etat = dsdeAttenteCalcul;
-    if (entite->IdDsn > 0) {
+    entite->SetEtat(dsdeAttenteCalcul);
+    if (entite->IdDsn() > 0) {
         // A declaration that exists is never reset in place: a new record replaces it.
-        entite->Id = 0;
-        if (entite->TypeDsn == dsdtNormale)
-            entite->TypeDsn = dsdtAnnuleEtRemplace;
-        else if (entite->TypeDsn == dsdtNormaleSansIndiv)
-            entite->TypeDsn = dsdtAnnuleEtRemplaceSansIndiv;
-        entite->IdDsnLiee = entite->IdDsn;
-        entite->IdDsn = 0;
-        entite->Commentaire.clear();
-        entite->Visualisee = false;
+        entite->SetId(0);
+        if (entite->TypeDsn() == dsdtNormale)
+            entite->SetTypeDsn(dsdtAnnuleEtRemplace);
+        else if (entite->TypeDsn() == dsdtNormaleSansIndiv)
+            entite->SetTypeDsn(dsdtAnnuleEtRemplaceSansIndiv);
+        entite->SetIdDsnLiee(entite->IdDsn());
+        entite->SetIdDsn(0);
+        entite->SetCommentaire(QString());
+        entite->SetVisualisee(false);
     }
-    if (entite->Id != 0) {
+    if (entite->Id() != 0) {
         MettreAJourEnreg(CodeDossier, *entite, BloquerCalcul);
     } else if (!InsererEnreg(CodeDossier, *entite, BloquerCalcul)) {
         throw EQELException(u"TGestionDSDAjouterOuMettreAJourEnreg()"_s,
@@ -292,9 +291,9 @@ void Valider(const QString &CodeDossier, qint64 AdrId, qint64 Id)
 void AnnulerValidation(const QString &CodeDossier, qint64 Id)
 {
     std::unique_ptr<TEntDSD> entite = Charger(CodeDossier, Id, "AnnulerValidation");
-    if (entite->Etat != dsdeValideeAGenerer)
+    if (entite->Etat() != dsdeValideeAGenerer)
         return;
-    entite->Etat = dsdeCalculee;
+    entite->SetEtat(dsdeCalculee);
     MettreAJourEnreg(CodeDossier, *entite, false);
 }
 
@@ -308,26 +307,28 @@ void MarquerVisualisee(const QString &CodeDossier, qint64 Id)
 bool EstVisualisee(const QString &CodeDossier, qint64 Id)
 {
     return Dossier(CodeDossier)
-               ->NbEnreg(u"select DSN_ID, DSD_B_VISUALISEE from donnees_superviseur_dsn where DSD_ID "
-                         "= :ID and DSN_ID <> 0 and DSD_B_VISUALISEE"_s,
-                         {{u"ID"_s, Id}}) > 0;
+               ->NbEnreg(
+                   u"select DSN_ID, DSD_B_VISUALISEE from donnees_superviseur_dsn where DSD_ID = :ID and "
+                   "DSN_ID <> 0 and DSD_B_VISUALISEE"_s,
+                   {{u"ID"_s, Id}}) > 0;
 }
 
 void AppliquerResultatCtrl(TEntDSD &Entite, int NbErreurs, int NbAverts)
 {
-    QStringList lignes = Entite.Commentaire.isEmpty() ? QStringList() : Entite.Commentaire.split(u"\r\n"_s);
+    QStringList lignes =
+        Entite.Commentaire().isEmpty() ? QStringList() : Entite.Commentaire().split(u"\r\n"_s);
     if (!lignes.isEmpty() && lignes.first().startsWith(MarqueControleur))
         lignes.clear();
     if (NbAverts != 0)
         lignes.prepend(MarqueControleur + QString::number(NbAverts) + u" avertissement(s) non bloquant(s)"_s);
     if (NbErreurs != 0)
         lignes.prepend(MarqueControleur + QString::number(NbErreurs) + u" erreur(s)"_s);
-    Entite.Commentaire = lignes.join(u"\r\n"_s);
-    if (Entite.Etat == dsdeCalculee || Entite.Etat == dsdeControleeErreurs ||
-        Entite.Etat == dsdeControleeAvertissements)
-        Entite.Etat = NbErreurs != 0  ? dsdeControleeErreurs
-                      : NbAverts != 0 ? dsdeControleeAvertissements
-                                      : dsdeCalculee;
+    Entite.SetCommentaire(lignes.join(u"\r\n"_s));
+    if (Entite.Etat() == dsdeCalculee || Entite.Etat() == dsdeControleeErreurs ||
+        Entite.Etat() == dsdeControleeAvertissements)
+        Entite.SetEtat(NbErreurs != 0  ? dsdeControleeErreurs
+                       : NbAverts != 0 ? dsdeControleeAvertissements
+                                       : dsdeCalculee);
 }
 
 void MettreAJourResultatCtrl(const QString &CodeDossier, qint64 Id, int NbErreurs, int NbAverts)
@@ -345,24 +346,24 @@ void MettreAJourResultatCtrl(const QString &CodeDossier, qint64 Id, int NbErreur
 void AjouterSyntheseVersementsOPS(const QString &CodeDossier, qint64 Id)
 {
     std::unique_ptr<TEntDSD> entite = Charger(CodeDossier, Id, "AjouterSyntheseVersementsOPS");
-    if (entite->Id == 0 || entite->Commentaire.contains(MarqueSynthese))
+    if (entite->Id() == 0 || entite->Commentaire().contains(MarqueSynthese))
         return;
-    const QString periode = TGestionAD::PeriodeEnCoursDossierParCode(CodeDossier);
+    const QString periode = TGestionAD::PeriodeEnCoursDossier(CodeDossier);
     TGestionPeriode::VerifierPeriode(periode);
     const QString fin = periode + u"31"_s;
     const QString debut = periode + u"01"_s;
+    const QString sql = u"SELECT DECLARATION_CAISSE.DC_LIBELLE, "
+                        "SUM(VERSEMENT_OPS.VO_R_MONTANT_SAISI) AS MONTANT_SAISI, "
+                        "SUM(VERSEMENT_OPS.VO_R_MONTANT_CALC) AS MONTANT_CALC "
+                        "FROM VERSEMENT_OPS LEFT JOIN DECLARATION_CAISSE "
+                        "ON VERSEMENT_OPS.DC_ID = DECLARATION_CAISSE.DC_ID "
+                        "WHERE ((VO_DATE_DEB <= :FIN1) AND (VO_DATE_FIN >= :DEB1)) "
+                        "OR ((VO_DATE_PAIMENT <= :FIN2) AND (VO_DATE_PAIMENT >= :DEB2)) "
+                        "GROUP BY VERSEMENT_OPS.DC_ID"_s;
     const auto query =
         GetServeurQELPaie()
             ->GetDossierDsn(CodeDossier)
-            ->CreerQuery(
-                u"SELECT DECLARATION_CAISSE.DC_LIBELLE, SUM(VERSEMENT_OPS.VO_R_MONTANT_SAISI) AS "
-                u"MONTANT_SAISI, "
-                "SUM(VERSEMENT_OPS.VO_R_MONTANT_CALC) AS MONTANT_CALC FROM VERSEMENT_OPS LEFT JOIN "
-                "DECLARATION_CAISSE ON "
-                "VERSEMENT_OPS.DC_ID = DECLARATION_CAISSE.DC_ID WHERE ((VO_DATE_DEB <= :FIN1) AND "
-                "(VO_DATE_FIN >= :DEB1)) OR "
-                "((VO_DATE_PAIMENT <= :FIN2) AND (VO_DATE_PAIMENT >= :DEB2)) GROUP BY VERSEMENT_OPS.DC_ID"_s,
-                {{u"FIN1"_s, fin}, {u"DEB1"_s, debut}, {u"FIN2"_s, fin}, {u"DEB2"_s, debut}});
+            ->CreerQuery(sql, {{u"FIN1"_s, fin}, {u"DEB1"_s, debut}, {u"FIN2"_s, fin}, {u"DEB2"_s, debut}});
     if (query->IsEmpty())
         return;
     QString synthese = MarqueSynthese;
@@ -375,9 +376,9 @@ void AjouterSyntheseVersementsOPS(const QString &CodeDossier, qint64 Id)
         synthese += u"\r\n"_s + u"%1 : %2 €"_s.arg(query->FieldByName(u"DC_LIBELLE"_s)->AsString(),
                                                    Conversions::Format(u"%.2f"_s, {montant}));
     }
-    if (!entite->Commentaire.isEmpty())
-        entite->Commentaire += u"\r\n"_s;
-    entite->Commentaire += synthese;
+    if (!entite->Commentaire().isEmpty())
+        entite->SetCommentaire(entite->Commentaire() + u"\r\n"_s);
+    entite->SetCommentaire(entite->Commentaire() + synthese);
     MettreAJourEnreg(CodeDossier, *entite, false);
 }
 
@@ -441,7 +442,7 @@ bool CreerDSNMensuelle(const QString &CodeDossier, qint64 IdEtablissement, const
             throw Exception(enregistrements.size() > 1
                                 ? u"Echec de création de l'enregistrement des DSN mensuelles"_s
                                 : u"Echec de création de l'enregistrement de la DSN mensuelle"_s);
-        DemanderCalcul(CodeDossier, IdAdresse, e->Id);
+        DemanderCalcul(CodeDossier, IdAdresse, e->Id());
     }
     return true;
 }
@@ -454,17 +455,17 @@ void CreerDSNFinContrat(const QString &CodeDossier, qint64 IdEtablissement, qint
                                   dsdpdURSSAF, false, dsdevNonDefini, QString());
     if (!entite)
         throw Exception(u"Echec de création de l'enregistrement de la DSN fin de contrat"_s);
-    DemanderCalcul(CodeDossier, IdAdresse, entite->Id);
+    DemanderCalcul(CodeDossier, IdAdresse, entite->Id());
 }
 
 void CreerDSNAmorcageAnnule(const QString &CodeDossier, qint64 IdAdresse, const TEntDSD &DSNAmorcage)
 {
-    TEntDSD annule(DSNAmorcage.IdEtab, DSNAmorcage.IdCtt, DSNAmorcage.IdEvt, DSNAmorcage.PeriodeDsn,
-                   DSNAmorcage.NatureDsn, DSNAmorcage.ChampDsn, dsdtAnnule, DSNAmorcage.PointDepot,
-                   DSNAmorcage.EvtDecl, DSNAmorcage.DernierSiretConnu, DSNAmorcage.IdDsn);
+    TEntDSD annule(DSNAmorcage.IdEtab(), DSNAmorcage.IdCtt(), DSNAmorcage.IdEvt(), DSNAmorcage.PeriodeDsn(),
+                   DSNAmorcage.NatureDsn(), DSNAmorcage.ChampDsn(), dsdtAnnule, DSNAmorcage.PointDepot(),
+                   DSNAmorcage.EvtDecl(), DSNAmorcage.DernierSiretConnu(), DSNAmorcage.IdDsn());
     InsererEnreg(CodeDossier, annule, false);
-    if (DSNAmorcage.Id != 0)
-        DemanderCalcul(CodeDossier, IdAdresse, annule.Id);
+    if (DSNAmorcage.Id() != 0)
+        DemanderCalcul(CodeDossier, IdAdresse, annule.Id());
 }
 
 void SupprimerDsn(const QString &CodeDossier, const QString &Periode, qint64 IdAdr, qint64 IdDsd,

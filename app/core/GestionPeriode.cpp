@@ -39,9 +39,8 @@ void InsererDSB(TQELPaieDossier *Base, const QString &Periode)
     Base->ExecuterSQL(
         u"insert into DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID) select :P1, CTT_ID from CONTRAT "
         "where ((LEFT(CTT_DATE_ENTREE, 6) <= :P2) and (CTT_DATE_ENTREE <> \"\")) "
-        "and (CTT_DATE_SORTIE >= :P3 or CTT_DATE_SORTIE = \"\" "
-        "or CTT_ID in (select CTT_ID from BULLETINS_ANNULES_OU_OUBLIES where BAO_PERIODE_BULLETIN_ANNULATION "
-        "= :P4)) "
+        "and (CTT_DATE_SORTIE >= :P3 or CTT_DATE_SORTIE = \"\" or CTT_ID in "
+        "(select CTT_ID from BULLETINS_ANNULES_OU_OUBLIES where BAO_PERIODE_BULLETIN_ANNULATION = :P4)) "
         "and CTT_ID not in (select CTT_ID from DONNEES_SUPERVISEUR_BULLETIN where DSB_PERIODE = :P5)"_s,
         {{u"P1"_s, Periode}, {u"P2"_s, Periode}, {u"P3"_s, Periode}, {u"P4"_s, Periode}, {u"P5"_s, Periode}});
 }
@@ -49,8 +48,8 @@ void InsererDSB(TQELPaieDossier *Base, const QString &Periode)
 void SupprimerDSBOrphelins(TQELPaieDossier *Base)
 {
     Base->ExecuterSQL(
-        u"delete from DONNEES_SUPERVISEUR_BULLETIN where CTT_ID not in (select CTT_ID from CONTRAT "
-        "where CTT_DATE_ENTREE <> \"\")"_s);
+        u"delete from DONNEES_SUPERVISEUR_BULLETIN where CTT_ID not in (select CTT_ID from CONTRAT where "
+        "CTT_DATE_ENTREE <> \"\")"_s);
 }
 
 void InsererAvancement(TCSuperviseur *Sup, qint64 IdAdresse, const QString &Periode)
@@ -81,12 +80,12 @@ QList<qint64> EtablissementsAvecBulletins(TQELPaieDossier *Base, const QString &
     const auto etabs = Base->CreerQuery(u"SELECT ETAB_ID FROM ETABLISSEMENT"_s);
     for (; !etabs->Eof(); etabs->Next()) {
         const qint64 etab = etabs->FieldByName(u"ETAB_ID"_s)->AsLargeInt();
-        if (Base->NbEnreg(
-                u"SELECT B.BUL_ID FROM BULLETIN B INNER JOIN CONTRAT C ON (B.CTT_ID = C.CTT_ID) WHERE "
-                "(C.ETAB_ID = :ETAB) AND (BUL_DATE_DEB >= :DEB) AND (BUL_DATE_FIN <= :FIN)"_s,
-                {{u"ETAB"_s, etab},
-                 {u"DEB"_s, (P + u"01"_s).toLongLong()},
-                 {u"FIN"_s, (P + u"31"_s).toLongLong()}}) > 0)
+        if (Base->NbEnreg(u"SELECT B.BUL_ID FROM BULLETIN B INNER JOIN CONTRAT C ON (B.CTT_ID = C.CTT_ID) "
+                          u"WHERE (C.ETAB_ID "
+                          "= :ETAB) AND (BUL_DATE_DEB >= :DEB) AND (BUL_DATE_FIN <= :FIN)"_s,
+                          {{u"ETAB"_s, etab},
+                           {u"DEB"_s, (P + u"01"_s).toLongLong()},
+                           {u"FIN"_s, (P + u"31"_s).toLongLong()}}) > 0)
             etablissements << etab;
     }
     return etablissements;
@@ -99,17 +98,18 @@ QString MasseSalariale(TQELPaieDossier *Base, const QString &P)
     double effectif = 0;
     const auto eff =
         Base->CreerQuery(u"SELECT IF(EFFANN_R_VAL_GLOBAL_SAISIE > -1, EFFANN_R_VAL_GLOBAL_SAISIE, "
-                         u"EFFANN_R_VAL_GLOBAL_CALCUL) AS "
-                         "Effectif FROM EFFECTIF_ANNUEL WHERE ETAB_ID = 0 AND EFFANN_DATE_ANNEE = :ANNEE"_s,
+                         "EFFANN_R_VAL_GLOBAL_CALCUL) AS Effectif FROM EFFECTIF_ANNUEL WHERE ETAB_ID = 0 AND "
+                         "EFFANN_DATE_ANNEE = :ANNEE"_s,
                          {{u"ANNEE"_s, annee}});
     if (!eff->IsEmpty())
         effectif = eff->FieldByName(u"Effectif"_s)->AsFloat();
-    QString sql =
-        u"SELECT SUM(LB_R_MT_1) AS MTT FROM (LIGNE_BULLETIN INNER JOIN BULLETIN ON LIGNE_BULLETIN.BUL_ID = "
-        "BULLETIN.BUL_ID) INNER JOIN CONTRAT ON BULLETIN.CTT_ID = CONTRAT.CTT_ID WHERE (RUB_ID IN (2100, "
-        "2141, 2243, 2344, 2360, 2364)) AND (BUL_DATE_DEB LIKE :MOTIF) AND ((CTT_DATE_SORTIE >= :DEBUT1) "
-        "OR (CTT_DATE_SORTIE = \"\")) AND ((SELECT COUNT(CTT_ID) FROM CONTRAT WHERE (CTT_DISPOSITIF_PUBLIC "
-        "IN (\"64\",\"65\")) AND ((CTT_DATE_SORTIE >= :DEBUT2) OR (CTT_DATE_SORTIE = \"\"))) > 0) "_s;
+    QString sql = u"SELECT SUM(LB_R_MT_1) AS MTT "
+                  "FROM (LIGNE_BULLETIN INNER JOIN BULLETIN ON LIGNE_BULLETIN.BUL_ID = BULLETIN.BUL_ID) "
+                  "INNER JOIN CONTRAT ON BULLETIN.CTT_ID = CONTRAT.CTT_ID "
+                  "WHERE (RUB_ID IN (2100, 2141, 2243, 2344, 2360, 2364)) AND (BUL_DATE_DEB LIKE :MOTIF) "
+                  "AND ((CTT_DATE_SORTIE >= :DEBUT1) OR (CTT_DATE_SORTIE = \"\")) "
+                  "AND ((SELECT COUNT(CTT_ID) FROM CONTRAT WHERE (CTT_DISPOSITIF_PUBLIC IN (\"64\",\"65\")) "
+                  "AND ((CTT_DATE_SORTIE >= :DEBUT2) OR (CTT_DATE_SORTIE = \"\"))) > 0) "_s;
     // Below eleven employees, the public-scheme contracts stay out of the payroll mass.
     if (effectif < 11)
         sql += u" AND (CTT_DISPOSITIF_PUBLIC NOT IN (\"64\", \"65\"))"_s;
@@ -142,6 +142,40 @@ QList<QVariantList> ValeursAReporter(TQELPaieDossier *Base, const QString &P)
                                champ(u"VR_DATE_FIN"_s)};
     }
     return lignes;
+}
+
+void EcrireTaxe(TQELPaieDossier *Base, const QList<qint64> &Etablissements)
+{
+    const QString sql = u"UPDATE TAXE SET TAX_B_EXO_APP_FORCE = FALSE "
+                        "WHERE (ETAB_ID = :ETAB) AND (RUB_ID IN (4915, 4921))"_s;
+    for (const qint64 etab : Etablissements)
+        Base->ExecuterSQL(sql, {{u"ETAB"_s, etab}});
+}
+
+void EcrireMasseSalariale(TQELPaieDossier *Base, const QString &Masse)
+{
+    const QString sql = u"insert into PARAM_DOSSIER (PD_CLE, PD_VALEUR) values (\"MASSE_SALARIALE\", :M1) "
+                        "on duplicate key update PD_VALEUR = :M2"_s;
+    Base->ExecuterSQL(sql, {{u"M1"_s, Masse}, {u"M2"_s, Masse}});
+}
+
+// The kept values carried over into the next period.
+void EcrireValeursReportees(TQELPaieDossier *Base, const QString &Suivante,
+                            const QList<QVariantList> &Valeurs)
+{
+    const QString sql =
+        u"insert into VALEUR_REFERENCE (REF_ID, VR_PERIODE, CTT_ID, VR_VALEUR, VR_REF_LIBELLE, "
+        "PC_CODE, VR_DATE_DEB, VR_DATE_FIN, VR_B_MAINTIEN) "
+        "values (:REF, :P, :CTT, :VAL, :LIB, :PC, :DEB, :FIN, 1)"_s;
+    for (const QVariantList &v : Valeurs)
+        Base->ExecuterSQL(sql, {{u"REF"_s, v.at(0)},
+                                {u"P"_s, Suivante},
+                                {u"CTT"_s, v.at(1)},
+                                {u"VAL"_s, v.at(2)},
+                                {u"LIB"_s, v.at(3)},
+                                {u"PC"_s, v.at(4)},
+                                {u"DEB"_s, v.at(5)},
+                                {u"FIN"_s, v.at(6)}});
 }
 
 } // namespace
@@ -243,18 +277,18 @@ void MajAVANCMENT_DOSSIER(const QString &CodeDossier, qint64 IdAdresse, bool App
         // Everything is read first; the progress rows are then written in one transaction.
         QList<QPair<QString, QList<int>>> bulletins;
         const auto dsb = dossier->CreerQuery(
-            u"select DSB_PERIODE as PERIODE, (select count(*) from DONNEES_SUPERVISEUR_BULLETIN where "
-            u"DSB_PERIODE = "
-            "PERIODE and DSB_PERIODE_REGUL = \"\") as NB_SAL, (select count(*) from "
-            "DONNEES_SUPERVISEUR_BULLETIN "
-            "where DSB_PERIODE = PERIODE) as NB_BUL_TOTAL, (select count(*) from "
-            "DONNEES_SUPERVISEUR_BULLETIN where "
-            "DSB_I_BUL_ETAT >= 4 and DSB_PERIODE = PERIODE) as NB_BUL_CALC, (select count(*) from "
-            "DONNEES_SUPERVISEUR_BULLETIN where DSB_DATE_BUL_VALIDATION <> \"\" and DSB_PERIODE = PERIODE) "
-            "as "
-            "NB_BUL_VALID, (select count(*) from DONNEES_SUPERVISEUR_BULLETIN where DSB_DATE_BUL_VIREMENT <> "
-            "\"\" "
-            "and DSB_PERIODE = PERIODE) as NB_BUL_VIR from DONNEES_SUPERVISEUR_BULLETIN group by DSB_PERIODE"_s);
+            u"select DSB_PERIODE as PERIODE, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
+            " where DSB_PERIODE = PERIODE and DSB_PERIODE_REGUL = \"\") as NB_SAL, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN where DSB_PERIODE = PERIODE) as "
+            "NB_BUL_TOTAL, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
+            " where DSB_I_BUL_ETAT >= 4 and DSB_PERIODE = PERIODE) as NB_BUL_CALC, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
+            " where DSB_DATE_BUL_VALIDATION <> \"\" and DSB_PERIODE = PERIODE) as NB_BUL_VALID, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
+            " where DSB_DATE_BUL_VIREMENT <> \"\" and DSB_PERIODE = PERIODE) as NB_BUL_VIR "
+            "from DONNEES_SUPERVISEUR_BULLETIN group by DSB_PERIODE"_s);
         for (; !dsb->Eof(); dsb->Next()) {
             const auto n = [&](const QString &Nom) { return dsb->FieldByName(Nom)->AsInteger(); };
             bulletins.append({dsb->FieldByName(u"PERIODE"_s)->AsString(),
@@ -263,13 +297,12 @@ void MajAVANCMENT_DOSSIER(const QString &CodeDossier, qint64 IdAdresse, bool App
         }
         QList<QPair<QString, QList<int>>> dsn;
         const auto dsd = dossier->CreerQuery(
-            u"Select DSD_PERIODE as PERIODE, (select count(*) from donnees_superviseur_dsn where DSD_I_ETAT "
-            u"= 120 "
-            "and DSD_PERIODE = PERIODE and DSN_ID not in (select DSN_LIEE_ID from donnees_superviseur_dsn)) "
-            "as "
-            "NB_DSN_ACPT, (select count(*) from donnees_superviseur_dsn where DSD_PERIODE = PERIODE AND "
-            "DSD_TYPE "
-            "<> \"03\") as NB_DSN_TOTAL FROM donnees_superviseur_dsn group by DSD_PERIODE"_s);
+            u"Select DSD_PERIODE as PERIODE, "
+            "(select count(*) from donnees_superviseur_dsn where DSD_I_ETAT = 120 and DSD_PERIODE = PERIODE "
+            " and DSN_ID not in (select DSN_LIEE_ID from donnees_superviseur_dsn)) as NB_DSN_ACPT, "
+            "(select count(*) from donnees_superviseur_dsn "
+            " where DSD_PERIODE = PERIODE AND DSD_TYPE <> \"03\") as NB_DSN_TOTAL "
+            "FROM donnees_superviseur_dsn group by DSD_PERIODE"_s);
         for (; !dsd->Eof(); dsd->Next())
             dsn.append({dsd->FieldByName(u"PERIODE"_s)->AsString(),
                         {dsd->FieldByName(u"NB_DSN_ACPT"_s)->AsInteger(),
@@ -292,7 +325,8 @@ void MajAVANCMENT_DOSSIER(const QString &CodeDossier, qint64 IdAdresse, bool App
             for (const auto &[periode, n] : dsn)
                 sup->ExecuterSQL(
                     u"update AVANCEMENT_DOSSIER set AD_NB_DSN_ACCEPTER = :ACPT, AD_NB_DSN_TOTAL = :TOTAL "
-                    "where ADR_ID = :ADR and AD_PERIODE = :P"_s,
+                    u"where "
+                    "ADR_ID = :ADR and AD_PERIODE = :P"_s,
                     {{u"ACPT"_s, n.at(0)}, {u"TOTAL"_s, n.at(1)}, {u"ADR"_s, IdAdresse}, {u"P"_s, periode}});
         });
     } catch (const std::exception &) {
@@ -328,8 +362,8 @@ void DiminuerNbDSNTotal(qint64 IdAdresse, const QString &Periode)
 {
     VerifierPeriode(Periode);
     Superviseur()->ExecuterSQL(
-        u"UPDATE AVANCEMENT_DOSSIER SET AD_NB_DSN_TOTAL = AD_NB_DSN_TOTAL - 1 WHERE (ADR_ID "
-        "= :ADR) and (AD_PERIODE = :P)"_s,
+        u"UPDATE AVANCEMENT_DOSSIER SET AD_NB_DSN_TOTAL = AD_NB_DSN_TOTAL - 1 WHERE (ADR_ID = :ADR) and "
+        "(AD_PERIODE = :P)"_s,
         {{u"ADR"_s, IdAdresse}, {u"P"_s, Periode}});
 }
 
@@ -344,8 +378,7 @@ bool TesterValidationPeriodePossible(const QString &CodeDossier, qint64 IdAdress
         return false;
     return Dossier(CodeDossier)
                ->NbEnreg(u"select * from CONTRAT where CTT_I_ETAT < 100 and CTT_DATE_ENTREE <= :FIN and "
-                         u"(CTT_DATE_SORTIE >= "
-                         ":DEB or CTT_DATE_SORTIE = \"\")"_s,
+                         "(CTT_DATE_SORTIE >= :DEB or CTT_DATE_SORTIE = \"\")"_s,
                          {{u"FIN"_s, PeriodeActuelle + u"31"_s}, {u"DEB"_s, PeriodeActuelle + u"01"_s}}) == 0;
 }
 
@@ -372,30 +405,34 @@ void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString 
             dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 0 where CTT_I_ETAT <= 100"_s);
             dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 100 where CTT_I_ETAT > 100"_s);
             dossier->ExecuterSQL(u"update CONTRAT set CTT_B_RAPPELE = 0 where CTT_B_RAPPELE = 1"_s);
-            for (const qint64 etab : reports.EtablissementsTaxe)
-                dossier->ExecuterSQL(
-                    u"UPDATE TAXE SET TAX_B_EXO_APP_FORCE = FALSE WHERE (ETAB_ID = :ETAB) AND "
-                    "(RUB_ID IN (4915, 4921))"_s,
-                    {{u"ETAB"_s, etab}});
-            dossier->ExecuterSQL(
-                u"insert into PARAM_DOSSIER (PD_CLE, PD_VALEUR) values (\"MASSE_SALARIALE\", :M1) "
-                "on duplicate key update PD_VALEUR = :M2"_s,
-                {{u"M1"_s, reports.MasseSalariale}, {u"M2"_s, reports.MasseSalariale}});
-            for (const QVariantList &v : reports.ValeursReportees)
-                dossier->ExecuterSQL(
-                    u"insert into VALEUR_REFERENCE (REF_ID, VR_PERIODE, CTT_ID, VR_VALEUR, VR_REF_LIBELLE, "
-                    u"PC_CODE, "
-                    "VR_DATE_DEB, VR_DATE_FIN, VR_B_MAINTIEN) values (:REF, :P, :CTT, :VAL, :LIB, :PC, :DEB, :FIN, 1)"_s,
-                    {{u"REF"_s, v.at(0)},
-                     {u"P"_s, suivante},
-                     {u"CTT"_s, v.at(1)},
-                     {u"VAL"_s, v.at(2)},
-                     {u"LIB"_s, v.at(3)},
-                     {u"PC"_s, v.at(4)},
-                     {u"DEB"_s, v.at(5)},
-                     {u"FIN"_s, v.at(6)}});
+            EcrireTaxe(dossier, reports.EtablissementsTaxe);
+            EcrireMasseSalariale(dossier, reports.MasseSalariale);
+            EcrireValeursReportees(dossier, suivante, reports.ValeursReportees);
         });
     });
+}
+
+void GestionTaxeApprentiExo(const QString &CodeDossier, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    const QList<qint64> etablissements = EtablissementsAvecBulletins(dossier, Periode);
+    dossier->EnTransaction([&] { EcrireTaxe(dossier, etablissements); });
+}
+
+void CalculerEtSauvegarderMasseSalariale(const QString &CodeDossier, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    EcrireMasseSalariale(dossier, MasseSalariale(dossier, Periode));
+}
+
+void ReporterValeursReferencesMaintenues(const QString &CodeDossier, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    const QList<QVariantList> valeurs = ValeursAReporter(dossier, Periode);
+    dossier->EnTransaction([&] { EcrireValeursReportees(dossier, PeriodeSuivante(Periode), valeurs); });
 }
 
 } // namespace TGestionPeriode
@@ -405,13 +442,13 @@ namespace TGestionAD {
 QString PeriodeEnCoursDossier(qint64 IdAdresse)
 {
     const auto query =
-        Superviseur()->CreerQuery(u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE (ADR_ID = :ADR) "
-                                  "AND (AD_B_EN_COURS = 1) order by AD_PERIODE desc"_s,
+        Superviseur()->CreerQuery(u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE (ADR_ID = :ADR) AND "
+                                  "(AD_B_EN_COURS = 1) order by AD_PERIODE desc"_s,
                                   {{u"ADR"_s, IdAdresse}});
     return query->IsEmpty() ? QString() : query->FieldByName(u"AD_PERIODE"_s)->AsString();
 }
 
-QString PeriodeEnCoursDossierParCode(const QString &CodeDossier)
+QString PeriodeEnCoursDossier(const QString &CodeDossier)
 {
     const auto dossier = GetServeurQELPaie()->DllVey()->RecupererDossierComplet(CodeDossier);
     if (!dossier)

@@ -41,6 +41,13 @@ bool TesterValidationPeriodePossible(const QString &CodeDossier, qint64 IdAdress
 // Opens the next period (created when missing) as the current one, resets the contracts' payslip
 // states and carries the period's values over, all or nothing.
 void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &Periode);
+// The carry-over steps of the validation, each on its own: the apprenticeship tax exemption no longer
+// forced for the establishments with payslips in the period; the payroll mass of the period stored as
+// the dossier's setting "MASSE_SALARIALE"; the kept values of the contracts going on copied into the
+// next period.
+void GestionTaxeApprentiExo(const QString &CodeDossier, const QString &Periode);
+void CalculerEtSauvegarderMasseSalariale(const QString &CodeDossier, const QString &Periode);
+void ReporterValeursReferencesMaintenues(const QString &CodeDossier, const QString &Periode);
 
 } // namespace TGestionPeriode
 
@@ -48,7 +55,7 @@ namespace TGestionAD {
 // The dossier's current period, empty when none.
 QString PeriodeEnCoursDossier(qint64 IdAdresse);
 // The same for a dossier given by its code (its address id asked to the client component).
-QString PeriodeEnCoursDossierParCode(const QString &CodeDossier);
+QString PeriodeEnCoursDossier(const QString &CodeDossier);
 } // namespace TGestionAD
 
 namespace TGestionRestauration {

@@ -1,6 +1,7 @@
 #include "app/Demarrage.h"
 #include "app/FormChoixCabinet.h"
 #include "app/core/ConfigSuperviseur.h"
+#include "app/core/GestionDSD.h"
 #include "app/core/ServeurQELPaie.h"
 #include "base/Hooks.h"
 #include "base/MotDePasse.h"
@@ -243,18 +244,71 @@ TEST_F(DemarrageTest, VersionDiscordanteOuBasesInjoignables)
     }
 }
 
-// The program itself, headless: a collaborator without any cabinet ends it at once with its status.
+// The program itself, headless, its password read from the standard input: a collaborator without any
+// cabinet ends it at once with its status.
 TEST_F(DemarrageTest, ProgrammeSansCabinet)
 {
     QProcess programme;
     programme.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"QEL_MDP"_s, u"mdp E"_s);
     programme.setProcessEnvironment(env);
     programme.start(QStringLiteral(QEL_PROGRAMME),
-                    {u"COLLAB=E"_s, u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom()});
+                    {u"COLLAB=E"_s, u"MDP=-"_s, u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom()});
+    programme.write("mdp E\n");
+    programme.closeWriteChannel();
     ASSERT_TRUE(programme.waitForFinished(60000));
     EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(programme.exitCode(), csSansCabinet);
+}
+
+// The summary of the payments to organisms reads the dossier's DSN base and the current period of the
+// dossier the component names: dossier D1, its bases made here under the names the server composes.
+TEST_F(DemarrageTest, SyntheseDesVersementsAuxOrganismes)
+{
+    ASSERT_EQ(Demarrer({u"COLLAB=A"_s, u"MDP=motdepasse A"_s, u"CABINET=C1"_s}).Code, csSucces);
+    TServeurQELPaie *serveur = GetServeurQELPaie();
+    const QString adrid = serveur->DllVey()->RecupererDossierComplet(u"D1"_s)->adrid();
+    TMariaDBParametres p = FBase.Parametres();
+    p.Base.clear();
+    TMariaDBConnexion cnx;
+    cnx.Connecter(p);
+    const QStringList noms{serveur->GetSchemaDossier(u"D1"_s), serveur->GetSchemaDsn(u"D1"_s)};
+    struct TNettoyage
+    {
+        TMariaDBConnexion &Cnx;
+        QStringList Noms;
+        ~TNettoyage()
+        {
+            for (const QString &n : Noms)
+                Cnx.Executer(u"DROP DATABASE IF EXISTS "_s + TMariaDBConnexion::Identifiant(n));
+        }
+    } nettoyage{cnx, noms};
+    for (const QString &n : noms)
+        cnx.Executer(u"CREATE DATABASE "_s + TMariaDBConnexion::Identifiant(n));
+    cnx.ChangerBase(noms.at(0));
+    TStructureBase structure;
+    structure.ChargerFichier(BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s));
+    for (const QString &instruction : BaseClient::InstructionsCreation(structure))
+        cnx.Executer(instruction);
+    cnx.Executer(
+        u"INSERT INTO donnees_superviseur_dsn (DSD_PERIODE, DSD_MEMO_COMMENTAIRE) VALUES ('202401', 'Note')"_s);
+    cnx.ChangerBase(noms.at(1));
+    cnx.Executer(u"CREATE TABLE DECLARATION_CAISSE (DC_ID INT PRIMARY KEY, DC_LIBELLE VARCHAR(100))"_s);
+    cnx.Executer(u"CREATE TABLE VERSEMENT_OPS (VO_ID INT AUTO_INCREMENT PRIMARY KEY, DC_ID INT, VO_DATE_DEB "
+                 "VARCHAR(8), VO_DATE_FIN VARCHAR(8), VO_DATE_PAIMENT VARCHAR(8), VO_R_MONTANT_SAISI DOUBLE, "
+                 "VO_R_MONTANT_CALC DOUBLE)"_s);
+    cnx.Executer(u"INSERT INTO DECLARATION_CAISSE VALUES (1, 'URSSAF'), (2, 'Retraite'), (3, 'Vide')"_s);
+    cnx.Executer(
+        u"INSERT INTO VERSEMENT_OPS (DC_ID, VO_DATE_DEB, VO_DATE_FIN, VO_DATE_PAIMENT, VO_R_MONTANT_SAISI, "
+        "VO_R_MONTANT_CALC) VALUES (1, '20240101', '20240131', '', 0, 1234.5), (2, '', '', '20240115', "
+        "80, 75), (3, '20240101', '20240131', '', 0, 0), (1, '20230101', '20230131', '', 0, 999)"_s);
+    BasesSuperviseur::Executer(bases.Sup,
+                               u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS) "
+                               "VALUES (%1, '202401', 1)"_s.arg(adrid));
+
+    for (int fois = 0; fois < 2; ++fois)
+        TGestionDSD::AjouterSyntheseVersementsOPS(u"D1"_s, 1);
+    EXPECT_EQ(TGestionDSD::GetEnt(u"D1"_s, 1)->Commentaire(),
+              u"Note\r\nSynthèse des versements OPS :\r\nURSSAF : 1234,50 €\r\nRetraite : 80,00 €"_s);
 }

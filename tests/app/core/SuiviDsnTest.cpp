@@ -50,11 +50,11 @@ TEST(GestionDSD, ResultatsDesControles)
     };
     for (const auto &c : cas) {
         TEntDSD e;
-        e.Etat = c.Etat;
-        e.Commentaire = c.Commentaire;
+        e.SetEtat(c.Etat);
+        e.SetCommentaire(c.Commentaire);
         TGestionDSD::AppliquerResultatCtrl(e, c.Erreurs, c.Averts);
-        EXPECT_EQ(e.Etat, c.EtatAttendu) << c.Etat << " " << c.Erreurs << "/" << c.Averts;
-        EXPECT_EQ(e.Commentaire, c.CommentaireAttendu) << c.Etat << " " << c.Erreurs << "/" << c.Averts;
+        EXPECT_EQ(e.Etat(), c.EtatAttendu) << c.Etat << " " << c.Erreurs << "/" << c.Averts;
+        EXPECT_EQ(e.Commentaire(), c.CommentaireAttendu) << c.Etat << " " << c.Erreurs << "/" << c.Averts;
     }
 }
 
@@ -79,29 +79,30 @@ protected:
 TEST_F(SuiviDsn, RecalculRemplaceLaDeclarationExistante)
 {
     auto premier = Mensuelle();
-    ASSERT_GT(premier->Id, 0);
-    EXPECT_EQ(premier->Etat, dsdeAttenteCalcul);
+    ASSERT_GT(premier->Id(), 0);
+    EXPECT_EQ(premier->Etat(), dsdeAttenteCalcul);
     EXPECT_EQ(LireDossier(u"SELECT DSD_DERNIER_SIRET_CONNU FROM donnees_superviseur_dsn"_s),
               u"12345678900011"_s);
     // Requested again before the declaration exists: the same record.
-    EXPECT_EQ(Mensuelle()->Id, premier->Id);
+    EXPECT_EQ(Mensuelle()->Id(), premier->Id());
 
     // The declaration was generated and accepted: a new record replaces it, the old one stays.
     Dossier(u"UPDATE donnees_superviseur_dsn SET DSN_ID = 55, DSD_I_ETAT = 120, DSD_MEMO_COMMENTAIRE = 'ok', "
             "DSD_B_VISUALISEE = -1"_s);
     auto remplacant = Mensuelle();
-    EXPECT_NE(remplacant->Id, premier->Id);
-    EXPECT_EQ(remplacant->TypeDsn, dsdtAnnuleEtRemplace);
-    EXPECT_EQ(remplacant->IdDsnLiee, 55);
-    EXPECT_EQ(remplacant->IdDsn, 0);
-    EXPECT_TRUE(remplacant->Commentaire.isEmpty());
-    EXPECT_FALSE(remplacant->Visualisee);
+    EXPECT_NE(remplacant->Id(), premier->Id());
+    EXPECT_EQ(remplacant->TypeDsn(), dsdtAnnuleEtRemplace);
+    EXPECT_EQ(remplacant->IdDsnLiee(), 55);
+    EXPECT_EQ(remplacant->IdDsn(), 0);
+    EXPECT_TRUE(remplacant->Commentaire().isEmpty());
+    EXPECT_FALSE(remplacant->Visualisee());
     EXPECT_EQ(LireDossier(u"SELECT CONCAT_WS('/', DSD_I_ETAT, DSN_ID, DSD_TYPE, DSD_MEMO_COMMENTAIRE) FROM "
-                          "donnees_superviseur_dsn WHERE DSD_ID = %1"_s.arg(premier->Id)),
+                          "donnees_superviseur_dsn WHERE DSD_ID = %1"_s.arg(premier->Id())),
               u"120/55/01/ok"_s);
     EXPECT_TRUE(TGestionDSD::GetDerniereIdDsnLiee(code, 55));
     // The replacing record is now the current one of the key.
-    EXPECT_EQ(TGestionDSD::GetEntDerniereDSN(code, 1, 0, 0, u"202401"_s, 1, dsdcTotale)->Id, remplacant->Id);
+    EXPECT_EQ(TGestionDSD::GetEntDerniereDSN(code, 1, 0, 0, u"202401"_s, 1, dsdcTotale)->Id(),
+              remplacant->Id());
 }
 
 TEST_F(SuiviDsn, CleLueSurLaConnexion)
@@ -109,15 +110,15 @@ TEST_F(SuiviDsn, CleLueSurLaConnexion)
     // Two records of one key: each gets its own row back, not "the last" of the key.
     TEntDSD a(3, 0, 0, u"202401"_s, 1, dsdcTotale, dsdtNormale, dsdpdURSSAF, dsdevNonDefini, QString(), 0);
     TEntDSD b = a;
-    a.Commentaire = u"a"_s;
-    b.Commentaire = u"b"_s;
+    a.SetCommentaire(u"a"_s);
+    b.SetCommentaire(u"b"_s);
     ASSERT_TRUE(TGestionDSD::InsererEnreg(code, a, true));
     ASSERT_TRUE(TGestionDSD::InsererEnreg(code, b, false));
-    EXPECT_NE(a.Id, b.Id);
-    EXPECT_EQ(TGestionDSD::GetEnt(code, a.Id)->Commentaire, u"a"_s);
-    EXPECT_EQ(b.Commentaire, u"b"_s);
-    EXPECT_EQ(LireDossier(
-                  u"SELECT DSD_B_BLOQUER_CALCUL FROM donnees_superviseur_dsn WHERE DSD_ID = %1"_s.arg(a.Id)),
+    EXPECT_NE(a.Id(), b.Id());
+    EXPECT_EQ(TGestionDSD::GetEnt(code, a.Id())->Commentaire(), u"a"_s);
+    EXPECT_EQ(b.Commentaire(), u"b"_s);
+    EXPECT_EQ(LireDossier(u"SELECT DSD_B_BLOQUER_CALCUL FROM donnees_superviseur_dsn WHERE DSD_ID = %1"_s.arg(
+                  a.Id())),
               u"-1"_s);
     EXPECT_EQ(TGestionDSD::GetEnt(code, 999999), nullptr);
     EXPECT_EQ(TGestionDSD::GetEnregDepuisDSN(code, 4242), nullptr);
@@ -125,27 +126,27 @@ TEST_F(SuiviDsn, CleLueSurLaConnexion)
 
 TEST_F(SuiviDsn, EtatsDemandesEtControles)
 {
-    const qint64 id = Mensuelle()->Id;
+    const qint64 id = Mensuelle()->Id();
     TGestionDSD::SetEtatDSN(code, id, dsdeCalculee);
     TGestionDSD::MettreAJourResultatCtrl(code, id, 2, 1);
     auto e = TGestionDSD::GetEnt(code, id);
-    EXPECT_EQ(e->Etat, dsdeControleeErreurs);
-    EXPECT_TRUE(e->Commentaire.startsWith(u"Le contrôleur DSN a remonté 2 erreur(s)\r\n"_s));
+    EXPECT_EQ(e->Etat(), dsdeControleeErreurs);
+    EXPECT_TRUE(e->Commentaire().startsWith(u"Le contrôleur DSN a remonté 2 erreur(s)\r\n"_s));
     TGestionDSD::MettreAJourResultatCtrl(code, id, 0, 0);
     e = TGestionDSD::GetEnt(code, id);
-    EXPECT_EQ(e->Etat, dsdeCalculee);
-    EXPECT_TRUE(e->Commentaire.isEmpty());
+    EXPECT_EQ(e->Etat(), dsdeCalculee);
+    EXPECT_TRUE(e->Commentaire().isEmpty());
 
     TGestionDSD::Valider(code, 5, id);
-    EXPECT_EQ(TGestionDSD::GetEnt(code, id)->Etat, dsdeValideeAGenerer);
+    EXPECT_EQ(TGestionDSD::GetEnt(code, id)->Etat(), dsdeValideeAGenerer);
     EXPECT_EQ(LireSup(u"SELECT CONCAT(AD_DSN_A_CALCULER, AD_DSN_A_GENERER) FROM AVANCEMENT_DOSSIER"_s),
               u"01"_s);
     TGestionDSD::AnnulerValidation(code, id);
-    EXPECT_EQ(TGestionDSD::GetEnt(code, id)->Etat, dsdeCalculee);
+    EXPECT_EQ(TGestionDSD::GetEnt(code, id)->Etat(), dsdeCalculee);
     TGestionDSD::AnnulerValidation(code, id); // not validated: left as it is
-    EXPECT_EQ(TGestionDSD::GetEnt(code, id)->Etat, dsdeCalculee);
+    EXPECT_EQ(TGestionDSD::GetEnt(code, id)->Etat(), dsdeCalculee);
     TGestionDSD::DemanderCalcul(code, 5, id);
-    EXPECT_EQ(TGestionDSD::GetEnt(code, id)->Etat, dsdeAttenteCalcul);
+    EXPECT_EQ(TGestionDSD::GetEnt(code, id)->Etat(), dsdeAttenteCalcul);
     EXPECT_EQ(LireSup(u"SELECT CONCAT(AD_DSN_A_CALCULER, AD_DSN_A_GENERER) FROM AVANCEMENT_DOSSIER"_s),
               u"11"_s);
     TGestionDSD::DemanderCalcul(code, 5, 999999); // no such record: nothing
@@ -165,14 +166,14 @@ TEST_F(SuiviDsn, ChaineDesDeclarationsLiees)
         u"INSERT INTO donnees_superviseur_dsn (DSN_ID, DSN_LIEE_ID, DSD_PERIODE) VALUES (1, 0, '202401'), "
         "(2, 1, '202401'), (3, 2, '202401'), (8, 7, '202401'), (7, 8, '202401')"_s);
     TEntDSD e;
-    e.IdDsn = 1;
+    e.SetIdDsn(1);
     EXPECT_TRUE(TGestionDSD::GetEntDerniereDSNLiee(code, e));
-    EXPECT_EQ(e.IdDsn, 3);
-    e.IdDsn = 3;
+    EXPECT_EQ(e.IdDsn(), 3);
+    e.SetIdDsn(3);
     EXPECT_FALSE(TGestionDSD::GetEntDerniereDSNLiee(code, e));
-    e.IdDsn = 7;
+    e.SetIdDsn(7);
     EXPECT_TRUE(TGestionDSD::GetEntDerniereDSNLiee(code, e));
-    EXPECT_EQ(e.IdDsn, 7);
+    EXPECT_EQ(e.IdDsn(), 7);
 }
 
 TEST_F(SuiviDsn, CreationsEtSuppressions)
@@ -203,13 +204,13 @@ TEST_F(SuiviDsn, CreationsEtSuppressions)
         u"120"_s);
 
     Dossier(u"INSERT INTO evenements (EVTS_ID, EVTS_I_ETAT) VALUES (40, 1)"_s);
-    const qint64 avecEvt = Mensuelle(7)->Id;
+    const qint64 avecEvt = Mensuelle(7)->Id();
     TGestionDSD::SupprimerDsn(code, u"202401"_s, 5, avecEvt, 0, 40);
     EXPECT_EQ(LireDossier(u"SELECT EVTS_I_ETAT FROM evenements"_s), u"2"_s);
     EXPECT_EQ(TGestionDSD::GetEnt(code, avecEvt), nullptr);
 
     // A record whose declaration exists is kept while the DSN module cannot delete the declaration.
-    const qint64 genere = Mensuelle(8)->Id;
+    const qint64 genere = Mensuelle(8)->Id();
     Dossier(u"UPDATE donnees_superviseur_dsn SET DSN_ID = 77 WHERE DSD_ID = %1"_s.arg(genere));
     EXPECT_THROW(TGestionDSD::SupprimerDsn(code, u"202401"_s, 5, genere, 77, 0), EQELException);
     EXPECT_NE(TGestionDSD::GetEnt(code, genere), nullptr);
@@ -222,4 +223,23 @@ TEST_F(SuiviDsn, CreationsEtSuppressions)
     TGestionDSD::DefinirSuppressionDsn({});
     EXPECT_EQ(supprimee, u"dsn_"_s + code + u"/77"_s);
     EXPECT_EQ(TGestionDSD::GetEnt(code, genere), nullptr);
+}
+
+TEST_F(SuiviDsn, LibellesDeLaNorme)
+{
+    BasesSuperviseur::Executer(
+        bases.Commun, u"INSERT INTO DSN_CONTROLE (DC_SEGMENT, DC_LGMIN, DC_LGMAX, DC_NATURE, DC_PAGECDC, "
+                      "DC_DATATYPE, DC_I_PHASE) VALUES ('S20.G00.05.001', 2, 2, 'A', 0, 'NATURE', 3)"_s);
+    BasesSuperviseur::Executer(bases.Commun,
+                               u"INSERT INTO LISTE_DSN (LD_DATATYPE, LD_VALEUR, LD_LIB, LD_I_PHASE) "
+                               "VALUES ('NATURE', '01', 'DSN mensuelle', 3)"_s);
+    TEntDSD e;
+    e.SetNatureDsn(1);
+    EXPECT_EQ(e.LibNatureDsn(), u"01 - DSN mensuelle"_s);
+    try {
+        TEntDSD::ObtenirLibelleNatureDepuisCode(u"01"_s, 4);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &x) {
+        EXPECT_EQ(x.Message(), u"La valeur 01 pour la nature de la déclaration DSN est introuvable."_s);
+    }
 }
