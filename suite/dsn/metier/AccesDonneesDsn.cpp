@@ -30,9 +30,11 @@ const QString NatureFinContrat = u"07"_s;
 
 struct TColonne
 {
-    QString Nom;
+    QString Nom; // the property's
     TGenreNet Genre;
     int Index;
+    QString Sql; // the column's name in the table
+    bool NonNul; // a text column that refuses NULL receives an empty text instead
 };
 
 // One record kind and its table.
@@ -44,24 +46,27 @@ struct TGenreEnreg
     std::span<const TPropriete> Proprietes;
     QList<TColonne> Colonnes; // the stored properties, in declared order
     int IndexId = -1;         // -1: no Id of its own; rows then carry a hidden key
+    QString Cle;              // the key column, quoted
     bool Commun = false;      // a standard (reference) kind, kept in the common base
     // How a row reaches its declaration: the joins from the table (alias t0) and the column holding
     // the declaration's Id; empty when the kind belongs to no declaration.
     QString Jointures;
     QString ColonneDsn;
 
-    bool AUneColonne(const QString &Colonne) const
+    // The column of a property, by the property's name without regard to case.
+    const TColonne *Colonne(const QString &Propriete) const
     {
         for (const TColonne &c : Colonnes)
-            if (c.Nom.compare(Colonne, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
+            if (c.Nom.compare(Propriete, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
     }
+    bool AUneColonne(const QString &Propriete) const { return Colonne(Propriete) != nullptr; }
     QString ListeColonnes(const QString &Alias) const
     {
         QStringList noms;
         for (const TColonne &c : Colonnes)
-            noms << Alias + u"."_s + TBaseDsn::Identifiant(c.Nom);
+            noms << Alias + u"."_s + TBaseDsn::Identifiant(c.Sql);
         return noms.join(u", "_s);
     }
 };
@@ -154,8 +159,11 @@ public:
 
     TBaseDsn &Base(const TGenreEnreg &Genre)
     {
-        if (Genre.Commun && Commun.Connectee())
+        if (Genre.Commun) {
+            if (!Commun.Connectee())
+                throw std::runtime_error("La base commune n'est pas connectée");
             return Commun;
+        }
         if (!Dossier.Connectee())
             throw std::runtime_error("La base DSN du dossier n'est pas connectée");
         return Dossier;
@@ -216,7 +224,7 @@ public:
                                                           TBaseDsn::Identifiant(Genre.Table), Jointures);
         if (!Condition.isEmpty())
             requete += u" WHERE "_s + Condition;
-        requete += Genre.IndexId >= 0 ? u" ORDER BY t0.`Id`"_s : u" ORDER BY t0.`LigneId`"_s;
+        requete += u" ORDER BY t0."_s + Genre.Cle;
         QList<TRefNet> liste;
         const QList<QStringList> lignes = Base(Genre).Lire(requete);
         liste.reserve(lignes.size());
@@ -227,7 +235,7 @@ public:
 
     TRefNet LireParId(const TGenreEnreg &Genre, qint64 Id)
     {
-        const QList<TRefNet> liste = Selection(Genre, {}, u"t0.`Id` = %1"_s.arg(Id));
+        const QList<TRefNet> liste = Selection(Genre, {}, u"t0.%1 = %2"_s.arg(Genre.Cle).arg(Id));
         return liste.isEmpty() ? TRefNet() : liste.first();
     }
 
@@ -246,10 +254,12 @@ public:
             if (c.Nom == u"Id"_s)
                 continue;
             TValeurNet valeur = source.Valeur(c.Index);
+            if (c.NonNul && GenreNet(valeur) == gnNull)
+                valeur = QString(u""_s);
             // The collaborator's password is never stored here.
             if (Genre.Nom == u"Collaborateur"_s && c.Nom == u"Mdp"_s)
                 valeur = TValeurNet();
-            noms << TBaseDsn::Identifiant(c.Nom);
+            noms << TBaseDsn::Identifiant(c.Sql);
             valeurs << Litteral(base, valeur);
             affectations << noms.last() + u" = "_s + valeurs.last();
         }
@@ -261,13 +271,15 @@ public:
                 u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, noms.join(u", "_s), valeurs.join(u", "_s)));
             return Stocke(Genre, source, base.DernierIdInsere());
         }
-        base.Executer(u"UPDATE %1 SET %2 WHERE `Id` = %3"_s.arg(table, affectations.join(u", "_s)).arg(id));
+        base.Executer(
+            u"UPDATE %1 SET %2 WHERE %3 = %4"_s.arg(table, affectations.join(u", "_s), Genre.Cle).arg(id));
         // The reference lists are reloaded with the norm's own keys: a standard record not stored yet is
         // added under its key.
         if (base.LignesTouchees() == 0 && Genre.Commun) {
-            base.Executer(u"INSERT INTO %1 (`Id`, %2) VALUES (%3, %4)"_s.arg(table, noms.join(u", "_s))
-                              .arg(id)
-                              .arg(valeurs.join(u", "_s)));
+            base.Executer(
+                u"INSERT INTO %1 (%2, %3) VALUES (%4, %5)"_s.arg(table, Genre.Cle, noms.join(u", "_s))
+                    .arg(id)
+                    .arg(valeurs.join(u", "_s)));
             return Stocke(Genre, source, id);
         }
         if (base.LignesTouchees() == 0)
@@ -345,22 +357,23 @@ public:
     bool Supprimer(const TGenreEnreg &Genre, const QString &Colonne, qint64 Valeur)
     {
         TBaseDsn &base = Base(Genre);
-        base.Executer(u"DELETE FROM %1 WHERE %2 = %3"_s
-                          .arg(TBaseDsn::Identifiant(Genre.Table), TBaseDsn::Identifiant(Colonne))
-                          .arg(Valeur));
+        base.Executer(
+            u"DELETE FROM %1 WHERE %2 = %3"_s
+                .arg(TBaseDsn::Identifiant(Genre.Table), TBaseDsn::Identifiant(Genre.Colonne(Colonne)->Sql))
+                .arg(Valeur));
         return base.LignesTouchees() > 0;
     }
 
-    // The tables of the base from the schema file: the common base holds the standard kinds, the
-    // dossier's base every kind.
+    // The tables of the base from its schema file: the common base's norm tables for the standard
+    // kinds, the dossier's DSN base for the others.
     void CreerTables(TBaseDsn &Base, bool Communs)
     {
         QStringList tables;
         for (const auto &genre : std::as_const(Genres()))
-            if (genre->Commun == Communs || !Communs)
+            if (genre->Commun == Communs)
                 tables << genre->Table;
         tables.sort();
-        TSchemaDsn::Dossier().CreerOuCompleter(Base, tables);
+        (Communs ? TSchemaDsn::Commun() : TSchemaDsn::Dossier()).CreerOuCompleter(Base, tables);
     }
 };
 
@@ -486,8 +499,9 @@ TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, cons
     if (!Genre.AUneColonne(colonne))
         return {};
     return [&Genre, colonne](TAccesDonnees &Ac, TArguments A) {
-        return std::pair<QString, QString>(QString(), u"t0.%1 = %2"_s.arg(TBaseDsn::Identifiant(colonne),
-                                                                          LitteralArgument(Ac, Genre, A[0])));
+        return std::pair<QString, QString>(
+            QString(), u"t0.%1 = %2"_s.arg(TBaseDsn::Identifiant(Genre.Colonne(colonne)->Sql),
+                                           LitteralArgument(Ac, Genre, A[0])));
     };
 }
 
@@ -495,6 +509,29 @@ TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, cons
 {
     throw std::runtime_error(
         (u"Opération non disponible dans le composant d'accès aux données DSN : "_s + Membre).toStdString());
+}
+
+// The common base's norm table of a reference kind.
+QString TableNorme(const QString &Genre)
+{
+    static const QHash<QString, QString> tables = {{u"ListeDsn"_s, u"LISTE_DSN"_s},
+                                                   {u"DsnControle"_s, u"DSN_CONTROLE"_s},
+                                                   {u"CodeTypePers"_s, u"CODE_TYPE_PERS"_s}};
+    return tables.value(Genre);
+}
+
+// A norm table's column of a property: the column whose name, after the table's prefix ("LD_") and
+// an integer marker ("I_"), is the property's upper-cased (LD_I_PHASE for Phase).
+const TColonneSchema *ColonneNorme(const TTableSchema &Table, const QString &Propriete)
+{
+    for (const TColonneSchema &c : Table.Colonnes) {
+        QString mots = c.Nom.section(u'_', 1);
+        if (mots.startsWith(u"I_"_s))
+            mots = mots.mid(2);
+        if (mots == Propriete.toUpper())
+            return &c;
+    }
+    return nullptr;
 }
 
 void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
@@ -517,20 +554,29 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
             genre->Nom = nom;
             genre->Type = type;
             genre->Commun = aire == u"Standard"_s;
-            // A kind is stored only in the table the schema gives it, and only in the columns it lists.
-            const TTableSchema *table = TSchemaDsn::Dossier().Table(nom);
+            // A kind is stored only in the table its schema gives it, and only in the columns listed:
+            // the reference lists in the common base's norm tables, the others in the dossier's base.
+            const TTableSchema *table = genre->Commun ? TSchemaDsn::Commun().Table(TableNorme(nom))
+                                                      : TSchemaDsn::Dossier().Table(nom);
             if (!table)
                 break;
             genre->Table = table->Nom;
+            genre->Cle = u"`LIGNEID`"_s;
             const TRefNet modele = type->Constructeurs.value(0).Creer({});
             genre->Proprietes = static_cast<TEnregistrementNet &>(*modele).Proprietes();
             for (size_t i = 0; i < genre->Proprietes.size(); ++i) {
                 const TPropriete &p = genre->Proprietes[i];
-                if (p.LectureSeule || p.Genre == gnObject || !table->Colonne(QString::fromUtf16(p.Nom)))
+                const QString propriete = QString::fromUtf16(p.Nom);
+                const TColonneSchema *colonne =
+                    genre->Commun ? ColonneNorme(*table, propriete) : table->Colonne(propriete);
+                if (p.LectureSeule || p.Genre == gnObject || !colonne)
                     continue;
-                genre->Colonnes << TColonne{QString::fromUtf16(p.Nom), p.Genre, int(i)};
-                if (genre->Colonnes.last().Nom == u"Id"_s)
+                genre->Colonnes << TColonne{propriete, p.Genre, int(i), colonne->Nom,
+                                            colonne->NullInterdit && p.Genre == gnString};
+                if (propriete == u"Id"_s) {
                     genre->IndexId = int(i);
+                    genre->Cle = TBaseDsn::Identifiant(colonne->Nom);
+                }
             }
             Genres().insert(nom, genre);
             break;

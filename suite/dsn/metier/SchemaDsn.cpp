@@ -33,16 +33,29 @@ const TColonneSchema *TTableSchema::Colonne(const QString &NomColonne) const
     return nullptr;
 }
 
+namespace {
+
+TSchemaDsn LireRessource(const QString &Nom)
+{
+    QFile fichier(u":/suite/dsn/"_s + Nom);
+    if (!fichier.open(QIODevice::ReadOnly))
+        Refuser(Nom + u" introuvable dans le composant"_s);
+    TSchemaDsn schema;
+    schema.Lire(QString::fromUtf8(fichier.readAll()).split(u'\n'));
+    return schema;
+}
+
+} // namespace
+
 const TSchemaDsn &TSchemaDsn::Dossier()
 {
-    static const TSchemaDsn schema = [] {
-        QFile fichier(u":/suite/dsn/"_s + NomFichier());
-        if (!fichier.open(QIODevice::ReadOnly))
-            Refuser(u"introuvable dans le composant"_s);
-        TSchemaDsn s;
-        s.Lire(QString::fromUtf8(fichier.readAll()).split(u'\n'));
-        return s;
-    }();
+    static const TSchemaDsn schema = LireRessource(u"DB_DSN.STRUCT"_s);
+    return schema;
+}
+
+const TSchemaDsn &TSchemaDsn::Commun()
+{
+    static const TSchemaDsn schema = LireRessource(u"DB_C_PAIEQEL.STRUCT"_s);
     return schema;
 }
 

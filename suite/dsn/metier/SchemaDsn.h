@@ -38,9 +38,10 @@ struct TTableSchema
 class TSchemaDsn
 {
 public:
-    // The component's own schema file, read once.
+    // The schema files the component carries, read once: the dossier's DSN base ("DB_DSN.STRUCT") and
+    // the common payroll base ("DB_C_PAIEQEL.STRUCT"), whose norm tables hold the reference lists.
     static const TSchemaDsn &Dossier();
-    static QString NomFichier() { return QStringLiteral("DB_DSN.STRUCT"); }
+    static const TSchemaDsn &Commun();
 
     // Parses the lines of a schema file: the field section ("#STRUCTURE - VERSION:n" first), then
     // "#INDEX", then "#TABLES". A line that does not read raises std::runtime_error naming it.

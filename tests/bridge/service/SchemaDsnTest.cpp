@@ -64,8 +64,9 @@ TEST(SchemaDsn, TheSchemaFileAndTheRecordDescriptorsAgree)
     EXPECT_EQ(structure.NumVersion(), 1);
     QSet<QString> tablesDesGenres;
     for (const DescripteursDsn::TGenre *genre : DescripteursDsn::Genres()) {
-        // The firm and the collaborator are only held by the component while it works, never stored.
-        if (genre->TypeNet.contains(u".Perso."_s))
+        // The firm and the collaborator are only held by the component while it works, never stored;
+        // the reference lists live in the common base's norm tables.
+        if (genre->TypeNet.contains(u".Perso."_s) || genre->TypeNet.contains(u".Standard."_s))
             continue;
         const QString table = genre->Nom.toUpper();
         tablesDesGenres.insert(table);
@@ -123,7 +124,16 @@ TEST(SchemaDsn, TheComponentCreatesTheBaseFromTheFileAndCompletesAnOlderOne)
     auto service = fabrique.CreerSur(fabrique.FBase.Nom());
     TStructureBase structure;
     LireSchemaDsn(structure);
-    const auto lignes = [&cnx](const QString &Requete) { return LignesMariaDB(cnx, Requete); };
+    // The rows of the schema's catalogue for the file's tables; the common base's norm tables share the
+    // schema here.
+    const auto lignes = [&cnx](const QString &Requete) {
+        QSet<QString> retenues;
+        for (const QString &ligne : LignesMariaDB(cnx, Requete))
+            if (!ligne.startsWith(u"LISTE_DSN"_s) && !ligne.startsWith(u"DSN_CONTROLE"_s) &&
+                !ligne.startsWith(u"CODE_TYPE_PERS"_s))
+                retenues.insert(ligne);
+        return retenues;
+    };
     const QSet<QString> tables = lignes(u"SELECT UPPER(TABLE_NAME) FROM information_schema.TABLES "
                                         "WHERE TABLE_SCHEMA = DATABASE()"_s);
     const QSet<QString> tablesDuFichier(structure.Tables().cbegin(), structure.Tables().cend());

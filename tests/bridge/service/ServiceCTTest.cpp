@@ -3,6 +3,9 @@
 #include "bridge/service/ConvertirClasseCT.h"
 #include "bridge/service/proxies/QelDsnEntites.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
+#include "dal/NormeDsn.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
 #include "platform/dotnet/Right.h"
 
 #include <gtest/gtest.h>
@@ -283,4 +286,38 @@ TEST(ServiceQelPaieCT, ABlockOfSavesIsStoredWholeOrNotAtAll)
     }
     EXPECT_THROW(service->SauverListeDsns(valeurs), Exception);
     EXPECT_TRUE(service->RecupListeDsns()->IsEmpty());
+}
+
+// The reference lists the service reads are the norm's, as the common base's tables were seeded.
+TEST(ServiceQelPaieCT, TheReferenceListsAreTheSeededNormTables)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    const TMariaDBParametres p = fabrique.FBase.Parametres();
+    std::unique_ptr<TQELDataBase> commune(QELBdd::CreerConnexionMariaDB(
+        fabrique.FBase.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
+        QStringLiteral(QEL_COMMON_DIR "/base"), u"DB_C_PAIEQEL.STRUCT"_s, false));
+    commune->SetDatabaseName(fabrique.FBase.Nom());
+    commune->Open();
+    NormeDsn::CreerTables(commune.get());
+    NormeDsn::Charger(commune.get(), QStringLiteral(QEL_COMMON_DIR "/dsn-norm/P26V01"));
+
+    auto service = fabrique.CreerSur(fabrique.FBase.Nom());
+    const auto valeurs = service->RecupListeDsns();
+    const auto controles = service->RecupDsnControles();
+    const TListeDsn *normale = nullptr;
+    for (const TListeDsn *v : *valeurs)
+        if (v->Datatype() == u"S20.G00.05.002"_s && v->Valeur() == u"01"_s)
+            normale = v;
+    ASSERT_NE(normale, nullptr);
+    EXPECT_EQ(normale->Lib(), u"déclaration normale"_s);
+    EXPECT_EQ(normale->Phase(), NormeDsn::PhaseNorme);
+    const TDsnControle *type = nullptr;
+    for (const TDsnControle *c : *controles)
+        if (c->Segment() == u"S20.G00.05.002"_s)
+            type = c;
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Lib(), u"Type de la déclaration"_s);
+    EXPECT_EQ(type->LgMax(), 2);
+    EXPECT_EQ(type->Datatype(), u"S20.G00.05.002"_s);
 }
