@@ -4,6 +4,7 @@
 // underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
 #include "base/Exception.h"
 #include "platform/dotnet/Composant.h"
+#include "suite/client/AssemblyGed.h"
 #include "suite/client/AvancementClient.h"
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
@@ -930,6 +931,7 @@ void Enregistrer(IRegistreNet &Registre)
     DeclarerERP(Registre);
     DeclarerOutilsSql(Registre);
     DeclarerAvancement(Registre);
+    DeclarerGed(Registre);
 }
 
 } // namespace
