@@ -4,6 +4,7 @@
 // underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
 #include "base/Exception.h"
 #include "platform/dotnet/Composant.h"
+#include "suite/client/AssemblyCompta.h"
 #include "suite/client/AssemblyGed.h"
 #include "suite/client/AvancementClient.h"
 #include "suite/client/ChaineConnexion.h"
@@ -932,6 +933,7 @@ void Enregistrer(IRegistreNet &Registre)
     DeclarerOutilsSql(Registre);
     DeclarerAvancement(Registre);
     DeclarerGed(Registre);
+    DeclarerLienCompta(Registre);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "suite/client/AssemblyGed.h"
 
 #include "platform/dotnet/Composant.h"
+#include "suite/client/ArgumentsNet.h"
 #include "suite/client/DialoguePlanClassement.h"
 #include "suite/client/DocumentsPaie.h"
 #include "suite/client/StockDocuments.h"
@@ -141,23 +142,6 @@ TRefNet TableauEntiers64(const QList<qint64> &Ids)
     for (const qint64 id : Ids)
         valeurs << id;
     return Tableau(*Types.TableauEntier64, valeurs);
-}
-
-// The texts of a string array argument.
-QStringList LireTableauTextes(std::span<TValeurNet> A, size_t Index)
-{
-    QStringList textes;
-    const TRefNet tableau = AttendreNet<gnObject>(A[Index], u"argument"_s);
-    if (!tableau)
-        return textes;
-    const qint32 n =
-        AttendreNet<gnInt32>(tableau->Type().Proprietes.value(u"Length"_s).Lire(*tableau), u"Length"_s);
-    const TMethodeNet &lire = tableau->Type().Methodes.value(u"Get"_s).front();
-    for (qint32 i = 0; i < n; ++i) {
-        TValeurNet argument = i;
-        textes << AttendreNet<gnString>(lire.Appel(*tableau, std::span<TValeurNet>(&argument, 1)), u"Get"_s);
-    }
-    return textes;
 }
 
 TRefNet NouveauDocument(const std::optional<TDocumentStocke> &Document)
@@ -398,7 +382,7 @@ void DeclarerService(IRegistreNet &Registre)
                  [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
                      QList<qint64> ids;
                      QStringList illisibles;
-                     for (const QString &texte : LireTableauTextes(A, 0)) {
+                     for (const QString &texte : ArgumentsNet::Tableau<gnString>(A, 0, u"aDaaIds"_s)) {
                          bool ok = false;
                          const qint64 id = texte.trimmed().toLongLong(&ok);
                          if (ok)

@@ -119,6 +119,19 @@ public:
     // Opens an address with the system's browser, for http and https addresses only.
     static bool OuvrirAdresse(const QString &Adresse);
 
+    // The accounting link: a component service made, signed in and freed for each call.
+    using TListeRetoursCompta = QList<std::shared_ptr<NET::QELVeyClientCOM::RetourCreationEcritureCT>>;
+    TListeRetoursCompta CalculerEcritureCompta(const QString &AdrCode, const QList<int> &EtablissementsIds,
+                                               const QString &DateDeb, const QString &DateFin, int TypeOD);
+    TListeRetoursCompta TransfertEcritureComptaQEL(const QString &AdrCode,
+                                                   const QList<int> &EtablissementsIds,
+                                                   const QString &DateDeb, const QString &DateFin,
+                                                   int TypeOD);
+    TListeRetoursCompta TransfererEcritureVirementComptaQEL(
+        const QString &AdrCode,
+        const QList<std::shared_ptr<NET::QELVeyClientCOM::DonneesDeVirementCT>> &Donnees);
+    int RecupererLongueurDeCompteEnCompta(const QString &AdrCode, QString &msgErreur);
+
 private:
     TIConnexion &NouvelleConnexion();
     bool TerminerConnexion();
@@ -141,6 +154,11 @@ private:
                     const QString &Periode, const QString &Criteres);
     QStringList RecupererDaaIdsDSNs(const QString &CodeDossier, qint64 IdDsn);
     QStringList RecupererDaaIdsCRMsDepuisDSN(const QString &CodeDossier, qint64 IdDsn);
+    std::shared_ptr<NET::QELVeyClientCOM::QELPaieTransfertCompta> LienCompta(const QString &AdrCode);
+    TListeRetoursCompta EcrituresTraitees(NET::QELVeyClientCOM::QELPaieTransfertCompta &Lien, qint32 Nombre);
+    TListeRetoursCompta EcrituresCompta(bool Transfert, const QString &AdrCode,
+                                        const QList<int> &EtablissementsIds, const QString &DateDeb,
+                                        const QString &DateFin, int TypeOD);
     int SupprimerParFiltre(const QString &CodeDossier, const QList<std::pair<QString, QString>> &Paires);
     std::unique_ptr<TIGed> FConnexionGED;
     bool FConnecterGED = false;
