@@ -4,6 +4,8 @@
 // underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
 #include "base/Exception.h"
 #include "platform/dotnet/Composant.h"
+#include "suite/client/AssemblyCompta.h"
+#include "suite/client/AssemblyGed.h"
 #include "suite/client/AvancementClient.h"
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
@@ -930,6 +932,8 @@ void Enregistrer(IRegistreNet &Registre)
     DeclarerERP(Registre);
     DeclarerOutilsSql(Registre);
     DeclarerAvancement(Registre);
+    DeclarerGed(Registre);
+    DeclarerLienCompta(Registre);
 }
 
 } // namespace

@@ -24,7 +24,8 @@ QString TypeColonne(const TLigneStructure &Champ)
         return u"VARCHAR(%1)"_s.arg(taille);
     }
     if (Champ.Type == u"AUTOINC"_s)
-        return u"INT NOT NULL AUTO_INCREMENT"_s;
+        return Champ.Taille == u"8"_s ? u"BIGINT NOT NULL AUTO_INCREMENT"_s
+                                      : u"INT NOT NULL AUTO_INCREMENT"_s;
     if (Champ.Type == u"INTEGER"_s)
         return u"INT"_s;
     if (Champ.Type == u"BIGINT"_s)

@@ -85,13 +85,10 @@ QByteArray CleDepuisTexte(const QString &Texte)
     return cle;
 }
 
-QString Crypter(const TChaineConnexion &Chaine, const QByteArray &Cle)
+QByteArray ChiffrerOctets(const QByteArray &Clair, const QByteArray &Cle)
 {
     ExigerCle(Cle);
-    const QByteArray clair = QJsonDocument(QJsonArray{Chaine.Login, Chaine.MotDePasse, Chaine.Serveur,
-                                                      Chaine.BDD, Chaine.CodeDossier})
-                                 .toJson(QJsonDocument::Compact);
-    QByteArray sortie(1 + TailleNonce + clair.size() + TailleTag, '\0');
+    QByteArray sortie(1 + TailleNonce + Clair.size() + TailleTag, '\0');
     sortie[0] = Version;
     auto *nonce = reinterpret_cast<unsigned char *>(sortie.data() + 1);
     if (RAND_bytes(nonce, TailleNonce) != 1)
@@ -104,25 +101,22 @@ QString Crypter(const TChaineConnexion &Chaine, const QByteArray &Cle)
         EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
                            reinterpret_cast<const unsigned char *>(Cle.constData()), nonce) != 1 ||
         EVP_EncryptUpdate(ctx.get(), chiffre, &longueur,
-                          reinterpret_cast<const unsigned char *>(clair.constData()),
-                          int(clair.size())) != 1 ||
+                          reinterpret_cast<const unsigned char *>(Clair.constData()),
+                          int(Clair.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), chiffre + longueur, &fin) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TailleTag, chiffre + clair.size()) != 1)
-        throw Exception(u"Chiffrement de la chaîne de connexion impossible"_s);
-    return QString::fromLatin1(sortie.toBase64());
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TailleTag, chiffre + Clair.size()) != 1)
+        throw Exception(u"Chiffrement impossible"_s);
+    return sortie;
 }
 
-TChaineConnexion Decrypter(const QString &Texte, const QByteArray &Cle)
+QByteArray DechiffrerOctets(const QByteArray &Entree, const QByteArray &Cle)
 {
     ExigerCle(Cle);
-    const auto decodage =
-        QByteArray::fromBase64Encoding(Texte.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const QByteArray &entree = *decodage;
-    if (!decodage || entree.size() < 1 + TailleNonce + TailleTag || entree.at(0) != Version)
+    if (Entree.size() < 1 + TailleNonce + TailleTag || Entree.at(0) != Version)
         Refuser();
-    const auto *nonce = reinterpret_cast<const unsigned char *>(entree.constData() + 1);
+    const auto *nonce = reinterpret_cast<const unsigned char *>(Entree.constData() + 1);
     const auto *chiffre = nonce + TailleNonce;
-    const int tailleChiffre = int(entree.size()) - 1 - TailleNonce - TailleTag;
+    const int tailleChiffre = int(Entree.size()) - 1 - TailleNonce - TailleTag;
     QByteArray clair(tailleChiffre, '\0');
     TContexte ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int longueur = 0;
@@ -136,7 +130,25 @@ TChaineConnexion Decrypter(const QString &Texte, const QByteArray &Cle)
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TailleTag, tag.data()) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(clair.data()) + longueur, &fin) != 1)
         Refuser();
-    const QJsonArray champs = QJsonDocument::fromJson(clair).array();
+    return clair;
+}
+
+QString Crypter(const TChaineConnexion &Chaine, const QByteArray &Cle)
+{
+    const QByteArray clair = QJsonDocument(QJsonArray{Chaine.Login, Chaine.MotDePasse, Chaine.Serveur,
+                                                      Chaine.BDD, Chaine.CodeDossier})
+                                 .toJson(QJsonDocument::Compact);
+    return QString::fromLatin1(ChiffrerOctets(clair, Cle).toBase64());
+}
+
+TChaineConnexion Decrypter(const QString &Texte, const QByteArray &Cle)
+{
+    ExigerCle(Cle);
+    const auto decodage =
+        QByteArray::fromBase64Encoding(Texte.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodage)
+        Refuser();
+    const QJsonArray champs = QJsonDocument::fromJson(DechiffrerOctets(*decodage, Cle)).array();
     if (champs.size() != 5)
         Refuser();
     return {champs.at(0).toString(), champs.at(1).toString(), champs.at(2).toString(),

@@ -32,4 +32,9 @@ QString Crypter(const TChaineConnexion &Chaine, const QByteArray &Cle);
 // Raises "Chaîne de connexion invalide ou clé incorrecte" for a wrong key or a changed text.
 TChaineConnexion Decrypter(const QString &Texte, const QByteArray &Cle);
 
+// Any bytes enciphered the same way (version byte, nonce, ciphertext, tag), and read back; reading
+// raises "Chaîne de connexion invalide ou clé incorrecte" for a wrong key or changed bytes.
+QByteArray ChiffrerOctets(const QByteArray &Clair, const QByteArray &Cle);
+QByteArray DechiffrerOctets(const QByteArray &Chiffre, const QByteArray &Cle);
+
 } // namespace ChaineConnexion

@@ -24,6 +24,8 @@ QString TVeyClientSuperviseur::AccesCompteSysteme()
 
 TVeyClientSuperviseur::~TVeyClientSuperviseur()
 {
+    FConnexionGED.reset();
+    FDocumentsPaie.reset();
     FConnexionVey.reset();
     FCollab.reset();
 }
@@ -75,6 +77,7 @@ void TVeyClientSuperviseur::InitialiserServices()
     FCompteQelSys = FConnexionVey->GetCompteQELSys(AccesCompteSysteme());
     FServeur = FConnexionVey->GetServeur();
     FBase = FConnexionVey->GetDatabase();
+    InitialiserServicesGed();
 }
 
 QString TVeyClientSuperviseur::GetAdresseVey()

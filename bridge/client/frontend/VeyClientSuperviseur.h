@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/client/wrappers/DialogueVeyClientCrossTalk.h"
+#include "bridge/client/wrappers/DialogueVeyClientGed.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,84 @@ public:
     // The companies of the current cabinet's dossiers, each once, in order of first appearance.
     NET::QELVeyClientCOM::TArrayOfQELSociete Cabinets();
 
+    // The document store, the payroll product's DSN files, return reports and templates, the partner.
+    // Every operation that names a dossier makes it the store's current dossier; ids are 64-bit.
+    struct TCRM
+    {
+        QString NomFichier;
+        QString CodeNature;
+        QString Statut; // the send-state key ("OK", "KO", "ANO") as the report carries it
+        QString CodeOPS;
+        QString Delegataire;
+        TDateTime DatePublication = 0;
+        TDateTime DateProduction = 0;
+    };
+    using TIGed = NET::QELVeyClientCOM::TIGed;
+    bool ConnecteGED() const { return FConnecterGED; }
+    TIGed *ConnexionGED() const { return FConnexionGED.get(); }
+    QString FichierDansGED(const QString &CodeDossier, const QString &CheminFichier,
+                           const QString &PlanDeClassement, const QString &Nom, const QString &Origine,
+                           const QString &Periode, const QString &Criteres);
+    QString AjouterDocumentManuel(const QString &CodeDossier, const QString &CheminFichier,
+                                  const QString &PlanDeClassement, const QString &Nom, const QString &Origine,
+                                  const QString &Periode, const QString &Criteres);
+    bool AffecterCritere(const QString &aDaaId, const QString &aCode, const QString &aValeur);
+    bool SupprimerCritere(const QString &aDaaId, const QString &aCode);
+    std::shared_ptr<NET::QELVeyClientCOM::QELDocument> RecupererDocument(const QString &CodeDossier,
+                                                                         const QString &DaaId);
+    NET::QELVeyClientCOM::TQELDocument RecupererQELDocument(qint64 DAA_ID, const QString &CodeDossier);
+    NET::QELVeyClientCOM::TArrayOfQELCritere RecupererCriteresDocument(qint64 DAA_ID,
+                                                                       const QString &CodeDossier);
+    bool RecupererDiffusibiliteDocument(const QString &CodeDossier, const QString &DaaId);
+    void ModifierDiffusibiliteDocument(const QString &CodeDossier, const QString &DaaId, bool Diffusable);
+    QString RecupererFichierGED(const NET::QELVeyClientCOM::TQELDocument &Document,
+                                const QString &CodeDossier);
+    QString RecupererLibelleAvecArboId(const QString &CodeDossier, const QString &ArbogedId);
+    // Null without the store.
+    std::unique_ptr<QStringList>
+    RecupererDocumentsAvecFiltreCriteres(NET::QELVeyClientCOM::QELFiltreCritere *FiltreCritere,
+                                         const QString &CodeDossier, const QString &ArbogedId);
+    QStringList RecupererDocumentCritereCTTQELPAIE(const QString &CodeDossier, const QString &TypeDoc);
+    QStringList RecupererDocumentDaaIdAvecCritereCTTQELPAIE(const QString &CodeDossier,
+                                                            const QString &TypeDoc, qint64 IdContrat);
+    // Deletions give the number of documents deleted.
+    int SupprimerDocumentGed(qint64 DaaId, const QString &CodeDossier);
+    int SupprimerBulletinsSurPeriode(const QString &CodeDossier, const QString &Periode);
+    int SupprimerBulletins(const QString &CodeDossier, const QString &Periode, const QString &IdContrat);
+    int SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode, const QString &idEtab);
+    NET::QELVeyClientCOM::TQELDocument RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet,
+                                                              const QString &IdentifiantModele);
+    NET::QELVeyClientCOM::TQELDocument RecupererModeleDossier(const QString &CodeDossier,
+                                                              const QString &IdentifiantModele);
+    NET::QELVeyClientCOM::TQELDocument
+    RecupererModeleContrat(const QString &CodeDossier, const QString &IdentifiantModele, qint64 IdContrat);
+    bool SauverModeleCabinet(qint64 AdrIdDossierLieCabinet, const QString &IdentifiantModele,
+                             const QString &Fichier);
+    bool SauverModeleDossier(const QString &CodeDossier, const QString &IdentifiantModele,
+                             const QString &Fichier);
+    bool SauverModeleContrat(const QString &CodeDossier, const QString &IdentifiantModele,
+                             const QString &Fichiers, qint64 IdContrat);
+    QString RecupererDSN(const QString &CodeDossier, qint64 IdDsn);
+    void DeplacerFichierDsnDansHistoDepot(const QString &CodeDossier, qint64 DsnId);
+    QList<TCRM> RecupererCRMsDepuisDSN(const QString &CodeDossier, qint64 IdDsn);
+    QString TelechargerDocumentsEtabUlmar(qint64 idEtab, qint64 planClass);
+    bool ValiderTokenAsync(const QString &token);
+    // Opens an address with the system's browser, for http and https addresses only.
+    static bool OuvrirAdresse(const QString &Adresse);
+
+    // The accounting link: a component service made, signed in and freed for each call.
+    using TListeRetoursCompta = QList<std::shared_ptr<NET::QELVeyClientCOM::RetourCreationEcritureCT>>;
+    TListeRetoursCompta CalculerEcritureCompta(const QString &AdrCode, const QList<int> &EtablissementsIds,
+                                               const QString &DateDeb, const QString &DateFin, int TypeOD);
+    TListeRetoursCompta TransfertEcritureComptaQEL(const QString &AdrCode,
+                                                   const QList<int> &EtablissementsIds,
+                                                   const QString &DateDeb, const QString &DateFin,
+                                                   int TypeOD);
+    TListeRetoursCompta TransfererEcritureVirementComptaQEL(
+        const QString &AdrCode,
+        const QList<std::shared_ptr<NET::QELVeyClientCOM::DonneesDeVirementCT>> &Donnees);
+    int RecupererLongueurDeCompteEnCompta(const QString &AdrCode, QString &msgErreur);
+
 private:
     TIConnexion &NouvelleConnexion();
     bool TerminerConnexion();
@@ -67,4 +146,21 @@ private:
     QString FCodeCabinetEnCours;
     QString FServeur;
     QString FBase;
+
+    void InitialiserServicesGed();
+    NET::QELVeyClientCOM::QELPaieDocuments &DocumentsPaie(const QString &CodeDossier, const char *Operation);
+    QString Deposer(bool Manuel, const QString &CodeDossier, const QString &CheminFichier,
+                    const QString &PlanDeClassement, const QString &Nom, const QString &Origine,
+                    const QString &Periode, const QString &Criteres);
+    QStringList RecupererDaaIdsDSNs(const QString &CodeDossier, qint64 IdDsn);
+    QStringList RecupererDaaIdsCRMsDepuisDSN(const QString &CodeDossier, qint64 IdDsn);
+    std::shared_ptr<NET::QELVeyClientCOM::QELPaieTransfertCompta> LienCompta(const QString &AdrCode);
+    TListeRetoursCompta EcrituresTraitees(NET::QELVeyClientCOM::QELPaieTransfertCompta &Lien, qint32 Nombre);
+    TListeRetoursCompta EcrituresCompta(bool Transfert, const QString &AdrCode,
+                                        const QList<int> &EtablissementsIds, const QString &DateDeb,
+                                        const QString &DateFin, int TypeOD);
+    int SupprimerParFiltre(const QString &CodeDossier, const QList<std::pair<QString, QString>> &Paires);
+    std::unique_ptr<TIGed> FConnexionGED;
+    bool FConnecterGED = false;
+    std::shared_ptr<NET::QELVeyClientCOM::QELPaieDocuments> FDocumentsPaie;
 };

@@ -1,0 +1,366 @@
+#include "suite/client/LienCompta.h"
+
+#include "base/Exception.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/BaseClient.h"
+#include "suite/client/CompteSysteme.h"
+#include "suite/client/RequeteLiee.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Amounts are summed in cents, so that a balance holds exactly.
+qint64 Centimes(double Montant)
+{
+    return qint64(std::llround(Montant * 100.0));
+}
+
+struct TCorrespondance
+{
+    int Colonne = 3;
+    bool Debit = true;
+    QString Compte;
+    QString Libelle;
+};
+
+QString Compte(const QString &Code, int Longueur)
+{
+    return Longueur > 0 && Code.size() < Longueur ? Code.leftJustified(Longueur, u'0') : Code;
+}
+
+// The entry being built: lines by account and side, and each rubric's balance.
+struct TCumul
+{
+    TEcriture Ecriture;
+    QMap<std::pair<QString, bool>, std::pair<qint64, QString>> Montants; // (account, debit) -> (cents, label)
+    QMap<int, std::pair<qint64, qint64>> Rubriques;                      // rubric -> (debit, credit)
+};
+
+void Ajouter(TCumul &Cumul, int Rubrique, const TCorrespondance &C, double Montant, int Longueur)
+{
+    qint64 centimes = Centimes(Montant);
+    if (centimes == 0)
+        return;
+    bool debit = C.Debit;
+    if (centimes < 0) {
+        centimes = -centimes;
+        debit = !debit;
+    }
+    auto &ligne = Cumul.Montants[{Compte(C.Compte, Longueur), debit}];
+    ligne.first += centimes;
+    if (ligne.second.isEmpty())
+        ligne.second = C.Libelle;
+    auto &equilibre = Cumul.Rubriques[Rubrique];
+    (debit ? equilibre.first : equilibre.second) += centimes;
+}
+
+QList<TLigneEcriture> Lignes(const TCumul &Cumul, int Jour)
+{
+    QList<TLigneEcriture> lignes;
+    for (auto it = Cumul.Montants.cbegin(); it != Cumul.Montants.cend(); ++it) {
+        TLigneEcriture ligne;
+        ligne.CompteCode = it.key().first;
+        ligne.CompteLibelle = it.value().second;
+        ligne.Libelle = Cumul.Ecriture.Libelle;
+        ligne.Jour = Jour;
+        (it.key().second ? ligne.Debit : ligne.Credit) = double(it.value().first) / 100.0;
+        lignes << ligne;
+    }
+    return lignes;
+}
+
+} // namespace
+
+TLienCompta::TLienCompta(TConnexionClient &Connexion)
+    : FConnexion(Connexion)
+{}
+
+TLienCompta::~TLienCompta() = default;
+
+bool TLienCompta::Connecter(const QString &Serveur, const QString &Base, const QString &Utilisateur,
+                            const QString &MotDePasse)
+{
+    return FConnexion.Connect(Utilisateur, MotDePasse, Serveur, Base);
+}
+
+void TLienCompta::Deconnecter()
+{
+    FBase = nullptr;
+    FBasePropre.reset();
+    FConnexion.Deconnect();
+}
+
+bool TLienCompta::SetCodeDossier(const QString &CodeDossier)
+{
+    FBase = nullptr;
+    FBasePropre.reset();
+    if (!FConnexion.Connecte()) {
+        FConnexion.Refuser(u"Aucun collaborateur connecté."_s);
+        return false;
+    }
+    const std::optional<TEnregistrementClient> dossier = FConnexion.Dossier(CodeDossier);
+    if (!dossier)
+        return false;
+    const QString base = u"paie_"_s + dossier->value(u"DOS_CODE"_s).toString();
+    if (!BaseClient::NomBaseValide(base)) {
+        FConnexion.Refuser(u"Le code du dossier %1 ne donne pas de nom de base valide."_s.arg(CodeDossier));
+        return false;
+    }
+    QString serveur;
+    if (const std::optional<TEnregistrementClient> cabinet = FConnexion.CabinetDuDossier(CodeDossier))
+        if (const auto parametres = FConnexion.ParametresPaie(cabinet->value(u"SOC_CODE"_s).toString()))
+            serveur = parametres->value(u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s).toString().trimmed();
+    if (serveur.isEmpty())
+        serveur = FConnexion.Serveur();
+    try {
+        FBasePropre = OuvrirBaseClient(CompteSysteme::Lire(CompteSysteme::CheminParDefaut()), serveur, base);
+        FBase = FBasePropre.get();
+    } catch (const std::exception &e) {
+        FConnexion.Refuser(u"Base de paie du dossier %1 inaccessible."_s.arg(CodeDossier),
+                           QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool TLienCompta::ExigerBase()
+{
+    if (!FBase) {
+        FConnexion.Refuser(u"Aucun dossier choisi pour le lien comptable."_s);
+        return false;
+    }
+    return true;
+}
+
+QString TLienCompta::Parametre(const QString &Cle)
+{
+    const QList<TEnregistrementClient> lignes =
+        RequeteLiee::Lignes(*FBase, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = ?"_s, {Cle});
+    return lignes.isEmpty() ? QString() : lignes.first().value(u"PD_VALEUR"_s).toString().trimmed();
+}
+
+int TLienCompta::LongueurDeCompte()
+{
+    if (!ExigerBase())
+        return -1;
+    bool ok = false;
+    const int longueur = Parametre(u"COMPTA_LONGUEUR_COMPTE"_s).toInt(&ok);
+    if (!ok || longueur <= 0) {
+        FConnexion.Refuser(u"Longueur de compte non paramétrée pour le dossier."_s);
+        return -1;
+    }
+    return longueur;
+}
+
+QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, const QString &DateDeb,
+                                              const QString &DateFin, int TypeOD, int LongueurCompte)
+{
+    QList<TRetourEcritures> retours;
+    if (!ExigerBase())
+        return retours;
+    const QString journal = Parametre(u"OD_JOURNAL"_s);
+    QMultiMap<int, TCorrespondance> plan;
+    for (const TEnregistrementClient &l : RequeteLiee::Lignes(
+             *FBase, u"SELECT RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE FROM COMPTA_RUBRIQUE "
+                     "ORDER BY CR_ID"_s))
+        plan.insert(l.value(u"RUB_ID"_s).toInt(),
+                    {l.value(u"CR_I_MONTANT"_s).toInt(),
+                     l.value(u"CR_SENS"_s).toString().trimmed().toUpper() != u"C"_s,
+                     l.value(u"CR_COMPTE"_s).toString().trimmed(), l.value(u"CR_LIBELLE"_s).toString()});
+    for (const int etab : Etablissements) {
+        TRetourEcritures retour;
+        retour.EtablissementId = etab;
+        QStringList erreurs;
+        if (journal.isEmpty())
+            erreurs << u"Journal des opérations diverses (OD_JOURNAL) non paramétré."_s;
+        const QList<TEnregistrementClient> matricules = RequeteLiee::Lignes(
+            *FBase, u"SELECT ETAB_MATRICULE FROM ETABLISSEMENT WHERE ETAB_ID = ?"_s, {etab});
+        const QString matricule =
+            matricules.isEmpty() ? QString() : matricules.first().value(u"ETAB_MATRICULE"_s).toString();
+        // One entry per month of the period, from the payslips that start in it.
+        QMap<QString, TCumul> cumuls;
+        for (
+            const TEnregistrementClient &l : RequeteLiee::Lignes(
+                *FBase,
+                u"SELECT B.BUL_DATE_DEB, L.RUB_ID, L.LB_R_MT_1, L.LB_R_MT_2, L.LB_R_MT_3, L.LB_R_MT_4, "
+                u"L.LB_R_MT_5, "
+                "L.LB_R_MT_6, L.LB_R_MT_7, L.LB_R_MT_8, L.LB_R_MT_9, L.LB_R_MT_10 FROM LIGNE_BULLETIN L "
+                "JOIN BULLETIN B ON B.BUL_ID = L.BUL_ID JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID "
+                "WHERE C.ETAB_ID = ? AND B.BUL_DATE_DEB >= ? AND B.BUL_DATE_DEB <= ? ORDER BY B.BUL_ID, L.RUB_ID"_s,
+                {etab, DateDeb, DateFin})) {
+            const int rubrique = l.value(u"RUB_ID"_s).toInt();
+            const QString mois = l.value(u"BUL_DATE_DEB"_s).toString().left(6);
+            TCumul &cumul = cumuls[mois];
+            if (cumul.Ecriture.Mois == 0) {
+                cumul.Ecriture = {etab,
+                                  matricule,
+                                  journal,
+                                  u"Salaires %1/%2"_s.arg(mois.mid(4, 2), mois.left(4)),
+                                  mois.left(4).toInt(),
+                                  mois.mid(4, 2).toInt(),
+                                  {}};
+            }
+            for (auto it = plan.constFind(rubrique); it != plan.cend() && it.key() == rubrique; ++it) {
+                if (it->Colonne < 1 || it->Colonne > 10) {
+                    erreurs << u"La rubrique %1 renvoie à une colonne de montant inconnue (%2)."_s
+                                   .arg(rubrique)
+                                   .arg(it->Colonne);
+                    continue;
+                }
+                Ajouter(cumul, rubrique, *it, l.value(u"LB_R_MT_%1"_s.arg(it->Colonne)).toDouble(),
+                        LongueurCompte);
+            }
+        }
+        for (TCumul &cumul : cumuls) {
+            QStringList desequilibres;
+            for (auto it = cumul.Rubriques.cbegin(); it != cumul.Rubriques.cend(); ++it)
+                if (it.value().first != it.value().second)
+                    desequilibres
+                        << u"La rubrique %1 déséquilibre l'écriture %2 de l'établissement %3 : débit %4, "
+                           u"crédit %5."_s.arg(it.key())
+                               .arg(cumul.Ecriture.Libelle)
+                               .arg(etab)
+                               .arg(double(it.value().first) / 100.0, 0, 'f', 2)
+                               .arg(double(it.value().second) / 100.0, 0, 'f', 2);
+            if (!desequilibres.isEmpty()) {
+                erreurs << desequilibres;
+                continue;
+            }
+            if (cumul.Montants.isEmpty())
+                continue;
+            const QDate fin = QDate(cumul.Ecriture.Annee, cumul.Ecriture.Mois, 1).addMonths(1).addDays(-1);
+            cumul.Ecriture.Lignes = Lignes(cumul, fin.day());
+            retour.Ecritures << cumul.Ecriture;
+        }
+        Q_UNUSED(TypeOD);
+        retour.MessagesErreurs = erreurs.join(u"\r\n"_s);
+        retours << retour;
+    }
+    return retours;
+}
+
+bool TLienCompta::Ecrire(QList<TRetourEcritures> &Retours, int TypeOD, bool UneFois)
+{
+    for (const TRetourEcritures &retour : Retours)
+        if (!retour.MessagesErreurs.isEmpty()) {
+            for (TRetourEcritures &r : Retours)
+                r.MessagesErreurs =
+                    (r.MessagesErreurs.isEmpty() ? QString() : r.MessagesErreurs + u"\r\n"_s) +
+                    u"Aucune écriture transférée : la période comporte des erreurs."_s;
+            return false;
+        }
+    const QString maintenant = QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_s);
+    try {
+        FBase->DebutTransaction();
+        for (const TRetourEcritures &retour : Retours)
+            for (const TEcriture &e : retour.Ecritures) {
+                if (UneFois && !RequeteLiee::Lignes(
+                                    *FBase,
+                                    u"SELECT 1 FROM ECRITURE_COMPTA WHERE ETAB_ID = ? AND EC_JOURNAL = ? AND "
+                                    "EC_I_ANNEE = ? AND EC_I_MOIS = ? AND EC_I_TYPE_OD = ?"_s,
+                                    {e.EtablissementId, e.Journal, e.Annee, e.Mois, TypeOD})
+                                    .isEmpty())
+                    throw Exception(
+                        u"L'écriture %1 de l'établissement %2 a déjà été transférée."_s.arg(e.Libelle).arg(
+                            e.EtablissementId));
+                const qint64 id =
+                    RequeteLiee::Executer(
+                        *FBase,
+                        u"INSERT INTO ECRITURE_COMPTA (ETAB_ID, EC_JOURNAL, EC_I_ANNEE, EC_I_MOIS, "
+                        "EC_I_TYPE_OD, EC_LIBELLE, EC_DATE_TRANSFERT) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                        {e.EtablissementId, e.Journal, e.Annee, e.Mois, TypeOD, e.Libelle, maintenant})
+                        .IdInsere;
+                for (const TLigneEcriture &l : e.Lignes)
+                    RequeteLiee::Executer(
+                        *FBase,
+                        u"INSERT INTO LIGNE_ECRITURE_COMPTA (EC_ID, LEC_I_JOUR, LEC_COMPTE, "
+                        "LEC_COMPTE_LIBELLE, LEC_LIBELLE, LEC_R_DEBIT, LEC_R_CREDIT) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                        {id, l.Jour, l.CompteCode, l.CompteLibelle, l.Libelle, l.Debit, l.Credit});
+            }
+        FBase->Valider();
+        return true;
+    } catch (const std::exception &e) {
+        try {
+            if (FBase->TransactionEnCours())
+                FBase->Annuler();
+        } catch (const std::exception &) {
+        }
+        for (TRetourEcritures &r : Retours) {
+            r.MessagesErreurs = u"Aucune écriture transférée : %1"_s.arg(QString::fromUtf8(e.what()));
+            r.Ecritures.clear();
+        }
+        FConnexion.Refuser(u"Transfert comptable annulé."_s, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+QList<TRetourEcritures> TLienCompta::Transferer(const QList<int> &Etablissements, const QString &DateDeb,
+                                                const QString &DateFin, int TypeOD)
+{
+    QList<TRetourEcritures> retours = Calculer(Etablissements, DateDeb, DateFin, TypeOD, LongueurDeCompte());
+    if (FBase)
+        Ecrire(retours, TypeOD, true);
+    return retours;
+}
+
+QList<TRetourEcritures> TLienCompta::TransfererVirements()
+{
+    QList<TRetourEcritures> retours;
+    const QList<TDonneeVirement> virements = std::exchange(FVirements, {});
+    if (!ExigerBase())
+        return retours;
+    const QString journal = Parametre(u"VIR_JOURNAL"_s);
+    const int longueur = LongueurDeCompte();
+    TCorrespondance net;
+    TCorrespondance banque;
+    for (
+        const TEnregistrementClient &l : RequeteLiee::Lignes(
+            *FBase,
+            u"SELECT CR_SENS, CR_COMPTE, CR_LIBELLE FROM COMPTA_RUBRIQUE WHERE RUB_ID = 0 ORDER BY CR_ID"_s)) {
+        TCorrespondance &cible =
+            l.value(u"CR_SENS"_s).toString().trimmed().toUpper() == u"C"_s ? banque : net;
+        if (cible.Compte.isEmpty())
+            cible = {0, &cible == &net, l.value(u"CR_COMPTE"_s).toString().trimmed(),
+                     l.value(u"CR_LIBELLE"_s).toString()};
+    }
+    QMap<int, TRetourEcritures> parEtab;
+    QMap<std::pair<int, QString>, TCumul> cumuls;
+    for (const TDonneeVirement &v : virements) {
+        TRetourEcritures &retour = parEtab[v.EtablissementId];
+        retour.EtablissementId = v.EtablissementId;
+        const QDate date = QDate::fromString(v.Date, u"yyyyMMdd"_s);
+        if (journal.isEmpty() || net.Compte.isEmpty() || banque.Compte.isEmpty() || !date.isValid()) {
+            retour.MessagesErreurs =
+                journal.isEmpty() ? u"Journal des virements (VIR_JOURNAL) non paramétré."_s
+                : !date.isValid() ? u"Date de virement invalide : %1"_s.arg(v.Date)
+                                  : u"Comptes des virements (rubrique 0 : débit et crédit) non "
+                                    u"paramétrés."_s;
+            continue;
+        }
+        TCumul &cumul = cumuls[{v.EtablissementId, v.Date}];
+        cumul.Ecriture = {v.EtablissementId,
+                          {},
+                          journal,
+                          u"Virements du %1"_s.arg(date.toString(u"dd/MM/yyyy"_s)),
+                          date.year(),
+                          date.month(),
+                          {}};
+        Ajouter(cumul, 0, net, v.Montant, longueur);
+        Ajouter(cumul, 0, banque, v.Montant, longueur);
+    }
+    for (auto it = cumuls.begin(); it != cumuls.end(); ++it) {
+        it->Ecriture.Lignes = Lignes(*it, QDate::fromString(it.key().second, u"yyyyMMdd"_s).day());
+        parEtab[it.key().first].Ecritures << it->Ecriture;
+    }
+    retours = parEtab.values();
+    Ecrire(retours, -1, false);
+    return retours;
+}

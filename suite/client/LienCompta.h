@@ -1,0 +1,100 @@
+#pragma once
+
+#include "suite/client/ConnexionClient.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class TMariaDBConnexion;
+
+// One line of an accounting entry.
+struct TLigneEcriture
+{
+    QString CompteCode;
+    QString CompteLibelle;
+    QString Libelle;
+    int Jour = 0;
+    double Debit = 0;
+    double Credit = 0;
+};
+
+// One accounting entry: one establishment, one month, one journal.
+struct TEcriture
+{
+    int EtablissementId = 0;
+    QString EtablissementMatricule;
+    QString Journal;
+    QString Libelle;
+    int Annee = 0;
+    int Mois = 0;
+    QList<TLigneEcriture> Lignes;
+};
+
+// The entries of one establishment and the reasons of those that could not be made.
+struct TRetourEcritures
+{
+    int EtablissementId = 0;
+    QList<TEcriture> Ecritures;
+    QString MessagesErreurs;
+};
+
+// A salary transfer to post: its establishment, employee, date ("yyyyMMdd") and amount.
+struct TDonneeVirement
+{
+    int EtablissementId = 0;
+    int SalarieId = 0;
+    QString Date;
+    double Montant = 0;
+};
+
+// The accounting link: computes the accounting entries of a dossier's payslips and writes them into
+// the dossier's entry tables.
+//
+// Rule: each payslip line of a mapped rubric gives one entry line per mapping row of the rubric
+// (COMPTA_RUBRIQUE: account, label, side "D" or "C", amount column LB_R_MT_n), a negative amount going to
+// the other side; lines of one account and side are summed within the entry. A rubric's mapping is a
+// double entry of its own: its debits must equal its credits within each entry, to the cent, or the
+// entry is not made and the rubric is named in the establishment's messages. Rubrics without mapping
+// are not accounted. Entries go to the dossier's journal OD_JOURNAL (PARAM_DOSSIER); transfers of net pay
+// to VIR_JOURNAL with the double entry of rubric 0's mapping (its debit row the net-pay account, its
+// credit row the bank account). Writing puts every entry in one transaction, and an
+// entry already written for the same establishment, month, journal and kind is refused: all or nothing.
+class TLienCompta
+{
+public:
+    explicit TLienCompta(TConnexionClient &Connexion);
+    ~TLienCompta();
+
+    bool Connecter(const QString &Serveur, const QString &Base, const QString &Utilisateur,
+                   const QString &MotDePasse);
+    void Deconnecter();
+    // Opens the dossier's payroll base ("paie_" followed by its code) on the dossier server of its
+    // cabinet (the component's server when none is set), when the collaborator may open the dossier.
+    bool SetCodeDossier(const QString &CodeDossier);
+    // A base opened by the caller (for the component's own use and tests).
+    void SetBaseDossier(TMariaDBConnexion *Base) { FBase = Base; }
+
+    // The dossier's account length (COMPTA_LONGUEUR_COMPTE), -1 when it has none.
+    int LongueurDeCompte();
+
+    // One result per establishment, in the order given. Accounts shorter than the length are padded
+    // with zeros on the right.
+    QList<TRetourEcritures> Calculer(const QList<int> &Etablissements, const QString &DateDeb,
+                                     const QString &DateFin, int TypeOD, int LongueurCompte);
+    QList<TRetourEcritures> Transferer(const QList<int> &Etablissements, const QString &DateDeb,
+                                       const QString &DateFin, int TypeOD);
+    void AjouterDonneesVirement(const TDonneeVirement &Donnee) { FVirements << Donnee; }
+    QList<TRetourEcritures> TransfererVirements();
+
+private:
+    bool ExigerBase();
+    QString Parametre(const QString &Cle);
+    bool Ecrire(QList<TRetourEcritures> &Retours, int TypeOD, bool UneFois);
+
+    TConnexionClient &FConnexion;
+    std::unique_ptr<TMariaDBConnexion> FBasePropre;
+    TMariaDBConnexion *FBase = nullptr;
+    QList<TDonneeVirement> FVirements;
+};

@@ -1,0 +1,189 @@
+#include "base/Exception.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "suite/client/RequeteLiee.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+using namespace NET::QELVeyClientCOM;
+
+namespace {
+
+// The sections of a schema file: field lines, index lines, table names.
+std::array<QStringList, 3> Sections(const QString &Chemin)
+{
+    QFile fichier(Chemin);
+    EXPECT_TRUE(fichier.open(QIODevice::ReadOnly)) << Chemin.toStdString();
+    std::array<QStringList, 3> sections;
+    int section = 0;
+    for (const QString &ligne : QString::fromUtf8(fichier.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (ligne.startsWith(u"#INDEX"_s))
+            section = 1;
+        else if (ligne.startsWith(u"#TABLES"_s))
+            section = 2;
+        else if (!ligne.startsWith(u'#'))
+            sections[size_t(section)] << ligne;
+    }
+    return sections;
+}
+
+// A dossier of its own with its payroll base: the payroll columns the accounting link reads and the
+// link's own tables, a small payroll of February 2024 over two establishments.
+class ComptaClientTest : public AvecAssemblyClient
+{
+protected:
+    void SetUp() override
+    {
+        AvecAssemblyClient::SetUp();
+        if (IsSkipped())
+            return;
+        FCode = u"CPT%1"_s.arg(QRandomGenerator::global()->bounded(1000000000));
+        TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+        admin.AjouterDossier(FCode, u"Compta"_s, u"C1"_s);
+        admin.DonnerDroitDossier(u"A"_s, FCode);
+        admin.DefinirParametresPaie(u"C1"_s, {{u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s, FServeur}});
+
+        TStructureBase structure;
+        const auto lecture =
+            Sections(QStringLiteral(QEL_TEST_DATA_DIR) + u"/suite/client/DB_PAIE_LECTURE_COMPTA.STRUCT"_s);
+        const auto compta =
+            Sections(QStringLiteral(QEL_TEST_DATA_DIR) + u"/../../common/base/DB_PAIE_COMPTA.STRUCT.part"_s);
+        structure.Lire(QStringList{u"#STRUCTURE - VERSION:1"_s} + lecture[0] + compta[0] +
+                       QStringList{u"#INDEX"_s} + lecture[1] + compta[1] + QStringList{u"#TABLES"_s} +
+                       lecture[2] + compta[2]);
+        FPaie.Connecter(FBase.Parametres());
+        FPaie.Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(u"paie_"_s + FCode)));
+        FPaie.ChangerBase(u"paie_"_s + FCode);
+        for (const QString &instruction : BaseClient::InstructionsCreation(structure))
+            FPaie.Executer(instruction);
+        for (const QString &sql :
+             {u"INSERT INTO PARAM_DOSSIER VALUES ('OD_JOURNAL', 'OD'), ('VIR_JOURNAL', 'BQ'), "
+              "('COMPTA_LONGUEUR_COMPTE', '6')"_s,
+              u"INSERT INTO ETABLISSEMENT VALUES (1, 'E01'), (2, 'E02')"_s,
+              u"INSERT INTO CONTRAT VALUES (10, 1), (11, 1), (20, 2)"_s,
+              u"INSERT INTO BULLETIN VALUES (100, 10, '20240201', '20240229'), (101, 11, '20240201', "
+              u"'20240229'), "
+              "(102, 10, '20240101', '20240131'), (200, 20, '20240201', '20240229')"_s,
+              // Gross pay, an employee and employer contribution, a leave counter, and January's payslip.
+              u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_6, LB_R_MT_1) VALUES "
+              "(100, 2000, 2000.00, 0, 0), (101, 2000, 1500.10, 0, 0), (100, 3000, 200.05, 400.00, 2000), "
+              "(101, 9973, 0, 0, 2.5), (102, 2000, 999.99, 0, 0), (200, 2000, 1000, 0, 0), "
+              "(200, 5000, 50.00, 0, 0)"_s,
+              u"INSERT INTO COMPTA_RUBRIQUE (RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE) VALUES "
+              "(2000, 3, 'D', '641', 'Salaires'), (2000, 3, 'C', '421', 'Personnel'), "
+              "(3000, 3, 'D', '421', 'Personnel'), (3000, 3, 'C', '431', 'URSSAF'), "
+              "(3000, 6, 'D', '645', 'Charges'), (3000, 6, 'C', '431', 'URSSAF'), "
+              "(5000, 3, 'D', '6414', 'Prime'), "
+              "(0, 1, 'D', '421', 'Personnel'), (0, 1, 'C', '512', 'Banque')"_s})
+            FPaie.Executer(sql);
+        ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    }
+    void TearDown() override
+    {
+        if (FPaie.Connectee())
+            FPaie.Executer(
+                u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(u"paie_"_s + FCode)));
+        AvecAssemblyClient::TearDown();
+    }
+    qint64 Compter(const QString &Table)
+    {
+        return RequeteLiee::Lignes(FPaie, u"SELECT COUNT(*) AS N FROM %1"_s.arg(Table))
+            .first()
+            .value(u"N"_s)
+            .toLongLong();
+    }
+
+    QString FCode;
+    TMariaDBConnexion FPaie;
+    TVeyClientSuperviseur FFrontal;
+};
+
+// "account D|C amount" for each line of an entry.
+QStringList Lignes(QELPaieEcritureCT &Ecriture)
+{
+    QStringList lignes;
+    for (qint32 i = 0; i < Ecriture.NombreDeLignes(); ++i) {
+        const auto l = Ecriture.LireLigne(i);
+        lignes << u"%1 %2 %3"_s.arg(l->CompteCode(), l->Debit() != 0 ? u"D"_s : u"C"_s)
+                      .arg(l->Debit() != 0 ? l->Debit() : l->Credit(), 0, 'f', 2);
+    }
+    lignes.sort();
+    return lignes;
+}
+
+} // namespace
+
+TEST_F(ComptaClientTest, EcrituresEquilibreesOuRubriqueNommee)
+{
+    QString erreur;
+    EXPECT_EQ(FFrontal.RecupererLongueurDeCompteEnCompta(FCode, erreur), 6);
+    const auto retours = FFrontal.CalculerEcritureCompta(FCode, {1, 2}, u"20240201"_s, u"20240229"_s, 1);
+    ASSERT_EQ(retours.size(), 2);
+    ASSERT_EQ(retours.at(0)->NombreDecrituresCree(), 1);
+    EXPECT_TRUE(retours.at(0)->MessagesErreurs().isEmpty()) << retours.at(0)->MessagesErreurs().toStdString();
+    const auto ecriture = retours.at(0)->LireEcriture(0);
+    EXPECT_EQ(ecriture->Journal(), u"OD"_s);
+    EXPECT_EQ(ecriture->EtablissementMatricule(), u"E01"_s);
+    EXPECT_EQ(ecriture->Mois(), 2);
+    EXPECT_EQ(ecriture->LireLigne(0)->Jour(), 29);
+    // January's payslip stays out; the leave counter has no mapping; accounts padded to six digits.
+    EXPECT_EQ(Lignes(*ecriture),
+              (QStringList{u"421000 C 3500.10"_s, u"421000 D 200.05"_s, u"431000 C 600.05"_s,
+                           u"641000 D 3500.10"_s, u"645000 D 400.00"_s}));
+    // The second establishment's prime is mapped on one side only: no entry, the rubric named.
+    EXPECT_EQ(retours.at(1)->NombreDecrituresCree(), 0);
+    EXPECT_TRUE(retours.at(1)->MessagesErreurs().contains(u"rubrique 5000"_s))
+        << retours.at(1)->MessagesErreurs().toStdString();
+    EXPECT_TRUE(FFrontal.CalculerEcritureCompta(FCode, {}, u"20240201"_s, u"20240229"_s, 1).isEmpty());
+}
+
+TEST_F(ComptaClientTest, TransfertEnUneFoisEtUneSeule)
+{
+    // A period with an error writes nothing at all.
+    auto retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1, 2}, u"20240201"_s, u"20240229"_s, 1);
+    ASSERT_EQ(retours.size(), 2);
+    EXPECT_TRUE(retours.at(0)->MessagesErreurs().contains(u"Aucune écriture transférée"_s));
+    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 0);
+
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    ASSERT_EQ(retours.size(), 1);
+    EXPECT_TRUE(retours.at(0)->MessagesErreurs().isEmpty()) << retours.at(0)->MessagesErreurs().toStdString();
+    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 1);
+    EXPECT_EQ(Compter(u"LIGNE_ECRITURE_COMPTA"_s), 5);
+    const auto soldes =
+        RequeteLiee::Lignes(FPaie, u"SELECT ROUND(SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT), 2) AS S "
+                                   "FROM LIGNE_ECRITURE_COMPTA"_s);
+    EXPECT_EQ(soldes.first().value(u"S"_s).toDouble(), 0.0);
+
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    EXPECT_TRUE(retours.at(0)->MessagesErreurs().contains(u"déjà été transférée"_s));
+    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 1);
+    EXPECT_EQ(Compter(u"LIGNE_ECRITURE_COMPTA"_s), 5);
+
+    EXPECT_THROW(FFrontal.TransfertEcritureComptaQEL(u"D2"_s, {1}, u"20240201"_s, u"20240229"_s, 1),
+                 Exception);
+}
+
+TEST_F(ComptaClientTest, VirementsAuJournalDesVirements)
+{
+    QList<std::shared_ptr<DonneesDeVirementCT>> donnees;
+    for (const double montant : {1800.05, 1300.00}) {
+        auto donnee = DonneesDeVirementCT::Create();
+        donnee->SetEtablissementId(1);
+        donnee->SetSalarieId(5);
+        donnee->SetDate(u"20240229"_s);
+        donnee->SetMontant(montant);
+        donnees << donnee;
+    }
+    const auto retours = FFrontal.TransfererEcritureVirementComptaQEL(FCode, donnees);
+    ASSERT_EQ(retours.size(), 1);
+    ASSERT_EQ(retours.at(0)->NombreDecrituresCree(), 1);
+    const auto ecriture = retours.at(0)->LireEcriture(0);
+    EXPECT_EQ(ecriture->Journal(), u"BQ"_s);
+    EXPECT_EQ(Lignes(*ecriture), (QStringList{u"421000 D 3100.05"_s, u"512000 C 3100.05"_s}));
+    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 1);
+}

@@ -1,0 +1,375 @@
+#include "base/DateSerial.h"
+#include "base/Exception.h"
+#include "base/QELException.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "suite/client/ChaineConnexion.h"
+#include "suite/client/DialoguePlanClassement.h"
+#include "suite/client/DocumentsPaie.h"
+#include "suite/client/RequeteLiee.h"
+#include "suite/client/StockDocuments.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using namespace NET::QELVeyClientCOM;
+
+namespace {
+
+QByteArray Lire(const QString &Chemin)
+{
+    QFile fichier(Chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+// Files of a folder, hidden ones included.
+QStringList Fichiers(const QString &Dossier)
+{
+    return QDir(Dossier).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The store and the component's key under a temporary folder, a signed-in front end, and the
+// dossier D1 with a financial year 2024.
+class GedClientTest : public AvecAssemblyClient
+{
+protected:
+    void SetUp() override
+    {
+        AvecAssemblyClient::SetUp();
+        if (IsSkipped())
+            return;
+        qputenv("QEL_VEYCLIENT_GED", Stock().toUtf8());
+        qputenv("QEL_VEYCLIENT_ECHANGE", FDossier.filePath(u"echange"_s).toUtf8());
+        qputenv("QEL_VEYCLIENT_CLE", FDossier.filePath(u"cle"_s).toUtf8());
+        ChaineConnexion::CreerCle(FDossier.filePath(u"cle"_s));
+        ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        ASSERT_TRUE(FFrontal.ConnecteGED()) << FFrontal.ConnexionGED()->MessageErreurComplet().toStdString();
+        ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(u"D1"_s));
+        ASSERT_EQ(FFrontal.ConnexionGED()->CreerExercice(u"20241231"_s, u"20240101"_s), u"2024"_s);
+        const QList<qint64> plan = FFrontal.ConnexionGED()->RecupererPlanDeClassementDossier();
+        ASSERT_FALSE(plan.isEmpty());
+        FNoeud = QString::number(plan.first());
+    }
+    void TearDown() override
+    {
+        for (const char *nom : {"QEL_VEYCLIENT_GED", "QEL_VEYCLIENT_ECHANGE", "QEL_VEYCLIENT_CLE"})
+            qunsetenv(nom);
+        AvecAssemblyClient::TearDown();
+    }
+    QString Stock() const { return FDossier.filePath(u"ged"_s); }
+    // D1's folder in the store, named after its number.
+    QString Rangement()
+    {
+        return Stock() + u"/D%1"_s.arg(Compter(u"SELECT DOS_ADRID FROM DOSSIER WHERE DOS_CODE = 'D1'"_s));
+    }
+    QString Source(const QString &Nom, const QByteArray &Contenu)
+    {
+        const QString chemin = FDossier.filePath(Nom);
+        QFile fichier(chemin);
+        fichier.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        fichier.write(Contenu);
+        return chemin;
+    }
+    // The component's base, as the system account sees it.
+    qint64 Compter(const QString &Sql)
+    {
+        TConnexionClient cnx(CheminCompte());
+        EXPECT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        return RequeteLiee::Lignes(cnx.Connexion(), Sql).first().begin().value().toLongLong();
+    }
+    qint64 Noeud(const QString &Code)
+    {
+        TConnexionClient cnx(CheminCompte());
+        EXPECT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        return TStockDocuments(cnx, Stock()).NoeudParCode(Code);
+    }
+
+    TVeyClientSuperviseur FFrontal;
+    QString FNoeud;
+};
+
+} // namespace
+
+TEST(TRecupQELGedBase, DateDeCreationSansLesSecondes)
+{
+    const TDateTime date = DateSerial::EncodeDate(2024, 3, 5) + DateSerial::EncodeTime(9, 7, 45, 0);
+    EXPECT_EQ(TRecupQELGedBase::FormaterDateHeureCreation(date), u"202403050907"_s);
+}
+
+TEST(TVeyClientSuperviseur, SeulesLesAdressesWebSOuvrent)
+{
+    for (const QString &adresse : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"ftp://serveur/x"_s,
+                                   u"/usr/bin/xterm"_s, QString(), u"http://"_s})
+        EXPECT_FALSE(TVeyClientSuperviseur::OuvrirAdresse(adresse)) << adresse.toStdString();
+}
+
+TEST_F(GedClientTest, ClasseRetrouveRelitModifieEtSupprime)
+{
+    QByteArray contenu("%PDF bulletin\0\xff\xfe octets", 24);
+    const QString id = FFrontal.FichierDansGED(
+        u"D1"_s, Source(u"bulletin.pdf"_s, contenu), FNoeud, u"Bulletin Anne"_s, u"PAIE"_s, u"202402"_s,
+        u" TYPEDOC = BULLETIN ;;PERIODE=02/2024; CTTQELPAIE=7;SANSVALEUR;=x"_s);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(FFrontal.ConnexionGED()->DernierArboGedId(), FNoeud.toLongLong());
+    const qint64 daaId = id.toLongLong();
+
+    const TQELDocument document = FFrontal.RecupererQELDocument(daaId, u"D1"_s);
+    EXPECT_EQ(document.DocNom, u"Bulletin Anne"_s);
+    EXPECT_EQ(document.ExoCode, u"2024"_s); // the year of 1 February 2024
+    EXPECT_EQ(document.ArbogedId, FNoeud);
+    QStringList criteres;
+    for (const auto &c : FFrontal.RecupererCriteresDocument(daaId, u"D1"_s))
+        criteres << c->Code() + u'=' + c->Valeur();
+    EXPECT_EQ(criteres, (QStringList{u"CTTQELPAIE=7"_s, u"PERIODE=02/2024"_s, u"SANSVALEUR="_s,
+                                     u"TYPEDOC=BULLETIN"_s}));
+
+    // Read back byte for byte into a private file; enciphered filing keeps no clear copy in the store.
+    const QString relu = FFrontal.RecupererFichierGED(document, u"D1"_s);
+    EXPECT_EQ(Lire(relu), contenu);
+    EXPECT_EQ(QFile::permissions(relu) & 0x0077, QFileDevice::Permissions());
+    const QString crypte = FFrontal.ConnexionGED()->AjouterDocumentCrypteAuto(
+        Source(u"secret.txt"_s, "NIR 1 84 12 75 123 456 78"), FNoeud, u"secret"_s, u"PAIE"_s, u"2024"_s, {},
+        0, 0, false);
+    ASSERT_FALSE(crypte.isEmpty());
+    for (const QString &nom : Fichiers(Rangement()))
+        EXPECT_FALSE(Lire(Rangement() + u'/' + nom).contains("NIR 1 84"));
+    EXPECT_EQ(Lire(FFrontal.ConnexionGED()->RecupererDocumentCrypte(crypte.toLongLong())),
+              QByteArray("NIR 1 84 12 75 123 456 78"));
+
+    // Found by every pair of a filter under its node, and after its criteria change.
+    auto chercher = [&](const QList<std::pair<QString, QString>> &paires, const QString &noeud) {
+        const auto filtre = QELFiltreCritere::Create();
+        for (const auto &[code, valeur] : paires)
+            filtre->AjouterCritere(code, valeur);
+        return *FFrontal.RecupererDocumentsAvecFiltreCriteres(filtre.get(), u"D1"_s, noeud);
+    };
+    EXPECT_EQ(chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}, {u"CTTQELPAIE"_s, u"7"_s}}, FNoeud), QStringList{id});
+    EXPECT_TRUE(chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}, {u"CTTQELPAIE"_s, u"8"_s}}, FNoeud).isEmpty());
+    EXPECT_EQ(FFrontal.RecupererDocumentDaaIdAvecCritereCTTQELPAIE(u"D1"_s, u"BULLETIN"_s, 7),
+              QStringList{id});
+    EXPECT_TRUE(FFrontal.AffecterCritere(id, u"PERIODE"_s, u"03/2024"_s));
+    EXPECT_TRUE(FFrontal.SupprimerCritere(id, u"SANSVALEUR"_s));
+    EXPECT_FALSE(FFrontal.SupprimerCritere(id, u"SANSVALEUR"_s));
+    EXPECT_EQ(chercher({{u"PERIODE"_s, u"03/2024"_s}}, {}), QStringList{id});
+
+    EXPECT_FALSE(FFrontal.RecupererDiffusibiliteDocument(u"D1"_s, id));
+    FFrontal.ModifierDiffusibiliteDocument(u"D1"_s, id, true);
+    EXPECT_TRUE(FFrontal.RecupererDiffusibiliteDocument(u"D1"_s, id));
+
+    // Deletions count what they deleted; an unknown id deletes nothing and says so.
+    EXPECT_EQ(FFrontal.SupprimerDocumentGed(999999, u"D1"_s), 0);
+    EXPECT_FALSE(FFrontal.ConnexionGED()->MessageErreurComplet().isEmpty());
+    EXPECT_EQ(FFrontal.SupprimerBulletinsSurPeriode(u"D1"_s, u"202402"_s), 0);
+    EXPECT_EQ(FFrontal.SupprimerBulletinsSurPeriode(u"D1"_s, u"202403"_s), 1);
+    EXPECT_EQ(FFrontal.SupprimerDocumentGed(crypte.toLongLong(), u"D1"_s), 1);
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 0);
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_CRITERE"_s), 0);
+    EXPECT_TRUE(Fichiers(Rangement()).isEmpty());
+}
+
+TEST_F(GedClientTest, DossierSansDroitRefuse)
+{
+    EXPECT_THROW(
+        FFrontal.FichierDansGED(u"D2"_s, Source(u"a.pdf"_s, "x"), FNoeud, u"a"_s, u"PAIE"_s, u"202402"_s, {}),
+        Exception);
+    EXPECT_FALSE(FFrontal.ConnexionGED()->DefinirCodeDossier(u"D2"_s));
+    // A document of D1 is not reachable from D3, where A also has a right.
+    const QString id =
+        FFrontal.FichierDansGED(u"D1"_s, Source(u"b.pdf"_s, "y"), FNoeud, u"b"_s, u"PAIE"_s, u"202402"_s, {});
+    EXPECT_TRUE(FFrontal.RecupererQELDocument(id.toLongLong(), u"D3"_s).DocNom.isEmpty());
+    EXPECT_EQ(FFrontal.SupprimerDocumentGed(id.toLongLong(), u"D3"_s), 0);
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 1);
+}
+
+TEST_F(GedClientTest, UnEchecDeValidationNeLaisseNiLigneNiFichier)
+{
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    TStockDocuments stock(cnx, Stock());
+    ASSERT_TRUE(stock.SetCodeDossier(u"D1"_s));
+    // The commit fails for real: the session is cut from the server just before it.
+    stock.AvantValidation = [this](TMariaDBConnexion &Session) {
+        const qint64 id = RequeteLiee::Lignes(Session, u"SELECT CONNECTION_ID() AS ID"_s)
+                              .first()
+                              .value(u"ID"_s)
+                              .toLongLong();
+        TMariaDBConnexion autre;
+        autre.Connecter(FBase.Parametres());
+        autre.Executer(u"KILL CONNECTION %1"_s.arg(id));
+    };
+    TDocumentStocke document;
+    document.ArbogedId = FNoeud.toLongLong();
+    document.DocNom = u"perdu"_s;
+    document.Criteres = {{u"TYPEDOC"_s, {}, u"BULLETIN"_s}};
+    EXPECT_EQ(stock.Ajouter(document, Source(u"perdu.pdf"_s, "contenu")), 0);
+    EXPECT_FALSE(cnx.ErrMsgComplet().isEmpty());
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 0);
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_CRITERE"_s), 0);
+    EXPECT_TRUE(Fichiers(Rangement()).isEmpty());
+}
+
+TEST_F(GedClientTest, FichierSansLigneRetireQuandIlEstAncien)
+{
+    const QString dossier = Rangement();
+    QDir().mkpath(dossier);
+    for (const QString &nom : {u"ancien.pdf"_s, u".tmp-ancien"_s, u"recent.pdf"_s}) {
+        QFile fichier(dossier + u'/' + nom);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        if (nom != u"recent.pdf"_s)
+            fichier.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-2 * TStockDocuments::AgeOrphelin),
+                                QFileDevice::FileModificationTime);
+    }
+    const QString id = FFrontal.FichierDansGED(u"D1"_s, Source(u"garde.pdf"_s, "z"), FNoeud, u"g"_s,
+                                               u"PAIE"_s, u"202402"_s, {});
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(u"D1"_s));
+    const QStringList restants = Fichiers(dossier);
+    EXPECT_EQ(restants.size(), 2); // the filed document and the recent file, which may be a filing under way
+    EXPECT_TRUE(restants.contains(u"recent.pdf"_s));
+}
+
+TEST_F(GedClientTest, FichierDsnEtRetoursDeLaDeclaration)
+{
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    RequeteLiee::Executer(cnx.Connexion(), u"ALTER TABLE GED_DOCUMENT AUTO_INCREMENT = 9"_s);
+    const QString aDeposer = QString::number(Noeud(TStockDocuments::NoeudDsnADeposer()));
+    TIGed &ged = *FFrontal.ConnexionGED();
+    ged.DefinirCodeDossier(u"D1"_s);
+    EXPECT_EQ(ged.AjouterDocumentAuto(Source(u"dsn9.txt"_s, "premier"), aDeposer, u"DSN"_s, u"DSN"_s, {},
+                                      u"DSN_ID=55"_s, 0, 0, false),
+              u"9"_s);
+    EXPECT_EQ(ged.AjouterDocumentAuto(Source(u"dsn10.txt"_s, "second"), aDeposer, u"DSN"_s, u"DSN"_s, {},
+                                      u"DSN_ID=55"_s, 0, 0, false),
+              u"10"_s);
+    // The latest file is the highest id as a number: 10, not "9" as text would have it.
+    EXPECT_EQ(Lire(FFrontal.RecupererDSN(u"D1"_s, 55)), QByteArray("second"));
+    // Once deposited, the files move to the history, where they are still found.
+    FFrontal.DeplacerFichierDsnDansHistoDepot(u"D1"_s, 55);
+    EXPECT_TRUE(
+        FFrontal.RecupererDocumentsAvecFiltreCriteres(QELFiltreCritere::Create().get(), u"D1"_s, aDeposer)
+            ->isEmpty());
+    EXPECT_EQ(Lire(FFrontal.RecupererDSN(u"D1"_s, 55)), QByteArray("second"));
+    try {
+        FFrontal.RecupererDSN(u"D1"_s, 77);
+        ADD_FAILURE() << "aucune exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u"Erreur, aucun document DSN en GED pour la DSN : 77 "_s);
+    }
+
+    const QString retours = QString::number(Noeud(TStockDocuments::NoeudRetoursCrm()));
+    ged.AjouterDocumentAuto(
+        Source(u"crm1.xml"_s, "<a/>"), retours, u"CRM"_s, u"DSN"_s, {},
+        u"DSN_ID=55;NATURE=51;STATUT=OK;CAISSE_ID=OPS1;DELEG=X;DATE_PUBL=20240305101500"_s, 0, 0, false);
+    ged.AjouterDocumentAuto(Source(u"crm2.xml"_s, "<b/>"), retours, u"CRM"_s, u"DSN"_s, {},
+                            u"DSN_ID=55;NATURE=01;STATUT=KO"_s, 0, 0, false);
+    ged.AjouterDocumentAuto(Source(u"crm3.xml"_s, "<c/>"), retours, u"CRM"_s, u"DSN"_s, {},
+                            u"DSN_ID=56;NATURE=02"_s, 0, 0, false);
+    const QList<TVeyClientSuperviseur::TCRM> crms = FFrontal.RecupererCRMsDepuisDSN(u"D1"_s, 55);
+    ASSERT_EQ(crms.size(), 2);
+    EXPECT_EQ(crms.at(0).CodeNature, u"01"_s);
+    EXPECT_EQ(crms.at(0).Statut, u"KO"_s);
+    EXPECT_EQ(crms.at(0).DatePublication, 0);
+    EXPECT_EQ(Lire(crms.at(0).NomFichier), QByteArray("<b/>"));
+    EXPECT_EQ(crms.at(1).CodeNature, u"51"_s);
+    EXPECT_EQ(crms.at(1).CodeOPS, u"OPS1"_s);
+    EXPECT_EQ(crms.at(1).Delegataire, u"X"_s);
+    EXPECT_NE(crms.at(1).DatePublication, 0);
+    // A report without its nature makes the whole reading fail.
+    ged.AjouterDocumentAuto(Source(u"crm4.xml"_s, "<d/>"), retours, u"CRM"_s, u"DSN"_s, {},
+                            u"DSN_ID=55;STATUT=OK"_s, 0, 0, false);
+    EXPECT_THROW(FFrontal.RecupererCRMsDepuisDSN(u"D1"_s, 55), EQELException);
+}
+
+TEST_F(GedClientTest, ClassementManuelParLArbre)
+{
+    const QString modeles = QString::number(Noeud(TStockDocuments::NoeudModeles()));
+    auto choisir = [](const QString &Libelle) {
+        QTimer::singleShot(50, [Libelle] {
+            auto *dialogue = qobject_cast<TDialoguePlanClassement *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogue, nullptr);
+            auto *arbre = dialogue->findChild<QTreeWidget *>(u"Arbre"_s);
+            const QList<QTreeWidgetItem *> trouves =
+                arbre->findItems(Libelle, Qt::MatchExactly | Qt::MatchRecursive);
+            if (trouves.isEmpty()) {
+                dialogue->reject();
+                return;
+            }
+            arbre->setCurrentItem(trouves.first());
+            dialogue->accept();
+        });
+    };
+    choisir(u"Modèles"_s);
+    const QString id = FFrontal.AjouterDocumentManuel(u"D1"_s, Source(u"m.odt"_s, "modele"), FNoeud, u"m"_s,
+                                                      u"PAIE"_s, u"202402"_s, u"TYPEDOC=COURRIER"_s);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(FFrontal.RecupererQELDocument(id.toLongLong(), u"D1"_s).ArbogedId, modeles);
+    choisir(u"(aucun)"_s); // the user gives up
+    EXPECT_THROW(FFrontal.AjouterDocumentManuel(u"D1"_s, Source(u"n.odt"_s, "x"), FNoeud, u"n"_s, u"PAIE"_s,
+                                                u"202402"_s, {}),
+                 Exception);
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 1);
+}
+
+TEST_F(GedClientTest, ModelesParNiveau)
+{
+    const QString fichier = Source(u"solde.odt"_s, "version 1");
+    EXPECT_TRUE(FFrontal.SauverModeleDossier(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s, fichier));
+    EXPECT_TRUE(
+        FFrontal.SauverModeleContrat(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s, Source(u"c.odt"_s, "contrat"), 7));
+    EXPECT_TRUE(
+        FFrontal.SauverModeleDossier(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s, Source(u"solde.odt"_s, "version 2")));
+    const TQELDocument dossier = FFrontal.RecupererModeleDossier(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s);
+    EXPECT_EQ(Lire(FFrontal.RecupererFichierGED(dossier, u"D1"_s)), QByteArray("version 2"));
+    const TQELDocument contrat = FFrontal.RecupererModeleContrat(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s, 7);
+    EXPECT_EQ(Lire(FFrontal.RecupererFichierGED(contrat, u"D1"_s)), QByteArray("contrat"));
+    EXPECT_TRUE(FFrontal.RecupererModeleContrat(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s, 8).DaaId.isEmpty());
+    EXPECT_TRUE(FFrontal.RecupererModeleDossier(u"D1"_s, u"CERTIFICAT_TVL"_s).DaaId.isEmpty());
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 2); // the replaced version is gone
+
+    // A cabinet's template lives in the dossier that stands for it, under the collaborator's rights.
+    const qint64 adrIdD3 = Compter(u"SELECT DOS_ADRID FROM DOSSIER WHERE DOS_CODE = 'D3'"_s);
+    EXPECT_TRUE(FFrontal.SauverModeleCabinet(adrIdD3, u"COURRIER_REPRISE"_s, Source(u"r.odt"_s, "cabinet")));
+    EXPECT_EQ(FFrontal.RecupererModeleCabinet(adrIdD3, u"COURRIER_REPRISE"_s).DocNom, u"r.odt"_s);
+    const qint64 adrIdD2 = Compter(u"SELECT DOS_ADRID FROM DOSSIER WHERE DOS_CODE = 'D2'"_s);
+    EXPECT_FALSE(FFrontal.SauverModeleCabinet(adrIdD2, u"COURRIER_REPRISE"_s, Source(u"r.odt"_s, "cabinet")));
+}
+
+TEST_F(GedClientTest, JetonEtDocumentsDuPartenaire)
+{
+    {
+        TConnexionClient cnx(CheminCompte());
+        ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        cnx.SetParamMemo(TDocumentsPaie::SectionJeton(), u"C1"_s,
+                         TDocumentsPaie::EmpreinteJeton(u"jeton-C1"_s));
+    }
+    EXPECT_TRUE(FFrontal.ValiderTokenAsync(u"jeton-C1"_s));
+    for (const QString &jeton : {u"jeton-C2"_s, QString(), TDocumentsPaie::EmpreinteJeton(u"jeton-C1"_s)})
+        EXPECT_FALSE(FFrontal.ValiderTokenAsync(jeton)) << jeton.toStdString();
+
+    const qint64 adrId = Compter(u"SELECT DOS_ADRID FROM DOSSIER WHERE DOS_CODE = 'D1'"_s);
+    const QString depot = FDossier.filePath(u"echange/D%1/E12"_s.arg(adrId));
+    QDir().mkpath(depot);
+    for (const auto &[nom, contenu] :
+         {std::pair{u"a.pdf"_s, QByteArray("A")}, {u"b.txt"_s, QByteArray("B")}}) {
+        QFile fichier(depot + u'/' + nom);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write(contenu);
+    }
+    EXPECT_TRUE(FFrontal.RecupererDocumentCritereCTTQELPAIE(u"D1"_s, u"X"_s).isEmpty()); // selects D1
+    const QStringList lignes =
+        FFrontal.TelechargerDocumentsEtabUlmar(12, FNoeud.toLongLong()).trimmed().split(u"\r\n"_s);
+    ASSERT_EQ(lignes.size(), 2);
+    EXPECT_TRUE(lignes.at(0).startsWith(u"a.pdf : classé (n°"_s)) << lignes.at(0).toStdString();
+    EXPECT_TRUE(lignes.at(1).startsWith(u"b.txt : classé (n°"_s));
+    EXPECT_TRUE(Fichiers(depot).isEmpty()); // not filed twice
+    const auto filtre = QELFiltreCritere::Create();
+    filtre->AjouterCritere(u"ETAB"_s, u"12"_s);
+    EXPECT_EQ(FFrontal.RecupererDocumentsAvecFiltreCriteres(filtre.get(), u"D1"_s, FNoeud)->size(), 2);
+}
