@@ -10,7 +10,9 @@
 class TCTBaseObject;
 namespace NET::QelDsn::Metier {
 class MetierPaieAccesDonneesCT;
-}
+class MetierDSNCT;
+class MetierEditionPaieCT;
+} // namespace NET::QelDsn::Metier
 
 // The payroll service over the suite's DSN business assembly, reached through the object bridge: every
 // record operation is one shape of the data-access component's members (read by Id, the list protocol,
@@ -18,9 +20,10 @@ class MetierPaieAccesDonneesCT;
 // converted by TConvertirClasseCT.
 //
 // Each service object owns its own data-access component, connected to its own dossier's base: two
-// dossiers open at once never share one, and destroying one service leaves the other's untouched. The
-// DSN business and report components are not provided by the assembly yet; their operations raise
-// "Opération DSN non disponible : " and the operation's name.
+// dossiers open at once never share one, and destroying one service leaves the other's untouched. Its
+// DSN component (payments to organisms, deposit point) and its report component are its own too. The
+// DSN operations the DSN component does not provide yet raise "Opération DSN non disponible : " and
+// the operation's name.
 class TServiceQelPaieCT : public TServiceQelPaieAbstrait
 {
 public:
@@ -68,8 +71,15 @@ private:
     // error goes on to the caller.
     void EnTransaction(const std::function<void()> &Action);
     void Supprimer(const TClasseEntite &Classe, qint64 Id);
+    // A report: the file name made from Parties (and Extension) in the private temporary folder, any
+    // file or link of that name removed first, then written by the report component.
+    QString
+    Editer(const QStringList &Parties, const QString &Extension,
+           const std::function<void(NET::QelDsn::Metier::MetierEditionPaieCT &, const QString &)> &Ecrire);
 
     std::shared_ptr<NET::QelDsn::Metier::MetierPaieAccesDonneesCT> FAccesDonnees;
+    std::shared_ptr<NET::QelDsn::Metier::MetierDSNCT> FMetierDSN;
+    std::shared_ptr<NET::QelDsn::Metier::MetierEditionPaieCT> FEditions;
     bool FAutoriserMajControleDsn = false;
     bool FGenererUnFichierParDecl = false;
 };

@@ -1,6 +1,8 @@
 #include "suite/dsn/metier/AccesDonneesDsn.h"
 
 #include "suite/dsn/metier/BaseDsn.h"
+#include "suite/dsn/metier/ComposantDsn.h"
+#include "suite/dsn/metier/EditionPaie.h"
 
 #include <QHash>
 #include <QList>
@@ -762,6 +764,8 @@ namespace {
 void Enregistrer(IRegistreNet &Registre)
 {
     QelDsnMetier::EnregistrerAccesDonnees(Registre);
+    QelDsnMetier::EnregistrerComposantDsn(Registre);
+    QelDsnMetier::EnregistrerEditionPaie(Registre);
 }
 
 } // namespace
