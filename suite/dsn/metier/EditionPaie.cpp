@@ -2,13 +2,12 @@
 
 #include "suite/dsn/metier/BaseDsn.h"
 #include "suite/dsn/metier/DocumentPdf.h"
+#include "suite/dsn/metier/LectureEditions.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
-#include <QXmlStreamReader>
 #include <array>
 #include <stdexcept>
 
@@ -611,76 +610,30 @@ QByteArray LireFichier(const QString &Chemin, const QString &Genre)
     return fichier.readAll();
 }
 
-// The DSN file line by line: one rubric a line, "code,'value'"; lines of another shape are shown as
-// they stand.
+// The DSN file line by line, as it stands.
 void DsnFichier(TEditionPaie &E, TArguments A)
 {
     const QString chemin = AttendreNet<gnString>(A[0], u"aFichierDsn"_s);
-    const QByteArray octets = LireFichier(chemin, u"DSN"_s);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString texte = utf8.decode(octets);
-    if (utf8.hasError())
-        texte = QString::fromLatin1(octets);
+    const QList<QStringList> lignes = LectureEditions::LignesDsn(LireFichier(chemin, u"DSN"_s));
     TDocumentPdf document(u"Contenu du fichier DSN"_s);
     LigneCabinet(E, document);
     document.Ligne(u"Fichier : "_s + QFileInfo(chemin).fileName());
     document.Ligne(u"Phase : %1"_s.arg(AttendreNet<gnInt64>(A[2], u"aPhaseDsn"_s)));
-    QList<QStringList> lignes;
-    int numero = 0;
-    for (QString ligne : texte.split(u'\n')) {
-        ++numero;
-        if (ligne.endsWith(u'\r'))
-            ligne.chop(1);
-        if (ligne.trimmed().isEmpty())
-            continue;
-        const qsizetype virgule = ligne.indexOf(u",'"_s);
-        if (virgule > 0 && ligne.size() >= virgule + 3 && ligne.endsWith(u'\''))
-            lignes << QStringList{QString::number(numero), ligne.left(virgule),
-                                  ligne.mid(virgule + 2).chopped(1)};
-        else
-            lignes << QStringList{QString::number(numero), QString(), ligne};
-    }
     document.Ligne(u"Lignes : %1"_s.arg(lignes.size()));
     document.Tableau({u"Ligne"_s, u"Rubrique"_s, u"Valeur"_s}, lignes, {0});
     document.Enregistrer(AttendreNet<gnString>(A[1], u"aNomFichier"_s));
 }
 
-// The partial-activity statement: FICHIER / LISTESALARIE / SALARIE, one line per employee.
+// The partial-activity statement, one line per employee.
 void XmlActivitePartielle(TEditionPaie &E, TArguments A)
 {
     const QString chemin = AttendreNet<gnString>(A[0], u"aFichierXml"_s);
-    QXmlStreamReader xml(LireFichier(chemin, u"XML"_s));
-    static const QStringList elements = {u"SALCODENIR"_s,       u"SALNOM"_s,       u"SALPRENOM"_s,
-                                         u"SALCSP"_s,           u"DISTXHORAIRE"_s, u"DISNBHEURESAVANTMES"_s,
-                                         u"DISDUREECONTRACT"_s, u"QUOTITE"_s,      u"DISFORMEAMENAGEMENT"_s};
     QList<QStringList> lignes;
-    bool racine = false;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (!racine) {
-            if (xml.name() != u"FICHIER"_s)
-                Erreur(u"Le fichier %1 n'est pas un état d'activité partielle"_s.arg(chemin));
-            racine = true;
-            continue;
-        }
-        if (xml.name() != u"SALARIE"_s)
-            continue;
-        QStringList ligne(elements.size());
-        while (xml.readNextStartElement()) {
-            const qsizetype i = elements.indexOf(xml.name().toString());
-            const QString valeur = xml.readElementText(QXmlStreamReader::SkipChildElements);
-            if (i >= 0)
-                ligne[i] = valeur;
-        }
-        lignes << ligne;
+    try {
+        lignes = LectureEditions::SalariesActivitePartielle(LireFichier(chemin, u"XML"_s));
+    } catch (const std::runtime_error &e) {
+        Erreur(chemin + u" : "_s + QString::fromUtf8(e.what()));
     }
-    if (xml.hasError())
-        Erreur(u"Fichier XML %1 illisible, ligne %2 : %3"_s.arg(chemin)
-                   .arg(xml.lineNumber())
-                   .arg(xml.errorString()));
-    if (!racine)
-        Erreur(u"Le fichier %1 n'est pas un état d'activité partielle"_s.arg(chemin));
     TDocumentPdf document(u"État d'activité partielle"_s);
     LigneCabinet(E, document);
     document.Ligne(u"Fichier : "_s + QFileInfo(chemin).fileName());

@@ -223,8 +223,9 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
     service->CalculerVersementsOpsDeclarationCaisse(declCaisse);
     const QString dossier = TQelGestionFichier::RepertoireTemporaire() + u'/';
     const QString fichierDsn = QDir::temp().filePath(u"Dossier 12.dsn"_s);
-    EcrireTexte(fichierDsn,
-                "S10.G00.00.001,'QELPAIE'\r\nS20.G00.05.002,'01'\r\nS21.G00.23.004,'1645.00'\r\n");
+    // A file in Latin-1, as the norm's files may be.
+    EcrireTexte(fichierDsn, "S10.G00.00.001,'QELPAIE'\r\nS20.G00.05.002,'01'\r\nS21.G00.23.004,'1645.00'\r\n"
+                            "S21.G00.30.004,'H\xe9l\xe8ne'\r\n");
     const QString fichierXml = QDir::temp().filePath(u"export.xml"_s);
     EcrireTexte(fichierXml,
                 "<?xml version=\"1.0\"?><FICHIER><LISTESALARIE><SALARIE><SALCODENIR>1850375123456"
@@ -245,7 +246,7 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
          {u"Date invalide"_s}},
         {[&] { return service->CreerEditionFichierDsn(fichierDsn, 3); },
          u"Dossier_12.pdf"_s,
-         {u"S21.G00.23.004"_s, u"1645.00"_s, u"QELPAIE"_s, u"Phase : 3"_s},
+         {u"S21.G00.23.004"_s, u"1645.00"_s, u"QELPAIE"_s, u"Phase : 3"_s, u"Hélène"_s},
          {}},
         {[&] {
              return service->CreerEditionSyntheseDsn(dsn.Id(), true, true, false, false, false, false, true,
@@ -363,6 +364,13 @@ TEST_F(EditionsDsn, ReportFilesReplaceTheirNameNeverFollowALinkAndNeverStayOnFai
     EXPECT_FALSE(QFileInfo::exists(inconnue));
     EXPECT_THROW(service->CreerEditionFichierDsn(QDir::temp().filePath(u"absent.dsn"_s), 1), std::exception);
     EXPECT_FALSE(QFileInfo::exists(TQelGestionFichier::RepertoireTemporaire() + u"/absent.pdf"_s));
+    for (const QByteArray &xml :
+         {QByteArray("<AUTRE><SALARIE/></AUTRE>"), QByteArray("<FICHIER><SALARIE>")}) {
+        const QString fichier = QDir::temp().filePath(u"etat.xml"_s);
+        EcrireTexte(fichier, xml);
+        EXPECT_THROW(service->CreerEditionXmlActivitePartielle(fichier), std::exception) << xml.constData();
+        EXPECT_FALSE(QFileInfo::exists(TQelGestionFichier::RepertoireTemporaire() + u"/etat.pdf"_s));
+    }
 }
 
 TEST_F(EditionsDsn, PaymentsToOrganismsFollowTheAggregatedContributions)
