@@ -81,7 +81,7 @@ TServiceQelPaieCT::TServiceQelPaieCT(TClientPrevisualisation *ClientPrevisualisa
 TServiceQelPaieCT::~TServiceQelPaieCT()
 {
     FEditions.reset();
-    FMetierDSN.reset();
+    FMetierDsn.reset();
     if (FAccesDonnees) {
         try {
             FAccesDonnees->Deconnecter();
@@ -150,10 +150,10 @@ std::unique_ptr<TServiceQelPaieCT> TServiceQelPaieCT::CreateMySql(
                                                          MdpMySql);
     service->FAccesDonnees->CreerConnexionMySqlDossier(SrvMySql, NomSchemaDossier, UtilisateurMySql, MdpMySql,
                                                        IniDossier, StructDossier);
-    service->FMetierDSN = MetierDSNCT::Create();
-    service->FMetierDSN->SetProgAppelant(
+    service->FMetierDsn = MetierDSNCT::Create();
+    service->FMetierDsn->SetProgAppelant(
         QFileInfo(QELSysteme::ObtenirCheminExecutable()).fileName().toUpper());
-    service->FMetierDSN->InitialiserMetierDSN(service->FAccesDonnees.get());
+    service->FMetierDsn->InitialiserMetierDSN(service->FAccesDonnees.get());
     service->FEditions = MetierEditionPaieCT::Create();
     service->FEditions->InitialiserStandardMySql(SrvMySql, NomSchemaCommun, UtilisateurMySql, MdpMySql);
     service->FEditions->InitialiserDossierMySql(SrvMySql, NomSchemaDossier, UtilisateurMySql, MdpMySql);
@@ -405,7 +405,7 @@ bool TServiceQelPaieCT::PresenceDsnArretTravail(qint64 ContratId, int Annee, int
 
 QString TServiceQelPaieCT::PointDepotParDefaut(qint64 EtablissementId, TDateTime DateMois)
 {
-    return FMetierDSN->PointDepotParDefaut(EtablissementId, DateToStrDsn(FormatDsnDate, DateMois));
+    return FMetierDsn->PointDepotParDefaut(EtablissementId, DateToStrDsn(FormatDsnDate, DateMois));
 }
 
 // Reports: the file name is fixed here, the report component writes the file.
@@ -582,7 +582,7 @@ void TServiceQelPaieCT::CalculerVersementsOpsDeclarationCaisse(const TDeclaratio
     const auto proxy = TConvertirClasseCT::To(&DeclCaisse);
     auto flux = Flux();
     flux->WriteObject(proxy.get());
-    TRight::MethodCall(*FMetierDSN, QString(), u"CalculerVersementsOpsDeclarationCaisse"_s, 0u,
+    TRight::MethodCall(*FMetierDsn, QString(), u"CalculerVersementsOpsDeclarationCaisse"_s, 0u,
                        std::move(flux));
 }
 

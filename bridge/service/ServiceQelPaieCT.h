@@ -78,7 +78,7 @@ private:
            const std::function<void(NET::QelDsn::Metier::MetierEditionPaieCT &, const QString &)> &Ecrire);
 
     std::shared_ptr<NET::QelDsn::Metier::MetierPaieAccesDonneesCT> FAccesDonnees;
-    std::shared_ptr<NET::QelDsn::Metier::MetierDSNCT> FMetierDSN;
+    std::shared_ptr<NET::QelDsn::Metier::MetierDSNCT> FMetierDsn;
     std::shared_ptr<NET::QelDsn::Metier::MetierEditionPaieCT> FEditions;
     bool FAutoriserMajControleDsn = false;
     bool FGenererUnFichierParDecl = false;

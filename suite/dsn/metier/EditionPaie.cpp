@@ -14,8 +14,8 @@
 using namespace Qt::StringLiterals;
 
 // The report component: every report is a title, the firm, the dossier's establishment and the period,
-// then its data as tables read from the dossier's DSN base (one table per record kind, one column per
-// stored property, as the data-access component keeps them).
+// then its data as tables read from the dossier's DSN base (one table per record kind, named as the
+// kind in capitals, one column per stored property, as the data-access component keeps them).
 
 namespace {
 
@@ -165,7 +165,7 @@ void LigneCaisses(TEditionPaie &E, TDocumentPdf &Document, int Type)
 {
     QStringList libelles;
     for (const QStringList &l :
-         E.Base().Lire(u"SELECT DISTINCT `Libelle` FROM `Caisse` WHERE CAST(`TypeCaisse` AS "
+         E.Base().Lire(u"SELECT DISTINCT `Libelle` FROM `CAISSE` WHERE CAST(`TypeCaisse` AS "
                        "UNSIGNED) = %1 ORDER BY `Libelle`"_s.arg(Type)))
         if (!l.value(0).trimmed().isEmpty())
             libelles << l.value(0).trimmed();
@@ -194,8 +194,8 @@ void EnteteEtablissement(TEditionPaie &E, TDocumentPdf &Document, qint64 Etablis
 {
     LigneCabinet(E, Document);
     const QList<QStringList> etab = E.Base().Lire(
-        u"SELECT e.`Code`, e.`Rs`, (SELECT en.`Siren` FROM `Entreprise` en ORDER BY en.`Id` LIMIT 1), "
-        "e.`Nic` FROM `Etablissement` e WHERE e.`Id` = %1"_s.arg(EtablissementId));
+        u"SELECT e.`Code`, e.`Rs`, (SELECT en.`Siren` FROM `ENTREPRISE` en ORDER BY en.`Id` LIMIT 1), "
+        "e.`Nic` FROM `ETABLISSEMENT` e WHERE e.`Id` = %1"_s.arg(EtablissementId));
     if (etab.isEmpty())
         Erreur(u"Aucun établissement existant avec l'id %1"_s.arg(EtablissementId));
     Document.Ligne(u"Établissement : "_s + LibelleEtablissement(etab.first()));
@@ -206,9 +206,9 @@ void EnteteDsn(TEditionPaie &E, TDocumentPdf &Document, qint64 DsnId)
 {
     LigneCabinet(E, Document);
     const QList<QStringList> dsn = E.Base().Lire(
-        u"SELECT e.`Code`, e.`Rs`, (SELECT en.`Siren` FROM `Entreprise` en ORDER BY en.`Id` LIMIT 1), "
+        u"SELECT e.`Code`, e.`Rs`, (SELECT en.`Siren` FROM `ENTREPRISE` en ORDER BY en.`Id` LIMIT 1), "
         u"e.`Nic`, "
-        "d.`DateMois`, d.`Nature`, d.`NumOrdre` FROM `Dsn` d LEFT JOIN `Etablissement` e ON e.`Id` = "
+        "d.`DateMois`, d.`Nature`, d.`NumOrdre` FROM `DSN` d LEFT JOIN `ETABLISSEMENT` e ON e.`Id` = "
         "d.`EtablissementId` WHERE d.`Id` = %1"_s.arg(DsnId));
     if (dsn.isEmpty())
         Erreur(u"Aucune dsn existant avec l'id %1"_s.arg(DsnId));
@@ -246,9 +246,9 @@ QString SelectionPeriode(TEditionPaie &E, TDocumentPdf &Document, qint64 Etablis
 }
 
 const QString JointuresCotisationsAgregees =
-    u"FROM `CotisationAgregee` ca JOIN `BordereauCotisation` b ON b.`Id` = ca.`BordereauCotisationId` "
-    "JOIN `DeclarationContratCaisse` dcc ON dcc.`Id` = b.`DeclarationContratCaisseId` "
-    "JOIN `DeclarationCaisse` dc ON dc.`Id` = dcc.`DeclarationCaisseId` JOIN `Dsn` d ON d.`Id` = dc.`DsnId` "_s;
+    u"FROM `COTISATIONAGREGEE` ca JOIN `BORDEREAUCOTISATION` b ON b.`Id` = ca.`BordereauCotisationId` "
+    "JOIN `DECLARATIONCONTRATCAISSE` dcc ON dcc.`Id` = b.`DeclarationContratCaisseId` "
+    "JOIN `DECLARATIONCAISSE` dc ON dc.`Id` = dcc.`DeclarationCaisseId` JOIN `DSN` d ON d.`Id` = dc.`DsnId` "_s;
 
 void TotalCotisations(TEditionPaie &E, TArguments A, bool Detail)
 {
@@ -311,14 +311,14 @@ void CotisationsParSalarie(TEditionPaie &E, TArguments A)
                     {u"Code"_s},
                     {u"Assiette"_s, fmMontant},
                     {u"Montant"_s, fmMontant}},
-                   u"SELECT %1, s.`Code`, cp.`Code`, SUM(%2), SUM(%3) FROM `CotisationProportionnelle` cp "
-                   "JOIN `DeclarationContratCaisse` dcc ON dcc.`Id` = cp.`DeclarationContratCaisseId` "
-                   "JOIN `DeclarationCaisse` dc ON dc.`Id` = dcc.`DeclarationCaisseId` JOIN `Dsn` d ON "
+                   u"SELECT %1, s.`Code`, cp.`Code`, SUM(%2), SUM(%3) FROM `COTISATIONPROPORTIONNELLE` cp "
+                   "JOIN `DECLARATIONCONTRATCAISSE` dcc ON dcc.`Id` = cp.`DeclarationContratCaisseId` "
+                   "JOIN `DECLARATIONCAISSE` dc ON dc.`Id` = dcc.`DeclarationCaisseId` JOIN `DSN` d ON "
                    "d.`Id` = dc.`DsnId` "
-                   "LEFT JOIN `BaseAssujettie` ba ON ba.`Id` = cp.`BaseAssujettieId` "
-                   "LEFT JOIN `Versement` v ON v.`Id` = ba.`VersementId` LEFT JOIN `Contrat` c ON c.`Id` = "
+                   "LEFT JOIN `BASEASSUJETTIE` ba ON ba.`Id` = cp.`BaseAssujettieId` "
+                   "LEFT JOIN `VERSEMENT` v ON v.`Id` = ba.`VersementId` LEFT JOIN `CONTRAT` c ON c.`Id` = "
                    "v.`ContratId` "
-                   "LEFT JOIN `Salarie` s ON s.`Id` = c.`SalarieId` WHERE "_s.arg(
+                   "LEFT JOIN `SALARIE` s ON s.`Id` = c.`SalarieId` WHERE "_s.arg(
                        NomSalarie, Effectif(u"cp"_s, u"AssMontant"_s), Effectif(u"cp"_s, u"CotMontant"_s)) +
                        condition +
                        u" GROUP BY s.`Id`, s.`NomFam`, s.`Prenom`, s.`Code`, cp.`Code` ORDER BY "_s +
@@ -344,9 +344,9 @@ void PrelevementALaSource(TEditionPaie &E, TArguments A)
          {u"Net fiscal"_s, fmMontant},
          {u"Taux"_s, fmNombre},
          {u"Montant prélevé"_s, fmMontant}},
-        u"SELECT %1, s.`Code`, d.`DateMois`, v.`Date`, %2, v.`TauxPas`, v.`MttPas` FROM `Versement` v "
-        "JOIN `Dsn` d ON d.`Id` = v.`DsnId` LEFT JOIN `Contrat` c ON c.`Id` = v.`ContratId` "
-        "LEFT JOIN `Salarie` s ON s.`Id` = c.`SalarieId` WHERE "_s.arg(NomSalarie,
+        u"SELECT %1, s.`Code`, d.`DateMois`, v.`Date`, %2, v.`TauxPas`, v.`MttPas` FROM `VERSEMENT` v "
+        "JOIN `DSN` d ON d.`Id` = v.`DsnId` LEFT JOIN `CONTRAT` c ON c.`Id` = v.`ContratId` "
+        "LEFT JOIN `SALARIE` s ON s.`Id` = c.`SalarieId` WHERE "_s.arg(NomSalarie,
                                                                        Effectif(u"v"_s, u"NetFiscal"_s)) +
             condition + u" ORDER BY "_s + OrdreSalaries(triParNom) + u", v.`Date`, v.`Id`"_s,
         true);
@@ -361,7 +361,7 @@ void RemunerationAnnuelle(TEditionPaie &E, TArguments A)
     TDocumentPdf document(u"Rémunérations annuelles %1"_s.arg(annee));
     EnteteEtablissement(E, document, etab);
     const QList<QStringList> s = E.Base().Lire(
-        u"SELECT %1, s.`Code`, s.`Nir` FROM `Salarie` s WHERE s.`Id` = %2"_s.arg(NomSalarie).arg(salarie));
+        u"SELECT %1, s.`Code`, s.`Nir` FROM `SALARIE` s WHERE s.`Id` = %2"_s.arg(NomSalarie).arg(salarie));
     if (s.isEmpty())
         Erreur(u"Aucun salarié existant avec l'id %1"_s.arg(salarie));
     document.Ligne(u"Salarié : %1 (matricule %2%3)"_s.arg(
@@ -376,9 +376,9 @@ void RemunerationAnnuelle(TEditionPaie &E, TArguments A)
          {u"Net fiscal"_s, fmMontant},
          {u"Net versé"_s, fmMontant},
          {u"Prélèvement à la source"_s, fmMontant}},
-        u"SELECT d.`DateMois`, v.`Date`, (SELECT COALESCE(SUM(%1), 0) FROM `Remuneration` r WHERE "
+        u"SELECT d.`DateMois`, v.`Date`, (SELECT COALESCE(SUM(%1), 0) FROM `REMUNERATION` r WHERE "
         "r.`VersementId` = v.`Id` AND r.`TypeRem` = '001' AND r.`Exclure` = 0), %2, %3, v.`MttPas` "
-        "FROM `Versement` v JOIN `Dsn` d ON d.`Id` = v.`DsnId` JOIN `Contrat` c ON c.`Id` = v.`ContratId` "
+        "FROM `VERSEMENT` v JOIN `DSN` d ON d.`Id` = v.`DsnId` JOIN `CONTRAT` c ON c.`Id` = v.`ContratId` "
         "WHERE d.`EtablissementId` = %4 AND c.`SalarieId` = %5 AND LEFT(d.`DateMois`, 4) = '%6' "
         "AND d.`Nature` = '01' ORDER BY d.`DateMois`, v.`Date`, v.`Id`"_s
             .arg(Effectif(u"r"_s, u"Montant"_s), Effectif(u"v"_s, u"NetFiscal"_s),
@@ -404,7 +404,7 @@ void PaiementsDeclaration(TEditionPaie &E, TArguments A)
                     {u"Date de paiement"_s, fmDate},
                     {u"Montant"_s, fmMontant}},
                    u"SELECT dc.`Libelle`, vo.`Entite`, vo.`DateDeb`, vo.`DateFin`, vo.`ModePaiment`, "
-                   "vo.`DatePaiment`, %1 FROM `VersementOps` vo JOIN `DeclarationCaisse` dc ON dc.`Id` = "
+                   "vo.`DatePaiment`, %1 FROM `VERSEMENTOPS` vo JOIN `DECLARATIONCAISSE` dc ON dc.`Id` = "
                    "vo.`DeclarationCaisseId` WHERE dc.`DsnId` = %2 AND vo.`Exclure` = 0 "
                    "ORDER BY dc.`Libelle`, vo.`DateDeb`, vo.`Id`"_s.arg(Effectif(u"vo"_s, u"Montant"_s))
                        .arg(dsn),
@@ -421,8 +421,8 @@ void Honoraires(TEditionPaie &E, TArguments A)
         document, E.Base(),
         {{u"Bénéficiaire"_s}, {u"SIREN"_s}, {u"Code"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
         u"SELECT COALESCE(NULLIF(bh.`RaisonSociale`, ''), TRIM(CONCAT_WS(' ', bh.`Nom`, bh.`Prenom`))), "
-        "bh.`Siren`, h.`Code`, h.`TypeHonoraire`, h.`Montant` FROM `BeneficiaireHonoraire` bh "
-        "JOIN `Honoraire` h ON h.`BeneficiaireHonoraireId` = bh.`Id` WHERE bh.`DsnId` = %1 "
+        "bh.`Siren`, h.`Code`, h.`TypeHonoraire`, h.`Montant` FROM `BENEFICIAIREHONORAIRE` bh "
+        "JOIN `HONORAIRE` h ON h.`BeneficiaireHonoraireId` = bh.`Id` WHERE bh.`DsnId` = %1 "
         "ORDER BY bh.`RaisonSociale`, bh.`Nom`, bh.`Id`, h.`Id`"_s.arg(dsn),
         true);
     document.Enregistrer(AttendreNet<gnString>(A[1], u"aFichierDest"_s));
@@ -446,7 +446,7 @@ void DsnErreurs(TEditionPaie &E, TArguments A)
     if (!retenus.isEmpty())
         document.Ligne(u"Filtre : %1 élément(s) sélectionné(s)"_s.arg(retenus.size()));
     const QList<QStringList> lignes = E.Base().Lire(
-        u"SELECT `TypeMsg`, `Segment`, `SegmentCdc`, `Msg`, `CibleId` FROM `ResultatCtrl` WHERE "
+        u"SELECT `TypeMsg`, `Segment`, `SegmentCdc`, `Msg`, `CibleId` FROM `RESULTATCTRL` WHERE "
         "`DsnId` = %1 ORDER BY `TypeMsg`, `Segment`, `Id`"_s.arg(dsn));
     static const QStringList genres = {u"Erreur"_s, u"Avertissement"_s, u"Information"_s};
     QList<QStringList> cellules;
@@ -477,14 +477,14 @@ struct TSectionSynthese
 
 QList<TSectionSynthese> SectionsSynthese()
 {
-    const QString salarieVersement = u"JOIN `Versement` v ON v.`Id` = %1 LEFT JOIN `Contrat` c ON c.`Id` = "
-                                     "v.`ContratId` LEFT JOIN `Salarie` s ON s.`Id` = c.`SalarieId` "_s;
+    const QString salarieVersement = u"JOIN `VERSEMENT` v ON v.`Id` = %1 LEFT JOIN `CONTRAT` c ON c.`Id` = "
+                                     "v.`ContratId` LEFT JOIN `SALARIE` s ON s.`Id` = c.`SalarieId` "_s;
     const QString parVersement = salarieVersement.arg(u"x.`VersementId`"_s) + u"WHERE v.`DsnId` = %1"_s;
-    const QString salarieDirect = u" LEFT JOIN `Salarie` s ON s.`Id` = x.`SalarieId` WHERE x.`DsnId` = %1"_s;
+    const QString salarieDirect = u" LEFT JOIN `SALARIE` s ON s.`Id` = x.`SalarieId` WHERE x.`DsnId` = %1"_s;
     const QString salarieContrat =
-        u" LEFT JOIN `Contrat` c ON c.`Id` = x.`ContratId` LEFT JOIN `Salarie` s ON "
+        u" LEFT JOIN `CONTRAT` c ON c.`Id` = x.`ContratId` LEFT JOIN `SALARIE` s ON "
         "s.`Id` = c.`SalarieId` WHERE x.`DsnId` = %1"_s;
-    const QString moisDsn = u"(SELECT LEFT(dm.`DateMois`, 6) FROM `Dsn` dm WHERE dm.`Id` = x.`DsnId`)"_s;
+    const QString moisDsn = u"(SELECT LEFT(dm.`DateMois`, 6) FROM `DSN` dm WHERE dm.`Id` = x.`DsnId`)"_s;
     return {
         {u"Versements"_s,
          {{u"Salarié"_s},
@@ -493,43 +493,43 @@ QList<TSectionSynthese> SectionsSynthese()
           {u"Net versé"_s, fmMontant},
           {u"Taux PAS"_s, fmNombre},
           {u"Montant PAS"_s, fmMontant}},
-         u"SELECT %1, x.`Date`, %2, %3, x.`TauxPas`, x.`MttPas` FROM `Versement` x LEFT JOIN `Contrat` c ON "
+         u"SELECT %1, x.`Date`, %2, %3, x.`TauxPas`, x.`MttPas` FROM `VERSEMENT` x LEFT JOIN `CONTRAT` c ON "
          u"c.`Id` "
-         "= x.`ContratId` LEFT JOIN `Salarie` s ON s.`Id` = c.`SalarieId` WHERE x.`DsnId` = %4 ORDER BY 1, x.`Id`"_s
+         "= x.`ContratId` LEFT JOIN `SALARIE` s ON s.`Id` = c.`SalarieId` WHERE x.`DsnId` = %4 ORDER BY 1, x.`Id`"_s
              .arg(NomSalarie, Effectif(u"x"_s, u"NetFiscal"_s), Effectif(u"x"_s, u"NetVerse"_s), u"%1"_s)},
         {u"Rémunérations"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Période"_s, fmPeriode}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`TypeRem`, CONCAT_WS(' - ', x.`DateDeb`, x.`DateFin`), %2 FROM `Remuneration` x "_s
+         u"SELECT %1, x.`TypeRem`, CONCAT_WS(' - ', x.`DateDeb`, x.`DateFin`), %2 FROM `REMUNERATION` x "_s
                  .arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Éléments de revenu net"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`TypeEltRevenuNet`, %2 FROM `EltRevenuNet` x "_s.arg(NomSalarie,
+         u"SELECT %1, x.`TypeEltRevenuNet`, %2 FROM `ELTREVENUNET` x "_s.arg(NomSalarie,
                                                                              Effectif(u"x"_s, u"Mtt"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Primes"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`TypePrime`, %2 FROM `Prime` x "_s.arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
+         u"SELECT %1, x.`TypePrime`, %2 FROM `PRIME` x "_s.arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Activités"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Mesure"_s, fmNombre}, {u"Unité"_s}},
-         u"SELECT %1, x.`TypeAct`, %2, x.`Unite` FROM `Activite` x JOIN `Remuneration` r ON r.`Id` = "
+         u"SELECT %1, x.`TypeAct`, %2, x.`Unite` FROM `ACTIVITE` x JOIN `REMUNERATION` r ON r.`Id` = "
          "x.`RemunerationId` "_s.arg(NomSalarie, Effectif(u"x"_s, u"Mesure"_s)) +
              salarieVersement.arg(u"r.`VersementId`"_s) +
              u"WHERE v.`DsnId` = %1 AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Autres revenus bruts"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`TypeRevenu`, %2 FROM `RevenuBrut` x "_s.arg(NomSalarie,
+         u"SELECT %1, x.`TypeRevenu`, %2 FROM `REVENUBRUT` x "_s.arg(NomSalarie,
                                                                      Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Bases assujetties"_s,
          {{u"Salarié"_s}, {u"Code"_s}, {u"Période"_s, fmPeriode}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`Code`, CONCAT_WS(' - ', x.`DateDebRatt`, x.`DateFinRatt`), %2 FROM `BaseAssujettie` x "_s
+         u"SELECT %1, x.`Code`, CONCAT_WS(' - ', x.`DateDebRatt`, x.`DateFinRatt`), %2 FROM `BASEASSUJETTIE` x "_s
                  .arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Composants de base assujettie"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`TypeCba`, %2 FROM `CpltBaseAssujettie` x JOIN `BaseAssujettie` ba ON ba.`Id` = "
+         u"SELECT %1, x.`TypeCba`, %2 FROM `CPLTBASEASSUJETTIE` x JOIN `BASEASSUJETTIE` ba ON ba.`Id` = "
          "x.`BaseAssujettieId` "_s.arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
              salarieVersement.arg(u"ba.`VersementId`"_s) +
              u"WHERE v.`DsnId` = %1 AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
@@ -539,7 +539,7 @@ QList<TSectionSynthese> SectionsSynthese()
           {u"Assiette"_s, fmMontant},
           {u"Taux"_s, fmNombre},
           {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`Code`, %2, %3, %4 FROM `CotisationProportionnelle` x JOIN `BaseAssujettie` ba ON "
+         u"SELECT %1, x.`Code`, %2, %3, %4 FROM `COTISATIONPROPORTIONNELLE` x JOIN `BASEASSUJETTIE` ba ON "
          u"ba.`Id` = "
          "x.`BaseAssujettieId` "_s.arg(NomSalarie, Effectif(u"x"_s, u"AssMontant"_s),
                                        Effectif(u"x"_s, u"TxCot"_s), Effectif(u"x"_s, u"CotMontant"_s)) +
@@ -551,32 +551,32 @@ QList<TSectionSynthese> SectionsSynthese()
           {u"Dernier jour travaillé"_s, fmDate},
           {u"Fin prévisionnelle"_s, fmDate},
           {u"Reprise"_s, fmDate}},
-         u"SELECT %1, x.`MotifDeb`, x.`DateDjtp`, x.`DateFinPrev`, x.`DateFin` FROM `DeclarationArretTravail` x"_s
+         u"SELECT %1, x.`MotifDeb`, x.`DateDjtp`, x.`DateFinPrev`, x.`DateFin` FROM `DECLARATIONARRETTRAVAIL` x"_s
                  .arg(NomSalarie) +
              salarieDirect + u" ORDER BY 1, x.`Id`"_s},
         {u"Autres suspensions du contrat"_s,
          {{u"Salarié"_s}, {u"Motif"_s}, {u"Début"_s, fmDate}, {u"Fin"_s, fmDate}},
-         u"SELECT %1, x.`Motif`, x.`DateDeb`, x.`DateFin` FROM `DeclarationSuspensionTravail` x"_s.arg(
+         u"SELECT %1, x.`Motif`, x.`DateDeb`, x.`DateFin` FROM `DECLARATIONSUSPENSIONTRAVAIL` x"_s.arg(
              NomSalarie) +
              salarieContrat + u" ORDER BY 1, x.`Id`"_s},
         {u"Entrées"_s,
          {{u"Salarié"_s}, {u"Contrat"_s}, {u"Début"_s, fmDate}, {u"Nature"_s}},
-         u"SELECT %1, x.`Numero`, x.`DateDeb`, x.`Nature` FROM `DeclarationContrat` x"_s.arg(NomSalarie) +
+         u"SELECT %1, x.`Numero`, x.`DateDeb`, x.`Nature` FROM `DECLARATIONCONTRAT` x"_s.arg(NomSalarie) +
              salarieDirect + u" AND LEFT(x.`DateDeb`, 6) = "_s + moisDsn + u" ORDER BY 1, x.`Id`"_s},
         {u"Sorties"_s,
          {{u"Salarié"_s}, {u"Contrat"_s}, {u"Fin"_s, fmDate}, {u"Motif de rupture"_s}},
-         u"SELECT %1, x.`Numero`, x.`DateFin`, x.`MotifRupture` FROM `DeclarationContrat` x"_s.arg(
+         u"SELECT %1, x.`Numero`, x.`DateFin`, x.`MotifRupture` FROM `DECLARATIONCONTRAT` x"_s.arg(
              NomSalarie) +
              salarieDirect + u" AND LEFT(x.`DateFin`, 6) = "_s + moisDsn + u" ORDER BY 1, x.`Id`"_s},
         {u"Changements individuels"_s,
          {{u"Salarié"_s}, {u"Date"_s, fmDate}, {u"Ancien nom"_s}, {u"Ancien prénom"_s}, {u"Ancien NIR"_s}},
-         u"SELECT %1, x.`DateModif`, x.`NomFam`, x.`Prenom`, x.`Nir` FROM `DeclarationModifSalarie` x"_s.arg(
+         u"SELECT %1, x.`DateModif`, x.`NomFam`, x.`Prenom`, x.`Nir` FROM `DECLARATIONMODIFSALARIE` x"_s.arg(
              NomSalarie) +
              salarieDirect + u" ORDER BY 1, x.`Id`"_s},
         {u"Changements de contrat"_s,
          {{u"Salarié"_s}, {u"Contrat"_s}, {u"Rubrique"_s}, {u"Date"_s, fmDate}},
-         u"SELECT %1, dc.`Numero`, x.`Rubrique`, x.`DateValeurs` FROM `ListeDeclarationModifContrat` x JOIN "
-         "`DeclarationContrat` dc ON dc.`Id` = x.`DeclarationContratId` LEFT JOIN `Salarie` s ON s.`Id` = "
+         u"SELECT %1, dc.`Numero`, x.`Rubrique`, x.`DateValeurs` FROM `LISTEDECLARATIONMODIFCONTRAT` x JOIN "
+         "`DECLARATIONCONTRAT` dc ON dc.`Id` = x.`DeclarationContratId` LEFT JOIN `SALARIE` s ON s.`Id` = "
          "dc.`SalarieId` WHERE dc.`DsnId` = %2 ORDER BY 1, x.`Rubrique`"_s.arg(NomSalarie, u"%1"_s)},
     };
 }
@@ -589,7 +589,7 @@ void Synthese(TEditionPaie &E, TArguments A)
     document.Section(u"Salariés déclarés"_s);
     TableauRequete(
         document, E.Base(), {{u"Salarié"_s}, {u"Matricule"_s}, {u"NIR"_s}},
-        u"SELECT TRIM(CONCAT_WS(' ', `NomFam`, `Prenom`)), `Code`, `Nir` FROM `DeclarationSalarie` "
+        u"SELECT TRIM(CONCAT_WS(' ', `NomFam`, `Prenom`)), `Code`, `Nir` FROM `DECLARATIONSALARIE` "
         "WHERE `DsnId` = %1 ORDER BY `NomFam`, `Prenom`, `Id`"_s.arg(dsn));
     const QList<TSectionSynthese> sections = SectionsSynthese();
     for (qsizetype i = 0; i < sections.size(); ++i) {
