@@ -14,6 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using NET::QelDsn::Metier::MetierDSNCT;
+using NET::QelDsn::Metier::MetierEditionPaieCT;
 using NET::QelDsn::Metier::MetierPaieAccesDonneesCT;
 
 namespace {
@@ -80,6 +81,8 @@ TServiceQelPaieCT::TServiceQelPaieCT(TClientPrevisualisation *ClientPrevisualisa
 
 TServiceQelPaieCT::~TServiceQelPaieCT()
 {
+    FEditions.reset();
+    FMetierDsn.reset();
     if (FAccesDonnees) {
         try {
             FAccesDonnees->Deconnecter();
@@ -124,7 +127,6 @@ std::unique_ptr<TServiceQelPaieCT> TServiceQelPaieCT::CreateMySql(
     const QString &StructDossier, const TCabinet *Cabinet, const TCollaborateur *Collaborateur,
     const QString &CodeDossier, TClientPrevisualisation *ClientPrevisualisation)
 {
-    Q_UNUSED(RepMQT);
     ChargerAssembliesDsn();
     // A service that fails half-way is destroyed here, which disconnects what was connected.
     std::unique_ptr<TServiceQelPaieCT> service(new TServiceQelPaieCT(ClientPrevisualisation));
@@ -150,8 +152,15 @@ std::unique_ptr<TServiceQelPaieCT> TServiceQelPaieCT::CreateMySql(
     service->FAccesDonnees->CreerConnexionMySqlDossier(SrvMySql, NomSchemaDossier, UtilisateurMySql, MdpMySql,
                                                        IniDossier, StructDossier);
     service->FMetierDsn = MetierDSNCT::Create();
-    service->FMetierDsn->SetProgAppelant(QFileInfo(QELSysteme::ObtenirCheminExecutable()).fileName());
+    service->FMetierDsn->SetProgAppelant(
+        QFileInfo(QELSysteme::ObtenirCheminExecutable()).fileName().toUpper());
     service->FMetierDsn->InitialiserMetierDSN(service->FAccesDonnees.get());
+    service->FEditions = MetierEditionPaieCT::Create();
+    service->FEditions->InitialiserStandardMySql(SrvMySql, NomSchemaCommun, UtilisateurMySql, MdpMySql);
+    service->FEditions->InitialiserDossierMySql(SrvMySql, NomSchemaDossier, UtilisateurMySql, MdpMySql);
+    service->FEditions->SetCabinetRs(Cabinet ? Cabinet->Rs() : QString());
+    service->FEditions->SetRepertoireMqt(RepMQT);
+    service->FEditions->DefinirRepMqtCabinetRs();
     return service;
 }
 
@@ -431,60 +440,142 @@ bool TServiceQelPaieCT::PresenceDsnArretTravail(qint64 ContratId, int Annee, int
     return FAccesDonnees->PresenceDsnArretTravail(ContratId, Annee, Mois);
 }
 
-QString TServiceQelPaieCT::PointDepotParDefaut(qint64, TDateTime)
+QString TServiceQelPaieCT::PointDepotParDefaut(qint64 EtablissementId, TDateTime DateMois)
 {
-    NonDisponible(u"PointDepotParDefaut"_s);
+    return FMetierDsn->PointDepotParDefaut(EtablissementId, DateToStrDsn(FormatDsnDate, DateMois));
 }
 
-// Reports: the report component is not provided yet.
-QString TServiceQelPaieCT::CreerEditionErreursDsn(qint64, const QString &)
+// Reports: the file name is fixed here, the report component writes the file.
+QString TServiceQelPaieCT::Editer(const QStringList &Parties, const QString &Extension,
+                                  const std::function<void(MetierEditionPaieCT &, const QString &)> &Ecrire)
 {
-    NonDisponible(u"CreerEditionErreursDsn"_s);
+    const QString chemin = TQelGestionFichier::CreerFichierTemporaire(Parties, Extension, true);
+    // A link left under that name (even a dangling one) goes too: the report is never written through it.
+    if (QFileInfo(chemin).isSymLink())
+        QFile::remove(chemin);
+    Ecrire(*FEditions, chemin);
+    return chemin;
 }
-QString TServiceQelPaieCT::CreerEditionFichierDsn(const QString &, qint64)
+
+namespace {
+
+QString DateEdition(TDateTime Date)
 {
-    NonDisponible(u"CreerEditionFichierDsn"_s);
+    return DateToStrDsn(FormatDsnDate, Date);
 }
-QString TServiceQelPaieCT::CreerEditionSyntheseDsn(qint64, bool, bool, bool, bool, bool, bool, bool, bool,
-                                                   bool, bool, bool, bool, bool, bool, bool)
+
+} // namespace
+
+QString TServiceQelPaieCT::CreerEditionErreursDsn(qint64 DsnId, const QString &Filtres)
 {
-    NonDisponible(u"CreerEditionSyntheseDsn"_s);
+    return Editer({u"ErreursDsn"_s, QString::number(DsnId)}, u"pdf"_s,
+                  [&](MetierEditionPaieCT &E, const QString &F) { E.EditerDsnErreurs(DsnId, F, Filtres); });
 }
-QString TServiceQelPaieCT::CreerEditionTotalCotisations(const TEtablissement &, TDateTime, TDateTime,
-                                                        const QString &, TCaisse::TTypeCaisse)
+
+QString TServiceQelPaieCT::CreerEditionFichierDsn(const QString &FichierDSN, qint64 Phase)
 {
-    NonDisponible(u"CreerEditionTotalCotisations"_s);
+    QString nom = QFileInfo(FichierDSN).fileName();
+    nom.replace(u".dsn"_s, u".pdf"_s);
+    return Editer({nom}, QString(), [&](MetierEditionPaieCT &E, const QString &F) {
+        E.EditerDsnFichier(FichierDSN, F, Phase);
+    });
 }
-QString TServiceQelPaieCT::CreerEditionDetailCotisations(const TEtablissement &, TDateTime, TDateTime,
-                                                         const QString &, TCaisse::TTypeCaisse)
+
+QString TServiceQelPaieCT::CreerEditionSyntheseDsn(qint64 DsnId, bool SecVersement, bool SecRemuneration,
+                                                   bool SecRevenuNet, bool SecPrime, bool SecActivite,
+                                                   bool SecAutreRevenu, bool SecBaseAssujettie,
+                                                   bool SecCompltBaseAssujettie, bool SecCotisationIndiv,
+                                                   bool SecDeclarationAT, bool SecAutreSuspContrat,
+                                                   bool SecEntree, bool SecSortie, bool SecChangIndiv,
+                                                   bool SecChangContrat)
 {
-    NonDisponible(u"CreerEditionDetailCotisations"_s);
+    return Editer(
+        {u"SyntheseDsn"_s, QString::number(DsnId)}, u"pdf"_s, [&](MetierEditionPaieCT &E, const QString &F) {
+            E.EditionSynthese(DsnId, F, SecVersement, SecRemuneration, SecRevenuNet, SecPrime, SecActivite,
+                              SecAutreRevenu, SecBaseAssujettie, SecCompltBaseAssujettie, SecCotisationIndiv,
+                              SecDeclarationAT, SecAutreSuspContrat, SecEntree, SecSortie, SecChangIndiv,
+                              SecChangContrat);
+        });
 }
-QString TServiceQelPaieCT::CreerEditionCotisationsParSalarie(const TEtablissement &, TDateTime, TDateTime,
-                                                             const QString &, TCaisse::TTypeCaisse, bool)
+
+QString TServiceQelPaieCT::CreerEditionTotalCotisations(const TEtablissement &Etablissement,
+                                                        TDateTime DateDeb, TDateTime DateFin,
+                                                        const QString &Champ, TCaisse::TTypeCaisse TypeCaisse)
 {
-    NonDisponible(u"CreerEditionCotisationsParSalarie"_s);
+    return Editer({u"Total_Cotisations"_s, Etablissement.Code(), DateEdition(DateDeb), DateEdition(DateFin),
+                   Champ, TCaisse::TypeCaisseToLibelle(TypeCaisse)},
+                  u"pdf"_s, [&](MetierEditionPaieCT &E, const QString &F) {
+                      E.EditerTotalCotisations(Etablissement.Id(), DateEdition(DateDeb), DateEdition(DateFin),
+                                               Champ, TCaisse::TypeCaisseToString(TypeCaisse), F);
+                  });
 }
-QString TServiceQelPaieCT::CreerEditionRemunerationAnnuelle(const TEtablissement &, qint64, int)
+
+QString TServiceQelPaieCT::CreerEditionDetailCotisations(const TEtablissement &Etablissement,
+                                                         TDateTime DateDeb, TDateTime DateFin,
+                                                         const QString &Champ,
+                                                         TCaisse::TTypeCaisse TypeCaisse)
 {
-    NonDisponible(u"CreerEditionRemunerationAnnuelle"_s);
+    return Editer({u"Detail_Cotisations"_s, Etablissement.Code(), DateEdition(DateDeb), DateEdition(DateFin),
+                   Champ, TCaisse::TypeCaisseToLibelle(TypeCaisse)},
+                  u"pdf"_s, [&](MetierEditionPaieCT &E, const QString &F) {
+                      E.EditerDetailCotisations(Etablissement.Id(), DateEdition(DateDeb),
+                                                DateEdition(DateFin), Champ,
+                                                TCaisse::TypeCaisseToString(TypeCaisse), F);
+                  });
 }
-QString TServiceQelPaieCT::CreerEditionVersementsOPS(int)
+
+QString TServiceQelPaieCT::CreerEditionCotisationsParSalarie(const TEtablissement &Etablissement,
+                                                             TDateTime DateDeb, TDateTime DateFin,
+                                                             const QString &Champ,
+                                                             TCaisse::TTypeCaisse TypeCaisse, bool TriParNom)
 {
-    NonDisponible(u"CreerEditionVersementsOPS"_s);
+    return Editer({u"Cotisations_par_Salarie"_s, Etablissement.Code(), DateEdition(DateDeb),
+                   DateEdition(DateFin), Champ, TCaisse::TypeCaisseToLibelle(TypeCaisse)},
+                  u"pdf"_s, [&](MetierEditionPaieCT &E, const QString &F) {
+                      E.EditerCotisationsParSalarie(Etablissement.Id(), DateEdition(DateDeb),
+                                                    DateEdition(DateFin), Champ,
+                                                    TCaisse::TypeCaisseToString(TypeCaisse), TriParNom, F);
+                  });
 }
-QString TServiceQelPaieCT::CreerEditionPrelevementALaSource(const TEtablissement &, TDateTime, TDateTime,
-                                                            const QString &, bool)
+
+QString TServiceQelPaieCT::CreerEditionRemunerationAnnuelle(const TEtablissement &Etablissement,
+                                                            qint64 SalarieId, int Annee)
 {
-    NonDisponible(u"CreerEditionPrelevementALaSource"_s);
+    return Editer({u"Remunerations_annuelles_%1_%2_%3"_s.arg(Annee).arg(Etablissement.Code()).arg(SalarieId)},
+                  u"pdf"_s, [&](MetierEditionPaieCT &E, const QString &F) {
+                      E.EditerRemunerationAnnuelle(Etablissement.Id(), SalarieId, Annee, F);
+                  });
 }
-QString TServiceQelPaieCT::CreerEditionHonoraires(int)
+
+QString TServiceQelPaieCT::CreerEditionVersementsOPS(int DsnId)
 {
-    NonDisponible(u"CreerEditionHonoraires"_s);
+    return Editer({u"Avis_Paiements"_s, QString::number(DsnId)}, u"pdf"_s,
+                  [&](MetierEditionPaieCT &E, const QString &F) { E.EditerPaiementsDeclaration(DsnId, F); });
 }
-QString TServiceQelPaieCT::CreerEditionXmlActivitePartielle(const QString &)
+
+QString TServiceQelPaieCT::CreerEditionPrelevementALaSource(const TEtablissement &Etablissement,
+                                                            TDateTime DateDeb, TDateTime DateFin,
+                                                            const QString &Champ, bool TriParNom)
 {
-    NonDisponible(u"CreerEditionXmlActivitePartielle"_s);
+    return Editer({u"Prelevement_A_La_Source"_s, Etablissement.Code(), DateEdition(DateDeb),
+                   DateEdition(DateFin), Champ},
+                  u"pdf"_s, [&](MetierEditionPaieCT &E, const QString &F) {
+                      E.EditerPrelevementALaSource(Etablissement.Id(), DateEdition(DateDeb),
+                                                   DateEdition(DateFin), Champ, TriParNom, F);
+                  });
+}
+
+QString TServiceQelPaieCT::CreerEditionHonoraires(int DsnId)
+{
+    return Editer({u"Honoraires"_s, QString::number(DsnId)}, u"pdf"_s,
+                  [&](MetierEditionPaieCT &E, const QString &F) { E.EditerHonoraires(DsnId, F); });
+}
+
+QString TServiceQelPaieCT::CreerEditionXmlActivitePartielle(const QString &FichierXml)
+{
+    return Editer(
+        {QFileInfo(FichierXml).completeBaseName()}, u"pdf"_s,
+        [&](MetierEditionPaieCT &E, const QString &F) { E.EditerXmlActivitePartielle(FichierXml, F); });
 }
 
 // Operations outside the shapes.
@@ -522,9 +613,14 @@ std::unique_ptr<TSalarie> TServiceQelPaieCT::RecupSalarie(const QString &Code)
     throw NonTrouve(MessagesServiceQelPaie::SalarieCodeIntrouvable, Code);
 }
 
-void TServiceQelPaieCT::CalculerVersementsOpsDeclarationCaisse(const TDeclarationCaisse &)
+void TServiceQelPaieCT::CalculerVersementsOpsDeclarationCaisse(const TDeclarationCaisse &DeclCaisse)
 {
-    NonDisponible(u"CalculerVersementsOpsDeclarationCaisse"_s);
+    // The record proxy is untyped: the call takes the member's one overload by its argument.
+    const auto proxy = TConvertirClasseCT::To(&DeclCaisse);
+    auto flux = Flux();
+    flux->WriteObject(proxy.get());
+    TRight::MethodCall(*FMetierDsn, QString(), u"CalculerVersementsOpsDeclarationCaisse"_s, 0u,
+                       std::move(flux));
 }
 
 std::unique_ptr<TDeclarationContrat> TServiceQelPaieCT::RecupDeclarationContratParIndex(qint64 ContratId,

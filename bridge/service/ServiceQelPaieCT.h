@@ -11,6 +11,7 @@ class TCTBaseObject;
 namespace NET::QelDsn::Metier {
 class MetierPaieAccesDonneesCT;
 class MetierDSNCT;
+class MetierEditionPaieCT;
 } // namespace NET::QelDsn::Metier
 
 // The payroll service over the suite's DSN business assembly, reached through the object bridge: every
@@ -19,9 +20,10 @@ class MetierDSNCT;
 // converted by TConvertirClasseCT.
 //
 // Each service object owns its own data-access component, connected to its own dossier's base: two
-// dossiers open at once never share one, and destroying one service leaves the other's untouched. The
-// controls, the generation and the file validation run on the DSN component; operations the assembly
-// does not provide yet raise "Opération DSN non disponible : " and the operation's name.
+// dossiers open at once never share one, and destroying one service leaves the other's untouched. Its
+// DSN component (controls, generation, file validation, payments to organisms, deposit point) and its
+// report component are its own too. The DSN operations the DSN component does not provide yet raise
+// "Opération DSN non disponible : " and the operation's name.
 class TServiceQelPaieCT : public TServiceQelPaieAbstrait
 {
 public:
@@ -72,10 +74,15 @@ private:
     std::unique_ptr<TEntiteBase> Sauver(const TEntiteBase &Entite, bool Rendre,
                                         const QString &NomMembre = {});
     void Supprimer(const TClasseEntite &Classe, qint64 Id);
+    // A report: the file name made from Parties (and Extension) in the private temporary folder, any
+    // file or link of that name removed first, then written by the report component.
+    QString
+    Editer(const QStringList &Parties, const QString &Extension,
+           const std::function<void(NET::QelDsn::Metier::MetierEditionPaieCT &, const QString &)> &Ecrire);
 
     std::shared_ptr<NET::QelDsn::Metier::MetierPaieAccesDonneesCT> FAccesDonnees;
-    // The DSN component, over this service's data-access component.
     std::shared_ptr<NET::QelDsn::Metier::MetierDSNCT> FMetierDsn;
+    std::shared_ptr<NET::QelDsn::Metier::MetierEditionPaieCT> FEditions;
     bool FAutoriserMajControleDsn = false;
     bool FGenererUnFichierParDecl = false;
 };

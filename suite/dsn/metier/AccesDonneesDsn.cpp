@@ -1,6 +1,7 @@
 #include "suite/dsn/metier/AccesDonneesDsn.h"
 
 #include "suite/dsn/metier/BaseDsn.h"
+#include "suite/dsn/metier/EditionPaie.h"
 #include "suite/dsn/metier/MetierDsn.h"
 #include "suite/dsn/metier/SchemaDsn.h"
 
@@ -791,6 +792,7 @@ void Enregistrer(IRegistreNet &Registre)
 {
     QelDsnMetier::EnregistrerAccesDonnees(Registre);
     QelDsnMetier::EnregistrerMetierDsn(Registre);
+    QelDsnMetier::EnregistrerEditionPaie(Registre);
 }
 
 } // namespace

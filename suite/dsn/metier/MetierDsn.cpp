@@ -1,4 +1,5 @@
 #include "suite/dsn/metier/MetierDsn.h"
+#include "suite/dsn/metier/VersementsOps.h"
 
 #include "base/CodePages.h"
 #include "dsn/norme/BlocDSN.h"
@@ -633,6 +634,10 @@ void EnregistrerMetierDsn(IRegistreNet &Registre)
                      Metier(O).Acces = AttendreNet<gnObject>(A[0], u"aMetierPaieAccesDonneesCT"_s);
                      return TValeurNet();
                  });
+    QelDsnMetier::DeclarerVersementsOps(Registre, type, [](TObjetNet &O) {
+        Metier(O).AccesDonnees();
+        return Metier(O).Acces;
+    });
     type.Methode(u"VersionControleur"_s, {entier}, [](TObjetNet &, TArguments A) {
         // The controller knows the norm's current phase only.
         const qint32 phase = AttendreNet<gnInt32>(A[0], u"aPhase"_s);

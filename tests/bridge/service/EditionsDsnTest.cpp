@@ -1,0 +1,468 @@
+// The DSN component's payments to organisms and deposit point, and the report component, reached through
+// the payroll service over the DSN assemblies of the build, on the private MariaDB server.
+#include "FabriquesService.h"
+
+#include "base/DateSerial.h"
+#include "base/QelGestionFichier.h"
+#include "bridge/service/proxies/QelDsnMetier.h"
+#include "platform/dotnet/Right.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TDateTime Jour(int Annee, int Mois, int J)
+{
+    return DateSerial::EncodeDate(Annee, Mois, J);
+}
+
+// The text of a PDF file as poppler reads it.
+QString TextePdf(const QString &Chemin)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {Chemin, u"-"_s});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return u"<pdftotext a échoué : "_s + QString::fromUtf8(pdftotext.readAllStandardError()) + u">"_s;
+    // Cells may wrap: words are compared with single spaces between them.
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+void EcrireTexte(const QString &Chemin, const QByteArray &Contenu)
+{
+    QFile f(Chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Contenu);
+}
+
+QByteArray LireTexte(const QString &Chemin)
+{
+    QFile f(Chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A dossier with one establishment, two employees and the March 2024 monthly declaration: an URSSAF
+// fund declaration with two aggregated contributions (one with an entered amount), two payments with
+// their withholding tax, a gross remuneration, an individual contribution, fees and two control results.
+class EditionsDsn : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!fabrique.FBase.Disponible()) {
+            if (ServeurMariaDB::EnIntegrationContinue())
+                FAIL() << "QEL_TEST_MYSQL_* missing: scripts/test starts the private MariaDB server";
+            GTEST_SKIP() << "no MariaDB test server (run through scripts/test)";
+        }
+        service = fabrique.CreerSur(fabrique.FBase.Nom());
+
+        etab.SetCode(u"E01"_s);
+        etab.SetRs(u"Boulangerie Martin"_s);
+        etab.SetNic(u"00012"_s);
+        service->Stocker(etab);
+        TEntreprise entreprise;
+        entreprise.SetSiren(u"123456789"_s);
+        entreprise.SetEtablissementId(etab.Id());
+        service->Stocker(entreprise);
+        for (auto [s, code, nom, prenom] : {std::tuple{&alice, u"S01"_s, u"DURAND"_s, u"Alice"_s},
+                                            std::tuple{&paul, u"S02"_s, u"BERNARD"_s, u"Paul"_s}}) {
+            s->SetCode(code);
+            s->SetNomFam(nom);
+            s->SetPrenom(prenom);
+            service->Stocker(*s);
+        }
+        for (auto [c, s] : {std::pair{&contratAlice, &alice}, std::pair{&contratPaul, &paul}}) {
+            c->SetSalarieId(s->Id());
+            c->SetEtablissementId(etab.Id());
+            c->SetDateDeb(Jour(2020, 1, 1));
+            service->Stocker(*c);
+        }
+        dsn.SetNature(u"01"_s);
+        dsn.SetChamp(u"1"_s);
+        dsn.SetDateMois(Jour(2024, 3, 1));
+        dsn.SetEtablissementId(etab.Id());
+        service->Stocker(dsn);
+
+        caisse.SetTypeCaisse(TCaisse::tcUrssaf);
+        caisse.SetLibelle(u"URSSAF Ile-de-France"_s);
+        service->Stocker(caisse);
+        declCaisse.SetCaisseId(caisse.Id());
+        declCaisse.SetDsnId(dsn.Id());
+        declCaisse.SetTypeCaisseStr(u"14"_s);
+        declCaisse.SetLibelle(u"URSSAF Ile-de-France"_s);
+        service->Stocker(declCaisse);
+        dcc.SetDeclarationCaisseId(declCaisse.Id());
+        dcc.SetEntite(u"URSSAF75"_s);
+        service->Stocker(dcc);
+        mars = Bordereau(Jour(2024, 3, 1), Jour(2024, 3, 31));
+        maladie = Cotisation(mars, u"100"_s, 5000, 1234.56);
+        TCotisationAgregee csg = Cotisation(mars, u"260"_s, 5000, 400.44, false);
+        csg.SetCotMontantSaisi(TDoubleNullable(410.44));
+        service->Stocker(csg);
+
+        versementAlice = Versement(contratAlice, 2100.5, 1987.65, 5.2, 109.23);
+        Versement(contratPaul, 1800, 1700, 3, 54);
+        TRemuneration brut;
+        brut.SetVersementId(versementAlice.Id());
+        brut.SetTypeRem(u"001"_s);
+        brut.SetMontantCalc(2750.33);
+        service->Stocker(brut);
+        TBaseAssujettie base;
+        base.SetVersementId(versementAlice.Id());
+        base.SetCode(u"02"_s);
+        base.SetMontantCalc(2750.33);
+        service->Stocker(base);
+        TCotisationProportionnelle cp;
+        cp.SetBaseAssujettieId(base.Id());
+        cp.SetDeclarationContratCaisseId(dcc.Id());
+        cp.SetCode(u"076"_s);
+        cp.SetAssMontantCalc(2750.33);
+        cp.SetCotMontantCalc(88.01);
+        service->Stocker(cp);
+        TDeclarationSalarie ds;
+        ds.SetDsnId(dsn.Id());
+        ds.SetSalarieId(alice.Id());
+        ds.SetNomFam(u"DURAND"_s);
+        ds.SetPrenom(u"Alice"_s);
+        ds.SetNir(u"2850375123456"_s);
+        service->Stocker(ds);
+
+        TBeneficiaireHonoraire beneficiaire;
+        beneficiaire.SetDsnId(dsn.Id());
+        beneficiaire.SetRaisonSociale(u"Cabinet Expert SARL"_s);
+        beneficiaire.SetSiren(u"987654321"_s);
+        service->Stocker(beneficiaire);
+        THonoraire honoraire;
+        honoraire.SetBeneficiaireHonoraireId(beneficiaire.Id());
+        honoraire.SetTypeHonoraire(u"01"_s);
+        honoraire.SetMontant(850.75);
+        service->Stocker(honoraire);
+
+        for (auto [segment, cible, message, genre] :
+             {std::tuple{u"S21.G00.30.001"_s, 7, u"Valeur trop longue"_s, TResultatCtrl::Erreur},
+              std::tuple{u"S21.G00.40.001"_s, 9, u"Date invalide"_s, TResultatCtrl::Avertissement}}) {
+            TResultatCtrl r;
+            r.SetDsnId(dsn.Id());
+            r.SetSegment(segment);
+            r.SetCibleId(cible);
+            r.SetMsg(message);
+            r.SetTypeMsg(genre);
+            service->Stocker(r);
+        }
+    }
+
+    TBordereauCotisation Bordereau(TDateTime Debut, TDateTime Fin)
+    {
+        TBordereauCotisation b;
+        b.SetDeclarationContratCaisseId(dcc.Id());
+        b.SetDateDebRatt(Debut);
+        b.SetDateFinRatt(Fin);
+        service->Stocker(b);
+        return b;
+    }
+    TCotisationAgregee Cotisation(const TBordereauCotisation &B, const QString &Code, double Assiette,
+                                  double Montant, bool Stocker = true)
+    {
+        TCotisationAgregee c;
+        c.SetBordereauCotisationId(B.Id());
+        c.SetCode(Code);
+        c.SetAssMontantCalc(Assiette);
+        c.SetCotMontantCalc(Montant);
+        if (Stocker)
+            service->Stocker(c);
+        return c;
+    }
+    TVersement Versement(const TContrat &C, double NetFiscal, double NetVerse, double Taux, double Pas)
+    {
+        TVersement v;
+        v.SetDsnId(dsn.Id());
+        v.SetContratId(C.Id());
+        v.SetDate(Jour(2024, 3, 28));
+        v.SetNetFiscalCalc(NetFiscal);
+        v.SetNetVerseCalc(NetVerse);
+        v.SetTauxPas(Taux);
+        v.SetMttPas(Pas);
+        service->Stocker(v);
+        return v;
+    }
+    // The payments to organisms of the fund declaration, by entity and start date.
+    QList<TVersementOps *> Paiements(TQelListe<TVersementOps> &Liste, qint64 DeclCaisseId)
+    {
+        QList<TVersementOps *> p;
+        for (TVersementOps *v : Liste)
+            if (v->DeclarationCaisseId() == DeclCaisseId)
+                p << v;
+        std::sort(p.begin(), p.end(), [](auto *a, auto *b) { return a->DateDeb() < b->DateDeb(); });
+        return p;
+    }
+
+    FabriqueServiceMariaDB fabrique;
+    std::unique_ptr<TServiceQelPaieCT> service;
+    TEtablissement etab;
+    TSalarie alice, paul;
+    TContrat contratAlice, contratPaul;
+    TDsnDossier dsn;
+    TCaisse caisse;
+    TDeclarationCaisse declCaisse;
+    TDeclarationContratCaisse dcc;
+    TBordereauCotisation mars;
+    TCotisationAgregee maladie;
+    TVersement versementAlice;
+};
+
+} // namespace
+
+TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
+{
+    service->CalculerVersementsOpsDeclarationCaisse(declCaisse);
+    const QString dossier = TQelGestionFichier::RepertoireTemporaire() + u'/';
+    const QString fichierDsn = QDir::temp().filePath(u"Dossier 12.dsn"_s);
+    // A file in Latin-1, as the norm's files may be.
+    EcrireTexte(fichierDsn, "S10.G00.00.001,'QELPAIE'\r\nS20.G00.05.002,'01'\r\nS21.G00.23.004,'1645.00'\r\n"
+                            "S21.G00.30.004,'H\xe9l\xe8ne'\r\n");
+    const QString fichierXml = QDir::temp().filePath(u"export.xml"_s);
+    EcrireTexte(fichierXml,
+                "<?xml version=\"1.0\"?><FICHIER><LISTESALARIE><SALARIE><SALCODENIR>1850375123456"
+                "</SALCODENIR><SALNOM>MARTIN</SALNOM><SALPRENOM>Jean</SALPRENOM><DISTXHORAIRE>12.50"
+                "</DISTXHORAIRE></SALARIE></LISTESALARIE></FICHIER>");
+    const QString id = QString::number(dsn.Id());
+    const TDateTime mois = Jour(2024, 3, 1);
+    const struct
+    {
+        std::function<QString()> Editer;
+        QString Fichier;
+        QStringList Present;
+        QStringList Absent;
+    } cas[] = {
+        {[&] { return service->CreerEditionErreursDsn(dsn.Id(), u"S21.G00.30.001=7;"_s); },
+         u"ErreursDsn_"_s + id + u".pdf"_s,
+         {u"Erreurs de la DSN"_s, u"Valeur trop longue"_s, u"03/2024"_s, u"Boulangerie Martin"_s},
+         {u"Date invalide"_s}},
+        {[&] { return service->CreerEditionFichierDsn(fichierDsn, 3); },
+         u"Dossier_12.pdf"_s,
+         {u"S21.G00.23.004"_s, u"1645.00"_s, u"QELPAIE"_s, u"Phase : 3"_s, u"Hélène"_s},
+         {}},
+        {[&] {
+             return service->CreerEditionSyntheseDsn(dsn.Id(), true, true, false, false, false, false, true,
+                                                     false, true, false, false, false, false, false, false);
+         },
+         u"SyntheseDsn_"_s + id + u".pdf"_s,
+         {u"DURAND Alice"_s, u"2850375123456"_s, u"109,23"_s, u"2750,33"_s, u"88,01"_s,
+          u"Cotisations individuelles"_s},
+         {u"Primes"_s, u"Arrêts de travail"_s}},
+        {[&] { return service->CreerEditionTotalCotisations(etab, mois, mois, u"1"_s, TCaisse::tcUrssaf); },
+         u"Total_Cotisations_E01_20240301_20240301_1_URSSAF.pdf"_s,
+         {u"Caisses de type 14 : URSSAF Ile-de-France"_s, u"1234,56"_s, u"410,44"_s, u"1645,00"_s,
+          u"10000,00"_s},
+         {u"400,44"_s}},
+        {[&] { return service->CreerEditionDetailCotisations(etab, mois, 0, u"1"_s, TCaisse::tcUrssaf); },
+         u"Detail_Cotisations_E01_20240301_1_URSSAF.pdf"_s,
+         {u"URSSAF Ile-de-France"_s, u"1234,56"_s, u"410,44"_s, u"1645,00"_s},
+         {}},
+        {[&] {
+             return service->CreerEditionCotisationsParSalarie(etab, mois, mois, u"1"_s, TCaisse::tcUrssaf,
+                                                               true);
+         },
+         u"Cotisations_par_Salarie_E01_20240301_20240301_1_URSSAF.pdf"_s,
+         {u"DURAND Alice"_s, u"076"_s, u"88,01"_s},
+         {}},
+        {[&] { return service->CreerEditionRemunerationAnnuelle(etab, alice.Id(), 2024); },
+         u"Remunerations_annuelles_2024_E01_%1.pdf"_s.arg(alice.Id()),
+         {u"2750,33"_s, u"2100,50"_s, u"1987,65"_s, u"109,23"_s, u"DURAND Alice"_s},
+         {u"54,00"_s}},
+        {[&] { return service->CreerEditionVersementsOPS(int(dsn.Id())); },
+         u"Avis_Paiements_"_s + id + u".pdf"_s,
+         {u"URSSAF Ile-de-France"_s, u"URSSAF75"_s, u"1645,00"_s, u"01/03/2024"_s},
+         {}},
+        {[&] { return service->CreerEditionPrelevementALaSource(etab, mois, mois, u"1"_s, true); },
+         u"Prelevement_A_La_Source_E01_20240301_20240301_1.pdf"_s,
+         {u"DURAND Alice"_s, u"BERNARD Paul"_s, u"109,23"_s, u"54,00"_s, u"163,23"_s},
+         {}},
+        {[&] { return service->CreerEditionHonoraires(int(dsn.Id())); },
+         u"Honoraires_"_s + id + u".pdf"_s,
+         {u"Cabinet Expert SARL"_s, u"987654321"_s, u"850,75"_s},
+         {}},
+        {[&] { return service->CreerEditionXmlActivitePartielle(fichierXml); },
+         u"export.pdf"_s,
+         {u"MARTIN"_s, u"Jean"_s, u"12.50"_s, u"1850375123456"_s},
+         {}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Fichier.toStdString());
+        const QString chemin = c.Editer();
+        EXPECT_EQ(chemin, dossier + c.Fichier);
+        ASSERT_TRUE(QFileInfo(chemin).isFile());
+        EXPECT_TRUE(LireTexte(chemin).startsWith("%PDF-"));
+        const QString texte = TextePdf(chemin);
+        for (const QString &p : c.Present)
+            EXPECT_TRUE(texte.contains(p)) << p.toStdString() << " missing from\n" << texte.toStdString();
+        for (const QString &a : c.Absent)
+            EXPECT_FALSE(texte.contains(a)) << a.toStdString();
+    }
+}
+
+TEST_F(EditionsDsn, AnEmptySelectionGivesAReportSayingSo)
+{
+    for (const QString &chemin : {service->CreerEditionTotalCotisations(
+                                      etab, Jour(2024, 3, 1), Jour(2024, 3, 1), QString(), TCaisse::tcMsa),
+                                  service->CreerEditionPrelevementALaSource(
+                                      etab, Jour(2023, 1, 1), Jour(2023, 12, 1), QString(), false),
+                                  service->CreerEditionErreursDsn(dsn.Id(), u"S99.G00.00.001=1;"_s)})
+        EXPECT_TRUE(TextePdf(chemin).contains(u"Aucune donnée pour cette sélection."_s))
+            << chemin.toStdString();
+}
+
+TEST_F(EditionsDsn, ReportFilesReplaceTheirNameNeverFollowALinkAndNeverStayOnFailure)
+{
+    const QString chemin = TQelGestionFichier::RepertoireTemporaire() + u"/Honoraires_%1.pdf"_s.arg(dsn.Id());
+    // An earlier report of the same name is replaced; a link left under the name is removed, never
+    // written through.
+    EcrireTexte(chemin, "ancien");
+    EXPECT_EQ(service->CreerEditionHonoraires(int(dsn.Id())), chemin);
+    EXPECT_TRUE(LireTexte(chemin).startsWith("%PDF-"));
+    const QString cible = QDir::temp().filePath(u"cible.txt"_s);
+    EcrireTexte(cible, "cible");
+    for (const QString &lien : {cible, QDir::temp().filePath(u"absente.txt"_s)}) {
+        QFile::remove(chemin);
+        ASSERT_TRUE(QFile::link(lien, chemin));
+        service->CreerEditionHonoraires(int(dsn.Id()));
+        EXPECT_FALSE(QFileInfo(chemin).isSymLink());
+        EXPECT_TRUE(LireTexte(chemin).startsWith("%PDF-"));
+    }
+    EXPECT_EQ(LireTexte(cible), "cible");
+    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(u"absente.txt"_s)));
+
+    // The component itself creates its file exclusively: over an existing file or a link it refuses
+    // and leaves them as they are.
+    auto editions = NET::QelDsn::Metier::MetierEditionPaieCT::Create();
+    const TMariaDBParametres p = fabrique.FBase.Parametres();
+    editions->InitialiserDossierMySql(p.Hote + u':' + QString::number(p.Port), fabrique.FBase.Nom(),
+                                      p.Utilisateur, p.MotDePasse);
+    EcrireTexte(chemin, "ancien");
+    EXPECT_THROW(editions->EditerHonoraires(dsn.Id(), chemin), std::exception);
+    EXPECT_EQ(LireTexte(chemin), "ancien");
+    const QString lien = QDir::temp().filePath(u"lien.pdf"_s);
+    ASSERT_TRUE(QFile::link(cible, lien));
+    EXPECT_THROW(editions->EditerHonoraires(dsn.Id(), lien), std::exception);
+    EXPECT_EQ(LireTexte(cible), "cible");
+
+    // A report that fails leaves no file behind.
+    const QString inconnue = TQelGestionFichier::RepertoireTemporaire() + u"/ErreursDsn_999999.pdf"_s;
+    try {
+        service->CreerEditionErreursDsn(999999, QString());
+        ADD_FAILURE() << "unknown declaration accepted";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(u"Aucune dsn existant avec l'id 999999"_s))
+            << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(inconnue));
+    EXPECT_THROW(service->CreerEditionFichierDsn(QDir::temp().filePath(u"absent.dsn"_s), 1), std::exception);
+    EXPECT_FALSE(QFileInfo::exists(TQelGestionFichier::RepertoireTemporaire() + u"/absent.pdf"_s));
+    for (const QByteArray &xml :
+         {QByteArray("<AUTRE><SALARIE/></AUTRE>"), QByteArray("<FICHIER><SALARIE>")}) {
+        const QString fichier = QDir::temp().filePath(u"etat.xml"_s);
+        EcrireTexte(fichier, xml);
+        EXPECT_THROW(service->CreerEditionXmlActivitePartielle(fichier), std::exception) << xml.constData();
+        EXPECT_FALSE(QFileInfo::exists(TQelGestionFichier::RepertoireTemporaire() + u"/etat.pdf"_s));
+    }
+}
+
+TEST_F(EditionsDsn, PaymentsToOrganismsFollowTheAggregatedContributions)
+{
+    TParametrageOps parametrage;
+    parametrage.SetEtablissementId(etab.Id());
+    parametrage.SetCaisseId(caisse.Id());
+    parametrage.SetBanqueId(42);
+    parametrage.SetModePaiment(u"05"_s);
+    service->Stocker(parametrage);
+
+    // One payment per entity and period: the sum of the period's contributions, entered amounts first.
+    service->CalculerVersementsOpsDeclarationCaisse(declCaisse);
+    auto liste = service->RecupVersementOpssParDsnId(dsn.Id());
+    auto paiements = Paiements(*liste, declCaisse.Id());
+    ASSERT_EQ(paiements.size(), 1);
+    EXPECT_DOUBLE_EQ(paiements[0]->MontantCalc(), 1645.00);
+    EXPECT_EQ(paiements[0]->Entite(), u"URSSAF75"_s);
+    EXPECT_EQ(paiements[0]->DateDeb(), Jour(2024, 3, 1));
+    EXPECT_EQ(paiements[0]->DateFin(), Jour(2024, 3, 31));
+    EXPECT_EQ(paiements[0]->BanqueId(), 42);
+    EXPECT_EQ(paiements[0]->ModePaiment(), u"05"_s);
+
+    // The user's entries survive a new computation; a new period gets its own payment.
+    TVersementOps saisi = *paiements[0];
+    saisi.SetMontantSaisi(TDoubleNullable(1700.0));
+    saisi.SetDatePaiment(Jour(2024, 4, 15));
+    service->SauverVersementOps(saisi);
+    maladie.SetCotMontantCalc(1300);
+    service->SauverCotisationAgregee(maladie);
+    const TBordereauCotisation fevrier = Bordereau(Jour(2024, 2, 1), Jour(2024, 2, 29));
+    TCotisationAgregee regul = Cotisation(fevrier, u"100"_s, 100, 100.10);
+    service->CalculerVersementsOpsDeclarationCaisse(declCaisse);
+    liste = service->RecupVersementOpssParDsnId(dsn.Id());
+    paiements = Paiements(*liste, declCaisse.Id());
+    ASSERT_EQ(paiements.size(), 2);
+    EXPECT_DOUBLE_EQ(paiements[0]->MontantCalc(), 100.10);
+    EXPECT_EQ(paiements[1]->Id(), saisi.Id());
+    EXPECT_DOUBLE_EQ(paiements[1]->MontantCalc(), 1710.44);
+    EXPECT_DOUBLE_EQ(double(paiements[1]->MontantSaisi()), 1700.0);
+    EXPECT_EQ(paiements[1]->DatePaiment(), Jour(2024, 4, 15));
+
+    // A period whose contributions went keeps its payment at a computed 0: nothing entered is lost.
+    service->SupprimerCotisationAgregee(regul);
+    service->CalculerVersementsOpsDeclarationCaisse(declCaisse);
+    liste = service->RecupVersementOpssParDsnId(dsn.Id());
+    paiements = Paiements(*liste, declCaisse.Id());
+    ASSERT_EQ(paiements.size(), 2);
+    EXPECT_DOUBLE_EQ(paiements[0]->MontantCalc(), 0.0);
+
+    // The tax administration's payment is the declaration's withholding tax.
+    TDeclarationCaisse dgfip;
+    dgfip.SetDsnId(dsn.Id());
+    dgfip.SetTypeCaisseStr(u"10"_s);
+    service->Stocker(dgfip);
+    service->CalculerVersementsOpsDeclarationCaisse(dgfip);
+    liste = service->RecupVersementOpssParDsnId(dsn.Id());
+    paiements = Paiements(*liste, dgfip.Id());
+    ASSERT_EQ(paiements.size(), 1);
+    EXPECT_EQ(paiements[0]->Entite(), u"DGFIP_PAS"_s);
+    EXPECT_DOUBLE_EQ(paiements[0]->MontantCalc(), 163.23);
+
+    // A fund declaration not stored has nothing to compute.
+    EXPECT_THROW(service->CalculerVersementsOpsDeclarationCaisse(TDeclarationCaisse()), std::exception);
+}
+
+TEST_F(EditionsDsn, DefaultDepositPointFollowsTheEstablishmentsRegime)
+{
+    TEtablissement agricole;
+    agricole.SetCode(u"E02"_s);
+    service->Stocker(agricole);
+    const auto contrat = [&](const QString &Maladie, const QString &Vieillesse, TDateTime Debut,
+                             TDateTime Fin) {
+        TContrat c;
+        c.SetEtablissementId(agricole.Id());
+        c.SetRegMaladie(Maladie);
+        c.SetRegVieillesse(Vieillesse);
+        c.SetDateDeb(Debut);
+        c.SetDateFin(Fin);
+        service->Stocker(c);
+    };
+    const TDateTime mars = Jour(2024, 3, 1);
+    EXPECT_EQ(service->PointDepotParDefaut(agricole.Id(), mars), u"01"_s); // no contract
+    contrat(u"300"_s, u"300"_s, Jour(2023, 1, 1), 0);
+    contrat(u"200"_s, u"300"_s, Jour(2023, 1, 1), 0);
+    EXPECT_EQ(service->PointDepotParDefaut(agricole.Id(), mars), u"02"_s);
+    // A general-regime contract that ended before the month does not count; one of the month does.
+    contrat(u"200"_s, u"200"_s, Jour(2023, 1, 1), Jour(2024, 1, 31));
+    EXPECT_EQ(service->PointDepotParDefaut(agricole.Id(), mars), u"02"_s);
+    EXPECT_EQ(service->PointDepotParDefaut(agricole.Id(), 0), u"01"_s); // every contract
+    contrat(u"200"_s, u"200"_s, Jour(2024, 3, 10), 0);
+    EXPECT_EQ(service->PointDepotParDefaut(agricole.Id(), mars), u"01"_s);
+    EXPECT_EQ(service->PointDepotParDefaut(etab.Id(), mars), u"01"_s);
+    EXPECT_THROW(service->PointDepotParDefaut(987654, mars), std::exception);
+}
