@@ -6,6 +6,7 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
+#include "suite/client/TraceClient.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +55,8 @@ void TConnexionClient::Refuser(const QString &Message, const QString &Complet)
 {
     FErrMsg = Message;
     FErrMsgComplet = Complet.isEmpty() ? Message : Complet;
+    if (!Message.isEmpty())
+        TraceClient::Ecrire(u"QELConnexion"_s, FErrMsgComplet);
 }
 
 bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur,
@@ -104,6 +107,7 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
                   "LEFT JOIN ACTIVITE A ON A.ACT_CODE = C.COL_ACT_CODE WHERE C.COL_CODE = %2"_s.arg(
                       ColonnesCollaborateur, Litteral(code)));
         FCollaborateur = collaborateur.value_or(TEnregistrementClient());
+        TraceClient::Ecrire(u"QELConnexion"_s, u"Connect : collaborateur %1 connecté"_s.arg(code));
         if (parJeton) {
             FJeton = MotDePasse;
         } else {

@@ -48,6 +48,8 @@ public:
     const QString &ErrMsgComplet() const { return FErrMsgComplet; }
     const QString &Serveur() const { return FServeur; }
     const QString &Base() const { return FBase; }
+    // The system account file the session reads.
+    const QString &CheminCompte() const { return FCheminCompte; }
     // The session token that stands for the password at the other services; empty before sign-in.
     const QString &Jeton() const { return FJeton; }
 
