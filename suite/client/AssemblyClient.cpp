@@ -3,6 +3,7 @@
 // base; a record's property names the column of the same words (camel case to upper case with
 // underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
 #include "base/Exception.h"
+#include "dal/engines/MariaDBConnexion.h"
 #include "platform/dotnet/Composant.h"
 #include "suite/client/AvancementClient.h"
 #include "suite/client/BasesClient.h"
@@ -382,6 +383,104 @@ void DeclarerBases(TTypeNet &Type)
         });
 }
 
+// The rest of the sign-in service: server checks, production lists, activities, collaborators of a
+// level, TIRZ dossiers and the portal's address of a dossier.
+void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
+{
+    Type.Methode(u"isMariaDb"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        TMariaDBResultat resultat(Service(Objet).Connexion->Connexion(), u"SELECT VERSION()"_s, true);
+        return resultat.Suivant() && resultat.Texte(0).contains(u"MariaDB"_s, Qt::CaseInsensitive);
+    });
+    Type.Methode(
+        u"isMySQLAccessible"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            TConnexionClient &cnx = *Service(Objet).Connexion;
+            try {
+                OuvrirBaseClient(CompteSysteme::Lire(cnx.CheminCompte()), Texte(A, 0), {});
+                return true;
+            } catch (const std::exception &e) {
+                cnx.Refuser(u"Serveur %1 inaccessible."_s.arg(Texte(A, 0)), QString::fromUtf8(e.what()));
+                return false;
+            }
+        });
+    Type.Methode(u"CodesDossierAutorisesProduction"_s, {ProduitNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     QStringList codes;
+                     for (const TEnregistrementClient &dossier :
+                          Service(Objet).Connexion->DossiersAutorisesCabinet(Texte(A, 1)))
+                         codes << dossier.value(u"DOS_CODE"_s).toString();
+                     return TableauTextes(codes);
+                 });
+    DeclarerListe(
+        Type, u"RecupererListeSocietesProduction"_s, {ProduitNet},
+        [](TObjetService &S, std::span<TValeurNet>) { return S.Connexion->CabinetsAutorises(); },
+        u"RecupererSocieteProduction"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Societe(C, L); });
+    const TProprieteRecord activite{{u"Code"_s, u"Libelle"_s}};
+    TTypeNet &typeActivite = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Activite"_s);
+    DeclarerProprietes(typeActivite, activite);
+    // A property that prepares the list its element member reads.
+    Type.Propriete(u"NbListeActivites"_s, [](TObjetNet &Objet) -> TValeurNet {
+        TObjetService &service = Service(Objet);
+        service.Liste = service.Connexion->Activites();
+        service.TypeListe = u"NbListeActivites"_s;
+        return qint32(service.Liste.size());
+    });
+    Type.Methode(u"RecupererActivite"_s, {EntierNet},
+                 [&typeActivite, activite](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     TObjetService &service = Service(Objet);
+                     const qint32 position = Entier(A, 0);
+                     if (service.TypeListe != u"NbListeActivites"_s || position < 0 ||
+                         position >= service.Liste.size())
+                         throw std::out_of_range("RecupererActivite : position hors de la liste préparée");
+                     return TRefNet(Remplir(typeActivite, activite, service.Liste.at(position), u"ACT_"_s, {},
+                                            service.Connexion));
+                 });
+    // The portfolio of the signed-in collaborator only, read by getPortefeuilleProductionAvecParcours.
+    Type.Methode(
+        u"getNbDossiersPortefeuilleProductionCollaborateur"_s, {TexteNet, TexteNet, EntierNet},
+        [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            TObjetService &service = Service(Objet);
+            if (Texte(A, 1).compare(service.Connexion->Collaborateur().value(u"COL_CODE"_s).toString(),
+                                    Qt::CaseInsensitive) != 0)
+                throw std::invalid_argument(
+                    u"Le portefeuille d'un autre collaborateur (%1) n'est pas accessible"_s.arg(Texte(A, 1))
+                        .toStdString());
+            service.Liste = service.Connexion->PortefeuilleProduction(4, Texte(A, 0));
+            service.TypeListe = u"getNbDossiersPortefeuilleProduction"_s;
+            return qint32(service.Liste.size());
+        });
+    DeclarerListe(
+        Type, u"RecupererListeCollabAvecNiveauCodeProdGI"_s, {EntierNet, TexteNet},
+        [](TObjetService &S, std::span<TValeurNet> A) {
+            return S.Connexion->CollaborateursNiveau(Entier(A, 0), Texte(A, 1));
+        },
+        u"RecupererCollabAvecNiveauCodeProdGI"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) {
+            return TRefNet(Remplir(*Types.Collaborateur, ProprietesCollaborateur(), L, u"COL_"_s,
+                                   AliasCollaborateur(), C));
+        });
+    Type.Methode(u"getDossierProduction"_s, {TexteNet, ProduitNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TConnexionPartagee &cnx = Service(Objet).Connexion;
+                     return Dossier(cnx, cnx->DossierProduction(Texte(A, 0), Entier(A, 1) & 0xFF));
+                 });
+    Type.Methode(u"IsTirz"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+        return Service(Objet).Connexion->CodesDossiersTirz().contains(Texte(A, 0));
+    });
+    Type.Methode(u"getNbDossiersTIRZ"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        return qint32(Service(Objet).Connexion->CodesDossiersTirz().size());
+    });
+    Type.Methode(u"RecupererCodesDossiersTIRZ"_s, {},
+                 [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+                     return TableauTextes(Service(Objet).Connexion->CodesDossiersTirz());
+                 });
+    // The option and the collaborator flag choose nothing here: the session is the dossier's.
+    Type.Methode(u"getUrlCorvane"_s, {EntierNet, TexteNet, u"System.Boolean"_s},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return TPortailClient(*Service(Objet).Connexion).SessionDossier(Texte(A, 1));
+                 });
+}
+
 void DeclarerConnexion(IRegistreNet &Registre)
 {
     TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.QELConnexion"_s);
@@ -561,6 +660,7 @@ void DeclarerConnexion(IRegistreNet &Registre)
                      return Service(Objet).Connexion->Collaborateur().value(u"COL_PHOTO"_s).toString();
                  });
     DeclarerBases(type);
+    DeclarerConnexionSuite(Registre, type);
 }
 
 void DeclarerEnregistrements(IRegistreNet &Registre)

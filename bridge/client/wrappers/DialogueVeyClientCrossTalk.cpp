@@ -380,4 +380,120 @@ void TIConnexionBase::RecupererTerminologieCollaborateur(QStringList &ListeARemp
         ListeARemplir << FConnexion->RecupererTerminologie(u"COLLAB_N"_s + QString::number(i), false);
 }
 
+bool TIConnexionBase::MySqlAccessible(const QString &AdresseServeurVey)
+{
+    return FConnexion->isMySQLAccessible(AdresseServeurVey);
+}
+
+bool TIConnexionBase::IsMariaDb()
+{
+    return FConnexion->isMariaDb();
+}
+
+TArrayOfIDossier TIConnexionBase::CodesDossierAutorisesProduction(int CodeProduit, const QString &CodeSociete)
+{
+    VerifierCodeProduit(CodeProduit);
+    TArrayOfIDossier dossiers;
+    if (const std::shared_ptr<StringArray> codes =
+            FConnexion->CodesDossierAutorisesProduction(static_cast<TypeProduit>(CodeProduit), CodeSociete))
+        for (qint32 i = 0; i < codes->Length(); ++i) {
+            TypeIDossier dossier;
+            dossier.Code = codes->Get(i);
+            dossiers << dossier;
+        }
+    return dossiers;
+}
+
+int TIConnexionBase::RecupererListeSocietesProduction(int CodeProduit)
+{
+    VerifierCodeProduit(CodeProduit);
+    return FConnexion->RecupererListeSocietesProduction(static_cast<TypeProduit>(CodeProduit));
+}
+
+TQELSociete TIConnexionBase::RecupererSocieteProduction(int Position)
+{
+    TQELSociete societe;
+    if (const std::shared_ptr<Societe> proxy = FConnexion->RecupererSocieteProduction(Position))
+        ConvertirSociete(*proxy, societe);
+    return societe;
+}
+
+TArrayOfActivite TIConnexionBase::RecupererListeActivites()
+{
+    return Lister<TypeActivite, Activite>(
+        FConnexion->NbListeActivites(), [this](qint32 i) { return FConnexion->RecupererActivite(i); },
+        [](Activite &Proxy) {
+            return TypeActivite{Proxy.Code(), Proxy.Libelle()};
+        });
+}
+
+TArrayOfIDossier TIConnexionBase::PortefeuilleProductionCollaborateur(const QString &CodeSocieteGI,
+                                                                      const QString &CodeCollab,
+                                                                      int NiveauCollab)
+{
+    return Lister<TypeIDossier, Dossier>(
+        FConnexion->getNbDossiersPortefeuilleProductionCollaborateur(CodeSocieteGI, CodeCollab, NiveauCollab),
+        [this](qint32 i) { return FConnexion->getPortefeuilleProductionAvecParcours(i); },
+        [](Dossier &Proxy) {
+            TypeIDossier dossier = DossierCourt(Proxy);
+            dossier.NumeroCompte = Proxy.numeroCompte();
+            return dossier;
+        });
+}
+
+void TIConnexionBase::RecupererCollaborateursParSocGIEtNiveau(int NiveauCollab, const QString &SocieteGI,
+                                                              QStringList &ListeARemplir)
+{
+    if (NiveauCollab <= 0)
+        return;
+    ListeARemplir << Lister<QString, Collaborateur>(
+        FConnexion->RecupererListeCollabAvecNiveauCodeProdGI(NiveauCollab, SocieteGI),
+        [this](qint32 i) { return FConnexion->RecupererCollabAvecNiveauCodeProdGI(i); },
+        [](Collaborateur &Proxy) { return Proxy.Code() + u'-' + Proxy.Nom() + u'-' + Proxy.Prenom(); });
+}
+
+std::shared_ptr<Dossier> TIConnexionBase::RecupererDossierProduction(const QString &CodeDossierProd,
+                                                                     int CodeProduit)
+{
+    VerifierCodeProduit(CodeProduit);
+    return FConnexion->getDossierProduction(CodeDossierProd, static_cast<TypeProduit>(CodeProduit));
+}
+
+bool TIConnexionBase::TirzActif(const QString &AdrCode)
+{
+    return FConnexion->IsTirz(AdrCode);
+}
+
+int TIConnexionBase::NbDossiersTIRZ()
+{
+    return FConnexion->getNbDossiersTIRZ();
+}
+
+std::shared_ptr<StringArray> TIConnexionBase::DossiersTIRZ()
+{
+    return FConnexion->RecupererCodesDossiersTIRZ();
+}
+
+QString TIConnexionBase::RecupererURLCorvane(const QString &Adrcode)
+{
+    return FConnexion->getUrlCorvane(-1, Adrcode, true);
+}
+
+void TIConnexionBase::RecupererListeDossierCollaborateurVeyClientSQL(
+    int TypeCollaborateur, const QString &CodeCollaborateur, const QString &Cabinet,
+    QStringList &ListeDossier, bool CompteComptable, const QString &, QStringList *ListeCptCab)
+{
+    for (const TypeIDossier &dossier :
+         PortefeuilleProductionCollaborateur(Cabinet, CodeCollaborateur, TypeCollaborateur)) {
+        if (CompteComptable) {
+            ListeDossier << dossier.NumeroCompte;
+            if (ListeCptCab && dossier.Societe)
+                *ListeCptCab << dossier.NumeroCompte + dossier.Societe->code() + u'-' +
+                                    dossier.Societe->nom();
+        } else {
+            ListeDossier << (dossier.CodeCompta.isEmpty() ? dossier.Code : dossier.CodeCompta);
+        }
+    }
+}
+
 } // namespace NET::QELVeyClientCOM

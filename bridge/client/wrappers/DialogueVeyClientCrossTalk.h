@@ -107,6 +107,32 @@ public:
     // The list is emptied and gets "Aucune sélection", then the terms COLLAB_N1 to COLLAB_N4.
     void RecupererTerminologieCollaborateur(QStringList &ListeARemplir);
 
+    bool MySqlAccessible(const QString &AdresseServeurVey);
+    bool IsMariaDb();
+    TArrayOfIDossier CodesDossierAutorisesProduction(int CodeProduit, const QString &CodeSociete);
+    // Prepares the list that RecupererSocieteProduction reads.
+    int RecupererListeSocietesProduction(int CodeProduit);
+    TQELSociete RecupererSocieteProduction(int Position);
+    TArrayOfActivite RecupererListeActivites();
+    TArrayOfIDossier PortefeuilleProductionCollaborateur(const QString &CodeSocieteGI,
+                                                         const QString &CodeCollab, int NiveauCollab);
+    // With a level of 0 or less nothing happens; otherwise one line "code-name-first name" per collaborator
+    // is appended.
+    void RecupererCollaborateursParSocGIEtNiveau(int NiveauCollab, const QString &SocieteGI,
+                                                 QStringList &ListeARemplir);
+    std::shared_ptr<Dossier> RecupererDossierProduction(const QString &CodeDossierProd, int CodeProduit);
+    bool TirzActif(const QString &AdrCode);
+    int NbDossiersTIRZ();
+    std::shared_ptr<StringArray> DossiersTIRZ();
+    QString RecupererURLCorvane(const QString &Adrcode);
+    // The accounts (or accounting codes, else codes) of the collaborator's portfolio in a cabinet;
+    // with CompteComptable and ListeCptCab, also "account" + company code + "-" + company name.
+    void RecupererListeDossierCollaborateurVeyClientSQL(int TypeCollaborateur,
+                                                        const QString &CodeCollaborateur,
+                                                        const QString &Cabinet, QStringList &ListeDossier,
+                                                        bool CompteComptable, const QString &CabinetRatt,
+                                                        QStringList *ListeCptCab);
+
 private:
     TQELEnvironnement Environnement(const std::shared_ptr<QELEnvironnement> &Proxy);
 

@@ -204,3 +204,56 @@ TEST_F(WrappersClientTest, FichierDeTracesDuComposant)
     EXPECT_EQ(traces.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
 }
+
+TEST_F(WrappersClientTest, ListesDeProductionActivitesEtCollaborateurs)
+{
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.AjouterCollaborateur(u"C"_s, u"Petit"_s, u"Luc"_s, 3, {{u"COL_SOC_CODE"_s, u"C1"_s}});
+    admin.AjouterCollaborateur(u"E"_s, u"Grand"_s, u"Eve"_s, 3, {{u"COL_SOC_CODE"_s, u"C3"_s}});
+    Executer(u"UPDATE CABINET SET SOC_CODE_PROD_GI = CONCAT('GI', SOC_CODE)"_s);
+    Executer(
+        u"UPDATE DOSSIER SET DOS_CODE_PAIE = CONCAT('P', DOS_CODE), DOS_B_TIRZ = (DOS_CODE IN ('D1', 'D2')), "
+        "DOS_NUMERO_COMPTE = CONCAT('411', DOS_CODE)"_s);
+    Executer(
+        u"INSERT INTO ACTIVITE (ACT_CODE, ACT_LIBELLE) VALUES ('BTP', 'Bâtiment'), ('AGR', 'Agriculture')"_s);
+    Executer(
+        u"INSERT INTO PORTEFEUILLE (PF_I_PRODUIT, PF_SOC_CODE, PF_DOS_CODE, PF_COL_CODE) VALUES (4, 'C1', "
+        "'D1', 'A')"_s);
+    TIConnexionBase cnx;
+    ASSERT_TRUE(cnx.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+
+    EXPECT_TRUE(cnx.IsMariaDb());
+    EXPECT_TRUE(cnx.MySqlAccessible(FServeur));
+    EXPECT_FALSE(cnx.MySqlAccessible(u"127.0.0.1:1"_s));
+    EXPECT_EQ(cnx.CodesDossierAutorisesProduction(4, u"C2"_s).value(0).Code, u"D3"_s);
+    ASSERT_EQ(cnx.RecupererListeSocietesProduction(4), 2);
+    EXPECT_EQ(cnx.RecupererSocieteProduction(1).Nom, u"Cabinet C2"_s);
+    const TArrayOfActivite activites = cnx.RecupererListeActivites();
+    ASSERT_EQ(activites.size(), 2);
+    EXPECT_EQ(activites.at(1).Libelle, u"Bâtiment"_s);
+
+    // Collaborators of a level, only in the cabinets the collaborator may open.
+    QStringList collaborateurs{u"avant"_s};
+    cnx.RecupererCollaborateursParSocGIEtNiveau(0, u"GIC1"_s, collaborateurs);
+    EXPECT_EQ(collaborateurs, QStringList{u"avant"_s});
+    cnx.RecupererCollaborateursParSocGIEtNiveau(3, u"GIC1"_s, collaborateurs);
+    EXPECT_EQ(collaborateurs, (QStringList{u"avant"_s, u"A-Martin-Anne"_s, u"C-Petit-Luc"_s}));
+    collaborateurs.clear();
+    cnx.RecupererCollaborateursParSocGIEtNiveau(3, u"GIC3"_s, collaborateurs);
+    EXPECT_TRUE(collaborateurs.isEmpty());
+
+    // Production dossiers and TIRZ dossiers under the rights; D2 is TIRZ but not A's.
+    ASSERT_NE(cnx.RecupererDossierProduction(u"PD3"_s, 4), nullptr);
+    EXPECT_EQ(cnx.RecupererDossierProduction(u"PD2"_s, 4), nullptr);
+    EXPECT_TRUE(cnx.TirzActif(u"D1"_s));
+    EXPECT_FALSE(cnx.TirzActif(u"D2"_s));
+    EXPECT_EQ(cnx.NbDossiersTIRZ(), 1);
+
+    QStringList comptes;
+    QStringList comptesCabinet;
+    cnx.RecupererListeDossierCollaborateurVeyClientSQL(3, u"A"_s, u"C1"_s, comptes, true, {},
+                                                       &comptesCabinet);
+    EXPECT_EQ(comptes, QStringList{u"411D1"_s});
+    EXPECT_EQ(comptesCabinet, QStringList{u"411D1C1-Cabinet C1"_s});
+    EXPECT_THROW(cnx.PortefeuilleProductionCollaborateur(u"C1"_s, u"C"_s, 3), Exception); // someone else's
+}
