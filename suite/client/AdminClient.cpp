@@ -78,7 +78,8 @@ const char *const Usage =
     "  droit-dossier COLLABORATEUR DOSSIER   donne un droit sur le dossier\n"
     "  retirer-droit-cabinet COLLABORATEUR CABINET\n"
     "  retirer-droit-dossier COLLABORATEUR DOSSIER\n"
-    "  parametres-paie CABINET               paramètres de paie du cabinet (--valeur PPC_...=...)\n";
+    "  parametres-paie CABINET               paramètres de paie du cabinet (--valeur PPC_...=...)\n"
+    "  adresse CLE VALEUR                    réglage du composant : REPERTOIRE_COMMUN, CORVANE, ZENDESK...\n";
 
 int Executer(const QCommandLineParser &Parser)
 {
@@ -152,6 +153,9 @@ int Executer(const QCommandLineParser &Parser)
     } else if (commande == u"parametres-paie"_s) {
         exiger(1);
         admin.DefinirParametresPaie(args.at(0), valeurs);
+    } else if (commande == u"adresse"_s) {
+        exiger(2);
+        admin.DefinirAdresse(args.at(0), args.at(1));
     } else {
         Ecrire(u"Commande inconnue : %1\n"_s.arg(commande) + QString::fromUtf8(Usage));
         return 2;

@@ -193,3 +193,11 @@ void TAdministrationClient::DefinirParametresPaie(const QString &Cabinet, const 
     valeurs.insert(u"PPC_SOC_CODE"_s, Cabinet);
     Ecrire(u"REPLACE"_s, u"PARAM_PAIE_CABINET"_s, valeurs);
 }
+
+void TAdministrationClient::DefinirAdresse(const QString &Cle, const QString &Adresse)
+{
+    if (Cle.trimmed().isEmpty())
+        throw Exception(u"Clé d'adresse vide"_s);
+    Ecrire(u"REPLACE"_s, u"SERVEUR"_s,
+           {{u"SRV_CLE"_s, Cle.trimmed().toUpper()}, {u"SRV_ADRESSE"_s, Adresse}});
+}

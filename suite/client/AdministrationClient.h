@@ -40,6 +40,9 @@ public:
     void RetirerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
     void RetirerDroitDossier(const QString &Collaborateur, const QString &Dossier);
     void DefinirParametresPaie(const QString &Cabinet, const QVariantHash &Valeurs);
+    // A setting of the component (table SERVEUR): a server address, the portal's and the support's
+    // addresses, the common folder.
+    void DefinirAdresse(const QString &Cle, const QString &Adresse);
 
     TMariaDBConnexion &Connexion() { return *FConnexion; }
 

@@ -3,15 +3,20 @@
 // base; a record's property names the column of the same words (camel case to upper case with
 // underscores, after the table's prefix, Booleans and integers under B_ and I_), or an alias.
 #include "base/Exception.h"
+#include "dal/engines/MariaDBConnexion.h"
 #include "platform/dotnet/Composant.h"
 #include "suite/client/AssemblyCompta.h"
 #include "suite/client/AssemblyGed.h"
 #include "suite/client/AvancementClient.h"
+#include "suite/client/BasesClient.h"
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/DialogueChoixCollaborateur.h"
 #include "suite/client/OutilsSql.h"
+#include "suite/client/PaieClient.h"
+#include "suite/client/PortailClient.h"
+#include "suite/client/TraceClient.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -325,7 +330,9 @@ void DeclarerMembresCommuns(TTypeNet &Type)
                                u"SupprimerConnexionVeyEnAttente"_s, u"SupprimerConnexionSystemeEnAttente"_s})
         Type.Methode(nom, {}, [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
     Type.Methode(u"setLog"_s, {TexteNet, u"System.Boolean"_s},
-                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
+                 [](TObjetNet &, std::span<TValeurNet> A) -> TValeurNet {
+                     return TraceClient::Definir(Texte(A, 0), AttendreNet<gnBoolean>(A[1], u"aReinitLog"_s));
+                 });
     Type.Propriete(u"errmsg"_s,
                    [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsg(); });
     Type.Propriete(u"errmsgcomplet"_s,
@@ -358,6 +365,122 @@ void DeclarerListe(
                                             .toStdString());
             return TValeurNet(Construire(service.Connexion, service.Liste.at(position)));
         });
+}
+
+// The sign-in service's creation and upgrade of bases from a structure file.
+void DeclarerBases(TTypeNet &Type)
+{
+    Type.Methode(u"isMajNecessaire"_s, {TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return TBasesClient(*Service(Objet).Connexion).MajNecessaire(Texte(A, 0), Texte(A, 1));
+                 });
+    Type.Methode(u"majBDD"_s, {TexteNet, TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return TBasesClient(*Service(Objet).Connexion).MettreAJour(Texte(A, 0), Texte(A, 1));
+                 });
+    Type.Methode(
+        u"creeBDD"_s, {TexteNet, TexteNet, TexteNet},
+        [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            return TBasesClient(*Service(Objet).Connexion).Creer(Texte(A, 0), Texte(A, 1), Texte(A, 2));
+        });
+}
+
+// The rest of the sign-in service: server checks, production lists, activities, collaborators of a
+// level, TIRZ dossiers and the portal's address of a dossier.
+void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
+{
+    Type.Methode(u"isMariaDb"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        TMariaDBResultat resultat(Service(Objet).Connexion->Connexion(), u"SELECT VERSION()"_s, true);
+        return resultat.Suivant() && resultat.Texte(0).contains(u"MariaDB"_s, Qt::CaseInsensitive);
+    });
+    Type.Methode(
+        u"isMySQLAccessible"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            TConnexionClient &cnx = *Service(Objet).Connexion;
+            try {
+                OuvrirBaseClient(CompteSysteme::Lire(cnx.CheminCompte()), Texte(A, 0), {});
+                return true;
+            } catch (const std::exception &e) {
+                cnx.Refuser(u"Serveur %1 inaccessible."_s.arg(Texte(A, 0)), QString::fromUtf8(e.what()));
+                return false;
+            }
+        });
+    Type.Methode(u"CodesDossierAutorisesProduction"_s, {ProduitNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     QStringList codes;
+                     for (const TEnregistrementClient &dossier :
+                          Service(Objet).Connexion->DossiersAutorisesCabinet(Texte(A, 1)))
+                         codes << dossier.value(u"DOS_CODE"_s).toString();
+                     return TableauTextes(codes);
+                 });
+    DeclarerListe(
+        Type, u"RecupererListeSocietesProduction"_s, {ProduitNet},
+        [](TObjetService &S, std::span<TValeurNet>) { return S.Connexion->CabinetsAutorises(); },
+        u"RecupererSocieteProduction"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Societe(C, L); });
+    const TProprieteRecord activite{{u"Code"_s, u"Libelle"_s}};
+    TTypeNet &typeActivite = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.Activite"_s);
+    DeclarerProprietes(typeActivite, activite);
+    // A property that prepares the list its element member reads.
+    Type.Propriete(u"NbListeActivites"_s, [](TObjetNet &Objet) -> TValeurNet {
+        TObjetService &service = Service(Objet);
+        service.Liste = service.Connexion->Activites();
+        service.TypeListe = u"NbListeActivites"_s;
+        return qint32(service.Liste.size());
+    });
+    Type.Methode(u"RecupererActivite"_s, {EntierNet},
+                 [&typeActivite, activite](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     TObjetService &service = Service(Objet);
+                     const qint32 position = Entier(A, 0);
+                     if (service.TypeListe != u"NbListeActivites"_s || position < 0 ||
+                         position >= service.Liste.size())
+                         throw std::out_of_range("RecupererActivite : position hors de la liste préparée");
+                     return TRefNet(Remplir(typeActivite, activite, service.Liste.at(position), u"ACT_"_s, {},
+                                            service.Connexion));
+                 });
+    // The portfolio of the signed-in collaborator only, read by getPortefeuilleProductionAvecParcours.
+    Type.Methode(
+        u"getNbDossiersPortefeuilleProductionCollaborateur"_s, {TexteNet, TexteNet, EntierNet},
+        [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            TObjetService &service = Service(Objet);
+            if (Texte(A, 1).compare(service.Connexion->Collaborateur().value(u"COL_CODE"_s).toString(),
+                                    Qt::CaseInsensitive) != 0)
+                throw std::invalid_argument(
+                    u"Le portefeuille d'un autre collaborateur (%1) n'est pas accessible"_s.arg(Texte(A, 1))
+                        .toStdString());
+            service.Liste = service.Connexion->PortefeuilleProduction(4, Texte(A, 0));
+            service.TypeListe = u"getNbDossiersPortefeuilleProduction"_s;
+            return qint32(service.Liste.size());
+        });
+    DeclarerListe(
+        Type, u"RecupererListeCollabAvecNiveauCodeProdGI"_s, {EntierNet, TexteNet},
+        [](TObjetService &S, std::span<TValeurNet> A) {
+            return S.Connexion->CollaborateursNiveau(Entier(A, 0), Texte(A, 1));
+        },
+        u"RecupererCollabAvecNiveauCodeProdGI"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) {
+            return TRefNet(Remplir(*Types.Collaborateur, ProprietesCollaborateur(), L, u"COL_"_s,
+                                   AliasCollaborateur(), C));
+        });
+    Type.Methode(u"getDossierProduction"_s, {TexteNet, ProduitNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     const TConnexionPartagee &cnx = Service(Objet).Connexion;
+                     return Dossier(cnx, cnx->DossierProduction(Texte(A, 0), Entier(A, 1) & 0xFF));
+                 });
+    Type.Methode(u"IsTirz"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+        return Service(Objet).Connexion->CodesDossiersTirz().contains(Texte(A, 0));
+    });
+    Type.Methode(u"getNbDossiersTIRZ"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        return qint32(Service(Objet).Connexion->CodesDossiersTirz().size());
+    });
+    Type.Methode(u"RecupererCodesDossiersTIRZ"_s, {},
+                 [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+                     return TableauTextes(Service(Objet).Connexion->CodesDossiersTirz());
+                 });
+    // The option and the collaborator flag choose nothing here: the session is the dossier's.
+    Type.Methode(u"getUrlCorvane"_s, {EntierNet, TexteNet, u"System.Boolean"_s},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return TPortailClient(*Service(Objet).Connexion).SessionDossier(Texte(A, 1));
+                 });
 }
 
 void DeclarerConnexion(IRegistreNet &Registre)
@@ -538,6 +661,8 @@ void DeclarerConnexion(IRegistreNet &Registre)
                  [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
                      return Service(Objet).Connexion->Collaborateur().value(u"COL_PHOTO"_s).toString();
                  });
+    DeclarerBases(type);
+    DeclarerConnexionSuite(Registre, type);
 }
 
 void DeclarerEnregistrements(IRegistreNet &Registre)
@@ -788,22 +913,28 @@ void DeclarerOutilsSql(IRegistreNet &Registre)
         return {};
     });
     type.Methode(u"setLog"_s, {TexteNet, u"System.Boolean"_s},
-                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
+                 [](TObjetNet &, std::span<TValeurNet> A) -> TValeurNet {
+                     return TraceClient::Definir(Texte(A, 0), AttendreNet<gnBoolean>(A[1], u"aReinitLog"_s));
+                 });
     type.Propriete(u"errmsg"_s, [outils](TObjetNet &Objet) -> TValeurNet { return outils(Objet).ErrMsg(); });
     type.Propriete(u"errmsgcomplet"_s,
                    [outils](TObjetNet &Objet) -> TValeurNet { return outils(Objet).ErrMsgComplet(); });
 }
 
-// The production progress: one session and its chosen dossier per service object.
-class TObjetAvancement : public TObjetService
+// A service object whose work goes through a class over its session.
+template<typename T>
+class TObjetSur : public TObjetService
 {
 public:
-    explicit TObjetAvancement(const TTypeNet &Type)
+    explicit TObjetSur(const TTypeNet &Type)
         : TObjetService(Type)
-        , Avancement(*Connexion)
+        , Outil(*Connexion)
     {}
-    TAvancementClient Avancement;
+    T Outil;
 };
+
+// The production progress: one session and its chosen dossier per service object.
+using TObjetAvancement = TObjetSur<TAvancementClient>;
 
 void DeclarerAvancement(IRegistreNet &Registre)
 {
@@ -844,7 +975,7 @@ void DeclarerAvancement(IRegistreNet &Registre)
     type.Constructeur({},
                       [&type](std::span<TValeurNet>) { return std::make_shared<TObjetAvancement>(type); });
     const auto avancement = [](TObjetNet &Objet) -> TAvancementClient & {
-        return static_cast<TObjetAvancement &>(Objet).Avancement;
+        return static_cast<TObjetAvancement &>(Objet).Outil;
     };
     type.Methode(u"SetCodeDossier"_s, {TexteNet},
                  [avancement](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
@@ -922,6 +1053,119 @@ void DeclarerAvancement(IRegistreNet &Registre)
                  });
 }
 
+// The payroll service: its own session, the dossier it works on, and the cabinets' payroll parameters.
+using TObjetPaie = TObjetSur<TPaieClient>;
+
+void DeclarerPaie(IRegistreNet &Registre)
+{
+    const QString parametres = u"QELVeyClientCOM.Paie.QELPaieParametres"_s;
+    const QStringList champs{u"AdresseServeurCommuns"_s, u"AdresseServeurDossiers"_s,
+                             u"AdresseServiceCalcul"_s, u"VersionParametrage"_s, u"VersionService"_s};
+    const QStringList colonnes{u"PPC_ADRESSE_SERVEUR_COMMUNS"_s, u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s,
+                               u"PPC_ADRESSE_SERVICE_CALCUL"_s, u"PPC_VERSION_PARAMETRAGE"_s,
+                               u"PPC_VERSION_SERVICE"_s};
+    QList<std::pair<QString, TGenreNet>> proprietes;
+    for (const QString &champ : champs)
+        proprietes << std::pair{champ, gnString};
+    DeclarerSac(Registre, parametres, proprietes);
+    const TTypeNet *typeParametres = Registre.Type(parametres);
+
+    TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.QELPaie.VeyQELPaie"_s);
+    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetPaie>(type); });
+    const auto paie = [](TObjetNet &Objet) -> TPaieClient & {
+        return static_cast<TObjetPaie &>(Objet).Outil;
+    };
+    type.Propriete(u"errMsg"_s,
+                   [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsg(); });
+    type.Propriete(u"errMsgComplet"_s,
+                   [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsgComplet(); });
+    type.Propriete(u"estConnecte"_s,
+                   [paie](TObjetNet &Objet) -> TValeurNet { return paie(Objet).EstConnecte(); });
+    type.Methode(u"Connect"_s, {TexteNet, TexteNet, TexteNet, TexteNet, TexteNet},
+                 [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     paie(Objet).Connect(Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3), Texte(A, 4));
+                     return {};
+                 });
+    type.Methode(u"Deconnect"_s, {}, [paie](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        paie(Objet).Deconnect();
+        return {};
+    });
+    // Nothing waits here: the component keeps no pending connection beyond its sessions.
+    type.Methode(u"SupprimerConnexionsEnAttente"_s, {},
+                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
+    type.Methode(u"SetCodeDossier"_s, {TexteNet},
+                 [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return paie(Objet).SetCodeDossier(Texte(A, 0));
+                 });
+    type.Methode(u"creeMajBaseQELPaie"_s, {TexteNet},
+                 [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return paie(Objet).CreeMajBase(Texte(A, 0));
+                 });
+    type.Methode(
+        u"RecupererParametres"_s, {TexteNet},
+        [paie, typeParametres, champs, colonnes](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            const std::optional<TEnregistrementClient> ligne = paie(Objet).Parametres(Texte(A, 0));
+            if (!ligne)
+                return TRefNet();
+            auto objet = std::make_shared<TObjetSac>(*typeParametres);
+            for (qsizetype i = 0; i < champs.size(); ++i)
+                objet->Valeurs.insert(champs.at(i), ligne->value(colonnes.at(i)).toString());
+            return TRefNet(objet);
+        });
+    type.Methode(u"RecupererFichierStructDalBasePaie"_s, {TexteNet, TexteNet},
+                 [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return paie(Objet).FichierStructure(Texte(A, 0), Texte(A, 1));
+                 });
+}
+
+// The online platform's sessions and the support form.
+using TObjetPortail = TObjetSur<TPortailClient>;
+
+void DeclarerPortail(IRegistreNet &Registre)
+{
+    const auto portail = [](TObjetNet &Objet) -> TPortailClient & {
+        return static_cast<TObjetPortail &>(Objet).Outil;
+    };
+    TTypeNet &corvane = Registre.DeclarerType(u"QELVeyClientCOM.Corvane.QELCorvane"_s);
+    DeclarerMembresCommuns(corvane);
+    corvane.Constructeur(
+        {}, [&corvane](std::span<TValeurNet>) { return std::make_shared<TObjetPortail>(corvane); });
+    corvane.Methode(u"SetCodeDossier"_s, {TexteNet},
+                    [portail](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                        return portail(Objet).SetCodeDossier(Texte(A, 0));
+                    });
+    corvane.Methode(u"genereSessionCollab"_s, {TexteNet},
+                    [portail](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                        return portail(Objet).SessionCollaborateur(Texte(A, 0));
+                    });
+    corvane.Methode(u"genereSessionDossier"_s, {TexteNet},
+                    [portail](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                        return portail(Objet).SessionDossier(Texte(A, 0));
+                    });
+    corvane.Methode(u"genereSessionUser"_s, {TexteNet},
+                    [portail](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                        return portail(Objet).SessionUtilisateur(Texte(A, 0));
+                    });
+    corvane.Methode(u"ajouteVariableSession"_s, {TexteNet, TexteNet},
+                    [portail](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                        return portail(Objet).AjouterVariable(Texte(A, 0), Texte(A, 1));
+                    });
+    corvane.Methode(u"supprimeVariablesSession"_s, {},
+                    [portail](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+                        return portail(Objet).SupprimerVariables();
+                    });
+
+    TTypeNet &zendesk = Registre.DeclarerType(u"QELVeyClientCOM.Zendesk.QELZendesk"_s);
+    DeclarerMembresCommuns(zendesk);
+    zendesk.Constructeur(
+        {}, [&zendesk](std::span<TValeurNet>) { return std::make_shared<TObjetPortail>(zendesk); });
+    zendesk.Methode(u"ObtenirUrlFormulaire"_s, {EntierNet, TexteNet, TexteNet, TexteNet},
+                    [portail](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                        return portail(Objet).UrlFormulaire(Entier(A, 0), Texte(A, 1), Texte(A, 2),
+                                                            Texte(A, 3));
+                    });
+}
+
 void Enregistrer(IRegistreNet &Registre)
 {
     Types.TableauTexte = Registre.Type(u"System.String[]"_s);
@@ -934,6 +1178,8 @@ void Enregistrer(IRegistreNet &Registre)
     DeclarerAvancement(Registre);
     DeclarerGed(Registre);
     DeclarerLienCompta(Registre);
+    DeclarerPaie(Registre);
+    DeclarerPortail(Registre);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -13,7 +14,22 @@ namespace BaseClient {
 
 namespace {
 
-// The type of the schema's keywords for MariaDB.
+QString ListeChamps(const QString &Champs)
+{
+    QStringList noms;
+    for (const QString &champ : Champs.split(u';', Qt::SkipEmptyParts))
+        noms << TMariaDBConnexion::Identifiant(champ);
+    return noms.join(u", "_s);
+}
+
+// A text default as a string literal (the session runs without NO_BACKSLASH_ESCAPES).
+QString LitteralDefaut(QString Texte)
+{
+    return u"'"_s + Texte.replace(u'\\', u"\\\\"_s).replace(u'\'', u"''"_s) + u"'"_s;
+}
+
+} // namespace
+
 QString TypeColonne(const TLigneStructure &Champ)
 {
     if (Champ.Type == u"VARCHAR"_s) {
@@ -23,20 +39,30 @@ QString TypeColonne(const TLigneStructure &Champ)
             throw Exception(u"Taille invalide pour %1.%2 : %3"_s.arg(Champ.Table, Champ.Champ, Champ.Taille));
         return u"VARCHAR(%1)"_s.arg(taille);
     }
-    if (Champ.Type == u"AUTOINC"_s)
-        return Champ.Taille == u"8"_s ? u"BIGINT NOT NULL AUTO_INCREMENT"_s
-                                      : u"INT NOT NULL AUTO_INCREMENT"_s;
-    if (Champ.Type == u"INTEGER"_s)
-        return u"INT"_s;
-    if (Champ.Type == u"BIGINT"_s)
-        return u"BIGINT"_s;
-    if (Champ.Type == u"BOOLEAN"_s)
-        return u"TINYINT(1)"_s;
-    if (Champ.Type == u"DOUBLE"_s)
-        return u"DOUBLE"_s;
-    if (Champ.Type == u"MEMO"_s)
-        return u"LONGTEXT"_s;
-    throw Exception(u"Type de champ non géré pour %1.%2 : %3"_s.arg(Champ.Table, Champ.Champ, Champ.Type));
+    static const QHash<QString, QString> types{
+        {u"AUTOINC"_s, u"INT NOT NULL AUTO_INCREMENT"_s},
+        {u"INTEGER"_s, u"INT"_s},
+        {u"SMALLINT"_s, u"SMALLINT"_s},
+        {u"BIGINT"_s, u"BIGINT"_s},
+        {u"BOOLEAN"_s, u"TINYINT(1)"_s},
+        // The data layer reads the three as floating-point numbers.
+        {u"FLOAT"_s, u"DOUBLE"_s},
+        {u"DOUBLE"_s, u"DOUBLE"_s},
+        {u"DECIMAL"_s, u"DOUBLE"_s},
+        {u"DATE"_s, u"DATE"_s},
+        {u"DATETIME"_s, u"DATETIME"_s},
+        {u"TIMESTAMP"_s, u"DATETIME"_s},
+        {u"MEMO"_s, u"LONGTEXT"_s},
+        {u"BLOB"_s, u"LONGBLOB"_s},
+    };
+    // An eight-byte counter for the tables whose keys cross as 64-bit ids.
+    if (Champ.Type == u"AUTOINC"_s && Champ.Taille == u"8"_s)
+        return u"BIGINT NOT NULL AUTO_INCREMENT"_s;
+    const auto type = types.constFind(Champ.Type);
+    if (type == types.cend())
+        throw Exception(
+            u"Type de champ non géré pour %1.%2 : %3"_s.arg(Champ.Table, Champ.Champ, Champ.Type));
+    return *type;
 }
 
 QString Colonne(const TLigneStructure &Champ)
@@ -48,10 +74,13 @@ QString Colonne(const TLigneStructure &Champ)
     if (nonNul)
         texte += u" NOT NULL"_s;
     const bool texteCourt = Champ.Type == u"VARCHAR"_s;
+    const bool texteLong = Champ.Type == u"MEMO"_s;
     if (Champ.Defaut.isEmpty() || Champ.Defaut == u"NULL"_s) {
         // A required text column without default starts empty.
         if (nonNul && texteCourt)
             texte += u" DEFAULT ''"_s;
+    } else if (texteCourt || texteLong) {
+        texte += u" DEFAULT "_s + LitteralDefaut(Champ.Defaut);
     } else {
         bool ok = false;
         Champ.Defaut.toDouble(&ok);
@@ -61,16 +90,6 @@ QString Colonne(const TLigneStructure &Champ)
     }
     return texte;
 }
-
-QString ListeChamps(const QString &Champs)
-{
-    QStringList noms;
-    for (const QString &champ : Champs.split(u';', Qt::SkipEmptyParts))
-        noms << TMariaDBConnexion::Identifiant(champ);
-    return noms.join(u", "_s);
-}
-
-} // namespace
 
 QString NomFichierStructure()
 {
@@ -98,32 +117,46 @@ bool NomBaseValide(const QString &Nom)
     return modele.match(Nom).hasMatch();
 }
 
+QStringList InstructionsCreationTable(const TStructureBase &Structure, const QString &Table)
+{
+    const QList<TLigneStructure> champs = Structure.LignesChamps(Table);
+    if (champs.isEmpty())
+        throw Exception(u"La table %1 n'est pas décrite dans le fichier de structure"_s.arg(Table));
+    QStringList colonnes;
+    for (const TLigneStructure &champ : champs)
+        colonnes << Colonne(champ);
+    const QList<TLigneIndex> index = Structure.LignesIndex(Table);
+    for (const TLigneIndex &ligne : index) {
+        if (ligne.Prop == u"P"_s)
+            colonnes << u"PRIMARY KEY (%1)"_s.arg(ListeChamps(ligne.Champs));
+    }
+    const QString nomTable = TMariaDBConnexion::Identifiant(Table);
+    QStringList instructions{
+        u"CREATE TABLE IF NOT EXISTS %1 (%2) CHARACTER SET utf8mb4"_s.arg(nomTable, colonnes.join(u", "_s))};
+    for (const TLigneIndex &ligne : index) {
+        if (ligne.Prop == u"P"_s)
+            continue;
+        instructions << u"CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)"_s.arg(
+            ligne.Prop == u"U"_s ? u"UNIQUE "_s : QString(), TMariaDBConnexion::Identifiant(ligne.Index),
+            nomTable, ListeChamps(ligne.Champs));
+    }
+    return instructions;
+}
+
+QString AjoutIndex(const TLigneIndex &Index)
+{
+    if (Index.Prop == u"P"_s)
+        return u"ADD PRIMARY KEY (%1)"_s.arg(ListeChamps(Index.Champs));
+    return u"ADD %1INDEX %2 (%3)"_s.arg(Index.Prop == u"U"_s ? u"UNIQUE "_s : QString(),
+                                        TMariaDBConnexion::Identifiant(Index.Index),
+                                        ListeChamps(Index.Champs));
+}
+
 QStringList InstructionsCreation(const TStructureBase &Structure)
 {
     QStringList instructions;
-    for (const QString &table : Structure.Tables()) {
-        const QList<TLigneStructure> champs = Structure.LignesChamps(table);
-        if (champs.isEmpty())
-            throw Exception(u"La table %1 n'est pas décrite dans le fichier de structure"_s.arg(table));
-        QStringList colonnes;
-        for (const TLigneStructure &champ : champs)
-            colonnes << Colonne(champ);
-        const QList<TLigneIndex> index = Structure.LignesIndex(table);
-        for (const TLigneIndex &ligne : index) {
-            if (ligne.Prop == u"P"_s)
-                colonnes << u"PRIMARY KEY (%1)"_s.arg(ListeChamps(ligne.Champs));
-        }
-        const QString nomTable = TMariaDBConnexion::Identifiant(table);
-        instructions << u"CREATE TABLE IF NOT EXISTS %1 (%2) CHARACTER SET utf8mb4"_s.arg(
-            nomTable, colonnes.join(u", "_s));
-        for (const TLigneIndex &ligne : index) {
-            if (ligne.Prop == u"P"_s)
-                continue;
-            instructions << u"CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)"_s.arg(
-                ligne.Prop == u"U"_s ? u"UNIQUE "_s : QString(), TMariaDBConnexion::Identifiant(ligne.Index),
-                nomTable, ListeChamps(ligne.Champs));
-        }
-    }
+    for (const QString &table : Structure.Tables())
+        instructions << InstructionsCreationTable(Structure, table);
     return instructions;
 }
 

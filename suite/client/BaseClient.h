@@ -5,6 +5,8 @@
 
 class TMariaDBConnexion;
 class TStructureBase;
+struct TLigneIndex;
+struct TLigneStructure;
 
 // The client component's own base on the MariaDB server: its schema file (carried in the library)
 // turned into tables, and its version.
@@ -24,6 +26,15 @@ bool NomBaseValide(const QString &Nom);
 
 // The CREATE TABLE and CREATE INDEX statements of a structure, for MariaDB, each idempotent.
 QStringList InstructionsCreation(const TStructureBase &Structure);
+// The same for one table of the structure, unqualified (they run in the session's base).
+QStringList InstructionsCreationTable(const TStructureBase &Structure, const QString &Table);
+
+// A field's MariaDB type ("VARCHAR(20)", "INT", ...) and its whole column definition; raises for a
+// keyword, size or default the column cannot take. Text defaults become string literals.
+QString TypeColonne(const TLigneStructure &Champ);
+QString Colonne(const TLigneStructure &Champ);
+// The ALTER TABLE clause that adds an index row ("ADD PRIMARY KEY (...)", "ADD UNIQUE INDEX ...").
+QString AjoutIndex(const TLigneIndex &Index);
 
 // Creates the base (utf8mb4) when missing, its tables and indexes when missing, and records the
 // schema's version. Raises for an invalid name or a refused statement.

@@ -6,6 +6,7 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
+#include "suite/client/TraceClient.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +55,8 @@ void TConnexionClient::Refuser(const QString &Message, const QString &Complet)
 {
     FErrMsg = Message;
     FErrMsgComplet = Complet.isEmpty() ? Message : Complet;
+    if (!Message.isEmpty())
+        TraceClient::Ecrire(u"QELConnexion"_s, FErrMsgComplet);
 }
 
 bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur,
@@ -104,6 +107,7 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
                   "LEFT JOIN ACTIVITE A ON A.ACT_CODE = C.COL_ACT_CODE WHERE C.COL_CODE = %2"_s.arg(
                       ColonnesCollaborateur, Litteral(code)));
         FCollaborateur = collaborateur.value_or(TEnregistrementClient());
+        TraceClient::Ecrire(u"QELConnexion"_s, u"Connect : collaborateur %1 connecté"_s.arg(code));
         if (parJeton) {
             FJeton = MotDePasse;
         } else {
@@ -411,4 +415,48 @@ QString TConnexionClient::AdresseServeur(const QString &Cle)
     ExigerConnexion("AdresseServeur");
     const auto ligne = Ligne(u"SELECT SRV_ADRESSE FROM SERVEUR WHERE SRV_CLE = %1"_s.arg(Litteral(Cle)));
     return ligne ? ligne->value(u"SRV_ADRESSE"_s).toString() : QString();
+}
+
+QList<TEnregistrementClient> TConnexionClient::Activites()
+{
+    ExigerConnexion("Activites");
+    return Lignes(u"SELECT ACT_CODE, ACT_LIBELLE FROM ACTIVITE ORDER BY ACT_CODE"_s);
+}
+
+QList<TEnregistrementClient> TConnexionClient::CollaborateursNiveau(int Niveau,
+                                                                    const QString &CodeProductionGI)
+{
+    ExigerConnexion("CollaborateursNiveau");
+    return Lignes(u"SELECT %1 FROM COLLABORATEUR C JOIN CABINET S ON S.SOC_CODE = C.COL_SOC_CODE "
+                  "LEFT JOIN ACTIVITE A ON A.ACT_CODE = C.COL_ACT_CODE "
+                  "JOIN DROIT_CABINET D ON D.DC_SOC_CODE = S.SOC_CODE AND D.DC_COL_CODE = %2 "
+                  "WHERE C.COL_I_NIVEAU = %3 AND S.SOC_CODE_PROD_GI = %4 ORDER BY C.COL_CODE"_s
+                      .arg(ColonnesCollaborateur, Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()))
+                      .arg(Niveau)
+                      .arg(Litteral(CodeProductionGI)));
+}
+
+std::optional<TEnregistrementClient> TConnexionClient::DossierProduction(const QString &CodeProduction,
+                                                                         int Produit)
+{
+    ExigerConnexion("DossierProduction");
+    const std::optional<TEnregistrementClient> ligne =
+        Ligne(u"SELECT O.DOS_CODE FROM DOSSIER O JOIN DROIT_DOSSIER D ON D.DD_DOS_CODE = O.DOS_CODE "
+              "WHERE D.DD_COL_CODE = %1 AND O.%2 = %3 ORDER BY O.DOS_CODE LIMIT 1"_s.arg(
+                  Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()),
+                  Produit == 4 ? u"DOS_CODE_PAIE"_s : u"DOS_CODE_COMPTA"_s, Litteral(CodeProduction)));
+    if (!ligne) {
+        Refuser(u"Dossier de production %1 inconnu ou non autorisé."_s.arg(CodeProduction));
+        return std::nullopt;
+    }
+    return Dossier(ligne->value(u"DOS_CODE"_s).toString());
+}
+
+QStringList TConnexionClient::CodesDossiersTirz()
+{
+    QStringList codes;
+    for (const TEnregistrementClient &dossier : DossiersAutorises())
+        if (dossier.value(u"DOS_B_TIRZ"_s).toInt() != 0)
+            codes << dossier.value(u"DOS_CODE"_s).toString();
+    return codes;
 }

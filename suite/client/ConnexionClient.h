@@ -48,6 +48,8 @@ public:
     const QString &ErrMsgComplet() const { return FErrMsgComplet; }
     const QString &Serveur() const { return FServeur; }
     const QString &Base() const { return FBase; }
+    // The system account file the session reads.
+    const QString &CheminCompte() const { return FCheminCompte; }
     // The session token that stands for the password at the other services; empty before sign-in.
     const QString &Jeton() const { return FJeton; }
 
@@ -99,6 +101,17 @@ public:
     std::optional<TEnregistrementClient> EnvironnementParDossier(const QString &CodeDossier);
     // A server address by key ("COMMUNS", "DOSSIERS", ...); empty when none.
     QString AdresseServeur(const QString &Cle);
+
+    // The activities (ACT_CODE, ACT_LIBELLE), in code order.
+    QList<TEnregistrementClient> Activites();
+    // The collaborators of one level attached to a cabinet the collaborator may open, found by the
+    // cabinet's production code (SOC_CODE_PROD_GI); none for any other cabinet.
+    QList<TEnregistrementClient> CollaborateursNiveau(int Niveau, const QString &CodeProductionGI);
+    // The dossier whose code in a product is CodeProduction (the payroll code for product 4, the
+    // accounting code otherwise), when the collaborator may open it.
+    std::optional<TEnregistrementClient> DossierProduction(const QString &CodeProduction, int Produit);
+    // The authorised dossiers of the module TIRZ.
+    QStringList CodesDossiersTirz();
 
     // Sets the last error's texts, for the component's other services that share this session.
     void Refuser(const QString &Message, const QString &Complet = {});

@@ -10,6 +10,8 @@ namespace {
 
 // Product code of the payroll supervision's dossier lists.
 constexpr int ProduitSuperviseur = 4;
+// Product code of the online platform.
+constexpr int ProduitCorvane = 5;
 
 } // namespace
 
@@ -27,6 +29,8 @@ TVeyClientSuperviseur::~TVeyClientSuperviseur()
     FConnexionGED.reset();
     FDocumentsPaie.reset();
     FConnexionVey.reset();
+    FConnexionCorvane.reset();
+    FQELPaieVeyClient.reset();
     FCollab.reset();
 }
 
@@ -78,6 +82,16 @@ void TVeyClientSuperviseur::InitialiserServices()
     FServeur = FConnexionVey->GetServeur();
     FBase = FConnexionVey->GetDatabase();
     InitialiserServicesGed();
+    // A platform that refuses the sign-in does not fail it: its operations then do nothing.
+    FConnexionCorvane = std::make_unique<TCorvane>();
+    FConnecterCorvane = FConnexionCorvane->Connecter(FCollab->Code(), FMotDePasse, FServeur, FBase);
+    // Signs in to the payroll service on its first use.
+    FQELPaieVeyClient = std::make_unique<TVeyClientQELPaie>(FCollab->Code(), FMotDePasse, FServeur, FBase);
+    FAdresseServeurDossiers.clear();
+    FAdresseServiceCalcul.clear();
+    FAdresseServeurCommuns.clear();
+    FVersionService.clear();
+    FVersionParametrage.clear();
 }
 
 QString TVeyClientSuperviseur::GetAdresseVey()
@@ -144,4 +158,83 @@ TArrayOfQELSociete TVeyClientSuperviseur::Cabinets()
         cabinets << societe;
     }
     return cabinets;
+}
+
+bool TVeyClientSuperviseur::CreerOuMajBasePaie(const QString &PCodeAdresse, const QString &PeriodeSurCreation)
+{
+    Connexion("CreerOuMajBasePaie");
+    return FQELPaieVeyClient->CreerOuMajBasePaie(PCodeAdresse, PeriodeSurCreation);
+}
+
+void TVeyClientSuperviseur::ChargerParametres()
+{
+    if (!FConnecterVey || !FQELPaieVeyClient)
+        throw EQELException(u"TVeyClientSuperviseur.ChargerParametres()"_s,
+                            u"Impossible de charger les paramètres sans s'être préalablement connecté"_s, 0);
+    const std::shared_ptr<QELPaieParametres> parametres =
+        FQELPaieVeyClient->RecupererParametres(FCodeCabinetEnCours);
+    if (!parametres)
+        return;
+    FAdresseServeurDossiers = parametres->AdresseServeurDossiers();
+    FAdresseServiceCalcul = parametres->AdresseServiceCalcul();
+    FAdresseServeurCommuns = parametres->AdresseServeurCommuns();
+    FVersionService = parametres->VersionService();
+    FVersionParametrage = parametres->VersionParametrage();
+}
+
+namespace {
+
+const QString &Parametre(TVeyClientSuperviseur &Frontal, const QString &Champ)
+{
+    if (Champ.isEmpty())
+        Frontal.ChargerParametres();
+    return Champ;
+}
+
+} // namespace
+
+QString TVeyClientSuperviseur::AdresseServeurDossiers()
+{
+    return Parametre(*this, FAdresseServeurDossiers);
+}
+
+QString TVeyClientSuperviseur::AdresseServiceCalcul()
+{
+    return Parametre(*this, FAdresseServiceCalcul);
+}
+
+QString TVeyClientSuperviseur::AdresseServeurCommuns()
+{
+    return Parametre(*this, FAdresseServeurCommuns);
+}
+
+QString TVeyClientSuperviseur::VersionService()
+{
+    return Parametre(*this, FVersionService);
+}
+
+QString TVeyClientSuperviseur::VersionParam()
+{
+    return Parametre(*this, FVersionParametrage);
+}
+
+TArrayOfIDossier TVeyClientSuperviseur::RecupererPortefeuilleProduction()
+{
+    return Connexion("RecupererPortefeuilleProduction")
+        .PortefeuilleProduction(ProduitSuperviseur, FCodeCabinetEnCours);
+}
+
+TArrayOfIDossier TVeyClientSuperviseur::GetDossiersGestion()
+{
+    Connexion("GetDossiersGestion");
+    TIConnexion gestion;
+    if (!gestion.Connecter(FCollab->Code(), FMotDePasse, FServeur, FBase))
+        throw EQELException(u"TVeyClientSuperviseur.GetDossiersGestion()"_s, gestion.MessageErreurComplet(),
+                            0);
+    return gestion.DossiersAutorises();
+}
+
+QString TVeyClientSuperviseur::VersionCorvane()
+{
+    return Connexion("VersionCorvane").RecupererVersionProduit(ProduitCorvane);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "bridge/client/frontend/VeyClientQELPaie.h"
 #include "bridge/client/wrappers/DialogueVeyClientCrossTalk.h"
 #include "bridge/client/wrappers/DialogueVeyClientGed.h"
+#include "bridge/client/wrappers/QELCorvaneBase.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,7 @@ class TVeyClientSuperviseur
 {
 public:
     using TIConnexion = NET::QELVeyClientCOM::TIConnexionBase;
+    using TCorvane = NET::QELVeyClientCOM::TQELCorvaneBase;
 
     // The access text of the system-account request.
     // The machine setting "AccesCompteSysteme" of "Software\VIMEL-TURSK\Global", by default
@@ -131,6 +134,30 @@ public:
         const QString &AdrCode,
         const QList<std::shared_ptr<NET::QELVeyClientCOM::DonneesDeVirementCT>> &Donnees);
     int RecupererLongueurDeCompteEnCompta(const QString &AdrCode, QString &msgErreur);
+    // The collaborator's production portfolio in the current cabinet.
+    NET::QELVeyClientCOM::TArrayOfIDossier RecupererPortefeuilleProduction();
+    // The dossiers the collaborator may manage, read through a sign-in of their own.
+    NET::QELVeyClientCOM::TArrayOfIDossier GetDossiersGestion();
+    // The online platform's version (product 5), asked at each read.
+    QString VersionCorvane();
+    // The online-platform wrapper, created at sign-in (null before); signed in when ConnecterCorvane.
+    TCorvane *ConnexionCorvane() const { return FConnexionCorvane.get(); }
+    bool ConnecterCorvane() const { return FConnecterCorvane; }
+
+    // The payroll-service wrapper, created at sign-in; null before.
+    TVeyClientQELPaie *QELPaieVeyClient() const { return FQELPaieVeyClient.get(); }
+    // Creates or upgrades the dossier's payroll bases.
+    bool CreerOuMajBasePaie(const QString &PCodeAdresse, const QString &PeriodeSurCreation);
+    // The current cabinet's payroll parameters, loaded on the first read after sign-in and again at
+    // any read whose value is still empty (a change of cabinet does not reload them). Before sign-in
+    // they raise EQELException. Without a parameter set for the cabinet they stay empty; the payroll
+    // wrapper logs why.
+    void ChargerParametres();
+    QString AdresseServeurDossiers();
+    QString AdresseServiceCalcul();
+    QString AdresseServeurCommuns();
+    QString VersionService();
+    QString VersionParam();
 
 private:
     TIConnexion &NouvelleConnexion();
@@ -163,4 +190,12 @@ private:
     std::unique_ptr<TIGed> FConnexionGED;
     bool FConnecterGED = false;
     std::shared_ptr<NET::QELVeyClientCOM::QELPaieDocuments> FDocumentsPaie;
+    std::unique_ptr<TVeyClientQELPaie> FQELPaieVeyClient;
+    std::unique_ptr<TCorvane> FConnexionCorvane;
+    bool FConnecterCorvane = false;
+    QString FAdresseServeurDossiers;
+    QString FAdresseServiceCalcul;
+    QString FAdresseServeurCommuns;
+    QString FVersionService;
+    QString FVersionParametrage;
 };

@@ -206,4 +206,294 @@ void TIConnexionBase::RecupererListeSocieteAutorisesCollab(const QString &CodeCo
     }
 }
 
+bool TIConnexionBase::ActiverLog(const QString &CheminFichier)
+{
+    return AffecterFichierTraces(CheminFichier, true);
+}
+
+QString TIConnexionBase::RecupererPhotoCollaborateur()
+{
+    return FConnexion->RecupererPhotoCollaborateur();
+}
+
+TArrayOfIDossier TIConnexionBase::CodesDossiersAutorises()
+{
+    TArrayOfIDossier dossiers;
+    if (const std::shared_ptr<StringArray> codes = FConnexion->CodesDossiersAutorises())
+        for (qint32 i = 0; i < codes->Length(); ++i) {
+            TypeIDossier dossier;
+            dossier.Code = codes->Get(i);
+            dossiers << dossier;
+        }
+    return dossiers;
+}
+
+TArrayOfIDossier TIConnexionBase::PortefeuilleProduction(int CodeProduit, const QString &CodeSociete)
+{
+    VerifierCodeProduit(CodeProduit);
+    return Lister<TypeIDossier, Dossier>(
+        FConnexion->getNbDossiersPortefeuilleProduction(static_cast<TypeProduit>(CodeProduit), CodeSociete),
+        [this](qint32 i) { return FConnexion->getPortefeuilleProductionAvecParcours(i); },
+        [](Dossier &Proxy) {
+            TypeIDossier dossier = DossierCourt(Proxy);
+            dossier.NumeroCompte = Proxy.numeroCompte();
+            return dossier;
+        });
+}
+
+namespace {
+
+TypeIDossier DossierLu(const std::shared_ptr<Dossier> &Proxy, bool AvecSociete)
+{
+    TypeIDossier dossier;
+    if (!Proxy)
+        return dossier;
+    dossier.Code = Proxy->code();
+    dossier.AdrId = Proxy->adrid();
+    dossier.CodePaie = Proxy->codePaie();
+    dossier.CodeCompta = Proxy->codeCompta();
+    if (const std::shared_ptr<StringArray> options = Proxy->optionCorvane())
+        for (qint32 i = 0; i < options->Length(); ++i)
+            dossier.OptionCorvane << options->Get(i);
+    dossier.Nom = Proxy->nom();
+    if (AvecSociete)
+        dossier.Societe = Proxy->societe();
+    return dossier;
+}
+
+} // namespace
+
+TypeIDossier TIConnexionBase::GetDossier(const QString &AdrCode)
+{
+    return DossierLu(FConnexion->getDossier(AdrCode), true);
+}
+
+TypeIDossier TIConnexionBase::RecupererDossierParSIRET(const QString &CodeSiret)
+{
+    return DossierLu(FConnexion->getDossierParSIRET(CodeSiret), false);
+}
+
+bool TIConnexionBase::DossierExiste(const QString &AdrCode)
+{
+    return FConnexion->isDossierExiste(AdrCode);
+}
+
+bool TIConnexionBase::CodeDossierAutorise(const QString &IAdrId)
+{
+    return FConnexion->isDossierAutorise(IAdrId);
+}
+
+std::shared_ptr<Societe> TIConnexionBase::GetCabinetParCodeDossier(const QString &codeDossier)
+{
+    return FConnexion->getCabinetParCodeDossier(codeDossier);
+}
+
+TQELEnvironnement TIConnexionBase::Environnement(const std::shared_ptr<QELEnvironnement> &Proxy)
+{
+    TQELEnvironnement environnement;
+    if (!Proxy)
+        return environnement;
+    environnement.Numero = Proxy->code();
+    environnement.Libelle = Proxy->libelle();
+    environnement.SrvSQLCommuns = Proxy->srvCommun();
+    environnement.SrvSQLDossiers = Proxy->srvData();
+    environnement.CodeCabCompta = Proxy->codeCabinetCompta();
+    environnement.CodeCabPaie = Proxy->codeCabinetPaie();
+    environnement.VeyPaieCheminEnv = Proxy->cheminEnvVeyPaie();
+    return environnement;
+}
+
+TQELEnvironnement TIConnexionBase::RecupererEnvironnementParSociete(const QString &CodeSocieteVey)
+{
+    return Environnement(FConnexion->RecupererEnvironnementParSociete(CodeSocieteVey));
+}
+
+TQELEnvironnement TIConnexionBase::RecupererEnvironnementParDossier(const QString &CodeDossierProd)
+{
+    return Environnement(FConnexion->RecupererEnvironnementParDossier(CodeDossierProd));
+}
+
+QString TIConnexionBase::RecupererVersionProduit(int CodeProduit)
+{
+    VerifierCodeProduit(CodeProduit);
+    return FConnexion->getVersionProduit(static_cast<TypeProduit>(CodeProduit));
+}
+
+void TIConnexionBase::AjouterVersionProduit(int CodeProduit, const QString &Version)
+{
+    VerifierCodeProduit(CodeProduit);
+    FConnexion->setVersionProduit(static_cast<TypeProduit>(CodeProduit), Version);
+}
+
+QString TIConnexionBase::RecupererParmetres(int CodeProduit, const QString &Entree)
+{
+    VerifierCodeProduit(CodeProduit);
+    return FConnexion->getValeurParametre(static_cast<TypeProduit>(CodeProduit), Entree);
+}
+
+void TIConnexionBase::ModifierParametres(int CodeProduit, const QString &Entree, const QString &Valeur)
+{
+    FConnexion->setParametre(CodeProduit, Entree, Valeur);
+}
+
+QString TIConnexionBase::RecupererParamMemo(const QString &SectionParam, const QString &CleParam)
+{
+    return FConnexion->RecupererParamMemo(SectionParam, CleParam);
+}
+
+void TIConnexionBase::ModifierParamMemo(const QString &SectionParam, const QString &CleParam,
+                                        const QString &MemoParam)
+{
+    FConnexion->setParamMemo(SectionParam, CleParam, MemoParam);
+}
+
+bool TIConnexionBase::MajNecessaire(const QString &NomBaseDeDonnees, const QString &FichierDescription)
+{
+    return FConnexion->isMajNecessaire(NomBaseDeDonnees, FichierDescription);
+}
+
+bool TIConnexionBase::MettreAJourBaseSQL(const QString &NomBaseDeDonnees, const QString &FichierDescription,
+                                         const QString &FichierDumpSQL)
+{
+    return FConnexion->majBDD(NomBaseDeDonnees, FichierDescription, FichierDumpSQL);
+}
+
+bool TIConnexionBase::CreerBaseDeDonneesSQL(const QString &NomBaseDeDonnees,
+                                            const QString &FichierDescription, const QString &FichierDumpSQL)
+{
+    return FConnexion->creeBDD(NomBaseDeDonnees, FichierDescription, FichierDumpSQL);
+}
+
+void TIConnexionBase::RecupererCabinetsRattacherCollaborateur(const QString &CodeCollab,
+                                                              QStringList &ListeARemplir)
+{
+    QStringList codes;
+    QStringList lignes;
+    RecupererListeSocieteAutorisesCollab(CodeCollab, lignes, codes);
+    ListeARemplir = QStringList{u"Tous les cabinets rattachés"_s} + lignes;
+}
+
+void TIConnexionBase::RecupererTerminologieCollaborateur(QStringList &ListeARemplir)
+{
+    ListeARemplir = QStringList{u"Aucune sélection"_s};
+    for (int i = 1; i <= 4; ++i)
+        ListeARemplir << FConnexion->RecupererTerminologie(u"COLLAB_N"_s + QString::number(i), false);
+}
+
+bool TIConnexionBase::MySqlAccessible(const QString &AdresseServeurVey)
+{
+    return FConnexion->isMySQLAccessible(AdresseServeurVey);
+}
+
+bool TIConnexionBase::IsMariaDb()
+{
+    return FConnexion->isMariaDb();
+}
+
+TArrayOfIDossier TIConnexionBase::CodesDossierAutorisesProduction(int CodeProduit, const QString &CodeSociete)
+{
+    VerifierCodeProduit(CodeProduit);
+    TArrayOfIDossier dossiers;
+    if (const std::shared_ptr<StringArray> codes =
+            FConnexion->CodesDossierAutorisesProduction(static_cast<TypeProduit>(CodeProduit), CodeSociete))
+        for (qint32 i = 0; i < codes->Length(); ++i) {
+            TypeIDossier dossier;
+            dossier.Code = codes->Get(i);
+            dossiers << dossier;
+        }
+    return dossiers;
+}
+
+int TIConnexionBase::RecupererListeSocietesProduction(int CodeProduit)
+{
+    VerifierCodeProduit(CodeProduit);
+    return FConnexion->RecupererListeSocietesProduction(static_cast<TypeProduit>(CodeProduit));
+}
+
+TQELSociete TIConnexionBase::RecupererSocieteProduction(int Position)
+{
+    TQELSociete societe;
+    if (const std::shared_ptr<Societe> proxy = FConnexion->RecupererSocieteProduction(Position))
+        ConvertirSociete(*proxy, societe);
+    return societe;
+}
+
+TArrayOfActivite TIConnexionBase::RecupererListeActivites()
+{
+    return Lister<TypeActivite, Activite>(
+        FConnexion->NbListeActivites(), [this](qint32 i) { return FConnexion->RecupererActivite(i); },
+        [](Activite &Proxy) {
+            return TypeActivite{Proxy.Code(), Proxy.Libelle()};
+        });
+}
+
+TArrayOfIDossier TIConnexionBase::PortefeuilleProductionCollaborateur(const QString &CodeSocieteGI,
+                                                                      const QString &CodeCollab,
+                                                                      int NiveauCollab)
+{
+    return Lister<TypeIDossier, Dossier>(
+        FConnexion->getNbDossiersPortefeuilleProductionCollaborateur(CodeSocieteGI, CodeCollab, NiveauCollab),
+        [this](qint32 i) { return FConnexion->getPortefeuilleProductionAvecParcours(i); },
+        [](Dossier &Proxy) {
+            TypeIDossier dossier = DossierCourt(Proxy);
+            dossier.NumeroCompte = Proxy.numeroCompte();
+            return dossier;
+        });
+}
+
+void TIConnexionBase::RecupererCollaborateursParSocGIEtNiveau(int NiveauCollab, const QString &SocieteGI,
+                                                              QStringList &ListeARemplir)
+{
+    if (NiveauCollab <= 0)
+        return;
+    ListeARemplir << Lister<QString, Collaborateur>(
+        FConnexion->RecupererListeCollabAvecNiveauCodeProdGI(NiveauCollab, SocieteGI),
+        [this](qint32 i) { return FConnexion->RecupererCollabAvecNiveauCodeProdGI(i); },
+        [](Collaborateur &Proxy) { return Proxy.Code() + u'-' + Proxy.Nom() + u'-' + Proxy.Prenom(); });
+}
+
+std::shared_ptr<Dossier> TIConnexionBase::RecupererDossierProduction(const QString &CodeDossierProd,
+                                                                     int CodeProduit)
+{
+    VerifierCodeProduit(CodeProduit);
+    return FConnexion->getDossierProduction(CodeDossierProd, static_cast<TypeProduit>(CodeProduit));
+}
+
+bool TIConnexionBase::TirzActif(const QString &AdrCode)
+{
+    return FConnexion->IsTirz(AdrCode);
+}
+
+int TIConnexionBase::NbDossiersTIRZ()
+{
+    return FConnexion->getNbDossiersTIRZ();
+}
+
+std::shared_ptr<StringArray> TIConnexionBase::DossiersTIRZ()
+{
+    return FConnexion->RecupererCodesDossiersTIRZ();
+}
+
+QString TIConnexionBase::RecupererURLCorvane(const QString &Adrcode)
+{
+    return FConnexion->getUrlCorvane(-1, Adrcode, true);
+}
+
+void TIConnexionBase::RecupererListeDossierCollaborateurVeyClientSQL(
+    int TypeCollaborateur, const QString &CodeCollaborateur, const QString &Cabinet,
+    QStringList &ListeDossier, bool CompteComptable, const QString &, QStringList *ListeCptCab)
+{
+    for (const TypeIDossier &dossier :
+         PortefeuilleProductionCollaborateur(Cabinet, CodeCollaborateur, TypeCollaborateur)) {
+        if (CompteComptable) {
+            ListeDossier << dossier.NumeroCompte;
+            if (ListeCptCab && dossier.Societe)
+                *ListeCptCab << dossier.NumeroCompte + dossier.Societe->code() + u'-' +
+                                    dossier.Societe->nom();
+        } else {
+            ListeDossier << (dossier.CodeCompta.isEmpty() ? dossier.Code : dossier.CodeCompta);
+        }
+    }
+}
+
 } // namespace NET::QELVeyClientCOM

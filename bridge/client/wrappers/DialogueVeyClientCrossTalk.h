@@ -73,7 +73,69 @@ public:
     void RecupererListeSocieteAutorisesCollab(const QString &CodeCollab, QStringList &ListeCodeEtNomARemplir,
                                               QStringList &ListeCodeARemplir);
 
+    // Signs in the component's trace file at CheminFichier, started anew.
+    bool ActiverLog(const QString &CheminFichier);
+    QString RecupererPhotoCollaborateur();
+    // Code-only records.
+    TArrayOfIDossier CodesDossiersAutorises();
+    // The collaborator's portfolio, short records with the account number.
+    TArrayOfIDossier PortefeuilleProduction(int CodeProduit, const QString &CodeSociete);
+    // Code, address id, payroll and accounting codes, online-platform options and name of a dossier the
+    // collaborator may open (GetDossier also keeps its company); the empty record otherwise.
+    TypeIDossier GetDossier(const QString &AdrCode);
+    TypeIDossier RecupererDossierParSIRET(const QString &CodeSiret);
+    bool DossierExiste(const QString &AdrCode);
+    bool CodeDossierAutorise(const QString &IAdrId);
+    std::shared_ptr<Societe> GetCabinetParCodeDossier(const QString &codeDossier);
+    TQELEnvironnement RecupererEnvironnementParSociete(const QString &CodeSocieteVey);
+    TQELEnvironnement RecupererEnvironnementParDossier(const QString &CodeDossierProd);
+    QString RecupererVersionProduit(int CodeProduit);
+    void AjouterVersionProduit(int CodeProduit, const QString &Version);
+    QString RecupererParmetres(int CodeProduit, const QString &Entree);
+    // The product code passes unchecked.
+    void ModifierParametres(int CodeProduit, const QString &Entree, const QString &Valeur);
+    QString RecupererParamMemo(const QString &SectionParam, const QString &CleParam);
+    void ModifierParamMemo(const QString &SectionParam, const QString &CleParam, const QString &MemoParam);
+    bool MajNecessaire(const QString &NomBaseDeDonnees, const QString &FichierDescription);
+    bool MettreAJourBaseSQL(const QString &NomBaseDeDonnees, const QString &FichierDescription,
+                            const QString &FichierDumpSQL);
+    bool CreerBaseDeDonneesSQL(const QString &NomBaseDeDonnees, const QString &FichierDescription,
+                               const QString &FichierDumpSQL);
+    // The list is emptied and gets "Tous les cabinets rattachés", then "code-name" per cabinet of the
+    // collaborator.
+    void RecupererCabinetsRattacherCollaborateur(const QString &CodeCollab, QStringList &ListeARemplir);
+    // The list is emptied and gets "Aucune sélection", then the terms COLLAB_N1 to COLLAB_N4.
+    void RecupererTerminologieCollaborateur(QStringList &ListeARemplir);
+
+    bool MySqlAccessible(const QString &AdresseServeurVey);
+    bool IsMariaDb();
+    TArrayOfIDossier CodesDossierAutorisesProduction(int CodeProduit, const QString &CodeSociete);
+    // Prepares the list that RecupererSocieteProduction reads.
+    int RecupererListeSocietesProduction(int CodeProduit);
+    TQELSociete RecupererSocieteProduction(int Position);
+    TArrayOfActivite RecupererListeActivites();
+    TArrayOfIDossier PortefeuilleProductionCollaborateur(const QString &CodeSocieteGI,
+                                                         const QString &CodeCollab, int NiveauCollab);
+    // With a level of 0 or less nothing happens; otherwise one line "code-name-first name" per collaborator
+    // is appended.
+    void RecupererCollaborateursParSocGIEtNiveau(int NiveauCollab, const QString &SocieteGI,
+                                                 QStringList &ListeARemplir);
+    std::shared_ptr<Dossier> RecupererDossierProduction(const QString &CodeDossierProd, int CodeProduit);
+    bool TirzActif(const QString &AdrCode);
+    int NbDossiersTIRZ();
+    std::shared_ptr<StringArray> DossiersTIRZ();
+    QString RecupererURLCorvane(const QString &Adrcode);
+    // The accounts (or accounting codes, else codes) of the collaborator's portfolio in a cabinet;
+    // with CompteComptable and ListeCptCab, also "account" + company code + "-" + company name.
+    void RecupererListeDossierCollaborateurVeyClientSQL(int TypeCollaborateur,
+                                                        const QString &CodeCollaborateur,
+                                                        const QString &Cabinet, QStringList &ListeDossier,
+                                                        bool CompteComptable, const QString &CabinetRatt,
+                                                        QStringList *ListeCptCab);
+
 private:
+    TQELEnvironnement Environnement(const std::shared_ptr<QELEnvironnement> &Proxy);
+
     std::shared_ptr<QELConnexion> FConnexion;
     bool FBaseVeyClientNomade = false;
 };

@@ -29,6 +29,20 @@ inline QStringList Codes(const QList<TEnregistrementClient> &Lignes, const QStri
     return codes;
 }
 
+// The rows of a query, their columns joined by "|".
+inline QStringList LignesSql(TMariaDBConnexion &Connexion, const QString &Sql)
+{
+    QStringList lignes;
+    TMariaDBResultat resultat(Connexion, Sql, true);
+    while (resultat.Suivant()) {
+        QStringList ligne;
+        for (int i = 0; i < resultat.NbColonnes(); ++i)
+            ligne << resultat.Texte(i);
+        lignes << ligne.join(u'|');
+    }
+    return lignes;
+}
+
 // A component base of its own on the private server, with the system account file that reaches it.
 class BaseClientTest : public ::testing::Test
 {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "bridge/client/wrappers/DialogueVeyClientCrossTalk.h"
+
+#include <functional>
+
+namespace NET::QELVeyClientCOM {
+
+// The wrapper of the component's database tools: back up, restore, test and delete bases on a server.
+// Failures answer false; a refused maintenance sign-in shows the full error text (through the display
+// set with DefinirAffichage; only logged without one).
+class TQELOutilsBase : public TDialogueVeyClient
+{
+public:
+    TQELOutilsBase();
+    ~TQELOutilsBase() override;
+
+    // How a refused sign-in's text is shown; the user interface sets it.
+    static void DefinirAffichage(std::function<void(const QString &)> Afficher);
+
+    QString GetMessageErreur() const override;
+    QString GetMessageErreurComplet() const override;
+    bool AffecterFichierTraces(const QString &aFile, bool aReinitLog) override;
+
+    const std::shared_ptr<QELOutilsSql> &OutilsSql() const { return FOutilsSql; }
+    void SetOutilsSql(std::shared_ptr<QELOutilsSql> Valeur) { FOutilsSql = std::move(Valeur); }
+
+    bool ConnectMaintenance(const QString &Utilisateur, const QString &MotDePasse, const QString &Adresse);
+    bool BaseExiste(const QString &NomBase);
+    bool SauvegarderBase(const QString &NomBase, const QString &Repertoire, const QString &NomFichier);
+    bool RestaurerBase(const QString &Nomfichier, const QString &NomBase);
+    bool SupprimerBase(const QString &NomBase);
+
+private:
+    std::shared_ptr<QELOutilsSql> FOutilsSql;
+};
+
+} // namespace NET::QELVeyClientCOM

@@ -1,0 +1,254 @@
+#include "base/QELException.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace NET::QELVeyClientCOM;
+
+namespace {
+
+// The dossier's payroll bases, created by the component, dropped at the end of the test.
+class PaieClientTest : public AvecAssemblyClient
+{
+protected:
+    void SetUp() override
+    {
+        AvecAssemblyClient::SetUp();
+        if (IsSkipped())
+            return;
+        // A code of its own, so that tests running at once never share bases.
+        FCode = u"P"_s + FBase.Nom().right(12);
+        TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+        admin.AjouterDossier(FCode, u"Paie"_s, u"C1"_s);
+        admin.DonnerDroitDossier(u"A"_s, FCode);
+        admin.DefinirParametresPaie(u"C1"_s, {{u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s, FServeur},
+                                              {u"PPC_ADRESSE_SERVEUR_COMMUNS"_s, u"communs"_s},
+                                              {u"PPC_VERSION_SERVICE"_s, u"5.2"_s}});
+        Commun(u"commun-v1"_s);
+        TMariaDBParametres p = FBase.Parametres();
+        p.Base.clear();
+        FServeurSql.Connecter(p);
+    }
+    void TearDown() override
+    {
+        if (FServeurSql.Connectee())
+            for (const QString &prefixe : {u"paie_"_s, u"dsn_"_s, u"gen_"_s})
+                FServeurSql.Executer(
+                    u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(prefixe + FCode)));
+        AvecAssemblyClient::TearDown();
+    }
+    void Commun(const QString &Dossier)
+    {
+        TAdministrationClient(FCompte, FServeur, FBase.Nom())
+            .DefinirAdresse(u"REPERTOIRE_COMMUN"_s, TestSupport::DataFile(u"client/"_s + Dossier));
+    }
+    QStringList Lignes(const QString &Sql) { return LignesSql(FServeurSql, Sql); }
+    QStringList Colonnes(const QString &Base, const QString &Table)
+    {
+        return Lignes(
+            u"SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
+            "AND TABLE_NAME = '%2' ORDER BY ORDINAL_POSITION"_s.arg(Base, Table));
+    }
+    // Bases left behind by an upgrade.
+    QStringList Brouillons()
+    {
+        return Lignes(
+            u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%%%1\\_maj\\_%%' "
+            "OR SCHEMA_NAME LIKE '%%%1\\_anc\\_%%'"_s.arg(FCode));
+    }
+
+    QString FCode;
+    TMariaDBConnexion FServeurSql;
+};
+
+} // namespace
+
+TEST_F(PaieClientTest, BasesDuDossierCreeesMisesAJourEtConserveesSurEchec)
+{
+    TVeyClientSuperviseur frontal;
+    EXPECT_THROW(frontal.CreerOuMajBasePaie(FCode, {}), EQELException); // nothing before sign-in
+    ASSERT_TRUE(frontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const QString paie = u"paie_"_s + FCode;
+    const QString dsn = u"dsn_"_s + FCode;
+
+    ASSERT_TRUE(frontal.CreerOuMajBasePaie(FCode, u"202601"_s))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    EXPECT_EQ(
+        Lignes(
+            u"SELECT UPPER(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' ORDER BY 1"_s
+                .arg(paie)),
+        (QStringList{u"SALARIE"_s, u"VERSION_BASE"_s}));
+    EXPECT_EQ(
+        Lignes(
+            u"SELECT VB_I_TYPE, VB_I_VERSION, LEFT(VB_BLOB_STRUCT_DAL, 22) FROM %1.VERSION_BASE"_s.arg(paie)),
+        (QStringList{u"2|1|#STRUCTURE - VERSION:1"_s}));
+    EXPECT_EQ(Lignes(u"SELECT VB_I_TYPE, VB_I_VERSION FROM %1.VERSION_BASE"_s.arg(dsn)),
+              (QStringList{u"1|1"_s}));
+    // Up to date: nothing done, and the same dossier chosen again costs the component nothing.
+    EXPECT_TRUE(frontal.CreerOuMajBasePaie(FCode, {}));
+    EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM %1.VERSION_BASE"_s.arg(paie)), QStringList{u"1"_s});
+
+    FServeurSql.Executer(u"INSERT INTO %1.SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('M1', 'Martin'), ('M2', "
+                         "'Martin')"_s.arg(paie));
+    Commun(u"commun-v2"_s);
+    ASSERT_TRUE(frontal.CreerOuMajBasePaie(FCode, {}))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    EXPECT_EQ(Colonnes(paie, u"SALARIE"_s),
+              (QStringList{u"SAL_ID|int(11)"_s, u"SAL_MATRICULE|varchar(10)"_s, u"SAL_NOM|varchar(100)"_s,
+                           u"SAL_STATUT|varchar(2)"_s}));
+    EXPECT_EQ(
+        Lignes(u"SELECT SAL_ID, SAL_MATRICULE, SAL_NOM, SAL_STATUT FROM %1.SALARIE ORDER BY 1"_s.arg(paie)),
+        (QStringList{u"1|M1|Martin|AC"_s, u"2|M2|Martin|AC"_s}));
+    EXPECT_EQ(
+        Lignes(u"SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND INDEX_NAME "
+               "= 'IX_SAL_MATRICULE'"_s.arg(paie)),
+        QStringList{u"1"_s});
+    EXPECT_EQ(Colonnes(paie, u"BULLETIN"_s).size(), 3);
+    EXPECT_EQ(Lignes(u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE"_s.arg(paie)), QStringList{u"2"_s});
+    EXPECT_TRUE(Brouillons().isEmpty());
+
+    // The next structure asks for a unique index that the rows break: nothing of it is applied.
+    Commun(u"commun-ko"_s);
+    const QStringList salaries = Colonnes(paie, u"SALARIE"_s);
+    const QStringList bulletins = Colonnes(paie, u"BULLETIN"_s);
+    EXPECT_FALSE(frontal.CreerOuMajBasePaie(FCode, {}));
+    EXPECT_TRUE(frontal.QELPaieVeyClient()->MessageErreurComplet().contains(u"restée telle qu'elle était"_s))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    EXPECT_EQ(Colonnes(paie, u"SALARIE"_s), salaries);
+    EXPECT_EQ(Colonnes(paie, u"BULLETIN"_s), bulletins);
+    EXPECT_TRUE(Colonnes(paie, u"ETABLISSEMENT"_s).isEmpty());
+    EXPECT_EQ(Lignes(u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE"_s.arg(paie)), QStringList{u"2"_s});
+    EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM %1.SALARIE"_s.arg(paie)), QStringList{u"2"_s});
+    EXPECT_TRUE(Brouillons().isEmpty());
+}
+
+TEST_F(PaieClientTest, DossierEtPeriodeControles)
+{
+    auto paie = VeyQELPaie::Create();
+    EXPECT_FALSE(paie->SetCodeDossier(FCode)); // not signed in
+    paie->Connect(FServeur, FBase.Nom(), u"A"_s, u"mauvais"_s, {});
+    EXPECT_FALSE(paie->estConnecte());
+    paie->Connect(FServeur, FBase.Nom(), u"A"_s, u"motdepasse A"_s, {});
+    ASSERT_TRUE(paie->estConnecte()) << paie->errMsgComplet().toStdString();
+    EXPECT_FALSE(paie->creeMajBaseQELPaie({})); // no dossier chosen
+    // A dossier without right, and codes that cannot name a base, are refused before any base is named.
+    for (const QString &code :
+         {u"D2"_s, u"INCONNU"_s, u"D1`; DROP DATABASE x; --"_s, u"../D1"_s, QString()}) {
+        EXPECT_FALSE(paie->SetCodeDossier(code)) << code.toStdString();
+        EXPECT_FALSE(paie->errMsg().isEmpty());
+        EXPECT_FALSE(paie->creeMajBaseQELPaie({}));
+    }
+    EXPECT_TRUE(Lignes(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'paie_D2'"_s)
+                    .isEmpty());
+    ASSERT_TRUE(paie->SetCodeDossier(FCode));
+    for (const QString &periode : {u"2026-01"_s, u"202613"_s, u"2026"_s}) {
+        EXPECT_FALSE(paie->creeMajBaseQELPaie(periode)) << periode.toStdString();
+        EXPECT_TRUE(paie->errMsg().startsWith(u"Période de création invalide"_s));
+    }
+    // Without the common folder's structure file nothing is created.
+    Commun(u"absent"_s);
+    EXPECT_FALSE(paie->creeMajBaseQELPaie({}));
+    EXPECT_TRUE(paie->errMsgComplet().contains(u"DB_PAIE.STRUCT"_s));
+    EXPECT_TRUE(
+        Lignes(u"SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'paie_%1'"_s.arg(FCode))
+            .isEmpty());
+
+    // The payroll base's structure file, copied where the caller asks, under a plain name only.
+    Commun(u"commun-v1"_s);
+    QTemporaryDir dossier;
+    const QString copie = paie->RecupererFichierStructDalBasePaie(dossier.path(), u"paie.STRUCT"_s);
+    EXPECT_EQ(copie, dossier.filePath(u"paie.STRUCT"_s));
+    QFile fichier(copie);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fichier.readAll().startsWith("#STRUCTURE - VERSION:1"));
+    EXPECT_TRUE(paie->RecupererFichierStructDalBasePaie(dossier.path(), u"../x"_s).isEmpty());
+}
+
+TEST_F(PaieClientTest, ParametresDePaieDuCabinet)
+{
+    TVeyClientSuperviseur frontal;
+    EXPECT_THROW(frontal.AdresseServeurDossiers(), EQELException);
+    ASSERT_TRUE(frontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    frontal.SetCodeCabinetEnCours(u"C1"_s);
+    EXPECT_EQ(frontal.AdresseServeurDossiers(), FServeur);
+    EXPECT_EQ(frontal.AdresseServeurCommuns(), u"communs"_s);
+    EXPECT_EQ(frontal.VersionService(), u"5.2"_s);
+    EXPECT_TRUE(frontal.AdresseServiceCalcul().isEmpty());
+    // Loaded once: a change of cabinet does not reload what is known.
+    frontal.SetCodeCabinetEnCours(u"C2"_s);
+    EXPECT_EQ(frontal.AdresseServeurCommuns(), u"communs"_s);
+
+    // A cabinet without parameters, or one the collaborator may not open, gives none.
+    TVeyClientSuperviseur autre;
+    ASSERT_TRUE(autre.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    for (const QString &cabinet : {u"C2"_s, u"C3"_s}) {
+        autre.SetCodeCabinetEnCours(cabinet);
+        EXPECT_TRUE(autre.AdresseServeurDossiers().isEmpty());
+        EXPECT_EQ(autre.QELPaieVeyClient()->RecupererParametres(cabinet), nullptr);
+        EXPECT_FALSE(autre.QELPaieVeyClient()->MessageErreur().isEmpty());
+    }
+    EXPECT_THROW(TVeyClientQELPaie(), EQELException);
+}
+
+TEST_F(PaieClientTest, SelectionDuDossierParLeWrapper)
+{
+    TVeyClientQELPaie wrapper(u"A"_s, u"mauvais"_s, FServeur, FBase.Nom());
+    EXPECT_FALSE(wrapper.SelectionnerDossier(FCode)); // its lazy sign-in is refused
+    EXPECT_FALSE(wrapper.CreerOuMajBasePaie(FCode));
+
+    TVeyClientQELPaie bon(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom());
+    ASSERT_TRUE(bon.SelectionnerDossier(FCode));
+    EXPECT_TRUE(bon.EstConnecte());
+    EXPECT_EQ(bon.CodeAdresse(), FCode);
+    EXPECT_FALSE(bon.SelectionnerDossier(u"D2"_s, false));
+    EXPECT_TRUE(bon.CodeAdresse().isEmpty()); // a refusal forgets the dossier
+    bon.SetAdrDosCourant(FCode);
+    EXPECT_TRUE(bon.CreerOuMajBasePaie());
+    bon.Deconnecter();
+    EXPECT_FALSE(bon.EstConnecte());
+    EXPECT_TRUE(bon.CodeAdresse().isEmpty());
+}
+
+TEST_F(PaieClientTest, BasesCreeesEtMisesAJourParLeServiceDeConnexion)
+{
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const QString base = u"gen_"_s + FCode;
+    const QString v1 = TestSupport::DataFile(u"client/commun-v1/base/DB_PAIE.STRUCT"_s);
+    const QString v2 = TestSupport::DataFile(u"client/commun-v2/base/DB_PAIE.STRUCT"_s);
+    EXPECT_TRUE(cnx->isMajNecessaire(base, v1));
+    EXPECT_FALSE(cnx->majBDD(base, v1, {})); // no such base yet
+
+    QTemporaryDir dossier;
+    QFile mauvais(dossier.filePath(u"mauvais.sql"_s));
+    ASSERT_TRUE(mauvais.open(QIODevice::WriteOnly));
+    mauvais.write("INSERT INTO SALARIE (SAL_MATRICULE) VALUES ('M1'); INSERT INTO ABSENTE VALUES (1);");
+    mauvais.close();
+    EXPECT_FALSE(cnx->creeBDD(base, v1, mauvais.fileName()));
+    EXPECT_TRUE(
+        Lignes(u"SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"_s.arg(base)).isEmpty());
+
+    QFile bon(dossier.filePath(u"bon.sql"_s));
+    ASSERT_TRUE(bon.open(QIODevice::WriteOnly));
+    bon.write("INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('M1', 'Martin');");
+    bon.close();
+    ASSERT_TRUE(cnx->creeBDD(base, v1, bon.fileName())) << cnx->errmsgcomplet().toStdString();
+    EXPECT_FALSE(cnx->isMajNecessaire(base, v1));
+    EXPECT_FALSE(cnx->creeBDD(base, v1, {})); // already there
+    EXPECT_TRUE(cnx->isMajNecessaire(base, v2));
+    ASSERT_TRUE(cnx->majBDD(base, v2, {})) << cnx->errmsgcomplet().toStdString();
+    EXPECT_FALSE(cnx->isMajNecessaire(base, v2));
+    EXPECT_EQ(Lignes(u"SELECT SAL_NOM, SAL_STATUT FROM %1.SALARIE"_s.arg(base)), QStringList{u"Martin|AC"_s});
+    // A base more recent than its file is not taken back.
+    EXPECT_FALSE(cnx->majBDD(base, v1, {}));
+    EXPECT_TRUE(cnx->errmsgcomplet().contains(u"plus récente"_s));
+
+    // The server's schemas and the component's own base are never touched.
+    for (const QString &nom : {u"mysql"_s, FBase.Nom(), u"x`y"_s})
+        EXPECT_FALSE(cnx->majBDD(nom, v1, {})) << nom.toStdString();
+}
