@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 // The data-access component: every record kind of the dossier in one table of the dossier's base
-// (the standard kinds in the common base), as the schema file "DB_DSN.STRUCT" describes them: the
+// (the standard kinds in the common base), as the schema file "DSN.STRUCT" describes them: the
 // table named as the kind upper-cased, one column per stored property, `ID` as the key given by the
 // server. Its members are read from the descriptor table and take one of a few shapes, the same
 // for every kind: read by Id, the list protocol (loader, count, read by position), save, delete.

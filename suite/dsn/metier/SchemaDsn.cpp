@@ -49,7 +49,7 @@ TSchemaDsn LireRessource(const QString &Nom)
 
 const TSchemaDsn &TSchemaDsn::Dossier()
 {
-    static const TSchemaDsn schema = LireRessource(u"DB_DSN.STRUCT"_s);
+    static const TSchemaDsn schema = LireRessource(u"DSN.STRUCT"_s);
     return schema;
 }
 

@@ -7,7 +7,7 @@
 
 class TBaseDsn;
 
-// The dossier's DSN base as the project's schema file "DB_DSN.STRUCT" describes it (carried in the
+// The dossier's DSN base as the project's schema file "DSN.STRUCT" describes it (carried in the
 // component as a resource): one table per record kind, named as the kind upper-cased, one column per
 // stored property, the key, and the indexes the list selections read by. The component creates the
 // tables and completes those of an older base (missing columns and indexes) from it.
@@ -38,7 +38,7 @@ struct TTableSchema
 class TSchemaDsn
 {
 public:
-    // The schema files the component carries, read once: the dossier's DSN base ("DB_DSN.STRUCT") and
+    // The schema files the component carries, read once: the dossier's DSN base ("DSN.STRUCT") and
     // the common payroll base ("DB_C_PAIEQEL.STRUCT"), whose norm tables hold the reference lists.
     static const TSchemaDsn &Dossier();
     static const TSchemaDsn &Commun();
