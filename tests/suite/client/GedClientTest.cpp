@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -290,8 +291,8 @@ TEST_F(GedClientTest, FichierDsnEtRetoursDeLaDeclaration)
 TEST_F(GedClientTest, ClassementManuelParLArbre)
 {
     const QString modeles = QString::number(Noeud(TStockDocuments::NoeudModeles()));
-    auto choisir = [](const QString &Libelle) {
-        QTimer::singleShot(50, [Libelle] {
+    auto choisir = [](const QString &Libelle, const QString &Dossier = {}) {
+        QTimer::singleShot(50, [Libelle, Dossier] {
             auto *dialogue = qobject_cast<TDialoguePlanClassement *>(QApplication::activeModalWidget());
             ASSERT_NE(dialogue, nullptr);
             auto *arbre = dialogue->findChild<QTreeWidget *>(u"Arbre"_s);
@@ -302,6 +303,8 @@ TEST_F(GedClientTest, ClassementManuelParLArbre)
                 return;
             }
             arbre->setCurrentItem(trouves.first());
+            if (!Dossier.isEmpty())
+                dialogue->findChild<QComboBox *>(u"Dossiers"_s)->setCurrentText(Dossier);
             dialogue->accept();
         });
     };
@@ -315,6 +318,19 @@ TEST_F(GedClientTest, ClassementManuelParLArbre)
                                                 u"202402"_s, {}),
                  Exception);
     EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 1);
+
+    // Semi-automatic filing asks nothing when the node is known.
+    TIGed &ged = *FFrontal.ConnexionGED();
+    EXPECT_FALSE(ged.AjouterDocumentSemiAuto(Source(u"s.pdf"_s, "s"), FNoeud, u"s"_s, u"PAIE"_s, {}, {}, 0, 0,
+                                             false, false)
+                     .isEmpty());
+    // Into another dossier the collaborator may open, then back to the current one.
+    choisir(u"Modèles"_s, u"D3"_s);
+    const QString autre = ged.AjouterDocumentManuel(Source(u"o.pdf"_s, "o"), FNoeud, u"autre"_s, u"PAIE"_s,
+                                                    {}, {}, 0, 0, true, false);
+    ASSERT_FALSE(autre.isEmpty()) << ged.MessageErreurComplet().toStdString();
+    EXPECT_EQ(ged.RecupererQELDocument(id.toLongLong()).DocNom, u"m"_s); // still on D1
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT WHERE DAA_DOS_CODE = 'D3'"_s), 1);
 }
 
 TEST_F(GedClientTest, ModelesParNiveau)
