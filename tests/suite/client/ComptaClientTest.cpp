@@ -14,7 +14,8 @@ using namespace NET::QELVeyClientCOM;
 namespace {
 
 // The sections of a schema file: field lines, index lines, table names.
-std::array<QStringList, 3> Sections(const QString &Chemin)
+// The lines of a schema file by section; with Tables, only the lines of those tables.
+std::array<QStringList, 3> Sections(const QString &Chemin, const QStringList &Tables = {})
 {
     QFile fichier(Chemin);
     EXPECT_TRUE(fichier.open(QIODevice::ReadOnly)) << Chemin.toStdString();
@@ -25,7 +26,8 @@ std::array<QStringList, 3> Sections(const QString &Chemin)
             section = 1;
         else if (ligne.startsWith(u"#TABLES"_s))
             section = 2;
-        else if (!ligne.startsWith(u'#'))
+        else if (!ligne.startsWith(u'#') &&
+                 (Tables.isEmpty() || Tables.contains(ligne.section(u';', 0, 0).trimmed())))
             sections[size_t(section)] << ligne;
     }
     return sections;
@@ -51,7 +53,8 @@ protected:
         const auto lecture =
             Sections(QStringLiteral(QEL_TEST_DATA_DIR) + u"/suite/client/DB_PAIE_LECTURE_COMPTA.STRUCT"_s);
         const auto compta =
-            Sections(QStringLiteral(QEL_TEST_DATA_DIR) + u"/../../common/base/DB_PAIE_COMPTA.STRUCT.part"_s);
+            Sections(QStringLiteral(QEL_TEST_DATA_DIR) + u"/../../common/base/DB_PAIE.STRUCT"_s,
+                     {u"COMPTA_RUBRIQUE"_s, u"ECRITURE_COMPTA"_s, u"LIGNE_ECRITURE_COMPTA"_s});
         structure.Lire(QStringList{u"#STRUCTURE - VERSION:1"_s} + lecture[0] + compta[0] +
                        QStringList{u"#INDEX"_s} + lecture[1] + compta[1] + QStringList{u"#TABLES"_s} +
                        lecture[2] + compta[2]);
