@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 const QString TGrilleSalaries::SectionRegistre = u"TFrameSuperviseurDossier"_s;
 
-// Names of the theme's collection; the collection draws nothing for a name it does not hold.
+// Names of the theme's collection, by the index the grids use.
 const QStringList TGrilleSalaries::ImagesTableauBord = {
     u"Previsualisation_bulletin_pdf"_s,
     u"Etablissement"_s,
@@ -38,7 +38,7 @@ const QStringList TGrilleSalaries::ImagesTableauBord = {
     u"Infobulle"_s,
     u"A_propos_de"_s,
     u"Document"_s,
-    u"Informations_du_dossier"_s,
+    u"Commun\\Informations_du_dossier"_s,
     u"Sablier"_s,
     u"Service_partenaire"_s,
     u"MiseAJour"_s,

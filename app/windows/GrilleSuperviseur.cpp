@@ -131,6 +131,7 @@ void TGrilleSuperviseur::DefinirColonnes(const QList<TColonneGrille> &Colonnes)
 {
     FColonnes = Colonnes;
     SetColCount(int(Colonnes.size()));
+    SetRowCount(FixedRows() + 1);
     this->Colonnes().Clear();
     for (int c = 0; c < Colonnes.size(); ++c) {
         TQELCustomStringGridColonne *colonne = this->Colonnes().Add();
@@ -175,20 +176,17 @@ void TGrilleSuperviseur::Afficher()
             for (int e = 0; e < int(FLignes[size_t(i)].Enfants.size()); ++e)
                 FAffichage.emplace_back(i, e);
     }
-    while (CellulesFusion().Count() > 0) {
-        const TQELStringGridFusion &f = CellulesFusion().GetItem(0);
-        CellulesFusion().Supprimer(f.ColFusion, f.LigneFusion);
-    }
     const int n = int(FAffichage.size());
     SetRowCount(FixedRows() + qMax(1, n));
     if (n == 0)
         SetLigneCellules(FixedRows(), QStringList());
     for (int r = 0; r < n; ++r) {
+        QStringList cellules = LigneAffichee(FixedRows() + r)->Cellules;
         const TLigneGrille *ligne = LigneAffichee(FixedRows() + r);
-        SetLigneCellules(FixedRows() + r, ligne->Cellules);
-        if (ligne->FusionNb > 1)
-            FusionnerCellule(ligne->FusionCol, FixedRows() + r, ligne->FusionNb, 1, taLeftJustify,
-                             taVerticalCenter);
+        // Merged cells are painted as one by DessinerCelluleSpeciale; the grid holds their text once.
+        for (int c = ligne->FusionCol + 1; ligne->FusionNb > 1 && c < ligne->FusionCol + ligne->FusionNb; ++c)
+            cellules[c].clear();
+        SetLigneCellules(FixedRows() + r, cellules);
     }
     if (courante >= FixedRows() && courante < RowCount())
         SetRow(courante);
@@ -419,18 +417,40 @@ void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int
         Canvas.restore();
         return;
     }
-    const TBarreGrille barre = l->Barres.value(ACol);
-    const int icone = l->Icone(ACol);
-    if (barre.Total <= 0 && icone < 0)
+    const bool fusion = l->FusionNb > 1 && ACol >= l->FusionCol && ACol < l->FusionCol + l->FusionNb;
+    const int colonne = fusion ? l->FusionCol : ACol;
+    const TBarreGrille barre = l->Barres.value(colonne);
+    const int icone = l->Icone(colonne);
+    if (barre.Total <= 0 && icone < 0 && !fusion)
         return;
     Canvas.save();
     const bool selection = Etat.Contains(gdSelected);
-    TColor fond = CouleurCellule(ACol, ARow);
+    TColor fond = CouleurCellule(colonne, ARow);
     if (fond == clDefault)
         fond = CouleurBande(ARow);
     const QColor couleurFond =
         selection ? palette().color(QPalette::Highlight) : Couleurs::VersQColor(Couleurs::ColorToRGB(fond));
     Canvas.fillRect(ARect, couleurFond);
+    if (fusion) {
+        // Each cell of the range paints its part of the whole range.
+        QRect zone = ARect;
+        for (int c = l->FusionCol; c < l->FusionCol + l->FusionNb; ++c)
+            if (const QRect r = CellRect(c, ARow); !r.isEmpty())
+                zone = zone.united(r);
+        Canvas.setClipRect(ARect);
+        const int cote = qMin(20, ARect.height() - 4);
+        int gauche = zone.left() + 2;
+        if (icone >= 0) {
+            QELDessiner::Image(Canvas, QRect(gauche, zone.top() + (zone.height() - cote) / 2, cote, cote),
+                               icone, FImages, selection);
+            gauche += cote + 4;
+        }
+        Canvas.setPen(palette().color(selection ? QPalette::HighlightedText : QPalette::Text));
+        Canvas.drawText(QRect(gauche, zone.top(), zone.right() - gauche, zone.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l->Cellule(l->FusionCol));
+        Canvas.restore();
+        return;
+    }
     if (barre.Total > 0) {
         const int pourcent = Cells(ACol, ARow).toInt();
         const QRect exterieur = ARect.adjusted(3, 3, -3, -3);
