@@ -7,6 +7,7 @@
 #include "base/theme/DataModuleTheme.h"
 #include "ui/QelMessageDlg.h"
 #include "ui/XPStatusBar.h"
+#include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuSelecteur.h"
 
 #include <QCloseEvent>
@@ -104,6 +105,7 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
     , FVueGenerale(new TVueGenerale)
     , FZoneSelecteur(new QHBoxLayout)
     , FDebordement(new QMenu(this))
+    , FMenuDossier(new QMenu(this))
     , FBarreEtat(new TXPStatusBar)
     , FInfosConnexion(new QLabel)
     , FTimerRafraichir(new QTimer(this))
@@ -115,7 +117,13 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
     };
     FPages->setObjectName(u"PageControlVues"_s);
     FPages->tabBar()->hide();
-    FPages->addTab(FVueGenerale, QString());
+    auto *generale = new QWidget;
+    auto *dispositionGenerale = new QVBoxLayout(generale);
+    dispositionGenerale->setContentsMargins(0, 0, 0, 0);
+    CreerActions();
+    dispositionGenerale->addWidget(CreerRuban());
+    dispositionGenerale->addWidget(FVueGenerale, 1);
+    FPages->addTab(generale, QString());
     FVueGenerale->SetBaseSuperviseur(FSource.BaseSuperviseur());
     FVueGenerale->SourceDossiers = [this](bool Portefeuille) { return FSource.Dossiers(Portefeuille); };
     FVueGenerale->SurOuvrirDossier = [this](const QString &Code) { OuvrirDossier(Code); };
@@ -123,6 +131,14 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
         FListeMemo.Montrer(Code, this, Texte, Code + u" - "_s + Nom);
     };
     FDebordement->setObjectName(u"PopupMenuVuesDossiers"_s);
+    FMenuDossier->setObjectName(u"PopupMenuDossier"_s);
+    TGrilleDossiers *grille = FVueGenerale->GrilleDossiers();
+    grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grille, &QWidget::customContextMenuRequested, this, [this, grille](const QPoint &Position) {
+        const int ligne = grille->rowAt(Position.y());
+        if (ligne >= grille->FixedRows() && grille->LigneAffichee(ligne))
+            MenuDossier(ligne)->popup(grille->viewport()->mapToGlobal(Position));
+    });
 
     auto *cote = new QWidget;
     cote->setObjectName(u"PanelSelecteur"_s);
@@ -163,6 +179,149 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
 }
 
 TFormSuperviseurCabinet::~TFormSuperviseurCabinet() = default;
+
+void TFormSuperviseurCabinet::CreerActions()
+{
+    struct TDefAction
+    {
+        const char16_t *Nom, *Libelle, *Aide;
+        QKeySequence Raccourci;
+        std::function<void()> Effet;
+    };
+    const auto tableauBord = [this](const QString &Nom) {
+        return [this, Nom] {
+            if (const TVueDossier *vue = Vue(FPages->currentIndex()); vue && SurActionTableauBord)
+                SurActionTableauBord(vue->CodeDossier(), Nom);
+        };
+    };
+    const TDefAction definitions[] = {
+        {u"ActionQuitter", u"&Quitter", u"Quitte l'application", QKeySequence(Qt::ALT | Qt::Key_F4), {}},
+        {u"ActionRafraichir", u"&Rafraîchir", u"Rafraichie la vue courante", QKeySequence(Qt::Key_F5),
+         [this] {
+             if (FTimerRafraichir->isActive())
+                 FTimerRafraichir->start();
+             RafraichirVueCourante();
+         }},
+        {u"ActionAProposDe",
+         u"&A propos de...",
+         u"Ouvre la fenêtre A propos de...",
+         {},
+         [this] {
+             if (SurAPropos)
+                 SurAPropos();
+         }},
+        {u"ActionAide",
+         u"",
+         u"Affiche l'aide",
+         {},
+         [] { OuvrirAdresseWeb(u"https://aide.vimel-tursk.fr/AideProd/DSN/"_s); }},
+        {u"ActionDemandeAssist",
+         u"",
+         u"Effectue une demande d'assistance par mail",
+         {},
+         [this] { DemandeAssistance(); }},
+        {u"ActionReinitPeriodeExecute", u"", u"", QKeySequence(Qt::CTRL | Qt::Key_F2),
+         [this] { ReinitialiserPeriode(); }},
+        {u"ActionOuvrirVariablesContrat", u"Ouvrir les variables contrat", u"",
+         QKeySequence(Qt::ALT | Qt::Key_A), tableauBord(u"ActionOuvrirVariablesContrat"_s)},
+        {u"ActionRouvrirSaisie", u"Rouvrir la saisie", u"", QKeySequence(Qt::ALT | Qt::Key_O),
+         tableauBord(u"ActionRouvrirSaisie"_s)},
+        {u"ActionOuvrirOutils", u"", u"", QKeySequence(Qt::CTRL | Qt::Key_F4),
+         [this] {
+             if (TVueDossier *vue = Vue(FPages->currentIndex()); vue && SurOutils) {
+                 SurOutils(vue->CodeDossier());
+                 MettreAJourTitre();
+                 vue->ChargerGrilles();
+             }
+         }},
+    };
+    for (const TDefAction &d : definitions) {
+        auto *action = new QAction(QString::fromUtf16(d.Libelle), this);
+        action->setObjectName(QString::fromUtf16(d.Nom));
+        action->setToolTip(QString::fromUtf16(d.Aide));
+        action->setShortcut(d.Raccourci);
+        if (d.Effet)
+            connect(action, &QAction::triggered, this, d.Effet);
+        addAction(action);
+        FActions << action;
+    }
+}
+
+QAction *TFormSuperviseurCabinet::Action(const QString &Nom) const
+{
+    for (QAction *a : FActions)
+        if (a->objectName() == Nom)
+            return a;
+    return nullptr;
+}
+
+QWidget *TFormSuperviseurCabinet::CreerRuban()
+{
+    auto *ruban = new QWidget;
+    ruban->setObjectName(u"QELMenuConteneurHorizontalAccueil"_s);
+    auto *ligne = new QHBoxLayout(ruban);
+    auto *parametres = new QMenu(this);
+    parametres->setObjectName(u"PopupMenuParam"_s);
+    for (const QString &entree :
+         {u"Plan de classement GED..."_s, u"Paramétrage OD..."_s, u"Paramétrage Ulmar..."_s})
+        parametres->addAction(entree);
+    QMenu *documents = parametres->addMenu(u"Paramétrage des documents"_s);
+    documents->addAction(u"Modèles QEL..."_s);
+    documents->addAction(u"Modèles personnalisés..."_s);
+    auto *importation = new QMenu(this);
+    importation->setObjectName(u"PopupMenuImportationCab"_s);
+    importation->addAction(u"Restauration dossier"_s);
+    for (QMenu *menu : {parametres, documents, importation})
+        connect(menu, &QMenu::triggered, this, [this](QAction *A) {
+            if (SurCommandeMenu)
+                SurCommandeMenu(A->text());
+        });
+    const auto bouton = [&](const QString &Texte, const QString &Aide, QMenu *Menu) {
+        auto *b = new TQELMenuBouton;
+        b->setText(Texte);
+        b->setToolTip(Aide);
+        if (Menu)
+            b->SetDropDownMenu(Menu);
+        ligne->addWidget(b);
+        return b;
+    };
+    bouton(u"Paramètres"_s, u"Paramètres de paie du cabinet"_s, parametres);
+    bouton(u"Importation"_s, u"Importation"_s, importation);
+    TQELMenuBouton *quitter = bouton(u"Quitter"_s, u"Quitter"_s, nullptr);
+    connect(quitter, &QPushButton::clicked, this, &QWidget::close);
+    ligne->addStretch();
+    return ruban;
+}
+
+void TFormSuperviseurCabinet::ReinitialiserPeriode()
+{
+    TVueDossier *vue = Vue(FPages->currentIndex());
+    if (!vue)
+        return;
+    const QString affichee = vue->PeriodeAffichee();
+    if (affichee < FSource.PeriodeEnCoursDossier(vue->CodeDossier()))
+        return;
+    if (SurReinitialiserPeriode)
+        SurReinitialiserPeriode(vue->CodeDossier(), affichee);
+    vue->RevenirPeriodeEnCours();
+    MettreAJourTitre();
+    vue->ChargerGrilles();
+}
+
+QMenu *TFormSuperviseurCabinet::MenuDossier(int ARow)
+{
+    TGrilleDossiers *grille = FVueGenerale->GrilleDossiers();
+    grille->SetRow(ARow);
+    const QString code = grille->Valeur(u"CODE_DOS"_s, ARow).trimmed();
+    FMenuDossier->clear();
+    connect(FMenuDossier->addAction(u"Ouvrir dossier..."_s), &QAction::triggered, this,
+            [this, code] { OuvrirDossier(code); });
+    FMenuDossier->addSeparator();
+    QAction *portail = FMenuDossier->addAction(u"Ouvrir Sorbell collaborateur..."_s);
+    portail->setEnabled(!grille->Valeur(u"PERIODE"_s, ARow).isEmpty());
+    connect(portail, &QAction::triggered, this, [this, code] { OuvrirAdresseWeb(FSource.UrlDossier(code)); });
+    return FMenuDossier;
+}
 
 TVueDossier *TFormSuperviseurCabinet::Vue(int Index) const
 {

@@ -104,6 +104,24 @@ public:
     // Information boxes (tests replace them); a message box by default.
     std::function<void(const QString &)> Information;
 
+    // The window's actions, by the names the commands know them by.
+    QAction *Action(const QString &Nom) const;
+    // The period reset utility of the shown dossier, offered when the displayed period is not
+    // before the dossier's current one; then the view goes back to its current period.
+    void ReinitialiserPeriode();
+    // The dossier grid's context menu on a data row: "Ouvrir Sorbell collaborateur..." only for a
+    // row with a period.
+    QMenu *MenuDossier(int ARow);
+
+    // The commands whose windows the other parts of the program give: the about box, the settings
+    // menus' windows, the period reset utility (code, period), the technician tool (code), the
+    // dashboard's own actions (code, action name).
+    std::function<void()> SurAPropos;
+    std::function<void(const QString &Commande)> SurCommandeMenu;
+    std::function<void(const QString &CodeDossier, const QString &Periode)> SurReinitialiserPeriode;
+    std::function<void(const QString &CodeDossier)> SurOutils;
+    std::function<void(const QString &CodeDossier, const QString &Action)> SurActionTableauBord;
+
 protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
@@ -111,6 +129,8 @@ protected:
 
 private:
     void SurFermerVueDossier(TVueDossier *Vue);
+    void CreerActions();
+    QWidget *CreerRuban();
     TVueDossier *Vue(int Index) const;
 
     ISourceSuperviseur &FSource;
@@ -119,6 +139,8 @@ private:
     QHBoxLayout *FZoneSelecteur;
     TQELMenuSelecteur *FSelecteur = nullptr;
     QMenu *FDebordement;
+    QMenu *FMenuDossier;
+    QList<QAction *> FActions;
     TXPStatusBar *FBarreEtat;
     QLabel *FInfosConnexion;
     QWidget *FPanneauCalcul;

@@ -185,17 +185,13 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     connect(FDernier, &QPushButton::clicked, this, [this] { PeriodeDerniere(); });
     connect(FOuverturePeriode, &QPushButton::clicked, this, [this] {
         FSource.ValiderPeriode(FCodeDossier, FDossier.AdresseId, PeriodeAffichee());
-        int courant = 0;
-        FListePeriode = FSource.Periodes(FDossier.AdresseId, courant);
-        NaviguerPeriode(courant);
+        RevenirPeriodeEnCours();
         if (OnChangementPeriode)
             OnChangementPeriode(this);
         ChargerGrilles();
     });
 
-    int courant = 0;
-    FListePeriode = FSource.Periodes(FDossier.AdresseId, courant);
-    NaviguerPeriode(courant);
+    RevenirPeriodeEnCours();
     if (FBase) {
         auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
         TGrilleDsn::RemplirFiltreEtablissements(FFiltreEtab, *etabs);
@@ -327,6 +323,13 @@ void TFrameSuperviseurDossier::Rafraichir()
     if (FBase)
         MettreAJourIdentiteEtablissements(*FBase, FDossier);
     ChargerGrilles();
+}
+
+void TFrameSuperviseurDossier::RevenirPeriodeEnCours()
+{
+    int courant = 0;
+    FListePeriode = FSource.Periodes(FDossier.AdresseId, courant);
+    NaviguerPeriode(courant);
 }
 
 void TFrameSuperviseurDossier::Fermer()

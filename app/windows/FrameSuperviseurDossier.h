@@ -81,6 +81,7 @@ public:
     void Rafraichir() override;
     QString PeriodeAffichee() const override;
     void Fermer() override;
+    void RevenirPeriodeEnCours() override;
 
     void NaviguerPeriode(int NumPeriode);
     int IndexPeriode() const { return FIndexPeriode; }

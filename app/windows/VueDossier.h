@@ -21,6 +21,8 @@ public:
     virtual void Rafraichir() = 0;
     // The period the view displays, "YYYYMM".
     virtual QString PeriodeAffichee() const = 0;
+    // Reloads the period list and shows the dossier's current period.
+    virtual void RevenirPeriodeEnCours() = 0;
     // What the view does when the user leaves the dossier (then OnCliqueBoutonFermer is raised).
     virtual void Fermer() = 0;
 

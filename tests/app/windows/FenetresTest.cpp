@@ -1,9 +1,11 @@
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/VueDossier.h"
+#include "app/windows/VueGenerale.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurSQLite.h"
+#include "tests/app/windows/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -67,6 +70,7 @@ public:
     void AfficherFrameColonneTrie() override {}
     void Rafraichir() override { ++Rafraichissements; }
     QString PeriodeAffichee() const override { return u"202503"_s; }
+    void RevenirPeriodeEnCours() override { ++Retours; }
     void Fermer() override
     {
         if (OnCliqueBoutonFermer)
@@ -74,6 +78,7 @@ public:
     }
     int Chargements = 0;
     int Rafraichissements = 0;
+    int Retours = 0;
 
 private:
     QString FCode;
@@ -87,14 +92,14 @@ public:
     bool RestaurationEnCours(const QString &Code) override { return Code == u"BLOQUE"_s; }
     QString PeriodeEnCoursDossier(const QString &Code) override
     {
-        return Code == u"D1"_s ? u"202503"_s : u"202502"_s;
+        return Code == u"D1"_s ? u"202503"_s : PeriodeCourante;
     }
     void TraiterAvancementProduction(const QString &Code, const QString &Periode) override
     {
         Avancements << Code + u'/' + Periode;
     }
     QString UrlAssistance() override { return u"file:///bin/sh"_s; }
-    QString UrlDossier(const QString &) override { return {}; }
+    QString UrlDossier(const QString &) override { return Portail; }
     QString InfosConnexion() override { return u"COL - Anne Martin"_s; }
     QStringList ParametresServiceCalcul() override { return {}; }
     TVueDossier *CreerVueDossier(const QString &Code, const QString &) override
@@ -105,6 +110,8 @@ public:
     }
     QStringList Avancements;
     QList<TVueEssai *> Vues;
+    QString PeriodeCourante = u"202502"_s;
+    QString Portail;
 };
 
 } // namespace
@@ -255,4 +262,38 @@ TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
     EXPECT_FALSE(frame.findChild<QWidget *>(u"XPBitBtnOuverturePeriode"_s)->isVisibleTo(&frame));
     frame.Fermer();
     EXPECT_EQ(source.Fermes, QStringList{u"D1"_s});
+}
+
+TEST(FormSuperviseurCabinet, PeriodResetOfferedFromTheCurrentPeriodOnAndPortalOnlyOverTheWeb)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    QStringList reinitialisations;
+    fenetre.SurReinitialiserPeriode = [&](const QString &Code, const QString &P) {
+        reinitialisations << Code + u'/' + P;
+    };
+    fenetre.OuvrirDossier(u"D1"_s); // current period 202503, displayed 202503
+    fenetre.Action(u"ActionReinitPeriodeExecute"_s)->trigger();
+    fenetre.OuvrirDossier(u"D9"_s); // current period 202504: the displayed one is earlier
+    source.PeriodeCourante = u"202504"_s;
+    fenetre.Action(u"ActionReinitPeriodeExecute"_s)->trigger();
+    EXPECT_EQ(reinitialisations, QStringList{u"D1/202503"_s});
+    EXPECT_EQ(source.Vues[0]->Retours, 1);
+    EXPECT_EQ(source.Vues[1]->Retours, 0);
+
+    QList<QUrl> ouvertes;
+    DefinirOuvreurWeb([&](const QUrl &U) { ouvertes << U; });
+    auto avancement = Donnees({u"ADR_ID"_s, u"AD_PERIODE"_s}, {{1, u"202503"_s}});
+    fenetre.VueGenerale()->RemplirGrilleDossiers({{1, u"D1"_s, u"Alpha"_s}}, *avancement);
+    QMenu *menu = fenetre.MenuDossier(1);
+    QAction *portail = menu->actions().last();
+    EXPECT_EQ(portail->text(), u"Ouvrir Sorbell collaborateur..."_s);
+    EXPECT_TRUE(portail->isEnabled());
+    source.Portail = u"javascript:alert(1)"_s;
+    portail->trigger();
+    EXPECT_TRUE(ouvertes.isEmpty());
+    source.Portail = u"https://portail.exemple.fr/dossier/D1"_s;
+    portail->trigger();
+    EXPECT_EQ(ouvertes.size(), 1);
+    DefinirOuvreurWeb({});
 }
