@@ -70,6 +70,21 @@ QString UuidSession(const QString &AdresseSession)
     return uuid;
 }
 
+void LireReponse(const QString &Reponse, TResultatMaj &r)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(Reponse.toUtf8());
+    if (!document.isObject())
+        throw Exception(u"Echec de récupération des informations (réponse illisible)"_s);
+    const QJsonObject o = document.object();
+    r.Communication.Etat = EtatJson(o, u"CommunicationEtat"_s);
+    r.Communication.Msg = o.value(u"CommunicationMsg"_s).toString();
+    r.DateDerniereVerifMaj = o.value(u"DateDernierVerifMaj"_s).toString();
+    r.Programme.Etat = EtatJson(o, u"ProgrammeEtat"_s);
+    r.Programme.Msg = o.value(u"ProgrammeMsgMaj"_s).toString();
+    r.Parametrage.Etat = EtatJson(o, u"ParametrageEtat"_s);
+    r.Parametrage.Msg = o.value(u"ParametrageMsgMaj"_s).toString();
+}
+
 TResultatMaj Interroger(IPortailCollaborateur &Portail, const QString &CodeCab, const QString &CodeCollab,
                         const QString &MdpCollab, const QString &Hote, const QString &Base)
 {
@@ -108,17 +123,7 @@ TResultatMaj Interroger(IPortailCollaborateur &Portail, const QString &CodeCab, 
         if (reponse.trimmed().isEmpty())
             throw Exception(u"Echec de récupération des informations (retour HTTP : %1 - %2)"_s.arg(
                 poster.StatusCode(), poster.StatusTexte()));
-        const QJsonDocument document = QJsonDocument::fromJson(reponse.toUtf8());
-        if (!document.isObject())
-            throw Exception(u"Echec de récupération des informations (réponse illisible)"_s);
-        const QJsonObject o = document.object();
-        r.Communication.Etat = EtatJson(o, u"CommunicationEtat"_s);
-        r.Communication.Msg = o.value(u"CommunicationMsg"_s).toString();
-        r.DateDerniereVerifMaj = o.value(u"DateDernierVerifMaj"_s).toString();
-        r.Programme.Etat = EtatJson(o, u"ProgrammeEtat"_s);
-        r.Programme.Msg = o.value(u"ProgrammeMsgMaj"_s).toString();
-        r.Parametrage.Etat = EtatJson(o, u"ParametrageEtat"_s);
-        r.Parametrage.Msg = o.value(u"ParametrageMsgMaj"_s).toString();
+        LireReponse(reponse, r);
     } catch (const Exception &e) {
         QELLog::Signaler(e.Message());
         r.Communication.Etat = 0;

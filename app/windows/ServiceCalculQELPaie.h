@@ -61,6 +61,10 @@ TResultatMaj Interroger(IPortailCollaborateur &Portail, const QString &CodeCab, 
                         const QString &MdpCollab, const QString &Hote, const QString &Base);
 // The session's UUID: its last query parameter named "UUID" (any case); empty when none.
 QString UuidSession(const QString &AdresseSession);
+// The service's JSON answer read into Resultat, member by member in the answer's order (those read
+// before a failure stay); Exception for an unreadable answer, EConvertError for a state that is not
+// an integer.
+void LireReponse(const QString &Reponse, TResultatMaj &Resultat);
 
 } // namespace TServiceCalculQELPaie
 

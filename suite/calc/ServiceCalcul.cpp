@@ -117,6 +117,24 @@ TReponseCalcul TServiceCalcul::Traiter(const QByteArray &Methode, const QByteArr
     return r;
 }
 
+bool TServiceCalcul::LireRequete(const QByteArray &Tete, TRequeteCalcul &Requete)
+{
+    const QList<QByteArray> lignes = Tete.split('\n');
+    const QList<QByteArray> debut = lignes.value(0).trimmed().split(' ');
+    if (debut.size() != 3)
+        return false;
+    Requete.Methode = debut.at(0);
+    Requete.Cible = debut.at(1);
+    Requete.EnTetes.clear();
+    for (qsizetype i = 1; i < lignes.size(); ++i) {
+        const qsizetype deuxPoints = lignes.at(i).indexOf(':');
+        if (deuxPoints > 0)
+            Requete.EnTetes.append(
+                {lignes.at(i).left(deuxPoints).trimmed(), lignes.at(i).mid(deuxPoints + 1).trimmed()});
+    }
+    return true;
+}
+
 QStringList TServiceCalcul::Cabinets() const
 {
     QMutexLocker verrou(&FVerrou);
@@ -151,17 +169,10 @@ void TServeurCalcul::Servir()
                     socket->setProperty("tampon", tampon);
                 return;
             }
-            const QList<QByteArray> lignes = tampon.left(fin).split('\n');
-            const QList<QByteArray> debut = lignes.value(0).trimmed().split(' ');
-            QList<QPair<QByteArray, QByteArray>> enTetes;
-            for (qsizetype i = 1; i < lignes.size(); ++i) {
-                const qsizetype deuxPoints = lignes.at(i).indexOf(':');
-                if (deuxPoints > 0)
-                    enTetes.append({lignes.at(i).left(deuxPoints).trimmed(),
-                                    lignes.at(i).mid(deuxPoints + 1).trimmed()});
-            }
-            const TReponseCalcul r = debut.size() == 3 ? FService.Traiter(debut.at(0), debut.at(1), enTetes)
-                                                       : TReponseCalcul{400, "Bad Request", {}};
+            TRequeteCalcul requete;
+            const TReponseCalcul r = TServiceCalcul::LireRequete(tampon.left(fin), requete)
+                                         ? FService.Traiter(requete.Methode, requete.Cible, requete.EnTetes)
+                                         : TReponseCalcul{400, "Bad Request", {}};
             socket->write("HTTP/1.1 " + QByteArray::number(r.Statut) + ' ' + r.Raison +
                           "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
                           QByteArray::number(r.Corps.size()) + "\r\nConnection: close\r\n\r\n" + r.Corps);

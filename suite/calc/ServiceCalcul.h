@@ -24,6 +24,14 @@ struct TEtatsCalcul
     void Lire(const QJsonObject &Objet);
 };
 
+// A request head as the service reads it.
+struct TRequeteCalcul
+{
+    QByteArray Methode;
+    QByteArray Cible;
+    QList<QPair<QByteArray, QByteArray>> EnTetes;
+};
+
 // One answer of the service: an HTTP status, its reason and a JSON body.
 struct TReponseCalcul
 {
@@ -48,6 +56,9 @@ public:
     // The states for a cabinet (the file's when one is given); Exception when the file is unreadable.
     TEtatsCalcul Etats(const QString &CodeCabinet) const;
 
+    // Reads a request head (request line and header lines, without the blank line); false when the
+    // request line is not "method target version".
+    static bool LireRequete(const QByteArray &Tete, TRequeteCalcul &Requete);
     TReponseCalcul Traiter(const QByteArray &Methode, const QByteArray &Cible,
                            const QList<QPair<QByteArray, QByteArray>> &EnTetes) const;
     // The cabinet codes asked for, oldest first (for the tests).
