@@ -1,13 +1,16 @@
+#include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/GrilleSalaries.h"
 #include "app/windows/VueGenerale.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
+#include "tests/app/windows/Fixtures.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +33,42 @@ protected:
         base->Open();
     }
     void TearDown() override { base.reset(); }
+
+    // The dossier's tables: one establishment (the company's), two employees, three contracts of which
+    // the second continues the first and the third starts after March, their payslip tracking rows.
+    void CreerTablesDossier()
+    {
+        static const char16_t *const Instructions[] = {
+            u"create table ETABLISSEMENT (ETAB_ID int primary key, ETAB_NIC varchar(5), ETAB_MATRICULE "
+            u"varchar(20), "
+            u"ETAB_LIBELLE varchar(50), ETAB_B_ENTREPRISE int)",
+            u"create table SALARIE (SAL_ID int primary key, SAL_TITRE varchar(5), SAL_MATRICULE varchar(10), "
+            u"SAL_NOM_USAGE varchar(30), SAL_NOM_NAISSANCE varchar(30), SAL_PRENOM varchar(30))",
+            u"create table CONTRAT (CTT_ID int primary key, SAL_ID int, ETAB_ID int, CTT_DATE_ENTREE "
+            u"varchar(8), "
+            u"CTT_DATE_SORTIE varchar(8), CTT_MOTIF_FIN varchar(3), CTT_I_ACT_PREC int, CTT_B_RAPPELE int, "
+            u"CTT_LIBELLE_EMPLOI varchar(50), CTT_I_ETAT int)",
+            u"create table BULLETIN (BUL_ID int primary key, BUL_DATE_DEB varchar(8), BUL_DATE_FIN "
+            u"varchar(8))",
+            u"create table DONNEES_SUPERVISEUR_BULLETIN (DSB_ID int primary key, CTT_ID int, BUL_ID int, "
+            u"DSB_PERIODE varchar(6), DSB_I_BUL_ETAT int, DSB_DATE_BUL_VALIDATION varchar(8), "
+            u"DSB_DATE_BUL_VIREMENT varchar(8), DSB_DATE_BUL_DIFFUSION varchar(8), DSB_MEMO_COMMENTAIRE "
+            u"text, "
+            u"DSB_B_BUL_VU int)",
+            u"insert into ETABLISSEMENT values (1, '00011', 'E1', 'Siège', 1)",
+            u"insert into SALARIE values (1, 'M', 'S1', '', 'Martin', 'Anne'), (2, 'M', 'S2', 'Petit', "
+            u"'Roux', 'Luc')",
+            u"insert into CONTRAT values (11, 1, 1, '20200101', '20250314', '', 0, 0, 'Comptable', 10), "
+            u"(12, 1, 1, '20250315', '', '', 11, 0, 'Chef comptable', 10), "
+            u"(21, 2, 1, '20250401', '', '', 0, 0, 'Vendeur', 10)",
+            u"insert into BULLETIN values (5, '20250301', '20250314')",
+            u"insert into DONNEES_SUPERVISEUR_BULLETIN values (1, 11, 5, '202503', 4, '', '', '', 'payé', "
+            u"0), "
+            u"(2, 12, 0, '202503', 3, '', '', '', '', 0), (3, 21, 0, '202503', 0, '', '', '', '', 0)",
+        };
+        for (const char16_t *sql : Instructions)
+            cnx.Executer(QString::fromUtf16(sql));
+    }
 
     ServeurMariaDB::BaseTemporaire serveur;
     TMariaDBConnexion cnx;
@@ -94,34 +133,7 @@ TEST_F(ChargementMariaDB, GeneralViewShowsLatestCurrentPeriodAndSumsLatestPeriod
 
 TEST_F(ChargementMariaDB, EmployeesStatementListsThePeriodsContractsByPayslipState)
 {
-    for (
-        const QString &sql : {
-            u"create table ETABLISSEMENT (ETAB_ID int primary key, ETAB_NIC varchar(5), ETAB_MATRICULE "
-            u"varchar(20), "
-            u"ETAB_LIBELLE varchar(50))"_s,
-            u"create table SALARIE (SAL_ID int primary key, SAL_TITRE varchar(5), SAL_MATRICULE varchar(10), "
-            u"SAL_NOM_USAGE varchar(30), SAL_NOM_NAISSANCE varchar(30), SAL_PRENOM varchar(30))"_s,
-            u"create table CONTRAT (CTT_ID int primary key, SAL_ID int, ETAB_ID int, CTT_DATE_ENTREE "
-            u"varchar(8), "
-            u"CTT_DATE_SORTIE varchar(8), CTT_MOTIF_FIN varchar(3), CTT_I_ACT_PREC int, CTT_B_RAPPELE int, "
-            u"CTT_LIBELLE_EMPLOI varchar(50), CTT_I_ETAT int)"_s,
-            u"create table BULLETIN (BUL_ID int primary key, BUL_DATE_DEB varchar(8), BUL_DATE_FIN varchar(8))"_s,
-            u"create table DONNEES_SUPERVISEUR_BULLETIN (DSB_ID int primary key, CTT_ID int, BUL_ID int, "
-            u"DSB_PERIODE "
-            u"varchar(6), DSB_I_BUL_ETAT int, DSB_DATE_BUL_VALIDATION varchar(8), DSB_DATE_BUL_VIREMENT "
-            u"varchar(8), "
-            u"DSB_DATE_BUL_DIFFUSION varchar(8), DSB_MEMO_COMMENTAIRE text, DSB_B_BUL_VU int)"_s,
-            u"insert into ETABLISSEMENT values (1, '00011', 'E1', 'Siège')"_s,
-            u"insert into SALARIE values (1, 'M', 'S1', '', 'Martin', 'Anne'), (2, 'M', 'S2', 'Petit', 'Roux', 'Luc')"_s,
-            u"insert into CONTRAT values (11, 1, 1, '20200101', '20250314', '', 0, 0, 'Comptable', 10), "
-            u"(12, 1, 1, '20250315', '', '', 11, 0, 'Chef comptable', 10), "
-            u"(21, 2, 1, '20250401', '', '', 0, 0, 'Vendeur', 10)"_s,
-            u"insert into BULLETIN values (5, '20250301', '20250314')"_s,
-            u"insert into DONNEES_SUPERVISEUR_BULLETIN values (1, 11, 5, '202503', 4, '', '', '', 'payé', "
-            u"0), "
-            u"(2, 12, 0, '202503', 3, '', '', '', '', 0), (3, 21, 0, '202503', 0, '', '', '', '', 0)"_s,
-        })
-        cnx.Executer(sql);
+    CreerTablesDossier();
     auto etabs = TGrilleSalaries::ChargerEtablissements(*base);
     auto contrats = TGrilleSalaries::ChargerContrats(*base, u"202503"_s, u"Tous"_s);
     TGrilleSalaries g;
@@ -137,4 +149,49 @@ TEST_F(ChargementMariaDB, EmployeesStatementListsThePeriodsContractsByPayslipSta
     g.Charger(*erreurs, *etabs, {u"202503"_s, true, {}});
     ASSERT_EQ(g.NbLignesAffichees(), 2); // the establishment stays; contract 12 alone
     EXPECT_EQ(g.Valeur(u"CTT_ID"_s, 2), u"12"_s);
+}
+
+TEST_F(ChargementMariaDB, DashboardLoadsBothGridsAndFiltersItsDeclarations)
+{
+    CreerTablesDossier();
+    for (const char16_t *sql : {
+             u"create table evenements (EVTS_ID int primary key, EVTS_DATE_DERNIER_JOUR_TRAVAIL varchar(8), "
+             u"EVTS_DATE_FIN varchar(8), EVTS_DATE_REPRISE varchar(8))",
+             u"create table INFO_PAIEMENT (IP_ID int primary key, ETAB_ID int, IP_I_REMONTEE_DSN int)",
+             u"create table donnees_superviseur_dsn (DSD_ID int primary key, DSD_NATURE varchar(2), "
+             u"DSD_PERIODE "
+             u"varchar(6), DSD_I_ETAT int)",
+             u"insert into donnees_superviseur_dsn values (1, '08', '202503', 30)",
+         })
+        cnx.Executer(QString::fromUtf16(sql));
+    TSourceTableauBordEssai source;
+    source.Base = base.get();
+    TLigneSuiviDsn mensuelle;
+    mensuelle.Id = 1;
+    mensuelle.IdDsn = 10;
+    mensuelle.Nature = 1;
+    mensuelle.Etat = 30;
+    mensuelle.IdEtab = 1;
+    TLigneSuiviDsn finContrat = mensuelle;
+    finContrat.Id = 2;
+    finContrat.IdDsn = 20;
+    finContrat.Nature = 2;
+    finContrat.IdCtt = 11;
+    source.Suivis = {mensuelle, finContrat};
+
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    frame.PeriodeDerniere(); // March: the period the tables hold
+    EXPECT_EQ(frame.GrilleSalaries()->NbLignesAffichees(), 2);
+    ASSERT_EQ(frame.GrilleDsn()->NbLignesAffichees(), 2);
+    EXPECT_EQ(frame.GrilleDsn()->Valeur(u"LibEtabSalCtt"_s, 2),
+              u"Comptable (01/01/2020 - 14/03/2025) / Martin Anne"_s);
+    // Variable-data seeding declarations calculated this period: their generation is offered.
+    EXPECT_TRUE(frame.findChild<QWidget *>(u"btnGenererDsnAmorcage"_s)->isVisibleTo(&frame));
+
+    auto *etabs = frame.findChild<QComboBox *>(u"AdvComboBoxFiltreDSNEtab"_s);
+    ASSERT_EQ(etabs->count(), 2);
+    EXPECT_EQ(etabs->itemText(1), u"Siège (E1)"_s);
+    frame.findChild<QCheckBox *>(u"CheckBoxFiltreDSNMensuelle"_s)->click();
+    ASSERT_EQ(frame.GrilleDsn()->NbLignesAffichees(), 1);
+    EXPECT_EQ(frame.GrilleDsn()->Valeur(u"ID"_s, 1), u"2"_s);
 }

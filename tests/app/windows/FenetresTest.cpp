@@ -208,40 +208,6 @@ TEST_F(IdentiteEtablissements, WrittenOnlyWhenAValueChangedWithBoundValues)
     EXPECT_FALSE(MettreAJourIdentiteEtablissements(base, d));
 }
 
-namespace {
-
-class TSourceTableauBordEssai : public ISourceTableauBord
-{
-public:
-    TDossierComplet RecupererDossierComplet(const QString &) override
-    {
-        TDossierComplet d;
-        d.AdresseId = 7;
-        d.Nom = u"Boulangerie Martin"_s;
-        d.LibTitre = u"SARL"_s;
-        return d;
-    }
-    TQELDataBase *BaseDossier(const QString &) override { return nullptr; }
-    QStringList Periodes(int, int &IndexEnCours) override
-    {
-        IndexEnCours = 1;
-        return {u"202501"_s, u"202502"_s, u"202503"_s};
-    }
-    void MajEtatPeriode(const QString &, int, const QString &Periode) override { Mises << Periode; }
-    QString PeriodeEnCoursDossier(int) override { return u"202502"_s; }
-    bool ValidationPeriodePossible(const QString &, int, const QString &) override { return true; }
-    void ValiderPeriode(const QString &, int, const QString &) override {}
-    QSet<int> ContratsGeneres(const QString &) override { return {}; }
-    QList<TLigneSuiviDsn> SuivisDsn(const QString &, const QString &) override { return {}; }
-    bool EstVisualisee(const QString &, int) override { return false; }
-    void AjouterSyntheseVersements(const QString &, int) override {}
-    bool VerifierArretTravail(const QString &, int, const TLigneSuiviDsn &) override { return true; }
-    void FermerDossier(const QString &Code, int) override { Fermes << Code; }
-    QStringList Mises, Fermes;
-};
-
-} // namespace
-
 TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
 {
     TSourceTableauBordEssai source;
