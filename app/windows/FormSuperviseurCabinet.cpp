@@ -176,6 +176,11 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
     resize(1200, 760);
     ReconstruireSelecteur();
     MettreAJourTitre();
+    // The launch parameter's dossier, or the general view; opened from the event loop, so that its
+    // messages find the window built.
+    if (const QString code = FSource.DossierDeLancement(); !code.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, code] { OuvrirDossier(code); }, Qt::QueuedConnection);
 }
 
 TFormSuperviseurCabinet::~TFormSuperviseurCabinet() = default;

@@ -41,6 +41,9 @@ public:
     virtual QString InfosConnexion() = 0;
     // The calculation-service request's arguments: cabinet, collaborator, session token, server, base.
     virtual QStringList ParametresServiceCalcul() = 0;
+    // The dossier the "DOSSIER=" launch parameter names when the client component knows it; empty
+    // otherwise.
+    virtual QString DossierDeLancement() = 0;
     // The dashboard of a dossier.
     virtual TVueDossier *CreerVueDossier(const QString &CodeDossier, const QString &RacineBaseRegistre) = 0;
 };

@@ -102,6 +102,7 @@ public:
     QString UrlDossier(const QString &) override { return Portail; }
     QString InfosConnexion() override { return u"COL - Anne Martin"_s; }
     QStringList ParametresServiceCalcul() override { return {}; }
+    QString DossierDeLancement() override { return Lancement; }
     TVueDossier *CreerVueDossier(const QString &Code, const QString &) override
     {
         auto *vue = new TVueEssai(Code);
@@ -111,6 +112,7 @@ public:
     QStringList Avancements;
     QList<TVueEssai *> Vues;
     QString PeriodeCourante = u"202502"_s;
+    QString Lancement;
     QString Portail;
 };
 
@@ -137,6 +139,16 @@ TEST(FormSuperviseurCabinet, DossierViewsOpenOnceCloseToThePreviousAndAllRecordP
     EXPECT_EQ(informations,
               QStringList{u"Ouverture du dossier impossible, une restauration est en cours !"_s});
     EXPECT_EQ(fenetre.DossiersOuverts(), QStringList({u"D1"_s, u"D2"_s}));
+    source.Lancement = u"D7"_s; // the launch parameter's dossier opens with the window
+    TFormSuperviseurCabinet lancee(source);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lancee.DossiersOuverts(), QStringList{u"D7"_s});
+    source.Lancement = u"BLOQUE"_s; // unless it is being restored
+    TFormSuperviseurCabinet bloquee(source);
+    bloquee.Information = [&](const QString &T) { informations << T; };
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bloquee.DossiersOuverts().isEmpty());
+    EXPECT_EQ(informations.size(), 2);
 
     fenetre.DemandeAssistance(); // not a web address: nothing opens
 
