@@ -1,0 +1,538 @@
+#include "app/windows/FormSuperviseurCabinet.h"
+
+#include "app/windows/VueDossier.h"
+#include "app/windows/VueGenerale.h"
+#include "base/QELLog.h"
+#include "base/RegistreIni.h"
+#include "base/theme/DataModuleTheme.h"
+#include "ui/QelMessageDlg.h"
+#include "ui/XPStatusBar.h"
+#include "ui/menus/QELMenuBouton.h"
+#include "ui/menus/QELMenuSelecteur.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+const QString TFormSuperviseurCabinet::RacineBaseRegistre = u"Software\\QelGroupe\\Superviseur\\Fenetres"_s;
+
+namespace {
+
+std::function<void(const QUrl &)> gOuvreurWeb;
+
+// A status bar panel drawn by the window: a disc of the state's colour and its text.
+class TPanneauEtat : public QWidget
+{
+public:
+    TPanneauEtat(std::function<TEtatService()> Etat, std::function<QString()> Texte)
+        : FEtat(std::move(Etat))
+        , FTexte(std::move(Texte))
+    {
+        setFixedWidth(180);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter canvas(this);
+        DessinerPanneauEtatService(canvas, rect(), FEtat(), FTexte());
+    }
+
+private:
+    std::function<TEtatService()> FEtat;
+    std::function<QString()> FTexte;
+};
+
+int Image(const QString &Nom)
+{
+    return DataModuleTheme()->SVGIconImageCollection().IndexOf(Nom);
+}
+
+} // namespace
+
+TDispositionSelecteur DisposerSelecteur(const QStringList &Pages, int Active, int Place)
+{
+    TDispositionSelecteur d;
+    const int nbPages = int(Pages.size()) + 1;
+    if (Place >= nbPages) {
+        d.Boutons = Pages;
+        d.Selection = Active;
+        return d;
+    }
+    const int visibles = qMax(0, Place - 2);
+    d.Boutons = Pages.mid(0, visibles);
+    d.Autres = true;
+    const int nbItems = int(d.Boutons.size()) + 2;
+    d.Selection = Active < nbItems - 1 ? Active : -1;
+    d.Debordement = Pages.mid(visibles);
+    return d;
+}
+
+void DefinirOuvreurWeb(std::function<void(const QUrl &)> Ouvreur)
+{
+    gOuvreurWeb = std::move(Ouvreur);
+}
+
+bool OuvrirAdresseWeb(const QString &Adresse)
+{
+    const QUrl url(Adresse.trimmed(), QUrl::StrictMode);
+    const QString schema = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (schema != u"http"_s && schema != u"https"_s)) {
+        QELLog::Signaler(u"Adresse refusée (http ou https attendu) : %1"_s.arg(Adresse));
+        return false;
+    }
+    if (gOuvreurWeb)
+        gOuvreurWeb(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
+TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWidget *Parent)
+    : TQELForm(Parent)
+    , FSource(Source)
+    , FPages(new QTabWidget)
+    , FVueGenerale(new TVueGenerale)
+    , FZoneSelecteur(new QHBoxLayout)
+    , FDebordement(new QMenu(this))
+    , FMenuDossier(new QMenu(this))
+    , FBarreEtat(new TXPStatusBar)
+    , FInfosConnexion(new QLabel)
+    , FTimerRafraichir(new QTimer(this))
+    , FTimerChienDeGardeSvc(new QTimer(this))
+{
+    setObjectName(u"FormSuperviseurCabinet"_s);
+    Information = [this](const QString &Texte) {
+        QelMessageDlg::Afficher(Texte, mtInformation, TMsgDlgButtons{mbOK}, 0, 0, this);
+    };
+    FPages->setObjectName(u"PageControlVues"_s);
+    FPages->tabBar()->hide();
+    auto *generale = new QWidget;
+    auto *dispositionGenerale = new QVBoxLayout(generale);
+    dispositionGenerale->setContentsMargins(0, 0, 0, 0);
+    CreerActions();
+    dispositionGenerale->addWidget(CreerRuban());
+    dispositionGenerale->addWidget(FVueGenerale, 1);
+    FPages->addTab(generale, QString());
+    FVueGenerale->SetBaseSuperviseur(FSource.BaseSuperviseur());
+    FVueGenerale->SourceDossiers = [this](bool Portefeuille) { return FSource.Dossiers(Portefeuille); };
+    FVueGenerale->SurOuvrirDossier = [this](const QString &Code) { OuvrirDossier(Code); };
+    FVueGenerale->SurInformations = [this](const QString &Code, const QString &Nom, const QString &Texte) {
+        FListeMemo.Montrer(Code, this, Texte, Code + u" - "_s + Nom);
+    };
+    FDebordement->setObjectName(u"PopupMenuVuesDossiers"_s);
+    FMenuDossier->setObjectName(u"PopupMenuDossier"_s);
+    TGrilleDossiers *grille = FVueGenerale->GrilleDossiers();
+    grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grille, &QWidget::customContextMenuRequested, this, [this, grille](const QPoint &Position) {
+        const int ligne = grille->rowAt(Position.y());
+        if (ligne >= grille->FixedRows() && grille->LigneAffichee(ligne))
+            MenuDossier(ligne)->popup(grille->viewport()->mapToGlobal(Position));
+    });
+
+    auto *cote = new QWidget;
+    cote->setObjectName(u"PanelSelecteur"_s);
+    cote->setLayout(FZoneSelecteur);
+    FZoneSelecteur->setContentsMargins(0, 0, 0, 0);
+
+    FInfosConnexion->setObjectName(u"Infos connexion"_s);
+    FPanneauCalcul = new TPanneauEtat([this] { return FEtatServiceCalcul; },
+                                      [this] { return TexteEtatServiceCalcul(FEtatServiceCalcul); });
+    FPanneauCalcul->setObjectName(u"ChienDeGarde"_s);
+    FPanneauVersion = new TPanneauEtat([this] { return FEtatVersionService; }, [] { return u"Version"_s; });
+    FPanneauVersion->setObjectName(u"Chien de garde version"_s);
+    FBarreEtat->setObjectName(u"XPStatusBar"_s);
+    FBarreEtat->addWidget(FInfosConnexion, 1);
+    FBarreEtat->addPermanentWidget(FPanneauCalcul);
+    FBarreEtat->addPermanentWidget(FPanneauVersion);
+
+    auto *centre = new QHBoxLayout;
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(cote);
+    centre->addWidget(FPages, 1);
+    auto *disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addLayout(centre, 1);
+    disposition->addWidget(FBarreEtat);
+
+    FTimerRafraichir->setObjectName(u"TimerRafraichir"_s);
+    FTimerRafraichir->setInterval(30000);
+    connect(FTimerRafraichir, &QTimer::timeout, this, [this] { RafraichirVueCourante(); });
+    FTimerChienDeGardeSvc->setObjectName(u"TimerChienDeGardeSvc"_s);
+    FTimerChienDeGardeSvc->setInterval(180000);
+    connect(FTimerChienDeGardeSvc, &QTimer::timeout, this, [this] { RafraichirEtatServiceCalcul(); });
+    FTimerRafraichir->start();
+    FTimerChienDeGardeSvc->start();
+    resize(1200, 760);
+    ReconstruireSelecteur();
+    MettreAJourTitre();
+    // The launch parameter's dossier, or the general view; opened from the event loop, so that its
+    // messages find the window built.
+    if (const QString code = FSource.DossierDeLancement(); !code.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, code] { OuvrirDossier(code); }, Qt::QueuedConnection);
+}
+
+TFormSuperviseurCabinet::~TFormSuperviseurCabinet() = default;
+
+void TFormSuperviseurCabinet::CreerActions()
+{
+    struct TDefAction
+    {
+        const char16_t *Nom, *Libelle, *Aide;
+        QKeySequence Raccourci;
+        std::function<void()> Effet;
+    };
+    const auto tableauBord = [this](const QString &Nom) {
+        return [this, Nom] {
+            if (const TVueDossier *vue = Vue(FPages->currentIndex()); vue && SurActionTableauBord)
+                SurActionTableauBord(vue->CodeDossier(), Nom);
+        };
+    };
+    const TDefAction definitions[] = {
+        {u"ActionQuitter", u"&Quitter", u"Quitte l'application", QKeySequence(Qt::ALT | Qt::Key_F4), {}},
+        {u"ActionRafraichir", u"&Rafraîchir", u"Rafraichie la vue courante", QKeySequence(Qt::Key_F5),
+         [this] {
+             if (FTimerRafraichir->isActive())
+                 FTimerRafraichir->start();
+             RafraichirVueCourante();
+         }},
+        {u"ActionAProposDe",
+         u"&A propos de...",
+         u"Ouvre la fenêtre A propos de...",
+         {},
+         [this] {
+             if (SurAPropos)
+                 SurAPropos();
+         }},
+        {u"ActionAide",
+         u"",
+         u"Affiche l'aide",
+         {},
+         [] { OuvrirAdresseWeb(u"https://aide.vimel-tursk.fr/AideProd/DSN/"_s); }},
+        {u"ActionDemandeAssist",
+         u"",
+         u"Effectue une demande d'assistance par mail",
+         {},
+         [this] { DemandeAssistance(); }},
+        {u"ActionReinitPeriodeExecute", u"", u"", QKeySequence(Qt::CTRL | Qt::Key_F2),
+         [this] { ReinitialiserPeriode(); }},
+        {u"ActionOuvrirVariablesContrat", u"Ouvrir les variables contrat", u"",
+         QKeySequence(Qt::ALT | Qt::Key_A), tableauBord(u"ActionOuvrirVariablesContrat"_s)},
+        {u"ActionRouvrirSaisie", u"Rouvrir la saisie", u"", QKeySequence(Qt::ALT | Qt::Key_O),
+         tableauBord(u"ActionRouvrirSaisie"_s)},
+        {u"ActionOuvrirOutils", u"", u"", QKeySequence(Qt::CTRL | Qt::Key_F4),
+         [this] {
+             if (TVueDossier *vue = Vue(FPages->currentIndex()); vue && SurOutils) {
+                 SurOutils(vue->CodeDossier());
+                 MettreAJourTitre();
+                 vue->ChargerGrilles();
+             }
+         }},
+    };
+    for (const TDefAction &d : definitions) {
+        auto *action = new QAction(QString::fromUtf16(d.Libelle), this);
+        action->setObjectName(QString::fromUtf16(d.Nom));
+        action->setToolTip(QString::fromUtf16(d.Aide));
+        action->setShortcut(d.Raccourci);
+        if (d.Effet)
+            connect(action, &QAction::triggered, this, d.Effet);
+        addAction(action);
+        FActions << action;
+    }
+}
+
+QAction *TFormSuperviseurCabinet::Action(const QString &Nom) const
+{
+    for (QAction *a : FActions)
+        if (a->objectName() == Nom)
+            return a;
+    return nullptr;
+}
+
+QWidget *TFormSuperviseurCabinet::CreerRuban()
+{
+    auto *ruban = new QWidget;
+    ruban->setObjectName(u"QELMenuConteneurHorizontalAccueil"_s);
+    auto *ligne = new QHBoxLayout(ruban);
+    auto *parametres = new QMenu(this);
+    parametres->setObjectName(u"PopupMenuParam"_s);
+    for (const QString &entree :
+         {u"Plan de classement GED..."_s, u"Paramétrage OD..."_s, u"Paramétrage Ulmar..."_s})
+        parametres->addAction(entree);
+    QMenu *documents = parametres->addMenu(u"Paramétrage des documents"_s);
+    documents->addAction(u"Modèles QEL..."_s);
+    documents->addAction(u"Modèles personnalisés..."_s);
+    auto *importation = new QMenu(this);
+    importation->setObjectName(u"PopupMenuImportationCab"_s);
+    importation->addAction(u"Restauration dossier"_s);
+    for (QMenu *menu : {parametres, documents, importation})
+        connect(menu, &QMenu::triggered, this, [this](QAction *A) {
+            if (SurCommandeMenu)
+                SurCommandeMenu(A->text());
+        });
+    const auto bouton = [&](const QString &Texte, const QString &Aide, QMenu *Menu) {
+        auto *b = new TQELMenuBouton;
+        b->setText(Texte);
+        b->setToolTip(Aide);
+        if (Menu)
+            b->SetDropDownMenu(Menu);
+        ligne->addWidget(b);
+        return b;
+    };
+    bouton(u"Paramètres"_s, u"Paramètres de paie du cabinet"_s, parametres);
+    bouton(u"Importation"_s, u"Importation"_s, importation);
+    TQELMenuBouton *quitter = bouton(u"Quitter"_s, u"Quitter"_s, nullptr);
+    connect(quitter, &QPushButton::clicked, this, &QWidget::close);
+    ligne->addStretch();
+    return ruban;
+}
+
+void TFormSuperviseurCabinet::ReinitialiserPeriode()
+{
+    TVueDossier *vue = Vue(FPages->currentIndex());
+    if (!vue)
+        return;
+    const QString affichee = vue->PeriodeAffichee();
+    if (affichee < FSource.PeriodeEnCoursDossier(vue->CodeDossier()))
+        return;
+    if (SurReinitialiserPeriode)
+        SurReinitialiserPeriode(vue->CodeDossier(), affichee);
+    vue->RevenirPeriodeEnCours();
+    MettreAJourTitre();
+    vue->ChargerGrilles();
+}
+
+QMenu *TFormSuperviseurCabinet::MenuDossier(int ARow)
+{
+    TGrilleDossiers *grille = FVueGenerale->GrilleDossiers();
+    grille->SetRow(ARow);
+    const QString code = grille->Valeur(u"CODE_DOS"_s, ARow).trimmed();
+    FMenuDossier->clear();
+    connect(FMenuDossier->addAction(u"Ouvrir dossier..."_s), &QAction::triggered, this,
+            [this, code] { OuvrirDossier(code); });
+    FMenuDossier->addSeparator();
+    QAction *portail = FMenuDossier->addAction(u"Ouvrir Sorbell collaborateur..."_s);
+    portail->setEnabled(!grille->Valeur(u"PERIODE"_s, ARow).isEmpty());
+    connect(portail, &QAction::triggered, this, [this, code] { OuvrirAdresseWeb(FSource.UrlDossier(code)); });
+    return FMenuDossier;
+}
+
+TVueDossier *TFormSuperviseurCabinet::Vue(int Index) const
+{
+    return Index > 0 ? qobject_cast<TVueDossier *>(FPages->widget(Index)) : nullptr;
+}
+
+QStringList TFormSuperviseurCabinet::DossiersOuverts() const
+{
+    QStringList codes;
+    for (int i = 1; i < FPages->count(); ++i)
+        codes << FPages->tabText(i);
+    return codes;
+}
+
+void TFormSuperviseurCabinet::OuvrirDossier(const QString &CodeDossier)
+{
+    if (!CodeDossier.isEmpty() && FSource.RestaurationEnCours(CodeDossier)) {
+        Information(u"Ouverture du dossier impossible, une restauration est en cours !"_s);
+        return;
+    }
+    const int i = TrouverVue(CodeDossier);
+    if (i == -1)
+        ActiverVue(CreerVueDossier(CodeDossier), false);
+    else
+        ActiverVue(i, true);
+}
+
+int TFormSuperviseurCabinet::CreerVueDossier(const QString &CodeDossier)
+{
+    TVueDossier *vue = FSource.CreerVueDossier(CodeDossier, RacineBaseRegistre);
+    vue->OnCliqueBoutonFermer = [this](TVueDossier *V) { SurFermerVueDossier(V); };
+    vue->OnChangementPeriode = [this](TVueDossier *) { MettreAJourTitre(); };
+    const int index = FPages->addTab(vue, CodeDossier);
+    FPages->setCurrentIndex(index);
+    vue->ChargerGrilles();
+    vue->AfficherFrameColonneTrie();
+    return index;
+}
+
+void TFormSuperviseurCabinet::ActiverVue(int Index, bool Rafraichir)
+{
+    FPages->setCurrentIndex(Index);
+    if (Rafraichir)
+        RafraichirVueCourante();
+    MettreAJourTitre();
+    ReconstruireSelecteur();
+}
+
+int TFormSuperviseurCabinet::TrouverVue(const QString &CodeDossier) const
+{
+    if (CodeDossier.isEmpty())
+        return 0;
+    for (int i = 1; i < FPages->count(); ++i)
+        if (FPages->tabText(i) == CodeDossier)
+            return i;
+    return -1;
+}
+
+void TFormSuperviseurCabinet::MettreAJourTitre()
+{
+    const TVueDossier *vue = Vue(FPages->currentIndex());
+    FTitre = vue ? vue->Titre() : u"QEL Paie"_s;
+    setWindowTitle(QString(FTitre).replace(u"\r\n"_s, u" - "_s));
+}
+
+void TFormSuperviseurCabinet::ReconstruireSelecteur()
+{
+    FDebordement->clear();
+    if (FSelecteur) {
+        FZoneSelecteur->removeWidget(FSelecteur);
+        FSelecteur->deleteLater();
+    }
+    FSelecteur = new TQELMenuSelecteur;
+    FSelecteur->setObjectName(u"QELMenuSelecteurPrincipal"_s);
+    FSelecteur->SetImages(&DataModuleTheme()->SVGIconImageCollection());
+    auto *accueil = new QAction(FSelecteur);
+    accueil->setToolTip(u"Accueil"_s);
+    FSelecteur->AjouterItem(accueil, QString(), Image(u"Commun\\Informations_du_dossier"_s));
+
+    const int hauteur = FZoneSelecteur->parentWidget() ? FZoneSelecteur->parentWidget()->height() : height();
+    const int place = FSelecteur->ButtonHeight() > 0 ? hauteur / FSelecteur->ButtonHeight() : 1;
+    const TDispositionSelecteur d = DisposerSelecteur(DossiersOuverts(), FPages->currentIndex(), place);
+    for (const QString &code : d.Boutons) {
+        auto *action = new QAction(code, FSelecteur);
+        action->setToolTip(code);
+        FSelecteur->AjouterItem(action, code, Image(u"Commun\\GED"_s));
+    }
+    if (d.Autres) {
+        auto *autres = new QAction(FSelecteur);
+        autres->setToolTip(u"Autres dossiers ouverts..."_s);
+        FSelecteur->AjouterItem(autres, QString(), Image(u"Commun\\Deplier"_s));
+    }
+    const QString active = FPages->tabText(FPages->currentIndex());
+    for (const QString &code : d.Debordement) {
+        QAction *entree = FDebordement->addAction(code);
+        if (code == active)
+            entree->setIcon(QIcon(QPixmap::fromImage(DataModuleTheme()->SVGIconImageCollection().Image(
+                Image(u"Commun\\Ok_Selectionner"_s), 16, 16))));
+        connect(entree, &QAction::triggered, this, [this, code] {
+            FSelecteur->SetItemIndex(-1);
+            OuvrirDossier(code);
+        });
+    }
+    FSelecteur->Loaded();
+    FSelecteur->SetItemIndex(d.Selection);
+    FSelecteur->OnButtonClicked = [this](int I) { CliquerSelecteur(I); };
+    FZoneSelecteur->addWidget(FSelecteur);
+}
+
+void TFormSuperviseurCabinet::CliquerSelecteur(int I)
+{
+    if (I < 0 || I >= FSelecteur->Count())
+        return;
+    const bool dernier = I == FSelecteur->Count() - 1;
+    if (!dernier || !FSelecteur->Items(I).Caption.isEmpty() || I == 0) {
+        OuvrirDossier(I == 0 ? QString() : FSelecteur->Items(I).Caption);
+        return;
+    }
+    FDebordement->popup(
+        FSelecteur->mapToGlobal(QPoint(FSelecteur->width(), (I + 1) * FSelecteur->ButtonHeight())));
+}
+
+void TFormSuperviseurCabinet::SurFermerVueDossier(TVueDossier *Vue)
+{
+    const int index = TrouverVue(Vue->CodeDossier());
+    if (index <= 0)
+        return;
+    FPages->removeTab(index);
+    Vue->deleteLater();
+    ActiverVue(index < FPages->count() ? index : FPages->count() - 1, true);
+}
+
+void TFormSuperviseurCabinet::RafraichirVueCourante()
+{
+    if (TVueDossier *vue = Vue(FPages->currentIndex()))
+        vue->Rafraichir();
+    else
+        FVueGenerale->ChargerGrilleDossiers();
+}
+
+void TFormSuperviseurCabinet::RafraichirEtatServiceCalcul()
+{
+    const QStringList p = FSource.ParametresServiceCalcul();
+    QPointer<TFormSuperviseurCabinet> moi(this);
+    TServiceCalculQELPaie::RecupererEtatService(p.value(0), p.value(1), p.value(2), p.value(3), p.value(4),
+                                                [moi](const TResultatMaj &R) {
+                                                    if (moi)
+                                                        moi->AppliquerResultatService(R);
+                                                });
+}
+
+void TFormSuperviseurCabinet::AppliquerResultatService(const TResultatMaj &Resultat)
+{
+    EtatsServiceDepuisResultat(Resultat, FEtatServiceCalcul, FEtatVersionService);
+    FPanneauCalcul->update();
+    FPanneauVersion->update();
+}
+
+void TFormSuperviseurCabinet::DemandeAssistance()
+{
+    const QString adresse = FSource.UrlAssistance();
+    if (!adresse.isEmpty())
+        OuvrirAdresseWeb(adresse);
+}
+
+void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)
+{
+    TQELForm::showEvent(Event);
+    if (!FPremierAffichage)
+        return;
+    FPremierAffichage = false;
+    FVueGenerale->RemplirPeriodes();
+    FVueGenerale->ChargerGrilleDossiers();
+    if (FPages->count() > 1)
+        FPages->setCurrentIndex(FPages->count() - 1);
+    ReconstruireSelecteur();
+    FInfosConnexion->setText(FSource.InfosConnexion());
+    RafraichirEtatServiceCalcul();
+    TRegistreIni registre(RacineBaseRegistre);
+    FVueGenerale->LireTri(registre);
+}
+
+void TFormSuperviseurCabinet::resizeEvent(QResizeEvent *Event)
+{
+    TQELForm::resizeEvent(Event);
+    if (!FSelecteur || !FZoneSelecteur->parentWidget() || FSelecteur->ButtonHeight() <= 0)
+        return;
+    const int place = FZoneSelecteur->parentWidget()->height() / FSelecteur->ButtonHeight();
+    if (place < FSelecteur->Count() || (place > FSelecteur->Count() && !FDebordement->isEmpty()))
+        ReconstruireSelecteur();
+}
+
+void TFormSuperviseurCabinet::Fermeture()
+{
+    if (FFermee)
+        return;
+    FFermee = true;
+    // Every open dossier, those of the overflow menu included.
+    for (const QString &code : DossiersOuverts())
+        FSource.TraiterAvancementProduction(code, FSource.PeriodeEnCoursDossier(code));
+    TRegistreIni registre(RacineBaseRegistre);
+    FVueGenerale->EcrireTri(registre);
+}
+
+void TFormSuperviseurCabinet::closeEvent(QCloseEvent *Event)
+{
+    Fermeture();
+    TQELForm::closeEvent(Event);
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/windows/AvancementDossiers.h"
+#include "app/windows/MemoSuperviseur.h"
+#include "app/windows/ServiceCalculQELPaie.h"
+#include "ui/QELForm.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QHBoxLayout;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class TQELDataBase;
+class TQELMenuSelecteur;
+class TVueDossier;
+class TVueGenerale;
+class TXPStatusBar;
+
+// What the main window needs of the supervisor core and of the client component.
+class ISourceSuperviseur
+{
+public:
+    virtual ~ISourceSuperviseur() = default;
+    virtual TQELDataBase *BaseSuperviseur() = 0;
+    // The collaborator's production portfolio, or every dossier the collaborator may access.
+    virtual QList<TDossierListe> Dossiers(bool Portefeuille) = 0;
+    // The dossier's restore lock is set.
+    virtual bool RestaurationEnCours(const QString &CodeDossier) = 0;
+    virtual QString PeriodeEnCoursDossier(const QString &CodeDossier) = 0;
+    // Records the production progress of a dossier's period.
+    virtual void TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode) = 0;
+    virtual QString UrlAssistance() = 0;
+    virtual QString UrlDossier(const QString &CodeDossier) = 0;
+    // "code - first name name sur server dans base   Cabinet : code".
+    virtual QString InfosConnexion() = 0;
+    // The calculation-service request's arguments: cabinet, collaborator, session token, server, base.
+    virtual QStringList ParametresServiceCalcul() = 0;
+    // The dossier the "DOSSIER=" launch parameter names when the client component knows it; empty
+    // otherwise.
+    virtual QString DossierDeLancement() = 0;
+    // The dashboard of a dossier.
+    virtual TVueDossier *CreerVueDossier(const QString &CodeDossier, const QString &RacineBaseRegistre) = 0;
+};
+
+// How the side selector lays out the open dossiers: the buttons after "Accueil" (dossier codes), the
+// "Autres dossiers ouverts..." button, the dossiers of the overflow menu and the selected item
+// (-1: none). Pages are the dossier codes in page order; Active the active page (0: general view);
+// Place the number of buttons that fit.
+struct TDispositionSelecteur
+{
+    QStringList Boutons;
+    bool Autres = false;
+    QStringList Debordement;
+    int Selection = -1;
+};
+TDispositionSelecteur DisposerSelecteur(const QStringList &Pages, int Active, int Place);
+
+// Opens an address with the desktop's browser only when it is an http or https address; false
+// otherwise (nothing is opened, the refusal is logged).
+bool OuvrirAdresseWeb(const QString &Adresse);
+// The opener OuvrirAdresseWeb calls (tests replace it); the desktop's by default.
+void DefinirOuvreurWeb(std::function<void(const QUrl &)> Ouvreur);
+
+// The supervisor's main window: the general view and one page per opened dossier, the side selector
+// moving between them, the status bar with the calculation service's discs, and the timers.
+class TFormSuperviseurCabinet : public TQELForm
+{
+    Q_OBJECT
+public:
+    static const QString RacineBaseRegistre;
+
+    TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWidget *Parent = nullptr);
+    ~TFormSuperviseurCabinet() override;
+
+    void OuvrirDossier(const QString &CodeDossier);
+    int CreerVueDossier(const QString &CodeDossier);
+    void ActiverVue(int Index, bool Rafraichir);
+    int TrouverVue(const QString &CodeDossier) const;
+    void MettreAJourTitre();
+    void ReconstruireSelecteur();
+    void RafraichirVueCourante();
+    void RafraichirEtatServiceCalcul();
+    void AppliquerResultatService(const TResultatMaj &Resultat);
+
+    TVueGenerale *VueGenerale() const { return FVueGenerale; }
+    QTabWidget *PageControlVues() const { return FPages; }
+    TQELMenuSelecteur *Selecteur() const { return FSelecteur; }
+    QMenu *MenuDebordement() const { return FDebordement; }
+    TEtatService EtatServiceCalcul() const { return FEtatServiceCalcul; }
+    TEtatService EtatVersionService() const { return FEtatVersionService; }
+    QString Titre() const { return FTitre; }
+    // The dossiers of the open pages, in page order.
+    QStringList DossiersOuverts() const;
+    // A selector click on item I.
+    void CliquerSelecteur(int I);
+    // The support-request command.
+    void DemandeAssistance();
+    // What the window does when it closes: production progress of every open dossier, sort kept.
+    void Fermeture();
+
+    // Information boxes (tests replace them); a message box by default.
+    std::function<void(const QString &)> Information;
+
+    // The window's actions, by the names the commands know them by.
+    QAction *Action(const QString &Nom) const;
+    // The period reset utility of the shown dossier, offered when the displayed period is not
+    // before the dossier's current one; then the view goes back to its current period.
+    void ReinitialiserPeriode();
+    // The dossier grid's context menu on a data row: "Ouvrir Sorbell collaborateur..." only for a
+    // row with a period.
+    QMenu *MenuDossier(int ARow);
+
+    // The commands whose windows the other parts of the program give: the about box, the settings
+    // menus' windows, the period reset utility (code, period), the technician tool (code), the
+    // dashboard's own actions (code, action name).
+    std::function<void()> SurAPropos;
+    std::function<void(const QString &Commande)> SurCommandeMenu;
+    std::function<void(const QString &CodeDossier, const QString &Periode)> SurReinitialiserPeriode;
+    std::function<void(const QString &CodeDossier)> SurOutils;
+    std::function<void(const QString &CodeDossier, const QString &Action)> SurActionTableauBord;
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    void SurFermerVueDossier(TVueDossier *Vue);
+    void CreerActions();
+    QWidget *CreerRuban();
+    TVueDossier *Vue(int Index) const;
+
+    ISourceSuperviseur &FSource;
+    QTabWidget *FPages;
+    TVueGenerale *FVueGenerale;
+    QHBoxLayout *FZoneSelecteur;
+    TQELMenuSelecteur *FSelecteur = nullptr;
+    QMenu *FDebordement;
+    QMenu *FMenuDossier;
+    QList<QAction *> FActions;
+    TXPStatusBar *FBarreEtat;
+    QLabel *FInfosConnexion;
+    QWidget *FPanneauCalcul;
+    QWidget *FPanneauVersion;
+    QTimer *FTimerRafraichir;
+    QTimer *FTimerChienDeGardeSvc;
+    TEtatService FEtatServiceCalcul = esOK;
+    TEtatService FEtatVersionService = esKO;
+    QString FTitre;
+    TFormMemoSuperviseurList FListeMemo;
+    bool FPremierAffichage = true;
+    bool FFermee = false;
+};

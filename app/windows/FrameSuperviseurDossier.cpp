@@ -1,0 +1,340 @@
+#include "app/windows/FrameSuperviseurDossier.h"
+
+#include "app/windows/ChampsLus.h"
+#include "base/Conversions.h"
+#include "base/DateSerial.h"
+#include "base/RegistreIni.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "ui/XPBitBtn.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The identity columns of an establishment, in the order of TDossierComplet's values below.
+const QStringList ChampsIdentite = {u"ETAB_LIBELLE"_s, u"ETAB_CODE_POSTAL"_s, u"ETAB_VILLE"_s,
+                                    u"ETAB_TEL1"_s,    u"ETAB_TEL2"_s,        u"ETAB_FAX"_s,
+                                    u"ETAB_EMAIL"_s,   u"ETAB_PAYS"_s,        u"ETAB_NUM_LIB_VOIE"_s,
+                                    u"ETAB_TITRE"_s,   u"ETAB_SIREN"_s,       u"ETAB_NIC"_s};
+
+QStringList ValeursIdentite(const TDossierComplet &D)
+{
+    return {D.Nom,   D.CodePostal, D.Ville,    D.Telephone1, D.Telephone2,    D.Fax,
+            D.Email, D.LibPays,    D.Adresse1, D.LibTitre,   D.Siret.left(9), D.Siret.mid(9, 5)};
+}
+
+TXPBitBtn *Bouton(const QString &Nom, const QString &Texte, const QString &Aide)
+{
+    auto *b = new TXPBitBtn(Texte);
+    b->setObjectName(Nom);
+    b->setToolTip(Aide);
+    return b;
+}
+
+} // namespace
+
+bool MettreAJourIdentiteEtablissements(TQELDataBase &Base, const TDossierComplet &Dossier)
+{
+    const QStringList valeurs = ValeursIdentite(Dossier);
+    TQELQuery lecture;
+    lecture.SetDataBase(&Base);
+    lecture.SetSQL(u"SELECT "_s + ChampsIdentite.join(u", "_s) +
+                   u" FROM ETABLISSEMENT WHERE ADR_ID = :ADR_ID"_s);
+    lecture.ParamByName(u"ADR_ID"_s).SetAsInteger(Dossier.AdresseId);
+    lecture.Open();
+    bool different = false;
+    for (lecture.First(); !lecture.Eof() && !different; lecture.Next())
+        for (int i = 0; i < ChampsIdentite.size() && !different; ++i)
+            different = ChampsLus::Texte(lecture, ChampsIdentite.at(i)) != valeurs.at(i).trimmed();
+    if (!different)
+        return false;
+    QStringList affectations;
+    for (const QString &champ : ChampsIdentite)
+        affectations << champ + u" = :"_s + champ;
+    TQELQuery ecriture;
+    ecriture.SetDataBase(&Base);
+    ecriture.SetSQL(u"UPDATE ETABLISSEMENT SET "_s + affectations.join(u", "_s) +
+                    u" WHERE ADR_ID = :ADR_ID"_s);
+    for (int i = 0; i < ChampsIdentite.size(); ++i)
+        ecriture.ParamByName(ChampsIdentite.at(i)).SetAsString(valeurs.at(i));
+    ecriture.ParamByName(u"ADR_ID"_s).SetAsInteger(Dossier.AdresseId);
+    ecriture.ExecSQL();
+    return true;
+}
+
+TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
+                                                   const QString &RacineBaseRegistre,
+                                                   const QString &CodeDossier, QWidget *Parent)
+    : TVueDossier(Parent)
+    , FSource(Source)
+    , FRacineBaseRegistre(RacineBaseRegistre)
+    , FCodeDossier(CodeDossier)
+    , FRegistre(std::make_unique<TRegistreIni>(RacineBaseRegistre))
+    , FPanelOutils(new QGroupBox)
+    , FPremier(Bouton(u"XPBitBtnPremier"_s, u"|<"_s, u"Premiére période"_s))
+    , FPrecedent(Bouton(u"XPBitBtnPrecedent"_s, u"<"_s, u"Période précédente"_s))
+    , FSuivant(Bouton(u"XPBitBtnSuivant"_s, u">"_s, u"Période suivante"_s))
+    , FDernier(Bouton(u"XPBitBtnDernier"_s, u">|"_s, u"Dernière période"_s))
+    , FOuverturePeriode(Bouton(u"XPBitBtnOuverturePeriode"_s, u"Validation de la période"_s, QString()))
+    , FGenererAmorcage(Bouton(u"btnGenererDsnAmorcage"_s, u"Générer les DSN ADV"_s, QString()))
+    , FEditPeriode(new QLineEdit)
+    , FRechercheSalarie(new QLineEdit)
+    , FComboBul(new QComboBox)
+    , FFiltreEtab(new QComboBox)
+    , FMensuelle(new QCheckBox(u"Mensuelle"_s))
+    , FFCT(new QCheckBox(u"Fin de contrat unique"_s))
+    , FAmorcage(new QCheckBox(u"Amorçage des données variables"_s))
+    , FART(new QCheckBox(u"Arrêt / Reprise de travail"_s))
+    , FSalaries(new TGrilleSalaries)
+    , FDsn(new TGrilleDsn)
+{
+    setObjectName(u"FrameSuperviseurDossier"_s);
+    FDossier = FSource.RecupererDossierComplet(CodeDossier);
+    FBase = FSource.BaseDossier(CodeDossier);
+    FPanelOutils->setObjectName(u"PanelOutils"_s);
+    FPanelOutils->setTitle(FDossier.Nom);
+    FEditPeriode->setObjectName(u"AdvEditPeriode"_s);
+    FEditPeriode->setReadOnly(true);
+    FEditPeriode->setToolTip(u"Période en cours"_s);
+    auto *barre = new QHBoxLayout(FPanelOutils);
+    barre->setObjectName(u"PanelNavFiltre"_s);
+    TXPBitBtn *quitter = Bouton(u"QELMenuBoutonQuitter"_s, u"Fermer"_s, u"Fermer la vue"_s);
+    connect(quitter, &QPushButton::clicked, this, [this] { Fermer(); });
+    barre->addWidget(quitter);
+    for (QWidget *w : std::initializer_list<QWidget *>{FPremier, FPrecedent, FEditPeriode, FSuivant, FDernier,
+                                                       FOuverturePeriode})
+        barre->addWidget(w);
+    barre->addStretch();
+
+    FRechercheSalarie->setObjectName(u"AdvEditRechercheSalarie"_s);
+    FComboBul->setObjectName(u"AdvComboBoxBulCalc"_s);
+    FComboBul->addItems({u"Tous"_s, u"En erreur"_s, u"Calculés"_s, u"Validés"_s});
+    auto *salaries = new QGroupBox(u" Liste des salariés  "_s);
+    auto *dispoSal = new QVBoxLayout(salaries);
+    auto *recherche = new QHBoxLayout;
+    recherche->addWidget(new QLabel(u"Recherche d'un salarié "_s));
+    recherche->addWidget(FRechercheSalarie);
+    recherche->addWidget(new QLabel(u"Bulletin(s)"_s));
+    recherche->addWidget(FComboBul);
+    recherche->addStretch();
+    dispoSal->addLayout(recherche);
+    dispoSal->addWidget(FSalaries);
+
+    FFiltreEtab->setObjectName(u"AdvComboBoxFiltreDSNEtab"_s);
+    FFiltreEtab->setMaxVisibleItems(5);
+    FMensuelle->setObjectName(u"CheckBoxFiltreDSNMensuelle"_s);
+    FFCT->setObjectName(u"CheckBoxFiltreDSNFCT"_s);
+    FAmorcage->setObjectName(u"CheckBoxFiltreDSNAmorcage"_s);
+    FART->setObjectName(u"CheckBoxFiltreDSNART"_s);
+    auto *dsn = new QGroupBox(u" Gestion des DSN "_s);
+    auto *dispoDsn = new QVBoxLayout(dsn);
+    auto *filtres = new QGroupBox(u"Filtres"_s);
+    auto *ligneFiltres = new QHBoxLayout(filtres);
+    ligneFiltres->addWidget(new QLabel(u"Établissement"_s));
+    ligneFiltres->addWidget(FFiltreEtab);
+    ligneFiltres->addWidget(new QLabel(u"Nature"_s));
+    for (QCheckBox *c : {FMensuelle, FFCT, FAmorcage, FART}) {
+        c->setChecked(true);
+        ligneFiltres->addWidget(c);
+        connect(c, &QCheckBox::clicked, this, [this] { ChargerGrilleDsn(); });
+    }
+    FGenererAmorcage->hide();
+    ligneFiltres->addWidget(FGenererAmorcage);
+    ligneFiltres->addStretch();
+    dispoDsn->addWidget(filtres);
+    dispoDsn->addWidget(FDsn);
+    FDsn->setEnabled(false);
+
+    auto *separateur = new QSplitter(Qt::Vertical);
+    separateur->addWidget(salaries);
+    separateur->addWidget(dsn);
+    auto *disposition = new QVBoxLayout(this);
+    disposition->addWidget(FPanelOutils);
+    disposition->addWidget(separateur, 1);
+
+    FSalaries->SetRegistre(FRegistre.get());
+    FSalaries->SurInformations = [this](const QString &Cle, const QString &Texte, const QString &Titre) {
+        FListeMemoSal.Montrer(Cle, this, Texte, Titre);
+    };
+    FDsn->SetBase(FBase);
+    FDsn->SurInformations = [this](const QString &Cle, const QString &Texte, const QString &Titre) {
+        FListeMemoDSN.Montrer(Cle, this, Texte, Titre);
+    };
+    FDsn->EstVisualisee = [this](int Id) { return FSource.EstVisualisee(FCodeDossier, Id); };
+    FDsn->AjouterSyntheseVersements = [this](int Id) { FSource.AjouterSyntheseVersements(FCodeDossier, Id); };
+    FDsn->VerifierArretTravail = [this](const TLigneSuiviDsn &S) {
+        return FSource.VerifierArretTravail(FCodeDossier, FDossier.AdresseId, S);
+    };
+
+    connect(FRechercheSalarie, &QLineEdit::textChanged, this,
+            [this](const QString &T) { FSalaries->RechercherSalarie(T); });
+    connect(FComboBul, &QComboBox::currentIndexChanged, this, [this] { ChargerGrilles(); });
+    connect(FPremier, &QPushButton::clicked, this, [this] { PeriodePremiere(); });
+    connect(FPrecedent, &QPushButton::clicked, this, [this] { PeriodePrecedente(); });
+    connect(FSuivant, &QPushButton::clicked, this, [this] { PeriodeSuivante(); });
+    connect(FDernier, &QPushButton::clicked, this, [this] { PeriodeDerniere(); });
+    connect(FOuverturePeriode, &QPushButton::clicked, this, [this] {
+        FSource.ValiderPeriode(FCodeDossier, FDossier.AdresseId, PeriodeAffichee());
+        RevenirPeriodeEnCours();
+        if (OnChangementPeriode)
+            OnChangementPeriode(this);
+        ChargerGrilles();
+    });
+
+    RevenirPeriodeEnCours();
+    if (FBase) {
+        auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
+        TGrilleDsn::RemplirFiltreEtablissements(FFiltreEtab, *etabs);
+    }
+    connect(FFiltreEtab, &QComboBox::currentIndexChanged, this, [this] { ChargerGrilleDsn(); });
+}
+
+TFrameSuperviseurDossier::~TFrameSuperviseurDossier() = default;
+
+QString TFrameSuperviseurDossier::Titre() const
+{
+    return FCodeDossier + u" - "_s + FDossier.LibTitre + u' ' + FDossier.Nom + u"\r\nPériode en cours "_s +
+           FEditPeriode->text();
+}
+
+QString TFrameSuperviseurDossier::PeriodeAffichee() const
+{
+    return FListePeriode.value(FIndexPeriode);
+}
+
+void TFrameSuperviseurDossier::NaviguerPeriode(int NumPeriode)
+{
+    FIndexPeriode = qBound(0, NumPeriode, qMax(0, int(FListePeriode.size()) - 1));
+    const QString p = PeriodeAffichee();
+    FEditPeriode->setText(
+        p.size() == 6 ? Conversions::FormatDateTime(
+                            u"mmmm yyyy"_s, DateSerial::EncodeDate(p.left(4).toInt(), p.mid(4).toInt(), 1))
+                      : p);
+    FSuivant->setEnabled(FIndexPeriode < FListePeriode.size() - 1);
+    FDernier->setEnabled(FIndexPeriode < FListePeriode.size() - 1);
+    FPremier->setEnabled(FIndexPeriode > 0);
+    FPrecedent->setEnabled(FIndexPeriode > 0);
+}
+
+void TFrameSuperviseurDossier::ChangerPeriode(int Index)
+{
+    if (Index == FIndexPeriode || Index < 0 || Index >= FListePeriode.size())
+        return;
+    FSalaries->SetRow(FSalaries->RowCount() >= 3 ? 2 : 1);
+    NaviguerPeriode(Index);
+    if (OnChangementPeriode)
+        OnChangementPeriode(this);
+    ChargerGrilles();
+}
+
+void TFrameSuperviseurDossier::PeriodePremiere()
+{
+    ChangerPeriode(0);
+}
+
+void TFrameSuperviseurDossier::PeriodePrecedente()
+{
+    ChangerPeriode(FIndexPeriode - 1);
+}
+
+void TFrameSuperviseurDossier::PeriodeSuivante()
+{
+    ChangerPeriode(FIndexPeriode + 1);
+}
+
+void TFrameSuperviseurDossier::PeriodeDerniere()
+{
+    ChangerPeriode(int(FListePeriode.size()) - 1);
+}
+
+void TFrameSuperviseurDossier::MajEtatPeriode()
+{
+    const QString P = PeriodeAffichee();
+    int courant = 0;
+    const QStringList periodes = FSource.Periodes(FDossier.AdresseId, courant);
+    if (!periodes.isEmpty())
+        FListePeriode = periodes;
+    FSource.MajEtatPeriode(FCodeDossier, FDossier.AdresseId, P);
+    const bool enCours = P == FSource.PeriodeEnCoursDossier(FDossier.AdresseId);
+    FOuverturePeriode->setVisible(enCours);
+    FOuverturePeriode->setEnabled(FSource.ValidationPeriodePossible(FCodeDossier, FDossier.AdresseId, P));
+    NaviguerPeriode(FIndexPeriode);
+    if (FBase) {
+        TQELQuery amorcage;
+        amorcage.SetDataBase(FBase);
+        amorcage.SetSQL(
+            u"SELECT * FROM donnees_superviseur_dsn WHERE DSD_NATURE=\"08\" and DSD_PERIODE=:PERIODE and "
+            u"(DSD_I_ETAT = 30 or DSD_I_ETAT = 40 or DSD_I_ETAT = 50)"_s);
+        amorcage.ParamByName(u"PERIODE"_s).SetAsString(P);
+        amorcage.Open();
+        FGenererAmorcage->setVisible(!amorcage.Eof());
+    }
+}
+
+TFiltreDsn TFrameSuperviseurDossier::FiltreDsn() const
+{
+    TFiltreDsn f;
+    f.Etablissement = FFiltreEtab->currentData().isValid() ? FFiltreEtab->currentData().toInt() : -1;
+    f.Mensuelle = FMensuelle->isChecked();
+    f.FinContrat = FFCT->isChecked();
+    f.Amorcage = FAmorcage->isChecked();
+    f.ArretTravail = FART->isChecked();
+    return f;
+}
+
+void TFrameSuperviseurDossier::ChargerGrilleDsn()
+{
+    if (FBase)
+        FDsn->Charger(FSource.SuivisDsn(FCodeDossier, PeriodeAffichee()), FiltreDsn());
+}
+
+void TFrameSuperviseurDossier::ChargerGrilles()
+{
+    MajEtatPeriode();
+    if (!FBase)
+        return;
+    const QString P = PeriodeAffichee();
+    auto contrats = TGrilleSalaries::ChargerContrats(*FBase, P, FComboBul->currentText());
+    auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
+    FSalaries->Charger(
+        *contrats, *etabs,
+        {P, P == FSource.PeriodeEnCoursDossier(FDossier.AdresseId), FSource.ContratsGeneres(FCodeDossier)});
+    ChargerGrilleDsn();
+}
+
+void TFrameSuperviseurDossier::AfficherFrameColonneTrie()
+{
+    FSalaries->AfficherColonneTrie(*FRegistre);
+}
+
+void TFrameSuperviseurDossier::Rafraichir()
+{
+    FDossier = FSource.RecupererDossierComplet(FCodeDossier);
+    if (FBase)
+        MettreAJourIdentiteEtablissements(*FBase, FDossier);
+    ChargerGrilles();
+}
+
+void TFrameSuperviseurDossier::RevenirPeriodeEnCours()
+{
+    int courant = 0;
+    FListePeriode = FSource.Periodes(FDossier.AdresseId, courant);
+    NaviguerPeriode(courant);
+}
+
+void TFrameSuperviseurDossier::Fermer()
+{
+    FSource.FermerDossier(FCodeDossier, FDossier.AdresseId);
+    if (OnCliqueBoutonFermer)
+        OnCliqueBoutonFermer(this);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/windows/GrilleDsn.h"
+#include "app/windows/GrilleSalaries.h"
+#include "app/windows/MemoSuperviseur.h"
+#include "app/windows/VueDossier.h"
+
+#include <QSet>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QLabel;
+class QGroupBox;
+class TQELDataBase;
+class TXPBitBtn;
+
+// A dossier as the client component describes it, with the identity its establishments copy.
+struct TDossierComplet
+{
+    int AdresseId = 0;
+    QString Nom;
+    QString LibTitre;
+    QString CodePostal;
+    QString Ville;
+    QString Telephone1;
+    QString Telephone2;
+    QString Fax;
+    QString Email;
+    QString LibPays;
+    QString Adresse1;
+    QString Siret;
+};
+
+// What the dashboard needs of the supervisor core and of the client component.
+class ISourceTableauBord
+{
+public:
+    virtual ~ISourceTableauBord() = default;
+    virtual TDossierComplet RecupererDossierComplet(const QString &CodeDossier) = 0;
+    // The dossier's payroll base.
+    virtual TQELDataBase *BaseDossier(const QString &CodeDossier) = 0;
+    // The dossier's periods ("YYYYMM", oldest first) and the index of its current period.
+    virtual QStringList Periodes(int AdresseId, int &IndexEnCours) = 0;
+    // The payslip tracking rows and the progress counts of the displayed period brought up to date.
+    virtual void MajEtatPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) = 0;
+    virtual QString PeriodeEnCoursDossier(int AdresseId) = 0;
+    virtual bool ValidationPeriodePossible(const QString &CodeDossier, int AdresseId,
+                                           const QString &Periode) = 0;
+    virtual void ValiderPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) = 0;
+    // The contracts whose contract document the document store holds.
+    virtual QSet<int> ContratsGeneres(const QString &CodeDossier) = 0;
+    // The period's DSN tracking records (the latest of each declaration).
+    virtual QList<TLigneSuiviDsn> SuivisDsn(const QString &CodeDossier, const QString &Periode) = 0;
+    virtual bool EstVisualisee(const QString &CodeDossier, int Id) = 0;
+    virtual void AjouterSyntheseVersements(const QString &CodeDossier, int Id) = 0;
+    virtual bool VerifierArretTravail(const QString &CodeDossier, int AdresseId,
+                                      const TLigneSuiviDsn &Suivi) = 0;
+    // Leaving the dossier: its production progress recorded, its DSN environment dropped.
+    virtual void FermerDossier(const QString &CodeDossier, int AdresseId) = 0;
+};
+
+// Writes the dossier's identity into its establishments (those of the dossier's address id), only
+// when a value differs, with bound values. Returns true when something was written.
+bool MettreAJourIdentiteEtablissements(TQELDataBase &Base, const TDossierComplet &Dossier);
+
+// The working view of one opened dossier: period bar, employees grid and DSN grid.
+class TFrameSuperviseurDossier : public TVueDossier
+{
+    Q_OBJECT
+public:
+    TFrameSuperviseurDossier(ISourceTableauBord &Source, const QString &RacineBaseRegistre,
+                             const QString &CodeDossier, QWidget *Parent = nullptr);
+    ~TFrameSuperviseurDossier() override;
+
+    QString CodeDossier() const override { return FCodeDossier; }
+    QString Titre() const override;
+    void ChargerGrilles() override;
+    void AfficherFrameColonneTrie() override;
+    void Rafraichir() override;
+    QString PeriodeAffichee() const override;
+    void Fermer() override;
+    void RevenirPeriodeEnCours() override;
+
+    void NaviguerPeriode(int NumPeriode);
+    int IndexPeriode() const { return FIndexPeriode; }
+    // The period bar's buttons: first, previous, next, last.
+    void PeriodePremiere();
+    void PeriodePrecedente();
+    void PeriodeSuivante();
+    void PeriodeDerniere();
+    void ChargerGrilleDsn();
+
+    TGrilleSalaries *GrilleSalaries() const { return FSalaries; }
+    TGrilleDsn *GrilleDsn() const { return FDsn; }
+
+private:
+    void MajEtatPeriode();
+    void ChangerPeriode(int Index);
+    TFiltreDsn FiltreDsn() const;
+
+    ISourceTableauBord &FSource;
+    QString FRacineBaseRegistre;
+    QString FCodeDossier;
+    TDossierComplet FDossier;
+    TQELDataBase *FBase = nullptr;
+    QStringList FListePeriode;
+    int FIndexPeriode = 0;
+    std::unique_ptr<TRegistreIni> FRegistre;
+    TFormMemoSuperviseurList FListeMemoSal;
+    TFormMemoSuperviseurList FListeMemoDSN;
+
+    QGroupBox *FPanelOutils;
+    TXPBitBtn *FPremier, *FPrecedent, *FSuivant, *FDernier, *FOuverturePeriode, *FGenererAmorcage;
+    QLineEdit *FEditPeriode;
+    QLineEdit *FRechercheSalarie;
+    QComboBox *FComboBul;
+    QComboBox *FFiltreEtab;
+    QCheckBox *FMensuelle, *FFCT, *FAmorcage, *FART;
+    TGrilleSalaries *FSalaries;
+    TGrilleDsn *FDsn;
+};

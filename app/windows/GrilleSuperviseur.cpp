@@ -1,0 +1,479 @@
+#include "app/windows/GrilleSuperviseur.h"
+
+#include "base/theme/DataModuleTheme.h"
+#include "base/theme/QELUtilsTheme.h"
+#include "ui/grids/QELDessiner.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A sortable form of a cell: a kind (0 number, 1 text) and its value.
+struct TCle
+{
+    int Sorte = 1;
+    qint64 Nombre = 0;
+    QString Texte;
+};
+
+TCle CleDe(const QString &Cellule)
+{
+    static const QRegularExpression moisAnnee(u"^(\\d\\d)/(\\d{4})$"_s);
+    static const QRegularExpression date(u"^(\\d\\d)/(\\d\\d)/(\\d{4})$"_s);
+    const QString t = Cellule.trimmed();
+    TCle cle;
+    if (const auto m = moisAnnee.match(t); m.hasMatch()) {
+        cle.Sorte = 0;
+        cle.Nombre = (m.captured(2).toLongLong() * 100 + m.captured(1).toLongLong()) * 100;
+        return cle;
+    }
+    if (const auto m = date.match(t); m.hasMatch()) {
+        cle.Sorte = 0;
+        cle.Nombre = m.captured(3).toLongLong() * 10000 + m.captured(2).toLongLong() * 100 +
+                     m.captured(1).toLongLong();
+        return cle;
+    }
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (ok) {
+        cle.Sorte = 0;
+        cle.Nombre = n;
+        return cle;
+    }
+    cle.Texte = t.toLower();
+    return cle;
+}
+
+} // namespace
+
+int ComparerCellules(const QString &A, const QString &B)
+{
+    const TCle a = CleDe(A);
+    const TCle b = CleDe(B);
+    if (a.Sorte != b.Sorte)
+        return a.Sorte - b.Sorte;
+    if (a.Sorte == 0)
+        return a.Nombre < b.Nombre ? -1 : (a.Nombre > b.Nombre ? 1 : 0);
+    return a.Texte.localeAwareCompare(b.Texte);
+}
+
+void TLigneGrille::Dimensionner(int NbColonnes)
+{
+    while (Cellules.size() < NbColonnes)
+        Cellules.append(QString());
+    while (Icones.size() < NbColonnes)
+        Icones.append(-1);
+    while (Barres.size() < NbColonnes)
+        Barres.append(TBarreGrille());
+}
+
+void TLigneGrille::PoserBarre(int Col, int Valeur, int Total)
+{
+    Dimensionner(Col + 1);
+    if (Total <= 0) {
+        Cellules[Col].clear();
+        Barres[Col] = TBarreGrille();
+        return;
+    }
+    Cellules[Col] = QString::number(qRound(double(Valeur) * 100.0 / Total));
+    Barres[Col] = TBarreGrille{Valeur, Total};
+}
+
+TGrilleSuperviseur::TGrilleSuperviseur(QWidget *Parent)
+    : TQELStringGrid(Parent)
+{
+    SetFixedCols(1);
+    SetFixedRows(1);
+    SetDefaultRowHeight(25);
+    SetTriActif(false);
+    TGridOptions options = Options();
+    options.Include(goRowSelect);
+    options.Include(goColSizing);
+    options.Include(goFixedColClick);
+    options.Include(goFixedRowClick);
+    SetOptions(options);
+    SurCellGetProprietesAffichage = [this](TQELCustomStringGrid *, int ACol, int ARow, QFont &Police,
+                                           QBrush &Pinceau, QPen &, TGridDrawState Etat) {
+        if (ARow < FixedRows() || ACol < FixedCols())
+            return;
+        if (ACol < FColonnes.size() && FColonnes.at(ACol).Gras)
+            Police.setBold(true);
+        if (Etat.Contains(gdSelected))
+            return;
+        TColor couleur = CouleurCellule(ACol, ARow);
+        if (couleur == clDefault)
+            couleur = CouleurBande(ARow);
+        Pinceau = QBrush(Couleurs::VersQColor(Couleurs::ColorToRGB(couleur)));
+    };
+    SurDessinCellule = [this](TQELCustomStringGrid *, int ACol, int ARow, QPainter &Canvas,
+                              const QRect &ARect, TGridDrawState Etat) {
+        DessinerCelluleSpeciale(Canvas, ACol, ARow, ARect, Etat);
+        if (ACol >= FixedCols() && ARow >= FixedRows() && LigneAffichee(ARow))
+            DessinerSupplement(Canvas, ACol, ARow, ARect);
+        return true;
+    };
+    SurAffichageBouton = [this](TQELCustomStringGrid *, int ACol, int ARow) {
+        return ARow >= FixedRows() && !Cells(ACol, ARow).trimmed().isEmpty() && LigneAffichee(ARow);
+    };
+    setMouseTracking(true);
+}
+
+void TGrilleSuperviseur::DefinirColonnes(const QList<TColonneGrille> &Colonnes)
+{
+    FColonnes = Colonnes;
+    SetColCount(int(Colonnes.size()));
+    SetRowCount(FixedRows() + 1);
+    this->Colonnes().Clear();
+    for (int c = 0; c < Colonnes.size(); ++c) {
+        TQELCustomStringGridColonne *colonne = this->Colonnes().Add();
+        colonne->SetNature(ncChaine);
+        SetCells(c, 0, Colonnes.at(c).Titre);
+        SetColWidths(c, Colonnes.at(c).Cachee ? -1 : Colonnes.at(c).Largeur);
+    }
+}
+
+void TGrilleSuperviseur::SetIconeCoin(int Valeur)
+{
+    FIconeCoin = Valeur;
+    viewport()->update();
+}
+
+int TGrilleSuperviseur::Col(const QString &Nom) const
+{
+    for (int c = 0; c < FColonnes.size(); ++c)
+        if (FColonnes.at(c).Nom.compare(Nom, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void TGrilleSuperviseur::SetLignes(std::vector<TLigneGrille> Lignes)
+{
+    FLignes = std::move(Lignes);
+    for (TLigneGrille &l : FLignes) {
+        l.Dimensionner(int(FColonnes.size()));
+        for (TLigneGrille &e : l.Enfants)
+            e.Dimensionner(int(FColonnes.size()));
+    }
+    Afficher();
+}
+
+void TGrilleSuperviseur::Afficher()
+{
+    const int courante = Row();
+    FAffichage.clear();
+    for (int i = 0; i < int(FLignes.size()); ++i) {
+        FAffichage.emplace_back(i, -1);
+        if (FLignes[size_t(i)].Noeud && FLignes[size_t(i)].Etendu)
+            for (int e = 0; e < int(FLignes[size_t(i)].Enfants.size()); ++e)
+                FAffichage.emplace_back(i, e);
+    }
+    const int n = int(FAffichage.size());
+    SetRowCount(FixedRows() + qMax(1, n));
+    if (n == 0)
+        SetLigneCellules(FixedRows(), QStringList());
+    for (int r = 0; r < n; ++r) {
+        QStringList cellules = LigneAffichee(FixedRows() + r)->Cellules;
+        const TLigneGrille *ligne = LigneAffichee(FixedRows() + r);
+        // Merged cells are painted as one by DessinerCelluleSpeciale; the grid holds their text once.
+        for (int c = ligne->FusionCol + 1; ligne->FusionNb > 1 && c < ligne->FusionCol + ligne->FusionNb; ++c)
+            cellules[c].clear();
+        SetLigneCellules(FixedRows() + r, cellules);
+    }
+    if (courante >= FixedRows() && courante < RowCount())
+        SetRow(courante);
+    ApresAffichage();
+    viewport()->update();
+}
+
+TLigneGrille *TGrilleSuperviseur::LigneAffichee(int ARow)
+{
+    const int i = ARow - FixedRows();
+    if (i < 0 || i >= int(FAffichage.size()))
+        return nullptr;
+    const auto [haut, enfant] = FAffichage[size_t(i)];
+    TLigneGrille &l = FLignes[size_t(haut)];
+    return enfant < 0 ? &l : &l.Enfants[size_t(enfant)];
+}
+
+const TLigneGrille *TGrilleSuperviseur::LigneAffichee(int ARow) const
+{
+    return const_cast<TGrilleSuperviseur *>(this)->LigneAffichee(ARow);
+}
+
+QString TGrilleSuperviseur::Valeur(const QString &NomCol, int ARow) const
+{
+    const TLigneGrille *l = LigneAffichee(ARow);
+    return l ? l->Cellule(Col(NomCol)) : QString();
+}
+
+int TGrilleSuperviseur::IconeCellule(int ACol, int ARow) const
+{
+    const TLigneGrille *l = LigneAffichee(ARow);
+    return l ? l->Icone(ACol) : -1;
+}
+
+TBarreGrille TGrilleSuperviseur::Barre(int ACol, int ARow) const
+{
+    const TLigneGrille *l = LigneAffichee(ARow);
+    return l ? l->Barres.value(ACol) : TBarreGrille();
+}
+
+bool TGrilleSuperviseur::TriAutorise(int ACol) const
+{
+    return ACol >= FixedCols() && ACol < FColonnes.size() && FColonnes.at(ACol).Triable;
+}
+
+void TGrilleSuperviseur::Trier(int ACol, bool Croissant)
+{
+    if (ACol < 0 || ACol >= FColonnes.size())
+        return;
+    FColTri = ACol;
+    FCroissant = Croissant;
+    const auto ordre = [ACol, Croissant](const TLigneGrille &A, const TLigneGrille &B) {
+        const int c = ComparerCellules(A.Cellule(ACol), B.Cellule(ACol));
+        return Croissant ? c < 0 : c > 0;
+    };
+    const bool noeuds =
+        std::any_of(FLignes.begin(), FLignes.end(), [](const TLigneGrille &l) { return l.Noeud; });
+    if (noeuds) {
+        for (TLigneGrille &l : FLignes)
+            std::stable_sort(l.Enfants.begin(), l.Enfants.end(), ordre);
+    } else {
+        std::stable_sort(FLignes.begin(), FLignes.end(), ordre);
+    }
+    Afficher();
+}
+
+void TGrilleSuperviseur::DeroulerNoeud(int IndexHaut, bool Etendu)
+{
+    if (IndexHaut < 0 || IndexHaut >= int(FLignes.size()) || !FLignes[size_t(IndexHaut)].Noeud)
+        return;
+    FLignes[size_t(IndexHaut)].Etendu = Etendu;
+    Afficher();
+    if (SurNoeud)
+        SurNoeud(IndexHaut, Etendu);
+}
+
+void TGrilleSuperviseur::DeroulerTout(bool Etendu)
+{
+    for (TLigneGrille &l : FLignes)
+        if (l.Noeud)
+            l.Etendu = Etendu;
+    Afficher();
+}
+
+int TGrilleSuperviseur::NoeudALaLigne(int ARow) const
+{
+    const int i = ARow - FixedRows();
+    if (i < 0 || i >= int(FAffichage.size()) || FAffichage[size_t(i)].second >= 0)
+        return -1;
+    return FLignes[size_t(FAffichage[size_t(i)].first)].Noeud ? FAffichage[size_t(i)].first : -1;
+}
+
+int TGrilleSuperviseur::LigneDuNoeud(int IndexHaut) const
+{
+    for (int i = 0; i < int(FAffichage.size()); ++i)
+        if (FAffichage[size_t(i)] == std::make_pair(IndexHaut, -1))
+            return FixedRows() + i;
+    return -1;
+}
+
+int TGrilleSuperviseur::Chercher(const QString &Texte, const QList<int> &Colonnes, int Debut, bool Arriere,
+                                 bool Partiel, const std::function<bool(int)> &Accepter) const
+{
+    const int premiere = FixedRows();
+    const int derniere = FixedRows() + NbLignesAffichees() - 1;
+    for (int r = Debut; r >= premiere && r <= derniere; r += Arriere ? -1 : 1) {
+        if (Accepter && !Accepter(r))
+            continue;
+        const TLigneGrille *l = LigneAffichee(r);
+        for (int c : Colonnes) {
+            const QString cellule = l->Cellule(c);
+            if (Partiel ? cellule.contains(Texte, Qt::CaseInsensitive)
+                        : cellule.compare(Texte, Qt::CaseInsensitive) == 0)
+                return r;
+        }
+    }
+    return -1;
+}
+
+QString TGrilleSuperviseur::Hint(int, int) const
+{
+    return {};
+}
+
+bool TGrilleSuperviseur::CurseurMain(int, int) const
+{
+    return false;
+}
+
+TColor TGrilleSuperviseur::CouleurCellule(int, int) const
+{
+    return clDefault;
+}
+
+TColor TGrilleSuperviseur::CouleurBande(int ARow) const
+{
+    const TColor primaire = QELUtilsTheme::ObtenirCouleurFondCellule(QELUtilsTheme::atcNormal, Color());
+    return (ARow - FixedRows()) % 2 == 0 ? primaire : CouleurLignePaireEffective();
+}
+
+void TGrilleSuperviseur::FixedCellClick(int ACol, int ARow)
+{
+    TQELCustomStringGrid::FixedCellClick(ACol, ARow);
+    if (ARow == 0 && ACol >= FixedCols()) {
+        if (!TriAutorise(ACol))
+            return;
+        Trier(ACol, ACol == FColTri ? !FCroissant : true);
+        if (SurTri)
+            SurTri(ACol);
+        return;
+    }
+    if (ACol == 0 && ARow == 0) {
+        if (SurClicCellule)
+            SurClicCellule(0, 0);
+        return;
+    }
+    const int noeud = NoeudALaLigne(ARow);
+    if (ACol == 0 && noeud >= 0)
+        DeroulerNoeud(noeud, !FLignes[size_t(noeud)].Etendu);
+}
+
+bool TGrilleSuperviseur::viewportEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        auto *aide = static_cast<QHelpEvent *>(Event);
+        const QModelIndex i = indexAt(aide->pos());
+        const QString texte = i.isValid() ? Hint(i.column(), i.row()) : QString();
+        if (texte.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(aide->globalPos(), texte, viewport());
+        return true;
+    }
+    return TQELStringGrid::viewportEvent(Event);
+}
+
+void TGrilleSuperviseur::mouseMoveEvent(QMouseEvent *Event)
+{
+    const QModelIndex i = indexAt(Event->position().toPoint());
+    viewport()->setCursor(i.isValid() && CurseurMain(i.column(), i.row()) ? Qt::PointingHandCursor
+                                                                          : Qt::ArrowCursor);
+    TQELStringGrid::mouseMoveEvent(Event);
+}
+
+void TGrilleSuperviseur::mouseReleaseEvent(QMouseEvent *Event)
+{
+    const QModelIndex i = indexAt(Event->position().toPoint());
+    const bool surBouton = i.isValid() && AfficheBouton(i.column(), i.row()) &&
+                           RectBouton(visualRect(i)).contains(Event->position().toPoint());
+    TQELStringGrid::mouseReleaseEvent(Event);
+    if (Event->button() == Qt::LeftButton && i.isValid() && !surBouton && !IsFixedCell(i.column(), i.row()))
+        CliquerCellule(i.column(), i.row());
+}
+
+void TGrilleSuperviseur::CliquerCellule(int ACol, int ARow)
+{
+    if (IsFixedCell(ACol, ARow))
+        FixedCellClick(ACol, ARow);
+    else if (SurClicCellule)
+        SurClicCellule(ACol, ARow);
+}
+
+void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int ARow, const QRect &ARect,
+                                                 TGridDrawState Etat)
+{
+    if (ACol == 0 && ARow == 0 && FIconeCoin >= 0) {
+        const int cote = qMin(16, qMin(ARect.width(), ARect.height()) - 2);
+        QELDessiner::Image(Canvas,
+                           QRect(ARect.center().x() - cote / 2, ARect.center().y() - cote / 2, cote, cote),
+                           FIconeCoin, FImages, false);
+        return;
+    }
+    const TLigneGrille *l = LigneAffichee(ARow);
+    if (!l)
+        return;
+    if (ACol == 0) {
+        if (!l->Noeud || l->Enfants.empty())
+            return;
+        // The node's box: "-" expanded, "+" collapsed.
+        const QRect boite(ARect.center().x() - 4, ARect.center().y() - 4, 9, 9);
+        Canvas.save();
+        Canvas.setPen(palette().color(QPalette::Text));
+        Canvas.setBrush(Qt::NoBrush);
+        Canvas.drawRect(boite);
+        Canvas.drawLine(boite.left() + 2, boite.center().y(), boite.right() - 2, boite.center().y());
+        if (!l->Etendu)
+            Canvas.drawLine(boite.center().x(), boite.top() + 2, boite.center().x(), boite.bottom() - 2);
+        Canvas.restore();
+        return;
+    }
+    const bool fusion = l->FusionNb > 1 && ACol >= l->FusionCol && ACol < l->FusionCol + l->FusionNb;
+    const int colonne = fusion ? l->FusionCol : ACol;
+    const TBarreGrille barre = l->Barres.value(colonne);
+    const int icone = l->Icone(colonne);
+    if (barre.Total <= 0 && icone < 0 && !fusion)
+        return;
+    Canvas.save();
+    const bool selection = Etat.Contains(gdSelected);
+    TColor fond = CouleurCellule(colonne, ARow);
+    if (fond == clDefault)
+        fond = CouleurBande(ARow);
+    const QColor couleurFond =
+        selection ? palette().color(QPalette::Highlight) : Couleurs::VersQColor(Couleurs::ColorToRGB(fond));
+    Canvas.fillRect(ARect, couleurFond);
+    if (fusion) {
+        // Each cell of the range paints its part of the whole range.
+        QRect zone = ARect;
+        for (int c = l->FusionCol; c < l->FusionCol + l->FusionNb; ++c)
+            if (const QRect r = CellRect(c, ARow); !r.isEmpty())
+                zone = zone.united(r);
+        Canvas.setClipRect(ARect);
+        const int cote = qMin(20, ARect.height() - 4);
+        int gauche = zone.left() + 2;
+        if (icone >= 0) {
+            QELDessiner::Image(Canvas, QRect(gauche, zone.top() + (zone.height() - cote) / 2, cote, cote),
+                               icone, FImages, selection);
+            gauche += cote + 4;
+        }
+        Canvas.setPen(palette().color(selection ? QPalette::HighlightedText : QPalette::Text));
+        Canvas.drawText(QRect(gauche, zone.top(), zone.right() - gauche, zone.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l->Cellule(l->FusionCol));
+        Canvas.restore();
+        return;
+    }
+    if (barre.Total > 0) {
+        const int pourcent = Cells(ACol, ARow).toInt();
+        const QRect exterieur = ARect.adjusted(3, 3, -3, -3);
+        Canvas.setPen(palette().color(QPalette::Text));
+        Canvas.drawRect(exterieur.adjusted(0, 0, -1, -1));
+        const int largeur = int(std::trunc((exterieur.width() - 2) * qBound(0, pourcent, 100) / 100.0));
+        if (largeur > 0)
+            Canvas.fillRect(QRect(exterieur.left() + 1, exterieur.top() + 1, largeur, exterieur.height() - 2),
+                            palette().color(QPalette::Highlight).lighter(150));
+        Canvas.setBrush(QBrush(couleurFond, Qt::NoBrush));
+        QELDessiner::Texte(Canvas, ARect, u"%1/%2"_s.arg(barre.Valeur).arg(barre.Total), false, taCenter,
+                           clWindowText, false, true);
+    } else {
+        const int cote = qMin(20, ARect.height() - 4);
+        const QRect carre(ARect.left() + 2, ARect.top() + (ARect.height() - cote) / 2, cote, cote);
+        QELDessiner::Image(Canvas, carre, icone, FImages, selection);
+        const QString texte = Cells(ACol, ARow);
+        if (!texte.isEmpty()) {
+            Canvas.setBrush(QBrush(couleurFond, Qt::NoBrush));
+            Canvas.setPen(palette().color(selection ? QPalette::HighlightedText : QPalette::Text));
+            Canvas.drawText(ARect.adjusted(cote + 6, 0, -3, 0),
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texte);
+        }
+    }
+    Canvas.restore();
+}

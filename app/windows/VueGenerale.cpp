@@ -1,0 +1,312 @@
+#include "app/windows/VueGenerale.h"
+
+#include "app/windows/ChampsLus.h"
+#include "base/RegistreIni.h"
+#include "dal/QELQuery.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "ui/XPBitBtn.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+const QString TVueGenerale::RacineBaseRegistre = u"Software\\QelGroupe\\Superviseur\\Fenetres"_s;
+const QString TVueGenerale::SectionRegistre = u"FormSuperviseurCabinet"_s;
+
+using ChampsLus::Entier;
+using ChampsLus::Texte;
+
+namespace {} // namespace
+
+TGrilleDossiers::TGrilleDossiers(QWidget *Parent)
+    : TGrilleSuperviseur(Parent)
+{
+    setObjectName(u"AdvColumnGridDossier"_s);
+    DefinirColonnes({
+        {QString(), QString(), 20, false, taLeftJustify, false},
+        {u"PERIODE"_s, u"Période"_s, 75, false, taLeftJustify, true, true},
+        {u"CODE_DOS"_s, u"Code"_s, 108},
+        {u"DOSSIER"_s, u"Nom"_s, 217},
+        {u"NB_SALARIE"_s, u"Nombre de salariés"_s, 120, false, taCenter},
+        {u"BUL_CALC"_s, u"Bulletins calculés"_s, 120, false, taCenter},
+        {u"VALID_BUL"_s, u"Bulletins validés"_s, 120, false, taCenter},
+        {u"GENER_VIR"_s, u"Virements générés"_s, 120},
+        {u"VALID_DSN"_s, u"DSN acceptées"_s, 120},
+        {u"COMMENTAIRE"_s, u"Informations"_s, 120},
+        {u"AD_ID"_s, u"Informations"_s, 64, true},
+    });
+    Colonne(Col(u"COMMENTAIRE"_s))->SetAfficherBouton(true);
+}
+
+bool TGrilleDossiers::TriAutorise(int ACol) const
+{
+    return ACol != Col(u"COMMENTAIRE"_s) && TGrilleSuperviseur::TriAutorise(ACol);
+}
+
+TVueGenerale::TVueGenerale(QWidget *Parent)
+    : QWidget(Parent)
+    , FGrille(new TGrilleDossiers)
+    , FGrillePeriodes(new TGrilleSuperviseur)
+    , FRecherche(new QLineEdit)
+    , FSuivant(new TXPBitBtn)
+    , FPrecedent(new TXPBitBtn)
+    , FComboBul(new QComboBox)
+    , FComboPeriode(new QComboBox)
+    , FComboDossier(new QComboBox)
+{
+    setObjectName(u"TabSheetVueGenerale"_s);
+    FRecherche->setObjectName(u"AdvEditRecherche"_s);
+    FSuivant->setObjectName(u"XPBitBtnSuivant"_s);
+    FSuivant->setToolTip(u"Résultat suivant"_s);
+    FSuivant->setText(u">"_s);
+    FPrecedent->setObjectName(u"XPBitBtnPrecedent"_s);
+    FPrecedent->setToolTip(u"Résultat précédent"_s);
+    FPrecedent->setText(u"<"_s);
+    FComboBul->setObjectName(u"AdvComboBoxBulCalc"_s);
+    FComboBul->addItems({u"Tous"_s, u"En attente"_s, u"En erreur"_s, u"Valides"_s});
+    FComboPeriode->setObjectName(u"AdvComboBoxPeriode"_s);
+    FComboDossier->setObjectName(u"AdvComboBoxDossier"_s);
+    FComboDossier->addItems({u"Mon portefeuille"_s, u"Tous les dossiers"_s});
+
+    auto *filtres = new QGroupBox;
+    filtres->setObjectName(u"AdvGroupBoxFiltrage"_s);
+    auto *ligne = new QHBoxLayout(filtres);
+    ligne->addWidget(new QLabel(u"Recherche dossier"_s));
+    ligne->addWidget(FRecherche);
+    ligne->addWidget(FSuivant);
+    ligne->addWidget(FPrecedent);
+    ligne->addWidget(new QLabel(u"Bulletins calculés"_s));
+    ligne->addWidget(FComboBul);
+    ligne->addWidget(new QLabel(u"Période"_s));
+    ligne->addWidget(FComboPeriode);
+    ligne->addWidget(new QLabel(u"Dossiers"_s));
+    ligne->addWidget(FComboDossier);
+    ligne->addStretch();
+
+    FGrillePeriodes->setObjectName(u"AdvColumnGridPeriodes"_s);
+    FGrillePeriodes->DefinirColonnes({
+        {QString(), QString(), 20, false, taLeftJustify, false},
+        {u"PERIODE"_s, u"Période"_s, 57},
+        {u"NB_DOSSIER"_s, u"Nombre de dossiers concernés par période"_s, 238, false, taCenter},
+        {u"NB_SAL"_s, u"Nombre de salariés"_s, 120, false, taCenter},
+        {u"NB_BUL_CALC"_s, u"Bulletins calculés"_s, 120},
+        {u"NB_BUL_VAL"_s, u"Bulletins validés"_s, 120},
+        {u"NB_BUL_VIRER"_s, u"Virement générés"_s, 120},
+        {u"NB_DSN_OK"_s, u"DSN acceptées"_s, 120},
+    });
+    FGrillePeriodes->setMinimumHeight(144);
+    FGrillePeriodes->setMaximumHeight(144);
+
+    auto *liste = new QGroupBox(u" Liste des dossiers "_s);
+    auto *disposition = new QVBoxLayout(liste);
+    auto *separateur = new QSplitter(Qt::Vertical);
+    separateur->setObjectName(u"SplitterDos"_s);
+    separateur->addWidget(FGrille);
+    separateur->addWidget(FGrillePeriodes);
+    disposition->addWidget(separateur);
+
+    auto *vue = new QVBoxLayout(this);
+    vue->addWidget(filtres);
+    vue->addWidget(liste, 1);
+
+    connect(FRecherche, &QLineEdit::textChanged, this, [this] { Rechercher(); });
+    connect(FSuivant, &QPushButton::clicked, this, [this] { ResultatSuivant(); });
+    connect(FPrecedent, &QPushButton::clicked, this, [this] { ResultatPrecedent(); });
+    FRecherche->installEventFilter(this);
+    for (QComboBox *combo : {FComboBul, FComboPeriode, FComboDossier})
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+            if (!FChargement)
+                ChargerGrilleDossiers();
+        });
+    FGrille->SurClicCellule = nullptr;
+    connect(FGrille, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &Index) {
+        if (Index.row() >= FGrille->FixedRows() && FGrille->LigneAffichee(Index.row()) && SurOuvrirDossier)
+            SurOuvrirDossier(FGrille->Valeur(u"CODE_DOS"_s, Index.row()).trimmed());
+    });
+    FGrille->SurCellBtnClic = [this](TQELCustomStringGrid *, int, int ARow, QString &) {
+        if (SurInformations)
+            SurInformations(FGrille->Valeur(u"CODE_DOS"_s, ARow), FGrille->Valeur(u"DOSSIER"_s, ARow),
+                            FGrille->Valeur(u"COMMENTAIRE"_s, ARow));
+    };
+}
+
+void TVueGenerale::RemplirPeriodes()
+{
+    FChargement = true;
+    FComboPeriode->clear();
+    FComboPeriode->addItems(FBase ? AvancementDossiers::ChargerPeriodes(*FBase) : QStringList{u"Tout"_s});
+    FComboPeriode->setCurrentIndex(0);
+    FChargement = false;
+}
+
+void TVueGenerale::ChargerGrilleDossiers()
+{
+    if (!FBase || !SourceDossiers)
+        return;
+    const QList<TDossierListe> dossiers = SourceDossiers(FComboDossier->currentIndex() == 0);
+    const QString periode = AvancementDossiers::PeriodeDepuisCombo(
+        FComboPeriode->currentText().isEmpty() ? u"Tout"_s : FComboPeriode->currentText());
+    const QString bulletins = FComboBul->currentText();
+    auto avancement = AvancementDossiers::ChargerDossiers(*FBase, periode, bulletins);
+    RemplirGrilleDossiers(dossiers, *avancement);
+    QList<int> ids;
+    for (const TDossierListe &d : dossiers)
+        ids << d.AdresseId;
+    auto synthese = AvancementDossiers::ChargerSynthese(*FBase, periode, bulletins, ids);
+    RemplirSynthese(*synthese);
+}
+
+void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, TDataSet &Avancement)
+{
+    FGrille->setEnabled(false);
+    QHash<int, int> parAdresse;
+    int n = 0;
+    for (Avancement.First(); !Avancement.Eof(); Avancement.Next(), ++n)
+        parAdresse.insert(Entier(Avancement, u"ADR_ID"_s), n);
+    const int nb = FGrille->ColCount();
+    std::vector<TLigneGrille> lignes;
+    for (const TDossierListe &d : Dossiers) {
+        const auto trouve = parAdresse.constFind(d.AdresseId);
+        if (trouve == parAdresse.constEnd())
+            continue;
+        Avancement.First();
+        for (int k = 0; k < *trouve; ++k)
+            Avancement.Next();
+        TLigneGrille l;
+        l.Dimensionner(nb);
+        l.Cellules[FGrille->Col(u"PERIODE"_s)] =
+            AvancementDossiers::PeriodeAffichee(Texte(Avancement, u"AD_PERIODE"_s));
+        l.Cellules[FGrille->Col(u"DOSSIER"_s)] = d.Nom;
+        l.Cellules[FGrille->Col(u"AD_ID"_s)] = QString::number(d.AdresseId);
+        l.Cellules[FGrille->Col(u"CODE_DOS"_s)] = d.Code;
+        l.Cellules[FGrille->Col(u"NB_SALARIE"_s)] = QString::number(Entier(Avancement, u"AD_I_NB_SAL"_s));
+        l.Cellules[FGrille->Col(u"COMMENTAIRE"_s)] = Texte(Avancement, u"AD_COMMENTAIRE"_s);
+        const int totalBul = Entier(Avancement, u"AD_NB_BUL_TOTAL"_s);
+        l.PoserBarre(FGrille->Col(u"BUL_CALC"_s), Entier(Avancement, u"AD_NB_BUL_CALCULER"_s), totalBul);
+        l.PoserBarre(FGrille->Col(u"VALID_BUL"_s), Entier(Avancement, u"AD_NB_BUL_VALIDER"_s), totalBul);
+        l.PoserBarre(FGrille->Col(u"VALID_DSN"_s), Entier(Avancement, u"AD_NB_DSN_ACCEPTER"_s),
+                     Entier(Avancement, u"AD_NB_DSN_TOTAL"_s));
+        l.PoserBarre(FGrille->Col(u"GENER_VIR"_s), Entier(Avancement, u"AD_NB_BUL_VIRER"_s),
+                     Entier(Avancement, u"AD_NB_BUL_A_VIRER"_s));
+        lignes.push_back(std::move(l));
+    }
+    const int courante = FGrille->Row();
+    FGrille->SetLignes(std::move(lignes));
+    if (FGrille->EstTrie())
+        FGrille->Trier(FGrille->ColonneTri(), FGrille->TriCroissant());
+    if (courante > 0 && courante < FGrille->RowCount())
+        FGrille->SetRow(courante);
+    FGrille->setEnabled(true);
+}
+
+void TVueGenerale::RemplirSynthese(TDataSet &Synthese)
+{
+    std::vector<TLigneGrille> lignes;
+    const int nb = FGrillePeriodes->ColCount();
+    for (Synthese.First(); !Synthese.Eof(); Synthese.Next()) {
+        TLigneGrille l;
+        l.Dimensionner(nb);
+        l.Cellules[1] = AvancementDossiers::PeriodeAffichee(Texte(Synthese, u"PERIODE"_s));
+        l.Cellules[2] = QString::number(Entier(Synthese, u"NB_DOSSIER"_s));
+        l.Cellules[3] = QString::number(Entier(Synthese, u"NB_SAL_TOTAL"_s));
+        const int totalBul = Entier(Synthese, u"NB_BUL_TOTAL"_s);
+        l.PoserBarre(4, Entier(Synthese, u"NB_BUL_CALC"_s), totalBul);
+        l.PoserBarre(5, Entier(Synthese, u"NB_BUL_VAL"_s), totalBul);
+        l.PoserBarre(6, Entier(Synthese, u"NB_BUL_VIRER"_s), Entier(Synthese, u"NB_BUL_A_VIRER"_s));
+        l.PoserBarre(7, Entier(Synthese, u"NB_DSN_OK"_s), Entier(Synthese, u"NB_DSN_TOTAL"_s));
+        lignes.push_back(std::move(l));
+    }
+    FGrillePeriodes->SetLignes(std::move(lignes));
+}
+
+void TVueGenerale::SelectionnerLigne(int ARow)
+{
+    if (ARow >= FGrille->FixedRows() && ARow < FGrille->RowCount())
+        FGrille->SetRow(ARow);
+}
+
+void TVueGenerale::Rechercher()
+{
+    const QString texte = FRecherche->text();
+    if (texte.isEmpty())
+        return;
+    int r = FGrille->Chercher(texte, {FGrille->Col(u"CODE_DOS"_s)}, 1, false, true);
+    if (r < 0)
+        r = FGrille->Chercher(texte, {FGrille->Col(u"DOSSIER"_s)}, 1, false, true);
+    SelectionnerLigne(r);
+}
+
+void TVueGenerale::ResultatSuivant()
+{
+    Naviguer(false);
+}
+
+void TVueGenerale::ResultatPrecedent()
+{
+    Naviguer(true);
+}
+
+void TVueGenerale::Naviguer(bool Arriere)
+{
+    const int n = FGrille->NbLignesAffichees();
+    if (n == 0)
+        return;
+    const QString texte = FRecherche->text();
+    if (texte.isEmpty()) {
+        // The next or previous row, round from one end to the other.
+        if (Arriere)
+            SelectionnerLigne(FGrille->Row() <= 1 ? n : FGrille->Row() - 1);
+        else
+            SelectionnerLigne(FGrille->Row() >= n ? 1 : FGrille->Row() + 1);
+        return;
+    }
+    const QList<int> colonnes{FGrille->Col(u"CODE_DOS"_s), FGrille->Col(u"DOSSIER"_s)};
+    int r = FGrille->Chercher(texte, colonnes, FGrille->Row() + (Arriere ? -1 : 1), Arriere, true);
+    if (r < 0)
+        r = FGrille->Chercher(texte, colonnes, Arriere ? n : 1, Arriere, true);
+    SelectionnerLigne(r);
+}
+
+void TVueGenerale::LireTri(const TRegistreIni &Registre)
+{
+    const int colonne = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridDossierTri"_s, 0);
+    const int ordre = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s, 0);
+    FGrille->Trier(colonne, ordre == 1);
+}
+
+void TVueGenerale::EcrireTri(TRegistreIni &Registre) const
+{
+    Registre.WriteInteger(SectionRegistre, u"AdvColumnGridDossierTri"_s, qMax(0, FGrille->ColonneTri()));
+    Registre.WriteInteger(SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s,
+                          FGrille->TriCroissant() ? 1 : -1);
+}
+
+bool TVueGenerale::eventFilter(QObject *Objet, QEvent *Event)
+{
+    if (Objet == FRecherche && Event->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent *>(Event)->key();
+        if (touche == Qt::Key_Down) {
+            FSuivant->click();
+            return true;
+        }
+        if (touche == Qt::Key_Up) {
+            FPrecedent->click();
+            return true;
+        }
+        if ((touche == Qt::Key_Return || touche == Qt::Key_Enter) && SurOuvrirDossier &&
+            FGrille->LigneAffichee(FGrille->Row())) {
+            SurOuvrirDossier(FGrille->Valeur(u"CODE_DOS"_s, FGrille->Row()).trimmed());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Objet, Event);
+}

@@ -1,0 +1,197 @@
+#include "app/windows/FormSuperviseurCabinet.h"
+#include "app/windows/GrilleSalaries.h"
+#include "app/windows/VueGenerale.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "tests/app/windows/Fixtures.h"
+#include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The grids' statements run on a schema of the private server holding the few tables they read.
+class ChargementMariaDB : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QEL_EXIGER_SERVEUR_MARIADB(serveur);
+        cnx.Connecter(serveur.Parametres());
+        const TMariaDBParametres p = serveur.Parametres();
+        base.reset(QELBdd::CreerConnexionMariaDB(
+            serveur.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
+            TestSupport::DataFile(u"app/windows"_s), u"DB_ESSAI.STRUCT"_s, false));
+        base->SetDatabaseName(serveur.Nom());
+        base->Open();
+    }
+    void TearDown() override { base.reset(); }
+
+    // The dossier's tables: one establishment (the company's), two employees, three contracts of which
+    // the second continues the first and the third starts after March, their payslip tracking rows.
+    void CreerTablesDossier()
+    {
+        static const char16_t *const Instructions[] = {
+            u"create table ETABLISSEMENT (ETAB_ID int primary key, ETAB_NIC varchar(5), ETAB_MATRICULE "
+            u"varchar(20), "
+            u"ETAB_LIBELLE varchar(50), ETAB_B_ENTREPRISE int)",
+            u"create table SALARIE (SAL_ID int primary key, SAL_TITRE varchar(5), SAL_MATRICULE varchar(10), "
+            u"SAL_NOM_USAGE varchar(30), SAL_NOM_NAISSANCE varchar(30), SAL_PRENOM varchar(30))",
+            u"create table CONTRAT (CTT_ID int primary key, SAL_ID int, ETAB_ID int, CTT_DATE_ENTREE "
+            u"varchar(8), "
+            u"CTT_DATE_SORTIE varchar(8), CTT_MOTIF_FIN varchar(3), CTT_I_ACT_PREC int, CTT_B_RAPPELE int, "
+            u"CTT_LIBELLE_EMPLOI varchar(50), CTT_I_ETAT int)",
+            u"create table BULLETIN (BUL_ID int primary key, BUL_DATE_DEB varchar(8), BUL_DATE_FIN "
+            u"varchar(8))",
+            u"create table DONNEES_SUPERVISEUR_BULLETIN (DSB_ID int primary key, CTT_ID int, BUL_ID int, "
+            u"DSB_PERIODE varchar(6), DSB_I_BUL_ETAT int, DSB_DATE_BUL_VALIDATION varchar(8), "
+            u"DSB_DATE_BUL_VIREMENT varchar(8), DSB_DATE_BUL_DIFFUSION varchar(8), DSB_MEMO_COMMENTAIRE "
+            u"text, "
+            u"DSB_B_BUL_VU int)",
+            u"insert into ETABLISSEMENT values (1, '00011', 'E1', 'Siège', 1)",
+            u"insert into SALARIE values (1, 'M', 'S1', '', 'Martin', 'Anne'), (2, 'M', 'S2', 'Petit', "
+            u"'Roux', 'Luc')",
+            u"insert into CONTRAT values (11, 1, 1, '20200101', '20250314', '', 0, 0, 'Comptable', 10), "
+            u"(12, 1, 1, '20250315', '', '', 11, 0, 'Chef comptable', 10), "
+            u"(21, 2, 1, '20250401', '', '', 0, 0, 'Vendeur', 10)",
+            u"insert into BULLETIN values (5, '20250301', '20250314')",
+            u"insert into DONNEES_SUPERVISEUR_BULLETIN values (1, 11, 5, '202503', 4, '', '', '', 'payé', "
+            u"0), "
+            u"(2, 12, 0, '202503', 3, '', '', '', '', 0), (3, 21, 0, '202503', 0, '', '', '', '', 0)",
+        };
+        for (const char16_t *sql : Instructions)
+            cnx.Executer(QString::fromUtf16(sql));
+    }
+
+    ServeurMariaDB::BaseTemporaire serveur;
+    TMariaDBConnexion cnx;
+    std::unique_ptr<TQELDataBase> base;
+};
+
+} // namespace
+
+TEST_F(ChargementMariaDB, GeneralViewShowsLatestCurrentPeriodAndSumsLatestPeriods)
+{
+    cnx.Executer(
+        u"create table avancement_dossier (AD_ID int auto_increment primary key, ADR_ID int, AD_PERIODE "
+        u"varchar(6), AD_B_EN_COURS int, AD_I_NB_SAL int, AD_NB_BUL_TOTAL int, AD_NB_BUL_CALCULER int, "
+        u"AD_NB_BUL_VALIDER int, AD_NB_BUL_VIRER int, AD_NB_BUL_A_VIRER int, AD_NB_DSN_ACCEPTER int, "
+        u"AD_NB_DSN_TOTAL int, AD_COMMENTAIRE text)"_s);
+    // Dossier 1: current March after a closed February. Dossier 2: no current period (left out of
+    // the grid, its latest period still summed). Dossier 3: no payslip in its period.
+    cnx.Executer(
+        u"insert into avancement_dossier (ADR_ID, AD_PERIODE, AD_B_EN_COURS, AD_I_NB_SAL, AD_NB_BUL_TOTAL, "
+        u"AD_NB_BUL_CALCULER, AD_NB_BUL_VALIDER, AD_NB_BUL_VIRER, AD_NB_BUL_A_VIRER, AD_NB_DSN_ACCEPTER, "
+        u"AD_NB_DSN_TOTAL, AD_COMMENTAIRE) values "
+        u"(1, '202502', 0, 9, 9, 9, 9, 9, 9, 1, 1, ''), (1, '202503', 1, 10, 4, 3, 2, 1, 4, 0, 1, 'à voir'), "
+        u"(2, '202503', 0, 7, 7, 7, 7, 0, 0, 0, 0, ''), (3, '202502', 1, 2, 0, 0, 0, 0, 0, 0, 0, '')"_s);
+    TVueGenerale vue;
+    vue.SetBaseSuperviseur(base.get());
+    vue.SourceDossiers = [](bool) {
+        return QList<TDossierListe>{
+            {1, u"D01"_s, u"Alpha"_s}, {2, u"D02"_s, u"Beta"_s}, {3, u"D03"_s, u"Gamma"_s}};
+    };
+    vue.RemplirPeriodes();
+    QStringList periodes;
+    for (int i = 0; i < vue.ComboPeriode()->count(); ++i)
+        periodes << vue.ComboPeriode()->itemText(i);
+    EXPECT_EQ(periodes, QStringList({u"Tout"_s, u"02/2025"_s, u"03/2025"_s}));
+
+    vue.ChargerGrilleDossiers();
+    TGrilleSuperviseur &g = *vue.GrilleDossiers();
+    ASSERT_EQ(g.NbLignesAffichees(), 2);
+    EXPECT_EQ(g.Valeur(u"CODE_DOS"_s, 1), u"D01"_s);
+    EXPECT_EQ(g.Valeur(u"PERIODE"_s, 1), u"03/2025"_s);
+    EXPECT_EQ(g.Valeur(u"BUL_CALC"_s, 1), u"75"_s);
+    EXPECT_EQ(g.Valeur(u"COMMENTAIRE"_s, 1), u"à voir"_s);
+    EXPECT_EQ(g.Valeur(u"CODE_DOS"_s, 2), u"D03"_s);
+
+    TGrilleSuperviseur &p = *vue.GrillePeriodes();
+    ASSERT_EQ(p.NbLignesAffichees(), 2);
+    EXPECT_EQ(p.Cells(1, 2), u"03/2025"_s);
+    EXPECT_EQ(p.Cells(2, 2), u"2"_s); // dossiers 1 and 2
+    EXPECT_EQ(p.Cells(3, 2), u"17"_s);
+    EXPECT_EQ(p.Barre(4, 2).Valeur, 10);
+    EXPECT_EQ(p.Barre(4, 2).Total, 11);
+
+    vue.ComboBulletins()->setCurrentText(u"En erreur"_s); // reloads: no payslip at all
+    ASSERT_EQ(g.NbLignesAffichees(), 1);
+    EXPECT_EQ(g.Valeur(u"CODE_DOS"_s, 1), u"D03"_s);
+
+    vue.ComboBulletins()->setCurrentText(u"Tous"_s);
+    vue.ComboPeriode()->setCurrentText(u"03/2025"_s);
+    ASSERT_EQ(g.NbLignesAffichees(), 1);
+    EXPECT_EQ(g.Valeur(u"CODE_DOS"_s, 1), u"D01"_s);
+}
+
+TEST_F(ChargementMariaDB, EmployeesStatementListsThePeriodsContractsByPayslipState)
+{
+    CreerTablesDossier();
+    auto etabs = TGrilleSalaries::ChargerEtablissements(*base);
+    auto contrats = TGrilleSalaries::ChargerContrats(*base, u"202503"_s, u"Tous"_s);
+    TGrilleSalaries g;
+    g.Charger(*contrats, *etabs, {u"202503"_s, true, {}});
+    // Contract 21 starts after the period; contract 12 continues contract 11 on the same row.
+    ASSERT_EQ(g.NbLignesAffichees(), 2);
+    EXPECT_EQ(g.Valeur(u"SALARIE"_s, 2), u"Martin Anne"_s);
+    EXPECT_EQ(g.Valeur(u"EMPLOI"_s, 2), u"Chef comptable"_s);
+    EXPECT_EQ(g.Valeur(u"NB_BUL"_s, 2), u"1"_s);
+    EXPECT_EQ(g.Valeur(u"INFORMATIONS"_s, 2), u"Bulletin du 01/03/2025 au 14/03/2025 payé\r\n"_s);
+
+    auto erreurs = TGrilleSalaries::ChargerContrats(*base, u"202503"_s, u"En erreur"_s);
+    g.Charger(*erreurs, *etabs, {u"202503"_s, true, {}});
+    ASSERT_EQ(g.NbLignesAffichees(), 2); // the establishment stays; contract 12 alone
+    EXPECT_EQ(g.Valeur(u"CTT_ID"_s, 2), u"12"_s);
+}
+
+TEST_F(ChargementMariaDB, DashboardLoadsBothGridsAndFiltersItsDeclarations)
+{
+    CreerTablesDossier();
+    for (const char16_t *sql : {
+             u"create table evenements (EVTS_ID int primary key, EVTS_DATE_DERNIER_JOUR_TRAVAIL varchar(8), "
+             u"EVTS_DATE_FIN varchar(8), EVTS_DATE_REPRISE varchar(8))",
+             u"create table INFO_PAIEMENT (IP_ID int primary key, ETAB_ID int, IP_I_REMONTEE_DSN int)",
+             u"create table donnees_superviseur_dsn (DSD_ID int primary key, DSD_NATURE varchar(2), "
+             u"DSD_PERIODE "
+             u"varchar(6), DSD_I_ETAT int)",
+             u"insert into donnees_superviseur_dsn values (1, '08', '202503', 30)",
+         })
+        cnx.Executer(QString::fromUtf16(sql));
+    TSourceTableauBordEssai source;
+    source.Base = base.get();
+    TLigneSuiviDsn mensuelle;
+    mensuelle.Id = 1;
+    mensuelle.IdDsn = 10;
+    mensuelle.Nature = 1;
+    mensuelle.Etat = 30;
+    mensuelle.IdEtab = 1;
+    TLigneSuiviDsn finContrat = mensuelle;
+    finContrat.Id = 2;
+    finContrat.IdDsn = 20;
+    finContrat.Nature = 2;
+    finContrat.IdCtt = 11;
+    source.Suivis = {mensuelle, finContrat};
+
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    frame.PeriodeDerniere(); // March: the period the tables hold
+    EXPECT_EQ(frame.GrilleSalaries()->NbLignesAffichees(), 2);
+    ASSERT_EQ(frame.GrilleDsn()->NbLignesAffichees(), 2);
+    EXPECT_EQ(frame.GrilleDsn()->Valeur(u"LibEtabSalCtt"_s, 2),
+              u"Comptable (01/01/2020 - 14/03/2025) / Martin Anne"_s);
+    // Variable-data seeding declarations calculated this period: their generation is offered.
+    EXPECT_TRUE(frame.findChild<QWidget *>(u"btnGenererDsnAmorcage"_s)->isVisibleTo(&frame));
+
+    auto *etabs = frame.findChild<QComboBox *>(u"AdvComboBoxFiltreDSNEtab"_s);
+    ASSERT_EQ(etabs->count(), 2);
+    EXPECT_EQ(etabs->itemText(1), u"Siège (E1)"_s);
+    frame.findChild<QCheckBox *>(u"CheckBoxFiltreDSNMensuelle"_s)->click();
+    ASSERT_EQ(frame.GrilleDsn()->NbLignesAffichees(), 1);
+    EXPECT_EQ(frame.GrilleDsn()->Valeur(u"ID"_s, 1), u"2"_s);
+}

@@ -1,0 +1,277 @@
+#include "app/windows/FormSuperviseurCabinet.h"
+#include "app/windows/FrameSuperviseurDossier.h"
+#include "app/windows/VueDossier.h"
+#include "app/windows/VueGenerale.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "dal/engines/QELMoteurSQLite.h"
+#include "tests/app/windows/Fixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+TEST(SelecteurPrincipal, OverflowKeepsRoomForHomeAndOthers)
+{
+    const QStringList cinq{u"D1"_s, u"D2"_s, u"D3"_s, u"D4"_s, u"D5"_s};
+    TDispositionSelecteur d = DisposerSelecteur(cinq, 2, 4);
+    EXPECT_EQ(d.Boutons, QStringList({u"D1"_s, u"D2"_s}));
+    EXPECT_TRUE(d.Autres);
+    EXPECT_EQ(d.Debordement, QStringList({u"D3"_s, u"D4"_s, u"D5"_s}));
+    EXPECT_EQ(d.Selection, 2);
+    EXPECT_EQ(DisposerSelecteur(cinq, 3, 4).Selection, -1); // the active dossier is in the overflow
+    d = DisposerSelecteur(cinq, 5, 6);
+    EXPECT_EQ(d.Boutons, cinq);
+    EXPECT_FALSE(d.Autres);
+    EXPECT_EQ(d.Selection, 5);
+}
+
+TEST(SelecteurPrincipal, OnlyWebAddressesOpen)
+{
+    QList<QUrl> ouvertes;
+    DefinirOuvreurWeb([&](const QUrl &U) { ouvertes << U; });
+    struct
+    {
+        const char16_t *Adresse;
+        bool Ouverte;
+    } cas[] = {{u"https://aide.exemple.fr/support?d=1", true},
+               {u"http://portail.exemple.fr/", true},
+               {u"file:///etc/passwd", false},
+               {u"javascript:alert(1)", false},
+               {u"/usr/bin/xterm", false},
+               {u"smb://serveur/partage", false}};
+    for (const auto &c : cas)
+        EXPECT_EQ(OuvrirAdresseWeb(QString::fromUtf16(c.Adresse)), c.Ouverte)
+            << QString::fromUtf16(c.Adresse).toStdString();
+    EXPECT_EQ(ouvertes.size(), 2);
+    DefinirOuvreurWeb({});
+}
+
+namespace {
+
+class TVueEssai : public TVueDossier
+{
+public:
+    explicit TVueEssai(QString Code)
+        : FCode(std::move(Code))
+    {}
+    QString CodeDossier() const override { return FCode; }
+    QString Titre() const override { return FCode + u" - SARL Essai\r\nPériode en cours mars 2025"_s; }
+    void ChargerGrilles() override { ++Chargements; }
+    void AfficherFrameColonneTrie() override {}
+    void Rafraichir() override { ++Rafraichissements; }
+    QString PeriodeAffichee() const override { return u"202503"_s; }
+    void RevenirPeriodeEnCours() override { ++Retours; }
+    void Fermer() override
+    {
+        if (OnCliqueBoutonFermer)
+            OnCliqueBoutonFermer(this);
+    }
+    int Chargements = 0;
+    int Rafraichissements = 0;
+    int Retours = 0;
+
+private:
+    QString FCode;
+};
+
+class TSourceEssai : public ISourceSuperviseur
+{
+public:
+    TQELDataBase *BaseSuperviseur() override { return nullptr; }
+    QList<TDossierListe> Dossiers(bool) override { return {}; }
+    bool RestaurationEnCours(const QString &Code) override { return Code == u"BLOQUE"_s; }
+    QString PeriodeEnCoursDossier(const QString &Code) override
+    {
+        return Code == u"D1"_s ? u"202503"_s : PeriodeCourante;
+    }
+    void TraiterAvancementProduction(const QString &Code, const QString &Periode) override
+    {
+        Avancements << Code + u'/' + Periode;
+    }
+    QString UrlAssistance() override { return u"file:///bin/sh"_s; }
+    QString UrlDossier(const QString &) override { return Portail; }
+    QString InfosConnexion() override { return u"COL - Anne Martin"_s; }
+    QStringList ParametresServiceCalcul() override { return {}; }
+    QString DossierDeLancement() override { return Lancement; }
+    TVueDossier *CreerVueDossier(const QString &Code, const QString &) override
+    {
+        auto *vue = new TVueEssai(Code);
+        Vues << vue;
+        return vue;
+    }
+    QStringList Avancements;
+    QList<TVueEssai *> Vues;
+    QString PeriodeCourante = u"202502"_s;
+    QString Lancement;
+    QString Portail;
+};
+
+} // namespace
+
+TEST(FormSuperviseurCabinet, DossierViewsOpenOnceCloseToThePreviousAndAllRecordProgress)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    QStringList informations;
+    fenetre.Information = [&](const QString &T) { informations << T; };
+    EXPECT_EQ(fenetre.Titre(), u"QEL Paie"_s);
+
+    fenetre.OuvrirDossier(u"D1"_s);
+    fenetre.OuvrirDossier(u"D2"_s);
+    fenetre.OuvrirDossier(u"D1"_s); // already open: its page again, refreshed
+    ASSERT_EQ(source.Vues.size(), 2);
+    EXPECT_EQ(fenetre.PageControlVues()->currentIndex(), 1);
+    EXPECT_EQ(source.Vues[0]->Chargements, 1);
+    EXPECT_EQ(source.Vues[0]->Rafraichissements, 1);
+    EXPECT_EQ(fenetre.Titre(), u"D1 - SARL Essai\r\nPériode en cours mars 2025"_s);
+
+    fenetre.OuvrirDossier(u"BLOQUE"_s);
+    EXPECT_EQ(informations,
+              QStringList{u"Ouverture du dossier impossible, une restauration est en cours !"_s});
+    EXPECT_EQ(fenetre.DossiersOuverts(), QStringList({u"D1"_s, u"D2"_s}));
+    source.Lancement = u"D7"_s; // the launch parameter's dossier opens with the window
+    TFormSuperviseurCabinet lancee(source);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lancee.DossiersOuverts(), QStringList{u"D7"_s});
+    source.Lancement = u"BLOQUE"_s; // unless it is being restored
+    TFormSuperviseurCabinet bloquee(source);
+    bloquee.Information = [&](const QString &T) { informations << T; };
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bloquee.DossiersOuverts().isEmpty());
+    EXPECT_EQ(informations.size(), 2);
+
+    fenetre.DemandeAssistance(); // not a web address: nothing opens
+
+    for (int i = 3; i <= 6; ++i)
+        fenetre.OuvrirDossier(u"D%1"_s.arg(i));
+    source.Vues.last()->Fermer(); // the last page closes: the one before it shows
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fenetre.PageControlVues()->tabText(fenetre.PageControlVues()->currentIndex()), u"D5"_s);
+
+    // Closing records the progress of every open dossier, whatever the selector shows.
+    fenetre.Fermeture();
+    EXPECT_EQ(source.Avancements,
+              QStringList({u"D1/202503"_s, u"D2/202502"_s, u"D3/202502"_s, u"D4/202502"_s, u"D5/202502"_s}));
+}
+
+namespace {
+
+// A dossier base on SQLite with establishments of two dossiers.
+class IdentiteEtablissements : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        chemin = QDir(TestSupport::ProcessFolder()).filePath(u"identite.db"_s);
+        QFile::remove(chemin);
+        base.SetDatabaseName(chemin);
+        moteur.SetSource(chemin);
+        base.SetMoteur(&moteur);
+        base.Open();
+        moteur.Connexion().Executer(
+            u"create table ETABLISSEMENT (ETAB_ID integer primary key, ADR_ID integer, ETAB_LIBELLE text, "
+            u"ETAB_CODE_POSTAL text, ETAB_VILLE text, ETAB_TEL1 text, ETAB_TEL2 text, ETAB_FAX text, "
+            u"ETAB_EMAIL text, "
+            u"ETAB_PAYS text, ETAB_NUM_LIB_VOIE text, ETAB_TITRE text, ETAB_SIREN text, ETAB_NIC text)"_s);
+        moteur.Connexion().Executer(
+            u"insert into ETABLISSEMENT values (1, 7, 'Ancien', '75001', 'Paris', '', '', '', "
+            u"'', 'France', '1 rue A', 'SARL', '123456789', '00011'), (2, 8, 'Autre', '', '', "
+            u"'', '', '', '', '', '', '', '', '')"_s);
+    }
+    QString Lire(const QString &Sql)
+    {
+        TQELQuery q;
+        q.SetDataBase(&base);
+        q.SetSQL(Sql);
+        q.Open();
+        return q.Fields(0)->AsString();
+    }
+    QString chemin;
+    TQELDataBase base;
+    TQELMoteurSQLite moteur;
+};
+
+} // namespace
+
+TEST_F(IdentiteEtablissements, WrittenOnlyWhenAValueChangedWithBoundValues)
+{
+    TDossierComplet d{7,  u"Ancien"_s, u"SARL"_s, u"75001"_s,  u"Paris"_s,   {},
+                      {}, {},          {},        u"France"_s, u"1 rue A"_s, u"12345678900011"_s};
+    EXPECT_FALSE(MettreAJourIdentiteEtablissements(base, d));
+
+    d.Nom = u"L'Atelier \"Nord\"'); DELETE FROM ETABLISSEMENT; --"_s;
+    d.Siret = u"98765432100022"_s;
+    EXPECT_TRUE(MettreAJourIdentiteEtablissements(base, d));
+    EXPECT_EQ(Lire(u"select ETAB_LIBELLE from ETABLISSEMENT where ETAB_ID = 1"_s), d.Nom);
+    EXPECT_EQ(Lire(u"select ETAB_SIREN || '/' || ETAB_NIC from ETABLISSEMENT where ETAB_ID = 1"_s),
+              u"987654321/00022"_s);
+    EXPECT_EQ(Lire(u"select ETAB_LIBELLE from ETABLISSEMENT where ETAB_ID = 2"_s),
+              u"Autre"_s); // another dossier
+    EXPECT_FALSE(MettreAJourIdentiteEtablissements(base, d));
+}
+
+TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
+{
+    TSourceTableauBordEssai source;
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    int changements = 0;
+    frame.OnChangementPeriode = [&](TVueDossier *) { ++changements; };
+    EXPECT_EQ(frame.PeriodeAffichee(), u"202502"_s);
+    EXPECT_EQ(frame.Titre(), u"D1 - SARL Boulangerie Martin\r\nPériode en cours février 2025"_s);
+    frame.PeriodePremiere();
+    EXPECT_EQ(frame.PeriodeAffichee(), u"202501"_s);
+    frame.PeriodePrecedente(); // already the oldest: nothing
+    EXPECT_EQ(changements, 1);
+    frame.PeriodeDerniere();
+    frame.PeriodeSuivante(); // already the newest: nothing
+    EXPECT_EQ(frame.PeriodeAffichee(), u"202503"_s);
+    EXPECT_EQ(changements, 2);
+    EXPECT_EQ(source.Mises, QStringList({u"202501"_s, u"202503"_s}));
+    EXPECT_FALSE(frame.findChild<QWidget *>(u"XPBitBtnOuverturePeriode"_s)->isVisibleTo(&frame));
+    frame.Fermer();
+    EXPECT_EQ(source.Fermes, QStringList{u"D1"_s});
+}
+
+TEST(FormSuperviseurCabinet, PeriodResetOfferedFromTheCurrentPeriodOnAndPortalOnlyOverTheWeb)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    QStringList reinitialisations;
+    fenetre.SurReinitialiserPeriode = [&](const QString &Code, const QString &P) {
+        reinitialisations << Code + u'/' + P;
+    };
+    fenetre.OuvrirDossier(u"D1"_s); // current period 202503, displayed 202503
+    fenetre.Action(u"ActionReinitPeriodeExecute"_s)->trigger();
+    fenetre.OuvrirDossier(u"D9"_s); // current period 202504: the displayed one is earlier
+    source.PeriodeCourante = u"202504"_s;
+    fenetre.Action(u"ActionReinitPeriodeExecute"_s)->trigger();
+    EXPECT_EQ(reinitialisations, QStringList{u"D1/202503"_s});
+    EXPECT_EQ(source.Vues[0]->Retours, 1);
+    EXPECT_EQ(source.Vues[1]->Retours, 0);
+
+    QList<QUrl> ouvertes;
+    DefinirOuvreurWeb([&](const QUrl &U) { ouvertes << U; });
+    auto avancement = Donnees({u"ADR_ID"_s, u"AD_PERIODE"_s}, {{1, u"202503"_s}});
+    fenetre.VueGenerale()->RemplirGrilleDossiers({{1, u"D1"_s, u"Alpha"_s}}, *avancement);
+    QMenu *menu = fenetre.MenuDossier(1);
+    QAction *portail = menu->actions().last();
+    EXPECT_EQ(portail->text(), u"Ouvrir Sorbell collaborateur..."_s);
+    EXPECT_TRUE(portail->isEnabled());
+    source.Portail = u"javascript:alert(1)"_s;
+    portail->trigger();
+    EXPECT_TRUE(ouvertes.isEmpty());
+    source.Portail = u"https://portail.exemple.fr/dossier/D1"_s;
+    portail->trigger();
+    EXPECT_EQ(ouvertes.size(), 1);
+    DefinirOuvreurWeb({});
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/windows/FrameSuperviseurDossier.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+// A memory dataset of text fields holding the given rows, as a loaded query would.
+inline std::unique_ptr<TDataSet> Donnees(const QStringList &Champs, const QList<QVariantList> &Lignes)
+{
+    auto ds = std::make_unique<TDataSet>();
+    for (const QString &c : Champs)
+        ds->FieldDefs().Add(c, ftString, 200);
+    ds->Open();
+    for (const QVariantList &l : Lignes) {
+        ds->Append();
+        for (int i = 0; i < l.size() && i < Champs.size(); ++i)
+            if (!l.at(i).isNull())
+                ds->Fields(i)->SetAsString(l.at(i).toString());
+        ds->Post();
+    }
+    return ds;
+}
+
+// The dashboard's core and client component: a dossier with three periods, February current.
+class TSourceTableauBordEssai : public ISourceTableauBord
+{
+public:
+    TDossierComplet RecupererDossierComplet(const QString &) override
+    {
+        TDossierComplet d;
+        d.AdresseId = 7;
+        d.Nom = QStringLiteral("Boulangerie Martin");
+        d.LibTitre = QStringLiteral("SARL");
+        return d;
+    }
+    TQELDataBase *BaseDossier(const QString &) override { return Base; }
+    QStringList Periodes(int, int &IndexEnCours) override
+    {
+        IndexEnCours = 1;
+        return {QStringLiteral("202501"), QStringLiteral("202502"), QStringLiteral("202503")};
+    }
+    void MajEtatPeriode(const QString &, int, const QString &Periode) override { Mises << Periode; }
+    QString PeriodeEnCoursDossier(int) override { return QStringLiteral("202502"); }
+    bool ValidationPeriodePossible(const QString &, int, const QString &) override { return true; }
+    void ValiderPeriode(const QString &, int, const QString &) override {}
+    QSet<int> ContratsGeneres(const QString &) override { return {}; }
+    QList<TLigneSuiviDsn> SuivisDsn(const QString &, const QString &) override { return Suivis; }
+    bool EstVisualisee(const QString &, int) override { return false; }
+    void AjouterSyntheseVersements(const QString &, int) override {}
+    bool VerifierArretTravail(const QString &, int, const TLigneSuiviDsn &) override { return true; }
+    void FermerDossier(const QString &Code, int) override { Fermes << Code; }
+    QStringList Mises, Fermes;
+    TQELDataBase *Base = nullptr;
+    QList<TLigneSuiviDsn> Suivis;
+};

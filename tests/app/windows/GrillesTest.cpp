@@ -1,0 +1,327 @@
+#include "app/windows/AvancementDossiers.h"
+#include "app/windows/GrilleSalaries.h"
+#include "app/windows/VueGenerale.h"
+#include "base/Exception.h"
+#include "base/RegistreIni.h"
+#include "tests/app/windows/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList ChampsAvancement = {u"ADR_ID"_s,          u"AD_PERIODE"_s,         u"AD_I_NB_SAL"_s,
+                                      u"AD_NB_BUL_TOTAL"_s, u"AD_NB_BUL_CALCULER"_s, u"AD_NB_BUL_VALIDER"_s,
+                                      u"AD_NB_BUL_VIRER"_s, u"AD_NB_BUL_A_VIRER"_s,  u"AD_NB_DSN_ACCEPTER"_s,
+                                      u"AD_NB_DSN_TOTAL"_s, u"AD_COMMENTAIRE"_s};
+
+// Four dossiers listed by the client component; the third has no progress row.
+struct VueEssai
+{
+    TVueGenerale vue;
+    VueEssai()
+    {
+        auto avancement =
+            Donnees(ChampsAvancement, {{2, u"202502"_s, 5, 0, 0, 0, 0, 0, 0, 0, QString()},
+                                       {1, u"202503"_s, 10, 4, 3, 2, 1, 4, 1, 2, u"Relancer\r\nle client"_s},
+                                       {4, u"202503"_s, 3, 3, 3, 3, 0, 0, 0, 0, QString()}});
+        vue.RemplirGrilleDossiers({{1, u"D01"_s, u"Alpha"_s},
+                                   {2, u"D02"_s, u"Beta"_s},
+                                   {3, u"D03"_s, u"Gamma"_s},
+                                   {4, u"X04"_s, u"Dalpha"_s}},
+                                  *avancement);
+    }
+    TGrilleDossiers &g() { return *vue.GrilleDossiers(); }
+    QString Code(int ARow) { return g().Valeur(u"CODE_DOS"_s, ARow); }
+};
+
+} // namespace
+
+TEST(VueGenerale, DossierRowsCarryProgressBarsOverTheirTotals)
+{
+    VueEssai e;
+    auto &g = e.g();
+    ASSERT_EQ(g.NbLignesAffichees(), 3); // the dossier without a progress row is left out
+    EXPECT_EQ(e.Code(1), u"D01"_s);
+    EXPECT_EQ(e.Code(2), u"D02"_s);
+    EXPECT_EQ(g.Valeur(u"PERIODE"_s, 1), u"03/2025"_s);
+    EXPECT_EQ(g.Valeur(u"AD_ID"_s, 1), u"1"_s);
+
+    const int calc = g.Col(u"BUL_CALC"_s);
+    EXPECT_EQ(g.Cells(calc, 1), u"75"_s);
+    EXPECT_EQ(g.Barre(calc, 1).Valeur, 3);
+    EXPECT_EQ(g.Barre(calc, 1).Total, 4);
+    EXPECT_EQ(g.Cells(g.Col(u"GENER_VIR"_s), 1), u"25"_s);
+    EXPECT_EQ(g.Cells(g.Col(u"VALID_DSN"_s), 1), u"50"_s);
+    // No payslip at all: empty cells, no bars.
+    EXPECT_EQ(g.Cells(calc, 2), QString());
+    EXPECT_EQ(g.Barre(calc, 2).Total, 0);
+    EXPECT_EQ(g.Cells(g.Col(u"VALID_BUL"_s), 2), QString());
+}
+
+TEST(VueGenerale, SearchFindsCodeThenNameAndWraps)
+{
+    VueEssai e;
+    auto &g = e.g();
+    e.vue.EditRecherche()->setText(u"alpha"_s); // no code holds it: the names do
+    EXPECT_EQ(g.Row(), 1);
+    e.vue.ResultatSuivant();
+    EXPECT_EQ(e.Code(g.Row()), u"X04"_s);
+    e.vue.ResultatSuivant(); // nothing further: from the top again
+    EXPECT_EQ(g.Row(), 1);
+    e.vue.ResultatPrecedent(); // nothing above: from the end
+    EXPECT_EQ(e.Code(g.Row()), u"X04"_s);
+
+    e.vue.EditRecherche()->setText(u"X0"_s);
+    EXPECT_EQ(e.Code(g.Row()), u"X04"_s);
+
+    e.vue.EditRecherche()->clear();
+    g.SetRow(3);
+    e.vue.ResultatSuivant(); // last row, no text: row 1
+    EXPECT_EQ(g.Row(), 1);
+    e.vue.ResultatPrecedent(); // row 1: the last row
+    EXPECT_EQ(g.Row(), 3);
+}
+
+TEST(VueGenerale, SortRefusedOnCommentsAndKeptInSettings)
+{
+    VueEssai e;
+    auto &g = e.g();
+    g.CliquerCellule(g.Col(u"COMMENTAIRE"_s), 0);
+    EXPECT_FALSE(g.EstTrie());
+    g.CliquerCellule(g.Col(u"NB_SALARIE"_s), 0);
+    EXPECT_EQ(e.Code(1), u"X04"_s); // 3 employees first
+    g.CliquerCellule(g.Col(u"NB_SALARIE"_s), 0);
+    EXPECT_EQ(e.Code(1), u"D01"_s);
+    EXPECT_FALSE(g.TriCroissant());
+
+    TRegistreIni registre(TVueGenerale::RacineBaseRegistre);
+    e.vue.EcrireTri(registre);
+    EXPECT_EQ(registre.ReadInteger(TVueGenerale::SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s, 0), -1);
+
+    VueEssai relue;
+    relue.vue.LireTri(registre);
+    EXPECT_EQ(relue.g().ColonneTri(), relue.g().Col(u"NB_SALARIE"_s));
+    EXPECT_EQ(relue.Code(1), u"D01"_s);
+
+    // An order never written (0) sorts descending.
+    registre.WriteInteger(TVueGenerale::SectionRegistre, u"AdvColumnGridDossierTri"_s,
+                          relue.g().Col(u"CODE_DOS"_s));
+    registre.DeleteKey(TVueGenerale::SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s);
+    relue.vue.LireTri(registre);
+    EXPECT_EQ(relue.Code(1), u"X04"_s);
+}
+
+TEST(VueGenerale, FiltersBindThePeriodAndChooseThePayslips)
+{
+    EXPECT_EQ(AvancementDossiers::PeriodeDepuisCombo(u"Tout"_s), QString());
+    EXPECT_EQ(AvancementDossiers::PeriodeDepuisCombo(u"03/2025"_s), u"202503"_s);
+    EXPECT_THROW(AvancementDossiers::PeriodeDepuisCombo(u"03/2025\" or 1=1 -- "_s), Exception);
+
+    const QString requete = AvancementDossiers::RequeteDossiers(u"202503"_s, u"En erreur"_s);
+    EXPECT_TRUE(requete.contains(
+        u"where AD_PERIODE = :PERIODE and (AD_NB_BUL_CALCULER = 0 and AD_NB_BUL_TOTAL = 0);"_s))
+        << requete.toStdString();
+    EXPECT_TRUE(AvancementDossiers::RequeteDossiers(QString(), u"Tous"_s).endsWith(u"where AD_PERIODE ;"_s));
+    EXPECT_TRUE(AvancementDossiers::RequeteSynthese(QString(), u"Tous"_s, {})
+                    .endsWith(u"and ADR_ID in (0) group by AD_PERIODE;"_s));
+    EXPECT_EQ(AvancementDossiers::FiltreBulletins(u"Valides"_s),
+              u"and (AD_NB_BUL_CALCULER = AD_NB_BUL_TOTAL and AD_NB_BUL_TOTAL <> 0) "_s);
+}
+
+// --- employees grid ---
+
+namespace {
+
+const QStringList ChampsContrats = {u"ETAB_ID"_s,
+                                    u"CTT_ID"_s,
+                                    u"CTT_DATE_SORTIE"_s,
+                                    u"CTT_MOTIF_FIN"_s,
+                                    u"CTT_DATE_ENTREE"_s,
+                                    u"CTT_I_ACT_PREC"_s,
+                                    u"SAL_ID"_s,
+                                    u"DSB_ID"_s,
+                                    u"CODE"_s,
+                                    u"CTT_B_RAPPELE"_s,
+                                    u"NOM"_s,
+                                    u"EMPLOI"_s,
+                                    u"BUL_ETAT"_s,
+                                    u"CTT_I_ETAT"_s,
+                                    u"BUL_ID"_s,
+                                    u"DSB_DATE_BUL_VALIDATION"_s,
+                                    u"DSB_DATE_BUL_VIREMENT"_s,
+                                    u"DSB_MEMO_COMMENTAIRE"_s,
+                                    u"DSB_B_BUL_VU"_s,
+                                    u"NB_BUL"_s,
+                                    u"BUL_DATE_DEB"_s,
+                                    u"BUL_DATE_FIN"_s};
+
+QVariantList Contrat(int Etab, int Ctt, int Prec, const QString &Code, const QString &Nom, int Etat,
+                     const QString &Entree = u"20200101"_s, const QString &Sortie = QString(),
+                     const QString &Validation = QString(), const QString &Commentaire = QString(),
+                     int NbBul = 1)
+{
+    return {Etab,      Ctt,         Sortie,   Sortie.isEmpty() ? QString() : u"031"_s,
+            Entree,    Prec,        Ctt * 10, Ctt * 100,
+            Code,      0,           Nom,      u"Emploi %1"_s.arg(Ctt),
+            Etat,      10,          0,        Validation,
+            QString(), Commentaire, 0,        NbBul,
+            QString(), QString()};
+}
+
+std::unique_ptr<TDataSet> Etablissements()
+{
+    return Donnees({u"ETAB_ID"_s, u"ETAB_NIC"_s, u"ETAB_MATRICULE"_s, u"ETAB_LIBELLE"_s},
+                   {{1, u"00011"_s, u"E1"_s, u"Siège"_s},
+                    {2, u"00022"_s, QString(), u"Atelier"_s},
+                    {3, u"00033"_s, u"E3"_s, u"Vide"_s}});
+}
+
+} // namespace
+
+TEST(GrilleSalaries, ContractChainMergesIntoTheRowAboveAndHeadersSumUp)
+{
+    auto contrats =
+        Donnees(ChampsContrats,
+                {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 5, u"20200101"_s, QString(), u"20250331"_s),
+                 // continues contract 11: same row, its job, its id and its exit date, payslips added
+                 Contrat(1, 12, 11, u"S1"_s, u"Martin Anne"_s, 4, u"20250315"_s, u"20250320"_s, u"20250331"_s,
+                         u"Heures\r\nsup"_s, 2),
+                 Contrat(1, 13, 0, u"S2"_s, u"Petit Luc"_s, 4, u"20250305"_s),
+                 // first row of its establishment: a chain never reaches into the header
+                 Contrat(2, 21, 13, u"S3"_s, u"Roux Paul"_s, 3)});
+    auto etabs = Etablissements();
+    TGrilleSalaries g;
+    g.Charger(*contrats, *etabs, {u"202503"_s, false, {13}});
+
+    ASSERT_EQ(g.Lignes().size(), 3u);
+    const TLigneGrille &siege = g.Lignes()[0];
+    EXPECT_EQ(siege.Cellule(TGrilleSalaries::cMATRICULE), u"00011-(E1) Siège"_s);
+    EXPECT_EQ(g.Lignes()[1].Cellule(TGrilleSalaries::cMATRICULE), u"00022- Atelier"_s);
+    EXPECT_FALSE(g.Lignes()[2].Noeud); // no contract: no node, no icons
+    EXPECT_EQ(g.Lignes()[2].Icone(TGrilleSalaries::cVOIR_BUL), -1);
+
+    ASSERT_EQ(siege.Enfants.size(), 2u);
+    const TLigneGrille &anne = siege.Enfants[0];
+    EXPECT_EQ(anne.Cellule(TGrilleSalaries::cEMPLOI), u"Emploi 12"_s);
+    EXPECT_EQ(anne.Cellule(TGrilleSalaries::cCTT_ID), u"12"_s);
+    EXPECT_EQ(anne.Cellule(TGrilleSalaries::cNB_BUL), u"3"_s);
+    EXPECT_EQ(anne.Cellule(TGrilleSalaries::cDATE_SORTIE), u"20/03/2025"_s);
+    EXPECT_EQ(anne.Cellule(TGrilleSalaries::cINFORMATIONS),
+              u"\r\nBulletin du 15/03/2025 au 20/03/2025 Heures\r\nsup\r\n"_s);
+    EXPECT_EQ(anne.Icone(TGrilleSalaries::cCALCUL_BUL), 5);
+
+    // One validated payslip and one calculated but not validated: icons 8, 24 and 7 on the header.
+    EXPECT_EQ(siege.Icone(TGrilleSalaries::cGENER_VIR), 8);
+    EXPECT_EQ(siege.Icone(TGrilleSalaries::cVOIR_BUL), 24);
+    EXPECT_EQ(siege.Icone(TGrilleSalaries::cVALID_BUL), 7);
+
+    const TLigneGrille &luc = siege.Enfants[1];
+    EXPECT_EQ(luc.Icone(TGrilleSalaries::cMATRICULE), 15); // entered this month
+    EXPECT_EQ(luc.Icone(TGrilleSalaries::cDATE_ENTREE), 5);
+    ASSERT_EQ(g.Lignes()[1].Enfants.size(), 1u);
+    EXPECT_EQ(g.Lignes()[1].Enfants[0].Icone(TGrilleSalaries::cCALCUL_BUL), 4);
+    EXPECT_TRUE(g.AfficheDateEntree());
+    EXPECT_TRUE(g.AfficheDateSortie());
+}
+
+TEST(GrilleSalaries, IconHintsAndColours)
+{
+    auto contrats =
+        Donnees(ChampsContrats,
+                {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 0, u"20250310"_s),
+                 Contrat(1, 12, 0, u"S2"_s, u"Petit Luc"_s, 3), Contrat(1, 13, 0, u"S3"_s, u"Roux Paul"_s, 4),
+                 Contrat(1, 14, 0, u"S4"_s, u"Vidal Eve"_s, 5, u"20200101"_s, QString(), u"20250331"_s)});
+    auto etabs = Etablissements();
+    TGrilleSalaries g;
+    g.Charger(*contrats, *etabs, {u"202503"_s, false, {}});
+    struct
+    {
+        int Col, Row;
+        const char16_t *Hint;
+    } cas[] = {
+        {TGrilleSalaries::cCALCUL_BUL, 2, u"En attente"},
+        {TGrilleSalaries::cCALCUL_BUL, 3, u"En erreur"},
+        {TGrilleSalaries::cCALCUL_BUL, 4, u"À vérifier"},
+        {TGrilleSalaries::cCALCUL_BUL, 5, u"Validé"},
+        {TGrilleSalaries::cVOIR_BUL, 4, u"Edition d'un bulletin"},
+        {TGrilleSalaries::cVOIR_BUL, 1, u"Edition des bulletins"},
+        {TGrilleSalaries::cVALID_BUL, 1, u"Validation"},
+        {TGrilleSalaries::cGENER_VIR, 1, u"Virements"},
+        {TGrilleSalaries::cDATE_ENTREE, 2, u"Contrat non généré"},
+        {TGrilleSalaries::cDATE_ENTREE, 3, u""},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(g.Hint(c.Col, c.Row), QString::fromUtf16(c.Hint)) << c.Col << "," << c.Row;
+    EXPECT_TRUE(g.CurseurMain(TGrilleSalaries::cVOIR_BUL, 4));
+    EXPECT_FALSE(g.CurseurMain(TGrilleSalaries::cVOIR_BUL, 2));
+    EXPECT_EQ(g.CouleurCellule(TGrilleSalaries::cSALARIE, 1), TColor(0x00CBECFE)); // header row
+    EXPECT_EQ(g.CouleurCellule(TGrilleSalaries::cSALARIE, 2), clDefault);
+    EXPECT_FALSE(g.AfficheDateSortie()); // no exit date shown: its column hidden
+    EXPECT_EQ(g.ColWidths(TGrilleSalaries::cDATE_SORTIE), -1);
+}
+
+TEST(GrilleSalaries, SearchSortAndNodeStatesSurviveReloads)
+{
+    auto contrats = Donnees(ChampsContrats, {Contrat(1, 11, 0, u"B1"_s, u"Martin Anne"_s, 4),
+                                             Contrat(1, 12, 0, u"A2"_s, u"Petit Luc"_s, 4),
+                                             Contrat(2, 21, 0, u"C3"_s, u"Roux Paul"_s, 4)});
+    auto etabs = Etablissements();
+    TGrilleSalaries g;
+    TRegistreIni registre(u"Software\\QelGroupe\\Superviseur\\Fenetres"_s);
+    g.SetRegistre(&registre);
+    const TContexteSalaries contexte{u"202503"_s, false, {}};
+    g.Charger(*contrats, *etabs, contexte);
+
+    // The establishment's title holds "E1" too; header rows are passed over.
+    EXPECT_EQ(g.RechercherSalarie(u"siège"_s), -1);
+    EXPECT_EQ(g.RechercherSalarie(u"roux"_s), 5);
+
+    g.CliquerCellule(TGrilleSalaries::cINFORMATIONS, 0);
+    EXPECT_FALSE(g.EstTrie());
+    g.CliquerCellule(TGrilleSalaries::cMATRICULE, 0); // sorted within each establishment
+    EXPECT_EQ(g.Valeur(u"MATRICULE"_s, 2), u"A2"_s);
+    EXPECT_EQ(registre.ReadInteger(TGrilleSalaries::SectionRegistre, u"AdvColumnGridSalairesTri"_s, 0), 1);
+    EXPECT_EQ(registre.ReadInteger(TGrilleSalaries::SectionRegistre, u"AdvColumnGridSalairesOrdreTri"_s, 0),
+              1);
+
+    g.CliquerCellule(0, 1); // collapse the first establishment
+    ASSERT_EQ(g.EtatNoeuds().size(), 1);
+    g.Charger(*contrats, *etabs, contexte);
+    EXPECT_FALSE(g.Lignes()[0].Etendu);
+    EXPECT_EQ(g.Valeur(u"MATRICULE"_s, 3), u"C3"_s); // the second establishment's child, just below it
+    EXPECT_EQ(g.Valeur(u"MATRICULE"_s, 2).left(5), u"00022"_s);
+
+    g.CliquerCellule(0, 0); // the corner collapses everything, then expands everything
+    EXPECT_EQ(g.NbLignesAffichees(), 3);
+    EXPECT_EQ(g.IconeCoin(), 12);
+    g.CliquerCellule(0, 0);
+    EXPECT_EQ(g.NbLignesAffichees(), 6);
+
+    // A stored order of 2 leaves the grid unsorted; -1 sorts descending.
+    TGrilleSalaries autre;
+    autre.Charger(*contrats, *etabs, contexte);
+    registre.WriteInteger(TGrilleSalaries::SectionRegistre, u"AdvColumnGridSalairesOrdreTri"_s, 2);
+    autre.AfficherColonneTrie(registre);
+    EXPECT_FALSE(autre.EstTrie());
+    registre.WriteInteger(TGrilleSalaries::SectionRegistre, u"AdvColumnGridSalairesOrdreTri"_s, -1);
+    autre.AfficherColonneTrie(registre);
+    EXPECT_EQ(autre.Valeur(u"MATRICULE"_s, 2), u"B1"_s);
+    EXPECT_FALSE(autre.TriCroissant());
+}
+
+TEST(GrilleSalaries, PayslipFilterStatementsBindThePeriod)
+{
+    struct
+    {
+        const char16_t *Choix, *Filtre;
+    } cas[] = {{u"Tous", u">= 0"}, {u"En erreur", u"= 3"}, {u"Calculés", u"= 4"}, {u"Validés", u">= 5"}};
+    for (const auto &c : cas)
+        EXPECT_TRUE(TGrilleSalaries::Requete(QString::fromUtf16(c.Choix))
+                        .contains(u"having BUL_ETAT "_s + QString::fromUtf16(c.Filtre) + u" order by"_s));
+    EXPECT_TRUE(TGrilleSalaries::Requete(u"Tous"_s).contains(u"DSB_PERIODE = :PERIODE "_s));
+}
