@@ -48,6 +48,7 @@ struct TGenreEnreg
     QList<TColonne> Colonnes; // the stored properties, in declared order
     int IndexId = -1;         // -1: no Id of its own; rows then carry a hidden key
     QString Cle;              // the key column, quoted
+    QString Insertion;        // the insert of a new record, a "?" per stored column but the key
     bool Commun = false;      // a standard (reference) kind, kept in the common base
     // How a row reaches its declaration: the joins from the table (alias t0) and the column holding
     // the declaration's Id; empty when the kind belongs to no declaration.
@@ -192,6 +193,28 @@ public:
         }
     }
 
+    static TParametreDsn Parametre(const TValeurNet &Valeur)
+    {
+        switch (GenreNet(Valeur)) {
+        case gnNull:
+            return std::monostate();
+        case gnString:
+            return std::get<QString>(Valeur).toUtf8();
+        case gnBoolean:
+            return qint64(std::get<bool>(Valeur) ? 1 : 0);
+        case gnInt32:
+            return qint64(std::get<qint32>(Valeur));
+        case gnInt64:
+            return std::get<qint64>(Valeur);
+        case gnDouble:
+            return std::get<double>(Valeur);
+        case gnDecimal:
+            return double(std::get<long double>(Valeur));
+        default:
+            throw std::invalid_argument("Un objet ne se stocke pas dans une colonne");
+        }
+    }
+
     static TValeurNet Valeur(const QString &Texte, TGenreNet Genre)
     {
         switch (Genre) {
@@ -251,6 +274,8 @@ public:
         TBaseDsn &base = Base(Genre);
         const qint64 id = Genre.IndexId >= 0 ? std::get<qint64>(source.Valeur(Genre.IndexId)) : 0;
         QStringList noms, valeurs, affectations;
+        QList<TParametreDsn> parametres;
+        parametres.reserve(Genre.Colonnes.size());
         for (const TColonne &c : Genre.Colonnes) {
             if (c.Nom == u"Id"_s)
                 continue;
@@ -260,6 +285,10 @@ public:
             // The collaborator's password is never stored here.
             if (Genre.Nom == u"Collaborateur"_s && c.Nom == u"Mdp"_s)
                 valeur = TValeurNet();
+            if (id == 0) {
+                parametres << Parametre(valeur);
+                continue;
+            }
             noms << TBaseDsn::Identifiant(c.Sql);
             valeurs << Litteral(base, valeur);
             affectations << noms.last() + u" = "_s + valeurs.last();
@@ -267,11 +296,9 @@ public:
         const QString table = TBaseDsn::Identifiant(Genre.Table);
         if (Genre.Nom == u"ListeDeclarationModifContrat"_s)
             RemplacerListeModif(base, source);
-        if (id == 0) {
-            base.Executer(
-                u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, noms.join(u", "_s), valeurs.join(u", "_s)));
-            return Stocke(Genre, source, base.DernierIdInsere());
-        }
+        if (id == 0)
+            // A new record goes through the kind's insert, prepared once per session.
+            return Stocke(Genre, source, base.ExecuterPrepare(Genre.Insertion, parametres));
         base.Executer(
             u"UPDATE %1 SET %2 WHERE %3 = %4"_s.arg(table, affectations.join(u", "_s), Genre.Cle).arg(id));
         // The reference lists are reloaded with the norm's own keys: a standard record not stored yet is
@@ -579,6 +606,13 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
                     genre->Cle = TBaseDsn::Identifiant(colonne->Nom);
                 }
             }
+            QStringList colonnes;
+            for (const TColonne &c : std::as_const(genre->Colonnes))
+                if (c.Nom != u"Id"_s)
+                    colonnes << TBaseDsn::Identifiant(c.Sql);
+            genre->Insertion = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                TBaseDsn::Identifiant(genre->Table), colonnes.join(u", "_s),
+                QStringList(colonnes.size(), u"?"_s).join(u", "_s));
             Genres().insert(nom, genre);
             break;
         }

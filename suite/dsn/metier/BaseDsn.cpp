@@ -1,6 +1,7 @@
 #include "suite/dsn/metier/BaseDsn.h"
 
 #include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,9 @@ void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QStr
 
 void TBaseDsn::Deconnecter()
 {
+    for (MYSQL_STMT *instruction : std::as_const(FPreparees))
+        mysql_stmt_close(instruction);
+    FPreparees.clear();
     if (FSession)
         mysql_close(FSession);
     FSession = nullptr;
@@ -122,4 +126,51 @@ QString TBaseDsn::Identifiant(const QString &Nom)
 {
     QString nom = Nom;
     return u"`"_s + nom.replace(u"`"_s, u"``"_s) + u"`"_s;
+}
+
+qint64 TBaseDsn::ExecuterPrepare(const QString &Requete, const QList<TParametreDsn> &Parametres)
+{
+    if (!FSession)
+        Erreur(Requete.left(60));
+    MYSQL_STMT *instruction = FPreparees.value(Requete);
+    const auto echec = [&Requete](MYSQL_STMT *I) {
+        return std::runtime_error(
+            (Requete.left(60) + u" : "_s + QString::fromUtf8(mysql_stmt_error(I))).toStdString());
+    };
+    if (!instruction) {
+        instruction = mysql_stmt_init(FSession);
+        if (!instruction)
+            Erreur(Requete.left(60));
+        const QByteArray texte = Requete.toUtf8();
+        if (mysql_stmt_prepare(instruction, texte.constData(), static_cast<unsigned long>(texte.size())) !=
+            0) {
+            const std::runtime_error erreur = echec(instruction);
+            mysql_stmt_close(instruction);
+            throw erreur;
+        }
+        FPreparees.insert(Requete, instruction);
+    }
+    std::vector<MYSQL_BIND> liens(size_t(Parametres.size()));
+    std::vector<unsigned long> longueurs(size_t(Parametres.size()));
+    for (qsizetype i = 0; i < Parametres.size(); ++i) {
+        MYSQL_BIND &lien = liens[size_t(i)];
+        lien = MYSQL_BIND{};
+        const TParametreDsn &p = Parametres[i];
+        if (const QByteArray *texte = std::get_if<QByteArray>(&p)) {
+            lien.buffer_type = MYSQL_TYPE_STRING;
+            lien.buffer = const_cast<char *>(texte->constData());
+            lien.buffer_length = longueurs[size_t(i)] = static_cast<unsigned long>(texte->size());
+            lien.length = &longueurs[size_t(i)];
+        } else if (const qint64 *entier = std::get_if<qint64>(&p)) {
+            lien.buffer_type = MYSQL_TYPE_LONGLONG;
+            lien.buffer = const_cast<qint64 *>(entier);
+        } else if (const double *reel = std::get_if<double>(&p)) {
+            lien.buffer_type = MYSQL_TYPE_DOUBLE;
+            lien.buffer = const_cast<double *>(reel);
+        } else
+            lien.buffer_type = MYSQL_TYPE_NULL;
+    }
+    if (mysql_stmt_bind_param(instruction, liens.data()) != 0 || mysql_stmt_execute(instruction) != 0)
+        throw echec(instruction);
+    return qint64(mysql_stmt_insert_id(instruction));
 }

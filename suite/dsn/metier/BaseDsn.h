@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <mysql.h>
+#include <variant>
+
+// A value bound to a prepared statement: NULL, a UTF-8 text, an integer or a double.
+using TParametreDsn = std::variant<std::monostate, QByteArray, qint64, double>;
 
 // One session on the MariaDB server for the data-access component: connection by address ("host",
 // "host:port" or a socket path), statements, rows as texts (a null column is a null QString), the new
@@ -28,6 +34,9 @@ public:
     // Rows the last UPDATE or DELETE matched (found rows, not only changed ones).
     qint64 LignesTouchees() const;
     qint64 DernierIdInsere() const;
+    // Runs a statement with "?" for its parameters, prepared once per session and text and kept for
+    // the next runs; gives the key of the row it inserted (0 for none).
+    qint64 ExecuterPrepare(const QString &Requete, const QList<TParametreDsn> &Parametres);
 
     // A text as a quoted SQL literal escaped by the session; a null text is NULL.
     QString Litteral(const QString &Texte) const;
@@ -36,4 +45,5 @@ public:
 private:
     [[noreturn]] void Erreur(const QString &Contexte) const;
     MYSQL *FSession = nullptr;
+    QHash<QString, MYSQL_STMT *> FPreparees;
 };
