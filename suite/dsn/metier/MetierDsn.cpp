@@ -480,10 +480,9 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
     trierRubriques(*racine);
 
     // The totals: every line of the sending, these two included, and one declaration.
-    QStringList lignes;
-    racine->Ecrire(lignes);
+    const qsizetype nbLignes = racine->NbLignesEcrites() + 2;
     TBlocDSN *totaux = racine->AjouterEnfant(u"S90.G00.90"_s, dsnId);
-    totaux->AjouterRubrique(u"S90.G00.90.001"_s, QString::number(lignes.size() + 2));
+    totaux->AjouterRubrique(u"S90.G00.90.001"_s, QString::number(nbLignes));
     totaux->AjouterRubrique(u"S90.G00.90.002"_s, u"1"_s);
     return racine;
 }
@@ -522,8 +521,9 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
     const qint64 dsnId = Entier(Dsn, u"Id"_s);
     const TReferentielDsn referentiel = Referentiel();
     const std::unique_ptr<TBlocDSN> racine = Construire(Dsn, EnvoiReel, referentiel);
-    QStringList lignes;
-    racine->Ecrire(lignes);
+    QString texte;
+    texte.reserve(racine->NbLignesEcrites() * 40);
+    racine->Ecrire(texte, u"\r\n");
 
     const QDir dossier(Repertoire);
     if (Repertoire.isEmpty() || !dossier.exists())
@@ -537,7 +537,7 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
     if (!fichier.open(QIODevice::WriteOnly))
         throw std::runtime_error(
             (u"Impossible de créer %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());
-    fichier.write(CodePage::ToAnsi(lignes.join(u"\r\n"_s) + u"\r\n"_s));
+    fichier.write(CodePage::ToAnsi(texte));
     if (!fichier.commit())
         throw std::runtime_error(
             (u"Impossible d'écrire %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());
