@@ -1,4 +1,5 @@
 #include "DeclarationEssai.h"
+#include "base/Hooks.h"
 #include "dsn/norme/BlocDSN.h"
 #include "dsn/norme/ControleDsn.h"
 #include "tests/bridge/service/FabriquesService.h"
@@ -157,6 +158,28 @@ TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
         Service->ControlerFichierDsn(chemin);
         EXPECT_TRUE(Contient(d.DsnId, c.Segment, c.Message)) << c.Cas;
     }
+}
+
+TEST_F(MetierDsn, LongOperationsRunBehindTheWaitWindow)
+{
+    QStringList titres;
+    Hooks::DefinirExecuterAttente(
+        [&](const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle) {
+            titres << Titre + u" / "_s + Libelle;
+            Procedure();
+        });
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 1);
+    QTemporaryDir dossier;
+    Service->ControlerDsn(*Service->RecupDsnDossier(d.DsnId));
+    const QString fichier = Generer(d.DsnId, dossier.path());
+    Service->ControlerFichiersDsn({fichier});
+    Service->ControlerFichiersDsn({fichier, fichier});
+    Service->SupprimerDsn(*Service->RecupDsnDossier(d.DsnId));
+    Hooks::DefinirExecuterAttente({});
+    EXPECT_EQ(titres, QStringList({u"Contrôles DSN / Patientez..."_s, u"Génération DSN / Patientez..."_s,
+                                   u"Contrôles DSN / Patientez..."_s, u"Contrôles DSN / Patientez..."_s,
+                                   u"Suppression d'une DSN / Patientez..."_s}));
+    EXPECT_FALSE(Service->PresenceDsn(d.DsnId));
 }
 
 TEST_F(MetierDsn, AFailedGenerationNamesTheDeclarationsGeneratedBefore)
