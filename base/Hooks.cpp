@@ -10,6 +10,7 @@ namespace {
 
 TMessageOK gMessageOK;
 TInitialiserLecteurMacro gInitialiserLecteurMacro;
+TExecuterAttente gExecuterAttente;
 // A start asked for before any player was installed.
 bool gLecteurMacroDemande = false;
 QString gFichierMacroDemande;
@@ -46,6 +47,19 @@ void InitialiserLecteurMacro(const QString &Fichier)
         gLecteurMacroDemande = true;
         gFichierMacroDemande = Fichier;
     }
+}
+
+void DefinirExecuterAttente(TExecuterAttente Hook)
+{
+    gExecuterAttente = std::move(Hook);
+}
+
+void ExecuterAttente(const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle)
+{
+    if (gExecuterAttente)
+        gExecuterAttente(Procedure, Titre, Libelle);
+    else
+        Procedure();
 }
 
 } // namespace Hooks

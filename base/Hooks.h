@@ -24,4 +24,12 @@ using TInitialiserLecteurMacro = std::function<void(const QString &Fichier)>;
 void DefinirInitialiserLecteurMacro(TInitialiserLecteurMacro Hook);
 void InitialiserLecteurMacro(const QString &Fichier);
 
+// Runs a long procedure behind the wait window without progress bar (its title and text); an error
+// of the procedure reaches the caller once the window has closed. Default: the procedure runs on the
+// caller's thread.
+using TExecuterAttente =
+    std::function<void(const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle)>;
+void DefinirExecuterAttente(TExecuterAttente Hook);
+void ExecuterAttente(const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle);
+
 } // namespace Hooks

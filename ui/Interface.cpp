@@ -4,6 +4,7 @@
 #include "dal/Attente.h"
 #include "dal/engines/QELMoteurWebService.h"
 #include "ui/FormAttente.h"
+#include "ui/FormAttenteSansProgression.h"
 #include "ui/FormErreurServeur.h"
 #include "ui/LecteurMacro.h"
 #include "ui/QELCreerFiches.h"
@@ -49,6 +50,11 @@ void InitialiserInterface()
     LecteurMacro::Installer();
     // The data layer's long treatments show the wait window.
     TAttente::DefinirAfficheur(&TFormAttente::ExecuterAvecFenetre);
+    // The payroll service's long operations run behind the wait window without progress bar.
+    Hooks::DefinirExecuterAttente(
+        [](const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle) {
+            TFormAttenteSansProgression::ExecuterAttendre(Procedure, Titre, Libelle);
+        });
     // The web-service engine asks the user what to do when the service does not answer.
     TQELMoteurWebService::DefinirFenetreErreurServeur(&TFormErreurServeur::Afficher);
     TQELMoteurWebService::DefinirMessageFermetureApplication([](const QString &Message) {

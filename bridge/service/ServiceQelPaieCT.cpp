@@ -1,5 +1,6 @@
 #include "bridge/service/ServiceQelPaieCT.h"
 
+#include "base/Hooks.h"
 #include "base/QELSysteme.h"
 #include "base/QelGestionFichier.h"
 #include "bridge/service/ConvertirClasseCT.h"
@@ -25,6 +26,9 @@ QString RepertoireAssembliesDefini;
 
 using DescripteursDsn::Membre;
 using DescripteursDsn::Membres;
+
+const QString TitreControles = u"Contrôles DSN"_s;
+const QString Patientez = u"Patientez..."_s;
 
 // The data-access member that gives records of the kind Genre and whose parameters number N.
 bool ChargeurDonne(const QString &Liste, const QString &Genre, qsizetype N)
@@ -361,7 +365,9 @@ bool TServiceQelPaieCT::PresenceDsn(qint64 DsnId)
 
 void TServiceQelPaieCT::SupprimerDsn(const TDsnDossier &Dsn)
 {
-    Supprimer(TDsnDossier::ClasseStatique(), Dsn.Id());
+    const qint64 id = Dsn.Id();
+    Hooks::ExecuterAttente([&] { Supprimer(TDsnDossier::ClasseStatique(), id); }, u"Suppression d'une DSN"_s,
+                           Patientez);
 }
 
 void TServiceQelPaieCT::ControlerFichiersDsn(const QStringList &ListeFichiers)
@@ -372,18 +378,26 @@ void TServiceQelPaieCT::ControlerFichiersDsn(const QStringList &ListeFichiers)
         ControlerFichierDsn(ListeFichiers.first());
         return;
     }
-    for (const QString &fichier : ListeFichiers)
-        FMetierDsn->ControlerFichier(fichier, FAutoriserMajControleDsn);
+    Hooks::ExecuterAttente(
+        [&] {
+            for (const QString &fichier : ListeFichiers)
+                FMetierDsn->ControlerFichier(fichier, FAutoriserMajControleDsn);
+        },
+        TitreControles, Patientez);
 }
 
 void TServiceQelPaieCT::ControlerFichierDsn(const QString &Fichier)
 {
-    FMetierDsn->ControlerFichier(Fichier, FAutoriserMajControleDsn);
+    Hooks::ExecuterAttente([&] { FMetierDsn->ControlerFichier(Fichier, FAutoriserMajControleDsn); },
+                           TitreControles, Patientez);
 }
 
 void TServiceQelPaieCT::ControlerDsn(const TDsnDossier &Dsn)
 {
-    FMetierDsn->ControlerDsn(Dsn.Id(), TQelGestionFichier::RepertoireTemporaire(), FAutoriserMajControleDsn);
+    const qint64 id = Dsn.Id();
+    const QString temporaire = TQelGestionFichier::RepertoireTemporaire();
+    Hooks::ExecuterAttente([&] { FMetierDsn->ControlerDsn(id, temporaire, FAutoriserMajControleDsn); },
+                           TitreControles, Patientez);
 }
 
 // The first failure ends the generation; its message says which declarations were generated before it,
@@ -391,32 +405,38 @@ void TServiceQelPaieCT::ControlerDsn(const TDsnDossier &Dsn)
 QString TServiceQelPaieCT::GenererDsns(const TQelListe<TDsnDossier> &Dsns, bool EnvoiReel,
                                        const QString &Repertoire)
 {
+    if (Dsns.Count() == 0)
+        return QString();
     QString resultat;
-    QStringList generees;
-    for (const TDsnDossier *dsn : Dsns) {
-        try {
-            // The record proxy crosses as the declaration argument, as the saves pass theirs.
-            const auto proxy = TConvertirClasseCT::To(dsn);
-            auto flux = Flux();
-            flux->WriteObject(proxy.get());
-            flux->WriteString(Repertoire);
-            flux->WriteBoolean(EnvoiReel);
-            static const std::uint32_t signature =
-                NumeroSignature({u"QelDsn.Entites.Dossier.Dsn"_s, u"System.String"_s, u"System.Boolean"_s});
-            const auto appel =
-                TRight::MethodCall(*FMetierDsn, QString(), u"GenererDsn"_s, signature, std::move(flux));
-            const QString r = appel->Results.ReadString();
-            resultat += u';' + r;
-            generees << r;
-        } catch (const std::exception &e) {
-            QString message = QString::fromUtf8(e.what());
-            if (const auto *ex = dynamic_cast<const Exception *>(&e))
-                message = ex->Message();
-            if (!generees.isEmpty())
-                message += u"\nDéclarations générées avant l'erreur : "_s + generees.join(u", "_s);
-            throw Exception(message);
-        }
-    }
+    Hooks::ExecuterAttente(
+        [&] {
+            QStringList generees;
+            for (const TDsnDossier *dsn : Dsns) {
+                try {
+                    // The record proxy crosses as the declaration argument, as the saves pass theirs.
+                    const auto proxy = TConvertirClasseCT::To(dsn);
+                    auto flux = Flux();
+                    flux->WriteObject(proxy.get());
+                    flux->WriteString(Repertoire);
+                    flux->WriteBoolean(EnvoiReel);
+                    static const std::uint32_t signature = NumeroSignature(
+                        {u"QelDsn.Entites.Dossier.Dsn"_s, u"System.String"_s, u"System.Boolean"_s});
+                    const auto appel = TRight::MethodCall(*FMetierDsn, QString(), u"GenererDsn"_s, signature,
+                                                          std::move(flux));
+                    const QString r = appel->Results.ReadString();
+                    resultat += u';' + r;
+                    generees << r;
+                } catch (const std::exception &e) {
+                    QString message = QString::fromUtf8(e.what());
+                    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+                        message = ex->Message();
+                    if (!generees.isEmpty())
+                        message += u"\nDéclarations générées avant l'erreur : "_s + generees.join(u", "_s);
+                    throw Exception(message);
+                }
+            }
+        },
+        u"Génération DSN"_s, Patientez);
     return resultat;
 }
 

@@ -240,12 +240,25 @@ void TBlocDSN::Ordonner(const std::function<int(const QString &Bloc)> &Rang)
         enfant->Ordonner(Rang);
 }
 
-void TBlocDSN::Ecrire(QStringList &Lignes) const
+void TBlocDSN::Ecrire(QString &Texte, QStringView FinLigne) const
 {
-    for (const TRubrique &r : Rubriques)
-        Lignes << r.Code + u",'"_s + ValeurRubrique(r.Valeur) + u'\'';
+    for (const TRubrique &r : Rubriques) {
+        Texte += r.Code;
+        Texte += u",'";
+        Texte += QStringView(r.Valeur).chopped(r.Valeur.isEmpty() ? 0 : 1);
+        Texte += u'\'';
+        Texte += FinLigne;
+    }
     for (const auto &enfant : BlocEnfants)
-        enfant->Ecrire(Lignes);
+        enfant->Ecrire(Texte, FinLigne);
+}
+
+qsizetype TBlocDSN::NbLignesEcrites() const
+{
+    qsizetype n = Rubriques.size();
+    for (const auto &enfant : BlocEnfants)
+        n += enfant->NbLignesEcrites();
+    return n;
 }
 
 bool TBlocDSN::MemeArbre(const TBlocDSN &Autre) const

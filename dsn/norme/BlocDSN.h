@@ -49,8 +49,11 @@ public:
     void AjouterRubrique(const QString &Code, const QString &Valeur);
     // Orders the children of every block by Rang (stable): the norm's order.
     void Ordonner(const std::function<int(const QString &Bloc)> &Rang);
-    // The block and its children as lines "code,'value'": line breaks in a value become blanks.
-    void Ecrire(QStringList &Lignes) const;
+    // The block and its children as lines "code,'value'", each ended by FinLigne (line breaks in a
+    // value became blanks when it was stored).
+    void Ecrire(QString &Texte, QStringView FinLigne) const;
+    // The number of lines Ecrire writes.
+    qsizetype NbLignesEcrites() const;
     // Same codes, rubrics and children, in the same order.
     bool MemeArbre(const TBlocDSN &Autre) const;
 

@@ -2,7 +2,7 @@
 
 #include <QDate>
 #include <QHash>
-#include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -34,17 +34,29 @@ struct TContexte
     }
 };
 
-bool EstNombre(const QString &Valeur)
+bool EstChiffre(QChar C)
 {
-    static const QRegularExpression nombre(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
-    return nombre.match(Valeur).hasMatch();
+    return C >= u'0' && C <= u'9';
+}
+
+// Digits, an optional leading minus and at most one decimal point between digits.
+bool EstNombre(QStringView Valeur)
+{
+    if (Valeur.startsWith(u'-'))
+        Valeur = Valeur.mid(1);
+    const qsizetype point = Valeur.indexOf(u'.');
+    const QStringView entiere = point < 0 ? Valeur : Valeur.left(point);
+    const QStringView decimale = point < 0 ? QStringView() : Valeur.mid(point + 1);
+    const auto chiffres = [](QStringView T) {
+        return !T.isEmpty() && std::all_of(T.begin(), T.end(), EstChiffre);
+    };
+    return chiffres(entiere) && (point < 0 || chiffres(decimale));
 }
 
 // "DDMMYYYY" of a day that exists; 0 when the text is not 8 digits, -1 when the day does not exist.
 int LireDate(const QString &Valeur)
 {
-    static const QRegularExpression huitChiffres(u"^[0-9]{8}$"_s);
-    if (!huitChiffres.match(Valeur).hasMatch())
+    if (Valeur.size() != 8 || !std::all_of(Valeur.begin(), Valeur.end(), EstChiffre))
         return 0;
     const QDate date(Valeur.mid(4, 4).toInt(), Valeur.mid(2, 2).toInt(), Valeur.left(2).toInt());
     return date.isValid() ? 1 : -1;

@@ -203,6 +203,43 @@ const TChamp ChampsCotisation[] = {
     {u"007", u"TxCot", fTauxSiNonNul},
 };
 
+const TChamp ChampsContact[] = {
+    {u"001", u"Nom", fTexte},
+    {u"002", u"Tel", fTexte},
+    {u"003", u"Mail", fTexte},
+    {u"004", u"TypeContact", fTexte},
+};
+const TChamp ChampsAdhesion[] = {
+    {u"001", u"Reference", fTexte},
+    {u"004", u"PersonnelCouvert", fTexte},
+    {u"005", u"IdTech", fTexte},
+};
+const TChamp ChampsVersementOps[] = {
+    {u"002", u"Entite", fTexte},      {u"005", u"Montant", fMontant},   {u"006", u"DateDeb", fDate},
+    {u"007", u"DateFin", fDate},      {u"010", u"ModePaiment", fTexte}, {u"011", u"DatePaiment", fDate},
+    {u"012", u"SiretPayeur", fTexte}, {u"013", u"IdCrmReg", fTexte},
+};
+const TChamp ChampsBordereau[] = {
+    {u"003", u"DateDebRatt", fDate},
+    {u"004", u"DateFinRatt", fDate},
+    {u"006", u"IdCrmReg", fTexte},
+};
+const TChamp ChampsCotisationAgregee[] = {
+    {u"001", u"Code", fTexte},         {u"002", u"AssQual", fTexte},      {u"003", u"CotTaux", fTauxSiNonNul},
+    {u"004", u"AssMontant", fMontant}, {u"005", u"CotMontant", fMontant}, {u"006", u"Insee", fTexte},
+    {u"007", u"IdCrmReg", fTexte},
+};
+const TChamp ChampsRevenuBrut[] = {
+    {u"001", u"TypeRevenu", fTexte},
+    {u"002", u"Montant", fMontant},
+    {u"003", u"DateDebRatt", fDate},
+    {u"004", u"DateFinRatt", fDate},
+};
+const TChamp ChampsCotisationEtablissement[] = {
+    {u"001", u"Montant", fMontant},  {u"002", u"Code", fTexte},     {u"003", u"DateDebRatt", fDate},
+    {u"004", u"DateFinRatt", fDate}, {u"006", u"IdCrmReg", fTexte},
+};
+
 QString ValeurChamp(const TRefNet &Objet, const TChamp &Champ)
 {
     const QString nom = QString::fromUtf16(Champ.Propriete);
@@ -405,6 +442,9 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
     declaration->AjouterRubrique(u"S20.G00.05.011"_s, Texte(Dsn, u"EvtDeclencheur"_s));
     declaration->AjouterRubrique(u"S20.G00.05.012"_s, Texte(Dsn, u"DernierSiretConnu"_s));
 
+    for (const TRefNet &c : Liste(u"ContactDsnsParDsnId"_s, parDsn))
+        Remplir(*declaration->AjouterEnfant(u"S20.G00.07"_s, Entier(c, u"Id"_s)), c, ChampsContact);
+
     // The company (its head office's NIC and activity) and the declaring establishment.
     const TRefNet entreprise = Objet(u"RecupEntreprise"_s);
     TBlocDSN *blocEntreprise =
@@ -424,12 +464,58 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
     if (const TRefNet etab = Objet(u"RecupEtablissement"_s, {TValeurNet(etabId)}))
         Remplir(*etablissement, etab, ChampsEtablissement);
 
+    // The organisms: memberships, payments, contribution slips with their aggregated contributions,
+    // and the establishment's own contributions.
+    QHash<qint64, TRefNet> caisses;
+    for (const TRefNet &c : Liste(u"DeclarationCaissesParDsnId"_s, parDsn))
+        caisses.insert(Entier(c, u"Id"_s), c);
+    const auto texteCaisse = [&caisses](qint64 Id, const QString &Propriete) {
+        const TRefNet caisse = caisses.value(Id);
+        return caisse ? Texte(caisse, Propriete) : QString();
+    };
+    QHash<qint64, qint64> caisseDeAdhesion;
+    for (const TRefNet &a : Liste(u"DeclarationContratCaissesParDsnId"_s, parDsn)) {
+        const qint64 caisseId = Entier(a, u"DeclarationCaisseId"_s);
+        caisseDeAdhesion.insert(Entier(a, u"Id"_s), caisseId);
+        TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.15"_s, Entier(a, u"Id"_s));
+        Remplir(*b, a, ChampsAdhesion);
+        b->AjouterRubrique(u"S21.G00.15.002"_s, texteCaisse(caisseId, u"OpsId"_s));
+        b->AjouterRubrique(u"S21.G00.15.003"_s, texteCaisse(caisseId, u"Delegataire"_s));
+    }
+    for (const TRefNet &v : Liste(u"VersementOpssParDsnId"_s, parDsn)) {
+        if (Booleen(v, u"Exclure"_s))
+            continue;
+        TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.20"_s, Entier(v, u"Id"_s));
+        Remplir(*b, v, ChampsVersementOps);
+        b->AjouterRubrique(u"S21.G00.20.001"_s, texteCaisse(Entier(v, u"DeclarationCaisseId"_s), u"OpsId"_s));
+    }
+    const auto agregees =
+        ParLien(Liste(u"CotisationAgregeesParDsnId"_s, parDsn), u"BordereauCotisationId"_s, false);
+    for (const TRefNet &bdx : Liste(u"BordereauCotisationsParDsnId"_s, parDsn)) {
+        const qint64 bdxId = Entier(bdx, u"Id"_s);
+        TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.22"_s, bdxId);
+        Remplir(*b, bdx, ChampsBordereau);
+        const qint64 caisseId = caisseDeAdhesion.value(Entier(bdx, u"DeclarationContratCaisseId"_s));
+        b->AjouterRubrique(u"S21.G00.22.001"_s, texteCaisse(caisseId, u"OpsId"_s));
+        double total = 0;
+        for (const TRefNet &ca : agregees.value(bdxId)) {
+            Remplir(*b->AjouterEnfant(u"S21.G00.23"_s, Entier(ca, u"Id"_s)), ca, ChampsCotisationAgregee);
+            total += Nombre(ca, u"CotMontant"_s);
+        }
+        b->AjouterRubrique(u"S21.G00.22.005"_s, Montant(total));
+    }
+    for (const TRefNet &ce : Liste(u"CotisationEtablissementsParDsnId"_s, parDsn))
+        if (!Booleen(ce, u"Exclure"_s))
+            Remplir(*etablissement->AjouterEnfant(u"S21.G00.82"_s, Entier(ce, u"Id"_s)), ce,
+                    ChampsCotisationEtablissement);
+
     // Employees, their contracts and payments with what each payment holds.
     const QList<TRefNet> salaries = Liste(u"DeclarationSalariesParDsnId"_s, parDsn);
     const auto contrats = ParLien(Liste(u"DeclarationContratsParDsnId"_s, parDsn), u"SalarieId"_s, false);
     const auto versements = ParLien(Liste(u"VersementsParDsnId"_s, parDsn), u"ContratId"_s, false);
     const auto remunerations = ParLien(Liste(u"RemunerationsParDsnId"_s, parDsn), u"VersementId"_s, true);
     const auto primes = ParLien(Liste(u"PrimesParDsnId"_s, parDsn), u"VersementId"_s, true);
+    const auto revenus = ParLien(Liste(u"RevenuBrutsParDsnId"_s, parDsn), u"VersementId"_s, true);
     const auto bases = ParLien(Liste(u"BaseAssujettiesParDsnId"_s, parDsn), u"VersementId"_s, true);
     const auto cotisations =
         ParLien(Liste(u"CotisationProportionnellesParDsnId"_s, parDsn), u"BaseAssujettieId"_s, true);
@@ -452,6 +538,11 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
                 for (const TRefNet &prime : primes.value(versementId)) {
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.52"_s, Entier(prime, u"Id"_s));
                     Remplir(*b, prime, ChampsPrime);
+                }
+                for (const TRefNet &revenu : revenus.value(versementId)) {
+                    TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.54"_s, Entier(revenu, u"Id"_s));
+                    Remplir(*b, revenu, ChampsRevenuBrut);
+                    b->AjouterRubrique(u"S21.G00.54.005"_s, numeroContrat);
                 }
                 for (const TRefNet &base : bases.value(versementId)) {
                     const qint64 baseId = Entier(base, u"Id"_s);
@@ -481,10 +572,9 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
     trierRubriques(*racine);
 
     // The totals: every line of the sending, these two included, and one declaration.
-    QStringList lignes;
-    racine->Ecrire(lignes);
+    const qsizetype nbLignes = racine->NbLignesEcrites() + 2;
     TBlocDSN *totaux = racine->AjouterEnfant(u"S90.G00.90"_s, dsnId);
-    totaux->AjouterRubrique(u"S90.G00.90.001"_s, QString::number(lignes.size() + 2));
+    totaux->AjouterRubrique(u"S90.G00.90.001"_s, QString::number(nbLignes));
     totaux->AjouterRubrique(u"S90.G00.90.002"_s, u"1"_s);
     return racine;
 }
@@ -523,8 +613,9 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
     const qint64 dsnId = Entier(Dsn, u"Id"_s);
     const TReferentielDsn referentiel = Referentiel();
     const std::unique_ptr<TBlocDSN> racine = Construire(Dsn, EnvoiReel, referentiel);
-    QStringList lignes;
-    racine->Ecrire(lignes);
+    QString texte;
+    texte.reserve(racine->NbLignesEcrites() * 40);
+    racine->Ecrire(texte, u"\r\n");
 
     const QDir dossier(Repertoire);
     if (Repertoire.isEmpty() || !dossier.exists())
@@ -538,7 +629,7 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
     if (!fichier.open(QIODevice::WriteOnly))
         throw std::runtime_error(
             (u"Impossible de créer %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());
-    fichier.write(CodePage::ToAnsi(lignes.join(u"\r\n"_s) + u"\r\n"_s));
+    fichier.write(CodePage::ToAnsi(texte));
     if (!fichier.commit())
         throw std::runtime_error(
             (u"Impossible d'écrire %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());

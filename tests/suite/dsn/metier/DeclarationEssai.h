@@ -3,6 +3,7 @@
 #include "base/DateSerial.h"
 #include "bridge/service/ServiceQelPaieCT.h"
 #include "dal/engines/MariaDBConnexion.h"
+#include "model/entities/Caisse.h"
 #include "model/entities/CotisationAgregee.h"
 #include "model/entities/Cotisations.h"
 #include "model/entities/Declaration.h"
@@ -10,6 +11,7 @@
 #include "model/entities/DeclarationSalarie.h"
 #include "model/entities/ElementsPaie.h"
 #include "model/entities/Employeur.h"
+#include "model/entities/EntrepriseMillesime.h"
 #include "model/entities/Versement.h"
 
 #include <QString>
@@ -37,6 +39,60 @@ struct TDeclarationEssai
         return TServiceQelPaieCT::CreateMySql({}, false, false, P.Hote + u':' + QString::number(P.Port),
                                               Schema, Schema, P.Utilisateur, P.MotDePasse, {}, {}, &cabinet,
                                               &collaborateur, QStringLiteral("1"));
+    }
+
+    // Adds to the declaration a contact, a complementary organism with one membership, one payment
+    // and one contribution slip of two aggregated contributions, a contribution of the establishment,
+    // and a gross income to the first payment.
+    void AjouterOrganismes(TServiceQelPaieCT &Service) const
+    {
+        TContactDsn contact;
+        contact.SetDsnId(DsnId);
+        contact.SetNom(QStringLiteral("Martin Paul"));
+        contact.SetTypeContact(QStringLiteral("01"));
+        Service.Stocker(contact);
+        TDeclarationCaisse caisse;
+        caisse.SetDsnId(DsnId);
+        caisse.SetOpsId(QStringLiteral("P0942"));
+        caisse.SetTypeCaisseStr(QStringLiteral("09"));
+        Service.Stocker(caisse);
+        TDeclarationContratCaisse adhesion;
+        adhesion.SetDeclarationCaisseId(caisse.Id());
+        adhesion.SetReference(QStringLiteral("CTR-01"));
+        adhesion.SetPersonnelCouvert(QStringLiteral("01"));
+        adhesion.SetIdTech(QStringLiteral("1"));
+        Service.Stocker(adhesion);
+        TVersementOps paiement;
+        paiement.SetDeclarationCaisseId(caisse.Id());
+        paiement.SetMontantCalc(321.5);
+        paiement.SetDateDeb(DateSerial::EncodeDate(2024, 2, 1));
+        paiement.SetDateFin(DateSerial::EncodeDate(2024, 2, 29));
+        paiement.SetModePaiment(QStringLiteral("02"));
+        Service.Stocker(paiement);
+        TBordereauCotisation bordereau;
+        bordereau.SetDeclarationContratCaisseId(adhesion.Id());
+        bordereau.SetDateDebRatt(DateSerial::EncodeDate(2024, 2, 1));
+        bordereau.SetDateFinRatt(DateSerial::EncodeDate(2024, 2, 29));
+        Service.Stocker(bordereau);
+        for (double montant : {100.0, 21.5}) {
+            TCotisationAgregee ca;
+            ca.SetBordereauCotisationId(bordereau.Id());
+            ca.SetCode(QStringLiteral("001"));
+            ca.SetAssQual(QStringLiteral("920"));
+            ca.SetAssMontantCalc(1000);
+            ca.SetCotMontantCalc(montant);
+            Service.Stocker(ca);
+        }
+        TCotisationEtablissement ce;
+        ce.SetDeclarationContratCaisseId(adhesion.Id());
+        ce.SetCode(QStringLiteral("001"));
+        ce.SetMontantCalc(12);
+        Service.Stocker(ce);
+        TRevenuBrut revenu;
+        revenu.SetVersementId(PremierVersementId);
+        revenu.SetTypeRevenu(QStringLiteral("02"));
+        revenu.SetMontantCalc(45);
+        Service.Stocker(revenu);
     }
 
     static TDeclarationEssai Creer(TServiceQelPaieCT &Service, int NbSalaries, int NbElements = 1,

@@ -1,4 +1,5 @@
 #include "DeclarationEssai.h"
+#include "base/Hooks.h"
 #include "dsn/norme/BlocDSN.h"
 #include "dsn/norme/ControleDsn.h"
 #include "tests/bridge/service/FabriquesService.h"
@@ -93,6 +94,7 @@ TEST_F(MetierDsn, ControlOfRecordsStoresItsRowsInPlaceOfThePreviousRun)
 TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
 {
     const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 2, 2, 2);
+    d.AjouterOrganismes(*Service);
     QTemporaryDir dossier;
     const QString fichier = Generer(d.DsnId, dossier.path());
     ASSERT_TRUE(QFileInfo::exists(fichier)) << fichier.toStdString();
@@ -105,10 +107,13 @@ TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
     EXPECT_EQ(lignes.last(), u"S90.G00.90.002,'1'"_s);
     EXPECT_TRUE(lignes.contains(u"S90.G00.90.001,'%1'"_s.arg(lignes.size())));
     EXPECT_TRUE(lignes.contains(u"S21.G00.51.013,'501.00'"_s));
-    const QStringList attendus = {u"S10.G00.00"_s, u"S10.G00.01"_s, u"S10.G00.02"_s, u"S20.G00.05"_s,
-                                  u"S21.G00.06"_s, u"S21.G00.11"_s, u"S21.G00.30"_s, u"S21.G00.40"_s,
-                                  u"S21.G00.50"_s, u"S21.G00.51"_s, u"S21.G00.51"_s, u"S21.G00.78"_s,
-                                  u"S21.G00.81"_s, u"S21.G00.81"_s, u"S21.G00.30"_s};
+    EXPECT_TRUE(lignes.contains(u"S21.G00.22.005,'121.50'"_s));
+    EXPECT_TRUE(lignes.contains(u"S21.G00.20.001,'P0942'"_s));
+    const QStringList attendus = {
+        u"S10.G00.00"_s, u"S10.G00.01"_s, u"S10.G00.02"_s, u"S20.G00.05"_s, u"S20.G00.07"_s, u"S21.G00.06"_s,
+        u"S21.G00.11"_s, u"S21.G00.15"_s, u"S21.G00.20"_s, u"S21.G00.22"_s, u"S21.G00.23"_s, u"S21.G00.23"_s,
+        u"S21.G00.30"_s, u"S21.G00.40"_s, u"S21.G00.50"_s, u"S21.G00.51"_s, u"S21.G00.51"_s, u"S21.G00.54"_s,
+        u"S21.G00.78"_s, u"S21.G00.81"_s, u"S21.G00.81"_s, u"S21.G00.30"_s};
     QStringList blocs;
     for (const QString &l : lignes)
         if (blocs.isEmpty() || !l.startsWith(blocs.last()) || l.mid(11, 3) == u"001"_s)
@@ -118,6 +123,11 @@ TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
     Service->ControlerFichierDsn(fichier);
     for (const TResultatCtrl *r : Resultats(d.DsnId))
         ADD_FAILURE() << r->Msg().toStdString();
+    // The generated payment to the organism is what the file validation finds.
+    const auto validations = Service->ValiderFichierDsn(fichier, false);
+    ASSERT_EQ(validations->Count(), 1);
+    EXPECT_EQ(validations->Items(0)->Ops(), u"P0942"_s);
+    EXPECT_DOUBLE_EQ(validations->Items(0)->Montant(), 321.5);
 
     // Faults in the file, each found by the file control under the declaration of its order number.
     const auto remplacer = [&](const QString &Rubrique, const QString &Valeur) {
@@ -157,6 +167,28 @@ TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
         Service->ControlerFichierDsn(chemin);
         EXPECT_TRUE(Contient(d.DsnId, c.Segment, c.Message)) << c.Cas;
     }
+}
+
+TEST_F(MetierDsn, LongOperationsRunBehindTheWaitWindow)
+{
+    QStringList titres;
+    Hooks::DefinirExecuterAttente(
+        [&](const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle) {
+            titres << Titre + u" / "_s + Libelle;
+            Procedure();
+        });
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 1);
+    QTemporaryDir dossier;
+    Service->ControlerDsn(*Service->RecupDsnDossier(d.DsnId));
+    const QString fichier = Generer(d.DsnId, dossier.path());
+    Service->ControlerFichiersDsn({fichier});
+    Service->ControlerFichiersDsn({fichier, fichier});
+    Service->SupprimerDsn(*Service->RecupDsnDossier(d.DsnId));
+    Hooks::DefinirExecuterAttente({});
+    EXPECT_EQ(titres, QStringList({u"Contrôles DSN / Patientez..."_s, u"Génération DSN / Patientez..."_s,
+                                   u"Contrôles DSN / Patientez..."_s, u"Contrôles DSN / Patientez..."_s,
+                                   u"Suppression d'une DSN / Patientez..."_s}));
+    EXPECT_FALSE(Service->PresenceDsn(d.DsnId));
 }
 
 TEST_F(MetierDsn, AFailedGenerationNamesTheDeclarationsGeneratedBefore)

@@ -1,0 +1,61 @@
+#include "dsn/ihm/ListeValeurDsn.h"
+
+#include "base/Exception.h"
+#include "model/cache/FonctionsDsn.h"
+
+#include <QComboBox>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The value item attached to a combo box item.
+const TListeDsn *Valeur(const QComboBox *Combo, int Index)
+{
+    return reinterpret_cast<const TListeDsn *>(Combo->itemData(Index).value<quintptr>());
+}
+
+} // namespace
+
+namespace ListeValeurDsn {
+
+void ChargerComboBox(TCacheQelPaie &Cache, const QString &Segment, QComboBox *Combo, int Phase, bool AvecVide,
+                     const QString &Cdt)
+{
+    Combo->clear();
+    if (AvecVide)
+        Combo->addItem(QString());
+    const auto valeurs = FonctionsDsn::ListeValeurDSN(Cache, Segment, Phase, Cdt);
+    if (!valeurs)
+        throw EListError(u"Les valeurs de la rubrique \"%1\" sont introuvables"_s.arg(Segment));
+    std::vector<TListeDsn *> tries(valeurs->begin(), valeurs->end());
+    std::stable_sort(tries.begin(), tries.end(),
+                     [](const TListeDsn *a, const TListeDsn *b) { return a->Valeur() < b->Valeur(); });
+    for (TListeDsn *v : tries)
+        Combo->addItem(v->Valeur() + u" - "_s + v->Lib(), QVariant::fromValue(reinterpret_cast<quintptr>(v)));
+}
+
+int IndexValeurComboBox(const QString &Code, const QComboBox *Combo)
+{
+    for (int i = 0; i < Combo->count(); ++i) {
+        const TListeDsn *v = Valeur(Combo, i);
+        if (Code.isEmpty() ? !v : (v && v->Valeur() == Code))
+            return i;
+    }
+    return -1;
+}
+
+QString ValeurComboBox(const QComboBox *Combo)
+{
+    const int index = Combo->currentIndex();
+    const TListeDsn *v = index < 0 ? nullptr : Valeur(Combo, index);
+    return v ? v->Valeur() : QString();
+}
+
+QStringList ListeCodes(TCacheQelPaie &Cache, const QString &BlocDSN)
+{
+    return FonctionsDsn::StringListeValeurDSN(Cache, BlocDSN, 3, QString());
+}
+
+} // namespace ListeValeurDsn
