@@ -51,6 +51,31 @@ QString TDialogueVeyClient::ObtenirFichierTraces()
     return QDir(QDir::tempPath()).filePath(u"QELVeyClientCOM.rpt"_s);
 }
 
+namespace {
+
+TDialogueVeyClient::TAfficheurErreur &Afficheur()
+{
+    static TDialogueVeyClient::TAfficheurErreur afficheur;
+    return afficheur;
+}
+
+} // namespace
+
+void TDialogueVeyClient::DefinirAfficheurErreur(TAfficheurErreur Nouveau)
+{
+    Afficheur() = std::move(Nouveau);
+}
+
+void TDialogueVeyClient::AfficherErreurAvance(const QString &LibErreurBase)
+{
+    const QString erreur = MessageErreur();
+    const QString complete = MessageErreurComplet();
+    if (Afficheur())
+        Afficheur()(LibErreurBase, erreur, complete);
+    else
+        QELLog::Signaler(LibErreurBase + u" : "_s + erreur + u" / "_s + complete);
+}
+
 void TDialogueVeyClient::Initialiser(const QString &NomClasse)
 {
     if (!QELLog::EstActive())
