@@ -405,6 +405,13 @@ void TIConnexionBase::RecupererTerminologieCollaborateur(QStringList &ListeARemp
         ListeARemplir << FConnexion->RecupererTerminologie(u"COLLAB_N"_s + QString::number(i), false);
 }
 
+TArrayOfIDossier TIConnexionBase::RecupererDossiersFiltre(QELFiltreDossier &Filtre)
+{
+    return Lister<TypeIDossier, Dossier>(
+        FConnexion->GetNbDossierFiltre(&Filtre), [this](qint32 i) { return FConnexion->GetDossierFiltre(i); },
+        DossierCourt);
+}
+
 bool TIConnexionBase::MySqlAccessible(const QString &AdresseServeurVey)
 {
     return FConnexion->isMySQLAccessible(AdresseServeurVey);

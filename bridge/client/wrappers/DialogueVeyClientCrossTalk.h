@@ -115,6 +115,8 @@ public:
     // The list is emptied and gets "Aucune sélection", then the terms COLLAB_N1 to COLLAB_N4.
     void RecupererTerminologieCollaborateur(QStringList &ListeARemplir);
 
+    // Short records of the dossiers the filter (a TQELFiltreDossier or the proxy itself) selects.
+    TArrayOfIDossier RecupererDossiersFiltre(QELFiltreDossier &Filtre);
     bool MySqlAccessible(const QString &AdresseServeurVey);
     bool IsMariaDb();
     TArrayOfIDossier CodesDossierAutorisesProduction(int CodeProduit, const QString &CodeSociete);
