@@ -1,6 +1,7 @@
 #include "bridge/client/frontend/FormMessageQELVeyClientCom.h"
 
 #include "bridge/client/wrappers/DialogueVeyClientCrossTalk.h"
+#include "bridge/client/wrappers/QELOutilsBase.h"
 #include "ui/EtatMacro.h"
 #include "ui/QelMessageDlg.h"
 #include "ui/XPBitBtn.h"
@@ -81,4 +82,7 @@ void InstallerAffichageErreursVeyClient()
                 dialogue = std::make_unique<TFormMessageQELVeyClientCom>();
             dialogue->AfficherFeuille(Base, Erreur, Complet);
         });
+    // The database tools' refused maintenance sign-in: its full text in the program's message box.
+    NET::QELVeyClientCOM::TQELOutilsBase::DefinirAffichage(
+        [](const QString &Texte) { QelMessageDlg::Afficher(Texte, mtError, {mbOK}, 0, 0); });
 }

@@ -40,5 +40,6 @@ private:
 };
 
 // Installs the dialog as the wrappers' display of advanced errors (AfficherErreurAvance): one dialog,
-// created on first use and reused; nothing is shown while an interface macro is played.
+// created on first use and reused; nothing is shown while an interface macro is played. The database
+// tools' refused sign-in goes to the program's message box.
 void InstallerAffichageErreursVeyClient();
