@@ -385,6 +385,11 @@ void DeclarerBases(TTypeNet &Type)
         });
 }
 
+void DeclarerSac(IRegistreNet &Registre, const QString &Nom,
+                 const QList<std::pair<QString, TGenreNet>> &Proprietes);
+// The authorised dossiers a dossier filter selects.
+QList<TEnregistrementClient> DossiersFiltres(TConnexionClient &Connexion, const TValeurNet &Filtre);
+
 // The rest of the sign-in service: server checks, production lists, activities, collaborators of a
 // level, TIRZ dossiers and the portal's address of a dossier.
 void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
@@ -476,6 +481,20 @@ void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
                  [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
                      return TableauTextes(Service(Objet).Connexion->CodesDossiersTirz());
                  });
+    DeclarerSac(Registre, u"QELVeyClientCOM.Dossier.QELFiltreDossier"_s,
+                {{u"CodeGroupe"_s, gnString},
+                 {u"sEtabCode"_s, gnString},
+                 {u"sGenreCode"_s, gnString},
+                 {u"adrId"_s, gnInt64},
+                 {u"DateSortieLimite"_s, gnObject},
+                 {u"CodesMissions"_s, gnObject},
+                 {u"CollaborateursLies"_s, gnObject},
+                 {u"tabEtabCode"_s, gnObject}});
+    DeclarerListe(
+        Type, u"GetNbDossierFiltre"_s, {u"QELVeyClientCOM.Dossier.QELFiltreDossier"_s},
+        [](TObjetService &S, std::span<TValeurNet> A) { return DossiersFiltres(*S.Connexion, A[0]); },
+        u"GetDossierFiltre"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
     // The option and the collaborator flag choose nothing here: the session is the dossier's.
     Type.Methode(u"getUrlCorvane"_s, {EntierNet, TexteNet, u"System.Boolean"_s},
                  [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
@@ -864,6 +883,24 @@ const TObjetSac &Sac(std::span<TValeurNet> A, size_t Index)
     if (!sac)
         throw std::invalid_argument("argument absent ou d'un autre type");
     return *sac;
+}
+
+QList<TEnregistrementClient> DossiersFiltres(TConnexionClient &Connexion, const TValeurNet &Filtre)
+{
+    const TRefNet objet = AttendreNet<gnObject>(Filtre, u"aFiltres"_s);
+    const auto *filtre = dynamic_cast<const TObjetSac *>(objet.get());
+    if (!filtre)
+        throw std::invalid_argument("aFiltres : filtre absent ou d'un autre type");
+    // Establishments, missions, linked collaborators and exit dates are not kept by this component: a
+    // filter on them is refused rather than answered with dossiers it did not select.
+    for (const QString &critere : {u"sEtabCode"_s, u"DateSortieLimite"_s, u"CodesMissions"_s,
+                                   u"CollaborateursLies"_s, u"tabEtabCode"_s})
+        if (const TValeurNet valeur = filtre->Valeurs.value(critere);
+            GenreNet(valeur) == gnString ? !std::get<QString>(valeur).isEmpty() : GenreNet(valeur) != gnNull)
+            throw std::invalid_argument(
+                u"Critère de filtre non pris en charge : %1"_s.arg(critere).toStdString());
+    return Connexion.DossiersFiltres(filtre->Texte(u"CodeGroupe"_s), filtre->Texte(u"sGenreCode"_s),
+                                     filtre->Nombre<qint64>(u"adrId"_s));
 }
 
 // The database tools and their two argument records.

@@ -460,3 +460,15 @@ QStringList TConnexionClient::CodesDossiersTirz()
             codes << dossier.value(u"DOS_CODE"_s).toString();
     return codes;
 }
+
+QList<TEnregistrementClient> TConnexionClient::DossiersFiltres(const QString &CodeGroupe,
+                                                               const QString &CodeGenre, qint64 AdrId)
+{
+    QList<TEnregistrementClient> dossiers;
+    for (const TEnregistrementClient &dossier : DossiersAutorises())
+        if ((CodeGroupe.isEmpty() || dossier.value(u"DOS_CODE_GROUPE"_s).toString() == CodeGroupe) &&
+            (CodeGenre.isEmpty() || dossier.value(u"DOS_CODE_GENRE"_s).toString() == CodeGenre) &&
+            (AdrId == 0 || dossier.value(u"DOS_ADRID"_s).toLongLong() == AdrId))
+            dossiers << dossier;
+    return dossiers;
+}

@@ -110,6 +110,9 @@ public:
     // The dossier whose code in a product is CodeProduction (the payroll code for product 4, the
     // accounting code otherwise), when the collaborator may open it.
     std::optional<TEnregistrementClient> DossierProduction(const QString &CodeProduction, int Produit);
+    // The authorised dossiers of a group, a kind and an address id, each criterion only when given.
+    QList<TEnregistrementClient> DossiersFiltres(const QString &CodeGroupe, const QString &CodeGenre,
+                                                 qint64 AdrId);
     // The authorised dossiers of the module TIRZ.
     QStringList CodesDossiersTirz();
 

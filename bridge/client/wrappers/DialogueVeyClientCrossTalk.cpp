@@ -51,6 +51,31 @@ QString TDialogueVeyClient::ObtenirFichierTraces()
     return QDir(QDir::tempPath()).filePath(u"QELVeyClientCOM.rpt"_s);
 }
 
+namespace {
+
+TDialogueVeyClient::TAfficheurErreur &Afficheur()
+{
+    static TDialogueVeyClient::TAfficheurErreur afficheur;
+    return afficheur;
+}
+
+} // namespace
+
+void TDialogueVeyClient::DefinirAfficheurErreur(TAfficheurErreur Nouveau)
+{
+    Afficheur() = std::move(Nouveau);
+}
+
+void TDialogueVeyClient::AfficherErreurAvance(const QString &LibErreurBase)
+{
+    const QString erreur = MessageErreur();
+    const QString complete = MessageErreurComplet();
+    if (Afficheur())
+        Afficheur()(LibErreurBase, erreur, complete);
+    else
+        QELLog::Signaler(LibErreurBase + u" : "_s + erreur + u" / "_s + complete);
+}
+
 void TDialogueVeyClient::Initialiser(const QString &NomClasse)
 {
     if (!QELLog::EstActive())
@@ -378,6 +403,13 @@ void TIConnexionBase::RecupererTerminologieCollaborateur(QStringList &ListeARemp
     ListeARemplir = QStringList{u"Aucune sélection"_s};
     for (int i = 1; i <= 4; ++i)
         ListeARemplir << FConnexion->RecupererTerminologie(u"COLLAB_N"_s + QString::number(i), false);
+}
+
+TArrayOfIDossier TIConnexionBase::RecupererDossiersFiltre(QELFiltreDossier &Filtre)
+{
+    return Lister<TypeIDossier, Dossier>(
+        FConnexion->GetNbDossierFiltre(&Filtre), [this](qint32 i) { return FConnexion->GetDossierFiltre(i); },
+        DossierCourt);
 }
 
 bool TIConnexionBase::MySqlAccessible(const QString &AdresseServeurVey)

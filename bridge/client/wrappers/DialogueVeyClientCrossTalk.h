@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace NET::QELVeyClientCOM {
@@ -28,6 +29,13 @@ public:
     virtual bool AffecterFichierTraces(const QString &aFile, bool aReinitLog) = 0;
 
     static QString ObtenirFichierTraces();
+
+    // Shows LibErreurBase with the service's two error texts through the display the user interface
+    // installs; without one, the three texts go to the log.
+    void AfficherErreurAvance(const QString &LibErreurBase);
+    using TAfficheurErreur =
+        std::function<void(const QString &Base, const QString &Erreur, const QString &ErreurComplete)>;
+    static void DefinirAfficheurErreur(TAfficheurErreur Afficheur);
 
 protected:
     TDialogueVeyClient() = default;
@@ -107,6 +115,8 @@ public:
     // The list is emptied and gets "Aucune sélection", then the terms COLLAB_N1 to COLLAB_N4.
     void RecupererTerminologieCollaborateur(QStringList &ListeARemplir);
 
+    // Short records of the dossiers the filter (a TQELFiltreDossier or the proxy itself) selects.
+    TArrayOfIDossier RecupererDossiersFiltre(QELFiltreDossier &Filtre);
     bool MySqlAccessible(const QString &AdresseServeurVey);
     bool IsMariaDb();
     TArrayOfIDossier CodesDossierAutorisesProduction(int CodeProduit, const QString &CodeSociete);

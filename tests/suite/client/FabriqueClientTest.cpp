@@ -1,5 +1,6 @@
 #include "base/QELLog.h"
 #include "bridge/client/frontend/CreerDialogueVeyClient.h"
+#include "tests/suite/client/DialogueEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,6 @@ using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
 
 namespace {
-
-class TDialogueEssai : public TDialogueVeyClient
-{
-public:
-    bool AffecterFichierTraces(const QString &, bool) override { return true; }
-};
 
 std::function<std::unique_ptr<TDialogueVeyClient>()> Echouer(const char *Message)
 {

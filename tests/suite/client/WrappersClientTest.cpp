@@ -257,3 +257,25 @@ TEST_F(WrappersClientTest, ListesDeProductionActivitesEtCollaborateurs)
     EXPECT_EQ(comptesCabinet, QStringList{u"411D1C1-Cabinet C1"_s});
     EXPECT_THROW(cnx.PortefeuilleProductionCollaborateur(u"C1"_s, u"C"_s, 3), Exception); // someone else's
 }
+
+TEST_F(WrappersClientTest, DossiersSelonUnFiltre)
+{
+    Executer(u"UPDATE DOSSIER SET DOS_CODE_GROUPE = 'G1' WHERE DOS_CODE IN ('D1', 'D2', 'D3')"_s);
+    Executer(u"UPDATE DOSSIER SET DOS_CODE_GENRE = 'SARL' WHERE DOS_CODE = 'D3'"_s);
+    TIConnexionBase cnx;
+    ASSERT_TRUE(cnx.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const auto codes = [](const TArrayOfIDossier &Dossiers) {
+        QStringList liste;
+        for (const TypeIDossier &dossier : Dossiers)
+            liste << dossier.Code;
+        return liste;
+    };
+    auto filtre = QELFiltreDossier::Create();
+    EXPECT_EQ(codes(cnx.RecupererDossiersFiltre(*filtre)), (QStringList{u"D1"_s, u"D3"_s})); // D2: no right
+    filtre->SetCodeGroupe(u"G1"_s);
+    filtre->SetsGenreCode(u"SARL"_s);
+    EXPECT_EQ(codes(cnx.RecupererDossiersFiltre(*filtre)), QStringList{u"D3"_s});
+    // A criterion the component does not keep is refused, not ignored.
+    filtre->SetsEtabCode(u"E1"_s);
+    EXPECT_THROW(cnx.RecupererDossiersFiltre(*filtre), Exception);
+}

@@ -1,0 +1,88 @@
+#include "bridge/client/frontend/FormMessageQELVeyClientCom.h"
+
+#include "bridge/client/wrappers/DialogueVeyClientCrossTalk.h"
+#include "bridge/client/wrappers/QELOutilsBase.h"
+#include "ui/EtatMacro.h"
+#include "ui/QelMessageDlg.h"
+#include "ui/XPBitBtn.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+TFormMessageQELVeyClientCom::TFormMessageQELVeyClientCom(QWidget *Parent)
+    : TFicheBDD(Parent, Qt::Dialog)
+{
+    setObjectName(u"FormMessageQELVeyClientCom"_s);
+    setWindowTitle(u"Erreur"_s);
+    auto *disposition = new QVBoxLayout(this);
+    PanelCentral = new QWidget(this);
+    PanelCentral->setObjectName(u"PanelCentral"_s);
+    auto *centre = new QHBoxLayout(PanelCentral);
+    VirtualImage = new QLabel(PanelCentral);
+    VirtualImage->setObjectName(u"VirtualImage"_s);
+    VirtualImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    StaticTextMessage = new QLabel(PanelCentral);
+    StaticTextMessage->setObjectName(u"StaticTextMessage"_s);
+    StaticTextMessage->setWordWrap(true);
+    centre->addWidget(VirtualImage, 0, Qt::AlignTop);
+    centre->addWidget(StaticTextMessage, 1);
+    PanelBas = new QWidget(this);
+    PanelBas->setObjectName(u"PanelBas"_s);
+    auto *bas = new QHBoxLayout(PanelBas);
+    XPBitBtnOK = new TXPBitBtn(u"&OK"_s, PanelBas);
+    XPBitBtnOK->setObjectName(u"XPBitBtnOK"_s);
+    XPBitBtnDetail = new TXPBitBtn(u"&Détail"_s, PanelBas);
+    XPBitBtnDetail->setObjectName(u"XPBitBtnDetail"_s);
+    bas->addStretch();
+    bas->addWidget(XPBitBtnOK);
+    bas->addWidget(XPBitBtnDetail);
+    disposition->addWidget(PanelCentral, 1);
+    disposition->addWidget(PanelBas);
+    connect(XPBitBtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(XPBitBtnDetail, &QPushButton::clicked, this,
+            [this] { QelMessageDlg::Afficher(FMsgErreur, mtError, {mbOK}, 0, 0); });
+}
+
+void TFormMessageQELVeyClientCom::Preparer(const QString &MessageBase, const QString &MessageErreur,
+                                           const QString &MessageErreurComplet)
+{
+    const QString complet = MessageErreurComplet.trimmed();
+    FMsgErreur = complet.isEmpty() ? MessageErreur.trimmed() : complet;
+    XPBitBtnDetail->setEnabled(!FMsgErreur.isEmpty());
+    StaticTextMessage->setText(MessageBase);
+}
+
+void TFormMessageQELVeyClientCom::AfficherFeuille(const QString &MessageBase, const QString &MessageErreur,
+                                                  const QString &MessageErreurComplet)
+{
+    Preparer(MessageBase, MessageErreur, MessageErreurComplet);
+    exec();
+}
+
+void TFormMessageQELVeyClientCom::showEvent(QShowEvent *Event)
+{
+    TFicheBDD::showEvent(Event);
+    XPBitBtnOK->setFocus();
+}
+
+void InstallerAffichageErreursVeyClient()
+{
+    NET::QELVeyClientCOM::TDialogueVeyClient::DefinirAfficheurErreur(
+        [](const QString &Base, const QString &Erreur, const QString &Complet) {
+            if (EtatMacro::MacroEnCours())
+                return;
+            static std::unique_ptr<TFormMessageQELVeyClientCom> dialogue;
+            if (!dialogue)
+                dialogue = std::make_unique<TFormMessageQELVeyClientCom>();
+            dialogue->AfficherFeuille(Base, Erreur, Complet);
+        });
+    // The database tools' refused maintenance sign-in: its full text in the program's message box.
+    NET::QELVeyClientCOM::TQELOutilsBase::DefinirAffichage(
+        [](const QString &Texte) { QelMessageDlg::Afficher(Texte, mtError, {mbOK}, 0, 0); });
+}
