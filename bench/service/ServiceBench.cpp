@@ -1,8 +1,9 @@
 // The payroll service over the DSN assemblies against the data layer on the same server: 1,000
 // declared contracts of one declaration, each with its payment, 9 pay lines and 9 subject bases
 // (20,000 records),
-//  (a) saved one by one through the service (each add gives back the stored record) and read back
-//      through the list protocol by declaration;
+//  (a) saved one by one through the service (each add gives back the stored record), each committed
+//      on its own or all in one transaction of the service, and read back through the list protocol
+//      by declaration;
 //  (b) the same rows written in one transaction block and read back with TQELQuery.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
@@ -79,7 +80,37 @@ void Verifier(benchmark::State &State, qsizetype Lu)
         State.SkipWithError("wrong record count");
 }
 
-void BM_Service(benchmark::State &state)
+// The 1,000 contracts of one declaration with their records, each added through the service.
+void Ajouter(TServiceQelPaieCT &Service, qint64 DsnId)
+{
+    for (int c = 0; c < NbContrats; ++c) {
+        TDeclarationContrat dc;
+        dc.SetDsnId(DsnId);
+        dc.SetContratId(c + 1);
+        dc.SetNumero(u"C%1"_s.arg(c));
+        Service.AjouterDeclarationContrat(dc);
+        TVersement v;
+        v.SetDsnId(DsnId);
+        v.SetContratId(c + 1);
+        Service.AjouterVersement(v);
+        for (int i = 0; i < NbLignes; ++i) {
+            TRemuneration r;
+            r.SetVersementId(v.Id());
+            r.SetTypeRem(u"%1"_s.arg(i, 3, 10, QChar(u'0')));
+            r.SetMontantCalc(1000.5 + i);
+            Service.AjouterRemuneration(r);
+            TBaseAssujettie b;
+            b.SetVersementId(v.Id());
+            b.SetCode(u"%1"_s.arg(i, 2, 10, QChar(u'0')));
+            b.SetMontantCalc(2000.25 + i);
+            Service.AjouterBaseAssujettie(b);
+        }
+    }
+}
+
+// EnBloc: the saves in one transaction of the service, as the data layer's rows are; otherwise each
+// save is committed on its own.
+void MesurerService(benchmark::State &state, bool EnBloc)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,29 +119,10 @@ void BM_Service(benchmark::State &state)
         TDsnDossier dsn;
         service->AjouterDsnDossier(dsn);
         state.ResumeTiming();
-        for (int c = 0; c < NbContrats; ++c) {
-            TDeclarationContrat dc;
-            dc.SetDsnId(dsn.Id());
-            dc.SetContratId(c + 1);
-            dc.SetNumero(u"C%1"_s.arg(c));
-            service->AjouterDeclarationContrat(dc);
-            TVersement v;
-            v.SetDsnId(dsn.Id());
-            v.SetContratId(c + 1);
-            service->AjouterVersement(v);
-            for (int i = 0; i < NbLignes; ++i) {
-                TRemuneration r;
-                r.SetVersementId(v.Id());
-                r.SetTypeRem(u"%1"_s.arg(i, 3, 10, QChar(u'0')));
-                r.SetMontantCalc(1000.5 + i);
-                service->AjouterRemuneration(r);
-                TBaseAssujettie b;
-                b.SetVersementId(v.Id());
-                b.SetCode(u"%1"_s.arg(i, 2, 10, QChar(u'0')));
-                b.SetMontantCalc(2000.25 + i);
-                service->AjouterBaseAssujettie(b);
-            }
-        }
+        if (EnBloc)
+            service->EnTransaction([&] { Ajouter(*service, dsn.Id()); });
+        else
+            Ajouter(*service, dsn.Id());
         const qsizetype lu = service->RecupDeclarationContratsParDsnId(dsn.Id())->Count() +
                              service->RecupVersementsParDsnId(dsn.Id())->Count() +
                              service->RecupRemunerationsParDsnId(dsn.Id())->Count() +
@@ -122,7 +134,18 @@ void BM_Service(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
+
+void BM_Service(benchmark::State &state)
+{
+    MesurerService(state, false);
+}
 BENCHMARK(BM_Service)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ServiceEnBloc(benchmark::State &state)
+{
+    MesurerService(state, true);
+}
+BENCHMARK(BM_ServiceEnBloc)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CoucheDonnees(benchmark::State &state)
 {
@@ -135,34 +158,34 @@ void BM_CoucheDonnees(benchmark::State &state)
         QFile structure(dossier.filePath(u"DB_BENCH.STRUCT"_s));
         structure.open(QIODevice::WriteOnly);
         structure.write(
-            "#STRUCTURE VERSION: 1\nDsn;Id;INTEGER;;;;\n#INDEX\nDsn;PK_Dsn;P;Id;A\n#TABLES\nDsn\n");
+            "#STRUCTURE VERSION: 1\nDSN;ID;INTEGER;;;;\n#INDEX\nDSN;PK_DSN;P;ID;A\n#TABLES\nDSN\n");
         structure.close();
         const TMariaDBParametres p = base.Parametres();
         std::unique_ptr<TQELDataBase> bdd(
             QELBdd::CreerConnexionMariaDB(base.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur,
                                           p.MotDePasse, dossier.path(), u"DB_BENCH.STRUCT"_s, true));
         auto *moteur = dynamic_cast<TQELMoteurMySQL *>(bdd->Moteur());
-        moteur->EnvoyerRequete(u"INSERT INTO Dsn (Id) VALUES (1)"_s);
+        moteur->EnvoyerRequete(u"INSERT INTO DSN (ID) VALUES (1)"_s);
         state.ResumeTiming();
         bdd->DebutBlocTransactionnel(true);
         qint64 versement = 0;
         for (int c = 0; c < NbContrats; ++c) {
             moteur->EnvoyerRequete(
-                u"INSERT INTO DeclarationContrat (Id, DsnId, ContratId, Numero) VALUES (%1, 1, %1, \"C%2\")"_s
+                u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) VALUES (%1, 1, %1, \"C%2\")"_s
                     .arg(c + 1)
                     .arg(c));
             ++versement;
             moteur->EnvoyerRequete(
-                u"INSERT INTO Versement (Id, DsnId, ContratId) VALUES (%1, 1, %2)"_s.arg(versement).arg(c +
+                u"INSERT INTO VERSEMENT (ID, DSNID, CONTRATID) VALUES (%1, 1, %2)"_s.arg(versement).arg(c +
                                                                                                         1));
             for (int i = 0; i < NbLignes; ++i) {
                 moteur->EnvoyerRequete(
-                    u"INSERT INTO Remuneration (VersementId, TypeRem, MontantCalc) VALUES (%1, \"%2\", %3)"_s
+                    u"INSERT INTO REMUNERATION (VERSEMENTID, TYPEREM, MONTANTCALC) VALUES (%1, \"%2\", %3)"_s
                         .arg(versement)
                         .arg(i, 3, 10, QChar(u'0'))
                         .arg(1000.5 + i));
                 moteur->EnvoyerRequete(
-                    u"INSERT INTO BaseAssujettie (VersementId, Code, MontantCalc) VALUES (%1, \"%2\", %3)"_s
+                    u"INSERT INTO BASEASSUJETTIE (VERSEMENTID, CODE, MONTANTCALC) VALUES (%1, \"%2\", %3)"_s
                         .arg(versement)
                         .arg(i, 2, 10, QChar(u'0'))
                         .arg(2000.25 + i));
@@ -172,10 +195,10 @@ void BM_CoucheDonnees(benchmark::State &state)
         qsizetype lu = 0;
         for (
             const QString &requete :
-            {u"SELECT * FROM DeclarationContrat WHERE DsnId = 1"_s,
-             u"SELECT * FROM Versement WHERE DsnId = 1"_s,
-             u"SELECT r.* FROM Remuneration r INNER JOIN Versement v ON v.Id = r.VersementId WHERE v.DsnId = 1"_s,
-             u"SELECT b.* FROM BaseAssujettie b INNER JOIN Versement v ON v.Id = b.VersementId WHERE v.DsnId = 1"_s}) {
+            {u"SELECT * FROM DECLARATIONCONTRAT WHERE DSNID = 1"_s,
+             u"SELECT * FROM VERSEMENT WHERE DSNID = 1"_s,
+             u"SELECT r.* FROM REMUNERATION r INNER JOIN VERSEMENT v ON v.ID = r.VERSEMENTID WHERE v.DSNID = 1"_s,
+             u"SELECT b.* FROM BASEASSUJETTIE b INNER JOIN VERSEMENT v ON v.ID = b.VERSEMENTID WHERE v.DSNID = 1"_s}) {
             std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(bdd.get(), requete, true));
             lu += q->RecordCount();
         }

@@ -1,15 +1,18 @@
 #include "bridge/service/ConvertirClasseCT.h"
 
 #include "base/Exception.h"
+#include "model/base/QelDates.h"
 #include "model/entities/Caisse.h"
 #include "platform/dotnet/Right.h"
 
+#include <algorithm>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
 
 extern const char *const DescripteurEntitesDsn;
 extern const char *const DescripteurMetierDsn;
+extern const char *const ConversionsDsn;
 
 namespace DescripteursDsn {
 namespace {
@@ -92,6 +95,15 @@ const TGenre *Genre(const QString &Nom)
     return g == Descripteurs().Genres.constEnd() ? nullptr : &*g;
 }
 
+QList<const TGenre *> Genres()
+{
+    QList<const TGenre *> genres;
+    for (const TGenre &genre : Descripteurs().Genres)
+        genres << &genre;
+    std::sort(genres.begin(), genres.end(), [](const TGenre *a, const TGenre *b) { return a->Nom < b->Nom; });
+    return genres;
+}
+
 QList<const TMembre *> Membres(const QString &Nom)
 {
     QList<const TMembre *> membres;
@@ -128,6 +140,8 @@ struct TCorrespondance
     TGenreNet Genre;
     bool Stocke;
     bool TypeCaisse;
+    // A date and time the entity keeps as its value and the record as "YYYYMMDDHHNNSS".
+    bool DateHeure = false;
 };
 
 struct TPlan
@@ -136,35 +150,63 @@ struct TPlan
     QList<TCorrespondance> Proprietes;
 };
 
-// Fields that the two sides keep apart although their names agree.
-bool JamaisCopie(const QString &Classe, const QString &Propriete)
+// One property of a kind's copy list: the record's name, the entity's, how it travels.
+struct TCopie
 {
-    static const QStringList exclus = {u"TSalarie.LibNaissance"_s};
-    return exclus.contains(Classe + u"."_s + Propriete);
+    QString Proxy;
+    QString Entite;
+    QString Marque;
+};
+
+struct TListeCopies
+{
+    QString Genre; // the record class
+    QList<TCopie> Copies;
+};
+
+// The copy lists of the conversion table, by entity class.
+const QHash<QString, TListeCopies> &ListesCopies()
+{
+    static const QHash<QString, TListeCopies> listes = [] {
+        QHash<QString, TListeCopies> l;
+        for (const QString &brute : QString::fromUtf8(ConversionsDsn).split(u'\n')) {
+            const QStringList mots = brute.trimmed().split(u' ', Qt::SkipEmptyParts);
+            if (mots.size() < 2 || mots[0].startsWith(u'#'))
+                continue;
+            TListeCopies &liste = l[mots[1]];
+            liste.Genre = mots[0];
+            for (qsizetype i = 2; i < mots.size(); ++i) {
+                const QString nom = mots[i].section(u':', 0, 0);
+                const QString proxy = nom.section(u'=', 0, 0);
+                const QString entite = nom.contains(u'=') ? nom.section(u'=', 1) : proxy;
+                liste.Copies << TCopie{proxy, entite, mots[i].section(u':', 1)};
+            }
+        }
+        return l;
+    }();
+    return listes;
 }
 
-// The record's name of the entity properties that the two sides spell differently.
-QString NomProxy(const QString &Classe, const QString &Propriete)
+// Whether the entity property is of the kind its mark says; the code conversions are checked by the
+// record's value kind alone.
+bool MarqueCompatible(const QString &Marque, const TProprieteEntite &P)
 {
-    static const QHash<QString, QString> noms = {
-        {u"TTitre.TypeTitreStr"_s, u"TypeTitre"_s},
-        {u"TCaisse.TypeCaisseStr"_s, u"TypeCaisse"_s},
-        {u"TDeclarationCaisse.TypeCaisseStr"_s, u"TypeCaisse"_s},
-        {u"TDeclarationContratCaisse.PeriodicitePaiment"_s, u"PeriodicitePaiement"_s},
-        {u"TDeclarationContratCaisse.Libelle"_s, u"Oldlibelle"_s},
-        {u"TContrat.NbMoisPreavisPap"_s, u"NbMoisPreavis"_s},
-        {u"TContrat.IegCoeffHierarchique"_s, u"IIegCoeffHierarchique"_s},
-        {u"TContrat.SoldeCongesAcqNonPris"_s, u"SoldeCongesAcqNonPrisStr"_s},
-        {u"TDeclarationContrat.NbMoisPreavisPap"_s, u"NbMoisPreavis"_s},
-        {u"TDeclarationContrat.IegCoeffHierarchique"_s, u"IIegCoeffHierarchique"_s},
-        {u"TDeclarationContrat.SoldeCongesAcqNonPris"_s, u"SoldeCongesAcqNonPrisStr"_s},
-        {u"TDeclarationSuspensionTravail.SuspensionId"_s, u"SuspensionTravailId"_s},
-        {u"TTempsPartielThera.DeclarationArretId"_s, u"DeclarationArretTravailId"_s},
-        {u"TRevenuNet.TypeRevenu"_s, u"TypeEltRevenuNet"_s},
-        {u"TRevenuNet.MontantCalc"_s, u"MttCalc"_s},
-        {u"TRevenuNet.MontantSaisi"_s, u"MttSaisi"_s},
+    if (Marque.isEmpty())
+        return P.Type() == tpeTexte;
+    if (Marque == u"code"_s || Marque == u"ordinal"_s)
+        return true;
+    static const QHash<QString, std::pair<TTypeProprieteEntite, int>> marques = {
+        {u"id"_s, {tpeId, -1}},
+        {u"int"_s, {tpeEntier, -1}},
+        {u"dbl"_s, {tpeDouble, -1}},
+        {u"bool"_s, {tpeBooleen, -1}},
+        {u"nullable"_s, {tpeNullable, -1}},
+        {u"date"_s, {tpeDate, FormatDsnDate}},
+        {u"date-time"_s, {tpeDate, FormatDsnDateHeure}},
+        {u"month"_s, {tpeDate, FormatDsnMois}},
     };
-    return noms.value(Classe + u"."_s + Propriete, Propriete);
+    const auto m = marques.constFind(Marque);
+    return m != marques.constEnd() && m->first == P.Type() && m->second == P.FormatDate();
 }
 
 // A fund's type travels as a number that the entity keeps as two-digit text: read as an integer
@@ -199,25 +241,32 @@ bool GenresCompatibles(TTypeProprieteEntite Type, TGenreNet Genre, bool &Stocke)
     return false;
 }
 
+// The plan of an entity class: its copy list, each property checked on both sides. A list that names a
+// property one side lacks, or in another kind, is refused.
 TPlan FairePlan(const TClasseEntite &Classe)
 {
     TPlan plan;
-    const QString nomGenre = NomGenre(Classe.Nom());
-    plan.Genre = DescripteursDsn::Genre(nomGenre);
+    const auto liste = ListesCopies().constFind(Classe.Nom());
+    if (liste == ListesCopies().constEnd() || liste->Genre != NomGenre(Classe.Nom()))
+        throw Exception(u"Aucune liste de conversion pour la classe %1"_s.arg(Classe.Nom()));
+    plan.Genre = DescripteursDsn::Genre(liste->Genre);
     if (!plan.Genre)
         throw Exception(u"Aucun enregistrement DSN ne correspond à la classe %1"_s.arg(Classe.Nom()));
-    for (const TProprieteEntite &p : Classe.Proprietes()) {
-        if (p.Calculee() || p.LectureSeule() || JamaisCopie(Classe.Nom(), p.Nom()))
-            continue;
-        const DescripteursDsn::TPropriete *cible = plan.Genre->Propriete(NomProxy(Classe.Nom(), p.Nom()));
-        if (!cible || cible->LectureSeule)
-            continue;
+    for (const TCopie &copie : liste->Copies) {
+        const TProprieteEntite *p = Classe.TrouverPropriete(copie.Entite);
+        const DescripteursDsn::TPropriete *cible = plan.Genre->Propriete(copie.Proxy);
         bool stocke = false;
-        if (!GenresCompatibles(p.Type(), cible->Genre, stocke))
-            throw Exception(u"La propriété %1.%2 ne correspond pas à %3.%4 (%5)"_s.arg(
-                Classe.Nom(), p.Nom(), nomGenre, cible->Nom, NomGenreNet(cible->Genre)));
-        plan.Proprietes << TCorrespondance{&p, cible->Nom, cible->Genre, stocke,
-                                           EstTypeCaisse(Classe.Nom(), p.Nom())};
+        // A payment validation's date and time: a number in the entity, "YYYYMMDDHHNNSS" in the record.
+        const bool dateHeure = p && cible && copie.Marque == u"date-time"_s && p->Type() == tpeDouble &&
+                               cible->Genre == gnString;
+        if (!p || p->Nom() != copie.Entite || p->Calculee() || p->LectureSeule() || !cible ||
+            cible->Nom != copie.Proxy || cible->LectureSeule ||
+            (!dateHeure &&
+             (!MarqueCompatible(copie.Marque, *p) || !GenresCompatibles(p->Type(), cible->Genre, stocke))))
+            throw Exception(u"La propriété %1.%2 ne se copie pas dans %3.%4"_s.arg(
+                Classe.Nom(), copie.Entite, liste->Genre, copie.Proxy));
+        plan.Proprietes << TCorrespondance{
+            p, cible->Nom, cible->Genre, stocke, EstTypeCaisse(Classe.Nom(), p->Nom()), dateHeure};
     }
     return plan;
 }
@@ -292,6 +341,8 @@ std::unique_ptr<TEntiteBase> From(const TClasseEntite &Classe, TCTBaseObject *Pr
         QVariant valeur = LireProxy(*Proxy, c);
         if (c.TypeCaisse)
             valeur = TypeCaisseNormalise(valeur.toString());
+        if (c.DateHeure)
+            valeur = StrDsnToDate(valeur.toString());
         if (c.Stocke) {
             c.Entite->EcrireStocke(*entite, valeur);
             // The entity keeps the text; reading it back refuses a date or an amount that does not read.
@@ -314,6 +365,8 @@ std::shared_ptr<TCTBaseObject> To(const TEntiteBase *Entite)
         QVariant valeur = c.Stocke ? c.Entite->LireStocke(*Entite) : c.Entite->Lire(*Entite);
         if (c.TypeCaisse)
             valeur = TypeCaisseNormalise(valeur.toString());
+        if (c.DateHeure)
+            valeur = DateToStrDsn(FormatDsnDateHeure, valeur.toDouble());
         TRight::SetPropValue(*proxy, QString(), c.Proxy, Boite(valeur, c.Genre), nullptr);
     }
     return proxy;

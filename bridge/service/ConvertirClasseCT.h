@@ -40,6 +40,8 @@ struct TMembre
 };
 
 const TGenre *Genre(const QString &Nom);
+// Every record kind, by name.
+QList<const TGenre *> Genres();
 // The data-access component's members of that name (overloads in declaration order).
 QList<const TMembre *> Membres(const QString &Nom);
 // The one member of that name with that many parameters; raises when there is none.
@@ -48,11 +50,10 @@ const TMembre &Membre(const QString &Nom, qsizetype NbParametres);
 } // namespace DescripteursDsn
 
 // The conversions between the payroll entities and the DSN records: one plan per entity class, made
-// from the entity's declared properties and the record's descriptor. A property crosses when both
-// sides have it (names matched without regard to case) and the record can write it; dates and entered
-// amounts cross in their stored text forms (DSN date texts, amount texts), the others as values. What
-// is derived (effective amounts, read-only properties) and the few fields that the two sides keep apart
-// never cross.
+// from the kind's copy list (ConversionsDsn.table: the properties copied, in order, with the names
+// each side gives them) and checked against the entity's declared properties and the record's
+// descriptor. Only what the list names crosses; dates and entered amounts cross in their stored text
+// forms (DSN date texts, amount texts), the others as values.
 // The proxy of a record of any kind: the conversions reach its properties by name.
 class TEnregistrementCT : public TCTBaseObject
 {};

@@ -1,9 +1,11 @@
 #include "bridge/service/ServiceQelPaieCT.h"
 
 #include "base/QELSysteme.h"
+#include "base/QelGestionFichier.h"
 #include "bridge/service/ConvertirClasseCT.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
 #include "model/base/QelDates.h"
+#include "platform/dotnet/Composant.h"
 #include "platform/dotnet/Right.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <mutex>
 
 using namespace Qt::StringLiterals;
+using NET::QelDsn::Metier::MetierDSNCT;
 using NET::QelDsn::Metier::MetierPaieAccesDonneesCT;
 
 namespace {
@@ -146,6 +149,9 @@ std::unique_ptr<TServiceQelPaieCT> TServiceQelPaieCT::CreateMySql(
                                                          MdpMySql);
     service->FAccesDonnees->CreerConnexionMySqlDossier(SrvMySql, NomSchemaDossier, UtilisateurMySql, MdpMySql,
                                                        IniDossier, StructDossier);
+    service->FMetierDsn = MetierDSNCT::Create();
+    service->FMetierDsn->SetProgAppelant(QFileInfo(QELSysteme::ObtenirCheminExecutable()).fileName());
+    service->FMetierDsn->InitialiserMetierDSN(service->FAccesDonnees.get());
     return service;
 }
 
@@ -282,9 +288,9 @@ QEL_SERVICE_FAMILLES(QEL_SERVICE_CT_R, QEL_SERVICE_CT_L, QEL_SERVICE_CT_LD, QEL_
                      QEL_SERVICE_CT_A, QEL_SERVICE_CT_D, QEL_SERVICE_CT_DI, QEL_SERVICE_CT_N)
 
 // General DSN operations.
-int TServiceQelPaieCT::VersionControleurDsn(int)
+int TServiceQelPaieCT::VersionControleurDsn(int Phase)
 {
-    NonDisponible(u"VersionControleurDsn"_s);
+    return FMetierDsn->VersionControleur(Phase);
 }
 
 void TServiceQelPaieCT::ViderListeDsns()
@@ -294,8 +300,10 @@ void TServiceQelPaieCT::ViderListeDsns()
 
 void TServiceQelPaieCT::SauverListeDsns(const TQelListe<TListeDsn> &Liste)
 {
-    for (TListeDsn *item : Liste)
-        Sauver(*item, false);
+    EnTransaction([&] {
+        for (TListeDsn *item : Liste)
+            Sauver(*item, false);
+    });
 }
 
 void TServiceQelPaieCT::ViderDsnControles()
@@ -305,8 +313,10 @@ void TServiceQelPaieCT::ViderDsnControles()
 
 void TServiceQelPaieCT::SauverDsnControles(const TQelListe<TDsnControle> &Liste)
 {
-    for (TDsnControle *item : Liste)
-        Sauver(*item, false);
+    EnTransaction([&] {
+        for (TDsnControle *item : Liste)
+            Sauver(*item, false);
+    });
 }
 
 TServiceQelPaieAbstrait::PListe<TDsnDossier> TServiceQelPaieCT::RecupDsnDossiersAnnee(int Annee)
@@ -349,24 +359,56 @@ void TServiceQelPaieCT::ControlerFichiersDsn(const QStringList &ListeFichiers)
 {
     if (ListeFichiers.isEmpty())
         throw Exception(QString::fromUtf16(MessagesServiceQelPaie::AucunFichierAControler));
-    NonDisponible(u"ControlerFichiersDsn"_s);
+    if (ListeFichiers.size() == 1) {
+        ControlerFichierDsn(ListeFichiers.first());
+        return;
+    }
+    for (const QString &fichier : ListeFichiers)
+        FMetierDsn->ControlerFichier(fichier, FAutoriserMajControleDsn);
 }
 
-void TServiceQelPaieCT::ControlerFichierDsn(const QString &)
+void TServiceQelPaieCT::ControlerFichierDsn(const QString &Fichier)
 {
-    NonDisponible(u"ControlerFichierDsn"_s);
+    FMetierDsn->ControlerFichier(Fichier, FAutoriserMajControleDsn);
 }
 
-void TServiceQelPaieCT::ControlerDsn(const TDsnDossier &)
+void TServiceQelPaieCT::ControlerDsn(const TDsnDossier &Dsn)
 {
-    NonDisponible(u"ControlerDsn"_s);
+    FMetierDsn->ControlerDsn(Dsn.Id(), TQelGestionFichier::RepertoireTemporaire(), FAutoriserMajControleDsn);
 }
 
-QString TServiceQelPaieCT::GenererDsns(const TQelListe<TDsnDossier> &Dsns, bool, const QString &)
+// The first failure ends the generation; its message says which declarations were generated before it,
+// whose files stay in the folder.
+QString TServiceQelPaieCT::GenererDsns(const TQelListe<TDsnDossier> &Dsns, bool EnvoiReel,
+                                       const QString &Repertoire)
 {
-    if (Dsns.Count() > 0)
-        NonDisponible(u"GenererDsns"_s);
-    return QString();
+    QString resultat;
+    QStringList generees;
+    for (const TDsnDossier *dsn : Dsns) {
+        try {
+            // The record proxy crosses as the declaration argument, as the saves pass theirs.
+            const auto proxy = TConvertirClasseCT::To(dsn);
+            auto flux = Flux();
+            flux->WriteObject(proxy.get());
+            flux->WriteString(Repertoire);
+            flux->WriteBoolean(EnvoiReel);
+            static const std::uint32_t signature =
+                NumeroSignature({u"QelDsn.Entites.Dossier.Dsn"_s, u"System.String"_s, u"System.Boolean"_s});
+            const auto appel =
+                TRight::MethodCall(*FMetierDsn, QString(), u"GenererDsn"_s, signature, std::move(flux));
+            const QString r = appel->Results.ReadString();
+            resultat += u';' + r;
+            generees << r;
+        } catch (const std::exception &e) {
+            QString message = QString::fromUtf8(e.what());
+            if (const auto *ex = dynamic_cast<const Exception *>(&e))
+                message = ex->Message();
+            if (!generees.isEmpty())
+                message += u"\nDéclarations générées avant l'erreur : "_s + generees.join(u", "_s);
+            throw Exception(message);
+        }
+    }
+    return resultat;
 }
 
 QString TServiceQelPaieCT::CreerNumeroOrdreDsn()
@@ -540,8 +582,15 @@ void TServiceQelPaieCT::AjouterValidationVersementOps(
     });
 }
 
-std::unique_ptr<TQelListe<TValidationVersementOps>> TServiceQelPaieCT::ValiderFichierDsn(const QString &,
-                                                                                         bool)
+std::unique_ptr<TQelListe<TValidationVersementOps>>
+TServiceQelPaieCT::ValiderFichierDsn(const QString &NomFichier, bool ValidationVersementAuto)
 {
-    NonDisponible(u"ValiderFichierDsn"_s);
+    FMetierDsn->ValiderFichierDsn(NomFichier, ValidationVersementAuto);
+    auto liste = std::make_unique<TQelListe<TValidationVersementOps>>(true);
+    const qint32 n = FMetierDsn->CompterValiderFichierDsn();
+    for (qint32 i = 0; i < n; ++i) {
+        const auto proxy = FMetierDsn->RecupValiderFichierDsnParIndex(i);
+        liste->Add(TConvertirClasseCT::From<TValidationVersementOps>(proxy.get()).release());
+    }
+    return liste;
 }

@@ -10,7 +10,8 @@
 class TCTBaseObject;
 namespace NET::QelDsn::Metier {
 class MetierPaieAccesDonneesCT;
-}
+class MetierDSNCT;
+} // namespace NET::QelDsn::Metier
 
 // The payroll service over the suite's DSN business assembly, reached through the object bridge: every
 // record operation is one shape of the data-access component's members (read by Id, the list protocol,
@@ -19,8 +20,8 @@ class MetierPaieAccesDonneesCT;
 //
 // Each service object owns its own data-access component, connected to its own dossier's base: two
 // dossiers open at once never share one, and destroying one service leaves the other's untouched. The
-// DSN business and report components are not provided by the assembly yet; their operations raise
-// "Opération DSN non disponible : " and the operation's name.
+// controls, the generation and the file validation run on the DSN component; operations the assembly
+// does not provide yet raise "Opération DSN non disponible : " and the operation's name.
 class TServiceQelPaieCT : public TServiceQelPaieAbstrait
 {
 public:
@@ -45,6 +46,12 @@ public:
     // cannot add (contracts, employees, the company...) and for setting up data.
     void Stocker(TEntiteQelPaie &Entite);
 
+    // Runs Action, the service's saves and deletes it makes, in one transaction: all of it is stored,
+    // or nothing and the error goes on to the caller. The list saves run this way on their own; a
+    // caller that stores many records one by one saves a commit per record with it. Blocks do not
+    // nest.
+    void EnTransaction(const std::function<void()> &Action);
+
     QEL_SERVICE_SURCHARGES
 
 private:
@@ -64,12 +71,11 @@ private:
     // Saves the entity's record; the stored record comes back converted (null when not asked).
     std::unique_ptr<TEntiteBase> Sauver(const TEntiteBase &Entite, bool Rendre,
                                         const QString &NomMembre = {});
-    // Runs Action in one transaction of the dossier's base: all of it is stored, or nothing and the
-    // error goes on to the caller.
-    void EnTransaction(const std::function<void()> &Action);
     void Supprimer(const TClasseEntite &Classe, qint64 Id);
 
     std::shared_ptr<NET::QelDsn::Metier::MetierPaieAccesDonneesCT> FAccesDonnees;
+    // The DSN component, over this service's data-access component.
+    std::shared_ptr<NET::QelDsn::Metier::MetierDSNCT> FMetierDsn;
     bool FAutoriserMajControleDsn = false;
     bool FGenererUnFichierParDecl = false;
 };

@@ -1,6 +1,8 @@
 #include "suite/dsn/metier/AccesDonneesDsn.h"
 
 #include "suite/dsn/metier/BaseDsn.h"
+#include "suite/dsn/metier/MetierDsn.h"
+#include "suite/dsn/metier/SchemaDsn.h"
 
 #include <QHash>
 #include <QList>
@@ -11,8 +13,9 @@
 using namespace Qt::StringLiterals;
 
 // The data-access component: every record kind of the dossier in one table of the dossier's base
-// (the standard kinds in the common base), one column per stored property, `Id` as the key given by
-// the server. Its members are read from the descriptor table and take one of a few shapes, the same
+// (the standard kinds in the common base), as the schema file "DB_DSN.STRUCT" describes them: the
+// table named as the kind upper-cased, one column per stored property, `ID` as the key given by the
+// server. Its members are read from the descriptor table and take one of a few shapes, the same
 // for every kind: read by Id, the list protocol (loader, count, read by position), save, delete.
 
 namespace {
@@ -27,37 +30,43 @@ const QString NatureFinContrat = u"07"_s;
 
 struct TColonne
 {
-    QString Nom;
+    QString Nom; // the property's
     TGenreNet Genre;
     int Index;
+    QString Sql; // the column's name in the table
+    bool NonNul; // a text column that refuses NULL receives an empty text instead
 };
 
 // One record kind and its table.
 struct TGenreEnreg
 {
-    QString Nom; // the record class's short name, which is also its table's
+    QString Nom;   // the record class's short name
+    QString Table; // its table, as the schema names it
     const TTypeNet *Type = nullptr;
     std::span<const TPropriete> Proprietes;
     QList<TColonne> Colonnes; // the stored properties, in declared order
     int IndexId = -1;         // -1: no Id of its own; rows then carry a hidden key
+    QString Cle;              // the key column, quoted
     bool Commun = false;      // a standard (reference) kind, kept in the common base
     // How a row reaches its declaration: the joins from the table (alias t0) and the column holding
     // the declaration's Id; empty when the kind belongs to no declaration.
     QString Jointures;
     QString ColonneDsn;
 
-    bool AUneColonne(const QString &Colonne) const
+    // The column of a property, by the property's name without regard to case.
+    const TColonne *Colonne(const QString &Propriete) const
     {
         for (const TColonne &c : Colonnes)
-            if (c.Nom.compare(Colonne, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
+            if (c.Nom.compare(Propriete, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
     }
+    bool AUneColonne(const QString &Propriete) const { return Colonne(Propriete) != nullptr; }
     QString ListeColonnes(const QString &Alias) const
     {
         QStringList noms;
         for (const TColonne &c : Colonnes)
-            noms << Alias + u"."_s + TBaseDsn::Identifiant(c.Nom);
+            noms << Alias + u"."_s + TBaseDsn::Identifiant(c.Sql);
         return noms.join(u", "_s);
     }
 };
@@ -120,7 +129,7 @@ QString ExpressionDsn(const TGenreEnreg &Genre, const QString &Alias, int Profon
         const QString expression = ExpressionDsn(*parent, alias, Profondeur + 1, Compteur, jointuresParent);
         if (expression.isEmpty())
             continue;
-        Jointures += u" LEFT JOIN %1 %2 ON %2.`Id` = %3.%4"_s.arg(TBaseDsn::Identifiant(parent->Nom), alias,
+        Jointures += u" LEFT JOIN %1 %2 ON %2.`Id` = %3.%4"_s.arg(TBaseDsn::Identifiant(parent->Table), alias,
                                                                   Alias, TBaseDsn::Identifiant(colonne.Nom)) +
                      jointuresParent;
         termes << u"NULLIF(%1, 0)"_s.arg(expression);
@@ -134,42 +143,6 @@ void CheminDsn(TGenreEnreg &Genre)
 {
     int compteur = 0;
     Genre.ColonneDsn = ExpressionDsn(Genre, u"t0"_s, 0, compteur, Genre.Jointures);
-}
-
-QString TypeColonne(TGenreNet Genre)
-{
-    switch (Genre) {
-    case gnBoolean:
-        return u"TINYINT(1) NOT NULL DEFAULT 0"_s;
-    case gnInt32:
-        return u"INT NOT NULL DEFAULT 0"_s;
-    case gnInt64:
-        return u"BIGINT NOT NULL DEFAULT 0"_s;
-    case gnDouble:
-        return u"DOUBLE NOT NULL DEFAULT 0"_s;
-    case gnDecimal:
-        return u"DECIMAL(28,8) NOT NULL DEFAULT 0"_s;
-    default:
-        return u"TEXT NULL"_s;
-    }
-}
-
-// The table of a kind: one column per stored property, the key, an index on the declaration and on
-// every link, so that the list protocol's selections read by index.
-QString CreationTable(const TGenreEnreg &Genre)
-{
-    QStringList elements;
-    if (Genre.IndexId < 0)
-        elements << u"`LigneId` BIGINT NOT NULL AUTO_INCREMENT"_s;
-    for (const TColonne &c : Genre.Colonnes)
-        elements << TBaseDsn::Identifiant(c.Nom) + u" "_s +
-                        (c.Nom == u"Id"_s ? u"BIGINT NOT NULL AUTO_INCREMENT"_s : TypeColonne(c.Genre));
-    elements << (Genre.IndexId < 0 ? u"PRIMARY KEY (`LigneId`)"_s : u"PRIMARY KEY (`Id`)"_s);
-    for (const TColonne &c : Genre.Colonnes)
-        if (c.Genre == gnInt64 && c.Nom != u"Id"_s && c.Nom.endsWith(u"Id"_s))
-            elements << u"KEY %1 (%1)"_s.arg(TBaseDsn::Identifiant(c.Nom));
-    return u"CREATE TABLE IF NOT EXISTS %1 (%2) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s.arg(
-        TBaseDsn::Identifiant(Genre.Nom), elements.join(u", "_s));
 }
 
 class TAccesDonnees : public TObjetNet
@@ -186,8 +159,11 @@ public:
 
     TBaseDsn &Base(const TGenreEnreg &Genre)
     {
-        if (Genre.Commun && Commun.Connectee())
+        if (Genre.Commun) {
+            if (!Commun.Connectee())
+                throw std::runtime_error("La base commune n'est pas connectée");
             return Commun;
+        }
         if (!Dossier.Connectee())
             throw std::runtime_error("La base DSN du dossier n'est pas connectée");
         return Dossier;
@@ -245,10 +221,10 @@ public:
     QList<TRefNet> Selection(const TGenreEnreg &Genre, const QString &Jointures, const QString &Condition)
     {
         QString requete = u"SELECT %1 FROM %2 t0%3"_s.arg(Genre.ListeColonnes(u"t0"_s),
-                                                          TBaseDsn::Identifiant(Genre.Nom), Jointures);
+                                                          TBaseDsn::Identifiant(Genre.Table), Jointures);
         if (!Condition.isEmpty())
             requete += u" WHERE "_s + Condition;
-        requete += Genre.IndexId >= 0 ? u" ORDER BY t0.`Id`"_s : u" ORDER BY t0.`LigneId`"_s;
+        requete += u" ORDER BY t0."_s + Genre.Cle;
         QList<TRefNet> liste;
         const QList<QStringList> lignes = Base(Genre).Lire(requete);
         liste.reserve(lignes.size());
@@ -259,7 +235,7 @@ public:
 
     TRefNet LireParId(const TGenreEnreg &Genre, qint64 Id)
     {
-        const QList<TRefNet> liste = Selection(Genre, {}, u"t0.`Id` = %1"_s.arg(Id));
+        const QList<TRefNet> liste = Selection(Genre, {}, u"t0.%1 = %2"_s.arg(Genre.Cle).arg(Id));
         return liste.isEmpty() ? TRefNet() : liste.first();
     }
 
@@ -278,14 +254,16 @@ public:
             if (c.Nom == u"Id"_s)
                 continue;
             TValeurNet valeur = source.Valeur(c.Index);
+            if (c.NonNul && GenreNet(valeur) == gnNull)
+                valeur = QString(u""_s);
             // The collaborator's password is never stored here.
             if (Genre.Nom == u"Collaborateur"_s && c.Nom == u"Mdp"_s)
                 valeur = TValeurNet();
-            noms << TBaseDsn::Identifiant(c.Nom);
+            noms << TBaseDsn::Identifiant(c.Sql);
             valeurs << Litteral(base, valeur);
             affectations << noms.last() + u" = "_s + valeurs.last();
         }
-        const QString table = TBaseDsn::Identifiant(Genre.Nom);
+        const QString table = TBaseDsn::Identifiant(Genre.Table);
         if (Genre.Nom == u"ListeDeclarationModifContrat"_s)
             RemplacerListeModif(base, source);
         if (id == 0) {
@@ -293,13 +271,15 @@ public:
                 u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, noms.join(u", "_s), valeurs.join(u", "_s)));
             return Stocke(Genre, source, base.DernierIdInsere());
         }
-        base.Executer(u"UPDATE %1 SET %2 WHERE `Id` = %3"_s.arg(table, affectations.join(u", "_s)).arg(id));
+        base.Executer(
+            u"UPDATE %1 SET %2 WHERE %3 = %4"_s.arg(table, affectations.join(u", "_s), Genre.Cle).arg(id));
         // The reference lists are reloaded with the norm's own keys: a standard record not stored yet is
         // added under its key.
         if (base.LignesTouchees() == 0 && Genre.Commun) {
-            base.Executer(u"INSERT INTO %1 (`Id`, %2) VALUES (%3, %4)"_s.arg(table, noms.join(u", "_s))
-                              .arg(id)
-                              .arg(valeurs.join(u", "_s)));
+            base.Executer(
+                u"INSERT INTO %1 (%2, %3) VALUES (%4, %5)"_s.arg(table, Genre.Cle, noms.join(u", "_s))
+                    .arg(id)
+                    .arg(valeurs.join(u", "_s)));
             return Stocke(Genre, source, id);
         }
         if (base.LignesTouchees() == 0)
@@ -336,10 +316,10 @@ public:
                 if (const QString *texte = std::get_if<QString>(&Source.Valeur(c.Index)))
                     rubrique = *texte;
         }
-        if (Base.Lire(u"SELECT 1 FROM `DeclarationContrat` WHERE `Id` = %1"_s.arg(dcId)).isEmpty())
+        if (Base.Lire(u"SELECT 1 FROM `DECLARATIONCONTRAT` WHERE `Id` = %1"_s.arg(dcId)).isEmpty())
             throw std::runtime_error(
                 u"Aucun contrat déclaré existant avec l'id %1"_s.arg(dcId).toStdString());
-        Base.Executer(u"DELETE FROM `ListeDeclarationModifContrat` WHERE `DeclarationContratId` = %1 AND "
+        Base.Executer(u"DELETE FROM `LISTEDECLARATIONMODIFCONTRAT` WHERE `DeclarationContratId` = %1 AND "
                       "`Rubrique` = %2"_s.arg(dcId)
                           .arg(Base.Litteral(rubrique)));
     }
@@ -360,10 +340,11 @@ public:
                 return a->Jointures.size() > b->Jointures.size();
             });
             for (const TGenreEnreg *genre : std::as_const(genres))
-                base.Executer(u"DELETE t0 FROM %1 t0%2 WHERE %3 = %4"_s
-                                  .arg(TBaseDsn::Identifiant(genre->Nom), genre->Jointures, genre->ColonneDsn)
-                                  .arg(Id));
-            base.Executer(u"DELETE FROM `Dsn` WHERE `Id` = %1"_s.arg(Id));
+                base.Executer(
+                    u"DELETE t0 FROM %1 t0%2 WHERE %3 = %4"_s
+                        .arg(TBaseDsn::Identifiant(genre->Table), genre->Jointures, genre->ColonneDsn)
+                        .arg(Id));
+            base.Executer(u"DELETE FROM `DSN` WHERE `Id` = %1"_s.arg(Id));
             const bool supprime = base.LignesTouchees() > 0;
             base.Executer(u"COMMIT"_s);
             return supprime;
@@ -376,17 +357,23 @@ public:
     bool Supprimer(const TGenreEnreg &Genre, const QString &Colonne, qint64 Valeur)
     {
         TBaseDsn &base = Base(Genre);
-        base.Executer(u"DELETE FROM %1 WHERE %2 = %3"_s
-                          .arg(TBaseDsn::Identifiant(Genre.Nom), TBaseDsn::Identifiant(Colonne))
-                          .arg(Valeur));
+        base.Executer(
+            u"DELETE FROM %1 WHERE %2 = %3"_s
+                .arg(TBaseDsn::Identifiant(Genre.Table), TBaseDsn::Identifiant(Genre.Colonne(Colonne)->Sql))
+                .arg(Valeur));
         return base.LignesTouchees() > 0;
     }
 
+    // The tables of the base from its schema file: the common base's norm tables for the standard
+    // kinds, the dossier's DSN base for the others.
     void CreerTables(TBaseDsn &Base, bool Communs)
     {
+        QStringList tables;
         for (const auto &genre : std::as_const(Genres()))
-            if (genre->Commun == Communs || !Communs)
-                Base.Executer(CreationTable(*genre));
+            if (genre->Commun == Communs)
+                tables << genre->Table;
+        tables.sort();
+        (Communs ? TSchemaDsn::Commun() : TSchemaDsn::Dossier()).CreerOuCompleter(Base, tables);
     }
 };
 
@@ -479,8 +466,8 @@ TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, cons
         if (Liste == u"DsnsAnnee"_s)
             return [](TAccesDonnees &, TArguments A) {
                 return std::pair<QString, QString>(
-                    QString(), u"LEFT(t0.`DateMois`, 4) = '%1'"_s.arg(AttendreNet<gnInt32>(A[0], u"aAnnee"_s),
-                                                                      4, 10, QChar(u'0')));
+                    QString(), u"t0.`DateMois` LIKE '%1%'"_s.arg(AttendreNet<gnInt32>(A[0], u"aAnnee"_s), 4,
+                                                                 10, QChar(u'0')));
             };
         if (Liste == u"DsnsMensuellesEtablissementMois"_s)
             return [dsn, &Genre](TAccesDonnees &Ac, TArguments A) {
@@ -493,7 +480,7 @@ TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, cons
         if (Liste == u"DsnFinContrat"_s)
             return [dsn](TAccesDonnees &Ac, TArguments A) {
                 return dsn(Ac, A, NatureFinContrat,
-                           u"EXISTS (SELECT 1 FROM `DeclarationContrat` dc WHERE dc.`DsnId` = t0.`Id` AND "
+                           u"EXISTS (SELECT 1 FROM `DECLARATIONCONTRAT` dc WHERE dc.`DsnId` = t0.`Id` AND "
                            "dc.`ContratId` = %1)"_s.arg(AttendreNet<gnInt64>(A[0], u"aContratId"_s)));
             };
         return {};
@@ -512,8 +499,9 @@ TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, cons
     if (!Genre.AUneColonne(colonne))
         return {};
     return [&Genre, colonne](TAccesDonnees &Ac, TArguments A) {
-        return std::pair<QString, QString>(QString(), u"t0.%1 = %2"_s.arg(TBaseDsn::Identifiant(colonne),
-                                                                          LitteralArgument(Ac, Genre, A[0])));
+        return std::pair<QString, QString>(
+            QString(), u"t0.%1 = %2"_s.arg(TBaseDsn::Identifiant(Genre.Colonne(colonne)->Sql),
+                                           LitteralArgument(Ac, Genre, A[0])));
     };
 }
 
@@ -521,6 +509,29 @@ TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, cons
 {
     throw std::runtime_error(
         (u"Opération non disponible dans le composant d'accès aux données DSN : "_s + Membre).toStdString());
+}
+
+// The common base's norm table of a reference kind.
+QString TableNorme(const QString &Genre)
+{
+    static const QHash<QString, QString> tables = {{u"ListeDsn"_s, u"LISTE_DSN"_s},
+                                                   {u"DsnControle"_s, u"DSN_CONTROLE"_s},
+                                                   {u"CodeTypePers"_s, u"CODE_TYPE_PERS"_s}};
+    return tables.value(Genre);
+}
+
+// A norm table's column of a property: the column whose name, after the table's prefix ("LD_") and
+// an integer marker ("I_"), is the property's upper-cased (LD_I_PHASE for Phase).
+const TColonneSchema *ColonneNorme(const TTableSchema &Table, const QString &Propriete)
+{
+    for (const TColonneSchema &c : Table.Colonnes) {
+        QString mots = c.Nom.section(u'_', 1);
+        if (mots.startsWith(u"I_"_s))
+            mots = mots.mid(2);
+        if (mots == Propriete.toUpper())
+            return &c;
+    }
+    return nullptr;
 }
 
 void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
@@ -543,15 +554,29 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
             genre->Nom = nom;
             genre->Type = type;
             genre->Commun = aire == u"Standard"_s;
+            // A kind is stored only in the table its schema gives it, and only in the columns listed:
+            // the reference lists in the common base's norm tables, the others in the dossier's base.
+            const TTableSchema *table = genre->Commun ? TSchemaDsn::Commun().Table(TableNorme(nom))
+                                                      : TSchemaDsn::Dossier().Table(nom);
+            if (!table)
+                break;
+            genre->Table = table->Nom;
+            genre->Cle = u"`LIGNEID`"_s;
             const TRefNet modele = type->Constructeurs.value(0).Creer({});
             genre->Proprietes = static_cast<TEnregistrementNet &>(*modele).Proprietes();
             for (size_t i = 0; i < genre->Proprietes.size(); ++i) {
                 const TPropriete &p = genre->Proprietes[i];
-                if (p.LectureSeule || p.Genre == gnObject)
+                const QString propriete = QString::fromUtf16(p.Nom);
+                const TColonneSchema *colonne =
+                    genre->Commun ? ColonneNorme(*table, propriete) : table->Colonne(propriete);
+                if (p.LectureSeule || p.Genre == gnObject || !colonne)
                     continue;
-                genre->Colonnes << TColonne{QString::fromUtf16(p.Nom), p.Genre, int(i)};
-                if (genre->Colonnes.last().Nom == u"Id"_s)
+                genre->Colonnes << TColonne{propriete, p.Genre, int(i), colonne->Nom,
+                                            colonne->NullInterdit && p.Genre == gnString};
+                if (propriete == u"Id"_s) {
                     genre->IndexId = int(i);
+                    genre->Cle = TBaseDsn::Identifiant(colonne->Nom);
+                }
             }
             Genres().insert(nom, genre);
             break;
@@ -660,7 +685,8 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             };
         } else if (nom == u"DebuterTransaction"_s || nom == u"ValiderTransaction"_s ||
                    nom == u"AnnulerTransaction"_s) {
-            // A block of saves and deletes on the dossier's base that stands or falls as a whole.
+            // A block of saves and deletes that stands or falls as a whole on each base: the dossier's,
+            // and the common one for the reference lists when it is a session of its own.
             const QString ordre = nom == u"DebuterTransaction"_s   ? u"START TRANSACTION"_s
                                   : nom == u"ValiderTransaction"_s ? u"COMMIT"_s
                                                                    : u"ROLLBACK"_s;
@@ -668,6 +694,8 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
                 if (!Acces(O).Dossier.Connectee())
                     throw std::runtime_error("La base DSN du dossier n'est pas connectée");
                 Acces(O).Dossier.Executer(ordre);
+                if (Acces(O).Commun.Connectee())
+                    Acces(O).Commun.Executer(ordre);
                 return TValeurNet();
             };
         } else if (nom.startsWith(u"Supprimer"_s) && m.NomsParametres.size() == 1 &&
@@ -683,7 +711,7 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             const TGenreEnreg *genre = listes.value(nom.mid(5));
             if (genre)
                 appel = [genre](TObjetNet &O, TArguments) {
-                    Acces(O).Base(*genre).Executer(u"DELETE FROM "_s + TBaseDsn::Identifiant(genre->Nom));
+                    Acces(O).Base(*genre).Executer(u"DELETE FROM "_s + TBaseDsn::Identifiant(genre->Table));
                     return TValeurNet();
                 };
         } else if (nom == u"CreerConnexionMySqlCommunStd"_s || nom == u"CreerConnexionMySqlDossier"_s) {
@@ -730,7 +758,7 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             const bool fin = nom == u"PresenceDsnFinContrat"_s;
             const TGenreEnreg *dsn = GenreParNom(u"Dsn"_s);
             appel = [fin, dsn](TObjetNet &O, TArguments A) {
-                QString condition = u"t0.`Nature` = '%1' AND EXISTS (SELECT 1 FROM `DeclarationContrat` dc "
+                QString condition = u"t0.`Nature` = '%1' AND EXISTS (SELECT 1 FROM `DECLARATIONCONTRAT` dc "
                                     "WHERE dc.`DsnId` = t0.`Id` AND dc.`ContratId` = %2)"_s
                                         .arg(fin ? NatureFinContrat : NatureArretTravail)
                                         .arg(AttendreNet<gnInt64>(A[0], u"aContratId"_s));
@@ -745,7 +773,7 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             // The next order number: one more than the highest stored, as a number.
             appel = [dsn](TObjetNet &O, TArguments) {
                 const QList<QStringList> lignes = Acces(O).Base(*dsn).Lire(
-                    u"SELECT COALESCE(MAX(CAST(`NumOrdre` AS UNSIGNED)), 0) + 1 FROM `Dsn`"_s);
+                    u"SELECT COALESCE(MAX(CAST(`NumOrdre` AS UNSIGNED)), 0) + 1 FROM `DSN`"_s);
                 return TValeurNet(lignes.value(0).value(0));
             };
         }
@@ -762,6 +790,7 @@ namespace {
 void Enregistrer(IRegistreNet &Registre)
 {
     QelDsnMetier::EnregistrerAccesDonnees(Registre);
+    QelDsnMetier::EnregistrerMetierDsn(Registre);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "bridge/service/ConvertirClasseCT.h"
 #include "bridge/service/proxies/QelDsnEntites.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
+#include "dal/NormeDsn.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
 #include "platform/dotnet/Right.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +74,25 @@ TEST(ConversionsDsn, EveryEntityClassOfTheServiceHasItsRecord)
         {TActivite::ClasseStatique(), u"Mesure=Mesure"_s, false},
         {TListeDeclarationModifContrat::ClasseStatique(), u"Id=Id"_s, false},
         {TDsnDossier::ClasseStatique(), u"DateHeureConst=DateheureConst"_s, true},
+        {TCaisse::ClasseStatique(), u"TypeCaisseStr=TypeCaisse"_s, true},
+        {TVersement::ClasseStatique(), u"MoisRattacheFCTU=MoisRattacheFctu"_s, true},
+        {TEtablissement::ClasseStatique(), u"DemandeSortieDSN=DemandeSortieDsn"_s, true},
+        {TContrat::ClasseStatique(), u"DateDerniereModif=DateDerniereModif"_s, true},
+        {TDeclarationContrat::ClasseStatique(), u"DateDerniereModif=DateDerniereModif"_s, false},
+        {TDeclarationContrat::ClasseStatique(), u"Inclure=Inclure"_s, true},
     };
     for (const auto &c : cas)
         EXPECT_EQ(TConvertirClasseCT::Correspondances(c.Classe).contains(c.Paire), c.Copiee)
             << c.Classe.Nom().toStdString() << " " << c.Paire.toStdString();
+
+    // The lists fix the order: a declared contract sends its notice months before its CSP months,
+    // the contract after them.
+    const QStringList contrat = TConvertirClasseCT::Correspondances(TContrat::ClasseStatique());
+    const QStringList declare = TConvertirClasseCT::Correspondances(TDeclarationContrat::ClasseStatique());
+    EXPECT_LT(contrat.indexOf(u"NbMoisCsp=NbMoisCsp"_s),
+              contrat.indexOf(u"NbMoisPreavisPap=NbMoisPreavis"_s));
+    EXPECT_GT(declare.indexOf(u"NbMoisCsp=NbMoisCsp"_s),
+              declare.indexOf(u"NbMoisPreavisPap=NbMoisPreavis"_s));
 }
 
 TEST(ConversionsDsn, DatesAndEnteredAmountsTravelAsTexts)
@@ -224,12 +242,82 @@ TEST(ServiceQelPaieCT, BusinessOperationsNotProvidedYetSayWhich)
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
     auto service = fabrique.CreerSur(fabrique.FBase.Nom());
     try {
-        service->ControlerFichierDsn(u"a.dsn"_s);
+        service->PresenceDsnFinContratGeneree(1);
         FAIL();
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), u"Opération DSN non disponible : ControlerFichierDsn"_s);
+        EXPECT_EQ(e.Message(), u"Opération DSN non disponible : PresenceDsnFinContratGeneree"_s);
     }
     EXPECT_THROW(service->ControlerFichiersDsn({}), Exception);
     // Which declarations are to be generated is the DSN component's business, not a list of all.
     EXPECT_THROW(service->RecupDsnDossierAGenerer(), Exception);
+}
+
+TEST(ServiceQelPaieCT, ABlockOfSavesIsStoredWholeOrNotAtAll)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    auto service = fabrique.CreerSur(fabrique.FBase.Nom());
+    const auto ajouter = [&service] {
+        TActivite a;
+        service->AjouterActivite(a);
+        return a.Id();
+    };
+    EXPECT_THROW(service->EnTransaction([&] {
+        EXPECT_GT(ajouter(), 0);
+        ajouter();
+        throw Exception(u"interrompu"_s);
+    }),
+                 Exception);
+    EXPECT_TRUE(service->RecupActivites()->IsEmpty());
+    service->EnTransaction([&] {
+        ajouter();
+        ajouter();
+    });
+    EXPECT_EQ(service->RecupActivites()->Count(), 2);
+
+    // A reference list whose second value does not fit its column stores nothing.
+    TQelListe<TListeDsn> valeurs;
+    for (const QString &v : {u"01"_s, QString(30, u'9')}) {
+        auto l = std::make_unique<TListeDsn>();
+        l->SetId(valeurs.Count() + 1);
+        l->SetDatatype(u"S20.G00.05.002"_s);
+        l->SetValeur(v);
+        valeurs.Add(std::move(l));
+    }
+    EXPECT_THROW(service->SauverListeDsns(valeurs), Exception);
+    EXPECT_TRUE(service->RecupListeDsns()->IsEmpty());
+}
+
+// The reference lists the service reads are the norm's, as the common base's tables were seeded.
+TEST(ServiceQelPaieCT, TheReferenceListsAreTheSeededNormTables)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    const TMariaDBParametres p = fabrique.FBase.Parametres();
+    std::unique_ptr<TQELDataBase> commune(QELBdd::CreerConnexionMariaDB(
+        fabrique.FBase.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
+        QStringLiteral(QEL_COMMON_DIR "/base"), u"DB_C_PAIEQEL.STRUCT"_s, false));
+    commune->SetDatabaseName(fabrique.FBase.Nom());
+    commune->Open();
+    NormeDsn::CreerTables(commune.get());
+    NormeDsn::Charger(commune.get(), QStringLiteral(QEL_COMMON_DIR "/dsn-norm/P26V01"));
+
+    auto service = fabrique.CreerSur(fabrique.FBase.Nom());
+    const auto valeurs = service->RecupListeDsns();
+    const auto controles = service->RecupDsnControles();
+    const TListeDsn *normale = nullptr;
+    for (const TListeDsn *v : *valeurs)
+        if (v->Datatype() == u"S20.G00.05.002"_s && v->Valeur() == u"01"_s)
+            normale = v;
+    ASSERT_NE(normale, nullptr);
+    EXPECT_EQ(normale->Lib(), u"déclaration normale"_s);
+    EXPECT_EQ(normale->Phase(), NormeDsn::PhaseNorme);
+    const TDsnControle *type = nullptr;
+    for (const TDsnControle *c : *controles)
+        if (c->Segment() == u"S20.G00.05.002"_s)
+            type = c;
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Lib(), u"Type de la déclaration"_s);
+    EXPECT_EQ(type->LgMax(), 2);
+    EXPECT_EQ(type->Datatype(), u"S20.G00.05.002"_s);
 }

@@ -1,0 +1,481 @@
+#include "app/core/GestionPeriode.h"
+
+#include "app/core/ServeurQELPaie.h"
+#include "base/Conversions.h"
+#include "base/DateSerial.h"
+#include "base/QELChaine.h"
+#include "base/QELException.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "dal/QELQuery.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TCSuperviseur *Superviseur()
+{
+    TCSuperviseur *base = GetServeurQELPaie()->BaseCSuperviseur();
+    if (!base)
+        throw EQELException(u"TGestionPeriode"_s, u"La base superviseur n'est pas ouverte"_s, 0);
+    return base;
+}
+
+TQELPaieDossier *Dossier(const QString &CodeDossier)
+{
+    return GetServeurQELPaie()->GetDossier(CodeDossier);
+}
+
+const QString ChampsCompteurs[] = {u"AD_I_NB_SAL"_s,       u"AD_NB_BUL_TOTAL"_s, u"AD_NB_BUL_CALCULER"_s,
+                                   u"AD_NB_BUL_VALIDER"_s, u"AD_NB_BUL_VIRER"_s, u"AD_NB_BUL_A_VIRER"_s};
+
+// The insertion of the period's payslip tracking rows: contracts present in the period (entered by its
+// month, not ended before it) or whose payslip of it was cancelled or forgotten.
+void InsererDSB(TQELPaieDossier *Base, const QString &Periode)
+{
+    Base->ExecuterSQL(
+        u"insert into DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID) select :P1, CTT_ID from CONTRAT "
+        "where ((LEFT(CTT_DATE_ENTREE, 6) <= :P2) and (CTT_DATE_ENTREE <> \"\")) "
+        "and (CTT_DATE_SORTIE >= :P3 or CTT_DATE_SORTIE = \"\" or CTT_ID in "
+        "(select CTT_ID from BULLETINS_ANNULES_OU_OUBLIES where BAO_PERIODE_BULLETIN_ANNULATION = :P4)) "
+        "and CTT_ID not in (select CTT_ID from DONNEES_SUPERVISEUR_BULLETIN where DSB_PERIODE = :P5)"_s,
+        {{u"P1"_s, Periode}, {u"P2"_s, Periode}, {u"P3"_s, Periode}, {u"P4"_s, Periode}, {u"P5"_s, Periode}});
+}
+
+void SupprimerDSBOrphelins(TQELPaieDossier *Base)
+{
+    Base->ExecuterSQL(
+        u"delete from DONNEES_SUPERVISEUR_BULLETIN where CTT_ID not in (select CTT_ID from CONTRAT where "
+        "CTT_DATE_ENTREE <> \"\")"_s);
+}
+
+void InsererAvancement(TCSuperviseur *Sup, qint64 IdAdresse, const QString &Periode)
+{
+    Sup->ExecuterSQL(u"insert into AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE) values (:ADR, :P)"_s,
+                     {{u"ADR"_s, IdAdresse}, {u"P"_s, Periode}});
+}
+
+// Exactly the rows of the period become current.
+void RendreCourante(TCSuperviseur *Sup, qint64 IdAdresse, const QString &Periode)
+{
+    Sup->ExecuterSQL(
+        u"UPDATE AVANCEMENT_DOSSIER SET AD_B_EN_COURS = (AD_PERIODE = :P) WHERE (ADR_ID = :ADR)"_s,
+        {{u"P"_s, Periode}, {u"ADR"_s, IdAdresse}});
+}
+
+// Everything the validation writes on the dossier base, read before anything is written.
+struct TReports
+{
+    QList<qint64> EtablissementsTaxe;
+    QString MasseSalariale;
+    QList<QVariantList> ValeursReportees; // REF_ID, CTT_ID, VR_VALEUR, VR_REF_LIBELLE, PC_CODE, DEB, FIN
+};
+
+QList<qint64> EtablissementsAvecBulletins(TQELPaieDossier *Base, const QString &P)
+{
+    QList<qint64> etablissements;
+    const auto etabs = Base->CreerQuery(u"SELECT ETAB_ID FROM ETABLISSEMENT"_s);
+    for (; !etabs->Eof(); etabs->Next()) {
+        const qint64 etab = etabs->FieldByName(u"ETAB_ID"_s)->AsLargeInt();
+        if (Base->NbEnreg(u"SELECT B.BUL_ID FROM BULLETIN B INNER JOIN CONTRAT C ON (B.CTT_ID = C.CTT_ID) "
+                          u"WHERE (C.ETAB_ID "
+                          "= :ETAB) AND (BUL_DATE_DEB >= :DEB) AND (BUL_DATE_FIN <= :FIN)"_s,
+                          {{u"ETAB"_s, etab},
+                           {u"DEB"_s, (P + u"01"_s).toLongLong()},
+                           {u"FIN"_s, (P + u"31"_s).toLongLong()}}) > 0)
+            etablissements << etab;
+    }
+    return etablissements;
+}
+
+QString MasseSalariale(TQELPaieDossier *Base, const QString &P)
+{
+    int mois = 0, annee = 0;
+    TGestionPeriode::AnneeMois(P, mois, annee);
+    double effectif = 0;
+    const auto eff =
+        Base->CreerQuery(u"SELECT IF(EFFANN_R_VAL_GLOBAL_SAISIE > -1, EFFANN_R_VAL_GLOBAL_SAISIE, "
+                         "EFFANN_R_VAL_GLOBAL_CALCUL) AS Effectif FROM EFFECTIF_ANNUEL WHERE ETAB_ID = 0 AND "
+                         "EFFANN_DATE_ANNEE = :ANNEE"_s,
+                         {{u"ANNEE"_s, annee}});
+    if (!eff->IsEmpty())
+        effectif = eff->FieldByName(u"Effectif"_s)->AsFloat();
+    QString sql = u"SELECT SUM(LB_R_MT_1) AS MTT "
+                  "FROM (LIGNE_BULLETIN INNER JOIN BULLETIN ON LIGNE_BULLETIN.BUL_ID = BULLETIN.BUL_ID) "
+                  "INNER JOIN CONTRAT ON BULLETIN.CTT_ID = CONTRAT.CTT_ID "
+                  "WHERE (RUB_ID IN (2100, 2141, 2243, 2344, 2360, 2364)) AND (BUL_DATE_DEB LIKE :MOTIF) "
+                  "AND ((CTT_DATE_SORTIE >= :DEBUT1) OR (CTT_DATE_SORTIE = \"\")) "
+                  "AND ((SELECT COUNT(CTT_ID) FROM CONTRAT WHERE (CTT_DISPOSITIF_PUBLIC IN (\"64\",\"65\")) "
+                  "AND ((CTT_DATE_SORTIE >= :DEBUT2) OR (CTT_DATE_SORTIE = \"\"))) > 0) "_s;
+    // Below eleven employees, the public-scheme contracts stay out of the payroll mass.
+    if (effectif < 11)
+        sql += u" AND (CTT_DISPOSITIF_PUBLIC NOT IN (\"64\", \"65\"))"_s;
+    const QString debut = P + u"01"_s;
+    const auto masse = Base->CreerQuery(
+        sql, {{u"MOTIF"_s, u"%"_s + P + u"%"_s}, {u"DEBUT1"_s, debut}, {u"DEBUT2"_s, debut}});
+    const double montant = masse->IsEmpty() ? 0.0 : masse->FieldByName(u"MTT"_s)->AsFloat();
+    return Conversions::Format(u"%0:f"_s, {montant});
+}
+
+QList<QVariantList> ValeursAReporter(TQELPaieDossier *Base, const QString &P)
+{
+    QList<qint64> sortants;
+    const auto fins = Base->CreerQuery(
+        u"select CTT_ID from CONTRAT where CTT_DATE_SORTIE >= :DEB AND CTT_DATE_SORTIE <= :FIN"_s,
+        {{u"DEB"_s, P + u"01"_s}, {u"FIN"_s, P + u"31"_s}});
+    for (; !fins->Eof(); fins->Next())
+        sortants << fins->FieldByName(u"CTT_ID"_s)->AsLargeInt();
+    QList<QVariantList> lignes;
+    const auto valeurs = Base->CreerQuery(
+        u"select * from VALEUR_REFERENCE where VR_PERIODE = :P AND VR_B_MAINTIEN = true"_s, {{u"P"_s, P}});
+    for (; !valeurs->Eof(); valeurs->Next()) {
+        const qint64 contrat = valeurs->FieldByName(u"CTT_ID"_s)->AsLargeInt();
+        if (contrat == 0 || sortants.contains(contrat))
+            continue;
+        const auto champ = [&](const QString &Nom) { return valeurs->FieldByName(Nom)->Value(); };
+        lignes << QVariantList{champ(u"REF_ID"_s),     contrat,
+                               champ(u"VR_VALEUR"_s),  champ(u"VR_REF_LIBELLE"_s),
+                               champ(u"PC_CODE"_s),    champ(u"VR_DATE_DEB"_s),
+                               champ(u"VR_DATE_FIN"_s)};
+    }
+    return lignes;
+}
+
+void EcrireTaxe(TQELPaieDossier *Base, const QList<qint64> &Etablissements)
+{
+    const QString sql = u"UPDATE TAXE SET TAX_B_EXO_APP_FORCE = FALSE "
+                        "WHERE (ETAB_ID = :ETAB) AND (RUB_ID IN (4915, 4921))"_s;
+    for (const qint64 etab : Etablissements)
+        Base->ExecuterSQL(sql, {{u"ETAB"_s, etab}});
+}
+
+void EcrireMasseSalariale(TQELPaieDossier *Base, const QString &Masse)
+{
+    const QString sql = u"insert into PARAM_DOSSIER (PD_CLE, PD_VALEUR) values (\"MASSE_SALARIALE\", :M1) "
+                        "on duplicate key update PD_VALEUR = :M2"_s;
+    Base->ExecuterSQL(sql, {{u"M1"_s, Masse}, {u"M2"_s, Masse}});
+}
+
+// The kept values carried over into the next period.
+void EcrireValeursReportees(TQELPaieDossier *Base, const QString &Suivante,
+                            const QList<QVariantList> &Valeurs)
+{
+    const QString sql =
+        u"insert into VALEUR_REFERENCE (REF_ID, VR_PERIODE, CTT_ID, VR_VALEUR, VR_REF_LIBELLE, "
+        "PC_CODE, VR_DATE_DEB, VR_DATE_FIN, VR_B_MAINTIEN) "
+        "values (:REF, :P, :CTT, :VAL, :LIB, :PC, :DEB, :FIN, 1)"_s;
+    for (const QVariantList &v : Valeurs)
+        Base->ExecuterSQL(sql, {{u"REF"_s, v.at(0)},
+                                {u"P"_s, Suivante},
+                                {u"CTT"_s, v.at(1)},
+                                {u"VAL"_s, v.at(2)},
+                                {u"LIB"_s, v.at(3)},
+                                {u"PC"_s, v.at(4)},
+                                {u"DEB"_s, v.at(5)},
+                                {u"FIN"_s, v.at(6)}});
+}
+
+} // namespace
+
+namespace TGestionPeriode {
+
+void VerifierPeriode(const QString &Periode)
+{
+    static const QRegularExpression modele(u"^[0-9]{4}(0[1-9]|1[0-2])$"_s);
+    if (!modele.match(Periode).hasMatch())
+        throw EConvertError(u"\"%1\" n'est pas une période valide (AAAAMM)"_s.arg(Periode));
+}
+
+void AnneeMois(const QString &Periode, int &Mois, int &Annee)
+{
+    VerifierPeriode(Periode);
+    Annee = QELChaine::ConvertirEnEntier(Periode.left(4), true);
+    Mois = QELChaine::ConvertirEnEntier(Periode.mid(4, 2), true);
+}
+
+QString PeriodePrecedente(const QString &Periode)
+{
+    int mois = 0, annee = 0;
+    AnneeMois(Periode, mois, annee);
+    if (--mois == 0) {
+        mois = 12;
+        --annee;
+    }
+    return Conversions::Format(u"%.4d%.2d"_s, {annee, mois});
+}
+
+QString PeriodeSuivante(const QString &Periode)
+{
+    int mois = 0, annee = 0;
+    AnneeMois(Periode, mois, annee);
+    if (++mois == 13) {
+        mois = 1;
+        ++annee;
+    }
+    return Conversions::Format(u"%.4d%.2d"_s, {annee, mois});
+}
+
+QString DateFormatAffichage(const QString &Periode)
+{
+    int mois = 0, annee = 0;
+    AnneeMois(Periode, mois, annee);
+    return Conversions::FormatDateTime(u"mmmm yyyy"_s, DateSerial::EncodeDate(annee, mois, 1));
+}
+
+bool TesterPeriodeExiste(qint64 IdAdresse, const QString &PeriodeATester)
+{
+    VerifierPeriode(PeriodeATester);
+    return Superviseur()->NbEnreg(
+               u"select * from AVANCEMENT_DOSSIER where ADR_ID = :ADR and AD_PERIODE = :P"_s,
+               {{u"ADR"_s, IdAdresse}, {u"P"_s, PeriodeATester}}) > 0;
+}
+
+void CreerPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &PeriodeACreer)
+{
+    VerifierPeriode(PeriodeACreer);
+    TCSuperviseur *sup = Superviseur();
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    sup->EnTransaction([&] {
+        InsererAvancement(sup, IdAdresse, PeriodeACreer);
+        dossier->EnTransaction([&] { InsererDSB(dossier, PeriodeACreer); });
+    });
+}
+
+void MiseAJourDSB(const QString &CodeDossier, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    dossier->EnTransaction([&] {
+        InsererDSB(dossier, Periode);
+        SupprimerDSBOrphelins(dossier);
+    });
+}
+
+void MiseAJourDSB(const QString &CodeDossier)
+{
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    QStringList periodes;
+    const auto query =
+        dossier->CreerQuery(u"select distinct DSB_PERIODE from DONNEES_SUPERVISEUR_BULLETIN"_s);
+    for (; !query->Eof(); query->Next())
+        periodes << query->FieldByName(u"DSB_PERIODE"_s)->AsString();
+    dossier->EnTransaction([&] {
+        for (const QString &periode : periodes)
+            InsererDSB(dossier, periode);
+        SupprimerDSBOrphelins(dossier);
+    });
+}
+
+void MajAVANCMENT_DOSSIER(const QString &CodeDossier, qint64 IdAdresse, bool AppelDepuisErreur)
+{
+    try {
+        MiseAJourDSB(CodeDossier);
+        TQELPaieDossier *dossier = Dossier(CodeDossier);
+        // Everything is read first; the progress rows are then written in one transaction.
+        QList<QPair<QString, QList<int>>> bulletins;
+        const auto dsb = dossier->CreerQuery(
+            u"select DSB_PERIODE as PERIODE, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
+            " where DSB_PERIODE = PERIODE and DSB_PERIODE_REGUL = \"\") as NB_SAL, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN where DSB_PERIODE = PERIODE) as "
+            "NB_BUL_TOTAL, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
+            " where DSB_I_BUL_ETAT >= 4 and DSB_PERIODE = PERIODE) as NB_BUL_CALC, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
+            " where DSB_DATE_BUL_VALIDATION <> \"\" and DSB_PERIODE = PERIODE) as NB_BUL_VALID, "
+            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
+            " where DSB_DATE_BUL_VIREMENT <> \"\" and DSB_PERIODE = PERIODE) as NB_BUL_VIR "
+            "from DONNEES_SUPERVISEUR_BULLETIN group by DSB_PERIODE"_s);
+        for (; !dsb->Eof(); dsb->Next()) {
+            const auto n = [&](const QString &Nom) { return dsb->FieldByName(Nom)->AsInteger(); };
+            bulletins.append({dsb->FieldByName(u"PERIODE"_s)->AsString(),
+                              {n(u"NB_SAL"_s), n(u"NB_BUL_TOTAL"_s), n(u"NB_BUL_CALC"_s),
+                               n(u"NB_BUL_VALID"_s), n(u"NB_BUL_VIR"_s), n(u"NB_BUL_TOTAL"_s)}});
+        }
+        QList<QPair<QString, QList<int>>> dsn;
+        const auto dsd = dossier->CreerQuery(
+            u"Select DSD_PERIODE as PERIODE, "
+            "(select count(*) from donnees_superviseur_dsn where DSD_I_ETAT = 120 and DSD_PERIODE = PERIODE "
+            " and DSN_ID not in (select DSN_LIEE_ID from donnees_superviseur_dsn)) as NB_DSN_ACPT, "
+            "(select count(*) from donnees_superviseur_dsn "
+            " where DSD_PERIODE = PERIODE AND DSD_TYPE <> \"03\") as NB_DSN_TOTAL "
+            "FROM donnees_superviseur_dsn group by DSD_PERIODE"_s);
+        for (; !dsd->Eof(); dsd->Next())
+            dsn.append({dsd->FieldByName(u"PERIODE"_s)->AsString(),
+                        {dsd->FieldByName(u"NB_DSN_ACPT"_s)->AsInteger(),
+                         dsd->FieldByName(u"NB_DSN_TOTAL"_s)->AsInteger()}});
+        TCSuperviseur *sup = Superviseur();
+        // A period without a progress row is skipped: no row is created here.
+        sup->EnTransaction([&] {
+            for (const auto &[periode, n] : bulletins) {
+                TValeursSQL valeurs{{u"ADR"_s, IdAdresse}, {u"P"_s, periode}};
+                QStringList affectations;
+                for (int i = 0; i < 6; ++i) {
+                    affectations << ChampsCompteurs[i] + u" = :N"_s + QString::number(i);
+                    valeurs.append({u"N"_s + QString::number(i), n.at(i)});
+                }
+                sup->ExecuterSQL(
+                    u"update AVANCEMENT_DOSSIER set %1 where ADR_ID = :ADR and AD_PERIODE = :P"_s.arg(
+                        affectations.join(u", "_s)),
+                    valeurs);
+            }
+            for (const auto &[periode, n] : dsn)
+                sup->ExecuterSQL(
+                    u"update AVANCEMENT_DOSSIER set AD_NB_DSN_ACCEPTER = :ACPT, AD_NB_DSN_TOTAL = :TOTAL "
+                    u"where "
+                    "ADR_ID = :ADR and AD_PERIODE = :P"_s,
+                    {{u"ACPT"_s, n.at(0)}, {u"TOTAL"_s, n.at(1)}, {u"ADR"_s, IdAdresse}, {u"P"_s, periode}});
+        });
+    } catch (const std::exception &) {
+        if (AppelDepuisErreur)
+            throw;
+        MajAVANCMENT_DOSSIER(CodeDossier, IdAdresse, true);
+    }
+}
+
+int RemplirStringListPeriode(qint64 IdAdresse, QStringList &ListePeriode)
+{
+    ListePeriode.clear();
+    const auto query = Superviseur()->CreerQuery(
+        u"select distinct AD_PERIODE from AVANCEMENT_DOSSIER where ADR_ID = :ADR order by AD_PERIODE asc"_s,
+        {{u"ADR"_s, IdAdresse}});
+    for (; !query->Eof(); query->Next())
+        ListePeriode << query->FieldByName(u"AD_PERIODE"_s)->AsString();
+    const qsizetype index = ListePeriode.indexOf(TGestionAD::PeriodeEnCoursDossier(IdAdresse));
+    if (index < 0)
+        throw EQELException(
+            u"TGestionPeriode.RemplirStringListPeriode()"_s,
+            u"La période courante du dossier n'a pas été trouvée dans l'avancement du dossier"_s, 0);
+    return int(index);
+}
+
+void MiseAJourAvancementDossier(qint64 IdAdresse, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    RendreCourante(Superviseur(), IdAdresse, Periode);
+}
+
+void DiminuerNbDSNTotal(qint64 IdAdresse, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    Superviseur()->ExecuterSQL(
+        u"UPDATE AVANCEMENT_DOSSIER SET AD_NB_DSN_TOTAL = AD_NB_DSN_TOTAL - 1 WHERE (ADR_ID = :ADR) and "
+        "(AD_PERIODE = :P)"_s,
+        {{u"ADR"_s, IdAdresse}, {u"P"_s, Periode}});
+}
+
+bool TesterValidationPeriodePossible(const QString &CodeDossier, qint64 IdAdresse,
+                                     const QString &PeriodeActuelle)
+{
+    VerifierPeriode(PeriodeActuelle);
+    if (Superviseur()->NbEnreg(
+            u"select * from AVANCEMENT_DOSSIER where (ADR_ID = :ADR) and (AD_PERIODE = :P) and "
+            "(AD_NB_DSN_ACCEPTER = AD_NB_DSN_TOTAL) and (AD_NB_DSN_TOTAL <> 0)"_s,
+            {{u"ADR"_s, IdAdresse}, {u"P"_s, PeriodeActuelle}}) == 0)
+        return false;
+    return Dossier(CodeDossier)
+               ->NbEnreg(u"select * from CONTRAT where CTT_I_ETAT < 100 and CTT_DATE_ENTREE <= :FIN and "
+                         "(CTT_DATE_SORTIE >= :DEB or CTT_DATE_SORTIE = \"\")"_s,
+                         {{u"FIN"_s, PeriodeActuelle + u"31"_s}, {u"DEB"_s, PeriodeActuelle + u"01"_s}}) == 0;
+}
+
+void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    const QString suivante = PeriodeSuivante(Periode);
+    TCSuperviseur *sup = Superviseur();
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    // Everything the steps need is read first; then both bases are written, each in one
+    // transaction, the dossier's committed first so that a failure there leaves the periods as they were.
+    const bool creer = !TesterPeriodeExiste(IdAdresse, suivante);
+    TReports reports;
+    reports.EtablissementsTaxe = EtablissementsAvecBulletins(dossier, Periode);
+    reports.MasseSalariale = MasseSalariale(dossier, Periode);
+    reports.ValeursReportees = ValeursAReporter(dossier, Periode);
+    sup->EnTransaction([&] {
+        if (creer)
+            InsererAvancement(sup, IdAdresse, suivante);
+        RendreCourante(sup, IdAdresse, suivante);
+        dossier->EnTransaction([&] {
+            if (creer)
+                InsererDSB(dossier, suivante);
+            dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 0 where CTT_I_ETAT <= 100"_s);
+            dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 100 where CTT_I_ETAT > 100"_s);
+            dossier->ExecuterSQL(u"update CONTRAT set CTT_B_RAPPELE = 0 where CTT_B_RAPPELE = 1"_s);
+            EcrireTaxe(dossier, reports.EtablissementsTaxe);
+            EcrireMasseSalariale(dossier, reports.MasseSalariale);
+            EcrireValeursReportees(dossier, suivante, reports.ValeursReportees);
+        });
+    });
+}
+
+void GestionTaxeApprentiExo(const QString &CodeDossier, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    const QList<qint64> etablissements = EtablissementsAvecBulletins(dossier, Periode);
+    dossier->EnTransaction([&] { EcrireTaxe(dossier, etablissements); });
+}
+
+void CalculerEtSauvegarderMasseSalariale(const QString &CodeDossier, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    EcrireMasseSalariale(dossier, MasseSalariale(dossier, Periode));
+}
+
+void ReporterValeursReferencesMaintenues(const QString &CodeDossier, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    const QList<QVariantList> valeurs = ValeursAReporter(dossier, Periode);
+    dossier->EnTransaction([&] { EcrireValeursReportees(dossier, PeriodeSuivante(Periode), valeurs); });
+}
+
+} // namespace TGestionPeriode
+
+namespace TGestionAD {
+
+QString PeriodeEnCoursDossier(qint64 IdAdresse)
+{
+    const auto query =
+        Superviseur()->CreerQuery(u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE (ADR_ID = :ADR) AND "
+                                  "(AD_B_EN_COURS = 1) order by AD_PERIODE desc"_s,
+                                  {{u"ADR"_s, IdAdresse}});
+    return query->IsEmpty() ? QString() : query->FieldByName(u"AD_PERIODE"_s)->AsString();
+}
+
+QString PeriodeEnCoursDossier(const QString &CodeDossier)
+{
+    const auto dossier = GetServeurQELPaie()->DllVey()->RecupererDossierComplet(CodeDossier);
+    if (!dossier)
+        return QString();
+    return PeriodeEnCoursDossier(QELChaine::ConvertirEnEntier64(dossier->adrid(), true));
+}
+
+} // namespace TGestionAD
+
+namespace TGestionRestauration {
+
+void RecupValeurAccesRestau(const QString &CodeDossier, QString &Valeur)
+{
+    const auto query = Dossier(CodeDossier)
+                           ->CreerQuery(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                        {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}});
+    if (!query->IsEmpty())
+        Valeur = query->FieldByName(u"PD_VALEUR"_s)->AsString();
+}
+
+} // namespace TGestionRestauration
+
+namespace QELSuperviseur {
+
+QString GetNomApplication()
+{
+    return u"QEL Paie"_s;
+}
+
+} // namespace QELSuperviseur

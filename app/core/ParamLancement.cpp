@@ -1,0 +1,149 @@
+#include "app/core/ParamLancement.h"
+
+#include "base/Hooks.h"
+#include "base/MotDePasse.h"
+#include "base/QELLog.h"
+#include "base/QELParametre.h"
+#include "bridge/client/proxies/QELVeyClientCOM.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace TParamLancement {
+
+namespace {
+
+QString Valeur(const QString &Jeton)
+{
+    return QELParametre::Lire(Jeton, u'=', u' ');
+}
+
+TDechiffreurChaine &Dechiffreur()
+{
+    static TDechiffreurChaine dechiffreur;
+    return dechiffreur;
+}
+
+// The client component's connection-string service.
+bool DechiffrerParComposant(const QString &Chaine, const QString &Cle, TChaineConnexionLancement &Resultat,
+                            QString &Erreur)
+{
+    using namespace NET::QELVeyClientCOM;
+    const std::shared_ptr<QELERP> erp = QELERP::Create();
+    const std::shared_ptr<QELChaineCnxAES128> cnx = Cle.isEmpty()
+                                                        ? erp->DecrypterChaineConnexionSansCle(Chaine)
+                                                        : erp->DecrypterChaineConnexion(Chaine, Cle);
+    if (!erp->errmsg().isEmpty() || !cnx) {
+        Erreur = erp->errmsgcomplet().isEmpty() ? erp->errmsg() : erp->errmsgcomplet();
+        if (Erreur.isEmpty())
+            Erreur = u"Chaîne de connexion illisible"_s;
+        return false;
+    }
+    Resultat = {cnx->login(), cnx->motDePasse(), cnx->serveur(), cnx->bDD(), cnx->codeDossier()};
+    return true;
+}
+
+QString LireEntreeStandard()
+{
+    QTextStream entree(stdin);
+    return entree.readLine();
+}
+
+} // namespace
+
+QString GetAdresseServeur()
+{
+    return Valeur(u"SERVEUR"_s);
+}
+
+QString GetCabinet()
+{
+    return Valeur(u"CABINET"_s);
+}
+
+QString GetCodeDossier()
+{
+    return Valeur(u"DOSSIER"_s);
+}
+
+QString GetCollaborateur()
+{
+    return Valeur(u"COLLAB"_s);
+}
+
+QString GetMotDePasse()
+{
+    return Valeur(u"MDP"_s);
+}
+
+QString GetNomBaseVey()
+{
+    return Valeur(u"BASE"_s);
+}
+
+QString GetFichierConfig()
+{
+    return Valeur(u"FICHIER_CONFIG"_s);
+}
+
+QString GetPassCrypte()
+{
+    return DecrypterMotDePasse(Valeur(u"PASSCRYPTE"_s), CleMotDePasse(cmpCollaborateur));
+}
+
+QString GetChemin()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString MotDePasseSaisi()
+{
+    const QString mdp = GetMotDePasse();
+    if (mdp == u"-"_s)
+        return LireEntreeStandard();
+    if (!mdp.isEmpty())
+        return mdp;
+    const QString environnement = qEnvironmentVariable("QEL_MDP");
+    if (!environnement.isEmpty()) {
+        qunsetenv("QEL_MDP");
+        return environnement;
+    }
+    return GetPassCrypte();
+}
+
+void DefinirDechiffreur(TDechiffreurChaine D)
+{
+    Dechiffreur() = std::move(D);
+}
+
+void LireChaineCrypteeConnexion()
+{
+    if (!QELParametre::Existe(u"-CONNEXION="_s))
+        return;
+    const QString chaine = Valeur(u"-CONNEXION"_s);
+    const QString cle = QELParametre::Existe(u"-QELID="_s) ? Valeur(u"-QELID"_s) : QString();
+    TChaineConnexionLancement cnx;
+    QString erreur;
+    const bool lu = Dechiffreur() ? Dechiffreur()(chaine, cle, cnx, erreur)
+                                  : DechiffrerParComposant(chaine, cle, cnx, erreur);
+    if (!lu) {
+        Hooks::MessageOK(erreur, mtWarning);
+        return;
+    }
+    const auto poser = [](const QString &Jeton, const QString &V) {
+        if (!V.isEmpty())
+            QELParametre::AjouterOuRemplacer(Jeton + u'=', V, u'=');
+    };
+    poser(u"COLLAB"_s, cnx.Login);
+    if (!cnx.MotDePasse.isEmpty())
+        poser(u"PASSCRYPTE"_s, CrypterMotDePasse(cnx.MotDePasse, CleMotDePasse(cmpCollaborateur)));
+    poser(u"SERVEUR"_s, cnx.Serveur);
+    poser(u"BASE"_s, cnx.BDD);
+    poser(u"DOSSIER"_s, cnx.CodeDossier);
+}
+
+} // namespace TParamLancement

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Typed access to the supervisor's launch values, all read from the program's parameter string: each
+// getter answers the value of its token ("NAME=" up to the next blank, "ÿ" read back as a blank), empty
+// when the token is absent.
+namespace TParamLancement {
+
+QString GetAdresseServeur(); // "SERVEUR=": the client component's database server, "host[:port]"
+QString GetCabinet();        // "CABINET="
+QString GetCodeDossier();    // "DOSSIER=": its cabinet wins over "CABINET="
+QString GetCollaborateur();  // "COLLAB="
+QString GetMotDePasse();     // "MDP=": the password in clear
+QString GetNomBaseVey();     // "BASE=": the client component's base
+QString GetFichierConfig();  // "FICHIER_CONFIG="
+QString GetPassCrypte();     // "PASSCRYPTE=", unscrambled
+QString GetChemin();         // the running program's full path
+
+// The collaborator's password for the automatic sign-in, first that applies: "MDP=" (the value "-"
+// reads the first line of the standard input instead, so that the password need not stand on the
+// command line), the environment variable QEL_MDP (removed from the environment once read, so that no
+// child process inherits it), then "PASSCRYPTE=" unscrambled. Empty when none is given.
+QString MotDePasseSaisi();
+
+// What the client component deciphers from a launch connection string.
+struct TChaineConnexionLancement
+{
+    QString Login;
+    QString MotDePasse;
+    QString Serveur;
+    QString BDD;
+    QString CodeDossier;
+};
+
+// Deciphers Chaine with Cle (empty: the component's own key, never a built-in one); false and the
+// component's full error message in Erreur when it cannot.
+using TDechiffreurChaine = std::function<bool(const QString &Chaine, const QString &Cle,
+                                              TChaineConnexionLancement &Resultat, QString &Erreur)>;
+// Replaces the component's decipherer (an empty function restores it).
+void DefinirDechiffreur(TDechiffreurChaine Dechiffreur);
+
+// When "-CONNEXION=" is present, its deciphered non-empty parts become "COLLAB=", "PASSCRYPTE=" (the
+// password scrambled, never in clear), "SERVEUR=", "BASE=" and "DOSSIER=" of the parameter string.
+// A string that cannot be deciphered is reported as a warning and adds nothing.
+void LireChaineCrypteeConnexion();
+
+} // namespace TParamLancement

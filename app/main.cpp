@@ -1,0 +1,41 @@
+// The supervisor workstation: signs the collaborator in, settles the cabinet, checks the bases and
+// shows the main window.
+#include "app/Demarrage.h"
+#include "app/core/ConfigSuperviseur.h"
+#include "app/core/ServeurQELPaie.h"
+#include "base/Demarrage.h"
+#include "base/FichierConfig.h"
+#include "base/Hooks.h"
+#include "base/QELLog.h"
+#include "base/QELParametre.h"
+#include "base/QelGestionFichier.h"
+#include "bridge/client/proxies/ChoixAssemblyClient.h"
+#include "ui/Interface.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    QELParametre::Initialiser(arguments.mid(1));
+    TQelGestionFichier::Initialiser(arguments);
+    InitialiserDemarrage();
+    ChargerFichierConfigClient();
+    ChoixAssemblyClient::Initialiser();
+    InitialiserInterface();
+    PreparerApplication();
+
+    int code = csErreur;
+    try {
+        code = ExecuterDemarrage(CreerFenetrePrincipaleVide);
+    } catch (const std::exception &e) {
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        const QString message = ex ? ex->Message() : QString::fromUtf8(e.what());
+        QELLog::Signaler(message);
+        Hooks::MessageOK(message, mtError);
+    }
+    TServeurQELPaie::Liberer();
+    LibererConfigSuperviseur();
+    return code;
+}

@@ -1,0 +1,696 @@
+#include "suite/dsn/metier/MetierDsn.h"
+
+#include "base/CodePages.h"
+#include "dsn/norme/BlocDSN.h"
+#include "dsn/norme/ControleDsn.h"
+#include "dsn/norme/ReferentielDsn.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <mutex>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+// The DSN component: a declaration's records become a tree of blocks in the norm's order, which the
+// generation writes as a file and the control checks against the norm's data; a file is read back
+// into the same tree by the DSN file reader.
+
+namespace {
+
+using TArguments = std::span<TValeurNet>;
+
+const QString NomDossierClassement = u"DSN à déposer"_s;
+const QString CritereClassement = u"DSN_ID"_s;
+constexpr int PhaseNorme = 3;
+
+std::mutex VerrouClassement;
+std::shared_ptr<IClassementDsn> Classement;
+
+const TTypeNet *TypeResultatCtrl = nullptr;
+const TTypeNet *TypeValidation = nullptr;
+
+// Reading and writing a record's properties by name.
+TValeurNet Lire(const TRefNet &Objet, const QString &Nom)
+{
+    const auto propriete = Objet->Type().Proprietes.constFind(Nom);
+    if (propriete == Objet->Type().Proprietes.constEnd())
+        throw std::invalid_argument(
+            u"Propriété %1 inconnue de %2"_s.arg(Nom, Objet->Type().Nom).toStdString());
+    return propriete->Lire(*Objet);
+}
+
+QString Texte(const TRefNet &Objet, const QString &Nom)
+{
+    const TValeurNet valeur = Lire(Objet, Nom);
+    if (const QString *texte = std::get_if<QString>(&valeur))
+        return *texte;
+    return {};
+}
+
+qint64 Entier(const TRefNet &Objet, const QString &Nom)
+{
+    const TValeurNet valeur = Lire(Objet, Nom);
+    if (const qint64 *n = std::get_if<qint64>(&valeur))
+        return *n;
+    if (const qint32 *n = std::get_if<qint32>(&valeur))
+        return *n;
+    return 0;
+}
+
+double Nombre(const TRefNet &Objet, const QString &Nom)
+{
+    const TValeurNet valeur = Lire(Objet, Nom);
+    if (const double *n = std::get_if<double>(&valeur))
+        return *n;
+    if (const long double *n = std::get_if<long double>(&valeur))
+        return double(*n);
+    return 0;
+}
+
+bool Booleen(const TRefNet &Objet, const QString &Nom)
+{
+    const TValeurNet valeur = Lire(Objet, Nom);
+    const bool *b = std::get_if<bool>(&valeur);
+    return b && *b;
+}
+
+void Ecrire(const TRefNet &Objet, const QString &Nom, TValeurNet Valeur)
+{
+    Objet->Type().Proprietes.value(Nom).Ecrire(*Objet, std::move(Valeur));
+}
+
+TRefNet Nouveau(const TTypeNet *Type)
+{
+    return Type->Constructeurs.value(0).Creer({});
+}
+
+// "yyyyMMdd" as the norm writes dates, "DDMMYYYY"; any other text is left as it is for the control.
+QString DateNorme(const QString &Stockee)
+{
+    if (Stockee.size() != 8)
+        return Stockee;
+    return Stockee.mid(6, 2) + Stockee.mid(4, 2) + Stockee.left(4);
+}
+
+QString DateStockee(const QString &Norme)
+{
+    if (Norme.size() != 8)
+        return Norme;
+    return Norme.mid(4, 4) + Norme.mid(2, 2) + Norme.left(2);
+}
+
+QString Montant(double Valeur)
+{
+    return QString::number(Valeur, 'f', 2);
+}
+
+enum TFormat { fTexte, fDate, fMontant, fMontantSiNonNul, fEntierSiNonNul, fTauxSiNonNul };
+
+struct TChamp
+{
+    const char16_t *Rubrique; // the item number within the block
+    const char16_t *Propriete;
+    TFormat Format;
+};
+
+// What each block of a declaration's records writes, item by item.
+const TChamp ChampsEtablissement[] = {
+    {u"001", u"Nic", fTexte},
+    {u"002", u"Ape", fTexte},
+    {u"009", u"RemAgsExp", fTexte},
+    {u"017", u"NatureJur", fTexte},
+    {u"022", u"CodeConv", fTexte},
+    {u"023", u"OpcoCode", fTexte},
+    {u"024", u"DemandeSortieDsn", fTexte},
+};
+const TChamp ChampsSalarie[] = {
+    {u"001", u"Nir", fTexte},
+    {u"002", u"NomFam", fTexte},
+    {u"003", u"NomUsage", fTexte},
+    {u"004", u"Prenom", fTexte},
+    {u"005", u"Civilite", fTexte},
+    {u"006", u"NaissanceDate", fDate},
+    {u"007", u"NaissanceLieu", fTexte},
+    {u"008", u"LibVoie", fTexte},
+    {u"009", u"CodePostal", fTexte},
+    {u"010", u"Localite", fTexte},
+    {u"011", u"Pays", fTexte},
+    {u"012", u"CodeDistrib", fTexte},
+    {u"013", u"CodeUe", fTexte},
+    {u"014", u"NaissanceDep", fTexte},
+    {u"015", u"NaissancePays", fTexte},
+    {u"016", u"CpltLoc", fTexte},
+    {u"017", u"ServiceDistrib", fTexte},
+    {u"018", u"Mail", fTexte},
+    {u"019", u"Code", fTexte},
+    {u"020", u"Ntt", fTexte},
+    {u"022", u"StatutEtr", fTexte},
+    {u"023", u"Embauche", fTexte},
+    {u"024", u"NiveauFormation", fTexte},
+    {u"025", u"NivDiplome", fTexte},
+    {u"029", u"LibNaissance", fTexte},
+};
+const TChamp ChampsContrat[] = {
+    {u"001", u"DateDeb", fDate},        {u"002", u"StatutConv", fTexte},
+    {u"003", u"StatutAgirc", fTexte},   {u"004", u"Pcs", fTexte},
+    {u"005", u"ComplPcs", fTexte},      {u"006", u"Emploi", fTexte},
+    {u"007", u"Nature", fTexte},        {u"008", u"ComplDispoPolitPub", fTexte},
+    {u"009", u"Numero", fTexte},        {u"010", u"DateFinPrev", fDate},
+    {u"011", u"UniteTpsTvl", fTexte},   {u"012", u"TpsTvlRef", fTauxSiNonNul},
+    {u"013", u"TpsTvl", fTauxSiNonNul}, {u"014", u"Modalite", fTexte},
+    {u"016", u"AlsMos", fTexte},        {u"017", u"ConvColl", fTexte},
+    {u"018", u"RegMaladie", fTexte},    {u"020", u"RegVieillesse", fTexte},
+    {u"021", u"MotifRecours", fTexte},  {u"022", u"CaisseCp", fTexte},
+    {u"025", u"MotifExcDsn", fTexte},   {u"026", u"StatutEmploi", fTexte},
+};
+const TChamp ChampsVersement[] = {
+    {u"001", u"Date", fDate},
+    {u"002", u"NetFiscal", fMontant},
+    {u"003", u"Numero", fEntierSiNonNul},
+    {u"004", u"NetVerse", fMontant},
+    {u"006", u"TauxPas", fTauxSiNonNul},
+    {u"007", u"TypeTauxPas", fTexte},
+    {u"008", u"IdTauxPas", fTexte},
+    {u"009", u"MttPas", fMontant},
+    {u"011", u"MttNonImposable", fMontantSiNonNul},
+    {u"012", u"MttAbattementFiscal", fMontantSiNonNul},
+    {u"013", u"MttSoumisPas", fMontant},
+};
+const TChamp ChampsRemuneration[] = {
+    {u"001", u"DateDeb", fDate},       {u"002", u"DateFin", fDate},    {u"011", u"TypeRem", fTexte},
+    {u"012", u"HSupp", fTauxSiNonNul}, {u"013", u"Montant", fMontant}, {u"019", u"TxRemCot", fTauxSiNonNul},
+};
+const TChamp ChampsPrime[] = {
+    {u"001", u"TypePrime", fTexte},  {u"002", u"Montant", fMontant},      {u"003", u"DateDebRatt", fDate},
+    {u"004", u"DateFinRatt", fDate}, {u"007", u"DateVersOrigine", fDate},
+};
+const TChamp ChampsBase[] = {
+    {u"001", u"Code", fTexte},      {u"002", u"DateDebRatt", fDate}, {u"003", u"DateFinRatt", fDate},
+    {u"004", u"Montant", fMontant}, {u"007", u"IdCrmReg", fTexte},
+};
+const TChamp ChampsCotisation[] = {
+    {u"001", u"Code", fTexte},
+    {u"003", u"AssMontant", fMontantSiNonNul},
+    {u"004", u"CotMontant", fMontantSiNonNul},
+    {u"005", u"Insee", fTexte},
+    {u"006", u"IdCrmReg", fTexte},
+    {u"007", u"TxCot", fTauxSiNonNul},
+};
+
+QString ValeurChamp(const TRefNet &Objet, const TChamp &Champ)
+{
+    const QString nom = QString::fromUtf16(Champ.Propriete);
+    switch (Champ.Format) {
+    case fTexte:
+        return Texte(Objet, nom).trimmed();
+    case fDate:
+        return DateNorme(Texte(Objet, nom).trimmed());
+    case fMontant:
+        return Montant(Nombre(Objet, nom));
+    case fMontantSiNonNul: {
+        const double v = Nombre(Objet, nom);
+        return v == 0 ? QString() : Montant(v);
+    }
+    case fEntierSiNonNul: {
+        const qint64 v = Entier(Objet, nom);
+        return v == 0 ? QString() : QString::number(v);
+    }
+    case fTauxSiNonNul: {
+        const double v = Nombre(Objet, nom);
+        return v == 0 ? QString() : QString::number(v, 'f', 2);
+    }
+    }
+    return {};
+}
+
+template<size_t N>
+void Remplir(TBlocDSN &Bloc, const TRefNet &Objet, const TChamp (&Champs)[N])
+{
+    for (const TChamp &champ : Champs)
+        Bloc.AjouterRubrique(Bloc.Bloc + u'.' + QString::fromUtf16(champ.Rubrique),
+                             ValeurChamp(Objet, champ));
+}
+
+class TMetierDsn : public TObjetNet
+{
+public:
+    using TObjetNet::TObjetNet;
+
+    TRefNet Acces;
+    QString ProgAppelant;
+    QList<TRefNet> Validations;
+
+    TObjetNet &AccesDonnees() const
+    {
+        if (!Acces)
+            throw std::runtime_error("Le composant DSN n'est pas initialisé (InitialiserMetierDSN)");
+        return *Acces;
+    }
+
+    // One member of the data-access component, by name and number of arguments.
+    TValeurNet Appeler(const QString &Nom, std::vector<TValeurNet> Arguments = {}) const
+    {
+        TObjetNet &acces = AccesDonnees();
+        const auto methodes = acces.Type().Methodes.constFind(Nom);
+        if (methodes != acces.Type().Methodes.constEnd())
+            for (const TMethodeNet &m : *methodes)
+                if (m.Parametres.size() == qsizetype(Arguments.size()))
+                    return m.Appel(acces, std::span(Arguments));
+        throw std::runtime_error(
+            (u"Membre %1 absent du composant d'accès aux données"_s.arg(Nom)).toStdString());
+    }
+
+    TRefNet Objet(const QString &Nom, std::vector<TValeurNet> Arguments = {}) const
+    {
+        const TValeurNet valeur = Appeler(Nom, std::move(Arguments));
+        const TRefNet *objet = std::get_if<TRefNet>(&valeur);
+        return objet ? *objet : TRefNet();
+    }
+
+    // The list protocol: load, count, read by position.
+    QList<TRefNet> Liste(const QString &Nom, std::vector<TValeurNet> Arguments = {}) const
+    {
+        Appeler(u"Recup"_s + Nom, std::move(Arguments));
+        const qint32 n = std::get<qint32>(Appeler(u"Compter"_s + Nom));
+        QList<TRefNet> liste;
+        liste.reserve(n);
+        for (qint32 i = 0; i < n; ++i)
+            liste << Objet(u"Recup"_s + Nom + u"ParIndex"_s, {TValeurNet(i)});
+        return liste;
+    }
+
+    TRefNet ProprieteAcces(const QString &Nom) const
+    {
+        const TValeurNet valeur = AccesDonnees().Type().Proprietes.value(Nom).Lire(AccesDonnees());
+        const TRefNet *objet = std::get_if<TRefNet>(&valeur);
+        return objet ? *objet : TRefNet();
+    }
+
+    // The norm: the build's version, with the rubric controls and value lists of the base when it
+    // holds them.
+    TReferentielDsn Referentiel() const
+    {
+        TReferentielDsn referentiel = TReferentielDsn::Embarque();
+        const QList<TRefNet> controles = Liste(u"DsnControlesParPhase"_s, {TValeurNet(qint32(PhaseNorme))});
+        if (controles.isEmpty())
+            return referentiel;
+        QList<TReferentielDsn::TRubriqueNorme> rubriques;
+        for (const TRefNet &c : controles) {
+            TReferentielDsn::TRubriqueNorme r;
+            r.Code = Texte(c, u"Segment"_s);
+            r.Libelle = Texte(c, u"Lib"_s);
+            const QString nature = Texte(c, u"Nature"_s);
+            r.Nature = nature.isEmpty() ? QChar(u'X') : nature.front();
+            r.LgMin = int(Entier(c, u"LgMin"_s));
+            r.LgMax = int(Entier(c, u"LgMax"_s));
+            r.Datatype = Texte(c, u"Datatype"_s);
+            rubriques << r;
+        }
+        QList<std::pair<QString, QString>> valeurs;
+        for (const TRefNet &v : Liste(u"ListeDsns"_s))
+            if (Entier(v, u"Phase"_s) == PhaseNorme)
+                valeurs.append({Texte(v, u"Datatype"_s), Texte(v, u"Valeur"_s)});
+        referentiel.RemplacerControles(rubriques, valeurs);
+        return referentiel;
+    }
+
+    TRefNet LireDsn(qint64 Id) const
+    {
+        TRefNet dsn = Objet(u"RecupDsn"_s, {TValeurNet(Id)});
+        if (!dsn)
+            throw std::runtime_error((u"Aucune dsn existant avec l'id %1"_s.arg(Id)).toStdString());
+        return dsn;
+    }
+
+    std::unique_ptr<TBlocDSN> Construire(const TRefNet &Dsn, bool EnvoiReel,
+                                         const TReferentielDsn &Referentiel) const;
+    void RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResultat> &Resultats) const;
+    QString Generer(const TRefNet &Dsn, const QString &Repertoire, bool EnvoiReel) const;
+    void Valider(const QString &Fichier, bool Automatique);
+};
+
+TMetierDsn &Metier(TObjetNet &Objet)
+{
+    return static_cast<TMetierDsn &>(Objet);
+}
+
+// Records grouped by the Id of the record they belong to.
+QHash<qint64, QList<TRefNet>> ParLien(const QList<TRefNet> &Liste, const QString &Lien, bool SansExclus)
+{
+    QHash<qint64, QList<TRefNet>> groupes;
+    for (const TRefNet &o : Liste)
+        if (!SansExclus || !Booleen(o, u"Exclure"_s))
+            groupes[Entier(o, Lien)] << o;
+    return groupes;
+}
+
+std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiReel,
+                                                 const TReferentielDsn &Referentiel) const
+{
+    const qint64 dsnId = Entier(Dsn, u"Id"_s);
+    const QString nature = Texte(Dsn, u"Nature"_s);
+    const std::vector<TValeurNet> parDsn{TValeurNet(dsnId)};
+
+    auto racine = TBlocDSN::Nouveau(u"S10.G00.00"_s, dsnId);
+    racine->AjouterRubrique(u"S10.G00.00.001"_s, QStringLiteral(QEL_NOM_LOGICIEL));
+    racine->AjouterRubrique(u"S10.G00.00.002"_s, QStringLiteral(QEL_EDITEUR_LOGICIEL));
+    racine->AjouterRubrique(u"S10.G00.00.003"_s, QStringLiteral(QEL_VERSION_TEXT));
+    racine->AjouterRubrique(u"S10.G00.00.005"_s, EnvoiReel ? u"02"_s : u"01"_s);
+    racine->AjouterRubrique(u"S10.G00.00.006"_s, Referentiel.Version());
+    const QString depot = Texte(Dsn, u"Depot"_s);
+    racine->AjouterRubrique(u"S10.G00.00.007"_s, depot.isEmpty() ? u"01"_s : depot);
+    racine->AjouterRubrique(u"S10.G00.00.008"_s, u"01"_s);
+
+    // The sender is the cabinet, its contact the collaborator.
+    TBlocDSN *emetteur = racine->AjouterEnfant(u"S10.G00.01"_s, dsnId);
+    const TRefNet cabinet = ProprieteAcces(u"CabinetEnCours"_s);
+    if (cabinet) {
+        emetteur->AjouterRubrique(u"S10.G00.01.001"_s, Texte(cabinet, u"Siren"_s));
+        emetteur->AjouterRubrique(u"S10.G00.01.002"_s, Texte(cabinet, u"Nic"_s));
+        emetteur->AjouterRubrique(u"S10.G00.01.003"_s, Texte(cabinet, u"Rs"_s));
+        emetteur->AjouterRubrique(u"S10.G00.01.004"_s, Texte(cabinet, u"LibVoie"_s));
+        emetteur->AjouterRubrique(u"S10.G00.01.005"_s, Texte(cabinet, u"CodePostal"_s));
+        emetteur->AjouterRubrique(u"S10.G00.01.006"_s, Texte(cabinet, u"Localite"_s));
+    }
+    TBlocDSN *contact = racine->AjouterEnfant(u"S10.G00.02"_s, dsnId);
+    const TRefNet collaborateur = ProprieteAcces(u"CollaborateurEnCours"_s);
+    const QString nomContact = collaborateur ? Texte(collaborateur, u"NomPrenom"_s) : QString();
+    contact->AjouterRubrique(u"S10.G00.02.002"_s, !nomContact.isEmpty()
+                                                      ? nomContact
+                                                      : (cabinet ? Texte(cabinet, u"Rs"_s) : QString()));
+    if (collaborateur) {
+        contact->AjouterRubrique(u"S10.G00.02.004"_s, Texte(collaborateur, u"Mail"_s));
+        contact->AjouterRubrique(u"S10.G00.02.005"_s, Texte(collaborateur, u"Tel"_s));
+    }
+
+    TBlocDSN *declaration = racine->AjouterEnfant(u"S20.G00.05"_s, dsnId);
+    declaration->AjouterRubrique(u"S20.G00.05.001"_s, nature);
+    declaration->AjouterRubrique(u"S20.G00.05.002"_s, Texte(Dsn, u"TypeDsn"_s));
+    const qint64 fraction = Entier(Dsn, u"Fraction"_s);
+    declaration->AjouterRubrique(u"S20.G00.05.003"_s, fraction ? QString::number(fraction) : QString());
+    declaration->AjouterRubrique(u"S20.G00.05.004"_s, Texte(Dsn, u"NumOrdre"_s));
+    const QString mois = Texte(Dsn, u"DateMois"_s);
+    declaration->AjouterRubrique(u"S20.G00.05.005"_s,
+                                 mois.size() >= 6 ? u"01"_s + mois.mid(4, 2) + mois.left(4) : mois);
+    declaration->AjouterRubrique(u"S20.G00.05.007"_s, QDate::currentDate().toString(u"ddMMyyyy"_s));
+    declaration->AjouterRubrique(u"S20.G00.05.008"_s, Texte(Dsn, u"Champ"_s));
+    declaration->AjouterRubrique(u"S20.G00.05.009"_s, Texte(Dsn, u"IdMetier"_s));
+    declaration->AjouterRubrique(u"S20.G00.05.010"_s, u"01"_s);
+    declaration->AjouterRubrique(u"S20.G00.05.011"_s, Texte(Dsn, u"EvtDeclencheur"_s));
+    declaration->AjouterRubrique(u"S20.G00.05.012"_s, Texte(Dsn, u"DernierSiretConnu"_s));
+
+    // The company (its head office's NIC and activity) and the declaring establishment.
+    const TRefNet entreprise = Objet(u"RecupEntreprise"_s);
+    TBlocDSN *blocEntreprise =
+        declaration->AjouterEnfant(u"S21.G00.06"_s, entreprise ? Entier(entreprise, u"Id"_s) : 0);
+    if (entreprise) {
+        blocEntreprise->AjouterRubrique(u"S21.G00.06.001"_s, Texte(entreprise, u"Siren"_s));
+        if (const TRefNet siege =
+                Objet(u"RecupEtablissement"_s, {TValeurNet(Entier(entreprise, u"EtablissementId"_s))})) {
+            blocEntreprise->AjouterRubrique(u"S21.G00.06.002"_s, Texte(siege, u"Nic"_s));
+            blocEntreprise->AjouterRubrique(u"S21.G00.06.003"_s, Texte(siege, u"Ape"_s));
+        }
+        blocEntreprise->AjouterRubrique(u"S21.G00.06.012"_s, Texte(entreprise, u"Implantation"_s));
+        blocEntreprise->AjouterRubrique(u"S21.G00.06.015"_s, Texte(entreprise, u"CodeConv"_s));
+    }
+    const qint64 etabId = Entier(Dsn, u"EtablissementId"_s);
+    TBlocDSN *etablissement = blocEntreprise->AjouterEnfant(u"S21.G00.11"_s, etabId);
+    if (const TRefNet etab = Objet(u"RecupEtablissement"_s, {TValeurNet(etabId)}))
+        Remplir(*etablissement, etab, ChampsEtablissement);
+
+    // Employees, their contracts and payments with what each payment holds.
+    const QList<TRefNet> salaries = Liste(u"DeclarationSalariesParDsnId"_s, parDsn);
+    const auto contrats = ParLien(Liste(u"DeclarationContratsParDsnId"_s, parDsn), u"SalarieId"_s, false);
+    const auto versements = ParLien(Liste(u"VersementsParDsnId"_s, parDsn), u"ContratId"_s, false);
+    const auto remunerations = ParLien(Liste(u"RemunerationsParDsnId"_s, parDsn), u"VersementId"_s, true);
+    const auto primes = ParLien(Liste(u"PrimesParDsnId"_s, parDsn), u"VersementId"_s, true);
+    const auto bases = ParLien(Liste(u"BaseAssujettiesParDsnId"_s, parDsn), u"VersementId"_s, true);
+    const auto cotisations =
+        ParLien(Liste(u"CotisationProportionnellesParDsnId"_s, parDsn), u"BaseAssujettieId"_s, true);
+    for (const TRefNet &salarie : salaries) {
+        TBlocDSN *blocSalarie = etablissement->AjouterEnfant(u"S21.G00.30"_s, Entier(salarie, u"Id"_s));
+        Remplir(*blocSalarie, salarie, ChampsSalarie);
+        for (const TRefNet &contrat : contrats.value(Entier(salarie, u"SalarieId"_s))) {
+            TBlocDSN *blocContrat = blocSalarie->AjouterEnfant(u"S21.G00.40"_s, Entier(contrat, u"Id"_s));
+            Remplir(*blocContrat, contrat, ChampsContrat);
+            const QString numeroContrat = Texte(contrat, u"Numero"_s);
+            for (const TRefNet &versement : versements.value(Entier(contrat, u"ContratId"_s))) {
+                const qint64 versementId = Entier(versement, u"Id"_s);
+                TBlocDSN *blocVersement = blocSalarie->AjouterEnfant(u"S21.G00.50"_s, versementId);
+                Remplir(*blocVersement, versement, ChampsVersement);
+                for (const TRefNet &rem : remunerations.value(versementId)) {
+                    TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.51"_s, Entier(rem, u"Id"_s));
+                    Remplir(*b, rem, ChampsRemuneration);
+                    b->AjouterRubrique(u"S21.G00.51.010"_s, numeroContrat);
+                }
+                for (const TRefNet &prime : primes.value(versementId)) {
+                    TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.52"_s, Entier(prime, u"Id"_s));
+                    Remplir(*b, prime, ChampsPrime);
+                }
+                for (const TRefNet &base : bases.value(versementId)) {
+                    const qint64 baseId = Entier(base, u"Id"_s);
+                    TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.78"_s, baseId);
+                    Remplir(*b, base, ChampsBase);
+                    for (const TRefNet &cot : cotisations.value(baseId)) {
+                        TBlocDSN *c = b->AjouterEnfant(u"S21.G00.81"_s, Entier(cot, u"Id"_s));
+                        Remplir(*c, cot, ChampsCotisation);
+                    }
+                }
+            }
+        }
+    }
+
+    // The norm's order for the nature; rubrics are written in item order.
+    const QList<TReferentielDsn::TPlaceBloc> &structure = Referentiel.Structure(nature);
+    QHash<QString, int> rangs;
+    for (qsizetype i = 0; i < structure.size(); ++i)
+        rangs.insert(structure[i].Bloc, int(i));
+    racine->Ordonner([&rangs](const QString &Bloc) { return rangs.value(Bloc, int(rangs.size())); });
+    const std::function<void(TBlocDSN &)> trierRubriques = [&](TBlocDSN &Bloc) {
+        std::stable_sort(Bloc.Rubriques.begin(), Bloc.Rubriques.end(),
+                         [](const auto &a, const auto &b) { return a.Code < b.Code; });
+        for (const auto &enfant : Bloc.BlocEnfants)
+            trierRubriques(*enfant);
+    };
+    trierRubriques(*racine);
+
+    // The totals: every line of the sending, these two included, and one declaration.
+    QStringList lignes;
+    racine->Ecrire(lignes);
+    TBlocDSN *totaux = racine->AjouterEnfant(u"S90.G00.90"_s, dsnId);
+    totaux->AjouterRubrique(u"S90.G00.90.001"_s, QString::number(lignes.size() + 2));
+    totaux->AjouterRubrique(u"S90.G00.90.002"_s, u"1"_s);
+    return racine;
+}
+
+void TMetierDsn::RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResultat> &Resultats) const
+{
+    Appeler(u"DebuterTransaction"_s);
+    try {
+        for (const TRefNet &ancien : Liste(u"ResultatCtrlsParDsnId"_s, {TValeurNet(DsnId)}))
+            Appeler(u"SupprimerResultatCtrl"_s, {TValeurNet(Entier(ancien, u"Id"_s))});
+        for (const ControleDsn::TResultat &r : Resultats) {
+            const TRefNet ligne = Nouveau(TypeResultatCtrl);
+            Ecrire(ligne, u"DsnId"_s, DsnId);
+            Ecrire(ligne, u"CibleId"_s, r.CibleId);
+            Ecrire(ligne, u"Segment"_s, r.Segment);
+            Ecrire(ligne, u"SegmentCdc"_s, r.SegmentCdc);
+            Ecrire(ligne, u"Msg"_s, r.Msg);
+            Ecrire(ligne, u"TypeMsg"_s, qint32(r.TypeMsg));
+            Appeler(u"SauverResultatCtrl"_s, {TValeurNet(ligne)});
+        }
+        Appeler(u"ValiderTransaction"_s);
+    } catch (...) {
+        try {
+            Appeler(u"AnnulerTransaction"_s);
+        } catch (const std::exception &) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+}
+
+QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool EnvoiReel) const
+{
+    if (!Dsn)
+        throw std::invalid_argument("GenererDsn attend une déclaration");
+    const qint64 dsnId = Entier(Dsn, u"Id"_s);
+    const TReferentielDsn referentiel = Referentiel();
+    const std::unique_ptr<TBlocDSN> racine = Construire(Dsn, EnvoiReel, referentiel);
+    QStringList lignes;
+    racine->Ecrire(lignes);
+
+    const QDir dossier(Repertoire);
+    if (Repertoire.isEmpty() || !dossier.exists())
+        throw std::runtime_error(
+            (u"Le dossier de sortie \"%1\" n'existe pas"_s.arg(Repertoire)).toStdString());
+    // The name comes from numbers only, whatever the declaration's texts hold.
+    QString mois = Texte(Dsn, u"DateMois"_s).left(6);
+    mois.removeIf([](QChar c) { return !c.isDigit(); });
+    const QString chemin = dossier.filePath(u"DSN_%1_%2.dsn"_s.arg(dsnId).arg(mois));
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly))
+        throw std::runtime_error(
+            (u"Impossible de créer %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());
+    fichier.write(CodePage::ToAnsi(lignes.join(u"\r\n"_s) + u"\r\n"_s));
+    if (!fichier.commit())
+        throw std::runtime_error(
+            (u"Impossible d'écrire %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());
+
+    std::shared_ptr<IClassementDsn> classement;
+    {
+        std::lock_guard garde(VerrouClassement);
+        classement = Classement;
+    }
+    if (classement)
+        classement->Classer(chemin, NomDossierClassement, CritereClassement, QString::number(dsnId));
+    return chemin;
+}
+
+// The payments to organisms a DSN file holds (its S21.G00.20 blocks), as validations.
+void TMetierDsn::Valider(const QString &Fichier, bool Automatique)
+{
+    const TBlocDSN racine(Fichier);
+    QList<TRefNet> validations;
+    const TRefNet collaborateur = Acces ? ProprieteAcces(u"CollaborateurEnCours"_s) : TRefNet();
+    const QString horodatage = QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
+    const QString version = TBlocDSN::ValeurRubrique(racine.Valeur(u"S10.G00.00.003"_s));
+    const auto valeur = [](const TBlocDSN &Bloc, const QString &Code) {
+        return TBlocDSN::ValeurRubrique(Bloc.Valeur(Code));
+    };
+    for (const auto &declaration : racine.BlocEnfants) {
+        if (declaration->Bloc != u"S20.G00.05"_s)
+            continue;
+        for (const auto &entreprise : declaration->BlocEnfants) {
+            if (entreprise->Bloc != u"S21.G00.06"_s)
+                continue;
+            for (const auto &etablissement : entreprise->BlocEnfants)
+                for (const auto &paiement : etablissement->BlocEnfants) {
+                    if (paiement->Bloc != u"S21.G00.20"_s)
+                        continue;
+                    const TRefNet v = Nouveau(TypeValidation);
+                    Ecrire(v, u"Automatique"_s, Automatique);
+                    Ecrire(v, u"Ops"_s, valeur(*paiement, u"S21.G00.20.001"_s));
+                    Ecrire(v, u"Entite"_s, valeur(*paiement, u"S21.G00.20.002"_s));
+                    Ecrire(v, u"Bic"_s, valeur(*paiement, u"S21.G00.20.003"_s));
+                    Ecrire(v, u"Iban"_s, valeur(*paiement, u"S21.G00.20.004"_s));
+                    Ecrire(v, u"Montant"_s, valeur(*paiement, u"S21.G00.20.005"_s).toDouble());
+                    Ecrire(v, u"Delegataire"_s, valeur(*paiement, u"S21.G00.20.008"_s));
+                    Ecrire(v, u"ModePaiement"_s, valeur(*paiement, u"S21.G00.20.010"_s));
+                    Ecrire(v, u"DatePaiement"_s, DateStockee(valeur(*paiement, u"S21.G00.20.011"_s)));
+                    Ecrire(v, u"EtaSiren"_s, valeur(*entreprise, u"S21.G00.06.001"_s));
+                    Ecrire(v, u"EtaNic"_s, valeur(*etablissement, u"S21.G00.11.001"_s));
+                    Ecrire(v, u"TypeDecl"_s, valeur(*declaration, u"S20.G00.05.002"_s));
+                    Ecrire(v, u"Fraction"_s, valeur(*declaration, u"S20.G00.05.003"_s));
+                    Ecrire(v, u"NumeroOrdre"_s, valeur(*declaration, u"S20.G00.05.004"_s));
+                    Ecrire(v, u"MoisPrincipal"_s, DateStockee(valeur(*declaration, u"S20.G00.05.005"_s)));
+                    Ecrire(v, u"Champ"_s, valeur(*declaration, u"S20.G00.05.008"_s));
+                    Ecrire(v, u"VersionLogiciel"_s, version);
+                    Ecrire(v, u"DateheureValidation"_s, horodatage);
+                    Ecrire(v, u"Poste"_s, QSysInfo::machineHostName());
+                    if (collaborateur)
+                        Ecrire(v, u"Collaborateur"_s, Texte(collaborateur, u"Code"_s));
+                    validations << v;
+                }
+        }
+    }
+    Validations = validations;
+}
+
+} // namespace
+
+namespace QelDsnMetier {
+
+void DefinirClassementDsn(std::shared_ptr<IClassementDsn> Nouveau)
+{
+    std::lock_guard garde(VerrouClassement);
+    Classement = std::move(Nouveau);
+}
+
+void EnregistrerMetierDsn(IRegistreNet &Registre)
+{
+    TypeResultatCtrl = Registre.Type(u"QelDsn.Entites.Dossier.ResultatCtrl"_s);
+    TypeValidation = Registre.Type(u"QelDsn.Entites.Dossier.ValidationVersementOps"_s);
+    if (!TypeResultatCtrl || !TypeValidation)
+        throw std::runtime_error("Les types d'entités DSN doivent être déclarés avant le composant DSN");
+    const QString texte = u"System.String"_s, booleen = u"System.Boolean"_s, entier = u"System.Int32"_s,
+                  entier64 = u"System.Int64"_s;
+
+    TTypeNet &type = Registre.DeclarerType(u"QelDsn.Metier.MetierDSN.MetierDSNCT"_s);
+    type.Constructeur({}, [&type](TArguments) { return std::make_shared<TMetierDsn>(type); });
+    type.Propriete(
+        u"ProgAppelant"_s, [](TObjetNet &O) { return TValeurNet(Metier(O).ProgAppelant); },
+        [](TObjetNet &O, TValeurNet &&V) {
+            Metier(O).ProgAppelant = AttendreNet<gnString>(V, u"ProgAppelant"_s);
+        });
+    type.Methode(u"InitialiserMetierDSN"_s, {u"QelDsn.Metier.MetierPaieAccesDonneesCT"_s},
+                 [](TObjetNet &O, TArguments A) {
+                     Metier(O).Acces = AttendreNet<gnObject>(A[0], u"aMetierPaieAccesDonneesCT"_s);
+                     return TValeurNet();
+                 });
+    type.Methode(u"VersionControleur"_s, {entier}, [](TObjetNet &, TArguments A) {
+        // The controller knows the norm's current phase only.
+        const qint32 phase = AttendreNet<gnInt32>(A[0], u"aPhase"_s);
+        return TValeurNet(qint32(phase == PhaseNorme ? TReferentielDsn::Embarque().NumeroVersion() : 0));
+    });
+    type.Methode(u"ControlerDsn"_s, {entier64, texte, booleen}, [](TObjetNet &O, TArguments A) {
+        const TMetierDsn &m = Metier(O);
+        const qint64 id = AttendreNet<gnInt64>(A[0], u"aIdDsn"_s);
+        const TRefNet dsn = m.LireDsn(id);
+        const TReferentielDsn referentiel = m.Referentiel();
+        const std::unique_ptr<TBlocDSN> racine = m.Construire(dsn, false, referentiel);
+        m.RemplacerResultats(id, ControleDsn::ControlerArbre(*racine, referentiel));
+        return TValeurNet();
+    });
+    type.Methode(u"ControlerFichier"_s, {texte, booleen}, [](TObjetNet &O, TArguments A) {
+        const TMetierDsn &m = Metier(O);
+        const QStringList lignes =
+            TBlocDSN::ChargerLignes(AttendreNet<gnString>(A[0], u"aFichierAControler"_s));
+        const QList<ControleDsn::TResultat> resultats = ControleDsn::ControlerLignes(lignes, m.Referentiel());
+        // The results go to the declaration whose order number the file carries, if the base has it.
+        qint64 dsnId = 0;
+        const QString numero = ControleDsn::ValeurDesLignes(lignes, u"S20.G00.05.004"_s);
+        if (!numero.isEmpty())
+            for (const TRefNet &dsn : m.Liste(u"Dsns"_s))
+                if (Texte(dsn, u"NumOrdre"_s) == numero) {
+                    dsnId = Entier(dsn, u"Id"_s);
+                    break;
+                }
+        m.RemplacerResultats(dsnId, resultats);
+        return TValeurNet();
+    });
+    type.Methode(u"ControlerFichiers"_s, {u"System.String[]"_s, booleen},
+                 [](TObjetNet &, TArguments) -> TValeurNet {
+                     throw std::runtime_error(
+                         "ControlerFichiers : contrôlez les fichiers un par un (ControlerFichier)");
+                 });
+    type.Methode(u"GenererDsn"_s, {u"QelDsn.Entites.Dossier.Dsn"_s, texte, booleen},
+                 [](TObjetNet &O, TArguments A) {
+                     return TValeurNet(Metier(O).Generer(AttendreNet<gnObject>(A[0], u"aDsn"_s),
+                                                         AttendreNet<gnString>(A[1], u"aRepertoireSortie"_s),
+                                                         AttendreNet<gnBoolean>(A[2], u"aEnvoiReel"_s)));
+                 });
+    type.Methode(u"ValiderFichierDsn"_s, {texte, booleen}, [](TObjetNet &O, TArguments A) {
+        Metier(O).Valider(AttendreNet<gnString>(A[0], u"aNomfichier"_s),
+                          AttendreNet<gnBoolean>(A[1], u"aPValidationVersementAuto"_s));
+        return TValeurNet();
+    });
+    type.Methode(u"CompterValiderFichierDsn"_s, {},
+                 [](TObjetNet &O, TArguments) { return TValeurNet(qint32(Metier(O).Validations.size())); });
+    type.Methode(u"RecupValiderFichierDsnParIndex"_s, {entier}, [](TObjetNet &O, TArguments A) {
+        const qint32 index = AttendreNet<gnInt32>(A[0], u"aIndex"_s);
+        const QList<TRefNet> &validations = Metier(O).Validations;
+        if (index < 0 || index >= validations.size())
+            throw std::out_of_range(
+                (u"Index %1 hors des validations (%2 éléments)"_s.arg(index).arg(validations.size()))
+                    .toStdString());
+        return TValeurNet(validations[index]);
+    });
+}
+
+} // namespace QelDsnMetier

@@ -1,0 +1,206 @@
+#include "DeclarationEssai.h"
+#include "dsn/norme/BlocDSN.h"
+#include "dsn/norme/ControleDsn.h"
+#include "tests/bridge/service/FabriquesService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MetierDsn : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Fabrique.FBase.Disponible())
+            GTEST_SKIP() << "no MariaDB test server (run through scripts/test)";
+        Service = TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
+    }
+
+    QList<TResultatCtrl *> Resultats(qint64 DsnId)
+    {
+        FResultats = Service->RecupResultatCtrlsParDsnId(DsnId);
+        QList<TResultatCtrl *> liste;
+        for (TResultatCtrl *r : *FResultats)
+            liste << r;
+        return liste;
+    }
+
+    // Whether the stored results hold one about Segment whose message holds Message.
+    bool Contient(qint64 DsnId, const QString &Segment, const QString &Message, qint64 CibleId = -1)
+    {
+        for (const TResultatCtrl *r : Resultats(DsnId))
+            if (r->Segment() == Segment && r->Msg().contains(Message) &&
+                r->TypeMsg() == TResultatCtrl::Erreur && (CibleId < 0 || r->CibleId() == CibleId))
+                return true;
+        return false;
+    }
+
+    QString Generer(qint64 DsnId, const QString &Dossier)
+    {
+        TQelListe<TDsnDossier> dsns(true);
+        dsns.Add(Service->RecupDsnDossier(DsnId).release());
+        const QString resultat = Service->GenererDsns(dsns, false, Dossier);
+        EXPECT_TRUE(resultat.startsWith(u';'));
+        return resultat.mid(1);
+    }
+
+    FabriqueServiceMariaDB Fabrique;
+    std::unique_ptr<TServiceQelPaieCT> Service;
+    TServiceQelPaieAbstrait::PListe<TResultatCtrl> FResultats;
+};
+
+void EcrireLignes(const QString &Chemin, const QStringList &Lignes)
+{
+    QFile f(Chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((Lignes.join(u"\r\n"_s) + u"\r\n"_s).toLatin1());
+}
+
+} // namespace
+
+TEST_F(MetierDsn, ControlOfRecordsStoresItsRowsInPlaceOfThePreviousRun)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 2);
+    EXPECT_EQ(Service->VersionControleurDsn(3), 2601);
+    Service->ControlerDsn(*Service->RecupDsnDossier(d.DsnId));
+    for (const TResultatCtrl *r : Resultats(d.DsnId))
+        ADD_FAILURE() << r->Msg().toStdString();
+
+    auto salaries = Service->RecupDeclarationSalariesParDsnId(d.DsnId);
+    TDeclarationSalarie *sal = salaries->Items(0);
+    ASSERT_EQ(sal->Id(), d.PremierSalarieId);
+    sal->SetNomFam(QString(81, u'N'));
+    Service->Stocker(*sal);
+    auto contrats = Service->RecupDeclarationContratsParDsnId(d.DsnId);
+    TDeclarationContrat *ct = contrats->Items(0);
+    ct->SetNature(u"99"_s);
+    Service->Stocker(*ct);
+    for (int passe = 0; passe < 2; ++passe) {
+        Service->ControlerDsn(*Service->RecupDsnDossier(d.DsnId));
+        EXPECT_EQ(Resultats(d.DsnId).size(), 2);
+        EXPECT_TRUE(Contient(d.DsnId, u"S21.G00.30.002"_s, u"longueur maximale"_s, d.PremierSalarieId));
+        EXPECT_TRUE(Contient(d.DsnId, u"S21.G00.40.007"_s, u"valeur permise"_s, ct->Id()));
+    }
+}
+
+TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 2, 2, 2);
+    QTemporaryDir dossier;
+    const QString fichier = Generer(d.DsnId, dossier.path());
+    ASSERT_TRUE(QFileInfo::exists(fichier)) << fichier.toStdString();
+
+    const QStringList lignes = TBlocDSN::ChargerLignes(fichier);
+    const TBlocDSN lu(fichier);
+    EXPECT_EQ(lu.LnFin, lignes.size());
+    const auto selonNorme = ControleDsn::Lire(lignes, TReferentielDsn::Embarque());
+    EXPECT_TRUE(lu.MemeArbre(*selonNorme));
+    EXPECT_EQ(lignes.last(), u"S90.G00.90.002,'1'"_s);
+    EXPECT_TRUE(lignes.contains(u"S90.G00.90.001,'%1'"_s.arg(lignes.size())));
+    EXPECT_TRUE(lignes.contains(u"S21.G00.51.013,'501.00'"_s));
+    const QStringList attendus = {u"S10.G00.00"_s, u"S10.G00.01"_s, u"S10.G00.02"_s, u"S20.G00.05"_s,
+                                  u"S21.G00.06"_s, u"S21.G00.11"_s, u"S21.G00.30"_s, u"S21.G00.40"_s,
+                                  u"S21.G00.50"_s, u"S21.G00.51"_s, u"S21.G00.51"_s, u"S21.G00.78"_s,
+                                  u"S21.G00.81"_s, u"S21.G00.81"_s, u"S21.G00.30"_s};
+    QStringList blocs;
+    for (const QString &l : lignes)
+        if (blocs.isEmpty() || !l.startsWith(blocs.last()) || l.mid(11, 3) == u"001"_s)
+            blocs << l.left(10);
+    EXPECT_EQ(blocs.mid(0, attendus.size()), attendus);
+
+    Service->ControlerFichierDsn(fichier);
+    for (const TResultatCtrl *r : Resultats(d.DsnId))
+        ADD_FAILURE() << r->Msg().toStdString();
+
+    // Faults in the file, each found by the file control under the declaration of its order number.
+    const auto remplacer = [&](const QString &Rubrique, const QString &Valeur) {
+        QStringList l = lignes;
+        for (QString &ligne : l)
+            if (ligne.startsWith(Rubrique + u','))
+                ligne = Rubrique + u",'"_s + Valeur + u'\'';
+        return l;
+    };
+    QStringList sansEtab = lignes, deuxContrats = lignes, contratSousEtab = lignes;
+    sansEtab.removeIf([](const QString &l) { return l.startsWith(u"S21.G00.11"_s); });
+    const qsizetype premierContrat = lignes.indexOf(u"S21.G00.40.001,'01012020'"_s);
+    deuxContrats.insert(premierContrat, u"S21.G00.40.001,'01012021'"_s);
+    deuxContrats.insert(premierContrat + 1, u"S21.G00.62.001,'01012021'"_s);
+    deuxContrats.insert(premierContrat + 2, u"S21.G00.62.001,'02012021'"_s);
+    const qsizetype premierSalarie = lignes.indexOf(lignes.filter(u"S21.G00.30.001"_s).first());
+    contratSousEtab.insert(premierSalarie, u"S21.G00.40.001,'01012020'"_s);
+    const struct
+    {
+        const char *Cas;
+        QStringList Lignes;
+        QString Segment;
+        QString Message;
+    } cas[] = {
+        {"not a number", remplacer(u"S21.G00.50.002"_s, u"2 000"_s), u"S21.G00.50.002"_s, u"pas un nombre"_s},
+        {"not a date", remplacer(u"S21.G00.50.001"_s, u"2024-2-1"_s), u"S21.G00.50.001"_s, u"JJMMAAAA"_s},
+        {"31 February", remplacer(u"S21.G00.50.001"_s, u"31022024"_s), u"S21.G00.50.001"_s,
+         u"n'existe pas"_s},
+        {"missing mandatory block", sansEtab, u"S21.G00.11"_s, u"obligatoire"_s},
+        {"block under the wrong parent", contratSousEtab, u"S21.G00.40"_s,
+         u"doit figurer sous le bloc S21.G00.30"_s},
+        {"too many occurrences", deuxContrats, u"S21.G00.62"_s, u"figure 2 fois"_s},
+    };
+    for (const auto &c : cas) {
+        const QString chemin = QDir(dossier.path()).filePath(u"faute.dsn"_s);
+        EcrireLignes(chemin, c.Lignes);
+        Service->ControlerFichierDsn(chemin);
+        EXPECT_TRUE(Contient(d.DsnId, c.Segment, c.Message)) << c.Cas;
+    }
+}
+
+TEST_F(MetierDsn, AFailedGenerationNamesTheDeclarationsGeneratedBefore)
+{
+    const TDeclarationEssai d1 = TDeclarationEssai::Creer(*Service, 1);
+    const TDeclarationEssai d2 = TDeclarationEssai::Creer(*Service, 1);
+    QTemporaryDir dossier;
+    // The second file's place is taken by a folder.
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(u"DSN_%1_202402.dsn"_s.arg(d2.DsnId)));
+    TQelListe<TDsnDossier> dsns(true);
+    dsns.Add(Service->RecupDsnDossier(d1.DsnId).release());
+    dsns.Add(Service->RecupDsnDossier(d2.DsnId).release());
+    try {
+        Service->GenererDsns(dsns, true, dossier.path());
+        ADD_FAILURE() << "the second generation should fail";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(u"DSN_%1_202402.dsn"_s.arg(d1.DsnId))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(dossier.path()).filePath(u"DSN_%1_202402.dsn"_s.arg(d1.DsnId))));
+    EXPECT_EQ(Service->GenererDsns(TQelListe<TDsnDossier>(true), true, dossier.path()), QString());
+}
+
+TEST_F(MetierDsn, FileValidationGivesThePaymentsToOrganisms)
+{
+    QTemporaryDir dossier;
+    const QString avec = QDir(dossier.path()).filePath(u"ops.dsn"_s),
+                  sans = QDir(dossier.path()).filePath(u"sans.dsn"_s);
+    const QStringList debut = {u"S10.G00.00.003,'1.2'"_s,       u"S20.G00.05.001,'01'"_s,
+                               u"S20.G00.05.004,'7'"_s,         u"S20.G00.05.005,'01022024'"_s,
+                               u"S21.G00.06.001,'987654321'"_s, u"S21.G00.11.001,'00011'"_s};
+    EcrireLignes(avec,
+                 debut + QStringList{u"S21.G00.20.001,'78861779300013'"_s, u"S21.G00.20.005,'1234.56'"_s,
+                                     u"S21.G00.20.010,'05'"_s, u"S21.G00.20.011,'15032024'"_s,
+                                     u"S21.G00.20.001,'AGIRC'"_s, u"S21.G00.20.005,'10.00'"_s});
+    EcrireLignes(sans, debut);
+    const auto validations = Service->ValiderFichierDsn(avec, true);
+    ASSERT_EQ(validations->Count(), 2);
+    const TValidationVersementOps &v = *validations->Items(0);
+    EXPECT_EQ(v.Ops(), u"78861779300013"_s);
+    EXPECT_DOUBLE_EQ(v.Montant(), 1234.56);
+    EXPECT_EQ(v.EtaSiren(), u"987654321"_s);
+    EXPECT_EQ(v.EtaNic(), u"00011"_s);
+    EXPECT_EQ(v.NumeroOrdre(), u"7"_s);
+    EXPECT_TRUE(v.Automatique());
+    EXPECT_EQ(validations->Items(1)->Ops(), u"AGIRC"_s);
+    EXPECT_EQ(Service->ValiderFichierDsn(sans, false)->Count(), 0);
+}
