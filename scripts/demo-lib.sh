@@ -63,3 +63,125 @@ demo_server_stop() {
         kill -9 "$pid" 2>/dev/null || true
     fi
 }
+
+marker=$data/installation.ok
+cabinet=CAB01
+base_client=QELVEYCLIENT
+# The demo collaborators: code, name, first name, password. Fixed texts, printed, for a demo only.
+collaborateurs=(
+    "ALICE|Martin|Alice|alice-demo"
+    "BRUNO|Petit|Bruno|bruno-demo"
+    "CLARA|Roux|Clara|clara-demo"
+)
+dossiers=(
+    "DEMO01|Boulangerie Martin"
+    "DEMO02|Garage du Centre"
+    "DEMO03|Pharmacie des Lilas"
+    "DEMO04|Transports Rapides"
+    "DEMO05|Studio Graphique"
+)
+
+adresse() { echo "127.0.0.1:$(cat "$server_dir/port")"; }
+
+seed() {
+    "$build/tools/demo/qel_demo_seed" --serveur "$(adresse)" --base "$base_client" --commun "$root/common" "$@"
+}
+
+production() {
+    "$build/qel_production" --serveur "$(adresse)" --base "$base_client" --sortie "$data/dsn" "$@"
+}
+
+# The system account: a MariaDB account of its own with a random password, which only the 0600 account
+# file keeps. The password goes to the server and to the admin command through standard input.
+demo_compte_systeme() {
+    local mdp
+    mdp=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
+    root_sql <<SQL
+CREATE OR REPLACE USER 'qelsys'@'127.0.0.1' IDENTIFIED BY '$mdp';
+GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'127.0.0.1';
+SQL
+    printf '%s\n' "$mdp" | admin compte-systeme qelsys
+    unset mdp
+}
+
+demo_seed_once() {
+    if [ -f "$marker" ]; then
+        echo "demo: installation already seeded ($data)"
+        return
+    fi
+    local ligne code nom prenom mdp
+    mkdir -p "$config" "$data/dsn"
+    chmod 700 "$config"
+    demo_compte_systeme
+    admin cle-chiffrement
+    admin creer-base
+    admin cabinet "$cabinet" "Cabinet Démo Conseil"
+    for ligne in "${dossiers[@]}"; do
+        admin dossier "${ligne%%|*}" "${ligne#*|}" "$cabinet"
+    done
+    for ligne in "${collaborateurs[@]}"; do
+        IFS='|' read -r code nom prenom mdp <<<"$ligne"
+        admin --niveau 1 collaborateur "$code" "$nom" "$prenom"
+        printf '%s\n' "$mdp" | admin mot-de-passe "$code"
+        admin droit-cabinet "$code" "$cabinet"
+    done
+    cat >"$config/QELPaieSuperviseur.Config" <<CONF
+REPBMP=$data/bmp
+REPETAT=$data/etats
+REPCOMMUN=$root/common
+REPEXE=$build
+CONF
+    seed creer
+    # The first pass builds the declarations, the second generates those validated for deposit; a
+    # declaration that fails stays in its error state for the supervisor to show.
+    production || true
+    seed etats
+    production || true
+    seed demandes
+    touch "$marker"
+    echo "demo: installation seeded ($data)"
+}
+
+demo_print_signin() {
+    local ligne code nom prenom mdp
+    echo "demo: sign in as one of (collaborator / password):"
+    for ligne in "${collaborateurs[@]}"; do
+        IFS='|' read -r code nom prenom mdp <<<"$ligne"
+        echo "        $code / $mdp   ($prenom $nom)"
+    done
+    echo "      server $(adresse), base $base_client, cabinet $cabinet"
+}
+
+# The supervisor signed in as the first collaborator; its password through standard input.
+superviseur() {
+    local mdp
+    IFS='|' read -r _ _ _ mdp <<<"${collaborateurs[0]}"
+    printf '%s\n' "$mdp" | "$build/QELPaieSuperviseur" "COLLAB=${collaborateurs[0]%%|*}" MDP=- \
+        "SERVEUR=$(adresse)" "BASE=$base_client" "CABINET=$cabinet" \
+        "FICHIER_CONFIG=$config/QELPaieSuperviseur.Config" "$@"
+}
+
+demo_run() {
+    demo_print_signin
+    if [ "$mode" = smoke ]; then
+        rm -rf "$shots"
+        mkdir -p "$shots"
+        local status=0
+        QEL_CAPTURE=$shots superviseur || status=$?
+        if [ $status -ne 0 ]; then
+            echo "demo: the supervisor ended with status $status" >&2
+            return $status
+        fi
+        if ! ls "$shots"/*.png >/dev/null 2>&1; then
+            echo "demo: no screenshot in $shots" >&2
+            return 1
+        fi
+        echo "demo: smoke passed, screenshots in $shots:"
+        ls "$shots"
+        return 0
+    fi
+    production --boucle 10 >"$data/production.log" 2>&1 &
+    pids+=($!)
+    echo "demo: production stand-in running (log $data/production.log)"
+    superviseur
+}
