@@ -237,37 +237,53 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
 }
 
 // After the first production pass: the built declarations spread over the states the grids show. The
-// oldest month's are validated for deposit (the next pass generates them); in the middle month one
-// record per state.
-void RepartirEtats(const TContexte &C, const QString &Code, int Index)
+// oldest month's are validated for deposit (the next pass generates them); the middle month's records,
+// counted over the dossiers by Rang, take one state each.
+void RepartirEtats(const TContexte &C, const QString &Code, int &Rang)
 {
     TMariaDBConnexion cnx;
     cnx.Connecter(Sur(C, u"paie_"_s + Code));
     TMariaDBCommande ancien(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_PERIODE = ? "
                                  "AND DSN_ID <> 0"_s);
     ancien.Executer({C.Periodes[0]});
-    static const int etats[] = {50, 80, 70, 100, 20, 40, 30};
-    TMariaDBCommande milieu(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = ? WHERE DSD_PERIODE = ? "
-                                 "AND DSN_ID <> 0 ORDER BY DSD_ID LIMIT 1"_s);
-    milieu.Executer({etats[Index % std::size(etats)], C.Periodes[1]});
+    static const int etats[] = {50, 40, 80, 70, 100, 20, 30};
+    QList<qint64> ids;
+    {
+        TMariaDBResultat r(
+            cnx,
+            u"SELECT DSD_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_PERIODE = %1 "
+            "ORDER BY DSD_ID"_s.arg(cnx.Litteral(C.Periodes[1])),
+            true);
+        while (r.Suivant())
+            ids << r.Texte(0).toLongLong();
+    }
+    TMariaDBCommande milieu(cnx,
+                            u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = ?, DSD_MEMO_COMMENTAIRE = ? "
+                            "WHERE DSD_ID = ?"_s);
+    for (qint64 id : std::as_const(ids)) {
+        const int etat = etats[Rang++ % std::size(etats)];
+        milieu.Executer(
+            {etat, etat == 20 ? QVariant(u"Calcul interrompu : données de paie incomplètes"_s) : QVariant(),
+             id});
+    }
 }
 
-// Work left for the production loop: in the current month of the first dossiers a request, the payslips
-// to calculate, and a declaration of the middle month validated for deposit.
+// Work left for the production loop: a calculated declaration of the middle month validated for
+// deposit, and in the current month of the first two dossiers a request and the payslips to calculate.
 void LaisserDemandes(const TContexte &C, const QString &Code, qint64 AdrId, int Index)
 {
-    if (Index > 1)
-        return;
     TMariaDBConnexion cnx;
     cnx.Connecter(Sur(C, u"paie_"_s + Code));
+    TMariaDBCommande depot(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_PERIODE = ? "
+                                "AND DSD_I_ETAT = 30 ORDER BY DSD_ID LIMIT 1"_s);
+    depot.Executer({C.Periodes[1]});
+    if (Index > 1)
+        return;
     TMariaDBCommande dsd(
         cnx, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (ETAB_ID, DSD_I_ETAT, DSD_PERIODE, DSD_NATURE, "
              "DSD_CHAMP, DSD_TYPE, DSD_DEPOT) SELECT MIN(ETAB_ID), 10, ?, '01', '01', '01', '01' "
              "FROM ETABLISSEMENT"_s);
     dsd.Executer({C.Periodes[2]});
-    TMariaDBCommande depot(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_PERIODE = ? "
-                                "AND DSD_I_ETAT IN (30, 50) ORDER BY DSD_ID LIMIT 1"_s);
-    depot.Executer({C.Periodes[1]});
     TMariaDBConnexion sup;
     sup.Connecter(Sur(C, BaseSuperviseur));
     TMariaDBCommande ad(sup,
@@ -313,11 +329,12 @@ int main(int argc, char *argv[])
             CreerBasesCommunes(c);
         int index = 0;
         int employe = 0;
+        int rang = 0;
         for (const auto &[code, adrId] : Dossiers(c)) {
             if (etape == u"creer"_s)
                 PeuplerDossier(c, code, adrId, index, employe);
             else if (etape == u"etats"_s)
-                RepartirEtats(c, code, index);
+                RepartirEtats(c, code, rang);
             else
                 LaisserDemandes(c, code, adrId, index);
             ++index;
