@@ -75,8 +75,8 @@ int Executer(QWidget *Fenetre, const QString &Dossier)
                 etapes[i].Action(Fenetre);
         } catch (const std::exception &e) {
             const auto *ex = dynamic_cast<const Exception *>(&e);
-            Signaler(u"Étape %1 en échec : %2"_s.arg(etapes[i].Nom,
-                                                     ex ? ex->Message() : QString::fromUtf8(e.what())));
+            Signaler(u"Échec de l'étape %1 : %2"_s.arg(etapes[i].Nom,
+                                                       ex ? ex->Message() : QString::fromUtf8(e.what())));
             return 4;
         }
         Attendre();
