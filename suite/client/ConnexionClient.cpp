@@ -23,11 +23,8 @@ const QString ColonnesCollaborateur =
 
 } // namespace
 
-std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte, const QString &Serveur,
-                                                    const QString &Base)
+TMariaDBParametres ParametresServeur(const TCompteSysteme &Compte, const QString &Serveur)
 {
-    if (!Base.isEmpty() && !BaseClient::NomBaseValide(Base))
-        throw Exception(u"Nom de base invalide : %1"_s.arg(Base));
     TMariaDBParametres parametres;
     if (Serveur.trimmed().isEmpty() ||
         !TQELBddConnexion::ExtraireHotePortDepuisAdresse(Serveur.trimmed(), parametres.Hote, parametres.Port,
@@ -36,6 +33,22 @@ std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte
         throw Exception(u"Adresse de serveur invalide : %1"_s.arg(Serveur));
     parametres.Utilisateur = Compte.Login;
     parametres.MotDePasse = Compte.Password;
+    return parametres;
+}
+
+TMariaDBParametres ParametresServeur(const QString &CheminCompte, const QString &Serveur)
+{
+    return ParametresServeur(
+        CompteSysteme::Lire(CheminCompte.isEmpty() ? CompteSysteme::CheminParDefaut() : CheminCompte),
+        Serveur);
+}
+
+std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte, const QString &Serveur,
+                                                    const QString &Base)
+{
+    if (!Base.isEmpty() && !BaseClient::NomBaseValide(Base))
+        throw Exception(u"Nom de base invalide : %1"_s.arg(Base));
+    TMariaDBParametres parametres = ParametresServeur(Compte, Serveur);
     parametres.Base = Base;
     auto connexion = std::make_unique<TMariaDBConnexion>();
     connexion->Connecter(parametres);

@@ -10,9 +10,16 @@
 #include <optional>
 
 class TMariaDBConnexion;
+struct TMariaDBParametres;
 
 // One row of the component's base: column name (upper case) to value; null columns are absent or null.
 using TEnregistrementClient = QVariantHash;
+
+// The settings that reach a server ("host" or "host:port", 3306 by default) as the system account, no
+// schema chosen. Raises for an invalid address.
+TMariaDBParametres ParametresServeur(const TCompteSysteme &Compte, const QString &Serveur);
+// The same with the account of the file at CheminCompte (the default file when empty).
+TMariaDBParametres ParametresServeur(const QString &CheminCompte, const QString &Serveur);
 
 // Opens the component's base on a server ("host" or "host:port", 3306 by default) with the system
 // account; with an empty base name, no schema is chosen. Raises for an invalid base name or address, or when

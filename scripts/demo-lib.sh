@@ -1,0 +1,187 @@
+# Functions of scripts/demo: the installation's MariaDB server, its seeding and the programs' start.
+# Sourced with $root, $build, $data and $mode set.
+
+server_dir=$data/mariadb
+sock=$server_dir/mariadb.sock
+config=$data/config
+export QEL_VEYCLIENT_CONFIG=$config/QELVeyClient.conf
+export QEL_VEYCLIENT_CLE=$config/QELVeyClient.cle
+
+admin() {
+    "$build/suite/client/qel_veyclient_admin" --serveur "127.0.0.1:$(cat "$server_dir/port")" "$@"
+}
+
+root_sql() {
+    mariadb --no-defaults --socket="$sock" -uroot "$@"
+}
+
+demo_server_start() {
+    local user_opt=() port i
+    [ "$(id -u)" -eq 0 ] && user_opt=(--user=root)
+    mkdir -p "$server_dir"
+    chmod 700 "$server_dir"
+    if [ -S "$sock" ] && mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+        echo "demo: MariaDB server already running (port $(cat "$server_dir/port"))"
+        return
+    fi
+    if [ ! -d "$server_dir/data/mysql" ]; then
+        mariadb-install-db --no-defaults --datadir="$server_dir/data" "${user_opt[@]}" \
+            --auth-root-authentication-method=normal --lower-case-table-names=1 --skip-test-db \
+            >"$server_dir/install.log" 2>&1 || { cat "$server_dir/install.log" >&2; return 1; }
+    fi
+    # The port is drawn once and kept, so that the installation's settings stay true between runs.
+    if [ ! -f "$server_dir/port" ]; then
+        for i in 1 2 3 4 5 6 7 8; do
+            port=$(( 20000 + RANDOM % 40000 ))
+            (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null || break
+        done
+        echo "$port" >"$server_dir/port"
+    fi
+    port=$(cat "$server_dir/port")
+    mariadbd --no-defaults --datadir="$server_dir/data" "${user_opt[@]}" --bind-address=127.0.0.1 \
+        --port="$port" --socket="$sock" --pid-file="$server_dir/pid" --lower-case-table-names=1 \
+        --skip-name-resolve --innodb-buffer-pool-size=128M --max-connections=200 \
+        --log-error="$server_dir/server.log" >/dev/null 2>&1 &
+    for i in $(seq 1 240); do
+        mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1 && break
+        sleep 0.25
+    done
+    if ! mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+        echo "demo: the MariaDB server did not start" >&2
+        tail -20 "$server_dir/server.log" >&2 || true
+        return 1
+    fi
+    echo "demo: MariaDB server on 127.0.0.1:$port ($server_dir)"
+}
+
+demo_server_stop() {
+    [ -S "$sock" ] && mariadb-admin --no-defaults --socket="$sock" -uroot shutdown >/dev/null 2>&1 || true
+    if [ -f "$server_dir/pid" ]; then
+        local pid i
+        pid=$(cat "$server_dir/pid")
+        for i in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+}
+
+marker=$data/installation.ok
+cabinet=CAB01
+base_client=QELVEYCLIENT
+# The demo collaborators: code, name, first name, password. Fixed texts, printed, for a demo only.
+collaborateurs=(
+    "ALICE|Martin|Alice|alice-demo"
+    "BRUNO|Petit|Bruno|bruno-demo"
+    "CLARA|Roux|Clara|clara-demo"
+)
+dossiers=(
+    "DEMO01|Boulangerie Martin"
+    "DEMO02|Garage du Centre"
+    "DEMO03|Pharmacie des Lilas"
+    "DEMO04|Transports Rapides"
+    "DEMO05|Studio Graphique"
+)
+
+adresse() { echo "127.0.0.1:$(cat "$server_dir/port")"; }
+
+seed() {
+    "$build/tools/demo/qel_demo_seed" --serveur "$(adresse)" --base "$base_client" --commun "$root/common" "$@"
+}
+
+production() {
+    "$build/qel_production" --serveur "$(adresse)" --base "$base_client" --sortie "$data/dsn" "$@"
+}
+
+# The system account: a MariaDB account of its own with a random password, which only the 0600 account
+# file keeps. The password goes to the server and to the admin command through standard input.
+demo_compte_systeme() {
+    local mdp
+    mdp=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
+    root_sql <<SQL
+CREATE OR REPLACE USER 'qelsys'@'127.0.0.1' IDENTIFIED BY '$mdp';
+GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'127.0.0.1';
+SQL
+    printf '%s\n' "$mdp" | admin compte-systeme qelsys
+    unset mdp
+}
+
+demo_seed_once() {
+    if [ -f "$marker" ]; then
+        echo "demo: installation already seeded ($data)"
+        return
+    fi
+    local ligne code nom prenom mdp
+    mkdir -p "$config" "$data/dsn"
+    chmod 700 "$config"
+    demo_compte_systeme
+    admin cle-chiffrement
+    admin creer-base
+    admin cabinet "$cabinet" "Cabinet Démo Conseil"
+    for ligne in "${dossiers[@]}"; do
+        admin dossier "${ligne%%|*}" "${ligne#*|}" "$cabinet"
+    done
+    for ligne in "${collaborateurs[@]}"; do
+        IFS='|' read -r code nom prenom mdp <<<"$ligne"
+        admin --niveau 1 collaborateur "$code" "$nom" "$prenom"
+        printf '%s\n' "$mdp" | admin mot-de-passe "$code"
+        admin droit-cabinet "$code" "$cabinet"
+    done
+    cat >"$config/QELPaieSuperviseur.Config" <<CONF
+REPBMP=$data/bmp
+REPETAT=$data/etats
+REPCOMMUN=$root/common
+REPEXE=$build
+CONF
+    seed creer
+    # The first pass builds the declarations, the second generates those validated for deposit; a
+    # declaration that fails stays in its error state for the supervisor to show.
+    production || true
+    seed etats
+    production || true
+    seed demandes
+    touch "$marker"
+    echo "demo: installation seeded ($data)"
+}
+
+demo_print_signin() {
+    local ligne code nom prenom mdp
+    echo "demo: sign in as one of (collaborator / password):"
+    for ligne in "${collaborateurs[@]}"; do
+        IFS='|' read -r code nom prenom mdp <<<"$ligne"
+        echo "        $code / $mdp   ($prenom $nom)"
+    done
+    echo "      server $(adresse), base $base_client, cabinet $cabinet"
+}
+
+# The supervisor signed in as the first collaborator; its password through standard input.
+superviseur() {
+    local mdp
+    IFS='|' read -r _ _ _ mdp <<<"${collaborateurs[0]}"
+    printf '%s\n' "$mdp" | "$build/QELPaieSuperviseur" "COLLAB=${collaborateurs[0]%%|*}" MDP=- \
+        "SERVEUR=$(adresse)" "BASE=$base_client" "CABINET=$cabinet" \
+        "FICHIER_CONFIG=$config/QELPaieSuperviseur.Config" "$@"
+}
+
+demo_run() {
+    demo_print_signin
+    if [ "$mode" = smoke ]; then
+        rm -rf "$shots"
+        mkdir -p "$shots"
+        local status=0
+        QEL_CAPTURE=$shots superviseur || status=$?
+        if [ $status -ne 0 ]; then
+            echo "demo: the supervisor ended with status $status" >&2
+            return $status
+        fi
+        if ! ls "$shots"/*.png >/dev/null 2>&1; then
+            echo "demo: no screenshot in $shots" >&2
+            return 1
+        fi
+        echo "demo: smoke passed, screenshots in $shots:"
+        ls "$shots"
+        return 0
+    fi
+    production --boucle 10 >"$data/production.log" 2>&1 &
+    pids+=($!)
+    echo "demo: production stand-in running (log $data/production.log)"
+    superviseur
+}

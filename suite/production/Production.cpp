@@ -1,0 +1,330 @@
+#include "suite/production/Production.h"
+
+#include "base/DateSerial.h"
+#include "base/QELException.h"
+#include "bridge/service/ServiceQelPaieCT.h"
+#include "model/entities/Declaration.h"
+#include "model/entities/DeclarationContrat.h"
+#include "model/entities/DeclarationSalarie.h"
+#include "model/entities/DsnControle.h"
+#include "model/entities/Employeur.h"
+#include "model/entities/Versement.h"
+
+#include <QDate>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The tracking record's states this stand-in reads or writes.
+constexpr int EtatAttenteCalcul = 10;
+constexpr int EtatErreurCalcul = 20;
+constexpr int EtatCalculee = 30;
+constexpr int EtatControleeErreurs = 40;
+constexpr int EtatControleeAvertissements = 50;
+constexpr int EtatValideeAGenerer = 60;
+constexpr int EtatEnGeneration = 70;
+constexpr int EtatGeneree = 90;
+// The payslip state of a calculated payslip.
+constexpr int BulletinCalcule = 4;
+
+QString TexteException(const std::exception &E)
+{
+    if (const auto *e = dynamic_cast<const Exception *>(&E))
+        return e->Message();
+    return QString::fromUtf8(E.what());
+}
+
+// A date stored as "YYYYMMDD"; ZeroDate when empty or malformed.
+TDateTime DateStockee(const QString &Texte)
+{
+    const QDate d = QDate::fromString(Texte.left(8), u"yyyyMMdd"_s);
+    return d.isValid() ? DateSerial::EncodeDate(d.year(), d.month(), d.day()) : DateSerial::ZeroDate;
+}
+
+// One request read from the dossier's tracking table.
+struct TDemande
+{
+    qint64 Id = 0;
+    qint64 EtabId = 0;
+    qint64 DsnId = 0;
+    QString Periode; // YYYYMM
+    QString Nature;
+    QString Type;
+    QString Champ;
+};
+
+QList<TDemande> Demandes(TMariaDBConnexion &Paie, int Etat)
+{
+    QList<TDemande> demandes;
+    TMariaDBResultat r(Paie,
+                       u"SELECT DSD_ID, ETAB_ID, DSN_ID, DSD_PERIODE, DSD_NATURE, DSD_TYPE, DSD_CHAMP "
+                       "FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_I_ETAT = %1 ORDER BY DSD_ID"_s.arg(Etat),
+                       true);
+    while (r.Suivant())
+        demandes << TDemande{r.Texte(0).toLongLong(),
+                             r.Texte(1).toLongLong(),
+                             r.Texte(2).toLongLong(),
+                             r.Texte(3),
+                             r.Texte(4),
+                             r.Texte(5),
+                             r.Texte(6)};
+    return demandes;
+}
+
+void EcrireEtat(TMariaDBConnexion &Paie, qint64 Id, int Etat, qint64 DsnId, const QVariant &Commentaire)
+{
+    TMariaDBCommande c(Paie, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = ?, DSN_ID = ?, "
+                             "DSD_MEMO_COMMENTAIRE = ? WHERE DSD_ID = ?"_s);
+    c.Executer({Etat, DsnId, Commentaire, Id});
+}
+
+// The declaration of the request's establishment and month, built through the service from the
+// dossier's payroll base: the establishment and its company, then per contract present in the month
+// its employee, the contract and the month's payment.
+qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDemande &D)
+{
+    const QDate mois = QDate::fromString(D.Periode + u"01"_s, u"yyyyMMdd"_s);
+    if (!mois.isValid())
+        throw Exception(u"Période invalide : %1"_s.arg(D.Periode));
+    TMariaDBResultat e(
+        Paie,
+        u"SELECT ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, ETAB_APE FROM ETABLISSEMENT "
+        "WHERE ETAB_ID = %1"_s.arg(D.EtabId),
+        true);
+    if (!e.Suivant())
+        throw Exception(u"Établissement %1 absent du dossier"_s.arg(D.EtabId));
+    TEtablissement etab;
+    etab.SetCode(e.Texte(0).isEmpty() ? u"E%1"_s.arg(D.EtabId) : e.Texte(0));
+    etab.SetRs(e.Texte(1));
+    etab.SetNic(e.Texte(3));
+    etab.SetApe(e.Texte(4));
+    Service.Stocker(etab);
+    TEntreprise entreprise;
+    entreprise.SetSiren(e.Texte(2));
+    entreprise.SetEtablissementId(etab.Id());
+    Service.Stocker(entreprise);
+
+    TDsnDossier dsn;
+    dsn.SetNature(D.Nature.isEmpty() ? u"01"_s : D.Nature);
+    dsn.SetTypeDsn(D.Type.isEmpty() ? u"01"_s : D.Type);
+    dsn.SetFraction(11);
+    dsn.SetNumOrdre(Service.CreerNumeroOrdreDsn());
+    dsn.SetChamp(D.Champ.isEmpty() ? u"01"_s : D.Champ);
+    dsn.SetDateMois(DateSerial::EncodeDate(mois.year(), mois.month(), 1));
+    dsn.SetEtablissementId(etab.Id());
+    Service.Stocker(dsn);
+
+    TMariaDBResultat c(
+        Paie,
+        u"SELECT c.CTT_ID, c.SAL_ID, c.CTT_NUM_CONTRAT, c.CTT_DATE_ENTREE, c.CTT_NATURE_CONTRAT, s.SAL_NIR, "
+        "s.SAL_NOM_NAISSANCE, s.SAL_PRENOM, s.SAL_TITRE, s.SAL_DATE_NAISSANCE FROM CONTRAT c "
+        "JOIN SALARIE s ON s.SAL_ID = c.SAL_ID WHERE c.ETAB_ID = %1 AND LEFT(c.CTT_DATE_ENTREE, 6) <= %2 "
+        "AND (c.CTT_DATE_SORTIE = '' OR LEFT(c.CTT_DATE_SORTIE, 6) >= %2) ORDER BY c.CTT_ID"_s.arg(D.EtabId)
+            .arg(Paie.Litteral(D.Periode)),
+        true);
+    while (c.Suivant()) {
+        const qint64 contratId = c.Texte(0).toLongLong();
+        const qint64 salarieId = c.Texte(1).toLongLong();
+        TDeclarationSalarie sal;
+        sal.SetDsnId(dsn.Id());
+        sal.SetSalarieId(salarieId);
+        sal.SetNir(c.Texte(5));
+        sal.SetNomFam(c.Texte(6));
+        sal.SetPrenom(c.Texte(7));
+        sal.SetCivilite(c.Texte(8).startsWith(u"M."_s) || c.Texte(8) == u"M"_s ? u"01"_s : u"02"_s);
+        sal.SetNaissanceDate(DateStockee(c.Texte(9)));
+        Service.Stocker(sal);
+        TDeclarationContrat ct;
+        ct.SetDsnId(dsn.Id());
+        ct.SetSalarieId(salarieId);
+        ct.SetContratId(contratId);
+        ct.SetEtablissementId(etab.Id());
+        ct.SetDateDeb(DateStockee(c.Texte(3)));
+        ct.SetNature(c.Texte(4).isEmpty() ? u"01"_s : c.Texte(4));
+        ct.SetNumero(c.Texte(2));
+        Service.Stocker(ct);
+        TVersement vers;
+        vers.SetDsnId(dsn.Id());
+        vers.SetContratId(contratId);
+        const QDate fin = mois.addMonths(1).addDays(-1);
+        vers.SetDate(DateSerial::EncodeDate(fin.year(), fin.month(), fin.day()));
+        vers.SetNumero(1);
+        Service.Stocker(vers);
+    }
+    return dsn.Id();
+}
+
+} // namespace
+
+TProduction::TProduction(TParametresProduction Parametres)
+    : F(std::move(Parametres))
+{}
+
+TMariaDBParametres TProduction::Parametres(const QString &Base) const
+{
+    TMariaDBParametres p = F.Serveur;
+    p.Base = Base;
+    return p;
+}
+
+QList<QPair<QString, qint64>> TProduction::Dossiers(const QString &BaseClient)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Parametres(BaseClient));
+    QList<QPair<QString, qint64>> dossiers;
+    TMariaDBResultat r(cnx,
+                       u"SELECT DOS_CODE, DOS_ADRID FROM DOSSIER WHERE EXISTS (SELECT 1 FROM "
+                       "information_schema.SCHEMATA WHERE SCHEMA_NAME = LOWER(CONCAT(%1, DOS_CODE))) "
+                       "ORDER BY DOS_CODE"_s.arg(cnx.Litteral(F.PrefixePaie)),
+                       true);
+    while (r.Suivant())
+        dossiers << qMakePair(r.Texte(0), r.Texte(1).toLongLong());
+    return dossiers;
+}
+
+void TProduction::TraiterDossier(const QString &CodeDossier, qint64 AdrId, TBilanProduction &Bilan)
+{
+    TMariaDBConnexion paie;
+    paie.Connecter(Parametres(F.PrefixePaie + CodeDossier));
+    CalculerBulletins(paie, AdrId, Bilan);
+    CalculerDsn(CodeDossier, paie, AdrId, Bilan);
+    GenererDsn(CodeDossier, paie, AdrId, Bilan);
+}
+
+void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes)
+{
+    Periodes.removeDuplicates();
+    if (Periodes.isEmpty())
+        return;
+    TMariaDBConnexion sup;
+    sup.Connecter(Parametres(F.BaseSuperviseur));
+    TMariaDBCommande c(sup, u"UPDATE AVANCEMENT_DOSSIER SET %1 = 0 WHERE ADR_ID = ? AND AD_PERIODE = ?"_s.arg(
+                                TMariaDBConnexion::Identifiant(Colonne)));
+    for (const QString &periode : std::as_const(Periodes))
+        c.Executer({AdrId, periode});
+}
+
+void TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan)
+{
+    QStringList periodes;
+    {
+        TMariaDBConnexion sup;
+        sup.Connecter(Parametres(F.BaseSuperviseur));
+        TMariaDBResultat r(sup,
+                           u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1 AND "
+                           "AD_BULLETIN_A_CALCULER <> 0"_s.arg(AdrId),
+                           true);
+        while (r.Suivant())
+            periodes << r.Texte(0);
+    }
+    for (const QString &periode : std::as_const(periodes)) {
+        TMariaDBCommande c(Paie, u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = ? "
+                                 "WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT < ?"_s);
+        Bilan.BulletinsCalcules += int(c.Executer({BulletinCalcule, periode, BulletinCalcule}));
+    }
+    EffacerDemandes(AdrId, u"AD_BULLETIN_A_CALCULER"_s, periodes);
+}
+
+namespace {
+
+std::unique_ptr<TServiceQelPaieCT> Service(const TParametresProduction &F, const QString &CodeDossier)
+{
+    if (!F.RepertoireAssemblies.isEmpty())
+        TServiceQelPaieCT::DefinirRepertoireAssemblies(F.RepertoireAssemblies);
+    TCabinet cabinet;
+    cabinet.SetSiren(F.CabinetSiren);
+    cabinet.SetNic(F.CabinetNic);
+    cabinet.SetRs(F.CabinetRs);
+    TCollaborateur collaborateur;
+    collaborateur.SetCode(u"PROD"_s);
+    collaborateur.SetNomPrenom(u"Production"_s);
+    const TMariaDBParametres &p = F.Serveur;
+    const QString serveur = p.Hote.isEmpty() ? p.Socket : p.Hote + u':' + QString::number(p.Port);
+    return TServiceQelPaieCT::CreateMySql({}, false, false, serveur, F.BaseCommune,
+                                          F.PrefixeDsn + CodeDossier, p.Utilisateur, p.MotDePasse, {}, {},
+                                          &cabinet, &collaborateur, CodeDossier);
+}
+
+} // namespace
+
+void TProduction::CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
+                              TBilanProduction &Bilan)
+{
+    const QList<TDemande> demandes = Demandes(Paie, EtatAttenteCalcul);
+    if (demandes.isEmpty())
+        return;
+    const auto service = Service(F, CodeDossier);
+    QStringList periodes;
+    for (const TDemande &d : demandes) {
+        qint64 dsnId = 0;
+        try {
+            // A request made again replaces the declaration built before.
+            if (d.DsnId > 0 && service->PresenceDsn(d.DsnId))
+                service->SupprimerDsn(*service->RecupDsnDossier(d.DsnId));
+            service->EnTransaction([&] { dsnId = Construire(*service, Paie, d); });
+        } catch (const std::exception &e) {
+            const QString message = TexteException(e);
+            EcrireEtat(Paie, d.Id, EtatErreurCalcul, 0, message);
+            Bilan.Erreurs << u"%1, suivi %2 : %3"_s.arg(CodeDossier).arg(d.Id).arg(message);
+            ++Bilan.DsnEnErreur;
+            continue;
+        }
+        EcrireEtat(Paie, d.Id, EtatCalculee, dsnId, QVariant());
+        ++Bilan.DsnCalculees;
+        periodes << d.Periode;
+        try {
+            service->ControlerDsn(*service->RecupDsnDossier(dsnId));
+            int erreurs = 0;
+            int avertissements = 0;
+            const auto resultats = service->RecupResultatCtrlsParDsnId(dsnId);
+            for (const TResultatCtrl *r : *resultats) {
+                erreurs += r->TypeMsg() == TResultatCtrl::Erreur;
+                avertissements += r->TypeMsg() == TResultatCtrl::Avertissement;
+            }
+            if (erreurs > 0 || avertissements > 0)
+                EcrireEtat(Paie, d.Id, erreurs > 0 ? EtatControleeErreurs : EtatControleeAvertissements,
+                           dsnId, QVariant());
+        } catch (const std::exception &e) {
+            Bilan.Erreurs
+                << u"%1, suivi %2 : contrôle : %3"_s.arg(CodeDossier).arg(d.Id).arg(TexteException(e));
+        }
+    }
+    EffacerDemandes(AdrId, u"AD_DSN_A_CALCULER"_s, periodes);
+}
+
+void TProduction::GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
+                             TBilanProduction &Bilan)
+{
+    const QList<TDemande> demandes = Demandes(Paie, EtatValideeAGenerer);
+    if (demandes.isEmpty())
+        return;
+    const auto service = Service(F, CodeDossier);
+    const QString repertoire = F.RepertoireDsn.isEmpty() ? QDir::tempPath() : F.RepertoireDsn;
+    QDir().mkpath(repertoire);
+    QStringList periodes;
+    for (const TDemande &d : demandes) {
+        EcrireEtat(Paie, d.Id, EtatEnGeneration, d.DsnId, QVariant());
+        try {
+            if (d.DsnId <= 0 || !service->PresenceDsn(d.DsnId))
+                throw Exception(u"Aucune déclaration calculée"_s);
+            TQelListe<TDsnDossier> dsns(true);
+            dsns.Add(service->RecupDsnDossier(d.DsnId).release());
+            const QString fichiers = service->GenererDsns(dsns, false, repertoire);
+            if (fichiers.section(u';', 1).isEmpty())
+                throw Exception(u"Aucun fichier généré"_s);
+            EcrireEtat(Paie, d.Id, EtatGeneree, d.DsnId, fichiers.section(u';', 1));
+            ++Bilan.DsnGenerees;
+        } catch (const std::exception &e) {
+            // The record goes back to validated: the deposit can be asked again.
+            const QString message = TexteException(e);
+            EcrireEtat(Paie, d.Id, EtatValideeAGenerer, d.DsnId, message);
+            Bilan.Erreurs << u"%1, suivi %2 : génération : %3"_s.arg(CodeDossier).arg(d.Id).arg(message);
+            ++Bilan.DsnEnErreur;
+            continue;
+        }
+        periodes << d.Periode;
+    }
+    EffacerDemandes(AdrId, u"AD_DSN_A_GENERER"_s, periodes);
+}

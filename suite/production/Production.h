@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dal/engines/MariaDBConnexion.h"
+
+#include <QString>
+#include <QStringList>
+
+// The production stand-in: what the suite's production services do for the supervisor, on the
+// dossiers' bases of one MariaDB server. It calculates the payslips a period asks for, builds the DSN
+// declarations the tracking records request (state 10) through the payroll service, controls them,
+// and generates those validated for deposit (state 60), so that every state the supervisor shows is
+// reached.
+struct TParametresProduction
+{
+    TMariaDBParametres Serveur; // where and as whom; its Base is not used
+    QString BaseSuperviseur = QStringLiteral("c_superviseur_paie");
+    QString BaseCommune = QStringLiteral("c_paieqel");
+    QString PrefixePaie = QStringLiteral("paie_");
+    QString PrefixeDsn = QStringLiteral("dsn_");
+    QString RepertoireDsn;        // where the generated files go
+    QString RepertoireAssemblies; // the DSN component's folder; empty for the service's default
+    QString CabinetSiren = QStringLiteral("123456789");
+    QString CabinetNic = QStringLiteral("00012");
+    QString CabinetRs;
+};
+
+// What one pass did.
+struct TBilanProduction
+{
+    int BulletinsCalcules = 0;
+    int DsnCalculees = 0; // built, whatever the control found
+    int DsnEnErreur = 0;  // could not be built (state 20) or generated
+    int DsnGenerees = 0;
+    QStringList Erreurs; // one line per failure, naming the dossier and the record
+};
+
+class TProduction
+{
+public:
+    explicit TProduction(TParametresProduction Parametres);
+
+    // One pass over the dossier (its code names its bases; AdrId its progress rows).
+    void TraiterDossier(const QString &CodeDossier, qint64 AdrId, TBilanProduction &Bilan);
+
+    // The dossiers of the client component's base (code and address id) whose payroll base exists.
+    QList<QPair<QString, qint64>> Dossiers(const QString &BaseClient);
+
+private:
+    void CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan);
+    void CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
+                     TBilanProduction &Bilan);
+    void GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
+                    TBilanProduction &Bilan);
+    // Clears a request flag of the dossier's progress rows of the months.
+    void EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes);
+    TMariaDBParametres Parametres(const QString &Base) const;
+
+    TParametresProduction F;
+};

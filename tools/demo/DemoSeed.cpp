@@ -1,0 +1,351 @@
+// Seeds the demo installation on its MariaDB server, with the system account of the component's 0600
+// file: the supervisor and common payroll bases made from the common folder's structure files (with
+// the structure versions the start-up checks and the DSN norm's tables), then per dossier its payroll
+// and DSN bases, establishments, employees and contracts over three months, payslips in every state,
+// DSN tracking records and the dossiers' progress rows. Every value goes to the server bound.
+//
+//   qel_demo_seed creer      the bases and the data (the DSN requests wait in state 10)
+//   qel_demo_seed etats      once the production pass built the declarations: spreads the tracking
+//                            records over the states the supervisor shows, some validated for deposit
+//   qel_demo_seed demandes   after the deposits: leaves work for the production loop (a request, a
+//                            deposit and payslips to calculate in the current month)
+#include "base/QELException.h"
+#include "dal/NormeDsn.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
+#include "dal/StructureBase.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/BaseClient.h"
+#include "suite/client/ConnexionClient.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+
+#include <iostream>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString BaseSuperviseur = u"c_superviseur_paie"_s;
+const QString BaseCommune = u"c_paieqel"_s;
+
+struct TContexte
+{
+    TMariaDBParametres Serveur;
+    QString Commun; // the common folder
+    QString BaseClient;
+    QStringList Periodes; // the three months, oldest first
+};
+
+TMariaDBParametres Sur(const TContexte &C, const QString &Base)
+{
+    TMariaDBParametres p = C.Serveur;
+    p.Base = Base;
+    return p;
+}
+
+void Ecrire(const QString &Texte)
+{
+    std::cerr << Texte.toLocal8Bit().constData() << std::endl;
+}
+
+int VersionStruct(const TContexte &C, const QString &Fichier)
+{
+    TStructureBase s;
+    s.ChargerFichier(C.Commun + u"/base/"_s + Fichier);
+    return s.NumVersion();
+}
+
+// The base, created with the tables of its structure file.
+void CreerBase(const TContexte &C, const QString &Base, const QString &Fichier)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(C.Serveur);
+    cnx.Executer(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4"_s.arg(
+        TMariaDBConnexion::Identifiant(Base)));
+    cnx.ChangerBase(Base);
+    TStructureBase s;
+    s.ChargerFichier(C.Commun + u"/base/"_s + Fichier);
+    for (const QString &instruction : BaseClient::InstructionsCreation(s))
+        cnx.Executer(instruction);
+}
+
+void CreerBasesCommunes(const TContexte &C)
+{
+    CreerBase(C, BaseSuperviseur, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    CreerBase(C, BaseCommune, u"DB_C_PAIEQEL.STRUCT"_s);
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Sur(C, BaseCommune));
+    cnx.Executer(u"DELETE FROM VERSION_BASE"_s);
+    cnx.Executer(u"DELETE FROM PARAMETRE WHERE PAR_SECTION = 'VERSION'"_s);
+    // The dossier bases' version rows: the supervisor's (4) and the payroll dossiers' (2).
+    TMariaDBCommande v(cnx, u"INSERT INTO VERSION_BASE (VB_I_TYPE, VB_I_VERSION) VALUES (4, ?), (2, ?)"_s);
+    v.Executer({VersionStruct(C, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s), VersionStruct(C, u"DB_PAIE.STRUCT"_s)});
+    TMariaDBCommande p(cnx, u"INSERT INTO PARAMETRE (PAR_SECTION, PAR_ENTREE, PAR_VAL) VALUES ('VERSION', "
+                            "'VERSION_BASE', ?)"_s);
+    p.Executer({QString::number(VersionStruct(C, u"DB_C_PAIEQEL.STRUCT"_s))});
+
+    const TMariaDBParametres &s = C.Serveur;
+    std::unique_ptr<TQELDataBase> commune(
+        QELBdd::CreerConnexionMariaDB(BaseCommune, s.Hote, QString::number(s.Port), s.Utilisateur,
+                                      s.MotDePasse, C.Commun + u"/base"_s, u"DB_C_PAIEQEL.STRUCT"_s, false));
+    commune->SetDatabaseName(BaseCommune);
+    commune->Open();
+    NormeDsn::CreerTables(commune.get());
+    const NormeDsn::TResultatChargement r =
+        NormeDsn::Charger(commune.get(), C.Commun + u"/dsn-norm/P26V01"_s);
+    Ecrire(u"demo: norme DSN chargée (%1 contrôles, %2 valeurs)"_s.arg(r.NbControles).arg(r.NbValeurs));
+}
+
+// The dossiers of the component's base (code, address id), in code order.
+QList<QPair<QString, qint64>> Dossiers(const TContexte &C)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Sur(C, C.BaseClient));
+    TMariaDBResultat r(cnx, u"SELECT DOS_CODE, DOS_ADRID FROM DOSSIER ORDER BY DOS_CODE"_s, true);
+    QList<QPair<QString, qint64>> dossiers;
+    while (r.Suivant())
+        dossiers << qMakePair(r.Texte(0), r.Texte(1).toLongLong());
+    return dossiers;
+}
+
+const char16_t *const Noms[] = {u"MARTIN",   u"BERNARD", u"THOMAS", u"PETIT",   u"ROBERT",   u"RICHARD",
+                                u"DURAND",   u"DUBOIS",  u"MOREAU", u"LAURENT", u"SIMON",    u"MICHEL",
+                                u"LEFEBVRE", u"LEROY",   u"ROUX",   u"DAVID",   u"BERTRAND", u"MOREL",
+                                u"FOURNIER", u"GIRARD",  u"BONNET", u"DUPONT",  u"LAMBERT",  u"FONTAINE"};
+const char16_t *const Prenoms[] = {u"Camille", u"Louis", u"Léa",   u"Hugo",
+                                   u"Manon",   u"Jules", u"Chloé", u"Lucas"};
+const char16_t *const Emplois[] = {u"Comptable",   u"Assistant(e) de paie", u"Technicien(ne)",
+                                   u"Vendeur(se)", u"Chef d'équipe",        u"Secrétaire"};
+
+// The payslip state of a contract in a month: the oldest month validated and transferred, the next
+// calculated or validated, the current one spread from "to calculate" to validated.
+int EtatBulletin(int Periode, int Rang)
+{
+    if (Periode == 0)
+        return 5;
+    if (Periode == 1)
+        return Rang % 3 == 0 ? 4 : 5;
+    static const int courant[] = {0, 0, 3, 4, 4, 5};
+    return courant[Rang % 6];
+}
+
+void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int Index, int &Employe)
+{
+    const QString base = u"paie_"_s + Code;
+    CreerBase(C, base, u"DB_PAIE.STRUCT"_s);
+    CreerBase(C, u"dsn_"_s + Code, u"DB_DSN.STRUCT"_s);
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Sur(C, base));
+    cnx.DebutTransaction();
+    const int nbEtab = 1 + Index % 2;
+    TMariaDBCommande etab(cnx,
+                          u"INSERT INTO ETABLISSEMENT (ADR_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, "
+                          "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE, "
+                          "ETAB_B_ENTREPRISE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    QList<qint64> etabs;
+    const QString siren = u"%1"_s.arg(552100554 + Index * 1111, 9, 10, QLatin1Char('0'));
+    for (int e = 0; e < nbEtab; ++e) {
+        etab.Executer({AdrId, u"E%1"_s.arg(e + 1), e == 0 ? u"Siège"_s : u"Agence %1"_s.arg(e), siren,
+                       u"%1"_s.arg(11 + e * 10, 5, 10, QLatin1Char('0')), u"6920Z"_s,
+                       u"%1 rue de la Paix"_s.arg(Index + 1), u"7500%1"_s.arg(Index + 1), u"Paris"_s,
+                       e == 0});
+        etabs << cnx.DernierIdInsere();
+    }
+
+    TMariaDBCommande sal(
+        cnx, u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_TITRE, SAL_NOM_NAISSANCE, SAL_NOM_USAGE, "
+             "SAL_PRENOM, SAL_NIR, SAL_DATE_NAISSANCE, SAL_VILLE) VALUES (?, ?, ?, '', ?, ?, ?, ?)"_s);
+    TMariaDBCommande ctt(
+        cnx, u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+             "CTT_DATE_SORTIE, CTT_MOTIF_FIN, CTT_I_ETAT, CTT_LIBELLE_EMPLOI, CTT_NATURE_CONTRAT, "
+             "CTT_R_NB_HEURES) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    TMariaDBCommande bul(cnx,
+                         u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (?, ?, ?)"_s);
+    TMariaDBCommande dsb(cnx,
+                         u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, "
+                         "DSB_PERIODE_REGUL, DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_VIREMENT, "
+                         "DSB_DATE_BUL_DIFFUSION, DSB_B_BUL_VU) VALUES (?, ?, ?, '', ?, ?, ?, '', ?)"_s);
+    const int nbSalaries = 8;
+    const QDate debutCourant = QDate::fromString(C.Periodes.last() + u"01"_s, u"yyyyMMdd"_s);
+    for (int s = 0; s < nbSalaries; ++s, ++Employe) {
+        const bool femme = Employe % 2 == 0;
+        sal.Executer(
+            {u"%1"_s.arg(s + 1, 5, 10, QLatin1Char('0')), femme ? u"Mme"_s : u"M."_s,
+             QString::fromUtf16(Noms[Employe % std::size(Noms)]),
+             QString::fromUtf16(Prenoms[Employe % std::size(Prenoms)]),
+             u"%1%2%3"_s.arg(femme ? 2 : 1).arg(80 + Employe % 20).arg(Employe, 10, 10, QLatin1Char('0')),
+             u"19%1%2"_s.arg(70 + Employe % 25).arg(u"0315"_s), u"Paris"_s});
+        const qint64 salId = cnx.DernierIdInsere();
+        const qint64 etabId = etabs[s % etabs.size()];
+        // The seventh employee joined in the current month; the last one left at the end of the middle
+        // month and came back in the current one, a chain of two contracts.
+        QList<std::tuple<QString, QString, int>> contrats; // entry, leaving, first month worked
+        if (s == 6)
+            contrats.append({debutCourant.toString(u"yyyyMMdd"_s), QString(), 2});
+        else if (s == 7) {
+            contrats.append({u"20190901"_s, debutCourant.addDays(-1).toString(u"yyyyMMdd"_s), 0});
+            contrats.append({debutCourant.addDays(9).toString(u"yyyyMMdd"_s), QString(), 2});
+        } else
+            contrats.append({u"20%1%2"_s.arg(15 + s, 2, 10, QLatin1Char('0')).arg(u"0101"_s), QString(), 0});
+        for (qsizetype k = 0; k < contrats.size(); ++k) {
+            const auto &[entree, sortie, premier] = contrats[k];
+            ctt.Executer({salId, etabId, u"%1-%2"_s.arg(s + 1).arg(k + 1), entree, sortie,
+                          sortie.isEmpty() ? QString() : u"059"_s, sortie.isEmpty() ? 40 : 100,
+                          QString::fromUtf16(Emplois[(Employe + k) % std::size(Emplois)]),
+                          s % 4 == 3 ? u"02"_s : u"01"_s, 151.67});
+            const qint64 cttId = cnx.DernierIdInsere();
+            const int dernier = sortie.isEmpty() ? 2 : 1;
+            for (int p = premier; p <= dernier; ++p) {
+                const QDate debut = QDate::fromString(C.Periodes[p] + u"01"_s, u"yyyyMMdd"_s);
+                const int etat = EtatBulletin(p, s + int(k));
+                qint64 bulId = 0;
+                if (etat >= 4) {
+                    bul.Executer({cttId, debut.toString(u"yyyyMMdd"_s),
+                                  debut.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s)});
+                    bulId = cnx.DernierIdInsere();
+                }
+                const QString valide =
+                    etat >= 5 ? debut.addDays(27).toString(u"yyyyMMdd"_s) + u"120000"_s : QString();
+                const QString vire =
+                    etat >= 5 && p == 0 ? debut.addDays(28).toString(u"yyyyMMdd"_s) + u"090000"_s : QString();
+                dsb.Executer({C.Periodes[p], cttId, bulId, etat, valide, vire, p == 0});
+            }
+        }
+    }
+    // One monthly declaration request per establishment and month, waiting for the production.
+    TMariaDBCommande dsd(
+        cnx, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (ETAB_ID, DSD_I_ETAT, DSD_PERIODE, DSD_NATURE, "
+             "DSD_CHAMP, DSD_TYPE, DSD_DEPOT, DSD_DERNIER_SIRET_CONNU) VALUES (?, ?, ?, '01', '01', "
+             "'01', '01', ?)"_s);
+    for (qint64 e : std::as_const(etabs))
+        for (int p = 0; p < 2; ++p)
+            dsd.Executer({e, 10, C.Periodes[p], siren + u"00011"_s});
+    cnx.Valider();
+
+    // The dossier's progress rows, the current month open.
+    TMariaDBConnexion sup;
+    sup.Connecter(Sur(C, BaseSuperviseur));
+    TMariaDBCommande ad(
+        sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS) VALUES (?, ?, ?) "
+             "ON DUPLICATE KEY UPDATE AD_B_EN_COURS = VALUES(AD_B_EN_COURS)"_s);
+    for (int p = 0; p < 3; ++p)
+        ad.Executer({AdrId, C.Periodes[p], p == 2});
+}
+
+// After the first production pass: the built declarations spread over the states the grids show. The
+// oldest month's are validated for deposit (the next pass generates them); the middle month's records,
+// counted over the dossiers by Rang, take one state each.
+void RepartirEtats(const TContexte &C, const QString &Code, int &Rang)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Sur(C, u"paie_"_s + Code));
+    TMariaDBCommande ancien(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_PERIODE = ? "
+                                 "AND DSN_ID <> 0"_s);
+    ancien.Executer({C.Periodes[0]});
+    static const int etats[] = {50, 40, 80, 70, 100, 20, 30};
+    QList<qint64> ids;
+    {
+        TMariaDBResultat r(
+            cnx,
+            u"SELECT DSD_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_PERIODE = %1 "
+            "ORDER BY DSD_ID"_s.arg(cnx.Litteral(C.Periodes[1])),
+            true);
+        while (r.Suivant())
+            ids << r.Texte(0).toLongLong();
+    }
+    TMariaDBCommande milieu(cnx,
+                            u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = ?, DSD_MEMO_COMMENTAIRE = ? "
+                            "WHERE DSD_ID = ?"_s);
+    for (qint64 id : std::as_const(ids)) {
+        const int etat = etats[Rang++ % std::size(etats)];
+        milieu.Executer(
+            {etat, etat == 20 ? QVariant(u"Calcul interrompu : données de paie incomplètes"_s) : QVariant(),
+             id});
+    }
+}
+
+// Work left for the production loop: a calculated declaration of the middle month validated for
+// deposit, and in the current month of the first two dossiers a request and the payslips to calculate.
+void LaisserDemandes(const TContexte &C, const QString &Code, qint64 AdrId, int Index)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Sur(C, u"paie_"_s + Code));
+    TMariaDBCommande depot(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_PERIODE = ? "
+                                "AND DSD_I_ETAT = 30 ORDER BY DSD_ID LIMIT 1"_s);
+    depot.Executer({C.Periodes[1]});
+    if (Index > 1)
+        return;
+    TMariaDBCommande dsd(
+        cnx, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (ETAB_ID, DSD_I_ETAT, DSD_PERIODE, DSD_NATURE, "
+             "DSD_CHAMP, DSD_TYPE, DSD_DEPOT) SELECT MIN(ETAB_ID), 10, ?, '01', '01', '01', '01' "
+             "FROM ETABLISSEMENT"_s);
+    dsd.Executer({C.Periodes[2]});
+    TMariaDBConnexion sup;
+    sup.Connecter(Sur(C, BaseSuperviseur));
+    TMariaDBCommande ad(sup,
+                        u"UPDATE AVANCEMENT_DOSSIER SET AD_BULLETIN_A_CALCULER = 1, AD_DSN_A_CALCULER = 1 "
+                        "WHERE ADR_ID = ? AND AD_PERIODE = ?"_s);
+    ad.Executer({AdrId, C.Periodes[2]});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Installation de démonstration du superviseur"_s);
+    parser.addHelpOption();
+    parser.addOption({u"config"_s, u"Fichier du compte système (0600)."_s, u"fichier"_s});
+    parser.addOption({u"serveur"_s, u"Serveur MariaDB, hôte:port."_s, u"adresse"_s, u"127.0.0.1:3306"_s});
+    parser.addOption({u"base"_s, u"Base du composant client."_s, u"nom"_s, u"QELVEYCLIENT"_s});
+    parser.addOption({u"commun"_s, u"Dossier commun (structures et norme DSN)."_s, u"dossier"_s});
+    parser.addOption({u"periode"_s, u"Mois courant, AAAAMM (par défaut le mois du jour)."_s, u"AAAAMM"_s});
+    parser.addPositionalArgument(u"etape"_s, u"creer, etats ou demandes"_s);
+    parser.process(application);
+    try {
+        const QStringList args = parser.positionalArguments();
+        const QString etape = args.value(0);
+        if (args.size() != 1 || !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s}.contains(etape))
+            throw Exception(u"Étape attendue : creer, etats ou demandes"_s);
+        TContexte c;
+        c.Serveur = ParametresServeur(parser.value(u"config"_s), parser.value(u"serveur"_s));
+        c.Commun = parser.value(u"commun"_s);
+        c.BaseClient = parser.value(u"base"_s);
+        QDate courant = QDate::currentDate();
+        if (parser.isSet(u"periode"_s)) {
+            courant = QDate::fromString(parser.value(u"periode"_s) + u"01"_s, u"yyyyMMdd"_s);
+            if (!courant.isValid())
+                throw Exception(u"Période invalide : %1"_s.arg(parser.value(u"periode"_s)));
+        }
+        for (int m = 2; m >= 0; --m)
+            c.Periodes << courant.addMonths(-m).toString(u"yyyyMM"_s);
+
+        if (etape == u"creer"_s)
+            CreerBasesCommunes(c);
+        int index = 0;
+        int employe = 0;
+        int rang = 0;
+        for (const auto &[code, adrId] : Dossiers(c)) {
+            if (etape == u"creer"_s)
+                PeuplerDossier(c, code, adrId, index, employe);
+            else if (etape == u"etats"_s)
+                RepartirEtats(c, code, rang);
+            else
+                LaisserDemandes(c, code, adrId, index);
+            ++index;
+        }
+        if (etape == u"creer"_s)
+            Ecrire(u"demo: %1 dossiers, %2 salariés, périodes %3"_s.arg(index).arg(employe).arg(
+                c.Periodes.join(u", "_s)));
+        return 0;
+    } catch (const std::exception &e) {
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        Ecrire(u"Erreur : "_s + (ex ? ex->Message() : QString::fromUtf8(e.what())));
+        return 1;
+    }
+}
