@@ -87,6 +87,29 @@ seed() {
     "$build/tools/demo/qel_demo_seed" --serveur "$(adresse)" --base "$base_client" --commun "$root/common" "$@"
 }
 
+# The calculation stand-in's port, drawn once like the server's: the component's portal address names it.
+calc_port() {
+    local port i
+    if [ ! -f "$data/calc.port" ]; then
+        for i in 1 2 3 4 5 6 7 8; do
+            port=$(( 20000 + RANDOM % 40000 ))
+            (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null || break
+        done
+        echo "$port" >"$data/calc.port"
+    fi
+    cat "$data/calc.port"
+}
+
+# The calculation stand-in on loopback, its states read again from a file the user may edit.
+calcul() {
+    [ -f "$data/calc-etats.json" ] ||
+        echo '{"CommunicationEtat": 1, "ProgrammeEtat": 1, "ParametrageEtat": 0, "ParametrageMsgMaj": "Paramétrage de janvier disponible"}' >"$data/calc-etats.json"
+    "$build/suite/calc/qel_calc" --port "$(calc_port)" --etats "$data/calc-etats.json" \
+        >"$data/calc.log" 2>&1 &
+    pids+=($!)
+    echo "demo: calculation stand-in on 127.0.0.1:$(calc_port) (states in $data/calc-etats.json)"
+}
+
 production() {
     "$build/qel_production" --serveur "$(adresse)" --base "$base_client" --sortie "$data/dsn" "$@"
 }
@@ -115,6 +138,7 @@ demo_seed_once() {
     demo_compte_systeme
     admin cle-chiffrement
     admin creer-base
+    admin adresse CORVANE "http://127.0.0.1:$(calc_port)"
     admin cabinet "$cabinet" "Cabinet Démo Conseil"
     for ligne in "${dossiers[@]}"; do
         admin dossier "${ligne%%|*}" "${ligne#*|}" "$cabinet"
@@ -163,6 +187,7 @@ superviseur() {
 
 demo_run() {
     demo_print_signin
+    calcul
     if [ "$mode" = smoke ]; then
         rm -rf "$shots"
         mkdir -p "$shots"
