@@ -60,12 +60,6 @@ void Touche(QObject *Composant, const QString &Argument)
     QCoreApplication::sendEvent(Composant, &evenement);
 }
 
-// The edit's new text: the argument, or the edit's text followed by what comes after a "+".
-QString TexteSaisi(const QString &Actuel, const QString &Argument)
-{
-    return Argument.startsWith(u'+') ? Actuel + Argument.mid(1, 255) : Argument;
-}
-
 void CocherBouton(QObject *Composant, const QString &Argument)
 {
     static_cast<QAbstractButton *>(Composant)->setChecked(Argument == u"VRAI"_s);
@@ -145,6 +139,11 @@ std::map<TCle, TTraitementAction> &Traitements()
 }
 
 } // namespace
+
+QString TexteSaisi(const QString &Actuel, const QString &Argument)
+{
+    return Argument.startsWith(u'+') ? Actuel + Argument.mid(1, 255) : Argument;
+}
 
 bool ActionSelonNom(const QString &Nom, TActionMacro &Action)
 {

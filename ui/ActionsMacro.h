@@ -26,6 +26,10 @@ enum TActionMacro { amTouche, amSaisir, amCliquer, amFocaliser, amIndex };
 // grids) register their own handlers with EnregistrerAction.
 namespace ActionsMacro {
 
+// The text "SAISIR" leaves in an edit holding Actuel: the argument, or, after a leading "+", Actuel
+// followed by at most 255 characters of the rest.
+QString TexteSaisi(const QString &Actuel, const QString &Argument);
+
 // The action a macro word names; false when the word names none.
 bool ActionSelonNom(const QString &Nom, TActionMacro &Action);
 

@@ -12,13 +12,13 @@
 #include "platform/dataset/DataSource.h"
 #include "ui/FormAttente.h"
 #include "ui/FormChoixImpression.h"
-#include "ui/Interface.h"
 #include "ui/QELForm.h"
 #include "ui/QELMenu.h"
 #include "ui/QELMenuPopUpUtilisateur.h"
 #include "ui/QELProgressBar.h"
 #include "ui/QelMessageDlg.h"
 #include "ui/XPStatusBar.h"
+#include "ui/forms/InitialisationFenetres.h"
 #include "ui/grids/QELDbGrid.h"
 #include "ui/grids/QELStringGrid.h"
 #include "ui/menus/ActionQELBouton.h"
@@ -331,7 +331,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: qel_screenshots <output folder> [style...]\n");
         return 2;
     }
-    InitialiserInterface();
+    InitialiserFenetres();
     gDossier = arguments.first();
     QDir().mkpath(gDossier);
     QStringList styles = arguments.mid(1);

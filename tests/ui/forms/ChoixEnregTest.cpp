@@ -84,6 +84,9 @@ TEST_F(ChoixEnregTest, IncrementalSearchOnTheSortColumnWithDecimalComma)
     EXPECT_EQ(f.ChampTri()->FieldName(), u"TAUX"_s);
     EXPECT_EQ(f.GroupBoxNomChamp->title(), u"TAUX"_s);
     EXPECT_EQ(f.DBGrid->Colonnes()[0].Titre, u"CODE"_s);
+    // The sort column's title alone is bold.
+    EXPECT_TRUE(f.DBGrid->Colonnes()[Colonne(f, u"TAUX"_s)].TitreGras);
+    EXPECT_FALSE(f.DBGrid->Colonnes()[0].TitreGras);
     struct TCas
     {
         QString Saisie;
