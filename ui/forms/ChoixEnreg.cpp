@@ -10,10 +10,10 @@
 #include "dal/QELTable.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
-#include "ui/FormHintFenetre.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/QELDbGrid.h"
 #include "ui/grids/QELDessiner.h"
+#include "ui/messages/FormHintFenetre.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -16,11 +16,11 @@
 #include "platform/dataset/Field.h"
 #include "platform/dataset/QELValSQL.h"
 #include "platform/report/Rapport.h"
-#include "ui/QELInfosFenetre.h"
-#include "ui/QelMessageDlg.h"
 #include "ui/grids/DBEdit.h"
 #include "ui/grids/FormAjoutEnreg.h"
 #include "ui/grids/QELDbGrid.h"
+#include "ui/messages/QelMessageDlg.h"
+#include "ui/windows/QELInfosFenetre.h"
 
 #include <QApplication>
 #include <QGuiApplication>

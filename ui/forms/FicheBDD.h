@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/FicheMacro.h"
-#include "ui/FormPrevisuGen.h"
+#include "ui/macro/FicheMacro.h"
+#include "ui/previews/FormPrevisuGen.h"
 
 #include <QList>
 #include <QPointer>

@@ -4,13 +4,13 @@
 #include "base/Currency.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
-#include "ui/ActionsMacro.h"
 #include "ui/grids/DBEdit.h"
 #include "ui/grids/EditChoixListe.h"
 #include "ui/grids/EditDate.h"
 #include "ui/grids/EditMonnaie.h"
 #include "ui/grids/FormChoixListe.h"
 #include "ui/grids/QELDbGrid.h"
+#include "ui/macro/ActionsMacro.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,9 +8,9 @@
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
 #include "tests/support/TestSupport.h"
-#include "ui/FormHintFenetre.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/QELDbGrid.h"
+#include "ui/messages/FormHintFenetre.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 #include "platform/dataset/Field.h"
 #include "platform/report/Rapport.h"
 #include "tests/support/TestSupport.h"
-#include "ui/ActionsMacro.h"
 #include "ui/forms/InitialisationFenetres.h"
 #include "ui/grids/DBEdit.h"
 #include "ui/grids/EditMonnaie.h"
 #include "ui/grids/FormAjoutEnreg.h"
 #include "ui/grids/QELCustomStringGrid.h"
+#include "ui/macro/ActionsMacro.h"
 
 #include <gtest/gtest.h>
 

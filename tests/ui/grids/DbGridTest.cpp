@@ -4,11 +4,11 @@
 #include "base/theme/DataModuleTheme.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
-#include "ui/ActionsMacro.h"
 #include "ui/grids/ControlesSaisie.h"
 #include "ui/grids/QELCustomStringGrid.h"
 #include "ui/grids/QELDbGrid.h"
 #include "ui/grids/QELGrid.h"
+#include "ui/macro/ActionsMacro.h"
 
 #include <gtest/gtest.h>
 

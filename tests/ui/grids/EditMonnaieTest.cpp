@@ -5,9 +5,9 @@
 #include "base/theme/Couleurs.h"
 #include "base/theme/QELUtilsTheme.h"
 #include "platform/dataset/DataSource.h"
-#include "ui/ActionsMacro.h"
 #include "ui/grids/ControlesSaisie.h"
 #include "ui/grids/EditMonnaie.h"
+#include "ui/macro/ActionsMacro.h"
 
 #include <gtest/gtest.h>
 
