@@ -2,7 +2,7 @@
 
 #include "app/core/ServeurQELPaie.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 // outside program (report lines, timers, sections skipped, commands read), the way the forms do.
 #include "FuzzSupport.h"
 
-#include "ui/EtatMacro.h"
-#include "ui/LecteurMacro.h"
+#include "ui/macro/EtatMacro.h"
+#include "ui/macro/LecteurMacro.h"
 
 using FuzzSupport::Essayer;
 

@@ -3,12 +3,12 @@
 #include "base/Hooks.h"
 #include "dal/Attente.h"
 #include "dal/engines/QELMoteurWebService.h"
-#include "ui/FormAttente.h"
-#include "ui/FormAttenteSansProgression.h"
-#include "ui/FormErreurServeur.h"
-#include "ui/LecteurMacro.h"
-#include "ui/QELCreerFiches.h"
-#include "ui/QelMessageDlg.h"
+#include "ui/macro/LecteurMacro.h"
+#include "ui/messages/FormErreurServeur.h"
+#include "ui/messages/QelMessageDlg.h"
+#include "ui/wait/FormAttente.h"
+#include "ui/wait/FormAttenteSansProgression.h"
+#include "ui/windows/QELCreerFiches.h"
 
 #include <QApplication>
 #include <QFont>

@@ -5,10 +5,10 @@
 #include "base/QELLog.h"
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
-#include "ui/QelMessageDlg.h"
-#include "ui/XPStatusBar.h"
+#include "ui/buttons/XPStatusBar.h"
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuSelecteur.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

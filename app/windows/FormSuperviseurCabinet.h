@@ -3,7 +3,7 @@
 #include "app/windows/AvancementDossiers.h"
 #include "app/windows/MemoSuperviseur.h"
 #include "app/windows/ServiceCalculQELPaie.h"
-#include "ui/QELForm.h"
+#include "ui/windows/QELForm.h"
 
 #include <QList>
 #include <QStringList>

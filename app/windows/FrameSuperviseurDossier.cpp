@@ -6,7 +6,7 @@
 #include "base/RegistreIni.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 
 #include <QCheckBox>
 #include <QComboBox>

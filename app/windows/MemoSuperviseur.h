@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/FormList.h"
-#include "ui/QELForm.h"
+#include "ui/windows/FormList.h"
+#include "ui/windows/QELForm.h"
 
 class QTextEdit;
 

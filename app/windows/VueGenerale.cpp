@@ -5,7 +5,7 @@
 #include "dal/QELQuery.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -11,7 +11,7 @@
 #include "suite/client/DialogueChoixCollaborateur.h"
 #include "tests/app/BasesSuperviseurEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 
 #include <gtest/gtest.h>
 

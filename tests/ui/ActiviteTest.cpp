@@ -1,8 +1,8 @@
 // The activity panel of the status bar while the web-service engine reads, on a loopback stand-in.
 #include "dal/engines/QELMoteurWebService.h"
 #include "tests/dal/ServiceWebEssai.h"
-#include "ui/PanneauActivite.h"
-#include "ui/XPStatusBar.h"
+#include "ui/buttons/PanneauActivite.h"
+#include "ui/buttons/XPStatusBar.h"
 
 #include <gtest/gtest.h>
 

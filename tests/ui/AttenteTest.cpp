@@ -6,14 +6,14 @@
 #include "base/Hooks.h"
 #include "base/QELParametre.h"
 #include "base/QelGestionFichier.h"
-#include "ui/ActivityIndicator.h"
-#include "ui/AttenteCommun.h"
-#include "ui/FeuilleProgression.h"
-#include "ui/FormAttente.h"
-#include "ui/FormAttenteSansProgression.h"
 #include "ui/Interface.h"
-#include "ui/QELProgressBar.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/ActivityIndicator.h"
+#include "ui/buttons/QELProgressBar.h"
+#include "ui/buttons/XPBitBtn.h"
+#include "ui/wait/AttenteCommun.h"
+#include "ui/wait/FeuilleProgression.h"
+#include "ui/wait/FormAttente.h"
+#include "ui/wait/FormAttenteSansProgression.h"
 
 #include <gtest/gtest.h>
 

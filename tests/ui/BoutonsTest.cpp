@@ -1,10 +1,10 @@
 #include "base/QELParametre.h"
 #include "base/theme/DataModuleTheme.h"
 #include "base/theme/ReferentielImage.h"
-#include "ui/BoutonListe.h"
-#include "ui/XPBitBtn.h"
-#include "ui/XPSpeedButton.h"
-#include "ui/XPStatusBar.h"
+#include "ui/buttons/BoutonListe.h"
+#include "ui/buttons/XPBitBtn.h"
+#include "ui/buttons/XPSpeedButton.h"
+#include "ui/buttons/XPStatusBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The print choice window: the choices it returns, its checks, and the choices it keeps per user.
 #include "base/QELRegistre.h"
-#include "ui/EtatMacro.h"
-#include "ui/FormChoixImpression.h"
-#include "ui/QELImpression.h"
-#include "ui/QelMessageDlg.h"
+#include "ui/macro/EtatMacro.h"
+#include "ui/messages/QelMessageDlg.h"
+#include "ui/previews/FormChoixImpression.h"
+#include "ui/previews/QELImpression.h"
 
 #include <gtest/gtest.h>
 

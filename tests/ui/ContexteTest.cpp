@@ -1,6 +1,6 @@
 // Help markers: the icon, the hint shown on the documented control, and the fall-back to the marker.
-#include "ui/Contexte.h"
-#include "ui/FormHintFenetre.h"
+#include "ui/messages/Contexte.h"
+#include "ui/messages/FormHintFenetre.h"
 
 #include "base/theme/DataModuleTheme.h"
 

@@ -3,10 +3,10 @@
 #include "base/Hooks.h"
 #include "dal/engines/QELMoteurWebService.h"
 #include "tests/dal/ServiceWebEssai.h"
-#include "ui/FormErreurServeur.h"
 #include "ui/Interface.h"
-#include "ui/QelMessageDlg.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
+#include "ui/messages/FormErreurServeur.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The error list (continue or cancel, macro mode, links, printout), the information window (size,
 // placement, closing, copy and preview) and the rich-text module's language.
 #include "tests/support/TestSupport.h"
-#include "ui/DataModuleRTF.h"
-#include "ui/EtatMacro.h"
-#include "ui/FormErreurs.h"
-#include "ui/FormHintFenetre.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
+#include "ui/macro/EtatMacro.h"
+#include "ui/messages/DataModuleRTF.h"
+#include "ui/messages/FormErreurs.h"
+#include "ui/messages/FormHintFenetre.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Forms created on demand into the callers' variables, and forms kept under identifiers.
 #include "base/Exception.h"
 #include "base/QELLog.h"
-#include "ui/FormList.h"
-#include "ui/QELCreerFiches.h"
+#include "ui/windows/FormList.h"
+#include "ui/windows/QELCreerFiches.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "base/Exception.h"
 #include "base/QELRegistre.h"
 #include "base/RegistryStore.h"
-#include "ui/FormePrincipale.h"
-#include "ui/QELForm.h"
-#include "ui/QELZoom.h"
-#include "ui/QelMultiEcrans.h"
+#include "ui/windows/FormePrincipale.h"
+#include "ui/windows/QELForm.h"
+#include "ui/windows/QELZoom.h"
+#include "ui/windows/QelMultiEcrans.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "dal/QELQuery.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/TestSupport.h"
-#include "ui/QELInfosFenetre.h"
+#include "ui/windows/QELInfosFenetre.h"
 
 #include <gtest/gtest.h>
 

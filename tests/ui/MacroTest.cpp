@@ -8,12 +8,12 @@
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "tests/support/TestSupport.h"
-#include "ui/ActionsMacro.h"
-#include "ui/EtatMacro.h"
-#include "ui/FicheMacro.h"
 #include "ui/Interface.h"
-#include "ui/LecteurMacro.h"
-#include "ui/QelMessageDlg.h"
+#include "ui/macro/ActionsMacro.h"
+#include "ui/macro/EtatMacro.h"
+#include "ui/macro/FicheMacro.h"
+#include "ui/macro/LecteurMacro.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "base/QELRegistre.h"
 #include "base/RegistryStore.h"
 #include "base/theme/DataModuleTheme.h"
-#include "ui/QELForm.h"
-#include "ui/QELMenu.h"
-#include "ui/QELMenuPopUp.h"
-#include "ui/QELMenuPopUpUtilisateur.h"
-#include "ui/QELZoom.h"
+#include "ui/menus/QELMenu.h"
+#include "ui/menus/QELMenuPopUp.h"
+#include "ui/menus/QELMenuPopUpUtilisateur.h"
+#include "ui/windows/QELForm.h"
+#include "ui/windows/QELZoom.h"
 
 #include <gtest/gtest.h>
 

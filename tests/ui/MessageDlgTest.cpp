@@ -2,9 +2,9 @@
 #include "base/Hooks.h"
 #include "base/QELLog.h"
 #include "base/theme/DataModuleTheme.h"
-#include "ui/EtatMacro.h"
 #include "ui/Interface.h"
-#include "ui/QelMessageDlg.h"
+#include "ui/macro/EtatMacro.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "platform/report/MiseEnPageTexte.h"
 #include "platform/report/Rapport.h"
 #include "tests/support/TestSupport.h"
-#include "ui/EtatMacro.h"
-#include "ui/FormPrevisuGen.h"
-#include "ui/LecteurMacro.h"
-#include "ui/QRTexte.h"
+#include "ui/macro/EtatMacro.h"
+#include "ui/macro/LecteurMacro.h"
+#include "ui/previews/FormPrevisuGen.h"
+#include "ui/previews/QRTexte.h"
 
 #include <gtest/gtest.h>
 

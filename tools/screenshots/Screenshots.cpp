@@ -10,22 +10,22 @@
 #include "base/theme/DataModuleTheme.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
-#include "ui/FormAttente.h"
-#include "ui/FormChoixImpression.h"
-#include "ui/Interface.h"
-#include "ui/QELForm.h"
-#include "ui/QELMenu.h"
-#include "ui/QELMenuPopUpUtilisateur.h"
-#include "ui/QELProgressBar.h"
-#include "ui/QelMessageDlg.h"
-#include "ui/XPStatusBar.h"
+#include "ui/buttons/QELProgressBar.h"
+#include "ui/buttons/XPStatusBar.h"
+#include "ui/forms/InitialisationFenetres.h"
 #include "ui/grids/QELDbGrid.h"
 #include "ui/grids/QELStringGrid.h"
 #include "ui/menus/ActionQELBouton.h"
+#include "ui/menus/QELMenu.h"
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuConteneur.h"
+#include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuRuban.h"
 #include "ui/menus/QELMenuSelecteur.h"
+#include "ui/messages/QelMessageDlg.h"
+#include "ui/previews/FormChoixImpression.h"
+#include "ui/wait/FormAttente.h"
+#include "ui/windows/QELForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -331,7 +331,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: qel_screenshots <output folder> [style...]\n");
         return 2;
     }
-    InitialiserInterface();
+    InitialiserFenetres();
     gDossier = arguments.first();
     QDir().mkpath(gDossier);
     QStringList styles = arguments.mid(1);

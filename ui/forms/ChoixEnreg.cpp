@@ -10,10 +10,10 @@
 #include "dal/QELTable.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
-#include "ui/FormHintFenetre.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/QELDbGrid.h"
 #include "ui/grids/QELDessiner.h"
+#include "ui/messages/FormHintFenetre.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -386,11 +386,15 @@ void TFormChoixEnreg::SelectionnerColonne(int Colonne)
         if (f && EstIndexable(f) && kbmMemTable->Active())
             kbmMemTable->SetIndexName(NomIndex(PositionChamp(kbmMemTable, f)));
     }
-    for (int i = 0; i < colonnes.size(); ++i)
+    for (int i = 0; i < colonnes.size(); ++i) {
         colonnes[i].Titre.remove(u'>');
+        colonnes[i].TitreGras = false;
+    }
     GroupBoxNomChamp->setTitle(DBGrid->Options().Contains(dgTitles) ? colonnes[Colonne].Titre : QString());
-    if (FTriColonne)
+    if (FTriColonne) {
         colonnes[Colonne].Titre += u'>';
+        colonnes[Colonne].TitreGras = true;
+    }
     DBGrid->SetColonnes(colonnes);
 }
 

@@ -6,6 +6,7 @@
 #include "base/QELLog.h"
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
+#include "base/theme/QELLangue.h"
 #include "base/theme/QELUtilsTheme.h"
 #include "dal/QELBatchMove.h"
 #include "dal/QELBdd.h"
@@ -14,11 +15,12 @@
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
 #include "platform/dataset/QELValSQL.h"
-#include "ui/QELInfosFenetre.h"
-#include "ui/QelMessageDlg.h"
+#include "platform/report/Rapport.h"
 #include "ui/grids/DBEdit.h"
 #include "ui/grids/FormAjoutEnreg.h"
 #include "ui/grids/QELDbGrid.h"
+#include "ui/messages/QelMessageDlg.h"
+#include "ui/windows/QELInfosFenetre.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -152,7 +154,7 @@ void TFicheBDD::DoShow()
             ChargerCoordonnees(true);
             const bool redimensionnable = minimumSize() != maximumSize();
             const QRect ecran = screen()->availableGeometry();
-            if (NombreEcrans() == 1 && FTestTaille && redimensionnable &&
+            if (NombreEcrans() == 1 && !FQuickRep && FTestTaille && redimensionnable &&
                 !DataModuleTheme()->GetEstThemeActif() &&
                 (frameGeometry().width() > ecran.width() || frameGeometry().height() > ecran.height())) {
                 move(0, 0);
@@ -170,6 +172,49 @@ void TFicheBDD::DoShow()
             QELUtilsTheme::AdapterComposantsAuTheme(enfant);
     TFicheMacro::DoShow();
     QELInfosFenetre::ActiverFenetre(this);
+}
+
+void TFicheBDD::SetLangue(quint8 Valeur)
+{
+    if (Valeur == FLangue)
+        return;
+    FLangue = Valeur;
+    if (!FQuickRep)
+        return;
+    for (TLibelleRapport &libelle : FLibellesRapport) {
+        if (libelle.Caption.isEmpty())
+            continue;
+        if (libelle.Hint.isEmpty())
+            libelle.Hint = libelle.Caption;
+        libelle.Caption = QELLangue::Traduire(FContexteTraductionQR, libelle.Hint, FLangue);
+    }
+}
+
+QString TFicheBDD::LibelleRapport(const QString &Nom) const
+{
+    for (const TLibelleRapport &libelle : FLibellesRapport)
+        if (libelle.Nom == Nom)
+            return libelle.Caption;
+    return QString();
+}
+
+TFormPrevisuGen *TFicheBDD::Previsualiser()
+{
+    if (!FQuickRep)
+        return nullptr;
+    auto *prev = new TFormPrevisuGen(this);
+    prev->setAttribute(Qt::WA_DeleteOnClose);
+    prev->SetGererMacros(false);
+    prev->SetSurGEDClick(SurGEDClick);
+    prev->SetSurMailClick(SurMailClick);
+    prev->SetQuickRepActif(FQuickRep);
+    if (GestionBoutonPrev)
+        GestionBoutonPrev->AffilierPrev(prev);
+    if (SurPrevisualiser)
+        SurPrevisualiser(prev);
+    prev->setModal(false);
+    prev->show();
+    return prev;
 }
 
 void TFicheBDD::hideEvent(QHideEvent *Event)

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "ui/FicheMacro.h"
+#include "ui/macro/FicheMacro.h"
+#include "ui/previews/FormPrevisuGen.h"
 
 #include <QList>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTabWidget;
+class TRapport;
 class TComponent;
 class TDataSet;
 class TDataSource;
@@ -16,6 +19,15 @@ class TQELDataSet;
 class TQELDbGrid;
 class TQELQuery;
 class TQELTable;
+
+// A label of a form's report: the caption it prints and its hint, which keeps the first caption as
+// the text the translations start from.
+struct TLibelleRapport
+{
+    QString Nom;
+    QString Caption;
+    QString Hint;
+};
 
 // The base of the data-entry and management windows. Its datasets, data sources and other
 // non-visual components are owned by Composants(); they are sorted (tables, queries, memory
@@ -63,11 +75,31 @@ public:
     // The document F1 opens.
     const QString &AidePDF() const { return FAidePDF; }
     void SetAidePDF(const QString &Valeur) { FAidePDF = Valeur; }
+    // The language of the report's labels (0, the program's own, at creation). A new language, on a
+    // form with a report, translates every label with a caption from its first caption (kept in its
+    // hint) in the context ContexteTraductionQR (QELLangue::Traduire).
     quint8 Langue() const { return FLangue; }
-    void SetLangue(quint8 Valeur) { FLangue = Valeur; }
+    void SetLangue(quint8 Valeur);
 
-    std::function<void()> SurGEDClick;
-    std::function<void()> SurMailClick;
+    // The report of the form (null: none) and its labels, which the form lays the report out with.
+    const std::shared_ptr<TRapport> &QuickRep() const { return FQuickRep; }
+    void SetQuickRep(std::shared_ptr<TRapport> Valeur) { FQuickRep = std::move(Valeur); }
+    QList<TLibelleRapport> &LibellesRapport() { return FLibellesRapport; }
+    const QList<TLibelleRapport> &LibellesRapport() const { return FLibellesRapport; }
+    // The caption of the label of that name; empty when there is none.
+    QString LibelleRapport(const QString &Nom) const;
+
+    // The report's preview: a list preview with macros off, holding the report, handed SurGEDClick
+    // and SurMailClick, given the buttons of GestionBoutonPrev, passed to SurPrevisualiser, then shown
+    // without blocking. The preview is a window of the form's, freed when it closes. Null when the
+    // form has no report.
+    TFormPrevisuGen *Previsualiser();
+
+    TSurGEDClickEvnt SurGEDClick;
+    TSurMailClickEvnt SurMailClick;
+    std::function<void(TFormPrevisuGen *Prev)> SurPrevisualiser;
+    // The extra buttons of the report's preview, when the form has some.
+    std::optional<TGestionBoutonPrevGen> GestionBoutonPrev;
 
     const QList<TQELTable *> &Tables() const { return FTables; }
     const QList<TQELQuery *> &Requetes() const { return FRequetes; }
@@ -140,6 +172,8 @@ private:
     QString FContexteTraductionQR;
     QString FAidePDF;
     quint8 FLangue = 0;
+    std::shared_ptr<TRapport> FQuickRep;
+    QList<TLibelleRapport> FLibellesRapport;
     bool FMaximiseeALaConception = false;
     bool FEtatOriginePris = false;
 

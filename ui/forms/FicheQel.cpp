@@ -5,8 +5,8 @@
 #include "base/QELLog.h"
 #include "base/RegistreIni.h"
 #include "base/Rounding.h"
-#include "ui/QELZoom.h"
 #include "ui/grids/QELLiveGrid.h"
+#include "ui/windows/QELZoom.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/QELFormAbstraite.h"
+#include "ui/windows/QELFormAbstraite.h"
 
 #include <QPointer>
 #include <functional>

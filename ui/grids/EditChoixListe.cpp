@@ -1,7 +1,7 @@
 #include "ui/grids/EditChoixListe.h"
 
 #include "base/theme/DataModuleTheme.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/FormChoixListe.h"
 
 #include <QFocusEvent>

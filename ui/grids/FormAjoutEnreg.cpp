@@ -1,7 +1,7 @@
 #include "ui/grids/FormAjoutEnreg.h"
 
 #include "base/QELChaine.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/QELForm.h"
+#include "ui/windows/QELForm.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "ui/grids/FormArborescence.h"
 
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

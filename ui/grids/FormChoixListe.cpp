@@ -1,8 +1,8 @@
 #include "ui/grids/FormChoixListe.h"
 
-#include "ui/QelMessageDlg.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/QELStringGrid.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -19,6 +19,8 @@ struct TQELColonneDonnees
     QString Titre;
     bool Visible = true;
     TAlignment AlignementTitre = taLeftJustify;
+    // The title is written in bold (the sort column of a chooser).
+    bool TitreGras = false;
 };
 
 // A table model over a dataset, reached through a data source: one row per visible record, one

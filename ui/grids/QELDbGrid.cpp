@@ -150,16 +150,20 @@ protected:
             return;
         QString texte = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
         TAlignment alignement = taCenter;
+        QFont police = font();
         if (orientation() == Qt::Horizontal) {
             if (FGrille.FGestionIconeTrieAuto && FinitParMarqueur(texte))
                 texte = texte.chopped(1).trimmed();
-            if (logicalIndex >= 0 && logicalIndex < FGrille.Colonnes().size())
+            if (logicalIndex >= 0 && logicalIndex < FGrille.Colonnes().size()) {
                 alignement = FGrille.Colonnes().at(logicalIndex).AlignementTitre;
+                if (FGrille.Colonnes().at(logicalIndex).TitreGras)
+                    police.setBold(true);
+            }
         }
         p->save();
+        p->setFont(police);
         if (ThemeActif()) {
             p->setBrush(CouleurFixe(FGrille.FFixedColor));
-            p->setFont(font());
             // A title longer than its column is cut short, never written over the next one.
             const QRect zone = rect.adjusted(0, 0, -1, -1);
             p->setClipRect(zone, Qt::IntersectClip);
@@ -167,7 +171,7 @@ protected:
             const QString affiche = orientation() == Qt::Horizontal
                                         ? p->fontMetrics().elidedText(texte, Qt::ElideRight, zone.width() - 6)
                                         : texte;
-            QELDessiner::Texte(*p, zone, affiche, font().bold(), alignement, clDefault, false, true);
+            QELDessiner::Texte(*p, zone, affiche, police.bold(), alignement, clDefault, false, true);
             // The grid's lines carried through the title row.
             p->setClipping(false);
             p->setPen(FGrille.palette().color(QPalette::Mid));

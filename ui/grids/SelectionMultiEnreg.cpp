@@ -6,9 +6,9 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
-#include "ui/QelMessageDlg.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/QELStringGrid.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dataset/Component.h"
-#include "ui/QELForm.h"
+#include "ui/windows/QELForm.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "base/theme/DataModuleTheme.h"
 #include "base/theme/QELUtilsTheme.h"
-#include "ui/GlypheBouton.h"
+#include "ui/buttons/GlypheBouton.h"
 #include "ui/menus/ActionQELBouton.h"
 #include "ui/menus/QELMenuConteneur.h"
 #include "ui/menus/QELMenuRuban.h"

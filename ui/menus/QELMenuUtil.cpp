@@ -1,11 +1,11 @@
 #include "ui/menus/QELMenuUtil.h"
 
 #include "base/theme/DataModuleTheme.h"
-#include "ui/QELFormAbstraite.h"
-#include "ui/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/ActionQELBouton.h"
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuConteneur.h"
+#include "ui/menus/QELMenuPopUpUtilisateur.h"
+#include "ui/windows/QELFormAbstraite.h"
 
 #include <QAction>
 #include <QApplication>

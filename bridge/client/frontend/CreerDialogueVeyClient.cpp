@@ -1,7 +1,7 @@
 #include "bridge/client/frontend/CreerDialogueVeyClient.h"
 
 #include "base/QELLog.h"
-#include "ui/QelMessageDlg.h"
+#include "ui/messages/QelMessageDlg.h"
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;

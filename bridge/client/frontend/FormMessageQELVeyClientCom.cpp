@@ -2,9 +2,9 @@
 
 #include "bridge/client/wrappers/DialogueVeyClientCrossTalk.h"
 #include "bridge/client/wrappers/QELOutilsBase.h"
-#include "ui/EtatMacro.h"
-#include "ui/QelMessageDlg.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
+#include "ui/macro/EtatMacro.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

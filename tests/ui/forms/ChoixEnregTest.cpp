@@ -8,9 +8,9 @@
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
 #include "tests/support/TestSupport.h"
-#include "ui/FormHintFenetre.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/QELDbGrid.h"
+#include "ui/messages/FormHintFenetre.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +84,9 @@ TEST_F(ChoixEnregTest, IncrementalSearchOnTheSortColumnWithDecimalComma)
     EXPECT_EQ(f.ChampTri()->FieldName(), u"TAUX"_s);
     EXPECT_EQ(f.GroupBoxNomChamp->title(), u"TAUX"_s);
     EXPECT_EQ(f.DBGrid->Colonnes()[0].Titre, u"CODE"_s);
+    // The sort column's title alone is bold.
+    EXPECT_TRUE(f.DBGrid->Colonnes()[Colonne(f, u"TAUX"_s)].TitreGras);
+    EXPECT_FALSE(f.DBGrid->Colonnes()[0].TitreGras);
     struct TCas
     {
         QString Saisie;

@@ -4,15 +4,21 @@
 #include "base/Hooks.h"
 #include "base/RegistreIni.h"
 #include "base/RegistryStore.h"
+#include "base/theme/QELLangue.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/QELTable.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
+#include "platform/report/Rapport.h"
 #include "tests/support/TestSupport.h"
+#include "ui/forms/InitialisationFenetres.h"
 #include "ui/grids/DBEdit.h"
+#include "ui/grids/EditMonnaie.h"
 #include "ui/grids/FormAjoutEnreg.h"
+#include "ui/grids/QELCustomStringGrid.h"
+#include "ui/macro/ActionsMacro.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
@@ -284,6 +291,111 @@ TEST_F(FicheBDDTest, CaptionAndTypedPoint)
         QApplication::sendEvent(saisie, &point);
         EXPECT_EQ(saisie->text(), gerer ? u","_s : u"."_s);
     }
+}
+
+TEST_F(FicheBDDTest, ReportLabelsFollowTheLanguage)
+{
+    QELLangue::DefinirSourceDictionnaire(QList<QStringList>{
+        {u"Clients"_s, u"Nom"_s, u"Name"_s, u"Nachname"_s},
+        {u"Clients"_s, u"Solde"_s, u"Balance"_s},
+    });
+    TFicheClients f(u"FormClients"_s);
+    f.SetContexteTraductionQR(u"Clients"_s);
+    f.LibellesRapport() = {{u"LabelNom"_s, u"Nom"_s, QString()},
+                           {u"LabelSolde"_s, u"Solde"_s, QString()},
+                           {u"LabelVide"_s, QString(), QString()}};
+    // Without a report the labels stay as they are.
+    f.SetLangue(1);
+    EXPECT_EQ(f.LibelleRapport(u"LabelNom"_s), u"Nom"_s);
+    f.SetLangue(0);
+
+    f.SetQuickRep(std::make_shared<TRapport>(u"Clients"_s));
+    f.SetLangue(1);
+    EXPECT_EQ(f.LibelleRapport(u"LabelNom"_s), u"Name"_s);
+    EXPECT_EQ(f.LibelleRapport(u"LabelSolde"_s), u"Balance"_s);
+    EXPECT_EQ(f.LibelleRapport(u"LabelVide"_s), QString());
+    // Every change starts again from the first caption, kept in the hint.
+    f.SetLangue(2);
+    EXPECT_EQ(f.LibelleRapport(u"LabelNom"_s), u"Nachname"_s);
+    EXPECT_EQ(f.LibelleRapport(u"LabelSolde"_s), u"Solde"_s);
+    EXPECT_EQ(f.LibellesRapport()[0].Hint, u"Nom"_s);
+    f.SetLangue(0);
+    EXPECT_EQ(f.LibelleRapport(u"LabelNom"_s), u"Nom"_s);
+    QELLangue::DefinirSourceDictionnaire(std::nullopt);
+}
+
+TEST_F(FicheBDDTest, ReportPreviewGetsTheFormsEventsAndButtons)
+{
+    TFicheClients f(u"FormClients"_s);
+    EXPECT_EQ(f.Previsualiser(), nullptr);
+
+    auto rapport = std::make_shared<TRapport>(u"Liste des clients"_s);
+    rapport->EcrireTexte(100, 100, QFont(), u"Anne"_s);
+    rapport->CommencerPage();
+    rapport->EcrireTexte(100, 100, QFont(), u"Bruno"_s);
+    rapport->TerminerPage();
+    f.SetQuickRep(rapport);
+    bool mail = false;
+    f.SurMailClick = [&mail](TFormPrevisuGen *, const QString &, const QString &) { mail = true; };
+    int clics = 0;
+    TGestionBoutonPrevGen boutons;
+    boutons.HintBouton[1] = u"Relancer"_s;
+    boutons.SurClickBouton[1] = [&clics] { ++clics; };
+    f.GestionBoutonPrev = boutons;
+    TFormPrevisuGen *vu = nullptr;
+    f.SurPrevisualiser = [&vu](TFormPrevisuGen *Prev) {
+        vu = Prev;
+        EXPECT_FALSE(Prev->isVisible()) << "the event comes before the preview shows";
+    };
+
+    QPointer<TFormPrevisuGen> prev = f.Previsualiser();
+    ASSERT_TRUE(prev);
+    EXPECT_EQ(vu, prev.data());
+    EXPECT_TRUE(prev->isVisible());
+    EXPECT_FALSE(prev->isModal());
+    EXPECT_FALSE(prev->GererMacros());
+    EXPECT_EQ(prev->QuickRepActif(), rapport);
+    EXPECT_EQ(prev->NbPages(), 2);
+    EXPECT_FALSE(prev->Boutons(1));
+    ASSERT_TRUE(prev->Boutons(2));
+    prev->BoutonUtil(2)->click();
+    EXPECT_EQ(clics, 1);
+    // Closing frees it.
+    prev->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prev.isNull());
+    EXPECT_FALSE(mail);
+}
+
+TEST_F(FicheBDDTest, StartUpRegistersTheGridsMacroActionsAndListPicker)
+{
+    TEditMonnaie montant;
+    ActionsMacro::Appliquer(&montant, amSaisir, u"12,5"_s);
+    EXPECT_EQ(montant.Montant(), Currency());
+    InitialiserFenetres();
+    ActionsMacro::Appliquer(&montant, amSaisir, u"12,5"_s);
+    EXPECT_EQ(montant.Montant(), Currency::FromDouble(12.5));
+
+    // A code cell's ellipsis now opens the list picker, a modal window titled after the column.
+    TQELCustomStringGrid grille;
+    grille.SetColCount(2);
+    grille.SetRowCount(2);
+    grille.Colonnes().Add();
+    TQELCustomStringGridColonne *code = grille.Colonnes().Add();
+    code->SetNature(ncChoix);
+    code->SetListeValeurs({u"A=Alpha"_s, u"B=Beta"_s});
+    QString vue;
+    QTimer::singleShot(0, qApp, [&vue] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            vue = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    grille.show();
+    grille.SetCol(1);
+    grille.SetRow(1);
+    grille.ClicBoutonEdition();
+    EXPECT_EQ(vue, u"TFormChoixListe"_s);
 }
 
 #include "FicheBDDTest.moc"

@@ -1,11 +1,14 @@
 #include "base/DateSerial.h"
+#include "base/Exception.h"
 #include "base/Hooks.h"
 #include "base/theme/DataModuleTheme.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
+#include "ui/grids/ControlesSaisie.h"
 #include "ui/grids/QELCustomStringGrid.h"
 #include "ui/grids/QELDbGrid.h"
 #include "ui/grids/QELGrid.h"
+#include "ui/macro/ActionsMacro.h"
 
 #include <gtest/gtest.h>
 
@@ -462,3 +465,46 @@ TEST_F(DbGridTest, OpenedOnARecordShowsItWhole)
 }
 
 } // namespace
+
+TEST_F(DbGridTest, MacroTypingChoosesTheColumnAndWritesItsField)
+{
+    ControlesSaisie::EnregistrerActionsMacro();
+    Data.Next();
+    // "<column> <text>": the column becomes current and its field takes the rest, the record in edit.
+    ActionsMacro::Appliquer(&Grille, amSaisir, u"2 -12,5"_s);
+    EXPECT_EQ(Grille.currentIndex().column(), 2);
+    EXPECT_EQ(Grille.currentIndex().row(), 1);
+    EXPECT_EQ(Data.State(), dsEdit);
+    ActionsMacro::Appliquer(&Grille, amSaisir, u"0 Z9 bis"_s);
+    Data.Post();
+    EXPECT_EQ(Code(), u"Z9 bis"_s);
+    EXPECT_DOUBLE_EQ(Data.FieldByName(u"MONTANT"_s)->AsFloat(), -12.5);
+
+    // A column that is not a number raises; one outside the grid, or a grid without data, is left.
+    EXPECT_THROW(ActionsMacro::Appliquer(&Grille, amSaisir, u"X Y"_s), EConvertError);
+    ActionsMacro::Appliquer(&Grille, amSaisir, u"9 Y"_s);
+    EXPECT_EQ(Data.State(), dsBrowse);
+    Data.Close();
+    ActionsMacro::Appliquer(&Grille, amSaisir, u"0 Y"_s);
+    EXPECT_EQ(Data.State(), dsInactive);
+}
+
+TEST_F(DbGridTest, BoldTitlesArePaintedBold)
+{
+    Grille.show();
+    const auto titres = [this] {
+        QImage image(Grille.horizontalHeader()->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        Grille.horizontalHeader()->render(&image);
+        return image;
+    };
+    QList<TQELColonneDonnees> colonnes{{u"CODE"_s, u"Code"_s, true, taLeftJustify}};
+    Grille.SetColonnes(colonnes);
+    const QImage normal = titres();
+    colonnes[0].TitreGras = true;
+    Grille.SetColonnes(colonnes);
+    EXPECT_NE(titres(), normal);
+    colonnes[0].TitreGras = false;
+    Grille.SetColonnes(colonnes);
+    EXPECT_EQ(titres(), normal);
+}

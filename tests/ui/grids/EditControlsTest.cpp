@@ -1,11 +1,11 @@
 #include "base/DateSerial.h"
 #include "base/Hooks.h"
-#include "ui/ActionsMacro.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/ControlesSaisie.h"
 #include "ui/grids/EditChoixListe.h"
 #include "ui/grids/EditDate.h"
 #include "ui/grids/QELCheckBoxList.h"
+#include "ui/macro/ActionsMacro.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,13 @@
 #include "../../platform/dataset/DataSetFixture.h"
 
+#include "base/Exception.h"
 #include "base/Hooks.h"
 #include "base/theme/Couleurs.h"
 #include "base/theme/QELUtilsTheme.h"
 #include "platform/dataset/DataSource.h"
+#include "ui/grids/ControlesSaisie.h"
 #include "ui/grids/EditMonnaie.h"
+#include "ui/macro/ActionsMacro.h"
 
 #include <gtest/gtest.h>
 
@@ -265,4 +268,40 @@ TEST_F(EditMonnaieTest, DataAwareEditWritesTheFieldAndShowsItFormatted)
     gens.Data.SetReadOnly(true);
     Taper(&edit, u"1"_s);
     EXPECT_EQ(edit.text(), u"-20"_s);
+}
+
+TEST_F(EditMonnaieTest, MacroLinesTypeIntoAmountAndFieldBoundEdits)
+{
+    ControlesSaisie::EnregistrerActionsMacro();
+    TEditMonnaie montant;
+    ActionsMacro::Appliquer(&montant, amSaisir, u"-1234,5"_s);
+    EXPECT_EQ(montant.Montant(), Currency::FromDouble(-1234.5));
+    EXPECT_THROW(ActionsMacro::Appliquer(&montant, amSaisir, u"12a"_s), EConvertError);
+    EXPECT_EQ(montant.Montant(), Currency::FromDouble(-1234.5));
+
+    TPeople gens;
+    gens.Add(u"A1"_s, u"Anne"_s, 10);
+    gens.Data.First();
+    TDataSource source;
+    source.SetDataSet(&gens.Data);
+    TDBEditMonnaie montantLie;
+    montantLie.SetDataSource(&source);
+    montantLie.SetDataField(u"AMOUNT"_s);
+    TDBEdit nom;
+    nom.SetDataSource(&source);
+    nom.SetDataField(u"NAME"_s);
+
+    // The record goes into edit and the fields take the texts; "+" appends to a plain bound edit.
+    ActionsMacro::Appliquer(&montantLie, amSaisir, u"99,25"_s);
+    EXPECT_EQ(gens.Data.State(), dsEdit);
+    ActionsMacro::Appliquer(&nom, amSaisir, u"+ Martin"_s);
+    gens.Data.Post();
+    EXPECT_DOUBLE_EQ(gens.Data.FieldByName(u"AMOUNT"_s)->AsFloat(), 99.25);
+    EXPECT_EQ(gens.Data.FieldByName(u"NAME"_s)->AsString(), u"Anne Martin"_s);
+    EXPECT_EQ(nom.text(), u"Anne Martin"_s);
+
+    // An edit bound to nothing takes the text as a plain edit.
+    TDBEdit libre;
+    ActionsMacro::Appliquer(&libre, amSaisir, u"abc"_s);
+    EXPECT_EQ(libre.text(), u"abc"_s);
 }

@@ -1,6 +1,6 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
-#include "ui/XPBitBtn.h"
+#include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/FormAjoutEnreg.h"
 #include "ui/grids/FormArborescence.h"
 #include "ui/grids/FormChoixListe.h"

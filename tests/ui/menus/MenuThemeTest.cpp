@@ -3,12 +3,12 @@
 // ribbon scaled with its form.
 #include "base/RegistryStore.h"
 #include "base/theme/DataModuleTheme.h"
-#include "ui/QELForm.h"
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuConteneur.h"
 #include "ui/menus/QELMenuRuban.h"
 #include "ui/menus/QELMenuSelecteur.h"
 #include "ui/menus/QELMenuUtil.h"
+#include "ui/windows/QELForm.h"
 
 #include <gtest/gtest.h>
 
