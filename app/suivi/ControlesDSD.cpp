@@ -23,32 +23,18 @@ const QString AnnuleEtRemplace =
 const QString SuppressionCalculees = u"Les DSNs calculées seront supprimées."_s;
 const QString SurDevalider = u"Êtes-vous sûr de vouloir dévalider ?"_s;
 
-TQuestionDSD &Question()
+// The hook of each kind (each is a distinct function type), empty until set.
+template<class F>
+F &Crochet()
 {
-    static TQuestionDSD question;
-    return question;
-}
-TContratValide &ContratValide()
-{
-    static TContratValide hook;
-    return hook;
-}
-TDeclarationContrat &DeclarationContrat()
-{
-    static TDeclarationContrat hook;
-    return hook;
-}
-
-TPeriodeCourante &PeriodeCourante()
-{
-    static TPeriodeCourante hook;
-    return hook;
+    static F crochet;
+    return crochet;
 }
 
 int Demander(const QString &Message, TMsgDlgType Type, TMsgDlgButtons Boutons)
 {
-    if (Question())
-        return Question()(Message, Type, Boutons);
+    if (Crochet<TQuestionDSD>())
+        return Crochet<TQuestionDSD>()(Message, Type, Boutons);
     return QelMessageDlg::Afficher(Message, Type, Boutons, 0, Boutons.Contains(mbYes) ? mrNo : mrOk);
 }
 
@@ -150,22 +136,22 @@ QString DateContrat(const QString &CodeDossier, qint64 IdContrat, bool Sortie)
 
 void DefinirQuestion(TQuestionDSD Question_)
 {
-    Question() = std::move(Question_);
+    Crochet<TQuestionDSD>() = std::move(Question_);
 }
 
 void DefinirContratValide(TContratValide ContratValide_)
 {
-    ContratValide() = std::move(ContratValide_);
+    Crochet<TContratValide>() = std::move(ContratValide_);
 }
 
 void DefinirDeclarationContrat(TDeclarationContrat DeclarationContrat_)
 {
-    DeclarationContrat() = std::move(DeclarationContrat_);
+    Crochet<TDeclarationContrat>() = std::move(DeclarationContrat_);
 }
 
 void DefinirPeriodeCourante(TPeriodeCourante PeriodeCourante_)
 {
-    PeriodeCourante() = std::move(PeriodeCourante_);
+    Crochet<TPeriodeCourante>() = std::move(PeriodeCourante_);
 }
 
 bool ControlerDerniereDSNPourCalcul(const QString &CodeDossier, const QString &Periode, qint64 IdEtab,
@@ -206,14 +192,14 @@ bool ControlerDSNPourSuppression(const QString &CodeDossier, qint64 IdDsd)
     if (!entite)
         throw EQELException(u"TGestionDSD"_s, u"La donnée de référénce #"_s + QString::number(IdDsd) +
                                                   u" vers la DSN est introuvable en base !"_s);
-    const QString courante =
-        PeriodeCourante() ? PeriodeCourante()(CodeDossier) : TGestionAD::PeriodeEnCoursDossier(CodeDossier);
+    const QString courante = Crochet<TPeriodeCourante>() ? Crochet<TPeriodeCourante>()(CodeDossier)
+                                                         : TGestionAD::PeriodeEnCoursDossier(CodeDossier);
     if (entite->PeriodeDsn() != courante)
         return Refuser(u"La DSN n'est pas sur la période courante."_s + CRLF +
                            u"La suppression est impossible."_s,
                        mtWarning);
     if ((entite->NatureDsn() == 4 || entite->NatureDsn() == 5) &&
-        (!ContratValide() || ContratValide()(CodeDossier, entite->IdCtt())))
+        (!Crochet<TContratValide>() || Crochet<TContratValide>()(CodeDossier, entite->IdCtt())))
         return Refuser(u"La suppression est impossible."_s + CRLF +
                            u"Pour supprimer cette DSN, vous devez"_s + CRLF +
                            u"préalablement dévalider le contrat."_s,
@@ -241,8 +227,9 @@ int ControlerDsnsContratPeriode(const QString &CodeDossier, const QString &Perio
     const QString schema = GetServeurQELPaie()->GetSchemaDsn(CodeDossier);
     for (query->First(); !query->Eof(); query->Next()) {
         const TEntDSD entite(query.get());
-        if (AdrId != -1 && DeclarationContrat() &&
-            DeclarationContrat()(schema, CodeDossier, entite.IdDsn(), AdrId, entite.IdCtt(), Periode))
+        if (AdrId != -1 && Crochet<TDeclarationContrat>() &&
+            Crochet<TDeclarationContrat>()(schema, CodeDossier, entite.IdDsn(), AdrId, entite.IdCtt(),
+                                           Periode))
             return 1;
         const TDsdEtat etat = entite.Etat();
         const int niveau = etat == dsdeAttenteCalcul ? 4
