@@ -2,6 +2,7 @@
 
 #include "app/core/QELPaieDatabase.h"
 #include "app/core/ServeurQELPaie.h"
+#include "app/documents/FormParamPlanClassementFonction.h"
 #include "app/documents/PlanClassementFonction.h"
 #include "base/Exception.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
@@ -88,7 +89,12 @@ void Executer(TServeurQELPaie &Serveur, const QString &CodeDossier,
     auto [planClassId, planClassLibelle] =
         PlanClassementFonction::PlanDeFonction(*Serveur.BaseCSuperviseur(), u"PCDT"_s);
     if (planClassId == -1) {
-        if (!DemanderPlan || !DemanderPlan(planClassId, planClassLibelle))
+        if (!DemanderPlan) {
+            QelMessageDlg::Afficher(TFormParamPlanClassementFonction::MessageSansChoixPlan(), mtWarning,
+                                    TMsgDlgButtons{mbOK}, 0, mrOk, Parent);
+            return;
+        }
+        if (!DemanderPlan(planClassId, planClassLibelle))
             return;
         if (planClassId <= 0 && planClassLibelle.isEmpty())
             return;

@@ -197,8 +197,12 @@ bool TFormParamPlanClassementFonction::PreparerMenu()
 void TFormParamPlanClassementFonction::AjouterPlanDeClassement()
 {
     const int ligne = LigneCourante();
-    if (ligne < 0 || !SurDemanderPlanDeClassement)
+    if (ligne < 0)
         return;
+    if (!SurDemanderPlanDeClassement) {
+        QelMessageDlg::Afficher(MessageSansChoixPlan(), mtWarning, TMsgDlgButtons{mbOK}, 0, mrOk, this);
+        return;
+    }
     QString cle;
     QString valeur;
     if (!SurDemanderPlanDeClassement(cle, valeur))

@@ -25,12 +25,18 @@ public:
     TFormParamPlanClassementFonction(TQELPaieDatabase &Commun, TQELPaieDatabase &Superviseur,
                                      QWidget *Parent = nullptr);
 
-    // The document store's plan chooser: true with the chosen node's id as text and its label.
+    // The document store's plan chooser: true with the chosen node's id as text and its label. Without
+    // one, "Ajouter..." says that the choice is not available.
     std::function<bool(QString &Cle, QString &Valeur)> SurDemanderPlanDeClassement;
     // The mask dialog: the new mask, empty when the user gave up. By default TFormChoixMasqueDocument.
     std::function<QString(const QString &Fonction, const QString &Masque)> SurDemanderMasque;
     // A Yes/No question; by default the program's message box.
     std::function<bool(const QString &Question)> SurConfirmer;
+
+    static QString MessageSansChoixPlan()
+    {
+        return QStringLiteral("Le choix du plan de classement n'est pas disponible.");
+    }
 
     // Empties the copy buffer, shows every function, loads the grid and shows the window modally.
     int AfficherFeuille();

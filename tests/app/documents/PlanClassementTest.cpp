@@ -155,8 +155,15 @@ TEST_F(PlanClassementTest, FiltersPasteAndEmptyGrid)
     EXPECT_EQ(visibles(), QStringList{u"PDSN"_s});
     fenetre.EditChercher->clear();
 
-    // "Coller" before any "Copier" removes the row's plan.
+    // Without the store's chooser, "Ajouter..." says so and changes nothing.
     Selectionner(fenetre, u"PDSN"_s);
+    QString message;
+    BoitesEssai::RepondreBoite(u"&OK"_s, &message);
+    fenetre.AjouterPlanDeClassement();
+    EXPECT_EQ(message, TFormParamPlanClassementFonction::MessageSansChoixPlan());
+    EXPECT_EQ(Ligne(fenetre, u"PDSN"_s).ArbogedId, 5);
+
+    // "Coller" before any "Copier" removes the row's plan.
     fenetre.CollerPlanDeClassement();
     EXPECT_EQ(Ligne(fenetre, u"PDSN"_s).ArbogedId, -1);
     EXPECT_TRUE(Ligne(fenetre, u"PDSN"_s).PlanClassement.isEmpty());
