@@ -1,0 +1,175 @@
+#include "app/documents/AnnexesCabinet.h"
+
+#include "base/Exception.h"
+#include "base/QELLog.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "platform/report/MiseEnPageTexte.h"
+#include "ui/messages/QelMessageDlg.h"
+#include "ui/previews/QRTexte.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+using namespace NET::QELVeyClientCOM;
+
+QString TStockAnnexesVey::CodeDossierCabinet()
+{
+    const auto dossier = FVey.RecupererDossierCabinet(FVey.CodeCabinetEnCours());
+    return dossier ? dossier->code() : QString();
+}
+
+QStringList TStockAnnexesVey::ListePatronsPersonnalises(const QString &CodeDossierCabinet)
+{
+    std::shared_ptr<QELFiltreCritere> filtre = QELFiltreCritere::Create();
+    filtre->AjouterCritere(u"NIVEAU"_s, u"CABINET"_s);
+    const std::unique_ptr<QStringList> ids =
+        FVey.RecupererDocumentsAvecFiltreCriteres(filtre.get(), CodeDossierCabinet, QString());
+    return ids ? *ids : QStringList();
+}
+
+std::optional<TDocumentAnnexe> TStockAnnexesVey::Document(const QString &CodeDossier, const QString &Id)
+{
+    const auto document = FVey.RecupererDocument(CodeDossier, Id);
+    if (!document)
+        return std::nullopt;
+    TDocumentAnnexe d;
+    d.DocNom = document->DocNom();
+    for (int i = 0; i < document->GetNbCriteres(); ++i) {
+        const auto critere = document->Critere(i);
+        if (critere)
+            d.Criteres << std::pair{critere->Code(), critere->Valeur()};
+    }
+    return d;
+}
+
+QString TStockAnnexesVey::FichierDocument(qint64 DaaId, const QString &CodeDossier)
+{
+    return FVey.RecupererFichierGED(FVey.RecupererQELDocument(DaaId, CodeDossier), CodeDossier);
+}
+
+QString TAnnexesCabinet::MessageSansDossierCabinet()
+{
+    return u"Récupération des annexes impossibles : Veuillez paramétrer un dossier dans l'onglet Paie de la "
+           "fiche cabinet de la Gestion."_s;
+}
+
+bool TAnnexesCabinet::Charger(IStockAnnexes &Stock)
+{
+    const QString cabinet = Stock.CodeDossierCabinet();
+    if (cabinet.isEmpty())
+        return false;
+    const QStringList ids = Stock.ListePatronsPersonnalises(cabinet);
+    FPatronsCache.clear();
+    FPatronsDict.clear();
+    for (const QString &id : ids) {
+        // The templates are kept in the cabinet's own dossier.
+        const std::optional<TDocumentAnnexe> document = Stock.Document(cabinet, id);
+        if (!document)
+            continue;
+        TPatronCache patron;
+        patron.DaaId = id.toLongLong();
+        patron.DocNom = document->DocNom;
+        if (document->Criteres.size() >= 2) {
+            bool ok = false;
+            const int tag = document->Criteres.at(1).second.trimmed().toInt(&ok);
+            patron.Tag = ok ? tag : 0;
+        }
+        if (FPatronsDict.contains(patron.Tag)) {
+            QELLog::Signaler(
+                u"Modèle d'annexe %1 (%2) ignoré : le code annexe %3 est déjà celui du modèle %4."_s.arg(
+                    id, patron.DocNom, QString::number(patron.Tag),
+                    QString::number(FPatronsDict[patron.Tag].DaaId)));
+            continue;
+        }
+        FPatronsDict.insert(patron.Tag, patron);
+        FPatronsCache << patron;
+    }
+    return true;
+}
+
+void TAnnexesCabinet::ChargerMenuAnnexes(IStockAnnexes &Stock, QMenu &Editions,
+                                         const std::function<void(int Tag)> &SurClic, QWidget *Parent)
+{
+    if (!Charger(Stock)) {
+        QelMessageDlg::Afficher(MessageSansDossierCabinet(), mtWarning, TMsgDlgButtons{mbOK}, 0, mrOk,
+                                Parent);
+        return;
+    }
+    if (FPatronsCache.isEmpty())
+        return;
+    QMenu *annexes = nullptr;
+    for (QAction *action : Editions.actions())
+        if (action->menu() && action->text().compare(u"&Annexes"_s, Qt::CaseInsensitive) == 0)
+            annexes = action->menu();
+    if (!annexes)
+        annexes = Editions.addMenu(u"&Annexes"_s);
+    annexes->clear();
+    for (const TPatronCache &patron : std::as_const(FPatronsCache)) {
+        QAction *entree = annexes->addAction(patron.DocNom);
+        entree->setData(patron.Tag);
+        const int tag = patron.Tag;
+        QObject::connect(entree, &QAction::triggered, annexes, [SurClic, tag] {
+            if (SurClic)
+                SurClic(tag);
+        });
+    }
+}
+
+QStringList TAnnexesCabinet::FichiersAnnexe(IStockAnnexes &Stock, int Tag) const
+{
+    const QString cabinet = Stock.CodeDossierCabinet();
+    if (cabinet.isEmpty())
+        throw Exception(MessageSansDossierCabinet());
+    QStringList fichiers;
+    const auto it = FPatronsDict.constFind(Tag);
+    if (it != FPatronsDict.cend()) {
+        const QString fichier = Stock.FichierDocument(it->DaaId, cabinet);
+        if (!fichier.isEmpty())
+            fichiers << fichier;
+    }
+    return fichiers;
+}
+
+QStringList TAnnexesCabinet::LignesAnnexe(const QStringList &Fichiers)
+{
+    QStringList lignes;
+    for (const QString &chemin : Fichiers) {
+        QFile fichier(chemin);
+        if (!fichier.open(QIODevice::ReadOnly))
+            throw Exception(
+                u"Lecture impossible du modèle d'annexe %1 : %2"_s.arg(chemin, fichier.errorString()));
+        const QString texte = QString::fromUtf8(fichier.readAll());
+        QTextDocument document;
+        if (Qt::mightBeRichText(texte))
+            document.setHtml(texte);
+        else
+            document.setPlainText(texte);
+        if (!lignes.isEmpty())
+            lignes << MiseEnPageTexte::SautDePage;
+        lignes << document.toPlainText().split(u'\n');
+    }
+    return lignes;
+}
+
+void TAnnexesCabinet::MenuAnnexeClick(IStockAnnexes &Stock, int Tag, QWidget *Parent) const
+{
+    QStringList fichiers;
+    try {
+        fichiers = FichiersAnnexe(Stock, Tag);
+    } catch (const Exception &e) {
+        QelMessageDlg::Afficher(e.Message(), mtWarning, TMsgDlgButtons{mbOK}, 0, mrOk, Parent);
+        return;
+    }
+    if (fichiers.isEmpty()) {
+        QelMessageDlg::Afficher(u"Aucun fichier trouvé pour le code annexe \"%1\""_s.arg(Tag), mtWarning,
+                                TMsgDlgButtons{mbOK}, 0, mrOk, Parent);
+        return;
+    }
+    TQRTexte impression;
+    impression.SetTitre(FPatronsDict.value(Tag).DocNom);
+    impression.SetDonnees(LignesAnnexe(fichiers));
+    impression.SetApercu(true);
+    impression.Imprimer();
+}

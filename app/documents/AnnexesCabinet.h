@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QMenu;
+class QWidget;
+class TVeyClientSuperviseur;
+
+// A document of the store as the annexes read it: its name and its criteria, in order.
+struct TDocumentAnnexe
+{
+    QString DocNom;
+    QList<std::pair<QString, QString>> Criteres;
+};
+
+// What the annexes need of the document store.
+class IStockAnnexes
+{
+public:
+    virtual ~IStockAnnexes() = default;
+    // The code of the dossier that stands for the current cabinet; empty when there is none.
+    virtual QString CodeDossierCabinet() = 0;
+    // The ids of the cabinet's personalised templates, kept in that dossier.
+    virtual QStringList ListePatronsPersonnalises(const QString &CodeDossierCabinet) = 0;
+    virtual std::optional<TDocumentAnnexe> Document(const QString &CodeDossier, const QString &Id) = 0;
+    // The path of the document's file taken out of the store; empty when there is none.
+    virtual QString FichierDocument(qint64 DaaId, const QString &CodeDossier) = 0;
+};
+
+// The store through the front end: the cabinet's templates are the documents of level "CABINET" in
+// the dossier that stands for the cabinet.
+class TStockAnnexesVey : public IStockAnnexes
+{
+public:
+    explicit TStockAnnexesVey(TVeyClientSuperviseur &Vey)
+        : FVey(Vey)
+    {}
+    QString CodeDossierCabinet() override;
+    QStringList ListePatronsPersonnalises(const QString &CodeDossierCabinet) override;
+    std::optional<TDocumentAnnexe> Document(const QString &CodeDossier, const QString &Id) override;
+    QString FichierDocument(qint64 DaaId, const QString &CodeDossier) override;
+
+private:
+    TVeyClientSuperviseur &FVey;
+};
+
+// One template of the "Annexes" menu: the document and its annex code (the value of its second
+// criterion as a number, 0 otherwise).
+struct TPatronCache
+{
+    qint64 DaaId = 0;
+    QString DocNom;
+    int Tag = 0;
+};
+
+// The cabinet's annex templates, read each time the "Éditions" menu opens, and their printing.
+class TAnnexesCabinet
+{
+public:
+    static QString MessageSansDossierCabinet();
+
+    // Reads the templates; false, the previous list kept, when the cabinet has no dossier of its own.
+    // Of two templates with the same annex code the first is kept and the others are logged.
+    bool Charger(IStockAnnexes &Stock);
+    const QList<TPatronCache> &Patrons() const { return FPatronsCache; }
+
+    // Loads and rebuilds the sub-menu "&Annexes" of Editions (taken without regard to case, else
+    // appended), one entry per template, whose click calls SurClic with the annex code. Without a
+    // cabinet dossier the warning is shown and the menu is left as it was.
+    void ChargerMenuAnnexes(IStockAnnexes &Stock, QMenu &Editions,
+                            const std::function<void(int Tag)> &SurClic, QWidget *Parent = nullptr);
+
+    // The files of the annex code's template, taken out of the store; empty when it has none.
+    // Raises Exception when the cabinet has no dossier of its own.
+    QStringList FichiersAnnexe(IStockAnnexes &Stock, int Tag) const;
+
+    // Prints the annex through the paged-report preview; warns when the template has no file.
+    void MenuAnnexeClick(IStockAnnexes &Stock, int Tag, QWidget *Parent = nullptr) const;
+
+    // The lines printed for the template files (plain text of rich text), a page break between files.
+    static QStringList LignesAnnexe(const QStringList &Fichiers);
+
+private:
+    QList<TPatronCache> FPatronsCache;
+    QHash<int, TPatronCache> FPatronsDict;
+};

@@ -1,0 +1,114 @@
+#include "app/outils/AProposSuperviseur.h"
+
+#include "base/Conversions.h"
+#include "base/DateSerial.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace AProposSuperviseur {
+
+QString VersionFichier(const QString &Chemin, const QString &Version)
+{
+    QString chemin = Chemin;
+    chemin.remove(u'"');
+    const QFileInfo fichier(chemin);
+    if (chemin.isEmpty() || !fichier.isFile())
+        return {};
+    const QDateTime moment = fichier.lastModified();
+    if (!moment.isValid())
+        return {};
+    // Four parts, those the version does not give being 0.
+    QStringList parties = Version.split(u'.', Qt::SkipEmptyParts).mid(0, 4);
+    while (parties.size() < 4)
+        parties << u"0"_s;
+    return parties.join(u'.') + u" du "_s + Conversions::DateTimeToStr(DateSerial::FromQDateTime(moment));
+}
+
+QStringList Lignes(const TVersionsSuperviseur &Versions)
+{
+    QStringList lignes;
+    lignes << u"QELPaie version  "_s + VersionFichier(Versions.CheminProgramme, Versions.VersionProgramme);
+    if (QFileInfo(Versions.CheminModuleDsn).isFile())
+        lignes << u"Module DSN version "_s + VersionFichier(Versions.CheminModuleDsn, QString());
+    if (!Versions.CheminService.isEmpty())
+        lignes << u"Service version "_s + VersionFichier(Versions.CheminService, QString());
+    if (!Versions.VersionCorvane.isEmpty())
+        lignes << u"Corvane version "_s + Versions.VersionCorvane;
+    if (!Versions.VersionService.isEmpty())
+        lignes << u"Service QELPaie version "_s + Versions.VersionService;
+    if (!Versions.VersionParam.isEmpty())
+        lignes << u"Paramétrage version "_s + Versions.VersionParam;
+    return lignes;
+}
+
+TVersionsSuperviseur VersionsInstallation(TVeyClientSuperviseur *Vey)
+{
+    TVersionsSuperviseur versions;
+    versions.CheminProgramme = QCoreApplication::applicationFilePath();
+    versions.VersionProgramme = QStringLiteral(QEL_VERSION_TEXT);
+    versions.CheminModuleDsn = QCoreApplication::applicationDirPath() + u"/QelInstallDSN.exe"_s;
+    // No service manager here: the payroll service has no executable to read.
+    if (Vey && Vey->EstConnecte()) {
+        // The about box must show even when a component cannot answer.
+        const auto lire = [](auto &&Lecture) {
+            try {
+                return Lecture();
+            } catch (const std::exception &) {
+                return QString();
+            }
+        };
+        versions.VersionCorvane = lire([Vey] { return Vey->VersionCorvane(); });
+        versions.VersionService = lire([Vey] { return Vey->VersionService(); });
+        versions.VersionParam = lire([Vey] { return Vey->VersionParam(); });
+    }
+    return versions;
+}
+
+} // namespace AProposSuperviseur
+
+TFormAProposSuperviseur::TFormAProposSuperviseur(const TVersionsSuperviseur &Versions, QWidget *Parent)
+    : QDialog(Parent)
+{
+    setWindowTitle(u"A propos de"_s);
+    auto *disposition = new QVBoxLayout(this);
+    auto *onglets = new QTabWidget(this);
+    auto *information = new QWidget(onglets);
+    auto *contenu = new QVBoxLayout(information);
+    contenu->addWidget(new QLabel(u"QELPaie Superviseur"_s, information));
+    auto *notice = new QTextEdit(information);
+    notice->setReadOnly(true);
+    notice->setPlainText(
+        u"Ce logiciel est protégé par les lois relatives au droit d'auteur. Toute reproduction "
+        "ou distribution non autorisée est interdite."_s);
+    contenu->addWidget(notice);
+    RichEditRensClient = new QTextEdit(information);
+    RichEditRensClient->setReadOnly(true);
+    for (const QString &ligne : AProposSuperviseur::Lignes(Versions)) {
+        RichEditRensClient->append(ligne);
+        RichEditRensClient->setAlignment(Qt::AlignCenter);
+    }
+    contenu->addWidget(RichEditRensClient);
+    onglets->addTab(information, u"Information"_s);
+    disposition->addWidget(onglets);
+    auto *boutons = new QDialogButtonBox(this);
+    QPushButton *ok = boutons->addButton(u"OK"_s, QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    disposition->addWidget(boutons);
+    connect(boutons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+}
+
+void AfficherAProposSuperviseur(TVeyClientSuperviseur *Vey)
+{
+    TFormAProposSuperviseur fenetre(AProposSuperviseur::VersionsInstallation(Vey));
+    fenetre.exec();
+}

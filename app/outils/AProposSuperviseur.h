@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QTextEdit;
+class TVeyClientSuperviseur;
+
+// The versions the about box lists. Empty texts are unknown.
+struct TVersionsSuperviseur
+{
+    QString CheminProgramme;  // the program's own file
+    QString VersionProgramme; // the build's version, "major.minor.patch"
+    QString CheminModuleDsn;  // "QelInstallDSN.exe" in the program's folder
+    QString CheminService;    // the payroll service's executable as configured; empty without service
+    QString VersionCorvane;   // the online platform's, as the client component answers
+    QString VersionService;   // the payroll service's
+    QString VersionParam;     // the settings'
+};
+
+namespace AProposSuperviseur {
+
+// The version text of a file: the version's four parts, " du " and the file's date and time; empty
+// when the file cannot be read (missing, or a command line with arguments after the path).
+QString VersionFichier(const QString &Chemin, const QString &Version);
+
+// The lines of the about box, in order; a line shows only when its version is known.
+QStringList Lignes(const TVersionsSuperviseur &Versions);
+
+// The versions of this installation: the build's, the module beside the program and, with a front end,
+// the components' own answers.
+TVersionsSuperviseur VersionsInstallation(TVeyClientSuperviseur *Vey);
+
+} // namespace AProposSuperviseur
+
+// "A propos de": the product, its notice and the version lines.
+class TFormAProposSuperviseur : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormAProposSuperviseur(const TVersionsSuperviseur &Versions, QWidget *Parent = nullptr);
+
+    QTextEdit *RichEditRensClient = nullptr;
+};
+
+// Shows the about box modally.
+void AfficherAProposSuperviseur(TVeyClientSuperviseur *Vey);
