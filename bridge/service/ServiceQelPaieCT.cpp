@@ -8,9 +8,12 @@
 #include "model/base/QelDates.h"
 #include "platform/dotnet/Composant.h"
 #include "platform/dotnet/Right.h"
+#include "suite/dsn/metier/ClassementDsn.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <dlfcn.h>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +26,27 @@ namespace {
 std::mutex VerrouAssemblies;
 bool AssembliesEnregistrees = false;
 QString RepertoireAssembliesDefini;
+std::shared_ptr<IClassementDsn> ClassementDsn;
+
+// Hands the filing to the DSN assembly, through its entry point, once the bridge has loaded it; before
+// that there is nothing to hand it to, and the next service's creation does it.
+void TransmettreClassementDsn(const QString &Repertoire)
+{
+    const QString chemin = QFileInfo(TMiddle::CheminLocal(QDir(Repertoire).filePath(u"QelDsn.Metier.dll"_s)))
+                               .canonicalFilePath();
+    if (chemin.isEmpty())
+        return;
+    void *bibliotheque = dlopen(QFile::encodeName(chemin).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (!bibliotheque)
+        return;
+    const auto definir =
+        reinterpret_cast<TDefinirClassementDsn>(dlsym(bibliotheque, NomDefinirClassementDsn));
+    // The bridge keeps its own reference: this one only balances the look-up.
+    dlclose(bibliotheque);
+    if (!definir)
+        throw Exception(u"L'assembly %1 ne permet pas le classement des fichiers DSN"_s.arg(chemin));
+    definir(ClassementDsn);
+}
 
 using DescripteursDsn::Membre;
 using DescripteursDsn::Membres;
@@ -111,6 +135,14 @@ void TServiceQelPaieCT::DefinirRepertoireAssemblies(const QString &Repertoire)
     RepertoireAssembliesDefini = Repertoire;
 }
 
+void TServiceQelPaieCT::DefinirClassementDsn(std::shared_ptr<IClassementDsn> Classement)
+{
+    const QString repertoire = RepertoireAssemblies();
+    std::lock_guard garde(VerrouAssemblies);
+    ClassementDsn = std::move(Classement);
+    TransmettreClassementDsn(repertoire);
+}
+
 // Both assemblies once per process; a failure leaves them to be registered again by the next service.
 void TServiceQelPaieCT::ChargerAssembliesDsn()
 {
@@ -156,6 +188,11 @@ std::unique_ptr<TServiceQelPaieCT> TServiceQelPaieCT::CreateMySql(
     service->FAccesDonnees->CreerConnexionMySqlDossier(SrvMySql, NomSchemaDossier, UtilisateurMySql, MdpMySql,
                                                        IniDossier, StructDossier);
     service->FMetierDsn = MetierDSNCT::Create();
+    {
+        const QString repertoire = RepertoireAssemblies();
+        std::lock_guard garde(VerrouAssemblies);
+        TransmettreClassementDsn(repertoire);
+    }
     service->FMetierDsn->SetProgAppelant(
         QFileInfo(QELSysteme::ObtenirCheminExecutable()).fileName().toUpper());
     service->FMetierDsn->InitialiserMetierDSN(service->FAccesDonnees.get());

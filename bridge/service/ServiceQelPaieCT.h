@@ -8,6 +8,7 @@
 #include <memory>
 
 class TCTBaseObject;
+class IClassementDsn;
 namespace NET::QelDsn::Metier {
 class MetierPaieAccesDonneesCT;
 class MetierDSNCT;
@@ -40,6 +41,11 @@ public:
     // The folder of the two DSN assemblies: the program's folder joined with "QELDSN" unless set.
     static QString RepertoireAssemblies();
     static void DefinirRepertoireAssemblies(const QString &Repertoire);
+
+    // Where every service's DSN generation files the files it writes (the document store, through the
+    // program's adapter); null files nothing. Process-wide, as the DSN assembly is; a service created
+    // later passes it on too.
+    static void DefinirClassementDsn(std::shared_ptr<IClassementDsn> Classement);
 
     bool AutoriserMajControleDsn() const { return FAutoriserMajControleDsn; }
 

@@ -115,6 +115,8 @@ public:
     bool SauverModeleContrat(const QString &CodeDossier, const QString &IdentifiantModele,
                              const QString &Fichiers, qint64 IdContrat);
     QString RecupererDSN(const QString &CodeDossier, qint64 IdDsn);
+    // The id of the dossier's tree node "DSN à déposer", where generated DSN files are filed.
+    QString RecupererArbogedIdDSNADeposer(const QString &CodeDossier);
     void DeplacerFichierDsnDansHistoDepot(const QString &CodeDossier, qint64 DsnId);
     QList<TCRM> RecupererCRMsDepuisDSN(const QString &CodeDossier, qint64 IdDsn);
     QString TelechargerDocumentsEtabUlmar(qint64 idEtab, qint64 planClass);

@@ -340,6 +340,16 @@ QString TVeyClientSuperviseur::RecupererDSN(const QString &CodeDossier, qint64 I
     return FConnexionGED->TrouverDocument(dernier);
 }
 
+QString TVeyClientSuperviseur::RecupererArbogedIdDSNADeposer(const QString &CodeDossier)
+{
+    QELPaieDocuments &documents = DocumentsPaie(CodeDossier, "RecupererArbogedIdDSNADeposer");
+    const QString noeud = documents.RecupererArbogedIdDSNADeposer();
+    if (noeud.isEmpty())
+        throw EQELException(NomClasse + u".RecupererArbogedIdDSNADeposer()"_s,
+                            documents.errMsg() + u'/' + documents.errMsgComplet(), 0);
+    return noeud;
+}
+
 void TVeyClientSuperviseur::DeplacerFichierDsnDansHistoDepot(const QString &CodeDossier, qint64 DsnId)
 {
     DocumentsPaie(CodeDossier, "DeplacerFichierDsnDansHistoDepot").DeplacerFichierDsnDansHistoDepot(DsnId);

@@ -322,6 +322,15 @@ public:
         return liste;
     }
 
+    QString TexteAcces(const QString &Nom) const
+    {
+        if (!Acces)
+            return {};
+        const TValeurNet valeur = AccesDonnees().Type().Proprietes.value(Nom).Lire(AccesDonnees());
+        const QString *texte = std::get_if<QString>(&valeur);
+        return texte ? *texte : QString();
+    }
+
     TRefNet ProprieteAcces(const QString &Nom) const
     {
         const TValeurNet valeur = AccesDonnees().Type().Proprietes.value(Nom).Lire(AccesDonnees());
@@ -639,8 +648,18 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
         std::lock_guard garde(VerrouClassement);
         classement = Classement;
     }
-    if (classement)
-        classement->Classer(chemin, NomDossierClassement, CritereClassement, QString::number(dsnId));
+    if (classement) {
+        // The file stays generated either way; a filing that failed is said, never taken for done.
+        try {
+            classement->Classer(chemin, TexteAcces(u"CodeDossierEnCours"_s), mois, NomDossierClassement,
+                                CritereClassement, QString::number(dsnId));
+        } catch (const std::exception &e) {
+            throw std::runtime_error(
+                (u"Le fichier DSN %1 a été généré mais n'a pas été classé dans la GED : %2"_s.arg(
+                     chemin, QString::fromUtf8(e.what())))
+                    .toStdString());
+        }
+    }
     return chemin;
 }
 
@@ -790,3 +809,9 @@ void EnregistrerMetierDsn(IRegistreNet &Registre)
 }
 
 } // namespace QelDsnMetier
+
+extern "C" __attribute__((visibility("default"))) void
+qel_dsn_definir_classement(const std::shared_ptr<IClassementDsn> &Classement)
+{
+    QelDsnMetier::DefinirClassementDsn(Classement);
+}

@@ -1,19 +1,10 @@
 #pragma once
 
 #include "platform/dotnet/Composant.h"
+#include "suite/dsn/metier/ClassementDsn.h"
 
 #include <QString>
 #include <memory>
-
-// Where a generated DSN file is filed: the document store's folder "DSN à déposer", under the
-// criterion DSN_ID with the declaration's Id. Without a store set, generation files nothing.
-class IClassementDsn
-{
-public:
-    virtual ~IClassementDsn() = default;
-    virtual void Classer(const QString &Fichier, const QString &Dossier, const QString &Critere,
-                         const QString &Valeur) = 0;
-};
 
 namespace QelDsnMetier {
 

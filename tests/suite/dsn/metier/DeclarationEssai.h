@@ -26,7 +26,8 @@ struct TDeclarationEssai
     qint64 PremierVersementId = 0;
 
     // The service on Schema with a cabinet and a collaborator that the sending blocks name.
-    static std::unique_ptr<TServiceQelPaieCT> Service(const TMariaDBParametres &P, const QString &Schema)
+    static std::unique_ptr<TServiceQelPaieCT> Service(const TMariaDBParametres &P, const QString &Schema,
+                                                      const QString &CodeDossier = QStringLiteral("1"))
     {
         TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
         TCabinet cabinet;
@@ -38,7 +39,7 @@ struct TDeclarationEssai
         collaborateur.SetCode(QStringLiteral("JD"));
         return TServiceQelPaieCT::CreateMySql({}, false, false, P.Hote + u':' + QString::number(P.Port),
                                               Schema, Schema, P.Utilisateur, P.MotDePasse, {}, {}, &cabinet,
-                                              &collaborateur, QStringLiteral("1"));
+                                              &collaborateur, CodeDossier);
     }
 
     // Adds to the declaration a contact, a complementary organism with one membership, one payment
