@@ -1,5 +1,6 @@
 #include "app/Demarrage.h"
 
+#include "app/CaptureEcran.h"
 #include "app/FormChoixCabinet.h"
 #include "app/core/ParamLancement.h"
 #include "app/core/ServeurQELPaie.h"
@@ -20,8 +21,9 @@ int LancerSuperviseur(const TFabriqueFenetrePrincipale &Fabrique)
         return csVersionBase;
     const std::unique_ptr<QWidget> fenetre = Fabrique ? Fabrique() : CreerFenetrePrincipaleVide();
     fenetre->show();
-    QApplication::exec();
-    return csSucces;
+    if (const QString capture = CaptureEcran::Dossier(); !capture.isEmpty())
+        CaptureEcran::Programmer(fenetre.get(), capture);
+    return QApplication::exec() == 0 ? csSucces : csErreur;
 }
 
 int ChoisirCabinetEtLancer(const TFabriqueFenetrePrincipale &Fabrique)

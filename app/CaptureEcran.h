@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// A scripted run of the program, for the demo's headless smoke: when the environment names a folder
+// in QEL_CAPTURE, the shown main window goes through the registered steps one after another; after each
+// step every visible window is saved into the folder as "<nn>-<step>-<window>.png", then the program
+// ends with status 0 (4 when a step fails or a picture cannot be written).
+namespace CaptureEcran {
+
+// One step: acts on the main window (opens a dashboard, refreshes, moves the period...). It raises to
+// fail the run.
+using TEtape = std::function<void(QWidget *FenetrePrincipale)>;
+
+// Adds a step after those registered; the main window is captured first, as it shows.
+void AjouterEtape(const QString &Nom, TEtape Etape);
+
+// The folder of QEL_CAPTURE, empty when no scripted run is asked.
+QString Dossier();
+
+// Schedules the run on the shown main window; it quits the message loop with the run's status.
+void Programmer(QWidget *FenetrePrincipale, const QString &Dossier);
+
+} // namespace CaptureEcran
