@@ -1,6 +1,7 @@
 #include "app/FenetreSuperviseur.h"
 
 #include "app/CaptureEcran.h"
+#include "app/FormSuperviseurDevalidation.h"
 #include "app/windows/VueDossier.h"
 #include "base/QELException.h"
 
@@ -22,6 +23,11 @@ TFenetreSuperviseur::TFenetreSuperviseur(std::unique_ptr<TSourcesFenetre> Source
     , FSources(std::move(Sources))
 {
     setObjectName(u"FormSuperviseurCabinet"_s);
+    SurReinitialiserPeriode = [this](const QString &CodeDossier, const QString &Periode) {
+        TFormSuperviseurDevalidation utilitaire(this, Periode, AdresseIdDossier(CodeDossier), CodeDossier);
+        utilitaire.setWindowModality(Qt::ApplicationModal);
+        utilitaire.exec();
+    };
 }
 
 TFenetreSuperviseur::~TFenetreSuperviseur() = default;

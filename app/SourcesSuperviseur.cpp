@@ -53,6 +53,14 @@ std::optional<TypeIDossier> DossierComplet(const QString &CodeDossier)
 
 } // namespace
 
+qint64 AdresseIdDossier(const QString &CodeDossier)
+{
+    const auto d = DossierComplet(CodeDossier);
+    if (!d)
+        throw Exception(u"Le dossier %1 est introuvable."_s.arg(CodeDossier));
+    return d->AdrId.toLongLong();
+}
+
 // --- dashboard -------------------------------------------------------------------------------------
 
 TDossierComplet TSourceTableauBord::RecupererDossierComplet(const QString &CodeDossier)

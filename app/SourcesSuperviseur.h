@@ -34,6 +34,9 @@ public:
     void FermerDossier(const QString &CodeDossier, int AdresseId) override;
 };
 
+// The dossier's address id, as the client component gives it; raises for an unknown dossier.
+qint64 AdresseIdDossier(const QString &CodeDossier);
+
 // A tracking record as the DSN grid shows it; labels the norm does not know fall back to the codes.
 TLigneSuiviDsn LigneSuiviDsn(const TEntDSD &Entite);
 
