@@ -1,6 +1,8 @@
 // The supervisor workstation: signs the collaborator in, settles the cabinet, checks the bases and
 // shows the main window.
+#include "app/CaptureEcran.h"
 #include "app/Demarrage.h"
+#include "app/FenetreSuperviseur.h"
 #include "app/core/ConfigSuperviseur.h"
 #include "app/core/ServeurQELPaie.h"
 #include "base/Demarrage.h"
@@ -26,9 +28,13 @@ int main(int argc, char *argv[])
     InitialiserInterface();
     PreparerApplication();
 
+    TServiceCalculQELPaie::DefinirPortail([] { return std::make_unique<TPortailCollaborateur>(); });
+    if (!CaptureEcran::Dossier().isEmpty())
+        ProgrammerVisite();
+
     int code = csErreur;
     try {
-        code = ExecuterDemarrage(CreerFenetrePrincipaleVide);
+        code = ExecuterDemarrage(CreerFenetreSuperviseur);
     } catch (const std::exception &e) {
         const auto *ex = dynamic_cast<const Exception *>(&e);
         const QString message = ex ? ex->Message() : QString::fromUtf8(e.what());

@@ -472,20 +472,28 @@ void SupprimerDsn(const QString &CodeDossier, const QString &Periode, qint64 IdA
                   qint64 IdDsn, qint64 IdEvt)
 {
     TQELPaieDossier *dossier = Dossier(CodeDossier);
-    if (IdDsn != 0) {
-        if (!SuppressionDsn())
-            throw EQELException(
-                u"TGestionDSD.SupprimerDsn()"_s,
-                u"Le module DSN n'est pas disponible : la déclaration %1 ne peut pas être supprimée"_s.arg(
-                    IdDsn),
-                0);
-        SuppressionDsn()(GetServeurQELPaie()->GetSchemaDsn(CodeDossier), CodeDossier, IdDsn, IdAdr, Periode);
-    }
+    if (IdDsn != 0)
+        SupprimerDeclarationDsn(CodeDossier, Periode, IdAdr, IdDsn);
     dossier->EnTransaction([&] {
         if (IdEvt != 0)
             MarquerEvenementTraite(CodeDossier, IdEvt);
         SupprimerEnregDossier(CodeDossier, IdDsd);
     });
+}
+
+bool ModuleDsnDisponible()
+{
+    return bool(SuppressionDsn());
+}
+
+void SupprimerDeclarationDsn(const QString &CodeDossier, const QString &Periode, qint64 IdAdr, qint64 IdDsn)
+{
+    if (!SuppressionDsn())
+        throw EQELException(
+            u"TGestionDSD.SupprimerDsn()"_s,
+            u"Le module DSN n'est pas disponible : la déclaration %1 ne peut pas être supprimée"_s.arg(IdDsn),
+            0);
+    SuppressionDsn()(GetServeurQELPaie()->GetSchemaDsn(CodeDossier), CodeDossier, IdDsn, IdAdr, Periode);
 }
 
 void SupprimerEnregDossier(const QString &CodeDossier, qint64 Id)

@@ -70,6 +70,9 @@ void CreerDSNAmorcageAnnule(const QString &CodeDossier, qint64 IdAdresse, const 
 void SupprimerDsn(const QString &CodeDossier, const QString &Periode, qint64 IdAdr, qint64 IdDsd,
                   qint64 IdDsn, qint64 IdEvt);
 void SupprimerEnregDossier(const QString &CodeDossier, qint64 Id);
+// Whether the DSN module's deletion is installed, and that deletion alone (raises when it is not).
+bool ModuleDsnDisponible();
+void SupprimerDeclarationDsn(const QString &CodeDossier, const QString &Periode, qint64 IdAdr, qint64 IdDsn);
 // Deletes the period's records of the criteria, except the accepted ones.
 void SupprimerDernieresDSNs(const QString &CodeDossier, const QString &Periode, qint64 IdAdr, qint64 IdEtab,
                             qint64 IdCtt, qint64 IdEvts, TDsdNature Nature);

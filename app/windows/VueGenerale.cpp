@@ -169,18 +169,16 @@ void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, T
 {
     FGrille->setEnabled(false);
     QHash<int, int> parAdresse;
-    int n = 0;
-    for (Avancement.First(); !Avancement.Eof(); Avancement.Next(), ++n)
-        parAdresse.insert(Entier(Avancement, u"ADR_ID"_s), n);
+    for (Avancement.First(); !Avancement.Eof(); Avancement.Next())
+        parAdresse.insert(Entier(Avancement, u"ADR_ID"_s), Avancement.RecNo());
     const int nb = FGrille->ColCount();
     std::vector<TLigneGrille> lignes;
     for (const TDossierListe &d : Dossiers) {
         const auto trouve = parAdresse.constFind(d.AdresseId);
         if (trouve == parAdresse.constEnd())
             continue;
-        Avancement.First();
-        for (int k = 0; k < *trouve; ++k)
-            Avancement.Next();
+        // Straight to the dossier's row: stepping from the first one made the load quadratic.
+        Avancement.SetRecNo(*trouve);
         TLigneGrille l;
         l.Dimensionner(nb);
         l.Cellules[FGrille->Col(u"PERIODE"_s)] =

@@ -1,0 +1,139 @@
+#include "app/FenetreSuperviseur.h"
+
+#include "app/CaptureEcran.h"
+#include "app/FormSuperviseurDevalidation.h"
+#include "app/windows/VueDossier.h"
+#include "base/QELException.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+
+TFenetreSuperviseur::TFenetreSuperviseur(QWidget *Parent)
+    : TFenetreSuperviseur(std::make_unique<TSourcesFenetre>(), Parent)
+{}
+
+TFenetreSuperviseur::TFenetreSuperviseur(std::unique_ptr<TSourcesFenetre> Sources, QWidget *Parent)
+    : TFormSuperviseurCabinet(Sources->Superviseur, Parent)
+    , FSources(std::move(Sources))
+{
+    setObjectName(u"FormSuperviseurCabinet"_s);
+    SurReinitialiserPeriode = [this](const QString &CodeDossier, const QString &Periode) {
+        TFormSuperviseurDevalidation utilitaire(this, Periode, AdresseIdDossier(CodeDossier), CodeDossier);
+        utilitaire.setWindowModality(Qt::ApplicationModal);
+        utilitaire.exec();
+    };
+}
+
+TFenetreSuperviseur::~TFenetreSuperviseur() = default;
+
+std::unique_ptr<QWidget> CreerFenetreSuperviseur()
+{
+    return std::make_unique<TFenetreSuperviseur>();
+}
+
+namespace {
+
+// The dialogs that showed during the tour, not yet reported by a step.
+QStringList &DialoguesVus()
+{
+    static QStringList dialogues;
+    return dialogues;
+}
+
+void SurveillerDialogues()
+{
+    auto *surveillance = new QTimer(qApp);
+    QObject::connect(surveillance, &QTimer::timeout, [] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        QString texte = modal->windowTitle();
+        if (auto *boite = qobject_cast<QMessageBox *>(modal))
+            texte += u" : "_s + boite->text();
+        std::cerr << "Dialogue pendant la visite : " << texte.toLocal8Bit().constData() << std::endl;
+        DialoguesVus() << texte;
+        modal->close();
+    });
+    surveillance->start(100);
+}
+
+TFenetreSuperviseur &Fenetre(QWidget *F)
+{
+    auto *fenetre = qobject_cast<TFenetreSuperviseur *>(F);
+    if (!fenetre)
+        throw Exception(u"La fenêtre principale n'est pas celle du superviseur."_s);
+    return *fenetre;
+}
+
+TVueDossier &VueCourante(TFenetreSuperviseur &F)
+{
+    auto *vue = qobject_cast<TVueDossier *>(F.PageControlVues()->currentWidget());
+    if (!vue)
+        throw Exception(u"Aucun tableau de bord n'est affiché."_s);
+    return *vue;
+}
+
+// Raises when a dialog showed during the step.
+void VerifierSansDialogue()
+{
+    if (!DialoguesVus().isEmpty()) {
+        const QString texte = DialoguesVus().join(u" ; "_s);
+        DialoguesVus().clear();
+        throw Exception(u"Un dialogue s'est affiché : "_s + texte);
+    }
+}
+
+void Etape(const QString &Nom, std::function<void(TFenetreSuperviseur &)> Action)
+{
+    CaptureEcran::AjouterEtape(Nom, [Action = std::move(Action)](QWidget *F) {
+        VerifierSansDialogue();
+        Action(Fenetre(F));
+        QApplication::processEvents();
+        VerifierSansDialogue();
+    });
+}
+
+void OuvrirDossier(TFenetreSuperviseur &F, int Rang)
+{
+    const QList<TDossierListe> dossiers = F.Source().Dossiers(false);
+    if (dossiers.size() <= Rang)
+        throw Exception(u"Le collaborateur n'a pas %1 dossiers."_s.arg(Rang + 1));
+    const QString code = dossiers.at(Rang).Code;
+    F.OuvrirDossier(code);
+    if (VueCourante(F).CodeDossier() != code)
+        throw Exception(u"Le tableau de bord du dossier %1 ne s'est pas ouvert."_s.arg(code));
+}
+
+// The first move goes back unless the dossier shows its first period; the second one comes back.
+bool gVersPrecedente = true;
+
+void ChangerPeriode(TFenetreSuperviseur &F, bool Retour)
+{
+    auto *vue = qobject_cast<TFrameSuperviseurDossier *>(&VueCourante(F));
+    if (!vue)
+        throw Exception(u"Le tableau de bord n'a pas de barre de période."_s);
+    if (!Retour)
+        gVersPrecedente = vue->IndexPeriode() > 0;
+    const QString avant = vue->PeriodeAffichee();
+    (gVersPrecedente != Retour) ? vue->PeriodePrecedente() : vue->PeriodeSuivante();
+    if (vue->PeriodeAffichee() == avant)
+        throw Exception(u"La période affichée reste %1."_s.arg(avant));
+}
+
+} // namespace
+
+void ProgrammerVisite()
+{
+    SurveillerDialogues();
+    Etape(u"dossier-1"_s, [](TFenetreSuperviseur &F) { OuvrirDossier(F, 0); });
+    Etape(u"dossier-2"_s, [](TFenetreSuperviseur &F) { OuvrirDossier(F, 1); });
+    Etape(u"rafraichissement"_s, [](TFenetreSuperviseur &F) { F.RafraichirVueCourante(); });
+    Etape(u"periode-aller"_s, [](TFenetreSuperviseur &F) { ChangerPeriode(F, false); });
+    Etape(u"periode-retour"_s, [](TFenetreSuperviseur &F) { ChangerPeriode(F, true); });
+}

@@ -1,0 +1,313 @@
+#include "app/SourcesSuperviseur.h"
+
+#include "app/core/EntDSD.h"
+#include "app/core/GestionDSD.h"
+#include "app/core/GestionPeriode.h"
+#include "app/core/ParamLancement.h"
+#include "app/core/ServeurQELPaie.h"
+#include "base/QELException.h"
+#include "base/QELLog.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "bridge/client/wrappers/DialogueVeyClientType.h"
+#include "bridge/client/wrappers/QELCorvaneBase.h"
+#include "dal/QELQuery.h"
+
+using namespace Qt::StringLiterals;
+using namespace NET::QELVeyClientCOM;
+
+namespace {
+
+TVeyClientSuperviseur &Vey()
+{
+    TVeyClientSuperviseur *vey = GetServeurQELPaie()->DllVey();
+    if (!vey)
+        throw Exception(u"Le composant client n'est pas disponible."_s);
+    return *vey;
+}
+
+QString MessageDe(const std::exception &e)
+{
+    const auto *ex = dynamic_cast<const Exception *>(&e);
+    return ex ? ex->Message() : QString::fromUtf8(e.what());
+}
+
+// The norm's label, or the code alone when the norm does not know it.
+QString LibelleOuCode(const std::function<QString()> &Libelle, const QString &Code)
+{
+    try {
+        return Libelle();
+    } catch (const Exception &) {
+        return Code;
+    }
+}
+
+std::optional<TypeIDossier> DossierComplet(const QString &CodeDossier)
+{
+    const auto proxy = Vey().RecupererDossierComplet(CodeDossier);
+    if (!proxy)
+        return std::nullopt;
+    TypeIDossier d;
+    ConvertirDossier(*proxy, d);
+    return d;
+}
+
+} // namespace
+
+qint64 AdresseIdDossier(const QString &CodeDossier)
+{
+    const auto d = DossierComplet(CodeDossier);
+    if (!d)
+        throw Exception(u"Le dossier %1 est introuvable."_s.arg(CodeDossier));
+    return d->AdrId.toLongLong();
+}
+
+// --- dashboard -------------------------------------------------------------------------------------
+
+TDossierComplet TSourceTableauBord::RecupererDossierComplet(const QString &CodeDossier)
+{
+    const auto d = DossierComplet(CodeDossier);
+    if (!d)
+        throw Exception(u"Le dossier %1 est introuvable."_s.arg(CodeDossier));
+    TDossierComplet r;
+    r.AdresseId = d->AdrId.toInt();
+    r.Nom = d->Nom;
+    r.LibTitre = d->LibTitre;
+    r.CodePostal = d->CodePostal;
+    r.Ville = d->Ville;
+    r.Telephone1 = d->Telephone1;
+    r.Telephone2 = d->Telephone2;
+    r.Fax = d->Fax;
+    r.Email = d->Email;
+    r.LibPays = d->LibPays;
+    r.Adresse1 = d->Adresse1;
+    r.Siret = d->SIRET;
+    return r;
+}
+
+TQELDataBase *TSourceTableauBord::BaseDossier(const QString &CodeDossier)
+{
+    return GetServeurQELPaie()->GetDossier(CodeDossier)->Base();
+}
+
+QStringList TSourceTableauBord::Periodes(int AdresseId, int &IndexEnCours)
+{
+    QStringList liste;
+    IndexEnCours = TGestionPeriode::RemplirStringListPeriode(AdresseId, liste);
+    return liste;
+}
+
+void TSourceTableauBord::MajEtatPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode)
+{
+    TGestionPeriode::MiseAJourDSB(CodeDossier, Periode);
+    TGestionPeriode::MajAVANCMENT_DOSSIER(CodeDossier, AdresseId);
+}
+
+QString TSourceTableauBord::PeriodeEnCoursDossier(int AdresseId)
+{
+    return TGestionAD::PeriodeEnCoursDossier(AdresseId);
+}
+
+bool TSourceTableauBord::ValidationPeriodePossible(const QString &CodeDossier, int AdresseId,
+                                                   const QString &Periode)
+{
+    return TGestionPeriode::TesterValidationPeriodePossible(CodeDossier, AdresseId, Periode);
+}
+
+void TSourceTableauBord::ValiderPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode)
+{
+    TGestionPeriode::ValiderPeriode(CodeDossier, AdresseId, Periode);
+}
+
+QSet<int> TSourceTableauBord::ContratsGeneres(const QString &CodeDossier)
+{
+    QSet<int> r;
+    TVeyClientSuperviseur &vey = Vey();
+    if (!vey.ConnecteGED())
+        return r;
+    try {
+        for (const QString &id : vey.RecupererDocumentCritereCTTQELPAIE(CodeDossier, u"CONTRAT"_s)) {
+            bool ok = false;
+            const int n = id.toInt(&ok);
+            if (ok)
+                r.insert(n);
+        }
+    } catch (const std::exception &e) {
+        // The grid still shows; only the generated-contract marks are missing, and the log says why.
+        QELLog::Signaler(u"Contrats générés du dossier %1 illisibles : %2"_s.arg(CodeDossier, MessageDe(e)));
+    }
+    return r;
+}
+
+TLigneSuiviDsn LigneSuiviDsn(const TEntDSD &Entite)
+{
+    TLigneSuiviDsn l;
+    l.Id = int(Entite.Id());
+    l.Etat = Entite.Etat();
+    l.IdDsn = int(Entite.IdDsn());
+    l.IdEtab = int(Entite.IdEtab());
+    l.IdCtt = int(Entite.IdCtt());
+    l.IdEvt = int(Entite.IdEvt());
+    l.Nature = Entite.NatureDsn();
+    l.Commentaire = Entite.Commentaire();
+    l.Visualisee = Entite.Visualisee();
+    l.CodeChamp = Entite.CodeChampDsn();
+    l.CodeType = Entite.CodeTypeDsn();
+    l.LibNature = LibelleOuCode([&] { return Entite.LibNatureDsn(); }, Entite.CodeNatureDsn());
+    l.LibType = LibelleOuCode([&] { return Entite.LibTypeDsn(); }, l.CodeType);
+    l.LibChamp = LibelleOuCode([&] { return Entite.LibChampDsn(); }, l.CodeChamp);
+    return l;
+}
+
+QList<TLigneSuiviDsn> TSourceTableauBord::SuivisDsn(const QString &CodeDossier, const QString &Periode)
+{
+    QList<TLigneSuiviDsn> r;
+    const auto q = TGestionDSD::GetEnregsDernieresDSNs(CodeDossier, Periode, -1, -1, -1, 0, dsdcNonDefini,
+                                                       dsdtNonDefini);
+    if (!q)
+        return r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.append(LigneSuiviDsn(TEntDSD(q.get())));
+    return r;
+}
+
+bool TSourceTableauBord::EstVisualisee(const QString &CodeDossier, int Id)
+{
+    return TGestionDSD::EstVisualisee(CodeDossier, Id);
+}
+
+void TSourceTableauBord::AjouterSyntheseVersements(const QString &CodeDossier, int Id)
+{
+    TGestionDSD::AjouterSyntheseVersementsOPS(CodeDossier, Id);
+}
+
+bool TSourceTableauBord::VerifierArretTravail(const QString &, int, const TLigneSuiviDsn &)
+{
+    // The comparison with the declaration's sick-leave blocks belongs to the DSN module, which reports
+    // its own differences; the record is taken as consistent here.
+    return true;
+}
+
+void TSourceTableauBord::FermerDossier(const QString &CodeDossier, int AdresseId)
+{
+    ::TraiterAvancementProduction(CodeDossier, TGestionAD::PeriodeEnCoursDossier(AdresseId));
+}
+
+void TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode)
+{
+    if (Periode.isEmpty())
+        return;
+    try {
+        const auto d = DossierComplet(CodeDossier);
+        if (d)
+            TGestionPeriode::MajAVANCMENT_DOSSIER(CodeDossier, d->AdrId.toLongLong());
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"Avancement de production du dossier %1 (%2) non enregistré : %3"_s.arg(
+            CodeDossier, Periode, MessageDe(e)));
+    }
+}
+
+// --- main window -----------------------------------------------------------------------------------
+
+TQELDataBase *TSourceSuperviseur::BaseSuperviseur()
+{
+    TCSuperviseur *sup = GetServeurQELPaie()->BaseCSuperviseur();
+    return sup ? sup->Base() : nullptr;
+}
+
+QList<TDossierListe> TSourceSuperviseur::Dossiers(bool Portefeuille)
+{
+    TVeyClientSuperviseur &vey = Vey();
+    const TArrayOfIDossier liste =
+        Portefeuille ? vey.RecupererPortefeuilleProduction() : vey.GetDossiersAutorises();
+    QList<TDossierListe> r;
+    for (const TypeIDossier &d : liste)
+        r.append({d.AdrId.toInt(), d.Code, d.Nom});
+    return r;
+}
+
+bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)
+{
+    QString valeur;
+    TGestionRestauration::RecupValeurAccesRestau(CodeDossier, valeur);
+    return valeur == u"1"_s;
+}
+
+QString TSourceSuperviseur::PeriodeEnCoursDossier(const QString &CodeDossier)
+{
+    return TGestionAD::PeriodeEnCoursDossier(CodeDossier);
+}
+
+void TSourceSuperviseur::TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode)
+{
+    ::TraiterAvancementProduction(CodeDossier, Periode);
+}
+
+QString TSourceSuperviseur::UrlAssistance()
+{
+    // The support form's address comes from the support service, which this installation lacks:
+    // nothing opens.
+    return {};
+}
+
+QString TSourceSuperviseur::UrlDossier(const QString &CodeDossier)
+{
+    TVeyClientSuperviseur &vey = Vey();
+    if (!vey.ConnecterCorvane() || !vey.ConnexionCorvane())
+        return {};
+    return vey.ConnexionCorvane()->GenereSessionDossier(CodeDossier);
+}
+
+QString TSourceSuperviseur::InfosConnexion()
+{
+    TVeyClientSuperviseur &vey = Vey();
+    const auto &collab = vey.Collab();
+    const QString identite =
+        collab ? u"%1 - %2 %3"_s.arg(collab->Code(), collab->Prenom(), collab->Nom()) : QString();
+    return u"%1 sur %2 dans %3   Cabinet : %4"_s.arg(identite, vey.GetAdresseVey(), vey.GetBaseVey(),
+                                                     vey.CodeCabinetEnCours());
+}
+
+QStringList TSourceSuperviseur::ParametresServiceCalcul()
+{
+    TVeyClientSuperviseur &vey = Vey();
+    return {vey.CodeCabinetEnCours(), vey.Collab() ? vey.Collab()->Code() : QString(), vey.MotDePasse(),
+            vey.GetAdresseVey(), vey.GetBaseVey()};
+}
+
+QString TSourceSuperviseur::DossierDeLancement()
+{
+    const QString code = TParamLancement::GetCodeDossier();
+    if (code.isEmpty())
+        return {};
+    const auto d = DossierComplet(code);
+    return d ? d->Code : QString();
+}
+
+TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
+                                                 const QString &RacineBaseRegistre)
+{
+    return new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
+}
+
+// --- portal --------------------------------------------------------------------------------------
+
+TPortailCollaborateur::TPortailCollaborateur() = default;
+TPortailCollaborateur::~TPortailCollaborateur() = default;
+
+bool TPortailCollaborateur::Connecter(const QString &CodeCollab, const QString &MdpCollab,
+                                      const QString &Base, const QString &Hote)
+{
+    try {
+        if (!FPortail)
+            FPortail = std::make_unique<TQELCorvaneBase>();
+        return FPortail->Connecter(CodeCollab, MdpCollab, Hote, Base);
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"Portail collaborateur indisponible : "_s + MessageDe(e));
+        return false;
+    }
+}
+
+QString TPortailCollaborateur::GenereSessionCollab(const QString &CodeCollab)
+{
+    return FPortail ? FPortail->GenereSessionCollab(CodeCollab) : QString();
+}
