@@ -13,9 +13,11 @@
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/DialogueChoixCollaborateur.h"
+#include "suite/client/DocumentsPaie.h"
 #include "suite/client/OutilsSql.h"
 #include "suite/client/PaieClient.h"
 #include "suite/client/PortailClient.h"
+#include "suite/client/StockDocuments.h"
 #include "suite/client/TraceClient.h"
 
 #include <QApplication>
@@ -1090,8 +1092,21 @@ void DeclarerAvancement(IRegistreNet &Registre)
                  });
 }
 
-// The payroll service: its own session, the dossier it works on, and the cabinets' payroll parameters.
-using TObjetPaie = TObjetSur<TPaieClient>;
+// The payroll service: its own session, the dossier it works on, the cabinets' payroll parameters and
+// the payroll product's documents in the store of that dossier.
+class TObjetPaie : public TObjetService
+{
+public:
+    explicit TObjetPaie(const TTypeNet &Type)
+        : TObjetService(Type)
+        , Outil(*Connexion)
+        , Stock(*Connexion)
+        , Documents(Stock)
+    {}
+    TPaieClient Outil;
+    TStockDocuments Stock;
+    TDocumentsPaie Documents;
+};
 
 void DeclarerPaie(IRegistreNet &Registre)
 {
@@ -1130,9 +1145,16 @@ void DeclarerPaie(IRegistreNet &Registre)
     // Nothing waits here: the component keeps no pending connection beyond its sessions.
     type.Methode(u"SupprimerConnexionsEnAttente"_s, {},
                  [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
+    // The store follows the payroll dossier, so both answer for the same one or neither does.
     type.Methode(u"SetCodeDossier"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     auto &objet = static_cast<TObjetPaie &>(Objet);
+                     return objet.Outil.SetCodeDossier(Texte(A, 0)) &&
+                            objet.Stock.SetCodeDossier(objet.Outil.CodeDossier());
+                 });
+    type.Methode(u"RecupererProfilAcces"_s, {TexteNet},
                  [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
-                     return paie(Objet).SetCodeDossier(Texte(A, 0));
+                     return paie(Objet).ProfilAcces(Texte(A, 0));
                  });
     type.Methode(u"creeMajBaseQELPaie"_s, {TexteNet},
                  [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
@@ -1153,6 +1175,10 @@ void DeclarerPaie(IRegistreNet &Registre)
                  [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return paie(Objet).FichierStructure(Texte(A, 0), Texte(A, 1));
                  });
+    DeclarerDocumentsPaie(type, [](TObjetNet &Objet) {
+        auto &objet = static_cast<TObjetPaie &>(Objet);
+        return TDocumentsServicePaie{*objet.Connexion, objet.Stock, objet.Documents};
+    });
 }
 
 // The online platform's sessions and the support form.

@@ -175,7 +175,7 @@ private:
     QString FBase;
 
     void InitialiserServicesGed();
-    NET::QELVeyClientCOM::QELPaieDocuments &DocumentsPaie(const QString &CodeDossier, const char *Operation);
+    NET::QELVeyClientCOM::VeyQELPaie &DocumentsPaie(const QString &CodeDossier, const char *Operation);
     QString Deposer(bool Manuel, const QString &CodeDossier, const QString &CheminFichier,
                     const QString &PlanDeClassement, const QString &Nom, const QString &Origine,
                     const QString &Periode, const QString &Criteres);
@@ -189,7 +189,7 @@ private:
     int SupprimerParFiltre(const QString &CodeDossier, const QList<std::pair<QString, QString>> &Paires);
     std::unique_ptr<TIGed> FConnexionGED;
     bool FConnecterGED = false;
-    std::shared_ptr<NET::QELVeyClientCOM::QELPaieDocuments> FDocumentsPaie;
+    std::shared_ptr<NET::QELVeyClientCOM::VeyQELPaie> FDocumentsPaie;
     std::unique_ptr<TVeyClientQELPaie> FQELPaieVeyClient;
     std::unique_ptr<TCorvane> FConnexionCorvane;
     bool FConnecterCorvane = false;
