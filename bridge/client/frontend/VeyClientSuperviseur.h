@@ -48,6 +48,9 @@ public:
     void SetCodeCabinetEnCours(const QString &Code) { FCodeCabinetEnCours = Code; }
 
     bool VerifierPresenceCabinet(const QString &CodeSociete);
+    // Whether the dossier of that address id declares online (its declaration states are then not
+    // changed by hand).
+    bool EstConnecterTeledeclaration(const QString &AdrId);
     void RecupererListeSocieteAutorisesCollab(const QString &CodeCollab, QStringList &ListeCodeEtNomARemplir,
                                               QStringList &ListeCodeARemplir);
     NET::QELVeyClientCOM::TArrayOfIDossier GetDossiersAutorises();
