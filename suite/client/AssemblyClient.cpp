@@ -13,9 +13,11 @@
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/DialogueChoixCollaborateur.h"
+#include "suite/client/DocumentsPaie.h"
 #include "suite/client/OutilsSql.h"
 #include "suite/client/PaieClient.h"
 #include "suite/client/PortailClient.h"
+#include "suite/client/StockDocuments.h"
 #include "suite/client/TraceClient.h"
 
 #include <QApplication>
@@ -471,6 +473,24 @@ void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
                      const TConnexionPartagee &cnx = Service(Objet).Connexion;
                      return Dossier(cnx, cnx->DossierProduction(Texte(A, 0), Entier(A, 1) & 0xFF));
                  });
+    DeclarerListe(
+        Type, u"getNbDossierZOV"_s, {},
+        [](TObjetService &S, std::span<TValeurNet>) { return S.Connexion->DossiersZov(); },
+        u"getDossierZOV"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
+    DeclarerListe(
+        Type, u"GetNbDossierListeVey"_s, {EntierNet},
+        [](TObjetService &S, std::span<TValeurNet> A) { return S.Connexion->DossiersListe(Entier(A, 0)); },
+        u"GetDossierListeVey"_s,
+        [](const TConnexionPartagee &C, const TEnregistrementClient &L) { return Dossier(C, L); });
+    // The address id comes as text; one that does not read is no dossier.
+    for (const auto &[nom, colonne] : {std::pair{u"isDossierZOV"_s, u"DOS_B_ZOV"_s},
+                                       {u"isDossierNetEntreprise"_s, u"DOS_B_NET_ENTREPRISE"_s}})
+        Type.Methode(nom, {TexteNet}, [colonne](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+            bool ok = false;
+            const qint64 adrId = Texte(A, 0).trimmed().toLongLong(&ok);
+            return ok && Service(Objet).Connexion->DossierMarque(adrId, colonne);
+        });
     Type.Methode(u"IsTirz"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
         return Service(Objet).Connexion->CodesDossiersTirz().contains(Texte(A, 0));
     });
@@ -502,36 +522,66 @@ void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
                  });
 }
 
+// The component's sign-in dialog, modal, asking again until Essayer accepts or the user gives up.
+bool ConnexionParDialogue(TConnexionClient &Cnx, const QString &Titre, const QString &Code,
+                          const std::function<bool(const QString &, const QString &)> &Essayer)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        Cnx.Refuser(u"Connexion avec fenêtre impossible : le programme n'a pas d'interface graphique."_s);
+        return false;
+    }
+    bool accepte = false;
+    TDialogueChoixCollaborateur dialogue(
+        Titre, Code,
+        [&Cnx, &accepte, &Essayer](const QString &C, const QString &MotDePasse, QString &Erreur) {
+            accepte = Essayer(C, MotDePasse);
+            if (!accepte)
+                Erreur = Cnx.ErrMsg();
+            return accepte;
+        });
+    if (dialogue.exec() == QDialog::Accepted && accepte)
+        return true;
+    if (!accepte && Cnx.ErrMsg().isEmpty())
+        Cnx.Refuser(u"Connexion abandonnée."_s);
+    return false;
+}
+
 void DeclarerConnexion(IRegistreNet &Registre)
 {
     TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.QELConnexion"_s);
     DeclarerMembresCommuns(type);
     // The component's own sign-in dialog, modal, until a sign-in succeeds or the user gives up.
-    type.Methode(
-        u"ConnectavecIHM"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
-        [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
-            TConnexionClient &cnx = *Service(Objet).Connexion;
-            if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-                cnx.Refuser(
-                    u"Connexion avec fenêtre impossible : le programme n'a pas d'interface graphique."_s);
-                return false;
-            }
-            const QString serveur = Texte(A, 1);
-            const QString base = Texte(A, 2);
-            TDialogueChoixCollaborateur dialogue(
-                Texte(A, 3), Texte(A, 0),
-                [&cnx, serveur, base](const QString &Code, const QString &MotDePasse, QString &Erreur) {
-                    if (cnx.Connect(Code, MotDePasse, serveur, base))
-                        return true;
-                    Erreur = cnx.ErrMsg();
-                    return false;
-                });
-            if (dialogue.exec() == QDialog::Accepted && cnx.Connecte())
-                return true;
-            if (!cnx.Connecte() && cnx.ErrMsg().isEmpty())
-                cnx.Refuser(u"Connexion abandonnée."_s);
-            return false;
-        });
+    type.Methode(u"ConnectavecIHM"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     TConnexionClient &cnx = *Service(Objet).Connexion;
+                     const QString serveur = Texte(A, 1);
+                     const QString base = Texte(A, 2);
+                     return ConnexionParDialogue(
+                         cnx, Texte(A, 3), Texte(A, 0),
+                         [&cnx, serveur, base](const QString &Code, const QString &Mdp) {
+                             return cnx.Connect(Code, Mdp, serveur, base);
+                         });
+                 });
+    // The service and maintenance sign-ins take the system account, checked against its file.
+    type.Methode(u"ConnectService"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->ConnectSysteme(Texte(A, 0), Texte(A, 1), Texte(A, 2),
+                                                                     Texte(A, 3));
+                 });
+    type.Methode(u"ConnectMaintenance"_s, {TexteNet, TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->ConnectSysteme(Texte(A, 0), Texte(A, 1), Texte(A, 2),
+                                                                     {});
+                 });
+    type.Methode(u"ConnectMaintenanceavecIHM"_s, {TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     TConnexionClient &cnx = *Service(Objet).Connexion;
+                     const QString serveur = Texte(A, 0);
+                     return ConnexionParDialogue(cnx, Texte(A, 1), {},
+                                                 [&cnx, serveur](const QString &Code, const QString &Mdp) {
+                                                     return cnx.ConnectSysteme(Code, Mdp, serveur, {});
+                                                 });
+                 });
     type.Propriete(u"isConnexionNomade"_s, [](TObjetNet &) -> TValeurNet { return false; });
     type.Methode(u"getCollab"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
         TConnexionClient &cnx = *Service(Objet).Connexion;
@@ -1090,8 +1140,21 @@ void DeclarerAvancement(IRegistreNet &Registre)
                  });
 }
 
-// The payroll service: its own session, the dossier it works on, and the cabinets' payroll parameters.
-using TObjetPaie = TObjetSur<TPaieClient>;
+// The payroll service: its own session, the dossier it works on, the cabinets' payroll parameters and
+// the payroll product's documents in the store of that dossier.
+class TObjetPaie : public TObjetService
+{
+public:
+    explicit TObjetPaie(const TTypeNet &Type)
+        : TObjetService(Type)
+        , Outil(*Connexion)
+        , Stock(*Connexion)
+        , Documents(Stock)
+    {}
+    TPaieClient Outil;
+    TStockDocuments Stock;
+    TDocumentsPaie Documents;
+};
 
 void DeclarerPaie(IRegistreNet &Registre)
 {
@@ -1130,9 +1193,16 @@ void DeclarerPaie(IRegistreNet &Registre)
     // Nothing waits here: the component keeps no pending connection beyond its sessions.
     type.Methode(u"SupprimerConnexionsEnAttente"_s, {},
                  [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
+    // The store follows the payroll dossier, so both answer for the same one or neither does.
     type.Methode(u"SetCodeDossier"_s, {TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     auto &objet = static_cast<TObjetPaie &>(Objet);
+                     return objet.Outil.SetCodeDossier(Texte(A, 0)) &&
+                            objet.Stock.SetCodeDossier(objet.Outil.CodeDossier());
+                 });
+    type.Methode(u"RecupererProfilAcces"_s, {TexteNet},
                  [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
-                     return paie(Objet).SetCodeDossier(Texte(A, 0));
+                     return paie(Objet).ProfilAcces(Texte(A, 0));
                  });
     type.Methode(u"creeMajBaseQELPaie"_s, {TexteNet},
                  [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
@@ -1153,6 +1223,10 @@ void DeclarerPaie(IRegistreNet &Registre)
                  [paie](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return paie(Objet).FichierStructure(Texte(A, 0), Texte(A, 1));
                  });
+    DeclarerDocumentsPaie(type, [](TObjetNet &Objet) {
+        auto &objet = static_cast<TObjetPaie &>(Objet);
+        return TDocumentsServicePaie{*objet.Connexion, objet.Stock, objet.Documents};
+    });
 }
 
 // The online platform's sessions and the support form.

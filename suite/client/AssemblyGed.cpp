@@ -437,105 +437,84 @@ void DeclarerService(IRegistreNet &Registre)
                  });
 }
 
-void DeclarerDocumentsPaie(IRegistreNet &Registre)
+} // namespace
+
+void DeclarerDocumentsPaie(TTypeNet &type, TAccesDocumentsPaie Acces)
 {
-    TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.QELPaie.QELPaieDocuments"_s);
-    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetStock>(type); });
-    // The payroll service's argument order: server, base, user, password, environment.
-    type.Methode(u"Connect"_s, {TexteNet, TexteNet, TexteNet, TexteNet, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-                     Stock(O).Connexion.Connect(Texte(A, 2), Texte(A, 3), Texte(A, 0), Texte(A, 1));
-                     return {};
-                 });
-    type.Methode(u"Deconnect"_s, {}, [](TObjetNet &O, std::span<TValeurNet>) -> TValeurNet {
-        Stock(O).Connexion.Deconnect();
-        return {};
-    });
-    type.Methode(u"SupprimerConnexionsEnAttente"_s, {},
-                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
-    type.Propriete(u"errMsg"_s, [](TObjetNet &O) -> TValeurNet { return Stock(O).Connexion.ErrMsg(); });
-    type.Propriete(u"errMsgComplet"_s,
-                   [](TObjetNet &O) -> TValeurNet { return Stock(O).Connexion.ErrMsgComplet(); });
-    type.Propriete(u"estConnecte"_s,
-                   [](TObjetNet &O) -> TValeurNet { return Stock(O).Connexion.Connecte(); });
-    type.Methode(u"SetCodeDossier"_s, {TexteNet}, [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-        return Stock(O).Stock.SetCodeDossier(Texte(A, 0));
-    });
     const QString filtre = Espace + u"QELFiltreCritere"_s;
     type.Methode(u"GetDocumentsCritereCTTQELPAIE"_s, {filtre},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-                     return TableauTextes(Stock(O).Stock.Rechercher(Objet<TObjetFiltre>(A, 0).Paires, 0));
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     return TableauTextes(Acces(O).Stock.Rechercher(Objet<TObjetFiltre>(A, 0).Paires, 0));
                  });
     type.Methode(u"GetDocumentDaaIdAvecCritereCTTQELPAIE"_s, {filtre, Entier64Net},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
                      QList<std::pair<QString, QString>> paires = Objet<TObjetFiltre>(A, 0).Paires;
                      paires << std::pair{u"CTTQELPAIE"_s,
                                          QString::number(AttendreNet<gnInt64>(A[1], u"aIdContrat"_s))};
-                     return TableauTextes(Stock(O).Stock.Rechercher(paires, 0));
+                     return TableauTextes(Acces(O).Stock.Rechercher(paires, 0));
                  });
     for (const auto &[nom, code] :
          {std::pair{u"RecupererArbogedidRetoursCRMs"_s, TStockDocuments::NoeudRetoursCrm()},
           {u"RecupererArbogedIdDSNADeposer"_s, TStockDocuments::NoeudDsnADeposer()},
           {u"RecupererArbogedIdDSNHistoDepot"_s, TStockDocuments::NoeudDsnHistorique()}})
-        type.Methode(nom, {}, [code](TObjetNet &O, std::span<TValeurNet>) -> TValeurNet {
-            if (!Stock(O).Connexion.Connecte()) {
-                Stock(O).Connexion.Refuser(u"Aucun collaborateur connecté."_s);
+        type.Methode(nom, {}, [Acces, code](TObjetNet &O, std::span<TValeurNet>) -> TValeurNet {
+            if (!Acces(O).Connexion.Connecte()) {
+                Acces(O).Connexion.Refuser(u"Aucun collaborateur connecté."_s);
                 return QString();
             }
-            return QString::number(Stock(O).Stock.NoeudParCode(code));
+            return QString::number(Acces(O).Stock.NoeudParCode(code));
         });
     type.Methode(u"DeplacerFichierDsnDansHistoDepot"_s, {Entier64Net},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
                      return qint32(
-                         Stock(O).Stock.DeplacerDsnDansHistorique(AttendreNet<gnInt64>(A[0], u"aDsnId"_s)));
+                         Acces(O).Stock.DeplacerDsnDansHistorique(AttendreNet<gnInt64>(A[0], u"aDsnId"_s)));
                  });
     type.Methode(u"RecupererModeleDossier"_s, {TexteNet, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-                     return NouveauDocument(Stock(O).Stock.Modele(Texte(A, 1), Texte(A, 0), 0));
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     return NouveauDocument(Acces(O).Stock.Modele(Texte(A, 1), Texte(A, 0), 0));
                  });
     type.Methode(u"RecupererModeleContrat"_s, {TexteNet, Entier64Net, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
                      const qint64 contrat = AttendreNet<gnInt64>(A[1], u"aIdContrat"_s);
                      if (contrat == 0)
                          return TRefNet();
-                     return NouveauDocument(Stock(O).Stock.Modele(Texte(A, 2), Texte(A, 0), contrat));
+                     return NouveauDocument(Acces(O).Stock.Modele(Texte(A, 2), Texte(A, 0), contrat));
                  });
     type.Methode(u"RecupererModeleCabinet"_s, {Entier64Net, TexteNet, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-                     return NouveauDocument(Stock(O).Documents.ModeleCabinet(
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     return NouveauDocument(Acces(O).Documents.ModeleCabinet(
                          AttendreNet<gnInt64>(A[0], u"aAdrIdDossierCabinet"_s), Texte(A, 1), Texte(A, 2)));
                  });
     type.Methode(u"SauverModeleDossier"_s, {TexteNet, TexteNet, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-                     return Stock(O).Stock.SauverModele(Texte(A, 2), Texte(A, 0), 0, Texte(A, 1));
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     return Acces(O).Stock.SauverModele(Texte(A, 2), Texte(A, 0), 0, Texte(A, 1));
                  });
     type.Methode(u"SauverModeleContrat"_s, {TexteNet, TexteNet, Entier64Net, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
                      const qint64 contrat = AttendreNet<gnInt64>(A[2], u"aIdContrat"_s);
                      if (contrat == 0) {
-                         Stock(O).Connexion.Refuser(u"Modèle de contrat sans contrat."_s);
+                         Acces(O).Connexion.Refuser(u"Modèle de contrat sans contrat."_s);
                          return false;
                      }
-                     return Stock(O).Stock.SauverModele(Texte(A, 3), Texte(A, 0), contrat, Texte(A, 1));
+                     return Acces(O).Stock.SauverModele(Texte(A, 3), Texte(A, 0), contrat, Texte(A, 1));
                  });
     type.Methode(u"SauverModeleCabinet"_s, {Entier64Net, TexteNet, TexteNet, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-                     return Stock(O).Documents.SauverModeleCabinet(
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     return Acces(O).Documents.SauverModeleCabinet(
                          AttendreNet<gnInt64>(A[0], u"aAdrIdDossierCabinet"_s), Texte(A, 1), Texte(A, 2),
                          Texte(A, 3));
                  });
-    type.Methode(u"ValiderTokenAsync"_s, {TexteNet}, [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-        return Stock(O).Documents.ValiderJeton(Texte(A, 0));
-    });
+    type.Methode(u"ValiderTokenAsync"_s, {TexteNet},
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     return Acces(O).Documents.ValiderJeton(Texte(A, 0));
+                 });
     type.Methode(u"TelechargerDocumentsEtabUlmar"_s, {Entier64Net, Entier64Net},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-                     return Stock(O).Documents.TelechargerDocumentsEtab(
+                 [Acces](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     return Acces(O).Documents.TelechargerDocumentsEtab(
                          AttendreNet<gnInt64>(A[0], u"aIdEtab"_s),
                          AttendreNet<gnInt64>(A[1], u"aPlanClass"_s));
                  });
 }
-
-} // namespace
 
 void DeclarerGed(IRegistreNet &Registre)
 {
@@ -545,5 +524,4 @@ void DeclarerGed(IRegistreNet &Registre)
         throw std::runtime_error("Le pont ne déclare pas les tableaux de textes et d'entiers 64 bits");
     DeclarerRecords(Registre);
     DeclarerService(Registre);
-    DeclarerDocumentsPaie(Registre);
 }

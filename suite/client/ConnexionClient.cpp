@@ -8,6 +8,10 @@
 #include "suite/client/SessionsClient.h"
 #include "suite/client/TraceClient.h"
 
+#include <QCryptographicHash>
+
+#include <sodium.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -70,6 +74,33 @@ void TConnexionClient::Refuser(const QString &Message, const QString &Complet)
     FErrMsgComplet = Complet.isEmpty() ? Message : Complet;
     if (!Message.isEmpty())
         TraceClient::Ecrire(u"QELConnexion"_s, FErrMsgComplet);
+}
+
+bool TConnexionClient::ConnectSysteme(const QString &Utilisateur, const QString &MotDePasse,
+                                      const QString &Serveur, const QString &Base)
+{
+    Deconnect();
+    FErrMsg.clear();
+    FErrMsgComplet.clear();
+    try {
+        const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
+        // Digests of equal length, so that the comparison takes the same time whatever differs.
+        const auto empreinte = [](const QString &Texte) {
+            return QCryptographicHash::hash(Texte.toUtf8(), QCryptographicHash::Sha256);
+        };
+        const QByteArray attendu = empreinte(compte.Login) + empreinte(compte.Password);
+        const QByteArray donne = empreinte(Utilisateur) + empreinte(MotDePasse);
+        if (Utilisateur.isEmpty() ||
+            sodium_memcmp(attendu.constData(), donne.constData(), size_t(attendu.size())) != 0) {
+            Refuser(u"Compte système incorrect."_s);
+            return false;
+        }
+        OuvrirBaseClient(compte, Serveur, Base);
+        return true;
+    } catch (const std::exception &e) {
+        Refuser(u"Connexion au serveur %1 impossible."_s.arg(Serveur), QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur,
@@ -472,6 +503,35 @@ QStringList TConnexionClient::CodesDossiersTirz()
         if (dossier.value(u"DOS_B_TIRZ"_s).toInt() != 0)
             codes << dossier.value(u"DOS_CODE"_s).toString();
     return codes;
+}
+
+QList<TEnregistrementClient> TConnexionClient::DossiersZov()
+{
+    QList<TEnregistrementClient> dossiers = DossiersAutorises();
+    dossiers.removeIf([](const TEnregistrementClient &D) { return D.value(u"DOS_B_ZOV"_s).toInt() == 0; });
+    return dossiers;
+}
+
+bool TConnexionClient::DossierMarque(qint64 AdrId, const QString &Colonne)
+{
+    for (const TEnregistrementClient &dossier : DossiersAutorises())
+        if (dossier.value(u"DOS_ADRID"_s).toLongLong() == AdrId)
+            return dossier.value(Colonne).toInt() != 0;
+    return false;
+}
+
+QList<TEnregistrementClient> TConnexionClient::DossiersListe(qint64 IdListe)
+{
+    ExigerConnexion("DossiersListe");
+    QStringList codes;
+    for (const TEnregistrementClient &ligne :
+         Lignes(u"SELECT LVD_DOS_CODE FROM LISTE_VEY_DOSSIER WHERE LVD_LV_ID = %1"_s.arg(IdListe)))
+        codes << ligne.value(u"LVD_DOS_CODE"_s).toString();
+    QList<TEnregistrementClient> dossiers = DossiersAutorises();
+    dossiers.removeIf([&codes](const TEnregistrementClient &D) {
+        return !codes.contains(D.value(u"DOS_CODE"_s).toString());
+    });
+    return dossiers;
 }
 
 QList<TEnregistrementClient> TConnexionClient::DossiersFiltres(const QString &CodeGroupe,

@@ -47,6 +47,11 @@ public:
 
     bool Connect(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur,
                  const QString &Base);
+    // The service and maintenance sign-ins: true only when the login and password are the system
+    // account's (compared in constant time) and the server (and the base, when one is named) answers
+    // with it. No collaborator signs in, so the collaborator's reads stay refused.
+    bool ConnectSysteme(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur,
+                        const QString &Base);
     // Ends the session: the token it handed out is refused from then on.
     void Deconnect();
     bool Connecte() const { return FConnexion != nullptr; }
@@ -122,6 +127,13 @@ public:
                                                  qint64 AdrId);
     // The authorised dossiers of the module TIRZ.
     QStringList CodesDossiersTirz();
+    // The authorised dossiers that file their declarations online through the ZOV gateway.
+    QList<TEnregistrementClient> DossiersZov();
+    // Whether the authorised dossier of that address id has the flag column (DOS_B_ZOV or
+    // DOS_B_NET_ENTREPRISE) set; false for a dossier the collaborator may not open.
+    bool DossierMarque(qint64 AdrId, const QString &Colonne);
+    // The authorised dossiers of a dossier list (LISTE_VEY_DOSSIER), in code order.
+    QList<TEnregistrementClient> DossiersListe(qint64 IdListe);
 
     // Sets the last error's texts, for the component's other services that share this session.
     void Refuser(const QString &Message, const QString &Complet = {});

@@ -63,6 +63,20 @@ bool TPaieClient::SetCodeDossier(const QString &CodeDossier)
     return true;
 }
 
+QString TPaieClient::ProfilAcces(const QString &CodeDossier)
+{
+    FConnexion.Refuser({});
+    if (!FConnexion.Connecte()) {
+        Refuser(u"Paie : aucun collaborateur connecté."_s);
+        return {};
+    }
+    if (!FConnexion.DossierAutorise(CodeDossier)) {
+        Refuser(u"Dossier %1 inconnu ou non autorisé."_s.arg(CodeDossier));
+        return {};
+    }
+    return QString::number(FConnexion.Collaborateur().value(u"COL_I_NIVEAU"_s).toInt());
+}
+
 QString TPaieClient::CheminStructure(TypeBdd Type)
 {
     const QString commun = FConnexion.AdresseServeur(CleRepertoireCommun());

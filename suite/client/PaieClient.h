@@ -36,6 +36,9 @@ public:
 
     bool SetCodeDossier(const QString &CodeDossier);
     const QString &CodeDossier() const { return FDossier; }
+    // The signed-in collaborator's access level on a dossier it may open, as text; empty (refused)
+    // for any other dossier.
+    QString ProfilAcces(const QString &CodeDossier);
     // Creates or upgrades the chosen dossier's two bases. The period ("yyyymm", or empty) is the
     // first payroll period of a base being created; it is checked, the bases keep no trace of it.
     bool CreeMajBase(const QString &PeriodeSurCreation);

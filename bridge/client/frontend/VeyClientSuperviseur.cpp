@@ -109,6 +109,11 @@ bool TVeyClientSuperviseur::VerifierPresenceCabinet(const QString &CodeSociete)
     return Connexion("VerifierPresenceCabinet").VerifierPresenceCabinet(CodeSociete);
 }
 
+bool TVeyClientSuperviseur::EstConnecterTeledeclaration(const QString &AdrId)
+{
+    return Connexion("EstConnecterTeledeclaration").isConnecterTeledeclaration(AdrId);
+}
+
 void TVeyClientSuperviseur::RecupererListeSocieteAutorisesCollab(const QString &CodeCollab,
                                                                  QStringList &ListeCodeEtNomARemplir,
                                                                  QStringList &ListeCodeARemplir)

@@ -48,6 +48,9 @@ public:
     void SetCodeCabinetEnCours(const QString &Code) { FCodeCabinetEnCours = Code; }
 
     bool VerifierPresenceCabinet(const QString &CodeSociete);
+    // Whether the dossier of that address id declares online (its declaration states are then not
+    // changed by hand).
+    bool EstConnecterTeledeclaration(const QString &AdrId);
     void RecupererListeSocieteAutorisesCollab(const QString &CodeCollab, QStringList &ListeCodeEtNomARemplir,
                                               QStringList &ListeCodeARemplir);
     NET::QELVeyClientCOM::TArrayOfIDossier GetDossiersAutorises();
@@ -177,7 +180,7 @@ private:
     QString FBase;
 
     void InitialiserServicesGed();
-    NET::QELVeyClientCOM::QELPaieDocuments &DocumentsPaie(const QString &CodeDossier, const char *Operation);
+    NET::QELVeyClientCOM::VeyQELPaie &DocumentsPaie(const QString &CodeDossier, const char *Operation);
     QString Deposer(bool Manuel, const QString &CodeDossier, const QString &CheminFichier,
                     const QString &PlanDeClassement, const QString &Nom, const QString &Origine,
                     const QString &Periode, const QString &Criteres);
@@ -191,7 +194,7 @@ private:
     int SupprimerParFiltre(const QString &CodeDossier, const QList<std::pair<QString, QString>> &Paires);
     std::unique_ptr<TIGed> FConnexionGED;
     bool FConnecterGED = false;
-    std::shared_ptr<NET::QELVeyClientCOM::QELPaieDocuments> FDocumentsPaie;
+    std::shared_ptr<NET::QELVeyClientCOM::VeyQELPaie> FDocumentsPaie;
     std::unique_ptr<TVeyClientQELPaie> FQELPaieVeyClient;
     std::unique_ptr<TCorvane> FConnexionCorvane;
     bool FConnecterCorvane = false;

@@ -46,11 +46,11 @@ void TVeyClientSuperviseur::InitialiserServicesGed()
     FConnecterGED = FConnexionGED->Connecter(code, FMotDePasse, FServeur, FBase);
     if (!FConnecterGED)
         QELLog::Signaler(u"Connexion à la GED impossible : "_s + FConnexionGED->MessageErreurComplet());
-    FDocumentsPaie = QELPaieDocuments::Create();
+    FDocumentsPaie = VeyQELPaie::Create();
     FDocumentsPaie->Connect(FServeur, FBase, code, FMotDePasse, QString());
 }
 
-QELPaieDocuments &TVeyClientSuperviseur::DocumentsPaie(const QString &CodeDossier, const char *Operation)
+VeyQELPaie &TVeyClientSuperviseur::DocumentsPaie(const QString &CodeDossier, const char *Operation)
 {
     if (!FDocumentsPaie || !FConnecterVey)
         throw EQELException(u"%1.%2()"_s.arg(NomClasse, QString::fromLatin1(Operation)),
@@ -188,7 +188,7 @@ std::unique_ptr<QStringList> TVeyClientSuperviseur::RecupererDocumentsAvecFiltre
 QStringList TVeyClientSuperviseur::RecupererDocumentCritereCTTQELPAIE(const QString &CodeDossier,
                                                                       const QString &TypeDoc)
 {
-    QELPaieDocuments &documents = DocumentsPaie(CodeDossier, "RecupererDocumentCritereCTTQELPAIE");
+    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererDocumentCritereCTTQELPAIE");
     return LireTextes(documents.GetDocumentsCritereCTTQELPAIE(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get()));
 }
 
@@ -196,7 +196,7 @@ QStringList TVeyClientSuperviseur::RecupererDocumentDaaIdAvecCritereCTTQELPAIE(c
                                                                                const QString &TypeDoc,
                                                                                qint64 IdContrat)
 {
-    QELPaieDocuments &documents = DocumentsPaie(CodeDossier, "RecupererDocumentDaaIdAvecCritereCTTQELPAIE");
+    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererDocumentDaaIdAvecCritereCTTQELPAIE");
     return LireTextes(
         documents.GetDocumentDaaIdAvecCritereCTTQELPAIE(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get(), IdContrat));
 }
@@ -295,7 +295,7 @@ bool TVeyClientSuperviseur::SauverModeleContrat(const QString &CodeDossier, cons
 
 QStringList TVeyClientSuperviseur::RecupererDaaIdsCRMsDepuisDSN(const QString &CodeDossier, qint64 IdDsn)
 {
-    QELPaieDocuments &documents = DocumentsPaie(CodeDossier, "RecupererDaaIdsCRMsDepuisDSN");
+    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererDaaIdsCRMsDepuisDSN");
     const QString noeud = documents.RecupererArbogedidRetoursCRMs();
     if (noeud.isEmpty())
         throw EQELException(NomClasse + u".RecupererDaaIdsCRMsDepuisDSN()"_s,
@@ -309,7 +309,7 @@ QStringList TVeyClientSuperviseur::RecupererDaaIdsCRMsDepuisDSN(const QString &C
 
 QStringList TVeyClientSuperviseur::RecupererDaaIdsDSNs(const QString &CodeDossier, qint64 IdDsn)
 {
-    QELPaieDocuments &documents = DocumentsPaie(CodeDossier, "RecupererDaaIdsDSNs");
+    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererDaaIdsDSNs");
     if (!FConnexionGED)
         return {};
     const std::shared_ptr<QELFiltreCritere> filtre = Filtre({{u"DSN_ID"_s, QString::number(IdDsn)}});

@@ -144,6 +144,23 @@ bool TIConnexionBase::ConnectAvecIHM(const QString &Utilisateur, const QString &
     return FConnexion->ConnectavecIHM(Utilisateur, Serveur, Base, TitreFenetre);
 }
 
+bool TIConnexionBase::ConnecterService(const QString &Utilisateur, const QString &MotDePasse,
+                                       const QString &Adresse, const QString &NomBase)
+{
+    return FConnexion->ConnectService(Utilisateur, MotDePasse, Adresse, NomBase);
+}
+
+bool TIConnexionBase::ConnectMaintenance(const QString &Utilisateur, const QString &MotDePasse,
+                                         const QString &Adresse)
+{
+    return FConnexion->ConnectMaintenance(Utilisateur, MotDePasse, Adresse);
+}
+
+bool TIConnexionBase::ConnectMaintenanceAvecIHM(const QString &Serveur, const QString &TitreFenetre)
+{
+    return FConnexion->ConnectMaintenanceavecIHM(Serveur, TitreFenetre);
+}
+
 QString TIConnexionBase::GetServeur()
 {
     return FConnexion->getServer();
@@ -489,6 +506,25 @@ std::shared_ptr<Dossier> TIConnexionBase::RecupererDossierProduction(const QStri
 {
     VerifierCodeProduit(CodeProduit);
     return FConnexion->getDossierProduction(CodeDossierProd, static_cast<TypeProduit>(CodeProduit));
+}
+
+TArrayOfIDossier TIConnexionBase::RecupererDossiersListeVey(int IdListe)
+{
+    return Lister<TypeIDossier, Dossier>(
+        FConnexion->GetNbDossierListeVey(IdListe),
+        [this](qint32 i) { return FConnexion->GetDossierListeVey(i); }, DossierCourt);
+}
+
+TArrayOfIDossier TIConnexionBase::ListeDossiersZOV()
+{
+    return Lister<TypeIDossier, Dossier>(
+        FConnexion->getNbDossierZOV(), [this](qint32 i) { return FConnexion->getDossierZOV(i); },
+        DossierCourt);
+}
+
+bool TIConnexionBase::isConnecterTeledeclaration(const QString &AdrId)
+{
+    return FConnexion->isDossierZOV(AdrId) || FConnexion->isDossierNetEntreprise(AdrId);
 }
 
 bool TIConnexionBase::TirzActif(const QString &AdrCode)

@@ -63,6 +63,11 @@ public:
     // Signs in through the component's own dialog, titled TitreFenetre.
     bool ConnectAvecIHM(const QString &Utilisateur, const QString &Serveur, const QString &Base,
                         const QString &TitreFenetre);
+    // The service and maintenance sign-ins, with the system account (the component checks it).
+    bool ConnecterService(const QString &Utilisateur, const QString &MotDePasse, const QString &Adresse,
+                          const QString &NomBase);
+    bool ConnectMaintenance(const QString &Utilisateur, const QString &MotDePasse, const QString &Adresse);
+    bool ConnectMaintenanceAvecIHM(const QString &Serveur, const QString &TitreFenetre);
     bool BaseVeyClientNomade() const { return FBaseVeyClientNomade; }
     void SetBaseVeyClientNomade(bool Valeur) { FBaseVeyClientNomade = Valeur; }
     QString GetServeur();
@@ -132,6 +137,13 @@ public:
                                                  QStringList &ListeARemplir);
     std::shared_ptr<Dossier> RecupererDossierProduction(const QString &CodeDossierProd, int CodeProduit);
     bool TirzActif(const QString &AdrCode);
+    // Short records of the dossiers of a dossier list.
+    TArrayOfIDossier RecupererDossiersListeVey(int IdListe);
+    // Short records of the dossiers that declare online through the ZOV gateway.
+    TArrayOfIDossier ListeDossiersZOV();
+    // Whether the dossier of that address id declares online, through the ZOV gateway or else
+    // Net-Entreprise (asked only for a dossier that is not of the first kind).
+    bool isConnecterTeledeclaration(const QString &AdrId);
     int NbDossiersTIRZ();
     std::shared_ptr<StringArray> DossiersTIRZ();
     QString RecupererURLCorvane(const QString &Adrcode);

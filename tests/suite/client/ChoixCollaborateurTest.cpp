@@ -102,3 +102,26 @@ TEST_F(ChoixCollaborateurTest, CollaborateurBloqueOuAbandon)
     EXPECT_FALSE(frontal.ConnecterAvecIHM(u"A"_s, FServeur, FBase.Nom()));
     EXPECT_EQ(frontal.ConnexionVey()->MessageErreur(), u"Connexion abandonnée."_s);
 }
+
+// The maintenance dialog asks again until the system account is given; a collaborator is refused.
+TEST_F(ChoixCollaborateurTest, MaintenanceParLeCompteSysteme)
+{
+    QString erreurAffichee;
+    QString codePropose = u"?"_s;
+    JouerSurDialogue({
+        [&](TDialogueChoixCollaborateur &d) {
+            codePropose = d.EditCode()->text();
+            Saisir(d, u"A"_s, u"motdepasse A"_s);
+        },
+        [&](TDialogueChoixCollaborateur &d) {
+            erreurAffichee = d.LabelErreur()->text();
+            Saisir(d, FCompte.Login, FCompte.Password);
+        },
+    });
+    NET::QELVeyClientCOM::TIConnexionBase cnx;
+    EXPECT_TRUE(cnx.ConnectMaintenanceAvecIHM(FServeur, u"Maintenance"_s))
+        << cnx.MessageErreurComplet().toStdString();
+    EXPECT_TRUE(codePropose.isEmpty());
+    EXPECT_EQ(erreurAffichee, u"Compte système incorrect."_s);
+    EXPECT_EQ(cnx.GetCollab(), nullptr);
+}

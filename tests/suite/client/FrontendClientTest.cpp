@@ -78,3 +78,38 @@ TEST_F(FrontendClientTest, CabinetsDossiersEtBanques)
     EXPECT_EQ(banques.at(0).Libelle, u"Principale"_s);
     EXPECT_TRUE(frontal.GetBanquesDossier(u"D2"_s).isEmpty());
 }
+
+// Online declaration flags and dossier lists answer only for the dossiers the rights give.
+TEST_F(FrontendClientTest, TeledeclarationEtListesDeDossiers)
+{
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    TMariaDBConnexion &sql = admin.Connexion();
+    sql.ChangerBase(FBase.Nom());
+    sql.Executer(u"UPDATE DOSSIER SET DOS_B_ZOV = 1 WHERE DOS_CODE IN ('D1', 'D2')"_s);
+    sql.Executer(u"UPDATE DOSSIER SET DOS_B_NET_ENTREPRISE = 1 WHERE DOS_CODE = 'D3'"_s);
+    sql.Executer(u"INSERT INTO LISTE_VEY (LV_ID, LV_LIBELLE) VALUES (7, 'Suivi')"_s);
+    sql.Executer(u"INSERT INTO LISTE_VEY_DOSSIER (LVD_LV_ID, LVD_DOS_CODE) VALUES (7, 'D2'), (7, 'D3')"_s);
+    QHash<QString, QString> adrIds;
+    for (const QString &ligne : LignesSql(sql, u"SELECT DOS_CODE, DOS_ADRID FROM DOSSIER"_s))
+        adrIds.insert(ligne.section(u'|', 0, 0), ligne.section(u'|', 1));
+
+    TVeyClientSuperviseur frontal;
+    EXPECT_THROW(frontal.EstConnecterTeledeclaration(adrIds.value(u"D1"_s)), EQELException);
+    ASSERT_TRUE(frontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const std::pair<QString, bool> cas[] = {{adrIds.value(u"D1"_s), true},  // ZOV
+                                            {adrIds.value(u"D3"_s), true},  // Net-Entreprise
+                                            {adrIds.value(u"D2"_s), false}, // ZOV, but no right on it
+                                            {adrIds.value(u"D4"_s), false},
+                                            {u"x"_s, false}};
+    for (const auto &[adrId, attendu] : cas)
+        EXPECT_EQ(frontal.EstConnecterTeledeclaration(adrId), attendu) << adrId.toStdString();
+
+    TIConnexionBase &connexion = *frontal.ConnexionVey();
+    const TArrayOfIDossier zov = connexion.ListeDossiersZOV();
+    ASSERT_EQ(zov.size(), 1);
+    EXPECT_EQ(zov.at(0).Code, u"D1"_s);
+    const TArrayOfIDossier liste = connexion.RecupererDossiersListeVey(7);
+    ASSERT_EQ(liste.size(), 1);
+    EXPECT_EQ(liste.at(0).Code, u"D3"_s);
+    EXPECT_TRUE(connexion.RecupererDossiersListeVey(8).isEmpty());
+}

@@ -279,3 +279,24 @@ TEST_F(WrappersClientTest, DossiersSelonUnFiltre)
     filtre->SetsEtabCode(u"E1"_s);
     EXPECT_THROW(cnx.RecupererDossiersFiltre(*filtre), Exception);
 }
+
+// The service and maintenance sign-ins accept the system account only, and sign no collaborator in.
+TEST_F(WrappersClientTest, ConnexionsServiceEtMaintenanceParLeCompteSysteme)
+{
+    TIConnexionBase cnx;
+    const std::pair<QString, QString> refuses[] = {
+        {FCompte.Login, u"mauvais"_s},
+        {u"A"_s, u"motdepasse A"_s}, // a collaborator is not the account
+        {QString(), QString()}};
+    for (const auto &[login, mdp] : refuses) {
+        EXPECT_FALSE(cnx.ConnecterService(login, mdp, FServeur, FBase.Nom())) << login.toStdString();
+        EXPECT_EQ(cnx.MessageErreur(), u"Compte système incorrect."_s);
+        EXPECT_FALSE(cnx.ConnectMaintenance(login, mdp, FServeur)) << login.toStdString();
+    }
+    EXPECT_FALSE(cnx.ConnecterService(FCompte.Login, FCompte.Password, FServeur, u"base_absente_x"_s));
+    EXPECT_TRUE(cnx.ConnecterService(FCompte.Login, FCompte.Password, FServeur, FBase.Nom()))
+        << cnx.MessageErreurComplet().toStdString();
+    EXPECT_TRUE(cnx.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur));
+    EXPECT_EQ(cnx.GetCollab(), nullptr);
+    EXPECT_ANY_THROW(cnx.DossiersAutorises());
+}
