@@ -342,7 +342,7 @@ QString TVeyClientSuperviseur::RecupererDSN(const QString &CodeDossier, qint64 I
 
 QString TVeyClientSuperviseur::RecupererArbogedIdDSNADeposer(const QString &CodeDossier)
 {
-    QELPaieDocuments &documents = DocumentsPaie(CodeDossier, "RecupererArbogedIdDSNADeposer");
+    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererArbogedIdDSNADeposer");
     const QString noeud = documents.RecupererArbogedIdDSNADeposer();
     if (noeud.isEmpty())
         throw EQELException(NomClasse + u".RecupererArbogedIdDSNADeposer()"_s,
