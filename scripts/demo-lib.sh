@@ -132,7 +132,7 @@ demo_seed_once() {
         echo "demo: installation already seeded ($data)"
         return
     fi
-    local ligne code nom prenom mdp
+    local ligne code nom prenom mdp dossier
     mkdir -p "$config" "$data/dsn"
     chmod 700 "$config"
     demo_compte_systeme
@@ -148,6 +148,9 @@ demo_seed_once() {
         admin --niveau 1 collaborateur "$code" "$nom" "$prenom"
         printf '%s\n' "$mdp" | admin mot-de-passe "$code"
         admin droit-cabinet "$code" "$cabinet"
+        for dossier in "${dossiers[@]}"; do
+            admin droit-dossier "$code" "${dossier%%|*}"
+        done
     done
     cat >"$config/QELPaieSuperviseur.Config" <<CONF
 REPBMP=$data/bmp

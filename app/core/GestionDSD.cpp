@@ -352,14 +352,17 @@ void AjouterSyntheseVersementsOPS(const QString &CodeDossier, qint64 Id)
     TGestionPeriode::VerifierPeriode(periode);
     const QString fin = periode + u"31"_s;
     const QString debut = periode + u"01"_s;
-    const QString sql = u"SELECT DECLARATION_CAISSE.DC_LIBELLE, "
-                        "SUM(VERSEMENT_OPS.VO_R_MONTANT_SAISI) AS MONTANT_SAISI, "
-                        "SUM(VERSEMENT_OPS.VO_R_MONTANT_CALC) AS MONTANT_CALC "
-                        "FROM VERSEMENT_OPS LEFT JOIN DECLARATION_CAISSE "
-                        "ON VERSEMENT_OPS.DC_ID = DECLARATION_CAISSE.DC_ID "
-                        "WHERE ((VO_DATE_DEB <= :FIN1) AND (VO_DATE_FIN >= :DEB1)) "
-                        "OR ((VO_DATE_PAIMENT <= :FIN2) AND (VO_DATE_PAIMENT >= :DEB2)) "
-                        "GROUP BY VERSEMENT_OPS.DC_ID"_s;
+    // The DSN base is the data-access component's (one table per record kind, a column per property):
+    // an entered amount is kept as the text the user typed, empty when none.
+    const QString sql =
+        u"SELECT DECLARATIONCAISSE.LIBELLE AS DC_LIBELLE, "
+        "SUM(CAST(NULLIF(REPLACE(VERSEMENTOPS.MONTANTSAISI, ',', '.'), '') AS DECIMAL(18,4))) "
+        "AS MONTANT_SAISI, SUM(VERSEMENTOPS.MONTANTCALC) AS MONTANT_CALC "
+        "FROM VERSEMENTOPS LEFT JOIN DECLARATIONCAISSE "
+        "ON VERSEMENTOPS.DECLARATIONCAISSEID = DECLARATIONCAISSE.ID "
+        "WHERE ((VERSEMENTOPS.DATEDEB <= :FIN1) AND (VERSEMENTOPS.DATEFIN >= :DEB1)) "
+        "OR ((VERSEMENTOPS.DATEPAIMENT <= :FIN2) AND (VERSEMENTOPS.DATEPAIMENT >= :DEB2)) "
+        "GROUP BY VERSEMENTOPS.DECLARATIONCAISSEID, DECLARATIONCAISSE.LIBELLE"_s;
     const auto query =
         GetServeurQELPaie()
             ->GetDossierDsn(CodeDossier)

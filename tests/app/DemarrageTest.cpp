@@ -294,15 +294,18 @@ TEST_F(DemarrageTest, SyntheseDesVersementsAuxOrganismes)
     cnx.Executer(
         u"INSERT INTO donnees_superviseur_dsn (DSD_PERIODE, DSD_MEMO_COMMENTAIRE) VALUES ('202401', 'Note')"_s);
     cnx.ChangerBase(noms.at(1));
-    cnx.Executer(u"CREATE TABLE DECLARATION_CAISSE (DC_ID INT PRIMARY KEY, DC_LIBELLE VARCHAR(100))"_s);
-    cnx.Executer(u"CREATE TABLE VERSEMENT_OPS (VO_ID INT AUTO_INCREMENT PRIMARY KEY, DC_ID INT, VO_DATE_DEB "
-                 "VARCHAR(8), VO_DATE_FIN VARCHAR(8), VO_DATE_PAIMENT VARCHAR(8), VO_R_MONTANT_SAISI DOUBLE, "
-                 "VO_R_MONTANT_CALC DOUBLE)"_s);
-    cnx.Executer(u"INSERT INTO DECLARATION_CAISSE VALUES (1, 'URSSAF'), (2, 'Retraite'), (3, 'Vide')"_s);
+    // The DSN base as the data-access component makes it.
+    TStructureBase dsn;
+    dsn.ChargerFichier(BasesSuperviseur::Structure(u"DSN.STRUCT"_s));
+    for (const QString &instruction : BaseClient::InstructionsCreation(dsn))
+        cnx.Executer(instruction);
+    cnx.Executer(u"INSERT INTO DECLARATIONCAISSE (ID, LIBELLE) VALUES (1, 'URSSAF'), (2, 'Retraite'), "
+                 "(3, 'Vide')"_s);
     cnx.Executer(
-        u"INSERT INTO VERSEMENT_OPS (DC_ID, VO_DATE_DEB, VO_DATE_FIN, VO_DATE_PAIMENT, VO_R_MONTANT_SAISI, "
-        "VO_R_MONTANT_CALC) VALUES (1, '20240101', '20240131', '', 0, 1234.5), (2, '', '', '20240115', "
-        "80, 75), (3, '20240101', '20240131', '', 0, 0), (1, '20230101', '20230131', '', 0, 999)"_s);
+        u"INSERT INTO VERSEMENTOPS (DECLARATIONCAISSEID, DATEDEB, DATEFIN, DATEPAIMENT, MONTANTSAISI, "
+        "MONTANTCALC) VALUES (1, '20240101', '20240131', '', '', 1234.5), (2, '', '', '20240115', "
+        "'80.00', 75), (3, '20240101', '20240131', '', '', 0), (1, '20230101', '20230131', '', '', "
+        "999)"_s);
     BasesSuperviseur::Executer(bases.Sup,
                                u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS) "
                                "VALUES (%1, '202401', 1)"_s.arg(adrid));
