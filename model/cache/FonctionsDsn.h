@@ -77,7 +77,7 @@ QString IdentifiantTechniqueAffiliation(TCacheQelPaie &Cache, qint64 DsnId, qint
 // for no D. A chain that comes back on itself stops before the declaration met again.
 TDsnDossier *TrouverDerniereDeclLiee(TDsnDossier *D, const TQelListeAbstraite<TDsnDossier> &Liste);
 
-// The norm's specification document of Phase ("cdcDsnP<phase>.pdf" above phase 2, else "cdcDsn.pdf")
+// The norm's technical document of Phase ("cdcDsnP<phase>.pdf" above phase 2, else "cdcDsn.pdf")
 // in the DSN help folder, and the reader's options for Page ("Page=<n>&zoom=72=OpenActions", none
 // for page 0).
 QString DocumentCdcDsn(int Page, int Phase, QString &Options);

@@ -108,7 +108,7 @@ TEST(RubriqueDsn, NaturesAndTypesReadTheirExactCodes)
     EXPECT_THROW(StringToTypeDsn(u"06"_s), Exception);
 }
 
-TEST(RubriqueDsn, SpecificationDocumentOfAPhase)
+TEST(RubriqueDsn, TechnicalDocumentOfAPhase)
 {
     QString options;
     EXPECT_TRUE(DocumentCdcDsn(0, 0, options).endsWith(u"/cdcDsn.pdf"_s));
