@@ -1,8 +1,12 @@
 #include "dsn/cadres/AdapterListeEntites.h"
+#include "base/Hooks.h"
 #include "model/entities/AssujettissementFiscal.h"
 #include "model/entities/Cotisations.h"
 #include "tests/app/BoitesEssai.h"
+#include "ui/grids/QELLiveGrid.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -150,6 +154,42 @@ TEST_F(AdapterTitresTest, ReadOnlyRefusesEditsAndPlacesOnAnId)
     EXPECT_FALSE(Adapter.Edit());
     EXPECT_FALSE(Adapter.SupprimerOuExclure(u"Voulez-vous %s ?"_s));
     EXPECT_EQ(Adapter.Count(), 2);
+}
+
+// What the user types in a cell reaches the entity through its setter and is saved when the editor
+// commits; a text the property cannot take is refused and the row shown again.
+TEST_F(AdapterTitresTest, TypedCellsAreWrittenIntoTheEntityAndSaved)
+{
+    TTitre *titre = Stocke(3);
+    ChargerSousListe();
+    TQELLiveGrid *grille = Adapter.Grille();
+    grille->resize(400, 200);
+    grille->show();
+    auto taper = [grille](int ACol, const QString &Texte) {
+        grille->setCurrentIndex(grille->model()->index(1, ACol));
+        grille->edit(grille->currentIndex());
+        TInternalInplaceEditList *editeur = grille->InplaceEditor();
+        ASSERT_NE(editeur, nullptr);
+        editeur->setText(Texte);
+        QKeyEvent entree(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(editeur, &entree);
+    };
+    taper(0, u"12"_s);
+    EXPECT_EQ(titre->Nombre(), 12);
+    EXPECT_EQ(Sauvegardes, 1);
+    EXPECT_FALSE(titre->EstModifie());
+    taper(1, u"05/11/2026"_s);
+    EXPECT_EQ(titre->DateAttribution(), DateSerial::EncodeDate(2026, 11, 5));
+    EXPECT_EQ(Sauvegardes, 2);
+
+    QString refus;
+    Hooks::DefinirMessageOK([&refus](const QString &Texte, TMsgDlgType) { refus = Texte; });
+    taper(0, u"douze"_s);
+    Hooks::DefinirMessageOK({});
+    EXPECT_FALSE(refus.isEmpty());
+    EXPECT_EQ(titre->Nombre(), 12);
+    EXPECT_EQ(Sauvegardes, 2);
+    EXPECT_EQ(Adapter.TexteCellule(0, 0), u"12"_s);
 }
 
 // Rows from the payroll production are excluded and included back, never deleted.
