@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -120,4 +121,18 @@ void TFrameDsn::MettreAJourBoutons(TAdapterListeEntites *Adapter, bool LectureSe
         ActionSupprimer->setEnabled(supprimer);
         ActionSupprimer->setText(hint);
     }
+}
+
+TFrameDsn::TMenuListe TFrameDsn::CreerMenuListe(QWidget *Grille, QAbstractButton *Ajouter,
+                                                QAbstractButton *Supprimer)
+{
+    TMenuListe menu;
+    auto *popup = new QMenu(Grille);
+    popup->setObjectName(Grille->objectName() + u"PopupMenu"_s);
+    menu.Ajouter = popup->addAction(u"Ajouter"_s, Ajouter, &QAbstractButton::click);
+    menu.Supprimer = popup->addAction(u"Supprimer"_s, Supprimer, &QAbstractButton::click);
+    Grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grille, &QWidget::customContextMenuRequested, popup,
+            [popup, Grille](const QPoint &Position) { popup->popup(Grille->mapToGlobal(Position)); });
+    return menu;
 }

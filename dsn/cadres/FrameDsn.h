@@ -75,6 +75,15 @@ protected:
                                    QAbstractButton *Supprimer, QAction *ActionAjouter = nullptr,
                                    QAction *ActionSupprimer = nullptr);
 
+    // The list's popup menu on its grid: "Ajouter" and "Supprimer", each doing what its button does
+    // (MettreAJourBoutons keeps their enabled state with the buttons').
+    struct TMenuListe
+    {
+        QAction *Ajouter = nullptr;
+        QAction *Supprimer = nullptr;
+    };
+    static TMenuListe CreerMenuListe(QWidget *Grille, QAbstractButton *Ajouter, QAbstractButton *Supprimer);
+
     TCacheQelPaie *FCache = nullptr;
     TDsnDossier *FDsn = nullptr;
     bool FLectureSeule = true;

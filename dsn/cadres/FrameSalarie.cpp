@@ -256,6 +256,8 @@ TFrameSalarie::TFrameSalarie(QWidget *Parent)
     AdapterBindSourceModif->SurApresScroll = [this] { MettreAJourBoutonsModif(); };
     AdapterBindSourceModif->SurApresRefresh = [this] { MettreAJourBoutonsModif(); };
     AdapterBindSourceModif->SurApresDelete = [this] { MettreAJourBoutonsModif(); };
+    FMenuModif =
+        CreerMenuListe(AdapterBindSourceModif->WidgetGrille(), XPBitBtnAjouterModif, XPBitBtnSupprModif);
     connect(XPBitBtnAjouterModif, &QAbstractButton::clicked, this, &TFrameSalarie::XPBitBtnAjouterModifClick);
     connect(XPBitBtnSupprModif, &QAbstractButton::clicked, this, &TFrameSalarie::XPBitBtnSupprModifClick);
 
@@ -467,5 +469,6 @@ void TFrameSalarie::XPBitBtnSupprModifClick()
 
 void TFrameSalarie::MettreAJourBoutonsModif()
 {
-    XPBitBtnSupprModif->setEnabled(!FLectureSeule && AdapterBindSourceModif->Current());
+    MettreAJourBoutons(AdapterBindSourceModif, FLectureSeule, XPBitBtnAjouterModif, XPBitBtnSupprModif,
+                       FMenuModif.Ajouter, FMenuModif.Supprimer);
 }

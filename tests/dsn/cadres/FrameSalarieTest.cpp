@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,10 @@ TEST_F(FrameSalarieLectureSeuleTest, ADeclarationNotBeingPreparedIsShownReadOnly
     ASSERT_EQ(Frame.AdapterBindSourceModif->Count(), 1);
     EXPECT_TRUE(Frame.AdapterBindSourceModif->CelluleLectureSeule(2, 0));
     EXPECT_FALSE(Frame.AdapterBindSourceModif->Edit());
+    auto *menu = Frame.AdapterBindSourceModif->WidgetGrille()->findChild<QMenu *>();
+    ASSERT_NE(menu, nullptr);
+    for (QAction *action : menu->actions())
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
 
     Frame.PageControlSalarie->setCurrentWidget(Frame.TabSheetActionnariat);
     TFrameTitreDsn *titres = Frame.FrameTitreDsn();
@@ -333,6 +338,16 @@ TEST_F(FrameSalarieTest, TheWindowResetsTheLabelColours)
     Frame.ReinitialiserCouleurs();
     EXPECT_EQ(Frame.LabelNom->palette().color(QPalette::WindowText),
               QApplication::palette().color(QPalette::WindowText));
+}
+
+TEST(FrameDsn, TheChooserRefusesAnEmptyListAndGivesTheChosenId)
+{
+    QString message;
+    BoitesEssai::RepondreBoite(u"&OK"_s, &message);
+    QString code = u"inchangé"_s;
+    EXPECT_FALSE(TFrameDsn::ChoisirDansListe({}, code));
+    EXPECT_EQ(message, u"La liste est vide !"_s);
+    EXPECT_EQ(code, u"inchangé"_s);
 }
 
 TEST(FrameIndisponible, SaysTheScreenIsNotAvailable)
