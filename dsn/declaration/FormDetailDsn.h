@@ -18,6 +18,7 @@ class TEntiteId;
 class TResultatCtrl;
 class TFrameDsn;
 class TFrameSalarie;
+class TFrameIndisponible;
 class TModeleResultatsCtrl;
 template<class T>
 class TQelListe;
@@ -168,8 +169,8 @@ private:
     void TriChange();
     void ImprimerSynthese();
     void RafraichirAideControle();
-    QTreeWidgetItem *AjouterNoeud(QTreeWidgetItem *Parent, const QString &TexteInterne, const QString &Libelle,
-                                  int Image, void *Donnee);
+    QTreeWidgetItem *AjouterNoeud(QTreeWidgetItem *Parent, const QString &TexteInterne,
+                                  const QString &Libelle, int Image, void *Donnee);
     void DefinirImage(QTreeWidgetItem *Noeud, int Image);
     QList<QTreeWidgetItem *> NoeudsEnOrdre() const;
     int ImageContrat(const TDeclarationContrat *Ct) const;
@@ -186,7 +187,7 @@ private:
     bool FAffichee = false;
     bool FRetourNoeud = false;
     TFrameSalarie *FFrameSal = nullptr;
-    TFrameDsn *FFrameIndisponible = nullptr;
+    TFrameIndisponible *FFrameIndisponible = nullptr;
     std::unique_ptr<TQelListe<TResultatCtrl>> FResultats;
     TModeleResultatsCtrl *FModeleResultats = nullptr;
 };
