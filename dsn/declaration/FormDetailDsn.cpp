@@ -1,5 +1,6 @@
 #include "dsn/declaration/FormDetailDsn.h"
 
+#include "base/AideEnLigne.h"
 #include "base/Conversions.h"
 #include "base/DateSerial.h"
 #include "base/Exception.h"
@@ -140,6 +141,7 @@ void TFormDetailDsn::CreerComposants()
     XPBitBtnImpSynthese = Bouton(u"XPBitBtnImpSynthese"_s, u"Synthèse"_s,
                                  u"Imprimer la synthèse de la déclaration"_s, panelHaut);
     XPBitBtnCdc = Bouton(u"XPBitBtnCdc"_s, u"Cahier technique"_s, u"Cahier technique"_s, panelHaut);
+    XPBitBtnAide = Bouton(u"XPBitBtnAide"_s, u"Aide"_s, u"Aide"_s, panelHaut);
     XPBitBtnControle =
         Bouton(u"XPBitBtnControle"_s, u"Contrôler"_s, u"Contrôler la déclaration"_s, panelHaut);
     XPBitBtnFermer = Bouton(u"XPBitBtnFermer"_s, u"Fermer"_s, u"Fermer"_s, panelHaut);
@@ -160,6 +162,7 @@ void TFormDetailDsn::CreerComposants()
     haut->addWidget(XPBitBtnImpSynthese);
     haut->addWidget(QELMenuSeparateurApresImp);
     haut->addWidget(XPBitBtnCdc);
+    haut->addWidget(XPBitBtnAide);
     haut->addWidget(XPBitBtnControle);
     haut->addWidget(Separateur(u"QELMenuSeparateur"_s, panelHaut));
     haut->addWidget(XPBitBtnFermer);
@@ -312,6 +315,7 @@ void TFormDetailDsn::CreerComposants()
     connect(XPBitBtnControle, &QPushButton::clicked, this,
             [this] { ExecuterAction([this] { ChargerResultatCtrl(true); }); });
     connect(XPBitBtnFermer, &QPushButton::clicked, this, &QWidget::close);
+    connect(XPBitBtnAide, &QPushButton::clicked, this, [this] { ExecuterAction([this] { AppelerAide(); }); });
     connect(XPBitBtnImpErreurs, &QPushButton::clicked, this,
             [this] { ExecuterAction([this] { ImprimerErreurs(); }); });
     connect(QELLiveGridResulat, &QAbstractItemView::doubleClicked, this,
@@ -758,6 +762,22 @@ void TFormDetailDsn::ImprimerSynthese()
 {
     ValiderFrames();
     Question(u"La synthèse de la déclaration n'est pas encore disponible."_s, mtInformation, {mbOK});
+}
+
+void TFormDetailDsn::AppelerAide()
+{
+    if (TAideEnLigne::GetFichierReferenceCount() == 0)
+        TAideEnLigne::ChargerFichierReference(QCoreApplication::applicationDirPath() + u"/Aide/DSN/"_s);
+    TAideEnLigne::AppelAide(objectName());
+}
+
+void TFormDetailDsn::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier) {
+        ExecuterAction([this] { AppelerAide(); });
+        return;
+    }
+    TFicheQel::keyPressEvent(Event);
 }
 
 void TFormDetailDsn::TriChange()

@@ -115,6 +115,7 @@ public:
     TXPBitBtn *XPBitBtnGestionEtabSal = nullptr;
     TXPBitBtn *XPBitBtnImpSynthese = nullptr;
     TXPBitBtn *XPBitBtnCdc = nullptr;
+    TXPBitBtn *XPBitBtnAide = nullptr;
     TXPBitBtn *XPBitBtnControle = nullptr;
     TXPBitBtn *XPBitBtnFermer = nullptr;
     QWidget *QELMenuSeparateurApresImp = nullptr;
@@ -153,6 +154,7 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
     void reject() override;
     bool eventFilter(QObject *Objet, QEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     void CreerComposants();
@@ -168,6 +170,8 @@ private:
     void MettreAJourBoutons();
     void TriChange();
     void ImprimerSynthese();
+    // The help page of the window's name, the help index loaded first when it is empty.
+    void AppelerAide();
     void RafraichirAideControle();
     QTreeWidgetItem *AjouterNoeud(QTreeWidgetItem *Parent, const QString &TexteInterne,
                                   const QString &Libelle, int Image, void *Donnee);

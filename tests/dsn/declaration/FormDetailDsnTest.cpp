@@ -3,6 +3,7 @@
 #include "base/DateSerial.h"
 #include "base/RegistreIni.h"
 #include "bridge/service/ServiceQelPaieMemoire.h"
+#include "dsn/cadres/FrameIndisponible.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "model/cache/CacheQelPaie.h"
 #include "ui/buttons/XPBitBtn.h"
@@ -47,6 +48,14 @@ public:
         return u"/tmp/erreurs.pdf"_s;
     }
 
+    void SauverDeclarationSalarie(const TDeclarationSalarie &Ds) override
+    {
+        if (SauvegardeEnPanne)
+            throw Exception(u"Le salarié ne peut pas être enregistré."_s);
+        TServiceQelPaieMemoire::SauverDeclarationSalarie(Ds);
+    }
+
+    bool SauvegardeEnPanne = false;
     bool VersionEnPanne = false;
     bool ControleEnPanne = false;
     int Controles = 0;
@@ -619,4 +628,50 @@ TEST_F(FormDetailDsnTest, ADoubleClickJumpsToTheEmployeesControl)
     // The next validation clears the mark.
     form->ValiderFrames();
     EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(FormDetailDsnTest, AFrameThatRefusesItsValidationKeepsTheNodeAndTheWindow)
+{
+    Ouvrir();
+    Selectionner(TFormDetailDsn::imgSalarie, dupont);
+    TFrameSalarie *frame = form->FrameSalarie();
+    ASSERT_EQ(form->FrameVisible(), frame);
+    frame->EditNom->setText(u"DUPOND"_s);
+    service->SauvegardeEnPanne = true;
+    Selectionner(TFormDetailDsn::imgEtablissement);
+    EXPECT_EQ(static_cast<TEntiteId *>(TFormDetailDsn::DonneeNoeud(form->TreeViewDecl->currentItem()))->Id(),
+              dupont);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last().Texte, u"Le salarié ne peut pas être enregistré."_s);
+    EXPECT_EQ(messages.last().Type, mtError);
+    EXPECT_EQ(frame->EditNom->text(), u"DUPOND"_s);
+    EXPECT_EQ(form->FrameVisible(), frame);
+    // Closing validates too: the window stays.
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    service->SauvegardeEnPanne = false;
+    Selectionner(TFormDetailDsn::imgEtablissement);
+    EXPECT_EQ(TFormDetailDsn::ImageNoeud(form->TreeViewDecl->currentItem()),
+              TFormDetailDsn::imgEtablissement);
+    EXPECT_EQ(service->RecupDeclarationSalaries()->Trouver(dupont)->NomFam(), u"DUPOND"_s);
+    // The kinds whose screen comes later show the placeholder, which validates nothing.
+    EXPECT_NE(qobject_cast<TFrameIndisponible *>(form->FrameVisible()), nullptr);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormDetailDsnTest, ContractExclusionAndPaymentCaptionFollowTheFrames)
+{
+    Ouvrir();
+    Selectionner(TFormDetailDsn::imgContrat, dupontA);
+    QTreeWidgetItem *noeud = form->TreeViewDecl->currentItem();
+    form->ChangementExclusion(true);
+    EXPECT_EQ(TFormDetailDsn::ImageNoeud(noeud), TFormDetailDsn::imgContratExclu);
+    form->ChangementExclusion(false);
+    EXPECT_EQ(TFormDetailDsn::ImageNoeud(noeud), TFormDetailDsn::imgContrat);
+
+    Selectionner(TFormDetailDsn::imgVersement, versA);
+    EXPECT_EQ(form->TreeViewDecl->currentItem()->text(0), u"Versement du 30/11/2026 (1)"_s);
+    form->LibelleVersementChange(u"01/12/2026"_s, u"7"_s);
+    EXPECT_EQ(form->TreeViewDecl->currentItem()->text(0), u"Versement du 01/12/2026 (7)"_s);
 }
