@@ -360,9 +360,9 @@ int TFormDetailDsn::AfficherFeuille(TCacheQelPaie *Cache, TDsnDossier *Dsn, bool
     CheckBoxCalculVersement->setVisible(Dsn->Nature() == u"01"_s && !Dsn->Anticipee());
     CheckBoxControleAuto->setVisible(true);
     {
-        // Chosen in the window's settings; the window itself never writes it.
+        // Kept in the settings section of the window's name; the window itself never writes it.
         const QSignalBlocker bloqueur(ComboBoxTriSalarie);
-        const int tri = TRegistreIni(CleFenetres).ReadInteger(Section(), u"TriSalarie"_s, 0);
+        const int tri = TRegistreIni(CleFenetres).ReadInteger(objectName(), u"TriSalarie"_s, 0);
         ComboBoxTriSalarie->setCurrentIndex(tri == 1 ? 1 : 0);
     }
     XPBitBtnGestionEtabSal->hide();

@@ -211,6 +211,7 @@ protected:
         for (const auto &[id, tag] : tags)
             cache.GetResultatsCtrl(dsn.Id())->Trouver(id)->SetTag(tag);
         form = new TFormDetailDsn();
+        form->setObjectName(u"FenetreDsn_1_"_s + QString::number(dsn.Id()));
         form->SetSauverComposant(false);
         form->Boite = [this, Reponse](const QString &Texte, TMsgDlgType Type, TMsgDlgButtons) {
             messages.append({Texte, Type});
@@ -362,9 +363,9 @@ TEST_F(FormDetailDsnTest, EmployeesAndContractsComeInTheirOrder)
 
     // "par nom", from the window's settings, which the window never writes back.
     delete form;
-    TRegistreIni(TFicheQel::CleFenetres).WriteInteger(u"TFormDetailDsn"_s, u"TriSalarie"_s, 1);
+    const QString section = u"FenetreDsn_1_"_s + QString::number(dsn.Id());
+    TRegistreIni(TFicheQel::CleFenetres).WriteInteger(section, u"TriSalarie"_s, 1);
     Ouvrir();
-    TRegistreIni(TFicheQel::CleFenetres).DeleteKey(u"TFormDetailDsn"_s, u"TriSalarie"_s);
     EXPECT_EQ(form->ComboBoxTriSalarie->currentIndex(), 1);
     EXPECT_EQ(Libelles(TFormDetailDsn::imgSalarie),
               (QStringList{u"003 - DUPONT Jean"_s, u"002 - DUPUIS Jean"_s, u"001 - MARTIN Jean"_s}));
@@ -378,6 +379,8 @@ TEST_F(FormDetailDsnTest, EmployeesAndContractsComeInTheirOrder)
     EXPECT_EQ(TFormDetailDsn::ImageNoeud(courant), TFormDetailDsn::imgBordereau);
     EXPECT_EQ(static_cast<TEntiteId *>(TFormDetailDsn::DonneeNoeud(courant))->Id(), urssaf);
     EXPECT_EQ(TFormDetailDsn::ImageNoeud(courant->parent()), TFormDetailDsn::imgEtablissement);
+    EXPECT_EQ(TRegistreIni(TFicheQel::CleFenetres).ReadInteger(section, u"TriSalarie"_s, 0), 1);
+    TRegistreIni(TFicheQel::CleFenetres).DeleteKey(section, u"TriSalarie"_s);
 }
 
 TEST_F(FormDetailDsnTest, TheOpeningRuleFollowsTheState)
