@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QWidget;
+class TAdapterListeEntites;
+class TCacheQelPaie;
+class TDsnDossier;
+class TXPBitBtn;
+
+// What every editing frame of the declaration window offers it and shares with the others: the
+// frame loads one declaration (and its entity) with its own ChargerFrame, writes back and saves with
+// Valider, shows everything read-only unless the declaration is being prepared (state 10), cancels
+// the edits in progress by loading again, and lets the window's control results find a control by
+// name and place a list on an entity.
+class TFrameDsn : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // The only declaration state in which a declaration may be edited.
+    static constexpr int EtatModifiable = 10;
+
+    explicit TFrameDsn(QWidget *Parent = nullptr);
+    ~TFrameDsn() override;
+
+    // Copies the controls into the entities, saves what is modified and posts pending grid rows;
+    // raises Exception to refuse incomplete data (the window then keeps the frame and its values).
+    virtual void Valider() = 0;
+
+    // Whether Dsn is shown read-only: no declaration, or a state other than 10.
+    static bool EstLectureSeule(const TDsnDossier *Dsn);
+    bool LectureSeule() const { return FLectureSeule; }
+    TCacheQelPaie *Cache() const { return FCache; }
+    TDsnDossier *Dsn() const { return FDsn; }
+
+    // Puts back the window-text colour on every label and check box of the frame, nested frames
+    // included (the control results colour them through their palette).
+    void ReinitialiserCouleurs();
+
+    // The control of that name in the frame or its nested frames, compared without regard to case;
+    // null when none.
+    QWidget *TrouverControle(const QString &Nom) const;
+    // The list adapter of that name (without regard to case); null when none.
+    TAdapterListeEntites *TrouverListe(const QString &Nom) const;
+    // Places the named list on the entity of Id, else on its first row; false when the frame has no
+    // list of that name.
+    bool PositionnerListe(const QString &NomListe, qint64 Id);
+
+    // The chooser of existing records: Lignes are "id=label" lines; true with the chosen id in Code.
+    // An empty list is refused with "La liste est vide !" and answers false.
+    static bool ChoisirDansListe(const QStringList &Lignes, QString &Code, bool MasquerValeur = true);
+
+    // The cancel button: loads the frame again with the arguments of the last load.
+    void AnnulerSaisie();
+
+protected:
+    // Loads the frame again with the arguments of its last load (the cancel button).
+    virtual void Recharger() = 0;
+
+    // Keeps the cache and the declaration and decides the read-only mode.
+    void ChargerDeclaration(TCacheQelPaie *Cache, TDsnDossier *Dsn);
+    // The header cancel button (hidden when read-only), wired to AnnulerSaisie.
+    TXPBitBtn *CreerBoutonAnnuler(QWidget *Parent, const QString &Hint);
+    // The list's add and delete buttons: add enabled when editable, delete when editable and a row is
+    // current, its hint and image following the current row's exclusion state; the popup's actions,
+    // when given, follow their buttons.
+    static void MettreAJourBoutons(TAdapterListeEntites *Adapter, bool LectureSeule, QAbstractButton *Ajouter,
+                                   QAbstractButton *Supprimer, QAction *ActionAjouter = nullptr,
+                                   QAction *ActionSupprimer = nullptr);
+
+    TCacheQelPaie *FCache = nullptr;
+    TDsnDossier *FDsn = nullptr;
+    bool FLectureSeule = true;
+    TXPBitBtn *FBoutonAnnuler = nullptr;
+};
