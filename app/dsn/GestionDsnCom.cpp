@@ -12,6 +12,7 @@
 #include "bridge/service/ClassementDsnGed.h"
 #include "bridge/service/ServiceQelPaieCT.h"
 #include "dal/QelTableVersionBase.h"
+#include "dsn/declaration/FormDetailDsn.h"
 #include "model/cache/CacheQelPaie.h"
 #include "model/cache/FonctionsDsn.h"
 #include "platform/dataset/DataSet.h"
@@ -177,6 +178,11 @@ void TGestionDsnCom::Liberer()
 TInternalGestionDsnCom::TInternalGestionDsnCom()
 {
     Parametres = ParametresProgramme;
+    FenetreDsn = [](TCacheQelPaie &Cache, TDsnDossier &Dsn, const QString &Nom) {
+        TFormDetailDsn fenetre;
+        fenetre.setObjectName(Nom);
+        fenetre.AfficherFeuille(&Cache, &Dsn, true);
+    };
     ChoixEtablissement = [](const QStringList &Libelles, QString &Choix) {
         return TFormChoixListe::AfficherFeuille(Libelles, Choix, u"Choix d'un etablissement"_s, false);
     };
@@ -235,9 +241,8 @@ void TInternalGestionDsnCom::AfficherDsn(const QString &Schema, const QString &C
 {
     TEnvironnementDossier &env = Preparer(Schema, CodeDossier, Periode, AdrId);
     TDsnDossier *dsn = env.TrouverDsn(DsnId);
-    if (!FenetreDsn)
-        throw Exception(u"La fenêtre de la déclaration n'est pas disponible."_s);
-    FenetreDsn(*env.Cache(), *dsn, Conversions::Format(u"FenetreDsn_%d_%d"_s, {AdrId, DsnId}));
+    if (FenetreDsn)
+        FenetreDsn(*env.Cache(), *dsn, Conversions::Format(u"FenetreDsn_%d_%d"_s, {AdrId, DsnId}));
     if (SurFermetureFenetre)
         SurFermetureFenetre();
 }

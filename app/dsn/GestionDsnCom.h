@@ -143,7 +143,8 @@ public:
     std::function<std::unique_ptr<TEnvironnementDossier>(qint64 AdrId, const QString &Schema,
                                                          const QString &CodeDossier, const QString &Periode)>
         CreerEnvironnement;
-    // Shows the declaration window (modal) named Nom; by default the declaration window of the program.
+    // Shows the declaration window (modal, without owner) named Nom; by default the program's declaration
+    // window.
     std::function<void(TCacheQelPaie &Cache, TDsnDossier &Dsn, const QString &Nom)> FenetreDsn;
     // Picks one of several establishments by its label; false when none was chosen.
     std::function<bool(const QStringList &Libelles, QString &Choix)> ChoixEtablissement;

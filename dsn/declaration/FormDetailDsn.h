@@ -168,8 +168,8 @@ private:
     void TriChange();
     void ImprimerSynthese();
     void RafraichirAideControle();
-    QTreeWidgetItem *AjouterNoeud(QTreeWidgetItem *Parent, const QString &TexteInterne, const QString &Libelle,
-                                  int Image, void *Donnee);
+    QTreeWidgetItem *AjouterNoeud(QTreeWidgetItem *Parent, const QString &TexteInterne,
+                                  const QString &Libelle, int Image, void *Donnee);
     void DefinirImage(QTreeWidgetItem *Noeud, int Image);
     QList<QTreeWidgetItem *> NoeudsEnOrdre() const;
     int ImageContrat(const TDeclarationContrat *Ct) const;
