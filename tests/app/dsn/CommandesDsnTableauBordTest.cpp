@@ -10,7 +10,10 @@
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -196,11 +199,14 @@ TEST_F(CommandesDsn, OpeningGivesTheDeclarationStateAndTakesTheControlsBack)
         int declaration;
     } cas[] = {{70, 15}, {60, 15}, {80, 10}, {90, 20}, {110, 30}, {120, 40}, {30, 10}};
     for (const auto &c : cas) {
-        Enreg(c.suivi);
+        const qint64 id = Enreg(c.suivi);
         EtatsOuverture.clear();
         cmd->OuvrirDsnLigne(1);
         EXPECT_EQ(EtatsOuverture, QList<int>{c.declaration}) << c.suivi;
         EXPECT_EQ(dsn.Etat(dsn.DsnId()), c.declaration);
+        // The control's counts move a calculated record only; the others keep the state they have.
+        if (c.suivi != 30)
+            EXPECT_EQ(EtatEnreg(id), c.suivi);
     }
     EXPECT_EQ(Fenetres.first(), u"FenetreDsn_%1_%2"_s.arg(source.AdresseId).arg(dsn.DsnId()));
 
@@ -282,4 +288,98 @@ TEST_F(CommandesDsn, DeleteRemovesRecordAndDeclarationOrLogsAndRaises)
     });
     EXPECT_THROW(cmd->SupprimerDsnCourante(), Exception);
     EXPECT_NE(TGestionDSD::GetEnt(code, autre), nullptr);
+}
+
+TEST_F(CommandesDsn, CalculationsFromTheEmployeesGrid)
+{
+    // A second establishment without employee, member of a general-regime organism: its header row is no
+    // node.
+    cnx.Executer(u"INSERT INTO ETABLISSEMENT (ETAB_ID, ADR_ID, ETAB_LIBELLE) VALUES (2, %1, 'Agence')"_s.arg(
+        source.AdresseId));
+    cnx.Executer(u"INSERT INTO ORGANISME (ORG_ID, ORG_TYPE) VALUES (1, '14')"_s);
+    cnx.Executer(u"INSERT INTO ADHESION (ADH_ID, ORG_ID) VALUES (1, 1)"_s);
+    cnx.Executer(u"INSERT INTO ADHESION_ETAB (ADH_ID, ETAB_ID) VALUES (1, 2)"_s);
+    cnx.Executer(
+        u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, DSB_I_BUL_ETAT) VALUES "
+        u"('202502', 1, 0, 1)"_s);
+    frame->ChargerGrilles();
+    TGrilleSalaries *g = frame->GrilleSalaries();
+    auto ligneOu = [&](const QString &Colonne, const QString &Valeur) {
+        for (int l = 1; l <= g->NbLignesAffichees(); ++l)
+            if (g->Valeur(Colonne, l) == Valeur &&
+                (Colonne != u"ETA_ID"_s || g->Valeur(u"ID"_s, l) == u"0"_s))
+                return l;
+        return -1;
+    };
+    auto enreg = [&](qint64 Etab, qint64 Ctt, TDsdNature Nature, const QString &Periode) {
+        TMariaDBResultat r(
+            cnx,
+            u"SELECT DSD_ID FROM donnees_superviseur_dsn WHERE ETAB_ID = %1 AND CTT_ID = %2 AND "
+            u"DSD_NATURE = '0%3' AND DSD_PERIODE = '%4'"_s.arg(Etab)
+                .arg(Ctt)
+                .arg(Nature)
+                .arg(Periode),
+            true);
+        return r.Suivant() ? TGestionDSD::GetEnt(code, r.Texte(0).toLongLong()) : nullptr;
+    };
+
+    const int siege = ligneOu(u"ETA_ID"_s, u"1"_s), agence = ligneOu(u"ETA_ID"_s, u"2"_s);
+    ASSERT_GT(siege, 0);
+    ASSERT_GT(agence, 0);
+    cmd->CalculerDsnEtablissement(siege);
+    auto mensuelle = enreg(1, 0, 1, P);
+    ASSERT_NE(mensuelle, nullptr);
+    EXPECT_EQ(int(mensuelle->TypeDsn()), int(dsdtNormale));
+    cmd->CalculerDsnEtablissement(agence);
+    auto neant = enreg(2, 0, 1, P);
+    ASSERT_NE(neant, nullptr);
+    EXPECT_EQ(int(neant->TypeDsn()), int(dsdtNormaleSansIndiv));
+
+    // A contract that left in January: checked against January, created in the period shown.
+    const int contrat = ligneOu(u"CTT_ID"_s, u"1"_s);
+    ASSERT_GT(contrat, 0);
+    g->LigneAffichee(contrat)->Cellules[g->Col(u"DATE_SORTIE"_s)] = u"31/01/2025"_s;
+    const auto janvier =
+        TGestionDSD::AjouterOuMettreAJourEnreg(code, u"202501"_s, 1, 1, 0, 7, dsdcNonDefini, dsdtNormale,
+                                               dsdpdURSSAF, false, dsdevNonDefini, u"12345678900011"_s);
+    TGestionDSD::SetEtatDSN(code, janvier->Id(), 10);
+    Messages.clear();
+    cmd->CalculerFctContrat(contrat);
+    EXPECT_EQ(enreg(1, 1, 7, P), nullptr);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(u"est en cours de calcul"_s)) << Messages.first().toStdString();
+    TGestionDSD::SetEtatDSN(code, janvier->Id(), 120);
+    cmd->CalculerFctContrat(contrat);
+    auto fct = enreg(1, 1, 7, P);
+    ASSERT_NE(fct, nullptr);
+    EXPECT_EQ(int(fct->TypeDsn()), int(dsdtAnnuleEtRemplace));
+}
+
+TEST_F(CommandesDsn, SavesTheGeneratedFileUnderTheChosenName)
+{
+    Enreg(90);
+    QTemporaryDir dossier;
+    const QString source = dossier.filePath(u"DSN_1_202502.dsn"_s), cible = dossier.filePath(u"copie.dsn"_s);
+    for (const auto &[chemin, contenu] : {std::pair{source, QByteArray("S10.G00.00.001,'QEL'\r\n")},
+                                          std::pair{cible, QByteArray("ancien")}}) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenu);
+    }
+    QStringList proposes;
+    cmd->RecupererDSN = [&](const QString &Code, qint64 Id) {
+        EXPECT_EQ(Code, code);
+        EXPECT_EQ(Id, dsn.DsnId());
+        return source;
+    };
+    cmd->DemanderFichier = [&](const QString &Propose) {
+        proposes << QFileInfo(Propose).fileName();
+        return proposes.size() == 1 ? cible : QString();
+    };
+    cmd->EnregistrerDsnCourante();
+    QFile copie(cible);
+    ASSERT_TRUE(copie.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copie.readAll(), QByteArray("S10.G00.00.001,'QEL'\r\n"));
+    cmd->EnregistrerDsnCourante(); // cancelled: nothing happens
+    EXPECT_EQ(proposes, (QStringList{u"DSN_1_202502.dsn"_s, u"DSN_1_202502.dsn"_s}));
 }
