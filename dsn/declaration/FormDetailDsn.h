@@ -18,6 +18,7 @@ class TEntiteId;
 class TResultatCtrl;
 class TFrameDsn;
 class TFrameSalarie;
+class TFrameIndisponible;
 class TModeleResultatsCtrl;
 template<class T>
 class TQelListe;
@@ -114,6 +115,7 @@ public:
     TXPBitBtn *XPBitBtnGestionEtabSal = nullptr;
     TXPBitBtn *XPBitBtnImpSynthese = nullptr;
     TXPBitBtn *XPBitBtnCdc = nullptr;
+    TXPBitBtn *XPBitBtnAide = nullptr;
     TXPBitBtn *XPBitBtnControle = nullptr;
     TXPBitBtn *XPBitBtnFermer = nullptr;
     QWidget *QELMenuSeparateurApresImp = nullptr;
@@ -152,6 +154,7 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
     void reject() override;
     bool eventFilter(QObject *Objet, QEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
 
 private:
     void CreerComposants();
@@ -167,6 +170,8 @@ private:
     void MettreAJourBoutons();
     void TriChange();
     void ImprimerSynthese();
+    // The help page of the window's name, the help index loaded first when it is empty.
+    void AppelerAide();
     void RafraichirAideControle();
     QTreeWidgetItem *AjouterNoeud(QTreeWidgetItem *Parent, const QString &TexteInterne,
                                   const QString &Libelle, int Image, void *Donnee);
@@ -186,7 +191,7 @@ private:
     bool FAffichee = false;
     bool FRetourNoeud = false;
     TFrameSalarie *FFrameSal = nullptr;
-    TFrameDsn *FFrameIndisponible = nullptr;
+    TFrameIndisponible *FFrameIndisponible = nullptr;
     std::unique_ptr<TQelListe<TResultatCtrl>> FResultats;
     TModeleResultatsCtrl *FModeleResultats = nullptr;
 };
