@@ -2,6 +2,8 @@
 
 #include "app/CaptureEcran.h"
 #include "app/FormSuperviseurDevalidation.h"
+#include "app/core/ServeurQELPaie.h"
+#include "app/dsn/GestionDsnCom.h"
 #include "app/windows/VueDossier.h"
 #include "base/QELException.h"
 
@@ -34,6 +36,8 @@ TFenetreSuperviseur::~TFenetreSuperviseur() = default;
 
 std::unique_ptr<QWidget> CreerFenetreSuperviseur()
 {
+    // Signed in by now: the DSN module reaches the tracking rules and files generated DSN files.
+    InstallerModuleDsn(GetServeurQELPaie()->DllVey());
     return std::make_unique<TFenetreSuperviseur>();
 }
 

@@ -5,6 +5,8 @@
 #include "app/core/GestionPeriode.h"
 #include "app/core/ParamLancement.h"
 #include "app/core/ServeurQELPaie.h"
+#include "app/dsn/CommandesDsnTableauBord.h"
+#include "app/dsn/GestionDsnCom.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
@@ -190,6 +192,7 @@ bool TSourceTableauBord::VerifierArretTravail(const QString &, int, const TLigne
 void TSourceTableauBord::FermerDossier(const QString &CodeDossier, int AdresseId)
 {
     ::TraiterAvancementProduction(CodeDossier, TGestionAD::PeriodeEnCoursDossier(AdresseId));
+    TGestionDsnCom::GetInstance()->FermerDossier(AdresseId);
 }
 
 void TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode)
@@ -286,7 +289,9 @@ QString TSourceSuperviseur::DossierDeLancement()
 TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
                                                  const QString &RacineBaseRegistre)
 {
-    return new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
+    auto *vue = new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
+    new TCommandesDsnTableauBord(*vue);
+    return vue;
 }
 
 // --- portal --------------------------------------------------------------------------------------

@@ -92,11 +92,14 @@ public:
     void PeriodeDerniere();
     void ChargerGrilleDsn();
 
+    int AdresseId() const { return FDossier.AdresseId; }
+    // The period's state (progress counts, validation and seeding buttons) brought up to date.
+    void MajEtatPeriode();
+
     TGrilleSalaries *GrilleSalaries() const { return FSalaries; }
     TGrilleDsn *GrilleDsn() const { return FDsn; }
 
 private:
-    void MajEtatPeriode();
     void ChangerPeriode(int Index);
     TFiltreDsn FiltreDsn() const;
 

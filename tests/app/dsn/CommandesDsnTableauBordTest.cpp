@@ -1,0 +1,385 @@
+#include "app/dsn/CommandesDsnTableauBord.h"
+#include "app/core/GestionDSD.h"
+#include "app/dsn/GestionDsnCom.h"
+#include "app/suivi/ControlesDSD.h"
+#include "app/windows/FormSuperviseurCabinet.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "tests/app/BasesSuperviseurEssai.h"
+#include "tests/app/dsn/ModuleDsnEssai.h"
+#include "tests/app/windows/Fixtures.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The dashboard's core over the signed-in client component: the dossier's own address id.
+class TSourceClient : public TSourceTableauBordEssai
+{
+public:
+    TDossierComplet RecupererDossierComplet(const QString &Code) override
+    {
+        TDossierComplet d = TSourceTableauBordEssai::RecupererDossierComplet(Code);
+        d.AdresseId = AdresseId;
+        return d;
+    }
+    int AdresseId = 0;
+};
+
+// The client component's stand-in with A signed in, the supervisor's bases on the private server and
+// dossier D1's payroll base (February 2025 current), a dashboard of D1 with its DSN commands, and the DSN
+// module reaching a DSN base of its own. The user's answers are recorded.
+class CommandesDsn : public AvecAssemblyClient
+{
+protected:
+    void SetUp() override
+    {
+        AvecAssemblyClient::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(bases.Disponibles());
+        bases.Creer();
+        QELParametre::Initialiser({u"FICHIER_CONFIG="_s + bases.FichierConfig()});
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        serveur = GetServeurQELPaie();
+        bases.Configurer(*serveur);
+        // D1's payroll base under a name of this run only.
+        serveur->NomsBases().PrefixeDossier = bases.Dossier.Nom() + u"_"_s;
+        serveur->NomsBases().PrefixeDsn = bases.Dossier.Nom() + u"_dsn_"_s;
+        QString erreur;
+        ASSERT_TRUE(serveur->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
+        ASSERT_EQ(serveur->Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()),
+                  TServeurQELPaie::ecSucces);
+        source.AdresseId = serveur->DllVey()->RecupererDossierComplet(code)->adrid().toInt();
+        schemaDossier = serveur->GetSchemaDossier(code);
+        TMariaDBParametres p = bases.Dossier.Parametres();
+        p.Base.clear();
+        cnx.Connecter(p);
+        cnx.Executer(u"DROP DATABASE IF EXISTS "_s + TMariaDBConnexion::Identifiant(schemaDossier));
+        cnx.Executer(u"CREATE DATABASE "_s + TMariaDBConnexion::Identifiant(schemaDossier));
+        cnx.ChangerBase(schemaDossier);
+        TStructureBase structure;
+        structure.ChargerFichier(BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s));
+        for (const QString &instruction : BaseClient::InstructionsCreation(structure))
+            cnx.Executer(instruction);
+        cnx.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_ID, ADR_ID, ETAB_LIBELLE) VALUES (1, %1, 'Siège')"_s.arg(
+                source.AdresseId));
+        cnx.Executer(
+            u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES (1, 'Durand', 'Léa')"_s);
+        cnx.Executer(
+            u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE) VALUES (1, 1, 1, '20240101')"_s);
+        // D1's DSN base, where the DSN module and the tracking rules both find it.
+        schemaDsn = serveur->GetSchemaDsn(code);
+        cnx.Executer(u"DROP DATABASE IF EXISTS "_s + TMariaDBConnexion::Identifiant(schemaDsn));
+        cnx.Executer(u"CREATE DATABASE "_s + TMariaDBConnexion::Identifiant(schemaDsn));
+        dsn.DefinirSchema(schemaDsn);
+        BasesSuperviseur::Executer(bases.Sup,
+                                   u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS) "
+                                   u"VALUES (%1, '202501', 0), (%1, '202502', 1)"_s.arg(source.AdresseId));
+
+        dsn.Creer();
+        dsn.Configurer(*TGestionDsnCom::GetInstance());
+        ModuleDsnEssai::EnregistrerOuvertures(*TGestionDsnCom::GetInstance(), Fenetres, EtatsOuverture);
+        InstallerModuleDsn(nullptr);
+        TGestionDSD::DefinirQuestion([this](const QString &m, TMsgDlgType, TMsgDlgButtons) {
+            Messages << m;
+            return mrYes;
+        });
+        TGestionDSD::DefinirContratValide([](const QString &, qint64) { return false; });
+        source.Base = serveur->GetDossier(code)->Base();
+        frame = std::make_unique<TFrameSuperviseurDossier>(source,
+                                                           TFormSuperviseurCabinet::RacineBaseRegistre, code);
+        cmd = new TCommandesDsnTableauBord(*frame);
+        cmd->DeplacerFichierDsnDansHistoDepot = [this](const QString &, qint64 Id) { Deplaces << Id; };
+        cmd->ChoisirEtat = [this](TDsdEtat) { return Choix; };
+        cmd->Informer = [this](const QString &m) { Messages << m; };
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        TGestionDsnCom::Liberer();
+        TGestionDSD::DefinirSuppressionDsn({});
+        TGestionDSD::DefinirDeclarationContrat({});
+        TGestionDSD::DefinirQuestion({});
+        TGestionDSD::DefinirContratValide({});
+        for (const QString &schema : {schemaDossier, schemaDsn})
+            if (!schema.isEmpty())
+                cnx.Executer(u"DROP DATABASE IF EXISTS "_s + TMariaDBConnexion::Identifiant(schema));
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        QELParametre::Initialiser({});
+        AvecAssemblyClient::TearDown();
+    }
+
+    // A tracking record of February in state Etat over the test declaration, shown in the DSN grid (row 1).
+    qint64 Enreg(TDsdEtat Etat, TDsdNature Nature = 1)
+    {
+        // Seeding declarations are a contract's.
+        const qint64 ctt = Nature == 8 ? 1 : 0;
+        const auto ent = TGestionDSD::AjouterOuMettreAJourEnreg(
+            code, P, 1, ctt, 0, Nature, ctt ? dsdcNonDefini : dsdcTotale, dsdtNormale, dsdpdURSSAF, false,
+            dsdevNonDefini, u"12345678900011"_s);
+        TGestionDSD::SetEtatDSN(code, ent->Id(), Etat);
+        cnx.Executer(u"UPDATE donnees_superviseur_dsn SET DSN_ID = %1 WHERE DSD_ID = %2"_s.arg(dsn.DsnId())
+                         .arg(ent->Id()));
+        TLigneSuiviDsn s;
+        s.Id = int(ent->Id());
+        s.Etat = Etat;
+        s.IdDsn = int(dsn.DsnId());
+        s.IdEtab = 1;
+        s.IdCtt = int(ctt);
+        s.Nature = Nature;
+        s.LibNature = u"0%1 - DSN"_s.arg(Nature);
+        source.Suivis = {s};
+        frame->ChargerGrilleDsn();
+        frame->GrilleDsn()->SetRow(1);
+        return ent->Id();
+    }
+    TDsdEtat EtatEnreg(qint64 Id) { return TGestionDSD::GetEnt(code, Id)->Etat(); }
+
+    const QString P = u"202502"_s;
+    const QString code = u"D1"_s;
+    BasesSuperviseur::Bases bases;
+    TServeurQELPaie *serveur = nullptr;
+    QString schemaDossier, schemaDsn;
+    TMariaDBConnexion cnx;
+    ModuleDsnEssai dsn;
+    TSourceClient source;
+    std::unique_ptr<TFrameSuperviseurDossier> frame;
+    TCommandesDsnTableauBord *cmd = nullptr;
+    QStringList Fenetres, Messages;
+    QList<int> EtatsOuverture;
+    QList<qint64> Deplaces;
+    TDsdEtat Choix = 0;
+};
+
+} // namespace
+
+TEST_F(CommandesDsn, ContextMenuEntriesInOrderFollowTheRules)
+{
+    QStringList textes;
+    for (QAction *a : cmd->PopupMenuDSN->actions())
+        textes << a->text();
+    EXPECT_EQ(
+        textes,
+        (QStringList{u"&Ouvrir la DSN..."_s, u"&Valider et générer la DSN..."_s,
+                     u"&Annuler la validation de la DSN..."_s, u"&Modifier l'état de la déclaration..."_s,
+                     u"&Lecture des CRM pour cette déclaration..."_s, u"&Enregistrer Fichier DSN sous…"_s,
+                     u"&Supprimer la DSN..."_s, u"Annuler la Déclaration"_s}));
+    const qint64 id = Enreg(40);
+    ASSERT_TRUE(cmd->PreparerMenuDsn(1));
+    EXPECT_TRUE(cmd->ActionOuvrirDSN->isEnabled());
+    EXPECT_TRUE(cmd->ActionValiderDSN->isVisible());
+    EXPECT_FALSE(cmd->ActionValiderDSN->isEnabled()); // not viewed yet
+    TGestionDSD::MarquerVisualisee(code, id);
+    ASSERT_TRUE(cmd->PreparerMenuDsn(1));
+    EXPECT_TRUE(cmd->ActionValiderDSN->isEnabled());
+    EXPECT_FALSE(cmd->PreparerMenuDsn(0)); // the title row
+
+    // A restore under way: the message, no menu.
+    cmd->RestaurationEnCours = [](const QString &) { return true; };
+    cmd->MenuContextuelDsn(1);
+    EXPECT_EQ(Messages, QStringList{u"Action impossible, une restauration sur ce dossier est en cours !"_s});
+    EXPECT_FALSE(cmd->PopupMenuDSN->isVisible());
+}
+
+TEST_F(CommandesDsn, OpeningGivesTheDeclarationStateAndTakesTheControlsBack)
+{
+    const struct
+    {
+        TDsdEtat suivi;
+        int declaration;
+    } cas[] = {{70, 15}, {60, 15}, {80, 10}, {90, 20}, {110, 30}, {120, 40}, {30, 10}};
+    for (const auto &c : cas) {
+        const qint64 id = Enreg(c.suivi);
+        EtatsOuverture.clear();
+        cmd->OuvrirDsnLigne(1);
+        EXPECT_EQ(EtatsOuverture, QList<int>{c.declaration}) << c.suivi;
+        EXPECT_EQ(dsn.Etat(dsn.DsnId()), c.declaration);
+        // The control's counts move a calculated record only; the others keep the state they have.
+        if (c.suivi != 30)
+            EXPECT_EQ(EtatEnreg(id), c.suivi);
+    }
+    EXPECT_EQ(Fenetres.first(), u"FenetreDsn_%1_%2"_s.arg(source.AdresseId).arg(dsn.DsnId()));
+
+    // After the window: the control's counts move a calculated record and it counts as viewed.
+    const qint64 id = Enreg(30);
+    EXPECT_FALSE(TGestionDSD::EstVisualisee(code, id));
+    cmd->OuvrirDsnLigne(1);
+    EXPECT_TRUE(TGestionDSD::EstVisualisee(code, id));
+    const TDsdEtat apres = EtatEnreg(id);
+    EXPECT_TRUE(apres == 30 || apres == 40 || apres == 50) << apres;
+
+    // A record without declaration does not open.
+    Fenetres.clear();
+    cmd->AfficherDSN(id, 0, 1);
+    EXPECT_TRUE(Fenetres.isEmpty());
+}
+
+TEST_F(CommandesDsn, StateDialogChoiceChangesRecordDeclarationAndFile)
+{
+    const qint64 id = Enreg(90);
+    Choix = 90; // the state it has: nothing
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(id), 90);
+    Choix = 120;
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(id), 120);
+    EXPECT_EQ(dsn.Etat(dsn.DsnId()), 40);
+    EXPECT_EQ(Deplaces, QList<qint64>{dsn.DsnId()});
+
+    // The accepted record gets a new one beside it, which goes on.
+    const qint64 suivant = Enreg(120);
+    Choix = 110;
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(suivant), 110);
+    EXPECT_EQ(dsn.Etat(dsn.DsnId()), 30);
+    source.Suivis.first().Etat = 110;
+    frame->ChargerGrilleDsn();
+    Choix = 30; // back to calculated: the declaration's own state is left
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(suivant), 30);
+    EXPECT_EQ(dsn.Etat(dsn.DsnId()), 30);
+    EXPECT_EQ(Deplaces.size(), 2);
+}
+
+TEST_F(CommandesDsn, ValidateCancelAndSeeding)
+{
+    const qint64 id = Enreg(40);
+    cmd->ValiderDsnCourante();
+    EXPECT_EQ(EtatEnreg(id), 60);
+    cmd->AnnulerValidationDsnCourante();
+    EXPECT_EQ(EtatEnreg(id), 30);
+
+    // Every calculated seeding declaration of the period is validated.
+    const qint64 a = Enreg(50, 8);
+    cmd->GenererDsnAmorcage();
+    EXPECT_EQ(EtatEnreg(a), 60);
+
+    cnx.Executer(u"DELETE FROM donnees_superviseur_dsn"_s);
+    try {
+        cmd->AnnulerDeclCourante();
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u"L'enregistrement DSD est introuvable"_s);
+    }
+}
+
+TEST_F(CommandesDsn, DeleteRemovesRecordAndDeclarationOrLogsAndRaises)
+{
+    const qint64 id = Enreg(30);
+    cmd->SupprimerDsnCourante();
+    EXPECT_EQ(TGestionDSD::GetEnt(code, id), nullptr);
+    EXPECT_FALSE(dsn.Presente(dsn.DsnId()));
+
+    // The module refusing: raised again, the record kept.
+    dsn.Creer();
+    const qint64 autre = Enreg(30);
+    TGestionDSD::DefinirSuppressionDsn([](const QString &, const QString &, qint64, qint64, const QString &) {
+        throw Exception(u"refus du service"_s);
+    });
+    EXPECT_THROW(cmd->SupprimerDsnCourante(), Exception);
+    EXPECT_NE(TGestionDSD::GetEnt(code, autre), nullptr);
+}
+
+TEST_F(CommandesDsn, CalculationsFromTheEmployeesGrid)
+{
+    // A second establishment without employee, member of a general-regime organism: its header row is no
+    // node.
+    cnx.Executer(u"INSERT INTO ETABLISSEMENT (ETAB_ID, ADR_ID, ETAB_LIBELLE) VALUES (2, %1, 'Agence')"_s.arg(
+        source.AdresseId));
+    cnx.Executer(u"INSERT INTO ORGANISME (ORG_ID, ORG_TYPE) VALUES (1, '14')"_s);
+    cnx.Executer(u"INSERT INTO ADHESION (ADH_ID, ORG_ID) VALUES (1, 1)"_s);
+    cnx.Executer(u"INSERT INTO ADHESION_ETAB (ADH_ID, ETAB_ID) VALUES (1, 2)"_s);
+    cnx.Executer(
+        u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, DSB_I_BUL_ETAT) VALUES "
+        u"('202502', 1, 0, 1)"_s);
+    frame->ChargerGrilles();
+    TGrilleSalaries *g = frame->GrilleSalaries();
+    auto ligneOu = [&](const QString &Colonne, const QString &Valeur) {
+        for (int l = 1; l <= g->NbLignesAffichees(); ++l)
+            if (g->Valeur(Colonne, l) == Valeur &&
+                (Colonne != u"ETA_ID"_s || g->Valeur(u"ID"_s, l) == u"0"_s))
+                return l;
+        return -1;
+    };
+    auto enreg = [&](qint64 Etab, qint64 Ctt, TDsdNature Nature, const QString &Periode) {
+        TMariaDBResultat r(
+            cnx,
+            u"SELECT DSD_ID FROM donnees_superviseur_dsn WHERE ETAB_ID = %1 AND CTT_ID = %2 AND "
+            u"DSD_NATURE = '0%3' AND DSD_PERIODE = '%4'"_s.arg(Etab)
+                .arg(Ctt)
+                .arg(Nature)
+                .arg(Periode),
+            true);
+        return r.Suivant() ? TGestionDSD::GetEnt(code, r.Texte(0).toLongLong()) : nullptr;
+    };
+
+    const int siege = ligneOu(u"ETA_ID"_s, u"1"_s), agence = ligneOu(u"ETA_ID"_s, u"2"_s);
+    ASSERT_GT(siege, 0);
+    ASSERT_GT(agence, 0);
+    cmd->CalculerDsnEtablissement(siege);
+    auto mensuelle = enreg(1, 0, 1, P);
+    ASSERT_NE(mensuelle, nullptr);
+    EXPECT_EQ(int(mensuelle->TypeDsn()), int(dsdtNormale));
+    cmd->CalculerDsnEtablissement(agence);
+    auto neant = enreg(2, 0, 1, P);
+    ASSERT_NE(neant, nullptr);
+    EXPECT_EQ(int(neant->TypeDsn()), int(dsdtNormaleSansIndiv));
+
+    // A contract that left in January: checked against January, created in the period shown.
+    const int contrat = ligneOu(u"CTT_ID"_s, u"1"_s);
+    ASSERT_GT(contrat, 0);
+    g->LigneAffichee(contrat)->Cellules[g->Col(u"DATE_SORTIE"_s)] = u"31/01/2025"_s;
+    const auto janvier =
+        TGestionDSD::AjouterOuMettreAJourEnreg(code, u"202501"_s, 1, 1, 0, 7, dsdcNonDefini, dsdtNormale,
+                                               dsdpdURSSAF, false, dsdevNonDefini, u"12345678900011"_s);
+    TGestionDSD::SetEtatDSN(code, janvier->Id(), 10);
+    Messages.clear();
+    cmd->CalculerFctContrat(contrat);
+    EXPECT_EQ(enreg(1, 1, 7, P), nullptr);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(u"est en cours de calcul"_s)) << Messages.first().toStdString();
+    TGestionDSD::SetEtatDSN(code, janvier->Id(), 120);
+    cmd->CalculerFctContrat(contrat);
+    auto fct = enreg(1, 1, 7, P);
+    ASSERT_NE(fct, nullptr);
+    EXPECT_EQ(int(fct->TypeDsn()), int(dsdtAnnuleEtRemplace));
+}
+
+TEST_F(CommandesDsn, SavesTheGeneratedFileUnderTheChosenName)
+{
+    Enreg(90);
+    QTemporaryDir dossier;
+    const QString source = dossier.filePath(u"DSN_1_202502.dsn"_s), cible = dossier.filePath(u"copie.dsn"_s);
+    for (const auto &[chemin, contenu] : {std::pair{source, QByteArray("S10.G00.00.001,'QEL'\r\n")},
+                                          std::pair{cible, QByteArray("ancien")}}) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenu);
+    }
+    QStringList proposes;
+    cmd->RecupererDSN = [&](const QString &Code, qint64 Id) {
+        EXPECT_EQ(Code, code);
+        EXPECT_EQ(Id, dsn.DsnId());
+        return source;
+    };
+    cmd->DemanderFichier = [&](const QString &Propose) {
+        proposes << QFileInfo(Propose).fileName();
+        return proposes.size() == 1 ? cible : QString();
+    };
+    cmd->EnregistrerDsnCourante();
+    QFile copie(cible);
+    ASSERT_TRUE(copie.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copie.readAll(), QByteArray("S10.G00.00.001,'QEL'\r\n"));
+    cmd->EnregistrerDsnCourante(); // cancelled: nothing happens
+    EXPECT_EQ(proposes, (QStringList{u"DSN_1_202502.dsn"_s, u"DSN_1_202502.dsn"_s}));
+}
