@@ -1,5 +1,6 @@
 #include "app/SourcesSuperviseur.h"
 
+#include "app/CommandesDocuments.h"
 #include "app/core/EntDSD.h"
 #include "app/core/GestionDSD.h"
 #include "app/core/GestionPeriode.h"
@@ -15,8 +16,6 @@
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
 
-namespace {
-
 TVeyClientSuperviseur &Vey()
 {
     TVeyClientSuperviseur *vey = GetServeurQELPaie()->DllVey();
@@ -24,6 +23,8 @@ TVeyClientSuperviseur &Vey()
         throw Exception(u"Le composant client n'est pas disponible."_s);
     return *vey;
 }
+
+namespace {
 
 QString MessageDe(const std::exception &e)
 {
@@ -286,7 +287,9 @@ QString TSourceSuperviseur::DossierDeLancement()
 TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
                                                  const QString &RacineBaseRegistre)
 {
-    return new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
+    auto *vue = new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
+    CommandesDocuments::Brancher(*vue);
+    return vue;
 }
 
 // --- portal --------------------------------------------------------------------------------------
