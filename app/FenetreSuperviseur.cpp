@@ -1,13 +1,17 @@
 #include "app/FenetreSuperviseur.h"
 
 #include "app/CaptureEcran.h"
+#include "app/CommandesDocuments.h"
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/core/ServeurQELPaie.h"
 #include "app/dsn/GestionDsnCom.h"
+#include "app/outils/AProposSuperviseur.h"
 #include "app/windows/VueDossier.h"
 #include "base/QELException.h"
+#include "ui/previews/FormPrevisuGen.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -30,6 +34,7 @@ TFenetreSuperviseur::TFenetreSuperviseur(std::unique_ptr<TSourcesFenetre> Source
         utilitaire.setWindowModality(Qt::ApplicationModal);
         utilitaire.exec();
     };
+    CommandesDocuments::Brancher(*this);
 }
 
 TFenetreSuperviseur::~TFenetreSuperviseur() = default;
@@ -114,20 +119,57 @@ void OuvrirDossier(TFenetreSuperviseur &F, int Rang)
         throw Exception(u"Le tableau de bord du dossier %1 ne s'est pas ouvert."_s.arg(code));
 }
 
+TFrameSuperviseurDossier &TableauBordCourant(TFenetreSuperviseur &F)
+{
+    auto *vue = qobject_cast<TFrameSuperviseurDossier *>(&VueCourante(F));
+    if (!vue)
+        throw Exception(u"Le tableau de bord affiché n'est pas celui d'un dossier."_s);
+    return *vue;
+}
+
 // The first move goes back unless the dossier shows its first period; the second one comes back.
 bool gVersPrecedente = true;
 
 void ChangerPeriode(TFenetreSuperviseur &F, bool Retour)
 {
-    auto *vue = qobject_cast<TFrameSuperviseurDossier *>(&VueCourante(F));
-    if (!vue)
-        throw Exception(u"Le tableau de bord n'a pas de barre de période."_s);
+    TFrameSuperviseurDossier *vue = &TableauBordCourant(F);
     if (!Retour)
         gVersPrecedente = vue->IndexPeriode() > 0;
     const QString avant = vue->PeriodeAffichee();
     (gVersPrecedente != Retour) ? vue->PeriodePrecedente() : vue->PeriodeSuivante();
     if (vue->PeriodeAffichee() == avant)
         throw Exception(u"La période affichée reste %1."_s.arg(avant));
+}
+
+// Opens "Éditions" (its annexes read from the cabinet's store) and prints the first annex into the
+// paged-report preview.
+void ImprimerAnnexe(TFenetreSuperviseur &F)
+{
+    QMenu *editions = TableauBordCourant(F).MenuEditions();
+    Q_EMIT editions->aboutToShow();
+    QMenu *annexes = nullptr;
+    for (QAction *action : editions->actions())
+        if (action->menu() && action->text() == u"&Annexes"_s)
+            annexes = action->menu();
+    if (!annexes || annexes->actions().isEmpty())
+        throw Exception(u"Le menu des annexes est vide."_s);
+    annexes->actions().first()->trigger();
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormPrevisuGen *>(fenetre) && fenetre->isVisible())
+            return;
+    throw Exception(u"L'annexe « %1 » ne s'est pas affichée."_s.arg(annexes->actions().first()->text()));
+}
+
+// The about box, shown without waiting so that the tour captures it; the previews are closed first.
+void MontrerAPropos(TFenetreSuperviseur &F)
+{
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormPrevisuGen *>(fenetre))
+            fenetre->close();
+    auto *apropos = new TFormAProposSuperviseur(
+        AProposSuperviseur::VersionsInstallation(GetServeurQELPaie()->DllVey()), &F);
+    apropos->setAttribute(Qt::WA_DeleteOnClose);
+    apropos->show();
 }
 
 } // namespace
@@ -140,4 +182,6 @@ void ProgrammerVisite()
     Etape(u"rafraichissement"_s, [](TFenetreSuperviseur &F) { F.RafraichirVueCourante(); });
     Etape(u"periode-aller"_s, [](TFenetreSuperviseur &F) { ChangerPeriode(F, false); });
     Etape(u"periode-retour"_s, [](TFenetreSuperviseur &F) { ChangerPeriode(F, true); });
+    Etape(u"annexes"_s, ImprimerAnnexe);
+    Etape(u"a-propos"_s, MontrerAPropos);
 }

@@ -1,5 +1,6 @@
 #include "app/SourcesSuperviseur.h"
 
+#include "app/CommandesDocuments.h"
 #include "app/core/EntDSD.h"
 #include "app/core/GestionDSD.h"
 #include "app/core/GestionPeriode.h"
@@ -17,8 +18,6 @@
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
 
-namespace {
-
 TVeyClientSuperviseur &Vey()
 {
     TVeyClientSuperviseur *vey = GetServeurQELPaie()->DllVey();
@@ -26,6 +25,8 @@ TVeyClientSuperviseur &Vey()
         throw Exception(u"Le composant client n'est pas disponible."_s);
     return *vey;
 }
+
+namespace {
 
 QString MessageDe(const std::exception &e)
 {
@@ -291,6 +292,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
 {
     auto *vue = new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
     new TCommandesDsnTableauBord(*vue);
+    CommandesDocuments::Brancher(*vue);
     return vue;
 }
 

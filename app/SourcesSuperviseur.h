@@ -34,6 +34,9 @@ public:
     void FermerDossier(const QString &CodeDossier, int AdresseId) override;
 };
 
+// The server singleton's front end of the client component; raises when there is none.
+TVeyClientSuperviseur &Vey();
+
 // The dossier's address id, as the client component gives it; raises for an unknown dossier.
 qint64 AdresseIdDossier(const QString &CodeDossier);
 

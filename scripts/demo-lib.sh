@@ -169,6 +169,17 @@ CONF
     echo "demo: installation seeded ($data)"
 }
 
+# The cabinet's annex templates, also added to an installation seeded before they existed: the first
+# dossier stands for the cabinet itself, and its store keeps them.
+demo_seed_annexes() {
+    local code mdp
+    [ -f "$data/annexes.ok" ] && return
+    root_sql "$base_client" -e "UPDATE CABINET SET SOC_DOS_CODE = '${dossiers[0]%%|*}' WHERE SOC_CODE = '$cabinet' AND COALESCE(SOC_DOS_CODE, '') = ''"
+    IFS='|' read -r code _ _ mdp <<<"${collaborateurs[0]}"
+    printf '%s\n' "$mdp" | seed modeles --collaborateur "$code" --cabinet "$cabinet"
+    touch "$data/annexes.ok"
+}
+
 demo_print_signin() {
     local ligne code nom prenom mdp
     echo "demo: sign in as one of (collaborator / password):"

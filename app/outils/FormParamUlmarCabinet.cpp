@@ -1,6 +1,7 @@
 #include "app/outils/FormParamUlmarCabinet.h"
 
 #include "app/core/QELPaieDatabase.h"
+#include "app/outils/JetonPartenaire.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "dal/QELQuery.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -48,9 +49,14 @@ TFormParamUlmarCabinet::TFormParamUlmarCabinet(TQELPaieDatabase &Superviseur,
 void TFormParamUlmarCabinet::ChargerToken()
 {
     const auto query = FSuperviseur.CreerQuery(u"SELECT PC_VALEUR FROM PARAM_CABINET WHERE PC_CLE = :CLE"_s,
-                                               {{u"CLE"_s, u"TOKEN_ULMAR"_s}});
-    if (query->RecordCount() == 1)
-        edtTokenUlmar->setText(query->FieldByName(u"PC_VALEUR"_s)->AsString());
+                                               {{u"CLE"_s, JetonPartenaire::Cle}});
+    if (query->RecordCount() != 1)
+        return;
+    // Once the client component accepted a token the row holds its fingerprint, which is no token: the
+    // edit then keeps what it holds.
+    const QString valeur = query->FieldByName(u"PC_VALEUR"_s)->AsString();
+    if (!JetonPartenaire::EstEmpreinte(valeur))
+        edtTokenUlmar->setText(valeur);
 }
 
 int TFormParamUlmarCabinet::AfficherFeuille()

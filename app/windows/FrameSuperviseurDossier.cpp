@@ -197,6 +197,7 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
         TGrilleDsn::RemplirFiltreEtablissements(FFiltreEtab, *etabs);
     }
     connect(FFiltreEtab, &QComboBox::currentIndexChanged, this, [this] { ChargerGrilleDsn(); });
+    CreerCommandesPlateforme();
 }
 
 TFrameSuperviseurDossier::~TFrameSuperviseurDossier() = default;

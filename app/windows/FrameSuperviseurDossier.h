@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QMenu;
 class QLineEdit;
 class QLabel;
 class QGroupBox;
@@ -99,8 +100,29 @@ public:
     TGrilleSalaries *GrilleSalaries() const { return FSalaries; }
     TGrilleDsn *GrilleDsn() const { return FDsn; }
 
+    // The commands that leave the payroll bases (online-platform pages, document store, partner
+    // download), raised with their captions; the program gives what they call.
+    struct TIdsLigne
+    {
+        qint64 EtaId = 0;
+        qint64 SalId = 0;
+        qint64 CttId = 0;
+    };
+    std::function<void(const QString &Commande, const TIdsLigne &Ligne)> SurCommandePlateforme;
+    // Raised each time the "Éditions" menu opens, so that its annexes are read again.
+    std::function<void(QMenu &Editions)> SurOuvertureEditions;
+    // The ids of the employees grid's current row (0 when none).
+    TIdsLigne IdsLigneCourante() const;
+    // The platform and document-store entries of the employees grid's menu on row ARow: the contract
+    // entries on a contract row, "Fiche établissement" on an establishment row.
+    QMenu *MenuSalarie(int ARow);
+    QMenu *MenuEditions() const { return FMenuEditions; }
+    QMenu *MenuImportation() const { return FMenuImportation; }
+    void CommandePlateforme(const QString &Commande);
+
 private:
     void ChangerPeriode(int Index);
+    void CreerCommandesPlateforme();
     TFiltreDsn FiltreDsn() const;
 
     ISourceTableauBord &FSource;
@@ -123,4 +145,7 @@ private:
     QCheckBox *FMensuelle, *FFCT, *FAmorcage, *FART;
     TGrilleSalaries *FSalaries;
     TGrilleDsn *FDsn;
+    QMenu *FMenuEditions = nullptr;
+    QMenu *FMenuImportation = nullptr;
+    QMenu *FMenuSalarie = nullptr;
 };

@@ -430,6 +430,9 @@ void DeclarerService(IRegistreNet &Registre)
                  [](TObjetNet &O, std::span<TValeurNet>) -> TValeurNet {
                      return TableauEntiers64(Stock(O).Stock.Plan());
                  });
+    type.Methode(u"DemanderPlanDeClassement"_s, {}, [](TObjetNet &O, std::span<TValeurNet>) -> TValeurNet {
+        return Stock(O).Stock.DemanderNoeud();
+    });
     type.Methode(u"RecupererDaaIdGedNomOuPiece"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
                  [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
                      return TableauEntiers64(

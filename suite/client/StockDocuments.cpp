@@ -551,6 +551,20 @@ QList<TNoeudClassement> TStockDocuments::Noeuds()
     return noeuds;
 }
 
+qint64 TStockDocuments::DemanderNoeud()
+{
+    if (!FConnexion.Connecte()) {
+        FConnexion.Refuser(u"Aucun collaborateur connecté."_s);
+        return 0;
+    }
+    if (!ChoisirNoeud) {
+        FConnexion.Refuser(u"Le choix du plan de classement demande une fenêtre de choix du classement."_s);
+        return 0;
+    }
+    const std::optional<TChoixClassement> choix = ChoisirNoeud(Noeuds(), 0, {}, {});
+    return choix ? choix->Noeud : 0;
+}
+
 QString TStockDocuments::LibelleNoeud(qint64 Noeud)
 {
     const QList<TEnregistrementClient> lignes = RequeteLiee::Lignes(

@@ -93,6 +93,8 @@ public:
     std::function<std::optional<TChoixClassement>(const QList<TNoeudClassement> &Noeuds, qint64 Initial,
                                                   const QStringList &Dossiers, const QString &DossierInitial)>
         ChoisirNoeud;
+    // The node the user picks in the filing plan through the chooser; 0 when none was picked.
+    qint64 DemanderNoeud();
     // Manual filing (the chooser picks the node, and the dossier when DansAutreDossier) and semi-automatic
     // filing (the chooser only when the request's node is unknown).
     qint64 AjouterManuel(const TDocumentStocke &Document, const QString &Fichier, bool DansAutreDossier,

@@ -2,20 +2,37 @@
 #include "app/Demarrage.h"
 #include "app/core/ConfigSuperviseur.h"
 #include "app/core/ServeurQELPaie.h"
+#include "app/documents/ChoixPlanClassement.h"
+#include "app/documents/FormParamPlanClassementFonction.h"
+#include "app/outils/AProposSuperviseur.h"
+#include "app/outils/FormParamUlmarCabinet.h"
+#include "app/outils/JetonPartenaire.h"
+#include "app/outils/OutilsQELPaie.h"
 #include "app/windows/GrilleDsn.h"
 #include "app/windows/GrilleSalaries.h"
 #include "base/Hooks.h"
 #include "base/QELParametre.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "dal/QELQuery.h"
+#include "suite/client/DocumentsPaie.h"
+#include "suite/client/StockDocuments.h"
 #include "tests/app/BasesSuperviseurEssai.h"
+#include "tests/app/BoitesEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +65,9 @@ protected:
             cnx.Executer(u"INSERT INTO PARAMETRE (PAR_SECTION, PAR_ENTREE, PAR_VAL) VALUES ('VERSION', "
                          "'VERSION_BASE', '%1')"_s.arg(BasesSuperviseur::Version(u"DB_C_PAIEQEL.STRUCT"_s)));
         } else {
-            noms = {bases.Sup.Nom(), bases.Commun.Nom(), u"qeltest_"_s, u"dsn_"_s};
+            // A prefix of its own per process, so that the cases of this fixture may run side by side.
+            noms = {bases.Sup.Nom(), bases.Commun.Nom(),
+                    u"qeltest%1_"_s.arg(QCoreApplication::applicationPid()), u"dsn_"_s};
         }
         Configurer();
         for (const QString &code : {u"D1"_s, u"D2"_s})
@@ -167,15 +186,157 @@ TEST_F(FenetreSuperviseurTest, DemarrageJusquAuTableauDeBord)
     EXPECT_GT(suivis, 1);
 }
 
+// Runs Action on the next modal window of type T once it shows (the action closes it).
+template<typename T>
+void QuandModale(std::function<void(T &)> Action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, Action] {
+        auto *fenetre = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!fenetre)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        Action(*fenetre);
+    });
+    timer->start();
+}
+
+// The component's filing-plan dialog comes from its assembly: it is known by its object name.
+void QuandChoixPlan(std::function<void(QDialog &)> Action)
+{
+    QuandModale<QDialog>([Action](QDialog &D) {
+        if (D.objectName() == u"TDialoguePlanClassement"_s)
+            Action(D);
+    });
+}
+
+// The commands of the dashboard and of the main window reach the front end, the bases and their windows:
+// a platform page opens with the row's ids, the partner token accepted by the client component leaves
+// only its fingerprint in the supervisor base, the filing-plan chooser answers the node picked, the
+// settings window, the about box and the technician tool open.
+TEST_F(FenetreSuperviseurTest, CommandesDocumentsEtOutils)
+{
+    cnx.ChangerBase(FBase.Nom());
+    cnx.Executer(
+        u"REPLACE INTO SERVEUR (SRV_CLE, SRV_ADRESSE) VALUES ('CORVANE', 'https://plateforme.test/')"_s);
+    {
+        TConnexionClient client(CheminCompte());
+        ASSERT_TRUE(client.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        client.SetParamMemo(TDocumentsPaie::SectionJeton(), u"C1"_s,
+                            TDocumentsPaie::EmpreinteJeton(u"jeton-C1"_s));
+    }
+    Configurer();
+    QStringList adresses;
+    DefinirOuvreurWeb([&](const QUrl &U) { adresses << U.toString(); });
+    QString jetonStocke, apropos, plan, planAbandon, sansContrat, restauration;
+    bool choisi = true, abandon = true, parametres = false, outils = false;
+    const int code = ExecuterDemarrage([&]() -> std::unique_ptr<QWidget> {
+        auto fenetre = CreerFenetreSuperviseur();
+        auto *f = static_cast<TFenetreSuperviseur *>(fenetre.get());
+        QTimer::singleShot(0, f, [&, f] {
+            f->OuvrirDossier(u"D1"_s);
+            auto *vue = qobject_cast<TFrameSuperviseurDossier *>(f->PageControlVues()->currentWidget());
+            if (vue) {
+                vue->GrilleSalaries()->SetRow(2);
+                vue->findChild<QAction *>(u"MenuItemFicheSalarie"_s)->trigger();
+                f->Action(u"ActionOuvrirVariablesContrat"_s)->trigger();
+                BoitesEssai::RepondreBoite(u"&OK"_s, &sansContrat);
+                vue->findChild<QAction *>(u"MenuItemSuppContratSal"_s)->trigger();
+                cnx.ChangerBase(GetServeurQELPaie()->GetSchemaDossier(u"D1"_s));
+                cnx.Executer(
+                    u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('BLOQUE_ACCES_RESTAU', '1')"_s);
+                BoitesEssai::RepondreBoite(u"&OK"_s, &restauration);
+                vue->findChild<QAction *>(u"MenuItemSuppContratSal"_s)->trigger();
+            }
+
+            QuandModale<TFormParamUlmarCabinet>([](TFormParamUlmarCabinet &F) {
+                F.edtTokenUlmar->setText(u"jeton-C1"_s);
+                F.Valider();
+            });
+            f->SurCommandeMenu(u"Paramétrage Ulmar..."_s);
+            TQELQuery lecture;
+            lecture.SetDataBase(f->Source().BaseSuperviseur());
+            lecture.SetSQL(u"SELECT PC_VALEUR FROM PARAM_CABINET WHERE PC_CLE = 'TOKEN_ULMAR'"_s);
+            lecture.Open();
+            jetonStocke = lecture.Eof() ? QString() : lecture.Fields(0)->AsString();
+
+            QuandChoixPlan([](QDialog &D) {
+                auto *arbre = D.findChild<QTreeWidget *>(u"Arbre"_s);
+                arbre->setCurrentItem(arbre->topLevelItem(0));
+                D.accept();
+            });
+            QString cle;
+            choisi = DemanderPlanDeClassement(cle, plan);
+            plan = cle + u'=' + plan;
+            QuandChoixPlan([](QDialog &D) { D.reject(); });
+            abandon = DemanderPlanDeClassement(cle, planAbandon);
+
+            QuandModale<TFormParamPlanClassementFonction>([&](TFormParamPlanClassementFonction &F) {
+                parametres = true;
+                F.reject();
+            });
+            f->SurCommandeMenu(u"Plan de classement GED..."_s);
+            QuandModale<TFormAProposSuperviseur>([&](TFormAProposSuperviseur &F) {
+                apropos = F.RichEditRensClient->toPlainText();
+                F.accept();
+            });
+            f->Action(u"ActionAProposDe"_s)->trigger();
+            QuandModale<TFormOutilsQELPaie>([&](TFormOutilsQELPaie &F) {
+                outils = true;
+                F.reject();
+            });
+            f->Action(u"ActionOuvrirOutils"_s)->trigger();
+            f->close();
+        });
+        return fenetre;
+    });
+    DefinirOuvreurWeb({});
+    EXPECT_EQ(code, csSucces);
+    ASSERT_EQ(adresses.size(), 2) << adresses.join(u' ').toStdString();
+    EXPECT_TRUE(adresses.at(0).startsWith(u"https://plateforme.test/"_s));
+    EXPECT_TRUE(adresses.at(0).endsWith(u"&IDSALARIE=1&NIVEAU=FICHE-SALARIE"_s))
+        << adresses.at(0).toStdString();
+    EXPECT_TRUE(adresses.at(1).endsWith(u"&IDCONTRAT=1&NIVEAU=VAR-CTT"_s)) << adresses.at(1).toStdString();
+    EXPECT_EQ(sansContrat, u"Il n'y a aucun contrat à supprimer."_s);
+    EXPECT_EQ(restauration, u"Action impossible, une restauration sur ce dossier est en cours !"_s);
+    EXPECT_EQ(jetonStocke, JetonPartenaire::Empreinte(u"jeton-C1"_s));
+    EXPECT_EQ(jetonStocke, TDocumentsPaie::EmpreinteJeton(u"jeton-C1"_s));
+    EXPECT_TRUE(choisi);
+    EXPECT_TRUE(plan.contains(QRegularExpression(u"^[1-9][0-9]*=.+"_s))) << plan.toStdString();
+    EXPECT_FALSE(abandon);
+    EXPECT_TRUE(parametres);
+    EXPECT_TRUE(apropos.startsWith(u"QELPaie version  "_s)) << apropos.toStdString();
+    EXPECT_TRUE(outils);
+}
+
 class FenetreSuperviseurProgrammeTest : public FenetreSuperviseurTest
 {
 protected:
     bool NomsDuProgramme() const override { return true; }
 };
 
-// The program itself, headless, on its scripted tour: every state captured, status 0.
+// The program itself, headless, on its scripted tour: every state captured, status 0. The cabinet's
+// own dossier holds an annex template, which the tour prints.
 TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
 {
+    QTemporaryDir ged;
+    qputenv("QEL_VEYCLIENT_GED", ged.path().toUtf8());
+    cnx.ChangerBase(FBase.Nom());
+    cnx.Executer(u"UPDATE CABINET SET SOC_DOS_CODE = 'D1' WHERE SOC_CODE = 'C1'"_s);
+    {
+        TConnexionClient client(CheminCompte());
+        ASSERT_TRUE(client.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        TStockDocuments stock(client);
+        ASSERT_TRUE(stock.SetCodeDossier(u"D1"_s));
+        const QString modele = ged.filePath(u"Règlement intérieur.html"_s);
+        QFile fichier(modele);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write("<h1>Règlement intérieur</h1><p>Article premier.</p>");
+        fichier.close();
+        ASSERT_TRUE(stock.SauverModele(u"CABINET"_s, u"1"_s, 0, modele)) << client.ErrMsg().toStdString();
+    }
     QTemporaryDir captures;
     QProcess programme;
     programme.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -188,6 +349,8 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     programme.closeWriteChannel();
     ASSERT_TRUE(programme.waitForFinished(120000));
     EXPECT_EQ(programme.exitCode(), 0);
+    qunsetenv("QEL_VEYCLIENT_GED");
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
-    EXPECT_EQ(images.size(), 6) << images.join(u' ').toStdString();
+    EXPECT_EQ(images.size(), 10) << images.join(u' ').toStdString();
+    EXPECT_TRUE(images.contains(u"07-annexes-FormPrevisuGen.png"_s)) << images.join(u' ').toStdString();
 }

@@ -17,10 +17,13 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/StockDocuments.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QTemporaryDir>
+#include <QTextStream>
 
 #include <iostream>
 #include <memory>
@@ -292,6 +295,54 @@ void LaisserDemandes(const TContexte &C, const QString &Code, qint64 AdrId, int 
     ad.Executer({AdrId, C.Periodes[2]});
 }
 
+// The cabinet's annex templates: annex code, file name (the menu's caption), body.
+struct TModeleAnnexe
+{
+    const char16_t *Code;
+    const char16_t *Nom;
+    const char16_t *Corps;
+};
+
+const TModeleAnnexe ModelesAnnexes[] = {
+    {u"1", u"Règlement intérieur.html",
+     u"<h1>Règlement intérieur</h1><p>Le présent règlement s'applique à l'ensemble du personnel de "
+     u"l'entreprise.</p><p>Horaires, hygiène et sécurité, discipline : voir les articles ci-après.</p>"},
+    {u"2", u"Charte informatique.html",
+     u"<h1>Charte informatique</h1><p>Les moyens informatiques sont mis à disposition pour un usage "
+     u"professionnel.</p><p>Chaque salarié garde ses mots de passe secrets.</p>"},
+    {u"3", u"Mutuelle et prévoyance.txt",
+     u"Notice mutuelle et prévoyance\n\nLe contrat collectif couvre chaque salarié dès son embauche.\n"},
+};
+
+// Files the annex templates in the store of the dossier that stands for the cabinet, as a collaborator of
+// the cabinet files them (its password read on standard input). Filing again replaces them.
+void DeposerModelesAnnexes(const TContexte &C, const QString &Serveur, const QString &Collaborateur,
+                           const QString &Cabinet)
+{
+    const QString mdp = QTextStream(stdin).readLine();
+    TConnexionClient cnx;
+    if (!cnx.Connect(Collaborateur, mdp, Serveur, C.BaseClient))
+        throw Exception(u"Connexion de %1 refusée : %2"_s.arg(Collaborateur, cnx.ErrMsg()));
+    const std::optional<TEnregistrementClient> dossier = cnx.DossierCabinet(Cabinet);
+    if (!dossier)
+        throw Exception(u"Le cabinet %1 n'a pas de dossier à lui."_s.arg(Cabinet));
+    TStockDocuments stock(cnx);
+    if (!stock.SetCodeDossier(dossier->value(u"DOS_CODE"_s).toString()))
+        throw Exception(cnx.ErrMsg());
+    QTemporaryDir dossierModeles;
+    for (const TModeleAnnexe &m : ModelesAnnexes) {
+        const QString fichier = dossierModeles.filePath(QString::fromUtf16(m.Nom));
+        QFile f(fichier);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QString::fromUtf16(m.Corps).toUtf8()) < 0)
+            throw Exception(u"Écriture impossible : %1"_s.arg(fichier));
+        f.close();
+        if (!stock.SauverModele(u"CABINET"_s, QString::fromUtf16(m.Code), 0, fichier))
+            throw Exception(u"Modèle %1 non classé : %2"_s.arg(fichier, cnx.ErrMsg()));
+    }
+    Ecrire(u"demo: %1 modèles d'annexes dans le dossier %2"_s.arg(std::size(ModelesAnnexes))
+               .arg(stock.CodeDossier()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -305,13 +356,17 @@ int main(int argc, char *argv[])
     parser.addOption({u"base"_s, u"Base du composant client."_s, u"nom"_s, u"QELVEYCLIENT"_s});
     parser.addOption({u"commun"_s, u"Dossier commun (structures et norme DSN)."_s, u"dossier"_s});
     parser.addOption({u"periode"_s, u"Mois courant, AAAAMM (par défaut le mois du jour)."_s, u"AAAAMM"_s});
-    parser.addPositionalArgument(u"etape"_s, u"creer, etats ou demandes"_s);
+    parser.addOption(
+        {u"collaborateur"_s, u"Collaborateur qui classe les modèles (mot de passe lu)."_s, u"code"_s});
+    parser.addOption({u"cabinet"_s, u"Cabinet des modèles d'annexes."_s, u"code"_s});
+    parser.addPositionalArgument(u"etape"_s, u"creer, etats, demandes ou modeles"_s);
     parser.process(application);
     try {
         const QStringList args = parser.positionalArguments();
         const QString etape = args.value(0);
-        if (args.size() != 1 || !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s}.contains(etape))
-            throw Exception(u"Étape attendue : creer, etats ou demandes"_s);
+        if (args.size() != 1 ||
+            !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"modeles"_s}.contains(etape))
+            throw Exception(u"Étape attendue : creer, etats, demandes ou modeles"_s);
         TContexte c;
         c.Serveur = ParametresServeur(parser.value(u"config"_s), parser.value(u"serveur"_s));
         c.Commun = parser.value(u"commun"_s);
@@ -324,6 +379,11 @@ int main(int argc, char *argv[])
         }
         for (int m = 2; m >= 0; --m)
             c.Periodes << courant.addMonths(-m).toString(u"yyyyMM"_s);
+        if (etape == u"modeles"_s) {
+            DeposerModelesAnnexes(c, parser.value(u"serveur"_s), parser.value(u"collaborateur"_s),
+                                  parser.value(u"cabinet"_s));
+            return 0;
+        }
 
         if (etape == u"creer"_s)
             CreerBasesCommunes(c);

@@ -93,6 +93,9 @@ public:
     QString RecupererFichierGED(const NET::QELVeyClientCOM::TQELDocument &Document,
                                 const QString &CodeDossier);
     QString RecupererLibelleAvecArboId(const QString &CodeDossier, const QString &ArbogedId);
+    // The filing-plan chooser of the document store: true with the chosen node's id as text (Cle) and
+    // its label (Valeur); false when the user chose none or the store is not signed in.
+    bool DemanderPlanDeClassement(QString &Cle, QString &Valeur);
     // Null without the store.
     std::unique_ptr<QStringList>
     RecupererDocumentsAvecFiltreCriteres(NET::QELVeyClientCOM::QELFiltreCritere *FiltreCritere,

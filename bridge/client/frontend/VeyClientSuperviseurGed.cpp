@@ -175,6 +175,18 @@ QString TVeyClientSuperviseur::RecupererLibelleAvecArboId(const QString &CodeDos
     return FConnexionGED->RecupererLibelleAvecArboId(ArbogedId);
 }
 
+bool TVeyClientSuperviseur::DemanderPlanDeClassement(QString &Cle, QString &Valeur)
+{
+    if (!FConnecterGED)
+        return false;
+    const qint64 noeud = FConnexionGED->DemanderPlanDeClassement();
+    if (noeud <= 0)
+        return false;
+    Cle = QString::number(noeud);
+    Valeur = FConnexionGED->RecupererLibelleAvecArboId(Cle);
+    return true;
+}
+
 std::unique_ptr<QStringList> TVeyClientSuperviseur::RecupererDocumentsAvecFiltreCriteres(
     QELFiltreCritere *FiltreCritere, const QString &CodeDossier, const QString &ArbogedId)
 {

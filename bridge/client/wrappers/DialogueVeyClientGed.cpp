@@ -311,6 +311,11 @@ QString TRecupQELGedBase::RecupererLibelleAvecDAAID(qint64 DAA_ID)
     return RecupererLibelleAvecArboId(RecupererQELDocument(DAA_ID).ArbogedId);
 }
 
+qint64 TRecupQELGedBase::DemanderPlanDeClassement()
+{
+    return FRecupQELGed->DemanderPlanDeClassement();
+}
+
 QList<qint64> TRecupQELGedBase::RecupererPlanDeClassementDossier()
 {
     return Entiers64(FRecupQELGed->RecupererPlanDeClassementDossier());

@@ -92,6 +92,8 @@ public:
     QString RecupererLibelleAvecArboId(const QString &ArbogedId);
     QString RecupererLibelleAvecDAAID(qint64 DAA_ID);
     QList<qint64> RecupererPlanDeClassementDossier();
+    // The component's chooser of a node of the filing plan: its id, 0 when the user chose none.
+    qint64 DemanderPlanDeClassement();
     QList<qint64> RecupererDaaIdGedNomOuPiece(const QString &ArboGedId, const QString &NomDocument,
                                               const QString &Piece, const QString &ExoCode);
     bool AjouterArbo(qint64 CodeArbo);

@@ -1,6 +1,7 @@
 // The about box's version lines, the partner-token window and the technician tool's criterion rewrite.
 #include "app/outils/AProposSuperviseur.h"
 #include "app/outils/FormParamUlmarCabinet.h"
+#include "app/outils/JetonPartenaire.h"
 #include "app/outils/OutilsQELPaie.h"
 #include "base/Exception.h"
 #include "tests/app/BoitesEssai.h"
@@ -88,6 +89,26 @@ TEST_F(OutilsTest, TokenWindowShowsTheStoredTokenMasked)
     EXPECT_EQ(proposes, (QStringList{u"s3cr3t"_s, u"s3cr3t"_s}));
     // The window itself writes nothing.
     EXPECT_EQ(LireSup(u"SELECT COUNT(*) FROM PARAM_CABINET"_s), u"1"_s);
+}
+
+// The client component decides; the supervisor base follows an accepted token with its fingerprint, and
+// a refused token changes nothing. A stored fingerprint is no token: the window does not show it.
+TEST_F(OutilsTest, SupervisorBaseFollowsTheAcceptedTokenWithItsFingerprintOnly)
+{
+    Sup(u"INSERT INTO PARAM_CABINET (PC_CLE, PC_VALEUR) VALUES ('TOKEN_ULMAR', 'ancien')"_s);
+    TQELPaieDatabase &base = *serveur->BaseCSuperviseur();
+    const auto composant = [](const QString &Jeton) { return Jeton == u"bon"_s; };
+    EXPECT_FALSE(JetonPartenaire::Valider(base, composant, u"mauvais"_s));
+    EXPECT_EQ(LireSup(u"SELECT PC_VALEUR FROM PARAM_CABINET WHERE PC_CLE = 'TOKEN_ULMAR'"_s), u"ancien"_s);
+    EXPECT_TRUE(JetonPartenaire::Valider(base, composant, u"bon"_s));
+    EXPECT_EQ(LireSup(u"SELECT PC_VALEUR FROM PARAM_CABINET WHERE PC_CLE = 'TOKEN_ULMAR'"_s),
+              u"72b90a0d25a6e8f71d5f2ed323a8d4412fa7fb9c08c62a8c7a1810ab3176361c"_s);
+    EXPECT_EQ(LireSup(u"SELECT COUNT(*) FROM PARAM_CABINET"_s), u"1"_s);
+
+    TFormParamUlmarCabinet fenetre(base, composant);
+    fenetre.edtTokenUlmar->setText(u"tapé"_s);
+    fenetre.ChargerToken();
+    EXPECT_EQ(fenetre.edtTokenUlmar->text(), u"tapé"_s);
 }
 
 // The store's documents and their criteria; Echec names the step that fails for a document.

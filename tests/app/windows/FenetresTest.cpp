@@ -7,6 +7,7 @@
 #include "dal/engines/QELMoteurSQLite.h"
 #include "tests/app/windows/Fixtures.h"
 #include "tests/support/TestSupport.h"
+#include "ui/menus/QELMenuBouton.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,63 @@ TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
     EXPECT_FALSE(frame.findChild<QWidget *>(u"XPBitBtnOuverturePeriode"_s)->isVisibleTo(&frame));
     frame.Fermer();
     EXPECT_EQ(source.Fermes, QStringList{u"D1"_s});
+}
+
+// The commands that leave the payroll bases: the employees grid's entries follow the row's kind and
+// carry its ids, the ribbon's "Sorbell" and "Documents Ulmar..." call through, "Éditions" is rebuilt
+// each time it opens.
+TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
+{
+    TSourceTableauBordEssai source;
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    std::vector<TLigneGrille> lignes(1);
+    TLigneGrille &etab = lignes.front();
+    etab.Dimensionner(TGrilleSalaries::cNbColonnes);
+    etab.Noeud = true;
+    etab.Cellules[TGrilleSalaries::cETA_ID] = u"3"_s;
+    TLigneGrille contrat;
+    contrat.Dimensionner(TGrilleSalaries::cNbColonnes);
+    contrat.Cellules[TGrilleSalaries::cETA_ID] = u"3"_s;
+    contrat.Cellules[TGrilleSalaries::cSAL_ID] = u"5"_s;
+    contrat.Cellules[TGrilleSalaries::cCTT_ID] = u"8"_s;
+    etab.Enfants.push_back(contrat);
+    frame.GrilleSalaries()->SetLignes(std::move(lignes));
+    QStringList appels;
+    frame.SurCommandePlateforme = [&](const QString &Commande, const TFrameSuperviseurDossier::TIdsLigne &L) {
+        appels << u"%1 %2/%3/%4"_s.arg(Commande).arg(L.EtaId).arg(L.SalId).arg(L.CttId);
+    };
+    const auto visibles = [](QMenu *Menu) {
+        QStringList textes;
+        for (const QAction *a : Menu->actions())
+            if (a->isVisible())
+                textes << a->text();
+        return textes;
+    };
+    EXPECT_EQ(visibles(frame.MenuSalarie(1)), QStringList{u"Fiche établissement"_s});
+    EXPECT_EQ(visibles(frame.MenuSalarie(2)), (QStringList{u"Fiche contrat"_s, u"Fiche salarié"_s,
+                                                           u"Variables contrat"_s, u"Supprimer contrat"_s}));
+    frame.GrilleSalaries()->SetRow(2);
+    for (const QString &nom : {u"MenuItemFicheSalarie"_s, u"MenuItemSuppContratSal"_s})
+        frame.findChild<QAction *>(nom)->trigger();
+    frame.GrilleSalaries()->SetRow(1);
+    frame.findChild<QAction *>(u"MenuItemFicheEtablissement"_s)->trigger();
+    frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonVoirDossier"_s)->click();
+    ASSERT_EQ(frame.MenuImportation()->actions().size(), 1);
+    frame.MenuImportation()->actions().first()->trigger();
+    EXPECT_EQ(appels, (QStringList{u"Fiche salarié 3/5/8"_s, u"Supprimer contrat 3/5/8"_s,
+                                   u"Fiche établissement 3/0/0"_s, u"Accès Sorbell 3/0/0"_s,
+                                   u"Documents Ulmar... 3/0/0"_s}));
+
+    int ouvertures = 0;
+    frame.SurOuvertureEditions = [&](QMenu &Editions) {
+        ++ouvertures;
+        EXPECT_EQ(&Editions, frame.MenuEditions());
+    };
+    Q_EMIT frame.MenuEditions()->aboutToShow();
+    Q_EMIT frame.MenuEditions()->aboutToShow();
+    EXPECT_EQ(ouvertures, 2);
+    EXPECT_EQ(frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonEditions"_s)->DropDownMenu(),
+              frame.MenuEditions());
 }
 
 TEST(FormSuperviseurCabinet, PeriodResetOfferedFromTheCurrentPeriodOnAndPortalOnlyOverTheWeb)

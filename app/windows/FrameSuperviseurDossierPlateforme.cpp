@@ -1,0 +1,114 @@
+// The dashboard's commands that leave the payroll bases: the online platform's pages, the cabinet's
+// annexes, the contract documents of the document store and the partner download.
+#include "app/windows/FrameSuperviseurDossier.h"
+
+#include "ui/menus/QELMenuBouton.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The employees grid's menu entries of this family: object name, caption, on a contract row (else on
+// an establishment row).
+struct TEntreeSalarie
+{
+    const char16_t *Nom;
+    const char16_t *Libelle;
+    bool SurContrat;
+};
+
+const TEntreeSalarie EntreesSalarie[] = {
+    {u"MenuItemFicheEtablissement", u"Fiche établissement", false},
+    {u"MenuItemFicheContrat", u"Fiche contrat", true},
+    {u"MenuItemFicheSalarie", u"Fiche salarié", true},
+    {u"MenuItemVariablesContrat", u"Variables contrat", true},
+    {u"MenuItemSuppContratSal", u"Supprimer contrat", true},
+};
+
+qint64 Id(const TLigneGrille *Ligne, int Col)
+{
+    return Ligne ? Ligne->Cellule(Col).toLongLong() : 0;
+}
+
+} // namespace
+
+void TFrameSuperviseurDossier::CreerCommandesPlateforme()
+{
+    auto *ruban = new QWidget;
+    ruban->setObjectName(u"QELMenuRubanMenu"_s);
+    auto *ligne = new QHBoxLayout(ruban);
+    ligne->setContentsMargins(0, 0, 0, 0);
+    const auto bouton = [&](const QString &Nom, const QString &Texte, QMenu *Menu) {
+        auto *b = new TQELMenuBouton;
+        b->setObjectName(Nom);
+        b->setText(Texte);
+        if (Menu)
+            b->SetDropDownMenu(Menu);
+        ligne->addWidget(b);
+        return b;
+    };
+    TQELMenuBouton *sorbell = bouton(u"QELMenuBoutonVoirDossier"_s, u"Sorbell"_s, nullptr);
+    sorbell->setToolTip(u"Ouvre l'accès Sorbell"_s);
+    connect(sorbell, &QPushButton::clicked, this, [this] { CommandePlateforme(u"Accès Sorbell"_s); });
+
+    FMenuEditions = new QMenu(this);
+    FMenuEditions->setObjectName(u"PopupMenuEditions"_s);
+    // The annexes are read again each time the menu opens.
+    connect(FMenuEditions, &QMenu::aboutToShow, this, [this] {
+        if (SurOuvertureEditions)
+            SurOuvertureEditions(*FMenuEditions);
+    });
+    bouton(u"QELMenuBoutonEditions"_s, u"Éditions"_s, FMenuEditions);
+
+    FMenuImportation = new QMenu(this);
+    FMenuImportation->setObjectName(u"PopupMenuImportation"_s);
+    connect(FMenuImportation->addAction(u"Documents Ulmar..."_s), &QAction::triggered, this,
+            [this] { CommandePlateforme(u"Documents Ulmar..."_s); });
+    bouton(u"QELmenuBoutonImport"_s, u"Importation"_s, FMenuImportation);
+    ligne->addStretch();
+    if (auto *disposition = qobject_cast<QVBoxLayout *>(layout()))
+        disposition->insertWidget(0, ruban);
+
+    FMenuSalarie = new QMenu(this);
+    FMenuSalarie->setObjectName(u"PopupMenuSalarie"_s);
+    for (const TEntreeSalarie &e : EntreesSalarie) {
+        QAction *action = FMenuSalarie->addAction(QString::fromUtf16(e.Libelle));
+        action->setObjectName(QString::fromUtf16(e.Nom));
+        const QString commande = action->text();
+        connect(action, &QAction::triggered, this, [this, commande] { CommandePlateforme(commande); });
+    }
+    FSalaries->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FSalaries, &QWidget::customContextMenuRequested, this, [this](const QPoint &Position) {
+        const int ligneGrille = FSalaries->rowAt(Position.y());
+        if (ligneGrille < FSalaries->FixedRows() || !FSalaries->LigneAffichee(ligneGrille))
+            return;
+        FSalaries->SetRow(ligneGrille);
+        MenuSalarie(ligneGrille)->popup(FSalaries->viewport()->mapToGlobal(Position));
+    });
+}
+
+TFrameSuperviseurDossier::TIdsLigne TFrameSuperviseurDossier::IdsLigneCourante() const
+{
+    const TLigneGrille *ligne = FSalaries->LigneAffichee(FSalaries->Row());
+    return {Id(ligne, TGrilleSalaries::cETA_ID), Id(ligne, TGrilleSalaries::cSAL_ID),
+            Id(ligne, TGrilleSalaries::cCTT_ID)};
+}
+
+QMenu *TFrameSuperviseurDossier::MenuSalarie(int ARow)
+{
+    const TLigneGrille *ligne = FSalaries->LigneAffichee(ARow);
+    const bool contrat = ligne && !ligne->Noeud;
+    for (int i = 0; i < FMenuSalarie->actions().size(); ++i)
+        FMenuSalarie->actions().at(i)->setVisible(EntreesSalarie[i].SurContrat == contrat);
+    return FMenuSalarie;
+}
+
+void TFrameSuperviseurDossier::CommandePlateforme(const QString &Commande)
+{
+    if (SurCommandePlateforme)
+        SurCommandePlateforme(Commande, IdsLigneCourante());
+}
