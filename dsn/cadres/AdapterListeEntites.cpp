@@ -205,6 +205,12 @@ QString TAdapterListeEntites::TexteCellule(int Colonne, int Ligne) const
     return texte;
 }
 
+void TAdapterListeEntites::SetColonneCourante(int Colonne)
+{
+    if (FGrille && Colonne >= 0 && Colonne < FGrille->ColCount())
+        FGrille->SetCol(Colonne);
+}
+
 bool TAdapterListeEntites::CelluleLectureSeule(int Colonne, int Ligne) const
 {
     return !FGrille || FGrille->EstLectureSeule(Colonne, Ligne + 1);

@@ -128,6 +128,8 @@ public:
     void SetListeValeurs(int Colonne, const QStringList &Lignes);
     // The text a cell shows (display hook included); Ligne counts data rows from 0.
     QString TexteCellule(int Colonne, int Ligne) const;
+    // Makes Colonne the grid's current column, on the current row.
+    void SetColonneCourante(int Colonne);
     // Whether the grid refuses editing that cell.
     bool CelluleLectureSeule(int Colonne, int Ligne) const;
 
