@@ -162,6 +162,8 @@ void TAdapterListeEntites::InstallerCrochets()
             Texte.clear();
         if (FColonnes.at(ACol).Genre == gclImage)
             Texte.clear();
+        if (SurTexteAffichage && FActive && ARow - 1 < Count())
+            SurTexteAffichage(ACol, *Items(ARow - 1), Texte);
     };
     FGrille->SurGetLectureSeule = [this](TQELCustomStringGrid *, int ACol, int ARow, bool &Valeur) {
         const int index = ARow - 1;
@@ -173,7 +175,7 @@ void TAdapterListeEntites::InstallerCrochets()
         if (EstExclu(*entite) || (SurLectureSeule && SurLectureSeule(ACol, *entite)))
             Valeur = true;
     };
-    FGrille->SurCellGetProprietesAffichage = [this](TQELCustomStringGrid *, int, int ARow, QFont &Police,
+    FGrille->SurCellGetProprietesAffichage = [this](TQELCustomStringGrid *, int ACol, int ARow, QFont &Police,
                                                     QBrush &Fond, QPen &Crayon, TGridDrawState Etat) {
         if (ARow < 1)
             return;
@@ -186,6 +188,8 @@ void TAdapterListeEntites::InstallerCrochets()
         } else if (!Etat.Contains(gdSelected)) {
             Crayon = QPen(Qt::black);
         }
+        if (SurProprietesAffichage && FActive && index < Count())
+            SurProprietesAffichage(ACol, *Items(index), Police, Fond, Crayon);
     };
 }
 
@@ -203,6 +207,12 @@ QString TAdapterListeEntites::TexteCellule(int Colonne, int Ligne) const
     if (FGrille->SurGetTexteAffichage)
         FGrille->SurGetTexteAffichage(FGrille, Colonne, Ligne + 1, texte);
     return texte;
+}
+
+void TAdapterListeEntites::SetColonneCourante(int Colonne)
+{
+    if (FGrille && Colonne >= 0 && Colonne < FGrille->ColCount())
+        FGrille->SetCol(Colonne);
 }
 
 bool TAdapterListeEntites::CelluleLectureSeule(int Colonne, int Ligne) const

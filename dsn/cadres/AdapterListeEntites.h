@@ -8,6 +8,10 @@
 #include <QObject>
 #include <QString>
 
+#include <QBrush>
+#include <QFont>
+#include <QPen>
+
 #include <functional>
 #include <memory>
 #include <set>
@@ -128,6 +132,8 @@ public:
     void SetListeValeurs(int Colonne, const QStringList &Lignes);
     // The text a cell shows (display hook included); Ligne counts data rows from 0.
     QString TexteCellule(int Colonne, int Ligne) const;
+    // Makes Colonne the grid's current column, on the current row.
+    void SetColonneCourante(int Colonne);
     // Whether the grid refuses editing that cell.
     bool CelluleLectureSeule(int Colonne, int Ligne) const;
 
@@ -198,6 +204,10 @@ public:
     // Whether a row comes from the payroll production; with a property Exclure, such rows are
     // excluded and included back instead of deleted.
     std::function<bool(const TEntiteId &)> EstOrigineProd;
+    // The frame's own display of a data cell, after the adapter's (labels in place of ids, colours).
+    std::function<void(int Colonne, TEntiteId &Entite, QString &Texte)> SurTexteAffichage;
+    std::function<void(int Colonne, TEntiteId &Entite, QFont &Police, QBrush &Fond, QPen &Crayon)>
+        SurProprietesAffichage;
     // A cell's own read-only rule, on top of the adapter's.
     std::function<bool(int Colonne, TEntiteId &Entite)> SurLectureSeule;
 

@@ -258,8 +258,10 @@ TFrameSalarie::TFrameSalarie(QWidget *Parent)
     AdapterBindSourceModif->SurApresDelete = [this] { MettreAJourBoutonsModif(); };
     FMenuModif =
         CreerMenuListe(AdapterBindSourceModif->WidgetGrille(), XPBitBtnAjouterModif, XPBitBtnSupprModif);
-    connect(XPBitBtnAjouterModif, &QAbstractButton::clicked, this, &TFrameSalarie::XPBitBtnAjouterModifClick);
-    connect(XPBitBtnSupprModif, &QAbstractButton::clicked, this, &TFrameSalarie::XPBitBtnSupprModifClick);
+    connect(XPBitBtnAjouterModif, &QAbstractButton::clicked, this,
+            [this] { Executer([this] { XPBitBtnAjouterModifClick(); }); });
+    connect(XPBitBtnSupprModif, &QAbstractButton::clicked, this,
+            [this] { Executer([this] { XPBitBtnSupprModifClick(); }); });
 
     // Actionnariat.
     auto *dispAction = new QVBoxLayout(TabSheetActionnariat);
@@ -276,7 +278,8 @@ TFrameSalarie::TFrameSalarie(QWidget *Parent)
     };
     QELEditChoixListePaysNaiss->OnCodeChanged = [this](TQELEditChoixListe *) { EnableLibNaissance(); };
     connect(EditNaissanceDep, &QLineEdit::textChanged, this, &TFrameSalarie::EnableLibNaissance);
-    connect(PageControlSalarie, &QTabWidget::currentChanged, this, &TFrameSalarie::PageControlSalarieChange);
+    connect(PageControlSalarie, &QTabWidget::currentChanged, this,
+            [this] { Executer([this] { PageControlSalarieChange(); }); });
 }
 
 TFrameSalarie::~TFrameSalarie()

@@ -118,9 +118,10 @@ TFrameTitreDsn::TFrameTitreDsn(QWidget *Parent)
         adapter->SurApresRefresh = [this, adapter] { MettreAJour(adapter); };
         adapter->SurApresDelete = [this, adapter] { MettreAJour(adapter); };
         adapter->SurApresPost = [this, adapter] { MettreAJour(adapter); };
-        connect(ajouter, &QAbstractButton::clicked, this, [this, adapter] { Ajouter(adapter); });
+        connect(ajouter, &QAbstractButton::clicked, this,
+                [this, adapter] { Executer([&] { Ajouter(adapter); }); });
         connect(supprimer, &QAbstractButton::clicked, this,
-                [adapter, question] { adapter->SupprimerOuExclure(question); });
+                [adapter, question] { Executer([&] { adapter->SupprimerOuExclure(question); }); });
         supprimer->setEnabled(false);
     }
 }

@@ -149,6 +149,13 @@ TEST_F(AdapterTitresTest, ReadOnlyRefusesEditsAndPlacesOnAnId)
     EXPECT_EQ(Adapter.Current(), second);
     EXPECT_FALSE(Adapter.Locate(12345));
     EXPECT_EQ(Adapter.ItemIndex(), 0);
+    // A frame's own display comes after the adapter's.
+    Adapter.SurTexteAffichage = [](int Colonne, TEntiteId &E, QString &Texte) {
+        if (Colonne == 0)
+            Texte = u"n°"_s + Texte + u" (Id %1)"_s.arg(E.Id());
+    };
+    EXPECT_EQ(Adapter.TexteCellule(0, 1), u"n°2 (Id %1)"_s.arg(second->Id()));
+    EXPECT_EQ(Adapter.TexteCellule(1, 1), QString());
     Adapter.SetLectureSeule(true);
     EXPECT_TRUE(Adapter.CelluleLectureSeule(0, 1));
     EXPECT_FALSE(Adapter.Edit());

@@ -56,9 +56,10 @@ void StockerSalarie(TServiceQelPaieMemoire &Service, qint64 DsnId, qint64 Salari
 
 } // namespace
 
-TDossierEssai::TDossierEssai(const QString &Nature, int Etat)
+TDossierEssai::TDossierEssai(const QString &Nature, int Etat,
+                             std::unique_ptr<TServiceQelPaieMemoire> AutreService)
 {
-    auto service = std::make_unique<TServiceQelPaieMemoire>();
+    auto service = AutreService ? std::move(AutreService) : std::make_unique<TServiceQelPaieMemoire>();
     Service = service.get();
     SemerNormeEssai(*Service);
     FDsn = std::make_unique<TDsnDossier>();

@@ -12,7 +12,9 @@ class TServiceQelPaieMemoire;
 // declaration (nature 01, being prepared, phase 3) and one declared employee of it.
 struct TDossierEssai
 {
-    explicit TDossierEssai(const QString &Nature = QStringLiteral("01"), int Etat = 10);
+    // AutreService: the in-memory service to use (a new one when null).
+    explicit TDossierEssai(const QString &Nature = QStringLiteral("01"), int Etat = 10,
+                           std::unique_ptr<TServiceQelPaieMemoire> AutreService = nullptr);
     ~TDossierEssai();
 
     // Stores Dsn as a second declaration with an employee of its own; the employee as the cache has it.

@@ -1,5 +1,6 @@
 #include "DossierEssai.h"
 
+#include "base/Hooks.h"
 #include "bridge/service/ServiceQelPaieMemoire.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/FrameIndisponible.h"
@@ -82,6 +83,12 @@ TEST_F(FrameSalarieTest, TheControlResultsFindEveryControlByName)
     EXPECT_EQ(Frame.TrouverControle(u"qeleditchoixlistepays"_s), Frame.QELEditChoixListePays);
     EXPECT_EQ(Frame.LabelNIR->text(), u"Numéro d'inscription au répertoire"_s);
     EXPECT_EQ(Frame.LabelLibPaysNaissance->text(), u"Libellé du pays de naissance"_s);
+    // Focusing a control shows its tab first.
+    EXPECT_TRUE(Frame.FocaliserControle(u"QELLiveGridModif"_s, 2));
+    EXPECT_EQ(Frame.PageControlSalarie->currentWidget(), Frame.TabSheetModifSal);
+    EXPECT_TRUE(Frame.FocaliserControle(TrouverComposantRC(u"S21.G00.30.002"_s).Composant));
+    EXPECT_EQ(Frame.PageControlSalarie->currentWidget(), Frame.TabSheetSignaletique);
+    EXPECT_FALSE(Frame.FocaliserControle(u"EditInconnu"_s));
     EXPECT_EQ(Frame.PageControlSalarie->count(), 3);
     EXPECT_EQ(Frame.PageControlSalarie->tabText(1), u"Modifications de salarié"_s);
 }
@@ -324,6 +331,30 @@ TEST_F(FrameSalarieTest, TitlesAreStoredAtOnceAndDeleted)
     EXPECT_TRUE(Dossier.Service->RecupTitresParDsnId(Dossier.Dsn->Id())->IsEmpty());
     EXPECT_TRUE(Dossier.Cache->GetTitres(Dossier.Dsn->Id())->IsEmpty());
     EXPECT_FALSE(titres->XPBitBtnSupprimerStockOption->isEnabled());
+}
+
+// A store that refuses new titles.
+class TServiceRefusTitres : public TServiceQelPaieMemoire
+{
+public:
+    void AjouterTitre(TTitre &) override { throw Exception(u"Ajout refusé"_s); }
+};
+
+// A refusal of the service on a button's action is shown, nothing is stored and the frame goes on.
+TEST(FrameTitreDsn, AServiceRefusalIsShownAndTheTitleStaysUnsaved)
+{
+    TDossierEssai dossier(u"01"_s, 10, std::make_unique<TServiceRefusTitres>());
+    TFrameTitreDsn frame;
+    frame.ChargerFrame(dossier.Cache.get(), dossier.Salarie, dossier.Dsn);
+    QString refus;
+    Hooks::DefinirMessageOK([&refus](const QString &Texte, TMsgDlgType) { refus = Texte; });
+    frame.XPBitBtnAjouterActionGratuite->click();
+    Hooks::DefinirMessageOK({});
+    EXPECT_EQ(refus, u"Ajout refusé"_s);
+    EXPECT_TRUE(dossier.Service->RecupTitresParDsnId(dossier.Dsn->Id())->IsEmpty());
+    EXPECT_TRUE(dossier.Cache->GetTitres(dossier.Dsn->Id())->IsEmpty());
+    ASSERT_EQ(frame.AdapterBindSourceActionGratuite->Count(), 1);
+    EXPECT_EQ(frame.AdapterBindSourceActionGratuite->Current()->Id(), 0);
 }
 
 TEST_F(FrameSalarieTest, TheWindowResetsTheLabelColours)
