@@ -16,6 +16,7 @@
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/QELException.h"
+#include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "ui/messages/QelMessageDlg.h"
 
@@ -153,9 +154,17 @@ void Brancher(TFormSuperviseurCabinet &Fenetre)
                     *jeton = std::make_unique<TFormParamUlmarCabinet>(
                         *serveur->BaseCSuperviseur(),
                         [serveur](const QString &Token) {
-                            return JetonPartenaire::Valider(
-                                *serveur->BaseCSuperviseur(),
-                                [](const QString &T) { return Vey().ValiderTokenAsync(T); }, Token);
+                            // A failure reads as a refusal, which the window reports; its reason (never
+                            // the token) goes to the log.
+                            try {
+                                return JetonPartenaire::Valider(
+                                    *serveur->BaseCSuperviseur(),
+                                    [](const QString &T) { return Vey().ValiderTokenAsync(T); }, Token);
+                            } catch (const std::exception &e) {
+                                QELLog::Signaler(u"Validation du jeton du partenaire impossible : "_s +
+                                                 QString::fromUtf8(e.what()));
+                                return false;
+                            }
                         },
                         f);
                 (*jeton)->AfficherFeuille();
