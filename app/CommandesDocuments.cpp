@@ -2,7 +2,6 @@
 
 #include "app/SourcesSuperviseur.h"
 
-#include "app/core/GestionPeriode.h"
 #include "app/core/QELPaieDatabase.h"
 #include "app/core/ServeurQELPaie.h"
 #include "app/documents/AnnexesCabinet.h"
@@ -16,6 +15,7 @@
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/QELException.h"
+#include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "ui/messages/QelMessageDlg.h"
 
@@ -60,13 +60,8 @@ void Executer(TFrameSuperviseurDossier &Vue, const QString &Commande,
         PagesPlateforme::Ouvrir(adresses, *page, code, {Ids.EtaId, Ids.SalId, Ids.CttId}, OuvrirAdresseWeb);
     } else if (Commande == u"Supprimer contrat"_s || Commande == u"Documents Ulmar..."_s) {
         // Both change the dossier's documents: not while the dossier is being restored.
-        QString restauration;
-        TGestionRestauration::RecupValeurAccesRestau(code, restauration);
-        if (restauration == u"1"_s) {
-            QelMessageDlg::Afficher(u"Action impossible, une restauration sur ce dossier est en cours !"_s,
-                                    mtInformation, TMsgDlgButtons{mbOK}, 0, mrOk, &Vue);
+        if (!Vue.MenuAutorise())
             return;
-        }
         if (Commande == u"Documents Ulmar..."_s)
             DocumentsUlmar::Executer(*GetServeurQELPaie(), code, DemanderPlanParId, &Vue);
         else if (Ids.CttId > 0 && DocumentsUlmar::SupprimerDocumentsContrat(Vey(), code, Ids.CttId, &Vue) > 0)
@@ -103,6 +98,7 @@ void Brancher(TFrameSuperviseurDossier &Vue)
     // The templates read when the menu last opened, which its entries print.
     auto annexes = std::make_shared<TAnnexesCabinet>();
     QPointer<TFrameSuperviseurDossier> vue(&Vue);
+    Vue.RestaurationEnCours = [code = Vue.CodeDossier()] { return DossierEnRestauration(code); };
     Vue.SurOuvertureEditions = [annexes, vue](QMenu &Editions) {
         Proteger(vue, [&] {
             TStockAnnexesVey stock(Vey());
@@ -153,9 +149,17 @@ void Brancher(TFormSuperviseurCabinet &Fenetre)
                     *jeton = std::make_unique<TFormParamUlmarCabinet>(
                         *serveur->BaseCSuperviseur(),
                         [serveur](const QString &Token) {
-                            return JetonPartenaire::Valider(
-                                *serveur->BaseCSuperviseur(),
-                                [](const QString &T) { return Vey().ValiderTokenAsync(T); }, Token);
+                            // A failure reads as a refusal, which the window reports; its reason (never
+                            // the token) goes to the log.
+                            try {
+                                return JetonPartenaire::Valider(
+                                    *serveur->BaseCSuperviseur(),
+                                    [](const QString &T) { return Vey().ValiderTokenAsync(T); }, Token);
+                            } catch (const std::exception &e) {
+                                QELLog::Signaler(u"Validation du jeton du partenaire impossible : "_s +
+                                                 QString::fromUtf8(e.what()));
+                                return false;
+                            }
                         },
                         f);
                 (*jeton)->AfficherFeuille();

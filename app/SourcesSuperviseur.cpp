@@ -229,11 +229,16 @@ QList<TDossierListe> TSourceSuperviseur::Dossiers(bool Portefeuille)
     return r;
 }
 
-bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)
+bool DossierEnRestauration(const QString &CodeDossier)
 {
     QString valeur;
     TGestionRestauration::RecupValeurAccesRestau(CodeDossier, valeur);
     return valeur == u"1"_s;
+}
+
+bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)
+{
+    return DossierEnRestauration(CodeDossier);
 }
 
 QString TSourceSuperviseur::PeriodeEnCoursDossier(const QString &CodeDossier)

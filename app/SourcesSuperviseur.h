@@ -37,6 +37,9 @@ public:
 // The server singleton's front end of the client component; raises when there is none.
 TVeyClientSuperviseur &Vey();
 
+// The dossier's restore lock is set (its BLOQUE_ACCES_RESTAU setting is "1").
+bool DossierEnRestauration(const QString &CodeDossier);
+
 // The dossier's address id, as the client component gives it; raises for an unknown dossier.
 qint64 AdresseIdDossier(const QString &CodeDossier);
 

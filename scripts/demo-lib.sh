@@ -169,15 +169,18 @@ CONF
     echo "demo: installation seeded ($data)"
 }
 
-# The cabinet's annex templates, also added to an installation seeded before they existed: the first
-# dossier stands for the cabinet itself, and its store keeps them.
-demo_seed_annexes() {
+# The document store's demo documents (the cabinet's annex templates, some return reports) and the
+# versions of the cabinet's payroll parameters, also added to an installation seeded before they
+# existed: the first dossier stands for the cabinet itself, and its store keeps the templates.
+demo_seed_documents() {
     local code mdp
-    [ -f "$data/annexes.ok" ] && return
+    [ -f "$data/documents.ok" ] && return
     root_sql "$base_client" -e "UPDATE CABINET SET SOC_DOS_CODE = '${dossiers[0]%%|*}' WHERE SOC_CODE = '$cabinet' AND COALESCE(SOC_DOS_CODE, '') = ''"
+    # The versions the cabinet's payroll parameters give, which the about box lists.
+    admin parametres-paie "$cabinet" --valeur PPC_VERSION_SERVICE=5.2 --valeur PPC_VERSION_PARAMETRAGE=2026.12
     IFS='|' read -r code _ _ mdp <<<"${collaborateurs[0]}"
-    printf '%s\n' "$mdp" | seed modeles --collaborateur "$code" --cabinet "$cabinet"
-    touch "$data/annexes.ok"
+    printf '%s\n' "$mdp" | seed documents --collaborateur "$code" --cabinet "$cabinet"
+    touch "$data/documents.ok"
 }
 
 demo_print_signin() {

@@ -2,9 +2,18 @@
 
 #include "app/core/ServeurQELPaie.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "ui/messages/QelMessageDlg.h"
 
 bool DemanderPlanDeClassement(QString &Cle, QString &Valeur)
 {
     TVeyClientSuperviseur *vey = GetServeurQELPaie()->DllVey();
-    return vey && vey->DemanderPlanDeClassement(Cle, Valeur);
+    if (!vey)
+        return false;
+    // The callers run it from their menus: a failure of the component is shown here and chooses nothing.
+    try {
+        return vey->DemanderPlanDeClassement(Cle, Valeur);
+    } catch (const std::exception &e) {
+        QelMessageDlg::Afficher(QString::fromUtf8(e.what()), mtError, TMsgDlgButtons{mbOK}, 0, mrOk);
+        return false;
+    }
 }

@@ -79,6 +79,7 @@ TVersionsSuperviseur VersionsInstallation(TVeyClientSuperviseur *Vey)
 TFormAProposSuperviseur::TFormAProposSuperviseur(const TVersionsSuperviseur &Versions, QWidget *Parent)
     : QDialog(Parent)
 {
+    setObjectName(u"FormAProposSuperviseur"_s);
     setWindowTitle(u"A propos de"_s);
     auto *disposition = new QVBoxLayout(this);
     auto *onglets = new QTabWidget(this);

@@ -285,8 +285,11 @@ QWidget *TFormSuperviseurCabinet::CreerRuban()
         auto *b = new TQELMenuBouton;
         b->setText(Texte);
         b->setToolTip(Aide);
-        if (Menu)
+        if (Menu) {
+            // A push button only runs its action: the menu opens from a split button.
+            b->SetStyle(bsSplitButton);
             b->SetDropDownMenu(Menu);
+        }
         ligne->addWidget(b);
         return b;
     };

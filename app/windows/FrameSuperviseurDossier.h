@@ -111,6 +111,11 @@ public:
     std::function<void(const QString &Commande, const TIdsLigne &Ligne)> SurCommandePlateforme;
     // Raised each time the "Éditions" menu opens, so that its annexes are read again.
     std::function<void(QMenu &Editions)> SurOuvertureEditions;
+    // The dossier's restore lock: while it is set, the ribbon's menus and the employees grid's menu do not
+    // open. Unset: never locked.
+    std::function<bool()> RestaurationEnCours;
+    // False, after telling the user, while the dossier is being restored.
+    bool MenuAutorise();
     // The ids of the employees grid's current row (0 when none).
     TIdsLigne IdsLigneCourante() const;
     // The platform and document-store entries of the employees grid's menu on row ARow: the contract

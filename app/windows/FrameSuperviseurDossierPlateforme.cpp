@@ -3,6 +3,7 @@
 #include "app/windows/FrameSuperviseurDossier.h"
 
 #include "ui/menus/QELMenuBouton.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -55,6 +56,12 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
     sorbell->setToolTip(u"Ouvre l'accès Sorbell"_s);
     connect(sorbell, &QPushButton::clicked, this, [this] { CommandePlateforme(u"Accès Sorbell"_s); });
 
+    // A drop-down opens only while the dossier is not being restored.
+    const auto deroulant = [&](const QString &Nom, const QString &Texte, QMenu *Menu) {
+        TQELMenuBouton *b = bouton(Nom, Texte, Menu);
+        b->SetStyle(bsSplitButton);
+        b->OnClick = [this, b, Menu] { b->SetDropDownMenu(MenuAutorise() ? Menu : nullptr); };
+    };
     FMenuEditions = new QMenu(this);
     FMenuEditions->setObjectName(u"PopupMenuEditions"_s);
     // The annexes are read again each time the menu opens.
@@ -62,13 +69,13 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
         if (SurOuvertureEditions)
             SurOuvertureEditions(*FMenuEditions);
     });
-    bouton(u"QELMenuBoutonEditions"_s, u"Éditions"_s, FMenuEditions);
+    deroulant(u"QELMenuBoutonEditions"_s, u"Éditions"_s, FMenuEditions);
 
     FMenuImportation = new QMenu(this);
     FMenuImportation->setObjectName(u"PopupMenuImportation"_s);
     connect(FMenuImportation->addAction(u"Documents Ulmar..."_s), &QAction::triggered, this,
             [this] { CommandePlateforme(u"Documents Ulmar..."_s); });
-    bouton(u"QELmenuBoutonImport"_s, u"Importation"_s, FMenuImportation);
+    deroulant(u"QELmenuBoutonImport"_s, u"Importation"_s, FMenuImportation);
     ligne->addStretch();
     if (auto *disposition = qobject_cast<QVBoxLayout *>(layout()))
         disposition->insertWidget(0, ruban);
@@ -84,11 +91,20 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
     FSalaries->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FSalaries, &QWidget::customContextMenuRequested, this, [this](const QPoint &Position) {
         const int ligneGrille = FSalaries->rowAt(Position.y());
-        if (ligneGrille < FSalaries->FixedRows() || !FSalaries->LigneAffichee(ligneGrille))
+        if (ligneGrille < FSalaries->FixedRows() || !FSalaries->LigneAffichee(ligneGrille) || !MenuAutorise())
             return;
         FSalaries->SetRow(ligneGrille);
         MenuSalarie(ligneGrille)->popup(FSalaries->viewport()->mapToGlobal(Position));
     });
+}
+
+bool TFrameSuperviseurDossier::MenuAutorise()
+{
+    if (!RestaurationEnCours || !RestaurationEnCours())
+        return true;
+    QelMessageDlg::Afficher(u"Action impossible, une restauration sur ce dossier est en cours !"_s,
+                            mtInformation, TMsgDlgButtons{mbOK}, 0, mrOk, this);
+    return false;
 }
 
 TFrameSuperviseurDossier::TIdsLigne TFrameSuperviseurDossier::IdsLigneCourante() const

@@ -352,5 +352,7 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     qunsetenv("QEL_VEYCLIENT_GED");
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
     EXPECT_EQ(images.size(), 10) << images.join(u' ').toStdString();
-    EXPECT_TRUE(images.contains(u"07-annexes-FormPrevisuGen.png"_s)) << images.join(u' ').toStdString();
+    for (const QString &image :
+         {u"07-annexes-FormPrevisuGen.png"_s, u"08-a-propos-FormAProposSuperviseur.png"_s})
+        EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }

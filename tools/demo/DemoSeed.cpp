@@ -22,6 +22,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -314,10 +316,73 @@ const TModeleAnnexe ModelesAnnexes[] = {
      u"Notice mutuelle et prévoyance\n\nLe contrat collectif couvre chaque salarié dès son embauche.\n"},
 };
 
-// Files the annex templates in the store of the dossier that stands for the cabinet, as a collaborator of
-// the cabinet files them (its password read on standard input). Filing again replaces them.
-void DeposerModelesAnnexes(const TContexte &C, const QString &Serveur, const QString &Collaborateur,
-                           const QString &Cabinet)
+// A return report of the DSN platform: nature "10" (acknowledgement) or "11" (certificate of
+// conformity), both clean.
+QByteArray RetourDsn(const QString &Nature, qint64 DsnId, const QString &Siren)
+{
+    const QString declaration = Nature == u"11"_s
+                                    ? u"<declaration><declaration_identification><SIREN>%1</SIREN>"
+                                      u"</declaration_identification><declaration_bilan><etat>OK</etat>"
+                                      u"</declaration_bilan></declaration>"_s.arg(Siren)
+                                    : QString();
+    return (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<crm identifiant=\"DEMO-%1-%2\" type=\"%2\">"
+            u"<envoi><envoi_identification><idflux>DEMO%1</idflux><emetteur_siret/></envoi_identification>"
+            u"<envoi_bilan><envoi_etat>OK</envoi_etat></envoi_bilan></envoi>%3</crm>\n"_s.arg(DsnId)
+                .arg(Nature, declaration))
+        .toUtf8();
+}
+
+void EcrireFichier(const QString &Chemin, const QByteArray &Contenu)
+{
+    QFile f(Chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Contenu) != Contenu.size())
+        throw Exception(u"Écriture impossible : %1"_s.arg(Chemin));
+}
+
+// The dossiers' return reports: the platform's two clean reports of each dossier's first generated
+// declaration, filed as the production's reader files them. The number filed.
+int DeposerRetours(const TContexte &C, TStockDocuments &Stock, const QString &Dossier,
+                   const QString &Dossiers)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Sur(C, u"paie_"_s + Dossier));
+    TMariaDBResultat r(
+        cnx,
+        u"SELECT D.DSN_ID, COALESCE(E.ETAB_SIREN, '') FROM DONNEES_SUPERVISEUR_DSN D LEFT JOIN "
+        "ETABLISSEMENT E ON E.ETAB_ID = D.ETAB_ID WHERE D.DSN_ID <> 0 AND D.DSD_I_ETAT >= 90 "
+        "ORDER BY D.DSD_ID LIMIT 1"_s,
+        true);
+    if (!r.Suivant())
+        return 0;
+    const qint64 dsnId = r.Texte(0).toLongLong();
+    const QString siren = r.Texte(1);
+    if (!Stock.SetCodeDossier(Dossier))
+        throw Exception(Stock.Connexion().ErrMsg());
+    const qint64 noeud = Stock.NoeudParCode(TStockDocuments::NoeudRetoursCrm());
+    const QString maintenant = QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_s);
+    for (const QString &nature : {u"10"_s, u"11"_s}) {
+        TDocumentStocke document;
+        document.ArbogedId = noeud;
+        document.DocNom = u"CRM_%1_%2.xml"_s.arg(nature).arg(dsnId);
+        document.Origine = u"PAIE"_s;
+        document.Criteres = {{u"DSN_ID"_s, {}, QString::number(dsnId)},
+                             {u"NATURE"_s, {}, nature},
+                             {u"STATUT"_s, {}, u"OK"_s},
+                             {u"DATE_PUBL"_s, {}, maintenant},
+                             {u"DATE_PROD"_s, {}, maintenant}};
+        const QString fichier = Dossiers + u'/' + document.DocNom;
+        EcrireFichier(fichier, RetourDsn(nature, dsnId, siren));
+        if (Stock.Ajouter(document, fichier) == 0)
+            throw Exception(u"Retour %1 non classé : %2"_s.arg(fichier, Stock.Connexion().ErrMsg()));
+    }
+    return 2;
+}
+
+// What the demo's document store holds, filed as a collaborator of the cabinet files it (its password
+// read on standard input): the annex templates in the store of the dossier that stands for the cabinet
+// (filing again replaces them), and the dossiers' return reports.
+void DeposerDocuments(const TContexte &C, const QString &Serveur, const QString &Collaborateur,
+                      const QString &Cabinet)
 {
     const QString mdp = QTextStream(stdin).readLine();
     TConnexionClient cnx;
@@ -329,18 +394,19 @@ void DeposerModelesAnnexes(const TContexte &C, const QString &Serveur, const QSt
     TStockDocuments stock(cnx);
     if (!stock.SetCodeDossier(dossier->value(u"DOS_CODE"_s).toString()))
         throw Exception(cnx.ErrMsg());
-    QTemporaryDir dossierModeles;
+    QTemporaryDir fichiers;
     for (const TModeleAnnexe &m : ModelesAnnexes) {
-        const QString fichier = dossierModeles.filePath(QString::fromUtf16(m.Nom));
-        QFile f(fichier);
-        if (!f.open(QIODevice::WriteOnly) || f.write(QString::fromUtf16(m.Corps).toUtf8()) < 0)
-            throw Exception(u"Écriture impossible : %1"_s.arg(fichier));
-        f.close();
+        const QString fichier = fichiers.filePath(QString::fromUtf16(m.Nom));
+        EcrireFichier(fichier, QString::fromUtf16(m.Corps).toUtf8());
         if (!stock.SauverModele(u"CABINET"_s, QString::fromUtf16(m.Code), 0, fichier))
             throw Exception(u"Modèle %1 non classé : %2"_s.arg(fichier, cnx.ErrMsg()));
     }
     Ecrire(u"demo: %1 modèles d'annexes dans le dossier %2"_s.arg(std::size(ModelesAnnexes))
                .arg(stock.CodeDossier()));
+    int retours = 0;
+    for (const auto &[code, adrId] : Dossiers(C))
+        retours += DeposerRetours(C, stock, code, fichiers.path());
+    Ecrire(u"demo: %1 retours de la plateforme DSN"_s.arg(retours));
 }
 
 } // namespace
@@ -357,16 +423,16 @@ int main(int argc, char *argv[])
     parser.addOption({u"commun"_s, u"Dossier commun (structures et norme DSN)."_s, u"dossier"_s});
     parser.addOption({u"periode"_s, u"Mois courant, AAAAMM (par défaut le mois du jour)."_s, u"AAAAMM"_s});
     parser.addOption(
-        {u"collaborateur"_s, u"Collaborateur qui classe les modèles (mot de passe lu)."_s, u"code"_s});
+        {u"collaborateur"_s, u"Collaborateur qui classe les documents (mot de passe lu)."_s, u"code"_s});
     parser.addOption({u"cabinet"_s, u"Cabinet des modèles d'annexes."_s, u"code"_s});
-    parser.addPositionalArgument(u"etape"_s, u"creer, etats, demandes ou modeles"_s);
+    parser.addPositionalArgument(u"etape"_s, u"creer, etats, demandes ou documents"_s);
     parser.process(application);
     try {
         const QStringList args = parser.positionalArguments();
         const QString etape = args.value(0);
         if (args.size() != 1 ||
-            !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"modeles"_s}.contains(etape))
-            throw Exception(u"Étape attendue : creer, etats, demandes ou modeles"_s);
+            !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"documents"_s}.contains(etape))
+            throw Exception(u"Étape attendue : creer, etats, demandes ou documents"_s);
         TContexte c;
         c.Serveur = ParametresServeur(parser.value(u"config"_s), parser.value(u"serveur"_s));
         c.Commun = parser.value(u"commun"_s);
@@ -379,9 +445,9 @@ int main(int argc, char *argv[])
         }
         for (int m = 2; m >= 0; --m)
             c.Periodes << courant.addMonths(-m).toString(u"yyyyMM"_s);
-        if (etape == u"modeles"_s) {
-            DeposerModelesAnnexes(c, parser.value(u"serveur"_s), parser.value(u"collaborateur"_s),
-                                  parser.value(u"cabinet"_s));
+        if (etape == u"documents"_s) {
+            DeposerDocuments(c, parser.value(u"serveur"_s), parser.value(u"collaborateur"_s),
+                             parser.value(u"cabinet"_s));
             return 0;
         }
 

@@ -5,6 +5,7 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurSQLite.h"
+#include "tests/app/BoitesEssai.h"
 #include "tests/app/windows/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/menus/QELMenuBouton.h"
@@ -296,8 +297,44 @@ TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
     Q_EMIT frame.MenuEditions()->aboutToShow();
     Q_EMIT frame.MenuEditions()->aboutToShow();
     EXPECT_EQ(ouvertures, 2);
-    EXPECT_EQ(frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonEditions"_s)->DropDownMenu(),
-              frame.MenuEditions());
+
+    // While the dossier is being restored the ribbon's drop-downs do not open.
+    bool restauration = true;
+    frame.RestaurationEnCours = [&] { return restauration; };
+    auto *editions = frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonEditions"_s);
+    QString message;
+    BoitesEssai::RepondreBoite(u"&OK"_s, &message);
+    editions->Click();
+    EXPECT_EQ(message, u"Action impossible, une restauration sur ce dossier est en cours !"_s);
+    EXPECT_EQ(editions->DropDownMenu(), nullptr);
+    EXPECT_EQ(ouvertures, 2);
+    restauration = false;
+    editions->Click();
+    EXPECT_EQ(editions->DropDownMenu(), frame.MenuEditions());
+    EXPECT_EQ(ouvertures, 3);
+    frame.MenuEditions()->close();
+}
+
+// The ribbon's "Paramètres" opens its menu, whose entries reach the program's windows by their captions.
+TEST(FormSuperviseurCabinet, SettingsMenuOpensAndNamesItsCommands)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    QStringList commandes;
+    fenetre.SurCommandeMenu = [&](const QString &Commande) { commandes << Commande; };
+    TQELMenuBouton *parametres = nullptr;
+    for (TQELMenuBouton *b : fenetre.findChildren<TQELMenuBouton *>())
+        if (b->text() == u"Paramètres"_s)
+            parametres = b;
+    ASSERT_NE(parametres, nullptr);
+    parametres->Click();
+    QMenu *menu = fenetre.findChild<QMenu *>(u"PopupMenuParam"_s);
+    EXPECT_TRUE(menu->isVisible());
+    for (QAction *a : menu->actions())
+        if (a->text() == u"Plan de classement GED..."_s || a->text() == u"Paramétrage Ulmar..."_s)
+            a->trigger();
+    menu->close();
+    EXPECT_EQ(commandes, (QStringList{u"Plan de classement GED..."_s, u"Paramétrage Ulmar..."_s}));
 }
 
 TEST(FormSuperviseurCabinet, PeriodResetOfferedFromTheCurrentPeriodOnAndPortalOnlyOverTheWeb)
