@@ -76,6 +76,13 @@ bool TFormDetailDsn::ResultatRetenu(const TResultatCtrl &Resultat, QTreeWidgetIt
         return bloc == 42 || bloc == 44;
     case imgHonoraires:
         return infos.BeneficiaireHonoraire() != nullptr;
+    case imgArret:
+        return donnee && Meme(donnee, infos.DeclAT());
+    case imgListeArrets:
+        // The employee's list of stoppages: the results about any of them.
+        return infos.DeclAT() && donnee &&
+               infos.DeclAT()->SalarieId() ==
+                   static_cast<TDeclarationSalarie *>(DonneeNoeud(Noeud))->SalarieId();
     default:
         return true;
     }
@@ -348,6 +355,18 @@ void TFormDetailDsn::AllerAuResultat(const QString &Segment, qint64 CibleId)
         noeud = TrouverNoeud(imgContratTermine, donnee);
         if (!noeud)
             noeud = TrouverNoeud(imgContratExclu, donnee);
+    }
+    // A stoppage shown in its employee's list: that list, placed on the stoppage.
+    if (!noeud && image == imgArret && infos.DeclAT()) {
+        for (QTreeWidgetItem *n : NoeudsEnOrdre()) {
+            auto *sal = static_cast<TDeclarationSalarie *>(DonneeNoeud(n));
+            if (ImageNoeud(n) == imgListeArrets && sal && sal->SalarieId() == infos.DeclAT()->SalarieId()) {
+                noeud = n;
+                liste = u"AdapterBindSourceArretTravails"_s;
+                idListe = infos.DeclAT()->Id();
+                break;
+            }
+        }
     }
     if (!noeud && infos.BlocInt() == 78 && infos.CT()) {
         noeud = TrouverNoeud(imgContrat, infos.CT());

@@ -186,13 +186,14 @@ protected:
         if (Tag != 0)
             tags.append({r.Id(), Tag});
     }
-    void Arret(qint64 SalarieId)
+    qint64 Arret(qint64 SalarieId)
     {
         TDeclarationArretTravail a;
         a.SetSalarieId(SalarieId);
         a.SetDsnId(dsn.Id());
         a.SetDateDjtp(DateSerial::EncodeDate(2026, 11, 12));
         service->Stocker(a);
+        return a.Id();
     }
 
     // The declaration as the dashboard hands it: the cache's own copy.
@@ -677,4 +678,19 @@ TEST_F(FormDetailDsnTest, ContractExclusionAndPaymentCaptionFollowTheFrames)
     EXPECT_EQ(form->TreeViewDecl->currentItem()->text(0), u"Versement du 30/11/2026 (1)"_s);
     form->LibelleVersementChange(u"01/12/2026"_s, u"7"_s);
     EXPECT_EQ(form->TreeViewDecl->currentItem()->text(0), u"Versement du 01/12/2026 (7)"_s);
+}
+
+TEST_F(FormDetailDsnTest, StoppageResultsGoToTheEmployeesStoppageList)
+{
+    const qint64 arret = Arret(3);
+    Resultat(u"S21.G00.60.001"_s, arret, TResultatCtrl::Erreur);
+    Resultat(u"S21.G00.30.001"_s, dupont, TResultatCtrl::Erreur);
+    Ouvrir();
+    Selectionner(TFormDetailDsn::imgListeArrets, dupont);
+    EXPECT_EQ(Affiches(), QStringList{u"S21.G00.60.001"_s});
+    Selectionner(TFormDetailDsn::imgEntreprise);
+    form->AllerAuResultat(u"S21.G00.60.001"_s, arret);
+    QTreeWidgetItem *courant = form->TreeViewDecl->currentItem();
+    EXPECT_EQ(TFormDetailDsn::ImageNoeud(courant), TFormDetailDsn::imgListeArrets);
+    EXPECT_EQ(static_cast<TEntiteId *>(TFormDetailDsn::DonneeNoeud(courant))->Id(), dupont);
 }
