@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -444,6 +445,22 @@ TEST_F(FormDetailDsnTest, ARefusedDeclarationReopenedIsPutBackInPreparation)
     EXPECT_EQ(stockee->Etat(), 10);
     EXPECT_TRUE(DateSerial::IsZeroDate(stockee->DateGen()));
     EXPECT_FALSE(form->XPBitBtnControle->isHidden());
+    EXPECT_TRUE(form->windowTitle().startsWith(u"novembre 2026 - "_s)) << form->windowTitle().toStdString();
+}
+
+TEST_F(FormDetailDsnTest, ShownModalTheWindowAnswersWhenItCloses)
+{
+    form = new TFormDetailDsn();
+    form->SetSauverComposant(false);
+    form->Boite = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return mrYes; };
+    QTimer::singleShot(0, form, [this] {
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_GT(form->TreeViewDecl->topLevelItemCount(), 0);
+        form->XPBitBtnFermer->click();
+    });
+    EXPECT_EQ(form->AfficherFeuille(&cache, Dsn(), true), 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_THROW(form->AfficherFeuille(&cache, nullptr, true), Exception);
 }
 
 TEST_F(FormDetailDsnTest, APaymentIsAddedAfterTheEmployeesHighestNumberAndDeleted)
