@@ -19,7 +19,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -883,21 +882,10 @@ void TFormDetailDsn::ChangementExclusion(bool Exclu)
     MettreAJourBoutons();
 }
 
-void TFormDetailDsn::closeEvent(QCloseEvent *Event)
-{
-    try {
-        ValiderFrames();
-    } catch (const Exception &e) {
-        Event->ignore();
-        Question(e.Message(), mtError, {mbOK});
-        return;
-    }
-    TFicheQel::closeEvent(Event);
-}
-
 void TFormDetailDsn::reject()
 {
-    // Escape closes as the close button does: the shown frame is validated first.
+    // Every way of closing comes here (the close button, the title bar, Escape): the shown frame is
+    // validated first and a refusal keeps the window open.
     try {
         ValiderFrames();
     } catch (const Exception &e) {
