@@ -12,12 +12,9 @@
 #include "model/cache/FonctionsDsn.h"
 #include "model/cache/ResultatCtrl.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -401,27 +398,16 @@ void TFormDetailDsn::Focaliser(const QString &Segment)
     QWidget *controle = frame->TrouverControle(rc.Composant);
     if (!controle)
         return;
-    // Every tab holding the control comes to the front, as the user would bring it.
-    for (QWidget *w = controle; w && w != PanelFrame; w = w->parentWidget()) {
-        auto *pile = qobject_cast<QStackedWidget *>(w->parentWidget());
-        if (!pile)
-            continue;
-        if (auto *onglets = qobject_cast<QTabWidget *>(pile->parentWidget()))
-            onglets->setCurrentWidget(w);
-    }
-    if (controle->isVisibleTo(this) && controle->isEnabled() && controle->focusPolicy() != Qt::NoFocus)
-        controle->setFocus();
-    if (auto *grille = qobject_cast<QAbstractItemView *>(controle)) {
-        if (grille->model()) {
-            const int colonne = rc.LabelComp.toInt();
-            const int ligne = std::max(0, grille->currentIndex().row());
-            grille->setCurrentIndex(grille->model()->index(ligne, colonne));
+    // For a grid the table gives the column to show; for another control, its label.
+    bool colonneDonnee = false;
+    const int colonne = rc.LabelComp.toInt(&colonneDonnee);
+    frame->FocaliserControle(rc.Composant, colonneDonnee ? colonne : -1);
+    if (!colonneDonnee)
+        if (auto *label = qobject_cast<QLabel *>(frame->TrouverControle(rc.LabelComp))) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, Qt::red);
+            label->setPalette(p);
         }
-    } else if (auto *label = qobject_cast<QLabel *>(frame->TrouverControle(rc.LabelComp))) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        label->setPalette(p);
-    }
     if (auto *coche = qobject_cast<QCheckBox *>(controle)) {
         QPalette p = coche->palette();
         p.setColor(QPalette::WindowText, Qt::red);

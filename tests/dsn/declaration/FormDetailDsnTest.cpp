@@ -8,6 +8,7 @@
 #include "model/cache/CacheQelPaie.h"
 #include "ui/buttons/XPBitBtn.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -710,4 +711,28 @@ TEST_F(FormDetailDsnTest, StoppageResultsGoToTheEmployeesStoppageList)
     QTreeWidgetItem *courant = form->TreeViewDecl->currentItem();
     EXPECT_EQ(TFormDetailDsn::ImageNoeud(courant), TFormDetailDsn::imgListeArrets);
     EXPECT_EQ(static_cast<TEntiteId *>(TFormDetailDsn::DonneeNoeud(courant))->Id(), dupont);
+}
+
+TEST_F(FormDetailDsnTest, AJumpToAnEmployeeChangeShowsItsTabRowAndColumn)
+{
+    qint64 modif = 0;
+    for (const QString &nir : {u"180017512345678"_s, u"180017512345679"_s}) {
+        TDeclarationModifSalarie m;
+        m.SetDsnId(dsn.Id());
+        m.SetSalarieId(3);
+        m.SetNir(nir);
+        service->Stocker(m);
+        modif = m.Id();
+    }
+    Ouvrir();
+    form->AllerAuResultat(u"S21.G00.31.008"_s, modif);
+    ASSERT_EQ(form->FrameVisible(), form->FrameSalarie());
+    TFrameSalarie *frame = form->FrameSalarie();
+    EXPECT_EQ(frame->PageControlSalarie->currentWidget(), frame->TabSheetModifSal);
+    // The grid's own header cannot meet the model's here: reached as an item view.
+    auto *grille = frame->findChild<QAbstractItemView *>(u"QELLiveGridModif"_s);
+    ASSERT_NE(grille, nullptr);
+    const QModelIndex courant = grille->currentIndex();
+    EXPECT_EQ(courant.column(), 1);
+    EXPECT_EQ(grille->model()->index(courant.row(), 1).data().toString(), u"180017512345679"_s);
 }
