@@ -1,8 +1,6 @@
 #include "dsn/declaration/FormDetailDsn.h"
 
 #include "dal/NormeDsn.h"
-#include "dal/QELBdd.h"
-#include "dal/QELDataBase.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "model/cache/CacheQelPaie.h"
 #include "tests/bridge/service/FabriquesService.h"
@@ -25,14 +23,8 @@ TEST(FormDetailDsnMariaDB, AControlRunListsItsResultAndJumpsToTheControl)
 {
     FabriqueServiceMariaDB fabrique;
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
     const TMariaDBParametres p = fabrique.FBase.Parametres();
-    std::unique_ptr<TQELDataBase> commune(QELBdd::CreerConnexionMariaDB(
-        fabrique.FBase.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
-        QStringLiteral(QEL_COMMON_DIR "/base"), u"DB_C_PAIEQEL.STRUCT"_s, false));
-    commune->SetDatabaseName(fabrique.FBase.Nom());
-    commune->Open();
-    NormeDsn::CreerTables(commune.get());
-    NormeDsn::Charger(commune.get(), QStringLiteral(QEL_COMMON_DIR "/dsn-norm/P26V01"));
 
     std::unique_ptr<TServiceQelPaieCT> service = TDeclarationEssai::Service(p, fabrique.FBase.Nom());
     const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 2);

@@ -8,6 +8,7 @@
 #include "model/cache/CacheQelPaie.h"
 #include "ui/buttons/XPBitBtn.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -186,13 +188,14 @@ protected:
         if (Tag != 0)
             tags.append({r.Id(), Tag});
     }
-    void Arret(qint64 SalarieId)
+    qint64 Arret(qint64 SalarieId)
     {
         TDeclarationArretTravail a;
         a.SetSalarieId(SalarieId);
         a.SetDsnId(dsn.Id());
         a.SetDateDjtp(DateSerial::EncodeDate(2026, 11, 12));
         service->Stocker(a);
+        return a.Id();
     }
 
     // The declaration as the dashboard hands it: the cache's own copy.
@@ -443,6 +446,22 @@ TEST_F(FormDetailDsnTest, ARefusedDeclarationReopenedIsPutBackInPreparation)
     EXPECT_EQ(stockee->Etat(), 10);
     EXPECT_TRUE(DateSerial::IsZeroDate(stockee->DateGen()));
     EXPECT_FALSE(form->XPBitBtnControle->isHidden());
+    EXPECT_TRUE(form->windowTitle().startsWith(u"novembre 2026 - "_s)) << form->windowTitle().toStdString();
+}
+
+TEST_F(FormDetailDsnTest, ShownModalTheWindowAnswersWhenItCloses)
+{
+    form = new TFormDetailDsn();
+    form->SetSauverComposant(false);
+    form->Boite = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return mrYes; };
+    QTimer::singleShot(0, form, [this] {
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_GT(form->TreeViewDecl->topLevelItemCount(), 0);
+        form->XPBitBtnFermer->click();
+    });
+    EXPECT_EQ(form->AfficherFeuille(&cache, Dsn(), true), 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_THROW(form->AfficherFeuille(&cache, nullptr, true), Exception);
 }
 
 TEST_F(FormDetailDsnTest, APaymentIsAddedAfterTheEmployeesHighestNumberAndDeleted)
@@ -677,4 +696,43 @@ TEST_F(FormDetailDsnTest, ContractExclusionAndPaymentCaptionFollowTheFrames)
     EXPECT_EQ(form->TreeViewDecl->currentItem()->text(0), u"Versement du 30/11/2026 (1)"_s);
     form->LibelleVersementChange(u"01/12/2026"_s, u"7"_s);
     EXPECT_EQ(form->TreeViewDecl->currentItem()->text(0), u"Versement du 01/12/2026 (7)"_s);
+}
+
+TEST_F(FormDetailDsnTest, StoppageResultsGoToTheEmployeesStoppageList)
+{
+    const qint64 arret = Arret(3);
+    Resultat(u"S21.G00.60.001"_s, arret, TResultatCtrl::Erreur);
+    Resultat(u"S21.G00.30.001"_s, dupont, TResultatCtrl::Erreur);
+    Ouvrir();
+    Selectionner(TFormDetailDsn::imgListeArrets, dupont);
+    EXPECT_EQ(Affiches(), QStringList{u"S21.G00.60.001"_s});
+    Selectionner(TFormDetailDsn::imgEntreprise);
+    form->AllerAuResultat(u"S21.G00.60.001"_s, arret);
+    QTreeWidgetItem *courant = form->TreeViewDecl->currentItem();
+    EXPECT_EQ(TFormDetailDsn::ImageNoeud(courant), TFormDetailDsn::imgListeArrets);
+    EXPECT_EQ(static_cast<TEntiteId *>(TFormDetailDsn::DonneeNoeud(courant))->Id(), dupont);
+}
+
+TEST_F(FormDetailDsnTest, AJumpToAnEmployeeChangeShowsItsTabRowAndColumn)
+{
+    qint64 modif = 0;
+    for (const QString &nir : {u"180017512345678"_s, u"180017512345679"_s}) {
+        TDeclarationModifSalarie m;
+        m.SetDsnId(dsn.Id());
+        m.SetSalarieId(3);
+        m.SetNir(nir);
+        service->Stocker(m);
+        modif = m.Id();
+    }
+    Ouvrir();
+    form->AllerAuResultat(u"S21.G00.31.008"_s, modif);
+    ASSERT_EQ(form->FrameVisible(), form->FrameSalarie());
+    TFrameSalarie *frame = form->FrameSalarie();
+    EXPECT_EQ(frame->PageControlSalarie->currentWidget(), frame->TabSheetModifSal);
+    // The grid's own header cannot meet the model's here: reached as an item view.
+    auto *grille = frame->findChild<QAbstractItemView *>(u"QELLiveGridModif"_s);
+    ASSERT_NE(grille, nullptr);
+    const QModelIndex courant = grille->currentIndex();
+    EXPECT_EQ(courant.column(), 1);
+    EXPECT_EQ(grille->model()->index(courant.row(), 1).data().toString(), u"180017512345679"_s);
 }
