@@ -10,5 +10,6 @@ void DefinirFenetreDsnVisite(TGestionDsnCom &Com);
 // an employee, whose frame then shows. Raises when no window is open, no employee's control fails or the
 // jump does not reach the employee's frame.
 void AllerAuControleSalarieVisite();
-// Closes the declaration windows the tour left open; how many there were.
+// Closes the declaration windows the tour left open (none when the dossier had no declaration to open);
+// how many there were.
 int FermerFenetresDsnVisite();

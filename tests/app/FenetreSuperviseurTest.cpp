@@ -189,5 +189,6 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     ASSERT_TRUE(programme.waitForFinished(120000));
     EXPECT_EQ(programme.exitCode(), 0);
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
-    EXPECT_EQ(images.size(), 6) << images.join(u' ').toStdString();
+    // The dossiers hold no calculated declaration: the declaration steps show the main window only.
+    EXPECT_EQ(images.size(), 8) << images.join(u' ').toStdString();
 }

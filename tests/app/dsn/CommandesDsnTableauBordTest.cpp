@@ -264,6 +264,18 @@ TEST_F(CommandesDsn, ValidateCancelAndSeeding)
     cmd->GenererDsnAmorcage();
     EXPECT_EQ(EtatEnreg(a), 60);
 
+    // Cancelling an accepted seeding declaration adds a cancelling record beside it.
+    TGestionDSD::SetEtatDSN(code, a, 120);
+    cmd->AnnulerDeclCourante();
+    {
+        TMariaDBResultat r(
+            cnx,
+            u"SELECT DSD_ID FROM donnees_superviseur_dsn WHERE DSD_NATURE = '08' AND DSD_ID <> %1"_s.arg(a),
+            true);
+        ASSERT_TRUE(r.Suivant());
+        EXPECT_EQ(int(TGestionDSD::GetEnt(code, r.Texte(0).toLongLong())->TypeDsn()), int(dsdtAnnule));
+    }
+
     cnx.Executer(u"DELETE FROM donnees_superviseur_dsn"_s);
     try {
         cmd->AnnulerDeclCourante();
