@@ -205,6 +205,12 @@ QString TAdapterListeEntites::TexteCellule(int Colonne, int Ligne) const
     return texte;
 }
 
+void TAdapterListeEntites::SetColonneCourante(int Colonne)
+{
+    if (FGrille && Colonne >= 0 && Colonne < FGrille->ColCount())
+        FGrille->SetCol(Colonne);
+}
+
 bool TAdapterListeEntites::CelluleLectureSeule(int Colonne, int Ligne) const
 {
     return !FGrille || FGrille->EstLectureSeule(Colonne, Ligne + 1);
@@ -430,18 +436,20 @@ void TAdapterListeEntites::Delete()
     Scrolled();
 }
 
+bool TAdapterListeEntites::OrigineProd(const TEntiteId &Entite) const
+{
+    return EstOrigineProd && FClasse.TrouverPropriete(u"Exclure") && EstOrigineProd(Entite);
+}
+
 bool TAdapterListeEntites::EstExclu(const TEntiteId &Entite) const
 {
-    const TProprieteEntite *origine = FClasse.TrouverPropriete(u"OrigineProd");
-    const TProprieteEntite *exclure = FClasse.TrouverPropriete(u"Exclure");
-    return origine && exclure && origine->Lire(Entite).toBool() && exclure->Lire(Entite).toBool();
+    return OrigineProd(Entite) && FClasse.Propriete(u"Exclure").Lire(Entite).toBool();
 }
 
 bool TAdapterListeEntites::CourantOrigineProd() const
 {
     const TEntiteId *entite = Current();
-    const TProprieteEntite *origine = FClasse.TrouverPropriete(u"OrigineProd");
-    return entite && origine && FClasse.TrouverPropriete(u"Exclure") && origine->Lire(*entite).toBool();
+    return entite && OrigineProd(*entite);
 }
 
 QString TAdapterListeEntites::HintSuppression() const

@@ -101,8 +101,8 @@ private:
 // modified rule applies) and posted at once; a post stores the entity through the kind's save or add
 // operation (Sauver, Ajouter), and a sub-list's new entities join the cache's list as well. Rows are
 // appended, deleted with a confirmation, or, for rows from the payroll production (properties
-// OrigineProd and Exclure), excluded and included back. The zero date shows as an empty cell, and
-// every cell is read-only while the adapter is read-only or the list is empty.
+// EstOrigineProd, with a property Exclure), excluded and included back. The zero date shows as an empty cell,
+// and every cell is read-only while the adapter is read-only or the list is empty.
 //
 // The list is either the cache's own list (not owned: rows go in and out of it directly) or a
 // sub-list whose list object the adapter owns while the cache's list owns the entities. Entities
@@ -128,6 +128,8 @@ public:
     void SetListeValeurs(int Colonne, const QStringList &Lignes);
     // The text a cell shows (display hook included); Ligne counts data rows from 0.
     QString TexteCellule(int Colonne, int Ligne) const;
+    // Makes Colonne the grid's current column, on the current row.
+    void SetColonneCourante(int Colonne);
     // Whether the grid refuses editing that cell.
     bool CelluleLectureSeule(int Colonne, int Ligne) const;
 
@@ -195,6 +197,9 @@ public:
     std::function<void()> SurApresScroll;
     std::function<void()> SurApresRefresh;
     std::function<void()> SurApresDelete;
+    // Whether a row comes from the payroll production; with a property Exclure, such rows are
+    // excluded and included back instead of deleted.
+    std::function<bool(const TEntiteId &)> EstOrigineProd;
     // A cell's own read-only rule, on top of the adapter's.
     std::function<bool(int Colonne, TEntiteId &Entite)> SurLectureSeule;
 
@@ -215,6 +220,7 @@ private:
     void SuivreCurseur();
     void Scrolled();
     QString TexteBrut(const TEntiteId &Entite, int Colonne) const;
+    bool OrigineProd(const TEntiteId &Entite) const;
     bool EstExclu(const TEntiteId &Entite) const;
     void InstallerCrochets();
 

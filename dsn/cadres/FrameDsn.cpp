@@ -1,5 +1,7 @@
 #include "dsn/cadres/FrameDsn.h"
 
+#include "base/Exception.h"
+#include "base/Hooks.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "model/entities/Declaration.h"
 #include "ui/buttons/XPBitBtn.h"
@@ -9,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +38,11 @@ void TFrameDsn::ChargerDeclaration(TCacheQelPaie *Cache, TDsnDossier *Dsn)
 
 void TFrameDsn::ReinitialiserCouleurs()
 {
-    const QColor couleur = QApplication::palette().color(QPalette::WindowText);
-    auto remettre = [&couleur](QWidget *w) {
+    const QPalette application = QApplication::palette();
+    auto remettre = [&application](QWidget *w) {
         QPalette p = w->palette();
-        p.setColor(QPalette::WindowText, couleur);
-        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(role, application.color(role));
         w->setPalette(p);
     };
     for (QLabel *l : findChildren<QLabel *>())
@@ -55,6 +59,25 @@ QWidget *TFrameDsn::TrouverControle(const QString &Nom) const
         if (w->objectName().compare(Nom, Qt::CaseInsensitive) == 0)
             return w;
     return nullptr;
+}
+
+bool TFrameDsn::FocaliserControle(const QString &Nom, int Colonne)
+{
+    QWidget *controle = TrouverControle(Nom);
+    if (!controle)
+        return false;
+    // Every tab page on the way up is shown, so that the control can take the focus.
+    for (QWidget *w = controle; w && w != this; w = w->parentWidget())
+        if (auto *onglets =
+                qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            if (onglets->indexOf(w) >= 0)
+                onglets->setCurrentWidget(w);
+    if (Colonne >= 0)
+        for (TAdapterListeEntites *a : findChildren<TAdapterListeEntites *>())
+            if (a->WidgetGrille() == controle)
+                a->SetColonneCourante(Colonne);
+    controle->setFocus();
+    return true;
 }
 
 TAdapterListeEntites *TFrameDsn::TrouverListe(const QString &Nom) const
@@ -86,6 +109,15 @@ bool TFrameDsn::ChoisirDansListe(const QStringList &Lignes, QString &Code, bool 
     return true;
 }
 
+void TFrameDsn::Executer(const std::function<void()> &Action)
+{
+    try {
+        Action();
+    } catch (const Exception &e) {
+        Hooks::MessageOK(e.Message(), mtError);
+    }
+}
+
 void TFrameDsn::AnnulerSaisie()
 {
     if (FDsn)
@@ -97,7 +129,8 @@ TXPBitBtn *TFrameDsn::CreerBoutonAnnuler(QWidget *Parent, const QString &Hint)
     FBoutonAnnuler = new TXPBitBtn(u"Annuler"_s, Parent);
     FBoutonAnnuler->setObjectName(u"XPBitBtnAnnulerSaisie"_s);
     FBoutonAnnuler->setToolTip(Hint);
-    connect(FBoutonAnnuler, &QAbstractButton::clicked, this, &TFrameDsn::AnnulerSaisie);
+    connect(FBoutonAnnuler, &QAbstractButton::clicked, this,
+            [this] { Executer([this] { AnnulerSaisie(); }); });
     return FBoutonAnnuler;
 }
 
@@ -120,4 +153,19 @@ void TFrameDsn::MettreAJourBoutons(TAdapterListeEntites *Adapter, bool LectureSe
         ActionSupprimer->setEnabled(supprimer);
         ActionSupprimer->setText(hint);
     }
+}
+
+TFrameDsn::TMenuListe TFrameDsn::CreerMenuListe(QWidget *Grille, QAbstractButton *Ajouter,
+                                                QAbstractButton *Supprimer)
+{
+    TMenuListe menu;
+    auto *popup = new QMenu(Grille);
+    popup->setObjectName(Grille->objectName() + u"PopupMenu"_s);
+    // The buttons' handlers show their own errors.
+    menu.Ajouter = popup->addAction(u"Ajouter"_s, Ajouter, &QAbstractButton::click);
+    menu.Supprimer = popup->addAction(u"Supprimer"_s, Supprimer, &QAbstractButton::click);
+    Grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grille, &QWidget::customContextMenuRequested, popup,
+            [popup, Grille](const QPoint &Position) { popup->popup(Grille->mapToGlobal(Position)); });
+    return menu;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -47,6 +49,10 @@ public:
     // The control of that name in the frame or its nested frames, compared without regard to case;
     // null when none.
     QWidget *TrouverControle(const QString &Nom) const;
+    // Gives the focus to the named control, showing the tab page that holds it; for a list's grid,
+    // Colonne (when not negative) becomes the current column. False when the frame has no such
+    // control.
+    bool FocaliserControle(const QString &Nom, int Colonne = -1);
     // The list adapter of that name (without regard to case); null when none.
     TAdapterListeEntites *TrouverListe(const QString &Nom) const;
     // Places the named list on the entity of Id, else on its first row; false when the frame has no
@@ -64,6 +70,10 @@ protected:
     // Loads the frame again with the arguments of its last load (the cancel button).
     virtual void Recharger() = 0;
 
+    // Runs the action of a button or a tab: an Exception it raises is shown in the message box, as
+    // nothing above an event handler would catch it.
+    static void Executer(const std::function<void()> &Action);
+
     // Keeps the cache and the declaration and decides the read-only mode.
     void ChargerDeclaration(TCacheQelPaie *Cache, TDsnDossier *Dsn);
     // The header cancel button (hidden when read-only), wired to AnnulerSaisie.
@@ -74,6 +84,15 @@ protected:
     static void MettreAJourBoutons(TAdapterListeEntites *Adapter, bool LectureSeule, QAbstractButton *Ajouter,
                                    QAbstractButton *Supprimer, QAction *ActionAjouter = nullptr,
                                    QAction *ActionSupprimer = nullptr);
+
+    // The list's popup menu on its grid: "Ajouter" and "Supprimer", each doing what its button does
+    // (MettreAJourBoutons keeps their enabled state with the buttons').
+    struct TMenuListe
+    {
+        QAction *Ajouter = nullptr;
+        QAction *Supprimer = nullptr;
+    };
+    static TMenuListe CreerMenuListe(QWidget *Grille, QAbstractButton *Ajouter, QAbstractButton *Supprimer);
 
     TCacheQelPaie *FCache = nullptr;
     TDsnDossier *FDsn = nullptr;

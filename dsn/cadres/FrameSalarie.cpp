@@ -256,8 +256,12 @@ TFrameSalarie::TFrameSalarie(QWidget *Parent)
     AdapterBindSourceModif->SurApresScroll = [this] { MettreAJourBoutonsModif(); };
     AdapterBindSourceModif->SurApresRefresh = [this] { MettreAJourBoutonsModif(); };
     AdapterBindSourceModif->SurApresDelete = [this] { MettreAJourBoutonsModif(); };
-    connect(XPBitBtnAjouterModif, &QAbstractButton::clicked, this, &TFrameSalarie::XPBitBtnAjouterModifClick);
-    connect(XPBitBtnSupprModif, &QAbstractButton::clicked, this, &TFrameSalarie::XPBitBtnSupprModifClick);
+    FMenuModif =
+        CreerMenuListe(AdapterBindSourceModif->WidgetGrille(), XPBitBtnAjouterModif, XPBitBtnSupprModif);
+    connect(XPBitBtnAjouterModif, &QAbstractButton::clicked, this,
+            [this] { Executer([this] { XPBitBtnAjouterModifClick(); }); });
+    connect(XPBitBtnSupprModif, &QAbstractButton::clicked, this,
+            [this] { Executer([this] { XPBitBtnSupprModifClick(); }); });
 
     // Actionnariat.
     auto *dispAction = new QVBoxLayout(TabSheetActionnariat);
@@ -274,7 +278,8 @@ TFrameSalarie::TFrameSalarie(QWidget *Parent)
     };
     QELEditChoixListePaysNaiss->OnCodeChanged = [this](TQELEditChoixListe *) { EnableLibNaissance(); };
     connect(EditNaissanceDep, &QLineEdit::textChanged, this, &TFrameSalarie::EnableLibNaissance);
-    connect(PageControlSalarie, &QTabWidget::currentChanged, this, &TFrameSalarie::PageControlSalarieChange);
+    connect(PageControlSalarie, &QTabWidget::currentChanged, this,
+            [this] { Executer([this] { PageControlSalarieChange(); }); });
 }
 
 TFrameSalarie::~TFrameSalarie()
@@ -467,5 +472,6 @@ void TFrameSalarie::XPBitBtnSupprModifClick()
 
 void TFrameSalarie::MettreAJourBoutonsModif()
 {
-    XPBitBtnSupprModif->setEnabled(!FLectureSeule && AdapterBindSourceModif->Current());
+    MettreAJourBoutons(AdapterBindSourceModif, FLectureSeule, XPBitBtnAjouterModif, XPBitBtnSupprModif,
+                       FMenuModif.Ajouter, FMenuModif.Supprimer);
 }

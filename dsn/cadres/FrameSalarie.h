@@ -129,6 +129,7 @@ private:
 
     TDeclarationSalarie *FDeclarationSalarie = nullptr;
     TFrameTitreDsn *FFrameTitreDsn = nullptr;
+    TMenuListe FMenuModif;
     // The empty list the changes grid starts with.
     std::unique_ptr<TQelListe<TDeclarationModifSalarie>> FListeModifs;
 };

@@ -67,6 +67,7 @@ TFrameTitreDsn::TFrameTitreDsn(QWidget *Parent)
          u"Voulez-vous supprimer ce bon ?"_s, &GroupBoxBspce, &PanelBspce, &XPBitBtnAjouterBspce,
          &XPBitBtnSupprimerBspce, &QELLiveGridBspce, &AdapterBindSourceBspce},
     };
+    int n = 0;
     for (const TDef &d : defs) {
         auto *groupe = new QGroupBox(d.Titre, this);
         groupe->setObjectName(u"GroupBox"_s + d.Suffixe);
@@ -98,6 +99,7 @@ TFrameTitreDsn::TFrameTitreDsn(QWidget *Parent)
         *d.Grille = grille;
         *d.Adapter = adapter;
 
+        FMenus[n++] = CreerMenuListe(adapter->WidgetGrille(), ajouter, supprimer);
         const TTitre::TTypeTitre type = d.Type;
         const QString question = d.Question;
         adapter->SurNouveau = [this, type](TEntiteId &E) {
@@ -116,9 +118,10 @@ TFrameTitreDsn::TFrameTitreDsn(QWidget *Parent)
         adapter->SurApresRefresh = [this, adapter] { MettreAJour(adapter); };
         adapter->SurApresDelete = [this, adapter] { MettreAJour(adapter); };
         adapter->SurApresPost = [this, adapter] { MettreAJour(adapter); };
-        connect(ajouter, &QAbstractButton::clicked, this, [this, adapter] { Ajouter(adapter); });
+        connect(ajouter, &QAbstractButton::clicked, this,
+                [this, adapter] { Executer([&] { Ajouter(adapter); }); });
         connect(supprimer, &QAbstractButton::clicked, this,
-                [adapter, question] { adapter->SupprimerOuExclure(question); });
+                [adapter, question] { Executer([&] { adapter->SupprimerOuExclure(question); }); });
         supprimer->setEnabled(false);
     }
 }
@@ -182,9 +185,14 @@ void TFrameTitreDsn::Ajouter(TAdapterListeEntites *Adapter)
 
 void TFrameTitreDsn::MettreAJour(TAdapterListeEntites *Adapter)
 {
-    QAbstractButton *supprimer = Adapter == AdapterBindSourceActionGratuite ? XPBitBtnSupprimerActionGratuite
-                                 : Adapter == AdapterBindSourceStockOption  ? XPBitBtnSupprimerStockOption
-                                                                            : XPBitBtnSupprimerBspce;
-    if (supprimer)
-        supprimer->setEnabled(!FLectureSeule && Adapter->Count() > 0);
+    const int i = Adapter == AdapterBindSourceActionGratuite ? 0
+                  : Adapter == AdapterBindSourceStockOption  ? 1
+                                                             : 2;
+    QAbstractButton *ajouter[] = {XPBitBtnAjouterActionGratuite, XPBitBtnAjouterStockOption,
+                                  XPBitBtnAjouterBspce};
+    QAbstractButton *supprimer[] = {XPBitBtnSupprimerActionGratuite, XPBitBtnSupprimerStockOption,
+                                    XPBitBtnSupprimerBspce};
+    if (supprimer[i])
+        MettreAJourBoutons(Adapter, FLectureSeule, ajouter[i], supprimer[i], FMenus[i].Ajouter,
+                           FMenus[i].Supprimer);
 }

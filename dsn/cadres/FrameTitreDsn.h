@@ -54,4 +54,5 @@ private:
     void MettreAJour(TAdapterListeEntites *Adapter);
 
     TDeclarationSalarie *FDeclarationSalarie = nullptr;
+    TMenuListe FMenus[3];
 };

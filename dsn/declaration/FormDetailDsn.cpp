@@ -19,7 +19,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -86,6 +85,13 @@ QWidget *Separateur(const QString &Nom, QWidget *Parent)
     s->setFrameShape(QFrame::VLine);
     s->setFrameShadow(QFrame::Sunken);
     return s;
+}
+
+// A contract's node, whatever the picture its state gives it.
+bool EstNoeudContrat(int Image)
+{
+    return Image == TFormDetailDsn::imgContrat || Image == TFormDetailDsn::imgContratTermine ||
+           Image == TFormDetailDsn::imgContratExclu;
 }
 
 // Whether the widget would show once its window does.
@@ -360,9 +366,9 @@ int TFormDetailDsn::AfficherFeuille(TCacheQelPaie *Cache, TDsnDossier *Dsn, bool
     CheckBoxCalculVersement->setVisible(Dsn->Nature() == u"01"_s && !Dsn->Anticipee());
     CheckBoxControleAuto->setVisible(true);
     {
-        // Chosen in the window's settings; the window itself never writes it.
+        // Kept in the settings section of the window's name; the window itself never writes it.
         const QSignalBlocker bloqueur(ComboBoxTriSalarie);
-        const int tri = TRegistreIni(CleFenetres).ReadInteger(Section(), u"TriSalarie"_s, 0);
+        const int tri = TRegistreIni(CleFenetres).ReadInteger(objectName(), u"TriSalarie"_s, 0);
         ComboBoxTriSalarie->setCurrentIndex(tri == 1 ? 1 : 0);
     }
     XPBitBtnGestionEtabSal->hide();
@@ -679,8 +685,7 @@ void TFormDetailDsn::MettreAJourBoutons()
     XPBitBtnSupprimer->setToolTip(u"Supprimer un versement"_s);
     XPBitBtnImpSynthese->setVisible(EstNature({nd01}));
     QELMenuSeparateurApresImp->setVisible(EstNature({nd01}));
-    const bool contrat =
-        (image == imgContrat || image == imgContratTermine || image == imgContratExclu) && donnee;
+    const bool contrat = EstNoeudContrat(image) && donnee;
     XPBitBtnAjoutVersement->setVisible(contrat && natureVersements && editable &&
                                        static_cast<TDeclarationContrat *>(donnee)->Inclure());
     XPBitBtnAjoutAT->setVisible(image == imgSalarie && donnee && EstNature({nd01}) && editable);
@@ -692,7 +697,7 @@ void TFormDetailDsn::AjouterVersement()
     QTreeWidgetItem *noeud = TreeViewDecl->currentItem();
     const int image = ImageNoeud(noeud);
     auto *ct = static_cast<TDeclarationContrat *>(DonneeNoeud(noeud));
-    if (!ct || (image != imgContrat && image != imgContratTermine && image != imgContratExclu))
+    if (!ct || !EstNoeudContrat(image))
         return;
     ValiderFrames();
     const qint64 dsnId = FDsn->Id();
@@ -743,11 +748,13 @@ void TFormDetailDsn::SupprimerVersement()
 
 void TFormDetailDsn::AjouterArretTravail()
 {
+    // Stoppages belong to an employee: the employee's node or its list node.
     QTreeWidgetItem *noeud = TreeViewDecl->currentItem();
-    if (!noeud || !DonneeNoeud(noeud))
+    const int image = ImageNoeud(noeud);
+    if (!noeud || !DonneeNoeud(noeud) || (image != imgSalarie && image != imgListeArrets))
         return;
     QTreeWidgetItem *cible = nullptr;
-    if (ImageNoeud(noeud) == imgListeArrets)
+    if (image == imgListeArrets)
         cible = noeud;
     for (int i = 0; !cible && i < noeud->childCount(); ++i)
         if (ImageNoeud(noeud->child(i)) == imgListeArrets && DonneeNoeud(noeud->child(i)))
@@ -865,8 +872,9 @@ void TFormDetailDsn::LibelleVersementChange(const QString &DateTexte, const QStr
 void TFormDetailDsn::ChangementExclusion(bool Exclu)
 {
     QTreeWidgetItem *noeud = TreeViewDecl->currentItem();
+    const int image = ImageNoeud(noeud);
     auto *ct = static_cast<TDeclarationContrat *>(DonneeNoeud(noeud));
-    if (!ct)
+    if (!ct || !EstNoeudContrat(image))
         return;
     DefinirImage(noeud, Exclu ? imgContratExclu
                               : (DateSerial::IsZeroDate(ct->DateFin()) ? imgContrat : imgContratTermine));
@@ -874,21 +882,10 @@ void TFormDetailDsn::ChangementExclusion(bool Exclu)
     MettreAJourBoutons();
 }
 
-void TFormDetailDsn::closeEvent(QCloseEvent *Event)
-{
-    try {
-        ValiderFrames();
-    } catch (const Exception &e) {
-        Event->ignore();
-        Question(e.Message(), mtError, {mbOK});
-        return;
-    }
-    TFicheQel::closeEvent(Event);
-}
-
 void TFormDetailDsn::reject()
 {
-    // Escape closes as the close button does: the shown frame is validated first.
+    // Every way of closing comes here (the close button, the title bar, Escape): the shown frame is
+    // validated first and a refusal keeps the window open.
     try {
         ValiderFrames();
     } catch (const Exception &e) {

@@ -151,7 +151,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
-    void closeEvent(QCloseEvent *Event) override;
     void reject() override;
     bool eventFilter(QObject *Objet, QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;

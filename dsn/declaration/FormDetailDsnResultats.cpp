@@ -12,12 +12,9 @@
 #include "model/cache/FonctionsDsn.h"
 #include "model/cache/ResultatCtrl.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -76,6 +73,13 @@ bool TFormDetailDsn::ResultatRetenu(const TResultatCtrl &Resultat, QTreeWidgetIt
         return bloc == 42 || bloc == 44;
     case imgHonoraires:
         return infos.BeneficiaireHonoraire() != nullptr;
+    case imgArret:
+        return donnee && Meme(donnee, infos.DeclAT());
+    case imgListeArrets:
+        // The employee's list of stoppages: the results about any of them.
+        return infos.DeclAT() && donnee &&
+               infos.DeclAT()->SalarieId() ==
+                   static_cast<TDeclarationSalarie *>(DonneeNoeud(Noeud))->SalarieId();
     default:
         return true;
     }
@@ -349,6 +353,18 @@ void TFormDetailDsn::AllerAuResultat(const QString &Segment, qint64 CibleId)
         if (!noeud)
             noeud = TrouverNoeud(imgContratExclu, donnee);
     }
+    // A stoppage shown in its employee's list: that list, placed on the stoppage.
+    if (!noeud && image == imgArret && infos.DeclAT()) {
+        for (QTreeWidgetItem *n : NoeudsEnOrdre()) {
+            auto *sal = static_cast<TDeclarationSalarie *>(DonneeNoeud(n));
+            if (ImageNoeud(n) == imgListeArrets && sal && sal->SalarieId() == infos.DeclAT()->SalarieId()) {
+                noeud = n;
+                liste = u"AdapterBindSourceArretTravails"_s;
+                idListe = infos.DeclAT()->Id();
+                break;
+            }
+        }
+    }
     if (!noeud && infos.BlocInt() == 78 && infos.CT()) {
         noeud = TrouverNoeud(imgContrat, infos.CT());
         liste.clear();
@@ -382,27 +398,16 @@ void TFormDetailDsn::Focaliser(const QString &Segment)
     QWidget *controle = frame->TrouverControle(rc.Composant);
     if (!controle)
         return;
-    // Every tab holding the control comes to the front, as the user would bring it.
-    for (QWidget *w = controle; w && w != PanelFrame; w = w->parentWidget()) {
-        auto *pile = qobject_cast<QStackedWidget *>(w->parentWidget());
-        if (!pile)
-            continue;
-        if (auto *onglets = qobject_cast<QTabWidget *>(pile->parentWidget()))
-            onglets->setCurrentWidget(w);
-    }
-    if (controle->isVisibleTo(this) && controle->isEnabled() && controle->focusPolicy() != Qt::NoFocus)
-        controle->setFocus();
-    if (auto *grille = qobject_cast<QAbstractItemView *>(controle)) {
-        if (grille->model()) {
-            const int colonne = rc.LabelComp.toInt();
-            const int ligne = std::max(0, grille->currentIndex().row());
-            grille->setCurrentIndex(grille->model()->index(ligne, colonne));
+    // For a grid the table gives the column to show; for another control, its label.
+    bool colonneDonnee = false;
+    const int colonne = rc.LabelComp.toInt(&colonneDonnee);
+    frame->FocaliserControle(rc.Composant, colonneDonnee ? colonne : -1);
+    if (!colonneDonnee)
+        if (auto *label = qobject_cast<QLabel *>(frame->TrouverControle(rc.LabelComp))) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, Qt::red);
+            label->setPalette(p);
         }
-    } else if (auto *label = qobject_cast<QLabel *>(frame->TrouverControle(rc.LabelComp))) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        label->setPalette(p);
-    }
     if (auto *coche = qobject_cast<QCheckBox *>(controle)) {
         QPalette p = coche->palette();
         p.setColor(QPalette::WindowText, Qt::red);

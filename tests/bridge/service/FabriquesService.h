@@ -2,6 +2,9 @@
 
 #include "bridge/service/ServiceQelPaieCT.h"
 #include "bridge/service/ServiceQelPaieMemoire.h"
+#include "dal/NormeDsn.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
 #include "tests/dal/ServeurMariaDB.h"
 
 #include <memory>
@@ -48,3 +51,17 @@ struct FabriqueServiceMariaDB
     ServeurMariaDB::BaseTemporaire FBase;
     TServiceQelPaieCT *FService = nullptr;
 };
+
+// Seeds the norm tables of the common payroll base into Base's schema, as the service reads them,
+// from the structure files and the norm's files under RepertoireCommun.
+inline void ChargerNormeMariaDB(const ServeurMariaDB::BaseTemporaire &Base, const QString &RepertoireCommun)
+{
+    const TMariaDBParametres p = Base.Parametres();
+    std::unique_ptr<TQELDataBase> commune(QELBdd::CreerConnexionMariaDB(
+        Base.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
+        RepertoireCommun + QStringLiteral("/base"), QStringLiteral("DB_C_PAIEQEL.STRUCT"), false));
+    commune->SetDatabaseName(Base.Nom());
+    commune->Open();
+    NormeDsn::CreerTables(commune.get());
+    NormeDsn::Charger(commune.get(), RepertoireCommun + QStringLiteral("/dsn-norm/P26V01"));
+}

@@ -293,14 +293,7 @@ TEST(ServiceQelPaieCT, TheReferenceListsAreTheSeededNormTables)
 {
     FabriqueServiceMariaDB fabrique;
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
-    const TMariaDBParametres p = fabrique.FBase.Parametres();
-    std::unique_ptr<TQELDataBase> commune(QELBdd::CreerConnexionMariaDB(
-        fabrique.FBase.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
-        QStringLiteral(QEL_COMMON_DIR "/base"), u"DB_C_PAIEQEL.STRUCT"_s, false));
-    commune->SetDatabaseName(fabrique.FBase.Nom());
-    commune->Open();
-    NormeDsn::CreerTables(commune.get());
-    NormeDsn::Charger(commune.get(), QStringLiteral(QEL_COMMON_DIR "/dsn-norm/P26V01"));
+    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
 
     auto service = fabrique.CreerSur(fabrique.FBase.Nom());
     const auto valeurs = service->RecupListeDsns();

@@ -8,6 +8,7 @@
 #include "model/cache/CacheQelPaie.h"
 #include "ui/buttons/XPBitBtn.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -186,13 +188,14 @@ protected:
         if (Tag != 0)
             tags.append({r.Id(), Tag});
     }
-    void Arret(qint64 SalarieId)
+    qint64 Arret(qint64 SalarieId)
     {
         TDeclarationArretTravail a;
         a.SetSalarieId(SalarieId);
         a.SetDsnId(dsn.Id());
         a.SetDateDjtp(DateSerial::EncodeDate(2026, 11, 12));
         service->Stocker(a);
+        return a.Id();
     }
 
     // The declaration as the dashboard hands it: the cache's own copy.
@@ -211,6 +214,7 @@ protected:
         for (const auto &[id, tag] : tags)
             cache.GetResultatsCtrl(dsn.Id())->Trouver(id)->SetTag(tag);
         form = new TFormDetailDsn();
+        form->setObjectName(u"FenetreDsn_1_"_s + QString::number(dsn.Id()));
         form->SetSauverComposant(false);
         form->Boite = [this, Reponse](const QString &Texte, TMsgDlgType Type, TMsgDlgButtons) {
             messages.append({Texte, Type});
@@ -362,9 +366,9 @@ TEST_F(FormDetailDsnTest, EmployeesAndContractsComeInTheirOrder)
 
     // "par nom", from the window's settings, which the window never writes back.
     delete form;
-    TRegistreIni(TFicheQel::CleFenetres).WriteInteger(u"TFormDetailDsn"_s, u"TriSalarie"_s, 1);
+    const QString section = u"FenetreDsn_1_"_s + QString::number(dsn.Id());
+    TRegistreIni(TFicheQel::CleFenetres).WriteInteger(section, u"TriSalarie"_s, 1);
     Ouvrir();
-    TRegistreIni(TFicheQel::CleFenetres).DeleteKey(u"TFormDetailDsn"_s, u"TriSalarie"_s);
     EXPECT_EQ(form->ComboBoxTriSalarie->currentIndex(), 1);
     EXPECT_EQ(Libelles(TFormDetailDsn::imgSalarie),
               (QStringList{u"003 - DUPONT Jean"_s, u"002 - DUPUIS Jean"_s, u"001 - MARTIN Jean"_s}));
@@ -378,6 +382,8 @@ TEST_F(FormDetailDsnTest, EmployeesAndContractsComeInTheirOrder)
     EXPECT_EQ(TFormDetailDsn::ImageNoeud(courant), TFormDetailDsn::imgBordereau);
     EXPECT_EQ(static_cast<TEntiteId *>(TFormDetailDsn::DonneeNoeud(courant))->Id(), urssaf);
     EXPECT_EQ(TFormDetailDsn::ImageNoeud(courant->parent()), TFormDetailDsn::imgEtablissement);
+    EXPECT_EQ(TRegistreIni(TFicheQel::CleFenetres).ReadInteger(section, u"TriSalarie"_s, 0), 1);
+    TRegistreIni(TFicheQel::CleFenetres).DeleteKey(section, u"TriSalarie"_s);
 }
 
 TEST_F(FormDetailDsnTest, TheOpeningRuleFollowsTheState)
@@ -440,6 +446,22 @@ TEST_F(FormDetailDsnTest, ARefusedDeclarationReopenedIsPutBackInPreparation)
     EXPECT_EQ(stockee->Etat(), 10);
     EXPECT_TRUE(DateSerial::IsZeroDate(stockee->DateGen()));
     EXPECT_FALSE(form->XPBitBtnControle->isHidden());
+    EXPECT_TRUE(form->windowTitle().startsWith(u"novembre 2026 - "_s)) << form->windowTitle().toStdString();
+}
+
+TEST_F(FormDetailDsnTest, ShownModalTheWindowAnswersWhenItCloses)
+{
+    form = new TFormDetailDsn();
+    form->SetSauverComposant(false);
+    form->Boite = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return mrYes; };
+    QTimer::singleShot(0, form, [this] {
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_GT(form->TreeViewDecl->topLevelItemCount(), 0);
+        form->XPBitBtnFermer->click();
+    });
+    EXPECT_EQ(form->AfficherFeuille(&cache, Dsn(), true), 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_THROW(form->AfficherFeuille(&cache, nullptr, true), Exception);
 }
 
 TEST_F(FormDetailDsnTest, APaymentIsAddedAfterTheEmployeesHighestNumberAndDeleted)
@@ -674,4 +696,43 @@ TEST_F(FormDetailDsnTest, ContractExclusionAndPaymentCaptionFollowTheFrames)
     EXPECT_EQ(form->TreeViewDecl->currentItem()->text(0), u"Versement du 30/11/2026 (1)"_s);
     form->LibelleVersementChange(u"01/12/2026"_s, u"7"_s);
     EXPECT_EQ(form->TreeViewDecl->currentItem()->text(0), u"Versement du 01/12/2026 (7)"_s);
+}
+
+TEST_F(FormDetailDsnTest, StoppageResultsGoToTheEmployeesStoppageList)
+{
+    const qint64 arret = Arret(3);
+    Resultat(u"S21.G00.60.001"_s, arret, TResultatCtrl::Erreur);
+    Resultat(u"S21.G00.30.001"_s, dupont, TResultatCtrl::Erreur);
+    Ouvrir();
+    Selectionner(TFormDetailDsn::imgListeArrets, dupont);
+    EXPECT_EQ(Affiches(), QStringList{u"S21.G00.60.001"_s});
+    Selectionner(TFormDetailDsn::imgEntreprise);
+    form->AllerAuResultat(u"S21.G00.60.001"_s, arret);
+    QTreeWidgetItem *courant = form->TreeViewDecl->currentItem();
+    EXPECT_EQ(TFormDetailDsn::ImageNoeud(courant), TFormDetailDsn::imgListeArrets);
+    EXPECT_EQ(static_cast<TEntiteId *>(TFormDetailDsn::DonneeNoeud(courant))->Id(), dupont);
+}
+
+TEST_F(FormDetailDsnTest, AJumpToAnEmployeeChangeShowsItsTabRowAndColumn)
+{
+    qint64 modif = 0;
+    for (const QString &nir : {u"180017512345678"_s, u"180017512345679"_s}) {
+        TDeclarationModifSalarie m;
+        m.SetDsnId(dsn.Id());
+        m.SetSalarieId(3);
+        m.SetNir(nir);
+        service->Stocker(m);
+        modif = m.Id();
+    }
+    Ouvrir();
+    form->AllerAuResultat(u"S21.G00.31.008"_s, modif);
+    ASSERT_EQ(form->FrameVisible(), form->FrameSalarie());
+    TFrameSalarie *frame = form->FrameSalarie();
+    EXPECT_EQ(frame->PageControlSalarie->currentWidget(), frame->TabSheetModifSal);
+    // The grid's own header cannot meet the model's here: reached as an item view.
+    auto *grille = frame->findChild<QAbstractItemView *>(u"QELLiveGridModif"_s);
+    ASSERT_NE(grille, nullptr);
+    const QModelIndex courant = grille->currentIndex();
+    EXPECT_EQ(courant.column(), 1);
+    EXPECT_EQ(grille->model()->index(courant.row(), 1).data().toString(), u"180017512345679"_s);
 }
