@@ -4,10 +4,13 @@
 #include "app/CommandesDocuments.h"
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/core/ServeurQELPaie.h"
+#include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/GestionDsnCom.h"
+#include "app/dsn/VisiteDsn.h"
 #include "app/outils/AProposSuperviseur.h"
 #include "app/windows/VueDossier.h"
 #include "base/QELException.h"
+#include "base/QELLog.h"
 #include "ui/previews/FormPrevisuGen.h"
 
 #include <QApplication>
@@ -172,6 +175,32 @@ void MontrerAPropos(TFenetreSuperviseur &F)
     apropos->show();
 }
 
+// Opens, from the current dashboard's DSN grid, the first declaration that opens editable (a calculated or
+// controlled record), in the displayed period or the one before. A dossier without one is left as it is
+// and the log says so (the demo's smoke checks that its seeded declaration showed).
+void OuvrirDeclaration(TFenetreSuperviseur &F)
+{
+    auto *vue = qobject_cast<TFrameSuperviseurDossier *>(&VueCourante(F));
+    auto *commandes = vue ? vue->findChild<TCommandesDsnTableauBord *>() : nullptr;
+    if (!commandes)
+        throw Exception(u"Le tableau de bord n'a pas de commandes DSN."_s);
+    for (int essai = 0; essai < 2; ++essai) {
+        TGrilleDsn *g = vue->GrilleDsn();
+        for (int l = 1; l <= g->NbLignesAffichees(); ++l) {
+            const int etat = g->Valeur(u"ETAT"_s, l).toInt();
+            if (g->Valeur(u"DSN_ID"_s, l).toLongLong() > 0 && etat >= 30 && etat <= 50) {
+                DefinirFenetreDsnVisite(*TGestionDsnCom::GetInstance());
+                commandes->OuvrirDsnLigne(l);
+                AllerAuControleSalarieVisite();
+                return;
+            }
+        }
+        vue->PeriodePrecedente();
+    }
+    QELLog::Signaler(
+        u"Visite : aucune déclaration calculée à ouvrir dans le dossier %1."_s.arg(vue->CodeDossier()));
+}
+
 } // namespace
 
 void ProgrammerVisite()
@@ -182,6 +211,11 @@ void ProgrammerVisite()
     Etape(u"rafraichissement"_s, [](TFenetreSuperviseur &F) { F.RafraichirVueCourante(); });
     Etape(u"periode-aller"_s, [](TFenetreSuperviseur &F) { ChangerPeriode(F, false); });
     Etape(u"periode-retour"_s, [](TFenetreSuperviseur &F) { ChangerPeriode(F, true); });
+    Etape(u"declaration"_s, [](TFenetreSuperviseur &F) {
+        OuvrirDossier(F, 0);
+        OuvrirDeclaration(F);
+    });
+    Etape(u"declaration-fermee"_s, [](TFenetreSuperviseur &) { FermerFenetresDsnVisite(); });
     Etape(u"annexes"_s, ImprimerAnnexe);
     Etape(u"a-propos"_s, MontrerAPropos);
 }

@@ -218,6 +218,11 @@ demo_run() {
             echo "demo: no screenshot in $shots" >&2
             return 1
         fi
+        # The seeded dossiers hold calculated declarations: the tour must have shown one in its window.
+        if ! ls "$shots"/*-declaration-FenetreDsn_*.png >/dev/null 2>&1; then
+            echo "demo: no declaration window among the screenshots in $shots" >&2
+            return 1
+        fi
         echo "demo: smoke passed, screenshots in $shots:"
         ls "$shots"
         return 0

@@ -405,10 +405,11 @@ void TInternalGestionDsnCom::MajEtatDsn(const QString &Schema, const QString &Co
     try {
         dsn = env.TrouverDsn(DsnId);
     } catch (const std::exception &) {
-        dsn = nullptr;
-    }
-    if (!dsn)
+        // A declaration that is not stored has the module's own message; any other failure its own.
+        if (env.Service()->PresenceDsn(DsnId))
+            throw;
         throw Exception(Conversions::Format(u"Aucune DSN trouvée pour l'id %d"_s, {DsnId}));
+    }
     dsn->SetEtat(Etat);
     env.Service()->SauverDsnDossier(*dsn);
 }

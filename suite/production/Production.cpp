@@ -114,6 +114,8 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
     dsn.SetChamp(D.Champ.isEmpty() ? u"01"_s : D.Champ);
     dsn.SetDateMois(DateSerial::EncodeDate(mois.year(), mois.month(), 1));
     dsn.SetEtablissementId(etab.Id());
+    // Built under the norm's phase 3, whose value lists the common base holds.
+    dsn.SetPhase(3);
     Service.Stocker(dsn);
 
     TMariaDBResultat c(

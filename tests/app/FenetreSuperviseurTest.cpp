@@ -351,8 +351,9 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     EXPECT_EQ(programme.exitCode(), 0);
     qunsetenv("QEL_VEYCLIENT_GED");
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
-    EXPECT_EQ(images.size(), 10) << images.join(u' ').toStdString();
+    // The dossiers hold no calculated declaration: the declaration steps show the main window only.
+    EXPECT_EQ(images.size(), 12) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"07-annexes-FormPrevisuGen.png"_s, u"08-a-propos-FormAProposSuperviseur.png"_s})
+         {u"09-annexes-FormPrevisuGen.png"_s, u"10-a-propos-FormAProposSuperviseur.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }

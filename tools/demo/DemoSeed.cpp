@@ -182,7 +182,10 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
             {u"%1"_s.arg(s + 1, 5, 10, QLatin1Char('0')), femme ? u"Mme"_s : u"M."_s,
              QString::fromUtf16(Noms[Employe % std::size(Noms)]),
              QString::fromUtf16(Prenoms[Employe % std::size(Prenoms)]),
-             u"%1%2%3"_s.arg(femme ? 2 : 1).arg(80 + Employe % 20).arg(Employe, 10, 10, QLatin1Char('0')),
+             // The first employee of each establishment carries its NIR with the key typed after it
+             // (15 characters): each monthly declaration then shows one employee whose control fails.
+             u"%1%2%3"_s.arg(femme ? 2 : 1).arg(80 + Employe % 20).arg(Employe, 10, 10, QLatin1Char('0')) +
+                 (s < etabs.size() ? u"42"_s : QString()),
              u"19%1%2"_s.arg(70 + Employe % 25).arg(u"0315"_s), u"Paris"_s});
         const qint64 salId = cnx.DernierIdInsere();
         const qint64 etabId = etabs[s % etabs.size()];

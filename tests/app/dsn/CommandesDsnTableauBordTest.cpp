@@ -3,6 +3,7 @@
 #include "app/dsn/GestionDsnCom.h"
 #include "app/suivi/ControlesDSD.h"
 #include "app/windows/FormSuperviseurCabinet.h"
+#include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "tests/app/BasesSuperviseurEssai.h"
 #include "tests/app/dsn/ModuleDsnEssai.h"
@@ -264,6 +265,18 @@ TEST_F(CommandesDsn, ValidateCancelAndSeeding)
     cmd->GenererDsnAmorcage();
     EXPECT_EQ(EtatEnreg(a), 60);
 
+    // Cancelling an accepted seeding declaration adds a cancelling record beside it.
+    TGestionDSD::SetEtatDSN(code, a, 120);
+    cmd->AnnulerDeclCourante();
+    {
+        TMariaDBResultat r(
+            cnx,
+            u"SELECT DSD_ID FROM donnees_superviseur_dsn WHERE DSD_NATURE = '08' AND DSD_ID <> %1"_s.arg(a),
+            true);
+        ASSERT_TRUE(r.Suivant());
+        EXPECT_EQ(int(TGestionDSD::GetEnt(code, r.Texte(0).toLongLong())->TypeDsn()), int(dsdtAnnule));
+    }
+
     cnx.Executer(u"DELETE FROM donnees_superviseur_dsn"_s);
     try {
         cmd->AnnulerDeclCourante();
@@ -286,8 +299,15 @@ TEST_F(CommandesDsn, DeleteRemovesRecordAndDeclarationOrLogsAndRaises)
     TGestionDSD::DefinirSuppressionDsn([](const QString &, const QString &, qint64, qint64, const QString &) {
         throw Exception(u"refus du service"_s);
     });
+    QTemporaryDir journal;
+    ASSERT_TRUE(QELLog::CreerFichierLog(journal.path(), u"erreurs.rpt"_s, true));
     EXPECT_THROW(cmd->SupprimerDsnCourante(), Exception);
     EXPECT_NE(TGestionDSD::GetEnt(code, autre), nullptr);
+    QFile lignes(journal.filePath(u"erreurs.rpt"_s));
+    ASSERT_TRUE(lignes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(lignes.readAll())
+                    .contains(u"TFrameSuperviseurDossier.ActionSupprimerDSNExecute(): Echec de suppression "
+                              u"(refus du service)"_s));
 }
 
 TEST_F(CommandesDsn, CalculationsFromTheEmployeesGrid)
