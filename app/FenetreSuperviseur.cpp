@@ -4,6 +4,8 @@
 #include "app/CommandesDocuments.h"
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/core/ServeurQELPaie.h"
+#include "app/documents/ChoixPlanClassement.h"
+#include "app/dsn/ClientEditionDsn.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "app/dsn/VisiteDsn.h"
@@ -46,6 +48,8 @@ std::unique_ptr<QWidget> CreerFenetreSuperviseur()
 {
     // Signed in by now: the DSN module reaches the tracking rules and files generated DSN files.
     InstallerModuleDsn(GetServeurQELPaie()->DllVey());
+    // A DSN report filed by hand goes to the node the user picks in the store's filing plan.
+    TClientEditionDsn::DefinirDemanderPlanDeClassement(DemanderPlanDeClassement);
     return std::make_unique<TFenetreSuperviseur>();
 }
 
