@@ -5,6 +5,8 @@
 #include "ui/grids/QELLiveGrid.h"
 #include "ui/messages/QelMessageDlg.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,20 +32,6 @@ TNatureColonne Nature(TGenreColonneListe Genre)
     }
     return ncChaine;
 }
-
-// Sets a flag for the life of a scope.
-struct TDrapeau
-{
-    explicit TDrapeau(bool &Drapeau)
-        : FDrapeau(Drapeau)
-        , FAncien(Drapeau)
-    {
-        FDrapeau = true;
-    }
-    ~TDrapeau() { FDrapeau = FAncien; }
-    bool &FDrapeau;
-    bool FAncien;
-};
 
 // The value a cell's text stands for, in the property's own type; raises EConvertError for a text
 // that does not read.
@@ -317,7 +305,7 @@ void TAdapterListeEntites::AfficherLigne(int Index)
 {
     if (!FGrille || Index < 0 || Index >= Count())
         return;
-    TDrapeau occupe(FOccupe);
+    const QScopedValueRollback occupe(FOccupe, true);
     for (int c = 0; c < FColonnes.size(); ++c)
         FGrille->SetCells(c, Index + 1, TexteBrut(*Items(Index), c));
 }
@@ -326,7 +314,7 @@ void TAdapterListeEntites::Remplir()
 {
     if (!FGrille)
         return;
-    TDrapeau occupe(FOccupe);
+    const QScopedValueRollback occupe(FOccupe, true);
     const int nombre = FActive ? Count() : 0;
     // The grid keeps one empty data row for an empty list.
     FGrille->SetRowCount(1 + qMax(1, nombre));
@@ -350,7 +338,7 @@ void TAdapterListeEntites::SuivreCurseur()
 {
     if (!FGrille || FIndex < 0)
         return;
-    TDrapeau occupe(FOccupe);
+    const QScopedValueRollback occupe(FOccupe, true);
     if (FGrille->Row() != FIndex + 1)
         FGrille->SetRow(FIndex + 1);
 }

@@ -4,23 +4,7 @@
 #include "platform/dataset/Field.h"
 #include "ui/grids/QELLiveGrid.h"
 
-namespace {
-
-// Sets a flag for the life of a scope.
-struct TDrapeau
-{
-    explicit TDrapeau(bool &Drapeau)
-        : FDrapeau(Drapeau)
-        , FAncien(Drapeau)
-    {
-        FDrapeau = true;
-    }
-    ~TDrapeau() { FDrapeau = FAncien; }
-    bool &FDrapeau;
-    bool FAncien;
-};
-
-} // namespace
+#include <QScopedValueRollback>
 
 TLienGrilleDataSet::TLienGrilleDataSet(TQELLiveGrid *Grille, TDataSource *Source, const QStringList &Champs)
     : FGrille(Grille)
@@ -82,7 +66,7 @@ void TLienGrilleDataSet::Remplir()
         AfficherEnregistrementCourant();
         return;
     }
-    TDrapeau occupe(FOccupe);
+    const QScopedValueRollback occupe(FOccupe, true);
     const int nombre = ds->RecordCount();
     // The grid keeps one (empty) data row for an empty dataset, as the typed grid does.
     FGrille->SetRowCount(fixes + qMax(1, nombre));
@@ -154,7 +138,7 @@ void TLienGrilleDataSet::PositionChanged()
     const int recNo = NumeroEnregistrement(FGrille->Row());
     if (!ds || !Active() || recNo <= 0 || recNo > ds->RecordCount() || recNo == ds->RecNo())
         return;
-    TDrapeau occupe(FOccupe);
+    const QScopedValueRollback occupe(FOccupe, true);
     ds->SetRecNo(recNo);
 }
 
@@ -169,7 +153,7 @@ bool TLienGrilleDataSet::Edit()
     if (NumeroEnregistrement(FGrille->Row()) != ds->RecNo() && ds->RecordCount() > 0)
         return false;
     // Entering edit must not show the stored record over the cell the user just changed.
-    TDrapeau occupe(FOccupe);
+    const QScopedValueRollback occupe(FOccupe, true);
     return TDataLink::Edit();
 }
 
@@ -180,7 +164,7 @@ void TLienGrilleDataSet::Update()
         return;
     const int ligne = FGrille->Row();
     {
-        TDrapeau occupe(FOccupe);
+        const QScopedValueRollback occupe(FOccupe, true);
         for (int c = FGrille->FixedCols(); c < FGrille->ColCount(); ++c) {
             TField *f = Champ(c);
             if (!f || f->ReadOnly())
@@ -203,7 +187,7 @@ void TLienGrilleDataSet::Reset()
     if (!ds || !Active())
         return;
     {
-        TDrapeau occupe(FOccupe);
+        const QScopedValueRollback occupe(FOccupe, true);
         if (ds->State() == dsEdit || ds->State() == dsInsert)
             ds->Cancel();
     }
