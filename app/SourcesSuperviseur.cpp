@@ -183,11 +183,13 @@ void TSourceTableauBord::AjouterSyntheseVersements(const QString &CodeDossier, i
     TGestionDSD::AjouterSyntheseVersementsOPS(CodeDossier, Id);
 }
 
-bool TSourceTableauBord::VerifierArretTravail(const QString &, int, const TLigneSuiviDsn &)
+bool TSourceTableauBord::VerifierArretTravail(const QString &CodeDossier, int AdresseId,
+                                              const QString &Periode, const TLigneSuiviDsn &Suivi,
+                                              const TDataSet &Evenement)
 {
-    // The comparison with the declaration's sick-leave blocks belongs to the DSN module, which reports
-    // its own differences; the record is taken as consistent here.
-    return true;
+    return TGestionDsnCom::GetInstance()->VerifierSiDsnAtCorrect(
+        Evenement, AdresseId, Suivi.IdDsn, GetServeurQELPaie()->GetSchemaDsn(CodeDossier), CodeDossier,
+        Periode);
 }
 
 void TSourceTableauBord::FermerDossier(const QString &CodeDossier, int AdresseId)

@@ -29,8 +29,8 @@ public:
     QList<TLigneSuiviDsn> SuivisDsn(const QString &CodeDossier, const QString &Periode) override;
     bool EstVisualisee(const QString &CodeDossier, int Id) override;
     void AjouterSyntheseVersements(const QString &CodeDossier, int Id) override;
-    bool VerifierArretTravail(const QString &CodeDossier, int AdresseId,
-                              const TLigneSuiviDsn &Suivi) override;
+    bool VerifierArretTravail(const QString &CodeDossier, int AdresseId, const QString &Periode,
+                              const TLigneSuiviDsn &Suivi, const TDataSet &Evenement) override;
     void FermerDossier(const QString &CodeDossier, int AdresseId) override;
 };
 

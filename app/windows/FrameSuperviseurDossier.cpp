@@ -172,8 +172,9 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     };
     FDsn->EstVisualisee = [this](int Id) { return FSource.EstVisualisee(FCodeDossier, Id); };
     FDsn->AjouterSyntheseVersements = [this](int Id) { FSource.AjouterSyntheseVersements(FCodeDossier, Id); };
-    FDsn->VerifierArretTravail = [this](const TLigneSuiviDsn &S) {
-        return FSource.VerifierArretTravail(FCodeDossier, FDossier.AdresseId, S);
+    FDsn->VerifierArretTravail = [this](const TLigneSuiviDsn &S, const TDataSet &Evenement) {
+        return FSource.VerifierArretTravail(FCodeDossier, FDossier.AdresseId, PeriodeAffichee(), S,
+                                            Evenement);
     };
 
     connect(FRechercheSalarie, &QLineEdit::textChanged, this,

@@ -56,8 +56,8 @@ public:
     virtual QList<TLigneSuiviDsn> SuivisDsn(const QString &CodeDossier, const QString &Periode) = 0;
     virtual bool EstVisualisee(const QString &CodeDossier, int Id) = 0;
     virtual void AjouterSyntheseVersements(const QString &CodeDossier, int Id) = 0;
-    virtual bool VerifierArretTravail(const QString &CodeDossier, int AdresseId,
-                                      const TLigneSuiviDsn &Suivi) = 0;
+    virtual bool VerifierArretTravail(const QString &CodeDossier, int AdresseId, const QString &Periode,
+                                      const TLigneSuiviDsn &Suivi, const TDataSet &Evenement) = 0;
     // Leaving the dossier: its production progress recorded, its DSN environment dropped.
     virtual void FermerDossier(const QString &CodeDossier, int AdresseId) = 0;
 };

@@ -159,6 +159,7 @@ QString TGrilleDsn::LibelleChamp(const TLigneSuiviDsn &R, QString &Commentaire)
                Texte(*FEtablissements, u"ETAB_MATRICULE"_s) + u") "_s + R.LibChamp;
     case 4:
     case 5: {
+        bool evenementTrouve = false;
         if (Placer(*FEvenements, FIndexEvt, R.IdEvt)) {
             const QString dernierJour = Texte(*FEvenements, u"EVTS_DATE_DERNIER_JOUR_TRAVAIL"_s);
             L = dernierJour.isEmpty() ? u"date non renseignée"_s : DateAffichee(dernierJour);
@@ -173,6 +174,7 @@ QString TGrilleDsn::LibelleChamp(const TLigneSuiviDsn &R, QString &Commentaire)
             const QString reprise = Texte(*FEvenements, u"EVTS_DATE_REPRISE"_s);
             if (R.Nature == 5 && !reprise.isEmpty())
                 L += u" - Reprise : "_s + DateAffichee(reprise);
+            evenementTrouve = true;
         } else {
             L = u"événement introuvable"_s;
         }
@@ -191,7 +193,8 @@ QString TGrilleDsn::LibelleChamp(const TLigneSuiviDsn &R, QString &Commentaire)
             throw Exception(
                 u"Le salarié #%1 référencé pour le contrat %2 est introuvable"_s.arg(salarie).arg(contrat));
         L = u"%1 %2 (%3)"_s.arg(NomUsuel(*FSalaries), Texte(*FSalaries, u"SAL_PRENOM"_s), L);
-        if (R.Etat != 0 && R.Etat != 10 && VerifierArretTravail && !VerifierArretTravail(R))
+        if (R.Etat != 0 && R.Etat != 10 && evenementTrouve && VerifierArretTravail &&
+            !VerifierArretTravail(R, *FEvenements))
             Commentaire +=
                 u"\r\nDes éléments diffèrent entre la déclaration évènementielle arrêt de travail de la DSN "
                 u"et l'évènement dossier. Veuillez recalculer la DSN ou effectuer une A/R."_s;

@@ -81,7 +81,8 @@ public:
     // calculated record, whether a work-stoppage declaration still matches its event.
     std::function<bool(int Id)> EstVisualisee;
     std::function<void(int Id)> AjouterSyntheseVersements;
-    std::function<bool(const TLigneSuiviDsn &)> VerifierArretTravail;
+    // Whether a sick-leave declaration still matches its payroll event (Evenement: the event's row).
+    std::function<bool(const TLigneSuiviDsn &, const TDataSet &Evenement)> VerifierArretTravail;
 
     // Loads the records that pass the filter. Ignored while a load is under way. A record whose
     // establishment, contract or employee is missing stops the load with its message (Exception);

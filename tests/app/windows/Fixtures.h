@@ -52,7 +52,11 @@ public:
     QList<TLigneSuiviDsn> SuivisDsn(const QString &, const QString &) override { return Suivis; }
     bool EstVisualisee(const QString &, int) override { return false; }
     void AjouterSyntheseVersements(const QString &, int) override {}
-    bool VerifierArretTravail(const QString &, int, const TLigneSuiviDsn &) override { return true; }
+    bool VerifierArretTravail(const QString &, int, const QString &, const TLigneSuiviDsn &,
+                              const TDataSet &) override
+    {
+        return true;
+    }
     void FermerDossier(const QString &Code, int) override { Fermes << Code; }
     QStringList Mises, Fermes;
     TQELDataBase *Base = nullptr;

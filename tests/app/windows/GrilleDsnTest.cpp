@@ -183,3 +183,25 @@ TEST_F(GrilleDsnTest, CompanyBalloonPicksTheEstablishmentById)
     EXPECT_EQ(cle, u"30"_s);
     EXPECT_EQ(titre, u"DSN - Paris (P1) (établissement)"_s);
 }
+
+TEST_F(GrilleDsnTest, SickLeaveRecordsAreCheckedAgainstTheirEventOnceCalculated)
+{
+    QStringList vus;
+    bool coherent = true;
+    grille.VerifierArretTravail = [&](const TLigneSuiviDsn &R, const TDataSet &Evenement) {
+        vus << u"%1:%2"_s.arg(R.Id).arg(Evenement.FieldByName(u"EVTS_DATE_FIN"_s)->AsString());
+        return coherent;
+    };
+    // Record 3 (nature 5, state 60) is checked with its event's row; a record still being calculated
+    // (state 10) and one whose event is missing are not.
+    QList<TLigneSuiviDsn> suivis{Suivi(3, 5, 60, 2, 80, 5), Suivi(6, 4, 10, 2, 80, 5),
+                                 Suivi(7, 4, 30, 2, 80, 9)};
+    grille.Charger(suivis, TFiltreDsn());
+    EXPECT_EQ(vus, QStringList{u"3:20250320"_s});
+    EXPECT_FALSE(grille.Valeur(u"LibInfos"_s, 1).contains(u"Des éléments diffèrent"_s));
+
+    coherent = false;
+    grille.Charger(suivis, TFiltreDsn());
+    EXPECT_TRUE(grille.Valeur(u"LibInfos"_s, 1).contains(u"Des éléments diffèrent"_s));
+    EXPECT_FALSE(grille.Valeur(u"LibInfos"_s, 3).contains(u"Des éléments diffèrent"_s));
+}
