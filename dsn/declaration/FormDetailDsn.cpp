@@ -251,6 +251,8 @@ void TFormDetailDsn::CreerComposants()
     QELLiveGridResulat->verticalHeader()->hide();
     QELLiveGridResulat->verticalHeader()->setDefaultSectionSize(60);
     QELLiveGridResulat->horizontalHeader()->setFixedHeight(20);
+    // At least the header and one whole result stay in sight under the frame.
+    QELLiveGridResulat->setMinimumHeight(20 + 60 + 2 * QELLiveGridResulat->frameWidth() + 20);
     QELLiveGridResulat->setWordWrap(true);
     QELLiveGridResulat->setColumnWidth(0, 20);
     QELLiveGridResulat->setColumnWidth(1, 150);
