@@ -13,6 +13,7 @@
 #include "app/windows/AvancementDossiers.h"
 #include "app/windows/GrilleSalaries.h"
 #include "app/windows/VueGenerale.h"
+#include "bench/ServeurBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -37,15 +38,7 @@ const QString Dossier = u"qel_bench_paie"_s;
 const QString Superviseur = u"qel_bench_sup"_s;
 const QString Periode = u"202403"_s;
 
-TMariaDBParametres Parametres()
-{
-    TMariaDBParametres p;
-    p.Hote = qEnvironmentVariable("QEL_TEST_MYSQL_HOST");
-    p.Port = qEnvironmentVariableIntValue("QEL_TEST_MYSQL_PORT");
-    p.Utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
-    p.MotDePasse = qEnvironmentVariable("QEL_TEST_MYSQL_PASSWORD");
-    return p;
-}
+using ServeurBench::Parametres;
 
 void Creer(TMariaDBConnexion &Cnx, const QString &Nom, const QString &Structure)
 {

@@ -9,6 +9,7 @@
 //   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_dsn
 //   build/bench/dsn/bench_dsn; scripts/mariadb-test-server stop
 
+#include "bench/ServeurBench.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
 
@@ -26,15 +27,7 @@ namespace {
 constexpr int NbSalaries = 1000;
 const QString Schema = u"qel_bench_dsn"_s;
 
-TMariaDBParametres Parametres()
-{
-    TMariaDBParametres p;
-    p.Hote = qEnvironmentVariable("QEL_TEST_MYSQL_HOST");
-    p.Port = qEnvironmentVariableIntValue("QEL_TEST_MYSQL_PORT");
-    p.Utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
-    p.MotDePasse = qEnvironmentVariable("QEL_TEST_MYSQL_PASSWORD");
-    return p;
-}
+using ServeurBench::Parametres;
 
 void Executer(const QString &Requete)
 {

@@ -13,6 +13,7 @@
 //   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_mysql
 //   build/bench/mysql/bench_mysql; scripts/mariadb-test-server stop
 
+#include "bench/ServeurBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -40,15 +41,7 @@ constexpr int TailleLot = 300; // statements per round trip, as the engine sends
 const QString Base = u"qel_bench"_s;
 const QString Select = u"SELECT * FROM LIGNES"_s;
 
-TMariaDBParametres Parametres()
-{
-    TMariaDBParametres p;
-    p.Hote = qEnvironmentVariable("QEL_TEST_MYSQL_HOST");
-    p.Port = qEnvironmentVariableIntValue("QEL_TEST_MYSQL_PORT");
-    p.Utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
-    p.MotDePasse = qEnvironmentVariable("QEL_TEST_MYSQL_PASSWORD");
-    return p;
-}
+using ServeurBench::Parametres;
 
 // The schema, its two tables and the rows to read, made once.
 struct TDonnees

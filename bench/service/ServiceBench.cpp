@@ -10,6 +10,7 @@
 //   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_service
 //   build/bench/service/bench_service; scripts/mariadb-test-server stop
 
+#include "bench/ServeurBench.h"
 #include "bridge/service/ServiceQelPaieCT.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
@@ -31,15 +32,7 @@ namespace {
 constexpr int NbContrats = 1000;
 constexpr int NbLignes = 9;
 
-TMariaDBParametres Parametres()
-{
-    TMariaDBParametres p;
-    p.Hote = qEnvironmentVariable("QEL_TEST_MYSQL_HOST");
-    p.Port = qEnvironmentVariableIntValue("QEL_TEST_MYSQL_PORT");
-    p.Utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
-    p.MotDePasse = qEnvironmentVariable("QEL_TEST_MYSQL_PASSWORD");
-    return p;
-}
+using ServeurBench::Parametres;
 
 // An empty schema for one run, dropped with the object.
 struct TBase
