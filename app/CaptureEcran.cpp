@@ -1,6 +1,7 @@
 #include "app/CaptureEcran.h"
 
 #include "base/QELException.h"
+#include "base/theme/DataModuleTheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,7 +42,7 @@ void Attendre()
     }
 }
 
-bool Capturer(const QString &Dossier, int Numero, const QString &Etape)
+bool CapturerTheme(const QString &Dossier, int Numero, const QString &Etape, const QString &Suffixe)
 {
     bool ok = true;
     int sansNom = 0;
@@ -50,13 +51,28 @@ bool Capturer(const QString &Dossier, int Numero, const QString &Etape)
             continue;
         const QString nom =
             fenetre->objectName().isEmpty() ? u"fenetre%1"_s.arg(++sansNom) : fenetre->objectName();
-        const QString fichier =
-            QDir(Dossier).filePath(u"%1-%2-%3.png"_s.arg(Numero, 2, 10, QLatin1Char('0')).arg(Etape, nom));
+        const QString fichier = QDir(Dossier).filePath(
+            u"%1-%2-%3%4.png"_s.arg(Numero, 2, 10, QLatin1Char('0')).arg(Etape, nom, Suffixe));
         if (!fenetre->grab().save(fichier)) {
             Signaler(u"Capture impossible : "_s + fichier);
             ok = false;
         }
     }
+    return ok;
+}
+
+// Every window in the theme in use, then in the other one ("-sombre" or "-clair" after the name), so
+// that the pictures show what users of both themes see.
+bool Capturer(const QString &Dossier, int Numero, const QString &Etape)
+{
+    TDataModuleTheme *theme = DataModuleTheme();
+    const bool sombre = theme->EstThemeSombre();
+    bool ok = CapturerTheme(Dossier, Numero, Etape, QString());
+    theme->AppliquerTheme(tasPaie, !sombre, false);
+    Attendre();
+    ok = CapturerTheme(Dossier, Numero, Etape, sombre ? u"-clair"_s : u"-sombre"_s) && ok;
+    theme->AppliquerTheme(tasPaie, sombre, false);
+    Attendre();
     return ok;
 }
 

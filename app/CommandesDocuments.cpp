@@ -166,6 +166,9 @@ void Brancher(TFormSuperviseurCabinet &Fenetre)
             });
         } else if (precedent) {
             precedent(Commande);
+        } else if (f->Information) {
+            // An entry whose window does not exist yet says so rather than doing nothing.
+            f->Information(u"La commande « %1 » n'est pas encore disponible."_s.arg(Commande));
         }
     };
 

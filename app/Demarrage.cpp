@@ -51,9 +51,9 @@ void PreparerApplication()
 {
     QApplication::setApplicationDisplayName(u"Superviseur QEL Paie"_s);
     DataModuleTheme()->AppliquerTheme(tasPaie);
-    QFont police(u"Segoe UI"_s, 10);
-    police.setBold(true);
-    QApplication::setFont(police);
+    // Regular weight: bold stays for the titles and headings that ask for it, as a Qt application
+    // font reaches every widget.
+    QApplication::setFont(QFont(u"Segoe UI"_s, 10));
 }
 
 int ExecuterDemarrage(const TFabriqueFenetrePrincipale &Fabrique)

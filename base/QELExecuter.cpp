@@ -178,8 +178,14 @@ void LancePrg(const QString &Programme, const QString &Parametres, bool VerifExi
     }
     QString chemin;
     const TCible cible = Classer(Programme, chemin);
+    // Nothing the user asked for fails unseen: each failure is said in words, and logged.
+    const auto echec = [&](const QString &Texte) {
+        QELLog::Signaler(u"QELExecuter.LancePrg : "_s + Texte);
+        Hooks::MessageOK(Texte, mtWarning);
+    };
     if (cible == ciInconnue) {
-        QELLog::Signaler(u"QELExecuter.LancePrg : \"%1\" ne peut être ouvert"_s.arg(Programme));
+        echec(u"« %1 » est introuvable : le document ou le programme n'est pas installé sur ce poste."_s.arg(
+            QFileInfo(Programme).fileName().isEmpty() ? Programme : QFileInfo(Programme).fileName()));
         return;
     }
     QString programme;
@@ -188,8 +194,12 @@ void LancePrg(const QString &Programme, const QString &Parametres, bool VerifExi
     QString dossier;
     if (cible == ciProgramme && !QELChemin::CheminEstRelatif(Programme))
         dossier = QFileInfo(chemin).absolutePath();
+    const QString nom = cible == ciAdresse ? Programme : QFileInfo(chemin).fileName();
     if (!QProcess::startDetached(programme, arguments, dossier))
-        QELLog::Signaler(u"QELExecuter.LancePrg : impossible de lancer \"%1\""_s.arg(Programme));
+        echec(cible == ciProgramme
+                  ? u"Impossible de lancer « %1 »."_s.arg(nom)
+                  : u"Impossible d'ouvrir « %1 » : aucun programme d'ouverture des documents "
+                    "n'est installé sur ce poste (xdg-open)."_s.arg(nom));
 }
 
 } // namespace QELExecuter

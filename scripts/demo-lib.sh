@@ -169,6 +169,24 @@ CONF
     echo "demo: installation seeded ($data)"
 }
 
+# Each collaborator's production portfolio, which the supervisor's general view opens on: the first
+# collaborator follows every dossier, the others two or three each. Also added to an installation
+# seeded before portfolios existed.
+demo_seed_portefeuilles() {
+    local i code dossier
+    [ -f "$data/portefeuilles.ok" ] && return
+    for i in "${!collaborateurs[@]}"; do
+        code=${collaborateurs[$i]%%|*}
+        for dossier in "${!dossiers[@]}"; do
+            # ALICE: all; BRUNO: DEMO01 to DEMO03; CLARA: DEMO03 to DEMO05.
+            if [ "$i" -eq 0 ] || { [ "$i" -eq 1 ] && [ "$dossier" -le 2 ]; } || { [ "$i" -ge 2 ] && [ "$dossier" -ge 2 ]; }; then
+                admin portefeuille "$code" "${dossiers[$dossier]%%|*}"
+            fi
+        done
+    done
+    touch "$data/portefeuilles.ok"
+}
+
 # The document store's demo documents (the cabinet's annex templates, some return reports) and the
 # versions of the cabinet's payroll parameters, also added to an installation seeded before they
 # existed: the first dossier stands for the cabinet itself, and its store keeps the templates.

@@ -8,6 +8,7 @@
 #include "ui/buttons/XPStatusBar.h"
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuSelecteur.h"
+#include "ui/menus/QELMenuUtil.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QCloseEvent>
@@ -281,21 +282,18 @@ QWidget *TFormSuperviseurCabinet::CreerRuban()
             if (SurCommandeMenu)
                 SurCommandeMenu(A->text());
         });
-    const auto bouton = [&](const QString &Texte, const QString &Aide, QMenu *Menu) {
-        auto *b = new TQELMenuBouton;
-        b->setText(Texte);
-        b->setToolTip(Aide);
-        if (Menu) {
-            // A push button only runs its action: the menu opens from a split button.
-            b->SetStyle(bsSplitButton);
-            b->SetDropDownMenu(Menu);
-        }
-        ligne->addWidget(b);
+    const auto bouton = [&](const QString &Nom, const QString &Texte, const QString &Aide,
+                            const QString &Image, QMenu *Menu) {
+        TQELMenuBouton *b = TQELMenuUtil::CreerBoutonRuban(Nom, Texte, Aide, Image, Menu);
+        ligne->addWidget(b, 0, Qt::AlignTop);
         return b;
     };
-    bouton(u"Paramètres"_s, u"Paramètres de paie du cabinet"_s, parametres);
-    bouton(u"Importation"_s, u"Importation"_s, importation);
-    TQELMenuBouton *quitter = bouton(u"Quitter"_s, u"Quitter"_s, nullptr);
+    bouton(u"QELMenuBoutonParametres"_s, u"Paramètres"_s, u"Paramètres de paie du cabinet"_s,
+           u"Commun\\Parametres"_s, parametres);
+    bouton(u"QELMenuBoutonImportation"_s, u"Importation"_s, u"Importation"_s, u"Commun\\Importer"_s,
+           importation);
+    TQELMenuBouton *quitter =
+        bouton(u"QELMenuBoutonQuitter"_s, u"Quitter"_s, u"Quitter"_s, u"Commun\\Sortir"_s, nullptr);
     connect(quitter, &QPushButton::clicked, this, &QWidget::close);
     ligne->addStretch();
     return ruban;
@@ -484,6 +482,19 @@ void TFormSuperviseurCabinet::RafraichirEtatServiceCalcul()
 void TFormSuperviseurCabinet::AppliquerResultatService(const TResultatMaj &Resultat)
 {
     EtatsServiceDepuisResultat(Resultat, FEtatServiceCalcul, FEtatVersionService);
+    // The discs say what they stand for; the service's own messages tell what is pending.
+    const auto detail = [](const TResMaj &R) { return R.Msg.isEmpty() ? QString() : u" : "_s + R.Msg; };
+    FPanneauCalcul->setToolTip(Resultat.Communication.Etat == 1 ? u"Le service de calcul répond"_s
+                                                                : u"Le service de calcul ne répond pas"_s +
+                                                                      detail(Resultat.Communication));
+    QStringList version;
+    version << (Resultat.Programme.Etat == 1
+                    ? u"Programme du service de calcul à jour"_s
+                    : u"Mise à jour du programme disponible"_s + detail(Resultat.Programme));
+    version << (Resultat.Parametrage.Etat == 1
+                    ? u"Paramétrage à jour"_s
+                    : u"Mise à jour du paramétrage disponible"_s + detail(Resultat.Parametrage));
+    FPanneauVersion->setToolTip(version.join(u'\n'));
     FPanneauCalcul->update();
     FPanneauVersion->update();
 }

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -205,7 +206,13 @@ TFrameSuperviseurDossier::~TFrameSuperviseurDossier() = default;
 
 QString TFrameSuperviseurDossier::Titre() const
 {
-    return FCodeDossier + u" - "_s + FDossier.LibTitre + u' ' + FDossier.Nom + u"\r\nPériode en cours "_s +
+    // Blank parts are left out rather than doubling the spaces; a past or future month is no
+    // "period in progress".
+    const QString nom = QStringList{FDossier.LibTitre.trimmed(), FDossier.Nom.trimmed()}
+                            .filter(QRegularExpression(u"\\S"_s))
+                            .join(u' ');
+    return FCodeDossier + u" - "_s + nom +
+           (FIndexPeriode == FIndexPeriodeEnCours ? u"\r\nPériode en cours "_s : u"\r\nPériode "_s) +
            FEditPeriode->text();
 }
 
@@ -331,6 +338,7 @@ void TFrameSuperviseurDossier::RevenirPeriodeEnCours()
 {
     int courant = 0;
     FListePeriode = FSource.Periodes(FDossier.AdresseId, courant);
+    FIndexPeriodeEnCours = courant;
     NaviguerPeriode(courant);
 }
 

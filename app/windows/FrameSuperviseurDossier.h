@@ -137,6 +137,8 @@ private:
     TQELDataBase *FBase = nullptr;
     QStringList FListePeriode;
     int FIndexPeriode = 0;
+    // The current period's place in FListePeriode, which the title names "en cours".
+    int FIndexPeriodeEnCours = 0;
     std::unique_ptr<TRegistreIni> FRegistre;
     TFormMemoSuperviseurList FListeMemoSal;
     TFormMemoSuperviseurList FListeMemoDSN;

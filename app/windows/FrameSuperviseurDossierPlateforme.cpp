@@ -3,6 +3,7 @@
 #include "app/windows/FrameSuperviseurDossier.h"
 
 #include "ui/menus/QELMenuBouton.h"
+#include "ui/menus/QELMenuUtil.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QHBoxLayout>
@@ -43,23 +44,19 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
     ruban->setObjectName(u"QELMenuRubanMenu"_s);
     auto *ligne = new QHBoxLayout(ruban);
     ligne->setContentsMargins(0, 0, 0, 0);
-    const auto bouton = [&](const QString &Nom, const QString &Texte, QMenu *Menu) {
-        auto *b = new TQELMenuBouton;
-        b->setObjectName(Nom);
-        b->setText(Texte);
-        if (Menu)
-            b->SetDropDownMenu(Menu);
-        ligne->addWidget(b);
+    const auto bouton = [&](const QString &Nom, const QString &Texte, const QString &Image, QMenu *Menu) {
+        TQELMenuBouton *b = TQELMenuUtil::CreerBoutonRuban(Nom, Texte, QString(), Image, Menu);
+        ligne->addWidget(b, 0, Qt::AlignTop);
         return b;
     };
-    TQELMenuBouton *sorbell = bouton(u"QELMenuBoutonVoirDossier"_s, u"Sorbell"_s, nullptr);
+    TQELMenuBouton *sorbell =
+        bouton(u"QELMenuBoutonVoirDossier"_s, u"Sorbell"_s, u"Portail_salarie"_s, nullptr);
     sorbell->setToolTip(u"Ouvre l'accès Sorbell"_s);
     connect(sorbell, &QPushButton::clicked, this, [this] { CommandePlateforme(u"Accès Sorbell"_s); });
 
     // A drop-down opens only while the dossier is not being restored.
-    const auto deroulant = [&](const QString &Nom, const QString &Texte, QMenu *Menu) {
-        TQELMenuBouton *b = bouton(Nom, Texte, Menu);
-        b->SetStyle(bsSplitButton);
+    const auto deroulant = [&](const QString &Nom, const QString &Texte, const QString &Image, QMenu *Menu) {
+        TQELMenuBouton *b = bouton(Nom, Texte, Image, Menu);
         b->OnClick = [this, b, Menu] { b->SetDropDownMenu(MenuAutorise() ? Menu : nullptr); };
     };
     FMenuEditions = new QMenu(this);
@@ -69,13 +66,13 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
         if (SurOuvertureEditions)
             SurOuvertureEditions(*FMenuEditions);
     });
-    deroulant(u"QELMenuBoutonEditions"_s, u"Éditions"_s, FMenuEditions);
+    deroulant(u"QELMenuBoutonEditions"_s, u"Éditions"_s, u"Commun\\Imprimer"_s, FMenuEditions);
 
     FMenuImportation = new QMenu(this);
     FMenuImportation->setObjectName(u"PopupMenuImportation"_s);
     connect(FMenuImportation->addAction(u"Documents Ulmar..."_s), &QAction::triggered, this,
             [this] { CommandePlateforme(u"Documents Ulmar..."_s); });
-    deroulant(u"QELmenuBoutonImport"_s, u"Importation"_s, FMenuImportation);
+    deroulant(u"QELmenuBoutonImport"_s, u"Importation"_s, u"Commun\\Importer"_s, FMenuImportation);
     ligne->addStretch();
     if (auto *disposition = qobject_cast<QVBoxLayout *>(layout()))
         disposition->insertWidget(0, ruban);

@@ -1,6 +1,7 @@
 #include "app/windows/GrilleSuperviseur.h"
 
 #include "base/theme/DataModuleTheme.h"
+#include "base/theme/QELUtilsStyle.h"
 #include "base/theme/QELUtilsTheme.h"
 #include "ui/grids/QELDessiner.h"
 
@@ -102,7 +103,7 @@ TGrilleSuperviseur::TGrilleSuperviseur(QWidget *Parent)
     options.Include(goFixedRowClick);
     SetOptions(options);
     SurCellGetProprietesAffichage = [this](TQELCustomStringGrid *, int ACol, int ARow, QFont &Police,
-                                           QBrush &Pinceau, QPen &, TGridDrawState Etat) {
+                                           QBrush &Pinceau, QPen &Crayon, TGridDrawState Etat) {
         if (ARow < FixedRows() || ACol < FixedCols())
             return;
         if (ACol < FColonnes.size() && FColonnes.at(ACol).Gras)
@@ -113,6 +114,8 @@ TGrilleSuperviseur::TGrilleSuperviseur(QWidget *Parent)
         if (couleur == clDefault)
             couleur = CouleurBande(ARow);
         Pinceau = QBrush(Couleurs::VersQColor(Couleurs::ColorToRGB(couleur)));
+        // A row's own colour is chosen for the light theme: the text stays readable on it in both.
+        Crayon.setColor(QELUtilsStyle::CouleurLisible(Crayon.color(), Pinceau.color()));
     };
     SurDessinCellule = [this](TQELCustomStringGrid *, int ACol, int ARow, QPainter &Canvas,
                               const QRect &ARect, TGridDrawState Etat) {
@@ -445,7 +448,9 @@ void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int
                                icone, FImages, selection);
             gauche += cote + 4;
         }
-        Canvas.setPen(palette().color(selection ? QPalette::HighlightedText : QPalette::Text));
+        Canvas.setPen(selection
+                          ? palette().color(QPalette::HighlightedText)
+                          : QELUtilsStyle::CouleurLisible(palette().color(QPalette::Text), couleurFond));
         Canvas.drawText(QRect(gauche, zone.top(), zone.right() - gauche, zone.height()),
                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l->Cellule(l->FusionCol));
         Canvas.restore();
@@ -470,7 +475,9 @@ void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int
         const QString texte = Cells(ACol, ARow);
         if (!texte.isEmpty()) {
             Canvas.setBrush(QBrush(couleurFond, Qt::NoBrush));
-            Canvas.setPen(palette().color(selection ? QPalette::HighlightedText : QPalette::Text));
+            Canvas.setPen(selection
+                              ? palette().color(QPalette::HighlightedText)
+                              : QELUtilsStyle::CouleurLisible(palette().color(QPalette::Text), couleurFond));
             Canvas.drawText(ARect.adjusted(cote + 6, 0, -3, 0),
                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texte);
         }

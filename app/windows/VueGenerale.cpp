@@ -62,6 +62,8 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
     , FComboBul(new QComboBox)
     , FComboPeriode(new QComboBox)
     , FComboDossier(new QComboBox)
+    , FAucunResultat(new QLabel(u"Aucun dossier trouvé"_s))
+    , FGrilleVide(new QLabel)
 {
     setObjectName(u"TabSheetVueGenerale"_s);
     FRecherche->setObjectName(u"AdvEditRecherche"_s);
@@ -84,6 +86,10 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
     ligne->addWidget(FRecherche);
     ligne->addWidget(FSuivant);
     ligne->addWidget(FPrecedent);
+    FAucunResultat->setObjectName(u"LabelAucunResultat"_s);
+    FAucunResultat->setStyleSheet(u"color: #d32f2f;"_s);
+    FAucunResultat->hide();
+    ligne->addWidget(FAucunResultat);
     ligne->addWidget(new QLabel(u"Bulletins calculés"_s));
     ligne->addWidget(FComboBul);
     ligne->addWidget(new QLabel(u"Période"_s));
@@ -108,6 +114,10 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
 
     auto *liste = new QGroupBox(u" Liste des dossiers "_s);
     auto *disposition = new QVBoxLayout(liste);
+    FGrilleVide->setObjectName(u"LabelGrilleVide"_s);
+    FGrilleVide->setWordWrap(true);
+    FGrilleVide->hide();
+    disposition->addWidget(FGrilleVide);
     auto *separateur = new QSplitter(Qt::Vertical);
     separateur->setObjectName(u"SplitterDos"_s);
     separateur->addWidget(FGrille);
@@ -197,13 +207,31 @@ void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, T
                      Entier(Avancement, u"AD_NB_BUL_A_VIRER"_s));
         lignes.push_back(std::move(l));
     }
-    const int courante = FGrille->Row();
+    // The selection follows its dossier, not its row number, which a filter gives to another one.
+    const QString courant =
+        FGrille->LigneAffichee(FGrille->Row()) ? FGrille->Valeur(u"CODE_DOS"_s, FGrille->Row()) : QString();
+    const bool vide = lignes.empty();
     FGrille->SetLignes(std::move(lignes));
     if (FGrille->EstTrie())
         FGrille->Trier(FGrille->ColonneTri(), FGrille->TriCroissant());
-    if (courante > 0 && courante < FGrille->RowCount())
-        FGrille->SetRow(courante);
+    int ligne = FGrille->FixedRows();
+    for (int r = FGrille->FixedRows(); !courant.isEmpty() && r < FGrille->RowCount(); ++r)
+        if (FGrille->LigneAffichee(r) && FGrille->Valeur(u"CODE_DOS"_s, r) == courant) {
+            ligne = r;
+            break;
+        }
+    if (ligne < FGrille->RowCount())
+        FGrille->SetRow(ligne);
     FGrille->setEnabled(true);
+    if (!vide)
+        FGrilleVide->hide();
+    else {
+        FGrilleVide->setText(Dossiers.isEmpty() && FComboDossier->currentIndex() == 0
+                                 ? u"Votre portefeuille ne contient aucun dossier : choisissez « Tous les "
+                                   "dossiers » dans la liste « Dossiers »."_s
+                                 : u"Aucun dossier ne correspond aux filtres choisis."_s);
+        FGrilleVide->show();
+    }
 }
 
 void TVueGenerale::RemplirSynthese(TDataSet &Synthese)
@@ -228,6 +256,7 @@ void TVueGenerale::RemplirSynthese(TDataSet &Synthese)
 
 void TVueGenerale::SelectionnerLigne(int ARow)
 {
+    FAucunResultat->setVisible(ARow < 0 && !FRecherche->text().isEmpty());
     if (ARow >= FGrille->FixedRows() && ARow < FGrille->RowCount())
         FGrille->SetRow(ARow);
 }
@@ -235,8 +264,10 @@ void TVueGenerale::SelectionnerLigne(int ARow)
 void TVueGenerale::Rechercher()
 {
     const QString texte = FRecherche->text();
-    if (texte.isEmpty())
+    if (texte.isEmpty()) {
+        FAucunResultat->hide();
         return;
+    }
     int r = FGrille->Chercher(texte, {FGrille->Col(u"CODE_DOS"_s)}, 1, false, true);
     if (r < 0)
         r = FGrille->Chercher(texte, {FGrille->Col(u"DOSSIER"_s)}, 1, false, true);
@@ -279,6 +310,9 @@ void TVueGenerale::LireTri(const TRegistreIni &Registre)
     const int colonne = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridDossierTri"_s, 0);
     const int ordre = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s, 0);
     FGrille->Trier(colonne, ordre == 1);
+    const int filtre = Registre.ReadInteger(SectionRegistre, u"AdvComboBoxDossier"_s, 0);
+    if (filtre == 0 || filtre == 1)
+        FComboDossier->setCurrentIndex(filtre);
 }
 
 void TVueGenerale::EcrireTri(TRegistreIni &Registre) const
@@ -286,6 +320,7 @@ void TVueGenerale::EcrireTri(TRegistreIni &Registre) const
     Registre.WriteInteger(SectionRegistre, u"AdvColumnGridDossierTri"_s, qMax(0, FGrille->ColonneTri()));
     Registre.WriteInteger(SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s,
                           FGrille->TriCroissant() ? 1 : -1);
+    Registre.WriteInteger(SectionRegistre, u"AdvComboBoxDossier"_s, FComboDossier->currentIndex());
 }
 
 bool TVueGenerale::eventFilter(QObject *Objet, QEvent *Event)
@@ -300,9 +335,10 @@ bool TVueGenerale::eventFilter(QObject *Objet, QEvent *Event)
             FPrecedent->click();
             return true;
         }
-        if ((touche == Qt::Key_Return || touche == Qt::Key_Enter) && SurOuvrirDossier &&
-            FGrille->LigneAffichee(FGrille->Row())) {
-            SurOuvrirDossier(FGrille->Valeur(u"CODE_DOS"_s, FGrille->Row()).trimmed());
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            // A text that matches nothing opens nothing, not the row that happens to be selected.
+            if (FAucunResultat->isHidden() && SurOuvrirDossier && FGrille->LigneAffichee(FGrille->Row()))
+                SurOuvrirDossier(FGrille->Valeur(u"CODE_DOS"_s, FGrille->Row()).trimmed());
             return true;
         }
     }

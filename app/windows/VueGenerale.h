@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class TDataSet;
 class TQELDataBase;
@@ -53,7 +54,7 @@ public:
     void ResultatSuivant();
     void ResultatPrecedent();
 
-    // The sort kept in the settings store: read at showing, written at closing.
+    // The sort and the dossier filter kept in the settings store: read at showing, written at closing.
     void LireTri(const TRegistreIni &Registre);
     void EcrireTri(TRegistreIni &Registre) const;
 
@@ -63,6 +64,10 @@ public:
     QComboBox *ComboBulletins() const { return FComboBul; }
     QComboBox *ComboPeriode() const { return FComboPeriode; }
     QComboBox *ComboDossiers() const { return FComboDossier; }
+    // Shown while the search text matches no dossier.
+    QLabel *LabelAucunResultat() const { return FAucunResultat; }
+    // Shown instead of rows when the filters leave no dossier, saying why.
+    QLabel *LabelGrilleVide() const { return FGrilleVide; }
 
     // Opening a dossier (double click, Enter in the search box): its code, trimmed.
     std::function<void(const QString &Code)> SurOuvrirDossier;
@@ -73,6 +78,7 @@ protected:
     bool eventFilter(QObject *Objet, QEvent *Event) override;
 
 private:
+    // Selects ARow when it is a data row; with no row found (-1) says so beside the search box.
     void SelectionnerLigne(int ARow);
     // The next (or, Arriere, the previous) hit of the search text, or row without text.
     void Naviguer(bool Arriere);
@@ -86,5 +92,7 @@ private:
     QComboBox *FComboBul;
     QComboBox *FComboPeriode;
     QComboBox *FComboDossier;
+    QLabel *FAucunResultat;
+    QLabel *FGrilleVide;
     bool FChargement = false;
 };

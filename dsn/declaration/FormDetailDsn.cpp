@@ -5,6 +5,7 @@
 #include "base/DateSerial.h"
 #include "base/Exception.h"
 #include "base/RegistreIni.h"
+#include "base/theme/DataModuleTheme.h"
 #include "bridge/service/ServiceQelPaie.h"
 #include "dsn/cadres/FrameDsn.h"
 #include "dsn/cadres/FrameIndisponible.h"
@@ -20,12 +21,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -135,8 +138,13 @@ void TFormDetailDsn::CreerComposants()
     EditRechercheSal->installEventFilter(this);
     XPBitBtnSalSuivant = Bouton(u"XPBitBtnSalSuivant"_s, {}, u"Salarié suivant"_s, panelHaut);
     XPBitBtnSalPrecedent = Bouton(u"XPBitBtnSalPrecedent"_s, {}, u"Salarié précédent"_s, panelHaut);
-    XPBitBtnSalSuivant->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    XPBitBtnSalPrecedent->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    // The theme's pictures: the buttons draw their own glyph, not the style's icon.
+    TSVGIconImageCollection &images = DataModuleTheme()->SVGIconImageCollection();
+    for (auto [bouton, image] : {std::pair{XPBitBtnSalSuivant, u"Commun\\Deplier"_s},
+                                 std::pair{XPBitBtnSalPrecedent, u"Commun\\Replier"_s}}) {
+        bouton->SetImages(&images);
+        bouton->SetImageIndex(images.IndexOf(image));
+    }
     XPBitBtnSupprimer = Bouton(u"XPBitBtnSupprimer"_s, u"Supprimer"_s, u"Supprimer"_s, panelHaut);
     XPBitBtnAjoutVersement =
         Bouton(u"XPBitBtnAjoutVersement"_s, u"Ajouter un versement"_s, u"Ajouter un versement"_s, panelHaut);
@@ -188,7 +196,7 @@ void TFormDetailDsn::CreerComposants()
     // A selection stays readable while the focus is elsewhere.
     TreeViewDecl->setStyleSheet(u"QTreeWidget::item:selected:!focus { background: silver; color: black; }"_s);
     layoutTree->addWidget(TreeViewDecl);
-    panelTree->resize(200, panelTree->height());
+    panelTree->resize(280, panelTree->height());
 
     auto *panelDroite = new QWidget(corps);
     panelDroite->setObjectName(u"PanelDroite"_s);
@@ -196,8 +204,19 @@ void TFormDetailDsn::CreerComposants()
     layoutDroite->setContentsMargins(0, 0, 0, 0);
     SplitterExpandeur = new QSplitter(Qt::Vertical, panelDroite);
     SplitterExpandeur->setObjectName(u"SplitterExpandeur"_s);
-    PanelFrame = new QWidget(SplitterExpandeur);
+    // The frames scroll inside their panel rather than widen the window past the screen.
+    auto *defilement = new QScrollArea(SplitterExpandeur);
+    defilement->setObjectName(u"ScrollBoxFrame"_s);
+    defilement->setWidgetResizable(true);
+    defilement->setFrameShape(QFrame::NoFrame);
+    PanelFrame = new QWidget;
     PanelFrame->setObjectName(u"PanelFrame"_s);
+    defilement->setWidget(PanelFrame);
+    // A control reached by a jump or by Tab is brought into sight.
+    connect(qApp, &QApplication::focusChanged, defilement, [defilement](QWidget *, QWidget *Nouveau) {
+        if (Nouveau && defilement->widget() && defilement->widget()->isAncestorOf(Nouveau))
+            defilement->ensureWidgetVisible(Nouveau, 20, 20);
+    });
     auto *layoutFrame = new QVBoxLayout(PanelFrame);
     layoutFrame->setContentsMargins(0, 0, 0, 0);
 
@@ -260,32 +279,38 @@ void TFormDetailDsn::CreerComposants()
     QELLiveGridResulat->setColumnWidth(3, 20);
     QELLiveGridResulat->setColumnHidden(4, true);
     layoutResultat->addWidget(QELLiveGridResulat, 1);
-    SplitterExpandeur->addWidget(PanelFrame);
+    SplitterExpandeur->addWidget(defilement);
     SplitterExpandeur->addWidget(PanelResultat);
     SplitterExpandeur->setStretchFactor(0, 3);
     SplitterExpandeur->setStretchFactor(1, 1);
+    // The frame keeps three quarters of the height from the first showing, however small its
+    // scrolled minimum is.
+    SplitterExpandeur->setSizes({450, 150});
     layoutDroite->addWidget(SplitterExpandeur, 1);
 
     auto *legende = new QWidget(panelDroite);
     legende->setObjectName(u"PanelLegende"_s);
-    auto *layoutLegende = new QHBoxLayout(legende);
+    // The note above its two check boxes, so that the row never sets the window's width.
+    auto *layoutLegende = new QGridLayout(legende);
     layoutLegende->setContentsMargins(0, 0, 0, 0);
     auto *labelLegende = new QLabel(
         u"Les zones grisées sont modifiables dans la gestion établissements / salariés"_s, legende);
     labelLegende->setObjectName(u"LabelLegende"_s);
+    // Wraps on a narrow screen rather than widen the window.
+    labelLegende->setWordWrap(true);
     CheckBoxControleAuto = new QCheckBox(u"Contrôle automatique à l’ouverture de la déclaration "_s, legende);
     CheckBoxControleAuto->setObjectName(u"CheckBoxControleAuto"_s);
     CheckBoxCalculVersement = new QCheckBox(u"Calcul des versements à destination des caisses"_s, legende);
     CheckBoxCalculVersement->setObjectName(u"CheckBoxCalculVersement"_s);
-    layoutLegende->addWidget(labelLegende);
-    layoutLegende->addStretch(1);
-    layoutLegende->addWidget(CheckBoxControleAuto);
-    layoutLegende->addWidget(CheckBoxCalculVersement);
+    layoutLegende->addWidget(labelLegende, 0, 0, 1, 3);
+    layoutLegende->addWidget(CheckBoxControleAuto, 1, 0);
+    layoutLegende->addWidget(CheckBoxCalculVersement, 1, 1);
+    layoutLegende->setColumnStretch(2, 1);
     layoutDroite->addWidget(legende);
     corps->addWidget(panelTree);
     corps->addWidget(panelDroite);
     corps->setStretchFactor(1, 1);
-    corps->setSizes({200, 824});
+    corps->setSizes({280, 820});
     principal->addWidget(corps, 1);
 
     // One frame per node kind: the employee's, and for the kinds whose frame is not built yet the
@@ -477,6 +502,8 @@ QTreeWidgetItem *TFormDetailDsn::AjouterNoeud(QTreeWidgetItem *Parent, const QSt
 {
     auto *noeud = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(TreeViewDecl);
     noeud->setText(0, Libelle);
+    // A label cut by a narrow tree reads whole in its tip.
+    noeud->setToolTip(0, Libelle);
     noeud->setData(0, RoleTexteInterne, Interne);
     DefinirImage(noeud, Image);
     noeud->setData(0, RoleDonnee, QVariant::fromValue(reinterpret_cast<quintptr>(Donnee)));
@@ -775,8 +802,20 @@ void TFormDetailDsn::ImprimerSynthese()
 
 void TFormDetailDsn::AppelerAide()
 {
-    if (TAideEnLigne::GetFichierReferenceCount() == 0)
-        TAideEnLigne::ChargerFichierReference(QCoreApplication::applicationDirPath() + u"/Aide/DSN/"_s);
+    const QString dossier = QCoreApplication::applicationDirPath() + u"/Aide/DSN/"_s;
+    if (TAideEnLigne::GetFichierReferenceCount() == 0) {
+        try {
+            TAideEnLigne::ChargerFichierReference(dossier);
+        } catch (const EFOpenError &) {
+            // Said below in the user's words, rather than as the file system's error.
+        }
+    }
+    if (!TAideEnLigne::AideDisponible()) {
+        Question(u"L'aide de la déclaration n'est pas installée sur ce poste : son index « QELAide.cor » "
+                 "est absent du dossier d'aide du programme (Aide/DSN)."_s,
+                 mtInformation, {mbOK});
+        return;
+    }
     TAideEnLigne::AppelAide(objectName());
 }
 
@@ -867,8 +906,10 @@ void TFormDetailDsn::LibelleVersementChange(const QString &DateTexte, const QStr
     QString libelle = vers->LibAffichage();
     libelle.replace(Conversions::DateToStr(vers->Date()), DateTexte);
     libelle.replace(u"("_s + QString::number(vers->Numero()) + u")"_s, u"("_s + NumeroTexte + u")"_s);
-    if (noeud->text(0) != libelle)
+    if (noeud->text(0) != libelle) {
         noeud->setText(0, libelle);
+        noeud->setToolTip(0, libelle);
+    }
 }
 
 void TFormDetailDsn::ChangementExclusion(bool Exclu)

@@ -31,6 +31,7 @@ TDeclarationSalarie::TDeclarationSalarie(const TDeclarationSalarie *ACopier)
 
 QString TDeclarationSalarie::LibAffichage() const
 {
-    return Code() + u" - "_s + MajusculesAscii(NomUsage().isEmpty() ? NomFam() : NomUsage()) + u' ' +
-           Prenom();
+    const QString nom = MajusculesAscii(NomUsage().isEmpty() ? NomFam() : NomUsage()) + u' ' + Prenom();
+    // Without a company number the name stands alone, not behind a bare dash.
+    return Code().isEmpty() ? nom : Code() + u" - "_s + nom;
 }

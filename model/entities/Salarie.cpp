@@ -10,5 +10,6 @@ QString TSalarie::LibAffichage() const
     for (QChar &c : nom)
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - 32);
-    return Code() + u" - "_s + nom + u' ' + Prenom();
+    // Without a company number the name stands alone, not behind a bare dash.
+    return Code().isEmpty() ? nom + u' ' + Prenom() : Code() + u" - "_s + nom + u' ' + Prenom();
 }

@@ -78,6 +78,7 @@ const char *const Usage =
     "  droit-dossier COLLABORATEUR DOSSIER   donne un droit sur le dossier\n"
     "  retirer-droit-cabinet COLLABORATEUR CABINET\n"
     "  retirer-droit-dossier COLLABORATEUR DOSSIER\n"
+    "  portefeuille COLLABORATEUR DOSSIER    met le dossier dans le portefeuille du collaborateur\n"
     "  parametres-paie CABINET               paramètres de paie du cabinet (--valeur PPC_...=...)\n"
     "  adresse CLE VALEUR                    réglage du composant : REPERTOIRE_COMMUN, CORVANE, ZENDESK...\n";
 
@@ -150,6 +151,9 @@ int Executer(const QCommandLineParser &Parser)
     } else if (commande == u"retirer-droit-dossier"_s) {
         exiger(2);
         admin.RetirerDroitDossier(args.at(0), args.at(1));
+    } else if (commande == u"portefeuille"_s) {
+        exiger(2);
+        admin.AjouterPortefeuille(args.at(0), args.at(1));
     } else if (commande == u"parametres-paie"_s) {
         exiger(1);
         admin.DefinirParametresPaie(args.at(0), valeurs);

@@ -174,6 +174,42 @@ void TAdministrationClient::DonnerDroitDossier(const QString &Collaborateur, con
            {{u"DD_COL_CODE"_s, Collaborateur}, {u"DD_DOS_CODE"_s, Dossier}});
 }
 
+void TAdministrationClient::AjouterPortefeuille(const QString &Collaborateur, const QString &Dossier,
+                                                int Produit)
+{
+    Exiger(u"COLLABORATEUR"_s, u"COL_CODE"_s, Collaborateur, u"Collaborateur"_s);
+    UtiliserBase();
+    QString cabinet;
+    {
+        TMariaDBResultat resultat(*FConnexion, u"SELECT DOS_SOC_CODE FROM DOSSIER WHERE DOS_CODE = %1"_s.arg(
+                                                   FConnexion->Litteral(Dossier)));
+        if (resultat.Suivant())
+            cabinet = resultat.Texte(0);
+        while (resultat.Suivant()) {
+        }
+    }
+    if (cabinet.isEmpty())
+        throw Exception(u"Dossier %1 inconnu"_s.arg(Dossier));
+    // The portfolio lists only dossiers the collaborator has a right on: without it the entry would
+    // stay invisible.
+    {
+        TMariaDBResultat droit(
+            *FConnexion, u"SELECT 1 FROM DROIT_DOSSIER WHERE DD_COL_CODE = %1 AND DD_DOS_CODE = %2"_s.arg(
+                             FConnexion->Litteral(Collaborateur), FConnexion->Litteral(Dossier)));
+        const bool trouve = droit.Suivant();
+        while (droit.Suivant()) {
+        }
+        if (!trouve)
+            throw Exception(
+                u"Le collaborateur %1 n'a pas de droit sur le dossier %2"_s.arg(Collaborateur, Dossier));
+    }
+    Ecrire(u"REPLACE"_s, u"PORTEFEUILLE"_s,
+           {{u"PF_I_PRODUIT"_s, Produit},
+            {u"PF_SOC_CODE"_s, cabinet},
+            {u"PF_DOS_CODE"_s, Dossier},
+            {u"PF_COL_CODE"_s, Collaborateur}});
+}
+
 void TAdministrationClient::RetirerDroitCabinet(const QString &Collaborateur, const QString &Cabinet)
 {
     Modifier(u"DELETE FROM DROIT_CABINET WHERE DC_COL_CODE = %1 AND DC_SOC_CODE = %2"_s.arg(

@@ -39,6 +39,9 @@ public:
     void DonnerDroitDossier(const QString &Collaborateur, const QString &Dossier);
     void RetirerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
     void RetirerDroitDossier(const QString &Collaborateur, const QString &Dossier);
+    // Puts the dossier in the collaborator's production portfolio of product Produit (4: the
+    // supervisor); the collaborator must have a right on the dossier.
+    void AjouterPortefeuille(const QString &Collaborateur, const QString &Dossier, int Produit = 4);
     void DefinirParametresPaie(const QString &Cabinet, const QVariantHash &Valeurs);
     // A setting of the component (table SERVEUR): a server address, the portal's and the support's
     // addresses, the common folder.

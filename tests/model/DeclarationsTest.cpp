@@ -185,6 +185,8 @@ TEST(DeclarationSalarie, AffichageEtCopie)
     EXPECT_EQ(salarie.LibAffichage(), u"12 - LEMAîTRE-DUPRé Léa"_s);
     salarie.SetNomUsage(u"martin"_s);
     EXPECT_EQ(salarie.LibAffichage(), u"12 - MARTIN Léa"_s);
+    salarie.SetCode(QString());
+    EXPECT_EQ(salarie.LibAffichage(), u"MARTIN Léa"_s) << "no bare dash without a company number";
 
     TDeclarationSalarie source;
     EchantillonsEntites::Remplir(source);

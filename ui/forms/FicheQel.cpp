@@ -21,15 +21,20 @@ namespace {
 int gToucheCtrlF2 = Qt::Key_F2;
 
 // The stored rectangle lies at least partly on the work area of a monitor.
-bool SurUnEcran(const QRect &r)
+// The available area of the screen that holds most of r; empty when r is off every screen.
+QRect ZoneEcran(const QRect &r)
 {
+    QRect meilleure;
+    qint64 surface = 0;
     for (const QScreen *ecran : QGuiApplication::screens()) {
-        const QRect zone = ecran->availableGeometry();
-        if (zone.bottom() >= r.top() && zone.right() >= r.left() && zone.top() < r.bottom() &&
-            zone.left() < r.right())
-            return true;
+        const QRect commun = ecran->availableGeometry().intersected(r);
+        const qint64 s = commun.isEmpty() ? 0 : qint64(commun.width()) * commun.height();
+        if (s > surface) {
+            surface = s;
+            meilleure = ecran->availableGeometry();
+        }
     }
-    return false;
+    return meilleure;
 }
 
 int EtatFenetre(Qt::WindowStates Etat)
@@ -42,6 +47,17 @@ int EtatFenetre(Qt::WindowStates Etat)
 }
 
 } // namespace
+
+QRect RamenerDansZone(const QRect &Fenetre, const QRect &Zone)
+{
+    if (Zone.isEmpty())
+        return Fenetre;
+    const int largeur = qMin(Fenetre.width(), Zone.width());
+    const int hauteur = qMin(Fenetre.height(), Zone.height());
+    const int gauche = qBound(Zone.left(), Fenetre.left(), Zone.left() + Zone.width() - largeur);
+    const int haut = qBound(Zone.top(), Fenetre.top(), Zone.top() + Zone.height() - hauteur);
+    return {gauche, haut, largeur, hauteur};
+}
 
 TFicheQel::TFicheQel(QWidget *Parent, Qt::WindowFlags Flags)
     : TQELFormAbstraite(Parent, Flags)
@@ -85,9 +101,13 @@ bool TFicheQel::BordureMemorisable() const
 
 void TFicheQel::DoShow()
 {
-    // Centred on the screen unless its stored place is restored.
+    // Centred on the screen unless its stored place is restored, and never larger than the screen.
     if (const QScreen *ecran = screen()) {
-        const QRect zone = ecran->geometry();
+        const QRect zone = ecran->availableGeometry();
+        const QSize cadre = frameGeometry().size() - size();
+        if (frameGeometry().width() > zone.width() || frameGeometry().height() > zone.height())
+            resize(qMin(width(), zone.width() - cadre.width()),
+                   qMin(height(), zone.height() - cadre.height()));
         move(zone.left() + int(Rounding::HalfEven((zone.width() - frameGeometry().width()) / 2.0)),
              zone.top() + int(Rounding::HalfEven((zone.height() - frameGeometry().height()) / 2.0)));
     }
@@ -125,9 +145,15 @@ void TFicheQel::Restaurer()
         const int hauteur = reg.ReadInteger(section, u"Height"_s, 0);
         const int haut = reg.ReadInteger(section, u"Top"_s, 0);
         const int gauche = reg.ReadInteger(section, u"Left"_s, 0);
-        if (largeur != 0 && hauteur != 0 && SurUnEcran(QRect(gauche, haut, largeur, hauteur))) {
-            move(gauche, haut);
-            resize(largeur, hauteur);
+        const QRect stockee(gauche, haut, largeur, hauteur);
+        // Off every screen the window stays centred; partly off one (another screen layout, a
+        // larger screen) it is pulled back whole onto it.
+        if (const QRect zone = ZoneEcran(stockee); largeur > 0 && hauteur > 0 && !zone.isEmpty()) {
+            // The stored size is the inside's; the title bar and borders must fit on the screen too.
+            const QSize cadre = frameGeometry().size() - size();
+            const QRect place = RamenerDansZone(stockee.adjusted(0, 0, cadre.width(), cadre.height()), zone);
+            move(place.topLeft());
+            resize(place.width() - cadre.width(), place.height() - cadre.height());
         }
     }
     setWindowState(etat == 2 ? Qt::WindowMaximized : etat == 1 ? Qt::WindowMinimized : Qt::WindowNoState);

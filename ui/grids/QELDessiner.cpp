@@ -6,6 +6,7 @@
 #include "base/theme/DataModuleTheme.h"
 #include "base/theme/QELUtilsTheme.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
@@ -170,7 +171,17 @@ void Image(QPainter &Canvas, const QRect &Rect, int Index, TColor CouleurImage)
 
 void Image(QPainter &Canvas, const QRect &Rect, int Index, bool LigneSelectionnee)
 {
-    Image(Canvas, Rect, Index, LigneSelectionnee ? clWhite : clDefault);
+    if (LigneSelectionnee && !Rect.isEmpty() && Index >= 0) {
+        // A state icon keeps its colours on a selected line: an error must not look neutral there.
+        // It lies on a disc of the grid's own background so that it reads on the selection colour.
+        Canvas.save();
+        Canvas.setRenderHint(QPainter::Antialiasing);
+        Canvas.setPen(Qt::NoPen);
+        Canvas.setBrush(QApplication::palette().color(QPalette::Base));
+        Canvas.drawEllipse(QRectF(Rect).adjusted(-1.5, -1.5, 1.5, 1.5));
+        Canvas.restore();
+    }
+    Image(Canvas, Rect, Index, clDefault);
 }
 
 void Image(QPainter &Canvas, const QRect &Rect, int Index, const QStringList &ImageList,

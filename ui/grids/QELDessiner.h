@@ -44,7 +44,7 @@ void Taux(QPainter &Canvas, const QRect &Rect, double Taux, bool Gras, TAlignmen
 // Icon Index of the theme's collection in Rect: with clDefault in its own colours, kept square and
 // centred; with any other colour in that colour alone, on the brush, at the top-left corner.
 void Image(QPainter &Canvas, const QRect &Rect, int Index, TColor CouleurImage);
-// White on a selected line, the icon's own colours otherwise.
+// In its own colours; on a selected line on a disc of the grid background, so that it stays readable.
 void Image(QPainter &Canvas, const QRect &Rect, int Index, bool LigneSelectionnee);
 // Index is an item of an image list, which names its items in the theme's collection.
 void Image(QPainter &Canvas, const QRect &Rect, int Index, const QStringList &ImageList,

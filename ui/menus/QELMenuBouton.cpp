@@ -126,12 +126,20 @@ void TQELMenuBouton::SetImageMargins(QMargins Valeur)
     update();
 }
 
+void TQELMenuBouton::SetIndexImage(int Valeur)
+{
+    FIndexImage = Valeur;
+    updateGeometry();
+    update();
+}
+
 QImage TQELMenuBouton::Image() const
 {
     QImage image;
     const auto *action = qobject_cast<const TActionQELBouton *>(FAction.data());
-    if (FImages && action && action->ImageIndex() >= 0)
-        image = FImages->Image(action->ImageIndex(), FTailleImages.width(), FTailleImages.height());
+    const int index = action && action->ImageIndex() >= 0 ? action->ImageIndex() : FIndexImage;
+    if (FImages && index >= 0)
+        image = FImages->Image(index, FTailleImages.width(), FTailleImages.height());
     else if (FAction && !FAction->icon().isNull())
         image = FAction->icon().pixmap(FTailleImages).toImage();
     if (!image.isNull() && !isEnabled())

@@ -59,6 +59,9 @@ public:
     // The picture's margins: its distance from the left (picture on the left) or top (on top).
     QMargins ImageMargins() const { return FImageMargins; }
     void SetImageMargins(QMargins Valeur);
+    // The picture's place in the image list when no action gives one (-1: none).
+    int IndexImage() const { return FIndexImage; }
+    void SetIndexImage(int Valeur);
     // The picture drawn for the current state (null without one).
     QImage Image() const;
 
@@ -109,5 +112,6 @@ private:
     QSize FTailleImages{16, 16};
     TImageAlignment FImageAlignment = iaLeft;
     QMargins FImageMargins;
+    int FIndexImage = -1;
     std::optional<QPoint> FPositionEvenement;
 };

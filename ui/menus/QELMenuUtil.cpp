@@ -99,6 +99,27 @@ TQELMenuBouton *CreerBouton(TQELMenuConteneur *Conteneur, QAction *Action, TActi
     return bouton;
 }
 
+TQELMenuBouton *CreerBoutonRuban(const QString &Nom, const QString &Texte, const QString &Aide,
+                                 const QString &NomImage, QMenu *Menu)
+{
+    auto *bouton = new TQELMenuBouton;
+    bouton->setObjectName(Nom);
+    bouton->setText(Texte);
+    bouton->setToolTip(Aide);
+    TSVGIconImageCollection &images = DataModuleTheme()->SVGIconImageCollection();
+    bouton->SetImages(&images, QSize(32, 32));
+    bouton->SetIndexImage(images.IndexOf(NomImage));
+    bouton->SetImageAlignment(iaTop);
+    bouton->SetImageMargins(QMargins(0, 6, 0, 0));
+    bouton->SetWordWrap(true);
+    if (Menu) {
+        // A push button only runs its action: the menu opens from a split button.
+        bouton->SetStyle(bsSplitButton);
+        bouton->SetDropDownMenu(Menu);
+    }
+    return bouton;
+}
+
 void DessinerSeparateur(QPainter &Canvas, QPoint TopLeft, QPoint BottomRight)
 {
     const QPalette palette = PaletteMenu();

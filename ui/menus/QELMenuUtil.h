@@ -34,6 +34,11 @@ QString ObtenirNomBouton(const QObject *Owner, const QString &NomAction);
 // or large images when it has them.
 TQELMenuBouton *CreerBouton(TQELMenuConteneur *Conteneur, QAction *Action, TActionManager *ActionM);
 
+// A large ribbon button not bound to an action: caption under the theme's picture NomImage
+// ("Commun\\Parametres"), hint Aide, and, with a Menu, a split button that opens it.
+TQELMenuBouton *CreerBoutonRuban(const QString &Nom, const QString &Texte, const QString &Aide,
+                                 const QString &NomImage, QMenu *Menu = nullptr);
+
 // A line from TopLeft to BottomRight in the menu style's border colour (the current style's without
 // a menu style).
 void DessinerSeparateur(QPainter &Canvas, QPoint TopLeft, QPoint BottomRight);

@@ -232,6 +232,8 @@ TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
     EXPECT_EQ(frame.Titre(), u"D1 - SARL Boulangerie Martin\r\nPériode en cours février 2025"_s);
     frame.PeriodePremiere();
     EXPECT_EQ(frame.PeriodeAffichee(), u"202501"_s);
+    EXPECT_EQ(frame.Titre(), u"D1 - SARL Boulangerie Martin\r\nPériode janvier 2025"_s)
+        << "a past month is not the period in progress";
     frame.PeriodePrecedente(); // already the oldest: nothing
     EXPECT_EQ(changements, 1);
     frame.PeriodeDerniere();

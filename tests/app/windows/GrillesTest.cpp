@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/theme/DataModuleTheme.h"
+#include "base/theme/QELUtilsStyle.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +91,63 @@ TEST(VueGenerale, SearchFindsCodeThenNameAndWraps)
     EXPECT_EQ(g.Row(), 1);
     e.vue.ResultatPrecedent(); // row 1: the last row
     EXPECT_EQ(g.Row(), 3);
+}
+
+// A text that matches nothing says so and opens nothing, whatever road reached it.
+TEST(VueGenerale, SearchWithoutMatchSaysSoAndOpensNothing)
+{
+    VueEssai e;
+    auto &g = e.g();
+    QStringList ouverts;
+    e.vue.SurOuvrirDossier = [&](const QString &Code) { ouverts << Code; };
+    const auto entree = [&] {
+        QKeyEvent appui(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(e.vue.EditRecherche(), &appui);
+    };
+    g.SetRow(2);
+    const struct
+    {
+        const char16_t *Texte;
+        bool Trouve;
+    } cas[] = {{u"zzz", false}, {u"D02", true}, {u"Nulle part", false}, {u"beta", true}};
+    for (const auto &c : cas) {
+        const QString texte = QString::fromUtf16(c.Texte);
+        e.vue.EditRecherche()->setText(texte);
+        EXPECT_EQ(e.vue.LabelAucunResultat()->isHidden(), c.Trouve) << texte.toStdString();
+        e.vue.ResultatSuivant();
+        EXPECT_EQ(e.vue.LabelAucunResultat()->isHidden(), c.Trouve) << texte.toStdString();
+        e.vue.ResultatPrecedent();
+        EXPECT_EQ(e.vue.LabelAucunResultat()->isHidden(), c.Trouve) << texte.toStdString();
+        ouverts.clear();
+        entree();
+        EXPECT_EQ(ouverts, c.Trouve ? QStringList{u"D02"_s} : QStringList{}) << texte.toStdString();
+    }
+    e.vue.EditRecherche()->clear();
+    EXPECT_TRUE(e.vue.LabelAucunResultat()->isHidden());
+}
+
+// A reload under other filters keeps the dossier selected, not its row number; no row says why.
+TEST(VueGenerale, ReloadKeepsTheSelectedDossierAndSaysWhyTheGridIsEmpty)
+{
+    VueEssai e;
+    auto &g = e.g();
+    g.SetRow(2);
+    ASSERT_EQ(e.Code(2), u"D02"_s);
+    auto sansAlpha = Donnees(ChampsAvancement, {{2, u"202502"_s, 5, 0, 0, 0, 0, 0, 0, 0, QString()},
+                                                {4, u"202503"_s, 3, 3, 3, 3, 0, 0, 0, 0, QString()}});
+    e.vue.RemplirGrilleDossiers(
+        {{1, u"D01"_s, u"Alpha"_s}, {2, u"D02"_s, u"Beta"_s}, {4, u"X04"_s, u"Dalpha"_s}}, *sansAlpha);
+    EXPECT_EQ(e.Code(g.Row()), u"D02"_s) << "the dossier moved up a row and stays selected";
+    EXPECT_TRUE(e.vue.LabelGrilleVide()->isHidden());
+
+    auto aucun = Donnees(ChampsAvancement, {});
+    e.vue.RemplirGrilleDossiers({{1, u"D01"_s, u"Alpha"_s}}, *aucun);
+    EXPECT_FALSE(e.vue.LabelGrilleVide()->isHidden());
+    EXPECT_TRUE(e.vue.LabelGrilleVide()->text().contains(u"filtres"_s));
+    e.vue.ComboDossiers()->setCurrentIndex(0);
+    e.vue.RemplirGrilleDossiers({}, *aucun);
+    EXPECT_TRUE(e.vue.LabelGrilleVide()->text().contains(u"Tous les dossiers"_s))
+        << "an empty portfolio points to the whole list";
 }
 
 TEST(VueGenerale, SortRefusedOnCommentsAndKeptInSettings)
@@ -263,6 +326,33 @@ TEST(GrilleSalaries, IconHintsAndColours)
     EXPECT_EQ(g.CouleurCellule(TGrilleSalaries::cSALARIE, 2), clDefault);
     EXPECT_FALSE(g.AfficheDateSortie()); // no exit date shown: its column hidden
     EXPECT_EQ(g.ColWidths(TGrilleSalaries::cDATE_SORTIE), -1);
+}
+
+// The establishment rows keep their own colour in both themes: their text must stay readable on it.
+TEST(GrilleSalaries, ColouredRowsReadInBothThemes)
+{
+    auto contrats = Donnees(ChampsContrats, {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 4)});
+    auto etabs = Etablissements();
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "dark" : "light");
+        DataModuleTheme()->AppliquerTheme(tasPaie, sombre, false);
+        TGrilleSalaries g;
+        g.setPalette(QApplication::palette());
+        g.resize(900, 200);
+        g.Charger(*contrats, *etabs, {u"202503"_s, false, {}});
+        g.SetRow(2); // the employee, so that the header row is drawn unselected
+        g.show();
+        QApplication::processEvents();
+        const QImage cellule =
+            g.viewport()->grab().toImage().copy(g.CellRect(TGrilleSalaries::cMATRICULE, 1));
+        const QColor fond = cellule.pixelColor(cellule.width() - 3, cellule.height() / 2);
+        double meilleur = 1;
+        for (int y = 0; y < cellule.height(); ++y)
+            for (int x = 0; x < cellule.width(); ++x)
+                meilleur = qMax(meilleur, QELUtilsStyle::RapportContraste(cellule.pixelColor(x, y), fond));
+        EXPECT_GE(meilleur, 4.5) << "the establishment's caption reads on its row";
+    }
+    DataModuleTheme()->AppliquerTheme(tasPaie, false, false);
 }
 
 TEST(GrilleSalaries, SearchSortAndNodeStatesSurviveReloads)

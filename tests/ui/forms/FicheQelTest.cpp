@@ -112,6 +112,42 @@ TEST_F(FicheQelTest, AStoredPlaceOffEveryMonitorCentresAndStaleControlsAreForgot
     EXPECT_TRUE(Reglages().ValueExists(u"TFicheEssai"_s, u"Width"_s));
 }
 
+TEST(RamenerDansZone, AWindowEndsWholeInsideTheScreen)
+{
+    const QRect ecran(0, 0, 1366, 768);
+    const struct
+    {
+        QRect Fenetre;
+        QRect Attendu;
+    } cas[] = {
+        {{100, 50, 800, 600}, {100, 50, 800, 600}},    // already inside
+        {{-364, 20, 1537, 1173}, {0, 0, 1366, 768}},   // larger than the screen, left of it
+        {{900, 500, 800, 600}, {566, 168, 800, 600}},  // hanging over the bottom-right corner
+        {{-50, -40, 300, 200}, {0, 0, 300, 200}},      // over the top-left corner
+        {{1200, 100, 300, 1000}, {1066, 0, 300, 768}}, // too tall, over the right edge
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(RamenerDansZone(c.Fenetre, ecran), c.Attendu) << c.Fenetre.x() << "," << c.Fenetre.y();
+    EXPECT_EQ(RamenerDansZone(QRect(900, 500, 800, 600), QRect(1366, 0, 1920, 1080)),
+              QRect(1366, 480, 800, 600))
+        << "a second screen's origin is kept";
+}
+
+TEST_F(FicheQelTest, AStoredPlaceHangingOffTheScreenIsPulledBackWhole)
+{
+    const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+    TRegistreIni reg = Reglages();
+    reg.WriteInteger(u"TFicheEssai"_s, u"Left"_s, ecran.left() - 364);
+    reg.WriteInteger(u"TFicheEssai"_s, u"Top"_s, ecran.top() + 10);
+    reg.WriteInteger(u"TFicheEssai"_s, u"Width"_s, ecran.width() + 200);
+    reg.WriteInteger(u"TFicheEssai"_s, u"Height"_s, ecran.height() + 300);
+
+    TFicheEssai f;
+    f.show();
+    EXPECT_TRUE(ecran.contains(f.frameGeometry())) << "the window lies whole on the screen";
+    EXPECT_EQ(f.frameGeometry().size(), ecran.size());
+}
+
 TEST_F(FicheQelTest, MinimisedFixedOrUnsavedFormsWriteNothing)
 {
     {

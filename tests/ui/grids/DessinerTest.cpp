@@ -228,6 +228,31 @@ TEST_F(DessinerTest, ImageListNamesItsItemsInTheCollection)
     EXPECT_GT(CompterPixels(image, image.rect(), qRgb(255, 255, 255)), 0);
 }
 
+// A state icon on a selected line keeps its colours (an error stays red) and reads on the selection.
+TEST_F(DessinerTest, IconOnASelectedLineKeepsItsColours)
+{
+    const int erreur = DataModuleTheme()->SVGIconImageCollection().IndexOf(u"Erreur_de_calcul"_s);
+    ASSERT_GE(erreur, 0);
+    const auto rougeatres = [](const QImage &Image) {
+        int n = 0;
+        for (int y = 0; y < Image.height(); ++y)
+            for (int x = 0; x < Image.width(); ++x) {
+                const QColor c = Image.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 100 && c.blue() < 100 ? 1 : 0;
+            }
+        return n;
+    };
+    for (const bool selectionnee : {false, true}) {
+        QImage image(24, 24, QImage::Format_ARGB32);
+        image.fill(QColor(0, 120, 90)); // a green selection
+        {
+            QPainter peintre(&image);
+            QELDessiner::Image(peintre, QRect(2, 2, 20, 20), erreur, selectionnee);
+        }
+        EXPECT_GT(rougeatres(image), 20) << (selectionnee ? "selected" : "not selected");
+    }
+}
+
 TEST_F(DessinerTest, ReportImageAndRoundedControl)
 {
     QImage image;
