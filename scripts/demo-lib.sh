@@ -1,5 +1,6 @@
 # Functions of scripts/demo: the installation's MariaDB server, its seeding and the programs' start.
 # Sourced with $root, $build, $data and $mode set.
+source "$root/scripts/mariadb-lib.sh"
 
 server_dir=$data/mariadb
 sock=$server_dir/mariadb.sock
@@ -12,7 +13,20 @@ admin() {
 }
 
 root_sql() {
-    mariadb --no-defaults --socket="$sock" -uroot "$@"
+    mariadb_admin_sql "$sock" "$@"
+}
+
+# An installation made before the server's sign-in rules is brought to them at each start; the system
+# account gets the right to grant, with which the component keeps the collaborators' own accounts.
+demo_server_secure() {
+    mariadb_secure "$sock"
+    mariadb_check_root_tcp 127.0.0.1 "$(cat "$server_dir/port")" || {
+        echo "demo: start again with scripts/demo --reset" >&2
+        return 1
+    }
+    if [ "$(root_sql -N -e "SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'qelsys' AND Host = '127.0.0.1'")" != 0 ]; then
+        root_sql -e "GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'127.0.0.1' WITH GRANT OPTION"
+    fi
 }
 
 demo_server_start() {
@@ -20,13 +34,15 @@ demo_server_start() {
     [ "$(id -u)" -eq 0 ] && user_opt=(--user=root)
     mkdir -p "$server_dir"
     chmod 700 "$server_dir"
-    if [ -S "$sock" ] && mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+    if [ -S "$sock" ] && mariadb-admin --no-defaults --socket="$sock" ping >/dev/null 2>&1; then
         echo "demo: MariaDB server already running (port $(cat "$server_dir/port"))"
+        demo_server_secure
         return
     fi
     if [ ! -d "$server_dir/data/mysql" ]; then
-        mariadb-install-db --no-defaults --datadir="$server_dir/data" "${user_opt[@]}" \
-            --auth-root-authentication-method=normal --lower-case-table-names=1 --skip-test-db \
+        # shellcheck disable=SC2046
+        mariadb-install-db --no-defaults --datadir="$server_dir/data" "${user_opt[@]}" $(mariadb_install_auth_opts) \
+            --lower-case-table-names=1 --skip-test-db \
             >"$server_dir/install.log" 2>&1 || { cat "$server_dir/install.log" >&2; return 1; }
     fi
     # The port is drawn once and kept, so that the installation's settings stay true between runs.
@@ -43,19 +59,21 @@ demo_server_start() {
         --skip-name-resolve --innodb-buffer-pool-size=128M --max-connections=200 \
         --log-error="$server_dir/server.log" >/dev/null 2>&1 &
     for i in $(seq 1 240); do
-        mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1 && break
+        mariadb-admin --no-defaults --socket="$sock" ping >/dev/null 2>&1 && break
         sleep 0.25
     done
-    if ! mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+    if ! mariadb-admin --no-defaults --socket="$sock" ping >/dev/null 2>&1; then
         echo "demo: the MariaDB server did not start" >&2
         tail -20 "$server_dir/server.log" >&2 || true
         return 1
     fi
     echo "demo: MariaDB server on 127.0.0.1:$port ($server_dir)"
+    demo_server_secure
 }
 
 demo_server_stop() {
-    [ -S "$sock" ] && mariadb-admin --no-defaults --socket="$sock" -uroot shutdown >/dev/null 2>&1 || true
+    [ -S "$sock" ] && mariadb-admin --no-defaults --socket="$sock" -u"$(mariadb_admin_user)" shutdown \
+        >/dev/null 2>&1 || true
     if [ -f "$server_dir/pid" ]; then
         local pid i
         pid=$(cat "$server_dir/pid")
@@ -114,14 +132,17 @@ production() {
     "$build/qel_production" --serveur "$(adresse)" --base "$base_client" --sortie "$data/dsn" "$@"
 }
 
-# The system account: a MariaDB account of its own with a random password, which only the 0600 account
-# file keeps. The password goes to the server and to the admin command through standard input.
+# The system account: the installation's administration account, with a random password which only the
+# 0600 account file keeps. The administration command, the component, the seeding and the production
+# stand-in use it; a collaborator's session gets the collaborator's own account, which the component
+# makes with it (hence the right to grant). The password goes to the server and to the admin command
+# through standard input.
 demo_compte_systeme() {
     local mdp
     mdp=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
     root_sql <<SQL
 CREATE OR REPLACE USER 'qelsys'@'127.0.0.1' IDENTIFIED BY '$mdp';
-GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'127.0.0.1' WITH GRANT OPTION;
 SQL
     printf '%s\n' "$mdp" | admin compte-systeme qelsys
     unset mdp

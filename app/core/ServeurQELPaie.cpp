@@ -5,6 +5,7 @@
 #include "base/Hooks.h"
 #include "base/QELException.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "dal/CodeDossier.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -180,8 +181,7 @@ int TServeurQELPaie::ExtraireVersionStruct(const QString &Struct)
 
 bool TServeurQELPaie::CodeDossierValide(const QString &CodeDossier)
 {
-    static const QRegularExpression modele(u"^[A-Za-z0-9_]{1,58}$"_s);
-    return modele.match(CodeDossier).hasMatch();
+    return CodeDossier::Valide(CodeDossier);
 }
 
 void TServeurQELPaie::VerifierAccesDossier(const QString &CodeDossier)

@@ -12,8 +12,9 @@
 class TVeyClientSuperviseur;
 
 // The process's entry to everything outside its memory: the client component's front end (sign-in,
-// cabinets, dossiers, system account), the supervisor base, the common payroll base, and one payroll
-// base and one DSN base per dossier, opened on first use with the system account and kept to the end.
+// cabinets, dossiers, the collaborator's database account), the supervisor base, the common payroll
+// base, and one payroll base and one DSN base per dossier, opened on first use with that account and
+// kept to the end.
 class TServeurQELPaie
 {
 public:
@@ -69,11 +70,13 @@ public:
     TQELPaieDossierDSN *GetDossierDsn(const QString &CodeDossier);
     QString GetSchemaDossier(const QString &CodeDossier) const;
     QString GetSchemaDsn(const QString &CodeDossier) const;
-    // True for a dossier code that may form a base name: letters, digits and "_", 1 to 58 characters.
+    // True for a dossier code that may form a base name: the rule the administration command shares
+    // (CodeDossier::Valide: letters, digits and "_", 1 to 58 characters).
     static bool CodeDossierValide(const QString &CodeDossier);
 
-    // The servers of the common and of the dossier bases with the system account; by default read
-    // from the front end once signed in.
+    // The servers of the common and of the dossier bases with the account the client component gives
+    // the signed-in collaborator (which reaches only the bases its rights give); by default read from
+    // the front end once signed in.
     TQELBddConnexion ConnexionServeurCommuns() const;
     TQELBddConnexion ConnexionServeurDossiers() const;
     // Fixes both connections (tests, tools); an empty host restores the front end's.

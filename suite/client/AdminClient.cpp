@@ -102,7 +102,6 @@ int Executer(const QCommandLineParser &Parser)
         TCompteSysteme compte;
         compte.Login = args.at(0);
         compte.Password = LireMotDePasse(u"Mot de passe du compte système : "_s);
-        compte.Acces = CompteSysteme::AccesParDefaut();
         CompteSysteme::Ecrire(cheminCompte, compte);
         return 0;
     }

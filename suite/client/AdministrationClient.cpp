@@ -1,9 +1,11 @@
 #include "suite/client/AdministrationClient.h"
 
 #include "base/Exception.h"
+#include "dal/CodeDossier.h"
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/MotDePasseHache.h"
 
 using namespace Qt::StringLiterals;
@@ -109,8 +111,10 @@ void TAdministrationClient::AjouterCabinet(const QString &Code, const QString &N
 void TAdministrationClient::AjouterDossier(const QString &Code, const QString &Nom, const QString &Cabinet,
                                            const QVariantHash &Autres)
 {
-    if (Code.trimmed().isEmpty())
-        throw Exception(u"Le code du dossier est obligatoire"_s);
+    // The supervisor's own rule: a dossier it would refuse to open is never created.
+    if (!CodeDossier::Valide(Code))
+        throw Exception(
+            u"Code de dossier invalide : « %1 » (lettres, chiffres et « _ », 1 à 58 caractères)"_s.arg(Code));
     Exiger(u"CABINET"_s, u"SOC_CODE"_s, Cabinet, u"Cabinet"_s);
     QVariantHash valeurs = Autres;
     valeurs.insert(u"DOS_CODE"_s, Code);
@@ -156,6 +160,13 @@ void TAdministrationClient::Bloquer(const QString &Collaborateur, bool Bloque)
     Exiger(u"COLLABORATEUR"_s, u"COL_CODE"_s, Collaborateur, u"Collaborateur"_s);
     Modifier(u"UPDATE COLLABORATEUR SET COL_B_BLOQUE = %1 WHERE COL_CODE = %2"_s.arg(
         Bloque ? u"1"_s : u"0"_s, FConnexion->Litteral(Collaborateur)));
+    AlignerCompte(Collaborateur);
+}
+
+void TAdministrationClient::AlignerCompte(const QString &Collaborateur)
+{
+    UtiliserBase();
+    ComptesCollaborateurs::Aligner(*FConnexion, FBase, Collaborateur);
 }
 
 void TAdministrationClient::DonnerDroitCabinet(const QString &Collaborateur, const QString &Cabinet)
@@ -172,6 +183,7 @@ void TAdministrationClient::DonnerDroitDossier(const QString &Collaborateur, con
     Exiger(u"DOSSIER"_s, u"DOS_CODE"_s, Dossier, u"Dossier"_s);
     Ecrire(u"REPLACE"_s, u"DROIT_DOSSIER"_s,
            {{u"DD_COL_CODE"_s, Collaborateur}, {u"DD_DOS_CODE"_s, Dossier}});
+    AlignerCompte(Collaborateur);
 }
 
 void TAdministrationClient::AjouterPortefeuille(const QString &Collaborateur, const QString &Dossier,
@@ -220,6 +232,7 @@ void TAdministrationClient::RetirerDroitDossier(const QString &Collaborateur, co
 {
     Modifier(u"DELETE FROM DROIT_DOSSIER WHERE DD_COL_CODE = %1 AND DD_DOS_CODE = %2"_s.arg(
         FConnexion->Litteral(Collaborateur), FConnexion->Litteral(Dossier)));
+    AlignerCompte(Collaborateur);
 }
 
 void TAdministrationClient::DefinirParametresPaie(const QString &Cabinet, const QVariantHash &Valeurs)

@@ -14,8 +14,9 @@ class TMariaDBConnexion;
 // What the administration command does on the component's base, with the system account: create the
 // base, add cabinets, dossiers, banks and collaborators, set a collaborator's password (stored as a
 // salted hash only), lock or unlock a collaborator, give or take rights, set a cabinet's payroll
-// parameters. Extra columns are given by name and must be columns of the table in the schema; values
-// reach the server as literals. Every failure raises with a clear message.
+// parameters, and keep the collaborators' database accounts in step with their rights. Extra columns
+// are given by name and must be columns of the table in the schema; values reach the server as
+// literals. Every failure raises with a clear message.
 class TAdministrationClient
 {
 public:
@@ -34,6 +35,9 @@ public:
     void AjouterCollaborateur(const QString &Code, const QString &Nom, const QString &Prenom, int Niveau,
                               const QVariantHash &Autres = {});
     void DefinirMotDePasse(const QString &Collaborateur, const QString &MotDePasse);
+    // A lock, and a right on a dossier given or taken, also bring the collaborator's database account
+    // in step at once (ComptesCollaborateurs::Aligner): the server then refuses a base taken away
+    // even to a session already open, from its next connection to that base.
     void Bloquer(const QString &Collaborateur, bool Bloque);
     void DonnerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
     void DonnerDroitDossier(const QString &Collaborateur, const QString &Dossier);
@@ -51,6 +55,7 @@ public:
 
 private:
     void UtiliserBase();
+    void AlignerCompte(const QString &Collaborateur);
     void Exiger(const QString &Table, const QString &Cle, const QString &Valeur, const QString &Quoi);
     void Ecrire(const QString &Ordre, const QString &Table, const QVariantHash &Valeurs);
     int Modifier(const QString &Sql);

@@ -17,11 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace CompteSysteme {
 
-QString AccesParDefaut()
-{
-    return u"@vrlnqtwx7391"_s;
-}
-
 QString CheminParDefaut()
 {
     const QString chemin = qEnvironmentVariable("QEL_VEYCLIENT_CONFIG");
@@ -73,7 +68,6 @@ TCompteSysteme Lire(const QString &Chemin)
     const QString debut = u"Fichier du compte système %1 : "_s.arg(Chemin);
     const QByteArray contenu = LireFichierPrive(Chemin, u"Fichier du compte système"_s);
     TCompteSysteme compte;
-    compte.Acces = AccesParDefaut();
     const QStringList lignes = QString::fromUtf8(contenu).split(u'\n');
     for (QString ligne : lignes) {
         if (ligne.endsWith(u'\r'))
@@ -130,7 +124,7 @@ void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
     if (Compte.Login.trimmed().isEmpty())
         throw Exception(u"Le login du compte système est obligatoire"_s);
     QString texte = u"login=%1\npassword=%2\n"_s.arg(Compte.Login, Compte.Password);
-    if (!Compte.Acces.isEmpty() && Compte.Acces != AccesParDefaut())
+    if (!Compte.Acces.isEmpty())
         texte += u"acces=%1\n"_s.arg(Compte.Acces);
     EcrireFichierPrive(Chemin, texte.toUtf8(), u"fichier du compte système"_s);
 }

@@ -2,21 +2,19 @@
 
 #include <QString>
 
-// The system database account: the account with which the component reaches its base and which it
-// hands the signed-in program to open the payroll bases. It lives in a configuration file readable by
+// A database account. The system account is the installation's administration account, with which
+// the component reaches its base, creates the dossiers' bases and keeps the collaborators' own accounts
+// (ComptesCollaborateurs); it never leaves the component. It lives in a configuration file readable by
 // its owner only, never in the component's base, and is never logged.
 struct TCompteSysteme
 {
     QString Login;
     QString Password;
-    // The access text a caller must give to receive the account.
+    // When set ("acces=" in the file), the text a session must give to receive its account.
     QString Acces;
 };
 
 namespace CompteSysteme {
-
-// The access text when the file names none.
-QString AccesParDefaut(); // "@vrlnqtwx7391"
 
 // The file: $QEL_VEYCLIENT_CONFIG when set, else "QELVeyClient.conf" in the user's configuration
 // folder under "QEL".

@@ -4,6 +4,7 @@
 #include "dal/QELBdd.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
 #include "suite/client/TraceClient.h"
@@ -354,12 +355,16 @@ std::optional<TCompteSysteme> TConnexionClient::CompteSysteme(const QString &Acc
 {
     ExigerConnexion("CompteSysteme");
     try {
-        const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
-        if (Acces != compte.Acces) {
+        const TCompteSysteme systeme = CompteSysteme::Lire(FCheminCompte);
+        if (!systeme.Acces.isEmpty() && Acces != systeme.Acces) {
             Refuser(u"Accès au compte système refusé."_s);
             return std::nullopt;
         }
-        return compte;
+        // The session gets its collaborator's own account, brought in step with the rights first;
+        // the system account never leaves the component.
+        return ComptesCollaborateurs::CompteSession(*FConnexion, FBase,
+                                                    FCollaborateur.value(u"COL_CODE"_s).toString(),
+                                                    ComptesCollaborateurs::CheminMotsDePasse(FCheminCompte));
     } catch (const std::exception &e) {
         Refuser(u"Compte système indisponible."_s, QString::fromUtf8(e.what()));
         return std::nullopt;

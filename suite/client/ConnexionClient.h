@@ -95,7 +95,9 @@ public:
     // The dossier's current financial year, if any (no check beyond the caller's Dossier).
     std::optional<TEnregistrementClient> Exercice(const QString &CodeDossier, const QString &CodeExercice);
 
-    // The system account for a caller that gives the configured access text; none otherwise.
+    // The signed-in collaborator's own database account (ComptesCollaborateurs), in step with its
+    // rights; none when the system account file names an access text ("acces=") and the caller's
+    // differs, or when the server refuses.
     std::optional<TCompteSysteme> CompteSysteme(const QString &Acces);
 
     // The payroll parameters of a cabinet the collaborator may open (PPC_* columns); none otherwise.

@@ -1,6 +1,7 @@
 #include "suite/client/PaieClient.h"
 
 #include "base/Exception.h"
+#include "dal/CodeDossier.h"
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
@@ -26,8 +27,7 @@ QString TPaieClient::CleRepertoireCommun()
 
 bool TPaieClient::CodeDossierValide(const QString &Code)
 {
-    static const QRegularExpression modele(u"^[A-Za-z0-9_]{1,40}$"_s);
-    return modele.match(Code).hasMatch();
+    return CodeDossier::Valide(Code);
 }
 
 bool TPaieClient::Refuser(const QString &Message, const QString &Complet)

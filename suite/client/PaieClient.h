@@ -24,7 +24,7 @@ public:
 
     // The setting that names the common folder.
     static QString CleRepertoireCommun(); // "REPERTOIRE_COMMUN"
-    // A dossier code that can name its bases: letters, digits and "_", 1 to 40 characters.
+    // A dossier code that can name its bases: the supervisor's own rule (CodeDossier::Valide).
     static bool CodeDossierValide(const QString &Code);
 
     // Signs in with a collaborator's code and password or session token; the environment code is

@@ -74,6 +74,10 @@ protected:
         TServeurQELPaie::Liberer();
         LibererConfigSuperviseur();
         GetServeurQELPaie()->NomsBases() = {bases.Sup.Nom(), bases.Commun.Nom(), u"qeltest_"_s, u"dsn_"_s};
+        // The bases carry this test's own names, which the collaborator's database account does not
+        // reach: the test's account opens them.
+        GetServeurQELPaie()->DefinirServeurs(BasesSuperviseur::Connexion(bases.Commun),
+                                             BasesSuperviseur::Connexion(bases.Dossier));
         QELParametre::Initialiser(Parametres + QStringList{u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom(),
                                                            u"FICHIER_CONFIG="_s + bases.FichierConfig()});
         TResultat r;

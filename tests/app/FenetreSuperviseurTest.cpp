@@ -117,6 +117,11 @@ protected:
         TServeurQELPaie::Liberer();
         LibererConfigSuperviseur();
         GetServeurQELPaie()->NomsBases() = noms;
+        // Bases under this test's own names are out of the collaborator's database account's reach:
+        // the test's account opens them. Under the program's names, the collaborator's account does.
+        if (!NomsDuProgramme())
+            GetServeurQELPaie()->DefinirServeurs(BasesSuperviseur::Connexion(bases.Commun),
+                                                 BasesSuperviseur::Connexion(bases.Commun));
         QELParametre::Initialiser(Parametres() + QStringList{u"MDP=motdepasse A"_s});
     }
 

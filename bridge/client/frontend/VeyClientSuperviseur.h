@@ -43,6 +43,8 @@ public:
     TIConnexion *ConnexionVey() const { return FConnexionVey.get(); }
     const std::shared_ptr<NET::QELVeyClientCOM::Collaborateur> &Collab() const { return FCollab; }
     const QString &MotDePasse() const { return FMotDePasse; }
+    // The database account the component gives the signed-in collaborator: its own, which reaches the
+    // common bases and the bases of the dossiers its rights give, never the installation's system account.
     const NET::QELVeyClientCOM::TQELConnexionSysteme &CompteQelSys() const { return FCompteQelSys; }
     const QString &CodeCabinetEnCours() const { return FCodeCabinetEnCours; }
     void SetCodeCabinetEnCours(const QString &Code) { FCodeCabinetEnCours = Code; }

@@ -90,7 +90,7 @@ TEST(ServeurQELPaie, CodesDeDossier)
 {
     for (const QString &c : {u"AB12"_s, u"x_1"_s})
         EXPECT_TRUE(TServeurQELPaie::CodeDossierValide(c)) << c.toStdString();
-    for (const QString &c : {QString(), u"a-b"_s, u"x`;drop"_s, u"a b"_s, QString(59, u'a')})
+    for (const QString &c : {QString(), u"a-b"_s, u"x`;drop"_s, u"a b"_s, u"AB\n"_s, QString(59, u'a')})
         EXPECT_FALSE(TServeurQELPaie::CodeDossierValide(c)) << c.toStdString();
 }
 

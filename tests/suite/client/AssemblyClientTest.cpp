@@ -39,12 +39,11 @@ TEST_F(AssemblyClientTest, ConnexionEtCollaborateurParLePont)
     EXPECT_EQ(autre->getServer(), FServeur);
     EXPECT_EQ(autre->getDatabase(), FBase.Nom());
 
-    // The system account only for the access text.
-    EXPECT_EQ(cnx->getCompteQELSys(u"@autre"_s), nullptr);
-    auto compte = cnx->getCompteQELSys(CompteSysteme::AccesParDefaut());
+    // The database account handed out is the collaborator's own.
+    auto compte = cnx->getCompteQELSys(u"@autre"_s);
     ASSERT_NE(compte, nullptr);
-    EXPECT_EQ(compte->login(), FCompte.Login);
-    EXPECT_EQ(compte->password(), FCompte.Password);
+    EXPECT_EQ(compte->login(), ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s));
+    EXPECT_NE(compte->password(), FCompte.Password);
 
     cnx->Deconnect();
     EXPECT_FALSE(QELConnexion::Create()->Connect(u"A"_s, jeton, FServeur, FBase.Nom()));

@@ -10,6 +10,7 @@
 #include "suite/client/AdministrationClient.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/CompteSysteme.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/ConnexionClient.h"
 #include "tests/dal/ServeurMariaDB.h"
 
@@ -52,7 +53,7 @@ protected:
         QEL_EXIGER_SERVEUR_MARIADB(FBase);
         const TMariaDBParametres p = FBase.Parametres();
         FServeur = u"%1:%2"_s.arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port);
-        FCompte = {p.Utilisateur, p.MotDePasse, CompteSysteme::AccesParDefaut()};
+        FCompte = {p.Utilisateur, p.MotDePasse, {}};
         CompteSysteme::Ecrire(CheminCompte(), FCompte);
     }
     QString CheminCompte() const { return FDossier.filePath(u"compte.conf"_s); }

@@ -126,11 +126,15 @@ TEST_F(BaseClientTest, DroitsCabinetsDossiersEtParametres)
     EXPECT_EQ(Codes(banques, u"BQ_LIBELLE"_s), (QStringList{u"Principale"_s, u"Seconde"_s}));
     EXPECT_EQ(banques.first().value(u"BQ_B_DEFAUT"_s).toInt(), 1);
 
-    // The system account for the right access text only; the payroll parameters of opened cabinets.
+    // The session's database account is the collaborator's own, never the system account; an access
+    // text is asked only when the account file names one. The payroll parameters of opened cabinets.
+    const std::optional<TCompteSysteme> compte = cnx.CompteSysteme(u"@quelconque"_s);
+    ASSERT_TRUE(compte.has_value()) << cnx.ErrMsgComplet().toStdString();
+    EXPECT_EQ(compte->Login, ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s));
+    EXPECT_NE(compte->Password, FCompte.Password);
+    CompteSysteme::Ecrire(CheminCompte(), {FCompte.Login, FCompte.Password, u"@acces"_s});
     EXPECT_FALSE(cnx.CompteSysteme(u"@mauvais"_s).has_value());
-    const std::optional<TCompteSysteme> compte = cnx.CompteSysteme(CompteSysteme::AccesParDefaut());
-    ASSERT_TRUE(compte.has_value());
-    EXPECT_EQ(compte->Login, FCompte.Login);
+    EXPECT_EQ(cnx.CompteSysteme(u"@acces"_s)->Password, compte->Password);
     const auto parametres = cnx.ParametresPaie(u"C1"_s);
     ASSERT_TRUE(parametres.has_value());
     EXPECT_EQ(parametres->value(u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s).toString(), u"dossiers:3307"_s);

@@ -79,7 +79,7 @@ TEST_F(ChoixCollaborateurTest, DialogueRedemandeJusquAuBonMotDePasse)
     EXPECT_TRUE(frontal.EstConnecte());
     EXPECT_EQ(frontal.Collab()->Nom(), u"Martin"_s);
     EXPECT_EQ(frontal.MotDePasse().size(), 64);
-    EXPECT_EQ(frontal.CompteQelSys().Login, FCompte.Login);
+    EXPECT_EQ(frontal.CompteQelSys().Login, ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s));
 }
 
 TEST_F(ChoixCollaborateurTest, CollaborateurBloqueOuAbandon)

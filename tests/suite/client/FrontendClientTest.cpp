@@ -41,8 +41,9 @@ TEST_F(FrontendClientTest, ConnexionRefuseeOuAcceptee)
     EXPECT_EQ(frontal.MotDePasse().size(), 64);
     EXPECT_NE(frontal.MotDePasse(), u"motdepasse A"_s);
     EXPECT_TRUE(QELConnexion::Create()->Connect(u"A"_s, frontal.MotDePasse(), FServeur, FBase.Nom()));
-    EXPECT_EQ(frontal.CompteQelSys().Login, FCompte.Login);
-    EXPECT_EQ(frontal.CompteQelSys().Password, FCompte.Password);
+    EXPECT_EQ(frontal.CompteQelSys().Login, ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s));
+    EXPECT_FALSE(frontal.CompteQelSys().Password.isEmpty());
+    EXPECT_NE(frontal.CompteQelSys().Password, FCompte.Password);
     EXPECT_EQ(frontal.GetAdresseVey(), FServeur);
     EXPECT_EQ(frontal.GetBaseVey(), FBase.Nom());
 }

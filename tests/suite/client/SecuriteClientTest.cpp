@@ -67,7 +67,7 @@ protected:
 
 TEST_F(CompteSystemeTest, EcritEn0600EtRelit)
 {
-    CompteSysteme::Ecrire(Chemin(), {u"qelsys"_s, u"p=ss wörd"_s, CompteSysteme::AccesParDefaut()});
+    CompteSysteme::Ecrire(Chemin(), {u"qelsys"_s, u"p=ss wörd"_s, {}});
     struct stat etat
     {};
     ASSERT_EQ(::stat(QFile::encodeName(Chemin()).constData(), &etat), 0);
@@ -75,7 +75,7 @@ TEST_F(CompteSystemeTest, EcritEn0600EtRelit)
     const TCompteSysteme compte = CompteSysteme::Lire(Chemin());
     EXPECT_EQ(compte.Login, u"qelsys"_s);
     EXPECT_EQ(compte.Password, u"p=ss wörd"_s);
-    EXPECT_EQ(compte.Acces, CompteSysteme::AccesParDefaut());
+    EXPECT_TRUE(compte.Acces.isEmpty());
     // Rewriting replaces the file and keeps it private.
     CompteSysteme::Ecrire(Chemin(), {u"autre"_s, u"x"_s, u"@acces"_s});
     EXPECT_EQ(CompteSysteme::Lire(Chemin()).Acces, u"@acces"_s);

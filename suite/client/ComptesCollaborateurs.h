@@ -1,0 +1,51 @@
+#pragma once
+
+#include "suite/client/CompteSysteme.h"
+
+#include <QString>
+#include <QStringList>
+
+class TMariaDBConnexion;
+
+// The database account of each collaborator: the account a signed-in session hands the program to
+// open the payroll bases, in place of the installation's system account. It reaches the
+// installation's common bases and the two bases ("paie_<code>", "dsn_<code>") of each dossier the
+// collaborator's rights give, nothing else, without the right to grant. The component creates it and
+// brings it in step with the rights at each session's request; the administration command brings it in
+// step whenever it changes a right or a lock. Both work with the system account.
+//
+// Its password is drawn at random the first time and kept in the component's private file beside the
+// system account file (mode 0600, owner only); it is never logged, and the statements that set it
+// carry only its hash.
+namespace ComptesCollaborateurs {
+
+// The common bases every collaborator's account reaches: the supervisor's and the common payroll base.
+QStringList BasesCommunes();
+
+// The passwords file that goes with a system account file: "QELVeyClient.comptes" in its folder.
+QString CheminMotsDePasse(const QString &CheminCompte);
+
+// The account's name: "qel_", the collaborator's code, "_" and six hexadecimal digits drawn from the
+// component base's name, so that two installations on one server never share an account.
+QString NomCompte(const QString &BaseClient, const QString &Collaborateur);
+
+// The bases the collaborator's account must reach, read from the rights in the component base
+// BaseClient: none for a locked collaborator; dossiers whose code cannot name a base are left out.
+// Raises for an unknown collaborator.
+QStringList BasesAutorisees(TMariaDBConnexion &Connexion, const QString &BaseClient,
+                            const QString &Collaborateur);
+
+// For a session: creates the collaborator's account when missing (on the host of the system
+// account's own entry), sets its password from the passwords file (drawn and written there the first
+// time), and grants and revokes until it reaches exactly BasesAutorisees. Connexion is signed in with
+// the system account. Gives the account's login and password. Raises with a message that never holds
+// the password.
+TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseClient,
+                             const QString &Collaborateur, const QString &CheminMotsDePasse);
+
+// After a change of rights, lock or dossiers: brings the collaborator's account, on each host it
+// exists for, to exactly BasesAutorisees. Leaves its password alone; false when the collaborator has
+// no account yet (its first session creates it).
+bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur);
+
+} // namespace ComptesCollaborateurs

@@ -1,0 +1,218 @@
+// The collaborators' own database accounts: what a session's account reaches on the server, how the
+// administration command keeps it in step with the rights, and the one dossier-code rule.
+#include "suite/client/ComptesCollaborateurs.h"
+#include "dal/CodeDossier.h"
+#include "suite/client/PaieClient.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The fixture's base with, besides D1..D4, two dossiers of this test only (their bases live on the
+// server beside other tests'): A may open the first, nobody the second. Each has a payroll base with a
+// row, and a look-alike base differs from the first's name by its "_" only.
+class ComptesCollaborateursTest : public BaseClientTest
+{
+protected:
+    void SetUp() override
+    {
+        BaseClientTest::SetUp();
+        if (IsSkipped())
+            return;
+        Peupler();
+        const QString suffixe = FBase.Nom().right(8);
+        FAutorise = u"K"_s + suffixe + u"_1"_s;
+        FInterdit = u"K"_s + suffixe + u"_2"_s;
+        TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+        admin.AjouterDossier(FAutorise, u"Autorisé"_s, u"C1"_s);
+        admin.AjouterDossier(FInterdit, u"Interdit"_s, u"C1"_s);
+        admin.DonnerDroitDossier(u"A"_s, FAutorise);
+        TMariaDBParametres p = FBase.Parametres();
+        p.Base.clear();
+        FServeurTest.Connecter(p);
+        for (const QString &base :
+             {Paie(FAutorise), u"dsn_"_s + FAutorise, Paie(FInterdit), u"paie_K"_s + suffixe + u"X1"_s}) {
+            FBases << base;
+            const QString nom = TMariaDBConnexion::Identifiant(base);
+            FServeurTest.Executer(u"CREATE DATABASE %1"_s.arg(nom));
+            FServeurTest.Executer(u"CREATE TABLE %1.T (A INT)"_s.arg(nom));
+            FServeurTest.Executer(u"INSERT INTO %1.T VALUES (1)"_s.arg(nom));
+        }
+    }
+    void TearDown() override
+    {
+        if (!FServeurTest.Connectee())
+            return;
+        for (const QString &base : std::as_const(FBases))
+            FServeurTest.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+    }
+
+    static QString Paie(const QString &Code) { return u"paie_"_s + Code; }
+
+    // The account a session of A receives.
+    TCompteSysteme CompteDeA()
+    {
+        TConnexionClient cnx(CheminCompte());
+        EXPECT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        const std::optional<TCompteSysteme> compte = cnx.CompteSysteme(u"@acces"_s);
+        EXPECT_TRUE(compte.has_value()) << cnx.ErrMsgComplet().toStdString();
+        return compte.value_or(TCompteSysteme());
+    }
+
+    // A new connection of the account, no base chosen.
+    void Ouvrir(TMariaDBConnexion &Cnx, const TCompteSysteme &Compte)
+    {
+        TMariaDBParametres p = FBase.Parametres();
+        p.Base.clear();
+        p.Utilisateur = Compte.Login;
+        p.MotDePasse = Compte.Password;
+        Cnx.Connecter(p);
+    }
+
+    // Whether a new connection of the account reads the base's row.
+    bool Lit(const TCompteSysteme &Compte, const QString &Base)
+    {
+        TMariaDBConnexion cnx;
+        Ouvrir(cnx, Compte);
+        try {
+            TMariaDBResultat resultat(cnx, u"SELECT A FROM %1.T"_s.arg(TMariaDBConnexion::Identifiant(Base)),
+                                      true);
+            return resultat.Suivant();
+        } catch (const EMariaDBError &) {
+            return false;
+        }
+    }
+
+    QString FAutorise;
+    QString FInterdit;
+    QStringList FBases;
+    TMariaDBConnexion FServeurTest;
+};
+
+TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroits)
+{
+    const TCompteSysteme compte = CompteDeA();
+    EXPECT_EQ(compte.Login, ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s));
+    EXPECT_NE(compte.Login, FCompte.Login);
+    const struct
+    {
+        QString Base;
+        bool Lisible;
+    } cas[] = {
+        {Paie(FAutorise), true},
+        {u"dsn_"_s + FAutorise, true},
+        {Paie(FInterdit), false},
+        // "_" in a grant's pattern would stand for any character.
+        {FBases.at(3), false},
+        {FBase.Nom(), false}, // the component's own base
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(Lit(compte, c.Base), c.Lisible) << c.Base.toStdString();
+
+    // Nothing to pass on, nothing beyond the granted bases.
+    TMariaDBConnexion cnx;
+    Ouvrir(cnx, compte);
+    EXPECT_THROW(cnx.Executer(u"GRANT SELECT ON %1.* TO %2@'127.0.0.1'"_s.arg(
+                     TMariaDBConnexion::Identifiant(Paie(FAutorise)), cnx.Litteral(FCompte.Login))),
+                 EMariaDBError);
+    EXPECT_THROW(
+        cnx.Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(FBase.Nom() + u"_x"_s))),
+        EMariaDBError);
+
+    // The password is drawn once, kept in a file of the owner only, and never the system account's.
+    const QString fichier = ComptesCollaborateurs::CheminMotsDePasse(CheminCompte());
+    struct stat etat
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(fichier).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u);
+    EXPECT_NE(compte.Password, FCompte.Password);
+    EXPECT_GE(compte.Password.size(), 24);
+
+    // Grants made behind the component's back are put right at the next session: the right to grant
+    // taken away, a base the rights do not give revoked; the password stays.
+    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'127.0.0.1'"_s;
+    FServeurTest.Executer(u"GRANT SELECT ON %1.* TO %2 WITH GRANT OPTION"_s.arg(
+        TMariaDBConnexion::Identifiant(Paie(FAutorise)), entree));
+    FServeurTest.Executer(
+        u"GRANT SELECT ON %1.* TO %2"_s.arg(TMariaDBConnexion::Identifiant(Paie(FInterdit)), entree));
+    EXPECT_TRUE(Lit(compte, Paie(FInterdit)));
+    EXPECT_EQ(CompteDeA().Password, compte.Password);
+    EXPECT_FALSE(Lit(compte, Paie(FInterdit)));
+    EXPECT_TRUE(Lit(compte, Paie(FAutorise)));
+    TMariaDBResultat transmissibles(
+        FServeurTest,
+        u"SELECT COUNT(*) FROM mysql.db WHERE User = %1 AND Grant_priv = 'Y'"_s.arg(
+            FServeurTest.Litteral(compte.Login)),
+        true);
+    ASSERT_TRUE(transmissibles.Suivant());
+    EXPECT_EQ(transmissibles.Texte(0), u"0"_s);
+}
+
+TEST_F(ComptesCollaborateursTest, LaCommandeDAdministrationSuitLesDroits)
+{
+    const TCompteSysteme compte = CompteDeA();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.RetirerDroitDossier(u"A"_s, FAutorise);
+    admin.DonnerDroitDossier(u"A"_s, FInterdit);
+    EXPECT_FALSE(Lit(compte, Paie(FAutorise)));
+    EXPECT_TRUE(Lit(compte, Paie(FInterdit)));
+    admin.Bloquer(u"A"_s, true);
+    EXPECT_FALSE(Lit(compte, Paie(FInterdit)));
+    EXPECT_TRUE(ComptesCollaborateurs::BasesAutorisees(admin.Connexion(), FBase.Nom(), u"A"_s).isEmpty());
+    admin.Bloquer(u"A"_s, false);
+    EXPECT_TRUE(Lit(compte, Paie(FInterdit)));
+    // A collaborator that never opened a session has no account yet: nothing to align.
+    EXPECT_FALSE(ComptesCollaborateurs::Aligner(admin.Connexion(), FBase.Nom(), u"B"_s));
+    EXPECT_THROW(ComptesCollaborateurs::Aligner(admin.Connexion(), FBase.Nom(), u"INCONNU"_s), Exception);
+}
+
+class CodesDossierTest : public BaseClientTest
+{};
+
+// The administration command creates only the dossiers the supervisor will open.
+TEST_F(CodesDossierTest, CommunsALAdministrationEtAuSuperviseur)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    const struct
+    {
+        QString Code;
+        bool Valide;
+    } cas[] = {
+        {u"AB12"_s, true},  {u"x_1"_s, true},  {u"Z"_s, true},     {QString(), false},
+        {u" "_s, false},    {u"a-b"_s, false}, {u"a b"_s, false},  {u"x`;drop"_s, false},
+        {u"AB\n"_s, false}, {u"é1"_s, false},  {u"../x"_s, false}, {u"a%"_s, false},
+    };
+    for (const auto &c : cas) {
+        EXPECT_EQ(CodeDossier::Valide(c.Code), c.Valide) << c.Code.toStdString();
+        EXPECT_EQ(TPaieClient::CodeDossierValide(c.Code), c.Valide) << c.Code.toStdString();
+        if (c.Valide)
+            EXPECT_NO_THROW(admin.AjouterDossier(c.Code, u"N"_s, u"C1"_s)) << c.Code.toStdString();
+        else
+            EXPECT_THROW(admin.AjouterDossier(c.Code, u"N"_s, u"C1"_s), Exception) << c.Code.toStdString();
+    }
+    // The length bound leaves room for the bases' prefixes within the server's 64 characters.
+    EXPECT_TRUE(CodeDossier::Valide(QString(58, u'a')));
+    EXPECT_FALSE(CodeDossier::Valide(QString(59, u'a')));
+}
+
+// The private server lets nobody in as root over TCP without a password.
+TEST(ServeurMariaDBPrive, RootSansMotDePasseRefuseEnTcp)
+{
+    TMariaDBParametres p;
+    if (!ServeurMariaDB::Parametres(p)) {
+        if (ServeurMariaDB::EnIntegrationContinue())
+            FAIL() << "QEL_TEST_MYSQL_* missing";
+        GTEST_SKIP() << "no MariaDB test server (run through scripts/test)";
+    }
+    p.Utilisateur = u"root"_s;
+    p.MotDePasse.clear();
+    p.Base.clear();
+    TMariaDBConnexion cnx;
+    EXPECT_THROW(cnx.Connecter(p), EMariaDBError);
+}
+
+} // namespace
