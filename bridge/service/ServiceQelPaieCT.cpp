@@ -487,9 +487,9 @@ bool TServiceQelPaieCT::PresenceDsnFinContrat(qint64 ContratId)
     return FAccesDonnees->PresenceDsnFinContrat(ContratId);
 }
 
-bool TServiceQelPaieCT::PresenceDsnFinContratGeneree(qint64)
+bool TServiceQelPaieCT::PresenceDsnFinContratGeneree(qint64 ContratId)
 {
-    NonDisponible(u"PresenceDsnFinContratGeneree"_s);
+    return FAccesDonnees->PresenceDsnFinContratGeneree(ContratId);
 }
 
 bool TServiceQelPaieCT::PresenceDsnArretTravail(qint64 ContratId, int Annee, int Mois)

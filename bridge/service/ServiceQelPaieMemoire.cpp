@@ -8,6 +8,8 @@ namespace {
 const QString NatureMensuelle = u"01"_s;
 const QString NatureArretTravail = u"04"_s;
 const QString NatureFinContrat = u"07"_s;
+// A declaration's state once its file is generated (20), refused (30) or accepted (40).
+constexpr int EtatDsnGeneree = 20;
 
 // The class a link property leads to: its name without "Id", with the one link whose name is
 // shorter than its class's.
@@ -341,9 +343,14 @@ QString TServiceQelPaieMemoire::CreerNumeroOrdreDsn()
 {
     NonDisponible(u"CreerNumeroOrdreDsn"_s);
 }
-bool TServiceQelPaieMemoire::PresenceDsnFinContratGeneree(qint64)
+bool TServiceQelPaieMemoire::PresenceDsnFinContratGeneree(qint64 ContratId)
 {
-    NonDisponible(u"PresenceDsnFinContratGeneree"_s);
+    // Generated, then refused or accepted: each went through a generation.
+    const auto dsns = RecupDsnDossierFinContrat(ContratId);
+    for (const TDsnDossier *d : *dsns)
+        if (d->Etat() >= EtatDsnGeneree)
+            return true;
+    return false;
 }
 QString TServiceQelPaieMemoire::PointDepotParDefaut(qint64, TDateTime)
 {

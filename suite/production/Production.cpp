@@ -49,7 +49,8 @@ struct TDemande
     qint64 Id = 0;
     qint64 EtabId = 0;
     qint64 DsnId = 0;
-    QString Periode; // YYYYMM
+    qint64 CttId = 0; // the contract of a single end-of-contract declaration, 0 for the others
+    QString Periode;  // YYYYMM
     QString Nature;
     QString Type;
     QString Champ;
@@ -59,17 +60,19 @@ QList<TDemande> Demandes(TMariaDBConnexion &Paie, int Etat)
 {
     QList<TDemande> demandes;
     TMariaDBResultat r(Paie,
-                       u"SELECT DSD_ID, ETAB_ID, DSN_ID, DSD_PERIODE, DSD_NATURE, DSD_TYPE, DSD_CHAMP "
-                       "FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_I_ETAT = %1 ORDER BY DSD_ID"_s.arg(Etat),
+                       u"SELECT DSD_ID, ETAB_ID, DSN_ID, COALESCE(CTT_ID, 0), DSD_PERIODE, DSD_NATURE, "
+                       "DSD_TYPE, DSD_CHAMP FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_I_ETAT = %1 "
+                       "ORDER BY DSD_ID"_s.arg(Etat),
                        true);
     while (r.Suivant())
         demandes << TDemande{r.Texte(0).toLongLong(),
                              r.Texte(1).toLongLong(),
                              r.Texte(2).toLongLong(),
-                             r.Texte(3),
+                             r.Texte(3).toLongLong(),
                              r.Texte(4),
                              r.Texte(5),
-                             r.Texte(6)};
+                             r.Texte(6),
+                             r.Texte(7)};
     return demandes;
 }
 
@@ -82,7 +85,8 @@ void EcrireEtat(TMariaDBConnexion &Paie, qint64 Id, int Etat, qint64 DsnId, cons
 
 // The declaration of the request's establishment and month, built through the service from the
 // dossier's payroll base: the establishment and its company, then per contract present in the month
-// its employee, the contract and the month's payment.
+// its employee, the contract (with its end when it leaves in the month) and the month's payment. A
+// single end-of-contract declaration holds its own contract only.
 qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDemande &D)
 {
     const QDate mois = QDate::fromString(D.Periode + u"01"_s, u"yyyyMMdd"_s);
@@ -106,8 +110,10 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
     entreprise.SetEtablissementId(etab.Id());
     Service.Stocker(entreprise);
 
+    const QString nature = D.Nature.isEmpty() ? u"01"_s : D.Nature;
+    const bool finContrat = nature == u"07"_s && D.CttId > 0;
     TDsnDossier dsn;
-    dsn.SetNature(D.Nature.isEmpty() ? u"01"_s : D.Nature);
+    dsn.SetNature(nature);
     dsn.SetTypeDsn(D.Type.isEmpty() ? u"01"_s : D.Type);
     dsn.SetFraction(11);
     dsn.SetNumOrdre(Service.CreerNumeroOrdreDsn());
@@ -121,10 +127,12 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
     TMariaDBResultat c(
         Paie,
         u"SELECT c.CTT_ID, c.SAL_ID, c.CTT_NUM_CONTRAT, c.CTT_DATE_ENTREE, c.CTT_NATURE_CONTRAT, s.SAL_NIR, "
-        "s.SAL_NOM_NAISSANCE, s.SAL_PRENOM, s.SAL_TITRE, s.SAL_DATE_NAISSANCE FROM CONTRAT c "
-        "JOIN SALARIE s ON s.SAL_ID = c.SAL_ID WHERE c.ETAB_ID = %1 AND LEFT(c.CTT_DATE_ENTREE, 6) <= %2 "
-        "AND (c.CTT_DATE_SORTIE = '' OR LEFT(c.CTT_DATE_SORTIE, 6) >= %2) ORDER BY c.CTT_ID"_s.arg(D.EtabId)
-            .arg(Paie.Litteral(D.Periode)),
+        "s.SAL_NOM_NAISSANCE, s.SAL_PRENOM, s.SAL_TITRE, s.SAL_DATE_NAISSANCE, c.CTT_DATE_SORTIE, "
+        "c.CTT_MOTIF_FIN FROM CONTRAT c JOIN SALARIE s ON s.SAL_ID = c.SAL_ID WHERE c.ETAB_ID = %1 AND "
+        "LEFT(c.CTT_DATE_ENTREE, 6) <= %2 AND (c.CTT_DATE_SORTIE = '' OR LEFT(c.CTT_DATE_SORTIE, 6) >= %2)%3 "
+        "ORDER BY c.CTT_ID"_s.arg(D.EtabId)
+            .arg(Paie.Litteral(D.Periode))
+            .arg(finContrat ? u" AND c.CTT_ID = %1"_s.arg(D.CttId) : QString()),
         true);
     while (c.Suivant()) {
         const qint64 contratId = c.Texte(0).toLongLong();
@@ -146,6 +154,10 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
         ct.SetDateDeb(DateStockee(c.Texte(3)));
         ct.SetNature(c.Texte(4).isEmpty() ? u"01"_s : c.Texte(4));
         ct.SetNumero(c.Texte(2));
+        if (c.Texte(10).left(6) == D.Periode || finContrat) {
+            ct.SetDateFin(DateStockee(c.Texte(10)));
+            ct.SetMotifRupture(c.Texte(11));
+        }
         Service.Stocker(ct);
         TVersement vers;
         vers.SetDsnId(dsn.Id());
@@ -249,6 +261,22 @@ std::unique_ptr<TServiceQelPaieCT> Service(const TParametresProduction &F, const
                                           &cabinet, &collaborateur, CodeDossier);
 }
 
+// Whether the control results stored with the declaration hold an error.
+bool RefuseeParLeControle(TServiceQelPaieCT &Service, qint64 DsnId)
+{
+    if (DsnId <= 0)
+        return false;
+    try {
+        const auto resultats = Service.RecupResultatCtrlsParDsnId(DsnId);
+        for (const TResultatCtrl *r : *resultats)
+            if (r->TypeMsg() == TResultatCtrl::Erreur)
+                return true;
+    } catch (const std::exception &) {
+        // Unreadable results: the failure itself is what the record says.
+    }
+    return false;
+}
+
 } // namespace
 
 void TProduction::CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
@@ -319,9 +347,12 @@ void TProduction::GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie
             EcrireEtat(Paie, d.Id, EtatGeneree, d.DsnId, fichiers.section(u';', 1));
             ++Bilan.DsnGenerees;
         } catch (const std::exception &e) {
-            // The record goes back to validated: the deposit can be asked again.
+            // A declaration the control refused goes back to its error state, its results stored with
+            // it; any other failure leaves it validated, so that the deposit can be asked again.
             const QString message = TexteException(e);
-            EcrireEtat(Paie, d.Id, EtatValideeAGenerer, d.DsnId, message);
+            EcrireEtat(Paie, d.Id,
+                       RefuseeParLeControle(*service, d.DsnId) ? EtatControleeErreurs : EtatValideeAGenerer,
+                       d.DsnId, message);
             Bilan.Erreurs << u"%1, suivi %2 : génération : %3"_s.arg(CodeDossier).arg(d.Id).arg(message);
             ++Bilan.DsnEnErreur;
             continue;

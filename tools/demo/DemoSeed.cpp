@@ -174,7 +174,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                          u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, "
                          "DSB_PERIODE_REGUL, DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_VIREMENT, "
                          "DSB_DATE_BUL_DIFFUSION, DSB_B_BUL_VU) VALUES (?, ?, ?, '', ?, ?, ?, '', ?)"_s);
-    const int nbSalaries = 8;
+    // The first dossier has a ninth employee, on a contract of the middle month only.
+    const int nbSalaries = Index == 0 ? 9 : 8;
     const QDate debutCourant = QDate::fromString(C.Periodes.last() + u"01"_s, u"yyyyMMdd"_s);
     for (int s = 0; s < nbSalaries; ++s, ++Employe) {
         const bool femme = Employe % 2 == 0;
@@ -182,17 +183,24 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
             {u"%1"_s.arg(s + 1, 5, 10, QLatin1Char('0')), femme ? u"Mme"_s : u"M."_s,
              QString::fromUtf16(Noms[Employe % std::size(Noms)]),
              QString::fromUtf16(Prenoms[Employe % std::size(Prenoms)]),
-             // The first employee of each establishment carries its NIR with the key typed after it
-             // (15 characters): each monthly declaration then shows one employee whose control fails.
+             // The first dossier's ninth employee carries his NIR with the key typed after it (15
+             // characters): the declaration of the middle month, the only one that holds him, shows an
+             // employee whose control fails and stays in error, never generated. Every other NIR is
+             // valid, so that the declarations generated and deposited pass their control.
              u"%1%2%3"_s.arg(femme ? 2 : 1).arg(80 + Employe % 20).arg(Employe, 10, 10, QLatin1Char('0')) +
-                 (s < etabs.size() ? u"42"_s : QString()),
+                 (s == 8 ? u"42"_s : QString()),
              u"19%1%2"_s.arg(70 + Employe % 25).arg(u"0315"_s), u"Paris"_s});
         const qint64 salId = cnx.DernierIdInsere();
         const qint64 etabId = etabs[s % etabs.size()];
-        // The seventh employee joined in the current month; the last one left at the end of the middle
-        // month and came back in the current one, a chain of two contracts.
+        // The seventh employee joined in the current month; the eighth left at the end of the middle
+        // month and came back in the current one, a chain of two contracts; the ninth worked the middle
+        // month only.
         QList<std::tuple<QString, QString, int>> contrats; // entry, leaving, first month worked
-        if (s == 6)
+        const QDate debutMilieu = debutCourant.addMonths(-1);
+        if (s == 8)
+            contrats.append(
+                {debutMilieu.toString(u"yyyyMMdd"_s), debutCourant.addDays(-1).toString(u"yyyyMMdd"_s), 1});
+        else if (s == 6)
             contrats.append({debutCourant.toString(u"yyyyMMdd"_s), QString(), 2});
         else if (s == 7) {
             contrats.append({u"20190901"_s, debutCourant.addDays(-1).toString(u"yyyyMMdd"_s), 0});
@@ -245,22 +253,23 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
 }
 
 // After the first production pass: the built declarations spread over the states the grids show. The
-// oldest month's are validated for deposit (the next pass generates them); the middle month's records,
-// counted over the dossiers by Rang, take one state each.
+// oldest month's that passed their control are validated for deposit (the next pass generates them);
+// a declaration the control found in error keeps that state (the first dossier's middle month), and
+// the other records of the middle month, counted over the dossiers by Rang, take one state each.
 void RepartirEtats(const TContexte &C, const QString &Code, int &Rang)
 {
     TMariaDBConnexion cnx;
     cnx.Connecter(Sur(C, u"paie_"_s + Code));
     TMariaDBCommande ancien(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_PERIODE = ? "
-                                 "AND DSN_ID <> 0"_s);
+                                 "AND DSN_ID <> 0 AND DSD_I_ETAT = 30"_s);
     ancien.Executer({C.Periodes[0]});
-    static const int etats[] = {50, 40, 80, 70, 100, 20, 30};
+    static const int etats[] = {50, 80, 70, 100, 20, 30};
     QList<qint64> ids;
     {
         TMariaDBResultat r(
             cnx,
             u"SELECT DSD_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_PERIODE = %1 "
-            "ORDER BY DSD_ID"_s.arg(cnx.Litteral(C.Periodes[1])),
+            "AND DSD_I_ETAT <> 40 ORDER BY DSD_ID"_s.arg(cnx.Litteral(C.Periodes[1])),
             true);
         while (r.Suivant())
             ids << r.Texte(0).toLongLong();

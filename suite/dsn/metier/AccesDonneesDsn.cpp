@@ -28,6 +28,8 @@ using TPropriete = TEnregistrementNet::TPropriete;
 const QString NatureMensuelle = u"01"_s;
 const QString NatureArretTravail = u"04"_s;
 const QString NatureFinContrat = u"07"_s;
+// The declaration's state once its file is generated (20), refused (30) or accepted (40).
+constexpr int EtatDsnGeneree = 20;
 
 struct TColonne
 {
@@ -789,14 +791,19 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
                                    u"t0.`Code` = "_s + LitteralArgument(Acces(O), *resultat, A[0]))
                         .value(0));
             };
-        } else if (nom == u"PresenceDsnFinContrat"_s || nom == u"PresenceDsnArretTravail"_s) {
-            const bool fin = nom == u"PresenceDsnFinContrat"_s;
+        } else if (nom == u"PresenceDsnFinContrat"_s || nom == u"PresenceDsnFinContratGeneree"_s ||
+                   nom == u"PresenceDsnArretTravail"_s) {
+            const bool fin = nom != u"PresenceDsnArretTravail"_s;
+            const bool generee = nom == u"PresenceDsnFinContratGeneree"_s;
             const TGenreEnreg *dsn = GenreParNom(u"Dsn"_s);
-            appel = [fin, dsn](TObjetNet &O, TArguments A) {
+            appel = [fin, generee, dsn](TObjetNet &O, TArguments A) {
                 QString condition = u"t0.`Nature` = '%1' AND EXISTS (SELECT 1 FROM `DECLARATIONCONTRAT` dc "
                                     "WHERE dc.`DsnId` = t0.`Id` AND dc.`ContratId` = %2)"_s
                                         .arg(fin ? NatureFinContrat : NatureArretTravail)
                                         .arg(AttendreNet<gnInt64>(A[0], u"aContratId"_s));
+                // Generated, then refused or accepted: each went through a generation.
+                if (generee)
+                    condition += u" AND t0.`Etat` >= %1"_s.arg(EtatDsnGeneree);
                 if (!fin)
                     condition += u" AND LEFT(t0.`DateMois`, 6) = '%1%2'"_s
                                      .arg(AttendreNet<gnInt32>(A[1], u"aAnnee"_s), 4, 10, QChar(u'0'))

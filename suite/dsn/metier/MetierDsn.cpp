@@ -28,6 +28,8 @@ using TArguments = std::span<TValeurNet>;
 const QString NomDossierClassement = u"DSN à déposer"_s;
 const QString CritereClassement = u"DSN_ID"_s;
 constexpr int PhaseNorme = 3;
+// The declaration's state once its file is generated.
+constexpr qint32 EtatDsnGeneree = 20;
 
 std::mutex VerrouClassement;
 std::shared_ptr<IClassementDsn> Classement;
@@ -110,7 +112,7 @@ QString Montant(double Valeur)
     return QString::number(Valeur, 'f', 2);
 }
 
-enum TFormat { fTexte, fDate, fMontant, fMontantSiNonNul, fEntierSiNonNul, fTauxSiNonNul };
+enum TFormat { fTexte, fDate, fMontant, fMontantSiNonNul, fEntierSiNonNul, fTauxSiNonNul, fOuiNon };
 
 struct TChamp
 {
@@ -240,6 +242,34 @@ const TChamp ChampsCotisationEtablissement[] = {
     {u"004", u"DateFinRatt", fDate}, {u"006", u"IdCrmReg", fTexte},
 };
 
+// A stoppage as its report declares it; the return to work is written apart (ChampsReprise).
+const TChamp ChampsArret[] = {
+    {u"001", u"MotifDeb", fTexte},     {u"002", u"DateDjtp", fDate},   {u"003", u"DateFinPrev", fDate},
+    {u"004", u"Subrogation", fOuiNon}, {u"005", u"DateDebSub", fDate}, {u"006", u"DateFinSub", fDate},
+    {u"012", u"DateAccident", fDate},  {u"600", u"SiretCent", fTexte},
+};
+const TChamp ChampsReprise[] = {
+    {u"010", u"DateFin", fDate},
+    {u"011", u"MotifFin", fTexte},
+};
+// The end of a contract, held on the declared contract itself.
+const TChamp ChampsFinContrat[] = {
+    {u"001", u"DateFin", fDate},          {u"002", u"MotifRupture", fTexte},
+    {u"003", u"DateNotifRupture", fDate}, {u"004", u"DateSignRupture", fDate},
+    {u"005", u"DateEngLicenc", fDate},    {u"006", u"DateDjtp", fDate},
+    {u"008", u"Transaction", fOuiNon},
+};
+const TChamp ChampsPreavis[] = {
+    {u"001", u"TypePreavis", fTexte},
+    {u"002", u"DateDeb", fDate},
+    {u"003", u"DateFin", fDate},
+};
+const TChamp ChampsSuspension[] = {
+    {u"001", u"Motif", fTexte},
+    {u"002", u"DateDeb", fDate},
+    {u"003", u"DateFin", fDate},
+};
+
 QString ValeurChamp(const TRefNet &Objet, const TChamp &Champ)
 {
     const QString nom = QString::fromUtf16(Champ.Propriete);
@@ -262,6 +292,8 @@ QString ValeurChamp(const TRefNet &Objet, const TChamp &Champ)
         const double v = Nombre(Objet, nom);
         return v == 0 ? QString() : QString::number(v, 'f', 2);
     }
+    case fOuiNon:
+        return Booleen(Objet, nom) ? u"01"_s : u"02"_s;
     }
     return {};
 }
@@ -272,6 +304,112 @@ void Remplir(TBlocDSN &Bloc, const TRefNet &Objet, const TChamp (&Champs)[N])
     for (const TChamp &champ : Champs)
         Bloc.AjouterRubrique(Bloc.Bloc + u'.' + QString::fromUtf16(champ.Rubrique),
                              ValeurChamp(Objet, champ));
+}
+
+// What a declaration holds beside its envelope, company and establishment, by nature: the monthly
+// declaration and its substitute everything; the reports of a work stoppage and of the return to work
+// the employees stopped, with their stoppage and no pay; the single end-of-contract report the ending
+// contracts with their last payments, notice and suspensions; the seeding report the employees with
+// their contracts and suspensions; the pre-hiring report the employees and their contracts.
+enum TSujet {
+    sTous,       // every declared employee and contract
+    sArret,      // the employees with a stoppage; the declaration carries at least one
+    sFinContrat, // the contracts with an end date; the declaration carries at least one
+};
+
+struct TContenuNature
+{
+    bool Adhesions = true;   // memberships of organisms (S21.G00.15)
+    bool Paiements = true;   // payments to organisms, contribution slips, establishment contributions
+    bool Versements = true;  // individual payments (S21.G00.50) and what they hold
+    bool Arrets = true;      // stoppages (S21.G00.60)
+    bool Reprise = true;     // the return to work in the stoppage block
+    bool FinContrat = true;  // end of contract (S21.G00.62) and its notice (S21.G00.63)
+    bool Suspensions = true; // other suspensions (S21.G00.65)
+    TSujet Sujet = sTous;
+};
+
+const QString NatureArretTravail = u"04"_s;
+const QString NatureRepriseTravail = u"05"_s;
+const QString NatureFinContratUnique = u"07"_s;
+
+TContenuNature ContenuNature(const QString &Nature)
+{
+    TContenuNature c;
+    if (Nature == NatureArretTravail || Nature == NatureRepriseTravail) {
+        c.Adhesions = c.Paiements = c.Versements = c.FinContrat = c.Suspensions = false;
+        c.Reprise = Nature == NatureRepriseTravail;
+        c.Sujet = sArret;
+    } else if (Nature == NatureFinContratUnique) {
+        c.Paiements = false;
+        c.Sujet = sFinContrat;
+    } else if (Nature == u"08"_s) {
+        c.Paiements = c.Versements = c.Arrets = c.FinContrat = false;
+    } else if (Nature == u"10"_s) {
+        c.Adhesions = c.Paiements = c.Versements = c.Arrets = c.FinContrat = c.Suspensions = false;
+    }
+    return c;
+}
+
+// A dossier's code as part of a file name: letters, digits, "-" and "_" as they are, any other
+// character as "%" and its four hexadecimal digits, so that two codes never give one name and none
+// leaves the output folder.
+QString CodeDansNomFichier(const QString &Code)
+{
+    QString nom;
+    for (QChar c : Code) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' ||
+            u == u'_')
+            nom += c;
+        else
+            nom += u"%%1"_s.arg(int(u), 4, 16, QChar(u'0')).toUpper();
+    }
+    return nom;
+}
+
+void Occurrences(const TBlocDSN &Bloc, const QString &Code, QList<const TBlocDSN *> &Trouves)
+{
+    if (Bloc.Bloc == Code)
+        Trouves << &Bloc;
+    for (const auto &enfant : Bloc.BlocEnfants)
+        Occurrences(*enfant, Code, Trouves);
+}
+
+// What the norm's files do not say of a nature: the block its report is about must be there, and a
+// return to work gives its date.
+QList<ControleDsn::TResultat> ControlerNature(const TBlocDSN &Racine, const QString &Nature)
+{
+    QList<ControleDsn::TResultat> resultats;
+    const auto erreur = [&resultats](const QString &Segment, const QString &Msg, qint64 CibleId) {
+        ControleDsn::TResultat r;
+        r.Segment = r.SegmentCdc = Segment;
+        r.Msg = Msg;
+        r.CibleId = CibleId;
+        resultats << r;
+    };
+    const TContenuNature contenu = ContenuNature(Nature);
+    if (contenu.Sujet == sTous)
+        return resultats;
+    const QString bloc = contenu.Sujet == sArret ? u"S21.G00.60"_s : u"S21.G00.62"_s;
+    QList<const TBlocDSN *> blocs;
+    Occurrences(Racine, bloc, blocs);
+    if (blocs.isEmpty())
+        erreur(bloc,
+               contenu.Sujet == sArret
+                   ? u"Une déclaration de nature %1 doit déclarer au moins un arrêt de travail (bloc %2) ; "
+                     "celle-ci n'en a aucun."_s.arg(Nature, bloc)
+                   : u"Une déclaration de nature %1 doit déclarer au moins une fin de contrat (bloc %2) ; "
+                     "celle-ci n'a aucun contrat terminé."_s.arg(Nature, bloc),
+               Racine.CibleId);
+    if (Nature == NatureRepriseTravail)
+        for (const TBlocDSN *arret : std::as_const(blocs))
+            if (arret->Valeur(u"S21.G00.60.010"_s).isNull())
+                erreur(u"S21.G00.60.010"_s,
+                       u"L'arrêt de travail d'une déclaration de reprise doit donner la date de la reprise "
+                       "(S21.G00.60.010)."_s,
+                       arret->CibleId);
+    return resultats;
 }
 
 class TMetierDsn : public TObjetNet
@@ -377,6 +515,30 @@ public:
     std::unique_ptr<TBlocDSN> Construire(const TRefNet &Dsn, bool EnvoiReel,
                                          const TReferentielDsn &Referentiel) const;
     void RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResultat> &Resultats) const;
+    // The norm's control and that of the nature, on a declaration's tree.
+    static QList<ControleDsn::TResultat> Controler(const TBlocDSN &Racine, const TReferentielDsn &Referentiel)
+    {
+        QList<ControleDsn::TResultat> resultats = ControleDsn::ControlerArbre(Racine, Referentiel);
+        const TBlocDSN *declaration = nullptr;
+        for (const auto &enfant : Racine.BlocEnfants)
+            if (enfant->Bloc == u"S20.G00.05"_s)
+                declaration = enfant.get();
+        if (declaration)
+            resultats << ControlerNature(Racine,
+                                         TBlocDSN::ValeurRubrique(declaration->Valeur(u"S20.G00.05.001"_s)));
+        return resultats;
+    }
+    // A generated declaration is in state 20 with its date; one the control refused is marked in error.
+    void MarquerGeneration(qint64 DsnId, bool Generee) const
+    {
+        const TRefNet dsn = LireDsn(DsnId);
+        if (Generee) {
+            Ecrire(dsn, u"Etat"_s, qint32(EtatDsnGeneree));
+            Ecrire(dsn, u"DateGen"_s, QDate::currentDate().toString(u"yyyyMMdd"_s));
+        }
+        Ecrire(dsn, u"Erreurs"_s, !Generee);
+        Appeler(u"SauverDsn"_s, {TValeurNet(dsn)});
+    }
     QString Generer(const TRefNet &Dsn, const QString &Repertoire, bool EnvoiReel) const;
     void Valider(const QString &Fichier, bool Automatique);
 };
@@ -474,68 +636,107 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
         Remplir(*etablissement, etab, ChampsEtablissement);
 
     // The organisms: memberships, payments, contribution slips with their aggregated contributions,
-    // and the establishment's own contributions.
+    // and the establishment's own contributions, as far as the nature carries them.
+    const TContenuNature contenu = ContenuNature(nature);
     QHash<qint64, TRefNet> caisses;
-    for (const TRefNet &c : Liste(u"DeclarationCaissesParDsnId"_s, parDsn))
-        caisses.insert(Entier(c, u"Id"_s), c);
+    if (contenu.Adhesions || contenu.Paiements)
+        for (const TRefNet &c : Liste(u"DeclarationCaissesParDsnId"_s, parDsn))
+            caisses.insert(Entier(c, u"Id"_s), c);
     const auto texteCaisse = [&caisses](qint64 Id, const QString &Propriete) {
         const TRefNet caisse = caisses.value(Id);
         return caisse ? Texte(caisse, Propriete) : QString();
     };
     QHash<qint64, qint64> caisseDeAdhesion;
-    for (const TRefNet &a : Liste(u"DeclarationContratCaissesParDsnId"_s, parDsn)) {
-        const qint64 caisseId = Entier(a, u"DeclarationCaisseId"_s);
-        caisseDeAdhesion.insert(Entier(a, u"Id"_s), caisseId);
-        TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.15"_s, Entier(a, u"Id"_s));
-        Remplir(*b, a, ChampsAdhesion);
-        b->AjouterRubrique(u"S21.G00.15.002"_s, texteCaisse(caisseId, u"OpsId"_s));
-        b->AjouterRubrique(u"S21.G00.15.003"_s, texteCaisse(caisseId, u"Delegataire"_s));
-    }
-    for (const TRefNet &v : Liste(u"VersementOpssParDsnId"_s, parDsn)) {
-        if (Booleen(v, u"Exclure"_s))
-            continue;
-        TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.20"_s, Entier(v, u"Id"_s));
-        Remplir(*b, v, ChampsVersementOps);
-        b->AjouterRubrique(u"S21.G00.20.001"_s, texteCaisse(Entier(v, u"DeclarationCaisseId"_s), u"OpsId"_s));
-    }
-    const auto agregees =
-        ParLien(Liste(u"CotisationAgregeesParDsnId"_s, parDsn), u"BordereauCotisationId"_s, false);
-    for (const TRefNet &bdx : Liste(u"BordereauCotisationsParDsnId"_s, parDsn)) {
-        const qint64 bdxId = Entier(bdx, u"Id"_s);
-        TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.22"_s, bdxId);
-        Remplir(*b, bdx, ChampsBordereau);
-        const qint64 caisseId = caisseDeAdhesion.value(Entier(bdx, u"DeclarationContratCaisseId"_s));
-        b->AjouterRubrique(u"S21.G00.22.001"_s, texteCaisse(caisseId, u"OpsId"_s));
-        double total = 0;
-        for (const TRefNet &ca : agregees.value(bdxId)) {
-            Remplir(*b->AjouterEnfant(u"S21.G00.23"_s, Entier(ca, u"Id"_s)), ca, ChampsCotisationAgregee);
-            total += Nombre(ca, u"CotMontant"_s);
+    if (contenu.Adhesions || contenu.Paiements)
+        for (const TRefNet &a : Liste(u"DeclarationContratCaissesParDsnId"_s, parDsn)) {
+            const qint64 caisseId = Entier(a, u"DeclarationCaisseId"_s);
+            caisseDeAdhesion.insert(Entier(a, u"Id"_s), caisseId);
+            if (!contenu.Adhesions)
+                continue;
+            TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.15"_s, Entier(a, u"Id"_s));
+            Remplir(*b, a, ChampsAdhesion);
+            b->AjouterRubrique(u"S21.G00.15.002"_s, texteCaisse(caisseId, u"OpsId"_s));
+            b->AjouterRubrique(u"S21.G00.15.003"_s, texteCaisse(caisseId, u"Delegataire"_s));
         }
-        b->AjouterRubrique(u"S21.G00.22.005"_s, Montant(total));
+    if (contenu.Paiements) {
+        for (const TRefNet &v : Liste(u"VersementOpssParDsnId"_s, parDsn)) {
+            if (Booleen(v, u"Exclure"_s))
+                continue;
+            TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.20"_s, Entier(v, u"Id"_s));
+            Remplir(*b, v, ChampsVersementOps);
+            b->AjouterRubrique(u"S21.G00.20.001"_s,
+                               texteCaisse(Entier(v, u"DeclarationCaisseId"_s), u"OpsId"_s));
+        }
+        const auto agregees =
+            ParLien(Liste(u"CotisationAgregeesParDsnId"_s, parDsn), u"BordereauCotisationId"_s, false);
+        for (const TRefNet &bdx : Liste(u"BordereauCotisationsParDsnId"_s, parDsn)) {
+            const qint64 bdxId = Entier(bdx, u"Id"_s);
+            TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.22"_s, bdxId);
+            Remplir(*b, bdx, ChampsBordereau);
+            const qint64 caisseId = caisseDeAdhesion.value(Entier(bdx, u"DeclarationContratCaisseId"_s));
+            b->AjouterRubrique(u"S21.G00.22.001"_s, texteCaisse(caisseId, u"OpsId"_s));
+            double total = 0;
+            for (const TRefNet &ca : agregees.value(bdxId)) {
+                Remplir(*b->AjouterEnfant(u"S21.G00.23"_s, Entier(ca, u"Id"_s)), ca, ChampsCotisationAgregee);
+                total += Nombre(ca, u"CotMontant"_s);
+            }
+            b->AjouterRubrique(u"S21.G00.22.005"_s, Montant(total));
+        }
+        for (const TRefNet &ce : Liste(u"CotisationEtablissementsParDsnId"_s, parDsn))
+            if (!Booleen(ce, u"Exclure"_s))
+                Remplir(*etablissement->AjouterEnfant(u"S21.G00.82"_s, Entier(ce, u"Id"_s)), ce,
+                        ChampsCotisationEtablissement);
     }
-    for (const TRefNet &ce : Liste(u"CotisationEtablissementsParDsnId"_s, parDsn))
-        if (!Booleen(ce, u"Exclure"_s))
-            Remplir(*etablissement->AjouterEnfant(u"S21.G00.82"_s, Entier(ce, u"Id"_s)), ce,
-                    ChampsCotisationEtablissement);
 
-    // Employees, their contracts and payments with what each payment holds.
+    // Employees, their contracts and what each contract holds: payments with their content, the end
+    // of the contract with its notice, suspensions and stoppages, as the nature carries them.
     const QList<TRefNet> salaries = Liste(u"DeclarationSalariesParDsnId"_s, parDsn);
     const auto contrats = ParLien(Liste(u"DeclarationContratsParDsnId"_s, parDsn), u"SalarieId"_s, false);
-    const auto versements = ParLien(Liste(u"VersementsParDsnId"_s, parDsn), u"ContratId"_s, false);
-    const auto remunerations = ParLien(Liste(u"RemunerationsParDsnId"_s, parDsn), u"VersementId"_s, true);
-    const auto primes = ParLien(Liste(u"PrimesParDsnId"_s, parDsn), u"VersementId"_s, true);
-    const auto revenus = ParLien(Liste(u"RevenuBrutsParDsnId"_s, parDsn), u"VersementId"_s, true);
-    const auto bases = ParLien(Liste(u"BaseAssujettiesParDsnId"_s, parDsn), u"VersementId"_s, true);
+    const auto parDsnSi = [&](bool Oui, const QString &Nom, const QString &Lien, bool SansExclus) {
+        return Oui ? ParLien(Liste(Nom, parDsn), Lien, SansExclus) : QHash<qint64, QList<TRefNet>>();
+    };
+    const bool versementsEcrits = contenu.Versements;
+    const auto versements = parDsnSi(versementsEcrits, u"VersementsParDsnId"_s, u"ContratId"_s, false);
+    const auto remunerations = parDsnSi(versementsEcrits, u"RemunerationsParDsnId"_s, u"VersementId"_s, true);
+    const auto primes = parDsnSi(versementsEcrits, u"PrimesParDsnId"_s, u"VersementId"_s, true);
+    const auto revenus = parDsnSi(versementsEcrits, u"RevenuBrutsParDsnId"_s, u"VersementId"_s, true);
+    const auto bases = parDsnSi(versementsEcrits, u"BaseAssujettiesParDsnId"_s, u"VersementId"_s, true);
     const auto cotisations =
-        ParLien(Liste(u"CotisationProportionnellesParDsnId"_s, parDsn), u"BaseAssujettieId"_s, true);
+        parDsnSi(versementsEcrits, u"CotisationProportionnellesParDsnId"_s, u"BaseAssujettieId"_s, true);
+    const auto preavis = parDsnSi(contenu.FinContrat, u"PreavisParDsnId"_s, u"ContratId"_s, false);
+    const auto suspensions =
+        parDsnSi(contenu.Suspensions, u"DeclarationSuspensionTravailsParDsnId"_s, u"ContratId"_s, false);
+    const auto arrets =
+        parDsnSi(contenu.Arrets, u"DeclarationArretTravailsParDsnId"_s, u"SalarieId"_s, false);
     for (const TRefNet &salarie : salaries) {
+        const qint64 salarieId = Entier(salarie, u"SalarieId"_s);
+        QList<TRefNet> contratsEcrits;
+        for (const TRefNet &contrat : contrats.value(salarieId))
+            if (contenu.Sujet != sFinContrat || !Texte(contrat, u"DateFin"_s).trimmed().isEmpty())
+                contratsEcrits << contrat;
+        const QList<TRefNet> arretsSalarie = arrets.value(salarieId);
+        if ((contenu.Sujet == sFinContrat && contratsEcrits.isEmpty()) ||
+            (contenu.Sujet == sArret && arretsSalarie.isEmpty()))
+            continue;
         TBlocDSN *blocSalarie = etablissement->AjouterEnfant(u"S21.G00.30"_s, Entier(salarie, u"Id"_s));
         Remplir(*blocSalarie, salarie, ChampsSalarie);
-        for (const TRefNet &contrat : contrats.value(Entier(salarie, u"SalarieId"_s))) {
+        QList<std::pair<TRefNet, TBlocDSN *>> blocsContrats;
+        for (const TRefNet &contrat : std::as_const(contratsEcrits)) {
             TBlocDSN *blocContrat = blocSalarie->AjouterEnfant(u"S21.G00.40"_s, Entier(contrat, u"Id"_s));
             Remplir(*blocContrat, contrat, ChampsContrat);
+            blocsContrats.append({contrat, blocContrat});
+            const qint64 contratId = Entier(contrat, u"ContratId"_s);
+            if (contenu.FinContrat && !Texte(contrat, u"DateFin"_s).trimmed().isEmpty()) {
+                TBlocDSN *fin = blocContrat->AjouterEnfant(u"S21.G00.62"_s, Entier(contrat, u"Id"_s));
+                Remplir(*fin, contrat, ChampsFinContrat);
+                for (const TRefNet &p : preavis.value(contratId))
+                    Remplir(*fin->AjouterEnfant(u"S21.G00.63"_s, Entier(p, u"Id"_s)), p, ChampsPreavis);
+            }
+            for (const TRefNet &s : suspensions.value(contratId))
+                Remplir(*blocContrat->AjouterEnfant(u"S21.G00.65"_s, Entier(s, u"Id"_s)), s,
+                        ChampsSuspension);
             const QString numeroContrat = Texte(contrat, u"Numero"_s);
-            for (const TRefNet &versement : versements.value(Entier(contrat, u"ContratId"_s))) {
+            for (const TRefNet &versement : versements.value(contratId)) {
                 const qint64 versementId = Entier(versement, u"Id"_s);
                 TBlocDSN *blocVersement = blocSalarie->AjouterEnfant(u"S21.G00.50"_s, versementId);
                 Remplir(*blocVersement, versement, ChampsVersement);
@@ -563,6 +764,25 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
                     }
                 }
             }
+        }
+        // A stoppage sits under the contract that ran on its last day worked, else the latest one.
+        for (const TRefNet &arret : arretsSalarie) {
+            const QString jour = Texte(arret, u"DateDjtp"_s).trimmed();
+            TBlocDSN *sous = blocsContrats.isEmpty() ? nullptr : blocsContrats.last().second;
+            for (const auto &[contrat, bloc] : std::as_const(blocsContrats)) {
+                const QString debut = Texte(contrat, u"DateDeb"_s).trimmed(),
+                              fin = Texte(contrat, u"DateFin"_s).trimmed();
+                if (!jour.isEmpty() && debut <= jour && (fin.isEmpty() || jour <= fin)) {
+                    sous = bloc;
+                    break;
+                }
+            }
+            if (!sous)
+                continue;
+            TBlocDSN *b = sous->AjouterEnfant(u"S21.G00.60"_s, Entier(arret, u"Id"_s));
+            Remplir(*b, arret, ChampsArret);
+            if (contenu.Reprise)
+                Remplir(*b, arret, ChampsReprise);
         }
     }
 
@@ -620,20 +840,42 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
     if (!Dsn)
         throw std::invalid_argument("GenererDsn attend une déclaration");
     const qint64 dsnId = Entier(Dsn, u"Id"_s);
-    const TReferentielDsn referentiel = Referentiel();
-    const std::unique_ptr<TBlocDSN> racine = Construire(Dsn, EnvoiReel, referentiel);
-    QString texte;
-    texte.reserve(racine->NbLignesEcrites() * 40);
-    racine->Ecrire(texte, u"\r\n");
-
     const QDir dossier(Repertoire);
     if (Repertoire.isEmpty() || !dossier.exists())
         throw std::runtime_error(
             (u"Le dossier de sortie \"%1\" n'existe pas"_s.arg(Repertoire)).toStdString());
-    // The name comes from numbers only, whatever the declaration's texts hold.
+    const TReferentielDsn referentiel = Referentiel();
+    const std::unique_ptr<TBlocDSN> racine = Construire(Dsn, EnvoiReel, referentiel);
+
+    // No file leaves with a blocking error: the control runs on what would be written, its results
+    // stay with the declaration, and a declaration they refuse is marked in error.
+    const QList<ControleDsn::TResultat> resultats = Controler(*racine, referentiel);
+    RemplacerResultats(dsnId, resultats);
+    const qsizetype erreurs = ControleDsn::NbErreurs(resultats);
+    if (erreurs > 0) {
+        MarquerGeneration(dsnId, false);
+        const auto premiere = std::find_if(resultats.begin(), resultats.end(),
+                                           [](const auto &r) { return r.TypeMsg == ControleDsn::tmErreur; });
+        throw std::runtime_error(
+            (u"La DSN %1 n'est pas générée : le contrôle y trouve %2 erreur(s) bloquante(s), enregistrée(s) "
+             "avec la déclaration. Première erreur : %3"_s.arg(dsnId)
+                 .arg(erreurs)
+                 .arg(premiere->Msg))
+                .toStdString());
+    }
+
+    QString texte;
+    texte.reserve(racine->NbLignesEcrites() * 40);
+    racine->Ecrire(texte, u"\r\n");
+    // The name comes from numbers and the dossier's code only, whatever the declaration's texts hold;
+    // the code keeps apart the files of dossiers whose declarations share an identifier.
     QString mois = Texte(Dsn, u"DateMois"_s).left(6);
     mois.removeIf([](QChar c) { return !c.isDigit(); });
-    const QString chemin = dossier.filePath(u"DSN_%1_%2.dsn"_s.arg(dsnId).arg(mois));
+    const QString codeDossier = TexteAcces(u"CodeDossierEnCours"_s);
+    const QString nom = codeDossier.isEmpty() ? u"DSN_%1_%2.dsn"_s.arg(dsnId).arg(mois)
+                                              : u"DSN_%1_%2_%3.dsn"_s.arg(CodeDansNomFichier(codeDossier),
+                                                                          QString::number(dsnId), mois);
+    const QString chemin = dossier.filePath(nom);
     QSaveFile fichier(chemin);
     if (!fichier.open(QIODevice::WriteOnly))
         throw std::runtime_error(
@@ -642,6 +884,7 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
     if (!fichier.commit())
         throw std::runtime_error(
             (u"Impossible d'écrire %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());
+    MarquerGeneration(dsnId, true);
 
     std::shared_ptr<IClassementDsn> classement;
     {
@@ -651,8 +894,8 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
     if (classement) {
         // The file stays generated either way; a filing that failed is said, never taken for done.
         try {
-            classement->Classer(chemin, TexteAcces(u"CodeDossierEnCours"_s), mois, NomDossierClassement,
-                                CritereClassement, QString::number(dsnId));
+            classement->Classer(chemin, codeDossier, mois, NomDossierClassement, CritereClassement,
+                                QString::number(dsnId));
         } catch (const std::exception &e) {
             throw std::runtime_error(
                 (u"Le fichier DSN %1 a été généré mais n'a pas été classé dans la GED : %2"_s.arg(
@@ -759,7 +1002,7 @@ void EnregistrerMetierDsn(IRegistreNet &Registre)
         const TRefNet dsn = m.LireDsn(id);
         const TReferentielDsn referentiel = m.Referentiel();
         const std::unique_ptr<TBlocDSN> racine = m.Construire(dsn, false, referentiel);
-        m.RemplacerResultats(id, ControleDsn::ControlerArbre(*racine, referentiel));
+        m.RemplacerResultats(id, TMetierDsn::Controler(*racine, referentiel));
         return TValeurNet();
     });
     type.Methode(u"ControlerFichier"_s, {texte, booleen}, [](TObjetNet &O, TArguments A) {

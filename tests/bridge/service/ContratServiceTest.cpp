@@ -382,6 +382,41 @@ TYPED_TEST(ContratService, DeclarationsSelectedByYearMonthAndNature)
     EXPECT_EQ(s.RecupDsnDossierFinContrat(12)->Count(), 1);
 }
 
+// Only an end-of-contract declaration of the contract counts, and only once generated: generated,
+// refused or accepted, never while being prepared or generated.
+TYPED_TEST(ContratService, EndOfContractDeclarationIsGeneratedByItsState)
+{
+    TServiceQelPaieAbstrait &s = *this->Service;
+    const auto declarer = [&](const QString &Nature, qint64 ContratId) {
+        auto dsn = this->Declaration(Nature);
+        TDeclarationContrat dc;
+        dc.SetContratId(ContratId);
+        dc.SetDsnId(dsn->Id());
+        s.AjouterDeclarationContrat(dc);
+        return dsn;
+    };
+    auto finContrat = declarer(u"07"_s, 12);
+    auto mensuelle = declarer(u"01"_s, 13);
+    mensuelle->SetEtat(20);
+    s.SauverDsnDossier(*mensuelle);
+    const struct
+    {
+        int Etat;
+        bool Generee;
+    } cas[] = {{0, false}, {10, false}, {15, false}, {20, true}, {30, true}, {40, true}};
+    for (const auto &c : cas) {
+        finContrat->SetEtat(c.Etat);
+        s.SauverDsnDossier(*finContrat);
+        EXPECT_TRUE(s.PresenceDsnFinContrat(12)) << c.Etat;
+        EXPECT_EQ(s.PresenceDsnFinContratGeneree(12), c.Generee) << c.Etat;
+    }
+    EXPECT_FALSE(s.PresenceDsnFinContratGeneree(13)) << "a generated monthly declaration";
+    EXPECT_FALSE(s.PresenceDsnFinContratGeneree(99)) << "a contract no declaration holds";
+    // A second end-of-contract declaration of the contract, still being prepared, changes nothing.
+    declarer(u"07"_s, 12);
+    EXPECT_TRUE(s.PresenceDsnFinContratGeneree(12));
+}
+
 TYPED_TEST(ContratService, GeneratingNoDeclarationGivesTheEmptyText)
 {
     TQelListe<TDsnDossier> aucune(false);

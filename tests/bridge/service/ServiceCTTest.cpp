@@ -241,12 +241,6 @@ TEST(ServiceQelPaieCT, BusinessOperationsNotProvidedYetSayWhich)
     FabriqueServiceMariaDB fabrique;
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
     auto service = fabrique.CreerSur(fabrique.FBase.Nom());
-    try {
-        service->PresenceDsnFinContratGeneree(1);
-        FAIL();
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), u"Opération DSN non disponible : PresenceDsnFinContratGeneree"_s);
-    }
     EXPECT_THROW(service->ControlerFichiersDsn({}), Exception);
     // Which declarations are to be generated is the DSN component's business, not a list of all.
     EXPECT_THROW(service->RecupDsnDossierAGenerer(), Exception);

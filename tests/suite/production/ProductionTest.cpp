@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -47,6 +49,32 @@ QStringList Lignes(const ServeurMariaDB::BaseTemporaire &Base, const QString &Sq
     return lignes;
 }
 
+// The lines of a generated DSN file.
+QStringList LignesFichier(const QString &Chemin)
+{
+    QFile f(Chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+}
+
+TParametresProduction Parametres(const ServeurMariaDB::BaseTemporaire &Sup,
+                                 const ServeurMariaDB::BaseTemporaire &Commune,
+                                 const ServeurMariaDB::BaseTemporaire &Paie,
+                                 const ServeurMariaDB::BaseTemporaire &Dsn, const QString &Sortie)
+{
+    TParametresProduction p;
+    p.Serveur = Sup.Parametres();
+    p.BaseSuperviseur = Sup.Nom();
+    p.BaseCommune = Commune.Nom();
+    // The dossier's code is empty: its bases are the prefixes themselves.
+    p.PrefixePaie = Paie.Nom();
+    p.PrefixeDsn = Dsn.Nom();
+    p.RepertoireDsn = Sortie;
+    p.RepertoireAssemblies = QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN);
+    return p;
+}
+
 } // namespace
 
 // A dossier of one establishment with two contracts, one entered after the month: a request of the month
@@ -62,8 +90,8 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
                    "ETAB_APE) VALUES (1, 'E1', 'Atelier', '987654321', '00011', '6920Z')"_s);
     Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, SAL_NIR, "
-                   "SAL_DATE_NAISSANCE) VALUES (1, 'MARTIN', 'Anne', 'Mme', '280017512345678', '19800117'), "
-                   "(2, 'DURAND', 'Paul', 'M.', '180017512345678', '19850203')"_s);
+                   "SAL_DATE_NAISSANCE) VALUES (1, 'MARTIN', 'Anne', 'Mme', '2800175123456', '19800117'), "
+                   "(2, 'DURAND', 'Paul', 'M.', '1850275123457', '19850203')"_s);
     Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
                    "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT) VALUES (10, 1, 1, 'C1', '20200101', '', '01'), "
                    "(11, 2, 1, 'C2', '20240301', '', '01')"_s);
@@ -78,16 +106,7 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
              "AD_DSN_A_CALCULER, AD_DSN_A_GENERER) VALUES (5, '202402', 1, 1, 1), (6, '202402', 1, 1, 1)"_s);
 
     QTemporaryDir sortie;
-    TParametresProduction p;
-    p.Serveur = sup.Parametres();
-    p.BaseSuperviseur = sup.Nom();
-    p.BaseCommune = commune.Nom();
-    // The dossier's code is empty: its bases are the prefixes themselves.
-    p.PrefixePaie = paie.Nom();
-    p.PrefixeDsn = dsn.Nom();
-    p.RepertoireDsn = sortie.path();
-    p.RepertoireAssemblies = QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN);
-    TProduction production(p);
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
 
     TBilanProduction bilan;
     production.TraiterDossier(QString(), 5, bilan);
@@ -143,4 +162,66 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     EXPECT_TRUE(genere[2].startsWith(sortie.path()));
     EXPECT_EQ(Lignes(sup, u"SELECT AD_DSN_A_GENERER FROM AVANCEMENT_DOSSIER WHERE ADR_ID = 5"_s),
               QStringList{u"0"_s});
+}
+
+// Each request of the dossier ends where its control puts it: a declaration with a 15-character NIR
+// stays in error, even when validated for deposit, with no file; the single end-of-contract declaration
+// of a contract holds that contract only, with its end, and is generated.
+TEST(Production, OnlyDeclarationsTheControlAcceptsAreGenerated)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
+                   "ETAB_APE) VALUES (1, 'E1', 'Atelier', '987654321', '00011', '6920Z'), "
+                   "(2, 'E2', 'Agence', '987654321', '00021', '6920Z')"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, SAL_NIR, "
+                   "SAL_DATE_NAISSANCE) VALUES (1, 'MARTIN', 'Anne', 'Mme', '2800175123456', '19800117'), "
+                   "(2, 'DURAND', 'Paul', 'M.', '1850275123457', '19850203'), "
+                   "(3, 'PETIT', 'Marc', 'M.', '185027512345742', '19850203')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+             "CTT_DATE_SORTIE, CTT_MOTIF_FIN, CTT_NATURE_CONTRAT) VALUES "
+             "(10, 1, 1, 'C1', '20200101', '', '', '01'), (11, 2, 1, 'C2', '20200101', '20240229', '059', "
+             "'01'), (12, 3, 2, 'C3', '20200101', '', '', '01')"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, CTT_ID, DSD_I_ETAT, DSD_PERIODE, "
+                   "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 0, 10, '202402', '01', '01', '01'), "
+                   "(2, 1, 11, 10, '202402', '07', '01', '01'), (3, 2, 0, 10, '202402', '01', '01', '01')"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction calcul;
+    production.TraiterDossier(QString(), 5, calcul);
+    EXPECT_EQ(calcul.DsnCalculees, 3);
+    EXPECT_EQ(Lignes(paie, u"SELECT DSD_ID, DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN ORDER BY DSD_ID"_s),
+              (QStringList{u"1|30"_s, u"2|30"_s, u"3|40"_s}));
+
+    // All three validated for deposit, the faulty one included.
+    Executer(paie, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60"_s);
+    TBilanProduction depot;
+    production.TraiterDossier(QString(), 5, depot);
+    EXPECT_EQ(depot.DsnGenerees, 2);
+    EXPECT_EQ(depot.DsnEnErreur, 1);
+    const QStringList etats = Lignes(paie, u"SELECT DSD_ID, DSD_I_ETAT, DSD_MEMO_COMMENTAIRE FROM "
+                                           "DONNEES_SUPERVISEUR_DSN ORDER BY DSD_ID"_s);
+    ASSERT_EQ(etats.size(), 3);
+    EXPECT_TRUE(etats[2].startsWith(u"3|40|"_s) && etats[2].contains(u"n'est pas générée"_s))
+        << etats[2].toStdString();
+    QStringList fichiers;
+    for (int i = 0; i < 2; ++i) {
+        const QStringList ligne = etats[i].split(u'|');
+        EXPECT_EQ(ligne[1], u"90"_s) << etats[i].toStdString();
+        fichiers << ligne[2];
+    }
+    EXPECT_EQ(QDir(sortie.path()).entryList(QDir::Files).size(), 2);
+    const QStringList mensuelle = LignesFichier(fichiers[0]);
+    const QStringList fin = LignesFichier(fichiers[1]);
+    // The monthly declaration holds both contracts, the leaver's with its end; the single
+    // end-of-contract one only the leaver's.
+    EXPECT_EQ(mensuelle.filter(u"S21.G00.40.001,"_s).size(), 2);
+    EXPECT_TRUE(mensuelle.contains(u"S21.G00.62.002,'059'"_s));
+    EXPECT_TRUE(fin.contains(u"S20.G00.05.001,'07'"_s));
+    EXPECT_EQ(fin.filter(u"S21.G00.40.001,"_s).size(), 1);
+    EXPECT_TRUE(fin.contains(u"S21.G00.40.009,'C2'"_s));
+    EXPECT_TRUE(fin.contains(u"S21.G00.62.001,'29022024'"_s));
 }

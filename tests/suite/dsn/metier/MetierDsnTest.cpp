@@ -2,11 +2,14 @@
 #include "base/Hooks.h"
 #include "dsn/norme/BlocDSN.h"
 #include "dsn/norme/ControleDsn.h"
+#include "model/entities/ArretTravail.h"
+#include "model/entities/DeclarationArretTravail.h"
 #include "tests/bridge/service/FabriquesService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,6 +59,61 @@ protected:
     std::unique_ptr<TServiceQelPaieCT> Service;
     TServiceQelPaieAbstrait::PListe<TResultatCtrl> FResultats;
 };
+
+// The block codes a DSN file holds, each with its number of occurrences.
+QHash<QString, int> BlocsDuFichier(const QStringList &Lignes)
+{
+    QHash<QString, int> blocs;
+    QSet<QString> vus; // the rubrics of the block being read: a repeated one opens another occurrence
+    QString courant;
+    for (const QString &l : Lignes) {
+        const QString bloc = l.left(10), rubrique = l.section(u',', 0, 0);
+        if (bloc != courant || vus.contains(rubrique)) {
+            ++blocs[bloc];
+            vus.clear();
+            courant = bloc;
+        }
+        vus.insert(rubrique);
+    }
+    return blocs;
+}
+
+// What the natures other than the monthly one are about, added to a declaration of two employees:
+// the first employee's stoppage with his return to work, the end of the second employee's contract with
+// its notice, and a suspension of the first one's contract.
+void AjouterEvenements(TServiceQelPaieCT &Service, const TDeclarationEssai &D)
+{
+    TDeclarationArretTravail arret;
+    arret.SetDsnId(D.DsnId);
+    arret.SetSalarieId(1000);
+    arret.SetMotifDeb(u"01"_s);
+    arret.SetDateDjtp(DateSerial::EncodeDate(2024, 2, 9));
+    arret.SetDateFinPrev(DateSerial::EncodeDate(2024, 2, 20));
+    arret.SetDateFin(DateSerial::EncodeDate(2024, 2, 19));
+    arret.SetMotifFin(u"01"_s);
+    Service.Stocker(arret);
+    auto contrats = Service.RecupDeclarationContratsParDsnId(D.DsnId);
+    for (TDeclarationContrat *ct : *contrats)
+        if (ct->ContratId() == 5001) {
+            ct->SetDateFin(DateSerial::EncodeDate(2024, 2, 29));
+            ct->SetMotifRupture(u"059"_s);
+            Service.Stocker(*ct);
+        }
+    TPreavis preavis;
+    preavis.SetDsnId(D.DsnId);
+    preavis.SetContratId(5001);
+    preavis.SetTypePreavis(u"01"_s);
+    preavis.SetDateDeb(DateSerial::EncodeDate(2024, 2, 1));
+    preavis.SetDateFin(DateSerial::EncodeDate(2024, 2, 29));
+    Service.Stocker(preavis);
+    TDeclarationSuspensionTravail suspension;
+    suspension.SetDsnId(D.DsnId);
+    suspension.SetContratId(5000);
+    suspension.SetMotif(u"112"_s);
+    suspension.SetDateDeb(DateSerial::EncodeDate(2024, 2, 5));
+    suspension.SetDateFin(DateSerial::EncodeDate(2024, 2, 6));
+    Service.Stocker(suspension);
+}
 
 void EcrireLignes(const QString &Chemin, const QStringList &Lignes)
 {
@@ -196,8 +254,8 @@ TEST_F(MetierDsn, AFailedGenerationNamesTheDeclarationsGeneratedBefore)
     const TDeclarationEssai d1 = TDeclarationEssai::Creer(*Service, 1);
     const TDeclarationEssai d2 = TDeclarationEssai::Creer(*Service, 1);
     QTemporaryDir dossier;
-    // The second file's place is taken by a folder.
-    ASSERT_TRUE(QDir(dossier.path()).mkdir(u"DSN_%1_202402.dsn"_s.arg(d2.DsnId)));
+    // The second file's place is taken by a folder; the names carry the dossier's code, "1".
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(u"DSN_1_%1_202402.dsn"_s.arg(d2.DsnId)));
     TQelListe<TDsnDossier> dsns(true);
     dsns.Add(Service->RecupDsnDossier(d1.DsnId).release());
     dsns.Add(Service->RecupDsnDossier(d2.DsnId).release());
@@ -205,9 +263,10 @@ TEST_F(MetierDsn, AFailedGenerationNamesTheDeclarationsGeneratedBefore)
         Service->GenererDsns(dsns, true, dossier.path());
         ADD_FAILURE() << "the second generation should fail";
     } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().contains(u"DSN_%1_202402.dsn"_s.arg(d1.DsnId))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(u"DSN_1_%1_202402.dsn"_s.arg(d1.DsnId)))
+            << e.Message().toStdString();
     }
-    EXPECT_TRUE(QFileInfo::exists(QDir(dossier.path()).filePath(u"DSN_%1_202402.dsn"_s.arg(d1.DsnId))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(dossier.path()).filePath(u"DSN_1_%1_202402.dsn"_s.arg(d1.DsnId))));
     EXPECT_EQ(Service->GenererDsns(TQelListe<TDsnDossier>(true), true, dossier.path()), QString());
 }
 
@@ -235,4 +294,169 @@ TEST_F(MetierDsn, FileValidationGivesThePaymentsToOrganisms)
     EXPECT_TRUE(v.Automatique());
     EXPECT_EQ(validations->Items(1)->Ops(), u"AGIRC"_s);
     EXPECT_EQ(Service->ValiderFichierDsn(sans, false)->Count(), 0);
+}
+
+// Each nature is written with its own blocks, and the file passes the norm's control for that nature:
+// the reports of a stoppage and of the return to work hold the stopped employee without pay, the
+// single end-of-contract report the ending contract with its last payment and notice, the seeding and
+// pre-hiring reports no pay, the monthly declaration and its substitute everything.
+TEST_F(MetierDsn, EachNatureIsGeneratedWithItsOwnBlocks)
+{
+    const QStringList tous = {u"S21.G00.15"_s, u"S21.G00.20"_s, u"S21.G00.22"_s,
+                              u"S21.G00.50"_s, u"S21.G00.60"_s, u"S21.G00.62"_s,
+                              u"S21.G00.63"_s, u"S21.G00.65"_s, u"S21.G00.82"_s};
+    const struct
+    {
+        QString Nature;
+        int Salaries;
+        QStringList Presents; // among tous; the others are absent
+        bool Reprise;         // the stoppage gives the return to work (S21.G00.60.010)
+    } cas[] = {
+        {u"01"_s, 2, tous, true},
+        {u"09"_s, 2, tous, true},
+        {u"04"_s, 1, {u"S21.G00.60"_s}, false},
+        {u"05"_s, 1, {u"S21.G00.60"_s}, true},
+        {u"07"_s, 1, {u"S21.G00.15"_s, u"S21.G00.50"_s, u"S21.G00.62"_s, u"S21.G00.63"_s}, false},
+        {u"08"_s, 2, {u"S21.G00.15"_s, u"S21.G00.65"_s}, false},
+        {u"10"_s, 2, {}, false},
+    };
+    QTemporaryDir dossier;
+    int numero = 100;
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nature.toStdString());
+        const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 2);
+        d.AjouterOrganismes(*Service);
+        AjouterEvenements(*Service, d);
+        auto dsn = Service->RecupDsnDossier(d.DsnId);
+        dsn->SetNature(c.Nature);
+        dsn->SetNumOrdre(QString::number(++numero));
+        Service->SauverDsnDossier(*dsn);
+
+        const QString fichier = Generer(d.DsnId, dossier.path());
+        const QStringList lignes = TBlocDSN::ChargerLignes(fichier);
+        ASSERT_FALSE(lignes.isEmpty());
+        const QHash<QString, int> blocs = BlocsDuFichier(lignes);
+        EXPECT_EQ(blocs.value(u"S21.G00.30"_s), c.Salaries);
+        EXPECT_EQ(blocs.value(u"S21.G00.40"_s), c.Salaries);
+        for (const QString &bloc : tous)
+            EXPECT_EQ(blocs.contains(bloc), c.Presents.contains(bloc)) << bloc.toStdString();
+        EXPECT_EQ(lignes.filter(u"S21.G00.60.010,"_s).size(), c.Reprise ? 1 : 0);
+        EXPECT_TRUE(lignes.contains(u"S20.G00.05.001,'%1'"_s.arg(c.Nature)));
+
+        Service->ControlerFichierDsn(fichier);
+        for (const TResultatCtrl *r : Resultats(d.DsnId))
+            ADD_FAILURE() << r->Msg().toStdString();
+        EXPECT_EQ(Service->RecupDsnDossier(d.DsnId)->Etat(), 20);
+    }
+    // The single end-of-contract report, once generated, is found as such for its contract.
+    EXPECT_TRUE(Service->PresenceDsnFinContratGeneree(5001));
+}
+
+// A report without what its nature is about is refused like any blocking error: no file, the reason
+// stored with the declaration.
+TEST_F(MetierDsn, AReportWithoutItsSubjectIsNotGenerated)
+{
+    const struct
+    {
+        QString Nature;
+        bool Evenements; // the stoppage and the end of contract present, the return date removed
+        QString Segment;
+    } cas[] = {
+        {u"04"_s, false, u"S21.G00.60"_s},
+        {u"05"_s, true, u"S21.G00.60.010"_s},
+        {u"07"_s, false, u"S21.G00.62"_s},
+    };
+    QTemporaryDir dossier;
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nature.toStdString());
+        const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 2);
+        if (c.Evenements) {
+            AjouterEvenements(*Service, d);
+            auto arrets = Service->RecupDeclarationArretsParDsnId(d.DsnId);
+            ASSERT_EQ(arrets->Count(), 1);
+            arrets->Items(0)->SetDateFin(DateSerial::ZeroDate);
+            Service->Stocker(*arrets->Items(0));
+        }
+        auto dsn = Service->RecupDsnDossier(d.DsnId);
+        dsn->SetNature(c.Nature);
+        Service->SauverDsnDossier(*dsn);
+        TQelListe<TDsnDossier> dsns(true);
+        dsns.Add(Service->RecupDsnDossier(d.DsnId).release());
+        EXPECT_THROW(Service->GenererDsns(dsns, false, dossier.path()), Exception);
+        EXPECT_TRUE(Contient(d.DsnId, c.Segment, QString()));
+        EXPECT_TRUE(Service->RecupDsnDossier(d.DsnId)->Erreurs());
+    }
+    EXPECT_TRUE(QDir(dossier.path()).isEmpty());
+}
+
+// The control runs before the file is written: a declaration it refuses gives no file, keeps its
+// results and is marked in error; once mended it is generated and marked so.
+TEST_F(MetierDsn, GenerationRefusesADeclarationWithBlockingErrors)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 2);
+    auto salaries = Service->RecupDeclarationSalariesParDsnId(d.DsnId);
+    TDeclarationSalarie *sal = salaries->Items(0);
+    const QString nir = sal->Nir();
+    sal->SetNir(nir + u"42"_s);
+    Service->Stocker(*sal);
+    QTemporaryDir dossier;
+    TQelListe<TDsnDossier> dsns(true);
+    dsns.Add(Service->RecupDsnDossier(d.DsnId).release());
+    try {
+        Service->GenererDsns(dsns, true, dossier.path());
+        ADD_FAILURE() << "a declaration with a 15-character NIR should not be generated";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(u"n'est pas générée"_s)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(u"S21.G00.30.001"_s)) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(QDir(dossier.path()).isEmpty());
+    EXPECT_TRUE(Contient(d.DsnId, u"S21.G00.30.001"_s, u"longueur maximale"_s, d.PremierSalarieId));
+    auto refusee = Service->RecupDsnDossier(d.DsnId);
+    EXPECT_TRUE(refusee->Erreurs());
+    EXPECT_NE(refusee->Etat(), 20);
+
+    sal->SetNir(nir);
+    Service->Stocker(*sal);
+    const QString fichier = Generer(d.DsnId, dossier.path());
+    EXPECT_TRUE(QFileInfo::exists(fichier));
+    EXPECT_TRUE(Resultats(d.DsnId).isEmpty());
+    auto generee = Service->RecupDsnDossier(d.DsnId);
+    EXPECT_FALSE(generee->Erreurs());
+    EXPECT_EQ(generee->Etat(), 20);
+    EXPECT_NE(generee->DateGen(), DateSerial::ZeroDate);
+}
+
+// Two dossiers whose declarations share an identifier write two files into one folder, each with its
+// own content, named after its dossier; a code that a file name can't hold keeps the file in the
+// folder all the same.
+TEST_F(MetierDsn, DossiersSharingADeclarationIdWriteTheirOwnFiles)
+{
+    ServeurMariaDB::BaseTemporaire autre;
+    QEL_EXIGER_SERVEUR_MARIADB(autre);
+    const TMariaDBParametres p = Fabrique.FBase.Parametres();
+    const auto serviceA = TDeclarationEssai::Service(p, Fabrique.FBase.Nom(), u"ALPHA"_s);
+    const auto serviceB = TDeclarationEssai::Service(autre.Parametres(), autre.Nom(), u"../B 2"_s);
+    const TDeclarationEssai a = TDeclarationEssai::Creer(*serviceA, 1);
+    const TDeclarationEssai b = TDeclarationEssai::Creer(*serviceB, 1);
+    ASSERT_EQ(a.DsnId, b.DsnId);
+    auto dsnB = serviceB->RecupDsnDossier(b.DsnId);
+    dsnB->SetNumOrdre(u"43"_s);
+    serviceB->SauverDsnDossier(*dsnB);
+
+    QTemporaryDir dossier;
+    const auto generer = [&](TServiceQelPaieCT &S, qint64 Id) {
+        TQelListe<TDsnDossier> dsns(true);
+        dsns.Add(S.RecupDsnDossier(Id).release());
+        return S.GenererDsns(dsns, false, dossier.path()).mid(1);
+    };
+    const QString fichierA = generer(*serviceA, a.DsnId), fichierB = generer(*serviceB, b.DsnId);
+    EXPECT_EQ(QFileInfo(fichierA).fileName(), u"DSN_ALPHA_%1_202402.dsn"_s.arg(a.DsnId));
+    EXPECT_EQ(QFileInfo(fichierB).fileName(),
+              u"DSN_%002E%002E%002FB%00202_"_s + QString::number(b.DsnId) + u"_202402.dsn"_s);
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
+    for (const QString &f : {fichierA, fichierB})
+        EXPECT_EQ(QFileInfo(f).absolutePath(), QFileInfo(dossier.path()).absoluteFilePath())
+            << f.toStdString();
+    EXPECT_TRUE(TBlocDSN::ChargerLignes(fichierA).contains(u"S20.G00.05.004,'42'"_s));
+    EXPECT_TRUE(TBlocDSN::ChargerLignes(fichierB).contains(u"S20.G00.05.004,'43'"_s));
 }
