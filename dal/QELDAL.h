@@ -233,6 +233,9 @@ protected:
     QString ValeurVariantSQL(TField *Field, const QVariant &Valeur, bool GererCaractereEchap);
     QString RequeteSelect(TQELDataSet *QELDataSet, const QString &Champs, bool Adapter);
     QString RequeteSelectCle(TQELDataSet *QELDataSet, const QString &ChampsCle, const QVariant &ValeursCle);
+    // The condition of a read by key: the stored rows whose field equals the value. An engine whose
+    // store compares texts otherwise than it reads them (trailing blanks) makes the two agree.
+    virtual QString EgaliteCle(TField *Champ, const QString &Nom, const QVariant &Valeur);
     // One line of ValeursCles per record, its key values joined by "£¤".
     QString RequeteSelectListeCles(TQELDataSet *QELDataSet, const QString &ChampsCle,
                                    const QStringList &ValeursCles);

@@ -176,12 +176,17 @@ QString TQELDAL::RequeteSelectCle(TQELDataSet *QELDataSet, const QString &Champs
     for (int i = 0; i < cles.size(); ++i) {
         TField *f = QELDataSet->FieldByName(cles.at(i));
         const QVariant v = i < valeurs.size() ? valeurs.at(i) : QVariant();
-        conditions << u"%1 = %2"_s.arg(cles.at(i), ValeurVariantSQL(f, v, true));
+        conditions << EgaliteCle(f, cles.at(i), v);
     }
     QString requete =
         u"%1 WHERE %2"_s.arg(RequeteSelect(QELDataSet, QString(), false), conditions.join(u" AND "_s));
     AdapterRequeteGeneree(requete);
     return requete;
+}
+
+QString TQELDAL::EgaliteCle(TField *Champ, const QString &Nom, const QVariant &Valeur)
+{
+    return u"%1 = %2"_s.arg(Nom, ValeurVariantSQL(Champ, Valeur, true));
 }
 
 QString TQELDAL::RequeteSelectListeCles(TQELDataSet *QELDataSet, const QString &ChampsCle,

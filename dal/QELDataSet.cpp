@@ -137,6 +137,31 @@ bool TQELDataSet::IgnorerTrimRightSurChamp(const QString &NomChamp) const
     return ChampDansListe(FListeChampsIgnorerTrimRight, NomChamp);
 }
 
+bool TQELDataSet::RetireBlancsFinaux(const TField *Champ) const
+{
+    return (Champ->DataType() == ftString || Champ->DataType() == ftWideString) && Champ->Size() > 1 &&
+           !FIgnorerTrimRight && !IgnorerTrimRightSurChamp(Champ->FieldName());
+}
+
+QString TQELDataSet::TexteLu(const TField *Champ, const QString &Texte) const
+{
+    if (Texte.size() <= 1 || !Texte.endsWith(u' ') || !RetireBlancsFinaux(Champ))
+        return Texte;
+    qsizetype fin = Texte.size();
+    while (fin > 0 && Texte.at(fin - 1) == u' ')
+        --fin;
+    return Texte.left(fin);
+}
+
+QVariantList TQELDataSet::CleLue(const QList<TField *> &Champs, const QVariantList &Valeurs) const
+{
+    QVariantList cle = Valeurs;
+    for (qsizetype i = 0; i < cle.size() && i < Champs.size(); ++i)
+        if (Champs.at(i) && cle.at(i).typeId() == QMetaType::QString)
+            cle[i] = TexteLu(Champs.at(i), cle.at(i).toString());
+    return cle;
+}
+
 void TQELDataSet::CreerTable(TQELDataSet *QELDataSetSource)
 {
     TQELDataBase *base = DataBase();

@@ -96,6 +96,15 @@ public:
     // Asks the engine to create this dataset's table from the source's fields, without indexes.
     void CreerTable(TQELDataSet *QELDataSetSource);
     bool IgnorerTrimRightSurChamp(const QString &NomChamp) const;
+    // Whether texts read from the store into this field lose their trailing blanks: a text field
+    // of more than one character whose blanks neither the dataset nor the field keeps.
+    bool RetireBlancsFinaux(const TField *Champ) const;
+    // A text as the engines read it into the field: without its trailing blanks under the rule
+    // above, unless it is one blank alone. Key values are compared under the same rule, so that
+    // a key written with trailing blanks finds the record read from the store.
+    QString TexteLu(const TField *Champ, const QString &Texte) const;
+    // The texts of a key as they read into the given fields (other values unchanged).
+    QVariantList CleLue(const QList<TField *> &Champs, const QVariantList &Valeurs) const;
 
     void SetFiltered(bool filtered) override;
     void SetFilter(const QString &text) override;

@@ -149,6 +149,8 @@ private:
     // The detail fields matched against the master fields.
     QStringList ChampsDetail() const;
     void RelireEnregistrement(const QString &cle);
+    // Search values of Locate and Lookup as the engines read them into those fields.
+    QVariant ValeursLues(const QString &keyFields, const QVariant &keyValues);
     void AjouterEmpreintesMemo();
     bool AUnCache();
 

@@ -111,6 +111,12 @@ bool TQELTable::FindKey(const QVariantList &keyValues)
         const QStringList noms = champs.split(u';');
         const int f = int(noms.size());
         const int v = int(keyValues.size());
+        // The key compares as the engines read the stored values: a record read from the store
+        // is found with the key as the caller wrote it.
+        QList<TField *> champsCle;
+        for (int i = 0; i < f && i < v; ++i)
+            champsCle << FindField(noms.at(i).section(u':', 0, 0).trimmed());
+        const QVariantList cle = CleLue(champsCle, keyValues);
         if (v == f) {
             const TIndexOptions options = CurrentIndexOptions();
             bool dejaSurLaCle = false;
@@ -118,7 +124,7 @@ bool TQELTable::FindKey(const QVariantList &keyValues)
                 dejaSurLaCle = true;
                 for (int i = 0; i < f && dejaSurLaCle; ++i)
                     dejaSurLaCle = FieldByName(noms.at(i).section(u':', 0, 0).trimmed())->AsString() ==
-                                   QELVariant::ConvertirEnChaine(keyValues.at(i));
+                                   QELVariant::ConvertirEnChaine(cle.at(i));
             }
             if (dejaSurLaCle) {
                 resultat = !IsEmpty();
@@ -132,13 +138,13 @@ bool TQELTable::FindKey(const QVariantList &keyValues)
                 }
                 EnableControls();
             } else {
-                resultat = TQELDataSet::FindKey(keyValues);
+                resultat = TQELDataSet::FindKey(cle);
             }
         } else if (v > f) {
             throw TQELDALException(QELDALMsg::Texte(64179));
         } else {
             QVariantList textes;
-            for (const QVariant &valeur : keyValues)
+            for (const QVariant &valeur : cle)
                 textes << QELVariant::ConvertirEnChaine(valeur);
             resultat =
                 Locate(noms.mid(0, v).join(u';'), textes.size() == 1 ? textes.first() : QVariant(textes));
@@ -150,7 +156,7 @@ bool TQELTable::FindKey(const QVariantList &keyValues)
                 QScopedValueRollback<bool> alimentation(EnAlimentation, true);
                 auto evenements = DesactiverEvenements();
                 try {
-                    lu = Moteur()->ChargerEnregistrement(this, IndexFieldNames(), keyValues);
+                    lu = Moteur()->ChargerEnregistrement(this, IndexFieldNames(), cle);
                 } catch (...) {
                     RestaurerEvenements(std::move(evenements));
                     throw;
@@ -158,7 +164,7 @@ bool TQELTable::FindKey(const QVariantList &keyValues)
                 RestaurerEvenements(std::move(evenements));
             }
             if (lu)
-                resultat = TQELDataSet::FindKey(keyValues);
+                resultat = TQELDataSet::FindKey(cle);
         }
     } catch (...) {
         restaurerIndex();
@@ -178,10 +184,22 @@ bool TQELTable::FindKey(const QVariantList &keyValues, bool ForcerRafraichisseme
     return FindKey(keyValues);
 }
 
+QVariant TQELTable::ValeursLues(const QString &keyFields, const QVariant &keyValues)
+{
+    QList<TField *> champs;
+    for (const QString &nom : keyFields.split(u';', Qt::SkipEmptyParts))
+        champs << FindField(nom.trimmed());
+    if (keyValues.typeId() == QMetaType::QVariantList)
+        return CleLue(champs, keyValues.toList());
+    return champs.size() == 1 ? CleLue(champs, {keyValues}).first() : keyValues;
+}
+
 bool TQELTable::Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
 {
     VerifierModeRecherche();
-    const bool trouve = TQELDataSet::Locate(keyFields, keyValues, options);
+    // A whole value compares as the engines read it; a partial one is the start the caller typed.
+    const bool trouve = TQELDataSet::Locate(
+        keyFields, options.Contains(loPartialKey) ? keyValues : ValeursLues(keyFields, keyValues), options);
     if (!trouve && FModeChargement == mcPartiel && ExisteChampsNonCharge) {
         // A field read only on demand holds nothing yet in most records: not finding is no answer.
         for (const QString &nom : keyFields.split(u';', Qt::SkipEmptyParts))
@@ -194,7 +212,7 @@ bool TQELTable::Locate(const QString &keyFields, const QVariant &keyValues, TLoc
 QVariant TQELTable::Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
 {
     VerifierModeRecherche();
-    return TQELDataSet::Lookup(keyFields, keyValues, resultFields);
+    return TQELDataSet::Lookup(keyFields, ValeursLues(keyFields, keyValues), resultFields);
 }
 
 // --- Master/detail ---

@@ -8,9 +8,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <vector>
 
 #include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +202,16 @@ bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur)
     return true;
 }
 
+TMariaDBParametres DelaisSession(TMariaDBParametres parametres)
+{
+    parametres.DelaiVerrou = qMax(1, parametres.DelaiVerrou);
+    if (parametres.DelaiReseau > 0) {
+        parametres.DelaiVerrou = qMin(parametres.DelaiVerrou, qMax(1, parametres.DelaiReseau - 1));
+        parametres.DelaiReseau = qMax(parametres.DelaiReseau, parametres.DelaiVerrou + 1);
+    }
+    return parametres;
+}
+
 // --- TMariaDBConnexion ---
 
 TMariaDBConnexion::~TMariaDBConnexion()
@@ -211,8 +224,9 @@ QString TMariaDBConnexion::ModeSQL()
     return u"STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"_s;
 }
 
-void TMariaDBConnexion::Connecter(const TMariaDBParametres &parametres)
+void TMariaDBConnexion::Connecter(const TMariaDBParametres &demandes)
 {
+    const TMariaDBParametres parametres = DelaisSession(demandes);
     if (parametres.Port < 0)
         throw EMariaDBError(u"Port de connexion incorrect : %1"_s.arg(parametres.Port));
     Deconnecter();
@@ -235,11 +249,11 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &parametres)
     // Files on the client machine are never offered to the server.
     const unsigned int sansFichierLocal = 0;
     mysql_options(handle, MYSQL_OPT_LOCAL_INFILE, &sansFichierLocal);
-    const int delaiVerrou = qMax(1, parametres.DelaiVerrou);
+    // Row locks (InnoDB) and table and metadata locks wait alike.
     const QByteArray initialisation =
         u"SET SESSION sql_mode = '%1', SESSION lock_wait_timeout = %2, SESSION innodb_lock_wait_timeout = %2"_s
             .arg(ModeSQL())
-            .arg(delaiVerrou)
+            .arg(parametres.DelaiVerrou)
             .toUtf8();
     mysql_options(handle, MYSQL_INIT_COMMAND, initialisation.constData());
 
@@ -267,6 +281,7 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &parametres)
     FParametres = parametres;
     FTransaction = false;
     FPerdue = false;
+    FIdSession = mysql_thread_id(handle);
 }
 
 void TMariaDBConnexion::Deconnecter()
@@ -277,17 +292,24 @@ void TMariaDBConnexion::Deconnecter()
     }
     FTransaction = false;
     FPerdue = false;
+    FIdSession = 0;
 }
 
 void TMariaDBConnexion::Lever(const QString &sql) const
 {
     if (!FHandle)
         throw EMariaDBError(u"La connexion au serveur de données n'est pas ouverte"_s);
-    const unsigned int code = mysql_errno(FHandle);
-    QString message = MessageSession(FHandle);
+    Lever(mysql_errno(FHandle), MessageSession(FHandle), sql);
+}
+
+void TMariaDBConnexion::Lever(unsigned int code, const QString &erreur, const QString &sql) const
+{
+    QString message = erreur;
     if (code == ER_LOCK_WAIT_TIMEOUT)
         message = u"Attente d'un verrou trop longue (%1 s), abandon : %2"_s.arg(FParametres.DelaiVerrou)
                       .arg(message);
+    else if (code == ER_LOCK_DEADLOCK)
+        message = u"Conflit de verrous avec un autre accès (interblocage), abandon : %1"_s.arg(message);
     if (code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR) {
         // The link is gone (a server that did not answer in time is cut by the client library):
         // the session is dead, a new one is needed.
@@ -296,10 +318,52 @@ void TMariaDBConnexion::Lever(const QString &sql) const
             message = u"Le serveur de données n'a pas répondu dans le délai de %1 s ou la connexion a été "
                       u"perdue : %2"_s.arg(FParametres.DelaiReseau)
                           .arg(message);
+        // Lost while waiting for the answer: the server may still hold the statement.
+        if (code == CR_SERVER_LOST)
+            message += TerminerSurServeur();
     }
     if (!sql.isEmpty())
         message += u"\r\n"_s + sql.left(2000);
     throw EMariaDBError(message, code);
+}
+
+QString TMariaDBConnexion::TerminerSurServeur() const
+{
+    const unsigned long id = std::exchange(FIdSession, 0);
+    if (id == 0 || !FTerminerSiPerdue)
+        return {};
+    TMariaDBParametres parametres = FParametres;
+    parametres.Base.clear();
+    // Ending the session must not hang either.
+    if (parametres.DelaiReseau <= 0)
+        parametres.DelaiReseau = int(DelaiConnexionSecondes);
+    try {
+        TMariaDBConnexion controle;
+        controle.FTerminerSiPerdue = false;
+        controle.Connecter(parametres);
+        try {
+            controle.Executer(u"KILL CONNECTION %1"_s.arg(id));
+        } catch (const EMariaDBError &e) {
+            if (e.Code() == ER_NO_SUCH_THREAD)
+                return {}; // already ended by the server: nothing of it can run any more
+            throw;
+        }
+        // The statement is rolled back once its session is gone; the caller hears of the failure
+        // only then.
+        const QString encore = u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1"_s.arg(id);
+        QElapsedTimer attente;
+        attente.start();
+        do {
+            TMariaDBResultat reste(controle, encore, true);
+            if (reste.Suivant() && reste.Texte(0) == u"0"_s)
+                return u" La requête a été abandonnée sur le serveur."_s;
+            QThread::msleep(10);
+        } while (attente.elapsed() < 1000LL * parametres.DelaiReseau);
+        return u" L'abandon de la requête a été demandé au serveur, qui ne l'a pas encore terminée."_s;
+    } catch (const EMariaDBError &e) {
+        return u" Le serveur n'a pas pu être joint pour y abandonner la requête, qui peut encore s'y exécuter : "_s +
+               e.Message();
+    }
 }
 
 void TMariaDBConnexion::ChangerBase(const QString &base)
@@ -670,10 +734,7 @@ TMariaDBCommande::~TMariaDBCommande()
 
 void TMariaDBCommande::Lever() const
 {
-    const unsigned int code = mysql_stmt_errno(FCommande);
-    if (code == CR_SERVER_LOST || code == CR_SERVER_GONE_ERROR)
-        FConnexion.Lever(FSql);
-    throw EMariaDBError(QString::fromUtf8(mysql_stmt_error(FCommande)) + u"\r\n"_s + FSql.left(2000), code);
+    FConnexion.Lever(mysql_stmt_errno(FCommande), QString::fromUtf8(mysql_stmt_error(FCommande)), FSql);
 }
 
 qint64 TMariaDBCommande::Executer(const QVariantList &valeurs)

@@ -39,6 +39,7 @@ struct TMariaDBParametres
     QString MotDePasse;
     QString Base; // the default schema; empty for none
     // Seconds a statement waits for a row or table lock held by another session before it fails.
+    // With a network delay the session waits less than that delay (see DelaisSession).
     int DelaiVerrou = 60;
     // Seconds a read from or a write to the server may wait before the call fails; 0 waits forever.
     int DelaiReseau = 0;
@@ -68,6 +69,13 @@ bool EstVariantEntier(const QVariant &valeur);
 // False when the text is not a date.
 bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur);
 
+// The delays a session runs with. A lock wait must end on the server before the client gives up
+// reading: the other way round, the client would report a lost link while the statement stays
+// queued on the server and runs once the lock is released. So with a network delay the lock wait
+// is at most that delay less one second, and the network delay at least the lock wait plus one.
+// Applied again to its own result it changes nothing.
+TMariaDBParametres DelaisSession(TMariaDBParametres parametres);
+
 // A connection to a MariaDB or MySQL server through Connector/C. The session is set explicitly on
 // connect (utf8mb4, a pinned sql_mode, multi-statements, bounded lock waits) so that nothing depends
 // on the server's defaults. A connection is used by one thread at a time: its owner (or the engines
@@ -85,6 +93,7 @@ public:
     // application writes them), no ONLY_FULL_GROUP_BY, zero dates accepted (they mean "no date").
     static QString ModeSQL();
 
+    // Parametres() then holds the delays the session runs with (DelaisSession).
     void Connecter(const TMariaDBParametres &parametres);
     // Closes the session; an open transaction is rolled back by the server.
     void Deconnecter();
@@ -132,18 +141,31 @@ public:
     // Names of the tables of a schema (the current one when empty).
     QStringList Tables(const QString &base = {});
 
-    // Raises the session's last error, with `sql` named in the message.
+    // The server's number of this session (0 when not connected).
+    unsigned long IdSession() const { return FIdSession; }
+
+    // Raises the session's last error, with `sql` named in the message. A lock wait that ran out or
+    // a deadlock gets a message that says so. When the client gave up on a statement (the link lost
+    // while it waited for the answer), the session is first ended on the server from a second
+    // connection, so that the statement cannot run after the caller was told it failed.
     [[noreturn]] void Lever(const QString &sql = {}) const;
+    // The same for an error the caller read elsewhere (a prepared command's).
+    [[noreturn]] void Lever(unsigned int code, const QString &message, const QString &sql) const;
 
 private:
     void EnvoyerTexte(const QString &sql);
     qint64 ViderResultats(const QString &sql);
+    // Ends the session on the server and waits until it is gone; the text to add to the error.
+    QString TerminerSurServeur() const;
 
     st_mysql *FHandle = nullptr;
     TMariaDBParametres FParametres;
     QRecursiveMutex FVerrou;
     bool FTransaction = false;
     mutable bool FPerdue = false;
+    mutable unsigned long FIdSession = 0;
+    // False for the session that ends another: its own loss ends nothing more.
+    bool FTerminerSiPerdue = true;
 };
 
 // A statement prepared once on a session and run again with new values: the values travel apart

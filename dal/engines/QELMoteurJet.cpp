@@ -248,8 +248,12 @@ void TQELMoteurJet::ExecuterSQL(TQELDataSet *QELDataSet, const QString &Requete,
 
 int TQELMoteurJet::Executer(const QString &Requete)
 {
-    if (const QString ordre = OrdreEcriture(Requete); !ordre.isEmpty())
-        Refuser(ordre);
+    // This form answers every failure with -1, a refused write too: the refusal goes to the log,
+    // the file stays as it was.
+    if (const QString ordre = OrdreEcriture(Requete); !ordre.isEmpty()) {
+        QELLog::Signaler(QELDALMsg::Formater(64290, {Source(), ordre}));
+        return -1;
+    }
     if (TexteSQL::Ordre(Requete) != u"SELECT"_s)
         return -1;
     try {

@@ -45,7 +45,8 @@ public:
 
 protected:
     void OuvrirBase(TSQLiteConnexion &Connexion) override;
-    // A SELECT runs and gives 0 (-1 when it fails); a write is refused; other statements give -1.
+    // A SELECT runs and gives 0; any failure gives -1: a write too, refused (the refusal is logged,
+    // the file untouched), and every other statement.
     int Executer(const QString &Requete) override;
     int Executer(const QString &Requete, QStringList &Liste) override;
     void DebutBlocTransactionnel() override;

@@ -42,19 +42,6 @@ bool EstEntier(TFieldType type)
            type == ftAutoInc;
 }
 
-// Trailing blanks of a text field go, unless the field or the dataset keeps them or the text is a
-// single blank.
-QString SansBlancsFinaux(TQELDataSet *ds, const TField *champ, const QString &texte)
-{
-    if (champ->Size() <= 1 || texte == u" "_s || !texte.endsWith(u' ') || ds->IgnorerTrimRight() ||
-        ds->IgnorerTrimRightSurChamp(champ->FieldName()))
-        return texte;
-    qsizetype fin = texte.size();
-    while (fin > 0 && texte.at(fin - 1) == u' ')
-        --fin;
-    return texte.left(fin);
-}
-
 // The value of a column for a dataset field of the given type.
 QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, const TMariaDBResultat &r, int colonne)
 {
@@ -65,7 +52,7 @@ QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, const TMariaDBRes
     if (type == c.Type || (EstEntier(type) && EstEntier(c.Type)) || (EstDate(type) && EstDate(c.Type))) {
         QVariant v = r.Valeur(colonne);
         if (type == ftString || type == ftWideString)
-            return SansBlancsFinaux(ds, champ, v.toString());
+            return ds->TexteLu(champ, v.toString());
         return v;
     }
     const QString texte = r.Texte(colonne);
@@ -87,7 +74,7 @@ QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, const TMariaDBRes
     }
     case ftString:
     case ftWideString:
-        return SansBlancsFinaux(ds, champ, texte);
+        return ds->TexteLu(champ, texte);
     case ftBlob:
         return r.Brut(colonne);
     default:
@@ -852,10 +839,7 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
                     continue;
                 const TFieldType type = f->DataType();
                 const bool texte = IsStringType(type) && Resultat.Colonne(colonne).Type == type;
-                const bool sansBlancs = (type == ftString || type == ftWideString) && f->Size() > 1 &&
-                                        !QELDataSet->IgnorerTrimRight() &&
-                                        !QELDataSet->IgnorerTrimRightSurChamp(f->FieldName());
-                correspondances.push_back({f, colonne, texte, sansBlancs, {}});
+                correspondances.push_back({f, colonne, texte, QELDataSet->RetireBlancsFinaux(f), {}});
             }
         }
         QELDataSet->Append();
@@ -907,7 +891,7 @@ QVariant TQELMoteurMySQL::ObtenirValeurChamp(TQELDataSet *QELDataSet, TDataSet *
     if (reference->DataType() == ftBoolean)
         return v.toBool();
     if (reference->DataType() == ftString || reference->DataType() == ftWideString)
-        return SansBlancsFinaux(QELDataSet, champ, v.toString());
+        return QELDataSet->TexteLu(champ, v.toString());
     return v;
 }
 

@@ -3,6 +3,7 @@
 #include "base/Conversions.h"
 #include "base/DateSerial.h"
 #include "base/QELLog.h"
+#include "base/QELVariant.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
 #include "dal/QELDataBase.h"
@@ -167,18 +168,34 @@ QVariant ValeurPourChamp(TQELDataSet *ds, const TField *champ, QVariant valeur)
         return {};
     if (EstDate(champ->DataType()))
         return DateDepuisSQLite(valeur);
-    if (valeur.typeId() == QMetaType::QString &&
-        (champ->DataType() == ftString || champ->DataType() == ftWideString)) {
+    if (valeur.typeId() == QMetaType::QString) {
         const auto &texte = *static_cast<const QString *>(valeur.constData());
-        if (texte.endsWith(u' ') && champ->Size() > 1 && texte.size() > 1 && !ds->IgnorerTrimRight() &&
-            !ds->IgnorerTrimRightSurChamp(champ->FieldName())) {
-            qsizetype fin = texte.size();
-            while (fin > 0 && texte.at(fin - 1) == u' ')
-                --fin;
-            return texte.left(fin);
-        }
+        if (texte.endsWith(u' '))
+            return ds->TexteLu(champ, texte);
     }
     return valeur;
+}
+
+// Whether the engine reads the field's texts without their trailing blanks.
+bool SansBlancsALaLecture(const TField *champ)
+{
+    const auto *ds = dynamic_cast<const TQELDataSet *>(champ->DataSet());
+    return ds && ds->RetireBlancsFinaux(champ);
+}
+
+QString SansBlancsFinaux(QString texte)
+{
+    while (texte.endsWith(u' '))
+        texte.chop(1);
+    return texte;
+}
+
+// A condition on a text column that holds for the stored texts equal to `valeur` once their
+// trailing blanks are put aside; `valeur`, an SQL expression, has none. The range keeps the
+// column's index in use, RTRIM makes the test exact.
+QString EgaliteSansBlancsFinaux(const QString &colonne, const QString &valeur)
+{
+    return u"(%1 >= %2 AND %1 < %2 || '!' AND RTRIM(%1, ' ') = %2)"_s.arg(colonne, valeur);
 }
 
 // The dataset a table in partial loading mode reads its records from: a statement with one group of
@@ -337,6 +354,14 @@ void TQELMoteurSQLite::AdapterRequete(QString &Requete)
 void TQELMoteurSQLite::AdapterRequeteGeneree(QString &Requete)
 {
     QELDialecteSQLite::AdapterRequeteGeneree(Requete);
+}
+
+QString TQELMoteurSQLite::EgaliteCle(TField *Champ, const QString &Nom, const QVariant &Valeur)
+{
+    if (!Valeur.isValid() || Valeur.isNull() || !SansBlancsALaLecture(Champ))
+        return TQELDAL::EgaliteCle(Champ, Nom, Valeur);
+    return EgaliteSansBlancsFinaux(
+        Nom, ValeurVariantSQL(Champ, SansBlancsFinaux(QELVariant::ConvertirEnChaine(Valeur)), true));
 }
 
 QString TQELMoteurSQLite::ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure)
@@ -968,10 +993,7 @@ TLecture LecturePour(TQELDataSet *ds, const TField *champ)
     switch (champ->DataType()) {
     case ftString:
     case ftWideString:
-        return champ->Size() > 1 && !ds->IgnorerTrimRight() &&
-                       !ds->IgnorerTrimRightSurChamp(champ->FieldName())
-                   ? lTexteSansBlancs
-                   : lTexte;
+        return ds->RetireBlancsFinaux(champ) ? lTexteSansBlancs : lTexte;
     case ftMemo:
     case ftWideMemo:
         return lTexte;
@@ -1124,7 +1146,7 @@ bool TQELMoteurSQLite::ChargerEnregistrement(TQELDataSet *QELDataSet, const QStr
     QStringList conditions;
     for (int i = 0; i < champs.size() && i < KeyValues.size(); ++i) {
         TField *f = QELDataSet->FieldByName(champs.at(i).trimmed());
-        conditions << u"%1=%2"_s.arg(champs.at(i).trimmed(), ValeurVariantSQL(f, KeyValues.at(i), true));
+        conditions << EgaliteCle(f, champs.at(i).trimmed(), KeyValues.at(i));
     }
     QString texte =
         u"%1 WHERE %2"_s.arg(RequeteSelect(QELDataSet, QString(), false), conditions.join(u" AND "_s));
@@ -1154,6 +1176,8 @@ TDataSet *TQELMoteurSQLite::ObtenirDataSetReference(TQELDataSet *QELDataSet, con
             // Stored booleans may be 1 or -1 (files of other writers): compared as true or false.
             if (f && f->DataType() == ftBoolean)
                 conditions << u"(%1<>0)=:%1%2"_s.arg(cle).arg(n);
+            else if (f && SansBlancsALaLecture(f))
+                conditions << EgaliteSansBlancsFinaux(cle, u":%1%2"_s.arg(cle).arg(n));
             else
                 conditions << u"%1=:%1%2"_s.arg(cle).arg(n);
         }
@@ -1183,6 +1207,8 @@ void TQELMoteurSQLite::RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSe
             const TField *f = QELDataSet->FindField(cle);
             if (f && f->DataType() == ftBoolean)
                 parametres.insert(cle + QString::number(n), valeur.toUpper() == u"VRAI"_s ? 1 : 0);
+            else if (f && SansBlancsALaLecture(f))
+                parametres.insert(cle + QString::number(n), SansBlancsFinaux(valeur));
             else
                 parametres.insert(cle + QString::number(n), valeur);
         }

@@ -113,6 +113,9 @@ protected:
     void AdapterRequete(QString &Requete) override;
     void RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants) override;
     void AdapterRequeteGeneree(QString &Requete) override;
+    // SQLite compares texts byte for byte while the engine reads them without their trailing
+    // blanks: a key text finds the stored text whatever trailing blanks either has.
+    QString EgaliteCle(TField *Champ, const QString &Nom, const QVariant &Valeur) override;
     QString ChaineDateSQL(quint16 Annee, quint16 Mois, quint16 Jour, TDateTime DateHeure) override;
     void DebutBlocTransactionnel() override;
     void FinBlocTransactionnel() override;

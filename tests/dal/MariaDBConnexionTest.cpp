@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 
@@ -302,6 +307,103 @@ TEST_F(MariaDBConnexionTest, LockWaitsEndWithAClearErrorAndALostSessionIsAnError
     EXPECT_THROW(TMariaDBResultat(patiente, u"SELECT 1"_s), EMariaDBError);
 }
 
+// A statement the caller is told failed is never stored: a session's lock wait ends before its
+// network delay, and when the client gives up first all the same (a server whose wait was made
+// longer), the statement is ended on the server before the error is raised.
+TEST_F(MariaDBConnexionTest, AStatementReportedAsFailedNeverRunsAfterwards)
+{
+    cnx.Executer(u"CREATE TABLE K (ID INT PRIMARY KEY, V INT) ENGINE=InnoDB; INSERT INTO K VALUES (1, 0)"_s);
+    const struct
+    {
+        const char *Cas;
+        int DelaiReseau;
+        QString AttenteServeur; // a longer wait set on the session by hand, or none
+        unsigned int Code;
+        QString Message;
+    } cas[] = {
+        {"the lock wait ends first", 2, {}, ER_LOCK_WAIT_TIMEOUT, u"Attente d'un verrou trop longue (1 s)"_s},
+        {"the client gives up first", 1, u"30"_s, CR_SERVER_LOST,
+         u"La requête a été abandonnée sur le serveur."_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TMariaDBParametres p = base.Parametres();
+        p.DelaiReseau = c.DelaiReseau;
+        TMariaDBConnexion appelant;
+        appelant.Connecter(p);
+        // The session's own lock wait is shorter than its network delay, whatever was asked.
+        EXPECT_LT(appelant.Parametres().DelaiVerrou, appelant.Parametres().DelaiReseau);
+        EXPECT_EQ(LireUn(appelant, u"SELECT @@SESSION.innodb_lock_wait_timeout"_s),
+                  QString::number(appelant.Parametres().DelaiVerrou));
+        EXPECT_EQ(LireUn(appelant, u"SELECT @@SESSION.lock_wait_timeout"_s),
+                  QString::number(appelant.Parametres().DelaiVerrou));
+        if (!c.AttenteServeur.isEmpty())
+            appelant.Executer(u"SET SESSION innodb_lock_wait_timeout = "_s + c.AttenteServeur);
+        const QString id = QString::number(appelant.IdSession());
+
+        cnx.DebutTransaction();
+        cnx.Executer(u"UPDATE K SET V = 1 WHERE ID = 1"_s);
+        try {
+            appelant.Executer(u"UPDATE K SET V = 2 WHERE ID = 1"_s);
+            ADD_FAILURE() << "the row lock did not stop the statement";
+        } catch (const EMariaDBError &e) {
+            EXPECT_EQ(e.Code(), c.Code);
+            EXPECT_TRUE(e.Message().contains(c.Message)) << e.Message().toStdString();
+        }
+        cnx.Annuler();
+        // A statement still queued on the server would run now: wait until the session runs none.
+        QElapsedTimer attente;
+        attente.start();
+        while (LireUn(cnx, u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                           "AND COMMAND = 'Query'"_s.arg(id)) != u"0"_s &&
+               attente.elapsed() < 5000)
+            QThread::msleep(20);
+        EXPECT_EQ(LireUn(cnx, u"SELECT V FROM K WHERE ID = 1"_s), u"0"_s);
+    }
+}
+
+// Two sessions that wait for each other: the one the server sacrifices gets a message that says so.
+TEST_F(MariaDBConnexionTest, ADeadlockEndsWithAClearError)
+{
+    cnx.Executer(
+        u"CREATE TABLE K (ID INT PRIMARY KEY, V INT) ENGINE=InnoDB; INSERT INTO K VALUES (1, 0), (2, 0)"_s);
+    TMariaDBConnexion autre;
+    autre.Connecter(base.Parametres());
+    cnx.DebutTransaction();
+    autre.DebutTransaction();
+    cnx.Executer(u"UPDATE K SET V = 1 WHERE ID = 1"_s);
+    autre.Executer(u"UPDATE K SET V = 1 WHERE ID = 2"_s);
+    QStringList messages;
+    QList<unsigned int> codes;
+    QMutex garde;
+    const auto essayer = [&](TMariaDBConnexion &session, const QString &sql) {
+        try {
+            session.Executer(sql);
+        } catch (const EMariaDBError &e) {
+            QMutexLocker verrou(&garde);
+            codes << e.Code();
+            messages << e.Message();
+        }
+    };
+    std::thread premier([&] { essayer(cnx, u"UPDATE K SET V = 2 WHERE ID = 2"_s); });
+    TMariaDBConnexion observateur;
+    observateur.Connecter(base.Parametres());
+    QElapsedTimer attente;
+    attente.start();
+    while (LireUn(observateur, u"SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                               "WHERE trx_state = 'LOCK WAIT'"_s) == u"0"_s &&
+           attente.elapsed() < 5000)
+        QThread::msleep(20);
+    essayer(autre, u"UPDATE K SET V = 2 WHERE ID = 1"_s);
+    premier.join();
+    ASSERT_EQ(codes, QList<unsigned int>{ER_LOCK_DEADLOCK});
+    EXPECT_TRUE(
+        messages.first().startsWith(u"Conflit de verrous avec un autre accès (interblocage), abandon : "_s))
+        << messages.first().toStdString();
+    cnx.Annuler();
+    autre.Annuler();
+}
+
 TEST_F(MariaDBConnexionTest, OverlongAndOutOfRangeValuesAreRefusedNotCut)
 {
     cnx.Executer(u"CREATE TABLE L (C VARCHAR(255), M TEXT, N TINYINT, D DATETIME)"_s);
@@ -337,7 +439,8 @@ TEST_F(MariaDBConnexionTest, AServerThatStopsAnsweringFailsTheCallWithinTheNetwo
         session.Executer(u"SELECT SLEEP(6)"_s);
         FAIL() << "the call waited for the server";
     } catch (const EMariaDBError &e) {
-        EXPECT_TRUE(e.Message().startsWith(u"Le serveur de données n'a pas répondu dans le délai de 1 s"_s))
+        // One second more than asked: the lock wait, at least one second, ends before it.
+        EXPECT_TRUE(e.Message().startsWith(u"Le serveur de données n'a pas répondu dans le délai de 2 s"_s))
             << e.Message().toStdString();
     }
     EXPECT_LT(chrono.elapsed(), 5000);

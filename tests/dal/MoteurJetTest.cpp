@@ -1,6 +1,7 @@
 // The Access engine on tests/data/dal/jet/base.mdb (see its README): reads through the facade,
 // column sizes, refusals of every write and of files it cannot read.
 #include "base/DateSerial.h"
+#include "base/QELLog.h"
 #include "dal/QELBdd.h"
 #include "dal/QELBddJet.h"
 #include "dal/QELDALException.h"
@@ -229,7 +230,6 @@ TEST_F(MoteurJetTest, WritesAndMaintenanceAreRefused)
              base->Moteur()->EnvoyerRequeteParametree({u"DELETE FROM VERSION"_s, {}, {}});
          }},
         {u"UPDATE"_s, [&] { base->Moteur()->EnvoyerRequete(u"UPDATE CLIENT SET NOM = 'X'"_s); }},
-        {u"DELETE"_s, [&] { base->Executer(u"DELETE * FROM VERSION"_s); }},
         {u"CompacterBase"_s, [&] { QELBddJet::CompacterBase(base.get(), QString()); }},
         {u"CompacterBase"_s, [&] { QELBddJet::CompacterBase(chemin, u"secret"_s); }},
     };
@@ -241,7 +241,21 @@ TEST_F(MoteurJetTest, WritesAndMaintenanceAreRefused)
             table->Open();
     }
     EXPECT_FALSE(QELBddJet::CompacterBaseAvecAttente(base.get(), QString()));
-    // A statement that is no write and fails answers -1, as the engine's statements do.
+    // The statement form answers every failure with -1: a write is refused all the same, and the
+    // refusal is in the log.
+    ASSERT_TRUE(QELLog::EstFichierErreurActif() ||
+                QELLog::CreerFichierLog(TestSupport::ProcessFolder(), u"jet.rpt"_s, true));
+    const auto lireLog = [] {
+        QFile f(QELLog::ObtenirNomFichierErreurEnCours());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll()); // written in the ANSI code page
+    };
+    const qsizetype avant = lireLog().size();
+    EXPECT_EQ(base->Executer(u"DELETE * FROM VERSION"_s), -1);
+    EXPECT_EQ(base->Executer(u"UPDATE CLIENT SET NOM = 'X'"_s), -1);
+    const QString ajout = lireLog().mid(avant);
+    EXPECT_TRUE(ajout.contains(refus.arg(chemin, u"DELETE"_s))) << ajout.toStdString();
+    EXPECT_TRUE(ajout.contains(refus.arg(chemin, u"UPDATE"_s))) << ajout.toStdString();
     EXPECT_EQ(base->Executer(u"SELECT * FROM ABSENTE"_s), -1);
     EXPECT_EQ(base->Executer(u"COMPACT"_s), -1);
     EXPECT_FALSE(base->Moteur()->BlocTransactionnelActif());

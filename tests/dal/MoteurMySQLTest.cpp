@@ -246,12 +246,19 @@ TEST_F(MoteurMySQLTest, OverlongTextsAreRefusedByTheFieldAndByTheServer)
 
 TEST_F(MoteurMySQLTest, TheEngineTimeOutBoundsTheSessionsReadsAndWrites)
 {
-    // The short class at first, the class set afterwards for the sessions made next.
+    // The short class at first, the class set afterwards for the sessions made next; a lock wait
+    // always ends on the server before the client would give up reading.
     EXPECT_EQ(moteur->MySQLDataBase()->Parametres().DelaiReseau, 10);
+    {
+        TMariaDBResultat attente(*moteur->MySQLDataBase(), u"SELECT @@SESSION.innodb_lock_wait_timeout"_s);
+        ASSERT_TRUE(attente.Suivant());
+        EXPECT_EQ(attente.Texte(0), u"9"_s);
+    }
     moteur->SetTimeOut(tmLong);
     base->Close();
     base->Open();
     EXPECT_EQ(moteur->MySQLDataBase()->Parametres().DelaiReseau, 60);
+    EXPECT_EQ(moteur->MySQLDataBase()->Parametres().DelaiVerrou, 59);
 }
 
 TEST_F(MoteurMySQLTest, AnUnreadableDateKeyIsAnErrorNotTheZeroDate)

@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,11 +22,21 @@ protected:
         BaseTables::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        CreerTables({u"ARTICLE"_s, u"LIGNE"_s, u"SOUS_LIGNE"_s});
+        CreerTables({u"ARTICLE"_s, u"LIGNE"_s, u"SOUS_LIGNE"_s, u"REPERE"_s});
         RemplirArticles(5);
         Executer(u"INSERT INTO LIGNE (NUM, CODE_ARTICLE, QTE, TEXTE) VALUES (1, 'A0001', 10, 'a'), "
                  u"(2, 'A0001', 20, 'b'), (3, 'A0002', 30, 'c'), (4, 'A0003', 40, 'd')"_s);
         Executer(u"INSERT INTO SOUS_LIGNE (ID_SOUS, NUM_LIGNE) VALUES (1, 1), (2, 1), (3, 3)"_s);
+    }
+
+    // LIGNE, not opened yet, as the detail of the ARTICLE records of `source` by CODE.
+    std::unique_ptr<TQELTable> LignesDe(TDataSource &source)
+    {
+        auto lignes = Table(u"LIGNE"_s);
+        lignes->SetIndexName(u"IX_ARTICLE"_s);
+        lignes->SetMasterSource(&source);
+        lignes->SetMasterFields(u"CODE"_s);
+        return lignes;
     }
 };
 
@@ -68,16 +80,77 @@ TEST_P(TableEcriture, RechercheParCle)
     EXPECT_EQ(lignes->FieldByName(u"TEXTE"_s)->AsString(), u"b"_s);
 }
 
+// The engines read texts without their trailing blanks: a key compares under the same rule on every
+// road, whatever trailing blanks the caller's key or the stored one has. Inner and leading blanks
+// count.
+TEST_P(TableEcriture, UneCleAvecDesBlancsFinauxTrouveLaLigneLueDuStockage)
+{
+    Executer(u"INSERT INTO REPERE (CODE, LIBELLE) VALUES ('A ', 'a'), ('B C', 'bc'), ('D  ', 'd'), "
+             u"('', 'vide')"_s);
+    const QString absent = u"<absent>"_s;
+    const auto lu = [&](TQELTable &t, bool trouve) {
+        return trouve ? t.FieldByName(u"LIBELLE"_s)->AsString() : absent;
+    };
+    const struct
+    {
+        const char *Route;
+        TQELModeChargement Mode;
+        std::function<QString(TQELTable &, const QString &)> Chercher;
+    } routes[] = {
+        {"FindKey, complet", mcComplet,
+         [&](TQELTable &t, const QString &c) { return lu(t, t.FindKey({c})); }},
+        // LIBELLE is read on demand, by the key as it was read.
+        {"FindKey, partiel", mcPartiel,
+         [&](TQELTable &t, const QString &c) { return lu(t, t.FindKey({c})); }},
+        // Nothing in memory: the record is read from the store by the key.
+        {"FindKey, recherche", mcRecherche,
+         [&](TQELTable &t, const QString &c) { return lu(t, t.FindKey({c})); }},
+        {"Locate", mcPartiel, [&](TQELTable &t, const QString &c) { return lu(t, t.Locate(u"CODE"_s, c)); }},
+        {"Lookup", mcComplet,
+         [&](TQELTable &t, const QString &c) {
+             const QVariant v = t.Lookup(u"CODE"_s, c, u"LIBELLE"_s);
+             return v.isNull() ? absent : v.toString();
+         }},
+    };
+    const struct
+    {
+        QString Cle;
+        QString Libelle;
+    } cas[] = {
+        {u"A"_s, u"a"_s},    {u"A "_s, u"a"_s},     {u"A  "_s, u"a"_s},  {u" A"_s, absent},
+        {u"B C"_s, u"bc"_s}, {u"B C  "_s, u"bc"_s}, {u"B  C"_s, absent}, {u"BC"_s, absent},
+        {u"D"_s, u"d"_s},    {u"D "_s, u"d"_s},     {u""_s, u"vide"_s},  {u"Z "_s, absent},
+    };
+    for (const auto &route : routes) {
+        for (const auto &c : cas) {
+            SCOPED_TRACE(std::string(route.Route) + " [" + c.Cle.toStdString() + "]");
+            auto t = Table(u"REPERE"_s, route.Mode);
+            t->Open();
+            EXPECT_EQ(route.Chercher(*t, c.Cle), c.Libelle);
+        }
+    }
+
+    // A detail's rows whose link holds trailing blanks belong to the master read without them.
+    Executer(u"INSERT INTO ARTICLE (CODE, LIBELLE) VALUES ('E', 'Article E')"_s);
+    Executer(
+        u"INSERT INTO LIGNE (NUM, CODE_ARTICLE, QTE, TEXTE) VALUES (7, 'E ', 1, 'e'), (8, 'E  ', 2, 'f')"_s);
+    auto articles = Table(u"ARTICLE"_s, mcComplet);
+    articles->Open();
+    TDataSource source;
+    source.SetDataSet(articles.get());
+    auto lignes = LignesDe(source);
+    lignes->Open();
+    ASSERT_TRUE(articles->Locate(u"CODE"_s, u"E "_s));
+    EXPECT_EQ(lignes->RecordCount(), 2);
+}
+
 TEST_P(TableEcriture, MaitreDetailLitLesLignesDuMaitreCourant)
 {
     auto articles = Table(u"ARTICLE"_s, mcComplet);
     articles->Open();
     TDataSource source;
     source.SetDataSet(articles.get());
-    auto lignes = Table(u"LIGNE"_s);
-    lignes->SetIndexName(u"IX_ARTICLE"_s);
-    lignes->SetMasterSource(&source);
-    lignes->SetMasterFields(u"CODE"_s);
+    auto lignes = LignesDe(source);
     EXPECT_FALSE(lignes->SauvEnCache());
     EXPECT_MESSAGE_DAL(lignes->SetModeChargement(mcRecherche), QELDALMsg::Texte(64221));
     lignes->Open();
