@@ -72,15 +72,51 @@ QString TBlocDSN::ValeurRubrique(const QString &Stockee)
     return Stockee.isEmpty() ? Stockee : Stockee.chopped(1);
 }
 
+namespace {
+
+std::optional<QStringConverter::Encoding> EncodageMarque(const QByteArray &Octets)
+{
+    return QStringConverter::encodingForData(Octets.first(std::min<qsizetype>(Octets.size(), 4)));
+}
+
+} // namespace
+
+QString TBlocDSN::EncodageLarge(const QByteArray &Octets)
+{
+    if (const std::optional<QStringConverter::Encoding> bom = EncodageMarque(Octets)) {
+        switch (*bom) {
+        case QStringConverter::Utf16:
+        case QStringConverter::Utf16LE:
+        case QStringConverter::Utf16BE:
+            return u"UTF-16"_s;
+        case QStringConverter::Utf32:
+        case QStringConverter::Utf32LE:
+        case QStringConverter::Utf32BE:
+            return u"UTF-32"_s;
+        default:
+            return {};
+        }
+    }
+    if (!Octets.contains('\0'))
+        return {};
+    // Without a mark, a Latin text in UTF-16 is half nul bytes, in UTF-32 three quarters.
+    const qsizetype nuls = Octets.count('\0');
+    if (nuls * 8 >= Octets.size() * 5)
+        return u"UTF-32"_s;
+    return nuls * 4 >= Octets.size() ? u"UTF-16"_s : u"octets nuls"_s;
+}
+
 QStringList TBlocDSN::LignesDepuisOctets(const QByteArray &Octets)
 {
     QString texte;
-    if (const std::optional<QStringConverter::Encoding> bom =
-            QStringConverter::encodingForData(Octets.first(std::min<qsizetype>(Octets.size(), 4)))) {
+    if (const std::optional<QStringConverter::Encoding> bom = EncodageMarque(Octets)) {
         QStringDecoder decodeur(*bom);
         texte = decodeur.decode(Octets);
         if (texte.startsWith(QChar(0xFEFF)))
             texte.remove(0, 1);
+    } else if (Octets.contains('\0')) {
+        throw EConvertError(u"Le fichier DSN n'est pas un texte d'un octet par caractère (%1, sans marque "
+                            "d'ordre des octets) et ne peut être lu."_s.arg(EncodageLarge(Octets)));
     } else {
         texte = CodePage::FromAnsi(Octets);
     }
@@ -92,13 +128,18 @@ QStringList TBlocDSN::LignesDepuisOctets(const QByteArray &Octets)
     return lignes;
 }
 
-QStringList TBlocDSN::ChargerLignes(const QString &NomFichier)
+QByteArray TBlocDSN::ChargerOctets(const QString &NomFichier)
 {
     QFile fichier(NomFichier);
     if (!fichier.open(QIODevice::ReadOnly))
         throw EFOpenError(
             u"Impossible d'ouvrir le fichier DSN %1 : %2"_s.arg(NomFichier, fichier.errorString()));
-    return LignesDepuisOctets(fichier.readAll());
+    return fichier.readAll();
+}
+
+QStringList TBlocDSN::ChargerLignes(const QString &NomFichier)
+{
+    return LignesDepuisOctets(ChargerOctets(NomFichier));
 }
 
 TBlocDSN::TBlocDSN(const QString &NomFichier)

@@ -32,7 +32,8 @@ public:
 
     // Loads the file (a byte-order mark gives its encoding, else Windows-1252) and builds the tree
     // from its first line with the fixed nesting table. A file that cannot be read raises
-    // EFOpenError, an empty one EListError; no tree is built.
+    // EFOpenError, an empty one EListError, one holding NUL bytes without a byte-order mark
+    // EConvertError; no tree is built.
     explicit TBlocDSN(const QString &NomFichier);
     // The tree of lines already loaded, from line 0.
     static std::unique_ptr<TBlocDSN> DepuisLignes(const QStringList &Lignes,
@@ -80,9 +81,17 @@ public:
     static bool NidificationFixe(const QString &Parent, const QString &Enfant);
     // A rubric's value as written, its closing apostrophe dropped.
     static QString ValeurRubrique(const QString &Stockee);
-    // The lines of a DSN file (line ends CR LF or LF).
+    // The lines of a DSN file (line ends CR LF or LF). Bytes that are no text of one byte a
+    // character and carry no byte-order mark (NUL bytes: UTF-16 or UTF-32 without their mark)
+    // raise EConvertError rather than give lines of garbage.
     static QStringList ChargerLignes(const QString &NomFichier);
+    // The file's bytes; EFOpenError when it cannot be read.
+    static QByteArray ChargerOctets(const QString &NomFichier);
     static QStringList LignesDepuisOctets(const QByteArray &Octets);
+    // The wide encoding the bytes are in ("UTF-16", "UTF-32"), from their byte-order mark or the
+    // share of their NUL bytes ("octets nuls" when too few for either); empty for text of one byte
+    // a character (Windows-1252, UTF-8).
+    static QString EncodageLarge(const QByteArray &Octets);
     // A block code's form: "S21.G00.30".
     static bool EstCodeBloc(const QString &Code);
 

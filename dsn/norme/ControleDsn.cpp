@@ -1,5 +1,7 @@
 #include "dsn/norme/ControleDsn.h"
 
+#include "base/Exception.h"
+
 #include <QDate>
 #include <QHash>
 #include <algorithm>
@@ -13,6 +15,14 @@ namespace {
 const QString BlocEnvoi = u"S10.G00.00"_s;
 const QString BlocDeclaration = u"S20.G00.05"_s;
 const QString RubriqueNature = u"S20.G00.05.001"_s;
+const QString BlocTotaux = u"S90.G00.90"_s;
+const QString RubriqueNbRubriques = u"S90.G00.90.001"_s;
+const QString RubriqueNbDeclarations = u"S90.G00.90.002"_s;
+// A value quoted in a message keeps this many characters.
+constexpr qsizetype LongueurCitee = 60;
+// A rubric whose maximum length the controls do not give still holds no more than this: the norm's
+// longest values are far shorter.
+constexpr qsizetype LongueurSansMaximum = 255;
 
 struct TContexte
 {
@@ -68,7 +78,8 @@ void ControlerRubrique(TContexte &C, const TBlocDSN &Bloc, const TBlocDSN::TRubr
     const TReferentielDsn::TRubriqueNorme *norme = C.Referentiel.Rubrique(R.Code);
     if (!norme) {
         C.Ajouter(R.Code.isEmpty() ? Bloc.Bloc : R.Code,
-                  u"La rubrique \"%1\" n'existe pas dans la norme %2."_s.arg(R.Code, C.Referentiel.Version()),
+                  u"La rubrique \"%1\" n'existe pas dans la norme %2."_s.arg(Abreger(R.Code),
+                                                                             C.Referentiel.Version()),
                   Bloc.CibleId, ligne);
         return;
     }
@@ -78,32 +89,34 @@ void ControlerRubrique(TContexte &C, const TBlocDSN &Bloc, const TBlocDSN::TRubr
         return;
     }
     const QString valeur = TBlocDSN::ValeurRubrique(R.Valeur);
+    const QString citee = Abreger(valeur);
     const auto erreur = [&](const QString &Msg) { C.Ajouter(R.Code, Msg, Bloc.CibleId, ligne); };
-    if (norme->LgMax > 0 && valeur.size() > norme->LgMax)
+    const qsizetype lgMax = norme->LgMax > 0 ? norme->LgMax : LongueurSansMaximum;
+    if (valeur.size() > lgMax)
         erreur(u"La valeur \"%1\" de la rubrique %2 dépasse la longueur maximale (%3 caractères pour %4)."_s
-                   .arg(valeur, R.Code)
-                   .arg(norme->LgMax)
+                   .arg(citee, R.Code)
+                   .arg(lgMax)
                    .arg(valeur.size()));
     if (valeur.size() < norme->LgMin) {
         erreur(valeur.isEmpty() ? u"La rubrique %1 est vide."_s.arg(R.Code)
                                 : u"La valeur \"%1\" de la rubrique %2 est plus courte que le minimum (%3)."_s
-                                      .arg(valeur, R.Code)
+                                      .arg(citee, R.Code)
                                       .arg(norme->LgMin));
         return;
     }
     if (norme->Nature == u'N' && !EstNombre(valeur))
-        erreur(u"La valeur \"%1\" de la rubrique %2 n'est pas un nombre."_s.arg(valeur, R.Code));
+        erreur(u"La valeur \"%1\" de la rubrique %2 n'est pas un nombre."_s.arg(citee, R.Code));
     else if (norme->Nature == u'D') {
         const int date = LireDate(valeur);
         if (date == 0)
             erreur(u"La valeur \"%1\" de la rubrique %2 n'est pas une date au format JJMMAAAA."_s.arg(
-                valeur, R.Code));
+                citee, R.Code));
         else if (date < 0)
-            erreur(u"La date \"%1\" de la rubrique %2 n'existe pas."_s.arg(valeur, R.Code));
+            erreur(u"La date \"%1\" de la rubrique %2 n'existe pas."_s.arg(citee, R.Code));
     }
     if (!norme->Datatype.isEmpty() && !C.Referentiel.ValeurPermise(norme->Datatype, valeur))
         erreur(u"La valeur \"%1\" de la rubrique %2 n'est pas une valeur permise par la norme."_s.arg(
-            valeur, R.Code));
+            citee, R.Code));
 }
 
 int LigneBloc(const TContexte &C, const TBlocDSN &Bloc)
@@ -142,6 +155,9 @@ void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
         }
         for (const TReferentielDsn::TPlaceBloc *place : C.PlacesParParent.value(Bloc.Bloc)) {
             const int n = occurrences.value(place->Bloc);
+            // A missing totals block is a file cut short, which the totals' control says.
+            if (n == 0 && place->Obligatoire && place->Bloc == BlocTotaux)
+                continue;
             if (n == 0 && place->Obligatoire)
                 C.Ajouter(place->Bloc,
                           u"Le bloc obligatoire %1 est absent sous le bloc %2."_s.arg(place->Bloc, Bloc.Bloc),
@@ -167,6 +183,69 @@ void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
         ControlerBloc(C, *enfant);
 }
 
+qsizetype NbRubriques(const TBlocDSN &Bloc)
+{
+    qsizetype n = Bloc.Rubriques.size();
+    for (const auto &enfant : Bloc.BlocEnfants)
+        n += NbRubriques(*enfant);
+    return n;
+}
+
+// The totals block closes the sending: its absence, or that of one of its totals, is a file cut
+// short; each total must be the tree's own count.
+void ControlerTotaux(TContexte &C, const TBlocDSN &Racine)
+{
+    const TBlocDSN *totaux = nullptr;
+    qsizetype nbDeclarations = 0;
+    for (const auto &enfant : Racine.BlocEnfants) {
+        if (enfant->Bloc == BlocTotaux)
+            totaux = enfant.get();
+        else if (enfant->Bloc == BlocDeclaration)
+            ++nbDeclarations;
+    }
+    if (!totaux) {
+        C.Ajouter(
+            BlocTotaux,
+            u"Fichier incomplet : le bloc des totaux %1 est absent, la DSN s'arrête avant sa fin."_s.arg(
+                BlocTotaux),
+            Racine.CibleId, 0);
+        return;
+    }
+    const struct
+    {
+        const QString &Rubrique;
+        QString Libelle;
+        qsizetype Trouve;
+    } totauxAttendus[] = {
+        {RubriqueNbRubriques, u"nombre total de rubriques"_s, NbRubriques(Racine)},
+        {RubriqueNbDeclarations, u"nombre de DSN"_s, nbDeclarations},
+    };
+    for (const auto &t : totauxAttendus) {
+        const TBlocDSN::TRubrique *rubrique = nullptr;
+        for (const TBlocDSN::TRubrique &r : totaux->Rubriques)
+            if (r.Code == t.Rubrique)
+                rubrique = &r;
+        if (!rubrique) {
+            C.Ajouter(t.Rubrique,
+                      u"Fichier incomplet : la rubrique %1 (%2) est absente du bloc des totaux."_s.arg(
+                          t.Rubrique, t.Libelle),
+                      totaux->CibleId, LigneBloc(C, *totaux));
+            continue;
+        }
+        const QString declare = TBlocDSN::ValeurRubrique(rubrique->Valeur);
+        bool nombre = false;
+        const qlonglong n = declare.toLongLong(&nombre);
+        // A total that is no number is the rubric control's to report.
+        if (!nombre || n == t.Trouve)
+            continue;
+        C.Ajouter(
+            t.Rubrique,
+            u"La rubrique %1 (%2) annonce %3, la DSN en compte %4."_s.arg(t.Rubrique, t.Libelle, declare)
+                .arg(t.Trouve),
+            totaux->CibleId, C.Fichier ? rubrique->Ligne + 1 : 0);
+    }
+}
+
 const TBlocDSN *BlocDeclarationDe(const TBlocDSN &Racine)
 {
     for (const auto &enfant : Racine.BlocEnfants)
@@ -176,6 +255,29 @@ const TBlocDSN *BlocDeclarationDe(const TBlocDSN &Racine)
 }
 
 } // namespace
+
+QString Abreger(const QString &Valeur)
+{
+    if (Valeur.size() <= LongueurCitee)
+        return Valeur;
+    // A character of two units is never cut in half.
+    const qsizetype n = Valeur.at(LongueurCitee - 1).isHighSurrogate() ? LongueurCitee - 1 : LongueurCitee;
+    return Valeur.left(n) + u'…';
+}
+
+QStringList LignesDuFichier(const QByteArray &Octets, const QString &NomFichier)
+{
+    const QString large = TBlocDSN::EncodageLarge(Octets);
+    if (!large.isEmpty())
+        throw EConvertError(u"Le fichier DSN %1 n'est pas un texte d'un octet par caractère (%2) et ne peut "
+                            "être contrôlé : une DSN s'écrit en ANSI ou en UTF-8."_s.arg(NomFichier, large));
+    return TBlocDSN::LignesDepuisOctets(Octets);
+}
+
+QStringList LireFichier(const QString &NomFichier)
+{
+    return LignesDuFichier(TBlocDSN::ChargerOctets(NomFichier), NomFichier);
+}
 
 QString ValeurDesLignes(const QStringList &Lignes, const QString &Rubrique)
 {
@@ -223,7 +325,7 @@ QList<TResultat> ControlerArbre(const TBlocDSN &Racine, const TReferentielDsn &R
     else if (declaration && !Referentiel.NatureConnue(nature))
         c.Ajouter(RubriqueNature,
                   u"La nature de déclaration \"%1\" n'est pas décrite par la norme %2."_s.arg(
-                      nature, Referentiel.Version()),
+                      Abreger(nature), Referentiel.Version()),
                   declaration->CibleId, LigneBloc(c, *declaration));
     else if (Racine.Bloc == BlocEnvoi)
         c.Nature = nature;
@@ -231,6 +333,8 @@ QList<TResultat> ControlerArbre(const TBlocDSN &Racine, const TReferentielDsn &R
         for (const TReferentielDsn::TPlaceBloc &place : Referentiel.Structure(c.Nature))
             c.PlacesParParent[place.Parent] << &place;
     ControlerBloc(c, Racine);
+    if (Racine.Bloc == BlocEnvoi)
+        ControlerTotaux(c, Racine);
     return c.Resultats;
 }
 
@@ -252,7 +356,7 @@ QList<TResultat> ControlerLignes(const QStringList &Lignes, const TReferentielDs
         r.Msg =
             u"Ligne %1 : la lecture s'arrête sur \"%2\" ; cette ligne et les %3 suivantes ne sont pas lues."_s
                 .arg(r.Ligne)
-                .arg(ligne.left(80))
+                .arg(Abreger(ligne))
                 .arg(Lignes.size() - racine->LnFin - 1);
         resultats << r;
     }

@@ -6,23 +6,54 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/MotDePasseHache.h"
+#include "suite/client/TraceClient.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What the tool leaves behind when its process is killed carries these names, so that the next start
+// removes its own leftovers and nothing else: option files "outils-sql-<pid>-<16 hex>.cnf" in the
+// private folder, and the bases of a restore "<base>_qelrst_<12 hex>" (the restored copy) and
+// "<base>_qelanc_<12 hex>" (the replaced tables), while the restoring session holds the server lock
+// "qel_outils_sql_<12 hex>".
+const QString PrefixeOptions = u"outils-sql-"_s;
+const QString MarqueRestauree = u"_qelrst_"_s;
+const QString MarqueAncienne = u"_qelanc_"_s;
+const QString PrefixeVerrou = u"qel_outils_sql_"_s;
+
+QString Verrou(const QString &Suffixe)
+{
+    return PrefixeVerrou + Suffixe;
+}
+
+bool ProcessusVivant(qint64 Pid)
+{
+    return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM);
+}
 
 // A private options file holding the account, removed when it goes.
 class TOptionsClient
 {
 public:
     explicit TOptionsClient(const TCompteSysteme &Compte)
-        : FChemin(PrivateTemp::Folder() + u"/client-"_s + MotDePasseHache::JetonAleatoire().left(16) +
-                  u".cnf"_s)
+        : FChemin(PrivateTemp::Folder() + u'/' + PrefixeOptions + QString::number(::getpid()) + u'-' +
+                  MotDePasseHache::JetonAleatoire().left(16) + u".cnf"_s)
     {
         const auto echapper = [](QString texte) {
             return texte.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
@@ -63,6 +94,7 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
         FConnexion = OuvrirBaseClient(FCompte, Serveur, {});
         FHote = FConnexion->Parametres().Hote;
         FPort = FConnexion->Parametres().Port;
+        NettoyerRestes();
         return true;
     } catch (const std::exception &e) {
         FConnexion.reset();
@@ -83,20 +115,88 @@ bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, 
     QProcess processus;
     if (!Entree.isEmpty())
         processus.setStandardInputFile(Entree);
+    const pid_t parent = ::getpid();
+    processus.setChildProcessModifier([parent] {
+        // The child ends with the tool: a restore whose process is killed must not go on filling its
+        // base. A tool gone before this line is caught by the parent's change.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        // What the child writes (a dump) is readable by the user only.
+        ::umask(077);
+    });
     processus.start(Programme,
                     QStringList{u"--defaults-extra-file="_s + options.Chemin(), u"--host="_s + FHote,
                                 u"--port="_s + QString::number(FPort), u"--protocol=TCP"_s} +
                         Arguments);
     if (!processus.waitForStarted(30000)) {
+        processus.kill();
+        processus.waitForFinished();
         Erreur = u"%1 introuvable ou impossible à lancer"_s.arg(Programme);
         return false;
     }
-    processus.waitForFinished(-1);
+    if (!processus.waitForFinished(-1)) {
+        processus.kill();
+        processus.waitForFinished();
+        Erreur = u"%1 : %2"_s.arg(Programme, processus.errorString());
+        return false;
+    }
     if (processus.exitStatus() != QProcess::NormalExit || processus.exitCode() != 0) {
         Erreur = QString::fromLocal8Bit(processus.readAllStandardError()).trimmed();
         return false;
     }
     return true;
+}
+
+void TOutilsSql::NettoyerRestes()
+{
+    // Option files of processes that are gone.
+    try {
+        static const QRegularExpression nomOptions(
+            u"^%1([0-9]+)-[0-9a-f]{16}\\.cnf(\\.tmp)?$"_s.arg(PrefixeOptions));
+        const QDir dossier(PrivateTemp::Folder());
+        for (const QString &nom : dossier.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QRegularExpressionMatch m = nomOptions.match(nom);
+            if (!m.hasMatch())
+                continue;
+            const qint64 pid = m.captured(1).toLongLong();
+            if (pid != ::getpid() && !ProcessusVivant(pid) && QFile::remove(dossier.filePath(nom)))
+                TraceClient::Ecrire(u"QELOutilsSql"_s,
+                                    u"fichier d'options abandonné supprimé : %1"_s.arg(nom));
+        }
+    } catch (const std::exception &e) {
+        TraceClient::Ecrire(u"QELOutilsSql"_s, u"nettoyage des fichiers d'options impossible : %1"_s.arg(
+                                                   QString::fromUtf8(e.what())));
+    }
+    // Bases of restores whose session has ended without removing them.
+    try {
+        QStringList bases;
+        {
+            TMariaDBResultat r(
+                *FConnexion,
+                u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME REGEXP "
+                "'(%1|%2)[0-9a-f]{12}$'"_s.arg(MarqueRestauree, MarqueAncienne),
+                true);
+            while (r.Suivant())
+                bases << r.Texte(0);
+        }
+        for (const QString &base : std::as_const(bases)) {
+            TMariaDBResultat libre(
+                *FConnexion, u"SELECT IS_FREE_LOCK(%1)"_s.arg(FConnexion->Litteral(Verrou(base.right(12)))),
+                true);
+            const bool abandonnee = libre.Suivant() && libre.Texte(0) == u"1"_s;
+            while (libre.Suivant()) {
+            }
+            if (!abandonnee)
+                continue;
+            FConnexion->Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+            TraceClient::Ecrire(u"QELOutilsSql"_s,
+                                u"base de restauration abandonnée supprimée : %1"_s.arg(base));
+        }
+    } catch (const std::exception &e) {
+        TraceClient::Ecrire(u"QELOutilsSql"_s, u"nettoyage des bases de restauration impossible : %1"_s.arg(
+                                                   QString::fromUtf8(e.what())));
+    }
 }
 
 bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, const QString &Fichier)
@@ -113,6 +213,14 @@ bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, c
         return Echec(u"La base %1 n'existe pas."_s.arg(NomBase));
     const QString chemin = QDir(Repertoire).filePath(Fichier);
     const QString partiel = chemin + u".partiel"_s;
+    // The dump holds the whole base: it is the user's only from its first byte.
+    QFile::remove(partiel);
+    const int fd = ::open(QFile::encodeName(partiel).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Echec(u"Sauvegarde de la base %1 : fichier %2 impossible à créer."_s.arg(NomBase, partiel),
+                     QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
     QString erreur;
     if (!Lancer(u"mariadb-dump"_s,
                 {u"--single-transaction"_s, u"--routines"_s, u"--triggers"_s, u"--result-file="_s + partiel,
@@ -144,15 +252,32 @@ bool TOutilsSql::Restaure(const QString &Fichier, const QString &NomBase)
     if (!QFileInfo(Fichier).isFile())
         return Echec(u"Fichier de sauvegarde introuvable : %1"_s.arg(Fichier));
     const QString suffixe = MotDePasseHache::JetonAleatoire().left(12);
-    const QString nouvelle = NomBase + u"_rst_"_s + suffixe;
-    const QString ancienne = NomBase + u"_anc_"_s + suffixe;
+    const QString nouvelle = NomBase + MarqueRestauree + suffixe;
+    const QString ancienne = NomBase + MarqueAncienne + suffixe;
+    const QString verrou = FConnexion->Litteral(Verrou(suffixe));
     const auto supprimer = [this](const QString &Base) {
         try {
             FConnexion->Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(Base)));
         } catch (...) {
         }
     };
+    // The working bases are this session's while it holds the lock: a later start removes them only
+    // once the session is gone.
+    const auto liberer = qScopeGuard([this, &verrou] {
+        try {
+            TMariaDBResultat r(*FConnexion, u"SELECT RELEASE_LOCK(%1)"_s.arg(verrou), true);
+            while (r.Suivant()) {
+            }
+        } catch (...) {
+        }
+    });
     try {
+        TMariaDBResultat r(*FConnexion, u"SELECT GET_LOCK(%1, 0)"_s.arg(verrou), true);
+        if (!r.Suivant() || r.Texte(0) != u"1"_s)
+            return Echec(
+                u"Restauration dans la base %1 impossible : verrou de travail refusé."_s.arg(NomBase));
+        while (r.Suivant()) {
+        }
         FConnexion->Executer(
             u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(TMariaDBConnexion::Identifiant(nouvelle)));
     } catch (const std::exception &e) {

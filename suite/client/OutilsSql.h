@@ -13,7 +13,10 @@ class TMariaDBConnexion;
 // lists, the password in a private options file, never on the command line), test whether a base
 // exists, delete one. Base names must be identifiers. A restore goes into a new base first and
 // replaces the old one only once it has fully succeeded; a failed restore leaves the old base as it
-// was. Each operation answers false on failure with the reason in ErrMsg/ErrMsgComplet.
+// was. The client programs end with the tool (killed with it), dumps are written mode 0600, and
+// what a killed tool leaves (working bases of a restore, option files) is removed at the next
+// ConnectMaintenance. Each operation answers false on failure with the reason in
+// ErrMsg/ErrMsgComplet.
 class TOutilsSql
 {
 public:
@@ -39,6 +42,9 @@ private:
     bool Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
                 QString &Erreur) const;
     QStringList Tables(const QString &NomBase);
+    // Removes the leftovers of a tool whose process was killed: option files of processes that are
+    // gone, working bases of a restore whose session no longer holds their lock.
+    void NettoyerRestes();
 
     std::unique_ptr<TMariaDBConnexion> FConnexion;
     TCompteSysteme FCompte;

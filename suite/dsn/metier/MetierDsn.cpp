@@ -5,6 +5,7 @@
 #include "dsn/norme/BlocDSN.h"
 #include "dsn/norme/ControleDsn.h"
 #include "dsn/norme/ReferentielDsn.h"
+#include "suite/dsn/metier/SchemaDsn.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -814,13 +815,19 @@ void TMetierDsn::RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResu
     try {
         for (const TRefNet &ancien : Liste(u"ResultatCtrlsParDsnId"_s, {TValeurNet(DsnId)}))
             Appeler(u"SupprimerResultatCtrl"_s, {TValeurNet(Entier(ancien, u"Id"_s))});
+        // A file's text is cut to the columns rather than fail the whole control on one long value.
+        const TTableSchema *table = TSchemaDsn::Dossier().Table(u"RESULTATCTRL"_s);
+        const auto ajuste = [table](const QString &Colonne, const QString &Texte) {
+            const TColonneSchema *c = table ? table->Colonne(Colonne) : nullptr;
+            return c ? TSchemaDsn::TexteAjuste(*c, Texte) : Texte;
+        };
         for (const ControleDsn::TResultat &r : Resultats) {
             const TRefNet ligne = Nouveau(TypeResultatCtrl);
             Ecrire(ligne, u"DsnId"_s, DsnId);
             Ecrire(ligne, u"CibleId"_s, r.CibleId);
-            Ecrire(ligne, u"Segment"_s, r.Segment);
-            Ecrire(ligne, u"SegmentCdc"_s, r.SegmentCdc);
-            Ecrire(ligne, u"Msg"_s, r.Msg);
+            Ecrire(ligne, u"Segment"_s, ajuste(u"Segment"_s, r.Segment));
+            Ecrire(ligne, u"SegmentCdc"_s, ajuste(u"SegmentCdc"_s, r.SegmentCdc));
+            Ecrire(ligne, u"Msg"_s, ajuste(u"Msg"_s, r.Msg));
             Ecrire(ligne, u"TypeMsg"_s, qint32(r.TypeMsg));
             Appeler(u"SauverResultatCtrl"_s, {TValeurNet(ligne)});
         }
@@ -1008,7 +1015,7 @@ void EnregistrerMetierDsn(IRegistreNet &Registre)
     type.Methode(u"ControlerFichier"_s, {texte, booleen}, [](TObjetNet &O, TArguments A) {
         const TMetierDsn &m = Metier(O);
         const QStringList lignes =
-            TBlocDSN::ChargerLignes(AttendreNet<gnString>(A[0], u"aFichierAControler"_s));
+            ControleDsn::LireFichier(AttendreNet<gnString>(A[0], u"aFichierAControler"_s));
         const QList<ControleDsn::TResultat> resultats = ControleDsn::ControlerLignes(lignes, m.Referentiel());
         // The results go to the declaration whose order number the file carries, if the base has it.
         qint64 dsnId = 0;

@@ -169,6 +169,36 @@ QString TSchemaDsn::DefinitionColonne(const TColonneSchema &C)
     return definition;
 }
 
+QString TSchemaDsn::TexteAjuste(const TColonneSchema &Colonne, const QString &Texte)
+{
+    const bool varchar = Colonne.Type == u"VARCHAR"_s;
+    if (!varchar && Colonne.Type != u"MEMO"_s)
+        return Texte;
+    // The server counts a VARCHAR in characters and a TEXT in bytes.
+    const qsizetype limite = varchar ? Colonne.Taille : 65535;
+    const auto taille = [varchar](char32_t C) -> qsizetype {
+        if (varchar || C < 0x80)
+            return 1;
+        return C < 0x800 ? 2 : (C < 0x10000 ? 3 : 4);
+    };
+    const QChar points(0x2026);
+    qsizetype utilise = 0, fin = 0, coupe = -1;
+    for (qsizetype i = 0; i < Texte.size();) {
+        const bool paire =
+            Texte.at(i).isHighSurrogate() && i + 1 < Texte.size() && Texte.at(i + 1).isLowSurrogate();
+        const char32_t c =
+            paire ? QChar::surrogateToUcs4(Texte.at(i), Texte.at(i + 1)) : Texte.at(i).unicode();
+        utilise += taille(c);
+        if (coupe < 0 && utilise > limite - taille(points.unicode()))
+            coupe = fin;
+        if (utilise > limite)
+            return Texte.left(coupe) + points;
+        i += paire ? 2 : 1;
+        fin = i;
+    }
+    return Texte;
+}
+
 void TSchemaDsn::CreerOuCompleter(TBaseDsn &Base, const QStringList &NomsTables) const
 {
     QHash<QString, QSet<QString>> colonnes, index;

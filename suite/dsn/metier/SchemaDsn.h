@@ -52,6 +52,9 @@ public:
 
     // The column's definition for MariaDB.
     static QString DefinitionColonne(const TColonneSchema &Colonne);
+    // Texte as the column can hold it: a text longer than the column (VARCHAR(n): n characters; MEMO:
+    // the 65,535 bytes of UTF-8 of its TEXT) is cut, a character never in half, and ends with "…".
+    static QString TexteAjuste(const TColonneSchema &Colonne, const QString &Texte);
     // Creates the tables that do not exist and completes those that do (columns, indexes); a base
     // holding all of them already is left as it is. Nothing is ever dropped.
     void CreerOuCompleter(TBaseDsn &Base, const QStringList &NomsTables) const;

@@ -84,6 +84,13 @@ TEST(BlocDSN, FilesAreReadInTheirCodePage)
     EXPECT_EQ(TBlocDSN(ansi).Rubriques.size(), 2);
     EXPECT_EQ(TBlocDSN(utf8).Valeur(u"S10.G00.00.001"_s), u"été'"_s);
 
+    // A byte-order mark gives the encoding; NUL bytes without one are no text to read.
+    QByteArray utf16;
+    for (const QChar c : u"S10.G00.00.001,'été'\r\n"_s)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    EXPECT_EQ(TBlocDSN::LignesDepuisOctets("\xFF\xFE" + utf16), QStringList{u"S10.G00.00.001,'été'"_s});
+    EXPECT_THROW(TBlocDSN::LignesDepuisOctets(utf16), EConvertError);
+
     QFile vide(dossier.filePath(u"vide.dsn"_s));
     ASSERT_TRUE(vide.open(QIODevice::WriteOnly));
     vide.close();

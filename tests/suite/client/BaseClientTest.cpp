@@ -1,4 +1,5 @@
 #include "suite/client/BaseClient.h"
+#include "base/PrivateTemp.h"
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/AdministrationClient.h"
@@ -14,7 +15,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -224,10 +232,20 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)
     EXPECT_FALSE(outils.Restaure(FDossier.filePath(u"absent.sql"_s), FBase.Nom()));
     EXPECT_FALSE(outils.isBaseExiste(u"x;DROP"_s));
 
-    ASSERT_TRUE(outils.Sauvegarde(FBase.Nom(), FDossier.path(), u"sauvegarde.sql"_s))
-        << outils.ErrMsgComplet().toStdString();
+    // The dump is the user's only, even over a file that was not and under a permissive umask.
     const QString sauvegarde = FDossier.filePath(u"sauvegarde.sql"_s);
-    ASSERT_TRUE(QFile::exists(sauvegarde));
+    QFile ancienne(sauvegarde);
+    ASSERT_TRUE(ancienne.open(QIODevice::WriteOnly));
+    ancienne.close();
+    ::chmod(QFile::encodeName(sauvegarde).constData(), 0644);
+    const mode_t umaskAvant = ::umask(022);
+    const bool sauvee = outils.Sauvegarde(FBase.Nom(), FDossier.path(), u"sauvegarde.sql"_s);
+    ::umask(umaskAvant);
+    ASSERT_TRUE(sauvee) << outils.ErrMsgComplet().toStdString();
+    struct stat etat = {};
+    ASSERT_EQ(::stat(QFile::encodeName(sauvegarde).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u);
+    EXPECT_GT(etat.st_size, 1000);
 
     TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
     const auto nbCabinets = [&] {
@@ -275,4 +293,133 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)
     EXPECT_TRUE(outils.isBaseExiste(copie));
     EXPECT_TRUE(outils.supprime(copie));
     EXPECT_FALSE(outils.isBaseExiste(copie));
+}
+
+namespace {
+
+// The children of a process, from /proc.
+QList<qint64> Enfants(qint64 Parent)
+{
+    QList<qint64> enfants;
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, the fields after it do not.
+        const QByteArray ligne = stat.readAll();
+        const QList<QByteArray> champs = ligne.mid(ligne.lastIndexOf(')') + 2).split(' ');
+        if (champs.size() > 1 && champs[1].toLongLong() == Parent)
+            enfants << pid.toLongLong();
+    }
+    return enfants;
+}
+
+// Whether a process still runs (a zombie has ended).
+bool Vivant(qint64 Pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(Pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray ligne = stat.readAll();
+    const char etat = ligne.mid(ligne.lastIndexOf(')') + 2, 1).at(0);
+    return etat != 'Z' && etat != 'X';
+}
+
+// Waits for Condition, half a minute at most on a loaded machine.
+template<typename F>
+bool Attendre(F &&Condition)
+{
+    QElapsedTimer minuteur;
+    minuteur.start();
+    while (!Condition()) {
+        if (minuteur.elapsed() > 30000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+// A restore whose process is killed takes its mariadb child with it; its working base and its option
+// file are removed at the next start of the tool, and not while the restore still runs.
+TEST_F(BaseClientTest, UneRestaurationTueeNeLaissePasDeRestes)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    const QString cible = FBase.Nom() + u"_cible"_s;
+    // Leftovers of others look alike but are not the tool's own.
+    const QString voisine = FBase.Nom() + u"_rst_0123456789ab"_s;
+    admin.Connexion().Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(voisine)));
+    const auto sansVoisine = qScopeGuard([&] {
+        admin.Connexion().Executer(
+            u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(voisine)));
+    });
+    const QString dossierPrive = PrivateTemp::Folder();
+    const auto options = [&](qint64 Pid) {
+        return QDir(dossierPrive).entryList({u"outils-sql-%1-*.cnf"_s.arg(Pid)}, QDir::Files);
+    };
+    const auto bases = [&] {
+        return LignesSql(
+            admin.Connexion(),
+            u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1\\_%'"_s.arg(
+                FBase.Nom()));
+    };
+
+    // A file whose restore stays on its second statement: the server sleeps longer than the test waits.
+    const QString fichier = FDossier.filePath(u"restauration.sql"_s);
+    QFile sql(fichier);
+    ASSERT_TRUE(sql.open(QIODevice::WriteOnly));
+    sql.write("CREATE TABLE t (a INT);\nSELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
+    sql.close();
+    QProcess aide;
+    aide.start(QStringLiteral(QEL_AIDE_RESTAURATION), {FServeur, FCompte.Login, fichier, cible});
+    ASSERT_TRUE(aide.waitForStarted());
+    aide.write(FCompte.Password.toUtf8() + "\n");
+    ASSERT_TRUE(aide.waitForBytesWritten());
+    aide.closeWriteChannel();
+    const auto tables = [&](const QString &Base) {
+        return LignesSql(admin.Connexion(),
+                         u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1"_s.arg(
+                             admin.Connexion().Litteral(Base)));
+    };
+    QString travail;
+    ASSERT_TRUE(Attendre([&] {
+        for (const QString &b : bases())
+            if (b.contains(u"_qelrst_"_s) && tables(b) == QStringList{u"t"_s})
+                travail = b;
+        return !travail.isEmpty() || aide.state() != QProcess::Running;
+    }));
+    ASSERT_FALSE(travail.isEmpty()) << aide.readAllStandardError().toStdString();
+    const QList<qint64> enfants = Enfants(aide.processId());
+    ASSERT_EQ(enfants.size(), 1);
+    ASSERT_EQ(options(aide.processId()).size(), 1);
+    ASSERT_EQ(bases().size(), 2);
+
+    // Another start while the restore runs leaves its base and its file alone.
+    {
+        TOutilsSql autre;
+        ASSERT_TRUE(autre.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur));
+        EXPECT_EQ(bases().size(), 2);
+        EXPECT_EQ(options(aide.processId()).size(), 1);
+    }
+
+    const qint64 pidAide = aide.processId();
+    ASSERT_EQ(::kill(pid_t(pidAide), SIGKILL), 0);
+    aide.waitForFinished();
+    // The child ends with its parent, before the rest of its file could complete the base.
+    EXPECT_TRUE(Attendre([&] { return !Vivant(enfants.first()); }));
+    EXPECT_EQ(options(pidAide).size(), 1);
+    ASSERT_EQ(bases().size(), 2);
+
+    // The next start removes what the killed tool left, once the server has closed its session.
+    EXPECT_TRUE(Attendre([&] {
+        return LignesSql(admin.Connexion(), u"SELECT IS_FREE_LOCK('qel_outils_sql_%1')"_s.arg(
+                                                travail.right(12))) == QStringList{u"1"_s};
+    }));
+    TOutilsSql suivant;
+    ASSERT_TRUE(suivant.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur));
+    EXPECT_TRUE(options(pidAide).isEmpty());
+    EXPECT_EQ(bases().size(), 1);
+    EXPECT_FALSE(suivant.isBaseExiste(cible));
 }

@@ -1,4 +1,5 @@
 #include "DeclarationEssai.h"
+#include "base/Exception.h"
 #include "base/Hooks.h"
 #include "dsn/norme/BlocDSN.h"
 #include "dsn/norme/ControleDsn.h"
@@ -218,12 +219,61 @@ TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
         {"block under the wrong parent", contratSousEtab, u"S21.G00.40"_s,
          u"doit figurer sous le bloc S21.G00.30"_s},
         {"too many occurrences", deuxContrats, u"S21.G00.62"_s, u"figure 2 fois"_s},
+        {"cut before the totals", lignes.mid(0, lignes.size() - 2), u"S90.G00.90"_s, u"Fichier incomplet"_s},
+        {"totals that disagree", remplacer(u"S90.G00.90.001"_s, u"1"_s), u"S90.G00.90.001"_s,
+         u"annonce 1, la DSN en compte %1"_s.arg(lignes.size())},
     };
     for (const auto &c : cas) {
         const QString chemin = QDir(dossier.path()).filePath(u"faute.dsn"_s);
         EcrireLignes(chemin, c.Lignes);
         Service->ControlerFichierDsn(chemin);
         EXPECT_TRUE(Contient(d.DsnId, c.Segment, c.Message)) << c.Cas;
+    }
+}
+
+TEST_F(MetierDsn, AFileControlStoresLongTextsCutToTheColumnsAndRefusesAWideEncoding)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 1);
+    QTemporaryDir dossier;
+    const QString fichier = Generer(d.DsnId, dossier.path());
+    QStringList lignes = TBlocDSN::ChargerLignes(fichier);
+    // A megabyte of value and of rubric code, in characters of two bytes once stored.
+    const QString million(1 << 20, u'é');
+    for (QString &l : lignes)
+        if (l.startsWith(u"S21.G00.30.002,"_s))
+            l = u"S21.G00.30.002,'"_s + million + u'\'';
+    lignes.insert(1, u"S10.G00.00."_s + million + u",'X'"_s);
+    const QString longues = QDir(dossier.path()).filePath(u"longues.dsn"_s);
+    EcrireLignes(longues, lignes);
+    Service->ControlerFichierDsn(longues);
+    EXPECT_TRUE(Contient(d.DsnId, u"S21.G00.30.002"_s, u"longueur maximale"_s));
+    bool coupe = false;
+    for (const TResultatCtrl *r : Resultats(d.DsnId))
+        if (r->Msg().contains(u"n'existe pas dans la norme"_s)) {
+            const qsizetype octets = r->Segment().toUtf8().size();
+            coupe = r->Segment().startsWith(u"S10.G00.00.éé"_s) && r->Segment().endsWith(u'…') &&
+                    octets <= 65535 && octets > 65000;
+            EXPECT_LT(r->Msg().size(), 300);
+        }
+    EXPECT_TRUE(coupe);
+
+    // UTF-16, with or without its mark: refused by name, and the results stored before stay.
+    QByteArray utf16;
+    for (const QChar c : TBlocDSN::ChargerLignes(fichier).join(u"\r\n"_s))
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    for (const QByteArray &octets : {QByteArray("\xFF\xFE") + utf16, utf16}) {
+        const QString large = QDir(dossier.path()).filePath(u"large.dsn"_s);
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(octets);
+        f.close();
+        try {
+            Service->ControlerFichierDsn(large);
+            ADD_FAILURE() << "a UTF-16 file is controlled";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(u"(UTF-16)"_s)) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(Contient(d.DsnId, u"S21.G00.30.002"_s, u"longueur maximale"_s));
     }
 }
 
