@@ -8,6 +8,7 @@
 #include "ui/buttons/XPStatusBar.h"
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuSelecteur.h"
+#include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -126,7 +128,9 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
     FPages->addTab(generale, QString());
     FVueGenerale->SetBaseSuperviseur(FSource.BaseSuperviseur());
     FVueGenerale->SourceDossiers = [this](bool Portefeuille) { return FSource.Dossiers(Portefeuille); };
-    FVueGenerale->SurOuvrirDossier = [this](const QString &Code) { OuvrirDossier(Code); };
+    FVueGenerale->SurOuvrirDossier = [this](const QString &Code) {
+        ErreurProgramme::Proteger(this, [&] { OuvrirDossier(Code); });
+    };
     FVueGenerale->SurInformations = [this](const QString &Code, const QString &Nom, const QString &Texte) {
         FListeMemo.Montrer(Code, this, Texte, Code + u" - "_s + Nom);
     };
@@ -167,10 +171,12 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
 
     FTimerRafraichir->setObjectName(u"TimerRafraichir"_s);
     FTimerRafraichir->setInterval(30000);
-    connect(FTimerRafraichir, &QTimer::timeout, this, [this] { RafraichirVueCourante(); });
+    connect(FTimerRafraichir, &QTimer::timeout, this,
+            [this] { TopMinuteur(FRafraichissementEnCours, [this] { RafraichirVueCourante(); }); });
     FTimerChienDeGardeSvc->setObjectName(u"TimerChienDeGardeSvc"_s);
     FTimerChienDeGardeSvc->setInterval(180000);
-    connect(FTimerChienDeGardeSvc, &QTimer::timeout, this, [this] { RafraichirEtatServiceCalcul(); });
+    connect(FTimerChienDeGardeSvc, &QTimer::timeout, this,
+            [this] { TopMinuteur(FInterrogationServiceEnCours, [this] { RafraichirEtatServiceCalcul(); }); });
     FTimerRafraichir->start();
     FTimerChienDeGardeSvc->start();
     resize(1200, 760);
@@ -180,7 +186,8 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
     // messages find the window built.
     if (const QString code = FSource.DossierDeLancement(); !code.isEmpty())
         QMetaObject::invokeMethod(
-            this, [this, code] { OuvrirDossier(code); }, Qt::QueuedConnection);
+            this, [this, code] { ErreurProgramme::Proteger(this, [&] { OuvrirDossier(code); }); },
+            Qt::QueuedConnection);
 }
 
 TFormSuperviseurCabinet::~TFormSuperviseurCabinet() = default;
@@ -246,7 +253,8 @@ void TFormSuperviseurCabinet::CreerActions()
         action->setToolTip(QString::fromUtf16(d.Aide));
         action->setShortcut(d.Raccourci);
         if (d.Effet)
-            connect(action, &QAction::triggered, this, d.Effet);
+            connect(action, &QAction::triggered, this,
+                    [this, effet = d.Effet] { ErreurProgramme::Proteger(this, effet); });
         addAction(action);
         FActions << action;
     }
@@ -279,7 +287,7 @@ QWidget *TFormSuperviseurCabinet::CreerRuban()
     for (QMenu *menu : {parametres, documents, importation})
         connect(menu, &QMenu::triggered, this, [this](QAction *A) {
             if (SurCommandeMenu)
-                SurCommandeMenu(A->text());
+                ErreurProgramme::Proteger(this, [&] { SurCommandeMenu(A->text()); });
         });
     const auto bouton = [&](const QString &Texte, const QString &Aide, QMenu *Menu) {
         auto *b = new TQELMenuBouton;
@@ -323,11 +331,13 @@ QMenu *TFormSuperviseurCabinet::MenuDossier(int ARow)
     const QString code = grille->Valeur(u"CODE_DOS"_s, ARow).trimmed();
     FMenuDossier->clear();
     connect(FMenuDossier->addAction(u"Ouvrir dossier..."_s), &QAction::triggered, this,
-            [this, code] { OuvrirDossier(code); });
+            [this, code] { ErreurProgramme::Proteger(this, [&] { OuvrirDossier(code); }); });
     FMenuDossier->addSeparator();
     QAction *portail = FMenuDossier->addAction(u"Ouvrir Sorbell collaborateur..."_s);
     portail->setEnabled(!grille->Valeur(u"PERIODE"_s, ARow).isEmpty());
-    connect(portail, &QAction::triggered, this, [this, code] { OuvrirAdresseWeb(FSource.UrlDossier(code)); });
+    connect(portail, &QAction::triggered, this, [this, code] {
+        ErreurProgramme::Proteger(this, [&] { OuvrirAdresseWeb(FSource.UrlDossier(code)); });
+    });
     return FMenuDossier;
 }
 
@@ -430,12 +440,14 @@ void TFormSuperviseurCabinet::ReconstruireSelecteur()
                 Image(u"Commun\\Ok_Selectionner"_s), 16, 16))));
         connect(entree, &QAction::triggered, this, [this, code] {
             FSelecteur->SetItemIndex(-1);
-            OuvrirDossier(code);
+            ErreurProgramme::Proteger(this, [&] { OuvrirDossier(code); });
         });
     }
     FSelecteur->Loaded();
     FSelecteur->SetItemIndex(d.Selection);
-    FSelecteur->OnButtonClicked = [this](int I) { CliquerSelecteur(I); };
+    FSelecteur->OnButtonClicked = [this](int I) {
+        ErreurProgramme::Proteger(this, [&] { CliquerSelecteur(I); });
+    };
     FZoneSelecteur->addWidget(FSelecteur);
 }
 
@@ -470,6 +482,16 @@ void TFormSuperviseurCabinet::RafraichirVueCourante()
         FVueGenerale->ChargerGrilleDossiers();
 }
 
+void TFormSuperviseurCabinet::TopMinuteur(bool &EnCours, const std::function<void()> &Travail)
+{
+    // A tick that comes while the previous one's work (or its error message) is still on does nothing:
+    // a base that keeps failing shows one message, not one more per tick.
+    if (EnCours)
+        return;
+    QScopedValueRollback<bool> enCours(EnCours, true);
+    ErreurProgramme::Proteger(this, Travail);
+}
+
 void TFormSuperviseurCabinet::RafraichirEtatServiceCalcul()
 {
     const QStringList p = FSource.ParametresServiceCalcul();
@@ -501,13 +523,18 @@ void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)
     if (!FPremierAffichage)
         return;
     FPremierAffichage = false;
-    FVueGenerale->RemplirPeriodes();
-    FVueGenerale->ChargerGrilleDossiers();
+    // The window shows whatever fails to load: the error says what.
+    ErreurProgramme::Proteger(this, [this] {
+        FVueGenerale->RemplirPeriodes();
+        FVueGenerale->ChargerGrilleDossiers();
+    });
     if (FPages->count() > 1)
         FPages->setCurrentIndex(FPages->count() - 1);
     ReconstruireSelecteur();
-    FInfosConnexion->setText(FSource.InfosConnexion());
-    RafraichirEtatServiceCalcul();
+    ErreurProgramme::Proteger(this, [this] {
+        FInfosConnexion->setText(FSource.InfosConnexion());
+        RafraichirEtatServiceCalcul();
+    });
     TRegistreIni registre(RacineBaseRegistre);
     FVueGenerale->LireTri(registre);
 }
@@ -536,6 +563,7 @@ void TFormSuperviseurCabinet::Fermeture()
 
 void TFormSuperviseurCabinet::closeEvent(QCloseEvent *Event)
 {
-    Fermeture();
+    // The program closes even when the progress cannot be recorded.
+    ErreurProgramme::Proteger(this, [this] { Fermeture(); });
     TQELForm::closeEvent(Event);
 }
