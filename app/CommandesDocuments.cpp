@@ -17,7 +17,7 @@
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
-#include "ui/messages/QelMessageDlg.h"
+#include "ui/messages/ErreurProgramme.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -29,15 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename F>
-void Proteger(QWidget *Parent, F Commande)
-{
-    try {
-        Commande();
-    } catch (const std::exception &e) {
-        QelMessageDlg::Afficher(QString::fromUtf8(e.what()), mtError, TMsgDlgButtons{mbOK}, 0, mrOk, Parent);
-    }
-}
+using ErreurProgramme::Proteger;
 
 bool DemanderPlanParId(qint64 &Id, QString &Libelle)
 {

@@ -2,9 +2,9 @@
 
 #include "app/core/DevalidationPeriode.h"
 #include "app/core/GestionPeriode.h"
-#include "base/QELException.h"
 #include "dal/Attente.h"
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QGroupBox>
@@ -17,12 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString MessageDe(const std::exception &e)
-{
-    const auto *ex = dynamic_cast<const Exception *>(&e);
-    return ex ? ex->Message() : QString::fromUtf8(e.what());
-}
 
 TXPBitBtn *Bouton(const QString &Nom, const QString &Texte, QWidget *Parent)
 {
@@ -85,7 +79,7 @@ void TFormChoixPeriode::Valider()
         TDevalidationPeriode::ChangerPeriode(FCodeDossier, FIdAdresse, MaskEditPeriode->text());
     } catch (const std::exception &e) {
         // The typed period is checked before anything is deleted: nothing changed.
-        QelMessageDlg::Afficher(MessageDe(e), mtError, TMsgDlgButtons{mbOK}, 0, 0, this);
+        ErreurProgramme::Afficher(e, this);
     }
 }
 
@@ -146,7 +140,7 @@ void TFormSuperviseurDevalidation::Executer(const QString &Titre, const QString 
         attente.SetTitre(Titre);
         attente.Executer();
     } catch (const std::exception &e) {
-        QelMessageDlg::Afficher(MessageDe(e), mtError, TMsgDlgButtons{mbOK}, 0, 0, this);
+        ErreurProgramme::Afficher(e, this);
         return;
     }
     QelMessageDlg::Afficher(Fin, mtInformation, TMsgDlgButtons{mbOK}, 0, 0, this);

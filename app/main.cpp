@@ -13,12 +13,12 @@
 #include "base/QelGestionFichier.h"
 #include "bridge/client/proxies/ChoixAssemblyClient.h"
 #include "ui/Interface.h"
-
-#include <QApplication>
+#include "ui/messages/ErreurProgramme.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // Its event delivery shows what a window let through instead of ending the program.
+    TApplicationQEL application(argc, argv);
     const QStringList arguments = application.arguments();
     QELParametre::Initialiser(arguments.mid(1));
     TQelGestionFichier::Initialiser(arguments);

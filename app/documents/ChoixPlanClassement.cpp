@@ -2,7 +2,7 @@
 
 #include "app/core/ServeurQELPaie.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
-#include "ui/messages/QelMessageDlg.h"
+#include "ui/messages/ErreurProgramme.h"
 
 bool DemanderPlanDeClassement(QString &Cle, QString &Valeur)
 {
@@ -13,7 +13,7 @@ bool DemanderPlanDeClassement(QString &Cle, QString &Valeur)
     try {
         return vey->DemanderPlanDeClassement(Cle, Valeur);
     } catch (const std::exception &e) {
-        QelMessageDlg::Afficher(QString::fromUtf8(e.what()), mtError, TMsgDlgButtons{mbOK}, 0, mrOk);
+        ErreurProgramme::Afficher(e);
         return false;
     }
 }

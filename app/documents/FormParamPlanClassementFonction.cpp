@@ -2,7 +2,10 @@
 
 #include "app/documents/FormChoixMasqueDocument.h"
 #include "base/Exception.h"
+#include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
+
+#include <QHash>
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,14 +68,21 @@ TFormParamPlanClassementFonction::TFormParamPlanClassementFonction(TQELPaieDatab
     });
 
     PopupMenu = new QMenu(this);
+    // The commands reach the bases and the document store: a failure is shown and the window stays.
+    const auto commande = [this](void (TFormParamPlanClassementFonction::*Methode)()) {
+        return [this, Methode] { ErreurProgramme::Proteger(this, [this, Methode] { (this->*Methode)(); }); };
+    };
     QMenu *plan = PopupMenu->addMenu(u"Plan de classement"_s);
-    AjoutPlanDeClassement = plan->addAction(u"Ajouter..."_s, this, [this] { AjouterPlanDeClassement(); });
-    SupprimerPlan = plan->addAction(u"Supprimer..."_s, this, [this] { SupprimerPlanDeClassement(); });
-    plan->addAction(u"Copier"_s, this, [this] { CopierPlanDeClassement(); });
-    plan->addAction(u"Coller"_s, this, [this] { CollerPlanDeClassement(); });
+    AjoutPlanDeClassement = plan->addAction(
+        u"Ajouter..."_s, this, commande(&TFormParamPlanClassementFonction::AjouterPlanDeClassement));
+    SupprimerPlan = plan->addAction(u"Supprimer..."_s, this,
+                                    commande(&TFormParamPlanClassementFonction::SupprimerPlanDeClassement));
+    plan->addAction(u"Copier"_s, this, commande(&TFormParamPlanClassementFonction::CopierPlanDeClassement));
+    plan->addAction(u"Coller"_s, this, commande(&TFormParamPlanClassementFonction::CollerPlanDeClassement));
     QMenu *masque = PopupMenu->addMenu(u"Masque de document"_s);
-    masque->addAction(u"Modifier..."_s, this, [this] { ModifierMasque(); });
-    masque->addAction(u"Réinitialiser..."_s, this, [this] { ReinitialiserMasque(); });
+    masque->addAction(u"Modifier..."_s, this, commande(&TFormParamPlanClassementFonction::ModifierMasque));
+    masque->addAction(u"Réinitialiser..."_s, this,
+                      commande(&TFormParamPlanClassementFonction::ReinitialiserMasque));
     connect(Grille, &QWidget::customContextMenuRequested, this, [this](const QPoint &Position) {
         if (PreparerMenu())
             PopupMenu->popup(Grille->viewport()->mapToGlobal(Position));
@@ -104,6 +114,7 @@ int TFormParamPlanClassementFonction::AfficherFeuille()
 void TFormParamPlanClassementFonction::Charger()
 {
     const QList<TLignePlanClassement> lignes = PlanClassementFonction::Charger(FCommun, FSuperviseur);
+    FLignesChargees = lignes;
     Grille->setUpdatesEnabled(false);
     Grille->clearContents();
     Grille->setRowCount(lignes.size());
@@ -280,20 +291,44 @@ void TFormParamPlanClassementFonction::ReinitialiserMasque()
 
 void TFormParamPlanClassementFonction::Ecrire()
 {
+    qsizetype ecrites = 0;
+    Ecrire(ecrites);
+}
+
+void TFormParamPlanClassementFonction::Ecrire(qsizetype &Ecrites)
+{
     // Every function is written, those hidden by the filters included.
     EditChercher->clear();
     RadioButtonTousPlan->setChecked(true);
-    PlanClassementFonction::Ecrire(FCommun, FSuperviseur, Lignes());
+    PlanClassementFonction::Ecrire(FCommun, FSuperviseur, Lignes(), Ecrites);
+}
+
+QString TFormParamPlanClassementFonction::ModificationsPerdues(qsizetype NonEcrites) const
+{
+    QHash<QString, TLignePlanClassement> chargees;
+    for (const TLignePlanClassement &l : FLignesChargees)
+        chargees.insert(l.Fonction, l);
+    QStringList perdues;
+    const QList<TLignePlanClassement> lignes = Lignes();
+    for (qsizetype i = qMax<qsizetype>(0, NonEcrites); i < lignes.size(); ++i) {
+        const TLignePlanClassement &l = lignes.at(i);
+        if (const auto it = chargees.constFind(l.Fonction); it == chargees.cend() || *it != l)
+            perdues << u"- "_s + l.Fonction + u" ("_s + l.Libelle + u')';
+    }
+    if (perdues.isEmpty())
+        return {};
+    return u"Les modifications suivantes n'ont pas été enregistrées : \n"_s + perdues.join(u'\n');
 }
 
 void TFormParamPlanClassementFonction::done(int Resultat)
 {
+    // A base that keeps refusing the rows must not hold the user in the window: the error and the
+    // changes it cost are shown, then the window closes.
+    qsizetype ecrites = 0;
     try {
-        Ecrire();
+        Ecrire(ecrites);
     } catch (const std::exception &e) {
-        // The window stays open with the user's choices, so that nothing is lost.
-        QelMessageDlg::Afficher(QString::fromUtf8(e.what()), mtError, TMsgDlgButtons{mbOK}, 0, mrOk, this);
-        return;
+        ErreurProgramme::Afficher(e, this, ModificationsPerdues(ecrites));
     }
     QDialog::done(Resultat);
 }

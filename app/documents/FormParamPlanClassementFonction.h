@@ -14,7 +14,8 @@ class QTableWidget;
 class TQELPaieDatabase;
 
 // The cabinet's filing plans and document masks per function. Every showing reloads the grid from the
-// bases; the choices are written back whenever the window closes.
+// bases; the choices are written back whenever the window closes. When the bases refuse them the
+// window closes all the same, after an error message naming the functions whose changes were lost.
 class TFormParamPlanClassementFonction : public QDialog
 {
     Q_OBJECT
@@ -46,6 +47,10 @@ public:
     QList<TLignePlanClassement> Lignes() const;
     // Writes the rows back (what closing the window does).
     void Ecrire();
+    // What follows the error when closing could not write everything: "Les modifications suivantes
+    // n'ont pas été enregistrées : " and one line per function changed since the loading whose line the
+    // bases did not take (from index NonEcrites of Lignes() on); empty when no change was lost.
+    QString ModificationsPerdues(qsizetype NonEcrites) const;
 
     // The pop-up menu's commands, on the selected row.
     void AjouterPlanDeClassement();
@@ -71,12 +76,15 @@ public:
     void done(int Resultat) override;
 
 private:
+    void Ecrire(qsizetype &Ecrites);
     int LigneCourante() const;
     void EcrireLigne(int Ligne, const TLignePlanClassement &Valeur);
     TLignePlanClassement Ligne(int Ligne) const;
 
     TQELPaieDatabase &FCommun;
     TQELPaieDatabase &FSuperviseur;
+    // The rows as the bases gave them, to name the changes a failed write loses.
+    QList<TLignePlanClassement> FLignesChargees;
     QString FPlanClassmentCopier;
     qint64 FArbogedIdCopier = -1;
 };

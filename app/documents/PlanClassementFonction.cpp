@@ -77,6 +77,14 @@ std::pair<qint64, QString> PlanDeFonction(TQELPaieDatabase &Superviseur, const Q
 void Ecrire(TQELPaieDatabase &Commun, TQELPaieDatabase &Superviseur,
             const QList<TLignePlanClassement> &Lignes)
 {
+    qsizetype ecrites = 0;
+    Ecrire(Commun, Superviseur, Lignes, ecrites);
+}
+
+void Ecrire(TQELPaieDatabase &Commun, TQELPaieDatabase &Superviseur,
+            const QList<TLignePlanClassement> &Lignes, qsizetype &Ecrites)
+{
+    Ecrites = 0;
     QHash<QString, QString> defauts;
     {
         const auto query = Commun.CreerQuery(u"SELECT PLANC_CODE, PLANC_MASQUE FROM PLAN_CLASSEMENT"_s);
@@ -85,7 +93,8 @@ void Ecrire(TQELPaieDatabase &Commun, TQELPaieDatabase &Superviseur,
                            query->FieldByName(u"PLANC_MASQUE"_s)->AsString());
     }
     const QHash<QString, TChoixCabinet> existants = ChoixCabinet(Superviseur);
-    for (const TLignePlanClassement &ligne : Lignes) {
+    for (; Ecrites < Lignes.size(); ++Ecrites) {
+        const TLignePlanClassement &ligne = Lignes.at(Ecrites);
         QString masque = ligne.Masque;
         const auto defaut = defauts.constFind(ligne.Fonction);
         if (defaut != defauts.cend() && *defaut == masque)

@@ -33,6 +33,10 @@ QList<TLignePlanClassement> Charger(TQELPaieDatabase &Commun, TQELPaieDatabase &
 // as they are.
 void Ecrire(TQELPaieDatabase &Commun, TQELPaieDatabase &Superviseur,
             const QList<TLignePlanClassement> &Lignes);
+// The same, counting in Ecrites the lines stored so far: each line is stored on its own, so after a
+// failure the lines from index Ecrites on are those the bases did not take.
+void Ecrire(TQELPaieDatabase &Commun, TQELPaieDatabase &Superviseur,
+            const QList<TLignePlanClassement> &Lignes, qsizetype &Ecrites);
 
 // The function's default mask; empty when the common base does not know the function.
 QString MasqueParDefaut(TQELPaieDatabase &Commun, const QString &Fonction);

@@ -13,6 +13,7 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "dal/QELQuery.h"
 #include "dsn/ihm/LectureCRMs.h"
+#include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QAbstractButton>
@@ -85,9 +86,9 @@ TCommandesDsnTableauBord::TCommandesDsnTableauBord(TFrameSuperviseurDossier &Fra
                                [this] { CalculerDsnEtablissement(FFrame.GrilleSalaries()->Row()); });
     ActionCalculerFCT = action(u"ActionCalculerFCT"_s, u"Calculer la DSN fin de contrat unique"_s,
                                [this] { CalculerFctContrat(FFrame.GrilleSalaries()->Row()); });
-    PopupMenuCalculDsn = new QMenu(&FFrame);
-    PopupMenuCalculDsn->setObjectName(u"PopupMenuCalculDsn"_s);
-    PopupMenuCalculDsn->addActions({ActionCalculerDSN, ActionCalculerFCT});
+    // Entries of the employees grid's one menu, which the dashboard opens.
+    FFrame.AjouterEntreesSalarie({ActionCalculerDSN, ActionCalculerFCT},
+                                 [this](int Ligne) { PreparerMenuSalaries(Ligne); });
 
     RestaurationEnCours = [](const QString &CodeDossier) {
         QString valeur;
@@ -122,10 +123,6 @@ TCommandesDsnTableauBord::TCommandesDsnTableauBord(TFrameSuperviseurDossier &Fra
     connect(dsn, &QWidget::customContextMenuRequested, this,
             [this, dsn](const QPoint &P) { MenuContextuelDsn(dsn->rowAt(P.y())); });
     dsn->SurOuvrirDeclaration = [this](int Ligne) { Executer([this, Ligne] { OuvrirDsnLigne(Ligne); }); };
-    TGrilleSalaries *sal = FFrame.GrilleSalaries();
-    sal->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sal, &QWidget::customContextMenuRequested, this,
-            [this, sal](const QPoint &P) { MenuContextuelSalaries(sal->rowAt(P.y())); });
     if (auto *bouton = FFrame.findChild<QAbstractButton *>(u"btnGenererDsnAmorcage"_s))
         connect(bouton, &QAbstractButton::clicked, this,
                 [this] { Executer([this] { GenererDsnAmorcage(); }); });
@@ -133,11 +130,7 @@ TCommandesDsnTableauBord::TCommandesDsnTableauBord(TFrameSuperviseurDossier &Fra
 
 void TCommandesDsnTableauBord::Executer(const std::function<void()> &Action)
 {
-    try {
-        Action();
-    } catch (const std::exception &E) {
-        QelMessageDlg::Afficher(MessageDe(E), mtError, {mbOK}, 0, mrOk);
-    }
+    ErreurProgramme::Proteger(&FFrame, Action);
 }
 
 qint64 TCommandesDsnTableauBord::Cellule(const QString &Colonne, int Ligne) const
@@ -205,25 +198,15 @@ void TCommandesDsnTableauBord::MenuContextuelDsn(int Ligne)
     });
 }
 
-void TCommandesDsnTableauBord::MenuContextuelSalaries(int Ligne)
+void TCommandesDsnTableauBord::PreparerMenuSalaries(int Ligne)
 {
-    Executer([this, Ligne] {
-        if (RestaurationEnCours(FFrame.CodeDossier())) {
-            Informer(u"Action impossible, une restauration sur ce dossier est en cours !"_s);
-            return;
-        }
-        TGrilleSalaries *g = FFrame.GrilleSalaries();
-        if (Ligne < g->FixedRows() || !g->LigneAffichee(Ligne))
-            return;
-        g->SetRow(Ligne);
-        const bool entete = g->Valeur(u"ID"_s, Ligne) == u"0"_s;
-        ActionCalculerDSN->setVisible(entete);
-        ActionCalculerDSN->setEnabled(entete);
-        const bool sortie = !entete && g->Valeur(u"DATE_SORTIE"_s, Ligne).size() == 10;
-        ActionCalculerFCT->setVisible(!entete);
-        ActionCalculerFCT->setEnabled(sortie);
-        PopupMenuCalculDsn->popup(QCursor::pos());
-    });
+    TGrilleSalaries *g = FFrame.GrilleSalaries();
+    const bool entete = g->Valeur(u"ID"_s, Ligne) == u"0"_s;
+    ActionCalculerDSN->setVisible(entete);
+    ActionCalculerDSN->setEnabled(entete);
+    const bool sortie = !entete && g->Valeur(u"DATE_SORTIE"_s, Ligne).size() == 10;
+    ActionCalculerFCT->setVisible(!entete);
+    ActionCalculerFCT->setEnabled(sortie);
 }
 
 void TCommandesDsnTableauBord::OuvrirDsnLigne(int Ligne)

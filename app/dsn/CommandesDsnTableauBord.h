@@ -34,8 +34,7 @@ public:
     QAction *ActionEnregistrerDSN = nullptr;
     QAction *ActionSupprimerDSN = nullptr;
     QAction *ActionAnnulerDecl = nullptr;
-    // The employees grid's DSN entries.
-    QMenu *PopupMenuCalculDsn = nullptr;
+    // The employees grid's DSN entries, in the dashboard's employees menu.
     QAction *ActionCalculerDSN = nullptr;
     QAction *ActionCalculerFCT = nullptr;
 
@@ -44,7 +43,9 @@ public:
     bool PreparerMenuDsn(int Ligne);
     // The restore lock read, the entries prepared, the menu shown at the mouse.
     void MenuContextuelDsn(int Ligne);
-    void MenuContextuelSalaries(int Ligne);
+    // Shows and enables the DSN entries of the employees grid's menu for row Ligne (the dashboard has
+    // read the restore lock and made it the current row).
+    void PreparerMenuSalaries(int Ligne);
 
     void OuvrirDsnLigne(int Ligne);
     void AfficherDSN(qint64 IdDsd, qint64 IdDsn, qint64 IdEtab);

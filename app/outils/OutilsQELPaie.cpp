@@ -5,6 +5,7 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "dal/QELQuery.h"
 #include "ui/messages/Contexte.h"
+#include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QGroupBox>
@@ -110,7 +111,8 @@ TFormOutilsQELPaie::TFormOutilsQELPaie(QWidget *AOwner, const QString &CodeDossi
     ligne->addWidget(ContexteCritereBulletin);
     ligne->addWidget(btnCritereBulletin);
     disposition->addWidget(grpOutils);
-    connect(btnCritereBulletin, &QPushButton::clicked, this, [this] { MettreAJourCritereBulletin(); });
+    connect(btnCritereBulletin, &QPushButton::clicked, this,
+            [this] { ErreurProgramme::Proteger(this, [this] { MettreAJourCritereBulletin(); }); });
 }
 
 void TFormOutilsQELPaie::MettreAJourCritereBulletin()

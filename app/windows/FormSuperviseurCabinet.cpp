@@ -9,6 +9,7 @@
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuSelecteur.h"
 #include "ui/menus/QELMenuUtil.h"
+#include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -127,7 +129,9 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
     FPages->addTab(generale, QString());
     FVueGenerale->SetBaseSuperviseur(FSource.BaseSuperviseur());
     FVueGenerale->SourceDossiers = [this](bool Portefeuille) { return FSource.Dossiers(Portefeuille); };
-    FVueGenerale->SurOuvrirDossier = [this](const QString &Code) { OuvrirDossier(Code); };
+    FVueGenerale->SurOuvrirDossier = [this](const QString &Code) {
+        ErreurProgramme::Proteger(this, [&] { OuvrirDossier(Code); });
+    };
     FVueGenerale->SurInformations = [this](const QString &Code, const QString &Nom, const QString &Texte) {
         FListeMemo.Montrer(Code, this, Texte, Code + u" - "_s + Nom);
     };
@@ -168,10 +172,12 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
 
     FTimerRafraichir->setObjectName(u"TimerRafraichir"_s);
     FTimerRafraichir->setInterval(30000);
-    connect(FTimerRafraichir, &QTimer::timeout, this, [this] { RafraichirVueCourante(); });
+    connect(FTimerRafraichir, &QTimer::timeout, this,
+            [this] { TopMinuteur(FRafraichissementEnCours, [this] { RafraichirVueCourante(); }); });
     FTimerChienDeGardeSvc->setObjectName(u"TimerChienDeGardeSvc"_s);
     FTimerChienDeGardeSvc->setInterval(180000);
-    connect(FTimerChienDeGardeSvc, &QTimer::timeout, this, [this] { RafraichirEtatServiceCalcul(); });
+    connect(FTimerChienDeGardeSvc, &QTimer::timeout, this,
+            [this] { TopMinuteur(FInterrogationServiceEnCours, [this] { RafraichirEtatServiceCalcul(); }); });
     FTimerRafraichir->start();
     FTimerChienDeGardeSvc->start();
     resize(1200, 760);
@@ -181,7 +187,8 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
     // messages find the window built.
     if (const QString code = FSource.DossierDeLancement(); !code.isEmpty())
         QMetaObject::invokeMethod(
-            this, [this, code] { OuvrirDossier(code); }, Qt::QueuedConnection);
+            this, [this, code] { ErreurProgramme::Proteger(this, [&] { OuvrirDossier(code); }); },
+            Qt::QueuedConnection);
 }
 
 TFormSuperviseurCabinet::~TFormSuperviseurCabinet() = default;
@@ -247,7 +254,8 @@ void TFormSuperviseurCabinet::CreerActions()
         action->setToolTip(QString::fromUtf16(d.Aide));
         action->setShortcut(d.Raccourci);
         if (d.Effet)
-            connect(action, &QAction::triggered, this, d.Effet);
+            connect(action, &QAction::triggered, this,
+                    [this, effet = d.Effet] { ErreurProgramme::Proteger(this, effet); });
         addAction(action);
         FActions << action;
     }
@@ -280,7 +288,7 @@ QWidget *TFormSuperviseurCabinet::CreerRuban()
     for (QMenu *menu : {parametres, documents, importation})
         connect(menu, &QMenu::triggered, this, [this](QAction *A) {
             if (SurCommandeMenu)
-                SurCommandeMenu(A->text());
+                ErreurProgramme::Proteger(this, [&] { SurCommandeMenu(A->text()); });
         });
     const auto bouton = [&](const QString &Nom, const QString &Texte, const QString &Aide,
                             const QString &Image, QMenu *Menu) {
@@ -321,11 +329,13 @@ QMenu *TFormSuperviseurCabinet::MenuDossier(int ARow)
     const QString code = grille->Valeur(u"CODE_DOS"_s, ARow).trimmed();
     FMenuDossier->clear();
     connect(FMenuDossier->addAction(u"Ouvrir dossier..."_s), &QAction::triggered, this,
-            [this, code] { OuvrirDossier(code); });
+            [this, code] { ErreurProgramme::Proteger(this, [&] { OuvrirDossier(code); }); });
     FMenuDossier->addSeparator();
     QAction *portail = FMenuDossier->addAction(u"Ouvrir Sorbell collaborateur..."_s);
     portail->setEnabled(!grille->Valeur(u"PERIODE"_s, ARow).isEmpty());
-    connect(portail, &QAction::triggered, this, [this, code] { OuvrirAdresseWeb(FSource.UrlDossier(code)); });
+    connect(portail, &QAction::triggered, this, [this, code] {
+        ErreurProgramme::Proteger(this, [&] { OuvrirAdresseWeb(FSource.UrlDossier(code)); });
+    });
     return FMenuDossier;
 }
 
@@ -428,12 +438,14 @@ void TFormSuperviseurCabinet::ReconstruireSelecteur()
                 Image(u"Commun\\Ok_Selectionner"_s), 16, 16))));
         connect(entree, &QAction::triggered, this, [this, code] {
             FSelecteur->SetItemIndex(-1);
-            OuvrirDossier(code);
+            ErreurProgramme::Proteger(this, [&] { OuvrirDossier(code); });
         });
     }
     FSelecteur->Loaded();
     FSelecteur->SetItemIndex(d.Selection);
-    FSelecteur->OnButtonClicked = [this](int I) { CliquerSelecteur(I); };
+    FSelecteur->OnButtonClicked = [this](int I) {
+        ErreurProgramme::Proteger(this, [&] { CliquerSelecteur(I); });
+    };
     FZoneSelecteur->addWidget(FSelecteur);
 }
 
@@ -466,6 +478,16 @@ void TFormSuperviseurCabinet::RafraichirVueCourante()
         vue->Rafraichir();
     else
         FVueGenerale->ChargerGrilleDossiers();
+}
+
+void TFormSuperviseurCabinet::TopMinuteur(bool &EnCours, const std::function<void()> &Travail)
+{
+    // A tick that comes while the previous one's work (or its error message) is still on does nothing:
+    // a base that keeps failing shows one message, not one more per tick.
+    if (EnCours)
+        return;
+    QScopedValueRollback<bool> enCours(EnCours, true);
+    ErreurProgramme::Proteger(this, Travail);
 }
 
 void TFormSuperviseurCabinet::RafraichirEtatServiceCalcul()
@@ -512,13 +534,18 @@ void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)
     if (!FPremierAffichage)
         return;
     FPremierAffichage = false;
-    FVueGenerale->RemplirPeriodes();
-    FVueGenerale->ChargerGrilleDossiers();
+    // The window shows whatever fails to load: the error says what.
+    ErreurProgramme::Proteger(this, [this] {
+        FVueGenerale->RemplirPeriodes();
+        FVueGenerale->ChargerGrilleDossiers();
+    });
     if (FPages->count() > 1)
         FPages->setCurrentIndex(FPages->count() - 1);
     ReconstruireSelecteur();
-    FInfosConnexion->setText(FSource.InfosConnexion());
-    RafraichirEtatServiceCalcul();
+    ErreurProgramme::Proteger(this, [this] {
+        FInfosConnexion->setText(FSource.InfosConnexion());
+        RafraichirEtatServiceCalcul();
+    });
     TRegistreIni registre(RacineBaseRegistre);
     FVueGenerale->LireTri(registre);
 }
@@ -547,6 +574,7 @@ void TFormSuperviseurCabinet::Fermeture()
 
 void TFormSuperviseurCabinet::closeEvent(QCloseEvent *Event)
 {
-    Fermeture();
+    // The program closes even when the progress cannot be recorded.
+    ErreurProgramme::Proteger(this, [this] { Fermeture(); });
     TQELForm::closeEvent(Event);
 }

@@ -133,6 +133,8 @@ protected:
 private:
     void SurFermerVueDossier(TVueDossier *Vue);
     void CreerActions();
+    // A timer's work, shown like a command's when it fails, skipped while the previous tick's is on.
+    void TopMinuteur(bool &EnCours, const std::function<void()> &Travail);
     QWidget *CreerRuban();
     TVueDossier *Vue(int Index) const;
 
@@ -155,5 +157,7 @@ private:
     QString FTitre;
     TFormMemoSuperviseurList FListeMemo;
     bool FPremierAffichage = true;
+    bool FRafraichissementEnCours = false;
+    bool FInterrogationServiceEnCours = false;
     bool FFermee = false;
 };

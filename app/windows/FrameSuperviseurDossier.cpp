@@ -7,6 +7,7 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/messages/ErreurProgramme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,7 +111,7 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     auto *barre = new QHBoxLayout(FPanelOutils);
     barre->setObjectName(u"PanelNavFiltre"_s);
     TXPBitBtn *quitter = Bouton(u"QELMenuBoutonQuitter"_s, u"Fermer"_s, u"Fermer la vue"_s);
-    connect(quitter, &QPushButton::clicked, this, [this] { Fermer(); });
+    connect(quitter, &QPushButton::clicked, this, [this] { Proteger([this] { Fermer(); }); });
     barre->addWidget(quitter);
     for (QWidget *w : std::initializer_list<QWidget *>{FPremier, FPrecedent, FEditPeriode, FSuivant, FDernier,
                                                        FOuverturePeriode})
@@ -147,7 +148,7 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     for (QCheckBox *c : {FMensuelle, FFCT, FAmorcage, FART}) {
         c->setChecked(true);
         ligneFiltres->addWidget(c);
-        connect(c, &QCheckBox::clicked, this, [this] { ChargerGrilleDsn(); });
+        connect(c, &QCheckBox::clicked, this, [this] { Proteger([this] { ChargerGrilleDsn(); }); });
     }
     FGenererAmorcage->hide();
     ligneFiltres->addWidget(FGenererAmorcage);
@@ -180,17 +181,20 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
 
     connect(FRechercheSalarie, &QLineEdit::textChanged, this,
             [this](const QString &T) { FSalaries->RechercherSalarie(T); });
-    connect(FComboBul, &QComboBox::currentIndexChanged, this, [this] { ChargerGrilles(); });
-    connect(FPremier, &QPushButton::clicked, this, [this] { PeriodePremiere(); });
-    connect(FPrecedent, &QPushButton::clicked, this, [this] { PeriodePrecedente(); });
-    connect(FSuivant, &QPushButton::clicked, this, [this] { PeriodeSuivante(); });
-    connect(FDernier, &QPushButton::clicked, this, [this] { PeriodeDerniere(); });
+    connect(FComboBul, &QComboBox::currentIndexChanged, this,
+            [this] { Proteger([this] { ChargerGrilles(); }); });
+    connect(FPremier, &QPushButton::clicked, this, [this] { Proteger([this] { PeriodePremiere(); }); });
+    connect(FPrecedent, &QPushButton::clicked, this, [this] { Proteger([this] { PeriodePrecedente(); }); });
+    connect(FSuivant, &QPushButton::clicked, this, [this] { Proteger([this] { PeriodeSuivante(); }); });
+    connect(FDernier, &QPushButton::clicked, this, [this] { Proteger([this] { PeriodeDerniere(); }); });
     connect(FOuverturePeriode, &QPushButton::clicked, this, [this] {
-        FSource.ValiderPeriode(FCodeDossier, FDossier.AdresseId, PeriodeAffichee());
-        RevenirPeriodeEnCours();
-        if (OnChangementPeriode)
-            OnChangementPeriode(this);
-        ChargerGrilles();
+        Proteger([this] {
+            FSource.ValiderPeriode(FCodeDossier, FDossier.AdresseId, PeriodeAffichee());
+            RevenirPeriodeEnCours();
+            if (OnChangementPeriode)
+                OnChangementPeriode(this);
+            ChargerGrilles();
+        });
     });
 
     RevenirPeriodeEnCours();
@@ -198,7 +202,8 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
         auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
         TGrilleDsn::RemplirFiltreEtablissements(FFiltreEtab, *etabs);
     }
-    connect(FFiltreEtab, &QComboBox::currentIndexChanged, this, [this] { ChargerGrilleDsn(); });
+    connect(FFiltreEtab, &QComboBox::currentIndexChanged, this,
+            [this] { Proteger([this] { ChargerGrilleDsn(); }); });
     CreerCommandesPlateforme();
 }
 
@@ -342,9 +347,15 @@ void TFrameSuperviseurDossier::RevenirPeriodeEnCours()
     NaviguerPeriode(courant);
 }
 
+bool TFrameSuperviseurDossier::Proteger(const std::function<void()> &Action)
+{
+    return ErreurProgramme::Proteger(this, Action);
+}
+
 void TFrameSuperviseurDossier::Fermer()
 {
-    FSource.FermerDossier(FCodeDossier, FDossier.AdresseId);
+    // The view closes even when the dossier's progress cannot be recorded: the error says what failed.
+    Proteger([this] { FSource.FermerDossier(FCodeDossier, FDossier.AdresseId); });
     if (OnCliqueBoutonFermer)
         OnCliqueBoutonFermer(this);
 }

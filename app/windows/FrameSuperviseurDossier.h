@@ -8,6 +8,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QMenu;
@@ -118,14 +122,20 @@ public:
     bool MenuAutorise();
     // The ids of the employees grid's current row (0 when none).
     TIdsLigne IdsLigneCourante() const;
-    // The platform and document-store entries of the employees grid's menu on row ARow: the contract
-    // entries on a contract row, "Fiche établissement" on an establishment row.
+    // The employees grid's one context menu, prepared for row ARow: the platform and document-store
+    // entries (the contract entries on a contract row, "Fiche établissement" on an establishment row),
+    // then those the other command families added.
     QMenu *MenuSalarie(int ARow);
+    // Adds a command family's entries to the employees grid's menu, after a separator; Preparer shows
+    // or enables them for the row the menu opens on.
+    void AjouterEntreesSalarie(const QList<QAction *> &Entrees, std::function<void(int Ligne)> Preparer);
     QMenu *MenuEditions() const { return FMenuEditions; }
     QMenu *MenuImportation() const { return FMenuImportation; }
     void CommandePlateforme(const QString &Commande);
 
 private:
+    // Runs a slot's work; what it raises is shown in the program's error message and the frame goes on.
+    bool Proteger(const std::function<void()> &Action);
     void ChangerPeriode(int Index);
     void CreerCommandesPlateforme();
     TFiltreDsn FiltreDsn() const;
@@ -155,4 +165,5 @@ private:
     QMenu *FMenuEditions = nullptr;
     QMenu *FMenuImportation = nullptr;
     QMenu *FMenuSalarie = nullptr;
+    std::vector<std::function<void(int Ligne)>> FPreparationsMenuSalarie;
 };

@@ -6,6 +6,7 @@
 #include "ui/menus/QELMenuUtil.h"
 #include "ui/messages/QelMessageDlg.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -64,7 +65,7 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
     // The annexes are read again each time the menu opens.
     connect(FMenuEditions, &QMenu::aboutToShow, this, [this] {
         if (SurOuvertureEditions)
-            SurOuvertureEditions(*FMenuEditions);
+            Proteger([this] { SurOuvertureEditions(*FMenuEditions); });
     });
     deroulant(u"QELMenuBoutonEditions"_s, u"Éditions"_s, u"Commun\\Imprimer"_s, FMenuEditions);
 
@@ -85,19 +86,36 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
         const QString commande = action->text();
         connect(action, &QAction::triggered, this, [this, commande] { CommandePlateforme(commande); });
     }
+    // The grid's one menu: the other command families add their entries to it (AjouterEntreesSalarie)
+    // rather than answer the right click themselves.
     FSalaries->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FSalaries, &QWidget::customContextMenuRequested, this, [this](const QPoint &Position) {
         const int ligneGrille = FSalaries->rowAt(Position.y());
         if (ligneGrille < FSalaries->FixedRows() || !FSalaries->LigneAffichee(ligneGrille) || !MenuAutorise())
             return;
         FSalaries->SetRow(ligneGrille);
-        MenuSalarie(ligneGrille)->popup(FSalaries->viewport()->mapToGlobal(Position));
+        QMenu *menu = nullptr;
+        if (Proteger([&] { menu = MenuSalarie(ligneGrille); }))
+            menu->popup(FSalaries->viewport()->mapToGlobal(Position));
     });
+}
+
+void TFrameSuperviseurDossier::AjouterEntreesSalarie(const QList<QAction *> &Entrees,
+                                                     std::function<void(int Ligne)> Preparer)
+{
+    FMenuSalarie->addSeparator();
+    FMenuSalarie->addActions(Entrees);
+    if (Preparer)
+        FPreparationsMenuSalarie.push_back(std::move(Preparer));
 }
 
 bool TFrameSuperviseurDossier::MenuAutorise()
 {
-    if (!RestaurationEnCours || !RestaurationEnCours())
+    // A lock that cannot be read keeps the menus shut: the error says why.
+    bool restauration = false;
+    if (!Proteger([&] { restauration = RestaurationEnCours && RestaurationEnCours(); }))
+        return false;
+    if (!restauration)
         return true;
     QelMessageDlg::Afficher(u"Action impossible, une restauration sur ce dossier est en cours !"_s,
                             mtInformation, TMsgDlgButtons{mbOK}, 0, mrOk, this);
@@ -115,13 +133,16 @@ QMenu *TFrameSuperviseurDossier::MenuSalarie(int ARow)
 {
     const TLigneGrille *ligne = FSalaries->LigneAffichee(ARow);
     const bool contrat = ligne && !ligne->Noeud;
-    for (int i = 0; i < FMenuSalarie->actions().size(); ++i)
+    // The frame's own entries come first, in the table's order; the families' entries follow.
+    for (int i = 0; i < int(std::size(EntreesSalarie)); ++i)
         FMenuSalarie->actions().at(i)->setVisible(EntreesSalarie[i].SurContrat == contrat);
+    for (const auto &preparer : FPreparationsMenuSalarie)
+        preparer(ARow);
     return FMenuSalarie;
 }
 
 void TFrameSuperviseurDossier::CommandePlateforme(const QString &Commande)
 {
     if (SurCommandePlateforme)
-        SurCommandePlateforme(Commande, IdsLigneCourante());
+        Proteger([&] { SurCommandePlateforme(Commande, IdsLigneCourante()); });
 }

@@ -6,6 +6,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/messages/ErreurProgramme.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -135,7 +136,7 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
     for (QComboBox *combo : {FComboBul, FComboPeriode, FComboDossier})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             if (!FChargement)
-                ChargerGrilleDossiers();
+                ErreurProgramme::Proteger(this, [this] { ChargerGrilleDossiers(); });
         });
     FGrille->SurClicCellule = nullptr;
     connect(FGrille, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &Index) {

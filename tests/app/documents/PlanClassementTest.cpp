@@ -1,9 +1,11 @@
 // The filing-plan and mask settings window over the common and supervisor bases.
 #include "app/documents/FormParamPlanClassementFonction.h"
 #include "tests/app/BoitesEssai.h"
+#include "tests/app/ErreursAfficheesEssai.h"
 #include "tests/app/core/SuperviseurEssai.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -124,6 +126,53 @@ TEST_F(PlanClassementTest, ChoicesRoundTripToTheSupervisorBase)
     EXPECT_EQ(Ligne(encore, u"P'\"Q"_s),
               (TLignePlanClassement{u"P'\"Q"_s, u"Cotes"_s, u"Q_[SAL_NOM]"_s, u"Salariés/Contrats"_s, 12}));
     EXPECT_EQ(Ligne(encore, u"PCDT"_s).Masque, u"[SAL_NOM]"_s);
+}
+
+// A supervisor base refusing the rows does not hold the user in the window: it closes after one error
+// that names the functions whose changes were lost; the rows stored before the refusal stay. Closed
+// again with nothing changed while the base still refuses, it shows the error alone.
+TEST_F(PlanClassementTest, ClosesWhenTheBaseRefusesAndNamesWhatIsLost)
+{
+    Commun(u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE) VALUES "
+           "('PBUL', 'Bulletins', 'B'), ('PCDT', 'Contrats', 'C'), ('PDSN', 'Déclarations', 'D'), "
+           "('PRAP', 'Rapports', 'R')"_s);
+    Sup(u"CREATE TRIGGER refus_ajout BEFORE INSERT ON PLAN_CLASSEMENT FOR EACH ROW IF NEW.PLANC_CODE = "
+        "'PDSN' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Ecriture refusee'; END IF"_s);
+    TErreursAffichees erreurs;
+    QStringList &messages = erreurs.Messages;
+    const auto fermer = [](TFormParamPlanClassementFonction &Fenetre) {
+        Fenetre.show();
+        for (QPushButton *b : Fenetre.findChildren<QPushButton *>())
+            if (b->text() == u"&Fermer"_s)
+                b->click();
+        return !Fenetre.isVisible();
+    };
+
+    TFormParamPlanClassementFonction fenetre(*serveur->BaseCPaieQEL(), *serveur->BaseCSuperviseur());
+    fenetre.Charger();
+    fenetre.SurDemanderMasque = [](const QString &Fonction, const QString &) { return u"M_"_s + Fonction; };
+    for (const QString &fonction : {u"PCDT"_s, u"PDSN"_s, u"PRAP"_s}) {
+        Selectionner(fenetre, fonction);
+        fenetre.ModifierMasque();
+    }
+    EXPECT_TRUE(fermer(fenetre));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"Ecriture refusee"_s)) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().endsWith(u"\n\nLes modifications suivantes n'ont pas été enregistrées : \n"
+                                          "- PDSN (Déclarations)\n- PRAP (Rapports)"_s))
+        << messages.first().toStdString();
+    EXPECT_EQ(RangeeSup(u"PCDT"_s), u"M_PCDT|-1||"_s);
+    EXPECT_EQ(RangeeSup(u"PDSN"_s), QString());
+    EXPECT_EQ(RangeeSup(u"PRAP"_s), QString());
+
+    Sup(u"CREATE TRIGGER refus_modification BEFORE UPDATE ON PLAN_CLASSEMENT FOR EACH ROW SIGNAL SQLSTATE "
+        "'45000' SET MESSAGE_TEXT = 'Ecriture refusee'"_s);
+    messages.clear();
+    fenetre.Charger();
+    EXPECT_TRUE(fermer(fenetre));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages.first().contains(u"Les modifications suivantes"_s))
+        << messages.first().toStdString();
 }
 
 TEST_F(PlanClassementTest, FiltersPasteAndEmptyGrid)

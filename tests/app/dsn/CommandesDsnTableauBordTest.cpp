@@ -6,11 +6,14 @@
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "tests/app/BasesSuperviseurEssai.h"
+#include "tests/app/BoitesEssai.h"
 #include "tests/app/dsn/ModuleDsnEssai.h"
 #include "tests/app/windows/Fixtures.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -190,6 +193,64 @@ TEST_F(CommandesDsn, ContextMenuEntriesInOrderFollowTheRules)
     cmd->MenuContextuelDsn(1);
     EXPECT_EQ(Messages, QStringList{u"Action impossible, une restauration sur ce dossier est en cours !"_s});
     EXPECT_FALSE(cmd->PopupMenuDSN->isVisible());
+}
+
+// A right click on the employees grid opens one menu, the dashboard's, holding the row's platform and
+// DSN entries; under a restore it shows the restore message once and no menu.
+TEST_F(CommandesDsn, OneRightClickOnTheEmployeesGridOpensOneMenu)
+{
+    std::vector<TLigneGrille> lignes(1);
+    TLigneGrille &etab = lignes.front();
+    etab.Dimensionner(TGrilleSalaries::cNbColonnes);
+    etab.Noeud = true;
+    etab.Cellules[TGrilleSalaries::cID] = u"0"_s;
+    etab.Cellules[TGrilleSalaries::cETA_ID] = u"1"_s;
+    TLigneGrille contrat;
+    contrat.Dimensionner(TGrilleSalaries::cNbColonnes);
+    contrat.Cellules[TGrilleSalaries::cID] = u"5"_s;
+    contrat.Cellules[TGrilleSalaries::cCTT_ID] = u"1"_s;
+    contrat.Cellules[TGrilleSalaries::cDATE_SORTIE] = u"28/02/2025"_s;
+    etab.Enfants.push_back(contrat);
+    TGrilleSalaries *grille = frame->GrilleSalaries();
+    grille->SetLignes(std::move(lignes));
+    frame->resize(1000, 700);
+    frame->show();
+    QCoreApplication::processEvents();
+
+    QList<QMenu *> ouverts;
+    for (QMenu *menu : frame->findChildren<QMenu *>())
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [&ouverts, menu] { ouverts << menu; });
+    const auto clicDroit = [&](int Ligne) {
+        const QPoint p = grille->visualRect(grille->model()->index(Ligne, 1)).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, grille->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(grille->viewport(), &e);
+        QStringList visibles;
+        for (QMenu *menu : std::as_const(ouverts)) {
+            for (const QAction *a : menu->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    visibles << a->text();
+            menu->close();
+        }
+        return visibles;
+    };
+    EXPECT_EQ(clicDroit(1), (QStringList{u"Fiche établissement"_s, u"Calculer la DSN"_s}));
+    EXPECT_EQ(ouverts.size(), 1);
+    ouverts.clear();
+    EXPECT_EQ(clicDroit(2),
+              (QStringList{u"Fiche contrat"_s, u"Fiche salarié"_s, u"Variables contrat"_s,
+                           u"Supprimer contrat"_s, u"Calculer la DSN fin de contrat unique"_s}));
+    EXPECT_EQ(ouverts.size(), 1);
+    EXPECT_EQ(grille->Row(), 2);
+
+    ouverts.clear();
+    frame->RestaurationEnCours = [] { return true; };
+    cmd->RestaurationEnCours = [](const QString &) { return true; };
+    QString message;
+    BoitesEssai::RepondreBoite(u"&OK"_s, &message);
+    EXPECT_TRUE(clicDroit(2).isEmpty());
+    EXPECT_EQ(message, u"Action impossible, une restauration sur ce dossier est en cours !"_s);
+    EXPECT_TRUE(Messages.isEmpty()); // no second message from the DSN commands
+    EXPECT_TRUE(ouverts.isEmpty());
 }
 
 TEST_F(CommandesDsn, OpeningGivesTheDeclarationStateAndTakesTheControlsBack)

@@ -2,22 +2,29 @@
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/VueDossier.h"
 #include "app/windows/VueGenerale.h"
+#include "base/Exception.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurSQLite.h"
 #include "tests/app/BoitesEssai.h"
+#include "tests/app/ErreursAfficheesEssai.h"
 #include "tests/app/windows/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/menus/QELMenuBouton.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -70,7 +77,12 @@ public:
     QString Titre() const override { return FCode + u" - SARL Essai\r\nPériode en cours mars 2025"_s; }
     void ChargerGrilles() override { ++Chargements; }
     void AfficherFrameColonneTrie() override {}
-    void Rafraichir() override { ++Rafraichissements; }
+    void Rafraichir() override
+    {
+        if (Panne)
+            throw Exception(u"Base du dossier injoignable"_s);
+        ++Rafraichissements;
+    }
     QString PeriodeAffichee() const override { return u"202503"_s; }
     void RevenirPeriodeEnCours() override { ++Retours; }
     void Fermer() override
@@ -81,6 +93,7 @@ public:
     int Chargements = 0;
     int Rafraichissements = 0;
     int Retours = 0;
+    bool Panne = false;
 
 private:
     QString FCode;
@@ -107,6 +120,8 @@ public:
     QString DossierDeLancement() override { return Lancement; }
     TVueDossier *CreerVueDossier(const QString &Code, const QString &) override
     {
+        if (Code == Refuse)
+            throw Exception(u"Le dossier %1 est refusé."_s.arg(Code));
         auto *vue = new TVueEssai(Code);
         Vues << vue;
         return vue;
@@ -116,7 +131,18 @@ public:
     QString PeriodeCourante = u"202502"_s;
     QString Lancement;
     QString Portail;
+    QString Refuse;
 };
+
+// Lets the event loop run until Fini holds, Ms milliseconds at most.
+bool Attendre(const std::function<bool()> &Fini, int Ms = 2000)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!Fini() && chrono.elapsed() < Ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return Fini();
+}
 
 } // namespace
 
@@ -164,6 +190,50 @@ TEST(FormSuperviseurCabinet, DossierViewsOpenOnceCloseToThePreviousAndAllRecordP
     fenetre.Fermeture();
     EXPECT_EQ(source.Avancements,
               QStringList({u"D1/202503"_s, u"D2/202502"_s, u"D3/202502"_s, u"D4/202502"_s, u"D5/202502"_s}));
+}
+
+// A dossier the component refuses at launch, a failing refresh (the timer's and F5), a failing settings
+// command: each shows its error once and the window goes on. A timer tick that comes while the error
+// is on screen adds no second message.
+TEST(FormSuperviseurCabinet, FailuresAreShownAndTheWindowGoesOn)
+{
+    TErreursAffichees erreurs;
+    TSourceEssai source;
+    source.Lancement = source.Refuse = u"D9"_s;
+    TFormSuperviseurCabinet fenetre(source);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(erreurs.Messages, QStringList{u"Le dossier D9 est refusé."_s});
+    EXPECT_TRUE(fenetre.DossiersOuverts().isEmpty());
+
+    fenetre.OuvrirDossier(u"D1"_s);
+    ASSERT_EQ(source.Vues.size(), 1);
+    TVueEssai &vue = *source.Vues.first();
+    vue.Panne = true;
+    fenetre.SurCommandeMenu = [](const QString &) { throw Exception(u"Base du cabinet injoignable"_s); };
+    fenetre.Action(u"ActionRafraichir"_s)->trigger();
+    fenetre.findChild<QMenu *>(u"PopupMenuParam"_s)->actions().first()->trigger();
+    EXPECT_EQ(erreurs.Messages.mid(1),
+              (QStringList{u"Base du dossier injoignable"_s, u"Base du cabinet injoignable"_s}));
+
+    auto *minuteur = fenetre.findChild<QTimer *>(u"TimerRafraichir"_s);
+    ASSERT_NE(minuteur, nullptr);
+    erreurs.Messages.clear();
+    int affichees = 0, imbriquees = 0;
+    erreurs.Pendant = [&] {
+        // The message stays on screen for a few ticks, as a message box waiting for its click would.
+        if (++affichees > 1)
+            ++imbriquees;
+        Attendre([] { return false; }, 50);
+        --affichees;
+    };
+    minuteur->setInterval(1);
+    EXPECT_TRUE(Attendre([&] { return erreurs.Messages.size() >= 2; }));
+    EXPECT_EQ(imbriquees, 0);
+    erreurs.Pendant = nullptr;
+    vue.Panne = false;
+    EXPECT_TRUE(Attendre([&] { return vue.Rafraichissements >= 2; }));
+    minuteur->stop();
+    EXPECT_EQ(erreurs.Messages, QStringList(erreurs.Messages.size(), u"Base du dossier injoignable"_s));
 }
 
 namespace {
@@ -315,6 +385,95 @@ TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
     EXPECT_EQ(editions->DropDownMenu(), frame.MenuEditions());
     EXPECT_EQ(ouvertures, 3);
     frame.MenuEditions()->close();
+}
+
+namespace {
+
+// The dashboard's core failing on demand, after the dashboard was built over the SQLite dossier base.
+class TSourceEnPanne : public TSourceTableauBordEssai
+{
+public:
+    QStringList Periodes(int A, int &IndexEnCours) override
+    {
+        Verifier();
+        return TSourceTableauBordEssai::Periodes(A, IndexEnCours);
+    }
+    void ValiderPeriode(const QString &, int, const QString &) override { Verifier(); }
+    QList<TLigneSuiviDsn> SuivisDsn(const QString &C, const QString &P) override
+    {
+        Verifier();
+        return TSourceTableauBordEssai::SuivisDsn(C, P);
+    }
+    void FermerDossier(const QString &Code, int A) override
+    {
+        Verifier();
+        TSourceTableauBordEssai::FermerDossier(Code, A);
+    }
+    void Verifier() const
+    {
+        if (Panne)
+            throw Exception(u"Base du dossier injoignable"_s);
+    }
+    bool Panne = false;
+};
+
+// The dossier base with the tables the DSN grid reads.
+class TableauBordEnPanne : public IdentiteEtablissements
+{
+protected:
+    void SetUp() override
+    {
+        IdentiteEtablissements::SetUp();
+        for (const QString &table : {u"SALARIE (SAL_ID integer)"_s, u"CONTRAT (CTT_ID integer)"_s,
+                                     u"evenements (EVTS_ID integer)"_s})
+            moteur.Connexion().Executer(u"create table "_s + table);
+    }
+};
+
+} // namespace
+
+// Every control of the dashboard that reaches the bases shows their failure and leaves the dashboard
+// working: the period buttons, the period validation, the payslip and DSN filters, the ribbon's menus
+// (their restore lock), the close button (the view closes all the same).
+TEST_F(TableauBordEnPanne, FailuresAreShownAndTheDashboardGoesOn)
+{
+    TSourceEnPanne source;
+    source.Base = &base;
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    TErreursAffichees erreurs;
+    source.Panne = true;
+    frame.RestaurationEnCours = [&] {
+        source.Verifier();
+        return false;
+    };
+    int fermetures = 0;
+    frame.OnCliqueBoutonFermer = [&](TVueDossier *) { ++fermetures; };
+    const auto bouton = [&](const QString &Nom) { return frame.findChild<QAbstractButton *>(Nom); };
+    const std::pair<const char *, std::function<void()>> gestes[] = {
+        {"premiere periode", [&] { bouton(u"XPBitBtnPremier"_s)->click(); }},
+        {"periode suivante", [&] { bouton(u"XPBitBtnSuivant"_s)->click(); }},
+        {"validation", [&] { bouton(u"XPBitBtnOuverturePeriode"_s)->click(); }},
+        {"bulletins", [&] { frame.findChild<QComboBox *>(u"AdvComboBoxBulCalc"_s)->setCurrentIndex(2); }},
+        {"nature DSN", [&] { bouton(u"CheckBoxFiltreDSNFCT"_s)->click(); }},
+        {"editions", [&] { frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonEditions"_s)->Click(); }},
+        {"fermer", [&] { bouton(u"QELMenuBoutonQuitter"_s)->click(); }},
+    };
+    for (const auto &[geste, action] : gestes) {
+        SCOPED_TRACE(geste);
+        erreurs.Messages.clear();
+        action();
+        EXPECT_EQ(erreurs.Messages, QStringList{u"Base du dossier injoignable"_s});
+    }
+    EXPECT_EQ(frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonEditions"_s)->DropDownMenu(), nullptr);
+    EXPECT_EQ(fermetures, 1);
+
+    // The base back, the dashboard answers again.
+    erreurs.Messages.clear();
+    source.Panne = false;
+    bouton(u"CheckBoxFiltreDSNFCT"_s)->click();
+    EXPECT_TRUE(erreurs.Messages.isEmpty());
+    EXPECT_TRUE(frame.GrilleDsn()->isEnabled());
+    EXPECT_EQ(frame.PeriodeAffichee(), u"202502"_s);
 }
 
 // The ribbon's "Paramètres" opens its menu, whose entries reach the program's windows by their captions.
