@@ -34,6 +34,7 @@ public:
     void AjouterCollaborateur(const QString &Code, const QString &Nom, const QString &Prenom, int Niveau,
                               const QVariantHash &Autres = {});
     void DefinirMotDePasse(const QString &Collaborateur, const QString &MotDePasse);
+    // Blocks or unblocks a collaborator; unblocking also clears his count of failed sign-ins.
     void Bloquer(const QString &Collaborateur, bool Bloque);
     void DonnerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
     void DonnerDroitDossier(const QString &Collaborateur, const QString &Dossier);
