@@ -4,6 +4,7 @@
 #include "app/FormChoixCabinet.h"
 #include "app/core/ParamLancement.h"
 #include "app/core/ServeurQELPaie.h"
+#include "base/Hooks.h"
 #include "base/theme/DataModuleTheme.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 
@@ -63,17 +64,21 @@ int ExecuterDemarrage(const TFabriqueFenetrePrincipale &Fabrique)
     const QString collaborateur = TParamLancement::GetCollaborateur();
     const QString adresse = TParamLancement::GetAdresseServeur();
     const QString base = TParamLancement::GetNomBaseVey();
-    bool connecte = false;
+    TServeurQELPaie::TEtatConnexion etat = TServeurQELPaie::ecEchec;
     {
         // The clear password lives only for the sign-in: the front end keeps the component's session
         // token instead.
         QString motDePasse = TParamLancement::MotDePasseSaisi();
         if (!collaborateur.isEmpty() && !motDePasse.isEmpty())
-            connecte =
-                serveur->Connecter(collaborateur, motDePasse, adresse, base) == TServeurQELPaie::ecSucces;
+            etat = serveur->Connecter(collaborateur, motDePasse, adresse, base);
+        else if (!serveur->ServeurAccessible(adresse))
+            etat = TServeurQELPaie::ecServeurInaccessible;
         motDePasse.fill(u'\0');
     }
-    if (!connecte && serveur->ConnecterAvecIHM(collaborateur, adresse, base))
+    // A server out of reach is no matter of credentials: the sign-in dialog could not help.
+    if (etat == TServeurQELPaie::ecServeurInaccessible)
+        return csErreur;
+    if (etat != TServeurQELPaie::ecSucces && serveur->ConnecterAvecIHM(collaborateur, adresse, base))
         return csConnexionEchouee;
 
     TVeyClientSuperviseur *vey = serveur->DllVey();
@@ -81,16 +86,24 @@ int ExecuterDemarrage(const TFabriqueFenetrePrincipale &Fabrique)
     const QString cabinet = TParamLancement::GetCabinet();
     if (dossier.isEmpty() && cabinet.isEmpty())
         return ChoisirCabinetEtLancer(Fabrique);
+    // A cabinet or dossier named at launch opens only within the collaborator's rights, which the
+    // component checks: anything else is refused rather than replaced by another cabinet.
+    QString code = cabinet;
     if (!dossier.isEmpty()) {
-        // The component hands out the dossier only under the collaborator's rights: a dossier he may not
-        // open leaves the cabinet to be chosen.
-        if (const auto complet = vey->RecupererDossierComplet(dossier))
-            if (const auto societe = complet->societe())
-                vey->SetCodeCabinetEnCours(societe->code());
-    } else {
-        vey->SetCodeCabinetEnCours(cabinet);
+        const auto complet = vey->RecupererDossierComplet(dossier);
+        const auto societe = complet ? complet->societe() : nullptr;
+        if (!societe || !vey->VerifierPresenceCabinet(societe->code())) {
+            Hooks::MessageOK(
+                u"Le dossier %1 est inconnu ou vous n'avez pas le droit de l'ouvrir."_s.arg(dossier),
+                mtWarning);
+            return csSansCabinet;
+        }
+        code = societe->code();
+    } else if (!vey->VerifierPresenceCabinet(cabinet)) {
+        Hooks::MessageOK(u"Le cabinet %1 est inconnu ou vous n'avez pas le droit de l'ouvrir."_s.arg(cabinet),
+                         mtWarning);
+        return csSansCabinet;
     }
-    if (!vey->CodeCabinetEnCours().isEmpty() && vey->VerifierPresenceCabinet(vey->CodeCabinetEnCours()))
-        return LancerSuperviseur(Fabrique);
-    return ChoisirCabinetEtLancer(Fabrique);
+    vey->SetCodeCabinetEnCours(code);
+    return LancerSuperviseur(Fabrique);
 }

@@ -151,6 +151,8 @@ SQL
 demo_seed_once() {
     if [ -f "$marker" ]; then
         echo "demo: installation already seeded ($data)"
+        # Tables added to the component's base since the installation was made.
+        admin creer-base
         return
     fi
     local ligne code nom prenom mdp dossier

@@ -10,6 +10,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +47,28 @@ bool DechiffrerParComposant(const QString &Chaine, const QString &Cle, TChaineCo
     }
     Resultat = {cnx->login(), cnx->motDePasse(), cnx->serveur(), cnx->bDD(), cnx->codeDossier()};
     return true;
+}
+
+// Reads an environment variable and removes it so that neither a child process nor anyone reading
+// the process's environment (/proc/<pid>/environ shows the block the process started with) finds it:
+// unsetting only drops the pointer, so the original bytes are overwritten first.
+QString RetirerVariableEnvironnement(const char *Nom)
+{
+    const QByteArray prefixe = QByteArray(Nom) + '=';
+    QString valeur;
+    char *entree = nullptr;
+    for (char **e = environ; e && *e; ++e)
+        if (std::strncmp(*e, prefixe.constData(), size_t(prefixe.size())) == 0) {
+            entree = *e;
+            valeur = QString::fromLocal8Bit(entree + prefixe.size());
+            break;
+        }
+    if (!entree)
+        return {};
+    const size_t longueur = std::strlen(entree);
+    qunsetenv(Nom);
+    std::memset(entree, 0, longueur);
+    return valeur;
 }
 
 QString LireEntreeStandard()
@@ -102,16 +126,15 @@ QString GetChemin()
 
 QString MotDePasseSaisi()
 {
+    // Removed whichever source wins, so that it never stays behind.
+    const QString environnement = RetirerVariableEnvironnement("QEL_MDP");
     const QString mdp = GetMotDePasse();
     if (mdp == u"-"_s)
         return LireEntreeStandard();
     if (!mdp.isEmpty())
         return mdp;
-    const QString environnement = qEnvironmentVariable("QEL_MDP");
-    if (!environnement.isEmpty()) {
-        qunsetenv("QEL_MDP");
+    if (!environnement.isEmpty())
         return environnement;
-    }
     return GetPassCrypte();
 }
 

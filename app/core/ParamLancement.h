@@ -21,8 +21,9 @@ QString GetChemin();         // the running program's full path
 
 // The collaborator's password for the automatic sign-in, first that applies: "MDP=" (the value "-"
 // reads the first line of the standard input instead, so that the password need not stand on the
-// command line), the environment variable QEL_MDP (removed from the environment once read, so that no
-// child process inherits it), then "PASSCRYPTE=" unscrambled. Empty when none is given.
+// command line), the environment variable QEL_MDP (removed from the environment once read and its
+// bytes overwritten, so that no child process inherits it and the process's environment no longer
+// shows it), then "PASSCRYPTE=" unscrambled. Empty when none is given.
 QString MotDePasseSaisi();
 
 // What the client component deciphers from a launch connection string.

@@ -78,8 +78,27 @@ TServeurQELPaie::TEtatConnexion TServeurQELPaie::Connecter(const QString &UserNa
         TQELBddConnexion::CreateDepuisAdresse(Adresse, UserName, Password, PortParDefaut);
     if (FDLLVey->Connecter(cnx.Utilisateur, cnx.MotDePasse, cnx.GetAdresse(), NomBaseVey))
         return ecSucces;
-    Hooks::MessageOK(u"Connexion impossible avec les identifiants renseignés."_s, mtWarning);
+    if (!ServeurAccessible(Adresse))
+        return ecServeurInaccessible;
+    // The component's reason (wrong credentials, collaborator blocked, ...) follows the refusal.
+    QString message = u"Connexion impossible avec les identifiants renseignés."_s;
+    if (const QString raison = FDLLVey->MessageErreurConnexion(); !raison.isEmpty())
+        message += u"\r\n"_s + raison;
+    Hooks::MessageOK(message, mtWarning);
     return ecEchec;
+}
+
+bool TServeurQELPaie::ServeurAccessible(const QString &Adresse)
+{
+    const QString adresse = TQELBddConnexion::CreateDepuisAdresse(Adresse, PortParDefaut).GetAdresse();
+    QString erreur;
+    if (TVeyClientSuperviseur::ServeurAccessible(adresse, erreur))
+        return true;
+    Hooks::MessageOK(
+        u"Le serveur %1 ne peut pas être joint : vérifiez son adresse et qu'il est démarré."_s.arg(adresse) +
+            (erreur.isEmpty() ? QString() : u"\r\n"_s + erreur),
+        mtError);
+    return false;
 }
 
 bool TServeurQELPaie::ConnecterAvecIHM(const QString &UserName, const QString &Adresse,

@@ -18,7 +18,7 @@ class TVeyClientSuperviseur;
 class TServeurQELPaie
 {
 public:
-    enum TEtatConnexion { ecSucces, ecEchec, ecErrVerBase };
+    enum TEtatConnexion { ecSucces, ecEchec, ecErrVerBase, ecServeurInaccessible };
 
     // The names of the bases; tests give them names of their own.
     struct TNomsBases
@@ -40,10 +40,14 @@ public:
     TVeyClientSuperviseur *DllVey() const { return FDLLVey.get(); }
     TNomsBases &NomsBases() { return FNomsBases; }
 
-    // Signs in unless already signed in; a refusal shows "Connexion impossible avec les identifiants
-    // renseignés." and answers ecEchec.
+    // Signs in unless already signed in. A refusal answers ecServeurInaccessible when the component
+    // cannot reach its server (the message of ServeurAccessible shown), else shows "Connexion impossible
+    // avec les identifiants renseignés." with the component's reason and answers ecEchec.
     TEtatConnexion Connecter(const QString &UserName, const QString &Password, const QString &Adresse,
                              const QString &NomBaseVey);
+    // Whether the component reaches its server ("host[:port]", port 3306 by default); otherwise shows
+    // that the server cannot be reached, with the cause, and answers false.
+    bool ServeurAccessible(const QString &Adresse);
     // The component's own sign-in dialog; true when the sign-in FAILED.
     bool ConnecterAvecIHM(const QString &UserName, const QString &Adresse, const QString &NomBaseVey);
     // Opens the common bases after checking the structure versions; a mismatch shows the update message

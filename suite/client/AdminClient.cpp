@@ -73,14 +73,17 @@ const char *const Usage =
     "  banque DOSSIER                        ajoute une banque au dossier (--valeur BQ_...=...)\n"
     "  collaborateur CODE NOM PRENOM         ajoute un collaborateur (--niveau N)\n"
     "  mot-de-passe CODE                     définit le mot de passe du collaborateur (mot de passe lu)\n"
-    "  bloquer CODE | debloquer CODE         bloque ou rétablit l'accès du collaborateur\n"
+    "  bloquer CODE | debloquer CODE         bloque ou rétablit l'accès du collaborateur (debloquer remet\n"
+    "                                        aussi à zéro ses échecs de connexion)\n"
     "  droit-cabinet COLLABORATEUR CABINET   donne un droit sur le cabinet\n"
     "  droit-dossier COLLABORATEUR DOSSIER   donne un droit sur le dossier\n"
     "  retirer-droit-cabinet COLLABORATEUR CABINET\n"
     "  retirer-droit-dossier COLLABORATEUR DOSSIER\n"
     "  portefeuille COLLABORATEUR DOSSIER    met le dossier dans le portefeuille du collaborateur\n"
     "  parametres-paie CABINET               paramètres de paie du cabinet (--valeur PPC_...=...)\n"
-    "  adresse CLE VALEUR                    réglage du composant : REPERTOIRE_COMMUN, CORVANE, ZENDESK...\n";
+    "  adresse CLE VALEUR                    réglage du composant : REPERTOIRE_COMMUN, CORVANE, ZENDESK...,\n"
+    "                                        et pour les échecs de connexion CONNEXION_DELAI_MS (1000),\n"
+    "                                        CONNEXION_DELAI_MAX_MS (30000), CONNEXION_ECHECS_MAX (10)\n";
 
 int Executer(const QCommandLineParser &Parser)
 {

@@ -6,6 +6,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/ComptesCollaborateurs.h"
+#include "suite/client/EchecsConnexion.h"
 #include "suite/client/MotDePasseHache.h"
 
 using namespace Qt::StringLiterals;
@@ -160,6 +161,10 @@ void TAdministrationClient::Bloquer(const QString &Collaborateur, bool Bloque)
     Exiger(u"COLLABORATEUR"_s, u"COL_CODE"_s, Collaborateur, u"Collaborateur"_s);
     Modifier(u"UPDATE COLLABORATEUR SET COL_B_BLOQUE = %1 WHERE COL_CODE = %2"_s.arg(
         Bloque ? u"1"_s : u"0"_s, FConnexion->Litteral(Collaborateur)));
+    // Unblocking also forgets the failed sign-ins that blocked him, or the next failure would block
+    // him again.
+    if (!Bloque)
+        EchecsConnexion::Effacer(*FConnexion, Collaborateur);
     AlignerCompte(Collaborateur);
 }
 

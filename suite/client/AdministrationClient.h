@@ -35,9 +35,10 @@ public:
     void AjouterCollaborateur(const QString &Code, const QString &Nom, const QString &Prenom, int Niveau,
                               const QVariantHash &Autres = {});
     void DefinirMotDePasse(const QString &Collaborateur, const QString &MotDePasse);
-    // A lock, and a right on a dossier given or taken, also bring the collaborator's database account
-    // in step at once (ComptesCollaborateurs::Aligner): the server then refuses a base taken away
-    // even to a session already open, from its next connection to that base.
+    // Blocks or unblocks a collaborator; unblocking also clears his count of failed sign-ins. A lock,
+    // and a right on a dossier given or taken, also bring the collaborator's database account in step
+    // at once (ComptesCollaborateurs::Aligner): the server then refuses a base taken away even to a
+    // session already open, from its next connection to that base.
     void Bloquer(const QString &Collaborateur, bool Bloque);
     void DonnerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
     void DonnerDroitDossier(const QString &Collaborateur, const QString &Dossier);

@@ -5,6 +5,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/ComptesCollaborateurs.h"
+#include "suite/client/EchecsConnexion.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
 #include "suite/client/TraceClient.h"
@@ -18,6 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString MessageIdentifiants = u"Collaborateur ou mot de passe incorrect."_s;
+const QString MessageBloque =
+    u"Accès refusé : le collaborateur %1 est bloqué. Adressez-vous à votre administrateur pour le débloquer."_s;
 
 // The collaborator's columns handed out: everything but the hash.
 const QString ColonnesCollaborateur =
@@ -124,26 +127,44 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
         TMariaDBResultat resultat(*connexion,
                                   u"SELECT COL_HACHAGE, COL_B_BLOQUE, COL_CODE FROM COLLABORATEUR "
                                   "WHERE COL_CODE = %1"_s.arg(connexion->Litteral(Utilisateur)));
-        if (Utilisateur.isEmpty() || !resultat.Suivant()) {
-            // Same answer as a wrong password: the message does not tell which codes exist.
-            Refuser(MessageIdentifiants);
-            return false;
-        }
-        const QByteArray hache = resultat.Brut(0);
-        const bool bloque = resultat.Valeur(1).toInt() != 0;
-        const QString code = resultat.Texte(2);
+        const bool connu = !Utilisateur.isEmpty() && resultat.Suivant();
+        const QByteArray hache = connu ? resultat.Brut(0) : QByteArray();
+        const bool bloque = connu && resultat.Valeur(1).toInt() != 0;
+        const QString code = connu ? resultat.Texte(2) : Utilisateur;
         while (resultat.Suivant()) {
         }
+        // Failures are counted and delayed for any code, known or not, and an unknown code (or one
+        // without password) is checked against a hash of the same cost: neither the answer, its
+        // time nor the block tells which codes exist.
+        const EchecsConnexion::TRegles regles = EchecsConnexion::Regles(*connexion);
+        const EchecsConnexion::TEtat echecs = EchecsConnexion::Lire(*connexion, code);
+        const bool seuilAtteint = echecs.Echecs >= regles.EchecsMax;
+        if (!seuilAtteint)
+            EchecsConnexion::Attendre(regles, echecs);
         const TSessionClient demande{code, Serveur, Base};
-        const bool parJeton = SessionsClient::Accepter(MotDePasse, demande);
-        if (!parJeton && !MotDePasseHache::Verifier(hache, MotDePasse)) {
-            Refuser(MessageIdentifiants);
+        const bool parJeton = connu && SessionsClient::Accepter(MotDePasse, demande);
+        const bool accepte =
+            parJeton || (MotDePasseHache::Verifier(hache.isEmpty() ? MotDePasseHache::HacheFactice() : hache,
+                                                   MotDePasse) &&
+                         connu && !hache.isEmpty());
+        if (seuilAtteint || (bloque && accepte)) {
+            Refuser(MessageBloque.arg(code));
             return false;
         }
-        if (bloque) {
-            Refuser(u"Accès refusé : le collaborateur %1 est bloqué."_s.arg(code));
+        if (!accepte) {
+            if (EchecsConnexion::Noter(*connexion, code) < regles.EchecsMax) {
+                Refuser(MessageIdentifiants);
+                return false;
+            }
+            if (connu)
+                connexion->Executer(u"UPDATE COLLABORATEUR SET COL_B_BLOQUE = 1 WHERE COL_CODE = %1"_s.arg(
+                    connexion->Litteral(code)));
+            Refuser(u"Trop d'échecs de connexion : le collaborateur %1 est bloqué. Adressez-vous à votre "
+                    "administrateur pour le débloquer."_s.arg(code));
             return false;
         }
+        if (echecs.Echecs > 0)
+            EchecsConnexion::Effacer(*connexion, code);
         FConnexion = std::move(connexion);
         FServeur = Serveur;
         FBase = Base;
@@ -276,13 +297,19 @@ bool TConnexionClient::DossierAutorise(const QString &CodeDossier)
 bool TConnexionClient::DossierExiste(const QString &CodeDossier)
 {
     ExigerConnexion("DossierExiste");
-    return Ligne(u"SELECT 1 FROM DOSSIER WHERE DOS_CODE = %1"_s.arg(Litteral(CodeDossier))).has_value();
+    return Ligne(u"SELECT 1 FROM DOSSIER O JOIN DROIT_DOSSIER D ON D.DD_DOS_CODE = O.DOS_CODE "
+                 "WHERE D.DD_COL_CODE = %1 AND O.DOS_CODE = %2"_s.arg(
+                     Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()), Litteral(CodeDossier)))
+        .has_value();
 }
 
 bool TConnexionClient::CabinetExiste(const QString &CodeCabinet)
 {
     ExigerConnexion("CabinetExiste");
-    return Ligne(u"SELECT 1 FROM CABINET WHERE SOC_CODE = %1"_s.arg(Litteral(CodeCabinet))).has_value();
+    return Ligne(u"SELECT 1 FROM CABINET S JOIN DROIT_CABINET D ON D.DC_SOC_CODE = S.SOC_CODE "
+                 "WHERE D.DC_COL_CODE = %1 AND S.SOC_CODE = %2"_s.arg(
+                     Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()), Litteral(CodeCabinet)))
+        .has_value();
 }
 
 std::optional<TEnregistrementClient> TConnexionClient::Dossier(const QString &CodeDossier)

@@ -32,7 +32,8 @@ std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte
 // the system account, the cabinets' payroll parameters, product parameters and versions, remembered
 // texts, terminology and environments.
 //
-// Sign-in answers false with the reason in ErrMsg/ErrMsgComplet. Once signed in, a read that fails
+// Sign-in answers false with the reason in ErrMsg/ErrMsgComplet. Failed sign-ins are slowed down and
+// block the collaborator after a number in a row (EchecsConnexion). Once signed in, a read that fails
 // (server gone, statement refused) raises, and every read made before sign-in raises: an empty list
 // always means that the rights give nothing. No password, hash or token is ever logged or kept in a
 // message.
@@ -79,6 +80,8 @@ public:
     // there that its rights also give.
     QList<TEnregistrementClient> PortefeuilleProduction(int Produit, const QString &CodeCabinet);
     bool DossierAutorise(const QString &CodeDossier);
+    // Whether a dossier or a cabinet exists for the signed-in collaborator: one he has no right on
+    // answers false like an unknown one, so that a caller cannot open it nor learn of it.
     bool DossierExiste(const QString &CodeDossier);
     bool CabinetExiste(const QString &CodeCabinet);
 

@@ -59,6 +59,27 @@ bool Verifier(const QByteArray &Hache, const QString &MotDePasse)
     return crypto_pwhash_str_verify(texte.constData(), octets.Donnees(), octets.Taille()) == 0;
 }
 
+QByteArray HacheFactice()
+{
+    Initialiser();
+    const auto base64 = [](const unsigned char *Octets, size_t Taille) {
+        QByteArray texte(
+            qsizetype(sodium_base64_ENCODED_LEN(Taille, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)), '\0');
+        sodium_bin2base64(texte.data(), size_t(texte.size()), Octets, Taille,
+                          sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+        return QByteArray(texte.constData());
+    };
+    unsigned char sel[crypto_pwhash_SALTBYTES];
+    unsigned char empreinte[32];
+    randombytes_buf(sel, sizeof sel);
+    randombytes_buf(empreinte, sizeof empreinte);
+    // The costs Hacher gives crypto_pwhash_str_alg, written as it writes them (memory in KiB).
+    return QByteArray("$argon2id$v=19$m=") +
+           QByteArray::number(qulonglong(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024)) +
+           ",t=" + QByteArray::number(qulonglong(crypto_pwhash_OPSLIMIT_INTERACTIVE)) + ",p=1$" +
+           base64(sel, sizeof sel) + '$' + base64(empreinte, sizeof empreinte);
+}
+
 QString JetonAleatoire()
 {
     Initialiser();

@@ -17,7 +17,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +51,8 @@ protected:
             admin.DefinirMotDePasse(c, u"mdp "_s + c);
         }
         admin.DonnerDroitCabinet(u"F"_s, u"C3"_s);
+        // A right on a dossier of a cabinet A may not open.
+        admin.DonnerDroitDossier(u"A"_s, u"D4"_s);
     }
     void TearDown() override
     {
@@ -114,7 +119,13 @@ protected:
     BasesSuperviseur::Bases bases;
 };
 
-const QString Refus = u"Connexion impossible avec les identifiants renseignés."_s;
+const QString Refus = u"Connexion impossible avec les identifiants renseignés.\r\n"_s;
+const QString Incorrect = Refus + u"Collaborateur ou mot de passe incorrect."_s;
+
+QString RefusDossier(const QString &Code)
+{
+    return u"Le dossier %1 est inconnu ou vous n'avez pas le droit de l'ouvrir."_s.arg(Code);
+}
 
 } // namespace
 
@@ -147,7 +158,15 @@ TEST_F(DemarrageTest, ConnexionEtCabinet)
          csConnexionEchouee,
          QString(),
          {u"collaborateur"_s},
-         {Refus}},
+         {Incorrect}},
+        {"collaborateur bloque: la raison du composant suit le refus",
+         {u"COLLAB=B"_s, u"MDP=motdepasse B"_s},
+         {},
+         csConnexionEchouee,
+         QString(),
+         {u"collaborateur"_s},
+         {Refus + u"Accès refusé : le collaborateur B est bloqué. Adressez-vous à votre administrateur pour "
+                  "le débloquer."_s}},
         {"sans mot de passe", {u"COLLAB=A"_s}, {}, csConnexionEchouee, QString(), {u"collaborateur"_s}, {}},
         {"aucun cabinet", {u"COLLAB=E"_s, u"MDP=mdp E"_s}, {}, csSansCabinet, QString(), {}, {}},
         {"un seul cabinet, sans dialogue", {u"COLLAB=F"_s, u"MDP=mdp F"_s}, {}, csSucces, u"C3"_s, {}, {}},
@@ -158,20 +177,50 @@ TEST_F(DemarrageTest, ConnexionEtCabinet)
          QString(),
          {u"cabinet"_s},
          {}},
-        {"dossier inconnu: le cabinet donne est ignore",
+        // A dossier or cabinet named at launch opens only within the rights; anything else is refused
+        // rather than replaced by the first cabinet.
+        {"dossier inconnu",
          {u"COLLAB=A"_s, mdpA, u"DOSSIER=ZZ"_s, u"CABINET=C1"_s},
-         {1},
-         csSucces,
-         u"C2"_s,
-         {u"cabinet"_s},
-         {}},
+         {},
+         csSansCabinet,
+         QString(),
+         {},
+         {RefusDossier(u"ZZ"_s)}},
         {"dossier sans droit",
          {u"COLLAB=A"_s, mdpA, u"DOSSIER=D2"_s},
          {},
          csSansCabinet,
          QString(),
-         {u"cabinet"_s},
+         {},
+         {RefusDossier(u"D2"_s)}},
+        {"dossier d'un cabinet sans droit",
+         {u"COLLAB=A"_s, mdpA, u"DOSSIER=D4"_s},
+         {},
+         csSansCabinet,
+         QString(),
+         {},
+         {RefusDossier(u"D4"_s)}},
+        {"dossier d'un autre cabinet du collaborateur",
+         {u"COLLAB=A"_s, mdpA, u"DOSSIER=D3"_s, u"CABINET=C1"_s},
+         {},
+         csSucces,
+         u"C2"_s,
+         {},
          {}},
+        {"cabinet sans droit",
+         {u"COLLAB=A"_s, mdpA, u"CABINET=C3"_s},
+         {},
+         csSansCabinet,
+         QString(),
+         {},
+         {u"Le cabinet C3 est inconnu ou vous n'avez pas le droit de l'ouvrir."_s}},
+        {"un seul cabinet, mais un autre demande",
+         {u"COLLAB=F"_s, u"MDP=mdp F"_s, u"CABINET=C1"_s},
+         {},
+         csSansCabinet,
+         QString(),
+         {},
+         {u"Le cabinet C1 est inconnu ou vous n'avez pas le droit de l'ouvrir."_s}},
         {"dossier connu: son cabinet l'emporte",
          {u"COLLAB=A"_s, mdpA, u"DOSSIER=D1"_s, u"CABINET=C2"_s},
          {},
@@ -246,6 +295,59 @@ TEST_F(DemarrageTest, VersionDiscordanteOuBasesInjoignables)
         EXPECT_TRUE(e.Message().startsWith(u"Erreur lors de la connexion aux bases : "_s))
             << e.Message().toStdString();
     }
+}
+
+// A server out of reach is said as such and ends the program with the status of other failures,
+// whether a password was given or the sign-in dialog would have asked for one.
+TEST_F(DemarrageTest, ServeurInjoignable)
+{
+    for (const QStringList &parametres :
+         {QStringList{u"COLLAB=A"_s, u"MDP=motdepasse A"_s}, QStringList{u"COLLAB=A"_s}}) {
+        SCOPED_TRACE(parametres.join(u' ').toStdString());
+        // Port 1 on the loopback: nothing listens there.
+        const TResultat r = Demarrer(parametres + QStringList{u"SERVEUR=127.0.0.1:1"_s, u"CABINET=C1"_s});
+        EXPECT_EQ(r.Code, csErreur);
+        EXPECT_FALSE(r.Fenetre);
+        EXPECT_TRUE(r.Dialogues.isEmpty());
+        ASSERT_EQ(r.Messages.size(), 1);
+        EXPECT_TRUE(r.Messages.first().startsWith(
+            u"Le serveur 127.0.0.1:1 ne peut pas être joint : vérifiez son adresse et qu'il est démarré."_s))
+            << r.Messages.first().toStdString();
+        EXPECT_FALSE(r.Messages.first().contains(u"identifiants"_s));
+    }
+}
+
+// The password given in the environment is gone from the process's environment once read, while the
+// program still runs (here waiting in the cabinet choice).
+TEST_F(DemarrageTest, MotDePasseEffaceDeLEnvironnement)
+{
+    const QByteArray secret = "motdepasse A";
+    QProcess programme;
+    programme.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"QEL_MDP"_s, QString::fromUtf8(secret));
+    programme.setProcessEnvironment(env);
+    programme.start(QStringLiteral(QEL_PROGRAMME),
+                    {u"COLLAB=A"_s, u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom()});
+    ASSERT_TRUE(programme.waitForStarted());
+    const QString chemin = u"/proc/%1/environ"_s.arg(programme.processId());
+    const auto environnement = [&] {
+        QFile fichier(chemin);
+        return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+    };
+    QElapsedTimer chrono;
+    chrono.start();
+    while (environnement().contains(secret) && programme.state() == QProcess::Running &&
+           chrono.elapsed() < 60000)
+        QThread::msleep(50);
+    EXPECT_EQ(programme.state(), QProcess::Running) << "ended with " << programme.exitCode();
+    const QByteArray apres = environnement();
+    EXPECT_FALSE(apres.isEmpty());
+    EXPECT_FALSE(apres.contains(secret));
+    EXPECT_FALSE(apres.contains("QEL_MDP="));
+    programme.kill();
+    programme.waitForFinished();
 }
 
 // The program itself, headless, its password read from the standard input: a collaborator without any

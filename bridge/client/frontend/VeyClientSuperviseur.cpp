@@ -94,6 +94,20 @@ void TVeyClientSuperviseur::InitialiserServices()
     FVersionParametrage.clear();
 }
 
+QString TVeyClientSuperviseur::MessageErreurConnexion() const
+{
+    return FConnexionVey ? FConnexionVey->MessageErreur() : QString();
+}
+
+bool TVeyClientSuperviseur::ServeurAccessible(const QString &Adresse, QString &Erreur)
+{
+    TIConnexion essai;
+    if (essai.MySqlAccessible(Adresse))
+        return true;
+    Erreur = essai.MessageErreurComplet();
+    return false;
+}
+
 QString TVeyClientSuperviseur::GetAdresseVey()
 {
     return FServeur;

@@ -38,6 +38,11 @@ public:
     bool ConnecterAvecIHM(const QString &UserName, const QString &Adresse, const QString &NomBaseVey);
     QString GetAdresseVey();
     QString GetBaseVey();
+    // The component's reason for the last refused sign-in; empty before any.
+    QString MessageErreurConnexion() const;
+    // Whether the component reaches its server at Adresse ("host:port"); false with its reason in
+    // Erreur. Tells a server out of reach from refused credentials.
+    static bool ServeurAccessible(const QString &Adresse, QString &Erreur);
 
     bool EstConnecte() const { return FConnecterVey; }
     TIConnexion *ConnexionVey() const { return FConnexionVey.get(); }

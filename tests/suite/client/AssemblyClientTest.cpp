@@ -20,7 +20,9 @@ TEST_F(AssemblyClientTest, ConnexionEtCollaborateurParLePont)
     EXPECT_EQ(cnx->errmsg(), u"Collaborateur ou mot de passe incorrect."_s);
     EXPECT_EQ(cnx->getCollab(), nullptr);
     EXPECT_FALSE(cnx->Connect(u"B"_s, u"motdepasse B"_s, FServeur, FBase.Nom()));
-    EXPECT_EQ(cnx->errmsg(), u"Accès refusé : le collaborateur B est bloqué."_s);
+    EXPECT_EQ(cnx->errmsg(),
+              u"Accès refusé : le collaborateur B est bloqué. Adressez-vous à votre administrateur pour le "
+              "débloquer."_s);
 
     ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
         << cnx->errmsgcomplet().toStdString();
@@ -61,8 +63,12 @@ TEST_F(AssemblyClientTest, CabinetsDossiersEtBanquesSelonLesDroits)
     EXPECT_THROW(cnx->getCabinetAutorises(2), Exception);
     EXPECT_EQ(cnx->RecupererListeSocieteAutorisesCollab(u"A"_s), 2);
     EXPECT_THROW(cnx->RecupererListeSocieteAutorisesCollab(u"B"_s), Exception);
-    EXPECT_TRUE(cnx->VerifierPresenceCabinet(u"C3"_s));
+    // Presence and existence answer within the collaborator's rights only.
+    EXPECT_TRUE(cnx->VerifierPresenceCabinet(u"C2"_s));
+    EXPECT_FALSE(cnx->VerifierPresenceCabinet(u"C3"_s));
     EXPECT_FALSE(cnx->VerifierPresenceCabinet(u"C9"_s));
+    EXPECT_TRUE(cnx->isDossierExiste(u"D3"_s));
+    EXPECT_FALSE(cnx->isDossierExiste(u"D2"_s));
 
     ASSERT_EQ(cnx->getNbDossiersAutorises(), 2);
     EXPECT_EQ(cnx->getDossierAutorise(1)->code(), u"D3"_s);

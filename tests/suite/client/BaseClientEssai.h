@@ -87,6 +87,10 @@ protected:
         admin.DonnerDroitDossier(u"A"_s, u"D1"_s);
         admin.DonnerDroitDossier(u"A"_s, u"D3"_s);
         admin.DonnerDroitDossier(u"B"_s, u"D1"_s);
+        // Failed sign-ins are slowed down by a few milliseconds only, so that tests that fail on
+        // purpose stay fast.
+        admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"5"_s);
+        admin.DefinirAdresse(u"CONNEXION_DELAI_MAX_MS"_s, u"20"_s);
         admin.DefinirParametresPaie(u"C1"_s, {{u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s, u"dossiers:3307"_s},
                                               {u"PPC_ADRESSE_SERVEUR_COMMUNS"_s, u"communs"_s},
                                               {u"PPC_VERSION_SERVICE"_s, u"5.2"_s}});

@@ -5,12 +5,14 @@
 #include "suite/client/AdministrationClient.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/EchecsConnexion.h"
 #include "suite/client/OutilsSql.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -66,7 +68,9 @@ TEST_F(BaseClientTest, ConnexionSelonMotDePasseEtBlocage)
         {u"A' OR '1'='1"_s, u"x' OR '1'='1"_s, u"Collaborateur ou mot de passe incorrect."_s},
         {u"A"_s, QString(), u"Collaborateur ou mot de passe incorrect."_s},
         {u"B"_s, u"mauvais"_s, u"Collaborateur ou mot de passe incorrect."_s},
-        {u"B"_s, u"motdepasse B"_s, u"Accès refusé : le collaborateur B est bloqué."_s},
+        {u"B"_s, u"motdepasse B"_s,
+         u"Accès refusé : le collaborateur B est bloqué. Adressez-vous à votre administrateur pour le "
+         "débloquer."_s},
     };
     for (const auto &r : refus) {
         EXPECT_FALSE(cnx.Connect(r.Code, r.MotDePasse, FServeur, FBase.Nom())) << r.Code.toStdString();
@@ -114,10 +118,17 @@ TEST_F(BaseClientTest, DroitsCabinetsDossiersEtParametres)
     EXPECT_EQ(cnx.CodesDossiersAutorises(), (QStringList{u"D1"_s, u"D3"_s}));
     EXPECT_EQ(Codes(cnx.DossiersAutorisesCabinet(u"C1"_s), u"DOS_CODE"_s), QStringList{u"D1"_s});
     EXPECT_TRUE(cnx.DossiersAutorisesCabinet(u"C3"_s).isEmpty());
-    EXPECT_TRUE(cnx.DossierExiste(u"D2"_s));
     EXPECT_FALSE(cnx.DossierAutorise(u"D2"_s));
-    EXPECT_TRUE(cnx.CabinetExiste(u"C3"_s));
-    EXPECT_FALSE(cnx.CabinetExiste(u"C9"_s));
+    // Existence answers within the rights only: a dossier or cabinet without right is as unknown.
+    for (const auto &[code, existe] : {std::pair{u"D1"_s, true},
+                                       {u"D2"_s, false},
+                                       {u"D4"_s, false},
+                                       {u"D9"_s, false},
+                                       {u"D1' OR '1'='1"_s, false}})
+        EXPECT_EQ(cnx.DossierExiste(code), existe) << code.toStdString();
+    for (const auto &[code, existe] :
+         {std::pair{u"C1"_s, true}, {u"C2"_s, true}, {u"C3"_s, false}, {u"C9"_s, false}})
+        EXPECT_EQ(cnx.CabinetExiste(code), existe) << code.toStdString();
 
     // A dossier named by the caller is given only under the collaborator's rights.
     EXPECT_FALSE(cnx.Dossier(u"D2"_s).has_value());
@@ -212,6 +223,130 @@ TEST_F(BaseClientTest, CommandeAdministration)
     EXPECT_EQ(lancer({u"bloquer"_s, u"JD"_s}).first, 0);
     EXPECT_FALSE(
         TConnexionClient(CheminCompte()).Connect(u"JD"_s, u"Mot de passe sûr"_s, FServeur, FBase.Nom()));
+    EXPECT_EQ(lancer({u"debloquer"_s, u"JD"_s}).first, 0);
+    EXPECT_TRUE(
+        TConnexionClient(CheminCompte()).Connect(u"JD"_s, u"Mot de passe sûr"_s, FServeur, FBase.Nom()));
+}
+
+namespace {
+
+struct TEssai
+{
+    bool Accepte = false;
+    QString Message;
+    qint64 Duree = 0; // ms
+};
+
+} // namespace
+
+// Failed sign-ins are counted in the component's base, whatever the session: each further attempt on
+// the code waits a delay that doubles up to its ceiling, a number of failures in a row blocks the
+// collaborator until an administrator unblocks him, and a success starts the count again. An empty
+// password keeps the password check out of the times measured.
+TEST_F(BaseClientTest, EchecsDeConnexionRalentisPuisBloquants)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    // Invalid settings fall back to the defaults.
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"-5"_s);
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MAX_MS"_s, u"beaucoup"_s);
+    admin.DefinirAdresse(u"CONNEXION_ECHECS_MAX"_s, u"0"_s);
+    const EchecsConnexion::TRegles defaut = EchecsConnexion::Regles(admin.Connexion());
+    EXPECT_EQ(defaut.DelaiMs, 1000);
+    EXPECT_EQ(defaut.DelaiMaxMs, 30000);
+    EXPECT_EQ(defaut.EchecsMax, 10);
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"150"_s);
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MAX_MS"_s, u"300"_s);
+    admin.DefinirAdresse(u"CONNEXION_ECHECS_MAX"_s, u"4"_s);
+
+    const auto essayer = [&](const QString &Code, const QString &MotDePasse) {
+        TConnexionClient cnx(CheminCompte()); // a session of its own each time
+        QElapsedTimer chrono;
+        chrono.start();
+        TEssai essai;
+        essai.Accepte = cnx.Connect(Code, MotDePasse, FServeur, FBase.Nom());
+        essai.Duree = chrono.elapsed();
+        essai.Message = cnx.ErrMsg();
+        return essai;
+    };
+    const auto echecs = [&](const QString &Code) {
+        return LignesSql(admin.Connexion(), u"SELECT EC_I_ECHECS FROM ECHEC_CONNEXION WHERE EC_COL_CODE = "
+                                            "'%1'"_s.arg(Code))
+            .value(0, u"0"_s)
+            .toInt();
+    };
+    const QString incorrect = u"Collaborateur ou mot de passe incorrect."_s;
+    const auto bloque = [](const QString &Code) {
+        return u"Accès refusé : le collaborateur %1 est bloqué. Adressez-vous à votre administrateur pour le "
+               "débloquer."_s.arg(Code);
+    };
+    const auto seuil = [](const QString &Code) {
+        return u"Trop d'échecs de connexion : le collaborateur %1 est bloqué. Adressez-vous à votre "
+               "administrateur pour le débloquer."_s.arg(Code);
+    };
+
+    // A known and an unknown code go through the same steps: delays of 0, 150, 300 and 300 ms before
+    // the first to fourth failures, then the block at the fourth.
+    for (const QString &code : {u"A"_s, u"INCONNU"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        const struct
+        {
+            qint64 DelaiMin;
+            QString Message;
+        } etapes[] = {{0, incorrect}, {100, incorrect}, {250, incorrect}, {250, seuil(code)}};
+        for (int i = 0; i < 4; ++i) {
+            const TEssai essai = essayer(code, QString());
+            EXPECT_FALSE(essai.Accepte);
+            EXPECT_EQ(essai.Message, etapes[i].Message) << i;
+            EXPECT_GE(essai.Duree, etapes[i].DelaiMin) << i;
+            EXPECT_EQ(echecs(code), i + 1);
+        }
+        // Blocked: even the right password is refused, without waiting.
+        const TEssai apres = essayer(code, u"motdepasse A"_s);
+        EXPECT_FALSE(apres.Accepte);
+        EXPECT_EQ(apres.Message, bloque(code));
+        EXPECT_EQ(echecs(code), 4);
+    }
+    EXPECT_EQ(LignesSql(admin.Connexion(), u"SELECT COL_B_BLOQUE FROM COLLABORATEUR WHERE COL_CODE = 'A'"_s),
+              QStringList{u"1"_s});
+
+    // Unblocked by the administrator: the count is gone and the right password signs in.
+    admin.Bloquer(u"A"_s, false);
+    EXPECT_EQ(echecs(u"A"_s), 0);
+    EXPECT_TRUE(essayer(u"A"_s, u"motdepasse A"_s).Accepte);
+
+    // A success resets the count: three failures after it do not block.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(essayer(u"a"_s, QString()).Message, incorrect);
+    EXPECT_TRUE(essayer(u"A"_s, u"motdepasse A"_s).Accepte);
+    EXPECT_EQ(echecs(u"A"_s), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(essayer(u"A"_s, u"faux"_s).Message, incorrect);
+    EXPECT_EQ(echecs(u"A"_s), 3);
+}
+
+// Without throttling delays, a wrong password on an unknown code takes about as long as on a known
+// one: the password is checked against a hash of the same cost, so codes cannot be found by timing.
+TEST_F(BaseClientTest, CodeInconnuAussiLentQuUnCodeConnu)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"0"_s);
+    const auto duree = [&](const QString &Code) {
+        TConnexionClient cnx(CheminCompte());
+        QElapsedTimer chrono;
+        chrono.start();
+        EXPECT_FALSE(cnx.Connect(Code, u"mauvais"_s, FServeur, FBase.Nom()));
+        EXPECT_EQ(cnx.ErrMsg(), u"Collaborateur ou mot de passe incorrect."_s);
+        return chrono.elapsed();
+    };
+    qint64 connu = 0;
+    qint64 inconnu = 0;
+    for (int i = 0; i < 2; ++i) {
+        connu += duree(u"A"_s);
+        inconnu += duree(u"INCONNU"_s);
+    }
+    EXPECT_GT(inconnu * 2, connu) << "connu " << connu << " ms, inconnu " << inconnu << " ms";
 }
 
 TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)

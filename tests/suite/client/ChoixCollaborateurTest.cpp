@@ -94,7 +94,9 @@ TEST_F(ChoixCollaborateurTest, CollaborateurBloqueOuAbandon)
     });
     TVeyClientSuperviseur frontal;
     EXPECT_FALSE(frontal.ConnecterAvecIHM(QString(), FServeur, FBase.Nom()));
-    EXPECT_EQ(erreurAffichee, u"Accès refusé : le collaborateur B est bloqué."_s);
+    EXPECT_EQ(erreurAffichee,
+              u"Accès refusé : le collaborateur B est bloqué. Adressez-vous à votre administrateur pour le "
+              "débloquer."_s);
     EXPECT_FALSE(frontal.EstConnecte());
     EXPECT_EQ(frontal.Collab(), nullptr);
 

@@ -30,7 +30,9 @@ TEST_F(FrontendClientTest, ConnexionRefuseeOuAcceptee)
         EXPECT_FALSE(frontal.EstConnecte());
         EXPECT_FALSE(frontal.ConnexionVey()->MessageErreur().isEmpty());
     }
-    EXPECT_EQ(frontal.ConnexionVey()->MessageErreur(), u"Accès refusé : le collaborateur B est bloqué."_s);
+    EXPECT_EQ(frontal.ConnexionVey()->MessageErreur(),
+              u"Accès refusé : le collaborateur B est bloqué. Adressez-vous à votre administrateur pour le "
+              "débloquer."_s);
 
     ASSERT_TRUE(frontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
         << frontal.ConnexionVey()->MessageErreurComplet().toStdString();
@@ -59,7 +61,8 @@ TEST_F(FrontendClientTest, CabinetsDossiersEtBanques)
     EXPECT_EQ(codes, (QStringList{u"C1"_s, u"C2"_s}));
     frontal.RecupererListeSocieteAutorisesCollab(QString(), textes, codes);
     EXPECT_TRUE(textes.isEmpty());
-    EXPECT_TRUE(frontal.VerifierPresenceCabinet(u"C3"_s));
+    EXPECT_TRUE(frontal.VerifierPresenceCabinet(u"C1"_s));
+    EXPECT_FALSE(frontal.VerifierPresenceCabinet(u"C3"_s)); // no right on it
 
     frontal.SetCodeCabinetEnCours(u"C1"_s);
     const TArrayOfIDossier dossiers = frontal.GetDossiersAutorises();

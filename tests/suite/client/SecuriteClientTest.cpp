@@ -3,6 +3,7 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
+#include "suite/client/EchecsConnexion.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
 
@@ -32,6 +33,36 @@ TEST(MotDePasseHache, HacheSaleEtVerifie)
     EXPECT_FALSE(MotDePasseHache::Verifier("$argon2id$v=19$abc", u"x"_s));
     EXPECT_FALSE(MotDePasseHache::Verifier(QByteArray(300, 'a'), u"x"_s));
     EXPECT_THROW(MotDePasseHache::Hacher(QString()), Exception);
+}
+
+// The stand-in hash checked for unknown codes has the real hashes' algorithm and costs, so that it
+// takes as long to check, and matches no password.
+TEST(MotDePasseHache, HacheFactice)
+{
+    // "$argon2id$v=19$m=...,t=...,p=1$salt$digest": the same up to the salt.
+    const QByteArray reel = MotDePasseHache::Hacher(u"x"_s);
+    const QByteArray factice = MotDePasseHache::HacheFactice();
+    EXPECT_EQ(factice.split('$').mid(0, 4), reel.split('$').mid(0, 4));
+    EXPECT_EQ(factice.size(), reel.size());
+    EXPECT_NE(factice, MotDePasseHache::HacheFactice());
+    for (const QString &essai : {u"x"_s, u""_s, u"motdepasse"_s})
+        EXPECT_FALSE(MotDePasseHache::Verifier(factice, essai));
+}
+
+// The delay owed after a number of failures doubles from the first delay up to the ceiling.
+TEST(EchecsConnexion, DelaiDoubleJusquAuPlafond)
+{
+    const EchecsConnexion::TRegles defaut;
+    const EchecsConnexion::TRegles sansDelai{0, 500, 3};
+    const struct
+    {
+        const EchecsConnexion::TRegles &Regles;
+        int Echecs;
+        qint64 Delai;
+    } cas[] = {{defaut, 0, 0},     {defaut, 1, 1000},  {defaut, 2, 2000},        {defaut, 5, 16000},
+               {defaut, 6, 30000}, {defaut, 9, 30000}, {defaut, 1000000, 30000}, {sansDelai, 4, 0}};
+    for (const auto &c : cas)
+        EXPECT_EQ(EchecsConnexion::Delai(c.Regles, c.Echecs), c.Delai) << c.Echecs;
 }
 
 TEST(SessionsClient, JetonValablePourSaSessionJusquaSaFin)

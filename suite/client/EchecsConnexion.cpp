@@ -1,0 +1,104 @@
+#include "suite/client/EchecsConnexion.h"
+
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/TraceClient.h"
+
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace EchecsConnexion {
+
+namespace {
+
+// The key column holds 20 characters: a longer code names no collaborator and is counted under its
+// first 20.
+QString Cle(const QString &Code)
+{
+    return Code.left(20);
+}
+
+// The server's clock in milliseconds, the same for every workstation.
+const QString MaintenantMs = u"CAST(ROUND(UNIX_TIMESTAMP(NOW(3)) * 1000) AS SIGNED)"_s;
+
+} // namespace
+
+TRegles Regles(TMariaDBConnexion &Connexion)
+{
+    TRegles regles;
+    TMariaDBResultat resultat(Connexion, u"SELECT SRV_CLE, SRV_ADRESSE FROM SERVEUR WHERE SRV_CLE IN "
+                                         "('CONNEXION_DELAI_MS', 'CONNEXION_DELAI_MAX_MS', "
+                                         "'CONNEXION_ECHECS_MAX')"_s);
+    while (resultat.Suivant()) {
+        const QString cle = resultat.Texte(0).toUpper();
+        bool ok = false;
+        const qint64 valeur = resultat.Texte(1).trimmed().toLongLong(&ok);
+        const bool nombre = ok && valeur >= 0 && valeur <= 24 * 3600 * 1000;
+        if (cle == u"CONNEXION_DELAI_MS"_s && nombre)
+            regles.DelaiMs = valeur;
+        else if (cle == u"CONNEXION_DELAI_MAX_MS"_s && nombre)
+            regles.DelaiMaxMs = valeur;
+        else if (cle == u"CONNEXION_ECHECS_MAX"_s && nombre && valeur >= 1)
+            regles.EchecsMax = int(qMin<qint64>(valeur, 1000000));
+        else
+            TraceClient::Ecrire(
+                u"QELConnexion"_s,
+                u"Réglage %1 ignoré : valeur invalide, la valeur par défaut s'applique"_s.arg(cle));
+    }
+    return regles;
+}
+
+qint64 Delai(const TRegles &Regles, int Echecs)
+{
+    if (Echecs <= 0)
+        return 0;
+    qint64 delai = Regles.DelaiMs;
+    for (int i = 1; i < Echecs && delai > 0 && delai < Regles.DelaiMaxMs; ++i)
+        delai *= 2;
+    return qMin(delai, Regles.DelaiMaxMs);
+}
+
+TEtat Lire(TMariaDBConnexion &Connexion, const QString &Code)
+{
+    TEtat etat;
+    if (Code.isEmpty())
+        return etat;
+    TMariaDBResultat resultat(
+        Connexion,
+        u"SELECT EC_I_ECHECS, %1 - EC_I_DERNIER_MS FROM ECHEC_CONNEXION WHERE EC_COL_CODE = %2"_s.arg(
+            MaintenantMs, Connexion.Litteral(Cle(Code))));
+    if (resultat.Suivant()) {
+        etat.Echecs = resultat.Texte(0).toInt();
+        etat.DepuisMs = resultat.Texte(1).toLongLong();
+    }
+    while (resultat.Suivant()) {
+    }
+    return etat;
+}
+
+void Attendre(const TRegles &Regles, const TEtat &Etat)
+{
+    const qint64 reste = Delai(Regles, Etat.Echecs) - qMax<qint64>(Etat.DepuisMs, 0);
+    if (reste > 0)
+        QThread::msleep(static_cast<unsigned long>(reste));
+}
+
+int Noter(TMariaDBConnexion &Connexion, const QString &Code)
+{
+    if (Code.isEmpty())
+        return 0;
+    const QString cle = Connexion.Litteral(Cle(Code));
+    Connexion.Executer(u"INSERT INTO ECHEC_CONNEXION (EC_COL_CODE, EC_I_ECHECS, EC_I_DERNIER_MS) "
+                       "VALUES (%1, 1, %2) ON DUPLICATE KEY UPDATE EC_I_ECHECS = EC_I_ECHECS + 1, "
+                       "EC_I_DERNIER_MS = VALUES(EC_I_DERNIER_MS)"_s.arg(cle, MaintenantMs));
+    return Lire(Connexion, Code).Echecs;
+}
+
+void Effacer(TMariaDBConnexion &Connexion, const QString &Code)
+{
+    if (!Code.isEmpty())
+        Connexion.Executer(
+            u"DELETE FROM ECHEC_CONNEXION WHERE EC_COL_CODE = %1"_s.arg(Connexion.Litteral(Cle(Code))));
+}
+
+} // namespace EchecsConnexion

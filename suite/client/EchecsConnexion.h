@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class TMariaDBConnexion;
+
+// Sign-in failures per collaborator code, kept in the component's base (table ECHEC_CONNEXION) so that
+// every process and every workstation counts the same failures: after each failure the next attempt
+// on that code waits a delay that doubles up to a ceiling, and a number of failures in a row blocks
+// the collaborator until an administrator unblocks him. A code that names no collaborator is counted
+// the same way, so that neither the delay nor the block tells which codes exist.
+//
+// The rules are settings of the component (table SERVEUR), never of the signing-in process, which
+// could otherwise lift them: "CONNEXION_DELAI_MS" (first delay, 1000), "CONNEXION_DELAI_MAX_MS"
+// (ceiling, 30000) and "CONNEXION_ECHECS_MAX" (failures in a row that block, 10). A missing or
+// invalid value takes its default.
+namespace EchecsConnexion {
+
+struct TRegles
+{
+    qint64 DelaiMs = 1000;
+    qint64 DelaiMaxMs = 30000;
+    int EchecsMax = 10;
+};
+
+// The rules read from the base.
+TRegles Regles(TMariaDBConnexion &Connexion);
+
+// The delay owed after Echecs failures in a row: none for 0, then DelaiMs doubled at each further
+// failure, at most DelaiMaxMs.
+qint64 Delai(const TRegles &Regles, int Echecs);
+
+struct TEtat
+{
+    int Echecs = 0;
+    qint64 DepuisMs = 0; // since the last failure, by the server's clock
+};
+
+// The failures recorded for a code (none for an empty one).
+TEtat Lire(TMariaDBConnexion &Connexion, const QString &Code);
+
+// Waits what remains of the delay owed since the last failure.
+void Attendre(const TRegles &Regles, const TEtat &Etat);
+
+// Records one more failure for a code and answers the count, 0 for an empty code.
+int Noter(TMariaDBConnexion &Connexion, const QString &Code);
+
+// Forgets a code's failures: after a sign-in, or when an administrator unblocks the collaborator.
+void Effacer(TMariaDBConnexion &Connexion, const QString &Code);
+
+} // namespace EchecsConnexion
