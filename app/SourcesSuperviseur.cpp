@@ -5,11 +5,13 @@
 #include "app/core/GestionDSD.h"
 #include "app/core/GestionPeriode.h"
 #include "app/core/ParamLancement.h"
+#include "app/core/QELPaieDatabase.h"
 #include "app/core/ServeurQELPaie.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
+#include "bridge/client/frontend/VeyClientQELPaie.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/wrappers/DialogueVeyClientType.h"
 #include "bridge/client/wrappers/QELCorvaneBase.h"
@@ -87,9 +89,30 @@ TDossierComplet TSourceTableauBord::RecupererDossierComplet(const QString &CodeD
     return r;
 }
 
+void TSourceTableauBord::CreerOuMajBasePaie(const QString &CodeDossier)
+{
+    TVeyClientSuperviseur &vey = Vey();
+    if (vey.CreerOuMajBasePaie(CodeDossier, {}))
+        return;
+    const QString libelle =
+        u"Création ou mise à jour de la base de paie du dossier %1 impossible."_s.arg(CodeDossier);
+    if (TVeyClientQELPaie *paie = vey.QELPaieVeyClient()) {
+        QELLog::Signaler(libelle + u' ' + paie->MessageErreurComplet());
+        paie->AfficherErreurAvance(libelle);
+    } else {
+        QELLog::Signaler(libelle);
+    }
+}
+
 TQELDataBase *TSourceTableauBord::BaseDossier(const QString &CodeDossier)
 {
     return GetServeurQELPaie()->GetDossier(CodeDossier)->Base();
+}
+
+TQELDataBase *TSourceTableauBord::BaseCommune()
+{
+    TQELPaieDatabase *commune = GetServeurQELPaie()->BaseCPaieQEL();
+    return commune ? commune->Base() : nullptr;
 }
 
 QStringList TSourceTableauBord::Periodes(int AdresseId, int &IndexEnCours)

@@ -17,8 +17,12 @@ class TQELCorvaneBase;
 class TSourceTableauBord : public ISourceTableauBord
 {
 public:
+    // A refusal of the component does not stop the opening (the base may well be in step already): its
+    // reason is shown through the component's error dialog and logged.
+    void CreerOuMajBasePaie(const QString &CodeDossier) override;
     TDossierComplet RecupererDossierComplet(const QString &CodeDossier) override;
     TQELDataBase *BaseDossier(const QString &CodeDossier) override;
+    TQELDataBase *BaseCommune() override;
     QStringList Periodes(int AdresseId, int &IndexEnCours) override;
     void MajEtatPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) override;
     QString PeriodeEnCoursDossier(int AdresseId) override;

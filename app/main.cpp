@@ -12,8 +12,11 @@
 #include "base/QELParametre.h"
 #include "base/QelGestionFichier.h"
 #include "bridge/client/proxies/ChoixAssemblyClient.h"
+#include "bridge/service/proxies/QelDsnEntites.h"
 #include "ui/Interface.h"
 #include "ui/messages/ErreurProgramme.h"
+
+#include <exception>
 
 int main(int argc, char *argv[])
 {
@@ -24,7 +27,15 @@ int main(int argc, char *argv[])
     TQelGestionFichier::Initialiser(arguments);
     InitialiserDemarrage();
     ChargerFichierConfigClient();
-    ChoixAssemblyClient::Initialiser();
+    // The bridge's proxy units check that they were generated for the bridge they run on; a mismatch
+    // ends the start, once the user interface can say why.
+    std::exception_ptr echecUnites;
+    try {
+        ChoixAssemblyClient::Initialiser();
+        NET::QelDsn::Entites::InitialiserUnite();
+    } catch (const std::exception &) {
+        echecUnites = std::current_exception();
+    }
     InitialiserInterface();
     PreparerApplication();
 
@@ -34,6 +45,8 @@ int main(int argc, char *argv[])
 
     int code = csErreur;
     try {
+        if (echecUnites)
+            std::rethrow_exception(echecUnites);
         code = ExecuterDemarrage(CreerFenetreSuperviseur);
     } catch (const std::exception &e) {
         const auto *ex = dynamic_cast<const Exception *>(&e);

@@ -210,6 +210,12 @@ demo_seed_portefeuilles() {
     touch "$data/portefeuilles.ok"
 }
 
+# The component's settings every start brings up to date, for installations seeded before they existed:
+# the payroll service creates and upgrades the dossiers' bases from the common folder's schema files.
+demo_reglages() {
+    admin adresse REPERTOIRE_COMMUN "$root/common"
+}
+
 # The document store's demo documents (the cabinet's annex templates, some return reports) and the
 # versions of the cabinet's payroll parameters, also added to an installation seeded before they
 # existed: the first dossier stands for the cabinet itself, and its store keeps the templates.

@@ -1,6 +1,7 @@
 #include "app/windows/FrameSuperviseurDossier.h"
 
 #include "app/windows/ChampsLus.h"
+#include "app/windows/ControleJeiJeu.h"
 #include "base/Conversions.h"
 #include "base/DateSerial.h"
 #include "base/RegistreIni.h"
@@ -8,6 +9,8 @@
 #include "dal/QELQuery.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/messages/ErreurProgramme.h"
+#include "ui/messages/Contexte.h"
+#include "ui/messages/FormErreurs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,10 +100,12 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     , FFCT(new QCheckBox(u"Fin de contrat unique"_s))
     , FAmorcage(new QCheckBox(u"Amorçage des données variables"_s))
     , FART(new QCheckBox(u"Arrêt / Reprise de travail"_s))
+    , FContexteAmorcage(new TContexte)
     , FSalaries(new TGrilleSalaries)
     , FDsn(new TGrilleDsn)
 {
     setObjectName(u"FrameSuperviseurDossier"_s);
+    FSource.CreerOuMajBasePaie(CodeDossier);
     FDossier = FSource.RecupererDossierComplet(CodeDossier);
     FBase = FSource.BaseDossier(CodeDossier);
     FPanelOutils->setObjectName(u"PanelOutils"_s);
@@ -150,6 +155,22 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
         ligneFiltres->addWidget(c);
         connect(c, &QCheckBox::clicked, this, [this] { Proteger([this] { ChargerGrilleDsn(); }); });
     }
+    // What a variable-data seeding declaration is for: shown on a click on the marker only.
+    FContexteAmorcage->setObjectName(u"ContexteAmorcage"_s);
+    FContexteAmorcage->SetAffichageAutomatique(false);
+    FContexteAmorcage->setToolTip(
+        QStringList{
+            u"Cette DSN permet :"_s, u"• De récupérer les taux de Prélèvement à la Source (PAS)"_s,
+            u"• Initialiser le processus d’affiliation ou modifier les paramètres pour les contrats des "
+            u"organismes complémentaires (OC), de gérer ses ayants-droit."_s,
+            u"• Obtenir en anticipation le Bilan d’Identification du Salarié (BIS),"_s,
+            u"• Récupérer le numéro de contrat de travail précédemment déclaré lorsque le déclarant "
+            u"n’a pas accès à cette information."_s}
+            .join(u"\r\n"_s) +
+        u"\rCela permet d’assurer un chainage correct lors d’une mutation, d’un changement de tiers "
+        u"déclarant "
+        u"ou d’un changement de logiciel déclaratif."_s);
+    ligneFiltres->addWidget(FContexteAmorcage);
     FGenererAmorcage->hide();
     ligneFiltres->addWidget(FGenererAmorcage);
     ligneFiltres->addStretch();
@@ -187,15 +208,8 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     connect(FPrecedent, &QPushButton::clicked, this, [this] { Proteger([this] { PeriodePrecedente(); }); });
     connect(FSuivant, &QPushButton::clicked, this, [this] { Proteger([this] { PeriodeSuivante(); }); });
     connect(FDernier, &QPushButton::clicked, this, [this] { Proteger([this] { PeriodeDerniere(); }); });
-    connect(FOuverturePeriode, &QPushButton::clicked, this, [this] {
-        Proteger([this] {
-            FSource.ValiderPeriode(FCodeDossier, FDossier.AdresseId, PeriodeAffichee());
-            RevenirPeriodeEnCours();
-            if (OnChangementPeriode)
-                OnChangementPeriode(this);
-            ChargerGrilles();
-        });
-    });
+    connect(FOuverturePeriode, &QPushButton::clicked, this,
+            [this] { Proteger([this] { ValiderPeriodeAffichee(); }); });
 
     RevenirPeriodeEnCours();
     if (FBase) {
@@ -293,6 +307,22 @@ void TFrameSuperviseurDossier::MajEtatPeriode()
         amorcage.Open();
         FGenererAmorcage->setVisible(!amorcage.Eof());
     }
+}
+
+void TFrameSuperviseurDossier::ValiderPeriodeAffichee()
+{
+    const QString P = PeriodeAffichee();
+    TQELDataBase *commune = FSource.BaseCommune();
+    if (FBase && commune) {
+        const QString constat = ControlerLimiteJeiJeu(*FBase, *commune, P);
+        if (!constat.isEmpty())
+            AfficherListeErreurs({constat}, false, QString(), QString(), u"Contrôles"_s);
+    }
+    FSource.ValiderPeriode(FCodeDossier, FDossier.AdresseId, P);
+    RevenirPeriodeEnCours();
+    if (OnChangementPeriode)
+        OnChangementPeriode(this);
+    ChargerGrilles();
 }
 
 TFiltreDsn TFrameSuperviseurDossier::FiltreDsn() const

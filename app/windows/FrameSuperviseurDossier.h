@@ -18,6 +18,7 @@ class QMenu;
 class QLineEdit;
 class QLabel;
 class QGroupBox;
+class TContexte;
 class TQELDataBase;
 class TXPBitBtn;
 
@@ -43,9 +44,13 @@ class ISourceTableauBord
 {
 public:
     virtual ~ISourceTableauBord() = default;
+    // Asks the client component to create or upgrade the dossier's payroll base, as every opening does.
+    virtual void CreerOuMajBasePaie(const QString &CodeDossier) = 0;
     virtual TDossierComplet RecupererDossierComplet(const QString &CodeDossier) = 0;
     // The dossier's payroll base.
     virtual TQELDataBase *BaseDossier(const QString &CodeDossier) = 0;
+    // The common payroll base (the social-security ceilings).
+    virtual TQELDataBase *BaseCommune() = 0;
     // The dossier's periods ("YYYYMM", oldest first) and the index of its current period.
     virtual QStringList Periodes(int AdresseId, int &IndexEnCours) = 0;
     // The payslip tracking rows and the progress counts of the displayed period brought up to date.
@@ -100,6 +105,9 @@ public:
     int AdresseId() const { return FDossier.AdresseId; }
     // The period's state (progress counts, validation and seeding buttons) brought up to date.
     void MajEtatPeriode();
+    // "Validation de la période": the JEI/JEU check's finding, when there is one, shown in the
+    // "Contrôles" list first; then the period validated all the same and the new current period shown.
+    void ValiderPeriodeAffichee();
 
     TGrilleSalaries *GrilleSalaries() const { return FSalaries; }
     TGrilleDsn *GrilleDsn() const { return FDsn; }
@@ -160,6 +168,7 @@ private:
     QComboBox *FComboBul;
     QComboBox *FFiltreEtab;
     QCheckBox *FMensuelle, *FFCT, *FAmorcage, *FART;
+    TContexte *FContexteAmorcage;
     TGrilleSalaries *FSalaries;
     TGrilleDsn *FDsn;
     QMenu *FMenuEditions = nullptr;

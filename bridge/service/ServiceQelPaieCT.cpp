@@ -163,46 +163,57 @@ std::unique_ptr<TServiceQelPaieCT> TServiceQelPaieCT::CreateMySql(
     const QString &StructDossier, const TCabinet *Cabinet, const TCollaborateur *Collaborateur,
     const QString &CodeDossier, TClientPrevisualisation *ClientPrevisualisation)
 {
-    ChargerAssembliesDsn();
-    // A service that fails half-way is destroyed here, which disconnects what was connected.
-    std::unique_ptr<TServiceQelPaieCT> service(new TServiceQelPaieCT(ClientPrevisualisation));
-    service->FAutoriserMajControleDsn = AutoriserMajControleDsn;
-    service->FGenererUnFichierParDecl = GenererUnFichierParDecl;
-    service->FAccesDonnees = MetierPaieAccesDonneesCT::Create();
-    if (Cabinet) {
-        const auto cabinet = TConvertirClasseCT::To(Cabinet);
-        TRight::SetPropValue(*service->FAccesDonnees, QString(), u"CabinetEnCours"_s, cabinet.get(), nullptr);
-    }
-    if (Collaborateur) {
-        // The password goes nowhere: the component has no use for it.
-        std::unique_ptr<TEntiteBase> copie = Collaborateur->ClasseEntite().Creer();
-        copie->Assigner(Collaborateur);
-        static_cast<TCollaborateur &>(*copie).SetMdp(QString());
-        const auto collaborateur = TConvertirClasseCT::To(copie.get());
-        TRight::SetPropValue(*service->FAccesDonnees, QString(), u"CollaborateurEnCours"_s,
-                             collaborateur.get(), nullptr);
-    }
-    service->FAccesDonnees->SetCodeDossierEnCours(CodeDossier);
-    service->FAccesDonnees->CreerConnexionMySqlCommunStd(SrvMySql, NomSchemaCommun, UtilisateurMySql,
+    // The connections take a while: the whole construction runs behind the wait window, whose
+    // procedure must not touch windows; an error reaches the caller once the window has closed.
+    std::unique_ptr<TServiceQelPaieCT> resultat;
+    Hooks::ExecuterAttente(
+        [&] {
+            ChargerAssembliesDsn();
+            // A service that fails half-way is destroyed here, which disconnects what was connected.
+            std::unique_ptr<TServiceQelPaieCT> service(new TServiceQelPaieCT(ClientPrevisualisation));
+            service->FAutoriserMajControleDsn = AutoriserMajControleDsn;
+            service->FGenererUnFichierParDecl = GenererUnFichierParDecl;
+            service->FAccesDonnees = MetierPaieAccesDonneesCT::Create();
+            if (Cabinet) {
+                const auto cabinet = TConvertirClasseCT::To(Cabinet);
+                TRight::SetPropValue(*service->FAccesDonnees, QString(), u"CabinetEnCours"_s, cabinet.get(),
+                                     nullptr);
+            }
+            if (Collaborateur) {
+                // The password goes nowhere: the component has no use for it.
+                std::unique_ptr<TEntiteBase> copie = Collaborateur->ClasseEntite().Creer();
+                copie->Assigner(Collaborateur);
+                static_cast<TCollaborateur &>(*copie).SetMdp(QString());
+                const auto collaborateur = TConvertirClasseCT::To(copie.get());
+                TRight::SetPropValue(*service->FAccesDonnees, QString(), u"CollaborateurEnCours"_s,
+                                     collaborateur.get(), nullptr);
+            }
+            service->FAccesDonnees->SetCodeDossierEnCours(CodeDossier);
+            service->FAccesDonnees->CreerConnexionMySqlCommunStd(SrvMySql, NomSchemaCommun, UtilisateurMySql,
+                                                                 MdpMySql);
+            service->FAccesDonnees->CreerConnexionMySqlDossier(SrvMySql, NomSchemaDossier, UtilisateurMySql,
+                                                               MdpMySql, IniDossier, StructDossier);
+            service->FMetierDsn = MetierDSNCT::Create();
+            {
+                const QString repertoire = RepertoireAssemblies();
+                std::lock_guard garde(VerrouAssemblies);
+                TransmettreClassementDsn(repertoire);
+            }
+            service->FMetierDsn->SetProgAppelant(
+                QFileInfo(QELSysteme::ObtenirCheminExecutable()).fileName().toUpper());
+            service->FMetierDsn->InitialiserMetierDSN(service->FAccesDonnees.get());
+            service->FEditions = MetierEditionPaieCT::Create();
+            service->FEditions->InitialiserStandardMySql(SrvMySql, NomSchemaCommun, UtilisateurMySql,
                                                          MdpMySql);
-    service->FAccesDonnees->CreerConnexionMySqlDossier(SrvMySql, NomSchemaDossier, UtilisateurMySql, MdpMySql,
-                                                       IniDossier, StructDossier);
-    service->FMetierDsn = MetierDSNCT::Create();
-    {
-        const QString repertoire = RepertoireAssemblies();
-        std::lock_guard garde(VerrouAssemblies);
-        TransmettreClassementDsn(repertoire);
-    }
-    service->FMetierDsn->SetProgAppelant(
-        QFileInfo(QELSysteme::ObtenirCheminExecutable()).fileName().toUpper());
-    service->FMetierDsn->InitialiserMetierDSN(service->FAccesDonnees.get());
-    service->FEditions = MetierEditionPaieCT::Create();
-    service->FEditions->InitialiserStandardMySql(SrvMySql, NomSchemaCommun, UtilisateurMySql, MdpMySql);
-    service->FEditions->InitialiserDossierMySql(SrvMySql, NomSchemaDossier, UtilisateurMySql, MdpMySql);
-    service->FEditions->SetCabinetRs(Cabinet ? Cabinet->Rs() : QString());
-    service->FEditions->SetRepertoireMqt(RepMQT);
-    service->FEditions->DefinirRepMqtCabinetRs();
-    return service;
+            service->FEditions->InitialiserDossierMySql(SrvMySql, NomSchemaDossier, UtilisateurMySql,
+                                                        MdpMySql);
+            service->FEditions->SetCabinetRs(Cabinet ? Cabinet->Rs() : QString());
+            service->FEditions->SetRepertoireMqt(RepMQT);
+            service->FEditions->DefinirRepMqtCabinetRs();
+            resultat = std::move(service);
+        },
+        u"Connexion en cours"_s, Patientez);
+    return resultat;
 }
 
 void TServiceQelPaieCT::NonDisponible(const QString &Operation)

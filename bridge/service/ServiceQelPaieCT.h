@@ -30,6 +30,8 @@ class TServiceQelPaieCT : public TServiceQelPaieAbstrait
 public:
     // The service on the dossier's MariaDB base. SrvMySql is "host", "host:port" or a socket path.
     // The cabinet and the collaborator stay the caller's; the collaborator's password is not sent.
+    // Built behind the wait window "Connexion en cours" (Hooks::ExecuterAttente); a failure is raised
+    // once the window has closed, with whatever was connected already disconnected.
     static std::unique_ptr<TServiceQelPaieCT>
     CreateMySql(const QString &RepMQT, bool AutoriserMajControleDsn, bool GenererUnFichierParDecl,
                 const QString &SrvMySql, const QString &NomSchemaCommun, const QString &NomSchemaDossier,

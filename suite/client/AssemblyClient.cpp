@@ -14,6 +14,7 @@
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/DialogueChoixCollaborateur.h"
 #include "suite/client/DocumentsPaie.h"
+#include "suite/client/MembresService.h"
 #include "suite/client/OutilsSql.h"
 #include "suite/client/PaieClient.h"
 #include "suite/client/PortailClient.h"
@@ -66,7 +67,7 @@ private:
 };
 
 // The service objects: one session each.
-class TObjetService : public TObjetNet
+class TObjetService : public TObjetNet, public TSessionNet
 {
 public:
     explicit TObjetService(const TTypeNet &Type)
@@ -74,6 +75,7 @@ public:
         , Connexion(std::make_shared<TConnexionClient>())
     {}
     ~TObjetService() override { Connexion->Deconnect(); }
+    TConnexionClient &Session() override { return *Connexion; }
     TConnexionPartagee Connexion;
     // The list prepared by the last counting member.
     QList<TEnregistrementClient> Liste;
@@ -315,31 +317,14 @@ qint32 Entier(std::span<TValeurNet> Arguments, size_t Index)
     return AttendreNet<gnInt32>(Arguments[Index], u"argument"_s);
 }
 
-// The members every service of the component has.
+// The members every service of the component has; the service sign-in takes the system account,
+// checked against its file.
 void DeclarerMembresCommuns(TTypeNet &Type)
 {
     Type.Constructeur({}, [&Type](std::span<TValeurNet>) { return std::make_shared<TObjetService>(Type); });
-    const QStringList quatreTextes{TexteNet, TexteNet, TexteNet, TexteNet};
-    Type.Methode(u"Connect"_s, quatreTextes, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
-        return Service(Objet).Connexion->Connect(Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3));
+    DeclarerMembresService(Type, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+        return Service(Objet).Connexion->ConnectSysteme(Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3));
     });
-    Type.Methode(u"Deconnect"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
-        Service(Objet).Connexion->Deconnect();
-        return {};
-    });
-    // Nothing waits here: the component keeps no pending connection beyond its sessions.
-    for (const QString &nom : {u"DeconnectMaintenance"_s, u"SupprimerConnexionsEnAttente"_s,
-                               u"SupprimerConnexionVeyEnAttente"_s, u"SupprimerConnexionSystemeEnAttente"_s})
-        Type.Methode(nom, {}, [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
-    Type.Methode(u"setLog"_s, {TexteNet, u"System.Boolean"_s},
-                 [](TObjetNet &, std::span<TValeurNet> A) -> TValeurNet {
-                     return TraceClient::Definir(Texte(A, 0), AttendreNet<gnBoolean>(A[1], u"aReinitLog"_s));
-                 });
-    Type.Propriete(u"errmsg"_s,
-                   [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsg(); });
-    Type.Propriete(u"errmsgcomplet"_s,
-                   [](TObjetNet &Objet) -> TValeurNet { return Service(Objet).Connexion->ErrMsgComplet(); });
-    Type.Propriete(u"isNomade"_s, [](TObjetNet &) -> TValeurNet { return false; });
 }
 
 // A counting member that prepares a list, and the member that hands out its elements.
@@ -400,17 +385,6 @@ void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
         TMariaDBResultat resultat(Service(Objet).Connexion->Connexion(), u"SELECT VERSION()"_s, true);
         return resultat.Suivant() && resultat.Texte(0).contains(u"MariaDB"_s, Qt::CaseInsensitive);
     });
-    Type.Methode(
-        u"isMySQLAccessible"_s, {TexteNet}, [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
-            TConnexionClient &cnx = *Service(Objet).Connexion;
-            try {
-                OuvrirBaseClient(CompteSysteme::Lire(cnx.CheminCompte()), Texte(A, 0), {});
-                return true;
-            } catch (const std::exception &e) {
-                cnx.Refuser(u"Serveur %1 inaccessible."_s.arg(Texte(A, 0)), QString::fromUtf8(e.what()));
-                return false;
-            }
-        });
     Type.Methode(u"CodesDossierAutorisesProduction"_s, {ProduitNet, TexteNet},
                  [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      QStringList codes;
@@ -562,12 +536,7 @@ void DeclarerConnexion(IRegistreNet &Registre)
                              return cnx.Connect(Code, Mdp, serveur, base);
                          });
                  });
-    // The service and maintenance sign-ins take the system account, checked against its file.
-    type.Methode(u"ConnectService"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
-                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
-                     return Service(Objet).Connexion->ConnectSysteme(Texte(A, 0), Texte(A, 1), Texte(A, 2),
-                                                                     Texte(A, 3));
-                 });
+    // The maintenance sign-ins take the system account, checked against its file.
     type.Methode(u"ConnectMaintenance"_s, {TexteNet, TexteNet, TexteNet},
                  [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return Service(Objet).Connexion->ConnectSysteme(Texte(A, 0), Texte(A, 1), Texte(A, 2),

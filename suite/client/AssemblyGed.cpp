@@ -6,6 +6,7 @@
 #include "suite/client/ArgumentsNet.h"
 #include "suite/client/DialoguePlanClassement.h"
 #include "suite/client/DocumentsPaie.h"
+#include "suite/client/MembresService.h"
 #include "suite/client/StockDocuments.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ public:
 };
 
 // A service object: its own session and the store over it.
-class TObjetStock : public TObjetNet
+class TObjetStock : public TObjetNet, public TSessionNet
 {
 public:
     explicit TObjetStock(const TTypeNet &Type)
@@ -80,6 +81,7 @@ public:
             Stock.ChoisirNoeud = ChoisirClassement;
     }
     ~TObjetStock() override { Connexion.Deconnect(); }
+    TConnexionClient &Session() override { return Connexion; }
     TConnexionClient Connexion;
     TStockDocuments Stock;
     TDocumentsPaie Documents;
@@ -306,27 +308,11 @@ void DeclarerService(IRegistreNet &Registre)
 {
     TTypeNet &type = Registre.DeclarerType(Espace + u"QELGed"_s);
     type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetStock>(type); });
-    type.Methode(u"Connect"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
-                     return Stock(O).Connexion.Connect(Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3));
-                 });
-    type.Methode(u"ConnectService"_s, {TexteNet, TexteNet, TexteNet, TexteNet},
-                 [](TObjetNet &O, std::span<TValeurNet>) -> TValeurNet {
-                     // The store answers a collaborator only: its rights decide which dossiers it reaches.
-                     Stock(O).Connexion.Refuser(u"La GED demande la connexion d'un collaborateur."_s);
-                     return false;
-                 });
-    type.Methode(u"Deconnect"_s, {}, [](TObjetNet &O, std::span<TValeurNet>) -> TValeurNet {
-        Stock(O).Connexion.Deconnect();
-        return {};
+    DeclarerMembresService(type, [](TObjetNet &O, std::span<TValeurNet>) -> TValeurNet {
+        // The store answers a collaborator only: its rights decide which dossiers it reaches.
+        Stock(O).Connexion.Refuser(u"La GED demande la connexion d'un collaborateur."_s);
+        return false;
     });
-    type.Methode(u"SupprimerConnexionsEnAttente"_s, {},
-                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
-    type.Methode(u"setLog"_s, {TexteNet, BooleenNet},
-                 [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return true; });
-    type.Propriete(u"errmsg"_s, [](TObjetNet &O) -> TValeurNet { return Stock(O).Connexion.ErrMsg(); });
-    type.Propriete(u"errmsgcomplet"_s,
-                   [](TObjetNet &O) -> TValeurNet { return Stock(O).Connexion.ErrMsgComplet(); });
     type.Methode(u"SetCodeDossier"_s, {TexteNet}, [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
         return Stock(O).Stock.SetCodeDossier(Texte(A, 0));
     });

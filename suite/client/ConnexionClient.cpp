@@ -200,6 +200,28 @@ void TConnexionClient::Deconnect()
     FBase.clear();
 }
 
+bool TConnexionClient::ConnectSession(const TConnexionClient &Autre)
+{
+    const QString code = Autre.FCollaborateur.value(u"COL_CODE"_s).toString();
+    if (!Autre.Connecte() || Autre.FJeton.isEmpty() || code.isEmpty()) {
+        Deconnect();
+        Refuser(u"La connexion à reprendre n'a aucun collaborateur connecté."_s);
+        return false;
+    }
+    return Connect(code, Autre.FJeton, Autre.FServeur, Autre.FBase);
+}
+
+bool TConnexionClient::ServeurAccessible(const QString &Serveur)
+{
+    try {
+        OuvrirBaseClient(CompteSysteme::Lire(FCheminCompte), Serveur, {});
+        return true;
+    } catch (const std::exception &e) {
+        Refuser(u"Serveur %1 inaccessible."_s.arg(Serveur), QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
 void TConnexionClient::ExigerConnexion(const char *Operation) const
 {
     if (!FConnexion)

@@ -53,8 +53,13 @@ public:
     // with it. No collaborator signs in, so the collaborator's reads stay refused.
     bool ConnectSysteme(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur,
                         const QString &Base);
+    // Signs in as the collaborator of another signed-in session, with its token, on its server and base.
+    // False, with the reason, when that session has no collaborator signed in.
+    bool ConnectSession(const TConnexionClient &Autre);
     // Ends the session: the token it handed out is refused from then on.
     void Deconnect();
+    // Whether the server answers the system account; false with the reason otherwise.
+    bool ServeurAccessible(const QString &Serveur);
     bool Connecte() const { return FConnexion != nullptr; }
 
     const QString &ErrMsg() const { return FErrMsg; }

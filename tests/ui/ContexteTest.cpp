@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +77,28 @@ TEST_F(ContexteTest, ShowsItsHintOnTheControlThenOnItselfOnceTheControlIsGone)
     // Only the left button shows it.
     Cliquer(marqueur, Qt::RightButton);
     EXPECT_EQ(Affichages.size(), 3);
+}
+
+TEST_F(ContexteTest, WithoutAutomaticDisplayTheHintShowsOnAClickOnly)
+{
+    QWidget fenetre;
+    auto *marqueur = new TContexte(&fenetre);
+    marqueur->setToolTip(u"Aide"_s);
+    fenetre.show();
+    const auto survoler = [marqueur] {
+        QHelpEvent survol(QEvent::ToolTip, QPoint(8, 8), marqueur->mapToGlobal(QPoint(8, 8)));
+        QApplication::sendEvent(marqueur, &survol);
+        const QString montre = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return montre;
+    };
+    marqueur->SetAffichageAutomatique(false);
+    EXPECT_TRUE(survoler().isEmpty());
+    Cliquer(marqueur);
+    ASSERT_EQ(Affichages.size(), 1);
+    EXPECT_EQ(Affichages[0].Texte, u"Aide"_s);
+    marqueur->SetAffichageAutomatique(true);
+    EXPECT_EQ(survoler(), u"Aide"_s);
 }
 
 TEST_F(ContexteTest, DefaultPopupIsTheInformationWindowOnTheControlsCentre)

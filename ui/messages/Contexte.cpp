@@ -40,6 +40,15 @@ void TContexte::AfficherInformation(QWidget *Controle, const QString &Texte, con
         AfficherHintFenetre(Controle, Texte, Titre);
 }
 
+bool TContexte::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::ToolTip && !FAffichageAutomatique) {
+        Event->ignore();
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
 void TContexte::paintEvent(QPaintEvent *)
 {
     QPainter peintre(this);

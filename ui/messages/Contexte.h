@@ -20,6 +20,10 @@ public:
     QWidget *Control() const { return FControl; }
     void SetControl(QWidget *Value);
     const QPixmap &BitMap() const { return FBitMap; }
+    // Whether the hint also shows as a tool tip when the mouse rests on the marker (the default); off,
+    // it shows on a click only.
+    bool AffichageAutomatique() const { return FAffichageAutomatique; }
+    void SetAffichageAutomatique(bool Valeur) { FAffichageAutomatique = Valeur; }
 
     // Shows Texte in the information popup, titled Titre, placed on Controle.
     using TAfficheurInformation =
@@ -32,10 +36,12 @@ public:
     QSize sizeHint() const override { return QSize(16, 16); }
 
 protected:
+    bool event(QEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
 
 private:
     QPixmap FBitMap;
     QPointer<QWidget> FControl;
+    bool FAffichageAutomatique = true;
 };

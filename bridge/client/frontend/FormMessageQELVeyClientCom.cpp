@@ -15,6 +15,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The service's texts often end with a control character of its own (a bell, an escape, a NUL): blanks
+// and control characters are trimmed at both ends, never inside.
+QString Nettoyer(const QString &Texte)
+{
+    const auto aOter = [](QChar c) {
+        return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;
+    };
+    qsizetype debut = 0;
+    qsizetype fin = Texte.size();
+    while (debut < fin && aOter(Texte.at(debut)))
+        ++debut;
+    while (fin > debut && aOter(Texte.at(fin - 1)))
+        --fin;
+    return Texte.mid(debut, fin - debut);
+}
+
+} // namespace
+
 TFormMessageQELVeyClientCom::TFormMessageQELVeyClientCom(QWidget *Parent)
     : TFicheBDD(Parent, Qt::Dialog)
 {
@@ -52,8 +72,8 @@ TFormMessageQELVeyClientCom::TFormMessageQELVeyClientCom(QWidget *Parent)
 void TFormMessageQELVeyClientCom::Preparer(const QString &MessageBase, const QString &MessageErreur,
                                            const QString &MessageErreurComplet)
 {
-    const QString complet = MessageErreurComplet.trimmed();
-    FMsgErreur = complet.isEmpty() ? MessageErreur.trimmed() : complet;
+    const QString complet = Nettoyer(MessageErreurComplet);
+    FMsgErreur = complet.isEmpty() ? Nettoyer(MessageErreur) : complet;
     XPBitBtnDetail->setEnabled(!FMsgErreur.isEmpty());
     StaticTextMessage->setText(MessageBase);
 }

@@ -12,9 +12,10 @@
 namespace NET::QELVeyClientCOM {
 
 // Base of the wrappers over the client component's services: each owns one service and exposes the
-// service's last error as two texts. In trace mode, the first wrapper of the process hands the
-// component's trace file ("QELVeyClientCOM.rpt" in the temporary folder) to its service, starting it
-// anew; later ones append.
+// service's last error as two texts. In trace mode, the wrappers of the sign-in service, the support and
+// the connection strings hand the component's trace file ("QELVeyClientCOM.rpt" in the temporary
+// folder) to their service at construction: the first of the process starts it anew, later ones
+// append. The other wrappers never hand it over.
 class TDialogueVeyClient
 {
 public:

@@ -55,11 +55,10 @@ TQELDocument::TQELDocument(QELDocument *Document)
     Sujet = Document->Sujet();
 }
 
+// The store gets the trace file only when asked (ActiverLogs), never at construction.
 TRecupQELGedBase::TRecupQELGedBase()
     : FRecupQELGed(QELGed::Create())
-{
-    Initialiser(u"TRecupQELGedBase"_s);
-}
+{}
 
 TRecupQELGedBase::~TRecupQELGedBase()
 {

@@ -1,6 +1,8 @@
+#include "app/windows/ControleJeiJeu.h"
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/GrilleSalaries.h"
 #include "app/windows/VueGenerale.h"
+#include "base/Exception.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -10,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +71,41 @@ protected:
             u"insert into DONNEES_SUPERVISEUR_BULLETIN values (1, 11, 5, '202503', 4, '', '', '', 'payé', "
             u"0), "
             u"(2, 12, 0, '202503', 3, '', '', '', '', 0), (3, 21, 0, '202503', 0, '', '', '', '', 0)",
+        };
+        for (const char16_t *sql : Instructions)
+            cnx.Executer(QString::fromUtf16(sql));
+    }
+
+    // Over the dossier's tables: JEI/JEU contracts 11 and 12 in establishment 1 ("Siège"), 22 in 2
+    // ("Agence"), an ordinary contract 31 in 3, their exempted amounts (contract 12: 220,000 on two
+    // payslip lines after 1,000 on contract 11; contract 22: 205,000), two zero-gross lines on
+    // contract 11's payslip, one on contract 22's, tracking rows for March 2026 and December 2025, and
+    // the social-security ceilings of the common payroll base, held in the same schema.
+    void CreerTablesJeiJeu()
+    {
+        CreerTablesDossier();
+        static const char16_t *const Instructions[] = {
+            u"alter table BULLETIN add CTT_ID int",
+            u"alter table CONTRAT add CTT_TYPE_EXO varchar(10)",
+            u"update CONTRAT set CTT_TYPE_EXO = '57' where CTT_ID in (11, 12)",
+            u"insert into ETABLISSEMENT values (2, '00022', 'E2', 'Agence', 0), (3, '00033', 'E3', "
+            u"'Atelier', 0)",
+            u"insert into CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_TYPE_EXO) values (22, 2, 2, '58'), (31, 2, "
+            u"3, '00')",
+            u"create table LIGNE_BULLETIN (LB_ID int auto_increment primary key, BUL_ID int, RUB_ID int, "
+            u"LB_R_MT_3 double, LB_R_MT_9 double)",
+            u"create table VARIABLE (VAR_ID int auto_increment primary key, VAR_I_CODE int, VAR_I_ANNEE int, "
+            u"VAR_I_MOIS int, VAR_R_BASE_SAL double)",
+            u"insert into VARIABLE (VAR_I_CODE, VAR_I_ANNEE, VAR_I_MOIS, VAR_R_BASE_SAL) values (1, 2025, 1, "
+            u"3000), (1, 2025, 7, 3500), (1, 2026, 9, 5000), (2, 2026, 1, 1)",
+            u"insert into BULLETIN (BUL_ID, CTT_ID) values (111, 11), (121, 12), (221, 22), (311, 31)",
+            u"insert into LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_9) values (111, 2360, 0, 1000), "
+            u"(121, 2361, 0, 200000), (121, 2364, 0, 20000), (221, 2365, 0, 205000), (221, 9999, 0, 900000), "
+            u"(311, 2360, 0, 1000000), (111, 2000, 0, 0), (111, 2000, 0, 0), (221, 2000, 0, 0)",
+            u"insert into DONNEES_SUPERVISEUR_BULLETIN (DSB_ID, CTT_ID, DSB_PERIODE) values (11, 11, "
+            u"'202603'), "
+            u"(12, 12, '202603'), (13, 22, '202603'), (14, 31, '202603'), (21, 11, '202512'), (22, 12, "
+            u"'202512'), (23, 22, '202512'), (24, 31, '202512')",
         };
         for (const char16_t *sql : Instructions)
             cnx.Executer(QString::fromUtf16(sql));
@@ -194,4 +235,64 @@ TEST_F(ChargementMariaDB, DashboardLoadsBothGridsAndFiltersItsDeclarations)
     frame.findChild<QCheckBox *>(u"CheckBoxFiltreDSNMensuelle"_s)->click();
     ASSERT_EQ(frame.GrilleDsn()->NbLignesAffichees(), 1);
     EXPECT_EQ(frame.GrilleDsn()->Valeur(u"ID"_s, 1), u"2"_s);
+}
+
+TEST_F(ChargementMariaDB, JeiJeuLimitIsCheckedPerContractAgainstTheCeilingInForce)
+{
+    CreerTablesJeiJeu();
+    const QString prefixe =
+        u"La limite d'exonération JEI / JEU (5 fois le plafond annuel de la Sécurité Sociale "
+        u"sur l'année civile) est dépassée pour "_s;
+    // March: 60 times the ceiling of July 2025 (3,500), the latest one up to March 2026. Contract 12 is over
+    // it although contract 11 of the same establishment comes first; 205,000 is not.
+    EXPECT_EQ(ControlerLimiteJeiJeu(*base, *base, u"202603"_s),
+              prefixe + u"Siège. Nous vous conseillons de neutraliser temporairement l'exonération JEI / JEU "
+                        u"sur les contrats concernées jusqu'à la fin de l'année civile en cours"_s);
+    // December: (12 - zero-gross lines) times 5 times the ceiling, and the last establishment over its
+    // limit gives the finding: Agence's one zero-gross line brings its limit to 192,500.
+    EXPECT_EQ(ControlerLimiteJeiJeu(*base, *base, u"202512"_s), prefixe + u": Agence"_s);
+    cnx.Executer(u"delete from LIGNE_BULLETIN where BUL_ID = 221 and RUB_ID = 2000"_s);
+    EXPECT_EQ(ControlerLimiteJeiJeu(*base, *base, u"202512"_s), prefixe + u": Siège"_s);
+    // No JEI/JEU payslip tracked in the period: nothing to say.
+    EXPECT_TRUE(ControlerLimiteJeiJeu(*base, *base, u"202604"_s).isEmpty());
+    EXPECT_THROW(ControlerLimiteJeiJeu(*base, *base, u"2026"_s), Exception);
+}
+
+TEST_F(ChargementMariaDB, PeriodValidationShowsTheJeiJeuFindingFirstThenValidates)
+{
+    CreerTablesJeiJeu();
+    for (const char16_t *sql : {
+             u"create table evenements (EVTS_ID int primary key, EVTS_DATE_DERNIER_JOUR_TRAVAIL varchar(8), "
+             u"EVTS_DATE_FIN varchar(8), EVTS_DATE_REPRISE varchar(8))",
+             u"create table INFO_PAIEMENT (IP_ID int primary key, ETAB_ID int, IP_I_REMONTEE_DSN int)",
+             u"create table donnees_superviseur_dsn (DSD_ID int primary key, DSD_NATURE varchar(2), "
+             u"DSD_PERIODE varchar(6), DSD_I_ETAT int)",
+             u"insert into DONNEES_SUPERVISEUR_BULLETIN (DSB_ID, CTT_ID, DSB_PERIODE) values (31, 12, "
+             u"'202502')",
+         })
+        cnx.Executer(QString::fromUtf16(sql));
+    TSourceTableauBordEssai source;
+    source.Base = base.get();
+    source.Commune = base.get();
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    ASSERT_EQ(frame.PeriodeAffichee(), u"202502"_s);
+    QStringList montre;
+    QTimer::singleShot(0, [&] {
+        QWidget *fenetre = QApplication::activeModalWidget();
+        ASSERT_NE(fenetre, nullptr);
+        montre << fenetre->windowTitle() << source.Validations;
+        for (QListWidget *liste : fenetre->findChildren<QListWidget *>())
+            for (int i = 0; i < liste->count(); ++i)
+                montre << liste->item(i)->text();
+        fenetre->close();
+    });
+    frame.findChild<QPushButton *>(u"XPBitBtnOuverturePeriode"_s)->click();
+    // The finding came before the validation, which took place all the same.
+    ASSERT_EQ(montre.size(), 2);
+    EXPECT_EQ(montre.at(0), u"Contrôles"_s);
+    EXPECT_TRUE(montre.at(1).endsWith(u"dépassée pour Siège. Nous vous conseillons de neutraliser "
+                                      u"temporairement l'exonération JEI / JEU sur les contrats concernées "
+                                      u"jusqu'à la fin de l'année civile en cours"_s))
+        << montre.at(1).toStdString();
+    EXPECT_EQ(source.Validations, QStringList{u"202502"_s});
 }

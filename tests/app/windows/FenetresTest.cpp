@@ -296,6 +296,7 @@ TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
 {
     TSourceTableauBordEssai source;
     TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    EXPECT_EQ(source.Creations, QStringList{u"D1"_s}); // the component brings the base up to date first
     int changements = 0;
     frame.OnChangementPeriode = [&](TVueDossier *) { ++changements; };
     EXPECT_EQ(frame.PeriodeAffichee(), u"202502"_s);

@@ -30,6 +30,8 @@ inline std::unique_ptr<TDataSet> Donnees(const QStringList &Champs, const QList<
 class TSourceTableauBordEssai : public ISourceTableauBord
 {
 public:
+    void CreerOuMajBasePaie(const QString &Code) override { Creations << Code; }
+    TQELDataBase *BaseCommune() override { return Commune; }
     TDossierComplet RecupererDossierComplet(const QString &) override
     {
         TDossierComplet d;
@@ -47,7 +49,7 @@ public:
     void MajEtatPeriode(const QString &, int, const QString &Periode) override { Mises << Periode; }
     QString PeriodeEnCoursDossier(int) override { return QStringLiteral("202502"); }
     bool ValidationPeriodePossible(const QString &, int, const QString &) override { return true; }
-    void ValiderPeriode(const QString &, int, const QString &) override {}
+    void ValiderPeriode(const QString &, int, const QString &Periode) override { Validations << Periode; }
     QSet<int> ContratsGeneres(const QString &) override { return {}; }
     QList<TLigneSuiviDsn> SuivisDsn(const QString &, const QString &) override { return Suivis; }
     bool EstVisualisee(const QString &, int) override { return false; }
@@ -58,7 +60,8 @@ public:
         return true;
     }
     void FermerDossier(const QString &Code, int) override { Fermes << Code; }
-    QStringList Mises, Fermes;
+    QStringList Mises, Fermes, Creations, Validations;
     TQELDataBase *Base = nullptr;
+    TQELDataBase *Commune = nullptr;
     QList<TLigneSuiviDsn> Suivis;
 };

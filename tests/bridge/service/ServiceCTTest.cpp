@@ -1,5 +1,6 @@
 #include "FabriquesService.h"
 
+#include "base/Hooks.h"
 #include "bridge/service/ConvertirClasseCT.h"
 #include "bridge/service/proxies/QelDsnEntites.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
@@ -210,6 +211,28 @@ TEST(ServiceQelPaieCT, TwoDossiersOpenAtOnceKeepEachToItsOwnBase)
     second->AjouterActivite(b);
     EXPECT_EQ(second->RecupActivites()->Count(), 1);
     EXPECT_EQ(fabrique.CreerSur(fabrique.FBase.Nom())->RecupActivites()->Count(), 1);
+}
+
+TEST(ServiceQelPaieCT, CreationRunsBehindTheWaitWindowAndItsFailureReachesTheCaller)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    QStringList attentes;
+    Hooks::DefinirExecuterAttente(
+        [&](const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle) {
+            attentes << Titre + u" / "_s + Libelle;
+            Procedure();
+        });
+    EXPECT_NE(fabrique.CreerSur(fabrique.FBase.Nom()), nullptr);
+    TCabinet cabinet;
+    TCollaborateur collaborateur;
+    const TMariaDBParametres p = fabrique.FBase.Parametres();
+    EXPECT_THROW(TServiceQelPaieCT::CreateMySql({}, false, false, u"127.0.0.1:1"_s, fabrique.FBase.Nom(),
+                                                fabrique.FBase.Nom(), p.Utilisateur, p.MotDePasse, {}, {},
+                                                &cabinet, &collaborateur, u"1"_s),
+                 std::exception);
+    Hooks::DefinirExecuterAttente({});
+    EXPECT_EQ(attentes, QStringList(2, u"Connexion en cours / Patientez..."_s));
 }
 
 TEST(ServiceQelPaieCT, RemovingADeclarationRemovesItsRecordsOnly)

@@ -20,8 +20,11 @@ TEST(FormMessageQELVeyClientCom, DetailSelonLesTextesDuService)
         QString Complet;
         QString Detail;
     };
+    // Control characters around the texts go as blanks do; those inside stay.
     for (const Cas &c : {Cas{u" "_s, {}, {}}, Cas{u" court "_s, u" \t\r\n"_s, u"court"_s},
-                         Cas{u"court"_s, u"\n complet \n"_s, u"complet"_s}}) {
+                         Cas{u"court"_s, u"\n complet \n"_s, u"complet"_s},
+                         Cas{u"\x1b court\x07"_s, QString(QChar(0)) + u"\x01\x7f"_s, u"court"_s},
+                         Cas{u"court"_s, u"\x02ligne 1\x1bligne 2\x00"_s, u"ligne 1\x1bligne 2"_s}}) {
         dialogue.Preparer(u"  Échec de la GED  "_s, c.Erreur, c.Complet);
         EXPECT_EQ(dialogue.MsgErreur(), c.Detail);
         EXPECT_EQ(dialogue.XPBitBtnDetail->isEnabled(), !c.Detail.isEmpty());

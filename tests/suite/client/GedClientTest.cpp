@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -388,4 +389,39 @@ TEST_F(GedClientTest, JetonEtDocumentsDuPartenaire)
     const auto filtre = QELFiltreCritere::Create();
     filtre->AjouterCritere(u"ETAB"_s, u"12"_s);
     EXPECT_EQ(FFrontal.RecupererDocumentsAvecFiltreCriteres(filtre.get(), u"D1"_s, FNoeud)->size(), 2);
+}
+
+TEST_F(GedClientTest, MembresCommunsDuService)
+{
+    const auto cnx = QELConnexion::Create();
+    const auto ged = QELGed::Create();
+    // The store takes over the session of a signed-in connection, under the same collaborator's rights.
+    EXPECT_FALSE(ged->ConnectCnx(cnx.get()));
+    EXPECT_FALSE(ged->errmsg().isEmpty());
+    EXPECT_FALSE(ged->ConnectCnx(nullptr));
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    ASSERT_TRUE(ged->ConnectCnx(cnx.get())) << ged->errmsgcomplet().toStdString();
+    EXPECT_TRUE(ged->SetCodeDossier(u"D1"_s));
+    EXPECT_FALSE(ged->SetCodeDossier(u"D2"_s));
+    // The service sign-in stays refused: the store answers collaborators only.
+    EXPECT_FALSE(ged->ConnectService(FCompte.Login, FCompte.Password, FServeur, FBase.Nom()));
+
+    EXPECT_TRUE(ged->isMySQLAccessible(FServeur));
+    EXPECT_FALSE(ged->isMySQLAccessible(u"127.0.0.1:1"_s));
+    EXPECT_TRUE(ged->errmsg().contains(u"127.0.0.1:1"_s));
+    EXPECT_FALSE(ged->isNomade());
+    EXPECT_EQ(ged->getDLLDirectorys(u"QELVeyClientCOM.Ged"_s),
+              QFileInfo(QStringLiteral(QEL_ASSEMBLY_CLIENT)).absolutePath());
+    EXPECT_TRUE(ged->getDLLDirectorys(u"Autre.Espace"_s).isEmpty());
+    ged->SetHandleFenetreParent(u"0"_s);
+    ged->DeconnectMaintenance();
+    ged->SupprimerConnexionVeyEnAttente();
+    ged->SupprimerConnexionSystemeEnAttente();
+    EXPECT_TRUE(ged->SetCodeDossier(u"D1"_s)); // none of these ends the session
+
+    // The trace file the store is given; a file that cannot be written leaves none in use.
+    const QString traces = FDossier.filePath(u"ged.rpt"_s);
+    EXPECT_TRUE(ged->setLog(traces, true));
+    EXPECT_TRUE(QFileInfo::exists(traces));
+    EXPECT_FALSE(ged->setLog(FDossier.filePath(u"absent/ged.rpt"_s), false));
 }

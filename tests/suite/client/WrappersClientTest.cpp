@@ -2,6 +2,8 @@
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/wrappers/AvancementVeyClientBase.h"
+#include "bridge/client/wrappers/DialogueVeyClientGed.h"
+#include "bridge/client/wrappers/QELCorvaneBase.h"
 #include "bridge/client/wrappers/QELERPBase.h"
 #include "bridge/client/wrappers/QELOutilsBase.h"
 #include "bridge/client/wrappers/QELZendeskBase.h"
@@ -203,6 +205,45 @@ TEST_F(WrappersClientTest, FichierDeTracesDuComposant)
     EXPECT_FALSE(texte.contains(u"motdepasse"_s));
     EXPECT_EQ(traces.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
+}
+
+TEST_F(WrappersClientTest, SeulsLesServicesDeConnexionDeSupportEtDeChainesRecoiventLeFichierDeTraces)
+{
+    // In trace mode, a trace file that cannot be written (a folder stands in its place) shows which
+    // wrappers hand it over when built.
+    const QByteArray temporaire = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir(FDossier.path()).mkpath(u"traces/QELVeyClientCOM.rpt"_s));
+    qputenv("TMPDIR", FDossier.filePath(u"traces"_s).toUtf8());
+    QELLog::Activer();
+    const auto echec = [](const std::function<void()> &Creer) -> QString {
+        try {
+            Creer();
+        } catch (const EQELException &e) {
+            return e.Message();
+        }
+        return {};
+    };
+    const QList<std::pair<QString, std::function<void()>>> cas{
+        {u"TIConnexionBase"_s, [] { TIConnexionBase w; }},
+        {u"TQELZendeskBase"_s, [] { TQELZendeskBase w; }},
+        {u"TQELERPBase"_s, [] { TQELERPBase w; }},
+        {{}, [] { TRecupQELGedBase w; }},
+        {{}, [] { TQELOutilsBase w; }},
+        {{}, [] { TAvancementVeyClientBase w; }},
+        {{}, [] { TQELCorvaneBase w; }},
+    };
+    for (const auto &[classe, creer] : cas) {
+        const QString message = echec(creer);
+        if (classe.isEmpty())
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        else
+            EXPECT_TRUE(message.startsWith(classe + u".Create()"_s)) << message.toStdString();
+    }
+    QELLog::Desactiver();
+    if (temporaire.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporaire);
 }
 
 TEST_F(WrappersClientTest, ListesDeProductionActivitesEtCollaborateurs)
