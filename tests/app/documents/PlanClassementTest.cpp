@@ -1,7 +1,7 @@
 // The filing-plan and mask settings window over the common and supervisor bases.
 #include "app/documents/FormParamPlanClassementFonction.h"
 #include "tests/app/BoitesEssai.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "tests/core/SuperviseurEssai.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
