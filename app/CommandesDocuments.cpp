@@ -2,8 +2,6 @@
 
 #include "app/SourcesSuperviseur.h"
 
-#include "app/core/QELPaieDatabase.h"
-#include "app/core/ServeurQELPaie.h"
 #include "app/documents/AnnexesCabinet.h"
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/documents/DocumentsUlmar.h"
@@ -17,7 +15,10 @@
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/QELPaieDatabase.h"
+#include "core/ServeurQELPaie.h"
 #include "ui/messages/ErreurProgramme.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -2,11 +2,11 @@
 
 #include "app/CaptureEcran.h"
 #include "app/FormChoixCabinet.h"
-#include "app/core/ParamLancement.h"
-#include "app/core/ServeurQELPaie.h"
 #include "base/Hooks.h"
 #include "base/theme/DataModuleTheme.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ParamLancement.h"
+#include "core/ServeurQELPaie.h"
 
 #include <QApplication>
 #include <QFont>

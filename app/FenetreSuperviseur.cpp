@@ -3,7 +3,6 @@
 #include "app/CaptureEcran.h"
 #include "app/CommandesDocuments.h"
 #include "app/FormSuperviseurDevalidation.h"
-#include "app/core/ServeurQELPaie.h"
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/dsn/ClientEditionDsn.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
@@ -13,6 +12,7 @@
 #include "app/windows/VueDossier.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
+#include "core/ServeurQELPaie.h"
 #include "ui/previews/FormPrevisuGen.h"
 
 #include <QApplication>

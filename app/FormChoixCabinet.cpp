@@ -1,7 +1,7 @@
 #include "app/FormChoixCabinet.h"
 
-#include "app/core/ServeurQELPaie.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ServeurQELPaie.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QComboBox>

@@ -1,7 +1,8 @@
 #include "app/FormSuperviseurDevalidation.h"
 
-#include "app/core/DevalidationPeriode.h"
-#include "app/core/GestionPeriode.h"
+#include "base/QELException.h"
+#include "core/DevalidationPeriode.h"
+#include "core/GestionPeriode.h"
 #include "dal/Attente.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/messages/ErreurProgramme.h"

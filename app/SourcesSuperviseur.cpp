@@ -1,12 +1,6 @@
 #include "app/SourcesSuperviseur.h"
 
 #include "app/CommandesDocuments.h"
-#include "app/core/EntDSD.h"
-#include "app/core/GestionDSD.h"
-#include "app/core/GestionPeriode.h"
-#include "app/core/ParamLancement.h"
-#include "app/core/QELPaieDatabase.h"
-#include "app/core/ServeurQELPaie.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "base/QELException.h"
@@ -15,6 +9,12 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/wrappers/DialogueVeyClientType.h"
 #include "bridge/client/wrappers/QELCorvaneBase.h"
+#include "core/EntDSD.h"
+#include "core/GestionDSD.h"
+#include "core/GestionPeriode.h"
+#include "core/ParamLancement.h"
+#include "core/QELPaieDatabase.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 
 using namespace Qt::StringLiterals;

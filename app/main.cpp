@@ -3,8 +3,6 @@
 #include "app/CaptureEcran.h"
 #include "app/Demarrage.h"
 #include "app/FenetreSuperviseur.h"
-#include "app/core/ConfigSuperviseur.h"
-#include "app/core/ServeurQELPaie.h"
 #include "base/Demarrage.h"
 #include "base/FichierConfig.h"
 #include "base/Hooks.h"
@@ -13,6 +11,8 @@
 #include "base/QelGestionFichier.h"
 #include "bridge/client/proxies/ChoixAssemblyClient.h"
 #include "bridge/service/proxies/QelDsnEntites.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ServeurQELPaie.h"
 #include "ui/Interface.h"
 #include "ui/messages/ErreurProgramme.h"
 

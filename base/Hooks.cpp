@@ -9,6 +9,7 @@ namespace Hooks {
 namespace {
 
 TMessageOK gMessageOK;
+TQuestion gQuestion;
 TInitialiserLecteurMacro gInitialiserLecteurMacro;
 TExecuterAttente gExecuterAttente;
 // A start asked for before any player was installed.
@@ -28,6 +29,19 @@ void MessageOK(const QString &Texte, TMsgDlgType Type)
         gMessageOK(Texte, Type);
     else
         QELLog::Signaler(Texte);
+}
+
+void DefinirQuestion(TQuestion Hook)
+{
+    gQuestion = std::move(Hook);
+}
+
+int Question(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut)
+{
+    if (gQuestion)
+        return gQuestion(Texte, Type, Boutons, Defaut);
+    QELLog::Signaler(Texte);
+    return Defaut;
 }
 
 void DefinirInitialiserLecteurMacro(TInitialiserLecteurMacro Hook)

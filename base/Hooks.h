@@ -1,11 +1,45 @@
 #pragma once
 
+#include "base/EnumSet.h"
+
 #include <QString>
 
 #include <functional>
 
 // The kinds of message box.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// The buttons a message box may offer.
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
+using TMsgDlgButtons = TEnumSet<TMsgDlgBtn>;
+
+// Modal results, with the numbers callers and macros rely on.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrAbort = 3;
+inline constexpr int mrRetry = 4;
+inline constexpr int mrIgnore = 5;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+inline constexpr int mrClose = 8;
+inline constexpr int mrHelp = 9;
+inline constexpr int mrAll = 12;
+inline constexpr int mrNoToAll = 13;
+inline constexpr int mrYesToAll = 14;
 
 // What the base library asks of the user interface without showing a window itself. The interface
 // installs these at start-up; without it (tests, command-line tools) the defaults log and go on.
@@ -15,6 +49,13 @@ namespace Hooks {
 using TMessageOK = std::function<void(const QString &Texte, TMsgDlgType Type)>;
 void DefinirMessageOK(TMessageOK Hook);
 void MessageOK(const QString &Texte, TMsgDlgType Type);
+
+// A message box with the given buttons; the answer is the modal result. Defaut is the answer when
+// no box can be shown. Default: the text is reported to the log and the answer is Defaut.
+using TQuestion =
+    std::function<int(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut)>;
+void DefinirQuestion(TQuestion Hook);
+int Question(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut);
 
 // Starts the macro player with a macro file (empty: the player reads the "/MACRO" switch itself).
 // Start-up asks for the player before the user interface exists: a request made while no player is

@@ -46,6 +46,9 @@ void InitialiserInterface()
     Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType Type) {
         QelMessageDlg::Afficher(Texte, Type, TMsgDlgButtons{mbOK}, 0, 0);
     });
+    Hooks::DefinirQuestion([](const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut) {
+        return QelMessageDlg::Afficher(Texte, Type, Boutons, 0, quint16(Defaut));
+    });
     // The macro player: start-up asked for it before any window existed.
     LecteurMacro::Installer();
     // The data layer's long treatments show the wait window.

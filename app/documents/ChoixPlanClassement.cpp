@@ -1,8 +1,9 @@
 #include "app/documents/ChoixPlanClassement.h"
 
-#include "app/core/ServeurQELPaie.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ServeurQELPaie.h"
 #include "ui/messages/ErreurProgramme.h"
+#include "ui/messages/QelMessageDlg.h"
 
 bool DemanderPlanDeClassement(QString &Cle, QString &Valeur)
 {

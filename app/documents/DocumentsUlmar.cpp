@@ -1,11 +1,11 @@
 #include "app/documents/DocumentsUlmar.h"
 
-#include "app/core/QELPaieDatabase.h"
-#include "app/core/ServeurQELPaie.h"
 #include "app/documents/FormParamPlanClassementFonction.h"
 #include "app/documents/PlanClassementFonction.h"
 #include "base/Exception.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/QELPaieDatabase.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "platform/dataset/DataSource.h"
 #include "ui/grids/FormArborescence.h"

@@ -1,6 +1,6 @@
 #include "app/documents/PlanClassementFonction.h"
 
-#include "app/core/QELPaieDatabase.h"
+#include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
 
 #include <QHash>

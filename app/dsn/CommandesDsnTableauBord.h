@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/EntDSD.h"
 #include "app/suivi/CommandesDsn.h"
+#include "core/EntDSD.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/EntDSD.h"
+#include "core/EntDSD.h"
 
 #include <QDialog>
 

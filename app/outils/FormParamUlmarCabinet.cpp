@@ -1,8 +1,8 @@
 #include "app/outils/FormParamUlmarCabinet.h"
 
-#include "app/core/QELPaieDatabase.h"
 #include "app/outils/JetonPartenaire.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
 #include "ui/messages/QelMessageDlg.h"
 

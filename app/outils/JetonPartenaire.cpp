@@ -1,6 +1,6 @@
 #include "app/outils/JetonPartenaire.h"
 
-#include "app/core/ParamDossier.h"
+#include "core/ParamDossier.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "app/outils/OutilsQELPaie.h"
 
-#include "app/core/QELPaieDatabase.h"
 #include "base/Exception.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
 #include "ui/messages/Contexte.h"
 #include "ui/messages/ErreurProgramme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/EntDSD.h"
+#include "core/EntDSD.h"
 
 // The rules of the dashboard's DSN commands, apart from any window: which entries of the DSN grid's
 // context menu are shown and enabled, the declaration state given before a declaration opens, and

@@ -8,8 +8,8 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "ui/buttons/XPBitBtn.h"
-#include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/Contexte.h"
+#include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/FormErreurs.h"
 
 #include <QCheckBox>

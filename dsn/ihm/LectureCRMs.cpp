@@ -1,8 +1,8 @@
 #include "dsn/ihm/LectureCRMs.h"
 
-#include "app/core/GestionDSD.h"
-#include "app/core/ServeurQELPaie.h"
 #include "base/QELException.h"
+#include "core/GestionDSD.h"
+#include "core/ServeurQELPaie.h"
 #include "dsn/ihm/FormLectureCRMs.h"
 #include "ui/messages/QelMessageDlg.h"
 

@@ -1,5 +1,5 @@
 #include "app/FormSuperviseurDevalidation.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "tests/core/SuperviseurEssai.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,5 @@
 #include "app/FenetreSuperviseur.h"
 #include "app/Demarrage.h"
-#include "app/core/ConfigSuperviseur.h"
-#include "app/core/ServeurQELPaie.h"
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/documents/FormParamPlanClassementFonction.h"
 #include "app/outils/AProposSuperviseur.h"
@@ -13,11 +11,13 @@
 #include "base/Hooks.h"
 #include "base/QELParametre.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "suite/client/DocumentsPaie.h"
 #include "suite/client/StockDocuments.h"
-#include "tests/app/BasesSuperviseurEssai.h"
 #include "tests/app/BoitesEssai.h"
+#include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <gtest/gtest.h>

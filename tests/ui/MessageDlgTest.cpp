@@ -236,4 +236,22 @@ TEST_F(MessageDlgTest, TheBaseLibraryMessagesGoThroughTheBoxOnceInitialised)
     Hooks::DefinirMessageOK({});
 }
 
+// A question asked below the interface: the default answer and no box before, the box's answer after.
+TEST_F(MessageDlgTest, TheBaseLibraryQuestionsGoThroughTheBoxOnceInitialised)
+{
+    // Without the interface no box shows (none would be answered here).
+    Hooks::DefinirQuestion({});
+    EXPECT_EQ(Hooks::Question(u"Continuer ?"_s, mtConfirmation, {mbYes, mbNo}, mrNo), mrNo);
+
+    InitialiserInterface();
+    TRepondeur r;
+    r.Cliquer(u"&Oui"_s);
+    EXPECT_EQ(Hooks::Question(u"Continuer ?"_s, mtConfirmation, {mbYes, mbNo}, mrNo), mrYes);
+    EXPECT_TRUE(r.Vu);
+    EXPECT_EQ(r.Texte, u"Continuer ?"_s);
+    EXPECT_EQ(r.Boutons, (QStringList{u"&Oui"_s, u"&Non"_s}));
+    Hooks::DefinirQuestion({});
+    Hooks::DefinirMessageOK({});
+}
+
 } // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/EnumSet.h"
 #include "base/Hooks.h"
 
 #include <QString>
@@ -11,38 +10,6 @@
 
 class QMessageBox;
 class QWidget;
-
-// The buttons a message box may offer.
-enum TMsgDlgBtn {
-    mbYes,
-    mbNo,
-    mbOK,
-    mbCancel,
-    mbAbort,
-    mbRetry,
-    mbIgnore,
-    mbAll,
-    mbNoToAll,
-    mbYesToAll,
-    mbHelp,
-    mbClose
-};
-using TMsgDlgButtons = TEnumSet<TMsgDlgBtn>;
-
-// Modal results, with the numbers callers and macros rely on.
-inline constexpr int mrNone = 0;
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
-inline constexpr int mrAbort = 3;
-inline constexpr int mrRetry = 4;
-inline constexpr int mrIgnore = 5;
-inline constexpr int mrYes = 6;
-inline constexpr int mrNo = 7;
-inline constexpr int mrClose = 8;
-inline constexpr int mrHelp = 9;
-inline constexpr int mrAll = 12;
-inline constexpr int mrNoToAll = 13;
-inline constexpr int mrYesToAll = 14;
 
 // The program's one message box. Every message is traced; off the main thread (or without a widgets
 // application) nothing is shown and the answer is mrOk; while an interface macro is played the answer

@@ -2,7 +2,7 @@
 #include "app/documents/FormParamPlanClassementFonction.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/app/ErreursAfficheesEssai.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "tests/core/SuperviseurEssai.h"
 
 #include <QLineEdit>
 #include <QPushButton>

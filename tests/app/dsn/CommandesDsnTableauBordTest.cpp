@@ -1,14 +1,14 @@
 #include "app/dsn/CommandesDsnTableauBord.h"
-#include "app/core/GestionDSD.h"
 #include "app/dsn/GestionDsnCom.h"
-#include "app/suivi/ControlesDSD.h"
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
-#include "tests/app/BasesSuperviseurEssai.h"
+#include "core/ControlesDSD.h"
+#include "core/GestionDSD.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/app/dsn/ModuleDsnEssai.h"
 #include "tests/app/windows/Fixtures.h"
+#include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 #include "model/cache/CacheQelPaie.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
-#include "tests/app/core/SuperviseurEssai.h"
 #include "tests/app/dsn/ModuleDsnEssai.h"
+#include "tests/core/SuperviseurEssai.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
 
 using namespace Qt::StringLiterals;

@@ -5,7 +5,7 @@
 #include "app/outils/OutilsQELPaie.h"
 #include "base/Exception.h"
 #include "tests/app/BoitesEssai.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "tests/core/SuperviseurEssai.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "app/core/ServeurQELPaie.h"
+#include "core/ServeurQELPaie.h"
 
-#include "app/core/ConfigSuperviseur.h"
 #include "base/Conversions.h"
 #include "base/Hooks.h"
 #include "base/QELException.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ConfigSuperviseur.h"
 #include "dal/CodeDossier.h"
 
 #include <QFile>

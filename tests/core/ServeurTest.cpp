@@ -1,9 +1,9 @@
-#include "app/core/ParamDossier.h"
-#include "app/core/ParamLancement.h"
 #include "base/Hooks.h"
 #include "base/MotDePasse.h"
 #include "base/QELException.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "core/ParamDossier.h"
+#include "core/ParamLancement.h"
+#include "tests/core/SuperviseurEssai.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/core/GestionPeriode.h"
+#include "core/GestionPeriode.h"
 
-#include "app/core/ServeurQELPaie.h"
 #include "base/Conversions.h"
 #include "base/DateSerial.h"
 #include "base/QELChaine.h"
 #include "base/QELException.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 
 #include <QRegularExpression>

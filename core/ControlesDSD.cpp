@@ -1,10 +1,11 @@
-#include "app/suivi/ControlesDSD.h"
+#include "core/ControlesDSD.h"
 
-#include "app/core/GestionDSD.h"
-#include "app/core/GestionPeriode.h"
-#include "app/core/QELPaieDatabase.h"
-#include "app/core/ServeurQELPaie.h"
+#include "base/Hooks.h"
 #include "base/QELException.h"
+#include "core/GestionDSD.h"
+#include "core/GestionPeriode.h"
+#include "core/QELPaieDatabase.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 
 using namespace Qt::StringLiterals;
@@ -35,7 +36,7 @@ int Demander(const QString &Message, TMsgDlgType Type, TMsgDlgButtons Boutons)
 {
     if (Crochet<TQuestionDSD>())
         return Crochet<TQuestionDSD>()(Message, Type, Boutons);
-    return QelMessageDlg::Afficher(Message, Type, Boutons, 0, Boutons.Contains(mbYes) ? mrNo : mrOk);
+    return Hooks::Question(Message, Type, Boutons, Boutons.Contains(mbYes) ? mrNo : mrOk);
 }
 
 bool Oui(const QString &Message, TMsgDlgType Type = mtInformation)

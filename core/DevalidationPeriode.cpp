@@ -1,10 +1,10 @@
-#include "app/core/DevalidationPeriode.h"
+#include "core/DevalidationPeriode.h"
 
-#include "app/core/GestionDSD.h"
-#include "app/core/GestionPeriode.h"
-#include "app/core/ServeurQELPaie.h"
 #include "base/QELException.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/GestionDSD.h"
+#include "core/GestionPeriode.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "platform/dataset/Field.h"
 

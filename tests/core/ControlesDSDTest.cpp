@@ -1,7 +1,7 @@
-#include "app/suivi/ControlesDSD.h"
-#include "app/core/GestionDSD.h"
+#include "core/ControlesDSD.h"
 #include "base/QELException.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "core/GestionDSD.h"
+#include "tests/core/SuperviseurEssai.h"
 
 using namespace Qt::StringLiterals;
 

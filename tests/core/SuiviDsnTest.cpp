@@ -1,7 +1,7 @@
-#include "app/core/GestionDSD.h"
 #include "base/QELException.h"
+#include "core/GestionDSD.h"
 #include "dal/QELQuery.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "tests/core/SuperviseurEssai.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/core/EntDSD.h"
+#include "core/EntDSD.h"
 
-#include "app/core/ServeurQELPaie.h"
 #include "base/QELException.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "platform/dataset/DataSet.h"
 

@@ -1,7 +1,7 @@
-#include "app/core/ParamDossier.h"
+#include "core/ParamDossier.h"
 
-#include "app/core/QELPaieDatabase.h"
 #include "base/QELChaine.h"
+#include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
 
 using namespace Qt::StringLiterals;

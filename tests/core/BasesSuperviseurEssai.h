@@ -4,9 +4,9 @@
 // folder's structure files: the supervisor base, the common payroll base (with its structure
 // versions) and one dossier payroll base; the configuration file naming the common folder, and the
 // server singleton pointed at them.
-#include "app/core/ConfigSuperviseur.h"
-#include "app/core/ServeurQELPaie.h"
 #include "base/QELParametre.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"

@@ -1,4 +1,4 @@
-#include "app/core/ParamLancement.h"
+#include "core/ParamLancement.h"
 
 #include "base/Hooks.h"
 #include "base/MotDePasse.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/ConfigSuperviseur.h"
-#include "app/core/ServeurQELPaie.h"
 #include "base/QELParametre.h"
-#include "tests/app/BasesSuperviseurEssai.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ServeurQELPaie.h"
+#include "tests/core/BasesSuperviseurEssai.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "app/core/GestionDSD.h"
+#include "core/GestionDSD.h"
 
-#include "app/core/GestionPeriode.h"
-#include "app/core/ServeurQELPaie.h"
 #include "base/Conversions.h"
 #include "base/Hooks.h"
 #include "base/QELException.h"
+#include "core/GestionPeriode.h"
+#include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "app/core/QELPaieDatabase.h"
+#include "core/QELPaieDatabase.h"
 
-#include "app/core/ParamDossier.h"
+#include "core/ParamDossier.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/QELTable.h"

@@ -1,6 +1,6 @@
-#include "app/core/GestionPeriode.h"
 #include "base/QELException.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "core/GestionPeriode.h"
+#include "tests/core/SuperviseurEssai.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "app/core/ConfigSuperviseur.h"
+#include "core/ConfigSuperviseur.h"
 
-#include "app/core/ParamLancement.h"
 #include "base/Exception.h"
 #include "base/FichierConfig.h"
 #include "base/PrivateTemp.h"
+#include "core/ParamLancement.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "app/core/DevalidationPeriode.h"
-#include "app/core/GestionPeriode.h"
 #include "base/QELException.h"
-#include "tests/app/core/SuperviseurEssai.h"
+#include "core/DevalidationPeriode.h"
+#include "core/GestionPeriode.h"
+#include "tests/core/SuperviseurEssai.h"
 
 #include <gtest/gtest.h>
 

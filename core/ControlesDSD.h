@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/EntDSD.h"
-#include "ui/messages/QelMessageDlg.h"
+#include "base/Hooks.h"
+#include "core/EntDSD.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +14,8 @@
 // "YYYYMM", -1 any value of an id criterion.
 namespace TGestionDSD {
 
-// How the checks ask and tell: the program's message box unless replaced; the answer is the modal
-// result (mrYes = 6). An empty function restores the message box.
+// How the checks ask and tell: the program's message box (Hooks::Question) unless replaced; the
+// answer is the modal result (mrYes = 6). An empty function restores the message box.
 using TQuestionDSD = std::function<int(const QString &Message, TMsgDlgType Type, TMsgDlgButtons Boutons)>;
 void DefinirQuestion(TQuestionDSD Question);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/QELPaieDatabase.h"
+#include "core/QELPaieDatabase.h"
 #include "dal/QelTableVersionBase.h"
 
 #include <QMap>
