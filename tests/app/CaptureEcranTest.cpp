@@ -45,9 +45,12 @@ TEST(CaptureEcran, PicturesAfterEachStepThenTheStatus)
         CaptureEcran::Programmer(&fenetre, dossier.path());
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_EQ(vue, &fenetre);
+        // Each window in the theme in use, then in the other one.
         EXPECT_EQ(Fichiers(dossier),
-                  (QStringList{u"01-fenetre-principale-Principale.png"_s, u"02-tableau-Principale.png"_s,
-                               u"02-tableau-Tableau.png"_s}));
+                  (QStringList{u"01-fenetre-principale-Principale-sombre.png"_s,
+                               u"01-fenetre-principale-Principale.png"_s,
+                               u"02-tableau-Principale-sombre.png"_s, u"02-tableau-Principale.png"_s,
+                               u"02-tableau-Tableau-sombre.png"_s, u"02-tableau-Tableau.png"_s}));
         EXPECT_FALSE(fenetre.isVisible());
     }
     ouvertes.clear();
@@ -60,6 +63,6 @@ TEST(CaptureEcran, PicturesAfterEachStepThenTheStatus)
     QTemporaryDir dossier;
     CaptureEcran::Programmer(&fenetre, dossier.path());
     EXPECT_EQ(QApplication::exec(), 4);
-    EXPECT_EQ(Fichiers(dossier).size(), 3);
+    EXPECT_EQ(Fichiers(dossier).size(), 6);
     ouvertes.clear();
 }

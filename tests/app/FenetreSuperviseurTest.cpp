@@ -357,8 +357,10 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     qunsetenv("QEL_VEYCLIENT_GED");
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
     // The dossiers hold no calculated declaration: the declaration steps show the main window only.
-    EXPECT_EQ(images.size(), 12) << images.join(u' ').toStdString();
+    // Every picture comes in both themes.
+    EXPECT_EQ(images.size(), 24) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"09-annexes-FormPrevisuGen.png"_s, u"10-a-propos-FormAProposSuperviseur.png"_s})
+         {u"09-annexes-FormPrevisuGen.png"_s, u"10-a-propos-FormAProposSuperviseur.png"_s,
+          u"10-a-propos-FormAProposSuperviseur-sombre.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }
