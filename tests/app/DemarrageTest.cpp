@@ -338,8 +338,10 @@ TEST_F(DemarrageTest, MotDePasseEffaceDeLEnvironnement)
     };
     QElapsedTimer chrono;
     chrono.start();
-    while (environnement().contains(secret) && programme.state() == QProcess::Running &&
-           chrono.elapsed() < 60000)
+    // An empty read is a process not yet readable (or between two states): look again.
+    for (QByteArray e = environnement(); (e.isEmpty() || e.contains(secret)) &&
+                                         programme.state() == QProcess::Running && chrono.elapsed() < 60000;
+         e = environnement())
         QThread::msleep(50);
     EXPECT_EQ(programme.state(), QProcess::Running) << "ended with " << programme.exitCode();
     const QByteArray apres = environnement();
