@@ -93,10 +93,11 @@ void ControlerRubrique(TContexte &C, const TBlocDSN &Bloc, const TBlocDSN::TRubr
     const auto erreur = [&](const QString &Msg) { C.Ajouter(R.Code, Msg, Bloc.CibleId, ligne); };
     const qsizetype lgMax = norme->LgMax > 0 ? norme->LgMax : LongueurSansMaximum;
     if (valeur.size() > lgMax)
-        erreur(u"La valeur \"%1\" de la rubrique %2 dépasse la longueur maximale (%3 caractères pour %4)."_s
-                   .arg(citee, R.Code)
-                   .arg(lgMax)
-                   .arg(valeur.size()));
+        erreur(
+            u"La valeur \"%1\" de la rubrique %2 dépasse la longueur maximale : %3 caractères où %4 au plus "
+            "sont permis."_s.arg(citee, R.Code)
+                .arg(valeur.size())
+                .arg(lgMax));
     if (valeur.size() < norme->LgMin) {
         erreur(valeur.isEmpty() ? u"La rubrique %1 est vide."_s.arg(R.Code)
                                 : u"La valeur \"%1\" de la rubrique %2 est plus courte que le minimum (%3)."_s

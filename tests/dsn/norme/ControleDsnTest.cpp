@@ -144,7 +144,7 @@ TEST(ControleDsn, LongValuesGiveAResultWhoseMessageQuotesThemShortened)
         QString Message;
     } cas[] = {
         {"long value", Remplacer(DeclarationValide(), u"S21.G00.30.002"_s, million),
-         u"longueur maximale (80 caractères pour 1048576)"_s},
+         u"longueur maximale : 1048576 caractères où 80 au plus sont permis"_s},
         {"long rubric code", inconnue, u"n'existe pas dans la norme"_s},
         {"long unread line", DeclarationValide() + QStringList{million}, u"la lecture s'arrête"_s},
     };
@@ -167,7 +167,7 @@ TEST(ControleDsn, LongValuesGiveAResultWhoseMessageQuotesThemShortened)
         sansMaximum);
     bool trouve = false;
     for (const auto &r : resultats)
-        trouve = trouve || (r.Segment == u"S10.G00.00.001"_s && r.Msg.contains(u"longueur maximale (255"_s));
+        trouve = trouve || (r.Segment == u"S10.G00.00.001"_s && r.Msg.contains(u"où 255 au plus sont permis"_s));
     EXPECT_TRUE(trouve);
 }
 
