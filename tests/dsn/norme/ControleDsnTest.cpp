@@ -167,7 +167,8 @@ TEST(ControleDsn, LongValuesGiveAResultWhoseMessageQuotesThemShortened)
         sansMaximum);
     bool trouve = false;
     for (const auto &r : resultats)
-        trouve = trouve || (r.Segment == u"S10.G00.00.001"_s && r.Msg.contains(u"où 255 au plus sont permis"_s));
+        trouve =
+            trouve || (r.Segment == u"S10.G00.00.001"_s && r.Msg.contains(u"où 255 au plus sont permis"_s));
     EXPECT_TRUE(trouve);
 }
 
