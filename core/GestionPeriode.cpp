@@ -5,6 +5,7 @@
 #include "base/QELChaine.h"
 #include "base/QELException.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/AvancementDossier.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 
@@ -27,29 +28,6 @@ TCSuperviseur *Superviseur()
 TQELPaieDossier *Dossier(const QString &CodeDossier)
 {
     return GetServeurQELPaie()->GetDossier(CodeDossier);
-}
-
-const QString ChampsCompteurs[] = {u"AD_I_NB_SAL"_s,       u"AD_NB_BUL_TOTAL"_s, u"AD_NB_BUL_CALCULER"_s,
-                                   u"AD_NB_BUL_VALIDER"_s, u"AD_NB_BUL_VIRER"_s, u"AD_NB_BUL_A_VIRER"_s};
-
-// The insertion of the period's payslip tracking rows: contracts present in the period (entered by its
-// month, not ended before it) or whose payslip of it was cancelled or forgotten.
-void InsererDSB(TQELPaieDossier *Base, const QString &Periode)
-{
-    Base->ExecuterSQL(
-        u"insert into DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID) select :P1, CTT_ID from CONTRAT "
-        "where ((LEFT(CTT_DATE_ENTREE, 6) <= :P2) and (CTT_DATE_ENTREE <> \"\")) "
-        "and (CTT_DATE_SORTIE >= :P3 or CTT_DATE_SORTIE = \"\" or CTT_ID in "
-        "(select CTT_ID from BULLETINS_ANNULES_OU_OUBLIES where BAO_PERIODE_BULLETIN_ANNULATION = :P4)) "
-        "and CTT_ID not in (select CTT_ID from DONNEES_SUPERVISEUR_BULLETIN where DSB_PERIODE = :P5)"_s,
-        {{u"P1"_s, Periode}, {u"P2"_s, Periode}, {u"P3"_s, Periode}, {u"P4"_s, Periode}, {u"P5"_s, Periode}});
-}
-
-void SupprimerDSBOrphelins(TQELPaieDossier *Base)
-{
-    Base->ExecuterSQL(
-        u"delete from DONNEES_SUPERVISEUR_BULLETIN where CTT_ID not in (select CTT_ID from CONTRAT where "
-        "CTT_DATE_ENTREE <> \"\")"_s);
 }
 
 void InsererAvancement(TCSuperviseur *Sup, qint64 IdAdresse, const QString &Periode)
@@ -240,7 +218,7 @@ void CreerPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &P
     TQELPaieDossier *dossier = Dossier(CodeDossier);
     sup->EnTransaction([&] {
         InsererAvancement(sup, IdAdresse, PeriodeACreer);
-        dossier->EnTransaction([&] { InsererDSB(dossier, PeriodeACreer); });
+        dossier->EnTransaction([&] { AvancementDossier::InsererSuivisBulletins(*dossier, PeriodeACreer); });
     });
 }
 
@@ -249,86 +227,20 @@ void MiseAJourDSB(const QString &CodeDossier, const QString &Periode)
     VerifierPeriode(Periode);
     TQELPaieDossier *dossier = Dossier(CodeDossier);
     dossier->EnTransaction([&] {
-        InsererDSB(dossier, Periode);
-        SupprimerDSBOrphelins(dossier);
+        AvancementDossier::InsererSuivisBulletins(*dossier, Periode);
+        AvancementDossier::SupprimerSuivisOrphelins(*dossier);
     });
 }
 
 void MiseAJourDSB(const QString &CodeDossier)
 {
-    TQELPaieDossier *dossier = Dossier(CodeDossier);
-    QStringList periodes;
-    const auto query =
-        dossier->CreerQuery(u"select distinct DSB_PERIODE from DONNEES_SUPERVISEUR_BULLETIN"_s);
-    for (; !query->Eof(); query->Next())
-        periodes << query->FieldByName(u"DSB_PERIODE"_s)->AsString();
-    dossier->EnTransaction([&] {
-        for (const QString &periode : periodes)
-            InsererDSB(dossier, periode);
-        SupprimerDSBOrphelins(dossier);
-    });
+    AvancementDossier::MettreAJourSuivisBulletins(*Dossier(CodeDossier));
 }
 
 void MajAVANCMENT_DOSSIER(const QString &CodeDossier, qint64 IdAdresse, bool AppelDepuisErreur)
 {
     try {
-        MiseAJourDSB(CodeDossier);
-        TQELPaieDossier *dossier = Dossier(CodeDossier);
-        // Everything is read first; the progress rows are then written in one transaction.
-        QList<QPair<QString, QList<int>>> bulletins;
-        const auto dsb = dossier->CreerQuery(
-            u"select DSB_PERIODE as PERIODE, "
-            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
-            " where DSB_PERIODE = PERIODE and DSB_PERIODE_REGUL = \"\") as NB_SAL, "
-            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN where DSB_PERIODE = PERIODE) as "
-            "NB_BUL_TOTAL, "
-            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
-            " where DSB_I_BUL_ETAT >= 4 and DSB_PERIODE = PERIODE) as NB_BUL_CALC, "
-            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
-            " where DSB_DATE_BUL_VALIDATION <> \"\" and DSB_PERIODE = PERIODE) as NB_BUL_VALID, "
-            "(select count(*) from DONNEES_SUPERVISEUR_BULLETIN "
-            " where DSB_DATE_BUL_VIREMENT <> \"\" and DSB_PERIODE = PERIODE) as NB_BUL_VIR "
-            "from DONNEES_SUPERVISEUR_BULLETIN group by DSB_PERIODE"_s);
-        for (; !dsb->Eof(); dsb->Next()) {
-            const auto n = [&](const QString &Nom) { return dsb->FieldByName(Nom)->AsInteger(); };
-            bulletins.append({dsb->FieldByName(u"PERIODE"_s)->AsString(),
-                              {n(u"NB_SAL"_s), n(u"NB_BUL_TOTAL"_s), n(u"NB_BUL_CALC"_s),
-                               n(u"NB_BUL_VALID"_s), n(u"NB_BUL_VIR"_s), n(u"NB_BUL_TOTAL"_s)}});
-        }
-        QList<QPair<QString, QList<int>>> dsn;
-        const auto dsd = dossier->CreerQuery(
-            u"Select DSD_PERIODE as PERIODE, "
-            "(select count(*) from donnees_superviseur_dsn where DSD_I_ETAT = 120 and DSD_PERIODE = PERIODE "
-            " and DSN_ID not in (select DSN_LIEE_ID from donnees_superviseur_dsn)) as NB_DSN_ACPT, "
-            "(select count(*) from donnees_superviseur_dsn "
-            " where DSD_PERIODE = PERIODE AND DSD_TYPE <> \"03\") as NB_DSN_TOTAL "
-            "FROM donnees_superviseur_dsn group by DSD_PERIODE"_s);
-        for (; !dsd->Eof(); dsd->Next())
-            dsn.append({dsd->FieldByName(u"PERIODE"_s)->AsString(),
-                        {dsd->FieldByName(u"NB_DSN_ACPT"_s)->AsInteger(),
-                         dsd->FieldByName(u"NB_DSN_TOTAL"_s)->AsInteger()}});
-        TCSuperviseur *sup = Superviseur();
-        // A period without a progress row is skipped: no row is created here.
-        sup->EnTransaction([&] {
-            for (const auto &[periode, n] : bulletins) {
-                TValeursSQL valeurs{{u"ADR"_s, IdAdresse}, {u"P"_s, periode}};
-                QStringList affectations;
-                for (int i = 0; i < 6; ++i) {
-                    affectations << ChampsCompteurs[i] + u" = :N"_s + QString::number(i);
-                    valeurs.append({u"N"_s + QString::number(i), n.at(i)});
-                }
-                sup->ExecuterSQL(
-                    u"update AVANCEMENT_DOSSIER set %1 where ADR_ID = :ADR and AD_PERIODE = :P"_s.arg(
-                        affectations.join(u", "_s)),
-                    valeurs);
-            }
-            for (const auto &[periode, n] : dsn)
-                sup->ExecuterSQL(
-                    u"update AVANCEMENT_DOSSIER set AD_NB_DSN_ACCEPTER = :ACPT, AD_NB_DSN_TOTAL = :TOTAL "
-                    u"where "
-                    "ADR_ID = :ADR and AD_PERIODE = :P"_s,
-                    {{u"ACPT"_s, n.at(0)}, {u"TOTAL"_s, n.at(1)}, {u"ADR"_s, IdAdresse}, {u"P"_s, periode}});
-        });
+        AvancementDossier::Recompter(*Superviseur(), *Dossier(CodeDossier), IdAdresse);
     } catch (const std::exception &) {
         if (AppelDepuisErreur)
             throw;
@@ -401,7 +313,7 @@ void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString 
         RendreCourante(sup, IdAdresse, suivante);
         dossier->EnTransaction([&] {
             if (creer)
-                InsererDSB(dossier, suivante);
+                AvancementDossier::InsererSuivisBulletins(*dossier, suivante);
             dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 0 where CTT_I_ETAT <= 100"_s);
             dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 100 where CTT_I_ETAT > 100"_s);
             dossier->ExecuterSQL(u"update CONTRAT set CTT_B_RAPPELE = 0 where CTT_B_RAPPELE = 1"_s);

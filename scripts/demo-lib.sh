@@ -129,7 +129,8 @@ calcul() {
 }
 
 production() {
-    "$build/qel_production" --serveur "$(adresse)" --base "$base_client" --sortie "$data/dsn" "$@"
+    "$build/qel_production" --serveur "$(adresse)" --base "$base_client" --commun "$root/common" \
+        --sortie "$data/dsn" "$@"
 }
 
 # The system account: the installation's administration account, with a random password which only the

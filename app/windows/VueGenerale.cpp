@@ -208,21 +208,31 @@ void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, T
                      Entier(Avancement, u"AD_NB_BUL_A_VIRER"_s));
         lignes.push_back(std::move(l));
     }
-    // The selection follows its dossier, not its row number, which a filter gives to another one.
+    // The selection follows its dossier, not its row number, which a filter gives to another one. A
+    // dossier a filter hides is selected again when a later filter shows it, unless the user chose
+    // another row meanwhile.
     const QString courant =
         FGrille->LigneAffichee(FGrille->Row()) ? FGrille->Valeur(u"CODE_DOS"_s, FGrille->Row()) : QString();
+    const QString voulu = !FDossierMasque.isEmpty() && courant == FDossierRepli ? FDossierMasque : courant;
     const bool vide = lignes.empty();
     FGrille->SetLignes(std::move(lignes));
     if (FGrille->EstTrie())
         FGrille->Trier(FGrille->ColonneTri(), FGrille->TriCroissant());
-    int ligne = FGrille->FixedRows();
-    for (int r = FGrille->FixedRows(); !courant.isEmpty() && r < FGrille->RowCount(); ++r)
-        if (FGrille->LigneAffichee(r) && FGrille->Valeur(u"CODE_DOS"_s, r) == courant) {
+    int ligne = -1;
+    for (int r = FGrille->FixedRows(); !voulu.isEmpty() && r < FGrille->RowCount(); ++r)
+        if (FGrille->LigneAffichee(r) && FGrille->Valeur(u"CODE_DOS"_s, r) == voulu) {
             ligne = r;
             break;
         }
-    if (ligne < FGrille->RowCount())
+    FDossierMasque = ligne < 0 ? voulu : QString();
+    if (ligne < 0)
+        ligne = FGrille->FixedRows();
+    FDossierRepli.clear();
+    if (ligne < FGrille->RowCount()) {
         FGrille->SetRow(ligne);
+        if (!FDossierMasque.isEmpty() && FGrille->LigneAffichee(ligne))
+            FDossierRepli = FGrille->Valeur(u"CODE_DOS"_s, ligne);
+    }
     FGrille->setEnabled(true);
     if (!vide)
         FGrilleVide->hide();

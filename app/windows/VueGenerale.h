@@ -94,5 +94,8 @@ private:
     QComboBox *FComboDossier;
     QLabel *FAucunResultat;
     QLabel *FGrilleVide;
+    // The selected dossier a filter hid, and the dossier selected in its place by that reload.
+    QString FDossierMasque;
+    QString FDossierRepli;
     bool FChargement = false;
 };

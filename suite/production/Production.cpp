@@ -3,6 +3,8 @@
 #include "base/DateSerial.h"
 #include "base/QELException.h"
 #include "bridge/service/ServiceQelPaieCT.h"
+#include "core/AvancementDossier.h"
+#include "core/QELPaieDatabase.h"
 #include "model/entities/Declaration.h"
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/DeclarationSalarie.h"
@@ -202,9 +204,23 @@ void TProduction::TraiterDossier(const QString &CodeDossier, qint64 AdrId, TBila
 {
     TMariaDBConnexion paie;
     paie.Connecter(Parametres(F.PrefixePaie + CodeDossier));
+    const int avant = Bilan.BulletinsCalcules + Bilan.DsnCalculees + Bilan.DsnEnErreur + Bilan.DsnGenerees;
     CalculerBulletins(paie, AdrId, Bilan);
     CalculerDsn(CodeDossier, paie, AdrId, Bilan);
     GenererDsn(CodeDossier, paie, AdrId, Bilan);
+    if (Bilan.BulletinsCalcules + Bilan.DsnCalculees + Bilan.DsnEnErreur + Bilan.DsnGenerees != avant)
+        RecompterAvancement(CodeDossier, AdrId);
+}
+
+void TProduction::RecompterAvancement(const QString &CodeDossier, qint64 AdrId)
+{
+    const TMariaDBParametres &s = F.Serveur;
+    const TQELBddConnexion serveur = TQELBddConnexion::CreateDepuisHotePort(
+        s.Hote, s.Port == 0 ? 3306 : s.Port, s.Utilisateur, s.MotDePasse);
+    const QString structures = F.RepertoireCommun + u"/base/"_s;
+    TQELPaieDatabase sup(F.BaseSuperviseur, structures + u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s, serveur);
+    TQELPaieDatabase paie(F.PrefixePaie + CodeDossier, structures + u"DB_PAIE.STRUCT"_s, serveur);
+    AvancementDossier::Recompter(sup, paie, AdrId);
 }
 
 void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes)

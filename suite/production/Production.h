@@ -19,6 +19,7 @@ struct TParametresProduction
     QString PrefixeDsn = QStringLiteral("dsn_");
     QString RepertoireDsn;        // where the generated files go
     QString RepertoireAssemblies; // the DSN component's folder; empty for the service's default
+    QString RepertoireCommun;     // the common folder, whose "base" subfolder holds the structure files
     QString CabinetSiren = QStringLiteral("123456789");
     QString CabinetNic = QStringLiteral("00012");
     QString CabinetRs;
@@ -39,7 +40,9 @@ class TProduction
 public:
     explicit TProduction(TParametresProduction Parametres);
 
-    // One pass over the dossier (its code names its bases; AdrId its progress rows).
+    // One pass over the dossier (its code names its bases; AdrId its progress rows). When the pass
+    // changed payslips or declarations, the progress rows' counters are computed again from them, as
+    // the supervisor computes them.
     void TraiterDossier(const QString &CodeDossier, qint64 AdrId, TBilanProduction &Bilan);
 
     // The dossiers of the client component's base (code and address id) whose payroll base exists.
@@ -53,6 +56,7 @@ private:
                     TBilanProduction &Bilan);
     // Clears a request flag of the dossier's progress rows of the months.
     void EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes);
+    void RecompterAvancement(const QString &CodeDossier, qint64 AdrId);
     TMariaDBParametres Parametres(const QString &Base) const;
 
     TParametresProduction F;

@@ -59,6 +59,7 @@ int main(int argc, char *argv[])
     parser.addOption({u"base"_s, u"Base du composant client."_s, u"nom"_s, u"QELVEYCLIENT"_s});
     parser.addOption({u"sortie"_s, u"Dossier des fichiers DSN générés."_s, u"dossier"_s});
     parser.addOption({u"assemblies"_s, u"Dossier du composant DSN."_s, u"dossier"_s});
+    parser.addOption({u"commun"_s, u"Dossier commun (structures des bases)."_s, u"dossier"_s});
     parser.addOption({u"boucle"_s, u"Une passe toutes les N secondes, jusqu'à l'arrêt."_s, u"N"_s});
     parser.addPositionalArgument(u"dossiers"_s, u"Codes des dossiers (tous par défaut)."_s);
     parser.process(application);
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
         p.Serveur = ParametresServeur(parser.value(u"config"_s), parser.value(u"serveur"_s));
         p.RepertoireDsn = parser.value(u"sortie"_s);
         p.RepertoireAssemblies = parser.value(u"assemblies"_s);
+        p.RepertoireCommun = parser.value(u"commun"_s);
         TProduction production(p);
         bool ok = false;
         const int secondes = parser.value(u"boucle"_s).toInt(&ok);

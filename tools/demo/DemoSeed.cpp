@@ -10,6 +10,8 @@
 //   qel_demo_seed demandes   after the deposits: leaves work for the production loop (a request, a
 //                            deposit and payslips to calculate in the current month)
 #include "base/QELException.h"
+#include "core/AvancementDossier.h"
+#include "core/QELPaieDatabase.h"
 #include "dal/NormeDsn.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
@@ -309,6 +311,21 @@ void LaisserDemandes(const TContexte &C, const QString &Code, qint64 AdrId, int 
     ad.Executer({AdrId, C.Periodes[2]});
 }
 
+// The dossiers' progress counters, computed from their payroll bases as the supervisor computes them,
+// so that its general view shows every dossier's true figures before any dossier is opened. Run after
+// each step, since each changes the payslips or the declarations the counters come from.
+void RecompterAvancements(const TContexte &C)
+{
+    const TMariaDBParametres &s = C.Serveur;
+    const TQELBddConnexion serveur = TQELBddConnexion::CreateDepuisHotePort(
+        s.Hote, s.Port == 0 ? 3306 : s.Port, s.Utilisateur, s.MotDePasse);
+    TQELPaieDatabase sup(BaseSuperviseur, C.Commun + u"/base/DB_C_SUPERVISEUR_PAIE.STRUCT"_s, serveur);
+    for (const auto &[code, adrId] : Dossiers(C)) {
+        TQELPaieDatabase paie(u"paie_"_s + code, C.Commun + u"/base/DB_PAIE.STRUCT"_s, serveur);
+        AvancementDossier::Recompter(sup, paie, adrId);
+    }
+}
+
 // The cabinet's annex templates: annex code, file name (the menu's caption), body.
 struct TModeleAnnexe
 {
@@ -477,6 +494,7 @@ int main(int argc, char *argv[])
                 LaisserDemandes(c, code, adrId, index);
             ++index;
         }
+        RecompterAvancements(c);
         if (etape == u"creer"_s)
             Ecrire(u"demo: %1 dossiers, %2 salariés, périodes %3"_s.arg(index).arg(employe).arg(
                 c.Periodes.join(u", "_s)));

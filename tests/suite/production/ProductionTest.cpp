@@ -72,6 +72,7 @@ TParametresProduction Parametres(const ServeurMariaDB::BaseTemporaire &Sup,
     p.PrefixeDsn = Dsn.Nom();
     p.RepertoireDsn = Sortie;
     p.RepertoireAssemblies = QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN);
+    p.RepertoireCommun = QStringLiteral(QEL_COMMON_DIR);
     return p;
 }
 
@@ -80,7 +81,7 @@ TParametresProduction Parametres(const ServeurMariaDB::BaseTemporaire &Sup,
 // A dossier of one establishment with two contracts, one entered after the month: a request of the month
 // is built with the one present, controlled and, once validated, generated into a file; a request on an
 // establishment the dossier lacks and a deposit without declaration fail with their reason, and the
-// payslips and the progress flags of the month are settled.
+// payslips, the progress flags and the progress counters of the month are settled.
 TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
 {
     ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
@@ -119,6 +120,11 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     EXPECT_EQ(Lignes(sup, u"SELECT ADR_ID, AD_BULLETIN_A_CALCULER, AD_DSN_A_CALCULER, AD_DSN_A_GENERER "
                           "FROM AVANCEMENT_DOSSIER ORDER BY ADR_ID"_s),
               (QStringList{u"5|0|0|1"_s, u"6|1|1|1"_s}));
+    // The dossier's progress counters follow what the pass changed: both payslips of the month
+    // calculated, two declarations; the other dossier's row is left alone.
+    EXPECT_EQ(Lignes(sup, u"SELECT ADR_ID, AD_I_NB_SAL, AD_NB_BUL_TOTAL, AD_NB_BUL_CALCULER, AD_NB_DSN_TOTAL "
+                          "FROM AVANCEMENT_DOSSIER ORDER BY ADR_ID"_s),
+              (QStringList{u"5|2|2|2|2"_s, u"6|0|0|0|0"_s}));
 
     const QStringList etats = Lignes(paie, u"SELECT DSD_ID, DSD_I_ETAT, DSN_ID, DSD_MEMO_COMMENTAIRE FROM "
                                            "DONNEES_SUPERVISEUR_DSN ORDER BY DSD_ID"_s);
