@@ -2,7 +2,8 @@
 // file: the supervisor and common payroll bases made from the common folder's structure files (with
 // the structure versions the start-up checks and the DSN norm's tables), then per dossier its payroll
 // and DSN bases, establishments, employees and contracts over three months, payslips in every state,
-// DSN tracking records and the dossiers' progress rows. Every value goes to the server bound.
+// DSN tracking records and the dossiers' progress rows, whose counters every step computes again as the
+// supervisor computes them. Every value goes to the server bound.
 //
 //   qel_demo_seed creer      the bases and the data (the DSN requests wait in state 10)
 //   qel_demo_seed etats      once the production pass built the declarations: spreads the tracking
