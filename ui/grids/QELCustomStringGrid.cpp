@@ -344,6 +344,24 @@ private:
     TQELCustomStringGrid &FGrille;
 };
 
+namespace {
+
+// A tip asked over a cell of Vue (the grid or one of its fixed views): the cell's whole text when its
+// last painting cut it short, else no tip. False for any other event.
+bool MontrerTexteCoupe(QEvent *Event, const QTableView &Vue, const TQELCustomStringGrid &Grille)
+{
+    if (Event->type() != QEvent::ToolTip)
+        return false;
+    auto *aide = static_cast<QHelpEvent *>(Event);
+    const QModelIndex i = Vue.indexAt(aide->pos());
+    const QString texte = i.isValid() ? Grille.TexteCoupe(i.column(), i.row()) : QString();
+    if (texte.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(aide->globalPos(), texte, Vue.viewport());
+    return true;
+}
+
 // The fixed views paint through the grid's delegate but never edit: a delegate of their own keeps
 // the grid's editors, and the commits and closings they signal, to the grid alone.
 class TDeleguePeinture : public QStyledItemDelegate
@@ -367,6 +385,8 @@ public:
 private:
     QAbstractItemDelegate &FPeintre;
 };
+
+} // namespace
 
 // The fixed rows, the fixed columns or their corner: the same cells, unscrolled in the direction
 // they stay fixed in, laid over the grid's viewport. Clicks go to the grid's FixedCellClick, wheels
@@ -419,17 +439,7 @@ protected:
     // The tip of a title cut short shows it whole.
     bool viewportEvent(QEvent *Event) override
     {
-        if (Event->type() == QEvent::ToolTip) {
-            auto *aide = static_cast<QHelpEvent *>(Event);
-            const QModelIndex i = indexAt(aide->pos());
-            const QString texte = i.isValid() ? FGrille.TexteCoupe(i.column(), i.row()) : QString();
-            if (texte.isEmpty())
-                QToolTip::hideText();
-            else
-                QToolTip::showText(aide->globalPos(), texte, viewport());
-            return true;
-        }
-        return QTableView::viewportEvent(Event);
+        return MontrerTexteCoupe(Event, *this, FGrille) || QTableView::viewportEvent(Event);
     }
     void wheelEvent(QWheelEvent *Event) override { QApplication::sendEvent(FGrille.viewport(), Event); }
     void mousePressEvent(QMouseEvent *Event) override { Event->accept(); }
@@ -1316,17 +1326,7 @@ void TQELCustomStringGrid::DessinerTexte(QPainter &Canvas, int ACol, int ARow, c
 
 bool TQELCustomStringGrid::viewportEvent(QEvent *Event)
 {
-    if (Event->type() == QEvent::ToolTip) {
-        auto *aide = static_cast<QHelpEvent *>(Event);
-        const QModelIndex i = indexAt(aide->pos());
-        const QString texte = i.isValid() ? TexteCoupe(i.column(), i.row()) : QString();
-        if (texte.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(aide->globalPos(), texte, viewport());
-        return true;
-    }
-    return QTableView::viewportEvent(Event);
+    return MontrerTexteCoupe(Event, *this, *this) || QTableView::viewportEvent(Event);
 }
 
 void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow, QRect ARect,
