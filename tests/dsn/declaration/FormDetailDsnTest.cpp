@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -577,6 +578,9 @@ TEST_F(FormDetailDsnTest, ResultCellsShowTheEntityAndTheTypesColour)
     QAbstractItemModel *m = form->QELLiveGridResulat->model();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->data(m->index(0, 1)).toString(), u"003 - DUPONT Jean"_s);
+    // Code and message, in columns of fixed width, read whole in their tips.
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::ToolTipRole).toString(), u"003 - DUPONT Jean"_s);
+    EXPECT_EQ(m->data(m->index(0, 2), Qt::ToolTipRole).toString(), u"Message S21.G00.30.001"_s);
     EXPECT_EQ(m->data(m->index(0, 0), Qt::UserRole).toInt(), 2);
     EXPECT_EQ(m->data(m->index(0, 3), Qt::UserRole).toInt(), 10);
     EXPECT_EQ(m->data(m->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -791,6 +795,11 @@ TEST_F(FormDetailDsnTest, TheWindowFitsASmallScreenAndOpensQuietly)
     if (minimum.width() <= ecran.width() && minimum.height() <= ecran.height())
         EXPECT_TRUE(ecran.contains(form->frameGeometry()))
             << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+    // The tree sits in a splitter; a label it cuts reads whole in the node's tip.
+    EXPECT_NE(qobject_cast<QSplitter *>(form->TreeViewDecl->parentWidget()->parentWidget()), nullptr);
+    EXPECT_EQ(form->TreeViewDecl->textElideMode(), Qt::ElideRight);
+    for (QTreeWidgetItem *n : Noeuds())
+        EXPECT_EQ(n->toolTip(0), n->text(0));
     // Narrowed to its minimum width, the bars wrap: every button keeps its whole caption, the window
     // stays within the screen's height.
     form->resize(minimum.width(), form->height());
