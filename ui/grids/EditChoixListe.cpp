@@ -20,10 +20,9 @@ TQELEditChoixListe::TQELEditChoixListe(QWidget *Parent)
     FPanel = new QFrame(this);
     FPanel->setFrameShape(QFrame::Box);
     FPanel->setLineWidth(1);
+    // Filled like a line edit, in the light theme as in the dark one.
     FPanel->setAutoFillBackground(true);
-    QPalette blanc = FPanel->palette();
-    blanc.setColor(QPalette::Window, Qt::white);
-    FPanel->setPalette(blanc);
+    FPanel->setBackgroundRole(QPalette::Base);
     auto *disposition = new QHBoxLayout(FPanel);
     disposition->setContentsMargins(1, 1, 1, 1);
     disposition->setSpacing(0);
