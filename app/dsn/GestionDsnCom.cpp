@@ -281,6 +281,10 @@ void TInternalGestionDsnCom::ObtenirResultCtrl(const QString &Schema, const QStr
     const auto *resultats = env.Cache()->GetResultatsCtrl(DsnId);
     for (int i = 0; i < resultats->Count(); ++i) {
         const TResultatCtrl *r = resultats->Items(i);
+        // Counted as the declaration window counts them, so that the dashboard's comment and the
+        // window agree.
+        if (FonctionsDsn::ResultatEmetteur(r->Segment()))
+            continue;
         if (r->TypeMsg() == TResultatCtrl::Erreur)
             ++NbErreurs;
         else if (r->TypeMsg() == TResultatCtrl::Avertissement)

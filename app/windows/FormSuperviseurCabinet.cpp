@@ -2,6 +2,8 @@
 
 #include "app/windows/VueDossier.h"
 #include "app/windows/VueGenerale.h"
+#include "base/AideEnLigne.h"
+#include "base/Exception.h"
 #include "base/QELLog.h"
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
@@ -12,13 +14,18 @@
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QScopedValueRollback>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -96,9 +103,49 @@ bool OuvrirAdresseWeb(const QString &Adresse)
     }
     if (gOuvreurWeb)
         gOuvreurWeb(url);
-    else
-        QDesktopServices::openUrl(url);
+    else if (const QString programme = QStandardPaths::findExecutable(u"xdg-open"_s); !programme.isEmpty())
+        OuvrirAvecProgramme(programme, url, [](const QString &Texte) {
+            QelMessageDlg::Afficher(Texte, mtWarning, TMsgDlgButtons{mbOK}, 0, 0,
+                                    QApplication::activeWindow());
+        });
+    else if (!QDesktopServices::openUrl(url))
+        QelMessageDlg::Afficher(
+            u"Aucun navigateur n'est disponible sur ce poste pour ouvrir la page demandée."_s, mtWarning,
+            TMsgDlgButtons{mbOK}, 0, 0, QApplication::activeWindow());
     return true;
+}
+
+void OuvrirAvecProgramme(const QString &Programme, const QUrl &Url,
+                         std::function<void(const QString &)> SurEchec)
+{
+    // Not owned by the program: a browser still open when the program quits is left running.
+    auto *processus = new QProcess;
+    const auto echec = [SurEchec = std::move(SurEchec)](const QString &Detail) {
+        // The address is not repeated: it may carry a session of the portal.
+        QELLog::Signaler(u"Ouverture d'une page web impossible : "_s + Detail);
+        if (SurEchec)
+            SurEchec(u"La page demandée n'a pas pu s'ouvrir : aucun navigateur ne l'a affichée (%1). "
+                     "Vérifiez qu'un navigateur par défaut est installé sur ce poste."_s.arg(Detail));
+    };
+    QObject::connect(
+        processus, &QProcess::finished, processus, [processus, echec](int Code, QProcess::ExitStatus Etat) {
+            if (Etat != QProcess::NormalExit || Code != 0)
+                echec(u"%1 a rendu le code %2"_s.arg(QFileInfo(processus->program()).fileName()).arg(Code));
+            processus->deleteLater();
+        });
+    QObject::connect(processus, &QProcess::errorOccurred, processus,
+                     [processus, echec](QProcess::ProcessError Erreur) {
+                         if (Erreur != QProcess::FailedToStart)
+                             return;
+                         echec(u"%1 n'a pas pu être lancé"_s.arg(QFileInfo(processus->program()).fileName()));
+                         processus->deleteLater();
+                     });
+    processus->setProgram(Programme);
+    processus->setArguments({Url.toString(QUrl::FullyEncoded)});
+    processus->setStandardInputFile(QProcess::nullDevice());
+    processus->setStandardOutputFile(QProcess::nullDevice());
+    processus->setStandardErrorFile(QProcess::nullDevice());
+    processus->start();
 }
 
 TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWidget *Parent)
@@ -145,10 +192,17 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
             MenuDossier(ligne)->popup(grille->viewport()->mapToGlobal(Position));
     });
 
+    // The dossiers' selector above, the help selector at the foot of the side panel.
     auto *cote = new QWidget;
     cote->setObjectName(u"PanelSelecteur"_s);
-    cote->setLayout(FZoneSelecteur);
+    auto *zone = new QWidget(cote);
+    zone->setLayout(FZoneSelecteur);
     FZoneSelecteur->setContentsMargins(0, 0, 0, 0);
+    auto *colonne = new QVBoxLayout(cote);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(0);
+    colonne->addWidget(zone, 1);
+    colonne->addWidget(CreerSelecteurAide());
 
     FInfosConnexion->setObjectName(u"Infos connexion"_s);
     FPanneauCalcul = new TPanneauEtat([this] { return FEtatServiceCalcul; },
@@ -223,11 +277,7 @@ void TFormSuperviseurCabinet::CreerActions()
              if (SurAPropos)
                  SurAPropos();
          }},
-        {u"ActionAide",
-         u"",
-         u"Affiche l'aide",
-         {},
-         [] { OuvrirAdresseWeb(u"https://aide.vimel-tursk.fr/AideProd/DSN/"_s); }},
+        {u"ActionAide", u"", u"Affiche l'aide", {}, [this] { AfficherAide(); }},
         {u"ActionDemandeAssist",
          u"",
          u"Effectue une demande d'assistance par mail",
@@ -526,6 +576,55 @@ void TFormSuperviseurCabinet::DemandeAssistance()
     const QString adresse = FSource.UrlAssistance();
     if (!adresse.isEmpty())
         OuvrirAdresseWeb(adresse);
+    else if (Information)
+        // An installation without the support service says so rather than doing nothing.
+        Information(u"La commande « Demande d'assistance » n'est pas encore disponible."_s);
+}
+
+void TFormSuperviseurCabinet::AfficherAide()
+{
+    const QString dossier = TAideEnLigne::GetRepertoireAide();
+    if (TAideEnLigne::GetFichierReferenceCount() == 0) {
+        try {
+            TAideEnLigne::ChargerFichierReference(dossier);
+        } catch (const EFOpenError &) {
+            // Said below in the user's words, rather than as the file system's error.
+        }
+    }
+    if (!TAideEnLigne::AideDisponible()) {
+        if (Information)
+            Information(
+                u"L'aide en ligne n'est pas installée sur ce poste : son index « QELAide.cor » est "
+                "absent du dossier d'aide du programme (%1)."_s.arg(QDir::toNativeSeparators(dossier)));
+        return;
+    }
+    TAideEnLigne::AppelAide(objectName());
+}
+
+QWidget *TFormSuperviseurCabinet::CreerSelecteurAide()
+{
+    FSelecteurAide = new TQELMenuSelecteur;
+    FSelecteurAide->setObjectName(u"QELMenuSelecteurAide"_s);
+    FSelecteurAide->SetImages(&DataModuleTheme()->SVGIconImageCollection());
+    const struct
+    {
+        const char16_t *Action, *Aide, *Image;
+    } boutons[] = {{u"ActionAide", u"Aide en ligne", u"Commun\\Aide"},
+                   {u"ActionDemandeAssist", u"Demande d'assistance par mail", u"Infobulle"},
+                   {u"ActionAProposDe", u"À propos de", u"A_propos_de"}};
+    for (const auto &b : boutons) {
+        // The button's own hint; a click runs the window's action.
+        auto *bouton = new QAction(FSelecteurAide);
+        bouton->setObjectName(QString::fromUtf16(b.Action) + u"Bouton"_s);
+        bouton->setToolTip(QString::fromUtf16(b.Aide));
+        connect(bouton, &QAction::triggered, Action(QString::fromUtf16(b.Action)), &QAction::trigger);
+        FSelecteurAide->AjouterItem(bouton, QString(), Image(QString::fromUtf16(b.Image)));
+    }
+    FSelecteurAide->Loaded();
+    // No button stays marked once its command ran.
+    FSelecteurAide->OnButtonClicked = [this](int) { FSelecteurAide->SetItemIndex(-1); };
+    FSelecteurAide->setFixedHeight(FSelecteurAide->Count() * FSelecteurAide->ButtonHeight());
+    return FSelecteurAide;
 }
 
 void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)

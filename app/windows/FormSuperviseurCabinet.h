@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -64,8 +65,13 @@ TDispositionSelecteur DisposerSelecteur(const QStringList &Pages, int Active, in
 // Opens an address with the desktop's browser only when it is an http or https address; false
 // otherwise (nothing is opened, the refusal is logged).
 bool OuvrirAdresseWeb(const QString &Adresse);
-// The opener OuvrirAdresseWeb calls (tests replace it); the desktop's by default.
+// The opener OuvrirAdresseWeb calls (tests replace it); by default xdg-open, whose failure (no browser
+// showed the page) is said in a warning box, or the desktop's opener when xdg-open is missing.
 void DefinirOuvreurWeb(std::function<void(const QUrl &)> Ouvreur);
+// Runs Programme on the address without waiting; when it fails to start or ends with a non-zero code,
+// SurEchec receives the sentence to show the user.
+void OuvrirAvecProgramme(const QString &Programme, const QUrl &Url,
+                         std::function<void(const QString &)> SurEchec);
 
 // The supervisor's main window: the general view and one page per opened dossier, the side selector
 // moving between them, the status bar with the calculation service's discs, and the timers.
@@ -99,8 +105,12 @@ public:
     QStringList DossiersOuverts() const;
     // A selector click on item I.
     void CliquerSelecteur(int I);
-    // The support-request command.
+    // The support-request command; without a support address, says the command is not available.
     void DemandeAssistance();
+    // The online help page of the window; says what is missing when the help is not installed.
+    void AfficherAide();
+    // The help selector at the foot of the side panel: online help, support request, about box.
+    TQELMenuSelecteur *SelecteurAide() const { return FSelecteurAide; }
     // What the window does when it closes: production progress of every open dossier, sort kept.
     void Fermeture();
 
@@ -136,6 +146,7 @@ private:
     // A timer's work, shown like a command's when it fails, skipped while the previous tick's is on.
     void TopMinuteur(bool &EnCours, const std::function<void()> &Travail);
     QWidget *CreerRuban();
+    QWidget *CreerSelecteurAide();
     TVueDossier *Vue(int Index) const;
 
     ISourceSuperviseur &FSource;
@@ -143,6 +154,7 @@ private:
     TVueGenerale *FVueGenerale;
     QHBoxLayout *FZoneSelecteur;
     TQELMenuSelecteur *FSelecteur = nullptr;
+    TQELMenuSelecteur *FSelecteurAide = nullptr;
     QMenu *FDebordement;
     QMenu *FMenuDossier;
     QList<QAction *> FActions;

@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Room beside a title: its own margins and the sort icon.
+constexpr int MargeTitre = 20;
+
 // A sortable form of a cell: a kind (0 number, 1 text) and its value.
 struct TCle
 {
@@ -140,8 +143,28 @@ void TGrilleSuperviseur::DefinirColonnes(const QList<TColonneGrille> &Colonnes)
         TQELCustomStringGridColonne *colonne = this->Colonnes().Add();
         colonne->SetNature(ncChaine);
         SetCells(c, 0, Colonnes.at(c).Titre);
-        SetColWidths(c, Colonnes.at(c).Cachee ? -1 : Colonnes.at(c).Largeur);
+        TColonneGrille &def = FColonnes[c];
+        if (!def.Cachee && def.Largeur > 0 && !def.Titre.trimmed().isEmpty())
+            def.Largeur = qMax(def.Largeur, fontMetrics().horizontalAdvance(def.Titre) + MargeTitre);
+        SetColWidths(c, def.Cachee ? -1 : def.Largeur);
     }
+}
+
+int TGrilleSuperviseur::LargeurContenu(int ACol) const
+{
+    QFont police = font();
+    police.setBold(ACol < FColonnes.size() && FColonnes.at(ACol).Gras);
+    const QFontMetrics metriques(police);
+    int largeur = fontMetrics().horizontalAdvance(Cells(ACol, 0));
+    for (int r = FixedRows(); r < RowCount(); ++r) {
+        int texte = metriques.horizontalAdvance(Cells(ACol, r));
+        // An icon takes the cell's left end.
+        if (const TLigneGrille *l = LigneAffichee(r); l && l->Icone(ACol) >= 0)
+            texte += 26;
+        largeur = qMax(largeur, texte);
+    }
+    // The cell's text stands 3 pixels in from each side.
+    return largeur + 8;
 }
 
 void TGrilleSuperviseur::SetIconeCoin(int Valeur)
@@ -193,6 +216,9 @@ void TGrilleSuperviseur::Afficher()
     }
     if (courante >= FixedRows() && courante < RowCount())
         SetRow(courante);
+    for (int c = 0; c < FColonnes.size(); ++c)
+        if (FColonnes.at(c).Entiere && ColWidths(c) > 0)
+            SetColWidths(c, qMax(FColonnes.at(c).Largeur, LargeurContenu(c)));
     ApresAffichage();
     viewport()->update();
 }
@@ -357,10 +383,10 @@ bool TGrilleSuperviseur::viewportEvent(QEvent *Event)
         auto *aide = static_cast<QHelpEvent *>(Event);
         const QModelIndex i = indexAt(aide->pos());
         const QString texte = i.isValid() ? Hint(i.column(), i.row()) : QString();
+        // Without a hint of its own, a cell cut short shows its whole text.
         if (texte.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(aide->globalPos(), texte, viewport());
+            return TQELStringGrid::viewportEvent(Event);
+        QToolTip::showText(aide->globalPos(), texte, viewport());
         return true;
     }
     return TQELStringGrid::viewportEvent(Event);
@@ -451,8 +477,8 @@ void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int
         Canvas.setPen(selection
                           ? palette().color(QPalette::HighlightedText)
                           : QELUtilsStyle::CouleurLisible(palette().color(QPalette::Text), couleurFond));
-        Canvas.drawText(QRect(gauche, zone.top(), zone.right() - gauche, zone.height()),
-                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l->Cellule(l->FusionCol));
+        DessinerTexte(Canvas, ACol, ARow, QRect(gauche, zone.top(), zone.right() - gauche, zone.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, l->Cellule(l->FusionCol));
         Canvas.restore();
         return;
     }
@@ -478,8 +504,8 @@ void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int
             Canvas.setPen(selection
                               ? palette().color(QPalette::HighlightedText)
                               : QELUtilsStyle::CouleurLisible(palette().color(QPalette::Text), couleurFond));
-            Canvas.drawText(ARect.adjusted(cote + 6, 0, -3, 0),
-                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texte);
+            DessinerTexte(Canvas, ACol, ARow, ARect.adjusted(cote + 6, 0, -3, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, texte);
         }
     }
     Canvas.restore();

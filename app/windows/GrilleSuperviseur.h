@@ -21,6 +21,8 @@ struct TColonneGrille
     TAlignment Alignement = taLeftJustify;
     bool Triable = true;
     bool Gras = false;
+    // Widened to its longest text at every display, never cut.
+    bool Entiere = false;
 };
 
 // A progress cell: Valeur out of Total; no bar when Total is 0 or below.
@@ -62,6 +64,7 @@ class TGrilleSuperviseur : public TQELStringGrid
 public:
     explicit TGrilleSuperviseur(QWidget *Parent = nullptr);
 
+    // A column is at least as wide as its title and a margin of 20, so that no title is cut.
     void DefinirColonnes(const QList<TColonneGrille> &Colonnes);
     // The column of that name; -1 when none.
     int Col(const QString &Nom) const;
@@ -138,6 +141,8 @@ protected:
     virtual void DessinerSupplement(QPainter &, int, int, const QRect &) {}
 
 private:
+    // The width that shows every text of the column whole, margins included.
+    int LargeurContenu(int ACol) const;
     void DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int ARow, const QRect &ARect,
                                  TGridDrawState Etat);
 

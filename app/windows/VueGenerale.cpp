@@ -102,7 +102,7 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
     FGrillePeriodes->setObjectName(u"AdvColumnGridPeriodes"_s);
     FGrillePeriodes->DefinirColonnes({
         {QString(), QString(), 20, false, taLeftJustify, false},
-        {u"PERIODE"_s, u"Période"_s, 57},
+        {u"PERIODE"_s, u"Période"_s, 57, false, taLeftJustify, true, false, true},
         {u"NB_DOSSIER"_s, u"Nombre de dossiers concernés par période"_s, 238, false, taCenter},
         {u"NB_SAL"_s, u"Nombre de salariés"_s, 120, false, taCenter},
         {u"NB_BUL_CALC"_s, u"Bulletins calculés"_s, 120},

@@ -16,6 +16,7 @@
 #include "model/cache/FonctionsDsn.h"
 #include "model/cache/ResultatCtrl.h"
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/forms/DispositionFlux.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -123,7 +124,8 @@ void TFormDetailDsn::CreerComposants()
 
     auto *panelHaut = new QWidget(this);
     panelHaut->setObjectName(u"PanelHaut"_s);
-    auto *haut = new QHBoxLayout(panelHaut);
+    // The bar wraps onto a second row on a narrow screen rather than set the window's width.
+    auto *haut = new TDispositionFlux(panelHaut);
     haut->setContentsMargins(0, 0, 0, 0);
     auto *labelTri = new QLabel(u"Tri des salariés"_s, panelHaut);
     labelTri->setObjectName(u"LabelTriSal"_s);
@@ -170,7 +172,7 @@ void TFormDetailDsn::CreerComposants()
     haut->addWidget(XPBitBtnAjoutVersement);
     haut->addWidget(XPBitBtnAjoutAT);
     haut->addWidget(XPBitBtnSupprimer);
-    haut->addStretch(1);
+    haut->PousserADroite();
     haut->addWidget(XPBitBtnGestionEtabSal);
     haut->addWidget(Separateur(u"QELMenuSeparateurAvantImp"_s, panelHaut));
     haut->addWidget(XPBitBtnImpSynthese);
@@ -229,7 +231,8 @@ void TFormDetailDsn::CreerComposants()
     layoutResultat->addWidget(labelResultat);
     auto *filtre = new QWidget(PanelResultat);
     filtre->setObjectName(u"PanelFiltre"_s);
-    auto *layoutFiltre = new QHBoxLayout(filtre);
+    // Wraps like the button bar.
+    auto *layoutFiltre = new TDispositionFlux(filtre);
     layoutFiltre->setContentsMargins(0, 0, 0, 0);
     auto *groupe = new QGroupBox(u"Type de message"_s, filtre);
     groupe->setObjectName(u"GroupBoxFiltre"_s);
@@ -258,7 +261,6 @@ void TFormDetailDsn::CreerComposants()
     CheckBoxMasquer = new QCheckBox(u"Masquer les erreurs déjà visualisées (9999)"_s, filtre);
     CheckBoxMasquer->setObjectName(u"CheckBoxMasquer"_s);
     layoutFiltre->addWidget(CheckBoxMasquer);
-    layoutFiltre->addStretch(1);
     layoutResultat->addWidget(filtre);
     FModeleResultats = new TModeleResultatsCtrl(this);
     QELLiveGridResulat = new QTableView(PanelResultat);
@@ -302,10 +304,14 @@ void TFormDetailDsn::CreerComposants()
     CheckBoxControleAuto->setObjectName(u"CheckBoxControleAuto"_s);
     CheckBoxCalculVersement = new QCheckBox(u"Calcul des versements à destination des caisses"_s, legende);
     CheckBoxCalculVersement->setObjectName(u"CheckBoxCalculVersement"_s);
-    layoutLegende->addWidget(labelLegende, 0, 0, 1, 3);
-    layoutLegende->addWidget(CheckBoxControleAuto, 1, 0);
-    layoutLegende->addWidget(CheckBoxCalculVersement, 1, 1);
-    layoutLegende->setColumnStretch(2, 1);
+    auto *coches = new QWidget(legende);
+    coches->setObjectName(u"PanelCochesLegende"_s);
+    auto *layoutCoches = new TDispositionFlux(coches, 12);
+    layoutCoches->setContentsMargins(0, 0, 0, 0);
+    layoutCoches->addWidget(CheckBoxControleAuto);
+    layoutCoches->addWidget(CheckBoxCalculVersement);
+    layoutLegende->addWidget(labelLegende, 0, 0);
+    layoutLegende->addWidget(coches, 1, 0);
     layoutDroite->addWidget(legende);
     corps->addWidget(panelTree);
     corps->addWidget(panelDroite);

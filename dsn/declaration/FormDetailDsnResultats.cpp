@@ -111,8 +111,7 @@ void TFormDetailDsn::ChargerResultatCtrl(bool Controler)
     QTreeWidgetItem *noeud = TreeViewDecl->currentItem();
     QList<TResultatCtrl *> affiches;
     for (TResultatCtrl *r : *FCache->GetResultatsCtrl(FDsn->Id())) {
-        // The sender's block is the program's own: never shown, never counted.
-        if (r->Segment().contains(u"S10"_s))
+        if (FonctionsDsn::ResultatEmetteur(r->Segment()))
             continue;
         if (!ResultatRetenu(*r, noeud))
             continue;

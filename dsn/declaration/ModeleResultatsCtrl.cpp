@@ -212,6 +212,9 @@ QVariant TModeleResultatsCtrl::data(const QModelIndex &Index, int Role) const
     }
     if (Role == Qt::ToolTipRole && colonne == 2)
         return r->Msg();
+    // The entity's label, cut short by its fixed width, reads whole in the tip.
+    if (Role == Qt::ToolTipRole && colonne == 1)
+        return data(Index, Qt::DisplayRole);
     return {};
 }
 

@@ -297,4 +297,9 @@ bool EstCodePaysFrance(const QString &Code)
     return Code.isEmpty() || codes.contains(Code.toUpper());
 }
 
+bool ResultatEmetteur(const QString &Segment)
+{
+    return Segment.contains(u"S10"_s);
+}
+
 } // namespace FonctionsDsn

@@ -90,4 +90,8 @@ void AfficherCdcDsn(TCacheQelPaie &Cache, const QString &Rubrique, int Phase);
 // PF, NC, MC in any case. Blanks are not removed.
 bool EstCodePaysFrance(const QString &Code);
 
+// A control result of the sender's block (its segment holds "S10"): that block is the program's own,
+// so such results are neither shown nor counted, in the declaration window as on the dashboard.
+bool ResultatEmetteur(const QString &Segment);
+
 } // namespace FonctionsDsn

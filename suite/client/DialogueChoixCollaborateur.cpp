@@ -53,5 +53,19 @@ void TDialogueChoixCollaborateur::Valider()
     }
     FErreur->setText(erreur);
     FErreur->show();
+    GarderPlace();
     FMotDePasse->setFocus();
+}
+
+void TDialogueChoixCollaborateur::GarderPlace()
+{
+    // A window's layout does not make room for the lines of a wrapped text by itself: the dialog grows
+    // by them, so that the fields keep their height instead of being squeezed by the reason.
+    layout()->activate();
+    const int hauteur = layout()->totalHeightForWidth(width());
+    if (hauteur > 0) {
+        setMinimumHeight(hauteur);
+        if (height() < hauteur)
+            resize(width(), hauteur);
+    }
 }

@@ -30,6 +30,8 @@ public:
 
 private:
     void Valider();
+    // The dialog's height follows the wrapped reason, never less than what its rows need.
+    void GarderPlace();
 
     TConnexion FConnexion;
     QLineEdit *FCode;

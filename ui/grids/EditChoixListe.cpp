@@ -20,10 +20,9 @@ TQELEditChoixListe::TQELEditChoixListe(QWidget *Parent)
     FPanel = new QFrame(this);
     FPanel->setFrameShape(QFrame::Box);
     FPanel->setLineWidth(1);
+    // Filled like a line edit, in the light theme as in the dark one.
     FPanel->setAutoFillBackground(true);
-    QPalette blanc = FPanel->palette();
-    blanc.setColor(QPalette::Window, Qt::white);
-    FPanel->setPalette(blanc);
+    FPanel->setBackgroundRole(QPalette::Base);
     auto *disposition = new QHBoxLayout(FPanel);
     disposition->setContentsMargins(1, 1, 1, 1);
     disposition->setSpacing(0);
@@ -35,11 +34,17 @@ TQELEditChoixListe::TQELEditChoixListe(QWidget *Parent)
     disposition->addWidget(FEdit, 1);
 
     FButtonEfface = new TXPBitBtn(FPanel);
-    const QImage croix = DataModuleTheme()->SVGIconImageCollection().Image(u"Commun\\Supprimer"_s, 16, 16);
-    if (croix.isNull())
+    // The theme's cross, drawn by the button itself (a styled button paints no QIcon).
+    TSVGIconImageCollection &images = DataModuleTheme()->SVGIconImageCollection();
+    const int croix = images.IndexOf(u"Commun\\Supprimer"_s);
+    if (croix < 0) {
         FButtonEfface->setText(u"X"_s);
-    else
-        FButtonEfface->setIcon(QIcon(QPixmap::fromImage(croix)));
+    } else {
+        FButtonEfface->setIcon(QIcon(QPixmap::fromImage(images.Image(croix, 16, 16))));
+        FButtonEfface->SetImages(&images);
+        FButtonEfface->SetImageIndex(croix);
+        FButtonEfface->SetTailleImages(QSize(12, 12));
+    }
     FButtonEfface->setVisible(false);
     PlacerBouton(FButtonEfface);
     disposition->addWidget(FButtonEfface);
@@ -52,7 +57,24 @@ TQELEditChoixListe::TQELEditChoixListe(QWidget *Parent)
     setTabOrder(FButtonRecherche, FButtonEfface);
     connect(FButtonRecherche, &QAbstractButton::clicked, this, [this] { ClicRecherche(); });
     connect(FButtonEfface, &QAbstractButton::clicked, this, [this] { ClicEffacer(); });
-    resize(121, 23);
+    // A layout gives it a line edit's height and never less.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    resize(121, sizeHint().height());
+}
+
+QSize TQELEditChoixListe::sizeHint() const
+{
+    QLineEdit modele;
+    modele.setFont(font());
+    const int cadre = 2 * (FPanel->frameWidth() + 1);
+    return {121, qMax(modele.sizeHint().height(), FEdit->sizeHint().height() + cadre)};
+}
+
+QSize TQELEditChoixListe::minimumSizeHint() const
+{
+    // The box keeps room for a few characters beside its two square buttons.
+    const int hauteur = sizeHint().height();
+    return {3 * hauteur, hauteur};
 }
 
 void TQELEditChoixListe::PlacerBouton(QWidget *Control)

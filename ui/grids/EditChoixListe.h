@@ -47,6 +47,10 @@ public:
 
     std::function<void(TQELEditChoixListe *Sender)> OnCodeChanged;
 
+    // As tall as a line edit of the same font, so that its buttons show whole in any layout.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // Picks a code in the list picker; a confirmed choice becomes the code.
     virtual void ClicRecherche();
     virtual void ClicEffacer();

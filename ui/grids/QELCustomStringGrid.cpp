@@ -19,6 +19,7 @@
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -343,6 +344,50 @@ private:
     TQELCustomStringGrid &FGrille;
 };
 
+namespace {
+
+// A tip asked over a cell of Vue (the grid or one of its fixed views): the cell's whole text when its
+// last painting cut it short, else no tip. False for any other event.
+bool MontrerTexteCoupe(QEvent *Event, const QTableView &Vue, const TQELCustomStringGrid &Grille)
+{
+    if (Event->type() != QEvent::ToolTip)
+        return false;
+    auto *aide = static_cast<QHelpEvent *>(Event);
+    const QModelIndex i = Vue.indexAt(aide->pos());
+    const QString texte = i.isValid() ? Grille.TexteCoupe(i.column(), i.row()) : QString();
+    if (texte.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(aide->globalPos(), texte, Vue.viewport());
+    return true;
+}
+
+// The fixed views paint through the grid's delegate but never edit: a delegate of their own keeps
+// the grid's editors, and the commits and closings they signal, to the grid alone.
+class TDeleguePeinture : public QStyledItemDelegate
+{
+public:
+    TDeleguePeinture(QAbstractItemDelegate &Peintre, QObject *Parent)
+        : QStyledItemDelegate(Parent)
+        , FPeintre(Peintre)
+    {}
+
+    void paint(QPainter *Peintre, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        FPeintre.paint(Peintre, Option, Index);
+    }
+
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+
+private:
+    QAbstractItemDelegate &FPeintre;
+};
+
+} // namespace
+
 // The fixed rows, the fixed columns or their corner: the same cells, unscrolled in the direction
 // they stay fixed in, laid over the grid's viewport. Clicks go to the grid's FixedCellClick, wheels
 // to the grid.
@@ -358,7 +403,7 @@ public:
         , FSuitVertical(SuitVertical)
     {
         setModel(Grille.FModele);
-        setItemDelegate(Grille.FDelegue);
+        setItemDelegate(new TDeleguePeinture(*Grille.FDelegue, this));
         horizontalHeader()->hide();
         verticalHeader()->hide();
         horizontalHeader()->setMinimumSectionSize(0);
@@ -390,6 +435,11 @@ protected:
     {
         QTableView::updateGeometries();
         Suivre();
+    }
+    // The tip of a title cut short shows it whole.
+    bool viewportEvent(QEvent *Event) override
+    {
+        return MontrerTexteCoupe(Event, *this, FGrille) || QTableView::viewportEvent(Event);
     }
     void wheelEvent(QWheelEvent *Event) override { QApplication::sendEvent(FGrille.viewport(), Event); }
     void mousePressEvent(QMouseEvent *Event) override { Event->accept(); }
@@ -1251,14 +1301,32 @@ void TQELCustomStringGrid::DrawCell(QPainter &Canvas, int ACol, int ARow, const 
                                                                                        : Qt::AlignLeft;
         Canvas.save();
         Canvas.setClipRect(ARect, Qt::IntersectClip);
-        Canvas.drawText(zone, alignement | Qt::AlignTop | Qt::TextSingleLine,
-                        Canvas.fontMetrics().elidedText(Cells(ACol, ARow), Qt::ElideRight, zone.width()));
+        DessinerTexte(Canvas, ACol, ARow, zone, alignement | Qt::AlignTop, Cells(ACol, ARow));
         Canvas.restore();
     } else {
         DessinerCellule(Canvas, ACol, ARow, ARect, AState);
     }
     if (SurDessinCellule)
         SurDessinCellule(this, ACol, ARow, Canvas, ARect, AState);
+}
+
+void TQELCustomStringGrid::DessinerTexte(QPainter &Canvas, int ACol, int ARow, const QRect &Zone,
+                                         Qt::Alignment Alignement, const QString &Texte)
+{
+    // One line: the breaks of a multi-line text read as spaces, as the single-line drawing shows them.
+    QString ligne = Texte;
+    ligne.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
+    const QString affiche = Canvas.fontMetrics().elidedText(ligne, Qt::ElideRight, qMax(0, Zone.width()));
+    if (affiche != ligne)
+        FTextesCoupes.insert({ACol, ARow}, Texte);
+    else
+        FTextesCoupes.remove({ACol, ARow});
+    Canvas.drawText(Zone, Alignement | Qt::TextSingleLine, affiche);
+}
+
+bool TQELCustomStringGrid::viewportEvent(QEvent *Event)
+{
+    return MontrerTexteCoupe(Event, *this, *this) || QTableView::viewportEvent(Event);
 }
 
 void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow, QRect ARect,
@@ -1350,8 +1418,11 @@ void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow,
             break;
         }
         Canvas.fillRect(ARect, Canvas.brush());
-        Canvas.drawText(ARect.adjusted(3, 2, -3, -2), alignement | Qt::AlignTop | Qt::TextSingleLine,
-                        affiche);
+        QRect zone = ARect.adjusted(3, 2, -3, -2);
+        // The text stops short of the cell's button.
+        if (AfficheBouton(ACol, ARow))
+            zone.setRight(qMin(zone.right(), RectBouton(ARect).left() - 2));
+        DessinerTexte(Canvas, ACol, ARow, zone, alignement | Qt::AlignTop, affiche);
         FDerniereValeur = affiche;
     }
 

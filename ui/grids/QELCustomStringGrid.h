@@ -4,7 +4,9 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "ui/grids/GrilleTypes.h"
 
+#include <QHash>
 #include <QLineEdit>
+#include <QPair>
 #include <QPen>
 #include <QPointer>
 #include <QStringList>
@@ -273,7 +275,10 @@ public:
     TSetEditEvent OnSetEditText;
 
     // Draws one cell (fixed cells plainly, data cells by nature), then raises SurDessinCellule.
+    // A text wider than its cell is cut short with an ellipsis.
     virtual void DrawCell(QPainter &Canvas, int ACol, int ARow, const QRect &ARect, TGridDrawState AState);
+    // The whole text of a cell that its last painting cut short; empty when it showed whole.
+    QString TexteCoupe(int ACol, int ARow) const { return FTextesCoupes.value({ACol, ARow}); }
 
 protected:
     virtual void DessinerCellule(QPainter &Canvas, int ACol, int ARow, QRect ARect, TGridDrawState AState);
@@ -283,6 +288,9 @@ protected:
     QRect RectBouton(const QRect &Cellule) const;
     virtual TAlignment AlignementCellule(int ACol, int ARow) const;
     QString DerniereValeur() const { return FDerniereValeur; }
+    // Draws Texte on one line within Zone, cut short with an ellipsis when too wide (noted for the tip).
+    void DessinerTexte(QPainter &Canvas, int ACol, int ARow, const QRect &Zone, Qt::Alignment Alignement,
+                       const QString &Texte);
     QRect RectangleSelection() const { return FRectangleSelection; }
     // The pen SurAffichageRectangleSelection chose for the rectangle.
     QPen CrayonSelection() const { return FCrayonSelection; }
@@ -301,6 +309,8 @@ protected:
     void closeEditor(QWidget *Editeur, QAbstractItemDelegate::EndEditHint Indication) override;
     void scrollTo(const QModelIndex &Index, ScrollHint Indication = EnsureVisible) override;
     void updateGeometries() override;
+    // The tip of a cell cut short shows its whole text.
+    bool viewportEvent(QEvent *Event) override;
     // A left click released on a fixed cell.
     virtual void FixedCellClick(int ACol, int ARow);
 
@@ -333,6 +343,7 @@ private:
     bool FCouleurLignePaireDefinie = false;
     int FEtatBouton = 1;
     QString FDerniereValeur;
+    QHash<QPair<int, int>, QString> FTextesCoupes;
     QRect FRectangleSelection;
     QPen FCrayonSelection;
 

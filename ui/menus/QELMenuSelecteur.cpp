@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -277,6 +278,21 @@ void TQELMenuSelecteur::DrawButton(int Index, QPainter &Canvas, const QRect &Rec
                             metriques.elidedText(item.Caption, Qt::ElideRight, zone.width()));
         }
     }
+}
+
+bool TQELMenuSelecteur::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        auto *aide = static_cast<QHelpEvent *>(Event);
+        const int index = IndexEn(aide->pos());
+        const QAction *action = index >= 0 ? FItems[size_t(index)].Action.data() : nullptr;
+        if (action && !action->toolTip().isEmpty())
+            QToolTip::showText(aide->globalPos(), action->toolTip(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(Event);
 }
 
 void TQELMenuSelecteur::mouseMoveEvent(QMouseEvent *Event)

@@ -87,6 +87,8 @@ public:
     std::function<void(int)> OnButtonClicked;
 
 protected:
+    // The tip of a button is its action's hint.
+    bool event(QEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;

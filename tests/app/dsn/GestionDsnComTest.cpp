@@ -131,22 +131,31 @@ TEST_F(GestionDsnCom, ContractLookupAndMissingEnvironment)
               u"Ce dossier n'a pas été correctement initialisé."_s);
 }
 
+// The counts are those the declaration window shows with its whole tree: errors and warnings, the
+// sender's block left out.
 TEST_F(GestionDsnCom, ControlCountsErrorsAndWarningsOnly)
 {
-    // A NIR of the wrong length: the control finds at least one error.
+    // A NIR longer than the norm allows: the control finds at least one error. The fixture's session
+    // names no sender: the sender's block is reported empty, and left out of the counts.
     const auto salaries = dsn.Service().RecupDeclarationSalariesParDsnId(dsn.DsnId());
     ASSERT_GT(salaries->Count(), 0);
     TDeclarationSalarie *salarie = salaries->Items(0);
-    salarie->SetNir(u"12"_s);
+    salarie->SetNir(u"288000000000842"_s);
     dsn.Service().SauverDeclarationSalarie(*salarie);
     qint64 erreurs = -1, averts = -1;
     com.ObtenirResultCtrl(dsn.Schema(), u"D1"_s, P, 5, dsn.DsnId(), erreurs, averts);
     const auto resultats = dsn.Service().RecupResultatCtrlsParDsnId(dsn.DsnId());
-    qint64 e = 0, a = 0;
+    qint64 e = 0, a = 0, emetteur = 0;
     for (int i = 0; i < resultats->Count(); ++i) {
-        e += resultats->Items(i)->TypeMsg() == TResultatCtrl::Erreur;
-        a += resultats->Items(i)->TypeMsg() == TResultatCtrl::Avertissement;
+        const TResultatCtrl *r = resultats->Items(i);
+        if (r->Segment().startsWith(u"S10."_s)) {
+            ++emetteur;
+            continue;
+        }
+        e += r->TypeMsg() == TResultatCtrl::Erreur;
+        a += r->TypeMsg() == TResultatCtrl::Avertissement;
     }
+    EXPECT_GT(emetteur, 0);
     EXPECT_GT(erreurs, 0);
     EXPECT_EQ(erreurs, e);
     EXPECT_EQ(averts, a);

@@ -11,6 +11,7 @@
 #include "tests/app/windows/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/menus/QELMenuBouton.h"
+#include "ui/menus/QELMenuSelecteur.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ public:
     {
         Avancements << Code + u'/' + Periode;
     }
-    QString UrlAssistance() override { return u"file:///bin/sh"_s; }
+    QString UrlAssistance() override { return Assistance; }
     QString UrlDossier(const QString &) override { return Portail; }
     QString InfosConnexion() override { return u"COL - Anne Martin"_s; }
     QStringList ParametresServiceCalcul() override { return {}; }
@@ -132,6 +133,7 @@ public:
     QString Lancement;
     QString Portail;
     QString Refuse;
+    QString Assistance = u"file:///bin/sh"_s;
 };
 
 // Lets the event loop run until Fini holds, Ms milliseconds at most.
@@ -234,6 +236,70 @@ TEST(FormSuperviseurCabinet, FailuresAreShownAndTheWindowGoesOn)
     EXPECT_TRUE(Attendre([&] { return vue.Rafraichissements >= 2; }));
     minuteur->stop();
     EXPECT_EQ(erreurs.Messages, QStringList(erreurs.Messages.size(), u"Base du dossier injoignable"_s));
+}
+
+// The help selector at the foot of the side panel reaches the online help, the support request and the
+// about box; a help not installed and a support service missing are said in French, not kept silent.
+TEST(FormSuperviseurCabinet, TheHelpSelectorReachesHelpSupportAndAbout)
+{
+    TSourceEssai source;
+    source.Assistance.clear();
+    TFormSuperviseurCabinet fenetre(source);
+    QStringList informations;
+    fenetre.Information = [&](const QString &T) { informations << T; };
+    int apropos = 0;
+    fenetre.SurAPropos = [&] { ++apropos; };
+    QList<QUrl> ouvertes;
+    DefinirOuvreurWeb([&](const QUrl &U) { ouvertes << U; });
+
+    TQELMenuSelecteur *aide = fenetre.SelecteurAide();
+    ASSERT_NE(aide, nullptr);
+    ASSERT_EQ(aide->Count(), 3);
+    QStringList bulles;
+    for (int i = 0; i < aide->Count(); ++i)
+        bulles << aide->Items(i).Action->toolTip();
+    EXPECT_EQ(bulles,
+              (QStringList{u"Aide en ligne"_s, u"Demande d'assistance par mail"_s, u"À propos de"_s}));
+
+    aide->Items(0).Action->trigger();
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations.last().contains(u"« QELAide.cor »"_s)) << informations.last().toStdString();
+    EXPECT_TRUE(informations.last().contains(
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u"/Aide/DSN"_s)));
+    aide->Items(1).Action->trigger();
+    EXPECT_EQ(informations.last(), u"La commande « Demande d'assistance » n'est pas encore disponible."_s);
+    aide->Items(2).Action->trigger();
+    EXPECT_EQ(apropos, 1);
+
+    source.Assistance = u"https://support.exemple.fr/demande"_s;
+    aide->Items(1).Action->trigger();
+    EXPECT_EQ(ouvertes, QList<QUrl>{QUrl(u"https://support.exemple.fr/demande"_s)});
+    EXPECT_EQ(informations.size(), 2);
+    DefinirOuvreurWeb({});
+}
+
+// The browser's opener that fails (it ends with a non-zero code, or cannot be run) says so; one that
+// succeeds says nothing.
+TEST(SelecteurPrincipal, ABrowserThatFailsIsReported)
+{
+    struct
+    {
+        const char *Programme;
+        bool Echec;
+    } cas[] = {{"/bin/true", false}, {"/bin/false", true}, {"/nulle/part/xdg-open", true}};
+    for (const auto &c : cas) {
+        QStringList echecs;
+        OuvrirAvecProgramme(QString::fromLatin1(c.Programme), QUrl(u"https://portail.exemple.fr/?s=secret"_s),
+                            [&](const QString &T) { echecs << T; });
+        // Success says nothing: wait for the process to be gone.
+        Attendre([&] { return !echecs.isEmpty(); }, c.Echec ? 5000 : 300);
+        ASSERT_EQ(echecs.size(), c.Echec ? 1 : 0) << c.Programme;
+        if (c.Echec) {
+            EXPECT_TRUE(echecs.first().startsWith(u"La page demandée n'a pas pu s'ouvrir"_s))
+                << echecs.first().toStdString();
+            EXPECT_FALSE(echecs.first().contains(u"secret"_s));
+        }
+    }
 }
 
 namespace {

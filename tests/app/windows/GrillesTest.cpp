@@ -415,3 +415,34 @@ TEST(GrilleSalaries, PayslipFilterStatementsBindThePeriod)
                         .contains(u"having BUL_ETAT "_s + QString::fromUtf16(c.Filtre) + u" order by"_s));
     EXPECT_TRUE(TGrilleSalaries::Requete(u"Tous"_s).contains(u"DSB_PERIODE = :PERIODE "_s));
 }
+
+// Titles show whole, a column kept whole widens to its longest text, and a text wider than its cell is
+// cut with an ellipsis and reads whole in the cell's tip: the general view's summary keeps its period
+// whole.
+TEST(GrilleSuperviseur, TitlesWholeAndCutTextsInTheirTip)
+{
+    TGrilleSuperviseur g;
+    g.resize(600, 200);
+    g.DefinirColonnes({{QString(), QString(), 20, false, taLeftJustify, false},
+                       {u"NB"_s, u"Nombre de salariés"_s, 40},
+                       {u"LIB"_s, u"Nature"_s, 90},
+                       {u"PERIODE"_s, u"P"_s, 20, false, taLeftJustify, true, true, true}});
+    const QFontMetrics metriques(g.font());
+    EXPECT_GE(g.ColWidths(1), metriques.horizontalAdvance(u"Nombre de salariés"_s) + 6);
+    const QString longue = u"01 - DSN Mensuelle | 01 - déclaration normale"_s;
+    std::vector<TLigneGrille> lignes(1);
+    lignes[0].Cellules = {QString(), u"12"_s, longue, u"12/2026"_s};
+    g.SetLignes(std::move(lignes));
+    QFont gras = g.font();
+    gras.setBold(true);
+    EXPECT_GE(g.ColWidths(3), QFontMetrics(gras).horizontalAdvance(u"12/2026"_s) + 6);
+    g.show();
+    (void)g.grab();
+    EXPECT_EQ(g.TexteCoupe(2, 1), longue);
+    EXPECT_TRUE(g.TexteCoupe(1, 1).isEmpty());
+    EXPECT_TRUE(g.TexteCoupe(3, 1).isEmpty());
+    EXPECT_TRUE(g.TexteCoupe(1, 0).isEmpty());
+
+    TVueGenerale vue;
+    EXPECT_TRUE(vue.GrillePeriodes()->DefColonne(vue.GrillePeriodes()->Col(u"PERIODE"_s)).Entiere);
+}

@@ -2,11 +2,13 @@
 
 #include "base/DateSerial.h"
 #include "base/RegistreIni.h"
+#include "base/theme/DataModuleTheme.h"
 #include "bridge/service/ServiceQelPaieMemoire.h"
 #include "dsn/cadres/FrameIndisponible.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "model/cache/CacheQelPaie.h"
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/grids/EditChoixListe.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -574,6 +578,9 @@ TEST_F(FormDetailDsnTest, ResultCellsShowTheEntityAndTheTypesColour)
     QAbstractItemModel *m = form->QELLiveGridResulat->model();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->data(m->index(0, 1)).toString(), u"003 - DUPONT Jean"_s);
+    // Code and message, in columns of fixed width, read whole in their tips.
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::ToolTipRole).toString(), u"003 - DUPONT Jean"_s);
+    EXPECT_EQ(m->data(m->index(0, 2), Qt::ToolTipRole).toString(), u"Message S21.G00.30.001"_s);
     EXPECT_EQ(m->data(m->index(0, 0), Qt::UserRole).toInt(), 2);
     EXPECT_EQ(m->data(m->index(0, 3), Qt::UserRole).toInt(), 10);
     EXPECT_EQ(m->data(m->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -735,4 +742,101 @@ TEST_F(FormDetailDsnTest, AJumpToAnEmployeeChangeShowsItsTabRowAndColumn)
     const QModelIndex courant = grille->currentIndex();
     EXPECT_EQ(courant.column(), 1);
     EXPECT_EQ(grille->model()->index(courant.row(), 1).data().toString(), u"180017512345679"_s);
+}
+
+namespace {
+
+// The warnings Qt writes while a window works, kept for the test.
+QStringList gAvertissements;
+
+void NoterAvertissement(QtMsgType Type, const QMessageLogContext &, const QString &Texte)
+{
+    if (Type != QtDebugMsg && Type != QtInfoMsg)
+        gAvertissements << Texte;
+}
+
+} // namespace
+
+// A laptop's screen (1366 by 768, less a task bar) holds the window in the program's own font, with the
+// results panel shown: its minimum size fits there, its bars wrap instead of widening it, and it opens
+// inside the screen it is shown on. Opening it, going through an employee's frame and back makes Qt
+// warn of nothing (an editor committed to a view it does not belong to, among others).
+TEST_F(FormDetailDsnTest, TheWindowFitsASmallScreenAndOpensQuietly)
+{
+    const QFont police = QApplication::font();
+    QApplication::setFont(QFont(u"Segoe UI"_s, 10));
+    DataModuleTheme()->AppliquerTheme(tasPaie, false, false);
+    Resultat(u"S21.G00.30.001"_s, martin, TResultatCtrl::Erreur);
+    gAvertissements.clear();
+    const QtMessageHandler precedent = qInstallMessageHandler(NoterAvertissement);
+    Ouvrir();
+    QApplication::setActiveWindow(form);
+    QApplication::processEvents();
+    Selectionner(TFormDetailDsn::imgSalarie, dupont);
+    QApplication::processEvents();
+    form->FrameSalarie()->EditNom->setFocus();
+    Selectionner(TFormDetailDsn::imgEtablissement);
+    QApplication::processEvents();
+    Selectionner(TFormDetailDsn::imgSalarie, martin);
+    QApplication::processEvents();
+    qInstallMessageHandler(precedent);
+    gAvertissements.removeIf([](const QString &T) { return T.contains(u"propagateSizeHints"_s); });
+    EXPECT_TRUE(gAvertissements.isEmpty()) << gAvertissements.join(u'\n').toStdString();
+
+    ASSERT_TRUE(form->PanelResultat->isVisible());
+    // Every button the bar may show, as it does when the window first shows.
+    for (TXPBitBtn *b : {form->XPBitBtnAjoutVersement, form->XPBitBtnAjoutAT, form->XPBitBtnSupprimer})
+        b->show();
+    QApplication::processEvents();
+    const QSize minimum = form->minimumSizeHint().expandedTo(form->minimumSize());
+    EXPECT_LE(minimum.width(), 1366 - 16);
+    EXPECT_LE(minimum.height(), 768 - 48 - 32);
+    const QRect ecran = form->screen()->availableGeometry();
+    if (minimum.width() <= ecran.width() && minimum.height() <= ecran.height())
+        EXPECT_TRUE(ecran.contains(form->frameGeometry()))
+            << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+    // The tree sits in a splitter; a label it cuts reads whole in the node's tip.
+    EXPECT_NE(qobject_cast<QSplitter *>(form->TreeViewDecl->parentWidget()->parentWidget()), nullptr);
+    EXPECT_EQ(form->TreeViewDecl->textElideMode(), Qt::ElideRight);
+    for (QTreeWidgetItem *n : Noeuds())
+        EXPECT_EQ(n->toolTip(0), n->text(0));
+    // Narrowed to its minimum width, the bars wrap: every button keeps its whole caption, the window
+    // stays within the screen's height.
+    form->resize(minimum.width(), form->height());
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_LE(form->minimumSizeHint().expandedTo(form->minimumSize()).height(), 768 - 48 - 32);
+    for (const char16_t *barre : {u"PanelHaut", u"PanelFiltre"})
+        for (TXPBitBtn *b :
+             form->findChild<QWidget *>(QString::fromUtf16(barre))->findChildren<TXPBitBtn *>())
+            if (b->isVisible() && !b->text().isEmpty())
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    // The filter's rows, wrapped, stay above the grid.
+    const int haut = form->QELLiveGridResulat->mapTo(form, QPoint(0, 0)).y();
+    for (QWidget *w :
+         {static_cast<QWidget *>(form->CheckBoxMasquer), static_cast<QWidget *>(form->LabelErreurs)})
+        EXPECT_LE(w->mapTo(form, QPoint(0, w->height())).y(), haut) << w->objectName().toStdString();
+    delete form;
+    form = nullptr;
+    QApplication::setFont(police);
+}
+
+// The look-up fields beside the codes are as tall as a line edit, their buttons square and whole.
+TEST_F(FormDetailDsnTest, LookUpFieldsHaveALineEditsHeight)
+{
+    Ouvrir();
+    Selectionner(TFormDetailDsn::imgSalarie, martin);
+    QApplication::processEvents();
+    const int hauteur = QLineEdit().sizeHint().height();
+    const auto choix = form->FrameSalarie()->findChildren<TQELEditChoixListe *>();
+    ASSERT_FALSE(choix.isEmpty());
+    for (TQELEditChoixListe *c : choix) {
+        if (!c->isVisible())
+            continue;
+        EXPECT_GE(c->height(), hauteur) << c->objectName().toStdString();
+        TXPBitBtn *bouton = c->BoutonRecherche();
+        EXPECT_EQ(bouton->width(), bouton->height());
+        EXPECT_GE(bouton->height(), hauteur - 4) << c->objectName().toStdString();
+        EXPECT_TRUE(c->rect().contains(bouton->geometry().translated(bouton->parentWidget()->pos())));
+    }
 }

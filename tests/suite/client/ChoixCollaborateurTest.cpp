@@ -127,3 +127,28 @@ TEST_F(ChoixCollaborateurTest, MaintenanceParLeCompteSysteme)
     EXPECT_EQ(erreurAffichee, u"Compte système incorrect."_s);
     EXPECT_EQ(cnx.GetCollab(), nullptr);
 }
+
+// A refusal's reason, however long, takes room of its own: the fields keep a line edit's height, so the
+// code stays readable.
+TEST(DialogueChoixCollaborateur, LesChampsGardentLeurHauteurApresUnRefus)
+{
+    TDialogueChoixCollaborateur dialogue(
+        u"Choix collaborateur"_s, u"A"_s, [](const QString &, const QString &, QString &Erreur) {
+            Erreur =
+                u"Accès refusé : le collaborateur A est bloqué. Adressez-vous à votre administrateur pour "
+                "le débloquer, puis essayez de nouveau avec votre mot de passe habituel."_s;
+            return false;
+        });
+    dialogue.show();
+    QApplication::processEvents();
+    const int hauteur = dialogue.EditCode()->sizeHint().height();
+    ASSERT_GE(dialogue.EditCode()->height(), hauteur);
+    Saisir(dialogue, u"A"_s, u"mauvais"_s);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(dialogue.LabelErreur()->isVisible());
+    EXPECT_GE(dialogue.EditCode()->height(), hauteur);
+    EXPECT_GE(dialogue.EditMotDePasse()->height(), hauteur);
+    EXPECT_GE(dialogue.LabelErreur()->height(),
+              dialogue.LabelErreur()->heightForWidth(dialogue.LabelErreur()->width()));
+}

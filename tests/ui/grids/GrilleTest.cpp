@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -499,4 +500,47 @@ TEST_F(GrilleTest, DropDownListStoresThePickedValueAtOnce)
     EXPECT_EQ(liste->count(), 2);
     Q_EMIT liste->itemClicked(liste->item(1));
     EXPECT_EQ(Grille.Cells(1, 1), u"deux"_s);
+}
+
+namespace {
+
+QStringList gAvertissementsGrille;
+
+void NoterAvertissementGrille(QtMsgType Type, const QMessageLogContext &, const QString &Texte)
+{
+    if (Type == QtWarningMsg || Type == QtCriticalMsg)
+        gAvertissementsGrille << Texte;
+}
+
+} // namespace
+
+// The fixed rows and columns paint through the grid's cells but hold no editor: an editor that commits
+// (here when the focus leaves it) reaches the grid alone, and Qt has nothing to warn about.
+TEST(GrilleFixes, AnEditorCommitsToTheGridOnly)
+{
+    QWidget fenetre;
+    auto *grille = new TQELCustomStringGrid(&fenetre);
+    grille->setGeometry(0, 0, 300, 150);
+    auto *autre = new QLineEdit(&fenetre);
+    autre->setGeometry(0, 160, 100, 24);
+    grille->SetColCount(4);
+    grille->SetRowCount(4);
+    fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    QApplication::processEvents();
+    gAvertissementsGrille.clear();
+    const QtMessageHandler precedent = qInstallMessageHandler(NoterAvertissementGrille);
+    grille->setFocus();
+    grille->setCurrentIndex(grille->model()->index(1, 1));
+    grille->edit(grille->model()->index(1, 1));
+    QApplication::processEvents();
+    QWidget *editeur = QApplication::focusWidget();
+    ASSERT_NE(editeur, nullptr);
+    ASSERT_NE(editeur, grille);
+    static_cast<QLineEdit *>(editeur)->setText(u"valeur"_s);
+    autre->setFocus();
+    QApplication::processEvents();
+    qInstallMessageHandler(precedent);
+    EXPECT_TRUE(gAvertissementsGrille.isEmpty()) << gAvertissementsGrille.join(u'\n').toStdString();
+    EXPECT_EQ(grille->Cells(1, 1), u"valeur"_s);
 }
