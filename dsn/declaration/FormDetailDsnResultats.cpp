@@ -4,6 +4,7 @@
 
 #include "base/Conversions.h"
 #include "base/Exception.h"
+#include "base/theme/QELUtilsStyle.h"
 #include "bridge/service/ServiceQelPaie.h"
 #include "dsn/cadres/FrameDsn.h"
 #include "dsn/declaration/ApercuEdition.h"
@@ -21,6 +22,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The marked label's red, readable on the dark theme's background too.
+QColor RougeLisible(const QColor &Fond)
+{
+    return QELUtilsStyle::CouleurLisible(QColor(Qt::red), Fond, 3.0);
+}
 
 bool Meme(const TEntiteId *Noeud, const TEntiteId *Trouve)
 {
@@ -404,13 +411,14 @@ void TFormDetailDsn::Focaliser(const QString &Segment)
     if (!colonneDonnee)
         if (auto *label = qobject_cast<QLabel *>(frame->TrouverControle(rc.LabelComp))) {
             QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, Qt::red);
+            p.setColor(QPalette::WindowText, RougeLisible(p.color(QPalette::Window)));
             label->setPalette(p);
         }
     if (auto *coche = qobject_cast<QCheckBox *>(controle)) {
         QPalette p = coche->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        p.setColor(QPalette::ButtonText, Qt::red);
+        const QColor rouge = RougeLisible(p.color(QPalette::Window));
+        p.setColor(QPalette::WindowText, rouge);
+        p.setColor(QPalette::ButtonText, rouge);
         coche->setPalette(p);
     }
 }

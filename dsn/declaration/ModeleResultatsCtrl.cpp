@@ -1,10 +1,13 @@
 #include "dsn/declaration/ModeleResultatsCtrl.h"
 
+#include "base/theme/QELUtilsStyle.h"
 #include "dsn/declaration/ImagesDsn.h"
 #include "model/cache/CacheQelPaie.h"
 #include "model/cache/ResultatCtrl.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 
 using namespace Qt::StringLiterals;
 
@@ -189,13 +192,16 @@ QVariant TModeleResultatsCtrl::data(const QModelIndex &Index, int Role) const
         }
     }
     if (Role == Qt::ForegroundRole && !r->Msg().isEmpty()) {
+        // Pure red and blue vanish on the dark theme's base: keep the hue, reach a readable contrast
+        // (3, which the light theme's colours already have, so they stay as they are).
+        const QColor fond = QGuiApplication::palette().color(QPalette::Base);
         switch (r->TypeMsgInt()) {
         case 0:
-            return QColor(Qt::red);
+            return QELUtilsStyle::CouleurLisible(QColor(Qt::red), fond, 3.0);
         case 1:
-            return QColor(226, 120, 33);
+            return QELUtilsStyle::CouleurLisible(QColor(226, 120, 33), fond, 3.0);
         default:
-            return QColor(Qt::blue);
+            return QELUtilsStyle::CouleurLisible(QColor(Qt::blue), fond, 3.0);
         }
     }
     if (Role == RoleImage || Role == Qt::DecorationRole) {

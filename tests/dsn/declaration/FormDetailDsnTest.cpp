@@ -3,6 +3,7 @@
 #include "base/DateSerial.h"
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
+#include "base/theme/QELUtilsStyle.h"
 #include "bridge/service/ServiceQelPaieMemoire.h"
 #include "dsn/cadres/FrameIndisponible.h"
 #include "dsn/cadres/FrameSalarie.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -587,6 +589,17 @@ TEST_F(FormDetailDsnTest, ResultCellsShowTheEntityAndTheTypesColour)
     EXPECT_EQ(m->data(m->index(1, 1)).toString(), etab.LibAffichage());
     EXPECT_EQ(m->data(m->index(1, 0), Qt::UserRole).toInt(), 1);
     EXPECT_EQ(m->data(m->index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(226, 120, 33));
+
+    // On a dark base the same colours are lightened until they read.
+    const QPalette avant = QGuiApplication::palette();
+    QPalette sombre = avant;
+    sombre.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+    QGuiApplication::setPalette(sombre);
+    for (int ligne : {0, 1}) {
+        const auto c = m->data(m->index(ligne, 2), Qt::ForegroundRole).value<QColor>();
+        EXPECT_GE(QELUtilsStyle::RapportContraste(c, sombre.color(QPalette::Base)), 3.0) << ligne;
+    }
+    QGuiApplication::setPalette(avant);
 }
 
 TEST_F(FormDetailDsnTest, AControlRunAtOpeningAndItsFailure)
