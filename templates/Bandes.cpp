@@ -215,7 +215,7 @@ void TListeBandes::RecalculerHauteurBandes()
         TCComposant *dessus = FListe.at(i - 1);
         TCComposant *bande = FListe.at(i);
         bande->Left = dessus->Left;
-        bande->Top = dessus->Top + dessus->Height;
+        bande->Top = AjouterCoordonnees(dessus->Top, dessus->Height);
         bande->Width = dessus->Width;
     }
 }
@@ -223,8 +223,8 @@ void TListeBandes::RecalculerHauteurBandes()
 TCBande *TListeBandes::TrouverBandeMere(const TCComposant &Composant) const
 {
     for (TCComposant *element : FListe) {
-        if (Composant.Left >= element->Left && Composant.Left < element->Left + element->Width &&
-            Composant.Top >= element->Top && Composant.Top < element->Top + element->Height)
+        if (Composant.Left >= element->Left && Composant.Left < qint64(element->Left) + element->Width &&
+            Composant.Top >= element->Top && Composant.Top < qint64(element->Top) + element->Height)
             return static_cast<TCBande *>(element);
     }
     return nullptr;

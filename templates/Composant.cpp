@@ -192,8 +192,8 @@ void TCComposant::ConvertirDonnees(int) {}
 TRect TCComposant::Imprime(TDestinationImpression Destination)
 {
     TRect r = BoundsRect();
-    r.Right -= 1;
-    r.Bottom -= 1;
+    r.Right = SoustraireCoordonnees(r.Right, 1);
+    r.Bottom = SoustraireCoordonnees(r.Bottom, 1);
     switch (Destination) {
     case TDestinationImpression::diImprimante: {
         const TImprimante &imprimante = Peripheriques::Imprimante();
@@ -206,7 +206,7 @@ TRect TCComposant::Imprime(TDestinationImpression Destination)
         const TPeripheriquePDF *pdf =
             ImpressionMQT->PeripheriquePDF ? ImpressionMQT->PeripheriquePDF : &Peripheriques::PDF();
         const int marge = pdf->Marge();
-        r = {r.Left + marge, r.Top + marge, r.Right + marge, r.Bottom + marge};
+        r = r.Decale(marge);
         break;
     }
     default:
@@ -231,7 +231,8 @@ void TCComposant::DessinerAncreStyle(TCanvas &Canvas) const
     Canvas.Font = TFont{u"Verdana"_s, 6, 0, clGreen, 0};
     Canvas.Brush.Style = TBrushStyle::bsClear;
     const QString etiquette = EtiquetteAncre(AncreStyle);
-    Canvas.TextOut(Left + Width - Canvas.TextWidth(etiquette) - 2, Top + 2, etiquette);
+    Canvas.TextOut(static_cast<int>(qint64(Left) + Width - Canvas.TextWidth(etiquette) - 2), Top + 2,
+                   etiquette);
     Canvas.Font = avant;
     Canvas.Brush = pinceau;
 }

@@ -231,10 +231,10 @@ void TerminerImpression(TDestinationImpression Destination, TPeripheriquePDF *PD
 
 TRect RetirerDecalageFeuille(const TRect &R)
 {
-    return {R.Left - 20, R.Top - 20, R.Right - 20, R.Bottom - 20};
+    return R.Decale(-20);
 }
 
 TRect AjouterDecalageFeuille(const TRect &R)
 {
-    return {R.Left + 20, R.Top + 20, R.Right + 20, R.Bottom + 20};
+    return R.Decale(20);
 }

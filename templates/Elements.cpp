@@ -117,13 +117,13 @@ void TCLabel::DessinerTexte(TCanvas &Canvas, const TRect &R) const
     Canvas.Font.Orientation = 0;
     Canvas.Brush = TBrush{Color, TBrushStyle::bsSolid};
     if (!Transparent)
-        Canvas.FillRect({R.Left, R.Top, R.Right + 1, R.Bottom + 1});
+        Canvas.FillRect({R.Left, R.Top, AjouterCoordonnees(R.Right, 1), AjouterCoordonnees(R.Bottom, 1)});
     Canvas.Brush.Style = TBrushStyle::bsClear;
     const int h = Canvas.TextHeight(u"Tj"_s);
     const int largeur = R.Width();
-    int y = R.Top - h;
+    int y = SoustraireCoordonnees(R.Top, h);
     for (QString ligne : Caption.split(u"\r\n"_s)) {
-        y += h;
+        y = AjouterCoordonnees(y, h);
         if (ligne.isEmpty())
             ligne = u" "_s;
         const int l = Canvas.TextWidth(ligne);
@@ -133,12 +133,12 @@ void TCLabel::DessinerTexte(TCanvas &Canvas, const TRect &R) const
             ligne = Alignment == 1 ? ligne.right(n) : ligne.left(n);
         }
         const int w = Canvas.TextWidth(ligne);
-        int x = R.Left;
+        qint64 x = R.Left;
         if (Alignment == 1)
-            x = R.Right - w;
+            x = qint64(R.Right) - w;
         else if (Alignment == 2)
-            x = R.Left + (R.Right - R.Left) / 2 - w / 2;
-        Canvas.TextOut(x, y, ligne);
+            x = R.Left + (qint64(R.Right) - R.Left) / 2 - w / 2;
+        Canvas.TextOut(static_cast<int>(x), y, ligne);
     }
 }
 
@@ -263,11 +263,11 @@ TRect TCXLabel::Imprime(TDestinationImpression Destination)
     if (Relief) {
         const TColor couleur = canvas.Font.Color;
         canvas.Font.Color = clGray;
-        canvas.TextOut(r.Left + dx + 1, r.Top + dy + 1, Caption);
+        canvas.TextOut(AjouterCoordonnees(r.Left, dx + 1), AjouterCoordonnees(r.Top, dy + 1), Caption);
         canvas.Font.Color = couleur;
         canvas.Brush.Style = TBrushStyle::bsClear;
     }
-    canvas.TextOut(r.Left + dx, r.Top + dy, Caption);
+    canvas.TextOut(AjouterCoordonnees(r.Left, dx), AjouterCoordonnees(r.Top, dy), Caption);
     return r;
 }
 
@@ -374,8 +374,8 @@ void TCShape::Dessiner(TCanvas &Canvas, const TRect &R, TDestinationImpression D
         }
     }
     const int L = R.Left, T = R.Top, Rr = R.Right, B = R.Bottom;
-    const int mx = L + (Rr - L) / 2;
-    const int my = T + (B - T) / 2;
+    const int mx = static_cast<int>(L + (qint64(Rr) - L) / 2);
+    const int my = static_cast<int>(T + (qint64(B) - T) / 2);
     const bool conception = Destination == TDestinationImpression::diFenModif;
     auto ligne = [&](int x1, int y1, int x2, int y2) {
         Canvas.MoveTo(x1, y1);
@@ -397,13 +397,15 @@ void TCShape::Dessiner(TCanvas &Canvas, const TRect &R, TDestinationImpression D
         ligne(L, T, L, B);
         break;
     case TCShapeType::cstVDLigne:
-        ligne(conception ? Rr - 1 : Rr, T, conception ? Rr - 1 : Rr, B);
+        ligne(conception ? SoustraireCoordonnees(Rr, 1) : Rr, T,
+              conception ? SoustraireCoordonnees(Rr, 1) : Rr, B);
         break;
     case TCShapeType::cstHHLigne:
         ligne(L, T, Rr, T);
         break;
     case TCShapeType::cstHBLigne:
-        ligne(L, conception ? B - 1 : B, Rr, conception ? B - 1 : B);
+        ligne(L, conception ? SoustraireCoordonnees(B, 1) : B, Rr,
+              conception ? SoustraireCoordonnees(B, 1) : B);
         break;
     case TCShapeType::cstGDLigne:
         ligne(L, T, Rr, B);
@@ -426,8 +428,8 @@ void TCShape::Dessiner(TCanvas &Canvas, const TRect &R, TDestinationImpression D
     case TCShapeType::cstPoints: {
         Canvas.Brush = TBrush{Canvas.Pen.Color, TBrushStyle::bsSolid};
         const int s = std::max(1, static_cast<int>(std::nearbyint(std::max(1, Pen.Width) * f)));
-        for (int x = L; x + s < Rr; x += 4 * s)
-            Canvas.FillRect({x, B - s, x + s, B});
+        for (qint64 x = L; x + s < Rr; x += 4 * qint64(s))
+            Canvas.FillRect({static_cast<int>(x), SoustraireCoordonnees(B, s), static_cast<int>(x + s), B});
         break;
     }
     }
@@ -524,7 +526,7 @@ TRect TCImage::Imprime(TDestinationImpression Destination)
             QELLog::Signaler(e.Message());
         }
     }
-    const TRect cible{r.Left, r.Top, r.Right + 1, r.Bottom + 1};
+    const TRect cible{r.Left, r.Top, AjouterCoordonnees(r.Right, 1), AjouterCoordonnees(r.Bottom, 1)};
     if (!image.isNull()) {
         if (Destination == TDestinationImpression::diImprimante && Transparent)
             UtilsEditeur::DessinerBitmapParPlages(canvas, image, cible);

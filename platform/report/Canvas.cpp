@@ -146,9 +146,9 @@ void TCanvas::LineTo(int X, int Y)
 {
     const QPoint debut = FPenPos;
     FPenPos = QPoint(X, Y);
-    const int dx = X - debut.x();
-    const int dy = Y - debut.y();
-    const int pas = std::max(std::abs(dx), std::abs(dy));
+    const qint64 dx = qint64(X) - debut.x();
+    const qint64 dy = qint64(Y) - debut.y();
+    const qint64 pas = std::max(std::llabs(dx), std::llabs(dy));
     const QPen stylo = StyloQt();
     if (pas == 0 || stylo.style() == Qt::NoPen)
         return;
@@ -163,8 +163,9 @@ void TCanvas::Rectangle(const TRect &R)
     const QPen stylo = StyloQt();
     if (stylo.style() == Qt::NoPen) {
         // Without outline the fill covers one pixel less on the right and at the bottom.
-        PeindreRectangle(QRectF(R.Left, R.Top, std::max(0, R.Width() - 1), std::max(0, R.Height() - 1)),
-                         stylo, PinceauQt());
+        PeindreRectangle(
+            QRectF(R.Left, R.Top, std::max(0.0, R.Width() - 1.0), std::max(0.0, R.Height() - 1.0)), stylo,
+            PinceauQt());
         return;
     }
     PeindreRectangle(TraceFigure(R), stylo, PinceauQt());
@@ -174,8 +175,8 @@ void TCanvas::Ellipse(const TRect &R)
 {
     const QPen stylo = StyloQt();
     if (stylo.style() == Qt::NoPen) {
-        PeindreEllipse(QRectF(R.Left, R.Top, std::max(0, R.Width() - 1), std::max(0, R.Height() - 1)), stylo,
-                       PinceauQt());
+        PeindreEllipse(QRectF(R.Left, R.Top, std::max(0.0, R.Width() - 1.0), std::max(0.0, R.Height() - 1.0)),
+                       stylo, PinceauQt());
         return;
     }
     PeindreEllipse(TraceFigure(R), stylo, PinceauQt());
@@ -184,9 +185,9 @@ void TCanvas::Ellipse(const TRect &R)
 void TCanvas::RoundRect(const TRect &R, int LargeurCoin, int HauteurCoin)
 {
     const QPen stylo = StyloQt();
-    const QRectF trace = stylo.style() == Qt::NoPen
-                             ? QRectF(R.Left, R.Top, std::max(0, R.Width() - 1), std::max(0, R.Height() - 1))
-                             : TraceFigure(R);
+    const QRectF trace = stylo.style() == Qt::NoPen ? QRectF(R.Left, R.Top, std::max(0.0, R.Width() - 1.0),
+                                                             std::max(0.0, R.Height() - 1.0))
+                                                    : TraceFigure(R);
     PeindreRectangleArrondi(trace, LargeurCoin / 2.0, HauteurCoin / 2.0, stylo, PinceauQt());
 }
 
@@ -195,8 +196,8 @@ void TCanvas::Arc(const TRect &R, QPoint Debut, QPoint Fin)
     const QPen stylo = StyloQt();
     if (stylo.style() == Qt::NoPen || R.Width() <= 0 || R.Height() <= 0)
         return;
-    const double cx = (R.Left + R.Right) / 2.0;
-    const double cy = (R.Top + R.Bottom) / 2.0;
+    const double cx = (double(R.Left) + R.Right) / 2.0;
+    const double cy = (double(R.Top) + R.Bottom) / 2.0;
     const double a = R.Width() / 2.0;
     const double b = R.Height() / 2.0;
     // The rays through the two points, turned into the ellipse's parameter (Qt's angles), y upwards.
@@ -232,7 +233,7 @@ void TCanvas::TextOut(int X, int Y, const QString &Texte)
                             : QBrush(Qt::NoBrush);
     PeindreTexte(cellule, mesure.ascent(), Font.Orientation / 10.0, police,
                  CouleursPage::VersQColor(Font.Color), fond, Texte);
-    FPenPos = QPoint(X + static_cast<int>(cellule.width()), Y);
+    FPenPos = QPoint(AjouterCoordonnees(X, static_cast<int>(cellule.width())), Y);
 }
 
 QSize TCanvas::TextExtent(const QString &Texte) const

@@ -33,6 +33,17 @@ QColor VersQColor(TColor Couleur);
 TColor RGB(int Rouge, int Vert, int Bleu);
 } // namespace CouleursPage
 
+// Sums and differences of coordinates wrap around 32 bits as the stored files expect: any four
+// stored bounds give a width and a height and the same bounds back.
+inline int AjouterCoordonnees(int A, int B)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+}
+inline int SoustraireCoordonnees(int A, int B)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
+}
+
 // A rectangle as the drawing code gives it: Right and Bottom are one past the last pixel, so
 // Right = Left + Width.
 struct TRect
@@ -42,12 +53,18 @@ struct TRect
     int Right = 0;
     int Bottom = 0;
 
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    int Width() const { return SoustraireCoordonnees(Right, Left); }
+    int Height() const { return SoustraireCoordonnees(Bottom, Top); }
     bool operator==(const TRect &) const = default;
     static TRect DeTaille(int Left, int Top, int Width, int Height)
     {
-        return {Left, Top, Left + Width, Top + Height};
+        return {Left, Top, AjouterCoordonnees(Left, Width), AjouterCoordonnees(Top, Height)};
+    }
+    // Moved by D on every side.
+    TRect Decale(int D) const
+    {
+        return {AjouterCoordonnees(Left, D), AjouterCoordonnees(Top, D), AjouterCoordonnees(Right, D),
+                AjouterCoordonnees(Bottom, D)};
     }
 };
 
