@@ -2,6 +2,9 @@
 
 #include "base/QELRegistre.h"
 #include "base/Rounding.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "dal/QELTable.h"
 #include "platform/office/QELExcel.h"
 
 #include <QFile>
@@ -205,6 +208,33 @@ std::uint8_t LettresEnStyle(const QString &Texte)
     if (Texte.contains(u'S'))
         style |= StylePolice::fsStrikeOut;
     return style;
+}
+
+void ObtenirNomsChamps(const QString &Alias, const QString &Table, const QString &Requete, QStringList &Liste)
+{
+    Liste.clear();
+    if (Alias.isEmpty())
+        return;
+    TQELDataBase *base = TQELDataBase::ObtenirDataBaseParNom(Alias);
+    if (!base)
+        throw EDatabaseError(u"Base de données inconnue : %1"_s.arg(Alias));
+    if (!Requete.isEmpty()) {
+        // Only the columns are wanted: the text before its conditions.
+        const qsizetype where = Requete.indexOf(u"WHERE"_s);
+        TQELQuery requete;
+        requete.SetDataBase(base);
+        requete.SetSQL(where >= 0 ? Requete.left(where) : Requete);
+        requete.Open();
+        Liste = requete.FieldNames();
+        requete.Close();
+    } else if (!Table.isEmpty()) {
+        TQELTable table;
+        table.SetDataBase(base);
+        table.SetTableName(Table);
+        table.Open();
+        Liste = table.FieldNames();
+        table.Close();
+    }
 }
 
 QString ObtenirFichierSrc(const QString &CheminModele)

@@ -77,6 +77,10 @@ QString BrouillerMotDePasse(const QString &Texte);
 // "B", "I", "U", "S" appended for bold, italic, underline, strike-out.
 void StyleEnLettres(std::uint8_t Style, QString &Texte);
 std::uint8_t LettresEnStyle(const QString &Texte);
+// The field names of a query (its text cut before its first "WHERE") or else of a table, on the
+// database named Alias; nothing without an alias. Opening errors reach the caller.
+void ObtenirNomsChamps(const QString &Alias, const QString &Table, const QString &Requete,
+                       QStringList &Liste);
 // The side file of a template's source query: the file name's part before its first "." with ".src".
 QString ObtenirFichierSrc(const QString &CheminModele);
 // The whole text file, its lines joined without separator.

@@ -370,7 +370,8 @@ TEST(EnregistrementsTest, FactoryRefusals)
 TEST(EnregistrementsTest, ExtremeBoundsComeBackAsStored)
 {
     // Widths of stored bounds wrap around 32 bits: any bounds read are written back the same.
-    const QByteArray bloc = TBloc(Bande(90)).Bornes(0, 1187828876, 2147483600, -2025344184, -2147483600).Octets;
+    const QByteArray bloc =
+        TBloc(Bande(90)).Bornes(0, 1187828876, 2147483600, -2025344184, -2147483600).Octets;
     const auto bande = LireEnreg(13, FabriqueMQT::Enreg(5, bloc));
     EXPECT_EQ(bande->Copier(), bloc);
     EXPECT_EQ(bande->BoundsRect().Decale(20).Decale(-20), bande->BoundsRect());

@@ -1,6 +1,9 @@
 // The template utilities: picture cache, bitmap drawing, conversions, path shortening, password
 // scrambling, style letters, the source side file; and where stored paths may lead.
 #include "templates/UtilsEditeur.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "dal/engines/QELMoteurSQLite.h"
 #include "templates/Elements.h"
 #include "tests/support/TestSupport.h"
 
@@ -139,4 +142,29 @@ TEST(UtilsEditeurTest, StoredPathsStayInTheTemplateAndPictureFolders)
     EXPECT_EQ(CheminStockeAutorise(u"C:\\Images\\logo.png"_s, modeles), racine + u"/photos/logo.png"_s);
     EXPECT_EQ(CheminStockeAutorise(u"../ailleurs/secret.png"_s, modeles), QString());
     DossierImages().clear();
+}
+
+TEST(UtilsEditeurTest, FieldNamesOfAQuery)
+{
+    QStringList noms{u"reste"_s};
+    ObtenirNomsChamps(QString(), u"T"_s, u"SELECT 1"_s, noms);
+    EXPECT_TRUE(noms.isEmpty());
+    EXPECT_THROW(ObtenirNomsChamps(u"inconnue"_s, QString(), u"SELECT 1"_s, noms), EDatabaseError);
+
+    const QString chemin = TestSupport::ProcessFolder() + u"/champs.db"_s;
+    TQELDataBase base;
+    base.SetRepertoireStructure(TestSupport::DataFile(u"dal"_s));
+    base.SetNomFichierStruct(u"DB_CLIENTS.STRUCT"_s);
+    base.SetDatabaseName(chemin);
+    TQELMoteurSQLite moteur;
+    moteur.SetSource(chemin);
+    base.SetMoteur(&moteur);
+    base.Open();
+    TQELQuery creation;
+    creation.SetDataBase(&base);
+    creation.SetSQL(u"CREATE TABLE ESSAI (CODE INTEGER, NOM VARCHAR(20), VILLE VARCHAR(20))"_s);
+    creation.ExecSQL();
+    // The conditions are left out: their parameters and columns need not exist.
+    ObtenirNomsChamps(chemin, QString(), u"SELECT CODE, NOM FROM ESSAI WHERE INCONNUE = :P"_s, noms);
+    EXPECT_EQ(noms, (QStringList{u"CODE"_s, u"NOM"_s}));
 }
