@@ -65,11 +65,19 @@ void TBlocEcriture::Bornes(int Position, const TRect &Valeur)
 
 void TBlocEcriture::Chaine(int Position, int Max, const QString &Valeur)
 {
-    QByteArray courte;
-    QELChaine::ConvertirEnShortString(Valeur, courte);
-    const int longueur = std::min<int>(Max, static_cast<int>(courte.size()) - 1);
+    if (Valeur.size() > 255) {
+        // The base library's refusal of a text that no short string can hold.
+        QByteArray refus;
+        QELChaine::ConvertirEnShortString(Valeur, refus);
+    }
+    const int longueur = std::min<int>(Max, static_cast<int>(Valeur.size()));
     Octet(Position, static_cast<std::uint8_t>(longueur));
-    std::memcpy(Octets.data() + Position + 1, courte.constData() + 1, static_cast<std::size_t>(longueur));
+    char *cible = Octets.data() + Position + 1;
+    for (int i = 0; i < longueur; ++i) {
+        uchar octet = '?';
+        CodePage::AnsiByte(Valeur.at(i), octet);
+        cible[i] = static_cast<char>(octet);
+    }
 }
 
 void TBlocEcriture::Brut(int Position, const QByteArray &Valeur)

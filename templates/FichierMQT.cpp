@@ -485,34 +485,49 @@ QString LigneIndex(const TCComposant &Composant)
 void EcrireModele(QIODevice &Sortie, const TEnregHeader &Header, TListeBandes &Bandes, int Decalage,
                   QStringList *Index)
 {
-    EcrireEnteteEtat(Sortie, Header);
-    auto ecrire = [&](TCComposant &composant) {
-        EcrireDecale(composant, Sortie, Decalage);
-        if (Index) {
-            const QString ligne = LigneIndex(composant);
-            if (!ligne.isEmpty())
-                Index->append(ligne);
-        }
-    };
     auto calcul = [](const TCComposant *c) { return dynamic_cast<const TCCalcul *>(c) != nullptr; };
     auto graphe = [](const TCComposant *c) { return dynamic_cast<const TCChart *>(c) != nullptr; };
+    // The records in their order: each band with its other children, then the calculated fields,
+    // then the charts.
+    QList<TCComposant *> ordre;
+    qsizetype taille = kTaillePrefixe + kTailleEntete;
     for (int i = 1; i <= Bandes.NbComposants(); ++i) {
         TCBande *bande = Bandes.LComposant(i);
-        ecrire(*bande);
+        ordre.append(bande);
         const bool rupture = dynamic_cast<TCRupture *>(bande) != nullptr;
         for (TCComposant *composant : bande->ComposantsEnfants().Elements()) {
             if (calcul(composant) || graphe(composant))
                 continue;
             if (auto *rubrique = dynamic_cast<TCRubrique *>(composant); rubrique && rupture)
                 rubrique->NiveauTab = TNiveauTab::ntDispo;
-            ecrire(*composant);
+            ordre.append(composant);
         }
     }
     for (auto garder : {+calcul, +graphe})
         for (int i = 1; i <= Bandes.NbComposants(); ++i)
             for (TCComposant *composant : Bandes.LComposant(i)->ComposantsEnfants().Elements())
                 if (garder(composant))
-                    ecrire(*composant);
+                    ordre.append(composant);
+    for (const TCComposant *composant : std::as_const(ordre))
+        taille += 1 + composant->TailleEnreg();
+
+    // Built in memory, then written at once.
+    QByteArray contenu;
+    contenu.reserve(taille);
+    QBuffer tampon(&contenu);
+    tampon.open(QIODevice::WriteOnly);
+    EcrireEnteteEtat(tampon, Header);
+    for (TCComposant *composant : std::as_const(ordre)) {
+        EcrireDecale(*composant, tampon, Decalage);
+        if (Index) {
+            const QString ligne = LigneIndex(*composant);
+            if (!ligne.isEmpty())
+                Index->append(ligne);
+        }
+    }
+    tampon.close();
+    if (Sortie.write(contenu) != contenu.size())
+        throw EInOutError(u"Écriture impossible : %1"_s.arg(Sortie.errorString()));
 }
 
 namespace {

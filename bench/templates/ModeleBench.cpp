@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -84,12 +83,29 @@ void LectureEcritureModele(benchmark::State &State)
         TListeBandes bandes;
         TListeComposants composants;
         const TEnregHeader header = ChargerFichierEtat(source, bandes, QString(), composants);
-        QBuffer tampon;
-        tampon.open(QIODevice::WriteOnly);
-        EcrireModele(tampon, header, bandes, 0, nullptr);
-        EcrireOctets(cible, tampon.data());
+        EnregistrerModele(cible, header, bandes, TOptionsEnregistrement());
         if (composants.NbComposants() != nombre)
             State.SkipWithError("unexpected element count");
+        LibererModele(bandes, composants);
+    }
+    State.SetComplexityN(nombre);
+}
+
+// The same, written with a plain QFile instead of the whole-file save (no sync, no rename): what the
+// safe save costs.
+void LectureEcritureQFile(benchmark::State &State)
+{
+    const int nombre = static_cast<int>(State.range(0));
+    const QString source = Modele(nombre);
+    const QString cible = PrivateTemp::Folder() + u"/bench_copie_simple.mqt"_s;
+    for (auto _ : State) {
+        TListeBandes bandes;
+        TListeComposants composants;
+        const TEnregHeader header = ChargerFichierEtat(source, bandes, QString(), composants);
+        QFile sortie(cible);
+        if (!sortie.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        EcrireModele(sortie, header, bandes, 0, nullptr);
         LibererModele(bandes, composants);
     }
     State.SetComplexityN(nombre);
@@ -124,6 +140,7 @@ void QFileEtDecodage(benchmark::State &State)
 } // namespace
 
 BENCHMARK(LectureEcritureModele)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
+BENCHMARK(LectureEcritureQFile)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
 BENCHMARK(QFileEtDecodage)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
 
 int main(int argc, char **argv)
