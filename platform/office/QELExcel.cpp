@@ -95,43 +95,47 @@ void ExcelRenommerPrintAreaTitles(TExcelApplication &ExcelApplication)
     renommer(u"Print_Titles"_s, u"Impression_des_titres"_s);
 }
 
+QString ConvertirDocument(const QString &Fichier, const QString &Format)
+{
+    TExcelApplication excel;
+    excel.Connect();
+    const QString cible =
+        PrivateTemp::Folder() + u'/' + QFileInfo(Fichier).completeBaseName() + u'.' + Format;
+    if (QFile::exists(cible) && !QFile::remove(cible))
+        throw EQELExcel(u"Impossible de remplacer le fichier %1"_s.arg(cible));
+    // The conversion writes into a folder of its own, with a profile of its own, so that a
+    // LibreOffice the user has open neither takes the job nor sees its files.
+    QTemporaryDir travail(PrivateTemp::Folder() + u"/excelpdf_XXXXXX"_s);
+    if (!travail.isValid())
+        throw EQELExcel(u"Dossier de travail impossible à créer : %1"_s.arg(travail.errorString()));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(excel.Programme(), {u"-env:UserInstallation="_s +
+                                          QUrl::fromLocalFile(travail.filePath(u"profil"_s)).toString(),
+                                      u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, Format,
+                                      u"--outdir"_s, travail.path(), QFileInfo(Fichier).absoluteFilePath()});
+    if (!process.waitForStarted())
+        throw EQELExcel(u"%1 ne démarre pas : %2"_s.arg(excel.Programme(), process.errorString()));
+    if (!process.waitForFinished(kDelaiConversion)) {
+        process.kill();
+        process.waitForFinished();
+        throw EQELExcel(u"La conversion en %1 ne s'est pas terminée"_s.arg(Format.toUpper()));
+    }
+    const QString produit = travail.filePath(QFileInfo(Fichier).completeBaseName() + u'.' + Format);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFile::exists(produit))
+        throw EQELExcel(u"La conversion en %1 a échoué (code %2) : %3"_s.arg(Format.toUpper())
+                            .arg(process.exitCode())
+                            .arg(QString::fromLocal8Bit(process.readAll()).trimmed()));
+    if (!QFile::rename(produit, cible))
+        throw EQELExcel(u"Impossible d'écrire le fichier %1"_s.arg(cible));
+    PrivateTemp::RestrictFile(cible);
+    return cible;
+}
+
 QString EnregistrerFichierExcelEnPdf(const QString &FichierExcel)
 {
     try {
-        TExcelApplication excel;
-        excel.Connect();
-        const QString pdf =
-            PrivateTemp::Folder() + u'/' + QFileInfo(FichierExcel).completeBaseName() + u".pdf"_s;
-        if (QFile::exists(pdf) && !QFile::remove(pdf))
-            throw EQELExcel(u"Impossible de remplacer le fichier %1"_s.arg(pdf));
-        // The conversion writes into a folder of its own, with a profile of its own, so that a
-        // LibreOffice the user has open neither takes the job nor sees its files.
-        QTemporaryDir travail(PrivateTemp::Folder() + u"/excelpdf_XXXXXX"_s);
-        if (!travail.isValid())
-            throw EQELExcel(u"Dossier de travail impossible à créer : %1"_s.arg(travail.errorString()));
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(
-            excel.Programme(),
-            {u"-env:UserInstallation="_s + QUrl::fromLocalFile(travail.filePath(u"profil"_s)).toString(),
-             u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, travail.path(),
-             QFileInfo(FichierExcel).absoluteFilePath()});
-        if (!process.waitForStarted())
-            throw EQELExcel(u"%1 ne démarre pas : %2"_s.arg(excel.Programme(), process.errorString()));
-        if (!process.waitForFinished(kDelaiConversion)) {
-            process.kill();
-            process.waitForFinished();
-            throw EQELExcel(u"La conversion en PDF ne s'est pas terminée"_s);
-        }
-        const QString produit = travail.filePath(QFileInfo(FichierExcel).completeBaseName() + u".pdf"_s);
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
-            !QFile::exists(produit))
-            throw EQELExcel(u"La conversion en PDF a échoué (code %1) : %2"_s.arg(process.exitCode())
-                                .arg(QString::fromLocal8Bit(process.readAll()).trimmed()));
-        if (!QFile::rename(produit, pdf))
-            throw EQELExcel(u"Impossible d'écrire le fichier %1"_s.arg(pdf));
-        PrivateTemp::RestrictFile(pdf);
-        return pdf;
+        return ConvertirDocument(FichierExcel, u"pdf"_s);
     } catch (const std::exception &e) {
         QELLog::Signaler(u"Erreur EnregistrerFichierExcelEnPdf: "_s + FichierExcel + u'|' +
                          QString::fromUtf8(e.what()));

@@ -61,6 +61,10 @@ void ExcelRenommerPrintAreaTitles(TExcelApplication &ExcelApplication);
 // empty after logging "Erreur EnregistrerFichierExcelEnPdf: <workbook>|<message>" (LibreOffice not
 // available included).
 QString EnregistrerFichierExcelEnPdf(const QString &FichierExcel);
+// Converts an Office document through LibreOffice run headless into Format ("pdf", "png": the first
+// page as a picture), in the private temporary folder under the document's name with that extension
+// (an older file replaced). Raises EQELExcel, with MessageNonDisponible() when LibreOffice is absent.
+QString ConvertirDocument(const QString &Fichier, const QString &Format);
 // Connects the application; on failure shows MsgException (the error's own message when empty) as a
 // warning and returns false.
 bool ExcelLancerConnexion(TExcelApplication &ExcelApplication, const QString &MsgException);

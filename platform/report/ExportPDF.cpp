@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -90,10 +91,62 @@ std::string DatePDF(const QDateTime &Moment)
 }
 
 // libqpdf rewrites the file with the document information and the encryption, into memory.
-QByteArray Finaliser(const QString &FichierQt, const TParametresPDF &Parametres)
+void AjouterSignets(QPDF &Pdf, const QList<TSignetPDF> &Signets)
+{
+    if (Signets.isEmpty())
+        return;
+    const std::vector<QPDFObjectHandle> pages = Pdf.getAllPages();
+    QPDFObjectHandle racine = Pdf.getRoot();
+    QPDFObjectHandle plan = Pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    plan.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+    QPDFObjectHandle noms = QPDFObjectHandle::newArray();
+    QPDFObjectHandle precedent;
+    int nombre = 0;
+    for (const TSignetPDF &signet : Signets) {
+        if (signet.Page < 0 || signet.Page >= static_cast<int>(pages.size()))
+            continue;
+        QPDFObjectHandle page = pages[static_cast<std::size_t>(signet.Page)];
+        const QPDFObjectHandle::Rectangle boite = page.getKey("/MediaBox").getArrayAsRectangle();
+        QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+        destination.appendItem(page);
+        destination.appendItem(QPDFObjectHandle::newName("/XYZ"));
+        destination.appendItem(QPDFObjectHandle::newReal(boite.llx + signet.X, 2));
+        destination.appendItem(QPDFObjectHandle::newReal(boite.ury - signet.Y, 2));
+        destination.appendItem(QPDFObjectHandle::newNull());
+        noms.appendItem(QPDFObjectHandle::newUnicodeString(signet.Nom.toStdString()));
+        noms.appendItem(destination);
+        QPDFObjectHandle entree = Pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        entree.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(signet.Nom.toStdString()));
+        entree.replaceKey("/Parent", plan);
+        entree.replaceKey("/Dest", destination);
+        if (precedent.isInitialized()) {
+            entree.replaceKey("/Prev", precedent);
+            precedent.replaceKey("/Next", entree);
+        } else {
+            plan.replaceKey("/First", entree);
+        }
+        precedent = entree;
+        ++nombre;
+    }
+    if (nombre == 0)
+        return;
+    plan.replaceKey("/Last", precedent);
+    plan.replaceKey("/Count", QPDFObjectHandle::newInteger(nombre));
+    racine.replaceKey("/Outlines", plan);
+    racine.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+    QPDFObjectHandle dests = QPDFObjectHandle::newDictionary();
+    dests.replaceKey("/Names", noms);
+    QPDFObjectHandle arbre = QPDFObjectHandle::newDictionary();
+    arbre.replaceKey("/Dests", Pdf.makeIndirectObject(dests));
+    racine.replaceKey("/Names", arbre);
+}
+
+QByteArray Finaliser(const QString &FichierQt, const TParametresPDF &Parametres,
+                     const QList<TSignetPDF> &Signets = {})
 {
     QPDF pdf;
     pdf.processFile(QFile::encodeName(FichierQt).constData());
+    AjouterSignets(pdf, Signets);
     QPDFObjectHandle trailer = pdf.getTrailer();
     QPDFObjectHandle info = trailer.getKey("/Info");
     if (!info.isDictionary()) {
@@ -183,10 +236,18 @@ void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
         if (rapport->NbPages() > 0)
             rapports.append(rapport);
     EcrirePages(rapports, temporaire.fileName(), Parametres);
+    FinaliserFichier(temporaire.fileName(), Fichier, Parametres);
+    for (const TRapport *rapport : rapports)
+        if (rapport->ApresImpression)
+            rapport->ApresImpression();
+}
 
+void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TParametresPDF &Parametres,
+                      const QList<TSignetPDF> &Signets)
+{
     QByteArray contenu;
     try {
-        contenu = Finaliser(temporaire.fileName(), Parametres);
+        contenu = Finaliser(FichierQt, Parametres, Signets);
     } catch (const std::exception &e) {
         throw EExportPDF(
             u"Erreur lors de l'écriture du PDF %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(e.what())));
@@ -194,9 +255,6 @@ void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
     QSaveFile sortie(Fichier);
     if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size() || !sortie.commit())
         throw EExportPDF(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, sortie.errorString()));
-    for (const TRapport *rapport : rapports)
-        if (rapport->ApresImpression)
-            rapport->ApresImpression();
 }
 
 } // namespace ExportPDF

@@ -29,6 +29,16 @@ struct TParametresPDF
 
 QEL_DECLARE_EXCEPTION(EExportPDF, Exception);
 
+// A bookmark: a named destination at a point of a page (from 0; points from the page's top-left
+// corner) and a first-level outline entry of that name.
+struct TSignetPDF
+{
+    QString Nom;
+    int Page = 0;
+    double X = 0;
+    double Y = 0;
+};
+
 // PDF export of paged reports: pages drawn by Qt's PDF writer, then encryption, permissions and the
 // document information applied by libqpdf in this process, so that no password ever reaches a command
 // line or a log.
@@ -52,5 +62,11 @@ TParametresPDF ParametresExport(const QString &MotDePasse);
 // when a report has no page to write or the file cannot be written.
 void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
               const TParametresPDF &Parametres);
+
+// Rewrites a file drawn by Qt's PDF writer into Fichier (whole or not at all) with the document
+// information, the compression choice, the encryption and the bookmarks; with bookmarks the reader
+// opens with the outline shown. Raises EExportPDF.
+void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TParametresPDF &Parametres,
+                      const QList<TSignetPDF> &Signets = {});
 
 } // namespace ExportPDF

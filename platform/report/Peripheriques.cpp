@@ -1,0 +1,381 @@
+#include "platform/report/Peripheriques.h"
+
+#include "base/Exception.h"
+#include "base/PrivateTemp.h"
+#include "base/QELParametre.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLargeurDessin = 748;
+constexpr int kHauteurDessin = 1078;
+constexpr int kDpi = 96;
+
+QSize TailleDessin(TOrientationPage Orientation)
+{
+    return Orientation == TOrientationPage::Paysage ? QSize(kHauteurDessin, kLargeurDessin)
+                                                    : QSize(kLargeurDessin, kHauteurDessin);
+}
+
+} // namespace
+
+int MulDiv(int A, int B, int C)
+{
+    if (C == 0)
+        return -1;
+    const long long produit = static_cast<long long>(A) * B;
+    const long long quotient = (std::llabs(produit) + std::llabs(C) / 2) / std::llabs(C);
+    return static_cast<int>(((produit < 0) != (C < 0)) ? -quotient : quotient);
+}
+
+TInfosMargesImp CalculerPageImprimante(double DpiX, double DpiY, QSize Physique, QRect Imprimable)
+{
+    const int mx = static_cast<int>(std::lround(DpiX * 6 / 25.4));
+    const int my = static_cast<int>(std::lround(DpiY * 6 / 25.4));
+    const int offX = Imprimable.left();
+    const int offY = Imprimable.top();
+    const int droiteNonImprimable = Physique.width() - Imprimable.width() - offX;
+    const int basNonImprimable = Physique.height() - Imprimable.height() - offY;
+    TInfosMargesImp infos;
+    infos.Page.Left = std::max(0, mx - offX);
+    infos.Page.Top = std::max(0, my - offY);
+    infos.Page.Right = Imprimable.width() - std::max(0, mx - droiteNonImprimable);
+    infos.Page.Bottom = Imprimable.height() - std::max(0, my - basNonImprimable);
+    infos.Largeur = infos.Page.Right - infos.Page.Left;
+    infos.Hauteur = infos.Page.Bottom - infos.Page.Top;
+    return infos;
+}
+
+// --- printer
+
+TImprimante::TImprimante() = default;
+
+TImprimante::~TImprimante()
+{
+    if (Printing())
+        Abort();
+}
+
+QPrinter &TImprimante::Printer()
+{
+    if (!FPrinter)
+        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *FPrinter;
+}
+
+bool TImprimante::SetNomImprimante(const QString &Nom)
+{
+    if (QPrinterInfo::printerInfo(Nom).isNull())
+        return false;
+    Printer().setPrinterName(Nom);
+    return true;
+}
+
+QString TImprimante::NomImprimante() const
+{
+    return FPrinter ? FPrinter->printerName() : QPrinterInfo::defaultPrinterName();
+}
+
+int TImprimante::Copies() const
+{
+    return FPrinter ? FPrinter->copyCount() : 1;
+}
+
+bool TImprimante::SetCopies(int Copies)
+{
+    if (Printing())
+        return false;
+    Printer().setCopyCount(std::max(1, Copies));
+    return true;
+}
+
+bool TImprimante::ChoisirImprimante(QWidget *Parent)
+{
+    QPrintDialog dialogue(&Printer(), Parent);
+    return dialogue.exec() == QDialog::Accepted;
+}
+
+int TImprimante::ResolutionX() const
+{
+    return FPrinter ? FPrinter->logicalDpiX() : kDpi;
+}
+
+void TImprimante::AppliquerOrientation()
+{
+    Printer().setPageOrientation(FOrientation == TOrientationPage::Paysage ? QPageLayout::Landscape
+                                                                           : QPageLayout::Portrait);
+}
+
+void TImprimante::SetOrientation(TOrientationPage Valeur)
+{
+    FOrientation = Valeur;
+}
+
+void TImprimante::CalculerPage()
+{
+    QPrinter &printer = Printer();
+    const QRect papier = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    FInfosMarges = CalculerPageImprimante(printer.logicalDpiX(), printer.logicalDpiY(), papier.size(), page);
+}
+
+void TImprimante::BeginDoc(TOrientationPage Orientation, const QString &Titre)
+{
+    if (Printing())
+        Abort();
+    FOrientation = Orientation;
+    AppliquerOrientation();
+    CalculerPage();
+    QPrinter &printer = Printer();
+    printer.setDocName(Titre);
+    FAbandon = false;
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(&printer))
+        throw EInOutError(u"Impression impossible sur \"%1\""_s.arg(printer.printerName()));
+    FPainter = std::move(painter);
+    FCanvas = std::make_unique<TCanvasPainter>(*FPainter, printer.logicalDpiX());
+}
+
+void TImprimante::NewPage()
+{
+    if (!Printing())
+        return;
+    AppliquerOrientation();
+    Printer().newPage();
+    CalculerPage();
+}
+
+void TImprimante::EndDoc()
+{
+    if (!Printing())
+        return;
+    FCanvas.reset();
+    FPainter->end();
+    FPainter.reset();
+}
+
+void TImprimante::Abort()
+{
+    if (!Printing())
+        return;
+    Printer().abort();
+    FAbandon = true;
+    FCanvas.reset();
+    FPainter->end();
+    FPainter.reset();
+}
+
+TRect TImprimante::VersPage(const TRect &R) const
+{
+    const bool paysage = FOrientation == TOrientationPage::Paysage;
+    const int diviseurX = paysage ? kHauteurDessin : kLargeurDessin;
+    const int diviseurY = paysage ? kLargeurDessin : kHauteurDessin;
+    const TInfosMargesImp &m = FInfosMarges;
+    return {MulDiv(R.Left, m.Largeur, diviseurX) + m.Page.Left,
+            MulDiv(R.Top, m.Hauteur, diviseurY) + m.Page.Top,
+            MulDiv(R.Right, m.Largeur, diviseurX) + m.Page.Left,
+            MulDiv(R.Bottom, m.Hauteur, diviseurY) + m.Page.Top};
+}
+
+TEnveloppeImprimante::TEnveloppeImprimante(TImprimante &Imprimante)
+    : FImprimante(Imprimante)
+{}
+
+void TEnveloppeImprimante::BeginDoc(const QString &Titre)
+{
+    if (FImprimante.Printing()) {
+        ImpressionSeparee = false;
+        return;
+    }
+    FImprimante.BeginDoc(FImprimante.Orientation(), Titre);
+    ImpressionSeparee = true;
+}
+
+void TEnveloppeImprimante::EndDoc()
+{
+    if (ImpressionSeparee)
+        FImprimante.EndDoc();
+    ImpressionSeparee = false;
+}
+
+// --- PDF
+
+TPeripheriquePDF::TPeripheriquePDF()
+    : FMarge(static_cast<int>(std::lround(kDpi * 6 / 25.4)))
+{
+    Parametres.CrypterFichier = false;
+    Parametres.CompresserFlux = !QELParametre::Existe(u"/COMPRESSPDF-"_s);
+    Parametres.Producteur = u"QEL-GROUPE"_s;
+    FichierSortie = PrivateTemp::Folder() + u"/defaut.pdf"_s;
+}
+
+TPeripheriquePDF::~TPeripheriquePDF()
+{
+    Liberer();
+}
+
+void TPeripheriquePDF::Liberer()
+{
+    FCanvas.reset();
+    if (FPainter && FPainter->isActive())
+        FPainter->end();
+    FPainter.reset();
+    FWriter.reset();
+    if (!FTemporaire.isEmpty())
+        QFile::remove(FTemporaire);
+    FTemporaire.clear();
+}
+
+void TPeripheriquePDF::BeginDoc()
+{
+    Liberer();
+    QTemporaryFile temporaire(PrivateTemp::Folder() + u"/peripherique_XXXXXX.pdf"_s);
+    temporaire.setAutoRemove(false);
+    if (!temporaire.open())
+        throw EInOutError(u"Impossible de créer un fichier temporaire : %1"_s.arg(temporaire.errorString()));
+    FTemporaire = temporaire.fileName();
+    temporaire.close();
+    FWriter = std::make_unique<QPdfWriter>(FTemporaire);
+    FWriter->setResolution(kDpi);
+    FWriter->setCreator(Parametres.Producteur);
+    FWriter->setPageMargins(QMarginsF());
+    FSignets.clear();
+    FNbPages = 0;
+}
+
+void TPeripheriquePDF::DebutPage()
+{
+    if (!Printing())
+        return;
+    const QSize dessin = TailleDessin(Orientation);
+    FLargeurPageEnCours = dessin.width() + 2 * FMarge;
+    FHauteurPageEnCours = dessin.height() + 2 * FMarge;
+    const QPageSize taille(QSizeF(FLargeurPageEnCours * 72.0 / kDpi, FHauteurPageEnCours * 72.0 / kDpi),
+                           QPageSize::Point, QString(), QPageSize::ExactMatch);
+    FWriter->setPageLayout(QPageLayout(taille, QPageLayout::Portrait, QMarginsF()));
+    if (!FPainter) {
+        FPainter = std::make_unique<QPainter>();
+        if (!FPainter->begin(FWriter.get())) {
+            Liberer();
+            throw EInOutError(u"Impossible d'écrire le fichier PDF %1"_s.arg(FichierSortie));
+        }
+        FCanvas = std::make_unique<TCanvasPainter>(*FPainter, kDpi);
+    } else {
+        FWriter->newPage();
+    }
+    ++FNbPages;
+}
+
+void TPeripheriquePDF::CreerSignet(const QString &Nom)
+{
+    if (FNbPages > 0)
+        FSignets.append(TSignetPDF{Nom, FNbPages - 1, 0.75, 0.75});
+}
+
+void TPeripheriquePDF::EndDoc()
+{
+    if (!Printing())
+        return;
+    FCanvas.reset();
+    if (FPainter)
+        FPainter->end();
+    FPainter.reset();
+    FWriter.reset();
+    try {
+        ExportPDF::FinaliserFichier(FTemporaire, FichierSortie, Parametres, FSignets);
+    } catch (...) {
+        Liberer();
+        throw;
+    }
+    Liberer();
+}
+
+void TPeripheriquePDF::Abort()
+{
+    Liberer();
+}
+
+// --- recorders
+
+TEnregistreurPages::TEnregistreurPages() = default;
+
+TEnregistreurPages::~TEnregistreurPages()
+{
+    FermerPage();
+}
+
+void TEnregistreurPages::FermerPage()
+{
+    FCanvas.reset();
+    if (FPainter)
+        FPainter->end();
+    FPainter.reset();
+}
+
+void TEnregistreurPages::BeginDoc()
+{
+    FermerPage();
+    FPages.clear();
+    NewPage();
+}
+
+void TEnregistreurPages::NewPage()
+{
+    FermerPage();
+    auto page = std::make_shared<TPage>();
+    page->Taille = TailleDessin(Orientation);
+    FPages.append(page);
+    FPainter = std::make_unique<QPainter>(&page->Image);
+    FCanvas = std::make_unique<TCanvasPainter>(*FPainter, kDpi);
+}
+
+void TEnregistreurPages::EndDoc()
+{
+    FermerPage();
+}
+
+void TEnregistreurPages::Cancel()
+{
+    FermerPage();
+    FPages.clear();
+}
+
+const QPicture &TEnregistreurPages::Page(int Numero) const
+{
+    if (Numero < 1 || Numero > PageCount())
+        throw ERangeError(u"Page %1 hors limites"_s.arg(Numero));
+    return FPages.at(Numero - 1)->Image;
+}
+
+QSize TEnregistreurPages::TaillePage(int Numero) const
+{
+    Page(Numero);
+    return FPages.at(Numero - 1)->Taille;
+}
+
+QImage TEnregistreurPages::ImagePage(int Numero, int Zoom) const
+{
+    const QPicture &page = Page(Numero);
+    const QSize taille = TaillePage(Numero) * Zoom / 100;
+    QImage image(taille, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(Zoom / 100.0, Zoom / 100.0);
+    painter.drawPicture(0, 0, page);
+    return image;
+}

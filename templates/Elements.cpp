@@ -1,0 +1,621 @@
+#include "templates/Elements.h"
+
+#include "base/QELLog.h"
+#include "platform/report/Peripheriques.h"
+#include "templates/Destinations.h"
+#include "templates/UtilsEditeur.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A canvas is needed to draw; the destinations without one raise.
+TCanvas &CanvasDe(const TCComposant &Composant, TDestinationImpression Destination)
+{
+    TCanvas *canvas = Composant.CanvasImpression(Destination);
+    if (!canvas)
+        throw EMoteurImpression(TCodeErreur::ceAutreErreur, u"Canvas non défini pour cette destination !"_s);
+    return *canvas;
+}
+
+bool EstDans(const QString &Chemin, const QString &Dossier)
+{
+    if (Dossier.isEmpty())
+        return false;
+    const QString racine = QFileInfo(Dossier).canonicalFilePath();
+    return !racine.isEmpty() && (Chemin == racine || Chemin.startsWith(racine + u'/'));
+}
+
+} // namespace
+
+QString &DossierImages()
+{
+    static QString dossier;
+    return dossier;
+}
+
+QString CheminStockeAutorise(const QString &Stocke, const QString &DossierModele)
+{
+    if (Stocke.isEmpty())
+        return QString();
+    QString nom = Stocke;
+    nom.replace(u'\\', u'/');
+    QString chemin;
+    if (!DossierImages().isEmpty())
+        chemin = DossierImages() + u'/' + nom.section(u'/', -1);
+    else if (QDir::isAbsolutePath(nom))
+        chemin = nom;
+    else if (nom.size() > 1 && nom.at(1) == u':')
+        // A path of the other system's drives: only its file name can be looked for, beside the template.
+        chemin = DossierModele + u'/' + nom.section(u'/', -1);
+    else
+        chemin = DossierModele + u'/' + nom;
+    const QString canonique = QFileInfo(chemin).canonicalFilePath();
+    if (canonique.isEmpty())
+        return QString();
+    if (EstDans(canonique, DossierModele) || EstDans(canonique, DossierImages()))
+        return canonique;
+    QELLog::Signaler(u"Chemin hors des dossiers du modèle refusé : \"%1\""_s.arg(Stocke));
+    return QString();
+}
+
+// --- text label
+
+TCLabel::TCLabel()
+{
+    Caption = u"#VIDE"_s;
+    Transparent = true;
+    AutoSize = true;
+    Font = TFont{u"Times New Roman"_s, 8, 0, clBlack, 0};
+}
+
+void TCLabel::EcrireTexte(TBlocEcriture &Bloc) const
+{
+    Bloc.Bornes(0, BoundsRect());
+    Bloc.Chaine(16, 255, Caption);
+    Bloc.Booleen(272, Transparent);
+    Bloc.Booleen(273, AutoSize);
+    Bloc.Couleur(274, Color);
+    Bloc.Fonte(278, Font);
+    Bloc.Octet(320, Alignment);
+    Bloc.Octet(321, static_cast<std::uint8_t>(AncreStyle));
+}
+
+void TCLabel::LireTexte(const TBlocLecture &Bloc)
+{
+    Caption = Bloc.Chaine(16, 255);
+    AutoSize = Bloc.Booleen(273);
+    SetBoundsRect(Bloc.Bornes(0));
+    Transparent = Bloc.Booleen(272);
+    Color = Bloc.Couleur(274);
+    Alignment = Bloc.Octet(320);
+    AncreStyle = static_cast<TEltStyle>(Bloc.Octet(321));
+    Font = Bloc.Fonte(278);
+}
+
+QByteArray TCLabel::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    EcrireTexte(bloc);
+    return bloc.Octets;
+}
+
+void TCLabel::Coller(const TBlocLecture &Bloc)
+{
+    LireTexte(Bloc);
+}
+
+void TCLabel::DessinerTexte(TCanvas &Canvas, const TRect &R) const
+{
+    Canvas.Font = Font;
+    Canvas.Font.Orientation = 0;
+    Canvas.Brush = TBrush{Color, TBrushStyle::bsSolid};
+    if (!Transparent)
+        Canvas.FillRect({R.Left, R.Top, AjouterCoordonnees(R.Right, 1), AjouterCoordonnees(R.Bottom, 1)});
+    Canvas.Brush.Style = TBrushStyle::bsClear;
+    const int h = Canvas.TextHeight(u"Tj"_s);
+    const int largeur = R.Width();
+    int y = SoustraireCoordonnees(R.Top, h);
+    for (QString ligne : Caption.split(u"\r\n"_s)) {
+        y = AjouterCoordonnees(y, h);
+        if (ligne.isEmpty())
+            ligne = u" "_s;
+        const int l = Canvas.TextWidth(ligne);
+        if (!AutoSize && l > largeur && l > 0) {
+            const int n =
+                std::max(1, static_cast<int>(std::lround(largeur / (double(l) / ligne.size()))) - 1);
+            ligne = Alignment == 1 ? ligne.right(n) : ligne.left(n);
+        }
+        const int w = Canvas.TextWidth(ligne);
+        qint64 x = R.Left;
+        if (Alignment == 1)
+            x = qint64(R.Right) - w;
+        else if (Alignment == 2)
+            x = R.Left + (qint64(R.Right) - R.Left) / 2 - w / 2;
+        Canvas.TextOut(static_cast<int>(x), y, ligne);
+    }
+}
+
+TRect TCLabel::Imprime(TDestinationImpression Destination)
+{
+    const TRect r = TCComposant::Imprime(Destination);
+    if (Invisible())
+        return r;
+    DessinerTexte(CanvasDe(*this, Destination), r);
+    return r;
+}
+
+TCLabelReverse::TCLabelReverse()
+{
+    Transparent = false;
+    Color = clBlack;
+    Font.Color = clWhite;
+}
+
+QByteArray TCLabelCourt::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    bloc.Bornes(0, BoundsRect());
+    bloc.Chaine(16, 64, Caption);
+    bloc.Booleen(81, Transparent);
+    bloc.Booleen(82, AutoSize);
+    bloc.Couleur(83, Color);
+    bloc.Fonte(87, Font);
+    bloc.Octet(129, Alignment);
+    bloc.Octet(130, static_cast<std::uint8_t>(AncreStyle));
+    return bloc.Octets;
+}
+
+void TCLabelCourt::Coller(const TBlocLecture &Bloc)
+{
+    Caption = Bloc.Chaine(16, 64);
+    AutoSize = Bloc.Booleen(82);
+    SetBoundsRect(Bloc.Bornes(0));
+    Transparent = Bloc.Booleen(81);
+    Color = Bloc.Couleur(83);
+    Alignment = Bloc.Octet(129);
+    AncreStyle = static_cast<TEltStyle>(Bloc.Octet(130));
+    Font = Bloc.Fonte(87);
+}
+
+// --- oriented label
+
+TCXLabel::TCXLabel()
+{
+    Transparent = true;
+}
+
+int TCXLabel::NormaliserAngle(int Valeur)
+{
+    int angle = Valeur % 360;
+    if (angle > 180)
+        angle -= 360;
+    if (angle <= -180)
+        angle += 360;
+    return angle;
+}
+
+void TCXLabel::SetAngle(int Valeur)
+{
+    FAngle = NormaliserAngle(Valeur);
+}
+
+QByteArray TCXLabel::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    bloc.Bornes(0, BoundsRect());
+    bloc.Chaine(16, 255, Caption);
+    bloc.Booleen(272, Transparent);
+    bloc.Booleen(273, AutoSize);
+    bloc.Couleur(274, Color);
+    bloc.Fonte(278, Font);
+    bloc.Entier(320, FAngle);
+    bloc.Octet(324, static_cast<std::uint8_t>(AncreStyle));
+    return bloc.Octets;
+}
+
+void TCXLabel::Coller(const TBlocLecture &Bloc)
+{
+    Caption = Bloc.Chaine(16, 255);
+    Transparent = Bloc.Booleen(272);
+    AutoSize = Bloc.Booleen(273);
+    SetBoundsRect(Bloc.Bornes(0));
+    Color = Bloc.Couleur(274);
+    SetAngle(Bloc.Entier(320));
+    AncreStyle = static_cast<TEltStyle>(Bloc.Octet(324));
+    Font = Bloc.Fonte(278);
+}
+
+TRect TCXLabel::Imprime(TDestinationImpression Destination)
+{
+    const TRect r = TCComposant::Imprime(Destination);
+    if (Invisible() || Destination == TDestinationImpression::diNeant)
+        return r;
+    TCanvas &canvas = CanvasDe(*this, Destination);
+    canvas.Font = Font;
+    canvas.Font.Orientation = FAngle * 10;
+    canvas.Brush = TBrush{Color, Transparent ? TBrushStyle::bsClear : TBrushStyle::bsSolid};
+    // The text's origin keeps the turned text inside the element's top-left corner.
+    const QSize taille = canvas.TextExtent(Caption);
+    const double a = FAngle * M_PI / 180.0;
+    const int hd = static_cast<int>(std::lround(std::abs(std::sin(a)) * taille.width() +
+                                                std::abs(std::cos(a)) * taille.height())) +
+                   (Relief ? 1 : 0);
+    const int wd = static_cast<int>(std::lround(std::abs(std::cos(a)) * taille.width() +
+                                                std::abs(std::sin(a)) * taille.height())) +
+                   (Relief ? 1 : 0);
+    int dx = 0;
+    int dy = 0;
+    if (FAngle >= 0 && FAngle <= 90)
+        dy = std::abs(static_cast<int>(std::lround(taille.width() * std::sin(a))));
+    else if (FAngle < 0 && FAngle >= -90)
+        dx = std::abs(static_cast<int>(std::lround(taille.height() * std::sin(a))));
+    else if (FAngle > 90)
+        dx = std::abs(static_cast<int>(std::lround(taille.width() * std::cos(a)))), dy = hd;
+    else
+        dx = wd, dy = std::abs(static_cast<int>(std::lround(taille.height() * std::cos(a))));
+    if (Relief) {
+        const TColor couleur = canvas.Font.Color;
+        canvas.Font.Color = clGray;
+        canvas.TextOut(AjouterCoordonnees(r.Left, dx + 1), AjouterCoordonnees(r.Top, dy + 1), Caption);
+        canvas.Font.Color = couleur;
+        canvas.Brush.Style = TBrushStyle::bsClear;
+    }
+    canvas.TextOut(AjouterCoordonnees(r.Left, dx), AjouterCoordonnees(r.Top, dy), Caption);
+    return r;
+}
+
+// --- figures
+
+TCShape::TCShape(TCShapeType Forme)
+{
+    Width = 65;
+    Height = 65;
+    SetShape(Forme);
+    Brush.Color = clWhite;
+    Color = clWhite;
+}
+
+void TCShape::SetContour(int Valeur)
+{
+    FContour = Valeur;
+    Pen.Width = Valeur;
+    Pen.Style = Valeur == 0 ? TPenStyle::psClear : TPenStyle::psInsideFrame;
+}
+
+void TCShape::SetShape(TCShapeType Valeur)
+{
+    FShape = Valeur;
+    switch (Valeur) {
+    case TCShapeType::cstVGLigne:
+    case TCShapeType::cstVDLigne:
+        Width = 5;
+        break;
+    case TCShapeType::cstHHLigne:
+    case TCShapeType::cstHBLigne:
+    case TCShapeType::cstPoints:
+        Height = 5;
+        break;
+    default:
+        break;
+    }
+}
+
+void TCShape::EcrireFigure(TBlocEcriture &Bloc) const
+{
+    Bloc.Bornes(0, BoundsRect());
+    Bloc.Octet(16, static_cast<std::uint8_t>(Brush.Style));
+    Bloc.Entier(17, FContour);
+    Bloc.Couleur(21, Brush.Color);
+    Bloc.Octet(25, static_cast<std::uint8_t>(FShape));
+    Bloc.Couleur(26, Pen.Color);
+    Bloc.Octet(30, static_cast<std::uint8_t>(AncreStyle));
+}
+
+void TCShape::LireFigure(const TBlocLecture &Bloc)
+{
+    SetContour(Bloc.Entier(17));
+    SetShape(static_cast<TCShapeType>(Bloc.Octet(25)));
+    SetBoundsRect(Bloc.Bornes(0));
+    SetColor(Bloc.Couleur(21));
+    Brush.Style = static_cast<TBrushStyle>(std::min<int>(Bloc.Octet(16), int(TBrushStyle::bsDiagCross)));
+    Pen.Color = Bloc.Couleur(26);
+    AncreStyle = static_cast<TEltStyle>(Bloc.Octet(30));
+}
+
+QByteArray TCShape::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    EcrireFigure(bloc);
+    return bloc.Octets;
+}
+
+void TCShape::Coller(const TBlocLecture &Bloc)
+{
+    LireFigure(Bloc);
+}
+
+TRect TCShape::Imprime(TDestinationImpression Destination)
+{
+    const TRect r = TCComposant::Imprime(Destination);
+    Dessiner(CanvasDe(*this, Destination), r, Destination);
+    return r;
+}
+
+void TCShape::Dessiner(TCanvas &Canvas, const TRect &R, TDestinationImpression Destination)
+{
+    Canvas.Pen = Pen;
+    Canvas.Brush = Brush;
+    double f = 1;
+    if (Pen.Style == TPenStyle::psInsideFrame &&
+        (Destination == TDestinationImpression::diNeant || Destination == TDestinationImpression::diPDF)) {
+        if (Destination == TDestinationImpression::diNeant) {
+            Canvas.Pen.Width /= 2;
+            if (Canvas.Pen.Color == clBlack)
+                Canvas.Pen.Color = clGray;
+        }
+        Canvas.Pen.Style = TPenStyle::psSolid;
+    }
+    if (Destination == TDestinationImpression::diImprimante) {
+        const TImprimante &imprimante = Peripheriques::Imprimante();
+        f = imprimante.InfosMarges().Hauteur /
+            (imprimante.Orientation() == TOrientationPage::Paysage ? 748.0 : 1078.0);
+        if (Canvas.Pen.Width < 2) {
+            if (imprimante.ResolutionX() > 300)
+                Canvas.Pen.Width = 2;
+        } else {
+            Canvas.Pen.Width = static_cast<int>(std::nearbyint(Canvas.Pen.Width * f / 2));
+        }
+    }
+    const int L = R.Left, T = R.Top, Rr = R.Right, B = R.Bottom;
+    const int mx = static_cast<int>(L + (qint64(Rr) - L) / 2);
+    const int my = static_cast<int>(T + (qint64(B) - T) / 2);
+    const bool conception = Destination == TDestinationImpression::diFenModif;
+    auto ligne = [&](int x1, int y1, int x2, int y2) {
+        Canvas.MoveTo(x1, y1);
+        Canvas.LineTo(x2, y2);
+    };
+    switch (FShape) {
+    case TCShapeType::cstRectangle:
+        Canvas.Rectangle(R);
+        break;
+    case TCShapeType::cstRoundRect: {
+        const int coin = static_cast<int>(std::nearbyint(16 * f));
+        Canvas.RoundRect(R, coin, coin);
+        break;
+    }
+    case TCShapeType::cstEllipse:
+        Canvas.Ellipse(R);
+        break;
+    case TCShapeType::cstVGLigne:
+        ligne(L, T, L, B);
+        break;
+    case TCShapeType::cstVDLigne:
+        ligne(conception ? SoustraireCoordonnees(Rr, 1) : Rr, T,
+              conception ? SoustraireCoordonnees(Rr, 1) : Rr, B);
+        break;
+    case TCShapeType::cstHHLigne:
+        ligne(L, T, Rr, T);
+        break;
+    case TCShapeType::cstHBLigne:
+        ligne(L, conception ? SoustraireCoordonnees(B, 1) : B, Rr,
+              conception ? SoustraireCoordonnees(B, 1) : B);
+        break;
+    case TCShapeType::cstGDLigne:
+        ligne(L, T, Rr, B);
+        break;
+    case TCShapeType::cstDGLigne:
+        ligne(Rr, T, L, B);
+        break;
+    case TCShapeType::cstHGArc:
+        Canvas.Arc(R, QPoint(mx, T), QPoint(L, my));
+        break;
+    case TCShapeType::cstHDArc:
+        Canvas.Arc(R, QPoint(Rr, my), QPoint(mx, T));
+        break;
+    case TCShapeType::cstBDArc:
+        Canvas.Arc(R, QPoint(mx, B), QPoint(Rr, my));
+        break;
+    case TCShapeType::cstBGArc:
+        Canvas.Arc(R, QPoint(L, my), QPoint(mx, B));
+        break;
+    case TCShapeType::cstPoints: {
+        Canvas.Brush = TBrush{Canvas.Pen.Color, TBrushStyle::bsSolid};
+        const int s = std::max(1, static_cast<int>(std::nearbyint(std::max(1, Pen.Width) * f)));
+        for (qint64 x = L; x + s < Rr; x += 4 * qint64(s))
+            Canvas.FillRect({static_cast<int>(x), SoustraireCoordonnees(B, s), static_cast<int>(x + s), B});
+        break;
+    }
+    }
+}
+
+TCLigneDer::TCLigneDer()
+    : TCShape(TCShapeType::cstHBLigne)
+{}
+
+// --- comment zone
+
+TCCommentaire::TCCommentaire()
+{
+    Font = TFont{u"Times New Roman"_s, 8, 0, clBlack, 0};
+}
+
+QByteArray TCCommentaire::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    EcrireFigure(bloc);
+    bloc.Fonte(31, Font);
+    bloc.Chaine(73, 255, Chemin);
+    bloc.Chaine(329, 255, Fichier);
+    bloc.Octet(585, AlignementTexte);
+    return bloc.Octets;
+}
+
+void TCCommentaire::Coller(const TBlocLecture &Bloc)
+{
+    LireFigure(Bloc);
+    Chemin = Bloc.Chaine(73, 255);
+    Fichier = Bloc.Chaine(329, 255);
+    AlignementTexte = Bloc.Octet(585);
+    Font = Bloc.Fonte(31);
+}
+
+bool TCCommentaire::ConvertirFormat(int Version, TFluxMQT &Flux)
+{
+    if (Version > 5)
+        return false;
+    const TBlocLecture bloc = LireBloc(Flux, 592);
+    LireFigure(bloc);
+    Chemin = bloc.Chaine(76, 255);
+    Fichier = bloc.Chaine(332, 255);
+    AlignementTexte = bloc.Octet(588);
+    Font = bloc.Fonte(32);
+    return true;
+}
+
+// --- picture
+
+QByteArray TCImage::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    bloc.Bornes(0, BoundsRect());
+    bloc.Chaine(16, 255, FichierImage);
+    bloc.Octet(272, static_cast<std::uint8_t>(AncreStyle));
+    bloc.Booleen(273, Transparent);
+    return bloc.Octets;
+}
+
+void TCImage::Coller(const TBlocLecture &Bloc)
+{
+    SetBoundsRect(Bloc.Bornes(0));
+    AncreStyle = static_cast<TEltStyle>(Bloc.Octet(272));
+    Transparent = Bloc.Booleen(273);
+    FichierImage = Bloc.Chaine(16, 255);
+    Caption.clear();
+}
+
+bool TCImage::ConvertirFormat(int Version, TFluxMQT &Flux)
+{
+    if (Version > 7)
+        return false;
+    const TBlocLecture bloc = LireBloc(Flux, 273);
+    SetBoundsRect(bloc.Bornes(0));
+    AncreStyle = TEltStyle::esAucun;
+    Transparent = true;
+    FichierImage = bloc.Chaine(16, 255);
+    Caption.clear();
+    return true;
+}
+
+TRect TCImage::Imprime(TDestinationImpression Destination)
+{
+    const TRect r = TCComposant::Imprime(Destination);
+    TCanvas &canvas = CanvasDe(*this, Destination);
+    const QString chemin = CheminStockeAutorise(FichierImage, DossierModele);
+    QImage image;
+    if (!chemin.isEmpty()) {
+        try {
+            image = UtilsEditeur::ListeImages().LImages(chemin);
+        } catch (const Exception &e) {
+            QELLog::Signaler(e.Message());
+        }
+    }
+    const TRect cible{r.Left, r.Top, AjouterCoordonnees(r.Right, 1), AjouterCoordonnees(r.Bottom, 1)};
+    if (!image.isNull()) {
+        if (Destination == TDestinationImpression::diImprimante && Transparent)
+            UtilsEditeur::DessinerBitmapParPlages(canvas, image, cible);
+        else
+            canvas.StretchDraw(cible, image, Transparent);
+    } else if (Destination != TDestinationImpression::diNeant) {
+        QELLog::Signaler(u"Fichier \"%1\" non trouvé !"_s.arg(FichierImage));
+        canvas.Pen = TPen{};
+        canvas.Brush = TBrush{clWhite, TBrushStyle::bsClear};
+        canvas.Rectangle(cible);
+        canvas.Font = TFont{u"Arial"_s, 10, 0, clBlack, 0};
+        canvas.TextOut(r.Left + 2, r.Top + 2,
+                       QString(FichierImage).replace(u'\\', u'/').section(u'/', -1) + u'?');
+    }
+    return r;
+}
+
+// --- OLE document
+
+QByteArray TCOle::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    bloc.Bornes(0, BoundsRect());
+    bloc.Chaine(16, 255, FichierDocument);
+    bloc.Octet(272, static_cast<std::uint8_t>(AncreStyle));
+    bloc.Booleen(274, AutoSize);
+    return bloc.Octets;
+}
+
+void TCOle::Coller(const TBlocLecture &Bloc)
+{
+    SetBoundsRect(Bloc.Bornes(0));
+    AncreStyle = static_cast<TEltStyle>(Bloc.Octet(272));
+    AutoSize = Bloc.Booleen(274);
+    ChargerOle(Bloc.Chaine(16, 255));
+}
+
+void TCOle::ChargerOle(const QString &Fichier)
+{
+    if (Fichier == FichierDocument)
+        return;
+    FichierDocument = Fichier;
+    Caption.clear();
+}
+
+// --- button
+
+QByteArray TCBouton::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    bloc.Bornes(0, BoundsRect());
+    bloc.Chaine(16, 64, Caption);
+    bloc.Chaine(81, 255, Instructions);
+    bloc.Octet(337, static_cast<std::uint8_t>(AncreStyle));
+    return bloc.Octets;
+}
+
+void TCBouton::Coller(const TBlocLecture &Bloc)
+{
+    SetBoundsRect(Bloc.Bornes(0));
+    Caption = Bloc.Chaine(16, 64);
+    Instructions = Bloc.Chaine(81, 255);
+    AncreStyle = static_cast<TEltStyle>(Bloc.Octet(337));
+}
+
+// --- chart
+
+QByteArray TCChart::Copier() const
+{
+    TBlocEcriture bloc(TailleEnreg());
+    bloc.Bornes(0, BoundsRect());
+    bloc.Entier(16, Pourcentage3D);
+    bloc.Couleur(20, CouleurFond);
+    bloc.Couleur(24, CouleurGraphe);
+    bloc.Chaine(28, 255, Titre);
+    bloc.Octet(284, static_cast<std::uint8_t>(AncreStyle));
+    bloc.Booleen(285, Legende);
+    bloc.Brut(286, Series.left(4096));
+    return bloc.Octets;
+}
+
+void TCChart::Coller(const TBlocLecture &Bloc)
+{
+    SetBoundsRect(Bloc.Bornes(0));
+    Pourcentage3D = Bloc.Entier(16);
+    CouleurFond = Bloc.Couleur(20);
+    CouleurGraphe = Bloc.Couleur(24);
+    Titre = Bloc.Chaine(28, 255);
+    AncreStyle = static_cast<TEltStyle>(Bloc.Octet(284));
+    Legende = Bloc.Booleen(285);
+    Series = Bloc.Brut(286, 4096);
+}

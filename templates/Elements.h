@@ -1,0 +1,215 @@
+#pragma once
+
+#include "templates/Composant.h"
+
+// The fixed elements of a template: texts, figures, pictures, OLE documents, buttons, the comment
+// zone and charts. Each is stored as one record of its type (several classes share a type and come
+// back as the first class of that type).
+
+// A text label (record type 1).
+class TCLabel : public TCComposant
+{
+public:
+    TCLabel();
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teLabel; }
+    int TailleEnreg() const override { return 322; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+    TRect Imprime(TDestinationImpression Destination) override;
+
+    // The font colour is the background colour.
+    bool Invisible() const { return Font.Color == Color; }
+
+protected:
+    // The text block (322 bytes) shared by the dynamic fields.
+    void EcrireTexte(TBlocEcriture &Bloc) const;
+    void LireTexte(const TBlocLecture &Bloc);
+    // Draws the caption's lines in R on the canvas.
+    void DessinerTexte(TCanvas &Canvas, const TRect &R) const;
+};
+
+// White text on black; stored and read back as a text label.
+class TCLabelReverse : public TCLabel
+{
+public:
+    TCLabelReverse();
+};
+
+// A text label whose caption keeps 64 characters in the file (record type 11).
+class TCLabelCourt : public TCLabel
+{
+public:
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teLabelCourt; }
+    int TailleEnreg() const override { return 131; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+};
+
+// A text drawn at an angle (record type 4).
+class TCXLabel : public TCLabel
+{
+public:
+    TCXLabel();
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teXLabel; }
+    int TailleEnreg() const override { return 325; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+    TRect Imprime(TDestinationImpression Destination) override;
+
+    int Angle() const { return FAngle; }
+    // Kept between -179 and 180.
+    void SetAngle(int Valeur);
+    static int NormaliserAngle(int Valeur);
+    bool Relief = false;
+
+private:
+    int FAngle = 0;
+};
+
+// The stamp the preview lays over pages; stored as an oriented label.
+class TCTampon : public TCXLabel
+{};
+
+// Figure kinds, as stored.
+enum class TCShapeType : std::uint8_t {
+    cstRectangle,
+    cstRoundRect,
+    cstEllipse,
+    cstVGLigne,
+    cstVDLigne,
+    cstHHLigne,
+    cstHBLigne,
+    cstGDLigne,
+    cstDGLigne,
+    cstHGArc,
+    cstHDArc,
+    cstBDArc,
+    cstBGArc,
+    cstPoints
+};
+
+// A figure (record type 2): rectangle, rounded rectangle, ellipse, lines, quarter arcs, dots.
+class TCShape : public TCComposant
+{
+public:
+    explicit TCShape(TCShapeType Forme = TCShapeType::cstRectangle);
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teShape; }
+    int TailleEnreg() const override { return 31; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+    TRect Imprime(TDestinationImpression Destination) override;
+    // Draws the figure in R.
+    virtual void Dessiner(TCanvas &Canvas, const TRect &R, TDestinationImpression Destination);
+
+    TPen Pen;
+    TBrush Brush;
+    // The fill colour, that of the brush.
+    void SetColor(TColor Valeur)
+    {
+        Color = Valeur;
+        Brush.Color = Valeur;
+    }
+    // Outline width in pixels, 0 = none.
+    int Contour() const { return FContour; }
+    void SetContour(int Valeur);
+    TCShapeType Shape() const { return FShape; }
+    // Vertical lines become 5 wide, horizontal lines and dots 5 high.
+    void SetShape(TCShapeType Valeur);
+
+protected:
+    void EcrireFigure(TBlocEcriture &Bloc) const;
+    void LireFigure(const TBlocLecture &Bloc);
+
+private:
+    int FContour = 1;
+    TCShapeType FShape = TCShapeType::cstRectangle;
+};
+
+// The end-of-detail line (record type 15): a line on the bottom edge.
+class TCLigneDer : public TCShape
+{
+public:
+    TCLigneDer();
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teLigneDer; }
+};
+
+// A frame showing a rich-text file (record type 14).
+class TCCommentaire : public TCShape
+{
+public:
+    TCCommentaire();
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teCommentaire; }
+    int TailleEnreg() const override { return 586; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+    bool ConvertirFormat(int Version, TFluxMQT &Flux) override;
+
+    QString Chemin;
+    QString Fichier;
+    std::uint8_t AlignementTexte = 0;
+};
+
+// A picture read from a file (record type 3).
+class TCImage : public TCComposant
+{
+public:
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teImage; }
+    int TailleEnreg() const override { return 274; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+    bool ConvertirFormat(int Version, TFluxMQT &Flux) override;
+    TRect Imprime(TDestinationImpression Destination) override;
+
+    QString FichierImage;
+};
+
+// An Office or PDF document shown as a picture (record type 17).
+class TCOle : public TCComposant
+{
+public:
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teOle; }
+    int TailleEnreg() const override { return 275; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+    // Takes the document to show.
+    void ChargerOle(const QString &Fichier);
+
+    QString FichierDocument;
+    bool FeuilleExcelComplete = false;
+};
+
+// A button that runs instructions on the fill-in sheet (record type 16).
+class TCBouton : public TCComposant
+{
+public:
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teBouton; }
+    int TailleEnreg() const override { return 338; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+
+    QString Instructions;
+};
+
+// A chart (record type 9); its series stay as their stored buffer.
+class TCChart : public TCComposant
+{
+public:
+    TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teChart; }
+    int TailleEnreg() const override { return 4382; }
+    QByteArray Copier() const override;
+    void Coller(const TBlocLecture &Bloc) override;
+
+    std::int32_t Pourcentage3D = 0;
+    TColor CouleurFond = clWhite;
+    TColor CouleurGraphe = clWhite;
+    QString Titre;
+    bool Legende = false;
+    // 4096 bytes.
+    QByteArray Series;
+};
+
+// Where a path stored in a template may be read from: inside the template's folder or the picture
+// folder, nowhere else. Empty when the path leaves them.
+QString CheminStockeAutorise(const QString &Stocke, const QString &DossierModele);
+// The picture folder of the picture elements (empty: pictures keep their own folder).
+QString &DossierImages();

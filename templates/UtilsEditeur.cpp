@@ -1,0 +1,278 @@
+#include "templates/UtilsEditeur.h"
+
+#include "base/QELRegistre.h"
+#include "base/Rounding.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "dal/QELTable.h"
+#include "platform/office/QELExcel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+const QImage &TListeImages::LImages(const QString &Value)
+{
+    const qsizetype position = FIndex.indexOf(Value);
+    if (position >= 0)
+        return FImages.at(position);
+    const QString extension = QFileInfo(Value).suffix().toLower();
+    QByteArray format = "bmp";
+    if (extension == u"jpg"_s || extension == u"jpeg"_s)
+        format = "jpeg";
+    else if (extension == u"png"_s)
+        format = "png";
+    QImageReader lecteur(Value, format);
+    lecteur.setDecideFormatFromContent(false);
+    QImage image = lecteur.read();
+    if (image.isNull())
+        throw EFOpenError(u"Impossible de lire l'image \"%1\" : %2"_s.arg(Value, lecteur.errorString()));
+    FIndex.append(Value);
+    FImages.append(image);
+    return FImages.last();
+}
+
+void TListeImages::ToutSupprimer()
+{
+    FImages.clear();
+    FIndex.clear();
+}
+
+namespace UtilsEditeur {
+
+TListeImages &ListeImages()
+{
+    static TListeImages liste;
+    return liste;
+}
+
+void DessinerBitmapParPlages(TCanvas &Canvas, const QImage &Image, const TRect &Cible)
+{
+    const bool palette = Image.format() == QImage::Format_Indexed8;
+    // Bitmaps of 24 bits come out of the readers as opaque 32-bit pictures.
+    const bool rvb = Image.format() == QImage::Format_RGB888 || Image.format() == QImage::Format_RGB32 ||
+                     Image.format() == QImage::Format_BGR888;
+    if (!palette && !rvb)
+        throw EInvalidGraphic(u"Seuls les bitmaps 8bits et 24bits sont gérés !"_s);
+    if (Image.width() > (palette ? 32768 : 10922))
+        throw ERangeError(u"Erreur de vérification d'étendue"_s);
+    if (Image.isNull())
+        return;
+    const double sx = double(Cible.Width()) / Image.width();
+    const double sy = double(Cible.Height()) / Image.height();
+    const TBrush avant = Canvas.Brush;
+    for (int y = 0; y < Image.height(); ++y) {
+        int x = 0;
+        while (x < Image.width()) {
+            const QRgb couleur = Image.pixel(x, y) & 0xFFFFFF;
+            int n = 1;
+            while (x + n < Image.width() && (Image.pixel(x + n, y) & 0xFFFFFF) == couleur)
+                ++n;
+            if (couleur != 0xFFFFFF) {
+                const int x1 = static_cast<int>(Rounding::HalfEven(Cible.Left + x * sx));
+                const int y1 = static_cast<int>(Rounding::HalfEven(Cible.Top + y * sy));
+                Canvas.Brush = TBrush{CouleursPage::RGB(qRed(couleur), qGreen(couleur), qBlue(couleur)),
+                                      TBrushStyle::bsSolid};
+                Canvas.FillRect({x1, y1, x1 + static_cast<int>(Rounding::HalfAwayFromZero(n * sx)),
+                                 static_cast<int>(Rounding::HalfEven(y1 + sy))});
+            }
+            x += n;
+        }
+    }
+    Canvas.Brush = avant;
+}
+
+void DessinerBitmapDIB(TCanvas &Canvas, const QImage &Image, const TRect &Cible, bool Transparent)
+{
+    Canvas.StretchDraw(Cible, Image, Transparent);
+}
+
+void NormaliserRect(TRect &R)
+{
+    if (R.Top > R.Bottom)
+        std::swap(R.Top, R.Bottom);
+    if (R.Left > R.Right)
+        std::swap(R.Left, R.Right);
+}
+
+int ResolutionEcran()
+{
+    return 96;
+}
+
+double PixelsEnCentimetres(int Pixels)
+{
+    return static_cast<float>(Pixels / double(ResolutionEcran()) * 2.54);
+}
+
+namespace {
+
+int VersEntier(double Valeur)
+{
+    if (!std::isfinite(Valeur))
+        throw ERangeError(u"Erreur de vérification d'étendue"_s);
+    const qint64 arrondi = Rounding::HalfEven(Valeur);
+    if (arrondi < std::numeric_limits<int>::min() || arrondi > std::numeric_limits<int>::max())
+        throw ERangeError(u"Erreur de vérification d'étendue"_s);
+    return static_cast<int>(arrondi);
+}
+
+} // namespace
+
+int CentimetresEnPixels(double Centimetres)
+{
+    return VersEntier(ResolutionEcran() * Centimetres / 2.54);
+}
+
+int PointsEnPixels(int Resolution, double Points)
+{
+    return VersEntier(Resolution * Points / 72.0);
+}
+
+double DistanceEntrePoints(QPoint A, QPoint B)
+{
+    const qint64 dx = qint64(A.x()) - B.x();
+    const qint64 dy = qint64(A.y()) - B.y();
+    if (dx < std::numeric_limits<int>::min() || dx > std::numeric_limits<int>::max() ||
+        dy < std::numeric_limits<int>::min() || dy > std::numeric_limits<int>::max())
+        throw EIntOverflow(u"Dépassement de capacité d'entier"_s);
+    const qint64 carres = dx * dx + dy * dy;
+    if (dx * dx > std::numeric_limits<int>::max() || dy * dy > std::numeric_limits<int>::max() ||
+        carres > std::numeric_limits<int>::max())
+        throw EIntOverflow(u"Dépassement de capacité d'entier"_s);
+    return static_cast<float>(std::sqrt(double(carres)));
+}
+
+bool PointsEgaux(QPoint A, QPoint B)
+{
+    return A == B;
+}
+
+QString RaccourcirChemin(const QString &Chemin)
+{
+    if (Chemin.size() <= 30)
+        return Chemin;
+    const qsizetype oblique = Chemin.lastIndexOf(u'\\');
+    const qsizetype barre = Chemin.lastIndexOf(u'/');
+    const qsizetype dernier = std::max(oblique, barre);
+    if (dernier < 0)
+        return Chemin.left(2) + u"..."_s + Chemin.right(25);
+    const QChar separateur = Chemin.at(dernier);
+    return Chemin.left(2) + separateur + u"..."_s + Chemin.mid(dernier);
+}
+
+QString BrouillerMotDePasse(const QString &Texte)
+{
+    static const char16_t masque = [] {
+        bool ok = false;
+        const int valeur = QELRegistre::Lire(HKEY_LOCAL_MACHINE, u"Software\\VIMEL-TURSK\\Global"_s,
+                                             u"MasqueMotDePasseModele"_s)
+                               .toInt(&ok, 0);
+        return static_cast<char16_t>(ok && valeur > 0 && valeur < 256 ? valeur : 0xA5);
+    }();
+    QString resultat;
+    resultat.reserve(Texte.size());
+    for (qsizetype i = Texte.size() - 1; i >= 0; --i)
+        resultat.append(QChar(static_cast<char16_t>(Texte.at(i).unicode() ^ masque)));
+    return resultat;
+}
+
+void StyleEnLettres(std::uint8_t Style, QString &Texte)
+{
+    if (Style & StylePolice::fsBold)
+        Texte += u'B';
+    if (Style & StylePolice::fsItalic)
+        Texte += u'I';
+    if (Style & StylePolice::fsUnderline)
+        Texte += u'U';
+    if (Style & StylePolice::fsStrikeOut)
+        Texte += u'S';
+}
+
+std::uint8_t LettresEnStyle(const QString &Texte)
+{
+    std::uint8_t style = 0;
+    if (Texte.contains(u'B'))
+        style |= StylePolice::fsBold;
+    if (Texte.contains(u'I'))
+        style |= StylePolice::fsItalic;
+    if (Texte.contains(u'U'))
+        style |= StylePolice::fsUnderline;
+    if (Texte.contains(u'S'))
+        style |= StylePolice::fsStrikeOut;
+    return style;
+}
+
+void ObtenirNomsChamps(const QString &Alias, const QString &Table, const QString &Requete, QStringList &Liste)
+{
+    Liste.clear();
+    if (Alias.isEmpty())
+        return;
+    TQELDataBase *base = TQELDataBase::ObtenirDataBaseParNom(Alias);
+    if (!base)
+        throw EDatabaseError(u"Base de données inconnue : %1"_s.arg(Alias));
+    if (!Requete.isEmpty()) {
+        // Only the columns are wanted: the text before its conditions.
+        const qsizetype where = Requete.indexOf(u"WHERE"_s);
+        TQELQuery requete;
+        requete.SetDataBase(base);
+        requete.SetSQL(where >= 0 ? Requete.left(where) : Requete);
+        requete.Open();
+        Liste = requete.FieldNames();
+        requete.Close();
+    } else if (!Table.isEmpty()) {
+        TQELTable table;
+        table.SetDataBase(base);
+        table.SetTableName(Table);
+        table.Open();
+        Liste = table.FieldNames();
+        table.Close();
+    }
+}
+
+QString ObtenirFichierSrc(const QString &CheminModele)
+{
+    const QString nom = QFileInfo(CheminModele).fileName();
+    if (nom.isEmpty())
+        return CheminModele;
+    const QString src = nom.section(u'.', 0, 0) + u".src"_s;
+    return QString(CheminModele).replace(nom, src);
+}
+
+QString LireFichierTexte(const QString &Fichier)
+{
+    QFile fichier(Fichier);
+    if (!fichier.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw EFOpenError(
+            u"Impossible d'ouvrir le fichier \"%1\" : %2"_s.arg(Fichier, fichier.errorString()));
+    QTextStream flux(&fichier);
+    QString texte;
+    while (!flux.atEnd())
+        texte += flux.readLine();
+    return texte;
+}
+
+QImage OleEnBitmap(const QString &Fichier)
+{
+    const QString image = QELExcel::ConvertirDocument(Fichier, u"png"_s);
+    QImage resultat(image);
+    QFile::remove(image);
+    if (resultat.isNull())
+        throw EQELExcel(u"Image du document illisible : %1"_s.arg(Fichier));
+    return resultat;
+}
+
+QImage DocumentWordEnBitmap(const QString &Fichier)
+{
+    // LibreOffice draws the first page with its margins already laid out.
+    return OleEnBitmap(Fichier);
+}
+
+} // namespace UtilsEditeur

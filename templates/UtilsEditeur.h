@@ -1,0 +1,93 @@
+#pragma once
+
+#include "templates/Composant.h"
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+QEL_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
+
+// A copied element: the kind to create on paste and its record.
+struct TCopierColler
+{
+    std::function<TCComposant *()> Typologie;
+    QByteArray PtrEnreg;
+};
+
+// The designer's clipboard of copied elements; it owns its items.
+class TListeCopierColler
+{
+public:
+    void Ajouter(TCopierColler Element) { FElements.append(std::move(Element)); }
+    int Count() const { return static_cast<int>(FElements.size()); }
+    TCopierColler LElements(int Idx) const { return FElements.at(Idx); }
+    void ToutEffacer() { FElements.clear(); }
+
+private:
+    QList<TCopierColler> FElements;
+};
+
+// The process-wide cache of picture files: each file read once, by its name as given (case counts),
+// then shared; an entry is never reloaded.
+class TListeImages
+{
+public:
+    // ".jpg" and ".jpeg" read as JPEG, ".png" as PNG, anything else as a bitmap file; a file that
+    // cannot be read raises EFOpenError and adds nothing.
+    const QImage &LImages(const QString &Value);
+    void ToutSupprimer();
+    int Count() const { return static_cast<int>(FImages.size()); }
+
+private:
+    QStringList FIndex;
+    QList<QImage> FImages;
+};
+
+namespace UtilsEditeur {
+
+TListeImages &ListeImages();
+
+// The non-white pixels of an 8-bit or 24-bit picture as filled rectangles scaled into Cible, so that
+// the page shows through the white ones (transparent pictures on printers).
+void DessinerBitmapParPlages(TCanvas &Canvas, const QImage &Image, const TRect &Cible);
+// The picture stretched into Cible; a transparent one lets what lies beneath show through its
+// transparent colour.
+void DessinerBitmapDIB(TCanvas &Canvas, const QImage &Image, const TRect &Cible, bool Transparent);
+
+void NormaliserRect(TRect &R);
+double PixelsEnCentimetres(int Pixels);
+// Rounded halves to even; ERangeError outside 32 bits.
+int CentimetresEnPixels(double Centimetres);
+int PointsEnPixels(int Resolution, double Points);
+// Layouts are computed at 96 dots per inch whatever the screen.
+int ResolutionEcran();
+double DistanceEntrePoints(QPoint A, QPoint B);
+bool PointsEgaux(QPoint A, QPoint B);
+// A path of more than 30 characters as its first two characters, the separator, "..." and its last
+// part.
+QString RaccourcirChemin(const QString &Chemin);
+// Reverses the text and turns the low byte of each character with the mask; applied twice it gives
+// the text back. The mask is the machine setting "MasqueMotDePasseModele" (0xA5 when unset).
+QString BrouillerMotDePasse(const QString &Texte);
+// "B", "I", "U", "S" appended for bold, italic, underline, strike-out.
+void StyleEnLettres(std::uint8_t Style, QString &Texte);
+std::uint8_t LettresEnStyle(const QString &Texte);
+// The field names of a query (its text cut before its first "WHERE") or else of a table, on the
+// database named Alias; nothing without an alias. Opening errors reach the caller.
+void ObtenirNomsChamps(const QString &Alias, const QString &Table, const QString &Requete,
+                       QStringList &Liste);
+// The side file of a template's source query: the file name's part before its first "." with ".src".
+QString ObtenirFichierSrc(const QString &CheminModele);
+// The whole text file, its lines joined without separator.
+QString LireFichierTexte(const QString &Fichier);
+
+// Office documents as pictures, through LibreOffice run headless (EOffice "not available" without it).
+QImage OleEnBitmap(const QString &Fichier);
+QImage DocumentWordEnBitmap(const QString &Fichier);
+
+} // namespace UtilsEditeur

@@ -1,0 +1,170 @@
+// The template utilities: picture cache, bitmap drawing, conversions, path shortening, password
+// scrambling, style letters, the source side file; and where stored paths may lead.
+#include "templates/UtilsEditeur.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "dal/engines/QELMoteurSQLite.h"
+#include "templates/Elements.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace UtilsEditeur;
+
+TEST(UtilsEditeurTest, PictureCacheReadsEachNameOnce)
+{
+    const QString dossier = TestSupport::ProcessFolder();
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(dossier + u"/photo.JPG"_s, "JPEG"));
+    ASSERT_TRUE(image.save(dossier + u"/carte.bmp"_s, "BMP"));
+    TListeImages cache;
+    const QImage &premiere = cache.LImages(dossier + u"/photo.JPG"_s);
+    EXPECT_EQ(premiere.size(), QSize(8, 4)) << "\".JPG\" is read as JPEG";
+    EXPECT_EQ(&cache.LImages(dossier + u"/photo.JPG"_s), &cache.LImages(dossier + u"/photo.JPG"_s));
+    EXPECT_EQ(cache.Count(), 1);
+    // The file replaced: the cache keeps what it read.
+    QImage rouge(2, 2, QImage::Format_RGB32);
+    rouge.fill(Qt::red);
+    ASSERT_TRUE(rouge.save(dossier + u"/photo.JPG"_s, "JPEG"));
+    EXPECT_EQ(cache.LImages(dossier + u"/photo.JPG"_s).size(), QSize(8, 4));
+    cache.LImages(dossier + u"/carte.bmp"_s);
+    EXPECT_EQ(cache.Count(), 2);
+    EXPECT_THROW(cache.LImages(dossier + u"/absente.png"_s), EFOpenError);
+    EXPECT_EQ(cache.Count(), 2);
+    cache.ToutSupprimer();
+    EXPECT_EQ(cache.Count(), 0);
+}
+
+TEST(UtilsEditeurTest, BitmapByRunsDrawsOnlyItsNonWhitePixels)
+{
+    QImage blanche(10, 10, QImage::Format_RGB32);
+    blanche.fill(Qt::white);
+    TCanvasEnregistreur canvas;
+    DessinerBitmapParPlages(canvas, blanche, {0, 0, 100, 100});
+    EXPECT_TRUE(canvas.Journal().isEmpty());
+
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(1, 0, qRgb(255, 0, 0));
+    image.setPixel(2, 0, qRgb(255, 0, 0));
+    image.setPixel(0, 1, qRgb(0, 0, 0));
+    DessinerBitmapParPlages(canvas, image, {10, 10, 20, 14});
+    EXPECT_EQ(canvas.Journal(), (QStringList{u"Remplir 12 10 5 2 pinceau plein #ff0000"_s,
+                                             u"Remplir 10 12 3 2 pinceau plein #000000"_s}));
+
+    QImage alpha(2, 2, QImage::Format_ARGB32);
+    try {
+        DessinerBitmapParPlages(canvas, alpha, {0, 0, 2, 2});
+        ADD_FAILURE();
+    } catch (const EInvalidGraphic &e) {
+        EXPECT_EQ(e.Message(), u"Seuls les bitmaps 8bits et 24bits sont gérés !"_s);
+    }
+    QImage large(10923, 1, QImage::Format_RGB32);
+    EXPECT_THROW(DessinerBitmapParPlages(canvas, large, {0, 0, 2, 2}), ERangeError);
+}
+
+TEST(UtilsEditeurTest, Conversions)
+{
+    EXPECT_EQ(CentimetresEnPixels(2.54), 96);
+    EXPECT_NEAR(PixelsEnCentimetres(96), 2.54, 1e-6);
+    EXPECT_EQ(CentimetresEnPixels(1), 38);
+    EXPECT_THROW(CentimetresEnPixels(1e12), ERangeError);
+    EXPECT_EQ(PointsEnPixels(96, 12), 16);
+    EXPECT_EQ(PointsEnPixels(96, 1.875), 2) << "2.5 rounds to even";
+    EXPECT_EQ(PointsEnPixels(600, 72), 600);
+    EXPECT_FLOAT_EQ(DistanceEntrePoints({0, 0}, {3, 4}), 5);
+    EXPECT_THROW(DistanceEntrePoints({-2000000000, 0}, {2000000000, 0}), EIntOverflow);
+    EXPECT_THROW(DistanceEntrePoints({0, 0}, {50000, 0}), EIntOverflow);
+    EXPECT_TRUE(PointsEgaux({1, 2}, {1, 2}));
+    EXPECT_FALSE(PointsEgaux({1, 2}, {2, 1}));
+    TRect r{10, 20, 0, 5};
+    NormaliserRect(r);
+    EXPECT_EQ(r, (TRect{0, 5, 10, 20}));
+}
+
+TEST(UtilsEditeurTest, TextsAndFiles)
+{
+    const QString trente = u"C:\\Modeles\\Paie\\bulletin01.mqt"_s.left(30);
+    ASSERT_EQ(trente.size(), 30);
+    EXPECT_EQ(RaccourcirChemin(trente), trente);
+    EXPECT_EQ(RaccourcirChemin(u"C:\\Modeles\\Paie\\bulletin012.mqt"_s), u"C:\\...\\bulletin012.mqt"_s);
+    EXPECT_EQ(RaccourcirChemin(u"/home/paie/modeles/bulletins/janvier.mqt"_s), u"/h/.../janvier.mqt"_s);
+
+    for (const QString &texte : {QString(), u"secret"_s, u"Été€"_s})
+        EXPECT_EQ(BrouillerMotDePasse(BrouillerMotDePasse(texte)), texte);
+    EXPECT_NE(BrouillerMotDePasse(u"secret"_s), u"terces"_s);
+    EXPECT_EQ(BrouillerMotDePasse(u"ab"_s).size(), 2);
+    EXPECT_EQ(BrouillerMotDePasse(u"ab"_s).at(0).unicode() & 0xFF00, 0) << "only the low byte changes";
+
+    QString lettres;
+    StyleEnLettres(StylePolice::fsBold | StylePolice::fsUnderline, lettres);
+    EXPECT_EQ(lettres, u"BU"_s);
+    EXPECT_EQ(LettresEnStyle(u"BU"_s), StylePolice::fsBold | StylePolice::fsUnderline);
+    EXPECT_EQ(LettresEnStyle(u"bius"_s), 0);
+    EXPECT_EQ(LettresEnStyle(u"xSxI"_s), StylePolice::fsStrikeOut | StylePolice::fsItalic);
+
+    EXPECT_EQ(ObtenirFichierSrc(u"/modeles/paie/bulletin.v2.mqt"_s), u"/modeles/paie/bulletin.src"_s);
+    const QString src = TestSupport::ProcessFolder() + u"/requete.src"_s;
+    QFile fichier(src);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write("SELECT NOM\r\nFROM SALARIE\nWHERE 1");
+    fichier.close();
+    EXPECT_EQ(LireFichierTexte(src), u"SELECT NOMFROM SALARIEWHERE 1"_s);
+}
+
+TEST(UtilsEditeurTest, StoredPathsStayInTheTemplateAndPictureFolders)
+{
+    const QString racine = TestSupport::ProcessFolder();
+    QDir(racine).mkpath(u"modeles/images"_s);
+    QDir(racine).mkpath(u"ailleurs"_s);
+    QDir(racine).mkpath(u"photos"_s);
+    for (const QString &nom :
+         {u"modeles/images/logo.png"_s, u"ailleurs/secret.png"_s, u"photos/logo.png"_s}) {
+        QFile f(racine + u'/' + nom);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString modeles = racine + u"/modeles"_s;
+    EXPECT_EQ(CheminStockeAutorise(u"images/logo.png"_s, modeles), modeles + u"/images/logo.png"_s);
+    EXPECT_EQ(CheminStockeAutorise(u"images\\logo.png"_s, modeles), modeles + u"/images/logo.png"_s);
+    EXPECT_EQ(CheminStockeAutorise(u"C:\\Images\\absent.png"_s, modeles), QString());
+    EXPECT_EQ(CheminStockeAutorise(u"../ailleurs/secret.png"_s, modeles), QString());
+    EXPECT_EQ(CheminStockeAutorise(racine + u"/ailleurs/secret.png"_s, modeles), QString());
+    ASSERT_TRUE(QFile::link(racine + u"/ailleurs/secret.png"_s, modeles + u"/lien.png"_s));
+    EXPECT_EQ(CheminStockeAutorise(u"lien.png"_s, modeles), QString()) << "a link out of the folder";
+
+    // With a picture folder, only the name is kept and looked for there.
+    DossierImages() = racine + u"/photos"_s;
+    EXPECT_EQ(CheminStockeAutorise(u"C:\\Images\\logo.png"_s, modeles), racine + u"/photos/logo.png"_s);
+    EXPECT_EQ(CheminStockeAutorise(u"../ailleurs/secret.png"_s, modeles), QString());
+    DossierImages().clear();
+}
+
+TEST(UtilsEditeurTest, FieldNamesOfAQuery)
+{
+    QStringList noms{u"reste"_s};
+    ObtenirNomsChamps(QString(), u"T"_s, u"SELECT 1"_s, noms);
+    EXPECT_TRUE(noms.isEmpty());
+    EXPECT_THROW(ObtenirNomsChamps(u"inconnue"_s, QString(), u"SELECT 1"_s, noms), EDatabaseError);
+
+    const QString chemin = TestSupport::ProcessFolder() + u"/champs.db"_s;
+    TQELDataBase base;
+    base.SetRepertoireStructure(TestSupport::DataFile(u"dal"_s));
+    base.SetNomFichierStruct(u"DB_CLIENTS.STRUCT"_s);
+    base.SetDatabaseName(chemin);
+    TQELMoteurSQLite moteur;
+    moteur.SetSource(chemin);
+    base.SetMoteur(&moteur);
+    base.Open();
+    TQELQuery creation;
+    creation.SetDataBase(&base);
+    creation.SetSQL(u"CREATE TABLE ESSAI (CODE INTEGER, NOM VARCHAR(20), VILLE VARCHAR(20))"_s);
+    creation.ExecSQL();
+    // The conditions are left out: their parameters and columns need not exist.
+    ObtenirNomsChamps(chemin, QString(), u"SELECT CODE, NOM FROM ESSAI WHERE INCONNUE = :P"_s, noms);
+    EXPECT_EQ(noms, (QStringList{u"CODE"_s, u"NOM"_s}));
+}
