@@ -27,7 +27,6 @@ TDocumentRTF::TDocumentRTF()
     const int pointsParMetre = static_cast<int>(std::lround(kDpi / 0.0254));
     FPeripherique.setDotsPerMeterX(pointsParMetre);
     FPeripherique.setDotsPerMeterY(pointsParMetre);
-    FDocument->documentLayout()->setPaintDevice(&FPeripherique);
     FDocument->setDocumentMargin(0);
     FDocument->setUndoRedoEnabled(false);
     MettreEnPageSelonPapier();
@@ -47,17 +46,30 @@ void TDocumentRTF::Charger(const QString &Fichier)
 
 void TDocumentRTF::ChargerTexte(const QByteArray &Texte)
 {
+    // Without a layout while the text is built: a paginated layout would lay the whole text out again at
+    // every insertion. The layout comes back when first needed (Preparer), laid out once.
+    FDocument->setDocumentLayout(nullptr);
+    FSansMiseEnPage = true;
     try {
-        FMiseEnPage = LecteurRTF::Lire(Texte, *FDocument, kDpi);
+        FMiseEnPage = LecteurRTF::Lire(Texte, *FDocument, FormatRTF::kDpiFormats);
     } catch (...) {
         Vider();
         throw;
     }
 }
 
+void TDocumentRTF::Preparer() const
+{
+    if (!FSansMiseEnPage)
+        return;
+    FSansMiseEnPage = false;
+    FDocument->documentLayout()->setPaintDevice(&FPeripherique);
+    FDocument->setPageSize(FPage);
+}
+
 QByteArray TDocumentRTF::TexteRTF() const
 {
-    return EcrivainRTF::Ecrire(*FDocument, FMiseEnPage, kDpi);
+    return EcrivainRTF::Ecrire(*FDocument, FMiseEnPage, FormatRTF::kDpiFormats);
 }
 
 void TDocumentRTF::Enregistrer(const QString &Fichier) const
@@ -144,7 +156,11 @@ void TDocumentRTF::SupprimerBlancsFin()
 
 void TDocumentRTF::MettreEnPage(double Largeur, double Hauteur)
 {
-    FDocument->setPageSize(QSizeF(std::max(Largeur, 1.0), Hauteur > 0 ? Hauteur : -1));
+    FPage = QSizeF(std::max(Largeur, 1.0), Hauteur > 0 ? Hauteur : -1);
+    if (FSansMiseEnPage)
+        Preparer();
+    else
+        FDocument->setPageSize(FPage);
 }
 
 void TDocumentRTF::MettreEnPageSelonPapier()
@@ -158,6 +174,7 @@ void TDocumentRTF::MettreEnPageSelonPapier()
 
 int TDocumentRTF::NbPages() const
 {
+    Preparer();
     return FDocument->pageCount();
 }
 
@@ -185,6 +202,7 @@ void TDocumentRTF::Dessiner(QPainter &Painter, const QRectF &Zone, const QPointF
 void TDocumentRTF::DessinerPage(QPainter &Painter, int Page, const QRectF &Cible, double ResX,
                                 double ResY) const
 {
+    Preparer();
     const QSizeF taille = FDocument->pageSize();
     if (Page < 0 || Page >= NbPages() || taille.height() <= 0) {
         if (Page == 0 && taille.height() <= 0)
@@ -201,6 +219,7 @@ void TDocumentRTF::DessinerPage(QPainter &Painter, int Page, const QRectF &Cible
 
 QList<TDocumentRTF::TLigne> TDocumentRTF::Lignes() const
 {
+    Preparer();
     QAbstractTextDocumentLayout *mise = FDocument->documentLayout();
     QList<TLigne> lignes;
     const auto ajouterBloc = [&](const QTextBlock &bloc) {

@@ -26,8 +26,9 @@ int RemplacerCodesDocument(QTextDocument &Document,
 // and written to RTF, its "[...]" codes replaced, laid out on a page given in twips and drawn on the
 // caller's painter, so that rich text lands in the caller's print job or recorded page.
 //
-// The text is laid out at 1440 dots per inch: its lengths are twips, whatever the screen; drawing
-// scales to the painter's resolution.
+// The text is laid out on a device of 1440 dots per inch: the layout's lengths (pages, lines) are
+// twips, whatever the screen; drawing scales to the painter's resolution. The formats' lengths are
+// Qt's pixels at 96 per inch, as everywhere.
 class TDocumentRTF
 {
 public:
@@ -39,8 +40,16 @@ public:
     TDocumentRTF(const TDocumentRTF &) = delete;
     TDocumentRTF &operator=(const TDocumentRTF &) = delete;
 
-    QTextDocument &Document() { return *FDocument; }
-    const QTextDocument &Document() const { return *FDocument; }
+    QTextDocument &Document()
+    {
+        Preparer();
+        return *FDocument;
+    }
+    const QTextDocument &Document() const
+    {
+        Preparer();
+        return *FDocument;
+    }
     const TMiseEnPageRTF &MiseEnPage() const { return FMiseEnPage; }
     void SetMiseEnPage(const TMiseEnPageRTF &Valeur) { FMiseEnPage = Valeur; }
 
@@ -90,10 +99,14 @@ private:
         double Bas;
     };
     QList<TLigne> Lignes() const;
+    // Gives the document its layout at kDpi and its page, after a load left it without.
+    void Preparer() const;
     void Dessiner(QPainter &Painter, const QRectF &Zone, const QPointF &Origine, double ResX,
                   double ResY) const;
 
     std::unique_ptr<QTextDocument> FDocument;
-    QImage FPeripherique; // the layout's device at kDpi
+    mutable QImage FPeripherique; // the layout's device at kDpi
+    QSizeF FPage;
+    mutable bool FSansMiseEnPage = true;
     TMiseEnPageRTF FMiseEnPage;
 };

@@ -9,11 +9,12 @@
 class QTextCharFormat;
 
 // What the RTF reader and writer share: the page set-up of a document, the bookmark property of the
-// text and the unit conversions. Lengths of an RTF file are twips (1/1440 inch); a QTextDocument's are
-// pixels of its layout device, of resolution Dpi.
+// text and the unit conversions. Lengths of an RTF file are twips (1/1440 inch); a QTextDocument's
+// formats hold pixels at 96 per inch (kDpiFormats), which its layout scales to its device.
 namespace FormatRTF {
 
 inline constexpr double kTwipsParPouce = 1440.0;
+inline constexpr double kDpiFormats = 96.0;
 
 inline double TwipsVersPixels(double Twips, double Dpi)
 {

@@ -15,7 +15,7 @@ class TEditeurTexteRTF : public QTextEdit
     Q_OBJECT
 
 public:
-    static constexpr double kDpi = 96.0;
+    static constexpr double kDpi = FormatRTF::kDpiFormats;
 
     explicit TEditeurTexteRTF(QWidget *Parent = nullptr);
 

@@ -154,20 +154,21 @@ TEST(LecteurRTF, FormatsDeLaLettre)
 
     const QTextBlockFormat b1 = BlocDe(d, u"Lettre"_s).blockFormat();
     EXPECT_EQ(b1.alignment(), Qt::AlignHCenter);
-    EXPECT_EQ(b1.topMargin(), 120);
-    EXPECT_EQ(b1.bottomMargin(), 240);
+    // Formats hold Qt's pixels at 96 per inch: twips / 15.
+    EXPECT_EQ(b1.topMargin(), 8);
+    EXPECT_EQ(b1.bottomMargin(), 16);
     const QTextBlockFormat b2 = BlocDe(d, u"Madame"_s).blockFormat();
-    EXPECT_EQ(b2.leftMargin(), 720);
-    EXPECT_EQ(b2.rightMargin(), 360);
-    EXPECT_EQ(b2.textIndent(), -360);
+    EXPECT_EQ(b2.leftMargin(), 48);
+    EXPECT_EQ(b2.rightMargin(), 24);
+    EXPECT_EQ(b2.textIndent(), -24);
     EXPECT_EQ(b2.lineHeightType(), QTextBlockFormat::ProportionalHeight);
     EXPECT_EQ(b2.lineHeight(), 150);
     EXPECT_EQ(BlocDe(d, u"Nous"_s).blockFormat().alignment(), Qt::AlignJustify);
     const QList<QTextOption::Tab> tabs = BlocDe(d, u"Montant"_s).blockFormat().tabPositions();
     ASSERT_EQ(tabs.size(), 2);
-    EXPECT_EQ(tabs[0].position, 2268);
+    EXPECT_DOUBLE_EQ(tabs[0].position, 2268 / 15.0);
     EXPECT_EQ(tabs[0].type, QTextOption::LeftTab);
-    EXPECT_EQ(tabs[1].position, 9638);
+    EXPECT_DOUBLE_EQ(tabs[1].position, 9638 / 15.0);
     EXPECT_EQ(tabs[1].type, QTextOption::RightTab);
     EXPECT_EQ(BlocDe(d, u"Montant"_s).text(), u"Montant\tnet\t1\u00a0234,56 €"_s);
     EXPECT_EQ(BlocDe(d, u"1 fin"_s).blockFormat().alignment(), Qt::AlignRight);
@@ -209,11 +210,11 @@ TEST(LecteurRTF, Tableau)
     EXPECT_EQ(table->cellAt(1, 2).firstCursorPosition().blockFormat().alignment(), Qt::AlignRight);
     const QList<QTextLength> largeurs = table->format().columnWidthConstraints();
     ASSERT_EQ(largeurs.size(), 3);
-    EXPECT_EQ(largeurs[0].rawValue(), 2000);
-    EXPECT_EQ(largeurs[1].rawValue(), 3000);
-    EXPECT_EQ(largeurs[2].rawValue(), 4000);
-    EXPECT_EQ(table->format().border(), 10);
-    EXPECT_EQ(table->format().cellPadding(), 108);
+    EXPECT_DOUBLE_EQ(largeurs[0].rawValue(), 2000 / 15.0);
+    EXPECT_DOUBLE_EQ(largeurs[1].rawValue(), 3000 / 15.0);
+    EXPECT_DOUBLE_EQ(largeurs[2].rawValue(), 4000 / 15.0);
+    EXPECT_DOUBLE_EQ(table->format().border(), 10 / 15.0);
+    EXPECT_DOUBLE_EQ(table->format().cellPadding(), 108 / 15.0);
 }
 
 TEST(LecteurRTF, ImagesPngEtJpeg)
@@ -237,9 +238,9 @@ TEST(LecteurRTF, ImagesPngEtJpeg)
         if (it.fragment().charFormat().isImageFormat())
             images << it.fragment().charFormat().toImageFormat();
     ASSERT_EQ(images.size(), 2);
-    EXPECT_EQ(images[0].width(), 1200);
-    EXPECT_EQ(images[0].height(), 600);
-    EXPECT_EQ(images[1].width(), 450); // 30 pixels at 96 per inch
+    EXPECT_EQ(images[0].width(), 80); // 1200 twips
+    EXPECT_EQ(images[0].height(), 40);
+    EXPECT_EQ(images[1].width(), 30); // its own 30 pixels at 96 per inch
     EXPECT_EQ(doc.Document().resource(QTextDocument::ImageResource, QUrl(images[0].name())).toByteArray(),
               png);
     EXPECT_EQ(doc.Document().resource(QTextDocument::ImageResource, QUrl(images[1].name())).toByteArray(),
