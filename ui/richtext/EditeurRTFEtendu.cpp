@@ -8,6 +8,7 @@
 #include "ui/richtext/EditeurTexteRTF.h"
 #include "ui/richtext/FormRTFAProposEditeur.h"
 #include "ui/richtext/FormRTFGestionSignet.h"
+#include "ui/richtext/FormRTFRecherche.h"
 #include "ui/richtext/FormRTFSelectionValeur.h"
 #include "ui/richtext/SignetsRTF.h"
 
@@ -39,6 +40,9 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +83,42 @@ QAction *Chercher(const QList<QAction *> &Actions, const QString &Libelle)
                 return trouvee;
     }
     return nullptr;
+}
+
+// The columns (or rows) a table command acts on: those of the selected cells, else the caret's.
+std::pair<int, int> Plage(const QTextCursor &Curseur, const QTextTable &Table, bool Colonnes)
+{
+    if (Curseur.hasComplexSelection()) {
+        int ligne, lignes, colonne, colonnes;
+        Curseur.selectedTableCells(&ligne, &lignes, &colonne, &colonnes);
+        return Colonnes ? std::pair{colonne, colonne + colonnes - 1} : std::pair{ligne, ligne + lignes - 1};
+    }
+    const QTextTableCell cellule = Table.cellAt(Curseur);
+    const int i = Colonnes ? cellule.column() : cellule.row();
+    return {i, i};
+}
+
+// The value prompt titled and labelled Libelle, showing Pixels in twips; the value given, in pixels, or
+// nothing when cancelled.
+std::optional<double> DemanderTwips(const QString &Libelle, double Pixels)
+{
+    TFormRTFSelectionValeur *valeur = TFormRTFSelectionValeur::Instance();
+    valeur->SetTitre(Libelle);
+    valeur->SetLibelle(Libelle);
+    valeur->SetValeur(FormatRTF::PixelsVersTwips(Pixels, TEditeurTexteRTF::kDpi));
+    if (!valeur->Executer())
+        return std::nullopt;
+    return FormatRTF::TwipsVersPixels(valeur->Valeur(), TEditeurTexteRTF::kDpi);
+}
+
+// A small form with OK and Cancel, shown modally; true on OK.
+bool Executer(QDialog &Dialogue, QFormLayout *Formulaire)
+{
+    auto *boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialogue);
+    Formulaire->addRow(boutons);
+    QObject::connect(boutons, &QDialogButtonBox::accepted, &Dialogue, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, &Dialogue, &QDialog::reject);
+    return Dialogue.exec() == QDialog::Accepted;
 }
 
 int TwipsVersPixels(int Twips)
@@ -212,11 +252,7 @@ void TFormEditeurRTFEtendu::CreerMenus()
             formulaire->addRow(libelles[i], champ);
             champs.append(champ);
         }
-        auto *boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogue);
-        formulaire->addRow(boutons);
-        connect(boutons, &QDialogButtonBox::accepted, &dialogue, &QDialog::accept);
-        connect(boutons, &QDialogButtonBox::rejected, &dialogue, &QDialog::reject);
-        if (dialogue.exec() != QDialog::Accepted)
+        if (!Executer(dialogue, formulaire))
             return;
         const auto px = [&](int i) {
             return FormatRTF::TwipsVersPixels(champs[i]->value(), TEditeurTexteRTF::kDpi);
@@ -268,11 +304,7 @@ void TFormEditeurRTFEtendu::CreerMenus()
             formulaire->addRow(libelles[i], champ);
             champs.append(champ);
         }
-        auto *boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogue);
-        formulaire->addRow(boutons);
-        connect(boutons, &QDialogButtonBox::accepted, &dialogue, &QDialog::accept);
-        connect(boutons, &QDialogButtonBox::rejected, &dialogue, &QDialog::reject);
-        if (dialogue.exec() != QDialog::Accepted)
+        if (!Executer(dialogue, formulaire))
             return;
         for (int i = 0; i < 6; ++i)
             *valeurs[i] = qRound(champs[i]->value() * 1440 / 25.4);
@@ -315,10 +347,40 @@ void TFormEditeurRTFEtendu::CreerMenus()
             [this] { FEditeur->insertPlainText(QDate::currentDate().toString(u"dd/MM/yyyy"_s)); });
     Ajouter(insertion, u"&Heure"_s,
             [this] { FEditeur->insertPlainText(QTime::currentTime().toString(u"HH:mm:ss"_s)); });
+    Ajouter(insertion, u"Caractères s&péciaux"_s, [this] {
+        FSymboles->show();
+        FSymboles->raise();
+    });
+
+    // Search and replace: the keys of the editing surface, not menu entries.
+    FRecherche = new TFormRTFRecherche(FEditeur, this);
+    FSymboles = new TFormRTFSymboles(FEditeur, this);
+    for (const auto &[touches, remplacer] : {std::pair{u"Ctrl+F"_s, false}, std::pair{u"Ctrl+H"_s, true}}) {
+        auto *action = new QAction(this);
+        action->setShortcut(QKeySequence(touches));
+        connect(action, &QAction::triggered, this,
+                [this, remplacer = remplacer] { FRecherche->Afficher(remplacer); });
+        addAction(action);
+    }
 
     QMenu *format = FMenus->addMenu(u"Forma&t"_s);
     Ajouter(format, u"P&olice..."_s, police);
     Ajouter(format, u"Pa&ragraphe..."_s, paragraphe);
+    Ajouter(format, u"&Tabulations..."_s, [this] {
+        // A left tab at the position given (in twips) for the paragraphs of the selection; 0 clears them.
+        const std::optional<double> position = DemanderTwips(u"Tabulations"_s, 0);
+        if (!position)
+            return;
+        QTextBlockFormat format = FEditeur->textCursor().blockFormat();
+        QList<QTextOption::Tab> tabs = *position > 0 ? format.tabPositions() : QList<QTextOption::Tab>();
+        if (*position > 0)
+            tabs.append(QTextOption::Tab(*position, QTextOption::LeftTab));
+        std::sort(tabs.begin(), tabs.end(),
+                  [](const auto &a, const auto &b) { return a.position < b.position; });
+        QTextBlockFormat tabulations;
+        tabulations.setTabPositions(tabs);
+        FEditeur->textCursor().mergeBlockFormat(tabulations);
+    });
 
     QMenu *tableau = FMenus->addMenu(u"Ta&bleau"_s);
     QMenu *inserer = tableau->addMenu(u"&Insérer"_s);
@@ -334,11 +396,7 @@ void TFormEditeurRTFEtendu::CreerMenus()
         lignes->setValue(2);
         formulaire->addRow(u"Colonnes"_s, colonnes);
         formulaire->addRow(u"Lignes"_s, lignes);
-        auto *boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogue);
-        formulaire->addRow(boutons);
-        connect(boutons, &QDialogButtonBox::accepted, &dialogue, &QDialog::accept);
-        connect(boutons, &QDialogButtonBox::rejected, &dialogue, &QDialog::reject);
-        if (dialogue.exec() == QDialog::Accepted)
+        if (Executer(dialogue, formulaire))
             InsererTableau(lignes->value(), colonnes->value());
     });
     Ajouter(inserer, u"&Colonne"_s,
@@ -816,11 +874,8 @@ void TFormEditeurRTFEtendu::FractionnerTableau()
         table->cellAt(table->rows() - 1, table->columns() - 1).lastCursorPosition().position(),
         QTextCursor::KeepAnchor);
     const QTextDocumentFragment suite = selection.selection();
-    const int lignes = table->rows() - ligne;
+    table->removeRows(ligne, table->rows() - ligne);
     QTextCursor apres = table->lastCursorPosition();
-    apres.movePosition(QTextCursor::NextBlock);
-    table->removeRows(ligne, lignes);
-    apres = table->lastCursorPosition();
     apres.movePosition(QTextCursor::NextBlock);
     apres.insertBlock();
     apres.insertFragment(suite);
@@ -831,65 +886,43 @@ void TFormEditeurRTFEtendu::FractionnerTableau()
 
 void TFormEditeurRTFEtendu::LargeurColonne()
 {
-    QTextCursor curseur = FEditeur->textCursor();
+    const QTextCursor curseur = FEditeur->textCursor();
     QTextTable *table = curseur.currentTable();
     if (!table)
         return;
-    int premiere = table->cellAt(curseur).column();
-    int derniere = premiere;
-    if (curseur.hasComplexSelection()) {
-        int r, n, c, m;
-        curseur.selectedTableCells(&r, &n, &c, &m);
-        premiere = c;
-        derniere = c + m - 1;
-    }
+    const auto [premiere, derniere] = Plage(curseur, *table, true);
     QTextTableFormat format = table->format();
     QList<QTextLength> largeurs = format.columnWidthConstraints();
     while (largeurs.size() < table->columns())
         largeurs.append(QTextLength());
     const QTextLength actuelle = largeurs.value(premiere);
-    TFormRTFSelectionValeur *valeur = TFormRTFSelectionValeur::Instance();
-    valeur->SetTitre(u"Largeur de colonne"_s);
-    valeur->SetLibelle(u"Largeur de colonne"_s);
-    valeur->SetValeur(actuelle.type() == QTextLength::FixedLength
-                          ? FormatRTF::PixelsVersTwips(actuelle.rawValue(), TEditeurTexteRTF::kDpi)
-                          : 0);
-    if (!valeur->Executer())
+    const std::optional<double> valeur = DemanderTwips(
+        u"Largeur de colonne"_s, actuelle.type() == QTextLength::FixedLength ? actuelle.rawValue() : 0);
+    if (!valeur)
         return;
     for (int c = premiere; c <= derniere; ++c)
-        largeurs[c] = QTextLength(QTextLength::FixedLength,
-                                  FormatRTF::TwipsVersPixels(valeur->Valeur(), TEditeurTexteRTF::kDpi));
+        largeurs[c] = QTextLength(QTextLength::FixedLength, *valeur);
     format.setColumnWidthConstraints(largeurs);
     table->setFormat(format);
 }
 
 void TFormEditeurRTFEtendu::HauteurLigne()
 {
-    QTextCursor curseur = FEditeur->textCursor();
+    const QTextCursor curseur = FEditeur->textCursor();
     QTextTable *table = curseur.currentTable();
     if (!table)
         return;
-    int premiere = table->cellAt(curseur).row();
-    int derniere = premiere;
-    if (curseur.hasComplexSelection()) {
-        int r, n, c, m;
-        curseur.selectedTableCells(&r, &n, &c, &m);
-        premiere = r;
-        derniere = r + n - 1;
-    }
+    const auto [premiere, derniere] = Plage(curseur, *table, false);
     const QTextBlockFormat actuel = curseur.blockFormat();
-    TFormRTFSelectionValeur *valeur = TFormRTFSelectionValeur::Instance();
-    valeur->SetTitre(u"Hauteur de ligne"_s);
-    valeur->SetLibelle(u"Hauteur de ligne"_s);
-    valeur->SetValeur(actuel.lineHeightType() == QTextBlockFormat::FixedHeight
-                          ? FormatRTF::PixelsVersTwips(actuel.lineHeight(), TEditeurTexteRTF::kDpi)
-                          : 0);
-    if (!valeur->Executer())
+    const std::optional<double> valeur =
+        DemanderTwips(u"Hauteur de ligne"_s,
+                      actuel.lineHeightType() == QTextBlockFormat::FixedHeight ? actuel.lineHeight() : 0);
+    if (!valeur)
         return;
+    // Row heights are exact line spacings; none gives the single spacing back.
     QTextBlockFormat format;
-    if (valeur->Valeur() > 0)
-        format.setLineHeight(FormatRTF::TwipsVersPixels(valeur->Valeur(), TEditeurTexteRTF::kDpi),
-                             QTextBlockFormat::FixedHeight);
+    if (*valeur > 0)
+        format.setLineHeight(*valeur, QTextBlockFormat::FixedHeight);
     else
         format.setLineHeight(100, QTextBlockFormat::SingleHeight);
     for (int r = premiere; r <= derniere; ++r)

@@ -15,6 +15,8 @@ class QMenuBar;
 class QToolBar;
 class TEditeurTexteRTF;
 class TFormEditeurRTFEtendu;
+class TFormRTFRecherche;
+class TFormRTFSymboles;
 class TRapport;
 
 // What the editor allows: read only, no file commands, one file (save only), several files (open,
@@ -67,6 +69,7 @@ public:
     TCodeCommentaireRTFEvnt SurCodeCommentaire;
 
     TEditeurTexteRTF *WPRichText() const { return FEditeur; }
+    TFormRTFRecherche *Recherche() const { return FRecherche; }
     QMenu *PopupMenu() const { return FPopup; }
     QMenu *MenuOutils() const { return FMenuOutils; }
     // The entry of the main menu or the context menu with that caption (ampersands included).
@@ -133,6 +136,8 @@ private:
     QMenu *FMenuOutils;
     QMenu *FMenuOptions;
     QAction *FAfficherSignets = nullptr;
+    TFormRTFRecherche *FRecherche = nullptr;
+    TFormRTFSymboles *FSymboles = nullptr;
     QString FDocument;
     QString FDernierFichier;
     QByteArray FTexteOrigine;

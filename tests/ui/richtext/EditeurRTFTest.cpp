@@ -5,6 +5,7 @@
 #include "ui/richtext/EditeurTexteRTF.h"
 #include "ui/richtext/FormRTFAjoutSignet.h"
 #include "ui/richtext/FormRTFGestionSignet.h"
+#include "ui/richtext/FormRTFRecherche.h"
 #include "ui/richtext/FormRTFSelectionValeur.h"
 #include "ui/richtext/SignetsRTF.h"
 
@@ -379,6 +380,30 @@ TEST(EditeurRTFEtendu, Tableaux)
     editeur.WPRichText()->moveCursor(QTextCursor::Start);
     editeur.PopupMenuPopup();
     EXPECT_FALSE(editeur.Action(u"L&argeur de colonne..."_s)->isEnabled());
+}
+
+TEST(EditeurRTFEtendu, RechercherRemplacer)
+{
+    TBoites boites;
+    TFormEditeurRTFEtendu editeur;
+    editeur.SetTexteRTF("{\\rtf1\\ansi \\pard Le salari\\'e9 et {\\b le} SALARI\\'c9\\par}");
+    TFormRTFRecherche *recherche = editeur.Recherche();
+    recherche->Afficher(true);
+    recherche->Recherche()->setText(u"salarié"_s);
+    EXPECT_TRUE(recherche->Suivant());
+    EXPECT_EQ(editeur.WPRichText()->textCursor().selectionStart(), 3);
+    recherche->Remplacement()->setText(u"collaborateur"_s);
+    recherche->Remplacer();
+    EXPECT_EQ(editeur.WPRichText()->toPlainText(), u"Le collaborateur et le SALARIÉ"_s);
+    EXPECT_EQ(recherche->ToutRemplacer(), 1);
+    EXPECT_EQ(editeur.WPRichText()->toPlainText(), u"Le collaborateur et le collaborateur"_s);
+    recherche->Recherche()->setText(u"absent"_s);
+    EXPECT_FALSE(recherche->Suivant());
+    EXPECT_EQ(boites.Textes, QStringList{u"Le texte « absent » est introuvable."_s});
+    // Saved and read back.
+    TDocumentRTF relu;
+    relu.ChargerTexte(editeur.TexteRTF());
+    EXPECT_EQ(relu.TexteBrut(), u"Le collaborateur et le collaborateur"_s);
 }
 
 TEST(SignetsRTF, CreerDepuisLaSelection)
