@@ -1179,9 +1179,9 @@ void TLecteur::Construire(QTextDocument &Document)
         QTextTableFormat format;
         format.setCellSpacing(0);
         format.setCellPadding(Px(def.Gap));
-        format.setBorderCollapse(true);
         format.setBorder(def.Bordure ? Px(def.LargeurBordure > 0 ? def.LargeurBordure : 10) : 0);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBorderBrush(QBrush(Qt::black));
         QList<QTextLength> largeurs;
         int gauche = 0;
         for (int i = 0; i < colonnes; ++i) {

@@ -844,7 +844,7 @@ void TFormEditeurRTFEtendu::InsererTableau(int Lignes, int Colonnes)
     QTextTableFormat format;
     format.setBorder(1);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorderCollapse(true);
+    format.setBorderBrush(QBrush(Qt::black));
     format.setCellSpacing(0);
     format.setCellPadding(108.0 / 15);
     const double largeur =

@@ -31,6 +31,12 @@ TEditeurTexteRTF::TEditeurTexteRTF(QWidget *Parent)
     setObjectName(u"WPRichText"_s);
     setAcceptRichText(true);
     document()->setDocumentMargin(8);
+    // The surface is the paper the document prints on: black on white in every theme, so that a text
+    // coloured black stays readable.
+    QPalette papier = palette();
+    papier.setColor(QPalette::Base, Qt::white);
+    papier.setColor(QPalette::Text, Qt::black);
+    setPalette(papier);
     // Queued: the caret also moves while the document is being changed, when its formats must not be.
     connect(this, &QTextEdit::cursorPositionChanged, this, &TEditeurTexteRTF::AjusterFormatSaisie,
             Qt::QueuedConnection);
