@@ -10,15 +10,20 @@
 #include "app/dsn/VisiteDsn.h"
 #include "app/outils/AProposSuperviseur.h"
 #include "app/windows/VueDossier.h"
+#include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "core/ServeurQELPaie.h"
 #include "ui/previews/FormPrevisuGen.h"
+#include "ui/richtext/EditeurRTFEtendu.h"
+#include "ui/richtext/EditeurTexteRTF.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <iostream>
@@ -179,6 +184,46 @@ void MontrerAPropos(TFenetreSuperviseur &F)
     apropos->show();
 }
 
+// The rich-text editor on a letter model written for the tour (a title, a table, codes, a bookmark), shown
+// without waiting so that the tour captures it; the about box is closed first.
+void MontrerEditeurTexte(TFenetreSuperviseur &F)
+{
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormAProposSuperviseur *>(fenetre))
+            fenetre->close();
+    const QString fichier = PrivateTemp::Folder() + u"/lettre-visite.cmt"_s;
+    QSaveFile lettre(fichier);
+    if (!lettre.open(QIODevice::WriteOnly) ||
+        lettre.write(
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Liberation Serif;}{\\f1 Liberation Sans;}}"
+            "{\\colortbl;\\red32\\green120\\blue172;}"
+            "\\paperw11906\\paperh16838\\margl1420\\margr1420\\margt1420"
+            "\\margb1420\\viewkind4\\uc1\n"
+            "\\pard\\qr\\plain\\f0\\fs22 [VILLE], le [DATE_JOUR]\\par\n"
+            "\\pard\\sb240\\sa240\\qc\\f1\\fs32\\b\\cf1 Attestation de salaire\\par\n"
+            "\\pard\\qj\\sa120\\plain\\f0\\fs22 Nous soussign\\'e9s, [ETAB_RAISON_SOCIALE], attestons que "
+            "{\\b [SAL_PRENOM] [SAL_NOM]} est employ\\'e9(e) depuis le [CTT_DATE_DEBUT] en qualit\\'e9 de "
+            "{\\i [CTT_EMPLOI]}.\\par\n"
+            "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+            "\\clbrdrr\\brdrs\\brdrw10\\cellx4500\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb"
+            "\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9000\n"
+            "\\pard\\intbl\\b Salaire brut mensuel\\b0\\cell\\qr [SALAIRE_BRUT#DMD]\\cell\\row\n"
+            "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+            "\\clbrdrr\\brdrs\\brdrw10\\cellx4500\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb"
+            "\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9000\n"
+            "\\pard\\intbl\\b Horaire hebdomadaire\\b0\\cell\\qr [CTT_HORAIRE] heures\\cell\\row\n"
+            "\\pard\\sb240\\qj Cette attestation est d\\'e9livr\\'e9e pour servir et valoir ce que de droit. "
+            "{\\*\\bkmkstart SIGNATURE}Le g\\'e9rant{\\*\\bkmkend SIGNATURE}\\par\n}") < 0 ||
+        !lettre.commit())
+        throw Exception(u"La lettre de la visite ne peut pas être écrite : "_s + lettre.errorString());
+    auto *editeur = new TFormEditeurRTFEtendu(&F);
+    editeur->setAttribute(Qt::WA_DeleteOnClose);
+    editeur->SetDocument(fichier);
+    editeur->show();
+    if (editeur->WPRichText()->document()->isEmpty())
+        throw Exception(u"L'éditeur de texte formaté n'a pas lu la lettre de la visite."_s);
+}
+
 // Opens, from the current dashboard's DSN grid, the first declaration that opens editable (a calculated or
 // controlled record), in the displayed period or the one before. A dossier without one is left as it is
 // and the log says so (the demo's smoke checks that its seeded declaration showed).
@@ -222,4 +267,5 @@ void ProgrammerVisite()
     Etape(u"declaration-fermee"_s, [](TFenetreSuperviseur &) { FermerFenetresDsnVisite(); });
     Etape(u"annexes"_s, ImprimerAnnexe);
     Etape(u"a-propos"_s, MontrerAPropos);
+    Etape(u"editeur-texte"_s, MontrerEditeurTexte);
 }

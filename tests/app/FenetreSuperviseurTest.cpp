@@ -323,7 +323,7 @@ protected:
 };
 
 // The program itself, headless, on its scripted tour: every state captured, status 0. The cabinet's
-// own dossier holds an annex template, which the tour prints.
+// own dossier holds an annex template, which the tour prints; the rich-text editor shows a letter.
 TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
 {
     QTemporaryDir ged;
@@ -358,9 +358,10 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
     // The dossiers hold no calculated declaration: the declaration steps show the main window only.
     // Every picture comes in both themes.
-    EXPECT_EQ(images.size(), 24) << images.join(u' ').toStdString();
+    EXPECT_EQ(images.size(), 28) << images.join(u' ').toStdString();
     for (const QString &image :
          {u"09-annexes-FormPrevisuGen.png"_s, u"10-a-propos-FormAProposSuperviseur.png"_s,
-          u"10-a-propos-FormAProposSuperviseur-sombre.png"_s})
+          u"10-a-propos-FormAProposSuperviseur-sombre.png"_s, u"11-editeur-texte-FormEditeurRTFEtendu.png"_s,
+          u"11-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }

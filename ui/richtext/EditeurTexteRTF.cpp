@@ -1,0 +1,241 @@
+#include "ui/richtext/EditeurTexteRTF.h"
+
+#include "platform/richtext/EcrivainRTF.h"
+#include "platform/richtext/LecteurRTF.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every character of the document with its position and format, through a callback.
+template<typename F>
+void ParcourirFragments(const QTextDocument &Document, F &&Visiter)
+{
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid())
+                Visiter(it.fragment());
+}
+
+} // namespace
+
+TEditeurTexteRTF::TEditeurTexteRTF(QWidget *Parent)
+    : QTextEdit(Parent)
+{
+    setObjectName(u"WPRichText"_s);
+    setAcceptRichText(true);
+    document()->setDocumentMargin(8);
+    // The surface is the paper the document prints on: black on white in every theme, so that a text
+    // coloured black stays readable.
+    QPalette papier = palette();
+    papier.setColor(QPalette::Base, Qt::white);
+    papier.setColor(QPalette::Text, Qt::black);
+    setPalette(papier);
+    // Queued: the caret also moves while the document is being changed, when its formats must not be.
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TEditeurTexteRTF::AjusterFormatSaisie,
+            Qt::QueuedConnection);
+    connect(
+        document(), &QTextDocument::contentsChanged, this,
+        [this] {
+            if (FSignetsVisibles)
+                MajMarqueurs();
+        },
+        Qt::QueuedConnection);
+}
+
+QByteArray TEditeurTexteRTF::TexteRTF() const
+{
+    return EcrivainRTF::Ecrire(*document(), FMiseEnPage, kDpi);
+}
+
+void TEditeurTexteRTF::SetTexteRTF(const QByteArray &Texte)
+{
+    try {
+        FMiseEnPage = LecteurRTF::Lire(Texte, *document(), kDpi);
+    } catch (...) {
+        clear();
+        throw;
+    }
+    MajMarqueurs();
+}
+
+void TEditeurTexteRTF::Charger(const QString &Fichier)
+{
+    QFile fichier(Fichier);
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw EFOpenError(u"Impossible d'ouvrir le document %1 : %2"_s.arg(Fichier, fichier.errorString()));
+    SetTexteRTF(fichier.readAll());
+}
+
+void TEditeurTexteRTF::Enregistrer(const QString &Fichier) const
+{
+    const QByteArray texte = TexteRTF();
+    QSaveFile fichier(Fichier);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(texte) != texte.size() || !fichier.commit())
+        throw EFCreateError(
+            u"Impossible d'enregistrer le document %1 : %2"_s.arg(Fichier, fichier.errorString()));
+}
+
+QStringList TEditeurTexteRTF::Signets() const
+{
+    QStringList noms;
+    ParcourirFragments(*document(), [&](const QTextFragment &f) {
+        for (const QString &nom : FormatRTF::Signets(f.charFormat()))
+            if (!noms.contains(nom))
+                noms.append(nom);
+    });
+    return noms;
+}
+
+bool TEditeurTexteRTF::ExisteSignet(const QString &Nom) const
+{
+    return !CurseurSignet(Nom).isNull();
+}
+
+QTextCursor TEditeurTexteRTF::CurseurSignet(const QString &Nom) const
+{
+    int debut = -1;
+    int fin = -1;
+    ParcourirFragments(*document(), [&](const QTextFragment &f) {
+        if (!FormatRTF::Signets(f.charFormat()).contains(Nom))
+            return;
+        if (debut < 0)
+            debut = f.position();
+        fin = f.position() + f.length();
+    });
+    if (debut < 0)
+        return QTextCursor();
+    QTextCursor curseur(document());
+    curseur.setPosition(debut);
+    curseur.setPosition(fin, QTextCursor::KeepAnchor);
+    return curseur;
+}
+
+void TEditeurTexteRTF::InsererSignet(const QString &Nom, const QString &Texte)
+{
+    QTextCursor curseur = textCursor();
+    QTextCharFormat format = curseur.charFormat();
+    QTextCharFormat dehors = format;
+    QStringList noms = FormatRTF::Signets(format);
+    FormatRTF::SetSignets(dehors, noms);
+    noms.append(Nom);
+    FormatRTF::SetSignets(format, noms);
+    curseur.insertText(Texte, format);
+    setTextCursor(curseur);
+    setCurrentCharFormat(dehors);
+    MajMarqueurs();
+}
+
+void TEditeurTexteRTF::AllerAuSignet(const QString &Nom)
+{
+    const QTextCursor signet = CurseurSignet(Nom);
+    if (signet.isNull())
+        return;
+    QTextCursor curseur(document());
+    curseur.setPosition(signet.selectionStart());
+    setTextCursor(curseur);
+    ensureCursorVisible();
+    viewport()->update();
+}
+
+void TEditeurTexteRTF::SupprimerSignet(const QString &Nom)
+{
+    QTextCursor signet = CurseurSignet(Nom);
+    if (signet.isNull())
+        return;
+    // Fragment by fragment, so that each keeps its own format and only loses the name.
+    QList<std::pair<int, int>> morceaux;
+    ParcourirFragments(*document(), [&](const QTextFragment &f) {
+        if (FormatRTF::Signets(f.charFormat()).contains(Nom))
+            morceaux.append({f.position(), f.length()});
+    });
+    QTextCursor curseur(document());
+    curseur.beginEditBlock();
+    for (const auto &[position, longueur] : morceaux) {
+        curseur.setPosition(position);
+        curseur.setPosition(position + longueur, QTextCursor::KeepAnchor);
+        QTextCursor premier(document());
+        premier.setPosition(position + 1);
+        QTextCharFormat format = premier.charFormat();
+        QStringList noms = FormatRTF::Signets(format);
+        noms.removeAll(Nom);
+        FormatRTF::SetSignets(format, noms);
+        curseur.setCharFormat(format);
+    }
+    curseur.endEditBlock();
+    MajMarqueurs();
+}
+
+void TEditeurTexteRTF::SetSignetsVisibles(bool Valeur)
+{
+    FSignetsVisibles = Valeur;
+    MajMarqueurs();
+}
+
+void TEditeurTexteRTF::MajMarqueurs()
+{
+    QList<QTextEdit::ExtraSelection> marqueurs;
+    if (FSignetsVisibles) {
+        for (const QString &nom : Signets()) {
+            QTextEdit::ExtraSelection marqueur;
+            marqueur.cursor = CurseurSignet(nom);
+            marqueur.format.setBackground(QColor(255, 236, 150));
+            marqueur.format.setUnderlineStyle(QTextCharFormat::DotLine);
+            marqueur.format.setUnderlineColor(QColor(200, 120, 0));
+            marqueur.format.setToolTip(nom);
+            marqueurs.append(marqueur);
+        }
+    }
+    setExtraSelections(marqueurs);
+}
+
+void TEditeurTexteRTF::AjusterFormatSaisie()
+{
+    const QTextCursor curseur = textCursor();
+    if (curseur.hasSelection())
+        return;
+    QTextCharFormat courant = currentCharFormat();
+    const QStringList avant = FormatRTF::Signets(courant);
+    if (avant.isEmpty())
+        return;
+    QTextCursor apres(curseur);
+    QStringList suivants;
+    if (apres.movePosition(QTextCursor::NextCharacter) && apres.block() == curseur.block())
+        suivants = FormatRTF::Signets(apres.charFormat());
+    QStringList gardes;
+    for (const QString &nom : avant)
+        if (suivants.contains(nom))
+            gardes.append(nom);
+    if (gardes != avant) {
+        FormatRTF::SetSignets(courant, gardes);
+        setCurrentCharFormat(courant);
+    }
+}
+
+void TEditeurTexteRTF::SetZoom(int Valeur)
+{
+    if (Valeur > 1000)
+        Valeur = 100;
+    if (Valeur < 10)
+        Valeur = 10;
+    if (Valeur == FZoom)
+        return;
+    FZoom = Valeur;
+    Q_EMIT ZoomChange(FZoom);
+}
+
+void TEditeurTexteRTF::wheelEvent(QWheelEvent *Event)
+{
+    if (Event->modifiers() & Qt::ControlModifier) {
+        SetZoom(FZoom + (Event->angleDelta().y() > 0 ? 10 : -10));
+        Event->accept();
+        return;
+    }
+    QTextEdit::wheelEvent(Event);
+}
