@@ -259,13 +259,15 @@ TEST_F(BaseClientTest, EchecsDeConnexionRalentisPuisBloquants)
     admin.DefinirAdresse(u"CONNEXION_DELAI_MAX_MS"_s, u"300"_s);
     admin.DefinirAdresse(u"CONNEXION_ECHECS_MAX"_s, u"4"_s);
 
+    // The delay runs from the previous failure, not from the attempt's start: a slow machine spends
+    // part of it between two attempts. So the time is taken from the end of the previous attempt.
+    QElapsedTimer depuisPrecedent;
+    depuisPrecedent.start();
     const auto essayer = [&](const QString &Code, const QString &MotDePasse) {
         TConnexionClient cnx(CheminCompte()); // a session of its own each time
-        QElapsedTimer chrono;
-        chrono.start();
         TEssai essai;
         essai.Accepte = cnx.Connect(Code, MotDePasse, FServeur, FBase.Nom());
-        essai.Duree = chrono.elapsed();
+        essai.Duree = depuisPrecedent.restart();
         essai.Message = cnx.ErrMsg();
         return essai;
     };
