@@ -2,6 +2,7 @@
 
 #include "app/dsn/GestionDsnCom.h"
 #include "base/QELChemin.h"
+#include "base/QELException.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -254,8 +255,7 @@ void TFormExportActivitePartielle::BitBtnOKClick()
     try {
         Calculer(FPeriode->currentIndex() + 1, lignes);
     } catch (const std::exception &e) {
-        const auto *q = dynamic_cast<const Exception *>(&e);
-        Message(q ? q->Message() : QString::fromUtf8(e.what()), mtError, false);
+        Message(MessageException(e), mtError, false);
         return;
     }
     if (lignes.Count() == 0 && Message(u"Aucun bulletin sur la période.\r\nAucune information ne sera "

@@ -1,6 +1,7 @@
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 
 #include "base/Hooks.h"
+#include "base/QELException.h"
 #include "bridge/service/ServiceQelPaie.h"
 #include "model/cache/CacheQelPaie.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -359,8 +360,7 @@ void TFormSaisieActivitePartielle::done(int Resultat)
             if (!ExporterFichier())
                 return;
         } catch (const std::exception &e) {
-            const auto *q = dynamic_cast<const Exception *>(&e);
-            Message(q ? q->Message() : QString::fromUtf8(e.what()), mtError, false);
+            Message(MessageException(e), mtError, false);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "dsn/import/EnregistrementImportDSN.h"
 
 #include "base/Exception.h"
+#include "base/QELException.h"
 #include "dal/QELQuery.h"
 #include "dsn/import/ImportFichierDSN.h"
 #include "platform/dataset/DataSet.h"
@@ -50,13 +51,6 @@ QString ColonneId(const QString &Table)
         {u"LIEU_TRAVAIL"_s, u"LT_ID"_s},    {u"SALAIRE_DE_BASE"_s, u"SDB_ID"_s},
     };
     return colonnes.value(Table);
-}
-
-QString MessageDe(const std::exception &E)
-{
-    if (const auto *q = dynamic_cast<const Exception *>(&E))
-        return q->Message();
-    return QString::fromUtf8(E.what());
 }
 
 // Moves to the first row of the memory table that holds the values; false when none does.
@@ -144,8 +138,8 @@ qint64 TEnregistrementImportDSN::EnregistrerTable(const QString &Table, const TV
                           valeurs);
         return Id;
     } catch (const std::exception &e) {
-        throw Exception(
-            u"Erreur d'enregistrement sur la table %1, Id %2\r\n%3"_s.arg(Table).arg(Id).arg(MessageDe(e)));
+        throw Exception(u"Erreur d'enregistrement sur la table %1, Id %2\r\n%3"_s.arg(Table).arg(Id).arg(
+            MessageException(e)));
     }
 }
 
@@ -240,7 +234,7 @@ void TEnregistrementImportDSN::EnregistrerEtablissement()
                 {{u"CC"_s, cc}, {u"ETAB"_s, etabId}});
         } catch (const std::exception &ex) {
             throw Exception(u"Erreur d'enregistrement sur la table CONVENTION_COLLECTIVE, Id -1\r\n%1"_s.arg(
-                MessageDe(ex)));
+                MessageException(ex)));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "dsn/import/FormImportDSN.h"
 
+#include "base/QELException.h"
 #include "core/QELPaieDatabase.h"
 #include "dsn/import/EnregistrementImportDSN.h"
 #include "dsn/import/ImportFichierDSN.h"
@@ -25,13 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString MessageDe(const std::exception &E)
-{
-    if (const auto *q = dynamic_cast<const Exception *>(&E))
-        return q->Message();
-    return QString::fromUtf8(E.what());
-}
 
 QTableWidgetItem *Cellule(const QString &Texte, bool Modifiable)
 {
@@ -223,7 +217,7 @@ void TFormImportDSN::ImporterFichiers(const QStringList &Fichiers)
             FImport->ImporterFichier(fichier, DateSerial::FromQDate(FPicker->date()));
             ++importes;
         } catch (const std::exception &e) {
-            erreurs += u"%1 : %2\r\n"_s.arg(QFileInfo(fichier).fileName(), MessageDe(e));
+            erreurs += u"%1 : %2\r\n"_s.arg(QFileInfo(fichier).fileName(), MessageException(e));
         }
         FProgression->setValue(FProgression->value() + 1);
     }
@@ -343,7 +337,7 @@ void TFormImportDSN::XPBitBtnOkClick()
         importes = ecriture.EnregistrerDonnees([this] { FProgression->setValue(FProgression->value() + 1); });
     } catch (const std::exception &e) {
         // Nothing was written (one transaction): the choices stay for another try.
-        Message(MessageDe(e) + u"\r\nAucune donnée n'a été enregistrée."_s, mtError);
+        Message(MessageException(e) + u"\r\nAucune donnée n'a été enregistrée."_s, mtError);
         ActiverBoutons(true);
         return;
     }

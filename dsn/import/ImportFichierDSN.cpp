@@ -1,6 +1,7 @@
 #include "dsn/import/ImportFichierDSN.h"
 
 #include "base/QELChaine.h"
+#include "base/QELException.h"
 #include "dsn/norme/BlocDSN.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
@@ -121,13 +122,6 @@ bool Localiser(TDataSet &Table, const QStringList &Champs, const QVariantList &V
             return true;
     }
     return false;
-}
-
-QString Message(const std::exception &E)
-{
-    if (const auto *q = dynamic_cast<const Exception *>(&E))
-        return q->Message();
-    return QString::fromUtf8(E.what());
 }
 
 #define CHAMP(Nom, Type, Segment, Fonction)                                                                  \
@@ -421,7 +415,7 @@ void TImportFichierDSN::RemplirChamps(TDataSet &Table, const QList<TDefinitionCh
         } catch (const std::exception &e) {
             // What was filled stays: the row is kept as far as it could be read.
             Table.Post();
-            throw Exception(u"Erreur au segment %1 : %2"_s.arg(segment, Message(e)));
+            throw Exception(u"Erreur au segment %1 : %2"_s.arg(segment, MessageException(e)));
         }
     }
     Table.Post();

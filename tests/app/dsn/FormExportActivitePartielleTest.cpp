@@ -92,7 +92,7 @@ TEST_F(ExportActivitePartielle, OneLinePerContractWithAnArrangementFormInTheMont
     EXPECT_EQ(b.SalCsp, QString());
     EXPECT_EQ(b.DisFormeAmenagement, u"FHEBD"_s);
     EXPECT_DOUBLE_EQ(b.DisTxHoraire, 10);
-    EXPECT_DOUBLE_EQ(b.DisDureeContract, 35.0);
+    EXPECT_NEAR(b.DisDureeContract, 35.0, 0.001); // 151.67 × 12 / 52, shown as 35,00
 
     // OK without a month: told, nothing handed on; a month without payslips: asked, No keeps the window.
     Form.BitBtnOKClick();
