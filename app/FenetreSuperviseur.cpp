@@ -7,18 +7,22 @@
 #include "app/dsn/ClientEditionDsn.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/CommandesImportDsn.h"
+#include "app/dsn/FormExportActivitePartielle.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "app/dsn/VisiteDsn.h"
 #include "app/outils/AProposSuperviseur.h"
 #include "app/windows/VueDossier.h"
+#include "base/Hooks.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
+#include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/import/FormImportDSN.h"
 #include "ui/previews/FormPrevisuGen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
@@ -240,7 +244,7 @@ void OuvrirImportDsn(TFenetreSuperviseur &F)
     };
     gImport->Preparer(vue.AdresseId(), GetServeurQELPaie()->GetDossier(code), vue.Dossier().Nom, code,
                       CommandesImportDsn::NicSiege(code), vue.PeriodeAffichee());
-    gImport->ImporterFichiers(TFormImportDSN::ListerFichiers({dossier}));
+    gImport->ChoisirChemins({dossier});
     QTableWidget *grille = gImport->AdvColumnGridEtab();
     for (int l = 1; l < grille->rowCount(); ++l) {
         if (!grille->item(l, TFormImportDSN::cNic) || grille->item(l, TFormImportDSN::cNic)->text().isEmpty())
@@ -272,6 +276,54 @@ void EcrireImportDsn(TFenetreSuperviseur &F)
     TableauBordCourant(F).Rafraichir();
 }
 
+// The partial-activity export window of the dossier on screen, the current month chosen; then OK, its
+// lines handed to the entry window, shown without waiting with one line added to fill in.
+QPointer<TFormExportActivitePartielle> gExport;
+QList<ActivitePartielle::TLigneSalarie> gLignesActivite;
+
+void OuvrirActivitePartielle(TFenetreSuperviseur &F)
+{
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    if (gImport)
+        gImport->close();
+    const QString periode = vue.PeriodeAffichee();
+    gExport = new TFormExportActivitePartielle(&F);
+    gExport->setAttribute(Qt::WA_DeleteOnClose);
+    if (!gExport->Preparer(vue.CodeDossier(), periode, periode.left(4).toInt(), vue.AdresseId()))
+        throw Exception(u"Aucun établissement dans le dossier %1."_s.arg(vue.CodeDossier()));
+    gExport->ComboBoxPeriode()->setCurrentIndex(periode.mid(4, 2).toInt() - 1);
+    gExport->show();
+}
+
+void SaisirActivitePartielle(TFenetreSuperviseur &F)
+{
+    if (!gExport)
+        throw Exception(u"La fenêtre d'export de l'activité partielle n'est pas ouverte."_s);
+    gExport->Message = [](const QString &Texte, int, bool) {
+        QELLog::Signaler(u"Visite, activité partielle : "_s + Texte);
+        return mrYes;
+    };
+    TFenetreSuperviseur *f = &F;
+    gExport->Transmettre = [f](const TListeLigneActivitePartielle &Liste, const QString &NomFichier) {
+        gLignesActivite.clear();
+        for (int i = 0; i < Liste.Count(); ++i) {
+            const TLigneActivitePartielle &l = Liste.GetItems(i);
+            gLignesActivite.append(ActivitePartielle::TLigneSalarie(
+                l.SalCodeNir, l.SalNom, l.SalPrenom, l.SalCsp, l.DisTxHoraire, l.DisNbheures,
+                l.DisDureeContract, l.Quotite, l.DisFormeAmenagement));
+        }
+        auto *saisie = new TFormSaisieActivitePartielle(f);
+        saisie->setAttribute(Qt::WA_DeleteOnClose);
+        saisie->AfficherFeuille(nullptr, &gLignesActivite, NomFichier, false);
+        saisie->Ajouter();
+    };
+    gExport->BitBtnOKClick();
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormSaisieActivitePartielle *>(fenetre) && fenetre->isVisible())
+            return;
+    throw Exception(u"La saisie de l'activité partielle ne s'est pas affichée."_s);
+}
+
 } // namespace
 
 void ProgrammerVisite()
@@ -293,5 +345,7 @@ void ProgrammerVisite()
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_IMPORT_DSN")) {
         Etape(u"import-dsn"_s, OuvrirImportDsn);
         Etape(u"import-dsn-ecrit"_s, EcrireImportDsn);
+        Etape(u"activite-partielle"_s, OuvrirActivitePartielle);
+        Etape(u"activite-partielle-saisie"_s, SaisirActivitePartielle);
     }
 }

@@ -297,11 +297,12 @@ void TInternalGestionDsnCom::AfficherActivitePartielle(const TListeLigneActivite
                                                        int AdrId)
 {
     TEnvironnementDossier &env = Preparer(BddDossierSchema, CodeDossier, Periode, AdrId);
-    QList<TLigneSalarie> lignes;
+    QList<ActivitePartielle::TLigneSalarie> lignes;
     for (int i = 0; i < Liste.Count(); ++i) {
         const TLigneActivitePartielle &l = Liste.GetItems(i);
-        lignes.append(TLigneSalarie(l.SalCodeNir, l.SalNom, l.SalPrenom, l.SalCsp, l.DisTxHoraire,
-                                    l.DisNbheures, l.DisDureeContract, l.Quotite, l.DisFormeAmenagement));
+        lignes.append(ActivitePartielle::TLigneSalarie(l.SalCodeNir, l.SalNom, l.SalPrenom, l.SalCsp,
+                                                       l.DisTxHoraire, l.DisNbheures, l.DisDureeContract,
+                                                       l.Quotite, l.DisFormeAmenagement));
     }
     TFormSaisieActivitePartielle form;
     form.ButtonOk()->setDefault(true);

@@ -17,7 +17,9 @@ class TDeclarationContrat;
 class TDsnDossier;
 class TEtablissement;
 class TFormSaisieActivitePartielle;
+namespace ActivitePartielle {
 class TLigneSalarie;
+}
 class TQELDataBase;
 class TServiceQelPaieAbstrait;
 class TVeyClientSuperviseur;
@@ -157,7 +159,7 @@ public:
     std::function<void(const QString &Message)> Avertir;
     // Shows the partial-activity entry window on the lines; by default modal (tests replace it).
     std::function<void(TFormSaisieActivitePartielle &Fenetre, TCacheQelPaie &Cache,
-                       QList<TLigneSalarie> &Lignes, const QString &NomFichier)>
+                       QList<ActivitePartielle::TLigneSalarie> &Lignes, const QString &NomFichier)>
         FenetreActivitePartielle;
 
 protected:

@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace ActivitePartielle {
+
 TLigneSalarie::TLigneSalarie(const QString &Nir, const QString &Nom, const QString &Prenom,
                              const QString &Csp, double TxHoraire, double NbHeure, double Duree, double Quot,
                              const QString &Amenagement)
@@ -70,8 +72,6 @@ QString TLigneSalarie::Erreurs() const
     nombre(Quotite, u" n'est pas une quotité de travail valide."_s);
     return e.join(u"\r\n"_s);
 }
-
-namespace ActivitePartielle {
 
 const QStringList &FormesAmenagement()
 {

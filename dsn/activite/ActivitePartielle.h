@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace ActivitePartielle {
+
 // One employee's line of a partial-activity statement, every value a text as the grid edits it.
 class TLigneSalarie
 {
@@ -24,8 +26,6 @@ public:
     // A number as the line keeps it: two decimals with the settings' decimal separator.
     static QString FormaterNombre(double Valeur);
 };
-
-namespace ActivitePartielle {
 
 // The arrangement forms and the socio-professional categories as "code=label" lines.
 const QStringList &FormesAmenagement();

@@ -47,7 +47,7 @@ const TColonne Colonnes[] = {
     {u"BtnErreurs", u" ", 25, false},
 };
 
-QString *Champ(TLigneSalarie &L, int Colonne)
+QString *Champ(ActivitePartielle::TLigneSalarie &L, int Colonne)
 {
     switch (Colonne) {
     case TFormSaisieActivitePartielle::cNir:
@@ -212,7 +212,8 @@ TFormSaisieActivitePartielle::TFormSaisieActivitePartielle(QWidget *Parent)
 
 TFormSaisieActivitePartielle::~TFormSaisieActivitePartielle() = default;
 
-void TFormSaisieActivitePartielle::AfficherFeuille(TCacheQelPaie *Cache, QList<TLigneSalarie> *Liste,
+void TFormSaisieActivitePartielle::AfficherFeuille(TCacheQelPaie *Cache,
+                                                   QList<ActivitePartielle::TLigneSalarie> *Liste,
                                                    const QString &FichierParDefaut, bool Modale)
 {
     FCache = Cache;
@@ -230,7 +231,7 @@ void TFormSaisieActivitePartielle::Recharger()
     FChargement = true;
     FGrille->setRowCount(FListe ? int(FListe->size()) : 0);
     for (int i = 0; FListe && i < FListe->size(); ++i) {
-        TLigneSalarie &l = (*FListe)[i];
+        ActivitePartielle::TLigneSalarie &l = (*FListe)[i];
         for (int c = 0; c <= cHeuresAvant; ++c) {
             const QString valeur = *Champ(l, c);
             QString affiche = valeur;
@@ -263,7 +264,7 @@ void TFormSaisieActivitePartielle::LireLigne(int Ligne)
 {
     if (!FListe || Ligne < 0 || Ligne >= FListe->size())
         return;
-    TLigneSalarie &l = (*FListe)[Ligne];
+    ActivitePartielle::TLigneSalarie &l = (*FListe)[Ligne];
     for (int c = 0; c <= cHeuresAvant; ++c)
         if (QTableWidgetItem *item = FGrille->item(Ligne, c)) {
             QString valeur =
@@ -277,7 +278,7 @@ void TFormSaisieActivitePartielle::Ajouter()
 {
     if (!FListe)
         return;
-    FListe->append(TLigneSalarie());
+    FListe->append(ActivitePartielle::TLigneSalarie());
     Recharger();
     FGrille->setCurrentCell(int(FListe->size()) - 1, cNir);
 }
@@ -332,9 +333,10 @@ bool TFormSaisieActivitePartielle::ExporterFichier()
         Message(u"Le fichier \"%1\" existe déjà.\r\nVoulez-vous le supprimer ?"_s.arg(fichier),
                 mtConfirmation, true) != mrYes)
         return false;
-    const QList<TLigneSalarie> lignes = FListe ? *FListe : QList<TLigneSalarie>();
+    const QList<ActivitePartielle::TLigneSalarie> lignes =
+        FListe ? *FListe : QList<ActivitePartielle::TLigneSalarie>();
     bool erreurs = false;
-    for (const TLigneSalarie &l : lignes)
+    for (const ActivitePartielle::TLigneSalarie &l : lignes)
         erreurs = erreurs || !l.Erreurs().isEmpty();
     if (erreurs &&
         Message(u"Attention, une ou plusieurs lignes contiennent des erreurs.\r\nVoulez-vous continuer ?"_s,

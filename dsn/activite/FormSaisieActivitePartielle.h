@@ -22,8 +22,8 @@ public:
     ~TFormSaisieActivitePartielle() override;
 
     // Binds the lines (not owned) and the proposed file name, then shows the window.
-    void AfficherFeuille(TCacheQelPaie *Cache, QList<TLigneSalarie> *Liste, const QString &FichierParDefaut,
-                         bool Modale);
+    void AfficherFeuille(TCacheQelPaie *Cache, QList<ActivitePartielle::TLigneSalarie> *Liste,
+                         const QString &FichierParDefaut, bool Modale);
     // Writes the file and shows its statement; false (the window stays) after a refusal.
     bool ExporterFichier();
     void Ajouter();
@@ -51,7 +51,7 @@ private:
     void ChoisirFichier();
 
     TCacheQelPaie *FCache = nullptr;
-    QList<TLigneSalarie> *FListe = nullptr;
+    QList<ActivitePartielle::TLigneSalarie> *FListe = nullptr;
     QTableWidget *FGrille;
     QLineEdit *FEditFichier;
     QPushButton *FOk;

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -68,6 +69,7 @@ TFormImportDSN::TFormImportDSN(QWidget *Parent)
     label->setObjectName(u"LabelPeriode"_s);
     FPicker = new QDateEdit(panelPeriode);
     FPicker->setObjectName(u"DateTimePickerPeriode"_s);
+    FPicker->setLocale(QLocale(QLocale::French, QLocale::France));
     FPicker->setDisplayFormat(u"MMMM yyyy"_s);
     lignePeriode->addWidget(label);
     lignePeriode->addWidget(FPicker);
@@ -179,11 +181,15 @@ QStringList TFormImportDSN::ListerFichiers(const QStringList &Chemins)
 void TFormImportDSN::BitBtnChoixFichierClick()
 {
     const QStringList choix = ChoisirDossiers(QFileInfo(FEditChoix->text()).path());
-    if (choix.isEmpty())
-        return;
-    const QStringList fichiers = ListerFichiers(choix);
+    if (!choix.isEmpty())
+        ChoisirChemins(choix);
+}
+
+void TFormImportDSN::ChoisirChemins(const QStringList &Chemins)
+{
+    const QStringList fichiers = ListerFichiers(Chemins);
     if (fichiers.size() < 2) {
-        QString nom = choix.first();
+        QString nom = Chemins.first();
         while (nom.size() > 1 && nom.endsWith(u'/'))
             nom.chop(1);
         FEditChoix->setText(nom);

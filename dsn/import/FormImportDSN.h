@@ -36,6 +36,8 @@ public:
     // Reads the files into the importer and fills the establishment grid; a file that cannot be read
     // is named in the warning shown afterwards and the others are read all the same.
     void ImporterFichiers(const QStringList &Fichiers);
+    // The folders (or files) chosen: their files read, the edit showing the folder or the count of files.
+    void ChoisirChemins(const QStringList &Chemins);
     // Every file of the paths: a file gives itself, a folder its files then those of its subfolders.
     static QStringList ListerFichiers(const QStringList &Chemins);
     // Ok: checks the ticked establishments, then writes.

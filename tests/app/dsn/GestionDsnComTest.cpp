@@ -273,11 +273,11 @@ TEST_F(GestionDsnCom, PartialActivityOpensTheEntryWindowOnTheLines)
     TListeLigneActivitePartielle liste;
     liste.Ajouter(u"1800175123456"_s, u"MARTIN"_s, u"Léa"_s, u"03"_s, 12.5, -1, 151.67, -1, u"FMENS"_s);
     liste.Ajouter(u"2800175123456"_s, u"PETIT"_s, u"Zoé"_s, QString(), -1, -1, -1, 80, u"HORSAM"_s);
-    QList<TLigneSalarie> vues;
+    QList<ActivitePartielle::TLigneSalarie> vues;
     QString fichier;
     TCacheQelPaie *cache = nullptr;
     com.FenetreActivitePartielle = [&](TFormSaisieActivitePartielle &F, TCacheQelPaie &C,
-                                       QList<TLigneSalarie> &Lignes, const QString &Nom) {
+                                       QList<ActivitePartielle::TLigneSalarie> &Lignes, const QString &Nom) {
         EXPECT_EQ(F.windowTitle(), u"Activité partielle"_s);
         vues = Lignes;
         fichier = Nom;

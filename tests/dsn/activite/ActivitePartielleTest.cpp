@@ -17,10 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TLigneSalarie Ligne(double Quotite = -1)
+ActivitePartielle::TLigneSalarie Ligne(double Quotite = -1)
 {
-    return TLigneSalarie(u"1800175123456"_s, u"MARTIN"_s, u"Léa"_s, u"03"_s, 12.5, -1, 151.67, Quotite,
-                         u"FMENS"_s);
+    return ActivitePartielle::TLigneSalarie(u"1800175123456"_s, u"MARTIN"_s, u"Léa"_s, u"03"_s, 12.5, -1,
+                                            151.67, Quotite, u"FMENS"_s);
 }
 
 // The SALARIE elements of the file, each as its children's "NAME=text" in order.
@@ -54,18 +54,18 @@ QList<QStringList> Relire(const QByteArray &Xml, QString &Racine)
 
 TEST(ActivitePartielle, LinesKeepTheirNumbersWithTwoDecimalsAndListTheirErrors)
 {
-    const TLigneSalarie l = Ligne();
+    const ActivitePartielle::TLigneSalarie l = Ligne();
     EXPECT_EQ(l.DisTxHoraire, u"12,50"_s);
     EXPECT_EQ(l.DisDureeContract, u"151,67"_s);
     EXPECT_EQ(l.DisNbheuresAvantMes, QString()); // -1: not known
     EXPECT_EQ(l.Erreurs(), QString());
 
     for (const QString &valide : {u"12.50"_s, u"12,50"_s, u"1 234,50"_s}) {
-        TLigneSalarie v = l;
+        ActivitePartielle::TLigneSalarie v = l;
         v.DisTxHoraire = valide;
         EXPECT_EQ(v.Erreurs(), QString()) << valide.toStdString();
     }
-    TLigneSalarie faux = l;
+    ActivitePartielle::TLigneSalarie faux = l;
     faux.DisTxHoraire = u"12h"_s;
     faux.Quotite = u"x"_s;
     EXPECT_EQ(
@@ -73,7 +73,7 @@ TEST(ActivitePartielle, LinesKeepTheirNumbersWithTwoDecimalsAndListTheirErrors)
         u"\"12h\" n'est pas un taux horaire valide.\r\n\"x\" n'est pas une quotité de travail valide."_s);
 
     EXPECT_EQ(
-        TLigneSalarie().Erreurs().split(u"\r\n"_s),
+        ActivitePartielle::TLigneSalarie().Erreurs().split(u"\r\n"_s),
         (QStringList{u"Le NIR ou NTT est obligatoire."_s, u"Le nom est obligatoire."_s,
                      u"Le prénom est obigatoire."_s, u"La catégorie socio-professionnelle est obligatoire."_s,
                      u"La forme d'aménagement est obligatoire."_s}));
@@ -86,7 +86,7 @@ TEST(ActivitePartielle, TheFileReadsBackInTheStatementsStructure)
 {
     QTemporaryDir dossier;
     const QString fichier = QDir(dossier.path()).filePath(u"D01_0001_03.xml"_s);
-    TLigneSalarie echappe = Ligne(80);
+    ActivitePartielle::TLigneSalarie echappe = Ligne(80);
     echappe.SalNom = u"O'NEIL & <FILS>"_s;
     ActivitePartielle::EcrireFichier(fichier, {Ligne(), echappe});
     QFile f(fichier);
@@ -115,7 +115,7 @@ TEST(ActivitePartielle, TheEntryWindowRefusesBeforeWritingAndMarksFaultyLines)
     EXPECT_EQ(TFormSaisieActivitePartielle::NomXml(u"/tmp/releve.txt"_s), u"/tmp/releve.xml"_s);
 
     QTemporaryDir dossier;
-    QList<TLigneSalarie> lignes{Ligne()};
+    QList<ActivitePartielle::TLigneSalarie> lignes{Ligne()};
     lignes[0].SalCsp.clear();
     TFormSaisieActivitePartielle form;
     QStringList messages;

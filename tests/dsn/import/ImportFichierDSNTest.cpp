@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -349,9 +350,9 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     const QString second = Fichier(u"b-second.dsn"_s, Remplacer(Lignes, u"'00011'"_s, u"'00022'"_s));
     const QString pdf = Fichier(u"c-bulletin.pdf"_s, {u"%PDF"_s});
     QFile::copy(*FGenere, Dir.filePath(u"a-fevrier.dsn"_s));
-    const QStringList fichiers = TFormImportDSN::ListerFichiers({Dir.path()});
-    ASSERT_EQ(fichiers.size(), 3);
-    form.ImporterFichiers(fichiers);
+    ASSERT_EQ(TFormImportDSN::ListerFichiers({Dir.path()}).size(), 3);
+    form.ChoisirChemins({Dir.path()});
+    EXPECT_EQ(form.EditChoixFichier()->text(), u"3 fichiers séléctionnés"_s);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"c-bulletin.pdf : Le fichier n'a pas une extension DSN correcte"_s));
     EXPECT_TRUE(messages[0].endsWith(u"2 fichier(s) sur 3 importé(s)"_s));
