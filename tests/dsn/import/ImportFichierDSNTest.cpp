@@ -295,6 +295,19 @@ TEST_F(ImportDSNBase, AnEmptyDossierIsFilledThenUpdatedWithoutDuplicates)
     EXPECT_EQ(Valeur(u"SELECT COUNT(*) FROM SALARIE WHERE SAL_DATE_NAISSANCE = '19800118'"_s), u"2"_s);
     EXPECT_EQ(Compter(u"CONTRAT"_s), 2);
     EXPECT_EQ(Compter(u"SALAIRE_DE_BASE"_s), 4);
+    // A workplace read twice is one row, and the contracts that name its SIRET point at it.
+    QStringList lieu = Remplacer(Lignes, u"S21.G00.40.001,'01012020'"_s,
+                                 u"S21.G00.40.001,'01012020'\r\nS21.G00.40.019,'55210055400029'"_s);
+    lieu.insert(lieu.indexOf(lieu.filter(u"S90.G00.90"_s).first()),
+                {u"S21.G00.85.001,'55210055400029'"_s, u"S21.G00.85.005,'LYON'"_s});
+    const QString avecLieu = Fichier(u"lieu.dsn"_s, lieu);
+    Ecrire({avecLieu});
+    Ecrire({avecLieu});
+    EXPECT_EQ(Compter(u"LIEU_TRAVAIL"_s), 1);
+    EXPECT_EQ(
+        Valeur(u"SELECT COUNT(*) FROM CONTRAT c JOIN LIEU_TRAVAIL l ON l.LT_ID = c.LT_ID WHERE l.LT_VILLE = "
+               "'LYON'"_s),
+        u"2"_s);
     // A changed birth name is another employee by the base's key (NIR, birth name, first name).
     Ecrire({Fichier(u"nom.dsn"_s, Remplacer(Lignes, u"'SALARIE1'"_s, u"'MARIEE'"_s))});
     EXPECT_EQ(Compter(u"SALARIE"_s), 3);
