@@ -298,8 +298,9 @@ TEST_F(ImportDSNBase, AnEmptyDossierIsFilledThenUpdatedWithoutDuplicates)
     // A workplace read twice is one row, and the contracts that name its SIRET point at it.
     QStringList lieu = Remplacer(Lignes, u"S21.G00.40.001,'01012020'"_s,
                                  u"S21.G00.40.001,'01012020'\r\nS21.G00.40.019,'55210055400029'"_s);
-    lieu.insert(lieu.indexOf(lieu.filter(u"S90.G00.90"_s).first()),
-                {u"S21.G00.85.001,'55210055400029'"_s, u"S21.G00.85.005,'LYON'"_s});
+    const qsizetype fin = lieu.indexOf(lieu.filter(u"S90.G00.90"_s).first());
+    lieu.insert(fin, u"S21.G00.85.005,'LYON'"_s);
+    lieu.insert(fin, u"S21.G00.85.001,'55210055400029'"_s);
     const QString avecLieu = Fichier(u"lieu.dsn"_s, lieu);
     Ecrire({avecLieu});
     Ecrire({avecLieu});
