@@ -6,23 +6,33 @@
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/dsn/ClientEditionDsn.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
+#include "app/dsn/CommandesImportDsn.h"
+#include "app/dsn/FormExportActivitePartielle.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "app/dsn/VisiteDsn.h"
 #include "app/outils/AProposSuperviseur.h"
 #include "app/windows/VueDossier.h"
+#include "base/Hooks.h"
 #include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/QELQuery.h"
+#include "dsn/activite/FormSaisieActivitePartielle.h"
+#include "dsn/import/FormImportDSN.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -250,6 +260,115 @@ void OuvrirDeclaration(TFenetreSuperviseur &F)
         u"Visite : aucune déclaration calculée à ouvrir dans le dossier %1."_s.arg(vue->CodeDossier()));
 }
 
+// The identity-data import of the company whose DSN files the demo keeps aside (QEL_VISITE_IMPORT_DSN
+// names their folder, named after the dossier): its dashboard opened, the import entry found enabled,
+// the window shown with the files read and every establishment ticked and named.
+QPointer<TFormImportDSN> gImport;
+
+void OuvrirImportDsn(TFenetreSuperviseur &F)
+{
+    const QString dossier = qEnvironmentVariable("QEL_VISITE_IMPORT_DSN");
+    const QString code = QDir(dossier).dirName();
+    F.OuvrirDossier(code);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    if (vue.CodeDossier() != code)
+        throw Exception(u"Le tableau de bord du dossier %1 ne s'est pas ouvert."_s.arg(code));
+    Q_EMIT vue.MenuImportation()->aboutToShow();
+    auto *entree = vue.MenuImportation()->findChild<QAction *>(u"ImportsignaltiqueDSN"_s);
+    if (!entree)
+        for (QAction *a : vue.MenuImportation()->actions())
+            if (a->objectName() == u"ImportsignaltiqueDSN"_s)
+                entree = a;
+    if (!entree || !entree->isEnabled())
+        throw Exception(u"L'import signalétique DSN n'est pas permis au dossier %1."_s.arg(code));
+    gImport = new TFormImportDSN(&F);
+    gImport->setAttribute(Qt::WA_DeleteOnClose);
+    gImport->Message = [](const QString &Texte, int) {
+        QELLog::Signaler(u"Visite, import DSN : "_s + Texte);
+        return 1;
+    };
+    gImport->Preparer(vue.AdresseId(), GetServeurQELPaie()->GetDossier(code), vue.Dossier().Nom, code,
+                      CommandesImportDsn::NicSiege(code), vue.PeriodeAffichee());
+    gImport->ChoisirChemins({dossier});
+    QTableWidget *grille = gImport->AdvColumnGridEtab();
+    for (int l = 1; l < grille->rowCount(); ++l) {
+        if (!grille->item(l, TFormImportDSN::cNic) || grille->item(l, TFormImportDSN::cNic)->text().isEmpty())
+            continue;
+        grille->item(l, TFormImportDSN::cCoche)->setCheckState(Qt::Checked);
+        if (grille->item(l, TFormImportDSN::cCode)->text().isEmpty()) {
+            grille->item(l, TFormImportDSN::cCode)->setText(u"E%1"_s.arg(l));
+            grille->item(l, TFormImportDSN::cRs)
+                ->setText(u"%1 établissement %2"_s.arg(vue.Dossier().Nom).arg(l));
+        }
+    }
+    if (grille->rowCount() < 2 || !grille->item(1, TFormImportDSN::cNic))
+        throw Exception(u"Aucun établissement lu dans %1."_s.arg(dossier));
+    gImport->show();
+}
+
+// Ok on the import window: the dossier's payroll base filled, the dashboard shows its employees.
+void EcrireImportDsn(TFenetreSuperviseur &F)
+{
+    if (!gImport)
+        return;
+    const QString code = TableauBordCourant(F).CodeDossier();
+    gImport->XPBitBtnOkClick();
+    if (gImport && gImport->isVisible())
+        throw Exception(u"L'import signalétique DSN du dossier %1 n'a rien écrit."_s.arg(code));
+    const auto q = GetServeurQELPaie()->GetDossier(code)->CreerQuery(u"SELECT COUNT(*) AS N FROM SALARIE"_s);
+    if (q->FieldByName(u"N"_s)->AsInteger() == 0)
+        throw Exception(u"Aucun salarié importé dans le dossier %1."_s.arg(code));
+    TableauBordCourant(F).Rafraichir();
+}
+
+// The partial-activity export window of the dossier on screen, the current month chosen; then OK, its
+// lines handed to the entry window, shown without waiting with one line added to fill in.
+QPointer<TFormExportActivitePartielle> gExport;
+QList<ActivitePartielle::TLigneSalarie> gLignesActivite;
+
+void OuvrirActivitePartielle(TFenetreSuperviseur &F)
+{
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    if (gImport)
+        gImport->close();
+    const QString periode = vue.PeriodeAffichee();
+    gExport = new TFormExportActivitePartielle(&F);
+    gExport->setAttribute(Qt::WA_DeleteOnClose);
+    if (!gExport->Preparer(vue.CodeDossier(), periode, periode.left(4).toInt(), vue.AdresseId()))
+        throw Exception(u"Aucun établissement dans le dossier %1."_s.arg(vue.CodeDossier()));
+    gExport->ComboBoxPeriode()->setCurrentIndex(periode.mid(4, 2).toInt() - 1);
+    gExport->show();
+}
+
+void SaisirActivitePartielle(TFenetreSuperviseur &F)
+{
+    if (!gExport)
+        throw Exception(u"La fenêtre d'export de l'activité partielle n'est pas ouverte."_s);
+    gExport->Message = [](const QString &Texte, int, bool) {
+        QELLog::Signaler(u"Visite, activité partielle : "_s + Texte);
+        return mrYes;
+    };
+    TFenetreSuperviseur *f = &F;
+    gExport->Transmettre = [f](const TListeLigneActivitePartielle &Liste, const QString &NomFichier) {
+        gLignesActivite.clear();
+        for (int i = 0; i < Liste.Count(); ++i) {
+            const TLigneActivitePartielle &l = Liste.GetItems(i);
+            gLignesActivite.append(ActivitePartielle::TLigneSalarie(
+                l.SalCodeNir, l.SalNom, l.SalPrenom, l.SalCsp, l.DisTxHoraire, l.DisNbheures,
+                l.DisDureeContract, l.Quotite, l.DisFormeAmenagement));
+        }
+        auto *saisie = new TFormSaisieActivitePartielle(f);
+        saisie->setAttribute(Qt::WA_DeleteOnClose);
+        saisie->AfficherFeuille(nullptr, &gLignesActivite, NomFichier, false);
+        saisie->Ajouter();
+    };
+    gExport->BitBtnOKClick();
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormSaisieActivitePartielle *>(fenetre) && fenetre->isVisible())
+            return;
+    throw Exception(u"La saisie de l'activité partielle ne s'est pas affichée."_s);
+}
+
 } // namespace
 
 void ProgrammerVisite()
@@ -268,4 +387,11 @@ void ProgrammerVisite()
     Etape(u"annexes"_s, ImprimerAnnexe);
     Etape(u"a-propos"_s, MontrerAPropos);
     Etape(u"editeur-texte"_s, MontrerEditeurTexte);
+    // The demo keeps a company's DSN files aside for the identity-data import.
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_IMPORT_DSN")) {
+        Etape(u"import-dsn"_s, OuvrirImportDsn);
+        Etape(u"import-dsn-ecrit"_s, EcrireImportDsn);
+        Etape(u"activite-partielle"_s, OuvrirActivitePartielle);
+        Etape(u"activite-partielle-saisie"_s, SaisirActivitePartielle);
+    }
 }

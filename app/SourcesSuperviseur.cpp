@@ -2,6 +2,7 @@
 
 #include "app/CommandesDocuments.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
+#include "app/dsn/CommandesImportDsn.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
@@ -323,6 +324,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     auto *vue = new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
     new TCommandesDsnTableauBord(*vue);
     CommandesDocuments::Brancher(*vue);
+    CommandesImportDsn::Brancher(*vue);
     return vue;
 }
 

@@ -97,7 +97,12 @@ dossiers=(
     "DEMO03|Pharmacie des Lilas"
     "DEMO04|Transports Rapides"
     "DEMO05|Studio Graphique"
+    "DEMO06|Menuiserie Leroy"
 )
+# The company whose payroll the cabinet takes over: its DSN files are generated like the others', kept
+# in this folder of the installation for the identity-data import, then its dossier is left empty.
+dossier_import=DEMO06
+import_dsn=$data/import-dsn
 
 adresse() { echo "127.0.0.1:$(cat "$server_dir/port")"; }
 
@@ -189,8 +194,22 @@ CONF
     seed etats
     production || true
     seed demandes
+    demo_import_dsn
     touch "$marker"
     echo "demo: installation seeded ($data)"
+}
+
+demo_import_dsn() {
+    local fichiers
+    mkdir -p "$import_dsn/$dossier_import"
+    mapfile -t fichiers < <(find "$data/dsn" -name "DSN_${dossier_import}_*.dsn" | sort)
+    if [ "${#fichiers[@]}" -eq 0 ]; then
+        echo "demo: no DSN file generated for $dossier_import" >&2
+        return 1
+    fi
+    cp "${fichiers[@]}" "$import_dsn/$dossier_import/"
+    seed vider --dossier "$dossier_import"
+    echo "demo: ${#fichiers[@]} DSN file(s) of $dossier_import in $import_dsn/$dossier_import, its dossier emptied"
 }
 
 # Each collaborator's production portfolio, which the supervisor's general view opens on: the first
@@ -257,7 +276,7 @@ demo_run() {
         rm -rf "$shots"
         mkdir -p "$shots"
         local status=0
-        QEL_CAPTURE=$shots superviseur || status=$?
+        QEL_CAPTURE=$shots QEL_VISITE_IMPORT_DSN=$import_dsn/$dossier_import superviseur || status=$?
         if [ $status -ne 0 ]; then
             echo "demo: the supervisor ended with status $status" >&2
             return $status
@@ -269,6 +288,10 @@ demo_run() {
         # The seeded dossiers hold calculated declarations: the tour must have shown one in its window.
         if ! ls "$shots"/*-declaration-FenetreDsn_*.png >/dev/null 2>&1; then
             echo "demo: no declaration window among the screenshots in $shots" >&2
+            return 1
+        fi
+        if ! ls "$shots"/*-import-dsn-FormImportDSN.png >/dev/null 2>&1; then
+            echo "demo: no DSN import window among the screenshots in $shots" >&2
             return 1
         fi
         echo "demo: smoke passed, screenshots in $shots:"

@@ -12,6 +12,7 @@
 #include "core/GestionDSD.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QelTableVersionBase.h"
+#include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "model/cache/CacheQelPaie.h"
 #include "model/cache/FonctionsDsn.h"
@@ -22,6 +23,7 @@
 
 #include <QDesktopServices>
 #include <QHash>
+#include <QPushButton>
 #include <QSet>
 #include <QUrl>
 
@@ -292,13 +294,30 @@ void TInternalGestionDsnCom::ObtenirResultCtrl(const QString &Schema, const QStr
     }
 }
 
-void TInternalGestionDsnCom::AfficherActivitePartielle(const TListeLigneActivitePartielle &, const QString &,
+void TInternalGestionDsnCom::AfficherActivitePartielle(const TListeLigneActivitePartielle &Liste,
+                                                       const QString &NomFichier,
                                                        const QString &BddDossierSchema,
                                                        const QString &CodeDossier, const QString &Periode,
                                                        int AdrId)
 {
-    Preparer(BddDossierSchema, CodeDossier, Periode, AdrId);
-    throw Exception(u"La saisie de l'activité partielle n'est pas disponible."_s);
+    TEnvironnementDossier &env = Preparer(BddDossierSchema, CodeDossier, Periode, AdrId);
+    QList<ActivitePartielle::TLigneSalarie> lignes;
+    for (int i = 0; i < Liste.Count(); ++i) {
+        const TLigneActivitePartielle &l = Liste.GetItems(i);
+        lignes.append(ActivitePartielle::TLigneSalarie(l.SalCodeNir, l.SalNom, l.SalPrenom, l.SalCsp,
+                                                       l.DisTxHoraire, l.DisNbheures, l.DisDureeContract,
+                                                       l.Quotite, l.DisFormeAmenagement));
+    }
+    TFormSaisieActivitePartielle form;
+    form.ButtonOk()->setDefault(true);
+    if (AfficherEditions && env.ClientEdition())
+        form.AfficherEdition = [this, &env](const QString &Fichier, const QString &Titre) {
+            AfficherEditions({TParamEdition{Titre, Fichier, QString(), 0}}, false, *env.ClientEdition());
+        };
+    if (FenetreActivitePartielle)
+        FenetreActivitePartielle(form, *env.Cache(), lignes, NomFichier);
+    else
+        form.AfficherFeuille(env.Cache(), &lignes, NomFichier, true);
 }
 
 void TInternalGestionDsnCom::AfficherRemunerationAnnuelle(const QString &BddDossierSchema,

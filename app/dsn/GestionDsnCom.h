@@ -16,6 +16,10 @@ class TDataSet;
 class TDeclarationContrat;
 class TDsnDossier;
 class TEtablissement;
+class TFormSaisieActivitePartielle;
+namespace ActivitePartielle {
+class TLigneSalarie;
+}
 class TQELDataBase;
 class TServiceQelPaieAbstrait;
 class TVeyClientSuperviseur;
@@ -153,6 +157,10 @@ public:
         AfficherEditions;
     // Tells the user (warning, OK).
     std::function<void(const QString &Message)> Avertir;
+    // Shows the partial-activity entry window on the lines; by default modal (tests replace it).
+    std::function<void(TFormSaisieActivitePartielle &Fenetre, TCacheQelPaie &Cache,
+                       QList<ActivitePartielle::TLigneSalarie> &Lignes, const QString &NomFichier)>
+        FenetreActivitePartielle;
 
 protected:
     TGestionDsnCom();

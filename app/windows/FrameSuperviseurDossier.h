@@ -139,6 +139,14 @@ public:
     void AjouterEntreesSalarie(const QList<QAction *> &Entrees, std::function<void(int Ligne)> Preparer);
     QMenu *MenuEditions() const { return FMenuEditions; }
     QMenu *MenuImportation() const { return FMenuImportation; }
+    QMenu *MenuExportation() const { return FMenuExportation; }
+    const TDossierComplet &Dossier() const { return FDossier; }
+    // "Import signalétique DSN" (enabled when ImportSignaletiqueAutorise answers true, asked each time
+    // the "Importation" menu opens) and "Activité partielle..." of the "Exportation" menu: the program
+    // gives what they open.
+    std::function<bool()> ImportSignaletiqueAutorise;
+    std::function<void()> SurImportSignaletique;
+    std::function<void()> SurActivitePartielle;
     void CommandePlateforme(const QString &Commande);
 
 private:
@@ -173,6 +181,7 @@ private:
     TGrilleDsn *FDsn;
     QMenu *FMenuEditions = nullptr;
     QMenu *FMenuImportation = nullptr;
+    QMenu *FMenuExportation = nullptr;
     QMenu *FMenuSalarie = nullptr;
     std::vector<std::function<void(int Ligne)>> FPreparationsMenuSalarie;
 };

@@ -69,10 +69,33 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
     });
     deroulant(u"QELMenuBoutonEditions"_s, u"Éditions"_s, u"Commun\\Imprimer"_s, FMenuEditions);
 
+    FMenuExportation = new QMenu(this);
+    FMenuExportation->setObjectName(u"PopupMenuExportation"_s);
+    QAction *activite = FMenuExportation->addAction(u"Activité partielle..."_s);
+    activite->setObjectName(u"ActivitePartielle"_s);
+    connect(activite, &QAction::triggered, this, [this] {
+        if (SurActivitePartielle)
+            Proteger(SurActivitePartielle);
+    });
+    deroulant(u"QELMenuBoutonExport"_s, u"Exportation"_s, u"Commun\\Exporter"_s, FMenuExportation);
+
     FMenuImportation = new QMenu(this);
     FMenuImportation->setObjectName(u"PopupMenuImportation"_s);
     connect(FMenuImportation->addAction(u"Documents Ulmar..."_s), &QAction::triggered, this,
             [this] { CommandePlateforme(u"Documents Ulmar..."_s); });
+    QAction *import = FMenuImportation->addAction(u"Import signalétique DSN"_s);
+    import->setObjectName(u"ImportsignaltiqueDSN"_s);
+    connect(import, &QAction::triggered, this, [this] {
+        if (SurImportSignaletique)
+            Proteger(SurImportSignaletique);
+    });
+    // Asked again at each opening: a dossier whose current period moved on refuses the import.
+    connect(FMenuImportation, &QMenu::aboutToShow, this, [this, import] {
+        bool autorise = true;
+        if (ImportSignaletiqueAutorise && !Proteger([&] { autorise = ImportSignaletiqueAutorise(); }))
+            autorise = false;
+        import->setEnabled(autorise && SurImportSignaletique);
+    });
     deroulant(u"QELmenuBoutonImport"_s, u"Importation"_s, u"Commun\\Importer"_s, FMenuImportation);
     ligne->addStretch();
     if (auto *disposition = qobject_cast<QVBoxLayout *>(layout()))

@@ -255,6 +255,23 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         ad.Executer({AdrId, C.Periodes[p], p == 2});
 }
 
+// A company whose payroll the cabinet takes over: its DSN files kept aside by the caller, its dossier's
+// bases made again empty and only its current period left, so that the identity-data import starts it.
+void ViderDossier(const TContexte &C, const QString &Code, qint64 AdrId)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(C.Serveur);
+    for (const auto &[base, fichier] : {std::pair{u"paie_"_s + Code, u"DB_PAIE.STRUCT"_s},
+                                        std::pair{u"dsn_"_s + Code, u"DB_DSN.STRUCT"_s}}) {
+        cnx.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+        CreerBase(C, base, fichier);
+    }
+    TMariaDBConnexion sup;
+    sup.Connecter(Sur(C, BaseSuperviseur));
+    TMariaDBCommande ad(sup, u"DELETE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = ? AND AD_B_EN_COURS = 0"_s);
+    ad.Executer({AdrId});
+}
+
 // After the first production pass: the built declarations spread over the states the grids show. The
 // oldest month's that passed their control are validated for deposit (the next pass generates them);
 // a declaration the control found in error keeps that state (the first dossier's middle month), and
@@ -455,14 +472,15 @@ int main(int argc, char *argv[])
     parser.addOption(
         {u"collaborateur"_s, u"Collaborateur qui classe les documents (mot de passe lu)."_s, u"code"_s});
     parser.addOption({u"cabinet"_s, u"Cabinet des modèles d'annexes."_s, u"code"_s});
-    parser.addPositionalArgument(u"etape"_s, u"creer, etats, demandes ou documents"_s);
+    parser.addOption({u"dossier"_s, u"Dossier à vider (étape vider)."_s, u"code"_s});
+    parser.addPositionalArgument(u"etape"_s, u"creer, etats, demandes, documents ou vider"_s);
     parser.process(application);
     try {
         const QStringList args = parser.positionalArguments();
         const QString etape = args.value(0);
         if (args.size() != 1 ||
-            !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"documents"_s}.contains(etape))
-            throw Exception(u"Étape attendue : creer, etats, demandes ou documents"_s);
+            !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"documents"_s, u"vider"_s}.contains(etape))
+            throw Exception(u"Étape attendue : creer, etats, demandes, documents ou vider"_s);
         TContexte c;
         c.Serveur = ParametresServeur(parser.value(u"config"_s), parser.value(u"serveur"_s));
         c.Commun = parser.value(u"commun"_s);
@@ -481,6 +499,19 @@ int main(int argc, char *argv[])
             return 0;
         }
 
+        if (etape == u"vider"_s) {
+            const QString code = parser.value(u"dossier"_s);
+            bool vide = false;
+            for (const auto &[dossier, adrId] : Dossiers(c))
+                if (dossier == code) {
+                    ViderDossier(c, code, adrId);
+                    vide = true;
+                }
+            if (!vide)
+                throw Exception(u"Dossier inconnu : %1"_s.arg(code));
+            RecompterAvancements(c);
+            return 0;
+        }
         if (etape == u"creer"_s)
             CreerBasesCommunes(c);
         int index = 0;

@@ -1,4 +1,5 @@
 #include "app/dsn/GestionDsnCom.h"
+#include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "model/cache/CacheQelPaie.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
@@ -272,4 +273,33 @@ TEST_F(ClientEditionDsn, FilingCodeAndNode)
     EXPECT_EQ(client.RecupererArboGedId(3, false), u"77"_s);
     TClientEditionDsn::DefinirDemanderPlanDeClassement({});
     EXPECT_THROW(client.StockerDansGed(u"77"_s, u"f.pdf"_s, u"Doc"_s, false, {}), Exception);
+}
+
+// The partial-activity lines reach the entry window as its lines: numbers with two decimals, -1 as
+// unknown (empty), over the dossier's cache.
+TEST_F(GestionDsnCom, PartialActivityOpensTheEntryWindowOnTheLines)
+{
+    TListeLigneActivitePartielle liste;
+    liste.Ajouter(u"1800175123456"_s, u"MARTIN"_s, u"Léa"_s, u"03"_s, 12.5, -1, 151.67, -1, u"FMENS"_s);
+    liste.Ajouter(u"2800175123456"_s, u"PETIT"_s, u"Zoé"_s, QString(), -1, -1, -1, 80, u"HORSAM"_s);
+    QList<ActivitePartielle::TLigneSalarie> vues;
+    QString fichier;
+    TCacheQelPaie *cache = nullptr;
+    com.FenetreActivitePartielle = [&](TFormSaisieActivitePartielle &F, TCacheQelPaie &C,
+                                       QList<ActivitePartielle::TLigneSalarie> &Lignes, const QString &Nom) {
+        EXPECT_EQ(F.windowTitle(), u"Activité partielle"_s);
+        vues = Lignes;
+        fichier = Nom;
+        cache = &C;
+    };
+    com.AfficherActivitePartielle(liste, u"/tmp/D1_0001_03.xml"_s, dsn.Schema(), u"D1"_s, P, 5);
+    EXPECT_EQ(fichier, u"/tmp/D1_0001_03.xml"_s);
+    EXPECT_EQ(cache, com.Environnement(5)->Cache());
+    ASSERT_EQ(vues.size(), 2);
+    EXPECT_EQ(vues[0].DisTxHoraire, u"12,50"_s);
+    EXPECT_EQ(vues[0].DisDureeContract, u"151,67"_s);
+    EXPECT_EQ(vues[0].Quotite, QString());
+    EXPECT_EQ(vues[1].DisTxHoraire, QString());
+    EXPECT_EQ(vues[1].Quotite, u"80,00"_s);
+    EXPECT_EQ(vues[1].DisFormeAmenagement, u"HORSAM"_s);
 }

@@ -386,6 +386,40 @@ TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
 // The commands that leave the payroll bases: the employees grid's entries follow the row's kind and
 // carry its ids, the ribbon's "Sorbell" and "Documents Ulmar..." call through, "Éditions" is rebuilt
 // each time it opens.
+// "Import signalétique DSN" is enabled as the program's rule answers each time "Importation" opens, and
+// disabled without a handler or when the rule fails; "Activité partielle..." of "Exportation" calls
+// through.
+TEST(FrameSuperviseurDossier, ImportAndPartialActivityEntriesFollowTheProgramsRule)
+{
+    TSourceTableauBordEssai source;
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    QAction *import = nullptr;
+    for (QAction *a : frame.MenuImportation()->actions())
+        if (a->objectName() == u"ImportsignaltiqueDSN"_s)
+            import = a;
+    ASSERT_TRUE(import);
+    EXPECT_EQ(import->text(), u"Import signalétique DSN"_s);
+    Q_EMIT frame.MenuImportation()->aboutToShow();
+    EXPECT_FALSE(import->isEnabled()); // nothing to open
+    int imports = 0, activites = 0;
+    bool autorise = true;
+    frame.SurImportSignaletique = [&] { ++imports; };
+    frame.ImportSignaletiqueAutorise = [&] { return autorise; };
+    Q_EMIT frame.MenuImportation()->aboutToShow();
+    EXPECT_TRUE(import->isEnabled());
+    import->trigger();
+    autorise = false;
+    Q_EMIT frame.MenuImportation()->aboutToShow();
+    EXPECT_FALSE(import->isEnabled());
+    EXPECT_EQ(imports, 1);
+
+    frame.SurActivitePartielle = [&] { ++activites; };
+    ASSERT_EQ(frame.MenuExportation()->actions().size(), 1);
+    EXPECT_EQ(frame.MenuExportation()->actions().first()->text(), u"Activité partielle..."_s);
+    frame.MenuExportation()->actions().first()->trigger();
+    EXPECT_EQ(activites, 1);
+}
+
 TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
 {
     TSourceTableauBordEssai source;
@@ -422,7 +456,7 @@ TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
     frame.GrilleSalaries()->SetRow(1);
     frame.findChild<QAction *>(u"MenuItemFicheEtablissement"_s)->trigger();
     frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonVoirDossier"_s)->click();
-    ASSERT_EQ(frame.MenuImportation()->actions().size(), 1);
+    ASSERT_EQ(frame.MenuImportation()->actions().size(), 2);
     frame.MenuImportation()->actions().first()->trigger();
     EXPECT_EQ(appels, (QStringList{u"Fiche salarié 3/5/8"_s, u"Supprimer contrat 3/5/8"_s,
                                    u"Fiche établissement 3/0/0"_s, u"Accès Sorbell 3/0/0"_s,

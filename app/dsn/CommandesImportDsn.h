@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class TFrameSuperviseurDossier;
+
+// The dashboard's DSN import and partial-activity commands: "Import signalétique DSN" (refused once the
+// dossier has a progress row that is not its current period) opens the import window on the dossier's
+// payroll base, "Activité partielle..." the partial-activity export window.
+namespace CommandesImportDsn {
+
+void Brancher(TFrameSuperviseurDossier &Vue);
+
+// Whether the dossier of that address id may still import its identity data: no progress row of the
+// supervisor base other than its current period.
+bool ImportAutorise(int AdresseId);
+
+// The NIC of the dossier's head office in its payroll base, empty when none is marked.
+QString NicSiege(const QString &CodeDossier);
+
+} // namespace CommandesImportDsn

@@ -1,0 +1,399 @@
+#include "dsn/import/EnregistrementImportDSN.h"
+
+#include "base/Exception.h"
+#include "base/QELException.h"
+#include "dal/QELQuery.h"
+#include "dsn/import/ImportFichierDSN.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The columns' widths of the payroll base that a typed value must fit.
+constexpr int LargeurCode = 20;
+constexpr int LargeurRaisonSociale = 120;
+
+QString Texte(TDataSet &T, const QString &Champ)
+{
+    return T.FieldByName(Champ)->AsString();
+}
+
+// A date as the payroll bases keep it, "yyyyMMdd"; no date gives the zero date's form.
+QString DateSql(TDataSet &T, const QString &Champ)
+{
+    const TField *f = T.FieldByName(Champ);
+    const TDateTime d = f->IsNull() ? 0 : f->AsDateTime();
+    return DateSerial::ToQDate(d).toString(u"yyyyMMdd"_s);
+}
+
+double Montant(TDataSet &T, const QString &Champ)
+{
+    return T.FieldByName(Champ)->AsCurrency().ToDouble();
+}
+
+// A number written as text in the file ("151.67" or "151,67"); 0 when empty.
+double Nombre(const QString &Texte)
+{
+    QString t = Texte.trimmed();
+    t.replace(u',', u'.');
+    return t.toDouble();
+}
+
+// The identifier column of each table written.
+QString ColonneId(const QString &Table)
+{
+    static const QHash<QString, QString> colonnes = {
+        {u"ETABLISSEMENT"_s, u"ETAB_ID"_s}, {u"SALARIE"_s, u"SAL_ID"_s},         {u"CONTRAT"_s, u"CTT_ID"_s},
+        {u"LIEU_TRAVAIL"_s, u"LT_ID"_s},    {u"SALAIRE_DE_BASE"_s, u"SDB_ID"_s},
+    };
+    return colonnes.value(Table);
+}
+
+// Moves to the first row of the memory table that holds the values; false when none does.
+bool Premiere(TDataSet &T, const QList<QPair<QString, QVariant>> &Cles)
+{
+    for (int i = 1; i <= T.RecordCount(); ++i) {
+        T.SetRecNo(i);
+        bool egal = true;
+        for (const auto &[champ, valeur] : Cles)
+            egal = egal && (T.FieldByName(champ)->DataType() == ftInteger
+                                ? T.FieldByName(champ)->AsInteger() == valeur.toInt()
+                                : T.FieldByName(champ)->AsString() == valeur.toString());
+        if (egal)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEnregistrementImportDSN::TEnregistrementImportDSN(TQELPaieDatabase &Base, TImportFichierDSN &Import,
+                                                   int AdrId, const QString &SiegeNic, TDateTime DatePeriode)
+    : FBase(Base)
+    , Import(Import)
+    , FAdrId(AdrId)
+    , SiegeNic(SiegeNic)
+    , FDatePeriode(DatePeriode)
+{}
+
+QString TEnregistrementImportDSN::VerifierCode(TQELPaieDatabase &Base, const QString &Code,
+                                               const QString &Nic)
+{
+    const QString code = Code.trimmed();
+    if (code.isEmpty())
+        return u"Le code est obligatoire."_s;
+    if (code.size() > LargeurCode)
+        return u"Le code \"%1\" a %2 caractères, %3 au plus sont permis."_s.arg(code)
+            .arg(code.size())
+            .arg(LargeurCode);
+    for (const QChar c : code)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return u"Le code \"%1\" contient un caractère de contrôle."_s.arg(code);
+    const auto q = Base.CreerQuery(u"SELECT ETAB_NIC FROM ETABLISSEMENT WHERE ETAB_MATRICULE = :CODE AND "
+                                   "COALESCE(ETAB_NIC, '') <> :NIC"_s,
+                                   {{u"CODE"_s, code}, {u"NIC"_s, Nic}});
+    if (!q->IsEmpty())
+        return u"Le code \"%1\" est déjà celui de l'établissement de NIC %2."_s.arg(
+            code, q->FieldByName(u"ETAB_NIC"_s)->AsString());
+    return {};
+}
+
+QString TEnregistrementImportDSN::VerifierRaisonSociale(const QString &Rs)
+{
+    if (Rs.trimmed().isEmpty())
+        return u"La raison sociale est obligatoire."_s;
+    if (Rs.trimmed().size() > LargeurRaisonSociale)
+        return u"La raison sociale a %1 caractères, %2 au plus sont permis."_s.arg(Rs.trimmed().size())
+            .arg(LargeurRaisonSociale);
+    return {};
+}
+
+qint64 TEnregistrementImportDSN::Chercher(const QString &Requete, const TValeursSQL &Valeurs)
+{
+    const auto q = FBase.CreerQuery(Requete, Valeurs);
+    return q->IsEmpty() ? -1 : q->Fields(0)->AsLargeInt();
+}
+
+qint64 TEnregistrementImportDSN::EnregistrerTable(const QString &Table, const TValeursSQL &Valeurs, qint64 Id)
+{
+    QStringList colonnes, parametres, affectations;
+    for (const auto &[colonne, valeur] : Valeurs) {
+        colonnes << colonne;
+        parametres << u':' + colonne;
+        affectations << colonne + u" = :"_s + colonne;
+    }
+    try {
+        if (Id == -1)
+            return FBase.ExecuterInsertion(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                               Table, colonnes.join(u", "_s), parametres.join(u", "_s)),
+                                           Valeurs);
+        TValeursSQL valeurs = Valeurs;
+        valeurs.append({u"ID_LIGNE"_s, Id});
+        FBase.ExecuterSQL(u"UPDATE %1 SET %2 WHERE %3 = :ID_LIGNE"_s.arg(Table, affectations.join(u", "_s),
+                                                                         ColonneId(Table)),
+                          valeurs);
+        return Id;
+    } catch (const std::exception &e) {
+        throw Exception(u"Erreur d'enregistrement sur la table %1, Id %2\r\n%3"_s.arg(Table).arg(Id).arg(
+            MessageException(e)));
+    }
+}
+
+int TEnregistrementImportDSN::EnregistrerDonnees(const std::function<void()> &Avancer)
+{
+    TableauCorrespEtab.clear();
+    TableauCorrespSal.clear();
+    TableauCorrespAct.clear();
+    TableauCorrespLt.clear();
+    TableauCorrespRem.clear();
+    int importes = 0;
+    TDataSet &etabs = *Import.TableKbmETABLISSEMENT;
+    // One transaction of the server's own, on the base's connection: the lookups see the rows written
+    // before them, and a failure takes every row back.
+    FBase.ExecuterSQL(u"START TRANSACTION"_s);
+    try {
+        for (int i = 1; i <= etabs.RecordCount(); ++i) {
+            etabs.SetRecNo(i);
+            if (etabs.FieldByName(u"ETA_IMPORTER"_s)->AsBoolean()) {
+                const int etaIdImp = etabs.FieldByName(u"ETA_ID_IMP"_s)->AsInteger();
+                EnregistrerEtablissement();
+                const auto pour = [&](TDataSet &T, void (TEnregistrementImportDSN::*Ecrire)()) {
+                    for (int k = 1; k <= T.RecordCount(); ++k) {
+                        T.SetRecNo(k);
+                        if (T.FieldByName(u"ETA_ID_IMP"_s)->AsInteger() == etaIdImp)
+                            (this->*Ecrire)();
+                    }
+                };
+                pour(*Import.TableKbmLIEU_TRAVAIL, &TEnregistrementImportDSN::EnregistrerLieuTravail);
+                pour(*Import.TableKbmSALARIE, &TEnregistrementImportDSN::EnregistrerSalarie);
+                pour(*Import.TableKbmACTIVITE, &TEnregistrementImportDSN::EnregistrerContrat);
+                pour(*Import.TableKbmREMUNERATION, &TEnregistrementImportDSN::EnregistrerSalaireDeBase);
+                ++importes;
+            }
+            if (Avancer)
+                Avancer();
+        }
+    } catch (...) {
+        try {
+            FBase.ExecuterSQL(u"ROLLBACK"_s);
+        } catch (...) {
+            // The connection is gone with the transaction: nothing was committed.
+        }
+        throw;
+    }
+    FBase.ExecuterSQL(u"COMMIT"_s);
+    return importes;
+}
+
+void TEnregistrementImportDSN::EnregistrerEtablissement()
+{
+    TDataSet &e = *Import.TableKbmETABLISSEMENT;
+    const QString nic = Texte(e, u"ETA_NIC"_s);
+    const bool siege = nic == SiegeNic;
+    const qint64 id = Chercher(u"SELECT ETAB_ID FROM ETABLISSEMENT WHERE ETAB_NIC = :NIC ORDER BY ETAB_ID"_s,
+                               {{u"NIC"_s, nic}});
+    TDataSet &ent = *Import.TableKbmENTREPRISE;
+    const QString siren = ent.IsEmpty() ? QString() : Texte(ent, u"ENT_SIREN"_s);
+    const qint64 etabId =
+        EnregistrerTable(u"ETABLISSEMENT"_s,
+                         {
+                             {u"ETAB_B_ENTREPRISE"_s, siege},
+                             {u"ADR_ID"_s, siege ? FAdrId : 0},
+                             {u"ETAB_NOM"_s, Texte(e, u"ETA_CODE"_s)},
+                             {u"ETAB_NIC"_s, nic},
+                             {u"ETAB_LIBELLE"_s, Texte(e, u"ETA_RS"_s)},
+                             {u"ETAB_MATRICULE"_s, Texte(e, u"ETA_CODE"_s)},
+                             {u"ETAB_APE"_s, Texte(e, u"ETA_APE"_s)},
+                             {u"ETAB_NUM_LIB_VOIE"_s, Texte(e, u"ETA_NAT_VOIE"_s)},
+                             {u"ETAB_CODE_POSTAL"_s, Texte(e, u"ETA_POSTAL"_s)},
+                             {u"ETAB_VILLE"_s, Texte(e, u"ETA_LOCALITE"_s)},
+                             {u"ETAB_CPLT_ADRESSE"_s, Texte(e, u"ETA_CPLT"_s)},
+                             {u"ETAB_SERVICE_DISTRI"_s, Texte(e, u"ETA_CPLT_DISTRI"_s)},
+                             {u"ETAB_R_EFFECTIF_MOYEN"_s, Montant(e, u"ETA_EFFECTIF"_s)},
+                             {u"ETAB_REMUN_EXPATRIES"_s, Texte(e, u"ETA_TYPE_REM_ASS"_s)},
+                             {u"ETAB_PAYS"_s, Texte(e, u"ETA_PAYS"_s)},
+                             {u"ETAB_CODE_DISTRI_ETRANGER"_s, Texte(e, u"ETA_DISTRI_ETRANGER"_s)},
+                             {u"ETAB_NAT_JURIDIQUE_EMPLOY"_s, Texte(e, u"ETA_NAT_JURIDIQUE"_s)},
+                             {u"ETAB_SIREN"_s, siren},
+                         },
+                         id);
+    const int idImp = e.FieldByName(u"ETA_ID_IMP"_s)->AsInteger();
+    if (!TableauCorrespEtab.contains(idImp))
+        TableauCorrespEtab.insert(idImp, etabId);
+    const QString cc = Texte(e, u"ETA_CONV_COLLECTIVE"_s);
+    if (Chercher(u"SELECT CC_ID FROM CONVENTION_COLLECTIVE WHERE CC_CODE = :CC AND ETAB_ID = :ETAB"_s,
+                 {{u"CC"_s, cc}, {u"ETAB"_s, etabId}}) == -1) {
+        try {
+            FBase.ExecuterSQL(
+                u"INSERT INTO CONVENTION_COLLECTIVE (CC_CODE, PC_CODE, CC_B_ADHERENT, CC_B_DEFAUT, "
+                "ETAB_ID) VALUES (:CC, '0', 0, 0, :ETAB)"_s,
+                {{u"CC"_s, cc}, {u"ETAB"_s, etabId}});
+        } catch (const std::exception &ex) {
+            throw Exception(u"Erreur d'enregistrement sur la table CONVENTION_COLLECTIVE, Id -1\r\n%1"_s.arg(
+                MessageException(ex)));
+        }
+    }
+}
+
+void TEnregistrementImportDSN::EnregistrerSalarie()
+{
+    TDataSet &s = *Import.TableKbmSALARIE;
+    // An employee without NIR is kept under its temporary number, and found again by it.
+    QString nir = Texte(s, u"SAL_NIR"_s);
+    if (nir.isEmpty())
+        nir = Texte(s, u"SAL_NTT"_s);
+    const qint64 id = Chercher(
+        u"SELECT SAL_ID FROM SALARIE WHERE SAL_NIR = :NIR AND SAL_NOM_NAISSANCE = :NOM "
+        "AND SAL_PRENOM = :PRENOM ORDER BY SAL_ID"_s,
+        {{u"NIR"_s, nir}, {u"NOM"_s, Texte(s, u"SAL_NOM"_s)}, {u"PRENOM"_s, Texte(s, u"SAL_PRE"_s)}});
+    const qint64 salId =
+        EnregistrerTable(u"SALARIE"_s,
+                         {
+                             {u"SAL_NIR"_s, nir},
+                             {u"SAL_NOM_NAISSANCE"_s, Texte(s, u"SAL_NOM"_s)},
+                             {u"SAL_NOM_USAGE"_s, Texte(s, u"SAL_NOM_MAR"_s)},
+                             {u"SAL_PRENOM"_s, Texte(s, u"SAL_PRE"_s)},
+                             {u"SAL_TITRE"_s, Texte(s, u"SAL_TITRE"_s)},
+                             {u"SAL_DATE_NAISSANCE"_s, DateSql(s, u"SAL_DATE_NAISS"_s)},
+                             {u"SAL_LIEU_NAISSANCE"_s, Texte(s, u"SAL_LIEU_NAISS"_s)},
+                             {u"SAL_NUM_LIB_VOIE"_s, Texte(s, u"SAL_NAT_VOIE"_s)},
+                             {u"SAL_CODE_POSTAL"_s, Texte(s, u"SAL_POSTAL"_s)},
+                             {u"SAL_VILLE"_s, Texte(s, u"SAL_LOCALITE"_s)},
+                             {u"SAL_PAYS"_s, Texte(s, u"SAL_PAYS"_s)},
+                             {u"SAL_CODE_DISTRI_ETRANGER"_s, Texte(s, u"SAL_DISTRI_ETRANGER"_s)},
+                             {u"SAL_DEPART_NAISSANCE"_s, Texte(s, u"SAL_DEPT_NAISS"_s)},
+                             {u"SAL_PAYS_NAISSANCE"_s, Texte(s, u"SAL_PAYS_NAISS"_s)},
+                             {u"SAL_CPLT_ADRESSE"_s, Texte(s, u"SAL_CPLT"_s)},
+                             {u"SAL_SERVICE_DISTRI"_s, Texte(s, u"SAL_CPLT_DISTRI"_s)},
+                             {u"SAL_EMAIL"_s, Texte(s, u"SAL_EMAIL"_s)},
+                             {u"SAL_MATRICULE"_s, Texte(s, u"SAL_MATRICULE"_s)},
+                             {u"SAL_STATUT_FISCAL_ETRANGER"_s, Texte(s, u"SAL_STATUT_ETRANG_FISC"_s)},
+                             {u"SAL_CUMUL_EMPLOI_RETRAITE"_s, Texte(s, u"SAL_CUMUL_EMPLOI_RETRAITE"_s)},
+                         },
+                         id);
+    const int idImp = s.FieldByName(u"SAL_ID_IMP"_s)->AsInteger();
+    if (!TableauCorrespSal.contains(idImp))
+        TableauCorrespSal.insert(idImp, salId);
+}
+
+void TEnregistrementImportDSN::EnregistrerContrat()
+{
+    TDataSet &a = *Import.TableKbmACTIVITE;
+    const int etaIdImp = a.FieldByName(u"ETA_ID_IMP"_s)->AsInteger();
+    const qint64 etabId = TableauCorrespEtab.value(etaIdImp, 0);
+    // The contract's employee is the one of its own establishment.
+    TDataSet &s = *Import.TableKbmSALARIE;
+    qint64 salId = 0;
+    QString diplome;
+    if (Premiere(s, {{u"SAL_NIR"_s, Texte(a, u"SAL_NIR"_s)}, {u"ETA_ID_IMP"_s, etaIdImp}})) {
+        salId = TableauCorrespSal.value(s.FieldByName(u"SAL_ID_IMP"_s)->AsInteger(), 0);
+        diplome = Texte(s, u"SAL_DIPLOME"_s);
+    }
+    TDataSet &l = *Import.TableKbmLIEU_TRAVAIL;
+    qint64 ltId = 0;
+    if (Premiere(l, {{u"LT_SIRET"_s, Texte(a, u"LT_SIRET"_s)}}))
+        ltId = TableauCorrespLt.value(l.FieldByName(u"LT_ID_IMP"_s)->AsInteger(), 0);
+    const QString entree = DateSql(a, u"ACT_DATE_ENT"_s);
+    const qint64 id = Chercher(u"SELECT CTT_ID FROM CONTRAT WHERE SAL_ID = :SAL AND ETAB_ID = :ETAB AND "
+                               "CTT_DATE_ENTREE = :ENTREE ORDER BY CTT_ID"_s,
+                               {{u"SAL"_s, salId}, {u"ETAB"_s, etabId}, {u"ENTREE"_s, entree}});
+    TValeursSQL valeurs = {
+        {u"ETAB_ID"_s, etabId},
+        {u"SAL_ID"_s, salId},
+        {u"LT_ID"_s, ltId},
+        {u"CTT_NIVEAU_DIPLOME"_s, diplome},
+        {u"CTT_DATE_ENTREE"_s, entree},
+        {u"CTT_STATUT_CONV"_s, Texte(a, u"ACT_STATUT_CONV"_s)},
+        {u"CTT_STATUT_CATEGORIEL"_s, Texte(a, u"ACT_STATUT_CATEG"_s)},
+        {u"CTT_CODE_PCS"_s, Texte(a, u"ACT_CODE_PCS"_s)},
+        {u"CTT_COMPLT_PCS"_s, Texte(a, u"ACT_COMP_PCS"_s)},
+        {u"CTT_LIBELLE_EMPLOI"_s, Texte(a, u"ACT_EMPLOI"_s)},
+        {u"CTT_NATURE_CONTRAT"_s, Texte(a, u"ACT_NATURE"_s)},
+        {u"CTT_NUM_CONTRAT"_s, Texte(a, u"ACT_NUMERO"_s)},
+        {u"CTT_UNITE_MESURE"_s, Texte(a, u"ACT_UNIT_MESURE_QUOTITE"_s)},
+        {u"CTT_R_NB_HEURES"_s, Nombre(Texte(a, u"ACT_QUOTITE_TRAVAIL"_s))},
+        {u"CTT_MODALITE_EXERCICE"_s, Texte(a, u"ACT_MOD_EX_TVL"_s)},
+        {u"CTT_CONV_COL"_s, Texte(a, u"ACT_CC_CODE"_s)},
+        {u"CTT_RISQUE_REGIME_MAL"_s, Texte(a, u"ACT_REG_RISQ_MALADIE"_s)},
+        {u"CTT_RISQUE_REGIME_VIEILL"_s, Texte(a, u"ACT_REG_RISQ_VIEIL"_s)},
+        {u"CTT_MOTIF_RECOURS"_s, Texte(a, u"ACT_CDD_MOTIF"_s)},
+        {u"CTT_R_TX_DED_FORF_FP"_s, Montant(a, u"ACT_ABATT"_s)},
+        {u"CTT_STATUT_ETRANGER"_s, QString::number(Montant(a, u"ACT_TRAVAILLEUR_ETRANGER"_s))},
+        {u"CTT_MOTIF_EXCLUSION_DSN"_s, Texte(a, u"ACT_MOTIF_EXCL_DSN"_s)},
+        {u"CTT_RISQUE_DELEG_MAL"_s, Texte(a, u"ACT_REG_MALADIE_DELEG"_s)},
+        {u"CTT_EMPLOIS_MULTIPLES"_s, Texte(a, u"ACT_EMPLOI_MULTI"_s)},
+        {u"CTT_EMPLOYEURS_MULTIPLES"_s, Texte(a, u"ACT_EMPLOY_MULTI"_s)},
+        {u"CTT_RISQUE_REGIME_AT"_s, Texte(a, u"ACT_REG_RISQ_ACC"_s)},
+        {u"CTT_TPS_PARTIEL_TX_PLEIN"_s, Texte(a, u"ACT_PARTIEL_COTIS_PLEIN"_s)},
+        {u"CTT_DISPOSITIF_PUBLIC"_s, Texte(a, u"ACT_DISP_POL_PUB"_s)},
+    };
+    const QString finPrevue = DateSql(a, u"ACT_FIN_INIT_CDD"_s);
+    if (finPrevue > entree)
+        valeurs.append({u"CTT_DATE_FIN_PREV"_s, finPrevue});
+    const qint64 cttId = EnregistrerTable(u"CONTRAT"_s, valeurs, id);
+    const int idImp = a.FieldByName(u"ACT_ID_IMP"_s)->AsInteger();
+    if (!TableauCorrespAct.contains(idImp))
+        TableauCorrespAct.insert(idImp, cttId);
+}
+
+void TEnregistrementImportDSN::EnregistrerLieuTravail()
+{
+    TDataSet &l = *Import.TableKbmLIEU_TRAVAIL;
+    const QString siret = Texte(l, u"LT_SIRET"_s);
+    // A workplace read again is updated rather than added once more at every import.
+    const qint64 id = Chercher(u"SELECT LT_ID FROM LIEU_TRAVAIL WHERE LT_SIRET = :SIRET ORDER BY LT_ID"_s,
+                               {{u"SIRET"_s, siret}});
+    const qint64 ltId =
+        EnregistrerTable(u"LIEU_TRAVAIL"_s,
+                         {
+                             {u"LT_LIBELLE"_s, Texte(l, u"LT_NAT_VOIE"_s)},
+                             {u"LT_SIRET"_s, siret},
+                             {u"LT_APET"_s, Texte(l, u"LT_APE"_s)},
+                             {u"LT_NUM_LIB"_s, Texte(l, u"LT_NAT_VOIE"_s)},
+                             {u"LT_CODE_POSTAL"_s, Texte(l, u"LT_POSTAL"_s)},
+                             {u"LT_VILLE"_s, Texte(l, u"LT_LOCALITE"_s)},
+                             {u"LT_PAYS"_s, Texte(l, u"LT_PAYS"_s)},
+                             {u"LT_CODE_DISTRI_ETRANGER"_s, Texte(l, u"LT_DISTRI_ETRANGER"_s)},
+                             {u"LT_CPLT_ADRESSE"_s, Texte(l, u"LT_CPLT"_s)},
+                             {u"LT_SERVICE_DISTRI"_s, Texte(l, u"LT_CPLT_DISTRI"_s)},
+                             {u"LT_NATURE_JURIDIQUE"_s, Texte(l, u"LT_NAT_JUR"_s)},
+                             {u"LT_CODE_INSEE"_s, Texte(l, u"LT_INSEE"_s)},
+                         },
+                         id);
+    const int idImp = l.FieldByName(u"LT_ID_IMP"_s)->AsInteger();
+    if (!TableauCorrespLt.contains(idImp))
+        TableauCorrespLt.insert(idImp, ltId);
+}
+
+void TEnregistrementImportDSN::EnregistrerSalaireDeBase()
+{
+    TDataSet &r = *Import.TableKbmREMUNERATION;
+    TDataSet &a = *Import.TableKbmACTIVITE;
+    qint64 cttId = 0;
+    if (Premiere(a, {{u"ACT_NUMERO"_s, Texte(r, u"ACT_NUMERO"_s)},
+                     {u"ETA_ID_IMP"_s, r.FieldByName(u"ETA_ID_IMP"_s)->AsInteger()}}))
+        cttId = TableauCorrespAct.value(a.FieldByName(u"ACT_ID_IMP"_s)->AsInteger(), 0);
+    const QString debut = DateSql(r, u"REM_DATE_DEB"_s), fin = DateSql(r, u"REM_DATE_FIN"_s);
+    const qint64 id =
+        Chercher(u"SELECT SDB_ID FROM SALAIRE_DE_BASE WHERE CTT_ID = :CTT AND SDB_DATE_DEB = :DEB "
+                 "AND SDB_DATE_FIN = :FIN ORDER BY SDB_ID"_s,
+                 {{u"CTT"_s, cttId}, {u"DEB"_s, debut}, {u"FIN"_s, fin}});
+    const qint64 sdbId = EnregistrerTable(
+        u"SALAIRE_DE_BASE"_s,
+        {
+            {u"CTT_ID"_s, cttId},
+            {u"SDB_DATE_DEB"_s, debut},
+            {u"SDB_DATE_FIN"_s, fin},
+            {u"SDB_I_TYPE"_s, Texte(r, u"REM_TYPE"_s).toInt()},
+            {u"SDB_R_MT_SAL"_s, Montant(r, u"REM_MONTANT"_s)},
+            {u"SDB_DATE_PERIODE"_s, DateSerial::ToQDate(FDatePeriode).toString(u"yyyyMMdd"_s)},
+        },
+        id);
+    const int idImp = r.FieldByName(u"REM_ID_IMP"_s)->AsInteger();
+    if (!TableauCorrespRem.contains(idImp))
+        TableauCorrespRem.insert(idImp, sdbId);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/DateSerial.h"
+#include "core/QELPaieDatabase.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class TDataSet;
+class TImportFichierDSN;
+
+// What the import window writes into a dossier's payroll base from the importer's tables: the ticked
+// establishments with their collective agreement, their workplaces, employees, contracts and base pay.
+// A row that already exists (same NIC; same NIR, birth name and first name; same employee,
+// establishment and start date; same SIRET; same contract and pay dates) is updated, else added.
+// Everything is written in one transaction: a failure leaves the base as it was.
+class TEnregistrementImportDSN
+{
+public:
+    TEnregistrementImportDSN(TQELPaieDatabase &Base, TImportFichierDSN &Import, int AdrId,
+                             const QString &SiegeNic, TDateTime DatePeriode);
+
+    // Writes the establishments whose ETA_IMPORTER is set; returns how many were written. Avancer is
+    // called after each establishment row, written or not.
+    int EnregistrerDonnees(const std::function<void()> &Avancer = {});
+
+    // Why an establishment code typed by the user cannot be written (empty when it can): the
+    // ETAB_MATRICULE column's width, no control character, and no other establishment of the base
+    // (another NIC) holding it already.
+    static QString VerifierCode(TQELPaieDatabase &Base, const QString &Code, const QString &Nic);
+    // Likewise for the company name (ETAB_LIBELLE's width).
+    static QString VerifierRaisonSociale(const QString &Rs);
+
+private:
+    // Inserts (Id -1) or updates the row; returns its identifier.
+    qint64 EnregistrerTable(const QString &Table, const TValeursSQL &Valeurs, qint64 Id);
+    qint64 Chercher(const QString &Requete, const TValeursSQL &Valeurs);
+    void EnregistrerEtablissement();
+    void EnregistrerSalarie();
+    void EnregistrerContrat();
+    void EnregistrerLieuTravail();
+    void EnregistrerSalaireDeBase();
+
+    TQELPaieDatabase &FBase;
+    TImportFichierDSN &Import;
+    int FAdrId;
+    QString SiegeNic;
+    TDateTime FDatePeriode;
+    QHash<int, qint64> TableauCorrespEtab, TableauCorrespSal, TableauCorrespAct, TableauCorrespLt,
+        TableauCorrespRem;
+};

@@ -1,0 +1,408 @@
+// The import of identity data from DSN files: files written by the DSN component's generator (a
+// monthly declaration of February 2024, two employees) and hand-edited copies of them, read into the
+// memory tables, then written into a dossier's payroll base on the private MariaDB server.
+#include "dsn/import/ImportFichierDSN.h"
+#include "base/DateSerial.h"
+#include "base/Hooks.h"
+#include "core/QELPaieDatabase.h"
+#include "dsn/import/EnregistrementImportDSN.h"
+#include "dsn/import/FormImportDSN.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/suite/dsn/metier/DeclarationEssai.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList Lire(const QString &Chemin)
+{
+    QFile f(Chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+}
+
+void Ecrire(const QString &Chemin, const QStringList &Lignes, bool Utf8AvecMarque = false)
+{
+    QFile f(Chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QString texte = Lignes.join(u"\r\n"_s) + u"\r\n"_s;
+    f.write(Utf8AvecMarque ? QByteArray("\xEF\xBB\xBF") + texte.toUtf8() : texte.toLatin1());
+}
+
+// Lines with every occurrence of Avant replaced.
+QStringList Remplacer(QStringList Lignes, const QString &Avant, const QString &Apres)
+{
+    for (QString &l : Lignes)
+        l.replace(Avant, Apres);
+    return Lignes;
+}
+
+QStringList Colonne(TDataSet &T, const QString &Champ)
+{
+    QStringList valeurs;
+    for (int i = 1; i <= T.RecordCount(); ++i) {
+        T.SetRecNo(i);
+        valeurs << T.FieldByName(Champ)->AsString();
+    }
+    return valeurs;
+}
+
+// One generated declaration for the whole program: the generator's run is the slow part.
+class ImportDSN : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        FDsn = new ServeurMariaDB::BaseTemporaire;
+        if (!FDsn->Disponible())
+            return;
+        FDossier = new QTemporaryDir;
+        auto service = TDeclarationEssai::Service(FDsn->Parametres(), FDsn->Nom());
+        const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 2, 1, 1);
+        TQelListe<TDsnDossier> dsns(true);
+        dsns.Add(service->RecupDsnDossier(d.DsnId).release());
+        FGenere = new QString(service->GenererDsns(dsns, false, FDossier->path()).mid(1));
+    }
+    static void TearDownTestSuite()
+    {
+        delete FGenere;
+        delete FDossier;
+        delete FDsn;
+        FGenere = nullptr;
+        FDossier = nullptr;
+        FDsn = nullptr;
+    }
+    void SetUp() override
+    {
+        QEL_EXIGER_SERVEUR_MARIADB(*FDsn);
+        Lignes = Lire(*FGenere);
+        ASSERT_FALSE(Lignes.isEmpty()) << FGenere->toStdString();
+    }
+
+    QString Fichier(const QString &Nom, const QStringList &Contenu, bool Utf8AvecMarque = false)
+    {
+        const QString chemin = Dir.filePath(Nom);
+        Ecrire(chemin, Contenu, Utf8AvecMarque);
+        return chemin;
+    }
+    // The same declaration for March: its month and its pay period.
+    QStringList Mars() const
+    {
+        QStringList l = Remplacer(Lignes, u"S20.G00.05.005,'01022024'"_s, u"S20.G00.05.005,'01032024'"_s);
+        l = Remplacer(l, u"S21.G00.51.001,'01022024'"_s, u"S21.G00.51.001,'01032024'"_s);
+        return Remplacer(l, u"S21.G00.51.002,'29022024'"_s, u"S21.G00.51.002,'31032024'"_s);
+    }
+
+    static inline ServeurMariaDB::BaseTemporaire *FDsn = nullptr;
+    static inline QTemporaryDir *FDossier = nullptr;
+    static inline QString *FGenere = nullptr;
+    QStringList Lignes;
+    QTemporaryDir Tmp;
+    QDir Dir{Tmp.path()};
+    TImportFichierDSN Import;
+};
+
+TEST_F(ImportDSN, AGeneratedFileFillsTheSixTables)
+{
+    Import.ImporterFichier(*FGenere, 0);
+    EXPECT_EQ(Colonne(*Import.TableKbmENTREPRISE, u"ENT_SIREN"_s), QStringList{u"987654321"_s});
+    EXPECT_EQ(Colonne(*Import.TableKbmENTREPRISE, u"ENT_NIC"_s), QStringList{u"00011"_s});
+    EXPECT_EQ(DateSerial::ToQDate(Import.TableKbmENTREPRISE->FieldByName(u"ENT_DATE_EXPORT"_s)->AsDateTime()),
+              QDate::currentDate());
+    EXPECT_EQ(Colonne(*Import.TableKbmETABLISSEMENT, u"ETA_NIC"_s), QStringList{u"00011"_s});
+    EXPECT_EQ(Colonne(*Import.TableKbmETABLISSEMENT, u"ETA_APE"_s), QStringList{u"6920Z"_s});
+    EXPECT_EQ(Colonne(*Import.TableKbmSALARIE, u"SAL_NIR"_s),
+              (QStringList{u"1800175100000"_s, u"1800175100001"_s}));
+    EXPECT_EQ(Colonne(*Import.TableKbmSALARIE, u"SAL_NOM"_s), (QStringList{u"SALARIE0"_s, u"SALARIE1"_s}));
+    EXPECT_EQ(Colonne(*Import.TableKbmSALARIE, u"SAL_DATE_NAISS"_s).size(), 2);
+    EXPECT_EQ(DateSerial::ToQDate(Import.TableKbmSALARIE->FieldByName(u"SAL_DATE_NAISS"_s)->AsDateTime()),
+              QDate(1980, 1, 17));
+    // Each contract carries its employee's NIR and its establishment's import identifier.
+    EXPECT_EQ(Colonne(*Import.TableKbmACTIVITE, u"SAL_NIR"_s),
+              (QStringList{u"1800175100000"_s, u"1800175100001"_s}));
+    EXPECT_EQ(Colonne(*Import.TableKbmACTIVITE, u"ACT_NUMERO"_s), (QStringList{u"C0"_s, u"C1"_s}));
+    EXPECT_EQ(Colonne(*Import.TableKbmACTIVITE, u"ETA_ID_IMP"_s), (QStringList{u"1"_s, u"1"_s}));
+    EXPECT_EQ(Colonne(*Import.TableKbmREMUNERATION, u"ACT_NUMERO"_s), (QStringList{u"C0"_s, u"C1"_s}));
+    Import.TableKbmREMUNERATION->First();
+    EXPECT_EQ(Import.TableKbmREMUNERATION->FieldByName(u"REM_MONTANT"_s)->AsCurrency().ToDouble(), 500.0);
+    EXPECT_EQ(Import.TableKbmLIEU_TRAVAIL->RecordCount(), 0);
+}
+
+TEST_F(ImportDSN, SeveralMonthsAndEstablishmentsAddUpAsTheirKeysSay)
+{
+    // February then March of one establishment: one establishment, its employees and contracts once
+    // (the later month's values win), the pay of both months.
+    QStringList mars = Mars();
+    mars = Remplacer(mars, u"S21.G00.30.002,'SALARIE1'"_s, u"S21.G00.30.002,'MARIEE'"_s);
+    Import.ImporterFichier(*FGenere, 0);
+    Import.ImporterFichier(Fichier(u"mars.DSN"_s, mars), 0);
+    EXPECT_EQ(Colonne(*Import.TableKbmETABLISSEMENT, u"ETA_ID_IMP"_s), QStringList{u"1"_s});
+    EXPECT_EQ(Colonne(*Import.TableKbmSALARIE, u"SAL_NOM"_s), (QStringList{u"SALARIE0"_s, u"MARIEE"_s}));
+    EXPECT_EQ(Import.TableKbmACTIVITE->RecordCount(), 2);
+    EXPECT_EQ(Import.TableKbmREMUNERATION->RecordCount(), 4);
+    EXPECT_EQ(Colonne(*Import.TableKbmREMUNERATION, u"ETA_ID_IMP"_s), QStringList(4, u"1"_s));
+
+    // The same employees in a second establishment: rows of their own, under its identifier.
+    Import.ImporterFichier(
+        Fichier(u"second.dsn"_s, Remplacer(Lignes, u"S21.G00.11.001,'00011'"_s, u"S21.G00.11.001,'00022'"_s)),
+        0);
+    EXPECT_EQ(Colonne(*Import.TableKbmETABLISSEMENT, u"ETA_NIC"_s), (QStringList{u"00011"_s, u"00022"_s}));
+    EXPECT_EQ(Colonne(*Import.TableKbmSALARIE, u"ETA_ID_IMP"_s),
+              (QStringList{u"1"_s, u"1"_s, u"2"_s, u"2"_s}));
+    EXPECT_EQ(Import.TableKbmACTIVITE->RecordCount(), 4);
+
+    // Raz empties the tables; identifiers are never given twice.
+    Import.Raz();
+    EXPECT_TRUE(Import.TableKbmSALARIE->IsEmpty());
+    Import.ImporterFichier(*FGenere, 0);
+    EXPECT_EQ(Colonne(*Import.TableKbmETABLISSEMENT, u"ETA_ID_IMP"_s), QStringList{u"3"_s});
+}
+
+TEST_F(ImportDSN, EditedFilesAreReadOrRefusedByName)
+{
+    // An unknown rubric of a known block is read past; a UTF-8 file with its mark keeps its accents.
+    QStringList inconnue = Lignes;
+    inconnue.insert(inconnue.indexOf(u"S21.G00.30.001,'1800175100000'"_s) + 1, u"S21.G00.30.099,'X'"_s);
+    Import.ImporterFichier(Fichier(u"inconnue.dsn"_s, inconnue), 0);
+    EXPECT_EQ(Import.TableKbmSALARIE->RecordCount(), 2);
+    Import.Raz();
+    Import.ImporterFichier(Fichier(u"utf8.dsn"_s, Lignes, true), 0);
+    EXPECT_EQ(Colonne(*Import.TableKbmSALARIE, u"SAL_PRE"_s), (QStringList{u"Prénom"_s, u"Prénom"_s}));
+    Import.Raz();
+
+    QStringList sansEtablissement;
+    for (const QString &l : Lignes)
+        if (!l.startsWith(u"S21.G00.11"_s))
+            sansEtablissement << l;
+    QStringList nature = Remplacer(Lignes, u"S20.G00.05.001,'01'"_s, u"S20.G00.05.001,'02'"_s);
+    QStringList naissance = Remplacer(Lignes, u"S21.G00.30.006,'17011980'"_s, u"S21.G00.30.006,'32011980'"_s);
+    const struct
+    {
+        QString Nom;
+        QStringList Contenu;
+        QString Message;
+    } cas[] = {
+        {u"releve.txt"_s, Lignes, u"Le fichier n'a pas une extension DSN correcte"_s},
+        {u"notes.dsn"_s, {u"Bonjour,"_s, u"voici le fichier."_s}, u"n'est pas un fichier DSN"_s},
+        {u"tronque.dsn"_s, Lignes.mid(0, Lignes.size() / 2), u"incomplet"_s},
+        {u"sans-etab.dsn"_s, sansEtablissement, u"illisible à partir de la ligne"_s},
+        {u"annule.dsn"_s, nature, u"Le fichier ne contient pas une DSN mensuelle"_s},
+    };
+    for (const auto &c : cas) {
+        try {
+            Import.ImporterFichier(Fichier(c.Nom, c.Contenu), 0);
+            ADD_FAILURE() << c.Nom.toStdString() << " read";
+        } catch (const EFichier &e) {
+            EXPECT_TRUE(e.Message().contains(c.Message))
+                << c.Nom.toStdString() << ": " << e.Message().toStdString();
+        }
+        // Refused before any row: the tables stay as they were.
+        EXPECT_TRUE(Import.TableKbmENTREPRISE->IsEmpty()) << c.Nom.toStdString();
+        EXPECT_TRUE(Import.TableKbmSALARIE->IsEmpty()) << c.Nom.toStdString();
+    }
+    try {
+        Import.ImporterFichier(Fichier(u"naissance.dsn"_s, naissance), 0);
+        ADD_FAILURE() << "impossible birth date read";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"Erreur au segment 006 : "_s)) << e.Message().toStdString();
+    }
+}
+
+// The dossier's payroll base, empty, with the program's connection to it.
+class ImportDSNBase : public ImportDSN
+{
+protected:
+    void SetUp() override
+    {
+        ImportDSN::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        BasesSuperviseur::CreerTables(Paie, u"DB_PAIE.STRUCT"_s);
+        Base = std::make_unique<TQELPaieDossier>(u"T"_s, Paie.Nom(),
+                                                 BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
+                                                 BasesSuperviseur::Connexion(Paie));
+    }
+    int Compter(const QString &Table) const
+    {
+        return BasesSuperviseur::Lire(Paie, u"SELECT COUNT(*) FROM "_s + Table).toInt();
+    }
+    QString Valeur(const QString &Sql) const { return BasesSuperviseur::Lire(Paie, Sql); }
+    // Reads the files and ticks the establishments (the head office's code and name as the dossier's).
+    void Ecrire(const QStringList &Fichiers, const QString &SiegeNic = u"00011"_s)
+    {
+        Import.Raz();
+        for (const QString &f : Fichiers)
+            Import.ImporterFichier(f, 0);
+        TDataSet &e = *Import.TableKbmETABLISSEMENT;
+        for (int i = 1; i <= e.RecordCount(); ++i) {
+            e.SetRecNo(i);
+            e.Edit();
+            e.FieldByName(u"ETA_CODE"_s)->SetAsString(u"E%1"_s.arg(i));
+            e.FieldByName(u"ETA_RS"_s)->SetAsString(u"Société %1"_s.arg(i));
+            e.FieldByName(u"ETA_IMPORTER"_s)->SetAsBoolean(true);
+            e.Post();
+        }
+        TEnregistrementImportDSN(*Base, Import, 77, SiegeNic, DateSerial::EncodeDate(2024, 2, 1))
+            .EnregistrerDonnees();
+    }
+
+    ServeurMariaDB::BaseTemporaire Paie;
+    std::unique_ptr<TQELPaieDossier> Base;
+};
+
+TEST_F(ImportDSNBase, AnEmptyDossierIsFilledThenUpdatedWithoutDuplicates)
+{
+    Ecrire({*FGenere});
+    EXPECT_EQ(Compter(u"ETABLISSEMENT"_s), 1);
+    EXPECT_EQ(Valeur(u"SELECT CONCAT(ETAB_NIC, '|', ETAB_SIREN, '|', ETAB_MATRICULE, '|', ETAB_LIBELLE, '|', "
+                     "ETAB_B_ENTREPRISE, '|', ADR_ID) FROM ETABLISSEMENT"_s),
+              u"00011|987654321|E1|Société 1|1|77"_s);
+    EXPECT_EQ(Compter(u"CONVENTION_COLLECTIVE"_s), 1);
+    EXPECT_EQ(Compter(u"SALARIE"_s), 2);
+    EXPECT_EQ(Valeur(u"SELECT SAL_DATE_NAISSANCE FROM SALARIE WHERE SAL_NOM_NAISSANCE = 'SALARIE0'"_s),
+              u"19800117"_s);
+    EXPECT_EQ(Compter(u"CONTRAT"_s), 2);
+    // Contracts point at their employee and establishment.
+    EXPECT_EQ(
+        Valeur(u"SELECT COUNT(*) FROM CONTRAT c JOIN SALARIE s ON s.SAL_ID = c.SAL_ID JOIN ETABLISSEMENT e "
+               "ON e.ETAB_ID = c.ETAB_ID WHERE c.CTT_DATE_ENTREE = '20200101'"_s),
+        u"2"_s);
+    EXPECT_EQ(Compter(u"SALAIRE_DE_BASE"_s), 2);
+    EXPECT_EQ(
+        Valeur(
+            u"SELECT CONCAT(SDB_DATE_DEB, '|', SDB_DATE_FIN, '|', SDB_R_MT_SAL, '|', SDB_DATE_PERIODE) FROM "
+            "SALAIRE_DE_BASE s JOIN CONTRAT c ON c.CTT_ID = s.CTT_ID WHERE c.CTT_NUM_CONTRAT = 'C0'"_s),
+        u"20240201|20240229|500|20240201"_s);
+
+    // The same month again, then March with a corrected birth date: updated, never duplicated; March's
+    // pay added.
+    Ecrire({*FGenere});
+    Ecrire({*FGenere, Fichier(u"mars.dsn"_s, Remplacer(Mars(), u"'17011980'"_s, u"'18011980'"_s))});
+    EXPECT_EQ(Compter(u"ETABLISSEMENT"_s), 1);
+    EXPECT_EQ(Compter(u"CONVENTION_COLLECTIVE"_s), 1);
+    EXPECT_EQ(Compter(u"SALARIE"_s), 2);
+    EXPECT_EQ(Valeur(u"SELECT COUNT(*) FROM SALARIE WHERE SAL_DATE_NAISSANCE = '19800118'"_s), u"2"_s);
+    EXPECT_EQ(Compter(u"CONTRAT"_s), 2);
+    EXPECT_EQ(Compter(u"SALAIRE_DE_BASE"_s), 4);
+    // A workplace read twice is one row, and the contracts that name its SIRET point at it.
+    QStringList lieu = Remplacer(Lignes, u"S21.G00.40.001,'01012020'"_s,
+                                 u"S21.G00.40.001,'01012020'\r\nS21.G00.40.019,'55210055400029'"_s);
+    const qsizetype fin = lieu.indexOf(lieu.filter(u"S90.G00.90"_s).first());
+    lieu.insert(fin, u"S21.G00.85.005,'LYON'"_s);
+    lieu.insert(fin, u"S21.G00.85.001,'55210055400029'"_s);
+    const QString avecLieu = Fichier(u"lieu.dsn"_s, lieu);
+    Ecrire({avecLieu});
+    Ecrire({avecLieu});
+    EXPECT_EQ(Compter(u"LIEU_TRAVAIL"_s), 1);
+    EXPECT_EQ(
+        Valeur(u"SELECT COUNT(*) FROM CONTRAT c JOIN LIEU_TRAVAIL l ON l.LT_ID = c.LT_ID WHERE l.LT_VILLE = "
+               "'LYON'"_s),
+        u"2"_s);
+    // A changed birth name is another employee by the base's key (NIR, birth name, first name).
+    Ecrire({Fichier(u"nom.dsn"_s, Remplacer(Lignes, u"'SALARIE1'"_s, u"'MARIEE'"_s))});
+    EXPECT_EQ(Compter(u"SALARIE"_s), 3);
+}
+
+TEST_F(ImportDSNBase, AWriteThatFailsHalfWayLeavesTheBaseAsItWas)
+{
+    // The second establishment's code is too long for the base: its insert fails after the first
+    // establishment, its employees and contracts were written.
+    Import.ImporterFichier(*FGenere, 0);
+    Import.ImporterFichier(Fichier(u"second.dsn"_s, Remplacer(Lignes, u"'00011'"_s, u"'00022'"_s)), 0);
+    TDataSet &e = *Import.TableKbmETABLISSEMENT;
+    for (int i = 1; i <= 2; ++i) {
+        e.SetRecNo(i);
+        e.Edit();
+        e.FieldByName(u"ETA_CODE"_s)->SetAsString(i == 1 ? u"E1"_s : QString(30, u'X'));
+        e.FieldByName(u"ETA_RS"_s)->SetAsString(u"Société"_s);
+        e.FieldByName(u"ETA_IMPORTER"_s)->SetAsBoolean(true);
+        e.Post();
+    }
+    TEnregistrementImportDSN ecriture(*Base, Import, 1, u"00011"_s, 0);
+    try {
+        ecriture.EnregistrerDonnees();
+        ADD_FAILURE() << "written";
+    } catch (const Exception &ex) {
+        EXPECT_TRUE(
+            ex.Message().startsWith(u"Erreur d'enregistrement sur la table ETABLISSEMENT, Id -1\r\n"_s))
+            << ex.Message().toStdString();
+    }
+    for (const QString &t : {u"ETABLISSEMENT"_s, u"SALARIE"_s, u"CONTRAT"_s, u"SALAIRE_DE_BASE"_s})
+        EXPECT_EQ(Compter(t), 0) << t.toStdString();
+
+    // A typed code is checked against the base before any write.
+    Ecrire({*FGenere});
+    EXPECT_EQ(TEnregistrementImportDSN::VerifierCode(*Base, u"E1"_s, u"00011"_s), QString());
+    EXPECT_TRUE(TEnregistrementImportDSN::VerifierCode(*Base, u"E1"_s, u"00022"_s).contains(u"NIC 00011"_s));
+    EXPECT_TRUE(
+        TEnregistrementImportDSN::VerifierCode(*Base, QString(21, u'A'), u"00022"_s).contains(u"21"_s));
+    EXPECT_FALSE(TEnregistrementImportDSN::VerifierCode(*Base, u"  "_s, u"00022"_s).isEmpty());
+}
+
+TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
+{
+    QStringList messages;
+    TFormImportDSN form;
+    form.Message = [&](const QString &Texte, int) {
+        messages << Texte;
+        return mrOk;
+    };
+    form.Preparer(5, Base.get(), u"Dossier test"_s, u"DT"_s, u"00011"_s, u"202401"_s);
+    EXPECT_EQ(form.DateTimePickerPeriode()->date(), QDate(2023, 12, 1));
+
+    const QString second = Fichier(u"b-second.dsn"_s, Remplacer(Lignes, u"'00011'"_s, u"'00022'"_s));
+    const QString pdf = Fichier(u"c-bulletin.pdf"_s, {u"%PDF"_s});
+    QFile::copy(*FGenere, Dir.filePath(u"a-fevrier.dsn"_s));
+    ASSERT_EQ(TFormImportDSN::ListerFichiers({Dir.path()}).size(), 3);
+    form.ChoisirChemins({Dir.path()});
+    EXPECT_EQ(form.EditChoixFichier()->text(), u"3 fichiers séléctionnés"_s);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"c-bulletin.pdf : Le fichier n'a pas une extension DSN correcte"_s));
+    EXPECT_TRUE(messages[0].endsWith(u"2 fichier(s) sur 3 importé(s)"_s));
+
+    QTableWidget *grille = form.AdvColumnGridEtab();
+    ASSERT_EQ(grille->rowCount(), 3);
+    EXPECT_EQ(grille->item(1, TFormImportDSN::cNic)->text(), u"00011"_s);
+    EXPECT_EQ(grille->item(1, TFormImportDSN::cCode)->text(), u"DT"_s);
+    EXPECT_EQ(grille->item(1, TFormImportDSN::cCoche)->checkState(), Qt::Checked);
+    EXPECT_FALSE(grille->item(1, TFormImportDSN::cCode)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(grille->item(2, TFormImportDSN::cNic)->text(), u"00022"_s);
+    EXPECT_EQ(grille->item(2, TFormImportDSN::cCoche)->checkState(), Qt::Unchecked);
+
+    // Ticked without a code: refused, nothing written; with a code already the head office's: refused.
+    messages.clear();
+    grille->item(2, TFormImportDSN::cCoche)->setCheckState(Qt::Checked);
+    form.XPBitBtnOkClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"Au moins un etablissement coché possède une valeur incorrecte"_s));
+    EXPECT_EQ(Compter(u"ETABLISSEMENT"_s), 0);
+    EXPECT_TRUE(form.XPBitBtnOk()->isEnabled());
+
+    grille->item(2, TFormImportDSN::cCode)->setText(u"SEC"_s);
+    grille->item(2, TFormImportDSN::cRs)->setText(u"Succursale"_s);
+    messages.clear();
+    form.XPBitBtnOkClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], u"Import signalétique DSN effectué"_s);
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(Valeur(u"SELECT GROUP_CONCAT(ETAB_MATRICULE ORDER BY ETAB_NIC) FROM ETABLISSEMENT"_s),
+              u"DT,SEC"_s);
+    EXPECT_EQ(Compter(u"SALARIE"_s), 2);
+    EXPECT_EQ(Compter(u"CONTRAT"_s), 4);
+    EXPECT_EQ(Valeur(u"SELECT MIN(SDB_DATE_PERIODE) FROM SALAIRE_DE_BASE"_s), u"20231201"_s);
+    (void)second;
+    (void)pdf;
+}
+
+} // namespace
