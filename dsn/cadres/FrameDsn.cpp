@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/Hooks.h"
+#include "base/theme/QELUtilsStyle.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "model/entities/Declaration.h"
 #include "ui/buttons/XPBitBtn.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -36,13 +38,71 @@ void TFrameDsn::ChargerDeclaration(TCacheQelPaie *Cache, TDsnDossier *Dsn)
         FBoutonAnnuler->setVisible(!FLectureSeule);
 }
 
+namespace {
+
+const auto NomMarque = "MarqueErreur";
+
+// Keeps a marked control's red readable: its palette changes with the theme.
+class TMarqueErreur : public QObject
+{
+public:
+    explicit TMarqueErreur(QWidget *Controle)
+        : QObject(Controle)
+    {
+        setObjectName(QString::fromLatin1(NomMarque));
+        Controle->installEventFilter(this);
+        Appliquer(Controle);
+    }
+
+    bool eventFilter(QObject *Objet, QEvent *Evenement) override
+    {
+        if (Evenement->type() == QEvent::PaletteChange && !FEnCours)
+            Appliquer(static_cast<QWidget *>(Objet));
+        return false;
+    }
+
+private:
+    void Appliquer(QWidget *Controle)
+    {
+        QPalette p = Controle->palette();
+        // On a dark theme the panels behind labels are lighter than the window colour: aim high. The
+        // light theme keeps its pure red.
+        const QColor fond = p.color(QPalette::Window);
+        const QColor rouge = fond.lightnessF() < 0.5
+                                 ? QELUtilsStyle::CouleurLisible(QColor(Qt::red), fond, 4.5)
+                                 : QColor(Qt::red);
+        if (p.color(QPalette::WindowText) == rouge && p.color(QPalette::ButtonText) == rouge)
+            return;
+        p.setColor(QPalette::WindowText, rouge);
+        p.setColor(QPalette::ButtonText, rouge);
+        FEnCours = true;
+        Controle->setPalette(p);
+        FEnCours = false;
+    }
+
+    bool FEnCours = false;
+};
+
+} // namespace
+
+void TFrameDsn::MarquerErreur(QWidget *Controle)
+{
+    if (Controle &&
+        !Controle->findChild<TMarqueErreur *>(QString::fromLatin1(NomMarque), Qt::FindDirectChildrenOnly))
+        new TMarqueErreur(Controle);
+}
+
 void TFrameDsn::ReinitialiserCouleurs()
 {
-    const QPalette application = QApplication::palette();
-    auto remettre = [&application](QWidget *w) {
+    // The colours go back to following the theme, instead of being pinned to the current one.
+    auto remettre = [](QWidget *w) {
+        delete w->findChild<TMarqueErreur *>(QString::fromLatin1(NomMarque), Qt::FindDirectChildrenOnly);
         QPalette p = w->palette();
+        QPalette::ResolveMask masque = p.resolveMask();
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            p.setColor(role, application.color(role));
+            for (int groupe = 0; groupe < QPalette::NColorGroups; ++groupe)
+                masque &= ~(QPalette::ResolveMask(1) << (role + QPalette::NColorRoles * groupe));
+        p.setResolveMask(masque);
         w->setPalette(p);
     };
     for (QLabel *l : findChildren<QLabel *>())

@@ -45,6 +45,9 @@ public:
     // Puts back the window-text colour on every label and check box of the frame, nested frames
     // included (the control results colour them through their palette).
     void ReinitialiserCouleurs();
+    // Colours a label or check box red for a control result, lightened on a dark background until it
+    // reads, and again whenever the theme changes, until ReinitialiserCouleurs.
+    static void MarquerErreur(QWidget *Controle);
 
     // The control of that name in the frame or its nested frames, compared without regard to case;
     // null when none.

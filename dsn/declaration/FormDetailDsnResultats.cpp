@@ -4,7 +4,6 @@
 
 #include "base/Conversions.h"
 #include "base/Exception.h"
-#include "base/theme/QELUtilsStyle.h"
 #include "bridge/service/ServiceQelPaie.h"
 #include "dsn/cadres/FrameDsn.h"
 #include "dsn/declaration/ApercuEdition.h"
@@ -22,12 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The marked label's red, readable on the dark theme's background too.
-QColor RougeLisible(const QColor &Fond)
-{
-    return QELUtilsStyle::CouleurLisible(QColor(Qt::red), Fond, 3.0);
-}
 
 bool Meme(const TEntiteId *Noeud, const TEntiteId *Trouve)
 {
@@ -410,15 +403,9 @@ void TFormDetailDsn::Focaliser(const QString &Segment)
     frame->FocaliserControle(rc.Composant, colonneDonnee ? colonne : -1);
     if (!colonneDonnee)
         if (auto *label = qobject_cast<QLabel *>(frame->TrouverControle(rc.LabelComp))) {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, RougeLisible(p.color(QPalette::Window)));
-            label->setPalette(p);
+            TFrameDsn::MarquerErreur(label);
         }
     if (auto *coche = qobject_cast<QCheckBox *>(controle)) {
-        QPalette p = coche->palette();
-        const QColor rouge = RougeLisible(p.color(QPalette::Window));
-        p.setColor(QPalette::WindowText, rouge);
-        p.setColor(QPalette::ButtonText, rouge);
-        coche->setPalette(p);
+        TFrameDsn::MarquerErreur(coche);
     }
 }

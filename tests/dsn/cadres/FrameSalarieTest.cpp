@@ -1,6 +1,7 @@
 #include "DossierEssai.h"
 
 #include "base/Hooks.h"
+#include "base/theme/QELUtilsStyle.h"
 #include "bridge/service/ServiceQelPaieMemoire.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/FrameIndisponible.h"
@@ -369,6 +370,34 @@ TEST_F(FrameSalarieTest, TheWindowResetsTheLabelColours)
     Frame.ReinitialiserCouleurs();
     EXPECT_EQ(Frame.LabelNom->palette().color(QPalette::WindowText),
               QApplication::palette().color(QPalette::WindowText));
+}
+
+// A control result's red mark reads in both themes, follows a theme change, and once reset the label
+// follows the theme again instead of keeping the colour of the moment.
+TEST_F(FrameSalarieTest, TheErrorMarkReadsInBothThemesAndGoesWithTheReset)
+{
+    Charger();
+    Frame.show();
+    const QPalette clair = QApplication::palette();
+    QPalette sombre = clair;
+    sombre.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    sombre.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    sombre.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    QLabel *l = Frame.LabelNom;
+    const auto texte = [l] { return l->palette().color(QPalette::WindowText); };
+
+    TFrameDsn::MarquerErreur(l);
+    EXPECT_EQ(texte(), QColor(Qt::red)); // the light theme keeps pure red
+    QApplication::setPalette(sombre);
+    QCoreApplication::processEvents();
+    EXPECT_GE(QELUtilsStyle::RapportContraste(texte(), sombre.color(QPalette::Window)), 4.5);
+    EXPECT_GT(texte().red(), texte().green()); // still a red
+
+    Frame.ReinitialiserCouleurs();
+    EXPECT_EQ(texte(), sombre.color(QPalette::WindowText));
+    QApplication::setPalette(clair);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texte(), clair.color(QPalette::WindowText));
 }
 
 TEST(FrameDsn, TheChooserRefusesAnEmptyListAndGivesTheChosenId)
