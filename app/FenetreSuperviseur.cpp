@@ -267,6 +267,9 @@ QPointer<TFormImportDSN> gImport;
 
 void OuvrirImportDsn(TFenetreSuperviseur &F)
 {
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormEditeurRTFEtendu *>(fenetre))
+            fenetre->close();
     const QString dossier = qEnvironmentVariable("QEL_VISITE_IMPORT_DSN");
     const QString code = QDir(dossier).dirName();
     F.OuvrirDossier(code);

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QUrl>
@@ -115,6 +117,24 @@ public:
     }
 };
 
+// Titles longer than their column end in an ellipsis instead of being cut on both sides.
+class TEnteteElide : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *Option, int Logique) const override
+    {
+        QHeaderView::initStyleOptionForIndex(Option, Logique);
+        const int marge = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, Option, this) + 8;
+        QFont gras = font(); // the theme draws titles in bold
+        gras.setBold(true);
+        Option->text =
+            QFontMetrics(gras).elidedText(Option->text, Qt::ElideRight, sectionSize(Logique) - marge);
+    }
+};
+
 QString Libelle(const QStringList &Liste, const QString &Code)
 {
     for (const QString &l : Liste)
@@ -160,8 +180,15 @@ TFormSaisieActivitePartielle::TFormSaisieActivitePartielle(QWidget *Parent)
     FGrille->setItemDelegate(new TDelegue(FGrille));
     FGrille->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrille->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The columns keep their widths: a longer title ends in an ellipsis and reads whole in its tip.
+    auto *entete = new TEnteteElide(Qt::Horizontal, FGrille);
+    entete->setSectionsClickable(true);
+    entete->setHighlightSections(true);
+    FGrille->setHorizontalHeader(entete);
     for (int c = 0; c < int(std::size(Colonnes)); ++c) {
-        FGrille->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf16(Colonnes[c].Entete)));
+        auto *titre = new QTableWidgetItem(QString::fromUtf16(Colonnes[c].Entete));
+        titre->setToolTip(titre->text());
+        FGrille->setHorizontalHeaderItem(c, titre);
         FGrille->setColumnWidth(c, Colonnes[c].Largeur);
     }
     FGrille->setColumnHidden(cErreurs, true);
