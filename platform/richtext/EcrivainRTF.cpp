@@ -317,6 +317,14 @@ void TEcrivain::EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *F
             continue;
         }
         EcrireCar(Car(format));
+        if (const QString champ = FormatRTF::Champ(format);
+            champ == FormatRTF::kChampPage || champ == FormatRTF::kChampNombrePages) {
+            // The field group changes no character format: the state outside stays true.
+            FSortie += "{\\field{\\*\\fldinst " + champ.toLatin1() + "}{\\fldrslt ";
+            EcrireTexte(fragment.text());
+            FSortie += "}}";
+            continue;
+        }
         EcrireTexte(fragment.text());
     }
     // The paragraph mark carries the format that sizes an empty paragraph.

@@ -34,6 +34,11 @@ enum TMot {
     mBkmkend,
     mShppict,
     mIgnorer,
+    // fields
+    mField,
+    mFldinst,
+    mFldrslt,
+    mChpgn,
     // tables
     mTrowd,
     mCellx,
@@ -127,6 +132,10 @@ const QHash<QByteArray, TMot> &Mots()
                                   {"bkmkstart", mBkmkstart},
                                   {"bkmkend", mBkmkend},
                                   {"shppict", mShppict},
+                                  {"field", mField},
+                                  {"fldinst", mFldinst},
+                                  {"fldrslt", mFldrslt},
+                                  {"chpgn", mChpgn},
                                   {"trowd", mTrowd},
                                   {"cellx", mCellx},
                                   {"cell", mCell},
@@ -224,7 +233,6 @@ const QHash<QByteArray, TMot> &Mots()
                               "footerf",
                               "footnote",
                               "nonshppict",
-                              "fldinst",
                               "listtable",
                               "listoverridetable",
                               "rsidtbl",
@@ -263,7 +271,7 @@ const QHash<QByteArray, TMot> &Mots()
     return mots;
 }
 
-enum TDestination { dTexte, dIgnorer, dPolices, dCouleurs, dImage, dSignetDebut, dSignetFin };
+enum TDestination { dTexte, dIgnorer, dPolices, dCouleurs, dImage, dSignetDebut, dSignetFin, dInstruction };
 
 // What a group carries: its destination and the character and paragraph properties in effect.
 struct TEtat
@@ -286,6 +294,8 @@ struct TEtat
     bool SautAvant = false;
     QTextOption::TabType TypeTab = QTextOption::LeftTab;
     QList<std::pair<int, QTextOption::TabType>> Tabs;
+    // Within the result of a page-number or page-count field: its kind.
+    QString Champ;
 };
 
 struct TMorceau
@@ -396,6 +406,7 @@ private:
     QList<QColor> FCouleurs;
     int FRouge = -1, FVert = -1, FBleu = -1;
     QStringList FSignets;
+    QString FInstruction; // the current field's instruction
     TImage FImage;
     std::vector<std::pair<QString, QByteArray>> FImages;
 
@@ -563,7 +574,7 @@ void TLecteur::MotControle()
     const int valeur = Borner(param, -2'000'000'000, 2'000'000'000);
     if (e.Etoile) {
         e.Etoile = false;
-        if (mot != mBkmkstart && mot != mBkmkend && mot != mShppict) {
+        if (mot != mBkmkstart && mot != mBkmkend && mot != mShppict && mot != mFldinst) {
             if (mot == mBin)
                 Traiter(mot, aParam, valeur);
             e.Dest = dIgnorer;
@@ -592,6 +603,7 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
     case dIgnorer:
     case dSignetDebut:
     case dSignetFin:
+    case dInstruction:
         return;
     case dPolices:
         if (Mot == mF)
@@ -666,6 +678,29 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
     case mBkmkend:
         e.Dest = dSignetFin;
         FNom.clear();
+        break;
+    case mField:
+        FInstruction.clear();
+        break;
+    case mFldinst:
+        e.Dest = dInstruction;
+        break;
+    case mFldrslt: {
+        // Only the page fields are kept as fields; the others leave their result as text.
+        const QString nom = FInstruction.trimmed().section(u' ', 0, 0).toUpper();
+        e.Champ = nom == FormatRTF::kChampPage || nom == FormatRTF::kChampNombrePages ? nom : QString();
+        FFormatSale = true;
+        break;
+    }
+    case mChpgn:
+        if (e.Dest == dTexte) {
+            const QString avant = e.Champ;
+            e.Champ = FormatRTF::kChampPage;
+            FFormatSale = true;
+            AjouterTexte(u'1');
+            e.Champ = avant;
+            FFormatSale = true;
+        }
         break;
     // tables
     case mTrowd:
@@ -935,6 +970,10 @@ void TLecteur::Caractere(QChar c)
         if (FNom.size() < 256)
             FNom += c;
         break;
+    case dInstruction:
+        if (FInstruction.size() < 256)
+            FInstruction += c;
+        break;
     case dImage:
     case dIgnorer:
         break;
@@ -1019,6 +1058,8 @@ void TLecteur::MettreAJourFormat()
     if (const QColor c = Couleur(e.Fond); c.isValid())
         f.setBackground(c);
     FormatRTF::SetSignets(f, FSignets);
+    if (!e.Champ.isEmpty())
+        f.setProperty(FormatRTF::kProprieteChamp, e.Champ);
     if (f != FFormat) {
         FFormat = f;
         ++FIdFormat;
