@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -51,6 +52,7 @@ private:
     TCar Car(const QTextCharFormat &Format) const;
     void EcrireCar(const TCar &Car);
     void EcrireSignets(const QStringList &Noms);
+    void EcrireListe(int Style);
     void EcrireFrame(const QTextFrame *Frame, bool DansTable);
     void EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *Fin);
     void EcrireTexte(const QString &Texte);
@@ -260,6 +262,33 @@ void TEcrivain::EcrireImage(const QTextImageFormat &Format)
     Mot("}");
 }
 
+void TEcrivain::EcrireListe(int Style)
+{
+    // The simple list form of the paragraph's own properties: a bullet, or numbers followed by ".".
+    switch (Style) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+        FSortie += "{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}";
+        return;
+    case QTextListFormat::ListLowerAlpha:
+        FSortie += "{\\*\\pn\\pnlvlbody\\pnlcltr\\pnstart1\\pnindent360{\\pntxta .}}";
+        return;
+    case QTextListFormat::ListUpperAlpha:
+        FSortie += "{\\*\\pn\\pnlvlbody\\pnucltr\\pnstart1\\pnindent360{\\pntxta .}}";
+        return;
+    case QTextListFormat::ListLowerRoman:
+        FSortie += "{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart1\\pnindent360{\\pntxta .}}";
+        return;
+    case QTextListFormat::ListUpperRoman:
+        FSortie += "{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart1\\pnindent360{\\pntxta .}}";
+        return;
+    default:
+        FSortie += "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}";
+        return;
+    }
+}
+
 void TEcrivain::EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *Fin)
 {
     const QTextBlockFormat b = Bloc.blockFormat();
@@ -305,7 +334,11 @@ void TEcrivain::EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *F
     }
     if (b.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         Mot("\\pagebb");
-    FSortie += ' ';
+    if (const QTextList *liste = Bloc.textList())
+        EcrireListe(liste->format().style());
+    // A blank ends a control word; after a group it would be text.
+    if (!FSortie.endsWith('}'))
+        FSortie += ' ';
     for (auto it = Bloc.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())

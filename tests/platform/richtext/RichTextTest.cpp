@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -491,6 +492,35 @@ TEST(DocumentRTF, ChampsDePage)
     doc.DessinerPage(p, 0, QRectF(0, 0, 800, 1200));
     EXPECT_TRUE(doc.TexteBrut().startsWith(u"Page 1 / %1\n"_s.arg(pages)));
     EXPECT_EQ(doc.NbPages(), pages);
+}
+
+// Simple lists: bullets and numbers read from the paragraphs' "\\pn" groups (their "\\pntext" left out),
+// consecutive paragraphs of one style in one list, written back the same way.
+TEST(LecteurRTF, ListesSimples)
+{
+    TDocumentRTF lu;
+    lu.ChargerTexte(
+        Rtf("\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}{\\pntext\\'b7\\tab}un\\par"
+            "{\\pntext\\'b7\\tab}deux\\par\\pard{\\*\\pn\\pnlvlbody\\pnucrm}{\\pntext I.\\tab}trois\\par"
+            "\\pard fin\\par"));
+    EXPECT_EQ(lu.TexteBrut(), u"un\ndeux\ntrois\nfin"_s);
+    const auto style = [](const QTextBlock &Bloc) {
+        return Bloc.textList() ? Bloc.textList()->format().style() : 0;
+    };
+    const QTextBlock un = lu.Document().findBlockByNumber(0);
+    EXPECT_EQ(style(un), QTextListFormat::ListDisc);
+    EXPECT_EQ(lu.Document().findBlockByNumber(1).textList(), un.textList());
+    EXPECT_EQ(style(lu.Document().findBlockByNumber(2)), QTextListFormat::ListUpperRoman);
+    EXPECT_EQ(style(lu.Document().findBlockByNumber(3)), 0);
+    const QByteArray ecrit = lu.TexteRTF();
+    EXPECT_EQ(ecrit.count("\\pnlvlblt"), 2) << ecrit.constData();
+    EXPECT_EQ(ecrit.count("\\pnucrm"), 1);
+    TDocumentRTF relu;
+    relu.ChargerTexte(ecrit);
+    EXPECT_EQ(relu.TexteBrut(), lu.TexteBrut());
+    EXPECT_EQ(relu.TexteRTF(), ecrit);
+    EXPECT_EQ(relu.Document().findBlockByNumber(1).textList(),
+              relu.Document().findBlockByNumber(0).textList());
 }
 
 // A comment three pages long, drawn zone after zone: each page continues where the previous one stopped,
