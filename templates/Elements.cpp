@@ -519,42 +519,44 @@ bool TCCommentaire::ChargerFichierRTF()
         FTexte->AppliquerPolice(police.Name, police.Size, CouleursPage::VersQColor(police.Color));
     }
     if (SurCodeCommentaire)
-        CommentaireRTF::RemplacerCodes(*FTexte, [this](const CommentaireRTF::TCodeCommentaire &Code) {
-            return EvaluerCode(Code.Code + u"#"_s + (Code.Genre == CommentaireRTF::gcDonnee ? u'R' : u'D') +
-                               Code.Affichage + (Code.AlignerDroite ? u"D"_s : QString()));
-        });
+        CommentaireRTF::RemplacerCodes(
+            *FTexte, [this](const CommentaireRTF::TCodeCommentaire &Code) { return ValeurCode(Code); });
     FTexte->SupprimerBlancsFin();
     return true;
 }
 
 QString TCCommentaire::EvaluerCode(const QString &Code) const
 {
-    return CommentaireRTF::EvaluerCode(Code, [this](const CommentaireRTF::TCodeCommentaire &Code) {
-        static const QHash<QChar, TQELTypeChamp> types = {{u'A', atcAlphaNum},
-                                                          {u'C', atcDate1},
-                                                          {u'L', atcDate2},
-                                                          {u'M', atcMonnetaire},
-                                                          {u'N', atcNumerique},
-                                                          {u'P', atcPourcentage},
-                                                          {u'V', atcMonnetaireSansCts},
-                                                          {u'W', atcMonnetaireSansZero},
-                                                          {u'Z', atcMonnetaireSansZeroEtCts}};
-        const TQELTypeChamp type = types.value(Code.Affichage, atcAlphaNum);
-        std::unique_ptr<TCChampDynamique> champ;
-        if (Code.Genre == CommentaireRTF::gcDonnee)
-            champ = std::make_unique<TCRubrique>();
-        else
-            champ = std::make_unique<TCDyna>();
-        champ->Code = Code.Code;
-        champ->TypeChamp = static_cast<std::uint8_t>(type);
-        champ->Valeur.clear();
-        // Data fields stay on their code until the data source's merge is there.
-        if (Code.Genre == CommentaireRTF::gcProgramme && SurCodeCommentaire)
-            SurCodeCommentaire(champ.get());
-        if (champ->Valeur.isEmpty())
-            return u"["_s + champ->Code + u"]"_s;
-        return type == atcAlphaNum ? champ->Valeur : QELFormater::Chaine(champ->Valeur, type);
-    });
+    return CommentaireRTF::EvaluerCode(
+        Code, [this](const CommentaireRTF::TCodeCommentaire &Code) { return ValeurCode(Code); });
+}
+
+QString TCCommentaire::ValeurCode(const CommentaireRTF::TCodeCommentaire &Code) const
+{
+    static const QHash<QChar, TQELTypeChamp> types = {{u'A', atcAlphaNum},
+                                                      {u'C', atcDate1},
+                                                      {u'L', atcDate2},
+                                                      {u'M', atcMonnetaire},
+                                                      {u'N', atcNumerique},
+                                                      {u'P', atcPourcentage},
+                                                      {u'V', atcMonnetaireSansCts},
+                                                      {u'W', atcMonnetaireSansZero},
+                                                      {u'Z', atcMonnetaireSansZeroEtCts}};
+    const TQELTypeChamp type = types.value(Code.Affichage, atcAlphaNum);
+    std::unique_ptr<TCChampDynamique> champ;
+    if (Code.Genre == CommentaireRTF::gcDonnee)
+        champ = std::make_unique<TCRubrique>();
+    else
+        champ = std::make_unique<TCDyna>();
+    champ->Code = Code.Code;
+    champ->TypeChamp = static_cast<std::uint8_t>(type);
+    champ->Valeur.clear();
+    // Data fields stay on their code until the data source's merge is there.
+    if (Code.Genre == CommentaireRTF::gcProgramme && SurCodeCommentaire)
+        SurCodeCommentaire(champ.get());
+    if (champ->Valeur.isEmpty())
+        return u"["_s + champ->Code + u"]"_s;
+    return type == atcAlphaNum ? champ->Valeur : QELFormater::Chaine(champ->Valeur, type);
 }
 
 void TCCommentaire::Dessiner(TCanvas &Canvas, const TRect &R, TDestinationImpression Destination)

@@ -7,6 +7,9 @@
 
 class TDataSet;
 class TDocumentRTF;
+namespace CommentaireRTF {
+struct TCodeCommentaire;
+}
 
 // The fixed elements of a template: texts, figures, pictures, OLE documents, buttons, the comment
 // zone and charts. Each is stored as one record of its type (several classes share a type and come
@@ -186,6 +189,9 @@ public:
     TDataSet *Donnees = nullptr;
 
 private:
+    // The caption of the field a code asks for; raises when the value does not fit its display kind.
+    QString ValeurCode(const CommentaireRTF::TCodeCommentaire &Code) const;
+
     bool FPageComplete = false;
     std::unique_ptr<TDocumentRTF> FTexte;
 };
