@@ -265,6 +265,7 @@ void TEcrivain::EcrireImage(const QTextImageFormat &Format)
 void TEcrivain::EcrireListe(int Style)
 {
     // The simple list form of the paragraph's own properties: a bullet, or numbers followed by ".".
+    const char *numeros = "\\pndec";
     switch (Style) {
     case QTextListFormat::ListDisc:
     case QTextListFormat::ListCircle:
@@ -272,21 +273,23 @@ void TEcrivain::EcrireListe(int Style)
         FSortie += "{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}";
         return;
     case QTextListFormat::ListLowerAlpha:
-        FSortie += "{\\*\\pn\\pnlvlbody\\pnlcltr\\pnstart1\\pnindent360{\\pntxta .}}";
-        return;
+        numeros = "\\pnlcltr";
+        break;
     case QTextListFormat::ListUpperAlpha:
-        FSortie += "{\\*\\pn\\pnlvlbody\\pnucltr\\pnstart1\\pnindent360{\\pntxta .}}";
-        return;
+        numeros = "\\pnucltr";
+        break;
     case QTextListFormat::ListLowerRoman:
-        FSortie += "{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart1\\pnindent360{\\pntxta .}}";
-        return;
+        numeros = "\\pnlcrm";
+        break;
     case QTextListFormat::ListUpperRoman:
-        FSortie += "{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart1\\pnindent360{\\pntxta .}}";
-        return;
+        numeros = "\\pnucrm";
+        break;
     default:
-        FSortie += "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}";
-        return;
+        break;
     }
+    FSortie += "{\\*\\pn\\pnlvlbody";
+    FSortie += numeros;
+    FSortie += "\\pnstart1\\pnindent360{\\pntxta .}}";
 }
 
 void TEcrivain::EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *Fin)
