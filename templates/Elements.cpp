@@ -1,12 +1,21 @@
 #include "templates/Elements.h"
 
+#include "base/QELFormater.h"
 #include "base/QELLog.h"
 #include "platform/report/Peripheriques.h"
+#include "platform/richtext/CommentaireRTF.h"
+#include "platform/richtext/DocumentRTF.h"
+#include "templates/Bandes.h"
+#include "templates/ChampDynamique.h"
 #include "templates/Destinations.h"
+#include "templates/ImpressionMQT.h"
 #include "templates/UtilsEditeur.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QPicture>
 
 #include <algorithm>
 #include <cmath>
@@ -40,10 +49,11 @@ QString &DossierImages()
     return dossier;
 }
 
-QString CheminStockeAutorise(const QString &Stocke, const QString &DossierModele)
+namespace {
+
+// Where a stored path points, before any check.
+QString CheminStockeCandidat(const QString &Stocke, const QString &DossierModele)
 {
-    if (Stocke.isEmpty())
-        return QString();
     QString nom = Stocke;
     nom.replace(u'\\', u'/');
     QString chemin;
@@ -56,10 +66,24 @@ QString CheminStockeAutorise(const QString &Stocke, const QString &DossierModele
         chemin = DossierModele + u'/' + nom.section(u'/', -1);
     else
         chemin = DossierModele + u'/' + nom;
-    const QString canonique = QFileInfo(chemin).canonicalFilePath();
+    return chemin;
+}
+
+bool DansDossiersAutorises(const QString &Canonique, const QString &DossierModele)
+{
+    return EstDans(Canonique, DossierModele) || EstDans(Canonique, DossierImages());
+}
+
+} // namespace
+
+QString CheminStockeAutorise(const QString &Stocke, const QString &DossierModele)
+{
+    if (Stocke.isEmpty())
+        return QString();
+    const QString canonique = QFileInfo(CheminStockeCandidat(Stocke, DossierModele)).canonicalFilePath();
     if (canonique.isEmpty())
         return QString();
-    if (EstDans(canonique, DossierModele) || EstDans(canonique, DossierImages()))
+    if (DansDossiersAutorises(canonique, DossierModele))
         return canonique;
     QELLog::Signaler(u"Chemin hors des dossiers du modèle refusé : \"%1\""_s.arg(Stocke));
     return QString();
@@ -442,8 +466,133 @@ TCLigneDer::TCLigneDer()
 // --- comment zone
 
 TCCommentaire::TCCommentaire()
+    : FTexte(std::make_unique<TDocumentRTF>())
 {
     Font = TFont{u"Times New Roman"_s, 8, 0, clBlack, 0};
+    Width = 256;
+    Height = 128;
+}
+
+TCCommentaire::~TCCommentaire() = default;
+
+void TCCommentaire::SetPageComplete(bool Valeur)
+{
+    FPageComplete = Valeur;
+    if (!Valeur)
+        return;
+    if (const TCBande *bande = GetBandeMere())
+        SetBoundsRect(bande->BoundsRect());
+    Brush.Style = TBrushStyle::bsClear;
+    SetContour(0);
+}
+
+QString TCCommentaire::FichierAutorise() const
+{
+    if (Fichier.trimmed().isEmpty())
+        return QString();
+    // Stored on the other system with "\" between folders; an empty folder is the template's own.
+    const QString stocke = Chemin.isEmpty() ? Fichier : Chemin + u'/' + Fichier;
+    if (const QString existant = CheminStockeAutorise(stocke, DossierModele); !existant.isEmpty())
+        return existant;
+    const QFileInfo candidat(CheminStockeCandidat(stocke, DossierModele));
+    if (candidat.exists() || candidat.isSymLink())
+        return QString(); // there but outside the allowed folders: already reported
+    // A missing file is created, and only in an allowed folder.
+    const QString dossier = QFileInfo(candidat.absolutePath()).canonicalFilePath();
+    if (!dossier.isEmpty() && DansDossiersAutorises(dossier, DossierModele))
+        return dossier + u'/' + candidat.fileName();
+    QELLog::Signaler(u"Chemin hors des dossiers du modèle refusé : \"%1\""_s.arg(stocke));
+    return QString();
+}
+
+bool TCCommentaire::ChargerFichierRTF()
+{
+    FTexte->Vider();
+    const QString nom = FichierAutorise();
+    if (nom.isEmpty())
+        return false;
+    const QFileInfo info(nom);
+    if (!CommentaireRTF::Charger(*FTexte, info.absolutePath(), info.fileName()))
+        return false;
+    if (ImpressionMQT && ImpressionMQT->FontZoneCommentaire) {
+        const TFont &police = *ImpressionMQT->FontZoneCommentaire;
+        FTexte->AppliquerPolice(police.Name, police.Size, CouleursPage::VersQColor(police.Color));
+    }
+    if (SurCodeCommentaire)
+        CommentaireRTF::RemplacerCodes(
+            *FTexte, [this](const CommentaireRTF::TCodeCommentaire &Code) { return ValeurCode(Code); });
+    FTexte->SupprimerBlancsFin();
+    return true;
+}
+
+QString TCCommentaire::EvaluerCode(const QString &Code) const
+{
+    return CommentaireRTF::EvaluerCode(
+        Code, [this](const CommentaireRTF::TCodeCommentaire &Code) { return ValeurCode(Code); });
+}
+
+QString TCCommentaire::ValeurCode(const CommentaireRTF::TCodeCommentaire &Code) const
+{
+    static const QHash<QChar, TQELTypeChamp> types = {{u'A', atcAlphaNum},
+                                                      {u'C', atcDate1},
+                                                      {u'L', atcDate2},
+                                                      {u'M', atcMonnetaire},
+                                                      {u'N', atcNumerique},
+                                                      {u'P', atcPourcentage},
+                                                      {u'V', atcMonnetaireSansCts},
+                                                      {u'W', atcMonnetaireSansZero},
+                                                      {u'Z', atcMonnetaireSansZeroEtCts}};
+    const TQELTypeChamp type = types.value(Code.Affichage, atcAlphaNum);
+    std::unique_ptr<TCChampDynamique> champ;
+    if (Code.Genre == CommentaireRTF::gcDonnee)
+        champ = std::make_unique<TCRubrique>();
+    else
+        champ = std::make_unique<TCDyna>();
+    champ->Code = Code.Code;
+    champ->TypeChamp = static_cast<std::uint8_t>(type);
+    champ->Valeur.clear();
+    // Data fields stay on their code until the data source's merge is there.
+    if (Code.Genre == CommentaireRTF::gcProgramme && SurCodeCommentaire)
+        SurCodeCommentaire(champ.get());
+    if (champ->Valeur.isEmpty())
+        return u"["_s + champ->Code + u"]"_s;
+    return type == atcAlphaNum ? champ->Valeur : QELFormater::Chaine(champ->Valeur, type);
+}
+
+void TCCommentaire::Dessiner(TCanvas &Canvas, const TRect &R, TDestinationImpression Destination)
+{
+    TCShape::Dessiner(Canvas, R, Destination);
+    if (ModeConception()) {
+        DessinerAncreStyle(Canvas);
+        return;
+    }
+    const QSize taille(R.Width() + 1, R.Height() + 1);
+    if (taille.width() <= 0 || taille.height() <= 0)
+        return;
+    // The zone's pixels are the template's, at 96 per inch.
+    const CommentaireRTF::TPageZone page = CommentaireRTF::MesurerPage(Width, Height, Pen.Width, 96);
+    const double resolution = Canvas.Resolution();
+    QPicture image;
+    {
+        QPainter painter(&image);
+        const QRect zone(QPoint(0, 0), taille);
+        if (FPageComplete) {
+            LgnDebut = FTexte->EstVide()
+                           ? 0
+                           : CommentaireRTF::DessinerPageComplete(*FTexte, painter, zone, page,
+                                                                  std::max(1, NumeroDePageLocal), resolution,
+                                                                  resolution);
+        } else {
+            const bool imprimante = Destination == TDestinationImpression::diImprimante;
+            const int hauteur = imprimante ? Peripheriques::Imprimante().InfosMarges().Hauteur : 0;
+            LgnDebut = FTexte->EstVide()
+                           ? 0
+                           : CommentaireRTF::DessinerZone(*FTexte, painter, zone, page, Pen.Width,
+                                                          std::max(0, LgnDebut), imprimante, hauteur,
+                                                          resolution, resolution);
+        }
+    }
+    Canvas.DessinerPage(R, image, taille);
 }
 
 QByteArray TCCommentaire::Copier() const

@@ -2,6 +2,15 @@
 
 #include "templates/Composant.h"
 
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TDocumentRTF;
+namespace CommentaireRTF {
+struct TCodeCommentaire;
+}
+
 // The fixed elements of a template: texts, figures, pictures, OLE documents, buttons, the comment
 // zone and charts. Each is stored as one record of its type (several classes share a type and come
 // back as the first class of that type).
@@ -133,20 +142,58 @@ public:
     TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teLigneDer; }
 };
 
-// A frame showing a rich-text file (record type 14).
+// Gives a program field met in a text its value (its Valeur; left empty, the field shows its code).
+using TComposantEvnt = std::function<void(TCChampDynamique *Composant)>;
+
+// A frame showing a rich-text file (record type 14). Its bracketed codes are replaced when the file is
+// loaded; a text longer than the zone is drawn over several pages: LgnDebut above 0 after a drawing
+// says where the next one continues, and the print engine draws again while it stays so.
 class TCCommentaire : public TCShape
 {
 public:
     TCCommentaire();
+    ~TCCommentaire() override;
     TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teCommentaire; }
     int TailleEnreg() const override { return 586; }
     QByteArray Copier() const override;
     void Coller(const TBlocLecture &Bloc) override;
     bool ConvertirFormat(int Version, TFluxMQT &Flux) override;
+    // The frame, then (but in the designer) the text: the local page of a full-page zone, or the
+    // lines from LgnDebut on, LgnDebut taking where the next drawing starts.
+    void Dessiner(TCanvas &Canvas, const TRect &R, TDestinationImpression Destination) override;
+
+    // Loads the file (folder "\" or "/" separated, read within the template's and the picture folders
+    // only), gives it the engine's comment font, replaces its codes when SurCodeCommentaire is set and
+    // removes its trailing blanks. A missing file is created with an empty text. LgnDebut is kept.
+    // False when the text stays empty because the file was missing, refused or not named.
+    bool ChargerFichierRTF();
+    // The file ChargerFichierRTF reads or creates; empty when the stored path leaves the allowed folders.
+    QString FichierAutorise() const;
+    // The value of a code, suffix included: what the field's kind and SurCodeCommentaire give, or
+    // "#VALEUR".
+    QString EvaluerCode(const QString &Code) const;
+
+    bool PageComplete() const { return FPageComplete; }
+    // A full-page zone covers its mother band, with a clear brush and no outline.
+    void SetPageComplete(bool Valeur);
+
+    TDocumentRTF &Texte() { return *FTexte; }
 
     QString Chemin;
     QString Fichier;
     std::uint8_t AlignementTexte = 0;
+    TComposantEvnt SurCodeCommentaire;
+    // The first line of the next drawing (0: from the beginning).
+    std::int32_t LgnDebut = 0;
+    // Data source of the data codes; not owned.
+    TDataSet *Donnees = nullptr;
+
+private:
+    // The caption of the field a code asks for; raises when the value does not fit its display kind.
+    QString ValeurCode(const CommentaireRTF::TCodeCommentaire &Code) const;
+
+    bool FPageComplete = false;
+    std::unique_ptr<TDocumentRTF> FTexte;
 };
 
 // A picture read from a file (record type 3).

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/report/Canvas.h"
+
+#include <optional>
+
 class TPeripheriquePDF;
 
 // The print engine as its elements see it. A multi-thread engine prints PDF through a device of its
@@ -10,4 +14,6 @@ public:
     virtual ~TImpressionMQT() = default;
     // The engine's own PDF device, or nullptr.
     TPeripheriquePDF *PeripheriquePDF = nullptr;
+    // The comment zones' font, from the style file when it has one.
+    std::optional<TFont> FontZoneCommentaire;
 };

@@ -210,11 +210,41 @@ void TDocumentRTF::DessinerPage(QPainter &Painter, int Page, const QRectF &Cible
                      ResY);
         return;
     }
+    MajChamps(Page + 1, NbPages());
     Painter.save();
     Painter.setClipRect(Cible, Qt::IntersectClip);
     Dessiner(Painter, QRectF(0, Page * taille.height(), taille.width(), taille.height()), Cible.topLeft(),
              ResX, ResY);
     Painter.restore();
+}
+
+void TDocumentRTF::MajChamps(int Page, int NbPages) const
+{
+    struct TChamp
+    {
+        int Position;
+        int Longueur;
+        QTextCharFormat Format;
+        QString Valeur;
+    };
+    QList<TChamp> champs;
+    for (QTextBlock bloc = FDocument->begin(); bloc.isValid(); bloc = bloc.next())
+        for (auto it = bloc.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString champ = FormatRTF::Champ(fragment.charFormat());
+            if (champ.isEmpty())
+                continue;
+            const QString valeur = QString::number(champ == FormatRTF::kChampPage ? Page : NbPages);
+            if (fragment.text() != valeur)
+                champs.append({fragment.position(), fragment.length(), fragment.charFormat(), valeur});
+        }
+    // From the end, so that the positions before stay true.
+    for (auto it = champs.crbegin(); it != champs.crend(); ++it) {
+        QTextCursor curseur(FDocument.get());
+        curseur.setPosition(it->Position);
+        curseur.setPosition(it->Position + it->Longueur, QTextCursor::KeepAnchor);
+        curseur.insertText(it->Valeur, it->Format);
+    }
 }
 
 QList<TDocumentRTF::TLigne> TDocumentRTF::Lignes() const

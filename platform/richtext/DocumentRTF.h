@@ -81,7 +81,8 @@ public:
     int NbPages() const;
 
     // Draws page Page (from 0) of the layout with its top-left corner at Cible's, clipped to Cible,
-    // at ResX and ResY dots per inch of the painter's coordinates (0: the painter's device's).
+    // at ResX and ResY dots per inch of the painter's coordinates (0: the painter's device's). The
+    // page-number and page-count fields show that page's values.
     void DessinerPage(QPainter &Painter, int Page, const QRectF &Cible, double ResX = 0,
                       double ResY = 0) const;
     // The lines of the layout in reading order (a table row counts as one line).
@@ -103,6 +104,8 @@ private:
     void Preparer() const;
     void Dessiner(QPainter &Painter, const QRectF &Zone, const QPointF &Origine, double ResX,
                   double ResY) const;
+    // Gives the page-number and page-count fields their values.
+    void MajChamps(int Page, int NbPages) const;
 
     std::unique_ptr<QTextDocument> FDocument;
     mutable QImage FPeripherique; // the layout's device at kDpi

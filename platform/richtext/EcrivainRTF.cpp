@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -51,6 +52,7 @@ private:
     TCar Car(const QTextCharFormat &Format) const;
     void EcrireCar(const TCar &Car);
     void EcrireSignets(const QStringList &Noms);
+    void EcrireListe(int Style);
     void EcrireFrame(const QTextFrame *Frame, bool DansTable);
     void EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *Fin);
     void EcrireTexte(const QString &Texte);
@@ -260,6 +262,36 @@ void TEcrivain::EcrireImage(const QTextImageFormat &Format)
     Mot("}");
 }
 
+void TEcrivain::EcrireListe(int Style)
+{
+    // The simple list form of the paragraph's own properties: a bullet, or numbers followed by ".".
+    const char *numeros = "\\pndec";
+    switch (Style) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+        FSortie += "{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}";
+        return;
+    case QTextListFormat::ListLowerAlpha:
+        numeros = "\\pnlcltr";
+        break;
+    case QTextListFormat::ListUpperAlpha:
+        numeros = "\\pnucltr";
+        break;
+    case QTextListFormat::ListLowerRoman:
+        numeros = "\\pnlcrm";
+        break;
+    case QTextListFormat::ListUpperRoman:
+        numeros = "\\pnucrm";
+        break;
+    default:
+        break;
+    }
+    FSortie += "{\\*\\pn\\pnlvlbody";
+    FSortie += numeros;
+    FSortie += "\\pnstart1\\pnindent360{\\pntxta .}}";
+}
+
 void TEcrivain::EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *Fin)
 {
     const QTextBlockFormat b = Bloc.blockFormat();
@@ -305,7 +337,11 @@ void TEcrivain::EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *F
     }
     if (b.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         Mot("\\pagebb");
-    FSortie += ' ';
+    if (const QTextList *liste = Bloc.textList())
+        EcrireListe(liste->format().style());
+    // A blank ends a control word; after a group it would be text.
+    if (!FSortie.endsWith('}'))
+        FSortie += ' ';
     for (auto it = Bloc.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
@@ -317,6 +353,14 @@ void TEcrivain::EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *F
             continue;
         }
         EcrireCar(Car(format));
+        if (const QString champ = FormatRTF::Champ(format);
+            champ == FormatRTF::kChampPage || champ == FormatRTF::kChampNombrePages) {
+            // The field group changes no character format: the state outside stays true.
+            FSortie += "{\\field{\\*\\fldinst " + champ.toLatin1() + "}{\\fldrslt ";
+            EcrireTexte(fragment.text());
+            FSortie += "}}";
+            continue;
+        }
         EcrireTexte(fragment.text());
     }
     // The paragraph mark carries the format that sizes an empty paragraph.

@@ -25,3 +25,8 @@ void SetSignets(QTextCharFormat &Format, const QStringList &Noms)
 }
 
 } // namespace FormatRTF
+
+QString FormatRTF::Champ(const QTextCharFormat &Format)
+{
+    return Format.stringProperty(kProprieteChamp);
+}

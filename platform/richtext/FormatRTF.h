@@ -28,6 +28,13 @@ inline constexpr int kProprieteSignets = QTextFormat::UserProperty + 0x5247;
 QStringList Signets(const QTextCharFormat &Format);
 void SetSignets(QTextCharFormat &Format, const QStringList &Noms);
 
+// The text property marking a field's result: "PAGE" (the page's number) or "NUMPAGES" (the number of
+// pages); the text shows the value, which the pagination sets page by page.
+inline constexpr int kProprieteChamp = QTextFormat::UserProperty + 0x5248;
+inline const QString kChampPage = QStringLiteral("PAGE");
+inline const QString kChampNombrePages = QStringLiteral("NUMPAGES");
+QString Champ(const QTextCharFormat &Format);
+
 } // namespace FormatRTF
 
 // Paper size and margins in twips, as the document's "\paperw", "\paperh", "\margl", ... give them

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -34,6 +35,20 @@ enum TMot {
     mBkmkend,
     mShppict,
     mIgnorer,
+    // fields
+    mField,
+    mFldinst,
+    mFldrslt,
+    mChpgn,
+    // simple lists
+    mPn,
+    mPnlvlblt,
+    mPnlvlbody,
+    mPndec,
+    mPnlcltr,
+    mPnucltr,
+    mPnlcrm,
+    mPnucrm,
     // tables
     mTrowd,
     mCellx,
@@ -127,6 +142,18 @@ const QHash<QByteArray, TMot> &Mots()
                                   {"bkmkstart", mBkmkstart},
                                   {"bkmkend", mBkmkend},
                                   {"shppict", mShppict},
+                                  {"field", mField},
+                                  {"fldinst", mFldinst},
+                                  {"fldrslt", mFldrslt},
+                                  {"chpgn", mChpgn},
+                                  {"pn", mPn},
+                                  {"pnlvlblt", mPnlvlblt},
+                                  {"pnlvlbody", mPnlvlbody},
+                                  {"pndec", mPndec},
+                                  {"pnlcltr", mPnlcltr},
+                                  {"pnucltr", mPnucltr},
+                                  {"pnlcrm", mPnlcrm},
+                                  {"pnucrm", mPnucrm},
                                   {"trowd", mTrowd},
                                   {"cellx", mCellx},
                                   {"cell", mCell},
@@ -224,7 +251,6 @@ const QHash<QByteArray, TMot> &Mots()
                               "footerf",
                               "footnote",
                               "nonshppict",
-                              "fldinst",
                               "listtable",
                               "listoverridetable",
                               "rsidtbl",
@@ -240,7 +266,8 @@ const QHash<QByteArray, TMot> &Mots()
                               "private",
                               "userprops",
                               "docvar",
-                              "pn",
+                              "pntext",
+                              "listtext",
                               "txe",
                               "xe",
                               "tc",
@@ -263,7 +290,17 @@ const QHash<QByteArray, TMot> &Mots()
     return mots;
 }
 
-enum TDestination { dTexte, dIgnorer, dPolices, dCouleurs, dImage, dSignetDebut, dSignetFin };
+enum TDestination {
+    dTexte,
+    dIgnorer,
+    dPolices,
+    dCouleurs,
+    dImage,
+    dSignetDebut,
+    dSignetFin,
+    dInstruction,
+    dListe
+};
 
 // What a group carries: its destination and the character and paragraph properties in effect.
 struct TEtat
@@ -286,6 +323,10 @@ struct TEtat
     bool SautAvant = false;
     QTextOption::TabType TypeTab = QTextOption::LeftTab;
     QList<std::pair<int, QTextOption::TabType>> Tabs;
+    // Within the result of a page-number or page-count field: its kind.
+    QString Champ;
+    // The paragraph's list style (a QTextListFormat::Style), 0 outside a list.
+    int Liste = 0;
 };
 
 struct TMorceau
@@ -301,6 +342,7 @@ struct TParagraphe
     QTextCharFormat Marque; // the format of the paragraph mark
     std::vector<TMorceau> Morceaux;
     bool SautAvant = false;
+    int Liste = 0;
 };
 
 using TCellule = std::vector<TParagraphe>;
@@ -396,6 +438,9 @@ private:
     QList<QColor> FCouleurs;
     int FRouge = -1, FVert = -1, FBleu = -1;
     QStringList FSignets;
+    QString FInstruction;        // the current field's instruction
+    int FListeLue = 0;           // the style of the "\\pn" group being read
+    QTextList *FListe = nullptr; // the list the previous paragraph belongs to
     TImage FImage;
     std::vector<std::pair<QString, QByteArray>> FImages;
 
@@ -484,6 +529,10 @@ void TLecteur::Depiler()
         FSignets.removeAll(FNom.trimmed());
         FNom.clear();
         break;
+    case dListe:
+        // The list style belongs to the paragraph the group sits in.
+        e.Liste = FListeLue;
+        break;
     default:
         break;
     }
@@ -563,7 +612,7 @@ void TLecteur::MotControle()
     const int valeur = Borner(param, -2'000'000'000, 2'000'000'000);
     if (e.Etoile) {
         e.Etoile = false;
-        if (mot != mBkmkstart && mot != mBkmkend && mot != mShppict) {
+        if (mot != mBkmkstart && mot != mBkmkend && mot != mShppict && mot != mFldinst && mot != mPn) {
             if (mot == mBin)
                 Traiter(mot, aParam, valeur);
             e.Dest = dIgnorer;
@@ -592,6 +641,31 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
     case dIgnorer:
     case dSignetDebut:
     case dSignetFin:
+    case dInstruction:
+        return;
+    case dListe:
+        switch (Mot) {
+        case mPnlvlblt:
+            FListeLue = QTextListFormat::ListDisc;
+            break;
+        case mPndec:
+            FListeLue = QTextListFormat::ListDecimal;
+            break;
+        case mPnlcltr:
+            FListeLue = QTextListFormat::ListLowerAlpha;
+            break;
+        case mPnucltr:
+            FListeLue = QTextListFormat::ListUpperAlpha;
+            break;
+        case mPnlcrm:
+            FListeLue = QTextListFormat::ListLowerRoman;
+            break;
+        case mPnucrm:
+            FListeLue = QTextListFormat::ListUpperRoman;
+            break;
+        default:
+            break;
+        }
         return;
     case dPolices:
         if (Mot == mF)
@@ -667,6 +741,33 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
         e.Dest = dSignetFin;
         FNom.clear();
         break;
+    case mField:
+        FInstruction.clear();
+        break;
+    case mFldinst:
+        e.Dest = dInstruction;
+        break;
+    case mPn:
+        e.Dest = dListe;
+        FListeLue = QTextListFormat::ListDecimal;
+        break;
+    case mFldrslt: {
+        // Only the page fields are kept as fields; the others leave their result as text.
+        const QString nom = FInstruction.trimmed().section(u' ', 0, 0).toUpper();
+        e.Champ = nom == FormatRTF::kChampPage || nom == FormatRTF::kChampNombrePages ? nom : QString();
+        FFormatSale = true;
+        break;
+    }
+    case mChpgn:
+        if (e.Dest == dTexte) {
+            const QString avant = e.Champ;
+            e.Champ = FormatRTF::kChampPage;
+            FFormatSale = true;
+            AjouterTexte(u'1');
+            e.Champ = avant;
+            FFormatSale = true;
+        }
+        break;
     // tables
     case mTrowd:
         FDef = TDefLigne();
@@ -705,6 +806,7 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
         e.SautAvant = false;
         e.TypeTab = QTextOption::LeftTab;
         e.Tabs.clear();
+        e.Liste = 0;
         break;
     case mPar:
         Par();
@@ -935,6 +1037,12 @@ void TLecteur::Caractere(QChar c)
         if (FNom.size() < 256)
             FNom += c;
         break;
+    case dInstruction:
+        if (FInstruction.size() < 256)
+            FInstruction += c;
+        break;
+    case dListe:
+        break;
     case dImage:
     case dIgnorer:
         break;
@@ -1019,6 +1127,8 @@ void TLecteur::MettreAJourFormat()
     if (const QColor c = Couleur(e.Fond); c.isValid())
         f.setBackground(c);
     FormatRTF::SetSignets(f, FSignets);
+    if (!e.Champ.isEmpty())
+        f.setProperty(FormatRTF::kProprieteChamp, e.Champ);
     if (f != FFormat) {
         FFormat = f;
         ++FIdFormat;
@@ -1077,6 +1187,7 @@ TParagraphe TLecteur::FinirParagraphe()
     if (para.SautAvant || e.SautAvant)
         para.Bloc.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     para.Marque = FFormat;
+    para.Liste = e.Liste;
     return para;
 }
 
@@ -1145,6 +1256,17 @@ void TLecteur::ConstruireParagraphe(QTextCursor &Curseur, const TParagraphe &P, 
     } else {
         Curseur.insertBlock(P.Bloc, P.Marque);
     }
+    // Consecutive paragraphs of one style make one list.
+    if (P.Liste == 0) {
+        FListe = nullptr;
+    } else if (FListe && FListe->format().style() == P.Liste) {
+        FListe->add(Curseur.block());
+    } else {
+        QTextListFormat liste;
+        liste.setStyle(static_cast<QTextListFormat::Style>(P.Liste));
+        liste.setIndent(1);
+        FListe = Curseur.createList(liste);
+    }
     for (const TMorceau &m : P.Morceaux) {
         if (m.IdFormat < 0)
             Curseur.insertImage(m.Format.toImageFormat());
@@ -1168,6 +1290,7 @@ void TLecteur::Construire(QTextDocument &Document)
             frais = false;
             continue;
         }
+        FListe = nullptr;
         const TTable &table = std::get<TTable>(element);
         if (table.Lignes.empty())
             continue;

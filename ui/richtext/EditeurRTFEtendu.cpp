@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -29,12 +30,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <QTextTable>
 #include <QTime>
 #include <QToolBar>
@@ -191,6 +194,8 @@ TFormEditeurRTFEtendu::TFormEditeurRTFEtendu(QWidget *Parent)
 
 TFormEditeurRTFEtendu::~TFormEditeurRTFEtendu()
 {
+    // The zoom box's edit, losing the focus while the window goes, would still send its text.
+    FZoomBarre->disconnect(this);
     SupprimerOutil();
 }
 
@@ -264,6 +269,40 @@ void TFormEditeurRTFEtendu::CreerMenus()
         format.setTopMargin(px(3));
         format.setBottomMargin(px(4));
         FEditeur->textCursor().mergeBlockFormat(format);
+    };
+    const auto puces = [this] {
+        QDialog dialogue(this);
+        dialogue.setWindowTitle(u"Puces et numéros"_s);
+        auto *formulaire = new QFormLayout(&dialogue);
+        auto *choix = new QComboBox(&dialogue);
+        const QList<std::pair<QString, int>> styles = {
+            {u"Aucun"_s, 0},
+            {u"Puces"_s, QTextListFormat::ListDisc},
+            {u"Numéros 1, 2, 3"_s, QTextListFormat::ListDecimal},
+            {u"Lettres a, b, c"_s, QTextListFormat::ListLowerAlpha},
+            {u"Lettres A, B, C"_s, QTextListFormat::ListUpperAlpha},
+            {u"Chiffres romains i, ii, iii"_s, QTextListFormat::ListLowerRoman},
+            {u"Chiffres romains I, II, III"_s, QTextListFormat::ListUpperRoman}};
+        const QTextList *actuelle = FEditeur->textCursor().currentList();
+        for (const auto &[libelle, style] : styles) {
+            choix->addItem(libelle, style);
+            if (actuelle && actuelle->format().style() == style)
+                choix->setCurrentIndex(choix->count() - 1);
+        }
+        formulaire->addRow(u"Liste"_s, choix);
+        if (Executer(dialogue, formulaire))
+            FEditeur->SetListe(choix->currentData().toInt());
+    };
+    const auto bordures = [this] {
+        const QTextTable *table = FEditeur->textCursor().currentTable();
+        if (!table) {
+            BoiteRTF::Afficher(u"Placez le curseur dans un tableau."_s, mtInformation, TMsgDlgButtons{mbOK});
+            return;
+        }
+        const std::optional<double> largeur =
+            DemanderTwips(u"Largeur de bordure"_s, table->format().border());
+        if (largeur)
+            FEditeur->SetBordureTable(FormatRTF::PixelsVersTwips(*largeur, TEditeurTexteRTF::kDpi));
     };
 
     QMenu *fichier = FMenus->addMenu(u"&Fichier"_s);
@@ -347,6 +386,9 @@ void TFormEditeurRTFEtendu::CreerMenus()
             [this] { FEditeur->insertPlainText(QDate::currentDate().toString(u"dd/MM/yyyy"_s)); });
     Ajouter(insertion, u"&Heure"_s,
             [this] { FEditeur->insertPlainText(QTime::currentTime().toString(u"HH:mm:ss"_s)); });
+    Ajouter(insertion, u"Numéro de page"_s, [this] { FEditeur->InsererChamp(FormatRTF::kChampPage); });
+    Ajouter(insertion, u"Nombre de pages"_s,
+            [this] { FEditeur->InsererChamp(FormatRTF::kChampNombrePages); });
     Ajouter(insertion, u"Caractères s&péciaux"_s, [this] {
         FSymboles->show();
         FSymboles->raise();
@@ -366,6 +408,8 @@ void TFormEditeurRTFEtendu::CreerMenus()
     QMenu *format = FMenus->addMenu(u"Forma&t"_s);
     Ajouter(format, u"P&olice..."_s, police);
     Ajouter(format, u"Pa&ragraphe..."_s, paragraphe);
+    Ajouter(format, u"P&uces et numéros..."_s, puces);
+    Ajouter(format, u"Bor&dures et trames..."_s, bordures);
     Ajouter(format, u"&Tabulations..."_s, [this] {
         // A left tab at the position given (in twips) for the paragraphs of the selection; 0 clears them.
         const std::optional<double> position = DemanderTwips(u"Tabulations"_s, 0);
@@ -484,6 +528,8 @@ void TFormEditeurRTFEtendu::CreerMenus()
     FPopup->addSeparator();
     Ajouter(FPopup, u"P&olice..."_s, police);
     Ajouter(FPopup, u"Pa&ragraphe..."_s, paragraphe);
+    Ajouter(FPopup, u"P&uces et Numéros..."_s, puces);
+    Ajouter(FPopup, u"Bor&dures et trames..."_s, bordures);
     QMenu *pInserer = FPopup->addMenu(u"&Insérer"_s);
     pInserer->setObjectName(u"PopupInserer"_s);
     Ajouter(pInserer, u"Tableau..."_s, [this] { Chercher(FMenus->actions(), u"&Tableau"_s)->trigger(); });
@@ -530,6 +576,15 @@ void TFormEditeurRTFEtendu::CreerMenus()
     FBarre1->addSeparator();
     FBarre1->addAction(u"Annuler"_s, FEditeur, &QTextEdit::undo);
     FBarre1->addAction(u"Rétablir"_s, FEditeur, &QTextEdit::redo);
+    FBarre1->addSeparator();
+    FZoomBarre = new QComboBox(FBarre1);
+    FZoomBarre->setObjectName(u"ChoixZoom"_s);
+    FZoomBarre->setEditable(true);
+    FZoomBarre->setInsertPolicy(QComboBox::NoInsert);
+    FZoomBarre->addItems(ChoixZoom());
+    FZoomBarre->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FBarre1->addWidget(FZoomBarre);
+    connect(FZoomBarre, &QComboBox::textActivated, this, &TFormEditeurRTFEtendu::ChoisirZoom);
     const auto caractere = [this](const QString &Libelle,
                                   std::function<void(QTextCharFormat &, bool)> Poser) {
         QAction *a = FBarre2->addAction(Libelle);
@@ -760,6 +815,37 @@ void TFormEditeurRTFEtendu::AppliquerMode()
 void TFormEditeurRTFEtendu::MajZoom()
 {
     FPanneauZoom->setText(u"Zoom = %1%"_s.arg(FEditeur->Zoom()));
+    if (FZoomBarre) {
+        const QSignalBlocker bloque(FZoomBarre);
+        FZoomBarre->setCurrentIndex(-1);
+        FZoomBarre->setEditText(u"%1 %"_s.arg(FEditeur->Zoom()));
+    }
+}
+
+const QStringList &TFormEditeurRTFEtendu::ChoixZoom()
+{
+    static const QStringList choix = {
+        u"500 %"_s, u"200 %"_s, u"150 %"_s,           u"100 %"_s,        u"75 %"_s,      u"50 %"_s,
+        u"25 %"_s,  u"10 %"_s,  u"Largeur de page"_s, u"Page entière"_s, u"Deux pages"_s};
+    return choix;
+}
+
+void TFormEditeurRTFEtendu::ChoisirZoom(const QString &Choix)
+{
+    if (Choix == u"Largeur de page"_s)
+        FEditeur->SetZoom(FEditeur->ZoomAjuste(TEditeurTexteRTF::azLargeurPage));
+    else if (Choix == u"Page entière"_s)
+        FEditeur->SetZoom(FEditeur->ZoomAjuste(TEditeurTexteRTF::azPageEntiere));
+    else if (Choix == u"Deux pages"_s)
+        FEditeur->SetZoom(FEditeur->ZoomAjuste(TEditeurTexteRTF::azDeuxPages));
+    else {
+        bool nombre = false;
+        const int zoom = QString(Choix).remove(u'%').trimmed().toInt(&nombre);
+        if (nombre && zoom > 0)
+            FEditeur->SetZoom(zoom);
+    }
+    // The toolbar shows the zoom reached, whatever was typed.
+    MajZoom();
 }
 
 void TFormEditeurRTFEtendu::resizeEvent(QResizeEvent *Event)

@@ -14,6 +14,7 @@ class QMenu;
 class QMenuBar;
 class QToolBar;
 class TEditeurTexteRTF;
+class QComboBox;
 class TFormEditeurRTFEtendu;
 class TFormRTFRecherche;
 class TFormRTFSymboles;
@@ -113,6 +114,11 @@ public:
 
     void done(int Resultat) override;
 
+    // The toolbar's zoom choices: "500 %" to "10 %", "Largeur de page", "Page entière", "Deux pages";
+    // a percentage typed in it is taken too.
+    static const QStringList &ChoixZoom();
+    void ChoisirZoom(const QString &Choix);
+
 protected:
     void DoShow() override;
     void resizeEvent(QResizeEvent *Event) override;
@@ -132,6 +138,7 @@ private:
     QToolBar *FBarre1;
     QToolBar *FBarre2;
     QLabel *FPanneauZoom;
+    QComboBox *FZoomBarre = nullptr;
     QMenu *FPopup;
     QMenu *FMenuOutils;
     QMenu *FMenuOptions;

@@ -3,11 +3,16 @@
 #include "platform/richtext/EcrivainRTF.h"
 #include "platform/richtext/LecteurRTF.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +68,7 @@ void TEditeurTexteRTF::SetTexteRTF(const QByteArray &Texte)
         throw;
     }
     MajMarqueurs();
+    AppliquerZoom();
 }
 
 void TEditeurTexteRTF::Charger(const QString &Fichier)
@@ -195,12 +201,70 @@ void TEditeurTexteRTF::MajMarqueurs()
     setExtraSelections(marqueurs);
 }
 
+void TEditeurTexteRTF::SetListe(int Style)
+{
+    QTextCursor curseur = textCursor();
+    curseur.beginEditBlock();
+    if (Style == 0) {
+        const QTextBlock fin = document()->findBlock(curseur.selectionEnd());
+        for (QTextBlock bloc = document()->findBlock(curseur.selectionStart()); bloc.isValid();
+             bloc = bloc.next()) {
+            if (QTextList *liste = bloc.textList()) {
+                liste->remove(bloc);
+                QTextCursor c(bloc);
+                QTextBlockFormat format = bloc.blockFormat();
+                format.setIndent(0);
+                c.setBlockFormat(format);
+            }
+            if (bloc == fin)
+                break;
+        }
+    } else if (QTextList *liste = curseur.currentList(); liste && !curseur.hasSelection()) {
+        QTextListFormat format = liste->format();
+        format.setStyle(static_cast<QTextListFormat::Style>(Style));
+        liste->setFormat(format);
+    } else {
+        QTextListFormat format;
+        format.setStyle(static_cast<QTextListFormat::Style>(Style));
+        format.setIndent(1);
+        curseur.createList(format);
+    }
+    curseur.endEditBlock();
+}
+
+bool TEditeurTexteRTF::SetBordureTable(int Twips)
+{
+    QTextTable *table = textCursor().currentTable();
+    if (!table)
+        return false;
+    QTextTableFormat format = table->format();
+    format.setBorder(FormatRTF::TwipsVersPixels(std::max(Twips, 0), kDpi));
+    format.setBorderStyle(Twips > 0 ? QTextFrameFormat::BorderStyle_Solid
+                                    : QTextFrameFormat::BorderStyle_None);
+    format.setBorderBrush(QBrush(Qt::black));
+    table->setFormat(format);
+    return true;
+}
+
+void TEditeurTexteRTF::InsererChamp(const QString &Champ)
+{
+    QTextCharFormat format = currentCharFormat();
+    format.setProperty(FormatRTF::kProprieteChamp, Champ);
+    textCursor().insertText(u"1"_s, format);
+    AjusterFormatSaisie();
+}
+
 void TEditeurTexteRTF::AjusterFormatSaisie()
 {
     const QTextCursor curseur = textCursor();
     if (curseur.hasSelection())
         return;
     QTextCharFormat courant = currentCharFormat();
+    // Typed text never joins a page field, whose text the pagination replaces.
+    if (courant.hasProperty(FormatRTF::kProprieteChamp)) {
+        courant.clearProperty(FormatRTF::kProprieteChamp);
+        setCurrentCharFormat(courant);
+    }
     const QStringList avant = FormatRTF::Signets(courant);
     if (avant.isEmpty())
         return;
@@ -227,7 +291,39 @@ void TEditeurTexteRTF::SetZoom(int Valeur)
     if (Valeur == FZoom)
         return;
     FZoom = Valeur;
+    AppliquerZoom();
     Q_EMIT ZoomChange(FZoom);
+}
+
+void TEditeurTexteRTF::AppliquerZoom()
+{
+    // The layout turns points and the formats' 96-per-inch lengths into pixels at its device's
+    // resolution: a device of 96 × zoom per inch draws the whole text at the zoom's scale.
+    QAbstractTextDocumentLayout *mise = document()->documentLayout();
+    if (FZoom == 100) {
+        mise->setPaintDevice(nullptr);
+    } else {
+        const double dpi = kDpi * FZoom / 100.0;
+        FPeripheriqueZoom = QImage(1, 1, QImage::Format_RGB32);
+        FPeripheriqueZoom.setDotsPerMeterX(qRound(dpi / 0.0254));
+        FPeripheriqueZoom.setDotsPerMeterY(qRound(dpi / 0.0254));
+        mise->setPaintDevice(&FPeripheriqueZoom);
+    }
+    document()->markContentsDirty(0, document()->characterCount());
+    viewport()->update();
+}
+
+int TEditeurTexteRTF::ZoomAjuste(TAjustementZoom Ajustement) const
+{
+    const double largeur = (FMiseEnPage.LargeurPapier > 0 ? FMiseEnPage.LargeurPapier : 11906) * kDpi / 1440;
+    const double hauteur = (FMiseEnPage.HauteurPapier > 0 ? FMiseEnPage.HauteurPapier : 16838) * kDpi / 1440;
+    const QSize vue = viewport()->size();
+    double zoom = 100.0 * vue.width() / largeur;
+    if (Ajustement == azPageEntiere)
+        zoom = std::min(zoom, 100.0 * vue.height() / hauteur);
+    else if (Ajustement == azDeuxPages)
+        zoom = std::min(zoom / 2, 100.0 * vue.height() / hauteur);
+    return std::clamp(static_cast<int>(zoom), 10, 1000);
 }
 
 void TEditeurTexteRTF::wheelEvent(QWheelEvent *Event)

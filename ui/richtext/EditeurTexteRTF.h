@@ -3,6 +3,7 @@
 #include "platform/richtext/FormatRTF.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -43,9 +44,25 @@ public:
     bool SignetsVisibles() const { return FSignetsVisibles; }
     void SetSignetsVisibles(bool Valeur);
 
-    // The zoom in percent (100 after creation); above 1000 it comes back to 100.
+    // The zoom in percent (100 after creation); above 1000 it comes back to 100. The view lays the text
+    // out at that scale; paragraph indents and tab stops keep their size (Qt's layout leaves them).
     int Zoom() const { return FZoom; }
     void SetZoom(int Valeur);
+    // The zoom that fits the page's width, the whole page or two pages side by side in the view.
+    enum TAjustementZoom { azLargeurPage, azPageEntiere, azDeuxPages };
+    int ZoomAjuste(TAjustementZoom Ajustement) const;
+
+    // Inserts a page-number (FormatRTF::kChampPage) or page-count field at the caret; the caret
+    // stands after it, outside.
+    void InsererChamp(const QString &Champ);
+
+    // Puts the paragraphs of the selection in a list of that style (a QTextListFormat::Style: bullets,
+    // numbers, letters, roman numbers), or out of their list with 0.
+    void SetListe(int Style);
+
+    // The borders of the table at the caret: every cell framed by a line that wide in twips, none with
+    // 0. False outside a table.
+    bool SetBordureTable(int Twips);
 
     bool DansTable() const { return textCursor().currentTable() != nullptr; }
 
@@ -57,10 +74,13 @@ protected:
 
 private:
     void MajMarqueurs();
+    // Lays the document out at the zoom's resolution.
+    void AppliquerZoom();
     // Text typed at a bookmark's edge stays outside it; inside, it belongs to it.
     void AjusterFormatSaisie();
 
     TMiseEnPageRTF FMiseEnPage;
     bool FSignetsVisibles = false;
     int FZoom = 100;
+    QImage FPeripheriqueZoom; // the layout's device beyond 100 %
 };

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -150,7 +151,14 @@ TEST(LecteurRTF, FormatsDeLaLettre)
     EXPECT_FALSE(FormatDe(d, u"Madame"_s).hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_EQ(FormatDe(d, u"Madame"_s).fontFamilies().toStringList(), QStringList{u"Times New Roman"_s});
     EXPECT_EQ(FormatDe(d, u"fin"_s).fontWeight(), QFont::Bold); // the title, first
-    EXPECT_EQ(FormatDe(d, u"1 fin"_s).fontFamilies().toStringList(), QStringList{u"Courier New"_s});
+    // The page field's result is a fragment of its own, in the paragraph's font like the text after it.
+    const QTextBlock pied = BlocDe(d, u"1 fin"_s);
+    ASSERT_TRUE(pied.isValid());
+    const QTextFragment champ = pied.begin().fragment();
+    EXPECT_EQ(champ.text(), u"1"_s);
+    EXPECT_EQ(FormatRTF::Champ(champ.charFormat()), u"PAGE"_s);
+    for (auto it = pied.begin(); !it.atEnd(); ++it)
+        EXPECT_EQ(it.fragment().charFormat().fontFamilies().toStringList(), QStringList{u"Courier New"_s});
 
     const QTextBlockFormat b1 = BlocDe(d, u"Lettre"_s).blockFormat();
     EXPECT_EQ(b1.alignment(), Qt::AlignHCenter);
@@ -444,6 +452,75 @@ TEST(DocumentRTF, PagesEtDessin)
         doc.DessinerPage(p, pages, QRectF(0, 0, 800, 1200));
     }
     EXPECT_FALSE(Encre(vide, vide.rect()));
+}
+
+// Page-number and page-count fields read in both forms, written as fields, and given each page's values
+// when the page is drawn; other fields leave their result as text.
+TEST(DocumentRTF, ChampsDePage)
+{
+    TDocumentRTF lu;
+    lu.ChargerTexte(Rtf("\\pard Page {\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt 3}} sur "
+                        "{\\field{\\*\\fldinst {NUMPAGES}}{\\fldrslt 9}} {\\field{\\*\\fldinst HYPERLINK x}"
+                        "{\\fldrslt lien}} \\chpgn\\par"));
+    EXPECT_EQ(lu.TexteBrut(), u"Page 3 sur 9 lien 1"_s);
+    QStringList champs;
+    for (auto it = lu.Document().begin().begin(); !it.atEnd(); ++it)
+        champs << it.fragment().text() + u'=' + FormatRTF::Champ(it.fragment().charFormat());
+    EXPECT_EQ(champs, (QStringList{u"Page ="_s, u"3=PAGE"_s, u" sur ="_s, u"9=NUMPAGES"_s, u" lien ="_s,
+                                   u"1=PAGE"_s}));
+    const QByteArray ecrit = lu.TexteRTF();
+    EXPECT_TRUE(ecrit.contains("{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}")) << ecrit.constData();
+    EXPECT_TRUE(ecrit.contains("{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}")) << ecrit.constData();
+    TDocumentRTF relu;
+    relu.ChargerTexte(ecrit);
+    EXPECT_EQ(relu.TexteRTF(), ecrit);
+
+    QByteArray corps = "\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} / "
+                       "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par ";
+    for (int i = 1; i <= 120; ++i)
+        corps += "\\pard\\fs24 Ligne " + QByteArray::number(i) + "\\par\n";
+    TDocumentRTF doc;
+    doc.ChargerTexte(Rtf("\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1417\\margb1417 " + corps));
+    doc.MettreEnPageSelonPapier();
+    const int pages = doc.NbPages();
+    ASSERT_GE(pages, 2);
+    QImage image = Blanche();
+    QPainter p(&image);
+    doc.DessinerPage(p, 1, QRectF(0, 0, 800, 1200));
+    EXPECT_TRUE(doc.TexteBrut().startsWith(u"Page 2 / %1\n"_s.arg(pages)))
+        << doc.TexteBrut().left(20).toStdString();
+    doc.DessinerPage(p, 0, QRectF(0, 0, 800, 1200));
+    EXPECT_TRUE(doc.TexteBrut().startsWith(u"Page 1 / %1\n"_s.arg(pages)));
+    EXPECT_EQ(doc.NbPages(), pages);
+}
+
+// Simple lists: bullets and numbers read from the paragraphs' "\\pn" groups (their "\\pntext" left out),
+// consecutive paragraphs of one style in one list, written back the same way.
+TEST(LecteurRTF, ListesSimples)
+{
+    TDocumentRTF lu;
+    lu.ChargerTexte(
+        Rtf("\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}{\\pntext\\'b7\\tab}un\\par"
+            "{\\pntext\\'b7\\tab}deux\\par\\pard{\\*\\pn\\pnlvlbody\\pnucrm}{\\pntext I.\\tab}trois\\par"
+            "\\pard fin\\par"));
+    EXPECT_EQ(lu.TexteBrut(), u"un\ndeux\ntrois\nfin"_s);
+    const auto style = [](const QTextBlock &Bloc) {
+        return Bloc.textList() ? Bloc.textList()->format().style() : 0;
+    };
+    const QTextBlock un = lu.Document().findBlockByNumber(0);
+    EXPECT_EQ(style(un), QTextListFormat::ListDisc);
+    EXPECT_EQ(lu.Document().findBlockByNumber(1).textList(), un.textList());
+    EXPECT_EQ(style(lu.Document().findBlockByNumber(2)), QTextListFormat::ListUpperRoman);
+    EXPECT_EQ(style(lu.Document().findBlockByNumber(3)), 0);
+    const QByteArray ecrit = lu.TexteRTF();
+    EXPECT_EQ(ecrit.count("\\pnlvlblt"), 2) << ecrit.constData();
+    EXPECT_EQ(ecrit.count("\\pnucrm"), 1);
+    TDocumentRTF relu;
+    relu.ChargerTexte(ecrit);
+    EXPECT_EQ(relu.TexteBrut(), lu.TexteBrut());
+    EXPECT_EQ(relu.TexteRTF(), ecrit);
+    EXPECT_EQ(relu.Document().findBlockByNumber(1).textList(),
+              relu.Document().findBlockByNumber(0).textList());
 }
 
 // A comment three pages long, drawn zone after zone: each page continues where the previous one stopped,

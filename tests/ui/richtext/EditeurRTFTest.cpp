@@ -9,8 +9,10 @@
 #include "ui/richtext/FormRTFSelectionValeur.h"
 #include "ui/richtext/SignetsRTF.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,6 +25,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextTable>
 #include <QTimer>
 
@@ -324,6 +327,126 @@ TEST(EditeurRTFEtendu, Zoom)
     }
     EXPECT_EQ(editeur.WPRichText()->Zoom(), 100 + 10 * 9);
     EXPECT_EQ(editeur.findChild<QLabel *>(u"PanneauZoom"_s)->text(), u"Zoom = 190%"_s);
+    auto *barre = editeur.findChild<QComboBox *>(u"ChoixZoom"_s);
+    ASSERT_NE(barre, nullptr);
+    EXPECT_EQ(barre->currentText(), u"190 %"_s) << "the toolbar follows the wheel";
+}
+
+TEST(EditeurRTFEtendu, ChampsDePage)
+{
+    TFormEditeurRTFEtendu editeur;
+    editeur.SetTexteRTF("{\\rtf1\\ansi \\pard Page \\par}");
+    TEditeurTexteRTF *texte = editeur.WPRichText();
+    texte->moveCursor(QTextCursor::Start);
+    texte->moveCursor(QTextCursor::EndOfBlock);
+    editeur.Action(u"Numéro de page"_s)->trigger();
+    QTest::keyClicks(texte, u" / "_s);
+    editeur.Action(u"Nombre de pages"_s)->trigger();
+    QTest::keyClicks(texte, u"."_s);
+    // What is typed after a field stays outside it.
+    const QByteArray rtf = editeur.TexteRTF();
+    EXPECT_TRUE(rtf.contains("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} / {\\field{\\*\\fldinst NUMPAGES}"
+                             "{\\fldrslt 1}}."))
+        << rtf.constData();
+}
+
+TEST(EditeurRTFEtendu, PucesEtNumeros)
+{
+    TFormEditeurRTFEtendu editeur;
+    ASSERT_NE(editeur.Action(u"P&uces et numéros..."_s), nullptr);
+    editeur.SetTexteRTF("{\\rtf1\\ansi \\pard un\\par deux\\par trois\\par}");
+    TEditeurTexteRTF *texte = editeur.WPRichText();
+    const auto bloc = [&](int n) { return texte->document()->findBlockByNumber(n); };
+    QTextCursor c(texte->document());
+    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    texte->setTextCursor(c);
+    texte->SetListe(QTextListFormat::ListDisc);
+    ASSERT_NE(bloc(0).textList(), nullptr);
+    EXPECT_EQ(bloc(1).textList(), bloc(0).textList());
+    EXPECT_EQ(bloc(2).textList(), nullptr);
+    EXPECT_EQ(editeur.TexteRTF().count("\\pnlvlblt"), 2) << editeur.TexteRTF().constData();
+
+    // The caret in the list: the whole list takes the new style.
+    texte->setTextCursor(QTextCursor(bloc(0)));
+    texte->SetListe(QTextListFormat::ListDecimal);
+    EXPECT_EQ(bloc(1).textList()->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(editeur.TexteRTF().count("\\pndec"), 2);
+
+    texte->selectAll();
+    texte->SetListe(0);
+    EXPECT_EQ(bloc(0).textList(), nullptr);
+    EXPECT_EQ(bloc(1).textList(), nullptr);
+    EXPECT_FALSE(editeur.TexteRTF().contains("\\pn")) << editeur.TexteRTF().constData();
+    EXPECT_EQ(texte->toPlainText(), u"un\ndeux\ntrois"_s);
+}
+
+TEST(EditeurRTFEtendu, BorduresDuTableau)
+{
+    TFormEditeurRTFEtendu editeur;
+    ASSERT_NE(editeur.Action(u"Bor&dures et trames..."_s), nullptr);
+    editeur.SetTexteRTF(
+        "{\\rtf1\\ansi \\pard avant\\par\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
+        "\\pard apres\\par}");
+    TEditeurTexteRTF *texte = editeur.WPRichText();
+    texte->moveCursor(QTextCursor::Start);
+    EXPECT_FALSE(texte->SetBordureTable(30)) << "outside a table";
+    EXPECT_FALSE(editeur.TexteRTF().contains("\\clbrdrt"));
+    texte->setTextCursor(QTextCursor(texte->document()->findBlockByNumber(1)));
+    ASSERT_TRUE(texte->DansTable());
+    EXPECT_TRUE(texte->SetBordureTable(30));
+    const QByteArray avec = editeur.TexteRTF();
+    EXPECT_EQ(avec.count("\\brdrs\\brdrw30"), 8) << avec.constData();
+    // Read back, the borders stay.
+    editeur.SetTexteRTF(avec);
+    EXPECT_EQ(editeur.TexteRTF(), avec);
+    texte->setTextCursor(QTextCursor(texte->document()->findBlockByNumber(1)));
+    EXPECT_TRUE(texte->SetBordureTable(0));
+    EXPECT_FALSE(editeur.TexteRTF().contains("\\clbrdrt"));
+}
+
+TEST(EditeurRTFEtendu, LeZoomEchelonneLaVue)
+{
+    TFormEditeurRTFEtendu editeur;
+    editeur.resize(865, 640);
+    editeur.show();
+    QApplication::processEvents();
+    TEditeurTexteRTF *texte = editeur.WPRichText();
+    editeur.SetTexteRTF(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Un\\par\\li720 Deux\\par Trois\\par}");
+    const auto taille = [&] { return texte->document()->documentLayout()->documentSize(); };
+    const QSizeF cent = taille();
+    editeur.ChoisirZoom(u"200 %"_s);
+    EXPECT_EQ(texte->Zoom(), 200);
+    EXPECT_NEAR(taille().height() / cent.height(), 2.0, 0.25) << "fonts grow with the zoom";
+    editeur.ChoisirZoom(u"50 %"_s);
+    EXPECT_NEAR(taille().height() / cent.height(), 0.5, 0.1);
+    EXPECT_EQ(editeur.findChild<QLabel *>(u"PanneauZoom"_s)->text(), u"Zoom = 50%"_s);
+    EXPECT_EQ(editeur.findChild<QComboBox *>(u"ChoixZoom"_s)->currentText(), u"50 %"_s);
+    // The text is the same whatever the zoom.
+    EXPECT_TRUE(editeur.TexteRTF().contains("\\fs24"));
+
+    EXPECT_EQ(TFormEditeurRTFEtendu::ChoixZoom().size(), 11);
+    editeur.ChoisirZoom(u"Largeur de page"_s);
+    const double largeurPage = texte->MiseEnPage().LargeurPapier * 96.0 / 1440 * texte->Zoom() / 100;
+    EXPECT_NEAR(largeurPage, texte->viewport()->width(), largeurPage * 0.02);
+    const int largeur = texte->Zoom();
+    editeur.ChoisirZoom(u"Page entière"_s);
+    const int entiere = texte->Zoom();
+    EXPECT_LE(entiere, largeur);
+    EXPECT_LE(texte->MiseEnPage().HauteurPapier * 96.0 / 1440 * entiere / 100,
+              texte->viewport()->height() + 1);
+    editeur.ChoisirZoom(u"Deux pages"_s);
+    EXPECT_LE(texte->Zoom(), entiere);
+    EXPECT_LE(texte->Zoom(), largeur / 2 + 1);
+    // Typed: a percentage is taken, anything else keeps the zoom, beyond 1000 it comes back to 100.
+    editeur.ChoisirZoom(u"120"_s);
+    EXPECT_EQ(texte->Zoom(), 120);
+    editeur.ChoisirZoom(u"grand"_s);
+    EXPECT_EQ(texte->Zoom(), 120);
+    EXPECT_EQ(editeur.findChild<QComboBox *>(u"ChoixZoom"_s)->currentText(), u"120 %"_s);
+    editeur.ChoisirZoom(u"1200 %"_s);
+    EXPECT_EQ(texte->Zoom(), 100);
+    editeur.hide();
 }
 
 TEST(EditeurRTFEtendu, Tableaux)
