@@ -10,6 +10,7 @@ enum class TNiveauTab : std::uint8_t { ntDispo, ntInter, ntModif };
 class TCChampDynamique : public TCLabel
 {
 public:
+    TCChampDynamique *ChampDynamique() override { return this; }
     TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teDyna; }
     int TailleEnreg() const override { return 486; }
     QByteArray Copier() const override;

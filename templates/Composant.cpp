@@ -45,16 +45,6 @@ TBlocEcriture::TBlocEcriture(int Taille)
     : Octets(Taille, '\0')
 {}
 
-void TBlocEcriture::Octet(int Position, std::uint8_t Valeur)
-{
-    Octets[Position] = static_cast<char>(Valeur);
-}
-
-void TBlocEcriture::Entier(int Position, std::int32_t Valeur)
-{
-    qToLittleEndian<std::int32_t>(Valeur, Octets.data() + Position);
-}
-
 void TBlocEcriture::Bornes(int Position, const TRect &Valeur)
 {
     Entier(Position, Valeur.Left);
@@ -73,9 +63,13 @@ void TBlocEcriture::Chaine(int Position, int Max, const QString &Valeur)
     const int longueur = std::min<int>(Max, static_cast<int>(Valeur.size()));
     Octet(Position, static_cast<std::uint8_t>(longueur));
     char *cible = Octets.data() + Position + 1;
+    const QChar *source = Valeur.constData();
     for (int i = 0; i < longueur; ++i) {
-        uchar octet = '?';
-        CodePage::AnsiByte(Valeur.at(i), octet);
+        const char16_t u = source[i].unicode();
+        // ASCII is itself in the ANSI code page; the table only for the others.
+        uchar octet = static_cast<uchar>(u);
+        if (u >= 0x80 && !CodePage::AnsiByte(source[i], octet))
+            octet = '?';
         cible[i] = static_cast<char>(octet);
     }
 }
@@ -245,19 +239,26 @@ void TCComposant::DessinerAncreStyle(TCanvas &Canvas) const
     Canvas.Brush = pinceau;
 }
 
-void EcrireDecale(const TCComposant &Composant, QIODevice &Fichier, int Decalage)
+void AjouterEnreg(const TCComposant &Composant, QByteArray &Contenu, int Decalage)
 {
-    auto &element = const_cast<TCComposant &>(Composant);
-    const TRect avant = element.BoundsRect();
-    element.SetBoundsRect(
-        {avant.Left + Decalage, avant.Top + Decalage, avant.Right + Decalage, avant.Bottom + Decalage});
-    try {
-        element.Ecrire(Fichier);
-    } catch (...) {
+    QByteArray bloc;
+    if (Decalage == 0) {
+        bloc = Composant.Copier();
+    } else {
+        auto &element = const_cast<TCComposant &>(Composant);
+        const TRect avant = element.BoundsRect();
+        element.SetBoundsRect(
+            {avant.Left + Decalage, avant.Top + Decalage, avant.Right + Decalage, avant.Bottom + Decalage});
+        try {
+            bloc = element.Copier();
+        } catch (...) {
+            element.SetBoundsRect(avant);
+            throw;
+        }
         element.SetBoundsRect(avant);
-        throw;
     }
-    element.SetBoundsRect(avant);
+    Contenu.append(static_cast<char>(Composant.TypeEnreg()));
+    Contenu.append(bloc);
 }
 
 // --- list
@@ -300,7 +301,7 @@ TCComposant *TListeComposants::Supprime(int Position)
 {
     TCComposant *composant = LComposant(Position);
     FListe.removeAt(Position - 1);
-    if (auto *champ = dynamic_cast<TCChampDynamique *>(composant))
+    if (TCChampDynamique *champ = composant->ChampDynamique())
         FIndexChamp.remove(champ->Code.toUpper());
     return composant;
 }
@@ -327,12 +328,13 @@ void TListeComposants::DetruireComposants()
 
 void TListeComposants::IndexerChamp(TCComposant *Composant)
 {
-    auto *champ = dynamic_cast<TCChampDynamique *>(Composant);
+    TCChampDynamique *champ = Composant->ChampDynamique();
     if (!champ || champ->Code.isEmpty())
         return;
-    const QString cle = champ->Code.toUpper();
-    if (!FIndexChamp.contains(cle))
-        FIndexChamp.insert(cle, champ);
+    // The first field of a code keeps it; one lookup.
+    TCChampDynamique *&entree = FIndexChamp[champ->Code.toUpper()];
+    if (!entree)
+        entree = champ;
 }
 
 TCChampDynamique *TListeComposants::Champ(const QString &Code)
@@ -342,7 +344,7 @@ TCChampDynamique *TListeComposants::Champ(const QString &Code)
     if (trouve != FIndexChamp.constEnd())
         return trouve.value();
     for (TCComposant *composant : std::as_const(FListe)) {
-        auto *champ = dynamic_cast<TCChampDynamique *>(composant);
+        TCChampDynamique *champ = composant->ChampDynamique();
         if (champ && champ->Code == code) {
             IndexerChamp(champ);
             return champ;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QtEndian>
 
 #include <cstdint>
 
@@ -95,9 +96,12 @@ class TBlocEcriture
 public:
     explicit TBlocEcriture(int Taille);
     QByteArray Octets;
-    void Octet(int Position, std::uint8_t Valeur);
+    void Octet(int Position, std::uint8_t Valeur) { Octets.data()[Position] = static_cast<char>(Valeur); }
     void Booleen(int Position, bool Valeur) { Octet(Position, Valeur ? 1 : 0); }
-    void Entier(int Position, std::int32_t Valeur);
+    void Entier(int Position, std::int32_t Valeur)
+    {
+        qToLittleEndian<std::int32_t>(Valeur, Octets.data() + Position);
+    }
     void Couleur(int Position, TColor Valeur) { Entier(Position, Valeur); }
     void Bornes(int Position, const TRect &Valeur);
     // A length byte and at most Max ANSI characters; a longer text is cut, one of more than 255
@@ -170,6 +174,9 @@ public:
     // The folder of the template file the element was read from; stored paths resolve within it.
     QString DossierModele;
 
+    // The element as a dynamic field, or nullptr: the lists index fields by code for every element
+    // they take, where a dynamic_cast would cost more than the record's decode.
+    virtual TCChampDynamique *ChampDynamique() { return nullptr; }
     virtual TTypeEnreg TypeEnreg() const = 0;
     virtual int TailleEnreg() const = 0;
     // The element's current record (TailleEnreg bytes).
@@ -202,9 +209,9 @@ private:
     TCBande *FBandeMere = nullptr;
 };
 
-// The element's record written with its bounds moved by Decalage on every side (the designer's sheet
-// shows the page 20 pixels right and down).
-void EcrireDecale(const TCComposant &Composant, QIODevice &Fichier, int Decalage);
+// The element's type byte and record appended to Contenu, its bounds moved by Decalage on every side
+// (the designer's sheet shows the page 20 pixels right and down).
+void AjouterEnreg(const TCComposant &Composant, QByteArray &Contenu, int Decalage);
 
 // The elements of a template, 1-based, never owned unless told to free them, with an index from the
 // code of a dynamic field (case ignored) to the field.

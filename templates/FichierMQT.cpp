@@ -6,7 +6,6 @@
 #include "templates/ChampDynamique.h"
 #include "templates/ImpressionMQT.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -160,11 +159,22 @@ QByteArray OctetsEntete(const TEnregHeader &Header)
     return bloc.Octets;
 }
 
-void EcrireEnteteEtat(QIODevice &Fichier, const TEnregHeader &Header)
+namespace {
+
+// The prefix with the current version, then the header.
+QByteArray OctetsDebut(const TEnregHeader &Header)
 {
     QByteArray octets("\x03MQT", 4);
     octets.append(static_cast<char>(kVersionCourante));
     octets.append(OctetsEntete(Header));
+    return octets;
+}
+
+} // namespace
+
+void EcrireEnteteEtat(QIODevice &Fichier, const TEnregHeader &Header)
+{
+    const QByteArray octets = OctetsDebut(Header);
     if (Fichier.write(octets) != octets.size())
         throw EInOutError(u"Écriture impossible : %1"_s.arg(Fichier.errorString()));
 }
@@ -215,6 +225,25 @@ TCComposant *NouvelElement(int Type)
     }
 }
 
+// The record type names the class, and no class derives from these but those listed: cheaper than a
+// dynamic_cast for every record of a large template.
+bool EstBande(const TCComposant &Composant)
+{
+    const TTypeEnreg type = Composant.TypeEnreg();
+    return type == TTypeEnreg::teBande || type == TTypeEnreg::teRupture;
+}
+
+bool EstCalcul(const TCComposant &Composant)
+{
+    const TTypeEnreg type = Composant.TypeEnreg();
+    return type == TTypeEnreg::teCalcul || type == TTypeEnreg::teCalculDyna;
+}
+
+bool EstGraphe(const TCComposant &Composant)
+{
+    return Composant.TypeEnreg() == TTypeEnreg::teChart;
+}
+
 // The font's height in pixels on the screen, as the style's baseline rule compares them.
 int HauteurPolice(const TFont &Police)
 {
@@ -240,15 +269,17 @@ TCComposant *TChargerMQT::CreerComposant(int Version, TFluxMQT &Flux)
 
 QByteArray TChargerMQT::LireOctets(const QString &NomFichier)
 {
+    QFile fichier(NomFichier);
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw EMoteurImpression(TCodeErreur::ceOuvertureImpossible, NomFichier);
+    QByteArray octets = fichier.readAll();
+    fichier.close();
+    // A zip archive starts "PK", as QELZip::EstFichierZip tells it; the file is read once either way.
+    if (!octets.startsWith("PK"))
+        return octets;
     QString lu = NomFichier;
     std::unique_ptr<QTemporaryDir> extraction;
-    bool zip = false;
-    try {
-        zip = QELZip::EstFichierZip(NomFichier);
-    } catch (const Exception &) {
-        throw EMoteurImpression(TCodeErreur::ceOuvertureImpossible, NomFichier);
-    }
-    if (zip) {
+    {
         // Extracted into a folder of its own inside the private temporary folder, removed after
         // reading; the name the archive gives must be a bare file name.
         extraction = std::make_unique<QTemporaryDir>(PrivateTemp::Folder() + u"/mqt_XXXXXX"_s);
@@ -261,10 +292,10 @@ QByteArray TChargerMQT::LireOctets(const QString &NomFichier)
         if (!info.isFile() || info.isSymLink())
             throw EMoteurImpression(TCodeErreur::ceDecompressionImpossible, NomFichier);
     }
-    QFile fichier(lu);
-    if (!fichier.open(QIODevice::ReadOnly))
+    QFile extrait(lu);
+    if (!extrait.open(QIODevice::ReadOnly))
         throw EMoteurImpression(TCodeErreur::ceOuvertureImpossible, NomFichier);
-    return fichier.readAll();
+    return extrait.readAll();
 }
 
 bool TChargerMQT::ChargerFichier(const QString &NomFichier, TListeComposants *Style,
@@ -285,7 +316,7 @@ bool TChargerMQT::ChargerFichier(const QString &NomFichier, TListeComposants *St
         TCComposant *composant = CreerComposant(version, flux);
         composant->DossierModele = dossier;
         ancre = ancre || composant->AncreStyle != TEltStyle::esAucun;
-        auto *bande = dynamic_cast<TCBande *>(composant);
+        TCBande *bande = EstBande(*composant) ? static_cast<TCBande *>(composant) : nullptr;
         const bool fdp = composant->AncreStyle == TEltStyle::esFDP;
         if (!Style) {
             if (bande)
@@ -485,47 +516,51 @@ QString LigneIndex(const TCComposant &Composant)
 void EcrireModele(QIODevice &Sortie, const TEnregHeader &Header, TListeBandes &Bandes, int Decalage,
                   QStringList *Index)
 {
-    auto calcul = [](const TCComposant *c) { return dynamic_cast<const TCCalcul *>(c) != nullptr; };
-    auto graphe = [](const TCComposant *c) { return dynamic_cast<const TCChart *>(c) != nullptr; };
     // The records in their order: each band with its other children, then the calculated fields,
     // then the charts.
     QList<TCComposant *> ordre;
-    qsizetype taille = kTaillePrefixe + kTailleEntete;
+    QList<TCComposant *> calculs;
+    QList<TCComposant *> graphes;
+    qsizetype nombre = 0;
+    for (int i = 1; i <= Bandes.NbComposants(); ++i)
+        nombre += 1 + Bandes.LComposant(i)->ComposantsEnfants().NbComposants();
+    ordre.reserve(nombre);
     for (int i = 1; i <= Bandes.NbComposants(); ++i) {
         TCBande *bande = Bandes.LComposant(i);
         ordre.append(bande);
-        const bool rupture = dynamic_cast<TCRupture *>(bande) != nullptr;
+        const bool rupture = bande->TypeEnreg() == TTypeEnreg::teRupture;
         for (TCComposant *composant : bande->ComposantsEnfants().Elements()) {
-            if (calcul(composant) || graphe(composant))
+            if (EstCalcul(*composant)) {
+                calculs.append(composant);
                 continue;
-            if (auto *rubrique = dynamic_cast<TCRubrique *>(composant); rubrique && rupture)
-                rubrique->NiveauTab = TNiveauTab::ntDispo;
+            }
+            if (EstGraphe(*composant)) {
+                graphes.append(composant);
+                continue;
+            }
+            if (rupture && composant->TypeEnreg() == TTypeEnreg::teRubrique)
+                static_cast<TCRubrique *>(composant)->NiveauTab = TNiveauTab::ntDispo;
             ordre.append(composant);
         }
     }
-    for (auto garder : {+calcul, +graphe})
-        for (int i = 1; i <= Bandes.NbComposants(); ++i)
-            for (TCComposant *composant : Bandes.LComposant(i)->ComposantsEnfants().Elements())
-                if (garder(composant))
-                    ordre.append(composant);
+    ordre.append(calculs);
+    ordre.append(graphes);
+    qsizetype taille = kTaillePrefixe + kTailleEntete;
     for (const TCComposant *composant : std::as_const(ordre))
         taille += 1 + composant->TailleEnreg();
 
     // Built in memory, then written at once.
     QByteArray contenu;
     contenu.reserve(taille);
-    QBuffer tampon(&contenu);
-    tampon.open(QIODevice::WriteOnly);
-    EcrireEnteteEtat(tampon, Header);
+    contenu.append(OctetsDebut(Header));
     for (TCComposant *composant : std::as_const(ordre)) {
-        EcrireDecale(*composant, tampon, Decalage);
+        AjouterEnreg(*composant, contenu, Decalage);
         if (Index) {
             const QString ligne = LigneIndex(*composant);
             if (!ligne.isEmpty())
                 Index->append(ligne);
         }
     }
-    tampon.close();
     if (Sortie.write(contenu) != contenu.size())
         throw EInOutError(u"Écriture impossible : %1"_s.arg(Sortie.errorString()));
 }

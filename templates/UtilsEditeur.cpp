@@ -9,8 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +275,104 @@ QImage DocumentWordEnBitmap(const QString &Fichier)
 {
     // LibreOffice draws the first page with its margins already laid out.
     return OleEnBitmap(Fichier);
+}
+
+namespace {
+
+// An OpenDocument length ("2cm", "0.7874in", "20mm", "72pt", "6pc") in points.
+double LongueurEnPoints(QStringView Texte)
+{
+    static constexpr struct
+    {
+        const char16_t *Unite;
+        double Points;
+    } unites[] = {{u"cm", 72.0 / 2.54}, {u"mm", 72.0 / 25.4}, {u"inch", 72.0}, {u"in", 72.0},
+                  {u"pt", 1.0},         {u"pc", 12.0},        {u"px", 0.75}};
+    const QStringView texte = Texte.trimmed();
+    for (const auto &unite : unites) {
+        const QStringView suffixe(unite.Unite);
+        if (!texte.endsWith(suffixe))
+            continue;
+        bool ok = false;
+        const double valeur = texte.chopped(suffixe.size()).toDouble(&ok);
+        if (ok && std::isfinite(valeur))
+            return valeur * unite.Points;
+        break;
+    }
+    throw EQELExcel(u"Marge illisible : %1"_s.arg(Texte));
+}
+
+} // namespace
+
+std::array<double, 4> MargesOpenDocument(const QByteArray &Xml)
+{
+    const QString espaceStyle = u"urn:oasis:names:tc:opendocument:xmlns:style:1.0"_s;
+    const QString espaceFo = u"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"_s;
+    QXmlStreamReader lecteur(Xml);
+    QString styleMaitre;
+    QHash<QString, std::array<double, 4>> styles;
+    QString premierStyle;
+    QString styleEnCours;
+    bool document = false;
+    while (!lecteur.atEnd()) {
+        if (lecteur.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView nom = lecteur.name();
+        const QXmlStreamAttributes attributs = lecteur.attributes();
+        if (nom == u"document" &&
+            lecteur.namespaceUri() == u"urn:oasis:names:tc:opendocument:xmlns:office:1.0")
+            document = true;
+        else if (nom == u"page-layout")
+            styleEnCours = attributs.value(espaceStyle, u"name"_s).toString();
+        else if (nom == u"page-layout-properties" && !styleEnCours.isEmpty() &&
+                 !styles.contains(styleEnCours)) {
+            const auto marge = [&attributs, &espaceFo](QStringView Cote) {
+                const QStringView valeur = attributs.value(espaceFo, u"margin-"_s + Cote.toString());
+                return valeur.isEmpty() ? 0.0 : LongueurEnPoints(valeur);
+            };
+            styles.insert(styleEnCours, {marge(u"left"), marge(u"right"), marge(u"top"), marge(u"bottom")});
+            if (premierStyle.isEmpty())
+                premierStyle = styleEnCours;
+        } else if (nom == u"master-page" && styleMaitre.isEmpty())
+            styleMaitre = attributs.value(espaceStyle, u"page-layout-name"_s).toString();
+    }
+    if (lecteur.hasError() || !document)
+        throw EQELExcel(
+            u"Le document converti n'est pas un texte OpenDocument : %1"_s.arg(lecteur.errorString()));
+    if (const auto trouve = styles.constFind(styleMaitre); trouve != styles.cend())
+        return *trouve;
+    if (!premierStyle.isEmpty())
+        return styles.value(premierStyle);
+    throw EQELExcel(u"Le document converti ne donne pas la mise en page de ses pages"_s);
+}
+
+void LireMargesWord(const QString &Fichier, int Resolution, TMarges &Marges)
+{
+    const QString converti = QELExcel::ConvertirDocument(Fichier, u"fodt"_s);
+    QFile fichier(converti);
+    const bool ouvert = fichier.open(QIODevice::ReadOnly);
+    const QByteArray xml = ouvert ? fichier.readAll() : QByteArray();
+    fichier.close();
+    QFile::remove(converti);
+    if (!ouvert)
+        throw EQELExcel(u"Document converti illisible : %1"_s.arg(Fichier));
+    const std::array<double, 4> points = MargesOpenDocument(xml);
+    TMarges marges;
+    marges.Gauche = PointsEnPixels(Resolution, points[0]);
+    marges.Droite = PointsEnPixels(Resolution, points[1]);
+    marges.Haut = PointsEnPixels(Resolution, points[2]);
+    marges.Bas = PointsEnPixels(Resolution, points[3]);
+    Marges = marges;
+}
+
+QImage FeuilleExcelEnImage(TExcelApplication &ExcelApplication, bool PlageUtiliseeSeule)
+{
+    // LibreOffice's picture of a sheet is its used range either way.
+    Q_UNUSED(PlageUtiliseeSeule);
+    ExcelApplication.Connect();
+    if (ExcelApplication.Classeur.isEmpty())
+        throw EQELExcel(u"Aucun classeur n'est ouvert dans le tableur"_s);
+    return OleEnBitmap(ExcelApplication.Classeur);
 }
 
 } // namespace UtilsEditeur

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/office/QELExcel.h"
 #include "templates/Composant.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 QEL_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
@@ -86,8 +89,29 @@ QString ObtenirFichierSrc(const QString &CheminModele);
 // The whole text file, its lines joined without separator.
 QString LireFichierTexte(const QString &Fichier);
 
-// Office documents as pictures, through LibreOffice run headless (EOffice "not available" without it).
+// Office documents as pictures, through LibreOffice run headless (EQELExcel "not available" without it).
 QImage OleEnBitmap(const QString &Fichier);
 QImage DocumentWordEnBitmap(const QString &Fichier);
+
+// The page margins of a document, in pixels.
+struct TMarges
+{
+    std::int32_t Gauche = 0;
+    std::int32_t Droite = 0;
+    std::int32_t Haut = 0;
+    std::int32_t Bas = 0;
+};
+// The margins of a Word document's page at Resolution dots per inch: the document converted through
+// LibreOffice into a flat OpenDocument text, whose first page style gives them (EQELExcel "not
+// available" without LibreOffice, EQELExcel when the margins cannot be read).
+void LireMargesWord(const QString &Fichier, int Resolution, TMarges &Marges);
+// The margins, in points (left, right, top, bottom), of the page style of a flat OpenDocument text's
+// first master page (else of its first page style); a margin not given is 0. EQELExcel when the text
+// is not such a document or a margin is not a length.
+std::array<double, 4> MargesOpenDocument(const QByteArray &Xml);
+// The picture of the sheet the application's workbook opens on, through LibreOffice: it draws the
+// sheet's used range, which is also all that the whole sheet shows. Connects the application first
+// (EQELExcel "not available" without LibreOffice); EQELExcel without a workbook.
+QImage FeuilleExcelEnImage(TExcelApplication &ExcelApplication, bool PlageUtiliseeSeule);
 
 } // namespace UtilsEditeur

@@ -1,6 +1,11 @@
 // A template of N elements (labels, data fields, figures, calculated fields on one page band) read and
 // written through the template reader and writer, beside the same bytes read and written with QFile
 // plus the record decode alone. Arguments: the element count (500 to 4,000, to show the growth).
+//
+// Like is compared with like: the template's safe save (QSaveFile: a temporary file, synced to disk,
+// then renamed) against the floor written through QSaveFile as well (QFileEtDecodageSauve), and the
+// template written to a plain QFile (LectureEcritureQFile) against the floor written to a plain QFile
+// (QFileEtDecodage). The aim: each pair within 2x at 2,000 elements, and growing linearly.
 #include "base/PrivateTemp.h"
 #include "templates/ChampDynamique.h"
 #include "templates/FichierMQT.h"
@@ -9,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +80,13 @@ void EcrireOctets(const QString &Cible, const QByteArray &Octets)
         std::abort();
 }
 
+void SauverOctets(const QString &Cible, const QByteArray &Octets)
+{
+    QSaveFile sortie(Cible);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(Octets) != Octets.size() || !sortie.commit())
+        std::abort();
+}
+
 void LectureEcritureModele(benchmark::State &State)
 {
     const int nombre = static_cast<int>(State.range(0));
@@ -111,12 +124,13 @@ void LectureEcritureQFile(benchmark::State &State)
     State.SetComplexityN(nombre);
 }
 
-// The floor: the file's bytes read and written with QFile, and the records decoded, nothing else.
-void QFileEtDecodage(benchmark::State &State)
+// The floor: the file's bytes read with QFile, the records decoded, nothing else, and the bytes written
+// with Ecrire.
+void Plancher(benchmark::State &State, const QString &Cible,
+              void (*Ecrire)(const QString &, const QByteArray &))
 {
     const int nombre = static_cast<int>(State.range(0));
     const QString source = Modele(nombre);
-    const QString cible = PrivateTemp::Folder() + u"/bench_copie_qfile.mqt"_s;
     for (auto _ : State) {
         QFile entree(source);
         if (!entree.open(QIODevice::ReadOnly))
@@ -130,18 +144,31 @@ void QFileEtDecodage(benchmark::State &State)
             delete chargeur.CreerComposant(kVersionCourante, flux);
             ++lus;
         }
-        EcrireOctets(cible, octets);
+        Ecrire(Cible, octets);
         if (lus != nombre + 1)
             State.SkipWithError("unexpected record count");
     }
     State.SetComplexityN(nombre);
 }
 
+// Written to a plain QFile: the floor of LectureEcritureQFile.
+void QFileEtDecodage(benchmark::State &State)
+{
+    Plancher(State, PrivateTemp::Folder() + u"/bench_copie_qfile.mqt"_s, EcrireOctets);
+}
+
+// Written through QSaveFile: the floor of LectureEcritureModele.
+void QFileEtDecodageSauve(benchmark::State &State)
+{
+    Plancher(State, PrivateTemp::Folder() + u"/bench_copie_sauve.mqt"_s, SauverOctets);
+}
+
 } // namespace
 
-BENCHMARK(LectureEcritureModele)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
-BENCHMARK(LectureEcritureQFile)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
-BENCHMARK(QFileEtDecodage)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
+BENCHMARK(LectureEcritureModele)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity(benchmark::oN);
+BENCHMARK(QFileEtDecodageSauve)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity(benchmark::oN);
+BENCHMARK(LectureEcritureQFile)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity(benchmark::oN);
+BENCHMARK(QFileEtDecodage)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity(benchmark::oN);
 
 int main(int argc, char **argv)
 {

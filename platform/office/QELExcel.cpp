@@ -95,6 +95,20 @@ void ExcelRenommerPrintAreaTitles(TExcelApplication &ExcelApplication)
     renommer(u"Print_Titles"_s, u"Impression_des_titres"_s);
 }
 
+QStringList ArgumentsConversion(const QString &Profil, const QString &Format, const QString &Dossier,
+                                const QString &Fichier)
+{
+    // An absolute path: a document named like an option ("-x.xlsx") stays a file name.
+    return {u"-env:UserInstallation="_s + QUrl::fromLocalFile(Profil).toString(),
+            u"--headless"_s,
+            u"--norestore"_s,
+            u"--convert-to"_s,
+            Format,
+            u"--outdir"_s,
+            Dossier,
+            QFileInfo(Fichier).absoluteFilePath()};
+}
+
 QString ConvertirDocument(const QString &Fichier, const QString &Format)
 {
     TExcelApplication excel;
@@ -110,10 +124,8 @@ QString ConvertirDocument(const QString &Fichier, const QString &Format)
         throw EQELExcel(u"Dossier de travail impossible à créer : %1"_s.arg(travail.errorString()));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(excel.Programme(), {u"-env:UserInstallation="_s +
-                                          QUrl::fromLocalFile(travail.filePath(u"profil"_s)).toString(),
-                                      u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, Format,
-                                      u"--outdir"_s, travail.path(), QFileInfo(Fichier).absoluteFilePath()});
+    process.start(excel.Programme(),
+                  ArgumentsConversion(travail.filePath(u"profil"_s), Format, travail.path(), Fichier));
     if (!process.waitForStarted())
         throw EQELExcel(u"%1 ne démarre pas : %2"_s.arg(excel.Programme(), process.errorString()));
     if (!process.waitForFinished(kDelaiConversion)) {

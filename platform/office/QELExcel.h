@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 QEL_DECLARE_EXCEPTION(EQELExcel, Exception);
 
@@ -26,6 +27,8 @@ public:
 
     // The names of the workbook being worked on.
     QList<TExcelName> Names;
+    // The workbook file being worked on; its pictures show the sheet it opens on.
+    QString Classeur;
 
 private:
     QString FProgramme;
@@ -65,6 +68,10 @@ QString EnregistrerFichierExcelEnPdf(const QString &FichierExcel);
 // page as a picture), in the private temporary folder under the document's name with that extension
 // (an older file replaced). Raises EQELExcel, with MessageNonDisponible() when LibreOffice is absent.
 QString ConvertirDocument(const QString &Fichier, const QString &Format);
+// The arguments LibreOffice is started with for that conversion: a user profile of its own in Profil,
+// the result written into Dossier.
+QStringList ArgumentsConversion(const QString &Profil, const QString &Format, const QString &Dossier,
+                                const QString &Fichier);
 // Connects the application; on failure shows MsgException (the error's own message when empty) as a
 // warning and returns false.
 bool ExcelLancerConnexion(TExcelApplication &ExcelApplication, const QString &MsgException);

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 using namespace Qt::StringLiterals;
 using namespace UtilsEditeur;
@@ -167,4 +169,92 @@ TEST(UtilsEditeurTest, FieldNamesOfAQuery)
     // The conditions are left out: their parameters and columns need not exist.
     ObtenirNomsChamps(chemin, QString(), u"SELECT CODE, NOM FROM ESSAI WHERE INCONNUE = :P"_s, noms);
     EXPECT_EQ(noms, (QStringList{u"CODE"_s, u"NOM"_s}));
+}
+
+TEST(UtilsEditeurTest, MarginsOfAnOpenDocumentText)
+{
+    // The page style of the first master page, not the first page style; units in points.
+    const QByteArray document = R"(<?xml version="1.0"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+    xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+    xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0">
+ <office:automatic-styles>
+  <style:page-layout style:name="pm1"><style:page-layout-properties fo:margin-left="1in"/></style:page-layout>
+  <style:page-layout style:name="pm2"><style:page-layout-properties fo:margin-left="2.54cm"
+      fo:margin-right="25.4mm" fo:margin-top="36pt" fo:margin-bottom="0.5inch"/></style:page-layout>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm2"/>
+ </office:master-styles>
+</office:document>)";
+    const std::array<double, 4> marges = MargesOpenDocument(document);
+    EXPECT_NEAR(marges[0], 72.0, 1e-9);
+    EXPECT_NEAR(marges[1], 72.0, 1e-9);
+    EXPECT_NEAR(marges[2], 36.0, 1e-9);
+    EXPECT_NEAR(marges[3], 36.0, 1e-9);
+
+    QByteArray sansMaitre = document;
+    sansMaitre.replace("style:page-layout-name=\"pm2\"", "");
+    EXPECT_EQ(MargesOpenDocument(sansMaitre), (std::array<double, 4>{72.0, 0.0, 0.0, 0.0}));
+    for (const QByteArray &faux :
+         {QByteArray("<html/>"), QByteArray("pas du XML"), QByteArray(document).replace("36pt", "36 lieues"),
+          QByteArray(document).replace("<office:automatic-styles>", "")})
+        EXPECT_THROW(MargesOpenDocument(faux), EQELExcel) << faux.constData();
+}
+
+TEST(UtilsEditeurTest, WordMarginsAndSheetPicturesGoThroughLibreOffice)
+{
+    const QString dossier = TestSupport::ProcessFolder() + u"/office"_s;
+    const QString programmes = dossier + u"/bin"_s;
+    QDir().mkpath(programmes);
+    const QString lettre = dossier + u"/Lettre.docx"_s;
+    const QString classeur = dossier + u"/Budget.xlsx"_s;
+    for (const QString &f : {lettre, classeur}) {
+        QFile fichier(f);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    }
+    TestSupport::TProgrammesEnTete entete;
+    entete.Placer(programmes);
+    TExcelApplication excel;
+    excel.Classeur = classeur;
+    TMarges marges{1, 2, 3, 4};
+    if (QELExcel::ProgrammeLibreOffice().isEmpty()) {
+        try {
+            LireMargesWord(lettre, 96, marges);
+            ADD_FAILURE() << "no LibreOffice, yet margins were read";
+        } catch (const EQELExcel &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QELExcel::MessageNonDisponible());
+        }
+        EXPECT_EQ(marges.Gauche, 1) << "the margins are left as they were";
+        EXPECT_THROW(FeuilleExcelEnImage(excel, true), EQELExcel);
+    }
+
+    // A stand-in converts into what each format asks: a flat text with its page style, a picture.
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(dossier + u"/feuille.png"_s));
+    ASSERT_TRUE(TestSupport::EcrireProgramme(programmes + u"/soffice"_s, R"(#!/bin/sh
+base=$(basename "$8"); base=${base%.*}
+case "$5" in
+fodt) printf '%s' '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"><style:page-layout style:name="pm1"><style:page-layout-properties fo:margin-left="2cm" fo:margin-right="1.5cm" fo:margin-top="72pt" fo:margin-bottom="1in"/></style:page-layout></office:document>' > "$7/$base.fodt" ;;
+png) cp "$(dirname "$8")/feuille.png" "$7/$base.png" ;;
+*) exit 3 ;;
+esac
+)"));
+    LireMargesWord(lettre, 96, marges);
+    EXPECT_EQ(marges.Gauche, 76); // 2 cm at 96 dpi: 75.59
+    EXPECT_EQ(marges.Droite, 57);
+    EXPECT_EQ(marges.Haut, 96);
+    EXPECT_EQ(marges.Bas, 96);
+    LireMargesWord(lettre, 300, marges);
+    EXPECT_EQ(marges.Haut, 300);
+
+    const QImage feuille = FeuilleExcelEnImage(excel, false);
+    ASSERT_EQ(feuille.size(), QSize(3, 2));
+    EXPECT_EQ(feuille.pixelColor(1, 1), QColor(Qt::red));
+    excel.Classeur.clear();
+    EXPECT_THROW(FeuilleExcelEnImage(excel, true), EQELExcel);
+
+    // A conversion that fails reaches the caller.
+    ASSERT_TRUE(TestSupport::EcrireProgramme(programmes + u"/soffice"_s, "#!/bin/sh\nexit 1\n"));
+    EXPECT_THROW(LireMargesWord(lettre, 96, marges), EQELExcel);
 }

@@ -82,6 +82,18 @@ TEST_F(QELExcelTest, WithoutLibreOfficeTheExportSaysItIsNotAvailable)
     Hooks::DefinirMessageOK({});
 }
 
+TEST_F(QELExcelTest, ConversionArgumentsNameTheDocumentByItsAbsolutePath)
+{
+    // A document named like an option stays a file name; a profile of its own, headless.
+    const QString courant = QDir::currentPath();
+    EXPECT_EQ(
+        QELExcel::ArgumentsConversion(u"/tmp/t/profil"_s, u"png"_s, u"/tmp/t"_s, u"-o.xlsx"_s),
+        (QStringList{u"-env:UserInstallation=file:///tmp/t/profil"_s, u"--headless"_s, u"--norestore"_s,
+                     u"--convert-to"_s, u"png"_s, u"--outdir"_s, u"/tmp/t"_s, courant + u"/-o.xlsx"_s}));
+    EXPECT_EQ(QELExcel::ArgumentsConversion(u"/p"_s, u"fodt"_s, u"/d"_s, u"/a b/c;d.docx"_s).last(),
+              u"/a b/c;d.docx"_s);
+}
+
 TEST_F(QELExcelTest, StandInOfficeGetsAnArgumentListAndReplacesAnOlderPdf)
 {
     // A stand-in that checks it is run headless on the workbook, then writes the PDF where asked.
