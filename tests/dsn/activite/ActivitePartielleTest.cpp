@@ -4,6 +4,7 @@
 #include "base/Exception.h"
 #include "base/Hooks.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
+#include "dsn/declaration/ImagesDsn.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,10 @@ TEST(ActivitePartielle, TheEntryWindowRefusesBeforeWritingAndMarksFaultyLines)
     form.AfficherFeuille(nullptr, &lignes, QString(), false);
     QTableWidget *grille = form.QELLiveGridSalaries();
     ASSERT_EQ(grille->rowCount(), 1);
-    EXPECT_FALSE(grille->item(0, TFormSaisieActivitePartielle::cBtnErreurs)->icon().isNull());
+    // The mark is the program's picture of a line in error.
+    const QIcon marque = grille->item(0, TFormSaisieActivitePartielle::cBtnErreurs)->icon();
+    EXPECT_FALSE(marque.isNull());
+    EXPECT_EQ(marque.cacheKey(), ImagesDsn::Icone(ImagesDsn::ImageLigneEnErreur).cacheKey());
     Q_EMIT grille->cellClicked(0, TFormSaisieActivitePartielle::cBtnErreurs);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], u"La catégorie socio-professionnelle est obligatoire."_s);
