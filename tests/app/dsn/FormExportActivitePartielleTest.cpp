@@ -7,6 +7,7 @@
 #include "core/QELPaieDatabase.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/dsn/activite/RelireActivitePartielle.h"
 #include "tools/demo/ActivitePartielleDemo.h"
 
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -124,33 +124,6 @@ protected:
     }
 };
 
-// The SALARIE elements of the file under FICHIER / LISTESALARIE, each as its children's "NAME=text".
-QList<QStringList> RelireSalaries(const QString &Fichier)
-{
-    QFile f(Fichier);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QXmlStreamReader r(&f);
-    QList<QStringList> salaries;
-    QStringList chemin;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
-            chemin << r.name().toString();
-            if (chemin.size() == 3) {
-                EXPECT_EQ(chemin, (QStringList{u"FICHIER"_s, u"LISTESALARIE"_s, u"SALARIE"_s}));
-                salaries.append(QStringList());
-            } else if (chemin.size() == 4) {
-                salaries.last() << r.name().toString() + u'=' + r.readElementText();
-                chemin.removeLast();
-            }
-        } else if (r.isEndElement()) {
-            chemin.removeLast();
-        }
-    }
-    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
-    return salaries;
-}
-
 } // namespace
 
 TEST_F(ExportActivitePartielleDemo, TheDemoMonthGivesItsLinesAndTheirFileReadsBack)
@@ -173,7 +146,11 @@ TEST_F(ExportActivitePartielleDemo, TheDemoMonthGivesItsLinesAndTheirFileReadsBa
     saisie.AfficherFeuille(nullptr, &Lignes, fichier, false);
     ASSERT_TRUE(saisie.ExporterFichier());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
-    const QList<QStringList> salaries = RelireSalaries(fichier);
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString racine;
+    const QList<QStringList> salaries = RelireActivitePartielle::Salaries(f.readAll(), racine);
+    EXPECT_EQ(racine, u"FICHIER"_s);
     // Category from the public scheme (07 worker, 05 technician); the monthly package keeps the monthly
     // hours, the weekly one gets them × 12 / 52; no quota, so no QUOTITE.
     const QStringList attendus[] = {{u"SALCODENIR=1800175123404"_s, u"SALNOM=NOM4"_s, u"SALPRENOM=Prénom4"_s,
