@@ -82,7 +82,8 @@ void SurveillerDialogues()
     auto *surveillance = new QTimer(qApp);
     QObject::connect(surveillance, &QTimer::timeout, [] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
+        // The wait window of a treatment is no question: it closes itself when the treatment ends.
+        if (!modal || modal->inherits("TFormAttente"))
             return;
         QString texte = modal->windowTitle();
         if (auto *boite = qobject_cast<QMessageBox *>(modal))
