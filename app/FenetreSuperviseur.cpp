@@ -82,7 +82,8 @@ void SurveillerDialogues()
     auto *surveillance = new QTimer(qApp);
     QObject::connect(surveillance, &QTimer::timeout, [] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
+        // The wait window of a treatment is no question: it closes itself when the treatment ends.
+        if (!modal || modal->inherits("TFormAttente"))
             return;
         QString texte = modal->windowTitle();
         if (auto *boite = qobject_cast<QMessageBox *>(modal))
@@ -324,16 +325,20 @@ void EcrireImportDsn(TFenetreSuperviseur &F)
     TableauBordCourant(F).Rafraichir();
 }
 
-// The partial-activity export window of the dossier on screen, the current month chosen; then OK, its
-// lines handed to the entry window, shown without waiting with one line added to fill in.
+// The partial-activity export window of the first dossier, whose current payslips carry partial
+// activity, the current month chosen; then OK, its lines handed to the entry window, shown without
+// waiting with one line added to fill in.
 QPointer<TFormExportActivitePartielle> gExport;
 QList<ActivitePartielle::TLigneSalarie> gLignesActivite;
+int gLignesCalculees = 0;
 
 void OuvrirActivitePartielle(TFenetreSuperviseur &F)
 {
-    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
     if (gImport)
         gImport->close();
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    vue.RevenirPeriodeEnCours();
     const QString periode = vue.PeriodeAffichee();
     gExport = new TFormExportActivitePartielle(&F);
     gExport->setAttribute(Qt::WA_DeleteOnClose);
@@ -353,19 +358,19 @@ void SaisirActivitePartielle(TFenetreSuperviseur &F)
     };
     TFenetreSuperviseur *f = &F;
     gExport->Transmettre = [f](const TListeLigneActivitePartielle &Liste, const QString &NomFichier) {
-        gLignesActivite.clear();
-        for (int i = 0; i < Liste.Count(); ++i) {
-            const TLigneActivitePartielle &l = Liste.GetItems(i);
-            gLignesActivite.append(ActivitePartielle::TLigneSalarie(
-                l.SalCodeNir, l.SalNom, l.SalPrenom, l.SalCsp, l.DisTxHoraire, l.DisNbheures,
-                l.DisDureeContract, l.Quotite, l.DisFormeAmenagement));
-        }
+        gLignesActivite = Liste.LignesSalarie();
+        gLignesCalculees = Liste.Count();
         auto *saisie = new TFormSaisieActivitePartielle(f);
         saisie->setAttribute(Qt::WA_DeleteOnClose);
         saisie->AfficherFeuille(nullptr, &gLignesActivite, NomFichier, false);
         saisie->Ajouter();
     };
+    gLignesCalculees = 0;
     gExport->BitBtnOKClick();
+    if (gLignesCalculees < 2)
+        throw Exception(u"L'activité partielle du dossier %1 n'a donné que %2 ligne(s)."_s
+                            .arg(TableauBordCourant(F).CodeDossier())
+                            .arg(gLignesCalculees));
     for (QWidget *fenetre : QApplication::topLevelWidgets())
         if (qobject_cast<TFormSaisieActivitePartielle *>(fenetre) && fenetre->isVisible())
             return;

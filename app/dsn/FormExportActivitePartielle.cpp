@@ -4,6 +4,7 @@
 #include "base/QELChemin.h"
 #include "base/QELException.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/Attente.h"
 #include "dal/QELQuery.h"
 #include "ui/messages/QelMessageDlg.h"
 
@@ -51,6 +52,15 @@ public:
             ":RUB"_s.arg(std::clamp(Montant, 1, 10)),
             {{u"CTT"_s, FCttId}, {u"DEB"_s, FDebut}, {u"FIN"_s, FFin}, {u"RUB"_s, Rubrique}});
         return std::llround(q->FieldByName(u"V"_s)->AsFloat() * 10000);
+    }
+
+    // Whether the contract has a payslip in the month.
+    bool AuMoinsUnBulletin() const
+    {
+        const auto q = FBase.CreerQuery(u"SELECT COUNT(*) AS N FROM BULLETIN WHERE CTT_ID = :CTT AND "
+                                        "BUL_DATE_DEB <= :FIN AND BUL_DATE_FIN >= :DEB"_s,
+                                        {{u"CTT"_s, FCttId}, {u"DEB"_s, FDebut}, {u"FIN"_s, FFin}});
+        return q->FieldByName(u"N"_s)->AsInteger() > 0;
     }
 
     // The monthly hours of variable 33, in ten-thousandths.
@@ -187,8 +197,9 @@ bool TFormExportActivitePartielle::AfficherFeuille(const QString &CodeDossier, c
     return true;
 }
 
-void TFormExportActivitePartielle::Calculer(int M, TListeLigneActivitePartielle &Liste)
+void TFormExportActivitePartielle::Calculer(int M, TListeLigneActivitePartielle &Liste, TAttente *Attente)
 {
+    FAuMoins1Bulletin = false;
     if (M < 1 || M > 12)
         throw Exception(u"Choisissez le mois de l'activité partielle."_s);
     const QString code = FEtab->currentText().section(u" - "_s, 0, 0);
@@ -213,11 +224,19 @@ void TFormExportActivitePartielle::Calculer(int M, TListeLigneActivitePartielle 
         "IS "
         "NULL)) ORDER BY CONTRAT.CTT_ID"_s,
         {{u"ETAB"_s, etabId}, {u"FIN"_s, fin}, {u"DEB"_s, debut}});
+    if (Attente) {
+        Attente->SetValeurMax(contrats->RecordCount());
+        Attente->SetPosition(0);
+    }
     for (contrats->First(); !contrats->Eof(); contrats->Next()) {
+        if (Attente)
+            Attente->Avancer();
         const auto texte = [&](const QString &Champ) {
             return contrats->FieldByName(Champ)->AsString().trimmed();
         };
         const TBulletinsMois bulletins(base, contrats->FieldByName(u"CTT_ID"_s)->AsLargeInt(), debut, fin);
+        if (!FAuMoins1Bulletin)
+            FAuMoins1Bulletin = bulletins.AuMoinsUnBulletin();
         qint64 f = bulletins.Valeur(7, 5030) / 10000;
         std::pair<int, int> taux{2, 5031};
         if (f == 0) {
@@ -253,15 +272,27 @@ void TFormExportActivitePartielle::BitBtnOKClick()
 {
     TListeLigneActivitePartielle lignes;
     try {
-        Calculer(FPeriode->currentIndex() + 1, lignes);
+        TAttente attente(u"Traitement en cours..."_s);
+        attente.SetTitre(u"Patientez"_s);
+        attente.SurTraitement = [&](TAttente *Sender) {
+            Calculer(FPeriode->currentIndex() + 1, lignes, Sender);
+        };
+        attente.Executer();
+    } catch (const EAbort &) {
+        return; // the wait window has shown the error
     } catch (const std::exception &e) {
         Message(MessageException(e), mtError, false);
         return;
     }
-    if (lignes.Count() == 0 && Message(u"Aucun bulletin sur la période.\r\nAucune information ne sera "
-                                       u"calculée automatiquement.\r\nVoulez-vous "
-                                       "continuer ? "_s,
-                                       mtConfirmation, true) != mrYes)
+    // Payslips in the month but none with an arrangement form is told apart from a month without any.
+    const QString question =
+        FAuMoins1Bulletin
+            ? u"La forme d'aménagement de l'activité partielle n'est renseignée sur aucun "
+              u"bulletin.\r\nAucune information ne sera calculée automatiquement.\r\nVoulez-vous "
+              u"continuer ? "_s
+            : u"Aucun bulletin sur la période.\r\nAucune information ne sera "
+              u"calculée automatiquement.\r\nVoulez-vous continuer ? "_s;
+    if (lignes.Count() == 0 && Message(question, mtConfirmation, true) != mrYes)
         return;
     Transmettre(lignes, FNomFichier);
 }

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QPushButton;
+class TAttente;
 class TListeLigneActivitePartielle;
 class TQELPaieDatabase;
 
@@ -28,8 +29,10 @@ public:
     // OK: the lines computed, then handed on (after the user's agreement when there is none).
     void BitBtnOKClick();
     // The lines of the chosen establishment and month (Mois 1 to 12), added to Liste; the proposed
-    // file name set.
-    void Calculer(int Mois, TListeLigneActivitePartielle &Liste);
+    // file name set; the wait window, when given, shows the contracts done.
+    void Calculer(int Mois, TListeLigneActivitePartielle &Liste, TAttente *Attente = nullptr);
+    // Whether the last computation found a payslip in the month (with or without partial activity).
+    bool AuMoins1Bulletin() const { return FAuMoins1Bulletin; }
 
     QComboBox *ComboBoxEtab() const { return FEtab; }
     QComboBox *ComboBoxPeriode() const { return FPeriode; }
@@ -45,6 +48,7 @@ private:
     QString FCodeDossier, FPeriodeTexte, FNomFichier;
     int FAdrId = 0;
     int FMillesimeEnCours = 0;
+    bool FAuMoins1Bulletin = false;
     QComboBox *FEtab;
     QComboBox *FPeriode;
     QPushButton *FOk;

@@ -294,6 +294,16 @@ void TInternalGestionDsnCom::ObtenirResultCtrl(const QString &Schema, const QStr
     }
 }
 
+QList<ActivitePartielle::TLigneSalarie> TListeLigneActivitePartielle::LignesSalarie() const
+{
+    QList<ActivitePartielle::TLigneSalarie> lignes;
+    for (const TLigneActivitePartielle &l : FListe)
+        lignes.append(ActivitePartielle::TLigneSalarie(l.SalCodeNir, l.SalNom, l.SalPrenom, l.SalCsp,
+                                                       l.DisTxHoraire, l.DisNbheures, l.DisDureeContract,
+                                                       l.Quotite, l.DisFormeAmenagement));
+    return lignes;
+}
+
 void TInternalGestionDsnCom::AfficherActivitePartielle(const TListeLigneActivitePartielle &Liste,
                                                        const QString &NomFichier,
                                                        const QString &BddDossierSchema,
@@ -301,13 +311,7 @@ void TInternalGestionDsnCom::AfficherActivitePartielle(const TListeLigneActivite
                                                        int AdrId)
 {
     TEnvironnementDossier &env = Preparer(BddDossierSchema, CodeDossier, Periode, AdrId);
-    QList<ActivitePartielle::TLigneSalarie> lignes;
-    for (int i = 0; i < Liste.Count(); ++i) {
-        const TLigneActivitePartielle &l = Liste.GetItems(i);
-        lignes.append(ActivitePartielle::TLigneSalarie(l.SalCodeNir, l.SalNom, l.SalPrenom, l.SalCsp,
-                                                       l.DisTxHoraire, l.DisNbheures, l.DisDureeContract,
-                                                       l.Quotite, l.DisFormeAmenagement));
-    }
+    QList<ActivitePartielle::TLigneSalarie> lignes = Liste.LignesSalarie();
     TFormSaisieActivitePartielle form;
     form.ButtonOk()->setDefault(true);
     if (AfficherEditions && env.ClientEdition())

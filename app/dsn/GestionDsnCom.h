@@ -38,6 +38,8 @@ public:
                  double TxHoraire, double NbHeure, double Duree, double Quot, const QString &Amenagement);
     const TLigneActivitePartielle &GetItems(int Index) const { return FListe.at(Index); }
     int Count() const { return int(FListe.size()); }
+    // The lines as the entry window edits them, each value a text.
+    QList<ActivitePartielle::TLigneSalarie> LignesSalarie() const;
 
 private:
     QList<TLigneActivitePartielle> FListe;

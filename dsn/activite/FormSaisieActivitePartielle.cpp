@@ -3,6 +3,7 @@
 #include "base/Hooks.h"
 #include "base/QELException.h"
 #include "bridge/service/ServiceQelPaie.h"
+#include "dsn/declaration/ImagesDsn.h"
 #include "model/cache/CacheQelPaie.h"
 #include "ui/messages/QelMessageDlg.h"
 
@@ -149,6 +150,7 @@ TFormSaisieActivitePartielle::TFormSaisieActivitePartielle(QWidget *Parent)
     : TFicheQel(Parent)
 {
     setObjectName(u"FormSaisieActivitePartielle"_s);
+    ImagesDsn::Initialiser();
     setWindowTitle(u"Activité partielle"_s);
     resize(1200, 450);
     Message = [this](const QString &Texte, int Type, bool Question) {
@@ -279,7 +281,7 @@ void TFormSaisieActivitePartielle::Recharger()
         auto *marque = new QTableWidgetItem;
         marque->setFlags(marque->flags() & ~Qt::ItemIsEditable);
         if (!erreurs.isEmpty()) {
-            marque->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            marque->setIcon(ImagesDsn::Icone(ImagesDsn::ImageLigneEnErreur));
             marque->setToolTip(erreurs);
         }
         FGrille->setItem(i, cBtnErreurs, marque);

@@ -65,6 +65,7 @@ void Initialiser()
     icones.insert(19, Pastille(QColor(160, 40, 40), u'F'));                // fiscal data
     icones.insert(20, Pastille(QColor(80, 120, 160), u'T'));               // employee's other blocks
     icones.insert(21, Pastille(QColor(120, 120, 40), u'H'));               // fees
+    icones.insert(38, style->standardIcon(QStyle::SP_MessageBoxWarning));  // a line in error
     icones.insert(51, Pastille(QColor(200, 120, 0), u'L'));                // stoppage list
 }
 

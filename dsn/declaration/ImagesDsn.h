@@ -3,8 +3,12 @@
 #include <QIcon>
 
 // The pictures of the declaration screens by their index in the program's image list: the tree's
-// node kinds, the blocks of the control results and the link to the norm's document.
+// node kinds, the blocks of the control results, the link to the norm's document and the mark of a
+// line in error.
 namespace ImagesDsn {
+
+// The mark of an entry line whose checks fail.
+constexpr int ImageLigneEnErreur = 38;
 
 // Makes sure the pictures are ready (once per process).
 void Initialiser();

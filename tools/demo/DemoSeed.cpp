@@ -21,6 +21,7 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/StockDocuments.h"
+#include "tools/demo/ActivitePartielleDemo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -150,14 +151,15 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     cnx.Connecter(Sur(C, base));
     cnx.DebutTransaction();
     const int nbEtab = 1 + Index % 2;
-    TMariaDBCommande etab(cnx,
-                          u"INSERT INTO ETABLISSEMENT (ADR_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, "
-                          "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE, "
-                          "ETAB_B_ENTREPRISE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    TMariaDBCommande etab(
+        cnx, u"INSERT INTO ETABLISSEMENT (ADR_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NOM, ETAB_SIREN, "
+             "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE, "
+             "ETAB_B_ENTREPRISE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     QList<qint64> etabs;
     const QString siren = u"%1"_s.arg(552100554 + Index * 1111, 9, 10, QLatin1Char('0'));
     for (int e = 0; e < nbEtab; ++e) {
-        etab.Executer({AdrId, u"E%1"_s.arg(e + 1), e == 0 ? u"Siège"_s : u"Agence %1"_s.arg(e), siren,
+        const QString libelle = e == 0 ? u"Siège"_s : u"Agence %1"_s.arg(e);
+        etab.Executer({AdrId, u"E%1"_s.arg(e + 1), libelle, libelle, siren,
                        u"%1"_s.arg(11 + e * 10, 5, 10, QLatin1Char('0')), u"6920Z"_s,
                        u"%1 rue de la Paix"_s.arg(Index + 1), u"7500%1"_s.arg(Index + 1), u"Paris"_s,
                        e == 0});
@@ -177,6 +179,21 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                          u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, "
                          "DSB_PERIODE_REGUL, DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_VIREMENT, "
                          "DSB_DATE_BUL_DIFFUSION, DSB_B_BUL_VU) VALUES (?, ?, ?, '', ?, ?, ?, '', ?)"_s);
+    TMariaDBCommande ligneBul(
+        cnx, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_2, LB_R_MT_7) VALUES (?, ?, ?, ?)"_s);
+    TMariaDBCommande variable(cnx, u"INSERT INTO VARIABLE (CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR) "
+                                   "VALUES (?, ?, 33, ?)"_s);
+    TMariaDBCommande dispositif(cnx, u"UPDATE CONTRAT SET CTT_DISPOSITIF_PUBLIC = ? WHERE CTT_ID = ?"_s);
+    // The first dossier's current payslips of two employees carry partial activity, which its export
+    // window computes lines from.
+    const auto activite = [&](int Salarie) -> const DemoActivitePartielle::TLigne * {
+        if (Index != 0)
+            return nullptr;
+        for (const DemoActivitePartielle::TLigne &l : DemoActivitePartielle::Lignes)
+            if (l.Salarie == Salarie)
+                return &l;
+        return nullptr;
+    };
     // The first dossier has a ninth employee, on a contract of the middle month only.
     const int nbSalaries = Index == 0 ? 9 : 8;
     const QDate debutCourant = QDate::fromString(C.Periodes.last() + u"01"_s, u"yyyyMMdd"_s);
@@ -226,6 +243,14 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                     bul.Executer({cttId, debut.toString(u"yyyyMMdd"_s),
                                   debut.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s)});
                     bulId = cnx.DernierIdInsere();
+                    const DemoActivitePartielle::TLigne *a = activite(s);
+                    if (a && p == 2) {
+                        ligneBul.Executer({bulId, a->RubriqueForme, 0, a->Forme});
+                        ligneBul.Executer(
+                            {bulId, DemoActivitePartielle::RubriqueTaux(*a), a->TauxHoraire, 0});
+                        variable.Executer({cttId, C.Periodes[p], a->HeuresMensuelles});
+                        dispositif.Executer({QString::fromUtf16(a->Dispositif), cttId});
+                    }
                 }
                 const QString valide =
                     etat >= 5 ? debut.addDays(27).toString(u"yyyyMMdd"_s) + u"120000"_s : QString();

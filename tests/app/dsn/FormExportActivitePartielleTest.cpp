@@ -5,10 +5,16 @@
 #include "base/Hooks.h"
 #include "base/QELChemin.h"
 #include "core/QELPaieDatabase.h"
+#include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/dsn/activite/RelireActivitePartielle.h"
+#include "tools/demo/ActivitePartielleDemo.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +28,27 @@ protected:
     {
         QEL_EXIGER_SERVEUR_MARIADB(Paie);
         BasesSuperviseur::CreerTables(Paie, u"DB_PAIE.STRUCT"_s);
-        const auto sql = [&](const QString &S) { BasesSuperviseur::Executer(Paie, S); };
+        Peupler();
+        Base = std::make_unique<TQELPaieDossier>(u"D01"_s, Paie.Nom(),
+                                                 BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
+                                                 BasesSuperviseur::Connexion(Paie));
+        Form.BaseDossier = [this](const QString &) -> TQELPaieDatabase * { return Base.get(); };
+        Form.Message = [this](const QString &Texte, int, bool) {
+            Messages << Texte;
+            return Reponse;
+        };
+        Form.Transmettre = [this](const TListeLigneActivitePartielle &Liste, const QString &Nom) {
+            Transmises = Liste.Count();
+            Lignes = Liste.LignesSalarie();
+            Fichier = Nom;
+        };
+    }
+
+    void Sql(const QString &S) { BasesSuperviseur::Executer(Paie, S); }
+
+    virtual void Peupler()
+    {
+        const auto sql = [&](const QString &S) { Sql(S); };
         sql(u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_NOM, ETAB_SIREN) VALUES "
             "(1, '0001', 'Siège', '552100554'), (2, '0002', 'Agence', '552100554')"_s);
         sql(u"INSERT INTO SALARIE (SAL_ID, SAL_NIR, SAL_TITRE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_MATRICULE) "
@@ -42,18 +68,9 @@ protected:
             "(1, 5031, 12.5, 0), (2, 5031, 0, 1), (2, 5030, 10, 0), (3, 5030, 0, 4)"_s);
         sql(u"INSERT INTO VARIABLE (CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR) VALUES (1, '202603', 33, "
             "151.67), (2, '202603', 33, 151.67)"_s);
-        Base = std::make_unique<TQELPaieDossier>(u"D01"_s, Paie.Nom(),
-                                                 BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
-                                                 BasesSuperviseur::Connexion(Paie));
-        Form.BaseDossier = [this](const QString &) -> TQELPaieDatabase * { return Base.get(); };
-        Form.Message = [this](const QString &Texte, int, bool) {
-            Messages << Texte;
-            return Reponse;
-        };
-        Form.Transmettre = [this](const TListeLigneActivitePartielle &Liste, const QString &Nom) {
-            Transmises = Liste.Count();
-            Fichier = Nom;
-        };
+        // April: a payslip without partial activity.
+        sql(u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (4, 3, '20260401', "
+            "'20260430')"_s);
     }
 
     ServeurMariaDB::BaseTemporaire Paie;
@@ -62,10 +79,90 @@ protected:
     QStringList Messages;
     int Reponse = mrNo;
     int Transmises = -1;
+    QList<ActivitePartielle::TLigneSalarie> Lignes;
     QString Fichier;
 };
 
+// The demo's first dossier in its current month (December): its establishment and, for each employee
+// the demo gives partial activity, a contract, the month's payslip with the figures the demo seeds on
+// it and the monthly hours; one more employee with a payslip and no partial activity.
+class ExportActivitePartielleDemo : public ExportActivitePartielle
+{
+protected:
+    void Peupler() override
+    {
+        Sql(u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_NOM, ETAB_SIREN) VALUES (1, 'E1', "
+            "'Siège', '552100554')"_s);
+        QList<int> salaries{0};
+        for (const DemoActivitePartielle::TLigne &l : DemoActivitePartielle::Lignes)
+            salaries << l.Salarie;
+        for (int n : std::as_const(salaries)) {
+            const int id = n + 1;
+            Sql(u"INSERT INTO SALARIE (SAL_ID, SAL_NIR, SAL_TITRE, SAL_NOM_NAISSANCE, SAL_PRENOM, "
+                "SAL_MATRICULE) VALUES (%1, '18001751234%2', 'M.', 'NOM%1', 'Prénom%1', '0000%1')"_s.arg(id)
+                    .arg(id, 2, 10, QLatin1Char('0')));
+            Sql(u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE) VALUES "
+                "(%1, %1, 1, '20180101', '')"_s.arg(id));
+            Sql(u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (%1, %1, "
+                "'20261201', '20261231')"_s.arg(id));
+        }
+        for (const DemoActivitePartielle::TLigne &l : DemoActivitePartielle::Lignes) {
+            const int id = l.Salarie + 1;
+            Sql(u"UPDATE CONTRAT SET CTT_DISPOSITIF_PUBLIC = '%1' WHERE CTT_ID = %2"_s
+                    .arg(QString::fromUtf16(l.Dispositif))
+                    .arg(id));
+            Sql(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_2, LB_R_MT_7) VALUES (%1, %2, 0, %3), "
+                "(%1, %4, %5, 0)"_s.arg(id)
+                    .arg(l.RubriqueForme)
+                    .arg(l.Forme)
+                    .arg(DemoActivitePartielle::RubriqueTaux(l))
+                    .arg(l.TauxHoraire));
+            Sql(u"INSERT INTO VARIABLE (CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR) VALUES (%1, '202612', "
+                "33, %2)"_s.arg(id)
+                    .arg(l.HeuresMensuelles));
+        }
+    }
+};
+
 } // namespace
+
+TEST_F(ExportActivitePartielleDemo, TheDemoMonthGivesItsLinesAndTheirFileReadsBack)
+{
+    ASSERT_TRUE(Form.Preparer(u"DEMO01"_s, u"202612"_s, 2026, 1));
+    Form.ComboBoxPeriode()->setCurrentIndex(11);
+    Form.BitBtnOKClick();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    ASSERT_EQ(Transmises, 2);
+    EXPECT_TRUE(Fichier.endsWith(u"DEMO01_E1_12.xml"_s));
+
+    // Written by the entry window as the user's OK does, then read back.
+    QTemporaryDir dossier;
+    const QString fichier = QDir(dossier.path()).filePath(QFileInfo(Fichier).fileName());
+    TFormSaisieActivitePartielle saisie;
+    saisie.Message = [this](const QString &Texte, int, bool) {
+        Messages << Texte;
+        return int(mrYes);
+    };
+    saisie.AfficherFeuille(nullptr, &Lignes, fichier, false);
+    ASSERT_TRUE(saisie.ExporterFichier());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString racine;
+    const QList<QStringList> salaries = RelireActivitePartielle::Salaries(f.readAll(), racine);
+    EXPECT_EQ(racine, u"FICHIER"_s);
+    // Category from the public scheme (07 worker, 05 technician); the monthly package keeps the monthly
+    // hours, the weekly one gets them × 12 / 52; no quota, so no QUOTITE.
+    const QStringList attendus[] = {{u"SALCODENIR=1800175123404"_s, u"SALNOM=NOM4"_s, u"SALPRENOM=Prénom4"_s,
+                                     u"SALCSP=01"_s, u"DISTXHORAIRE=12,50"_s, u"DISNBHEURESAVANTMES="_s,
+                                     u"DISDUREECONTRACT=151,67"_s, u"DISFORMEAMENAGEMENT=FMENS"_s},
+                                    {u"SALCODENIR=1800175123405"_s, u"SALNOM=NOM5"_s, u"SALPRENOM=Prénom5"_s,
+                                     u"SALCSP=02"_s, u"DISTXHORAIRE=11,88"_s, u"DISNBHEURESAVANTMES="_s,
+                                     u"DISDUREECONTRACT=35,00"_s, u"DISFORMEAMENAGEMENT=FHEBD"_s}};
+    ASSERT_EQ(salaries.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(salaries[i], attendus[i]) << salaries[i].join(u'|').toStdString();
+}
 
 TEST_F(ExportActivitePartielle, OneLinePerContractWithAnArrangementFormInTheMonth)
 {
@@ -105,10 +202,23 @@ TEST_F(ExportActivitePartielle, OneLinePerContractWithAnArrangementFormInTheMont
     Reponse = mrYes;
     Form.BitBtnOKClick();
     EXPECT_EQ(Transmises, 0);
+    EXPECT_FALSE(Form.AuMoins1Bulletin());
     Form.ComboBoxPeriode()->setCurrentIndex(2);
     Form.BitBtnOKClick();
     EXPECT_EQ(Transmises, 2);
     EXPECT_TRUE(Fichier.endsWith(u"D01_0001_03.xml"_s));
+    EXPECT_TRUE(Form.AuMoins1Bulletin());
+
+    // April has a payslip without an arrangement form: the other question, and No hands nothing on.
+    Reponse = mrNo;
+    Transmises = -1;
+    Form.ComboBoxPeriode()->setCurrentIndex(3);
+    Form.BitBtnOKClick();
+    EXPECT_TRUE(Form.AuMoins1Bulletin());
+    EXPECT_EQ(Messages.last(), u"La forme d'aménagement de l'activité partielle n'est renseignée sur aucun "
+                               u"bulletin.\r\nAucune information ne sera calculée automatiquement.\r\n"
+                               u"Voulez-vous continuer ? "_s);
+    EXPECT_EQ(Transmises, -1);
 }
 
 TEST_F(ExportActivitePartielle, ADossierWithoutEstablishmentIsNotShown)

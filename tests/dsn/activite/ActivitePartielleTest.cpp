@@ -4,13 +4,14 @@
 #include "base/Exception.h"
 #include "base/Hooks.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
+#include "dsn/declaration/ImagesDsn.h"
+#include "tests/dsn/activite/RelireActivitePartielle.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -21,33 +22,6 @@ ActivitePartielle::TLigneSalarie Ligne(double Quotite = -1)
 {
     return ActivitePartielle::TLigneSalarie(u"1800175123456"_s, u"MARTIN"_s, u"Léa"_s, u"03"_s, 12.5, -1,
                                             151.67, Quotite, u"FMENS"_s);
-}
-
-// The SALARIE elements of the file, each as its children's "NAME=text" in order.
-QList<QStringList> Relire(const QByteArray &Xml, QString &Racine)
-{
-    QList<QStringList> salaries;
-    QXmlStreamReader r(Xml);
-    QStringList chemin;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
-            chemin << r.name().toString();
-            if (chemin.size() == 1)
-                Racine = chemin.first();
-            if (chemin.size() == 3)
-                salaries.append(QStringList());
-            if (chemin.size() == 4) {
-                // Reading the text consumes the element's end.
-                salaries.last() << r.name().toString() + u'=' + r.readElementText();
-                chemin.removeLast();
-            }
-        } else if (r.isEndElement()) {
-            chemin.removeLast();
-        }
-    }
-    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
-    return salaries;
 }
 
 } // namespace
@@ -94,7 +68,7 @@ TEST(ActivitePartielle, TheFileReadsBackInTheStatementsStructure)
     const QByteArray xml = f.readAll();
     EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?>"));
     QString racine;
-    const QList<QStringList> salaries = Relire(xml, racine);
+    const QList<QStringList> salaries = RelireActivitePartielle::Salaries(xml, racine);
     EXPECT_EQ(racine, u"FICHIER"_s);
     ASSERT_EQ(salaries.size(), 2);
     EXPECT_EQ(salaries[0], (QStringList{u"SALCODENIR=1800175123456"_s, u"SALNOM=MARTIN"_s, u"SALPRENOM=Léa"_s,
@@ -127,7 +101,10 @@ TEST(ActivitePartielle, TheEntryWindowRefusesBeforeWritingAndMarksFaultyLines)
     form.AfficherFeuille(nullptr, &lignes, QString(), false);
     QTableWidget *grille = form.QELLiveGridSalaries();
     ASSERT_EQ(grille->rowCount(), 1);
-    EXPECT_FALSE(grille->item(0, TFormSaisieActivitePartielle::cBtnErreurs)->icon().isNull());
+    // The mark is the program's picture of a line in error.
+    const QIcon marque = grille->item(0, TFormSaisieActivitePartielle::cBtnErreurs)->icon();
+    EXPECT_FALSE(marque.isNull());
+    EXPECT_EQ(marque.cacheKey(), ImagesDsn::Icone(ImagesDsn::ImageLigneEnErreur).cacheKey());
     Q_EMIT grille->cellClicked(0, TFormSaisieActivitePartielle::cBtnErreurs);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], u"La catégorie socio-professionnelle est obligatoire."_s);
