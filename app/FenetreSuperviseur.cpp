@@ -183,12 +183,19 @@ void ImprimerAnnexe(TFenetreSuperviseur &F)
     throw Exception(u"L'annexe « %1 » ne s'est pas affichée."_s.arg(annexes->actions().first()->text()));
 }
 
+// The tour's windows of one kind closed before the next step shows its own.
+template<class TFenetre>
+void FermerFenetres()
+{
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFenetre *>(fenetre))
+            fenetre->close();
+}
+
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
 void MontrerAPropos(TFenetreSuperviseur &F)
 {
-    for (QWidget *fenetre : QApplication::topLevelWidgets())
-        if (qobject_cast<TFormPrevisuGen *>(fenetre))
-            fenetre->close();
+    FermerFenetres<TFormPrevisuGen>();
     auto *apropos = new TFormAProposSuperviseur(
         AProposSuperviseur::VersionsInstallation(GetServeurQELPaie()->DllVey()), &F);
     apropos->setAttribute(Qt::WA_DeleteOnClose);
@@ -199,9 +206,7 @@ void MontrerAPropos(TFenetreSuperviseur &F)
 // without waiting so that the tour captures it; the about box is closed first.
 void MontrerEditeurTexte(TFenetreSuperviseur &F)
 {
-    for (QWidget *fenetre : QApplication::topLevelWidgets())
-        if (qobject_cast<TFormAProposSuperviseur *>(fenetre))
-            fenetre->close();
+    FermerFenetres<TFormAProposSuperviseur>();
     const QString fichier = PrivateTemp::Folder() + u"/lettre-visite.cmt"_s;
     QSaveFile lettre(fichier);
     if (!lettre.open(QIODevice::WriteOnly) ||
@@ -268,9 +273,7 @@ QPointer<TFormImportDSN> gImport;
 
 void OuvrirImportDsn(TFenetreSuperviseur &F)
 {
-    for (QWidget *fenetre : QApplication::topLevelWidgets())
-        if (qobject_cast<TFormEditeurRTFEtendu *>(fenetre))
-            fenetre->close();
+    FermerFenetres<TFormEditeurRTFEtendu>();
     const QString dossier = qEnvironmentVariable("QEL_VISITE_IMPORT_DSN");
     const QString code = QDir(dossier).dirName();
     F.OuvrirDossier(code);
