@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
 
@@ -255,4 +257,51 @@ TEST_F(PaieClientTest, BasesCreeesEtMisesAJourParLeServiceDeConnexion)
     // The server's schemas and the component's own base are never touched.
     for (const QString &nom : {u"mysql"_s, FBase.Nom(), u"x`y"_s})
         EXPECT_FALSE(cnx->majBDD(nom, v1, {})) << nom.toStdString();
+}
+
+// A dossier base made before the identity import (no agreement, workplace or base-pay table, no
+// establishment name nor contract workplace) reaches the shipped schema when the dossier is opened,
+// its rows kept.
+TEST_F(PaieClientTest, LaBaseDUnDossierAncienRecoitLesTablesDeLImport)
+{
+    const QString actuel = QStringLiteral(QEL_COMMON_DIR) + u"/base/DB_PAIE.STRUCT"_s;
+    QFile fichier(actuel);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    const QStringList nouvelles{u"CONVENTION_COLLECTIVE"_s, u"LIEU_TRAVAIL"_s, u"SALAIRE_DE_BASE"_s};
+    const QStringList colonnes{u"ETABLISSEMENT;ETAB_NOM;"_s, u"CONTRAT;LT_ID;"_s, u"CONTRAT;PC_CODE;"_s};
+    QStringList ancien;
+    for (const QString &ligne : QString::fromUtf8(fichier.readAll()).split(u'\n')) {
+        const QString table = ligne.section(u';', 0, 0).trimmed();
+        const bool retiree =
+            nouvelles.contains(table) || std::any_of(colonnes.cbegin(), colonnes.cend(),
+                                                     [&](const QString &c) { return ligne.startsWith(c); });
+        if (!retiree)
+            ancien << ligne;
+    }
+    QTemporaryDir dossier;
+    QFile vieux(dossier.filePath(u"DB_PAIE.STRUCT"_s));
+    ASSERT_TRUE(vieux.open(QIODevice::WriteOnly));
+    vieux.write(ancien.join(u'\n').toUtf8());
+    vieux.close();
+    QFile lignes(dossier.filePath(u"lignes.sql"_s));
+    ASSERT_TRUE(lignes.open(QIODevice::WriteOnly));
+    lignes.write("INSERT INTO ETABLISSEMENT (ETAB_ID) VALUES (7);");
+    lignes.close();
+
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const QString base = u"gen_"_s + FCode;
+    ASSERT_TRUE(cnx->creeBDD(base, vieux.fileName(), lignes.fileName()))
+        << cnx->errmsgcomplet().toStdString();
+    EXPECT_TRUE(cnx->isMajNecessaire(base, actuel));
+    ASSERT_TRUE(cnx->majBDD(base, actuel, {})) << cnx->errmsgcomplet().toStdString();
+    EXPECT_FALSE(cnx->isMajNecessaire(base, actuel));
+    for (const QString &table : nouvelles)
+        EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM %1.%2"_s.arg(base, table)), QStringList{u"0"_s})
+            << table.toStdString();
+    EXPECT_EQ(Lignes(u"SELECT ETAB_ID, COALESCE(ETAB_NOM, 'NULL') FROM %1.ETABLISSEMENT"_s.arg(base)),
+              QStringList{u"7|"_s});
+    EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND "
+                     "TABLE_NAME = 'CONTRAT' AND COLUMN_NAME IN ('LT_ID', 'PC_CODE')"_s.arg(base)),
+              QStringList{u"2"_s});
 }
