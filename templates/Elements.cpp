@@ -3,6 +3,7 @@
 #include "base/CodePages.h"
 #include "base/QELFormater.h"
 #include "base/QELLog.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/report/Peripheriques.h"
 #include "platform/richtext/CommentaireRTF.h"
 #include "platform/richtext/DocumentRTF.h"
@@ -665,9 +666,21 @@ QString TCCommentaire::ValeurCode(const CommentaireRTF::TCodeCommentaire &Code) 
     champ->Code = Code.Code;
     champ->TypeChamp = static_cast<std::uint8_t>(type);
     champ->Valeur.clear();
-    // Data fields stay on their code until the data source's merge is there.
     if (Code.Genre == CommentaireRTF::gcProgramme && SurCodeCommentaire)
         SurCodeCommentaire(champ.get());
+    if (Code.Genre == CommentaireRTF::gcDonnee && Donnees) {
+        // Merged from the zone's data source, opened for it and closed again when it was closed.
+        auto *rubrique = static_cast<TCRubrique *>(champ.get());
+        rubrique->Donnees = Donnees;
+        const bool ouverte = Donnees->Active();
+        if (!ouverte)
+            Donnees->Open();
+        rubrique->Fusion();
+        if (!ouverte)
+            Donnees->Close();
+        if (rubrique->Caption == u"#CHAMP"_s)
+            return rubrique->Caption;
+    }
     if (champ->Valeur.isEmpty())
         return u"["_s + champ->Code + u"]"_s;
     return type == atcAlphaNum ? champ->Valeur : QELFormater::Chaine(champ->Valeur, type);

@@ -290,3 +290,15 @@ TEST(GraphiqueTest, PointsComeFromTheFieldsOfTheBand)
     ASSERT_EQ(canvas.Journal().size(), 1);
     EXPECT_EQ(canvas.Journal()[0], u"Page 10 10 400 200 depuis 600x300"_s);
 }
+
+TEST_F(ChampsTest, DataCodesOfACommentZoneAreMergedFromItsSource)
+{
+    TCCommentaire zone;
+    EXPECT_EQ(zone.EvaluerCode(u"VALEUR;NOM#RA"_s), u"[VALEUR;NOM]"_s) << "no source: the code stays";
+    zone.Donnees = &table;
+    table.Close();
+    EXPECT_EQ(zone.EvaluerCode(u"VALEUR;NOM#RA"_s), u"Dupont"_s);
+    EXPECT_FALSE(table.Active()) << "closed again as it was";
+    EXPECT_EQ(zone.EvaluerCode(u"VALEUR;ABSENTE#RA"_s), u"#CHAMP"_s);
+    EXPECT_EQ(zone.EvaluerCode(u"NB;TAUX#RND"_s), u"           3"_s);
+}
