@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -125,6 +126,18 @@ protected:
     TComponent proprietaire;
 };
 
+// A rich-text file of N numbered lines.
+QString TexteLong(const QString &Fichier, int Lignes)
+{
+    QByteArray corps;
+    for (int i = 1; i <= Lignes; ++i)
+        corps += "Ligne de commentaire " + QByteArray::number(i) + "\\par ";
+    QFile f(Fichier);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + corps + "}");
+    return QFileInfo(Fichier).fileName();
+}
+
 } // namespace
 
 TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
@@ -156,6 +169,8 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
     moteurImpression.Charger();
     EXPECT_TRUE(moteurImpression.FDP());
     EXPECT_EQ(moteurImpression.ComposantsVivants().NbComposants(), 5);
+    heures = static_cast<TCRubrique *>(moteurImpression.ComposantsVivants().Champ(u"HEURES"_s));
+    ASSERT_NE(heures, nullptr);
     moteurImpression.InitialiserSourceDeDonnees();
     moteurImpression.Imprimer();
     EXPECT_EQ(moteurImpression.NbPagesReel, 3);
@@ -172,10 +187,60 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
         EXPECT_TRUE(pages[i].contains(QString::number(i + 1)));
     }
 
+    // Money fields shown with cents, then their design format back.
+    heures->TypeChamp = heures->TypeChampOrg = 7;
+    moteurImpression.SetTypeChampsVivants(TTypeChampsVivants::tcvCts);
+    EXPECT_EQ(heures->TypeChamp, 2);
+    moteurImpression.SetTypeChampsVivants(TTypeChampsVivants::tcvOrigine);
+    EXPECT_EQ(heures->TypeChamp, 7);
+
     // The thumbnail: the first page of a run on diNeant, made once.
     moteurImpression.DestImp = TDestinationImpression::diNeant;
     moteurImpression.Imprimer();
     EXPECT_EQ(moteurImpression.BitMapEtiquette().size(), QSize(105, 148));
+}
+
+TEST_F(MoteurTest, ACommentPageBackgroundTakesAsManyPagesAsItsText)
+{
+    TModele modele;
+    modele.Header.TypeAcces = TTypeAcces::taCommentaire;
+    TCBande *fond = modele.Bande(TTypeBande::tbFDP, 1078);
+    modele.Texte(fond, 40, 20, u"Conditions generales"_s);
+    auto *zone = modele.Element(fond, 40, 60, 668, 300, new TCCommentaire);
+    zone->Fichier = TexteLong(Sortie(u"conditions.rtf"_s), 60);
+    const QString fichier = modele.Enregistrer(u"conditions.mqt"_s);
+    TImpressionMQT moteurImpression(&proprietaire);
+    moteurImpression.SetFichierSource(fichier);
+    moteurImpression.FichierDestination = Sortie(u"conditions.pdf"_s);
+    moteurImpression.Charger();
+    moteurImpression.InitialiserSourceDeDonnees();
+    moteurImpression.Imprimer();
+    const QStringList pages = PagesPDF(Sortie(u"conditions.pdf"_s));
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(moteurImpression.NbPagesReel, pages.size());
+    EXPECT_TRUE(pages.first().contains(u"Ligne de commentaire 1"_s));
+    EXPECT_TRUE(pages.last().contains(u"Ligne de commentaire 60"_s));
+    for (const QString &page : pages)
+        EXPECT_TRUE(page.contains(u"Conditions generales"_s));
+
+    // The current-record mode prints the band once, from the text's start; without comment zone the
+    // comment mode is refused.
+    moteurImpression.Header.TypeAcces = TTypeAcces::taEnreg;
+    moteurImpression.Imprimer();
+    EXPECT_EQ(PagesPDF(Sortie(u"conditions.pdf"_s)).size(), 1);
+    TModele nu;
+    nu.Header.TypeAcces = TTypeAcces::taCommentaire;
+    nu.Texte(nu.Bande(TTypeBande::tbFDP, 1078), 40, 20, u"Sans zone"_s);
+    TImpressionMQT sansZone(&proprietaire);
+    sansZone.SetFichierSource(nu.Enregistrer(u"sanszone.mqt"_s));
+    sansZone.FichierDestination = Sortie(u"sanszone.pdf"_s);
+    sansZone.Charger();
+    try {
+        sansZone.Imprimer();
+        ADD_FAILURE() << "a comment page background without comment zone";
+    } catch (const EMoteurImpression &e) {
+        EXPECT_EQ(e.CodeErreur(), TCodeErreur::ceErreurFormatCommentaires);
+    }
 }
 
 TEST_F(MoteurTest, ABandedListBreaksOnTwoLevelsWithTheirTotals)
@@ -248,6 +313,23 @@ TEST_F(MoteurTest, ABandedListBreaksOnTwoLevelsWithTheirTotals)
     ASSERT_EQ(est.size(), 1);
     EXPECT_TRUE(est[0].contains(u"Total region"_s) && est[0].contains(u"35"_s));
     EXPECT_FALSE(est[0].contains(u"OUEST"_s));
+
+    // A band hidden by the handler takes no space and is offered again next time; a closing text
+    // longer than a page continues on new pages, each with its header and footer.
+    moteurImpression.SurImprimerBande = [&](TCBande *Bande) {
+        if (Bande->TypeBande() == TTypeBande::tbFinRupture && Bande->Top == finVille->Top)
+            Bande->Masquer = true;
+    };
+    moteurImpression.ModifierFichierCommentaire(TexteLong(Sortie(u"cloture.rtf"_s), 120));
+    moteurImpression.Imprimer();
+    const QStringList cloture = PagesPDF(Sortie(u"ventes.pdf"_s));
+
+    ASSERT_GE(cloture.size(), 2);
+    EXPECT_FALSE(cloture.join(u'\f').contains(u"Total ville"_s));
+    EXPECT_TRUE(cloture.last().contains(u"Ligne de commentaire 120"_s))
+        << cloture.join(u"=====").toStdString();
+    for (const QString &page : cloture)
+        EXPECT_TRUE(page.contains(u"Ventes par region"_s) && page.contains(u"Pied de page"_s));
 }
 
 namespace {
