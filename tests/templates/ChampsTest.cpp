@@ -1,14 +1,11 @@
 // Data fields merged from a small SQLite base, written back, calculated fields, system values and
 // the chart element's series.
-#include "dal/QELDataBase.h"
-#include "dal/QELQuery.h"
 #include "dal/QELTable.h"
-#include "dal/engines/QELMoteurSQLite.h"
 #include "platform/dataset/Field.h"
 #include "templates/Bandes.h"
 #include "templates/ChampDynamique.h"
 #include "templates/ImpressionMQT.h"
-#include "tests/support/TestSupport.h"
+#include "tests/templates/BaseEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +16,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // PARAM (key CLE) with three rows, on a fresh SQLite file.
-class ChampsTest : public ::testing::Test
+class ChampsTest : public BaseEssai
 {
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        chemin = TestSupport::ProcessFolder() + u"/champs_"_s + QString::fromUtf8(info->name()) + u".db"_s;
-        QFile::remove(chemin);
-        base.SetRepertoireStructure(TestSupport::DataFile(u"dal"_s));
-        base.SetNomFichierStruct(u"DB_CLIENTS.STRUCT"_s);
-        base.SetDatabaseName(chemin);
-        moteur.SetSource(chemin);
-        base.SetMoteur(&moteur);
-        base.Open();
+        BaseEssai::SetUp();
         Executer(u"CREATE TABLE PARAM (CLE VARCHAR(20) PRIMARY KEY, VALEUR VARCHAR(50), NB INTEGER)"_s);
         Executer(u"INSERT INTO PARAM (CLE, VALEUR, NB) VALUES ('TAUX', '12,5', 3)"_s);
         Executer(u"INSERT INTO PARAM (CLE, VALEUR, NB) VALUES ('NOM', 'Dupont', 7)"_s);
@@ -41,16 +30,6 @@ protected:
         table.SetTableName(u"PARAM"_s);
         table.Open();
     }
-    void Executer(const QString &Sql)
-    {
-        TQELQuery q;
-        q.SetDataBase(&base);
-        q.SetSQL(Sql);
-        q.ExecSQL();
-    }
-    QString chemin;
-    TQELDataBase base;
-    TQELMoteurSQLite moteur;
     TQELTable table;
 };
 

@@ -1,16 +1,13 @@
 // The print engine's runs, checked in the PDF files they write (pdftotext): one page per record of a
 // page background, a banded list with two break levels and their totals, a report class, a PDF
 // source with a stamp; and the print lock, released whatever happens.
-#include "dal/QELDataBase.h"
-#include "dal/QELQuery.h"
-#include "dal/engines/QELMoteurSQLite.h"
 #include "platform/report/Peripheriques.h"
 #include "platform/report/Rapport.h"
 #include "templates/ChampDynamique.h"
 #include "templates/Destinations.h"
 #include "templates/ImpressionMQT.h"
 #include "templates/IntegrationQR.h"
-#include "tests/support/TestSupport.h"
+#include "tests/templates/BaseEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -95,33 +92,11 @@ struct TModele
     }
 };
 
-class MoteurTest : public ::testing::Test
+class MoteurTest : public BaseEssai
 {
 protected:
-    void SetUp() override
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        chemin = Dossier() + u'/' + QString::fromUtf8(info->name()) + u".db"_s;
-        QFile::remove(chemin);
-        base.SetRepertoireStructure(TestSupport::DataFile(u"dal"_s));
-        base.SetNomFichierStruct(u"DB_CLIENTS.STRUCT"_s);
-        base.SetDatabaseName(chemin);
-        moteur.SetSource(chemin);
-        base.SetMoteur(&moteur);
-        base.Open();
-    }
-    void Executer(const QString &Sql)
-    {
-        TQELQuery q;
-        q.SetDataBase(&base);
-        q.SetSQL(Sql);
-        q.ExecSQL();
-    }
     QString Sortie(const QString &Nom) const { return Dossier() + u'/' + Nom; }
 
-    QString chemin;
-    TQELDataBase base;
-    TQELMoteurSQLite moteur;
     // A multi-thread engine has a PDF device of its own, writing to its destination file.
     TComponent proprietaire;
 };
