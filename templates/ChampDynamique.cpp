@@ -405,6 +405,15 @@ void TCRubrique::SetModifie(bool Valeur)
         Color = FModifie ? CouleurModif : TColor(0xBFD3AD);
 }
 
+void TCRubrique::AnnulerSaisie()
+{
+    bool entier = false;
+    Valeur.toLongLong(&entier);
+    SetEnChaine(entier ? u"0"_s : QString());
+    SetModifie(true);
+    SetModifie(false);
+}
+
 // --- calculated fields
 
 TCCalcul::TCCalcul()

@@ -112,6 +112,8 @@ public:
     void MAJDonnees();
     bool Modifie() const { return FModifie; }
     void SetModifie(bool Valeur);
+    // Clears an entry: "0" for an integer value, empty otherwise; the band stays marked changed.
+    void AnnulerSaisie();
 
     std::uint8_t TailleChamp = 0;
     TDataSet *Donnees = nullptr;

@@ -103,6 +103,8 @@ void TImpressionMQT::SetFichierSource(const QString &Valeur)
     FFichierSource = Valeur;
     if (FFichierSourceOrigine.isEmpty())
         FFichierSourceOrigine = Valeur;
+    if ((EstFichierExcel(Valeur) || EstFichierWord(Valeur)) && FComposantsOle.NbComposants() > 0)
+        static_cast<TCOle *>(FComposantsOle.LComposant(1))->ChargerOle(Valeur);
 }
 
 void TImpressionMQT::SetPortee(const QString &Valeur)
@@ -382,19 +384,16 @@ void TImpressionMQT::AffilierComposant(TCComposant *Composant)
     }
 }
 
-void TImpressionMQT::AffilierTampon(TCTampon *Tampon, bool ArrierePlan)
+bool TImpressionMQT::AffilierTampon(TCTampon *Tampon, bool ArrierePlan)
 {
     Tampon->ImpressionMQT = this;
     if (!ArrierePlan || !FDP()) {
         AffilierComposant(Tampon);
-        return;
+        return true;
     }
     TCBande *bande = FBandes.TrouverBandeMere(*Tampon);
-    if (!bande) {
-        // No band to hold it: the stamp is not part of the document and goes with it.
-        delete Tampon;
-        return;
-    }
+    if (!bande)
+        return false;
     // The stamp is drawn before the band's texts, so under them.
     TListeComposants &enfants = bande->ComposantsEnfants();
     QList<TCComposant *> textes;
@@ -407,6 +406,7 @@ void TImpressionMQT::AffilierTampon(TCTampon *Tampon, bool ArrierePlan)
     AffilierComposant(Tampon);
     for (TCComposant *texte : std::as_const(textes))
         enfants.Ajoute(texte);
+    return true;
 }
 
 void TImpressionMQT::RetirerComposant(TCComposant *Composant)

@@ -24,6 +24,8 @@ class TImpressionMQT;
 
 // Money display of the live fields.
 enum class TTypeChampsVivants : std::uint8_t { tcvOrigine, tcvCts, tcvSansCts };
+// When a workbook's macro runs.
+enum class TExecutionMacro : std::uint8_t { emJamais, emImpression, emInteraction, emToujours };
 
 using TImprimerBandeEvnt = std::function<void(TCBande *Bande)>;
 using TImpressionMQTEvnt = std::function<void(TImpressionMQT *IMQT)>;
@@ -60,6 +62,11 @@ public:
     QString ContexteTraduction;
     QString FichierExcelEnPdf;
     QString FichierWordEnPdf;
+    // The workbook's macro: its name and arguments separated by ";".
+    QString Macro;
+    QString FichierMacro;
+    QString MacroForcerCalculExcel;
+    TExecutionMacro ExecutionMacro = TExecutionMacro::emToujours;
     // The comment zones' font, from the style file when it has one.
     std::optional<TFont> FontZoneCommentaire;
     TEnregHeader Header;
@@ -117,9 +124,13 @@ public:
     void ModifierFichierCommentaire(const QString &Fichier);
     // Adds an element to the document and to the band that holds its position.
     void AffilierComposant(TCComposant *Composant);
-    // Adds a stamp; as background of a page-background template it goes under the band's texts.
-    void AffilierTampon(TCTampon *Tampon, bool ArrierePlan);
+    // Adds a stamp, which the engine then owns; as background of a page-background template it goes
+    // under the band's texts, and is not taken (false, the caller keeps it) when no band holds it.
+    bool AffilierTampon(TCTampon *Tampon, bool ArrierePlan);
     void RetirerComposant(TCComposant *Composant);
+    // Runs the workbook's macro when it is due: no Office automation exists here, so a due macro is
+    // logged and answers EQELExcel "not available"; nothing happens when none is due.
+    void ExecuterMacroXLS(bool Interaction);
 
     // --- what the document is
     // No band, or band 1 is a page background.

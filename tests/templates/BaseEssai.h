@@ -16,8 +16,9 @@ protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        chemin = TestSupport::ProcessFolder() + QStringLiteral("/base_") + QString::fromUtf8(info->test_suite_name()) +
-                 QStringLiteral("_") + QString::fromUtf8(info->name()) + QStringLiteral(".db");
+        chemin = TestSupport::ProcessFolder() + QStringLiteral("/base_") +
+                 QString::fromUtf8(info->test_suite_name()) + QStringLiteral("_") +
+                 QString::fromUtf8(info->name()) + QStringLiteral(".db");
         QFile::remove(chemin);
         base.SetRepertoireStructure(TestSupport::DataFile(QStringLiteral("dal")));
         base.SetNomFichierStruct(QStringLiteral("DB_CLIENTS.STRUCT"));

@@ -102,6 +102,17 @@ TEST_F(ChampsTest, EditedValuesGoBackToTheirRecord)
     relue.SetSQL(u"SELECT VALEUR FROM PARAM WHERE CLE = 'NOM'"_s);
     relue.Open();
     EXPECT_EQ(relue.FieldByName(u"VALEUR"_s)->AsString(), u"Martin"_s);
+
+    // Cancelling an entry: "0" for an integer, empty otherwise; the band stays marked changed.
+    TCBande bande;
+    champ.SetBandeMere(&bande);
+    champ.AnnulerSaisie();
+    EXPECT_EQ(champ.Valeur, QString());
+    EXPECT_TRUE(bande.Modifie);
+    EXPECT_FALSE(champ.Modifie());
+    champ.Valeur = u"12"_s;
+    champ.AnnulerSaisie();
+    EXPECT_EQ(champ.Valeur, u"0"_s);
 }
 
 TEST_F(ChampsTest, CalculatedFieldsTakeTheirOperandsFromTheBand)

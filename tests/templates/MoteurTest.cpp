@@ -1,6 +1,7 @@
 // The print engine's runs, checked in the PDF files they write (pdftotext): one page per record of a
 // page background, a banded list with two break levels and their totals, a report class, a PDF
 // source with a stamp; and the print lock, released whatever happens.
+#include "platform/office/QELExcel.h"
 #include "platform/report/Peripheriques.h"
 #include "platform/report/Rapport.h"
 #include "templates/ChampDynamique.h"
@@ -168,6 +169,19 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
     EXPECT_EQ(heures->TypeChamp, 2);
     moteurImpression.SetTypeChampsVivants(TTypeChampsVivants::tcvOrigine);
     EXPECT_EQ(heures->TypeChamp, 7);
+
+    // A background stamp goes under the band's texts; one outside every band stays the caller's.
+    auto *filigrane = new TCTampon;
+    filigrane->SetBoundsRect({100, 400, 600, 460});
+    ASSERT_TRUE(moteurImpression.AffilierTampon(filigrane, true));
+    const TListeComposants &enfants = moteurImpression.Bandes().LComposant(1)->ComposantsEnfants();
+    const int position = enfants.RechercherComposant(filigrane);
+    for (int i = 1; i <= enfants.NbComposants(); ++i)
+        if (dynamic_cast<TCLabel *>(enfants.LComposant(i)) && i != position)
+            EXPECT_GT(i, position) << "a text drawn before the stamp";
+    TCTampon dehors;
+    dehors.SetBoundsRect({100, 2000, 200, 2040});
+    EXPECT_FALSE(moteurImpression.AffilierTampon(&dehors, true));
 
     // The thumbnail: the first page of a run on diNeant, made once.
     moteurImpression.DestImp = TDestinationImpression::diNeant;
@@ -440,6 +454,18 @@ TEST_F(MoteurTest, ThePrintLockIsReleasedOnEveryPath)
         EXPECT_TRUE(e.Message().contains(u"Etat \"cmt\" non imprimable directement !"_s));
     }
     EXPECT_TRUE(lettre.Termine());
+
+    // A workbook's macro due at conversion cannot run here: the run says so and fails.
+    TImpressionMQT classeur;
+    classeur.SetFichierSource(Sortie(u"budget.xlsx"_s));
+    classeur.Macro = u"MajTotaux;2026"_s;
+    try {
+        classeur.Imprimer();
+        ADD_FAILURE() << "a workbook macro ran";
+    } catch (const EMoteurImpression &e) {
+        EXPECT_EQ(e.CodeErreur(), TCodeErreur::ceGenerationImpossible);
+        EXPECT_TRUE(e.Message().contains(QELExcel::MessageNonDisponible())) << e.Message().toStdString();
+    }
     bool libre = false;
     std::thread([&] {
         libre = TImpressionMQT::VerrouImpression().try_lock();
