@@ -13,13 +13,22 @@
 
 using namespace Qt::StringLiterals;
 
+void TImpressionMQT::ExecuterMacroXLS(bool Interaction)
+{
+    if (Macro.isEmpty() || ExecutionMacro == TExecutionMacro::emJamais ||
+        (ExecutionMacro == TExecutionMacro::emInteraction && !Interaction))
+        return;
+    QELLog::Signaler(
+        u"Erreur ExecuterMacroXLS: %1|%2"_s.arg(Macro.section(u';', 0, 0), QELExcel::MessageNonDisponible()));
+    throw EQELExcel(QELExcel::MessageNonDisponible());
+}
+
 void TImpressionMQT::ConvertirOfficeEnPdf()
 {
     const TFormatEtat format = FormatEtat();
     if (format == TFormatEtat::feExcel && FichierExcelEnPdf.isEmpty()) {
-        // The macros of a workbook cannot run here; the conversion says so in the log and goes on.
-        QELLog::Signaler(
-            u"Macros Excel non exécutées (%1) : %2"_s.arg(FFichierSource, QELExcel::MessageNonDisponible()));
+        // A macro due before the conversion cannot run here: the print run fails with that reason.
+        ExecuterMacroXLS(false);
         FichierExcelEnPdf = QELExcel::EnregistrerFichierExcelEnPdf(FFichierSource);
     } else if (format == TFormatEtat::feWord && FichierStyle.isEmpty() && FichierWordEnPdf.isEmpty()) {
         try {
