@@ -474,3 +474,32 @@ TEST_F(MoteurTest, ThePrintLockIsReleasedOnEveryPath)
     }).join();
     EXPECT_TRUE(libre);
 }
+
+TEST(ListeImpressionTest, TheListFreesItsEnginesOnlyWhenAsked)
+{
+    TImpressionMQT garde;
+    bool libere = false;
+    {
+        TListeImpressionMQT liste;
+        liste.Ajouter(&garde, true, false);
+        auto *moteur = new TImpressionMQT;
+        // The engine's destruction is seen through a component it is told about.
+        struct TTemoin : TComponent
+        {
+            bool *Libere;
+            void Notification(TComponent *, TOperation Operation) override
+            {
+                *Libere = Operation == opRemove;
+            }
+        } observateur;
+        observateur.Libere = &libere;
+        observateur.FreeNotification(moteur);
+        liste.Ajouter(moteur, false, true);
+        EXPECT_EQ(liste.NbSelectionnes(), 1);
+        liste.Supprimer(1, true);
+        EXPECT_TRUE(libere);
+        EXPECT_EQ(liste.Count(), 1);
+    }
+    // The list is gone, its remaining engine is not.
+    EXPECT_EQ(garde.NbPages, 0);
+}
