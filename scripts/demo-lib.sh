@@ -269,6 +269,27 @@ superviseur() {
         "FICHIER_CONFIG=$config/QELPaieSuperviseur.Config" "$@"
 }
 
+# The template engine's demo set, written with qel_modele from its descriptions: a one-page letter and
+# a banded list with two break levels, printed to PDF over a small SQLite base, each with a picture of
+# its first page among the screenshots.
+demo_modeles() {
+    local dossier=$data/modeles m
+    rm -rf "$dossier"
+    mkdir -p "$dossier"
+    cp "$root/tools/modele/demo/logo.png" "$dossier/"
+    sqlite3 "$dossier/demo.db" <"$root/tools/modele/demo/donnees.sql"
+    for m in lettre liste; do
+        "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/$m.txt" "$dossier/$m.mqt"
+        "$build/tools/modele/qel_modele" imprimer "$dossier/$m.mqt" "$dossier/$m.pdf" \
+            --base "$dossier/demo.db" --image "$shots/modele-$m.png"
+    done
+    if ! pdftotext "$dossier/lettre.pdf" - | grep -q "Claire Martin" ||
+        ! pdftotext "$dossier/liste.pdf" - | grep -q "Total du service"; then
+        echo "demo: the demo templates did not print their data" >&2
+        return 1
+    fi
+}
+
 demo_run() {
     demo_print_signin
     calcul
@@ -281,6 +302,7 @@ demo_run() {
             echo "demo: the supervisor ended with status $status" >&2
             return $status
         fi
+        demo_modeles
         if ! ls "$shots"/*.png >/dev/null 2>&1; then
             echo "demo: no screenshot in $shots" >&2
             return 1

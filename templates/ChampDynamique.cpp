@@ -1,6 +1,22 @@
 #include "templates/ChampDynamique.h"
 
 #include "base/CodePages.h"
+#include "base/Conversions.h"
+#include "base/DateSerial.h"
+#include "base/Exception.h"
+#include "base/QELFormater.h"
+#include "base/QELLog.h"
+#include "dal/QELQuery.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "platform/dataset/FieldDefs.h"
+#include "templates/Bandes.h"
+#include "templates/Evaluateur.h"
+#include "templates/MoteurImpression.h"
+
+#include <QDateTime>
+
+#include <cmath>
 
 #include <array>
 
@@ -187,4 +203,320 @@ bool TCCalculDyna::ConvertirFormat(int Version, TFluxMQT &Flux)
     LireDynamiqueAncien(bloc);
     ChampFusion = bloc.Chaine(966, 64);
     return true;
+}
+
+// --- values, formatting and printing
+
+TCChampDynamique::TCChampDynamique()
+{
+    TypeChamp = 1;
+    TypeChampOrg = 1;
+    Valeur = u"0"_s;
+    SetCode(u"AUCUN_CODE"_s);
+}
+
+QString PartieCode(const QString &Code, int Partie)
+{
+    const QString code = Code.left(128);
+    const qsizetype separateur = code.indexOf(u';');
+    if (Partie == 0)
+        return separateur < 0 ? code : code.left(separateur);
+    return separateur < 0 ? QString() : code.mid(separateur + 1);
+}
+
+QString ComposerCode(const QString &Champ, const QString &Cle)
+{
+    return Cle.isEmpty() ? Champ : (Champ + u';' + Cle).left(255);
+}
+
+bool RechercherCle(TDataSet &Donnees, const QString &Cle)
+{
+    // A query has no key to search on: only tables and in-memory tables are positioned.
+    if (dynamic_cast<TQELQuery *>(&Donnees))
+        throw EDatabaseError(u"Objet d'accès aux données non reconnu"_s);
+    // The key is the primary index's: the tables of this layer name it after their structure.
+    if (Donnees.IndexName().isEmpty() && Donnees.IndexFieldNames().isEmpty())
+        for (int i = 0; i < Donnees.IndexDefs().Count(); ++i)
+            if (const TIndexDef &index = Donnees.IndexDefs().Items(i); index.Options.Contains(ixPrimary)) {
+                if (index.Name.isEmpty())
+                    Donnees.SetIndexFieldNames(index.Fields);
+                else
+                    Donnees.SetIndexName(index.Name);
+                break;
+            }
+    return Donnees.FindKey(QVariantList{Cle});
+}
+
+void TCChampDynamique::SetCode(const QString &Texte)
+{
+    Code = Texte.left(128);
+    Caption = u'[' + Code + u']';
+}
+
+void TCChampDynamique::SetEnChaine(const QString &Texte)
+{
+    Valeur = Texte;
+    Caption = EnChaineFormatee();
+}
+
+QString TCChampDynamique::EnChaineFormatee() const
+{
+    try {
+        if (TypeChamp == 0)
+            return Valeur;
+        const auto format = static_cast<TQELTypeChamp>(TypeChamp);
+        if (format == atcPersonnalise)
+            return QELFormater::Chaine(Valeur + u';' + FormatPerso, format);
+        return QELFormater::Chaine(Valeur, format);
+    } catch (const Exception &) {
+        return u"#VALEUR"_s;
+    }
+}
+
+double TCChampDynamique::EnDecimal() const
+{
+    if (Valeur == u"#DPZ"_s)
+        throw EZeroDivide(u"Divisé par zéro !"_s);
+    return Conversions::StrToFloat(Valeur);
+}
+
+void TCChampDynamique::SetEnDecimal(double Nombre)
+{
+    SetEnChaine(Conversions::FloatToStr(Nombre));
+}
+
+TRect TCChampDynamique::Imprime(TDestinationImpression Destination)
+{
+    if (SurAvantImpression)
+        SurAvantImpression(this);
+    TRect r;
+    if (ModeConception()) {
+        const QString libelle = Caption;
+        const int taille = Font.Size;
+        const std::uint8_t alignement = Alignment;
+        if (libelle.size() >= 2)
+            Caption = libelle.mid(1, libelle.size() - 2);
+        Font.Size = 6;
+        Alignment = 0;
+        try {
+            r = TCLabel::Imprime(Destination);
+        } catch (...) {
+            Caption = libelle, Font.Size = taille, Alignment = alignement;
+            throw;
+        }
+        Caption = libelle, Font.Size = taille, Alignment = alignement;
+    } else {
+        r = TCLabel::Imprime(Destination);
+    }
+    if (SurApresImpression)
+        SurApresImpression(this);
+    return r;
+}
+
+void TCDyna::Evaluer()
+{
+    if (SurEvaluer)
+        SurEvaluer(this);
+}
+
+TCSysteme::TCSysteme()
+{
+    SetCode(u"DATE"_s);
+}
+
+void TCSysteme::Evaluer()
+{
+    if (Code == u"DATE"_s) {
+        SetEnChaine(QELFormater::Date(DateSerial::Today()));
+    } else if (Code == u"HEURE"_s) {
+        SetEnChaine(QTime::currentTime().toString(u"HH:mm:ss"_s));
+    } else if (Code == u"PAGE(L)"_s || Code == u"PAGE(G)"_s) {
+        const int page = Code == u"PAGE(G)"_s ? NbPagesAvant + NumeroDePageLocal : NumeroDePageLocal;
+        SetEnChaine(NumeroDePageLocal <= 0 ? QString() : QString::number(page));
+    }
+}
+
+// --- data field
+
+void TCRubrique::SetChampDeFusion(const QString &Champ)
+{
+    Code = ComposerCode(Champ.left(64), CleDeFusion());
+}
+
+void TCRubrique::SetCleDeFusion(const QString &Cle)
+{
+    Code = ComposerCode(ChampDeFusion(), Cle.left(64));
+}
+
+namespace {
+
+TField &ChampSource(TDataSet *Donnees, const QString &Cle, const QString &Champ)
+{
+    if (!Donnees)
+        throw EMoteurImpression(TCodeErreur::ceErreurBDD, QString());
+    if (!Cle.isEmpty() && !RechercherCle(*Donnees, Cle))
+        throw EDatabaseError(u"Clé de fusion non trouvée !"_s);
+    return *Donnees->FieldByName(Champ);
+}
+
+void EcrireChamp(TDataSet *Donnees, const QString &Cle, const QString &Champ, const QString &Valeur)
+{
+    TField &champ = ChampSource(Donnees, Cle, Champ);
+    if (champ.AsString() == Valeur)
+        return;
+    try {
+        if (Donnees->State() != dsEdit && Donnees->State() != dsInsert)
+            Donnees->Edit();
+        champ.SetAsString(Valeur);
+        Donnees->Post();
+    } catch (const Exception &e) {
+        // A refused write leaves the stored value; it is not raised further.
+        QELLog::Signaler(e.Message());
+        if (Donnees->State() == dsEdit || Donnees->State() == dsInsert)
+            Donnees->Cancel();
+    }
+}
+
+} // namespace
+
+void TCRubrique::Fusion()
+{
+    try {
+        SetEnChaine(ChampSource(Donnees, CleDeFusion(), ChampDeFusion()).AsString());
+    } catch (const Exception &e) {
+        QELLog::Signaler(u"Fusion de la rubrique \"%1\" impossible (%2)"_s.arg(Code, e.Message()));
+        Caption = u"#CHAMP"_s;
+    }
+}
+
+void TCRubrique::MAJDonnees()
+{
+    EcrireChamp(Donnees, CleDeFusion(), ChampDeFusion(), Valeur);
+}
+
+void TCRubrique::SetModifie(bool Valeur)
+{
+    if (Valeur == FModifie)
+        return;
+    FModifie = Valeur;
+    if (FModifie && GetBandeMere())
+        GetBandeMere()->Modifie = true;
+    if (CouleurModif != -1)
+        Color = FModifie ? CouleurModif : TColor(0xBFD3AD);
+}
+
+void TCRubrique::AnnulerSaisie()
+{
+    bool entier = false;
+    Valeur.toLongLong(&entier);
+    SetEnChaine(entier ? u"0"_s : QString());
+    SetModifie(true);
+    SetModifie(false);
+}
+
+// --- calculated fields
+
+TCCalcul::TCCalcul()
+    : FCalculateur(std::make_unique<TEvaluateur>())
+{
+    FCalculateur->SetSurErreurConversion([this](const QString &Jeton) { return ConvertirReference(Jeton); });
+}
+
+TCCalcul::~TCCalcul() = default;
+
+void TCCalcul::SetBandeMere(TCBande *Bande)
+{
+    TCChampDynamique::SetBandeMere(Bande);
+    if (!ListeComposants && Bande)
+        ListeComposants = &Bande->ComposantsEnfants();
+}
+
+double TCCalcul::ConvertirReference(const QString &Jeton)
+{
+    if (Jeton.startsWith(u'['))
+        return ValeurOperande(Jeton.mid(1, Jeton.size() - 2));
+    if (SurRefNonTrouvee)
+        return SurRefNonTrouvee(Jeton);
+    QELLog::Signaler(u"Opérande \"%1\" non trouvée dans %2"_s.arg(Jeton, Code));
+    throw EMoteurImpression(TCodeErreur::ceRubriqueNonTrouvee, Jeton);
+}
+
+double TCCalcul::ValeurOperande(const QString &CodeOperande)
+{
+    TCChampDynamique *champ = ListeComposants ? ListeComposants->Champ(CodeOperande) : nullptr;
+    if (!champ) {
+        QELLog::Signaler(u"Opérande \"%1\" non trouvée dans %2"_s.arg(CodeOperande, Code));
+        if (OperandeObligatoire)
+            throw EMoteurImpression(TCodeErreur::ceRubriqueNonTrouvee, CodeOperande);
+        return 0;
+    }
+    if (champ != this)
+        if (auto *calcul = dynamic_cast<TCCalcul *>(champ))
+            calcul->Calculer(false);
+    return champ->Valeur.isEmpty() ? 0 : champ->EnDecimal();
+}
+
+void TCCalcul::Calculer(bool Forcer)
+{
+    if (Forcer)
+        FResultatValide = false;
+    if (FResultatValide) {
+        SetEnDecimal(double(FResultat) / 10000.0);
+    } else if (!Formule.isEmpty()) {
+        try {
+            FCalculateur->SetFormule(Formule);
+            const double resultat = FCalculateur->Calculer(QString());
+            double valeur = resultat;
+            if (TypeCalcul == tcSomme || TypeCalcul == tcDifference) {
+                const double actuelle = Valeur.isEmpty() ? 0 : EnDecimal();
+                valeur = TypeCalcul == tcSomme ? actuelle + resultat : actuelle - resultat;
+            }
+            SetEnDecimal(valeur);
+            FResultat = static_cast<qint64>(std::nearbyint(valeur * 10000.0));
+            FResultatValide = true;
+        } catch (const EZeroDivide &) {
+            SetEnChaine(u"#DPZ"_s);
+        } catch (const std::exception &e) {
+            // A failed calculation shows its marker in the field and is logged; the run goes on.
+            QELLog::Signaler(u"Calcul de \"%1\" impossible (%2)"_s.arg(Code, QString::fromUtf8(e.what())));
+            SetEnChaine(u"#CALCUL"_s);
+        }
+    }
+    if (SurCalculer)
+        SurCalculer(this);
+}
+
+TCCalculDyna::TCCalculDyna()
+{
+    OperandeObligatoire = false;
+}
+
+void TCCalculDyna::Fusion()
+{
+    FResultatValide = false;
+    try {
+        TField &champ = ChampSource(Donnees, CleDeFusion(), ChampFusion);
+        QString formule = champ.AsString();
+        while (formule.endsWith(QChar(0)))
+            formule.chop(1);
+        formule = formule.toUpper();
+        if (formule == u"#CHAMP_DESTINATION"_s)
+            formule = Donnees->FieldByName(ChampDeReponse())->AsString().toUpper();
+        Formule = formule;
+    } catch (const Exception &e) {
+        QELLog::Signaler(u"Fusion de la rubrique \"%1\" impossible (%2)"_s.arg(Code, e.Message()));
+        Formule.clear();
+        Caption = u"#CHAMP"_s;
+    }
+}
+
+void TCCalculDyna::Evaluer()
+{
+    Fusion();
+    Calculer(false);
+}
+
+void TCCalculDyna::MAJDonnees()
+{
+    EcrireChamp(Donnees, CleDeFusion(), ChampDeReponse(), Valeur);
 }

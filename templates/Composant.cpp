@@ -219,6 +219,8 @@ TRect TCComposant::Imprime(TDestinationImpression Destination)
 
 TCanvas *TCComposant::CanvasImpression(TDestinationImpression Destination) const
 {
+    if (ImpressionMQT && ImpressionMQT->CanvasTrace)
+        return ImpressionMQT->CanvasTrace;
     if (Destination == TDestinationImpression::diPDF && ImpressionMQT && ImpressionMQT->PeripheriquePDF)
         return ImpressionMQT->PeripheriquePDF->Canvas();
     return Peripheriques::CanvasDestination(Destination);

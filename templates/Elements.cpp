@@ -1,13 +1,16 @@
 #include "templates/Elements.h"
 
+#include "base/CodePages.h"
 #include "base/QELFormater.h"
 #include "base/QELLog.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/report/Peripheriques.h"
 #include "platform/richtext/CommentaireRTF.h"
 #include "platform/richtext/DocumentRTF.h"
 #include "templates/Bandes.h"
 #include "templates/ChampDynamique.h"
 #include "templates/Destinations.h"
+#include "templates/FichierMQT.h"
 #include "templates/ImpressionMQT.h"
 #include "templates/UtilsEditeur.h"
 
@@ -135,25 +138,91 @@ void TCLabel::Coller(const TBlocLecture &Bloc)
     LireTexte(Bloc);
 }
 
-void TCLabel::DessinerTexte(TCanvas &Canvas, const TRect &R) const
+namespace {
+
+// Round to the nearest, halves to even.
+int Arrondi(double Valeur)
 {
-    Canvas.Font = Font;
-    Canvas.Font.Orientation = 0;
-    Canvas.Brush = TBrush{Color, TBrushStyle::bsSolid};
-    if (!Transparent)
-        Canvas.FillRect({R.Left, R.Top, AjouterCoordonnees(R.Right, 1), AjouterCoordonnees(R.Bottom, 1)});
-    Canvas.Brush.Style = TBrushStyle::bsClear;
-    const int h = Canvas.TextHeight(u"Tj"_s);
+    return static_cast<int>(std::nearbyint(Valeur));
+}
+
+} // namespace
+
+QString TCLabel::CouperLignes(TCanvas &Canvas, const QString &Texte, int Largeur)
+{
+    if (Texte.isEmpty())
+        return Texte;
+    QStringList paragraphes = QString(Texte).replace(u"\r\n"_s, u"§"_s).split(u'§');
+    for (QString &paragraphe : paragraphes) {
+        const int w = Canvas.TextWidth(paragraphe);
+        if (w <= 0)
+            continue;
+        const int c = Arrondi(double(Largeur) * paragraphe.size() / w);
+        if (c < 2)
+            continue;
+        QString resultat;
+        QString ligne;
+        qsizetype espace = -1;
+        for (const QChar car : std::as_const(paragraphe)) {
+            ligne += car;
+            if (car == u' ')
+                espace = ligne.size() - 1;
+            if (ligne.size() == c - 1 && espace >= 0) {
+                resultat += ligne.left(espace + 1) + u"\r\n"_s;
+                ligne = ligne.mid(espace + 1);
+                espace = ligne.lastIndexOf(u' ');
+            }
+        }
+        paragraphe = resultat + ligne;
+    }
+    return paragraphes.join(u"\r\n"_s);
+}
+
+void TCLabel::AjusterTaillePolice(TCanvas &Canvas, const QString &Texte, int Largeur)
+{
+    if (Texte.size() <= 3)
+        return;
+    QString longue;
+    int largeurLongue = -1;
+    for (const QString &ligne : Texte.split(u"\r\n"_s)) {
+        const int l = Canvas.TextWidth(ligne);
+        if (l > largeurLongue)
+            largeurLongue = l, longue = ligne;
+    }
+    // Sizes in pixels at the canvas's resolution, back to points for the font; bounded so that the
+    // loop ends whatever the width.
+    const int resolution = std::max(1, Canvas.Resolution());
+    int pixels = std::max(1, Arrondi(Canvas.Font.Size * resolution / 72.0));
+    auto appliquer = [&](int p) { Canvas.Font.Size = std::max(1, Arrondi(p * 72.0 / resolution)); };
+    auto largeur = [&] { return Canvas.TextWidth(longue); };
+    if (largeur() > Largeur + 2) {
+        while (pixels > 1 && largeur() > Largeur + 2)
+            appliquer(--pixels);
+    } else {
+        const int plafond = pixels * 16;
+        while (pixels < plafond && largeur() < Largeur + 2)
+            appliquer(++pixels);
+        appliquer(--pixels);
+    }
+}
+
+void TCLabel::DessinerLignes(TCanvas &Canvas, const TRect &R, TDestinationImpression Destination) const
+{
+    QString texte = Caption;
     const int largeur = R.Width();
+    if (!AutoSize && RetourALaLigne)
+        texte = CouperLignes(Canvas, texte, largeur);
+    if (Destination == TDestinationImpression::diImprimante && AutoSize)
+        AjusterTaillePolice(Canvas, texte, largeur);
+    const int h = Canvas.TextHeight(u"Tj"_s);
     int y = SoustraireCoordonnees(R.Top, h);
-    for (QString ligne : Caption.split(u"\r\n"_s)) {
+    for (QString ligne : texte.split(u"\r\n"_s)) {
         y = AjouterCoordonnees(y, h);
         if (ligne.isEmpty())
             ligne = u" "_s;
         const int l = Canvas.TextWidth(ligne);
         if (!AutoSize && l > largeur && l > 0) {
-            const int n =
-                std::max(1, static_cast<int>(std::lround(largeur / (double(l) / ligne.size()))) - 1);
+            const int n = std::max(1, Arrondi(largeur / (double(l) / ligne.size())) - 1);
             ligne = Alignment == 1 ? ligne.right(n) : ligne.left(n);
         }
         const int w = Canvas.TextWidth(ligne);
@@ -171,7 +240,26 @@ TRect TCLabel::Imprime(TDestinationImpression Destination)
     const TRect r = TCComposant::Imprime(Destination);
     if (Invisible())
         return r;
-    DessinerTexte(CanvasDe(*this, Destination), r);
+    TCanvas &canvas = CanvasDe(*this, Destination);
+    if (Destination == TDestinationImpression::diNeant) {
+        // The thumbnail shows a text as a line at mid-height.
+        if (DessinerTexte) {
+            canvas.Pen = TPen{clBlack, 1, TPenStyle::psSolid};
+            const int y = static_cast<int>(r.Top + (qint64(r.Bottom) - r.Top) / 2);
+            canvas.MoveTo(AjouterCoordonnees(r.Left, 16), y);
+            canvas.LineTo(SoustraireCoordonnees(r.Right, 16), y);
+        }
+        return r;
+    }
+    canvas.Font = Font;
+    canvas.Font.Orientation = 0;
+    canvas.Brush = TBrush{Color, TBrushStyle::bsSolid};
+    if (!DessinerTexte)
+        return r;
+    if (!Transparent)
+        canvas.FillRect({r.Left, r.Top, AjouterCoordonnees(r.Right, 1), AjouterCoordonnees(r.Bottom, 1)});
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    DessinerLignes(canvas, r, Destination);
     return r;
 }
 
@@ -213,6 +301,7 @@ void TCLabelCourt::Coller(const TBlocLecture &Bloc)
 TCXLabel::TCXLabel()
 {
     Transparent = true;
+    DessinerTexte = false;
 }
 
 int TCXLabel::NormaliserAngle(int Valeur)
@@ -256,42 +345,54 @@ void TCXLabel::Coller(const TBlocLecture &Bloc)
     Font = Bloc.Fonte(278);
 }
 
-TRect TCXLabel::Imprime(TDestinationImpression Destination)
+void TCXLabel::DessinerTexteOriente(TCanvas &Canvas, int X, int Y, bool Redimensionner)
 {
-    const TRect r = TCComposant::Imprime(Destination);
-    if (Invisible() || Destination == TDestinationImpression::diNeant)
-        return r;
-    TCanvas &canvas = CanvasDe(*this, Destination);
-    canvas.Font = Font;
-    canvas.Font.Orientation = FAngle * 10;
-    canvas.Brush = TBrush{Color, Transparent ? TBrushStyle::bsClear : TBrushStyle::bsSolid};
-    // The text's origin keeps the turned text inside the element's top-left corner.
-    const QSize taille = canvas.TextExtent(Caption);
+    if (Caption.isEmpty())
+        return;
+    const TFont avant = Canvas.Font;
+    Canvas.Font.Orientation = FAngle * 10;
+    const QSize taille = Canvas.TextExtent(Caption);
+    const int cx = taille.width();
+    const int cy = taille.height();
     const double a = FAngle * M_PI / 180.0;
-    const int hd = static_cast<int>(std::lround(std::abs(std::sin(a)) * taille.width() +
-                                                std::abs(std::cos(a)) * taille.height())) +
-                   (Relief ? 1 : 0);
-    const int wd = static_cast<int>(std::lround(std::abs(std::cos(a)) * taille.width() +
-                                                std::abs(std::sin(a)) * taille.height())) +
-                   (Relief ? 1 : 0);
+    const int r = Relief ? 1 : 0;
+    const int wd = Arrondi(std::abs(std::cos(a)) * cx + std::abs(std::sin(a)) * cy) + r;
+    const int hd = Arrondi(std::abs(std::sin(a)) * cx + std::abs(std::cos(a)) * cy) + r;
     int dx = 0;
     int dy = 0;
     if (FAngle >= 0 && FAngle <= 90)
-        dy = std::abs(static_cast<int>(std::lround(taille.width() * std::sin(a))));
+        dy = std::abs(Arrondi(cx * std::sin(a)));
     else if (FAngle < 0 && FAngle >= -90)
-        dx = std::abs(static_cast<int>(std::lround(taille.height() * std::sin(a))));
+        dx = std::abs(Arrondi(cy * std::sin(a)));
     else if (FAngle > 90)
-        dx = std::abs(static_cast<int>(std::lround(taille.width() * std::cos(a)))), dy = hd;
+        dx = std::abs(Arrondi(cx * std::cos(a))), dy = hd;
     else
-        dx = wd, dy = std::abs(static_cast<int>(std::lround(taille.height() * std::cos(a))));
-    if (Relief) {
-        const TColor couleur = canvas.Font.Color;
-        canvas.Font.Color = clGray;
-        canvas.TextOut(AjouterCoordonnees(r.Left, dx + 1), AjouterCoordonnees(r.Top, dy + 1), Caption);
-        canvas.Font.Color = couleur;
-        canvas.Brush.Style = TBrushStyle::bsClear;
+        dx = wd, dy = std::abs(Arrondi(cy * std::cos(a)));
+    if (!Transparent) {
+        Canvas.Brush = TBrush{Color, TBrushStyle::bsSolid};
+        Canvas.FillRect({X, Y, AjouterCoordonnees(X, wd), AjouterCoordonnees(Y, hd)});
     }
-    canvas.TextOut(AjouterCoordonnees(r.Left, dx), AjouterCoordonnees(r.Top, dy), Caption);
+    Canvas.Brush.Style = TBrushStyle::bsClear;
+    if (Relief) {
+        const TColor couleur = Canvas.Font.Color;
+        Canvas.Font.Color = clGray;
+        Canvas.TextOut(AjouterCoordonnees(X, dx + 1), AjouterCoordonnees(Y, dy + 1), Caption);
+        Canvas.Font.Color = couleur;
+    }
+    Canvas.TextOut(AjouterCoordonnees(X, dx), AjouterCoordonnees(Y, dy), Caption);
+    Canvas.Font = avant;
+    if (Redimensionner) {
+        Width = wd;
+        Height = hd;
+    }
+}
+
+TRect TCXLabel::Imprime(TDestinationImpression Destination)
+{
+    const TRect r = TCLabel::Imprime(Destination);
+    if (Invisible() || Destination == TDestinationImpression::diNeant)
+        return r;
+    DessinerTexteOriente(CanvasDe(*this, Destination), r.Left, r.Top, false);
     return r;
 }
 
@@ -463,6 +564,20 @@ TCLigneDer::TCLigneDer()
     : TCShape(TCShapeType::cstHBLigne)
 {}
 
+TRect TCLigneDer::Imprime(TDestinationImpression Destination)
+{
+    if (!ModeConception()) {
+        // Only the last detail line that fits above the footer gets the line.
+        const TCBande *bande = GetBandeMere();
+        if (!bande || bande->TypeBande() != TTypeBande::tbDetail || !ImpressionMQT)
+            return TRect{};
+        const qint64 bas = qint64(Top) + Height + bande->Height + HauteurBDP;
+        if (bas <= ImpressionMQT->HauteurPageOrg())
+            return TRect{};
+    }
+    return TCShape::Imprime(Destination);
+}
+
 // --- comment zone
 
 TCCommentaire::TCCommentaire()
@@ -551,9 +666,21 @@ QString TCCommentaire::ValeurCode(const CommentaireRTF::TCodeCommentaire &Code) 
     champ->Code = Code.Code;
     champ->TypeChamp = static_cast<std::uint8_t>(type);
     champ->Valeur.clear();
-    // Data fields stay on their code until the data source's merge is there.
     if (Code.Genre == CommentaireRTF::gcProgramme && SurCodeCommentaire)
         SurCodeCommentaire(champ.get());
+    if (Code.Genre == CommentaireRTF::gcDonnee && Donnees) {
+        // Merged from the zone's data source, opened for it and closed again when it was closed.
+        auto *rubrique = static_cast<TCRubrique *>(champ.get());
+        rubrique->Donnees = Donnees;
+        const bool ouverte = Donnees->Active();
+        if (!ouverte)
+            Donnees->Open();
+        rubrique->Fusion();
+        if (!ouverte)
+            Donnees->Close();
+        if (rubrique->Caption == u"#CHAMP"_s)
+            return rubrique->Caption;
+    }
     if (champ->Valeur.isEmpty())
         return u"["_s + champ->Code + u"]"_s;
     return type == atcAlphaNum ? champ->Valeur : QELFormater::Chaine(champ->Valeur, type);
@@ -629,6 +756,37 @@ bool TCCommentaire::ConvertirFormat(int Version, TFluxMQT &Flux)
 }
 
 // --- picture
+
+TCImage::TCImage()
+{
+    Font.Size = 10;
+    Caption = u"#AUCUNE"_s;
+}
+
+void TCImage::ChargerFichier(const QString &Fichier, bool Redimensionner)
+{
+    FichierImage = Fichier;
+    const QString nom = QString(Fichier).replace(u'\\', u'/').section(u'/', -1);
+    try {
+        const QString chemin = CheminStockeAutorise(Fichier, DossierModele);
+        QImage image;
+        if (!chemin.isEmpty())
+            image = UtilsEditeur::ListeImages().LImages(chemin);
+        if (image.isNull()) {
+            QELLog::Signaler(u"Fichier \"%1\" non trouvé !"_s.arg(Fichier));
+            Caption = nom + u'?';
+            return;
+        }
+        if (Redimensionner) {
+            Width = image.width();
+            Height = image.height();
+        }
+        Caption.clear();
+    } catch (const Exception &e) {
+        QELLog::Signaler(e.Message());
+        Caption = nom + u'?';
+    }
+}
 
 QByteArray TCImage::Copier() const
 {
@@ -710,7 +868,21 @@ void TCOle::Coller(const TBlocLecture &Bloc)
     SetBoundsRect(Bloc.Bornes(0));
     AncreStyle = static_cast<TEltStyle>(Bloc.Octet(272));
     AutoSize = Bloc.Booleen(274);
-    ChargerOle(Bloc.Chaine(16, 255));
+    // Imaged when first printed: the template's folder, within which the name resolves, is known
+    // only once the record is read.
+    FichierDocument = Bloc.Chaine(16, 255);
+    Caption.clear();
+    Picture = QImage();
+    FAImager = !FichierDocument.isEmpty();
+}
+
+TCOle::TCOle()
+{
+    AutoSize = true;
+    Width = 50;
+    Height = 50;
+    Font.Size = 10;
+    Caption = u"(OLE)"_s;
 }
 
 void TCOle::ChargerOle(const QString &Fichier)
@@ -719,9 +891,87 @@ void TCOle::ChargerOle(const QString &Fichier)
         return;
     FichierDocument = Fichier;
     Caption.clear();
+    Picture = QImage();
+    FAImager = false;
+    if (!Fichier.isEmpty())
+        Imager();
+}
+
+void TCOle::Imager()
+{
+    const QString &Fichier = FichierDocument;
+    try {
+        const QString chemin = CheminStockeAutorise(Fichier, DossierModele);
+        if (chemin.isEmpty())
+            throw EMoteurImpression(TCodeErreur::ceOuvertureImpossible, Fichier);
+        if (EstFichierExcel(chemin)) {
+            TExcelApplication excel;
+            excel.Classeur = chemin;
+            Picture = UtilsEditeur::FeuilleExcelEnImage(excel, !FeuilleExcelComplete);
+        } else if (EstFichierWord(chemin)) {
+            Picture = UtilsEditeur::DocumentWordEnBitmap(chemin);
+        } else {
+            Picture = UtilsEditeur::OleEnBitmap(chemin);
+        }
+        if (AutoSize && !Picture.isNull()) {
+            Width = Picture.width();
+            Height = Picture.height();
+        }
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"%1 : %2"_s.arg(Fichier, QString::fromUtf8(e.what())));
+        Picture = QImage();
+        Caption = Fichier + u'?';
+    }
+}
+
+void TCOle::Rafraichir()
+{
+    const QString fichier = FichierDocument;
+    ChargerOle(QString());
+    ChargerOle(fichier);
+}
+
+void TCOle::SetAutoSize(bool Valeur)
+{
+    if (Valeur == AutoSize)
+        return;
+    AutoSize = Valeur;
+    if (AutoSize && !Picture.isNull()) {
+        Width = Picture.width();
+        Height = Picture.height();
+    }
+}
+
+TRect TCOle::Imprime(TDestinationImpression Destination)
+{
+    const TRect r = TCComposant::Imprime(Destination);
+    TCanvas &canvas = CanvasDe(*this, Destination);
+    if (FAImager) {
+        FAImager = false;
+        Imager();
+    }
+    const TRect cible{r.Left, r.Top, AjouterCoordonnees(r.Right, 1), AjouterCoordonnees(r.Bottom, 1)};
+    if (Caption.isEmpty()) {
+        if (!Picture.isNull())
+            canvas.StretchDraw(cible, Picture);
+    } else if (Destination != TDestinationImpression::diNeant) {
+        canvas.Pen = TPen{};
+        canvas.Brush = TBrush{clWhite, TBrushStyle::bsClear};
+        canvas.Rectangle(cible);
+        canvas.Font = TFont{u"Arial"_s, 10, 0, clBlack, 0};
+        canvas.TextOut(r.Left + 2, r.Top + 2, Caption);
+    }
+    return r;
 }
 
 // --- button
+
+TCBouton::TCBouton()
+{
+    Width = 75;
+    Height = 25;
+    Caption = u"..."_s;
+}
 
 QByteArray TCBouton::Copier() const
 {
@@ -767,4 +1017,8 @@ void TCChart::Coller(const TBlocLecture &Bloc)
     AncreStyle = static_cast<TEltStyle>(Bloc.Octet(284));
     Legende = Bloc.Booleen(285);
     Series = Bloc.Brut(286, 4096);
+    QByteArray texte = Series;
+    if (const qsizetype zero = texte.indexOf('\0'); zero >= 0)
+        texte.truncate(zero);
+    FTmpBuf = CodePage::FromAnsi(texte);
 }

@@ -2,9 +2,13 @@
 
 #include "templates/Composant.h"
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
 
+class QPainter;
+class QRectF;
 class TDataSet;
 class TDocumentRTF;
 namespace CommentaireRTF {
@@ -28,13 +32,24 @@ public:
 
     // The font colour is the background colour.
     bool Invisible() const { return Font.Color == Color; }
+    // Long lines are wrapped at spaces when printed (only without auto-size).
+    bool RetourALaLigne = false;
+    // The label draws its text itself; oriented labels draw their own.
+    bool DessinerTexte = true;
+
+    // The text with CR LF put after the last space that keeps each line within Largeur pixels on the
+    // canvas; a line without a space stays whole (it is cut when drawn).
+    static QString CouperLignes(TCanvas &Canvas, const QString &Texte, int Largeur);
+    // The canvas font made one pixel smaller, or larger, until the caption's longest line just fits
+    // in Largeur + 2 pixels (captions of more than three characters only).
+    static void AjusterTaillePolice(TCanvas &Canvas, const QString &Texte, int Largeur);
 
 protected:
     // The text block (322 bytes) shared by the dynamic fields.
     void EcrireTexte(TBlocEcriture &Bloc) const;
     void LireTexte(const TBlocLecture &Bloc);
     // Draws the caption's lines in R on the canvas.
-    void DessinerTexte(TCanvas &Canvas, const TRect &R) const;
+    void DessinerLignes(TCanvas &Canvas, const TRect &R, TDestinationImpression Destination) const;
 };
 
 // White text on black; stored and read back as a text label.
@@ -70,6 +85,9 @@ public:
     void SetAngle(int Valeur);
     static int NormaliserAngle(int Valeur);
     bool Relief = false;
+    // Draws the caption turned by the angle with its drawn box's top-left corner at (X, Y); with
+    // Redimensionner the label takes the size of that box.
+    void DessinerTexteOriente(TCanvas &Canvas, int X, int Y, bool Redimensionner);
 
 private:
     int FAngle = 0;
@@ -77,7 +95,11 @@ private:
 
 // The stamp the preview lays over pages; stored as an oriented label.
 class TCTampon : public TCXLabel
-{};
+{
+public:
+    // Laid for one output only.
+    bool Temporaire = false;
+};
 
 // Figure kinds, as stored.
 enum class TCShapeType : std::uint8_t {
@@ -134,12 +156,40 @@ private:
     TCShapeType FShape = TCShapeType::cstRectangle;
 };
 
-// The end-of-detail line (record type 15): a line on the bottom edge.
+// Each figure kind as a class of its own; all are stored as figures and read back as TCShape.
+template<TCShapeType Forme>
+class TCFigure : public TCShape
+{
+public:
+    TCFigure()
+        : TCShape(Forme)
+    {}
+};
+using TCRRect = TCFigure<TCShapeType::cstRoundRect>;
+using TCCercle = TCFigure<TCShapeType::cstEllipse>;
+using TCVGLigne = TCFigure<TCShapeType::cstVGLigne>;
+using TCVDLigne = TCFigure<TCShapeType::cstVDLigne>;
+using TCHHLigne = TCFigure<TCShapeType::cstHHLigne>;
+using TCHBLigne = TCFigure<TCShapeType::cstHBLigne>;
+using TCGDLigne = TCFigure<TCShapeType::cstGDLigne>;
+using TCDGLigne = TCFigure<TCShapeType::cstDGLigne>;
+using TCHGArc = TCFigure<TCShapeType::cstHGArc>;
+using TCHDArc = TCFigure<TCShapeType::cstHDArc>;
+using TCBDArc = TCFigure<TCShapeType::cstBDArc>;
+using TCBGArc = TCFigure<TCShapeType::cstBGArc>;
+using TCPoints = TCFigure<TCShapeType::cstPoints>;
+
+// The end-of-detail line (record type 15): a line on the bottom edge, printed only under the last
+// detail line that fits on a page above its footer.
 class TCLigneDer : public TCShape
 {
 public:
     TCLigneDer();
     TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teLigneDer; }
+    // (0, 0, 0, 0) and nothing drawn on the other detail lines.
+    TRect Imprime(TDestinationImpression Destination) override;
+    // Height of the page footer, given by the print engine after loading.
+    std::int32_t HauteurBDP = 0;
 };
 
 // Gives a program field met in a text its value (its Valeur; left empty, the field shows its code).
@@ -200,6 +250,10 @@ private:
 class TCImage : public TCComposant
 {
 public:
+    TCImage();
+    // Loads the picture through the picture cache (within the template's and the picture folders);
+    // with Redimensionner the element takes its size. A missing picture leaves the caption "name?".
+    void ChargerFichier(const QString &Fichier, bool Redimensionner);
     TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teImage; }
     int TailleEnreg() const override { return 274; }
     QByteArray Copier() const override;
@@ -214,21 +268,34 @@ public:
 class TCOle : public TCComposant
 {
 public:
+    TCOle();
     TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teOle; }
     int TailleEnreg() const override { return 275; }
     QByteArray Copier() const override;
     void Coller(const TBlocLecture &Bloc) override;
-    // Takes the document to show.
+    // The picture, or the frame with the caption "name?" when the document could not be imaged.
+    TRect Imprime(TDestinationImpression Destination) override;
+    // Takes the document to show and images it through the Office bridge (nothing when the name is
+    // the current one); a failure is logged and leaves the caption "name?".
     void ChargerOle(const QString &Fichier);
+    // Loads the same document again.
+    void Rafraichir();
+    void SetAutoSize(bool Valeur);
 
     QString FichierDocument;
     bool FeuilleExcelComplete = false;
+    QImage Picture;
+
+private:
+    void Imager();
+    bool FAImager = false;
 };
 
 // A button that runs instructions on the fill-in sheet (record type 16).
 class TCBouton : public TCComposant
 {
 public:
+    TCBouton();
     TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teBouton; }
     int TailleEnreg() const override { return 338; }
     QByteArray Copier() const override;
@@ -237,22 +304,78 @@ public:
     QString Instructions;
 };
 
-// A chart (record type 9); its series stay as their stored buffer.
+// One series of a chart, as the designer edits it.
+struct TCSerie
+{
+    QString NomSerie;
+    // 0 bars, 1 pie, 2 line.
+    std::uint8_t TypeSerie = 0;
+    // "V" shows the point marks.
+    QChar Marques = u'V';
+    TColor Couleur = 0;
+    // Entries separated by "\": a field code, one separating character, the label between double quotes.
+    QString Champs;
+};
+
+// A chart (record type 9): bar, pie or line series whose points are the values of data fields of its
+// band. The series are described as text in a 4096-byte buffer stored with the element, each series
+// opened by the character $FF.
 class TCChart : public TCComposant
 {
 public:
+    TCChart();
     TTypeEnreg TypeEnreg() const override { return TTypeEnreg::teChart; }
     int TailleEnreg() const override { return 4382; }
     QByteArray Copier() const override;
     void Coller(const TBlocLecture &Bloc) override;
+    void SetBandeMere(TCBande *Bande) override;
+    // Drawn at one and a half times its size, then scaled into its rectangle.
+    TRect Imprime(TDestinationImpression Destination) override;
+    // Draws the chart into R of a painter (Qt Charts under a widgets application).
+    void Dessiner(QPainter &Painter, const QRectF &R) const;
 
     std::int32_t Pourcentage3D = 0;
     TColor CouleurFond = clWhite;
     TColor CouleurGraphe = clWhite;
-    QString Titre;
+    QString Titre = QStringLiteral("Sans titre");
     bool Legende = false;
     // 4096 bytes.
     QByteArray Series;
+
+    // The buffer's text up to its first zero.
+    QString Buffer() const { return FTmpBuf; }
+    // Stored in the ANSI code page; a text longer than the buffer is refused (EMoteurImpression).
+    void SetBuffer(const QString &Texte);
+    int NbSeries() const { return static_cast<int>(FTmpBuf.count(QChar(0xFF))); }
+    // Series from 1.
+    TCSerie LSeries(int Numero) const;
+    void ESeries(int Numero, const TCSerie &Serie);
+    void AjouterSerie(const TCSerie &Serie);
+    void EffacerSerie(int Numero);
+    int RechercherSerie(const QString &Nom) const;
+    static QString CoderSerie(const TCSerie &Serie);
+
+    TListeComposants *ListeComposants() const { return FListeComposants; }
+    void SetListeComposants(TListeComposants *Liste);
+    // Rebuilds the points of every series from the field values; a type other than 0, 1 or 2 raises.
+    void MAJSeries();
+
+    struct TPointSerie
+    {
+        QString Libelle;
+        double Valeur = 0;
+    };
+    // The points of each series as MAJSeries last computed them.
+    const QList<QList<TPointSerie>> &Points() const { return FPoints; }
+
+private:
+    double ValeurRubrique(const QString &Code) const;
+    // Start and end of series n in the text; -1 when there is none.
+    std::pair<qsizetype, qsizetype> BornesSerie(int Numero) const;
+
+    QString FTmpBuf;
+    TListeComposants *FListeComposants = nullptr;
+    QList<QList<TPointSerie>> FPoints;
 };
 
 // Where a path stored in a template may be read from: inside the template's folder or the picture

@@ -338,6 +338,12 @@ void TCanvasPainter::PeindreImage(const QRectF &Zone, const QImage &Image)
 void TCanvasPainter::PeindrePage(const QRectF &Zone, const QPicture &Page, QSize TaillePage)
 {
     FPainter.save();
+    // A picture records only what differs from a fresh painter: it plays from that state, not from
+    // the pen and brush left by the figure drawn before (a clear pen would hide its texts).
+    FPainter.setPen(QPen());
+    FPainter.setBrush(QBrush());
+    FPainter.setFont(QFont());
+    FPainter.setBackgroundMode(Qt::TransparentMode);
     FPainter.translate(Zone.topLeft());
     FPainter.scale(Zone.width() / TaillePage.width(), Zone.height() / TaillePage.height());
     FPainter.drawPicture(0, 0, Page);

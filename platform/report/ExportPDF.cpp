@@ -16,9 +16,13 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <exception>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -141,12 +145,50 @@ void AjouterSignets(QPDF &Pdf, const QList<TSignetPDF> &Signets)
     racine.replaceKey("/Names", arbre);
 }
 
-QByteArray Finaliser(const QString &FichierQt, const TParametresPDF &Parametres,
-                     const QList<TSignetPDF> &Signets = {})
+// Each source page becomes a form XObject drawn first on its page, under what the page draws. The
+// sources stay open until the file is written: their streams are copied then.
+void PoserFonds(QPDF &Pdf, const QList<TFondPagePDF> &Fonds,
+                std::map<QString, std::unique_ptr<QPDF>> &sources)
 {
+    if (Fonds.isEmpty())
+        return;
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(Pdf).getAllPages();
+    int numero = 0;
+    for (const TFondPagePDF &fond : Fonds) {
+        if (fond.Page < 0 || fond.Page >= static_cast<int>(pages.size()))
+            continue;
+        std::unique_ptr<QPDF> &source = sources[fond.Fichier];
+        if (!source) {
+            source = std::make_unique<QPDF>();
+            source->processFile(QFile::encodeName(fond.Fichier).constData());
+        }
+        std::vector<QPDFPageObjectHelper> pagesSource = QPDFPageDocumentHelper(*source).getAllPages();
+        if (fond.PageSource < 0 || fond.PageSource >= static_cast<int>(pagesSource.size()))
+            throw EExportPDF(u"Page %1 absente de %2"_s.arg(fond.PageSource + 1).arg(fond.Fichier));
+        QPDFObjectHandle forme = Pdf.copyForeignObject(
+            pagesSource[static_cast<std::size_t>(fond.PageSource)].getFormXObjectForPage());
+        QPDFPageObjectHelper &page = pages[static_cast<std::size_t>(fond.Page)];
+        const QPDFObjectHandle::Rectangle boite = page.getAttribute("/MediaBox", false).getArrayAsRectangle();
+        const QPDFObjectHandle::Rectangle zone(boite.llx + fond.X, boite.ury - fond.Y - fond.Hauteur,
+                                               boite.llx + fond.X + fond.Largeur, boite.ury - fond.Y);
+        const std::string nom = "/QelFond" + std::to_string(numero++);
+        QPDFObjectHandle ressources = page.getAttribute("/Resources", true);
+        if (!ressources.hasKey("/XObject"))
+            ressources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+        ressources.getKey("/XObject").replaceKey(nom, forme);
+        const std::string contenu = page.placeFormXObject(forme, nom, zone, true, true, true);
+        page.addPageContents(QPDFObjectHandle::newStream(&Pdf, "q\n" + contenu + "\nQ\n"), true);
+    }
+}
+
+QByteArray Finaliser(const QString &FichierQt, const TParametresPDF &Parametres,
+                     const QList<TSignetPDF> &Signets = {}, const QList<TFondPagePDF> &Fonds = {})
+{
+    std::map<QString, std::unique_ptr<QPDF>> sources;
     QPDF pdf;
     pdf.processFile(QFile::encodeName(FichierQt).constData());
     AjouterSignets(pdf, Signets);
+    PoserFonds(pdf, Fonds, sources);
     QPDFObjectHandle trailer = pdf.getTrailer();
     QPDFObjectHandle info = trailer.getKey("/Info");
     if (!info.isDictionary()) {
@@ -243,11 +285,11 @@ void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
 }
 
 void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TParametresPDF &Parametres,
-                      const QList<TSignetPDF> &Signets)
+                      const QList<TSignetPDF> &Signets, const QList<TFondPagePDF> &Fonds)
 {
     QByteArray contenu;
     try {
-        contenu = Finaliser(FichierQt, Parametres, Signets);
+        contenu = Finaliser(FichierQt, Parametres, Signets, Fonds);
     } catch (const std::exception &e) {
         throw EExportPDF(
             u"Erreur lors de l'écriture du PDF %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(e.what())));

@@ -39,6 +39,20 @@ struct TSignetPDF
     double Y = 0;
 };
 
+// A page of another PDF file laid under a page of the document, so that it stays vector: its
+// crop box scaled into a zone given in points from the page's top-left corner.
+struct TFondPagePDF
+{
+    int Page = 0;
+    QString Fichier;
+    // From 0.
+    int PageSource = 0;
+    double X = 0;
+    double Y = 0;
+    double Largeur = 0;
+    double Hauteur = 0;
+};
+
 // PDF export of paged reports: pages drawn by Qt's PDF writer, then encryption, permissions and the
 // document information applied by libqpdf in this process, so that no password ever reaches a command
 // line or a log.
@@ -64,9 +78,10 @@ void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
               const TParametresPDF &Parametres);
 
 // Rewrites a file drawn by Qt's PDF writer into Fichier (whole or not at all) with the document
-// information, the compression choice, the encryption and the bookmarks; with bookmarks the reader
-// opens with the outline shown. Raises EExportPDF.
+// information, the compression choice, the encryption, the bookmarks and the source pages laid under
+// its pages; with bookmarks the reader opens with the outline shown. Raises EExportPDF (also for a
+// source that cannot be read).
 void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TParametresPDF &Parametres,
-                      const QList<TSignetPDF> &Signets = {});
+                      const QList<TSignetPDF> &Signets = {}, const QList<TFondPagePDF> &Fonds = {});
 
 } // namespace ExportPDF

@@ -255,6 +255,7 @@ void TPeripheriquePDF::BeginDoc()
     FWriter->setCreator(Parametres.Producteur);
     FWriter->setPageMargins(QMarginsF());
     FSignets.clear();
+    FFonds.clear();
     FNbPages = 0;
 }
 
@@ -287,6 +288,15 @@ void TPeripheriquePDF::CreerSignet(const QString &Nom)
         FSignets.append(TSignetPDF{Nom, FNbPages - 1, 0.75, 0.75});
 }
 
+void TPeripheriquePDF::PoserFond(const QString &Fichier, int PageSource, const QRectF &Zone)
+{
+    if (FNbPages == 0)
+        return;
+    const double f = 72.0 / kDpi;
+    FFonds.append(TFondPagePDF{FNbPages - 1, Fichier, PageSource, Zone.x() * f, Zone.y() * f,
+                               Zone.width() * f, Zone.height() * f});
+}
+
 void TPeripheriquePDF::EndDoc()
 {
     if (!Printing())
@@ -297,7 +307,7 @@ void TPeripheriquePDF::EndDoc()
     FPainter.reset();
     FWriter.reset();
     try {
-        ExportPDF::FinaliserFichier(FTemporaire, FichierSortie, Parametres, FSignets);
+        ExportPDF::FinaliserFichier(FTemporaire, FichierSortie, Parametres, FSignets, FFonds);
     } catch (...) {
         Liberer();
         throw;

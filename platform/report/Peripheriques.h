@@ -130,6 +130,9 @@ public:
     int NbPages() const { return FNbPages; }
     // A named destination at (1, 1) of the current page and a first-level outline entry.
     void CreerSignet(const QString &Nom);
+    // A page of another PDF file laid under the current page, into Zone (pixels of the page), kept
+    // vector; laid when the document ends.
+    void PoserFond(const QString &Fichier, int PageSource, const QRectF &Zone);
 
 private:
     void Liberer();
@@ -140,6 +143,7 @@ private:
     int FNbPages = 0;
     QString FTemporaire;
     QList<TSignetPDF> FSignets;
+    QList<TFondPagePDF> FFonds;
     std::unique_ptr<QPdfWriter> FWriter;
     std::unique_ptr<QPainter> FPainter;
     std::unique_ptr<TCanvasPainter> FCanvas;

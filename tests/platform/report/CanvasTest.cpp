@@ -227,3 +227,20 @@ TEST(CanvasTest, PicturesAndPages)
     EXPECT_TRUE(Noir(reduite, 6, 6));
     EXPECT_FALSE(Noir(reduite, 9, 9));
 }
+
+TEST(CanvasTest, APagePlaysFromAFreshPainterWhateverWasDrawnBefore)
+{
+    // The page's figure keeps the default pen: played after a figure without pen it must still show.
+    QPicture page;
+    {
+        QPainter painter(&page);
+        painter.drawLine(0, 10, 29, 10);
+    }
+    const QImage image = Dessiner([&](TCanvas &Canvas) {
+        Canvas.Pen.Style = TPenStyle::psClear;
+        Canvas.Brush.Style = TBrushStyle::bsClear;
+        Canvas.Rectangle({0, 0, 30, 30});
+        Canvas.DessinerPage({0, 0, 30, 30}, page, QSize(30, 30));
+    });
+    EXPECT_TRUE(Noir(image, 15, 10));
+}

@@ -1,0 +1,11 @@
+-- The demo templates' data: one employee's year for the letter, hours by service for the list.
+CREATE TABLE SALARIE (CODE VARCHAR(10) PRIMARY KEY, NOM VARCHAR(40), VILLE VARCHAR(40), BRUT INTEGER, NET INTEGER, CHARGES INTEGER);
+INSERT INTO SALARIE VALUES ('S001', 'Mme Claire Martin', '69003 Lyon', 32400, 25272, 13600);
+CREATE TABLE HEURES (SERVICE VARCHAR(30), SALARIE VARCHAR(40), MOIS VARCHAR(10), HEURES INTEGER);
+INSERT INTO HEURES VALUES ('Comptabilité', 'Claire Martin', '2026-01', 151);
+INSERT INTO HEURES VALUES ('Comptabilité', 'Claire Martin', '2026-02', 140);
+INSERT INTO HEURES VALUES ('Comptabilité', 'Paul Durand', '2026-01', 120);
+INSERT INTO HEURES VALUES ('Comptabilité', 'Paul Durand', '2026-02', 130);
+INSERT INTO HEURES VALUES ('Paie', 'Anne Petit', '2026-01', 151);
+INSERT INTO HEURES VALUES ('Paie', 'Anne Petit', '2026-02', 147);
+INSERT INTO HEURES VALUES ('Paie', 'Luc Bernard', '2026-01', 75);
