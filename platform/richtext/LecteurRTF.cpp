@@ -65,6 +65,8 @@ enum TMot {
     mRow,
     mIntbl,
     mTrgaph,
+    mClcbpat,
+    mCbpat,
     mBordure,
     mBrdrw,
     mNestcell,
@@ -179,6 +181,8 @@ const QHash<QByteArray, TMot> &Mots()
                                   {"row", mRow},
                                   {"intbl", mIntbl},
                                   {"trgaph", mTrgaph},
+                                  {"clcbpat", mClcbpat},
+                                  {"cbpat", mCbpat},
                                   {"brdrw", mBrdrw},
                                   {"nestcell", mNestcell},
                                   {"pard", mPard},
@@ -339,6 +343,7 @@ struct TEtat
     int Couleur = 0;
     int Fond = 0;
     // paragraphs
+    int FondParagraphe = 0; // the shading's colour index
     Qt::Alignment Alignement = Qt::AlignLeft;
     int Li = 0, Ri = 0, Fi = 0, Sb = 0, Sa = 0, Sl = 0;
     bool SlMult = false;
@@ -377,6 +382,8 @@ using TCellule = std::vector<TParagraphe>;
 struct TDefLigne
 {
     std::vector<int> Cellx;
+    std::vector<int> Fonds; // each cell's shading colour index, beside Cellx
+    int FondSuivant = 0;    // the shading named before the next "\\cellx"
     int Gap = 0;
     bool Bordure = false;
     int LargeurBordure = 0;
@@ -486,8 +493,8 @@ private:
     QList<QColor> FCouleurs;
     int FRouge = -1, FVert = -1, FBleu = -1;
     QStringList FSignets;
-    QString FInstruction;        // the current field's instruction
-    int FListeLue = 0;           // the style of the "\\pn" group being read
+    QString FInstruction; // the current field's instruction
+    int FListeLue = 0;    // the style of the "\\pn" group being read
     // The lists open at each level, the previous paragraph's at the deepest: a paragraph of a lower
     // level goes on with its level's list, so numbering resumes after sub-items.
     std::vector<QTextList *> FListes;
@@ -887,11 +894,20 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
         FDef = TDefLigne();
         break;
     case mCellx:
-        if (FDef.Cellx.size() < 64)
+        if (FDef.Cellx.size() < 64) {
             FDef.Cellx.push_back(Borner(Param, 0, 200000));
+            FDef.Fonds.push_back(FDef.FondSuivant);
+        }
+        FDef.FondSuivant = 0;
         break;
     case mTrgaph:
         FDef.Gap = Borner(Param, 0, 5000);
+        break;
+    case mClcbpat:
+        FDef.FondSuivant = Param;
+        break;
+    case mCbpat:
+        e.FondParagraphe = Param;
         break;
     case mBordure:
         FDef.Bordure = true;
@@ -922,6 +938,7 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
         e.Tabs.clear();
         e.Liste = 0;
         e.Ls = e.Niveau = 0;
+        e.FondParagraphe = 0;
         break;
     case mPar:
         Par();
@@ -1268,6 +1285,9 @@ QTextBlockFormat TLecteur::Bloc() const
 {
     QTextBlockFormat b;
     b.setAlignment(e.Alignement);
+    if (e.FondParagraphe > 0)
+        if (const QColor c = Couleur(e.FondParagraphe); c.isValid())
+            b.setBackground(c);
     if (e.Li)
         b.setLeftMargin(Px(e.Li));
     if (e.Ri)
@@ -1454,6 +1474,12 @@ void TLecteur::Construire(QTextDocument &Document)
         for (int r = 0; r < static_cast<int>(table.Lignes.size()); ++r) {
             const TLigne &ligne = table.Lignes[r];
             for (int c = 0; c < static_cast<int>(ligne.Cellules.size()); ++c) {
+                if (c < static_cast<int>(ligne.Def.Fonds.size()) && ligne.Def.Fonds[c] > 0)
+                    if (const QColor fond = Couleur(ligne.Def.Fonds[c]); fond.isValid()) {
+                        QTextTableCellFormat f = t->cellAt(r, c).format().toTableCellFormat();
+                        f.setBackground(fond);
+                        t->cellAt(r, c).setFormat(f);
+                    }
                 QTextCursor cellule = t->cellAt(r, c).firstCursorPosition();
                 bool premier = true;
                 for (const TParagraphe &para : ligne.Cellules[c]) {
