@@ -47,6 +47,12 @@ public:
 
 private:
     void Recenser(const QTextCharFormat &Format);
+    void RecenserCouleur(const QColor &Couleur);
+    // The colour-table index of a shading brush, 0 when there is none.
+    int IndexFond(const QBrush &Fond) const
+    {
+        return Fond.style() == Qt::NoBrush ? 0 : FCouleurs.value(Fond.color().rgb(), 0);
+    }
     QString Famille(const QTextCharFormat &Format) const;
     double PointSize(const QTextCharFormat &Format) const;
     TCar Car(const QTextCharFormat &Format) const;
@@ -104,11 +110,15 @@ void TEcrivain::Recenser(const QTextCharFormat &Format)
     for (const QTextFormat::Property prop : {QTextFormat::ForegroundBrush, QTextFormat::BackgroundBrush}) {
         if (!Format.hasProperty(prop))
             continue;
-        const QColor c = Format.brushProperty(prop).color();
-        if (c.isValid() && !FCouleurs.contains(c.rgb())) {
-            FListeCouleurs.append(c);
-            FCouleurs.insert(c.rgb(), static_cast<int>(FListeCouleurs.size()));
-        }
+        RecenserCouleur(Format.brushProperty(prop).color());
+    }
+}
+
+void TEcrivain::RecenserCouleur(const QColor &Couleur)
+{
+    if (Couleur.isValid() && !FCouleurs.contains(Couleur.rgb())) {
+        FListeCouleurs.append(Couleur);
+        FCouleurs.insert(Couleur.rgb(), static_cast<int>(FListeCouleurs.size()));
     }
 }
 
@@ -337,6 +347,8 @@ void TEcrivain::EcrireBloc(const QTextBlock &Bloc, bool DansTable, const char *F
     }
     if (b.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         Mot("\\pagebb");
+    if (const int fond = IndexFond(b.background()))
+        Mot("\\cbpat", fond);
     if (const QTextList *liste = Bloc.textList())
         EcrireListe(liste->format().style());
     // A blank ends a control word; after a group it would be text.
@@ -402,6 +414,9 @@ void TEcrivain::EcrireTable(const QTextTable *Table)
                     Mot(cote);
                     Mot("\\brdrs\\brdrw", bordure);
                 }
+            const QTextTableCell cellule = Table->cellAt(r, c);
+            if (const int fond = IndexFond(cellule.format().background()))
+                Mot("\\clcbpat", fond);
             droite += largeurs[c];
             Mot("\\cellx", droite);
         }
@@ -450,6 +465,13 @@ void TEcrivain::EcrireFrame(const QTextFrame *Frame, bool DansTable)
 QByteArray TEcrivain::Ecrire()
 {
     for (QTextBlock b = FDoc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().background().style() != Qt::NoBrush)
+            RecenserCouleur(b.blockFormat().background().color());
+        if (const QTextTable *table = QTextCursor(b).currentTable()) {
+            const QBrush fond = table->cellAt(QTextCursor(b)).format().background();
+            if (fond.style() != Qt::NoBrush)
+                RecenserCouleur(fond.color());
+        }
         Recenser(b.charFormat());
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().isValid())

@@ -49,6 +49,15 @@ enum TMot {
     mPnucltr,
     mPnlcrm,
     mPnucrm,
+    mListtable,
+    mList,
+    mListlevel,
+    mLevelnfc,
+    mListid,
+    mListoverridetable,
+    mListoverride,
+    mLs,
+    mIlvl,
     // tables
     mTrowd,
     mCellx,
@@ -56,6 +65,8 @@ enum TMot {
     mRow,
     mIntbl,
     mTrgaph,
+    mClcbpat,
+    mCbpat,
     mBordure,
     mBrdrw,
     mNestcell,
@@ -154,12 +165,24 @@ const QHash<QByteArray, TMot> &Mots()
                                   {"pnucltr", mPnucltr},
                                   {"pnlcrm", mPnlcrm},
                                   {"pnucrm", mPnucrm},
+                                  {"listtable", mListtable},
+                                  {"list", mList},
+                                  {"listlevel", mListlevel},
+                                  {"levelnfc", mLevelnfc},
+                                  {"levelnfcn", mLevelnfc},
+                                  {"listid", mListid},
+                                  {"listoverridetable", mListoverridetable},
+                                  {"listoverride", mListoverride},
+                                  {"ls", mLs},
+                                  {"ilvl", mIlvl},
                                   {"trowd", mTrowd},
                                   {"cellx", mCellx},
                                   {"cell", mCell},
                                   {"row", mRow},
                                   {"intbl", mIntbl},
                                   {"trgaph", mTrgaph},
+                                  {"clcbpat", mClcbpat},
+                                  {"cbpat", mCbpat},
                                   {"brdrw", mBrdrw},
                                   {"nestcell", mNestcell},
                                   {"pard", mPard},
@@ -251,8 +274,6 @@ const QHash<QByteArray, TMot> &Mots()
                               "footerf",
                               "footnote",
                               "nonshppict",
-                              "listtable",
-                              "listoverridetable",
                               "rsidtbl",
                               "generator",
                               "filetbl",
@@ -299,7 +320,13 @@ enum TDestination {
     dSignetDebut,
     dSignetFin,
     dInstruction,
-    dListe
+    dListe,
+    // The list table: the lists, their levels, and the overrides that paragraphs name by "\\ls".
+    dTableListes,
+    dDefListe,
+    dNiveauListe,
+    dTableSurcharges,
+    dSurcharge
 };
 
 // What a group carries: its destination and the character and paragraph properties in effect.
@@ -316,6 +343,7 @@ struct TEtat
     int Couleur = 0;
     int Fond = 0;
     // paragraphs
+    int FondParagraphe = 0; // the shading's colour index
     Qt::Alignment Alignement = Qt::AlignLeft;
     int Li = 0, Ri = 0, Fi = 0, Sb = 0, Sa = 0, Sl = 0;
     bool SlMult = false;
@@ -327,6 +355,9 @@ struct TEtat
     QString Champ;
     // The paragraph's list style (a QTextListFormat::Style), 0 outside a list.
     int Liste = 0;
+    // The list override ("\\ls") and level ("\\ilvl") of the paragraph, 0 when none.
+    int Ls = 0;
+    int Niveau = 0;
 };
 
 struct TMorceau
@@ -343,6 +374,7 @@ struct TParagraphe
     std::vector<TMorceau> Morceaux;
     bool SautAvant = false;
     int Liste = 0;
+    int Niveau = 0; // the list level, from 0
 };
 
 using TCellule = std::vector<TParagraphe>;
@@ -350,6 +382,8 @@ using TCellule = std::vector<TParagraphe>;
 struct TDefLigne
 {
     std::vector<int> Cellx;
+    std::vector<int> Fonds; // each cell's shading colour index, beside Cellx
+    int FondSuivant = 0;    // the shading named before the next "\\cellx"
     int Gap = 0;
     bool Bordure = false;
     int LargeurBordure = 0;
@@ -379,6 +413,27 @@ struct TImage
 int Borner(qint64 v, int mini, int maxi)
 {
     return static_cast<int>(std::clamp<qint64>(v, mini, maxi));
+}
+
+// The list style of a level's number kind ("\\levelnfc"); 0 for a level without numbers.
+int StyleNumerotation(int Nfc)
+{
+    switch (Nfc) {
+    case 1:
+        return QTextListFormat::ListUpperRoman;
+    case 2:
+        return QTextListFormat::ListLowerRoman;
+    case 3:
+        return QTextListFormat::ListUpperAlpha;
+    case 4:
+        return QTextListFormat::ListLowerAlpha;
+    case 23:
+        return QTextListFormat::ListDisc;
+    case 255:
+        return 0;
+    default:
+        return QTextListFormat::ListDecimal;
+    }
 }
 
 class TLecteur
@@ -438,9 +493,18 @@ private:
     QList<QColor> FCouleurs;
     int FRouge = -1, FVert = -1, FBleu = -1;
     QStringList FSignets;
-    QString FInstruction;        // the current field's instruction
-    int FListeLue = 0;           // the style of the "\\pn" group being read
-    QTextList *FListe = nullptr; // the list the previous paragraph belongs to
+    QString FInstruction; // the current field's instruction
+    int FListeLue = 0;    // the style of the "\\pn" group being read
+    // The lists open at each level, the previous paragraph's at the deepest: a paragraph of a lower
+    // level goes on with its level's list, so numbering resumes after sub-items.
+    std::vector<QTextList *> FListes;
+    // The list table: the style of each level by list id, the list id of each override.
+    QHash<int, std::vector<int>> FDefListes;
+    QHash<int, int> FSurcharges;
+    std::vector<int> FNiveauxLus;
+    int FIdListeLu = 0;
+    int FNfcLu = 0;
+    int FLsLu = 0;
     TImage FImage;
     std::vector<std::pair<QString, QByteArray>> FImages;
 
@@ -533,6 +597,19 @@ void TLecteur::Depiler()
         // The list style belongs to the paragraph the group sits in.
         e.Liste = FListeLue;
         break;
+    case dNiveauListe:
+        if (FNiveauxLus.size() < 9)
+            FNiveauxLus.push_back(StyleNumerotation(FNfcLu));
+        break;
+    case dDefListe:
+        if (FDefListes.size() < 10000)
+            FDefListes.insert(FIdListeLu, std::move(FNiveauxLus));
+        FNiveauxLus.clear();
+        break;
+    case dSurcharge:
+        if (FSurcharges.size() < 10000)
+            FSurcharges.insert(FLsLu, FIdListeLu);
+        break;
     default:
         break;
     }
@@ -612,7 +689,8 @@ void TLecteur::MotControle()
     const int valeur = Borner(param, -2'000'000'000, 2'000'000'000);
     if (e.Etoile) {
         e.Etoile = false;
-        if (mot != mBkmkstart && mot != mBkmkend && mot != mShppict && mot != mFldinst && mot != mPn) {
+        if (mot != mBkmkstart && mot != mBkmkend && mot != mShppict && mot != mFldinst && mot != mPn &&
+            mot != mListtable && mot != mListoverridetable) {
             if (mot == mBin)
                 Traiter(mot, aParam, valeur);
             e.Dest = dIgnorer;
@@ -666,6 +744,37 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
         default:
             break;
         }
+        return;
+    case dTableListes:
+        if (Mot == mList) {
+            e.Dest = dDefListe;
+            FNiveauxLus.clear();
+            FIdListeLu = 0;
+        }
+        return;
+    case dDefListe:
+        if (Mot == mListlevel) {
+            e.Dest = dNiveauListe;
+            FNfcLu = 0;
+        } else if (Mot == mListid) {
+            FIdListeLu = Param;
+        }
+        return;
+    case dNiveauListe:
+        if (Mot == mLevelnfc)
+            FNfcLu = Param;
+        return;
+    case dTableSurcharges:
+        if (Mot == mListoverride) {
+            e.Dest = dSurcharge;
+            FIdListeLu = FLsLu = 0;
+        }
+        return;
+    case dSurcharge:
+        if (Mot == mListid)
+            FIdListeLu = Param;
+        else if (Mot == mLs)
+            FLsLu = Param;
         return;
     case dPolices:
         if (Mot == mF)
@@ -751,6 +860,18 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
         e.Dest = dListe;
         FListeLue = QTextListFormat::ListDecimal;
         break;
+    case mListtable:
+        e.Dest = dTableListes;
+        break;
+    case mListoverridetable:
+        e.Dest = dTableSurcharges;
+        break;
+    case mLs:
+        e.Ls = std::max(Param, 0);
+        break;
+    case mIlvl:
+        e.Niveau = Borner(Param, 0, 8);
+        break;
     case mFldrslt: {
         // Only the page fields are kept as fields; the others leave their result as text.
         const QString nom = FInstruction.trimmed().section(u' ', 0, 0).toUpper();
@@ -773,11 +894,20 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
         FDef = TDefLigne();
         break;
     case mCellx:
-        if (FDef.Cellx.size() < 64)
+        if (FDef.Cellx.size() < 64) {
             FDef.Cellx.push_back(Borner(Param, 0, 200000));
+            FDef.Fonds.push_back(FDef.FondSuivant);
+        }
+        FDef.FondSuivant = 0;
         break;
     case mTrgaph:
         FDef.Gap = Borner(Param, 0, 5000);
+        break;
+    case mClcbpat:
+        FDef.FondSuivant = Param;
+        break;
+    case mCbpat:
+        e.FondParagraphe = Param;
         break;
     case mBordure:
         FDef.Bordure = true;
@@ -807,6 +937,8 @@ void TLecteur::Traiter(TMot Mot, bool AParam, int Param)
         e.TypeTab = QTextOption::LeftTab;
         e.Tabs.clear();
         e.Liste = 0;
+        e.Ls = e.Niveau = 0;
+        e.FondParagraphe = 0;
         break;
     case mPar:
         Par();
@@ -1042,7 +1174,11 @@ void TLecteur::Caractere(QChar c)
             FInstruction += c;
         break;
     case dListe:
-        break;
+    case dTableListes:
+    case dDefListe:
+    case dNiveauListe:
+    case dTableSurcharges:
+    case dSurcharge:
     case dImage:
     case dIgnorer:
         break;
@@ -1149,6 +1285,9 @@ QTextBlockFormat TLecteur::Bloc() const
 {
     QTextBlockFormat b;
     b.setAlignment(e.Alignement);
+    if (e.FondParagraphe > 0)
+        if (const QColor c = Couleur(e.FondParagraphe); c.isValid())
+            b.setBackground(c);
     if (e.Li)
         b.setLeftMargin(Px(e.Li));
     if (e.Ri)
@@ -1188,6 +1327,14 @@ TParagraphe TLecteur::FinirParagraphe()
         para.Bloc.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     para.Marque = FFormat;
     para.Liste = e.Liste;
+    // A list of the list table wins over the simple form that older writers add beside it.
+    if (e.Ls > 0) {
+        const auto liste = FDefListes.constFind(FSurcharges.value(e.Ls, -1));
+        if (liste != FDefListes.cend() && !liste->empty()) {
+            para.Niveau = std::min<int>(e.Niveau, static_cast<int>(liste->size()) - 1);
+            para.Liste = liste->at(para.Niveau);
+        }
+    }
     return para;
 }
 
@@ -1256,16 +1403,23 @@ void TLecteur::ConstruireParagraphe(QTextCursor &Curseur, const TParagraphe &P, 
     } else {
         Curseur.insertBlock(P.Bloc, P.Marque);
     }
-    // Consecutive paragraphs of one style make one list.
+    // Consecutive paragraphs of one style and level make one list; deeper levels end with the item
+    // that follows them.
     if (P.Liste == 0) {
-        FListe = nullptr;
-    } else if (FListe && FListe->format().style() == P.Liste) {
-        FListe->add(Curseur.block());
+        FListes.clear();
     } else {
-        QTextListFormat liste;
-        liste.setStyle(static_cast<QTextListFormat::Style>(P.Liste));
-        liste.setIndent(1);
-        FListe = Curseur.createList(liste);
+        const size_t niveau = static_cast<size_t>(P.Niveau);
+        if (FListes.size() > niveau + 1)
+            FListes.resize(niveau + 1);
+        if (FListes.size() == niveau + 1 && FListes.back() && FListes.back()->format().style() == P.Liste) {
+            FListes.back()->add(Curseur.block());
+        } else {
+            QTextListFormat liste;
+            liste.setStyle(static_cast<QTextListFormat::Style>(P.Liste));
+            liste.setIndent(P.Niveau + 1);
+            FListes.resize(niveau + 1, nullptr);
+            FListes.back() = Curseur.createList(liste);
+        }
     }
     for (const TMorceau &m : P.Morceaux) {
         if (m.IdFormat < 0)
@@ -1290,7 +1444,7 @@ void TLecteur::Construire(QTextDocument &Document)
             frais = false;
             continue;
         }
-        FListe = nullptr;
+        FListes.clear();
         const TTable &table = std::get<TTable>(element);
         if (table.Lignes.empty())
             continue;
@@ -1320,6 +1474,12 @@ void TLecteur::Construire(QTextDocument &Document)
         for (int r = 0; r < static_cast<int>(table.Lignes.size()); ++r) {
             const TLigne &ligne = table.Lignes[r];
             for (int c = 0; c < static_cast<int>(ligne.Cellules.size()); ++c) {
+                if (c < static_cast<int>(ligne.Def.Fonds.size()) && ligne.Def.Fonds[c] > 0)
+                    if (const QColor fond = Couleur(ligne.Def.Fonds[c]); fond.isValid()) {
+                        QTextTableCellFormat f = t->cellAt(r, c).format().toTableCellFormat();
+                        f.setBackground(fond);
+                        t->cellAt(r, c).setFormat(f);
+                    }
                 QTextCursor cellule = t->cellAt(r, c).firstCursorPosition();
                 bool premier = true;
                 for (const TParagraphe &para : ligne.Cellules[c]) {

@@ -124,6 +124,19 @@ bool Executer(QDialog &Dialogue, QFormLayout *Formulaire)
     return Dialogue.exec() == QDialog::Accepted;
 }
 
+// The shadings offered, light enough for black text.
+const QList<std::pair<QString, QColor>> &Trames()
+{
+    static const QList<std::pair<QString, QColor>> trames{{u"Aucune"_s, QColor()},
+                                                          {u"Gris 10 %"_s, QColor(0xe6, 0xe6, 0xe6)},
+                                                          {u"Gris 25 %"_s, QColor(0xbf, 0xbf, 0xbf)},
+                                                          {u"Jaune"_s, QColor(0xff, 0xf2, 0xa8)},
+                                                          {u"Bleu clair"_s, QColor(0xd6, 0xe6, 0xf5)},
+                                                          {u"Vert clair"_s, QColor(0xdc, 0xef, 0xd6)},
+                                                          {u"Rose"_s, QColor(0xf8, 0xdc, 0xe6)}};
+    return trames;
+}
+
 int TwipsVersPixels(int Twips)
 {
     return qRound(FormatRTF::TwipsVersPixels(Twips, TEditeurTexteRTF::kDpi));
@@ -294,15 +307,37 @@ void TFormEditeurRTFEtendu::CreerMenus()
             FEditeur->SetListe(choix->currentData().toInt());
     };
     const auto bordures = [this] {
+        // Borders belong to a table; the shading to the selected cells, or else to the paragraphs.
+        QDialog dialogue(this);
+        dialogue.setWindowTitle(u"Bordures et trames"_s);
+        auto *formulaire = new QFormLayout(&dialogue);
         const QTextTable *table = FEditeur->textCursor().currentTable();
-        if (!table) {
-            BoiteRTF::Afficher(u"Placez le curseur dans un tableau."_s, mtInformation, TMsgDlgButtons{mbOK});
-            return;
+        QSpinBox *largeur = nullptr;
+        if (table) {
+            largeur = new QSpinBox(&dialogue);
+            largeur->setObjectName(u"LargeurBordure"_s);
+            largeur->setRange(0, 500);
+            largeur->setValue(FormatRTF::PixelsVersTwips(table->format().border(), TEditeurTexteRTF::kDpi));
+            formulaire->addRow(u"Largeur de bordure (twips)"_s, largeur);
         }
-        const std::optional<double> largeur =
-            DemanderTwips(u"Largeur de bordure"_s, table->format().border());
+        auto *trame = new QComboBox(&dialogue);
+        trame->setObjectName(u"Trame"_s);
+        const QColor actuelle = FEditeur->Trame();
+        for (const auto &[libelle, couleur] : Trames()) {
+            trame->addItem(libelle, couleur);
+            if (couleur == actuelle)
+                trame->setCurrentIndex(trame->count() - 1);
+        }
+        if (actuelle.isValid() && trame->findData(actuelle) < 0) {
+            trame->addItem(u"Autre (%1)"_s.arg(actuelle.name()), actuelle);
+            trame->setCurrentIndex(trame->count() - 1);
+        }
+        formulaire->addRow(table ? u"Trame des cellules"_s : u"Trame du paragraphe"_s, trame);
+        if (!Executer(dialogue, formulaire))
+            return;
         if (largeur)
-            FEditeur->SetBordureTable(FormatRTF::PixelsVersTwips(*largeur, TEditeurTexteRTF::kDpi));
+            FEditeur->SetBordureTable(largeur->value());
+        FEditeur->SetTrame(trame->currentData().value<QColor>());
     };
 
     QMenu *fichier = FMenus->addMenu(u"&Fichier"_s);

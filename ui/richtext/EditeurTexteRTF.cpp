@@ -246,6 +246,55 @@ bool TEditeurTexteRTF::SetBordureTable(int Twips)
     return true;
 }
 
+void TEditeurTexteRTF::SetTrame(const QColor &Couleur)
+{
+    QTextCursor curseur = textCursor();
+    curseur.beginEditBlock();
+    if (QTextTable *table = curseur.currentTable()) {
+        int ligne = 0, lignes = 0, colonne = 0, colonnes = 0;
+        curseur.selectedTableCells(&ligne, &lignes, &colonne, &colonnes);
+        if (lignes <= 0 || colonnes <= 0) {
+            const QTextTableCell cellule = table->cellAt(curseur);
+            ligne = cellule.row();
+            colonne = cellule.column();
+            lignes = colonnes = 1;
+        }
+        for (int r = ligne; r < ligne + lignes; ++r)
+            for (int c = colonne; c < colonne + colonnes; ++c) {
+                QTextTableCell cellule = table->cellAt(r, c);
+                QTextTableCellFormat format = cellule.format().toTableCellFormat();
+                if (Couleur.isValid())
+                    format.setBackground(Couleur);
+                else
+                    format.clearBackground();
+                cellule.setFormat(format);
+            }
+    } else {
+        const int fin = curseur.selectionEnd();
+        QTextCursor parcours(document());
+        parcours.setPosition(curseur.selectionStart());
+        for (QTextBlock bloc = parcours.block(); bloc.isValid() && bloc.position() <= fin;
+             bloc = bloc.next()) {
+            QTextCursor c(bloc);
+            QTextBlockFormat format = bloc.blockFormat();
+            if (Couleur.isValid())
+                format.setBackground(Couleur);
+            else
+                format.clearBackground();
+            c.setBlockFormat(format);
+        }
+    }
+    curseur.endEditBlock();
+}
+
+QColor TEditeurTexteRTF::Trame() const
+{
+    const QTextCursor curseur = textCursor();
+    const QBrush fond = curseur.currentTable() ? curseur.currentTable()->cellAt(curseur).format().background()
+                                               : curseur.blockFormat().background();
+    return fond.style() == Qt::NoBrush ? QColor() : fond.color();
+}
+
 void TEditeurTexteRTF::InsererChamp(const QString &Champ)
 {
     QTextCharFormat format = currentCharFormat();

@@ -64,6 +64,12 @@ public:
     // 0. False outside a table.
     bool SetBordureTable(int Twips);
 
+    // The shading of the selected cells (the caret's cell) inside a table, else of the selected
+    // paragraphs; an invalid colour takes it away.
+    void SetTrame(const QColor &Couleur);
+    // The shading at the caret: its cell's inside a table, else its paragraph's; invalid when none.
+    QColor Trame() const;
+
     bool DansTable() const { return textCursor().currentTable() != nullptr; }
 
 Q_SIGNALS:

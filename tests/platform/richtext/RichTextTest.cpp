@@ -523,6 +523,41 @@ TEST(LecteurRTF, ListesSimples)
               relu.Document().findBlockByNumber(0).textList());
 }
 
+// Lists of the list table, as word processors write them: each paragraph names its override and
+// level; a sub-item does not restart its parent's numbering, and an unknown override is no list.
+TEST(LecteurRTF, ListesDeLaTableDesListes)
+{
+    TDocumentRTF lu;
+    lu.ChargerTexte(
+        Rtf("{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+            "{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01);}}{\\listname ;}"
+            "\\listid11}{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}\\listid12}}"
+            "{\\*\\listoverridetable{\\listoverride\\listid11\\listoverridecount0\\ls1}"
+            "{\\listoverride\\listid12\\ls2}}"
+            "\\pard\\ls1{\\listtext 1.\\tab}un\\par"
+            "\\pard\\ls1\\ilvl1{\\listtext a)\\tab}sous\\par"
+            "\\pard\\ls1{\\listtext 2.\\tab}deux\\par"
+            "\\pard\\ls2{\\*\\pn\\pnlvlbody\\pnucrm}puce\\par"
+            "\\pard\\ls9 inconnue\\par"));
+    EXPECT_EQ(lu.TexteBrut(), u"un\nsous\ndeux\npuce\ninconnue"_s);
+    const auto bloc = [&](int n) { return lu.Document().findBlockByNumber(n); };
+    const auto style = [](const QTextBlock &Bloc) {
+        return Bloc.textList() ? Bloc.textList()->format().style() : 0;
+    };
+    EXPECT_EQ(style(bloc(0)), QTextListFormat::ListDecimal);
+    EXPECT_EQ(style(bloc(1)), QTextListFormat::ListLowerAlpha);
+    EXPECT_EQ(bloc(1).textList()->format().indent(), 2);
+    EXPECT_EQ(bloc(2).textList(), bloc(0).textList());
+    EXPECT_EQ(bloc(2).textList()->itemNumber(bloc(2)), 1);
+    EXPECT_EQ(style(bloc(3)), QTextListFormat::ListDisc);
+    EXPECT_EQ(style(bloc(4)), 0);
+    // Written back in the simple form, the lists read the same.
+    TDocumentRTF relu;
+    relu.ChargerTexte(lu.TexteRTF());
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(style(relu.Document().findBlockByNumber(n)), style(bloc(n))) << n;
+}
+
 // A comment three pages long, drawn zone after zone: each page continues where the previous one stopped,
 // and the last one answers 0.
 TEST(CommentaireRTF, TroisPagesEnContinuation)

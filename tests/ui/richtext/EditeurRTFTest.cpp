@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -402,6 +404,50 @@ TEST(EditeurRTFEtendu, BorduresDuTableau)
     texte->setTextCursor(QTextCursor(texte->document()->findBlockByNumber(1)));
     EXPECT_TRUE(texte->SetBordureTable(0));
     EXPECT_FALSE(editeur.TexteRTF().contains("\\clbrdrt"));
+}
+
+// The borders-and-shading dialog: in a table it sets the border and the shading of the caret's cell;
+// outside, the shading of the paragraph. Both come back from the saved text.
+TEST(EditeurRTFEtendu, TramesDesCellulesEtDesParagraphes)
+{
+    TFormEditeurRTFEtendu editeur;
+    editeur.SetTexteRTF(
+        "{\\rtf1\\ansi \\pard avant\\par\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
+        "\\pard apres\\par}");
+    TEditeurTexteRTF *texte = editeur.WPRichText();
+    const auto choisir = [&](int Largeur, const QString &Trame) {
+        QTimer::singleShot(0, &editeur, [&, Largeur, Trame] {
+            auto *dialogue = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogue, nullptr);
+            if (auto *largeur = dialogue->findChild<QSpinBox *>(u"LargeurBordure"_s))
+                largeur->setValue(Largeur);
+            auto *trame = dialogue->findChild<QComboBox *>(u"Trame"_s);
+            trame->setCurrentIndex(trame->findText(Trame));
+            dialogue->accept();
+        });
+        editeur.Action(u"Bor&dures et trames..."_s)->trigger();
+    };
+    texte->setTextCursor(QTextCursor(texte->document()->findBlockByNumber(2)));
+    ASSERT_TRUE(texte->DansTable());
+    choisir(30, u"Jaune"_s);
+    texte->moveCursor(QTextCursor::End);
+    choisir(0, u"Gris 10 %"_s);
+    const QByteArray ecrit = editeur.TexteRTF();
+    EXPECT_EQ(ecrit.count("\\clcbpat"), 1) << ecrit.constData();
+    EXPECT_EQ(ecrit.count("\\cbpat"), 1);
+    EXPECT_EQ(ecrit.count("\\brdrs\\brdrw30"), 8);
+
+    editeur.SetTexteRTF(ecrit);
+    EXPECT_EQ(editeur.TexteRTF(), ecrit);
+    const QTextBlock b = texte->document()->findBlockByNumber(2);
+    texte->setTextCursor(QTextCursor(b));
+    EXPECT_EQ(texte->Trame(), QColor(0xff, 0xf2, 0xa8));
+    texte->setTextCursor(QTextCursor(texte->document()->findBlockByNumber(1)));
+    EXPECT_FALSE(texte->Trame().isValid()) << "the other cell keeps no shading";
+    texte->moveCursor(QTextCursor::End);
+    EXPECT_EQ(texte->Trame(), QColor(0xe6, 0xe6, 0xe6));
+    texte->SetTrame({});
+    EXPECT_FALSE(editeur.TexteRTF().contains("\\cbpat"));
 }
 
 TEST(EditeurRTFEtendu, LeZoomEchelonneLaVue)
