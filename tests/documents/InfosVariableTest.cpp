@@ -73,8 +73,9 @@ TEST_F(InfosVariable, LaVersionGeneraleEstLaDerniereDateeAvantLeMois)
         EXPECT_EQ(i.VarCode, 2000);
         EXPECT_EQ(i.VarLib, c.Libelle);
         EXPECT_EQ(i.ZeroNull[1], c.Plafond < 0);
-        if (c.Plafond >= 0)
+        if (c.Plafond >= 0) {
             EXPECT_DOUBLE_EQ(Mt(i, 1), c.Plafond);
+        }
         EXPECT_TRUE(i.ZeroNull[3]); // a null column stays absent, not 0
     }
     EXPECT_EQ(M->NbMoisCharges(), 3);
