@@ -22,6 +22,7 @@
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/StockDocuments.h"
 #include "tools/demo/ActivitePartielleDemo.h"
+#include "tools/demo/DocumentsDemo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -96,6 +97,7 @@ void CreerBasesCommunes(const TContexte &C)
     TMariaDBCommande p(cnx, u"INSERT INTO PARAMETRE (PAR_SECTION, PAR_ENTREE, PAR_VAL) VALUES ('VERSION', "
                             "'VERSION_BASE', ?)"_s);
     p.Executer({QString::number(VersionStruct(C, u"DB_C_PAIEQEL.STRUCT"_s))});
+    DocumentsDemo::PeuplerCommune(cnx);
 
     const TMariaDBParametres &s = C.Serveur;
     std::unique_ptr<TQELDataBase> commune(
@@ -166,6 +168,7 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         etabs << cnx.DernierIdInsere();
     }
 
+    QList<qint64> contratsDossier;
     TMariaDBCommande sal(
         cnx, u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_TITRE, SAL_NOM_NAISSANCE, SAL_NOM_USAGE, "
              "SAL_PRENOM, SAL_NIR, SAL_DATE_NAISSANCE, SAL_VILLE) VALUES (?, ?, ?, '', ?, ?, ?, ?)"_s);
@@ -234,6 +237,7 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                           QString::fromUtf16(Emplois[(Employe + k) % std::size(Emplois)]),
                           s % 4 == 3 ? u"02"_s : u"01"_s, 151.67});
             const qint64 cttId = cnx.DernierIdInsere();
+            contratsDossier << cttId;
             const int dernier = sortie.isEmpty() ? 2 : 1;
             for (int p = premier; p <= dernier; ++p) {
                 const QDate debut = QDate::fromString(C.Periodes[p] + u"01"_s, u"yyyyMMdd"_s);
@@ -268,6 +272,10 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     for (qint64 e : std::as_const(etabs))
         for (int p = 0; p < 2; ++p)
             dsd.Executer({e, 10, C.Periodes[p], siren + u"00011"_s});
+    // The first dossier's payslip history of 2024 for its first two contracts, under its payslips and
+    // documents.
+    if (Index == 0 && contratsDossier.size() >= 2)
+        DocumentsDemo::PeuplerDossier(cnx, contratsDossier[0], contratsDossier[1]);
     cnx.Valider();
 
     // The dossier's progress rows, the current month open.

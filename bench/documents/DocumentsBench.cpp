@@ -1,0 +1,128 @@
+// The payroll-variables module against a plain read: the variables of N contracts over 12 months
+// (five codes each, 60 rows per contract), resolved through the module (each month's rows appended to
+// its dossier-level table, then every contract's every code looked up through the layers), against
+// the same rows read by one query into a dataset. The module's cost should stay within twice the read
+// and grow linearly with the contracts (250, 500, 1,000).
+// Run on the private server:
+//   eval "$(scripts/mariadb-test-server start)"
+//   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_documents
+//   build/bench/documents/bench_documents; scripts/mariadb-test-server stop
+
+#include "bench/ServeurBench.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "dal/StructureBase.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "documents/InfosVariable.h"
+#include "documents/RequeteDocuments.h"
+#include "platform/dataset/Field.h"
+#include "suite/client/BaseClient.h"
+#include "tools/demo/DocumentsDemo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Base = u"qel_bench_documents"_s;
+constexpr int NbContratsMax = 1000;
+const int Codes[] = {100, 150, 1200, 2000, 2500};
+
+// One schema with the common payroll base's tables, the demo's reference data and the dossier's
+// entered variables of NbContratsMax contracts over 2024.
+struct TDonnees
+{
+    TDonnees()
+    {
+        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
+            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
+            std::exit(2);
+        }
+        TMariaDBConnexion cnx;
+        cnx.Connecter(ServeurBench::Parametres());
+        cnx.Executer(u"DROP DATABASE IF EXISTS qel_bench_documents; CREATE DATABASE qel_bench_documents "
+                     "CHARACTER SET utf8mb4; USE qel_bench_documents"_s);
+        cnx.ChangerBase(Base);
+        TStructureBase s;
+        s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/DB_C_PAIEQEL.STRUCT"_s);
+        for (const QString &i : BaseClient::InstructionsCreation(s))
+            cnx.Executer(i);
+        DocumentsDemo::PeuplerCommune(cnx);
+        cnx.Executer(u"CREATE TABLE VARIABLE_DOSSIER (VAR_ID INT AUTO_INCREMENT PRIMARY KEY, CTT_ID BIGINT, "
+                     "VAR_PERIODE VARCHAR(6), VAR_I_CODE INT, VAR_R_VALEUR DOUBLE, KEY (VAR_PERIODE))"_s);
+        for (int mois = 1; mois <= 12; ++mois)
+            for (int code : Codes)
+                cnx.Executer(u"INSERT INTO VARIABLE_DOSSIER (CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR) "
+                             "SELECT seq, '2024%1', %2, seq * 1.5 + %2 FROM seq_1_to_%3"_s
+                                 .arg(mois, 2, 10, QLatin1Char('0'))
+                                 .arg(code)
+                                 .arg(NbContratsMax));
+        const TMariaDBParametres p = ServeurBench::Parametres();
+        base.reset(QELBdd::CreerConnexionMariaDB(Base, p.Hote, QString::number(p.Port), p.Utilisateur,
+                                                 p.MotDePasse, QStringLiteral(QEL_COMMON_DIR) + u"/base"_s,
+                                                 u"DB_C_PAIEQEL.STRUCT"_s, false));
+        base->SetDatabaseName(Base);
+        base->Open();
+    }
+    std::unique_ptr<TQELDataBase> base;
+};
+
+TDonnees &Donnees()
+{
+    static TDonnees d;
+    return d;
+}
+
+// The same rows by one query into a dataset, every value read.
+void BM_LectureDirecte(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        auto q = RequeteDocuments::Ouvrir(
+            Donnees().base.get(),
+            u"SELECT CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR FROM VARIABLE_DOSSIER WHERE CTT_ID <= :N"_s,
+            {{u"N"_s, n}});
+        double total = 0;
+        TField *v = q->FieldByName(u"VAR_R_VALEUR"_s);
+        for (q->First(); !q->Eof(); q->Next())
+            total += v->AsFloat();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * n * 12 * int(std::size(Codes)));
+}
+
+// Through the module: each month's rows appended, then every contract's codes resolved in layers.
+void BM_Module(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        TQelModuleInfosVariables module(Donnees().base.get());
+        double total = 0;
+        for (int mois = 1; mois <= 12; ++mois) {
+            auto q = RequeteDocuments::Ouvrir(
+                Donnees().base.get(),
+                u"SELECT CTT_ID, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL FROM VARIABLE_DOSSIER "
+                "WHERE VAR_PERIODE = :P AND CTT_ID <= :N"_s,
+                {{u"P"_s, u"2024%1"_s.arg(mois, 2, 10, QLatin1Char('0'))}, {u"N"_s, n}});
+            module.AjouterVariablesActivite(q.get(), 2024, mois);
+            for (int c = 1; c <= n; ++c)
+                for (int code : Codes)
+                    total += module.InfosVariableActiviteHorsRegul(code, 2024, mois, c, false, 0, QString())
+                                 .Montants[1]
+                                 .ToDouble();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * n * 12 * int(std::size(Codes)));
+}
+
+} // namespace
+
+BENCHMARK(BM_LectureDirecte)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Module)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,813 @@
+#include "documents/InfosVariable.h"
+
+#include "base/Exception.h"
+#include "base/QELDateHeure.h"
+#include "base/QELMemo.h"
+#include "base/UtilsDate.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "documents/RequeteDocuments.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The six named amounts, in the order of the amounts 1 to 6.
+const QStringList Suffixes{u"BASE_SAL"_s, u"TX_SAL"_s, u"MT_SAL"_s, u"BASE_PAT"_s, u"TX_PAT"_s, u"MT_PAT"_s};
+
+// The columns of the dossier-level variable table.
+enum TColonne {
+    cVAR_I_CODE,
+    cCTT_ID,
+    cETAB_ID,
+    cVAR_NAT,
+    cVAR_LIB,
+    cVAR_B_CRDS,
+    cVAR_TCPP,
+    cVAR_R_BASE_SAL, // then the five other amounts, in the order of Suffixes
+    cVAR_I_EXCEDENT_RET_PREV = cVAR_R_BASE_SAL + 6,
+    cVAR_B_FORF_SOC,
+    cGRI_BASE_SAL,                    // six grids
+    cVAR_R_ELT_7 = cGRI_BASE_SAL + 6, // four extra elements
+    cVAR_LIB_MEMO = cVAR_R_ELT_7 + 4,
+    cVAR_B_REGLE_DIXIEME,
+    cVAR_B_REGLE_MAINTIEN,
+    cVAR_BASE_SAL_RUB_SELECT,
+    cVAR_TX_SAL_RUB_SELECT,
+    cVAR_DATE_RAT_DEB,
+    cVAR_DATE_RAT_FIN,
+    cVAR_DATE_VERS_ORIGINE,
+    cVAR_CODE_POPULATION,
+    cVAR_CODE_OPTION,
+    cVAR_TYPE_BASE,
+    cVAR_I_BASE_COTIS,
+    cVAR_BASE_SAL_REF,                                // six references
+    cVAR_R_COEF_BASE_SAL_REF = cVAR_BASE_SAL_REF + 6, // six coefficients
+    cAFF_ID = cVAR_R_COEF_BASE_SAL_REF + 6,
+    cVAR_B_DANS_CALCUL_HS,
+    cVAR_B_IGNORER_MIN_SMIC,
+    cVAR_B_IGNORER_MIN_CONV,
+    cVAR_ID_PAS,
+    cVAR_I_TYPE_RGCP,
+    cVAR_PERIODE_REGUL,
+    cVAR_I_NBR_JOURS_PSS,
+    cVAR_I_TABLE_LIEE,
+    cVAR_I_ID_TABLE_LIEE,
+    cVAR_I_RUB_CUMUL,
+    cVAR_B_CALCUL_PERIODE_PREC,
+    cVAR_B_FORF_SOC_16,
+    cNbColonnes
+};
+
+const QStringList &NomsColonnes()
+{
+    static const QStringList noms = [] {
+        QStringList n{u"VAR_I_CODE"_s, u"CTT_ID"_s,     u"ETAB_ID"_s, u"VAR_NAT"_s,
+                      u"VAR_LIB"_s,    u"VAR_B_CRDS"_s, u"VAR_TCPP"_s};
+        for (const QString &s : Suffixes)
+            n << u"VAR_R_"_s + s;
+        n << u"VAR_I_EXCEDENT_RET_PREV"_s << u"VAR_B_FORF_SOC"_s;
+        for (const QString &s : Suffixes)
+            n << u"GRI_"_s + s;
+        for (int i = 7; i <= 10; ++i)
+            n << u"VAR_R_ELT_%1"_s.arg(i);
+        n << u"VAR_LIB_MEMO"_s << u"VAR_B_REGLE_DIXIEME"_s << u"VAR_B_REGLE_MAINTIEN"_s
+          << u"VAR_BASE_SAL_RUB_SELECT"_s << u"VAR_TX_SAL_RUB_SELECT"_s << u"VAR_DATE_RAT_DEB"_s
+          << u"VAR_DATE_RAT_FIN"_s << u"VAR_DATE_VERS_ORIGINE"_s << u"VAR_CODE_POPULATION"_s
+          << u"VAR_CODE_OPTION"_s << u"VAR_TYPE_BASE"_s << u"VAR_I_BASE_COTIS"_s;
+        for (const QString &s : Suffixes)
+            n << u"VAR_"_s + s + u"_REF"_s;
+        for (const QString &s : Suffixes)
+            n << u"VAR_R_COEF_"_s + s + u"_REF"_s;
+        n << u"AFF_ID"_s << u"VAR_B_DANS_CALCUL_HS"_s << u"VAR_B_IGNORER_MIN_SMIC"_s
+          << u"VAR_B_IGNORER_MIN_CONV"_s << u"VAR_ID_PAS"_s << u"VAR_I_TYPE_RGCP"_s << u"VAR_PERIODE_REGUL"_s
+          << u"VAR_I_NBR_JOURS_PSS"_s << u"VAR_I_TABLE_LIEE"_s << u"VAR_I_ID_TABLE_LIEE"_s
+          << u"VAR_I_RUB_CUMUL"_s << u"VAR_B_CALCUL_PERIODE_PREC"_s << u"VAR_B_FORF_SOC_16"_s;
+        Q_ASSERT(n.size() == cNbColonnes);
+        return n;
+    }();
+    return noms;
+}
+
+// A column counts when it holds a value: not null, and for a text not empty.
+bool Present(const QVariant &V)
+{
+    if (V.isNull() || !V.isValid())
+        return false;
+    if (V.typeId() == QMetaType::QString)
+        return !V.toString().isEmpty();
+    return true;
+}
+
+QString Texte(const QVariant &V)
+{
+    return V.isNull() ? QString() : V.toString();
+}
+int Entier(const QVariant &V)
+{
+    return V.isNull() ? 0 : V.toInt();
+}
+bool Booleen(const QVariant &V)
+{
+    if (V.isNull())
+        return false;
+    if (V.typeId() == QMetaType::QString)
+        return V.toString() == u"1"_s || V.toString().compare(u"true"_s, Qt::CaseInsensitive) == 0;
+    return V.toBool();
+}
+Currency Montant(const QVariant &V)
+{
+    if (V.canConvert<Currency>() && V.typeId() == qMetaTypeId<Currency>())
+        return V.value<Currency>();
+    return Currency::FromDouble(V.toDouble());
+}
+
+// The value of a dataset field, null when the field is absent or null.
+QVariant Valeur(TDataSet &D, const QString &Champ)
+{
+    TField *f = D.FindField(Champ);
+    if (!f || f->IsNull())
+        return {};
+    return f->Value();
+}
+
+QString Cle2(const QString &A, const QString &B)
+{
+    return A + QChar(u'|') + B;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------------------
+// Month data module
+
+TQelDataModuleInfosVariables::TQelDataModuleInfosVariables(TQelModuleInfosVariables *Parent, int An, int Mo)
+    : FParent(Parent)
+    , FAnnee(An)
+    , FMois(Mo)
+{
+    const int mois = An * 100 + Mo;
+    // For every variable, its latest version dated on or before the first of the month.
+    auto generales = RequeteDocuments::Ouvrir(
+        Parent->DataBase(),
+        u"SELECT V.* FROM VARIABLE V WHERE V.VAR_I_ANNEE * 100 + V.VAR_I_MOIS = (SELECT MAX(W.VAR_I_ANNEE * "
+        "100 + W.VAR_I_MOIS) FROM VARIABLE W WHERE W.VAR_I_CODE = V.VAR_I_CODE AND W.VAR_I_ANNEE * 100 + "
+        "W.VAR_I_MOIS <= :MOIS)"_s,
+        {{u"MOIS"_s, mois}});
+    for (generales->First(); !generales->Eof(); generales->Next()) {
+        TLigneGenerale l;
+        l.Nat = Texte(Valeur(*generales, u"VAR_NAT"_s));
+        l.Lib = Texte(Valeur(*generales, u"VAR_LIB"_s)).left(32);
+        l.Crds = Booleen(Valeur(*generales, u"VAR_B_CRDS"_s));
+        l.ForfSoc = Booleen(Valeur(*generales, u"VAR_B_FORF_SOC"_s));
+        l.ExcedentRetPrev = Entier(Valeur(*generales, u"VAR_I_EXCEDENT_RET_PREV"_s));
+        for (int i = 0; i < 6; ++i)
+            l.Montants[i] = Valeur(*generales, u"VAR_R_"_s + Suffixes[i]);
+        FGenerales.insert(Entier(Valeur(*generales, u"VAR_I_CODE"_s)), l);
+    }
+    // The same per variable, convention code and table code.
+    auto conv = RequeteDocuments::Ouvrir(
+        Parent->DataBase(),
+        u"SELECT V.* FROM VARIABLE_CONVENTIONNELLE V WHERE V.VC_I_ANNEE * 100 + V.VC_I_MOIS = (SELECT "
+        "MAX(W.VC_I_ANNEE * 100 + W.VC_I_MOIS) FROM VARIABLE_CONVENTIONNELLE W WHERE W.VC_I_CODE = "
+        "V.VC_I_CODE AND W.PC_CODE = V.PC_CODE AND W.TB_CODE = V.TB_CODE AND W.VC_I_ANNEE * 100 + "
+        "W.VC_I_MOIS <= :MOIS)"_s,
+        {{u"MOIS"_s, mois}});
+    for (conv->First(); !conv->Eof(); conv->Next()) {
+        TLigneConventionnelle l;
+        l.Crds = Booleen(Valeur(*conv, u"VC_B_CRDS"_s));
+        for (int i = 0; i < 6; ++i)
+            l.Montants[i] = Valeur(*conv, u"VC_R_"_s + Suffixes[i]);
+        FConventionnelles.insert(
+            Cle2(Cle2(Texte(Valeur(*conv, u"PC_CODE"_s)), Texte(Valeur(*conv, u"TB_CODE"_s))),
+                 QString::number(Entier(Valeur(*conv, u"VC_I_CODE"_s)))),
+            l);
+    }
+}
+
+TInfosVariable TQelDataModuleInfosVariables::InfosVariableGenerale(int CodeVar, int, int)
+{
+    TInfosVariable r = FParent->InfosRubrique(CodeVar);
+    const auto it = FGenerales.constFind(CodeVar);
+    if (it != FGenerales.cend()) {
+        r.VarExcedentRetPrev = it->ExcedentRetPrev;
+        if (!it->Lib.isEmpty())
+            r.VarLib = it->Lib.trimmed();
+        if (!it->Nat.trimmed().isEmpty())
+            r.VarNat = it->Nat.trimmed().at(0);
+        r.CRDS = it->Crds;
+        r.TCPP = false;
+        r.ForfaitSocial = it->ForfSoc;
+        for (int i = 0; i < 6; ++i)
+            if (Present(it->Montants[i])) {
+                r.Montants[i + 1] = Montant(it->Montants[i]);
+                r.ZeroNull[i + 1] = false;
+            }
+    }
+    r.VarCode = CodeVar;
+    return r;
+}
+
+void TQelDataModuleInfosVariables::AjouterLigneDossier(TLigneDossier &&Ligne)
+{
+    TCleDossier cle{Ligne[cETAB_ID].toLongLong(), Ligne[cCTT_ID].toLongLong(), Entier(Ligne[cVAR_I_CODE]),
+                    Texte(Ligne[cVAR_PERIODE_REGUL])};
+    if (FDossier.count(cle))
+        throw Exception(u"La variable %1 existe déjà pour l'établissement %2, l'activité %3 et la période de "
+                        "régularisation \"%4\""_s.arg(std::get<2>(cle))
+                            .arg(std::get<0>(cle))
+                            .arg(std::get<1>(cle))
+                            .arg(std::get<3>(cle)));
+    FDossier.emplace(std::move(cle), std::move(Ligne));
+}
+
+// ----------------------------------------------------------------------------------------------------
+// Module
+
+TQelModuleInfosVariables::TQelModuleInfosVariables(TQELDataBase *Db)
+    : FDataBase(Db)
+{
+    auto rub = RequeteDocuments::Ouvrir(Db, u"SELECT * FROM RUBRIQUE"_s, {});
+    static const char16_t *const sai[] = {u"RUB_SAI_BASE_SAL", u"RUB_SAI_TAUX_SAL", u"RUB_SAI_MT_SAL",
+                                          u"RUB_SAI_BASE_PAT", u"RUB_SAI_TAUX_PAT", u"RUB_SAI_MT_PAT"};
+    for (rub->First(); !rub->Eof(); rub->Next()) {
+        TRubrique r;
+        r.Lib = Texte(Valeur(*rub, u"RUB_LIB"_s));
+        r.SaiType = Texte(Valeur(*rub, u"RUB_SAI_TYPE"_s));
+        r.TypeCharge = Texte(Valeur(*rub, u"RUB_TYPE_CHARGE"_s));
+        r.Formule = Texte(Valeur(*rub, u"RUB_MEMO_FORMULE"_s));
+        r.Imprimer = Booleen(Valeur(*rub, u"RUB_B_IMPRIMER"_s));
+        for (int i = 0; i < 6; ++i)
+            r.Sai[i] = Booleen(Valeur(*rub, QString::fromUtf16(sai[i])));
+        FRubriques.insert(Entier(Valeur(*rub, u"RUB_ID"_s)), r);
+    }
+    auto fr = RequeteDocuments::Ouvrir(Db, u"SELECT RUB_ID, FAM_CODE, FR_VALEUR FROM FAMILLE_RUBRIQUE"_s, {});
+    for (fr->First(); !fr->Eof(); fr->Next())
+        FFamilleRubrique.insert(
+            Cle2(QString::number(Entier(Valeur(*fr, u"RUB_ID"_s))), Texte(Valeur(*fr, u"FAM_CODE"_s))),
+            Texte(Valeur(*fr, u"FR_VALEUR"_s)));
+    auto fam = RequeteDocuments::Ouvrir(Db, u"SELECT FAM_CODE, FAM_MEMO_VALEUR FROM FAMILLE"_s, {});
+    for (fam->First(); !fam->Eof(); fam->Next())
+        FFamilles.insert(Texte(Valeur(*fam, u"FAM_CODE"_s)), Texte(Valeur(*fam, u"FAM_MEMO_VALEUR"_s)));
+    auto lpp = RequeteDocuments::Ouvrir(Db, u"SELECT * FROM LIGNE_PLAN_PAIE ORDER BY LPP_ID"_s, {});
+    for (lpp->First(); !lpp->Eof(); lpp->Next()) {
+        const QString cle =
+            Cle2(Texte(Valeur(*lpp, u"PP_CODE"_s)), QString::number(Entier(Valeur(*lpp, u"RUB_ID"_s))));
+        if (!FLignesPlan.contains(cle)) // the first line of the index order
+            FLignesPlan.insert(cle, {Texte(Valeur(*lpp, u"LPP_DATE_PER_DEB_VAL"_s)),
+                                     Texte(Valeur(*lpp, u"LPP_DATE_PER_FIN_VAL"_s))});
+    }
+    auto pp = RequeteDocuments::Ouvrir(Db, u"SELECT * FROM PLAN_PAIE"_s, {});
+    for (pp->First(); !pp->Eof(); pp->Next())
+        FPlansPaie.insert(Texte(Valeur(*pp, u"PP_CODE"_s)), Valeur(*pp, u"PP_MIL_VAL"_s));
+}
+
+TQelModuleInfosVariables::~TQelModuleInfosVariables() = default;
+
+void TQelModuleInfosVariables::ViderListeEtModuleEC()
+{
+    ListeDataModules.clear();
+    DataModuleEC = nullptr;
+}
+
+void TQelModuleInfosVariables::RazVariablesDossier()
+{
+    for (auto &m : ListeDataModules)
+        m->FDossier.clear();
+}
+
+QString TQelModuleInfosVariables::CleMois(int Annee, int Mois)
+{
+    return u"%1%2"_s.arg(Mois, 2).arg(Annee, 4);
+}
+
+TQelDataModuleInfosVariables *TQelModuleInfosVariables::ChoisirModuleMois(int Annee, int Mois,
+                                                                          bool MoisSuivant)
+{
+    if (MoisSuivant) {
+        if (++Mois > 12) {
+            Mois = 1;
+            ++Annee;
+        }
+    }
+    if (DataModuleEC && DataModuleEC->FAnnee == Annee && DataModuleEC->FMois == Mois)
+        return DataModuleEC;
+    const QString cle = CleMois(Annee, Mois);
+    auto it = ListeDataModules.find(cle);
+    if (it == ListeDataModules.end()) // a month whose loading fails is not cached
+        it = ListeDataModules.insert(cle, std::make_shared<TQelDataModuleInfosVariables>(this, Annee, Mois));
+    DataModuleEC = it->get();
+    return DataModuleEC;
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosRubrique(int CodeVar)
+{
+    TInfosVariable r;
+    const auto it = FRubriques.constFind(CodeVar);
+    if (it == FRubriques.cend())
+        return r;
+    r.VarCode = CodeVar;
+    const QString charge = it->TypeCharge;
+    r.RegleDixieme = charge == u"1"_s || charge == u"3"_s;
+    r.RegleMaintien = charge == u"2"_s || charge == u"3"_s;
+    if (r.RegleDixieme || r.RegleMaintien) {
+        r.Montants[8] = Currency(100);
+        r.ZeroNull[8] = false;
+    }
+    if (!it->SaiType.trimmed().isEmpty())
+        r.VarNat = it->SaiType.trimmed().at(0);
+    r.VarLib = it->Lib.trimmed();
+    return r;
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosVariableGenerale(int CodeVar, int Millesime, int Periode,
+                                                               bool PeriodePrec)
+{
+    if (PeriodePrec && --Periode < 1) {
+        Periode = 12;
+        --Millesime;
+    }
+    return ChoisirModuleMois(Millesime, Periode, false)->InfosVariableGenerale(CodeVar, Millesime, Periode);
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosVariableConventionnelle(int CodeVar, int Annee, int Mois,
+                                                                      const QString &ParamConv,
+                                                                      const QString &TbCode)
+{
+    TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, false);
+    TInfosVariable r = m->InfosVariableGenerale(CodeVar, Annee, Mois);
+    const auto appliquer = [&](const QString &Table) {
+        const auto it =
+            m->FConventionnelles.constFind(Cle2(Cle2(ParamConv, Table), QString::number(CodeVar)));
+        if (it == m->FConventionnelles.cend())
+            return;
+        r.CRDS = it->Crds;
+        for (int i = 0; i < 6; ++i)
+            if (Present(it->Montants[i])) {
+                r.Montants[i + 1] = Montant(it->Montants[i]);
+                r.ZeroNull[i + 1] = false;
+            }
+    };
+    appliquer(QString());
+    if (!TbCode.isEmpty())
+        appliquer(TbCode);
+    return r;
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosVariableEtablissement(int CodeVar, int Annee, int Mois,
+                                                                    int EtabCode, const QString &ParamConv)
+{
+    TInfosVariable r =
+        ParamConv.isEmpty()
+            ? ChoisirModuleMois(Annee, Mois, false)->InfosVariableGenerale(CodeVar, Annee, Mois)
+            : InfosVariableConventionnelle(CodeVar, Annee, Mois, ParamConv, QString());
+    TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, false);
+    const auto it = m->FDossier.find({EtabCode, 0, CodeVar, QString()});
+    if (it != m->FDossier.end())
+        LireVariableDossier(it->second, r);
+    return r;
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosVariableActiviteHorsRegul(int CodeVar, int Millesime,
+                                                                        int Periode, int Activite,
+                                                                        bool NiveauSuperieur, int EtabCode,
+                                                                        const QString &ParamConv)
+{
+    return InfosVariableActivite(CodeVar, Millesime, Periode, Millesime, Periode, Activite, nullptr,
+                                 NiveauSuperieur, EtabCode, ParamConv, false);
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosVariableActiviteHorsRegul(
+    int CodeVar, int Millesime, int Periode, int Activite, const QStringList *,
+    const QStringList *VariablesNivAct, bool NiveauSuperieur, int EtabCode, const QString &ParamConv,
+    bool VariablesPeriodePrece)
+{
+    return InfosVariableActivite(CodeVar, Millesime, Periode, Millesime, Periode, Activite, VariablesNivAct,
+                                 NiveauSuperieur, EtabCode, ParamConv, VariablesPeriodePrece);
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosVariableActiviteRegul(int CodeVar, int Millesime, int Periode,
+                                                                    int MillesimeRegul, int PeriodeRegul,
+                                                                    int Activite, bool NiveauSuperieur,
+                                                                    int EtabCode, const QString &ParamConv,
+                                                                    bool VariablesPeriodePrece)
+{
+    return InfosVariableActiviteRegul(CodeVar, Millesime, Periode, MillesimeRegul, PeriodeRegul, Activite,
+                                      nullptr, nullptr, NiveauSuperieur, EtabCode, ParamConv,
+                                      VariablesPeriodePrece);
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosVariableActiviteRegul(
+    int CodeVar, int Millesime, int Periode, int MillesimeRegul, int PeriodeRegul, int Activite,
+    const QStringList *, const QStringList *VariablesNivAct, bool NiveauSuperieur, int EtabCode,
+    const QString &ParamConv, bool VariablesPeriodePrece)
+{
+    // A regularisation month equal to the month gives the lookup without regularisation.
+    return InfosVariableActivite(CodeVar, Millesime, Periode, MillesimeRegul, PeriodeRegul, Activite,
+                                 VariablesNivAct, NiveauSuperieur, EtabCode, ParamConv,
+                                 VariablesPeriodePrece);
+}
+
+TInfosVariable TQelModuleInfosVariables::InfosVariableActivite(
+    int CodeVar, int Millesime, int Periode, int MillesimeRegul, int PeriodeRegul, int Activite,
+    const QStringList *VariablesNivAct, bool NiveauSuperieur, int EtabCode, const QString &ParamConv,
+    bool VariablesPeriodePrece)
+{
+    QString cleRegul;
+    if (!((MillesimeRegul == Millesime && PeriodeRegul == Periode) ||
+          (MillesimeRegul == 0 && PeriodeRegul == 0)))
+        cleRegul = u"%1%2"_s.arg(MillesimeRegul).arg(PeriodeRegul, 2, 10, QLatin1Char('0'));
+    TInfosVariable r = InfosVariableEtablissement(CodeVar, MillesimeRegul, PeriodeRegul, EtabCode, ParamConv);
+    if (NiveauSuperieur)
+        return r;
+    if (VariablesNivAct && !VariablesNivAct->contains(QString::number(CodeVar)))
+        return r;
+    if (VariablesPeriodePrece) {
+        if (const auto *ligne =
+                ChercherVariableActivite(Millesime, Periode, true, cleRegul, CodeVar, Activite)) {
+            LireVariableDossier(*ligne, r);
+            return r;
+        }
+    }
+    if (const auto *ligne = ChercherVariableActivite(Millesime, Periode, false, cleRegul, CodeVar, Activite))
+        LireVariableDossier(*ligne, r);
+    return r;
+}
+
+const TQelDataModuleInfosVariables::TLigneDossier *
+TQelModuleInfosVariables::ChercherVariableActivite(int Annee, int Mois, bool PeriodePrec,
+                                                   const QString &CleRegul, int CodeVar, int Activite)
+{
+    TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, PeriodePrec);
+    // Only the asked activity's own row: another contract's row of the same variable is never taken
+    // for this one (it would hand one employee's amounts to another).
+    const auto it = m->FDossier.find({0, Activite, CodeVar, CleRegul});
+    if (it == m->FDossier.end())
+        return nullptr;
+    if (PeriodePrec && !Booleen(it->second[cVAR_B_CALCUL_PERIODE_PREC]))
+        return nullptr;
+    return &it->second;
+}
+
+void TQelModuleInfosVariables::LireVariableDossier(const TQelDataModuleInfosVariables::TLigneDossier &L,
+                                                   TInfosVariable &r)
+{
+    const QString nat = Texte(L[cVAR_NAT]).trimmed();
+    if (!nat.isEmpty())
+        r.VarNat = nat.at(0);
+    const QString lib = Texte(L[cVAR_LIB]);
+    if (!lib.trimmed().isEmpty() || lib == u" "_s)
+        r.VarLib = lib;
+    const QString memo = QELMemo::Formater(Texte(L[cVAR_LIB_MEMO])).trimmed();
+    if (!memo.isEmpty())
+        r.VarLibMemo = memo;
+    r.VarPeriodeRegul = Texte(L[cVAR_PERIODE_REGUL]);
+    r.CRDS = Booleen(L[cVAR_B_CRDS]);
+    r.TCPP = false;
+    r.ForfaitSocial = Booleen(L[cVAR_B_FORF_SOC]);
+    r.ForfaitSocial16 = Booleen(L[cVAR_B_FORF_SOC_16]);
+    r.VarExcedentRetPrev = Entier(L[cVAR_I_EXCEDENT_RET_PREV]);
+    r.RegleDixieme = Booleen(L[cVAR_B_REGLE_DIXIEME]);
+    r.RegleMaintien = Booleen(L[cVAR_B_REGLE_MAINTIEN]);
+    r.DansCalculTxHS = Booleen(L[cVAR_B_DANS_CALCUL_HS]);
+    const auto date = [&](int c) {
+        const QString t = Texte(L[c]);
+        return t.isEmpty() ? TDateTime(0) : UtilsDate::StringSerialToDateTime(t);
+    };
+    r.VarDateRatDeb = date(cVAR_DATE_RAT_DEB);
+    r.VarDateRatFin = date(cVAR_DATE_RAT_FIN);
+    r.VarDateVersOrigine = date(cVAR_DATE_VERS_ORIGINE);
+    r.VarCodePopulation = Texte(L[cVAR_CODE_POPULATION]);
+    r.VarRubCumul = Entier(L[cVAR_I_RUB_CUMUL]);
+    r.VarCodeOption = Texte(L[cVAR_CODE_OPTION]);
+    r.VarTypeBase = Texte(L[cVAR_TYPE_BASE]);
+    r.BaseCotis = Entier(L[cVAR_I_BASE_COTIS]);
+    r.AffiliationOcId = Entier(L[cAFF_ID]);
+    r.VarIdPas = Texte(L[cVAR_ID_PAS]);
+    r.VarNbrJoursPss = Entier(L[cVAR_I_NBR_JOURS_PSS]);
+    r.IgnorerMinSMIC = Booleen(L[cVAR_B_IGNORER_MIN_SMIC]);
+    r.IgnorerMinConv = Booleen(L[cVAR_B_IGNORER_MIN_CONV]);
+    r.TypeRGCP = Entier(L[cVAR_I_TYPE_RGCP]);
+    r.TableLiee = Entier(L[cVAR_I_TABLE_LIEE]);
+    r.IdTableLiee = Entier(L[cVAR_I_ID_TABLE_LIEE]);
+    r.CalculSurPeriodePrec = Booleen(L[cVAR_B_CALCUL_PERIODE_PREC]);
+
+    // Precedence: explicit value, then grid, then reference, then rubrique selection.
+    for (int i = 1; i <= 2; ++i) {
+        const QVariant &v = L[cVAR_BASE_SAL_RUB_SELECT + i - 1];
+        if (!Present(v))
+            continue;
+        r.RubsTot[i] = Texte(v);
+        r.Montants[i] = Currency();
+        r.ZeroNull[i] = true;
+        r.GriCode[i].clear();
+        r.Reference[i].clear();
+        r.RefCoeff[i] = Currency();
+    }
+    for (int i = 1; i <= 6; ++i) {
+        const QVariant &v = L[cVAR_BASE_SAL_REF + i - 1];
+        if (!Present(v))
+            continue;
+        r.Reference[i] = Texte(v);
+        r.Montants[i] = Currency();
+        r.ZeroNull[i] = true;
+        r.GriCode[i].clear();
+        r.RefCoeff[i] = Montant(L[cVAR_R_COEF_BASE_SAL_REF + i - 1]);
+        if (i <= 2)
+            r.RubsTot[i].clear();
+    }
+    for (int i = 1; i <= 6; ++i) {
+        const QVariant &v = L[cGRI_BASE_SAL + i - 1];
+        if (!Present(v))
+            continue;
+        r.GriCode[i] = Texte(v);
+        r.Montants[i] = Currency();
+        r.ZeroNull[i] = true;
+        r.RefCoeff[i] = Montant(L[cVAR_R_COEF_BASE_SAL_REF + i - 1]);
+        if (i <= 2)
+            r.RubsTot[i].clear();
+        r.Reference[i].clear();
+    }
+    for (int i = 1; i <= 10; ++i) {
+        const QVariant &v = i <= 6 ? L[cVAR_R_BASE_SAL + i - 1] : L[cVAR_R_ELT_7 + i - 7];
+        if (!Present(v))
+            continue;
+        r.Montants[i] = Montant(v);
+        r.ZeroNull[i] = false;
+        if (i <= 2)
+            r.RubsTot[i].clear();
+        if (i <= 6) {
+            r.Reference[i].clear();
+            r.RefCoeff[i] = Currency();
+        }
+    }
+}
+
+namespace {
+
+std::vector<QVariant> LigneCommune(const TInfosVariable &I)
+{
+    std::vector<QVariant> l(cNbColonnes);
+    l[cVAR_I_CODE] = I.VarCode;
+    l[cVAR_NAT] = QString(I.VarNat);
+    l[cVAR_LIB] = I.VarLib;
+    l[cVAR_B_CRDS] = I.CRDS;
+    for (int i = 7; i <= 10; ++i)
+        if (!I.ZeroNull[i])
+            l[cVAR_R_ELT_7 + i - 7] = QVariant::fromValue(I.Montants[i]);
+    l[cVAR_I_EXCEDENT_RET_PREV] = I.VarExcedentRetPrev;
+    l[cVAR_B_FORF_SOC] = I.ForfaitSocial;
+    l[cVAR_B_FORF_SOC_16] = I.ForfaitSocial16;
+    for (int i = 1; i <= 6; ++i)
+        l[cGRI_BASE_SAL + i - 1] = I.GriCode[i];
+    l[cVAR_LIB_MEMO] = I.VarLibMemo;
+    l[cVAR_B_REGLE_DIXIEME] = I.RegleDixieme;
+    l[cVAR_B_REGLE_MAINTIEN] = I.RegleMaintien;
+    l[cVAR_B_DANS_CALCUL_HS] = I.DansCalculTxHS;
+    l[cVAR_BASE_SAL_RUB_SELECT] = I.RubsTot[1];
+    l[cVAR_TX_SAL_RUB_SELECT] = I.RubsTot[2];
+    l[cVAR_DATE_RAT_DEB] = UtilsDate::DateTimeToStringSerial(I.VarDateRatDeb, tsdDate);
+    l[cVAR_DATE_RAT_FIN] = UtilsDate::DateTimeToStringSerial(I.VarDateRatFin, tsdDate);
+    l[cVAR_DATE_VERS_ORIGINE] = UtilsDate::DateTimeToStringSerial(I.VarDateVersOrigine, tsdDate);
+    l[cVAR_CODE_POPULATION] = I.VarCodePopulation;
+    l[cVAR_CODE_OPTION] = I.VarCodeOption;
+    l[cVAR_TYPE_BASE] = I.VarTypeBase;
+    l[cVAR_I_BASE_COTIS] = I.BaseCotis;
+    l[cVAR_I_TYPE_RGCP] = I.TypeRGCP;
+    l[cVAR_I_NBR_JOURS_PSS] = I.VarNbrJoursPss;
+    return l;
+}
+
+} // namespace
+
+void TQelModuleInfosVariables::AjouterVariableActivite(const TInfosVariable &I, int ActCode, int Millesime,
+                                                       int Periode)
+{
+    auto l = LigneCommune(I);
+    l[cETAB_ID] = 0;
+    l[cCTT_ID] = ActCode;
+    l[cVAR_I_RUB_CUMUL] = I.VarRubCumul;
+    l[cVAR_PERIODE_REGUL] = I.VarPeriodeRegul;
+    for (int i = 1; i <= 6; ++i) {
+        if (!I.Reference[i].trimmed().isEmpty()) {
+            l[cVAR_BASE_SAL_REF + i - 1] = I.Reference[i];
+            l[cVAR_R_COEF_BASE_SAL_REF + i - 1] = QVariant::fromValue(I.RefCoeff[i]);
+        } else if (!I.ZeroNull[i])
+            l[cVAR_R_BASE_SAL + i - 1] = QVariant::fromValue(I.Montants[i]);
+    }
+    l[cAFF_ID] = I.AffiliationOcId;
+    l[cVAR_B_IGNORER_MIN_SMIC] = I.IgnorerMinSMIC;
+    l[cVAR_B_IGNORER_MIN_CONV] = I.IgnorerMinConv;
+    l[cVAR_I_TABLE_LIEE] = I.TableLiee;
+    l[cVAR_I_ID_TABLE_LIEE] = I.IdTableLiee;
+    l[cVAR_B_CALCUL_PERIODE_PREC] = I.CalculSurPeriodePrec;
+    ChoisirModuleMois(Millesime, Periode, false)->AjouterLigneDossier(std::move(l));
+}
+
+void TQelModuleInfosVariables::AjouterVariableEtablissement(const TInfosVariable &I, int EtaCode,
+                                                            int Millesime, int Periode)
+{
+    auto l = LigneCommune(I);
+    l[cETAB_ID] = EtaCode;
+    l[cCTT_ID] = 0;
+    for (int i = 1; i <= 6; ++i)
+        if (!I.ZeroNull[i])
+            l[cVAR_R_BASE_SAL + i - 1] = QVariant::fromValue(I.Montants[i]);
+    ChoisirModuleMois(Millesime, Periode, false)->AjouterLigneDossier(std::move(l));
+}
+
+void TQelModuleInfosVariables::AjouterVariablesActivite(TDataSet *DataSet, int Millesime, int Periode)
+{
+    TQelDataModuleInfosVariables *m = ChoisirModuleMois(Millesime, Periode, false);
+    // The dataset's fields matched to the table's columns once, without regard to case.
+    QList<std::pair<int, TField *>> champs;
+    for (int c = 0; c < cNbColonnes; ++c)
+        for (int f = 0; f < DataSet->FieldCount(); ++f)
+            if (DataSet->Fields(f)->FieldName().compare(NomsColonnes()[c], Qt::CaseInsensitive) == 0)
+                champs.append(std::make_pair(c, DataSet->Fields(f)));
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        std::vector<QVariant> l(cNbColonnes);
+        l[cETAB_ID] = 0;
+        l[cCTT_ID] = 0;
+        for (const auto &[c, f] : champs)
+            if (!f->IsNull())
+                l[c] = f->Value();
+        m->AjouterLigneDossier(std::move(l));
+    }
+}
+
+QString TQelModuleInfosVariables::ListeVariablesDeBrutActivite(int Millesime, int Periode)
+{
+    QStringList codes;
+    for (const auto &[cle, l] : ChoisirModuleMois(Millesime, Periode, false)->FDossier)
+        if (std::get<1>(cle) != 0 && std::get<2>(cle) < 2000)
+            codes << u"%1"_s.arg(std::get<2>(cle), 4, 10, QLatin1Char('0'));
+    return codes.join(u';');
+}
+
+QString TQelModuleInfosVariables::ListeVariablesNonImposablesActivite(int Millesime, int Periode)
+{
+    QStringList codes;
+    for (const auto &[cle, l] : ChoisirModuleMois(Millesime, Periode, false)->FDossier)
+        if (std::get<1>(cle) != 0 && std::get<2>(cle) > 6000)
+            codes << u"%1"_s.arg(std::get<2>(cle), 4, 10, QLatin1Char('0'));
+    return codes.join(u';');
+}
+
+// ----------------------------------------------------------------------------------------------------
+// Rubriques, families, pay plans, memories
+
+bool TQelModuleInfosVariables::TrouverRubrique(int RubCode) const
+{
+    return FRubriques.contains(RubCode);
+}
+
+bool TQelModuleInfosVariables::RubriqueImprimable(int RubCode) const
+{
+    const auto it = FRubriques.constFind(RubCode);
+    return it != FRubriques.cend() && it->Imprimer;
+}
+
+QString TQelModuleInfosVariables::FormuleRubrique(int RubCode) const
+{
+    const auto it = FRubriques.constFind(RubCode);
+    return it == FRubriques.cend() ? QString() : QELMemo::Formater(it->Formule).trimmed();
+}
+
+bool TQelModuleInfosVariables::RubriqueEstDansFamilles(int RubCode, const QString &Familles,
+                                                       bool ToutesLesFamilles) const
+{
+    QString reste = Familles;
+    reste.remove(u' ');
+    if (reste.isEmpty())
+        return ToutesLesFamilles;
+    const QString rub = QString::number(RubCode);
+    for (const QString &jeton : reste.split(u',')) {
+        const qsizetype egal = jeton.indexOf(u'=');
+        const QString code = egal < 0 ? jeton : jeton.left(egal);
+        const QString attendu = egal < 0 ? QString() : jeton.mid(egal + 1);
+        const auto it = FFamilleRubrique.constFind(Cle2(rub, code));
+        const bool membre = it != FFamilleRubrique.cend();
+        const bool valeurOk = membre && (attendu == u"*"_s || attendu == *it);
+        if (ToutesLesFamilles) {
+            if (!valeurOk)
+                return false;
+        } else if (valeurOk)
+            return true;
+    }
+    return ToutesLesFamilles;
+}
+
+QList<int> TQelModuleInfosVariables::RubriquesFamilles(const QString &Familles,
+                                                       const QString &FamillesExclues,
+                                                       bool ToutesLesFamilles) const
+{
+    QList<int> r;
+    for (auto it = FRubriques.cbegin(); it != FRubriques.cend(); ++it)
+        if (RubriqueEstDansFamilles(it.key(), Familles, ToutesLesFamilles) &&
+            (FamillesExclues.isEmpty() ||
+             !RubriqueEstDansFamilles(it.key(), FamillesExclues, ToutesLesFamilles)))
+            r << it.key();
+    return r;
+}
+
+QString TQelModuleInfosVariables::ListeRubriquesFamilles(const QString &Familles,
+                                                         const QString &FamillesExclues,
+                                                         bool ToutesLesFamilles) const
+{
+    QStringList codes;
+    for (int c : RubriquesFamilles(Familles, FamillesExclues, ToutesLesFamilles))
+        codes << QString::number(c);
+    return codes.join(u';');
+}
+
+int TQelModuleInfosVariables::TrouverRubriqueSelonFamilles(const QString &Familles,
+                                                           const QStringList &ListeVar,
+                                                           const QString &PeriodeRegul,
+                                                           const QString &Exclues) const
+{
+    const QString exclusion = Exclues.isEmpty() ? u"QELPAIE=EXCLUE"_s : Exclues;
+    for (int c : RubriquesFamilles(Familles, exclusion, true))
+        if (!ListeVar.contains(QString::number(c) + PeriodeRegul))
+            return c;
+    return -1;
+}
+
+int TQelModuleInfosVariables::TrouverRubriqueUtiliseSelonFamilles(const QString &Familles,
+                                                                  const QStringList &ListeVar) const
+{
+    for (int c : RubriquesFamilles(Familles, QString(), true))
+        if (ListeVar.contains(QString::number(c)))
+            return c;
+    return -1;
+}
+
+QStringList TQelModuleInfosVariables::TrouverListeRubriquesUtilisesSelonFamilles(
+    const QString &Familles, const QStringList &ListeVar, const QString &FamillesInterdites) const
+{
+    QStringList r;
+    for (int c : RubriquesFamilles(Familles, FamillesInterdites, true))
+        if (ListeVar.contains(QString::number(c)))
+            r << QString::number(c);
+    r.sort(); // as text: 10 before 9
+    return r;
+}
+
+bool TQelModuleInfosVariables::RubriqueEstDansPlanPaie(int RubCode, const QString &PP, int Annee,
+                                                       int Mois) const
+{
+    const auto plan = FPlansPaie.constFind(PP);
+    if (plan != FPlansPaie.cend() && !plan->isNull() && plan->toInt() > Annee)
+        return false; // a plan applies from its vintage year on
+    const auto ligne = FLignesPlan.constFind(Cle2(PP, QString::number(RubCode)));
+    if (ligne == FLignesPlan.cend())
+        return false;
+    const QString fin = u"%1%2%3"_s.arg(Annee, 4, 10, QLatin1Char('0'))
+                            .arg(Mois, 2, 10, QLatin1Char('0'))
+                            .arg(QELDateHeure::NbJoursMois(Mois, Annee), 2, 10, QLatin1Char('0'));
+    if (!ligne->Debut.isEmpty() && ligne->Debut > fin)
+        return false;
+    if (ligne->Fin.isEmpty())
+        return true;
+    return ligne->Fin >=
+           u"%1%2"_s.arg(Annee, 4, 10, QLatin1Char('0')).arg(Mois, 2, 10, QLatin1Char('0')) + u"01"_s;
+}
+
+QString TQelModuleInfosVariables::ValeursFamille(const QString &Famille) const
+{
+    const auto it = FFamilles.constFind(Famille);
+    return it == FFamilles.cend() ? QString() : QELMemo::Formater(*it).trimmed();
+}
+
+TSaiVar TQelModuleInfosVariables::SAIRubrique(int RubCode) const
+{
+    TSaiVar s;
+    const auto it = FRubriques.constFind(RubCode);
+    if (it == FRubriques.cend())
+        return s;
+    s.FixeTemp = it->SaiType;
+    s.BaseSal = it->Sai[0];
+    s.TxSal = it->Sai[1];
+    s.MtSal = it->Sai[2];
+    s.BasePat = it->Sai[3];
+    s.TxPat = it->Sai[4];
+    s.MtPat = it->Sai[5];
+    return s;
+}
+
+QString TQelModuleInfosVariables::GetNumMemoire(const QString &NomMemoire)
+{
+    if (ListeMemoires.isEmpty()) {
+        auto mem = RequeteDocuments::Ouvrir(FDataBase, u"SELECT MEM_CODE, MEM_I_NUM FROM MEMOIRE"_s, {});
+        for (mem->First(); !mem->Eof(); mem->Next())
+            ListeMemoires.insert(Texte(Valeur(*mem, u"MEM_CODE"_s)).toUpper(),
+                                 Entier(Valeur(*mem, u"MEM_I_NUM"_s)));
+    }
+    const auto it = ListeMemoires.constFind(NomMemoire.toUpper());
+    return it == ListeMemoires.cend() ? QString() : QString::number(*it);
+}

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "base/Currency.h"
+#include "base/DateSerial.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <tuple>
+
+class TDataSet;
+class TQELDataBase;
+
+// The information of one payroll variable for a month. The arrays are read from 1, as the payroll
+// code numbers the amounts; slot 0 is never used.
+struct TInfosVariable
+{
+    int VarCode = 0;
+    int VarRubCumul = 0;
+    int VarExcedentRetPrev = 3;
+    int BaseCotis = 0;
+    int VarNbrJoursPss = 0;
+    int TypeRGCP = 0;
+    QString VarLib;
+    QString VarLibMemo;
+    QString VarCodePopulation;
+    QString VarCodeOption;
+    QString VarTypeBase;
+    QString VarIdPas;
+    QString VarPeriodeRegul;
+    QChar VarNat = u' ';
+    // 1 employee base, 2 employee rate, 3 employee amount, 4 employer base, 5 employer rate,
+    // 6 employer amount, 7 to 10 extra elements.
+    std::array<Currency, 11> Montants{};
+    // True when the matching amount is absent, so that 0 and no value differ.
+    std::array<bool, 11> ZeroNull{true, true, true, true, true, true, true, true, true, true, true};
+    bool CRDS = false;
+    bool TCPP = false;
+    bool ForfaitSocial = false;
+    bool ForfaitSocial16 = false;
+    bool RegleDixieme = false;
+    bool RegleMaintien = false;
+    bool PresenceReference = false;
+    std::array<QString, 7> GriCode;
+    std::array<QString, 3> RubsTot;
+    TDateTime VarDateRatDeb = 0;
+    TDateTime VarDateRatFin = 0;
+    TDateTime VarDateVersOrigine = 0;
+    std::array<QString, 7> Reference;
+    std::array<Currency, 7> RefCoeff{};
+    bool IgnorerMinSMIC = false;
+    bool IgnorerMinConv = false;
+    bool DansCalculTxHS = false;
+    bool CalculSurPeriodePrec = false;
+    int AffiliationOcId = 0;
+    int TableLiee = 0;
+    int IdTableLiee = 0;
+};
+
+// Which of a rubrique's six amounts are entered, and its entry kind.
+struct TSaiVar
+{
+    QString FixeTemp;
+    bool BaseSal = false;
+    bool TxSal = false;
+    bool MtSal = false;
+    bool BasePat = false;
+    bool TxPat = false;
+    bool MtPat = false;
+};
+
+class TQelModuleInfosVariables;
+
+// The reference values of one month (the latest version of every general and conventional variable
+// dated on or before its first day) and the dossier-level variable rows appended for that month.
+class TQelDataModuleInfosVariables
+{
+public:
+    TQelDataModuleInfosVariables(TQelModuleInfosVariables *Parent, int An, int Mo);
+
+    // Rubrique and general layers; the tables are already those of the month.
+    TInfosVariable InfosVariableGenerale(int CodeVar, int Millesime, int Periode);
+
+    int Annee() const { return FAnnee; }
+    int Mois() const { return FMois; }
+
+private:
+    friend class TQelModuleInfosVariables;
+
+    struct TLigneGenerale
+    {
+        QString Nat;
+        QString Lib;
+        bool Crds = false;
+        bool ForfSoc = false;
+        int ExcedentRetPrev = 3;
+        std::array<QVariant, 6> Montants; // null when the column is
+    };
+    struct TLigneConventionnelle
+    {
+        bool Crds = false;
+        std::array<QVariant, 6> Montants;
+    };
+    // A dossier-level row: one value per column of ColonnesDossier(), null when absent.
+    using TLigneDossier = std::vector<QVariant>;
+    // ETAB_ID, CTT_ID, VAR_I_CODE, VAR_PERIODE_REGUL: unique.
+    using TCleDossier = std::tuple<qint64, qint64, int, QString>;
+
+    void AjouterLigneDossier(TLigneDossier &&Ligne);
+
+    TQelModuleInfosVariables *FParent;
+    int FAnnee;
+    int FMois;
+    QHash<int, TLigneGenerale> FGenerales;
+    QHash<QString, TLigneConventionnelle> FConventionnelles; // key PC_CODE, TB_CODE, code
+    std::map<TCleDossier, TLigneDossier> FDossier;
+};
+
+// What payroll code asks of a payroll variable: its label, nature, amounts and flags for a month, an
+// activity (contract) and an establishment, built in layers that each override the previous where they
+// hold a value: the rubrique, the general variable of the month, the conventional variable, the
+// dossier's establishment row and the activity row. The reference tables are read once at creation,
+// each month's general and conventional variables once, on first use, and kept.
+//
+// An activity row is only ever read for the activity asked for: a variable of another contract is never
+// taken as this contract's, so a contract without its own row gets the upper layers alone.
+class TQelModuleInfosVariables
+{
+public:
+    // Reads the reference tables of the common payroll base (not owned).
+    explicit TQelModuleInfosVariables(TQELDataBase *Db);
+    ~TQelModuleInfosVariables();
+    TQelModuleInfosVariables(const TQelModuleInfosVariables &) = delete;
+    TQelModuleInfosVariables &operator=(const TQelModuleInfosVariables &) = delete;
+
+    // Forgets every loaded month; the next lookup reads its month again.
+    void Init() { ViderListeEtModuleEC(); }
+    void ViderListeEtModuleEC();
+    // Empties the dossier-level rows of every loaded month, which stay loaded.
+    void RazVariablesDossier();
+
+    static TInfosVariable InitialiserInfosVariableVide() { return {}; }
+
+    TInfosVariable InfosRubrique(int CodeVar);
+    TInfosVariable InfosVariableGenerale(int CodeVar, int Millesime, int Periode, bool PeriodePrec);
+    TInfosVariable InfosVariableActiviteHorsRegul(int CodeVar, int Millesime, int Periode, int Activite,
+                                                  bool NiveauSuperieur, int EtabCode,
+                                                  const QString &ParamConv);
+    TInfosVariable InfosVariableActiviteHorsRegul(int CodeVar, int Millesime, int Periode, int Activite,
+                                                  const QStringList *VariablesNivEtab,
+                                                  const QStringList *VariablesNivAct, bool NiveauSuperieur,
+                                                  int EtabCode, const QString &ParamConv,
+                                                  bool VariablesPeriodePrece);
+    TInfosVariable InfosVariableActiviteRegul(int CodeVar, int Millesime, int Periode, int MillesimeRegul,
+                                              int PeriodeRegul, int Activite, bool NiveauSuperieur,
+                                              int EtabCode, const QString &ParamConv,
+                                              bool VariablesPeriodePrece);
+    TInfosVariable InfosVariableActiviteRegul(int CodeVar, int Millesime, int Periode, int MillesimeRegul,
+                                              int PeriodeRegul, int Activite,
+                                              const QStringList *VariablesNivEtab,
+                                              const QStringList *VariablesNivAct, bool NiveauSuperieur,
+                                              int EtabCode, const QString &ParamConv,
+                                              bool VariablesPeriodePrece);
+
+    // Appends a row to the month's dossier-level table; a second row of the same key is refused.
+    void AjouterVariableActivite(const TInfosVariable &InfoVar, int ActCode, int Millesime, int Periode);
+    void AjouterVariableEtablissement(const TInfosVariable &InfoVar, int EtaCode, int Millesime, int Periode);
+    // Every row of the dataset, columns matched by name without regard to case.
+    void AjouterVariablesActivite(TDataSet *DataSet, int Millesime, int Periode);
+
+    // The codes of the month's activity rows below 2000 (resp. above 6000), four digits, ";"-joined.
+    QString ListeVariablesDeBrutActivite(int Millesime, int Periode);
+    QString ListeVariablesNonImposablesActivite(int Millesime, int Periode);
+
+    // Rubriques, families, pay plans and memories.
+    bool TrouverRubrique(int RubCode) const;
+    QString FormuleRubrique(int RubCode) const;
+    bool RubriqueEstDansFamilles(int RubCode, const QString &Familles, bool ToutesLesFamilles) const;
+    QString ListeRubriquesFamilles(const QString &Familles, const QString &FamillesExclues,
+                                   bool ToutesLesFamilles) const;
+    bool RubriqueEstDansPlanPaie(int RubCode, const QString &PP, int Annee, int Mois) const;
+    QString ValeursFamille(const QString &Famille) const;
+    TSaiVar SAIRubrique(int RubCode) const;
+    QString GetNumMemoire(const QString &NomMemoire);
+    int TrouverRubriqueSelonFamilles(const QString &Familles, const QStringList &ListeVar,
+                                     const QString &PeriodeRegul, const QString &Exclues) const;
+    int TrouverRubriqueUtiliseSelonFamilles(const QString &Familles, const QStringList &ListeVar) const;
+    QStringList TrouverListeRubriquesUtilisesSelonFamilles(const QString &Familles,
+                                                           const QStringList &ListeVar,
+                                                           const QString &FamillesInterdites) const;
+    // Whether the rubrique is known and marked printable (the payslip line tables keep those only).
+    bool RubriqueImprimable(int RubCode) const;
+
+    TQELDataBase *DataBase() const { return FDataBase; }
+    // The month key of the cache: month on two characters, year on four (" 32024").
+    static QString CleMois(int Annee, int Mois);
+    int NbMoisCharges() const { return int(ListeDataModules.size()); }
+
+private:
+    friend class TQelDataModuleInfosVariables;
+
+    struct TRubrique
+    {
+        QString Lib;
+        QString SaiType;
+        QString TypeCharge;
+        QString Formule;
+        bool Imprimer = false;
+        std::array<bool, 6> Sai{};
+    };
+    struct TLignePlan
+    {
+        QString Debut;
+        QString Fin;
+    };
+
+    TQelDataModuleInfosVariables *ChoisirModuleMois(int Annee, int Mois, bool MoisSuivant);
+    TInfosVariable InfosVariableConventionnelle(int CodeVar, int Annee, int Mois, const QString &ParamConv,
+                                                const QString &TbCode);
+    TInfosVariable InfosVariableEtablissement(int CodeVar, int Annee, int Mois, int EtabCode,
+                                              const QString &ParamConv);
+    TInfosVariable InfosVariableActivite(int CodeVar, int Millesime, int Periode, int MillesimeRegul,
+                                         int PeriodeRegul, int Activite, const QStringList *VariablesNivAct,
+                                         bool NiveauSuperieur, int EtabCode, const QString &ParamConv,
+                                         bool VariablesPeriodePrece);
+    const TQelDataModuleInfosVariables::TLigneDossier *ChercherVariableActivite(int Annee, int Mois,
+                                                                                bool PeriodePrec,
+                                                                                const QString &CleRegul,
+                                                                                int CodeVar, int Activite);
+    static void LireVariableDossier(const TQelDataModuleInfosVariables::TLigneDossier &Ligne,
+                                    TInfosVariable &Infos);
+    QList<int> RubriquesFamilles(const QString &Familles, const QString &FamillesExclues,
+                                 bool ToutesLesFamilles) const;
+
+    TQELDataBase *FDataBase;
+    QMap<int, TRubrique> FRubriques;
+    QHash<QString, QString> FFamilleRubrique; // key: RUB_ID "|" FAM_CODE; value FR_VALEUR
+    QHash<QString, QString> FFamilles;        // FAM_CODE -> FAM_MEMO_VALEUR
+    QHash<QString, QVariant> FPlansPaie;      // PP_CODE -> PP_MIL_VAL
+    QHash<QString, TLignePlan> FLignesPlan;   // PP_CODE "|" RUB_ID -> first line
+    QMap<QString, std::shared_ptr<TQelDataModuleInfosVariables>> ListeDataModules;
+    TQelDataModuleInfosVariables *DataModuleEC = nullptr;
+    QMap<QString, int> ListeMemoires; // upper-cased code -> number
+};
