@@ -59,21 +59,22 @@ private:
         for (char c : utf8)
             if (uchar(c) >= 0x80)
                 return QString::fromUtf8(utf8);
-        if (FLibre < n + 1) {
+        TBloc &b = FBloc;
+        if (b.Libre < n + 1) {
             const qsizetype taille =
-                std::min(std::max(PremierBloc, FBloc.constAllocatedCapacity() * 2), DernierBloc);
-            FBloc = QString::DataPointer(QTypedArrayData<char16_t>::allocate(taille));
-            FCurseur = FBloc.data();
-            FLibre = FBloc.constAllocatedCapacity();
+                std::min(std::max(PremierBloc, b.Donnees.constAllocatedCapacity() * 2), DernierBloc);
+            b.Donnees = QString::DataPointer(QTypedArrayData<char16_t>::allocate(taille));
+            b.Curseur = b.Donnees.data();
+            b.Libre = b.Donnees.constAllocatedCapacity();
         }
-        char16_t *debut = FCurseur;
+        char16_t *debut = b.Curseur;
         for (qsizetype i = 0; i < n; ++i)
             debut[i] = char16_t(uchar(utf8[i]));
         debut[n] = 0;
-        FCurseur += n + 1;
-        FLibre -= n + 1;
-        FBloc.d_ptr()->ref();
-        return QString(QString::DataPointer(FBloc.d_ptr(), debut, n));
+        b.Curseur += n + 1;
+        b.Libre -= n + 1;
+        b.Donnees.d_ptr()->ref();
+        return QString(QString::DataPointer(b.Donnees.d_ptr(), debut, n));
     }
 
     static constexpr qsizetype MaxEntrees = 16384;
@@ -115,9 +116,24 @@ private:
     }
 
     std::vector<TEntree> FEntrees;
-    QString::DataPointer FBloc; // the block being filled, and the reader's reference to it
-    char16_t *FCurseur = nullptr;
-    qsizetype FLibre = 0;
+    // The block being filled, and the reader's reference to it. A copy of the reader starts a block
+    // of its own: two readers never write into one block.
+    struct TBloc
+    {
+        QString::DataPointer Donnees;
+        char16_t *Curseur = nullptr;
+        qsizetype Libre = 0;
+        TBloc() = default;
+        TBloc(const TBloc &) {}
+        TBloc &operator=(const TBloc &)
+        {
+            Donnees = {};
+            Curseur = nullptr;
+            Libre = 0;
+            return *this;
+        }
+    };
+    TBloc FBloc;
     qsizetype FNombre = 0;
     int FEssais = 0;
     int FTrouves = 0;

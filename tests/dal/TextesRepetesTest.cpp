@@ -52,6 +52,16 @@ TEST(TextesRepetesTest, ChangingADecodedTextLeavesItsNeighboursIntact)
     EXPECT_EQ(QStringView(c.utf16(), c.size() + 1).back(), u'\0');
     c.clear();
     a.clear();
+    // A copied reader (as a vector of columns grows) writes into blocks of its own.
+    TTextesRepetes original;
+    const QString avant = original.Texte("abc");
+    TTextesRepetes copie = original;
+    const QString x = original.Texte("def");
+    const QString y = copie.Texte("ghi");
+    EXPECT_EQ(avant, u"abc"_s);
+    EXPECT_EQ(x, u"def"_s);
+    EXPECT_EQ(y, u"ghi"_s);
+
     // The last text of its block may now grow in place; it still reads as itself.
     b.prepend(u"<"_s);
     b.append(u">"_s);
