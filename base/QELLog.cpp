@@ -34,12 +34,19 @@ std::atomic<bool> gTrace{false};
 QMutex gVerrouFichier;
 QString gChemin;
 
-QMutex gVerrouAnneau;
-QStringList gAnneau;
-
-QString Horodatage()
+// The last traces kept in memory: the moment and the line, the time written out only when they are
+// read (reading the local time zone for every statement an engine traces costs more than the trace).
+struct TTrace
 {
-    return QDateTime::currentDateTime().toString(u"dd/MM/yyyy hh:mm:ss:zzz"_s);
+    qint64 Moment; // milliseconds since the epoch
+    QString Ligne;
+};
+QMutex gVerrouAnneau;
+QList<TTrace> gAnneau;
+
+QString Horodatage(const QDateTime &moment = QDateTime::currentDateTime())
+{
+    return moment.toString(u"dd/MM/yyyy hh:mm:ss:zzz"_s);
 }
 
 QString LigneHorodatee(const QString &texte)
@@ -206,13 +213,14 @@ void Ecrire(const QString &Methode, const QString &Chaine)
     QMutexLocker verrou(&gVerrouAnneau);
     while (gAnneau.size() >= kTailleAnneau)
         gAnneau.removeFirst();
-    gAnneau.append(LigneHorodatee(u"TRACE|"_s + ligne));
+    gAnneau.append({QDateTime::currentMSecsSinceEpoch(), u"TRACE|"_s + ligne});
 }
 
 void AjouterErreursEnCache(QStringList &Liste)
 {
     QMutexLocker verrou(&gVerrouAnneau);
-    Liste.append(gAnneau);
+    for (const TTrace &t : std::as_const(gAnneau))
+        Liste.append(Horodatage(QDateTime::fromMSecsSinceEpoch(t.Moment)) + u' ' + t.Ligne);
 }
 
 void RetournerFinTracer(QStringList &Liste, int Limite)

@@ -1,7 +1,13 @@
 // Loading a 10-column SQLite table (100,000 and 1,000,000 rows) into a dataset through the engine,
 // against the sqlite3 command-line program printing the same rows to /dev/null: inside this process,
 // and as whole processes (this program run with --charger, which loads the file once and exits).
-// Peak memory of a whole process: /usr/bin/time -v build-bench/bench/dal/bench_dal_sqlite --charger <file>
+// The whole-process comparison at each size, 10,000,000 rows included, alternately, with minimum,
+// median and peak memory of each side (bench/comparer.py):
+//   build-release/bench/dal/bench_dal_sqlite --creer /tmp/bench_N.db N
+//   bench/comparer.py -n 5 commande "build-release/bench/dal/bench_dal_sqlite --charger /tmp/bench_N.db N" \
+//       "sqlite3 -batch /tmp/bench_N.db 'SELECT ID, CODE, NOM, PRENOM, VILLE, MONTANT, QUANTITE, ACTIF, CREE,
+//       NOTE FROM T'"
+// Peak memory per row: the peak printed, divided by N.
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -28,15 +34,9 @@ public:
     QString NomTable(bool) override { return u"T"_s; }
 };
 
-// The file holding `nbLignes` rows, made once per size.
-const QString &Fichier(int nbLignes)
+// Writes the table of `nbLignes` rows into the file `c`.
+void Creer(const QString &c, int nbLignes)
 {
-    static QTemporaryDir dossier;
-    static std::map<int, QString> fichiers;
-    auto it = fichiers.find(nbLignes);
-    if (it != fichiers.end())
-        return it->second;
-    const QString c = dossier.filePath(u"bench_%1.db"_s.arg(nbLignes));
     TSQLiteConnexion cnx;
     cnx.Ouvrir(c);
     cnx.ExecuterScript(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(30), "
@@ -60,6 +60,18 @@ const QString &Fichier(int nbLignes)
         ins.Executer();
     }
     tr.Valider();
+}
+
+// The file holding `nbLignes` rows, made once per size.
+const QString &Fichier(int nbLignes)
+{
+    static QTemporaryDir dossier;
+    static std::map<int, QString> fichiers;
+    auto it = fichiers.find(nbLignes);
+    if (it != fichiers.end())
+        return it->second;
+    const QString c = dossier.filePath(u"bench_%1.db"_s.arg(nbLignes));
+    Creer(c, nbLignes);
     return fichiers.emplace(nbLignes, c).first->second;
 }
 
@@ -146,6 +158,10 @@ BENCHMARK(ProcessusCompletDataSet)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "--creer") == 0) {
+        Creer(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        return 0;
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--charger") == 0) {
         const int lues = TChargeur(QString::fromLocal8Bit(argv[2])).Charger();
         std::printf("%d\n", lues);

@@ -1,11 +1,21 @@
 // Translating statements of N date functions, N columns of a CREATE TABLE and N aliased columns:
 // each step reads the statement once, so the time per element stays flat as N grows.
+// The program keeps freed memory in its heap (mallopt below, the same as
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=1073741824).
+// Each iteration frees the strings of several megabytes that the steps built; with glibc's defaults
+// they go back to the system and the next iteration faults them in again, page by page, and the
+// larger sizes cross the allocator's thresholds: the fit then came out N log N or worse on some cases
+// although the translation is linear. A program translates such a statement once, so that cost is
+// the loop's, not the translation's.
+// Run: build-release/bench/dal/bench_dal_traduction (Release build, -DQEL_BUILD_BENCH=ON).
 #include "dal/engines/QELAdaptationSQL.h"
 #include "dal/engines/QELDialecteSQLite.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
+
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -90,4 +100,12 @@ BENCHMARK(ConditionsMySQLGenerees)
     ->Range(1250, 20000)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

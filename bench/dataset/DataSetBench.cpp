@@ -2,7 +2,16 @@
 // append, full scan, index build, key search and Locate on 1,000,000 records of 10 fields.
 // The append machinery alone: the same prebuilt values appended as the engines load rows (Append,
 // SetInsertedValue, Post), against push_back of the same rows into a vector.
-// Run: cmake -DQEL_BUILD_BENCH=ON, build bench_dataset, then build/bench/dataset/bench_dataset.
+// Both sides allocate alike: the program runs itself again with glibc's huge-page setting
+// (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) unless GLIBC_TUNABLES is already set. Without it the
+// vector's rows are small blocks of the heap, handed back to the system between iterations and
+// faulted in again page by page, while the dataset's record blocks are mapped with huge pages: the
+// bench then timed page faults of the baseline more than either side's work. Memory is the growth of
+// the resident set (resident_MB), which counts the dataset's own blocks as well as the heap.
+// Alternate runs, minimum and median:
+//   bench/comparer.py -n 5 benchmark build-release/bench/dataset/bench_dataset BM_Scan_DataSet BM_Scan_Vector
+// Run: cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release, build bench_dataset, then
+// build-release/bench/dataset/bench_dataset.
 
 #include "platform/dataset/DataSet.h"
 
@@ -11,11 +20,11 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -80,14 +89,6 @@ void Fill(std::vector<TRow> &rows, int count)
         rows.push_back(Values(i));
 }
 
-// Bytes in use: small blocks and blocks mapped on their own (large arrays), as the allocator counts
-// them; the dataset's large record blocks are mapped outside it, so the resident size counts too.
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 size_t Resident()
 {
     long pages = 0, resident = 0;
@@ -133,10 +134,9 @@ std::vector<int> RandomIds()
 void BM_Append_DataSet(benchmark::State &state)
 {
     for (auto _ : state) {
-        const size_t before = HeapInUse(), residentBefore = Resident();
+        const size_t residentBefore = Resident();
         auto ds = NewDataSet();
         Fill(*ds, RecordCount);
-        state.counters["heap_MB"] = double(HeapInUse() - before) / 1e6;
         state.counters["resident_MB"] = (double(Resident()) - double(residentBefore)) / 1e6;
     }
 }
@@ -144,29 +144,39 @@ void BM_Append_DataSet(benchmark::State &state)
 void BM_Append_Vector(benchmark::State &state)
 {
     for (auto _ : state) {
-        const size_t before = HeapInUse(), residentBefore = Resident();
+        const size_t residentBefore = Resident();
         std::vector<TRow> rows;
         Fill(rows, RecordCount);
-        state.counters["heap_MB"] = double(HeapInUse() - before) / 1e6;
         state.counters["resident_MB"] = (double(Resident()) - double(residentBefore)) / 1e6;
         benchmark::DoNotOptimize(rows.data());
     }
 }
 
+// One pass of the machinery: the dataset filled from the prebuilt rows.
+std::unique_ptr<TDataSet> FillMachinery(const std::vector<TRow> &rows)
+{
+    auto ds = NewDataSet();
+    std::vector<TField *> fields;
+    for (int f = 0; f < ds->FieldCount(); ++f)
+        fields.push_back(ds->Fields(f));
+    for (const TRow &row : rows) {
+        ds->Append();
+        for (size_t f = 0; f < fields.size(); ++f)
+            ds->SetInsertedValue(fields[f], fields[f]->ToStorage(row[f]));
+        ds->Post();
+    }
+    return ds;
+}
+
+// Both machinery cases run warm: one untimed pass first, then a fixed number of passes, each freed
+// untimed. (With a minimum time instead, a slow first pass could end the measure on its own, cold,
+// while the other side's cold pass was left out.)
 void BM_AppendMachinery_DataSet(benchmark::State &state)
 {
     const std::vector<TRow> &rows = SharedRows();
+    FillMachinery(rows).reset();
     for (auto _ : state) {
-        auto ds = NewDataSet();
-        std::vector<TField *> fields;
-        for (int f = 0; f < ds->FieldCount(); ++f)
-            fields.push_back(ds->Fields(f));
-        for (const TRow &row : rows) {
-            ds->Append();
-            for (size_t f = 0; f < fields.size(); ++f)
-                ds->SetInsertedValue(fields[f], fields[f]->ToStorage(row[f]));
-            ds->Post();
-        }
+        auto ds = FillMachinery(rows);
         state.PauseTiming();
         ds.reset();
         state.ResumeTiming();
@@ -176,10 +186,15 @@ void BM_AppendMachinery_DataSet(benchmark::State &state)
 void BM_AppendMachinery_Vector(benchmark::State &state)
 {
     const std::vector<TRow> &source = SharedRows();
-    for (auto _ : state) {
+    auto fill = [&] {
         std::vector<TRow> rows;
         for (const TRow &row : source)
             rows.push_back(row);
+        return rows;
+    };
+    fill() = {};
+    for (auto _ : state) {
+        std::vector<TRow> rows = fill();
         benchmark::DoNotOptimize(rows.data());
         state.PauseTiming();
         rows = {};
@@ -301,8 +316,8 @@ void BM_Locate_Vector(benchmark::State &state)
 
 BENCHMARK(BM_Append_DataSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Append_Vector)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AppendMachinery_DataSet)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_AppendMachinery_Vector)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_AppendMachinery_DataSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppendMachinery_Vector)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Scan_DataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan_Vector)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild_DataSet)->Unit(benchmark::kMillisecond);
@@ -312,4 +327,14 @@ BENCHMARK(BM_FindKey_Vector)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate_DataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate_Vector)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (!std::getenv("GLIBC_TUNABLES")) {
+        setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+        execv("/proc/self/exe", argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,17 +1,26 @@
-// The MySQL engine against the mariadb command-line client on the same server:
-//  (a) 100,000 rows of 10 columns loaded into a TQELQuery, against "mariadb --batch -e SELECT ..."
-//      printing the same rows to /dev/null;
-//  (b) 10,000 inserts in one transaction block (the engine sends them in batches of 300), against the
-//      client running the same statements between START TRANSACTION and COMMIT from a file: once as
-//      the same batches of 300 (one round trip each, as the engine does), once one statement a trip.
-// BM_LectureBrute reads the same rows through the connection alone, without a dataset.
-// Freed datasets hand their memory back to the system, and the next load faults it in again; on a
-// virtual machine that dominates (a). To see the load with a warm heap, run with
-//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=1073741824
+// The MySQL engine against the mariadb command-line client and the connector on the same server,
+// each case against its like:
+//  (a) 100,000 rows of 10 columns read:
+//      - whole processes: this program started with --lire (connects, loads the rows into a
+//        TQELQuery, exits), against "mariadb --batch -e SELECT ..." printing them to /dev/null;
+//      - in this process: the rows loaded into a TQELQuery on an open database, against the same
+//        result read raw through the connector on an open connection (BM_LectureBrute).
+//  (b) 10,000 inserts in one transaction block (the engine sends them in batches of 300):
+//      - whole processes: this program started with --inserer, against the client running the same
+//        300-statement batches from a file between START TRANSACTION and COMMIT; both first empty the
+//        table with TRUNCATE. BM_InsertsClient (one statement a round trip) is shown for reference;
+//      - in this process: the engine's block, against the connector sending the same batches.
+// Before, the engine ran warm with its connection open against a client started fresh each time,
+// which put the process start, the login and the teardown on one side only.
+// Alternate runs, minimum and median (see bench/comparer.py), for instance:
+//   bench/comparer.py -n 5 commande "bench_mysql --lire DIR" "mariadb ... --batch -e 'SELECT * FROM LIGNES'"
+//   bench/comparer.py -n 5 benchmark bench_mysql BM_LectureRequete BM_LectureBrute
+// where DIR is made by "bench_mysql --preparer DIR" (it prints the client's command lines).
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
-//   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_mysql
-//   build/bench/mysql/bench_mysql; scripts/mariadb-test-server stop
+//   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-release
+//   cmake --build build-release --target bench_mysql
+//   build-release/bench/mysql/bench_mysql; scripts/mariadb-test-server stop
 
 #include "bench/ServeurBench.h"
 #include "dal/QELBdd.h"
@@ -22,13 +31,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -43,71 +55,117 @@ const QString Select = u"SELECT * FROM LIGNES"_s;
 
 using ServeurBench::Parametres;
 
-// The schema, its two tables and the rows to read, made once.
+void VerifierServeur()
+{
+    if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
+        fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
+        std::exit(2);
+    }
+}
+
+QStringList Instructions()
+{
+    QStringList statements;
+    statements.reserve(NbInserts);
+    for (int i = 0; i < NbInserts; ++i)
+        statements << u"INSERT INTO ECRITURES (ID, CODE, NOM, MONTANT) VALUES (%1, \"C%1\", \"Nom %1\", %2)"_s
+                          .arg(i)
+                          .arg(i * 1.5);
+    return statements;
+}
+
+// The schema, its two tables, the rows to read, the structure file and the client's scripts in
+// `dossier`.
+void Preparer(const QString &dossier)
+{
+    VerifierServeur();
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Parametres());
+    cnx.Executer(
+        u"DROP DATABASE IF EXISTS qel_bench; CREATE DATABASE qel_bench CHARACTER SET utf8mb4; "
+        "USE qel_bench; "
+        "CREATE TABLE LIGNES (ID INT PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(40), MONTANT DOUBLE, "
+        "QUANTITE INT, TAUX DOUBLE, JOUR DATETIME, ACTIF TINYINT, GROS BIGINT, NOTE VARCHAR(20)); "
+        "INSERT INTO LIGNES SELECT seq, CONCAT('C', LPAD(seq, 7, '0')), CONCAT('Nom ', seq % 1000), "
+        "seq * 1.25, seq % 100, seq * 0.5, '2020-01-01' + INTERVAL (seq % 3650) DAY, seq % 2, "
+        "seq * 1000, 'note' FROM seq_1_to_%1; "
+        "CREATE TABLE ECRITURES (ID INT PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(40), MONTANT DOUBLE) "
+        "ENGINE=InnoDB"_s.arg(NbLignes));
+    const QDir d(dossier);
+    QFile structure(d.filePath(u"DB_BENCH.STRUCT"_s));
+    structure.open(QIODevice::WriteOnly);
+    structure.write("#STRUCTURE VERSION: 1\nLIGNES;ID;INTEGER;;;;\nECRITURES;ID;INTEGER;;;;\n#INDEX\n"
+                    "LIGNES;PK_LIGNES;P;ID;A\nECRITURES;PK_ECRITURES;P;ID;A\n#TABLES\nLIGNES\nECRITURES\n");
+    structure.close();
+    const QStringList statements = Instructions();
+    // Both scripts empty the table first, as --inserer does.
+    QFile script(d.filePath(u"inserts.sql"_s));
+    script.open(QIODevice::WriteOnly);
+    script.write("TRUNCATE TABLE ECRITURES;\nSTART TRANSACTION;\n");
+    for (const QString &s : statements)
+        script.write((s + u";\n"_s).toUtf8());
+    script.write("COMMIT;\n");
+    // The same statements in multi-statement batches: a batch ends at the changed delimiter.
+    QFile lots(d.filePath(u"inserts_lots.sql"_s));
+    lots.open(QIODevice::WriteOnly);
+    lots.write("TRUNCATE TABLE ECRITURES;\nSTART TRANSACTION;\nDELIMITER $$\n");
+    for (qsizetype i = 0; i < statements.size(); i += TailleLot)
+        lots.write((statements.mid(i, TailleLot).join(u';') + u"$$\n"_s).toUtf8());
+    lots.write("DELIMITER ;\nCOMMIT;\n");
+}
+
+std::unique_ptr<TQELDataBase> Ouvrir(const QString &dossier)
+{
+    const TMariaDBParametres p = Parametres();
+    return std::unique_ptr<TQELDataBase>(QELBdd::CreerConnexionMariaDB(Base, p.Hote, QString::number(p.Port),
+                                                                       p.Utilisateur, p.MotDePasse, dossier,
+                                                                       u"DB_BENCH.STRUCT"_s, true));
+}
+
+// The client's arguments (the password goes in its environment rather than on its command line).
+QStringList ArgumentsClient()
+{
+    const TMariaDBParametres p = Parametres();
+    return {u"--no-defaults"_s,      u"-h"_s, p.Hote,        u"-P"_s,
+            QString::number(p.Port), u"-u"_s, p.Utilisateur, Base};
+}
+
+// Whole-process cases: the rows loaded into a query, or the inserts sent in one block.
+int Lire(const QString &dossier)
+{
+    auto base = Ouvrir(dossier);
+    std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(base.get(), Select, true));
+    return q->RecordCount() == NbLignes ? 0 : 1;
+}
+
+void EnvoyerBloc(TQELDataBase &base, const QStringList &statements)
+{
+    auto *moteur = dynamic_cast<TQELMoteurMySQL *>(base.Moteur());
+    base.DebutBlocTransactionnel(true);
+    for (const QString &s : statements)
+        moteur->EnvoyerRequete(s);
+    base.FinBlocTransactionnel();
+}
+
+int Inserer(const QString &dossier)
+{
+    auto base = Ouvrir(dossier);
+    dynamic_cast<TQELMoteurMySQL *>(base->Moteur())->EnvoyerRequete(u"TRUNCATE TABLE ECRITURES"_s);
+    EnvoyerBloc(*base, Instructions());
+    return 0;
+}
+
+// The prepared schema and an open database, made once.
 struct TDonnees
 {
     TDonnees()
     {
-        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
-            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
-            std::exit(2);
-        }
-        TMariaDBConnexion cnx;
-        cnx.Connecter(Parametres());
-        cnx.Executer(
-            u"DROP DATABASE IF EXISTS qel_bench; CREATE DATABASE qel_bench CHARACTER SET utf8mb4; "
-            "USE qel_bench; "
-            "CREATE TABLE LIGNES (ID INT PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(40), MONTANT DOUBLE, "
-            "QUANTITE INT, TAUX DOUBLE, JOUR DATETIME, ACTIF TINYINT, GROS BIGINT, NOTE VARCHAR(20)); "
-            "INSERT INTO LIGNES SELECT seq, CONCAT('C', LPAD(seq, 7, '0')), CONCAT('Nom ', seq % 1000), "
-            "seq * 1.25, seq % 100, seq * 0.5, '2020-01-01' + INTERVAL (seq % 3650) DAY, seq % 2, "
-            "seq * 1000, 'note' FROM seq_1_to_%1; "
-            "CREATE TABLE ECRITURES (ID INT PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(40), MONTANT DOUBLE) "
-            "ENGINE=InnoDB"_s.arg(NbLignes));
-        QFile structure(dossier.filePath(u"DB_BENCH.STRUCT"_s));
-        structure.open(QIODevice::WriteOnly);
-        structure.write(
-            "#STRUCTURE VERSION: 1\nLIGNES;ID;INTEGER;;;;\nECRITURES;ID;INTEGER;;;;\n#INDEX\n"
-            "LIGNES;PK_LIGNES;P;ID;A\nECRITURES;PK_ECRITURES;P;ID;A\n#TABLES\nLIGNES\nECRITURES\n");
-        structure.close();
-        const TMariaDBParametres p = Parametres();
-        base.reset(QELBdd::CreerConnexionMariaDB(Base, p.Hote, QString::number(p.Port), p.Utilisateur,
-                                                 p.MotDePasse, dossier.path(), u"DB_BENCH.STRUCT"_s, true));
-        statements.reserve(NbInserts);
-        for (int i = 0; i < NbInserts; ++i)
-            statements
-                << u"INSERT INTO ECRITURES (ID, CODE, NOM, MONTANT) VALUES (%1, \"C%1\", \"Nom %1\", %2)"_s
-                       .arg(i)
-                       .arg(i * 1.5);
-        QFile script(dossier.filePath(u"inserts.sql"_s));
-        script.open(QIODevice::WriteOnly);
-        script.write("START TRANSACTION;\n");
-        for (const QString &s : statements)
-            script.write((s + u";\n"_s).toUtf8());
-        script.write("COMMIT;\n");
-        cheminScript = script.fileName();
-        // The same statements in multi-statement batches: a batch ends at the changed delimiter.
-        QFile lots(dossier.filePath(u"inserts_lots.sql"_s));
-        lots.open(QIODevice::WriteOnly);
-        lots.write("START TRANSACTION;\nDELIMITER $$\n");
-        for (qsizetype i = 0; i < statements.size(); i += TailleLot)
-            lots.write((statements.mid(i, TailleLot).join(u';') + u"$$\n"_s).toUtf8());
-        lots.write("DELIMITER ;\nCOMMIT;\n");
-        cheminScriptLots = lots.fileName();
+        Preparer(dossier.path());
+        base = Ouvrir(dossier.path());
+        statements = Instructions();
     }
 
-    // The client, with the password in its environment rather than on its command line.
-    void Client(QProcess &client, const QStringList &arguments)
-    {
-        const TMariaDBParametres p = Parametres();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"MYSQL_PWD"_s, p.MotDePasse);
-        client.setProcessEnvironment(env);
-        client.setStandardOutputFile(QProcess::nullDevice());
-        client.start(u"mariadb"_s, QStringList{u"--no-defaults"_s, u"-h"_s, p.Hote, u"-P"_s,
-                                               QString::number(p.Port), u"-u"_s, p.Utilisateur, Base} +
-                                       arguments);
-    }
+    QString Fichier(const QString &nom) const { return dossier.filePath(nom); }
 
     void Vider()
     {
@@ -115,14 +173,12 @@ struct TDonnees
         p.Base = Base;
         TMariaDBConnexion cnx;
         cnx.Connecter(p);
-        cnx.Executer(u"DELETE FROM ECRITURES"_s);
+        cnx.Executer(u"TRUNCATE TABLE ECRITURES"_s);
     }
 
     QTemporaryDir dossier;
     std::unique_ptr<TQELDataBase> base;
     QStringList statements;
-    QString cheminScript;
-    QString cheminScriptLots;
 };
 
 TDonnees &Donnees()
@@ -130,6 +186,27 @@ TDonnees &Donnees()
     static TDonnees donnees;
     return donnees;
 }
+
+// Runs a process to its end; false when it failed.
+bool Executer(QProcess &processus, const QString &programme, const QStringList &arguments,
+              const QString &entree = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"MYSQL_PWD"_s, Parametres().MotDePasse);
+    processus.setProcessEnvironment(env);
+    processus.setStandardOutputFile(QProcess::nullDevice());
+    if (!entree.isEmpty())
+        processus.setStandardInputFile(entree);
+    processus.start(programme, arguments);
+    if (!processus.waitForFinished(-1) || processus.exitStatus() != QProcess::NormalExit ||
+        processus.exitCode() != 0) {
+        fprintf(stderr, "%s\n", processus.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// --- In this process, both sides with an open connection ---
 
 void BM_LectureRequete(benchmark::State &state)
 {
@@ -142,70 +219,7 @@ void BM_LectureRequete(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(BM_LectureRequete)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-void BM_LectureClient(benchmark::State &state)
-{
-    TDonnees &d = Donnees();
-    for (auto _ : state) {
-        QProcess client;
-        d.Client(client, {u"--batch"_s, u"-e"_s, Select});
-        client.waitForFinished(-1);
-        if (client.exitCode() != 0)
-            state.SkipWithError("mariadb client failed");
-    }
-    state.SetItemsProcessed(state.iterations() * NbLignes);
-}
-BENCHMARK(BM_LectureClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-void BM_BlocInserts(benchmark::State &state)
-{
-    TDonnees &d = Donnees();
-    TQELMoteurMySQL *moteur = dynamic_cast<TQELMoteurMySQL *>(d.base->Moteur());
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.Vider();
-        state.ResumeTiming();
-        d.base->DebutBlocTransactionnel(true);
-        for (const QString &s : d.statements)
-            moteur->EnvoyerRequete(s);
-        d.base->FinBlocTransactionnel();
-    }
-    state.SetItemsProcessed(state.iterations() * NbInserts);
-}
-BENCHMARK(BM_BlocInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-void InsertsClient(benchmark::State &state, const QString &script)
-{
-    TDonnees &d = Donnees();
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.Vider();
-        state.ResumeTiming();
-        QProcess client;
-        client.setStandardInputFile(script);
-        d.Client(client, {});
-        client.waitForFinished(-1);
-        if (client.exitCode() != 0) {
-            fprintf(stderr, "%s\n", client.readAllStandardError().constData());
-            state.SkipWithError("mariadb client failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * NbInserts);
-}
-
-void BM_InsertsClientLots(benchmark::State &state)
-{
-    InsertsClient(state, Donnees().cheminScriptLots);
-}
-BENCHMARK(BM_InsertsClientLots)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-void BM_InsertsClient(benchmark::State &state)
-{
-    InsertsClient(state, Donnees().cheminScript);
-}
-BENCHMARK(BM_InsertsClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_LectureRequete)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_LectureBrute(benchmark::State &state)
 {
@@ -224,6 +238,121 @@ void BM_LectureBrute(benchmark::State &state)
 }
 BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+void BM_BlocInserts(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.Vider();
+        state.ResumeTiming();
+        EnvoyerBloc(*d.base, d.statements);
+    }
+    state.SetItemsProcessed(state.iterations() * NbInserts);
+}
+BENCHMARK(BM_BlocInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_LotsConnecteur(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    TMariaDBParametres p = Parametres();
+    p.Base = Base;
+    TMariaDBConnexion cnx;
+    cnx.Connecter(p);
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.Vider();
+        state.ResumeTiming();
+        cnx.DebutTransaction();
+        for (qsizetype i = 0; i < d.statements.size(); i += TailleLot)
+            cnx.Executer(d.statements.mid(i, TailleLot).join(u';'));
+        cnx.Valider();
+    }
+    state.SetItemsProcessed(state.iterations() * NbInserts);
+}
+BENCHMARK(BM_LotsConnecteur)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// --- Whole processes on both sides ---
+
+void BM_ProcessusLecture(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    for (auto _ : state) {
+        QProcess p;
+        if (!Executer(p, QCoreApplication::applicationFilePath(), {u"--lire"_s, d.dossier.path()}))
+            state.SkipWithError("--lire failed");
+    }
+    state.SetItemsProcessed(state.iterations() * NbLignes);
+}
+BENCHMARK(BM_ProcessusLecture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_LectureClient(benchmark::State &state)
+{
+    Donnees();
+    for (auto _ : state) {
+        QProcess client;
+        if (!Executer(client, u"mariadb"_s, ArgumentsClient() + QStringList{u"--batch"_s, u"-e"_s, Select}))
+            state.SkipWithError("mariadb client failed");
+    }
+    state.SetItemsProcessed(state.iterations() * NbLignes);
+}
+BENCHMARK(BM_LectureClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_ProcessusInserts(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    for (auto _ : state) {
+        QProcess p;
+        if (!Executer(p, QCoreApplication::applicationFilePath(), {u"--inserer"_s, d.dossier.path()}))
+            state.SkipWithError("--inserer failed");
+    }
+    state.SetItemsProcessed(state.iterations() * NbInserts);
+}
+BENCHMARK(BM_ProcessusInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void InsertsClient(benchmark::State &state, const QString &script)
+{
+    TDonnees &d = Donnees();
+    for (auto _ : state) {
+        QProcess client;
+        if (!Executer(client, u"mariadb"_s, ArgumentsClient(), d.Fichier(script)))
+            state.SkipWithError("mariadb client failed");
+    }
+    state.SetItemsProcessed(state.iterations() * NbInserts);
+}
+
+void BM_InsertsClientLots(benchmark::State &state)
+{
+    InsertsClient(state, u"inserts_lots.sql"_s);
+}
+BENCHMARK(BM_InsertsClientLots)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_InsertsClient(benchmark::State &state)
+{
+    InsertsClient(state, u"inserts.sql"_s);
+}
+BENCHMARK(BM_InsertsClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--preparer") == 0) {
+        const QString dossier = QString::fromLocal8Bit(argv[2]);
+        QDir().mkpath(dossier);
+        Preparer(dossier);
+        const QString client =
+            u"MYSQL_PWD=$QEL_TEST_MYSQL_PASSWORD mariadb "_s + ArgumentsClient().join(u' ');
+        std::printf("%s --batch -e '%s'\n%s < %s\n", qPrintable(client), qPrintable(Select),
+                    qPrintable(client), qPrintable(QDir(dossier).filePath(u"inserts_lots.sql"_s)));
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--lire") == 0)
+        return Lire(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--inserer") == 0)
+        return Inserer(QString::fromLocal8Bit(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

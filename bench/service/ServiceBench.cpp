@@ -1,10 +1,16 @@
 // The payroll service over the DSN assemblies against the data layer on the same server: 1,000
 // declared contracts of one declaration, each with its payment, 9 pay lines and 9 subject bases
 // (20,000 records),
-//  (a) saved one by one through the service (each add gives back the stored record), each committed
-//      on its own or all in one transaction of the service, and read back through the list protocol
-//      by declaration;
-//  (b) the same rows written in one transaction block and read back with TQELQuery.
+//  (a) writes: saved one by one through the service (each add gives back the stored record), each
+//      committed on its own or all in one transaction of the service, against the same rows written
+//      by the data layer in one transaction block;
+//  (b) reads alone, on a declaration written once: the 20,000 records read back through the list
+//      protocol by declaration (BM_LectureService), against the same rows read by the data layer's
+//      plain queries into TQELQuery (BM_LectureRequetes). Writes and reads used to be timed
+//      together, and the writes' time hid the read path.
+// Alternate runs, minimum and median:
+//   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
+//   BM_LectureRequetes
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_service
@@ -101,6 +107,43 @@ void Ajouter(TServiceQelPaieCT &Service, qint64 DsnId)
     }
 }
 
+qsizetype LireService(TServiceQelPaieCT &Service, qint64 DsnId)
+{
+    return Service.RecupDeclarationContratsParDsnId(DsnId)->Count() +
+           Service.RecupVersementsParDsnId(DsnId)->Count() +
+           Service.RecupRemunerationsParDsnId(DsnId)->Count() +
+           Service.RecupBaseAssujettiesParDsnId(DsnId)->Count();
+}
+
+// The same rows through the data layer's plain queries.
+qsizetype LireRequetes(TQELDataBase &Bdd, qint64 DsnId)
+{
+    qsizetype lu = 0;
+    for (
+        const QString &requete :
+        {u"SELECT * FROM DECLARATIONCONTRAT WHERE DSNID = %1"_s,
+         u"SELECT * FROM VERSEMENT WHERE DSNID = %1"_s,
+         u"SELECT r.* FROM REMUNERATION r INNER JOIN VERSEMENT v ON v.ID = r.VERSEMENTID WHERE v.DSNID = %1"_s,
+         u"SELECT b.* FROM BASEASSUJETTIE b INNER JOIN VERSEMENT v ON v.ID = b.VERSEMENTID WHERE v.DSNID = %1"_s}) {
+        std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(&Bdd, requete.arg(DsnId), true));
+        lu += q->RecordCount();
+    }
+    return lu;
+}
+
+// The data layer on the schema, through a one-table structure file.
+std::unique_ptr<TQELDataBase> CoucheDonnees(const TBase &Base, const QTemporaryDir &Dossier)
+{
+    QFile structure(Dossier.filePath(u"DB_BENCH.STRUCT"_s));
+    structure.open(QIODevice::WriteOnly);
+    structure.write("#STRUCTURE VERSION: 1\nDSN;ID;INTEGER;;;;\n#INDEX\nDSN;PK_DSN;P;ID;A\n#TABLES\nDSN\n");
+    structure.close();
+    const TMariaDBParametres p = Base.Parametres();
+    return std::unique_ptr<TQELDataBase>(
+        QELBdd::CreerConnexionMariaDB(Base.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur,
+                                      p.MotDePasse, Dossier.path(), u"DB_BENCH.STRUCT"_s, true));
+}
+
 // EnBloc: the saves in one transaction of the service, as the data layer's rows are; otherwise each
 // save is committed on its own.
 void MesurerService(benchmark::State &state, bool EnBloc)
@@ -116,12 +159,8 @@ void MesurerService(benchmark::State &state, bool EnBloc)
             service->EnTransaction([&] { Ajouter(*service, dsn.Id()); });
         else
             Ajouter(*service, dsn.Id());
-        const qsizetype lu = service->RecupDeclarationContratsParDsnId(dsn.Id())->Count() +
-                             service->RecupVersementsParDsnId(dsn.Id())->Count() +
-                             service->RecupRemunerationsParDsnId(dsn.Id())->Count() +
-                             service->RecupBaseAssujettiesParDsnId(dsn.Id())->Count();
-        Verifier(state, lu);
         state.PauseTiming();
+        Verifier(state, LireService(*service, dsn.Id()));
         service.reset();
         state.ResumeTiming();
     }
@@ -148,15 +187,7 @@ void BM_CoucheDonnees(benchmark::State &state)
         // The same tables, made by the component, then the data layer on them.
         Service(base).reset();
         QTemporaryDir dossier;
-        QFile structure(dossier.filePath(u"DB_BENCH.STRUCT"_s));
-        structure.open(QIODevice::WriteOnly);
-        structure.write(
-            "#STRUCTURE VERSION: 1\nDSN;ID;INTEGER;;;;\n#INDEX\nDSN;PK_DSN;P;ID;A\n#TABLES\nDSN\n");
-        structure.close();
-        const TMariaDBParametres p = base.Parametres();
-        std::unique_ptr<TQELDataBase> bdd(
-            QELBdd::CreerConnexionMariaDB(base.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur,
-                                          p.MotDePasse, dossier.path(), u"DB_BENCH.STRUCT"_s, true));
+        std::unique_ptr<TQELDataBase> bdd = CoucheDonnees(base, dossier);
         auto *moteur = dynamic_cast<TQELMoteurMySQL *>(bdd->Moteur());
         moteur->EnvoyerRequete(u"INSERT INTO DSN (ID) VALUES (1)"_s);
         state.ResumeTiming();
@@ -185,24 +216,57 @@ void BM_CoucheDonnees(benchmark::State &state)
             }
         }
         bdd->FinBlocTransactionnel();
-        qsizetype lu = 0;
-        for (
-            const QString &requete :
-            {u"SELECT * FROM DECLARATIONCONTRAT WHERE DSNID = 1"_s,
-             u"SELECT * FROM VERSEMENT WHERE DSNID = 1"_s,
-             u"SELECT r.* FROM REMUNERATION r INNER JOIN VERSEMENT v ON v.ID = r.VERSEMENTID WHERE v.DSNID = 1"_s,
-             u"SELECT b.* FROM BASEASSUJETTIE b INNER JOIN VERSEMENT v ON v.ID = b.VERSEMENTID WHERE v.DSNID = 1"_s}) {
-            std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(bdd.get(), requete, true));
-            lu += q->RecordCount();
-        }
-        Verifier(state, lu);
         state.PauseTiming();
+        Verifier(state, LireRequetes(*bdd, 1));
         bdd.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
 BENCHMARK(BM_CoucheDonnees)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One declaration written once through the service, read by both sides.
+struct TLecture
+{
+    TLecture()
+    {
+        service = Service(base);
+        TDsnDossier dsn;
+        service->AjouterDsnDossier(dsn);
+        DsnId = dsn.Id();
+        service->EnTransaction([&] { Ajouter(*service, DsnId); });
+        bdd = CoucheDonnees(base, dossier);
+    }
+    TBase base;
+    std::unique_ptr<TServiceQelPaieCT> service;
+    QTemporaryDir dossier;
+    std::unique_ptr<TQELDataBase> bdd;
+    qint64 DsnId = 0;
+};
+
+TLecture &Lecture()
+{
+    static TLecture lecture;
+    return lecture;
+}
+
+void BM_LectureService(benchmark::State &state)
+{
+    TLecture &l = Lecture();
+    for (auto _ : state)
+        Verifier(state, LireService(*l.service, l.DsnId));
+    state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
+}
+BENCHMARK(BM_LectureService)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_LectureRequetes(benchmark::State &state)
+{
+    TLecture &l = Lecture();
+    for (auto _ : state)
+        Verifier(state, LireRequetes(*l.bdd, l.DsnId));
+    state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
+}
+BENCHMARK(BM_LectureRequetes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
 

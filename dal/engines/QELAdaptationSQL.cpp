@@ -53,7 +53,7 @@ namespace QELAdaptationSQL {
 
 void RemplacerConcat(QString &Requete, TDialecteSQL Dialecte)
 {
-    if (!Requete.contains(u"CONCAT("_s, Qt::CaseInsensitive))
+    if (!TexteSQL::ContientAscii(Requete, u"CONCAT("))
         return;
     // One pass: each CONCAT( is found in the mask of the statement as written; its letters are
     // marked for deletion and the commas of its own list become "&", in place. A CONCAT nested in

@@ -192,6 +192,29 @@ QString Masque(const QString &texte, TDialecteSQL dialecte)
     return masque;
 }
 
+bool ContientAscii(QStringView texte, QStringView motif)
+{
+    const qsizetype n = motif.size();
+    if (n > texte.size())
+        return false;
+    if (n == 0)
+        return true;
+    const auto haut = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c; };
+    const char16_t *t = texte.utf16();
+    const char16_t *m = motif.utf16();
+    const char16_t premier = haut(m[0]);
+    for (qsizetype i = 0, dernier = texte.size() - n; i <= dernier; ++i) {
+        if (haut(t[i]) != premier)
+            continue;
+        qsizetype k = 1;
+        while (k < n && haut(t[i + k]) == haut(m[k]))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
 qsizetype IndexHors(const QString &texte, const QString &motif, TDialecteSQL dialecte, qsizetype depuis,
                     Qt::CaseSensitivity casse)
 {
@@ -206,7 +229,8 @@ qsizetype IndexHors(const QString &texte, const QString &motif, TDialecteSQL dia
 QString RemplacerHors(const QString &texte, const QString &ancien, const QString &nouveau,
                       TDialecteSQL dialecte, Qt::CaseSensitivity casse)
 {
-    if (ancien.isEmpty() || !texte.contains(ancien, casse))
+    if (ancien.isEmpty() ||
+        (casse == Qt::CaseInsensitive ? !ContientAscii(texte, ancien) : !texte.contains(ancien)))
         return texte;
     QString masque = Masque(texte, dialecte);
     QString motif = ancien;
@@ -254,7 +278,7 @@ QStringList DecouperHors(const QString &texte, QChar separateur, TDialecteSQL di
 void RemplacerAppels(QString &texte, const QString &nom, TDialecteSQL dialecte,
                      const TRemplacementAppel &remplacement)
 {
-    if (!texte.contains(nom, Qt::CaseInsensitive))
+    if (!ContientAscii(texte, nom))
         return;
     const QString masque = MajusculesAscii(Masque(texte, dialecte));
     const QString motif = MajusculesAscii(nom);

@@ -42,6 +42,10 @@ QString EchapperMySQL(QStringView texte);
 // no search, the quotes themselves kept; positions are unchanged.
 QString Masque(const QString &texte, TDialecteSQL dialecte);
 
+// True when `motif` occurs anywhere in `texte`, ASCII letters compared without case, as the passes
+// below compare them: their quick test before masking.
+bool ContientAscii(QStringView texte, QStringView motif);
+
 // Position (0-based) of `motif` at or after `depuis` outside literals, -1 when absent. Masks the whole
 // text: for one search, not for a loop (loops mask once and search the mask).
 qsizetype IndexHors(const QString &texte, const QString &motif, TDialecteSQL dialecte, qsizetype depuis = 0,

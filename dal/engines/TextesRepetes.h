@@ -5,19 +5,24 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 // The texts of one column as a reader decodes them row after row. Texts that come back (towns,
 // codes, statuses, first names) are decoded once and then shared by every record holding them: one
 // string for all of them instead of one allocation and one decoding each. A column whose texts seldom
 // come back is no longer looked up after a trial, and long texts never are.
+// Short ASCII texts are copied side by side into shared blocks of characters instead of a heap block
+// each: a string's data may point inside a block, which stays alive while one of them does. Such a
+// string is shared with the reader while it reads, and with its neighbours afterwards, so any change
+// to it copies it first; once it is the block's last string, a change may reuse the block's room.
 class TTextesRepetes
 {
 public:
     QString Texte(QByteArrayView utf8)
     {
         if (FAbandon || utf8.size() > MaxOctets || utf8.isNull())
-            return QString::fromUtf8(utf8);
+            return Decoder(utf8);
         if (FEntrees.empty())
             FEntrees.resize(TailleInitiale);
         const size_t hache = qHash(utf8);
@@ -25,7 +30,7 @@ public:
         for (size_t i = hache & masque;; i = (i + 1) & masque) {
             TEntree &e = FEntrees[i];
             if (e.Texte.isNull()) {
-                QString texte = QString::fromUtf8(utf8);
+                QString texte = Decoder(utf8);
                 if (FNombre < MaxEntrees) {
                     e = {hache, QByteArray(utf8.data(), utf8.size()), texte};
                     if (++FNombre * 2 > qsizetype(FEntrees.size()))
@@ -43,6 +48,35 @@ public:
 
 private:
     static constexpr qsizetype MaxOctets = 64;
+    static constexpr qsizetype PremierBloc = 128; // characters; blocks double up to DernierBloc
+    static constexpr qsizetype DernierBloc = 4096;
+
+    QString Decoder(QByteArrayView utf8)
+    {
+        const qsizetype n = utf8.size();
+        if (n == 0 || n > MaxOctets)
+            return QString::fromUtf8(utf8);
+        for (char c : utf8)
+            if (uchar(c) >= 0x80)
+                return QString::fromUtf8(utf8);
+        TBloc &b = FBloc;
+        if (b.Libre < n + 1) {
+            const qsizetype taille =
+                std::min(std::max(PremierBloc, b.Donnees.constAllocatedCapacity() * 2), DernierBloc);
+            b.Donnees = QString::DataPointer(QTypedArrayData<char16_t>::allocate(taille));
+            b.Curseur = b.Donnees.data();
+            b.Libre = b.Donnees.constAllocatedCapacity();
+        }
+        char16_t *debut = b.Curseur;
+        for (qsizetype i = 0; i < n; ++i)
+            debut[i] = char16_t(uchar(utf8[i]));
+        debut[n] = 0;
+        b.Curseur += n + 1;
+        b.Libre -= n + 1;
+        b.Donnees.d_ptr()->ref();
+        return QString(QString::DataPointer(b.Donnees.d_ptr(), debut, n));
+    }
+
     static constexpr qsizetype MaxEntrees = 16384;
     static constexpr size_t TailleInitiale = 256;
     static constexpr int Essai = 4096; // lookups before the column is judged
@@ -82,6 +116,24 @@ private:
     }
 
     std::vector<TEntree> FEntrees;
+    // The block being filled, and the reader's reference to it. A copy of the reader starts a block
+    // of its own: two readers never write into one block.
+    struct TBloc
+    {
+        QString::DataPointer Donnees;
+        char16_t *Curseur = nullptr;
+        qsizetype Libre = 0;
+        TBloc() = default;
+        TBloc(const TBloc &) {}
+        TBloc &operator=(const TBloc &)
+        {
+            Donnees = {};
+            Curseur = nullptr;
+            Libre = 0;
+            return *this;
+        }
+    };
+    TBloc FBloc;
     qsizetype FNombre = 0;
     int FEssais = 0;
     int FTrouves = 0;

@@ -410,7 +410,7 @@ void TDataSet::CalculateFields(TDataRecord *record)
 void TDataSet::ApplyDefaultValues(TDataRecord *record)
 {
     for (auto &f : FFields) {
-        if (f->FFieldKind != fkData)
+        if (f->FFieldKind != fkData || f->FDefaultExpression.isEmpty())
             continue;
         QString expr = f->FDefaultExpression.trimmed();
         if (expr.isEmpty() || expr.compare(u"NULL"_s, Qt::CaseInsensitive) == 0)

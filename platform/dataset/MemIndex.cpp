@@ -3,8 +3,25 @@
 #include "base/Currency.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
+
+constexpr size_t MaxKeptBytes = size_t(512) << 20;
+
+struct TKeptBlocks
+{
+    std::mutex Lock;
+    std::vector<std::pair<std::byte *, size_t>> Blocks; // most recently given back last
+    size_t Bytes = 0;
+};
+
+// Never destroyed: datasets held in statics may give their blocks back after the end of main.
+TKeptBlocks &Kept()
+{
+    static auto *kept = new TKeptBlocks;
+    return *kept;
+}
 
 template<typename T>
 int Cmp(const T &a, const T &b)
@@ -190,4 +207,34 @@ bool TMemIndex::Uses(const TField *field) const
         if (k.Field == field)
             return true;
     return false;
+}
+
+std::byte *TRecordPool::TakeKeptBlock(size_t bytes)
+{
+    TKeptBlocks &kept = Kept();
+    std::lock_guard lock(kept.Lock);
+    for (auto it = kept.Blocks.rbegin(); it != kept.Blocks.rend(); ++it) {
+        if (it->second != bytes)
+            continue;
+        std::byte *data = it->first;
+        kept.Blocks.erase(std::next(it).base());
+        kept.Bytes -= bytes;
+        return data;
+    }
+    return nullptr;
+}
+
+void TRecordPool::GiveBackBlock(std::byte *data, size_t bytes)
+{
+    TKeptBlocks &kept = Kept();
+    {
+        std::lock_guard lock(kept.Lock);
+        if (kept.Bytes + bytes <= MaxKeptBytes) {
+            kept.Blocks.emplace_back(data, bytes);
+            kept.Bytes += bytes;
+            madvise(data, bytes, MADV_FREE);
+            return;
+        }
+    }
+    munmap(data, bytes);
 }

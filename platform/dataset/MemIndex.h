@@ -67,6 +67,13 @@ private:
     static constexpr size_t HugePage = size_t(2) << 20;
     static constexpr size_t MaxBlockBytes = 2 * HugePage;
 
+    // Huge-page blocks of datasets gone are kept, up to a bound, for the next ones: a load after a
+    // load reuses memory already mapped instead of faulting new pages in. Kept blocks are marked free
+    // to the system, which takes their pages back when it runs short (the next use then faults them
+    // in again, as a new block would). Both are thread-safe.
+    static std::byte *TakeKeptBlock(size_t bytes);
+    static void GiveBackBlock(std::byte *data, size_t bytes);
+
     // A block: from malloc, or mapped on its own (huge-page blocks, given back whole when freed).
     struct TBlock
     {
@@ -84,7 +91,7 @@ private:
         ~TBlock()
         {
             if (Data && Mapped)
-                munmap(Data, Mapped);
+                GiveBackBlock(Data, Mapped);
             else
                 std::free(Data);
         }
@@ -95,6 +102,8 @@ private:
     // alignment would leave holes and a freed dataset's blocks would not go back to the system.
     static std::byte *MapHugeBlock(size_t bytes)
     {
+        if (std::byte *kept = TakeKeptBlock(bytes))
+            return kept;
         void *p = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             return nullptr;

@@ -419,3 +419,27 @@ TEST(TexteSQL, LongStatementsTranslateInLinearTime)
     EXPECT_EQ(where.count(u"SUBSTR("_s), N);
     EXPECT_EQ(generee.count(u" IS NULL"_s), N);
 }
+
+// The quick test before each pass: ASCII letters without case, a match at the very end, nothing past
+// it, and no folding of other letters (the passes themselves only fold ASCII).
+TEST(TexteSQL, ContientAsciiComparesAsciiLettersWithoutCase)
+{
+    const struct
+    {
+        const char16_t *texte;
+        const char16_t *motif;
+        bool attendu;
+    } cas[] = {
+        {u"select len(a) from t", u"LEN(", true},
+        {u"WHERE A = null", u"= NULL", true},
+        {u"x iIf(", u"iif(", true},
+        {u"A = NUL", u"= NULL", false},
+        {u"LE", u"LEN(", false},
+        {u"", u"", true},
+        {u"Ä = NULL", u"ä = NULL", false},
+        {u"\u212Aey", u"KEY", false},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(ContientAscii(QStringView(c.texte), QStringView(c.motif)), c.attendu)
+            << QString::fromUtf16(c.texte).toStdString();
+}

@@ -30,3 +30,40 @@ TEST(TextesRepetesTest, RepeatedTextsAreSharedAndEveryTextDecodedAsItIs)
         ASSERT_EQ(repetes.Texte(QByteArray::number(i % 300)), QString::number(i % 300));
     }
 }
+
+// Short texts share blocks: changing one, while the reader holds the block or after it is gone, never
+// reaches the texts decoded beside it.
+TEST(TextesRepetesTest, ChangingADecodedTextLeavesItsNeighboursIntact)
+{
+    QString a, b, c;
+    {
+        TTextesRepetes lecteur;
+        a = lecteur.Texte("abc");
+        b = lecteur.Texte("def");
+        a += u"XYZ"_s;
+        EXPECT_EQ(a, u"abcXYZ"_s);
+        EXPECT_EQ(b, u"def"_s);
+        c = lecteur.Texte("ghi");
+    }
+    b.append(u"123456"_s);
+    b[0] = u'D';
+    EXPECT_EQ(b, u"Def123456"_s);
+    EXPECT_EQ(c, u"ghi"_s);
+    EXPECT_EQ(QStringView(c.utf16(), c.size() + 1).back(), u'\0');
+    c.clear();
+    a.clear();
+    // A copied reader (as a vector of columns grows) writes into blocks of its own.
+    TTextesRepetes original;
+    const QString avant = original.Texte("abc");
+    TTextesRepetes copie = original;
+    const QString x = original.Texte("def");
+    const QString y = copie.Texte("ghi");
+    EXPECT_EQ(avant, u"abc"_s);
+    EXPECT_EQ(x, u"def"_s);
+    EXPECT_EQ(y, u"ghi"_s);
+
+    // The last text of its block may now grow in place; it still reads as itself.
+    b.prepend(u"<"_s);
+    b.append(u">"_s);
+    EXPECT_EQ(b, u"<Def123456>"_s);
+}

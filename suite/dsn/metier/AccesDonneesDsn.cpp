@@ -217,30 +217,35 @@ public:
         }
     }
 
-    static TValeurNet Valeur(const QString &Texte, TGenreNet Genre)
+    // A column's value from its bytes as the server sent them (null for NULL), read without a text in
+    // between; a NULL number is 0.
+    static TValeurNet Valeur(const char *Octets, unsigned long Longueur, TGenreNet Genre)
     {
+        const QByteArrayView texte(Octets, Octets ? qsizetype(Longueur) : 0);
         switch (Genre) {
         case gnBoolean:
-            return Texte.toInt() != 0;
+            return texte.toInt() != 0;
         case gnInt32:
-            return qint32(Texte.toInt());
+            return qint32(texte.toInt());
         case gnInt64:
-            return Texte.toLongLong();
+            return texte.toLongLong();
         case gnDouble:
-            return Texte.toDouble();
+            return texte.toDouble();
         case gnDecimal:
-            return static_cast<long double>(Texte.toDouble());
+            return static_cast<long double>(texte.toDouble());
         default:
-            return Texte.isNull() ? TValeurNet() : TValeurNet(Texte);
+            return Octets ? TValeurNet(QString::fromUtf8(texte)) : TValeurNet();
         }
     }
 
-    TRefNet Enregistrement(const TGenreEnreg &Genre, const QStringList &Ligne) const
+    TRefNet Enregistrement(const TGenreEnreg &Genre, const char *const *Valeurs,
+                           const unsigned long *Longueurs) const
     {
         TRefNet objet = Genre.Type->Constructeurs.value(0).Creer({});
         auto &enregistrement = static_cast<TEnregistrementNet &>(*objet);
         for (qsizetype i = 0; i < Genre.Colonnes.size(); ++i)
-            enregistrement.Definir(Genre.Colonnes[i].Index, Valeur(Ligne[i], Genre.Colonnes[i].Genre));
+            enregistrement.Definir(Genre.Colonnes[i].Index,
+                                   Valeur(Valeurs[i], Longueurs[i], Genre.Colonnes[i].Genre));
         return objet;
     }
 
@@ -252,10 +257,10 @@ public:
             requete += u" WHERE "_s + Condition;
         requete += u" ORDER BY t0."_s + Genre.Cle;
         QList<TRefNet> liste;
-        const QList<QStringList> lignes = Base(Genre).Lire(requete);
-        liste.reserve(lignes.size());
-        for (const QStringList &ligne : lignes)
-            liste << Enregistrement(Genre, ligne);
+        Base(Genre).Parcourir(requete,
+                              [&](unsigned int, const char *const *Valeurs, const unsigned long *Longueurs) {
+                                  liste << Enregistrement(Genre, Valeurs, Longueurs);
+                              });
         return liste;
     }
 

@@ -1,5 +1,6 @@
 #include "suite/dsn/metier/BaseDsn.h"
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -77,6 +78,20 @@ void TBaseDsn::Executer(const QString &Requete)
 
 QList<QStringList> TBaseDsn::Lire(const QString &Requete)
 {
+    QList<QStringList> lignes;
+    Parcourir(
+        Requete, [&](unsigned int Colonnes, const char *const *Valeurs, const unsigned long *Longueurs) {
+            QStringList valeurs;
+            valeurs.reserve(Colonnes);
+            for (unsigned int i = 0; i < Colonnes; ++i)
+                valeurs << (Valeurs[i] ? QString::fromUtf8(Valeurs[i], qsizetype(Longueurs[i])) : QString());
+            lignes << valeurs;
+        });
+    return lignes;
+}
+
+void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne)
+{
     if (!FSession)
         Erreur(Requete.left(60));
     const QByteArray texte = Requete.toUtf8();
@@ -85,19 +100,10 @@ QList<QStringList> TBaseDsn::Lire(const QString &Requete)
     MYSQL_RES *resultat = mysql_store_result(FSession);
     if (!resultat)
         Erreur(Requete.left(60));
-    QList<QStringList> lignes;
-    lignes.reserve(qsizetype(mysql_num_rows(resultat)));
+    const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> libere(resultat, &mysql_free_result);
     const unsigned int colonnes = mysql_num_fields(resultat);
-    while (MYSQL_ROW ligne = mysql_fetch_row(resultat)) {
-        const unsigned long *longueurs = mysql_fetch_lengths(resultat);
-        QStringList valeurs;
-        valeurs.reserve(colonnes);
-        for (unsigned int i = 0; i < colonnes; ++i)
-            valeurs << (ligne[i] ? QString::fromUtf8(ligne[i], qsizetype(longueurs[i])) : QString());
-        lignes << valeurs;
-    }
-    mysql_free_result(resultat);
-    return lignes;
+    while (MYSQL_ROW ligne = mysql_fetch_row(resultat))
+        Ligne(colonnes, ligne, mysql_fetch_lengths(resultat));
 }
 
 qint64 TBaseDsn::LignesTouchees() const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <mysql.h>
 #include <variant>
 
@@ -31,6 +32,11 @@ public:
 
     void Executer(const QString &Requete);
     QList<QStringList> Lire(const QString &Requete);
+    // The same rows handed one by one to Ligne, as the bytes of each column (null pointer for NULL) and
+    // their lengths, valid during the call only: for readers that convert them without a text each.
+    using TLigneBrute = std::function<void(unsigned int Colonnes, const char *const *Valeurs,
+                                           const unsigned long *Longueurs)>;
+    void Parcourir(const QString &Requete, const TLigneBrute &Ligne);
     // Rows the last UPDATE or DELETE matched (found rows, not only changed ones).
     qint64 LignesTouchees() const;
     qint64 DernierIdInsere() const;
