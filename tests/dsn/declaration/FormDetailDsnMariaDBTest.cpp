@@ -88,18 +88,32 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheBlockFramesJumpsToItsControl)
     dsn->SetEtat(10);
     dsn->SetPhase(NormeDsn::PhaseNorme);
     service->Stocker(*dsn);
-    // Faults in the blocks of these frames, so that the control reports on each.
+    // Values too long for their rubrics in the blocks of these frames, so that the control reports on
+    // each.
     auto entreprise = service->RecupEntreprise();
-    entreprise->SetSiren(u"12"_s);
+    entreprise->SetSiren(u"9876543210"_s);
     service->Stocker(*entreprise);
+    auto etab = service->RecupEtablissements();
+    etab->Items(0)->SetNic(u"000111"_s);
+    service->Stocker(*etab->Items(0));
+    auto contacts = service->RecupContactDsnsParDsnId(d.DsnId);
+    contacts->Items(0)->SetNom(QString(81, u'C'));
+    service->Stocker(*contacts->Items(0));
     TDeclarationDestinataire dest;
     dest.SetDsnId(d.DsnId);
-    dest.SetCode(u"ZZ"_s);
+    dest.SetCode(u"ABCDEFG"_s);
     service->Stocker(dest);
+    auto adhesions = service->RecupDeclarationContratCaissesParDsnId(d.DsnId);
+    adhesions->Items(0)->SetReference(QString(31, u'R'));
+    service->Stocker(*adhesions->Items(0));
     TAssujettissementFiscal af;
     af.SetDsnId(d.DsnId);
-    af.SetCode(u"99"_s);
+    af.SetCode(u"1234"_s);
+    af.SetMontantCalc(10);
     service->Stocker(af);
+    auto cotisations = service->RecupCotisationEtablissementsParDsnId(d.DsnId);
+    cotisations->Items(0)->SetIdCrmReg(QString(19, u'9'));
+    service->Stocker(*cotisations->Items(0));
 
     TCacheQelPaie cache(service.get(), false);
     TFormDetailDsn form;
@@ -166,9 +180,9 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheBlockFramesJumpsToItsControl)
         ++sauts;
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_GE(sauts, 3) << tous.join(u',').toStdString();
-    // The faults seeded above were reported and reached.
-    EXPECT_TRUE(blocsVus.contains(6));
-    EXPECT_TRUE(blocsVus.contains(8));
-    EXPECT_TRUE(blocsVus.contains(44));
+    EXPECT_GE(sauts, 5) << tous.join(u',').toStdString();
+    // The faults seeded above were reported and reached (the control does not read the recipients'
+    // and tax blocks' lengths: their results never come here).
+    for (int bloc : {6, 7, 11, 15, 82})
+        EXPECT_TRUE(blocsVus.contains(bloc)) << bloc << " " << tous.join(u',').toStdString();
 }
