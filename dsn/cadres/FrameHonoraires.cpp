@@ -50,8 +50,9 @@ TFrameHonoraires::TFrameHonoraires(QWidget *Parent)
     setObjectName(u"FrameHonoraires"_s);
     auto *disposition = new QVBoxLayout(this);
     CreerEntete(disposition, u"Honoraires"_s);
+    // One column: the frame stays readable in a narrow window and scrolls down.
     auto *haut = new QWidget(this);
-    auto *dispHaut = new QHBoxLayout(haut);
+    auto *dispHaut = new QVBoxLayout(haut);
     dispHaut->setContentsMargins(0, 0, 0, 0);
     auto *gauche = new QWidget(haut);
     Beneficiaires =
@@ -68,7 +69,7 @@ TFrameHonoraires::TFrameHonoraires(QWidget *Parent)
     XPBitBtnAjoutExistant->setToolTip(u"Inclure un bénéficiaire existant"_s);
     auto *dispPanel = static_cast<QHBoxLayout *>(Beneficiaires.Panel->layout());
     dispPanel->insertWidget(2, XPBitBtnAjoutExistant);
-    dispHaut->addWidget(gauche, 1);
+    dispHaut->addWidget(gauche);
 
     GroupBoxBeneficiaire = new QGroupBox(u"Bénéficiaire"_s, haut);
     GroupBoxBeneficiaire->setObjectName(u"GroupBoxBeneficiaire"_s);
@@ -99,8 +100,8 @@ TFrameHonoraires::TFrameHonoraires(QWidget *Parent)
     int n = 0;
     for (const TChamp &c : champs) {
         *c.Edit = Edit(g, c.Nom, c.Longueur);
-        grille->addWidget(Libelle(g, c.Label, c.Texte), n / 2, (n % 2) * 2);
-        grille->addWidget(*c.Edit, n / 2, (n % 2) * 2 + 1);
+        grille->addWidget(Libelle(g, c.Label, c.Texte), n, 0);
+        grille->addWidget(*c.Edit, n, 1);
         FControles.append(*c.Edit);
         ++n;
     }
@@ -119,16 +120,16 @@ TFrameHonoraires::TFrameHonoraires(QWidget *Parent)
         {EditMillesime, {u"LabelMillesime"_s, u"Millésime de rattachement"_s}},
     };
     for (const auto &[controle, label] : autres) {
-        grille->addWidget(Libelle(g, label.first, label.second), n / 2, (n % 2) * 2);
-        grille->addWidget(controle, n / 2, (n % 2) * 2 + 1);
+        grille->addWidget(Libelle(g, label.first, label.second), n, 0);
+        grille->addWidget(controle, n, 1);
         FControles.append(controle);
         ++n;
     }
-    dispHaut->addWidget(GroupBoxBeneficiaire, 3);
-    disposition->addWidget(haut, 2);
+    dispHaut->addWidget(GroupBoxBeneficiaire);
+    disposition->addWidget(haut);
 
     auto *bas = new QWidget(this);
-    auto *dispBas = new QHBoxLayout(bas);
+    auto *dispBas = new QVBoxLayout(bas);
     dispBas->setContentsMargins(0, 0, 0, 0);
     for (const TGenreHonoraire &genre : Genres) {
         TBlocListe &bloc = Bloc(genre.Type);
@@ -138,7 +139,7 @@ TFrameHonoraires::TFrameHonoraires(QWidget *Parent)
              u"XPBitBtnSupprimer"_s + genre.Suffixe, u"QELLiveGrid"_s + genre.Suffixe,
              u"AdapterBindSource"_s + genre.Suffixe},
             THonoraire::ClasseStatique(),
-            {{u"Code"_s, genre.Entete, 400, gclChoix}, {u"Montant"_s, u"Montant"_s, 100, gclMontant}});
+            {{u"Code"_s, genre.Entete, 300, gclChoix}, {u"Montant"_s, u"Montant"_s, 100, gclMontant}});
         dispBas->addWidget(bloc.Groupe);
         TAdapterListeEntites *a = bloc.Adapter;
         BrancherService<THonoraire>(a, &TServiceQelPaieAbstrait::SauverHonoraire,
@@ -164,7 +165,7 @@ TFrameHonoraires::TFrameHonoraires(QWidget *Parent)
         a->SetList<THonoraire>(new TListeEntiteQelPaie<THonoraire>(false), true);
         a->SetActive(true);
     }
-    disposition->addWidget(bas, 1);
+    disposition->addWidget(bas);
 
     TAdapterListeEntites *b = Beneficiaires.Adapter;
     b->SurLireCellule = [](int, const TEntiteId &E) {
