@@ -196,8 +196,8 @@ void TFrameBordereauCotisation::ChargerFrame(TCacheQelPaie *Cache, TDeclarationC
         Dcc ? Cache->GetDeclarationsCaisses(Dsn->Id())->Trouver(Dcc->DeclarationCaisseId()) : nullptr;
     Bordereaux.Adapter->SetLectureSeule(FLectureSeule);
     CotisAgregees.Adapter->SetLectureSeule(FLectureSeule);
-    CotisAgregees.Adapter->SetListeValeurs(0, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.23.001"_s));
-    CotisAgregees.Adapter->SetListeValeurs(1, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.23.002"_s));
+    CotisAgregees.Adapter->SetListeValeurs(0, ListeCodes(*Cache, u"S21.G00.23.001"_s));
+    CotisAgregees.Adapter->SetListeValeurs(1, ListeCodes(*Cache, u"S21.G00.23.002"_s));
     ChargerBordereaux();
     // A node without contract-fund declaration shows empty lists and adds nothing.
     Bordereaux.Panel->setEnabled(!FLectureSeule && Dcc);

@@ -82,7 +82,7 @@ void TFrameContactDsn::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn)
     TAdapterListeEntites *a = Contacts.Adapter;
     a->SetLectureSeule(FLectureSeule);
     a->SetList<TContactDsn>(Cache->GetContactsDsn(Dsn->Id()), false);
-    a->SetListeValeurs(3, ListeValeurDsn::ListeCodes(*Cache, u"S20.G00.07.004"_s));
+    a->SetListeValeurs(3, ListeCodes(*Cache, u"S20.G00.07.004"_s));
     a->SetActive(true);
     MettreAJourBoutonsContact();
 }

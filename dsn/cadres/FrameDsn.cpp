@@ -4,6 +4,7 @@
 #include "base/Hooks.h"
 #include "base/theme/QELUtilsStyle.h"
 #include "dsn/cadres/AdapterListeEntites.h"
+#include "dsn/ihm/ListeValeurDsn.h"
 #include "model/entities/Declaration.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/FormChoixListe.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -162,6 +164,35 @@ bool TFrameDsn::PositionnerListe(const QString &NomListe, qint64 Id)
         return false;
     adapter->Locate(Id);
     return true;
+}
+
+QStringList TFrameDsn::ListeCodes(TCacheQelPaie &Cache, const QString &Rubrique)
+{
+    try {
+        return ListeValeurDsn::ListeCodes(Cache, Rubrique);
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+void TFrameDsn::ChargerComboBox(TCacheQelPaie &Cache, const QString &Rubrique, QComboBox *Combo, int Phase)
+{
+    try {
+        ListeValeurDsn::ChargerComboBox(Cache, Rubrique, Combo, Phase, true, {});
+    } catch (const Exception &) {
+        if (Combo->count() == 0)
+            Combo->addItem(QString());
+    }
+}
+
+void TFrameDsn::ChargerListeEditChoixListe(TQELEditChoixListe *Choix, TCacheQelPaie &Cache,
+                                           const QString &Rubrique)
+{
+    try {
+        ListeValeurDsn::ChargerListeEditChoixListe(Choix, Cache, Rubrique);
+    } catch (const Exception &) {
+        // No list: the code is typed.
+    }
 }
 
 void TFrameDsn::Informer(const QString &Texte, TMsgDlgType Type)

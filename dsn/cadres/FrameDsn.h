@@ -15,6 +15,8 @@
 class QAbstractButton;
 class QAction;
 class QBoxLayout;
+class QComboBox;
+class TQELEditChoixListe;
 class QGroupBox;
 class QLabel;
 class QWidget;
@@ -117,6 +119,14 @@ protected:
     // Runs the action of a button or a tab: any failure it raises is shown in the message box, as
     // nothing above an event handler would catch it.
     static void Executer(const std::function<void()> &Action);
+
+    // The "code=label" lines of a rubric's value list; none when the norm has no list for it, so that
+    // a frame still loads.
+    static QStringList ListeCodes(TCacheQelPaie &Cache, const QString &Rubrique);
+    // The same for a list box (its empty first item at least) and a code edit with chooser.
+    static void ChargerComboBox(TCacheQelPaie &Cache, const QString &Rubrique, QComboBox *Combo, int Phase);
+    static void ChargerListeEditChoixListe(TQELEditChoixListe *Choix, TCacheQelPaie &Cache,
+                                           const QString &Rubrique);
 
     // Runs Action's writes in one transaction of the dossier's base: all of them are stored or none.
     // A block inside another one joins it.

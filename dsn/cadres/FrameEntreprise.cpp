@@ -100,11 +100,10 @@ void TFrameEntreprise::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, TEnt
     // The headcount is declared for months before 2026 only.
     const bool effectif = Dsn->DateMois() < DateSerial::EncodeDate(2026, 1, 1);
     GroupBoxEff->setVisible(effectif);
-    ListeValeurDsn::ChargerComboBox(*Cache, u"S21.G00.06.012"_s, ComboBoxImplantation, qMax(Dsn->Phase(), 3),
-                                    true, {});
+    ChargerComboBox(*Cache, u"S21.G00.06.012"_s, ComboBoxImplantation, qMax(Dsn->Phase(), 3));
     LabelEntete->setText(Ent->LibAffichage().isEmpty() ? u"Entreprise"_s : Ent->LibAffichage());
     EditSIREN->setText(Ent->Siren());
-    ListeValeurDsn::ChargerListeEditChoixListe(QELEditChoixCodeConv, *Cache, u"S21.G00.06.015"_s);
+    ChargerListeEditChoixListe(QELEditChoixCodeConv, *Cache, u"S21.G00.06.015"_s);
     QELEditChoixCodeConv->SetCode(Ent->CodeConv());
     Selectionner(ComboBoxImplantation, Ent->Implantation());
 
@@ -143,8 +142,8 @@ void TFrameEntreprise::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, TEnt
     } else {
         CpltOeth.Adapter->SetActive(false);
     }
-    CpltOeth.Adapter->SetListeValeurs(1, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.13.002"_s));
-    CpltOeth.Adapter->SetListeValeurs(0, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.13.001"_s));
+    CpltOeth.Adapter->SetListeValeurs(1, ListeCodes(*Cache, u"S21.G00.13.002"_s));
+    CpltOeth.Adapter->SetListeValeurs(0, ListeCodes(*Cache, u"S21.G00.13.001"_s));
     MettreAJourBoutons(CpltOeth);
 }
 

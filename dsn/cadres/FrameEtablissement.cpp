@@ -63,7 +63,7 @@ void TFrameEtablissementAdresse::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier 
 {
     ChargerDeclaration(Cache, Dsn);
     FEtablissementAdresse = EtablissementAdresse;
-    ListeValeurDsn::ChargerListeEditChoixListe(QELEditChoixListePays, *Cache, u"S21.G00.11.015"_s);
+    ChargerListeEditChoixListe(QELEditChoixListePays, *Cache, u"S21.G00.11.015"_s);
     const TEtablissementAdresse *a = EtablissementAdresse;
     EditVoie->setText(a ? a->LibVoie() : QString());
     EditCP->setText(a ? a->CodePostal() : QString());
@@ -317,9 +317,9 @@ void TFrameEtablissement::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, T
     FNiveauEntreprise = NivEntreprise;
     FAutoriserCalculCaisse = AutoriserCalculCaisse;
     const int phase = Dsn->Phase();
-    ListeValeurDsn::ChargerComboBox(*Cache, u"S21.G00.11.009"_s, ComboBoxAssChom, phase, true, {});
-    ListeValeurDsn::ChargerComboBox(*Cache, u"S21.G00.11.017"_s, ComboBoxNatJur, phase, true, {});
-    ListeValeurDsn::ChargerComboBox(*Cache, u"S21.G00.11.024"_s, ComboBoxDemandeDeSortieDSN, phase, true, {});
+    ChargerComboBox(*Cache, u"S21.G00.11.009"_s, ComboBoxAssChom, phase);
+    ChargerComboBox(*Cache, u"S21.G00.11.017"_s, ComboBoxNatJur, phase);
+    ChargerComboBox(*Cache, u"S21.G00.11.024"_s, ComboBoxDemandeDeSortieDSN, phase);
 
     // At company level the company frame locks the whole group instead.
     const bool verrou = FLectureSeule && !NivEntreprise;
@@ -349,9 +349,9 @@ void TFrameEtablissement::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, T
     LabelEffectif->setVisible(effectif);
     EditMonnaieEffFinPeriode->setVisible(effectif);
 
-    ListeValeurDsn::ChargerListeEditChoixListe(QELEditChoixListeAPE, *Cache, u"S21.G00.11.002"_s);
-    ListeValeurDsn::ChargerListeEditChoixListe(QELEditChoixListeConvColl, *Cache, u"S21.G00.11.022"_s);
-    ListeValeurDsn::ChargerListeEditChoixListe(QELEditChoixListeOPCO, *Cache, u"S21.G00.11.023"_s);
+    ChargerListeEditChoixListe(QELEditChoixListeAPE, *Cache, u"S21.G00.11.002"_s);
+    ChargerListeEditChoixListe(QELEditChoixListeConvColl, *Cache, u"S21.G00.11.022"_s);
+    ChargerListeEditChoixListe(QELEditChoixListeOPCO, *Cache, u"S21.G00.11.023"_s);
     LabelEntete->setText(Etab->LibAffichage());
     EditNIC->setText(Etab->Nic());
     QELEditChoixListeAPE->SetCode(Etab->Ape());
@@ -422,8 +422,8 @@ void TFrameEtablissement::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, T
     } else {
         CoordsBancaires.Adapter->SetActive(false);
     }
-    CotisEtab.Adapter->SetListeValeurs(1, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.82.002"_s));
-    CoordsBancaires.Adapter->SetListeValeurs(0, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.12.001"_s));
+    CotisEtab.Adapter->SetListeValeurs(1, ListeCodes(*Cache, u"S21.G00.82.002"_s));
+    CoordsBancaires.Adapter->SetListeValeurs(0, ListeCodes(*Cache, u"S21.G00.12.001"_s));
     MettreAJourBoutons(CotisEtab);
     MettreAJourBoutons(CoordsBancaires);
 }

@@ -75,8 +75,8 @@ void TFrameFiscalDsn::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn)
     TAdapterListeEntites *a = Assujettissements.Adapter;
     a->SetLectureSeule(FLectureSeule);
     a->SetList<TAssujettissementFiscal>(Cache->GetAssujettissementsFiscaux(Dsn->Id()), false);
-    a->SetListeValeurs(0, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.44.001"_s));
-    a->SetListeValeurs(3, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.44.004"_s));
+    a->SetListeValeurs(0, ListeCodes(*Cache, u"S21.G00.44.001"_s));
+    a->SetListeValeurs(3, ListeCodes(*Cache, u"S21.G00.44.004"_s));
     a->SetActive(true);
     Assujettissements.Panel->setEnabled(!FLectureSeule);
     MettreAJourBoutons(Assujettissements);

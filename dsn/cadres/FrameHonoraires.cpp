@@ -235,11 +235,11 @@ void TFrameHonoraires::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn)
     if (!Cache || !Dsn)
         throw Exception(u"La dsn en cours doit être renseignée."_s);
     ChargerDeclaration(Cache, Dsn);
-    ListeValeurDsn::ChargerComboBox(*Cache, u"S89.G00.32.015"_s, ComboBoxTauxReduit, Dsn->Phase(), true, {});
-    ListeValeurDsn::ChargerListeEditChoixListe(QELEditChoixListePays, *Cache, u"S89.G00.32.013"_s);
+    ChargerComboBox(*Cache, u"S89.G00.32.015"_s, ComboBoxTauxReduit, Dsn->Phase());
+    ChargerListeEditChoixListe(QELEditChoixListePays, *Cache, u"S89.G00.32.013"_s);
     for (const TGenreHonoraire &genre : Genres) {
         Bloc(genre.Type).Adapter->SetLectureSeule(FLectureSeule);
-        Bloc(genre.Type).Adapter->SetListeValeurs(0, ListeValeurDsn::ListeCodes(*Cache, genre.Rubrique));
+        Bloc(genre.Type).Adapter->SetListeValeurs(0, ListeCodes(*Cache, genre.Rubrique));
     }
     FRefreshBeneficiaireNecessaire = false;
     Beneficiaires.Adapter->SetList<TBeneficiaireHonoraire>(Cache->GetBeneficiairesHonoraires(Dsn->Id()),

@@ -134,7 +134,7 @@ void TFrameOrganismeProtection::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *
     FAutoriserCalculCaisse = AutoriserCalculCaisse;
     ChargerGrille(OC.Adapter, true);
     ChargerGrille(OP.Adapter, false);
-    OC.Adapter->SetListeValeurs(5, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.15.004"_s));
+    OC.Adapter->SetListeValeurs(5, ListeCodes(*Cache, u"S21.G00.15.004"_s));
     OP.Panel->setEnabled(!FLectureSeule);
     OC.Panel->setEnabled(!FLectureSeule);
     MettreAJourBoutons(OP);

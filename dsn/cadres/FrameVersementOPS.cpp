@@ -203,7 +203,7 @@ void TFrameVersementOPS::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn)
     TAdapterListeEntites *v = Versements.Adapter;
     v->SetLectureSeule(FLectureSeule);
     Composants.Adapter->SetLectureSeule(FLectureSeule);
-    v->SetListeValeurs(4, ListeValeurDsn::ListeCodes(*Cache, u"S21.G00.20.010"_s));
+    v->SetListeValeurs(4, ListeCodes(*Cache, u"S21.G00.20.010"_s));
     QStringList banques;
     for (TBanque *b : *Cache->Banques())
         if (b->Active())
