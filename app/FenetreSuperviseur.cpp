@@ -19,6 +19,7 @@
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
+#include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
@@ -394,6 +395,20 @@ void ProgrammerVisite()
         OuvrirDossier(F, 0);
         OuvrirDeclaration(F);
     });
+    // Each block frame of the declaration, one picture each.
+    const std::pair<const char16_t *, int> noeuds[] = {
+        {u"declaration-entreprise", TFormDetailDsn::imgEntreprise},
+        {u"declaration-etablissement", TFormDetailDsn::imgEtablissement},
+        {u"declaration-contacts", TFormDetailDsn::imgContacts},
+        {u"declaration-bordereau", TFormDetailDsn::imgBordereau},
+        {u"declaration-destinataires", TFormDetailDsn::imgDestinataires},
+        {u"declaration-versements-ops", TFormDetailDsn::imgVersementsOps},
+        {u"declaration-organismes", TFormDetailDsn::imgOrganismes},
+        {u"declaration-fiscal", TFormDetailDsn::imgFiscal},
+        {u"declaration-honoraires", TFormDetailDsn::imgHonoraires},
+    };
+    for (const auto &[nom, image] : noeuds)
+        Etape(QString::fromUtf16(nom), [image](TFenetreSuperviseur &) { AllerAuNoeudVisite(image); });
     Etape(u"declaration-fermee"_s, [](TFenetreSuperviseur &) { FermerFenetresDsnVisite(); });
     Etape(u"annexes"_s, ImprimerAnnexe);
     Etape(u"a-propos"_s, MontrerAPropos);

@@ -2,6 +2,7 @@
 
 #include "app/dsn/GestionDsnCom.h"
 #include "base/Exception.h"
+#include "base/QELLog.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "model/entities/DsnControle.h"
@@ -9,6 +10,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QTableView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,10 @@ void DefinirFenetreDsnVisite(TGestionDsnCom &Com)
         fenetre->setAttribute(Qt::WA_DeleteOnClose);
         fenetre->Boite = [](const QString &Texte, TMsgDlgType, TMsgDlgButtons) -> int {
             throw Exception(u"La déclaration a affiché : "_s + Texte);
+        };
+        // The frames' information (a dossier without bank, an empty list) goes to the log.
+        TFrameDsn::SurInformation = [](const QString &Texte, TMsgDlgType) {
+            QELLog::Signaler(u"Visite, déclaration : "_s + Texte);
         };
         fenetre->AfficherFeuille(&Cache, &Dsn, false);
         fenetre->ChargerResultatCtrl(true);
@@ -62,6 +69,29 @@ void AllerAuControleSalarieVisite()
         return;
     }
     throw Exception(u"Aucun contrôle en erreur sur un salarié de la déclaration."_s);
+}
+
+void AllerAuNoeudVisite(int Image)
+{
+    const QList<TFormDetailDsn *> fenetres = FenetresOuvertes();
+    if (fenetres.isEmpty()) {
+        QELLog::Signaler(u"Visite : aucune déclaration ouverte."_s);
+        return;
+    }
+    TFormDetailDsn *fenetre = fenetres.first();
+    for (QTreeWidgetItemIterator it(fenetre->TreeViewDecl); *it; ++it) {
+        if (TFormDetailDsn::ImageNoeud(*it) != Image)
+            continue;
+        fenetre->TreeViewDecl->setCurrentItem(*it);
+        TFrameDsn *attendu = fenetre->FrameDuNoeud(Image);
+        if (!attendu || fenetre->FrameVisible() != attendu)
+            throw Exception(u"Le nœud « %1 » n'a pas montré son cadre."_s.arg((*it)->text(0)));
+        fenetre->raise();
+        fenetre->activateWindow();
+        return;
+    }
+    // A block the declaration does not have (a contribution slip without URSSAF fund): nothing to show.
+    QELLog::Signaler(u"Visite : la déclaration n'a pas de nœud d'image %1."_s.arg(Image));
 }
 
 int FermerFenetresDsnVisite()

@@ -25,6 +25,7 @@
 #include "model/entities/Versement.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TQelPrevisualisation;
@@ -57,6 +58,10 @@ public:
     TServiceQelPaieAbstrait &operator=(const TServiceQelPaieAbstrait &) = delete;
 
     TClientPrevisualisation *ClientPrevisualisation() const { return FClientPrevisualisation; }
+
+    // Runs Action, the saves and deletes it makes, in one transaction where the implementation has
+    // one (all of it is stored, or nothing and the error goes on); others simply run it.
+    virtual void EnTransaction(const std::function<void()> &Action) { Action(); }
 
     // The error a read by identifier raises when nothing has it: Modele with %d replaced by the
     // identifier in decimal, or %s by a code.

@@ -60,7 +60,7 @@ public:
     // or nothing and the error goes on to the caller. The list saves run this way on their own; a
     // caller that stores many records one by one saves a commit per record with it. Blocks do not
     // nest.
-    void EnTransaction(const std::function<void()> &Action);
+    void EnTransaction(const std::function<void()> &Action) override;
 
     QEL_SERVICE_SURCHARGES
 

@@ -5,7 +5,10 @@
 #include "ui/grids/QELLiveGrid.h"
 #include "ui/messages/QelMessageDlg.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +166,27 @@ void TAdapterListeEntites::InstallerCrochets()
         if (EstExclu(*entite) || (SurLectureSeule && SurLectureSeule(ACol, *entite)))
             Valeur = true;
     };
+    FGrille->SurCellDrawImage = [this](TQELCustomStringGrid *, int ACol, int ARow, QPainter &Canvas,
+                                       const QRect &Rect, TGridDrawState) {
+        const int index = ARow - 1;
+        if (!SurImageEcart || !FActive || index < 0 || index >= Count() || ACol < 0 ||
+            ACol >= FColonnes.size())
+            return;
+        if (SurImageEcart(ACol, *Items(index))) {
+            const int cote = qMin(16, qMin(Rect.width(), Rect.height()) - 2);
+            const QRect cible(Rect.center().x() - cote / 2, Rect.center().y() - cote / 2, cote, cote);
+            QApplication::style()->standardIcon(QStyle::SP_BrowserReload).paint(&Canvas, cible);
+        }
+    };
+    FGrille->SurCellClicImage = [this](TQELCustomStringGrid *, int ACol, int ARow) {
+        const int index = ARow - 1;
+        if (!SurClicImage || !FActive || index < 0 || index >= Count())
+            return;
+        if (index != FIndex)
+            SetItemIndex(index);
+        if (TEntiteId *entite = Current())
+            SurClicImage(ACol, *entite);
+    };
     FGrille->SurCellGetProprietesAffichage = [this](TQELCustomStringGrid *, int ACol, int ARow, QFont &Police,
                                                     QBrush &Fond, QPen &Crayon, TGridDrawState Etat) {
         if (ARow < 1)
@@ -263,6 +287,10 @@ TEntiteId *TAdapterListeEntites::Current() const
 
 void TAdapterListeEntites::SetItemIndex(int Index)
 {
+    if (Index != FIndex && !FScrollCoupe && SurAvantScroll && !SurAvantScroll()) {
+        SuivreCurseur();
+        return;
+    }
     PosChanging();
     FIndex = Count() > 0 ? qBound(0, Index, Count() - 1) : -1;
     SuivreCurseur();
@@ -286,6 +314,12 @@ void TAdapterListeEntites::Scrolled()
         SurApresScroll();
 }
 
+void TAdapterListeEntites::Redessiner()
+{
+    if (FGrille)
+        FGrille->viewport()->update();
+}
+
 void TAdapterListeEntites::Refresh()
 {
     Remplir();
@@ -297,7 +331,8 @@ QString TAdapterListeEntites::TexteBrut(const TEntiteId &Entite, int Colonne) co
 {
     const TProprieteEntite *propriete = FClasse.TrouverPropriete(FColonnes.at(Colonne).Membre);
     if (FColonnes.at(Colonne).Membre.isEmpty() || !propriete)
-        return {};
+        return SurLireCellule && FColonnes.at(Colonne).Genre != gclImage ? SurLireCellule(Colonne, Entite)
+                                                                         : QString();
     return EcrireTexte(*propriete, propriete->Lire(Entite));
 }
 
@@ -401,6 +436,9 @@ void TAdapterListeEntites::ApresPost(TEntiteId &Entite)
     AfficherLigne(FIndex);
     if (SurApresPost)
         SurApresPost();
+    // During the pending-row pass a row still not stored is refused.
+    if (FErreurSiIdAZero && Entite.Id() == 0)
+        throw Exception(FMessageIdAZero);
 }
 
 void TAdapterListeEntites::Delete()
@@ -485,6 +523,18 @@ void TAdapterListeEntites::ValiderLignesEnAttente(const QString &Message)
 {
     PosChanging();
     const int courant = FIndex;
+    // Every row is checked before any is stored: a refusal stores nothing of the pass, and the
+    // incomplete row becomes current.
+    if (EstComplet)
+        for (int i = 0; i < Count(); ++i) {
+            TEntiteId *entite = Items(i);
+            if ((entite->EstModifie() || entite->Id() == 0) && !EstComplet(*entite)) {
+                FIndex = i;
+                SuivreCurseur();
+                throw Exception(Message);
+            }
+        }
+    FMessageIdAZero = Message;
     FErreurSiIdAZero = true;
     FScrollCoupe = true;
     try {
@@ -496,8 +546,6 @@ void TAdapterListeEntites::ValiderLignesEnAttente(const QString &Message)
                 continue;
             FEnEdition = true;
             Post();
-            if (Items(i)->Id() == 0)
-                throw Exception(Message);
         }
     } catch (...) {
         FErreurSiIdAZero = false;
@@ -533,12 +581,20 @@ void TAdapterListeEntites::Update()
     const int ligne = FIndex + 1;
     for (int c = 0; c < FColonnes.size(); ++c) {
         const TProprieteEntite *propriete = FClasse.TrouverPropriete(FColonnes.at(c).Membre);
+        const QString texte = FGrille->Cells(c, ligne);
+        if ((FColonnes.at(c).Membre.isEmpty() || !propriete) && SurEcrireCellule &&
+            FColonnes.at(c).Genre != gclImage) {
+            if (texte != TexteBrut(*entite, c))
+                SurEcrireCellule(c, *entite, texte);
+            continue;
+        }
         if (FColonnes.at(c).Membre.isEmpty() || !propriete || propriete->LectureSeule())
             continue;
-        const QString texte = FGrille->Cells(c, ligne);
         if (texte == TexteBrut(*entite, c))
             continue;
         propriete->Ecrire(*entite, LireTexte(*propriete, texte));
+        if (SurCelluleModifiee)
+            SurCelluleModifiee(c, *entite);
     }
     Post();
 }
@@ -556,6 +612,10 @@ void TAdapterListeEntites::PositionChanged()
     const int index = FGrille->Row() - 1;
     if (index < 0 || index >= Count() || index == FIndex)
         return;
+    if (!FScrollCoupe && SurAvantScroll && !SurAvantScroll()) {
+        SuivreCurseur();
+        return;
+    }
     PosChanging();
     FIndex = index;
     Scrolled();

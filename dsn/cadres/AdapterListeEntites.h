@@ -157,6 +157,8 @@ public:
     void First() { SetItemIndex(0); }
     // Shows the list again (after a change made behind the adapter).
     void Refresh();
+    // Draws the grid again (texts the display hooks compute).
+    void Redessiner();
 
     // --- editing ---
     // Appends a new entity and makes it current, in edit; SurNouveau gives it its links.
@@ -198,6 +200,10 @@ public:
     // Gives an appended entity its links.
     std::function<void(TEntiteId &)> SurNouveau;
     std::function<void()> SurApresPost;
+    // After the grid wrote an edited cell into the current entity, before its post.
+    std::function<void(int Colonne, TEntiteId &Entite)> SurCelluleModifiee;
+    // Before the current row changes: false keeps the current row.
+    std::function<bool()> SurAvantScroll;
     std::function<void()> SurApresScroll;
     std::function<void()> SurApresRefresh;
     std::function<void()> SurApresDelete;
@@ -210,6 +216,14 @@ public:
         SurProprietesAffichage;
     // A cell's own read-only rule, on top of the adapter's.
     std::function<bool(int Colonne, TEntiteId &Entite)> SurLectureSeule;
+    // The value of a column bound to no property (a field of a linked entity), and its writing when
+    // the cell was edited.
+    std::function<QString(int Colonne, const TEntiteId &Entite)> SurLireCellule;
+    std::function<void(int Colonne, TEntiteId &Entite, const QString &Texte)> SurEcrireCellule;
+    // Whether an image column shows the entered-differs-from-computed picture on that row, and the
+    // click on such a cell of the current row.
+    std::function<bool(int Colonne, TEntiteId &Entite)> SurImageEcart;
+    std::function<void(int Colonne, TEntiteId &Entite)> SurClicImage;
 
     // --- the grid's observers ---
     bool Edit() override;
@@ -244,6 +258,7 @@ private:
     bool FEnEdition = false;
     bool FLectureSeule = false;
     bool FErreurSiIdAZero = false;
+    QString FMessageIdAZero;
     bool FScrollCoupe = false;
     bool FOccupe = false;
 };

@@ -4,17 +4,24 @@
 #include "base/Hooks.h"
 #include "base/theme/QELUtilsStyle.h"
 #include "dsn/cadres/AdapterListeEntites.h"
+#include "dsn/ihm/ListeValeurDsn.h"
 #include "model/entities/Declaration.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/FormChoixListe.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QTabWidget>
+
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -159,8 +166,52 @@ bool TFrameDsn::PositionnerListe(const QString &NomListe, qint64 Id)
     return true;
 }
 
+QStringList TFrameDsn::ListeCodes(TCacheQelPaie &Cache, const QString &Rubrique)
+{
+    try {
+        return ListeValeurDsn::ListeCodes(Cache, Rubrique);
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+void TFrameDsn::ChargerComboBox(TCacheQelPaie &Cache, const QString &Rubrique, QComboBox *Combo, int Phase)
+{
+    try {
+        ListeValeurDsn::ChargerComboBox(Cache, Rubrique, Combo, Phase, true, {});
+    } catch (const Exception &) {
+        if (Combo->count() == 0)
+            Combo->addItem(QString());
+    }
+}
+
+void TFrameDsn::ChargerListeEditChoixListe(TQELEditChoixListe *Choix, TCacheQelPaie &Cache,
+                                           const QString &Rubrique)
+{
+    try {
+        ListeValeurDsn::ChargerListeEditChoixListe(Choix, Cache, Rubrique);
+    } catch (const Exception &) {
+        // No list: the code is typed.
+    }
+}
+
+void TFrameDsn::Informer(const QString &Texte, TMsgDlgType Type)
+{
+    if (SurInformation)
+        SurInformation(Texte, Type);
+    else
+        Hooks::MessageOK(Texte, Type);
+}
+
 bool TFrameDsn::ChoisirDansListe(const QStringList &Lignes, QString &Code, bool MasquerValeur)
 {
+    if (Choisisseur) {
+        if (Lignes.isEmpty()) {
+            Informer(u"La liste est vide !"_s, mtInformation);
+            return false;
+        }
+        return Choisisseur(Lignes, Code) && !Code.isEmpty();
+    }
     TFormChoixListe fenetre(QApplication::activeWindow());
     fenetre.setWindowTitle(u"Sélectionner"_s);
     if (fenetre.AfficherFeuille(Lignes, MasquerValeur) != 1 || fenetre.Valeur().isEmpty())
@@ -175,7 +226,129 @@ void TFrameDsn::Executer(const std::function<void()> &Action)
         Action();
     } catch (const Exception &e) {
         Hooks::MessageOK(e.Message(), mtError);
+    } catch (const std::exception &e) {
+        Hooks::MessageOK(QString::fromUtf8(e.what()), mtError);
+    } catch (...) {
+        Hooks::MessageOK(u"Erreur inattendue."_s, mtError);
     }
+}
+
+namespace {
+int ProfondeurTransaction = 0;
+} // namespace
+
+void TFrameDsn::EnTransaction(const std::function<void()> &Action)
+{
+    if (ProfondeurTransaction > 0 || !FCache) {
+        Action();
+        return;
+    }
+    ++ProfondeurTransaction;
+    try {
+        FCache->Service()->EnTransaction(Action);
+    } catch (...) {
+        --ProfondeurTransaction;
+        throw;
+    }
+    --ProfondeurTransaction;
+}
+
+void TFrameDsn::RecalculerVersementsCaisse(const TDeclarationCaisse *Caisse)
+{
+    if (!FAutoriserCalculCaisse || !Caisse || !FCache || !FDsn)
+        return;
+    FCache->Service()->CalculerVersementsOpsDeclarationCaisse(*Caisse);
+    FCache->InvaliderVersementsOps(FDsn->Id());
+}
+
+QIcon TFrameDsn::IconeEcartCalcul()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+}
+
+QIcon TFrameDsn::IconeSuppression(int Image)
+{
+    QStyle *style = QApplication::style();
+    switch (Image) {
+    case 32:
+        return style->standardIcon(QStyle::SP_DialogCancelButton);
+    case 33:
+        return style->standardIcon(QStyle::SP_DialogApplyButton);
+    default:
+        return style->standardIcon(QStyle::SP_TrashIcon);
+    }
+}
+
+QLabel *TFrameDsn::CreerEntete(QBoxLayout *Disposition, const QString &Titre, QWidget **Panel)
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"PanelEntete"_s);
+    auto *disp = new QHBoxLayout(panel);
+    disp->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(Titre, panel);
+    label->setObjectName(u"LabelEntete"_s);
+    QFont police = label->font();
+    police.setBold(true);
+    label->setFont(police);
+    disp->addWidget(label, 1);
+    Disposition->addWidget(panel);
+    if (Panel)
+        *Panel = panel;
+    return label;
+}
+
+TFrameDsn::TBlocListe TFrameDsn::CreerBlocListe(QWidget *Parent, const QString &Titre, const TNomsBloc &Noms,
+                                                const TClasseEntite &Classe,
+                                                const QList<TColonneListe> &Colonnes,
+                                                const QString &HintAjouter)
+{
+    TBlocListe bloc;
+    QWidget *conteneur = Parent;
+    if (!Titre.isNull()) {
+        bloc.Groupe = new QGroupBox(Titre, Parent);
+        bloc.Groupe->setObjectName(Noms.Groupe);
+        conteneur = bloc.Groupe;
+    }
+    auto *disp = qobject_cast<QBoxLayout *>(conteneur->layout());
+    if (!disp)
+        disp = new QVBoxLayout(conteneur);
+    bloc.Panel = new QWidget(conteneur);
+    bloc.Panel->setObjectName(Noms.Panel);
+    auto *dispPanel = new QHBoxLayout(bloc.Panel);
+    dispPanel->setContentsMargins(0, 0, 0, 0);
+    bloc.Ajouter = new TXPBitBtn(HintAjouter, bloc.Panel);
+    bloc.Ajouter->setObjectName(Noms.Ajouter);
+    bloc.Ajouter->setToolTip(HintAjouter);
+    bloc.Supprimer = new TXPBitBtn(u"Supprimer"_s, bloc.Panel);
+    bloc.Supprimer->setObjectName(Noms.Supprimer);
+    bloc.Supprimer->setToolTip(u"Supprimer"_s);
+    bloc.Supprimer->setIcon(IconeSuppression(31));
+    bloc.Supprimer->setEnabled(false);
+    dispPanel->addWidget(bloc.Ajouter);
+    dispPanel->addWidget(bloc.Supprimer);
+    dispPanel->addStretch();
+    bloc.Adapter = new TAdapterListeEntites(Classe, this, Noms.Adapter);
+    bloc.Grille = bloc.Adapter->CreerGrille(conteneur, Noms.Grille, Colonnes);
+    disp->addWidget(bloc.Panel);
+    disp->addWidget(bloc.Adapter->WidgetGrille(), 1);
+    bloc.Menu = CreerMenuListe(bloc.Adapter->WidgetGrille(), bloc.Ajouter, bloc.Supprimer);
+    bloc.Menu.Ajouter->setText(HintAjouter);
+    return bloc;
+}
+
+void TFrameDsn::SuivreBoutons(const TBlocListe &Bloc)
+{
+    const auto maj = [this, Bloc] { MettreAJourBoutons(Bloc); };
+    Bloc.Adapter->SurApresScroll = maj;
+    Bloc.Adapter->SurApresRefresh = maj;
+    Bloc.Adapter->SurApresPost = maj;
+    Bloc.Adapter->SurApresDelete = maj;
+}
+
+void TFrameDsn::MettreAJourBoutons(const TBlocListe &Bloc) const
+{
+    MettreAJourBoutons(Bloc.Adapter, FLectureSeule, Bloc.Ajouter, Bloc.Supprimer, Bloc.Menu.Ajouter,
+                       Bloc.Menu.Supprimer);
 }
 
 void TFrameDsn::AnnulerSaisie()
@@ -208,6 +381,7 @@ void TFrameDsn::MettreAJourBoutons(TAdapterListeEntites *Adapter, bool LectureSe
         Supprimer->setEnabled(supprimer);
         Supprimer->setToolTip(hint);
         Supprimer->setText(hint);
+        Supprimer->setIcon(IconeSuppression(Adapter ? Adapter->ImageSuppression() : 31));
     }
     if (ActionSupprimer) {
         ActionSupprimer->setEnabled(supprimer);

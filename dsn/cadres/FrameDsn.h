@@ -1,6 +1,11 @@
 #pragma once
 
+#include "base/Hooks.h"
+#include "dsn/cadres/AdapterListeEntites.h"
+#include "model/cache/CacheQelPaie.h"
+
 #include <QFrame>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,11 +14,14 @@
 
 class QAbstractButton;
 class QAction;
+class QBoxLayout;
+class QComboBox;
+class TQELEditChoixListe;
+class QGroupBox;
 class QLabel;
 class QWidget;
-class TAdapterListeEntites;
-class TCacheQelPaie;
 class TDsnDossier;
+class TQELLiveGrid;
 class TXPBitBtn;
 
 // What every editing frame of the declaration window offers it and shares with the others: the
@@ -24,6 +32,30 @@ class TXPBitBtn;
 class TFrameDsn : public QFrame
 {
     Q_OBJECT
+
+public:
+    // The list's popup menu on its grid: "Ajouter" and "Supprimer", each doing what its button does
+    // (MettreAJourBoutons keeps their enabled state with the buttons').
+    struct TMenuListe
+    {
+        QAction *Ajouter = nullptr;
+        QAction *Supprimer = nullptr;
+    };
+    // A list with its buttons (see CreerBlocListe).
+    struct TNomsBloc
+    {
+        QString Groupe, Panel, Ajouter, Supprimer, Grille, Adapter;
+    };
+    struct TBlocListe
+    {
+        QGroupBox *Groupe = nullptr;
+        QWidget *Panel = nullptr;
+        TXPBitBtn *Ajouter = nullptr;
+        TXPBitBtn *Supprimer = nullptr;
+        TAdapterListeEntites *Adapter = nullptr;
+        TQELLiveGrid *Grille = nullptr;
+        TMenuListe Menu;
+    };
 
 public:
     // The only declaration state in which a declaration may be edited.
@@ -65,6 +97,17 @@ public:
     // The chooser of existing records: Lignes are "id=label" lines; true with the chosen id in Code.
     // An empty list is refused with "La liste est vide !" and answers false.
     static bool ChoisirDansListe(const QStringList &Lignes, QString &Code, bool MasquerValeur = true);
+    // Stands in for the chooser's dialog when set (programs driven without a user, tests).
+    static inline std::function<bool(const QStringList &Lignes, QString &Code)> Choisisseur;
+    // The frames' information and warning boxes (OK only): SurInformation when set, else the
+    // program's message box.
+    static void Informer(const QString &Texte, TMsgDlgType Type);
+    static inline std::function<void(const QString &Texte, TMsgDlgType Type)> SurInformation;
+
+    // The picture of a grid cell whose entered amount differs from the computed one (the delete
+    // button's pictures for its three states: delete, exclude, include back).
+    static QIcon IconeEcartCalcul();
+    static QIcon IconeSuppression(int Image);
 
     // The cancel button: loads the frame again with the arguments of the last load.
     void AnnulerSaisie();
@@ -73,9 +116,26 @@ protected:
     // Loads the frame again with the arguments of its last load (the cancel button).
     virtual void Recharger() = 0;
 
-    // Runs the action of a button or a tab: an Exception it raises is shown in the message box, as
+    // Runs the action of a button or a tab: any failure it raises is shown in the message box, as
     // nothing above an event handler would catch it.
     static void Executer(const std::function<void()> &Action);
+
+    // The "code=label" lines of a rubric's value list; none when the norm has no list for it, so that
+    // a frame still loads.
+    static QStringList ListeCodes(TCacheQelPaie &Cache, const QString &Rubrique);
+    // The same for a list box (its empty first item at least) and a code edit with chooser.
+    static void ChargerComboBox(TCacheQelPaie &Cache, const QString &Rubrique, QComboBox *Combo, int Phase);
+    static void ChargerListeEditChoixListe(TQELEditChoixListe *Choix, TCacheQelPaie &Cache,
+                                           const QString &Rubrique);
+
+    // Runs Action's writes in one transaction of the dossier's base: all of them are stored or none.
+    // A block inside another one joins it.
+    void EnTransaction(const std::function<void()> &Action);
+
+    // Recomputes the payments to organisms of the fund declaration (when the window allows it) and
+    // drops the cached payments of the declaration, so that their frame reads them again.
+    void RecalculerVersementsCaisse(const TDeclarationCaisse *Caisse);
+    bool FAutoriserCalculCaisse = false;
 
     // Keeps the cache and the declaration and decides the read-only mode.
     void ChargerDeclaration(TCacheQelPaie *Cache, TDsnDossier *Dsn);
@@ -88,14 +148,43 @@ protected:
                                    QAbstractButton *Supprimer, QAction *ActionAjouter = nullptr,
                                    QAction *ActionSupprimer = nullptr);
 
-    // The list's popup menu on its grid: "Ajouter" and "Supprimer", each doing what its button does
-    // (MettreAJourBoutons keeps their enabled state with the buttons').
-    struct TMenuListe
-    {
-        QAction *Ajouter = nullptr;
-        QAction *Supprimer = nullptr;
-    };
     static TMenuListe CreerMenuListe(QWidget *Grille, QAbstractButton *Ajouter, QAbstractButton *Supprimer);
+
+    // A list with its buttons: a group box (or a bare panel when Titre is empty) holding the add and
+    // delete buttons and the grid bound to the adapter, with its popup menu. Every name is the
+    // control's object name.
+    TBlocListe CreerBlocListe(QWidget *Parent, const QString &Titre, const TNomsBloc &Noms,
+                              const TClasseEntite &Classe, const QList<TColonneListe> &Colonnes,
+                              const QString &HintAjouter = QStringLiteral("Ajouter"));
+    // The list's buttons follow its rows (after load, scroll, refresh, post and delete).
+    void SuivreBoutons(const TBlocListe &Bloc);
+    void MettreAJourBoutons(const TBlocListe &Bloc) const;
+    // The kind's save, add and delete operations of the dossier's service, for the list.
+    template<class T>
+    void BrancherService(TAdapterListeEntites *Adapter, void (TServiceQelPaieAbstrait::*Sauver)(const T &),
+                         void (TServiceQelPaieAbstrait::*Ajouter)(T &),
+                         void (TServiceQelPaieAbstrait::*Supprimer)(const T &))
+    {
+        Adapter->Sauver = [this, Sauver](TEntiteId &E) { (FCache->Service()->*Sauver)(static_cast<T &>(E)); };
+        Adapter->Ajouter = [this, Ajouter](TEntiteId &E) {
+            (FCache->Service()->*Ajouter)(static_cast<T &>(E));
+        };
+        Adapter->Supprimer = [this, Supprimer](TEntiteId &E) {
+            (FCache->Service()->*Supprimer)(static_cast<T &>(E));
+        };
+    }
+    // The same for the kinds whose delete operation takes the record's Id.
+    template<class T>
+    void BrancherService(TAdapterListeEntites *Adapter, void (TServiceQelPaieAbstrait::*Sauver)(const T &),
+                         void (TServiceQelPaieAbstrait::*Ajouter)(T &),
+                         void (TServiceQelPaieAbstrait::*Supprimer)(qint64))
+    {
+        BrancherService<T>(Adapter, Sauver, Ajouter,
+                           static_cast<void (TServiceQelPaieAbstrait::*)(const T &)>(nullptr));
+        Adapter->Supprimer = [this, Supprimer](TEntiteId &E) { (FCache->Service()->*Supprimer)(E.Id()); };
+    }
+    // A header: the panel PanelEntete with its bold caption (returned), added to Disposition.
+    QLabel *CreerEntete(QBoxLayout *Disposition, const QString &Titre, QWidget **Panel = nullptr);
 
     TCacheQelPaie *FCache = nullptr;
     TDsnDossier *FDsn = nullptr;

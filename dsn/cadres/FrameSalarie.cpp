@@ -1,6 +1,7 @@
 #include "dsn/cadres/FrameSalarie.h"
 
 #include "dsn/cadres/AdapterListeEntites.h"
+#include "dsn/cadres/ControlesCadre.h"
 #include "dsn/cadres/FrameTitreDsn.h"
 #include "dsn/ihm/ListeValeurDsn.h"
 #include "model/cache/CacheQelPaie.h"
@@ -20,55 +21,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLabel *Libelle(QWidget *Parent, const QString &Nom, const QString &Texte)
-{
-    auto *label = new QLabel(Texte, Parent);
-    label->setObjectName(Nom);
-    return label;
-}
-
-QLineEdit *Edit(QWidget *Parent, const QString &Nom, int Longueur = 0)
-{
-    auto *edit = new QLineEdit(Parent);
-    edit->setObjectName(Nom);
-    if (Longueur > 0)
-        edit->setMaxLength(Longueur);
-    return edit;
-}
-
-QComboBox *Combo(QWidget *Parent, const QString &Nom)
-{
-    auto *combo = new QComboBox(Parent);
-    combo->setObjectName(Nom);
-    combo->setEditable(false);
-    return combo;
-}
-
-TQELEditChoixListe *Choix(QWidget *Parent, const QString &Nom)
-{
-    auto *choix = new TQELEditChoixListe(Parent);
-    choix->setObjectName(Nom);
-    choix->SetNomFenetre(u"Sélection"_s);
-    choix->SetAfficherBouttonEffacer(true);
-    return choix;
-}
-
-// Label and control side by side on the next row of Grille.
-void Placer(QGridLayout *Grille, QLabel *Label, QWidget *Controle, int Colonne = 0)
-{
-    const int ligne = Grille->rowCount();
-    Grille->addWidget(Label, ligne, Colonne);
-    Grille->addWidget(Controle, ligne, Colonne + 1);
-}
-
-void Selectionner(QComboBox *Combo, const QString &Code)
-{
-    Combo->setCurrentIndex(ListeValeurDsn::IndexValeurComboBox(Code, Combo));
-}
-
-} // namespace
+using namespace ControlesCadre;
 
 TFrameSalarie::TFrameSalarie(QWidget *Parent)
     : TFrameDsn(Parent)
@@ -386,15 +339,8 @@ void TFrameSalarie::ChargerOngletModifSalarie()
 
 void TFrameSalarie::QELEditChoixListePaysCodeChanged()
 {
-    const bool france = FonctionsDsn::EstCodePaysFrance(QELEditChoixListePays->Code());
-    EditCP->setVisible(france);
-    LabelCP->setVisible(france);
-    EditDistributionEtranger->setVisible(!france);
-    LabelCodeDistributionEtranger->setVisible(!france);
-    if (france)
-        EditDistributionEtranger->clear();
-    else
-        EditCP->clear();
+    AppliquerRegleDuPays(QELEditChoixListePays->Code(), EditCP, LabelCP, EditDistributionEtranger,
+                         LabelCodeDistributionEtranger);
 }
 
 void TFrameSalarie::EnableLibNaissance()

@@ -7,9 +7,20 @@
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
 #include "bridge/service/ServiceQelPaie.h"
+#include "dsn/cadres/FrameBordereauCotisation.h"
+#include "dsn/cadres/FrameContactDsn.h"
+#include "dsn/cadres/FrameDeclDestinataire.h"
 #include "dsn/cadres/FrameDsn.h"
+#include "dsn/cadres/FrameEntreprise.h"
+#include "dsn/cadres/FrameEtablissement.h"
+#include "dsn/cadres/FrameFiscalDsn.h"
+#include "dsn/cadres/FrameHonoraires.h"
 #include "dsn/cadres/FrameIndisponible.h"
+#include "dsn/cadres/FrameOrganismeProtection.h"
 #include "dsn/cadres/FrameSalarie.h"
+#include "dsn/cadres/FrameVersementOPS.h"
+#include "dsn/declaration/ApercuEdition.h"
+#include "dsn/declaration/FormEditionSyntheseDsn.h"
 #include "dsn/declaration/ImagesDsn.h"
 #include "dsn/declaration/ModeleResultatsCtrl.h"
 #include "model/cache/CacheQelPaie.h"
@@ -319,10 +330,28 @@ void TFormDetailDsn::CreerComposants()
     corps->setSizes({280, 820});
     principal->addWidget(corps, 1);
 
-    // One frame per node kind: the employee's, and for the kinds whose frame is not built yet the
-    // placeholder, which validates nothing.
+    // One frame per node kind, and for the kinds whose frame is not built yet the placeholder,
+    // which validates nothing.
+    FFrameEnt = new TFrameEntreprise(PanelFrame);
+    FFrameEnt->setObjectName(u"FFrameEnt"_s);
+    FFrameEtab = new TFrameEtablissement(PanelFrame);
+    FFrameEtab->setObjectName(u"FFrameEtab"_s);
     FFrameSal = new TFrameSalarie(PanelFrame);
     FFrameSal->setObjectName(u"FFrameSal"_s);
+    FFrameBordereauCotisations = new TFrameBordereauCotisation(PanelFrame);
+    FFrameBordereauCotisations->setObjectName(u"FFrameBordereauCotisations"_s);
+    FFrameContactDsn = new TFrameContactDsn(PanelFrame);
+    FFrameContactDsn->setObjectName(u"FFrameContactDsn"_s);
+    FFrameFiscalDsn = new TFrameFiscalDsn(PanelFrame);
+    FFrameFiscalDsn->setObjectName(u"FFrameFiscalDsn"_s);
+    FFrameDeclDestinataire = new TFrameDeclDestinataire(PanelFrame);
+    FFrameDeclDestinataire->setObjectName(u"FFrameDeclDestinataire"_s);
+    FFrameVersementOPS = new TFrameVersementOPS(PanelFrame);
+    FFrameVersementOPS->setObjectName(u"FFrameVersementOPS"_s);
+    FFrameOrganismeProtection = new TFrameOrganismeProtection(PanelFrame);
+    FFrameOrganismeProtection->setObjectName(u"FFrameOrganismeProtection"_s);
+    FFrameHonoraires = new TFrameHonoraires(PanelFrame);
+    FFrameHonoraires->setObjectName(u"FFrameHonoraires"_s);
     FFrameIndisponible = new TFrameIndisponible(PanelFrame);
     FFrameIndisponible->setObjectName(u"FFrameIndisponible"_s);
     for (TFrameDsn *frame : Frames()) {
@@ -368,7 +397,45 @@ void TFormDetailDsn::CreerComposants()
 
 QList<TFrameDsn *> TFormDetailDsn::Frames() const
 {
-    return {FFrameSal, FFrameIndisponible};
+    return {FFrameEnt,
+            FFrameEtab,
+            FFrameSal,
+            FFrameBordereauCotisations,
+            FFrameContactDsn,
+            FFrameFiscalDsn,
+            FFrameDeclDestinataire,
+            FFrameVersementOPS,
+            FFrameOrganismeProtection,
+            FFrameHonoraires,
+            FFrameIndisponible};
+}
+
+TFrameDsn *TFormDetailDsn::FrameDuNoeud(int Image) const
+{
+    switch (Image) {
+    case imgEntreprise:
+        return FFrameEnt;
+    case imgEtablissement:
+        return FFrameEtab;
+    case imgSalarie:
+        return FFrameSal;
+    case imgBordereau:
+        return FFrameBordereauCotisations;
+    case imgContacts:
+        return FFrameContactDsn;
+    case imgFiscal:
+        return FFrameFiscalDsn;
+    case imgDestinataires:
+        return FFrameDeclDestinataire;
+    case imgVersementsOps:
+        return FFrameVersementOPS;
+    case imgOrganismes:
+        return FFrameOrganismeProtection;
+    case imgHonoraires:
+        return FFrameHonoraires;
+    default:
+        return nullptr;
+    }
 }
 
 int TFormDetailDsn::Question(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons)
@@ -666,17 +733,37 @@ void TFormDetailDsn::ChangementNoeud(QTreeWidgetItem *Noeud)
     }
     const int image = ImageNoeud(Noeud);
     void *donnee = DonneeNoeud(Noeud);
-    TFrameDsn *aMontrer = nullptr;
-    if (image == imgSalarie && donnee)
-        aMontrer = FFrameSal;
-    else if ((image != imgArret && image != imgListeArrets) || donnee)
+    TFrameDsn *aMontrer = FrameDuNoeud(image);
+    if (image == imgSalarie && !donnee)
+        aMontrer = nullptr;
+    else if (!aMontrer && ((image != imgArret && image != imgListeArrets) || donnee))
         aMontrer = FFrameIndisponible;
     for (TFrameDsn *frame : Frames())
         if (frame != aMontrer)
             frame->hide();
+    const bool calcul = CheckBoxCalculVersement->isChecked();
     ExecuterAction([&] {
         if (aMontrer == FFrameSal)
             FFrameSal->ChargerFrame(FCache, FDsn, static_cast<TDeclarationSalarie *>(donnee));
+        else if (aMontrer == FFrameEnt)
+            FFrameEnt->ChargerFrame(FCache, FDsn, static_cast<TEntreprise *>(donnee));
+        else if (aMontrer == FFrameEtab)
+            FFrameEtab->ChargerFrame(FCache, FDsn, static_cast<TEtablissement *>(donnee), false, calcul);
+        else if (aMontrer == FFrameBordereauCotisations)
+            FFrameBordereauCotisations->ChargerFrame(FCache, static_cast<TDeclarationContratCaisse *>(donnee),
+                                                     FDsn, calcul);
+        else if (aMontrer == FFrameContactDsn)
+            FFrameContactDsn->ChargerFrame(FCache, FDsn);
+        else if (aMontrer == FFrameFiscalDsn)
+            FFrameFiscalDsn->ChargerFrame(FCache, FDsn);
+        else if (aMontrer == FFrameDeclDestinataire)
+            FFrameDeclDestinataire->ChargerFrame(FCache, FDsn);
+        else if (aMontrer == FFrameVersementOPS)
+            FFrameVersementOPS->ChargerFrame(FCache, FDsn);
+        else if (aMontrer == FFrameOrganismeProtection)
+            FFrameOrganismeProtection->ChargerFrame(FCache, FDsn, calcul);
+        else if (aMontrer == FFrameHonoraires)
+            FFrameHonoraires->ChargerFrame(FCache, FDsn);
         else if (aMontrer == FFrameIndisponible)
             FFrameIndisponible->ChargerFrame(FCache, FDsn, Noeud->text(0));
         if (aMontrer)
@@ -803,7 +890,23 @@ void TFormDetailDsn::AjouterArretTravail()
 void TFormDetailDsn::ImprimerSynthese()
 {
     ValiderFrames();
-    Question(u"La synthèse de la déclaration n'est pas encore disponible."_s, mtInformation, {mbOK});
+    if (!FFenetreSynthese) {
+        FFenetreSynthese = new TFormEditionSyntheseDsn(this);
+        FFenetreSynthese->AfficherEditions =
+            [this](const QList<TFormEditionSyntheseDsn::TEdition> &Editions) {
+                for (const TFormEditionSyntheseDsn::TEdition &e : Editions)
+                    if (AfficherEditionFichier)
+                        AfficherEditionFichier(e.Nom, e.Fichier);
+                    else
+                        ApercuEdition::Afficher(e.Nom, e.Fichier, FFenetreSynthese);
+            };
+    }
+    if (SurFenetreSynthese) {
+        FFenetreSynthese->Ouvrir(FCache, FDsn, {}, ComboBoxTriSalarie->currentIndex() == 1);
+        SurFenetreSynthese(*FFenetreSynthese);
+        return;
+    }
+    FFenetreSynthese->AfficherFeuille(FCache, FDsn, {}, ComboBoxTriSalarie->currentIndex() == 1);
 }
 
 void TFormDetailDsn::AppelerAide()

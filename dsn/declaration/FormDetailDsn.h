@@ -19,6 +19,16 @@ class TResultatCtrl;
 class TFrameDsn;
 class TFrameSalarie;
 class TFrameIndisponible;
+class TFrameEntreprise;
+class TFrameEtablissement;
+class TFrameContactDsn;
+class TFrameBordereauCotisation;
+class TFrameDeclDestinataire;
+class TFrameVersementOPS;
+class TFrameOrganismeProtection;
+class TFrameFiscalDsn;
+class TFrameHonoraires;
+class TFormEditionSyntheseDsn;
 class TModeleResultatsCtrl;
 template<class T>
 class TQelListe;
@@ -89,11 +99,17 @@ public:
     // The frame shown for the selected node, null when none.
     TFrameDsn *FrameVisible() const;
     TFrameSalarie *FrameSalarie() const { return FFrameSal; }
+    // The frame a node of that picture shows; null for the kinds without a frame of their own yet.
+    TFrameDsn *FrameDuNoeud(int Image) const;
+    TFormEditionSyntheseDsn *FenetreSynthese() const { return FFenetreSynthese; }
 
     // The message boxes of the window (QelMessageDlg unless replaced): the answer's modal result.
     std::function<int(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons)> Boite;
     // Shows a report file (the service's preview unless replaced).
     std::function<void(const QString &Titre, const QString &Fichier)> AfficherEditionFichier;
+    // Drives the synthesis window once opened, instead of showing it modal (programs run without a
+    // user, tests).
+    std::function<void(TFormEditionSyntheseDsn &Fenetre)> SurFenetreSynthese;
 
     bool SaveOnChangeTree = true;
     bool Ouverture = false;
@@ -189,8 +205,19 @@ private:
     bool FEstModale = false;
     bool FAffichee = false;
     bool FRetourNoeud = false;
+    TFrameEntreprise *FFrameEnt = nullptr;
+    TFrameEtablissement *FFrameEtab = nullptr;
     TFrameSalarie *FFrameSal = nullptr;
+    TFrameBordereauCotisation *FFrameBordereauCotisations = nullptr;
+    TFrameContactDsn *FFrameContactDsn = nullptr;
+    TFrameFiscalDsn *FFrameFiscalDsn = nullptr;
+    TFrameDeclDestinataire *FFrameDeclDestinataire = nullptr;
+    TFrameVersementOPS *FFrameVersementOPS = nullptr;
+    TFrameOrganismeProtection *FFrameOrganismeProtection = nullptr;
+    TFrameHonoraires *FFrameHonoraires = nullptr;
     TFrameIndisponible *FFrameIndisponible = nullptr;
+    // Created at its first opening and kept.
+    TFormEditionSyntheseDsn *FFenetreSynthese = nullptr;
     std::unique_ptr<TQelListe<TResultatCtrl>> FResultats;
     TModeleResultatsCtrl *FModeleResultats = nullptr;
 };

@@ -1,0 +1,403 @@
+#include "base/Hooks.h"
+#include "dal/NormeDsn.h"
+#include "dsn/cadres/AdapterListeEntites.h"
+#include "dsn/cadres/FrameBordereauCotisation.h"
+#include "dsn/cadres/FrameContactDsn.h"
+#include "dsn/cadres/FrameDeclDestinataire.h"
+#include "dsn/cadres/FrameEntreprise.h"
+#include "dsn/cadres/FrameEtablissement.h"
+#include "dsn/cadres/FrameFiscalDsn.h"
+#include "dsn/cadres/FrameHonoraires.h"
+#include "dsn/cadres/FrameOrganismeProtection.h"
+#include "dsn/cadres/FrameVersementOPS.h"
+#include "model/cache/CacheQelPaie.h"
+#include "tests/app/BoitesEssai.h"
+#include "tests/bridge/service/FabriquesService.h"
+#include "tests/suite/dsn/metier/DeclarationEssai.h"
+#include "ui/buttons/XPBitBtn.h"
+#include "ui/grids/EditChoixListe.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// The frames of the declaration's blocks over the service of the DSN assemblies on a dossier base of
+// the private MariaDB server, on the declaration of the DSN components' tests with its organisms:
+// what a frame saves is what a new read of the base gives back, and what it refuses is not stored.
+class CadresMariaDB : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QEL_EXIGER_SERVEUR_MARIADB(Fabrique.FBase);
+        ChargerNormeMariaDB(Fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
+        Service = TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
+        D = TDeclarationEssai::Creer(*Service, 1);
+        D.AjouterOrganismes(*Service);
+        auto dsn = Service->RecupDsnDossier(D.DsnId);
+        dsn->SetEtat(10);
+        dsn->SetPhase(NormeDsn::PhaseNorme);
+        Service->Stocker(*dsn);
+        Dsn = Service->RecupDsnDossier(D.DsnId);
+        Cache = std::make_unique<TCacheQelPaie>(Service.get(), false);
+        Hooks::DefinirMessageOK([this](const QString &Texte, TMsgDlgType) { Messages.append(Texte); });
+        // The first line of every chooser, unless a test says otherwise.
+        TFrameDsn::Choisisseur = [this](const QStringList &Lignes, QString &Code) {
+            Choix = Lignes;
+            const QString ligne = LigneChoisie.isEmpty() ? Lignes.first() : LigneChoisie;
+            Code = ligne.section(u'=', 0, 0);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        TFrameDsn::Choisisseur = {};
+        Hooks::DefinirMessageOK({});
+    }
+
+    // Asks the exception's message of Action; empty when nothing was raised.
+    static QString Refus(const std::function<void()> &Action)
+    {
+        try {
+            Action();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return {};
+    }
+
+    FabriqueServiceMariaDB Fabrique;
+    std::unique_ptr<TServiceQelPaieCT> Service;
+    TDeclarationEssai D;
+    std::unique_ptr<TDsnDossier> Dsn;
+    std::unique_ptr<TCacheQelPaie> Cache;
+    QStringList Messages;
+    QStringList Choix;
+    QString LigneChoisie;
+};
+
+// The norm of the tests gives no recipient codes: adding offers an empty list and stores nothing; a
+// declared recipient is shown with its code and deleted on Yes.
+TEST_F(CadresMariaDB, RecipientsAreAddedFromTheNormAndDeleted)
+{
+    TDeclarationDestinataire dest;
+    dest.SetDsnId(D.DsnId);
+    dest.SetCode(u"P0942"_s);
+    Service->Stocker(dest);
+    TFrameDeclDestinataire frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get());
+    ASSERT_EQ(frame.Destinataires.Adapter->Count(), 1);
+    EXPECT_TRUE(frame.Destinataires.Adapter->TexteCellule(0, 0).startsWith(u"P0942"_s));
+    EXPECT_TRUE(frame.Destinataires.Adapter->CelluleLectureSeule(0, 0));
+    frame.XPBitBtnAjoutDeclDestinataireClick();
+    EXPECT_EQ(Messages, QStringList{u"La liste est vide !"_s});
+    EXPECT_EQ(Service->RecupDeclarationDestinatairesParDsnId(D.DsnId)->Count(), 1);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.XPBitBtnSupprDeclDestinataireClick();
+    EXPECT_TRUE(Service->RecupDeclarationDestinatairesParDsnId(D.DsnId)->IsEmpty());
+    EXPECT_FALSE(frame.Destinataires.Supprimer->isEnabled());
+}
+
+TEST_F(CadresMariaDB, AContactWithoutNameIsRefusedAndNotStored)
+{
+    TFrameContactDsn frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get());
+    ASSERT_EQ(frame.Contacts.Adapter->Count(), 1);
+    frame.XPBitBtnAjoutClick();
+    auto *nouveau = static_cast<TContactDsn *>(frame.Contacts.Adapter->Current());
+    nouveau->SetTel(u"0102030405"_s);
+    frame.Contacts.Adapter->Post();
+    EXPECT_EQ(Refus([&] { frame.Valider(); }), u"Le nom et le prénom doivent être renseignés."_s);
+    // Nor can another one be added meanwhile.
+    EXPECT_EQ(Refus([&] { frame.XPBitBtnAjoutClick(); }), u"Le nom et le prénom doivent être renseignés."_s);
+    EXPECT_EQ(Service->RecupContactDsnsParDsnId(D.DsnId)->Count(), 1);
+    nouveau->SetNom(u"Durand Marie"_s);
+    frame.Valider();
+    EXPECT_EQ(Service->RecupContactDsnsParDsnId(D.DsnId)->Count(), 2);
+
+    // A known contact is copied; the dossier's list is read once for the frame's lifetime.
+    frame.XPBitBtnAjoutExistantClick();
+    frame.ChargerFrame(Cache.get(), Dsn.get());
+    frame.XPBitBtnAjoutExistantClick();
+    EXPECT_EQ(frame.NbLecturesRecherche(), 1);
+    auto contacts = Service->RecupContactDsnsParDsnId(D.DsnId);
+    ASSERT_EQ(contacts->Count(), 4);
+    EXPECT_EQ(contacts->Items(3)->Nom(), contacts->Items(0)->Nom());
+}
+
+TEST_F(CadresMariaDB, TaxLinesAreStoredWhenPostedWithAChange)
+{
+    TFrameFiscalDsn frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get());
+    frame.XPBitBtnAjouterAssujettissementClick();
+    TAdapterListeEntites *a = frame.Assujettissements.Adapter;
+    ASSERT_TRUE(a->Edit());
+    static_cast<TAssujettissementFiscal *>(a->Current())->SetCode(u"01"_s);
+    static_cast<TAssujettissementFiscal *>(a->Current())->SetMillesime(2024);
+    frame.Valider();
+    auto stockes = Service->RecupAssujettissementFiscalsParDsnId(D.DsnId);
+    ASSERT_EQ(stockes->Count(), 1);
+    EXPECT_EQ(stockes->Items(0)->Code(), u"01"_s);
+    EXPECT_EQ(stockes->Items(0)->Millesime(), 2024);
+}
+
+// Attaching a second contract of a fund already declared reuses its fund declaration; detaching the
+// second removes its membership only, detaching the last removes the fund declaration too. Contracts
+// of another establishment and URSSAF contracts are never offered.
+TEST_F(CadresMariaDB, OrganismsAttachAndDetachFundContracts)
+{
+    auto etabs = Service->RecupEtablissements();
+    const qint64 etabId = Dsn->EtablissementId();
+    TCaisse prevoyance;
+    prevoyance.SetLibelle(u"PREVOYANCE"_s);
+    prevoyance.SetTypeCaisseStr(u"09"_s);
+    prevoyance.SetOpsId(u"P0001"_s);
+    Service->Stocker(prevoyance);
+    TCaisse urssaf;
+    urssaf.SetLibelle(u"URSSAF"_s);
+    urssaf.SetTypeCaisseStr(u"14"_s);
+    Service->Stocker(urssaf);
+    const auto contrat = [&](const TCaisse &Caisse, qint64 Etab, const QString &Ref) {
+        TContratCaisse ct;
+        ct.SetCaisseId(Caisse.Id());
+        ct.SetEtablissementId(Etab);
+        ct.SetReference(Ref);
+        ct.SetLibelle(u"Contrat "_s + Ref);
+        Service->Stocker(ct);
+        return ct.Id();
+    };
+    const qint64 premier = contrat(prevoyance, etabId, u"A1"_s);
+    const qint64 second = contrat(prevoyance, etabId, u"A2"_s);
+    contrat(prevoyance, etabId + 1000, u"AUTRE"_s);
+    contrat(urssaf, etabId, u"U1"_s);
+
+    TFrameOrganismeProtection frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get(), false);
+    ASSERT_EQ(frame.OC.Adapter->Count(), 1);
+    const int caissesAvant = Service->RecupDeclarationCaissesParDsnId(D.DsnId)->Count();
+    LigneChoisie = QString::number(premier) + u"="_s;
+    frame.AjouterOrganisme(true);
+    EXPECT_EQ(Choix.size(), 2);
+    EXPECT_FALSE(Choix.join(u'|').contains(u"AUTRE"_s));
+    EXPECT_FALSE(Choix.join(u'|').contains(u"U1"_s));
+    LigneChoisie = QString::number(second) + u"="_s;
+    frame.AjouterOrganisme(true);
+    EXPECT_EQ(Choix.size(), 1);
+    EXPECT_EQ(Service->RecupDeclarationCaissesParDsnId(D.DsnId)->Count(), caissesAvant + 1);
+    ASSERT_EQ(frame.OC.Adapter->Count(), 3);
+    auto dccs = Service->RecupDeclarationContratCaissesParDsnId(D.DsnId);
+    EXPECT_EQ(dccs->Count(), 3);
+    EXPECT_EQ(dccs->Items(2)->PersonnelCouvert(), u"01"_s);
+    EXPECT_FALSE(dccs->Items(2)->IdTech().isEmpty());
+
+    // The grid's texts of the fund are saved on the fund declaration.
+    frame.OC.Adapter->Locate(dccs->Items(2)->Id());
+    ASSERT_TRUE(frame.OC.Adapter->Edit());
+    static_cast<TDeclarationContratCaisse *>(frame.OC.Adapter->Current())->SetReference(u"A2-BIS"_s);
+    frame.Valider();
+    EXPECT_EQ(Service->RecupDeclarationContratCaissesParDsnId(D.DsnId)->Items(2)->Reference(), u"A2-BIS"_s);
+
+    for (int n : {2, 1}) {
+        frame.OC.Adapter->Locate(Service->RecupDeclarationContratCaissesParDsnId(D.DsnId)->Items(n)->Id());
+        BoitesEssai::RepondreBoite(u"&Oui"_s);
+        frame.SupprimerEnregistrement(frame.OC.Adapter);
+        EXPECT_EQ(Service->RecupDeclarationContratCaissesParDsnId(D.DsnId)->Count(), n);
+        EXPECT_EQ(Service->RecupDeclarationCaissesParDsnId(D.DsnId)->Count(),
+                  caissesAvant + (n == 2 ? 1 : 0));
+    }
+}
+
+TEST_F(CadresMariaDB, PaymentComponentsAreStoredAndTheComputedAmountTakenBack)
+{
+    TFrameVersementOPS frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get());
+    ASSERT_EQ(frame.Versements.Adapter->Count(), 1);
+    // A payment to a complementary organism shows its components; its amount is their total.
+    EXPECT_FALSE(frame.Composants.Groupe->isHidden());
+    frame.XpBitBtnAjouterComposantVersementClick();
+    TAdapterListeEntites *c = frame.Composants.Adapter;
+    ASSERT_TRUE(c->Edit());
+    static_cast<TComposantVersement *>(c->Current())->SetMontant(40.25);
+    frame.Valider();
+    auto composants = Service->RecupComposantVersementsParDsnId(D.DsnId);
+    ASSERT_EQ(composants->Count(), 1);
+    EXPECT_DOUBLE_EQ(composants->Items(0)->Montant(), 40.25);
+    EXPECT_EQ(frame.Versements.Adapter->TexteCellule(5, 0), u"40.25"_s);
+    // The bank missing is said at each load.
+    EXPECT_TRUE(Messages.contains(u"Aucune banque existante à ajouter"_s));
+}
+
+// The contribution follows base and rate (halves to even); an incomplete one is refused at
+// validation, and moving to another slip is refused with it, before anything is stored.
+TEST_F(CadresMariaDB, SlipsComputeTheContributionAndRefuseAnIncompleteOne)
+{
+    auto dccs = Cache->GetDeclarationsContratsCaisses(D.DsnId);
+    TFrameBordereauCotisation frame;
+    frame.ChargerFrame(Cache.get(), dccs->Items(0), Dsn.get(), false);
+    ASSERT_EQ(frame.Bordereaux.Adapter->Count(), 1);
+    TAdapterListeEntites *c = frame.CotisAgregees.Adapter;
+    ASSERT_EQ(c->Count(), 2);
+    EXPECT_EQ(frame.Bordereaux.Adapter->TexteCellule(3, 0),
+              u"122,00"_s.replace(u',', QLocale().decimalPoint()));
+    auto *ca = static_cast<TCotisationAgregee *>(c->Items(0));
+    for (const auto &[base, taux, attendu] : {std::tuple{1234.56, 7.3, 90.0}, std::tuple{10.0, 25.0, 2.0}}) {
+        c->SetItemIndex(0);
+        ca->SetAssMontant(base);
+        c->SurCelluleModifiee(4, *ca);
+        ca->SetCotTaux(taux);
+        c->SurCelluleModifiee(5, *ca);
+        EXPECT_DOUBLE_EQ(ca->CotMontant(), attendu);
+    }
+    // Adding validates first: the edited line is stored.
+    frame.XPBitBtnAjoutCotisAgregeesClick();
+    EXPECT_EQ(c->Count(), 3);
+    EXPECT_DOUBLE_EQ(Service->RecupCotisationAgregeesParDsnId(D.DsnId)->Trouver(ca->Id())->CotMontant(), 2.0);
+    ca->SetInsee(u"75056"_s);
+    EXPECT_EQ(Refus([&] { frame.Valider(); }), u"Une cotisation n'est pas correctement renseignée."_s);
+    // Nothing of the refused validation was stored, the other edited line included.
+    auto stockees = Service->RecupCotisationAgregeesParDsnId(D.DsnId);
+    EXPECT_EQ(stockees->Count(), 2);
+    EXPECT_TRUE(stockees->Trouver(ca->Id())->Insee().isEmpty());
+    EXPECT_EQ(c->Current(), c->Items(2));
+    auto *nouvelle = static_cast<TCotisationAgregee *>(c->Items(2));
+    nouvelle->SetCode(u"001"_s);
+    nouvelle->SetAssQual(u"920"_s);
+    frame.Valider();
+    stockees = Service->RecupCotisationAgregeesParDsnId(D.DsnId);
+    EXPECT_EQ(stockees->Count(), 3);
+    EXPECT_EQ(stockees->Trouver(ca->Id())->Insee(), u"75056"_s);
+}
+
+TEST_F(CadresMariaDB, TheEstablishmentAndItsAddressAreSavedInOneValidation)
+{
+    TEtablissementAdresse mars, juin;
+    for (auto [adresse, mois, ville] : {std::tuple{&mars, 3, u"Lyon"_s}, std::tuple{&juin, 6, u"Nantes"_s}}) {
+        adresse->SetEtablissementId(Dsn->EtablissementId());
+        adresse->SetDateDeb(DateSerial::EncodeDate(2023, mois, 1));
+        adresse->SetLocalite(ville);
+        Service->Stocker(*adresse);
+    }
+    TEtablissement *etab = Cache->Etablissements()->Trouver(Dsn->EtablissementId());
+    TFrameEtablissement frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get(), etab, false, false);
+    // February 2024: the June address, the latest one in force.
+    EXPECT_EQ(frame.FrameAdresse()->EditVille->text(), u"Nantes"_s);
+    ASSERT_NE(frame.EtablissementPeriode(), nullptr);
+    EXPECT_EQ(Service->RecupEtablissementPeriodes()->Count(), 1);
+    EXPECT_FALSE(frame.CotisEtab.Groupe->isHidden());
+    ASSERT_EQ(frame.CotisEtab.Adapter->Count(), 1);
+    EXPECT_NE(frame.TrouverControle(u"TMSFMXEditDistributionEtranger"_s), nullptr);
+
+    frame.EditNIC->setText(u"00099"_s);
+    frame.FrameAdresse()->EditVille->setText(u"Rennes"_s);
+    // The line of the fixture has no dates: once changed, validation refuses it and stores nothing.
+    auto *ligne = static_cast<TCotisationEtablissement *>(frame.CotisEtab.Adapter->Items(0));
+    ligne->SetIdCrmReg(u"CRM1"_s);
+    EXPECT_EQ(Refus([&] { frame.Valider(); }), u"Une cotisation n'est pas correctement renseignée."_s);
+    EXPECT_EQ(Service->RecupEtablissements()->Trouver(etab->Id())->Nic(), u"00011"_s);
+    ligne->SetDateDebRatt(DateSerial::EncodeDate(2024, 2, 1));
+    ligne->SetDateFinRatt(DateSerial::EncodeDate(2024, 2, 29));
+    frame.Valider();
+    EXPECT_EQ(Service->RecupEtablissements()->Trouver(etab->Id())->Nic(), u"00099"_s);
+    EXPECT_EQ(Service->RecupEtablissementAdresses()->Trouver(juin.Id())->Localite(), u"Rennes"_s);
+    EXPECT_DOUBLE_EQ(Service->RecupCotisationEtablissementsParDsnId(D.DsnId)->Items(0)->DateDebRatt(),
+                     DateSerial::EncodeDate(2024, 2, 1));
+}
+
+TEST_F(CadresMariaDB, TheCompanyKeepsItsHeadcountForTheYearAndItsHeadEstablishment)
+{
+    TFrameEntreprise frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get(), Cache->Entreprise());
+    ASSERT_NE(frame.EntrepriseMillesime(), nullptr);
+    EXPECT_EQ(frame.EntrepriseMillesime()->Millesime(), 2024);
+    EXPECT_TRUE(frame.FrameEtablissement()->PanelEntete->isHidden());
+    // At company level the foreign distribution code carries the company block's name.
+    EXPECT_NE(frame.TrouverControle(u"EditDistributionEtranger"_s), nullptr);
+    frame.EditSIREN->setText(u"111222333"_s);
+    frame.EditEff->setText(u"12"_s);
+    EXPECT_TRUE(frame.EditEff->hasAcceptableInput());
+    frame.Valider();
+    EXPECT_EQ(Service->RecupEntreprise()->Siren(), u"111222333"_s);
+    auto millesimes = Service->RecupEntrepriseMillesimes();
+    ASSERT_EQ(millesimes->Count(), 1);
+    EXPECT_EQ(millesimes->Items(0)->Effectif(), 12);
+    frame.ActionAjouterCpltOeth();
+    ASSERT_TRUE(frame.CpltOeth.Adapter->Edit());
+    static_cast<TCpltOeth *>(frame.CpltOeth.Adapter->Current())->SetNbBoeth(1.5);
+    frame.Valider();
+    auto complements = Service->RecupCpltOethsParDsnId(D.DsnId);
+    ASSERT_EQ(complements->Count(), 1);
+    EXPECT_DOUBLE_EQ(complements->Items(0)->NbBoeth(), 1.5);
+    // A complement is deleted by its identifier.
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.ActionSupprimerCpltOeth();
+    EXPECT_TRUE(Service->RecupCpltOethsParDsnId(D.DsnId)->IsEmpty());
+}
+
+TEST_F(CadresMariaDB, AFeeBeneficiaryIsStoredOnceItsIdentityIsComplete)
+{
+    TFrameHonoraires frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get());
+    frame.XPBitBtnAjouterBeneficiaireClick();
+    frame.EditNom->setText(u"Leroy"_s);
+    EXPECT_FALSE(frame.Remunerations.Ajouter->isEnabled());
+    EXPECT_EQ(Refus([&] { frame.Valider(); }),
+              u"Vous devez renseigner le nom et le prénom, ou le SIREN, le NIC et la raison sociale."_s);
+    EXPECT_TRUE(Service->RecupBeneficiaireHonorairesParDsnId(D.DsnId)->IsEmpty());
+    frame.EditPrenom->setText(u"Anne"_s);
+    frame.ControleCleClic();
+    auto stockes = Service->RecupBeneficiaireHonorairesParDsnId(D.DsnId);
+    ASSERT_EQ(stockes->Count(), 1);
+    EXPECT_EQ(stockes->Items(0)->Prenom(), u"Anne"_s);
+    EXPECT_TRUE(frame.Remunerations.Ajouter->isEnabled());
+    frame.AjouterHonoraire(THonoraire::thRemuneration);
+    auto honoraires = Service->RecupHonorairesParDsnId(D.DsnId);
+    ASSERT_EQ(honoraires->Count(), 1);
+    EXPECT_EQ(honoraires->Items(0)->TypeHonoraire(), u"43"_s);
+    EXPECT_EQ(honoraires->Items(0)->BeneficiaireHonoraireId(), stockes->Items(0)->Id());
+    // The known beneficiaries exclude those declared, compared regardless of case and blanks.
+    frame.XPBitBtnAjoutExistantClick();
+    EXPECT_TRUE(Messages.contains(u"Aucun bénéficiaire existant à ajouter"_s));
+}
+
+// A declaration that is not being prepared shows every frame without its add buttons.
+TEST_F(CadresMariaDB, EveryFrameIsReadOnlyOutsideState10)
+{
+    Dsn->SetEtat(20);
+    auto *dcc = Cache->GetDeclarationsContratsCaisses(D.DsnId)->Items(0);
+    TEtablissement *etab = Cache->Etablissements()->Trouver(Dsn->EtablissementId());
+    TFrameContactDsn contacts;
+    TFrameDeclDestinataire destinataires;
+    TFrameFiscalDsn fiscal;
+    TFrameOrganismeProtection organismes;
+    TFrameVersementOPS versements;
+    TFrameBordereauCotisation bordereaux;
+    TFrameEtablissement etablissement;
+    TFrameHonoraires honoraires;
+    contacts.ChargerFrame(Cache.get(), Dsn.get());
+    destinataires.ChargerFrame(Cache.get(), Dsn.get());
+    fiscal.ChargerFrame(Cache.get(), Dsn.get());
+    organismes.ChargerFrame(Cache.get(), Dsn.get(), false);
+    versements.ChargerFrame(Cache.get(), Dsn.get());
+    bordereaux.ChargerFrame(Cache.get(), dcc, Dsn.get(), false);
+    etablissement.ChargerFrame(Cache.get(), Dsn.get(), etab, false, false);
+    honoraires.ChargerFrame(Cache.get(), Dsn.get());
+    const std::pair<const char *, const TFrameDsn::TBlocListe *> blocs[] = {
+        {"contacts", &contacts.Contacts},          {"destinataires", &destinataires.Destinataires},
+        {"fiscal", &fiscal.Assujettissements},     {"OC", &organismes.OC},
+        {"versements", &versements.Versements},    {"bordereaux", &bordereaux.Bordereaux},
+        {"cotisations", &etablissement.CotisEtab}, {"beneficiaires", &honoraires.Beneficiaires},
+    };
+    for (const auto &[nom, bloc] : blocs) {
+        SCOPED_TRACE(nom);
+        EXPECT_FALSE(bloc->Ajouter->isEnabled() && bloc->Panel->isEnabled());
+        EXPECT_FALSE(bloc->Supprimer->isEnabled());
+        EXPECT_TRUE(bloc->Adapter->Count() == 0 || bloc->Adapter->CelluleLectureSeule(1, 0));
+    }
+    EXPECT_TRUE(etablissement.XPBitBtnAnnulerSaisie->isHidden());
+    EXPECT_FALSE(etablissement.GroupBoxInfos->isEnabled());
+}

@@ -1,0 +1,92 @@
+#include "dsn/declaration/FormEditionSyntheseDsn.h"
+
+#include "dal/NormeDsn.h"
+#include "dsn/declaration/FormDetailDsn.h"
+#include "model/cache/CacheQelPaie.h"
+#include "tests/bridge/service/FabriquesService.h"
+#include "tests/suite/dsn/metier/DeclarationEssai.h"
+#include "ui/buttons/XPBitBtn.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// The synthesis reports of a declaration of February 2024, produced by the service of the DSN
+// assemblies on the private MariaDB server, opened from the declaration window's synthesis button.
+TEST(FormEditionSyntheseDsnMariaDB, TheSynthesisButtonPrintsTheTickedReports)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
+    std::unique_ptr<TServiceQelPaieCT> service =
+        TDeclarationEssai::Service(fabrique.FBase.Parametres(), fabrique.FBase.Nom());
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 1);
+    d.AjouterOrganismes(*service);
+    auto dsn = service->RecupDsnDossier(d.DsnId);
+    dsn->SetEtat(10);
+    dsn->SetPhase(NormeDsn::PhaseNorme);
+    service->Stocker(*dsn);
+    TCacheQelPaie cache(service.get(), false);
+
+    TFormDetailDsn form;
+    form.SetSauverComposant(false);
+    form.Boite = [](const QString &, TMsgDlgType, TMsgDlgButtons) { return mrOk; };
+    QList<std::pair<QString, QString>> montrees;
+    form.AfficherEditionFichier = [&montrees](const QString &Titre, const QString &Fichier) {
+        montrees.append({Titre, Fichier});
+    };
+    QString erreur;
+    form.SurFenetreSynthese = [&](TFormEditionSyntheseDsn &F) {
+        // December of the year before to the declaration's month, the latter chosen in both lists.
+        EXPECT_EQ(F.ComboBoxDebut->count(), 3);
+        EXPECT_EQ(F.ComboBoxDebut->itemText(0), u"décembre 2023"_s);
+        EXPECT_EQ(F.ComboBoxFin->currentIndex(), 2);
+        EXPECT_FALSE(F.XpBitBtnImprimer->isEnabled());
+        try {
+            F.VerifierSelection();
+        } catch (const Exception &e) {
+            erreur = e.Message();
+        }
+        F.CheckBoxTotalisationURSSAFCumul->click();
+        EXPECT_TRUE(F.CheckBoxTotalisation->isChecked());
+        EXPECT_TRUE(F.XpBitBtnImprimer->isEnabled());
+        F.ComboBoxDebut->setCurrentIndex(2);
+        F.ComboBoxFin->setCurrentIndex(1);
+        try {
+            F.VerifierSelection();
+        } catch (const Exception &e) {
+            erreur += u'|' + e.Message();
+        }
+        F.ComboBoxDebut->setCurrentIndex(1);
+        F.ComboBoxFin->setCurrentIndex(2);
+        F.CheckBoxVersementsOPS->click();
+        F.CheckBoxHonoraires->click();
+        F.XpBitBtnImprimerClick();
+    };
+    ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
+    form.XPBitBtnImpSynthese->click();
+    EXPECT_EQ(erreur, u"Au moins une édition doit être sélectionnée.|"
+                      "Le mois de début doit être inférieur au mois de fin."_s);
+    QStringList noms;
+    for (const auto &[titre, fichier] : montrees) {
+        noms.append(titre);
+        EXPECT_TRUE(QFileInfo(fichier).size() > 0) << fichier.toStdString();
+    }
+    EXPECT_EQ(noms, (QStringList{u"Bordereau URSSAF cumulé du 01/01/2024 au 29/02/2024"_s,
+                                 u"Avis de paiements - 02/2024"_s, u"Honoraires - 02/2024"_s}));
+    ASSERT_NE(form.FenetreSynthese(), nullptr);
+    const QString corps = form.FenetreSynthese()->CorpsMail();
+    EXPECT_TRUE(
+        corps.contains(u"les éditions suivantes relatives à la période de janvier 2024 à février 2024 : \r\n"
+                       "  - Bordereau URSSAF cumulé"_s))
+        << corps.toStdString();
+    EXPECT_TRUE(
+        corps.contains(u"\r\nAinsi que les éditions suivantes relatives au mois de février 2024 : \r\n"
+                       "  - Avis de paiements - 02/2024\r\n  - Honoraires - 02/2024\r\n"_s))
+        << corps.toStdString();
+    EXPECT_TRUE(corps.endsWith(u"\r\nEn vous souhaitant bonne réception,\r\nCordialement."_s));
+}
