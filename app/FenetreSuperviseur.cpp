@@ -2,6 +2,7 @@
 
 #include "app/CaptureEcran.h"
 #include "app/CommandesDocuments.h"
+#include "app/CommandesVirements.h"
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/dsn/ClientEditionDsn.h"
@@ -20,6 +21,7 @@
 #include "dal/QELQuery.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/import/FormImportDSN.h"
+#include "paytools/ihm/FormGenerationVirements.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
@@ -380,6 +382,24 @@ void SaisirActivitePartielle(TFenetreSuperviseur &F)
     throw Exception(u"La saisie de l'activité partielle ne s'est pas affichée."_s);
 }
 
+// The salary transfer of the first dossier's first establishment: the window shown, then its run;
+// QEL_VISITE_SEPA names the folder that keeps a copy of the SEPA files, which the demo checks.
+QPointer<TFormGenerationVirements> gVirements;
+
+void OuvrirVirements(TFenetreSuperviseur &F)
+{
+    OuvrirDossier(F, 0);
+    TableauBordCourant(F).RevenirPeriodeEnCours();
+    gVirements = CommandesVirements::OuvrirPourVisite(TableauBordCourant(F), &F);
+}
+
+void GenererVirements(TFenetreSuperviseur &)
+{
+    if (!gVirements)
+        throw Exception(u"La fenêtre des virements n'est pas ouverte."_s);
+    CommandesVirements::GenererPourVisite(*gVirements, qEnvironmentVariable("QEL_VISITE_SEPA"));
+}
+
 } // namespace
 
 void ProgrammerVisite()
@@ -404,5 +424,9 @@ void ProgrammerVisite()
         Etape(u"import-dsn-ecrit"_s, EcrireImportDsn);
         Etape(u"activite-partielle"_s, OuvrirActivitePartielle);
         Etape(u"activite-partielle-saisie"_s, SaisirActivitePartielle);
+    }
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_SEPA")) {
+        Etape(u"virements"_s, OuvrirVirements);
+        Etape(u"virements-generes"_s, GenererVirements);
     }
 }
