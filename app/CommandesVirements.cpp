@@ -3,7 +3,6 @@
 #include "app/documents/PlanClassementFonction.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/Exception.h"
-#include "base/QELLog.h"
 #include "base/RegistryStore.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ServeurQELPaie.h"
@@ -80,9 +79,17 @@ namespace CommandesVirements {
 void Brancher(TFormGenerationVirements &Form)
 {
     Form.Banques = [](const QString &Code) { return Frontal().GetBanquesDossier(Code); };
+    // Filed where the cabinet's filing plan puts the function, else where the user chooses.
     Form.Classer = [](const QString &Code, const QString &Fichier, const QString &Libelle,
                       const QString &Plan) {
-        Frontal().AjouterDocumentManuel(Code, Fichier, Plan, Libelle, u"PAIE"_s, QString(), QString());
+        const auto noeud =
+            PlanClassementFonction::PlanDeFonction(*GetServeurQELPaie()->BaseCSuperviseur(), Plan);
+        if (noeud.first >= 0)
+            Frontal().FichierDansGED(Code, Fichier, QString::number(noeud.first), Libelle, u"PAIE"_s,
+                                     QString(), QString());
+        else
+            Frontal().AjouterDocumentManuel(Code, Fichier, QString(), Libelle, u"PAIE"_s, QString(),
+                                            QString());
     };
     Form.Comptabiliser = &Comptabiliser;
     // The per-bank variants beside the user's settings store.
