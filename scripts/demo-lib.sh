@@ -254,7 +254,12 @@ demo_seed_documents() {
 # existed; each bank's SEPA variant goes to the per-bank list of the user's settings folder.
 demo_seed_virements() {
     [ -f "$data/virements.ok" ] && return
-    seed virements --sepa "${XDG_CONFIG_HOME:-$HOME/.config}/qelpaie/Sepa.qel"
+    # A dossier base made before the transfer columns existed is brought to its structure when the
+    # supervisor opens it; until then the step says so and the demo goes on without transfers.
+    if ! seed virements --sepa "${XDG_CONFIG_HOME:-$HOME/.config}/qelpaie/Sepa.qel"; then
+        echo "demo: no transfer data seeded (an older installation: scripts/demo --reset makes a new one)" >&2
+        return 0
+    fi
     touch "$data/virements.ok"
 }
 
