@@ -2,6 +2,7 @@
 
 #include "app/CaptureEcran.h"
 #include "app/CommandesDocuments.h"
+#include "app/CommandesVirements.h"
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/dsn/ClientEditionDsn.h"
@@ -21,6 +22,7 @@
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
+#include "paytools/ihm/FormGenerationVirements.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
@@ -381,6 +383,24 @@ void SaisirActivitePartielle(TFenetreSuperviseur &F)
     throw Exception(u"La saisie de l'activité partielle ne s'est pas affichée."_s);
 }
 
+// The salary transfer of the first dossier's first establishment: the window shown, then its run;
+// QEL_VISITE_SEPA names the folder that keeps a copy of the SEPA files, which the demo checks.
+QPointer<TFormGenerationVirements> gVirements;
+
+void OuvrirVirements(TFenetreSuperviseur &F)
+{
+    OuvrirDossier(F, 0);
+    TableauBordCourant(F).RevenirPeriodeEnCours();
+    gVirements = CommandesVirements::OuvrirPourVisite(TableauBordCourant(F), &F);
+}
+
+void GenererVirements(TFenetreSuperviseur &)
+{
+    if (!gVirements)
+        throw Exception(u"La fenêtre des virements n'est pas ouverte."_s);
+    CommandesVirements::GenererPourVisite(*gVirements, qEnvironmentVariable("QEL_VISITE_SEPA"));
+}
+
 } // namespace
 
 void ProgrammerVisite()
@@ -419,5 +439,9 @@ void ProgrammerVisite()
         Etape(u"import-dsn-ecrit"_s, EcrireImportDsn);
         Etape(u"activite-partielle"_s, OuvrirActivitePartielle);
         Etape(u"activite-partielle-saisie"_s, SaisirActivitePartielle);
+    }
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_SEPA")) {
+        Etape(u"virements"_s, OuvrirVirements);
+        Etape(u"virements-generes"_s, GenererVirements);
     }
 }

@@ -1,6 +1,7 @@
 #include "app/SourcesSuperviseur.h"
 
 #include "app/CommandesDocuments.h"
+#include "app/CommandesVirements.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/CommandesImportDsn.h"
 #include "app/dsn/GestionDsnCom.h"
@@ -325,6 +326,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     new TCommandesDsnTableauBord(*vue);
     CommandesDocuments::Brancher(*vue);
     CommandesImportDsn::Brancher(*vue);
+    CommandesVirements::Brancher(*vue);
     return vue;
 }
 

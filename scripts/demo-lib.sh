@@ -250,6 +250,36 @@ demo_seed_documents() {
     touch "$data/documents.ok"
 }
 
+# The salary transfers' banks, accounts and net pay, also added to an installation seeded before they
+# existed; each bank's SEPA variant goes to the per-bank list of the user's settings folder.
+demo_seed_virements() {
+    [ -f "$data/virements.ok" ] && return
+    # A dossier base made before the transfer columns existed is brought to its structure when the
+    # supervisor opens it; until then the step says so and the demo goes on without transfers.
+    if ! seed virements --sepa "${XDG_CONFIG_HOME:-$HOME/.config}/qelpaie/Sepa.qel"; then
+        echo "demo: no transfer data seeded (an older installation: scripts/demo --reset makes a new one)" >&2
+        return 0
+    fi
+    touch "$data/virements.ok"
+}
+
+# The SEPA files the tour's salary transfer wrote, each valid against the ISO 20022 schema of its
+# message version (the copies kept under tests/data/sepa).
+demo_verifier_sepa() {
+    local f ns
+    if ! ls "$data/sepa-visite"/*.SEPA >/dev/null 2>&1; then
+        echo "demo: the tour wrote no SEPA file" >&2
+        return 1
+    fi
+    for f in "$data/sepa-visite"/*.SEPA; do
+        ns=$(grep -o 'urn:iso:std:iso:20022:tech:xsd:pain\.[0-9.]*[0-9]' "$f" | head -1)
+        if ! xmllint --noout --schema "$root/tests/data/sepa/${ns##*:}.xsd" "$f"; then
+            echo "demo: $f does not follow its schema" >&2
+            return 1
+        fi
+    done
+}
+
 demo_print_signin() {
     local ligne code nom prenom mdp
     echo "demo: sign in as one of (collaborator / password):"
@@ -297,7 +327,9 @@ demo_run() {
         rm -rf "$shots"
         mkdir -p "$shots"
         local status=0
-        QEL_CAPTURE=$shots QEL_VISITE_IMPORT_DSN=$import_dsn/$dossier_import superviseur || status=$?
+        rm -rf "$data/sepa-visite"
+        QEL_CAPTURE=$shots QEL_VISITE_IMPORT_DSN=$import_dsn/$dossier_import QEL_VISITE_SEPA=$data/sepa-visite \
+            superviseur || status=$?
         if [ $status -ne 0 ]; then
             echo "demo: the supervisor ended with status $status" >&2
             return $status
@@ -316,6 +348,7 @@ demo_run() {
             echo "demo: no DSN import window among the screenshots in $shots" >&2
             return 1
         fi
+        demo_verifier_sepa || return 1
         echo "demo: smoke passed, screenshots in $shots:"
         ls "$shots"
         return 0

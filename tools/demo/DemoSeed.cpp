@@ -10,6 +10,8 @@
 //                            records over the states the supervisor shows, some validated for deposit
 //   qel_demo_seed demandes   after the deposits: leaves work for the production loop (a request, a
 //                            deposit and payslips to calculate in the current month)
+//   qel_demo_seed virements  banks, accounts and net pay for the salary transfers (--sepa: the
+//                            per-bank variant list to complete)
 #include "base/QELException.h"
 #include "core/AvancementDossier.h"
 #include "core/QELPaieDatabase.h"
@@ -23,6 +25,7 @@
 #include "suite/client/StockDocuments.h"
 #include "tools/demo/ActivitePartielleDemo.h"
 #include "tools/demo/DocumentsDemo.h"
+#include "tools/demo/VirementsDemo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -506,14 +509,16 @@ int main(int argc, char *argv[])
         {u"collaborateur"_s, u"Collaborateur qui classe les documents (mot de passe lu)."_s, u"code"_s});
     parser.addOption({u"cabinet"_s, u"Cabinet des modèles d'annexes."_s, u"code"_s});
     parser.addOption({u"dossier"_s, u"Dossier à vider (étape vider)."_s, u"code"_s});
-    parser.addPositionalArgument(u"etape"_s, u"creer, etats, demandes, documents ou vider"_s);
+    parser.addOption({u"sepa"_s, u"Liste des formats SEPA par banque (étape virements)."_s, u"fichier"_s});
+    parser.addPositionalArgument(u"etape"_s, u"creer, etats, demandes, documents, vider ou virements"_s);
     parser.process(application);
     try {
         const QStringList args = parser.positionalArguments();
         const QString etape = args.value(0);
         if (args.size() != 1 ||
-            !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"documents"_s, u"vider"_s}.contains(etape))
-            throw Exception(u"Étape attendue : creer, etats, demandes, documents ou vider"_s);
+            !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"documents"_s, u"vider"_s, u"virements"_s}
+                 .contains(etape))
+            throw Exception(u"Étape attendue : creer, etats, demandes, documents, vider ou virements"_s);
         TContexte c;
         c.Serveur = ParametresServeur(parser.value(u"config"_s), parser.value(u"serveur"_s));
         c.Commun = parser.value(u"commun"_s);
@@ -532,6 +537,24 @@ int main(int argc, char *argv[])
             return 0;
         }
 
+        if (etape == u"virements"_s) {
+            TMariaDBConnexion client;
+            client.Connecter(Sur(c, c.BaseClient));
+            TMariaDBConnexion superviseur;
+            superviseur.Connecter(Sur(c, BaseSuperviseur));
+            DemoVirements::PlanVirements(client, superviseur);
+            QStringList sepa;
+            int n = 0;
+            for (const auto &[dossier, adrId] : Dossiers(c)) {
+                TMariaDBConnexion paie;
+                paie.Connecter(Sur(c, u"paie_"_s + dossier));
+                DemoVirements::Preparer(client, paie, dossier, n++, sepa);
+            }
+            if (parser.isSet(u"sepa"_s))
+                DemoVirements::EcrireListeSepa(parser.value(u"sepa"_s), sepa);
+            Ecrire(u"demo: %1 banques de virement"_s.arg(n));
+            return 0;
+        }
         if (etape == u"vider"_s) {
             const QString code = parser.value(u"dossier"_s);
             bool vide = false;

@@ -1,0 +1,365 @@
+#include "paytools/ihm/FormGenerationVirements.h"
+
+#include "base/PrivateTemp.h"
+#include "base/QELException.h"
+#include "core/QELPaieDatabase.h"
+#include "dal/QELQuery.h"
+#include "paytools/ihm/FormParametreSEPA.h"
+#include "ui/messages/QelMessageDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum { cNom, cGenerer };
+
+// Establishment ids as numbers for a statement; an entry that is none matches no establishment.
+QString ListeIds(const QStringList &Ids)
+{
+    QStringList r;
+    for (const QString &id : Ids) {
+        bool ok = false;
+        const qint64 n = id.toLongLong(&ok);
+        r << (ok ? QString::number(n) : u"-1"_s);
+    }
+    return r.join(u", "_s);
+}
+
+} // namespace
+
+TFormGenerationVirements::TFormGenerationVirements(QWidget *Parent)
+    : QDialog(Parent)
+{
+    setObjectName(u"FormGenerationVirements"_s);
+    resize(560, 520);
+    auto *principal = new QVBoxLayout(this);
+    auto *haut = new QFormLayout;
+    FComboBanque = new QComboBox(this);
+    FComboBanque->setObjectName(u"ComboBoxBanque"_s);
+    haut->addRow(u"Banque à utiliser"_s, FComboBanque);
+    FEditLib = new QLineEdit(this);
+    FEditLib->setObjectName(u"EditLib"_s);
+    FLabelLib = new QLabel(u"Libellé du virement des salaires"_s, this);
+    haut->addRow(FLabelLib, FEditLib);
+    FDateVir = new QLineEdit(this);
+    FDateVir->setObjectName(u"MaskEditDateVir"_s);
+    FDateVir->setInputMask(u"99/99/9999;_"_s);
+    haut->addRow(u"Date d'exécution des virements"_s, FDateVir);
+    principal->addLayout(haut);
+
+    FGrille = new QTableWidget(0, 2, this);
+    FGrille->setObjectName(u"DBAdvGridSal"_s);
+    FGrille->setHorizontalHeaderLabels({u"Nom"_s, u"Générer"_s});
+    FGrille->horizontalHeader()->setSectionResizeMode(cNom, QHeaderView::Stretch);
+    FGrille->verticalHeader()->hide();
+    FGrille->setSelectionBehavior(QAbstractItemView::SelectRows);
+    principal->addWidget(FGrille, 1);
+
+    FPanelEcritures = new QFrame(this);
+    FPanelEcritures->setObjectName(u"PanelEcritures"_s);
+    auto *ecritures = new QVBoxLayout(FPanelEcritures);
+    FEcritures = new QCheckBox(u"Générer les écritures"_s, FPanelEcritures);
+    FEcritures->setObjectName(u"CheckBoxTransfertEcrituresCompta"_s);
+    auto *aide = new QLabel(u"Après l'affichage de l'édition de virement les écritures seront générées et "
+                            "transmises directement dans le dossier QEL Compta"_s,
+                            FPanelEcritures);
+    aide->setWordWrap(true);
+    ecritures->addWidget(FEcritures);
+    ecritures->addWidget(aide);
+    principal->addWidget(FPanelEcritures);
+
+    auto *boutons = new QHBoxLayout;
+    auto *filtres = new QPushButton(u"Tris && filtres"_s, this);
+    filtres->setObjectName(u"XPBitBtnFiltres"_s);
+    // The report filters of the payroll reports do not exist yet in this program.
+    filtres->setEnabled(false);
+    boutons->addWidget(filtres);
+    boutons->addStretch();
+    FGenerer = new QPushButton(u"Générer"_s, this);
+    FGenerer->setObjectName(u"XPBitBtnGenerer"_s);
+    auto *annuler = new QPushButton(u"Annuler"_s, this);
+    annuler->setObjectName(u"XPBitBtnAnnuler"_s);
+    boutons->addWidget(FGenerer);
+    boutons->addWidget(annuler);
+    principal->addLayout(boutons);
+    connect(FGenerer, &QPushButton::clicked, this, [this] { XPBitBtnGenererClick(); });
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FComboBanque, &QComboBox::currentIndexChanged, this,
+            &TFormGenerationVirements::ComboBoxBanqueChange);
+    DossierTravail = PrivateTemp::Folder();
+}
+
+TFormGenerationVirements::~TFormGenerationVirements() = default;
+
+void TFormGenerationVirements::Informer(const QString &Texte, bool Avertissement)
+{
+    if (Message)
+        Message(Texte, Avertissement);
+    else
+        QelMessageDlg::Afficher(Texte, Avertissement ? mtWarning : mtInformation, {mbOK}, 0, mrOk);
+}
+
+int TFormGenerationVirements::AfficherFeuille(TModeGenerationVirements ModeGeneration,
+                                              TQELPaieDatabase *Dossier, const QString &CodeDossier,
+                                              int Periode, int Millesime, const QString &EtabNIC, int IdEtab)
+{
+    if (!Preparer(ModeGeneration, Dossier, CodeDossier, Periode, Millesime, EtabNIC, IdEtab))
+        return 3;
+    return exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+bool TFormGenerationVirements::Preparer(TModeGenerationVirements ModeGeneration, TQELPaieDatabase *Dossier,
+                                        const QString &CodeDossier, int Periode, int Millesime,
+                                        const QString &EtabNIC, int IdEtab)
+{
+    Q_UNUSED(IdEtab);
+    FModeGen = ModeGeneration;
+    FDossier = Dossier;
+    FCodeDossier = CodeDossier;
+    FPeriode = Periode;
+    FMillesime = Millesime;
+    FEtabNIC = EtabNIC;
+    FListeBanques = Banques ? Banques(CodeDossier) : NET::QELVeyClientCOM::TArrayOfQelTypeBanque();
+    if (FListeBanques.isEmpty()) {
+        Informer(u"Impossible de faire les virements car aucune banque n'est sélectionnée sur le dossier."_s,
+                 false);
+        return false;
+    }
+    ChargerBanques();
+    ChargerEtablissements(true, true);
+    InitialiserDateEtLibelle();
+    AdapterAuMode();
+    return true;
+}
+
+void TFormGenerationVirements::ChargerBanques()
+{
+    FComboBanque->blockSignals(true);
+    FComboBanque->clear();
+    for (const auto &b : std::as_const(FListeBanques))
+        FComboBanque->addItem(b.Libelle);
+    FComboBanque->setCurrentIndex(0);
+    FComboBanque->blockSignals(false);
+}
+
+void TFormGenerationVirements::ComboBoxBanqueChange()
+{
+    if (!FDossier)
+        return;
+    ChargerEtablissements(false, true);
+    InitialiserDateEtLibelle();
+    AdapterAuMode();
+}
+
+void TFormGenerationVirements::ChargerEtablissements(bool Restreindre, bool Recharger)
+{
+    FListeEtabs.clear();
+    const auto &banque = FListeBanques.at(std::max(0, FComboBanque->currentIndex()));
+    const auto q = FDossier->CreerQuery(
+        u"SELECT ETAB_ID FROM BANQUE_ETABLISSEMENT WHERE BQ_CLT_ID = :B ORDER BY BE_ID"_s,
+        {{u"B"_s, banque.RelationId}});
+    for (q->First(); !q->Eof(); q->Next())
+        FListeEtabs << q->FieldByName(u"ETAB_ID"_s)->AsString();
+    if (Restreindre) {
+        const auto e = FDossier->CreerQuery(u"SELECT ETAB_ID FROM ETABLISSEMENT WHERE ETAB_NIC = :NIC"_s,
+                                            {{u"NIC"_s, FEtabNIC}});
+        const QString id = e->IsEmpty() ? QString() : e->FieldByName(u"ETAB_ID"_s)->AsString();
+        FListeEtabs = QStringList{FListeEtabs.contains(id) ? id : QString()};
+    }
+    if (Recharger)
+        ChargerSalaries();
+}
+
+void TFormGenerationVirements::ChargerSalaries()
+{
+    // Without report filters, only the current establishment is listed.
+    ChargerEtablissements(true, false);
+    const bool salaires = FModeGen == tmgvSalaires;
+    const QString periode =
+        u"%1%2"_s.arg(FMillesime, 4, 10, QLatin1Char('0')).arg(FPeriode, 2, 10, QLatin1Char('0'));
+    const QString etabs =
+        FListeEtabs.isEmpty() ? QString() : u" and (contrat.etab_id in (%1))"_s.arg(ListeIds(FListeEtabs));
+    const QString sql =
+        u"select distinct salarie.sal_id, contrat.etab_id, concat(sal_prenom, ' ', if(sal_nom_usage <> '', "
+        "sal_nom_usage, sal_nom_naissance)) as sal_nom, %1 as sal_b_sel from salarie inner join contrat on "
+        "contrat.sal_id = salarie.sal_id inner join donnees_superviseur_bulletin on "
+        "donnees_superviseur_bulletin.ctt_id = contrat.ctt_id where dsb_periode = :P%2%3 and (sal_reglement "
+        "= 01) "
+        "order by sal_nom, salarie.sal_id"_s.arg(
+            salaires ? u"if(coalesce(dsb_date_bul_virement, '') = '', 1, 0)"_s : u"1"_s, etabs,
+            salaires ? QString()
+                     : u" and (contrat.ctt_id in (select ctt_id from valeur_reference where ref_id = 141 and "
+                       "vr_periode = :P))"_s);
+    const auto q = FDossier->CreerQuery(sql, {{u"P"_s, periode}});
+    FGrille->setRowCount(0);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int l = FGrille->rowCount();
+        FGrille->insertRow(l);
+        auto *nom = new QTableWidgetItem(q->FieldByName(u"sal_nom"_s)->AsString());
+        nom->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        nom->setData(Qt::UserRole, q->FieldByName(u"sal_id"_s)->AsLargeInt());
+        nom->setData(Qt::UserRole + 1, q->FieldByName(u"etab_id"_s)->AsLargeInt());
+        auto *generer = new QTableWidgetItem;
+        generer->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        generer->setCheckState(q->FieldByName(u"sal_b_sel"_s)->AsInteger() == 1 ? Qt::Checked
+                                                                                : Qt::Unchecked);
+        FGrille->setItem(l, cNom, nom);
+        FGrille->setItem(l, cGenerer, generer);
+    }
+}
+
+void TFormGenerationVirements::InitialiserDateEtLibelle()
+{
+    const auto &banque = FListeBanques.at(std::max(0, FComboBanque->currentIndex()));
+    const auto q = FDossier->CreerQuery(
+        u"SELECT e.ETAB_I_JOUR_REGLEMENT, e.ETAB_LIBELLE_VIREMENT FROM BANQUE_ETABLISSEMENT b INNER JOIN "
+        "ETABLISSEMENT e ON e.ETAB_ID = b.ETAB_ID WHERE b.BQ_CLT_ID = :B ORDER BY b.BE_ID LIMIT 1"_s,
+        {{u"B"_s, banque.RelationId}});
+    if (q->IsEmpty()) {
+        FDateVir->clear();
+        FEditLib->clear();
+        return;
+    }
+    int jour = q->FieldByName(u"ETAB_I_JOUR_REGLEMENT"_s)->AsInteger();
+    if (jour == 0)
+        jour = QDate(FMillesime, FPeriode, 1).daysInMonth();
+    FDateVir->setText(u"%1/%2/%3"_s.arg(jour, 2, 10, QLatin1Char('0'))
+                          .arg(FPeriode, 2, 10, QLatin1Char('0'))
+                          .arg(FMillesime, 4, 10, QLatin1Char('0')));
+    FEditLib->setText(q->FieldByName(u"ETAB_LIBELLE_VIREMENT"_s)->AsString());
+}
+
+void TFormGenerationVirements::AdapterAuMode()
+{
+    const bool salaires = FModeGen == tmgvSalaires;
+    FPanelEcritures->setVisible(salaires);
+    const QString mot = salaires ? u"salaires"_s : u"acomptes"_s;
+    setWindowTitle(u"Génération des virements des "_s + mot);
+    FLabelLib->setText(u"Libellé du virement des "_s + mot);
+    FGrille->setEnabled(FGrille->rowCount() > 0);
+}
+
+TParametresSEPA TFormGenerationVirements::ParametresParDefaut(bool Afficher, const TFichierAFB160 &Fichier)
+{
+    if (!FFormSEPA)
+        FFormSEPA = new TFormParametreSEPA(this);
+    FFormSEPA->FIbanSwift = Fichier.Iban + u" - "_s + Fichier.Bic;
+    FFormSEPA->FSiretDossier = Fichier.Siret;
+    FFormSEPA->FCheminFicBanque = DossierParametresSEPA;
+    if (Afficher)
+        FFormSEPA->AfficherFeuille();
+    return FFormSEPA->Parametres();
+}
+
+bool TFormGenerationVirements::XPBitBtnGenererClick()
+{
+    FFichiersSEPA.clear();
+    FTable.clear();
+    if (FGrille->rowCount() == 0 || FGrille->item(0, cNom)->text().isEmpty()) {
+        Informer(
+            u"Aucun salariés avec virement ou banque dans l'établissement n'est renseigné dans sorbell."_s,
+            true);
+        return false;
+    }
+    QList<qint64> choisis;
+    for (int l = 0; l < FGrille->rowCount(); ++l)
+        if (FGrille->item(l, cGenerer)->checkState() == Qt::Checked)
+            choisis << FGrille->item(l, cNom)->data(Qt::UserRole).toLongLong();
+    const QString dateTexte = FDateVir->text();
+    const QDate date = QDate::fromString(dateTexte, u"dd/MM/yyyy"_s);
+    const auto &banque = FListeBanques.at(std::max(0, FComboBanque->currentIndex()));
+    QStringList fichiers;
+    bool fini = false;
+    try {
+        const auto table = TETEBAC::CreerKbmETEBAC(
+            choisis, *FDossier,
+            u"%1%201"_s.arg(FMillesime, 4, 10, QLatin1Char('0')).arg(FPeriode, 2, 10, QLatin1Char('0')),
+            FModeGen);
+        if (!table) {
+            Informer(u"Merci de sélectionner au moins un salarié."_s, true);
+            return false;
+        }
+        if (!date.isValid()) {
+            Informer(u"Merci de renseigner une date d'éxécution des virements correcte."_s, true);
+            return false;
+        }
+        FTable = *table;
+        const QString prefixe = DossierTravail + u"/Virement"_s + FCodeDossier;
+        const QString dateAfb = dateTexte.mid(0, 2) + dateTexte.mid(3, 2) + dateTexte.mid(9, 1);
+        const QString dateDsb = dateTexte.mid(6, 4) + dateTexte.mid(3, 2) + dateTexte.mid(0, 2);
+        // The payslips are marked below, once every SEPA file exists and is filed.
+        fichiers = TETEBAC::GenererFichierETEBAC(prefixe, FTable, dateAfb, dateDsb, FEditLib->text(), banque,
+                                                 *FDossier, false);
+        if (fichiers.isEmpty()) {
+            Informer(
+                u"Aucun virement à générer. \r\nMerci de vérifier que les bulletins sont calculés et que les "
+                "données bancaires des salariés sont renseignées."_s,
+                false);
+        } else {
+            TSEPA::TOptions options;
+            options.CodeDossier = FCodeDossier;
+            bool complet = true;
+            for (int i = 0; i < fichiers.size(); ++i) {
+                QString sepa = fichiers[i];
+                sepa.replace(u".ETEBAC"_s, u".SEPA"_s);
+                const QStringList ecrits = TSEPA::GenerationFichierSEPA(
+                    fichiers[i], sepa, options,
+                    [&](const TFichierAFB160 &F) {
+                        FParametresUtilises =
+                            ParametresSEPA ? ParametresSEPA(i == 0, F) : ParametresParDefaut(i == 0, F);
+                        return FParametresUtilises;
+                    },
+                    true);
+                // Printed by the transfer report; the public treasury's debtor name of the next files.
+                FParametresUtilises.FLibBqe = banque.Libelle;
+                if (FFormSEPA)
+                    FFormSEPA->FLibBqe = banque.Libelle;
+                if (ecrits.isEmpty())
+                    complet = false;
+                FFichiersSEPA << ecrits;
+            }
+            if (complet) {
+                for (const QString &sepa : std::as_const(FFichiersSEPA)) {
+                    if (!Classer)
+                        throw EQELException(u"TFormGenerationVirements.XPBitBtnGenererClick()"_s,
+                                            u"Aucun classement des documents n'est disponible."_s);
+                    Classer(FCodeDossier, sepa, FEditLib->text(), u"PVIR"_s);
+                    QFile::remove(sepa);
+                }
+                TETEBAC::MarquerBulletinsVires(FTable, dateDsb, *FDossier);
+                fini = true;
+                if (FModeGen == tmgvSalaires && FEcritures->isChecked() && Comptabiliser) {
+                    const QString compte = Comptabiliser(FCodeDossier, FTable, dateDsb);
+                    if (!compte.isEmpty())
+                        Informer(u"Transfert de virement de salaire - "_s + FEditLib->text() + u"\r\n"_s +
+                                     compte,
+                                 false);
+                }
+            }
+        }
+    } catch (const Exception &e) {
+        Informer(u"Impossible de générer le fichier de virement !\r\n"_s + TSEPA::TexteErreur(e), false);
+    }
+    // Nothing of an unfinished run stays on disk.
+    for (const QString &f : std::as_const(fichiers))
+        QFile::remove(f);
+    if (!fini)
+        for (const QString &f : std::as_const(FFichiersSEPA))
+            QFile::remove(f);
+    accept();
+    return fini;
+}

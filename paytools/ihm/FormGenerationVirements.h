@@ -1,0 +1,108 @@
+#pragma once
+
+#include "bridge/client/wrappers/DialogueVeyClientType.h"
+#include "paytools/Etebac.h"
+#include "paytools/Sepa.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TFormParametreSEPA;
+class TQELPaieDatabase;
+
+// "Génération des virements des salaires / acomptes": a bank of the dossier, the employees of the
+// establishment linked to it who are paid by transfer, an execution date and a label; "Générer"
+// writes one transfer file per establishment, converts each into SEPA XML, files the SEPA files in
+// the document store and, for salaries, can post the transfer entries to the accounting.
+//
+// The payslips are marked transferred only once every file of the run is converted and filed; a
+// failure on the way removes the run's files and marks nothing.
+class TFormGenerationVirements : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormGenerationVirements(QWidget *Parent = nullptr);
+    ~TFormGenerationVirements() override;
+
+    // The modal result; 3 without showing the window when the dossier has no bank.
+    int AfficherFeuille(TModeGenerationVirements ModeGeneration, TQELPaieDatabase *Dossier,
+                        const QString &CodeDossier, int Periode, int Millesime, const QString &EtabNIC,
+                        int IdEtab);
+    // AfficherFeuille's steps before the modal loop; false (after the message) without bank.
+    bool Preparer(TModeGenerationVirements ModeGeneration, TQELPaieDatabase *Dossier,
+                  const QString &CodeDossier, int Periode, int Millesime, const QString &EtabNIC, int IdEtab);
+    void ComboBoxBanqueChange();
+    // "Générer": true when the run went to its end (files written, filed, payslips marked).
+    bool XPBitBtnGenererClick();
+
+    QComboBox *ComboBoxBanque() const { return FComboBanque; }
+    QLineEdit *EditLib() const { return FEditLib; }
+    QLineEdit *MaskEditDateVir() const { return FDateVir; }
+    QTableWidget *DBAdvGridSal() const { return FGrille; }
+    QCheckBox *CheckBoxTransfertEcrituresCompta() const { return FEcritures; }
+    QFrame *PanelEcritures() const { return FPanelEcritures; }
+    // The SEPA files of the last run, filed and then removed, with the variant used.
+    const QStringList &FichiersSEPA() const { return FFichiersSEPA; }
+    const TParametresSEPA &ParametresUtilises() const { return FParametresUtilises; }
+    // The transfer table of the last run, in establishment order (what the transfer report lists).
+    const TTableVirements &TableVirements() const { return FTable; }
+
+    // What the window reaches outside the dossier base, given by the program (the client component)
+    // or by the tests.
+    std::function<NET::QELVeyClientCOM::TArrayOfQelTypeBanque(const QString &CodeDossier)> Banques;
+    // Files a document in the dossier's store under a filing-plan code; raises on failure.
+    std::function<void(const QString &CodeDossier, const QString &Fichier, const QString &Libelle,
+                       const QString &Plan)>
+        Classer;
+    // Posts the transfer entries of the table and answers the accounting's report, shown to the user.
+    std::function<QString(const QString &CodeDossier, const TTableVirements &Table, const QString &Date)>
+        Comptabiliser;
+    // The SEPA settings of a file: Afficher for the first file of a run. By default the settings dialog.
+    std::function<TParametresSEPA(bool Afficher, const TFichierAFB160 &Fichier)> ParametresSEPA;
+    std::function<void(const QString &Message, bool Avertissement)> Message;
+    // The folder of the per-bank variant list; empty: none.
+    QString DossierParametresSEPA;
+    // Where the run's files are written (the private temporary folder by default).
+    QString DossierTravail;
+
+private:
+    void ChargerBanques();
+    void ChargerEtablissements(bool Restreindre, bool Recharger);
+    void ChargerSalaries();
+    void InitialiserDateEtLibelle();
+    void AdapterAuMode();
+    void Informer(const QString &Texte, bool Avertissement);
+    TParametresSEPA ParametresParDefaut(bool Afficher, const TFichierAFB160 &Fichier);
+
+    TModeGenerationVirements FModeGen = tmgvSalaires;
+    TQELPaieDatabase *FDossier = nullptr;
+    QString FCodeDossier;
+    QStringList FListeEtabs;
+    NET::QELVeyClientCOM::TArrayOfQelTypeBanque FListeBanques;
+    int FPeriode = 0;
+    int FMillesime = 0;
+    QString FEtabNIC;
+    QStringList FFichiersSEPA;
+    TParametresSEPA FParametresUtilises;
+    TTableVirements FTable;
+    QPointer<TFormParametreSEPA> FFormSEPA;
+
+    QComboBox *FComboBanque;
+    QLineEdit *FEditLib;
+    QLineEdit *FDateVir;
+    QLabel *FLabelLib;
+    QTableWidget *FGrille;
+    QFrame *FPanelEcritures;
+    QCheckBox *FEcritures;
+    QPushButton *FGenerer;
+};

@@ -1,0 +1,238 @@
+// The transfer window over a dossier base of the private MariaDB server, offscreen: the employees it
+// proposes, a whole run (files filed and valid against their schema, payslips marked, accounting
+// called), the runs that leave nothing; and the SEPA settings dialog with its settings store.
+#include "paytools/ihm/FormGenerationVirements.h"
+#include "paytools/ihm/FormParametreSEPA.h"
+
+#include "base/RegistreIni.h"
+#include "core/QELPaieDatabase.h"
+#include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/paytools/VirementsEssai.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace VirementsEssai;
+
+namespace {
+
+class FenetreVirements : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QEL_EXIGER_SERVEUR_MARIADB(Paie);
+        Base = CreerDossier(Paie);
+        // The bank pays establishments 1 and 2; employee 3 was already paid.
+        Sql(u"INSERT INTO BANQUE_ETABLISSEMENT (BQ_CLT_ID, ETAB_ID) VALUES (7001, 1), (7001, 2)"_s);
+        Sql(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VIREMENT = '20261201' WHERE BUL_ID = 3"_s);
+        Form.Banques = [this](const QString &) { return BanquesDossier; };
+        Form.Message = [this](const QString &Texte, bool) { Messages << Texte; };
+        Form.Classer = [this](const QString &Code, const QString &Fichier, const QString &Libelle,
+                              const QString &Plan) {
+            EXPECT_EQ(Code, u"D01"_s);
+            EXPECT_EQ(Plan, u"PVIR"_s);
+            Libelles << Libelle;
+            const QString copie = Ged.path() + u'/' + QFileInfo(Fichier).fileName();
+            EXPECT_TRUE(QFile::copy(Fichier, copie));
+            Classes << copie;
+        };
+        Form.Comptabiliser = [this](const QString &, const TTableVirements &Table, const QString &Date) {
+            Comptabilises = Table.size();
+            DateComptable = Date;
+            return u"1 écriture"_s;
+        };
+        Form.ParametresSEPA = [this](bool Afficher, const TFichierAFB160 &) {
+            Affichages += Afficher ? 1 : 0;
+            return Sepa;
+        };
+        Form.DossierTravail = Travail.path();
+        Sepa.FFormatSepa = VariantesSEPA::FR_001_001_03;
+    }
+
+    void Sql(const QString &S) { BasesSuperviseur::Executer(Paie, S); }
+
+    bool Preparer(TModeGenerationVirements Mode = tmgvSalaires, const QString &Nic = u"00013"_s)
+    {
+        return Form.Preparer(Mode, Base.get(), u"D01"_s, 12, 2026, Nic, 1);
+    }
+
+    QStringList Noms() const
+    {
+        QStringList r;
+        for (int l = 0; l < Form.DBAdvGridSal()->rowCount(); ++l)
+            r << Form.DBAdvGridSal()->item(l, 0)->text() +
+                     (Form.DBAdvGridSal()->item(l, 1)->checkState() == Qt::Checked ? u" +"_s : u" -"_s);
+        return r;
+    }
+
+    QString Marques()
+    {
+        return BasesSuperviseur::Lire(
+            Paie, u"SELECT GROUP_CONCAT(CONCAT(BUL_ID, ':', DSB_DATE_BUL_VIREMENT) ORDER BY "
+                  "BUL_ID) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_DATE_BUL_VIREMENT <> ''"_s);
+    }
+
+    ServeurMariaDB::BaseTemporaire Paie;
+    std::unique_ptr<TQELPaieDossier> Base;
+    TFormGenerationVirements Form;
+    NET::QELVeyClientCOM::TArrayOfQelTypeBanque BanquesDossier{Banque()};
+    QTemporaryDir Travail, Ged;
+    QStringList Messages, Classes, Libelles;
+    TParametresSEPA Sepa;
+    int Affichages = 0;
+    int Comptabilises = -1;
+    QString DateComptable;
+};
+
+TEST_F(FenetreVirements, SansBanque)
+{
+    BanquesDossier.clear();
+    EXPECT_EQ(Form.AfficherFeuille(tmgvSalaires, Base.get(), u"D01"_s, 12, 2026, u"00013"_s, 1), 3);
+    EXPECT_EQ(
+        Messages,
+        QStringList{
+            u"Impossible de faire les virements car aucune banque n'est sélectionnée sur le dossier."_s});
+}
+
+// The current establishment's employees paid by transfer with a payslip of the period; the one already
+// paid is unchecked; the date and the label come from the establishment.
+TEST_F(FenetreVirements, SalariesProposes)
+{
+    ASSERT_TRUE(Preparer());
+    EXPECT_EQ(Noms(), (QStringList{u"Choisi Non +"_s, u"Hélène Dupont +"_s,
+                                   u"Jean-Christophe Alexandre Martin-Lefèvre +"_s, u"Zoé Roux -"_s}));
+    EXPECT_EQ(Form.MaskEditDateVir()->text(), u"28/12/2026"_s);
+    EXPECT_EQ(Form.EditLib()->text(), u"Salaire décembre 2026"_s);
+    EXPECT_TRUE(Form.PanelEcritures()->isVisibleTo(&Form));
+    EXPECT_EQ(Form.windowTitle(), u"Génération des virements des salaires"_s);
+    // An establishment the bank does not pay lists nobody.
+    ASSERT_TRUE(Preparer(tmgvSalaires, u"00039"_s));
+    EXPECT_EQ(Form.DBAdvGridSal()->rowCount(), 0);
+}
+
+// A whole run: one SEPA file per establishment, each valid and filed, the input files gone, the
+// payslips marked, the accounting given the table; the settings asked once.
+TEST_F(FenetreVirements, GenerationComplete)
+{
+    ASSERT_TRUE(Preparer());
+    Form.DBAdvGridSal()->item(0, 1)->setCheckState(Qt::Unchecked); // "Choisi Non"
+    Form.CheckBoxTransfertEcrituresCompta()->setChecked(true);
+    EXPECT_TRUE(Form.XPBitBtnGenererClick()) << Messages.join(u" | "_s).toStdString();
+    ASSERT_EQ(Classes.size(), 1);
+    EXPECT_EQ(ErreursSchema(Classes[0], u"pain.001.001.03.xsd"_s), QString());
+    EXPECT_EQ(Libelles, QStringList{u"Salaire décembre 2026"_s});
+    EXPECT_EQ(Affichages, 1);
+    EXPECT_EQ(Marques(), u"1:20261228,2:20261228,3:20261201"_s);
+    EXPECT_EQ(Comptabilises, 2);
+    EXPECT_EQ(DateComptable, u"20261228"_s);
+    EXPECT_EQ(QDir(Travail.path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(Form.ParametresUtilises().FLibBqe, u"Banque Populaire Rives"_s);
+}
+
+// Cancelled settings, a refused date, a bad account: nothing filed, nothing marked, nothing left.
+TEST_F(FenetreVirements, RunsSansEffet)
+{
+    ASSERT_TRUE(Preparer());
+    Sepa.FResultTraitement = false;
+    EXPECT_FALSE(Form.XPBitBtnGenererClick());
+    Sepa.FResultTraitement = true;
+    ASSERT_TRUE(Preparer());
+    Form.MaskEditDateVir()->setText(u"31/11/2026"_s);
+    EXPECT_FALSE(Form.XPBitBtnGenererClick());
+    EXPECT_EQ(Messages.value(0), u"Merci de renseigner une date d'éxécution des virements correcte."_s);
+    BanquesDossier[0].IBAN = u"FR7610207000010404012345681"_s;
+    ASSERT_TRUE(Preparer());
+    EXPECT_FALSE(Form.XPBitBtnGenererClick());
+    EXPECT_TRUE(Messages.value(1).startsWith(u"Impossible de générer le fichier de virement !"_s));
+    EXPECT_TRUE(Classes.isEmpty());
+    EXPECT_EQ(Marques(), u"3:20261201"_s);
+    EXPECT_EQ(QDir(Travail.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(FenetreVirements, Acomptes)
+{
+    ASSERT_TRUE(Preparer(tmgvAcomptes));
+    EXPECT_EQ(Noms(), QStringList{u"Hélène Dupont +"_s});
+    EXPECT_FALSE(Form.PanelEcritures()->isVisibleTo(&Form));
+    EXPECT_EQ(Form.windowTitle(), u"Génération des virements des acomptes"_s);
+    EXPECT_TRUE(Form.XPBitBtnGenererClick());
+    EXPECT_EQ(Classes.size(), 1);
+    EXPECT_EQ(Marques(), u"3:20261201"_s);
+    EXPECT_EQ(Comptabilises, -1);
+}
+
+// The settings dialog: the variant of each bank kept in its folder's file, the settings store written
+// at closing whichever button closed it, the public treasury's reference, the key filter.
+TEST(ParametreSEPA, Reglages)
+{
+    QTemporaryDir dir;
+    {
+        TFormParametreSEPA form;
+        form.FIbanSwift = u"FR76 - BIC1"_s;
+        form.FSiretDossier = u"55210055400013"_s;
+        form.FCheminFicBanque = dir.path();
+        form.Preparer();
+        EXPECT_EQ(form.ComboBoxFormat()->currentIndex(), 0);
+        form.ComboBoxFormat()->setCurrentIndex(3);
+        EXPECT_EQ(form.EditRefClient()->text(), u"55210055400013"_s);
+        form.XPBitBtnOKClick();
+        EXPECT_EQ(form.FFormatSepa, VariantesSEPA::GB_001_001_02);
+        EXPECT_EQ(form.FRefClient, u"55210055400013"_s);
+        EXPECT_TRUE(form.FResultTraitement);
+    }
+    TRegistreIni reg(u"Software\\QelGroupe\\SEPA"_s);
+    EXPECT_EQ(reg.ReadString(u"Virement Sepa"_s, u"Siret"_s, QString()), u"55210055400013"_s);
+    {
+        TFormParametreSEPA form;
+        form.FIbanSwift = u"FR76 - BIC1"_s;
+        form.FCheminFicBanque = dir.path();
+        form.Preparer();
+        // The bank's last variant, and the kept SIRET in the hidden reference of the first variants.
+        EXPECT_EQ(form.ComboBoxFormat()->currentIndex(), 3);
+        form.ComboBoxFormat()->setCurrentIndex(4);
+        EXPECT_TRUE(form.EditRefTechnique()->text().startsWith(u"XXXXXXXX-DFT-SCT-"_s));
+        form.EditRefTechnique()->setText(u"DUPONT01-DFT-SCT-26348-001"_s);
+        form.SetModeComptabilisation(2);
+        form.XPBitBtnAnnulerClick();
+        EXPECT_FALSE(form.FResultTraitement);
+    }
+    EXPECT_EQ(reg.ReadString(u"Virement Sepa"_s, u"Identifiant Message"_s, QString()), u"DUPONT01"_s);
+    EXPECT_EQ(reg.ReadString(u"Virement Sepa"_s, u"Codique"_s, QString()), u"1D0000000"_s);
+    {
+        TFormParametreSEPA form;
+        EXPECT_TRUE(
+            form.ReferenceTechniqueParDefaut(QDate(2026, 1, 5)).startsWith(u"DUPONT01-DFT-SCT-26005-"_s));
+        // Without folder the list is neither read nor written.
+        form.FIbanSwift = u"FR76 - BIC1"_s;
+        form.Preparer();
+        EXPECT_EQ(form.ComboBoxFormat()->currentIndex(), 0);
+        form.ComboBoxFormat()->setCurrentIndex(1);
+        form.SetModeComptabilisation(1);
+        // The window's close button keeps the result.
+        form.reject();
+        EXPECT_TRUE(form.FResultTraitement);
+        EXPECT_EQ(form.Parametres().FFormatSepa, QString());
+        // Typing in a treasury field: "b" gives "B", "é" and "/" are refused.
+        form.ComboBoxFormat()->setCurrentIndex(4);
+        form.EditLibBanque()->clear();
+        for (const QString &t : {u"b"_s, u"é"_s, u"/"_s, u"1"_s}) {
+            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, t);
+            QApplication::sendEvent(form.EditLibBanque(), &e);
+        }
+        EXPECT_EQ(form.EditLibBanque()->text(), u"B1"_s);
+    }
+    EXPECT_EQ(reg.ReadInteger(u"Virement Sepa"_s, u"Mode de comptabilisation"_s, 0), 1);
+    EXPECT_EQ(QString::fromUtf8(Lire(dir.path() + u"/Sepa.qel"_s)).trimmed(), u"FR76 - BIC1=GB_001.001.02"_s);
+}
+
+} // namespace

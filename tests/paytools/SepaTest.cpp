@@ -1,0 +1,279 @@
+// The SEPA conversion of extended AFB160 files: the five credit-transfer variants and the two
+// direct-debit sequences byte for byte from one fixture each, every file valid against the ISO 20022
+// schema of its message version; the reader's clean-up, dates, amounts and refusals.
+#include "paytools/Sepa.h"
+
+#include "base/NumeroSecu.h"
+#include "base/QELException.h"
+#include "tests/paytools/VirementsEssai.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace VirementsEssai;
+
+namespace {
+
+const QDateTime Instant(QDate(2026, 12, 14), QTime(10, 30, 5));
+
+TSEPA::TOptions Options()
+{
+    TSEPA::TOptions o;
+    o.CodeDossier = u"D01"_s;
+    o.Maintenant = Instant;
+    o.NomExecutable = u"qel_superviseur"_s;
+    return o;
+}
+
+// A fixed-width line: each field written at its position (from 1), the rest blank.
+QString Ligne(int Longueur, const QList<std::tuple<int, int, QString>> &Champs)
+{
+    QString l(Longueur, u' ');
+    for (const auto &[pos, largeur, texte] : Champs)
+        l.replace(pos - 1, largeur, texte.left(largeur).leftJustified(largeur, u' '));
+    return l;
+}
+
+QByteArray Fichier(const QStringList &Lignes)
+{
+    QByteArray b;
+    for (const QString &l : Lignes)
+        b += l.toLatin1() + "\r\n";
+    return b;
+}
+
+void Ecrire(const QString &Chemin, const QByteArray &Octets)
+{
+    QFile f(Chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Octets);
+}
+
+TParametresSEPA Parametres(const QString &Variante)
+{
+    TParametresSEPA p;
+    p.FFormatSepa = Variante;
+    if (Variante == VariantesSEPA::GB_001_001_02)
+        p.FRefClient = u"55210055400013"_s;
+    if (Variante == VariantesSEPA::FP_001_001_03) {
+        p.FRefClient = u"DUPONT01-DFT-SCT-26348-001"_s;
+        p.FIbanTG_RF = u"FR7630001007941234567890185"_s;
+        p.FBicTG_RF = u"BDFEFRPPCCT"_s;
+        p.FLibBqe = u"Banque Populaire Rives"_s;
+        p.FCodique = u"1D0750000"_s;
+    }
+    if (Variante == VariantesSEPA::FR_001_001_03)
+        p.FModeCompta = 1;
+    return p;
+}
+
+QString Schema(const QString &Variante)
+{
+    if (Variante == VariantesSEPA::FR_001_001_02 || Variante == VariantesSEPA::GB_001_001_02)
+        return u"pain.001.001.02.xsd"_s;
+    if (Variante == VariantesSEPA::DE_001_002_03)
+        return u"pain.001.002.03.xsd"_s;
+    return u"pain.001.001.03.xsd"_s;
+}
+
+// The transfer file of the first establishment, converted in each variant: the expected bytes, and
+// the schema of its message version accepts it. The input is deleted once converted.
+TEST(Sepa, VariantesDuVirement)
+{
+    QTemporaryDir dir;
+    for (const QString &variante : VariantesSEPA::Toutes()) {
+        SCOPED_TRACE(variante.toStdString());
+        const QString entree = dir.path() + u"/VirementD011.ETEBAC"_s;
+        const QString sortie = dir.path() + u"/VirementD011.SEPA"_s;
+        ASSERT_TRUE(QFile::copy(Donnees(u"paytools/Virement1.ETEBAC"_s), entree));
+        const QStringList ecrits = TSEPA::GenerationFichierSEPA(
+            entree, sortie, Options(), [&](const TFichierAFB160 &) { return Parametres(variante); }, true);
+        ASSERT_EQ(ecrits, QStringList{sortie});
+        EXPECT_FALSE(QFile::exists(entree));
+        Comparer(sortie, u"paytools/VirementD011_%1.xml"_s.arg(variante));
+        EXPECT_EQ(ErreursSchema(sortie, Schema(variante)), QString());
+        QFile::remove(sortie);
+    }
+}
+
+// A direct-debit file: its header with an address and no creditor identifier (computed from the
+// emitter), two first debits and one recurring, written as two files, each valid.
+TEST(Sepa, PrelevementsPremierEtRecurrent)
+{
+    QTemporaryDir dir;
+    const QString entree = dir.path() + u"/Prelevement.ETEBAC"_s;
+    const auto detail = [](const QString &Nom, const QString &Montant, const QString &Iban,
+                           const QString &Bic, const QString &Rum, const QString &Type) {
+        return Ligne(412, {{1, 4, u"0608"_s},
+                           {13, 6, u"123456"_s},
+                           {31, 24, Nom},
+                           {103, 16, Montant},
+                           {119, 31, u"Cotisation 2026"_s},
+                           {161, 50, Iban},
+                           {211, 16, Bic},
+                           {241, 35, Rum},
+                           {276, 10, u"01/09/2025"_s},
+                           {286, 4, Type}});
+    };
+    Ecrire(entree, Fichier({
+                       Ligne(447, {{1, 4, u"0308"_s},
+                                   {13, 6, u"123456"_s},
+                                   {26, 5, u"05016"_s},
+                                   {31, 24, u"Club Sportif Ré"_s},
+                                   {81, 1, u"E"_s},
+                                   {161, 50, u"FR7630006000011234567890189"_s},
+                                   {211, 16, u"AGRIFRPP882"_s},
+                                   {325, 70, u"12 rue de la Paix"_s},
+                                   {395, 16, u"75002"_s},
+                                   {411, 35, u"Paris"_s},
+                                   {446, 2, u"FR"_s}}),
+                       detail(u"Léa Martin"_s, u"0000000000003000"_s, u"FR7630003012340005000123471"_s,
+                              u"SOGEFRPP"_s, u"RUM-0001"_s, u"FRST"_s),
+                       detail(u"Hugo Petit"_s, u"0000000000004550"_s, u"FR7618206000426543210001276"_s, u""_s,
+                              u"RUM-0002"_s, u"FRST"_s),
+                       detail(u"Jörg Müller"_s, u"0000000000010000"_s, u"DE89370400440532013000"_s,
+                              u"COBADEFFXXX"_s, u"RUM-0003"_s, u"RCUR"_s),
+                       Ligne(160, {{1, 4, u"0808"_s}, {103, 16, u"0000000000017550"_s}}),
+                   }));
+    auto options = Options();
+    options.GestionBatchBook = 1;
+    const QString sortie = dir.path() + u"/Prelevement.SEPA"_s;
+    const QStringList ecrits = TSEPA::GenerationFichierSEPA(entree, sortie, options, nullptr, false);
+    ASSERT_EQ(ecrits, (QStringList{dir.path() + u"/PrelevementFRST.SEPA"_s,
+                                   dir.path() + u"/PrelevementRCUR.SEPA"_s}));
+    EXPECT_TRUE(QFile::exists(entree));
+    for (const QString &f : ecrits) {
+        Comparer(f, u"paytools/"_s + QFileInfo(f).fileName());
+        EXPECT_EQ(ErreursSchema(f, u"pain.008.001.02.xsd"_s), QString());
+    }
+}
+
+// Cancelling the settings writes nothing, and the input still goes when asked to.
+TEST(Sepa, ParametresAnnules)
+{
+    QTemporaryDir dir;
+    const QString entree = dir.path() + u"/V1.ETEBAC"_s;
+    ASSERT_TRUE(QFile::copy(Donnees(u"paytools/Virement1.ETEBAC"_s), entree));
+    TParametresSEPA annule;
+    annule.FResultTraitement = false;
+    EXPECT_TRUE(TSEPA::GenerationFichierSEPA(
+                    entree, QString(), Options(), [&](const TFichierAFB160 &) { return annule; }, true)
+                    .isEmpty());
+    EXPECT_FALSE(QFile::exists(entree));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST(Sepa, Nettoyage)
+{
+    const struct
+    {
+        const char16_t *Entree, *Caracteres, *Slash;
+    } cas[] = {
+        {u"Hélène Çà", u"Helene Ca", u"Helene Ca"},
+        {u"Œuvre & fils <x>", u" uvre   fils  x ", u"uvre   fils  x"},
+        {u"A_B'C=D@E$F\u00A0G", u"A B C D E F G", u"A B C D E F G"},
+        {u"1 €/£", u"1 e/l", u"1 e/l"},
+        {u"///a//b/", u"///a//b/", u"ab"},
+        {u"//", u"//", u""},
+        {u" /x/ ", u" /x/ ", u"/x/"},
+    };
+    for (const auto &c : cas) {
+        const QString e = QString::fromUtf16(c.Entree);
+        EXPECT_EQ(TSEPA::GestionCaractere(e), QString::fromUtf16(c.Caracteres)) << e.toStdString();
+        EXPECT_EQ(TSEPA::GestionCaractereSlash(TSEPA::GestionCaractere(e)), QString::fromUtf16(c.Slash))
+            << e.toStdString();
+    }
+    // One character each: a fixed-width line keeps its fields in place.
+    EXPECT_EQ(TSEPA::GestionCaractere(u"éœ"_s).size(), 2);
+}
+
+TEST(Sepa, IdentifiantsEtNoms)
+{
+    const QString ics = TSEPA::CleIdentifiantCreancierSEPA(u"123456"_s);
+    EXPECT_TRUE(ics.startsWith(u"FR"_s) && ics.endsWith(u"ZZZ123456"_s)) << ics.toStdString();
+    EXPECT_EQ(ics, u"FR"_s + CalculerCleISO7064(u"123456FR00"_s) + u"ZZZ123456"_s);
+    EXPECT_EQ(TSEPA::CleIdentifiantCreancierSEPA(QString()), QString());
+    EXPECT_EQ(TSEPA::NomFichierSEPA(u"a/V1.ETEBAC"_s), u"a/V1.ETEBAC.xml"_s);
+    EXPECT_EQ(TSEPA::NomFichierSEPA(u"a/V1.xml"_s), u"a/V1.xml"_s);
+    EXPECT_EQ(TSEPA::NomFichierSEPA(u"a/V1.XML"_s), u"a/V1.XML.xml"_s);
+    EXPECT_EQ(TSEPA::NomFichierPrelevement(u"C:/T/Virement1.SEPA"_s, u"FRST"_s),
+              u"C:/T/Virement1FRST.SEPA"_s);
+}
+
+// The header date and the detail amounts as the reader takes them.
+TEST(Sepa, LectureDatesEtMontants)
+{
+    const auto lire = [](const QString &Date, const QString &Montant) {
+        return TSEPA::LireFichierAFB160(Fichier(
+            {Ligne(240, {{1, 4, u"0302"_s}, {26, 5, Date}, {161, 50, u"FR7630006000011234567890189"_s}}),
+             Ligne(226, {{1, 4, u"0602"_s}, {103, 16, Montant}})}));
+    };
+    EXPECT_EQ(lire(u"15034"_s, u"0000000000123450"_s).DateExecution, u"2024-03-15"_s);
+    EXPECT_EQ(lire(u"15088"_s, u"0000000000123450"_s).DateExecution, u"2018-08-15"_s);
+    EXPECT_EQ(lire(u"15034"_s, u"0000000000123450"_s).Virements.value(0).Montant, u"1234.5"_s);
+    EXPECT_EQ(lire(u"15034"_s, u"0000000000010000"_s).Virements.value(0).Montant, u"100"_s);
+    EXPECT_EQ(lire(u"15034"_s, u"0000000000000001"_s).Virements.value(0).Montant, u"0.01"_s);
+    for (const auto &[date, montant] :
+         {std::pair{u"1503 "_s, u"0000000000123450"_s}, std::pair{u"31024"_s, u"0000000000123450"_s},
+          std::pair{u"15034"_s, u"00000000001234,5"_s}, std::pair{u"15034"_s, u"-000000000123450"_s}}) {
+        try {
+            lire(date, montant);
+            ADD_FAILURE() << date.toStdString() << " " << montant.toStdString();
+        } catch (const EQELException &e) {
+            EXPECT_TRUE(e.Details().startsWith(TSEPA::MsgFormat)) << e.Details().toStdString();
+        }
+    }
+}
+
+TEST(Sepa, FichiersRefuses)
+{
+    QTemporaryDir dir;
+    const auto message = [&](const QByteArray &Contenu) -> QString {
+        const QString entree = dir.path() + u"/E.ETEBAC"_s;
+        Ecrire(entree, Contenu);
+        try {
+            TSEPA::GenerationFichierSEPA(entree, QString(), Options(), nullptr, true);
+        } catch (const EQELException &e) {
+            EXPECT_TRUE(QFile::exists(entree)) << "a refused input stays";
+            return e.Details();
+        }
+        return u"accepted"_s;
+    };
+    EXPECT_EQ(message(Fichier({Ligne(226, {{1, 4, u"0602"_s}, {103, 16, u"0000000000000100"_s}})})),
+              TSEPA::MsgPasAFB160);
+    // A total that is not the sum of its details.
+    EXPECT_TRUE(message(Fichier({Ligne(240, {{1, 4, u"0302"_s}, {26, 5, u"15126"_s}}),
+                                 Ligne(226, {{1, 4, u"0602"_s}, {103, 16, u"0000000000000100"_s}}),
+                                 Ligne(160, {{1, 4, u"0802"_s}, {103, 16, u"0000000000000101"_s}})}))
+                    .startsWith(TSEPA::MsgFormat));
+    try {
+        TSEPA::GenerationFichierSEPA(dir.path() + u"/absent"_s, QString(), Options(), nullptr, true);
+        ADD_FAILURE();
+    } catch (const EQELException &e) {
+        EXPECT_EQ(e.Details(), TSEPA::MsgFichierAbsent);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({u"*.xml"_s}, QDir::Files), QStringList());
+}
+
+// A file with both a transfer and a direct-debit header gives the transfer output only; its debits
+// are counted in the totals and written nowhere.
+TEST(Sepa, VirementEtPrelevementMeles)
+{
+    const TFichierAFB160 f = TSEPA::LireFichierAFB160(Fichier(
+        {Ligne(240, {{1, 4, u"0302"_s}, {26, 5, u"15126"_s}, {161, 50, u"FR7630006000011234567890189"_s}}),
+         Ligne(226, {{1, 4, u"0602"_s}, {103, 16, u"0000000000000100"_s}}),
+         Ligne(447, {{1, 4, u"0308"_s}, {26, 5, u"15126"_s}}),
+         Ligne(412, {{1, 4, u"0608"_s}, {103, 16, u"0000000000000200"_s}, {286, 4, u"FRST"_s}})}));
+    EXPECT_TRUE(f.EnTeteVirement && f.EnTetePrelevement);
+    EXPECT_EQ(f.NbDetails, 2);
+    EXPECT_EQ(f.Virements.size(), 1);
+    const QString xml =
+        QString::fromUtf8(TSEPA::DocumentVirement(f, u"V.SEPA"_s, TParametresSEPA(), Options()));
+    EXPECT_TRUE(xml.contains(u"<NbOfTxs>2</NbOfTxs>"_s) && xml.contains(u"<CtrlSum>3</CtrlSum>"_s));
+    EXPECT_EQ(xml.count(u"<CdtTrfTxInf>"_s), 1);
+}
+
+} // namespace
