@@ -389,6 +389,15 @@ QPointer<TFormGenerationVirements> gVirements;
 
 void OuvrirVirements(TFenetreSuperviseur &F)
 {
+    // The partial-activity windows of the previous steps would stand behind the transfer window.
+    if (gExport)
+        gExport->close();
+    // The tour typed nothing there, so leaving answers yes to the loss warning.
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (auto *saisie = qobject_cast<TFormSaisieActivitePartielle *>(fenetre)) {
+            saisie->Message = [](const QString &, int, bool) { return mrYes; };
+            saisie->close();
+        }
     OuvrirDossier(F, 0);
     TableauBordCourant(F).RevenirPeriodeEnCours();
     gVirements = CommandesVirements::OuvrirPourVisite(TableauBordCourant(F), &F);
