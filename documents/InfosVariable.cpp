@@ -63,6 +63,7 @@ enum TColonne {
     cVAR_B_FORF_SOC_16,
     cNbColonnes
 };
+static_assert(cNbColonnes <= 64, "a dossier-level row keeps one bit per column");
 
 const QStringList &NomsColonnes()
 {
@@ -449,7 +450,7 @@ TQelModuleInfosVariables::ChercherVariableActivite(int Annee, int Mois, bool Per
     const auto it = m->FDossier.find({0, Activite, CodeVar, CleRegul});
     if (it == m->FDossier.end())
         return nullptr;
-    if (PeriodePrec && !Booleen(it->second[cVAR_B_CALCUL_PERIODE_PREC]))
+    if (PeriodePrec && !Booleen(std::as_const(it->second)[cVAR_B_CALCUL_PERIODE_PREC]))
         return nullptr;
     return &it->second;
 }
@@ -550,9 +551,9 @@ void TQelModuleInfosVariables::LireVariableDossier(const TQelDataModuleInfosVari
 
 namespace {
 
-std::vector<QVariant> LigneCommune(const TInfosVariable &I)
+TQelDataModuleInfosVariables::TLigneDossier LigneCommune(const TInfosVariable &I)
 {
-    std::vector<QVariant> l(cNbColonnes);
+    TQelDataModuleInfosVariables::TLigneDossier l;
     l[cVAR_I_CODE] = I.VarCode;
     l[cVAR_NAT] = QString(I.VarNat);
     l[cVAR_LIB] = I.VarLib;
@@ -631,7 +632,7 @@ void TQelModuleInfosVariables::AjouterVariablesActivite(TDataSet *DataSet, int M
             if (DataSet->Fields(f)->FieldName().compare(NomsColonnes()[c], Qt::CaseInsensitive) == 0)
                 champs.append(std::make_pair(c, DataSet->Fields(f)));
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-        std::vector<QVariant> l(cNbColonnes);
+        TQelDataModuleInfosVariables::TLigneDossier l;
         l[cETAB_ID] = 0;
         l[cCTT_ID] = 0;
         for (const auto &[c, f] : champs)

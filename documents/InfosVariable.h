@@ -10,9 +10,11 @@
 #include <QVariant>
 
 #include <array>
+#include <bit>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 class TDataSet;
 class TQELDataBase;
@@ -82,6 +84,40 @@ class TQelModuleInfosVariables;
 class TQelDataModuleInfosVariables
 {
 public:
+    // A dossier-level row: one value per column of ColonnesDossier(), null when absent. Only the
+    // columns given are kept, in column order, with a bit per column saying which: a month holds a row
+    // per contract and variable, and full-width rows cost over a kilobyte each, most of it nulls.
+    class TLigneDossier
+    {
+    public:
+        const QVariant &operator[](int Colonne) const
+        {
+            static const QVariant Nulle;
+            return Presente(Colonne) ? FValeurs[Rang(Colonne)] : Nulle;
+        }
+        QVariant &operator[](int Colonne)
+        {
+            if (!Presente(Colonne)) {
+                if (FValeurs.empty())
+                    FValeurs.reserve(8);
+                FValeurs.insert(FValeurs.begin() + Rang(Colonne), QVariant());
+                FMasque |= Bit(Colonne);
+            }
+            return FValeurs[Rang(Colonne)];
+        }
+
+    private:
+        static quint64 Bit(int Colonne) { return quint64(1) << Colonne; }
+        bool Presente(int Colonne) const { return FMasque & Bit(Colonne); }
+        std::size_t Rang(int Colonne) const
+        {
+            return std::size_t(std::popcount(FMasque & (Bit(Colonne) - 1)));
+        }
+
+        quint64 FMasque = 0;
+        std::vector<QVariant> FValeurs;
+    };
+
     TQelDataModuleInfosVariables(TQelModuleInfosVariables *Parent, int An, int Mo);
 
     // Rubrique and general layers; the tables are already those of the month.
@@ -107,8 +143,6 @@ private:
         bool Crds = false;
         std::array<QVariant, 6> Montants;
     };
-    // A dossier-level row: one value per column of ColonnesDossier(), null when absent.
-    using TLigneDossier = std::vector<QVariant>;
     // ETAB_ID, CTT_ID, VAR_I_CODE, VAR_PERIODE_REGUL: unique.
     using TCleDossier = std::tuple<qint64, qint64, int, QString>;
 
