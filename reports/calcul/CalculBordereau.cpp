@@ -7,6 +7,9 @@
 #include "platform/dataset/DataSet.h"
 #include "reports/calcul/CalculRegroupementPaie.h"
 
+#include <QHash>
+#include <QList>
+
 using namespace Qt::StringLiterals;
 
 TCalculBordereau::TCalculBordereau()
@@ -70,30 +73,26 @@ std::unique_ptr<TDataSet> TCalculBordereau::Calculer(TQelModuleInfosVariables *M
     FEffectif = Effectif;
     FKbmResult->EmptyTable();
 
-    // The filter of the payslip lines is put back as the caller left it, also on an error.
-    struct TRestaurerFiltre
-    {
-        TDataSet *Table;
-        QString Filtre;
-        bool Filtre_;
-        ~TRestaurerFiltre()
-        {
-            Table->SetFiltered(false);
-            Table->SetFilter(Filtre);
-            Table->SetFiltered(Filtre_);
-        }
-    } restaurer{TableBull, TableBull->Filter(), TableBull->Filtered()};
-    const QString filtreAppelant = TableBull->Filtered() ? TableBull->Filter() : QString();
+    // The month's lines by contract, in the table's order: one walk, whatever the number of contracts.
+    QHash<qint64, QList<TBookmark>> lignesContrat;
+    TField *cttLigne = TableBull->FieldByName(u"CTT_ID"_s);
+    for (TableBull->First(); !TableBull->Eof(); TableBull->Next())
+        lignesContrat[cttLigne->AsLargeInt()].append(TableBull->GetBookmark());
 
+    TField *ctt = TableCtt->FieldByName(u"CTT_ID"_s);
     for (TableCtt->First(); !TableCtt->Eof(); TableCtt->Next()) {
         FTableBullCalc->EmptyTable();
-        const QString filtre = u"CTT_ID="_s + TableCtt->FieldByName(u"CTT_ID"_s)->AsString();
-        TableBull->SetFilter(filtreAppelant.isEmpty() ? filtre
-                                                      : u"(%1) AND (%2)"_s.arg(filtreAppelant, filtre));
-        TableBull->SetFiltered(true);
-        FTableBullCalc->LoadFromDataSet(TableBull, {cpAppend});
-        if (!FTableBullCalc->IsEmpty())
-            CalculerRegles();
+        const auto it = lignesContrat.constFind(ctt->AsLargeInt());
+        if (it == lignesContrat.cend())
+            continue;
+        for (const TBookmark marque : it.value()) {
+            TableBull->GotoBookmark(marque);
+            FTableBullCalc->Append();
+            for (int i = 0; i < TableBull->FieldCount(); ++i)
+                FTableBullCalc->Fields(i)->SetValue(TableBull->Fields(i)->Value());
+            FTableBullCalc->Post();
+        }
+        CalculerRegles();
     }
 
     for (FKbmResult->First(); !FKbmResult->Eof(); FKbmResult->Next()) {

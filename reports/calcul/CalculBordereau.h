@@ -20,10 +20,11 @@ public:
     // The slip lines of the month for every contract of TableCtt that has lines in TableBull (the
     // month's lines, for instance one establishment's). TableEtab stands on the establishment being
     // computed, with its current index on ETAB_ID; TableSal holds the employees; DataBaseCPaieQEL is the
-    // common payroll base. TableBull is filtered and TableCtt and TableEtab moved during the run, so
-    // nothing else may use them meanwhile. The caller owns the returned table (result layout, index
-    // "Primary" on CTP;QUALIF;CTT_ID;RUB_ID;DATE;INSEE). Any error of a formula ends the run and reaches
-    // the caller; a conversion error names the line's CTP, qualifier, rubrique and formula.
+    // common payroll base. The current records of TableBull, TableCtt and TableEtab move during the
+    // run, so nothing else may use them meanwhile; TableBull's own filter, when set, is respected. The caller
+    // owns the returned table (result layout, index "Primary" on CTP;QUALIF;CTT_ID;RUB_ID;DATE;INSEE). Any
+    // error of a formula ends the run and reaches the caller; a conversion error names the line's CTP,
+    // qualifier, rubrique and formula.
     std::unique_ptr<TDataSet> Calculer(TQelModuleInfosVariables *ModuleInfosVar,
                                        TQELDataBase *DataBaseCPaieQEL, TDataSet *TableEtab,
                                        TDataSet *TableSal, TDataSet *TableCtt, TDataSet *TableBull, int Annee,

@@ -274,6 +274,7 @@ std::unique_ptr<TQelCalculRegroupementPaie> TQelCalculRegroupementPaie::Cloner()
     c->FPeriodeEnCoursCalcul = FPeriodeEnCoursCalcul;
     c->FContratEnCoursCalcul = FContratEnCoursCalcul;
     c->FRegroupementsEnCours = FRegroupementsEnCours;
+    c->FRegroupements = FRegroupements;
     return c;
 }
 
@@ -326,17 +327,28 @@ bool TQelCalculRegroupementPaie::ChercherEnCache(const QString &Code, const QStr
 
 QString TQelCalculRegroupementPaie::LireFormuleRegroupement(const QString &Code)
 {
-    if (!FDataBaseCPaieCD)
-        throw Exception(u"Le regroupement de paie \"%1\" n'existe pas !"_s.arg(Code));
-    auto q = RequeteDocuments::Ouvrir(FDataBaseCPaieCD,
-                                      u"SELECT REG_MEMO_FORMULE FROM REGROUPEMENT WHERE REG_CODE = :CODE"_s,
-                                      {{u"CODE"_s, Code}});
-    if (q->IsEmpty())
-        throw Exception(u"Le regroupement de paie \"%1\" n'existe pas !"_s.arg(Code));
-    QString formule = q->Fields(0)->AsString();
-    while (formule.endsWith(QChar(0)))
-        formule.chop(1);
-    return formule;
+    TRegroupements &r = *FRegroupements;
+    if (!r.Lus && FDataBaseCPaieCD) {
+        // Every formula that is not a grouping asks here: the table is read once, not once per formula.
+        r.Lus = true;
+        try {
+            auto q = RequeteDocuments::Ouvrir(FDataBaseCPaieCD,
+                                              u"SELECT REG_CODE, REG_MEMO_FORMULE FROM REGROUPEMENT"_s, {});
+            for (q->First(); !q->Eof(); q->Next()) {
+                QString formule = q->Fields(1)->AsString();
+                while (formule.endsWith(QChar(0)))
+                    formule.chop(1);
+                r.Formules.insert(q->Fields(0)->AsString(), formule);
+            }
+        } catch (const Exception &e) {
+            r.Erreur = e.Message();
+        }
+    }
+    const auto it = r.Formules.constFind(Code);
+    if (it == r.Formules.cend())
+        throw Exception(u"Le regroupement de paie \"%1\" n'existe pas !"_s.arg(Code) +
+                        (r.Erreur.isEmpty() ? QString() : u"\r\n"_s + r.Erreur));
+    return it.value();
 }
 
 Currency TQelCalculRegroupementPaie::Calculer(const QString &FormuleOuRegroupement,

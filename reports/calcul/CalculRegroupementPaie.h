@@ -3,6 +3,7 @@
 #include "base/Currency.h"
 #include "base/UtilsDate.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -112,4 +113,13 @@ private:
     // The groupings being evaluated, outermost first; shared by a calculator and its clones, so that
     // a grouping reaching itself through any sub-calculator is seen.
     std::shared_ptr<QStringList> FRegroupementsEnCours = std::make_shared<QStringList>();
+    // The groupings of the common base (code, formula), read once on first need and shared with the
+    // clones; Erreur keeps why they could not be read.
+    struct TRegroupements
+    {
+        bool Lus = false;
+        QString Erreur;
+        QHash<QString, QString> Formules;
+    };
+    std::shared_ptr<TRegroupements> FRegroupements = std::make_shared<TRegroupements>();
 };

@@ -176,6 +176,13 @@ TEST(CalculBordereau, LaPeriodeEtLesEtablissementsDesLignes)
         EXPECT_EQ(r->FieldByName(u"ETAB_ID"_s)->AsInteger(),
                   r->FieldByName(u"CTT_ID"_s)->AsInteger() == 1 ? 2 : 9);
     }
+    // The caller's filter of the payslip lines holds.
+    bull->SetFilter(u"RUB_ID <> 5222"_s);
+    bull->SetFiltered(true);
+    auto filtre = calcul.Calculer(nullptr, nullptr, etab.get(), sal.get(), ctt.get(), bull.get(), 2024, 2, 3);
+    EXPECT_FALSE(Lire(filtre.get()).contains("070/920/2/5222"));
+    EXPECT_EQ(Lire(filtre.get()).size(), 4u);
+    EXPECT_EQ(bull->Filter(), u"RUB_ID <> 5222"_s);
     // The object starts afresh on a second call.
     EXPECT_TRUE(Calculer({{{1}}, {}}, calcul).empty());
 }
