@@ -6,6 +6,9 @@
 #include "core/ServeurQELPaie.h"
 #include "dal/Attente.h"
 #include "dal/QELQuery.h"
+#include "documents/FichierBulletin.h"
+#include "documents/InfosVariable.h"
+#include "reports/calcul/CalculRegroupementPaie.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QComboBox>
@@ -14,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -30,54 +34,38 @@ QString FormaterMois(int M)
     return u"%1"_s.arg(M, 2, 10, QLatin1Char('0'));
 }
 
-// The payslip figures of one contract for one month, in ten-thousandths: "F<n>[R]" is amount n of
-// rubric R summed over the month's payslips; variable 33 gives the contract's monthly hours.
-class TBulletinsMois
+// Whether the contract has a payslip in the month, lines or not.
+bool AuMoinsUnBulletin(TQELPaieDatabase &Base, qint64 CttId, const QString &Debut, const QString &Fin)
 {
-public:
-    TBulletinsMois(TQELPaieDatabase &Base, qint64 CttId, const QString &Debut, const QString &Fin)
-        : FBase(Base)
-        , FCttId(CttId)
-        , FDebut(Debut)
-        , FFin(Fin)
-    {}
+    const auto q = Base.CreerQuery(u"SELECT COUNT(*) AS N FROM BULLETIN WHERE CTT_ID = :CTT AND "
+                                   "BUL_DATE_DEB <= :FIN AND BUL_DATE_FIN >= :DEB"_s,
+                                   {{u"CTT"_s, CttId}, {u"DEB"_s, Debut}, {u"FIN"_s, Fin}});
+    return q->FieldByName(u"N"_s)->AsInteger() > 0;
+}
 
-    qint64 Valeur(int Montant, int Rubrique) const
-    {
-        // Montant is one of the program's own constants (1 to 10), never outside input.
-        const auto q = FBase.CreerQuery(
-            u"SELECT COALESCE(SUM(l.LB_R_MT_%1), 0) AS V FROM LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = "
-            "l.BUL_ID WHERE b.CTT_ID = :CTT AND b.BUL_DATE_DEB <= :FIN AND b.BUL_DATE_FIN >= :DEB AND "
-            "l.RUB_ID = "
-            ":RUB"_s.arg(std::clamp(Montant, 1, 10)),
-            {{u"CTT"_s, FCttId}, {u"DEB"_s, FDebut}, {u"FIN"_s, FFin}, {u"RUB"_s, Rubrique}});
-        return std::llround(q->FieldByName(u"V"_s)->AsFloat() * 10000);
+// The month's rows of payroll variable 33 of the establishment's contracts, handed to the variables
+// module as the variable's first amount (the monthly hours); a contract's first row counts.
+void ChargerHeures(TQELPaieDatabase &Base, TQelModuleInfosVariables &Module, qint64 EtabId, int Annee,
+                   int Mois)
+{
+    const auto q = Base.CreerQuery(
+        u"SELECT V.CTT_ID, V.VAR_R_VALEUR FROM VARIABLE V JOIN CONTRAT C ON C.CTT_ID = V.CTT_ID WHERE "
+        "C.ETAB_ID = :ETAB AND V.VAR_PERIODE = :PER AND V.VAR_I_CODE = 33 ORDER BY V.VAR_ID"_s,
+        {{u"ETAB"_s, EtabId},
+         {u"PER"_s, u"%1%2"_s.arg(Annee, 4, 10, QLatin1Char('0')).arg(FormaterMois(Mois))}});
+    QSet<qint64> vus;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const qint64 ctt = q->FieldByName(u"CTT_ID"_s)->AsLargeInt();
+        if (vus.contains(ctt))
+            continue;
+        vus.insert(ctt);
+        TInfosVariable v;
+        v.VarCode = 33;
+        v.Montants[1] = Currency::FromDouble(q->FieldByName(u"VAR_R_VALEUR"_s)->AsFloat());
+        v.ZeroNull[1] = false;
+        Module.AjouterVariableActivite(v, int(ctt), Annee, Mois);
     }
-
-    // Whether the contract has a payslip in the month.
-    bool AuMoinsUnBulletin() const
-    {
-        const auto q = FBase.CreerQuery(u"SELECT COUNT(*) AS N FROM BULLETIN WHERE CTT_ID = :CTT AND "
-                                        "BUL_DATE_DEB <= :FIN AND BUL_DATE_FIN >= :DEB"_s,
-                                        {{u"CTT"_s, FCttId}, {u"DEB"_s, FDebut}, {u"FIN"_s, FFin}});
-        return q->FieldByName(u"N"_s)->AsInteger() > 0;
-    }
-
-    // The monthly hours of variable 33, in ten-thousandths.
-    qint64 HeuresMensuelles() const
-    {
-        const auto q =
-            FBase.CreerQuery(u"SELECT VAR_R_VALEUR FROM VARIABLE WHERE CTT_ID = :CTT AND VAR_PERIODE = "
-                             ":PER AND VAR_I_CODE = 33 ORDER BY VAR_ID"_s,
-                             {{u"CTT"_s, FCttId}, {u"PER"_s, FDebut.left(6)}});
-        return q->IsEmpty() ? 0 : std::llround(q->FieldByName(u"VAR_R_VALEUR"_s)->AsFloat() * 10000);
-    }
-
-private:
-    TQELPaieDatabase &FBase;
-    qint64 FCttId;
-    QString FDebut, FFin;
-};
+}
 
 QString Forme(qint64 F)
 {
@@ -122,6 +110,7 @@ TFormExportActivitePartielle::TFormExportActivitePartielle(QWidget *Parent)
     BaseDossier = [](const QString &Code) -> TQELPaieDatabase * {
         return GetServeurQELPaie()->GetDossier(Code);
     };
+    BaseCommune = []() -> TQELPaieDatabase * { return GetServeurQELPaie()->BaseCPaieQEL(); };
     Message = [this](const QString &Texte, int Type, bool Question) {
         return QelMessageDlg::Afficher(Texte, TMsgDlgType(Type),
                                        Question ? TMsgDlgButtons{mbYes, mbNo} : TMsgDlgButtons{mbOK}, 0,
@@ -206,10 +195,12 @@ void TFormExportActivitePartielle::Calculer(int M, TListeLigneActivitePartielle 
     FNomFichier =
         QDir(QELChemin::CheminBureau()).filePath(u"%1_%2_%3.xml"_s.arg(FCodeDossier, code, FormaterMois(M)));
     TQELPaieDatabase &base = *BaseDossier(FCodeDossier);
+    TQELPaieDatabase &commune = *BaseCommune();
     const auto etab = base.CreerQuery(u"SELECT ETAB_ID FROM ETABLISSEMENT WHERE ETAB_MATRICULE = :CODE"_s,
                                       {{u"CODE"_s, code}});
     const qint64 etabId = etab->IsEmpty() ? 0 : etab->FieldByName(u"ETAB_ID"_s)->AsLargeInt();
-    const QDate premier(FMillesimeEnCours, M, 1);
+    const int annee = FMillesimeEnCours;
+    const QDate premier(annee, M, 1);
     const QString debut = premier.toString(u"yyyyMMdd"_s),
                   fin = premier.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s);
     const auto contrats = base.CreerQuery(
@@ -224,6 +215,12 @@ void TFormExportActivitePartielle::Calculer(int M, TListeLigneActivitePartielle 
         "IS "
         "NULL)) ORDER BY CONTRAT.CTT_ID"_s,
         {{u"ETAB"_s, etabId}, {u"FIN"_s, fin}, {u"DEB"_s, debut}});
+    // The month's payslip lines of each contract and the payroll variables, through the payslip reader
+    // and the variables module; the figures are the payslip amount expressions of the reports.
+    TFichierBulletin fichier(base.Base(), commune.Base());
+    TQelModuleInfosVariables module(commune.Base());
+    ChargerHeures(base, module, etabId, annee, M);
+    const TPeriode periode = UtilsDate::DatePeriode(M, annee);
     if (Attente) {
         Attente->SetValeurMax(contrats->RecordCount());
         Attente->SetPosition(0);
@@ -234,32 +231,46 @@ void TFormExportActivitePartielle::Calculer(int M, TListeLigneActivitePartielle 
         const auto texte = [&](const QString &Champ) {
             return contrats->FieldByName(Champ)->AsString().trimmed();
         };
-        const TBulletinsMois bulletins(base, contrats->FieldByName(u"CTT_ID"_s)->AsLargeInt(), debut, fin);
+        const int ctt = int(contrats->FieldByName(u"CTT_ID"_s)->AsLargeInt());
         if (!FAuMoins1Bulletin)
-            FAuMoins1Bulletin = bulletins.AuMoinsUnBulletin();
-        qint64 f = bulletins.Valeur(7, 5030) / 10000;
-        std::pair<int, int> taux{2, 5031};
+            FAuMoins1Bulletin = AuMoinsUnBulletin(base, ctt, debut, fin);
+        const auto lignes = fichier.CreerKbmContrat(ctt, annee, M, annee, M, false, rlAucun);
+        // In ten-thousandths.
+        const auto valeur = [&](const QString &Expression) {
+            return TQelCalculRegroupementPaie::CalculExpression(lignes.get(), Expression, ctt, periode,
+                                                                &module)
+                .Raw();
+        };
+        qint64 f = valeur(u"F7[5030]"_s) / 10000;
+        QString expressionTaux = u"F2[5031]"_s;
         if (f == 0) {
-            f = bulletins.Valeur(7, 5031) / 10000;
-            taux = {2, 5030};
+            f = valeur(u"F7[5031]"_s) / 10000;
+            expressionTaux = u"F2[5030]"_s;
         }
         if (f == 0)
             continue;
         const QString forme = Forme(f);
+        // Variable 33: the weekly hours as its second amount, else the monthly ones as its first.
+        const TInfosVariable heures33 =
+            module.InfosVariableActiviteHorsRegul(33, annee, M, ctt, false, int(etabId), texte(u"PC_CODE"_s));
+        const qint64 m1 = heures33.Montants[1].Raw(), m2 = heures33.Montants[2].Raw();
         qint64 heures = -10000;
-        const qint64 mensuelles = bulletins.HeuresMensuelles();
         if (forme == u"FHEBD"_s || forme == u"HORSAM"_s) {
-            if (mensuelles != 0)
-                heures = std::llround(double(mensuelles) * 12 / 52);
+            if (m2 != 0)
+                heures = m2;
+            else if (m1 != 0)
+                heures = std::llround(double(m1) * 12 / 52);
         } else if (forme == u"FMENS"_s) {
-            if (mensuelles != 0)
-                heures = mensuelles;
+            if (m1 != 0)
+                heures = m1;
+            else if (m2 != 0)
+                heures = std::llround(double(m2) * 52 / 12);
         }
         QString nir = texte(u"SAL_NIR"_s);
         if (nir.isEmpty() || nir == u"1999999999999"_s || nir == u"2999999999999"_s)
             nir = (texte(u"SAL_TITRE"_s) == u"M."_s ? u"1"_s : u"2"_s) + texte(u"ETAB_SIREN"_s) +
                   texte(u"SAL_MATRICULE"_s);
-        qint64 tx = bulletins.Valeur(taux.first, taux.second);
+        qint64 tx = valeur(expressionTaux);
         if (tx == 0)
             tx = -10000;
         Liste.Ajouter(nir, texte(u"SAL_NOM_NAISSANCE"_s), texte(u"SAL_PRENOM"_s),

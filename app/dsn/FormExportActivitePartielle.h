@@ -38,9 +38,11 @@ public:
     QComboBox *ComboBoxPeriode() const { return FPeriode; }
     const QString &NomFichier() const { return FNomFichier; }
 
-    // The dossier's payroll base (by default the server's); the messages (text, kind, Yes/No question;
-    // the answer); the hand-over of the lines (by default the DSN module's entry window).
+    // The dossier's payroll base and the common payroll base (by default the server's); the messages (text,
+    // kind, Yes/No question; the answer); the hand-over of the lines (by default the DSN module's entry
+    // window).
     std::function<TQELPaieDatabase *(const QString &CodeDossier)> BaseDossier;
+    std::function<TQELPaieDatabase *()> BaseCommune;
     std::function<int(const QString &Message, int Type, bool Question)> Message;
     std::function<void(const TListeLigneActivitePartielle &Liste, const QString &NomFichier)> Transmettre;
 

@@ -1,5 +1,6 @@
-// The partial-activity export window over a dossier's payroll base on the private MariaDB server: the
-// lines computed from the month's payslips, the proposed file name, the question when there is none.
+// The partial-activity export window over a dossier's payroll base and a common payroll base on the
+// private MariaDB server: the lines computed from the month's payslip lines and payroll variables, the
+// proposed file name, the question when there is none.
 #include "app/dsn/FormExportActivitePartielle.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "base/Hooks.h"
@@ -32,7 +33,13 @@ protected:
         Base = std::make_unique<TQELPaieDossier>(u"D01"_s, Paie.Nom(),
                                                  BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
                                                  BasesSuperviseur::Connexion(Paie));
+        QEL_EXIGER_SERVEUR_MARIADB(Commun);
+        BasesSuperviseur::CreerTables(Commun, u"DB_C_PAIEQEL.STRUCT"_s);
+        Commune = std::make_unique<TQELPaieDatabase>(Commun.Nom(),
+                                                     BasesSuperviseur::Structure(u"DB_C_PAIEQEL.STRUCT"_s),
+                                                     BasesSuperviseur::Connexion(Commun));
         Form.BaseDossier = [this](const QString &) -> TQELPaieDatabase * { return Base.get(); };
+        Form.BaseCommune = [this] { return Commune.get(); };
         Form.Message = [this](const QString &Texte, int, bool) {
             Messages << Texte;
             return Reponse;
@@ -74,7 +81,9 @@ protected:
     }
 
     ServeurMariaDB::BaseTemporaire Paie;
+    ServeurMariaDB::BaseTemporaire Commun;
     std::unique_ptr<TQELPaieDossier> Base;
+    std::unique_ptr<TQELPaieDatabase> Commune;
     TFormExportActivitePartielle Form;
     QStringList Messages;
     int Reponse = mrNo;
