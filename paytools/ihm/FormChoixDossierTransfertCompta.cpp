@@ -110,7 +110,7 @@ void TFormChoixDossierTransfertCompta::RemplirGrille(const TListe &Liste)
     // One data row at least, empty when no dossier was written.
     if (FGrille->rowCount() == 0)
         FGrille->setRowCount(1);
-    FGrille->selectRow(0);
+    FGrille->setCurrentCell(0, cCode);
 }
 
 QString TFormChoixDossierTransfertCompta::IdChoisi() const

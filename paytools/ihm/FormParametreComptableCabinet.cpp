@@ -27,7 +27,7 @@ TFormParametreComptableCabinet::TFormParametreComptableCabinet(TQELPaieDatabase 
     setObjectName(u"FormParametreComptableCabinet"_s);
     setWindowTitle(u"Paramétrage OD"_s);
     resize(640, 520);
-    PlanComptable::CreerTable(FTable, Reprendre);
+    PlanComptable::CreerTable(FTable, Reprendre, FChargement);
     FTable.BeforePost = [this](TDataSet *) { AvantEnregistrement(); };
     FTable.AfterPost = [this](TDataSet *) { ApresEnregistrement(); };
     FSource.SetDataSet(&FTable);

@@ -56,7 +56,7 @@ TFormParametreComptableDossier::TFormParametreComptableDossier(TQELPaieDatabase 
     setWindowTitle(u"Paramétrage OD"_s);
     resize(760, 560);
 
-    PlanComptable::CreerTable(FTable, Reprendre);
+    PlanComptable::CreerTable(FTable, Reprendre, FChargement);
     FTable.CreateField<TBooleanField>(Vent)->SetDisplayLabel(u"Ventilation par salarié"_s);
     FTable.CreateField<TBooleanField>(FromBdd);
     FTable.AddIndex(TriAffichage, Code + u';' + FromBdd, {ixCaseInsensitive}, FromBdd, Code);
@@ -87,8 +87,12 @@ TFormParametreComptableDossier::TFormParametreComptableDossier(TQELPaieDatabase 
                 : F->AsInteger() <= 0 ? QString()
                                       : LibelleDossierCompta(F->AsString());
     };
-    FEtabs.BeforeInsert = [](TDataSet *) { throw EAbort(QString()); };
-    FEtabs.BeforeDelete = [](TDataSet *) { throw EAbort(QString()); };
+    const auto refuser = [this](TDataSet *) {
+        if (!FChargement)
+            throw EAbort(QString());
+    };
+    FEtabs.BeforeInsert = refuser;
+    FEtabs.BeforeDelete = refuser;
     FEtabs.AfterPost = [this](TDataSet *) { ApresEnregistrementEtab(); };
     FSourceEtabs.SetDataSet(&FEtabs);
 

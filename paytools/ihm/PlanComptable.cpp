@@ -54,7 +54,7 @@ void Supprimer(TQELPaieDatabase &Base, const QString &Code)
     Base.ExecuterSQL(u"DELETE FROM PLAN_COMPTABLE WHERE PLC_CODE = :C"_s, {{u"C"_s, Code}});
 }
 
-void CreerTable(TDataSet &Table, const QString &Reprise)
+void CreerTable(TDataSet &Table, const QString &Reprise, const bool &Chargement)
 {
     const QString code = u"PLC_CODE"_s;
     Table.CreateField<TStringField>(code, 12)->SetDisplayLabel(u"Numéro de compte"_s);
@@ -62,8 +62,12 @@ void CreerTable(TDataSet &Table, const QString &Reprise)
     Table.CreateField<TIntegerField>(Reprise)->SetDisplayLabel(u" "_s);
     Table.FieldByName(Reprise)->OnGetText = [](TField *, QString &Texte, bool) { Texte.clear(); };
     Table.AddIndex(code, code, {ixCaseInsensitive}, {}, code);
-    Table.BeforeInsert = [](TDataSet *) { throw EAbort(QString()); };
-    Table.BeforeDelete = [](TDataSet *) { throw EAbort(QString()); };
+    const auto refuser = [&Chargement](TDataSet *) {
+        if (!Chargement)
+            throw EAbort(QString());
+    };
+    Table.BeforeInsert = refuser;
+    Table.BeforeDelete = refuser;
 }
 
 QMenu *BrancherReprise(TQELDbGrid *Grille, TDataSet &Table, const QString &Reprise, int Colonne,

@@ -33,8 +33,8 @@ void Ecrire(TQELPaieDatabase &Base, const QString &Code, const QString &Libelle,
 void Supprimer(TQELPaieDatabase &Base, const QString &Code);
 
 // The working table's fields PLC_CODE, PLC_LIBELLE and the reset column Reprise (no text), its index
-// PLC_CODE; rows are the common chart's, so none is inserted or deleted.
-void CreerTable(TDataSet &Table, const QString &Reprise);
+// PLC_CODE; rows are the common chart's, so none is inserted or deleted but while Chargement is set.
+void CreerTable(TDataSet &Table, const QString &Reprise, const bool &Chargement);
 // The reset column (at Colonne of the grid): the reset image, centred, where its value is above 0, and a
 // click there opens the menu "Reprendre le libellé d'origine", which runs Reprendre.
 QMenu *BrancherReprise(TQELDbGrid *Grille, TDataSet &Table, const QString &Reprise, int Colonne,

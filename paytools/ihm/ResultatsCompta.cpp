@@ -15,7 +15,7 @@ namespace ResultatsCompta {
 QStringList Lignes(const TListeRetoursCompta &Liste)
 {
     const QLocale fr(QLocale::French, QLocale::France);
-    const auto montant = [&fr](double V) { return V == 0 ? QString() : fr.toString(V, 'f', 2); };
+    const auto montant = [&fr](double V) { return fr.toString(V, 'f', 2); };
     QStringList lignes;
     for (const TRetourEcrituresCompta &r : Liste) {
         for (const TEcritureCompta &e : r.Ecritures) {

@@ -189,7 +189,7 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
         TRetourEcrituresCompta{2, {}, u"Journal non paramétré.\r\nRubrique 5000 déséquilibrée.\r\n"_s}};
     EXPECT_EQ(ResultatsCompta::Lignes(reponse),
               (QStringList{u"Établissement E01 - Salaires 12/2026 du journal OD - 12/2026"_s,
-                           u"    31  421000  Personnel  Salaires  D   C 125,50"_s,
+                           u"    31  421000  Personnel  Salaires  D 0,00  C 125,50"_s,
                            u"Établissement 2 - Erreur : Journal non paramétré."_s,
                            u"Établissement 2 - Erreur : Rubrique 5000 déséquilibrée."_s}));
 }
@@ -321,8 +321,8 @@ TEST_F(Compta, ParametresDossierPlanComptable)
     EXPECT_EQ(f.LabelErreurLgCompte()->text(), u"Dossier comptable introuvable"_s);
     TDataSet &t = f.kbmMemTablePlc();
     EXPECT_EQ(Lignes(t),
-              (QStringList{u"16000000|Emprunts|F|0"_s, u"42100000|Personnel rémunérations dues|F|0"_s,
-                           u"43100000|URSSAF|F|0"_s, u"60100000|Achats|F|0"_s, u"60610000|Fournitures|F|0"_s,
+              (QStringList{u"16000000|Emprunts|-|0"_s, u"42100000|Personnel rémunérations dues|F|0"_s,
+                           u"43100000|URSSAF|-|0"_s, u"60100000|Achats|-|0"_s, u"60610000|Fournitures|-|0"_s,
                            u"64100000|Salaires du dossier|V|1"_s}));
 
     // A common account that forbids the split: empty cell, not editable.

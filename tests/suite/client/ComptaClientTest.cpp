@@ -214,7 +214,7 @@ TEST_F(ComptaClientTest, VentilationParSalarie)
           u"645000 D 400.00"_s}},
         // Employee number cut to 2; the accented name loses its accent; the usage name wins.
         {u"1;2;0"_s,
-         {u"4210M0 C 2000.00"_s, u"4210M0 D 200.05"_s, u"421007 C 1500.10"_s, u"431000 C 600.05"_s,
+         {u"421007 C 1500.10"_s, u"4210M0 C 2000.00"_s, u"4210M0 D 200.05"_s, u"431000 C 600.05"_s,
           u"641000 D 3500.10"_s, u"645000 D 400.00"_s}},
         {u"3;2;1"_s,
          {u"421DUJ C 1500.10"_s, u"421LEZ C 2000.00"_s, u"421LEZ D 200.05"_s, u"431000 C 600.05"_s,
