@@ -41,6 +41,9 @@ TFormParametreComptableCabinet::TFormParametreComptableCabinet(TQELPaieDatabase 
     FGrille->OnCanEditField = [](TQELDbGrid *, TField *F, bool &Autorise) {
         Autorise = F && F->FieldName() == Libelle;
     };
+    FGrille->setColumnWidth(0, 320);
+    FGrille->setColumnWidth(1, 150);
+    FGrille->setColumnWidth(2, 28);
     principal->addWidget(FGrille, 1);
     FMenu = PlanComptable::BrancherReprise(FGrille, FTable, Reprendre, 2,
                                            [this] { MenuItemReprendreValeurClick(); });

@@ -156,6 +156,8 @@ TFormParametreComptableDossier::TFormParametreComptableDossier(TQELPaieDatabase 
         Autorise = F && (F->FieldName() == u"ETAB_JNL_OD"_s || F->FieldName() == u"ETAB_JNL_VIREMENT"_s);
     };
     FGrilleEtabs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (const auto &[colonne, largeur] : {std::pair{0, 140}, {2, 160}, {3, 100}, {4, 130}})
+        FGrilleEtabs->setColumnWidth(colonne, largeur);
     connect(FGrilleEtabs, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &Index) {
         if (Index.column() == 2)
             DBGridParamEtabEditButtonClick();
@@ -193,10 +195,14 @@ TFormParametreComptableDossier::TFormParametreComptableDossier(TQELPaieDatabase 
                    !(F->DataType() == ftBoolean && F->IsNull());
     };
     FGrillePlc->OnTitleClick = [this](TQELDbGrid *, int Colonne) { QELDbGridPlcTitleClick(Colonne); };
+    for (const auto &[colonne, largeur] :
+         {std::pair{cLibelle, 260}, {cCode, 150}, {cVent, 180}, {cReprendre, 28}})
+        FGrillePlc->setColumnWidth(colonne, largeur);
     lpl->addWidget(FGrillePlc, 1);
     FPages->addTab(plan, u"Plan comptable"_s);
-    FMenu = PlanComptable::BrancherReprise(FGrillePlc, FTable, Reprendre, cReprendre,
-                                           [this] { MenuItemReprendreValeurClick(); });
+    FMenu = PlanComptable::BrancherReprise(
+        FGrillePlc, FTable, Reprendre, cReprendre, [this] { MenuItemReprendreValeurClick(); }, cCode,
+        [this] { return FLongueurDeCompte; });
 
     auto *boutons = new QHBoxLayout;
     FVentilation = new QPushButton(u"Ventilation par salarié..."_s, this);

@@ -60,7 +60,6 @@ void CreerTable(TDataSet &Table, const QString &Reprise, const bool &Chargement)
     Table.CreateField<TStringField>(code, 12)->SetDisplayLabel(u"Numéro de compte"_s);
     Table.CreateField<TStringField>(u"PLC_LIBELLE"_s, 100)->SetDisplayLabel(u"Libellé du compte"_s);
     Table.CreateField<TIntegerField>(Reprise)->SetDisplayLabel(u" "_s);
-    Table.FieldByName(Reprise)->OnGetText = [](TField *, QString &Texte, bool) { Texte.clear(); };
     Table.AddIndex(code, code, {ixCaseInsensitive}, {}, code);
     const auto refuser = [&Chargement](TDataSet *) {
         if (!Chargement)
@@ -71,15 +70,31 @@ void CreerTable(TDataSet &Table, const QString &Reprise, const bool &Chargement)
 }
 
 QMenu *BrancherReprise(TQELDbGrid *Grille, TDataSet &Table, const QString &Reprise, int Colonne,
-                       const std::function<void()> &Reprendre)
+                       const std::function<void()> &Reprendre, int ColonneCompte,
+                       const std::function<int()> &LongueurCompte)
 {
-    Grille->OnDrawColumnCell = [Grille, Reprise](TQELDbGrid *, QPainter &Canvas, const QRect &Rect, int,
-                                                 TField *F, bool) {
-        if (!F || F->FieldName() != Reprise || F->AsInteger() <= 0)
+    // The grid writes each row's stored value; the cell is painted again with what it must show.
+    Grille->OnDrawColumnCell = [Grille, Colonne, ColonneCompte,
+                                LongueurCompte](TQELDbGrid *, QPainter &Canvas, const QRect &Rect, int C,
+                                                TField *, bool Selectionnee) {
+        if (C != Colonne && (C != ColonneCompte || !LongueurCompte))
             return;
-        const int cote = std::min({16, Rect.width(), Rect.height()});
-        const QPixmap image = Grille->style()->standardIcon(QStyle::SP_BrowserReload).pixmap(cote, cote);
-        Canvas.drawPixmap(Rect.center().x() - cote / 2, Rect.center().y() - cote / 2, image);
+        const QModelIndex index = Grille->indexAt(Rect.center());
+        const QString texte = Grille->model()->data(index, Qt::EditRole).toString();
+        Canvas.save();
+        Canvas.fillRect(Rect.adjusted(1, 1, -1, -1),
+                        Selectionnee ? Grille->palette().highlight() : Grille->palette().base());
+        if (C == ColonneCompte) {
+            Canvas.setPen(Grille->palette().color(Selectionnee ? QPalette::HighlightedText : QPalette::Text));
+            const int longueur = LongueurCompte();
+            Canvas.drawText(Rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                            longueur > texte.size() ? texte.leftJustified(longueur, u'0') : texte);
+        } else if (texte.toInt() > 0) {
+            const int cote = std::min({16, Rect.width(), Rect.height()});
+            const QPixmap image = Grille->style()->standardIcon(QStyle::SP_BrowserReload).pixmap(cote, cote);
+            Canvas.drawPixmap(Rect.center().x() - cote / 2, Rect.center().y() - cote / 2, image);
+        }
+        Canvas.restore();
     };
     auto *menu = new QMenu(Grille);
     menu->setObjectName(u"PopupMenuReprendre"_s);

@@ -35,10 +35,12 @@ void Supprimer(TQELPaieDatabase &Base, const QString &Code);
 // The working table's fields PLC_CODE, PLC_LIBELLE and the reset column Reprise (no text), its index
 // PLC_CODE; rows are the common chart's, so none is inserted or deleted but while Chargement is set.
 void CreerTable(TDataSet &Table, const QString &Reprise, const bool &Chargement);
-// The reset column (at Colonne of the grid): the reset image, centred, where its value is above 0, and a
-// click there opens the menu "Reprendre le libellé d'origine", which runs Reprendre.
+// The reset column (at Colonne of the grid): no text, the reset image, centred, where its value is above
+// 0, and a click there opens the menu "Reprendre le libellé d'origine", which runs Reprendre. With
+// LongueurCompte, the account column (ColonneCompte) shows each code right-padded with "0" to that length.
 QMenu *BrancherReprise(TQELDbGrid *Grille, TDataSet &Table, const QString &Reprise, int Colonne,
-                       const std::function<void()> &Reprendre);
+                       const std::function<void()> &Reprendre, int ColonneCompte = -1,
+                       const std::function<int()> &LongueurCompte = {});
 // Runs the loading in the wait window titled "Patientez".
 void Charger(const QString &Texte, const std::function<void(TAttente *Sender)> &Traitement);
 // A loading step of the wait window (none off the window).
