@@ -43,6 +43,8 @@ TFormTransfertComptable::TFormTransfertComptable(QWidget *Parent)
     auto *le = new QVBoxLayout(etabs);
     FEtabs = new TQELCheckBoxList(etabs);
     FEtabs->setObjectName(u"CheckBoxListEtabs"_s);
+    // The list takes the theme's colours: its fixed light face would hide the dark theme's light text.
+    FEtabs->setPalette(QPalette());
     FEtabs->setContextMenuPolicy(Qt::CustomContextMenu);
     FMenu = new QMenu(this);
     FMenu->setObjectName(u"PopupMenuEtabs"_s);
