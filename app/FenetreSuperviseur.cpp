@@ -1,6 +1,7 @@
 #include "app/FenetreSuperviseur.h"
 
 #include "app/CaptureEcran.h"
+#include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesVirements.h"
 #include "app/FormSuperviseurDevalidation.h"
@@ -23,6 +24,8 @@
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
 #include "paytools/ihm/FormGenerationVirements.h"
+#include "paytools/ihm/FormParametreComptableDossier.h"
+#include "paytools/ihm/FormTransfertComptable.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
@@ -58,6 +61,7 @@ TFenetreSuperviseur::TFenetreSuperviseur(std::unique_ptr<TSourcesFenetre> Source
         utilitaire.exec();
     };
     CommandesDocuments::Brancher(*this);
+    CommandesCompta::Brancher(*this);
 }
 
 TFenetreSuperviseur::~TFenetreSuperviseur() = default;
@@ -410,6 +414,32 @@ void GenererVirements(TFenetreSuperviseur &)
     CommandesVirements::GenererPourVisite(*gVirements, qEnvironmentVariable("QEL_VISITE_SEPA"));
 }
 
+// The accounting settings of the first dossier on both pages, then its accounting transfer dialog.
+QPointer<TFormParametreComptableDossier> gParametresOD;
+QPointer<TFormTransfertComptable> gTransfertComptable;
+
+void OuvrirParametresOD(TFenetreSuperviseur &F)
+{
+    if (gVirements)
+        gVirements->close();
+    OuvrirDossier(F, 0);
+    gParametresOD = CommandesCompta::OuvrirParametresPourVisite(TableauBordCourant(F), &F);
+}
+
+void MontrerPlanComptable(TFenetreSuperviseur &)
+{
+    if (!gParametresOD)
+        throw Exception(u"Le paramétrage OD n'est pas ouvert."_s);
+    gParametresOD->PageControl()->setCurrentIndex(1);
+}
+
+void OuvrirTransfertComptable(TFenetreSuperviseur &F)
+{
+    if (gParametresOD)
+        gParametresOD->close();
+    gTransfertComptable = CommandesCompta::OuvrirTransfertPourVisite(TableauBordCourant(F), &F);
+}
+
 } // namespace
 
 void ProgrammerVisite()
@@ -453,4 +483,7 @@ void ProgrammerVisite()
         Etape(u"virements"_s, OuvrirVirements);
         Etape(u"virements-generes"_s, GenererVirements);
     }
+    Etape(u"parametrage-od"_s, OuvrirParametresOD);
+    Etape(u"parametrage-od-plan"_s, MontrerPlanComptable);
+    Etape(u"transfert-comptable"_s, OuvrirTransfertComptable);
 }

@@ -1,5 +1,6 @@
 #include "app/SourcesSuperviseur.h"
 
+#include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesVirements.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
@@ -327,6 +328,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     CommandesDocuments::Brancher(*vue);
     CommandesImportDsn::Brancher(*vue);
     CommandesVirements::Brancher(*vue);
+    CommandesCompta::Brancher(*vue);
     return vue;
 }
 

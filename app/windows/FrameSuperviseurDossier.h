@@ -140,6 +140,7 @@ public:
     QMenu *MenuEditions() const { return FMenuEditions; }
     QMenu *MenuImportation() const { return FMenuImportation; }
     QMenu *MenuExportation() const { return FMenuExportation; }
+    QMenu *MenuParametres() const { return FMenuParametres; }
     const TDossierComplet &Dossier() const { return FDossier; }
     // "Import signalétique DSN" (enabled when ImportSignaletiqueAutorise answers true, asked each time
     // the "Importation" menu opens) and "Activité partielle..." of the "Exportation" menu: the program
@@ -182,6 +183,7 @@ private:
     QMenu *FMenuEditions = nullptr;
     QMenu *FMenuImportation = nullptr;
     QMenu *FMenuExportation = nullptr;
+    QMenu *FMenuParametres = nullptr;
     QMenu *FMenuSalarie = nullptr;
     std::vector<std::function<void(int Ligne)>> FPreparationsMenuSalarie;
 };

@@ -69,6 +69,10 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
     });
     deroulant(u"QELMenuBoutonEditions"_s, u"Éditions"_s, u"Commun\\Imprimer"_s, FMenuEditions);
 
+    FMenuParametres = new QMenu(this);
+    FMenuParametres->setObjectName(u"PopupMenuParam"_s);
+    deroulant(u"QELMenuBoutonParametres"_s, u"Paramètres"_s, u"Commun\\Parametres"_s, FMenuParametres);
+
     FMenuExportation = new QMenu(this);
     FMenuExportation->setObjectName(u"PopupMenuExportation"_s);
     QAction *activite = FMenuExportation->addAction(u"Activité partielle..."_s);

@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +45,81 @@ struct TCumul
     QMap<int, std::pair<qint64, qint64>> Rubriques;                      // rubric -> (debit, credit)
 };
 
+// The split per employee (OD_VENTILATION_SALARIE, "kind;name length;first-name length"): kind 0 none,
+// 1 the employee number, 2 the name, 3 the name and the first name. Anything unreadable is no split.
+struct TVentilation
+{
+    int Type = 0;
+    int LgNom = 0;
+    int LgPrenom = 0;
+
+    static TVentilation Lire(const QString &Texte)
+    {
+        TVentilation v;
+        const QStringList parts = Texte.split(u';');
+        if (parts.size() < 2)
+            return v;
+        const auto lire = [](const QString &T) { return std::clamp(T.trimmed().toInt(), 0, 12); };
+        v.Type = parts.at(0).trimmed().toInt();
+        if (v.Type < 1 || v.Type > 3)
+            return {};
+        v.LgNom = lire(parts.at(1));
+        if (v.Type == 3 && parts.size() > 2)
+            v.LgPrenom = lire(parts.at(2));
+        return v;
+    }
+};
+
+// Letters and digits only, in capitals without accents: what an account number may hold.
+QString PourCompte(const QString &Texte)
+{
+    QString r;
+    for (const QChar c : Texte.normalized(QString::NormalizationForm_D))
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            r += c.toUpper();
+    return r;
+}
+
+// The employee's suffix of a split account.
+QString Suffixe(const TVentilation &V, const TEnregistrementClient &Ligne)
+{
+    QString nom = Ligne.value(u"SAL_NOM_USAGE"_s).toString().trimmed();
+    if (nom.isEmpty())
+        nom = Ligne.value(u"SAL_NOM_NAISSANCE"_s).toString();
+    switch (V.Type) {
+    case 1:
+        return PourCompte(Ligne.value(u"SAL_MATRICULE"_s).toString()).left(V.LgNom);
+    case 2:
+        return PourCompte(nom).left(V.LgNom);
+    case 3:
+        return PourCompte(nom).left(V.LgNom) +
+               PourCompte(Ligne.value(u"SAL_PRENOM"_s).toString()).left(V.LgPrenom);
+    default:
+        return {};
+    }
+}
+
+// A split account: the account padded with zeros so that the suffix ends it at the account length;
+// a suffix longer than the room left is cut, never the account.
+QString CompteVentile(const QString &Code, const QString &Suffixe, int Longueur)
+{
+    if (Longueur <= 0)
+        return Code + Suffixe;
+    const QString racine =
+        Code.size() < Longueur - Suffixe.size() ? Code.leftJustified(Longueur - Suffixe.size(), u'0') : Code;
+    return racine.size() >= Longueur ? racine : (racine + Suffixe).left(Longueur);
+}
+
+void Ajouter(TCumul &Cumul, int Rubrique, const TCorrespondance &C, double Montant,
+             const QString &CompteLigne, const QString &LibelleCompte);
+
 void Ajouter(TCumul &Cumul, int Rubrique, const TCorrespondance &C, double Montant, int Longueur)
+{
+    Ajouter(Cumul, Rubrique, C, Montant, Compte(C.Compte, Longueur), C.Libelle);
+}
+
+void Ajouter(TCumul &Cumul, int Rubrique, const TCorrespondance &C, double Montant,
+             const QString &CompteLigne, const QString &LibelleCompte)
 {
     qint64 centimes = Centimes(Montant);
     if (centimes == 0)
@@ -53,10 +129,10 @@ void Ajouter(TCumul &Cumul, int Rubrique, const TCorrespondance &C, double Monta
         centimes = -centimes;
         debit = !debit;
     }
-    auto &ligne = Cumul.Montants[{Compte(C.Compte, Longueur), debit}];
+    auto &ligne = Cumul.Montants[{CompteLigne, debit}];
     ligne.first += centimes;
     if (ligne.second.isEmpty())
-        ligne.second = C.Libelle;
+        ligne.second = LibelleCompte;
     auto &equilibre = Cumul.Rubriques[Rubrique];
     (debit ? equilibre.first : equilibre.second) += centimes;
 }
@@ -166,6 +242,13 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
     if (!ExigerBase())
         return retours;
     const QString journal = Parametre(u"OD_JOURNAL"_s);
+    const TVentilation ventilation = TVentilation::Lire(Parametre(u"OD_VENTILATION_SALARIE"_s));
+    // The accounts of the dossier's chart split per employee.
+    QSet<QString> ventiles;
+    if (ventilation.Type > 0)
+        for (const TEnregistrementClient &l : RequeteLiee::Lignes(
+                 *FBase, u"SELECT PLC_CODE FROM PLAN_COMPTABLE WHERE (PLC_I_VENTILATION & 1) = 1"_s))
+            ventiles.insert(l.value(u"PLC_CODE"_s).toString().trimmed());
     QMultiMap<int, TCorrespondance> plan;
     for (const TEnregistrementClient &l : RequeteLiee::Lignes(
              *FBase, u"SELECT RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE FROM COMPTA_RUBRIQUE "
@@ -191,8 +274,10 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
                 *FBase,
                 u"SELECT B.BUL_DATE_DEB, L.RUB_ID, L.LB_R_MT_1, L.LB_R_MT_2, L.LB_R_MT_3, L.LB_R_MT_4, "
                 u"L.LB_R_MT_5, "
-                "L.LB_R_MT_6, L.LB_R_MT_7, L.LB_R_MT_8, L.LB_R_MT_9, L.LB_R_MT_10 FROM LIGNE_BULLETIN L "
+                "L.LB_R_MT_6, L.LB_R_MT_7, L.LB_R_MT_8, L.LB_R_MT_9, L.LB_R_MT_10, S.SAL_MATRICULE, "
+                "S.SAL_NOM_USAGE, S.SAL_NOM_NAISSANCE, S.SAL_PRENOM FROM LIGNE_BULLETIN L "
                 "JOIN BULLETIN B ON B.BUL_ID = L.BUL_ID JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID "
+                "LEFT JOIN SALARIE S ON S.SAL_ID = C.SAL_ID "
                 "WHERE C.ETAB_ID = ? AND B.BUL_DATE_DEB >= ? AND B.BUL_DATE_DEB <= ? ORDER BY B.BUL_ID, L.RUB_ID"_s,
                 {etab, DateDeb, DateFin})) {
             const int rubrique = l.value(u"RUB_ID"_s).toInt();
@@ -214,8 +299,17 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
                                    .arg(it->Colonne);
                     continue;
                 }
-                Ajouter(cumul, rubrique, *it, l.value(u"LB_R_MT_%1"_s.arg(it->Colonne)).toDouble(),
-                        LongueurCompte);
+                const double montant = l.value(u"LB_R_MT_%1"_s.arg(it->Colonne)).toDouble();
+                if (ventiles.contains(it->Compte)) {
+                    const QString suffixe = Suffixe(ventilation, l);
+                    QString nom = l.value(u"SAL_NOM_USAGE"_s).toString().trimmed();
+                    if (nom.isEmpty())
+                        nom = l.value(u"SAL_NOM_NAISSANCE"_s).toString().trimmed();
+                    const QString salarie = (nom + u' ' + l.value(u"SAL_PRENOM"_s).toString()).trimmed();
+                    Ajouter(cumul, rubrique, *it, montant, CompteVentile(it->Compte, suffixe, LongueurCompte),
+                            salarie.isEmpty() ? it->Libelle : it->Libelle + u" "_s + salarie);
+                } else
+                    Ajouter(cumul, rubrique, *it, montant, LongueurCompte);
             }
         }
         for (TCumul &cumul : cumuls) {

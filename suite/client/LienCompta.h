@@ -57,8 +57,12 @@ struct TDonneeVirement
 // the other side; lines of one account and side are summed within the entry. A rubric's mapping is a
 // double entry of its own: its debits must equal its credits within each entry, to the cent, or the
 // entry is not made and the rubric is named in the establishment's messages. Rubrics without mapping
-// are not accounted. Entries go to the dossier's journal OD_JOURNAL (PARAM_DOSSIER); transfers of net pay
-// to VIR_JOURNAL with the double entry of rubric 0's mapping (its debit row the net-pay account, its
+// are not accounted. An account of the dossier's chart marked split per employee (PLAN_COMPTABLE,
+// bit 1 of PLC_I_VENTILATION) takes the employee's suffix of OD_VENTILATION_SALARIE ("kind;name
+// length;first-name length": 1 employee number, 2 name, 3 name and first name; letters and digits in
+// capitals): the account padded with zeros so that the suffix ends it at the account length, the suffix
+// cut when the room is short. Entries go to the dossier's journal OD_JOURNAL (PARAM_DOSSIER); transfers of
+// net pay to VIR_JOURNAL with the double entry of rubric 0's mapping (its debit row the net-pay account, its
 // credit row the bank account). Writing puts every entry in one transaction, and an
 // entry already written for the same establishment, month, journal and kind is refused: all or nothing.
 class TLienCompta

@@ -101,6 +101,16 @@ void CreerBasesCommunes(const TContexte &C)
                             "'VERSION_BASE', ?)"_s);
     p.Executer({QString::number(VersionStruct(C, u"DB_C_PAIEQEL.STRUCT"_s))});
     DocumentsDemo::PeuplerCommune(cnx);
+    // The common chart of accounts of the accounting settings; the cabinet renames one account.
+    cnx.Executer(
+        u"INSERT INTO PLAN_COMPTABLE (PLC_CODE, PLC_LIBELLE, PLC_I_AUTORISE_VENTILATION) VALUES "
+        "('421', 'Personnel - Rémunérations dues', 1), ('425', 'Personnel - Avances et acomptes', 1), "
+        "('431', 'Sécurité sociale', 0), ('437', 'Autres organismes sociaux', 0), "
+        "('4421', 'Prélèvement à la source', 0), ('512', 'Banque', 0), "
+        "('641', 'Rémunérations du personnel', 0), ('645', 'Charges de sécurité sociale', 0)"_s);
+    TMariaDBConnexion sup;
+    sup.Connecter(Sur(C, BaseSuperviseur));
+    sup.Executer(u"INSERT INTO PLAN_COMPTABLE (PLC_CODE, PLC_LIBELLE) VALUES ('431', 'URSSAF')"_s);
 
     const TMariaDBParametres &s = C.Serveur;
     std::unique_ptr<TQELDataBase> commune(

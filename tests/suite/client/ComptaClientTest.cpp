@@ -52,9 +52,9 @@ protected:
         TStructureBase structure;
         const auto lecture =
             Sections(QStringLiteral(QEL_TEST_DATA_DIR) + u"/suite/client/DB_PAIE_LECTURE_COMPTA.STRUCT"_s);
-        const auto compta =
-            Sections(QStringLiteral(QEL_TEST_DATA_DIR) + u"/../../common/base/DB_PAIE.STRUCT"_s,
-                     {u"COMPTA_RUBRIQUE"_s, u"ECRITURE_COMPTA"_s, u"LIGNE_ECRITURE_COMPTA"_s});
+        const auto compta = Sections(
+            QStringLiteral(QEL_TEST_DATA_DIR) + u"/../../common/base/DB_PAIE.STRUCT"_s,
+            {u"COMPTA_RUBRIQUE"_s, u"ECRITURE_COMPTA"_s, u"LIGNE_ECRITURE_COMPTA"_s, u"PLAN_COMPTABLE"_s});
         structure.Lire(QStringList{u"#STRUCTURE - VERSION:1"_s} + lecture[0] + compta[0] +
                        QStringList{u"#INDEX"_s} + lecture[1] + compta[1] + QStringList{u"#TABLES"_s} +
                        lecture[2] + compta[2]);
@@ -67,7 +67,9 @@ protected:
              {u"INSERT INTO PARAM_DOSSIER VALUES ('OD_JOURNAL', 'OD'), ('VIR_JOURNAL', 'BQ'), "
               "('COMPTA_LONGUEUR_COMPTE', '6')"_s,
               u"INSERT INTO ETABLISSEMENT VALUES (1, 'E01'), (2, 'E02')"_s,
-              u"INSERT INTO CONTRAT VALUES (10, 1), (11, 1), (20, 2)"_s,
+              u"INSERT INTO CONTRAT (CTT_ID, ETAB_ID, SAL_ID) VALUES (10, 1, 1), (11, 1, 2), (20, 2, 3)"_s,
+              u"INSERT INTO SALARIE VALUES (1, 'M0042', 'Lefèvre', '', 'Zoé'), "
+              "(2, '7', 'Martin', 'Du Pont-Aven', 'Jean'), (3, 'M3', 'Roux', '', 'Ana')"_s,
               u"INSERT INTO BULLETIN VALUES (100, 10, '20240201', '20240229'), (101, 11, '20240201', "
               u"'20240229'), "
               "(102, 10, '20240101', '20240131'), (200, 20, '20240201', '20240229')"_s,
@@ -189,4 +191,75 @@ TEST_F(ComptaClientTest, VirementsAuJournalDesVirements)
     EXPECT_EQ(ecriture->Journal(), u"BQ"_s);
     EXPECT_EQ(Lignes(*ecriture), (QStringList{u"421000 D 3100.05"_s, u"512000 C 3100.05"_s}));
     EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 1);
+}
+
+// The accounts of the dossier's chart split per employee take each employee's suffix; the entry still
+// balances rubric by rubric, and the other accounts stay whole.
+TEST_F(ComptaClientTest, VentilationParSalarie)
+{
+    FPaie.Executer(u"INSERT INTO PLAN_COMPTABLE (PLC_CODE, PLC_LIBELLE, PLC_I_VENTILATION) VALUES "
+                   "('421', '', 1), ('641', '', 0), ('431', '', 2)"_s);
+    struct TCas
+    {
+        QString Parametre;
+        QStringList Attendu;
+    };
+    const QList<TCas> cas{
+        // No setting, or kind 0: nothing is split.
+        {u""_s,
+         {u"421000 C 3500.10"_s, u"421000 D 200.05"_s, u"431000 C 600.05"_s, u"641000 D 3500.10"_s,
+          u"645000 D 400.00"_s}},
+        {u"0;4;0"_s,
+         {u"421000 C 3500.10"_s, u"421000 D 200.05"_s, u"431000 C 600.05"_s, u"641000 D 3500.10"_s,
+          u"645000 D 400.00"_s}},
+        // Employee number cut to 2; the accented name loses its accent; the usage name wins.
+        {u"1;2;0"_s,
+         {u"421007 C 1500.10"_s, u"4210M0 C 2000.00"_s, u"4210M0 D 200.05"_s, u"431000 C 600.05"_s,
+          u"641000 D 3500.10"_s, u"645000 D 400.00"_s}},
+        {u"3;2;1"_s,
+         {u"421DUJ C 1500.10"_s, u"421LEZ C 2000.00"_s, u"421LEZ D 200.05"_s, u"431000 C 600.05"_s,
+          u"641000 D 3500.10"_s, u"645000 D 400.00"_s}},
+        // A suffix longer than the room left is cut, never the account.
+        {u"2;12;0"_s,
+         {u"421DUP C 1500.10"_s, u"421LEF C 2000.00"_s, u"421LEF D 200.05"_s, u"431000 C 600.05"_s,
+          u"641000 D 3500.10"_s, u"645000 D 400.00"_s}},
+    };
+    for (const TCas &c : cas) {
+        FPaie.Executer(
+            u"REPLACE INTO PARAM_DOSSIER VALUES ('OD_VENTILATION_SALARIE', '%1')"_s.arg(c.Parametre));
+        const auto retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+        ASSERT_EQ(retours.size(), 1);
+        EXPECT_TRUE(retours.at(0)->MessagesErreurs().isEmpty())
+            << retours.at(0)->MessagesErreurs().toStdString();
+        ASSERT_EQ(retours.at(0)->NombreDecrituresCree(), 1) << c.Parametre.toStdString();
+        EXPECT_EQ(Lignes(*retours.at(0)->LireEcriture(0)), c.Attendu) << c.Parametre.toStdString();
+    }
+    // A split line names its employee.
+    FPaie.Executer(u"REPLACE INTO PARAM_DOSSIER VALUES ('OD_VENTILATION_SALARIE', '2;3;0')"_s);
+    const auto retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    const auto e = retours.at(0)->LireEcriture(0);
+    QStringList libelles;
+    for (qint32 i = 0; i < e->NombreDeLignes(); ++i)
+        if (e->LireLigne(i)->CompteCode().startsWith(u"421"_s))
+            libelles << e->LireLigne(i)->CompteLibelle();
+    libelles.sort();
+    EXPECT_EQ(libelles, (QStringList{u"Personnel Du Pont-Aven Jean"_s, u"Personnel Lefèvre Zoé"_s,
+                                     u"Personnel Lefèvre Zoé"_s}));
+    // Transferred with the split, the entry is written balanced.
+    const auto transfert = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    ASSERT_EQ(transfert.size(), 1);
+    EXPECT_TRUE(transfert.at(0)->MessagesErreurs().isEmpty())
+        << transfert.at(0)->MessagesErreurs().toStdString();
+    EXPECT_EQ(RequeteLiee::Lignes(FPaie, u"SELECT SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT) AS D, COUNT(*) AS N "
+                                         "FROM LIGNE_ECRITURE_COMPTA"_s)
+                  .first()
+                  .value(u"N"_s)
+                  .toInt(),
+              6);
+    EXPECT_NEAR(RequeteLiee::Lignes(FPaie, u"SELECT SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT) AS D FROM "
+                                           "LIGNE_ECRITURE_COMPTA"_s)
+                    .first()
+                    .value(u"D"_s)
+                    .toDouble(),
+                0.0, 0.001);
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+
+class QWidget;
+class TFormParametreComptableDossier;
+class TFormSuperviseurCabinet;
+class TFormTransfertComptable;
+class TFrameSuperviseurDossier;
+
+// The accounting commands: "Transfert comptable..." of the dashboard's "Exportation" menu, its
+// "Paramétrage OD..." under "Paramètres", and the cabinet's "Paramétrage OD..."; the dialogs reach the
+// client component's accounting link and dossier lists through the front end.
+namespace CommandesCompta {
+
+void Brancher(TFrameSuperviseurDossier &Vue);
+void Brancher(TFormSuperviseurCabinet &Fenetre);
+// What the dialogs ask of the client component.
+void Brancher(TFormTransfertComptable &Form);
+void Brancher(TFormParametreComptableDossier &Form);
+
+// The smoke tour: both dossier dialogs of the dashboard, shown without waiting (raises when the menus
+// do not offer them).
+QPointer<TFormParametreComptableDossier> OuvrirParametresPourVisite(TFrameSuperviseurDossier &Vue,
+                                                                    QWidget *Parent);
+QPointer<TFormTransfertComptable> OuvrirTransfertPourVisite(TFrameSuperviseurDossier &Vue, QWidget *Parent);
+
+} // namespace CommandesCompta
