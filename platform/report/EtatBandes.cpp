@@ -240,7 +240,7 @@ TElementEtat &TBandeEtat::AjouterTrait(double X, double Y, double Largeur, const
 TBandeEtat &TBandeEtat::Enfant()
 {
     if (!FEnfant)
-        FEnfant = std::make_unique<TBandeEtat>(TTypeBande::Enfant);
+        FEnfant = std::make_unique<TBandeEtat>(TGenreBande::Enfant);
     return *FEnfant;
 }
 

@@ -44,7 +44,7 @@ QString FormaterMasque(double Valeur, const QString &Masque);
 
 } // namespace EtatBandes
 
-enum class TTypeBande { Titre, EnteteDePage, PiedDePage, EnteteGroupe, PiedGroupe, Detail, Enfant, Resume };
+enum class TGenreBande { Titre, EnteteDePage, PiedDePage, EnteteGroupe, PiedGroupe, Detail, Enfant, Resume };
 
 class TEtatBandes;
 class TBandeEtat;
@@ -100,11 +100,11 @@ private:
 class TBandeEtat
 {
 public:
-    explicit TBandeEtat(TTypeBande Type)
+    explicit TBandeEtat(TGenreBande Type)
         : FType(Type)
     {}
 
-    TTypeBande Type() const { return FType; }
+    TGenreBande Type() const { return FType; }
     double Hauteur = 5;
     // The band's fill (none when invalid) and the rules along its top and bottom (none when invalid).
     QColor Couleur;
@@ -134,7 +134,7 @@ public:
     TBandeEtat *EnfantSiPresent() const { return FEnfant.get(); }
 
 private:
-    TTypeBande FType;
+    TGenreBande FType;
     std::vector<std::unique_ptr<TElementEtat>> FElements;
     std::unique_ptr<TBandeEtat> FEnfant;
 };
@@ -153,8 +153,8 @@ public:
     bool NouvellePage = false;
     // The header is printed again at the top of each new page the group goes on to.
     bool RepeterEntete = false;
-    TBandeEtat Entete{TTypeBande::EnteteGroupe};
-    TBandeEtat Pied{TTypeBande::PiedGroupe};
+    TBandeEtat Entete{TGenreBande::EnteteGroupe};
+    TBandeEtat Pied{TGenreBande::PiedGroupe};
 
 private:
     QString FNom;
@@ -219,11 +219,11 @@ private:
 
     bool FPaysage;
     double FMarge;
-    TBandeEtat FTitre{TTypeBande::Titre};
-    TBandeEtat FEnteteDePage{TTypeBande::EnteteDePage};
-    TBandeEtat FPiedDePage{TTypeBande::PiedDePage};
-    TBandeEtat FDetail{TTypeBande::Detail};
-    TBandeEtat FResume{TTypeBande::Resume};
+    TBandeEtat FTitre{TGenreBande::Titre};
+    TBandeEtat FEnteteDePage{TGenreBande::EnteteDePage};
+    TBandeEtat FPiedDePage{TGenreBande::PiedDePage};
+    TBandeEtat FDetail{TGenreBande::Detail};
+    TBandeEtat FResume{TGenreBande::Resume};
     std::vector<std::unique_ptr<TGroupeEtat>> FGroupes;
 
     // Run state.

@@ -25,6 +25,7 @@
 #include "suite/client/StockDocuments.h"
 #include "tools/demo/ActivitePartielleDemo.h"
 #include "tools/demo/DocumentsDemo.h"
+#include "tools/demo/EditionsDemo.h"
 #include "tools/demo/VirementsDemo.h"
 
 #include <QCommandLineParser>
@@ -101,6 +102,7 @@ void CreerBasesCommunes(const TContexte &C)
                             "'VERSION_BASE', ?)"_s);
     p.Executer({QString::number(VersionStruct(C, u"DB_C_PAIEQEL.STRUCT"_s))});
     DocumentsDemo::PeuplerCommune(cnx);
+    EditionsDemo::PeuplerCommune(cnx);
 
     const TMariaDBParametres &s = C.Serveur;
     std::unique_ptr<TQELDataBase> commune(
@@ -279,6 +281,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     // documents.
     if (Index == 0 && contratsDossier.size() >= 2)
         DocumentsDemo::PeuplerDossier(cnx, contratsDossier[0], contratsDossier[1]);
+    // The organisations and contribution lines of the charges tables.
+    EditionsDemo::PeuplerDossier(cnx);
     cnx.Valider();
 
     // The dossier's progress rows, the current month open.
