@@ -1,0 +1,183 @@
+#include "reports/calcul/CalculBordereau.h"
+
+#include "base/Conversions.h"
+#include "base/DateSerial.h"
+#include "base/Exception.h"
+#include "base/QELDateHeure.h"
+#include "platform/dataset/DataSet.h"
+#include "reports/calcul/CalculRegroupementPaie.h"
+
+#include <QHash>
+#include <QList>
+
+using namespace Qt::StringLiterals;
+
+TCalculBordereau::TCalculBordereau()
+    : FKbmResult(CreerTableResultat())
+    , FTableBullCalc(std::make_unique<TDataSet>())
+{}
+
+TCalculBordereau::~TCalculBordereau() = default;
+
+std::unique_ptr<TDataSet> TCalculBordereau::CreerTableResultat()
+{
+    auto t = std::make_unique<TDataSet>();
+    auto &d = t->FieldDefs();
+    d.Add(u"CTP"_s, ftString, 3, true);
+    d.Add(u"QUALIF"_s, ftString, 3, true);
+    d.Add(u"CTT_ID"_s, ftInteger, 0, true);
+    d.Add(u"ETAB_ID"_s, ftInteger, 0, true);
+    d.Add(u"RUB_ID"_s, ftInteger, 0, true);
+    d.Add(u"DATE"_s, ftString, 6, true);
+    d.Add(u"INSEE"_s, ftString, 5, true);
+    for (const QString &f :
+         {u"BASE"_s, u"TAUX_SAL"_s, u"TAUX_PAT"_s, u"TAUX_DECL"_s, u"MONTANT_SAL"_s, u"MONTANT_PAT"_s})
+        d.Add(f, ftCurrency);
+    t->IndexDefs().Add(u"Primary"_s, u"CTP;QUALIF;CTT_ID;RUB_ID;DATE;INSEE"_s, {ixPrimary, ixUnique});
+    t->CreateTable();
+    t->SetIndexName(u"Primary"_s);
+    return t;
+}
+
+std::unique_ptr<TDataSet> TCalculBordereau::Calculer(TQelModuleInfosVariables *ModuleInfosVar,
+                                                     TQELDataBase *DataBaseCPaieQEL, TDataSet *TableEtab,
+                                                     TDataSet *TableSal, TDataSet *TableCtt,
+                                                     TDataSet *TableBull, int Annee, int Mois,
+                                                     double Effectif)
+{
+    // The calculator lives for this run only, whatever happens.
+    struct TLiberer
+    {
+        std::unique_ptr<TQelCalculRegroupementPaie> &Calcul;
+        ~TLiberer() { Calcul.reset(); }
+    } liberer{FCalculRegroup};
+    FCalculRegroup = std::make_unique<TQelCalculRegroupementPaie>(
+        FTableBullCalc.get(), TableCtt, TableEtab, TableSal, nullptr, ModuleInfosVar, DataBaseCPaieQEL);
+    auto resultat = CreerTableResultat();
+
+    FTableEtab = TableEtab;
+    FTableCtt = TableCtt;
+    FModuleInfosVar = ModuleInfosVar;
+    FTableBullCalc->Close();
+    FTableBullCalc->ClearFields();
+    FTableBullCalc->FieldDefs().Clear();
+    for (int i = 0; i < TableBull->FieldCount(); ++i) {
+        const TField *f = TableBull->Fields(i);
+        FTableBullCalc->FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+    }
+    FTableBullCalc->CreateTable();
+
+    const TDateTime premierJour = DateSerial::EncodeDate(Annee, Mois, 1);
+    FPeriodeCalc =
+        TPeriode(premierJour, DateSerial::EncodeDate(Annee, Mois, QELDateHeure::NbJoursMois(Mois, Annee)));
+    FEffectif = Effectif;
+    FKbmResult->EmptyTable();
+
+    // The month's lines by contract, in the table's order: one walk, whatever the number of contracts.
+    QHash<qint64, QList<TBookmark>> lignesContrat;
+    TField *cttLigne = TableBull->FieldByName(u"CTT_ID"_s);
+    for (TableBull->First(); !TableBull->Eof(); TableBull->Next())
+        lignesContrat[cttLigne->AsLargeInt()].append(TableBull->GetBookmark());
+
+    TField *ctt = TableCtt->FieldByName(u"CTT_ID"_s);
+    for (TableCtt->First(); !TableCtt->Eof(); TableCtt->Next()) {
+        FTableBullCalc->EmptyTable();
+        const auto it = lignesContrat.constFind(ctt->AsLargeInt());
+        if (it == lignesContrat.cend())
+            continue;
+        for (const TBookmark marque : it.value()) {
+            TableBull->GotoBookmark(marque);
+            FTableBullCalc->Append();
+            for (int i = 0; i < TableBull->FieldCount(); ++i)
+                FTableBullCalc->Fields(i)->SetValue(TableBull->Fields(i)->Value());
+            FTableBullCalc->Post();
+        }
+        CalculerRegles();
+    }
+
+    for (FKbmResult->First(); !FKbmResult->Eof(); FKbmResult->Next()) {
+        resultat->Append();
+        for (int i = 0; i < FKbmResult->FieldCount(); ++i)
+            resultat->Fields(i)->SetValue(FKbmResult->Fields(i)->Value());
+        resultat->Post();
+    }
+    resultat->First();
+    return resultat;
+}
+
+Currency TCalculBordereau::CalculerFormule(const QString &Formule)
+{
+    double nombre = 0;
+    if (Conversions::TryStrToFloat(Formule, nombre))
+        return Currency::FromDouble(nombre);
+    const int contrat = FTableCtt->FieldByName(u"CTT_ID"_s)->AsInteger();
+    if (TQelCalculRegroupementPaie::EstTermeSimple(Formule))
+        return TQelCalculRegroupementPaie::CalculExpression(FTableBullCalc.get(), Formule, contrat,
+                                                            FPeriodeCalc, FModuleInfosVar);
+    return FCalculRegroup->Calculer(Formule, FPeriodeCalc, contrat);
+}
+
+void TCalculBordereau::AjouterLigne(const QString &Ctp, const QString &Qualifiant, int Rubrique,
+                                    const QString &Base, const QString &TauxSal, const QString &TauxPat,
+                                    const QString &TauxDecl, const QString &MontantSal,
+                                    const QString &MontantPat)
+{
+    const Currency base = EvaluerMontant(Ctp, Qualifiant, Rubrique, Base);
+    const Currency tauxSal = EvaluerMontant(Ctp, Qualifiant, Rubrique, TauxSal);
+    const Currency tauxPat = EvaluerMontant(Ctp, Qualifiant, Rubrique, TauxPat);
+    const Currency tauxDecl = EvaluerMontant(Ctp, Qualifiant, Rubrique, TauxDecl);
+    const Currency montantSal = EvaluerMontant(Ctp, Qualifiant, Rubrique, MontantSal);
+    const Currency montantPat = EvaluerMontant(Ctp, Qualifiant, Rubrique, MontantPat);
+    EcrireLigne(Ctp, Qualifiant, Rubrique, base, tauxSal, tauxPat, tauxDecl, montantSal, montantPat);
+}
+
+Currency TCalculBordereau::EvaluerMontant(const QString &Ctp, const QString &Qualifiant, int Rubrique,
+                                          const QString &Formule)
+{
+    try {
+        return CalculerFormule(Formule);
+    } catch (const EConvertError &e) {
+        throw EConvertError(u"CTP : %1 | Qualifiant : %2 | Rubrique : %3 | Formule : %4 | Erreur : %5"_s.arg(
+            Ctp, Qualifiant, QString::number(Rubrique), Formule, e.Message()));
+    }
+}
+
+void TCalculBordereau::EcrireLigne(const QString &Ctp, const QString &Qualifiant, int Rubrique, Currency Base,
+                                   Currency TauxSal, Currency TauxPat, Currency TauxDecl, Currency MontantSal,
+                                   Currency MontantPat)
+{
+    if (Base == Currency() && MontantSal == Currency() && MontantPat == Currency())
+        return;
+    int annee = 0, mois = 0, jour = 0;
+    DateSerial::DecodeDate(FPeriodeCalc.Deb, annee, mois, jour);
+    // Rubriques above 5000 are reductions: their amounts are declared with the opposite sign.
+    if (Rubrique > 5000) {
+        MontantSal = -MontantSal;
+        MontantPat = -MontantPat;
+    }
+    QString insee;
+    if (Ctp == u"900"_s) {
+        insee = FTableEtab->FieldByName(u"ETAB_CODE_INSEE"_s)->AsString();
+    } else if (Ctp == u"901"_s) {
+        if (FTableEtab->FindKey({FTableCtt->FieldByName(u"ETAB_ID"_s)->Value()}))
+            insee = FTableEtab->FieldByName(u"ETAB_CODE_INSEE"_s)->AsString();
+    }
+
+    TDataSet *t = FKbmResult.get();
+    t->Append();
+    t->FieldByName(u"CTP"_s)->SetAsString(Ctp);
+    t->FieldByName(u"QUALIF"_s)->SetAsString(Qualifiant);
+    t->FieldByName(u"CTT_ID"_s)->SetValue(FTableCtt->FieldByName(u"CTT_ID"_s)->Value());
+    t->FieldByName(u"ETAB_ID"_s)->SetValue(FTableCtt->FieldByName(u"ETAB_ID"_s)->Value());
+    t->FieldByName(u"RUB_ID"_s)->SetAsInteger(Rubrique);
+    t->FieldByName(u"DATE"_s)->SetAsString(
+        u"%1%2"_s.arg(annee, 4, 10, QChar(u'0')).arg(mois, 2, 10, QChar(u'0')));
+    t->FieldByName(u"INSEE"_s)->SetAsString(insee);
+    t->FieldByName(u"BASE"_s)->SetAsCurrency(Base);
+    t->FieldByName(u"TAUX_SAL"_s)->SetAsCurrency(TauxSal);
+    t->FieldByName(u"TAUX_PAT"_s)->SetAsCurrency(TauxPat);
+    t->FieldByName(u"TAUX_DECL"_s)->SetAsCurrency(TauxDecl);
+    t->FieldByName(u"MONTANT_SAL"_s)->SetAsCurrency(MontantSal);
+    t->FieldByName(u"MONTANT_PAT"_s)->SetAsCurrency(MontantPat);
+    t->Post();
+}
