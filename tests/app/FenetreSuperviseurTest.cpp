@@ -358,10 +358,11 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
     // The dossiers hold no calculated declaration: the declaration steps show the main window only.
     // Every picture comes in both themes; the nine block frames of the declaration add a step each.
-    EXPECT_EQ(images.size(), 46) << images.join(u' ').toStdString();
+    // The dossier has no payslip: the charges table's step has nothing to show.
+    EXPECT_EQ(images.size(), 48) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"18-annexes-FormPrevisuGen.png"_s, u"19-a-propos-FormAProposSuperviseur.png"_s,
-          u"19-a-propos-FormAProposSuperviseur-sombre.png"_s, u"20-editeur-texte-FormEditeurRTFEtendu.png"_s,
-          u"20-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s})
+         {u"18-annexes-FormPrevisuGen.png"_s, u"20-a-propos-FormAProposSuperviseur.png"_s,
+          u"20-a-propos-FormAProposSuperviseur-sombre.png"_s, u"21-editeur-texte-FormEditeurRTFEtendu.png"_s,
+          u"21-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }
