@@ -112,6 +112,21 @@ QDate Date(TDateTime D)
     return ToQDate(D);
 }
 
+// The format chosen and, for a CSV export, the folder asked; false when the folder was not chosen.
+bool StockerFormat(QWidget *Form, const QRadioButton *CSV, TParamsEditionGen &Params)
+{
+    QString chemin;
+    if (CSV->isChecked()) {
+        chemin = DialoguesEditions::ChoisirDossier()(Form);
+        if (chemin.isEmpty())
+            return false;
+    }
+    Params.SetFormat(CSV->isChecked() ? TParamsEditionGen::fExportCSV
+                                      : TParamsEditionGen::fApercuPourImpression);
+    Params.SetCheminExport(chemin);
+    return true;
+}
+
 } // namespace
 
 // --- sort
@@ -395,17 +410,10 @@ bool TFormParamsEdition::ButtonValiderClick()
             mtError, this);
         return false;
     }
-    QString chemin;
-    if (FormatCSV->isChecked()) {
-        chemin = DialoguesEditions::ChoisirDossier()(this);
-        if (chemin.isEmpty())
-            return false;
-    }
+    if (!StockerFormat(this, FormatCSV, *FParams))
+        return false;
     FParams->SetPeriodeDeb(FromQDate(DateTimePickerPerDeb->date()));
     FParams->SetPeriodeFin(FromQDate(DateTimePickerPerFin->date()));
-    FParams->SetFormat(FormatCSV->isChecked() ? TParamsEditionGen::fExportCSV
-                                              : TParamsEditionGen::fApercuPourImpression);
-    FParams->SetCheminExport(chemin);
     accept();
     return true;
 }
@@ -521,18 +529,11 @@ bool TFormParamsEditionCP::ButtonValiderClick()
         DialoguesEditions::Message()(u"Veuillez selectionner au moins 1 établissement !"_s, mtWarning, this);
         return false;
     }
-    QString chemin;
-    if (FormatCSV->isChecked()) {
-        chemin = DialoguesEditions::ChoisirDossier()(this);
-        if (chemin.isEmpty())
-            return false;
-    }
+    if (!StockerFormat(this, FormatCSV, *FParamsCp))
+        return false;
     for (int i = 0; i < RadioGroupInfoEdit.size(); ++i)
         if (RadioGroupInfoEdit[i]->isChecked())
             FParamsCp->SetPeriodeCp(i);
-    FParamsCp->SetFormat(FormatCSV->isChecked() ? TParamsEditionGen::fExportCSV
-                                                : TParamsEditionGen::fApercuPourImpression);
-    FParamsCp->SetCheminExport(chemin);
     accept();
     return true;
 }
