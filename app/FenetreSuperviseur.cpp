@@ -3,6 +3,7 @@
 #include "app/CaptureEcran.h"
 #include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
+#include "app/CommandesEditions.h"
 #include "app/CommandesVirements.h"
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/documents/ChoixPlanClassement.h"
@@ -26,6 +27,7 @@
 #include "paytools/ihm/FormGenerationVirements.h"
 #include "paytools/ihm/FormParametreComptableDossier.h"
 #include "paytools/ihm/FormTransfertComptable.h"
+#include "reports/ParamsEdition.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
@@ -33,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -197,6 +200,28 @@ void FermerFenetres()
     for (QWidget *fenetre : QApplication::topLevelWidgets())
         if (qobject_cast<TFenetre *>(fenetre))
             fenetre->close();
+}
+
+// The first dossier's detailed charges table of its displayed period, printed to a PDF file beside the
+// pictures and shown in the preview; the annex's preview is closed first.
+void ImprimerTableauCharges(TFenetreSuperviseur &F)
+{
+    FermerFenetres<TFormPrevisuGen>();
+    OuvrirDossier(F, 0);
+    const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"tableau-charges-detaille.pdf"_s);
+    try {
+        CommandesEditions::ImprimerPourVisite(TableauBordCourant(F), pdf, &F);
+    } catch (const ERienAImprimerException &) {
+        // A dossier without payslips in its period (the tour's tests) has no table to show.
+        QELLog::Signaler(u"Tableau des charges : aucune information à imprimer."_s);
+        return;
+    }
+    if (!QFileInfo(pdf).size())
+        throw Exception(u"Le tableau des charges n'a pas été écrit dans %1."_s.arg(pdf));
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormPrevisuGen *>(fenetre) && fenetre->isVisible())
+            return;
+    throw Exception(u"Le tableau des charges ne s'est pas affiché."_s);
 }
 
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
@@ -470,6 +495,7 @@ void ProgrammerVisite()
         Etape(QString::fromUtf16(nom), [image](TFenetreSuperviseur &) { AllerAuNoeudVisite(image); });
     Etape(u"declaration-fermee"_s, [](TFenetreSuperviseur &) { FermerFenetresDsnVisite(); });
     Etape(u"annexes"_s, ImprimerAnnexe);
+    Etape(u"tableau-charges"_s, ImprimerTableauCharges);
     Etape(u"a-propos"_s, MontrerAPropos);
     Etape(u"editeur-texte"_s, MontrerEditeurTexte);
     // The demo keeps a company's DSN files aside for the identity-data import.

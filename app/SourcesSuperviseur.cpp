@@ -2,6 +2,7 @@
 
 #include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
+#include "app/CommandesEditions.h"
 #include "app/CommandesVirements.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/CommandesImportDsn.h"
@@ -325,6 +326,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
 {
     auto *vue = new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
     new TCommandesDsnTableauBord(*vue);
+    CommandesEditions::Brancher(*vue);
     CommandesDocuments::Brancher(*vue);
     CommandesImportDsn::Brancher(*vue);
     CommandesVirements::Brancher(*vue);

@@ -37,6 +37,7 @@ public:
     virtual void Liberer() {}
 
     const QString &Libelle() const { return FLibelle; }
+    void SetLibelle(const QString &Valeur) { FLibelle = Valeur; }
     QString Param;
 
 private:

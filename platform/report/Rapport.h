@@ -68,6 +68,12 @@ public:
     void SetTitre(const QString &Valeur) { FTitre = Valeur; }
     int LargeurPapier() const { return FLargeurPapier; }
     int HauteurPapier() const { return FHauteurPapier; }
+    // Changes the paper of the pages recorded from now on (tenths of a millimetre).
+    void SetPapier(int Largeur, int Hauteur)
+    {
+        FLargeurPapier = Largeur;
+        FHauteurPapier = Hauteur;
+    }
 
     int NbPages() const { return static_cast<int>(FPages.size()); }
     // The page of that index, from 0. Raises ERangeError outside 0..NbPages-1.

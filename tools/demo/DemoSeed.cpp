@@ -25,6 +25,7 @@
 #include "suite/client/StockDocuments.h"
 #include "tools/demo/ActivitePartielleDemo.h"
 #include "tools/demo/DocumentsDemo.h"
+#include "tools/demo/EditionsDemo.h"
 #include "tools/demo/VirementsDemo.h"
 
 #include <QCommandLineParser>
@@ -111,6 +112,7 @@ void CreerBasesCommunes(const TContexte &C)
     TMariaDBConnexion sup;
     sup.Connecter(Sur(C, BaseSuperviseur));
     sup.Executer(u"INSERT INTO PLAN_COMPTABLE (PLC_CODE, PLC_LIBELLE) VALUES ('431', 'URSSAF')"_s);
+    EditionsDemo::PeuplerCommune(cnx);
 
     const TMariaDBParametres &s = C.Serveur;
     std::unique_ptr<TQELDataBase> commune(
@@ -289,6 +291,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     // documents.
     if (Index == 0 && contratsDossier.size() >= 2)
         DocumentsDemo::PeuplerDossier(cnx, contratsDossier[0], contratsDossier[1]);
+    // The organisations and contribution lines of the charges tables.
+    EditionsDemo::PeuplerDossier(cnx);
     cnx.Valider();
 
     // The dossier's progress rows, the current month open.

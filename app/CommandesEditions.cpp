@@ -1,0 +1,230 @@
+#include "app/CommandesEditions.h"
+
+#include "app/SourcesSuperviseur.h"
+#include "app/windows/FrameSuperviseurDossier.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ServeurQELPaie.h"
+#include "documents/ClientGed.h"
+#include "platform/report/ExportPDF.h"
+#include "reports/AppelMoteurEdition.h"
+#include "reports/ihm/FormsEditions.h"
+#include "ui/messages/ErreurProgramme.h"
+#include "ui/messages/QelMessageDlg.h"
+#include "ui/previews/FormPrevisuGen.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace CommandesEditions {
+
+namespace {
+
+using ErreurProgramme::Proteger;
+using TAppel = void (*)(TQELPaieDossier &, TQELDataBase *, const QString &, int);
+
+// An entry of the menus: caption, the call-in's entry (none: not available yet), the row's
+// establishment or the whole dossier.
+struct TEntree
+{
+    const char16_t *SousMenu;
+    const char16_t *Libelle;
+    TAppel Appel;
+    bool Etablissement;
+};
+
+const TEntree Entrees[] = {
+    {u"Tableaux des charges", u"Détaillé", TAppelMoteurEdition::AppelEditionTabChargesDetaille, false},
+    {u"Tableaux des charges", u"Global", TAppelMoteurEdition::AppelEditionTabChargesGlobal, false},
+    {u"Tableaux des charges", u"Bordereau", TAppelMoteurEdition::AppelEditionTabChargesBordereau, false},
+    {nullptr, u"Fiche individuelle", nullptr, false},
+    {nullptr, u"Etat des paiements", nullptr, false},
+    {nullptr, u"Coût moyen main d'oeuvre", nullptr, false},
+    {nullptr, nullptr, nullptr, false},
+    {u"Réduction générale", u"Détaillée", nullptr, false},
+    {u"Réduction générale", u"Globale", nullptr, false},
+    {u"Exonération aide à domicile", u"Détaillée", nullptr, false},
+    {u"Exonération aide à domicile", u"Globale", nullptr, true},
+    {u"Exonérations", u"ACCRE", nullptr, false},
+    {u"Exonérations", u"LODEOM", nullptr, false},
+    {u"Exonérations", u"ZRR / ZRD / ZFU", nullptr, false},
+    {nullptr, nullptr, nullptr, false},
+    {u"Congés payés", u"Jours de congés payés ", nullptr, true},
+    {u"Congés payés", u"Valorisation des jours de congés payés", nullptr, true},
+    {u"Congés payés", u"Provisions de congés payés", nullptr, true},
+    {nullptr, nullptr, nullptr, false},
+    {nullptr, u"Fiche fiscale", nullptr, false},
+    {nullptr, u"Rémunération annuelle", nullptr, false},
+    {nullptr, nullptr, nullptr, false},
+    {nullptr, u"Registre unique du personnel", nullptr, false},
+    {nullptr, u"Éditions groupées", nullptr, true},
+    {nullptr, u"Journal des salaires", nullptr, false},
+};
+
+TQELPaieDossier &Dossier(const QString &Code)
+{
+    TQELPaieDossier *d = GetServeurQELPaie()->GetDossier(Code);
+    if (!d)
+        throw Exception(u"Le dossier %1 est introuvable."_s.arg(Code));
+    return *d;
+}
+
+TQELDataBase *BaseCPaie()
+{
+    return GetServeurQELPaie()->BaseCPaieQEL()->Base();
+}
+
+void PasDisponible(QWidget *Parent, const QString &Libelle)
+{
+    QelMessageDlg::Afficher(u"La commande « %1 » n'est pas encore disponible."_s.arg(Libelle), mtInformation,
+                            TMsgDlgButtons{mbOK}, 0, mrOk, Parent);
+}
+
+void EditionsGroupees(TFrameSuperviseurDossier &Vue, int Etab)
+{
+    TFormEditionGroupee f(&Vue);
+    f.AfficherFeuille(Dossier(Vue.CodeDossier()), BaseCPaie(), Etab,
+                      TAppelMoteurEdition::ObtenirPeriode(Vue.PeriodeAffichee()));
+}
+
+void Executer(TFrameSuperviseurDossier &Vue, const TEntree &E, bool SurEtablissement)
+{
+    const int etab = SurEtablissement || E.Etablissement ? int(Vue.IdsLigneCourante().EtaId) : 0;
+    const QString libelle = QString::fromUtf16(E.Libelle);
+    if (libelle == u"Éditions groupées"_s)
+        EditionsGroupees(Vue, etab);
+    else if (E.Appel)
+        E.Appel(Dossier(Vue.CodeDossier()), BaseCPaie(), Vue.PeriodeAffichee(), etab);
+    else
+        PasDisponible(&Vue, libelle);
+}
+
+} // namespace
+
+void Installer()
+{
+    static bool fait = false;
+    if (fait)
+        return;
+    fait = true;
+    auto &env = TAppelMoteurEdition::Environnement();
+    TServeurQELPaie *serveur = GetServeurQELPaie();
+    env.Identite = [](const QString &Code) {
+        TAppelMoteurEdition::TIdentiteDossier id;
+        id.CodeDossier = Code;
+        if (const auto d = Vey().RecupererDossierComplet(Code)) {
+            id.RaisonSocDossier = d->nom();
+            if (const auto societe = d->societe()) {
+                id.CodeCabinet = societe->code();
+                id.RaisonSocCabinet = societe->nom();
+            }
+        }
+        return id;
+    };
+    env.BaseSuperviseur = serveur->BaseCSuperviseur()->Base();
+    env.RepTemp = TConfigSuperviseur::RepertoireTempQELPaie();
+    env.RepCommun = GetConfigSuperviseur()->RepCommun();
+    env.RepBaseRef = GetConfigSuperviseur()->RepCommunBase();
+    env.ClasseGed = [serveur](TUtilitaireGed::TNomDialogue Nom, const QString &Code, const QString &Plan,
+                              const QString &Periode,
+                              const QString &Criteres) -> std::unique_ptr<TUtilitaireGed> {
+        static TClientGedVey ged(Vey());
+        return std::make_unique<TAppelGedEdition>(ged, *serveur->BaseCSuperviseur(), std::move(Nom), Code,
+                                                  Plan, Periode, Criteres);
+    };
+    DialoguesEditions::Installer();
+}
+
+void Brancher(TFrameSuperviseurDossier &Vue)
+{
+    Installer();
+    QPointer<TFrameSuperviseurDossier> vue(&Vue);
+    QMenu *menu = Vue.MenuEditions();
+    QMenu *etab = new QMenu(u"Editions sur l'établissement"_s, &Vue);
+    QHash<QString, QMenu *> sousMenus, sousMenusEtab;
+    for (const TEntree &e : Entrees) {
+        if (!e.Libelle) {
+            menu->addSeparator();
+            continue;
+        }
+        QMenu *cible = menu;
+        if (e.SousMenu) {
+            const QString nom = QString::fromUtf16(e.SousMenu);
+            if (!sousMenus.contains(nom))
+                sousMenus.insert(nom, menu->addMenu(nom));
+            cible = sousMenus.value(nom);
+        }
+        QAction *a = cible->addAction(QString::fromUtf16(e.Libelle));
+        QObject::connect(a, &QAction::triggered, &Vue, [vue, &e] {
+            if (vue)
+                Proteger(vue, [&] { Executer(*vue, e, false); });
+        });
+        // The charges tables and the grouped reports on the row's establishment.
+        if (e.Appel || QString::fromUtf16(e.Libelle) == u"Éditions groupées"_s) {
+            QMenu *cibleEtab = etab;
+            if (e.SousMenu) {
+                const QString nom = u"Tableau des charges"_s;
+                if (!sousMenusEtab.contains(nom))
+                    sousMenusEtab.insert(nom, etab->addMenu(nom));
+                cibleEtab = sousMenusEtab.value(nom);
+            }
+            const QString libelle =
+                e.SousMenu ? QString::fromUtf16(e.Libelle) + u"..."_s : u"Editions groupées..."_s;
+            QAction *b = cibleEtab->addAction(libelle);
+            QObject::connect(b, &QAction::triggered, &Vue, [vue, &e] {
+                if (vue)
+                    Proteger(vue, [&] { Executer(*vue, e, true); });
+            });
+        }
+    }
+    QAction *entreeEtab = etab->menuAction();
+    entreeEtab->setObjectName(u"MenuItemEditionEtab"_s);
+    Vue.AjouterEntreesSalarie({entreeEtab}, [vue, entreeEtab](int) {
+        entreeEtab->setVisible(vue && vue->IdsLigneCourante().CttId == 0 &&
+                               vue->IdsLigneCourante().EtaId != 0);
+    });
+}
+
+void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, const QString &FichierPDF, QWidget *Parent)
+{
+    Installer();
+    auto params = TAppelMoteurEdition::RecupererParamsPourEtab(
+        Dossier(Vue.CodeDossier()), BaseCPaie(), TAppelMoteurEdition::ObtenirPeriode(Vue.PeriodeAffichee()),
+        0);
+    // The preview shown without waiting, its report written to the PDF file first.
+    auto ancien = TPrevisualisationEditions::Afficheur();
+    TPrevisualisationEditions::Afficheur() = [FichierPDF, Parent](
+                                                 TPrevisualisationEditions &Prev,
+                                                 const std::vector<std::shared_ptr<TRapport>> &Rapports) {
+        QList<const TRapport *> liste;
+        for (const auto &r : Rapports)
+            liste << r.get();
+        ExportPDF::Exporter(liste, FichierPDF, ExportPDF::ParametresExport(QString()));
+        auto *preview = new TFormPrevisuGen(Parent);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->SetGererMacros(false);
+        preview->setWindowTitle(Prev.TitreEtat);
+        // The registrations are cleared after this call: the preview keeps copies of the pages.
+        auto copie = std::make_shared<TRapport>(Rapports.front()->Titre(), Rapports.front()->LargeurPapier(),
+                                                Rapports.front()->HauteurPapier());
+        for (int i = 0; i < Rapports.front()->NbPages(); ++i) {
+            QPainter &p = copie->CommencerPage();
+            Rapports.front()->DessinerPage(p, i);
+            copie->TerminerPage();
+        }
+        preview->SetQuickRepActif(copie);
+        preview->showMaximized();
+    };
+    try {
+        TMoteurEditions::GenererEditions({TMoteurEditions::eTabChargesDetaille}, *params, {}, {}, nullptr);
+    } catch (...) {
+        TPrevisualisationEditions::Afficheur() = ancien;
+        throw;
+    }
+    TPrevisualisationEditions::Afficheur() = ancien;
+}
+
+} // namespace CommandesEditions

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TFrameSuperviseurDossier;
+
+// The dashboard's payroll reports: the "Éditions" menu's entries (the charges tables in their three
+// layouts and the grouped reports; the reports still to come say they are not available yet) and the
+// employees menu's "Editions sur l'établissement", through the report call-in with the dossier, the
+// common payroll base, the displayed period and the establishment.
+namespace CommandesEditions {
+
+// Gives the report call-in what it reads of the program (identities, supervisor base, folders, the
+// document store, the dialogs); once per process.
+void Installer();
+void Brancher(TFrameSuperviseurDossier &Vue);
+
+// The smoke tour: the dashboard's detailed charges table of its displayed period, printed to the PDF
+// file and shown in the preview without waiting.
+void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, const QString &FichierPDF, QWidget *Parent);
+
+} // namespace CommandesEditions

@@ -1,0 +1,118 @@
+#include "reports/AppelMoteurEdition.h"
+
+#include "base/Conversions.h"
+#include "base/DateSerial.h"
+#include "core/QELPaieDatabase.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+using namespace DateSerial;
+
+namespace TAppelMoteurEdition {
+
+namespace {
+
+template<class TParams>
+std::unique_ptr<TParams> Recuperer(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie, const TPeriode &Periode,
+                                   int IdEtab)
+{
+    const TEnvironnement &env = Environnement();
+    const TIdentiteDossier id = env.Identite
+                                    ? env.Identite(Dossier.Code())
+                                    : TIdentiteDossier{QString(), QString(), Dossier.Code(), QString()};
+    return std::make_unique<TParams>(Dossier.Base(), BaseCPaie, env.BaseSuperviseur, env.RepTemp,
+                                     env.RepCommun, env.RepBaseRef, id.CodeCabinet, id.RaisonSocCabinet,
+                                     id.CodeDossier, id.RaisonSocDossier, Periode, IdEtab);
+}
+
+template<class F>
+void Executer(TParamsEditionGen &Params, F &&Travail)
+{
+    const TEnvironnement &env = Environnement();
+    try {
+        Travail();
+        if (Params.Format() == TParamsEditionGen::fExportCSV && env.Confirmation)
+            env.Confirmation(u"Export CSV terminé avec succès."_s);
+    } catch (const ERienAImprimerException &) {
+        if (env.Information)
+            env.Information(u"Aucune information à imprimer"_s);
+    }
+}
+
+} // namespace
+
+TEnvironnement &Environnement()
+{
+    static TEnvironnement env;
+    return env;
+}
+
+TPeriode ObtenirPeriode(const QString &Periode)
+{
+    const int annee = Conversions::StrToInt(Periode.mid(0, 4));
+    const int mois = Conversions::StrToInt(Periode.mid(4, 2));
+    if (Periode.size() != 6 || mois < 1 || mois > 12 || annee < 1)
+        throw EConvertError(u"'%1' n'est pas une période valide"_s.arg(Periode));
+    const QDate debut(annee, mois, 1);
+    return TPeriode(FromQDate(debut), FromQDate(debut.addMonths(1).addDays(-1)));
+}
+
+std::unique_ptr<TParamsEdition> RecupererParamsPourEtab(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                                        const TPeriode &Periode, int IdEtab)
+{
+    return Recuperer<TParamsEdition>(Dossier, BaseCPaie, Periode, IdEtab);
+}
+
+std::unique_ptr<TParamsEditionCp> RecupererParamsCpPourEtab(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                                            const TPeriode &Periode, int IdEtab)
+{
+    return Recuperer<TParamsEditionCp>(Dossier, BaseCPaie, Periode, IdEtab);
+}
+
+void AppelerEditions(TMoteurEditions::TEditions Editions, TParamsEdition &Params, TDataSet *KbmMemTable)
+{
+    Executer(Params, [&] {
+        TMoteurEditions::GenererEditions(Editions, Params, Environnement().ClasseGed, {}, KbmMemTable);
+    });
+}
+
+void AppelerEditionsCp(TMoteurEditions::TEditionsCp Editions, TParamsEditionCp &Params, TDataSet *KbmMemTable)
+{
+    Executer(Params, [&] {
+        TMoteurEditions::GenererEditionsCp(Editions, Params, Environnement().ClasseGed, {}, KbmMemTable);
+    });
+}
+
+void AppelerEditionParametree(TMoteurEditions::TEdition Edition, TQELPaieDossier &Dossier,
+                              TQELDataBase *BaseCPaie, const QString &PeriodeCourante, int IdEtab)
+{
+    auto params = RecupererParamsPourEtab(Dossier, BaseCPaie, ObtenirPeriode(PeriodeCourante), IdEtab);
+    const TEnvironnement &env = Environnement();
+    const TMoteurEditions::TEditions editions{Edition};
+    if (env.DialogueParametres && !env.DialogueParametres(*params, editions))
+        return;
+    AppelerEditions(editions, *params, nullptr);
+}
+
+void AppelEditionTabChargesDetaille(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eTabChargesDetaille, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionTabChargesGlobal(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eTabChargesGlobal, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionTabChargesBordereau(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                     const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eTabchargesBordereau, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+} // namespace TAppelMoteurEdition

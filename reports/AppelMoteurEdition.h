@@ -1,0 +1,73 @@
+#pragma once
+
+#include "reports/MoteurEditions.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TQELDataBase;
+class TQELPaieDossier;
+
+// The entry of the payroll reports for the rest of the program: each entry builds the report
+// parameters of a dossier, shows the parameter dialog, runs the engine and turns its outcome into a
+// message.
+namespace TAppelMoteurEdition {
+
+// The cabinet and dossier identities the reports print.
+struct TIdentiteDossier
+{
+    QString CodeCabinet;
+    QString RaisonSocCabinet;
+    QString CodeDossier;
+    QString RaisonSocDossier;
+};
+
+// What the entries take from the program: set by the application (identities, supervisor base,
+// folders, filing class, messages) and by the report dialogs' library (the dialogs).
+struct TEnvironnement
+{
+    std::function<TIdentiteDossier(const QString &CodeDossier)> Identite;
+    TQELDataBase *BaseSuperviseur = nullptr;
+    QString RepTemp;
+    QString RepCommun;
+    QString RepBaseRef;
+    TClasseUtilitaireGed ClasseGed;
+    // The parameter dialogs; true when the user confirmed.
+    std::function<bool(TParamsEdition &Params, TMoteurEditions::TEditions Editions)> DialogueParametres;
+    std::function<bool(qint64 AdresseDossier, TParamsEditionCp &Params,
+                       TMoteurEditions::TEditionsCp Editions)>
+        DialogueParametresCp;
+    // "Export CSV terminé avec succès." and "Aucune information à imprimer".
+    std::function<void(const QString &Texte)> Confirmation;
+    std::function<void(const QString &Texte)> Information;
+};
+TEnvironnement &Environnement();
+
+// "yyyymm": first to last day of that month. Raises EConvertError when it is not six digits.
+TPeriode ObtenirPeriode(const QString &Periode);
+
+std::unique_ptr<TParamsEdition> RecupererParamsPourEtab(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                                        const TPeriode &Periode, int IdEtab);
+std::unique_ptr<TParamsEditionCp> RecupererParamsCpPourEtab(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                                            const TPeriode &Periode, int IdEtab);
+
+// Runs the set; then says "Export CSV terminé avec succès." after a CSV export, or "Aucune information
+// à imprimer" when nothing printed. Other failures reach the caller.
+void AppelerEditions(TMoteurEditions::TEditions Editions, TParamsEdition &Params, TDataSet *KbmMemTable);
+void AppelerEditionsCp(TMoteurEditions::TEditionsCp Editions, TParamsEditionCp &Params,
+                       TDataSet *KbmMemTable);
+
+// One report kind of a dossier's period ("yyyymm"), IdEtab 0 for the whole dossier, through the
+// parameter dialog.
+void AppelerEditionParametree(TMoteurEditions::TEdition Edition, TQELPaieDossier &Dossier,
+                              TQELDataBase *BaseCPaie, const QString &PeriodeCourante, int IdEtab);
+void AppelEditionTabChargesDetaille(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab);
+void AppelEditionTabChargesGlobal(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab);
+void AppelEditionTabChargesBordereau(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                     const QString &PeriodeCourante, int IdEtab);
+
+} // namespace TAppelMoteurEdition

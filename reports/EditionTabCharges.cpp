@@ -1,0 +1,872 @@
+#include "reports/EditionTabCharges.h"
+#include "base/DateSerial.h"
+
+#include "base/QELException.h"
+#include "dal/QELQuery.h"
+#include "documents/FichierBulletin.h"
+#include "documents/InfosVariable.h"
+#include "documents/RequeteDocuments.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "reports/GenererEdition.h"
+#include "reports/GestionOrgs.h"
+
+#ifdef QEL_AVEC_CALCUL_BORDEREAU
+#include "reports/calcul/CalculBordereau.h"
+#endif
+
+#include <QDate>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+using namespace DateSerial;
+
+namespace {
+
+Currency Cur(TDataSet &T, const QString &Champ)
+{
+    return Currency::FromDouble(T.FieldByName(Champ)->AsFloat());
+}
+
+QString Txt(TDataSet &T, const QString &Champ)
+{
+    return T.FieldByName(Champ)->AsString();
+}
+
+int Int(TDataSet &T, const QString &Champ)
+{
+    return T.FieldByName(Champ)->AsInteger();
+}
+
+// One contribution line.
+struct TDonneesURSSAF
+{
+    int IdEtab = 0;
+    int IdCtt = 0;
+    int Rubrique = 0;
+    QString CodeCTP;
+    QString CodeQualif;
+    QString LaDate;
+    QString CodeInsee;
+    Currency Base;
+    Currency TauxSal;
+    Currency TauxPat;
+    Currency TauxADecl;
+    Currency MontantSal;
+    Currency MontantPat;
+
+    void ChargerDepuisEnreg(TDataSet &E)
+    {
+        IdEtab = Int(E, u"ETAB_ID"_s);
+        IdCtt = Int(E, u"CTT_ID"_s);
+        Rubrique = Int(E, u"RUB_ID"_s);
+        CodeCTP = Txt(E, u"CTP"_s);
+        CodeQualif = Txt(E, u"QUALIF"_s);
+        LaDate = Txt(E, u"DATE"_s);
+        CodeInsee = Txt(E, u"INSEE"_s);
+        Base = Cur(E, u"BASE"_s);
+        TauxSal = Cur(E, u"TAUX_SAL"_s);
+        TauxPat = Cur(E, u"TAUX_PAT"_s);
+        TauxADecl = Cur(E, u"TAUX_DECL"_s);
+        MontantSal = Cur(E, u"MONTANT_SAL"_s);
+        MontantPat = Cur(E, u"MONTANT_PAT"_s);
+    }
+    void SauverVersEnreg(TDataSet &E) const
+    {
+        E.FieldByName(u"ETAB_ID"_s)->SetAsInteger(IdEtab);
+        E.FieldByName(u"CTT_ID"_s)->SetAsInteger(IdCtt);
+        E.FieldByName(u"RUB_ID"_s)->SetAsInteger(Rubrique);
+        E.FieldByName(u"CTP"_s)->SetAsString(CodeCTP);
+        E.FieldByName(u"QUALIF"_s)->SetAsString(CodeQualif);
+        E.FieldByName(u"DATE"_s)->SetAsString(LaDate);
+        E.FieldByName(u"INSEE"_s)->SetAsString(CodeInsee);
+        E.FieldByName(u"BASE"_s)->SetAsFloat(Base.ToDouble());
+        E.FieldByName(u"TAUX_SAL"_s)->SetAsFloat(TauxSal.ToDouble());
+        E.FieldByName(u"TAUX_PAT"_s)->SetAsFloat(TauxPat.ToDouble());
+        E.FieldByName(u"TAUX_DECL"_s)->SetAsFloat(TauxADecl.ToDouble());
+        E.FieldByName(u"MONTANT_SAL"_s)->SetAsFloat(MontantSal.ToDouble());
+        E.FieldByName(u"MONTANT_PAT"_s)->SetAsFloat(MontantPat.ToDouble());
+    }
+    bool PossedeRuptureSurContrat(TDataSet &E) const
+    {
+        return CodeCTP != Txt(E, u"CTP"_s) || CodeQualif != Txt(E, u"QUALIF"_s) ||
+               IdCtt != Int(E, u"CTT_ID"_s) || Base != Cur(E, u"BASE"_s) || CodeInsee != Txt(E, u"INSEE"_s);
+    }
+    bool PossedeRuptureSurEtab(TDataSet &E) const
+    {
+        return CodeCTP != Txt(E, u"CTP"_s) || CodeQualif != Txt(E, u"QUALIF"_s) ||
+               LaDate != Txt(E, u"DATE"_s) || TauxSal != Cur(E, u"TAUX_SAL"_s) ||
+               TauxPat != Cur(E, u"TAUX_PAT"_s) || TauxADecl != Cur(E, u"TAUX_DECL"_s) ||
+               CodeInsee != Txt(E, u"INSEE"_s);
+    }
+    void CumulerDonneesGroupementContrat(TDataSet &E)
+    {
+        Rubrique = 0;
+        TauxSal += Cur(E, u"TAUX_SAL"_s);
+        TauxPat += Cur(E, u"TAUX_PAT"_s);
+        TauxADecl += Cur(E, u"TAUX_DECL"_s);
+        MontantSal += Cur(E, u"MONTANT_SAL"_s);
+        MontantPat += Cur(E, u"MONTANT_PAT"_s);
+    }
+    void CumulerDonneesGroupementEtab(TDataSet &E)
+    {
+        Base += Cur(E, u"BASE"_s);
+        MontantSal += Cur(E, u"MONTANT_SAL"_s);
+        MontantPat += Cur(E, u"MONTANT_PAT"_s);
+    }
+};
+
+// An empty contribution-line table.
+std::unique_ptr<TDataSet> CreerTableLignes()
+{
+    auto t = std::make_unique<TDataSet>();
+    auto &d = t->FieldDefs();
+    d.Add(u"CTP"_s, ftString, 3);
+    d.Add(u"QUALIF"_s, ftString, 3);
+    d.Add(u"CTT_ID"_s, ftInteger);
+    d.Add(u"ETAB_ID"_s, ftInteger);
+    d.Add(u"RUB_ID"_s, ftInteger);
+    d.Add(u"DATE"_s, ftString, 6);
+    d.Add(u"INSEE"_s, ftString, 5);
+    for (const QString &n :
+         {u"BASE"_s, u"TAUX_SAL"_s, u"TAUX_PAT"_s, u"TAUX_DECL"_s, u"MONTANT_SAL"_s, u"MONTANT_PAT"_s})
+        d.Add(n, ftFloat);
+    t->Open();
+    return t;
+}
+
+std::unique_ptr<TDataSet> TableVideCommeSource(TDataSet &Source)
+{
+    auto t = std::make_unique<TDataSet>();
+    t->LoadFromDataSet(&Source, TCopyOptions{cpStructure});
+    t->EmptyTable();
+    return t;
+}
+
+const QSet<int> &P10()
+{
+    static const QSet<int> p{5105, 5108, 5109, 5111, 5112, 5113, 5114};
+    return p;
+}
+bool DansP1(int R)
+{
+    return R == 2563 || R == 2573 || (R >= 3000 && R <= 3499) || (R >= 4000 && R <= 4499);
+}
+bool DansP33(int R)
+{
+    return R == 4850 || R == 4919;
+}
+
+} // namespace
+
+// --- totals
+
+void TTotauxTabCharges::CumulerDonneesURSSAF(TDataSet &L)
+{
+    Base += Cur(L, u"BASE"_s);
+    TauxSal += Cur(L, u"TAUX_SAL"_s);
+    MontantSal += Cur(L, u"MONTANT_SAL"_s);
+    TauxPat += Cur(L, u"TAUX_PAT"_s);
+    MontantPat += Cur(L, u"MONTANT_PAT"_s);
+}
+
+void TTotauxTabCharges::CumulerDonneesOrg(TDataSet &L)
+{
+    Base += Cur(L, u"LB_R_MT_1"_s);
+    MontantSal += Cur(L, u"LB_R_MT_3"_s);
+    MontantPat += Cur(L, u"LB_R_MT_6"_s);
+}
+
+bool TTotauxTabCharges::EstNonNul() const
+{
+    const Currency zero;
+    return Base != zero || TauxSal != zero || TauxPat != zero || MontantSal != zero || MontantPat != zero;
+}
+
+// --- cached tables
+
+struct TEditionTabCharges::TTables
+{
+    std::unique_ptr<TDataSet> Etab, Sal, Ctt, CTP, Adh, AdhesionLigne, CttAdhesionLigne;
+};
+
+namespace {
+
+std::unique_ptr<TDataSet> Cache(TQELDataBase *Base, const QString &Sql, const TValeursEdition &Valeurs,
+                                const QString &Cle)
+{
+    auto q = RequeteDocuments::Ouvrir(Base, Sql, Valeurs);
+    auto t = CopierEnMemoire(*q);
+    t->AddIndex(u"PrimaryKey"_s, Cle, {ixPrimary, ixUnique});
+    t->SetIndexName(u"PrimaryKey"_s);
+    t->First();
+    return t;
+}
+
+} // namespace
+
+TEditionTabCharges::TEditionTabCharges(TFormQRBase *Parent, TTypeEdition TypeE)
+    : FTypeEdition(TypeE)
+    , FParent(Parent)
+    , FTables(std::make_unique<TTables>())
+{
+    if (!FParent || !FParent->Params())
+        throw EQELException(u"TEditionTabCharges.Create()"_s, u"La classe parente doit être assignée"_s);
+    TParamsEdition *p = FParent->Params();
+    FGestOrgs = std::make_unique<TGestionOrgs>(p->BaseCPaie(), p->BaseDossier());
+    FModuleInfosVariables = std::make_unique<TQelModuleInfosVariables>(p->BaseCPaie());
+}
+
+TEditionTabCharges::~TEditionTabCharges() = default;
+
+TCalculBordereauMois &TEditionTabCharges::CalculBordereau()
+{
+    static TCalculBordereauMois calcul =
+        [](TQelModuleInfosVariables *Module, TQELDataBase *BaseCPaie, TDataSet *TableEtab, TDataSet *TableSal,
+           TDataSet *TableCtt, TDataSet *TableBull, int Annee, int Mois) -> std::unique_ptr<TDataSet> {
+#ifdef QEL_AVEC_CALCUL_BORDEREAU
+        TCalculBordereau calc;
+        return calc.Calculer(Module, BaseCPaie, TableEtab, TableSal, TableCtt, TableBull, Annee, Mois, -1.0);
+#else
+        Q_UNUSED(Module);
+        Q_UNUSED(BaseCPaie);
+        Q_UNUSED(TableEtab);
+        Q_UNUSED(TableSal);
+        Q_UNUSED(TableCtt);
+        Q_UNUSED(TableBull);
+        Q_UNUSED(Annee);
+        Q_UNUSED(Mois);
+        return CreerTableLignes();
+#endif
+    };
+    return calcul;
+}
+
+QString TEditionTabCharges::LibelleQualifAss(const QString &Code)
+{
+    bool ok = false;
+    const int q = Code.trimmed().toInt(&ok);
+    if (ok && q == 920)
+        return u"Autre ass."_s;
+    if (ok && q == 921)
+        return u"Ass. plaf."_s;
+    return QString();
+}
+
+int TEditionTabCharges::GetGrpSTotal(int TypeOrg)
+{
+    return TypeOrg == 14 || TypeOrg == 1 ? 0 : 1;
+}
+
+int TEditionTabCharges::GetOrdreAff(int TypeOrg)
+{
+    switch (TypeOrg) {
+    case 14:
+        return 0;
+    case 1:
+        return 1;
+    case 9:
+        return 2;
+    case 10:
+        return 3;
+    case 33:
+        return 5;
+    default:
+        return 4;
+    }
+}
+
+void TEditionTabCharges::DefinirStructure()
+{
+    const QString taux = u"#,##0.000;#,##0.000; "_s;
+    std::vector<TDefChamp> def{
+        {u"EtabId"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"EtabMatricule"_s, ftString, 10, false, u"Matricule étab."_s, QString(), false},
+        {u"EtabLibelle"_s, ftString, 100, false, u"Etablissement"_s, QString(), false},
+        {u"EtabSIRET"_s, ftString, 14, false, u"SIRET"_s, QString(), false},
+        {u"OrgType"_s, ftInteger, 0, false, u"Type org."_s, QString(), false},
+        {u"OrgCode"_s, ftString, 64, false, u"Code org."_s, QString(), false},
+        {u"OrgLibelle"_s, ftString, 50, false, u"Organisme"_s, QString(), false},
+        {u"GrpSTotal"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"OrdreAff"_s, ftInteger, 0, false, QString(), QString(), true},
+    };
+    if (FTypeEdition == teGlobale) {
+        def.push_back({u"MontantGlob"_s, ftFloat, 0, false, u"Montant global"_s, QString(), false});
+    } else {
+        const std::vector<TDefChamp> suite{
+            {u"Libelle"_s, ftString, 100, false, u"Libellé"_s, QString(), false},
+            {u"CTP"_s, ftString, 3, false, u"CTP"_s, QString(), false},
+            {u"Qualif"_s, ftString, 3, false, u"Qualif"_s, QString(), false},
+            {u"CTPRefCtt"_s, ftString, 30, false, u"CTP / Ref. contrat"_s, QString(), false},
+            {u"Base"_s, ftFloat, 0, false, u"Base"_s, QString(), false},
+            {u"TauxGlob"_s, ftFloat, 0, false, u"Taux global"_s, taux, false},
+            {u"MontantGlob"_s, ftFloat, 0, false, u"Montant global"_s, QString(), false},
+            {u"TauxSal"_s, ftFloat, 0, false, u"Taux salarial"_s, taux, false},
+            {u"MontantSal"_s, ftFloat, 0, false, u"Montant salarial"_s, QString(), false},
+            {u"TauxPat"_s, ftFloat, 0, false, u"Taux patronal"_s, taux, false},
+            {u"MontantPat"_s, ftFloat, 0, false, u"Montant patronal"_s, QString(), false},
+            {u"NbSal"_s, ftInteger, 0, false, u"Nb. salariés"_s, QString(), false},
+        };
+        def.insert(def.end(), suite.begin(), suite.end());
+    }
+    FParent->ChargerStructure(def);
+}
+
+void TEditionTabCharges::Charger()
+{
+    if (FTypeEdition != teDetaillee && FTypeEdition != teGlobale && FTypeEdition != teBordereau)
+        throw EQELException(FParent->ClassName() + u".Charger()"_s,
+                            u"L'édition demandeuse des données pour le tableau des charges est inconnue"_s);
+    DefinirStructure();
+    TParamsEdition &p = *FParent->Params();
+
+    // The cached tables, read once.
+    TValeursEdition valeurs;
+    QString sqlEtab = u"select * from etablissement"_s;
+    if (p.Etabs().PossedeFiltre()) {
+        QStringList noms;
+        for (int i = 0; i < p.Etabs().IdsSel().size(); ++i) {
+            noms << u":ETAB_%1"_s.arg(i + 1);
+            valeurs.append({u"ETAB_%1"_s.arg(i + 1), p.Etabs().IdsSel().at(i).toLongLong()});
+        }
+        sqlEtab += u" where ETAB_ID in ("_s + noms.join(u","_s) + u")"_s;
+    }
+    FTables->Etab = Cache(p.BaseDossier(), sqlEtab, valeurs, u"ETAB_ID"_s);
+    FTables->Sal = Cache(p.BaseDossier(), u"select * from salarie"_s, {}, u"SAL_ID"_s);
+    {
+        // The contract condition, its values bound.
+        TValeursEdition v;
+        QString condition;
+        if (p.Categories().PossedeFiltre()) {
+            QStringList noms;
+            for (int i = 0; i < p.Categories().IdsSel().size(); ++i) {
+                noms << u":CATEG_%1"_s.arg(i + 1);
+                v.append({u"CATEG_%1"_s.arg(i + 1), p.Categories().IdsSel().at(i)});
+            }
+            condition = u"CTT_CATEGORIE_QUALIF in ("_s + noms.join(u","_s) + u")"_s;
+        }
+        const QString services = p.IdsSelServicesEquipesComplet();
+        if (!services.isEmpty()) {
+            QStringList noms;
+            const QStringList ids = services.split(u',');
+            for (int i = 0; i < ids.size(); ++i) {
+                noms << u":SER_%1"_s.arg(i + 1);
+                v.append({u"SER_%1"_s.arg(i + 1), ids.at(i).toLongLong()});
+            }
+            if (!condition.isEmpty())
+                condition += u" and "_s;
+            condition += u"SER_ID in ("_s + noms.join(u","_s) + u")"_s;
+        }
+        FTables->Ctt =
+            Cache(p.BaseDossier(),
+                  u"select * from contrat"_s + (condition.isEmpty() ? QString() : u" where "_s + condition),
+                  v, u"CTT_ID"_s);
+    }
+    FTables->CTP = Cache(p.BaseCPaie(), u"select * from code_type_pers"_s, {}, u"CTP_ID"_s);
+    FTables->CTP->AddIndex(u"CodeCTP"_s, u"CTP_CODE"_s);
+    FTables->CTP->SetIndexName(u"CodeCTP"_s);
+    FTables->Adh = Cache(p.BaseDossier(), u"select * from adhesion"_s, {}, u"ADH_ID"_s);
+    FTables->AdhesionLigne = Cache(p.BaseDossier(), u"select * from adhesion_ligne"_s, {}, u"AL_ID"_s);
+    FTables->CttAdhesionLigne =
+        Cache(p.BaseDossier(), u"select * from contrat_adhesion_ligne"_s, {}, u"CAL_ID"_s);
+
+    QList<int> etabs;
+    for (FTables->Etab->First(); !FTables->Etab->Eof(); FTables->Etab->Next())
+        etabs << Int(*FTables->Etab, u"ETAB_ID"_s);
+    for (int etab : etabs) {
+        FTables->Etab->FindKey({etab});
+        std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF();
+        // The computation moves the establishment table: it stands on this one again.
+        FTables->Etab->FindKey({etab});
+        if (!lignes || lignes->IsEmpty())
+            continue;
+        switch (FTypeEdition) {
+        case teDetaillee:
+            AgregerEtSauverDonneesURSSAFDet(lignes);
+            break;
+        case teGlobale:
+            AgregerEtSauverDonneesURSSAFGlob(*lignes);
+            break;
+        default:
+            AgregerEtSauverDonneesURSSAFBord(*lignes);
+            break;
+        }
+        lignes.reset();
+        if (FTypeEdition != teBordereau) {
+            auto orgs = ObtenirDonneesOrgs();
+            if (FTypeEdition == teDetaillee)
+                AgregerEtSauverDonneesOrgsDet(*orgs);
+            else
+                AgregerEtSauverDonneesOrgsGlob(*orgs);
+        }
+    }
+    TDataSet &table = *FParent->GetKbmMemTable();
+    if (table.IsEmpty())
+        throw ERienAImprimerException(QString());
+    const bool decroissant =
+        p.CritereTri() == TParamsEditionGen::ctEtab && p.OrdreTri() == TParamsEditionGen::otDecroissant;
+    QString tri = decroissant ? u"EtabMatricule:D"_s : u"EtabMatricule"_s;
+    tri += u";GrpSTotal;OrdreAff;OrgType;OrgCode"_s;
+    if (FTypeEdition != teGlobale)
+        tri += u";CTP;Qualif"_s;
+    table.SortOn(tri);
+    table.First();
+}
+
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF()
+{
+    TParamsEdition &p = *FParent->Params();
+    const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
+    TFichierBulletin bulletins(p.BaseDossier(), p.BaseCPaie());
+    std::unique_ptr<TDataSet> resultat;
+    const QDate fin = ToQDate(p.PeriodeFin());
+    for (QDate mois = ToQDate(p.PeriodeDeb()); mois <= fin; mois = mois.addMonths(1)) {
+        const int a = mois.year();
+        const int m = mois.month();
+        auto lignes = bulletins.CreerKbmEtablissement(etab, a, m, a, m, true, rlAucun);
+        FTables->Etab->FindKey({etab});
+        auto calcul = CalculBordereau()(FModuleInfosVariables.get(), p.BaseCPaie(), FTables->Etab.get(),
+                                        FTables->Sal.get(), FTables->Ctt.get(), lignes.get(), a, m);
+        if (!resultat)
+            resultat = CreerTableLignes();
+        if (calcul && calcul->Active())
+            resultat->LoadFromDataSet(calcul.get(), TCopyOptions{cpAppend});
+        // Payroll item 4915 adds its own line.
+        lignes->SetFiltered(false);
+        lignes->SetFilter(QString());
+        for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+            if (Int(*lignes, u"RUB_ID"_s) != 4915)
+                continue;
+            TDonneesURSSAF d;
+            d.CodeCTP = u"995"_s;
+            d.CodeQualif = u"920"_s;
+            d.IdEtab = etab;
+            d.LaDate = QString::number(a) + QString::number(m);
+            d.IdCtt = Int(*lignes, u"CTT_ID"_s);
+            d.Rubrique = 4915;
+            d.Base = Cur(*lignes, u"LB_R_MT_1"_s);
+            d.TauxSal = Cur(*lignes, u"LB_R_MT_2"_s);
+            d.TauxPat = Cur(*lignes, u"LB_R_MT_5"_s);
+            d.MontantSal = Cur(*lignes, u"LB_R_MT_3"_s);
+            d.MontantPat = Cur(*lignes, u"LB_R_MT_6"_s);
+            resultat->Append();
+            d.SauverVersEnreg(*resultat);
+            resultat->Post();
+        }
+    }
+    return resultat;
+}
+
+TDataSet *TEditionTabCharges::OrgURSSAF(const QString &Fonction, std::unique_ptr<TDataSet> &Orgs)
+{
+    const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
+    Orgs = FGestOrgs->ObtenirOrgsEtabSelonType(etab, 14);
+    if (Orgs->RecordCount() > 1)
+        throw EQELException(u"TEditionTabCharges."_s + Fonction + u"()"_s,
+                            u"Il y a plus d'une caisse URSSAF rattachée à l'établissement #%1"_s.arg(etab));
+    Orgs->First();
+    return Orgs.get();
+}
+
+void TEditionTabCharges::AgregerEtSauverDonneesURSSAFGlob(TDataSet &Lignes)
+{
+    std::unique_ptr<TDataSet> orgs;
+    TDataSet *org = OrgURSSAF(u"AgregerEtSauverDonneesURSSAFGlob"_s, orgs);
+    TTotauxTabCharges totaux;
+    for (Lignes.First(); !Lignes.Eof(); Lignes.Next())
+        totaux.CumulerDonneesURSSAF(Lignes);
+    if (totaux.EstNonNul())
+        SauverDonneesURSSAF(org, QString(), QString(), QString(), totaux);
+}
+
+void TEditionTabCharges::AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSet> &Lignes)
+{
+    std::unique_ptr<TDataSet> orgs;
+    TDataSet *org = OrgURSSAF(u"AgregerEtSauverDonneesURSSAFDet"_s, orgs);
+    const auto grouper = [](std::unique_ptr<TDataSet> &Table, const QString &Tri, bool ParContrat) {
+        if (!Table)
+            throw EQELException(ParContrat ? u"TEditionTabCharges.GrouperDonneesURSSAFParContratEtBase()"_s
+                                           : u"TEditionTabCharges.GrouperDonneesURSSAFParDateEtTaux()"_s,
+                                u"La table des données doit être assignée"_s);
+        TDataSet &source = *Table;
+        source.SortOn(Tri);
+        auto resultat = TableVideCommeSource(source);
+        TDonneesURSSAF groupe;
+        bool enCours = false;
+        int compte = 0;
+        int cttPrecedent = 0;
+        const auto ecrire = [&] {
+            if (!ParContrat)
+                groupe.IdCtt = compte;
+            resultat->Append();
+            groupe.SauverVersEnreg(*resultat);
+            resultat->Post();
+        };
+        for (source.First(); !source.Eof(); source.Next()) {
+            const bool rupture = !enCours || (ParContrat ? groupe.PossedeRuptureSurContrat(source)
+                                                         : groupe.PossedeRuptureSurEtab(source));
+            if (rupture) {
+                if (enCours)
+                    ecrire();
+                groupe.ChargerDepuisEnreg(source);
+                enCours = true;
+                compte = 1;
+            } else {
+                if (ParContrat) {
+                    groupe.CumulerDonneesGroupementContrat(source);
+                } else {
+                    groupe.CumulerDonneesGroupementEtab(source);
+                    if (Int(source, u"CTT_ID"_s) != cttPrecedent)
+                        ++compte;
+                }
+            }
+            cttPrecedent = Int(source, u"CTT_ID"_s);
+        }
+        if (enCours)
+            ecrire();
+        Table = std::move(resultat);
+    };
+    grouper(Lignes, u"CTP;QUALIF;CTT_ID;BASE;INSEE"_s, true);
+    grouper(Lignes, u"CTP;QUALIF;DATE;TAUX_SAL;TAUX_PAT;TAUX_DECL;INSEE"_s, false);
+
+    TDataSet &l = *Lignes;
+    for (l.First(); !l.Eof(); l.Next()) {
+        TTotauxTabCharges totaux;
+        totaux.Base = Cur(l, u"BASE"_s);
+        totaux.TauxSal = Cur(l, u"TAUX_SAL"_s);
+        totaux.TauxPat = Cur(l, u"TAUX_PAT"_s);
+        totaux.MontantSal = Cur(l, u"MONTANT_SAL"_s);
+        totaux.MontantPat = Cur(l, u"MONTANT_PAT"_s);
+        totaux.NbSal = Int(l, u"CTT_ID"_s);
+        const QString ctp = Txt(l, u"CTP"_s);
+        if (!FTables->CTP->FindKey({ctp}))
+            throw EQELException(u"TEditionTabCharges.AgregerEtSauverDonneesURSSAFDet()"_s,
+                                u"Echec de sélection du code CTP #"_s + ctp);
+        SauverDonneesURSSAF(org, Txt(*FTables->CTP, u"CTP_LIBELLE"_s), ctp, Txt(l, u"QUALIF"_s), totaux);
+    }
+}
+
+void TEditionTabCharges::AgregerEtSauverDonneesURSSAFBord(TDataSet &Lignes)
+{
+    std::unique_ptr<TDataSet> orgs;
+    TDataSet *org = OrgURSSAF(u"AgregerEtSauverDonneesURSSAFBord"_s, orgs);
+    Lignes.SortOn(u"CTP;QUALIF;RUB_ID;CTT_ID"_s);
+    TTotauxTabCharges totaux;
+    bool precedent = false;
+    QString ctp, qualif;
+    int rub = 0, ctt = 0;
+    const auto libelle = [this](const QString &Ctp) {
+        return FTables->CTP->FindKey({Ctp}) ? Txt(*FTables->CTP, u"CTP_LIBELLE"_s) : Ctp;
+    };
+    for (Lignes.First(); !Lignes.Eof(); Lignes.Next()) {
+        const QString c = Txt(Lignes, u"CTP"_s);
+        const QString q = Txt(Lignes, u"QUALIF"_s);
+        const int r = Int(Lignes, u"RUB_ID"_s);
+        const int t = Int(Lignes, u"CTT_ID"_s);
+        if (!precedent) {
+            totaux.NbSal = 1;
+        } else if (c != ctp || q != qualif || r != rub) {
+            SauverDonneesURSSAF(org, libelle(ctp), ctp, qualif, totaux);
+            totaux.Initialiser();
+            totaux.NbSal = 1;
+        } else if (r != rub || t != ctt) {
+            ++totaux.NbSal;
+        }
+        totaux.CumulerDonneesURSSAF(Lignes);
+        precedent = true;
+        ctp = c;
+        qualif = q;
+        rub = r;
+        ctt = t;
+    }
+    if (precedent && totaux.EstNonNul())
+        SauverDonneesURSSAF(org, libelle(ctp), ctp, qualif, totaux);
+}
+
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
+{
+    TParamsEdition &p = *FParent->Params();
+    const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
+    const auto premiere = [](TDataSet &Adhs) {
+        return Adhs.IsEmpty() ? 0 : (Adhs.First(), Int(Adhs, u"ADH_ID"_s));
+    };
+    const bool h1 = !FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 1)->IsEmpty();
+    const int a10 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 10));
+    const int a33 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 33));
+
+    const QDate deb = ToQDate(p.PeriodeDeb());
+    const QDate fin = ToQDate(p.PeriodeFin());
+    TFichierBulletin bulletins(p.BaseDossier(), p.BaseCPaie());
+    auto lignes = bulletins.CreerKbmEtablissementAvecClauseWhere(
+        etab, deb.year(), deb.month(), fin.year(), fin.month(), true,
+        u"(LB_R_MT_3 <> 0) OR (LB_R_MT_6 <> 0)"_s, rlAucun);
+    auto resultat = std::make_unique<TDataSet>();
+    auto &d = resultat->FieldDefs();
+    for (const QString &n : {u"ADH_ID"_s, u"RUB_ID"_s, u"CTT_ID"_s})
+        d.Add(n, ftInteger);
+    d.Add(u"LB_LIBELLE"_s, ftString, 100);
+    for (const QString &n : {u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s})
+        d.Add(n, ftFloat);
+    resultat->Open();
+
+    int c1 = 0;
+    bool premierLigne = true;
+    int cttPrecedent = 0;
+    for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+        const int r = Int(*lignes, u"RUB_ID"_s);
+        const int f = Int(*lignes, u"AFF_ID"_s);
+        const int ctt = Int(*lignes, u"CTT_ID"_s);
+        const bool s10 = f == 0 && P10().contains(r);
+        const bool s1 = !s10 && DansP1(r);
+        const bool s33 = f == 0 && DansP33(r);
+        if (h1 && (premierLigne || ctt != cttPrecedent))
+            c1 = premiere(*FGestOrgs->ObtenirAdhsCttSelonTypeOrg(etab, ctt, 1));
+        premierLigne = false;
+        cttPrecedent = ctt;
+        const bool retenue =
+            (f != 0 && !DansP1(r)) || (f == 0 && a10 != 0 && s10) || (c1 != 0 && s1) || (a33 != 0 && s33);
+        if (!retenue)
+            continue;
+        int adh = 0;
+        if (f != 0) {
+            if (FTables->CttAdhesionLigne->FindKey({f})) {
+                const int al = Int(*FTables->CttAdhesionLigne, u"AL_ID"_s);
+                if (!FTables->AdhesionLigne->FindKey({al}))
+                    throw EQELException(
+                        u"TEditionTabCharges.ObtenirDonneesOrgs()"_s,
+                        u"L'affiliation #%1 référencée pour la rubrique %2 du contrat %3 sur le "
+                        "bulletin de %4 est introuvable"_s.arg(f)
+                            .arg(r)
+                            .arg(ctt)
+                            .arg(Txt(*lignes, u"BUL_DATE_DEB"_s)));
+                adh = Int(*FTables->AdhesionLigne, u"ADH_ID"_s);
+            } else {
+                adh = -1;
+            }
+        } else {
+            adh = s10 ? a10 : s1 ? c1 : s33 ? a33 : 0;
+        }
+        resultat->Append();
+        resultat->FieldByName(u"ADH_ID"_s)->SetAsInteger(adh);
+        resultat->FieldByName(u"RUB_ID"_s)->SetAsInteger(r);
+        resultat->FieldByName(u"CTT_ID"_s)->SetAsInteger(ctt);
+        resultat->FieldByName(u"LB_LIBELLE"_s)->SetAsString(Txt(*lignes, u"LB_LIBELLE"_s));
+        for (const QString &n :
+             {u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s})
+            resultat->FieldByName(n)->SetValue(lignes->FieldByName(n)->Value());
+        resultat->Post();
+    }
+    return resultat;
+}
+
+int TEditionTabCharges::AjouterOrgErreur()
+{
+    TDataSet &orgs = FGestOrgs->Orgs();
+    int max = 0;
+    for (orgs.First(); !orgs.Eof(); orgs.Next())
+        max = qMax(max, Int(orgs, u"ORG_ID"_s));
+    orgs.Append();
+    orgs.FieldByName(u"ORG_ID"_s)->SetAsInteger(max + 1);
+    orgs.FieldByName(u"ORG_TYPE"_s)->SetAsString(u"0"_s);
+    orgs.FieldByName(u"ORG_CODE"_s)->SetAsString(u"ERREUR"_s);
+    orgs.FieldByName(u"ORG_LIBELLE"_s)->SetAsString(u"Adhésion non trouvé"_s);
+    if (TField *siret = orgs.FindField(u"ORG_SIRET"_s))
+        siret->SetAsString(QString());
+    orgs.Post();
+    return max + 1;
+}
+
+void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
+{
+    Lignes.SortOn(u"ADH_ID;RUB_ID;CTT_ID"_s);
+    TTotauxTabCharges totaux;
+    bool dernier = false;
+    int adhDernier = 0, rubDernier = 0, cttDernier = 0;
+    QString libDernier;
+    int orgRun = 0;
+    const auto reference = [this](int Adh) {
+        return Adh > 0 && FTables->Adh->FindKey({Adh}) ? Txt(*FTables->Adh, u"ADH_REFERENCE_CONTRAT"_s)
+                                                       : QString();
+    };
+    const auto ecrire = [&] {
+        SauverDonneesOrg(FGestOrgs->SelectionnerOrg(orgRun), libDernier, reference(adhDernier), totaux);
+    };
+    for (Lignes.First(); !Lignes.Eof(); Lignes.Next()) {
+        const int adh = Int(Lignes, u"ADH_ID"_s);
+        if (adh == 0)
+            continue;
+        const int rub = Int(Lignes, u"RUB_ID"_s);
+        const int ctt = Int(Lignes, u"CTT_ID"_s);
+        bool nouveauRun = !dernier;
+        if (dernier && (adh != adhDernier || rub != rubDernier)) {
+            ecrire();
+            totaux.Initialiser();
+            nouveauRun = true;
+        }
+        if (!dernier || adh != adhDernier) {
+            if (FTables->Adh->FindKey({adh})) {
+                orgRun = Int(*FTables->Adh, u"ORG_ID"_s);
+            } else if (adh == -1) {
+                orgRun = AjouterOrgErreur();
+            } else {
+                throw EQELException(
+                    u"TEditionTabCharges.AgregerEtSauverDonneesOrgsDet()"_s,
+                    u"L'adhésion #%1 référencée pour la rubrique %2 du contrat %3 sur le bulletin de "
+                    "%4est introuvable"_s.arg(adh)
+                        .arg(rub)
+                        .arg(ctt)
+                        .arg(ToQDate(FParent->Params()->PeriodeDeb()).toString(u"MM/yyyy"_s) + u" "_s));
+            }
+        }
+        totaux.CumulerDonneesOrg(Lignes);
+        if (totaux.TauxSal == Currency() && totaux.TauxPat == Currency()) {
+            totaux.TauxSal = Cur(Lignes, u"LB_R_MT_2"_s);
+            totaux.TauxPat = Cur(Lignes, u"LB_R_MT_5"_s);
+        }
+        if (nouveauRun)
+            totaux.NbSal = 1;
+        else if (ctt != cttDernier)
+            ++totaux.NbSal;
+        dernier = true;
+        adhDernier = adh;
+        rubDernier = rub;
+        cttDernier = ctt;
+        libDernier = Txt(Lignes, u"LB_LIBELLE"_s);
+    }
+    if (dernier && totaux.EstNonNul())
+        ecrire();
+}
+
+void TEditionTabCharges::AgregerEtSauverDonneesOrgsGlob(TDataSet &Lignes)
+{
+    Lignes.SortOn(u"ADH_ID"_s);
+    TTotauxTabCharges totaux;
+    bool enCours = false;
+    int orgEnCours = 0;
+    for (Lignes.First(); !Lignes.Eof(); Lignes.Next()) {
+        const int adh = Int(Lignes, u"ADH_ID"_s);
+        if (adh == 0)
+            continue;
+        int org = 0;
+        bool erreur = false;
+        if (FTables->Adh->FindKey({adh}))
+            org = Int(*FTables->Adh, u"ORG_ID"_s);
+        else
+            erreur = true; // totalled under an error organisation of its own
+        if (!enCours || erreur || org != orgEnCours) {
+            if (enCours)
+                SauverDonneesOrg(FGestOrgs->SelectionnerOrg(orgEnCours), QString(), QString(), totaux);
+            totaux.Initialiser();
+            if (erreur)
+                org = AjouterOrgErreur();
+            orgEnCours = org;
+            enCours = true;
+        }
+        totaux.CumulerDonneesOrg(Lignes);
+    }
+    if (enCours && totaux.EstNonNul())
+        SauverDonneesOrg(FGestOrgs->SelectionnerOrg(orgEnCours), QString(), QString(), totaux);
+}
+
+void TEditionTabCharges::DebuterLigne(TDataSet &Org)
+{
+    TDataSet &t = *FParent->GetKbmMemTable();
+    TDataSet &e = *FTables->Etab;
+    const int type = TGestionOrgs::TypeOrg(Org);
+    t.Append();
+    t.FieldByName(u"EtabId"_s)->SetAsInteger(Int(e, u"ETAB_ID"_s));
+    t.FieldByName(u"EtabMatricule"_s)->SetAsString(Txt(e, u"ETAB_MATRICULE"_s).left(10));
+    t.FieldByName(u"EtabLibelle"_s)->SetAsString(Txt(e, u"ETAB_LIBELLE"_s).left(100));
+    t.FieldByName(u"EtabSIRET"_s)->SetAsString((Txt(e, u"ETAB_SIREN"_s) + Txt(e, u"ETAB_NIC"_s)).left(14));
+    t.FieldByName(u"OrgType"_s)->SetAsInteger(type);
+    t.FieldByName(u"OrgCode"_s)->SetAsString(Txt(Org, u"ORG_CODE"_s).left(64));
+    t.FieldByName(u"OrgLibelle"_s)->SetAsString(Txt(Org, u"ORG_LIBELLE"_s).left(50));
+    t.FieldByName(u"GrpSTotal"_s)->SetAsInteger(GetGrpSTotal(type));
+    t.FieldByName(u"OrdreAff"_s)->SetAsInteger(GetOrdreAff(type));
+}
+
+void TEditionTabCharges::SauverDonneesURSSAF(TDataSet *Org, const QString &Libelle, const QString &CTP,
+                                             const QString &Qualif, const TTotauxTabCharges &Totaux)
+{
+    // Without a URSSAF organisation the establishment has no URSSAF row.
+    if (!Org || Org->Eof() || Txt(*Org, u"ORG_TYPE"_s).isEmpty())
+        return;
+    TDataSet &t = *FParent->GetKbmMemTable();
+    DebuterLigne(*Org);
+    if (FTypeEdition != teGlobale) {
+        t.FieldByName(u"Libelle"_s)->SetAsString(Libelle.left(100));
+        t.FieldByName(u"CTP"_s)->SetAsString(CTP.left(3));
+        t.FieldByName(u"Qualif"_s)->SetAsString(Qualif.left(3));
+        const QString sep = FTypeEdition == teDetaillee ? u" - "_s : u" "_s;
+        t.FieldByName(u"CTPRefCtt"_s)->SetAsString((CTP + sep + LibelleQualifAss(Qualif)).left(30));
+        t.FieldByName(u"NbSal"_s)->SetAsInteger(Totaux.NbSal);
+    }
+    EcrireTotaux(Totaux, TGestionOrgs::TypeOrg(*Org));
+    t.Post();
+}
+
+void TEditionTabCharges::SauverDonneesOrg(TDataSet *Org, const QString &Libelle, const QString &RefCtt,
+                                          const TTotauxTabCharges &Totaux)
+{
+    if (!Org)
+        return;
+    TDataSet &t = *FParent->GetKbmMemTable();
+    DebuterLigne(*Org);
+    if (FTypeEdition == teDetaillee) {
+        t.FieldByName(u"Libelle"_s)->SetAsString(Libelle.left(100));
+        t.FieldByName(u"CTPRefCtt"_s)->SetAsString(RefCtt.left(30));
+        t.FieldByName(u"NbSal"_s)->SetAsInteger(Totaux.NbSal);
+    }
+    EcrireTotaux(Totaux, TGestionOrgs::TypeOrg(*Org));
+    t.Post();
+}
+
+void TEditionTabCharges::EcrireTotaux(const TTotauxTabCharges &Totaux, int TypeOrg)
+{
+    TTotauxTabCharges tot = Totaux;
+    if (TypeOrg == 10) {
+        tot.MontantSal = -tot.MontantSal;
+        tot.MontantPat = -tot.MontantPat;
+    } else if (TypeOrg == 0) {
+        tot.Base = tot.TauxSal = tot.TauxPat = tot.MontantSal = tot.MontantPat = Currency();
+    }
+    TDataSet &t = *FParent->GetKbmMemTable();
+    const auto f = [&](const QString &Champ, Currency V) { t.FieldByName(Champ)->SetAsFloat(V.ToDouble()); };
+    if (FTypeEdition == teGlobale) {
+        f(u"MontantGlob"_s, tot.MontantSal + tot.MontantPat);
+        return;
+    }
+    f(u"Base"_s, tot.Base);
+    f(u"MontantGlob"_s, tot.MontantSal + tot.MontantPat);
+    f(u"MontantSal"_s, tot.MontantSal);
+    f(u"TauxPat"_s, tot.TauxPat);
+    f(u"MontantPat"_s, tot.MontantPat);
+    if (TypeOrg != 10) {
+        f(u"TauxGlob"_s, tot.TauxSal + tot.TauxPat);
+        f(u"TauxSal"_s, tot.TauxSal);
+    }
+}
+
+QString TEditionTabCharges::ObtenirLibFiltreEtTri() const
+{
+    const TParamsEdition &p = *FParent->Params();
+    QString filtre;
+    if (p.Etabs().PossedeFiltre())
+        filtre = u"Filtre sur établissements"_s;
+    const auto ajouter = [&](const QString &Quoi) {
+        filtre += filtre.isEmpty() ? u"Filtre sur "_s + Quoi : u" / "_s + Quoi;
+    };
+    if (p.Categories().PossedeFiltre())
+        ajouter(u"catégories"_s);
+    if (p.ServicesEquipes().PossedeFiltre())
+        ajouter(u"services/équipes"_s);
+    if (filtre.isEmpty())
+        filtre = u"Aucun filtre"_s;
+    QString tri;
+    if (p.CritereTri() == TParamsEditionGen::ctAucun)
+        tri = u"Aucun tri"_s;
+    else if (p.CritereTri() == TParamsEditionGen::ctEtab)
+        tri = p.OrdreTri() == TParamsEditionGen::otDecroissant ? u"Tri décroissant par établissement"_s
+                                                               : u"Trié par établissement"_s;
+    return filtre + u" - "_s + tri;
+}

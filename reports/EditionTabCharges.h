@@ -1,0 +1,98 @@
+#pragma once
+
+#include "base/Currency.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TFormQRBase;
+class TGestionOrgs;
+class TQELDataBase;
+class TQelModuleInfosVariables;
+
+// The contribution lines of one establishment's month (the contribution slip's computation), in the
+// layout CTP, QUALIF, CTT_ID, ETAB_ID, RUB_ID, DATE, INSEE, BASE, TAUX_SAL, TAUX_PAT, TAUX_DECL,
+// MONTANT_SAL, MONTANT_PAT.
+using TCalculBordereauMois = std::function<std::unique_ptr<TDataSet>(
+    TQelModuleInfosVariables *ModuleInfosVar, TQELDataBase *BaseCPaie, TDataSet *TableEtab,
+    TDataSet *TableSal, TDataSet *TableCtt, TDataSet *TableBull, int Annee, int Mois)>;
+
+// Running totals of a charges-table row.
+struct TTotauxTabCharges
+{
+    Currency Base;
+    Currency TauxSal;
+    Currency TauxPat;
+    Currency MontantSal;
+    Currency MontantPat;
+    int NbSal = 0;
+
+    void Initialiser() { *this = TTotauxTabCharges(); }
+    void RAZMontants()
+    {
+        const int nb = NbSal;
+        Initialiser();
+        NbSal = nb;
+    }
+    void CumulerDonneesURSSAF(TDataSet &Ligne);
+    void CumulerDonneesOrg(TDataSet &Ligne);
+    bool EstNonNul() const;
+};
+
+// The rows of the charges table of one request, in one of its three layouts: per contribution line
+// (detailed), per organisation (global) or per contribution code, qualifier and payroll item
+// (bordereau), for each establishment: the URSSAF rows from the month-by-month contribution lines,
+// then (detailed and global) the other organisations' rows from the payslip lines attached to the
+// dossier's memberships.
+class TEditionTabCharges
+{
+public:
+    enum TTypeEdition { teIndeterminee, teDetaillee, teGlobale, teBordereau };
+
+    // Parent's parameters and table are used. Raises EQELException without a form.
+    TEditionTabCharges(TFormQRBase *Parent, TTypeEdition TypeE);
+    ~TEditionTabCharges();
+    TEditionTabCharges(const TEditionTabCharges &) = delete;
+    TEditionTabCharges &operator=(const TEditionTabCharges &) = delete;
+
+    // Fills the form's table; raises ERienAImprimerException when nothing results.
+    void Charger();
+    QString ObtenirLibFiltreEtTri() const;
+
+    // The contribution computation the URSSAF rows come from (the slip computation by default);
+    // replaceable for tests.
+    static TCalculBordereauMois &CalculBordereau();
+
+    // The label of a qualifier code ("920", "921"), empty when unknown.
+    static QString LibelleQualifAss(const QString &Code);
+    static int GetGrpSTotal(int TypeOrg);
+    static int GetOrdreAff(int TypeOrg);
+
+private:
+    struct TTables;
+    void DefinirStructure();
+    std::unique_ptr<TDataSet> ObtenirDonneesURSSAF();
+    std::unique_ptr<TDataSet> ObtenirDonneesOrgs();
+    TDataSet *OrgURSSAF(const QString &Fonction, std::unique_ptr<TDataSet> &Orgs);
+    void AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSet> &Lignes);
+    void AgregerEtSauverDonneesURSSAFGlob(TDataSet &Lignes);
+    void AgregerEtSauverDonneesURSSAFBord(TDataSet &Lignes);
+    void AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes);
+    void AgregerEtSauverDonneesOrgsGlob(TDataSet &Lignes);
+    void SauverDonneesURSSAF(TDataSet *Org, const QString &Libelle, const QString &CTP, const QString &Qualif,
+                             const TTotauxTabCharges &Totaux);
+    void SauverDonneesOrg(TDataSet *Org, const QString &Libelle, const QString &RefCtt,
+                          const TTotauxTabCharges &Totaux);
+    void DebuterLigne(TDataSet &Org);
+    void EcrireTotaux(const TTotauxTabCharges &Totaux, int TypeOrg);
+    int AjouterOrgErreur();
+
+    std::unique_ptr<TQelModuleInfosVariables> FModuleInfosVariables;
+    TTypeEdition FTypeEdition;
+    TFormQRBase *FParent;
+    std::unique_ptr<TGestionOrgs> FGestOrgs;
+    std::unique_ptr<TTables> FTables;
+};

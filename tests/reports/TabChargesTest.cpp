@@ -1,0 +1,242 @@
+#include "base/QELException.h"
+#include "dal/QELQuery.h"
+#include "documents/RequeteDocuments.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "platform/report/Peripheriques.h"
+#include "reports/AppelMoteurEdition.h"
+#include "reports/EditionTabCharges.h"
+#include "reports/FormTabCharges.h"
+#include "reports/MoteurEditions.h"
+#include "templates/Destinations.h"
+#include "templates/ImpressionMQT.h"
+#include "tests/reports/DonneesEditionsEssai.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace DateSerial;
+
+namespace {
+
+class TabCharges : public DonneesEditions::AvecDonneesEditions
+{
+protected:
+    void TearDown() override { ListeIntegrationQR::Vider(); }
+
+    // The form of a layout, loaded.
+    std::unique_ptr<TFormTabCharges> Charger(TParamsEdition &P, TEditionTabCharges::TTypeEdition Type)
+    {
+        auto f = std::make_unique<TFormTabCharges>();
+        f->SetTypeEdition(Type);
+        f->Initialiser(&P, {}, nullptr);
+        f->Charger();
+        return f;
+    }
+
+    // MontantGlob summed over the rows of an establishment, and of an organisation code.
+    static double Somme(TDataSet &T, const QString &Etab, const QString &Org = QString())
+    {
+        double s = 0;
+        for (T.First(); !T.Eof(); T.Next())
+            if (T.FieldByName(u"EtabMatricule"_s)->AsString() == Etab &&
+                (Org.isEmpty() || T.FieldByName(u"OrgCode"_s)->AsString() == Org))
+                s += T.FieldByName(u"MontantGlob"_s)->AsFloat();
+        return s;
+    }
+
+    // The employee and employer amounts of the lines of rubriques of an establishment's February.
+    double SommeSQL(qint64 Etab, const QString &Rubriques)
+    {
+        auto q =
+            RequeteDocuments::Ouvrir(D().Dossier->Base(),
+                                     u"select sum(LB_R_MT_3 + LB_R_MT_6) from LIGNE_BULLETIN l inner join "
+                                     u"BULLETIN b on b.BUL_ID = l.BUL_ID "
+                                     "inner join CONTRAT c on c.CTT_ID = b.CTT_ID where c.ETAB_ID = :ETAB "
+                                     "and b.BUL_DATE_DEB >= '20240201' "
+                                     "and b.BUL_DATE_FIN <= '20240229' and l.RUB_ID in (%1)"_s.arg(Rubriques),
+                                     {{u"ETAB"_s, Etab}});
+        return q->Fields(0)->AsFloat();
+    }
+};
+
+} // namespace
+
+TEST_F(TabCharges, TheThreeLayoutsTotalAsTheirLines)
+{
+    auto p = Params();
+    auto det = Charger(*p, TEditionTabCharges::teDetaillee);
+    auto glob = Charger(*p, TEditionTabCharges::teGlobale);
+    TDataSet &d = *det->GetKbmMemTable();
+    TDataSet &g = *glob->GetKbmMemTable();
+    // The URSSAF rows hold the contribution lines and the special scheme's, the organisations' rows their
+    // payslip lines.
+    EXPECT_NEAR(Somme(d, u"E1"_s, u"URSSAF75"_s), SommeSQL(D().Etab, u"2000, 4915"_s), 0.005);
+    EXPECT_NEAR(Somme(d, u"E1"_s, u"AGIRC"_s), SommeSQL(D().Etab, u"3010"_s), 0.005);
+    EXPECT_NEAR(Somme(d, u"E1"_s, u"PREV"_s), SommeSQL(D().Etab, u"4600"_s), 0.005);
+    EXPECT_NEAR(Somme(d, u"E1"_s, u"MUT"_s), SommeSQL(D().Etab, u"4850"_s), 0.005);
+    EXPECT_NEAR(Somme(d, u"E1"_s), SommeSQL(D().Etab, u"2000, 3010, 4600, 4850, 4915"_s), 0.005);
+    // The global layout's totals are the detailed layout's, one row per organisation.
+    EXPECT_NEAR(Somme(g, u"E1"_s), Somme(d, u"E1"_s), 0.005);
+    EXPECT_EQ(g.RecordCount(), 4);
+    // An establishment without contribution lines prints nothing, not even its organisations.
+    EXPECT_FALSE(d.Locate(u"EtabMatricule"_s, u"E2"_s));
+    // The two contracts' February lines at the same rates are one detailed row.
+    ASSERT_TRUE(d.Locate(u"CTP"_s, u"100"_s));
+    EXPECT_EQ(d.FieldByName(u"NbSal"_s)->AsInteger(), 2);
+    EXPECT_EQ(d.FieldByName(u"CTPRefCtt"_s)->AsString(), u"100 - Ass. plaf."_s);
+    EXPECT_EQ(d.FieldByName(u"Libelle"_s)->AsString(), u"RG cas général"_s);
+    // Rows are sorted by establishment, subtotal group, display order.
+    d.First();
+    EXPECT_EQ(d.FieldByName(u"OrgType"_s)->AsInteger(), 14);
+    d.Last();
+    EXPECT_EQ(d.FieldByName(u"OrgCode"_s)->AsString(), u"MUT"_s);
+
+    // The special scheme's line in the bordereau, one row per code, qualifier and payroll item.
+    auto bord = Charger(*p, TEditionTabCharges::teBordereau);
+    TDataSet &b = *bord->GetKbmMemTable();
+    ASSERT_TRUE(b.Locate(u"CTP"_s, u"995"_s));
+    EXPECT_EQ(b.FieldByName(u"CTPRefCtt"_s)->AsString(), u"995 Autre ass."_s);
+    EXPECT_EQ(b.FieldByName(u"Libelle"_s)->AsString(), u"Régime particulier"_s);
+    EXPECT_NEAR(b.FieldByName(u"MontantGlob"_s)->AsFloat(), SommeSQL(D().Etab, u"4915"_s), 0.005);
+}
+
+TEST_F(TabCharges, AMonthWithoutPayslipsHasNothingToPrint)
+{
+    auto p = Params(0, EncodeDate(2023, 6, 1), EncodeDate(2023, 6, 30));
+    EXPECT_THROW(Charger(*p, TEditionTabCharges::teDetaillee), ERienAImprimerException);
+    auto f = std::make_unique<TFormTabCharges>();
+    f->Initialiser(p.get(), {}, nullptr);
+    try {
+        f->Charger();
+        FAIL();
+    } catch (const EQELException &e) {
+        EXPECT_EQ(e.Details(),
+                  u"L'édition demandeuse des données pour le tableau des charges est inconnue"_s);
+    }
+}
+
+TEST_F(TabCharges, TheReportPrintsTitlesGroupsAndTotals)
+{
+    auto p = Params();
+    auto f = Charger(*p, TEditionTabCharges::teDetaillee);
+    f->Imprimer();
+    ASSERT_GE(f->Rapport().NbPages(), 1);
+    EXPECT_EQ(f->Rapport().LargeurPapier(), 2970);
+    const QString texte = f->Rapport().Texte();
+    for (const QString &attendu :
+         {u"Tableau des charges détaillé"_s, u"D01 - Boulangerie Martin"_s,
+          u"Période du 01/02/2024 au 29/02/2024"_s, u"Aucun filtre - Aucun tri"_s, u"Etablissement :"_s,
+          u"E1 - Siège"_s, u"55210055400011"_s, u"AGIRC - Retraite complémentaire Agirc-Arrco"_s,
+          u"Total AGIRC - Retraite complémentaire Agirc-Arrco"_s, u"Sous-Total"_s, u"TOTAL ÉTABLISSEMENT"_s,
+          u"Cabinet Durand"_s, u"Page - 1"_s})
+        EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
+    // The global layout has no detail lines: no membership reference shows.
+    auto g = Charger(*p, TEditionTabCharges::teGlobale);
+    g->Imprimer();
+    EXPECT_FALSE(g->Rapport().Texte().contains(u"RC-0042"_s));
+    EXPECT_TRUE(f->Rapport().Texte().contains(u"RC-0042"_s));
+}
+
+TEST_F(TabCharges, TheEngineNamesExportsAndClearsItsRegistrations)
+{
+    using namespace TMoteurEditions;
+    EXPECT_EQ(EditionToString({eTabChargesDetaille, eTabChargesGlobal}), u"Editions Groupées"_s);
+    EXPECT_EQ(EditionToString({}), u"Aucune édition sélectionnée"_s);
+    EXPECT_EQ(EditionToString({eGenerique}), u"Edition inconnue"_s);
+    EXPECT_EQ(EditionToStringCp({eCongesPayes, eCpValorises}), u"Aucune édition sélectionnée"_s);
+    try {
+        GetClassEdition(eGenerique);
+        FAIL();
+    } catch (const EQELException &e) {
+        EXPECT_EQ(e.Details(), u"L'édition eGenerique n'a pas de classe associée !"_s);
+    }
+
+    // A preview of the detailed and global tables, titled after the first.
+    TitreDocument() = [](TParamsEditionGen &, const QString &Code, const QString &Nom) {
+        return Code + u" "_s + Nom;
+    };
+    QStringList titres;
+    QString titreEtat;
+    TPrevisualisationEditions::Afficheur() = [&](TPrevisualisationEditions &Prev,
+                                                 const std::vector<std::shared_ptr<TRapport>> &Rapports) {
+        titreEtat = Prev.TitreEtat;
+        for (const auto &r : Rapports)
+            titres << r->Titre();
+        EXPECT_NE(ListeIntegrationQR::TrouverIQR(u"tiqrtabchargesdetaille"_s), nullptr);
+    };
+    auto p = Params();
+    GenererEditions({eTabChargesDetaille, eTabChargesGlobal}, *p, {}, {}, nullptr);
+    EXPECT_EQ(titres, QStringList({u"Tableau des charges détaillé"_s, u"Tableau des charges global"_s}));
+    EXPECT_EQ(titreEtat, u"PECD Tableau des charges détaillé"_s);
+    EXPECT_EQ(ListeIntegrationQR::Count(), 0);
+
+    // Nothing in the period: nothing to print, said once.
+    auto vide = Params(0, EncodeDate(2023, 6, 1), EncodeDate(2023, 6, 30));
+    EXPECT_THROW(GenererEditions({eTabChargesDetaille, eTabChargesGlobal}, *vide, {}, {}, nullptr),
+                 ERienAImprimerException);
+    EXPECT_EQ(ListeIntegrationQR::Count(), 0);
+
+    // CSV: one file per kind, named after the report and the period, never over an earlier one.
+    p->SetFormat(TParamsEditionGen::fExportCSV);
+    p->SetCheminExport(FDossier.path());
+    GenererEditions({eTabChargesDetaille}, *p, {}, {}, nullptr);
+    GenererEditions({eTabChargesDetaille}, *p, {}, {}, nullptr);
+    GenererEditions({eTabChargesDetaille}, *p, {}, {}, nullptr);
+    EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files),
+              QStringList({u"Tableau des charges détaillé (D01 02.2024).csv"_s,
+                           u"Tableau des charges détaillé (D01 02.2024)_1.csv"_s,
+                           u"Tableau des charges détaillé (D01 02.2024)_2.csv"_s}));
+    QFile csv(FDossier.filePath(u"Tableau des charges détaillé (D01 02.2024).csv"_s));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray contenu = csv.readAll();
+    QFile golden(QStringLiteral(QEL_DONNEES_ESSAI) + u"/reports/tableau_charges_detaille.csv"_s);
+    if (qEnvironmentVariableIsSet("QEL_ECRIRE_GOLDEN") && golden.open(QIODevice::WriteOnly))
+        golden.write(contenu);
+    else if (golden.open(QIODevice::ReadOnly))
+        EXPECT_EQ(contenu, golden.readAll());
+    else
+        ADD_FAILURE() << "no golden file";
+    EXPECT_EQ(ListeIntegrationQR::Count(), 0);
+}
+
+TEST_F(TabCharges, ThePrintEngineFindsTheReportByItsClassName)
+{
+    auto p = Params();
+    auto *iqr = new TIQRTabChargesGlobal;
+    iqr->Charger(p.get(), {}, nullptr);
+    TImpressionMQT moteur;
+    moteur.SetFichierSource(u"*TIQRTabChargesGlobal"_s);
+    moteur.DestImp = TDestinationImpression::diPDF;
+    Peripheriques::PDF().FichierSortie = FDossier.filePath(u"global.pdf"_s);
+    moteur.Executer();
+    EXPECT_FALSE(moteur.EtatVide());
+    EXPECT_TRUE(QFile::exists(FDossier.filePath(u"global.pdf"_s)));
+}
+
+TEST(GenererEdition, CsvLinesKeepVisibleColumnsQuotedWhereNeeded)
+{
+    TDataSet t;
+    TFormQRBase::ChargerStructure(t, {{u"A"_s, ftString, 20, false, u"Colonne A"_s, QString(), false},
+                                      {u"Cache"_s, ftInteger, 0, false, QString(), QString(), true},
+                                      {u"M"_s, ftFloat, 0, false, QString(), u"#,##0.00"_s, false}});
+    t.Append();
+    t.FieldByName(u"Cache"_s)->SetAsInteger(7);
+    t.FieldByName(u"M"_s)->SetAsFloat(1234.5);
+    t.Post();
+    t.Append();
+    t.FieldByName(u"A"_s)->SetAsString(u"x;\"y\""_s);
+    t.Post();
+    QStringList lignes;
+    TGenererEditionGen::ConvertirDataSetEnLignesCSV(t, lignes);
+    EXPECT_EQ(lignes, QStringList({u"Colonne A;M"_s, u";1234,5"_s, u"\"x;\"\"y\"\"\";"_s}));
+}
+
+TEST(AppelMoteurEdition, APeriodTextGivesItsMonth)
+{
+    const TPeriode p = TAppelMoteurEdition::ObtenirPeriode(u"202502"_s);
+    EXPECT_EQ(ToQDate(p.Deb), QDate(2025, 2, 1));
+    EXPECT_EQ(ToQDate(p.Fin), QDate(2025, 2, 28));
+    EXPECT_THROW(TAppelMoteurEdition::ObtenirPeriode(u"2025-2"_s), Exception);
+}

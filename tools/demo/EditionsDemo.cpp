@@ -1,0 +1,83 @@
+#include "tools/demo/EditionsDemo.h"
+
+#include "dal/engines/MariaDBConnexion.h"
+
+#include <QString>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace EditionsDemo {
+
+void PeuplerCommune(TMariaDBConnexion &C)
+{
+    TMariaDBCommande rub(C, u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "
+                            "RUB_TYPE_CHARGE, RUB_B_IMPRIMER) VALUES (?, ?, ?, 'C', '', 1)"_s);
+    rub.Executer({3010, u"Retraite complémentaire T1"_s, u"Retraite complémentaire tranche 1"_s});
+    rub.Executer({4600, u"Prévoyance"_s, u"Prévoyance décès invalidité"_s});
+    rub.Executer({4850, u"Mutuelle"_s, u"Complémentaire santé"_s});
+    rub.Executer({4915, u"Régime particulier"_s, u"Cotisation d'un régime particulier"_s});
+    TMariaDBCommande org(
+        C,
+        u"INSERT IGNORE INTO ORGANISME (ORG_ID, ORG_CODE, ORG_LIBELLE, ORG_TYPE, ORG_SIRET) VALUES (?, ?, ?, ?, ?)"_s);
+    org.Executer({OrgUrssaf, u"URSSAF75"_s, u"URSSAF Ile-de-France"_s, u"14"_s, u"78861779300013"_s});
+    org.Executer({OrgRetraite, u"AGIRC"_s, u"Retraite complémentaire Agirc-Arrco"_s, u"1"_s, QString()});
+    org.Executer({OrgPrevoyance, u"PREV"_s, u"Prévoyance des cadres"_s, u"9"_s, QString()});
+    org.Executer({OrgMutuelle, u"MUT"_s, u"Mutuelle santé"_s, u"33"_s, QString()});
+    TMariaDBCommande ctp(
+        C, u"INSERT IGNORE INTO CODE_TYPE_PERS (CTP_CODE, CTP_LIBELLE, CTP_FORMAT) VALUES (?, ?, ?)"_s);
+    ctp.Executer({u"100"_s, u"RG cas général"_s, u"P"_s});
+    ctp.Executer({u"260"_s, u"CSG/CRDS"_s, u"P"_s});
+    ctp.Executer({u"995"_s, u"Régime particulier"_s, u"P"_s});
+    TMariaDBCommande categ(C, u"INSERT IGNORE INTO CATEG_EMPLOI (CE_CODE, CE_LIBELLE) VALUES (?, ?)"_s);
+    categ.Executer({u"CAD"_s, u"Cadres"_s});
+    categ.Executer({u"NCA"_s, u"Non cadres"_s});
+}
+
+void PeuplerDossier(TMariaDBConnexion &C)
+{
+    // The memberships, each covering every establishment.
+    TMariaDBCommande adh(C, u"INSERT INTO ADHESION (ORG_ID, ADH_REFERENCE_CONTRAT) VALUES (?, ?)"_s);
+    adh.Executer({OrgUrssaf, QString()});
+    const qint64 urssaf = C.DernierIdInsere();
+    adh.Executer({OrgRetraite, u"RC-0042"_s});
+    const qint64 retraite = C.DernierIdInsere();
+    adh.Executer({OrgPrevoyance, u"PREV-117"_s});
+    const qint64 prevoyance = C.DernierIdInsere();
+    adh.Executer({OrgMutuelle, u"MUT-3"_s});
+    const qint64 mutuelle = C.DernierIdInsere();
+    for (qint64 a : {urssaf, retraite, prevoyance, mutuelle})
+        C.Executer(
+            u"INSERT INTO ADHESION_ETAB (ADH_ID, ETAB_ID) SELECT %1, ETAB_ID FROM ETABLISSEMENT"_s.arg(a));
+    C.Executer(u"INSERT INTO AFFILIATION (ADH_ID, CTT_ID) SELECT %1, CTT_ID FROM CONTRAT"_s.arg(retraite));
+    C.Executer(
+        u"INSERT INTO ADHESION_LIGNE (ADH_ID, AL_LIBELLE) VALUES (%1, 'Prévoyance décès')"_s.arg(prevoyance));
+    const qint64 ligne = C.DernierIdInsere();
+    C.Executer(
+        u"INSERT INTO CONTRAT_ADHESION_LIGNE (AL_ID, CTT_ID) SELECT %1, CTT_ID FROM CONTRAT"_s.arg(ligne));
+    // Every other contract is a manager's.
+    C.Executer(u"UPDATE CONTRAT SET CTT_CATEGORIE_QUALIF = IF(MOD(CTT_ID, 2) = 0, 'CAD', 'NCA')"_s);
+
+    // The lines of every payslip, on a gross of its contract's.
+    const QString brut = u"(1800 + 150 * MOD(b.CTT_ID, 7))"_s;
+    const auto lignes = [&](int Rubrique, const QString &Libelle, double TauxSal, double TauxPat,
+                            const QString &Affiliation, const QString &Condition) {
+        C.Executer(
+            u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
+            "LB_R_MT_5, LB_R_MT_6, AFF_ID) SELECT b.BUL_ID, %1, '%2', %3, %4, ROUND(%3 * %4 / 100, 2), %5, "
+            "ROUND(%3 * %5 / 100, 2), %6 FROM BULLETIN b WHERE %7 AND NOT EXISTS (SELECT 1 FROM "
+            "LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = %1)"_s.arg(Rubrique)
+                .arg(Libelle, brut)
+                .arg(TauxSal)
+                .arg(TauxPat)
+                .arg(Affiliation, Condition));
+    };
+    lignes(3010, u"Retraite complémentaire T1"_s, 3.15, 4.72, u"0"_s, u"1 = 1"_s);
+    lignes(4600, u"Prévoyance décès"_s, 0.5, 1.2,
+           u"(SELECT MIN(CAL_ID) FROM CONTRAT_ADHESION_LIGNE cal WHERE cal.CTT_ID = b.CTT_ID)"_s, u"1 = 1"_s);
+    lignes(4850, u"Mutuelle santé"_s, 1.1, 1.1, u"0"_s, u"1 = 1"_s);
+    lignes(4915, u"Régime particulier"_s, 0.75, 2.1, u"0"_s,
+           u"b.CTT_ID = (SELECT MIN(CTT_ID) FROM CONTRAT)"_s);
+}
+
+} // namespace EditionsDemo
