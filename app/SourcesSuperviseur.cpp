@@ -18,6 +18,7 @@
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
+#include "paytools/AvancementProduction.h"
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -228,9 +229,24 @@ void TraiterAvancementProduction(const QString &CodeDossier, const QString &Peri
     if (Periode.isEmpty())
         return;
     try {
-        const auto d = DossierComplet(CodeDossier);
-        if (d)
-            TGestionPeriode::MajAVANCMENT_DOSSIER(CodeDossier, d->AdrId.toLongLong());
+        const auto proxy = Vey().RecupererDossierComplet(CodeDossier);
+        if (!proxy)
+            return;
+        TypeIDossier d;
+        ConvertirDossier(*proxy, d);
+        const qint64 adrId = d.AdrId.toLongLong();
+        TGestionPeriode::MajAVANCMENT_DOSSIER(CodeDossier, adrId);
+        // The month's figures go to the client component's production progress.
+        TVeyClientSuperviseur &vey = Vey();
+        TAvancementProduction production(CodeDossier, Periode, *GetServeurQELPaie()->GetDossier(CodeDossier));
+        production.Siret = proxy->SIRET();
+        production.CompterDsnAt = [&](int &NbDsnAt, int &NbDsnAtAcc) {
+            return TGestionDsnCom::GetInstance()->CompterDsnAt(adrId,
+                                                               GetServeurQELPaie()->GetSchemaDsn(CodeDossier),
+                                                               CodeDossier, Periode, NbDsnAt, NbDsnAtAcc);
+        };
+        production.Envoyer({vey.Collab() ? vey.Collab()->Code() : QString(), vey.MotDePasse(),
+                            vey.GetAdresseVey(), vey.GetBaseVey()});
     } catch (const std::exception &e) {
         QELLog::Signaler(u"Avancement de production du dossier %1 (%2) non enregistré : %3"_s.arg(
             CodeDossier, Periode, MessageDe(e)));
