@@ -2,6 +2,7 @@
 
 #include "app/CaptureEcran.h"
 #include "app/CommandesDocuments.h"
+#include "app/CommandesSauvegarde.h"
 #include "app/CommandesVirements.h"
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/documents/ChoixPlanClassement.h"
@@ -58,6 +59,7 @@ TFenetreSuperviseur::TFenetreSuperviseur(std::unique_ptr<TSourcesFenetre> Source
         utilitaire.exec();
     };
     CommandesDocuments::Brancher(*this);
+    CommandesSauvegarde::Brancher(*this);
 }
 
 TFenetreSuperviseur::~TFenetreSuperviseur() = default;

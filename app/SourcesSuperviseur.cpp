@@ -1,6 +1,7 @@
 #include "app/SourcesSuperviseur.h"
 
 #include "app/CommandesDocuments.h"
+#include "app/CommandesSauvegarde.h"
 #include "app/CommandesVirements.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/CommandesImportDsn.h"
@@ -19,6 +20,7 @@
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "paytools/AvancementProduction.h"
+#include "paytools/SauvegardeDossier.h"
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -274,9 +276,8 @@ QList<TDossierListe> TSourceSuperviseur::Dossiers(bool Portefeuille)
 
 bool DossierEnRestauration(const QString &CodeDossier)
 {
-    QString valeur;
-    TGestionRestauration::RecupValeurAccesRestau(CodeDossier, valeur);
-    return valeur == u"1"_s;
+    // "1" left by a restore whose process was killed no longer holds the dossier.
+    return TRestaure::RestaurationEnCours(*GetServeurQELPaie()->GetDossier(CodeDossier), CodeDossier);
 }
 
 bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)
@@ -343,6 +344,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     CommandesDocuments::Brancher(*vue);
     CommandesImportDsn::Brancher(*vue);
     CommandesVirements::Brancher(*vue);
+    CommandesSauvegarde::Brancher(*vue);
     return vue;
 }
 

@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QVariantMap>
 
+#include <xlsxwriter.h>
+
 using namespace Qt::StringLiterals;
 
 namespace ExtractionDonneesPaie {
@@ -360,6 +362,42 @@ void TExtraction::ExporterCsv(const QString &Fichier) const
     if (!f.open(QIODevice::WriteOnly) || f.write(CodePage::ToAnsi(lignes.join(u"\r\n"_s) + u"\r\n"_s)) < 0 ||
         !f.commit())
         throw Exception(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, f.errorString()));
+}
+
+void TExtraction::ExporterXlsx(const QString &Fichier) const
+{
+    const QByteArray chemin = QFile::encodeName(Fichier);
+    lxw_workbook *classeur = workbook_new(chemin.constData());
+    if (!classeur)
+        throw Exception(u"Impossible de créer le classeur %1"_s.arg(Fichier));
+    lxw_worksheet *feuille = workbook_add_worksheet(classeur, nullptr);
+    lxw_format *gras = workbook_add_format(classeur);
+    format_set_bold(gras);
+    for (int c = 0; c < FResultat->FieldCount(); ++c)
+        worksheet_write_string(feuille, 0, lxw_col_t(c), FResultat->Fields(c)->DisplayLabel().toUtf8().constData(),
+                               gras);
+    lxw_row_t ligne = 1;
+    for (FResultat->First(); !FResultat->Eof(); FResultat->Next(), ++ligne)
+        for (int c = 0; c < FResultat->FieldCount(); ++c) {
+            const TField *f = FResultat->Fields(c);
+            if (f->IsNull())
+                continue;
+            switch (f->DataType()) {
+            case ftInteger:
+            case ftFloat:
+            case ftCurrency:
+                worksheet_write_number(feuille, ligne, lxw_col_t(c), f->AsFloat(), nullptr);
+                break;
+            case ftBoolean:
+                worksheet_write_boolean(feuille, ligne, lxw_col_t(c), f->AsBoolean(), nullptr);
+                break;
+            default:
+                worksheet_write_string(feuille, ligne, lxw_col_t(c), f->AsString().toUtf8().constData(), nullptr);
+            }
+        }
+    FResultat->First();
+    if (workbook_close(classeur) != LXW_NO_ERROR)
+        throw Exception(u"Impossible d'écrire le classeur %1"_s.arg(Fichier));
 }
 
 } // namespace ExtractionDonneesPaie

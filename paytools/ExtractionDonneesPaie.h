@@ -73,6 +73,9 @@ public:
     // The CSV file of the result: field names, then the rows in "TRI" order; ";" without quoting,
     // decimal separator of the settings, Booleans as True or False; ANSI, CR LF.
     void ExporterCsv(const QString &Fichier) const;
+    // The result as a spreadsheet (first row the column titles, numbers as numbers), written with
+    // libxlsxwriter. Raises Exception when the file cannot be written.
+    void ExporterXlsx(const QString &Fichier) const;
     // The export's name: a name without extension gets "_ExportQELPaie.csv".
     static QString NomExport(const QString &Fichier);
 
