@@ -28,7 +28,8 @@ namespace {
 QPair<QString, QString> NoeudSauvegarde()
 {
     const auto q = GetServeurQELPaie()->BaseCSuperviseur()->CreerQuery(
-        u"SELECT ARBOGED_ID, ARBOGED_CH FROM PLAN_CLASSEMENT WHERE PLANC_CODE = :CODE"_s, {{u"CODE"_s, u"PSVG"_s}});
+        u"SELECT ARBOGED_ID, ARBOGED_CH FROM PLAN_CLASSEMENT WHERE PLANC_CODE = :CODE"_s,
+        {{u"CODE"_s, u"PSVG"_s}});
     if (q->IsEmpty())
         return {};
     return {q->FieldByName(u"ARBOGED_ID"_s)->AsString(), q->FieldByName(u"ARBOGED_CH"_s)->AsString()};
@@ -73,7 +74,9 @@ TServicesSauvegarde ServicesSauvegarde()
         env.Serveur = vey.AdresseServeurDossiers();
         env.Superviseur = serveur->BaseCSuperviseur();
         env.Commune = serveur->BaseCPaieQEL();
-        env.BasePaie = [serveur](const QString &Code) -> TQELPaieDatabase * { return serveur->GetDossier(Code); };
+        env.BasePaie = [serveur](const QString &Code) -> TQELPaieDatabase * {
+            return serveur->GetDossier(Code);
+        };
         env.BaseDsn = [serveur](const QString &Code) -> TQELPaieDatabase * {
             try {
                 return serveur->GetDossierDsn(Code);
@@ -98,7 +101,8 @@ TServicesSauvegarde ServicesSauvegarde()
         }
         if (noeud.toLongLong() <= 0)
             return;
-        Vey().FichierDansGED(CodeDossier, Archive, noeud, QFileInfo(Archive).fileName(), u"PAIE"_s, Periode, {});
+        Vey().FichierDansGED(CodeDossier, Archive, noeud, QFileInfo(Archive).fileName(), u"PAIE"_s, Periode,
+                             {});
     };
     s.EnvoyerFtp = EnvoyerFtp;
     return s;
@@ -151,7 +155,8 @@ void Brancher(TFormSuperviseurCabinet &Fenetre)
     const auto precedent = Fenetre.SurCommandeMenu;
     Fenetre.SurCommandeMenu = [f, precedent](const QString &Commande) {
         if (Commande == u"Restauration dossier"_s)
-            Proteger(f, [f] { TFormRestaure::AfficherFeuille(ServicesSauvegarde(), DossiersAutorises(), {}, f); });
+            Proteger(
+                f, [f] { TFormRestaure::AfficherFeuille(ServicesSauvegarde(), DossiersAutorises(), {}, f); });
         else if (precedent)
             precedent(Commande);
     };

@@ -374,8 +374,8 @@ void TExtraction::ExporterXlsx(const QString &Fichier) const
     lxw_format *gras = workbook_add_format(classeur);
     format_set_bold(gras);
     for (int c = 0; c < FResultat->FieldCount(); ++c)
-        worksheet_write_string(feuille, 0, lxw_col_t(c), FResultat->Fields(c)->DisplayLabel().toUtf8().constData(),
-                               gras);
+        worksheet_write_string(feuille, 0, lxw_col_t(c),
+                               FResultat->Fields(c)->DisplayLabel().toUtf8().constData(), gras);
     lxw_row_t ligne = 1;
     for (FResultat->First(); !FResultat->Eof(); FResultat->Next(), ++ligne)
         for (int c = 0; c < FResultat->FieldCount(); ++c) {
@@ -392,7 +392,8 @@ void TExtraction::ExporterXlsx(const QString &Fichier) const
                 worksheet_write_boolean(feuille, ligne, lxw_col_t(c), f->AsBoolean(), nullptr);
                 break;
             default:
-                worksheet_write_string(feuille, ligne, lxw_col_t(c), f->AsString().toUtf8().constData(), nullptr);
+                worksheet_write_string(feuille, ligne, lxw_col_t(c), f->AsString().toUtf8().constData(),
+                                       nullptr);
             }
         }
     FResultat->First();

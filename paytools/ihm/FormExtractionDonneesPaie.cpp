@@ -50,8 +50,8 @@ void Message(const TServicesExtraction &Services, QWidget *Parent, const QString
 
 // --- range dialog -----------------------------------------------------------------------------------
 
-TFormExtractionDonneesPaie::TFormExtractionDonneesPaie(TQELPaieDatabase &Dossier, TServicesExtraction Services,
-                                                       QWidget *Parent)
+TFormExtractionDonneesPaie::TFormExtractionDonneesPaie(TQELPaieDatabase &Dossier,
+                                                       TServicesExtraction Services, QWidget *Parent)
     : QDialog(Parent)
     , FDossier(Dossier)
     , FServices(std::move(Services))
@@ -77,7 +77,8 @@ TFormExtractionDonneesPaie::TFormExtractionDonneesPaie(TQELPaieDatabase &Dossier
             grille->addWidget(Edits[i], i, 1);
             grille->addWidget(choix, i, 2);
             grille->addWidget(Libelles[i], i, 3);
-            connect(choix, &QPushButton::clicked, this, [this, Etablissement, i] { Choisir(Etablissement, i); });
+            connect(choix, &QPushButton::clicked, this,
+                    [this, Etablissement, i] { Choisir(Etablissement, i); });
         }
         grille->setColumnStretch(3, 1);
         disposition->addWidget(g);
@@ -164,9 +165,10 @@ void TFormExtractionDonneesPaie::Initialiser(const QString &PeriodeEnCours)
 void TFormExtractionDonneesPaie::Choisir(bool Etablissement, int Borne)
 {
     const auto q = FDossier.CreerQuery(
-        Etablissement ? u"SELECT ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE FROM ETABLISSEMENT ORDER BY ETAB_MATRICULE"_s
-                      : u"SELECT SAL_ID, SAL_MATRICULE, SAL_PRENOM, CASE WHEN SAL_NOM_USAGE <> '' THEN SAL_NOM_USAGE "
-                        "ELSE SAL_NOM_NAISSANCE END AS SAL_NOM FROM SALARIE ORDER BY SAL_MATRICULE"_s);
+        Etablissement
+            ? u"SELECT ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE FROM ETABLISSEMENT ORDER BY ETAB_MATRICULE"_s
+            : u"SELECT SAL_ID, SAL_MATRICULE, SAL_PRENOM, CASE WHEN SAL_NOM_USAGE <> '' THEN SAL_NOM_USAGE "
+              "ELSE SAL_NOM_NAISSANCE END AS SAL_NOM FROM SALARIE ORDER BY SAL_MATRICULE"_s);
     if (Etablissement) {
         q->FieldByName(u"ETAB_MATRICULE"_s)->SetDisplayLabel(u"MATRICULE"_s);
         q->FieldByName(u"ETAB_LIBELLE"_s)->SetDisplayLabel(u"LIBELLÉ"_s);
@@ -278,14 +280,16 @@ TFormInformationsExtractionDonneesPaie::TFormInformationsExtractionDonneesPaie(T
     QPushButton *charger = Bouton(this, u"Charger"_s, u"BoutonCharger"_s);
     QPushButton *fermer = Bouton(this, u"Fermer"_s, u"BoutonFermer"_s);
     QPushButton *ok = Bouton(this, u"Ok"_s, u"BoutonOk"_s);
-    for (QPushButton *b : {signaletique, ligne, regroupement, supprimer, FModifier, haut, bas, sauver, charger})
+    for (QPushButton *b :
+         {signaletique, ligne, regroupement, supprimer, FModifier, haut, bas, sauver, charger})
         droite->addWidget(b);
     droite->addStretch();
     droite->addWidget(fermer);
     droite->addWidget(ok);
     disposition->addLayout(droite);
 
-    connect(FListe, &QListWidget::currentRowChanged, this, &TFormInformationsExtractionDonneesPaie::Selectionner);
+    connect(FListe, &QListWidget::currentRowChanged, this,
+            &TFormInformationsExtractionDonneesPaie::Selectionner);
     connect(signaletique, &QPushButton::clicked, this, [this] {
         TDataSet catalogue;
         catalogue.FieldDefs().Add(u"CodeTableDonnee"_s, ftString, 40);
@@ -327,17 +331,19 @@ TFormInformationsExtractionDonneesPaie::TFormInformationsExtractionDonneesPaie(T
     connect(bas, &QPushButton::clicked, this, [this] { Deplacer(1); });
     connect(sauver, &QPushButton::clicked, this, [this] {
         const QString filtre = u"Fichiers Paramétrage export paie (*.Peb)"_s;
-        const QString fichier = FServices.FichierAEnregistrer
-                                    ? FServices.FichierAEnregistrer(filtre, u"Peb"_s)
-                                    : QFileDialog::getSaveFileName(this, QString(), QString(), filtre, nullptr,
-                                                                   QFileDialog::DontConfirmOverwrite);
+        const QString fichier =
+            FServices.FichierAEnregistrer
+                ? FServices.FichierAEnregistrer(filtre, u"Peb"_s)
+                : QFileDialog::getSaveFileName(this, QString(), QString(), filtre, nullptr,
+                                               QFileDialog::DontConfirmOverwrite);
         if (fichier.isEmpty())
             return;
         if (QFileInfo::exists(fichier)) {
             const QString question = u"Voulez vous remplacer %1 ?"_s.arg(QFileInfo(fichier).fileName());
-            const bool oui = FServices.Question ? FServices.Question(question)
-                                                : QelMessageDlg::Afficher(question, mtConfirmation, {mbOK, mbCancel},
-                                                                          0, mrOk, this) == mrOk;
+            const bool oui = FServices.Question
+                                 ? FServices.Question(question)
+                                 : QelMessageDlg::Afficher(question, mtConfirmation, {mbOK, mbCancel}, 0,
+                                                           mrOk, this) == mrOk;
             if (!oui)
                 return;
         }
@@ -345,8 +351,9 @@ TFormInformationsExtractionDonneesPaie::TFormInformationsExtractionDonneesPaie(T
     });
     connect(charger, &QPushButton::clicked, this, [this] {
         const QString filtre = u"Fichiers Paramétrage export paie (*.Peb)"_s;
-        const QString fichier = FServices.FichierAOuvrir ? FServices.FichierAOuvrir(filtre)
-                                                         : QFileDialog::getOpenFileName(this, QString(), QString(), filtre);
+        const QString fichier = FServices.FichierAOuvrir
+                                    ? FServices.FichierAOuvrir(filtre)
+                                    : QFileDialog::getOpenFileName(this, QString(), QString(), filtre);
         if (!fichier.isEmpty())
             Charger(fichier);
     });
@@ -448,11 +455,12 @@ void TFormInformationsExtractionDonneesPaie::ToutSupprimer()
 {
     if (FDemande.Elements.isEmpty())
         return;
-    const QString question = u"Vous vous apprêtez à supprimer tous les éléments que vous venez de sélectionner. "
-                             "Êtes-vous sûr de vouloir continuer?"_s;
-    const bool oui = FServices.Question
-                         ? FServices.Question(question)
-                         : QelMessageDlg::Afficher(question, mtWarning, {mbYes, mbNo}, 0, mrYes, this) == mrYes;
+    const QString question =
+        u"Vous vous apprêtez à supprimer tous les éléments que vous venez de sélectionner. "
+        "Êtes-vous sûr de vouloir continuer?"_s;
+    const bool oui = FServices.Question ? FServices.Question(question)
+                                        : QelMessageDlg::Afficher(question, mtWarning, {mbYes, mbNo}, 0,
+                                                                  mrYes, this) == mrYes;
     if (!oui)
         return;
     FDemande.Elements.clear();
@@ -485,7 +493,8 @@ void TFormInformationsExtractionDonneesPaie::Valider()
 // --- result window ----------------------------------------------------------------------------------
 
 TFormRecapExtractionDonneesPaie::TFormRecapExtractionDonneesPaie(TQELPaieDatabase &Dossier,
-                                                                 TServicesExtraction Services, QWidget *Parent)
+                                                                 TServicesExtraction Services,
+                                                                 QWidget *Parent)
     : QDialog(Parent)
     , FServices(std::move(Services))
     , FExtraction(Dossier, FServices.BaseCommune)
@@ -524,10 +533,10 @@ TFormRecapExtractionDonneesPaie::TFormRecapExtractionDonneesPaie(TQELPaieDatabas
             Avertir(u"Aucune donnée à exporter."_s);
             return;
         }
-        const QString fichier = FServices.FichierAEnregistrer
-                                    ? FServices.FichierAEnregistrer(u"Classeurs Excel (*.xlsx)"_s, u"xlsx"_s)
-                                    : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                                   u"Classeurs Excel (*.xlsx)"_s);
+        const QString fichier =
+            FServices.FichierAEnregistrer
+                ? FServices.FichierAEnregistrer(u"Classeurs Excel (*.xlsx)"_s, u"xlsx"_s)
+                : QFileDialog::getSaveFileName(this, QString(), QString(), u"Classeurs Excel (*.xlsx)"_s);
         if (!fichier.isEmpty())
             ExporterExcel(fichier.endsWith(u".xlsx"_s, Qt::CaseInsensitive) ? fichier : fichier + u".xlsx"_s);
     });

@@ -41,7 +41,8 @@ class TFormExtractionDonneesPaie : public QDialog
     Q_OBJECT
 
 public:
-    TFormExtractionDonneesPaie(TQELPaieDatabase &Dossier, TServicesExtraction Services, QWidget *Parent = nullptr);
+    TFormExtractionDonneesPaie(TQELPaieDatabase &Dossier, TServicesExtraction Services,
+                               QWidget *Parent = nullptr);
     ~TFormExtractionDonneesPaie() override;
 
     static int AfficherFeuille(TQELPaieDatabase &Dossier, const QString &PeriodeEnCours,

@@ -46,7 +46,8 @@ QString DernierDossier()
 void RetenirDossier(const QString &Chemin)
 {
     try {
-        TRegistreIni(RacineRegistre).WriteString(u"Sauvegarde"_s, u"Chemin"_s, QFileInfo(Chemin).absolutePath());
+        TRegistreIni(RacineRegistre)
+            .WriteString(u"Sauvegarde"_s, u"Chemin"_s, QFileInfo(Chemin).absolutePath());
     } catch (const std::exception &) {
         // The folder is only a convenience for the next time.
     }
@@ -135,7 +136,8 @@ TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
     ligneGed->addWidget(FCheminGed, 1);
     ligneGed->addWidget(noeud);
     support->addLayout(ligneGed);
-    FSupport->setToolTip(u"La sauvegarde contiendra : \r\n- Les données paie du dossier\r\n- Les données dsn du dossier"_s);
+    FSupport->setToolTip(
+        u"La sauvegarde contiendra : \r\n- Les données paie du dossier\r\n- Les données dsn du dossier"_s);
     disposition->addWidget(FSupport);
 
     auto *groupeNom = new QGroupBox(u"Nom de la sauvegarde"_s, this);
@@ -208,7 +210,8 @@ int TFormSauvegarde::AfficherFeuille(const TServicesSauvegarde &Services, const 
     return fenetre.exec();
 }
 
-void TFormSauvegarde::Preparer(const QString &CodeDossier, const QString &Periode, const QString &AdresseIdDossier)
+void TFormSauvegarde::Preparer(const QString &CodeDossier, const QString &Periode,
+                               const QString &AdresseIdDossier)
 {
     FCodeDossier = CodeDossier;
     FPeriode = Periode;
@@ -335,8 +338,8 @@ TFormRestaure::TFormRestaure(TServicesSauvegarde Services, QList<TDossier> Dossi
             FChemin->setText(FChemin->text() + FNomFichier);
     });
     connect(parcourir, &QPushButton::clicked, this, [this] {
-        const QString fichier = QFileDialog::getOpenFileName(this, QString(), QFileInfo(FChemin->text()).absolutePath(),
-                                                             u"Sauvegarde dossier (*.aps)"_s);
+        const QString fichier = QFileDialog::getOpenFileName(
+            this, QString(), QFileInfo(FChemin->text()).absolutePath(), u"Sauvegarde dossier (*.aps)"_s);
         if (!fichier.isEmpty())
             FChemin->setText(fichier);
     });

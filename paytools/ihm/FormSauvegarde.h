@@ -48,7 +48,8 @@ public:
     ~TFormSauvegarde() override;
 
     static int AfficherFeuille(const TServicesSauvegarde &Services, const QString &CodeDossier,
-                               const QString &Periode, const QString &AdresseIdDossier, QWidget *Parent = nullptr);
+                               const QString &Periode, const QString &AdresseIdDossier,
+                               QWidget *Parent = nullptr);
     // AfficherFeuille's steps before the modal loop.
     void Preparer(const QString &CodeDossier, const QString &Periode, const QString &AdresseIdDossier);
     void Valider();

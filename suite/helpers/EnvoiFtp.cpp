@@ -55,7 +55,8 @@ int main(int argc, char *argv[])
     const QFileInfo source(fichier);
     if (!source.isFile())
         return Echouer(3, u"\"%1\" introuvable"_s.arg(fichier));
-    const QString cible = QDir(depot).filePath(u"%1_%2_%3_%4"_s.arg(appli, cabinet, dossier, source.fileName()));
+    const QString cible =
+        QDir(depot).filePath(u"%1_%2_%3_%4"_s.arg(appli, cabinet, dossier, source.fileName()));
     const QString partiel = cible + u".partiel"_s;
     QFile::remove(partiel);
     if (!QFile::copy(fichier, partiel) || (QFile::exists(cible) && !QFile::remove(cible)) ||
