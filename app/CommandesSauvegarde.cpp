@@ -71,7 +71,9 @@ TServicesSauvegarde ServicesSauvegarde()
         TEnvironnementSauvegarde env;
         env.Utilisateur = vey.CompteQelSys().Login;
         env.MotDePasse = vey.CompteQelSys().Password;
-        env.Serveur = vey.AdresseServeurDossiers();
+        // The dossier server as the program reaches it.
+        const TQELBddConnexion dossiers = serveur->ConnexionServeurDossiers();
+        env.Serveur = dossiers.Hote + u':' + QString::number(dossiers.Port == 0 ? 3306 : dossiers.Port);
         env.Superviseur = serveur->BaseCSuperviseur();
         env.Commune = serveur->BaseCPaieQEL();
         env.BasePaie = [serveur](const QString &Code) -> TQELPaieDatabase * {

@@ -57,6 +57,24 @@ QString BaseDsn(const QString &Code)
     return u"dsn_"_s + Code;
 }
 
+TVersionArchive LireFichierVersion(const QByteArray &Contenu)
+{
+    TVersionArchive v;
+    QString texte = QString::fromUtf8(Contenu);
+    if (texte.startsWith(QChar(0xFEFF)))
+        texte.remove(0, 1);
+    for (const QString &ligne : texte.split(QRegularExpression(u"\\r\\n|\\r|\\n"_s))) {
+        const QString valeur = ligne.mid(ligne.indexOf(u'=') + 1);
+        if (ligne.contains(u"BASE_PAIE="_s))
+            v.BasePaie = valeur.trimmed();
+        else if (ligne.contains(u"BASE_DSN="_s))
+            v.BaseDsn = valeur.trimmed();
+        else if (ligne.contains(u"DOSSIER_SIREN="_s))
+            v.Siren = valeur;
+    }
+    return v;
+}
+
 QString MotDePasseAssistance()
 {
     const QString cle = u"Software\\QelGroupe\\Sauvegarde"_s;
@@ -407,31 +425,25 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     TQELPaieDatabase *paie = FEnv.BasePaie(t);
     enum { sirenInconnu, sirenEgal, sirenDifferent } siren = sirenInconnu;
     if (QFileInfo::exists(version)) {
-        const QString installePaie = VersionStructure(*FEnv.Commune, tbPaie);
-        const QString installeDsn = VersionStructure(*FEnv.Commune, tbDsn);
         const QString sirenCible = SirenDossier(*paie);
         QFile f(version);
         if (!f.open(QIODevice::ReadOnly))
             throw Exception(u"Fichier de version illisible : %1"_s.arg(version));
-        QString texte = QString::fromUtf8(f.readAll());
-        if (texte.startsWith(QChar(0xFEFF)))
-            texte.remove(0, 1);
-        for (const QString &ligne : texte.split(QRegularExpression(u"\r\n|\r|\n"_s))) {
-            const QString valeur = ligne.mid(ligne.indexOf(u'=') + 1);
-            const bool estPaie = ligne.contains(u"BASE_PAIE="_s);
-            if (estPaie || ligne.contains(u"BASE_DSN="_s)) {
-                const QString &installe = estPaie ? installePaie : installeDsn;
-                bool ok = false;
-                const int archive = valeur.trimmed().toInt(&ok);
-                // An installation that keeps no version of that kind cannot compare: nothing refused.
-                if (!installe.isEmpty() && (!ok || archive > installe.toInt()))
-                    throw Exception(
-                        u"Action interrompue : version %1 de l'import trop récente. De %2 vers %3"_s.arg(
-                            estPaie ? u"paie"_s : u"dsn"_s, valeur.trimmed(), installe));
-            } else if (ligne.contains(u"DOSSIER_SIREN="_s)) {
-                siren = valeur.isEmpty() ? sirenInconnu : valeur == sirenCible ? sirenEgal : sirenDifferent;
-            }
+        const TVersionArchive v = LireFichierVersion(f.readAll());
+        for (const auto &[archive, type, nom] :
+             {std::tuple{v.BasePaie, tbPaie, u"paie"_s}, std::tuple{v.BaseDsn, tbDsn, u"dsn"_s}}) {
+            if (archive.isEmpty())
+                continue;
+            // An installation that keeps no version of that kind cannot compare: nothing refused.
+            const QString installe = VersionStructure(*FEnv.Commune, type);
+            bool ok = false;
+            const int numero = archive.toInt(&ok);
+            if (!installe.isEmpty() && (!ok || numero > installe.toInt()))
+                throw Exception(
+                    u"Action interrompue : version %1 de l'import trop récente. De %2 vers %3"_s.arg(
+                        nom, archive, installe));
         }
+        siren = v.Siren.isEmpty() ? sirenInconnu : v.Siren == sirenCible ? sirenEgal : sirenDifferent;
     }
     const auto demander = [this](const QString &Message) { return !Question || Question(Message); };
     if (t != a) {

@@ -36,6 +36,16 @@ QString NomVersion(const QString &Code);
 QString BasePaie(const QString &Code);
 QString BaseDsn(const QString &Code);
 
+// What a restore reads in an archive's version file: the structure versions of its payroll and DSN
+// bases (empty when the file gives none) and the dossier's SIREN. Lines of other keys are ignored.
+struct TVersionArchive
+{
+    QString BasePaie;
+    QString BaseDsn;
+    QString Siren;
+};
+TVersionArchive LireFichierVersion(const QByteArray &Contenu);
+
 // The password of the archives sent to the customer support: the setting "MotDePasseAssistance" of
 // "Software\QelGroupe\Sauvegarde", by default the program's historical value. Never logged.
 QString MotDePasseAssistance();

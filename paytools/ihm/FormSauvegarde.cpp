@@ -266,7 +266,8 @@ void TFormSauvegarde::Valider()
     sauve.SurProgressionSauvegardeZipFile = [this](const QString &Fichier, qint64 Position) {
         const qint64 taille = QFileInfo(Fichier).size();
         FProgression->setValue(taille > 0 ? int(qMin<qint64>(100, Position * 100 / taille)) : 100);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Painted at once; no event loop here, whose timers would reach the bases in the middle.
+        FProgression->repaint();
     };
     if (!sauve.CreerFichierAps(FCodeDossier, chemin, FAdresseId)) {
         Informer(u"Echec de la sauvegarde !"_s, false);
@@ -402,7 +403,8 @@ void TFormRestaure::Valider()
     };
     restaure.Progression = [this](int Position) {
         FProgression->setValue(Position);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Painted at once; no event loop here: the restore holds a transaction open.
+        FProgression->repaint();
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{FOk, FFermer, FGroupeChemin})
