@@ -438,6 +438,8 @@ TServicesSauvegarde ServicesVisite()
 void OuvrirSauvegarde(TFenetreSuperviseur &F)
 {
     FermerFenetres<TFormGenerationVirements>();
+    FermerFenetres<TFormExportActivitePartielle>();
+    FermerFenetres<TFormSaisieActivitePartielle>();
     OuvrirDossier(F, 0);
     TFrameSuperviseurDossier &vue = TableauBordCourant(F);
     gSauvegarde = new TFormSauvegarde(ServicesVisite(), &F);
@@ -523,7 +525,7 @@ void ChoisirColonnes(TFenetreSuperviseur &F)
     gDemande = gBornes->LireSaisie();
     gColonnes->Preparer(gDemande);
     gColonnes->AjouterSignaletique({u"SAL_NOM_NAISSANCE"_s, u"SAL_PRENOM"_s, u"CTT_DATE_ENTREE"_s});
-    gColonnes->AjouterLignesBulletin({u"2000_LB_R_MT_3=Salaire brut"_s});
+    gColonnes->AjouterLignesBulletin({u"5031_LB_R_MT_2=Taux horaire d'activité partielle"_s});
     gBornes->close();
     gColonnes->show();
 }

@@ -293,10 +293,13 @@ demo_verifier_sauvegarde() {
         tables=$(mariadb --no-defaults --socket="$sock" -u"$(mariadb_admin_user)" -N -B -e \
             "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '${base}_${source}'")
         for t in $tables; do
+            # The restore leaves its lock setting, cleared, in the dossier it restored.
+            local sauf=""
+            [ "$t" = param_dossier ] && sauf=" WHERE PD_CLE <> 'BLOQUE_ACCES_RESTAU'"
             n1=$(mariadb --no-defaults --socket="$sock" -u"$(mariadb_admin_user)" -N -B -e \
-                "SELECT COUNT(*) FROM \`${base}_${source}\`.\`$t\`")
+                "SELECT COUNT(*) FROM \`${base}_${source}\`.\`$t\`$sauf")
             n2=$(mariadb --no-defaults --socket="$sock" -u"$(mariadb_admin_user)" -N -B -e \
-                "SELECT COUNT(*) FROM \`${base}_${cible}\`.\`$t\`" 2>/dev/null || echo absent)
+                "SELECT COUNT(*) FROM \`${base}_${cible}\`.\`$t\`$sauf" 2>/dev/null || echo absent)
             if [ "$n1" != "$n2" ]; then
                 echo "demo: ${base}_${cible}.$t holds $n2 rows, ${base}_${source}.$t $n1" >&2
                 ecarts=$((ecarts + 1))

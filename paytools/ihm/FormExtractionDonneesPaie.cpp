@@ -158,7 +158,9 @@ void TFormExtractionDonneesPaie::Initialiser(const QString &PeriodeEnCours)
     };
     bornes(u"SELECT ETAB_MATRICULE, ETAB_LIBELLE FROM ETABLISSEMENT ORDER BY ETAB_MATRICULE"_s,
            u"ETAB_MATRICULE"_s, u"ETAB_LIBELLE"_s, FEtab, FLibEtab);
-    bornes(u"SELECT SAL_MATRICULE, SAL_NOM_USAGE AS SAL_NOM FROM SALARIE ORDER BY SAL_MATRICULE"_s,
+    bornes(u"SELECT SAL_MATRICULE, CASE WHEN SAL_NOM_USAGE <> '' THEN SAL_NOM_USAGE ELSE SAL_NOM_NAISSANCE "
+           u"END AS "
+           "SAL_NOM FROM SALARIE ORDER BY SAL_MATRICULE"_s,
            u"SAL_MATRICULE"_s, u"SAL_NOM"_s, FSal, FLibSal);
 }
 
@@ -567,6 +569,8 @@ void TFormRecapExtractionDonneesPaie::Preparer(const TDemande &Demande)
     FSource->SetDataSet(FExtraction.Resultat());
     if (FExtraction.Resultat())
         FExtraction.Resultat()->First();
+    // Each column at least as wide as its title.
+    FGrille->resizeColumnsToContents();
 }
 
 int TFormRecapExtractionDonneesPaie::AfficherFeuille(const TDemande &Demande)

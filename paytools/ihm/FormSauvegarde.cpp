@@ -87,6 +87,35 @@ QPushButton *BoutonPoints(QWidget *Parent, const QString &Nom)
     return b;
 }
 
+// The window's frame: its name and caption, a progress bar from 0 to Maximum at the top.
+QProgressBar *Cadre(QDialog &Fenetre, const QString &Nom, const QString &Titre, int Maximum)
+{
+    Fenetre.setObjectName(Nom);
+    Fenetre.setWindowTitle(Titre);
+    auto *disposition = new QVBoxLayout(&Fenetre);
+    auto *progression = new QProgressBar(&Fenetre);
+    progression->setObjectName(u"ProgressBar"_s);
+    progression->setRange(0, Maximum);
+    progression->setValue(0);
+    disposition->addWidget(progression);
+    return progression;
+}
+
+// "&OK" and "&Fermer" at the foot, on the right.
+void BoutonsOkFermer(QDialog &Fenetre, QPushButton *&Ok, QPushButton *&Fermer)
+{
+    auto *boutons = new QHBoxLayout;
+    boutons->addStretch();
+    Ok = new QPushButton(u"&OK"_s, &Fenetre);
+    Ok->setObjectName(u"BoutonOK"_s);
+    Fermer = new QPushButton(u"&Fermer"_s, &Fenetre);
+    Fermer->setObjectName(u"BoutonFermer"_s);
+    boutons->addWidget(Ok);
+    boutons->addWidget(Fermer);
+    static_cast<QVBoxLayout *>(Fenetre.layout())->addLayout(boutons);
+    QObject::connect(Fermer, &QPushButton::clicked, &Fenetre, &QDialog::reject);
+}
+
 } // namespace
 
 // --- backup -----------------------------------------------------------------------------------------
@@ -95,14 +124,8 @@ TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
     : QDialog(Parent)
     , FServices(std::move(Services))
 {
-    setObjectName(u"FormSauvegarde"_s);
-    setWindowTitle(u"Sauvegarde"_s);
-    auto *disposition = new QVBoxLayout(this);
-    FProgression = new QProgressBar(this);
-    FProgression->setObjectName(u"ProgressBar"_s);
-    FProgression->setRange(0, 100);
-    FProgression->setValue(0);
-    disposition->addWidget(FProgression);
+    FProgression = Cadre(*this, u"FormSauvegarde"_s, u"Sauvegarde"_s, 100);
+    auto *disposition = static_cast<QVBoxLayout *>(layout());
 
     FSupport = new QGroupBox(u"Support"_s, this);
     FSupport->setObjectName(u"GroupBoxSupport"_s);
@@ -156,15 +179,7 @@ TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
     FAvertissement->setWordWrap(true);
     disposition->addWidget(FAvertissement);
 
-    auto *boutons = new QHBoxLayout;
-    boutons->addStretch();
-    FOk = new QPushButton(u"&OK"_s, this);
-    FOk->setObjectName(u"BoutonOK"_s);
-    FFermer = new QPushButton(u"&Fermer"_s, this);
-    FFermer->setObjectName(u"BoutonFermer"_s);
-    boutons->addWidget(FOk);
-    boutons->addWidget(FFermer);
-    disposition->addLayout(boutons);
+    BoutonsOkFermer(*this, FOk, FFermer);
 
     connect(FNom, &QLineEdit::textEdited, this, [this] {
         FChemin->setText(TSauve::ConstruireNomSauvegarde(FNom->text(), FChemin->text()));
@@ -197,7 +212,6 @@ TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
     for (QRadioButton *r : {FModeChemin, FModeAssistance, FModeGed})
         connect(r, &QRadioButton::toggled, this, &TFormSauvegarde::ControlerFichierExistant);
     connect(FOk, &QPushButton::clicked, this, &TFormSauvegarde::Valider);
-    connect(FFermer, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFormSauvegarde::~TFormSauvegarde() = default;
@@ -289,14 +303,8 @@ TFormRestaure::TFormRestaure(TServicesSauvegarde Services, QList<TDossier> Dossi
     , FServices(std::move(Services))
     , FTableauDossier(std::move(Dossiers))
 {
-    setObjectName(u"FormRestaure"_s);
-    setWindowTitle(u"Restauration"_s);
-    auto *disposition = new QVBoxLayout(this);
-    FProgression = new QProgressBar(this);
-    FProgression->setObjectName(u"ProgressBar"_s);
-    FProgression->setRange(0, 4);
-    FProgression->setValue(0);
-    disposition->addWidget(FProgression);
+    FProgression = Cadre(*this, u"FormRestaure"_s, u"Restauration"_s, 4);
+    auto *disposition = static_cast<QVBoxLayout *>(layout());
     FGroupeChemin = new QGroupBox(u"Sélectionner le chemin du fichier de sauvegarde "_s, this);
     FGroupeChemin->setObjectName(u"GroupBoxChemin"_s);
     FGroupeChemin->setToolTip(
@@ -317,15 +325,7 @@ TFormRestaure::TFormRestaure(TServicesSauvegarde Services, QList<TDossier> Dossi
     FDossiers->setObjectName(u"ComboBoxDossier"_s);
     ligneDossier->addWidget(FDossiers, 1);
     disposition->addWidget(groupeDossier);
-    auto *boutons = new QHBoxLayout;
-    boutons->addStretch();
-    FOk = new QPushButton(u"&OK"_s, this);
-    FOk->setObjectName(u"BoutonOK"_s);
-    FFermer = new QPushButton(u"&Fermer"_s, this);
-    FFermer->setObjectName(u"BoutonFermer"_s);
-    boutons->addWidget(FOk);
-    boutons->addWidget(FFermer);
-    disposition->addLayout(boutons);
+    BoutonsOkFermer(*this, FOk, FFermer);
 
     connect(FDossiers, &QComboBox::currentTextChanged, this, [this](const QString &Code) {
         if (FDossierOuvert)
@@ -345,7 +345,6 @@ TFormRestaure::TFormRestaure(TServicesSauvegarde Services, QList<TDossier> Dossi
             FChemin->setText(fichier);
     });
     connect(FOk, &QPushButton::clicked, this, &TFormRestaure::Valider);
-    connect(FFermer, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFormRestaure::~TFormRestaure() = default;
