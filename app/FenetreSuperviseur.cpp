@@ -438,8 +438,11 @@ TServicesSauvegarde ServicesVisite()
 void OuvrirSauvegarde(TFenetreSuperviseur &F)
 {
     FermerFenetres<TFormGenerationVirements>();
-    FermerFenetres<TFormExportActivitePartielle>();
-    FermerFenetres<TFormSaisieActivitePartielle>();
+    // The partial-activity windows are set aside without closing: closing asks whether to drop the entry.
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormExportActivitePartielle *>(fenetre) ||
+            qobject_cast<TFormSaisieActivitePartielle *>(fenetre))
+            fenetre->hide();
     OuvrirDossier(F, 0);
     TFrameSuperviseurDossier &vue = TableauBordCourant(F);
     gSauvegarde = new TFormSauvegarde(ServicesVisite(), &F);
