@@ -20,7 +20,6 @@
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "paytools/AvancementProduction.h"
-#include "paytools/SauvegardeDossier.h"
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -276,8 +275,9 @@ QList<TDossierListe> TSourceSuperviseur::Dossiers(bool Portefeuille)
 
 bool DossierEnRestauration(const QString &CodeDossier)
 {
-    // "1" left by a restore whose process was killed no longer holds the dossier.
-    return TRestaure::RestaurationEnCours(*GetServeurQELPaie()->GetDossier(CodeDossier), CodeDossier);
+    QString valeur;
+    TGestionRestauration::RecupValeurAccesRestau(CodeDossier, valeur);
+    return valeur == u"1"_s;
 }
 
 bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)

@@ -58,11 +58,17 @@ inline QStringList Contenu(TMariaDBConnexion &Cnx, const QString &Base)
     return contenu;
 }
 
-// The bases of the server whose names carry a restore's working marks.
-inline QStringList BasesDeTravail(TMariaDBConnexion &Cnx)
+// The working bases of a restore of the dossiers whose codes contain Marque (tests running beside
+// have their own).
+inline QStringList BasesDeTravail(TMariaDBConnexion &Cnx, const QString &Marque)
 {
-    return Lignes(Cnx, u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
-                       "'%\\_qelrst\\_%' OR SCHEMA_NAME LIKE '%\\_qelanc\\_%'"_s);
+    QStringList bases;
+    for (const QString &b :
+         Lignes(Cnx, u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                     "'%\\_qelrst\\_%' OR SCHEMA_NAME LIKE '%\\_qelanc\\_%'"_s))
+        if (b.contains(Marque, Qt::CaseInsensitive))
+            bases << b;
+    return bases;
 }
 
 inline void CreerBase(TMariaDBConnexion &Cnx, const QString &Base, const QString &FichierStruct)

@@ -238,7 +238,7 @@ TEST_F(SauvegardeTest, AllerRetourExactEtRestaurationSousUnAutreCode)
     }
     EXPECT_EQ(Etat(FCodeA, 11), avant);
     EXPECT_TRUE(QDir(travail.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(BasesDeTravail(FAdmin).isEmpty());
+    EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
 
     // Under another code: asked first, then B holds A's data, its company establishment pointing to B.
     TRestaure restaure(FOuvertes->Environnement());
@@ -325,7 +325,7 @@ TEST_F(SauvegardeTest, RefusLaissentLeDossierIntact)
     }
     EXPECT_EQ(Etat(FCodeB, 22), avant);
     EXPECT_EQ(lock(), QStringList{u"0"_s});
-    EXPECT_TRUE(BasesDeTravail(FAdmin).isEmpty());
+    EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
 }
 
 // A restore killed at several points: before any base is touched, with the progress rows changed in
@@ -373,7 +373,7 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
         montre.start();
         bool chargee = false;
         while (!chargee && montre.elapsed() < 30000 && aide.state() == QProcess::Running) {
-            for (const QString &base : BasesDeTravail(FAdmin))
+            for (const QString &base : BasesDeTravail(FAdmin, FCodeA.mid(2)))
                 if (base.startsWith(u"dsn_"_s + FCodeB.toLower()) &&
                     FAdmin.Tables(base).contains(u"t"_s, Qt::CaseInsensitive))
                     chargee = true;
@@ -402,6 +402,6 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
            montre.elapsed() < 10000)
         QThread::msleep(50);
     EXPECT_EQ(issue, TRestaure::irRestaure);
-    EXPECT_TRUE(BasesDeTravail(FAdmin).isEmpty());
+    EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
     EXPECT_EQ(Avancement(22), Avancement(11));
 }
