@@ -4,6 +4,7 @@
 #include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
+#include "app/CommandesSauvegarde.h"
 #include "app/CommandesVirements.h"
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/documents/ChoixPlanClassement.h"
@@ -24,18 +25,22 @@
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
+#include "paytools/ihm/FormExtractionDonneesPaie.h"
 #include "paytools/ihm/FormGenerationVirements.h"
 #include "paytools/ihm/FormParametreComptableDossier.h"
 #include "paytools/ihm/FormTransfertComptable.h"
 #include "reports/ParamsEdition.h"
+#include "paytools/ihm/FormSauvegarde.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -65,6 +70,7 @@ TFenetreSuperviseur::TFenetreSuperviseur(std::unique_ptr<TSourcesFenetre> Source
     };
     CommandesDocuments::Brancher(*this);
     CommandesCompta::Brancher(*this);
+    CommandesSauvegarde::Brancher(*this);
 }
 
 TFenetreSuperviseur::~TFenetreSuperviseur() = default;
@@ -463,6 +469,150 @@ void OuvrirTransfertComptable(TFenetreSuperviseur &F)
     if (gParametresOD)
         gParametresOD->close();
     gTransfertComptable = CommandesCompta::OuvrirTransfertPourVisite(TableauBordCourant(F), &F);
+// The backup of the first dossier into the folder QEL_VISITE_SAUVEGARDE names, its restore under the
+// second dossier's code (the demo compares both dossiers' tables afterwards), and a small extraction of
+// the first dossier written as CSV into the same folder. The windows' messages and questions go to the
+// log, the questions answered Yes.
+QPointer<TFormSauvegarde> gSauvegarde;
+QPointer<TFormRestaure> gRestauration;
+QPointer<TFormInformationsExtractionDonneesPaie> gColonnes;
+QPointer<TFormRecapExtractionDonneesPaie> gRecap;
+QPointer<TFormExtractionDonneesPaie> gBornes;
+QString gArchive;
+QStringList gMessagesOutils;
+ExtractionDonneesPaie::TDemande gDemande;
+
+TServicesSauvegarde ServicesVisite()
+{
+    TServicesSauvegarde s = CommandesSauvegarde::ServicesSauvegarde();
+    s.Message = [](const QString &Texte, bool) {
+        gMessagesOutils << Texte;
+        QELLog::Signaler(u"Visite, outils : "_s + Texte);
+    };
+    s.Question = [](const QString &Texte) {
+        QELLog::Signaler(u"Visite, question (oui) : "_s + Texte);
+        return true;
+    };
+    return s;
+}
+
+void OuvrirSauvegarde(TFenetreSuperviseur &F)
+{
+    FermerFenetres<TFormGenerationVirements>();
+    if (gTransfertComptable)
+        gTransfertComptable->close();
+    // The partial-activity windows are set aside without closing: closing asks whether to drop the entry.
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormExportActivitePartielle *>(fenetre) ||
+            qobject_cast<TFormSaisieActivitePartielle *>(fenetre))
+            fenetre->hide();
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    gSauvegarde = new TFormSauvegarde(ServicesVisite(), &F);
+    gSauvegarde->setAttribute(Qt::WA_DeleteOnClose);
+    gSauvegarde->Preparer(vue.CodeDossier(), vue.PeriodeAffichee(), QString::number(vue.AdresseId()));
+    gArchive = QDir(qEnvironmentVariable("QEL_VISITE_SAUVEGARDE")).filePath(vue.CodeDossier() + u".aps"_s);
+    gSauvegarde->EditChemin()->setText(gArchive);
+    gSauvegarde->show();
+}
+
+void Sauvegarder(TFenetreSuperviseur &)
+{
+    if (!gSauvegarde)
+        throw Exception(u"La fenêtre de sauvegarde n'est pas ouverte."_s);
+    gMessagesOutils.clear();
+    gSauvegarde->Valider();
+    if (!QFileInfo(gArchive).isFile() || gMessagesOutils != QStringList{u"Sauvegarde effectuée !"_s})
+        throw Exception(u"La sauvegarde n'a pas été faite : "_s + gMessagesOutils.join(u" / "_s));
+    gSauvegarde->close();
+}
+
+void OuvrirRestauration(TFenetreSuperviseur &F)
+{
+    OuvrirDossier(F, 1);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    QList<TFormRestaure::TDossier> dossiers;
+    for (const TDossierListe &d : F.Source().Dossiers(false))
+        dossiers.append({d.Code, QString::number(d.AdresseId)});
+    gRestauration = new TFormRestaure(ServicesVisite(), dossiers, &F);
+    gRestauration->setAttribute(Qt::WA_DeleteOnClose);
+    gRestauration->Preparer(QString::number(vue.AdresseId()));
+    gRestauration->EditChemin()->setText(gArchive);
+    gRestauration->show();
+}
+
+void Restaurer(TFenetreSuperviseur &F)
+{
+    if (!gRestauration)
+        throw Exception(u"La fenêtre de restauration n'est pas ouverte."_s);
+    gMessagesOutils.clear();
+    gRestauration->Valider();
+    if (gMessagesOutils != QStringList{u"Restauration du dossier effectuée !"_s})
+        throw Exception(u"La restauration n'a pas été faite : "_s + gMessagesOutils.join(u" / "_s));
+    TableauBordCourant(F).Rafraichir();
+    // The demo compares the two dossiers' bases: their codes, saved and restored.
+    const QList<TDossierListe> dossiers = F.Source().Dossiers(false);
+    QSaveFile codes(QDir(qEnvironmentVariable("QEL_VISITE_SAUVEGARDE")).filePath(u"restauration"_s));
+    if (!codes.open(QIODevice::WriteOnly) ||
+        codes.write((dossiers.at(0).Code + u' ' + dossiers.at(1).Code + u'\n').toUtf8()) < 0 ||
+        !codes.commit())
+        throw Exception(u"Les codes de la restauration ne peuvent pas être écrits."_s);
+}
+
+TServicesExtraction ServicesExtractionVisite()
+{
+    TServicesExtraction s = CommandesSauvegarde::ServicesExtraction();
+    s.Message = [](const QString &Texte, bool) {
+        gMessagesOutils << Texte;
+        QELLog::Signaler(u"Visite, extraction : "_s + Texte);
+    };
+    return s;
+}
+
+void OuvrirExtraction(TFenetreSuperviseur &F)
+{
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    TQELPaieDatabase &dossier = *GetServeurQELPaie()->GetDossier(vue.CodeDossier());
+    gBornes = new TFormExtractionDonneesPaie(dossier, ServicesExtractionVisite(), &F);
+    gBornes->setAttribute(Qt::WA_DeleteOnClose);
+    gBornes->Initialiser(vue.PeriodeAffichee());
+    gBornes->CaseRupture()->setChecked(true);
+    gBornes->show();
+}
+
+void ChoisirColonnes(TFenetreSuperviseur &F)
+{
+    if (!gBornes)
+        throw Exception(u"La fenêtre d'extraction n'est pas ouverte."_s);
+    TQELPaieDatabase &dossier = *GetServeurQELPaie()->GetDossier(TableauBordCourant(F).CodeDossier());
+    gColonnes = new TFormInformationsExtractionDonneesPaie(dossier, ServicesExtractionVisite(), &F);
+    gColonnes->setAttribute(Qt::WA_DeleteOnClose);
+    gDemande = gBornes->LireSaisie();
+    gColonnes->Preparer(gDemande);
+    gColonnes->AjouterSignaletique({u"SAL_NOM_NAISSANCE"_s, u"SAL_PRENOM"_s, u"CTT_DATE_ENTREE"_s});
+    gColonnes->AjouterLignesBulletin({u"5031_LB_R_MT_2=Taux horaire d'activité partielle"_s});
+    gBornes->close();
+    gColonnes->show();
+}
+
+void Extraire(TFenetreSuperviseur &F)
+{
+    if (!gColonnes)
+        throw Exception(u"La fenêtre des colonnes n'est pas ouverte."_s);
+    TQELPaieDatabase &dossier = *GetServeurQELPaie()->GetDossier(TableauBordCourant(F).CodeDossier());
+    ExtractionDonneesPaie::TDemande demande = gDemande;
+    demande.Elements = gColonnes->Liste();
+    gColonnes->close();
+    gRecap = new TFormRecapExtractionDonneesPaie(dossier, ServicesExtractionVisite(), &F);
+    gRecap->setAttribute(Qt::WA_DeleteOnClose);
+    gMessagesOutils.clear();
+    gRecap->Preparer(demande);
+    gRecap->show();
+    const QString fichier = QDir(qEnvironmentVariable("QEL_VISITE_SAUVEGARDE")).filePath(u"extraction"_s);
+    gRecap->Exporter(fichier);
+    if (!QFileInfo::exists(fichier + u"_ExportQELPaie.csv"_s))
+        throw Exception(u"L'extraction n'a pas été exportée : "_s + gMessagesOutils.join(u" / "_s));
 }
 
 } // namespace
@@ -512,4 +662,13 @@ void ProgrammerVisite()
     Etape(u"parametrage-od"_s, OuvrirParametresOD);
     Etape(u"parametrage-od-plan"_s, MontrerPlanComptable);
     Etape(u"transfert-comptable"_s, OuvrirTransfertComptable);
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_SAUVEGARDE")) {
+        Etape(u"sauvegarde"_s, OuvrirSauvegarde);
+        Etape(u"sauvegarde-faite"_s, Sauvegarder);
+        Etape(u"restauration"_s, OuvrirRestauration);
+        Etape(u"restauration-faite"_s, Restaurer);
+        Etape(u"extraction"_s, OuvrirExtraction);
+        Etape(u"extraction-colonnes"_s, ChoisirColonnes);
+        Etape(u"extraction-resultat"_s, Extraire);
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
+#include "app/CommandesSauvegarde.h"
 #include "app/CommandesVirements.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/CommandesImportDsn.h"
@@ -20,6 +21,7 @@
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
+#include "paytools/AvancementProduction.h"
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -230,9 +232,24 @@ void TraiterAvancementProduction(const QString &CodeDossier, const QString &Peri
     if (Periode.isEmpty())
         return;
     try {
-        const auto d = DossierComplet(CodeDossier);
-        if (d)
-            TGestionPeriode::MajAVANCMENT_DOSSIER(CodeDossier, d->AdrId.toLongLong());
+        const auto proxy = Vey().RecupererDossierComplet(CodeDossier);
+        if (!proxy)
+            return;
+        TypeIDossier d;
+        ConvertirDossier(*proxy, d);
+        const qint64 adrId = d.AdrId.toLongLong();
+        TGestionPeriode::MajAVANCMENT_DOSSIER(CodeDossier, adrId);
+        // The month's figures go to the client component's production progress.
+        TVeyClientSuperviseur &vey = Vey();
+        TAvancementProduction production(CodeDossier, Periode, *GetServeurQELPaie()->GetDossier(CodeDossier));
+        production.Siret = proxy->SIRET();
+        production.CompterDsnAt = [&](int &NbDsnAt, int &NbDsnAtAcc) {
+            return TGestionDsnCom::GetInstance()->CompterDsnAt(adrId,
+                                                               GetServeurQELPaie()->GetSchemaDsn(CodeDossier),
+                                                               CodeDossier, Periode, NbDsnAt, NbDsnAtAcc);
+        };
+        production.Envoyer({vey.Collab() ? vey.Collab()->Code() : QString(), vey.MotDePasse(),
+                            vey.GetAdresseVey(), vey.GetBaseVey()});
     } catch (const std::exception &e) {
         QELLog::Signaler(u"Avancement de production du dossier %1 (%2) non enregistré : %3"_s.arg(
             CodeDossier, Periode, MessageDe(e)));
@@ -331,6 +348,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     CommandesImportDsn::Brancher(*vue);
     CommandesVirements::Brancher(*vue);
     CommandesCompta::Brancher(*vue);
+    CommandesSauvegarde::Brancher(*vue);
     return vue;
 }
 

@@ -51,7 +51,8 @@ qint64 AdresseIdDossier(const QString &CodeDossier);
 TLigneSuiviDsn LigneSuiviDsn(const TEntDSD &Entite);
 
 // Records the production progress of a dossier's period: its progress row's counters rebuilt from
-// the dossier's payroll base. A failure is logged, never raised, since it runs while windows close.
+// the dossier's payroll base, and the month's production figures sent to the client component. A
+// failure is logged, never raised, since it runs while windows close.
 void TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode);
 
 // The main window's data, read through the supervisor core and the client component's front end.

@@ -280,6 +280,40 @@ demo_verifier_sepa() {
     done
 }
 
+# The tour backed the first dossier up, restored it under the second one's code and extracted a CSV:
+# both dossiers' payroll and DSN bases must now hold the same number of rows in every table.
+demo_verifier_sauvegarde() {
+    local dossier=$data/sauvegarde-visite source cible base t n1 n2 ecarts=0
+    if ! read -r source cible <"$dossier/restauration" 2>/dev/null; then
+        echo "demo: the tour made no backup and restore" >&2
+        return 1
+    fi
+    for base in paie dsn; do
+        local tables
+        tables=$(mariadb --no-defaults --socket="$sock" -u"$(mariadb_admin_user)" -N -B -e \
+            "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '${base}_${source}'")
+        for t in $tables; do
+            # The restore leaves its lock setting, cleared, in the dossier it restored.
+            local sauf=""
+            [ "$t" = param_dossier ] && sauf=" WHERE PD_CLE <> 'BLOQUE_ACCES_RESTAU'"
+            n1=$(mariadb --no-defaults --socket="$sock" -u"$(mariadb_admin_user)" -N -B -e \
+                "SELECT COUNT(*) FROM \`${base}_${source}\`.\`$t\`$sauf")
+            n2=$(mariadb --no-defaults --socket="$sock" -u"$(mariadb_admin_user)" -N -B -e \
+                "SELECT COUNT(*) FROM \`${base}_${cible}\`.\`$t\`$sauf" 2>/dev/null || echo absent)
+            if [ "$n1" != "$n2" ]; then
+                echo "demo: ${base}_${cible}.$t holds $n2 rows, ${base}_${source}.$t $n1" >&2
+                ecarts=$((ecarts + 1))
+            fi
+        done
+    done
+    [ "$ecarts" -eq 0 ] || return 1
+    if [ "$(wc -l <"$dossier/extraction_ExportQELPaie.csv")" -lt 2 ]; then
+        echo "demo: the extraction's CSV holds no row" >&2
+        return 1
+    fi
+    echo "demo: dossier $source restored as $cible, every table's rows alike; extraction of $(($(wc -l <"$dossier/extraction_ExportQELPaie.csv") - 1)) rows"
+}
+
 demo_print_signin() {
     local ligne code nom prenom mdp
     echo "demo: sign in as one of (collaborator / password):"
@@ -327,9 +361,10 @@ demo_run() {
         rm -rf "$shots"
         mkdir -p "$shots"
         local status=0
-        rm -rf "$data/sepa-visite"
+        rm -rf "$data/sepa-visite" "$data/sauvegarde-visite"
+        mkdir -p "$data/sauvegarde-visite"
         QEL_CAPTURE=$shots QEL_VISITE_IMPORT_DSN=$import_dsn/$dossier_import QEL_VISITE_SEPA=$data/sepa-visite \
-            superviseur || status=$?
+            QEL_VISITE_SAUVEGARDE=$data/sauvegarde-visite superviseur || status=$?
         if [ $status -ne 0 ]; then
             echo "demo: the supervisor ended with status $status" >&2
             return $status
@@ -349,6 +384,7 @@ demo_run() {
             return 1
         fi
         demo_verifier_sepa || return 1
+        demo_verifier_sauvegarde || return 1
         echo "demo: smoke passed, screenshots in $shots:"
         ls "$shots"
         return 0

@@ -956,6 +956,17 @@ void DeclarerOutilsSql(IRegistreNet &Registre)
                      return outils(Objet).Restaure(Sac(A, 0).Texte(u"fichier"_s),
                                                    Sac(A, 0).Texte(u"nomBase"_s));
                  });
+    // Two bases restored together: both or neither replaced; a second record without file is none.
+    type.Methode(u"RestaureEnsemble"_s,
+                 {u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s,
+                  u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     QList<QPair<QString, QString>> bases;
+                     for (int i = 0; i < 2; ++i)
+                         if (i == 0 || !Sac(A, i).Texte(u"fichier"_s).isEmpty())
+                             bases.append({Sac(A, i).Texte(u"fichier"_s), Sac(A, i).Texte(u"nomBase"_s)});
+                     return outils(Objet).RestaureBases(bases);
+                 });
     type.Methode(u"isBaseExiste"_s, {TexteNet},
                  [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return outils(Objet).isBaseExiste(Texte(A, 0));

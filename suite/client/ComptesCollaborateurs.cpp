@@ -161,8 +161,17 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &Login, const QSt
     // A server that folds names to lower case keeps its grants' patterns that way.
     const bool minuscules = Colonne(Connexion, u"SELECT @@lower_case_table_names"_s).value(0).toInt() != 0;
     QSet<QString> voulus;
-    for (const QString &base : Bases)
-        voulus.insert(Motif(minuscules ? base.toLower() : base));
+    for (const QString &base : Bases) {
+        const QString motif = Motif(minuscules ? base.toLower() : base);
+        voulus.insert(motif);
+        // A dossier's restore loads its bases into working bases named after them first (the database
+        // tools' "<base>_qelrst_<hex>" and "<base>_qelanc_<hex>"), so the account reaches those too.
+        if (base.startsWith(u"paie_"_s, Qt::CaseInsensitive) ||
+            base.startsWith(u"dsn_"_s, Qt::CaseInsensitive)) {
+            voulus.insert(motif + u"\\_qelrst\\_%"_s);
+            voulus.insert(motif + u"\\_qelanc\\_%"_s);
+        }
+    }
     QSet<QString> presents;
     QList<std::pair<QString, bool>> aRetirer; // pattern, with the right to grant
     {

@@ -108,22 +108,79 @@ void TOutilsSql::Deconnect()
     FCompte = {};
 }
 
-bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
-                        QString &Erreur) const
+namespace {
+
+// How every child starts: it ends with the tool (a restore whose process is killed must not go on
+// filling its base; a tool gone before this line is caught by the parent's change), and what it
+// writes (a dump) is readable by the user only.
+void PreparerEnfant(QProcess &Processus)
 {
-    const TOptionsClient options(FCompte);
-    QProcess processus;
-    if (!Entree.isEmpty())
-        processus.setStandardInputFile(Entree);
     const pid_t parent = ::getpid();
-    processus.setChildProcessModifier([parent] {
-        // The child ends with the tool: a restore whose process is killed must not go on filling its
-        // base. A tool gone before this line is caught by the parent's change.
+    Processus.setChildProcessModifier([parent] {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127);
-        // What the child writes (a dump) is readable by the user only.
         ::umask(077);
+    });
+}
+
+bool Termine(QProcess &Processus, const QString &Programme, QString &Erreur)
+{
+    if (!Processus.waitForFinished(-1)) {
+        Processus.kill();
+        Processus.waitForFinished();
+        Erreur = u"%1 : %2"_s.arg(Programme, Processus.errorString());
+        return false;
+    }
+    if (Processus.exitStatus() != QProcess::NormalExit || Processus.exitCode() != 0) {
+        Erreur = QString::fromLocal8Bit(Processus.readAllStandardError()).trimmed();
+        if (Erreur.isEmpty())
+            Erreur = u"%1 : fin en erreur (%2)"_s.arg(Programme).arg(Processus.exitCode());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
+                        QString &Erreur) const
+{
+    return Lancer(Programme, Arguments, Entree, {}, Erreur);
+}
+
+bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
+                        const QString &SortieGzip, QString &Erreur) const
+{
+    const TOptionsClient options(FCompte);
+    QProcess processus;
+    PreparerEnfant(processus);
+    // A compressed file is read or written through gzip, the two programs joined by a pipe as
+    // "gzip -dc | mariadb" or "mariadb-dump | gzip" would be, without a shell.
+    QProcess gzip;
+    PreparerEnfant(gzip);
+    const bool entreeGzip = Entree.endsWith(u".gz"_s);
+    const bool avecGzip = entreeGzip || !SortieGzip.isEmpty();
+    if (entreeGzip)
+        gzip.setStandardOutputProcess(&processus);
+    else if (!Entree.isEmpty())
+        processus.setStandardInputFile(Entree);
+    if (!SortieGzip.isEmpty()) {
+        processus.setStandardOutputProcess(&gzip);
+        gzip.setStandardOutputFile(SortieGzip, QIODevice::Truncate);
+    }
+    if (avecGzip) {
+        gzip.start(u"gzip"_s, entreeGzip ? QStringList{u"-dc"_s, u"--"_s, Entree} : QStringList{u"-c"_s});
+        if (!gzip.waitForStarted(30000)) {
+            Erreur = u"gzip introuvable ou impossible à lancer"_s;
+            return false;
+        }
+    }
+    const auto arreterGzip = qScopeGuard([&gzip] {
+        if (gzip.state() != QProcess::NotRunning) {
+            gzip.kill();
+            gzip.waitForFinished();
+        }
     });
     processus.start(Programme,
                     QStringList{u"--defaults-extra-file="_s + options.Chemin(), u"--host="_s + FHote,
@@ -135,16 +192,17 @@ bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, 
         Erreur = u"%1 introuvable ou impossible à lancer"_s.arg(Programme);
         return false;
     }
-    if (!processus.waitForFinished(-1)) {
+    // The reading end first: its failure (a damaged archive) says more than the writer's broken pipe.
+    if (entreeGzip && !Termine(gzip, u"gzip"_s, Erreur)) {
         processus.kill();
         processus.waitForFinished();
-        Erreur = u"%1 : %2"_s.arg(Programme, processus.errorString());
+        Erreur = u"Fichier compressé illisible : %1"_s.arg(Erreur);
         return false;
     }
-    if (processus.exitStatus() != QProcess::NormalExit || processus.exitCode() != 0) {
-        Erreur = QString::fromLocal8Bit(processus.readAllStandardError()).trimmed();
+    if (!Termine(processus, Programme, Erreur))
         return false;
-    }
+    if (!SortieGzip.isEmpty() && !Termine(gzip, u"gzip"_s, Erreur))
+        return false;
     return true;
 }
 
@@ -222,10 +280,13 @@ bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, c
                      QString::fromLocal8Bit(std::strerror(errno)));
     ::close(fd);
     QString erreur;
-    if (!Lancer(u"mariadb-dump"_s,
-                {u"--single-transaction"_s, u"--routines"_s, u"--triggers"_s, u"--result-file="_s + partiel,
-                 u"--"_s, NomBase},
-                {}, erreur)) {
+    // A name ending with ".gz" asks for the dump compressed with gzip.
+    const bool compresse = Fichier.endsWith(u".gz"_s);
+    QStringList arguments{u"--single-transaction"_s, u"--routines"_s, u"--triggers"_s};
+    if (!compresse)
+        arguments << u"--result-file="_s + partiel;
+    arguments << u"--"_s << NomBase;
+    if (!Lancer(u"mariadb-dump"_s, arguments, {}, compresse ? partiel : QString(), erreur)) {
         QFile::remove(partiel);
         return Echec(u"Sauvegarde de la base %1 impossible."_s.arg(NomBase), erreur);
     }
@@ -245,20 +306,38 @@ QStringList TOutilsSql::Tables(const QString &NomBase)
 
 bool TOutilsSql::Restaure(const QString &Fichier, const QString &NomBase)
 {
+    return RestaureBases({{Fichier, NomBase}});
+}
+
+bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBases)
+{
     if (!FConnexion)
         return Echec(u"Outils SQL : aucune connexion au serveur."_s);
-    if (!BaseClient::NomBaseValide(NomBase) || NomBase.size() > 40)
-        return Echec(u"Nom de base invalide : %1"_s.arg(NomBase));
-    if (!QFileInfo(Fichier).isFile())
-        return Echec(u"Fichier de sauvegarde introuvable : %1"_s.arg(Fichier));
+    if (FichiersBases.isEmpty())
+        return Echec(u"Restauration : aucune base à restaurer."_s);
+    QStringList noms;
+    for (const auto &[fichier, base] : FichiersBases) {
+        if (!BaseClient::NomBaseValide(base) || base.size() > 40 || noms.contains(base, Qt::CaseInsensitive))
+            return Echec(u"Nom de base invalide : %1"_s.arg(base));
+        if (!QFileInfo(fichier).isFile())
+            return Echec(u"Fichier de sauvegarde introuvable : %1"_s.arg(fichier));
+        noms << base;
+    }
+    const QString cibles = noms.join(u", "_s);
     const QString suffixe = MotDePasseHache::JetonAleatoire().left(12);
-    const QString nouvelle = NomBase + MarqueRestauree + suffixe;
-    const QString ancienne = NomBase + MarqueAncienne + suffixe;
+    const auto nouvelle = [&suffixe](const QString &Base) { return Base + MarqueRestauree + suffixe; };
+    const auto ancienne = [&suffixe](const QString &Base) { return Base + MarqueAncienne + suffixe; };
     const QString verrou = FConnexion->Litteral(Verrou(suffixe));
     const auto supprimer = [this](const QString &Base) {
         try {
             FConnexion->Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(Base)));
         } catch (...) {
+        }
+    };
+    const auto nettoyer = [&] {
+        for (const QString &base : std::as_const(noms)) {
+            supprimer(nouvelle(base));
+            supprimer(ancienne(base));
         }
     };
     // The working bases are this session's while it holds the lock: a later start removes them only
@@ -274,47 +353,54 @@ bool TOutilsSql::Restaure(const QString &Fichier, const QString &NomBase)
     try {
         TMariaDBResultat r(*FConnexion, u"SELECT GET_LOCK(%1, 0)"_s.arg(verrou), true);
         if (!r.Suivant() || r.Texte(0) != u"1"_s)
-            return Echec(
-                u"Restauration dans la base %1 impossible : verrou de travail refusé."_s.arg(NomBase));
+            return Echec(u"Restauration dans %1 impossible : verrou de travail refusé."_s.arg(cibles));
         while (r.Suivant()) {
         }
-        FConnexion->Executer(
-            u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(TMariaDBConnexion::Identifiant(nouvelle)));
     } catch (const std::exception &e) {
-        return Echec(u"Restauration dans la base %1 impossible."_s.arg(NomBase), QString::fromUtf8(e.what()));
+        return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
     }
-    QString erreur;
-    if (!Lancer(u"mariadb"_s, {u"--batch"_s, u"--database="_s + nouvelle}, Fichier, erreur)) {
-        supprimer(nouvelle);
-        return Echec(
-            u"Restauration dans la base %1 impossible : la base existante est conservée."_s.arg(NomBase),
-            erreur);
+    // Every base is loaded into a new one before any existing base is touched.
+    for (const auto &[fichier, base] : FichiersBases) {
+        QString erreur;
+        try {
+            FConnexion->Executer(u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(
+                TMariaDBConnexion::Identifiant(nouvelle(base))));
+        } catch (const std::exception &e) {
+            erreur = QString::fromUtf8(e.what());
+        }
+        if (erreur.isEmpty())
+            Lancer(u"mariadb"_s, {u"--batch"_s, u"--database="_s + nouvelle(base)}, fichier, erreur);
+        if (!erreur.isEmpty()) {
+            nettoyer();
+            return Echec(
+                u"Restauration dans %1 impossible : les bases existantes sont conservées."_s.arg(cibles),
+                erreur);
+        }
     }
-    // Swap in one statement: the server renames every table or none.
+    // Swap in one statement: the server renames every table of every base, or none.
     try {
-        FConnexion->Executer(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4"_s.arg(
-            TMariaDBConnexion::Identifiant(NomBase)));
-        FConnexion->Executer(
-            u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(TMariaDBConnexion::Identifiant(ancienne)));
         QStringList renommages;
         const auto nom = [](const QString &Base, const QString &Table) {
             return TMariaDBConnexion::Identifiant(Base) + u'.' + TMariaDBConnexion::Identifiant(Table);
         };
-        for (const QString &table : Tables(NomBase))
-            renommages << nom(NomBase, table) + u" TO "_s + nom(ancienne, table);
-        for (const QString &table : Tables(nouvelle))
-            renommages << nom(nouvelle, table) + u" TO "_s + nom(NomBase, table);
+        for (const QString &base : std::as_const(noms)) {
+            FConnexion->Executer(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4"_s.arg(
+                TMariaDBConnexion::Identifiant(base)));
+            FConnexion->Executer(u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(
+                TMariaDBConnexion::Identifiant(ancienne(base))));
+            for (const QString &table : Tables(base))
+                renommages << nom(base, table) + u" TO "_s + nom(ancienne(base), table);
+            for (const QString &table : Tables(nouvelle(base)))
+                renommages << nom(nouvelle(base), table) + u" TO "_s + nom(base, table);
+        }
         if (!renommages.isEmpty())
             FConnexion->Executer(u"RENAME TABLE "_s + renommages.join(u", "_s));
     } catch (const std::exception &e) {
-        supprimer(nouvelle);
-        supprimer(ancienne);
-        return Echec(
-            u"Restauration dans la base %1 impossible : la base existante est conservée."_s.arg(NomBase),
-            QString::fromUtf8(e.what()));
+        nettoyer();
+        return Echec(u"Restauration dans %1 impossible : les bases existantes sont conservées."_s.arg(cibles),
+                     QString::fromUtf8(e.what()));
     }
-    supprimer(ancienne);
-    supprimer(nouvelle);
+    nettoyer();
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "suite/client/CompteSysteme.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -27,9 +29,13 @@ public:
 
     bool ConnectMaintenance(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur);
     void Deconnect();
-    // Writes the base into Repertoire/Fichier (a plain file name).
+    // Writes the base into Repertoire/Fichier (a plain file name), compressed with gzip when the name
+    // ends with ".gz". A file whose name ends with ".gz" is restored through gzip likewise.
     bool Sauvegarde(const QString &NomBase, const QString &Repertoire, const QString &Fichier);
     bool Restaure(const QString &Fichier, const QString &NomBase);
+    // Restores several bases together, each from its file (file, base): all are loaded into new bases
+    // first, then swapped in by one statement; any failure leaves every existing base as it was.
+    bool RestaureBases(const QList<QPair<QString, QString>> &FichiersBases);
     bool isBaseExiste(const QString &NomBase);
     bool supprime(const QString &NomBase);
 
@@ -41,6 +47,10 @@ private:
     // Runs a client program with the session's account; the output of failure in Erreur.
     bool Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
                 QString &Erreur) const;
+    // The same, the program's output compressed with gzip into SortieGzip; an input file whose name
+    // ends with ".gz" is read through gzip.
+    bool Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
+                const QString &SortieGzip, QString &Erreur) const;
     QStringList Tables(const QString &NomBase);
     // Removes the leftovers of a tool whose process was killed: option files of processes that are
     // gone, working bases of a restore whose session no longer holds their lock.

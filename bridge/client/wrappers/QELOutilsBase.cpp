@@ -66,7 +66,8 @@ bool TQELOutilsBase::SauvegarderBase(const QString &NomBase, const QString &Repe
         const auto filtre = QELFiltreSauvegarde::Create();
         filtre->SetnomBase(NomBase);
         filtre->Setrepertoire(Repertoire);
-        filtre->Setfichier(NomFichier);
+        // The component compresses what it writes under a ".gz" name.
+        filtre->Setfichier(NomFichier + u".gz"_s);
         if (FOutilsSql->Sauvegarde(filtre.get()))
             return true;
         QELLog::Ecrire(u"TQELOutilsBase.SauvegarderBase"_s,
@@ -86,6 +87,25 @@ bool TQELOutilsBase::RestaurerBase(const QString &Nomfichier, const QString &Nom
         if (FOutilsSql->Restaure(filtre.get()))
             return true;
         QELLog::Ecrire(u"TQELOutilsBase.RestaurerBase"_s, u"RestaurerBase:"_s + FOutilsSql->errmsgcomplet());
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"RestaurerBase:"_s + QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool TQELOutilsBase::RestaurerBases(const QString &FichierPremiere, const QString &Premiere,
+                                    const QString &FichierSeconde, const QString &Seconde)
+{
+    try {
+        const auto premiere = QELFiltreRestauration::Create();
+        premiere->SetnomBase(Premiere);
+        premiere->Setfichier(FichierPremiere);
+        const auto seconde = QELFiltreRestauration::Create();
+        seconde->SetnomBase(Seconde);
+        seconde->Setfichier(FichierSeconde);
+        if (FOutilsSql->RestaureEnsemble(premiere.get(), seconde.get()))
+            return true;
+        QELLog::Ecrire(u"TQELOutilsBase.RestaurerBases"_s, u"RestaurerBase:"_s + FOutilsSql->errmsgcomplet());
     } catch (const std::exception &e) {
         QELLog::Signaler(u"RestaurerBase:"_s + QString::fromUtf8(e.what()));
     }

@@ -6,7 +6,8 @@
 
 namespace NET::QELVeyClientCOM {
 
-// The wrapper of the component's database tools: back up, restore, test and delete bases on a server.
+// The wrapper of the component's database tools: back up (as gzip-compressed SQL), restore, test and
+// delete bases on a server.
 // Failures answer false; a refused maintenance sign-in shows the full error text (through the display
 // set with DefinirAffichage; only logged without one).
 class TQELOutilsBase : public TDialogueVeyClient
@@ -29,6 +30,10 @@ public:
     bool BaseExiste(const QString &NomBase);
     bool SauvegarderBase(const QString &NomBase, const QString &Repertoire, const QString &NomFichier);
     bool RestaurerBase(const QString &Nomfichier, const QString &NomBase);
+    // Restores two bases together (the second skipped when its file is empty): both are loaded into
+    // new bases before either is replaced, so that a failure leaves both as they were.
+    bool RestaurerBases(const QString &FichierPremiere, const QString &Premiere,
+                        const QString &FichierSeconde, const QString &Seconde);
     bool SupprimerBase(const QString &NomBase);
 
 private:

@@ -121,6 +121,16 @@ TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroit
     EXPECT_THROW(
         cnx.Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(FBase.Nom() + u"_x"_s))),
         EMariaDBError);
+    // The working bases of a restore of its dossiers' bases only.
+    const QString travail = Paie(FAutorise) + u"_qelrst_0123456789ab"_s;
+    EXPECT_NO_THROW(cnx.Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(travail))));
+    EXPECT_NO_THROW(cnx.Executer(u"DROP DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(travail))));
+    EXPECT_THROW(cnx.Executer(u"CREATE DATABASE %1"_s.arg(
+                     TMariaDBConnexion::Identifiant(Paie(FInterdit) + u"_qelrst_0123456789ab"_s))),
+                 EMariaDBError);
+    EXPECT_THROW(cnx.Executer(u"CREATE DATABASE %1"_s.arg(
+                     TMariaDBConnexion::Identifiant(Paie(FAutorise) + u"xqelrst_0123456789ab"_s))),
+                 EMariaDBError);
 
     // The password is drawn once, kept in a file of the owner only, and never the system account's.
     const QString fichier = ComptesCollaborateurs::CheminMotsDePasse(CheminCompte());

@@ -1,0 +1,537 @@
+#include "paytools/SauvegardeDossier.h"
+
+#include "base/Exception.h"
+#include "base/FormatSettings.h"
+#include "base/PrivateTemp.h"
+#include "base/QELLog.h"
+#include "base/QELRegistre.h"
+#include "base/QELVersionFichier.h"
+#include "base/QELZip.h"
+#include "bridge/client/wrappers/QELOutilsBase.h"
+#include "core/QELPaieDatabase.h"
+#include "dal/QELDataBase.h"
+#include "dal/QELQuery.h"
+#include "dal/QelTableVersionBase.h"
+#include "platform/dataset/UtilsMemTable.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+using NET::QELVeyClientCOM::TQELOutilsBase;
+
+namespace SauvegardeDossier {
+
+QString NomDumpPaie(const QString &Code)
+{
+    return u"paie_"_s + Code + u".sql.gz"_s;
+}
+
+QString NomDumpDsn(const QString &Code)
+{
+    return u"dsn_"_s + Code + u".sql.gz"_s;
+}
+
+QString NomAvancement(const QString &Code)
+{
+    return Code + u".svd"_s;
+}
+
+QString NomVersion(const QString &Code)
+{
+    return u"version_"_s + Code + u".ver"_s;
+}
+
+QString BasePaie(const QString &Code)
+{
+    return u"paie_"_s + Code;
+}
+
+QString BaseDsn(const QString &Code)
+{
+    return u"dsn_"_s + Code;
+}
+
+TVersionArchive LireFichierVersion(const QByteArray &Contenu)
+{
+    TVersionArchive v;
+    QString texte = QString::fromUtf8(Contenu);
+    if (texte.startsWith(QChar(0xFEFF)))
+        texte.remove(0, 1);
+    for (const QString &ligne : texte.split(QRegularExpression(u"\\r\\n|\\r|\\n"_s))) {
+        const QString valeur = ligne.mid(ligne.indexOf(u'=') + 1);
+        if (ligne.contains(u"BASE_PAIE="_s))
+            v.BasePaie = valeur.trimmed();
+        else if (ligne.contains(u"BASE_DSN="_s))
+            v.BaseDsn = valeur.trimmed();
+        else if (ligne.contains(u"DOSSIER_SIREN="_s))
+            v.Siren = valeur;
+    }
+    return v;
+}
+
+QString MotDePasseAssistance()
+{
+    const QString cle = u"Software\\QelGroupe\\Sauvegarde"_s;
+    for (const TRootKey racine : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        const QString valeur = QELRegistre::Lire(racine, cle, u"MotDePasseAssistance"_s);
+        if (!valeur.isEmpty())
+            return valeur;
+    }
+    return u"Qel$Svg-Assist#2015"_s;
+}
+
+} // namespace SauvegardeDossier
+
+namespace {
+
+using namespace SauvegardeDossier;
+
+// The progress rows a backup keeps, in this order.
+const QString ColonnesAvancement =
+    u"AD_PERIODE, AD_ETAT_PERIODE, AD_NB_BUL_TOTAL, AD_PREPA_PAIE, AD_NB_BUL_CALCULER, AD_NB_BUL_VALIDER, "
+    "AD_NB_BUL_VIRER, AD_NB_BUL_A_VIRER, AD_NB_BUL_DIFFUSER, AD_NB_DSN_ACCEPTER, AD_NB_DSN_TOTAL, "
+    "AD_NB_EVT_A_TRAITER, AD_PREPA_PAIE_A_VERIFIER, AD_BULLETIN_A_CALCULER, AD_DSN_A_CALCULER, "
+    "AD_DSN_A_GENERER, AD_COMMENTAIRE, ADR_ID, AD_I_NB_SAL, AD_FICHE_PARAM_A_DISPO, AD_B_EN_COURS"_s;
+
+// The columns above that the installation's table has.
+QStringList ColonnesPresentes(TQELPaieDatabase &Superviseur)
+{
+    QStringList colonnes;
+    for (const QString &c : ColonnesAvancement.split(u", "_s))
+        if (Superviseur.Base()->StructureChampExiste(c, u"AVANCEMENT_DOSSIER"_s))
+            colonnes << c;
+    return colonnes;
+}
+
+// A failed base restore, told apart from the errors that propagate.
+struct TEchecBases
+{};
+
+std::function<void(const QString &)> &EtapeRestauration()
+{
+    static std::function<void(const QString &)> etape;
+    return etape;
+}
+
+void Etape(const QString &Nom)
+{
+    if (EtapeRestauration())
+        EtapeRestauration()(Nom);
+}
+
+// The structure version of a kind of base, as the common payroll base keeps it; empty when unknown.
+QString VersionStructure(TQELPaieDatabase &Commune, TypeBdd Type)
+{
+    try {
+        TQelTableVersionBase lecteur(Commune.Base(), PrivateTemp::Folder() + u'/');
+        return QString::number(lecteur.GetVersionBase(Type));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QString SirenDossier(TQELPaieDatabase &Base)
+{
+    const auto q = Base.CreerQuery(u"SELECT ETAB_SIREN FROM ETABLISSEMENT"_s);
+    return q->IsEmpty() ? QString() : q->FieldByName(u"ETAB_SIREN"_s)->AsString();
+}
+
+QString Dossier(const QString &Chemin, const QString &Nom)
+{
+    return QDir(Chemin).filePath(Nom);
+}
+
+// The name of a server lock that holds while the dossier's restore runs.
+QString NomVerrou(const QString &CodeDossier)
+{
+    return u"qel_restauration_"_s + CodeDossier.toLower();
+}
+
+QString Scalaire(TQELPaieDatabase &Base, const QString &Sql, const TValeursSQL &Valeurs)
+{
+    const auto q = Base.CreerQuery(Sql, Valeurs);
+    return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
+}
+
+} // namespace
+
+// --- backup -----------------------------------------------------------------------------------------
+
+TSauve::TSauve(TEnvironnementSauvegarde Environnement)
+    : FEnv(std::move(Environnement))
+{}
+
+QString TSauve::ConstruireNomSauvegarde(const QString &Nom, const QString &CheminFichier)
+{
+    const QString n = Nom.trimmed();
+    // Paths come with either separator: the folder is what precedes the last one.
+    const qsizetype sep = std::max(CheminFichier.lastIndexOf(u'/'), CheminFichier.lastIndexOf(u'\\'));
+    QString dossier = CheminFichier.left(sep + 1);
+    QString fichier = CheminFichier.mid(sep + 1);
+    const QChar separateur = sep >= 0 ? CheminFichier.at(sep) : QChar(u'/');
+    while (dossier.endsWith(u'/') || dossier.endsWith(u'\\'))
+        dossier.chop(1);
+    if (!n.isEmpty()) {
+        if (!fichier.contains(u'-'))
+            fichier.replace(u".aps"_s, u"-"_s + n + u".aps"_s);
+        else
+            fichier = fichier.left(fichier.indexOf(u'-')) + u"-"_s + n + u".aps"_s;
+    } else {
+        if (!fichier.contains(u'-'))
+            return CheminFichier;
+        fichier = fichier.left(fichier.indexOf(u'-')) + u".aps"_s;
+    }
+    return sep >= 0 ? dossier + separateur + fichier : fichier;
+}
+
+QStringList TSauve::LignesVersion(const QString &CodeDossier, bool AvecDsn)
+{
+    TQELPaieDatabase *paie = FEnv.BasePaie(CodeDossier);
+    const QString versionPaie = VersionStructure(*FEnv.Commune, tbPaie);
+    const QString versionSup = VersionStructure(*FEnv.Commune, tbSuperviseur);
+    const QString versionCommune = VersionStructure(*FEnv.Commune, tbCPaieQel);
+    if (versionPaie.isEmpty() || versionSup.isEmpty() || versionCommune.isEmpty())
+        return {};
+    QStringList lignes;
+    if (AvecDsn) {
+        const QString versionDsn = VersionStructure(*FEnv.Commune, tbDsn);
+        if (!versionDsn.isEmpty())
+            lignes << u"BASE_DSN="_s + versionDsn;
+    }
+    const TFormatSettings &f = FormatSettings();
+    lignes << u"BASE_PAIE="_s + versionPaie << u"BASE_SUPERVISEUR="_s + versionSup
+           << u"BASE_C_PAIEQEL="_s + versionCommune
+           << u"BASE_SAUVEGARDE="_s + QDateTime::currentDateTime().toString(
+                                          u"yyyy%1MM%1dd hh%2mm%2ss"_s.arg(f.DateSeparator, f.TimeSeparator))
+           << u"VERSION_EXE="_s + QELVersionFichier::ObtenirChaine(qelfvfMajMinSsVerConstr)
+           << u"VERSION_VEYCLIENTCOM="_s + FEnv.VersionComposant;
+    const QString siren = SirenDossier(*paie);
+    if (!siren.isNull() && paie->NbEnreg(u"SELECT ETAB_SIREN FROM ETABLISSEMENT"_s) > 0)
+        lignes << u"DOSSIER_SIREN="_s + siren;
+    return lignes;
+}
+
+bool TSauve::SauverAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier)
+{
+    const auto q = FEnv.Superviseur->CreerQuery(
+        u"SELECT %1 FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR ORDER BY AD_PERIODE"_s.arg(
+            ColonnesPresentes(*FEnv.Superviseur).join(u", "_s)),
+        {{u"ADR"_s, AdresseIdDossier.toLongLong()}});
+    if (q->IsEmpty())
+        return false;
+    SauverMemTableCSV(q.get(), Fichier);
+    return true;
+}
+
+bool TSauve::CreerFichierAps(const QString &CodeDossier, const QString &Chemin,
+                             const QString &AdresseIdDossier)
+{
+    // The working folder is private: the dumps hold the whole dossier.
+    const QString travail = PrivateTemp::Folder() + u'/' + CodeDossier;
+    if (!QDir().mkpath(travail))
+        return false;
+    const QStringList entrees{NomDumpPaie(CodeDossier), NomDumpDsn(CodeDossier), NomAvancement(CodeDossier),
+                              NomVersion(CodeDossier)};
+    const auto nettoyer = [&] {
+        for (const QString &e : entrees)
+            QFile::remove(Dossier(travail, e));
+    };
+    nettoyer();
+    const auto menage = qScopeGuard(nettoyer);
+
+    TQELOutilsBase outils;
+    if (!outils.ConnectMaintenance(FEnv.Utilisateur, FEnv.MotDePasse, FEnv.Serveur))
+        return false;
+    QStringList fichiers;
+    if (!outils.BaseExiste(BasePaie(CodeDossier)) ||
+        !outils.SauvegarderBase(BasePaie(CodeDossier), travail, BasePaie(CodeDossier) + u".sql"_s))
+        return false;
+    fichiers << Dossier(travail, NomDumpPaie(CodeDossier));
+    const bool avecDsn = outils.BaseExiste(BaseDsn(CodeDossier));
+    if (avecDsn) {
+        if (!outils.SauvegarderBase(BaseDsn(CodeDossier), travail, BaseDsn(CodeDossier) + u".sql"_s))
+            return false;
+        fichiers << Dossier(travail, NomDumpDsn(CodeDossier));
+    }
+    if (!SauverAvancementDossier(Dossier(travail, NomAvancement(CodeDossier)), AdresseIdDossier))
+        return false;
+    fichiers << Dossier(travail, NomAvancement(CodeDossier));
+    const QStringList lignes = LignesVersion(CodeDossier, avecDsn);
+    if (lignes.isEmpty())
+        return false;
+    {
+        QFile version(Dossier(travail, NomVersion(CodeDossier)));
+        if (!version.open(QIODevice::WriteOnly))
+            return false;
+        version.write("\xEF\xBB\xBF" + (lignes.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+    }
+    fichiers << Dossier(travail, NomVersion(CodeDossier));
+
+    // Written beside its place under a temporary name, renamed once complete: an archive at Chemin is
+    // always a whole one.
+    const QString partiel = Chemin + u".partiel"_s;
+    QFile::remove(partiel);
+    try {
+        TEncryptedZipFile zip(MotDePasse);
+        zip.OnProgress = SurProgressionSauvegardeZipFile;
+        zip.Open(partiel, zmWrite);
+        // The dumps are compressed already: stored as they are.
+        for (const QString &f : std::as_const(fichiers))
+            zip.Add(f, QFileInfo(f).fileName(), f.endsWith(u".gz"_s) ? zcStored : zcDeflate);
+        zip.Close();
+    } catch (...) {
+        QFile::remove(partiel);
+        throw;
+    }
+    QFile::remove(Chemin);
+    if (!QFile::rename(partiel, Chemin)) {
+        QFile::remove(partiel);
+        return false;
+    }
+    return true;
+}
+
+// --- restore ----------------------------------------------------------------------------------------
+
+void TRestaure::DefinirEtape(std::function<void(const QString &)> Etape)
+{
+    EtapeRestauration() = std::move(Etape);
+}
+
+TRestaure::TRestaure(TEnvironnementSauvegarde Environnement)
+    : FEnv(std::move(Environnement))
+{}
+
+QString TRestaure::CodeDossierArchive(const QString &NomCheminFichier)
+{
+    TEncryptedZipFile zip;
+    zip.Open(NomCheminFichier, zmRead);
+    const QStringList noms = zip.FileNames();
+    if (noms.isEmpty())
+        throw Exception(u"Aucun fichier dans la sauvegarde : \"%1\""_s.arg(NomCheminFichier));
+    for (const QString &nom : noms)
+        if (nom.contains(u".svd"_s))
+            return QFileInfo(nom).completeBaseName();
+    throw Exception(u"Aucun fichier .svd dans la sauvegarde : \"%1\""_s.arg(NomCheminFichier));
+}
+
+void TRestaure::ChangerValeurAccesRestau(const QString &CodeDossier, const QString &Valeur)
+{
+    FEnv.BasePaie(CodeDossier)
+        ->ExecuterSQL(
+            u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (:CLE, :VALEUR) ON DUPLICATE KEY UPDATE "
+            "PD_VALEUR = :VALEUR2"_s,
+            {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}, {u"VALEUR"_s, Valeur}, {u"VALEUR2"_s, Valeur}});
+}
+
+bool TRestaure::PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+{
+    return Scalaire(BasePaie, u"SELECT GET_LOCK(:NOM, 0)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}}) == u"1"_s;
+}
+
+void TRestaure::RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+{
+    Scalaire(BasePaie, u"SELECT RELEASE_LOCK(:NOM)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}});
+}
+
+bool TRestaure::RestaurationEnCours(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+{
+    const QString valeur = Scalaire(BasePaie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                    {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}});
+    if (valeur != u"1"_s)
+        return false;
+    return Scalaire(BasePaie, u"SELECT IS_USED_LOCK(:NOM)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}}) !=
+           QString();
+}
+
+void TRestaure::SupprimerFichierDansTemp(const QString &NomCheminFichier, const QString &CheminDecompression)
+{
+    QString code;
+    try {
+        code = CodeDossierArchive(NomCheminFichier);
+    } catch (const std::exception &) {
+        return;
+    }
+    for (const QString &nom : {NomDumpPaie(code), NomDumpDsn(code), NomAvancement(code), NomVersion(code)})
+        QFile::remove(Dossier(CheminDecompression, nom));
+}
+
+void TRestaure::RestaurerAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier)
+{
+    const std::unique_ptr<TDataSet> lignes = ChargerMemTableCSV(Fichier);
+    if (lignes->IsEmpty())
+        throw Exception(u"Aucune ligne d'avancement dans la sauvegarde."_s);
+    const QStringList attendues = ColonnesPresentes(*FEnv.Superviseur);
+    FEnv.Superviseur->ExecuterSQL(u"DELETE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR"_s,
+                                  {{u"ADR"_s, AdresseIdDossier.toLongLong()}});
+    for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+        QStringList colonnes, parametres;
+        TValeursSQL valeurs;
+        for (int i = 0; i < lignes->FieldCount(); ++i) {
+            const TField *champ = lignes->Fields(i);
+            // Only the table's known columns, whatever the file says: its names reach the statement.
+            const QString nom = champ->FieldName().toUpper();
+            if (!attendues.contains(nom) || colonnes.contains(nom))
+                continue;
+            // A null value is left to the column's default, which is null for the columns that take one.
+            if (champ->IsNull())
+                continue;
+            QVariant valeur = champ->AsVariant();
+            if (nom == u"ADR_ID"_s && !AdresseIdDossier.isEmpty())
+                valeur = AdresseIdDossier.toLongLong();
+            colonnes << nom;
+            parametres << u":P"_s + QString::number(i);
+            valeurs.append({u"P"_s + QString::number(i), valeur});
+        }
+        if (!colonnes.contains(u"ADR_ID"_s))
+            throw Exception(u"Ligne d'avancement sans ADR_ID dans la sauvegarde."_s);
+        FEnv.Superviseur->ExecuterSQL(u"INSERT INTO AVANCEMENT_DOSSIER (%1) VALUES (%2)"_s.arg(
+                                          colonnes.join(u", "_s), parametres.join(u", "_s)),
+                                      valeurs);
+    }
+}
+
+bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QString &CheminDecompression,
+                                    const QString &CodeDossier, const QString &AdresseIdDossier)
+{
+    const auto progression = [this](int Position) {
+        if (Progression)
+            Progression(Position);
+    };
+    const QString a = CodeDossierArchive(NomCheminFichier);
+    const QString &t = CodeDossier;
+    const QString dumpPaie = Dossier(CheminDecompression, NomDumpPaie(a));
+    const QString dumpDsn = Dossier(CheminDecompression, NomDumpDsn(a));
+    const QString avancement = Dossier(CheminDecompression, NomAvancement(a));
+    const QString version = Dossier(CheminDecompression, NomVersion(a));
+    for (const QString &f : {dumpPaie, dumpDsn, avancement, version})
+        QFile::remove(f);
+    if (!QELZip::ExtraireArchive(NomCheminFichier, CheminDecompression, QString(), false))
+        return false;
+    progression(1);
+    Etape(u"extrait"_s);
+
+    TQELOutilsBase outils;
+    if (!outils.ConnectMaintenance(FEnv.Utilisateur, FEnv.MotDePasse, FEnv.Serveur))
+        return false;
+    const auto sansVersion = qScopeGuard([&version] { QFile::remove(version); });
+
+    TQELPaieDatabase *paie = FEnv.BasePaie(t);
+    enum { sirenInconnu, sirenEgal, sirenDifferent } siren = sirenInconnu;
+    if (QFileInfo::exists(version)) {
+        const QString sirenCible = SirenDossier(*paie);
+        QFile f(version);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(u"Fichier de version illisible : %1"_s.arg(version));
+        const TVersionArchive v = LireFichierVersion(f.readAll());
+        for (const auto &[archive, type, nom] :
+             {std::tuple{v.BasePaie, tbPaie, u"paie"_s}, std::tuple{v.BaseDsn, tbDsn, u"dsn"_s}}) {
+            if (archive.isEmpty())
+                continue;
+            // An installation that keeps no version of that kind cannot compare: nothing refused.
+            const QString installe = VersionStructure(*FEnv.Commune, type);
+            bool ok = false;
+            const int numero = archive.toInt(&ok);
+            if (!installe.isEmpty() && (!ok || numero > installe.toInt()))
+                throw Exception(
+                    u"Action interrompue : version %1 de l'import trop récente. De %2 vers %3"_s.arg(
+                        nom, archive, installe));
+        }
+        siren = v.Siren.isEmpty() ? sirenInconnu : v.Siren == sirenCible ? sirenEgal : sirenDifferent;
+    }
+    const auto demander = [this](const QString &Message) { return !Question || Question(Message); };
+    if (t != a) {
+        if (!demander(
+                u"Le nom du dossier sélectionné %1 sur le tableau de bord et le nom du dossier à importer "
+                "%2 ne sont pas identiques. \r\nVoulez-vous continuer ? "_s.arg(t, a)))
+            return false;
+    } else if (siren == sirenInconnu) {
+        if (!demander(
+                u"Le dossier %1 est déjà présent mais impossible de vérifier si le SIREN est identique. "
+                "\r\nVoulez-vous continuer ?"_s.arg(t)))
+            return false;
+    } else if (siren == sirenDifferent) {
+        if (!demander(u"Le dossier %1 est déjà présent mais le SIREN de la sauvegarde n'est pas identique. "
+                      "\r\nVoulez-vous continuer ?"_s.arg(t)))
+            return false;
+    }
+    Etape(u"verifie"_s);
+
+    // Nothing was touched so far. The progress rows change in a transaction that commits only once
+    // the bases are swapped in; the bases are swapped together or not at all.
+    if (!QFileInfo::exists(avancement))
+        throw Exception(u"Aucun fichier .svd dans la sauvegarde : \"%1\""_s.arg(NomCheminFichier));
+    try {
+        FEnv.Superviseur->EnTransaction([&] {
+            RestaurerAvancementDossier(avancement, AdresseIdDossier);
+            Etape(u"avancement"_s);
+            const bool avecPaie = QFileInfo::exists(dumpPaie);
+            const bool avecDsn = QFileInfo::exists(dumpDsn);
+            if ((avecPaie || avecDsn) &&
+                !(avecPaie ? outils.RestaurerBases(dumpPaie, BasePaie(t), avecDsn ? dumpDsn : QString(),
+                                                   BaseDsn(t))
+                           : outils.RestaurerBases(dumpDsn, BaseDsn(t), QString(), QString())))
+                throw TEchecBases();
+            Etape(u"remplace"_s);
+            progression(2);
+            // The company's establishment points to the target dossier; the restored base brought its
+            // own lock setting: the dossier stays locked until the restore ends.
+            paie->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ADR_ID = :ADR, ETAB_MATRICULE = :CODE WHERE "
+                              "ETAB_B_ENTREPRISE = TRUE"_s,
+                              {{u"ADR"_s, AdresseIdDossier.toLongLong()}, {u"CODE"_s, t}});
+            ChangerValeurAccesRestau(t, u"1"_s);
+            progression(3);
+        });
+    } catch (const TEchecBases &) {
+        return false;
+    }
+    progression(4);
+    return true;
+}
+
+TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QString &CheminDecompression,
+                                       const QString &CodeDossier, const QString &AdresseIdDossier)
+{
+    TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
+    const QString valeur = Scalaire(paie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                    {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}});
+    if (valeur == u"1"_s && RestaurationEnCours(paie, CodeDossier))
+        return irEnCours;
+    // "1" without a session behind it is what a killed restore left: the dossier is free.
+    if (!valeur.isEmpty() && valeur != u"0"_s && valeur != u"1"_s)
+        return irValeurInattendue;
+    if (!PrendreVerrou(paie, CodeDossier))
+        return irEnCours;
+    try {
+        const auto fin = qScopeGuard([&] {
+            if (QFileInfo::exists(NomCheminFichier))
+                SupprimerFichierDansTemp(NomCheminFichier, CheminDecompression);
+            try {
+                ChangerValeurAccesRestau(CodeDossier, u"0"_s);
+            } catch (const std::exception &e) {
+                QELLog::Signaler(u"Verrou de restauration du dossier %1 non levé : %2"_s.arg(
+                    CodeDossier, QString::fromUtf8(e.what())));
+            }
+            try {
+                RendreVerrou(paie, CodeDossier);
+            } catch (...) {
+            }
+        });
+        ChangerValeurAccesRestau(CodeDossier, u"1"_s);
+        Etape(u"verrouille"_s);
+        if (!QFileInfo(NomCheminFichier).isFile())
+            return irArchiveAbsente;
+        return RestaurationDossier(NomCheminFichier, CheminDecompression, CodeDossier, AdresseIdDossier)
+                   ? irRestaure
+                   : irEchec;
+    } catch (const std::exception &e) {
+        throw Exception(
+            u"Erreur lors de la restauration du dossier (%1) !"_s.arg(QString::fromUtf8(e.what())));
+    }
+}

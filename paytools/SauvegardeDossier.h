@@ -1,0 +1,131 @@
+#pragma once
+
+#include "base/EncryptedZipFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TQELPaieDatabase;
+
+// What a dossier's backup and restore reach besides the archive: the SQL tools' maintenance sign-in
+// (database account and dossier server), the supervisor and common payroll bases, and the dossier's
+// bases by code (the DSN one may be null: none, or it cannot be opened).
+struct TEnvironnementSauvegarde
+{
+    QString Utilisateur;
+    QString MotDePasse;
+    QString Serveur;
+    TQELPaieDatabase *Superviseur = nullptr;
+    TQELPaieDatabase *Commune = nullptr;
+    std::function<TQELPaieDatabase *(const QString &Code)> BasePaie;
+    std::function<TQELPaieDatabase *(const QString &Code)> BaseDsn;
+    // The version written as VERSION_VEYCLIENTCOM: the client component's library.
+    QString VersionComposant;
+};
+
+namespace SauvegardeDossier {
+
+// The archive's entries of dossier Code.
+QString NomDumpPaie(const QString &Code);
+QString NomDumpDsn(const QString &Code);
+QString NomAvancement(const QString &Code);
+QString NomVersion(const QString &Code);
+// The dossier's bases on the server.
+QString BasePaie(const QString &Code);
+QString BaseDsn(const QString &Code);
+
+// What a restore reads in an archive's version file: the structure versions of its payroll and DSN
+// bases (empty when the file gives none) and the dossier's SIREN. Lines of other keys are ignored.
+struct TVersionArchive
+{
+    QString BasePaie;
+    QString BaseDsn;
+    QString Siren;
+};
+TVersionArchive LireFichierVersion(const QByteArray &Contenu);
+
+// The password of the archives sent to the customer support: the setting "MotDePasseAssistance" of
+// "Software\QelGroupe\Sauvegarde", by default the program's historical value. Never logged.
+QString MotDePasseAssistance();
+
+} // namespace SauvegardeDossier
+
+// Writes a dossier's backup archive (".aps"): the gzip-compressed dumps of its payroll base and, when it
+// exists, of its DSN base, its production-progress rows and a version file.
+class TSauve
+{
+public:
+    explicit TSauve(TEnvironnementSauvegarde Environnement);
+
+    // Zip progress, given to the archive writer.
+    TZipProgressEvent SurProgressionSauvegardeZipFile;
+    // The archive's password; empty for none.
+    QString MotDePasse;
+
+    // Writes the archive Chemin for the dossier; false when a step fails (nothing at Chemin then). The
+    // archive is written under a temporary name beside Chemin and renamed once complete.
+    bool CreerFichierAps(const QString &CodeDossier, const QString &Chemin, const QString &AdresseIdDossier);
+    // The archive path with the backup's name Nom applied ("ABC.aps" with "MARS" gives "ABC-MARS.aps").
+    static QString ConstruireNomSauvegarde(const QString &Nom, const QString &CheminFichier);
+    // The lines of the version file.
+    QStringList LignesVersion(const QString &CodeDossier, bool AvecDsn);
+
+private:
+    bool SauverAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier);
+
+    TEnvironnementSauvegarde FEnv;
+};
+
+// Restores a dossier from a backup archive. The archive's bases are loaded into new bases and swapped
+// in together only once all are loaded, so that a restore that fails or is killed at any step leaves
+// the dossier's bases as they were; the progress rows change in one transaction.
+class TRestaure
+{
+public:
+    // The questions asked before a base is touched (Yes and Abort); true to go on.
+    using TQuestion = std::function<bool(const QString &Message)>;
+    // Called at each step of a restore with its name ("extrait", "verifie", "verrouille", "remplace",
+    // "avancement"); the tests that kill a restore half-way stop there.
+    static void DefinirEtape(std::function<void(const QString &Etape)> Etape);
+
+    explicit TRestaure(TEnvironnementSauvegarde Environnement);
+
+    // Asked before restoring; unset answers Yes.
+    TQuestion Question;
+    // Advances the progress (1 to 4).
+    std::function<void(int Position)> Progression;
+
+    // The dossier code of an archive: the name of its ".svd" entry. Raises Exception when the archive
+    // holds no entry or no such entry.
+    static QString CodeDossierArchive(const QString &NomCheminFichier);
+    // Sets the dossier's restore lock ("1" while a restore runs, "0" otherwise).
+    void ChangerValeurAccesRestau(const QString &CodeDossier, const QString &Valeur);
+    // Restores the archive into the dossier CodeDossier (address id AdresseIdDossier) through the folder
+    // CheminDecompression; true on success. Refusals (confirmation, archive, connection, base) answer
+    // false; a version too recent and a damaged archive raise Exception. Either way the dossier's bases
+    // are the old ones unless true.
+    bool RestaurationDossier(const QString &NomCheminFichier, const QString &CheminDecompression,
+                             const QString &CodeDossier, const QString &AdresseIdDossier);
+    // The whole restore as the dialog runs it: the dossier's lock checked and set, the restore, then on
+    // every path the extracted files deleted and the lock cleared. An error raises Exception "Erreur
+    // lors de la restauration du dossier (...) !" once the lock is cleared.
+    enum TIssue { irRestaure, irEchec, irEnCours, irValeurInattendue, irArchiveAbsente };
+    TIssue Restaurer(const QString &NomCheminFichier, const QString &CheminDecompression,
+                     const QString &CodeDossier, const QString &AdresseIdDossier);
+    // Deletes the archive's extracted files from the folder.
+    static void SupprimerFichierDansTemp(const QString &NomCheminFichier, const QString &CheminDecompression);
+    // Whether a restore of the dossier runs now: its lock reads "1" and the session that set it still
+    // holds the server lock (a restore whose process was killed left "1" without one).
+    static bool RestaurationEnCours(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
+    // Takes the server lock of the dossier's restore on that base's session; false when another session
+    // holds it.
+    static bool PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
+    static void RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
+
+private:
+    void RestaurerAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier);
+
+    TEnvironnementSauvegarde FEnv;
+};

@@ -1,0 +1,438 @@
+#include "paytools/ihm/FormSauvegarde.h"
+
+#include "base/Exception.h"
+#include "base/PrivateTemp.h"
+#include "base/QELChaine.h"
+#include "base/RegistreIni.h"
+#include "ui/messages/QelMessageDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString RacineRegistre = u"Software\\QelGroupe"_s;
+
+QString Bureau()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+// The last backup folder, with a trailing separator.
+QString DernierDossier()
+{
+    QString chemin = TRegistreIni(RacineRegistre).ReadString(u"Sauvegarde"_s, u"Chemin"_s, Bureau());
+    if (!chemin.endsWith(u'/'))
+        chemin += u'/';
+    return chemin;
+}
+
+void RetenirDossier(const QString &Chemin)
+{
+    try {
+        TRegistreIni(RacineRegistre)
+            .WriteString(u"Sauvegarde"_s, u"Chemin"_s, QFileInfo(Chemin).absolutePath());
+    } catch (const std::exception &) {
+        // The folder is only a convenience for the next time.
+    }
+}
+
+// A name edit that takes the characters of a code only, letters upper-cased.
+class TFiltreCode : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Objet, QEvent *Evenement) override
+    {
+        if (Evenement->type() != QEvent::KeyPress)
+            return false;
+        auto *touche = static_cast<QKeyEvent *>(Evenement);
+        if (touche->text().isEmpty() || !touche->text().at(0).isPrint())
+            return false;
+        QChar c = touche->text().at(0);
+        QELChaine::CaracteresCodeAutorise(c, false, false);
+        if (c.isNull())
+            return true;
+        if (c != touche->text().at(0)) {
+            static_cast<QLineEdit *>(Objet)->insert(QString(c));
+            return true;
+        }
+        return false;
+    }
+};
+
+QPushButton *BoutonPoints(QWidget *Parent, const QString &Nom)
+{
+    auto *b = new QPushButton(u"..."_s, Parent);
+    b->setObjectName(Nom);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(u"...."_s) + 16);
+    return b;
+}
+
+// The window's frame: its name and caption, a progress bar from 0 to Maximum at the top.
+QProgressBar *Cadre(QDialog &Fenetre, const QString &Nom, const QString &Titre, int Maximum)
+{
+    Fenetre.setObjectName(Nom);
+    Fenetre.setWindowTitle(Titre);
+    auto *disposition = new QVBoxLayout(&Fenetre);
+    auto *progression = new QProgressBar(&Fenetre);
+    progression->setObjectName(u"ProgressBar"_s);
+    progression->setRange(0, Maximum);
+    progression->setValue(0);
+    disposition->addWidget(progression);
+    return progression;
+}
+
+// "&OK" and "&Fermer" at the foot, on the right.
+void BoutonsOkFermer(QDialog &Fenetre, QPushButton *&Ok, QPushButton *&Fermer)
+{
+    auto *boutons = new QHBoxLayout;
+    boutons->addStretch();
+    Ok = new QPushButton(u"&OK"_s, &Fenetre);
+    Ok->setObjectName(u"BoutonOK"_s);
+    Fermer = new QPushButton(u"&Fermer"_s, &Fenetre);
+    Fermer->setObjectName(u"BoutonFermer"_s);
+    boutons->addWidget(Ok);
+    boutons->addWidget(Fermer);
+    static_cast<QVBoxLayout *>(Fenetre.layout())->addLayout(boutons);
+    QObject::connect(Fermer, &QPushButton::clicked, &Fenetre, &QDialog::reject);
+}
+
+} // namespace
+
+// --- backup -----------------------------------------------------------------------------------------
+
+TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
+    : QDialog(Parent)
+    , FServices(std::move(Services))
+{
+    FProgression = Cadre(*this, u"FormSauvegarde"_s, u"Sauvegarde"_s, 100);
+    auto *disposition = static_cast<QVBoxLayout *>(layout());
+
+    FSupport = new QGroupBox(u"Support"_s, this);
+    FSupport->setObjectName(u"GroupBoxSupport"_s);
+    auto *support = new QVBoxLayout(FSupport);
+    FModeChemin = new QRadioButton(u"Sélectionner le chemin de sauvegarde"_s, FSupport);
+    FModeChemin->setObjectName(u"RadioButtonChemin"_s);
+    FModeAssistance = new QRadioButton(u"Envoi du dossier à l'assistance clientèle"_s, FSupport);
+    FModeAssistance->setObjectName(u"RadioButtonAssistance"_s);
+    FModeGed = new QRadioButton(u"Envoi dans la GED"_s, FSupport);
+    FModeGed->setObjectName(u"RadioButtonGed"_s);
+    auto *note = new QLabel(u"(A utiliser avec l'aide d'un technicien)"_s, FSupport);
+    FChemin = new QLineEdit(FSupport);
+    FChemin->setObjectName(u"EditChemin"_s);
+    FChemin->setMinimumWidth(380);
+    QPushButton *parcourir = BoutonPoints(FSupport, u"BoutonChemin"_s);
+    FCheminGed = new QLabel(FSupport);
+    FCheminGed->setObjectName(u"LabelCheminGed"_s);
+    QPushButton *noeud = BoutonPoints(FSupport, u"BoutonGed"_s);
+    support->addWidget(FModeChemin);
+    auto *ligneChemin = new QHBoxLayout;
+    ligneChemin->addWidget(FChemin, 1);
+    ligneChemin->addWidget(parcourir);
+    support->addLayout(ligneChemin);
+    auto *ligneAssistance = new QHBoxLayout;
+    ligneAssistance->addWidget(FModeAssistance);
+    ligneAssistance->addWidget(note);
+    ligneAssistance->addStretch();
+    support->addLayout(ligneAssistance);
+    support->addWidget(FModeGed);
+    auto *ligneGed = new QHBoxLayout;
+    ligneGed->addWidget(FCheminGed, 1);
+    ligneGed->addWidget(noeud);
+    support->addLayout(ligneGed);
+    FSupport->setToolTip(
+        u"La sauvegarde contiendra : \r\n- Les données paie du dossier\r\n- Les données dsn du dossier"_s);
+    disposition->addWidget(FSupport);
+
+    auto *groupeNom = new QGroupBox(u"Nom de la sauvegarde"_s, this);
+    groupeNom->setObjectName(u"GroupBoxNom"_s);
+    auto *ligneNom = new QHBoxLayout(groupeNom);
+    FNom = new QLineEdit(groupeNom);
+    FNom->setObjectName(u"EditNom"_s);
+    FNom->installEventFilter(new TFiltreCode(FNom));
+    FNom->setToolTip(u"Personnaliser votre sauvegarde dossier en y ajoutant un nom."_s);
+    ligneNom->addWidget(FNom);
+    disposition->addWidget(groupeNom);
+
+    FAvertissement = new QLabel(
+        u"Attention ! Le fichier de sauvegarde existe déjà sur le chemin spécifié. Il sera écrasé."_s, this);
+    FAvertissement->setObjectName(u"LabelAvertissement"_s);
+    FAvertissement->setWordWrap(true);
+    disposition->addWidget(FAvertissement);
+
+    BoutonsOkFermer(*this, FOk, FFermer);
+
+    connect(FNom, &QLineEdit::textEdited, this, [this] {
+        FChemin->setText(TSauve::ConstruireNomSauvegarde(FNom->text(), FChemin->text()));
+        ControlerFichierExistant();
+    });
+    connect(FChemin, &QLineEdit::textChanged, this, [this] {
+        if (!FCodeDossier.isEmpty() && QFileInfo(FChemin->text()).fileName().isEmpty())
+            FChemin->setText(FChemin->text() + FCodeDossier + u".aps"_s);
+        ControlerFichierExistant();
+    });
+    connect(parcourir, &QPushButton::clicked, this, [this] {
+        const QFileInfo info(FChemin->text());
+        const QString depart = QFileInfo(info.absolutePath()).isDir() ? info.absolutePath() : Bureau();
+        const QString dossier = QFileDialog::getExistingDirectory(this, QString(), depart);
+        if (dossier.isEmpty())
+            return;
+        FChemin->setText(QDir(dossier).filePath(info.fileName()));
+    });
+    connect(noeud, &QPushButton::clicked, this, [this] {
+        QString id, chemin;
+        if (!FServices.DemanderNoeud || !FServices.DemanderNoeud(id, chemin))
+            return;
+        if (id.toLongLong() > 0 || !chemin.isEmpty()) {
+            FNoeudId = id;
+            FNoeudChemin = chemin;
+            FNoeudChoisi = true;
+            FCheminGed->setText(chemin);
+        }
+    });
+    for (QRadioButton *r : {FModeChemin, FModeAssistance, FModeGed})
+        connect(r, &QRadioButton::toggled, this, &TFormSauvegarde::ControlerFichierExistant);
+    connect(FOk, &QPushButton::clicked, this, &TFormSauvegarde::Valider);
+}
+
+TFormSauvegarde::~TFormSauvegarde() = default;
+
+int TFormSauvegarde::AfficherFeuille(const TServicesSauvegarde &Services, const QString &CodeDossier,
+                                     const QString &Periode, const QString &AdresseIdDossier, QWidget *Parent)
+{
+    TFormSauvegarde fenetre(Services, Parent);
+    fenetre.Preparer(CodeDossier, Periode, AdresseIdDossier);
+    return fenetre.exec();
+}
+
+void TFormSauvegarde::Preparer(const QString &CodeDossier, const QString &Periode,
+                               const QString &AdresseIdDossier)
+{
+    FCodeDossier = CodeDossier;
+    FPeriode = Periode;
+    FAdresseId = AdresseIdDossier;
+    FNoeudId = u"-1"_s;
+    FNoeudChemin.clear();
+    FNoeudChoisi = false;
+    FNom->clear();
+    FCheminGed->setText(FServices.CheminGedSauvegarde ? FServices.CheminGedSauvegarde() : QString());
+    FModeChemin->setChecked(true);
+    FChemin->setText(DernierDossier() + CodeDossier + u".aps"_s);
+    ControlerFichierExistant();
+}
+
+void TFormSauvegarde::ControlerFichierExistant()
+{
+    FAvertissement->setVisible(FModeChemin->isChecked() && QFileInfo(FChemin->text()).isFile());
+}
+
+void TFormSauvegarde::Informer(const QString &Texte, bool Avertir)
+{
+    if (FServices.Message)
+        FServices.Message(Texte, Avertir);
+    else
+        QelMessageDlg::Afficher(Texte, Avertir ? mtWarning : mtInformation, {mbOK}, 0, mrOk, this);
+}
+
+void TFormSauvegarde::Valider()
+{
+    const QFileInfo info(FChemin->text());
+    const QString temporaire = PrivateTemp::Folder() + u'/' + info.fileName();
+    if (FModeChemin->isChecked() && !QFileInfo(info.absolutePath()).isDir()) {
+        Informer(u"Opération abandonnée, le chemin de sauvegarde n'existe pas !"_s, true);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (QWidget *w : std::initializer_list<QWidget *>{FOk, FFermer, FSupport})
+        w->setEnabled(false);
+    const auto fin = qScopeGuard([&] {
+        QFile::remove(temporaire);
+        QApplication::restoreOverrideCursor();
+        for (QWidget *w : std::initializer_list<QWidget *>{FOk, FFermer, FSupport})
+            w->setEnabled(true);
+        FProgression->setValue(0);
+    });
+    const bool assistance = FModeAssistance->isChecked();
+    const bool ged = FModeGed->isChecked();
+    const QString chemin = assistance || ged ? temporaire : info.absoluteFilePath();
+    TSauve sauve(FServices.Environnement());
+    if (assistance)
+        sauve.MotDePasse = SauvegardeDossier::MotDePasseAssistance();
+    sauve.SurProgressionSauvegardeZipFile = [this](const QString &Fichier, qint64 Position) {
+        const qint64 taille = QFileInfo(Fichier).size();
+        FProgression->setValue(taille > 0 ? int(qMin<qint64>(100, Position * 100 / taille)) : 100);
+        // Painted at once; no event loop here, whose timers would reach the bases in the middle.
+        FProgression->repaint();
+    };
+    if (!sauve.CreerFichierAps(FCodeDossier, chemin, FAdresseId)) {
+        Informer(u"Echec de la sauvegarde !"_s, false);
+        return;
+    }
+    RetenirDossier(chemin);
+    if (assistance && FServices.EnvoyerFtp)
+        FServices.EnvoyerFtp(FCodeDossier, chemin);
+    else if (ged && FServices.ClasserDansGed)
+        FServices.ClasserDansGed(FCodeDossier, chemin, FPeriode, FNoeudChoisi ? FNoeudId : QString());
+    Informer(u"Sauvegarde effectuée !"_s, false);
+    ControlerFichierExistant();
+}
+
+// --- restore ----------------------------------------------------------------------------------------
+
+TFormRestaure::TFormRestaure(TServicesSauvegarde Services, QList<TDossier> Dossiers, QWidget *Parent)
+    : QDialog(Parent)
+    , FServices(std::move(Services))
+    , FTableauDossier(std::move(Dossiers))
+{
+    FProgression = Cadre(*this, u"FormRestaure"_s, u"Restauration"_s, 4);
+    auto *disposition = static_cast<QVBoxLayout *>(layout());
+    FGroupeChemin = new QGroupBox(u"Sélectionner le chemin du fichier de sauvegarde "_s, this);
+    FGroupeChemin->setObjectName(u"GroupBoxChemin"_s);
+    FGroupeChemin->setToolTip(
+        u"Le dossier sera bloqué dans Sorbell et le tableau de bord lors de la restauration.\r\nLes données "
+        "actuelles de paie et de DSN seront écrasées par celles dans la sauvegarde."_s);
+    auto *ligne = new QHBoxLayout(FGroupeChemin);
+    FChemin = new QLineEdit(FGroupeChemin);
+    FChemin->setObjectName(u"EditChemin"_s);
+    FChemin->setMinimumWidth(380);
+    QPushButton *parcourir = BoutonPoints(FGroupeChemin, u"BoutonChemin"_s);
+    ligne->addWidget(FChemin, 1);
+    ligne->addWidget(parcourir);
+    disposition->addWidget(FGroupeChemin);
+    auto *groupeDossier = new QGroupBox(u"Sélection du dossier"_s, this);
+    groupeDossier->setObjectName(u"GroupBoxDossier"_s);
+    auto *ligneDossier = new QHBoxLayout(groupeDossier);
+    FDossiers = new QComboBox(groupeDossier);
+    FDossiers->setObjectName(u"ComboBoxDossier"_s);
+    ligneDossier->addWidget(FDossiers, 1);
+    disposition->addWidget(groupeDossier);
+    BoutonsOkFermer(*this, FOk, FFermer);
+
+    connect(FDossiers, &QComboBox::currentTextChanged, this, [this](const QString &Code) {
+        if (FDossierOuvert)
+            return;
+        for (const TDossier &d : std::as_const(FTableauDossier))
+            if (d.Code == Code)
+                FAdresseIdDossier = d.AdrId;
+    });
+    connect(FChemin, &QLineEdit::textChanged, this, [this] {
+        if (FDossierOuvert && QFileInfo(FChemin->text()).fileName().isEmpty())
+            FChemin->setText(FChemin->text() + FNomFichier);
+    });
+    connect(parcourir, &QPushButton::clicked, this, [this] {
+        const QString fichier = QFileDialog::getOpenFileName(
+            this, QString(), QFileInfo(FChemin->text()).absolutePath(), u"Sauvegarde dossier (*.aps)"_s);
+        if (!fichier.isEmpty())
+            FChemin->setText(fichier);
+    });
+    connect(FOk, &QPushButton::clicked, this, &TFormRestaure::Valider);
+}
+
+TFormRestaure::~TFormRestaure() = default;
+
+int TFormRestaure::AfficherFeuille(const TServicesSauvegarde &Services, const QList<TDossier> &Dossiers,
+                                   const QString &AdresseDossier, QWidget *Parent)
+{
+    TFormRestaure fenetre(Services, Dossiers, Parent);
+    fenetre.Preparer(AdresseDossier);
+    return fenetre.exec();
+}
+
+void TFormRestaure::Preparer(const QString &AdresseDossier)
+{
+    FNomFichier.clear();
+    FAdresseIdDossier.clear();
+    FDossierOuvert = !AdresseDossier.isEmpty();
+    FDossiers->clear();
+    FDossiers->setEnabled(true);
+    for (const TDossier &d : std::as_const(FTableauDossier))
+        FDossiers->addItem(d.Code);
+    FProgression->setMaximum(4);
+    if (FDossierOuvert) {
+        for (qsizetype i = 0; i < FTableauDossier.size(); ++i)
+            if (FTableauDossier.at(i).AdrId == AdresseDossier) {
+                FDossiers->setCurrentIndex(int(i));
+                FNomFichier = FTableauDossier.at(i).Code + u".aps"_s;
+            }
+        FDossiers->setEnabled(false);
+        FAdresseIdDossier = AdresseDossier;
+    } else if (!FTableauDossier.isEmpty())
+        FAdresseIdDossier = FTableauDossier.first().AdrId;
+    FChemin->setText(DernierDossier());
+}
+
+void TFormRestaure::Informer(const QString &Texte)
+{
+    if (FServices.Message)
+        FServices.Message(Texte, false);
+    else
+        QelMessageDlg::Afficher(Texte, mtInformation, {mbOK}, 0, mrOk, this);
+}
+
+void TFormRestaure::Valider()
+{
+    const QString code = FDossiers->currentText();
+    if (code.isEmpty()) {
+        Informer(u"Veuillez sélectionner un dossier !"_s);
+        return;
+    }
+    const QString archive = FChemin->text();
+    TRestaure restaure(FServices.Environnement());
+    restaure.Question = FServices.Question ? FServices.Question : [this](const QString &Message) {
+        return QelMessageDlg::Afficher(Message, mtWarning, {mbYes, mbAbort}, 0, mrYes, this) == mrYes;
+    };
+    restaure.Progression = [this](int Position) {
+        FProgression->setValue(Position);
+        // Painted at once; no event loop here: the restore holds a transaction open.
+        FProgression->repaint();
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (QWidget *w : std::initializer_list<QWidget *>{FOk, FFermer, FGroupeChemin})
+        w->setEnabled(false);
+    const auto fin = qScopeGuard([&] {
+        QApplication::restoreOverrideCursor();
+        for (QWidget *w : std::initializer_list<QWidget *>{FOk, FFermer, FGroupeChemin})
+            w->setEnabled(true);
+        FProgression->setValue(0);
+    });
+    if (QFileInfo(archive).isFile())
+        RetenirDossier(archive);
+    // The extraction folder is private: the dumps hold the whole dossier.
+    switch (restaure.Restaurer(archive, PrivateTemp::Folder(), code, FAdresseIdDossier)) {
+    case TRestaure::irEnCours:
+        Informer(u"Une restauration est déjà en cours !"_s);
+        return;
+    case TRestaure::irValeurInattendue:
+        reject();
+        return;
+    case TRestaure::irArchiveAbsente:
+        Informer(u"Le fichier spécifié n'existe pas !"_s);
+        return;
+    case TRestaure::irEchec:
+        Informer(u"Echec de la restauration !"_s);
+        return;
+    case TRestaure::irRestaure:
+        Informer(u"Restauration du dossier effectuée !"_s);
+        accept();
+        return;
+    }
+}

@@ -1,0 +1,126 @@
+// The payroll data extraction on the demo's payroll history (one establishment, one employee with two
+// contracts over 2024): its rows and columns, its CSV export against a golden file, and the settings
+// file ".Peb".
+#include "paytools/ExtractionDonneesPaie.h"
+#include "tests/documents/DonneesDemoEssai.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ExtractionDonneesPaie;
+
+namespace {
+
+QByteArray Lire(const QString &Chemin)
+{
+    QFile f(Chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Extraction : public DonneesDemo::AvecDonneesDemo
+{
+protected:
+    TDemande Demande(bool Rupture) const
+    {
+        TDemande d;
+        // Bounds typed the wrong way round are put in order.
+        d.PremierEtab = u"Z9"_s;
+        d.DernierEtab = u"A0"_s;
+        d.PremierSalarie = u"0"_s;
+        d.DernierSalarie = u"99999"_s;
+        d.MoisDeb = 1;
+        d.AnneeDeb = 2024;
+        d.MoisFin = 3;
+        d.AnneeFin = 2024;
+        d.Rupture = Rupture;
+        d.Elements = {{u"SAL_NOM_NAISSANCE"_s, u"Nom"_s},
+                      {u"CTT_DATE_ENTREE"_s, u"Entrée"_s},
+                      {u"100_LB_R_MT_3"_s, u"Salaire de base"_s},
+                      {u"SAL_I_NB_ENFANTS"_s, u"Enfants"_s},
+                      {u"CTT_R_COEFF"_s, u"Coefficient"_s}};
+        return d;
+    }
+    QTemporaryDir FDossier;
+};
+
+} // namespace
+
+TEST_F(Extraction, RuptureParMoisEtExportCsv)
+{
+    TExtraction e(*D().Dossier, D().Commune->Base());
+    e.Extraire(Demande(true));
+    // The matricules come first; one row per contract and month, months without payslip included.
+    QStringList noms;
+    for (int i = 0; i < e.Resultat()->FieldCount(); ++i)
+        noms << e.Resultat()->Fields(i)->FieldName();
+    EXPECT_EQ(noms, (QStringList{u"DATE_PERIODE"_s, u"ETAB_MATRICULE"_s, u"SAL_MATRICULE"_s,
+                                 u"SAL_NOM_NAISSANCE"_s, u"CTT_DATE_ENTREE"_s, u"100_LB_R_MT_3"_s,
+                                 u"SAL_I_NB_ENFANTS"_s, u"CTT_R_COEFF"_s}));
+    EXPECT_EQ(e.Resultat()->FieldByName(u"100_LB_R_MT_3"_s)->DisplayLabel(), u"Salaire de base"_s);
+    EXPECT_EQ(e.Resultat()->RecordCount(), 6);
+    const QString csv = FDossier.filePath(TExtraction::NomExport(u"extraction"_s));
+    EXPECT_TRUE(csv.endsWith(u"extraction_ExportQELPaie.csv"_s));
+    e.ExporterCsv(csv);
+    const QString attendu = QStringLiteral(QEL_TEST_DATA_DIR) + u"/paytools/extraction-rupture.csv"_s;
+    if (!qEnvironmentVariable("QEL_GARDER_SORTIES").isEmpty())
+        QFile::copy(csv, qEnvironmentVariable("QEL_GARDER_SORTIES") + u"/extraction-rupture.csv"_s);
+    EXPECT_EQ(Lire(csv), Lire(attendu));
+
+    const QString xlsx = FDossier.filePath(u"extraction.xlsx"_s);
+    e.ExporterXlsx(xlsx);
+    EXPECT_TRUE(Lire(xlsx).startsWith("PK"));
+}
+
+TEST_F(Extraction, SansRuptureEtBornesSansDossier)
+{
+    TExtraction e(*D().Dossier, D().Commune->Base());
+    e.Extraire(Demande(false));
+    EXPECT_EQ(e.Resultat()->RecordCount(), 2);
+    EXPECT_EQ(e.Resultat()->FindField(u"DATE_PERIODE"_s), nullptr);
+
+    // Bounds that match nothing give an empty result.
+    TDemande vide = Demande(false);
+    vide.PremierSalarie = vide.DernierSalarie = u"ZZZ"_s;
+    e.Extraire(vide);
+    EXPECT_TRUE(e.Resultat()->IsEmpty());
+
+    // A column that is no field of the dossier stops the extraction with its reason, rows before kept.
+    TDemande inconnue = Demande(false);
+    inconnue.Elements.append({u"9_LB_R_MT_9"_s, u"Inconnue"_s});
+    EXPECT_THROW(e.Extraire(inconnue), Exception);
+    EXPECT_TRUE(e.Resultat()->IsEmpty());
+}
+
+TEST(ParametrageExtraction, ListeEtFichierPeb)
+{
+    TListeElements liste;
+    AjouterElement(liste, u"SAL_NIR"_s, u"NIR"_s);
+    AjouterElement(liste, u"SAL_NIR"_s, u"Autre"_s);
+    AjouterElement(liste, u"100_LB_R_MT_3"_s, u"Base é"_s);
+    EXPECT_EQ(liste.size(), 2);
+    PlacerMatricules(liste);
+    EXPECT_EQ(liste.value(0).first, u"ETAB_MATRICULE"_s);
+    EXPECT_EQ(liste.value(1).first, u"SAL_MATRICULE"_s);
+    EXPECT_EQ(Catalogue().size(), 68);
+    EXPECT_TRUE(EstLigneBulletin(u"2000_LB_R_MT_1"_s));
+    EXPECT_FALSE(EstLigneBulletin(u"SAL_NIR"_s));
+    EXPECT_FALSE(EstLigneBulletin(u"_LB"_s));
+
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(u"choix.Peb"_s);
+    SauverParametrage(fichier, liste, true);
+    EXPECT_TRUE(Lire(fichier).endsWith("100_LB_R_MT_3=Base \xE9\r\nRUPTURE\r\n"));
+    bool rupture = false;
+    EXPECT_EQ(ChargerParametrage(fichier, rupture), liste);
+    EXPECT_TRUE(rupture);
+
+    // Blanks around "=" and at both ends are dropped; a line without "=" is ignored; the last break
+    // line wins.
+    const TListeElements lu = ChargerParametrage(
+        QByteArray("  R[BRUT] = Salaire brut  \r\nsans egal\r\nRUPTURE\r\nPAS_RUPTURE\r\nA==B\r\n"), rupture);
+    EXPECT_EQ(lu, (TListeElements{{u"R[BRUT]"_s, u"Salaire brut"_s}, {u"A"_s, u"=B"_s}}));
+    EXPECT_FALSE(rupture);
+}

@@ -1,0 +1,112 @@
+// The extraction's range and column dialogs offscreen, over the demo's payroll history: defaults and
+// refusals of the range, the column list's edits, and the settings file's break overriding the range's.
+#include "paytools/ihm/FormExtractionDonneesPaie.h"
+#include "tests/documents/DonneesDemoEssai.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ExtractionDonneesPaie;
+
+namespace {
+
+class FormExtraction : public DonneesDemo::AvecDonneesDemo
+{
+protected:
+    TServicesExtraction Services()
+    {
+        TServicesExtraction s;
+        s.BaseCommune = D().Commune->Base();
+        s.Message = [this](const QString &Texte, bool) { FMessages << Texte; };
+        s.Question = [](const QString &) { return true; };
+        return s;
+    }
+    QStringList FMessages;
+};
+
+} // namespace
+
+TEST_F(FormExtraction, BornesParDefautEtRefus)
+{
+    TFormExtractionDonneesPaie f(*D().Dossier, Services());
+    f.Initialiser(u"202402"_s);
+    EXPECT_EQ(f.EditEtabDeb()->text(), u"E1"_s);
+    EXPECT_EQ(f.EditSalFin()->text(), u"00042"_s);
+    EXPECT_EQ(f.EditMoisDeb()->text(), u"02/2024"_s);
+    EXPECT_EQ(TFormExtractionDonneesPaie::PeriodeEnCoursAffichee(u"2024"_s), QString());
+
+    f.EditSalDeb()->clear();
+    EXPECT_FALSE(f.Valider());
+    f.EditSalDeb()->setText(u"Z01"_s);
+    f.EditMoisFin()->setText(u"01/2024"_s);
+    EXPECT_FALSE(f.Valider());
+    EXPECT_EQ(FMessages, (QStringList{u"Veuillez sélectionner deux salariés valides."_s,
+                                      u"Veuillez sélectionner deux dates valides"_s}));
+    // "Fin" typed before "Début": the range comes in order.
+    const TDemande d = f.LireSaisie();
+    EXPECT_EQ(d.PremierSalarie, u"00042"_s);
+    EXPECT_EQ(d.DernierSalarie, u"Z01"_s);
+}
+
+TEST_F(FormExtraction, ColonnesModifierDeplacerEtParametrage)
+{
+    TFormInformationsExtractionDonneesPaie f(*D().Dossier, Services());
+    TDemande d;
+    d.Rupture = false;
+    f.Preparer(d);
+    f.AjouterSignaletique({u"SAL_NIR"_s, u"ETAB_SIREN"_s, u"SAL_NIR"_s});
+    f.AjouterSignaletique({u"SAL_NIR"_s});
+    f.AjouterLignesBulletin(
+        {u"100_LB_R_MT_1=Base_Base salariale"_s, u"100_LB_R_MT_3=Base_Montant salarial"_s});
+    // Catalogue order, each field once; payslip lines from the last to the first.
+    QStringList titres;
+    for (int i = 0; i < f.ListeColonnes()->count(); ++i)
+        titres << f.ListeColonnes()->item(i)->text();
+    EXPECT_EQ(titres, (QStringList{u"N° de sécurité sociale"_s, u"SIREN"_s, u"Base_Montant salarial"_s,
+                                   u"Base_Base salariale"_s}));
+
+    // Only a payslip-line column's title can change, and not to a title in use.
+    f.ListeColonnes()->setCurrentRow(0);
+    EXPECT_FALSE(f.BoutonModifier()->isEnabled());
+    f.ListeColonnes()->setCurrentRow(2);
+    EXPECT_TRUE(f.BoutonModifier()->isEnabled());
+    f.Modifier(u"Base_Montant salarial"_s);
+    f.Modifier(u"siren"_s);
+    EXPECT_EQ(FMessages,
+              (QStringList{u"Un élément porte déjà ce nom."_s, u"Un élément porte déjà ce nom."_s}));
+    f.Modifier(u"Salaire de base"_s);
+    EXPECT_EQ(f.Liste().at(2), (TElement{u"100_LB_R_MT_3"_s, u"Salaire de base"_s}));
+
+    f.Deplacer(-1);
+    EXPECT_EQ(f.ListeColonnes()->currentRow(), 1);
+    EXPECT_EQ(f.Liste().at(1).first, u"100_LB_R_MT_3"_s);
+    f.ListeColonnes()->setCurrentRow(3);
+    f.Deplacer(1);
+    EXPECT_EQ(f.Liste().at(3).first, u"100_LB_R_MT_1"_s);
+
+    // Saved with the break, loaded back over a range that had none.
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(u"choix.Peb"_s);
+    TDemande avecRupture;
+    avecRupture.Rupture = true;
+    const TListeElements liste = f.Liste();
+    f.Preparer(avecRupture);
+    for (const TElement &e : liste)
+        AjouterElement(f.Liste(), e.first, e.second);
+    f.Sauver(fichier);
+    f.Preparer(d);
+    EXPECT_FALSE(f.Rupture());
+    f.Charger(fichier);
+    EXPECT_TRUE(f.Rupture());
+    EXPECT_EQ(f.Liste(), liste);
+
+    f.ToutSupprimer();
+    EXPECT_TRUE(f.Liste().isEmpty());
+    EXPECT_EQ(f.ListeColonnes()->count(), 0);
+}

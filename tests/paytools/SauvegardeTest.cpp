@@ -1,0 +1,407 @@
+// A dossier's backup and restore on the private MariaDB server, through the client component's
+// database tools loaded as the program loads them: the archive, the exact round trip of every table,
+// the refusals that leave the dossier as it was, and restores killed half-way.
+#include "base/EncryptedZipFile.h"
+#include "base/QELZip.h"
+#include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "platform/dotnet/Right.h"
+#include "platform/dotnet/Systeme.h"
+#include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/paytools/SauvegardeEssai.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace SauvegardeEssai;
+
+namespace {
+
+// The dossier's contents but for its restore lock, which a killed restore leaves set.
+QStringList SansVerrou(QStringList Etat)
+{
+    Etat.removeIf([](const QString &L) { return L.startsWith(u"BLOQUE_ACCES_RESTAU|"_s); });
+    return Etat;
+}
+
+class SauvegardeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        NET::InitialiserUnite();
+        NET::QELVeyClientCOM::InitialiserUnite();
+        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+    }
+
+    // The bases are made once (their tables take long to create); each test empties and fills them.
+    void SetUp() override
+    {
+        if (!FBases)
+            FBases = new BasesSuperviseur::Bases;
+        QEL_EXIGER_SERVEUR_MARIADB(FBases->Sup);
+        ASSERT_TRUE(ServeurMariaDB::Parametres(FParametres));
+        FAdmin.Connecter(FParametres);
+        if (FCodeA.isEmpty()) {
+            FBases->Creer();
+            const QString suffixe =
+                QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF, 16).toUpper();
+            FCodeA = u"SA"_s + suffixe;
+            FCodeB = u"SB"_s + suffixe;
+            for (const QString &code : {FCodeA, FCodeB}) {
+                CreerBase(FAdmin, SauvegardeDossier::BasePaie(code), u"DB_PAIE.STRUCT"_s);
+                const QString dsn = TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(code));
+                FAdmin.Executer(u"CREATE DATABASE %1"_s.arg(dsn));
+                FAdmin.Executer(
+                    u"CREATE TABLE %1.DSN (ID BIGINT AUTO_INCREMENT PRIMARY KEY, ANTICIPEE TINYINT "
+                    "NOT NULL DEFAULT 0, CHAMP TEXT)"_s.arg(dsn));
+            }
+        }
+        for (const QString &code : {FCodeA, FCodeB}) {
+            const QString paie = TMariaDBConnexion::Identifiant(SauvegardeDossier::BasePaie(code));
+            for (const QString &table :
+                 {u"ETABLISSEMENT"_s, u"SALARIE"_s, u"CONTRAT"_s, u"LIGNE_BULLETIN"_s, u"PARAM_DOSSIER"_s})
+                FAdmin.Executer(u"DELETE FROM %1.%2"_s.arg(paie, table));
+            FAdmin.Executer(u"DELETE FROM %1.DSN"_s.arg(
+                TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(code))));
+        }
+        FAdmin.Executer(
+            u"DELETE FROM %1.AVANCEMENT_DOSSIER"_s.arg(TMariaDBConnexion::Identifiant(FBases->Sup.Nom())));
+        Remplir(FCodeA, 11, u"552100554"_s, 3);
+        Remplir(FCodeB, 22, u"552100554"_s, 1);
+        FOuvertes = std::make_unique<BasesOuvertes>(FParametres, FBases->Sup.Nom(), FBases->Commun.Nom());
+    }
+
+    void TearDown() override { FOuvertes.reset(); }
+
+    static void TearDownTestSuite()
+    {
+        if (!FCodeA.isEmpty()) {
+            TMariaDBParametres p;
+            ServeurMariaDB::Parametres(p);
+            TMariaDBConnexion admin;
+            admin.Connecter(p);
+            for (const QString &code : {FCodeA, FCodeB})
+                for (const QString &base :
+                     {SauvegardeDossier::BasePaie(code), SauvegardeDossier::BaseDsn(code)})
+                    admin.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+        }
+        delete FBases;
+        FBases = nullptr;
+        FCodeA.clear();
+        FCodeB.clear();
+    }
+
+    // A dossier of a company establishment and Lignes payslips, with its DSN rows and three progress
+    // rows (one comment holding double quotes).
+    void Remplir(const QString &Code, int AdrId, const QString &Siren, int Lignes)
+    {
+        const QString paie = TMariaDBConnexion::Identifiant(SauvegardeDossier::BasePaie(Code));
+        FAdmin.Executer(
+            u"INSERT INTO %1.ETABLISSEMENT (ETAB_ID, ADR_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, "
+            "ETAB_NIC, ETAB_B_ENTREPRISE) VALUES (1, %2, '%3', 'Société « Dupont »', '%4', '00013', 1), "
+            "(2, 0, 'ATELIER', 'Atelier', '%4', '00021', 0)"_s.arg(paie)
+                .arg(AdrId)
+                .arg(Code, Siren));
+        FAdmin.Executer(
+            u"INSERT INTO %1.SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES "
+            "(1, 'S1', 'Dupont', 'Hélène'), (2, 'S2', 'O''Neil', '')"_s.arg(paie));
+        FAdmin.Executer(
+            u"INSERT INTO %1.CONTRAT (CTT_ID, SAL_ID, ETAB_ID) VALUES (1, 1, 1), (2, 2, 2)"_s.arg(paie));
+        for (int i = 1; i <= Lignes; ++i)
+            FAdmin.Executer(
+                u"INSERT INTO %1.LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_7) VALUES (%2, 9950, %3.125)"_s
+                    .arg(paie)
+                    .arg(i)
+                    .arg(i * 100));
+        FAdmin.Executer(
+            u"INSERT INTO %1.PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('BLOQUE_ACCES_RESTAU', '0')"_s.arg(
+                paie));
+        FAdmin.Executer(u"INSERT INTO %1.DSN (ANTICIPEE, CHAMP) VALUES (0, 'mois %2')"_s.arg(
+            TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(Code)), Code));
+        const QString sup = TMariaDBConnexion::Identifiant(FBases->Sup.Nom());
+        FAdmin.Executer(
+            u"INSERT INTO %1.AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_NB_BUL_TOTAL, AD_B_EN_COURS, "
+            "AD_COMMENTAIRE) VALUES (%2, '202601', %3, 0, 'dit \"fini\"; revu'), (%2, '202602', 4, "
+            "1, NULL), (%2, '202603', 0, 0, '')"_s.arg(sup)
+                .arg(AdrId)
+                .arg(Lignes));
+    }
+
+    QStringList Avancement(int AdrId)
+    {
+        return Lignes(
+            FAdmin,
+            u"SELECT AD_PERIODE, AD_NB_BUL_TOTAL, AD_B_EN_COURS, AD_COMMENTAIRE FROM %1.AVANCEMENT_DOSSIER "
+            "WHERE ADR_ID = %2 ORDER BY AD_PERIODE"_s.arg(TMariaDBConnexion::Identifiant(FBases->Sup.Nom()))
+                .arg(AdrId));
+    }
+    // The dossier as a restore must find it again: both bases, every table, and its progress rows.
+    QStringList Etat(const QString &Code, int AdrId)
+    {
+        return Contenu(FAdmin, SauvegardeDossier::BasePaie(Code)) +
+               Contenu(FAdmin, SauvegardeDossier::BaseDsn(Code)) + Avancement(AdrId);
+    }
+
+    QString Sauvegarder(const QString &Code, int AdrId)
+    {
+        TSauve sauve(FOuvertes->Environnement());
+        const QString archive = FDossier.filePath(Code + u".aps"_s);
+        EXPECT_TRUE(sauve.CreerFichierAps(Code, archive, QString::number(AdrId)));
+        return archive;
+    }
+
+    static inline BasesSuperviseur::Bases *FBases = nullptr;
+    static inline QString FCodeA, FCodeB;
+    TMariaDBParametres FParametres;
+    TMariaDBConnexion FAdmin;
+    std::unique_ptr<BasesOuvertes> FOuvertes;
+    QTemporaryDir FDossier;
+};
+
+} // namespace
+
+TEST(NomSauvegarde, NomAjouteChangeOuRetire)
+{
+    struct Cas
+    {
+        QString Nom, Chemin, Attendu;
+    };
+    for (const Cas &c : std::initializer_list<Cas>{
+             {u"MARS"_s, u"/sauv/ABC.aps"_s, u"/sauv/ABC-MARS.aps"_s},
+             {u"AVRIL"_s, u"/sauv/ABC-MARS.aps"_s, u"/sauv/ABC-AVRIL.aps"_s},
+             {u""_s, u"/sauv/ABC-AVRIL.aps"_s, u"/sauv/ABC.aps"_s},
+             {u"  "_s, u"/sauv/ABC.aps"_s, u"/sauv/ABC.aps"_s},
+             {u"MARS"_s, u"C:\\Sauv\\ABC.aps"_s, u"C:\\Sauv\\ABC-MARS.aps"_s},
+         })
+        EXPECT_EQ(TSauve::ConstruireNomSauvegarde(c.Nom, c.Chemin), c.Attendu) << c.Chemin.toStdString();
+}
+
+TEST_F(SauvegardeTest, AllerRetourExactEtRestaurationSousUnAutreCode)
+{
+    const QStringList avant = Etat(FCodeA, 11);
+    const QString archive = Sauvegarder(FCodeA, 11);
+
+    // The archive: the two dumps, the progress rows and the version file, the dumps stored as they are.
+    {
+        TEncryptedZipFile zip;
+        zip.Open(archive, zmRead);
+        QStringList noms = zip.FileNames();
+        noms.sort();
+        EXPECT_EQ(noms,
+                  (QStringList{FCodeA + u".svd"_s, u"dsn_"_s + FCodeA + u".sql.gz"_s,
+                               u"paie_"_s + FCodeA + u".sql.gz"_s, u"version_"_s + FCodeA + u".ver"_s}));
+    }
+    EXPECT_FALSE(QFile::exists(archive + u".partiel"_s));
+    QTemporaryDir extrait;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, extrait.path(), {}, false));
+    QFile ver(extrait.filePath(u"version_"_s + FCodeA + u".ver"_s));
+    ASSERT_TRUE(ver.open(QIODevice::ReadOnly));
+    const QByteArray texte = ver.readAll();
+    ASSERT_TRUE(texte.startsWith("\xEF\xBB\xBF"));
+    QStringList cles;
+    for (const QString &l : QString::fromUtf8(texte.mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts))
+        cles << l.section(u'=', 0, 0);
+    // No DSN structure version is kept by this installation: BASE_DSN stays out.
+    EXPECT_EQ(cles,
+              (QStringList{u"BASE_PAIE"_s, u"BASE_SUPERVISEUR"_s, u"BASE_C_PAIEQEL"_s, u"BASE_SAUVEGARDE"_s,
+                           u"VERSION_EXE"_s, u"VERSION_VEYCLIENTCOM"_s, u"DOSSIER_SIREN"_s}));
+    EXPECT_TRUE(QString::fromUtf8(texte).contains(u"DOSSIER_SIREN=552100554\r\n"_s));
+
+    // The dossier changes, then comes back exactly as it was backed up; same code and SIREN: no question.
+    FAdmin.Executer(u"DELETE FROM %1.LIGNE_BULLETIN"_s.arg(SauvegardeDossier::BasePaie(FCodeA)));
+    FAdmin.Executer(u"INSERT INTO %1.DSN (ANTICIPEE) VALUES (1)"_s.arg(SauvegardeDossier::BaseDsn(FCodeA)));
+    FAdmin.Executer(
+        u"DELETE FROM %1.AVANCEMENT_DOSSIER WHERE AD_PERIODE = '202602'"_s.arg(FBases->Sup.Nom()));
+    QTemporaryDir travail;
+    {
+        TRestaure restaure(FOuvertes->Environnement());
+        QStringList questions;
+        restaure.Question = [&](const QString &Q) {
+            questions << Q;
+            return true;
+        };
+        QList<int> positions;
+        restaure.Progression = [&](int P) { positions << P; };
+        ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeA, u"11"_s), TRestaure::irRestaure);
+        EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+        EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4}));
+    }
+    EXPECT_EQ(Etat(FCodeA, 11), avant);
+    EXPECT_TRUE(QDir(travail.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
+
+    // Under another code: asked first, then B holds A's data, its company establishment pointing to B.
+    TRestaure restaure(FOuvertes->Environnement());
+    QStringList questions;
+    restaure.Question = [&](const QString &Q) {
+        questions << Q;
+        return true;
+    };
+    ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().startsWith(
+        u"Le nom du dossier sélectionné %1 sur le tableau de bord et le nom "
+        "du dossier à importer %2 ne sont pas identiques."_s.arg(FCodeB, FCodeA)));
+    EXPECT_EQ(Lignes(FAdmin, u"SELECT ETAB_ID, ADR_ID, ETAB_MATRICULE FROM %1.ETABLISSEMENT ORDER BY 1"_s.arg(
+                                 SauvegardeDossier::BasePaie(FCodeB))),
+              (QStringList{u"1|22|"_s + FCodeB, u"2|0|ATELIER"_s}));
+    EXPECT_EQ(Contenu(FAdmin, SauvegardeDossier::BasePaie(FCodeB)).filter(u"LIGNE_BULLETIN:"_s),
+              QStringList{u"LIGNE_BULLETIN:3"_s});
+    EXPECT_EQ(Avancement(22), Avancement(11));
+    EXPECT_EQ(
+        Lignes(FAdmin, u"SELECT PD_VALEUR FROM %1.PARAM_DOSSIER WHERE PD_CLE = 'BLOQUE_ACCES_RESTAU'"_s.arg(
+                           SauvegardeDossier::BasePaie(FCodeB))),
+        QStringList{u"0"_s});
+}
+
+TEST_F(SauvegardeTest, RefusLaissentLeDossierIntact)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QStringList avant = Etat(FCodeB, 22);
+    QTemporaryDir travail;
+    const auto lock = [&] {
+        return Lignes(FAdmin,
+                      u"SELECT PD_VALEUR FROM %1.PARAM_DOSSIER WHERE PD_CLE = 'BLOQUE_ACCES_RESTAU'"_s.arg(
+                          SauvegardeDossier::BasePaie(FCodeB)));
+    };
+
+    // The confirmation refused.
+    {
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.Question = [](const QString &) { return false; };
+        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irEchec);
+    }
+    EXPECT_EQ(Etat(FCodeB, 22), avant);
+    EXPECT_EQ(lock(), QStringList{u"0"_s});
+
+    // An archive whose payroll base is newer than the installation's, and one whose DSN dump is damaged.
+    QTemporaryDir faux;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, faux.path(), {}, false));
+    const QString ver = faux.filePath(u"version_"_s + FCodeA + u".ver"_s);
+    const QString dsn = faux.filePath(u"dsn_"_s + FCodeA + u".sql.gz"_s);
+    const auto ecrire = [](const QString &Chemin, const QByteArray &Texte) {
+        QFile f(Chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Texte);
+    };
+    const auto archiver = [&](const QString &Nom) {
+        const QString chemin = FDossier.filePath(Nom);
+        QELZip::ArchiverFichiers(chemin, {faux.path() + u"/*"_s}, {}, {}, false);
+        return chemin;
+    };
+    QFile original(ver);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray texteVersion = original.readAll();
+    original.close();
+    ecrire(ver, "\xEF\xBB\xBF"
+                "BASE_PAIE=999\r\nDOSSIER_SIREN=552100554\r\n");
+    const QString recente = archiver(u"recente.aps"_s);
+    ecrire(ver, texteVersion);
+    ecrire(dsn, "pas du gzip");
+    const QString abimee = archiver(u"abimee.aps"_s);
+    {
+        TRestaure restaure(FOuvertes->Environnement());
+        try {
+            restaure.Restaurer(recente, travail.path(), FCodeB, u"22"_s);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+                u"Action interrompue : version paie de l'import trop récente. De 999 vers"_s))
+                << e.what();
+        }
+        EXPECT_EQ(restaure.Restaurer(abimee, travail.path(), FCodeB, u"22"_s), TRestaure::irEchec);
+        EXPECT_EQ(restaure.Restaurer(FDossier.filePath(u"absente.aps"_s), travail.path(), FCodeB, u"22"_s),
+                  TRestaure::irArchiveAbsente);
+    }
+    EXPECT_EQ(Etat(FCodeB, 22), avant);
+    EXPECT_EQ(lock(), QStringList{u"0"_s});
+    EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
+}
+
+// A restore killed at several points: before any base is touched, with the progress rows changed in
+// their open transaction, and while its client loads the second base. The dossier stays as it was, no
+// working base outlives the next start of the tools, and the lock that the killed process left does
+// not stop the next restore.
+TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    // An archive whose DSN dump stays on its second statement: the server sleeps longer than the test.
+    QTemporaryDir lente;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, lente.path(), {}, false));
+    const QString sql = lente.filePath(u"dsn.sql"_s);
+    {
+        QFile f(sql);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TABLE t (a INT);\nSELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
+    }
+    QELZip::CompresserFichierGZIP(sql, lente.filePath(u"dsn_"_s + FCodeA + u".sql.gz"_s));
+    QFile::remove(sql);
+    const QString archiveLente = FDossier.filePath(u"lente.aps"_s);
+    QELZip::ArchiverFichiers(archiveLente, {lente.path() + u"/*"_s}, {}, {}, false);
+
+    const QStringList avant = Etat(FCodeB, 22);
+    QTemporaryDir travail;
+    const auto lancer = [&](QProcess &Aide, const QString &Archive, const QString &Etape) {
+        Aide.start(
+            QStringLiteral(QEL_AIDE_RESTAURATION_DOSSIER),
+            {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB, u"22"_s, Archive, travail.path(), Etape});
+        ASSERT_TRUE(Aide.waitForStarted());
+    };
+    for (const QString &etape : {u"extrait"_s, u"avancement"_s}) {
+        QProcess aide;
+        lancer(aide, archive, etape);
+        ASSERT_TRUE(aide.waitForFinished(60000));
+        EXPECT_EQ(aide.exitStatus(), QProcess::CrashExit)
+            << etape.toStdString() << aide.readAllStandardError().toStdString();
+        EXPECT_EQ(SansVerrou(Etat(FCodeB, 22)), SansVerrou(avant)) << etape.toStdString();
+    }
+    {
+        QProcess aide;
+        lancer(aide, archiveLente, QString());
+        // Killed once the payroll base is loaded and the DSN base is half loaded.
+        QElapsedTimer montre;
+        montre.start();
+        bool chargee = false;
+        while (!chargee && montre.elapsed() < 30000 && aide.state() == QProcess::Running) {
+            for (const QString &base : BasesDeTravail(FAdmin, FCodeA.mid(2)))
+                if (base.startsWith(u"dsn_"_s + FCodeB.toLower()) &&
+                    FAdmin.Tables(base).contains(u"t"_s, Qt::CaseInsensitive))
+                    chargee = true;
+            if (!chargee)
+                QThread::msleep(20);
+        }
+        ASSERT_TRUE(chargee) << aide.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(pid_t(aide.processId()), SIGKILL), 0);
+        aide.waitForFinished();
+    }
+
+    // The killed restore's lock reads "1" with no session behind it: the dossier is not being restored,
+    // and the next restore runs, removes the working bases left behind and ends unlocked.
+    EXPECT_EQ(SansVerrou(Etat(FCodeB, 22)), SansVerrou(avant));
+    TQELPaieDatabase &b = FOuvertes->Paie(FCodeB);
+    QElapsedTimer montre;
+    montre.start();
+    while (TRestaure::RestaurationEnCours(b, FCodeB) && montre.elapsed() < 10000)
+        QThread::msleep(50);
+    EXPECT_FALSE(TRestaure::RestaurationEnCours(b, FCodeB));
+    TRestaure restaure(FOuvertes->Environnement());
+    restaure.Question = [](const QString &) { return true; };
+    TRestaure::TIssue issue = TRestaure::irEnCours;
+    // The server frees the killed session's locks once it notices the connection closed.
+    while ((issue = restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s)) == TRestaure::irEnCours &&
+           montre.elapsed() < 10000)
+        QThread::msleep(50);
+    EXPECT_EQ(issue, TRestaure::irRestaure);
+    EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
+    EXPECT_EQ(Avancement(22), Avancement(11));
+}
