@@ -101,3 +101,24 @@ int FermerFenetresDsnVisite()
         f->close();
     return int(fenetres.size());
 }
+
+QString EditionErreursVisite()
+{
+    const QList<TFormDetailDsn *> fenetres = FenetresOuvertes();
+    if (fenetres.isEmpty())
+        return {};
+    TFormDetailDsn *fenetre = fenetres.first();
+    QString edition;
+    const auto avant = fenetre->AfficherEditionFichier;
+    fenetre->AfficherEditionFichier = [&edition](const QString &, const QString &Fichier) {
+        edition = Fichier;
+    };
+    try {
+        fenetre->ImprimerErreurs();
+    } catch (...) {
+        fenetre->AfficherEditionFichier = avant;
+        throw;
+    }
+    fenetre->AfficherEditionFichier = avant;
+    return edition;
+}

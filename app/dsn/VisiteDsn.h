@@ -18,3 +18,7 @@ void AllerAuNoeudVisite(int Image);
 // Closes the declaration windows the tour left open (none when the dossier had no declaration to open);
 // how many there were.
 int FermerFenetresDsnVisite();
+
+// The errors report of the open declaration, produced by its window and not shown; empty when no
+// declaration is open.
+QString EditionErreursVisite();

@@ -107,6 +107,9 @@ public:
     std::function<int(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons)> Boite;
     // Shows a report file (the service's preview unless replaced).
     std::function<void(const QString &Titre, const QString &Fichier)> AfficherEditionFichier;
+    // Shows a batch of report files (title, file) in one preview; when unset each goes to
+    // AfficherEditionFichier.
+    std::function<void(const QList<QPair<QString, QString>> &Editions)> AfficherEditionsFichiers;
     // Drives the synthesis window once opened, instead of showing it modal (programs run without a
     // user, tests).
     std::function<void(TFormEditionSyntheseDsn &Fenetre)> SurFenetreSynthese;

@@ -606,10 +606,18 @@ void TFormPrev::AfficherModal()
     exec();
 }
 
-void TFormPrev::Previsualiser()
+void TFormPrev::Previsualiser(bool Modal)
 {
     EstEnRevision = false;
-    Peripheriques::Apercu().OnPreview = [this] { AfficherModal(); };
+    Peripheriques::Apercu().OnPreview = [this, Modal] {
+        if (Modal) {
+            AfficherModal();
+        } else {
+            FPreview->SetPageNumber(1);
+            FEditPage->setText(u"1"_s);
+            show();
+        }
+    };
     FComboBoxDoc->clear();
     FComboBoxDoc->addItems(NomEtats);
     FComboBoxDoc->setCurrentIndex(0);

@@ -111,8 +111,8 @@ public:
     // --- operations
     bool ChargerLesEtats();
     void ViderListeEtats();
-    // Shows the first document and the window, modally.
-    void Previsualiser();
+    // Shows the first document and the window, modally (or without waiting, for the program's tour).
+    void Previsualiser(bool Modal = true);
     // Shows the window modally on page 1 of the current document, loading nothing.
     void Afficher();
     void RafraichirApercu();

@@ -61,6 +61,14 @@ bool TCustomPrevisualisation::Executer(bool Afficher)
 
 bool TCustomPrevisualisation::ImprimerPDF(bool DissocierLesDocuments)
 {
+    const bool resultat = ProduirePDF(DissocierLesDocuments, [this] { return Imprimer(); });
+    FMoniteur->ChoixAutoImpression = {};
+    FMoniteur->DissocierLesDocumentsPDF = false;
+    return resultat;
+}
+
+bool TCustomPrevisualisation::ProduirePDF(bool DissocierLesDocuments, const std::function<bool()> &Production)
+{
     FMoniteur->RepertoirePDF = u"ExportPDF"_s;
     const QString temporaire = QELChemin::GetCheminTemp();
     if (!temporaire.isEmpty()) {
@@ -68,16 +76,20 @@ bool TCustomPrevisualisation::ImprimerPDF(bool DissocierLesDocuments)
         for (const QString &f : dossier.entryList(QDir::Files))
             dossier.remove(f);
     }
+    const TChoixUtilImpression avant = FMoniteur->ChoixAutoImpression;
+    const bool dissocierAvant = FMoniteur->DissocierLesDocumentsPDF;
     FMoniteur->ChoixAutoImpression = {cuiPDF};
     FMoniteur->DissocierLesDocumentsPDF = DissocierLesDocuments;
     struct TRetour
     {
         TFormPrev *M;
+        TChoixUtilImpression Choix;
+        bool Dissocier;
         ~TRetour()
         {
-            M->ChoixAutoImpression = {};
-            M->DissocierLesDocumentsPDF = false;
+            M->ChoixAutoImpression = Choix;
+            M->DissocierLesDocumentsPDF = Dissocier;
         }
-    } retour{FMoniteur.get()};
-    return Imprimer();
+    } retour{FMoniteur.get(), avant, dissocierAvant};
+    return Production();
 }

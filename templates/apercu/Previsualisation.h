@@ -82,6 +82,11 @@ public:
     void RafraichirEtats() { FMoniteur->RafraichirEtats(); }
     QPushButton *BitBtnAvance(int Index) const { return FMoniteur->BitBtnAvance(Index); }
 
+protected:
+    // Production runs with the PDF output only (one file per document when Dissocier, in the temporary
+    // "ExportPDF" folder emptied first), then the program's choice comes back.
+    bool ProduirePDF(bool Dissocier, const std::function<bool()> &Production);
+
 private:
     bool FPagination = false;
     std::unique_ptr<TFormPrev> FMoniteur;
