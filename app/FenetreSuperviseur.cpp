@@ -200,10 +200,12 @@ void ImprimerAnnexe(TFenetreSuperviseur &F)
 }
 
 // The tour's preview: the template engine's demo documents (QEL_VISITE_MODELES names the folder of their
-// PDF prints) and the open declaration's errors report, paginated, shown without waiting.
-std::unique_ptr<TPrevisualisationGenerique> &ApercuVisite()
+// PDF prints) and the open declaration's synthesis report, paginated, shown without waiting. Freed by
+// the closing step; a tour that fails before leaves it to the end of the process, never to the static
+// destructors, which run after the application.
+TPrevisualisationGenerique *&ApercuVisite()
 {
-    static std::unique_ptr<TPrevisualisationGenerique> apercu;
+    static TPrevisualisationGenerique *apercu = nullptr;
     return apercu;
 }
 
@@ -212,16 +214,17 @@ QString gEditionVisite;
 void OuvrirApercuVisite(TFenetreSuperviseur &)
 {
     auto &apercu = ApercuVisite();
-    apercu = std::make_unique<TPrevisualisationGenerique>();
+    delete apercu;
+    apercu = new TPrevisualisationGenerique;
     apercu->SetAfficherProgression(false);
     const QString modeles = qEnvironmentVariable("QEL_VISITE_MODELES");
     if (!modeles.isEmpty()) {
         apercu->AjouterEtat(u"Lettre annuelle"_s, modeles + u"/lettre.pdf"_s);
         apercu->AjouterEtat(u"Liste du personnel"_s, modeles + u"/liste.pdf"_s);
     }
-    gEditionVisite = EditionErreursVisite();
+    gEditionVisite = EditionSyntheseVisite();
     if (!gEditionVisite.isEmpty())
-        apercu->AjouterEtat(u"Erreurs de la DSN"_s, gEditionVisite);
+        apercu->AjouterEtat(u"Synthèse de la DSN"_s, gEditionVisite);
     apercu->SetTitreEtat(u"Editions de la visite"_s);
     if (!apercu->ChargerLesEtats())
         throw Exception(u"Aucun document à prévisualiser."_s);
@@ -249,7 +252,8 @@ void FermerApercuVisite()
     if (auto &apercu = ApercuVisite()) {
         apercu->Moniteur()->FormChoixEtats()->hide();
         apercu->Moniteur()->hide();
-        apercu.reset();
+        delete apercu;
+        apercu = nullptr;
     }
     if (!gEditionVisite.isEmpty())
         QFile::remove(gEditionVisite);

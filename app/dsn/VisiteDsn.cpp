@@ -5,6 +5,7 @@
 #include "base/QELLog.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "dsn/declaration/FormDetailDsn.h"
+#include "model/cache/CacheQelPaie.h"
 #include "model/entities/DsnControle.h"
 
 #include <QAbstractItemModel>
@@ -102,23 +103,13 @@ int FermerFenetresDsnVisite()
     return int(fenetres.size());
 }
 
-QString EditionErreursVisite()
+QString EditionSyntheseVisite()
 {
     const QList<TFormDetailDsn *> fenetres = FenetresOuvertes();
-    if (fenetres.isEmpty())
+    if (fenetres.isEmpty() || !fenetres.first()->Cache() || !fenetres.first()->Dsn())
         return {};
     TFormDetailDsn *fenetre = fenetres.first();
-    QString edition;
-    const auto avant = fenetre->AfficherEditionFichier;
-    fenetre->AfficherEditionFichier = [&edition](const QString &, const QString &Fichier) {
-        edition = Fichier;
-    };
-    try {
-        fenetre->ImprimerErreurs();
-    } catch (...) {
-        fenetre->AfficherEditionFichier = avant;
-        throw;
-    }
-    fenetre->AfficherEditionFichier = avant;
-    return edition;
+    return fenetre->Cache()->Service()->CreerEditionSyntheseDsn(fenetre->Dsn()->Id(), true, true, true, true,
+                                                                true, true, true, true, true, true, true,
+                                                                true, true, true, true);
 }

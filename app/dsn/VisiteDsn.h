@@ -19,6 +19,6 @@ void AllerAuNoeudVisite(int Image);
 // how many there were.
 int FermerFenetresDsnVisite();
 
-// The errors report of the open declaration, produced by its window and not shown; empty when no
-// declaration is open.
-QString EditionErreursVisite();
+// The synthesis report of the open declaration, every section, produced by its service and not shown;
+// empty when no declaration is open.
+QString EditionSyntheseVisite();

@@ -81,6 +81,8 @@ public:
     // Opens the declaration (neither owned): 3 when the opening rule refuses it, else the modal
     // result when Modale, 0 when shown modeless. Raises when Dsn is null.
     int AfficherFeuille(TCacheQelPaie *Cache, TDsnDossier *Dsn, bool Modale);
+    TCacheQelPaie *Cache() const { return FCache; }
+    TDsnDossier *Dsn() const { return FDsn; }
 
     // Validates the shown frame (red marks cleared first); its exception reaches the caller.
     void ValiderFrames();

@@ -10,6 +10,7 @@
 #include "ui/buttons/QELProgressBar.h"
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
+#include "ui/previews/FormPrevisuGen.h"
 #include "ui/wait/FeuilleProgression.h"
 
 #include <QApplication>
@@ -58,24 +59,15 @@ private:
     TQELProgressBar *FBarre;
 };
 
-QToolButton *Bouton(QToolBar *Barre, const QString &Nom, const QString &Texte, const QString &Bulle)
-{
-    auto *bouton = new QToolButton(Barre);
-    bouton->setObjectName(Nom);
-    bouton->setText(Texte);
-    bouton->setToolTip(Bulle);
-    bouton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    Barre->addWidget(bouton);
-    return bouton;
-}
+using BarrePrevisualisation::Bouton;
 
+// A document or page number: 4 characters, digits and ".".
 QLineEdit *EditNombre(QWidget *Parent, const QString &Nom)
 {
-    auto *edit = new QLineEdit(u"1"_s, Parent);
-    edit->setObjectName(Nom);
+    QLineEdit *edit = BarrePrevisualisation::EditNombre(Parent, Nom);
+    edit->setText(u"1"_s);
     edit->setMaxLength(4);
     edit->setFixedWidth(48);
-    edit->setAlignment(Qt::AlignRight);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), edit));
     return edit;
 }
