@@ -226,8 +226,12 @@ void OuvrirApercuVisite(TFenetreSuperviseur &)
     if (!gEditionVisite.isEmpty())
         apercu->AjouterEtat(u"Synthèse de la DSN"_s, gEditionVisite);
     apercu->SetTitreEtat(u"Editions de la visite"_s);
-    if (!apercu->ChargerLesEtats())
-        throw Exception(u"Aucun document à prévisualiser."_s);
+    // A tour without the demo's prints nor an open declaration has nothing to show here.
+    if (apercu->ListeEtats().isEmpty() || !apercu->ChargerLesEtats()) {
+        delete apercu;
+        apercu = nullptr;
+        return;
+    }
     if (apercu->Paginer(false) != riDocImprimes)
         throw Exception(u"La pagination des documents a échoué."_s);
     apercu->Moniteur()->Previsualiser(false);
@@ -239,7 +243,7 @@ void MontrerChoixEtatsVisite(TFenetreSuperviseur &)
 {
     auto &apercu = ApercuVisite();
     if (!apercu)
-        throw Exception(u"La prévisualisation n'est pas ouverte."_s);
+        return;
     TFormChoixEtats &dialogue = *apercu->Moniteur()->FormChoixEtats();
     dialogue.SetNomDocument(apercu->TitreEtat());
     dialogue.show();

@@ -357,11 +357,12 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     qunsetenv("QEL_VEYCLIENT_GED");
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
     // The dossiers hold no calculated declaration: the declaration steps show the main window only.
-    // Every picture comes in both themes; the nine block frames of the declaration add a step each.
-    EXPECT_EQ(images.size(), 46) << images.join(u' ').toStdString();
+    // Every picture comes in both themes; the nine block frames of the declaration add a step each, and
+    // so do the preview and its output-choice dialog (nothing to preview here: the main window only).
+    EXPECT_EQ(images.size(), 50) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"18-annexes-FormPrevisuGen.png"_s, u"19-a-propos-FormAProposSuperviseur.png"_s,
-          u"19-a-propos-FormAProposSuperviseur-sombre.png"_s, u"20-editeur-texte-FormEditeurRTFEtendu.png"_s,
-          u"20-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s})
+         {u"20-annexes-FormPrevisuGen.png"_s, u"21-a-propos-FormAProposSuperviseur.png"_s,
+          u"21-a-propos-FormAProposSuperviseur-sombre.png"_s, u"22-editeur-texte-FormEditeurRTFEtendu.png"_s,
+          u"22-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }
