@@ -20,7 +20,10 @@
 #include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
+#include "bridge/service/PrevisualisationEditions.h"
+#include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
@@ -31,6 +34,9 @@
 #include "paytools/ihm/FormTransfertComptable.h"
 #include "reports/ParamsEdition.h"
 #include "paytools/ihm/FormSauvegarde.h"
+#include "templates/apercu/Previsualisation.h"
+#include "templates/apercu/Tampons.h"
+#include "ui/apercu/QelPrevisualisation.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
@@ -41,6 +47,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -81,6 +89,11 @@ std::unique_ptr<QWidget> CreerFenetreSuperviseur()
     InstallerModuleDsn(GetServeurQELPaie()->DllVey());
     // A DSN report filed by hand goes to the node the user picks in the store's filing plan.
     TClientEditionDsn::DefinirDemanderPlanDeClassement(DemanderPlanDeClassement);
+    // The payroll service's reports open in the report preview; its stamps live in the supervisor base.
+    DefinirFabriquePrevisualisationEditions([] { return std::make_unique<TQelPrevisualisation>(); });
+    if (TCSuperviseur *superviseur = GetServeurQELPaie()->BaseCSuperviseur();
+        superviseur && superviseur->Base())
+        Tampons::DefinirNomBase(superviseur->Base()->DatabaseName());
     return std::make_unique<TFenetreSuperviseur>();
 }
 
@@ -197,6 +210,70 @@ void ImprimerAnnexe(TFenetreSuperviseur &F)
         if (qobject_cast<TFormPrevisuGen *>(fenetre) && fenetre->isVisible())
             return;
     throw Exception(u"L'annexe « %1 » ne s'est pas affichée."_s.arg(annexes->actions().first()->text()));
+}
+
+// The tour's preview: the template engine's demo documents (QEL_VISITE_MODELES names the folder of their
+// PDF prints) and the open declaration's synthesis report, paginated, shown without waiting. Freed by
+// the closing step; a tour that fails before leaves it to the end of the process, never to the static
+// destructors, which run after the application.
+TPrevisualisationGenerique *&ApercuVisite()
+{
+    static TPrevisualisationGenerique *apercu = nullptr;
+    return apercu;
+}
+
+QString gEditionVisite;
+
+void OuvrirApercuVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuVisite();
+    delete apercu;
+    apercu = new TPrevisualisationGenerique;
+    apercu->SetAfficherProgression(false);
+    const QString modeles = qEnvironmentVariable("QEL_VISITE_MODELES");
+    if (!modeles.isEmpty()) {
+        apercu->AjouterEtat(u"Lettre annuelle"_s, modeles + u"/lettre.pdf"_s);
+        apercu->AjouterEtat(u"Liste du personnel"_s, modeles + u"/liste.pdf"_s);
+    }
+    gEditionVisite = EditionSyntheseVisite();
+    if (!gEditionVisite.isEmpty())
+        apercu->AjouterEtat(u"Synthèse de la DSN"_s, gEditionVisite);
+    apercu->SetTitreEtat(u"Editions de la visite"_s);
+    // A tour without the demo's prints nor an open declaration has nothing to show here.
+    if (apercu->ListeEtats().isEmpty() || !apercu->ChargerLesEtats()) {
+        delete apercu;
+        apercu = nullptr;
+        return;
+    }
+    if (apercu->Paginer(false) != riDocImprimes)
+        throw Exception(u"La pagination des documents a échoué."_s);
+    apercu->Moniteur()->Previsualiser(false);
+    if (!apercu->Moniteur()->isVisible())
+        throw Exception(u"La prévisualisation ne s'est pas affichée."_s);
+}
+
+void MontrerChoixEtatsVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuVisite();
+    if (!apercu)
+        return;
+    TFormChoixEtats &dialogue = *apercu->Moniteur()->FormChoixEtats();
+    dialogue.SetNomDocument(apercu->TitreEtat());
+    dialogue.show();
+    for (int i = 0; i < dialogue.CheckListBoxEtats()->count(); ++i)
+        dialogue.SetEtatCoche(i, true);
+}
+
+void FermerApercuVisite()
+{
+    if (auto &apercu = ApercuVisite()) {
+        apercu->Moniteur()->FormChoixEtats()->hide();
+        apercu->Moniteur()->hide();
+        delete apercu;
+        apercu = nullptr;
+    }
+    if (!gEditionVisite.isEmpty())
+        QFile::remove(gEditionVisite);
 }
 
 // The tour's windows of one kind closed before the next step shows its own.
@@ -643,7 +720,12 @@ void ProgrammerVisite()
     };
     for (const auto &[nom, image] : noeuds)
         Etape(QString::fromUtf16(nom), [image](TFenetreSuperviseur &) { AllerAuNoeudVisite(image); });
-    Etape(u"declaration-fermee"_s, [](TFenetreSuperviseur &) { FermerFenetresDsnVisite(); });
+    Etape(u"apercu"_s, OuvrirApercuVisite);
+    Etape(u"apercu-choix"_s, MontrerChoixEtatsVisite);
+    Etape(u"declaration-fermee"_s, [](TFenetreSuperviseur &) {
+        FermerApercuVisite();
+        FermerFenetresDsnVisite();
+    });
     Etape(u"annexes"_s, ImprimerAnnexe);
     Etape(u"tableau-charges"_s, ImprimerTableauCharges);
     Etape(u"a-propos"_s, MontrerAPropos);

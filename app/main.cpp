@@ -13,6 +13,7 @@
 #include "bridge/service/proxies/QelDsnEntites.h"
 #include "core/ConfigSuperviseur.h"
 #include "core/ServeurQELPaie.h"
+#include "templates/Destinations.h"
 #include "ui/Interface.h"
 #include "ui/messages/ErreurProgramme.h"
 
@@ -56,5 +57,7 @@ int main(int argc, char *argv[])
     }
     TServeurQELPaie::Liberer();
     LibererConfigSuperviseur();
+    // The template engine's devices go while the application still exists.
+    Peripheriques::Finaliser();
     return code;
 }

@@ -363,15 +363,22 @@ demo_run() {
         local status=0
         rm -rf "$data/sepa-visite" "$data/sauvegarde-visite"
         mkdir -p "$data/sauvegarde-visite"
+        # The demo templates' prints first: the tour shows them in the preview.
+        demo_modeles
         QEL_CAPTURE=$shots QEL_VISITE_IMPORT_DSN=$import_dsn/$dossier_import QEL_VISITE_SEPA=$data/sepa-visite \
-            QEL_VISITE_SAUVEGARDE=$data/sauvegarde-visite superviseur || status=$?
+            QEL_VISITE_SAUVEGARDE=$data/sauvegarde-visite QEL_VISITE_MODELES=$data/modeles superviseur || status=$?
         if [ $status -ne 0 ]; then
             echo "demo: the supervisor ended with status $status" >&2
             return $status
         fi
-        demo_modeles
         if ! ls "$shots"/*.png >/dev/null 2>&1; then
             echo "demo: no screenshot in $shots" >&2
+            return 1
+        fi
+        # The preview monitor and its output-choice dialog were pictured.
+        if ! ls "$shots"/*-apercu-FormPrev*.png >/dev/null 2>&1 ||
+            ! ls "$shots"/*-apercu-choix-FormChoixImpression*.png >/dev/null 2>&1; then
+            echo "demo: no preview monitor or output-choice dialog among the screenshots in $shots" >&2
             return 1
         fi
         # The seeded dossiers hold calculated declarations: the tour must have shown one in its window.

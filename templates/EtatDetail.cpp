@@ -66,6 +66,10 @@ private:
             FPosY = entete ? FEntete->Height + ecart : 0;
         }
         const bool imprimee = M.ImprimerBande(FPosY, Bande, true, &FDonnees);
+        if (M.BarreDeProgression &&
+            (Bande->TypeBande() == TTypeBande::tbDetail ||
+             (Bande->TypeBande() == TTypeBande::tbDebutRupture && static_cast<TCRupture *>(Bande)->Lecture)))
+            M.BarreDeProgression->StepUp();
         if (imprimee && Bande->TypeBande() == TTypeBande::tbDetail)
             CumulerCalculs(Bande);
         if (imprimee)

@@ -460,6 +460,8 @@ void TImpressionMQT::Imprimer()
             PeripheriquePDF->FichierSortie = FichierDestination;
         }
     }
+    if (BarreDeProgression && FormatEtatImpression() != TFormatEtat::feMQT)
+        BarreDeProgression->SetPosition(BarreDeProgression->Max());
     NumPageEnCoursImpression = 1;
     try {
         switch (FormatEtatImpression()) {
@@ -484,6 +486,8 @@ void TImpressionMQT::Imprimer()
         if (GestionAutoPagination)
             NbPages = NumPageEnCoursImpression;
         NbPagesReel = NumPageEnCoursImpression;
+        if (BarreDeProgression)
+            BarreDeProgression->SetPosition(0);
         if (DestImp == TDestinationImpression::diNeant)
             CreerEtiquette();
     } catch (const std::exception &e) {
@@ -527,10 +531,8 @@ void TImpressionMQT::FermerDestination()
         break;
     case TDestinationImpression::diEMF: {
         Peripheriques::TerminerImpression(TDestinationImpression::diPrevu);
-        // The recorded pages saved as page pictures named after the destination.
-        const TEnregistreurPages &apercu = Peripheriques::Apercu();
-        for (int n = 1; n <= apercu.PageCount(); ++n)
-            QPicture(apercu.Page(n)).save(u"%1%2.pic"_s.arg(FichierDestination).arg(n));
+        // The recorded pages saved as page images named after the destination.
+        Peripheriques::Apercu().SauverEtatEMF(FichierDestination);
         break;
     }
     case TDestinationImpression::diFichiers:
@@ -547,6 +549,20 @@ void TImpressionMQT::FermerDestination()
 
 void TImpressionMQT::ImprimerModele()
 {
+    if (BarreDeProgression) {
+        BarreDeProgression->SetMax(100);
+        BarreDeProgression->SetPosition(100);
+        BarreDeProgression->SetVisible(true);
+    }
+    struct TMasquer
+    {
+        TBarreProgression *Barre;
+        ~TMasquer()
+        {
+            if (Barre)
+                Barre->SetVisible(false);
+        }
+    } masquer{BarreDeProgression};
     OuvrirDestination(FFichierSource);
     if (FDonnees) {
         if (FDonnees->Active())

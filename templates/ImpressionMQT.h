@@ -27,6 +27,20 @@ enum class TTypeChampsVivants : std::uint8_t { tcvOrigine, tcvCts, tcvSansCts };
 // When a workbook's macro runs.
 enum class TExecutionMacro : std::uint8_t { emJamais, emImpression, emInteraction, emToujours };
 
+// The progress bar a print run moves, owned by the window that shows the run: shown with a maximum of
+// 100 while a template runs, one step per detail band (back to the start after the maximum).
+class TBarreProgression
+{
+public:
+    virtual ~TBarreProgression() = default;
+    virtual void SetVisible(bool Visible) = 0;
+    virtual int Max() const = 0;
+    virtual void SetMax(int Valeur) = 0;
+    virtual int Position() const = 0;
+    virtual void SetPosition(int Valeur) = 0;
+    virtual void StepUp() = 0;
+};
+
 using TImprimerBandeEvnt = std::function<void(TCBande *Bande)>;
 using TImpressionMQTEvnt = std::function<void(TImpressionMQT *IMQT)>;
 
@@ -85,6 +99,8 @@ public:
     void SetDonnees(TDataSet *Valeur);
     // The engine's own PDF device (a multi-thread engine's), or nullptr for the program-wide one.
     TPeripheriquePDF *PeripheriquePDF = nullptr;
+    // The run's progress bar, not owned; none when null.
+    TBarreProgression *BarreDeProgression = nullptr;
     // When set, the engine's elements draw there whatever the destination (traces of their figures).
     TCanvas *CanvasTrace = nullptr;
 

@@ -83,22 +83,6 @@ void FichiersStructureDsn(QString &FichierIni, QString &FichierSql)
     }
 }
 
-void AfficherEditionsParDefaut(const QList<TParamEdition> &Editions, bool EclaterDansGed,
-                               TClientEditionDsn &Client)
-{
-    bool automatique = false, manuel = false;
-    if (EclaterDansGed)
-        Client.AutoriserGed(automatique, manuel);
-    for (const TParamEdition &e : Editions) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(e.Fichier));
-        if (!EclaterDansGed || (!automatique && !manuel))
-            continue;
-        const QString arbo = Client.RecupererArboGedId(e.Type, automatique);
-        if (!arbo.isEmpty())
-            Client.StockerDansGed(arbo, e.Fichier, e.Nom, false, e.Criteres);
-    }
-}
-
 } // namespace
 
 void TListeLigneActivitePartielle::Ajouter(const QString &Nir, const QString &Nom, const QString &Prenom,
@@ -183,12 +167,32 @@ TInternalGestionDsnCom::TInternalGestionDsnCom()
     FenetreDsn = [](TCacheQelPaie &Cache, TDsnDossier &Dsn, const QString &Nom) {
         TFormDetailDsn fenetre;
         fenetre.setObjectName(Nom);
+        // The window's reports open in the payroll service's preview.
+        if (TServiceQelPaieAbstrait *service = Cache.Service()) {
+            fenetre.AfficherEditionsFichiers = [service](const QList<QPair<QString, QString>> &Editions) {
+                QList<TParamEdition> liste;
+                for (const auto &[titre, fichier] : Editions)
+                    liste.append(TParamEdition::Create(titre, fichier, QString(), 0));
+                service->AfficherEditions(liste, false);
+            };
+            fenetre.AfficherEditionFichier = [service](const QString &Titre, const QString &Fichier) {
+                service->AfficherEdition(Titre, Fichier, QString(), 0);
+            };
+        }
         fenetre.AfficherFeuille(&Cache, &Dsn, true);
     };
     ChoixEtablissement = [](const QStringList &Libelles, QString &Choix) {
         return TFormChoixListe::AfficherFeuille(Libelles, Choix, u"Choix d'un etablissement"_s, false);
     };
-    AfficherEditions = AfficherEditionsParDefaut;
+    // The reports open in the payroll service's preview, which files them through the client.
+    AfficherEditions = [this](const QList<TParamEdition> &Editions, bool EclaterDansGed,
+                              TClientEditionDsn &Client) {
+        for (const auto &[cle, env] : FListeEvtDossier.asKeyValueRange())
+            if (env && env->ClientEdition() == &Client) {
+                env->Service()->AfficherEditions(Editions, EclaterDansGed);
+                return;
+            }
+    };
     Avertir = [](const QString &Message) { QelMessageDlg::Afficher(Message, mtWarning, {mbOK}, 0, mrOk); };
 }
 

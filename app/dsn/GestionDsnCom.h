@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dsn/ClientEditionDsn.h"
+#include "bridge/service/PrevisualisationEditions.h"
 
 #include <QList>
 #include <QMap>
@@ -43,15 +44,6 @@ public:
 
 private:
     QList<TLigneActivitePartielle> FListe;
-};
-
-// A report produced for the preview: its title, file, filing criteria and kind (1: annual remuneration).
-struct TParamEdition
-{
-    QString Nom;
-    QString Fichier;
-    QString Criteres;
-    int Type = 0;
 };
 
 // What every dossier environment of the DSN module is made with: the report templates' folder, the

@@ -5,6 +5,7 @@
 #include "base/QELLog.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "dsn/declaration/FormDetailDsn.h"
+#include "model/cache/CacheQelPaie.h"
 #include "model/entities/DsnControle.h"
 
 #include <QAbstractItemModel>
@@ -100,4 +101,15 @@ int FermerFenetresDsnVisite()
     for (TFormDetailDsn *f : fenetres)
         f->close();
     return int(fenetres.size());
+}
+
+QString EditionSyntheseVisite()
+{
+    const QList<TFormDetailDsn *> fenetres = FenetresOuvertes();
+    if (fenetres.isEmpty() || !fenetres.first()->Cache() || !fenetres.first()->Dsn())
+        return {};
+    TFormDetailDsn *fenetre = fenetres.first();
+    return fenetre->Cache()->Service()->CreerEditionSyntheseDsn(fenetre->Dsn()->Id(), true, true, true, true,
+                                                                true, true, true, true, true, true, true,
+                                                                true, true, true, true);
 }

@@ -18,3 +18,7 @@ void AllerAuNoeudVisite(int Image);
 // Closes the declaration windows the tour left open (none when the dossier had no declaration to open);
 // how many there were.
 int FermerFenetresDsnVisite();
+
+// The synthesis report of the open declaration, every section, produced by its service and not shown;
+// empty when no declaration is open.
+QString EditionSyntheseVisite();

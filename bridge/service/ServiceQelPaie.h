@@ -3,6 +3,7 @@
 #include "base/DateSerial.h"
 #include "base/Exception.h"
 #include "bridge/service/FamillesService.h"
+#include "bridge/service/PrevisualisationEditions.h"
 #include "model/entities/AffilRetraiteATort.h"
 #include "model/entities/ArretTravail.h"
 #include "model/entities/AssujettissementFiscal.h"
@@ -28,7 +29,6 @@
 #include <functional>
 #include <memory>
 
-class TQelPrevisualisation;
 class TClientPrevisualisation;
 
 // The one interface through which the program reaches a dossier's payroll and DSN data and the DSN
@@ -58,6 +58,15 @@ public:
     TServiceQelPaieAbstrait &operator=(const TServiceQelPaieAbstrait &) = delete;
 
     TClientPrevisualisation *ClientPrevisualisation() const { return FClientPrevisualisation; }
+
+    // Shows report files in the program's preview, from which the user prints, saves, mails or files
+    // them; the files that exist are shown, then deleted once the preview is closed (missing ones are
+    // passed over). With EclaterDansGed each report is filed as a document of its own. The preview is
+    // made on the first display and kept (DefinirFabriquePrevisualisationEditions); raises when the
+    // program set no preview.
+    void AfficherEdition(const QString &Libelle, const QString &NomFichier, const QString &Criteres,
+                         int TypeEdition);
+    void AfficherEditions(const QList<TParamEdition> &Editions, bool EclaterDansGed);
 
     // Runs Action, the saves and deletes it makes, in one transaction where the implementation has
     // one (all of it is stored, or nothing and the error goes on); others simply run it.
@@ -176,7 +185,7 @@ public:
 
 protected:
     // The report preview, created at the first report display and owned; the client is not owned.
-    TQelPrevisualisation *FComPrevisualisation = nullptr;
+    std::unique_ptr<IPrevisualisationEditions> FComPrevisualisation;
     TClientPrevisualisation *FClientPrevisualisation = nullptr;
 };
 

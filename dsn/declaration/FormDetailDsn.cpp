@@ -894,6 +894,13 @@ void TFormDetailDsn::ImprimerSynthese()
         FFenetreSynthese = new TFormEditionSyntheseDsn(this);
         FFenetreSynthese->AfficherEditions =
             [this](const QList<TFormEditionSyntheseDsn::TEdition> &Editions) {
+                if (AfficherEditionsFichiers) {
+                    QList<QPair<QString, QString>> liste;
+                    for (const TFormEditionSyntheseDsn::TEdition &e : Editions)
+                        liste.append({e.Nom, e.Fichier});
+                    AfficherEditionsFichiers(liste);
+                    return;
+                }
                 for (const TFormEditionSyntheseDsn::TEdition &e : Editions)
                     if (AfficherEditionFichier)
                         AfficherEditionFichier(e.Nom, e.Fichier);

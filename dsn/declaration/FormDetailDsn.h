@@ -81,6 +81,8 @@ public:
     // Opens the declaration (neither owned): 3 when the opening rule refuses it, else the modal
     // result when Modale, 0 when shown modeless. Raises when Dsn is null.
     int AfficherFeuille(TCacheQelPaie *Cache, TDsnDossier *Dsn, bool Modale);
+    TCacheQelPaie *Cache() const { return FCache; }
+    TDsnDossier *Dsn() const { return FDsn; }
 
     // Validates the shown frame (red marks cleared first); its exception reaches the caller.
     void ValiderFrames();
@@ -107,6 +109,9 @@ public:
     std::function<int(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons)> Boite;
     // Shows a report file (the service's preview unless replaced).
     std::function<void(const QString &Titre, const QString &Fichier)> AfficherEditionFichier;
+    // Shows a batch of report files (title, file) in one preview; when unset each goes to
+    // AfficherEditionFichier.
+    std::function<void(const QList<QPair<QString, QString>> &Editions)> AfficherEditionsFichiers;
     // Drives the synthesis window once opened, instead of showing it modal (programs run without a
     // user, tests).
     std::function<void(TFormEditionSyntheseDsn &Fenetre)> SurFenetreSynthese;

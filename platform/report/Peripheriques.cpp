@@ -4,7 +4,9 @@
 #include "base/PrivateTemp.h"
 #include "base/QELParametre.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -337,16 +339,8 @@ void TEnregistreurPages::FermerPage()
     FPainter.reset();
 }
 
-void TEnregistreurPages::BeginDoc()
+void TEnregistreurPages::OuvrirPage()
 {
-    FermerPage();
-    FPages.clear();
-    NewPage();
-}
-
-void TEnregistreurPages::NewPage()
-{
-    FermerPage();
     auto page = std::make_shared<TPage>();
     page->Taille = TailleDessin(Orientation);
     FPages.append(page);
@@ -354,38 +348,198 @@ void TEnregistreurPages::NewPage()
     FCanvas = std::make_unique<TCanvasPainter>(*FPainter, kDpi);
 }
 
+void TEnregistreurPages::BeginDoc(TVisualisateurPages *Visualisateur)
+{
+    SurChangementDePage = nullptr;
+    FermerPage();
+    FPages.clear();
+    FPageAffichee = QPicture();
+    FVisualisateur = Visualisateur;
+    FCancel = false;
+    FStatus = TEtatEnregistreur::mpBusy;
+    FPageNumber = 1;
+    if (FVisualisateur) {
+        FPageCount = FVisualisateur->NbPages();
+    } else {
+        FPageCount = 1;
+        OuvrirPage();
+    }
+}
+
+void TEnregistreurPages::NewPage()
+{
+    if (FStatus != TEtatEnregistreur::mpBusy)
+        return;
+    if (!FVisualisateur) {
+        FermerPage();
+        OuvrirPage();
+    }
+    ++FPageCount;
+}
+
 void TEnregistreurPages::EndDoc()
 {
+    if (FStatus != TEtatEnregistreur::mpBusy)
+        return;
     FermerPage();
+    FStatus = TEtatEnregistreur::mpFinished;
+    SetPageNumber(1);
 }
 
 void TEnregistreurPages::Cancel()
 {
+    FCancel = true;
     FermerPage();
     FPages.clear();
+    FPageAffichee = QPicture();
+    FPageCount = 0;
+    FVisualisateur = nullptr;
+    FStatus = TEtatEnregistreur::mpReady;
+}
+
+void TEnregistreurPages::CleanUp()
+{
+    if (FStatus != TEtatEnregistreur::mpFinished)
+        return;
+    FPages.clear();
+    FPageAffichee = QPicture();
+    FPageCount = 0;
+    FVisualisateur = nullptr;
+    FStatus = TEtatEnregistreur::mpReady;
 }
 
 const QPicture &TEnregistreurPages::Page(int Numero) const
 {
     if (Numero < 1 || Numero > PageCount())
         throw ERangeError(u"Page %1 hors limites"_s.arg(Numero));
+    // With a viewer only the shown page is held.
+    if (FVisualisateur)
+        return FPageAffichee;
     return FPages.at(Numero - 1)->Image;
 }
 
 QSize TEnregistreurPages::TaillePage(int Numero) const
 {
     Page(Numero);
+    if (FVisualisateur)
+        return FTailleAffichee;
     return FPages.at(Numero - 1)->Taille;
 }
 
-QImage TEnregistreurPages::ImagePage(int Numero, int Zoom) const
+namespace {
+
+QImage DessinerSurBlanc(const QPicture &Page, QSize Taille, int Zoom)
 {
-    const QPicture &page = Page(Numero);
-    const QSize taille = TaillePage(Numero) * Zoom / 100;
-    QImage image(taille, QImage::Format_RGB32);
+    QImage image(Taille * Zoom / 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(Zoom / 100.0, Zoom / 100.0);
-    painter.drawPicture(0, 0, page);
+    painter.drawPicture(0, 0, Page);
     return image;
+}
+
+} // namespace
+
+QImage TEnregistreurPages::ImagePage(int Numero, int Zoom) const
+{
+    return DessinerSurBlanc(Page(Numero), TaillePage(Numero), Zoom);
+}
+
+QImage TEnregistreurPages::ImagePageAffichee(int Zoom) const
+{
+    return DessinerSurBlanc(FPageAffichee,
+                            FTailleAffichee.isValid() ? FTailleAffichee : TailleDessin(Orientation), Zoom);
+}
+
+void TEnregistreurPages::SetPageNumber(int Numero)
+{
+    if (FStatus == TEtatEnregistreur::mpFinished && Numero >= 1 && Numero <= FPageCount) {
+        FPageNumber = Numero;
+        if (FVisualisateur) {
+            // A fresh picture of the viewer's page; its shape decides the orientation.
+            const QSizeF points = FVisualisateur->TaillePage(Numero - 1);
+            Orientation =
+                points.width() >= points.height() ? TOrientationPage::Paysage : TOrientationPage::Portrait;
+            FTailleAffichee = TailleDessin(Orientation);
+            const QImage image = FVisualisateur->RendrePage(Numero - 1, FTailleAffichee * 2);
+            QPicture page;
+            QPainter peintre(&page);
+            peintre.drawImage(QRect(QPoint(0, 0), FTailleAffichee), image);
+            peintre.end();
+            FPageAffichee = page;
+        } else {
+            FPageAffichee = FPages.at(Numero - 1)->Image;
+            FTailleAffichee = FPages.at(Numero - 1)->Taille;
+        }
+    }
+    if (!SurChangementDePage || FStatus != TEtatEnregistreur::mpFinished)
+        return;
+    // The handler draws over the page: its former content first, then what the handler adds.
+    QPicture page;
+    FPainter = std::make_unique<QPainter>(&page);
+    FPainter->drawPicture(0, 0, FPageAffichee);
+    FCanvas = std::make_unique<TCanvasPainter>(*FPainter, kDpi);
+    struct TFermeture
+    {
+        TEnregistreurPages &E;
+        ~TFermeture() { E.FermerPage(); }
+    } fermeture{*this};
+    SurChangementDePage(this);
+    FermerPage();
+    FPageAffichee = page;
+}
+
+int TEnregistreurPages::LargeurPage() const
+{
+    return TailleDessin(Orientation).width();
+}
+
+int TEnregistreurPages::HauteurPage() const
+{
+    return TailleDessin(Orientation).height();
+}
+
+int TEnregistreurPages::LeftWaste() const
+{
+    return static_cast<int>(std::lround(Resolution() * 5 / 25.4));
+}
+
+int TEnregistreurPages::TopWaste() const
+{
+    return LeftWaste();
+}
+
+void TEnregistreurPages::SauverPageEMF(const QString &NomFichier) const
+{
+    if (!ImagePageAffichee().save(NomFichier, "PNG"))
+        throw EInOutError(u"Impossible d'écrire la page dans le fichier \"%1\""_s.arg(NomFichier));
+}
+
+void TEnregistreurPages::SauverEtatEMF(const QString &NomFichier)
+{
+    const int avant = FPageNumber;
+    struct TRetour
+    {
+        TEnregistreurPages &E;
+        int Page;
+        ~TRetour() { E.SetPageNumber(Page); }
+    } retour{*this, avant};
+    for (int n = 1; n <= FPageCount; ++n) {
+        SetPageNumber(n);
+        SauverPageEMF(NomFichier + u"_pg"_s + QString::number(n) + u".png"_s);
+    }
+}
+
+void TEnregistreurPages::CopierPageDansClipBoard() const
+{
+    if (QClipboard *pressePapiers = QGuiApplication::clipboard())
+        pressePapiers->setImage(ImagePageAffichee());
+}
+
+bool TEnregistreurPages::Preview()
+{
+    if (!OnPreview)
+        return false;
+    OnPreview();
+    return true;
 }

@@ -3,10 +3,12 @@
 #include "platform/report/Canvas.h"
 #include "platform/report/ExportPDF.h"
 
+#include <QImage>
 #include <QList>
 #include <QPicture>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -149,10 +151,26 @@ private:
     std::unique_ptr<TCanvasPainter> FCanvas;
 };
 
-enum class TEtatEnregistreur { mpReady, mpBusy };
+// mpReady: no document; mpBusy: recording; mpFinished: recorded, its pages can be shown.
+enum class TEtatEnregistreur { mpReady, mpBusy, mpFinished };
+
+// Where a recorder takes its pages instead of recording them: a PDF document read by a viewer.
+class TVisualisateurPages
+{
+public:
+    virtual ~TVisualisateurPages() = default;
+    virtual int NbPages() const = 0;
+    // Page from 0, in points.
+    virtual QSizeF TaillePage(int Page) const = 0;
+    // Page from 0 drawn into an image of that size.
+    virtual QImage RendrePage(int Page, QSize Taille) const = 0;
+};
 
 // Pages recorded in memory as pictures of the design page (748 x 1078, turned in landscape) at 96
-// dots per inch: the preview and the thumbnails.
+// dots per inch: the preview and the thumbnails. Shown pages have a blank border of 5 mm on every
+// side (19 pixels). A recorder may instead take its pages from a viewer of a PDF document, one page at
+// a time as it is shown. The page-change event draws over the shown page: what it draws on Canvas()
+// while it runs is added to the page.
 class TEnregistreurPages
 {
 public:
@@ -162,24 +180,64 @@ public:
     TEnregistreurPages &operator=(const TEnregistreurPages &) = delete;
 
     TOrientationPage Orientation = TOrientationPage::Portrait;
-    void BeginDoc();
+    // Called whenever the shown page is set.
+    std::function<void(TEnregistreurPages *Enregistreur)> SurChangementDePage;
+    // Shows the preview window (Preview).
+    std::function<void()> OnPreview;
+
+    // Drops a finished document, then records a new one (pages from Visualisateur when given, not
+    // owned). A document still being recorded is dropped too, so that a run that failed half-way
+    // never blocks the next one.
+    void BeginDoc(TVisualisateurPages *Visualisateur = nullptr);
+    // Only while recording.
     void NewPage();
+    // Only while recording; then shows page 1.
     void EndDoc();
+    // Stops a recording and drops its pages.
     void Cancel();
-    TEtatEnregistreur State() const
-    {
-        return FPainter ? TEtatEnregistreur::mpBusy : TEtatEnregistreur::mpReady;
-    }
+    // Frees a finished document's pages.
+    void CleanUp();
+    bool Canceled() const { return FCancel; }
+    void SetCanceled(bool Valeur) { FCancel = Valeur; }
+    TEtatEnregistreur State() const { return FStatus; }
+    TEtatEnregistreur Status() const { return FStatus; }
+    // The canvas of the page being recorded, or of the shown page while the page-change event runs.
     TCanvas *Canvas() { return FCanvas.get(); }
-    int PageCount() const { return static_cast<int>(FPages.size()); }
+    int PageCount() const { return FPageCount; }
     // Pages from 1.
     const QPicture &Page(int Numero) const;
     QSize TaillePage(int Numero) const;
     // The page drawn on white at Zoom percent.
     QImage ImagePage(int Numero, int Zoom = 100) const;
 
+    // The shown page, from 1; setting it outside 1..PageCount keeps the page but still fires the event.
+    int PageNumber() const { return FPageNumber; }
+    void SetPageNumber(int Numero);
+    // The shown page's picture (empty before a document is finished).
+    const QPicture &PageAffichee() const { return FPageAffichee; }
+    QImage ImagePageAffichee(int Zoom = 100) const;
+
+    int Resolution() const { return 96; }
+    int LargeurPage() const;
+    int HauteurPage() const;
+    // Round(96 x 5 / 25.4) = 19 pixels on each side.
+    int LeftWaste() const;
+    int TopWaste() const;
+    int TotalLargeurPage() const { return LargeurPage() + 2 * LeftWaste(); }
+    int TotalHauteurPage() const { return HauteurPage() + 2 * TopWaste(); }
+
+    // PNG files stand for the page metafiles: the shown page, or every page as Nom + "_pg" + N + ".png"
+    // with the page shown before shown again. Raise EInOutError when a file cannot be written.
+    void SauverPageEMF(const QString &NomFichier) const;
+    void SauverEtatEMF(const QString &NomFichier);
+    // The shown page on the clipboard as an image.
+    void CopierPageDansClipBoard() const;
+    // The OnPreview event; false when none is set.
+    bool Preview();
+
 private:
     void FermerPage();
+    void OuvrirPage();
 
     struct TPage
     {
@@ -189,4 +247,11 @@ private:
     QList<std::shared_ptr<TPage>> FPages;
     std::unique_ptr<QPainter> FPainter;
     std::unique_ptr<TCanvasPainter> FCanvas;
+    TEtatEnregistreur FStatus = TEtatEnregistreur::mpReady;
+    TVisualisateurPages *FVisualisateur = nullptr;
+    int FPageCount = 0;
+    int FPageNumber = 1;
+    bool FCancel = false;
+    QPicture FPageAffichee;
+    QSize FTailleAffichee;
 };

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -369,3 +370,46 @@ TEST(QELImpression, ReglagesReportesSurLAutreImprimante)
 }
 
 } // namespace
+
+TEST_F(ChoixImpressionTest, ListeDesEtatsEtCopies)
+{
+    // One document: no list, nothing to tick.
+    {
+        auto f = std::make_unique<TFormChoixImpression>();
+        f->RemplirCheckListBox({u"Seul"_s});
+        f->SetEtatCoche(0, true);
+        f->show();
+        EXPECT_FALSE(Ctrl<QWidget>(*f, u"PanelListeEtats"_s)->isVisible());
+        Cocher(*f, u"CheckBoxMail"_s);
+        EXPECT_TRUE(Generer(*f));
+    }
+    TRepondeur ok(u"OK"_s);
+    auto f = std::make_unique<TFormChoixImpression>();
+    f->RemplirCheckListBox({u"A"_s, u"B"_s});
+    f->show();
+    EXPECT_TRUE(Ctrl<QWidget>(*f, u"PanelListeEtats"_s)->isVisible());
+    Cocher(*f, u"CheckBoxMail"_s);
+    EXPECT_FALSE(Generer(*f));
+    EXPECT_EQ(ok.Textes, QStringList{u"Vous n'avez sélectionné aucun état !"_s});
+    // Ticking every entry through the box.
+    Ctrl<QCheckBox>(*f, u"CheckBoxSelTout"_s)->click();
+    EXPECT_EQ(f->NbSelectionnes(), 2);
+    EXPECT_EQ(Ctrl<QCheckBox>(*f, u"CheckBoxSelTout"_s)->text(), u"Désélectionner tout"_s);
+    // Copies: digits only, at least one.
+    auto *copies = Ctrl<QLineEdit>(*f, u"EditNbCopies"_s);
+    EXPECT_EQ(copies->text(), u"1"_s);
+    copies->setText(QString());
+    QTest::keyClicks(copies, u"a2-"_s);
+    EXPECT_EQ(copies->text(), u"2"_s);
+    copies->setText(u"0"_s);
+    Cocher(*f, u"CheckBoxMail"_s, false);
+    Cocher(*f, u"CheckBoxImprimer"_s);
+    ok.Textes.clear();
+    EXPECT_FALSE(Generer(*f));
+    EXPECT_EQ(ok.Textes, QStringList{u"Vous devez au moins indiquer une copie !"_s});
+    EXPECT_EQ(copies->text(), u"1"_s);
+    EXPECT_TRUE(Generer(*f));
+    EXPECT_EQ(f->ChoixUtilImpression(), TChoixUtilImpression{cuiImprimer});
+    EXPECT_EQ(f->NbCopies(), 1);
+    EXPECT_TRUE(f->Tampon().isEmpty());
+}

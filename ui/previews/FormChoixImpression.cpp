@@ -22,10 +22,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -109,6 +112,32 @@ void TFormChoixImpression::CreerComposants()
     };
     auto *principal = new QVBoxLayout(this);
 
+    // The documents to take, shown only when there are several.
+    PanelListeEtats = new QWidget(this);
+    PanelListeEtats->setObjectName(u"PanelListeEtats"_s);
+    auto *liste = new QVBoxLayout(PanelListeEtats);
+    liste->setContentsMargins(0, 0, 0, 0);
+    liste->addWidget(new QLabel(u"Liste des états à imprimer"_s, PanelListeEtats));
+    FCheckListBoxEtats = new QListWidget(PanelListeEtats);
+    FCheckListBoxEtats->setObjectName(u"CheckListBoxEtats"_s);
+    liste->addWidget(FCheckListBoxEtats, 1);
+    principal->addWidget(PanelListeEtats, 1);
+
+    auto *ligneOptions = new QHBoxLayout;
+    BitBtnTampon = new TXPBitBtn(u"Filigrane..."_s, this);
+    BitBtnRAZTampon = new TXPBitBtn(u"X"_s, this);
+    BitBtnRAZTampon->SetImageAuto(false);
+    BitBtnRAZTampon->setToolTip(u"Aucun filigrane"_s);
+    LabelTampon = new QLabel(u"(aucun)"_s, this);
+    CheckBoxPaginerSelection = new QCheckBox(u"Paginer en fonction de la sélection"_s, this);
+    CheckBoxSelTout = new QCheckBox(u"Sélectionner tout"_s, this);
+    ligneOptions->addWidget(nommer(BitBtnTampon, u"BitBtnTampon"_s));
+    ligneOptions->addWidget(nommer(BitBtnRAZTampon, u"BitBtnRAZTampon"_s));
+    ligneOptions->addWidget(nommer(LabelTampon, u"LabelTampon"_s), 1);
+    ligneOptions->addWidget(nommer(CheckBoxPaginerSelection, u"CheckBoxPaginerSelection"_s));
+    ligneOptions->addWidget(nommer(CheckBoxSelTout, u"CheckBoxSelTout"_s));
+    principal->addLayout(ligneOptions);
+
     auto *ligneNom = new QHBoxLayout;
     ligneNom->addWidget(new QLabel(u"Nom du document"_s, this));
     EditNomDoc = new QLineEdit(this);
@@ -131,6 +160,18 @@ void TFormChoixImpression::CreerComposants()
     ligneImprimer->addWidget(nommer(ContexteImprimante, u"ContexteImprimante"_s), 0, 3);
     ligneImprimer->setColumnStretch(1, 1);
     principal->addLayout(ligneImprimer);
+    auto *ligneCopies = new QHBoxLayout;
+    ligneCopies->addSpacing(20);
+    ligneCopies->addWidget(new QLabel(u"Nombre d'éditions pour l'impression"_s, this));
+    EditNbCopies = new QLineEdit(u"1"_s, this);
+    EditNbCopies->setMaxLength(3);
+    EditNbCopies->setFixedWidth(50);
+    // Digits only: a count of copies.
+    EditNbCopies->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,3}"_s), EditNbCopies));
+    ligneCopies->addWidget(nommer(EditNbCopies, u"EditNbCopies"_s));
+    ligneCopies->addStretch(1);
+    principal->addLayout(ligneCopies);
 
     // Document store.
     CheckBoxGed = new QCheckBox(u"Classer le document dans la GED"_s, this);
@@ -210,7 +251,113 @@ void TFormChoixImpression::CreerComposants()
     connect(XPBitBtnImprimantes, &QPushButton::clicked, this, [this] { ConfigurerImprimante(); });
     connect(XPBitBtnAnnuler, &QPushButton::clicked, this, [this] { Annuler(); });
     connect(XPBitBtnGenerer, &QPushButton::clicked, this, [this] { Generer(); });
+    connect(BitBtnTampon, &QPushButton::clicked, this, [this] {
+        QString code;
+        if (SurChoisirTampon && SurChoisirTampon(code) && !code.isEmpty())
+            LabelTampon->setText(code);
+    });
+    connect(BitBtnRAZTampon, &QPushButton::clicked, this, [this] { LabelTampon->setText(u"(aucun)"_s); });
+    connect(CheckBoxSelTout, &QCheckBox::clicked, this, [this](bool Coche) {
+        for (int i = 0; i < FCheckListBoxEtats->count(); ++i)
+            FCheckListBoxEtats->item(i)->setCheckState(Coche ? Qt::Checked : Qt::Unchecked);
+        MettreAJourSelTout();
+    });
+    connect(FCheckListBoxEtats, &QListWidget::itemChanged, this, [this](QListWidgetItem *Item) {
+        // A ticked entry moves the selection on, so that a list is ticked from the keyboard.
+        const int suivant = FCheckListBoxEtats->row(Item) + 1;
+        if (Item->checkState() == Qt::Checked && suivant < FCheckListBoxEtats->count())
+            FCheckListBoxEtats->setCurrentRow(suivant);
+        MettreAJourSelTout();
+    });
     MettreAJourControlesPDF();
+}
+
+void TFormChoixImpression::RemplirCheckListBox(const QStringList &Etats)
+{
+    const QSignalBlocker blocage(FCheckListBoxEtats);
+    FCheckListBoxEtats->clear();
+    for (const QString &etat : Etats) {
+        auto *item = new QListWidgetItem(etat, FCheckListBoxEtats);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+bool TFormChoixImpression::EtatCoche(int Index) const
+{
+    QListWidgetItem *item = FCheckListBoxEtats->item(Index);
+    return item && item->checkState() == Qt::Checked;
+}
+
+void TFormChoixImpression::SetEtatCoche(int Index, bool Valeur)
+{
+    if (QListWidgetItem *item = FCheckListBoxEtats->item(Index)) {
+        const QSignalBlocker blocage(FCheckListBoxEtats);
+        item->setCheckState(Valeur ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+int TFormChoixImpression::NbSelectionnes() const
+{
+    int n = 0;
+    for (int i = 0; i < FCheckListBoxEtats->count(); ++i)
+        n += EtatCoche(i) ? 1 : 0;
+    return n;
+}
+
+int TFormChoixImpression::NbCopies() const
+{
+    return EditNbCopies->text().toInt();
+}
+
+QString TFormChoixImpression::Tampon() const
+{
+    return LabelTampon->text() == u"(aucun)"_s ? QString() : LabelTampon->text();
+}
+
+bool TFormChoixImpression::PaginerSelection() const
+{
+    return CheckBoxPaginerSelection->isChecked();
+}
+
+void TFormChoixImpression::SetPaginerSelection(bool Valeur)
+{
+    CheckBoxPaginerSelection->setChecked(Valeur);
+}
+
+void TFormChoixImpression::SetAutoriserTampons(bool Valeur)
+{
+    BitBtnTampon->setEnabled(Valeur);
+    BitBtnRAZTampon->setEnabled(Valeur);
+}
+
+void TFormChoixImpression::MettreAJourSelTout()
+{
+    const bool tout = FCheckListBoxEtats->count() > 0 && NbSelectionnes() == FCheckListBoxEtats->count();
+    CheckBoxSelTout->setChecked(tout);
+    CheckBoxSelTout->setText(tout ? u"Désélectionner tout"_s : u"Sélectionner tout"_s);
+}
+
+void TFormChoixImpression::Initialisation(TChoixUtilImpression Choix)
+{
+    FChoixUtilImpression = Choix;
+    for (QCheckBox *c :
+         {CheckBoxImprimer, CheckBoxGed, CheckBoxMail, CheckBoxPdf, CheckBoxOuvrirPDF, CheckBoxCertifier})
+        c->setChecked(false);
+    RadioButtonGedAuto->setChecked(true);
+    MettreAJourControlesPDF();
+    const bool liste = FCheckListBoxEtats->count() > 1;
+    PanelListeEtats->setVisible(liste);
+    CheckBoxPaginerSelection->setVisible(liste && FPaginer);
+    CheckBoxSelTout->setVisible(liste);
+    CheckBoxCertifier->setEnabled(LireRepertoireInstallationVorlesk());
+    ActualiserImprimantes();
+    EditNbCopies->setEnabled(FImprimantesDisponibles);
+    MettreAJourSelTout();
+    LabelTampon->setText(u"(aucun)"_s);
+    EditNbCopies->setText(u"1"_s);
+    if (SurAfficher)
+        SurAfficher(this);
 }
 
 QString TFormChoixImpression::NomDocument() const
@@ -260,18 +407,14 @@ void TFormChoixImpression::SetCheminNomDuPDF(const QString &Valeur)
 
 void TFormChoixImpression::DoShow()
 {
-    FChoixUtilImpression = {cuiAucun};
-    for (QCheckBox *c :
-         {CheckBoxImprimer, CheckBoxGed, CheckBoxMail, CheckBoxPdf, CheckBoxOuvrirPDF, CheckBoxCertifier})
-        c->setChecked(false);
-    RadioButtonGedAuto->setChecked(true);
-    MettreAJourControlesPDF();
-
+    Initialisation({cuiAucun});
     if (!EtatMacro::MacroEnCours() && !FCheminEtats.isEmpty())
         AppliquerChoixConserves();
-
-    ActualiserImprimantes();
-    CheckBoxCertifier->setEnabled(LireRepertoireInstallationVorlesk());
+    // Room for the list of documents when it shows.
+    if (PanelListeEtats->isVisible())
+        resize(width(), std::max(600, sizeHint().height()));
+    else
+        adjustSize();
     TFicheMacro::DoShow();
 }
 
@@ -284,7 +427,9 @@ void TFormChoixImpression::AppliquerChoixConserves()
         // The window still works with the defaults; the user only loses the kept choices.
         QELLog::Signaler(u"TFormChoixImpression : lecture des choix conservés impossible : "_s + e.Message());
     }
-    CheckBoxImprimer->setChecked(Registre->Champ(u"Imprimer"_s, false).AsBoolean());
+    // Printing stays off when no printer is installed.
+    if (CheckBoxImprimer->isEnabled())
+        CheckBoxImprimer->setChecked(Registre->Champ(u"Imprimer"_s, false).AsBoolean());
     if (CheckBoxGed->isEnabled())
         CheckBoxGed->setChecked(Registre->Champ(u"Ged"_s, false).AsBoolean());
     RadioButtonGedAuto->setChecked(Registre->Champ(u"GedAuto"_s, true).AsBoolean());
@@ -292,6 +437,8 @@ void TFormChoixImpression::AppliquerChoixConserves()
     CheckBoxMail->setChecked(Registre->Champ(u"Mail"_s, false).AsBoolean());
     CheckBoxPdf->setChecked(Registre->Champ(u"Pdf"_s, false).AsBoolean());
     CheckBoxOuvrirPDF->setChecked(Registre->Champ(u"OuvrirPdf"_s, false).AsBoolean());
+    if (CheckBoxPaginerSelection->isVisible())
+        CheckBoxPaginerSelection->setChecked(Registre->Champ(u"Paginer"_s, false).AsBoolean());
     MettreAJourControlesPDF();
 
     QString dossier =
@@ -409,6 +556,10 @@ void TFormChoixImpression::Generer()
     const bool ged = CheckBoxGed->isChecked();
     const bool mail = CheckBoxMail->isChecked();
     const bool pdf = CheckBoxPdf->isChecked();
+    if (PanelListeEtats->isVisibleTo(this) && NbSelectionnes() == 0) {
+        Avertir(u"Vous n'avez sélectionné aucun état !"_s, this);
+        return;
+    }
     if (!imprimer && !ged && !mail && !pdf) {
         Avertir(u"Vous devez au moins sélectionner un choix !"_s, this);
         return;
@@ -427,8 +578,15 @@ void TFormChoixImpression::Generer()
         return;
 
     TChoixUtilImpression choix;
-    if (imprimer)
+    if (imprimer) {
+        if (NbCopies() <= 0) {
+            Avertir(u"Vous devez au moins indiquer une copie !"_s, this);
+            EditNbCopies->setFocus();
+            EditNbCopies->setText(u"1"_s);
+            return;
+        }
         choix.Include(cuiImprimer);
+    }
     if (ged) {
         choix.Include(cuiGEDAutreDossier);
         choix.Include(RadioButtonGedManuel->isChecked() ? cuiGEDManuelle : cuiGEDAuto);
@@ -481,6 +639,8 @@ void TFormChoixImpression::EnregistrerChoix()
     Registre->Champ(u"Mail"_s, false).SetAsBoolean(CheckBoxMail->isChecked());
     Registre->Champ(u"Pdf"_s, false).SetAsBoolean(CheckBoxPdf->isChecked());
     Registre->Champ(u"OuvrirPdf"_s, false).SetAsBoolean(CheckBoxOuvrirPDF->isChecked());
+    if (CheckBoxPaginerSelection->isVisible())
+        Registre->Champ(u"Paginer"_s, false).SetAsBoolean(CheckBoxPaginerSelection->isChecked());
     Registre->Champ(u"CheminPDF"_s, QString())
         .SetAsString(CheckBoxPdf->isChecked() ? PartieDossier(EditCheminNomPDF->text().trimmed())
                                               : QString());

@@ -9,11 +9,13 @@
 #include <functional>
 
 class QCheckBox;
+class QListWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPrintDialog;
 class QRadioButton;
+class QListWidgetItem;
 class TContexte;
 class TRegistre;
 class TXPBitBtn;
@@ -31,9 +33,10 @@ enum TChoixEnumImpression {
 };
 using TChoixUtilImpression = TEnumSet<TChoixEnumImpression>;
 
-// "Génération de document": asks, before a document is produced, whether to print it, file it in the
-// document store, mail it, save it as PDF (opened afterwards, protected by a password) and seal it.
-// The answer is ChoixUtilImpression, read once the window closed with OK.
+// "Génération de document": asks, before a document is produced, whether to print it (with a number
+// of copies), file it in the document store, mail it, save it as PDF (opened afterwards, protected by a
+// password) and seal it, which of several documents to take and which stamp to lay on them. The
+// answer is ChoixUtilImpression, read once the window closed with OK.
 //
 // The choices are kept per user: read when the window is shown from the key given by CheminEtats
 // (nothing is read without one), written by "Générer" under that key, or under
@@ -66,6 +69,35 @@ public:
     QString CheminNomDuPDF() const;
     void SetCheminNomDuPDF(const QString &Valeur);
 
+    // The list of documents: shown when it holds more than one entry; "Générer" then needs one ticked.
+    void RemplirCheckListBox(const QStringList &Etats);
+    QListWidget *CheckListBoxEtats() const { return FCheckListBoxEtats; }
+    bool EtatCoche(int Index) const;
+    void SetEtatCoche(int Index, bool Valeur);
+    int NbSelectionnes() const;
+    // Copies asked for the printer (the field holds digits only; 0 when empty).
+    int NbCopies() const;
+    // The chosen stamp's code; empty for "(aucun)".
+    QString Tampon() const;
+    // Offers "Paginer en fonction de la sélection" (with the list of documents only).
+    void SetPaginer(bool Valeur) { FPaginer = Valeur; }
+    bool PaginerSelection() const;
+    void SetPaginerSelection(bool Valeur);
+    // Enables the stamp buttons.
+    void SetAutoriserTampons(bool Valeur);
+    // The stamp chooser of "Filigrane...": true with the chosen code.
+    std::function<bool(QString &Code)> SurChoisirTampon;
+    // Called with the window at the end of every Initialisation.
+    std::function<void(TFormChoixImpression *Fenetre)> SurAfficher;
+    // Resets the window for a run whose outputs are Choix: boxes unticked, list and pagination shown
+    // as the entries ask, sealing offered when the signing client is installed, printers listed, no
+    // stamp, one copy.
+    void Initialisation(TChoixUtilImpression Choix);
+    // The document-store controls, which the owner enables when it can file.
+    QCheckBox *CaseGed() const { return CheckBoxGed; }
+    QRadioButton *RadioGedAuto() const { return RadioButtonGedAuto; }
+    QRadioButton *RadioGedManuel() const { return RadioButtonGedManuel; }
+
     // The installed printers' names and the default one. An empty function restores the system's list;
     // lets tests run with or without printers.
     using TListeImprimantes = std::function<QStringList(QString &ParDefaut)>;
@@ -92,6 +124,17 @@ private:
     bool ControlerCheminPDF();
     void EnregistrerChoix();
 
+    void MettreAJourSelTout();
+
+    QWidget *PanelListeEtats = nullptr;
+    QListWidget *FCheckListBoxEtats = nullptr;
+    QCheckBox *CheckBoxPaginerSelection = nullptr;
+    QCheckBox *CheckBoxSelTout = nullptr;
+    TXPBitBtn *BitBtnTampon = nullptr;
+    TXPBitBtn *BitBtnRAZTampon = nullptr;
+    QLabel *LabelTampon = nullptr;
+    QLineEdit *EditNbCopies = nullptr;
+    bool FPaginer = false;
     QLineEdit *EditNomDoc = nullptr;
     QCheckBox *CheckBoxImprimer = nullptr;
     QCheckBox *CheckBoxGed = nullptr;
@@ -122,3 +165,6 @@ private:
     bool FSynchronisation = false;
     bool FImprimantesDisponibles = false;
 };
+
+// The template engine's monitor names its output-choice dialog so.
+using TFormChoixEtats = TFormChoixImpression;

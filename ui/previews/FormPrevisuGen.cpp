@@ -51,6 +51,15 @@ constexpr int kZoomMin = 30;
 constexpr int kZoomMax = 200;
 constexpr int kPasZoom = 10;
 
+void Avertir(const QString &Texte, QWidget *Form)
+{
+    QelMessageDlg::Afficher(Texte, mtWarning, {mbOK}, 0, mrOk, Form);
+}
+
+} // namespace
+
+namespace BarrePrevisualisation {
+
 QToolButton *Bouton(QToolBar *Barre, const QString &Nom, const QString &Texte, const QString &Bulle)
 {
     auto *bouton = new QToolButton(Barre);
@@ -71,12 +80,10 @@ QLineEdit *EditNombre(QWidget *Parent, const QString &Nom)
     return edit;
 }
 
-void Avertir(const QString &Texte, QWidget *Form)
-{
-    QelMessageDlg::Afficher(Texte, mtWarning, {mbOK}, 0, mrOk, Form);
-}
+} // namespace BarrePrevisualisation
 
-} // namespace
+using BarrePrevisualisation::Bouton;
+using BarrePrevisualisation::EditNombre;
 
 TFormPrevisuGen::TFormPrevisuGen(QWidget *Parent)
     : TFicheMacro(Parent)

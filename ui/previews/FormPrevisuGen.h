@@ -16,10 +16,17 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QStatusBar;
+class QToolBar;
 class QToolButton;
 class QWidget;
 class TRapport;
 class TFormPrevisuGen;
+
+// The previews' toolbar pieces: a text button with its hint, a right-aligned number field.
+namespace BarrePrevisualisation {
+QToolButton *Bouton(QToolBar *Barre, const QString &Nom, const QString &Texte, const QString &Bulle);
+QLineEdit *EditNombre(QWidget *Parent, const QString &Nom);
+} // namespace BarrePrevisualisation
 
 using TSurGEDClickEvnt = std::function<void(TFormPrevisuGen *Sender, const QString &Fichier,
                                             TChoixUtilImpression ChoixUtilImpression, bool FichierCertifie)>;

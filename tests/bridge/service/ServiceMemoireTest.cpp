@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace Qt::StringLiterals;
 
 // What the in-memory service adds to the contract: removal of a declaration with its records, the
@@ -58,4 +61,99 @@ TEST(ServiceMemoire, BusinessOperationsAreRefusedByName)
     }
     EXPECT_THROW(s.CreerEditionHonoraires(1), Exception);
     EXPECT_THROW(s.ValiderFichierDsn(u"a.dsn"_s, true), Exception);
+}
+
+namespace {
+
+// The preview as the service drives it: what was queued at each show, and how it was shown.
+struct TJournalApercu
+{
+    int Creations = 0;
+    QList<QStringList> Montres;
+    QList<bool> Eclates;
+    QList<bool> AvecRappels;
+    QString Cle;
+    QString RepTemporaire;
+};
+
+class TApercuEssai : public IPrevisualisationEditions
+{
+public:
+    explicit TApercuEssai(TJournalApercu &J)
+        : FJ(J)
+    {
+        ++FJ.Creations;
+    }
+    void ViderListeEtats() override { FFile.clear(); }
+    void SetRepTemporaire(const QString &V) override { FJ.RepTemporaire = V; }
+    void SetCleRegistre(const QString &V) override { FJ.Cle = V; }
+    void AjouterEtat(const QString &L, const QString &, const QString &C, int T) override
+    {
+        FFile << u"%1|%2|%3"_s.arg(L, C).arg(T);
+    }
+    bool Executer(bool) override
+    {
+        FJ.Montres << FFile;
+        FJ.Eclates << false;
+        FJ.AvecRappels << false;
+        return true;
+    }
+    bool Executer(bool, bool Eclater, TClientPrevisualisation::TStocker S,
+                  TClientPrevisualisation::TArboGedId A, TClientPrevisualisation::TAutoriser G) override
+    {
+        FJ.Montres << FFile;
+        FJ.Eclates << Eclater;
+        FJ.AvecRappels << (S && A && G);
+        return true;
+    }
+
+private:
+    TJournalApercu &FJ;
+    QStringList FFile;
+};
+
+} // namespace
+
+TEST(ServiceMemoire, ReportsShowInOnePreviewAndTheirFilesGoAfterwards)
+{
+    TJournalApercu journal;
+    DefinirFabriquePrevisualisationEditions([&journal] { return std::make_unique<TApercuEssai>(journal); });
+    QTemporaryDir dossier;
+    auto fichier = [&](const QString &Nom) {
+        QFile f(dossier.filePath(Nom));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return f.fileName();
+    };
+    const QString a = fichier(u"a.pdf"_s);
+    const QString c = fichier(u"c.pdf"_s);
+    TClientPrevisualisation client([](auto &&...) { return QString(); }, [](int, bool) { return u"1"_s; },
+                                   [](bool &A, bool &M) { A = M = true; });
+    {
+        TServiceQelPaieMemoire s(&client);
+        s.AfficherEditions({TParamEdition::Create(u"A"_s, a, u"K=1"_s, 1),
+                            TParamEdition::Create(u"B"_s, dossier.filePath(u"absent.pdf"_s), QString(), 0),
+                            TParamEdition::Create(u"C"_s, c, QString(), 2)},
+                           true);
+        // The missing report is neither shown nor an error; the shown ones are gone.
+        ASSERT_EQ(journal.Montres.size(), 1);
+        EXPECT_EQ(journal.Montres.at(0), (QStringList{u"A|K=1|1"_s, u"C||2"_s}));
+        EXPECT_TRUE(journal.Eclates.at(0));
+        EXPECT_TRUE(journal.AvecRappels.at(0));
+        EXPECT_FALSE(QFile::exists(a));
+        EXPECT_FALSE(QFile::exists(c));
+        EXPECT_EQ(journal.Cle, u"Software\\QelGroupe\\Global\\Fenetres\\ChoixEtats"_s);
+        EXPECT_FALSE(journal.RepTemporaire.isEmpty());
+        // The same preview again, from an empty queue; a single report is never split.
+        s.AfficherEdition(u"D"_s, fichier(u"d.pdf"_s), QString(), 0);
+        EXPECT_EQ(journal.Creations, 1);
+        EXPECT_EQ(journal.Montres.at(1), QStringList{u"D||0"_s});
+        EXPECT_FALSE(journal.Eclates.at(1));
+    }
+    // Without a preview client the reports show without the document-store callbacks.
+    TServiceQelPaieMemoire sansClient;
+    sansClient.AfficherEdition(u"E"_s, fichier(u"e.pdf"_s), QString(), 0);
+    EXPECT_FALSE(journal.AvecRappels.last());
+    DefinirFabriquePrevisualisationEditions(nullptr);
+    EXPECT_THROW(TServiceQelPaieMemoire().AfficherEdition(u"F"_s, fichier(u"f.pdf"_s), QString(), 0),
+                 Exception);
 }

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -130,4 +131,127 @@ TEST(PeripheriquesTest, RecorderKeepsPagesOfTheDesignSize)
     EXPECT_THROW(enregistreur.Page(3), ERangeError);
     enregistreur.Cancel();
     EXPECT_EQ(enregistreur.PageCount(), 0);
+}
+
+namespace {
+
+// Three pages, each with a black square at a place of its own (10 pixels further per page).
+void EnregistrerTroisPages(TEnregistreurPages &Enregistreur)
+{
+    Enregistreur.Orientation = TOrientationPage::Portrait;
+    Enregistreur.BeginDoc();
+    for (int n = 1; n <= 3; ++n) {
+        if (n > 1)
+            Enregistreur.NewPage();
+        Enregistreur.Canvas()->Brush = TBrush{clBlack, TBrushStyle::bsSolid};
+        Enregistreur.Canvas()->FillRect({n * 10, 0, n * 10 + 5, 5});
+    }
+    Enregistreur.EndDoc();
+}
+
+// A PDF document of a portrait then a landscape page, as a viewer gives them.
+class TVisualisateurEssai : public TVisualisateurPages
+{
+public:
+    int NbPages() const override { return 2; }
+    QSizeF TaillePage(int Page) const override { return Page == 0 ? QSizeF(595, 842) : QSizeF(842, 595); }
+    QImage RendrePage(int, QSize Taille) const override
+    {
+        QImage image(Taille, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        return image;
+    }
+};
+
+} // namespace
+
+TEST(PeripheriquesTest, RecorderStatesPageNumbersAndPageChangeEvent)
+{
+    TEnregistreurPages enregistreur;
+    // Outside a recording nothing happens.
+    enregistreur.NewPage();
+    enregistreur.EndDoc();
+    EXPECT_EQ(enregistreur.State(), TEtatEnregistreur::mpReady);
+    EXPECT_EQ(enregistreur.PageCount(), 0);
+
+    EnregistrerTroisPages(enregistreur);
+    EXPECT_EQ(enregistreur.State(), TEtatEnregistreur::mpFinished);
+    EXPECT_EQ(enregistreur.PageCount(), 3);
+    EXPECT_EQ(enregistreur.PageNumber(), 1);
+    EXPECT_EQ(enregistreur.ImagePageAffichee().pixel(12, 2), qRgb(0, 0, 0));
+    enregistreur.NewPage();
+    EXPECT_EQ(enregistreur.PageCount(), 3);
+
+    int appels = 0;
+    enregistreur.SurChangementDePage = [&](TEnregistreurPages *E) {
+        ++appels;
+        E->Canvas()->Brush = TBrush{clBlack, TBrushStyle::bsSolid};
+        E->Canvas()->FillRect({100, 100, 110, 110});
+    };
+    enregistreur.SetPageNumber(2);
+    EXPECT_EQ(enregistreur.PageNumber(), 2);
+    // The handler's drawing is added to the page's own.
+    const QImage deux = enregistreur.ImagePageAffichee();
+    EXPECT_EQ(deux.pixel(22, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(deux.pixel(105, 105), qRgb(0, 0, 0));
+    EXPECT_EQ(deux.pixel(12, 2), qRgb(255, 255, 255));
+    // Out of range: the page stays, the event still fires.
+    for (int page : {0, 4}) {
+        enregistreur.SetPageNumber(page);
+        EXPECT_EQ(enregistreur.PageNumber(), 2);
+    }
+    EXPECT_EQ(appels, 3);
+    EXPECT_EQ(enregistreur.Canvas(), nullptr);
+
+    // A new document clears the event; CleanUp frees the pages.
+    EnregistrerTroisPages(enregistreur);
+    EXPECT_FALSE(enregistreur.SurChangementDePage);
+    enregistreur.CleanUp();
+    EXPECT_EQ(enregistreur.State(), TEtatEnregistreur::mpReady);
+    EXPECT_EQ(enregistreur.PageCount(), 0);
+}
+
+TEST(PeripheriquesTest, RecorderBorderAndViewerPagesFollowTheirOrientation)
+{
+    TEnregistreurPages enregistreur;
+    EXPECT_EQ(enregistreur.LeftWaste(), 19);
+    EXPECT_EQ(enregistreur.TopWaste(), 19);
+    EXPECT_EQ(enregistreur.TotalLargeurPage(), 786);
+    EXPECT_EQ(enregistreur.TotalHauteurPage(), 1116);
+
+    TVisualisateurEssai visualisateur;
+    enregistreur.BeginDoc(&visualisateur);
+    EXPECT_EQ(enregistreur.PageCount(), 2);
+    enregistreur.EndDoc();
+    EXPECT_EQ(enregistreur.Orientation, TOrientationPage::Portrait);
+    EXPECT_EQ(enregistreur.ImagePageAffichee().pixel(300, 300), qRgb(0, 0, 0));
+    enregistreur.SetPageNumber(2);
+    EXPECT_EQ(enregistreur.Orientation, TOrientationPage::Paysage);
+    EXPECT_EQ(enregistreur.TotalLargeurPage(), 1116);
+    EXPECT_EQ(enregistreur.TotalHauteurPage(), 786);
+    EXPECT_EQ(enregistreur.ImagePageAffichee().size(), QSize(1078, 748));
+}
+
+TEST(PeripheriquesTest, RecorderSavesEveryPageAsPngAndShowsTheFormerPageAgain)
+{
+    TEnregistreurPages enregistreur;
+    EXPECT_FALSE(enregistreur.Preview());
+    bool montre = false;
+    enregistreur.OnPreview = [&] { montre = true; };
+    EXPECT_TRUE(enregistreur.Preview());
+    EXPECT_TRUE(montre);
+
+    EnregistrerTroisPages(enregistreur);
+    enregistreur.SetPageNumber(2);
+    QTemporaryDir dossier;
+    const QString base = dossier.filePath(u"etat"_s);
+    enregistreur.SauverEtatEMF(base);
+    for (int n = 1; n <= 3; ++n) {
+        QImage page(base + u"_pg%1.png"_s.arg(n));
+        ASSERT_FALSE(page.isNull()) << n;
+        EXPECT_EQ(page.pixel(n * 10 + 2, 2), qRgb(0, 0, 0)) << n;
+    }
+    EXPECT_FALSE(QFile::exists(base + u"_pg4.png"_s));
+    EXPECT_EQ(enregistreur.PageNumber(), 2);
+    EXPECT_THROW(enregistreur.SauverPageEMF(dossier.filePath(u"absent/page.png"_s)), EInOutError);
 }

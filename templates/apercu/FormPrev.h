@@ -1,0 +1,226 @@
+#pragma once
+
+#include "templates/ImpressionMQT.h"
+#include "templates/MoteurImpression.h"
+#include "templates/apercu/Tampons.h"
+#include "ui/macro/FicheMacro.h"
+#include "ui/previews/FormChoixImpression.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+class TCChampDynamique;
+class TFeuilleProgression;
+class TFormPrev;
+class TPreview;
+class TQELProgressBar;
+
+// The result of an output run.
+enum TResultatImpression { riRienAImprimer, riDocImprimes, riImpressionAnnulee };
+
+using TMoniteurEvnt = std::function<void(TFormPrev *Moniteur)>;
+using TMoniteurDestinationEvnt = std::function<void(TFormPrev *Moniteur, TDestinationImpression Destination)>;
+
+// The preview and print monitor: the documents of a preview and their print engines, the current one
+// run into the preview recorder and shown page by page, zoomed, with thumbnails after a pagination, and
+// the output runs (printer, PDF files, mail, document store) of the documents chosen in the
+// output-choice dialog or by the program.
+class TFormPrev : public TFicheMacro
+{
+    Q_OBJECT
+
+public:
+    // Raises "Erreur lors de l'initialisation de l'imprimante (%s) !" when the output-choice dialog
+    // cannot be made.
+    explicit TFormPrev(QWidget *Parent = nullptr);
+    ~TFormPrev() override;
+
+    // --- state
+    bool AfficherProgression = true;
+    QStringList ListeEtats;
+    QStringList NomEtats;
+    TListeImpressionMQT &ListeImpressionMQT() { return FListeImpressionMQT; }
+    bool ChoixDesEtats() const { return ChoixAutoImpression.IsEmpty(); }
+    void SetChoixDesEtats(bool Valeur);
+    TChoixUtilImpression ChoixAutoImpression;
+    int Zoom() const;
+    // -1 fits the page width.
+    void SetZoom(int Valeur);
+    bool PaginerSelection() const;
+    int NumeroEtat() const { return FNumeroEtat; }
+    bool EstEnRevision = false;
+    int NumPremierEtatPagine = 0;
+    QString AdresseEMailDest;
+    TFormChoixEtats *FormChoixEtats() const { return FFormChoixEtats.get(); }
+    QString FichierStyleGlobal;
+    bool RetirerIQRVide = false;
+    bool ModeInteraction = false;
+    QString TitreEtat;
+    bool DissocierLesDocumentsPDF = false;
+    QString RepertoirePDF;
+    bool AutoriserFiligrane() const { return FAutoriserFiligrane; }
+    void SetAutoriserFiligrane(bool Valeur);
+    QString NomEtatParDefaut;
+    bool PositionnementAutomatique = false;
+    bool AfficherMessage = false;
+    bool PaginationEffectuee() const { return FPaginationEffectuee; }
+    // The files of the last split PDF run, by document index.
+    const QMap<int, QString> &FichiersPDFDissocies() const { return FFichiersPDFDissocies; }
+
+    // --- events (see the preview component)
+    std::function<void(TFormPrev *, TDestinationImpression &Destination, TChoixUtilImpression Choix)>
+        SurApresChoixEtats;
+    TMoniteurDestinationEvnt SurAvantImprimerLesEtats;
+    TMoniteurDestinationEvnt SurApresImprimerLesEtats;
+    TMoniteurEvnt SurAvantImprimerEtat;
+    TMoniteurEvnt SurApresImprimerEtat;
+    std::function<void(TFormPrev *, TCChampDynamique *Composant)> SurEvaluerDynas;
+    std::function<double(const QString &Valeur)> SurRefsNonTrouvees;
+    TMoniteurEvnt SurApresChargement;
+    TMoniteurEvnt SurAvantChargementEtat;
+    TMoniteurEvnt SurApresChargementEtat;
+    std::function<void(TFormPrev *, bool &Continuer)> SurClickBoutonImprimer;
+    TMoniteurEvnt SurApresPagination;
+    std::function<void(TFormPrev *, int NumEtat)> SurSelectionEtat;
+    std::function<void(const QString &Tampon, bool &SelectionEtat)> SurSelectionTampon;
+    using TSurAppelGED = std::function<void(const QString &Fichier, TChoixUtilImpression ChoixImpression,
+                                            bool FichierCertifie, bool AfficherMessage)>;
+    const TSurAppelGED &SurAppelGED() const { return FSurAppelGED; }
+    // Also enables or disables the dialog's document-store controls.
+    void SetSurAppelGED(TSurAppelGED Valeur);
+    std::function<void(const QString &EMail, const QString &Fichier)> SurAppelMail;
+    std::function<void(TFormPrev *, const QString &Fichier, QString &MotDePasse)> SurDefinirMotDePasse;
+    std::function<void(TFormPrev *, int NumEtat)> SurAvantInteraction;
+    std::function<void(TFormPrev *, int NumEtat)> SurApresInteraction;
+
+    // --- operations
+    bool ChargerLesEtats();
+    void ViderListeEtats();
+    // Shows the first document and the window, modally (or without waiting, for the program's tour).
+    void Previsualiser(bool Modal = true);
+    // Shows the window modally on page 1 of the current document, loading nothing.
+    void Afficher();
+    void RafraichirApercu();
+    void RafraichirEtats();
+    void CalculerEtats();
+    TResultatImpression Paginer(bool AvecProgression);
+    // First page of a document within the set; ceNumEtatIncorrect beyond the last one.
+    int NumeroPage(int Idx);
+    int NbPages(int NumeroDoc);
+    TResultatImpression Imprimer();
+    void ImprimerSelonChoix(TChoixUtilImpression Choix, bool Certifier, bool ParUtilisateur);
+    TResultatImpression ImprimerEtats(TDestinationImpression Destination, bool AvecProgression);
+    void AffecterDestination(TDestinationImpression Destination);
+    // Trimmed: the PDF device's user password; with one, the file is encrypted at 128 bits.
+    void DefinirMotDePassePDF(const QString &MotDePasse);
+    // The stamp of that code on document Index (each of its positions), temporary or kept.
+    void DeposerTampon(int Index, const QString &TamCode, bool TamponTemp);
+    // Removes document Idx's stamps that are temporary (or kept); true when one went.
+    bool RetirerTampons(int Idx, bool Temporaires);
+    QPushButton *BitBtnAvance(int Index) const;
+    // Shows document Idx; false when the current one is still being run.
+    bool AfficherEtat(int Idx, bool Forcer);
+
+    // Navigation and zoom, as the buttons and keys.
+    void Premier();
+    void Precedent();
+    void Suivant();
+    void Dernier();
+    void AllerPage(int Page);
+    void ZoomAvant();
+    void ZoomArriere();
+    // The print button (Ctrl+P).
+    void BoutonImprimer();
+    // The stamp buttons: chosen and laid on the current document, or those the user laid removed.
+    void PoserFiligrane();
+    void RetirerFiligranes();
+    // The thumbnail grid's columns for a width (one at least).
+    static int NbColonnesVignettes(int Largeur) { return std::max(1, Largeur / 111); }
+
+    TPreview *Preview() const { return FPreview; }
+    QLineEdit *EditPage() const { return FEditPage; }
+    QLineEdit *EditNbDoc() const { return FEditNbDoc; }
+    QLabel *StaticTextNbPages() const { return FStaticTextNbPages; }
+    QCheckBox *CheckBoxConserver() const { return FCheckBoxConserver; }
+    QToolButton *ToolButtonTampon() const { return FToolButtonTampon; }
+    QToolButton *ToolButtonImprimer() const { return FToolButtonImprimer; }
+    QWidget *PanelCommande() const { return FPanelCommande; }
+    QTableWidget *DrawGridEtiquette() const { return FDrawGridEtiquette; }
+    QStatusBar *StatusBar() const { return FStatusBar; }
+
+protected:
+    void DoShow() override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void wheelEvent(QWheelEvent *Event) override;
+
+private:
+    void CreerComposants();
+    void ChargerEtat();
+    void RetirerEtatsVides();
+    void LibererEtats();
+    void SynchroniserNavigation();
+    QString TitreImpression() const;
+    void AjusterVignettes(bool Forcer);
+    void AjusterPanneauAvance();
+    void AfficherModal();
+    int IndexEtatParDefaut() const;
+    void ImprimerEtatSelectionne(int Rang);
+    void PaginerEtat(int Numero);
+    void PlacerTampon(TImpressionMQT &IMQT, const Tampons::TTampon &Tampon, int Position, bool Temporaire);
+    void Proteger(const std::function<void()> &Action);
+    void PageEditee();
+    void DocEdite();
+    TImpressionMQT *EtatCourant() const;
+    QString FichierTemporaire(const QString &Nom) const;
+
+    TListeImpressionMQT FListeImpressionMQT;
+    std::unique_ptr<TFormChoixEtats> FFormChoixEtats;
+    std::unique_ptr<TFeuilleProgression> FProgression;
+    std::unique_ptr<TBarreProgression> FBarre;
+    TSurAppelGED FSurAppelGED;
+    int FNumeroEtat = 0;
+    bool FAutoriserFiligrane = true;
+    bool FPaginationEffectuee = false;
+    QString FTexteOrgProgression;
+    QMap<int, QString> FFichiersPDFDissocies;
+    TResultatImpression FResultatSortie = riRienAImprimer;
+    QStringList FFichiersMail;
+    int FColonnesVignettes = 0;
+
+    TPreview *FPreview = nullptr;
+    QWidget *FPanelCommande = nullptr;
+    QWidget *FPanelAvance = nullptr;
+    std::array<QPushButton *, 8> FBitBtn{};
+    QWidget *FPanelGauche = nullptr;
+    QSplitter *FSplitter = nullptr;
+    QTableWidget *FDrawGridEtiquette = nullptr;
+    QWidget *FPanelDernierEtat = nullptr;
+    QLabel *FLabelNomDerEtat = nullptr;
+    QLineEdit *FEditNbDoc = nullptr;
+    QLineEdit *FEditPage = nullptr;
+    QLabel *FStaticTextNbDoc = nullptr;
+    QLabel *FStaticTextNbPages = nullptr;
+    QComboBox *FComboBoxDoc = nullptr;
+    QCheckBox *FCheckBoxConserver = nullptr;
+    TQELProgressBar *FQelProgressBar = nullptr;
+    QToolButton *FToolButtonImprimer = nullptr;
+    QToolButton *FToolButtonTampon = nullptr;
+    QToolButton *FToolButtonInteraction = nullptr;
+    QToolButton *FToolButtonCommentaires = nullptr;
+    QStatusBar *FStatusBar = nullptr;
+};

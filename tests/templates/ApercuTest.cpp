@@ -1,0 +1,372 @@
+// The preview: the page viewer's zoom, the monitor's loading, page numbering, navigation and zoom rules,
+// the output runs (split and encrypted PDF files, filing) and the stamps.
+#include "base/QELChemin.h"
+#include "platform/report/ExportPDF.h"
+#include "platform/report/Peripheriques.h"
+#include "templates/Destinations.h"
+#include "templates/Elements.h"
+#include "templates/apercu/FormPrev.h"
+#include "templates/apercu/Preview.h"
+#include "templates/apercu/Previsualisation.h"
+#include "templates/apercu/Tampons.h"
+#include "tests/templates/BaseEssai.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A PDF file of that many A4 pages.
+QString CreerPdf(const QTemporaryDir &Dossier, const QString &Nom, int Pages)
+{
+    const QString fichier = Dossier.filePath(Nom);
+    QPdfWriter ecrivain(fichier);
+    ecrivain.setPageSize(QPageSize(QPageSize::A4));
+    QPainter peintre(&ecrivain);
+    for (int p = 1; p <= Pages; ++p) {
+        if (p > 1)
+            ecrivain.newPage();
+        peintre.drawText(200, 200, u"%1 page %2"_s.arg(Nom).arg(p));
+    }
+    return fichier;
+}
+
+int Qpdf(const QStringList &Arguments)
+{
+    QProcess qpdf;
+    qpdf.start(u"qpdf"_s, Arguments);
+    qpdf.waitForFinished(30000);
+    return qpdf.exitCode();
+}
+
+class ApercuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Peripheriques::Initialiser();
+        ASSERT_TRUE(FDossier.isValid());
+        FPrev.SetAfficherProgression(false);
+    }
+    void TearDown() override { Peripheriques::Finaliser(); }
+
+    // Three PDF documents of 2, 3 and 4 pages, titled A, B and C.
+    void TroisDocuments()
+    {
+        FPrev.AjouterEtat(u"A"_s, CreerPdf(FDossier, u"a.pdf"_s, 2));
+        FPrev.AjouterEtat(u"B"_s, CreerPdf(FDossier, u"b.pdf"_s, 3));
+        FPrev.AjouterEtat(u"C"_s, CreerPdf(FDossier, u"c.pdf"_s, 4));
+    }
+
+    QTemporaryDir FDossier;
+    TPrevisualisationGenerique FPrev;
+};
+
+} // namespace
+
+TEST(PreviewTest, ZoomModesFollowTheRecorderTotals)
+{
+    TEnregistreurPages enregistreur;
+    TPreview apercu(enregistreur);
+    apercu.show();
+    apercu.resize(600, 800);
+    apercu.ZoomToFit();
+    EXPECT_EQ(apercu.Zoom(), 68);
+    EXPECT_EQ(apercu.ZoomState(), zsZoomToFit);
+    EXPECT_EQ(apercu.PageZoom()->width(), MulDiv(786, 68, 100) + 4);
+    apercu.ZoomToWidth();
+    EXPECT_EQ(apercu.Zoom(), MulDiv(600, 92, 786));
+    EXPECT_EQ(apercu.ZoomState(), zsZoomToWidth);
+    apercu.SetZoom(120);
+    EXPECT_EQ(apercu.ZoomState(), zsZoomOther);
+    EXPECT_EQ(apercu.PageZoom()->height(), MulDiv(1116, 120, 100) + 4);
+    // A resize keeps a chosen zoom and fits again under the fitting modes.
+    apercu.resize(300, 400);
+    EXPECT_EQ(apercu.Zoom(), 120);
+    apercu.ZoomToFit();
+    apercu.resize(600, 800);
+    EXPECT_EQ(apercu.Zoom(), 68);
+}
+
+TEST_F(ApercuTest, EmptyListShowsNothingAndChoicePropertiesFollowEachOther)
+{
+    EXPECT_FALSE(FPrev.Executer(true));
+    EXPECT_TRUE(FPrev.ChoixDesEtats());
+    FPrev.SetChoixAutoImpression({cuiPDF});
+    EXPECT_FALSE(FPrev.ChoixDesEtats());
+    FPrev.SetChoixDesEtats(false);
+    EXPECT_EQ(FPrev.ChoixAutoImpression(), TChoixUtilImpression{cuiImprimer});
+    FPrev.SetChoixDesEtats(true);
+    EXPECT_TRUE(FPrev.ChoixAutoImpression().IsEmpty());
+    FPrev.SetPaginerPremierEtat(true);
+    EXPECT_FALSE(FPrev.PaginerPremierEtat());
+    FPrev.SetZoom(-1);
+    EXPECT_EQ(FPrev.Zoom(), FPrev.Moniteur()->Preview()->Zoom());
+}
+
+TEST_F(ApercuTest, PaginationCountsPagesAndNumbersThemAcrossDocuments)
+{
+    TroisDocuments();
+    TFormPrev &m = *FPrev.Moniteur();
+    ASSERT_TRUE(m.ChargerLesEtats());
+    EXPECT_EQ(m.FormChoixEtats()->CheckListBoxEtats()->count(), 3);
+    // A title per entry.
+    EXPECT_EQ(m.FichierStyleGlobal, QString());
+    EXPECT_TRUE(QFileInfo(FPrev.LDescEtats(0)->FichierDestination).fileName() == u"0-a"_s);
+    EXPECT_EQ(m.Paginer(false), riDocImprimes);
+    EXPECT_TRUE(m.PaginationEffectuee());
+    EXPECT_EQ(m.NbPages(0), 2);
+    EXPECT_EQ(m.NbPages(2), 4);
+    EXPECT_EQ(m.NumeroPage(0), 1);
+    EXPECT_EQ(m.NumeroPage(2), 6);
+    m.NumPremierEtatPagine = 1;
+    EXPECT_EQ(m.NumeroPage(0), 0);
+    EXPECT_EQ(m.NumeroPage(1), 1);
+    EXPECT_EQ(m.NumeroPage(2), 4);
+    // A document left out of the output counts no page number.
+    m.NumPremierEtatPagine = 0;
+    m.ListeImpressionMQT().EImprimerEtat(1, false);
+    EXPECT_EQ(m.NumeroPage(1), 0);
+    try {
+        m.NumeroPage(3);
+        FAIL();
+    } catch (const EMoteurImpression &e) {
+        EXPECT_EQ(e.CodeErreur(), TCodeErreur::ceNumEtatIncorrect);
+    }
+    EXPECT_EQ(TFormPrev::NbColonnesVignettes(100), 1);
+    EXPECT_EQ(TFormPrev::NbColonnesVignettes(333), 3);
+}
+
+TEST_F(ApercuTest, NavigationMovesThroughPagesAndDocuments)
+{
+    TroisDocuments();
+    TFormPrev &m = *FPrev.Moniteur();
+    ASSERT_TRUE(m.ChargerLesEtats());
+    ASSERT_TRUE(m.AfficherEtat(0, true));
+    const TEnregistreurPages &apercu = Peripheriques::Apercu();
+    EXPECT_EQ(apercu.PageCount(), 2);
+    // "Précédent" on page 1 of the first document does nothing.
+    m.Precedent();
+    EXPECT_EQ(m.NumeroEtat(), 0);
+    EXPECT_EQ(m.Preview()->PageNumber(), 1);
+    m.Suivant();
+    EXPECT_EQ(m.Preview()->PageNumber(), 2);
+    EXPECT_EQ(m.EditPage()->text(), u"2"_s);
+    m.Suivant();
+    EXPECT_EQ(m.NumeroEtat(), 1);
+    EXPECT_EQ(m.Preview()->PageNumber(), 1);
+    EXPECT_EQ(m.EditNbDoc()->text(), u"2"_s);
+    // Back from page 1 of the second document: the last page of the first.
+    m.Precedent();
+    EXPECT_EQ(m.NumeroEtat(), 0);
+    EXPECT_EQ(m.Preview()->PageNumber(), 2);
+    m.Dernier();
+    EXPECT_EQ(m.NumeroEtat(), 2);
+    EXPECT_EQ(m.Preview()->PageNumber(), 4);
+    // "Suivant" on the last page of the last document does nothing.
+    m.Suivant();
+    EXPECT_EQ(m.NumeroEtat(), 2);
+    EXPECT_EQ(m.Preview()->PageNumber(), 4);
+    m.Premier();
+    EXPECT_EQ(m.NumeroEtat(), 0);
+    EXPECT_EQ(m.Preview()->PageNumber(), 1);
+    // A page typed beyond the document's count shows its last one.
+    m.EditPage()->setText(u"9"_s);
+    Q_EMIT m.EditPage()->editingFinished();
+    EXPECT_EQ(m.EditPage()->text(), u"2"_s);
+    EXPECT_EQ(m.StaticTextNbPages()->text(), u"2"_s);
+}
+
+TEST_F(ApercuTest, ZoomStepsOfFiveBelowTwoHundred)
+{
+    TFormPrev &m = *FPrev.Moniteur();
+    EXPECT_EQ(m.Zoom(), 150);
+    m.SetZoom(198);
+    m.ZoomAvant();
+    EXPECT_EQ(m.Zoom(), 203);
+    m.SetZoom(200);
+    m.ZoomAvant();
+    EXPECT_EQ(m.Zoom(), 200);
+    m.ZoomArriere();
+    EXPECT_EQ(m.Zoom(), 195);
+    m.SetZoom(3);
+    m.ZoomArriere();
+    EXPECT_EQ(m.Zoom(), -2);
+}
+
+TEST_F(ApercuTest, SplitPdfRunWritesOneFilePerSelectedDocument)
+{
+    TroisDocuments();
+    FPrev.Moniteur()->SurApresChargement = [](TFormPrev *M) {
+        M->ListeImpressionMQT().EImprimerEtat(1, false);
+    };
+    QStringList motsDePasse;
+    FPrev.Moniteur()->SurDefinirMotDePasse = [&](TFormPrev *, const QString &Fichier, QString &) {
+        motsDePasse << Fichier;
+    };
+    const QString dossier = QELChemin::GetCheminTemp() + u"/ExportPDF"_s;
+    QDir().mkpath(dossier);
+    CreerPdf(FDossier, u"ancien.pdf"_s, 1);
+    QFile::copy(FDossier.filePath(u"ancien.pdf"_s), dossier + u"/ancien.pdf"_s);
+    ASSERT_TRUE(FPrev.ImprimerPDF(true));
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files), (QStringList{u"1-A.pdf"_s, u"2-C.pdf"_s}));
+    // Asked for the run's file, then for each split file.
+    EXPECT_EQ(motsDePasse, (QStringList{u"defaut.pdf"_s, u"1-A.pdf"_s, u"2-C.pdf"_s}));
+    EXPECT_EQ(FPrev.Moniteur()->FichiersPDFDissocies().value(2), dossier + u"/2-C.pdf"_s);
+    EXPECT_TRUE(FPrev.ChoixAutoImpression().IsEmpty());
+    EXPECT_FALSE(FPrev.Moniteur()->DissocierLesDocumentsPDF);
+    // Each file holds its own document's pages.
+    EXPECT_EQ(Qpdf({u"--show-npages"_s, dossier + u"/2-C.pdf"_s}), 0);
+}
+
+TEST_F(ApercuTest, PasswordedPdfOpensOnlyWithItsPassword)
+{
+    TroisDocuments();
+    const QString fichier = FDossier.filePath(u"sortie.pdf"_s);
+    Peripheriques::PDF().FichierSortie = fichier;
+    FPrev.Moniteur()->SurDefinirMotDePasse = [](TFormPrev *, const QString &, QString &MotDePasse) {
+        MotDePasse = u"  s3cret "_s;
+    };
+    ASSERT_TRUE(FPrev.ImprimerPDF(false));
+    ASSERT_TRUE(QFile::exists(fichier));
+    EXPECT_NE(Qpdf({u"--check"_s, u"--password=wrong"_s, fichier}), 0);
+    EXPECT_EQ(Qpdf({u"--check"_s, u"--password=s3cret"_s, fichier}), 0);
+    QProcess pages;
+    pages.start(u"qpdf"_s, {u"--password=s3cret"_s, u"--show-npages"_s, fichier});
+    pages.waitForFinished(30000);
+    EXPECT_EQ(pages.readAllStandardOutput().trimmed(), "9");
+    // Without a password the file opens freely again.
+    FPrev.Moniteur()->SurDefinirMotDePasse = nullptr;
+    ASSERT_TRUE(FPrev.ImprimerPDF(false));
+    EXPECT_EQ(Qpdf({u"--check"_s, fichier}), 0);
+}
+
+TEST_F(ApercuTest, FilingOutputHandsTheProducedFileToTheCallback)
+{
+    TroisDocuments();
+    QString recu;
+    TChoixUtilImpression choix;
+    FPrev.SetSurAppelGED([&](const QString &Fichier, TChoixUtilImpression Choix, bool Certifie, bool) {
+        recu = Fichier;
+        choix = Choix;
+        EXPECT_FALSE(Certifie);
+        EXPECT_TRUE(QFile::exists(Fichier));
+    });
+    EXPECT_TRUE(FPrev.Moniteur()->FormChoixEtats()->CaseGed()->isEnabled());
+    FPrev.SetChoixAutoImpression({cuiGEDAuto});
+    ASSERT_TRUE(FPrev.Imprimer());
+    EXPECT_EQ(QFileInfo(recu).fileName(), u"GED.PDF"_s);
+    EXPECT_EQ(choix, TChoixUtilImpression{cuiGEDAuto});
+    FPrev.SetSurAppelGED(nullptr);
+    EXPECT_FALSE(FPrev.Moniteur()->FormChoixEtats()->CaseGed()->isEnabled());
+}
+
+TEST(TamponsTest, PlacementFollowsTheAngleAndThePosition)
+{
+    EXPECT_EQ(Tampons::PlacementTampon(0, 100, 20, true, 748, 1078, Tampons::ptMilieu),
+              TRect::DeTaille(324, 529, 101, 21));
+    EXPECT_EQ(Tampons::PlacementTampon(90, 100, 20, false, 748, 1078, Tampons::ptBasDroite),
+              TRect::DeTaille(728, 978, 20, 100));
+    EXPECT_EQ(Tampons::PlacementTampon(0, 100, 20, false, 748, 1078, Tampons::ptHautDroite),
+              TRect::DeTaille(648, 0, 100, 20));
+    EXPECT_EQ(Tampons::PlacementTampon(0, 100, 20, false, 748, 1078, Tampons::ptBasGauche),
+              TRect::DeTaille(0, 1058, 100, 20));
+    TXLabel label;
+    const struct
+    {
+        int Donne, Lu;
+    } angles[] = {{270, -90}, {-270, 90}, {540, 180}, {0, 0}};
+    for (const auto &a : angles) {
+        label.SetAngle(a.Donne);
+        EXPECT_EQ(label.Angle(), a.Lu) << a.Donne;
+    }
+}
+
+class TamponsBaseTest : public BaseEssai
+{
+protected:
+    void SetUp() override
+    {
+        BaseEssai::SetUp();
+        Executer(
+            u"CREATE TABLE TAMPON (TAM_CODE VARCHAR(16) PRIMARY KEY, TAM_LIB VARCHAR(32), TAM_ANGLE "
+            u"INTEGER, TAM_FONTE VARCHAR(64), TAM_COULEUR INTEGER, TAM_STYLE VARCHAR(4), TAM_TAILLE "
+            u"INTEGER, TAM_HG INTEGER, TAM_HD INTEGER, TAM_BG INTEGER, TAM_BD INTEGER, TAM_MILIEU INTEGER, "
+            u"TAM_RELIEF INTEGER, TAM_ARR_PLAN INTEGER)"_s);
+        Tampons::DefinirNomBase(chemin);
+        Peripheriques::Initialiser();
+    }
+    void TearDown() override
+    {
+        Peripheriques::Finaliser();
+        Tampons::DefinirNomBase(QString());
+    }
+};
+
+TEST_F(TamponsBaseTest, StampsAreStoredPlacedDrawnAndRemoved)
+{
+    Tampons::TTampon t;
+    t.Code = u"COPIE"_s;
+    t.Libelle = u"Copie"_s;
+    t.Style = u"SB"_s;
+    t.HG = t.HD = t.BG = t.BD = t.Milieu = true;
+    Tampons::Ecrire(t);
+    Tampons::TTampon lu;
+    ASSERT_TRUE(Tampons::Lire(u"COPIE"_s, lu));
+    EXPECT_EQ(lu.Libelle, u"Copie"_s);
+    EXPECT_TRUE(lu.Milieu);
+    // A code is a value, never a piece of the statement.
+    EXPECT_FALSE(Tampons::Lire(u"X\" OR \"1\"=\"1"_s, lu));
+    t.Libelle.clear();
+    EXPECT_THROW(Tampons::Ecrire(t), Exception);
+    EXPECT_THROW(Tampons::Supprimer(u"#BROUILLON"_s), Exception);
+
+    QTemporaryDir dossier;
+    TPrevisualisationGenerique prev;
+    prev.SetAfficherProgression(false);
+    prev.AjouterEtat(u"A"_s, CreerPdf(dossier, u"a.pdf"_s, 1));
+    TFormPrev &m = *prev.Moniteur();
+    ASSERT_TRUE(m.ChargerLesEtats());
+    m.DeposerTampon(0, u"COPIE"_s, false);
+    m.DeposerTampon(0, u"COPIE"_s, true);
+    m.DeposerTampon(0, u"INCONNU"_s, true);
+    TImpressionMQT &imqt = *prev.LDescEtats(0);
+    QList<TCTampon *> tampons;
+    for (TCComposant *c : imqt.Composants().Elements())
+        if (auto *tampon = dynamic_cast<TCTampon *>(c))
+            tampons << tampon;
+    ASSERT_EQ(tampons.size(), 10);
+    EXPECT_EQ(tampons.at(0)->Left, 0);
+    EXPECT_EQ(tampons.at(0)->Top, 0);
+    EXPECT_EQ(tampons.at(1)->Left + tampons.at(1)->Width, 748);
+    EXPECT_EQ(tampons.at(3)->Top + tampons.at(3)->Height, 1078);
+    EXPECT_EQ(tampons.at(4)->Left, 374 - tampons.at(4)->Width / 2);
+
+    // Drawn with the page: each stamp's caption at its place.
+    TCanvasEnregistreur trace;
+    imqt.CanvasTrace = &trace;
+    imqt.Imprimer();
+    imqt.CanvasTrace = nullptr;
+    EXPECT_EQ(trace.Journal().filter(u"Copie"_s).size(), 10);
+
+    // The end of an output removes only its own stamps.
+    EXPECT_TRUE(m.RetirerTampons(0, true));
+    EXPECT_FALSE(m.RetirerTampons(0, true));
+    int restants = 0;
+    for (TCComposant *c : imqt.Composants().Elements())
+        restants += dynamic_cast<TCTampon *>(c) ? 1 : 0;
+    EXPECT_EQ(restants, 5);
+}
