@@ -31,9 +31,9 @@
 #include "paytools/ihm/FormExtractionDonneesPaie.h"
 #include "paytools/ihm/FormGenerationVirements.h"
 #include "paytools/ihm/FormParametreComptableDossier.h"
+#include "paytools/ihm/FormSauvegarde.h"
 #include "paytools/ihm/FormTransfertComptable.h"
 #include "reports/ParamsEdition.h"
-#include "paytools/ihm/FormSauvegarde.h"
 #include "templates/apercu/Previsualisation.h"
 #include "templates/apercu/Tampons.h"
 #include "ui/apercu/QelPrevisualisation.h"
@@ -45,9 +45,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -546,6 +546,8 @@ void OuvrirTransfertComptable(TFenetreSuperviseur &F)
     if (gParametresOD)
         gParametresOD->close();
     gTransfertComptable = CommandesCompta::OuvrirTransfertPourVisite(TableauBordCourant(F), &F);
+}
+
 // The backup of the first dossier into the folder QEL_VISITE_SAUVEGARDE names, its restore under the
 // second dossier's code (the demo compares both dossiers' tables afterwards), and a small extraction of
 // the first dossier written as CSV into the same folder. The windows' messages and questions go to the
