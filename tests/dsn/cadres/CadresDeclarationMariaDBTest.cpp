@@ -129,6 +129,41 @@ TEST_F(CadresMariaDB, AContactWithoutNameIsRefusedAndNotStored)
     EXPECT_EQ(contacts->Items(3)->Nom(), contacts->Items(0)->Nom());
 }
 
+// A validation whose transaction fails stores nothing, and the rows it had added are new again: a
+// second validation adds them instead of taking them for stored.
+TEST_F(CadresMariaDB, RowsAddedInARolledBackValidationAreAddedAgain)
+{
+    TFrameContactDsn frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get());
+    TAdapterListeEntites *a = frame.Contacts.Adapter;
+    const auto ajouter = a->Ajouter;
+    // Both rows wait unstored for the validation.
+    a->Ajouter = nullptr;
+    for (const QString &nom : {u"Durand Marie"_s, u"Martin Paul"_s}) {
+        a->Append();
+        static_cast<TContactDsn *>(a->Current())->SetNom(nom);
+        a->Post();
+    }
+    int appels = 0;
+    a->Ajouter = [&](TEntiteId &E) {
+        ajouter(E);
+        if (++appels == 2)
+            throw Exception(u"Base indisponible"_s);
+    };
+    EXPECT_EQ(Refus([&] { frame.Valider(); }), u"Base indisponible"_s);
+    EXPECT_EQ(Service->RecupContactDsnsParDsnId(D.DsnId)->Count(), 1);
+    ASSERT_EQ(a->Count(), 3);
+    EXPECT_EQ(a->Items(1)->Id(), 0);
+    EXPECT_EQ(a->Items(2)->Id(), 0);
+
+    a->Ajouter = ajouter;
+    frame.Valider();
+    auto contacts = Service->RecupContactDsnsParDsnId(D.DsnId);
+    ASSERT_EQ(contacts->Count(), 3);
+    EXPECT_EQ(contacts->Items(1)->Nom(), u"Durand Marie"_s);
+    EXPECT_EQ(contacts->Items(2)->Nom(), u"Martin Paul"_s);
+}
+
 TEST_F(CadresMariaDB, TaxLinesAreStoredWhenPostedWithAChange)
 {
     TFrameFiscalDsn frame;
