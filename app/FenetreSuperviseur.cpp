@@ -415,7 +415,7 @@ void ProgrammerVisite()
         OuvrirDossier(F, 0);
         OuvrirDeclaration(F);
     });
-    // Each block frame of the declaration, one picture each.
+    // Each block frame of the declaration, then an employee's contract and a payment, one picture each.
     const std::pair<const char16_t *, int> noeuds[] = {
         {u"declaration-entreprise", TFormDetailDsn::imgEntreprise},
         {u"declaration-etablissement", TFormDetailDsn::imgEtablissement},
@@ -426,6 +426,8 @@ void ProgrammerVisite()
         {u"declaration-organismes", TFormDetailDsn::imgOrganismes},
         {u"declaration-fiscal", TFormDetailDsn::imgFiscal},
         {u"declaration-honoraires", TFormDetailDsn::imgHonoraires},
+        {u"declaration-contrat", TFormDetailDsn::imgContrat},
+        {u"declaration-versement", TFormDetailDsn::imgVersement},
     };
     for (const auto &[nom, image] : noeuds)
         Etape(QString::fromUtf16(nom), [image](TFenetreSuperviseur &) { AllerAuNoeudVisite(image); });

@@ -9,6 +9,7 @@
 #include "bridge/service/ServiceQelPaie.h"
 #include "dsn/cadres/FrameBordereauCotisation.h"
 #include "dsn/cadres/FrameContactDsn.h"
+#include "dsn/cadres/FrameContrat.h"
 #include "dsn/cadres/FrameDeclDestinataire.h"
 #include "dsn/cadres/FrameDsn.h"
 #include "dsn/cadres/FrameEntreprise.h"
@@ -18,6 +19,7 @@
 #include "dsn/cadres/FrameIndisponible.h"
 #include "dsn/cadres/FrameOrganismeProtection.h"
 #include "dsn/cadres/FrameSalarie.h"
+#include "dsn/cadres/FrameVersementDsn.h"
 #include "dsn/cadres/FrameVersementOPS.h"
 #include "dsn/declaration/ApercuEdition.h"
 #include "dsn/declaration/FormEditionSyntheseDsn.h"
@@ -28,6 +30,7 @@
 #include "model/cache/ResultatCtrl.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/forms/DispositionFlux.h"
+#include "ui/grids/EditDate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -350,6 +353,17 @@ void TFormDetailDsn::CreerComposants()
     FFrameVersementOPS->setObjectName(u"FFrameVersementOPS"_s);
     FFrameOrganismeProtection = new TFrameOrganismeProtection(PanelFrame);
     FFrameOrganismeProtection->setObjectName(u"FFrameOrganismeProtection"_s);
+    FFrameContrat = new TFrameContrat(PanelFrame);
+    FFrameContrat->setObjectName(u"FFrameContrat"_s);
+    FFrameVersementDsn = new TFrameVersementDsn(PanelFrame);
+    FFrameVersementDsn->setObjectName(u"FFrameVersementDsn"_s);
+    // The payment's node follows its date and number as they are typed.
+    for (QLineEdit *edit :
+         {static_cast<QLineEdit *>(FFrameVersementDsn->EditDateVersement), FFrameVersementDsn->EditNumero})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            LibelleVersementChange(FFrameVersementDsn->EditDateVersement->text(),
+                                   FFrameVersementDsn->EditNumero->text());
+        });
     FFrameHonoraires = new TFrameHonoraires(PanelFrame);
     FFrameHonoraires->setObjectName(u"FFrameHonoraires"_s);
     FFrameIndisponible = new TFrameIndisponible(PanelFrame);
@@ -407,6 +421,8 @@ QList<TFrameDsn *> TFormDetailDsn::Frames() const
             FFrameVersementOPS,
             FFrameOrganismeProtection,
             FFrameHonoraires,
+            FFrameVersementDsn,
+            FFrameContrat,
             FFrameIndisponible};
 }
 
@@ -433,6 +449,12 @@ TFrameDsn *TFormDetailDsn::FrameDuNoeud(int Image) const
         return FFrameOrganismeProtection;
     case imgHonoraires:
         return FFrameHonoraires;
+    case imgVersement:
+        return FFrameVersementDsn;
+    case imgContrat:
+    case imgContratTermine:
+    case imgContratExclu:
+        return FFrameContrat;
     default:
         return nullptr;
     }
@@ -764,6 +786,11 @@ void TFormDetailDsn::ChangementNoeud(QTreeWidgetItem *Noeud)
             FFrameOrganismeProtection->ChargerFrame(FCache, FDsn, calcul);
         else if (aMontrer == FFrameHonoraires)
             FFrameHonoraires->ChargerFrame(FCache, FDsn);
+        else if (aMontrer == FFrameContrat)
+            FFrameContrat->ChargerFrame(FCache, FDsn, static_cast<TDeclarationContrat *>(donnee),
+                                        [this](bool Exclu) { ChangementExclusion(Exclu); });
+        else if (aMontrer == FFrameVersementDsn)
+            FFrameVersementDsn->ChargerFrame(FCache, static_cast<TVersement *>(donnee), FDsn, calcul);
         else if (aMontrer == FFrameIndisponible)
             FFrameIndisponible->ChargerFrame(FCache, FDsn, Noeud->text(0));
         if (aMontrer)

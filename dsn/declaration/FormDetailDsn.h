@@ -25,6 +25,8 @@ class TFrameContactDsn;
 class TFrameBordereauCotisation;
 class TFrameDeclDestinataire;
 class TFrameVersementOPS;
+class TFrameVersementDsn;
+class TFrameContrat;
 class TFrameOrganismeProtection;
 class TFrameFiscalDsn;
 class TFrameHonoraires;
@@ -213,6 +215,8 @@ private:
     TFrameFiscalDsn *FFrameFiscalDsn = nullptr;
     TFrameDeclDestinataire *FFrameDeclDestinataire = nullptr;
     TFrameVersementOPS *FFrameVersementOPS = nullptr;
+    TFrameVersementDsn *FFrameVersementDsn = nullptr;
+    TFrameContrat *FFrameContrat = nullptr;
     TFrameOrganismeProtection *FFrameOrganismeProtection = nullptr;
     TFrameHonoraires *FFrameHonoraires = nullptr;
     TFrameIndisponible *FFrameIndisponible = nullptr;
