@@ -540,15 +540,12 @@ void TFrameVersementDsn::BrancherListes()
             Texte = u"La ligne "_s + Texte + u" est exclue !"_s;
         }
     };
-    Rem.Adapter->SurClicImage = [this](int, TEntiteId &E) {
+    Rem.Adapter->SurClicImage = [this, ecartRem](int, TEntiteId &E) {
         auto &r = static_cast<TRemuneration &>(E);
         if (FLectureSeule || !r.OrigineProd())
             return;
         Rem.Adapter->PosChanging();
-        if (!(r.HSupp() != r.HSuppCalc() || r.Montant() != r.MontantCalc() ||
-              r.FpTxRemPosStatut() != r.FpTxRemPosStatutCalc() ||
-              r.TxCondCentNucl() != r.TxCondCentNuclCalc() || r.TxMajResid() != r.TxMajResidCalc() ||
-              r.TxRemCot() != r.TxRemCotCalc()))
+        if (!ecartRem(r))
             return;
         const auto n = [](double V) { return QString::number(V, 'f', 2); };
         if (QelMessageDlg::Afficher(

@@ -7,6 +7,7 @@
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
 #include "bridge/service/ServiceQelPaie.h"
+#include "dsn/cadres/FrameArretTravail.h"
 #include "dsn/cadres/FrameBordereauCotisation.h"
 #include "dsn/cadres/FrameContactDsn.h"
 #include "dsn/cadres/FrameContrat.h"
@@ -15,6 +16,7 @@
 #include "dsn/cadres/FrameEntreprise.h"
 #include "dsn/cadres/FrameEtablissement.h"
 #include "dsn/cadres/FrameFiscalDsn.h"
+#include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameHonoraires.h"
 #include "dsn/cadres/FrameIndisponible.h"
 #include "dsn/cadres/FrameOrganismeProtection.h"
@@ -353,6 +355,10 @@ void TFormDetailDsn::CreerComposants()
     FFrameVersementOPS->setObjectName(u"FFrameVersementOPS"_s);
     FFrameOrganismeProtection = new TFrameOrganismeProtection(PanelFrame);
     FFrameOrganismeProtection->setObjectName(u"FFrameOrganismeProtection"_s);
+    FFrameArretTravail = new TFrameArretTravail(PanelFrame);
+    FFrameArretTravail->setObjectName(u"FFrameArretTravail"_s);
+    FFrameGestionArretTravails = new TFrameGestionArretTravails(PanelFrame);
+    FFrameGestionArretTravails->setObjectName(u"FFrameGestionArretTravails"_s);
     FFrameContrat = new TFrameContrat(PanelFrame);
     FFrameContrat->setObjectName(u"FFrameContrat"_s);
     FFrameVersementDsn = new TFrameVersementDsn(PanelFrame);
@@ -423,6 +429,8 @@ QList<TFrameDsn *> TFormDetailDsn::Frames() const
             FFrameHonoraires,
             FFrameVersementDsn,
             FFrameContrat,
+            FFrameArretTravail,
+            FFrameGestionArretTravails,
             FFrameIndisponible};
 }
 
@@ -455,6 +463,10 @@ TFrameDsn *TFormDetailDsn::FrameDuNoeud(int Image) const
     case imgContratTermine:
     case imgContratExclu:
         return FFrameContrat;
+    case imgArret:
+        return FFrameArretTravail;
+    case imgListeArrets:
+        return FFrameGestionArretTravails;
     default:
         return nullptr;
     }
@@ -786,6 +798,36 @@ void TFormDetailDsn::ChangementNoeud(QTreeWidgetItem *Noeud)
             FFrameOrganismeProtection->ChargerFrame(FCache, FDsn, calcul);
         else if (aMontrer == FFrameHonoraires)
             FFrameHonoraires->ChargerFrame(FCache, FDsn);
+        else if (aMontrer == FFrameArretTravail)
+            FFrameArretTravail->ChargerFrame(FCache, static_cast<TDeclarationArretTravail *>(donnee), FDsn);
+        else if (aMontrer == FFrameGestionArretTravails)
+            FFrameGestionArretTravails->ChargerFrame(
+                FCache, static_cast<TDeclarationSalarie *>(donnee), FDsn,
+                [this, donnee](TDeclarationArretTravail &, bool Ajout) {
+                    // The list's node counts the employee's stoppages; without any it goes, once the
+                    // frame's action is over.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, donnee, Ajout] {
+                            QTreeWidgetItem *n = TreeViewDecl->currentItem();
+                            if (!n || ImageNoeud(n) != imgListeArrets || DonneeNoeud(n) != donnee)
+                                return;
+                            const auto *sal = static_cast<TDeclarationSalarie *>(donnee);
+                            const int nb = FCache->GetDeclarationsArrets(FDsn->Id())
+                                               ->Compter([sal](TDeclarationArretTravail *A) {
+                                                   return A->SalarieId() == sal->SalarieId();
+                                               });
+                            if (nb > 0 || Ajout) {
+                                n->setText(0, Conversions::Format(u"Arrêts de travail (%d)"_s, {nb}));
+                                return;
+                            }
+                            SaveOnChangeTree = false;
+                            TreeViewDecl->setCurrentItem(n->parent());
+                            SaveOnChangeTree = true;
+                            delete n;
+                        },
+                        Qt::QueuedConnection);
+                });
         else if (aMontrer == FFrameContrat)
             FFrameContrat->ChargerFrame(FCache, FDsn, static_cast<TDeclarationContrat *>(donnee),
                                         [this](bool Exclu) { ChangementExclusion(Exclu); });
@@ -912,6 +954,9 @@ void TFormDetailDsn::AjouterArretTravail()
         cible = AjouterNoeud(noeud, u"Noeud arret travail"_s, u"Arrêts de travail (1)"_s, imgListeArrets,
                              DonneeNoeud(noeud));
     TreeViewDecl->setCurrentItem(cible);
+    // Selecting the node validated the frame left; a refusal keeps that node and adds nothing.
+    if (TreeViewDecl->currentItem() == cible)
+        FFrameGestionArretTravails->AjouterAccident();
 }
 
 void TFormDetailDsn::ImprimerSynthese()

@@ -27,6 +27,8 @@ class TFrameDeclDestinataire;
 class TFrameVersementOPS;
 class TFrameVersementDsn;
 class TFrameContrat;
+class TFrameArretTravail;
+class TFrameGestionArretTravails;
 class TFrameOrganismeProtection;
 class TFrameFiscalDsn;
 class TFrameHonoraires;
@@ -217,6 +219,8 @@ private:
     TFrameVersementOPS *FFrameVersementOPS = nullptr;
     TFrameVersementDsn *FFrameVersementDsn = nullptr;
     TFrameContrat *FFrameContrat = nullptr;
+    TFrameArretTravail *FFrameArretTravail = nullptr;
+    TFrameGestionArretTravails *FFrameGestionArretTravails = nullptr;
     TFrameOrganismeProtection *FFrameOrganismeProtection = nullptr;
     TFrameHonoraires *FFrameHonoraires = nullptr;
     TFrameIndisponible *FFrameIndisponible = nullptr;

@@ -7,6 +7,8 @@
 #include "model/entities/CotisationAgregee.h"
 #include "model/entities/Cotisations.h"
 #include "model/entities/Declaration.h"
+#include "model/entities/DeclarationArretTravail.h"
+#include "model/entities/DeclarationSalarie.h"
 #include "model/entities/ElementsPaie.h"
 #include "model/entities/Versement.h"
 
@@ -153,6 +155,21 @@ bool DeclarationDemo::Completer(TServiceQelPaieCT &Service, qint64 DsnId)
             base.SetDateFinRatt(fin);
             base.SetMontantCalc(brut);
             Service.Stocker(base);
+        }
+        // The first employee was off sick from the 10th to the 20th, with subrogation.
+        const auto salaries = Service.RecupDeclarationSalariesParDsnId(DsnId);
+        if (!salaries->IsEmpty()) {
+            TDeclarationArretTravail arret;
+            arret.SetDsnId(DsnId);
+            arret.SetSalarieId(salaries->Items(0)->SalarieId());
+            arret.SetMotifDeb(u"01"_s);
+            arret.SetDateDjtp(DateSerial::FromQDate(QDate(mois.year(), mois.month(), 9)));
+            arret.SetDateFinPrev(DateSerial::FromQDate(QDate(mois.year(), mois.month(), 20)));
+            arret.SetSubrogation(true);
+            arret.SetDateDebSub(DateSerial::FromQDate(QDate(mois.year(), mois.month(), 10)));
+            arret.SetDateFinSub(arret.DateFinPrev());
+            arret.SetBanqueId(banque);
+            Service.Stocker(arret);
         }
     });
     return true;

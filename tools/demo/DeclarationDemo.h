@@ -6,7 +6,8 @@ class TServiceQelPaieCT;
 
 // The blocks the production stand-in leaves out of a monthly declaration and that the declaration
 // window shows: the URSSAF fund with its membership, its contribution slip and aggregated
-// contributions, and its payment from the dossier's bank account (made once per DSN base). Shared by
+// contributions, and its payment from the dossier's bank account (made once per DSN base); the
+// individual payments' lines; a sick leave of the first employee. Shared by
 // the demo's seeding and the tests that walk the demo's declarations.
 namespace DeclarationDemo {
 

@@ -2,6 +2,8 @@
 
 #include "dal/NormeDsn.h"
 #include "dal/StructureBase.h"
+#include "dsn/cadres/FrameArretTravail.h"
+#include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "model/cache/CacheQelPaie.h"
 #include "model/cache/ResultatCtrl.h"
@@ -12,13 +14,16 @@
 #include "tools/demo/DeclarationDemo.h"
 
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/grids/EditDate.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -135,7 +140,7 @@ TSauts ParcourirResultats(TCacheQelPaie &Cache, TDsnDossier &Dsn)
             {53, TFormDetailDsn::imgVersement},     {54, TFormDetailDsn::imgVersement},
             {56, TFormDetailDsn::imgVersement},     {58, TFormDetailDsn::imgVersement},
             {78, TFormDetailDsn::imgVersement},     {79, TFormDetailDsn::imgVersement},
-            {81, TFormDetailDsn::imgVersement},
+            {81, TFormDetailDsn::imgVersement},     {60, TFormDetailDsn::imgListeArrets},
         };
         if (!images.contains(bloc))
             continue;
@@ -301,4 +306,81 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheDemoDeclarationJumpsToItsControl)
     EXPECT_EQ(cache.GetDeclarationsContratsCaisses(dsnId)->Count(), 1);
     EXPECT_EQ(cache.GetVersementsOps(dsnId)->Count(), 1);
     EXPECT_NE(cache.GetVersementsOps(dsnId)->Items(0)->BanqueId(), 0);
+}
+
+// Adding a stoppage from an employee's node makes a real stoppage record, shown under the employee's
+// stoppages node and in its frame; the next control reports on it (its start reason made too long for
+// its rubric); the frame then saves what is typed and refuses a planned end before the last day worked.
+TEST(FormDetailDsnMariaDB, AStoppageAddedIsStoredAndControlled)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
+    std::unique_ptr<TServiceQelPaieCT> service =
+        TDeclarationEssai::Service(fabrique.FBase.Parametres(), fabrique.FBase.Nom());
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 1);
+    auto dsn = service->RecupDsnDossier(d.DsnId);
+    dsn->SetEtat(10);
+    dsn->SetPhase(NormeDsn::PhaseNorme);
+    service->Stocker(*dsn);
+    TCacheQelPaie cache(service.get(), false);
+    TFormDetailDsn form;
+    form.SetSauverComposant(false);
+    QStringList messages;
+    form.Boite = [&messages](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
+        messages.append(Texte);
+        return mrOk;
+    };
+    TFrameDsn::SurInformation = [](const QString &, TMsgDlgType) {};
+    ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
+    QTreeWidgetItem *salarie = nullptr;
+    for (QTreeWidgetItemIterator it(form.TreeViewDecl); *it; ++it)
+        if (TFormDetailDsn::ImageNoeud(*it) == TFormDetailDsn::imgSalarie && !salarie)
+            salarie = *it;
+    ASSERT_NE(salarie, nullptr);
+    form.TreeViewDecl->setCurrentItem(salarie);
+    form.AjouterArretTravail();
+    QTreeWidgetItem *courant = form.TreeViewDecl->currentItem();
+    ASSERT_EQ(TFormDetailDsn::ImageNoeud(courant), TFormDetailDsn::imgListeArrets);
+    EXPECT_EQ(courant->text(0), u"Arrêts de travail (1)"_s);
+    auto stockes = service->RecupDeclarationArretsParDsnId(d.DsnId);
+    ASSERT_EQ(stockes->Count(), 1);
+    const qint64 arretId = stockes->Items(0)->Id();
+    auto *frame = qobject_cast<TFrameGestionArretTravails *>(form.FrameVisible());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->FrameArretTravail()->isHidden());
+    EXPECT_EQ(frame->FrameArretTravail()->ArretTravail()->Id(), arretId);
+
+    // A start reason too long for its rubric: the control must read the new record to report it.
+    TDeclarationArretTravail *nouveau = frame->FrameArretTravail()->ArretTravail();
+    nouveau->SetMotifDeb(u"0123"_s);
+    service->SauverDeclarationArret(*nouveau);
+    service->ControlerDsn(*service->RecupDsnDossier(d.DsnId));
+    QStringList tous;
+    bool vu = false;
+    const auto resultats = service->RecupResultatCtrlsParDsnId(d.DsnId);
+    for (TResultatCtrl *r : *resultats) {
+        tous.append(r->Segment() + u'/' + QString::number(r->CibleId()));
+        vu = vu || (r->CibleId() == arretId && r->Segment().startsWith(u"S21.G00.60"_s));
+    }
+    EXPECT_TRUE(vu) << tous.join(u',').toStdString();
+
+    TFrameArretTravail *arret = frame->FrameArretTravail();
+    arret->ComboBoxMotifDebut->setCurrentIndex(
+        qMax(0, arret->ComboBoxMotifDebut->findText(u"01"_s, Qt::MatchStartsWith)));
+    arret->EditDateDjtp->SetDate(DateSerial::EncodeDate(2024, 2, 9));
+    arret->EditDateFinPrev->SetDate(DateSerial::EncodeDate(2024, 2, 8));
+    form.TreeViewDecl->setCurrentItem(salarie);
+    EXPECT_EQ(form.TreeViewDecl->currentItem(), courant);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(),
+              u"La date du dernier jour travaillé doit être antérieure à la date de fin prévisionnelle."_s);
+    arret->EditDateFinPrev->SetDate(DateSerial::EncodeDate(2024, 2, 20));
+    form.TreeViewDecl->setCurrentItem(salarie);
+    EXPECT_EQ(form.TreeViewDecl->currentItem(), salarie);
+    auto relus = service->RecupDeclarationArretsParDsnId(d.DsnId);
+    ASSERT_EQ(relus->Count(), 1);
+    EXPECT_EQ(relus->Items(0)->DateFinPrev(), DateSerial::EncodeDate(2024, 2, 20));
+    EXPECT_FALSE(relus->Items(0)->MotifDeb().isEmpty());
+    TFrameDsn::SurInformation = {};
 }
