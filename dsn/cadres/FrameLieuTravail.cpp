@@ -20,7 +20,8 @@ TFrameLieuTravail::TFrameLieuTravail(QWidget *Parent)
     QWidget *s = signaletique;
     EditCode = Edit(s, u"EditCode"_s, 14);
     LabelCode = Libelle(s, u"LabelCode"_s, u"Code"_s);
-    QELEditChoixListeAPE = Choix(s, u"QELEditChoixListeAPE"_s, false);
+    // The rubric-to-control table names the APE and country choosers so.
+    QELEditChoixListeAPE = Choix(s, u"EditAPE"_s, false);
     ComboBoxNature = Combo(s, u"ComboBoxNature"_s);
     Placer(grilleSig, LabelCode, EditCode);
     Placer(grilleSig, Libelle(s, u"LabelAPE"_s, u"APE"_s), QELEditChoixListeAPE);
@@ -37,7 +38,7 @@ TFrameLieuTravail::TFrameLieuTravail(QWidget *Parent)
     LabelCP = Libelle(a, u"LabelCP"_s, u"Code Postal"_s);
     EditVille = Edit(a, u"EditVille"_s, 50);
     EditDistrib = Edit(a, u"EditDistrib"_s, 50);
-    QELEditChoixListePays = Choix(a, u"QELEditChoixListePays"_s);
+    QELEditChoixListePays = Choix(a, u"EditPays"_s);
     EditDistributionEtranger = Edit(a, u"EditDistributionEtranger"_s, 50);
     LabelCodeDistributionEtranger =
         Libelle(a, u"LabelCodeDistributionEtranger"_s, u"Code de distribution à l'étranger"_s);
