@@ -708,7 +708,8 @@ void ProgrammerVisite()
         OuvrirDossier(F, 0);
         OuvrirDeclaration(F);
     });
-    // Each block frame of the declaration, one picture each.
+    // Each block frame of the declaration, then an employee's contract, a payment and stoppages, one picture
+    // each.
     const std::pair<const char16_t *, int> noeuds[] = {
         {u"declaration-entreprise", TFormDetailDsn::imgEntreprise},
         {u"declaration-etablissement", TFormDetailDsn::imgEtablissement},
@@ -719,6 +720,9 @@ void ProgrammerVisite()
         {u"declaration-organismes", TFormDetailDsn::imgOrganismes},
         {u"declaration-fiscal", TFormDetailDsn::imgFiscal},
         {u"declaration-honoraires", TFormDetailDsn::imgHonoraires},
+        {u"declaration-contrat", TFormDetailDsn::imgContrat},
+        {u"declaration-versement", TFormDetailDsn::imgVersement},
+        {u"declaration-arrets", TFormDetailDsn::imgListeArrets},
     };
     for (const auto &[nom, image] : noeuds)
         Etape(QString::fromUtf16(nom), [image](TFenetreSuperviseur &) { AllerAuNoeudVisite(image); });

@@ -194,6 +194,7 @@ CONF
     seed etats
     production || true
     seed demandes
+    seed declarations --assemblies "$build/QELDSN"
     demo_import_dsn
     touch "$marker"
     echo "demo: installation seeded ($data)"

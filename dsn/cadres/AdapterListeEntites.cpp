@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QStyle>
 
@@ -85,6 +86,16 @@ QString EcrireTexte(const TProprieteEntite &Propriete, const QVariant &Valeur)
     }
     return Valeur.toString();
 }
+
+// A row stored inside the journal's block.
+struct TAjoutJournal
+{
+    QPointer<TAdapterListeEntites> Adapter;
+    TEntiteId *Entite = nullptr;
+    bool EtaitOrphelin = false;
+};
+bool JournalOuvert = false;
+std::vector<TAjoutJournal> Journal;
 
 } // namespace
 
@@ -175,7 +186,10 @@ void TAdapterListeEntites::InstallerCrochets()
         if (SurImageEcart(ACol, *Items(index))) {
             const int cote = qMin(16, qMin(Rect.width(), Rect.height()) - 2);
             const QRect cible(Rect.center().x() - cote / 2, Rect.center().y() - cote / 2, cote, cote);
-            QApplication::style()->standardIcon(QStyle::SP_BrowserReload).paint(&Canvas, cible);
+            QIcon icone = SurIconeImage ? SurIconeImage(ACol) : QIcon();
+            if (icone.isNull())
+                icone = QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+            icone.paint(&Canvas, cible);
         }
     };
     FGrille->SurCellClicImage = [this](TQELCustomStringGrid *, int ACol, int ARow) {
@@ -423,11 +437,17 @@ void TAdapterListeEntites::ApresPost(TEntiteId &Entite)
             if (Sauver)
                 Sauver(Entite);
         } else if (Ajouter) {
+            // Noted before the add: an add that fails after storing is undone with its block too.
+            const std::size_t note = Journal.size();
+            if (JournalOuvert)
+                Journal.push_back({this, &Entite, false});
             Ajouter(Entite);
             // Stored: the cache's list of the declaration holds it from now on.
             if (FListeCache && FOrphelins.contains(&Entite)) {
                 FListeCache->Ajouter(&Entite);
                 FOrphelins.erase(&Entite);
+                if (JournalOuvert)
+                    Journal[note].EtaitOrphelin = true;
             }
         }
         if (Entite.Id() != 0)
@@ -439,6 +459,41 @@ void TAdapterListeEntites::ApresPost(TEntiteId &Entite)
     // During the pending-row pass a row still not stored is refused.
     if (FErreurSiIdAZero && Entite.Id() == 0)
         throw Exception(FMessageIdAZero);
+}
+
+void TAdapterListeEntites::DebuterJournal()
+{
+    Journal.clear();
+    JournalOuvert = true;
+}
+
+void TAdapterListeEntites::TerminerJournal(bool Annuler)
+{
+    JournalOuvert = false;
+    std::vector<TAjoutJournal> ajouts;
+    ajouts.swap(Journal);
+    if (!Annuler)
+        return;
+    for (auto it = ajouts.rbegin(); it != ajouts.rend(); ++it)
+        if (it->Adapter)
+            it->Adapter->AnnulerAjout(it->Entite, it->EtaitOrphelin);
+}
+
+void TAdapterListeEntites::AnnulerAjout(TEntiteId *Entite, bool EtaitOrphelin)
+{
+    // Found by identity before it is touched: a row deleted since is not ours any more.
+    bool present = false;
+    for (int i = 0; FListe && !present && i < FListe->Count(); ++i)
+        present = FListe->Items(i) == Entite;
+    if (!present)
+        return;
+    Entite->SetId(0);
+    Entite->SetEstModifie(true);
+    if (EtaitOrphelin && FListeCache) {
+        FListeCache->Extraire(Entite);
+        FOrphelins.insert(Entite);
+    }
+    Redessiner();
 }
 
 void TAdapterListeEntites::Delete()

@@ -10,6 +10,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QIcon>
 #include <QPen>
 
 #include <functional>
@@ -187,6 +188,13 @@ public:
     // still not stored after its post. The scroll hook is off meanwhile.
     void ValiderLignesEnAttente(const QString &Message);
 
+    // The rows stored between DebuterJournal and TerminerJournal are noted; TerminerJournal(true) (the
+    // transaction that stored them was rolled back) gives them back Id 0 and their modified flag, and
+    // puts them back out of the cache's list, so that a new validation adds them again. Blocks do not
+    // nest: the outermost one decides.
+    static void DebuterJournal();
+    static void TerminerJournal(bool Annuler);
+
     // Read-only: every cell refuses editing.
     bool LectureSeule() const { return FLectureSeule; }
     void SetLectureSeule(bool Valeur);
@@ -224,6 +232,9 @@ public:
     // click on such a cell of the current row.
     std::function<bool(int Colonne, TEntiteId &Entite)> SurImageEcart;
     std::function<void(int Colonne, TEntiteId &Entite)> SurClicImage;
+    // The picture an image column shows where SurImageEcart says so; the entered-differs-from-computed
+    // picture when unset or null.
+    std::function<QIcon(int Colonne)> SurIconeImage;
 
     // --- the grid's observers ---
     bool Edit() override;
@@ -245,6 +256,8 @@ private:
     bool OrigineProd(const TEntiteId &Entite) const;
     bool EstExclu(const TEntiteId &Entite) const;
     void InstallerCrochets();
+    // Undoes a row's add that its transaction rolled back, when the row is still in the list.
+    void AnnulerAjout(TEntiteId *Entite, bool EtaitOrphelin);
 
     const TClasseEntite &FClasse;
     TQELLiveGrid *FGrille = nullptr;

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 
@@ -244,12 +245,16 @@ void TFrameDsn::EnTransaction(const std::function<void()> &Action)
         return;
     }
     ++ProfondeurTransaction;
+    TAdapterListeEntites::DebuterJournal();
     try {
         FCache->Service()->EnTransaction(Action);
     } catch (...) {
+        // Nothing of the block is stored: its rows are new again.
+        TAdapterListeEntites::TerminerJournal(true);
         --ProfondeurTransaction;
         throw;
     }
+    TAdapterListeEntites::TerminerJournal(false);
     --ProfondeurTransaction;
 }
 
@@ -264,6 +269,21 @@ void TFrameDsn::RecalculerVersementsCaisse(const TDeclarationCaisse *Caisse)
 QIcon TFrameDsn::IconeEcartCalcul()
 {
     return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+}
+
+QIcon TFrameDsn::IconeComposants()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+}
+
+bool TFrameDsn::Echelle125(const QWidget *Controle)
+{
+    const QScreen *ecran =
+        Controle && Controle->screen() ? Controle->screen() : QGuiApplication::primaryScreen();
+    if (!ecran)
+        return false;
+    return qFuzzyCompare(ecran->devicePixelRatio(), 1.25) ||
+           qFuzzyCompare(ecran->logicalDotsPerInch(), 120.0);
 }
 
 QIcon TFrameDsn::IconeSuppression(int Image)

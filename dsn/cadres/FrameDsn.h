@@ -108,6 +108,10 @@ public:
     // button's pictures for its three states: delete, exclude, include back).
     static QIcon IconeEcartCalcul();
     static QIcon IconeSuppression(int Image);
+    // The picture of a payment that has components.
+    static QIcon IconeComposants();
+    // Whether the screen is scaled at exactly 125 %, where some frames take the sizes made for it.
+    static bool Echelle125(const QWidget *Controle);
 
     // The cancel button: loads the frame again with the arguments of the last load.
     void AnnulerSaisie();

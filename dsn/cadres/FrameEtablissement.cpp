@@ -73,6 +73,8 @@ void TFrameEtablissementAdresse::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier 
     EditDistributionEtranger->setText(a ? a->CodeDistrib() : QString());
     QELEditChoixListePays->SetCode(a ? a->Pays() : QString());
     QELEditChoixListePaysCodeChanged();
+    // At 125 % the distribution label keeps the width made for that scaling.
+    LabelDistrib->setMinimumWidth(Echelle125(this) ? 147 : 0);
     // Nothing to edit without an address.
     for (QWidget *w : findChildren<QLineEdit *>())
         w->setEnabled(a != nullptr);
@@ -330,6 +332,9 @@ void TFrameEtablissement::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, T
     PanelEntete->setVisible(!NivEntreprise);
     LabelConvColl->setVisible(!NivEntreprise);
     QELEditChoixListeConvColl->setVisible(!NivEntreprise);
+    // The group's heights made for each scaling, as a floor: the layout still gives every row its room.
+    const bool echelle125 = Echelle125(this);
+    GroupBoxInfos->setMinimumHeight(NivEntreprise ? (echelle125 ? 156 : 125) : (echelle125 ? 225 : 180));
     const bool sortie = [&] {
         try {
             const TTypeDsn type = FonctionsDsn::StringToTypeDsn(Dsn->TypeDsn());

@@ -308,6 +308,7 @@ void TFrameHonoraires::MettreAJourBoutonsHonoraires()
     const bool edition = !FLectureSeule && courant;
     for (QWidget *w : FControles)
         w->setEnabled(edition);
+    AppliquerFondControles();
     for (const TGenreHonoraire &genre : Genres) {
         TBlocListe &bloc = Bloc(genre.Type);
         if (!bloc.Adapter)
@@ -317,6 +318,27 @@ void TFrameHonoraires::MettreAJourBoutonsHonoraires()
         MettreAJourBoutons(bloc.Adapter, !ajouter, bloc.Ajouter, bloc.Supprimer, bloc.Menu.Ajouter,
                            bloc.Menu.Supprimer);
     }
+}
+
+void TFrameHonoraires::AppliquerFondControles()
+{
+    const QPalette &cadre = palette();
+    for (QWidget *w : std::as_const(FControles)) {
+        if (w == QELEditChoixListePays)
+            continue;
+        const bool grise = !w->isEnabled() && !FLectureSeule;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Disabled, QPalette::Base,
+                   cadre.color(QPalette::Active, grise ? QPalette::Button : QPalette::Base));
+        w->setPalette(p);
+    }
+}
+
+void TFrameHonoraires::changeEvent(QEvent *Event)
+{
+    TFrameDsn::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange)
+        AppliquerFondControles();
 }
 
 bool TFrameHonoraires::IdentiteComplete() const

@@ -66,8 +66,13 @@ public:
 protected:
     void Recharger() override;
     bool eventFilter(QObject *Objet, QEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
 
 private:
+    // The group's controls (the country chooser aside) show the edit colour while they may be edited
+    // or the declaration is read-only, and the button colour while no beneficiary is current; taken
+    // again from the theme when it changes.
+    void AppliquerFondControles();
     void ChargerBeneficiaire(TBeneficiaireHonoraire *Beneficiaire);
     void MettreAJourBoutonsHonoraires();
     bool IdentiteComplete() const;

@@ -111,6 +111,7 @@ TFrameVersementOPS::TFrameVersementOPS(QWidget *Parent)
         return TypeCaisse(vers) != 9 && vers.OrigineProd() && !FLectureSeule && !vers.Exclure() &&
                vers.Montant() != vers.MontantCalc();
     };
+    v->SurIconeImage = [](int Colonne) { return Colonne == 10 ? IconeComposants() : QIcon(); };
     v->SurClicImage = [this, v](int Colonne, TEntiteId &E) {
         auto &vers = static_cast<TVersementOps &>(E);
         if (Colonne != 9 || FLectureSeule || !vers.MontantSaisi().ContientValeur())

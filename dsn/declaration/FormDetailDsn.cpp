@@ -7,17 +7,21 @@
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
 #include "bridge/service/ServiceQelPaie.h"
+#include "dsn/cadres/FrameArretTravail.h"
 #include "dsn/cadres/FrameBordereauCotisation.h"
 #include "dsn/cadres/FrameContactDsn.h"
+#include "dsn/cadres/FrameContrat.h"
 #include "dsn/cadres/FrameDeclDestinataire.h"
 #include "dsn/cadres/FrameDsn.h"
 #include "dsn/cadres/FrameEntreprise.h"
 #include "dsn/cadres/FrameEtablissement.h"
 #include "dsn/cadres/FrameFiscalDsn.h"
+#include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameHonoraires.h"
 #include "dsn/cadres/FrameIndisponible.h"
 #include "dsn/cadres/FrameOrganismeProtection.h"
 #include "dsn/cadres/FrameSalarie.h"
+#include "dsn/cadres/FrameVersementDsn.h"
 #include "dsn/cadres/FrameVersementOPS.h"
 #include "dsn/declaration/ApercuEdition.h"
 #include "dsn/declaration/FormEditionSyntheseDsn.h"
@@ -28,6 +32,7 @@
 #include "model/cache/ResultatCtrl.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/forms/DispositionFlux.h"
+#include "ui/grids/EditDate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -350,6 +355,21 @@ void TFormDetailDsn::CreerComposants()
     FFrameVersementOPS->setObjectName(u"FFrameVersementOPS"_s);
     FFrameOrganismeProtection = new TFrameOrganismeProtection(PanelFrame);
     FFrameOrganismeProtection->setObjectName(u"FFrameOrganismeProtection"_s);
+    FFrameArretTravail = new TFrameArretTravail(PanelFrame);
+    FFrameArretTravail->setObjectName(u"FFrameArretTravail"_s);
+    FFrameGestionArretTravails = new TFrameGestionArretTravails(PanelFrame);
+    FFrameGestionArretTravails->setObjectName(u"FFrameGestionArretTravails"_s);
+    FFrameContrat = new TFrameContrat(PanelFrame);
+    FFrameContrat->setObjectName(u"FFrameContrat"_s);
+    FFrameVersementDsn = new TFrameVersementDsn(PanelFrame);
+    FFrameVersementDsn->setObjectName(u"FFrameVersementDsn"_s);
+    // The payment's node follows its date and number as they are typed.
+    for (QLineEdit *edit :
+         {static_cast<QLineEdit *>(FFrameVersementDsn->EditDateVersement), FFrameVersementDsn->EditNumero})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            LibelleVersementChange(FFrameVersementDsn->EditDateVersement->text(),
+                                   FFrameVersementDsn->EditNumero->text());
+        });
     FFrameHonoraires = new TFrameHonoraires(PanelFrame);
     FFrameHonoraires->setObjectName(u"FFrameHonoraires"_s);
     FFrameIndisponible = new TFrameIndisponible(PanelFrame);
@@ -407,6 +427,10 @@ QList<TFrameDsn *> TFormDetailDsn::Frames() const
             FFrameVersementOPS,
             FFrameOrganismeProtection,
             FFrameHonoraires,
+            FFrameVersementDsn,
+            FFrameContrat,
+            FFrameArretTravail,
+            FFrameGestionArretTravails,
             FFrameIndisponible};
 }
 
@@ -433,6 +457,16 @@ TFrameDsn *TFormDetailDsn::FrameDuNoeud(int Image) const
         return FFrameOrganismeProtection;
     case imgHonoraires:
         return FFrameHonoraires;
+    case imgVersement:
+        return FFrameVersementDsn;
+    case imgContrat:
+    case imgContratTermine:
+    case imgContratExclu:
+        return FFrameContrat;
+    case imgArret:
+        return FFrameArretTravail;
+    case imgListeArrets:
+        return FFrameGestionArretTravails;
     default:
         return nullptr;
     }
@@ -764,6 +798,41 @@ void TFormDetailDsn::ChangementNoeud(QTreeWidgetItem *Noeud)
             FFrameOrganismeProtection->ChargerFrame(FCache, FDsn, calcul);
         else if (aMontrer == FFrameHonoraires)
             FFrameHonoraires->ChargerFrame(FCache, FDsn);
+        else if (aMontrer == FFrameArretTravail)
+            FFrameArretTravail->ChargerFrame(FCache, static_cast<TDeclarationArretTravail *>(donnee), FDsn);
+        else if (aMontrer == FFrameGestionArretTravails)
+            FFrameGestionArretTravails->ChargerFrame(
+                FCache, static_cast<TDeclarationSalarie *>(donnee), FDsn,
+                [this, donnee](TDeclarationArretTravail &, bool Ajout) {
+                    // The list's node counts the employee's stoppages; without any it goes, once the
+                    // frame's action is over.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, donnee, Ajout] {
+                            QTreeWidgetItem *n = TreeViewDecl->currentItem();
+                            if (!n || ImageNoeud(n) != imgListeArrets || DonneeNoeud(n) != donnee)
+                                return;
+                            const auto *sal = static_cast<TDeclarationSalarie *>(donnee);
+                            const int nb = FCache->GetDeclarationsArrets(FDsn->Id())
+                                               ->Compter([sal](TDeclarationArretTravail *A) {
+                                                   return A->SalarieId() == sal->SalarieId();
+                                               });
+                            if (nb > 0 || Ajout) {
+                                n->setText(0, Conversions::Format(u"Arrêts de travail (%d)"_s, {nb}));
+                                return;
+                            }
+                            SaveOnChangeTree = false;
+                            TreeViewDecl->setCurrentItem(n->parent());
+                            SaveOnChangeTree = true;
+                            delete n;
+                        },
+                        Qt::QueuedConnection);
+                });
+        else if (aMontrer == FFrameContrat)
+            FFrameContrat->ChargerFrame(FCache, FDsn, static_cast<TDeclarationContrat *>(donnee),
+                                        [this](bool Exclu) { ChangementExclusion(Exclu); });
+        else if (aMontrer == FFrameVersementDsn)
+            FFrameVersementDsn->ChargerFrame(FCache, static_cast<TVersement *>(donnee), FDsn, calcul);
         else if (aMontrer == FFrameIndisponible)
             FFrameIndisponible->ChargerFrame(FCache, FDsn, Noeud->text(0));
         if (aMontrer)
@@ -885,6 +954,9 @@ void TFormDetailDsn::AjouterArretTravail()
         cible = AjouterNoeud(noeud, u"Noeud arret travail"_s, u"Arrêts de travail (1)"_s, imgListeArrets,
                              DonneeNoeud(noeud));
     TreeViewDecl->setCurrentItem(cible);
+    // Selecting the node validated the frame left; a refusal keeps that node and adds nothing.
+    if (TreeViewDecl->currentItem() == cible)
+        FFrameGestionArretTravails->AjouterAccident();
 }
 
 void TFormDetailDsn::ImprimerSynthese()

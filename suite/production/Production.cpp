@@ -377,3 +377,8 @@ void TProduction::GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie
     }
     EffacerDemandes(AdrId, u"AD_DSN_A_GENERER"_s, periodes);
 }
+
+std::unique_ptr<TServiceQelPaieCT> TProduction::ServiceDossier(const QString &CodeDossier) const
+{
+    return Service(F, CodeDossier);
+}

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TServiceQelPaieCT;
+
 // The production stand-in: what the suite's production services do for the supervisor, on the
 // dossiers' bases of one MariaDB server. It calculates the payslips a period asks for, builds the DSN
 // declarations the tracking records request (state 10) through the payroll service, controls them,
@@ -44,6 +48,9 @@ public:
     // changed payslips or declarations, the progress rows' counters are computed again from them, as
     // the supervisor computes them.
     void TraiterDossier(const QString &CodeDossier, qint64 AdrId, TBilanProduction &Bilan);
+
+    // The payroll service over the dossier's DSN base, as the passes use it.
+    std::unique_ptr<TServiceQelPaieCT> ServiceDossier(const QString &CodeDossier) const;
 
     // The dossiers of the client component's base (code and address id) whose payroll base exists.
     QList<QPair<QString, qint64>> Dossiers(const QString &BaseClient);

@@ -12,7 +12,11 @@
 //                            deposit and payslips to calculate in the current month)
 //   qel_demo_seed virements  banks, accounts and net pay for the salary transfers (--sepa: the
 //                            per-bank variant list to complete)
+//   qel_demo_seed declarations  after the production passes: the declarations calculated and not yet
+//                            generated receive the URSSAF fund, its slip and its payment from the
+//                            dossier's bank account, which the declaration window shows
 #include "base/QELException.h"
+#include "bridge/service/ServiceQelPaieCT.h"
 #include "core/AvancementDossier.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/NormeDsn.h"
@@ -23,7 +27,9 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/StockDocuments.h"
+#include "suite/production/Production.h"
 #include "tools/demo/ActivitePartielleDemo.h"
+#include "tools/demo/DeclarationDemo.h"
 #include "tools/demo/DocumentsDemo.h"
 #include "tools/demo/EditionsDemo.h"
 #include "tools/demo/VirementsDemo.h"
@@ -355,6 +361,36 @@ void RepartirEtats(const TContexte &C, const QString &Code, int &Rang)
     }
 }
 
+// The calculated declarations not yet generated (states 30 to 50) get the blocks the declaration
+// window shows and the production leaves out.
+int CompleterDeclarations(const TContexte &C, const QString &Code, const QString &Assemblies)
+{
+    TParametresProduction p;
+    p.Serveur = C.Serveur;
+    p.RepertoireAssemblies = Assemblies;
+    p.RepertoireCommun = C.Commun;
+    p.BaseCommune = BaseCommune;
+    p.BaseSuperviseur = BaseSuperviseur;
+    QList<qint64> ids;
+    {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(Sur(C, u"paie_"_s + Code));
+        TMariaDBResultat r(cnx,
+                           u"SELECT DSN_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_I_ETAT "
+                           "BETWEEN 30 AND 50 AND DSD_NATURE = '01' ORDER BY DSD_ID"_s,
+                           true);
+        while (r.Suivant())
+            ids << r.Texte(0).toLongLong();
+    }
+    if (ids.isEmpty())
+        return 0;
+    const auto service = TProduction(p).ServiceDossier(Code);
+    int n = 0;
+    for (qint64 id : std::as_const(ids))
+        n += DeclarationDemo::Completer(*service, id) ? 1 : 0;
+    return n;
+}
+
 // Work left for the production loop: a calculated declaration of the middle month validated for
 // deposit, and in the current month of the first two dossiers a request and the payslips to calculate.
 void LaisserDemandes(const TContexte &C, const QString &Code, qint64 AdrId, int Index)
@@ -524,15 +560,18 @@ int main(int argc, char *argv[])
     parser.addOption({u"cabinet"_s, u"Cabinet des modèles d'annexes."_s, u"code"_s});
     parser.addOption({u"dossier"_s, u"Dossier à vider (étape vider)."_s, u"code"_s});
     parser.addOption({u"sepa"_s, u"Liste des formats SEPA par banque (étape virements)."_s, u"fichier"_s});
-    parser.addPositionalArgument(u"etape"_s, u"creer, etats, demandes, documents, vider ou virements"_s);
+    parser.addOption({u"assemblies"_s, u"Dossier du composant DSN (étape declarations)."_s, u"dossier"_s});
+    parser.addPositionalArgument(u"etape"_s,
+                                 u"creer, etats, demandes, declarations, documents, vider ou virements"_s);
     parser.process(application);
     try {
         const QStringList args = parser.positionalArguments();
         const QString etape = args.value(0);
-        if (args.size() != 1 ||
-            !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"documents"_s, u"vider"_s, u"virements"_s}
-                 .contains(etape))
-            throw Exception(u"Étape attendue : creer, etats, demandes, documents, vider ou virements"_s);
+        if (args.size() != 1 || !QStringList{u"creer"_s, u"etats"_s, u"demandes"_s, u"declarations"_s,
+                                             u"documents"_s, u"vider"_s, u"virements"_s}
+                                     .contains(etape))
+            throw Exception(
+                u"Étape attendue : creer, etats, demandes, declarations, documents, vider ou virements"_s);
         TContexte c;
         c.Serveur = ParametresServeur(parser.value(u"config"_s), parser.value(u"serveur"_s));
         c.Commun = parser.value(u"commun"_s);
@@ -567,6 +606,13 @@ int main(int argc, char *argv[])
             if (parser.isSet(u"sepa"_s))
                 DemoVirements::EcrireListeSepa(parser.value(u"sepa"_s), sepa);
             Ecrire(u"demo: %1 banques de virement"_s.arg(n));
+            return 0;
+        }
+        if (etape == u"declarations"_s) {
+            int n = 0;
+            for (const auto &[dossier, adrId] : Dossiers(c))
+                n += CompleterDeclarations(c, dossier, parser.value(u"assemblies"_s));
+            Ecrire(u"demo: %1 déclarations complétées (URSSAF, bordereau, versement)"_s.arg(n));
             return 0;
         }
         if (etape == u"vider"_s) {

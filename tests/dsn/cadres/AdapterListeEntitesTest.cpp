@@ -244,3 +244,31 @@ TEST(AdapterListeEntites, ProductionRowsAreExcludedAndIncluded)
     EXPECT_EQ(suppressions, 1);
     EXPECT_EQ(liste.Count(), 1);
 }
+
+// Rows of a sub-list stored in a block that is then rolled back leave the cache's list again and are
+// new once more; a committed block keeps them; a row deleted meanwhile is left alone.
+TEST_F(AdapterTitresTest, ARolledBackBlockMakesItsRowsNewAgain)
+{
+    ChargerSousListe();
+    TAdapterListeEntites::DebuterJournal();
+    Adapter.Append();
+    Saisir(4);
+    TEntiteId *premier = Adapter.Current();
+    Adapter.Append();
+    Saisir(5);
+    Adapter.Delete();
+    ASSERT_EQ(premier->Id(), 101);
+    ASSERT_EQ(Cache.Count(), 1);
+    TAdapterListeEntites::TerminerJournal(true);
+    EXPECT_EQ(premier->Id(), 0);
+    EXPECT_TRUE(premier->EstModifie());
+    EXPECT_TRUE(Cache.IsEmpty());
+    ASSERT_EQ(Adapter.Count(), 1);
+
+    TAdapterListeEntites::DebuterJournal();
+    Adapter.ValiderLignesEnAttente(u"Incomplet"_s);
+    TAdapterListeEntites::TerminerJournal(false);
+    EXPECT_EQ(Ajouts, 3);
+    EXPECT_NE(premier->Id(), 0);
+    EXPECT_EQ(Cache.Count(), 1);
+}

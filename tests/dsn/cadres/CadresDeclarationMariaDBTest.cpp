@@ -1,25 +1,38 @@
 #include "base/Hooks.h"
 #include "dal/NormeDsn.h"
 #include "dsn/cadres/AdapterListeEntites.h"
+#include "dsn/cadres/FormGestionLieuxTravail.h"
 #include "dsn/cadres/FrameBordereauCotisation.h"
 #include "dsn/cadres/FrameContactDsn.h"
+#include "dsn/cadres/FrameContrat.h"
 #include "dsn/cadres/FrameDeclDestinataire.h"
 #include "dsn/cadres/FrameEntreprise.h"
 #include "dsn/cadres/FrameEtablissement.h"
 #include "dsn/cadres/FrameFiscalDsn.h"
 #include "dsn/cadres/FrameHonoraires.h"
+#include "dsn/cadres/FrameLieuTravail.h"
 #include "dsn/cadres/FrameOrganismeProtection.h"
+#include "dsn/cadres/FrameVersementDsn.h"
 #include "dsn/cadres/FrameVersementOPS.h"
 #include "model/cache/CacheQelPaie.h"
+#include "model/entities/Cotisations.h"
+#include "model/entities/DeclarationContrat.h"
+#include "model/entities/ElementsPaie.h"
+#include "model/entities/Employeur.h"
+#include "model/entities/Versement.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/bridge/service/FabriquesService.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/EditChoixListe.h"
+#include "ui/grids/EditDate.h"
+#include "ui/grids/EditMonnaie.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +140,41 @@ TEST_F(CadresMariaDB, AContactWithoutNameIsRefusedAndNotStored)
     auto contacts = Service->RecupContactDsnsParDsnId(D.DsnId);
     ASSERT_EQ(contacts->Count(), 4);
     EXPECT_EQ(contacts->Items(3)->Nom(), contacts->Items(0)->Nom());
+}
+
+// A validation whose transaction fails stores nothing, and the rows it had added are new again: a
+// second validation adds them instead of taking them for stored.
+TEST_F(CadresMariaDB, RowsAddedInARolledBackValidationAreAddedAgain)
+{
+    TFrameContactDsn frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get());
+    TAdapterListeEntites *a = frame.Contacts.Adapter;
+    const auto ajouter = a->Ajouter;
+    // Both rows wait unstored for the validation.
+    a->Ajouter = nullptr;
+    for (const QString &nom : {u"Durand Marie"_s, u"Martin Paul"_s}) {
+        a->Append();
+        static_cast<TContactDsn *>(a->Current())->SetNom(nom);
+        a->Post();
+    }
+    int appels = 0;
+    a->Ajouter = [&](TEntiteId &E) {
+        ajouter(E);
+        if (++appels == 2)
+            throw Exception(u"Base indisponible"_s);
+    };
+    EXPECT_EQ(Refus([&] { frame.Valider(); }), u"Base indisponible"_s);
+    EXPECT_EQ(Service->RecupContactDsnsParDsnId(D.DsnId)->Count(), 1);
+    ASSERT_EQ(a->Count(), 3);
+    EXPECT_EQ(a->Items(1)->Id(), 0);
+    EXPECT_EQ(a->Items(2)->Id(), 0);
+
+    a->Ajouter = ajouter;
+    frame.Valider();
+    auto contacts = Service->RecupContactDsnsParDsnId(D.DsnId);
+    ASSERT_EQ(contacts->Count(), 3);
+    EXPECT_EQ(contacts->Items(1)->Nom(), u"Durand Marie"_s);
+    EXPECT_EQ(contacts->Items(2)->Nom(), u"Martin Paul"_s);
 }
 
 TEST_F(CadresMariaDB, TaxLinesAreStoredWhenPostedWithAChange)
@@ -400,4 +448,191 @@ TEST_F(CadresMariaDB, EveryFrameIsReadOnlyOutsideState10)
     }
     EXPECT_TRUE(etablissement.XPBitBtnAnnulerSaisie->isHidden());
     EXPECT_FALSE(etablissement.GroupBoxInfos->isEnabled());
+}
+
+// The payment frame writes its header back (an entered amount cleared is no amount), refuses a
+// payment without date, gives new lines their defaults, and stores a liable base only once it is
+// complete: validation refuses it until then and stores nothing of it.
+TEST_F(CadresMariaDB, APaymentKeepsItsHeaderAndStoresCompleteLines)
+{
+    auto *versement = Cache->GetVersements(D.DsnId)->Trouver(D.PremierVersementId);
+    ASSERT_NE(versement, nullptr);
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), versement, Dsn.get(), false);
+    EXPECT_TRUE(frame.GroupBoxVersement->isEnabled());
+    EXPECT_GT(frame.Rem.Adapter->Count(), 0);
+    const int bases = frame.BaseAssujettie.Adapter->Count();
+
+    frame.EditMonnaieFiscal->setText(u"1 234,50"_s);
+    frame.EditMonnaieVerse->clear();
+    frame.Valider();
+    auto relu = Service->RecupVersementsParDsnId(D.DsnId);
+    const TVersement *stocke = relu->Trouver(D.PremierVersementId);
+    ASSERT_NE(stocke, nullptr);
+    EXPECT_DOUBLE_EQ(double(stocke->NetFiscalSaisi()), 1234.5);
+    EXPECT_FALSE(stocke->NetVerseSaisi().ContientValeur());
+
+    // A bonus of the declaration's month, paid on the payment's date.
+    frame.XPBitBtnAjoutPrimeClick();
+    auto *prime = static_cast<TPrime *>(frame.Prime.Adapter->Current());
+    ASSERT_NE(prime, nullptr);
+    EXPECT_EQ(prime->DateDebRatt(), DateSerial::EncodeDate(2024, 2, 1));
+    EXPECT_EQ(prime->DateFinRatt(), DateSerial::EncodeDate(2024, 2, 29));
+    EXPECT_EQ(prime->DateVersOrigine(), versement->Date());
+
+    // A liable base without its end date is refused and stays unstored.
+    const int stockees = int(Service->RecupBaseAssujettiesParDsnId(D.DsnId)->Count());
+    frame.XPBitBtnAjoutBAClick();
+    auto *base = static_cast<TBaseAssujettie *>(frame.BaseAssujettie.Adapter->Current());
+    ASSERT_NE(base, nullptr);
+    base->SetCode(u"03"_s);
+    base->SetDateFinRatt(0);
+    EXPECT_EQ(Refus([&] { frame.Valider(); }), u"Une base assujettie n'est pas correctement renseignée."_s);
+    EXPECT_EQ(frame.PageControlVersement->currentWidget(), frame.TabItemGestionBaseAssujettie);
+    EXPECT_EQ(Service->RecupBaseAssujettiesParDsnId(D.DsnId)->Count(), stockees);
+    base->SetDateFinRatt(DateSerial::EncodeDate(2024, 2, 29));
+    frame.Valider();
+    EXPECT_NE(base->Id(), 0);
+    frame.ChargerFrame(Cache.get(), versement, Dsn.get(), false);
+    EXPECT_EQ(frame.BaseAssujettie.Adapter->Count(), bases + 1);
+
+    // Without a date nothing is written.
+    frame.EditDateVersement->SetDate(0);
+    frame.EditMonnaieFiscal->setText(u"99"_s);
+    EXPECT_EQ(Refus([&] { frame.Valider(); }), u"La date doit être renseignée."_s);
+    EXPECT_DOUBLE_EQ(double(versement->NetFiscalSaisi()), 1234.5);
+}
+
+// Outside state 10 the payment shows everything and edits nothing; a declaration of nature 07 has no
+// net income, regularisation nor wrongful affiliation tab and shows its FCTU month.
+TEST_F(CadresMariaDB, APaymentIsReadOnlyOutsideState10AndFollowsItsNature)
+{
+    auto *versement = Cache->GetVersements(D.DsnId)->Trouver(D.PremierVersementId);
+    ASSERT_NE(versement, nullptr);
+    Dsn->SetEtat(30);
+    Dsn->SetNature(u"07"_s);
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), versement, Dsn.get(), false);
+    EXPECT_FALSE(frame.GroupBoxVersement->isEnabled());
+    EXPECT_FALSE(frame.Rem.Ajouter->isEnabled());
+    EXPECT_TRUE(frame.Rem.Adapter->CelluleLectureSeule(0, 0));
+    QTabWidget *onglets = frame.PageControlVersement;
+    EXPECT_FALSE(onglets->isTabVisible(onglets->indexOf(frame.TabItemRevenuNet)));
+    EXPECT_FALSE(onglets->isTabVisible(onglets->indexOf(frame.TabItemRegularisationPas)));
+    EXPECT_FALSE(onglets->isTabVisible(onglets->indexOf(frame.TabItemAffilATort)));
+    EXPECT_TRUE(onglets->isTabVisible(onglets->indexOf(frame.TabItemGestionBaseAssujettie)));
+    EXPECT_EQ(frame.QELEditChoixListeMoisRattacheFCTU->Code(), u"01"_s);
+    EXPECT_NO_THROW(frame.Valider());
+    TVersement autre;
+    autre.SetDsnId(D.DsnId + 1);
+    EXPECT_EQ(Refus([&] { frame.ChargerFrame(Cache.get(), &autre, Dsn.get(), false); }),
+              u"L'identifiant de déclaration n'est pas cohérent."_s);
+}
+
+// The workplaces window: a workplace added and confirmed is stored with its new Id, one added and
+// cancelled leaves no trace, one a contract uses cannot be deleted, another one is deleted on Yes. The
+// frame applies the country rule and saves the distribution fields where they belong.
+TEST_F(CadresMariaDB, WorkplacesAreAddedEditedAndDeletedWhenUnused)
+{
+    TFormGestionLieuxTravail fenetre;
+    QStringList boites;
+    int reponse = mrYes;
+    fenetre.Boite = [&](const QString &Texte, bool) {
+        boites.append(Texte);
+        return reponse;
+    };
+    const int avant = int(Service->RecupLieuTravails()->Count());
+    fenetre.AfficherFeuille(Cache.get(), Dsn.get(), false);
+    const int lignes = fenetre.Adapter()->Count();
+
+    fenetre.XPBitBtnAjouterModifierClick(true);
+    ASSERT_TRUE(fenetre.EnEdition());
+    TFrameLieuTravail *frame = fenetre.FrameLieuTravail();
+    frame->EditCode->setText(u"55210055400011"_s);
+    frame->EditDistrib->setText(u"Service courrier"_s);
+    frame->QELEditChoixListePays->SetCode(u"DE"_s);
+    frame->QELEditChoixListePaysCodeChanged();
+    EXPECT_FALSE(frame->EditCP->isEnabled());
+    frame->EditDistributionEtranger->setText(u"D-10115"_s);
+    fenetre.XPBitBtnOkClick();
+    EXPECT_FALSE(fenetre.EnEdition());
+    auto stockes = Service->RecupLieuTravails();
+    ASSERT_EQ(stockes->Count(), avant + 1);
+    const TLieuTravail *lieu = stockes->Items(stockes->Count() - 1);
+    EXPECT_EQ(lieu->CodeDistrib(), u"D-10115"_s);
+    EXPECT_EQ(lieu->ServiceDistrib(), u"Service courrier"_s);
+    EXPECT_EQ(fenetre.Adapter()->Count(), lignes + 1);
+    EXPECT_NE(static_cast<TLieuTravail *>(fenetre.Adapter()->Current())->Id(), 0);
+
+    fenetre.XPBitBtnAjouterModifierClick(true);
+    fenetre.XPBitBtnAnnulerClick();
+    EXPECT_EQ(fenetre.Adapter()->Count(), lignes + 1);
+    EXPECT_EQ(Service->RecupLieuTravails()->Count(), avant + 1);
+
+    // In use by a contract of the declaration: refused.
+    auto *utilise = static_cast<TLieuTravail *>(fenetre.Adapter()->Items(lignes));
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    contrat->SetLieuTravailId(utilise->Id());
+    fenetre.Adapter()->Locate(utilise->Id());
+    fenetre.XPBitBtnSupprimerClick();
+    ASSERT_EQ(boites.size(), 1);
+    EXPECT_TRUE(boites.first().startsWith(u"Ce lieu de travail est utilisé"_s));
+    EXPECT_EQ(Service->RecupLieuTravails()->Count(), avant + 1);
+    contrat->SetLieuTravailId(0);
+    reponse = mrNo;
+    fenetre.XPBitBtnSupprimerClick();
+    EXPECT_EQ(Service->RecupLieuTravails()->Count(), avant + 1);
+    reponse = mrYes;
+    fenetre.XPBitBtnSupprimerClick();
+    EXPECT_EQ(Service->RecupLieuTravails()->Count(), avant);
+    EXPECT_EQ(fenetre.Adapter()->Count(), lignes);
+}
+
+// The contract frame writes its fields back (an integer typed with decimals keeps its whole part, the
+// job code is never kept), selects and stores the workplace, and reports the user's exclusion, not the
+// load's; outside state 10 nothing is editable.
+TEST_F(CadresMariaDB, AContractSavesItsFieldsAndReportsItsExclusion)
+{
+    TLieuTravail lieu;
+    lieu.SetCode(u"55210055400011"_s);
+    lieu.SetLocalite(u"Paris"_s);
+    Service->Stocker(lieu);
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    contrat->SetCodeMetier(u"X1"_s);
+    contrat->SetInclure(true);
+    QList<bool> exclusions;
+    TFrameContrat frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get(), contrat, [&](bool Exclu) { exclusions.append(Exclu); });
+    EXPECT_TRUE(exclusions.isEmpty());
+    EXPECT_TRUE(frame.XPBitBtnAnnulerSaisie->isVisibleTo(&frame));
+    static_cast<QLineEdit *>(frame.TrouverControle(u"EditEmploi"_s))->setText(u"Menuisier"_s);
+    static_cast<TEditMonnaie *>(frame.TrouverControle(u"EditMonnaieIegEchelon"_s))->setText(u"3,9"_s);
+    ASSERT_GE(frame.ComboBoxLieuTvl->count(), 2);
+    frame.ComboBoxLieuTvl->setCurrentIndex(frame.ComboBoxLieuTvl->findData(lieu.Id()));
+    frame.Valider();
+    auto contrats = Service->RecupDeclarationContratsParDsnId(D.DsnId);
+    const TDeclarationContrat *stocke = contrats->Trouver(contrat->Id());
+    ASSERT_NE(stocke, nullptr);
+    EXPECT_EQ(stocke->Emploi(), u"Menuisier"_s);
+    EXPECT_EQ(stocke->IegEchelon(), 3);
+    EXPECT_EQ(stocke->LieuTravailId(), lieu.Id());
+    EXPECT_TRUE(stocke->CodeMetier().isEmpty());
+
+    frame.CheckBoxExclureContrat->click();
+    EXPECT_EQ(exclusions, QList<bool>{true});
+    EXPECT_FALSE(frame.PageControlContrat->isVisibleTo(&frame));
+    frame.Valider();
+    EXPECT_FALSE(Service->RecupDeclarationContratsParDsnId(D.DsnId)->Trouver(contrat->Id())->Inclure());
+    frame.ChargerFrame(Cache.get(), Dsn.get(), contrat, [&](bool Exclu) { exclusions.append(Exclu); });
+    EXPECT_EQ(exclusions.size(), 1);
+    EXPECT_TRUE(frame.CheckBoxExclureContrat->isChecked());
+
+    Dsn->SetEtat(30);
+    frame.ChargerFrame(Cache.get(), Dsn.get(), contrat);
+    EXPECT_FALSE(frame.TrouverControle(u"GroupBoxSignal"_s)->isEnabled());
+    EXPECT_FALSE(frame.CheckBoxExclureContrat->isEnabled());
+    EXPECT_FALSE(frame.XPBitBtnAnnulerSaisie->isVisibleTo(&frame));
+    TDeclarationContrat autre;
+    autre.SetDsnId(D.DsnId + 1);
+    EXPECT_TRUE(Refus([&] { frame.ChargerFrame(Cache.get(), Dsn.get(), &autre); }).startsWith(u"La DSN"_s));
 }

@@ -1,19 +1,29 @@
 #include "dsn/declaration/FormDetailDsn.h"
 
 #include "dal/NormeDsn.h"
+#include "dal/StructureBase.h"
+#include "dsn/cadres/FrameArretTravail.h"
+#include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "model/cache/CacheQelPaie.h"
 #include "model/cache/ResultatCtrl.h"
+#include "suite/client/BaseClient.h"
+#include "suite/production/Production.h"
 #include "tests/bridge/service/FabriquesService.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
+#include "tools/demo/DeclarationDemo.h"
 
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/grids/EditDate.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +81,94 @@ TEST(FormDetailDsnMariaDB, AControlRunListsItsResultAndJumpsToTheControl)
     EXPECT_EQ(form.ResultatsAffiches().at(ligne)->Tag(), 1);
 }
 
+// What a walk of the control results did: the blocks reached, the jumps, every result, the messages.
+struct TSauts
+{
+    QSet<int> Blocs;
+    int Nombre = 0;
+    QStringList Tous;
+    QStringList Messages;
+};
+
+// Opens the declaration in the window with its control run and walks every result that concerns a
+// block of the company, its establishment, contacts, slips, recipients, organisms, payments to
+// organisms, tax or fees: each must land on the frame of its block and, when the frame has the
+// control the rubric names, on that control, visible and enabled.
+TSauts ParcourirResultats(TCacheQelPaie &Cache, TDsnDossier &Dsn)
+{
+    TSauts s;
+    TFormDetailDsn form;
+    form.SetSauverComposant(false);
+    form.Boite = [&s](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
+        s.Messages.append(Texte);
+        return mrOk;
+    };
+    form.CheckBoxControleAuto->setChecked(true);
+    form.CheckBoxErreurs->setChecked(true);
+    form.CheckBoxAvertis->setChecked(true);
+    form.CheckBoxInfos->setChecked(true);
+    EXPECT_EQ(form.AfficherFeuille(&Cache, &Dsn, false), 0) << s.Messages.join(u'\n').toStdString();
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    // The results of every node, from the company's (which keeps them all).
+    form.TreeViewDecl->setCurrentItem(form.TreeViewDecl->topLevelItem(0));
+    form.ChargerResultatCtrl(false);
+    const QList<TResultatCtrl *> resultats = form.ResultatsAffiches();
+    for (TResultatCtrl *r : resultats)
+        s.Tous.append(r->Segment() + u'/' + r->SegmentCdc() + u'/' + QString::number(r->CibleId()));
+    for (int i = 0; i < resultats.size(); ++i) {
+        TResultatCtrl *r = resultats.at(i);
+        if (r->CibleId() == 0 || r->SegmentCdc().isEmpty())
+            continue;
+        TInfosResultatCtrl infos(&Cache);
+        try {
+            infos.TrouverEntiteSegment(r->SegmentCdc(), r->CibleId(), &Dsn);
+        } catch (const std::exception &) {
+            continue;
+        }
+        const int bloc = infos.BlocInt();
+        static const QMap<int, int> images = {
+            {6, TFormDetailDsn::imgEntreprise},     {7, TFormDetailDsn::imgContacts},
+            {8, TFormDetailDsn::imgDestinataires},  {11, TFormDetailDsn::imgEtablissement},
+            {82, TFormDetailDsn::imgEtablissement}, {15, TFormDetailDsn::imgOrganismes},
+            {20, TFormDetailDsn::imgVersementsOps}, {55, TFormDetailDsn::imgVersementsOps},
+            {22, TFormDetailDsn::imgBordereau},     {23, TFormDetailDsn::imgBordereau},
+            {42, TFormDetailDsn::imgFiscal},        {44, TFormDetailDsn::imgFiscal},
+            {30, TFormDetailDsn::imgSalarie},       {50, TFormDetailDsn::imgVersement},
+            {51, TFormDetailDsn::imgVersement},     {52, TFormDetailDsn::imgVersement},
+            {53, TFormDetailDsn::imgVersement},     {54, TFormDetailDsn::imgVersement},
+            {56, TFormDetailDsn::imgVersement},     {58, TFormDetailDsn::imgVersement},
+            {78, TFormDetailDsn::imgVersement},     {79, TFormDetailDsn::imgVersement},
+            {81, TFormDetailDsn::imgVersement},     {60, TFormDetailDsn::imgListeArrets},
+        };
+        if (!images.contains(bloc))
+            continue;
+        SCOPED_TRACE(r->SegmentCdc().toStdString());
+        // Back to the company's node, whose list holds every result, and the jump from there.
+        form.TreeViewDecl->setCurrentItem(form.TreeViewDecl->topLevelItem(0));
+        form.AllerAuResultat(r->SegmentCdc(), r->CibleId());
+        QApplication::processEvents();
+        TFrameDsn *attendu = form.FrameDuNoeud(images.value(bloc));
+        if (!attendu) {
+            ADD_FAILURE() << "no frame for block " << bloc;
+            continue;
+        }
+        EXPECT_EQ(form.FrameVisible(), attendu) << s.Messages.join(u'\n').toStdString();
+        const TComposantRC rc = TrouverComposantRC(r->SegmentCdc());
+        if (QWidget *controle = attendu->TrouverControle(rc.Composant)) {
+            EXPECT_TRUE(controle->isVisible());
+            EXPECT_TRUE(controle->isEnabled());
+            if (form.isActiveWindow()) {
+                EXPECT_TRUE(controle->hasFocus() || controle->isAncestorOf(QApplication::focusWidget()));
+            }
+        }
+        s.Blocs.insert(bloc);
+        ++s.Nombre;
+    }
+    return s;
+}
+
 // Every control result of a controlled declaration that concerns a block of the company, its
 // establishment, contacts, slips, recipients, organisms, payments to organisms, tax or fees lands on
 // the frame of its block and, when the frame has the control the rubric names, on that control,
@@ -116,6 +214,116 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheBlockFramesJumpsToItsControl)
     service->Stocker(*cotisations->Items(0));
 
     TCacheQelPaie cache(service.get(), false);
+    const TSauts sauts = ParcourirResultats(cache, *dsn);
+    EXPECT_TRUE(sauts.Messages.isEmpty()) << sauts.Messages.join(u'\n').toStdString();
+    EXPECT_GE(sauts.Nombre, 5) << sauts.Tous.join(u',').toStdString();
+    // The faults seeded above were reported and reached (the control does not read the recipients'
+    // and tax blocks' lengths: their results never come here).
+    for (int bloc : {6, 7, 11, 15, 82})
+        EXPECT_TRUE(sauts.Blocs.contains(bloc)) << bloc << " " << sauts.Tous.join(u',').toStdString();
+}
+
+namespace {
+
+void Executer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Sql)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Base.Parametres());
+    cnx.Executer(Sql);
+}
+
+void Creer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Struct)
+{
+    TStructureBase s;
+    s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct);
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Base.Parametres());
+    for (const QString &instruction : BaseClient::InstructionsCreation(s))
+        cnx.Executer(instruction);
+}
+
+} // namespace
+
+// The demo's road to a declaration: the production stand-in builds it from a payroll base like the
+// demo's (one employee's NIR typed with its key, as the demo's ninth employee's), the demo adds its
+// URSSAF fund, slip and payment and its payments' lines (one remuneration type made too long), the
+// control runs; every result of the frames' blocks lands on its control.
+TEST(FormDetailDsnMariaDB, EveryResultOfTheDemoDeclarationJumpsToItsControl)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, base;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    ChargerNormeMariaDB(commune, QStringLiteral(QEL_COMMON_DIR));
+    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
+                   "ETAB_APE) VALUES (1, 'E1', 'Siège', '552100554', '00011', '6920Z')"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, SAL_NIR, "
+                   "SAL_DATE_NAISSANCE) VALUES (1, 'MARTIN', 'Anne', 'Mme', '2800175123456', '19800117'), "
+                   "(2, 'PETIT', 'Marc', 'M.', '185027512345742', '19850203')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+             "CTT_DATE_SORTIE, CTT_MOTIF_FIN, CTT_NATURE_CONTRAT) VALUES "
+             "(10, 1, 1, 'C1', '20200101', '', '', '01'), (11, 2, 1, 'C2', '20200101', '', '', '01')"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, CTT_ID, DSD_I_ETAT, DSD_PERIODE, "
+                   "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 0, 10, '202402', '01', '01', '01')"_s);
+    QTemporaryDir sortie;
+    TParametresProduction p;
+    p.Serveur = sup.Parametres();
+    p.BaseSuperviseur = sup.Nom();
+    p.BaseCommune = commune.Nom();
+    p.PrefixePaie = paie.Nom();
+    p.PrefixeDsn = base.Nom();
+    p.RepertoireDsn = sortie.path();
+    p.RepertoireAssemblies = QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN);
+    p.RepertoireCommun = QStringLiteral(QEL_COMMON_DIR);
+    TProduction production(p);
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    ASSERT_EQ(bilan.DsnCalculees, 1) << bilan.Erreurs.join(u'\n').toStdString();
+    const std::unique_ptr<TServiceQelPaieCT> service = production.ServiceDossier(QString());
+    auto dsns = service->RecupDsnDossiersAnnee(2024);
+    ASSERT_EQ(dsns->Count(), 1);
+    const qint64 dsnId = dsns->Items(0)->Id();
+    ASSERT_TRUE(DeclarationDemo::Completer(*service, dsnId));
+    EXPECT_FALSE(DeclarationDemo::Completer(*service, dsnId));
+    // A remuneration type too long for its rubric, so that the control reports on a payment.
+    auto remunerations = service->RecupRemunerationsParDsnId(dsnId);
+    ASSERT_FALSE(remunerations->IsEmpty());
+    remunerations->Items(0)->SetTypeRem(u"0022"_s);
+    service->Stocker(*remunerations->Items(0));
+    auto dsn = service->RecupDsnDossier(dsnId);
+    dsn->SetEtat(10);
+    dsn->SetPhase(NormeDsn::PhaseNorme);
+    service->Stocker(*dsn);
+
+    TCacheQelPaie cache(service.get(), false);
+    const TSauts sauts = ParcourirResultats(cache, *dsn);
+    EXPECT_TRUE(sauts.Messages.isEmpty()) << sauts.Messages.join(u'\n').toStdString();
+    // The faulty NIR is reported and reached on the employee's frame.
+    EXPECT_TRUE(sauts.Blocs.contains(30)) << sauts.Tous.join(u',').toStdString();
+    EXPECT_TRUE(sauts.Blocs.contains(51)) << sauts.Tous.join(u',').toStdString();
+    // The window shows the demo's blocks: its slip node, and its payment with the bank account.
+    EXPECT_EQ(cache.GetDeclarationsContratsCaisses(dsnId)->Count(), 1);
+    EXPECT_EQ(cache.GetVersementsOps(dsnId)->Count(), 1);
+    EXPECT_NE(cache.GetVersementsOps(dsnId)->Items(0)->BanqueId(), 0);
+}
+
+// Adding a stoppage from an employee's node makes a real stoppage record, shown under the employee's
+// stoppages node and in its frame; the next control reports on it (its start reason made too long for
+// its rubric); the frame then saves what is typed and refuses a planned end before the last day worked.
+TEST(FormDetailDsnMariaDB, AStoppageAddedIsStoredAndControlled)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
+    std::unique_ptr<TServiceQelPaieCT> service =
+        TDeclarationEssai::Service(fabrique.FBase.Parametres(), fabrique.FBase.Nom());
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 1);
+    auto dsn = service->RecupDsnDossier(d.DsnId);
+    dsn->SetEtat(10);
+    dsn->SetPhase(NormeDsn::PhaseNorme);
+    service->Stocker(*dsn);
+    TCacheQelPaie cache(service.get(), false);
     TFormDetailDsn form;
     form.SetSauverComposant(false);
     QStringList messages;
@@ -123,66 +331,56 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheBlockFramesJumpsToItsControl)
         messages.append(Texte);
         return mrOk;
     };
-    form.CheckBoxControleAuto->setChecked(true);
-    form.CheckBoxErreurs->setChecked(true);
-    form.CheckBoxAvertis->setChecked(true);
-    form.CheckBoxInfos->setChecked(true);
+    TFrameDsn::SurInformation = [](const QString &, TMsgDlgType) {};
     ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
-    form.show();
-    form.activateWindow();
-    QApplication::processEvents();
-    // The results of every node, from the company's (which keeps them all).
-    form.TreeViewDecl->setCurrentItem(form.TreeViewDecl->topLevelItem(0));
-    form.ChargerResultatCtrl(false);
-    const QList<TResultatCtrl *> resultats = form.ResultatsAffiches();
+    QTreeWidgetItem *salarie = nullptr;
+    for (QTreeWidgetItemIterator it(form.TreeViewDecl); *it; ++it)
+        if (TFormDetailDsn::ImageNoeud(*it) == TFormDetailDsn::imgSalarie && !salarie)
+            salarie = *it;
+    ASSERT_NE(salarie, nullptr);
+    form.TreeViewDecl->setCurrentItem(salarie);
+    form.AjouterArretTravail();
+    QTreeWidgetItem *courant = form.TreeViewDecl->currentItem();
+    ASSERT_EQ(TFormDetailDsn::ImageNoeud(courant), TFormDetailDsn::imgListeArrets);
+    EXPECT_EQ(courant->text(0), u"Arrêts de travail (1)"_s);
+    auto stockes = service->RecupDeclarationArretsParDsnId(d.DsnId);
+    ASSERT_EQ(stockes->Count(), 1);
+    const qint64 arretId = stockes->Items(0)->Id();
+    auto *frame = qobject_cast<TFrameGestionArretTravails *>(form.FrameVisible());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->FrameArretTravail()->isHidden());
+    EXPECT_EQ(frame->FrameArretTravail()->ArretTravail()->Id(), arretId);
+
+    // A start reason too long for its rubric: the control must read the new record to report it.
+    TDeclarationArretTravail *nouveau = frame->FrameArretTravail()->ArretTravail();
+    nouveau->SetMotifDeb(u"0123"_s);
+    service->SauverDeclarationArret(*nouveau);
+    service->ControlerDsn(*service->RecupDsnDossier(d.DsnId));
     QStringList tous;
-    for (TResultatCtrl *r : resultats)
-        tous.append(r->Segment() + u'/' + r->SegmentCdc() + u'/' + QString::number(r->CibleId()));
-    QSet<int> blocsVus;
-    int sauts = 0;
-    for (int i = 0; i < resultats.size(); ++i) {
-        TResultatCtrl *r = resultats.at(i);
-        if (r->CibleId() == 0 || r->SegmentCdc().isEmpty())
-            continue;
-        TInfosResultatCtrl infos(&cache);
-        try {
-            infos.TrouverEntiteSegment(r->SegmentCdc(), r->CibleId(), dsn.get());
-        } catch (const std::exception &) {
-            continue;
-        }
-        const int bloc = infos.BlocInt();
-        static const QMap<int, int> images = {
-            {6, TFormDetailDsn::imgEntreprise},     {7, TFormDetailDsn::imgContacts},
-            {8, TFormDetailDsn::imgDestinataires},  {11, TFormDetailDsn::imgEtablissement},
-            {82, TFormDetailDsn::imgEtablissement}, {15, TFormDetailDsn::imgOrganismes},
-            {20, TFormDetailDsn::imgVersementsOps}, {55, TFormDetailDsn::imgVersementsOps},
-            {22, TFormDetailDsn::imgBordereau},     {23, TFormDetailDsn::imgBordereau},
-            {42, TFormDetailDsn::imgFiscal},        {44, TFormDetailDsn::imgFiscal},
-        };
-        if (!images.contains(bloc))
-            continue;
-        SCOPED_TRACE(r->SegmentCdc().toStdString());
-        // Back to the company's node, whose list holds every result, and the jump from there.
-        form.TreeViewDecl->setCurrentItem(form.TreeViewDecl->topLevelItem(0));
-        form.AllerAuResultat(r->SegmentCdc(), r->CibleId());
-        QApplication::processEvents();
-        TFrameDsn *attendu = form.FrameDuNoeud(images.value(bloc));
-        ASSERT_NE(attendu, nullptr);
-        ASSERT_EQ(form.FrameVisible(), attendu) << messages.join(u'\n').toStdString();
-        const TComposantRC rc = TrouverComposantRC(r->SegmentCdc());
-        if (QWidget *controle = attendu->TrouverControle(rc.Composant)) {
-            EXPECT_TRUE(controle->isVisible());
-            EXPECT_TRUE(controle->isEnabled());
-            if (form.isActiveWindow())
-                EXPECT_TRUE(controle->hasFocus() || controle->isAncestorOf(QApplication::focusWidget()));
-        }
-        blocsVus.insert(bloc);
-        ++sauts;
+    bool vu = false;
+    const auto resultats = service->RecupResultatCtrlsParDsnId(d.DsnId);
+    for (TResultatCtrl *r : *resultats) {
+        tous.append(r->Segment() + u'/' + QString::number(r->CibleId()));
+        vu = vu || (r->CibleId() == arretId && r->Segment().startsWith(u"S21.G00.60"_s));
     }
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_GE(sauts, 5) << tous.join(u',').toStdString();
-    // The faults seeded above were reported and reached (the control does not read the recipients'
-    // and tax blocks' lengths: their results never come here).
-    for (int bloc : {6, 7, 11, 15, 82})
-        EXPECT_TRUE(blocsVus.contains(bloc)) << bloc << " " << tous.join(u',').toStdString();
+    EXPECT_TRUE(vu) << tous.join(u',').toStdString();
+
+    TFrameArretTravail *arret = frame->FrameArretTravail();
+    arret->ComboBoxMotifDebut->setCurrentIndex(
+        qMax(0, arret->ComboBoxMotifDebut->findText(u"01"_s, Qt::MatchStartsWith)));
+    arret->EditDateDjtp->SetDate(DateSerial::EncodeDate(2024, 2, 9));
+    arret->EditDateFinPrev->SetDate(DateSerial::EncodeDate(2024, 2, 8));
+    form.TreeViewDecl->setCurrentItem(salarie);
+    EXPECT_EQ(form.TreeViewDecl->currentItem(), courant);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(),
+              u"La date du dernier jour travaillé doit être antérieure à la date de fin prévisionnelle."_s);
+    arret->EditDateFinPrev->SetDate(DateSerial::EncodeDate(2024, 2, 20));
+    form.TreeViewDecl->setCurrentItem(salarie);
+    EXPECT_EQ(form.TreeViewDecl->currentItem(), salarie);
+    auto relus = service->RecupDeclarationArretsParDsnId(d.DsnId);
+    ASSERT_EQ(relus->Count(), 1);
+    EXPECT_EQ(relus->Items(0)->DateFinPrev(), DateSerial::EncodeDate(2024, 2, 20));
+    EXPECT_FALSE(relus->Items(0)->MotifDeb().isEmpty());
+    TFrameDsn::SurInformation = {};
 }

@@ -696,11 +696,10 @@ TEST_F(FormDetailDsnTest, AFrameThatRefusesItsValidationKeepsTheNodeAndTheWindow
     EXPECT_EQ(TFormDetailDsn::ImageNoeud(form->TreeViewDecl->currentItem()),
               TFormDetailDsn::imgEtablissement);
     EXPECT_EQ(service->RecupDeclarationSalaries()->Trouver(dupont)->NomFam(), u"DUPOND"_s);
-    // The establishment shows its own frame; the kinds whose screen comes later show the placeholder,
-    // which validates nothing.
+    // The establishment and the contract show their own frames.
     EXPECT_EQ(form->FrameVisible(), form->FrameDuNoeud(TFormDetailDsn::imgEtablissement));
     Selectionner(TFormDetailDsn::imgContrat, dupontA);
-    EXPECT_NE(qobject_cast<TFrameIndisponible *>(form->FrameVisible()), nullptr);
+    EXPECT_EQ(form->FrameVisible(), form->FrameDuNoeud(TFormDetailDsn::imgContrat));
     form->close();
     EXPECT_FALSE(form->isVisible());
 }

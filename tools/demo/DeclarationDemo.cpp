@@ -1,0 +1,176 @@
+#include "tools/demo/DeclarationDemo.h"
+
+#include "base/DateSerial.h"
+#include "bridge/service/ServiceQelPaieCT.h"
+#include "model/entities/Banque.h"
+#include "model/entities/Caisse.h"
+#include "model/entities/CotisationAgregee.h"
+#include "model/entities/Cotisations.h"
+#include "model/entities/Declaration.h"
+#include "model/entities/DeclarationArretTravail.h"
+#include "model/entities/DeclarationSalarie.h"
+#include "model/entities/ElementsPaie.h"
+#include "model/entities/Versement.h"
+
+#include <QDate>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The dossier's bank account the payments are made from: the first active one, else a new one.
+qint64 Banque(TServiceQelPaieCT &Service)
+{
+    const auto banques = Service.RecupBanques();
+    for (const TBanque *b : *banques)
+        if (b->Active())
+            return b->Id();
+    TBanque banque;
+    banque.SetLib(u"Compte courant"_s);
+    banque.SetIban(u"FR7630004000031234567890143"_s);
+    banque.SetBic(u"BNPAFRPPXXX"_s);
+    banque.SetActive(true);
+    Service.Stocker(banque);
+    return banque.Id();
+}
+
+// The URSSAF fund of the DSN base, made once.
+const auto LibelleUrssaf = u"URSSAF Île-de-France"_s;
+const auto SiretUrssaf = u"78861779300013"_s;
+
+qint64 Caisse(TServiceQelPaieCT &Service)
+{
+    const auto caisses = Service.RecupCaisses();
+    for (const TCaisse *c : *caisses)
+        if (c->TypeCaisse() == TCaisse::tcUrssaf)
+            return c->Id();
+    TCaisse c;
+    c.SetLibelle(LibelleUrssaf);
+    c.SetOpsId(SiretUrssaf);
+    c.SetTypeCaisse(TCaisse::tcUrssaf);
+    Service.Stocker(c);
+    return c.Id();
+}
+
+// Lines of the slip: contribution code, base qualifier, base, contribution.
+struct TLigne
+{
+    const char16_t *Code;
+    const char16_t *Qualifiant;
+    double Assiette;
+    double Montant;
+};
+const TLigne Lignes[] = {
+    {u"100", u"920", 18250.00, 4124.50},
+    {u"260", u"920", 18250.00, 1788.50},
+    {u"332", u"920", 18250.00, 73.00},
+};
+
+} // namespace
+
+bool DeclarationDemo::Completer(TServiceQelPaieCT &Service, qint64 DsnId)
+{
+    const auto declarees = Service.RecupDeclarationCaissesParDsnId(DsnId);
+    for (const TDeclarationCaisse *dc : *declarees)
+        if (dc->TypeCaisse() == TCaisse::tcUrssaf)
+            return false;
+    const auto dsn = Service.RecupDsnDossier(DsnId);
+    const QDate mois = DateSerial::ToQDate(dsn->DateMois());
+    const TDateTime debut = DateSerial::FromQDate(QDate(mois.year(), mois.month(), 1));
+    const TDateTime fin = DateSerial::FromQDate(QDate(mois.year(), mois.month(), 1).addMonths(1).addDays(-1));
+    Service.EnTransaction([&] {
+        const qint64 banque = Banque(Service);
+        const qint64 caisseId = Caisse(Service);
+        TContratCaisse contrat;
+        contrat.SetCaisseId(caisseId);
+        contrat.SetEtablissementId(dsn->EtablissementId());
+        contrat.SetReference(u"URSSAF"_s);
+        contrat.SetLibelle(LibelleUrssaf);
+        Service.Stocker(contrat);
+        TDeclarationCaisse caisse;
+        caisse.SetDsnId(DsnId);
+        caisse.SetCaisseId(caisseId);
+        caisse.SetLibelle(LibelleUrssaf);
+        caisse.SetOpsId(SiretUrssaf);
+        caisse.SetTypeCaisse(TCaisse::tcUrssaf);
+        Service.Stocker(caisse);
+        TDeclarationContratCaisse adhesion;
+        adhesion.SetDeclarationCaisseId(caisse.Id());
+        adhesion.SetContratCaisseId(contrat.Id());
+        adhesion.SetLibelle(LibelleUrssaf);
+        Service.Stocker(adhesion);
+        TBordereauCotisation bordereau;
+        bordereau.SetDeclarationContratCaisseId(adhesion.Id());
+        bordereau.SetDateDebRatt(debut);
+        bordereau.SetDateFinRatt(fin);
+        Service.Stocker(bordereau);
+        double total = 0;
+        int ordre = 0;
+        for (const TLigne &l : Lignes) {
+            TCotisationAgregee ca;
+            ca.SetBordereauCotisationId(bordereau.Id());
+            ca.SetCode(QString::fromUtf16(l.Code));
+            ca.SetAssQual(QString::fromUtf16(l.Qualifiant));
+            ca.SetAssMontantCalc(l.Assiette);
+            ca.SetCotMontantCalc(l.Montant);
+            ca.SetOrdre(++ordre);
+            Service.Stocker(ca);
+            total += l.Montant;
+        }
+        TVersementOps versement;
+        versement.SetDeclarationCaisseId(caisse.Id());
+        versement.SetBanqueId(banque);
+        versement.SetMontantCalc(total);
+        versement.SetDateDeb(debut);
+        versement.SetDateFin(fin);
+        versement.SetModePaiment(u"05"_s);
+        Service.Stocker(versement);
+        // Each individual payment: its net amounts, its base salary with its hours, its liable base.
+        const auto paiements = Service.RecupVersementsParDsnId(DsnId);
+        int rang = 0;
+        for (TVersement *v : *paiements) {
+            const double brut = 2100.0 + 150.0 * (rang++ % 5);
+            v->SetNetFiscalCalc(std::round(brut * 0.80));
+            v->SetNetVerseCalc(std::round(brut * 0.78));
+            Service.Stocker(*v);
+            TRemuneration rem;
+            rem.SetVersementId(v->Id());
+            rem.SetTypeRem(u"002"_s);
+            rem.SetDateDeb(debut);
+            rem.SetDateFin(fin);
+            rem.SetMontantCalc(brut);
+            Service.Stocker(rem);
+            TActivite heures;
+            heures.SetRemunerationId(rem.Id());
+            heures.SetTypeAct(u"01"_s);
+            heures.SetUnite(u"10"_s);
+            heures.SetMesureCalc(151.67);
+            Service.Stocker(heures);
+            TBaseAssujettie base;
+            base.SetVersementId(v->Id());
+            base.SetCode(u"02"_s);
+            base.SetDateDebRatt(debut);
+            base.SetDateFinRatt(fin);
+            base.SetMontantCalc(brut);
+            Service.Stocker(base);
+        }
+        // The first employee was off sick from the 10th to the 20th, with subrogation.
+        const auto salaries = Service.RecupDeclarationSalariesParDsnId(DsnId);
+        if (!salaries->IsEmpty()) {
+            TDeclarationArretTravail arret;
+            arret.SetDsnId(DsnId);
+            arret.SetSalarieId(salaries->Items(0)->SalarieId());
+            arret.SetMotifDeb(u"01"_s);
+            arret.SetDateDjtp(DateSerial::FromQDate(QDate(mois.year(), mois.month(), 9)));
+            arret.SetDateFinPrev(DateSerial::FromQDate(QDate(mois.year(), mois.month(), 20)));
+            arret.SetSubrogation(true);
+            arret.SetDateDebSub(DateSerial::FromQDate(QDate(mois.year(), mois.month(), 10)));
+            arret.SetDateFinSub(arret.DateFinPrev());
+            arret.SetBanqueId(banque);
+            Service.Stocker(arret);
+        }
+    });
+    return true;
+}
