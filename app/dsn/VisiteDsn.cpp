@@ -80,13 +80,24 @@ void AllerAuNoeudVisite(int Image)
         return;
     }
     TFormDetailDsn *fenetre = fenetres.first();
-    for (QTreeWidgetItemIterator it(fenetre->TreeViewDecl); *it; ++it) {
-        if (TFormDetailDsn::ImageNoeud(*it) != Image)
-            continue;
-        fenetre->TreeViewDecl->setCurrentItem(*it);
-        TFrameDsn *attendu = fenetre->FrameDuNoeud(Image);
+    // A contract's node takes the picture of its state (ended, excluded): any of them will do.
+    const auto contrat = [](int I) {
+        return I == TFormDetailDsn::imgContrat || I == TFormDetailDsn::imgContratTermine ||
+               I == TFormDetailDsn::imgContratExclu;
+    };
+    // The node with the very picture asked first, then another state of a contract.
+    QTreeWidgetItem *noeud = nullptr;
+    for (QTreeWidgetItemIterator it(fenetre->TreeViewDecl); *it && !noeud; ++it)
+        if (TFormDetailDsn::ImageNoeud(*it) == Image)
+            noeud = *it;
+    for (QTreeWidgetItemIterator it(fenetre->TreeViewDecl); *it && !noeud && contrat(Image); ++it)
+        if (contrat(TFormDetailDsn::ImageNoeud(*it)))
+            noeud = *it;
+    if (noeud) {
+        fenetre->TreeViewDecl->setCurrentItem(noeud);
+        TFrameDsn *attendu = fenetre->FrameDuNoeud(TFormDetailDsn::ImageNoeud(noeud));
         if (!attendu || fenetre->FrameVisible() != attendu)
-            throw Exception(u"Le nœud « %1 » n'a pas montré son cadre."_s.arg((*it)->text(0)));
+            throw Exception(u"Le nœud « %1 » n'a pas montré son cadre."_s.arg(noeud->text(0)));
         fenetre->raise();
         fenetre->activateWindow();
         return;
