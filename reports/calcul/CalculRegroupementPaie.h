@@ -63,14 +63,14 @@ public:
     Currency Calculer(const QString &FormuleOuRegroupement, const TPeriode &PeriodeCalcul, int ContratId);
 
     // One amount expression over a payslip-line table, walked in its current order: "Fn[R]",
-    // "Fn[R1:R2]" with an optional month spec ("Fn[R,MM]", "Fn[R,YYYYMM]", "Fn[R,A@B]"), or a family
+    // "Fn[R1:R2]" with an optional month suffix ("Fn[R,MM]", "Fn[R,YYYYMM]", "Fn[R,A@B]"), or a family
     // function "@SOMME", "@PREMIERMTTANNUEL", "@PREMIERMTTMENSUEL", "@PREMIERMTTNONNUL" followed by
     // "[n]" and "[families]". ContratId -1 takes every contract; the years of Periode are the
-    // defaults of a month spec; the module is needed by family functions only.
+    // defaults of a month suffix; the module is needed by family functions only.
     static Currency CalculExpression(TDataSet *kbmMemTableBUL_N, const QString &Expression, int ContratId,
                                      const TPeriode &Periode,
                                      TQelModuleInfosVariables *QelModuleInfosVariables);
-    // Whether the text is one rubrique sum of a single rubrique without month spec ("F1[2100]", in
+    // Whether the text is one rubrique sum of a single rubrique without month suffix ("F1[2100]", in
     // either case), which CalculExpression values directly.
     static bool EstTermeSimple(const QString &Texte);
 

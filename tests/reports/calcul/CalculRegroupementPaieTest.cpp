@@ -48,7 +48,7 @@ TEST(CalculExpression, SommeLesColonnesDesRubriquesEtDesMois)
         {u"F5[1000:1999,01@03]"_s, -1, an2024, 30},
         {u"F5[1000:1999]"_s, -1, an2024, 70},
         {u"F5[1000:1999,04]"_s, 1, an2024, 40},
-        // A month spec with its year ignores the period.
+        // A month suffix with its year ignores the period.
         {u"F1[2100,202402]"_s, 1, Mois(2023, 1, 12), 100},
         {u"F1[2100,202402]"_s, -1, an2024, 1100},
         {u"F1[2100,02@202403]"_s, 1, an2024, 107},
