@@ -45,22 +45,37 @@ demo_server_start() {
             --lower-case-table-names=1 --skip-test-db \
             >"$server_dir/install.log" 2>&1 || { cat "$server_dir/install.log" >&2; return 1; }
     fi
-    # The port is drawn once and kept, so that the installation's settings stay true between runs.
-    if [ ! -f "$server_dir/port" ]; then
-        for i in 1 2 3 4 5 6 7 8; do
-            port=$(( 20000 + RANDOM % 40000 ))
-            (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null || break
+    # The port is drawn once and kept, so that the installation's settings stay true between runs. It is
+    # drawn below the system's ephemeral range (32768 and up), where outgoing connections would take it.
+    local tirage=0 essai
+    for essai in 1 2 3 4 5; do
+        if [ ! -f "$server_dir/port" ]; then
+            tirage=1
+            for i in 1 2 3 4 5 6 7 8; do
+                port=$(( 20000 + RANDOM % 12000 ))
+                (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null || break
+            done
+            echo "$port" >"$server_dir/port"
+        fi
+        port=$(cat "$server_dir/port")
+        : >"$server_dir/server.log"
+        mariadbd --no-defaults --datadir="$server_dir/data" "${user_opt[@]}" --bind-address=127.0.0.1 \
+            --port="$port" --socket="$sock" --pid-file="$server_dir/pid" --lower-case-table-names=1 \
+            --skip-name-resolve --innodb-buffer-pool-size=128M --max-connections=200 \
+            --log-error="$server_dir/server.log" >/dev/null 2>&1 &
+        local serveur=$!
+        for i in $(seq 1 240); do
+            mariadb-admin --no-defaults --socket="$sock" ping >/dev/null 2>&1 && break
+            # A port drawn here that something else took meanwhile: draw another.
+            grep -q "Address already in use" "$server_dir/server.log" 2>/dev/null && break
+            sleep 0.25
         done
-        echo "$port" >"$server_dir/port"
-    fi
-    port=$(cat "$server_dir/port")
-    mariadbd --no-defaults --datadir="$server_dir/data" "${user_opt[@]}" --bind-address=127.0.0.1 \
-        --port="$port" --socket="$sock" --pid-file="$server_dir/pid" --lower-case-table-names=1 \
-        --skip-name-resolve --innodb-buffer-pool-size=128M --max-connections=200 \
-        --log-error="$server_dir/server.log" >/dev/null 2>&1 &
-    for i in $(seq 1 240); do
-        mariadb-admin --no-defaults --socket="$sock" ping >/dev/null 2>&1 && break
-        sleep 0.25
+        if [ "$tirage" = 1 ] && grep -q "Address already in use" "$server_dir/server.log" 2>/dev/null; then
+            rm -f "$server_dir/port"
+            wait "$serveur" 2>/dev/null || true
+            continue
+        fi
+        break
     done
     if ! mariadb-admin --no-defaults --socket="$sock" ping >/dev/null 2>&1; then
         echo "demo: the MariaDB server did not start" >&2
