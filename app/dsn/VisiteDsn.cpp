@@ -81,10 +81,7 @@ void AllerAuNoeudVisite(int Image)
     }
     TFormDetailDsn *fenetre = fenetres.first();
     // A contract's node takes the picture of its state (ended, excluded): any of them will do.
-    const auto contrat = [](int I) {
-        return I == TFormDetailDsn::imgContrat || I == TFormDetailDsn::imgContratTermine ||
-               I == TFormDetailDsn::imgContratExclu;
-    };
+    const auto contrat = &TFormDetailDsn::EstNoeudContrat;
     // The node with the very picture asked first, then another state of a contract.
     QTreeWidgetItem *noeud = nullptr;
     for (QTreeWidgetItemIterator it(fenetre->TreeViewDecl); *it && !noeud; ++it)

@@ -107,13 +107,6 @@ QWidget *Separateur(const QString &Nom, QWidget *Parent)
     return s;
 }
 
-// A contract's node, whatever the picture its state gives it.
-bool EstNoeudContrat(int Image)
-{
-    return Image == TFormDetailDsn::imgContrat || Image == TFormDetailDsn::imgContratTermine ||
-           Image == TFormDetailDsn::imgContratExclu;
-}
-
 // Whether the widget would show once its window does.
 bool Affiche(const QWidget *W)
 {
@@ -132,6 +125,11 @@ TFormDetailDsn::TFormDetailDsn(QWidget *Parent)
 }
 
 TFormDetailDsn::~TFormDetailDsn() = default;
+
+bool TFormDetailDsn::EstNoeudContrat(int Image)
+{
+    return Image == imgContrat || Image == imgContratTermine || Image == imgContratExclu;
+}
 
 void TFormDetailDsn::CreerComposants()
 {

@@ -99,6 +99,8 @@ public:
 
     // The picture index, data and internal text of a node.
     static int ImageNoeud(const QTreeWidgetItem *Noeud);
+    // A contract's node, whatever the picture its state gives it (current, ended, excluded).
+    static bool EstNoeudContrat(int Image);
     static void *DonneeNoeud(const QTreeWidgetItem *Noeud);
     static QString TexteInterne(const QTreeWidgetItem *Noeud);
 
