@@ -11,6 +11,7 @@
 #include "templates/ChampDynamique.h"
 #include "templates/Destinations.h"
 #include "templates/OrdreEcriture.h"
+#include "templates/apercu/Preview.h"
 #include "ui/menus/ActionQELBouton.h"
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuConteneur.h"
@@ -18,6 +19,7 @@
 #include "ui/windows/QELCreerFiches.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -30,6 +32,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -276,6 +279,22 @@ void TFormEdition::CreerActions()
         if (dialogue.exec() == QDialog::Accepted)
             TransfererFeuille(TDestinationImpression::diImprimante);
     });
+    CreerAction(u"ActionQELBoutonApercuAvtImpression"_s, u"&Aperçu avant impression"_s,
+                QKeySequence(Qt::Key_F5), [this] {
+                    TransfererFeuille(TDestinationImpression::diPrevu);
+                    // The pages just recorded, fitted to a maximised window of their own.
+                    auto *fenetre = new QDialog(this);
+                    fenetre->setObjectName(u"FormApercuEditeur"_s);
+                    fenetre->setWindowTitle(u"Aperçu avant impression"_s);
+                    fenetre->setAttribute(Qt::WA_DeleteOnClose);
+                    auto *disposition = new QVBoxLayout(fenetre);
+                    disposition->setContentsMargins(0, 0, 0, 0);
+                    auto *apercu = new TPreview(Peripheriques::Apercu(), fenetre);
+                    disposition->addWidget(apercu);
+                    fenetre->showMaximized();
+                    apercu->SetPageNumber(1);
+                    apercu->ZoomToFit();
+                });
     const auto choisirExport = [this]() {
         return QFileDialog::getSaveFileName(this, QString(), QString(), u"Fichiers texte (*.txt)"_s);
     };
@@ -355,7 +374,8 @@ void TFormEdition::CreerRuban()
            {u"ActionQELBoutonEnregSous"_s});
     Groupe(pgFichier, u"QELMenuConteneurBoutonExportation"_s, u"Exportation"_s,
            {u"ActionQELBoutonExportTexte"_s, u"ActionQELBoutonExportRub"_s});
-    Groupe(pgFichier, u"QELMenuConteneurBoutonImpression"_s, u"Impression"_s, {u"ActionQELBoutonImprimer"_s});
+    Groupe(pgFichier, u"QELMenuConteneurBoutonImpression"_s, u"Impression"_s,
+           {u"ActionQELBoutonApercuAvtImpression"_s, u"ActionQELBoutonImprimer"_s});
     Groupe(pgFichier, u"QELMenuConteneurVerticalFermer"_s, u"Fermer"_s, {u"ActionQELBoutonFermer"_s});
     Groupe(pgFichier, u"QELMenuConteneurQuitter"_s, u"Quitter"_s, {u"ActionQELBoutonQuitter"_s});
     Groupe(pgEdition, u"QELMenuConteneurAnnuler"_s, u"Edition"_s,

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -384,6 +385,13 @@ TEST_F(FormEditionTest, PrintingThroughCopiesAndExports)
     f.TransfererFeuille(TDestinationImpression::diPrevu);
     EXPECT_EQ(Peripheriques::Apercu().ImagePage(1), defile);
     EXPECT_THROW(f.TransfererFeuille(TDestinationImpression::diPDF), EMoteurImpression);
+    // The preview command shows the recorded page in a window of its own.
+    f.Action(u"ActionQELBoutonApercuAvtImpression"_s)->trigger();
+    auto *apercu = f.findChild<QDialog *>(u"FormApercuEditeur"_s);
+    ASSERT_NE(apercu, nullptr);
+    EXPECT_TRUE(apercu->isVisible());
+    EXPECT_EQ(Peripheriques::Apercu().ImagePage(1), defile);
+    apercu->close();
 
     // Only plain, oriented and short labels are exported as texts; only fields from the selection.
     TFormEdition g;
