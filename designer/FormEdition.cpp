@@ -32,6 +32,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -39,7 +40,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHauteurRuban = 118;
+constexpr int kHauteurRuban = 128;
 constexpr int kLargeurRegle = 16;
 constexpr int kHauteurStatut = 22;
 
@@ -438,7 +439,9 @@ void TFormEdition::Placer()
                               kLargeurRegle);
     FBandeRegleY->setGeometry(0, kHauteurRuban + kLargeurRegle, kLargeurRegle,
                               std::max(0, height() - kHauteurRuban - kLargeurRegle - kHauteurStatut));
-    FBarreStatut->setGeometry(0, height() - kHauteurStatut, largeur, kHauteurStatut);
+    // The status bar stands above the horizontal scroll bar, in the bottom margin of the sheet.
+    const int barre = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    FBarreStatut->setGeometry(0, height() - barre - kHauteurStatut, largeur, kHauteurStatut);
     SuivreDefilement();
 }
 
