@@ -25,6 +25,7 @@
 #include "core/ServeurQELPaie.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
+#include "designer/FormEdition.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
@@ -274,6 +275,45 @@ void FermerApercuVisite()
     }
     if (!gEditionVisite.isEmpty())
         QFile::remove(gEditionVisite);
+}
+
+// The template designer on the demo's letter (QEL_VISITE_MODELES names its folder): an element moved,
+// the template saved under a new name and opened again in a designer of its own, which stays shown with
+// the moved element selected.
+void EditerModeleVisite(TFenetreSuperviseur &)
+{
+    const QString dossier = qEnvironmentVariable("QEL_VISITE_MODELES");
+    const QString cible = dossier + u"/lettre-modifiee.mqt"_s;
+    QFile::remove(cible);
+    QRect deplace;
+    {
+        TFormEdition edition;
+        edition.OuvrirFichier(dossier + u"/lettre.mqt"_s);
+        TListeComposants &elements = edition.FondDePage().LComposant(1)->ComposantsEnfants();
+        if (elements.NbComposants() == 0)
+            throw Exception(u"La lettre de démonstration n'a aucun élément."_s);
+        edition.ChangerSelection(elements.LComposant(1), false);
+        int touche = Qt::Key_Down;
+        edition.FormKeyDown(touche, Qt::AltModifier);
+        touche = Qt::Key_Left;
+        edition.FormKeyDown(touche, Qt::AltModifier);
+        const TCComposant *element = elements.LComposant(1);
+        deplace = QRect(element->Left, element->Top, element->Width, element->Height);
+        edition.SurChoisirFichier = [&](const QString &) { return cible; };
+        if (!edition.EnregistrerSous())
+            throw Exception(u"Le modèle modifié n'a pas été enregistré."_s);
+    }
+    auto *relu = new TFormEdition;
+    relu->setAttribute(Qt::WA_DeleteOnClose);
+    relu->OuvrirFichier(cible);
+    TListeComposants &elements = relu->FondDePage().LComposant(1)->ComposantsEnfants();
+    const TCComposant *element = elements.NbComposants() > 0 ? elements.LComposant(1) : nullptr;
+    if (!element || QRect(element->Left, element->Top, element->Width, element->Height) != deplace)
+        throw Exception(u"Le modèle relu n'a pas l'élément déplacé à sa place."_s);
+    relu->ChangerSelection(elements.LComposant(1), false);
+    relu->Enregistre = true;
+    relu->resize(1100, 800);
+    relu->show();
 }
 
 // The tour's windows of one kind closed before the next step shows its own.
@@ -759,4 +799,6 @@ void ProgrammerVisite()
         Etape(u"extraction-colonnes"_s, ChoisirColonnes);
         Etape(u"extraction-resultat"_s, Extraire);
     }
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES"))
+        Etape(u"editeur-modele"_s, EditerModeleVisite);
 }

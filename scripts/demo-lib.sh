@@ -402,6 +402,12 @@ demo_run() {
             echo "demo: no declaration window among the screenshots in $shots" >&2
             return 1
         fi
+        # The designer opened the demo letter, moved an element, saved it under a new name and reloaded it.
+        if ! ls "$shots"/*-editeur-modele-FormEdition.png >/dev/null 2>&1 ||
+            [ ! -s "$data/modeles/lettre-modifiee.mqt" ]; then
+            echo "demo: no template designer among the screenshots in $shots, or no template it saved" >&2
+            return 1
+        fi
         if ! ls "$shots"/*-import-dsn-FormImportDSN.png >/dev/null 2>&1; then
             echo "demo: no DSN import window among the screenshots in $shots" >&2
             return 1

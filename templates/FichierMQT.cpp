@@ -1,4 +1,5 @@
 #include "templates/FichierMQT.h"
+#include "templates/OrdreEcriture.h"
 
 #include "base/CodePages.h"
 #include "base/PrivateTemp.h"
@@ -513,11 +514,9 @@ QString LigneIndex(const TCComposant &Composant)
     return QString();
 }
 
-void EcrireModele(QIODevice &Sortie, const TEnregHeader &Header, TListeBandes &Bandes, int Decalage,
-                  QStringList *Index)
+QList<TCComposant *> OrdreEcriture(TListeBandes &Bandes, bool AvecBandes)
 {
-    // The records in their order: each band with its other children, then the calculated fields,
-    // then the charts.
+    // Each band with its other children, then the calculated fields, then the charts.
     QList<TCComposant *> ordre;
     QList<TCComposant *> calculs;
     QList<TCComposant *> graphes;
@@ -527,7 +526,8 @@ void EcrireModele(QIODevice &Sortie, const TEnregHeader &Header, TListeBandes &B
     ordre.reserve(nombre);
     for (int i = 1; i <= Bandes.NbComposants(); ++i) {
         TCBande *bande = Bandes.LComposant(i);
-        ordre.append(bande);
+        if (AvecBandes)
+            ordre.append(bande);
         const bool rupture = bande->TypeEnreg() == TTypeEnreg::teRupture;
         for (TCComposant *composant : bande->ComposantsEnfants().Elements()) {
             if (EstCalcul(*composant)) {
@@ -545,6 +545,13 @@ void EcrireModele(QIODevice &Sortie, const TEnregHeader &Header, TListeBandes &B
     }
     ordre.append(calculs);
     ordre.append(graphes);
+    return ordre;
+}
+
+void EcrireModele(QIODevice &Sortie, const TEnregHeader &Header, TListeBandes &Bandes, int Decalage,
+                  QStringList *Index)
+{
+    const QList<TCComposant *> ordre = OrdreEcriture(Bandes, true);
     qsizetype taille = kTaillePrefixe + kTailleEntete;
     for (const TCComposant *composant : std::as_const(ordre))
         taille += 1 + composant->TailleEnreg();

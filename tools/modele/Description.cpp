@@ -384,8 +384,12 @@ void Remplir(TValeurs &V, TCComposant &C)
         }
     }
     if (auto *d = dynamic_cast<TCChampDynamique *>(&C)) {
+        const bool libelle = V.A(u"texte"_s);
         LireLabel(V, *d);
         d->Code = V.Texte(u"code"_s);
+        // Without a text of its own a field shows its code, as the designer's code setter gives it.
+        if (!libelle)
+            d->SetCode(d->Code);
         d->TypeChamp = static_cast<std::uint8_t>(V.Entier(u"typechamp"_s, 0));
         d->TypeChampOrg = d->TypeChamp;
         d->FormatPerso = V.Texte(u"format"_s);
