@@ -620,7 +620,7 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
         const bool s1 = !s10 && DansP1(r);
         const bool s33 = f == 0 && DansP33(r);
         if (h1 && (premierLigne || ctt != cttPrecedent))
-            c1 = premiere(*FGestOrgs->ObtenirAdhsCttSelonTypeOrg(etab, ctt, 1));
+            c1 = FGestOrgs->PremiereAdhCttSelonTypeOrg(etab, ctt, 1);
         premierLigne = false;
         cttPrecedent = ctt;
         const bool retenue =
