@@ -375,7 +375,8 @@ void TEditionTabCharges::Charger()
         etabs << Int(*FTables->Etab, u"ETAB_ID"_s);
     for (int etab : etabs) {
         FTables->Etab->FindKey({etab});
-        std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF();
+        std::unique_ptr<TDataSet> lignesPeriode = ObtenirLignesPeriode();
+        std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF(*lignesPeriode);
         // The computation moves the establishment table: it stands on this one again.
         FTables->Etab->FindKey({etab});
         if (!lignes || lignes->IsEmpty())
@@ -393,7 +394,7 @@ void TEditionTabCharges::Charger()
         }
         lignes.reset();
         if (FTypeEdition != teBordereau) {
-            auto orgs = ObtenirDonneesOrgs();
+            auto orgs = ObtenirDonneesOrgs(*lignesPeriode);
             if (FTypeEdition == teDetaillee)
                 AgregerEtSauverDonneesOrgsDet(*orgs);
             else
@@ -413,27 +414,66 @@ void TEditionTabCharges::Charger()
     table.First();
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF()
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirLignesPeriode()
+{
+    TParamsEdition &p = *FParent->Params();
+    const QDate deb = ToQDate(p.PeriodeDeb());
+    const QDate fin = ToQDate(p.PeriodeFin());
+    TFichierBulletin bulletins(p.BaseDossier(), p.BaseCPaie());
+    return bulletins.CreerKbmEtablissement(Int(*FTables->Etab, u"ETAB_ID"_s), deb.year(), deb.month(),
+                                           fin.year(), fin.month(), true, rlAucun);
+}
+
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TDataSet &LignesPeriode)
 {
     TParamsEdition &p = *FParent->Params();
     const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
-    TFichierBulletin bulletins(p.BaseDossier(), p.BaseCPaie());
     std::unique_ptr<TDataSet> resultat;
+    // Each month's lines are the period's whose payslip lies within the month, as the month's own query
+    // would select them, in the same (key) order.
+    TField *debut = LignesPeriode.FieldByName(u"BUL_DATE_DEB"_s);
+    TField *finBul = LignesPeriode.FieldByName(u"BUL_DATE_FIN"_s);
+    QString premierJour, dernierJour;
+    LignesPeriode.SetFiltered(false);
+    LignesPeriode.SetFilter(QString());
+    LignesPeriode.OnFilterRecord = [&](TDataSet *, bool &Accepte) {
+        // Each value read once: the filter runs on every line of the period for every month.
+        const QVariant d = debut->Value();
+        if (d.isNull()) {
+            Accepte = false;
+            return;
+        }
+        const QVariant f = finBul->Value();
+        Accepte = !f.isNull() && d.toString() >= premierJour && f.toString() <= dernierJour;
+    };
+    struct TSansFiltre
+    {
+        TDataSet &Lignes;
+        ~TSansFiltre()
+        {
+            Lignes.SetFiltered(false);
+            Lignes.OnFilterRecord = nullptr;
+        }
+    } sansFiltre{LignesPeriode};
     const QDate fin = ToQDate(p.PeriodeFin());
     for (QDate mois = ToQDate(p.PeriodeDeb()); mois <= fin; mois = mois.addMonths(1)) {
         const int a = mois.year();
         const int m = mois.month();
-        auto lignes = bulletins.CreerKbmEtablissement(etab, a, m, a, m, true, rlAucun);
+        premierJour = u"%1%2"_s.arg(a, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')) + u"01"_s;
+        dernierJour = u"%1%2%3"_s.arg(a, 4, 10, QLatin1Char('0'))
+                          .arg(m, 2, 10, QLatin1Char('0'))
+                          .arg(mois.daysInMonth(), 2, 10, QLatin1Char('0'));
+        LignesPeriode.SetFiltered(false);
+        LignesPeriode.SetFiltered(true);
+        TDataSet *lignes = &LignesPeriode;
         FTables->Etab->FindKey({etab});
         auto calcul = CalculBordereau()(FModuleInfosVariables.get(), p.BaseCPaie(), FTables->Etab.get(),
-                                        FTables->Sal.get(), FTables->Ctt.get(), lignes.get(), a, m);
+                                        FTables->Sal.get(), FTables->Ctt.get(), lignes, a, m);
         if (!resultat)
             resultat = CreerTableLignes();
         if (calcul && calcul->Active())
             resultat->LoadFromDataSet(calcul.get(), TCopyOptions{cpAppend});
         // Payroll item 4915 adds its own line.
-        lignes->SetFiltered(false);
-        lignes->SetFilter(QString());
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             if (Int(*lignes, u"RUB_ID"_s) != 4915)
                 continue;
@@ -583,9 +623,8 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFBord(TDataSet &Lignes)
         SauverDonneesURSSAF(org, libelle(ctp), ctp, qualif, totaux);
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &LignesPeriode)
 {
-    TParamsEdition &p = *FParent->Params();
     const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
     const auto premiere = [](TDataSet &Adhs) {
         return Adhs.IsEmpty() ? 0 : (Adhs.First(), Int(Adhs, u"ADH_ID"_s));
@@ -594,12 +633,11 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
     const int a10 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 10));
     const int a33 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 33));
 
-    const QDate deb = ToQDate(p.PeriodeDeb());
-    const QDate fin = ToQDate(p.PeriodeFin());
-    TFichierBulletin bulletins(p.BaseDossier(), p.BaseCPaie());
-    auto lignes = bulletins.CreerKbmEtablissementAvecClauseWhere(
-        etab, deb.year(), deb.month(), fin.year(), fin.month(), true,
-        u"(LB_R_MT_3 <> 0) OR (LB_R_MT_6 <> 0)"_s, rlAucun);
+    TDataSet *lignes = &LignesPeriode;
+    lignes->SetFiltered(false);
+    // The lines with an employee or employer amount.
+    TField *montantSal = lignes->FieldByName(u"LB_R_MT_3"_s);
+    TField *montantPat = lignes->FieldByName(u"LB_R_MT_6"_s);
     auto resultat = std::make_unique<TDataSet>();
     auto &d = resultat->FieldDefs();
     for (const QString &n : {u"ADH_ID"_s, u"RUB_ID"_s, u"CTT_ID"_s})
@@ -613,6 +651,9 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
     bool premierLigne = true;
     int cttPrecedent = 0;
     for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+        if ((montantSal->IsNull() || montantSal->AsFloat() == 0) &&
+            (montantPat->IsNull() || montantPat->AsFloat() == 0))
+            continue;
         const int r = Int(*lignes, u"RUB_ID"_s);
         const int f = Int(*lignes, u"AFF_ID"_s);
         const int ctt = Int(*lignes, u"CTT_ID"_s);
@@ -620,7 +661,7 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
         const bool s1 = !s10 && DansP1(r);
         const bool s33 = f == 0 && DansP33(r);
         if (h1 && (premierLigne || ctt != cttPrecedent))
-            c1 = premiere(*FGestOrgs->ObtenirAdhsCttSelonTypeOrg(etab, ctt, 1));
+            c1 = FGestOrgs->PremiereAdhCttSelonTypeOrg(etab, ctt, 1);
         premierLigne = false;
         cttPrecedent = ctt;
         const bool retenue =

@@ -74,8 +74,11 @@ public:
 private:
     struct TTables;
     void DefinirStructure();
-    std::unique_ptr<TDataSet> ObtenirDonneesURSSAF();
-    std::unique_ptr<TDataSet> ObtenirDonneesOrgs();
+    // The payslip lines of the current establishment over the request's months, read once for both
+    // kinds of rows.
+    std::unique_ptr<TDataSet> ObtenirLignesPeriode();
+    std::unique_ptr<TDataSet> ObtenirDonneesURSSAF(TDataSet &LignesPeriode);
+    std::unique_ptr<TDataSet> ObtenirDonneesOrgs(TDataSet &LignesPeriode);
     TDataSet *OrgURSSAF(const QString &Fonction, std::unique_ptr<TDataSet> &Orgs);
     void AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSet> &Lignes);
     void AgregerEtSauverDonneesURSSAFGlob(TDataSet &Lignes);

@@ -7,6 +7,8 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
 
@@ -89,6 +91,48 @@ std::unique_ptr<TDataSet> TGestionOrgs::ObtenirAdhsCtt(int IdEtab, int IdCtt)
                                       "affiliation.CTT_ID = :CTT"_s,
                                       {{u"ETAB"_s, IdEtab}, {u"CTT"_s, IdCtt}});
     return CopierEnMemoire(*q);
+}
+
+int TGestionOrgs::PremiereAdhCttSelonTypeOrg(int IdEtab, int IdCtt, int TypeOrg)
+{
+    if (!FAdhsCtts || FAdhsCttsEtab != IdEtab) {
+        auto q =
+            RequeteDocuments::Ouvrir(FBaseDossier,
+                                     u"select adhesion.ORG_ID, adhesion.ADH_ID, affiliation.CTT_ID from "
+                                     u"adhesion inner join affiliation on "
+                                     u"affiliation.ADH_ID = adhesion.ADH_ID inner "
+                                     "join adhesion_etab on adhesion_etab.ADH_ID = affiliation.ADH_ID where "
+                                     "adhesion_etab.ETAB_ID = :ETAB"_s,
+                                     {{u"ETAB"_s, IdEtab}});
+        FAdhsCtts = std::make_unique<QHash<int, QList<std::pair<int, int>>>>();
+        for (q->First(); !q->Eof(); q->Next())
+            (*FAdhsCtts)[q->Fields(2)->AsInteger()].append(
+                {q->Fields(0)->AsInteger(), q->Fields(1)->AsInteger()});
+        FAdhsCttsEtab = IdEtab;
+    }
+    // As FiltrerAdhsSelonTypeOrg: in organisation order (query order within one), every organisation
+    // known, the first membership of the type.
+    QList<std::pair<int, int>> adhs = FAdhsCtts->value(IdCtt);
+    std::stable_sort(adhs.begin(), adhs.end(),
+                     [](const auto &A, const auto &B) { return A.first < B.first; });
+    TDataSet &orgs = Orgs();
+    int premiere = 0;
+    int precedent = 0;
+    bool garder = false;
+    for (qsizetype i = 0; i < adhs.size(); ++i) {
+        const auto [org, adh] = adhs.at(i);
+        if (i == 0 || org != precedent) {
+            if (!orgs.FindKey({org}))
+                throw EQELException(
+                    u"TGestionOrgs.FiltrerAdhsSelonTypeOrg()"_s,
+                    u"L'organisme #%1 référencé par l'adhésion #%2 est introuvable"_s.arg(org).arg(adh));
+            garder = TGestionOrgs::TypeOrg(orgs) == TypeOrg;
+            precedent = org;
+        }
+        if (garder && premiere == 0)
+            premiere = adh;
+    }
+    return premiere;
 }
 
 std::unique_ptr<TDataSet> TGestionOrgs::FiltrerAdhsSelonTypeOrg(TDataSet &Adhs, int TypeOrg)

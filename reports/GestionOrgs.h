@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class TDataSet;
 class TQELDataBase;
@@ -33,6 +36,10 @@ public:
     std::unique_ptr<TDataSet> FiltrerAdhsSelonTypeOrg(TDataSet &Adhs, int TypeOrg);
     std::unique_ptr<TDataSet> ObtenirAdhsEtabSelonTypeOrg(int IdEtab, int TypeOrg);
     std::unique_ptr<TDataSet> ObtenirAdhsCttSelonTypeOrg(int IdEtab, int IdCtt, int TypeOrg);
+    // The ADH_ID of the first record of ObtenirAdhsCttSelonTypeOrg (0 when it is empty), with the same
+    // error; the memberships of every contract of the establishment are read in one query, kept for the
+    // next contracts of the same establishment.
+    int PremiereAdhCttSelonTypeOrg(int IdEtab, int IdCtt, int TypeOrg);
     // The distinct organisations of memberships, on their first record; raises EQELException when a
     // membership's organisation is unknown.
     std::unique_ptr<TDataSet> ObtenirOrgsDepuisAdhs(TDataSet &Adhs);
@@ -48,6 +55,9 @@ private:
     TQELDataBase *FBaseCPaieCD;
     TQELDataBase *FBaseDossier;
     std::unique_ptr<TDataSet> FKbmOrgs;
+    // The contracts' memberships (ORG_ID, ADH_ID in query order) of establishment FAdhsCttsEtab.
+    int FAdhsCttsEtab = 0;
+    std::unique_ptr<QHash<int, QList<std::pair<int, int>>>> FAdhsCtts;
 };
 
 // A new in-memory table holding the rows of a query (structure and values).

@@ -1,9 +1,16 @@
 // The detailed charges table against the SQL aggregation of the same lines alone: a dossier of N
 // contracts (125, 250, 500) in one establishment, twelve monthly payslips each over 2024 with the
 // demo's contribution lines (supplementary pension, provident fund, health insurer, one contract under
-// a special scheme), the whole report (data, slip computation, banded layout and PDF file) against one
-// GROUP BY query over the same payslip lines. The aim: at most 3 times the query at 500 contracts,
-// growing linearly with the contracts.
+// a special scheme): five lines a payslip, 30,000 at 500 contracts. BM_TableauChargesPDF is the whole
+// report: its data (the establishment's lines of the year read once, the slip computation of every
+// contract and month, the organisations' rows), the banded layout and the PDF file, encrypted as the
+// program writes it. BM_AgregationSQL is one GROUP BY query over the same lines, whose server sends a
+// few totals back. BM_LignesBulletin reads those lines into the payslip-line table as the report does
+// first: the part of the report that no computation can save, every line brought into memory.
+// The aim: at most 3 times the query at 500 contracts, growing linearly with the contracts. Where it
+// stands: linear, but the reading of the lines alone costs several times the query (see
+// BM_LignesBulletin), so the aim is out of reach without a report that lets the server aggregate.
+// Measure with the two programs to compare run alternately: the machine is shared.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench && cmake --build build-bench
@@ -16,6 +23,7 @@
 #include "dal/QELQuery.h"
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
+#include "documents/FichierBulletin.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/Field.h"
 #include "platform/report/ExportPDF.h"
@@ -134,6 +142,19 @@ void BM_AgregationSQL(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same lines read into the payslip-line table, as the report reads them before anything else.
+void BM_LignesBulletin(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
+    for (auto _ : state) {
+        TFichierBulletin bulletins(base, d.BaseCommune.get());
+        auto lignes = bulletins.CreerKbmEtablissement(1, 2024, 1, 2024, 12, true, rlAucun);
+        benchmark::DoNotOptimize(lignes->RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The detailed charges table of the year, laid out and written as a PDF file.
 void BM_TableauChargesPDF(benchmark::State &state)
 {
@@ -158,6 +179,7 @@ void BM_TableauChargesPDF(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AgregationSQL)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LignesBulletin)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableauChargesPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -156,6 +156,12 @@ void TDataSet::CloseQuietly()
 
 TField *TDataSet::FindField(const QString &name) const
 {
+    // Callers mostly pass the stored upper-case name: looked up as it stands first, without a copy.
+    if (!name.isEmpty() && !name.front().isSpace() && !name.back().isSpace()) {
+        const auto it = FFieldMap.constFind(name);
+        if (it != FFieldMap.cend())
+            return it.value();
+    }
     return FFieldMap.value(name.trimmed().toUpper(), nullptr);
 }
 

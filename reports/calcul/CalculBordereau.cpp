@@ -73,23 +73,37 @@ std::unique_ptr<TDataSet> TCalculBordereau::Calculer(TQelModuleInfosVariables *M
     FEffectif = Effectif;
     FKbmResult->EmptyTable();
 
-    // The month's lines by contract, in the table's order: one walk, whatever the number of contracts.
-    QHash<qint64, QList<TBookmark>> lignesContrat;
+    // The month's lines by contract, in the table's order: one walk, whatever the number of contracts,
+    // keeping the values themselves (going back to a line by its bookmark costs a search of the table).
+    struct TLigne
+    {
+        int Rubrique;
+        QVariantList Valeurs;
+    };
+    QHash<qint64, QList<TLigne>> lignesContrat;
     TField *cttLigne = TableBull->FieldByName(u"CTT_ID"_s);
-    for (TableBull->First(); !TableBull->Eof(); TableBull->Next())
-        lignesContrat[cttLigne->AsLargeInt()].append(TableBull->GetBookmark());
+    TField *rubLigne = TableBull->FieldByName(u"RUB_ID"_s);
+    const int nbChamps = TableBull->FieldCount();
+    for (TableBull->First(); !TableBull->Eof(); TableBull->Next()) {
+        TLigne ligne{rubLigne->AsInteger(), {}};
+        ligne.Valeurs.reserve(nbChamps);
+        for (int i = 0; i < nbChamps; ++i)
+            ligne.Valeurs.append(TableBull->Fields(i)->Value());
+        lignesContrat[cttLigne->AsLargeInt()].append(std::move(ligne));
+    }
 
     TField *ctt = TableCtt->FieldByName(u"CTT_ID"_s);
     for (TableCtt->First(); !TableCtt->Eof(); TableCtt->Next()) {
         FTableBullCalc->EmptyTable();
+        FRubriquesContrat.clear();
         const auto it = lignesContrat.constFind(ctt->AsLargeInt());
         if (it == lignesContrat.cend())
             continue;
-        for (const TBookmark marque : it.value()) {
-            TableBull->GotoBookmark(marque);
+        for (const TLigne &ligne : it.value()) {
+            FRubriquesContrat.insert(ligne.Rubrique);
             FTableBullCalc->Append();
-            for (int i = 0; i < TableBull->FieldCount(); ++i)
-                FTableBullCalc->Fields(i)->SetValue(TableBull->Fields(i)->Value());
+            for (int i = 0; i < nbChamps; ++i)
+                FTableBullCalc->Fields(i)->SetValue(ligne.Valeurs.at(i));
             FTableBullCalc->Post();
         }
         CalculerRegles();
@@ -105,8 +119,36 @@ std::unique_ptr<TDataSet> TCalculBordereau::Calculer(TQelModuleInfosVariables *M
     return resultat;
 }
 
+namespace {
+
+// The column and the rubrique of a term "Fn[R]" (either case), without a month suffix.
+bool LireTermeSimple(const QString &Texte, int &Colonne, int &Rubrique)
+{
+    const qsizetype ouvrant = Texte.indexOf(u'[');
+    if (Texte.size() < 5 || (Texte.front() != u'F' && Texte.front() != u'f') || ouvrant < 2 || ouvrant > 3 ||
+        Texte.back() != u']' || ouvrant + 2 >= Texte.size())
+        return false;
+    bool ok = false;
+    Colonne = QStringView(Texte).mid(1, ouvrant - 1).toInt(&ok);
+    if (!ok || !Texte.at(1).isDigit() || !Texte.at(ouvrant - 1).isDigit())
+        return false;
+    const QStringView rub = QStringView(Texte).mid(ouvrant + 1, Texte.size() - ouvrant - 2);
+    for (const QChar c : rub)
+        if (c < u'0' || c > u'9')
+            return false;
+    Rubrique = rub.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
 Currency TCalculBordereau::CalculerFormule(const QString &Formule)
 {
+    // A term of a rubrique the contract has no line of sums nothing: the lines need not be read.
+    int colonne = 0, rubrique = 0;
+    if (LireTermeSimple(Formule, colonne, rubrique) && RubriqueSansLigne(rubrique) &&
+        FTableBullCalc->FindField(u"LB_R_MT_"_s + QString::number(colonne)))
+        return Currency();
     double nombre = 0;
     if (Conversions::TryStrToFloat(Formule, nombre))
         return Currency::FromDouble(nombre);

@@ -3,6 +3,8 @@
 #include "base/UtilsDate.h"
 #include "reports/calcul/CalculBordereauAbstrait.h"
 
+#include <QSet>
+
 #include <memory>
 
 class TQELDataBase;
@@ -43,6 +45,7 @@ protected:
     TDataSet *GetTableEtab() override { return FTableEtab; }
     double GetEffectif() override { return FEffectif; }
     Currency CalculerFormule(const QString &Formule) override;
+    bool RubriqueSansLigne(int Rubrique) override { return !FRubriquesContrat.contains(Rubrique); }
 
 private:
     Currency EvaluerMontant(const QString &Ctp, const QString &Qualifiant, int Rubrique,
@@ -56,6 +59,8 @@ private:
     TDataSet *FTableEtab = nullptr;
     TDataSet *FTableCtt = nullptr;
     std::unique_ptr<TDataSet> FTableBullCalc;
+    // The rubriques of FTableBullCalc's lines.
+    QSet<int> FRubriquesContrat;
     TPeriode FPeriodeCalc;
     double FEffectif = 0;
     TQelModuleInfosVariables *FModuleInfosVar = nullptr;

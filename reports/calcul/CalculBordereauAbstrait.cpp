@@ -431,10 +431,11 @@ void TCalculBordereauAbstrait::ExecuterRegle(const TRegle &Regle)
     }
 
     for (const TRubriqueForme &rf : Regle.Mappees)
-        if (RubriqueAttendue(rf.Rubrique, ctp, qualif))
+        if (!LigneNulle(rf.Rubrique, rf.Forme) && RubriqueAttendue(rf.Rubrique, ctp, qualif))
             AjouterLigneForme(ctp, qualif, rf.Rubrique, rf.Forme);
     for (const TRubriqueForme &rf : Regle.Directes)
-        AjouterLigneForme(ctp, qualif, rf.Rubrique, rf.Forme);
+        if (!LigneNulle(rf.Rubrique, rf.Forme))
+            AjouterLigneForme(ctp, qualif, rf.Rubrique, rf.Forme);
 
     if (Regle.Special == s5222SiF1Nul || Regle.Special == s5222SiF1NonNul) {
         const bool nul = CalculerFormule(u"F1[5083]"_s) == Currency();
@@ -443,9 +444,44 @@ void TCalculBordereauAbstrait::ExecuterRegle(const TRegle &Regle)
     }
 }
 
+bool TCalculBordereauAbstrait::RubriqueSansLigne(int)
+{
+    return false;
+}
+
+bool TCalculBordereauAbstrait::LigneNulle(int Rubrique, int Forme)
+{
+    // The rubriques whose terms make the base and the amounts of each form (see AjouterLigneForme):
+    // without a line of any of them, each is 0 (no constant term).
+    switch (Forme) {
+    case fStandard:
+    case fDeclare:
+        return RubriqueSansLigne(Rubrique);
+    case fS1:
+        return RubriqueSansLigne(4996) && RubriqueSansLigne(371);
+    case fS2:
+        return RubriqueSansLigne(2568) && RubriqueSansLigne(388);
+    case fS3:
+        return RubriqueSansLigne(371);
+    case fS4:
+        return RubriqueSansLigne(388);
+    case fS6:
+        return RubriqueSansLigne(6415);
+    case fS5:
+    case fS7:
+    case fS8:
+    case fS9:
+    case fS10:
+        return RubriqueSansLigne(4995);
+    }
+    return false;
+}
+
 void TCalculBordereauAbstrait::AjouterLigneStandard(const QString &Ctp, const QString &Qualifiant,
                                                     int Rubrique)
 {
+    if (RubriqueSansLigne(Rubrique))
+        return;
     AjouterLigne(Ctp, Qualifiant, Rubrique, F(1, Rubrique), F(2, Rubrique), F(5, Rubrique), u"0"_s,
                  F(3, Rubrique), F(6, Rubrique));
 }

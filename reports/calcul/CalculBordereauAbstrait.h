@@ -51,6 +51,10 @@ protected:
     virtual double GetEffectif() = 0;
     // The value of a formula text, four decimals.
     virtual Currency CalculerFormule(const QString &Formule) = 0;
+    // Whether the contract has no payslip line of the rubrique, so that every amount term of it is 0.
+    // A line whose base and amounts only combine such terms is 0 and never written: the rules skip it
+    // without building or evaluating its formulas. By default every rubrique may have lines.
+    virtual bool RubriqueSansLigne(int Rubrique);
 
     // F1, F2, F5, "0", F3, F6 of the rubrique.
     void AjouterLigneStandard(const QString &Ctp, const QString &Qualifiant, int Rubrique);
@@ -60,5 +64,7 @@ private:
     // Whether the mapping table gives the rubrique to this CTP and qualifier for the contract.
     bool RubriqueAttendue(int Rubrique, const QString &Ctp, const QString &Qualifiant);
     void AjouterLigneForme(const QString &Ctp, const QString &Qualifiant, int Rubrique, int Forme);
+    // Whether the line of that form would have a zero base and zero amounts for the contract.
+    bool LigneNulle(int Rubrique, int Forme);
     void AjouterLignesProratisees(const QString &Ctp, const QString &Qualifiant, int Forme);
 };

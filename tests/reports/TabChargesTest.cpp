@@ -46,17 +46,19 @@ protected:
         return s;
     }
 
-    // The employee and employer amounts of the lines of rubriques of an establishment's February.
-    double SommeSQL(qint64 Etab, const QString &Rubriques)
+    // The employee and employer amounts of the lines of rubriques of an establishment's payslips within
+    // the dates (February by default).
+    double SommeSQL(qint64 Etab, const QString &Rubriques, const QString &Deb = u"20240201"_s,
+                    const QString &Fin = u"20240229"_s)
     {
         auto q =
             RequeteDocuments::Ouvrir(D().Dossier->Base(),
                                      u"select sum(LB_R_MT_3 + LB_R_MT_6) from LIGNE_BULLETIN l inner join "
                                      u"BULLETIN b on b.BUL_ID = l.BUL_ID "
                                      "inner join CONTRAT c on c.CTT_ID = b.CTT_ID where c.ETAB_ID = :ETAB "
-                                     "and b.BUL_DATE_DEB >= '20240201' "
-                                     "and b.BUL_DATE_FIN <= '20240229' and l.RUB_ID in (%1)"_s.arg(Rubriques),
-                                     {{u"ETAB"_s, Etab}});
+                                     "and b.BUL_DATE_DEB >= :DEB "
+                                     "and b.BUL_DATE_FIN <= :FIN and l.RUB_ID in (%1)"_s.arg(Rubriques),
+                                     {{u"ETAB"_s, Etab}, {u"DEB"_s, Deb}, {u"FIN"_s, Fin}});
         return q->Fields(0)->AsFloat();
     }
 };
@@ -100,6 +102,28 @@ TEST_F(TabCharges, TheThreeLayoutsTotalAsTheirLines)
     EXPECT_EQ(b.FieldByName(u"CTPRefCtt"_s)->AsString(), u"995 Autre ass."_s);
     EXPECT_EQ(b.FieldByName(u"Libelle"_s)->AsString(), u"Régime particulier"_s);
     EXPECT_NEAR(b.FieldByName(u"MontantGlob"_s)->AsFloat(), SommeSQL(D().Etab, u"4915"_s), 0.005);
+}
+
+// Over several months each month's contribution lines come from that month's payslips only (the
+// regularisation of February paid in March included), the organisations' rows from the whole period.
+TEST_F(TabCharges, AQuarterTotalsTheLinesOfItsMonths)
+{
+    auto p = Params(0, EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31));
+    auto det = Charger(*p, TEditionTabCharges::teDetaillee);
+    TDataSet &d = *det->GetKbmMemTable();
+    const QString deb = u"20240101"_s, fin = u"20240331"_s;
+    ASSERT_GT(SommeSQL(D().Etab, u"2000"_s, u"20240101"_s, u"20240131"_s), 0);
+    ASSERT_GT(SommeSQL(D().Etab, u"2000"_s, u"20240301"_s, u"20240331"_s), 0);
+    EXPECT_NEAR(Somme(d, u"E1"_s, u"URSSAF75"_s), SommeSQL(D().Etab, u"2000, 4915"_s, deb, fin), 0.005);
+    for (const QString &org : {u"AGIRC"_s, u"PREV"_s, u"MUT"_s})
+        EXPECT_NEAR(Somme(d, u"E1"_s, org),
+                    SommeSQL(D().Etab,
+                             org == u"AGIRC"_s  ? u"3010"_s
+                             : org == u"PREV"_s ? u"4600"_s
+                                                : u"4850"_s,
+                             deb, fin),
+                    0.005)
+            << org.toStdString();
 }
 
 TEST_F(TabCharges, AMonthWithoutPayslipsHasNothingToPrint)
