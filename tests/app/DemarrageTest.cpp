@@ -27,6 +27,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The dossier bases take a prefix of this process: the cases run side by side and all open dossier D1.
+QString PrefixePropre(const QString &Racine)
+{
+    return u"%1%2_"_s.arg(Racine).arg(QCoreApplication::applicationPid());
+}
+
 // The answers given to the dialogs that show.
 struct TReponses
 {
@@ -78,7 +84,8 @@ protected:
     {
         TServeurQELPaie::Liberer();
         LibererConfigSuperviseur();
-        GetServeurQELPaie()->NomsBases() = {bases.Sup.Nom(), bases.Commun.Nom(), u"qeltest_"_s, u"dsn_"_s};
+        GetServeurQELPaie()->NomsBases() = {bases.Sup.Nom(), bases.Commun.Nom(), PrefixePropre(u"qeltest"_s),
+                                            PrefixePropre(u"dsn"_s)};
         // The bases carry this test's own names, which the collaborator's database account does not
         // reach: the test's account opens them.
         GetServeurQELPaie()->DefinirServeurs(BasesSuperviseur::Connexion(bases.Commun),
@@ -284,7 +291,8 @@ TEST_F(DemarrageTest, VersionDiscordanteOuBasesInjoignables)
     bases.EcrireVersions();
     TServeurQELPaie::Liberer();
     LibererConfigSuperviseur();
-    GetServeurQELPaie()->NomsBases() = {bases.Sup.Nom(), bases.Commun.Nom(), u"qeltest_"_s, u"dsn_"_s};
+    GetServeurQELPaie()->NomsBases() = {bases.Sup.Nom(), bases.Commun.Nom(), PrefixePropre(u"qeltest"_s),
+                                        PrefixePropre(u"dsn"_s)};
     QELParametre::Initialiser({u"COLLAB=A"_s, u"MDP=motdepasse A"_s, u"CABINET=C1"_s,
                                u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom(),
                                u"FICHIER_CONFIG=/absent/config"_s});

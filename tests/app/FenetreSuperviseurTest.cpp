@@ -67,7 +67,8 @@ protected:
         } else {
             // A prefix of its own per process, so that the cases of this fixture may run side by side.
             noms = {bases.Sup.Nom(), bases.Commun.Nom(),
-                    u"qeltest%1_"_s.arg(QCoreApplication::applicationPid()), u"dsn_"_s};
+                    u"qeltest%1_"_s.arg(QCoreApplication::applicationPid()),
+                    u"dsn%1_"_s.arg(QCoreApplication::applicationPid())};
         }
         Configurer();
         for (const QString &code : {u"D1"_s, u"D2"_s})
