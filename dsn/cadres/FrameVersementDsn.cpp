@@ -1277,6 +1277,16 @@ void TFrameVersementDsn::RecalculerCotisation(const TEntiteId &Cotisation)
 
 // --- adding ---
 
+void TFrameVersementDsn::NouvelleLigne(TBlocListe &Bloc, bool Poster)
+{
+    Bloc.Adapter->Append();
+    if (Poster) {
+        Bloc.Adapter->Post();
+        Bloc.Adapter->Refresh();
+    }
+    Bloc.Adapter->OuvrirEditeur(0);
+}
+
 void TFrameVersementDsn::XPBitBtnAjoutRemClick()
 {
     if (FLectureSeule)
@@ -1318,27 +1328,21 @@ void TFrameVersementDsn::XPBitBtnAjoutPrimeClick()
 {
     if (FLectureSeule)
         return;
-    Prime.Adapter->Append();
-    Prime.Adapter->SetColonneCourante(0);
+    NouvelleLigne(Prime, false);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutRevenuClick()
 {
     if (FLectureSeule)
         return;
-    Revenu.Adapter->Append();
-    Revenu.Adapter->Post();
-    Revenu.Adapter->SetColonneCourante(0);
+    NouvelleLigne(Revenu, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutEltRevenuNetClick()
 {
     if (FLectureSeule)
         return;
-    RevenuNet.Adapter->Append();
-    RevenuNet.Adapter->Post();
-    RevenuNet.Adapter->Refresh();
-    RevenuNet.Adapter->SetColonneCourante(0);
+    NouvelleLigne(RevenuNet, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutBAClick()
@@ -1355,8 +1359,7 @@ void TFrameVersementDsn::XPBitBtnAjoutBAClick()
         throw;
     }
     BaseAssujettie.Adapter->SurAvantScroll = avantScroll;
-    BaseAssujettie.Adapter->Append();
-    BaseAssujettie.Adapter->SetColonneCourante(0);
+    NouvelleLigne(BaseAssujettie, false);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutCpltBAClick()
@@ -1367,8 +1370,7 @@ void TFrameVersementDsn::XPBitBtnAjoutCpltBAClick()
     const TEntiteId *b = BaseAssujettie.Adapter->Current();
     if (!b || b->Id() == 0 || !CpltBA.Adapter->Active())
         return;
-    CpltBA.Adapter->Append();
-    CpltBA.Adapter->SetColonneCourante(0);
+    NouvelleLigne(CpltBA, false);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutCotProClick()
@@ -1381,25 +1383,21 @@ void TFrameVersementDsn::XPBitBtnAjoutCotProClick()
     const TEntiteId *b = BaseAssujettie.Adapter->Current();
     if (!b || b->Id() == 0 || !CotPro.Adapter->Active())
         return;
-    CotPro.Adapter->Append();
-    CotPro.Adapter->SetColonneCourante(0);
+    NouvelleLigne(CotPro, false);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutRegPasClick()
 {
     if (FLectureSeule)
         return;
-    RegularisationPas.Adapter->Append();
-    RegularisationPas.Adapter->Post();
+    NouvelleLigne(RegularisationPas, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutPerAffilRetraiteATortClick()
 {
     if (FLectureSeule)
         return;
-    PerAffilRetraiteATort.Adapter->Append();
-    PerAffilRetraiteATort.Adapter->Post();
-    PerAffilRetraiteATort.Adapter->Refresh();
+    NouvelleLigne(PerAffilRetraiteATort, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutBaseAssujRetraiteATortClick()
@@ -1407,17 +1405,12 @@ void TFrameVersementDsn::XPBitBtnAjoutBaseAssujRetraiteATortClick()
     const TEntiteId *p = PerAffilRetraiteATort.Adapter->Current();
     if (FLectureSeule || !p || p->Id() == 0)
         return;
-    BaseAssujRetraiteATort.Adapter->Append();
-    BaseAssujRetraiteATort.Adapter->Post();
-    BaseAssujRetraiteATort.Adapter->Refresh();
-    BaseAssujRetraiteATort.Adapter->SetColonneCourante(0);
+    NouvelleLigne(BaseAssujRetraiteATort, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutBaseAssujRegVieillATortClick()
 {
     if (FLectureSeule)
         return;
-    BaseAssujRegVieillATort.Adapter->Append();
-    BaseAssujRegVieillATort.Adapter->Post();
-    BaseAssujRegVieillATort.Adapter->Refresh();
+    NouvelleLigne(BaseAssujRegVieillATort, true);
 }

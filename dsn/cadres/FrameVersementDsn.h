@@ -101,6 +101,8 @@ protected:
 
 private:
     void CreerEntete(QWidget *Parent);
+    // A new row of the list (stored at once when Poster), its first cell in edit.
+    void NouvelleLigne(TBlocListe &Bloc, bool Poster);
     void CreerOnglets(QWidget *Parent);
     void BrancherListes();
     // The common wiring of a list of the payment: its question on delete, its check of the type
