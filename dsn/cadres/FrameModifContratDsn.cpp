@@ -46,6 +46,8 @@ TFrameModifContratDSN::TFrameModifContratDSN(QWidget *Parent)
     dispGauche->setContentsMargins(0, 0, 0, 0);
     ListBoxRubriques = new QListWidget(gauche);
     ListBoxRubriques->setObjectName(u"ListBoxRubriques"_s);
+    // The long labels read in the list's scroll, leaving the values grid in view.
+    ListBoxRubriques->setMaximumWidth(320);
     dispGauche->addWidget(ListBoxRubriques, 1);
     CheckBoxAffichage =
         new QCheckBox(u"Afficher uniquement les modalités faisant l'objet de modifications"_s, gauche);
