@@ -764,8 +764,16 @@ void ProgrammerVisite()
         {u"declaration-versement", TFormDetailDsn::imgVersement},
         {u"declaration-arrets", TFormDetailDsn::imgListeArrets},
     };
-    for (const auto &[nom, image] : noeuds)
+    for (const auto &[nom, image] : noeuds) {
         Etape(QString::fromUtf16(nom), [image](TFenetreSuperviseur &) { AllerAuNoeudVisite(image); });
+        // The contract's other suspensions and its changes, one picture each.
+        if (image == TFormDetailDsn::imgContrat) {
+            Etape(u"declaration-contrat-suspension"_s,
+                  [](TFenetreSuperviseur &) { MontrerOngletContratVisite(u"TabSheetSuspension"_s); });
+            Etape(u"declaration-contrat-modifications"_s,
+                  [](TFenetreSuperviseur &) { MontrerOngletContratVisite(u"TabSheetModifContrat"_s); });
+        }
+    }
     Etape(u"apercu"_s, OuvrirApercuVisite);
     Etape(u"apercu-choix"_s, MontrerChoixEtatsVisite);
     Etape(u"declaration-fermee"_s, [](TFenetreSuperviseur &) {

@@ -3,6 +3,7 @@
 #include "app/dsn/GestionDsnCom.h"
 #include "base/Exception.h"
 #include "base/QELLog.h"
+#include "dsn/cadres/FrameContrat.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "model/cache/CacheQelPaie.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -101,6 +103,20 @@ void AllerAuNoeudVisite(int Image)
     }
     // A block the declaration does not have (a contribution slip without URSSAF fund): nothing to show.
     QELLog::Signaler(u"Visite : la déclaration n'a pas de nœud d'image %1."_s.arg(Image));
+}
+
+void MontrerOngletContratVisite(const QString &Onglet)
+{
+    const QList<TFormDetailDsn *> fenetres = FenetresOuvertes();
+    auto *contrat =
+        fenetres.isEmpty() ? nullptr : qobject_cast<TFrameContrat *>(fenetres.first()->FrameVisible());
+    QWidget *page = contrat ? contrat->TrouverControle(Onglet) : nullptr;
+    const int index = page ? contrat->PageControlContrat->indexOf(page) : -1;
+    if (index < 0 || !contrat->PageControlContrat->isTabVisible(index)) {
+        QELLog::Signaler(u"Visite : aucun contrat ne montre l'onglet %1."_s.arg(Onglet));
+        return;
+    }
+    contrat->PageControlContrat->setCurrentIndex(index);
 }
 
 int FermerFenetresDsnVisite()

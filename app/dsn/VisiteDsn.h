@@ -15,6 +15,9 @@ void AllerAuControleSalarieVisite();
 // TFormDetailDsn::TImageNoeud), whose frame then shows. Raises when its frame did not show; without
 // an open window, or without such a node in the declaration, the log says so.
 void AllerAuNoeudVisite(int Image);
+// Shows the tab Onglet (its object name) of the contract frame the open declaration window shows; the
+// log says so when no contract frame is shown or it has no such tab.
+void MontrerOngletContratVisite(const QString &Onglet);
 // Closes the declaration windows the tour left open (none when the dossier had no declaration to open);
 // how many there were.
 int FermerFenetresDsnVisite();

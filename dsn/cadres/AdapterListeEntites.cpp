@@ -241,6 +241,57 @@ void TAdapterListeEntites::SetColonneCourante(int Colonne)
         FGrille->SetCol(Colonne);
 }
 
+void TAdapterListeEntites::OuvrirEditeur(int Colonne)
+{
+    if (!FGrille || Colonne < 0 || Colonne >= FGrille->ColCount() || !Current())
+        return;
+    const int ligne = FIndex + 1;
+    {
+        const QScopedValueRollback occupe(FOccupe, true);
+        FGrille->SetRow(ligne);
+        FGrille->SetCol(Colonne);
+    }
+    FGrille->setEnabled(true);
+    FGrille->setFocus();
+    // A grid not on screen has no editor to open.
+    if (!FGrille->isVisible() || CelluleLectureSeule(Colonne, FIndex))
+        return;
+    TGridOptions options = FGrille->Options();
+    options.Include(goEditing);
+    FGrille->SetOptions(options);
+    FGrille->edit(FGrille->model()->index(ligne, Colonne));
+}
+
+void TAdapterListeEntites::SetGenreColonne(int Colonne, TGenreColonneListe Genre)
+{
+    if (Colonne < 0 || Colonne >= FColonnes.size())
+        return;
+    FColonnes[Colonne].Genre = Genre;
+    if (FGrille && Colonne < FGrille->Colonnes().Count()) {
+        TQELCustomStringGridColonne *item = FGrille->Colonnes().Items(Colonne);
+        item->SetNature(Nature(Genre));
+        item->SetAfficherCode(Genre != gclChoix);
+    }
+    Refresh();
+}
+
+int TAdapterListeEntites::LargeurColonne(int Colonne) const
+{
+    return FGrille && Colonne >= 0 && Colonne < FGrille->ColCount() ? FGrille->ColWidths(Colonne) : 0;
+}
+
+void TAdapterListeEntites::SetLargeurColonne(int Colonne, int Largeur)
+{
+    if (FGrille && Colonne >= 0 && Colonne < FGrille->ColCount())
+        FGrille->SetColWidths(Colonne, Largeur);
+}
+
+void TAdapterListeEntites::SetTexteCellule(int Colonne, int Ligne, const QString &Texte)
+{
+    if (FGrille && Colonne >= 0 && Colonne < FGrille->ColCount() && Ligne >= 0 && Ligne < Count())
+        FGrille->SetCells(Colonne, Ligne + 1, Texte);
+}
+
 bool TAdapterListeEntites::CelluleLectureSeule(int Colonne, int Ligne) const
 {
     return !FGrille || FGrille->EstLectureSeule(Colonne, Ligne + 1);

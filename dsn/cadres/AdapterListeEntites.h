@@ -135,6 +135,16 @@ public:
     QString TexteCellule(int Colonne, int Ligne) const;
     // Makes Colonne the grid's current column, on the current row.
     void SetColonneCourante(int Colonne);
+    // Puts the cursor on Colonne of the current row and opens its editor when the cell may be edited
+    // (a row refused on leaving keeps the user in the cell to fill).
+    void OuvrirEditeur(int Colonne);
+    // Changes what a column shows (columns whose kind follows the data, such as dated values).
+    void SetGenreColonne(int Colonne, TGenreColonneListe Genre);
+    // A column's width in pixels; -1 hides it.
+    int LargeurColonne(int Colonne) const;
+    void SetLargeurColonne(int Colonne, int Largeur);
+    // Puts Texte in a data cell (Ligne counts data rows from 0) as typing leaves it, not yet posted.
+    void SetTexteCellule(int Colonne, int Ligne, const QString &Texte);
     // Whether the grid refuses editing that cell.
     bool CelluleLectureSeule(int Colonne, int Ligne) const;
 

@@ -58,6 +58,29 @@ inline void Selectionner(QComboBox *Combo, const QString &Code)
     Combo->setCurrentIndex(ListeValeurDsn::IndexValeurComboBox(Code, Combo));
 }
 
+// The role of an item that stands for a stored code missing from the list.
+inline constexpr int RoleCodeGarde = Qt::UserRole + 1;
+
+// Selects Code; a code that the list does not hold (a value of another phase of the norm) gets an
+// item of its own showing it as it stands, so that saving gives it back unless the user changes it.
+inline void SelectionnerEnGardant(QComboBox *Combo, const QString &Code)
+{
+    int index = ListeValeurDsn::IndexValeurComboBox(Code, Combo);
+    if (index < 0 && !Code.isEmpty()) {
+        Combo->addItem(Code);
+        index = Combo->count() - 1;
+        Combo->setItemData(index, Code, RoleCodeGarde);
+    }
+    Combo->setCurrentIndex(index);
+}
+
+// The code of the selected item, the kept code included.
+inline QString ValeurGardee(const QComboBox *Combo)
+{
+    const QString garde = Combo->currentData(RoleCodeGarde).toString();
+    return garde.isEmpty() ? ListeValeurDsn::ValeurComboBox(Combo) : garde;
+}
+
 // The country rule of an address: the postcode for France (or no country), the foreign distribution
 // code otherwise; the hidden one of the two is emptied.
 inline void AppliquerRegleDuPays(const QString &Pays, QLineEdit *EditCP, QLabel *LabelCP,

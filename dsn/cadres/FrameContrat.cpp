@@ -3,6 +3,9 @@
 #include "base/Exception.h"
 #include "dsn/cadres/ControlesCadre.h"
 #include "dsn/cadres/FormGestionLieuxTravail.h"
+#include "dsn/cadres/FrameModifContratDsn.h"
+#include "model/cache/FonctionsDsn.h"
+#include "model/entities/Declaration.h"
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/Employeur.h"
 #include "ui/buttons/XPBitBtn.h"
@@ -13,6 +16,8 @@
 #include <QGroupBox>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,9 +34,11 @@ enum TGenreChamp {
     gcListe,     // list without empty item
     gcListeVide, // list with an empty first item
     gcMontant,
-    gcMontant4, // four decimals
-    gcEntier,   // amount edit without decimals, an integer property
-    gcLieu,     // a workplace of the dossier
+    gcMontant4,    // four decimals
+    gcEntier,      // amount edit without decimals, an integer property
+    gcLieu,        // a workplace of the dossier
+    gcCoche,       // a check box with its own caption, no label
+    gcMontantVide, // an amount that may hold none, shown empty then
 };
 
 struct TFrameContrat::TChamp
@@ -145,6 +152,41 @@ const TChamp Champs[] = {
      u"Forme d'aménagement du temps de\ntravail dans une activité partielle", u"AmenagementTpsTvlActPart",
      u"S21.G00.40.078", gcListeVide},
     {u"S", u"GroupBoxSignal", u"EditGrade", u"LabelGrade", u"Grade", u"Grade", nullptr, gcTexte, 5},
+    // Fin de contrat.
+    {u"C", u"GroupBoxCTFini", u"EditMotifRupture", u"LabelMotifRupture", u"Motif de la rupture",
+     u"MotifRupture", u"S21.G00.62.002", gcChoix},
+    {u"C", u"GroupBoxCTFini", u"EditDateNotifRupture", u"LabelDateNotification",
+     u"Date de notification de la rupture de contrat", u"DateNotifRupture", nullptr, gcDate},
+    {u"C", u"GroupBoxCTFini", u"EditDateSignRupture", u"LabelDateSignature",
+     u"Date de signature de la convention de rupture", u"DateSignRupture", nullptr, gcDate},
+    {u"C", u"GroupBoxCTFini", u"EditDateEngagement", u"LabelDateEngagement",
+     u"Date d'engagement de la procédure de licenciement", u"DateEngLicenc", nullptr, gcDate},
+    {u"C", u"GroupBoxCTFini", u"EditDateDjtp", u"LabelDernierJour",
+     u"Dernier jour travaillé et payé au salaire habituel", u"DateDjtp", nullptr, gcDate},
+    {u"C", u"GroupBoxCTFini", u"CheckBoxTransaction", nullptr, u"Transaction en cours", u"Transaction",
+     nullptr, gcCoche},
+    {u"C", u"GroupBoxCTFini", u"EditMonnaieNbMoisPreavisCSP", u"LabelNbMoisPreavis",
+     u"Nombre de mois de préavis utilisés dans le cadre du calcul CSP", u"NbMoisCsp", nullptr, gcMontant, 15},
+    {u"C", u"GroupBoxCTFini", u"EditMonnaieMontantPreavis", u"LabelMontantIndemnite",
+     u"Montant de l'indemnité de préavis qui aurait été versée", u"IndemnPreavis", nullptr, gcMontant, 15},
+    {u"C", u"GroupBoxCTFini", u"EditStatutPart", u"LabelStatutParticulier", u"Statut particulier du salarié",
+     u"StatutPart", u"S21.G00.62.014", gcChoix},
+    {u"C", u"GroupBoxCTFini", u"EditMaintienAffiliation", u"LabelMaintienAffiliation",
+     u"Maintien de l'affiliation du salarié au contrat collectif", u"MaintienAffiliation", u"S21.G00.62.016",
+     gcChoix},
+    {u"C", u"GroupBoxCTFini", u"EditModaliteFinUsage", u"LabelModaliteFinUsage",
+     u"Modalité de déclaration de la fin du contrat d'usage", u"ModaliteFinUsage", u"S21.G00.62.017",
+     gcChoix},
+    {u"C", u"GroupBoxCTFini", u"QELEditChoixListeRefusPropositionCDI", u"LabelRefusPropositionCDI",
+     u"Refus de la proposition d'un CDI suite à CDD, mission", u"RefusPropositionCDI", u"S21.G00.62.021",
+     gcChoix},
+    {u"C", u"GroupBoxCTFini", u"EditMonnaieNbMoisPreavisPAP", u"LabelNbMoisPreavisPAP",
+     u"Nombre de mois de préavis utilisés dans le cadre du calcul PAP", u"NbMoisPreavisPap", nullptr,
+     gcMontant, 15},
+    {u"C", u"GroupBoxCTFini", u"EditMonnaieSoldeCongesAcqNonPris", u"LabelSoldeCongesAcqNonPris",
+     u"Solde de congés acquis et non pris (ENIM)", u"SoldeCongesAcqNonPris", nullptr, gcMontantVide, 15},
+    {u"C", u"GroupBoxCTFini", u"EditDateMoisDsnDerElemsDeclFctu", u"LabelMoisDsnDerElemsDeclFctu",
+     u"Mois DSN mens. avec derniers éléms déclarés dans FCTU", u"MoisDsnDerElemsDeclFctu", nullptr, gcDate},
     // Fonction publique.
     {u"F", u"GroupBoxFP", u"QELEditChoixListeFpComplPCS", u"LabelFpComplPcs",
      u"Code complément PCS-ESE\n(emploi NNE)", u"FpComplPcs", u"S21.G00.40.052", gcChoix},
@@ -243,6 +285,9 @@ TFrameContrat::TFrameContrat(QWidget *Parent)
     LabelEnteteContrat = CreerEntete(disposition, u"Contrat"_s, &panel);
     LabelEnteteContrat->setObjectName(u"LabelEnteteContrat"_s);
     XPBitBtnAnnulerSaisie = CreerBoutonAnnuler(panel, u"Annuler l'ensemble des saisies du contrat"_s);
+    XPBitBtnAnnulerSaisie->disconnect(this);
+    connect(XPBitBtnAnnulerSaisie, &QAbstractButton::clicked, this,
+            [this] { Executer([this] { XPBitBtnAnnulerSaisieClick(); }); });
     panel->layout()->addWidget(XPBitBtnAnnulerSaisie);
     auto *defilement = new QScrollArea(this);
     defilement->setObjectName(u"ScrollBoxContrat"_s);
@@ -268,16 +313,22 @@ TFrameContrat::TFrameContrat(QWidget *Parent)
     TabSheetSignaletique = onglet(u"TabSheetSignaletique"_s, u"Signalétique"_s);
     TabSheetFonctionPublique = onglet(u"TabSheetFonctionPublique"_s, u"Fonction publique"_s);
     TabSheetOrganisme = onglet(u"TabSheetOrganisme"_s, u"Organisme"_s);
+    TabSheetFinContrat = onglet(u"TabSheetFinContrat"_s, u"Fin de contrat"_s);
+    TabSheetSuspension = onglet(u"TabSheetSuspension"_s, u"Autre suspension contrat"_s);
+    TabSheetPreavis = onglet(u"TabSheetPreavis"_s, u"Préavis de fin de contrat"_s);
+    TabSheetModifContrat = onglet(u"TabSheetModifContrat"_s, u"Modification de contrat"_s);
     TabSheetRisques = onglet(u"TabSheetRisques"_s, u"Risques"_s);
     TabSheetDivers = onglet(u"TabSheetDivers"_s, u"Divers"_s);
-    const QHash<QString, QWidget *> onglets = {{u"S"_s, TabSheetSignaletique},
-                                               {u"F"_s, TabSheetFonctionPublique},
-                                               {u"O"_s, TabSheetOrganisme},
-                                               {u"R"_s, TabSheetRisques},
-                                               {u"D"_s, TabSheetDivers}};
+    TabSheetAnciennete = onglet(u"TabSheetAnciennete"_s, u"Ancienneté"_s);
+    TabSheetLigneService = onglet(u"TabSheetLigneService"_s, u"Lignes de service"_s);
+    TabSheetDonneesPreceDecl = onglet(u"TabSheetDonneesPreceDecl"_s, u"Données précéd. déclarées"_s);
+    const QHash<QString, QWidget *> onglets = {
+        {u"S"_s, TabSheetSignaletique}, {u"F"_s, TabSheetFonctionPublique}, {u"O"_s, TabSheetOrganisme},
+        {u"C"_s, TabSheetFinContrat},   {u"R"_s, TabSheetRisques},          {u"D"_s, TabSheetDivers}};
     const QHash<QString, QString> titres = {{u"GroupBoxSignal"_s, u"Contrat"_s},
                                             {u"GroupBoxFP"_s, u"Fonction publique"_s},
                                             {u"GroupBoxAssur"_s, u" Assurance chômage - Régime public "_s},
+                                            {u"GroupBoxCTFini"_s, u"Fin de contrat"_s},
                                             {u"GroupBoxVieillesse"_s, u" Vieillesse "_s},
                                             {u"GroupBoxMaladie"_s, u" Maladie "_s},
                                             {u"GroupBoxAT"_s, u" Accident de travail "_s},
@@ -295,6 +346,7 @@ TFrameContrat::TFrameContrat(QWidget *Parent)
             groupes.insert(nomGroupe, groupe);
             FGroupes.append(groupe);
         }
+        auto *grille = qobject_cast<QGridLayout *>(groupe->layout());
         QWidget *controle = nullptr;
         switch (c.Genre) {
         case gcTexte:
@@ -314,9 +366,16 @@ TFrameContrat::TFrameContrat(QWidget *Parent)
         case gcLieu:
             controle = Combo(groupe, S(c.Controle));
             break;
+        case gcCoche: {
+            auto *coche = new QCheckBox(S(c.Texte), groupe);
+            coche->setObjectName(S(c.Controle));
+            grille->addWidget(coche, grille->rowCount(), 0, 1, 2);
+            continue;
+        }
         case gcMontant:
         case gcMontant4:
-        case gcEntier: {
+        case gcEntier:
+        case gcMontantVide: {
             auto *m = new TEditMonnaie(groupe);
             m->setObjectName(S(c.Controle));
             m->setToolTip(u"Appuyez sur F12 pour activer le mode calculatrice"_s);
@@ -324,15 +383,23 @@ TFrameContrat::TFrameContrat(QWidget *Parent)
                 m->setMaxLength(c.Longueur);
             m->SetAffCentimes(c.Genre != gcEntier);
             m->SetQuatreDecimales(c.Genre == gcMontant4);
+            m->SetGestionVide(c.Genre == gcMontantVide);
             controle = m;
             break;
         }
         }
-        Placer(qobject_cast<QGridLayout *>(groupe->layout()), Libelle(groupe, S(c.Label), S(c.Texte)),
-               controle);
+        Placer(grille, Libelle(groupe, S(c.Label), S(c.Texte)), controle);
     }
-    for (QWidget *page : onglets)
-        qobject_cast<QVBoxLayout *>(page->layout())->addStretch();
+    // The paid-holiday fund's membership number is never asked for.
+    {
+        QWidget *caisse = Controle(u"QELEditChoixListeCaisseCP"_s);
+        LabelNumAdhCp = Libelle(caisse->parentWidget(), u"LabelNumAdhCp"_s,
+                                u"Numéro d'adhérent à la caisse professionnelle CP"_s);
+        EditNumAdhCp = Edit(caisse->parentWidget(), u"EditNumAdhCp"_s);
+        Placer(qobject_cast<QGridLayout *>(caisse->parentWidget()->layout()), LabelNumAdhCp, EditNumAdhCp);
+        LabelNumAdhCp->hide();
+        EditNumAdhCp->hide();
+    }
     ComboBoxLieuTvl = qobject_cast<QComboBox *>(Controle(u"ComboBoxLieuTvl"_s));
     ComboBoxEtabUtil = qobject_cast<QComboBox *>(Controle(u"ComboBoxEtabUtil"_s));
     XPBitBtnLieuTravail = new TXPBitBtn(u"..."_s, ComboBoxLieuTvl->parentWidget());
@@ -345,20 +412,79 @@ TFrameContrat::TFrameContrat(QWidget *Parent)
         grille->getItemPosition(index, &ligne, &colonne, &h, &l);
         grille->addWidget(XPBitBtnLieuTravail, ligne, colonne + 1);
     }
+    CreerOngletsListes();
+    for (QWidget *page : {TabSheetSignaletique, TabSheetFonctionPublique, TabSheetOrganisme,
+                          TabSheetFinContrat, TabSheetRisques, TabSheetDivers, TabSheetDonneesPreceDecl})
+        qobject_cast<QVBoxLayout *>(page->layout())->addStretch();
+    BrancherListes();
     connect(XPBitBtnLieuTravail, &QAbstractButton::clicked, this,
             [this] { Executer([this] { XPBitBtnLsLieuTravailClick(); }); });
     connect(CheckBoxExclureContrat, &QAbstractButton::clicked, this,
             [this] { Executer([this] { CheckBoxExclureContratClick(); }); });
+    connect(qobject_cast<QLineEdit *>(Controle(u"EditDateFin"_s)), &QLineEdit::textChanged, this, [this] {
+        if (FDsn)
+            Executer([this] { EditDateFinChange(); });
+    });
+    // Another tab starts at the top, and the pending rows of the lists the tab hides are posted.
+    connect(PageControlContrat, &QTabWidget::currentChanged, this, [this, defilement] {
+        defilement->verticalScrollBar()->setValue(0);
+        Executer([this] {
+            for (TBlocListe *b : {&AffilRetraiteATort, &Anciennete, &Suspension})
+                if (b->Adapter->Active())
+                    b->Adapter->PosChanging();
+        });
+    });
     if (auto *nature = qobject_cast<TQELEditChoixListe *>(Controle(u"QELEditChoixListeNatureContrat"_s)))
         nature->OnCodeChanged = [this](TQELEditChoixListe *) {
-            // The reason for recourse follows the visibility of its edit.
+            // The reason for recourse follows the visibility of its edit, and is emptied when hidden.
             auto *motif = qobject_cast<TQELEditChoixListe *>(Controle(u"QELEditChoixListeMotifRecours"_s));
-            if (QWidget *label = Controle(u"LabelMotifRecours"_s); label && motif)
+            if (QWidget *label = Controle(u"LabelMotifRecours"_s); label && motif) {
                 label->setVisible(motif->isVisibleTo(this));
+                if (!motif->isVisibleTo(this))
+                    motif->SetCode(QString());
+            }
+        };
+    if (auto *pcs = qobject_cast<TQELEditChoixListe *>(Controle(u"QELEditChoixListePCS"_s)))
+        pcs->OnCodeChanged = [this](TQELEditChoixListe *) {
+            // A profession code may take its complement.
+            for (const QString &nom : {u"QELEditChoixListeFpPCS"_s, u"LabelCpltPCS"_s})
+                if (QWidget *w = Controle(nom))
+                    w->show();
+        };
+    if (auto *caisse = qobject_cast<TQELEditChoixListe *>(Controle(u"QELEditChoixListeCaisseCP"_s)))
+        caisse->OnCodeChanged = [this](TQELEditChoixListe *) {
+            LabelNumAdhCp->hide();
+            EditNumAdhCp->hide();
         };
 }
 
-TFrameContrat::~TFrameContrat() = default;
+TFrameContrat::~TFrameContrat()
+{
+    for (TBlocListe *b : std::as_const(FBlocs))
+        delete b->Adapter;
+}
+
+void TFrameContrat::resizeEvent(QResizeEvent *Event)
+{
+    TFrameDsn::resizeEvent(Event);
+    if (!Echelle125(this))
+        return;
+    // At 125 % the two-line captions need these heights (minimum sizes, so that nothing is cut).
+    const auto hauteur = [this](const QStringList &Noms, int Pixels) {
+        for (const QString &nom : Noms)
+            if (QWidget *w = Controle(nom))
+                w->setMinimumHeight(Pixels);
+    };
+    hauteur({u"LabelFpMaintTrtOriContratTit"_s, u"LabelFpIndiceBrutOriSpp"_s, u"LabelNumLabel"_s,
+             u"LabelAmenagementTpsTvlActPart"_s},
+            40);
+    hauteur({u"LabelFpTpsTvlRef"_s, u"LabelFpComplPcs"_s, u"LabelFpIndiceBrutCotisEmploiSup"_s,
+             u"LabelFpIndiceBrutOriAncEmployeur"_s, u"LabelStatutRetraite"_s},
+            45);
+    hauteur({u"LabelFinessGeo"_s, u"LabelCatClassementFinale"_s}, 20);
+    if (QWidget *w = Controle(u"LabelCodeConvColl"_s))
+        w->setMinimumWidth(260);
+}
 
 QWidget *TFrameContrat::Controle(const QString &Nom) const
 {
@@ -382,19 +508,92 @@ void TFrameContrat::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, TDeclar
     FOnChangementExclure = std::move(OnChangementExclure);
     for (QGroupBox *g : std::as_const(FGroupes))
         g->setEnabled(!FLectureSeule);
+    for (TBlocListe *b : std::as_const(FBlocs))
+        if (b->Groupe)
+            b->Groupe->setEnabled(!FLectureSeule);
+    for (QWidget *w : {PanelDonneesPreceDecl, Anciennete.Panel, LigneService.Panel})
+        w->setEnabled(!FLectureSeule);
     CheckBoxExclureContrat->setEnabled(!FLectureSeule);
     const QString nature = Dsn->Nature();
-    XPBitBtnLieuTravail->setVisible(nature == u"01"_s || nature == u"06"_s);
-    const bool anciennete = Dsn->Phase() >= 3 && QStringList{u"01"_s, u"07"_s, u"08"_s}.contains(nature);
-    PageControlContrat->setTabVisible(PageControlContrat->indexOf(TabSheetDivers), anciennete);
+    const auto est = [&nature](std::initializer_list<const char16_t *> Natures) {
+        for (const char16_t *n : Natures)
+            if (nature == QString::fromUtf16(n))
+                return true;
+        return false;
+    };
+    XPBitBtnLieuTravail->setVisible(est({u"01", u"06"}));
+    const bool phase3 = Dsn->Phase() >= 3;
+    const bool anciennete = phase3 && est({u"01", u"07", u"08"});
+    MontrerOnglet(TabSheetSuspension, est({u"01", u"07", u"08"}));
+    const bool preavis = MontrerOnglet(TabSheetPreavis, est({u"02", u"07"}));
+    if (MontrerOnglet(TabSheetModifContrat, est({u"01"})))
+        FFrameModifCt->ChargerFrame(Cache, Contrat, Dsn);
+    MontrerOnglet(TabSheetDivers, anciennete);
+    MontrerOnglet(TabSheetAnciennete, anciennete);
+    MontrerOnglet(TabSheetDonneesPreceDecl, est({u"07"}));
+    ChargerListesValeurs();
+    if (MontrerOnglet(TabSheetLigneService, phase3 && est({u"01", u"08"})))
+        ChargerLignesService();
+    else
+        LigneService.Adapter->SetActive(false);
     ChargerChamps();
+    ChargerSuspension();
+    if (preavis)
+        ChargerPreavis();
+    else
+        Preavis.Adapter->SetActive(false);
+    ChargerAnciennete();
     PageControlContrat->setCurrentWidget(TabSheetSignaletique);
     CheckBoxExclureContrat->setVisible(nature == u"01"_s);
+    const bool organismes = est({u"01", u"02", u"07", u"08"});
+    for (TBlocListe *b : {&RetraiteComp, &AffilRetraiteATort, &Prev})
+        b->Groupe->setVisible(organismes);
+    if (organismes) {
+        ConstruireMenuRetraite();
+        ChargerRetraiteComp();
+        ChargerPrevoyances();
+    }
+    // The employer's membership reference left the norm after 2024.
+    const bool reference = DateSerial::ToQDate(Dsn->DateMois()).year() <= 2024;
+    AffilRetraiteATort.Adapter->SetLargeurColonne(1, reference ? 100 : -1);
+}
+
+bool TFrameContrat::MontrerOnglet(QWidget *Onglet, bool Visible)
+{
+    PageControlContrat->setTabVisible(PageControlContrat->indexOf(Onglet), Visible);
+    return Visible;
 }
 
 void TFrameContrat::Recharger()
 {
     ChargerFrame(FCache, FDsn, FDeclarationContrat, FOnChangementExclure);
+}
+
+void TFrameContrat::XPBitBtnAnnulerSaisieClick()
+{
+    if (!FDeclarationContrat || !FDsn)
+        return;
+    if (FDsn->Nature() == u"01"_s)
+        FFrameModifCt->AnnulerModifications();
+    const QScopedValueRollback chargement(FChargementEnCours, true);
+    ChargerChamps();
+}
+
+void TFrameContrat::EditDateFinChange()
+{
+    const QString nature = FDsn->Nature();
+    bool visible = nature == u"02"_s || nature == u"07"_s;
+    if (nature == u"01"_s) {
+        const TDateTime fin = static_cast<TEditDate *>(Controle(u"EditDateFin"_s))->Date();
+        if (!DateSerial::IsZeroDate(fin)) {
+            try {
+                visible = int(fin) <= int(FonctionsDsn::PeriodeDsn(*FCache, *FDsn).Fin);
+            } catch (const Exception &) {
+                visible = false;
+            }
+        }
+    }
+    MontrerOnglet(TabSheetFinContrat, visible);
 }
 
 void TFrameContrat::ChargerLieux()
@@ -420,6 +619,9 @@ void TFrameContrat::ChargerChamps()
     const TClasseEntite &classe = ct->ClasseEntite();
     const int phase = FDsn->Phase();
     LabelEnteteContrat->setText(ct->LibAffichage());
+    auto *dateFin = static_cast<TEditDate *>(Controle(u"EditDateFin"_s));
+    // The end date's rule runs once, after the fields are in.
+    const QSignalBlocker sansRegle(dateFin);
     for (const TChamp &c : Champs) {
         QWidget *w = Controle(S(c.Controle));
         const QVariant valeur = classe.Propriete(S(c.Propriete)).Lire(*ct);
@@ -442,7 +644,8 @@ void TFrameContrat::ChargerChamps()
             ChargerComboBox(*FCache, S(c.Rubrique), combo, c.Phase3 ? qMax(phase, 3) : phase);
             if (c.Genre == gcListe && combo->count() > 0 && combo->itemText(0).isEmpty())
                 combo->removeItem(0);
-            Selectionner(combo, valeur.toString());
+            // A code the list of this phase lacks is kept as it stands, not lost at the next save.
+            SelectionnerEnGardant(combo, valeur.toString());
             break;
         }
         case gcMontant:
@@ -450,13 +653,30 @@ void TFrameContrat::ChargerChamps()
         case gcEntier:
             static_cast<TEditMonnaie *>(w)->SetMontant(Currency::FromDouble(valeur.toDouble()));
             break;
+        case gcMontantVide:
+            static_cast<TEditMonnaie *>(w)->SetMontant(
+                valeur.isValid() ? Currency::FromDouble(valeur.toDouble()) : TEditMonnaie::MontantVide);
+            break;
+        case gcCoche:
+            static_cast<QCheckBox *>(w)->setChecked(valeur.toBool());
+            break;
         case gcLieu:
             break;
         }
     }
+    // The profession's complement shows with a profession or a complement.
+    const bool complement = !ct->Pcs().isEmpty() || !ct->ComplPcs().isEmpty();
+    for (const QString &nom : {u"QELEditChoixListeFpPCS"_s, u"LabelCpltPCS"_s})
+        Controle(nom)->setVisible(complement);
+    LabelNumAdhCp->hide();
+    EditNumAdhCp->hide();
+    EditDateFinChange();
     ChargerLieux();
     CheckBoxExclureContrat->setChecked(!ct->Inclure());
     PageControlContrat->setVisible(ct->Inclure());
+    ChargerPenibilite();
+    if (FDsn->Nature() == u"07"_s)
+        ChargerDonneesPreceDecl();
 }
 
 void TFrameContrat::Valider()
@@ -464,6 +684,10 @@ void TFrameContrat::Valider()
     TDeclarationContrat *ct = FDeclarationContrat;
     if (!ct || !FCache || FLectureSeule)
         return;
+    if (Penibilite.Adapter->Active())
+        Penibilite.Adapter->PosChanging();
+    if (FDsn->Nature() == u"01"_s)
+        FFrameModifCt->Valider();
     const TClasseEntite &classe = ct->ClasseEntite();
     // Every amount read before anything is written: one that does not read stores nothing.
     QHash<QString, QVariant> valeurs;
@@ -486,7 +710,7 @@ void TFrameContrat::Valider()
             break;
         case gcListe:
         case gcListeVide:
-            v = ListeValeurDsn::ValeurComboBox(static_cast<QComboBox *>(w));
+            v = ValeurGardee(static_cast<QComboBox *>(w));
             break;
         case gcMontant:
         case gcMontant4:
@@ -497,6 +721,17 @@ void TFrameContrat::Valider()
             v = c.Genre == gcEntier ? QVariant(int(std::trunc(montant))) : QVariant(montant);
             break;
         }
+        case gcMontantVide: {
+            auto *m = static_cast<TEditMonnaie *>(w);
+            if (!m->text().trimmed().isEmpty()) {
+                m->Valider();
+                v = m->Montant().ToDouble();
+            }
+            break;
+        }
+        case gcCoche:
+            v = static_cast<QCheckBox *>(w)->isChecked();
+            break;
         case gcLieu: {
             auto *combo = static_cast<QComboBox *>(w);
             v = combo->currentIndex() < 0 ? qint64(0) : combo->currentData().toLongLong();
@@ -505,14 +740,33 @@ void TFrameContrat::Valider()
         }
         valeurs.insert(S(c.Propriete), v);
     }
-    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it)
-        classe.Propriete(it.key()).Ecrire(*ct, it.value());
-    ct->SetInclure(!CheckBoxExclureContrat->isChecked());
-    ct->SetCodeMetier(QString());
-    if (ct->EstModifie()) {
-        EnTransaction([&] { FCache->Service()->SauverDeclarationContrat(*ct); });
-        ct->SetEstModifie(false);
-    }
+    EnTransaction([&] {
+        for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it)
+            classe.Propriete(it.key()).Ecrire(*ct, it.value());
+        ct->SetInclure(!CheckBoxExclureContrat->isChecked());
+        ct->SetCodeMetier(QString());
+        if (ct->EstModifie())
+            FCache->Service()->SauverDeclarationContrat(*ct);
+        SauverPenibilites();
+        if (FDsn->Nature() == u"07"_s)
+            SauverDonneesPreceDecl();
+        // Every line typed is stored; one that lacks its code refuses the whole validation.
+        for (TBlocListe *b :
+             {&Prev, &AffilRetraiteATort, &RetraiteComp, &Preavis, &Suspension, &LigneService, &Anciennete}) {
+            TAdapterListeEntites *a = b->Adapter;
+            if (!a->Active())
+                continue;
+            try {
+                a->ValiderLignesEnAttente(a->property("Message").toString());
+            } catch (const Exception &) {
+                if (QWidget *onglet = a->property("Onglet").value<QWidget *>())
+                    PageControlContrat->setCurrentWidget(onglet);
+                a->OuvrirEditeur(0);
+                throw;
+            }
+        }
+    });
+    ct->SetEstModifie(false);
 }
 
 void TFrameContrat::CheckBoxExclureContratClick()
@@ -525,14 +779,7 @@ void TFrameContrat::CheckBoxExclureContratClick()
 
 void TFrameContrat::XPBitBtnLsLieuTravailClick()
 {
-    if (!FFenetreLieux)
-        FFenetreLieux = new TFormGestionLieuxTravail(this);
-    if (SurFenetreLieux) {
-        FFenetreLieux->AfficherFeuille(FCache, FDsn, false);
-        SurFenetreLieux(*FFenetreLieux);
-        FFenetreLieux->hide();
-    } else {
-        FFenetreLieux->AfficherFeuille(FCache, FDsn);
-    }
+    OuvrirFenetreLieux(FFenetreLieux, SurFenetreLieux);
     ChargerLieux();
+    ChargerListesValeurs();
 }

@@ -4,6 +4,7 @@
 #include "base/Hooks.h"
 #include "base/theme/QELUtilsStyle.h"
 #include "dsn/cadres/AdapterListeEntites.h"
+#include "dsn/cadres/FormGestionLieuxTravail.h"
 #include "dsn/ihm/ListeValeurDsn.h"
 #include "model/entities/Declaration.h"
 #include "ui/buttons/XPBitBtn.h"
@@ -317,6 +318,18 @@ QLabel *TFrameDsn::CreerEntete(QBoxLayout *Disposition, const QString &Titre, QW
     return label;
 }
 
+TFrameDsn::TNomsBloc TFrameDsn::NomsListe(const QString &Racine, const QString &Panel, const QString &Ajouter,
+                                          const QString &Supprimer, const QString &Groupe)
+{
+    const auto ou = [](const QString &Nom, const QString &Usuel) { return Nom.isEmpty() ? Usuel : Nom; };
+    return {Groupe,
+            ou(Panel, u"PanelBtn"_s + Racine),
+            ou(Ajouter, u"XPBitBtnAjout"_s + Racine),
+            ou(Supprimer, u"XPBitBtnSuppr"_s + Racine),
+            u"QELLiveGrid"_s + Racine,
+            u"AdapterBindSource"_s + Racine};
+}
+
 TFrameDsn::TBlocListe TFrameDsn::CreerBlocListe(QWidget *Parent, const QString &Titre, const TNomsBloc &Noms,
                                                 const TClasseEntite &Classe,
                                                 const QList<TColonneListe> &Colonnes,
@@ -369,6 +382,20 @@ void TFrameDsn::MettreAJourBoutons(const TBlocListe &Bloc) const
 {
     MettreAJourBoutons(Bloc.Adapter, FLectureSeule, Bloc.Ajouter, Bloc.Supprimer, Bloc.Menu.Ajouter,
                        Bloc.Menu.Supprimer);
+}
+
+void TFrameDsn::OuvrirFenetreLieux(TFormGestionLieuxTravail *&Fenetre,
+                                   const std::function<void(TFormGestionLieuxTravail &Fenetre)> &Substitut)
+{
+    if (!Fenetre)
+        Fenetre = new TFormGestionLieuxTravail(this);
+    if (Substitut) {
+        Fenetre->AfficherFeuille(FCache, FDsn, false);
+        Substitut(*Fenetre);
+        Fenetre->hide();
+    } else {
+        Fenetre->AfficherFeuille(FCache, FDsn);
+    }
 }
 
 void TFrameDsn::AnnulerSaisie()

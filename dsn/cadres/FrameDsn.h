@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QWidget;
 class TDsnDossier;
+class TFormGestionLieuxTravail;
 class TQELLiveGrid;
 class TXPBitBtn;
 
@@ -154,6 +155,11 @@ protected:
 
     static TMenuListe CreerMenuListe(QWidget *Grille, QAbstractButton *Ajouter, QAbstractButton *Supprimer);
 
+    // The usual names of a list's controls from its stem: panel "PanelBtn<stem>", buttons
+    // "XPBitBtnAjout<stem>" and "XPBitBtnSuppr<stem>", grid "QELLiveGrid<stem>", adapter
+    // "AdapterBindSource<stem>"; a name given replaces its usual one.
+    static TNomsBloc NomsListe(const QString &Racine, const QString &Panel = {}, const QString &Ajouter = {},
+                               const QString &Supprimer = {}, const QString &Groupe = {});
     // A list with its buttons: a group box (or a bare panel when Titre is empty) holding the add and
     // delete buttons and the grid bound to the adapter, with its popup menu. Every name is the
     // control's object name.
@@ -187,6 +193,21 @@ protected:
                            static_cast<void (TServiceQelPaieAbstrait::*)(const T &)>(nullptr));
         Adapter->Supprimer = [this, Supprimer](TEntiteId &E) { (FCache->Service()->*Supprimer)(E.Id()); };
     }
+    // Binds the list to the sub-list of the cache's list Liste that Predicat keeps (the cache's list
+    // owns the entities and takes the new ones), read-only as the frame, and shows it.
+    template<class T, class P>
+    void Lier(TBlocListe &Bloc, TListeEntiteQelPaie<T> *Liste, P &&Predicat)
+    {
+        auto sousListe = Liste->SousEnsemble(std::forward<P>(Predicat));
+        Bloc.Adapter->SetList<T>(sousListe.release(), true, Liste);
+        Bloc.Adapter->SetLectureSeule(FLectureSeule);
+        Bloc.Adapter->SetActive(true);
+        MettreAJourBoutons(Bloc);
+    }
+    // Opens the workplaces window on the frame's cache and declaration (created at the first call, into
+    // Fenetre); Substitut, when set, stands in for its modal run (tests).
+    void OuvrirFenetreLieux(TFormGestionLieuxTravail *&Fenetre,
+                            const std::function<void(TFormGestionLieuxTravail &Fenetre)> &Substitut);
     // A header: the panel PanelEntete with its bold caption (returned), added to Disposition.
     QLabel *CreerEntete(QBoxLayout *Disposition, const QString &Titre, QWidget **Panel = nullptr);
 

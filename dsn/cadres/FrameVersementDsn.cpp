@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 using namespace ControlesCadre;
@@ -223,13 +224,7 @@ void TFrameVersementDsn::CreerOnglets(QWidget *Parent)
         return TColonneListe{Membre, {}, 0, gclTexte, false, true};
     };
 
-    Rem = CreerBlocListe(TabItemGestionRemuneration, QString(),
-                         {{},
-                          u"PanelRem"_s,
-                          u"XPBitBtnAjoutRem"_s,
-                          u"XPBitBtnSupprRem"_s,
-                          u"QELLiveGridRem"_s,
-                          u"AdapterBindSourceRem"_s},
+    Rem = CreerBlocListe(TabItemGestionRemuneration, QString(), NomsListe(u"Rem"_s, u"PanelRem"_s),
                          TRemuneration::ClasseStatique(),
                          {{u"TypeRem"_s, u"Type"_s, 210, gclChoix},
                           date(u"DateDeb"_s, u"Date de début"_s),
@@ -247,53 +242,32 @@ void TFrameVersementDsn::CreerOnglets(QWidget *Parent)
     auto *groupeActivite = new QGroupBox(u"Temps d'activité"_s, TabItemGestionRemuneration);
     groupeActivite->setObjectName(u"PanelActBas"_s);
     TabItemGestionRemuneration->layout()->addWidget(groupeActivite);
-    Activite = CreerBlocListe(groupeActivite, QString(),
-                              {{},
-                               u"PanelBtnAct"_s,
-                               u"XPBitBtnAjoutAct"_s,
-                               u"XPBitBtnSupprAct"_s,
-                               u"QELLiveGridActivite"_s,
-                               u"AdapterBindSourceActivite"_s},
-                              TActivite::ClasseStatique(),
-                              {{u"TypeAct"_s, u"Type"_s, 300, gclChoix},
-                               {u"Unite"_s, u"Unité"_s, 300, gclChoix},
-                               {u"Mesure"_s, u"Mesure"_s, 80, gclMontant}});
+    Activite = CreerBlocListe(
+        groupeActivite, QString(),
+        NomsListe(u"Activite"_s, u"PanelBtnAct"_s, u"XPBitBtnAjoutAct"_s, u"XPBitBtnSupprAct"_s),
+        TActivite::ClasseStatique(),
+        {{u"TypeAct"_s, u"Type"_s, 300, gclChoix},
+         {u"Unite"_s, u"Unité"_s, 300, gclChoix},
+         {u"Mesure"_s, u"Mesure"_s, 80, gclMontant}});
     Activite.Groupe = groupeActivite;
 
     RevenuNet = CreerBlocListe(TabItemRevenuNet, QString(),
-                               {{},
-                                u"PanelRevenuNet"_s,
-                                u"XPBitBtnAjoutEltRevenuNet"_s,
-                                u"XPBitBtnSupprEltRevenuNet"_s,
-                                u"QELLiveGridRevenuNet"_s,
-                                u"AdapterBindSourceRevenuNet"_s},
+                               NomsListe(u"RevenuNet"_s, u"PanelRevenuNet"_s, u"XPBitBtnAjoutEltRevenuNet"_s,
+                                         u"XPBitBtnSupprEltRevenuNet"_s),
                                TRevenuNet::ClasseStatique(),
                                {{u"TypeRevenu"_s, u"Type"_s, 500, gclChoix},
                                 date(u"DateDeb"_s, u"Date de début"_s),
                                 date(u"DateFin"_s, u"Date de fin"_s),
                                 {u"Montant"_s, u"Montant"_s, 64, gclMontant},
                                 image});
-    Prime = CreerBlocListe(TabItemGestionPrime, QString(),
-                           {{},
-                            u"PanelBtnPrime"_s,
-                            u"XPBitBtnAjoutPrime"_s,
-                            u"XPBitBtnSupprPrime"_s,
-                            u"QELLiveGridPrime"_s,
-                            u"AdapterBindSourcePrime"_s},
-                           TPrime::ClasseStatique(),
+    Prime = CreerBlocListe(TabItemGestionPrime, QString(), NomsListe(u"Prime"_s), TPrime::ClasseStatique(),
                            {{u"TypePrime"_s, u"Type"_s, 400, gclChoix},
                             date(u"DateDebRatt"_s, u"Date de début"_s),
                             date(u"DateFinRatt"_s, u"Date de fin"_s),
                             date(u"DateVersOrigine"_s, u"Date de versement"_s),
                             {u"Montant"_s, u"Montant"_s, 80, gclMontant},
                             image});
-    Revenu = CreerBlocListe(TabItemGestionRevenuBrut, QString(),
-                            {{},
-                             u"PanelBtnRevenu"_s,
-                             u"XPBitBtnAjoutRevenu"_s,
-                             u"XPBitBtnSupprRevenu"_s,
-                             u"QELLiveGridRevenu"_s,
-                             u"AdapterBindSourceRevenu"_s},
+    Revenu = CreerBlocListe(TabItemGestionRevenuBrut, QString(), NomsListe(u"Revenu"_s),
                             TRevenuBrut::ClasseStatique(),
                             {{u"TypeRevenu"_s, u"Type"_s, 400, gclChoix},
                              date(u"DateDebRatt"_s, u"Date de début"_s),
@@ -302,21 +276,17 @@ void TFrameVersementDsn::CreerOnglets(QWidget *Parent)
                              image});
 
     QWidget *ba = TabItemGestionBaseAssujettie;
-    BaseAssujettie = CreerBlocListe(ba, QString(),
-                                    {{},
-                                     u"PanelBtnBA"_s,
-                                     u"XPBitBtnAjoutBA"_s,
-                                     u"BitBtnSupprBA"_s,
-                                     u"QELLiveGridBaseAssujettie"_s,
-                                     u"AdapterBindSourceBaseAssujettie"_s},
-                                    TBaseAssujettie::ClasseStatique(),
-                                    {{u"Code"_s, u"Type"_s, 300, gclChoix},
-                                     {u"AffiliationPrevId"_s, u"Organisme"_s, 250, gclChoix},
-                                     date(u"DateDebRatt"_s, u"Date de début"_s),
-                                     date(u"DateFinRatt"_s, u"Date de fin"_s),
-                                     {u"IdCrmReg"_s, u"ID CRM"_s, 80, gclTexte},
-                                     {u"Montant"_s, {}, 80, gclMontant},
-                                     image});
+    BaseAssujettie = CreerBlocListe(
+        ba, QString(),
+        NomsListe(u"BaseAssujettie"_s, u"PanelBtnBA"_s, u"XPBitBtnAjoutBA"_s, u"BitBtnSupprBA"_s),
+        TBaseAssujettie::ClasseStatique(),
+        {{u"Code"_s, u"Type"_s, 300, gclChoix},
+         {u"AffiliationPrevId"_s, u"Organisme"_s, 250, gclChoix},
+         date(u"DateDebRatt"_s, u"Date de début"_s),
+         date(u"DateFinRatt"_s, u"Date de fin"_s),
+         {u"IdCrmReg"_s, u"ID CRM"_s, 80, gclTexte},
+         {u"Montant"_s, {}, 80, gclMontant},
+         image});
     auto *aide = new TXPBitBtn(u"Aide"_s, BaseAssujettie.Panel);
     aide->setObjectName(u"XPBitBtnAideCaisse"_s);
     aide->setToolTip(u"Aide"_s);
@@ -328,16 +298,14 @@ void TFrameVersementDsn::CreerOnglets(QWidget *Parent)
                  mtInformation);
     });
     CpltBA = CreerBlocListe(ba, u"Composants de base assujettie"_s,
-                            {u"PanelCpltBA"_s, u"PanelBtnCpltBA"_s, u"XPBitBtnAjoutCpltBA"_s,
-                             u"BitBtnSupprCpltBA"_s, u"QELLiveGridCpltBA"_s, u"AdapterBindSourceCpltBA"_s},
+                            NomsListe(u"CpltBA"_s, {}, {}, u"BitBtnSupprCpltBA"_s, u"PanelCpltBA"_s),
                             TCpltBaseAssujettie::ClasseStatique(),
                             {{u"TypeCba"_s, u"Type"_s, 400, gclChoix},
                              {u"IdCrmReg"_s, u"ID CRM"_s, 80, gclTexte},
                              {u"Montant"_s, {}, 80, gclMontant},
                              image});
     CotPro = CreerBlocListe(ba, u"Cotisations individuelles"_s,
-                            {u"PanelCotPro"_s, u"PanelBtnCotPro"_s, u"XPBitBtnAjoutCotPro"_s,
-                             u"BitBtnSupprCotPro"_s, u"QELLiveGridCotPro"_s, u"AdapterBindSourceCotPro"_s},
+                            NomsListe(u"CotPro"_s, {}, {}, u"BitBtnSupprCotPro"_s, u"PanelCotPro"_s),
                             TCotisationProportionnelle::ClasseStatique(),
                             {{u"Code"_s, {}, 300, gclChoix},
                              {u"DeclarationContratCaisseId"_s, u"Organisme"_s, 250, gclChoix},
@@ -352,12 +320,8 @@ void TFrameVersementDsn::CreerOnglets(QWidget *Parent)
 
     RegularisationPas =
         CreerBlocListe(TabItemRegularisationPas, QString(),
-                       {{},
-                        u"PanelRegularisationPas"_s,
-                        u"XPBitBtnAjoutRegPas"_s,
-                        u"XPBitBtnSupprRegPas"_s,
-                        u"QELLiveGridRegularisationPas"_s,
-                        u"AdapterBindSourceRegularisationPas"_s},
+                       NomsListe(u"RegularisationPas"_s, u"PanelRegularisationPas"_s,
+                                 u"XPBitBtnAjoutRegPas"_s, u"XPBitBtnSupprRegPas"_s),
                        TRegularisationPas::ClasseStatique(),
                        {{u"DateMois"_s, u"Mois de l'erreur"_s, 110, gclTexte, true},
                         {u"TypeRegPas"_s, u"Type d'erreur"_s, 200, gclChoix},
@@ -375,9 +339,7 @@ void TFrameVersementDsn::CreerOnglets(QWidget *Parent)
     QWidget *affil = TabItemAffilATort;
     PerAffilRetraiteATort =
         CreerBlocListe(affil, u"Période d'affiliation à tort à un régime de retraite complémentaire"_s,
-                       {u"GroupBoxPerAffilRetraiteATort"_s, u"PanelBtnPerAffilRetraiteATort"_s,
-                        u"XPBitBtnAjoutPerAffilRetraiteATort"_s, u"XPBitBtnSupprPerAffilRetraiteATort"_s,
-                        u"QELLiveGridPerAffilRetraiteATort"_s, u"AdapterBindSourcePerAffilRetraiteATort"_s},
+                       NomsListe(u"PerAffilRetraiteATort"_s, {}, {}, {}, u"GroupBoxPerAffilRetraiteATort"_s),
                        TPerAffilRetraiteATort::ClasseStatique(),
                        {date(u"DateDeb"_s, u"Date de début"_s), date(u"DateFin"_s, u"Date de fin"_s)});
     const QList<TColonneListe> basesATort = {
@@ -386,12 +348,10 @@ void TFrameVersementDsn::CreerOnglets(QWidget *Parent)
         date(u"DateFinRatt"_s, u"Date de fin"_s),
         {u"Montant"_s, u"Montant"_s, 80, gclMontant},
         {u"NumeroContratRatt"_s, u"Numéro contrat ratt."_s, 145, gclTexte}};
-    BaseAssujRetraiteATort =
-        CreerBlocListe(affil, u"Base assujettie déclarée à tort pour un régime de retraite complémentaire"_s,
-                       {u"GroupBoxBaseAssujRetraiteATort"_s, u"PanelBtnBaseAssujRetraiteATort"_s,
-                        u"XPBitBtnAjoutBaseAssujRetraiteATort"_s, u"XPBitBtnSupprBaseAssujRetraiteATort"_s,
-                        u"QELLiveGridBaseAssujRetraiteATort"_s, u"AdapterBindSourceBaseAssujRetraiteATort"_s},
-                       TBaseAssujRetraiteATort::ClasseStatique(), basesATort);
+    BaseAssujRetraiteATort = CreerBlocListe(
+        affil, u"Base assujettie déclarée à tort pour un régime de retraite complémentaire"_s,
+        NomsListe(u"BaseAssujRetraiteATort"_s, {}, {}, {}, u"GroupBoxBaseAssujRetraiteATort"_s),
+        TBaseAssujRetraiteATort::ClasseStatique(), basesATort);
     for (QWidget *w : {static_cast<QWidget *>(PerAffilRetraiteATort.Groupe),
                        static_cast<QWidget *>(BaseAssujRetraiteATort.Groupe)})
         affil->layout()->addWidget(w);
@@ -400,9 +360,7 @@ void TFrameVersementDsn::CreerOnglets(QWidget *Parent)
     BaseAssujRegVieillATort = CreerBlocListe(
         TabItemMalVieillATort,
         u"Base assujettie déclarée à tort pour un régime de base risque maladie ou vieillesse"_s,
-        {u"GroupBoxBaseAssujRegVieillATort"_s, u"PanelBtnBaseAssujRegVieillATort"_s,
-         u"XPBitBtnAjoutBaseAssujRegVieillATort"_s, u"XPBitBtnSupprBaseAssujRegVieillATort"_s,
-         u"QELLiveGridBaseAssujRegVieillATort"_s, u"AdapterBindSourceBaseAssujRegVieillATort"_s},
+        NomsListe(u"BaseAssujRegVieillATort"_s, {}, {}, {}, u"GroupBoxBaseAssujRegVieillATort"_s),
         TBaseAssujRegVieillATort::ClasseStatique(), basesVieill);
     TabItemMalVieillATort->layout()->addWidget(BaseAssujRegVieillATort.Groupe);
 
@@ -455,9 +413,7 @@ void TFrameVersementDsn::Configurer(TBlocListe &Bloc, QWidget *Onglet, const QSt
                 return true;
             PageControlVersement->setCurrentWidget(Onglet);
             QelMessageDlg::Afficher(Message, mtWarning, {mbOK}, 0, mrOk);
-            a->SetColonneCourante(0);
-            if (a->WidgetGrille())
-                a->WidgetGrille()->setFocus();
+            a->OuvrirEditeur(0);
             return false;
         };
     }
@@ -487,16 +443,6 @@ void TFrameVersementDsn::Supprimer(TBlocListe &Bloc)
         RecalculerCotisation(*base);
     if (&Bloc == &RegularisationPas && !prod)
         MettreAJourVersementOpsDgfip();
-}
-
-template<class T, class P>
-void TFrameVersementDsn::Lier(TBlocListe &Bloc, TListeEntiteQelPaie<T> *Liste, P &&Predicat)
-{
-    auto sousListe = Liste->SousEnsemble(std::forward<P>(Predicat));
-    Bloc.Adapter->SetList<T>(sousListe.release(), true, Liste);
-    Bloc.Adapter->SetLectureSeule(FLectureSeule);
-    Bloc.Adapter->SetActive(true);
-    MettreAJourBoutons(Bloc);
 }
 
 void TFrameVersementDsn::BrancherListes()
@@ -578,7 +524,7 @@ void TFrameVersementDsn::BrancherListes()
             return true;
         PageControlVersement->setCurrentWidget(TabItemGestionRemuneration);
         QelMessageDlg::Afficher(message, mtWarning, {mbOK}, 0, mrOk);
-        Rem.Adapter->SetColonneCourante(colonne);
+        Rem.Adapter->OuvrirEditeur(colonne);
         return false;
     };
     // A remuneration of type 002 is stored at once, so that its activities can follow.
@@ -610,18 +556,25 @@ void TFrameVersementDsn::BrancherListes()
             static_cast<TActivite &>(E).SetRemunerationId(r->Id());
     };
 
+    // The lists of one amount (column Montant): a production row keeps what precedes its amount, and
+    // shows the mark when its amount was entered otherwise than computed.
+    const auto montantUnique = [&](TBlocListe &Bloc, auto Type, int Montant) {
+        using T = typename decltype(Type)::type;
+        prod(Bloc, [](const TEntiteId &E) { return static_cast<const T &>(E).OrigineProd(); });
+        marque(Bloc, [](const TEntiteId &E) {
+            const auto &x = static_cast<const T &>(E);
+            return x.Montant() != x.MontantCalc();
+        });
+        Bloc.Adapter->SurLectureSeule = [Montant](int Colonne, TEntiteId &E) {
+            return Colonne > Montant || (Colonne < Montant && static_cast<T &>(E).OrigineProd());
+        };
+    };
+
     // Bonuses, gross and net incomes: one pattern.
     BrancherService<TPrime>(Prime.Adapter, &S::SauverPrime, &S::AjouterPrime, &S::SupprimerPrime);
     Configurer(Prime, TabItemGestionPrime, u"Êtes-vous sûr de vouloir %s la prime ?"_s, u"TypePrime"_s,
                u"Le type de prime doit être renseigné."_s);
-    prod(Prime, [](const TEntiteId &E) { return static_cast<const TPrime &>(E).OrigineProd(); });
-    marque(Prime, [](const TEntiteId &E) {
-        const auto &p = static_cast<const TPrime &>(E);
-        return p.Montant() != p.MontantCalc();
-    });
-    Prime.Adapter->SurLectureSeule = [](int Colonne, TEntiteId &E) {
-        return Colonne > 4 || (Colonne < 4 && static_cast<TPrime &>(E).OrigineProd());
-    };
+    montantUnique(Prime, std::type_identity<TPrime>(), 4);
     Prime.Adapter->SurNouveau = [this](TEntiteId &E) {
         auto &p = static_cast<TPrime &>(E);
         p.SetVersementId(FVersement->Id());
@@ -634,14 +587,7 @@ void TFrameVersementDsn::BrancherListes()
                                  &S::SupprimerRevenuBrut);
     Configurer(Revenu, TabItemGestionRevenuBrut, u"Êtes-vous sûr de vouloir %s la ligne de revenu brut ?"_s,
                u"TypeRevenu"_s, MessageType);
-    prod(Revenu, [](const TEntiteId &E) { return static_cast<const TRevenuBrut &>(E).OrigineProd(); });
-    marque(Revenu, [](const TEntiteId &E) {
-        const auto &r = static_cast<const TRevenuBrut &>(E);
-        return r.Montant() != r.MontantCalc();
-    });
-    Revenu.Adapter->SurLectureSeule = [](int Colonne, TEntiteId &E) {
-        return Colonne > 3 || (Colonne < 3 && static_cast<TRevenuBrut &>(E).OrigineProd());
-    };
+    montantUnique(Revenu, std::type_identity<TRevenuBrut>(), 3);
     Revenu.Adapter->SurNouveau = [this](TEntiteId &E) {
         auto &r = static_cast<TRevenuBrut &>(E);
         r.SetVersementId(FVersement->Id());
@@ -654,14 +600,7 @@ void TFrameVersementDsn::BrancherListes()
     Configurer(RevenuNet, TabItemRevenuNet,
                u"Êtes-vous sûr de vouloir %s la ligne de l'élément de revenu net ?"_s, u"TypeRevenu"_s,
                MessageType);
-    prod(RevenuNet, [](const TEntiteId &E) { return static_cast<const TRevenuNet &>(E).OrigineProd(); });
-    marque(RevenuNet, [](const TEntiteId &E) {
-        const auto &r = static_cast<const TRevenuNet &>(E);
-        return r.Montant() != r.MontantCalc();
-    });
-    RevenuNet.Adapter->SurLectureSeule = [](int Colonne, TEntiteId &E) {
-        return Colonne > 3 || (Colonne < 3 && static_cast<TRevenuNet &>(E).OrigineProd());
-    };
+    montantUnique(RevenuNet, std::type_identity<TRevenuNet>(), 3);
     RevenuNet.Adapter->SurNouveau = [this](TEntiteId &E) {
         auto &r = static_cast<TRevenuNet &>(E);
         r.SetVersementId(FVersement->Id());
@@ -696,18 +635,10 @@ void TFrameVersementDsn::BrancherListes()
                                      &S::SupprimerBaseAssujettie);
     Configurer(BaseAssujettie, TabItemGestionBaseAssujettie,
                u"Êtes-vous sûr de vouloir %s la base assujettie ?"_s, {}, {});
-    prod(BaseAssujettie,
-         [](const TEntiteId &E) { return static_cast<const TBaseAssujettie &>(E).OrigineProd(); });
-    marque(BaseAssujettie, [](const TEntiteId &E) {
-        const auto &x = static_cast<const TBaseAssujettie &>(E);
-        return x.Montant() != x.MontantCalc();
-    });
+    montantUnique(BaseAssujettie, std::type_identity<TBaseAssujettie>(), 5);
     b->EstComplet = [](const TEntiteId &E) {
         const auto &x = static_cast<const TBaseAssujettie &>(E);
         return !x.Code().isEmpty() && !DateVide(x.DateDebRatt()) && !DateVide(x.DateFinRatt());
-    };
-    b->SurLectureSeule = [](int Colonne, TEntiteId &E) {
-        return Colonne > 5 || (Colonne < 5 && static_cast<TBaseAssujettie &>(E).OrigineProd());
     };
     b->SurNouveau = [this](TEntiteId &E) {
         auto &x = static_cast<TBaseAssujettie &>(E);
@@ -722,7 +653,7 @@ void TFrameVersementDsn::BrancherListes()
         if (x->Code().isEmpty()) {
             PageControlVersement->setCurrentWidget(TabItemGestionBaseAssujettie);
             QelMessageDlg::Afficher(u"Le type doit être renseigné !"_s, mtWarning, {mbOK}, 0, mrOk);
-            BaseAssujettie.Adapter->SetColonneCourante(0);
+            BaseAssujettie.Adapter->OuvrirEditeur(0);
             return false;
         }
         try {
@@ -756,18 +687,10 @@ void TFrameVersementDsn::BrancherListes()
     Configurer(CpltBA, TabItemGestionBaseAssujettie,
                u"Êtes-vous sûr de vouloir %s la ligne de composant de base assujettie ?"_s, u"TypeCba"_s,
                u"Le type doit être renseigné !"_s);
-    prod(CpltBA,
-         [](const TEntiteId &E) { return static_cast<const TCpltBaseAssujettie &>(E).OrigineProd(); });
-    marque(CpltBA, [](const TEntiteId &E) {
-        const auto &x = static_cast<const TCpltBaseAssujettie &>(E);
-        return x.Montant() != x.MontantCalc();
-    });
+    montantUnique(CpltBA, std::type_identity<TCpltBaseAssujettie>(), 2);
     c->EstComplet = [](const TEntiteId &E) {
         const auto &x = static_cast<const TCpltBaseAssujettie &>(E);
         return x.BaseAssujettieId() != 0 && !x.TypeCba().isEmpty();
-    };
-    c->SurLectureSeule = [](int Colonne, TEntiteId &E) {
-        return Colonne > 2 || (Colonne < 2 && static_cast<TCpltBaseAssujettie &>(E).OrigineProd());
     };
     c->SurNouveau = [this](TEntiteId &E) {
         if (TEntiteId *x = BaseAssujettie.Adapter->Current())
@@ -1134,6 +1057,19 @@ void TFrameVersementDsn::ChargerFrame(TCacheQelPaie *Cache, TVersement *Versemen
     ActiverOnglet();
 }
 
+void TFrameVersementDsn::resizeEvent(QResizeEvent *Event)
+{
+    TFrameDsn::resizeEvent(Event);
+    for (TBlocListe *bloc : {&BaseAssujettie, &CpltBA, &CotPro}) {
+        TAdapterListeEntites *a = bloc->Adapter;
+        int autres = 0;
+        for (int c = 1; c < a->Colonnes().size(); ++c)
+            autres += qMax(0, a->LargeurColonne(c));
+        const int reste = width() - autres;
+        a->SetLargeurColonne(0, reste < 155 ? 100 : reste - 55);
+    }
+}
+
 void TFrameVersementDsn::Recharger()
 {
     ChargerFrame(FCache, FVersement, FDsn, FAutoriserCalculCaisse);
@@ -1341,6 +1277,16 @@ void TFrameVersementDsn::RecalculerCotisation(const TEntiteId &Cotisation)
 
 // --- adding ---
 
+void TFrameVersementDsn::NouvelleLigne(TBlocListe &Bloc, bool Poster)
+{
+    Bloc.Adapter->Append();
+    if (Poster) {
+        Bloc.Adapter->Post();
+        Bloc.Adapter->Refresh();
+    }
+    Bloc.Adapter->OuvrirEditeur(0);
+}
+
 void TFrameVersementDsn::XPBitBtnAjoutRemClick()
 {
     if (FLectureSeule)
@@ -1382,27 +1328,21 @@ void TFrameVersementDsn::XPBitBtnAjoutPrimeClick()
 {
     if (FLectureSeule)
         return;
-    Prime.Adapter->Append();
-    Prime.Adapter->SetColonneCourante(0);
+    NouvelleLigne(Prime, false);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutRevenuClick()
 {
     if (FLectureSeule)
         return;
-    Revenu.Adapter->Append();
-    Revenu.Adapter->Post();
-    Revenu.Adapter->SetColonneCourante(0);
+    NouvelleLigne(Revenu, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutEltRevenuNetClick()
 {
     if (FLectureSeule)
         return;
-    RevenuNet.Adapter->Append();
-    RevenuNet.Adapter->Post();
-    RevenuNet.Adapter->Refresh();
-    RevenuNet.Adapter->SetColonneCourante(0);
+    NouvelleLigne(RevenuNet, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutBAClick()
@@ -1419,8 +1359,7 @@ void TFrameVersementDsn::XPBitBtnAjoutBAClick()
         throw;
     }
     BaseAssujettie.Adapter->SurAvantScroll = avantScroll;
-    BaseAssujettie.Adapter->Append();
-    BaseAssujettie.Adapter->SetColonneCourante(0);
+    NouvelleLigne(BaseAssujettie, false);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutCpltBAClick()
@@ -1431,8 +1370,7 @@ void TFrameVersementDsn::XPBitBtnAjoutCpltBAClick()
     const TEntiteId *b = BaseAssujettie.Adapter->Current();
     if (!b || b->Id() == 0 || !CpltBA.Adapter->Active())
         return;
-    CpltBA.Adapter->Append();
-    CpltBA.Adapter->SetColonneCourante(0);
+    NouvelleLigne(CpltBA, false);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutCotProClick()
@@ -1445,25 +1383,21 @@ void TFrameVersementDsn::XPBitBtnAjoutCotProClick()
     const TEntiteId *b = BaseAssujettie.Adapter->Current();
     if (!b || b->Id() == 0 || !CotPro.Adapter->Active())
         return;
-    CotPro.Adapter->Append();
-    CotPro.Adapter->SetColonneCourante(0);
+    NouvelleLigne(CotPro, false);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutRegPasClick()
 {
     if (FLectureSeule)
         return;
-    RegularisationPas.Adapter->Append();
-    RegularisationPas.Adapter->Post();
+    NouvelleLigne(RegularisationPas, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutPerAffilRetraiteATortClick()
 {
     if (FLectureSeule)
         return;
-    PerAffilRetraiteATort.Adapter->Append();
-    PerAffilRetraiteATort.Adapter->Post();
-    PerAffilRetraiteATort.Adapter->Refresh();
+    NouvelleLigne(PerAffilRetraiteATort, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutBaseAssujRetraiteATortClick()
@@ -1471,17 +1405,12 @@ void TFrameVersementDsn::XPBitBtnAjoutBaseAssujRetraiteATortClick()
     const TEntiteId *p = PerAffilRetraiteATort.Adapter->Current();
     if (FLectureSeule || !p || p->Id() == 0)
         return;
-    BaseAssujRetraiteATort.Adapter->Append();
-    BaseAssujRetraiteATort.Adapter->Post();
-    BaseAssujRetraiteATort.Adapter->Refresh();
-    BaseAssujRetraiteATort.Adapter->SetColonneCourante(0);
+    NouvelleLigne(BaseAssujRetraiteATort, true);
 }
 
 void TFrameVersementDsn::XPBitBtnAjoutBaseAssujRegVieillATortClick()
 {
     if (FLectureSeule)
         return;
-    BaseAssujRegVieillATort.Adapter->Append();
-    BaseAssujRegVieillATort.Adapter->Post();
-    BaseAssujRegVieillATort.Adapter->Refresh();
+    NouvelleLigne(BaseAssujRegVieillATort, true);
 }

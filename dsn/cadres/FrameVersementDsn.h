@@ -95,18 +95,20 @@ public:
 
 protected:
     void Recharger() override;
+    // The first column of the liable-base, component and contribution lists takes the width the others
+    // leave.
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     void CreerEntete(QWidget *Parent);
+    // A new row of the list (stored at once when Poster), its first cell in edit.
+    void NouvelleLigne(TBlocListe &Bloc, bool Poster);
     void CreerOnglets(QWidget *Parent);
     void BrancherListes();
     // The common wiring of a list of the payment: its question on delete, its check of the type
     // column before a row is left (Message on column Colonne of tab Onglet), its buttons.
     void Configurer(TBlocListe &Bloc, QWidget *Onglet, const QString &Question, const QString &ProprieteType,
                     const QString &Message);
-    // Sub-lists of the cache's list of the declaration.
-    template<class T, class P>
-    void Lier(TBlocListe &Bloc, TListeEntiteQelPaie<T> *Liste, P &&Predicat);
     void ChargerActivites();
     void ChargerSousBases();
     void ChargerBasesRetraiteATort();

@@ -39,6 +39,37 @@ QString SansBlancsFinaux(const QString &texte)
     return texte.left(fin);
 }
 
+// A DSN date text: eight digits.
+bool EstDateDsn(const QString &Texte)
+{
+    if (Texte.size() != 8)
+        return false;
+    for (const QChar c : Texte)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+// The value an entry's text stands for: a DSN date in the short date format; any other text (a code,
+// a workplace, an amount of a rubric of another kind) as it stands, rather than lost.
+QString ValeurDepuisTexte(const QString &Texte)
+{
+    if (!EstDateDsn(Texte))
+        return Texte;
+    try {
+        return ConvertirDateEnTexte(StrDsnToDate(Texte));
+    } catch (const Exception &) {
+        return Texte;
+    }
+}
+
+// The entry's text of a value: a date as a DSN date text, any other value as it stands.
+QString ValeurVersTexte(const QString &Valeur)
+{
+    const TDateTime date = ConvertirTexteEnDate(Valeur, false);
+    return date != 0 ? DateToStrDsn(FormatDsnDate, date) : Valeur;
+}
+
 } // namespace
 
 TListeDeclarationModifContrat::TListeDateValeurs *TListeDeclarationModifContrat::DictionnaireDateValeurs()
@@ -61,7 +92,7 @@ TListeDeclarationModifContrat::TListeDateValeurs *TListeDeclarationModifContrat:
         const QString gauche = egal < 0 ? entree : entree.left(egal);
         const QString droite = egal < 0 ? QString() : entree.mid(egal + 1);
         const TDateTime date = StrDsnToDate(gauche);
-        const QString valeur = EstTexteLibre() ? droite : ConvertirDateEnTexte(StrDsnToDate(droite));
+        const QString valeur = EstTexteLibre() ? droite : ValeurDepuisTexte(droite);
         liste->Add(new TDateValeur(date, valeur, surModification));
     }
     // Only now: building the list is no change of it.
@@ -87,9 +118,8 @@ QString TListeDeclarationModifContrat::ConstruireTexteDateValeurs()
     QStringList entrees;
     for (const TDateValeur *item : *DictionnaireDateValeurs()) {
         const QString date = DateToStrDsn(FormatDsnDate, item->Date());
-        const QString valeur = SansBlancsFinaux(
-            EstTexteLibre() ? item->Valeur()
-                            : DateToStrDsn(FormatDsnDate, ConvertirTexteEnDate(item->Valeur(), false)));
+        const QString valeur =
+            SansBlancsFinaux(EstTexteLibre() ? item->Valeur() : ValeurVersTexte(item->Valeur()));
         // A value keeps its "=" even without date, so that it reads back as a value.
         const QString entree = valeur.isEmpty() ? date : date + u'=' + valeur;
         if (!entree.isEmpty())

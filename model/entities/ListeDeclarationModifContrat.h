@@ -72,10 +72,11 @@ class TDateValeur : public TEntiteBase
 // every change of the list or of an item rewrites the text at once.
 //
 // The text is "YYYYMMDD=value" entries separated by ";", which other components read as it stands:
-// nothing is escaped. The values of the free-text rubric are texts, those of the other rubrics DSN
-// dates (shown in the items in the short date format). A value never holds ";" (the items refuse
-// it); an "=" in it reads back, since an entry is split at its first "="; a value without date keeps
-// its "=" ("=X"), so that it reads back as a value.
+// nothing is escaped. The values of the free-text rubric are texts; those of the other rubrics are DSN
+// dates (shown in the items in the short date format) when they read as dates, and are kept as they
+// stand otherwise (codes, workplaces, amounts), so that no value typed is lost. A value never holds ";" (the
+// items refuse it); an "=" in it reads back, since an entry is split at its first "="; a value without date
+// keeps its "=" ("=X"), so that it reads back as a value.
 class TListeDeclarationModifContrat : public TEntiteBase
 {
     QEL_ENTITE(TListeDeclarationModifContrat, TEntiteBase)

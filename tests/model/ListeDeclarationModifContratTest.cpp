@@ -58,9 +58,11 @@ TEST(ListeDeclarationModifContrat, ValeursDatees)
     TDateValeur *item = liste->DictionnaireDateValeurs()->Items(0);
     item->SetValeur(u"01/02/2024"_s);
     EXPECT_EQ(liste->DateValeurs(), u"20240101=20240201"_s);
-    item->SetValeur(u"pas une date"_s); // becomes no date: the entry keeps its date alone
-    EXPECT_EQ(liste->DateValeurs(), u"20240101"_s);
-    EXPECT_EQ(Valeurs(*liste), (QList<std::pair<TDateTime, QString>>{{Jour(2024, 1, 1), u"pas une date"_s}}));
+    // A value that is no date (a code, a workplace) is kept as it stands, and reads back so.
+    item->SetValeur(u"02"_s);
+    EXPECT_EQ(liste->DateValeurs(), u"20240101=02"_s);
+    EXPECT_EQ(Valeurs(*Liste(RubriqueDate, liste->DateValeurs())),
+              (QList<std::pair<TDateTime, QString>>{{Jour(2024, 1, 1), u"02"_s}}));
 }
 
 TEST(ListeDeclarationModifContrat, EntreesVidesEtSeparateursAuxBords)

@@ -8,8 +8,10 @@
 #include "model/entities/Cotisations.h"
 #include "model/entities/Declaration.h"
 #include "model/entities/DeclarationArretTravail.h"
+#include "model/entities/DeclarationContrat.h"
 #include "model/entities/DeclarationSalarie.h"
 #include "model/entities/ElementsPaie.h"
+#include "model/entities/ListeDeclarationModifContrat.h"
 #include "model/entities/Versement.h"
 
 #include <QDate>
@@ -170,6 +172,30 @@ bool DeclarationDemo::Completer(TServiceQelPaieCT &Service, qint64 DsnId)
             arret.SetDateFinSub(arret.DateFinPrev());
             arret.SetBanqueId(banque);
             Service.Stocker(arret);
+            // Their contract is declared (included), with a training leave in the last week and the
+            // employee's previous conventional status until the month's first day.
+            const auto contrats = Service.RecupDeclarationContratsParDsnId(DsnId);
+            for (TDeclarationContrat *ct : *contrats) {
+                if (ct->SalarieId() != arret.SalarieId())
+                    continue;
+                ct->SetInclure(true);
+                Service.Stocker(*ct);
+                TDeclarationSuspensionTravail conge;
+                conge.SetDsnId(DsnId);
+                conge.SetContratId(ct->ContratId());
+                conge.SetMotif(u"301"_s);
+                conge.SetDateDeb(DateSerial::FromQDate(QDate(mois.year(), mois.month(), 22)));
+                conge.SetDateFin(DateSerial::FromQDate(QDate(mois.year(), mois.month(), 26)));
+                Service.Stocker(conge);
+                TQelListe<TListeDeclarationModifContrat> changements(true);
+                auto *statut = new TListeDeclarationModifContrat();
+                statut->SetDeclarationContratId(ct->Id());
+                statut->SetRubrique(u"S21.G00.41.002"_s);
+                statut->SetDateValeurs(mois.toString(u"yyyyMM01"_s) + u"=04"_s);
+                changements.Add(statut);
+                Service.SauverListeDeclarationModifContrats(changements);
+                break;
+            }
         }
     });
     return true;

@@ -7,8 +7,9 @@ class TServiceQelPaieCT;
 // The blocks the production stand-in leaves out of a monthly declaration and that the declaration
 // window shows: the URSSAF fund with its membership, its contribution slip and aggregated
 // contributions, and its payment from the dossier's bank account (made once per DSN base); the
-// individual payments' lines; a sick leave of the first employee. Shared by
-// the demo's seeding and the tests that walk the demo's declarations.
+// individual payments' lines; a sick leave of the first employee, whose contract is declared (included)
+// with a training leave and a change of conventional status. Shared by the demo's seeding and the tests
+// that walk the demo's declarations.
 namespace DeclarationDemo {
 
 // Adds the blocks to the declaration DsnId, once: a declaration that has an URSSAF fund already is

@@ -11,14 +11,20 @@
 #include "dsn/cadres/FrameFiscalDsn.h"
 #include "dsn/cadres/FrameHonoraires.h"
 #include "dsn/cadres/FrameLieuTravail.h"
+#include "dsn/cadres/FrameModifContratDsn.h"
 #include "dsn/cadres/FrameOrganismeProtection.h"
 #include "dsn/cadres/FrameVersementDsn.h"
 #include "dsn/cadres/FrameVersementOPS.h"
 #include "model/cache/CacheQelPaie.h"
+#include "model/entities/AffilRetraiteATort.h"
+#include "model/entities/ArretTravail.h"
+#include "model/entities/Caisse.h"
 #include "model/entities/Cotisations.h"
+#include "model/entities/DeclarationArretTravail.h"
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/ElementsPaie.h"
 #include "model/entities/Employeur.h"
+#include "model/entities/ListeDeclarationModifContrat.h"
 #include "model/entities/Versement.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/bridge/service/FabriquesService.h"
@@ -32,6 +38,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -69,6 +77,7 @@ protected:
     void TearDown() override
     {
         TFrameDsn::Choisisseur = {};
+        TFrameDsn::SurInformation = {};
         Hooks::DefinirMessageOK({});
     }
 
@@ -635,4 +644,264 @@ TEST_F(CadresMariaDB, AContractSavesItsFieldsAndReportsItsExclusion)
     TDeclarationContrat autre;
     autre.SetDsnId(D.DsnId + 1);
     EXPECT_TRUE(Refus([&] { frame.ChargerFrame(Cache.get(), Dsn.get(), &autre); }).startsWith(u"La DSN"_s));
+}
+
+// A code stored on the contract that the list of the declaration's phase lacks (a value of an older
+// norm) is shown as it stands and saved back unchanged; once the user picks another value, that one is
+// stored.
+TEST_F(CadresMariaDB, AStoredCodeMissingFromThePhasesListIsKept)
+{
+    const struct
+    {
+        QString Controle, Propriete, Code;
+    } cas[] = {
+        {u"ComboBoxStatutEtranger"_s, u"StatutEtr"_s, u"ZZ"_s},  // list without empty item
+        {u"ComboBoxCollegeCnieg"_s, u"CollegeCnieg"_s, u"98"_s}, // list with an empty item
+        {u"EditAPECITA"_s, u"StatutApecita"_s, u"Q7"_s},         // list of phase 3 at least
+    };
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    const TClasseEntite &classe = contrat->ClasseEntite();
+    TFrameContrat frame;
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Controle.toStdString());
+        classe.Propriete(c.Propriete).Ecrire(*contrat, c.Code);
+        Service->SauverDeclarationContrat(*contrat);
+        contrat->SetEstModifie(false);
+        frame.ChargerFrame(Cache.get(), Dsn.get(), contrat);
+        auto *combo = qobject_cast<QComboBox *>(frame.TrouverControle(c.Controle));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->currentText(), c.Code);
+        static_cast<QLineEdit *>(frame.TrouverControle(u"EditEmploi"_s))->setText(u"Emploi "_s + c.Code);
+        frame.Valider();
+        auto stockes = Service->RecupDeclarationContratsParDsnId(D.DsnId);
+        EXPECT_EQ(classe.Propriete(c.Propriete).Lire(*stockes->Trouver(contrat->Id())).toString(), c.Code);
+
+        // The user's choice replaces it.
+        const int autre = combo->findText(u" - "_s, Qt::MatchContains);
+        ASSERT_GE(autre, 0);
+        combo->setCurrentIndex(autre);
+        const QString choisi = combo->currentText().section(u" - "_s, 0, 0);
+        frame.Valider();
+        stockes = Service->RecupDeclarationContratsParDsnId(D.DsnId);
+        EXPECT_EQ(classe.Propriete(c.Propriete).Lire(*stockes->Trouver(contrat->Id())).toString(), choisi);
+    }
+}
+
+// The end-of-contract tab follows the nature and, for a monthly declaration, an end date inside the
+// declared month (February 2024), as soon as the date is typed.
+TEST_F(CadresMariaDB, TheEndOfContractTabFollowsTheNatureAndTheEndDate)
+{
+    const struct
+    {
+        QString Nature, Fin;
+        bool Visible;
+    } cas[] = {
+        {u"01"_s, {}, false},
+        {u"01"_s, u"15/02/2024"_s, true},
+        {u"01"_s, u"31/01/2024"_s, true},
+        {u"01"_s, u"05/03/2024"_s, false},
+        {u"02"_s, {}, true},
+        {u"07"_s, {}, true},
+    };
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    TFrameContrat frame;
+    for (const auto &c : cas) {
+        SCOPED_TRACE((c.Nature + u" "_s + c.Fin).toStdString());
+        Dsn->SetNature(c.Nature);
+        frame.ChargerFrame(Cache.get(), Dsn.get(), contrat);
+        static_cast<TEditDate *>(frame.TrouverControle(u"EditDateFin"_s))->SetText(c.Fin);
+        EXPECT_EQ(frame.PageControlContrat->isTabVisible(
+                      frame.PageControlContrat->indexOf(frame.TabSheetFinContrat)),
+                  c.Visible);
+    }
+}
+
+// The contract's lists refuse a line without its code when the contract is validated, with the list's
+// message on the list's tab, and store nothing; the completed line is stored through the service.
+TEST_F(CadresMariaDB, TheContractsListsRefuseALineWithoutItsCode)
+{
+    TDeclarationCaisse caisse;
+    caisse.SetDsnId(D.DsnId);
+    caisse.SetTypeCaisseStr(u"01"_s);
+    caisse.SetLibelle(u"Retraite"_s);
+    Service->Stocker(caisse);
+    TDeclarationContratCaisse adhesion;
+    adhesion.SetDeclarationCaisseId(caisse.Id());
+    adhesion.SetReference(u"R-01"_s);
+    Service->Stocker(adhesion);
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    TFrameContrat frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get(), contrat);
+    frame.AjouterRetraiteComp(u"RETA"_s);
+    ASSERT_EQ(frame.RetraiteComp.Adapter->Count(), 1);
+    EXPECT_NE(frame.RetraiteComp.Adapter->Current()->Id(), 0);
+
+    const struct
+    {
+        TFrameDsn::TBlocListe *Bloc;
+        std::function<void()> Ajouter;
+        QWidget *Onglet;
+        QString Propriete, Code, Message;
+        std::function<int()> Stockes;
+    } cas[] = {
+        {&frame.Suspension, [&] { frame.XPBitBtnAjoutSuspClick(); }, frame.TabSheetSuspension, u"Motif"_s,
+         u"501"_s, u"Le motif doit être renseigné"_s,
+         [&] { return int(Service->RecupDeclarationSuspensionsParDsnId(D.DsnId)->Count()); }},
+        {&frame.Anciennete, [&] { frame.XPBitBtnAjoutAncClick(); }, frame.TabSheetAnciennete, u"TypeAnc"_s,
+         u"01"_s, u"Le type doit être renseigné"_s,
+         [&] { return int(Service->RecupAnciennetesParDsnId(D.DsnId)->Count()); }},
+        {&frame.AffilRetraiteATort, [&] { frame.XPBitBtnAjouterAffilRetraiteATortClick(); },
+         frame.TabSheetOrganisme, u"Option"_s, u"IRCANTEC"_s, u"Le code doit être renseigné"_s,
+         [&] { return int(Service->RecupAffilRetraiteATortParDsnId(D.DsnId)->Count()); }},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Message.toStdString());
+        const int avant = c.Stockes();
+        c.Ajouter();
+        ASSERT_NE(c.Bloc->Adapter->Current(), nullptr);
+        EXPECT_EQ(Refus([&] { frame.Valider(); }), c.Message);
+        EXPECT_EQ(frame.PageControlContrat->currentWidget(), c.Onglet);
+        EXPECT_EQ(c.Stockes(), avant);
+        TEntiteId *ligne = c.Bloc->Adapter->Current();
+        ligne->ClasseEntite().Propriete(c.Propriete).Ecrire(*ligne, c.Code);
+        frame.Valider();
+        EXPECT_EQ(c.Stockes(), avant + 1);
+        EXPECT_NE(ligne->Id(), 0);
+    }
+    // The affiliation's employer reference is open to IRCANTEC lines only.
+    EXPECT_FALSE(frame.AffilRetraiteATort.Adapter->CelluleLectureSeule(1, 0));
+}
+
+// Adding a membership line: no membership of the code's funds gives the warning and no line; an
+// unknown code is refused; a provident line gets its technical id and its links at once. Deleting
+// without a line says so.
+TEST_F(CadresMariaDB, AffiliationsComeFromTheDeclarationsMemberships)
+{
+    QStringList informations;
+    TFrameDsn::SurInformation = [&](const QString &Texte, TMsgDlgType) { informations.append(Texte); };
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    TFrameContrat frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get(), contrat);
+    EXPECT_FALSE(frame.LabelAucunePrev->isHidden());
+    frame.AjouterRetraiteComp(u"CAVEC"_s);
+    EXPECT_EQ(informations, QStringList{u"Aucune affiliation correspondante dans la déclaration."_s});
+    EXPECT_EQ(frame.RetraiteComp.Adapter->Count(), 0);
+    EXPECT_EQ(Refus([&] { frame.AjouterRetraiteComp(u"XYZ"_s, u"Régime X"_s); }),
+              u"Le menu \"Régime X\" est inconnu"_s);
+    for (QAction *a : frame.PopupMenuListeRetraiteComp->actions())
+        EXPECT_NE(a->toolTip(), u"90000"_s);
+
+    const int avant = int(Service->RecupAffiliationPrevsParDsnId(D.DsnId)->Count());
+    frame.XPBitBtnAjouterPrevClick();
+    auto stockees = Service->RecupAffiliationPrevsParDsnId(D.DsnId);
+    ASSERT_EQ(stockees->Count(), avant + 1);
+    const TAffiliationPrev *a = stockees->Items(stockees->Count() - 1);
+    EXPECT_EQ(a->DeclarationContratId(), contrat->Id());
+    EXPECT_FALSE(a->IdTech().isEmpty());
+    EXPECT_EQ(frame.Prev.Adapter->Count(), 1);
+    EXPECT_TRUE(frame.LabelAucunePrev->isHidden());
+    EXPECT_TRUE(frame.Prev.Adapter->TexteCellule(0, 0).endsWith(u"CTR-01"_s));
+
+    informations.clear();
+    const struct
+    {
+        TFrameDsn::TBlocListe *Bloc;
+        QString Message;
+    } vides[] = {
+        {&frame.Preavis, u"Aucun préavis à supprimer."_s},
+        {&frame.Penibilite, u"Aucun facteur de pénibilité à supprimer."_s},
+        {&frame.Anciennete, u"Aucune ancienneté à supprimer."_s},
+    };
+    for (const auto &v : vides)
+        frame.Supprimer(*v.Bloc);
+    EXPECT_EQ(informations, (QStringList{vides[0].Message, vides[1].Message, vides[2].Message}));
+}
+
+// A notice line starts within the declared month; typing the type 90 stores it without dates. An
+// arduousness line is stored by the contract's validation only.
+TEST_F(CadresMariaDB, NoticeAndArduousnessLinesAreStoredByTheirRules)
+{
+    Dsn->SetNature(u"07"_s);
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    TFrameContrat frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get(), contrat);
+    frame.XPBitBtnAjoutPreavisClick();
+    auto *p = static_cast<TPreavis *>(frame.Preavis.Adapter->Current());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->DateDeb(), DateSerial::EncodeDate(2024, 2, 1));
+    EXPECT_EQ(p->DateFin(), DateSerial::EncodeDate(2024, 2, 29));
+    frame.Preavis.Adapter->SetTexteCellule(0, 0, u"90"_s);
+    frame.Preavis.Adapter->Update();
+    auto preavis = Service->RecupPreavisParDsnId(D.DsnId);
+    ASSERT_EQ(preavis->Count(), 1);
+    EXPECT_EQ(preavis->Items(0)->TypePreavis(), u"90"_s);
+    EXPECT_TRUE(DateSerial::IsZeroDate(preavis->Items(0)->DateDeb()));
+
+    frame.XPBitBtnAjoutPenibiliteClick();
+    frame.Penibilite.Adapter->SetTexteCellule(0, 0, u"01"_s);
+    frame.Penibilite.Adapter->Update();
+    EXPECT_EQ(Service->RecupPenibilitesParDsnId(D.DsnId)->Count(), 0);
+    frame.Valider();
+    auto penibilites = Service->RecupPenibilitesParDsnId(D.DsnId);
+    ASSERT_EQ(penibilites->Count(), 1);
+    EXPECT_EQ(penibilites->Items(0)->DeclarationContratId(), contrat->Id());
+
+    // The previously declared data of a nature 07 contract are created once typed.
+    frame.EditSIRETContratPrec->setText(u"55210055400011"_s);
+    frame.Valider();
+    auto donnees = Service->RecupDonneesPreceDeclParDsnId(D.DsnId);
+    ASSERT_EQ(donnees->Count(), 1);
+    EXPECT_EQ(donnees->Items(0)->SiretDeclContratPrece(), u"55210055400011"_s);
+}
+
+// The contract changes: every rubric of the change block is listed with its count; a second value on
+// the same date is refused with its message and stores nothing; two dates are stored; removing every
+// value deletes the contract's changes through the service.
+TEST_F(CadresMariaDB, AContractChangeRefusesTwoValuesOnOneDate)
+{
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    TFrameContrat frame;
+    frame.ChargerFrame(Cache.get(), Dsn.get(), contrat);
+    TFrameModifContratDSN *modif = frame.FrameModifCt();
+    ASSERT_GT(modif->ListBoxRubriques->count(), 1);
+    for (int i = 0; i < modif->ListBoxRubriques->count(); ++i)
+        EXPECT_TRUE(modif->ListBoxRubriques->item(i)->text().endsWith(u" [0]"_s));
+    modif->CheckBoxAffichage->setChecked(true);
+    EXPECT_EQ(modif->ListBoxRubriques->count(), 0);
+    EXPECT_FALSE(modif->LabelPasDeDetail->isHidden());
+    modif->CheckBoxAffichage->setChecked(false);
+
+    ASSERT_TRUE(modif->SelectionnerRubrique(u"S21.G00.41.002"_s));
+    TAdapterListeEntites *a = modif->Valeurs.Adapter;
+    const auto saisir = [&](const QString &Date, const QString &Valeur) {
+        modif->XPBitBtnAjouterValeurClick();
+        a->SetTexteCellule(0, a->ItemIndex(), Date);
+        a->SetTexteCellule(1, a->ItemIndex(), Valeur);
+        a->Update();
+    };
+    const auto stockees = [&] {
+        auto listes = Service->RecupListeDeclarationModifContratsParDsnId(D.DsnId);
+        for (const TListeDeclarationModifContrat *l : *listes)
+            if (l->DeclarationContratId() == contrat->Id() && l->Rubrique() == u"S21.G00.41.002"_s)
+                return l->DateValeurs();
+        return QString();
+    };
+    saisir(u"01/02/2024"_s, u"02"_s);
+    saisir(u"01/02/2024"_s, u"03"_s);
+    EXPECT_EQ(Refus([&] { frame.Valider(); }),
+              u"Un changement existe déjà au 01/02/2024 pour cette rubrique : une seule valeur par date."_s);
+    EXPECT_TRUE(stockees().isEmpty());
+
+    ASSERT_TRUE(a->Edit());
+    a->SetTexteCellule(0, a->ItemIndex(), u"15/02/2024"_s);
+    a->Update();
+    frame.Valider();
+    EXPECT_EQ(stockees(), u"20240201=02;20240215=03"_s);
+    ASSERT_TRUE(modif->SelectionnerRubrique(u"S21.G00.41.002"_s));
+    EXPECT_TRUE(modif->ListBoxRubriques->currentItem()->text().endsWith(u" [2]"_s));
+
+    while (a->Current())
+        a->Delete();
+    frame.Valider();
+    EXPECT_TRUE(stockees().isEmpty());
 }
