@@ -213,6 +213,8 @@ bool ApercuPourVisite(TFormTransfertComptable &Form)
     TFormEditionTransfertComptable::Afficheur() = [](std::unique_ptr<TPrevisualisationGenerique> Prev,
                                                      std::unique_ptr<TUtilitaireGed> Ged) {
         Prev->SetAfficherProgression(false);
+        // The whole width of the page in the picture.
+        Prev->SetZoom(-1);
         if (!Prev->ChargerLesEtats() || Prev->Paginer(false) != riDocImprimes)
             throw Exception(u"La pagination des écritures comptables a échoué."_s);
         Prev->Moniteur()->Previsualiser(false);

@@ -12,6 +12,7 @@
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QHash>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -320,8 +321,9 @@ void TFormEditionTransfertComptable::Afficher(TQELPaieDossier &Dossier, TQELData
                 for (QAction *a : barre->actions())
                     if (barre->widgetForAction(a) == tampon)
                         a->setVisible(false);
-        if (auto *cote = moniteur->findChild<QWidget *>(u"PanelGauche"_s))
-            cote->resize(std::max(cote->minimumWidth(), cote->width() - 120), cote->height());
+        auto *cote = moniteur->findChild<QWidget *>(u"PanelGauche"_s);
+        if (auto *separation = moniteur->findChild<QSplitter *>(u"Splitter"_s); cote && separation)
+            separation->setSizes({std::max(cote->minimumWidth(), cote->width() - 120), 10000});
         prev->SetTitreEtat(Titre);
         prev->AjouterEtat(Titre, u'*' + iqr->NomClasse());
         std::unique_ptr<TUtilitaireGed> ged;
