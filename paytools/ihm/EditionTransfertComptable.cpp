@@ -7,6 +7,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "reports/AppelMoteurEdition.h"
+#include "reports/StyleEditions.h"
 #include "templates/IntegrationQR.h"
 #include "templates/apercu/Previsualisation.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -20,18 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor Orange(227, 119, 33);
-const QColor Bleu(32, 120, 172);
-const QColor FondEntete(237, 243, 253);
-const QColor Filet(202, 222, 240);
-
-QFont Police(double Points, bool Gras = false)
-{
-    QFont f(u"Arial"_s);
-    f.setPointSizeF(Points);
-    f.setBold(Gras);
-    return f;
-}
+using namespace StyleEditions;
 
 const QString Masque = u"#,###,##0.00"_s;
 // The amount columns, in millimetres from the left margin.
@@ -254,19 +244,7 @@ void TFormEditionTransfertComptable::Construire()
     message.AjouterDonnee(u"MessageErreur"_s, 10, 0.5, l - 11, corps).Couleur = Qt::red;
     message.AvantImpression = [erreur](TBandeEtat &, bool &Imprimer) { Imprimer = erreur(); };
 
-    TBandeEtat &pied = e.PiedDePage();
-    pied.Hauteur = 7;
-    pied.TraitHaut = Orange;
-    FCabinet = &pied.AjouterLibelle(QString(), 0, 2, 100, Police(9));
-    FCabinet->Couleur = Bleu;
-    TElementEtat &date = pied.Ajouter(TElementEtat::Date, l - 75, 2.5, 20, Police(8), Qt::AlignRight);
-    date.Couleur = Bleu;
-    TElementEtat &heure = pied.Ajouter(TElementEtat::Heure, l - 53, 2.5, 22, Police(8));
-    heure.Prefixe = u"- "_s;
-    heure.Couleur = Bleu;
-    TElementEtat &page = pied.Ajouter(TElementEtat::NumeroPage, l - 30, 2, 30, Police(10), Qt::AlignRight);
-    page.Prefixe = u"Page - "_s;
-    page.Couleur = Bleu;
+    FCabinet = &PiedDePage(e, 100);
 }
 
 TFormEditionTransfertComptable::TAfficheur &TFormEditionTransfertComptable::Afficheur()
