@@ -1,5 +1,6 @@
 #include "app/CommandesCompta.h"
 
+#include "app/CommandesEditions.h"
 #include "app/SourcesSuperviseur.h"
 
 #include "app/windows/FormSuperviseurCabinet.h"
@@ -9,9 +10,12 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/GestionPeriode.h"
 #include "core/ServeurQELPaie.h"
+#include "paytools/ihm/EditionTransfertComptable.h"
 #include "paytools/ihm/FormParametreComptableCabinet.h"
 #include "paytools/ihm/FormParametreComptableDossier.h"
 #include "paytools/ihm/FormTransfertComptable.h"
+#include "templates/IntegrationQR.h"
+#include "templates/apercu/Previsualisation.h"
 #include "ui/messages/ErreurProgramme.h"
 
 #include <QAction>
@@ -20,33 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The component's records copied out, so that the dialogs hold no proxy.
-TListeRetoursCompta Copier(const TVeyClientSuperviseur::TListeRetoursCompta &Retours)
-{
-    TListeRetoursCompta liste;
-    for (const auto &r : Retours) {
-        TRetourEcrituresCompta retour{r->EtablissementId(), {}, r->MessagesErreurs()};
-        for (qint32 i = 0; i < r->NombreDecrituresCree(); ++i) {
-            const auto e = r->LireEcriture(i);
-            TEcritureCompta ecriture{e->EtablissementId(),
-                                     e->EtablissementMatricule(),
-                                     e->Journal(),
-                                     e->Libelle(),
-                                     e->Annee(),
-                                     e->Mois(),
-                                     {}};
-            for (qint32 j = 0; j < e->NombreDeLignes(); ++j) {
-                const auto l = e->LireLigne(j);
-                ecriture.Lignes << TLigneEcritureCompta{l->Jour(),    l->CompteCode(), l->CompteLibelle(),
-                                                        l->Libelle(), l->Debit(),      l->Credit()};
-            }
-            retour.Ecritures << ecriture;
-        }
-        liste << retour;
-    }
-    return liste;
-}
 
 QAction *Entree(QMenu *Menu, const QString &Nom, const QString &Texte, QAction *Avant = nullptr)
 {
@@ -75,8 +52,40 @@ void OuvrirParametres(TFrameSuperviseurDossier &Vue)
 
 namespace CommandesCompta {
 
+::TListeRetoursCompta Copier(const TVeyClientSuperviseur::TListeRetoursCompta &Retours)
+{
+    ::TListeRetoursCompta liste;
+    for (const auto &r : Retours) {
+        TRetourEcrituresCompta retour{r->EtablissementId(), {}, r->MessagesErreurs()};
+        for (qint32 i = 0; i < r->NombreDecrituresCree(); ++i) {
+            const auto e = r->LireEcriture(i);
+            TEcritureCompta ecriture{e->EtablissementId(),
+                                     e->EtablissementMatricule(),
+                                     e->Journal(),
+                                     e->Libelle(),
+                                     e->Annee(),
+                                     e->Mois(),
+                                     {}};
+            for (qint32 j = 0; j < e->NombreDeLignes(); ++j) {
+                const auto l = e->LireLigne(j);
+                ecriture.Lignes << TLigneEcritureCompta{l->Jour(),
+                                                        l->CompteCode(),
+                                                        l->CompteLibelle(),
+                                                        l->Libelle(),
+                                                        Currency::FromDouble(l->Debit()),
+                                                        Currency::FromDouble(l->Credit())};
+            }
+            retour.Ecritures << ecriture;
+        }
+        liste << retour;
+    }
+    return liste;
+}
+
 void Brancher(TFormTransfertComptable &Form)
 {
+    CommandesEditions::Installer();
+    Form.BaseCPaie = GetServeurQELPaie()->BaseCPaieQEL()->Base();
     Form.PeriodeEnCours = [](const QString &Code) { return TGestionAD::PeriodeEnCoursDossier(Code); };
     Form.Calculer = [](const QString &Code, const QList<int> &Etabs, const QString &Debut, const QString &Fin,
                        int TypeOD) {
@@ -177,6 +186,60 @@ QPointer<TFormTransfertComptable> OuvrirTransfertPourVisite(TFrameSuperviseurDos
     form->Preparer(GetServeurQELPaie()->GetDossier(Vue.CodeDossier()), Vue.CodeDossier());
     form->show();
     return form;
+}
+
+namespace {
+
+// The tour's entries preview and its filing object, kept until the tour closes them. Freed by
+// FermerApercuPourVisite; a tour that fails before leaves them to the end of the process, never to the
+// static destructors, which run after the application.
+struct TApercuVisite
+{
+    TPrevisualisationGenerique *Prev = nullptr;
+    TUtilitaireGed *Ged = nullptr;
+};
+TApercuVisite gApercu;
+
+} // namespace
+
+bool ApercuPourVisite(TFormTransfertComptable &Form)
+{
+    FermerApercuPourVisite();
+    Form.Message = [](const QString &Texte) {
+        QELLog::Signaler(u"Visite, transfert comptable : "_s + Texte);
+    };
+    Form.MenuItemToutSelectionnerClick();
+    auto ancien = TFormEditionTransfertComptable::Afficheur();
+    TFormEditionTransfertComptable::Afficheur() = [](std::unique_ptr<TPrevisualisationGenerique> Prev,
+                                                     std::unique_ptr<TUtilitaireGed> Ged) {
+        Prev->SetAfficherProgression(false);
+        // The whole width of the page in the picture.
+        Prev->SetZoom(-1);
+        if (!Prev->ChargerLesEtats() || Prev->Paginer(false) != riDocImprimes)
+            throw Exception(u"La pagination des écritures comptables a échoué."_s);
+        Prev->Moniteur()->Previsualiser(false);
+        gApercu = {Prev.release(), Ged.release()};
+    };
+    try {
+        Form.ButtonApercuClick();
+    } catch (...) {
+        TFormEditionTransfertComptable::Afficheur() = ancien;
+        throw;
+    }
+    TFormEditionTransfertComptable::Afficheur() = ancien;
+    return gApercu.Prev && gApercu.Prev->Moniteur()->isVisible();
+}
+
+void FermerApercuPourVisite()
+{
+    if (!gApercu.Prev)
+        return;
+    gApercu.Prev->Moniteur()->close();
+    gApercu.Prev->ViderListeEtats();
+    delete gApercu.Prev;
+    delete gApercu.Ged;
+    gApercu = {};
+    ListeIntegrationQR::Vider();
 }
 
 } // namespace CommandesCompta

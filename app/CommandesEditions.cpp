@@ -188,21 +188,16 @@ void Brancher(TFrameSuperviseurDossier &Vue)
     });
 }
 
-void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, const QString &FichierPDF, QWidget *Parent)
+TPrevisualisationEditions::TAfficheur AfficheurSansAttente(const QString &FichierPDF, QWidget *Parent)
 {
-    Installer();
-    auto params = TAppelMoteurEdition::RecupererParamsPourEtab(
-        Dossier(Vue.CodeDossier()), BaseCPaie(), TAppelMoteurEdition::ObtenirPeriode(Vue.PeriodeAffichee()),
-        0);
-    // The preview shown without waiting, its report written to the PDF file first.
-    auto ancien = TPrevisualisationEditions::Afficheur();
-    TPrevisualisationEditions::Afficheur() = [FichierPDF, Parent](
-                                                 TPrevisualisationEditions &Prev,
-                                                 const std::vector<std::shared_ptr<TRapport>> &Rapports) {
-        QList<const TRapport *> liste;
-        for (const auto &r : Rapports)
-            liste << r.get();
-        ExportPDF::Exporter(liste, FichierPDF, ExportPDF::ParametresExport(QString()));
+    return [FichierPDF, Parent](TPrevisualisationEditions &Prev,
+                                const std::vector<std::shared_ptr<TRapport>> &Rapports) {
+        if (!FichierPDF.isEmpty()) {
+            QList<const TRapport *> liste;
+            for (const auto &r : Rapports)
+                liste << r.get();
+            ExportPDF::Exporter(liste, FichierPDF, ExportPDF::ParametresExport(QString()));
+        }
         auto *preview = new TFormPrevisuGen(Parent);
         preview->setAttribute(Qt::WA_DeleteOnClose);
         preview->SetGererMacros(false);
@@ -218,6 +213,17 @@ void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, const QString &FichierPDF
         preview->SetQuickRepActif(copie);
         preview->showMaximized();
     };
+}
+
+void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, const QString &FichierPDF, QWidget *Parent)
+{
+    Installer();
+    auto params = TAppelMoteurEdition::RecupererParamsPourEtab(
+        Dossier(Vue.CodeDossier()), BaseCPaie(), TAppelMoteurEdition::ObtenirPeriode(Vue.PeriodeAffichee()),
+        0);
+    // The preview shown without waiting, its report written to the PDF file first.
+    auto ancien = TPrevisualisationEditions::Afficheur();
+    TPrevisualisationEditions::Afficheur() = AfficheurSansAttente(FichierPDF, Parent);
     try {
         TMoteurEditions::GenererEditions({TMoteurEditions::eTabChargesDetaille}, *params, {}, {}, nullptr);
     } catch (...) {

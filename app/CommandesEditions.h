@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/GenererEdition.h"
+
 #include <QString>
 
 class QWidget;
@@ -19,5 +21,8 @@ void Brancher(TFrameSuperviseurDossier &Vue);
 // The smoke tour: the dashboard's detailed charges table of its displayed period, printed to the PDF
 // file and shown in the preview without waiting.
 void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, const QString &FichierPDF, QWidget *Parent);
+// The engine's preview shown without waiting (the tour), the reports first written to FichierPDF when
+// one is named.
+TPrevisualisationEditions::TAfficheur AfficheurSansAttente(const QString &FichierPDF, QWidget *Parent);
 
 } // namespace CommandesEditions

@@ -1,5 +1,7 @@
 #include "app/CommandesVirements.h"
 
+#include "app/CommandesCompta.h"
+#include "app/CommandesEditions.h"
 #include "app/documents/PlanClassementFonction.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/Exception.h"
@@ -27,27 +29,19 @@ TVeyClientSuperviseur &Frontal()
     return *f;
 }
 
-// The accounting's answer to the posted transfers, one line per establishment.
-QString Comptabiliser(const QString &CodeDossier, const TTableVirements &Table, const QString &Date)
+// The transfer entries posted by the client component's accounting link, its results copied out.
+::TListeRetoursCompta Comptabiliser(const QString &CodeDossier, const QList<TDonneeVirementCompta> &Donnees)
 {
     QList<std::shared_ptr<NET::QELVeyClientCOM::DonneesDeVirementCT>> donnees;
-    for (const TLigneVirement &l : Table) {
+    for (const TDonneeVirementCompta &v : Donnees) {
         auto d = NET::QELVeyClientCOM::DonneesDeVirementCT::Create();
-        d->SetEtablissementId(int(l.etab_id));
-        d->SetSalarieId(int(l.sal_id));
-        d->SetDate(Date);
-        d->SetMontant(l.montant.ToDouble());
+        d->SetEtablissementId(int(v.EtablissementId));
+        d->SetSalarieId(int(v.SalarieId));
+        d->SetDate(v.Date);
+        d->SetMontant(v.Montant.ToDouble());
         donnees << d;
     }
-    QStringList lignes;
-    for (const auto &r : Frontal().TransfererEcritureVirementComptaQEL(CodeDossier, donnees)) {
-        const QString erreurs = r->MessagesErreurs().trimmed();
-        lignes << (erreurs.isEmpty()
-                       ? u"Établissement %1 : %2 écriture(s) créée(s)."_s.arg(r->EtablissementId())
-                             .arg(r->NombreDecrituresCree())
-                       : u"Établissement %1 : %2"_s.arg(r->EtablissementId()).arg(erreurs));
-    }
-    return lignes.join(u"\r\n"_s);
+    return CommandesCompta::Copier(Frontal().TransfererEcritureVirementComptaQEL(CodeDossier, donnees));
 }
 
 // The window opened on a row of the employees grid: the row's establishment, the displayed period.
@@ -78,6 +72,7 @@ namespace CommandesVirements {
 
 void Brancher(TFormGenerationVirements &Form)
 {
+    CommandesEditions::Installer();
     Form.Banques = [](const QString &Code) { return Frontal().GetBanquesDossier(Code); };
     // Filed where the cabinet's filing plan puts the function, else where the user chooses.
     Form.Classer = [](const QString &Code, const QString &Fichier, const QString &Libelle,
@@ -92,6 +87,7 @@ void Brancher(TFormGenerationVirements &Form)
                                             QString());
     };
     Form.Comptabiliser = &Comptabiliser;
+    Form.BaseCPaie = GetServeurQELPaie()->BaseCPaieQEL()->Base();
     // The per-bank variants beside the user's settings store.
     Form.DossierParametresSEPA = QFileInfo(RegistryStore::FichierUtilisateur()).path();
     QDir().mkpath(Form.DossierParametresSEPA);
@@ -145,7 +141,19 @@ void GenererPourVisite(TFormGenerationVirements &Form, const QString &DossierCop
         QFile::copy(Fichier, copie);
         classer(Code, Fichier, Libelle, Plan);
     };
-    if (!Form.XPBitBtnGenererClick())
+    // The transfer report is shown without waiting.
+    const auto ancien = TPrevisualisationEditions::Afficheur();
+    TPrevisualisationEditions::Afficheur() =
+        CommandesEditions::AfficheurSansAttente(QString(), Form.parentWidget());
+    bool genere = false;
+    try {
+        genere = Form.XPBitBtnGenererClick();
+    } catch (...) {
+        TPrevisualisationEditions::Afficheur() = ancien;
+        throw;
+    }
+    TPrevisualisationEditions::Afficheur() = ancien;
+    if (!genere)
         throw Exception(u"Virement des salaires non généré : "_s + messages.join(u" ; "_s));
 }
 

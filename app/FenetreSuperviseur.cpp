@@ -570,6 +570,8 @@ void OuvrirParametresOD(TFenetreSuperviseur &F)
 {
     if (gVirements)
         gVirements->close();
+    // The transfer report's preview.
+    FermerFenetres<TFormPrevisuGen>();
     OuvrirDossier(F, 0);
     gParametresOD = CommandesCompta::OuvrirParametresPourVisite(TableauBordCourant(F), &F);
 }
@@ -586,6 +588,16 @@ void OuvrirTransfertComptable(TFenetreSuperviseur &F)
     if (gParametresOD)
         gParametresOD->close();
     gTransfertComptable = CommandesCompta::OuvrirTransfertPourVisite(TableauBordCourant(F), &F);
+}
+
+// The dialog's preview of the entries on every establishment, in the preview monitor; a dossier whose
+// accounting link answers nothing shows the dialog only.
+void ApercuTransfertComptable(TFenetreSuperviseur &)
+{
+    if (!gTransfertComptable)
+        throw Exception(u"Le transfert comptable n'est pas ouvert."_s);
+    if (!CommandesCompta::ApercuPourVisite(*gTransfertComptable))
+        QELLog::Signaler(u"Transfert comptable : aucune écriture à prévisualiser."_s);
 }
 
 // The backup of the first dossier into the folder QEL_VISITE_SAUVEGARDE names, its restore under the
@@ -618,6 +630,7 @@ TServicesSauvegarde ServicesVisite()
 void OuvrirSauvegarde(TFenetreSuperviseur &F)
 {
     FermerFenetres<TFormGenerationVirements>();
+    CommandesCompta::FermerApercuPourVisite();
     if (gTransfertComptable)
         gTransfertComptable->close();
     // The partial-activity windows are set aside without closing: closing asks whether to drop the entry.
@@ -798,6 +811,7 @@ void ProgrammerVisite()
     Etape(u"parametrage-od"_s, OuvrirParametresOD);
     Etape(u"parametrage-od-plan"_s, MontrerPlanComptable);
     Etape(u"transfert-comptable"_s, OuvrirTransfertComptable);
+    Etape(u"transfert-comptable-apercu"_s, ApercuTransfertComptable);
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_SAUVEGARDE")) {
         Etape(u"sauvegarde"_s, OuvrirSauvegarde);
         Etape(u"sauvegarde-faite"_s, Sauvegarder);

@@ -3,6 +3,7 @@
 #include "base/DateSerial.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
+#include "reports/StyleEditions.h"
 
 #include <QDate>
 
@@ -11,20 +12,9 @@ using namespace DateSerial;
 
 namespace {
 
-// The reports' palette.
-const QColor Orange(227, 119, 33);
-const QColor Bleu(32, 120, 172);
-const QColor FondEntete(237, 243, 253);
-const QColor FondLigne(244, 249, 253);
-const QColor Filet(202, 222, 240);
+using namespace StyleEditions;
 
-QFont Police(double Points, bool Gras = false)
-{
-    QFont f(u"Arial"_s);
-    f.setPointSizeF(Points);
-    f.setBold(Gras);
-    return f;
-}
+const QColor FondLigne(244, 249, 253);
 
 // Left edge of the amount columns, in millimetres, and their width.
 constexpr double Largeur = 21;
@@ -237,18 +227,5 @@ void TFormTabCharges::Construire()
     }
     detail.AjouterDonnee(u"NbSal"_s, XNbSal, 0.6, Largeur, corps, Qt::AlignRight).AvantImpression = texte;
 
-    // Page footer.
-    TBandeEtat &pied = e.PiedDePage();
-    pied.Hauteur = 7;
-    pied.TraitHaut = Orange;
-    FCabinet = &pied.AjouterLibelle(QString(), 0, 2, 150, Police(9));
-    FCabinet->Couleur = Bleu;
-    TElementEtat &date = pied.Ajouter(TElementEtat::Date, l - 75, 2.5, 20, Police(8), Qt::AlignRight);
-    date.Couleur = Bleu;
-    TElementEtat &heure = pied.Ajouter(TElementEtat::Heure, l - 55, 2.5, 20, Police(8));
-    heure.Prefixe = u"- "_s;
-    heure.Couleur = Bleu;
-    TElementEtat &page = pied.Ajouter(TElementEtat::NumeroPage, l - 30, 2, 30, Police(10), Qt::AlignRight);
-    page.Prefixe = u"Page - "_s;
-    page.Couleur = Bleu;
+    FCabinet = &PiedDePage(e, 150);
 }

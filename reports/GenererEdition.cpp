@@ -34,7 +34,12 @@ void TSourceDataSet::Positionner(int Ligne)
 QVariant TSourceDataSet::Valeur(const QString &Champ)
 {
     TField *f = FTable.FindField(Champ);
-    return f ? f->Value() : QVariant();
+    if (!f)
+        return QVariant();
+    // The engine sums and formats numbers: a currency amount goes as its exact four-decimal value.
+    if (f->DataType() == ftCurrency && !f->IsNull())
+        return f->AsCurrency().ToDouble();
+    return f->Value();
 }
 
 // --- report form

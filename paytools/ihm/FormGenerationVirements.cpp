@@ -4,8 +4,11 @@
 #include "base/QELException.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
+#include "paytools/ihm/EditionTransfertComptable.h"
 #include "paytools/ihm/FormParametreSEPA.h"
+#include "reports/AppelMoteurEdition.h"
 #include "ui/messages/QelMessageDlg.h"
+#include "ui/wait/FormAttenteSansProgression.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,7 +129,7 @@ bool TFormGenerationVirements::Preparer(TModeGenerationVirements ModeGeneration,
                                         const QString &CodeDossier, int Periode, int Millesime,
                                         const QString &EtabNIC, int IdEtab)
 {
-    Q_UNUSED(IdEtab);
+    FIdEtab = IdEtab;
     FModeGen = ModeGeneration;
     FDossier = Dossier;
     FCodeDossier = CodeDossier;
@@ -265,6 +268,56 @@ TParametresSEPA TFormGenerationVirements::ParametresParDefaut(bool Afficher, con
     return FFormSEPA->Parametres();
 }
 
+QList<TDonneeVirementCompta> TFormGenerationVirements::PreparerDonneesVirement(const TTableVirements &Table,
+                                                                               const QString &Date)
+{
+    QList<TDonneeVirementCompta> donnees;
+    for (const TLigneVirement &l : Table)
+        donnees << TDonneeVirementCompta{l.etab_id, l.sal_id, Date, TETEBAC::MontantAuCentime(l.montant)};
+    return donnees;
+}
+
+// The window's base as the dossier the reports print from.
+static TQELPaieDossier &DossierOuvert(TQELPaieDatabase *Base, const QString &Code)
+{
+    auto *dossier = dynamic_cast<TQELPaieDossier *>(Base);
+    if (!dossier)
+        throw EQELException(u"TFormGenerationVirements"_s, u"Le dossier %1 n'est pas ouvert."_s.arg(Code));
+    return *dossier;
+}
+
+void TFormGenerationVirements::Imprimer(const TEnteteVirements &Entete)
+{
+    if (ImprimerVirements) {
+        ImprimerVirements(FTable, Entete);
+        return;
+    }
+    const auto params = TAppelMoteurEdition::RecupererParamsPourEtab(
+        DossierOuvert(FDossier, FCodeDossier), BaseCPaie,
+        TAppelMoteurEdition::ObtenirPeriode(
+            u"%1%2"_s.arg(FMillesime, 4, 10, QLatin1Char('0')).arg(FPeriode, 2, 10, QLatin1Char('0'))),
+        FIdEtab);
+    EditionVirements::Imprimer(FTable, Entete, *params);
+}
+
+void TFormGenerationVirements::PasserEcritures(const QString &Date)
+{
+    if (!Comptabiliser)
+        throw EQELException(u"TFormGenerationVirements.XPBitBtnGenererClick()"_s,
+                            u"Aucun lien avec la comptabilité n'est disponible."_s);
+    QList<TDonneeVirementCompta> donnees;
+    TFormAttenteSansProgression::ExecuterAttendre([&] { donnees = PreparerDonneesVirement(FTable, Date); },
+                                                  u"Traitement en cours"_s, u"Patientez..."_s);
+    const TListeRetoursCompta resultats = Comptabiliser(FCodeDossier, donnees);
+    const QDate jour = QDate::fromString(Date, u"yyyyMMdd"_s);
+    const QString titre = u"Transfert de virement de salaire - "_s + FEditLib->text();
+    if (AfficherResultats)
+        AfficherResultats(FCodeDossier, jour, jour, resultats, titre);
+    else
+        TFormEditionTransfertComptable::Afficher(DossierOuvert(FDossier, FCodeDossier), BaseCPaie, jour, jour,
+                                                 resultats, titre);
+}
+
 bool TFormGenerationVirements::XPBitBtnGenererClick()
 {
     FFichiersSEPA.clear();
@@ -312,6 +365,9 @@ bool TFormGenerationVirements::XPBitBtnGenererClick()
         } else {
             TSEPA::TOptions options;
             options.CodeDossier = FCodeDossier;
+            TEnteteVirements entete;
+            entete.Banque = banque.Libelle;
+            entete.DateExec = dateTexte;
             bool complet = true;
             for (int i = 0; i < fichiers.size(); ++i) {
                 QString sepa = fichiers[i];
@@ -319,6 +375,8 @@ bool TFormGenerationVirements::XPBitBtnGenererClick()
                 const QStringList ecrits = TSEPA::GenerationFichierSEPA(
                     fichiers[i], sepa, options,
                     [&](const TFichierAFB160 &F) {
+                        if (i == 0)
+                            entete.IbanSwift = F.Iban + u" - "_s + F.Bic;
                         FParametresUtilises =
                             ParametresSEPA ? ParametresSEPA(i == 0, F) : ParametresParDefaut(i == 0, F);
                         return FParametresUtilises;
@@ -342,13 +400,12 @@ bool TFormGenerationVirements::XPBitBtnGenererClick()
                 }
                 TETEBAC::MarquerBulletinsVires(FTable, dateDsb, *FDossier);
                 fini = true;
-                if (FModeGen == tmgvSalaires && FEcritures->isChecked() && Comptabiliser) {
-                    const QString compte = Comptabiliser(FCodeDossier, FTable, dateDsb);
-                    if (!compte.isEmpty())
-                        Informer(u"Transfert de virement de salaire - "_s + FEditLib->text() + u"\r\n"_s +
-                                     compte,
-                                 false);
-                }
+                entete.Format = FParametresUtilises.FFormatSepa;
+                entete.TypeVirement =
+                    FFormSEPA ? FFormSEPA->ComboBoxFormat()->currentText() : FParametresUtilises.FFormatSepa;
+                Imprimer(entete);
+                if (FModeGen == tmgvSalaires && FEcritures->isChecked())
+                    PasserEcritures(dateDsb);
             }
         }
     } catch (const Exception &e) {

@@ -3,6 +3,8 @@
 #include "bridge/client/wrappers/DialogueVeyClientType.h"
 #include "paytools/Etebac.h"
 #include "paytools/Sepa.h"
+#include "paytools/ihm/EditionVirements.h"
+#include "paytools/ihm/ResultatsCompta.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -17,12 +19,24 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class TFormParametreSEPA;
+class TQELDataBase;
 class TQELPaieDatabase;
+
+// One transfer handed to the accounting: its establishment, its employee, the date "yyyyMMdd" and the
+// amount paid (at the cent, as the transfer file carries it).
+struct TDonneeVirementCompta
+{
+    qint64 EtablissementId = 0;
+    qint64 SalarieId = 0;
+    QString Date;
+    Currency Montant;
+};
 
 // "Génération des virements des salaires / acomptes": a bank of the dossier, the employees of the
 // establishment linked to it who are paid by transfer, an execution date and a label; "Générer"
 // writes one transfer file per establishment, converts each into SEPA XML, files the SEPA files in
-// the document store and, for salaries, can post the transfer entries to the accounting.
+// the document store, prints the transfer report and, for salaries, can post the transfer entries to
+// the accounting and show them in the accounting entries report.
 //
 // The payslips are marked transferred only once every file of the run is converted and filed; a
 // failure on the way removes the run's files and marks nothing.
@@ -64,9 +78,19 @@ public:
     std::function<void(const QString &CodeDossier, const QString &Fichier, const QString &Libelle,
                        const QString &Plan)>
         Classer;
-    // Posts the transfer entries of the table and answers the accounting's report, shown to the user.
-    std::function<QString(const QString &CodeDossier, const TTableVirements &Table, const QString &Date)>
+    // Posts the transfer entries and answers the accounting link's results.
+    std::function<TListeRetoursCompta(const QString &CodeDossier,
+                                      const QList<TDonneeVirementCompta> &Donnees)>
         Comptabiliser;
+    // Shows the posted entries; by default the accounting entries report.
+    TAfficheurResultatsCompta AfficherResultats;
+    // Prints the transfer report of the run; by default through the report engine.
+    std::function<void(const TTableVirements &Table, const TEnteteVirements &Entete)> ImprimerVirements;
+    // The common payroll base the reports' parameters read.
+    TQELDataBase *BaseCPaie = nullptr;
+    // The transfers of the table as the accounting takes them, dated Date ("yyyyMMdd").
+    static QList<TDonneeVirementCompta> PreparerDonneesVirement(const TTableVirements &Table,
+                                                                const QString &Date);
     // The SEPA settings of a file: Afficher for the first file of a run. By default the settings dialog.
     std::function<TParametresSEPA(bool Afficher, const TFichierAFB160 &Fichier)> ParametresSEPA;
     std::function<void(const QString &Message, bool Avertissement)> Message;
@@ -83,6 +107,8 @@ private:
     void AdapterAuMode();
     void Informer(const QString &Texte, bool Avertissement);
     TParametresSEPA ParametresParDefaut(bool Afficher, const TFichierAFB160 &Fichier);
+    void Imprimer(const TEnteteVirements &Entete);
+    void PasserEcritures(const QString &Date);
 
     TModeGenerationVirements FModeGen = tmgvSalaires;
     TQELPaieDatabase *FDossier = nullptr;
@@ -91,6 +117,7 @@ private:
     NET::QELVeyClientCOM::TArrayOfQelTypeBanque FListeBanques;
     int FPeriode = 0;
     int FMillesime = 0;
+    int FIdEtab = 0;
     QString FEtabNIC;
     QStringList FFichiersSEPA;
     TParametresSEPA FParametresUtilises;

@@ -1,7 +1,9 @@
 #include "paytools/ihm/FormTransfertComptable.h"
 
+#include "base/QELException.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
+#include "paytools/ihm/EditionTransfertComptable.h"
 #include "ui/grids/QELCheckBoxList.h"
 #include "ui/messages/Contexte.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -122,6 +124,7 @@ int TFormTransfertComptable::AfficherFeuille(TQELPaieDatabase *Dossier, const QS
 void TFormTransfertComptable::Preparer(TQELPaieDatabase *Dossier, const QString &CodeDossier)
 {
     FCodeDossier = CodeDossier;
+    FDossier = Dossier;
     FListeEtab.clear();
     FEtabs->clear();
     const auto q = Dossier->CreerQuery(
@@ -221,10 +224,20 @@ void TFormTransfertComptable::ExecuterTraitement(const QString &Titre, const TTr
         Erreur(QString::fromUtf8(e.what()));
         return;
     }
-    if (Afficher)
-        Afficher(FCodeDossier, debut, fin, resultats, Titre);
-    else
-        ResultatsCompta::AfficherListe(FCodeDossier, debut, fin, resultats, Titre, this);
+    try {
+        if (Afficher) {
+            Afficher(FCodeDossier, debut, fin, resultats, Titre);
+            return;
+        }
+        auto *dossier = dynamic_cast<TQELPaieDossier *>(FDossier);
+        if (!dossier)
+            throw EQELException(u"TFormTransfertComptable.ExecuterTraitement()"_s,
+                                u"Le dossier %1 n'est pas ouvert."_s.arg(FCodeDossier));
+        TFormEditionTransfertComptable::Afficher(*dossier, BaseCPaie, debut, fin, resultats, Titre, Message);
+    } catch (const std::exception &e) {
+        // A report that cannot be made is said; the dialog stays usable.
+        Erreur(QString::fromUtf8(e.what()));
+    }
 }
 
 void TFormTransfertComptable::ButtonApercuClick()

@@ -14,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class TQELCheckBoxList;
+class TQELDataBase;
 class TQELPaieDatabase;
 
 // "Transfert Comptable": the kinds of entries (salaries, contributions), the establishments and a
@@ -66,8 +67,10 @@ public:
     TTraitement Transferer;
     // The dossier's current period "yyyyMM".
     std::function<QString(const QString &CodeDossier)> PeriodeEnCours;
-    // Shows the results; by default the plain list of ResultatsCompta.
+    // Shows the results; by default the accounting entries report in the preview.
     TAfficheurResultatsCompta Afficher;
+    // The common payroll base the report's parameters read.
+    TQELDataBase *BaseCPaie = nullptr;
     // Error messages; by default the message box.
     std::function<void(const QString &Texte)> Message;
 
@@ -76,6 +79,7 @@ private:
     void Erreur(const QString &Texte);
 
     QString FCodeDossier;
+    TQELPaieDatabase *FDossier = nullptr;
     QList<int> FListeEtab;
 
     QCheckBox *FODSalaire;

@@ -142,11 +142,10 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
     };
     f.Transferer = f.Calculer;
     QStringList affiches;
-    f.Afficher = [&](const QString &Code, const QDate &, const QDate &, const TListeRetoursCompta &L,
+    f.Afficher = [&](const QString &, const QDate &D, const QDate &F, const TListeRetoursCompta &L,
                      const QString &Titre) {
-        affiches << Titre;
-        ResultatsCompta::AfficherListe(Code, {}, {}, L, Titre, nullptr,
-                                       [this](const QString &T) { Messages << T; });
+        affiches << u"%1 %2-%3 (%4)"_s.arg(Titre, D.toString(u"yyyyMMdd"_s), F.toString(u"yyyyMMdd"_s))
+                        .arg(L.size());
     };
     f.Preparer(Dossier.get(), u"D01"_s);
 
@@ -162,7 +161,7 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
                                      u"Il faut sélectionner au moins un établissement"_s}));
     EXPECT_TRUE(etabsRecus.isEmpty());
 
-    // A preview that returns nothing: the display says there is nothing to print.
+    // A preview: the results shown for the period under the preview's title.
     Messages.clear();
     f.CheckBoxListEtabs()->item(0)->setCheckState(Qt::Checked);
     f.CheckBoxListEtabs()->item(2)->setCheckState(Qt::Checked);
@@ -170,8 +169,8 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
     EXPECT_EQ(etabsRecus, (QList<int>{1, 3}));
     EXPECT_EQ(bornes, u"20261201-20261231"_s);
     EXPECT_EQ(typeRecu, TFormTransfertComptable::odCharges);
-    EXPECT_EQ(affiches, QStringList{u"Aperçu des écritures comptables"_s});
-    EXPECT_EQ(Messages, QStringList{u"Aucune information à imprimer"_s});
+    EXPECT_EQ(affiches, QStringList{u"Aperçu des écritures comptables 20261201-20261231 (0)"_s});
+    EXPECT_TRUE(Messages.isEmpty());
 
     // A refusal of the component is said, nothing is shown.
     f.Transferer = [](const QString &, const QList<int> &, const QString &, const QString &,
@@ -180,18 +179,6 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
     f.ButtonTransfererClick();
     EXPECT_EQ(Messages, QStringList{u"Echec de connexion"_s});
     EXPECT_EQ(affiches.size(), 1);
-
-    // The plain list: entries with their lines, then each error line.
-    TEcritureCompta e{1, u"E01"_s, u"OD"_s, u"Salaires 12/2026"_s, 2026, 12, {}};
-    e.Lignes << TLigneEcritureCompta{31, u"421000"_s, u"Personnel"_s, u"Salaires"_s, 0, 125.5};
-    reponse = {
-        TRetourEcrituresCompta{1, {e}, {}},
-        TRetourEcrituresCompta{2, {}, u"Journal non paramétré.\r\nRubrique 5000 déséquilibrée.\r\n"_s}};
-    EXPECT_EQ(ResultatsCompta::Lignes(reponse),
-              (QStringList{u"Établissement E01 - Salaires 12/2026 du journal OD - 12/2026"_s,
-                           u"    31  421000  Personnel  Salaires  D 0,00  C 125,50"_s,
-                           u"Établissement 2 - Erreur : Journal non paramétré."_s,
-                           u"Établissement 2 - Erreur : Rubrique 5000 déséquilibrée."_s}));
 }
 
 // --- Split dialog ---

@@ -7,6 +7,7 @@
 #include "base/RegistreIni.h"
 #include "core/QELPaieDatabase.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/paytools/EditionsEssai.h"
 #include "tests/paytools/VirementsEssai.h"
 
 #include <QApplication>
@@ -46,11 +47,24 @@ protected:
             EXPECT_TRUE(QFile::copy(Fichier, copie));
             Classes << copie;
         };
-        Form.Comptabiliser = [this](const QString &, const TTableVirements &Table, const QString &Date) {
-            Comptabilises = Table.size();
-            DateComptable = Date;
-            return u"1 écriture"_s;
+        Form.Comptabiliser = [this](const QString &, const QList<TDonneeVirementCompta> &Donnees) {
+            Comptabilises = Donnees.size();
+            Currency total;
+            for (const TDonneeVirementCompta &d : Donnees) {
+                DateComptable = d.Date;
+                total += d.Montant;
+            }
+            TotalComptabilise = total.ToDouble();
+            return TListeRetoursCompta{{1, {}, u"Journal non paramétré."_s}};
         };
+        Form.AfficherResultats = [this](const QString &Code, const QDate &D, const QDate &F,
+                                        const TListeRetoursCompta &L, const QString &Titre) {
+            Resultats << u"%1 %2 %3-%4 (%5)"_s
+                             .arg(Code, Titre, D.toString(u"yyyyMMdd"_s), F.toString(u"yyyyMMdd"_s))
+                             .arg(L.size());
+        };
+        ASSERT_TRUE(Env.Creer());
+        Form.BaseCPaie = Env.BaseCPaie();
         Form.ParametresSEPA = [this](bool Afficher, const TFichierAFB160 &) {
             Affichages += Afficher ? 1 : 0;
             return Sepa;
@@ -84,6 +98,7 @@ protected:
 
     ServeurMariaDB::BaseTemporaire Paie;
     std::unique_ptr<TQELPaieDossier> Base;
+    EditionsEssai::TEnvironnement Env;
     TFormGenerationVirements Form;
     NET::QELVeyClientCOM::TArrayOfQelTypeBanque BanquesDossier{Banque()};
     QTemporaryDir Travail, Ged;
@@ -91,7 +106,9 @@ protected:
     TParametresSEPA Sepa;
     int Affichages = 0;
     int Comptabilises = -1;
+    double TotalComptabilise = 0;
     QString DateComptable;
+    QStringList Resultats;
 };
 
 TEST_F(FenetreVirements, SansBanque)
@@ -135,6 +152,25 @@ TEST_F(FenetreVirements, GenerationComplete)
     EXPECT_EQ(Marques(), u"1:20261228,2:20261228,3:20261201"_s);
     EXPECT_EQ(Comptabilises, 2);
     EXPECT_EQ(DateComptable, u"20261228"_s);
+    EXPECT_EQ(TotalComptabilise, 1244.5);
+    EXPECT_EQ(Resultats, QStringList{u"D01 Transfert de virement de salaire - Salaire décembre 2026 "
+                                     "20261228-20261228 (1)"_s});
+    // The transfer report: the run's header, a line per transfer, their total and number.
+    EXPECT_EQ(Env.Titres, QStringList{u"Virements"_s});
+    ASSERT_EQ(Env.Textes.size(), 1);
+    const QStringList textes = Env.Textes[0].split(u'\n');
+    const auto apres = [&](const QString &Libelle) { return textes.value(textes.indexOf(Libelle) + 1); };
+    EXPECT_EQ(apres(u"Dossier"_s), u"D01"_s);
+    EXPECT_EQ(apres(u"Entreprise"_s), u"Boulangerie Dupont"_s);
+    EXPECT_EQ(apres(u"Banque émettrice"_s), u"Banque Populaire Rives"_s);
+    EXPECT_EQ(apres(u"Date d'exécution"_s), u"28/12/2026"_s);
+    EXPECT_EQ(apres(u"Format du Fichier"_s), VariantesSEPA::FR_001_001_03);
+    EXPECT_TRUE(apres(u"IBAN / BIC (Swift)"_s).startsWith(u"FR"_s))
+        << apres(u"IBAN / BIC (Swift)"_s).toStdString();
+    EXPECT_TRUE(textes.contains(u"FR7630006000011234567890189 / AGRIFRPP882"_s))
+        << textes.join(u'|').toStdString();
+    EXPECT_EQ(apres(u"Total Virements"_s), EtatBandes::FormaterMasque(1244.5, u"#,###,##0.00"_s));
+    EXPECT_EQ(apres(u"Nb de virements"_s), u"2"_s);
     EXPECT_EQ(QDir(Travail.path()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(Form.ParametresUtilises().FLibBqe, u"Banque Populaire Rives"_s);
 }
@@ -169,6 +205,8 @@ TEST_F(FenetreVirements, Acomptes)
     EXPECT_EQ(Classes.size(), 1);
     EXPECT_EQ(Marques(), u"3:20261201"_s);
     EXPECT_EQ(Comptabilises, -1);
+    EXPECT_TRUE(Resultats.isEmpty());
+    EXPECT_EQ(Env.Titres, QStringList{u"Virements"_s});
 }
 
 // The settings dialog: the variant of each bank kept in its folder's file, the settings store written
