@@ -25,15 +25,17 @@ namespace {
 
 using ErreurProgramme::Proteger;
 using TAppel = void (*)(TQELPaieDossier &, TQELDataBase *, const QString &, int);
+using TAppelCp = void (*)(TQELPaieDossier &, TQELDataBase *, const QString &, int, qint64);
 
 // An entry of the menus: caption, the call-in's entry (none: not available yet), the row's
-// establishment or the whole dossier.
+// establishment or the whole dossier; the paid-leave reports' entries also take the dossier's address.
 struct TEntree
 {
     const char16_t *SousMenu;
     const char16_t *Libelle;
     TAppel Appel;
     bool Etablissement;
+    TAppelCp AppelCp = nullptr;
 };
 
 const TEntree Entrees[] = {
@@ -41,8 +43,8 @@ const TEntree Entrees[] = {
     {u"Tableaux des charges", u"Global", TAppelMoteurEdition::AppelEditionTabChargesGlobal, false},
     {u"Tableaux des charges", u"Bordereau", TAppelMoteurEdition::AppelEditionTabChargesBordereau, false},
     {nullptr, u"Fiche individuelle", nullptr, false},
-    {nullptr, u"Etat des paiements", nullptr, false},
-    {nullptr, u"Coût moyen main d'oeuvre", nullptr, false},
+    {nullptr, u"Etat des paiements", TAppelMoteurEdition::AppelEditionEtatPaiements, false},
+    {nullptr, u"Coût moyen main d'oeuvre", TAppelMoteurEdition::AppelEditionCoutMoyenMainOeuvre, false},
     {nullptr, nullptr, nullptr, false},
     {u"Réduction générale", u"Détaillée", nullptr, false},
     {u"Réduction générale", u"Globale", nullptr, false},
@@ -52,7 +54,7 @@ const TEntree Entrees[] = {
     {u"Exonérations", u"LODEOM", nullptr, false},
     {u"Exonérations", u"ZRR / ZRD / ZFU", nullptr, false},
     {nullptr, nullptr, nullptr, false},
-    {u"Congés payés", u"Jours de congés payés ", nullptr, true},
+    {u"Congés payés", u"Jours de congés payés ", nullptr, true, TAppelMoteurEdition::AppelEditionJoursDeCp},
     {u"Congés payés", u"Valorisation des jours de congés payés", nullptr, true},
     {u"Congés payés", u"Provisions de congés payés", nullptr, true},
     {nullptr, nullptr, nullptr, false},
@@ -61,7 +63,7 @@ const TEntree Entrees[] = {
     {nullptr, nullptr, nullptr, false},
     {nullptr, u"Registre unique du personnel", nullptr, false},
     {nullptr, u"Éditions groupées", nullptr, true},
-    {nullptr, u"Journal des salaires", nullptr, false},
+    {nullptr, u"Journal des salaires", TAppelMoteurEdition::AppelEditionJournalSalaire, false},
 };
 
 TQELPaieDossier &Dossier(const QString &Code)
@@ -98,6 +100,8 @@ void Executer(TFrameSuperviseurDossier &Vue, const TEntree &E, bool SurEtablisse
         EditionsGroupees(Vue, etab);
     else if (E.Appel)
         E.Appel(Dossier(Vue.CodeDossier()), BaseCPaie(), Vue.PeriodeAffichee(), etab);
+    else if (E.AppelCp)
+        E.AppelCp(Dossier(Vue.CodeDossier()), BaseCPaie(), Vue.PeriodeAffichee(), etab, Vue.AdresseId());
     else
         PasDisponible(&Vue, libelle);
 }
@@ -145,6 +149,15 @@ void Brancher(TFrameSuperviseurDossier &Vue)
     QMenu *menu = Vue.MenuEditions();
     QMenu *etab = new QMenu(u"Editions sur l'établissement"_s, &Vue);
     QHash<QString, QMenu *> sousMenus, sousMenusEtab;
+    // The row's establishment's reports, the grouped reports last.
+    const auto ajouterEtab = [vue, &Vue](const TEntree &e, QMenu *Cible, const QString &Libelle) {
+        QAction *b = Cible->addAction(Libelle);
+        QObject::connect(b, &QAction::triggered, &Vue, [vue, &e] {
+            if (vue)
+                Proteger(vue, [&] { Executer(*vue, e, true); });
+        });
+    };
+    const TEntree *groupees = nullptr;
     for (const TEntree &e : Entrees) {
         if (!e.Libelle) {
             menu->addSeparator();
@@ -162,8 +175,10 @@ void Brancher(TFrameSuperviseurDossier &Vue)
             if (vue)
                 Proteger(vue, [&] { Executer(*vue, e, false); });
         });
-        // The charges tables and the grouped reports on the row's establishment.
-        if (e.Appel || QString::fromUtf16(e.Libelle) == u"Éditions groupées"_s) {
+        // The reports of the whole dossier also on the row's establishment.
+        if (QString::fromUtf16(e.Libelle) == u"Éditions groupées"_s) {
+            groupees = &e;
+        } else if (e.Appel) {
             QMenu *cibleEtab = etab;
             if (e.SousMenu) {
                 const QString nom = u"Tableau des charges"_s;
@@ -171,15 +186,11 @@ void Brancher(TFrameSuperviseurDossier &Vue)
                     sousMenusEtab.insert(nom, etab->addMenu(nom));
                 cibleEtab = sousMenusEtab.value(nom);
             }
-            const QString libelle =
-                e.SousMenu ? QString::fromUtf16(e.Libelle) + u"..."_s : u"Editions groupées..."_s;
-            QAction *b = cibleEtab->addAction(libelle);
-            QObject::connect(b, &QAction::triggered, &Vue, [vue, &e] {
-                if (vue)
-                    Proteger(vue, [&] { Executer(*vue, e, true); });
-            });
+            ajouterEtab(e, cibleEtab, QString::fromUtf16(e.Libelle) + u"..."_s);
         }
     }
+    if (groupees)
+        ajouterEtab(*groupees, etab, u"Editions groupées..."_s);
     QAction *entreeEtab = etab->menuAction();
     entreeEtab->setObjectName(u"MenuItemEditionEtab"_s);
     Vue.AjouterEntreesSalarie({entreeEtab}, [vue, entreeEtab](int) {
@@ -215,17 +226,28 @@ TPrevisualisationEditions::TAfficheur AfficheurSansAttente(const QString &Fichie
     };
 }
 
-void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, const QString &FichierPDF, QWidget *Parent)
+void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, TEditionVisite Edition, const QString &FichierPDF,
+                        QWidget *Parent)
 {
     Installer();
-    auto params = TAppelMoteurEdition::RecupererParamsPourEtab(
-        Dossier(Vue.CodeDossier()), BaseCPaie(), TAppelMoteurEdition::ObtenirPeriode(Vue.PeriodeAffichee()),
-        0);
+    const TPeriode periode = TAppelMoteurEdition::ObtenirPeriode(Vue.PeriodeAffichee());
     // The preview shown without waiting, its report written to the PDF file first.
     auto ancien = TPrevisualisationEditions::Afficheur();
     TPrevisualisationEditions::Afficheur() = AfficheurSansAttente(FichierPDF, Parent);
     try {
-        TMoteurEditions::GenererEditions({TMoteurEditions::eTabChargesDetaille}, *params, {}, {}, nullptr);
+        if (Edition == TEditionVisite::JoursConges) {
+            auto params = TAppelMoteurEdition::RecupererParamsCpPourEtab(Dossier(Vue.CodeDossier()),
+                                                                         BaseCPaie(), periode, 0);
+            params->SetPeriodeCp(teCmDetail);
+            TMoteurEditions::GenererEditionsCp({TMoteurEditions::eCongesPayes}, *params, {}, {}, nullptr);
+        } else {
+            auto params = TAppelMoteurEdition::RecupererParamsPourEtab(Dossier(Vue.CodeDossier()),
+                                                                       BaseCPaie(), periode, 0);
+            TMoteurEditions::GenererEditions({Edition == TEditionVisite::JournalSalaires
+                                                  ? TMoteurEditions::eJournalSalaire
+                                                  : TMoteurEditions::eTabChargesDetaille},
+                                             *params, {}, {}, nullptr);
+        }
     } catch (...) {
         TPrevisualisationEditions::Afficheur() = ancien;
         throw;

@@ -8,9 +8,10 @@ class QWidget;
 class TFrameSuperviseurDossier;
 
 // The dashboard's payroll reports: the "Éditions" menu's entries (the charges tables in their three
-// layouts and the grouped reports; the reports still to come say they are not available yet) and the
-// employees menu's "Editions sur l'établissement", through the report call-in with the dossier, the
-// common payroll base, the displayed period and the establishment.
+// layouts, the pay journal, the paid-leave days and the grouped reports; the reports still to come say
+// they are not available yet) and the employees menu's "Editions sur l'établissement", through the
+// report call-in with the dossier, the common payroll base, the displayed period and the establishment
+// (and the dossier's address for the paid-leave reports).
 namespace CommandesEditions {
 
 // Gives the report call-in what it reads of the program (identities, supervisor base, folders, the
@@ -18,9 +19,14 @@ namespace CommandesEditions {
 void Installer();
 void Brancher(TFrameSuperviseurDossier &Vue);
 
-// The smoke tour: the dashboard's detailed charges table of its displayed period, printed to the PDF
-// file and shown in the preview without waiting.
-void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, const QString &FichierPDF, QWidget *Parent);
+// The reports the smoke tour prints: the detailed charges table, the pay journal, the paid-leave days
+// in detail.
+enum class TEditionVisite { TableauCharges, JournalSalaires, JoursConges };
+
+// The smoke tour: one report of the dashboard's displayed period for the whole dossier, printed to the
+// PDF file and shown in the preview without waiting.
+void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, TEditionVisite Edition, const QString &FichierPDF,
+                        QWidget *Parent);
 // The engine's preview shown without waiting (the tour), the reports first written to FichierPDF when
 // one is named.
 TPrevisualisationEditions::TAfficheur AfficheurSansAttente(const QString &FichierPDF, QWidget *Parent);

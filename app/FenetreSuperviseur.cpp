@@ -325,26 +325,45 @@ void FermerFenetres()
             fenetre->close();
 }
 
-// The first dossier's detailed charges table of its displayed period, printed to a PDF file beside the
-// pictures and shown in the preview; the annex's preview is closed first.
-void ImprimerTableauCharges(TFenetreSuperviseur &F)
+// One report of the first dossier's displayed period, printed to a PDF file beside the pictures and
+// shown in the preview; the previews of the steps before are closed first.
+void ImprimerEditionVisite(TFenetreSuperviseur &F, CommandesEditions::TEditionVisite Edition,
+                           const QString &Nom, const QString &Fichier)
 {
     FermerFenetres<TFormPrevisuGen>();
     OuvrirDossier(F, 0);
-    const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"tableau-charges-detaille.pdf"_s);
+    const QString pdf = QDir(CaptureEcran::Dossier()).filePath(Fichier);
     try {
-        CommandesEditions::ImprimerPourVisite(TableauBordCourant(F), pdf, &F);
+        CommandesEditions::ImprimerPourVisite(TableauBordCourant(F), Edition, pdf, &F);
     } catch (const ERienAImprimerException &) {
-        // A dossier without payslips in its period (the tour's tests) has no table to show.
-        QELLog::Signaler(u"Tableau des charges : aucune information à imprimer."_s);
+        // A dossier without payslips in its period (the tour's tests) has no report to show.
+        QELLog::Signaler(Nom + u" : aucune information à imprimer."_s);
         return;
     }
     if (!QFileInfo(pdf).size())
-        throw Exception(u"Le tableau des charges n'a pas été écrit dans %1."_s.arg(pdf));
+        throw Exception(u"%1 : le document n'a pas été écrit dans %2."_s.arg(Nom, pdf));
     for (QWidget *fenetre : QApplication::topLevelWidgets())
         if (qobject_cast<TFormPrevisuGen *>(fenetre) && fenetre->isVisible())
             return;
-    throw Exception(u"Le tableau des charges ne s'est pas affiché."_s);
+    throw Exception(u"%1 : le document ne s'est pas affiché."_s.arg(Nom));
+}
+
+void ImprimerTableauCharges(TFenetreSuperviseur &F)
+{
+    ImprimerEditionVisite(F, CommandesEditions::TEditionVisite::TableauCharges, u"Tableau des charges"_s,
+                          u"tableau-charges-detaille.pdf"_s);
+}
+
+void ImprimerJournalSalaires(TFenetreSuperviseur &F)
+{
+    ImprimerEditionVisite(F, CommandesEditions::TEditionVisite::JournalSalaires, u"Journal des salaires"_s,
+                          u"journal-salaires.pdf"_s);
+}
+
+void ImprimerJoursConges(TFenetreSuperviseur &F)
+{
+    ImprimerEditionVisite(F, CommandesEditions::TEditionVisite::JoursConges, u"Jours de congés payés"_s,
+                          u"jours-conges-payes.pdf"_s);
 }
 
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
@@ -795,6 +814,8 @@ void ProgrammerVisite()
     });
     Etape(u"annexes"_s, ImprimerAnnexe);
     Etape(u"tableau-charges"_s, ImprimerTableauCharges);
+    Etape(u"journal-salaires"_s, ImprimerJournalSalaires);
+    Etape(u"jours-conges"_s, ImprimerJoursConges);
     Etape(u"a-propos"_s, MontrerAPropos);
     Etape(u"editeur-texte"_s, MontrerEditeurTexte);
     // The demo keeps a company's DSN files aside for the identity-data import.

@@ -115,4 +115,42 @@ void AppelEditionTabChargesBordereau(TQELPaieDossier &Dossier, TQELDataBase *Bas
                              IdEtab);
 }
 
+void AppelEditionEtatPaiements(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                               const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eEtatPaiements, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionCoutMoyenMainOeuvre(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                     const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eCoutMoyenMainOeuvre, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionJournalSalaire(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eJournalSalaire, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelerEditionCpParametree(TMoteurEditions::TEditionCp Edition, TQELPaieDossier &Dossier,
+                                TQELDataBase *BaseCPaie, const QString &PeriodeCourante, int IdEtab,
+                                qint64 AdresseId)
+{
+    auto params = RecupererParamsCpPourEtab(Dossier, BaseCPaie, ObtenirPeriode(PeriodeCourante), IdEtab);
+    const TEnvironnement &env = Environnement();
+    const TMoteurEditions::TEditionsCp editions{Edition};
+    if (env.DialogueParametresCp && !env.DialogueParametresCp(AdresseId, *params, editions))
+        return;
+    AppelerEditionsCp(editions, *params, nullptr);
+}
+
+void AppelEditionJoursDeCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie, const QString &PeriodeCourante,
+                           int IdEtab, qint64 AdresseId)
+{
+    AppelerEditionCpParametree(TMoteurEditions::eCongesPayes, Dossier, BaseCPaie, PeriodeCourante, IdEtab,
+                               AdresseId);
+}
+
 } // namespace TAppelMoteurEdition

@@ -69,5 +69,19 @@ void AppelEditionTabChargesGlobal(TQELPaieDossier &Dossier, TQELDataBase *BaseCP
                                   const QString &PeriodeCourante, int IdEtab);
 void AppelEditionTabChargesBordereau(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
                                      const QString &PeriodeCourante, int IdEtab);
+void AppelEditionEtatPaiements(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                               const QString &PeriodeCourante, int IdEtab);
+void AppelEditionCoutMoyenMainOeuvre(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                     const QString &PeriodeCourante, int IdEtab);
+void AppelEditionJournalSalaire(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                const QString &PeriodeCourante, int IdEtab);
+
+// One paid-leave report kind, through the paid-leave dialog, which reads the dossier's progress rows
+// by its address id.
+void AppelerEditionCpParametree(TMoteurEditions::TEditionCp Edition, TQELPaieDossier &Dossier,
+                                TQELDataBase *BaseCPaie, const QString &PeriodeCourante, int IdEtab,
+                                qint64 AdresseId);
+void AppelEditionJoursDeCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie, const QString &PeriodeCourante,
+                           int IdEtab, qint64 AdresseId);
 
 } // namespace TAppelMoteurEdition

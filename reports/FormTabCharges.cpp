@@ -227,5 +227,5 @@ void TFormTabCharges::Construire()
     }
     detail.AjouterDonnee(u"NbSal"_s, XNbSal, 0.6, Largeur, corps, Qt::AlignRight).AvantImpression = texte;
 
-    FCabinet = &PiedDePage(e, 150);
+    FCabinet = &AjouterPiedDePage(e);
 }

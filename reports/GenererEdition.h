@@ -98,7 +98,7 @@ protected:
 
 // The registration of a report form with the preview: it joins the process-wide list of report
 // registrations under its class name, which owns it, and owns its form.
-template<class TForm>
+template<class TForm, class TParams = TParamsEdition>
 class TIntegQRBase : public TIntegrationQR
 {
 public:
@@ -109,7 +109,7 @@ public:
     TRapport &QuickRep() override { return FFiche->Rapport(); }
     void Preparer() override {}
     void Executer() override { FFiche->Imprimer(); }
-    virtual void Charger(TParamsEdition *Params, const TBanqueEditions &Banques, TDataSet *KbmMemTable)
+    virtual void Charger(TParams *Params, const TBanqueEditions &Banques, TDataSet *KbmMemTable)
     {
         FFiche->Initialiser(Params, Banques, KbmMemTable);
         SetLibelle(FFiche->GetLibelle());
@@ -217,8 +217,8 @@ QString TextePeriodeExport(const TParamsEditionGen &Params);
 QString NomFichierExport(const TParamsEditionGen &Params, const QString &Nom);
 
 // A generator over a report form TForm and its registration TIQR.
-template<class TForm, class TIQR>
-class TGenererEditionQRBase : public TGenererEditionGenT<TParamsEdition>
+template<class TForm, class TIQR, class TParams = TParamsEdition>
+class TGenererEditionQRBase : public TGenererEditionGenT<TParams>
 {
 public:
     TDataSet *GetSourceDonnees() override { return FIQR->Fiche().GetKbmMemTable(); }
@@ -228,9 +228,9 @@ public:
     {
         Prev.AjouterEtat(GetNom(), u'*' + FIQR->NomClasse());
     }
-    void ChargerParam(TParamsEdition *Params, const TBanqueEditions &Banques, TDataSet *KbmMemTable) override
+    void ChargerParam(TParams *Params, const TBanqueEditions &Banques, TDataSet *KbmMemTable) override
     {
-        TGenererEditionGenT<TParamsEdition>::ChargerParam(Params, Banques, KbmMemTable);
+        TGenererEditionGenT<TParams>::ChargerParam(Params, Banques, KbmMemTable);
         FIQR = new TIQR(); // owned by the list of registrations
         FIQR->Charger(Params, Banques, KbmMemTable);
     }
@@ -238,5 +238,6 @@ public:
     TIQR *IQR() const { return FIQR; }
 
 protected:
+    using TGenererEditionGenT<TParams>::FParams;
     TIQR *FIQR = nullptr;
 };

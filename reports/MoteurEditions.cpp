@@ -3,6 +3,10 @@
 
 #include "base/QELException.h"
 #include "documents/MasqueDocument.h"
+#include "reports/EditionCongesPayes.h"
+#include "reports/EditionCoutMoyenMainOeuvre.h"
+#include "reports/EditionEtatPaiements.h"
+#include "reports/EditionJournalSalaire.h"
 #include "reports/FormTabCharges.h"
 
 #include <QDate>
@@ -66,6 +70,9 @@ std::array<TFabriqueGenerateur, NbEditions> &Classes()
         c[eTabChargesDetaille] = Fabrique<TGenererEditionTabChargesDetaille>();
         c[eTabChargesGlobal] = Fabrique<TGenererEditionTabChargesGlobal>();
         c[eTabchargesBordereau] = Fabrique<TGenererEditionTabChargesBordereau>();
+        c[eEtatPaiements] = Fabrique<TGenererEditionEtatPaiements>();
+        c[eCoutMoyenMainOeuvre] = Fabrique<TGenererEditionCoutMoyenMainOeuvre>();
+        c[eJournalSalaire] = Fabrique<TGenererEditionJournalSalaire>();
         return c;
     }();
     return classes;
@@ -73,7 +80,11 @@ std::array<TFabriqueGenerateur, NbEditions> &Classes()
 
 std::array<TFabriqueGenerateur, NbEditionsCp> &ClassesCp()
 {
-    static std::array<TFabriqueGenerateur, NbEditionsCp> classes;
+    static std::array<TFabriqueGenerateur, NbEditionsCp> classes = [] {
+        std::array<TFabriqueGenerateur, NbEditionsCp> c;
+        c[eCongesPayes] = Fabrique<TGenererEditionCongesPayes>();
+        return c;
+    }();
     return classes;
 }
 

@@ -1,5 +1,7 @@
 #include "reports/StyleEditions.h"
 
+#include "platform/report/EtatBandes.h"
+
 using namespace Qt::StringLiterals;
 
 namespace StyleEditions {
@@ -12,20 +14,24 @@ QFont Police(double Points, bool Gras)
     return f;
 }
 
-TElementEtat &PiedDePage(TEtatBandes &Etat, double LargeurCabinet)
+TElementEtat &AjouterPiedDePage(TEtatBandes &Etat, double Y, double PointsCabinet, double LargeurCabinet)
 {
     const double l = Etat.LargeurImprimable();
     TBandeEtat &pied = Etat.PiedDePage();
-    pied.Hauteur = 7;
-    pied.TraitHaut = Orange;
-    TElementEtat &cabinet = pied.AjouterLibelle(QString(), 0, 2, LargeurCabinet, Police(9));
+    pied.Hauteur = Y + 7;
+    if (Y > 0)
+        pied.AjouterTrait(0, Y, l, Orange);
+    else
+        pied.TraitHaut = Orange;
+    TElementEtat &cabinet = pied.AjouterLibelle(QString(), 0, Y + 2, LargeurCabinet, Police(PointsCabinet));
     cabinet.Couleur = Bleu;
-    TElementEtat &date = pied.Ajouter(TElementEtat::Date, l - 75, 2.5, 20, Police(8), Qt::AlignRight);
+    TElementEtat &date = pied.Ajouter(TElementEtat::Date, l - 75, Y + 2.5, 20, Police(8), Qt::AlignRight);
     date.Couleur = Bleu;
-    TElementEtat &heure = pied.Ajouter(TElementEtat::Heure, l - 55, 2.5, 20, Police(8));
+    TElementEtat &heure = pied.Ajouter(TElementEtat::Heure, l - 55, Y + 2.5, 20, Police(8));
     heure.Prefixe = u"- "_s;
     heure.Couleur = Bleu;
-    TElementEtat &page = pied.Ajouter(TElementEtat::NumeroPage, l - 30, 2, 30, Police(10), Qt::AlignRight);
+    TElementEtat &page =
+        pied.Ajouter(TElementEtat::NumeroPage, l - 30, Y + 2, 30, Police(10), Qt::AlignRight);
     page.Prefixe = u"Page - "_s;
     page.Couleur = Bleu;
     return cabinet;

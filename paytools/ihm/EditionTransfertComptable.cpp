@@ -244,7 +244,7 @@ void TFormEditionTransfertComptable::Construire()
     message.AjouterDonnee(u"MessageErreur"_s, 10, 0.5, l - 11, corps).Couleur = Qt::red;
     message.AvantImpression = [erreur](TBandeEtat &, bool &Imprimer) { Imprimer = erreur(); };
 
-    FCabinet = &PiedDePage(e, 100);
+    FCabinet = &AjouterPiedDePage(e, 0, 9, 100);
 }
 
 TFormEditionTransfertComptable::TAfficheur &TFormEditionTransfertComptable::Afficheur()

@@ -159,7 +159,7 @@ void TFormVirements::Construire()
     TElementEtat &nb = resume.Ajouter(TElementEtat::Compte, 115, 15, 40, gras, Qt::AlignRight);
     nb.RemiseAZeroApresImpression = false;
 
-    FCabinet = &PiedDePage(e, 100);
+    FCabinet = &AjouterPiedDePage(e, 0, 9, 100);
 }
 
 namespace EditionVirements {

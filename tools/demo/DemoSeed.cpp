@@ -119,6 +119,7 @@ void CreerBasesCommunes(const TContexte &C)
     sup.Connecter(Sur(C, BaseSuperviseur));
     sup.Executer(u"INSERT INTO PLAN_COMPTABLE (PLC_CODE, PLC_LIBELLE) VALUES ('431', 'URSSAF')"_s);
     EditionsDemo::PeuplerCommune(cnx);
+    EditionsDemo::PeuplerCommunePaie(cnx);
 
     const TMariaDBParametres &s = C.Serveur;
     std::unique_ptr<TQELDataBase> commune(
@@ -299,6 +300,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         DocumentsDemo::PeuplerDossier(cnx, contratsDossier[0], contratsDossier[1]);
     // The organisations and contribution lines of the charges tables.
     EditionsDemo::PeuplerDossier(cnx);
+    // The pay journal's and the paid-leave reports' lines.
+    EditionsDemo::PeuplerPaie(cnx);
     cnx.Valider();
 
     // The dossier's progress rows, the current month open.

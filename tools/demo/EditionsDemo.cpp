@@ -80,4 +80,41 @@ void PeuplerDossier(TMariaDBConnexion &C)
            u"b.CTT_ID = (SELECT MIN(CTT_ID) FROM CONTRAT)"_s);
 }
 
+void PeuplerCommunePaie(TMariaDBConnexion &C)
+{
+    TMariaDBCommande rub(C, u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "
+                            "RUB_TYPE_CHARGE, RUB_B_IMPRIMER) VALUES (?, ?, ?, 'C', '', 1)"_s);
+    rub.Executer({100, u"Salaire de base"_s, u"Salaire de base mensuel"_s});
+    rub.Executer({5000, u"Total retenues"_s, u"Total des retenues salariales"_s});
+    rub.Executer({5100, u"Net imposable"_s, u"Net imposable"_s});
+    rub.Executer({9950, u"Net à payer"_s, u"Net à payer"_s});
+    rub.Executer({9953, u"Congés N"_s, u"Congés payés de la période N"_s});
+    rub.Executer({9963, u"Congés N-1"_s, u"Congés payés de la période N-1"_s});
+    rub.Executer({9973, u"Congés en cours"_s, u"Congés payés de la période en cours"_s});
+}
+
+void PeuplerPaie(TMariaDBConnexion &C)
+{
+    const QString brut = u"(1800 + 150 * MOD(b.CTT_ID, 7))"_s;
+    const auto lignes = [&](int Rubrique, const QString &Colonnes, const QString &Valeurs,
+                            const QString &Condition) {
+        C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, %2) SELECT b.BUL_ID, %1, %3 FROM BULLETIN b "
+                   "WHERE %4 AND NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND "
+                   "l.RUB_ID = %1)"_s.arg(Rubrique)
+                       .arg(Colonnes, Valeurs.arg(brut), Condition));
+    };
+    lignes(100, u"LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3"_s,
+           u"'Salaire de base', 151.67, ROUND(%1 / 151.67, 4), %1"_s, u"1 = 1"_s);
+    lignes(5000, u"LB_R_MT_3"_s, u"ROUND(%1 * 0.22, 2)"_s, u"1 = 1"_s);
+    lignes(5100, u"LB_R_MT_3"_s, u"ROUND(%1 * 0.8, 2)"_s, u"1 = 1"_s);
+    lignes(9950, u"LB_R_MT_7"_s, u"ROUND(%1 * 0.78, 2)"_s, u"1 = 1"_s);
+    // Days: 2.08 acquired a month of the period in progress, some taken; the previous period's 25 days
+    // partly taken; a few days left of the one before for every other contract.
+    lignes(9973, u"LB_R_MT_1, LB_R_MT_2"_s,
+           u"ROUND(2.08 * CAST(SUBSTRING(b.BUL_DATE_DEB, 5, 2) AS UNSIGNED), 2), MOD(b.CTT_ID, 3)"_s,
+           u"1 = 1"_s);
+    lignes(9953, u"LB_R_MT_1, LB_R_MT_2"_s, u"25, 10 + 3 * MOD(b.CTT_ID, 5)"_s, u"1 = 1"_s);
+    lignes(9963, u"LB_R_MT_1, LB_R_MT_2"_s, u"5, 2"_s, u"MOD(b.CTT_ID, 2) = 0"_s);
+}
+
 } // namespace EditionsDemo

@@ -22,5 +22,13 @@ void PeuplerCommune(TMariaDBConnexion &Commune);
 // every establishment, each contract's affiliation and membership line, and the contribution lines of
 // every payslip.
 void PeuplerDossier(TMariaDBConnexion &Dossier);
+// Into the common payroll base: the rubriques of the pay journal's totals (deductions, taxable net, net
+// to pay) and of the paid-leave counters.
+void PeuplerCommunePaie(TMariaDBConnexion &Commune);
+// Into a dossier payroll base whose payslips are written: on every payslip that lacks them, a base
+// salary, the total deductions, the taxable net and the net to pay on its contract's gross, and the
+// paid-leave counters of the reference period in progress and of the previous one (and, for contracts
+// of even id, of the one before), which the pay journal and the paid-leave reports read.
+void PeuplerPaie(TMariaDBConnexion &Dossier);
 
 } // namespace EditionsDemo

@@ -1,0 +1,477 @@
+#include "reports/EditionCongesPayes.h"
+
+#include "base/QELException.h"
+#include "base/QELFormater.h"
+#include "dal/QELQuery.h"
+#include "documents/RequeteDocuments.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "reports/GestionOrgs.h"
+#include "reports/StyleEditions.h"
+
+using namespace Qt::StringLiterals;
+using namespace StyleEditions;
+
+namespace {
+
+// The rubriques of the leave counters and the fields their days go to.
+struct TCompteurCp
+{
+    int Rubrique;
+    const char16_t *Acquis;
+    const char16_t *Pris;
+    const char16_t *Solde;
+};
+const TCompteurCp Compteurs[] = {
+    {9973, u"CpEnCoursAcquis", u"CpEnCoursPris", u"CpEnCoursSolde"},
+    {9953, u"CpNAcquis", u"CpNPris", u"CpNSolde"},
+    {9963, u"CpNM1Acquis", u"CpNM1Pris", u"CpNM1Solde"},
+};
+
+Currency Cur(TDataSet &T, const QString &Champ)
+{
+    TField *f = T.FindField(Champ);
+    return f && !f->IsNull() ? Currency::FromDouble(f->AsFloat()) : Currency();
+}
+
+// Named parameters ":<Prefixe>_1", ... for a list of values, their values appended to Valeurs.
+QString Parametres(const QString &Prefixe, const QStringList &Ids, RequeteDocuments::TValeurs &Valeurs,
+                   bool Entiers)
+{
+    QStringList noms;
+    for (int i = 0; i < Ids.size(); ++i) {
+        const QString nom = u"%1_%2"_s.arg(Prefixe).arg(i + 1);
+        noms << u":"_s + nom;
+        Valeurs.append({nom, Entiers ? QVariant(Ids.at(i).toLongLong()) : QVariant(Ids.at(i))});
+    }
+    return noms.join(u","_s);
+}
+
+} // namespace
+
+TEditionCongesPayes::TEditionCongesPayes(TFormQRBaseCP *Parent)
+    : FParent(Parent)
+{
+    if (!FParent || !FParent->ParamsCp())
+        throw EQELException(u"TEditionCongesPayes.Create()"_s, u"La classe parente doit être assignée"_s);
+}
+
+TEditionCongesPayes::~TEditionCongesPayes() = default;
+
+void TEditionCongesPayes::DefinirStructure()
+{
+    std::vector<TDefChamp> def{
+        {u"EtabId"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"EtabMatricule"_s, ftString, 10, false, u"Matricule étab."_s, QString(), false},
+        {u"EtabLibelle"_s, ftString, 100, false, u"Etablissement"_s, QString(), false},
+        {u"SalId"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"SalMatricule"_s, ftString, 100, false, u"Matricule"_s, QString(), false},
+        {u"SalNom"_s, ftString, 100, false, u"Nom"_s, QString(), false},
+        {u"SalPrenom"_s, ftString, 100, false, u"Prenom"_s, QString(), false},
+        {u"CttId"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"CttService"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"CttCategorie"_s, ftString, 1, false, u"Catégorie"_s, QString(), false},
+        {u"CpEnCoursAcquis"_s, ftCurrency, 0, false, u"Cp acquis en cours"_s, QString(), false},
+        {u"CpEnCoursPris"_s, ftCurrency, 0, false, u"Cp pris en cours"_s, QString(), false},
+        {u"CpEnCoursSolde"_s, ftCurrency, 0, false, u"Solde cp en cours"_s, QString(), false},
+        {u"CpNAcquis"_s, ftCurrency, 0, false, u"Cp acquis N"_s, QString(), false},
+        {u"CpNPris"_s, ftCurrency, 0, false, u"Cp pris N"_s, QString(), false},
+        {u"CpNSolde"_s, ftCurrency, 0, false, u"Solde cp N"_s, QString(), false},
+        {u"CpNM1Acquis"_s, ftCurrency, 0, false, u"Cp acquis N-1"_s, QString(), false},
+        {u"CpNM1Pris"_s, ftCurrency, 0, false, u"Cp pris N-1"_s, QString(), false},
+        {u"CpNM1Solde"_s, ftCurrency, 0, false, u"Solde cp N-1"_s, QString(), false},
+        {u"PeriodeEnCours"_s, ftString, 100, false, u"Periode en cours"_s, QString(), false},
+        {u"PeriodeN"_s, ftString, 100, false, u"Periode N"_s, QString(), false},
+        {u"PeriodeNM1"_s, ftString, 100, false, u"Periode N-1"_s, QString(), false},
+    };
+    FParent->ChargerStructure(def);
+}
+
+void TEditionCongesPayes::ChargerEtablissements()
+{
+    TParamsEditionCp &p = *FParent->ParamsCp();
+    RequeteDocuments::TValeurs valeurs;
+    QString sql = u"SELECT * FROM ETABLISSEMENT"_s;
+    // No establishment chosen: all of them, as the other reports read it.
+    if (p.Etabs().PossedeFiltre())
+        sql += u" WHERE ETAB_ID IN ("_s + Parametres(u"ETAB"_s, p.Etabs().IdsSel(), valeurs, true) + u")"_s;
+    sql += u" ORDER BY ETAB_ID ASC"_s;
+    auto q = RequeteDocuments::Ouvrir(p.BaseDossier(), sql, valeurs);
+    FKbmEtab = CopierEnMemoire(*q);
+}
+
+void TEditionCongesPayes::ChargerLignes(int EtabId, const QString &MoisCloture)
+{
+    // Identical counters of a contract's payslips of the month count once.
+    const QString sql =
+        u"SELECT MIN(LB_ID) AS LB_ID, LB_R_MT_1, LB_R_MT_2, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, "
+        "SALARIE.SAL_NOM_NAISSANCE, SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
+        "ETABLISSEMENT.ETAB_LIBELLE, CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, "
+        "BUL_DATE_DEB FROM ((ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = "
+        "CONTRAT.SAL_ID) ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) INNER JOIN BULLETIN ON CONTRAT.CTT_ID = "
+        "BULLETIN.CTT_ID) INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE "
+        "CONTRAT.ETAB_ID = :ETAB AND BUL_DATE_DEB LIKE :MOIS AND RUB_ID IN (9973, 9963, 9953) GROUP BY "
+        "LB_R_MT_1, LB_R_MT_2, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
+        "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
+        "ETABLISSEMENT.ETAB_LIBELLE, "
+        "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, BUL_DATE_DEB "
+        "ORDER BY RUB_ID ASC"_s;
+    auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql,
+                                      {{u"ETAB"_s, EtabId}, {u"MOIS"_s, MoisCloture + u"%"_s}});
+    FkbmLigneBulletin = CopierEnMemoire(*q);
+}
+
+void TEditionCongesPayes::ChargerContrats(int EtabId)
+{
+    TParamsEditionCp &p = *FParent->ParamsCp();
+    RequeteDocuments::TValeurs valeurs{{u"ETAB"_s, EtabId}};
+    QString sql = u"SELECT * FROM CONTRAT WHERE ETAB_ID = :ETAB"_s;
+    if (p.Categories().PossedeFiltre())
+        sql += u" AND CTT_CATEGORIE_QUALIF IN ("_s +
+               Parametres(u"CATEG"_s, p.Categories().IdsSel(), valeurs, false) + u")"_s;
+    const QString services = p.IdsSelServicesEquipesComplet();
+    if (!services.isEmpty())
+        sql += u" AND SER_ID IN ("_s + Parametres(u"SER"_s, services.split(u','), valeurs, true) + u")"_s;
+    sql += u" ORDER BY CTT_ID"_s;
+    auto q = RequeteDocuments::Ouvrir(p.BaseDossier(), sql, valeurs);
+    FKbmCtt = CopierEnMemoire(*q);
+}
+
+void TEditionCongesPayes::AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN,
+                                          const QString &PeriodeNM1)
+{
+    TDataSet &t = *FParent->GetKbmMemTable();
+    TDataSet &l = *FkbmLigneBulletin;
+    for (FKbmCtt->First(); !FKbmCtt->Eof(); FKbmCtt->Next()) {
+        const int ctt = FKbmCtt->FieldByName(u"CTT_ID"_s)->AsInteger();
+        bool ajoute = false;
+        for (l.First(); !l.Eof(); l.Next()) {
+            if (l.FieldByName(u"CTT_ID"_s)->AsInteger() != ctt)
+                continue;
+            // The contract's first line makes its row, the next ones complete it.
+            if (!ajoute) {
+                t.Append();
+                ajoute = true;
+            } else {
+                t.Edit();
+            }
+            t.FieldByName(u"EtabId"_s)->SetAsInteger(l.FieldByName(u"ETAB_ID"_s)->AsInteger());
+            t.FieldByName(u"EtabMatricule"_s)->SetAsString(l.FieldByName(u"ETAB_MATRICULE"_s)->AsString());
+            t.FieldByName(u"EtabLibelle"_s)->SetAsString(l.FieldByName(u"ETAB_LIBELLE"_s)->AsString());
+            t.FieldByName(u"SalId"_s)->SetAsInteger(l.FieldByName(u"SAL_ID"_s)->AsInteger());
+            t.FieldByName(u"SalMatricule"_s)->SetAsString(l.FieldByName(u"SAL_MATRICULE"_s)->AsString());
+            t.FieldByName(u"SalNom"_s)->SetAsString(l.FieldByName(u"SAL_NOM_NAISSANCE"_s)->AsString());
+            t.FieldByName(u"SalPrenom"_s)->SetAsString(l.FieldByName(u"SAL_PRENOM"_s)->AsString());
+            t.FieldByName(u"CttId"_s)->SetAsInteger(ctt);
+            TField *service = l.FieldByName(u"SER_ID"_s);
+            t.FieldByName(u"CttService"_s)->SetAsInteger(service->IsNull() ? 0 : service->AsInteger());
+            t.FieldByName(u"CttCategorie"_s)
+                ->SetAsString(l.FieldByName(u"CTT_CATEGORIE_QUALIF"_s)->AsString());
+            t.FieldByName(u"PeriodeEnCours"_s)->SetAsString(PeriodeEnCours);
+            t.FieldByName(u"PeriodeN"_s)->SetAsString(PeriodeN);
+            t.FieldByName(u"PeriodeNM1"_s)->SetAsString(PeriodeNM1);
+            const int rub = l.FieldByName(u"RUB_ID"_s)->AsInteger();
+            for (const TCompteurCp &c : Compteurs)
+                if (c.Rubrique == rub) {
+                    const Currency acquis = Cur(l, u"LB_R_MT_1"_s);
+                    const Currency pris = Cur(l, u"LB_R_MT_2"_s);
+                    t.FieldByName(QString::fromUtf16(c.Acquis))->SetAsCurrency(acquis);
+                    t.FieldByName(QString::fromUtf16(c.Pris))->SetAsCurrency(pris);
+                    t.FieldByName(QString::fromUtf16(c.Solde))->SetAsCurrency(acquis - pris);
+                }
+            t.Post();
+        }
+    }
+}
+
+void TEditionCongesPayes::Charger()
+{
+    DefinirStructure();
+    TParamsEditionCp &p = *FParent->ParamsCp();
+    const TPeriodeRefCP ref = TUtilsEditionsCP::RecupererPeriodeRefCP(p.PeriodeDeb(), p.PeriodeFin());
+    QString enCours, n, nm1;
+    TUtilsEditionsCP::ConstruireTexteDetailEdition(ref, enCours, n, nm1);
+    const QString mois =
+        u"%1%2"_s.arg(ref.MillesimeFinEnCours).arg(ref.PeriodeFinEnCours, 2, 10, QLatin1Char('0'));
+    ChargerEtablissements();
+    QList<int> etabs;
+    for (FKbmEtab->First(); !FKbmEtab->Eof(); FKbmEtab->Next())
+        etabs << FKbmEtab->FieldByName(u"ETAB_ID"_s)->AsInteger();
+    for (int etab : etabs) {
+        ChargerLignes(etab, mois);
+        ChargerContrats(etab);
+        if (FKbmCtt->IsEmpty())
+            continue;
+        AjouterContrats(enCours, n, nm1);
+    }
+    TDataSet &t = *FParent->GetKbmMemTable();
+    if (p.PeriodeCp() == teCmNM1) {
+        t.First();
+        while (!t.Eof()) {
+            if (Cur(t, u"CpNM1Acquis"_s) == Currency() && Cur(t, u"CpNM1Pris"_s) == Currency())
+                t.Delete();
+            else
+                t.Next();
+        }
+    }
+    if (t.IsEmpty())
+        throw ERienAImprimerException(QString());
+    QString tri;
+    const bool decroissant = p.OrdreTri() == TParamsEditionGen::otDecroissant;
+    switch (p.CritereTri()) {
+    case TParamsEditionGen::ctCategorie:
+        tri = decroissant ? u"CttCategorie:D;EtabMatricule"_s : u"CttCategorie;EtabMatricule"_s;
+        break;
+    case TParamsEditionGen::ctService:
+        tri = decroissant ? u"CttService:D;EtabMatricule"_s : u"CttService;EtabMatricule"_s;
+        break;
+    case TParamsEditionGen::ctEtab:
+        tri = decroissant ? u"EtabMatricule:D"_s : u"EtabMatricule"_s;
+        break;
+    default:
+        tri = u"EtabMatricule"_s;
+        break;
+    }
+    t.SortOn(tri + u";SalMatricule;CttId"_s);
+    t.First();
+}
+
+// --- form
+
+namespace {
+
+QString Nombre(Currency V)
+{
+    return QELFormater::Nombre(V.ToDouble(), atcNumerique);
+}
+
+constexpr double XCode = 1, XNom = 17, XPeriode = 56, XPrenom = 107, XAcquis = 138, XPris = 156, XSolde = 174;
+constexpr double LargeurNombre = 15;
+
+// A band that prints or not while its children still may: when it does not, it takes no room.
+void Afficher(TBandeEtat &Bande, bool Visible, double Hauteur)
+{
+    Bande.Hauteur = Visible ? Hauteur : 0;
+    for (const auto &e : Bande.Elements())
+        e->Actif = Visible;
+}
+
+} // namespace
+
+TFormEditionCP::TFormEditionCP()
+{
+    Construire();
+}
+
+void TFormEditionCP::Charger()
+{
+    TEditionCongesPayes edition(this);
+    edition.Charger();
+}
+
+void TFormEditionCP::LireMontants()
+{
+    TDataSet &t = *GetKbmMemTable();
+    CPAcquis_EnCours = Cur(t, u"CpEnCoursAcquis"_s);
+    CpPris_EnCours = Cur(t, u"CpEnCoursPris"_s);
+    CPSolde_EnCours = Cur(t, u"CpEnCoursSolde"_s);
+    CPAcquis_N = Cur(t, u"CpNAcquis"_s);
+    CpPris_N = Cur(t, u"CpNPris"_s);
+    CPSolde_N = Cur(t, u"CpNSolde"_s);
+    CPAcquis_NM1 = Cur(t, u"CpNM1Acquis"_s);
+    CpPris_NM1 = Cur(t, u"CpNM1Pris"_s);
+    CPSolde_NM1 = Cur(t, u"CpNM1Solde"_s);
+}
+
+void TFormEditionCP::QuickRepBeforePrint(bool &PrintReport)
+{
+    TFormQRBaseCP::QuickRepBeforePrint(PrintReport);
+    FIdEtab.clear();
+    FPeriodeCp = FParamsCp ? TPeriodeCp(FParamsCp->PeriodeCp()) : teCmSolde;
+    TDataSet &t = *GetKbmMemTable();
+    t.First();
+    const auto texte = [&t](const QString &Champ) {
+        TField *f = t.FindField(Champ);
+        return f ? f->AsString() : QString();
+    };
+    const bool detail = FPeriodeCp == teCmDetail;
+    switch (FPeriodeCp) {
+    case teCmDetail:
+        FEtat.Titre = u"Edition détaillée des jours de congés payés"_s;
+        FMillesime->Texte = u"Mois de "_s + texte(u"PeriodeEnCours"_s);
+        break;
+    case teCmNM1:
+        FEtat.Titre = u"Edition des jours de congés payés sur N-1"_s;
+        FMillesime->Texte = u"Mois de "_s + texte(u"PeriodeNM1"_s);
+        break;
+    default:
+        FEtat.Titre = u"Edition du solde de jours de congés payés"_s;
+        FMillesime->Texte = u"Mois de "_s + texte(u"PeriodeEnCours"_s);
+        break;
+    }
+    FPiedActivite->Couleur = detail ? FondEntete : QColor();
+    FPiedActivite->TraitHaut = detail ? Filet : QColor();
+    FPiedActivite->TraitBas = detail ? Filet : QColor();
+    FEtat.EnteteDePage().TraitBas = detail ? QColor() : Filet;
+    FSeparateur->Hauteur = detail ? 2 : 0;
+    // The employee's header prints in the detailed mode only, repeated on a new page as well.
+    FEnteteActivite->Actif = detail;
+    FGroupeEtab->Pied.TraitHaut = detail ? QColor() : Filet;
+    FTitrePeriode->Texte = detail ? u"Période"_s : QString();
+    for (TElementEtat *e : FStylesPied) {
+        e->Couleur = detail ? Bleu : Qt::black;
+        e->Police.setBold(detail);
+    }
+    if (FParamsCp) {
+        FNomCabinet->Texte = FParamsCp->Infos().Cabinet.RaisonSociale;
+        FNomDossier->Texte =
+            FParamsCp->Infos().Dossier.Code + u" - "_s + FParamsCp->Infos().Dossier.RaisonSociale;
+    }
+}
+
+void TFormEditionCP::Construire()
+{
+    TEtatBandes &e = FEtat;
+    const double l = e.LargeurImprimable();
+    TDataSet *table = GetKbmMemTable();
+    const auto texte = [table](const QString &Champ) {
+        TField *f = table->FindField(Champ);
+        return f ? f->AsString() : QString();
+    };
+    const QFont corps = Police(8);
+    const QFont gras = Police(8, true);
+
+    // Page header.
+    TBandeEtat &entete = e.EnteteDePage();
+    entete.Hauteur = 34;
+    entete.Ajouter(TElementEtat::TitreEtat, 0, 0, l, Police(13), Qt::AlignHCenter).Couleur = Orange;
+    FMillesime = &entete.AjouterLibelle(QString(), 0, 7, l, Police(10), Qt::AlignHCenter);
+    FMillesime->Couleur = Bleu;
+    FNomDossier = &entete.AjouterLibelle(QString(), 0, 13, 150, Police(9));
+    FNomDossier->Couleur = Bleu;
+    entete.AjouterLibelle(u"Etablissement :"_s, 0, 19, 25, Police(9, true)).Couleur = Bleu;
+    entete
+        .AjouterExpression([texte] { return texte(u"EtabMatricule"_s) + u" "_s + texte(u"EtabLibelle"_s); },
+                           26, 19, 120, Police(9, true))
+        .Couleur = Bleu;
+    FSuite = &entete.AjouterLibelle(QString(), 150, 19, 30, Police(9));
+    FSuite->Couleur = Bleu;
+    entete.AjouterTrait(0, 25.5, l, FondEntete, 6);
+    const auto titre = [&](const QString &Texte, double X, double Largeur,
+                           Qt::Alignment A) -> TElementEtat & {
+        TElementEtat &t = entete.AjouterLibelle(Texte, X, 26.5, Largeur, gras, A);
+        t.Couleur = Bleu;
+        return t;
+    };
+    titre(u"Code"_s, XCode, 15, Qt::AlignLeft);
+    titre(u"Nom"_s, XNom, 38, Qt::AlignLeft);
+    FTitrePeriode = &titre(QString(), XPeriode, 50, Qt::AlignLeft);
+    titre(u"Prénom"_s, XPrenom, 30, Qt::AlignLeft);
+    titre(u"Acquis"_s, XAcquis, LargeurNombre, Qt::AlignRight);
+    titre(u"Pris"_s, XPris, LargeurNombre, Qt::AlignRight);
+    titre(u"Solde"_s, XSolde, LargeurNombre, Qt::AlignRight);
+    entete.AvantImpression = [this, texte](TBandeEtat &, bool &) {
+        const QString etab = texte(u"EtabId"_s);
+        FSuite->Texte = !FIdEtab.isEmpty() && etab == FIdEtab ? u"(Suite)"_s : QString();
+        FIdEtab = etab;
+    };
+
+    // Establishment: a new page each; an empty footer drawing a rule.
+    FGroupeEtab = &e.AjouterGroupe(u"QRGroupEtablissement"_s, u"EtabId"_s);
+    FGroupeEtab->NouvellePage = true;
+    FGroupeEtab->RepeterEntete = true;
+    FGroupeEtab->Entete.Hauteur = 0;
+    FGroupeEtab->Pied.Hauteur = 2;
+
+    // Employee: the sum of the employee's and the contract's ids.
+    TGroupeEtat &activite = e.AjouterGroupe(u"QRGroupActivite"_s, [](ISourceEtat &S) {
+        return QVariant(S.Valeur(u"SalId"_s).toLongLong() + S.Valeur(u"CttId"_s).toLongLong());
+    });
+    activite.RepeterEntete = true;
+    TBandeEtat &enteteSal = activite.Entete;
+    FEnteteActivite = &enteteSal;
+    enteteSal.Hauteur = 5;
+    enteteSal.AjouterDonnee(u"SalMatricule"_s, XCode, 0.8, 15, gras).Couleur = Bleu;
+    enteteSal.AjouterDonnee(u"SalNom"_s, XNom, 0.8, 38, gras).Couleur = Bleu;
+    enteteSal.AjouterDonnee(u"SalPrenom"_s, XPrenom, 0.8, 30, gras).Couleur = Bleu;
+    enteteSal.AvantImpression = [this](TBandeEtat &, bool &Imprimer) {
+        LireMontants();
+        const Currency zero;
+        Imprimer = FPeriodeCp == teCmDetail &&
+                   (CPAcquis_EnCours != zero || CpPris_EnCours != zero || CPAcquis_N != zero ||
+                    CpPris_N != zero || CPAcquis_NM1 != zero || CpPris_NM1 != zero);
+    };
+
+    // Detail: one line per reference period with days, in the detailed mode only.
+    const auto ligne = [this, texte, corps](TBandeEtat &Bande, const QString &Periode, const QString &Acquis,
+                                            const QString &Pris, const QString &Solde) {
+        Bande.AjouterExpression([texte, Periode] { return texte(Periode); }, XPeriode, 0.5, 80, corps)
+            .Couleur = Corps;
+        TDataSet *table = GetKbmMemTable();
+        const auto nombre = [table](const QString &Champ) {
+            return [table, Champ] { return Nombre(Cur(*table, Champ)); };
+        };
+        Bande.AjouterExpression(nombre(Acquis), XAcquis, 0.5, LargeurNombre, corps, Qt::AlignRight).Couleur =
+            Corps;
+        Bande.AjouterExpression(nombre(Pris), XPris, 0.5, LargeurNombre, corps, Qt::AlignRight).Couleur =
+            Corps;
+        Bande.AjouterExpression(nombre(Solde), XSolde, 0.5, LargeurNombre, corps, Qt::AlignRight).Couleur =
+            Corps;
+        Bande.AvantImpression = [this, Acquis, Pris](TBandeEtat &B, bool &) {
+            TDataSet &t = *GetKbmMemTable();
+            Afficher(B,
+                     FPeriodeCp == teCmDetail && (Cur(t, Acquis) != Currency() || Cur(t, Pris) != Currency()),
+                     4.5);
+        };
+    };
+    TBandeEtat &enCours = e.Detail();
+    ligne(enCours, u"PeriodeEnCours"_s, u"CpEnCoursAcquis"_s, u"CpEnCoursPris"_s, u"CpEnCoursSolde"_s);
+    TBandeEtat &n = enCours.Enfant();
+    ligne(n, u"PeriodeN"_s, u"CpNAcquis"_s, u"CpNPris"_s, u"CpNSolde"_s);
+    TBandeEtat &nm1 = n.Enfant();
+    ligne(nm1, u"PeriodeNM1"_s, u"CpNM1Acquis"_s, u"CpNM1Pris"_s, u"CpNM1Solde"_s);
+
+    // Employee footer: the employee's line (balance and N-1 modes) or the total (detailed mode).
+    FPiedActivite = &activite.Pied;
+    FPiedActivite->Hauteur = 5;
+    FTotal = &FPiedActivite->AjouterLibelle(QString(), XPeriode, 0.8, 30, gras);
+    const auto identite = [this, texte, gras](const QString &Champ, double X, double Largeur) {
+        TElementEtat &el = FPiedActivite->AjouterExpression(
+            [this, texte, Champ] { return FPeriodeCp == teCmDetail ? QString() : texte(Champ); }, X, 0.8,
+            Largeur, gras);
+        FStylesPied.push_back(&el);
+    };
+    identite(u"SalMatricule"_s, XCode, 15);
+    identite(u"SalNom"_s, XNom, 38);
+    identite(u"SalPrenom"_s, XPrenom, 30);
+    FStylesPied.push_back(FTotal);
+    const auto global = [this, gras](const Currency *Valeur, double X) {
+        TElementEtat &el = FPiedActivite->AjouterExpression([Valeur] { return Nombre(*Valeur); }, X, 0.8,
+                                                            LargeurNombre, gras, Qt::AlignRight);
+        FStylesPied.push_back(&el);
+    };
+    global(&CPAcquis_Global, XAcquis);
+    global(&CpPris_Global, XPris);
+    global(&CPSolde_Global, XSolde);
+    FPiedActivite->AvantImpression = [this](TBandeEtat &, bool &Imprimer) {
+        // Without the employee's header (balance and N-1 modes), the footer reads the amounts.
+        if (FPeriodeCp != teCmDetail)
+            LireMontants();
+        FTotal->Texte = FPeriodeCp == teCmDetail ? u"Total "_s : QString();
+        if (FPeriodeCp == teCmNM1) {
+            CPAcquis_Global = CPAcquis_NM1;
+            CpPris_Global = CpPris_NM1;
+            CPSolde_Global = CPSolde_NM1;
+            Imprimer = CPSolde_Global >= Currency();
+        } else {
+            CPAcquis_Global = CPAcquis_EnCours + CPAcquis_N + CPAcquis_NM1;
+            CpPris_Global = CpPris_EnCours + CpPris_N + CpPris_NM1;
+            CPSolde_Global = CPSolde_EnCours + CPSolde_N + CPSolde_NM1;
+            Imprimer = CPSolde_Global + CPAcquis_EnCours != Currency();
+        }
+    };
+    FSeparateur = &FPiedActivite->Enfant();
+    FSeparateur->Hauteur = 0;
+
+    FNomCabinet = &AjouterPiedDePage(e, 0, 8);
+}

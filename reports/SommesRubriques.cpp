@@ -1,0 +1,196 @@
+#include "reports/SommesRubriques.h"
+
+#include "base/Exception.h"
+#include "base/ListeEnregistrement.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int Rubrique(const TListeEnregistrement &Liste, int Ligne)
+{
+    bool ok = false;
+    const QString texte = Liste.LElements(Ligne).value(ColonnesLigneBulletin::Rubrique);
+    const int r = texte.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(u"'%1' n'est pas un nombre entier valide"_s.arg(texte));
+    return r;
+}
+
+// The amounts are texts of the table's fields: the decimal comma of the program or a point.
+Currency Montant(const TListeEnregistrement &Liste, int Ligne, int Colonne)
+{
+    QString texte = Liste.LElements(Ligne).value(Colonne).trimmed();
+    if (texte.isEmpty())
+        return Currency();
+    texte.replace(u',', u'.');
+    bool ok = false;
+    const double v = texte.toDouble(&ok);
+    if (!ok)
+        throw EConvertError(
+            u"'%1' n'est pas une valeur numérique valide"_s.arg(Liste.LElements(Ligne).value(Colonne)));
+    return Currency::FromDouble(v);
+}
+
+// The first record of the lowest rubrique of the range present, -1 when none: one pass over the list
+// gives what looking each rubrique of the range up in turn would.
+int Debut(const TListeEnregistrement &Liste, int De, int A)
+{
+    int debut = -1;
+    int plusBasse = 0;
+    for (int i = 0; i < Liste.Count(); ++i) {
+        const int r = Rubrique(Liste, i);
+        if (r >= De && r <= A && (debut < 0 || r < plusBasse)) {
+            debut = i;
+            plusBasse = r;
+        }
+    }
+    return debut;
+}
+
+// Calls Visiter with each walked value until it answers false.
+template<class F>
+void Parcourir(const TListeEnregistrement &Liste, int Colonne, int De, int A, F &&Visiter)
+{
+    if (Liste.Count() == 0 || De > A)
+        return;
+    for (int i = Debut(Liste, De, A); i >= 0 && i < Liste.Count() && Rubrique(Liste, i) <= A; ++i)
+        if (!Visiter(Montant(Liste, i, Colonne)))
+            return;
+}
+
+} // namespace
+
+TFourchette Fourchette(int Debut, int Fin)
+{
+    return TFourchette{Debut, Fin};
+}
+
+Currency SommerFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin)
+{
+    Currency s;
+    Parcourir(Liste, Colonne, Debut, Fin, [&](Currency V) {
+        s += V;
+        return true;
+    });
+    return s;
+}
+
+Currency SommerNegatifsFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin)
+{
+    Currency s;
+    Parcourir(Liste, Colonne, Debut, Fin, [&](Currency V) {
+        if (V < Currency())
+            s += V;
+        return true;
+    });
+    return s;
+}
+
+Currency SommerPositifsFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin)
+{
+    Currency s;
+    Parcourir(Liste, Colonne, Debut, Fin, [&](Currency V) {
+        if (V > Currency())
+            s += V;
+        return true;
+    });
+    return s;
+}
+
+Currency SommerRubrique(const TListeEnregistrement &Liste, int Colonne, int Rubrique)
+{
+    return SommerFourchette(Liste, Colonne, Rubrique, Rubrique);
+}
+
+Currency SommerRubriques(const TListeEnregistrement &Liste, int Colonne, const QList<int> &Rubriques)
+{
+    Currency s;
+    for (int r : Rubriques)
+        s += SommerRubrique(Liste, Colonne, r);
+    return s;
+}
+
+Currency PremiereValeurFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin)
+{
+    Currency v;
+    Parcourir(Liste, Colonne, Debut, Fin, [&](Currency V) {
+        v = V;
+        return V == Currency();
+    });
+    return v;
+}
+
+Currency PremiereValeurRubriques(const TListeEnregistrement &Liste, int Colonne, const QList<int> &Rubriques)
+{
+    for (int r : Rubriques) {
+        const Currency v = PremiereValeurFourchette(Liste, Colonne, r, r);
+        if (v != Currency())
+            return v;
+    }
+    return Currency();
+}
+
+Currency PremiereValeurFourchettes(const TListeEnregistrement &Liste, int Colonne,
+                                   const QList<TFourchette> &Fourchettes)
+{
+    for (const TFourchette &f : Fourchettes) {
+        const Currency v = PremiereValeurFourchette(Liste, Colonne, f.Debut, f.Fin);
+        if (v != Currency())
+            return v;
+    }
+    return Currency();
+}
+
+const QList<int> &RubriquesBrutSS()
+{
+    static const QList<int> l = [] {
+        QList<int> r{2100, 2102, 2103, 2104, 2106, 2107, 2108, 2109};
+        for (int i = 2179; i <= 2189; ++i)
+            r << i;
+        for (int i = 2191; i <= 2199; ++i)
+            r << i;
+        r << 2176 << 2177 << 2243 << 2331 << 2333 << 2335 << 2337 << 2340 << 2342 << 2344;
+        return r;
+    }();
+    return l;
+}
+
+const QList<int> &RubriquesPlafondSS()
+{
+    static const QList<int> l = [] {
+        QList<int> r;
+        for (int i = 2200; i <= 2209; ++i)
+            r << i;
+        r << 2213 << 2244;
+        for (int i = 2279; i <= 2289; ++i)
+            r << i;
+        for (int i = 2291; i <= 2299; ++i)
+            r << i;
+        r << 2276 << 2332 << 2333 << 2334 << 2336 << 2338 << 2341 << 2343 << 2345;
+        return r;
+    }();
+    return l;
+}
+
+namespace {
+
+Currency Cumuler(const TListeEnregistrement &Liste, int Colonne, const QList<int> &Rubriques)
+{
+    Currency s;
+    for (int r : Rubriques)
+        s += PremiereValeurFourchette(Liste, Colonne, r, r);
+    return s;
+}
+
+} // namespace
+
+Currency CumulerPremieresValeursBrutSS(const TListeEnregistrement &Liste, int Colonne)
+{
+    return Cumuler(Liste, Colonne, RubriquesBrutSS());
+}
+
+Currency CumulerPremieresValeursPlafondSS(const TListeEnregistrement &Liste, int Colonne)
+{
+    return Cumuler(Liste, Colonne, RubriquesPlafondSS());
+}

@@ -1,0 +1,183 @@
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "reports/EditionCongesPayes.h"
+#include "reports/MoteurEditions.h"
+#include "tests/reports/DonneesPaieEssai.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace DateSerial;
+
+namespace {
+
+class CongesPayes : public DonneesEditions::AvecDonneesPaie
+{
+protected:
+    void TearDown() override { ListeIntegrationQR::Vider(); }
+
+    std::unique_ptr<TParamsEditionCp> ParamsCp(int IdEtab = 0, TDateTime Deb = EncodeDate(2024, 2, 1),
+                                               TDateTime Fin = EncodeDate(2024, 2, 29))
+    {
+        return std::make_unique<TParamsEditionCp>(D().Dossier->Base(), D().Commune->Base(),
+                                                  D().Superviseur->Base(), FDossier.path(), FDossier.path(),
+                                                  FDossier.path(), u"CAB"_s, u"Cabinet Durand"_s, u"D01"_s,
+                                                  u"Boulangerie Martin"_s, TPeriode(Deb, Fin), IdEtab);
+    }
+
+    std::unique_ptr<TFormEditionCP> Charger(TParamsEditionCp &P)
+    {
+        auto f = std::make_unique<TFormEditionCP>();
+        f->Initialiser(&P, {}, nullptr);
+        f->Charger();
+        return f;
+    }
+
+    // The days of a contract's counter in the closing month, as the payslip holds them.
+    std::pair<double, double> JoursSQL(qint64 Ctt, int Rubrique)
+    {
+        auto q = RequeteDocuments::Ouvrir(
+            D().Dossier->Base(),
+            u"SELECT l.LB_R_MT_1, l.LB_R_MT_2 FROM LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID = "
+            "l.BUL_ID WHERE b.CTT_ID = :CTT AND b.BUL_DATE_DEB LIKE '202402%' AND l.RUB_ID = :RUB"_s,
+            {{u"CTT"_s, Ctt}, {u"RUB"_s, Rubrique}});
+        if (q->Eof())
+            return {0, 0};
+        return {q->Fields(0)->AsFloat(), q->Fields(1)->AsFloat()};
+    }
+};
+
+double Jours(TDataSet &T, const QString &Champ)
+{
+    return T.FieldByName(Champ)->IsNull() ? 0 : T.FieldByName(Champ)->AsCurrency().ToDouble();
+}
+
+} // namespace
+
+TEST_F(CongesPayes, OneRowPerContractWithTheClosingMonthsCounters)
+{
+    auto p = ParamsCp();
+    auto f = Charger(*p);
+    TDataSet &t = *f->GetKbmMemTable();
+    // Contract A's payslip and its regularisation carry the same counters: one row.
+    ASSERT_EQ(t.RecordCount(), 3);
+    for (qint64 ctt : {D().ContratA, D().ContratB, ContratC}) {
+        ASSERT_TRUE(t.Locate(u"CttId"_s, ctt)) << ctt;
+        const struct
+        {
+            int Rubrique;
+            const char16_t *Champ;
+        } compteurs[] = {{9973, u"CpEnCours"}, {9953, u"CpN"}, {9963, u"CpNM1"}};
+        for (const auto &c : compteurs) {
+            const auto [acquis, pris] = JoursSQL(ctt, c.Rubrique);
+            const QString champ = QString::fromUtf16(c.Champ);
+            EXPECT_DOUBLE_EQ(Jours(t, champ + u"Acquis"_s), acquis) << ctt << c.Rubrique;
+            EXPECT_DOUBLE_EQ(Jours(t, champ + u"Pris"_s), pris) << ctt << c.Rubrique;
+            EXPECT_DOUBLE_EQ(Jours(t, champ + u"Solde"_s), acquis - pris) << ctt << c.Rubrique;
+        }
+    }
+    // Every other contract has no N-1 line: its N-1 fields stay empty.
+    ASSERT_TRUE(t.Locate(u"CttId"_s, D().ContratA % 2 ? D().ContratA : D().ContratB));
+    EXPECT_TRUE(t.FieldByName(u"CpNM1Acquis"_s)->IsNull());
+    EXPECT_EQ(t.FieldByName(u"EtabMatricule"_s)->AsString(), u"E1"_s);
+    EXPECT_EQ(t.FieldByName(u"SalNom"_s)->AsString(), u"DUPONT"_s);
+    EXPECT_FALSE(t.FieldByName(u"PeriodeEnCours"_s)->AsString().isEmpty());
+    // Sorted on the establishment, the employee, the contract.
+    t.First();
+    EXPECT_EQ(t.FieldByName(u"CttId"_s)->AsLargeInt(), D().ContratA);
+    t.Last();
+    EXPECT_EQ(t.FieldByName(u"EtabMatricule"_s)->AsString(), u"E2"_s);
+}
+
+TEST_F(CongesPayes, ModesFiltersAndSortChooseTheRows)
+{
+    // N-1 only: the contracts with N-1 days.
+    auto nm1 = ParamsCp();
+    nm1->SetPeriodeCp(teCmNM1);
+    auto f = Charger(*nm1);
+    for (TDataSet &t = *f->GetKbmMemTable(); !t.Eof(); t.Next())
+        EXPECT_EQ(t.FieldByName(u"CttId"_s)->AsLargeInt() % 2, 0);
+
+    // A category (holding a quote) that only the second establishment's contract has: the first
+    // establishment adds nothing and does not stop the second.
+    auto categ = ParamsCp();
+    categ->Categories().Selectionner(u"A'B"_s);
+    auto g = Charger(*categ);
+    ASSERT_EQ(g->GetKbmMemTable()->RecordCount(), 1);
+    EXPECT_EQ(g->GetKbmMemTable()->FieldByName(u"CttId"_s)->AsLargeInt(), ContratC);
+
+    auto tri = ParamsCp();
+    tri->SetCritereTri(TParamsEditionGen::ctEtab);
+    tri->SetOrdreTri(TParamsEditionGen::otDecroissant);
+    auto h = Charger(*tri);
+    h->GetKbmMemTable()->First();
+    EXPECT_EQ(h->GetKbmMemTable()->FieldByName(u"EtabMatricule"_s)->AsString(), u"E2"_s);
+
+    // A closing month without payslip, or an establishment without contract: nothing to print.
+    auto juin = ParamsCp(0, EncodeDate(2023, 6, 1), EncodeDate(2023, 6, 30));
+    EXPECT_THROW(Charger(*juin), ERienAImprimerException);
+    auto e3 = ParamsCp(int(Etab3));
+    EXPECT_THROW(Charger(*e3), ERienAImprimerException);
+}
+
+TEST_F(CongesPayes, EachModePrintsItsTitleAndLines)
+{
+    const struct
+    {
+        TPeriodeCp Mode;
+        const char16_t *Titre;
+    } cas[] = {
+        {teCmSolde, u"Edition du solde de jours de congés payés"},
+        {teCmDetail, u"Edition détaillée des jours de congés payés"},
+        {teCmNM1, u"Edition des jours de congés payés sur N-1"},
+    };
+    for (const auto &c : cas) {
+        auto p = ParamsCp();
+        p->SetPeriodeCp(c.Mode);
+        auto f = Charger(*p);
+        f->Imprimer();
+        const QString texte = f->Rapport().Texte();
+        EXPECT_EQ(f->Rapport().Titre(), QString::fromUtf16(c.Titre));
+        EXPECT_EQ(f->Rapport().LargeurPapier(), 2100);
+        TDataSet &t = *f->GetKbmMemTable();
+        t.First();
+        const QString mois =
+            t.FieldByName(c.Mode == teCmNM1 ? u"PeriodeNM1"_s : u"PeriodeEnCours"_s)->AsString();
+        for (const QString &attendu :
+             {u"Mois de "_s + mois, u"D01 - Boulangerie Martin"_s, u"Etablissement :"_s, u"00042"_s,
+              u"Acquis"_s, u"Solde"_s, u"Cabinet Durand"_s, u"Page - 1"_s})
+            EXPECT_TRUE(texte.contains(attendu)) << c.Mode << attendu.toStdString();
+        // The detailed mode lists each period and totals the employee.
+        EXPECT_EQ(texte.contains(u"Total"_s), c.Mode == teCmDetail) << c.Mode;
+        EXPECT_EQ(texte.contains(u"Période"_s), c.Mode == teCmDetail) << c.Mode;
+        EXPECT_EQ(texte.contains(t.FieldByName(u"PeriodeN"_s)->AsString()), c.Mode == teCmDetail) << c.Mode;
+    }
+}
+
+TEST_F(CongesPayes, TheEngineExportsTheRowsUnderTheirLabels)
+{
+    using namespace TMoteurEditions;
+    auto p = ParamsCp();
+    QString titre;
+    TitreDocument() = [](TParamsEditionGen &, const QString &Code, const QString &Nom) {
+        return Code + u" "_s + Nom;
+    };
+    TPrevisualisationEditions::Afficheur() = [&](TPrevisualisationEditions &Prev,
+                                                 const std::vector<std::shared_ptr<TRapport>> &) {
+        titre = Prev.TitreEtat;
+    };
+    GenererEditionsCp({eCongesPayes}, *p, {}, {}, nullptr);
+    EXPECT_EQ(titre, u"PECP Jours de congés payés"_s);
+
+    p->SetFormat(TParamsEditionGen::fExportCSV);
+    p->SetCheminExport(FDossier.path());
+    GenererEditionsCp({eCongesPayes}, *p, {}, {}, nullptr);
+    QFile csv(FDossier.filePath(u"Jours de congés payés (D01 02.2024).csv"_s));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lignes.size(), 4);
+    EXPECT_EQ(lignes[0], u"Matricule étab.;Etablissement;Matricule;Nom;Prenom;Catégorie;Cp acquis en cours;"
+                         "Cp pris en cours;Solde cp en cours;Cp acquis N;Cp pris N;Solde cp N;Cp acquis N-1;"
+                         "Cp pris N-1;Solde cp N-1;Periode en cours;Periode N;Periode N-1"_s);
+    EXPECT_TRUE(lignes[1].startsWith(u"E1;Siège;00042;DUPONT;Jean;"_s)) << lignes[1].toStdString();
+}

@@ -1,0 +1,135 @@
+#include "base/ListeEnregistrement.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "reports/EditionJournalSalaire.h"
+#include "reports/MoteurEditions.h"
+#include "tests/reports/DonneesPaieEssai.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace DateSerial;
+
+namespace {
+
+class JournalSalaire : public DonneesEditions::AvecDonneesPaie
+{
+protected:
+    void TearDown() override { ListeIntegrationQR::Vider(); }
+};
+
+} // namespace
+
+TEST_F(JournalSalaire, EachContractsCellsAreItsPrintableLinesOfThePeriod)
+{
+    auto p = Params();
+    TJournalSalaire journal(*p);
+    EXPECT_EQ(journal.LibellePeriode(), u" Mois : février 2024"_s);
+    for (qint64 ctt : {D().ContratA, D().ContratB, ContratC}) {
+        const TGrilleJournal g = journal.Contrat(int(ctt)).Grille;
+        const auto cell = [&g](int L, int C) { return g[L - 1][C - 1].ToDouble(); };
+        EXPECT_NEAR(cell(1, 2), SommeSQL(ctt, u"LB_R_MT_3"_s, 100, 119), 1e-6) << ctt;
+        EXPECT_NEAR(cell(1, 4), SommeSQL(ctt, u"LB_R_MT_3"_s, 120, 1999), 1e-6) << ctt;
+        EXPECT_NEAR(cell(1, 9), SommeSQL(ctt, u"LB_R_MT_3"_s, 5100, 5100), 1e-6) << ctt;
+        EXPECT_NEAR(cell(1, 13), SommeSQL(ctt, u"LB_R_MT_7"_s, 9950, 9950), 1e-6) << ctt;
+        EXPECT_NEAR(cell(3, 9), SommeSQL(ctt, u"LB_R_MT_3"_s, 4500, 4899), 1e-6) << ctt;
+        EXPECT_NEAR(cell(3, 13), SommeSQL(ctt, u"LB_R_MT_3"_s, 5000, 5000), 1e-6) << ctt;
+        EXPECT_NEAR(cell(4, 9), SommeSQL(ctt, u"LB_R_MT_6"_s, 4500, 4899), 1e-6) << ctt;
+        EXPECT_NE(cell(1, 2), 0);
+    }
+    // Contract A's February: its payslip and the regularisation of March summed.
+    const TContratJournal a = journal.Contrat(int(D().ContratA));
+    EXPECT_EQ(a.Grille[0][1].ToDouble(), 2100);
+    EXPECT_EQ(a.Matricule, u"00042"_s);
+    EXPECT_EQ(a.NomPrenom, u"DUPONT Jean"_s);
+    EXPECT_EQ(a.NumSecu, u"1 80 03 75 123 456"_s);
+    EXPECT_EQ(a.DateEntree, u"01/01/2020"_s);
+    EXPECT_EQ(a.DateSortie, QString());
+    // Rubrique 9000 is not printable: its net is not the net to pay.
+    EXPECT_NE(a.Grille[0][12].ToDouble(), SommeSQL(D().ContratA, u"LB_R_MT_3"_s, 9000, 9000));
+
+    // Men and women who ever worked in the establishment; no number counts neither.
+    int hommes = 0, femmes = 0;
+    journal.CompterHommesFemmes(int(D().Etab), hommes, femmes);
+    EXPECT_EQ(hommes, 1);
+    EXPECT_EQ(femmes, 1);
+}
+
+TEST_F(JournalSalaire, TheReportTotalsEachEstablishment)
+{
+    auto p = Params();
+    TFormJournalSalaire f;
+    f.Initialiser(p.get(), {}, nullptr);
+    f.Charger();
+    // One row per payslip of every contract, whatever its period.
+    EXPECT_EQ(f.GetKbmMemTable()->RecordCount(), 6);
+    f.Imprimer();
+    ASSERT_GE(f.Rapport().NbPages(), 2);
+    EXPECT_EQ(f.Rapport().LargeurPapier(), 2970);
+    EXPECT_EQ(f.Rapport().Titre(), u"Journal des salaires - Détail"_s);
+    const QString texte = f.Rapport().Texte();
+    for (const QString &attendu :
+         {u"D01 - Boulangerie Martin"_s, u"Journal des salaires"_s, u" Mois : février 2024"_s,
+          u"Etablissement :"_s, u"E1 Siège"_s, u"E2 Agence"_s, u"Retenues salariales"_s, u"Net à Payer"_s,
+          u"Num. Sécu"_s, u"1 80 03 75 123 456"_s, u"Total établissement"_s, u"Hommes 1"_s, u"Femmes 1"_s,
+          u"Total 2"_s, u"Femmes 0"_s, u"Cabinet Durand"_s, u"Page - 2"_s})
+        EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
+    // The last establishment has one contract: its totals are that contract's cells.
+    TJournalSalaire journal(*p);
+    EXPECT_EQ(f.Cumul(), journal.Contrat(int(ContratC)).Grille);
+}
+
+TEST_F(JournalSalaire, AContractWithoutPayslipInThePeriodHasBlankCells)
+{
+    auto p = Params(0, EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31));
+    TJournalSalaire journal(*p);
+    const TContratJournal b = journal.Contrat(int(D().ContratB));
+    EXPECT_EQ(b.Grille, TGrilleJournal{});
+    EXPECT_EQ(b.Matricule, u"00042"_s);
+    TFormJournalSalaire f;
+    f.Initialiser(p.get(), {}, nullptr);
+    f.Charger();
+    f.Imprimer();
+    EXPECT_TRUE(f.Rapport().Texte().contains(u" Mois : mars 2024"_s));
+
+    // An establishment without payslip has nothing to print.
+    auto vide = Params(int(Etab3));
+    TFormJournalSalaire g;
+    g.Initialiser(vide.get(), {}, nullptr);
+    EXPECT_THROW(g.Charger(), ERienAImprimerException);
+}
+
+TEST_F(JournalSalaire, TheEngineExportsOneLinePerContractUnderTheHeadings)
+{
+    using namespace TMoteurEditions;
+    auto p = Params(int(D().Etab));
+    QString titre;
+    TitreDocument() = [](TParamsEditionGen &, const QString &Code, const QString &Nom) {
+        return Code + u" "_s + Nom;
+    };
+    TPrevisualisationEditions::Afficheur() = [&](TPrevisualisationEditions &Prev,
+                                                 const std::vector<std::shared_ptr<TRapport>> &Rapports) {
+        titre = Prev.TitreEtat;
+        EXPECT_EQ(Rapports.size(), 1u);
+    };
+    GenererEditions({eJournalSalaire}, *p, {}, {}, nullptr);
+    EXPECT_EQ(titre, u"PEJS Journal des salaires"_s);
+
+    p->SetFormat(TParamsEditionGen::fExportCSV);
+    p->SetCheminExport(FDossier.path());
+    GenererEditions({eJournalSalaire}, *p, {}, {}, nullptr);
+    QFile csv(FDossier.filePath(u"Journal des salaires (D01 02.2024).csv"_s));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    // The selected establishment's two contracts.
+    ASSERT_EQ(lignes.size(), 3);
+    const QStringList entetes = lignes[0].split(u';');
+    EXPECT_EQ(entetes.size(), 8 - 1 + 51);
+    EXPECT_EQ(entetes.mid(0, 8),
+              QStringList({u"Matricule étab."_s, u"Etablissement"_s, u"Matricule"_s, u"Nom"_s, u"Num. Sécu"_s,
+                           u"Date d'entrée"_s, u"Date de sortie"_s, u"Heures"_s}));
+    EXPECT_TRUE(entetes.contains(u"Bases Brut SS"_s));
+    EXPECT_TRUE(entetes.contains(u"Retenues patronales Total Retenues"_s));
+    EXPECT_TRUE(lignes[1].startsWith(u"E1;Siège;00042;DUPONT Jean;1 80 03 75 123 456;01/01/2020;;"_s));
+}
