@@ -408,6 +408,19 @@ void TEnregistreurPages::CleanUp()
     FStatus = TEtatEnregistreur::mpReady;
 }
 
+void TEnregistreurPages::Detacher(const TVisualisateurPages *Visualisateur)
+{
+    if (!Visualisateur || FVisualisateur != Visualisateur)
+        return;
+    SurChangementDePage = nullptr;
+    FermerPage();
+    FPages.clear();
+    FPageAffichee = QPicture();
+    FPageCount = 0;
+    FVisualisateur = nullptr;
+    FStatus = TEtatEnregistreur::mpReady;
+}
+
 const QPicture &TEnregistreurPages::Page(int Numero) const
 {
     if (Numero < 1 || Numero > PageCount())
