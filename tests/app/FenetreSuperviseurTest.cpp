@@ -358,17 +358,17 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
     // The dossiers hold no calculated declaration: the declaration steps show the main window only.
     // Every picture comes in both themes; the twelve frames of the declaration the tour visits add a step
-    // each, and so do the preview and its output-choice dialog (nothing to preview here: the main window
-    // only).
+    // each, and so do the preview, its output-choice dialog and the stamp settings (nothing to preview
+    // here: the main window only).
     // The dossier has no payslip: the charges table's step has nothing to show. The accounting steps
     // show the main window, the rich-text editor left open and their dialog.
-    EXPECT_EQ(images.size(), 76) << images.join(u' ').toStdString();
+    EXPECT_EQ(images.size(), 78) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"23-annexes-FormPrevisuGen.png"_s, u"25-a-propos-FormAProposSuperviseur.png"_s,
-          u"25-a-propos-FormAProposSuperviseur-sombre.png"_s, u"26-editeur-texte-FormEditeurRTFEtendu.png"_s,
-          u"26-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,
-          u"27-parametrage-od-FormParametreComptableDossier.png"_s,
-          u"28-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
-          u"29-transfert-comptable-FormTransfertComptable.png"_s})
+         {u"24-annexes-FormPrevisuGen.png"_s, u"26-a-propos-FormAProposSuperviseur.png"_s,
+          u"26-a-propos-FormAProposSuperviseur-sombre.png"_s, u"27-editeur-texte-FormEditeurRTFEtendu.png"_s,
+          u"27-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,
+          u"28-parametrage-od-FormParametreComptableDossier.png"_s,
+          u"29-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
+          u"30-transfert-comptable-FormTransfertComptable.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }
