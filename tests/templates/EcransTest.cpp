@@ -1,6 +1,7 @@
 // The monitor's place on a desktop of two screens side by side (800 x 600, then 1024 x 768): its kept
 // place comes to the screen the user works on, whole.
 #include "base/RegistreIni.h"
+#include "templates/Destinations.h"
 #include "templates/apercu/FormPrev.h"
 #include "ui/windows/FormePrincipale.h"
 
@@ -67,4 +68,5 @@ TEST(EcransTest, TheMonitorOpensWholeOnTheScreenOfTheMainWindow)
         moniteur.hide();
     }
     DefinirFormePrincipale(nullptr);
+    Peripheriques::Finaliser();
 }
