@@ -783,8 +783,9 @@ void TFormPrev::RestaurerPlace()
     const int largeur = reg.ReadInteger(section, u"Width"_s, 0);
     const int hauteur = reg.ReadInteger(section, u"Height"_s, 0);
     if (largeur > 0 && hauteur > 0)
-        setGeometry(reg.ReadInteger(section, u"Left"_s, x()), reg.ReadInteger(section, u"Top"_s, y()),
-                    std::max(largeur, minimumWidth()), std::max(hauteur, minimumHeight()));
+        setGeometry(reg.ReadInteger(section, u"Left"_s, geometry().x()),
+                    reg.ReadInteger(section, u"Top"_s, geometry().y()), std::max(largeur, minimumWidth()),
+                    std::max(hauteur, minimumHeight()));
     if (reg.ReadInteger(section, u"WindowState"_s, 0) == 2)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -798,11 +799,13 @@ void TFormPrev::SauverPlace()
         const QString section = objectName();
         const bool maximisee = windowState() & Qt::WindowMaximized;
         // A maximised window keeps the place it had before.
+        // The inside's place, as setGeometry takes it back.
         if (!maximisee) {
-            reg.WriteInteger(section, u"Left"_s, x());
-            reg.WriteInteger(section, u"Top"_s, y());
-            reg.WriteInteger(section, u"Width"_s, width());
-            reg.WriteInteger(section, u"Height"_s, height());
+            const QRect place = geometry();
+            reg.WriteInteger(section, u"Left"_s, place.x());
+            reg.WriteInteger(section, u"Top"_s, place.y());
+            reg.WriteInteger(section, u"Width"_s, place.width());
+            reg.WriteInteger(section, u"Height"_s, place.height());
         }
         reg.WriteInteger(section, u"WindowState"_s, maximisee ? 2 : 0);
     } catch (const Exception &e) {
@@ -815,10 +818,11 @@ void TFormPrev::RelevePlace()
 {
     if (FFormMultiEcrans.Valorise && isVisible() &&
         !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-        FFormMultiEcrans.Left = x();
-        FFormMultiEcrans.Top = y();
-        FFormMultiEcrans.Width = width();
-        FFormMultiEcrans.Height = height();
+        const QRect place = geometry();
+        FFormMultiEcrans.Left = place.x();
+        FFormMultiEcrans.Top = place.y();
+        FFormMultiEcrans.Width = place.width();
+        FFormMultiEcrans.Height = place.height();
     }
 }
 

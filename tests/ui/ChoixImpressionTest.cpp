@@ -221,9 +221,11 @@ TEST_F(ChoixImpressionTest, FermerSansGenererNeRendAucunChoixMaisGardeLesCases)
         Cocher(*f, u"CheckBoxMail"_s);
         if (fermeture == 0)
             Ctrl<QPushButton>(*f, u"XPBitBtnAnnuler"_s)->click();
-        else if (fermeture == 1)
+        else if (fermeture == 1) {
+            // Shown by its owners as a modal window, where Escape closes it.
+            f->setModal(true);
             QTest::keyClick(f.get(), Qt::Key_Escape);
-        else
+        } else
             f->close();
         EXPECT_EQ(f->result(), mrCancel) << fermeture;
         EXPECT_EQ(f->ChoixUtilImpression(), TChoixUtilImpression{cuiAucun}) << fermeture;
