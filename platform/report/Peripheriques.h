@@ -243,6 +243,8 @@ public:
 private:
     void FermerPage();
     void OuvrirPage();
+    // No document any more: pages, shown page and viewer dropped.
+    void Vider();
 
     struct TPage
     {
