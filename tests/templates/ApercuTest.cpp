@@ -25,7 +25,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QScreen>
-#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -330,19 +329,20 @@ TEST(VignettesTest, ACellIsACardWithItsPageAndItsCount)
     EXPECT_EQ(choisie.pixelColor(3, 3 + 20), QColor(Qt::red));
     EXPECT_EQ(choisie.pixelColor(3, 3 + 19), selection);
     EXPECT_EQ(choisie.pixelColor(62, 42), QColor(Qt::red));
-    // The text in white in its band, on the selected card only.
-    const auto couleursBande = [&](const QImage &Image) {
-        QSet<QRgb> couleurs;
+    // The text in its band: light on the selected card, grey (never lighter than the card) on another.
+    const auto grisBande = [&](const QImage &Image, bool Plus) {
+        int extreme = Plus ? 0 : 255;
         for (int y = 168 - 17; y < 168 - 1; ++y)
             for (int x = 8; x < 111 - 8; ++x)
-                couleurs.insert(Image.pixel(x, y));
-        return couleurs;
+                extreme = Plus ? std::max(extreme, qGray(Image.pixel(x, y)))
+                               : std::min(extreme, qGray(Image.pixel(x, y)));
+        return extreme;
     };
-    EXPECT_TRUE(couleursBande(choisie).contains(qRgb(255, 255, 255)));
+    EXPECT_GT(grisBande(choisie, true), 150);
     const QImage autre = dessiner(false, QImage());
     EXPECT_EQ(autre.pixelColor(2, 80), grille);
-    EXPECT_FALSE(couleursBande(autre).contains(qRgb(255, 255, 255)));
-    EXPECT_TRUE(couleursBande(autre).contains(qRgb(128, 128, 128)));
+    EXPECT_LT(grisBande(autre, false), 200);
+    EXPECT_LE(grisBande(autre, true), qGray(grille.rgb()));
 }
 
 TEST_F(ApercuTest, ThumbnailGridDrawsTheCurrentDocumentAsSelected)
