@@ -265,8 +265,34 @@ void MontrerChoixEtatsVisite(TFenetreSuperviseur &)
         dialogue.SetEtatCoche(i, true);
 }
 
+// The stamp settings over the preview, on a stamp of the tour's own.
+void MontrerFiligranesVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuVisite();
+    if (!apercu)
+        return;
+    apercu->Moniteur()->FormChoixEtats()->hide();
+    Tampons::TTampon tampon;
+    if (!Tampons::Lire(u"COPIE"_s, tampon)) {
+        tampon.Code = u"COPIE"_s;
+        tampon.Libelle = u"Copie"_s;
+        tampon.Angle = 30;
+        tampon.Taille = 28;
+        tampon.Couleur = clRed;
+        tampon.Milieu = true;
+        tampon.Relief = true;
+        Tampons::Ecrire(tampon);
+    }
+    auto *fenetre = new TFormParamTampon(apercu->Moniteur());
+    fenetre->setAttribute(Qt::WA_DeleteOnClose);
+    fenetre->show();
+}
+
 void FermerApercuVisite()
 {
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormParamTampon *>(fenetre))
+            fenetre->close();
     if (auto &apercu = ApercuVisite()) {
         apercu->Moniteur()->FormChoixEtats()->hide();
         apercu->Moniteur()->hide();
@@ -808,6 +834,7 @@ void ProgrammerVisite()
     }
     Etape(u"apercu"_s, OuvrirApercuVisite);
     Etape(u"apercu-choix"_s, MontrerChoixEtatsVisite);
+    Etape(u"apercu-filigranes"_s, MontrerFiligranesVisite);
     Etape(u"declaration-fermee"_s, [](TFenetreSuperviseur &) {
         FermerApercuVisite();
         FermerFenetresDsnVisite();

@@ -12,6 +12,9 @@
 class TRegistreIni
 {
 public:
+    // The root of the windows' places.
+    static inline const QString CleFenetres = QStringLiteral("Software\\QelGroupe\\Global\\Fenetres");
+
     explicit TRegistreIni(const QString &Racine, TRootKey CleGlobale = HKEY_CURRENT_USER);
 
     qint32 ReadInteger(const QString &Section, const QString &Nom, qint32 Defaut) const;

@@ -3,6 +3,7 @@
 #include "base/Conversions.h"
 #include "base/Hooks.h"
 #include "base/QELException.h"
+#include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ConfigSuperviseur.h"
 #include "dal/CodeDossier.h"
@@ -156,6 +157,7 @@ bool TServeurQELPaie::OuvrirBasesCommunes(QString &NomBaseEnErreur)
             return config->RepCommunBase() + u'/' + TQelTableVersionBase::GetNomFichier(T, u".STRUCT"_s);
         };
         const QString structSup = fichier(tbSuperviseur);
+        MettreAJourBaseSuperviseur(lecteur, structSup);
         if (!VerifierVersionStruct(lecteur, structSup, tbSuperviseur)) {
             NomBaseEnErreur = FNomsBases.Superviseur;
             return false;
@@ -177,6 +179,37 @@ bool TServeurQELPaie::OuvrirBasesCommunes(QString &NomBaseEnErreur)
     } catch (const std::exception &e) {
         throw Exception(u"Erreur lors de la connexion aux bases : %1 %2"_s.arg(u"\r\n"_s, TexteException(e)));
     }
+}
+
+void TServeurQELPaie::MettreAJourBaseSuperviseur(TQelTableVersionBase &Lecteur, const QString &FichierStruct)
+{
+    const QString texte = LireFichierStruct(FichierStruct);
+    const int versionFichier = ExtraireVersionStruct(texte);
+    int versionBase = -1;
+    try {
+        versionBase = Lecteur.GetVersionBase(tbSuperviseur);
+    } catch (const Exception &) {
+        // No version recorded: the version check says so.
+        return;
+    }
+    if (versionFichier <= versionBase)
+        return;
+    QELLog::Signaler(
+        u"Mise à jour de la base %1 de la version %2 à la version %3"_s.arg(FNomsBases.Superviseur)
+            .arg(versionBase)
+            .arg(versionFichier));
+    if (FMiseAJourBase) {
+        FMiseAJourBase(FNomsBases.Superviseur, FichierStruct);
+    } else {
+        auto *connexion = FDLLVey->ConnexionVey();
+        if (!connexion || !connexion->MettreAJourBaseSQL(FNomsBases.Superviseur, FichierStruct, QString()))
+            throw Exception(u"Mise à jour de la base %1 impossible : %2"_s.arg(
+                FNomsBases.Superviseur,
+                connexion ? connexion->MessageErreur() : u"composant non connecté"_s));
+    }
+    // Recorded only once the base is upgraded: a failed upgrade leaves the old version, and the next
+    // start tries again.
+    Lecteur.EnregistrerVersion(tbSuperviseur, versionFichier, texte);
 }
 
 bool TServeurQELPaie::VerifierVersionStruct(TQelTableVersionBase &Lecteur, const QString &FichierStruct,

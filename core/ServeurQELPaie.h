@@ -55,6 +55,7 @@ public:
     TEtatConnexion ControlerBaseApresConnexion();
     // Checks the supervisor, common payroll and dossier payroll kinds in this order against their
     // structure files, opening the first two, and stops at the first mismatch (false, the base named).
+    // A supervisor base older than its file is upgraded first.
     // Any failure raises "Erreur lors de la connexion aux bases : ..." with its cause.
     bool OuvrirBasesCommunes(QString &NomBaseEnErreur);
     static bool VerifierVersionStruct(TQelTableVersionBase &Lecteur, const QString &FichierStruct,
@@ -93,8 +94,17 @@ public:
         FVerificationDroit = std::move(Verification);
     }
 
+    // Brings the supervisor base to its structure file (the tables it lacks created, those it has
+    // completed, nothing altered in place); by default the client component's base upgrade. Raises with
+    // the reason when it fails.
+    using TMiseAJourBase = std::function<void(const QString &Base, const QString &FichierStruct)>;
+    void DefinirMiseAJourBase(TMiseAJourBase MiseAJour) { FMiseAJourBase = std::move(MiseAJour); }
+
 private:
     TQELBddConnexion ConnexionSysteme(const QString &Adresse) const;
+    // A supervisor base older than its structure file is upgraded, then the file's version is recorded
+    // where the version check reads it. A base more recent than the file is left to that check.
+    void MettreAJourBaseSuperviseur(TQelTableVersionBase &Lecteur, const QString &FichierStruct);
     void VerifierAccesDossier(const QString &CodeDossier);
 
     std::unique_ptr<TVeyClientSuperviseur> FDLLVey;
@@ -107,6 +117,7 @@ private:
     TQELBddConnexion FCommuns;
     TQELBddConnexion FDossiers;
     TVerificationDroit FVerificationDroit;
+    TMiseAJourBase FMiseAJourBase;
 };
 
 // The process's server, created on first use.

@@ -84,6 +84,19 @@ int TQelTableVersionBase::GetVersionBase(TypeBdd T)
     return requete->FieldByName(u"VER"_s)->AsInteger();
 }
 
+void TQelTableVersionBase::EnregistrerVersion(TypeBdd T, int Version, const QString &TexteStructure)
+{
+    const std::unique_ptr<TQELQuery> requete(QELBdd::CreerRequete(
+        FConnexion,
+        u"INSERT INTO VERSION_BASE (VB_I_TYPE, VB_I_VERSION, VB_BLOB_STRUCT_DAL) VALUES (:TYPE, :VERSION, "
+        ":TEXTE)"_s,
+        false));
+    requete->ParamByName(u"TYPE"_s).SetValue(int(T));
+    requete->ParamByName(u"VERSION"_s).SetValue(Version);
+    requete->ParamByName(u"TEXTE"_s).SetAsString(TexteStructure);
+    requete->ExecSQL();
+}
+
 QStringList TQelTableVersionBase::LireDerniereVersion(TypeBdd T, const QString &Colonnes)
 {
     const QString sql = u"SELECT %1 FROM VERSION_BASE WHERE (VB_I_TYPE = %2) AND (VB_I_VERSION IN (SELECT "

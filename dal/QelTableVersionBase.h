@@ -30,6 +30,9 @@ public:
     // The current structure version of the kind. Raises Exception "Structure de base de données de type
     // %d introuvable" when the base holds none.
     int GetVersionBase(TypeBdd T);
+    // Records a new structure version of the kind, with the structure file's text as its latest .STRUCT
+    // file (values bound, never spliced into the statement).
+    void EnregistrerVersion(TypeBdd T, int Version, const QString &TexteStructure);
     // Writes the latest .STRUCT file of the kind into the working folder; its full path.
     QString GetFichierStructureDal(TypeBdd T);
     // Writes the latest INI and SQL structure files of the kind into the working folder and gives their

@@ -1,21 +1,25 @@
 #include "paytools/ExtractionDonneesPaie.h"
 
 #include "base/CodePages.h"
+#include "base/DateSerial.h"
 #include "base/Exception.h"
 #include "base/FormatSettings.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
 #include "documents/FichierBulletin.h"
+#include "documents/InfosVariable.h"
+#include "reports/calcul/CalculRegroupementPaie.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QVariantMap>
 
 #include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -179,22 +183,6 @@ TListeElements ChargerParametrage(const QString &Fichier, bool &Rupture)
 
 namespace {
 
-// The rows of a query as name-value maps (a null value stays null).
-QList<QVariantMap> Lignes(TQELPaieDatabase &Base, const QString &Sql, const TValeursSQL &Valeurs)
-{
-    QList<QVariantMap> lignes;
-    const auto q = Base.CreerQuery(Sql, Valeurs);
-    for (q->First(); !q->Eof(); q->Next()) {
-        QVariantMap ligne;
-        for (int i = 0; i < q->FieldCount(); ++i) {
-            const TField *f = q->Fields(i);
-            ligne.insert(f->FieldName().toUpper(), f->IsNull() ? QVariant() : f->AsVariant());
-        }
-        lignes.append(ligne);
-    }
-    return lignes;
-}
-
 const QStringList ColonnesLigne{u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s,
                                 u"LB_R_MT_4"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s};
 
@@ -247,37 +235,43 @@ void TExtraction::Extraire(TDemande Demande)
                                                   : u"ETAB_MATRICULE;SAL_MATRICULE"_s);
     FResultat->SetIndexName(u"TRI"_s);
 
-    // The contracts of the employees and establishments in range, with their rows.
+    // The contracts of the employees and establishments in range, with their rows. The three tables
+    // are also what the grouping formulas read the contract's fields from.
     const TValeursSQL bornes{{u"E1"_s, Demande.PremierEtab},
                              {u"E2"_s, Demande.DernierEtab},
                              {u"S1"_s, Demande.PremierSalarie},
                              {u"S2"_s, Demande.DernierSalarie}};
-    const QString dansBornes =
-        u" WHERE E.ETAB_MATRICULE BETWEEN :E1 AND :E2 AND S.SAL_MATRICULE BETWEEN :S1 AND "
-        ":S2"_s;
-    QHash<qint64, QVariantMap> salaries, etablissements;
-    for (const QVariantMap &l :
-         Lignes(FDossier, u"SELECT S.* FROM SALARIE S WHERE S.SAL_MATRICULE BETWEEN :S1 AND :S2"_s,
-                {bornes[2], bornes[3]}))
-        salaries.insert(l.value(u"SAL_ID"_s).toLongLong(), l);
-    for (const QVariantMap &l :
-         Lignes(FDossier, u"SELECT E.* FROM ETABLISSEMENT E WHERE E.ETAB_MATRICULE BETWEEN :E1 AND :E2"_s,
-                {bornes[0], bornes[1]}))
-        etablissements.insert(l.value(u"ETAB_ID"_s).toLongLong(), l);
-    const QList<QVariantMap> contrats =
-        Lignes(FDossier,
-               u"SELECT C.* FROM CONTRAT C JOIN SALARIE S ON S.SAL_ID = C.SAL_ID JOIN ETABLISSEMENT E ON "
-               "E.ETAB_ID = C.ETAB_ID"_s +
-                   dansBornes + u" ORDER BY C.CTT_ID"_s,
-               bornes);
+    const auto salaries = FDossier.CreerQuery(
+        u"SELECT S.* FROM SALARIE S WHERE S.SAL_MATRICULE BETWEEN :S1 AND :S2 ORDER BY S.SAL_ID"_s,
+        {bornes[2], bornes[3]});
+    const auto etablissements = FDossier.CreerQuery(
+        u"SELECT E.* FROM ETABLISSEMENT E WHERE E.ETAB_MATRICULE BETWEEN :E1 AND :E2 ORDER BY E.ETAB_ID"_s,
+        {bornes[0], bornes[1]});
+    const auto contrats = FDossier.CreerQuery(
+        u"SELECT C.* FROM CONTRAT C JOIN SALARIE S ON S.SAL_ID = C.SAL_ID JOIN ETABLISSEMENT E ON "
+        "E.ETAB_ID = C.ETAB_ID WHERE E.ETAB_MATRICULE BETWEEN :E1 AND :E2 AND S.SAL_MATRICULE BETWEEN :S1 "
+        "AND :S2 ORDER BY C.CTT_ID"_s,
+        bornes);
+    QList<int> idsContrats;
+    for (contrats->First(); !contrats->Eof(); contrats->Next())
+        idsContrats.append(contrats->FieldByName(u"CTT_ID"_s)->AsInteger());
 
     TFichierBulletin fichier(FDossier.Base(), FBaseCommune);
-    const auto remplir = [&](const QVariantMap &Contrat, int AnneeDeb, int MoisDeb, int AnneeFin,
-                             int MoisFin) {
-        const std::unique_ptr<TDataSet> lignes = fichier.CreerKbmContrat(
-            Contrat.value(u"CTT_ID"_s).toInt(), AnneeDeb, MoisDeb, AnneeFin, MoisFin, false, rlContrat);
-        const QVariantMap &salarie = salaries[Contrat.value(u"SAL_ID"_s).toLongLong()];
-        const QVariantMap &etablissement = etablissements[Contrat.value(u"ETAB_ID"_s).toLongLong()];
+    std::unique_ptr<TQelModuleInfosVariables> module;
+    if (FBaseCommune &&
+        std::any_of(noms.cbegin(), noms.cend(), [](const QString &n) { return n.startsWith(u"R["_s); }))
+        module = std::make_unique<TQelModuleInfosVariables>(FBaseCommune);
+    const auto remplir = [&](int Contrat, int AnneeDeb, int MoisDeb, int AnneeFin, int MoisFin) {
+        const std::unique_ptr<TDataSet> lignes =
+            fichier.CreerKbmContrat(Contrat, AnneeDeb, MoisDeb, AnneeFin, MoisFin, false, rlContrat);
+        // The grouping formulas and the fields read the current rows of the three tables.
+        contrats->Locate(u"CTT_ID"_s, Contrat);
+        const bool salarie = salaries->Locate(u"SAL_ID"_s, contrats->FieldByName(u"SAL_ID"_s)->Value());
+        const bool etablissement =
+            etablissements->Locate(u"ETAB_ID"_s, contrats->FieldByName(u"ETAB_ID"_s)->Value());
+        const TPeriode periode(
+            DateSerial::EncodeDate(AnneeDeb, MoisDeb, 1),
+            DateSerial::EncodeDate(AnneeFin, MoisFin, QDate(AnneeFin, MoisFin, 1).daysInMonth()));
         FResultat->Append();
         if (Demande.Rupture)
             FResultat->FieldByName(u"DATE_PERIODE"_s)
@@ -288,9 +282,9 @@ void TExtraction::Extraire(TDemande Demande)
                 int rubrique = 0;
                 QString colonne;
                 if (nom.startsWith(u"R["_s)) {
-                    throw Exception(u"Le regroupement %1 ne peut pas être calculé : les formules de "
-                                    u"regroupement ne sont pas "
-                                    "disponibles."_s.arg(nom));
+                    TQelCalculRegroupementPaie calcul(lignes.get(), contrats.get(), etablissements.get(),
+                                                      salaries.get(), nullptr, module.get(), FBaseCommune);
+                    champ->SetAsCurrency(calcul.Calculer(nom, periode, Contrat));
                 } else if (EstLigneBulletin(nom, &rubrique, &colonne)) {
                     if (!ColonnesLigne.contains(colonne))
                         throw Exception(u"Colonne de ligne de bulletin inconnue : %1"_s.arg(nom));
@@ -300,15 +294,16 @@ void TExtraction::Extraire(TDemande Demande)
                             break;
                         }
                 } else {
-                    const QVariantMap *source = Contrat.contains(nom)         ? &Contrat
-                                                : salarie.contains(nom)       ? &salarie
-                                                : etablissement.contains(nom) ? &etablissement
-                                                                              : nullptr;
+                    // The contract's own field first, then its employee's, then its establishment's.
+                    const TField *source = contrats->FindField(nom);
+                    if (!source && salarie)
+                        source = salaries->FindField(nom);
+                    if (!source && etablissement)
+                        source = etablissements->FindField(nom);
                     if (!source)
                         throw Exception(u"Le champ %1 n'existe pas dans la base du dossier."_s.arg(nom));
-                    const QVariant v = source->value(nom);
-                    if (!v.isNull())
-                        champ->SetAsVariant(v);
+                    if (!source->IsNull())
+                        champ->SetAsVariant(source->AsVariant());
                 }
             }
         } catch (...) {
@@ -317,7 +312,7 @@ void TExtraction::Extraire(TDemande Demande)
         }
         FResultat->Post();
     };
-    for (const QVariantMap &contrat : contrats) {
+    for (const int contrat : std::as_const(idsContrats)) {
         if (Demande.Rupture) {
             QDate mois(Demande.AnneeDeb, Demande.MoisDeb, 1);
             const QDate fin(Demande.AnneeFin, Demande.MoisFin, 1);
@@ -366,7 +361,11 @@ void TExtraction::ExporterCsv(const QString &Fichier) const
 
 void TExtraction::ExporterXlsx(const QString &Fichier) const
 {
-    const QByteArray chemin = QFile::encodeName(Fichier);
+    // Written whole under a temporary name, then put in place: a failed export never leaves half a
+    // workbook under the chosen name.
+    const QString partiel = Fichier + u".partiel"_s;
+    QFile::remove(partiel);
+    const QByteArray chemin = QFile::encodeName(partiel);
     lxw_workbook *classeur = workbook_new(chemin.constData());
     if (!classeur)
         throw Exception(u"Impossible de créer le classeur %1"_s.arg(Fichier));
@@ -397,8 +396,11 @@ void TExtraction::ExporterXlsx(const QString &Fichier) const
             }
         }
     FResultat->First();
-    if (workbook_close(classeur) != LXW_NO_ERROR)
+    if (workbook_close(classeur) != LXW_NO_ERROR ||
+        std::rename(chemin.constData(), QFile::encodeName(Fichier).constData()) != 0) {
+        QFile::remove(partiel);
         throw Exception(u"Impossible d'écrire le classeur %1"_s.arg(Fichier));
+    }
 }
 
 } // namespace ExtractionDonneesPaie

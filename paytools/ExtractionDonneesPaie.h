@@ -74,7 +74,8 @@ public:
     // decimal separator of the settings, Booleans as True or False; ANSI, CR LF.
     void ExporterCsv(const QString &Fichier) const;
     // The result as a spreadsheet (first row the column titles, numbers as numbers), written with
-    // libxlsxwriter. Raises Exception when the file cannot be written.
+    // libxlsxwriter under a temporary name and renamed when complete. Raises Exception when the file
+    // cannot be written; an existing file of that name is then left as it was.
     void ExporterXlsx(const QString &Fichier) const;
     // The export's name: a name without extension gets "_ExportQELPaie.csv".
     static QString NomExport(const QString &Fichier);

@@ -391,10 +391,11 @@ demo_run() {
             echo "demo: no screenshot in $shots" >&2
             return 1
         fi
-        # The preview monitor and its output-choice dialog were pictured.
+        # The preview monitor, its output-choice dialog and the stamp settings were pictured.
         if ! ls "$shots"/*-apercu-FormPrev*.png >/dev/null 2>&1 ||
-            ! ls "$shots"/*-apercu-choix-FormChoixImpression*.png >/dev/null 2>&1; then
-            echo "demo: no preview monitor or output-choice dialog among the screenshots in $shots" >&2
+            ! ls "$shots"/*-apercu-choix-FormChoixImpression*.png >/dev/null 2>&1 ||
+            ! ls "$shots"/*-apercu-filigranes-FormParamTampon*.png >/dev/null 2>&1; then
+            echo "demo: no preview monitor, output-choice dialog or stamp settings among the screenshots in $shots" >&2
             return 1
         fi
         # The seeded dossiers hold calculated declarations: the tour must have shown one in its window.

@@ -78,6 +78,11 @@ TEnregistreurPages &Apercu()
     return Courants().Apercu;
 }
 
+TEnregistreurPages *ApercuSiCree()
+{
+    return Instance() ? &Instance()->Apercu : nullptr;
+}
+
 TEnregistreurPages &Vignette()
 {
     return Courants().Vignette;

@@ -18,6 +18,9 @@ TImprimante &Imprimante();
 TPeripheriquePDF &PDF();
 TEnveloppeImprimante &Enveloppe();
 TEnregistreurPages &Apercu();
+// The preview recorder when the devices exist (null before Initialiser or after Finaliser): what an
+// object going away may look at without bringing the devices back.
+TEnregistreurPages *ApercuSiCree();
 TEnregistreurPages &Vignette();
 TIVFImprimante &ImprimanteFichier();
 

@@ -57,6 +57,22 @@ void TImpressionMQT::ImprimerElementsAncres(int Page)
     }
 }
 
+namespace {
+
+// The preview's pages straight from the PDF document, rendered when shown.
+class TVisualisateurPDF : public TVisualisateurPages
+{
+public:
+    int NbPages() const override { return Document.pageCount(); }
+    QSizeF TaillePage(int Page) const override { return Document.pagePointSize(Page); }
+    QImage RendrePage(int Page, QSize Taille) const override { return Document.render(Page, Taille); }
+
+    // Rendering a page is no change of the document, though the class does not say so.
+    mutable QPdfDocument Document;
+};
+
+} // namespace
+
 void TImpressionMQT::ImprimerPDF()
 {
     if (!FichierExcelEnPdf.isEmpty())
@@ -72,7 +88,8 @@ void TImpressionMQT::ImprimerPDF()
                 M.FFichierSource = M.FFichierSourceOrigine;
         }
     } retour{*this};
-    QPdfDocument document;
+    auto visualisateur = std::make_unique<TVisualisateurPDF>();
+    QPdfDocument &document = visualisateur->Document;
     if (document.load(FFichierSource) != QPdfDocument::Error::None)
         throw EMoteurImpression(TCodeErreur::ceOuvertureImpossible, FFichierSource);
     const int nombre = document.pageCount();
@@ -85,6 +102,10 @@ void TImpressionMQT::ImprimerPDF()
     if (DestImp == TDestinationImpression::diFichiers || DestImp == TDestinationImpression::diFenModif) {
         QELLog::Signaler(
             u"Document PDF non transférable en fichiers de pages : \"%1\""_s.arg(FFichierSource));
+        return;
+    }
+    if (DestImp == TDestinationImpression::diPrevu) {
+        ApercuPDF(std::move(visualisateur));
         return;
     }
     OuvrirDestination(QString());
@@ -114,4 +135,29 @@ void TImpressionMQT::ImprimerPDF()
     // The thumbnail takes one page; the count stays the document's.
     if (DestImp == TDestinationImpression::diNeant)
         NumPageEnCoursImpression = std::max(1, nombre);
+}
+
+void TImpressionMQT::ApercuPDF(std::unique_ptr<TVisualisateurPages> Visualisateur)
+{
+    // Nothing is rendered up front: the recorder asks the document for each page as it is shown, and the
+    // anchored elements and stamps are drawn over it then.
+    TEnregistreurPages &apercu = Peripheriques::Apercu();
+    apercu.BeginDoc(Visualisateur.get());
+    // The former document went with BeginDoc; only now may its viewer go.
+    FVisualisateurApercu = std::move(Visualisateur);
+    apercu.SurChangementDePage = [this](TEnregistreurPages *Enregistreur) {
+        // A later output run may have moved the engine elsewhere: the shown page is still the preview's.
+        const TDestinationImpression destination = DestImp;
+        DestImp = TDestinationImpression::diPrevu;
+        struct TRetour
+        {
+            TImpressionMQT &M;
+            TDestinationImpression D;
+            ~TRetour() { M.DestImp = D; }
+        } retour{*this, destination};
+        ImprimerElementsAncres(Enregistreur->PageNumber());
+        ImprimerTampons();
+    };
+    apercu.EndDoc();
+    NumPageEnCoursImpression = std::max(1, FVisualisateurApercu->NbPages());
 }

@@ -78,6 +78,9 @@ TImpressionMQT::~TImpressionMQT()
         delete FIQR;
     if (FPeripheriquePDFCree)
         delete PeripheriquePDF;
+    if (FVisualisateurApercu)
+        if (TEnregistreurPages *apercu = Peripheriques::ApercuSiCree())
+            apercu->Detacher(FVisualisateurApercu.get());
 }
 
 void TImpressionMQT::Notification(TComponent *Component, TOperation Operation)

@@ -19,6 +19,7 @@ class TCTampon;
 class TDataSet;
 class TIntegrationQR;
 class TPeripheriquePDF;
+class TVisualisateurPages;
 class TRapport;
 class TImpressionMQT;
 
@@ -192,6 +193,8 @@ private:
     void ImprimerQR();
     void ChargerQR();
     void ImprimerPDF();
+    // The preview of a PDF document through a viewer of it.
+    void ApercuPDF(std::unique_ptr<TVisualisateurPages> Visualisateur);
     void ImprimerEtatDetail();
     void ReconstruireRequete();
     void ConvertirOfficeEnPdf();
@@ -214,6 +217,8 @@ private:
     int FDetail = -1;
     std::unique_ptr<TCBande> FDPDt;
     QImage FBitMapEtiquette;
+    // The PDF document the preview takes its pages from, one at a time as they are shown.
+    std::unique_ptr<TVisualisateurPages> FVisualisateurApercu;
     TIntegrationQR *FIQR = nullptr;
     bool FIQRPropre = false;
     QList<QPicture> FPagesQR;

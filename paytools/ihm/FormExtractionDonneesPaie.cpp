@@ -1,7 +1,9 @@
 #include "paytools/ihm/FormExtractionDonneesPaie.h"
 
 #include "base/Exception.h"
+#include "base/QelGestionFichier.h"
 #include "core/QELPaieDatabase.h"
+#include "dal/QELBdd.h"
 #include "dal/QELQuery.h"
 #include "documents/FormChoixBulletin.h"
 #include "platform/dataset/DataSource.h"
@@ -11,7 +13,6 @@
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -23,7 +24,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -267,8 +267,6 @@ TFormInformationsExtractionDonneesPaie::TFormInformationsExtractionDonneesPaie(T
     QPushButton *signaletique = Bouton(this, u"Signalétique"_s, u"BoutonSignaletique"_s);
     QPushButton *ligne = Bouton(this, u"Ligne bulletin"_s, u"BoutonLigneBulletin"_s);
     QPushButton *regroupement = Bouton(this, u"Regroupement"_s, u"BoutonRegroupement"_s);
-    // The payroll groupings cannot be computed by this installation yet.
-    regroupement->setEnabled(false);
     QPushButton *supprimer = Bouton(this, u"Supprimer"_s, u"BoutonSupprimer"_s);
     auto *menu = new QMenu(supprimer);
     menu->addAction(u"supprimer"_s, this, &TFormInformationsExtractionDonneesPaie::Supprimer);
@@ -329,6 +327,7 @@ TFormInformationsExtractionDonneesPaie::TFormInformationsExtractionDonneesPaie(T
         if (ok)
             Modifier(titre);
     });
+    connect(regroupement, &QPushButton::clicked, this, [this] { ChoisirRegroupement(); });
     connect(haut, &QPushButton::clicked, this, [this] { Deplacer(-1); });
     connect(bas, &QPushButton::clicked, this, [this] { Deplacer(1); });
     connect(sauver, &QPushButton::clicked, this, [this] {
@@ -409,6 +408,32 @@ void TFormInformationsExtractionDonneesPaie::AjouterLignesBulletin(const QString
         if (egal > 0)
             AjouterElement(FDemande.Elements, Lignes.at(i).left(egal), Lignes.at(i).mid(egal + 1));
     }
+    Rafraichir();
+}
+
+void TFormInformationsExtractionDonneesPaie::ChoisirRegroupement()
+{
+    if (!FServices.BaseCommune) {
+        Avertir(u"La base commune de paie n'est pas ouverte : les regroupements ne peuvent pas être lus."_s);
+        return;
+    }
+    // The groupings' label column of the common base is REG_LIBELLE.
+    const std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(
+        FServices.BaseCommune, u"SELECT REG_CODE, REG_LIBELLE FROM REGROUPEMENT"_s, true));
+    q->FieldByName(u"REG_LIBELLE"_s)->SetDisplayLabel(u"LIBELLÉ"_s);
+    TDataSource source;
+    source.SetDataSet(q.get());
+    TChoixEnreg choix;
+    choix.SetDataSource(&source);
+    choix.NomChamp = u"REG_CODE"_s;
+    if (choix.Executer())
+        AjouterRegroupement(q->FieldByName(u"REG_CODE"_s)->AsString(),
+                            q->FieldByName(u"REG_LIBELLE"_s)->AsString());
+}
+
+void TFormInformationsExtractionDonneesPaie::AjouterRegroupement(const QString &Code, const QString &Libelle)
+{
+    AjouterElement(FDemande.Elements, u"R["_s + Code + u']', u"R["_s + Libelle + u']');
     Rafraichir();
 }
 
@@ -535,12 +560,7 @@ TFormRecapExtractionDonneesPaie::TFormRecapExtractionDonneesPaie(TQELPaieDatabas
             Avertir(u"Aucune donnée à exporter."_s);
             return;
         }
-        const QString fichier =
-            FServices.FichierAEnregistrer
-                ? FServices.FichierAEnregistrer(u"Classeurs Excel (*.xlsx)"_s, u"xlsx"_s)
-                : QFileDialog::getSaveFileName(this, QString(), QString(), u"Classeurs Excel (*.xlsx)"_s);
-        if (!fichier.isEmpty())
-            ExporterExcel(fichier.endsWith(u".xlsx"_s, Qt::CaseInsensitive) ? fichier : fichier + u".xlsx"_s);
+        ExporterExcel();
     });
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -586,11 +606,18 @@ void TFormRecapExtractionDonneesPaie::Exporter(const QString &Fichier)
     Avertir(u"Exportation terminée : "_s + nom);
 }
 
-void TFormRecapExtractionDonneesPaie::ExporterExcel(const QString &Fichier)
+QString TFormRecapExtractionDonneesPaie::ExporterExcel()
 {
-    FExtraction.ExporterXlsx(Fichier);
-    if (FServices.OuvrirTableur)
-        FServices.OuvrirTableur(Fichier);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Fichier));
+    // A new workbook each time, in the private temporary folder, which the spreadsheet program opens.
+    QString fichier;
+    try {
+        fichier = TQelGestionFichier::CreerFichierTemporaire(u"Extraction_donnees_paie"_s, u"xlsx"_s, false);
+        FExtraction.ExporterXlsx(fichier);
+    } catch (const std::exception &e) {
+        Avertir(QString::fromUtf8(e.what()));
+        return QString();
+    }
+    if (!TQELDbGrid::OuvrirTableur(fichier))
+        Avertir(TQELDbGrid::TexteEchecTableur());
+    return fichier;
 }

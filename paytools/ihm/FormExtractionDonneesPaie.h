@@ -30,8 +30,6 @@ struct TServicesExtraction
     std::function<QString(const QString &Filtre, const QString &Extension)> FichierAEnregistrer;
     std::function<void(const QString &Message, bool Avertissement)> Message;
     std::function<bool(const QString &Message)> Question;
-    // Opens a spreadsheet file written by "Excel"; unset, the desktop's program.
-    std::function<void(const QString &Fichier)> OuvrirTableur;
 };
 
 // "Extraction des données de paie": the establishments, employees and months of the extraction, and the
@@ -96,6 +94,10 @@ public:
     void Selectionner(int Ligne);
     void AjouterSignaletique(const QStringList &Codes);
     void AjouterLignesBulletin(const QStringList &Lignes);
+    // "Regroupement": a payroll grouping of the common payroll base, chosen in a list.
+    void ChoisirRegroupement();
+    // The column "R[<code>]" titled "R[<label>]".
+    void AjouterRegroupement(const QString &Code, const QString &Libelle);
     void Modifier(const QString &Titre);
     void Deplacer(int Sens);
     void Supprimer();
@@ -134,7 +136,9 @@ public:
     void Preparer(const ExtractionDonneesPaie::TDemande &Demande);
     int AfficherFeuille(const ExtractionDonneesPaie::TDemande &Demande);
     void Exporter(const QString &Fichier);
-    void ExporterExcel(const QString &Fichier);
+    // "Excel": the result as a new workbook in the private temporary folder, opened in the spreadsheet
+    // program; its path, or empty when it could not be written (the reason is shown).
+    QString ExporterExcel();
     ExtractionDonneesPaie::TExtraction &Extraction() { return FExtraction; }
     TQELDbGrid *Grille() const { return FGrille; }
 

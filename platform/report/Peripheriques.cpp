@@ -386,9 +386,8 @@ void TEnregistreurPages::EndDoc()
     SetPageNumber(1);
 }
 
-void TEnregistreurPages::Cancel()
+void TEnregistreurPages::Vider()
 {
-    FCancel = true;
     FermerPage();
     FPages.clear();
     FPageAffichee = QPicture();
@@ -397,15 +396,24 @@ void TEnregistreurPages::Cancel()
     FStatus = TEtatEnregistreur::mpReady;
 }
 
+void TEnregistreurPages::Cancel()
+{
+    FCancel = true;
+    Vider();
+}
+
 void TEnregistreurPages::CleanUp()
 {
-    if (FStatus != TEtatEnregistreur::mpFinished)
+    if (FStatus == TEtatEnregistreur::mpFinished)
+        Vider();
+}
+
+void TEnregistreurPages::Detacher(const TVisualisateurPages *Visualisateur)
+{
+    if (!Visualisateur || FVisualisateur != Visualisateur)
         return;
-    FPages.clear();
-    FPageAffichee = QPicture();
-    FPageCount = 0;
-    FVisualisateur = nullptr;
-    FStatus = TEtatEnregistreur::mpReady;
+    SurChangementDePage = nullptr;
+    Vider();
 }
 
 const QPicture &TEnregistreurPages::Page(int Numero) const

@@ -197,6 +197,11 @@ public:
     void Cancel();
     // Frees a finished document's pages.
     void CleanUp();
+    // The viewer the pages come from (null for recorded pages).
+    TVisualisateurPages *Visualisateur() const { return FVisualisateur; }
+    // Drops the document, and its page-change event, when its pages come from that viewer: its owner is
+    // about to free it.
+    void Detacher(const TVisualisateurPages *Visualisateur);
     bool Canceled() const { return FCancel; }
     void SetCanceled(bool Valeur) { FCancel = Valeur; }
     TEtatEnregistreur State() const { return FStatus; }
@@ -238,6 +243,8 @@ public:
 private:
     void FermerPage();
     void OuvrirPage();
+    // No document any more: pages, shown page and viewer dropped.
+    void Vider();
 
     struct TPage
     {

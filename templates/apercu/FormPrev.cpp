@@ -3,6 +3,8 @@
 #include "base/Exception.h"
 #include "base/QELChemin.h"
 #include "base/QELException.h"
+#include "base/QELLog.h"
+#include "base/RegistreIni.h"
 #include "platform/report/Peripheriques.h"
 #include "templates/Destinations.h"
 #include "templates/apercu/Preview.h"
@@ -20,21 +22,26 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -72,7 +79,47 @@ QLineEdit *EditNombre(QWidget *Parent, const QString &Nom)
     return edit;
 }
 
+// Each thumbnail cell drawn as a card: the document's first page and its number and page count.
+class TDessinVignette : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *Peintre, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        const bool document = Index.data(Qt::DisplayRole).isValid();
+        const QPalette &palette = Option.widget ? Option.widget->palette() : Option.palette;
+        DessinerVignette(*Peintre, Option.rect, document && (Option.state & QStyle::State_Selected),
+                         Index.data(Qt::UserRole).value<QImage>(), Index.data(Qt::DisplayRole).toString(),
+                         palette.color(QPalette::Active, QPalette::Highlight), palette.color(QPalette::Base));
+    }
+};
+
 } // namespace
+
+void DessinerVignette(QPainter &Peintre, const QRect &Cellule, bool Selectionnee, const QImage &Vignette,
+                      const QString &Texte, const QColor &CouleurSelection, const QColor &CouleurGrille)
+{
+    Peintre.save();
+    Peintre.setRenderHint(QPainter::Antialiasing);
+    Peintre.setPen(Qt::NoPen);
+    Peintre.setBrush(Selectionnee ? CouleurSelection : CouleurGrille);
+    Peintre.drawRoundedRect(QRectF(Cellule), 4, 4);
+    Peintre.setRenderHint(QPainter::Antialiasing, false);
+    if (!Vignette.isNull()) {
+        // A landscape page sits lower, so that both kinds of page share the middle of the cell.
+        const int descente = Vignette.width() > Vignette.height() ? Vignette.height() / 2 : 0;
+        Peintre.drawImage(Cellule.left() + 3, Cellule.top() + 3 + descente, Vignette);
+    }
+    if (!Texte.isEmpty()) {
+        QFont police = Peintre.font();
+        police.setPointSize(7);
+        Peintre.setFont(police);
+        Peintre.setPen(Selectionnee ? QColor(Qt::white) : QColor(128, 128, 128));
+        const QRect bande(Cellule.left() + 8, Cellule.bottom() + 1 - 17, Cellule.width() - 16, 16);
+        Peintre.drawText(bande, Qt::AlignCenter, Texte);
+    }
+    Peintre.restore();
+}
 
 TFormPrev::TFormPrev(QWidget *Parent)
     : TFicheMacro(Parent)
@@ -238,7 +285,8 @@ void TFormPrev::CreerComposants()
     FDrawGridEtiquette->verticalHeader()->hide();
     FDrawGridEtiquette->horizontalHeader()->setDefaultSectionSize(111);
     FDrawGridEtiquette->verticalHeader()->setDefaultSectionSize(168);
-    FDrawGridEtiquette->setIconSize(QSize(105, 148));
+    FDrawGridEtiquette->setShowGrid(false);
+    FDrawGridEtiquette->setItemDelegate(new TDessinVignette(FDrawGridEtiquette));
     FDrawGridEtiquette->setSelectionMode(QAbstractItemView::SingleSelection);
     FDrawGridEtiquette->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FDrawGridEtiquette->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -722,16 +770,93 @@ void TFormPrev::AjusterVignettes(bool Forcer)
     for (int i = 0; i < n; ++i) {
         TImpressionMQT *imqt = FListeImpressionMQT.LElements(i).IMQT;
         auto *cellule = new QTableWidgetItem(u"%1 - %2 page(s)"_s.arg(i + 1).arg(imqt->NbPagesReel));
-        if (!imqt->BitMapEtiquette().isNull())
-            cellule->setIcon(QIcon(QPixmap::fromImage(imqt->BitMapEtiquette())));
-        cellule->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        cellule->setData(Qt::UserRole, imqt->BitMapEtiquette());
         FDrawGridEtiquette->setItem(i / colonnes, i % colonnes, cellule);
     }
     FDrawGridEtiquette->setCurrentCell(FNumeroEtat / colonnes, FNumeroEtat % colonnes);
 }
 
+void TFormPrev::RestaurerPlace()
+{
+    const TRegistreIni reg(TRegistreIni::CleFenetres);
+    const QString section = objectName();
+    const int largeur = reg.ReadInteger(section, u"Width"_s, 0);
+    const int hauteur = reg.ReadInteger(section, u"Height"_s, 0);
+    if (largeur > 0 && hauteur > 0)
+        setGeometry(reg.ReadInteger(section, u"Left"_s, geometry().x()),
+                    reg.ReadInteger(section, u"Top"_s, geometry().y()), std::max(largeur, minimumWidth()),
+                    std::max(hauteur, minimumHeight()));
+    if (reg.ReadInteger(section, u"WindowState"_s, 0) == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFormPrev::SauverPlace()
+{
+    if (windowState() & Qt::WindowMinimized)
+        return;
+    try {
+        TRegistreIni reg(TRegistreIni::CleFenetres);
+        const QString section = objectName();
+        const bool maximisee = windowState() & Qt::WindowMaximized;
+        // A maximised window keeps the place it had before.
+        // The inside's place, as setGeometry takes it back.
+        if (!maximisee) {
+            const QRect place = geometry();
+            reg.WriteInteger(section, u"Left"_s, place.x());
+            reg.WriteInteger(section, u"Top"_s, place.y());
+            reg.WriteInteger(section, u"Width"_s, place.width());
+            reg.WriteInteger(section, u"Height"_s, place.height());
+        }
+        reg.WriteInteger(section, u"WindowState"_s, maximisee ? 2 : 0);
+    } catch (const Exception &e) {
+        // A place that cannot be kept is no reason to keep the window open.
+        QELLog::Signaler(e.Message());
+    }
+}
+
+void TFormPrev::RelevePlace()
+{
+    if (FFormMultiEcrans.Valorise && isVisible() &&
+        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        const QRect place = geometry();
+        FFormMultiEcrans.Left = place.x();
+        FFormMultiEcrans.Top = place.y();
+        FFormMultiEcrans.Width = place.width();
+        FFormMultiEcrans.Height = place.height();
+    }
+}
+
+void TFormPrev::hideEvent(QHideEvent *Event)
+{
+    if (!Event->spontaneous())
+        SauverPlace();
+    TFicheMacro::hideEvent(Event);
+}
+
+void TFormPrev::changeEvent(QEvent *Event)
+{
+    TFicheMacro::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && FFormMultiEcrans.Valorise &&
+        !(windowState() & Qt::WindowMaximized))
+        setGeometry(FFormMultiEcrans.Left, FFormMultiEcrans.Top, FFormMultiEcrans.Width,
+                    FFormMultiEcrans.Height);
+}
+
+void TFormPrev::moveEvent(QMoveEvent *Event)
+{
+    TFicheMacro::moveEvent(Event);
+    RelevePlace();
+}
+
+void TFormPrev::resizeEvent(QResizeEvent *Event)
+{
+    TFicheMacro::resizeEvent(Event);
+    RelevePlace();
+}
+
 void TFormPrev::DoShow()
 {
+    RestaurerPlace();
     AjusterPanneauAvance();
     FPanelGauche->setVisible(FPaginationEffectuee);
     if (FPaginationEffectuee)
@@ -743,6 +868,8 @@ void TFormPrev::DoShow()
         FPanelDernierEtat->setVisible(IndexEtatParDefaut() != 0);
     FQelProgressBar->SetMax(0);
     TFicheMacro::DoShow();
+    // Once the form has its size at this screen's density: whole on the screen the user works on.
+    FFormMultiEcrans = TQelMultiEcrans::PlacerSurEcranUtilisateur(this);
 }
 
 // --- navigation

@@ -5,6 +5,7 @@
 #include "templates/apercu/Tampons.h"
 #include "ui/macro/FicheMacro.h"
 #include "ui/previews/FormChoixImpression.h"
+#include "ui/windows/QelMultiEcrans.h"
 
 #include <QMap>
 #include <QString>
@@ -15,6 +16,10 @@
 #include <memory>
 
 class QCheckBox;
+class QColor;
+class QImage;
+class QPainter;
+class QRect;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +34,12 @@ class TFeuilleProgression;
 class TFormPrev;
 class TPreview;
 class TQELProgressBar;
+
+// One thumbnail cell: a rounded card in the selection colour (selected) or the grid's, the thumbnail 3
+// pixels in (lowered by half its height when wider than high), and the text in size 7 centred in the
+// band from 17 to 1 pixels above the bottom, 8 pixels in from each side, white when selected, else grey.
+void DessinerVignette(QPainter &Peintre, const QRect &Cellule, bool Selectionnee, const QImage &Vignette,
+                      const QString &Texte, const QColor &CouleurSelection, const QColor &CouleurGrille);
 
 // The result of an output run.
 enum TResultatImpression { riRienAImprimer, riDocImprimes, riImpressionAnnulee };
@@ -163,13 +174,24 @@ public:
     QTableWidget *DrawGridEtiquette() const { return FDrawGridEtiquette; }
     QStatusBar *StatusBar() const { return FStatusBar; }
 
+    // Where the window opens: its kept place (settings store), brought whole onto the monitor the user
+    // works on; re-applied at each activation, and following the user's moves.
+    const TFormMultiEcrans &FormMultiEcrans() const { return FFormMultiEcrans; }
+
 protected:
     void DoShow() override;
+    void hideEvent(QHideEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+    void moveEvent(QMoveEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void wheelEvent(QWheelEvent *Event) override;
 
 private:
     void CreerComposants();
+    void RestaurerPlace();
+    void SauverPlace();
+    void RelevePlace();
     void ChargerEtat();
     void RetirerEtatsVides();
     void LibererEtats();
@@ -201,6 +223,7 @@ private:
     TResultatImpression FResultatSortie = riRienAImprimer;
     QStringList FFichiersMail;
     int FColonnesVignettes = 0;
+    TFormMultiEcrans FFormMultiEcrans;
 
     TPreview *FPreview = nullptr;
     QWidget *FPanelCommande = nullptr;

@@ -420,6 +420,30 @@ private:
     int FColonnes;
 };
 
+// A portrait page with the five places a stamp can take, each marked where the page puts it.
+QPixmap ImagePositions()
+{
+    QPixmap image(124, 168);
+    image.fill(Qt::transparent);
+    QPainter peintre(&image);
+    peintre.setPen(QColor(128, 128, 128));
+    peintre.setBrush(Qt::white);
+    peintre.drawRect(0, 0, 123, 167);
+    const QRect places[] = {
+        {4, 4, 30, 14}, {90, 4, 30, 14}, {4, 150, 30, 14}, {90, 150, 30, 14}, {40, 77, 44, 14}};
+    QFont police = peintre.font();
+    police.setPixelSize(9);
+    peintre.setFont(police);
+    const char16_t *noms[] = {u"HG", u"HD", u"BG", u"BD", u"CENTRE"};
+    for (int i = 0; i < 5; ++i) {
+        const QRect &zone = places[i];
+        peintre.fillRect(zone, QColor(0x33, 0x66, 0xCC));
+        peintre.setPen(Qt::white);
+        peintre.drawText(zone, Qt::AlignCenter, QString::fromUtf16(noms[i]));
+    }
+    return image;
+}
+
 } // namespace
 
 TFormChoixTampon::TFormChoixTampon(QWidget *Parent)
@@ -504,6 +528,13 @@ TFormParamTampon::TFormParamTampon(QWidget *Parent)
     FMilieu = new QCheckBox(u"CENTRE"_s, this);
     for (QCheckBox *c : {FHG, FBG, FBD, FHD, FMilieu})
         positions->addWidget(c);
+    // The page with its five places, as the boxes name them.
+    auto *image = new QLabel(this);
+    image->setObjectName(u"ImagePosition"_s);
+    image->setPixmap(ImagePositions());
+    image->setScaledContents(true);
+    image->setFixedSize(62, 84);
+    positions->addWidget(image);
     grille->addLayout(positions, 4, 0, 1, 2);
     FRelief = new QCheckBox(u"Relief"_s, this);
     FArrierePlan = new QCheckBox(u"Arrière plan"_s, this);
@@ -528,22 +559,39 @@ TFormParamTampon::TFormParamTampon(QWidget *Parent)
     auto *supprimer = new QPushButton(u"&Supprimer..."_s, this);
     auto *annuler = new QPushButton(u"A&nnuler"_s, this);
     auto *fermer = new QPushButton(u"&Fermer"_s, this);
+    // The navigator: first, previous, next and last stamp.
+    auto *navigateur = new QWidget(this);
+    navigateur->setObjectName(u"Navigateur"_s);
+    auto *fleches = new QHBoxLayout(navigateur);
+    fleches->setContentsMargins(0, 0, 0, 0);
+    fleches->setSpacing(0);
+    const struct
+    {
+        const char16_t *Nom;
+        const char16_t *Texte;
+        const char16_t *Bulle;
+        TGestionClavier::TTypeDeplacement Deplacement;
+    } fleche[] = {{u"BoutonPremier", u"|<", u"Premier (Shift + F7)", TGestionClavier::tdFirst},
+                  {u"BoutonPrecedent", u"<", u"Précédent (F7)", TGestionClavier::tdPrior},
+                  {u"BoutonSuivant", u">", u"Suivant (F8)", TGestionClavier::tdNext},
+                  {u"BoutonDernier", u">|", u"Dernier (Shift + F8)", TGestionClavier::tdLast}};
+    for (const auto &f : fleche) {
+        auto *bouton = new QToolButton(navigateur);
+        bouton->setObjectName(QString::fromUtf16(f.Nom));
+        bouton->setText(QString::fromUtf16(f.Texte));
+        bouton->setToolTip(QString::fromUtf16(f.Bulle));
+        const TGestionClavier::TTypeDeplacement deplacement = f.Deplacement;
+        connect(bouton, &QToolButton::clicked, this, [this, deplacement] { Deplacer(deplacement); });
+        fleches->addWidget(bouton);
+    }
+    boutons->addWidget(navigateur);
     for (QPushButton *b : {chercher, ajouter, supprimer, annuler, fermer})
         boutons->addWidget(b);
     grille->addLayout(boutons, 8, 0, 1, 2);
     principal->addLayout(grille, 1);
 
     auto *clavier = new TGestionClavier(this);
-    clavier->Deplacer = [this](TGestionClavier::TTypeDeplacement D) {
-        const int n = static_cast<int>(FTampons.size());
-        if (n == 0)
-            return;
-        const int cible = D == TGestionClavier::tdFirst  ? 0
-                          : D == TGestionClavier::tdLast ? n - 1
-                          : D == TGestionClavier::tdNext ? std::min(n - 1, FIndex + 1)
-                                                         : std::max(0, FIndex - 1);
-        Aller(cible);
-    };
+    clavier->Deplacer = [this](TGestionClavier::TTypeDeplacement D) { Deplacer(D); };
     connect(FListe, &QListWidget::currentRowChanged, this, [this](int Ligne) {
         if (!FChargement && Ligne != FIndex)
             Aller(Ligne);
@@ -567,6 +615,18 @@ TFormParamTampon::TFormParamTampon(QWidget *Parent)
         Afficher();
     });
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TFormParamTampon::Deplacer(TGestionClavier::TTypeDeplacement D)
+{
+    const int n = static_cast<int>(FTampons.size());
+    if (n == 0)
+        return;
+    const int cible = D == TGestionClavier::tdFirst  ? 0
+                      : D == TGestionClavier::tdLast ? n - 1
+                      : D == TGestionClavier::tdNext ? std::min(n - 1, FIndex + 1)
+                                                     : std::max(0, FIndex - 1);
+    Aller(cible);
 }
 
 void TFormParamTampon::showEvent(QShowEvent *Event)

@@ -136,6 +136,9 @@ public:
     // The row shown; saves the pending edit first. False when the row was refused.
     bool Valider();
     void Aller(int Index);
+    // The navigator's and F7 / F8's moves.
+    void Deplacer(TGestionClavier::TTypeDeplacement D);
+    int Index() const { return FIndex; }
 
 protected:
     void showEvent(QShowEvent *Event) override;

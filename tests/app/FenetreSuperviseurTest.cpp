@@ -359,21 +359,21 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
     // The dossiers hold no calculated declaration: the declaration steps show the main window only.
     // Every picture comes in both themes; the twelve frames of the declaration the tour visits and the
-    // contract's suspension and changes tabs add a step each, and so do the preview and its output-choice
-    // dialog (nothing to preview here: the main window only).
+    // contract's suspension and changes tabs add a step each, and so do the preview, its output-choice
+    // dialog and the stamp settings (nothing to preview here: the main window only).
     // The dossier has no payslip: the charges table's, the pay journal's and the paid-leave days' steps
     // have nothing to show. The accounting steps show the main window, the rich-text editor left open and
     // their dialog; the preview of the entries has no entry to show either, so its step shows the same
     // three windows.
-    EXPECT_EQ(images.size(), 90) << images.join(u' ').toStdString();
+    EXPECT_EQ(images.size(), 92) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"25-annexes-FormPrevisuGen.png"_s, u"27-journal-salaires-FormSuperviseurCabinet.png"_s,
-          u"28-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"29-a-propos-FormAProposSuperviseur.png"_s,
-          u"29-a-propos-FormAProposSuperviseur-sombre.png"_s, u"30-editeur-texte-FormEditeurRTFEtendu.png"_s,
-          u"30-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,
-          u"31-parametrage-od-FormParametreComptableDossier.png"_s,
-          u"32-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
-          u"33-transfert-comptable-FormTransfertComptable.png"_s,
-          u"34-transfert-comptable-apercu-FormTransfertComptable.png"_s})
+         {u"26-annexes-FormPrevisuGen.png"_s, u"28-journal-salaires-FormSuperviseurCabinet.png"_s,
+          u"29-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"30-a-propos-FormAProposSuperviseur.png"_s,
+          u"30-a-propos-FormAProposSuperviseur-sombre.png"_s, u"31-editeur-texte-FormEditeurRTFEtendu.png"_s,
+          u"31-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,
+          u"32-parametrage-od-FormParametreComptableDossier.png"_s,
+          u"33-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
+          u"34-transfert-comptable-FormTransfertComptable.png"_s,
+          u"35-transfert-comptable-apercu-FormTransfertComptable.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }

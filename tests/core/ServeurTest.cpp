@@ -3,6 +3,7 @@
 #include "base/QELException.h"
 #include "core/ParamDossier.h"
 #include "core/ParamLancement.h"
+#include "suite/client/MajStructureBase.h"
 #include "tests/core/SuperviseurEssai.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,66 @@ TEST_F(ServeurBases, VersionsConcordantesPuisDiscordantes)
             << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(u"Structure de base de données de type 4 introuvable"_s));
     }
+}
+
+TEST_F(ServeurBases, UneBaseSuperviseurAnterieureEstMiseAJourAvantLeControle)
+{
+    // A supervisor base of the version before: no stamp table yet.
+    const int version = BasesSuperviseur::Version(u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    const auto versionCommune = [&] {
+        return BasesSuperviseur::Lire(bases.Commun,
+                                      u"SELECT MAX(VB_I_VERSION) FROM VERSION_BASE WHERE VB_I_TYPE = 4"_s);
+    };
+    const auto tampon = [&] {
+        return BasesSuperviseur::Lire(bases.Sup, u"SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                                 "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'TAMPON'"_s);
+    };
+    Sup(u"DROP TABLE TAMPON"_s);
+    BasesSuperviseur::Executer(bases.Commun, u"DELETE FROM VERSION_BASE WHERE VB_I_TYPE = 4"_s);
+    BasesSuperviseur::Executer(
+        bases.Commun,
+        u"INSERT INTO VERSION_BASE (VB_I_TYPE, VB_I_VERSION) VALUES (4, %1)"_s.arg(version - 1));
+    const auto relancer = [&](TServeurQELPaie::TMiseAJourBase MiseAJour) {
+        TServeurQELPaie::Liberer();
+        TServeurQELPaie *s = GetServeurQELPaie();
+        bases.Configurer(*s);
+        s->DefinirMiseAJourBase(std::move(MiseAJour));
+        QString erreur;
+        return s->OuvrirBasesCommunes(erreur);
+    };
+
+    // An upgrade that fails stops the start with its reason and records nothing: the next start tries
+    // again.
+    try {
+        relancer([](const QString &, const QString &) { throw Exception(u"serveur arrêté"_s); });
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(u"serveur arrêté"_s)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(versionCommune(), QString::number(version - 1));
+
+    // Through the client component's upgrade of a base from its structure file.
+    QStringList misesAJour;
+    EXPECT_TRUE(relancer([&](const QString &Base, const QString &Fichier) {
+        misesAJour << Base;
+        TStructureBase structure;
+        QString texte;
+        MajStructureBase::LireFichier(Fichier, structure, texte);
+        TMariaDBConnexion cnx;
+        cnx.Connecter(bases.Sup.Parametres());
+        MajStructureBase::Appliquer(cnx, Base, structure, tbSuperviseur, texte);
+    }));
+    EXPECT_EQ(misesAJour, QStringList{bases.Sup.Nom()});
+    EXPECT_EQ(tampon(), u"1"_s);
+    EXPECT_EQ(versionCommune(), QString::number(version));
+    EXPECT_TRUE(BasesSuperviseur::Lire(bases.Commun, u"SELECT VB_BLOB_STRUCT_DAL FROM VERSION_BASE WHERE "
+                                                     "VB_I_TYPE = 4 AND VB_I_VERSION = %1"_s.arg(version))
+                    .startsWith(u"#STRUCTURE - VERSION:%1"_s.arg(version)));
+
+    // Up to date: nothing more is done.
+    misesAJour.clear();
+    EXPECT_TRUE(relancer([&](const QString &Base, const QString &) { misesAJour << Base; }));
+    EXPECT_TRUE(misesAJour.isEmpty());
 }
 
 TEST_F(ServeurBases, DossiersParCodeEtDroits)

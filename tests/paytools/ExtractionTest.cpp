@@ -1,11 +1,13 @@
 // The payroll data extraction on the demo's payroll history (one establishment, one employee with two
-// contracts over 2024): its rows and columns, its CSV export against a golden file, and the settings
-// file ".Peb".
+// contracts over 2024): its rows and columns, its grouping columns, its CSV export against a golden
+// file, and the settings file ".Peb".
 #include "paytools/ExtractionDonneesPaie.h"
 #include "tests/documents/DonneesDemoEssai.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +125,64 @@ TEST(ParametrageExtraction, ListeEtFichierPeb)
         QByteArray("  R[BRUT] = Salaire brut  \r\nsans egal\r\nRUPTURE\r\nPAS_RUPTURE\r\nA==B\r\n"), rupture);
     EXPECT_EQ(lu, (TListeElements{{u"R[BRUT]"_s, u"Salaire brut"_s}, {u"A"_s, u"=B"_s}}));
     EXPECT_FALSE(rupture);
+}
+
+TEST_F(Extraction, ColonnesDeRegroupement)
+{
+    // Groupings of the common base: an amount of the row's payslip lines, and fields of the row's
+    // contract, establishment and employee (so each row must hand its own rows to the formulas).
+    {
+        TMariaDBConnexion c;
+        c.Connecter(D().Bases.Commun.Parametres());
+        TMariaDBCommande reg(c, u"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE, REG_MEMO_FORMULE) "
+                                "VALUES (?, ?, ?)"_s);
+        const QList<QVariantList> regroupements{
+            {u"BASE2"_s, u"Double de la base"_s, u"F3[100] * 2"_s},
+            {u"NATURE"_s, u"Contrat 02"_s, u"@CHAMPTEXTE[CONTRAT:CTT_NATURE_CONTRAT] = \"02\" * 10"_s},
+            {u"ETAB"_s, u"Siège"_s, u"@CHAMPTEXTE[ETABLISSEMENT:ETAB_MATRICULE] = \"E1\""_s},
+            {u"SAL"_s, u"Dupont"_s, u"@CHAMPTEXTE[SALARIE:SAL_NOM_NAISSANCE] = \"DUPONT\""_s},
+        };
+        for (const QVariantList &r : regroupements)
+            reg.Executer(r);
+    }
+    TDemande demande = Demande(true);
+    for (const QString &code : {u"BASE2"_s, u"NATURE"_s, u"ETAB"_s, u"SAL"_s})
+        demande.Elements.append({u"R[%1]"_s.arg(code), u"R[%1]"_s.arg(code)});
+    TExtraction e(*D().Dossier, D().Commune->Base());
+    e.Extraire(demande);
+    TDataSet *r = e.Resultat();
+    ASSERT_EQ(r->RecordCount(), 6);
+    EXPECT_EQ(r->FieldByName(u"R[BASE2]"_s)->DataType(), ftCurrency);
+    for (r->First(); !r->Eof(); r->Next()) {
+        const QString ligne = r->FieldByName(u"DATE_PERIODE"_s)->AsString() + u' ' +
+                              r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString();
+        const bool contratB = r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString() == u"20240201"_s;
+        EXPECT_DOUBLE_EQ(r->FieldByName(u"R[BASE2]"_s)->AsFloat(),
+                         2 * r->FieldByName(u"100_LB_R_MT_3"_s)->AsFloat())
+            << ligne.toStdString();
+        EXPECT_DOUBLE_EQ(r->FieldByName(u"R[NATURE]"_s)->AsFloat(), contratB ? 10 : 0) << ligne.toStdString();
+        EXPECT_DOUBLE_EQ(r->FieldByName(u"R[ETAB]"_s)->AsFloat(), 1) << ligne.toStdString();
+        EXPECT_DOUBLE_EQ(r->FieldByName(u"R[SAL]"_s)->AsFloat(), 1) << ligne.toStdString();
+    }
+
+    // Without the break a row's period is the whole range: the grouping sums its three months.
+    TDemande sansRupture = Demande(false);
+    sansRupture.Elements.append({u"R[BASE2]"_s, u"Base"_s});
+    e.Extraire(sansRupture);
+    QList<double> valeurs;
+    for (r = e.Resultat(), r->First(); !r->Eof(); r->Next())
+        valeurs << r->FieldByName(u"R[BASE2]"_s)->AsFloat();
+    std::sort(valeurs.begin(), valeurs.end());
+    EXPECT_EQ(valeurs, (QList<double>{2 * 1800, 2 * (2000 + 2100 + 2100)}));
+
+    // A grouping that cannot be computed stops the extraction with its reason.
+    TDemande absente = Demande(false);
+    absente.Elements.append({u"R[ABSENT]"_s, u"Absent"_s});
+    try {
+        e.Extraire(absente);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &x) {
+        EXPECT_TRUE(x.Message().startsWith(u"Le regroupement de paie \"ABSENT\" n'existe pas !"_s))
+            << x.Message().toStdString();
+    }
 }

@@ -1,9 +1,12 @@
 // The extraction's range and column dialogs offscreen, over the demo's payroll history: defaults and
-// refusals of the range, the column list's edits, and the settings file's break overriding the range's.
+// refusals of the range, the column list's edits, the settings file's break overriding the range's,
+// and the result window's workbook.
 #include "paytools/ihm/FormExtractionDonneesPaie.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "ui/grids/QELDbGrid.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -106,7 +109,53 @@ TEST_F(FormExtraction, ColonnesModifierDeplacerEtParametrage)
     EXPECT_TRUE(f.Rupture());
     EXPECT_EQ(f.Liste(), liste);
 
+    // A grouping is added once, named and titled in brackets; its title cannot change.
+    f.AjouterRegroupement(u"BRUT"_s, u"Salaire brut"_s);
+    f.AjouterRegroupement(u"BRUT"_s, u"Autre"_s);
+    EXPECT_EQ(f.Liste().last(), (TElement{u"R[BRUT]"_s, u"R[Salaire brut]"_s}));
+    EXPECT_EQ(f.Liste().size(), liste.size() + 1);
+    f.ListeColonnes()->setCurrentRow(f.ListeColonnes()->count() - 1);
+    EXPECT_FALSE(f.BoutonModifier()->isEnabled());
+
     f.ToutSupprimer();
     EXPECT_TRUE(f.Liste().isEmpty());
     EXPECT_EQ(f.ListeColonnes()->count(), 0);
+}
+
+TEST_F(FormExtraction, ExcelOuvreUnNouveauClasseur)
+{
+    TFormRecapExtractionDonneesPaie f(*D().Dossier, Services());
+    TDemande d;
+    d.PremierEtab = u"E1"_s;
+    d.DernierEtab = u"E1"_s;
+    d.PremierSalarie = d.DernierSalarie = u"00042"_s;
+    d.MoisDeb = d.MoisFin = 1;
+    d.AnneeDeb = d.AnneeFin = 2024;
+    f.Preparer(d);
+    QStringList ouverts;
+    bool ouvre = true;
+    TQELDbGrid::DefinirOuvrirTableur([&](const QString &Fichier) {
+        ouverts << Fichier;
+        return ouvre;
+    });
+    f.findChild<QPushButton *>(u"BoutonExcel"_s)->click();
+    f.findChild<QPushButton *>(u"BoutonExcel"_s)->click();
+    // Each press writes a whole new workbook, without asking for a name, and opens it.
+    ASSERT_EQ(ouverts.size(), 2);
+    EXPECT_NE(ouverts[0], ouverts[1]);
+    for (const QString &fichier : std::as_const(ouverts)) {
+        QFile classeur(fichier);
+        ASSERT_TRUE(classeur.open(QIODevice::ReadOnly)) << fichier.toStdString();
+        EXPECT_TRUE(classeur.read(2) == "PK");
+        EXPECT_FALSE(QFile::exists(fichier + u".partiel"_s));
+        QFile::remove(fichier);
+    }
+    EXPECT_TRUE(FMessages.isEmpty());
+
+    // A spreadsheet program that cannot start is said; the workbook stays for the user.
+    ouvre = false;
+    EXPECT_FALSE(f.ExporterExcel().isEmpty());
+    EXPECT_EQ(FMessages, QStringList{u"Echec de l'ouverture de l'application Excel !"_s});
+    QFile::remove(ouverts.last());
+    TQELDbGrid::DefinirOuvrirTableur({});
 }

@@ -1,6 +1,7 @@
 // The preview: the page viewer's zoom, the monitor's loading, page numbering, navigation and zoom rules,
 // the output runs (split and encrypted PDF files, filing) and the stamps.
 #include "base/QELChemin.h"
+#include "base/RegistreIni.h"
 #include "platform/report/ExportPDF.h"
 #include "platform/report/Peripheriques.h"
 #include "templates/Destinations.h"
@@ -23,7 +24,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -274,6 +278,122 @@ TEST_F(ApercuTest, FilingOutputHandsTheProducedFileToTheCallback)
     EXPECT_FALSE(FPrev.Moniteur()->FormChoixEtats()->CaseGed()->isEnabled());
 }
 
+TEST_F(ApercuTest, MonitorKeepsItsPlaceWholeOnTheScreen)
+{
+    TFormPrev &m = *FPrev.Moniteur();
+    TRegistreIni reg(TRegistreIni::CleFenetres);
+    const auto garder = [&](const QRect &Place) {
+        reg.WriteInteger(u"FormPrev"_s, u"Left"_s, Place.left());
+        reg.WriteInteger(u"FormPrev"_s, u"Top"_s, Place.top());
+        reg.WriteInteger(u"FormPrev"_s, u"Width"_s, Place.width());
+        reg.WriteInteger(u"FormPrev"_s, u"Height"_s, Place.height());
+        reg.WriteInteger(u"FormPrev"_s, u"WindowState"_s, 0);
+    };
+    garder(QRect(40, 30, 700, 450));
+    m.show();
+    EXPECT_EQ(m.geometry(), QRect(40, 30, 700, 450));
+    // Where the user leaves it is kept when it hides.
+    m.setGeometry(20, 10, 680, 430);
+    m.hide();
+    EXPECT_EQ(reg.ReadInteger(u"FormPrev"_s, u"Left"_s, 0), 20);
+    EXPECT_EQ(reg.ReadInteger(u"FormPrev"_s, u"Width"_s, 0), 680);
+    EXPECT_EQ(reg.ReadInteger(u"FormPrev"_s, u"Height"_s, 0), 430);
+    // A place off the screen, larger than it: brought back whole, shrunk to the screen.
+    garder(QRect(-300, 5000, 5000, 450));
+    m.show();
+    const QRect zone = m.screen()->availableGeometry();
+    EXPECT_TRUE(zone.contains(m.geometry())) << m.geometry().x() << "," << m.geometry().y();
+    EXPECT_EQ(m.width(), zone.width());
+    EXPECT_EQ(m.height(), 450);
+    m.hide();
+}
+
+TEST(VignettesTest, ACellIsACardWithItsPageAndItsCount)
+{
+    QImage page(60, 40, QImage::Format_RGB32);
+    page.fill(Qt::red);
+    const QColor selection(0, 0, 200), grille(230, 230, 230);
+    const QRect cellule(0, 0, 111, 168);
+    const auto dessiner = [&](bool Selectionnee, const QImage &Vignette) {
+        QImage image(cellule.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter peintre(&image);
+        DessinerVignette(peintre, cellule, Selectionnee, Vignette, u"2 - 3 page(s)"_s, selection, grille);
+        return image;
+    };
+    const QImage choisie = dessiner(true, page);
+    // Rounded corners, the card's colour inside.
+    EXPECT_EQ(choisie.pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(choisie.pixelColor(2, 80), selection);
+    // A page wider than high is lowered by half its height.
+    EXPECT_EQ(choisie.pixelColor(3, 3 + 20), QColor(Qt::red));
+    EXPECT_EQ(choisie.pixelColor(3, 3 + 19), selection);
+    EXPECT_EQ(choisie.pixelColor(62, 42), QColor(Qt::red));
+    // The text in its band: light on the selected card, grey (never lighter than the card) on another.
+    const auto grisBande = [&](const QImage &Image, bool Plus) {
+        int extreme = Plus ? 0 : 255;
+        for (int y = 168 - 17; y < 168 - 1; ++y)
+            for (int x = 8; x < 111 - 8; ++x)
+                extreme = Plus ? std::max(extreme, qGray(Image.pixel(x, y)))
+                               : std::min(extreme, qGray(Image.pixel(x, y)));
+        return extreme;
+    };
+    EXPECT_GT(grisBande(choisie, true), 150);
+    const QImage autre = dessiner(false, QImage());
+    EXPECT_EQ(autre.pixelColor(2, 80), grille);
+    EXPECT_LT(grisBande(autre, false), 200);
+    EXPECT_LE(grisBande(autre, true), qGray(grille.rgb()));
+}
+
+TEST_F(ApercuTest, ThumbnailGridDrawsTheCurrentDocumentAsSelected)
+{
+    TroisDocuments();
+    TFormPrev &m = *FPrev.Moniteur();
+    ASSERT_TRUE(m.ChargerLesEtats());
+    ASSERT_EQ(m.Paginer(false), riDocImprimes);
+    ASSERT_TRUE(m.AfficherEtat(1, true));
+    m.show();
+    QTableWidget *grille = m.DrawGridEtiquette();
+    ASSERT_GE(grille->rowCount(), 1);
+    const QImage image = grille->viewport()->grab().toImage();
+    const QColor selection = grille->palette().color(QPalette::Active, QPalette::Highlight);
+    const int colonnes = grille->columnCount();
+    const QRect choisie = grille->visualRect(grille->model()->index(1 / colonnes, 1 % colonnes));
+    const QRect premiere = grille->visualRect(grille->model()->index(0, 0));
+    // The card's edge, left of its page, shows the card's colour.
+    ASSERT_GT(image.height(), choisie.top() + 20);
+    EXPECT_EQ(image.pixelColor(choisie.left() + 2, choisie.top() + 20), selection);
+    EXPECT_NE(image.pixelColor(premiere.left() + 2, premiere.top() + 20), selection);
+    EXPECT_EQ(grille->item(1 / colonnes, 1 % colonnes)->text(), u"2 - 3 page(s)"_s);
+    m.hide();
+}
+
+TEST_F(ApercuTest, PdfPreviewRendersOnlyTheShownPage)
+{
+    FPrev.AjouterEtat(u"A"_s, CreerPdf(FDossier, u"a.pdf"_s, 3));
+    TFormPrev &m = *FPrev.Moniteur();
+    ASSERT_TRUE(m.ChargerLesEtats());
+    ASSERT_TRUE(m.AfficherEtat(0, true));
+    TEnregistreurPages &apercu = Peripheriques::Apercu();
+    // The pages come from the document as they are shown, not recorded beforehand.
+    ASSERT_NE(apercu.Visualisateur(), nullptr);
+    EXPECT_EQ(apercu.PageCount(), 3);
+    EXPECT_EQ(FPrev.LDescEtats(0)->NbPagesReel, 3);
+    m.Suivant();
+    EXPECT_EQ(apercu.PageNumber(), 2);
+    // Page 2's own text is drawn: some dark pixels on the white page.
+    const QImage deux = apercu.ImagePageAffichee();
+    bool encre = false;
+    for (int y = 0; y < deux.height() && !encre; y += 2)
+        for (int x = 0; x < deux.width() && !encre; x += 2)
+            encre = qGray(deux.pixel(x, y)) < 128;
+    EXPECT_TRUE(encre);
+    // A new load frees the engines; the recorder lets their document go.
+    m.ViderListeEtats();
+    EXPECT_EQ(apercu.Visualisateur(), nullptr);
+    EXPECT_EQ(apercu.PageCount(), 0);
+}
+
 TEST(TamponsTest, PlacementFollowsTheAngleAndThePosition)
 {
     EXPECT_EQ(Tampons::PlacementTampon(0, 100, 20, true, 748, 1078, Tampons::ptMilieu),
@@ -369,4 +489,33 @@ TEST_F(TamponsBaseTest, StampsAreStoredPlacedDrawnAndRemoved)
     for (TCComposant *c : imqt.Composants().Elements())
         restants += dynamic_cast<TCTampon *>(c) ? 1 : 0;
     EXPECT_EQ(restants, 5);
+}
+
+TEST_F(TamponsBaseTest, SettingsWindowShowsThePlacesAndMovesThroughTheStamps)
+{
+    for (const QString &code : {u"A"_s, u"B"_s, u"C"_s}) {
+        Tampons::TTampon t;
+        t.Code = t.Libelle = code;
+        Tampons::Ecrire(t);
+    }
+    TFormParamTampon f;
+    f.show();
+    ASSERT_EQ(f.Index(), 0);
+    auto *image = f.findChild<QLabel *>(u"ImagePosition"_s);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->pixmap().isNull());
+    const struct
+    {
+        const char16_t *Bouton;
+        int Index;
+    } pas[] = {{u"BoutonDernier", 2}, {u"BoutonSuivant", 2},   {u"BoutonPrecedent", 1},
+               {u"BoutonPremier", 0}, {u"BoutonPrecedent", 0}, {u"BoutonSuivant", 1}};
+    for (const auto &p : pas) {
+        auto *bouton = f.findChild<QToolButton *>(QString::fromUtf16(p.Bouton));
+        ASSERT_NE(bouton, nullptr);
+        bouton->click();
+        EXPECT_EQ(f.Index(), p.Index) << QString::fromUtf16(p.Bouton).toStdString();
+    }
+    EXPECT_EQ(f.findChild<QLineEdit *>(u"EditCode"_s)->text(), u"B"_s);
+    f.reject();
 }

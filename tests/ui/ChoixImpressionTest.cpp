@@ -1,5 +1,6 @@
 // The print choice window: the choices it returns, its checks, and the choices it keeps per user.
 #include "base/QELRegistre.h"
+#include "ui/buttons/UpDown.h"
 #include "ui/macro/EtatMacro.h"
 #include "ui/messages/QelMessageDlg.h"
 #include "ui/previews/FormChoixImpression.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -210,14 +212,26 @@ TEST_F(ChoixImpressionTest, ImprimerAvecUnAutreChoixDemandeConfirmation)
     EXPECT_EQ(f->ChoixUtilImpression(), (TChoixUtilImpression{cuiImprimer, cuiEMail}));
 }
 
-TEST_F(ChoixImpressionTest, AnnulerNeRendAucunChoix)
+TEST_F(ChoixImpressionTest, FermerSansGenererNeRendAucunChoixMaisGardeLesCases)
 {
-    auto f = Ouvrir(CleEtats);
-    Cocher(*f, u"CheckBoxMail"_s);
-    Ctrl<QPushButton>(*f, u"XPBitBtnAnnuler"_s)->click();
-    EXPECT_EQ(f->result(), mrCancel);
-    EXPECT_EQ(f->ChoixUtilImpression(), TChoixUtilImpression{cuiAucun});
-    EXPECT_TRUE(Lire(CleEtats, u"Mail"_s).isEmpty());
+    // "&Annuler", Escape and the window's close all keep what the boxes say for the next time.
+    for (const int fermeture : {0, 1, 2}) {
+        QELRegistre::Ecrire(HKEY_CURRENT_USER, CleEtats, u"Mail"_s, u"0"_s);
+        auto f = Ouvrir(CleEtats);
+        Cocher(*f, u"CheckBoxMail"_s);
+        if (fermeture == 0)
+            Ctrl<QPushButton>(*f, u"XPBitBtnAnnuler"_s)->click();
+        else if (fermeture == 1) {
+            // Shown by its owners as a modal window, where Escape closes it.
+            f->setModal(true);
+            QTest::keyClick(f.get(), Qt::Key_Escape);
+        } else
+            f->close();
+        EXPECT_EQ(f->result(), mrCancel) << fermeture;
+        EXPECT_EQ(f->ChoixUtilImpression(), TChoixUtilImpression{cuiAucun}) << fermeture;
+        EXPECT_EQ(Lire(CleEtats, u"Mail"_s), u"1"_s) << fermeture;
+        EXPECT_TRUE(Ouvrir(CleEtats)->findChild<QCheckBox *>(u"CheckBoxMail"_s)->isChecked()) << fermeture;
+    }
 }
 
 TEST_F(ChoixImpressionTest, ChoixConservesSousLaCleDonnee)
@@ -248,10 +262,12 @@ TEST_F(ChoixImpressionTest, ChoixConservesSousLaCleDonnee)
     EXPECT_TRUE(Ctrl<QLineEdit>(*f, u"EditCheminNomPDF"_s)->isEnabled());
     EXPECT_EQ(f->CheminNomDuPDF(), FDossier.path() + u"/Paie  012026.pdf"_s);
 
-    // PDF not chosen: the kept folder is emptied, and the desktop is offered next time.
+    // PDF not chosen: the folder the field shows is still kept.
     Cocher(*f, u"CheckBoxPdf"_s, false);
+    Cocher(*f, u"CheckBoxMail"_s);
     ASSERT_TRUE(Generer(*f));
-    EXPECT_TRUE(Lire(CleEtats, u"CheminPDF"_s).isEmpty());
+    EXPECT_EQ(Lire(CleEtats, u"CheminPDF"_s), FDossier.path() + u"/"_s);
+    EXPECT_EQ(Lire(CleEtats, u"Pdf"_s), u"0"_s);
 }
 
 TEST_F(ChoixImpressionTest, SansCleRienNEstLuMaisLesChoixSontEcritsSousLaCleParDefaut)
@@ -339,6 +355,9 @@ TEST_F(ChoixImpressionTest, Imprimantes)
     EXPECT_FALSE(qobject_cast<QStandardItemModel *>(liste->model())->item(0)->isEnabled());
     EXPECT_FALSE(Ctrl<QWidget>(*f, u"XPBitBtnImprimantes"_s)->isVisible());
     EXPECT_TRUE(Ctrl<QWidget>(*f, u"ContexteImprimante"_s)->isVisible());
+    // Nor can the copies change.
+    EXPECT_FALSE(Ctrl<QLineEdit>(*f, u"EditNbCopies"_s)->isEnabled());
+    EXPECT_FALSE(Ctrl<TUpDown>(*f, u"UpDownNbCopies"_s)->isEnabled());
 }
 
 } // namespace
@@ -401,6 +420,16 @@ TEST_F(ChoixImpressionTest, ListeDesEtatsEtCopies)
     copies->setText(QString());
     QTest::keyClicks(copies, u"a2-"_s);
     EXPECT_EQ(copies->text(), u"2"_s);
+    // Its arrows step between 1 and 999.
+    auto *fleches = Ctrl<TUpDown>(*f, u"UpDownNbCopies"_s);
+    fleches->BoutonHaut()->click();
+    EXPECT_EQ(copies->text(), u"3"_s);
+    copies->setText(u"999"_s);
+    fleches->BoutonHaut()->click();
+    EXPECT_EQ(copies->text(), u"999"_s);
+    copies->setText(u"1"_s);
+    fleches->BoutonBas()->click();
+    EXPECT_EQ(copies->text(), u"1"_s);
     copies->setText(u"0"_s);
     Cocher(*f, u"CheckBoxMail"_s, false);
     Cocher(*f, u"CheckBoxImprimer"_s);

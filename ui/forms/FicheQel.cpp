@@ -7,6 +7,7 @@
 #include "base/Rounding.h"
 #include "ui/grids/QELLiveGrid.h"
 #include "ui/windows/QELZoom.h"
+#include "ui/windows/QelMultiEcrans.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -20,23 +21,6 @@ namespace {
 
 int gToucheCtrlF2 = Qt::Key_F2;
 
-// The stored rectangle lies at least partly on the work area of a monitor.
-// The available area of the screen that holds most of r; empty when r is off every screen.
-QRect ZoneEcran(const QRect &r)
-{
-    QRect meilleure;
-    qint64 surface = 0;
-    for (const QScreen *ecran : QGuiApplication::screens()) {
-        const QRect commun = ecran->availableGeometry().intersected(r);
-        const qint64 s = commun.isEmpty() ? 0 : qint64(commun.width()) * commun.height();
-        if (s > surface) {
-            surface = s;
-            meilleure = ecran->availableGeometry();
-        }
-    }
-    return meilleure;
-}
-
 int EtatFenetre(Qt::WindowStates Etat)
 {
     if (Etat & Qt::WindowMinimized)
@@ -47,17 +31,6 @@ int EtatFenetre(Qt::WindowStates Etat)
 }
 
 } // namespace
-
-QRect RamenerDansZone(const QRect &Fenetre, const QRect &Zone)
-{
-    if (Zone.isEmpty())
-        return Fenetre;
-    const int largeur = qMin(Fenetre.width(), Zone.width());
-    const int hauteur = qMin(Fenetre.height(), Zone.height());
-    const int gauche = qBound(Zone.left(), Fenetre.left(), Zone.left() + Zone.width() - largeur);
-    const int haut = qBound(Zone.top(), Fenetre.top(), Zone.top() + Zone.height() - hauteur);
-    return {gauche, haut, largeur, hauteur};
-}
 
 TFicheQel::TFicheQel(QWidget *Parent, Qt::WindowFlags Flags)
     : TQELFormAbstraite(Parent, Flags)
@@ -148,7 +121,8 @@ void TFicheQel::Restaurer()
         const QRect stockee(gauche, haut, largeur, hauteur);
         // Off every screen the window stays centred; partly off one (another screen layout, a
         // larger screen) it is pulled back whole onto it.
-        if (const QRect zone = ZoneEcran(stockee); largeur > 0 && hauteur > 0 && !zone.isEmpty()) {
+        if (const QRect zone = TQelMultiEcrans::ZoneEcran(stockee);
+            largeur > 0 && hauteur > 0 && !zone.isEmpty()) {
             // The stored size is the inside's; the title bar and borders must fit on the screen too.
             const QSize cadre = frameGeometry().size() - size();
             const QRect place = RamenerDansZone(stockee.adjusted(0, 0, cadre.width(), cadre.height()), zone);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RegistreIni.h"
 #include "ui/windows/QELFormAbstraite.h"
 
 #include <QPointer>
@@ -7,23 +8,19 @@
 #include <vector>
 
 class QCheckBox;
-class TRegistreIni;
 
 // The base of the declaration windows: opens centred, keeps per window class its state, its
 // bounds, the sizes of chosen controls and the marks of chosen check boxes (settings key
 // "Software\QelGroupe\Global\Fenetres", one section per class), re-centres when its stored place is
 // off every monitor and pulls it back whole onto the screen that holds most of it otherwise, opens the online
 // help page of its name on F1, runs a one-shot treatment after it is first shown, and leaves Tab to an
-// editable grid until its last cell. Fenetre moved, then shrunk where it must, so that it lies whole inside
-// Zone.
-QRect RamenerDansZone(const QRect &Fenetre, const QRect &Zone);
-
+// editable grid until its last cell.
 class TFicheQel : public TQELFormAbstraite
 {
     Q_OBJECT
 
 public:
-    static inline const QString CleFenetres = QStringLiteral("Software\\QelGroupe\\Global\\Fenetres");
+    static inline const QString CleFenetres = TRegistreIni::CleFenetres;
 
     explicit TFicheQel(QWidget *Parent = nullptr, Qt::WindowFlags Flags = Qt::Window);
     ~TFicheQel() override;

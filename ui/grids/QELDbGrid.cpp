@@ -243,6 +243,16 @@ void TQELDbGrid::DefinirOuvrirTableur(TOuvrirTableur Ouvrir)
     gOuvrirTableur = std::move(Ouvrir);
 }
 
+bool TQELDbGrid::OuvrirTableur(const QString &Fichier)
+{
+    return gOuvrirTableur ? gOuvrirTableur(Fichier) : OuvrirAvecLeBureau(Fichier);
+}
+
+QString TQELDbGrid::TexteEchecTableur()
+{
+    return TexteEchecExcel;
+}
+
 void TQELDbGrid::CreerIcone()
 {
     TDataModuleTheme *module = DataModuleTheme();
@@ -551,7 +561,7 @@ void TQELDbGrid::CopierVersExcel()
                 if (!sortie.commit())
                     return;
                 FFichierExport = fichier;
-                reussi = gOuvrirTableur ? gOuvrirTableur(fichier) : OuvrirAvecLeBureau(fichier);
+                reussi = OuvrirTableur(fichier);
             });
             ouverture.Executer();
         }

@@ -82,6 +82,10 @@ public:
     // be. Process-wide; an empty function puts the default back.
     using TOuvrirTableur = std::function<bool(const QString &Fichier)>;
     static void DefinirOuvrirTableur(TOuvrirTableur Ouvrir);
+    // Opens a spreadsheet file the way DefinirOuvrirTableur set; false when it could not be.
+    static bool OuvrirTableur(const QString &Fichier);
+    // The warning of a spreadsheet that could not be opened.
+    static QString TexteEchecTableur();
 
     // The copy menu of the top-left corner and the export icon drawn there.
     QMenu *PopupMenuCopier() const { return FPopupMenuCopier; }

@@ -6,6 +6,7 @@
 #include "base/QELLog.h"
 #include "base/Registre.h"
 #include "base/Vorlesk.h"
+#include "ui/buttons/UpDown.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/macro/EtatMacro.h"
 #include "ui/macro/LecteurMacro.h"
@@ -170,6 +171,8 @@ void TFormChoixImpression::CreerComposants()
     EditNbCopies->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,3}"_s), EditNbCopies));
     ligneCopies->addWidget(nommer(EditNbCopies, u"EditNbCopies"_s));
+    UpDownNbCopies = new TUpDown(EditNbCopies, 1, 999, this);
+    ligneCopies->addWidget(nommer(UpDownNbCopies, u"UpDownNbCopies"_s));
     ligneCopies->addStretch(1);
     principal->addLayout(ligneCopies);
 
@@ -599,10 +602,14 @@ void TFormChoixImpression::Generer()
         choix.Include(cuiPDF);
     }
     FChoixUtilImpression = choix;
+    done(mrOk);
+}
 
+void TFormChoixImpression::done(int Resultat)
+{
     if (!EtatMacro::MacroEnCours())
         EnregistrerChoix();
-    done(mrOk);
+    TFicheMacro::done(Resultat);
 }
 
 bool TFormChoixImpression::ControlerCheminPDF()
@@ -641,9 +648,7 @@ void TFormChoixImpression::EnregistrerChoix()
     Registre->Champ(u"OuvrirPdf"_s, false).SetAsBoolean(CheckBoxOuvrirPDF->isChecked());
     if (CheckBoxPaginerSelection->isVisible())
         Registre->Champ(u"Paginer"_s, false).SetAsBoolean(CheckBoxPaginerSelection->isChecked());
-    Registre->Champ(u"CheminPDF"_s, QString())
-        .SetAsString(CheckBoxPdf->isChecked() ? PartieDossier(EditCheminNomPDF->text().trimmed())
-                                              : QString());
+    Registre->Champ(u"CheminPDF"_s, QString()).SetAsString(PartieDossier(EditCheminNomPDF->text().trimmed()));
     try {
         Registre->Enregistrer();
     } catch (const Exception &e) {

@@ -18,6 +18,7 @@ class QRadioButton;
 class QListWidgetItem;
 class TContexte;
 class TRegistre;
+class TUpDown;
 class TXPBitBtn;
 
 // What the user wants done with a document about to be produced (bit 0 first).
@@ -39,9 +40,9 @@ using TChoixUtilImpression = TEnumSet<TChoixEnumImpression>;
 // answer is ChoixUtilImpression, read once the window closed with OK.
 //
 // The choices are kept per user: read when the window is shown from the key given by CheminEtats
-// (nothing is read without one), written by "Générer" under that key, or under
-// "Software\VIMEL-TURSK" when none was given. While an interface macro is played nothing is read or
-// written and the PDF path is not checked.
+// (nothing is read without one), written back whenever the window closes ("Générer", "&Annuler",
+// Escape) under that key, or under "Software\VIMEL-TURSK" when none was given. While an interface macro is
+// played nothing is read or written and the PDF path is not checked.
 class TFormChoixImpression : public TFicheMacro
 {
     Q_OBJECT
@@ -107,6 +108,8 @@ protected:
     void DoShow() override;
     // The cancel key and the window's closing answer as "&Annuler" does.
     void reject() override;
+    // Keeps the choices, however the window closes.
+    void done(int Resultat) override;
 
 private:
     void CreerComposants();
@@ -134,6 +137,8 @@ private:
     TXPBitBtn *BitBtnRAZTampon = nullptr;
     QLabel *LabelTampon = nullptr;
     QLineEdit *EditNbCopies = nullptr;
+    // Its arrows, from 1 to 999.
+    TUpDown *UpDownNbCopies = nullptr;
     bool FPaginer = false;
     QLineEdit *EditNomDoc = nullptr;
     QCheckBox *CheckBoxImprimer = nullptr;

@@ -4,6 +4,7 @@
 #include "base/RegistreIni.h"
 #include "base/RegistryStore.h"
 #include "ui/grids/QELLiveGrid.h"
+#include "ui/windows/QelMultiEcrans.h"
 
 #include <gtest/gtest.h>
 
