@@ -1,6 +1,7 @@
 #include "app/FenetreSuperviseur.h"
 
 #include "app/CaptureEcran.h"
+#include "app/CommandesBulletins.h"
 #include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
@@ -305,6 +306,47 @@ void ImprimerTableauCharges(TFenetreSuperviseur &F)
         if (qobject_cast<TFormPrevisuGen *>(fenetre) && fenetre->isVisible())
             return;
     throw Exception(u"Le tableau des charges ne s'est pas affiché."_s);
+}
+
+// The payslips of the first dossier's first establishment that has some in its displayed period,
+// shown in the preview, the first of them written to "bulletin.pdf" beside the pictures; a dossier
+// without payslips in its period shows nothing.
+std::unique_ptr<TPrevisualisationGenerique> &ApercuBulletinsVisite()
+{
+    static std::unique_ptr<TPrevisualisationGenerique> apercu;
+    return apercu;
+}
+
+void VisualiserBulletinsVisite(TFenetreSuperviseur &F)
+{
+    FermerFenetres<TFormPrevisuGen>();
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    const auto q = GetServeurQELPaie()
+                       ->GetDossier(vue.CodeDossier())
+                       ->CreerQuery(u"SELECT MIN(c.ETAB_ID) AS ETAB_ID FROM BULLETIN b INNER JOIN CONTRAT c "
+                                    u"ON c.CTT_ID = b.CTT_ID WHERE "
+                                    "b.BUL_DATE_DEB LIKE :DEBUT"_s,
+                                    {{u"DEBUT"_s, vue.PeriodeAffichee() + u'%'}});
+    const qint64 etab = q->IsEmpty() ? 0 : q->FieldByName(u"ETAB_ID"_s)->AsLargeInt();
+    if (etab == 0) {
+        QELLog::Signaler(u"Bulletins : aucun bulletin dans la période affichée."_s);
+        return;
+    }
+    const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"bulletin.pdf"_s);
+    ApercuBulletinsVisite().reset();
+    ApercuBulletinsVisite().reset(CommandesBulletins::VisualiserBulletins(vue, etab, 0, pdf));
+    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->Moniteur()->isVisible())
+        throw Exception(u"Les bulletins ne se sont pas affichés."_s);
+    if (!QFileInfo(pdf).size())
+        throw Exception(u"Le bulletin n'a pas été écrit dans %1."_s.arg(pdf));
+}
+
+// A payslip page read at full size, then the preview closed.
+void MontrerPageBulletinVisite(TFenetreSuperviseur &)
+{
+    if (auto &apercu = ApercuBulletinsVisite())
+        apercu->SetZoom(100);
 }
 
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
@@ -758,5 +800,11 @@ void ProgrammerVisite()
         Etape(u"extraction"_s, OuvrirExtraction);
         Etape(u"extraction-colonnes"_s, ChoisirColonnes);
         Etape(u"extraction-resultat"_s, Extraire);
+    }
+    // The payslips of the first dossier in the preview when the installation has its payslip template.
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
+        Etape(u"bulletins"_s, VisualiserBulletinsVisite);
+        Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
+        Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { ApercuBulletinsVisite().reset(); });
     }
 }

@@ -396,8 +396,7 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
         const int bulId = bul->FieldByName(u"BUL_ID"_s)->AsInteger();
         const qint64 ctt = bul->FieldByName(u"CTT_ID"_s)->AsLargeInt();
         TDataSet *sal = FKbmMemTableSalarie.get();
-        const QString usage = Valeur(sal, u"SAL_NOM_USAGE"_s);
-        const QString nom = usage.trimmed().isEmpty() ? Valeur(sal, u"SAL_NOM_NAISSANCE"_s) : usage;
+        const QString nom = NomSalarie();
         const QString debut = Valeur(bul, u"BUL_DATE_DEB"_s);
         QString fin = Valeur(bul, u"BUL_DATE_FIN"_s);
         if (fin.left(6) == FPeriode)
@@ -674,6 +673,12 @@ void TGestionEditionBulletin::PreparerPages(TEditionBulletin *Edition)
     t->First();
 }
 
+QString TGestionEditionBulletin::NomSalarie() const
+{
+    const QString usage = Valeur(FKbmMemTableSalarie.get(), u"SAL_NOM_USAGE"_s);
+    return usage.trimmed().isEmpty() ? Valeur(FKbmMemTableSalarie.get(), u"SAL_NOM_NAISSANCE"_s) : usage;
+}
+
 int TGestionEditionBulletin::Page(TCChampDynamique *Champ) const
 {
     return Champ->NumeroDePageLocal > 0 ? Champ->NumeroDePageLocal : PageCourante;
@@ -724,10 +729,36 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
                             v(etab, u"ETAB_B_ENTREPRISE"_s).compare(u"True"_s, Qt::CaseInsensitive) == 0;
     const TAdresseDossierClient &dos = FContexte.Dossier;
     const qint64 cttId = v(ctt, u"CTT_ID"_s).toLongLong();
+    // The codes that show one column of one of the current rows as it stands.
+    static const struct
+    {
+        const char16_t *Code;
+        int Table; // 0 establishment, 1 contract, 2 employee, 3 payslip
+        const char16_t *Colonne;
+    } directs[] = {
+        {u"RS_EMPLOYEUR", 0, u"ETAB_LIBELLE"},
+        {u"NUMERO_OBJET", 0, u"ETAB_APE"},
+        {u"EMPLOI_SALARIE", 1, u"CTT_LIBELLE_EMPLOI"},
+        {u"COEFF_CP", 1, u"CTT_R_COEFF"},
+        {u"ECHELON_CP", 1, u"CTT_ECHELON_QUALIF"},
+        {u"SECU_SALARIE", 2, u"SAL_NIR"},
+        {u"IBAN", 2, u"SAL_IBAN"},
+        {u"SWIFT", 2, u"SAL_BIC"},
+        {u"SAL_EMAIL", 2, u"SAL_EMAIL"},
+        {u"NOM_SALARIE", 3, u"BUL_NOM_PRENOM_SAL"},
+        {u"ADR1_SALARIE", 3, u"BUL_ADR1_SAL"},
+        {u"ADR2_SALARIE", 3, u"BUL_ADR2_SAL"},
+        {u"ADR3_SALARIE", 3, u"BUL_ADR3_SAL"},
+        {u"SAL_PAYS", 3, u"BUL_SAL_PAYS"},
+    };
+    for (const auto &d : directs)
+        if (code == QStringView(d.Code)) {
+            TDataSet *tables[] = {etab, ctt, sal, bul};
+            Champ->SetEnChaine(v(tables[d.Table], QString::fromUtf16(d.Colonne)));
+            return true;
+        }
     QString texte;
-    if (code == u"RS_EMPLOYEUR"_s)
-        texte = v(etab, u"ETAB_LIBELLE"_s);
-    else if (code == u"ADR1_EMPLOYEUR"_s)
+    if (code == u"ADR1_EMPLOYEUR"_s)
         texte = entreprise ? dos.Adresse1 : v(etab, u"ETAB_NUM_LIB_VOIE"_s);
     else if (code == u"ADR2_EMPLOYEUR"_s)
         texte = entreprise ? dos.Adresse2 + u' ' + dos.Adresse3
@@ -737,27 +768,13 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
                            : v(etab, u"ETAB_CODE_POSTAL"_s) + u' ' + v(etab, u"ETAB_VILLE"_s);
     else if (code == u"SIRET_EMPLOYEUR"_s)
         texte = v(etab, u"ETAB_SIREN"_s) + v(etab, u"ETAB_NIC"_s);
-    else if (code == u"NUMERO_OBJET"_s)
-        texte = v(etab, u"ETAB_APE"_s);
     else if (code == u"CODES_SALARIE"_s)
         texte = v(etab, u"ETAB_MATRICULE"_s) + u" / "_s + v(sal, u"SAL_MATRICULE"_s);
-    else if (code == u"EMPLOI_SALARIE"_s)
-        texte = v(ctt, u"CTT_LIBELLE_EMPLOI"_s);
-    else if (code == u"SECU_SALARIE"_s)
-        texte = v(sal, u"SAL_NIR"_s);
     else if (code == u"ETAM_SALARIE"_s) {
         texte = FQualif.value(v(ctt, u"PC_CODE"_s) + u'|' + v(ctt, u"CTT_QUALIFICATION"_s));
         if (texte.isEmpty())
             texte = FCategEmploi.value(v(ctt, u"CTT_CATEGORIE_QUALIF"_s));
-    } else if (code == u"NOM_SALARIE"_s)
-        texte = v(bul, u"BUL_NOM_PRENOM_SAL"_s);
-    else if (code == u"ADR1_SALARIE"_s)
-        texte = v(bul, u"BUL_ADR1_SAL"_s);
-    else if (code == u"ADR2_SALARIE"_s)
-        texte = v(bul, u"BUL_ADR2_SAL"_s);
-    else if (code == u"ADR3_SALARIE"_s)
-        texte = v(bul, u"BUL_ADR3_SAL"_s);
-    else if (code == u"PERIODE_PAIE"_s) {
+    } else if (code == u"PERIODE_PAIE"_s) {
         texte = DateAffichee(v(bul, u"BUL_DATE_DEB"_s)) + u" au "_s + DateAffichee(v(bul, u"BUL_DATE_FIN"_s));
         const QString regul = v(bul, u"BUL_PERIODE_REGUL"_s);
         if (!regul.isEmpty())
@@ -792,17 +809,8 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
                     ? TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, cttId)
                     : v(ctt, u"CTT_DATE_ENTREE"_s);
         texte = DateAffichee(d);
-    } else if (code == u"NOM_JF_SALARIE"_s) {
-        const QString usage = v(sal, u"SAL_NOM_USAGE"_s);
-        texte = usage.trimmed().isEmpty() ? v(sal, u"SAL_NOM_NAISSANCE"_s) : usage;
-    } else if (code == u"IBAN"_s)
-        texte = v(sal, u"SAL_IBAN"_s);
-    else if (code == u"SWIFT"_s)
-        texte = v(sal, u"SAL_BIC"_s);
-    else if (code == u"COEFF_CP"_s)
-        texte = v(ctt, u"CTT_R_COEFF"_s);
-    else if (code == u"ECHELON_CP"_s)
-        texte = v(ctt, u"CTT_ECHELON_QUALIF"_s);
+    } else if (code == u"NOM_JF_SALARIE"_s)
+        texte = NomSalarie();
     else if (code == u"CHOIX_DATE_ENTREE"_s) {
         const QString t = v(ctt, u"CTT_DATE_TRANSFERT"_s);
         texte = DateAffichee(
@@ -811,15 +819,11 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
         Champ->RetourALaLigne = true;
         const QString cc = v(ctt, u"CTT_CONV_COL"_s);
         texte = FConvCol.contains(cc) ? cc + u" - "_s + FConvCol.value(cc) : QString();
-    } else if (code == u"SAL_PAYS"_s)
-        texte = v(bul, u"BUL_SAL_PAYS"_s);
-    else if (code == u"SAL_EMAIL"_s)
-        texte = v(sal, u"SAL_EMAIL"_s);
-    else if (QStringList{u"SAL_TITRE"_s, u"VILLE_EMPLOYEUR"_s, u"CODE_BANQUE"_s, u"CODE_GUICHET"_s,
-                         u"CODE_COMPTE"_s, u"CLE_RIB"_s, u"DOMICILIATION"_s, u"TITULAIRE"_s,
-                         u"SAL_DATE_ENT"_s, u"NIVEAU_CP"_s, u"POSITION_CP"_s, u"CATEGORIE_CP"_s,
-                         u"PAYS_EMPLOYEUR"_s, u"DUREE_ANCIEN"_s}
-                 .contains(code))
+    } else if (QStringList{u"SAL_TITRE"_s, u"VILLE_EMPLOYEUR"_s, u"CODE_BANQUE"_s, u"CODE_GUICHET"_s,
+                           u"CODE_COMPTE"_s, u"CLE_RIB"_s, u"DOMICILIATION"_s, u"TITULAIRE"_s,
+                           u"SAL_DATE_ENT"_s, u"NIVEAU_CP"_s, u"POSITION_CP"_s, u"CATEGORIE_CP"_s,
+                           u"PAYS_EMPLOYEUR"_s, u"DUREE_ANCIEN"_s}
+                   .contains(code))
         texte.clear();
     else if (code.left(8) == u"RUBRIQUE"_s) {
         const int a = code.indexOf(u'[');

@@ -123,6 +123,8 @@ private:
     bool ChampLigneClarifie(TCChampDynamique *Champ);
     bool ChampPiedRestreint(TCChampDynamique *Champ);
     int Page(TCChampDynamique *Champ) const;
+    // The employee's usage name, or birth name without one.
+    QString NomSalarie() const;
     // The line of item Rubrique, -1 when the payslip has none.
     int Ligne(int Rubrique) const;
     QString Colonne(int Rubrique, int Position) const;
