@@ -645,6 +645,7 @@ void TGestionEditionBulletin::ConstruireLignesDetail()
 void TGestionEditionBulletin::PreparerPages(TEditionBulletin *Edition)
 {
     RubDejaTraiter.clear();
+    FTaillesOrigine.clear();
     FNombreMaxLigneParPage = 35;
     if (!FKbmMemTableBulletin->Locate(u"BUL_ID"_s, Edition->BulId()))
         throw Exception(u"Bulletin %1 inexistant !\""_s.arg(Edition->BulId()));
@@ -1056,6 +1057,12 @@ bool TGestionEditionBulletin::ChampLigneDetail(TCChampDynamique *Champ)
         return true;
     }
     const QString cle = RubriquesDuBulletin.at(k);
+    // A field prints one line of every page: the size a comment row gave it does not stay for the next.
+    const auto taille = FTaillesOrigine.constFind(Champ);
+    if (taille == FTaillesOrigine.constEnd())
+        FTaillesOrigine.insert(Champ, Champ->Font.Size);
+    else
+        Champ->Font.Size = *taille;
     if (!cle.startsWith(u'+')) {
         Champ->Font.Color = clBlack;
         const int ligne = Ligne(cle.toInt());

@@ -5,6 +5,7 @@
 #include "documents/DocumentEditionBulletin.h"
 #include "documents/GestionMQTBulletin.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -167,6 +168,7 @@ private:
     int FTypeEdition = 0;
     QString FDateDebutPeriode;
     QString FDateFinPeriode;
+    QHash<TCChampDynamique *, int> FTaillesOrigine; // the template's font size of the line fields
     QStringList ListeCpltLib;
     QString RubDejaTraiter;
 };

@@ -9,6 +9,7 @@
 #include "core/ParamDossier.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/engines/MariaDBConnexion.h"
+#include "templates/ChampDynamique.h"
 #include "templates/FichierMQT.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tools/demo/BulletinsDemo.h"
@@ -217,6 +218,44 @@ TEST_F(EditionBulletins, LignesClarifieesEntetesEtFusions)
                                      u"Mutuelle|11"_s, u"   Contrat collectif|0"_s, u"   obligatoire|0"_s,
                                      u"Formation|30"_s, u"Élément 1|0"_s}))
         << libelles.join(u" / "_s).toStdString();
+}
+
+TEST_F(EditionBulletins, CommentaireSousUneRubriqueSansLibelle)
+{
+    TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"1"_s);
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    const qint64 bul = BulletinsDemo::BulletinDeLignes(dossier, D().ContratA, u"202411"_s, 2);
+    QStringList mots;
+    for (int i = 0; i < 15; ++i)
+        mots << u"mot%1abcd"_s.arg(i, 2, 10, QLatin1Char('0'));
+    TMariaDBCommande ligne(dossier,
+                           u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_3, "
+                           "LB_MEMO_LIB) VALUES (?, 1500, ' ', 1, 10, ?)"_s);
+    ligne.Executer({bul, mots.join(u' ')});
+    auto g = TGestionEditionBulletin::GenererBulletins(Contexte(FEtats->path()), 0, int(D().Etab),
+                                                       u"202411"_s, int(D().ContratA), 0);
+    TEditionBulletin *detaille = g->Groupes()[0]->Editions()[0].get();
+    g->PreparerPages(detaille);
+    // The comment's first line stands for the label; the two others follow as comment rows.
+    EXPECT_EQ(g->LignesDetail(), QStringList({u"1001"_s, u"1500"_s, u"+0_1500"_s, u"+1_1500"_s, u"2000"_s}));
+    TCDyna champ;
+    champ.Font.Size = 9;
+    champ.NumeroDePageLocal = 1;
+    const auto libelle = [&](int n) {
+        champ.Code = u"LIB_L%1"_s.arg(n);
+        g->EvaluerDetaille(&champ);
+        return champ.Valeur;
+    };
+    // Words are added while the line holds at most 60 characters: seven a line.
+    EXPECT_EQ(libelle(1), u"mot00abcd mot01abcd mot02abcd mot03abcd mot04abcd mot05abcd mot06abcd"_s);
+    EXPECT_EQ(champ.Font.Size, 8);
+    EXPECT_EQ(libelle(2), u"   mot07abcd mot08abcd mot09abcd mot10abcd mot11abcd mot12abcd mot13abcd"_s);
+    EXPECT_EQ(champ.Font.Size, 8);
+    EXPECT_EQ(libelle(3), u"   mot14abcd"_s);
+    // The same field on an item's row gets the template's size back.
+    EXPECT_EQ(libelle(4), u"Salaire brut"_s);
+    EXPECT_EQ(champ.Font.Size, 9);
 }
 
 TEST_F(EditionBulletins, BlocageDeLaDsnEtNoeudDuPlanDeClassement)
