@@ -1,6 +1,7 @@
 #include "app/FenetreSuperviseur.h"
 
 #include "app/CaptureEcran.h"
+#include "app/CommandesBulletins.h"
 #include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
@@ -390,6 +391,47 @@ void ImprimerJoursConges(TFenetreSuperviseur &F)
 {
     ImprimerEditionVisite(F, CommandesEditions::TEditionVisite::JoursConges, u"Jours de congés payés"_s,
                           u"jours-conges-payes.pdf"_s);
+}
+
+// The payslips of the first dossier's first establishment that has some in its displayed period,
+// shown in the preview, the first of them written to "bulletin.pdf" beside the pictures; a dossier
+// without payslips in its period shows nothing.
+std::unique_ptr<TPrevisualisationGenerique> &ApercuBulletinsVisite()
+{
+    static std::unique_ptr<TPrevisualisationGenerique> apercu;
+    return apercu;
+}
+
+void VisualiserBulletinsVisite(TFenetreSuperviseur &F)
+{
+    FermerFenetres<TFormPrevisuGen>();
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    const auto q = GetServeurQELPaie()
+                       ->GetDossier(vue.CodeDossier())
+                       ->CreerQuery(u"SELECT MIN(c.ETAB_ID) AS ETAB_ID FROM BULLETIN b INNER JOIN CONTRAT c "
+                                    u"ON c.CTT_ID = b.CTT_ID WHERE "
+                                    "b.BUL_DATE_DEB LIKE :DEBUT"_s,
+                                    {{u"DEBUT"_s, vue.PeriodeAffichee() + u'%'}});
+    const qint64 etab = q->IsEmpty() ? 0 : q->FieldByName(u"ETAB_ID"_s)->AsLargeInt();
+    if (etab == 0) {
+        QELLog::Signaler(u"Bulletins : aucun bulletin dans la période affichée."_s);
+        return;
+    }
+    const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"bulletin.pdf"_s);
+    ApercuBulletinsVisite().reset();
+    ApercuBulletinsVisite().reset(CommandesBulletins::VisualiserBulletins(vue, etab, 0, pdf));
+    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->Moniteur()->isVisible())
+        throw Exception(u"Les bulletins ne se sont pas affichés."_s);
+    if (!QFileInfo(pdf).size())
+        throw Exception(u"Le bulletin n'a pas été écrit dans %1."_s.arg(pdf));
+}
+
+// A payslip page read at full size, then the preview closed.
+void MontrerPageBulletinVisite(TFenetreSuperviseur &)
+{
+    if (auto &apercu = ApercuBulletinsVisite())
+        apercu->SetZoom(100);
 }
 
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
@@ -871,4 +913,10 @@ void ProgrammerVisite()
     }
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES"))
         Etape(u"editeur-modele"_s, EditerModeleVisite);
+    // The payslips of the first dossier in the preview when the installation has its payslip template.
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
+        Etape(u"bulletins"_s, VisualiserBulletinsVisite);
+        Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
+        Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { ApercuBulletinsVisite().reset(); });
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/SourcesSuperviseur.h"
 
+#include "app/CommandesBulletins.h"
 #include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
@@ -344,6 +345,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     auto *vue = new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
     new TCommandesDsnTableauBord(*vue);
     CommandesEditions::Brancher(*vue);
+    CommandesBulletins::Brancher(*vue);
     CommandesDocuments::Brancher(*vue);
     CommandesImportDsn::Brancher(*vue);
     CommandesVirements::Brancher(*vue);

@@ -370,9 +370,36 @@ demo_modeles() {
     fi
 }
 
+# The installation's payslip template, written with qel_modele into the templates folder, where the
+# payslips find it as "Bulletin.mqt".
+demo_modele_bulletin() {
+    mkdir -p "$data/etats"
+    "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/bulletin.txt" "$data/etats/Bulletin.mqt"
+}
+
+# The payslip the tour wrote: the employee's name, the period, the gross and the net in its text.
+demo_verifier_bulletin() {
+    local texte
+    if ! ls "$shots"/*-bulletins-*.png >/dev/null 2>&1; then
+        echo "demo: no payslip preview among the screenshots in $shots" >&2
+        return 1
+    fi
+    texte=$(pdftotext -layout "$shots/bulletin.pdf" - 2>/dev/null) || {
+        echo "demo: no payslip PDF written by the tour ($shots/bulletin.pdf)" >&2
+        return 1
+    }
+    if ! grep -qE '[0-9]{2}/[0-9]{2}/[0-9]{4} au [0-9]{2}/[0-9]{2}/[0-9]{4}' <<<"$texte" ||
+        ! grep -q "Salaire brut" <<<"$texte" || ! grep -q "NET A PAYER" <<<"$texte" ||
+        ! grep -qE '[A-Z]{3,} [A-Z][a-zé]+' <<<"$texte"; then
+        echo "demo: the payslip PDF lacks the name, the period, the gross or the net" >&2
+        return 1
+    fi
+}
+
 demo_run() {
     demo_print_signin
     calcul
+    demo_modele_bulletin
     if [ "$mode" = smoke ]; then
         rm -rf "$shots"
         mkdir -p "$shots"
@@ -382,7 +409,8 @@ demo_run() {
         # The demo templates' prints first: the tour shows them in the preview.
         demo_modeles
         QEL_CAPTURE=$shots QEL_VISITE_IMPORT_DSN=$import_dsn/$dossier_import QEL_VISITE_SEPA=$data/sepa-visite \
-            QEL_VISITE_SAUVEGARDE=$data/sauvegarde-visite QEL_VISITE_MODELES=$data/modeles superviseur || status=$?
+            QEL_VISITE_SAUVEGARDE=$data/sauvegarde-visite QEL_VISITE_MODELES=$data/modeles QEL_VISITE_BULLETINS=1 \
+            superviseur || status=$?
         if [ $status -ne 0 ]; then
             echo "demo: the supervisor ended with status $status" >&2
             return $status
@@ -414,6 +442,7 @@ demo_run() {
             return 1
         fi
         demo_verifier_sepa || return 1
+        demo_verifier_bulletin || return 1
         demo_verifier_sauvegarde || return 1
         echo "demo: smoke passed, screenshots in $shots:"
         ls "$shots"

@@ -29,6 +29,7 @@
 #include "suite/client/StockDocuments.h"
 #include "suite/production/Production.h"
 #include "tools/demo/ActivitePartielleDemo.h"
+#include "tools/demo/BulletinsDemo.h"
 #include "tools/demo/DeclarationDemo.h"
 #include "tools/demo/DocumentsDemo.h"
 #include "tools/demo/EditionsDemo.h"
@@ -300,6 +301,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         DocumentsDemo::PeuplerDossier(cnx, contratsDossier[0], contratsDossier[1]);
     // The organisations and contribution lines of the charges tables.
     EditionsDemo::PeuplerDossier(cnx);
+    // What the payslips print: names kept on the payslips, base salary, gross and net.
+    BulletinsDemo::PeuplerDossier(cnx);
     // The pay journal's and the paid-leave reports' lines.
     EditionsDemo::PeuplerPaie(cnx);
     cnx.Valider();

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "base/ListeEnregistrement.h"
+#include "documents/CriteresBulletin.h"
+#include "documents/DocumentEditionBulletin.h"
+#include "documents/GestionMQTBulletin.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCChampDynamique;
+class TDataSet;
+class TQELPaieDatabase;
+class TQelModuleInfosVariables;
+
+// The dossier's own address in the client component, which the header prints for an establishment
+// that is the company itself.
+struct TAdresseDossierClient
+{
+    QString Adresse1;
+    QString Adresse2;
+    QString Adresse3;
+    QString CodePostal;
+    QString Ville;
+};
+
+// Everything a production of payslips reads besides its arguments: the bases, the folders and the
+// dossier's address.
+struct TContexteEditionBulletin
+{
+    TContexteModeles Modeles; // dossier code, dossier and supervisor bases, templates folder, store
+    TQELPaieDatabase *BaseCommune = nullptr;
+    QString RepBmp;
+    TAdresseDossierClient Dossier;
+};
+
+// A payslip that could not be produced and why.
+struct TBulletinNonProduit
+{
+    int BulId = 0;
+    QString Salarie;
+    QString Raison;
+};
+
+// The payslip documents of one dossier and one period, for one establishment or one contract chain:
+// the payslips and what they print are loaded once into memory tables, each payslip gets its simplified
+// and/or detailed document (the dossier's or the cabinet's print kind), grouped by contract, and the
+// documents' fields are filled while they print. The object lives as long as its documents may print.
+class TGestionEditionBulletin
+{
+public:
+    TGestionEditionBulletin(const TContexteEditionBulletin &Contexte, int IdAdresse);
+    ~TGestionEditionBulletin();
+    TGestionEditionBulletin(const TGestionEditionBulletin &) = delete;
+    TGestionEditionBulletin &operator=(const TGestionEditionBulletin &) = delete;
+
+    // Loads and prepares the documents of the period "yyyymm" (IdContrat 0: every contract of the
+    // establishment). TypeDeTri non zero orders by name, else by matricule, then end date. Failures come
+    // back as "Erreur lors de l'édition des bulletins : " and the cause.
+    static std::unique_ptr<TGestionEditionBulletin> GenererBulletins(const TContexteEditionBulletin &Contexte,
+                                                                     int IdAdresse, int IdEtablissement,
+                                                                     const QString &Periode, int IdContrat,
+                                                                     int TypeDeTri);
+
+    // The document-store node of a filing-plan code of the supervisor base; -1 without row.
+    static qint64 RecupArbogedIdDocuments(TQELPaieDatabase *BaseSuperviseur, const QString &PlanClassement);
+    // Whether the establishment's monthly DSN is held back when its payslip is validated: only for the
+    // head establishment, when payment information is passed up to the DSN, and when the DSN count the
+    // dossier's progress row records for the period is not the number of establishments less one.
+    static bool BloquerDSNEtab(TQELPaieDatabase *BaseDossier, TQELPaieDatabase *BaseSuperviseur,
+                               const QString &Periode, int AdrId, int EtabId);
+
+    const std::vector<std::unique_ptr<TGroupeBulletin>> &Groupes() const { return FGroupes; }
+    const QList<int> &ListeBulletins() const { return FListeBulletins; }
+    // The payslips whose documents could not be made (a missing template), the others being made.
+    const QList<TBulletinNonProduit> &BulletinsNonProduits() const { return FNonProduits; }
+    const QString &PeriodeGED() const { return FPeriodeGED; }
+    // 0 simplified, 1 detailed, 2 both.
+    int TypeEdition() const { return FTypeEdition; }
+
+    // Every document of every group into one PDF file at Chemin (written under a temporary name, then
+    // renamed); its path.
+    QString ImprimerUnPDF(const QString &Chemin);
+    // One PDF file per document in the folder, named "group - title.pdf"; the payslip files in order.
+    QList<TFichierPDFBulletin> ImprimerPDFBulletins(const QString &Dossier);
+
+    // --- what the documents print (public for the tests and the preview)
+    // Builds the page table of a payslip document and the line lists it prints.
+    void PreparerPages(TEditionBulletin *Edition);
+    void EvaluerClarifie(TCChampDynamique *Champ);
+    void EvaluerDetaille(TCChampDynamique *Champ);
+    int NombreDePagesParBulletin() const { return FNombreDePagesParBulletin; }
+    const QStringList &LignesDetail() const { return LignesBulletinDetail; }
+    const TListeEnregistrement &LignesClarifiees() const { return LignesBulletinClarifie; }
+    // The page being printed, which the line and footer fields read (the print engine's page).
+    int PageCourante = 1;
+
+    // A comment turned into the lines printed under its item: lines of at most 60 characters and their
+    // last word, each starting with a blank.
+    static QStringList CouperCommentaire(const QString &Texte);
+    static int NombreDePages(int NbLignes, int ParPage);
+
+private:
+    void Charger(int IdEtablissement, const QString &Periode, int IdContrat);
+    void PreparerEditions(int TypeDeTri);
+    void Positionner();
+    int LireTypeEdition();
+    void ChargerLignes(int BulId);
+    void ChargerLignesClarifiees(int BulId);
+    void PreparerLignesClarifiees();
+    void ConstruireLignesDetail();
+    bool ChampEntete(TCChampDynamique *Champ);
+    bool ChampPied(TCChampDynamique *Champ);
+    bool ChampLigneDetail(TCChampDynamique *Champ);
+    bool ChampLigneClarifie(TCChampDynamique *Champ);
+    bool ChampPiedRestreint(TCChampDynamique *Champ);
+    int Page(TCChampDynamique *Champ) const;
+    // The employee's usage name, or birth name without one.
+    QString NomSalarie() const;
+    // The line of item Rubrique, -1 when the payslip has none.
+    int Ligne(int Rubrique) const;
+    QString Colonne(int Rubrique, int Position) const;
+    double Montant(int Rubrique, int Position) const;
+    QString Valeur(TDataSet *Table, const QString &Champ) const;
+    QString ListeRubriquesFamille(const QString &Famille);
+    bool RubriqueImprimable(int Rubrique, bool &Gras) const;
+    void EcrirePDF(const QList<TEditionBulletin *> &Editions, const QString &Chemin);
+    std::unique_ptr<TDataSet> Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
+                                     const QList<QPair<QString, QVariant>> &Valeurs);
+
+    TContexteEditionBulletin FContexte;
+    int FIdAdresse = 0;
+    QString FCodeDossier;
+    std::vector<std::unique_ptr<TGroupeBulletin>> FGroupes;
+    QList<int> FListeBulletins;
+    QList<TBulletinNonProduit> FNonProduits;
+    std::unique_ptr<TQelModuleInfosVariables> FModuleInfosVariables;
+    std::unique_ptr<TDataSet> FKbmMemTableBulletin;
+    std::unique_ptr<TDataSet> FKbmMemTableEtab;
+    std::unique_ptr<TDataSet> FKbmMemTableContrat;
+    std::unique_ptr<TDataSet> FKbmMemTableSalarie;
+    std::unique_ptr<TDataSet> FKbmMemTableAnciennete;
+    std::unique_ptr<TDataSet> FKbmMemTableDSB;
+    std::unique_ptr<TDataSet> FKbmMemTablePiedBul;
+    // The common tables read once: item flags, agreements, qualifications, job categories.
+    QMap<int, std::pair<bool, bool>> FRubriques; // item: printed, bold
+    QMap<QString, QString> FConvCol;
+    QMap<QString, QString> FQualif; // PC_CODE + "|" + code
+    QMap<QString, QString> FCategEmploi;
+    TListeEnregistrement LignesBulletin;
+    TListeEnregistrement LignesBulletinClarifie;
+    QStringList LignesBulletinDetail;
+    QStringList RubriquesDuBulletin;
+    QString FPeriode;
+    QString FPeriodeGED;
+    QString FFichierMQT;
+    int FNombreMaxLigneParPage = 35;
+    int FNombreDePagesParBulletin = 0;
+    int FTypeEdition = 0;
+    QString FDateDebutPeriode;
+    QString FDateFinPeriode;
+    QHash<TCChampDynamique *, int> FTaillesOrigine; // the template's font size of the line fields
+    QStringList ListeCpltLib;
+    QString RubDejaTraiter;
+};

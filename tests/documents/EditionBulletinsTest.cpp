@@ -1,0 +1,309 @@
+// Payslip documents over the demo's payroll data on the private MariaDB server, printed through the
+// demo installation's own payslip template: pages of 35 lines checked in the PDF files (pdftotext),
+// the simplified payslip's headings and merges, the comment wrapping, and a payslip whose template is
+// missing left out while the others are made.
+#include "documents/EditionBulletins.h"
+#include "base/Exception.h"
+#include "base/QELParametre.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ParamDossier.h"
+#include "core/ServeurQELPaie.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "templates/ChampDynamique.h"
+#include "templates/FichierMQT.h"
+#include "tests/documents/DonneesDemoEssai.h"
+#include "tools/demo/BulletinsDemo.h"
+#include "tools/modele/Description.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList PagesPDF(const QString &Fichier)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, Fichier, u"-"_s});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+class EditionBulletins : public DonneesDemo::AvecDonneesDemo
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AvecDonneesDemo::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        QELParametre::Initialiser({u"FICHIER_CONFIG="_s + D().Bases.FichierConfig()});
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        D().Bases.Configurer(*GetServeurQELPaie());
+        FEtats = std::make_unique<QTemporaryDir>();
+        // The installation's payslip template, from its description.
+        QFile description(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"));
+        ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+        TEnregHeader entete;
+        TListeBandes bandes;
+        TListeComposants composants;
+        DescriptionModele::Construire(QString::fromUtf8(description.readAll()).split(u'\n'), entete, bandes,
+                                      composants);
+        EnregistrerModele(FEtats->filePath(u"Bulletin.mqt"_s), entete, bandes, {});
+        LibererModele(bandes, composants);
+        TMariaDBConnexion dossier;
+        dossier.Connecter(D().Bases.Dossier.Parametres());
+        const int lignes[] = {34, 35, 36, 80};
+        for (int i = 0; i < 4; ++i)
+            FBulletins[i] =
+                BulletinsDemo::BulletinDeLignes(dossier, D().ContratB, u"20240%1"_s.arg(6 + i), lignes[i]);
+    }
+    static void TearDownTestSuite()
+    {
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        QELParametre::Initialiser({});
+        FEtats.reset();
+        AvecDonneesDemo::TearDownTestSuite();
+    }
+    void TearDown() override
+    {
+        if (FDonnees)
+            TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(QString());
+    }
+
+    TContexteEditionBulletin Contexte(const QString &RepEtat) const
+    {
+        TContexteEditionBulletin c;
+        c.Modeles.CodeDossier = D().Bases.CodeDossier();
+        c.Modeles.BaseDossier = D().Dossier.get();
+        c.Modeles.BaseSuperviseur = D().Superviseur.get();
+        c.Modeles.RepEtat = RepEtat;
+        c.BaseCommune = D().Commune.get();
+        return c;
+    }
+    std::unique_ptr<TGestionEditionBulletin> Generer(const QString &Periode, int Contrat = 0) const
+    {
+        return TGestionEditionBulletin::GenererBulletins(Contexte(FEtats->path()), 0, int(D().Etab), Periode,
+                                                         Contrat, 0);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> FEtats;
+    static inline qint64 FBulletins[4] = {};
+    QTemporaryDir FSortie;
+};
+
+} // namespace
+
+TEST_F(EditionBulletins, TrenteCinqLignesParPageDetailEtClarifie)
+{
+    // Both kinds: 34 and 35 printed lines fit one page, 36 take two, 80 three; the footer amounts print on
+    // the last page only and "SUITE" on every page of a payslip of several.
+    TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    const struct
+    {
+        QString Periode;
+        int Pages;
+    } cas[] = {{u"202406"_s, 1}, {u"202407"_s, 1}, {u"202408"_s, 2}, {u"202409"_s, 3}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Periode.toStdString());
+        auto g = Generer(c.Periode);
+        ASSERT_EQ(g->Groupes().size(), 1u);
+        ASSERT_EQ(g->Groupes()[0]->Editions().size(), 2u);
+        EXPECT_EQ(g->ListeBulletins().size(), 2);
+        const auto fichiers = g->ImprimerPDFBulletins(FSortie.filePath(c.Periode));
+        ASSERT_EQ(fichiers.size(), 2);
+        EXPECT_TRUE(fichiers[0].Clarifie);
+        EXPECT_TRUE(fichiers[0].Nom.endsWith(u" - Bulletin clarifié.pdf"_s)) << fichiers[0].Nom.toStdString();
+        for (const auto &f : fichiers) {
+            const QStringList pages = PagesPDF(QDir(FSortie.filePath(c.Periode)).filePath(f.Nom));
+            ASSERT_EQ(pages.size(), c.Pages) << f.Nom.toStdString();
+            EXPECT_TRUE(pages.last().contains(u"NET A PAYER"_s));
+            for (int p = 0; p < pages.size(); ++p) {
+                EXPECT_EQ(pages[p].contains(u"Net imposable"_s), true);
+                // The footer amounts: the net in words only on the last page.
+                EXPECT_EQ(pages[p].contains(u"Euros"_s), p == pages.size() - 1) << p;
+                EXPECT_EQ(pages[p].contains(u"SUITE"_s), c.Pages > 1) << p;
+            }
+        }
+        // One PDF of every document, written whole under its final name.
+        const QString un = g->ImprimerUnPDF(FSortie.filePath(c.Periode + u".pdf"_s));
+        EXPECT_EQ(PagesPDF(un).size(), 2 * c.Pages);
+        EXPECT_FALSE(QFile::exists(un + u".part"_s));
+    }
+}
+
+TEST_F(EditionBulletins, LeBulletinMontreNomPeriodeBrutEtNet)
+{
+    TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"1"_s);
+    auto g = Generer(u"202408"_s, int(D().ContratB));
+    ASSERT_EQ(g->Groupes().size(), 1u);
+    const auto &groupe = *g->Groupes()[0];
+    EXPECT_EQ(groupe.Libelle(), u"E1 - 00042 - DUPONT Jean (01082024-31082024)"_s);
+    ASSERT_EQ(groupe.Editions().size(), 1u);
+    EXPECT_EQ(groupe.Editions()[0]->Libelle(), u"Bulletin détaillé"_s);
+    const QString texte = PagesPDF(g->ImprimerUnPDF(FSortie.filePath(u"aout.pdf"_s))).join(u'\f');
+    EXPECT_TRUE(texte.contains(u"DUPONT Jean"_s));
+    EXPECT_TRUE(texte.contains(u"01/08/2024 au 31/08/2024"_s));
+    EXPECT_TRUE(texte.contains(u"Élément 35"_s));
+    // Gross 35 x 25 and net 78 % of it, the net also in words.
+    EXPECT_TRUE(texte.contains(QRegularExpression(u"875,00"_s))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"682,50"_s)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"Six cent quatre-vingt-deux Euros"_s, Qt::CaseInsensitive))
+        << texte.toStdString();
+}
+
+TEST_F(EditionBulletins, UnBulletinSansModeleEstSignaleEtLesAutresSontProduits)
+{
+    QTemporaryDir vide;
+    auto sans =
+        TGestionEditionBulletin::GenererBulletins(Contexte(vide.path()), 0, int(D().Etab), u"202406"_s, 0, 0);
+    EXPECT_TRUE(sans->Groupes().empty());
+    ASSERT_EQ(sans->BulletinsNonProduits().size(), 1);
+    EXPECT_EQ(sans->BulletinsNonProduits()[0].BulId, FBulletins[0]);
+    EXPECT_EQ(sans->BulletinsNonProduits()[0].Raison,
+              u"Echec de récupération d'un modèle de bulletin valide"_s);
+    // The errors of the run itself come wrapped.
+    try {
+        Generer(u"202301"_s);
+        FAIL() << "a period without payslips";
+    } catch (const Exception &e) {
+        EXPECT_EQ(
+            e.Message(),
+            u"Erreur lors de l'édition des bulletins : \r\n Impossible de trouver le contrat (ID: 0)"_s);
+    }
+    EXPECT_THROW(
+        TGestionEditionBulletin::GenererBulletins(Contexte(FEtats->path()), 0, 999999, u"202406"_s, 0, 0),
+        Exception);
+}
+
+TEST_F(EditionBulletins, LignesClarifieesEntetesEtFusions)
+{
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    const qint64 bul = BulletinsDemo::BulletinDeLignes(dossier, D().ContratA, u"202412"_s, 2);
+    TMariaDBCommande ligne(dossier,
+                           u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                           "LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, LB_I_CODE_CLARIFIE, LB_MEMO_LIB) VALUES (?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    // Two security-social rows at two rates, two other-contribution rows at two rates, a commented
+    // health line.
+    ligne.Executer({bul, 2100, u"Maladie"_s, 1000, 7, 70, 13, 130, 60, QString()});
+    ligne.Executer({bul, 2110, u"Vieillesse"_s, 2000, 6.9, 69, 8.55, 85.5, 60, QString()});
+    ligne.Executer({bul, 4001, u"Formation"_s, 1000, 0, 0, 1, 10, 253, QString()});
+    ligne.Executer({bul, 4002, u"Apprentissage"_s, 2000, 0, 0, 2, 20, 253, QString()});
+    ligne.Executer({bul, 4850, u"Mutuelle"_s, 0, 0, 11, 0, 11, 90, u"Contrat collectif\r\nobligatoire"_s});
+    auto g = TGestionEditionBulletin::GenererBulletins(Contexte(FEtats->path()), 0, int(D().Etab),
+                                                       u"202412"_s, int(D().ContratA), 0);
+    ASSERT_EQ(g->Groupes().size(), 1u);
+    TEditionBulletin *clarifie = g->Groupes()[0]->Editions()[0].get();
+    ASSERT_TRUE(clarifie->Clarifie());
+    g->PreparerPages(clarifie);
+    QStringList libelles;
+    const TListeEnregistrement &l = g->LignesClarifiees();
+    for (int i = 0; i < l.Count(); ++i)
+        libelles << l.LElements(i).value(1) + u'|' + l.LElements(i).value(7);
+    // The heading before the first security-social row only, the second row's label left to print empty,
+    // the comment's lines under their row, the two other-contribution rows merged.
+    EXPECT_EQ(libelles, QStringList({u"Salaire brut|0"_s, u"SANTÉ|0"_s, u"Maladie|130"_s, u"###|85,5"_s,
+                                     u"Mutuelle|11"_s, u"   Contrat collectif|0"_s, u"   obligatoire|0"_s,
+                                     u"Formation|30"_s, u"Élément 1|0"_s}))
+        << libelles.join(u" / "_s).toStdString();
+}
+
+TEST_F(EditionBulletins, CommentaireSousUneRubriqueSansLibelle)
+{
+    TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"1"_s);
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    const qint64 bul = BulletinsDemo::BulletinDeLignes(dossier, D().ContratA, u"202411"_s, 2);
+    QStringList mots;
+    for (int i = 0; i < 15; ++i)
+        mots << u"mot%1abcd"_s.arg(i, 2, 10, QLatin1Char('0'));
+    TMariaDBCommande ligne(dossier,
+                           u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_3, "
+                           "LB_MEMO_LIB) VALUES (?, 1500, ' ', 1, 10, ?)"_s);
+    ligne.Executer({bul, mots.join(u' ')});
+    auto g = TGestionEditionBulletin::GenererBulletins(Contexte(FEtats->path()), 0, int(D().Etab),
+                                                       u"202411"_s, int(D().ContratA), 0);
+    TEditionBulletin *detaille = g->Groupes()[0]->Editions()[0].get();
+    g->PreparerPages(detaille);
+    // The comment's first line stands for the label; the two others follow as comment rows.
+    EXPECT_EQ(g->LignesDetail(), QStringList({u"1001"_s, u"1500"_s, u"+0_1500"_s, u"+1_1500"_s, u"2000"_s}));
+    TCDyna champ;
+    champ.Font.Size = 9;
+    champ.NumeroDePageLocal = 1;
+    const auto libelle = [&](int n) {
+        champ.Code = u"LIB_L%1"_s.arg(n);
+        g->EvaluerDetaille(&champ);
+        return champ.Valeur;
+    };
+    // Words are added while the line holds at most 60 characters: seven a line.
+    EXPECT_EQ(libelle(1), u"mot00abcd mot01abcd mot02abcd mot03abcd mot04abcd mot05abcd mot06abcd"_s);
+    EXPECT_EQ(champ.Font.Size, 8);
+    EXPECT_EQ(libelle(2), u"   mot07abcd mot08abcd mot09abcd mot10abcd mot11abcd mot12abcd mot13abcd"_s);
+    EXPECT_EQ(champ.Font.Size, 8);
+    EXPECT_EQ(libelle(3), u"   mot14abcd"_s);
+    // The same field on an item's row gets the template's size back.
+    EXPECT_EQ(libelle(4), u"Salaire brut"_s);
+    EXPECT_EQ(champ.Font.Size, 9);
+}
+
+TEST_F(EditionBulletins, BlocageDeLaDsnEtNoeudDuPlanDeClassement)
+{
+    TQELPaieDatabase *dossier = D().Dossier.get();
+    TQELPaieDatabase *sup = D().Superviseur.get();
+    const auto bloquer = [&](int Etab) {
+        return TGestionEditionBulletin::BloquerDSNEtab(dossier, sup, u"202406"_s, 77, Etab);
+    };
+    // Not the head establishment: never held back.
+    EXPECT_FALSE(bloquer(int(D().Etab)));
+    dossier->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ETAB_B_ENTREPRISE = 1 WHERE ETAB_ID = :E"_s,
+                         {{u"E"_s, D().Etab}});
+    // No payment information passed up: not held back.
+    EXPECT_FALSE(bloquer(int(D().Etab)));
+    dossier->ExecuterSQL(u"INSERT INTO INFO_PAIEMENT (ETAB_ID, IP_I_REMONTEE_DSN) VALUES (:E, 1)"_s,
+                         {{u"E"_s, D().Etab}});
+    // One establishment, no progress row (count 0): 1 - 1 = 0, not held back; a recorded count of 2: held.
+    EXPECT_FALSE(bloquer(int(D().Etab)));
+    sup->ExecuterSQL(
+        u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_NB_DSN_TOTAL) VALUES (77, '202406', 2)"_s);
+    EXPECT_TRUE(bloquer(int(D().Etab)));
+    sup->ExecuterSQL(u"DELETE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = 77"_s);
+    dossier->ExecuterSQL(u"DELETE FROM INFO_PAIEMENT"_s);
+    dossier->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ETAB_B_ENTREPRISE = 0"_s);
+
+    EXPECT_EQ(TGestionEditionBulletin::RecupArbogedIdDocuments(sup, u"INCONNU"_s), -1);
+    sup->ExecuterSQL(u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, ARBOGED_ID) VALUES ('PEBU_T', 4242)"_s);
+    EXPECT_EQ(TGestionEditionBulletin::RecupArbogedIdDocuments(sup, u"PEBU_T"_s), 4242);
+    sup->ExecuterSQL(u"DELETE FROM PLAN_CLASSEMENT WHERE PLANC_CODE = 'PEBU_T'"_s);
+}
+
+TEST(CommentaireBulletin, LignesDeSoixanteCaracteres)
+{
+    const QString mot = u"abcdefghi"_s; // with its blank, ten characters a word
+    QStringList mots;
+    for (int i = 0; i < 15; ++i)
+        mots << mot;
+    const QStringList lignes = TGestionEditionBulletin::CouperCommentaire(mots.join(u' '));
+    // Words are added while the line holds at most 60 characters: seven words (70 characters), then seven,
+    // then one.
+    ASSERT_EQ(lignes.size(), 3);
+    EXPECT_EQ(lignes[0].size(), 70);
+    EXPECT_TRUE(lignes[0].startsWith(u' '));
+    EXPECT_EQ(lignes[2], u" abcdefghi"_s);
+    EXPECT_EQ(TGestionEditionBulletin::CouperCommentaire(u"un\r\ndeux\ntrois"_s),
+              QStringList({u" un"_s, u" deux"_s, u" trois"_s}));
+    EXPECT_EQ(TGestionEditionBulletin::NombreDePages(0, 35), 0);
+    EXPECT_EQ(TGestionEditionBulletin::NombreDePages(35, 35), 1);
+    EXPECT_EQ(TGestionEditionBulletin::NombreDePages(36, 35), 2);
+}

@@ -1,0 +1,90 @@
+#include "tools/demo/BulletinsDemo.h"
+
+#include "dal/engines/MariaDBConnexion.h"
+
+#include <QDate>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace BulletinsDemo {
+
+namespace {
+
+// A line of every payslip that has none of this item, its amounts computed from the payslip's lines.
+void Ligne(TMariaDBConnexion &C, int Rubrique, const QString &Libelle, const QString &Colonnes,
+           const QString &Valeurs, int Categorie)
+{
+    C.Executer(
+        u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, %1) SELECT b.BUL_ID, "
+        "%2, '%3', %4, %5 FROM BULLETIN b WHERE NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE "
+        "l.BUL_ID = b.BUL_ID AND l.RUB_ID = %2)"_s.arg(Colonnes)
+            .arg(Rubrique)
+            .arg(Libelle)
+            .arg(Categorie)
+            .arg(Valeurs));
+}
+
+const QString Cotisations =
+    u"(SELECT COALESCE(SUM(c.LB_R_MT_3), 0) FROM LIGNE_BULLETIN c WHERE c.BUL_ID = b.BUL_ID AND c.RUB_ID "
+    "BETWEEN 2001 AND 4999)"_s;
+const QString Brut = u"(SELECT COALESCE(SUM(g.LB_R_MT_3), 0) FROM LIGNE_BULLETIN g WHERE g.BUL_ID = b.BUL_ID "
+                     "AND g.RUB_ID < 2000)"_s;
+
+} // namespace
+
+void PeuplerDossier(TMariaDBConnexion &C)
+{
+    C.Executer(
+        u"UPDATE BULLETIN b INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID INNER JOIN SALARIE s ON s.SAL_ID = "
+        "c.SAL_ID SET b.BUL_NOM_PRENOM_SAL = CONCAT(IF(TRIM(COALESCE(s.SAL_NOM_USAGE, '')) = '', "
+        "s.SAL_NOM_NAISSANCE, s.SAL_NOM_USAGE), ' ', s.SAL_PRENOM), b.BUL_ADR1_SAL = "
+        "COALESCE(s.SAL_NUM_LIB_VOIE, ''), b.BUL_ADR3_SAL = TRIM(CONCAT(COALESCE(s.SAL_CODE_POSTAL, ''), "
+        "' ', COALESCE(s.SAL_VILLE, ''))), b.BUL_DATE_REGL = IF(COALESCE(b.BUL_DATE_REGL, '') = '', "
+        "b.BUL_DATE_FIN, b.BUL_DATE_REGL) WHERE COALESCE(b.BUL_NOM_PRENOM_SAL, '') = ''"_s);
+    // A base salary on the contract's gross for the payslips that have no pay line yet.
+    C.Executer(
+        u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, LB_R_MT_1, "
+        "LB_R_MT_2, LB_R_MT_3) SELECT b.BUL_ID, 100, 'Salaire de base', 1, 151.67, ROUND((1800 + 150 * "
+        "MOD(b.CTT_ID, 7)) / 151.67, 4), 1800 + 150 * MOD(b.CTT_ID, 7) FROM BULLETIN b WHERE NOT EXISTS "
+        "(SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID < 2000 AND l.LB_R_MT_3 "
+        "<> 0)"_s);
+    Ligne(C, 2000, u"Salaire brut"_s, u"LB_R_MT_3"_s, Brut, 30);
+    C.Executer(
+        u"UPDATE LIGNE_BULLETIN SET LB_I_CODE_CLARIFIE = CASE RUB_ID WHEN 3010 THEN 151 WHEN 4600 THEN 70 "
+        "WHEN 4850 THEN 90 WHEN 4915 THEN 327 END WHERE LB_I_CODE_CLARIFIE = 0 AND RUB_ID IN (3010, "
+        "4600, 4850, 4915)"_s);
+    const QString net = u"ROUND(%1 - %2, 2)"_s.arg(Brut, Cotisations);
+    Ligne(C, 9950, u"Net à payer"_s, u"LB_R_MT_5, LB_R_MT_7, LB_R_MT_8"_s, u"%1, %1, %1"_s.arg(net), 0);
+}
+
+qint64 BulletinDeLignes(TMariaDBConnexion &C, qint64 Contrat, const QString &Periode, int NbLignes)
+{
+    const QDate debut = QDate::fromString(Periode + u"01"_s, u"yyyyMMdd"_s);
+    const QString fin = debut.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s);
+    TMariaDBCommande bul(C, u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL, "
+                            "BUL_NOM_PRENOM_SAL) VALUES (?, ?, ?, ?, ?)"_s);
+    bul.Executer({Contrat, debut.toString(u"yyyyMMdd"_s), fin, fin, QString()});
+    const qint64 id = C.DernierIdInsere();
+    TMariaDBCommande ligne(
+        C, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+           "LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_I_CODE_CLARIFIE) VALUES (?, ?, ?, ?, "
+           "?, ?, ?, ?, ?, ?)"_s);
+    double brut = 0;
+    for (int i = 1; i < NbLignes; ++i) {
+        ligne.Executer({id, 1000 + i, u"Élément %1"_s.arg(i), 10, 2.5, 25, 0, 0, 0, 327});
+        brut += 25;
+    }
+    ligne.Executer({id, 2000, u"Salaire brut"_s, 0, 0, brut, 0, 0, 0, 30});
+    ligne.Executer({id, 9950, u"Net à payer"_s, 0, 0, 0, brut * 0.78, 0, brut * 0.78, 0});
+    C.Executer(
+        u"UPDATE BULLETIN b INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID INNER JOIN SALARIE s ON s.SAL_ID = "
+        "c.SAL_ID SET b.BUL_NOM_PRENOM_SAL = CONCAT(s.SAL_NOM_NAISSANCE, ' ', s.SAL_PRENOM) WHERE b.BUL_ID "
+        "= %1"_s.arg(id));
+    TMariaDBCommande dsb(C, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, "
+                            "DSB_I_BUL_ETAT) VALUES (?, ?, ?, 4)"_s);
+    dsb.Executer({Periode, Contrat, id});
+    return id;
+}
+
+} // namespace BulletinsDemo

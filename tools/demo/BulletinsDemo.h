@@ -1,0 +1,19 @@
+#pragma once
+
+// What the demo's payslips print: the employee's name and address kept on the payslip, the payment
+// date, a base salary, the gross, the categories of the simplified payslip on the contribution lines
+// and the net; and, for the paging tests, a payslip of a given number of printed lines.
+#include <QString>
+#include <QtGlobal>
+
+class TMariaDBConnexion;
+
+namespace BulletinsDemo {
+
+// Completes every payslip of a dossier payroll base that lacks them (run again, it adds nothing).
+void PeuplerDossier(TMariaDBConnexion &Dossier);
+// A payslip of the contract for the month "yyyymm" with NbLignes printed lines (items 1001 and up, then
+// the gross), its net (78 % of the gross) and its supervisor row; its id.
+qint64 BulletinDeLignes(TMariaDBConnexion &Dossier, qint64 Contrat, const QString &Periode, int NbLignes);
+
+} // namespace BulletinsDemo
