@@ -14,8 +14,6 @@ namespace {
 
 using namespace StyleEditions;
 
-const QColor FondLigne(244, 249, 253);
-
 // Left edge of the amount columns, in millimetres, and their width.
 constexpr double Largeur = 21;
 struct TColonne
