@@ -30,8 +30,10 @@ TEST(EcransTest, TheMonitorOpensWholeOnTheScreenOfTheMainWindow)
 {
     const QList<QScreen *> ecrans = QGuiApplication::screens();
     ASSERT_EQ(ecrans.size(), 2);
-    QScreen *gauche = ecrans.at(0);
-    QScreen *droite = ecrans.at(1);
+    // The platform may list the screens in any order: they are found by name.
+    QScreen *gauche = ecrans.at(0)->name() == u"gauche"_s ? ecrans.at(0) : ecrans.at(1);
+    QScreen *droite = gauche == ecrans.at(0) ? ecrans.at(1) : ecrans.at(0);
+    ASSERT_EQ(gauche->name(), u"gauche"_s);
     ASSERT_EQ(droite->geometry(), QRect(800, 0, 1024, 768));
     QWidget principale;
     DefinirFormePrincipale(&principale);

@@ -229,7 +229,8 @@ TEST_F(ChoixImpressionTest, FermerSansGenererNeRendAucunChoixMaisGardeLesCases)
             f->close();
         EXPECT_EQ(f->result(), mrCancel) << fermeture;
         EXPECT_EQ(f->ChoixUtilImpression(), TChoixUtilImpression{cuiAucun}) << fermeture;
-        EXPECT_EQ(Lire(CleEtats, u"Mail"_s), u"1"_s) << fermeture;
+        // Over a value stored as text the store keeps its text spelling of a true box.
+        EXPECT_TRUE(QStringList({u"1"_s, u"TRUE"_s}).contains(Lire(CleEtats, u"Mail"_s))) << fermeture;
         EXPECT_TRUE(Ouvrir(CleEtats)->findChild<QCheckBox *>(u"CheckBoxMail"_s)->isChecked()) << fermeture;
     }
 }
