@@ -18,6 +18,7 @@
 
 #include "base/DateSerial.h"
 #include "bench/ServeurBench.h"
+#include "bench/reports/BasesBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -48,26 +49,8 @@ namespace {
 const QString Commune = u"qel_bench_reports_c"_s;
 const int Tailles[] = {125, 250, 500};
 
-std::unique_ptr<TQELDataBase> Ouvrir(const QString &Base, const QString &Struct)
-{
-    const TMariaDBParametres p = ServeurBench::Parametres();
-    std::unique_ptr<TQELDataBase> b(
-        QELBdd::CreerConnexionMariaDB(Base, p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
-                                      QStringLiteral(QEL_COMMON_DIR) + u"/base"_s, Struct, false));
-    b->SetDatabaseName(Base);
-    b->Open();
-    return b;
-}
-
-void Creer(TMariaDBConnexion &Cnx, const QString &Base, const QString &Struct)
-{
-    Cnx.Executer(u"DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(Base));
-    Cnx.ChangerBase(Base);
-    TStructureBase s;
-    s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct);
-    for (const QString &i : BaseClient::InstructionsCreation(s))
-        Cnx.Executer(i);
-}
+using BasesBench::Creer;
+using BasesBench::Ouvrir;
 
 struct TDonnees
 {

@@ -1,0 +1,39 @@
+#pragma once
+
+// The bases both report benchmarks make on the private server and open through the data access layer.
+#include "bench/ServeurBench.h"
+#include "dal/QELBdd.h"
+#include "dal/QELDataBase.h"
+#include "dal/StructureBase.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/BaseClient.h"
+
+#include <memory>
+
+namespace BasesBench {
+
+inline std::unique_ptr<TQELDataBase> Ouvrir(const QString &Base, const QString &Struct)
+{
+    using namespace Qt::StringLiterals;
+    const TMariaDBParametres p = ServeurBench::Parametres();
+    std::unique_ptr<TQELDataBase> b(
+        QELBdd::CreerConnexionMariaDB(Base, p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
+                                      QStringLiteral(QEL_COMMON_DIR) + u"/base"_s, Struct, false));
+    b->SetDatabaseName(Base);
+    b->Open();
+    return b;
+}
+
+// The base made again empty from its structure file.
+inline void Creer(TMariaDBConnexion &Cnx, const QString &Base, const QString &Struct)
+{
+    using namespace Qt::StringLiterals;
+    Cnx.Executer(u"DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(Base));
+    Cnx.ChangerBase(Base);
+    TStructureBase s;
+    s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct);
+    for (const QString &i : BaseClient::InstructionsCreation(s))
+        Cnx.Executer(i);
+}
+
+} // namespace BasesBench
