@@ -8,6 +8,8 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 
+#include <QDate>
+
 #include <memory>
 
 namespace BasesBench {
@@ -34,6 +36,18 @@ inline void Creer(TMariaDBConnexion &Cnx, const QString &Base, const QString &St
     s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct);
     for (const QString &i : BaseClient::InstructionsCreation(s))
         Cnx.Executer(i);
+}
+
+// One payslip a month of the year for every contract of the base.
+inline void BulletinsDeLAnnee(TMariaDBConnexion &Cnx, int Annee)
+{
+    using namespace Qt::StringLiterals;
+    for (int mois = 1; mois <= 12; ++mois) {
+        const QDate debut(Annee, mois, 1);
+        Cnx.Executer(u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) SELECT CTT_ID, '%1', '%2' "
+                     "FROM CONTRAT"_s.arg(debut.toString(u"yyyyMMdd"_s),
+                                          debut.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s)));
+    }
 }
 
 } // namespace BasesBench

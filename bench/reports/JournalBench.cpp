@@ -72,13 +72,7 @@ struct TDonnees
             cnx.Executer(
                 u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT seq, seq, 1, "
                 "'20200101' FROM seq_1_to_%1"_s.arg(n));
-            for (int mois = 1; mois <= 12; ++mois) {
-                const QDate debut(2024, mois, 1);
-                cnx.Executer(
-                    u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) SELECT CTT_ID, '%1', '%2' "
-                    "FROM CONTRAT"_s.arg(debut.toString(u"yyyyMMdd"_s),
-                                         debut.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s)));
-            }
+            BasesBench::BulletinsDeLAnnee(cnx, 2024);
             cnx.Executer(
                 u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
                 "LB_R_MT_5, LB_R_MT_6) SELECT BUL_ID, 2000, 'Sécurité sociale', 151.67, 6.9, 2000, 8.55, 171 "
