@@ -134,6 +134,73 @@ void AppelEditionJournalSalaire(TQELPaieDossier &Dossier, TQELDataBase *BaseCPai
     AppelerEditionParametree(TMoteurEditions::eJournalSalaire, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
 }
 
+void AppelEditionReducGeneDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eReducGeneraleDetaillee, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionReducGeneGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eReducGeneraleGlobale, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionExoADFDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                 const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoADFDetaillee, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionExoADFGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                               const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoADFGlobale, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionEtatExoAcreDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                      const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eEtatExoAcreDetaillee, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionEtatExoAcreGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eEtatExoAcreGlobale, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionExoLODEOMDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoLODEOMDetaillee, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionExoLODEOMGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoLODEOMGlobale, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionExoZrrZrdZfuDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                       const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoZrrZrdZfuDetaillee, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionExoZrrZrdZfuGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                     const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoZrrZrdZfuGlobale, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
 void AppelerEditionCpParametree(TMoteurEditions::TEditionCp Edition, TQELPaieDossier &Dossier,
                                 TQELDataBase *BaseCPaie, const QString &PeriodeCourante, int IdEtab,
                                 qint64 AdresseId)

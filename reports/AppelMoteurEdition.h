@@ -75,6 +75,27 @@ void AppelEditionCoutMoyenMainOeuvre(TQELPaieDossier &Dossier, TQELDataBase *Bas
                                      const QString &PeriodeCourante, int IdEtab);
 void AppelEditionJournalSalaire(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
                                 const QString &PeriodeCourante, int IdEtab);
+// The reductions and exemptions, detailed and global.
+void AppelEditionReducGeneDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab);
+void AppelEditionReducGeneGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoADFDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                 const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoADFGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                               const QString &PeriodeCourante, int IdEtab);
+void AppelEditionEtatExoAcreDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                      const QString &PeriodeCourante, int IdEtab);
+void AppelEditionEtatExoAcreGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoLODEOMDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoLODEOMGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoZrrZrdZfuDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                       const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoZrrZrdZfuGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                     const QString &PeriodeCourante, int IdEtab);
 
 // One paid-leave report kind, through the paid-leave dialog, which reads the dossier's progress rows
 // by its address id.

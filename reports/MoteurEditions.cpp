@@ -6,6 +6,7 @@
 #include "reports/EditionCongesPayes.h"
 #include "reports/EditionCoutMoyenMainOeuvre.h"
 #include "reports/EditionEtatPaiements.h"
+#include "reports/EditionExonerations.h"
 #include "reports/EditionJournalSalaire.h"
 #include "reports/FormTabCharges.h"
 
@@ -73,6 +74,16 @@ std::array<TFabriqueGenerateur, NbEditions> &Classes()
         c[eEtatPaiements] = Fabrique<TGenererEditionEtatPaiements>();
         c[eCoutMoyenMainOeuvre] = Fabrique<TGenererEditionCoutMoyenMainOeuvre>();
         c[eJournalSalaire] = Fabrique<TGenererEditionJournalSalaire>();
+        c[eReducGeneraleDetaillee] = Fabrique<TGenererEditionReducGeneDetaillee>();
+        c[eReducGeneraleGlobale] = Fabrique<TGenererEditionReducGeneGlobale>();
+        c[eExoADFDetaillee] = Fabrique<TGenererEditionExoADFDetaillee>();
+        c[eExoADFGlobale] = Fabrique<TGenererEditionExoADFGlobale>();
+        c[eExoLODEOMDetaillee] = Fabrique<TGenererEditionExoLODEOMDetaillee>();
+        c[eExoLODEOMGlobale] = Fabrique<TGenererEditionExoLODEOMGlobale>();
+        c[eExoZrrZrdZfuDetaillee] = Fabrique<TGenererEditionExoZrrZrdZfuDetaillee>();
+        c[eExoZrrZrdZfuGlobale] = Fabrique<TGenererEditionExoZrrZrdZfuGlobale>();
+        c[eEtatExoAcreDetaillee] = Fabrique<TGenererEditionEtatExoAcreDetaillee>();
+        c[eEtatExoAcreGlobale] = Fabrique<TGenererEditionEtatExoAcreGlobale>();
         return c;
     }();
     return classes;
