@@ -6,7 +6,9 @@
 #include "reports/EditionCongesPayes.h"
 #include "reports/EditionCoutMoyenMainOeuvre.h"
 #include "reports/EditionEtatPaiements.h"
+#include "reports/EditionFiches.h"
 #include "reports/EditionJournalSalaire.h"
+#include "reports/EditionRegistrePersonnel.h"
 #include "reports/FormTabCharges.h"
 
 #include <QDate>
@@ -73,6 +75,9 @@ std::array<TFabriqueGenerateur, NbEditions> &Classes()
         c[eEtatPaiements] = Fabrique<TGenererEditionEtatPaiements>();
         c[eCoutMoyenMainOeuvre] = Fabrique<TGenererEditionCoutMoyenMainOeuvre>();
         c[eJournalSalaire] = Fabrique<TGenererEditionJournalSalaire>();
+        c[eFicheIndiv] = Fabrique<TGenererEditionFicheIndividuelle>();
+        c[eFicheFiscale] = Fabrique<TGenererEditionFicheFiscale>();
+        c[eRegistrePersonnel] = Fabrique<TGenererEditionRegistreUniquePers>();
         return c;
     }();
     return classes;
