@@ -153,6 +153,8 @@ TCalculFiscIndiv::~TCalculFiscIndiv() = default;
 void TCalculFiscIndiv::ChargerLignes(TDataSet &Bulletins)
 {
     FLignes.clear();
+    FParMois.clear();
+    FParContratMois.clear();
     std::array<TField *, 11> mt{};
     for (int i = 1; i <= 10; ++i)
         mt[i] = Bulletins.FieldByName(u"LB_R_MT_%1"_s.arg(i));
@@ -176,6 +178,13 @@ void TCalculFiscIndiv::ChargerLignes(TDataSet &Bulletins)
     // The rubrique order the first-value search walks; lines of one rubrique keep their order.
     std::stable_sort(FLignes.begin(), FLignes.end(),
                      [](const TLigne &A, const TLigne &B) { return A.RubId < B.RubId; });
+    FParMois.clear();
+    FParContratMois.clear();
+    for (int i = 0; i < FLignes.size(); ++i) {
+        const QString mois = FLignes[i].DateDeb.left(6);
+        FParMois[mois].append(i);
+        FParContratMois[QString::number(FLignes[i].CttId) + u'|' + mois].append(i);
+    }
 }
 
 void TCalculFiscIndiv::RenseignerKbmEditionPourFicheIndividuelle(TParamsEditionGen &ParamsEdition,
@@ -325,9 +334,11 @@ Currency TCalculFiscIndiv::ValeurMois(const TTypeCalcul &Ligne, int EtabId, int 
         Currency v;
         for (const auto &[de, a] : fourchettes) {
             Currency s;
-            for (const TLigne &l : FLignes)
-                if (l.RubId >= de && l.RubId <= a && l.DateDeb.startsWith(mois))
-                    s += l.Mt[colonne];
+            if (const auto it = FParMois.constFind(mois); it != FParMois.cend()) {
+                const auto [debut, fin] = Plage(*it, de, a);
+                for (auto i = debut; i != fin; ++i)
+                    s += FLignes[*i].Mt[colonne];
+            }
             // The deductions of 6551 to 6555 lower the other miscellaneous additions.
             if (de == 6551 && a == 6555)
                 v -= s;
@@ -336,17 +347,8 @@ Currency TCalculFiscIndiv::ValeurMois(const TTypeCalcul &Ligne, int EtabId, int 
         }
         return v;
     }
-    for (const auto &[de, a] : fourchettes) {
-        const Currency v = ValeurGroupe(colonne, de, a, EtabId, SalId, CttId, mois);
-        if (v != Currency())
-            return v;
-    }
-    return Currency();
-}
-
-Currency TCalculFiscIndiv::ValeurGroupe(int Colonne, int De, int A, int EtabId, int SalId, int CttId,
-                                        const QString &Mois)
-{
+    // Each contract of the block gives its first non-zero value, the ranges tried in order; the block's
+    // value is their sum, so that a contract whose base sits in a later range still counts.
     Currency total;
     for (const TTriple &t : FListeAct) {
         const bool membre = t.EtabId == EtabId &&
@@ -354,24 +356,44 @@ Currency TCalculFiscIndiv::ValeurGroupe(int Colonne, int De, int A, int EtabId, 
                              (t.SalId == SalId && (FTypeRegroupement == ttSalarie || t.CttId == CttId)));
         if (!membre)
             continue;
-        // The contract's first non-zero amount, rubrique after rubrique; of each rubrique only its first
-        // line of the month counts.
-        int rubPrec = -1;
-        for (const TLigne &l : FLignes) {
-            if (l.RubId < De || l.CttId != t.CttId || !l.DateDeb.startsWith(Mois))
-                continue;
-            if (l.RubId > A)
-                break;
-            if (l.RubId == rubPrec)
-                continue;
-            rubPrec = l.RubId;
-            if (l.Mt[Colonne] != Currency()) {
-                total += l.Mt[Colonne];
+        for (const auto &[de, a] : fourchettes) {
+            const Currency v = PremiereValeur(colonne, de, a, t.CttId, mois);
+            if (v != Currency()) {
+                total += v;
                 break;
             }
         }
     }
     return total;
+}
+
+std::pair<QList<int>::const_iterator, QList<int>::const_iterator>
+TCalculFiscIndiv::Plage(const QList<int> &Positions, int De, int A) const
+{
+    const auto debut = std::lower_bound(Positions.cbegin(), Positions.cend(), De,
+                                        [this](int I, int Rub) { return FLignes[I].RubId < Rub; });
+    const auto fin = std::upper_bound(debut, Positions.cend(), A,
+                                      [this](int Rub, int I) { return Rub < FLignes[I].RubId; });
+    return {debut, fin};
+}
+
+Currency TCalculFiscIndiv::PremiereValeur(int Colonne, int De, int A, int CttId, const QString &Mois) const
+{
+    // Rubrique after rubrique, of each only its first line of the month.
+    const auto it = FParContratMois.constFind(QString::number(CttId) + u'|' + Mois);
+    if (it == FParContratMois.cend())
+        return Currency();
+    const auto [debut, fin] = Plage(*it, De, A);
+    int rubPrec = -1;
+    for (auto i = debut; i != fin; ++i) {
+        const TLigne &l = FLignes[*i];
+        if (l.RubId == rubPrec)
+            continue;
+        rubPrec = l.RubId;
+        if (l.Mt[Colonne] != Currency())
+            return l.Mt[Colonne];
+    }
+    return Currency();
 }
 
 int TCalculFiscIndiv::CompterBulletins(int EtabId, int SalId, int CttId, int Mois)

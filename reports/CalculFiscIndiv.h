@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -87,7 +88,8 @@ private:
     // The 36 rows of a block, each with the identity columns given.
     void AjouterBloc(int EtabId, int SalId, int CttId, const QList<std::pair<QString, QString>> &Identite);
     Currency ValeurMois(const TTypeCalcul &Ligne, int EtabId, int SalId, int CttId, int Mois);
-    Currency ValeurGroupe(int Colonne, int De, int A, int EtabId, int SalId, int CttId, const QString &Mois);
+    // A contract's first non-zero amount of the month over a range of rubriques, 0 when none.
+    Currency PremiereValeur(int Colonne, int De, int A, int CttId, const QString &Mois) const;
     int CompterBulletins(int EtabId, int SalId, int CttId, int Mois);
 
     TDataSet &FKbmMemTableEdition;
@@ -97,8 +99,14 @@ private:
     TQELDataBase *FBaseCPaie;
     TQELDataBase *FBaseDossier;
     TTypeRegroupement FTypeRegroupement = ttContrat;
-    // The current block's payslip lines, ascending by rubrique.
+    // The current block's payslip lines, ascending by rubrique, and their positions there per month
+    // ("yyyymm") and per contract and month, in the same order.
     QList<TLigne> FLignes;
+    QHash<QString, QList<int>> FParMois;
+    QHash<QString, QList<int>> FParContratMois;
+    // The positions of a list whose rubriques lie from De to A.
+    std::pair<QList<int>::const_iterator, QList<int>::const_iterator> Plage(const QList<int> &Positions,
+                                                                            int De, int A) const;
     // Every (establishment, employee, contract) met in the lines read so far.
     QList<TTriple> FListeAct;
     std::unique_ptr<TFichierBulletin> FFichierBulletin;

@@ -92,9 +92,9 @@ std::vector<TElementEtat *> AjouterDetail(TEtatBandes &Etat, TDataSet *Table, co
                                           std::function<QString(const QString &, double, bool)> Ecrire)
 {
     TBandeEtat &detail = Etat.Detail();
-    detail.Hauteur = 4.5;
+    detail.Hauteur = 3.6;
     std::vector<TElementEtat *> elements{
-        &detail.AjouterDonnee(u"LIBELLE"_s, 1, 0.5, LargeurLibelle - 1, PoliceLibelle)};
+        &detail.AjouterDonnee(u"LIBELLE"_s, 1, 0.1, LargeurLibelle - 1, PoliceLibelle)};
     for (int c = 0; c <= 12; ++c) {
         const QString champ = c == 0 ? u"TOTAL"_s : u"P%1"_s.arg(c);
         const double x = c == 0 ? LargeurLibelle : XMois(c);
@@ -105,8 +105,10 @@ std::vector<TElementEtat *> AjouterDetail(TEtatBandes &Etat, TDataSet *Table, co
                     return QString();
                 return Ecrire(Texte(*Table, u"LIBELLE"_s), Valeur(*Table, champ), c == 0);
             },
-            x, 0.5, largeur, Corps, Qt::AlignRight));
+            x, 0.1, largeur, Corps, Qt::AlignRight));
     }
+    for (TElementEtat *e : elements)
+        e->Hauteur = 3.4;
     return elements;
 }
 
@@ -199,7 +201,7 @@ void TFormFicheIndividuelle::Construire()
     const QFont gras = Police(8, true);
 
     TBandeEtat &entete = e.EnteteDePage();
-    entete.Hauteur = 50;
+    entete.Hauteur = 46;
     FDossier = &entete.AjouterLibelle(QString(), 0, 0, 150, Police(10));
     FDossier->Couleur = Bleu;
     entete.AjouterLibelle(u"Fiche Individuelle"_s, 0, 5, l, Police(14), Qt::AlignHCenter).Couleur = Orange;
@@ -207,32 +209,32 @@ void TFormFicheIndividuelle::Construire()
         .AjouterExpression([annee] { return u"Année "_s + QString::number(annee()); }, 0, 12, l, Police(10),
                            Qt::AlignHCenter)
         .Couleur = Bleu;
-    entete.AjouterTrait(0, 18, l, FondEntete, 24);
+    entete.AjouterTrait(0, 18, l, FondEntete, 22.5);
     const auto identite = [&](const QString &Legende, std::function<QString()> Calcul, double X, double Y) {
         entete.AjouterLibelle(Legende, X, Y, 30, gras).Couleur = Bleu;
         entete.AjouterExpression(std::move(Calcul), X + 30, Y, 95, corps).Couleur = Corps;
     };
     identite(
         u"Etablissement "_s,
-        [texte] { return texte(u"ETAB_MATRICULE"_s) + u" "_s + texte(u"ETAB_LIBELLE"_s); }, 2, 19);
+        [texte] { return texte(u"ETAB_MATRICULE"_s) + u" "_s + texte(u"ETAB_LIBELLE"_s); }, 2, 18.5);
     identite(
-        u"Matricule :"_s, [texte] { return texte(u"SAL_MATRICULE"_s); }, 2, 24);
+        u"Matricule :"_s, [texte] { return texte(u"SAL_MATRICULE"_s); }, 2, 23);
     identite(
-        u"Nom :"_s, [texte] { return texte(u"SAL_NOM"_s); }, 2, 29);
+        u"Nom :"_s, [texte] { return texte(u"SAL_NOM"_s); }, 2, 27.5);
     identite(
-        u"Prénom :"_s, [texte] { return texte(u"SAL_PRENOM"_s); }, 2, 34);
+        u"Prénom :"_s, [texte] { return texte(u"SAL_PRENOM"_s); }, 2, 32);
     identite(
-        u"Date de naissance :"_s, [texte] { return texte(u"SAL_DATE_NAISSANCE"_s); }, 2, 39);
+        u"Date de naissance :"_s, [texte] { return texte(u"SAL_DATE_NAISSANCE"_s); }, 2, 36.5);
     identite(
-        u"Date Entrée :"_s, [texte] { return texte(u"CTT_DATE_ENTREE"_s); }, 140, 19);
+        u"Date Entrée :"_s, [texte] { return texte(u"CTT_DATE_ENTREE"_s); }, 140, 18.5);
     identite(
-        u"Date Sortie :"_s, [texte] { return texte(u"CTT_DATE_SORTIE"_s); }, 140, 24);
+        u"Date Sortie :"_s, [texte] { return texte(u"CTT_DATE_SORTIE"_s); }, 140, 23);
     identite(
-        u"Numéro S.S. :"_s, [texte] { return texte(u"SAL_NIR"_s); }, 140, 29);
+        u"Numéro S.S. :"_s, [texte] { return texte(u"SAL_NIR"_s); }, 140, 27.5);
     identite(
-        u"Emploi :"_s, [texte] { return texte(u"CTT_QUALIFICATION"_s); }, 140, 34);
+        u"Emploi :"_s, [texte] { return texte(u"CTT_QUALIFICATION"_s); }, 140, 32);
     // The months of the block's own year: a period over two years prints a block for each.
-    AjouterEntetesColonnes(entete, 45, annee, gras);
+    AjouterEntetesColonnes(entete, 41.5, annee, gras);
 
     AjouterGroupeBloc(e, u"QRGroupContrat"_s, [](ISourceEtat &S) {
         return QVariant(S.Valeur(u"ETAB_ID"_s).toString() + u"|"_s + S.Valeur(u"CTT_ID"_s).toString() +
