@@ -97,7 +97,7 @@ TEST(FicheFiscIndiv, CellsShowWhatTheirRowAsks)
         {u"   Heures"_s, 0.40, false, QString()}, // rounds to 0
         {u"   Heures"_s, 0.40, true, QString()},
         {u"Nbrs. Bulletins"_s, 3, true, u"3"_s},
-        {u"NET A PAYER"_s, 1500.5, true, u"1500.5"_s},
+        {u"NET A PAYER"_s, 1500.5, true, u"1500,5"_s},
     };
     for (const auto &c : cas)
         EXPECT_EQ(TexteCelluleFicheIndividuelle(c.Libelle, c.Valeur, c.Total), c.Attendu)
