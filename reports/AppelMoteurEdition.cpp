@@ -201,6 +201,25 @@ void AppelEditionExoZrrZrdZfuGlobale(TQELPaieDossier &Dossier, TQELDataBase *Bas
                              IdEtab);
 }
 
+void AppelEditionFicheIndividuelle(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                   const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eFicheIndiv, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionFicheFiscale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                              const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eFicheFiscale, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionRegistreUniquePer(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                   const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eRegistrePersonnel, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
 void AppelerEditionCpParametree(TMoteurEditions::TEditionCp Edition, TQELPaieDossier &Dossier,
                                 TQELDataBase *BaseCPaie, const QString &PeriodeCourante, int IdEtab,
                                 qint64 AdresseId)

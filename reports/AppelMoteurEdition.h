@@ -96,6 +96,12 @@ void AppelEditionExoZrrZrdZfuDetaillee(TQELPaieDossier &Dossier, TQELDataBase *B
                                        const QString &PeriodeCourante, int IdEtab);
 void AppelEditionExoZrrZrdZfuGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
                                      const QString &PeriodeCourante, int IdEtab);
+void AppelEditionFicheIndividuelle(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                   const QString &PeriodeCourante, int IdEtab);
+void AppelEditionFicheFiscale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                              const QString &PeriodeCourante, int IdEtab);
+void AppelEditionRegistreUniquePer(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                   const QString &PeriodeCourante, int IdEtab);
 
 // One paid-leave report kind, through the paid-leave dialog, which reads the dossier's progress rows
 // by its address id.

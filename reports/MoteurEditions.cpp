@@ -7,7 +7,9 @@
 #include "reports/EditionCoutMoyenMainOeuvre.h"
 #include "reports/EditionEtatPaiements.h"
 #include "reports/EditionExonerations.h"
+#include "reports/EditionFiches.h"
 #include "reports/EditionJournalSalaire.h"
+#include "reports/EditionRegistrePersonnel.h"
 #include "reports/FormTabCharges.h"
 
 #include <QDate>
@@ -84,6 +86,9 @@ std::array<TFabriqueGenerateur, NbEditions> &Classes()
         c[eExoZrrZrdZfuGlobale] = Fabrique<TGenererEditionExoZrrZrdZfuGlobale>();
         c[eEtatExoAcreDetaillee] = Fabrique<TGenererEditionEtatExoAcreDetaillee>();
         c[eEtatExoAcreGlobale] = Fabrique<TGenererEditionEtatExoAcreGlobale>();
+        c[eFicheIndiv] = Fabrique<TGenererEditionFicheIndividuelle>();
+        c[eFicheFiscale] = Fabrique<TGenererEditionFicheFiscale>();
+        c[eRegistrePersonnel] = Fabrique<TGenererEditionRegistreUniquePers>();
         return c;
     }();
     return classes;
