@@ -182,24 +182,8 @@ void TGestionEditionBulletin::ClasserCourrierRepriseGED(const QString &Fichier)
 
 void TGestionEditionBulletin::ImprimerPDFDocument(TEditionCMT *Document, const QString &Chemin)
 {
-    const QString temporaire = Chemin + u".part"_s;
-    QFile::remove(temporaire);
-    TPeripheriquePDF pdf;
-    pdf.FichierSortie = temporaire;
-    pdf.BeginDoc();
-    try {
-        Document->Imprimer(TDestinationImpression::diPDF, &pdf);
-        pdf.EndDoc();
-    } catch (...) {
-        pdf.Abort();
-        QFile::remove(temporaire);
-        throw;
-    }
-    QFile::remove(Chemin);
-    if (!QFile::rename(temporaire, Chemin)) {
-        QFile::remove(temporaire);
-        throw Exception(u"Impossible d'écrire le fichier \"%1\""_s.arg(Chemin));
-    }
+    EcrirePDF(Chemin,
+              [Document](TPeripheriquePDF &PDF) { Document->Imprimer(TDestinationImpression::diPDF, &PDF); });
 }
 
 void TGestionEditionBulletin::ValiderBulletinCourant()

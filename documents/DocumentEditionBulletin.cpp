@@ -11,6 +11,36 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// One run of a document's engine over its data; ApresChargement adjusts the loaded template.
+void ImprimerMoteur(TImpressionMQT &Moteur, TDataSet *Donnees,
+                    const std::function<void(TCChampDynamique *)> &Evaluer,
+                    TDestinationImpression Destination, TPeripheriquePDF *PDF,
+                    const std::function<void(TImpressionMQT &)> &ApresChargement)
+{
+    Moteur.SurEvaluerDynas = Evaluer;
+    Moteur.SurEvaluerCommentaires = Evaluer;
+    Moteur.DestImp = Destination;
+    Moteur.PeripheriquePDF = PDF;
+    // A device already writing keeps its document open: this one only adds its pages.
+    Moteur.GestionSpool = PDF == nullptr;
+    Moteur.Charger();
+    if (ApresChargement)
+        ApresChargement(Moteur);
+    if (PDF) {
+        PDF->Orientation =
+            Moteur.Header.Orientation == 1 ? TOrientationPage::Paysage : TOrientationPage::Portrait;
+        PDF->DebutPage();
+    }
+    Moteur.SetDonnees(Donnees);
+    Moteur.InitialiserSourceDeDonnees();
+    Moteur.Imprimer();
+    Moteur.PeripheriquePDF = nullptr;
+}
+
+} // namespace
+
 TEditionBulletin::TEditionBulletin(const QString &Libelle, const QString &Fichier, int BulId, bool Clarifie,
                                    const QString &Periode)
     : FLibelle(Libelle)
@@ -43,23 +73,7 @@ void TEditionBulletin::Imprimer(TDestinationImpression Destination, TPeripheriqu
 {
     if (SurAvantImprimer)
         SurAvantImprimer(this);
-    TImpressionMQT &moteur = *FImpressionMQT;
-    moteur.SurEvaluerDynas = SurEvaluerDynas;
-    moteur.SurEvaluerCommentaires = SurEvaluerDynas;
-    moteur.DestImp = Destination;
-    moteur.PeripheriquePDF = PDF;
-    // A device already writing keeps its document open: this one only adds its pages.
-    moteur.GestionSpool = PDF == nullptr;
-    moteur.Charger();
-    if (PDF) {
-        PDF->Orientation =
-            moteur.Header.Orientation == 1 ? TOrientationPage::Paysage : TOrientationPage::Portrait;
-        PDF->DebutPage();
-    }
-    moteur.SetDonnees(FDonnees.get());
-    moteur.InitialiserSourceDeDonnees();
-    moteur.Imprimer();
-    moteur.PeripheriquePDF = nullptr;
+    ImprimerMoteur(*FImpressionMQT, FDonnees.get(), SurEvaluerDynas, Destination, PDF, {});
 }
 
 TEditionBulletin *TGroupeBulletin::Ajouter(const QString &Libelle, const QString &Fichier, int BulId,
@@ -140,29 +154,17 @@ QString TEditionCMT::Texte(const QString &Code) const
 
 void TEditionCMT::Imprimer(TDestinationImpression Destination, TPeripheriquePDF *PDF)
 {
-    TImpressionMQT &moteur = *FImpressionMQT;
     // An evaluation event, even one that gives no value, is what makes the zone fill the model's data
     // codes from the merge table.
-    moteur.SurEvaluerDynas = [](TCChampDynamique *) {};
-    moteur.SurEvaluerCommentaires = moteur.SurEvaluerDynas;
-    moteur.DestImp = Destination;
-    moteur.PeripheriquePDF = PDF;
-    moteur.GestionSpool = PDF == nullptr;
-    moteur.Charger();
-    if (!FichierCMT.isEmpty()) {
-        const QFileInfo modele(FichierCMT);
-        moteur.ModifierCheminCommentaire(modele.absolutePath());
-        moteur.ModifierFichierCommentaire(modele.fileName());
-    }
-    if (PDF) {
-        PDF->Orientation =
-            moteur.Header.Orientation == 1 ? TOrientationPage::Paysage : TOrientationPage::Portrait;
-        PDF->DebutPage();
-    }
-    moteur.SetDonnees(FDonnees.get());
-    moteur.InitialiserSourceDeDonnees();
-    moteur.Imprimer();
-    moteur.PeripheriquePDF = nullptr;
+    ImprimerMoteur(
+        *FImpressionMQT, FDonnees.get(), [](TCChampDynamique *) {}, Destination, PDF,
+        [this](TImpressionMQT &Moteur) {
+            if (FichierCMT.isEmpty())
+                return;
+            const QFileInfo modele(FichierCMT);
+            Moteur.ModifierCheminCommentaire(modele.absolutePath());
+            Moteur.ModifierFichierCommentaire(modele.fileName());
+        });
 }
 
 TEditionCMT *TGroupeBulletin::AjouterCMT(const QString &Libelle, const QString &FichierEtat,

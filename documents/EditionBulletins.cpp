@@ -1179,6 +1179,15 @@ bool TGestionEditionBulletin::ChampLigneClarifie(TCChampDynamique *Champ)
 
 void TGestionEditionBulletin::EcrirePDF(const QList<TEditionBulletin *> &Editions, const QString &Chemin)
 {
+    EcrirePDF(Chemin, [&Editions](TPeripheriquePDF &PDF) {
+        for (TEditionBulletin *edition : Editions)
+            edition->Imprimer(TDestinationImpression::diPDF, &PDF);
+    });
+}
+
+void TGestionEditionBulletin::EcrirePDF(const QString &Chemin,
+                                        const std::function<void(TPeripheriquePDF &)> &Imprimer)
+{
     // Written under a temporary name, then renamed: a failed run leaves no half-written file.
     const QString temporaire = Chemin + u".part"_s;
     QFile::remove(temporaire);
@@ -1186,8 +1195,7 @@ void TGestionEditionBulletin::EcrirePDF(const QList<TEditionBulletin *> &Edition
     pdf.FichierSortie = temporaire;
     pdf.BeginDoc();
     try {
-        for (TEditionBulletin *edition : Editions)
-            edition->Imprimer(TDestinationImpression::diPDF, &pdf);
+        Imprimer(pdf);
         pdf.EndDoc();
     } catch (...) {
         pdf.Abort();

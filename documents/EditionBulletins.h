@@ -19,6 +19,7 @@
 
 class TCChampDynamique;
 class TDataSet;
+class TPeripheriquePDF;
 class TQELPaieDatabase;
 class TQelModuleInfosVariables;
 
@@ -156,6 +157,7 @@ private:
     QString ListeRubriquesFamille(const QString &Famille);
     bool RubriqueImprimable(int Rubrique, bool &Gras) const;
     void EcrirePDF(const QList<TEditionBulletin *> &Editions, const QString &Chemin);
+    static void EcrirePDF(const QString &Chemin, const std::function<void(TPeripheriquePDF &)> &Imprimer);
     std::unique_ptr<TDataSet> Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
                                      const QList<QPair<QString, QVariant>> &Valeurs);
     void AjouterCriteres(bool Clarifie);

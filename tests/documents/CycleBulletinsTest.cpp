@@ -223,6 +223,24 @@ TEST_F(CycleBulletins, ValiderUnContratClasseSesBulletinsEtLeRecapitulatifDeLEta
     EXPECT_EQ(Chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}}).size(), 1);
 }
 
+TEST_F(CycleBulletins, ValiderUnEtablissement)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab);
+    // Contract A, not calculated, is left as it is.
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 10 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
+    EXPECT_EQ(Lire(u"SELECT GROUP_CONCAT(CTT_I_ETAT ORDER BY CTT_ID) FROM CONTRAT"_s), u"10,100"_s);
+    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_DIFFUSION"_s),
+              u"5|%1|%1"_s.arg(Aujourdhui()));
+    EXPECT_NE(Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin)).toLongLong(), 0);
+    EXPECT_EQ(Chercher({{u"TYPEDOC"_s, u"BULLETINS ETAB"_s}, {u"ETAB"_s, QString::number(etab)}}).size(), 1);
+    EXPECT_EQ(
+        Lire(u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE ETAB_ID = %1 AND DSD_PERIODE = '202406'"_s
+                 .arg(etab)),
+        u"1"_s);
+}
+
 TEST_F(CycleBulletins, SansPlanDeClassementRienNeChangeEtLeMessageLeDit)
 {
     const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
