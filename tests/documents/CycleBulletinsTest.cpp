@@ -241,6 +241,21 @@ TEST_F(CycleBulletins, ValiderUnEtablissement)
         u"1"_s);
 }
 
+TEST_F(CycleBulletins, ValiderLeBulletinAffiche)
+{
+    Plan(u"PEBU"_s);
+    auto g = TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s,
+                                                       int(FDonnees.ContratB), 0);
+    // The payslip the documents last printed is the one validated.
+    g->ImprimerPDFBulletins(FDossier.filePath(u"apercu"_s));
+    TGestionEditionBulletin *averti = nullptr;
+    g->SurValidation = [&](TGestionEditionBulletin *Sender) { averti = Sender; };
+    g->ValiderBulletinCourant();
+    EXPECT_EQ(averti, g.get());
+    EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(FDonnees.ContratB)), u"100"_s);
+    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT"_s), u"5"_s);
+}
+
 TEST_F(CycleBulletins, SansPlanDeClassementRienNeChangeEtLeMessageLeDit)
 {
     const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
