@@ -91,6 +91,39 @@ TPrevisualisationGenerique *VisualiserBulletins(TFrameSuperviseurDossier &Vue, q
     return apercu.release();
 }
 
+TPrevisualisationGenerique *VisualiserDocumentSortie(const QString &CodeDossier, int IdAdresse, qint64 EtaId,
+                                                     qint64 CttId, const QString &Periode,
+                                                     const QString &FichierPDF)
+{
+    const auto edition = TGestionEditionBulletin::GenererBulletins(Contexte(CodeDossier), IdAdresse,
+                                                                   int(EtaId), Periode, int(CttId), 1);
+    TEditionCMT *document = nullptr;
+    for (const auto &groupe : edition->Groupes())
+        if (!document && !groupe->DocumentsCMT().empty())
+            document = groupe->DocumentsCMT().front().get();
+    if (!document)
+        return nullptr;
+    auto apercu = std::make_unique<TApercuBulletins>();
+    if (!apercu->Dossier.isValid())
+        throw Exception(u"Impossible de créer le dossier temporaire des bulletins."_s);
+    QString nom = document->Libelle() + u".pdf"_s;
+    nom.remove(u'/');
+    const QString fichier = apercu->Dossier.filePath(nom);
+    TGestionEditionBulletin::ImprimerPDFDocument(document, fichier);
+    apercu->AjouterEtat(document->Libelle(), fichier);
+    if (!FichierPDF.isEmpty()) {
+        QFile::remove(FichierPDF);
+        QFile::copy(fichier, FichierPDF);
+    }
+    apercu->SetAfficherProgression(false);
+    apercu->SetTitreEtat(document->Libelle());
+    if (!apercu->ChargerLesEtats())
+        return nullptr;
+    apercu->Paginer(false);
+    apercu->Moniteur()->Previsualiser(false);
+    return apercu.release();
+}
+
 void Brancher(TFrameSuperviseurDossier &Vue)
 {
     QPointer<TFrameSuperviseurDossier> vue(&Vue);

@@ -21,4 +21,11 @@ void Brancher(TFrameSuperviseurDossier &Vue);
 TPrevisualisationGenerique *VisualiserBulletins(TFrameSuperviseurDossier &Vue, qint64 EtaId, qint64 CttId,
                                                 const QString &FichierPDF = QString());
 
+// The first leaving document (work certificate or final settlement) of the contract's payslips of the
+// period, printed and shown in the preview, owned by the caller, and also written to FichierPDF when
+// given; nullptr when the contract does not leave in that period.
+TPrevisualisationGenerique *VisualiserDocumentSortie(const QString &CodeDossier, int IdAdresse, qint64 EtaId,
+                                                     qint64 CttId, const QString &Periode,
+                                                     const QString &FichierPDF = QString());
+
 } // namespace CommandesBulletins

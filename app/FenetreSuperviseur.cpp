@@ -22,11 +22,13 @@
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "bridge/service/PrevisualisationEditions.h"
+#include "core/ControlesDSD.h"
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "designer/FormEdition.h"
+#include "documents/GestionBulletins.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
@@ -89,6 +91,10 @@ std::unique_ptr<QWidget> CreerFenetreSuperviseur()
 {
     // Signed in by now: the DSN module reaches the tracking rules and files generated DSN files.
     InstallerModuleDsn(GetServeurQELPaie()->DllVey());
+    // The DSN tracking rules ask the payslip lifecycle whether a contract's payslip is under way.
+    TGestionDSD::DefinirContratValide([](const QString &CodeDossier, qint64 IdCtt) {
+        return TGestionBulletin::EstContratValide(CodeDossier, int(IdCtt));
+    });
     // A DSN report filed by hand goes to the node the user picks in the store's filing plan.
     TClientEditionDsn::DefinirDemanderPlanDeClassement(DemanderPlanDeClassement);
     // The payroll service's reports open in the report preview; its stamps live in the supervisor base.
@@ -432,6 +438,34 @@ void MontrerPageBulletinVisite(TFenetreSuperviseur &)
 {
     if (auto &apercu = ApercuBulletinsVisite())
         apercu->SetZoom(100);
+}
+
+// The first leaving document of the first dossier: the payslip of a contract that ends in the month of
+// its payslip, printed with its certificate or settlement, shown in the preview and written to
+// "document-sortie.pdf"; a dossier without leaver shows nothing.
+void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
+{
+    FermerFenetres<TFormPrevisuGen>();
+    ApercuBulletinsVisite().reset();
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    const auto q =
+        GetServeurQELPaie()
+            ->GetDossier(vue.CodeDossier())
+            ->CreerQuery(u"SELECT c.ETAB_ID, c.CTT_ID, LEFT(b.BUL_DATE_FIN, 6) AS PERIODE FROM BULLETIN b "
+                         "INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID WHERE c.CTT_MOTIF_FIN <> '' AND "
+                         "LEFT(c.CTT_DATE_SORTIE, 6) = LEFT(b.BUL_DATE_FIN, 6) AND (b.BUL_PERIODE_REGUL "
+                         "IS NULL OR b.BUL_PERIODE_REGUL = '') ORDER BY b.BUL_ID LIMIT 1"_s);
+    if (q->IsEmpty()) {
+        QELLog::Signaler(u"Documents de sortie : aucun salarié sortant dans le dossier."_s);
+        return;
+    }
+    ApercuBulletinsVisite().reset(CommandesBulletins::VisualiserDocumentSortie(
+        vue.CodeDossier(), vue.AdresseId(), q->FieldByName(u"ETAB_ID"_s)->AsLargeInt(),
+        q->FieldByName(u"CTT_ID"_s)->AsLargeInt(), q->FieldByName(u"PERIODE"_s)->AsString(),
+        QDir(CaptureEcran::Dossier()).filePath(u"document-sortie.pdf"_s)));
+    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->Moniteur()->isVisible())
+        throw Exception(u"Le document de sortie ne s'est pas affiché."_s);
 }
 
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
@@ -917,6 +951,7 @@ void ProgrammerVisite()
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
         Etape(u"bulletins"_s, VisualiserBulletinsVisite);
         Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
+        Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { ApercuBulletinsVisite().reset(); });
     }
 }

@@ -55,8 +55,61 @@ private:
     std::unique_ptr<TDataSet> FDonnees;
 };
 
+// The kinds of rich-text document that go with a payslip, in this order.
+enum class TTMonCMT : std::uint8_t {
+    SoldeToutCompte,
+    CertificatTravail,
+    CertificatTravailPrevo,
+    CertificatTravailMutu,
+    CertificatTravailSansPorta,
+    CourrierReprise,
+};
+
+// A document printed from a rich-text model (".cmt") inside a page template: the model's bracketed data
+// codes ("[TEXTE;CODE#RA]", "[MONTANT;CODE#RM]") are filled from the document's merge table, one row
+// per code with its text or its amount.
+class TEditionCMT
+{
+public:
+    TEditionCMT(const QString &Libelle, const QString &FichierEtat, const QString &FichierCMT, TTMonCMT Type,
+                const QString &Periode);
+    ~TEditionCMT();
+    TEditionCMT(const TEditionCMT &) = delete;
+    TEditionCMT &operator=(const TEditionCMT &) = delete;
+
+    const QString &Libelle() const { return FLibelle; }
+    const QString &FichierEtat() const { return FFichierEtat; }
+    const QString &Periode() const { return FPeriode; }
+    TTMonCMT TypeDeCMT = TTMonCMT::CertificatTravail;
+    QString FichierCMT;
+    // Called before an edited model is saved; it may give the document another model file.
+    std::function<void(TEditionCMT *)> AvantSauvegarde;
+    // The store's filing-plan code of the kind: certificate, settlement or letter.
+    QString GetPlanClassCode() const;
+
+    // The merge table: CODE (text 50), TEXTE (memo), MONTANT (float), current index on CODE.
+    TDataSet *Donnees() const { return FDonnees.get(); }
+    void AjouterTexte(const QString &Code, const QString &Texte);
+    void AjouterMontant(const QString &Code, double Montant);
+    // The text of an existing row; raises "Le code de la balise [CODE] n'a pas été trouvé dans
+    // l'édition." when the code has no row.
+    void ModifierTexte(const QString &Code, const QString &Texte);
+    QString Texte(const QString &Code) const;
+
+    // One run of the page template with the model in its comment zone; the PDF device, when given, is
+    // already writing and gets this document's pages after those it holds.
+    void Imprimer(TDestinationImpression Destination, TPeripheriquePDF *PDF = nullptr);
+
+private:
+    QString FLibelle;
+    QString FFichierEtat;
+    QString FPeriode;
+    std::unique_ptr<TImpressionMQT> FImpressionMQT;
+    std::unique_ptr<TDataSet> FDonnees;
+};
+
 // The documents of one contract in a run: its payslips (a payslip and its regularisations), each
-// simplified and/or detailed.
+// simplified and/or detailed, and the leaving documents and re-employment letter that follow them.
 class TGroupeBulletin
 {
 public:
@@ -70,10 +123,22 @@ public:
                               const QString &Periode);
     const std::vector<std::unique_ptr<TEditionBulletin>> &Editions() const { return FEditions; }
 
+    TEditionCMT *AjouterCertificatTravail(const QString &Libelle, const QString &FichierEtat,
+                                          const QString &FichierCMT, const QString &Periode);
+    TEditionCMT *AjouterSoldeToutCompte(const QString &Libelle, const QString &FichierEtat,
+                                        const QString &FichierCMT, const QString &Periode);
+    TEditionCMT *AjouterCourrierReprise(const QString &Libelle, const QString &FichierEtat,
+                                        const QString &FichierCMT, const QString &Periode);
+    const std::vector<std::unique_ptr<TEditionCMT>> &DocumentsCMT() const { return FDocumentsCMT; }
+
 private:
+    TEditionCMT *AjouterCMT(const QString &Libelle, const QString &FichierEtat, const QString &FichierCMT,
+                            TTMonCMT Type, const QString &Periode);
+
     QString FLibelle;
     int FContratId = 0;
     std::vector<std::unique_ptr<TEditionBulletin>> FEditions;
+    std::vector<std::unique_ptr<TEditionCMT>> FDocumentsCMT;
 };
 
 // Where a run's PDF file of one document went, and whether it is the simplified payslip.

@@ -242,7 +242,13 @@ TGestionEditionBulletin::TGestionEditionBulletin(const TContexteEditionBulletin 
         FCategEmploi.insert(ce->Fields(0)->AsString(), ce->Fields(1)->AsString());
 }
 
-TGestionEditionBulletin::~TGestionEditionBulletin() = default;
+TGestionEditionBulletin::~TGestionEditionBulletin()
+{
+    // The working copies of the leaving documents' models go with the documents.
+    FGroupes.clear();
+    for (const QString &f : std::as_const(FListeFichierCMT))
+        QFile::remove(f);
+}
 
 std::unique_ptr<TDataSet> TGestionEditionBulletin::Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
                                                           const QList<QPair<QString, QVariant>> &Valeurs)
@@ -265,12 +271,17 @@ QString TGestionEditionBulletin::Valeur(TDataSet *Table, const QString &Champ) c
 std::unique_ptr<TGestionEditionBulletin>
 TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse,
                                           int IdEtablissement, const QString &Periode, int IdContrat,
-                                          int TypeDeTri)
+                                          int TypeDeTri, bool EnvoieGED)
 {
     try {
         auto g = std::make_unique<TGestionEditionBulletin>(Contexte, IdAdresse);
+        g->FEnvoieGED = EnvoieGED;
         g->Charger(IdEtablissement, Periode, IdContrat);
         g->PreparerEditions(TypeDeTri);
+        if (EnvoieGED) {
+            const QString dossier = DossierExportPDF();
+            g->ExporterEtClasserGED(g->ImprimerPDFBulletins(dossier), dossier);
+        }
         return g;
     } catch (const Exception &e) {
         throw Exception(Erreur(e.Message()));
@@ -384,6 +395,8 @@ int TGestionEditionBulletin::LireTypeEdition()
 void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
 {
     FListeBulletins.clear();
+    FCriteresGED = TListeCriteresBulletin();
+    FCourrierReprise = nullptr;
     FNonProduits.clear();
     FTypeEdition = LireTypeEdition();
     TDataSet *bul = FKbmMemTableBulletin.get();
@@ -395,6 +408,9 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
         Positionner();
         const int bulId = bul->FieldByName(u"BUL_ID"_s)->AsInteger();
         const qint64 ctt = bul->FieldByName(u"CTT_ID"_s)->AsLargeInt();
+        // A payslip already distributed is not filed again.
+        if (FEnvoieGED && Valeur(FKbmMemTableDSB.get(), u"EST_DIFFUSE"_s) == u"1"_s)
+            continue;
         TDataSet *sal = FKbmMemTableSalarie.get();
         const QString nom = NomSalarie();
         const QString debut = Valeur(bul, u"BUL_DATE_DEB"_s);
@@ -456,6 +472,13 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
             ajouter(titreClarifie, true);
         if (FTypeEdition == 1 || FTypeEdition == 2)
             ajouter(titreDetaille, false);
+        PreparerDocumentsSortie(groupe);
+        if (FEnvoieGED) {
+            if (FTypeEdition == 0 || FTypeEdition == 2)
+                AjouterCriteres(true);
+            if (FTypeEdition == 1 || FTypeEdition == 2)
+                AjouterCriteres(false);
+        }
     }
     bul->SetIndexName(u"PRIMARY"_s);
 }
@@ -1156,6 +1179,15 @@ bool TGestionEditionBulletin::ChampLigneClarifie(TCChampDynamique *Champ)
 
 void TGestionEditionBulletin::EcrirePDF(const QList<TEditionBulletin *> &Editions, const QString &Chemin)
 {
+    EcrirePDF(Chemin, [&Editions](TPeripheriquePDF &PDF) {
+        for (TEditionBulletin *edition : Editions)
+            edition->Imprimer(TDestinationImpression::diPDF, &PDF);
+    });
+}
+
+void TGestionEditionBulletin::EcrirePDF(const QString &Chemin,
+                                        const std::function<void(TPeripheriquePDF &)> &Imprimer)
+{
     // Written under a temporary name, then renamed: a failed run leaves no half-written file.
     const QString temporaire = Chemin + u".part"_s;
     QFile::remove(temporaire);
@@ -1163,8 +1195,7 @@ void TGestionEditionBulletin::EcrirePDF(const QList<TEditionBulletin *> &Edition
     pdf.FichierSortie = temporaire;
     pdf.BeginDoc();
     try {
-        for (TEditionBulletin *edition : Editions)
-            edition->Imprimer(TDestinationImpression::diPDF, &pdf);
+        Imprimer(pdf);
         pdf.EndDoc();
     } catch (...) {
         pdf.Abort();

@@ -19,6 +19,7 @@
 
 class TCChampDynamique;
 class TDataSet;
+class TPeripheriquePDF;
 class TQELPaieDatabase;
 class TQelModuleInfosVariables;
 
@@ -64,12 +65,14 @@ public:
     TGestionEditionBulletin &operator=(const TGestionEditionBulletin &) = delete;
 
     // Loads and prepares the documents of the period "yyyymm" (IdContrat 0: every contract of the
-    // establishment). TypeDeTri non zero orders by name, else by matricule, then end date. Failures come
-    // back as "Erreur lors de l'édition des bulletins : " and the cause.
+    // establishment). TypeDeTri non zero orders by name, else by matricule, then end date. With
+    // EnvoieGED, the payslips already distributed are left out and the documents are exported and filed
+    // in the document store (ExporterEtClasserGED). Failures come back as "Erreur lors de l'édition des
+    // bulletins : " and the cause.
     static std::unique_ptr<TGestionEditionBulletin> GenererBulletins(const TContexteEditionBulletin &Contexte,
                                                                      int IdAdresse, int IdEtablissement,
                                                                      const QString &Periode, int IdContrat,
-                                                                     int TypeDeTri);
+                                                                     int TypeDeTri, bool EnvoieGED = false);
 
     // The document-store node of a filing-plan code of the supervisor base; -1 without row.
     static qint64 RecupArbogedIdDocuments(TQELPaieDatabase *BaseSuperviseur, const QString &PlanClassement);
@@ -92,6 +95,26 @@ public:
     QString ImprimerUnPDF(const QString &Chemin);
     // One PDF file per document in the folder, named "group - title.pdf"; the payslip files in order.
     QList<TFichierPDFBulletin> ImprimerPDFBulletins(const QString &Dossier);
+
+    // --- filing and validation
+    // Exports every payslip document to the private "ExportPDF" folder, files each one under the
+    // payslip filing plan with its criteria, writes the stored document's id back into the payslip
+    // (DAA_ID for the simplified document, BUL_DAA_ID_BUL_CLARIFIE for the detailed one), stamps the
+    // distribution, empties the folder, then files the run's re-employment letter. Each payslip is
+    // written back in one transaction after its filing: a failure leaves the payslips filed before it
+    // as they are and no id pointing to a document that was not stored.
+    void ExporterEtClasserGED(const QList<TFichierPDFBulletin> &Fichiers, const QString &Dossier);
+    // The folder the documents are exported to before they are filed.
+    static QString DossierExportPDF();
+    // Validates the payslip the documents last printed (its establishment and contract rows are
+    // current): the DSN hold-back decided, the contract validated, its state row marked valid, then
+    // SurValidation told. Shown in a wait window "Validation du bulletin en cours...".
+    void ValiderBulletinCourant();
+    // One rich-text document (a leaving document or the letter) into a PDF file, written under a
+    // temporary name, then renamed.
+    static void ImprimerPDFDocument(TEditionCMT *Document, const QString &Chemin);
+    std::function<void(TGestionEditionBulletin *Sender)> SurValidation;
+    const TListeCriteresBulletin &CriteresGED() const { return FCriteresGED; }
 
     // --- what the documents print (public for the tests and the preview)
     // Builds the page table of a payslip document and the line lists it prints.
@@ -134,8 +157,21 @@ private:
     QString ListeRubriquesFamille(const QString &Famille);
     bool RubriqueImprimable(int Rubrique, bool &Gras) const;
     void EcrirePDF(const QList<TEditionBulletin *> &Editions, const QString &Chemin);
+    static void EcrirePDF(const QString &Chemin, const std::function<void(TPeripheriquePDF &)> &Imprimer);
     std::unique_ptr<TDataSet> Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
                                      const QList<QPair<QString, QVariant>> &Valeurs);
+    void AjouterCriteres(bool Clarifie);
+    void ClasserBulletinGED(int Index, const QString &Dossier, const TFichierPDFBulletin &Fichier,
+                            qint64 Noeud);
+    void ClasserCourrierRepriseGED(const QString &Fichier);
+    // The leaving documents and the re-employment letter of the current payslip.
+    void PreparerDocumentsSortie(TGroupeBulletin *Groupe);
+    void DocumentsDeSortie(TGroupeBulletin *Groupe);
+    void CourrierReprise(TGroupeBulletin *Groupe);
+    void AvantSauvegardeDocument(TEditionCMT *Document);
+    void RetenirFichierCMT(const QString &Fichier);
+    // A page template of the templates folder, its name matched without regard to case.
+    QString FichierEtatSortie(const QString &Nom) const;
 
     TContexteEditionBulletin FContexte;
     int FIdAdresse = 0;
@@ -143,6 +179,12 @@ private:
     std::vector<std::unique_ptr<TGroupeBulletin>> FGroupes;
     QList<int> FListeBulletins;
     QList<TBulletinNonProduit> FNonProduits;
+    bool FEnvoieGED = false;
+    TListeCriteresBulletin FCriteresGED;
+    // The run's last re-employment letter, which the filing stores.
+    TEditionCMT *FCourrierReprise = nullptr;
+    // The working copies of the leaving documents' models, removed with the instance.
+    QStringList FListeFichierCMT;
     std::unique_ptr<TQelModuleInfosVariables> FModuleInfosVariables;
     std::unique_ptr<TDataSet> FKbmMemTableBulletin;
     std::unique_ptr<TDataSet> FKbmMemTableEtab;
