@@ -99,6 +99,7 @@ protected:
     QPlainTextEdit *FMemo = nullptr;
     QByteArray Sauve;
     bool FDialogueEnCours = false;
+    QMetaObject::Connection FFinEdition;
 };
 
 // The oriented label assistant: the label assistant with the angle.

@@ -1,3 +1,4 @@
+#include "base/FormatSettings.h"
 #include "base/Hooks.h"
 #include "designer/Assistants.h"
 #include "designer/FormEdition.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -114,7 +114,7 @@ bool TFormAssistantCalcul::eventFilter(QObject *Objet, QEvent *Event)
     if (Event->type() == QEvent::KeyPress) {
         auto *touche = static_cast<QKeyEvent *>(Event);
         if (Objet == FFormule && touche->text() == u"."_s) {
-            FFormule->insertPlainText(QLocale().decimalPoint());
+            FFormule->insertPlainText(QString(FormatSettings().DecimalSeparator));
             return true;
         }
         if (Objet == FOperandes && touche->text().size() == 1 && u"*+-/"_s.contains(touche->text())) {

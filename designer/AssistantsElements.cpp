@@ -257,6 +257,9 @@ void TFormAssistantLabel::Charger()
 
 void TFormAssistantLabel::Montrer()
 {
+    // The label goes with its designer window: the assistant lets go of it then.
+    disconnect(FFinEdition);
+    FFinEdition = connect(&Edition(), &QObject::destroyed, this, [this] { Liberer(); });
     Charger();
     show();
     raise();

@@ -209,6 +209,15 @@ TEST_F(AssistantsTest, TextAssistantsEditTheLabelLiveAndCancelPutsBackTheSnapsho
     EXPECT_EQ(oriente->Angle(), 45);
     Annuler(x);
     EXPECT_EQ(oriente->Angle(), 0);
+
+    // A designer closed under a shown assistant takes its label along: the assistant lets it go.
+    auto autre = std::make_unique<TFormEdition>();
+    autre->NouveauDocument(false, 0);
+    Ouvrir(*autre, Ajouter<TCLabel>(*autre, 60, 60), {});
+    EXPECT_TRUE(a.isVisible());
+    autre.reset();
+    EXPECT_FALSE(a.isVisible());
+    a.Memo()->setPlainText(u"après"_s);
 }
 
 TEST_F(AssistantsTest, FieldAndButtonAssistantsWriteOnOkOnly)
@@ -437,6 +446,10 @@ TEST_F(AssistantsTest, CalculatedFieldOperandsDefaultFormulaAndRename)
         calcul.Operandes()->setCurrentRow(0);
         Taper(calcul.Operandes(), u"*"_s);
         EXPECT_EQ(calcul.Formule()->toPlainText(), u"[A]+[BRUT]+[NOM]*[A]"_s);
+        // A point typed in the formula is the decimal separator.
+        calcul.Formule()->moveCursor(QTextCursor::End);
+        Taper(calcul.Formule(), u"+1.5"_s);
+        EXPECT_EQ(calcul.Formule()->toPlainText(), u"[A]+[BRUT]+[NOM]*[A]+1,5"_s);
         // The name takes no leading digit nor other characters.
         auto *edit = C<QLineEdit>(A, u"EditNom"_s);
         edit->clear();
