@@ -27,6 +27,7 @@
 #include "core/ServeurQELPaie.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
+#include "designer/Assistants.h"
 #include "designer/FormEdition.h"
 #include "documents/GestionBulletins.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
@@ -347,6 +348,32 @@ void EditerModeleVisite(TFenetreSuperviseur &)
     relu->Enregistre = true;
     relu->resize(1100, 800);
     relu->show();
+}
+
+// The document description over the designer left open, as its assistant shows it.
+void MontrerAssistantVisite(TFenetreSuperviseur &)
+{
+    TFormEdition *edition = nullptr;
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TFormEdition *>(fenetre); f && f->isVisible())
+            edition = f;
+    if (!edition)
+        throw Exception(u"Le concepteur de modèles n'est pas ouvert."_s);
+    TFormEdition::FormEdition = edition;
+    TFormAssistantEtat &assistant = Assistants::Fiche<TFormAssistantEtat>();
+    assistant.Charger();
+    assistant.show();
+}
+
+// The designer and its assistant closed once their pictures are taken.
+void FermerEditeurVisite()
+{
+    Assistants::Fiche<TFormAssistantEtat>().hide();
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (auto *edition = qobject_cast<TFormEdition *>(fenetre)) {
+            edition->Enregistre = true;
+            edition->close();
+        }
 }
 
 // The tour's windows of one kind closed before the next step shows its own.
@@ -945,11 +972,16 @@ void ProgrammerVisite()
         Etape(u"extraction-colonnes"_s, ChoisirColonnes);
         Etape(u"extraction-resultat"_s, Extraire);
     }
-    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES"))
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {
         Etape(u"editeur-modele"_s, EditerModeleVisite);
+        Etape(u"editeur-assistant"_s, MontrerAssistantVisite);
+    }
     // The payslips of the first dossier in the preview when the installation has its payslip template.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
-        Etape(u"bulletins"_s, VisualiserBulletinsVisite);
+        Etape(u"bulletins"_s, [](TFenetreSuperviseur &F) {
+            FermerEditeurVisite();
+            VisualiserBulletinsVisite(F);
+        });
         Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
         Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { ApercuBulletinsVisite().reset(); });
