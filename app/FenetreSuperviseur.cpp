@@ -27,6 +27,7 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "designer/FormEdition.h"
+#include "designer/Modification.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
@@ -341,6 +342,41 @@ void EditerModeleVisite(TFenetreSuperviseur &)
     relu->Enregistre = true;
     relu->resize(1100, 800);
     relu->show();
+}
+
+// The fill-in sheet on a copy of the demo's letter whose amounts are input cells: the sheet shown with
+// the first cell being typed into. Nothing is written back (the letter's base is not the tour's).
+void RemplirModeleVisite(TFenetreSuperviseur &)
+{
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormEdition *>(fenetre))
+            fenetre->close();
+    const QString dossier = qEnvironmentVariable("QEL_VISITE_MODELES");
+    const QString saisie = dossier + u"/lettre-saisie.mqt"_s;
+    {
+        TListeBandes bandes;
+        TListeComposants composants;
+        const TEnregHeader header =
+            ChargerFichierEtat(dossier + u"/lettre.mqt"_s, bandes, QString(), composants);
+        for (TCComposant *c : composants.Elements())
+            if (auto *rubrique = dynamic_cast<TCRubrique *>(c);
+                rubrique && QStringList({u"BRUT"_s, u"NET"_s, u"CHARGES"_s}).contains(rubrique->Code))
+                rubrique->NiveauTab = TNiveauTab::ntModif;
+        EnregistrerModele(saisie, header, bandes, {});
+        LibererModele(bandes, composants);
+    }
+    auto *feuille = new TFormModificationFDP;
+    feuille->setAttribute(Qt::WA_DeleteOnClose);
+    feuille->FermeOp = TFermeOp::foJamaisValider;
+    feuille->resize(1000, 760);
+    feuille->show();
+    feuille->RecupererSurFeuille(saisie);
+    if (feuille->ListeRubriques().NbComposants() != 3 || !feuille->Selecteur())
+        throw Exception(u"La feuille de saisie n'a pas ses trois cellules."_s);
+    QChar chiffre(u'3');
+    feuille->FormKeyPress(chiffre);
+    if (!feuille->Selecteur()->ModeEdition())
+        throw Exception(u"La cellule de la feuille de saisie ne s'est pas ouverte."_s);
 }
 
 // The tour's windows of one kind closed before the next step shows its own.
@@ -911,8 +947,10 @@ void ProgrammerVisite()
         Etape(u"extraction-colonnes"_s, ChoisirColonnes);
         Etape(u"extraction-resultat"_s, Extraire);
     }
-    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES"))
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {
         Etape(u"editeur-modele"_s, EditerModeleVisite);
+        Etape(u"remplissage-modele"_s, RemplirModeleVisite);
+    }
     // The payslips of the first dossier in the preview when the installation has its payslip template.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
         Etape(u"bulletins"_s, VisualiserBulletinsVisite);
