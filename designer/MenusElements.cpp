@@ -103,6 +103,7 @@ TMenusElements::TMenusElements(TFormEdition *Edition, QMenu *MenuLabel)
 
     FMenuImage = CreerMenu(u"PopupMenuAssistantImage"_s);
     AjouterAssistant(FMenuImage);
+    FMenuImage->addAction(u"&Transparence"_s, FEdition, [this] { TransparenceImage(); })->setCheckable(true);
     AjouterPlans(FMenuImage);
 
     FMenuOle = CreerMenu(u"PopupMenuAssistantOle"_s);
@@ -181,6 +182,8 @@ void TMenusElements::PreparerMenu(QMenu *Menu)
         transformer->setVisible(rubrique || calculDyna);
         transformer->setText(rubrique ? u"Transformer en champ de calcul dynamique..."_s
                                       : u"Transformer en rubrique..."_s);
+    } else if (Menu == FMenuImage) {
+        Entree(Menu, u"&Transparence"_s)->setChecked(focalise->Transparent);
     } else if (Menu == FMenuOle) {
         Entree(Menu, u"&Taille automatique"_s)->setChecked(focalise->AutoSize);
     }
@@ -258,43 +261,43 @@ void TMenusElements::FonteClick()
     FEdition->Rafraichir();
 }
 
-void TMenusElements::TransparentLabel()
+namespace {
+
+// Every selected element of the kind takes the opposite of the focused element's state.
+template<class T>
+void Basculer(TFormEdition *Edition, bool TCComposant::*Propriete)
 {
-    TCComposant *focalise = FEdition->ComposantFocalise();
+    TCComposant *focalise = Edition->ComposantFocalise();
     if (!focalise)
         return;
-    const bool valeur = !focalise->Transparent;
-    for (TCComposant *c : FEdition->Selecteurs().Composants())
-        if (dynamic_cast<TCLabel *>(c))
-            c->Transparent = valeur;
-    FEdition->Enregistre = false;
-    FEdition->Rafraichir();
+    const bool valeur = !(focalise->*Propriete);
+    for (TCComposant *c : Edition->Selecteurs().Composants())
+        if (dynamic_cast<T *>(c))
+            c->*Propriete = valeur;
+    Edition->Enregistre = false;
+    Edition->Rafraichir();
+}
+
+} // namespace
+
+void TMenusElements::TransparentLabel()
+{
+    Basculer<TCLabel>(FEdition, &TCComposant::Transparent);
 }
 
 void TMenusElements::TailleAutomatiqueLabel()
 {
-    TCComposant *focalise = FEdition->ComposantFocalise();
-    if (!focalise)
-        return;
-    const bool valeur = !focalise->AutoSize;
-    for (TCComposant *c : FEdition->Selecteurs().Composants())
-        if (dynamic_cast<TCLabel *>(c))
-            c->AutoSize = valeur;
-    FEdition->Enregistre = false;
-    FEdition->Rafraichir();
+    Basculer<TCLabel>(FEdition, &TCComposant::AutoSize);
+}
+
+void TMenusElements::TransparenceImage()
+{
+    Basculer<TCImage>(FEdition, &TCComposant::Transparent);
 }
 
 void TMenusElements::TailleAutomatiqueOle()
 {
-    TCComposant *focalise = FEdition->ComposantFocalise();
-    if (!focalise)
-        return;
-    const bool valeur = !focalise->AutoSize;
-    for (TCComposant *c : FEdition->Selecteurs().Composants())
-        if (dynamic_cast<TCOle *>(c))
-            c->AutoSize = valeur;
-    FEdition->Enregistre = false;
-    FEdition->Rafraichir();
+    Basculer<TCOle>(FEdition, &TCComposant::AutoSize);
 }
 
 void TMenusElements::TransformerTypeComposant()

@@ -40,6 +40,7 @@ public:
     // Each selected element of the kind takes the opposite of the focused element's state.
     void TransparentLabel();
     void TailleAutomatiqueLabel();
+    void TransparenceImage();
     void TailleAutomatiqueOle();
     // The focused data field becomes a dynamic calculated field, or the other way round, after a
     // confirmation.

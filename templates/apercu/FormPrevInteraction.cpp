@@ -160,9 +160,14 @@ void TFormPrev::ApresInteraction()
 {
     if (SurApresInteraction)
         SurApresInteraction(this, FNumeroEtat);
+    // Every document showing the edited workbook or document takes it again.
     FQelProgressBar->SetMax(FListeImpressionMQT.Count());
-    for (int i = 0; i < FListeImpressionMQT.Count(); ++i)
+    for (int i = 0; i < FListeImpressionMQT.Count(); ++i) {
+        for (TCComposant *c : FListeImpressionMQT.LElements(i).IMQT->ComposantsOle().Elements())
+            if (auto *ole = dynamic_cast<TCOle *>(c))
+                ole->Rafraichir();
         FQelProgressBar->SetPosition(i + 1);
+    }
     RafraichirApercu();
 }
 

@@ -8,6 +8,7 @@
 #include "base/QELFormater.h"
 #include "designer/Modification.h"
 #include "platform/dataset/Field.h"
+#include "platform/office/QELExcel.h"
 #include "templates/apercu/FormPrev.h"
 #include "tests/templates/BaseEssai.h"
 #include "tools/modele/Description.h"
@@ -35,9 +36,9 @@ protected:
     {
         BaseEssai::SetUp();
         Executer(u"CREATE TABLE PERSONNE (CODE VARCHAR(10) PRIMARY KEY, NOM VARCHAR(30), HEURES VARCHAR(20), "
-                 u"ENTREE VARCHAR(20), TAUX VARCHAR(20))"_s);
-        Executer(
-            u"INSERT INTO PERSONNE VALUES ('P1', 'Dupont', '10', '', '0'), ('P2', 'Martin', '20', '', '0')"_s);
+                 u"ENTREE VARCHAR(20), TAUX VARCHAR(20), VILLE VARCHAR(20))"_s);
+        Executer(u"INSERT INTO PERSONNE VALUES ('P1', 'Dupont', '10', '', '0', ''), "
+                 u"('P2', 'Martin', '20', '', '0', '')"_s);
         Hooks::DefinirQuestion([this](const QString &Texte, TMsgDlgType, TMsgDlgButtons, int) {
             Questions << Texte;
             return Reponse;
@@ -75,6 +76,7 @@ protected:
             u"rubrique x=300 y=70 l=200 h=18 code=HEURES typechamp=1 texte=\"10\""_s,
             u"rubrique x=40 y=100 l=200 h=18 code=ENTREE typechamp=13 niveau=2"_s,
             u"rubrique x=40 y=130 l=200 h=18 code=TAUX typechamp=2 texte=\"0\" niveau=2"_s,
+            u"rubrique x=300 y=130 l=200 h=18 code=VILLE typechamp=12 format=\"@X;VILLES;NOM\" niveau=2"_s,
             u"calcul x=40 y=160 l=200 h=18 code=DOUBLE typechamp=1 formule=\"[HEURES]*2\" texte=\"20\""_s,
             u"calcul x=40 y=190 l=200 h=18 code=CUMUL typechamp=1 mode=1 formule=\"[HEURES]\" texte=\"110\""_s,
         };
@@ -188,7 +190,7 @@ TEST_F(RemplissageTest, TheSheetOpensOnTheFirstModifiableCellAndSortsItsLists)
     Ouvrir(feuille, Modele(Fiche()));
     EXPECT_EQ(feuille.windowTitle(), u"Modification d'état"_s);
     // Cells are the fields not display-only; the running and plain calculations are listed apart.
-    EXPECT_EQ(feuille.ListeRubriques().NbComposants(), 4);
+    EXPECT_EQ(feuille.ListeRubriques().NbComposants(), 5);
     EXPECT_EQ(feuille.ListeCalcul().NbComposants(), 2);
     ASSERT_NE(feuille.Selecteur(), nullptr);
     EXPECT_EQ(feuille.Selecteur()->Rubrique()->Code, u"NOM;P2"_s);
@@ -261,6 +263,28 @@ TEST_F(RemplissageTest, TypingADateAndAFormulaInTheirCells)
     Touche(feuille.Selecteur()->Edit(), Qt::Key_Escape);
     EXPECT_EQ(Cellule(feuille, u"NOM;P2"_s)->EnChaine(), u"Martin"_s);
     EXPECT_FALSE(Cellule(feuille, u"NOM;P2"_s)->Modifie());
+
+    // A choice list opens on any character and commits the chosen line; Backspace empties the cell.
+    QChar vu;
+    TCEdit::SurChoisirDansListe = [&](TCRubrique *, QChar Premier) {
+        vu = Premier;
+        return u"Lyon"_s;
+    };
+    TCRubrique *ville = Cellule(feuille, u"VILLE"_s);
+    feuille.ChangerSelection(ville, false);
+    QChar espace(u' ');
+    feuille.FormKeyPress(espace);
+    EXPECT_EQ(vu, u' ');
+    EXPECT_EQ(ville->EnChaine(), u"Lyon"_s);
+    feuille.Selecteur()->Edition(QChar());
+    Touche(feuille.Selecteur()->Edit(), Qt::Key_Backspace);
+    EXPECT_EQ(feuille.Selecteur()->Edit()->text(), QString());
+    Touche(feuille.Selecteur()->Edit(), Qt::Key_Escape);
+    TCEdit::SurChoisirDansListe = {};
+    // The list's query names a table and a field of the template, never more.
+    ville->FormatPerso = u"@X;PERSONNE x;NOM"_s;
+    EXPECT_THROW(feuille.Selecteur()->Edition(u'a'), EConvertError);
+    feuille.Selecteur()->Edit()->Abandonner();
 
     // A text that is no date is refused with the message, the field keeping its value.
     feuille.ChangerSelection(Cellule(feuille, u"ENTREE"_s), false);
@@ -439,4 +463,61 @@ TEST_F(RemplissageTest, TheCommentFileIsEditedInTheRichTextEditor)
     moniteur.EditionCommentaire();
     EXPECT_TRUE(ouvert.endsWith(u"/autre.rtf"_s));
     EXPECT_TRUE(moniteur.FormEditeurRTF().WPRichText()->toPlainText().contains(u"Autre texte"_s));
+}
+
+TEST_F(RemplissageTest, LeavingTowardsThePreviousDocumentSkipsThoseWithoutCells)
+{
+    const QString fiche = Modele(Fiche());
+    const QString sansCellule = Modele({u"label x=40 y=20 l=200 h=18 texte=\"Note\""_s}, u"note.mqt"_s);
+    TModificationFDP fenetre;
+    fenetre.Feuille()->FermeOp = TFermeOp::foJamaisValider;
+    int appels = 0;
+    fenetre.Feuille()->SurExecuter = [&](TCModification *F) {
+        // The first fill-in goes back; the one it leads to is closed without direction.
+        int touche = ++appels == 1 ? Qt::Key_F7 : Qt::Key_Escape;
+        if (touche == Qt::Key_F7) {
+            F->FormKeyDown(touche, Qt::NoModifier);
+        } else {
+            QChar echap(27);
+            F->FormKeyPress(echap);
+        }
+    };
+    TFormPrev moniteur;
+    moniteur.FenetreFDP = &fenetre;
+    moniteur.ListeEtats << fiche << sansCellule << fiche;
+    moniteur.NomEtats << u"Un"_s << u"Note"_s << u"Trois"_s;
+    ASSERT_TRUE(moniteur.ChargerLesEtats());
+    moniteur.AfficherEtat(1, true);
+    EXPECT_FALSE(moniteur.ToolButtonInteraction()->isEnabled());
+    moniteur.AfficherEtat(2, true);
+    ASSERT_TRUE(moniteur.ToolButtonInteraction()->isEnabled());
+    moniteur.Interaction();
+    EXPECT_EQ(moniteur.NumeroEtat(), 0);
+    // The interaction goes on with that document through the F2 posted to the monitor.
+    QApplication::processEvents();
+    EXPECT_EQ(appels, 2);
+    EXPECT_EQ(fenetre.Direction(), TDirection::dAucune);
+}
+
+TEST_F(RemplissageTest, AnOfficeDocumentWithoutLibreOfficeIsNotAvailable)
+{
+    if (!QELExcel::ProgrammeLibreOffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is installed here";
+    const QString classeur = QFileInfo(chemin).dir().filePath(u"budget.xlsx"_s);
+    QFile f(classeur);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK");
+    f.close();
+    TFormPrev moniteur;
+    moniteur.ListeEtats << classeur;
+    moniteur.NomEtats << u"Budget"_s;
+    ASSERT_TRUE(moniteur.ChargerLesEtats());
+    moniteur.AfficherEtat(0, true);
+    EXPECT_TRUE(moniteur.ToolButtonInteraction()->isEnabled());
+    try {
+        moniteur.Interaction();
+        ADD_FAILURE() << "the interaction ran without LibreOffice";
+    } catch (const EQELExcel &e) {
+        EXPECT_EQ(e.Message(), QELExcel::MessageNonDisponible());
+    }
 }
