@@ -950,6 +950,7 @@ void ProgrammerVisite()
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {
         Etape(u"editeur-modele"_s, EditerModeleVisite);
         Etape(u"remplissage-modele"_s, RemplirModeleVisite);
+        Etape(u"remplissage-ferme"_s, [](TFenetreSuperviseur &) { FermerFenetres<TFormModificationFDP>(); });
     }
     // The payslips of the first dossier in the preview when the installation has its payslip template.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
