@@ -29,6 +29,7 @@
 #include "dal/QELQuery.h"
 #include "designer/Assistants.h"
 #include "designer/FormEdition.h"
+#include "designer/Modification.h"
 #include "documents/GestionBulletins.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
@@ -374,6 +375,39 @@ void FermerEditeurVisite()
             edition->Enregistre = true;
             edition->close();
         }
+}
+
+// The fill-in sheet on a copy of the demo's letter whose amounts are input cells: the sheet shown with
+// the first cell being typed into. Nothing is written back (the letter's base is not the tour's).
+void RemplirModeleVisite(TFenetreSuperviseur &)
+{
+    FermerEditeurVisite();
+    const QString dossier = qEnvironmentVariable("QEL_VISITE_MODELES");
+    const QString saisie = dossier + u"/lettre-saisie.mqt"_s;
+    {
+        TListeBandes bandes;
+        TListeComposants composants;
+        const TEnregHeader header =
+            ChargerFichierEtat(dossier + u"/lettre.mqt"_s, bandes, QString(), composants);
+        for (TCComposant *c : composants.Elements())
+            if (auto *rubrique = dynamic_cast<TCRubrique *>(c);
+                rubrique && QStringList({u"BRUT"_s, u"NET"_s, u"CHARGES"_s}).contains(rubrique->Code))
+                rubrique->NiveauTab = TNiveauTab::ntModif;
+        EnregistrerModele(saisie, header, bandes, {});
+        LibererModele(bandes, composants);
+    }
+    auto *feuille = new TFormModificationFDP;
+    feuille->setAttribute(Qt::WA_DeleteOnClose);
+    feuille->FermeOp = TFermeOp::foJamaisValider;
+    feuille->resize(1000, 760);
+    feuille->show();
+    feuille->RecupererSurFeuille(saisie);
+    if (feuille->ListeRubriques().NbComposants() != 3 || !feuille->Selecteur())
+        throw Exception(u"La feuille de saisie n'a pas ses trois cellules."_s);
+    QChar chiffre(u'3');
+    feuille->FormKeyPress(chiffre);
+    if (!feuille->Selecteur()->ModeEdition())
+        throw Exception(u"La cellule de la feuille de saisie ne s'est pas ouverte."_s);
 }
 
 // The tour's windows of one kind closed before the next step shows its own.
@@ -975,6 +1009,8 @@ void ProgrammerVisite()
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {
         Etape(u"editeur-modele"_s, EditerModeleVisite);
         Etape(u"editeur-assistant"_s, MontrerAssistantVisite);
+        Etape(u"remplissage-modele"_s, RemplirModeleVisite);
+        Etape(u"remplissage-ferme"_s, [](TFenetreSuperviseur &) { FermerFenetres<TFormModificationFDP>(); });
     }
     // The payslips of the first dossier in the preview when the installation has its payslip template.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {

@@ -7,6 +7,7 @@
 #include "designer/Classes.h"
 #include "designer/FormOptions.h"
 #include "designer/LienDLL.h"
+#include "designer/MenusElements.h"
 #include "designer/Outils.h"
 #include "designer/Regle.h"
 #include "templates/ChampDynamique.h"
@@ -154,10 +155,7 @@ TFormEdition::TFormEdition(QWidget *Parent)
     FMenuBande->setObjectName(u"PopupMenuAssistantFondDePage"_s);
     FMenuLabel = new QMenu(this);
     FMenuLabel->setObjectName(u"PopupMenuAssistantLabel"_s);
-    FMenuLabel->addAction(FActions.value(u"ActionQELBoutonAssistant"_s));
-    FMenuLabel->addSeparator();
-    FMenuLabel->addAction(FActions.value(u"ActionQELBoutonMettreAvantPlan"_s));
-    FMenuLabel->addAction(FActions.value(u"ActionQELBoutonMettreArrierePlan"_s));
+    FMenusElements = std::make_unique<TMenusElements>(this, FMenuLabel);
     if (LienDLL::DLLPresente()) {
         const QList<LienDLL::TEntreeMenu> entrees = LienDLL::EntreesMenu(LienDLL::ListeMenusAssChampDyn());
         if (!entrees.isEmpty()) {
@@ -343,6 +341,12 @@ void TFormEdition::CreerActions()
         AssistantAlignement().show();
         QELMenuRubanMenuChange();
     });
+    CreerAction(u"ActionQELBoutonCouleurs"_s, u"&Couleurs"_s, QKeySequence(u"Ctrl+C"_s),
+                [this] { FMenusElements->ChoisirCouleur(false); });
+    CreerAction(u"ActionQELBoutonFontes"_s, u"&Fontes"_s, QKeySequence(Qt::Key_F6),
+                [this] { FMenusElements->FonteClick(); });
+    CreerAction(u"ActionQELBoutonCouleurBande"_s, u"&Couleur de bande"_s, {},
+                [this] { FMenusElements->CouleurBande(); });
     // Each insertion presses its toolbox button, which arms the kind for the next click.
     for (const TKindComposant &kind : KindsInsertion()) {
         const QString bouton = kind.Bouton;
@@ -404,6 +408,8 @@ void TFormEdition::CreerRuban()
     Groupe(pgEdition, u"QELMenuConteneurBoutonComposant"_s, u"Composants"_s,
            {u"ActionQELBoutonMettreAvantPlan"_s, u"ActionQELBoutonMettreArrierePlan"_s,
             u"ActionQELBoutonChercherComposantsperdus"_s, u"ActionQELBoutonChercherComposantsStyle"_s});
+    Groupe(pgEdition, u"QELMenuConteneurCouleurs"_s, u"Couleurs et fontes"_s,
+           {u"ActionQELBoutonCouleurs"_s, u"ActionQELBoutonFontes"_s, u"ActionQELBoutonCouleurBande"_s});
     Groupe(pgAccueil, u"QELMenuConteneurOutils"_s, u"Outils"_s,
            {u"ActionQELBoutonBoiteOutils"_s, u"ActionQELBoutonAssistantAlignement"_s});
     Groupe(pgAffichage, u"QELMenuConteneurGrilles"_s, u"Grilles"_s,
@@ -916,9 +922,8 @@ void TFormEdition::MenuAssChampDynClick(int Tag)
 
 void TFormEdition::SelectionPopUp()
 {
-    TCComposant *focalise = ComposantFocalise();
-    if (focalise && dynamic_cast<TCLabel *>(focalise))
-        FMenuLabel->popup(QCursor::pos());
+    if (QMenu *menu = FMenusElements->MenuPour(ComposantFocalise()))
+        menu->popup(QCursor::pos());
 }
 
 // --- selection
@@ -1426,6 +1431,7 @@ void TFormEdition::OuvrirMenuBande()
             SupprimerBande(FondDePage().RechercherComposant(BandeActive()), true);
             Enregistre = false;
         });
+    FMenuBande->addAction(u"&Couleur de la bande..."_s, this, [this] { FMenusElements->CouleurBande(); });
     QAction *grille = FMenuBande->addAction(u"Afficher &grille centimétrique"_s, this,
                                             [this] { SetGrilleCentimetrique(!GrilleCentimetrique()); });
     grille->setCheckable(true);

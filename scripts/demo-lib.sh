@@ -444,6 +444,11 @@ demo_run() {
             echo "demo: no template designer among the screenshots in $shots, or no template it saved" >&2
             return 1
         fi
+        # The fill-in sheet on the demo letter with its amounts as input cells.
+        if ! ls "$shots"/*-remplissage-modele-FormModification.png >/dev/null 2>&1; then
+            echo "demo: no fill-in sheet among the screenshots in $shots" >&2
+            return 1
+        fi
         if ! ls "$shots"/*-import-dsn-FormImportDSN.png >/dev/null 2>&1; then
             echo "demo: no DSN import window among the screenshots in $shots" >&2
             return 1
