@@ -5,8 +5,10 @@
 #include "documents/MasqueDocument.h"
 #include "reports/EditionCongesPayes.h"
 #include "reports/EditionCoutMoyenMainOeuvre.h"
+#include "reports/EditionCpValorise.h"
 #include "reports/EditionEtatPaiements.h"
 #include "reports/EditionJournalSalaire.h"
+#include "reports/EditionProvisionCp.h"
 #include "reports/FormTabCharges.h"
 
 #include <QDate>
@@ -83,6 +85,8 @@ std::array<TFabriqueGenerateur, NbEditionsCp> &ClassesCp()
     static std::array<TFabriqueGenerateur, NbEditionsCp> classes = [] {
         std::array<TFabriqueGenerateur, NbEditionsCp> c;
         c[eCongesPayes] = Fabrique<TGenererEditionCongesPayes>();
+        c[eCpValorises] = Fabrique<TGenererEditionCpValorise>();
+        c[eProvisionCp] = Fabrique<TGenererEditionProvisionCp>();
         return c;
     }();
     return classes;
