@@ -239,4 +239,18 @@ void AppelEditionJoursDeCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie, co
                                AdresseId);
 }
 
+void AppelEditionValorisationCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                const QString &PeriodeCourante, int IdEtab, qint64 AdresseId)
+{
+    AppelerEditionCpParametree(TMoteurEditions::eCpValorises, Dossier, BaseCPaie, PeriodeCourante, IdEtab,
+                               AdresseId);
+}
+
+void AppelEditionProvisionCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                             const QString &PeriodeCourante, int IdEtab, qint64 AdresseId)
+{
+    AppelerEditionCpParametree(TMoteurEditions::eProvisionCp, Dossier, BaseCPaie, PeriodeCourante, IdEtab,
+                               AdresseId);
+}
+
 } // namespace TAppelMoteurEdition

@@ -110,5 +110,9 @@ void AppelerEditionCpParametree(TMoteurEditions::TEditionCp Edition, TQELPaieDos
                                 qint64 AdresseId);
 void AppelEditionJoursDeCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie, const QString &PeriodeCourante,
                            int IdEtab, qint64 AdresseId);
+void AppelEditionValorisationCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                const QString &PeriodeCourante, int IdEtab, qint64 AdresseId);
+void AppelEditionProvisionCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                             const QString &PeriodeCourante, int IdEtab, qint64 AdresseId);
 
 } // namespace TAppelMoteurEdition

@@ -34,22 +34,6 @@ const char16_t *const Entetes[4][13] = {
 };
 const char16_t *const Legendes[4] = {u"", u"Bases", u"Retenues salariales", u"Retenues patronales"};
 
-// K × R / 100 rounded once to the ten-thousandth, halves to even.
-Currency Pourcentage(Currency Base, Currency Taux)
-{
-    const __int128 n = __int128(Base.Raw()) * Taux.Raw();
-    const __int128 d = __int128(Currency::Scale) * 100;
-    __int128 q = n / d;
-    __int128 r = n % d;
-    if (r < 0) {
-        q -= 1;
-        r += d;
-    }
-    if (2 * r > d || (2 * r == d && q % 2 != 0))
-        q += 1;
-    return Currency::FromRaw(qint64(q));
-}
-
 Currency Abs(Currency V)
 {
     return V < Currency() ? -V : V;

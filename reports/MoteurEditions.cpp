@@ -5,10 +5,12 @@
 #include "documents/MasqueDocument.h"
 #include "reports/EditionCongesPayes.h"
 #include "reports/EditionCoutMoyenMainOeuvre.h"
+#include "reports/EditionCpValorise.h"
 #include "reports/EditionEtatPaiements.h"
 #include "reports/EditionExonerations.h"
 #include "reports/EditionFiches.h"
 #include "reports/EditionJournalSalaire.h"
+#include "reports/EditionProvisionCp.h"
 #include "reports/EditionRegistrePersonnel.h"
 #include "reports/FormTabCharges.h"
 
@@ -99,6 +101,8 @@ std::array<TFabriqueGenerateur, NbEditionsCp> &ClassesCp()
     static std::array<TFabriqueGenerateur, NbEditionsCp> classes = [] {
         std::array<TFabriqueGenerateur, NbEditionsCp> c;
         c[eCongesPayes] = Fabrique<TGenererEditionCongesPayes>();
+        c[eCpValorises] = Fabrique<TGenererEditionCpValorise>();
+        c[eProvisionCp] = Fabrique<TGenererEditionProvisionCp>();
         return c;
     }();
     return classes;
