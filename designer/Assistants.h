@@ -474,4 +474,9 @@ void Rupture(TFormEdition &Edition);
 void Tabulations(TFormEdition &Edition);
 void Grille(TFormEdition &Edition);
 
+// The colour dialogs' custom colours, kept in the settings store ("ColorA=BBGGRR" lines) for every
+// colour dialog of the designer.
+void ChargerCouleursPerso();
+void EnregistrerCouleursPerso();
+
 } // namespace Assistants

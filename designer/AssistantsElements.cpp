@@ -75,7 +75,9 @@ TRegistre &RegistreCouleurPerso()
     return *registre;
 }
 
-void ChargerCouleursPerso()
+} // namespace
+
+void Assistants::ChargerCouleursPerso()
 {
     TRegistre &registre = RegistreCouleurPerso();
     registre.Charger();
@@ -93,7 +95,7 @@ void ChargerCouleursPerso()
     }
 }
 
-void EnregistrerCouleursPerso()
+void Assistants::EnregistrerCouleursPerso()
 {
     QStringList lignes;
     for (int i = 0; i < QColorDialog::customCount(); ++i) {
@@ -105,8 +107,6 @@ void EnregistrerCouleursPerso()
     registre.Champ(u"CreationComposant"_s, QString()).SetAsString(lignes.join(u"\r\n"_s));
     registre.Enregistrer();
 }
-
-} // namespace
 
 // --- the mechanism
 
@@ -192,14 +192,14 @@ bool TFormAssistant::ChoisirCouleur(TColor &Couleur)
 {
     if (SurChoisirCouleur)
         return SurChoisirCouleur(Couleur);
-    ChargerCouleursPerso();
+    Assistants::ChargerCouleursPerso();
     QColorDialog dialogue(CouleursPage::VersQColor(Couleur), QApplication::activeWindow());
     dialogue.setOption(QColorDialog::DontUseNativeDialog);
     if (dialogue.exec() != QDialog::Accepted)
         return false;
     const QColor c = dialogue.selectedColor();
     Couleur = CouleursPage::RGB(c.red(), c.green(), c.blue());
-    EnregistrerCouleursPerso();
+    Assistants::EnregistrerCouleursPerso();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "base/Hooks.h"
 #include "base/RegistryStore.h"
 #include "base/theme/Couleurs.h"
+#include "designer/Assistants.h"
 #include "designer/Classes.h"
 #include "designer/FormEdition.h"
 #include "designer/FormOptions.h"
@@ -19,41 +20,6 @@ std::function<std::optional<QColor>(const QColor &)> TMenusElements::SurChoisirC
 std::function<std::optional<TFont>(const TFont &)> TMenusElements::SurChoisirFonte;
 
 namespace {
-
-QString CleCouleursPerso()
-{
-    return TFormOptions::Cle() + u"\\CouleurPerso"_s;
-}
-
-// The custom colours as the store keeps them: one line "ColorA=RRGGBB" per slot.
-void LireCouleursPerso()
-{
-    TRegistryKey cle;
-    if (!cle.Ouvrir(HKEY_CURRENT_USER, CleCouleursPerso(), true))
-        return;
-    const TRegValue *valeur = cle.Valeur(u"CreationComposant"_s);
-    if (!valeur)
-        return;
-    for (const QString &ligne : valeur->Texte.split(u'\n', Qt::SkipEmptyParts)) {
-        const qsizetype egal = ligne.indexOf(u'=');
-        if (egal != 6 || !ligne.startsWith(u"Color"_s))
-            continue;
-        const int rang = ligne.at(5).unicode() - 'A';
-        const QColor couleur(u'#' + ligne.mid(egal + 1).trimmed());
-        if (rang >= 0 && rang < QColorDialog::customCount() && couleur.isValid())
-            QColorDialog::setCustomColor(rang, couleur);
-    }
-}
-
-void EcrireCouleursPerso()
-{
-    QStringList lignes;
-    for (int i = 0; i < QColorDialog::customCount(); ++i)
-        lignes << u"Color%1=%2"_s.arg(QChar(u'A' + i), QColorDialog::customColor(i).name().mid(1).toUpper());
-    TRegistryKey cle;
-    if (cle.Ouvrir(HKEY_CURRENT_USER, CleCouleursPerso(), true))
-        cle.EcrireChaine(u"CreationComposant"_s, lignes.join(u'\n'));
-}
 
 TFont DeQFont(const QFont &Police, TColor Couleur)
 {
@@ -84,11 +50,14 @@ TMenusElements::TMenusElements(TFormEdition *Edition, QMenu *MenuLabel)
     , FMenuLabel(MenuLabel)
 {
     AjouterAssistant(FMenuLabel);
+    FMenuLabel->addAction(u"&Type de données..."_s, FEdition,
+                          [this] { Assistants::TypeDeDonnees(*FEdition); });
     FMenuLabel->addAction(u"Transformer en..."_s, FEdition, [this] { TransformerTypeComposant(); });
     FMenuLabel->addSeparator();
     FMenuLabel->addAction(u"&Couleurs..."_s, FEdition, [this] { ChoisirCouleur(false); });
     FMenuLabel->addAction(u"&Fontes..."_s, FEdition, [this] { FonteClick(); });
     FMenuLabel->addAction(u"&Couleur de fonte avancée..."_s, FEdition, [this] { ChoisirCouleur(true); });
+    FMenuLabel->addAction(u"&Mise en forme..."_s, FEdition, [this] { Assistants::MiseEnForme(*FEdition); });
     FMenuLabel->addSeparator();
     FMenuLabel->addAction(u"Tra&nsparent"_s, FEdition, [this] { TransparentLabel(); })->setCheckable(true);
     FMenuLabel->addAction(u"&Taille automatique"_s, FEdition, [this] { TailleAutomatiqueLabel(); })
@@ -128,6 +97,7 @@ QMenu *TMenusElements::CreerMenu(const QString &Nom)
 
 void TMenusElements::AjouterAssistant(QMenu *Menu)
 {
+    Menu->addAction(u"&Dimensions..."_s, FEdition, [this] { Assistants::Dimensions(*FEdition); });
     Menu->addAction(u"&Assistant..."_s, FEdition, [this] { FEdition->SelectionAssistant(true); });
 }
 
@@ -136,6 +106,8 @@ void TMenusElements::AjouterPlans(QMenu *Menu)
     Menu->addSeparator();
     Menu->addAction(u"A&vant plan"_s, FEdition, [this] { FEdition->MenuItemAvantPlanClick(); });
     Menu->addAction(u"A&rrière plan"_s, FEdition, [this] { FEdition->MenuItemArrierePlanClick(); });
+    Menu->addSeparator();
+    Menu->addAction(u"Style..."_s, FEdition, [this] { Assistants::Style(*FEdition); });
 }
 
 QAction *TMenusElements::Entree(QMenu *Menu, const QString &Libelle) const
@@ -172,6 +144,9 @@ void TMenusElements::PreparerMenu(QMenu *Menu)
         QAction *taille = Entree(Menu, u"&Taille automatique"_s);
         taille->setChecked(focalise->AutoSize);
         taille->setVisible(!oriente);
+        Entree(Menu, u"&Mise en forme..."_s)->setVisible(!oriente);
+        Entree(Menu, u"&Type de données..."_s)
+            ->setVisible(dynamic_cast<TCChampDynamique *>(focalise) != nullptr);
         QAction *transformer = Entree(Menu, u"Transformer en..."_s);
         if (!transformer)
             transformer = Entree(Menu, u"Transformer en champ de calcul dynamique..."_s);
@@ -193,11 +168,11 @@ std::optional<QColor> TMenusElements::DialogueCouleur(const QColor &Depart)
 {
     if (SurChoisirCouleur)
         return SurChoisirCouleur(Depart);
-    LireCouleursPerso();
+    Assistants::ChargerCouleursPerso();
     QColorDialog dialogue(Depart, FEdition);
     if (dialogue.exec() != QDialog::Accepted)
         return std::nullopt;
-    EcrireCouleursPerso();
+    Assistants::EnregistrerCouleursPerso();
     return dialogue.selectedColor();
 }
 

@@ -190,3 +190,40 @@ TEST_F(MenusElementsTest, ADataFieldBecomesADynamicCalculatedFieldAndBack)
     EXPECT_EQ(rubrique->ChampDeFusion(), u"NOM"_s);
     EXPECT_EQ(rubrique->FormatPerso, u"xx"_s);
 }
+
+TEST_F(MenusElementsTest, MenusListTheirEntriesAndShowThemByTheFocusedKind)
+{
+    TFormEdition f;
+    f.OuvrirFichier(Ecrire(u"menus.mqt"_s));
+    auto libelles = [](QMenu *Menu) {
+        QStringList l;
+        for (QAction *a : Menu->actions())
+            if (!a->isSeparator() && a->text() != u"Transformer en..."_s &&
+                !a->text().startsWith(u"Transformer en "_s))
+                l << a->text();
+        return l;
+    };
+    EXPECT_EQ(libelles(f.MenuLabel()),
+              (QStringList{u"&Dimensions..."_s, u"&Assistant..."_s, u"&Type de données..."_s,
+                           u"&Couleurs..."_s, u"&Fontes..."_s, u"&Couleur de fonte avancée..."_s,
+                           u"&Mise en forme..."_s, u"Tra&nsparent"_s, u"&Taille automatique"_s,
+                           u"A&vant plan"_s, u"A&rrière plan"_s, u"Style..."_s}));
+    EXPECT_EQ(libelles(f.MenusElements().MenuShape()),
+              (QStringList{u"&Dimensions..."_s, u"&Assistant..."_s, u"&Couleur..."_s, u"A&vant plan"_s,
+                           u"A&rrière plan"_s, u"Style..."_s}));
+
+    // The data type is a dynamic field's only; a plain text has none.
+    const struct
+    {
+        int Element;
+        bool TypeVisible;
+    } cas[] = {{0, false}, {3, true}};
+    for (const auto &c : cas) {
+        f.ChangerSelection(Elements(f).at(c.Element), false);
+        f.MenusElements().PreparerMenu(f.MenuLabel());
+        EXPECT_EQ(f.MenusElements().Entree(f.MenuLabel(), u"&Type de données..."_s)->isVisible(),
+                  c.TypeVisible)
+            << c.Element;
+        EXPECT_TRUE(f.MenusElements().Entree(f.MenuLabel(), u"&Mise en forme..."_s)->isVisible());
+    }
+}
