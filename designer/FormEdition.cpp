@@ -345,6 +345,8 @@ void TFormEdition::CreerActions()
                 [this] { FMenusElements->ChoisirCouleur(false); });
     CreerAction(u"ActionQELBoutonFontes"_s, u"&Fontes"_s, QKeySequence(Qt::Key_F6),
                 [this] { FMenusElements->FonteClick(); });
+    CreerAction(u"ActionQELBoutonFonteParDefaut"_s, u"Fonte par défaut"_s, {},
+                [this] { FMenusElements->FonteParDefaut(); });
     CreerAction(u"ActionQELBoutonCouleurBande"_s, u"&Couleur de bande"_s, {},
                 [this] { FMenusElements->CouleurBande(); });
     // Each insertion presses its toolbox button, which arms the kind for the next click.
@@ -409,7 +411,8 @@ void TFormEdition::CreerRuban()
            {u"ActionQELBoutonMettreAvantPlan"_s, u"ActionQELBoutonMettreArrierePlan"_s,
             u"ActionQELBoutonChercherComposantsperdus"_s, u"ActionQELBoutonChercherComposantsStyle"_s});
     Groupe(pgEdition, u"QELMenuConteneurCouleurs"_s, u"Couleurs et fontes"_s,
-           {u"ActionQELBoutonCouleurs"_s, u"ActionQELBoutonFontes"_s, u"ActionQELBoutonCouleurBande"_s});
+           {u"ActionQELBoutonCouleurs"_s, u"ActionQELBoutonFontes"_s, u"ActionQELBoutonFonteParDefaut"_s,
+            u"ActionQELBoutonCouleurBande"_s});
     Groupe(pgAccueil, u"QELMenuConteneurOutils"_s, u"Outils"_s,
            {u"ActionQELBoutonBoiteOutils"_s, u"ActionQELBoutonAssistantAlignement"_s});
     Groupe(pgAffichage, u"QELMenuConteneurGrilles"_s, u"Grilles"_s,

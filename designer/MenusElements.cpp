@@ -210,20 +210,30 @@ void TMenusElements::CouleurBande()
     FEdition->Rafraichir();
 }
 
+std::optional<TFont> TMenusElements::DialogueFonte(const TFont &Depart)
+{
+    if (SurChoisirFonte)
+        return SurChoisirFonte(Depart);
+    bool ok = false;
+    const QFont police = QFontDialog::getFont(&ok, VersQFont(Depart), FEdition);
+    if (!ok)
+        return std::nullopt;
+    return DeQFont(police, Depart.Color);
+}
+
+void TMenusElements::FonteParDefaut()
+{
+    TFont &defaut = EnregLabelDefaut().Font;
+    if (const std::optional<TFont> choix = DialogueFonte(defaut))
+        defaut = *choix;
+}
+
 void TMenusElements::FonteClick()
 {
     TCComposant *focalise = FEdition->ComposantFocalise();
     if (!focalise)
         return;
-    std::optional<TFont> choix;
-    if (SurChoisirFonte) {
-        choix = SurChoisirFonte(focalise->Font);
-    } else {
-        bool ok = false;
-        const QFont police = QFontDialog::getFont(&ok, VersQFont(focalise->Font), FEdition);
-        if (ok)
-            choix = DeQFont(police, focalise->Font.Color);
-    }
+    const std::optional<TFont> choix = DialogueFonte(focalise->Font);
     if (!choix)
         return;
     for (TCComposant *c : FEdition->Selecteurs().Composants())

@@ -37,6 +37,8 @@ public:
     void CouleurBande();
     // The focused element's font, given to every selected text.
     void FonteClick();
+    // The font new texts and comment zones take ("Fonte par défaut").
+    void FonteParDefaut();
     // Each selected element of the kind takes the opposite of the focused element's state.
     void TransparentLabel();
     void TailleAutomatiqueLabel();
@@ -53,6 +55,7 @@ public:
     static std::function<std::optional<TFont>(const TFont &Depart)> SurChoisirFonte;
 
 private:
+    std::optional<TFont> DialogueFonte(const TFont &Depart);
     std::optional<QColor> DialogueCouleur(const QColor &Depart);
     QMenu *CreerMenu(const QString &Nom);
     void AjouterAssistant(QMenu *Menu);

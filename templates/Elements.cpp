@@ -94,12 +94,20 @@ QString CheminStockeAutorise(const QString &Stocke, const QString &DossierModele
 
 // --- text label
 
+TEnregLabelDefaut &EnregLabelDefaut()
+{
+    static TEnregLabelDefaut enreg;
+    return enreg;
+}
+
 TCLabel::TCLabel()
 {
-    Caption = u"#VIDE"_s;
-    Transparent = true;
-    AutoSize = true;
-    Font = TFont{u"Times New Roman"_s, 8, 0, clBlack, 0};
+    const TEnregLabelDefaut &defaut = EnregLabelDefaut();
+    Caption = defaut.Caption;
+    Transparent = defaut.Transparent;
+    AutoSize = defaut.AutoSize;
+    Color = defaut.Color;
+    Font = defaut.Font;
 }
 
 void TCLabel::EcrireTexte(TBlocEcriture &Bloc) const
@@ -583,7 +591,7 @@ TRect TCLigneDer::Imprime(TDestinationImpression Destination)
 TCCommentaire::TCCommentaire()
     : FTexte(std::make_unique<TDocumentRTF>())
 {
-    Font = TFont{u"Times New Roman"_s, 8, 0, clBlack, 0};
+    Font = EnregLabelDefaut().Font;
     Width = 256;
     Height = 128;
 }

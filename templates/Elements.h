@@ -19,6 +19,18 @@ struct TCodeCommentaire;
 // zone and charts. Each is stored as one record of its type (several classes share a type and come
 // back as the first class of that type).
 
+// The default text record: new texts and comment zones take their settings from it. The designer's
+// "Fonte par défaut" changes its font for the rest of the run; elements already made keep theirs.
+struct TEnregLabelDefaut
+{
+    QString Caption = QStringLiteral("#VIDE");
+    bool Transparent = true;
+    bool AutoSize = true;
+    TColor Color = clWhite;
+    TFont Font{QStringLiteral("Times New Roman"), 8, 0, clBlack, 0};
+};
+TEnregLabelDefaut &EnregLabelDefaut();
+
 // A text label (record type 1).
 class TCLabel : public TCComposant
 {

@@ -227,3 +227,27 @@ TEST_F(MenusElementsTest, MenusListTheirEntriesAndShowThemByTheFocusedKind)
         EXPECT_TRUE(f.MenusElements().Entree(f.MenuLabel(), u"&Mise en forme..."_s)->isVisible());
     }
 }
+
+TEST_F(MenusElementsTest, TheDefaultFontGoesToNewTextsAndCommentZonesOnly)
+{
+    TFormEdition f;
+    f.OuvrirFichier(Ecrire(u"defaut.mqt"_s));
+    const TFont avant = EnregLabelDefaut().Font;
+    const QString existante = Elements(f).at(0)->Font.Name;
+
+    TMenusElements::SurChoisirFonte = [](const TFont &) { return std::optional<TFont>(); };
+    f.MenusElements().FonteParDefaut(); // cancelled: nothing changes
+    EXPECT_EQ(EnregLabelDefaut().Font.Name, avant.Name);
+
+    TMenusElements::SurChoisirFonte = [](const TFont &Depart) {
+        TFont police = Depart;
+        police.Name = u"DejaVu Serif"_s;
+        police.Size = 12;
+        return std::optional<TFont>(police);
+    };
+    f.MenusElements().FonteParDefaut();
+    EXPECT_EQ(TCLabel().Font.Name, u"DejaVu Serif"_s);
+    EXPECT_EQ(TCCommentaire().Font.Size, 12);
+    EXPECT_EQ(Elements(f).at(0)->Font.Name, existante);
+    EnregLabelDefaut().Font = avant;
+}
