@@ -312,21 +312,32 @@ void FermerApercuVisite()
         QFile::remove(gEditionVisite);
 }
 
-// The template designer on the demo's letter (QEL_VISITE_MODELES names its folder): an element moved,
-// the template saved under a new name and opened again in a designer of its own, which stays shown with
-// the moved element selected.
+// The first band of the designer's template holding at least two elements (lists count from 1).
+TListeComposants *ElementsVisite(TFormEdition &Edition)
+{
+    for (int i = 1; i <= Edition.FondDePage().NbComposants(); ++i)
+        if (TListeComposants &elements = Edition.FondDePage().LComposant(i)->ComposantsEnfants();
+            elements.NbComposants() > 1)
+            return &elements;
+    return nullptr;
+}
+
+// The template designer on the demo's payslip template (QEL_VISITE_MODELES names its folder): an element
+// moved, the template saved under a new name and opened again in a designer of its own, which stays shown
+// with the moved element selected.
 void EditerModeleVisite(TFenetreSuperviseur &)
 {
     const QString dossier = qEnvironmentVariable("QEL_VISITE_MODELES");
-    const QString cible = dossier + u"/lettre-modifiee.mqt"_s;
+    const QString cible = dossier + u"/bulletin-modifie.mqt"_s;
     QFile::remove(cible);
     QRect deplace;
     {
         TFormEdition edition;
-        edition.OuvrirFichier(dossier + u"/lettre.mqt"_s);
-        TListeComposants &elements = edition.FondDePage().LComposant(1)->ComposantsEnfants();
-        if (elements.NbComposants() == 0)
-            throw Exception(u"La lettre de démonstration n'a aucun élément."_s);
+        edition.OuvrirFichier(dossier + u"/bulletin.mqt"_s);
+        TListeComposants *liste = ElementsVisite(edition);
+        if (!liste)
+            throw Exception(u"Le bulletin de démonstration n'a aucun élément."_s);
+        TListeComposants &elements = *liste;
         edition.ChangerSelection(elements.LComposant(1), false);
         int touche = Qt::Key_Down;
         edition.FormKeyDown(touche, Qt::AltModifier);
@@ -341,8 +352,11 @@ void EditerModeleVisite(TFenetreSuperviseur &)
     auto *relu = new TFormEdition;
     relu->setAttribute(Qt::WA_DeleteOnClose);
     relu->OuvrirFichier(cible);
-    TListeComposants &elements = relu->FondDePage().LComposant(1)->ComposantsEnfants();
-    const TCComposant *element = elements.NbComposants() > 0 ? elements.LComposant(1) : nullptr;
+    TListeComposants *liste = ElementsVisite(*relu);
+    if (!liste)
+        throw Exception(u"Le modèle relu n'a plus d'éléments."_s);
+    TListeComposants &elements = *liste;
+    const TCComposant *element = elements.LComposant(1);
     if (!element || QRect(element->Left, element->Top, element->Width, element->Height) != deplace)
         throw Exception(u"Le modèle relu n'a pas l'élément déplacé à sa place."_s);
     relu->ChangerSelection(elements.LComposant(1), false);

@@ -363,6 +363,8 @@ demo_modeles() {
         "$build/tools/modele/qel_modele" imprimer "$dossier/$m.mqt" "$dossier/$m.pdf" \
             --base "$dossier/demo.db" --image "$shots/modele-$m.png"
     done
+    # The payslip template the tour opens in the designer.
+    "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/bulletin.txt" "$dossier/bulletin.mqt"
     if ! pdftotext "$dossier/lettre.pdf" - | grep -q "Claire Martin" ||
         ! pdftotext "$dossier/liste.pdf" - | grep -q "Total du service"; then
         echo "demo: the demo templates did not print their data" >&2
@@ -438,9 +440,9 @@ demo_run() {
             echo "demo: no declaration window among the screenshots in $shots" >&2
             return 1
         fi
-        # The designer opened the demo letter, moved an element, saved it under a new name and reloaded it.
+        # The designer opened the demo payslip, moved an element, saved it under a new name and reloaded it.
         if ! ls "$shots"/*-editeur-modele-FormEdition.png >/dev/null 2>&1 ||
-            [ ! -s "$data/modeles/lettre-modifiee.mqt" ]; then
+            [ ! -s "$data/modeles/bulletin-modifie.mqt" ]; then
             echo "demo: no template designer among the screenshots in $shots, or no template it saved" >&2
             return 1
         fi
