@@ -27,6 +27,7 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "designer/FormEdition.h"
+#include "documents/FormPrevisuBulletin.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
@@ -55,6 +56,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -396,10 +398,16 @@ void ImprimerJoursConges(TFenetreSuperviseur &F)
 // The payslips of the first dossier's first establishment that has some in its displayed period,
 // shown in the preview, the first of them written to "bulletin.pdf" beside the pictures; a dossier
 // without payslips in its period shows nothing.
-std::unique_ptr<TPrevisualisationGenerique> &ApercuBulletinsVisite()
+QPointer<TFormPrevisuBulletin> &ApercuBulletinsVisite()
 {
-    static std::unique_ptr<TPrevisualisationGenerique> apercu;
+    static QPointer<TFormPrevisuBulletin> apercu;
     return apercu;
+}
+
+void FermerApercuBulletinsVisite()
+{
+    if (auto &apercu = ApercuBulletinsVisite())
+        apercu->close();
 }
 
 void VisualiserBulletinsVisite(TFenetreSuperviseur &F)
@@ -419,19 +427,33 @@ void VisualiserBulletinsVisite(TFenetreSuperviseur &F)
         return;
     }
     const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"bulletin.pdf"_s);
-    ApercuBulletinsVisite().reset();
-    ApercuBulletinsVisite().reset(CommandesBulletins::VisualiserBulletins(vue, etab, 0, pdf));
-    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->Moniteur()->isVisible())
+    FermerApercuBulletinsVisite();
+    ApercuBulletinsVisite() = CommandesBulletins::VisualiserBulletins(vue, etab, 0, pdf);
+    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->isVisible())
         throw Exception(u"Les bulletins ne se sont pas affichés."_s);
     if (!QFileInfo(pdf).size())
         throw Exception(u"Le bulletin n'a pas été écrit dans %1."_s.arg(pdf));
 }
 
-// A payslip page read at full size, then the preview closed.
+// A payslip page read at full size.
 void MontrerPageBulletinVisite(TFenetreSuperviseur &)
 {
     if (auto &apercu = ApercuBulletinsVisite())
         apercu->SetZoom(100);
+}
+
+// The group preview on its last contract and that contract's last document, page fitted to the width.
+void MontrerGroupeBulletinVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuBulletinsVisite();
+    if (!apercu)
+        return;
+    apercu->AllerAuGroupe(apercu->NbGroupes() - 1);
+    QTabBar *onglets = apercu->Frame()->TabControlEditions;
+    onglets->setCurrentIndex(onglets->count() - 1);
+    apercu->ZoomAutomatique();
+    if (apercu->Frame()->EditGroupe->text() != QString::number(apercu->NbGroupes()))
+        throw Exception(u"L'aperçu des bulletins n'est pas allé au dernier contrat."_s);
 }
 
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
@@ -917,6 +939,7 @@ void ProgrammerVisite()
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
         Etape(u"bulletins"_s, VisualiserBulletinsVisite);
         Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
-        Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { ApercuBulletinsVisite().reset(); });
+        Etape(u"bulletins-groupe"_s, MontrerGroupeBulletinVisite);
+        Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
     }
 }

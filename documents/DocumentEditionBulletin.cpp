@@ -1,63 +1,31 @@
 #include "documents/DocumentEditionBulletin.h"
 
-#include "platform/dataset/DataSet.h"
-#include "platform/report/Peripheriques.h"
-#include "templates/ImpressionMQT.h"
+using namespace Qt::StringLiterals;
 
-TEditionBulletin::TEditionBulletin(const QString &Libelle, const QString &Fichier, int BulId, bool Clarifie,
-                                   const QString &Periode)
-    : FLibelle(Libelle)
-    , FPeriode(Periode)
-    , FBulId(BulId)
-    , FClarifie(Clarifie)
-    , FImpressionMQT(std::make_unique<TImpressionMQT>())
+QString TypeModeleCMT(TTMonCMT Type)
 {
-    FImpressionMQT->SetFichierSource(Fichier);
-}
-
-TEditionBulletin::~TEditionBulletin()
-{
-    // The engine points at the page table: it goes first.
-    FImpressionMQT.reset();
-}
-
-QString TEditionBulletin::Fichier() const
-{
-    return FImpressionMQT->FichierSource();
-}
-
-void TEditionBulletin::SetDonnees(std::unique_ptr<TDataSet> Donnees)
-{
-    FImpressionMQT->SetDonnees(Donnees.get());
-    FDonnees = std::move(Donnees);
-}
-
-void TEditionBulletin::Imprimer(TDestinationImpression Destination, TPeripheriquePDF *PDF)
-{
-    if (SurAvantImprimer)
-        SurAvantImprimer(this);
-    TImpressionMQT &moteur = *FImpressionMQT;
-    moteur.SurEvaluerDynas = SurEvaluerDynas;
-    moteur.SurEvaluerCommentaires = SurEvaluerDynas;
-    moteur.DestImp = Destination;
-    moteur.PeripheriquePDF = PDF;
-    // A device already writing keeps its document open: this one only adds its pages.
-    moteur.GestionSpool = PDF == nullptr;
-    moteur.Charger();
-    if (PDF) {
-        PDF->Orientation =
-            moteur.Header.Orientation == 1 ? TOrientationPage::Paysage : TOrientationPage::Portrait;
-        PDF->DebutPage();
+    switch (Type) {
+    case TTMonCMT::SoldeToutCompte:
+        return u"SOLDE_TOUT_COMPTE"_s;
+    case TTMonCMT::CertificatTravail:
+        return u"CERTIFICAT_TVL"_s;
+    case TTMonCMT::CertificatTravailPrevo:
+        return u"CERTIFICAT_TVL_PREV"_s;
+    case TTMonCMT::CertificatTravailMutu:
+        return u"CERTIFICAT_TVL_MUT"_s;
+    case TTMonCMT::CertificatTravailSansPorta:
+        return u"CERTIFICAT_TVL_SANS_PORT"_s;
+    case TTMonCMT::CourrierReprise:
+        return u"COURRIER_REPRISE"_s;
     }
-    moteur.SetDonnees(FDonnees.get());
-    moteur.InitialiserSourceDeDonnees();
-    moteur.Imprimer();
-    moteur.PeripheriquePDF = nullptr;
+    return {};
 }
 
-TEditionBulletin *TGroupeBulletin::Ajouter(const QString &Libelle, const QString &Fichier, int BulId,
-                                           bool Clarifie, const QString &Periode)
+QList<TFichierPDFBulletin> FichiersBulletins(const QList<TFichierPDF<TEditionDocContrat>> &Fichiers)
 {
-    FEditions.push_back(std::make_unique<TEditionBulletin>(Libelle, Fichier, BulId, Clarifie, Periode));
-    return FEditions.back().get();
+    QList<TFichierPDFBulletin> bulletins;
+    for (const auto &f : Fichiers)
+        if (f.Edition->EstBulletin())
+            bulletins << TFichierPDFBulletin{f.Nom, static_cast<TEditionBulletin *>(f.Edition)->Clarifie()};
+    return bulletins;
 }

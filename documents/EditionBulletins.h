@@ -93,6 +93,31 @@ public:
     // One PDF file per document in the folder, named "group - title.pdf"; the payslip files in order.
     QList<TFichierPDFBulletin> ImprimerPDFBulletins(const QString &Dossier);
 
+    // --- validation from the preview
+    // What the contract validation receives: the payslip shown, its establishment and contract, and
+    // whether the establishment's monthly DSN is held back.
+    struct TValidation
+    {
+        QString CodeDossier;
+        QString Periode;
+        int IdAdresse = 0;
+        int EtabId = 0;
+        int CttId = 0;
+        int BulId = 0;
+        bool DsdBloquer = false;
+    };
+    // The contract validation of the payslip lifecycle, run by ValiderBulletin; none by default (the
+    // payslip is then only marked validated for this run).
+    std::function<void(const TValidation &)> SurValiderContrat;
+    // Called after a validation, with this object.
+    std::function<void(TGestionEditionBulletin *)> SurValidation;
+    // The preview's validate button on payslip BulId, behind the wait window "Validation du bulletin en
+    // cours...": the DSN hold-back, the contract validation, the payslip marked validated (VALID), then
+    // SurValidation.
+    void ValiderBulletin(int BulId);
+    // Whether the payslip's contract was validated in this run or before it (VALID).
+    bool BulletinValide(int BulId);
+
     // --- what the documents print (public for the tests and the preview)
     // Builds the page table of a payslip document and the line lists it prints.
     void PreparerPages(TEditionBulletin *Edition);
@@ -133,7 +158,6 @@ private:
     QString Valeur(TDataSet *Table, const QString &Champ) const;
     QString ListeRubriquesFamille(const QString &Famille);
     bool RubriqueImprimable(int Rubrique, bool &Gras) const;
-    void EcrirePDF(const QList<TEditionBulletin *> &Editions, const QString &Chemin);
     std::unique_ptr<TDataSet> Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
                                      const QList<QPair<QString, QVariant>> &Valeurs);
 
