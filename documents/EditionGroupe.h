@@ -109,7 +109,8 @@ void AjouterMontant(TDataSet &Table, const QString &Code, double Montant);
 // A template document whose merge data come from a parameter object: one row per merge field in a
 // table of CODE (50 characters), TEXTE (memo) and MONTANT, keyed on CODE, given to the engine.
 // Derived classes say which template, model and label, and fill the rows in ChargerDonnees; they are
-// made through Creer, which runs those once the object is whole.
+// made through Creer, which runs those once the object is whole (a derived class keeps its constructor
+// protected and befriends TEditionMQT<TParam>).
 template<class TParam>
 class TEditionMQT : public TEdition
 {

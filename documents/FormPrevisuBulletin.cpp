@@ -10,6 +10,7 @@
 #include "documents/ClientGed.h"
 #include "documents/EditionBulletins.h"
 #include "documents/InfosVariable.h"
+#include "documents/ParamDocument.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/Field.h"
 #include "templates/apercu/Preview.h"
@@ -120,6 +121,7 @@ TFramePrevisualisationBulletin::TFramePrevisualisationBulletin(QWidget *Parent)
     barreCommentaire->setObjectName(u"ToolBarCommentaire"_s);
     ToolButtonCommentaire = BarrePrevisualisation::Bouton(barreCommentaire, u"ToolButtonCommentaire"_s,
                                                           u"Commentaire"_s, u"Commentaires (F3)"_s);
+    ToolButtonCommentaire->setShortcut(Qt::Key_F3);
     auto *barreSupprimer = new QToolBar(PanelTop);
     barreSupprimer->setObjectName(u"ToolBarSupprimer"_s);
     ToolButtonSupprimer = BarrePrevisualisation::Bouton(
@@ -539,8 +541,28 @@ void TFramePrevisualisationBulletin::SupprimerModele()
     if (!daa.isEmpty() && FContexte.SupprimerDocument)
         FContexte.SupprimerDocument(daa);
     EvaluerSuppression();
-    if (FContexte.ModeleParDefaut)
-        cmt->FichierCMT = FContexte.ModeleParDefaut(*cmt, FIdContrat);
+    // The dossier's (or cabinet's, or the standard) model of its kind again.
+    const TContexteModeles &m = FContexte.Modeles;
+    switch (cmt->TypeDeCMT) {
+    case TTMonCMT::SoldeToutCompte:
+        cmt->FichierCMT = ParamDocument::RecupererDocumentSolde(m, FIdContrat);
+        break;
+    case TTMonCMT::CertificatTravail:
+        cmt->FichierCMT = ParamDocument::RecupererDocumentCertificat(m, 0, FIdContrat);
+        break;
+    case TTMonCMT::CertificatTravailPrevo:
+        cmt->FichierCMT = ParamDocument::RecupererDocumentCertificat(m, 2, FIdContrat);
+        break;
+    case TTMonCMT::CertificatTravailMutu:
+        cmt->FichierCMT = ParamDocument::RecupererDocumentCertificat(m, 3, FIdContrat);
+        break;
+    case TTMonCMT::CertificatTravailSansPorta:
+        cmt->FichierCMT = ParamDocument::RecupererDocumentCertificat(m, 1, FIdContrat);
+        break;
+    case TTMonCMT::CourrierReprise:
+        cmt->FichierCMT = ParamDocument::RecupererDocumentReprise(m, FIdContrat);
+        break;
+    }
     cmt->Afficher();
     if (SurRafraichirPreview)
         SurRafraichirPreview();

@@ -32,8 +32,6 @@ struct TContextePrevisuBulletin
     std::function<void(const QString &DaaId)> SupprimerDocument;
     // The store's node chooser: true with the node's id (Cle) and its label (Valeur).
     std::function<bool(QString &Cle, QString &Valeur)> DemanderPlanDeClassement;
-    // The dossier's default model file of a leaving document (after its contract's model went).
-    std::function<QString(const TEditionCMT &Document, int IdContrat)> ModeleParDefaut;
 };
 
 // The payslip preview's controls beside the framework's: the "Explication du bulletin" panel with the

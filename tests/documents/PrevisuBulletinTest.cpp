@@ -11,6 +11,8 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "documents/EditionBulletins.h"
 #include "documents/FormPrevisuBulletin.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
 #include "platform/report/Peripheriques.h"
 #include "templates/Destinations.h"
 #include "tests/documents/DonneesDemoEssai.h"
@@ -250,9 +252,66 @@ TEST_F(PrevisuBulletin, FichiersPDFGroupeTiretDocumentSansBarreOblique)
     EXPECT_TRUE(tout.endsWith(u".pdf"_s));
     EXPECT_GT(QFileInfo(tout).size(), QFileInfo(QDir(dossierPDF).filePath(fichiers[0].Nom)).size());
     QFile::remove(tout);
+    // The output action's PDF: the chosen documents, in list order, into the dialog's file.
+    const TSelectionEdition liste = f->ListeEditions();
+    const QString choisi = sortie.filePath(u"choisi.pdf"_s);
+    EXPECT_EQ(
+        f->ProduireSorties({liste[0], liste[3]}, TChoixUtilImpression{cuiPDF}, false, choisi, false, false),
+        choisi);
+    EXPECT_GT(QFileInfo(choisi).size(), 0);
+    EXPECT_FALSE(QFile::exists(choisi + u".part"_s));
     // A folder that cannot be made: the error, nothing written.
     QFile bloque(sortie.filePath(u"fichier"_s));
     ASSERT_TRUE(bloque.open(QIODevice::WriteOnly));
     bloque.close();
     EXPECT_THROW(f->ImprimerPDFBulletins(sortie.filePath(u"fichier/sous"_s)), Exception);
+}
+
+namespace {
+
+// A letter whose merge data come from its parameter.
+struct TParamLettre
+{
+    QString Nom;
+    double Brut = 0;
+};
+
+class TLettre : public TEditionMQT<TParamLettre>
+{
+    friend class TEditionMQT<TParamLettre>;
+    using TEditionMQT::TEditionMQT;
+
+public:
+    void ChargerDonnees() override
+    {
+        AjouterTexte(u"NOM"_s, GetParam()->Nom);
+        AjouterMontant(u"BRUT"_s, Currency::FromDouble(GetParam()->Brut));
+    }
+    QString GetFichierEtat() const override { return u"/modeles/lettre.mqt"_s; }
+    QString GetFichierCMT() const override { return u"/modeles/lettre.cmt"_s; }
+    QString GetNom() const override { return u"Lettre de "_s + GetParam()->Nom; }
+};
+
+} // namespace
+
+TEST(EditionMQT, LeParametreDonneLeDocumentEtSaTableDeFusion)
+{
+    auto *p = new TParamLettre{u"DUPONT"_s, 1234.5};
+    const auto lettre = TEditionMQT<TParamLettre>::Creer<TLettre>(p, true);
+    EXPECT_EQ(lettre->Libelle(), u"Lettre de DUPONT"_s);
+    EXPECT_EQ(lettre->Fichier(), u"/modeles/lettre.mqt"_s);
+    EXPECT_EQ(lettre->FichierCMT, u"/modeles/lettre.cmt"_s);
+    EXPECT_TRUE(lettre->SurEvaluerDynas);
+    TDataSet *t = lettre->Donnees();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->RecordCount(), 2);
+    ASSERT_TRUE(t->Locate(u"CODE"_s, u"BRUT"_s));
+    EXPECT_DOUBLE_EQ(t->FieldByName(u"MONTANT"_s)->AsFloat(), 1234.5);
+    ASSERT_TRUE(t->Locate(u"CODE"_s, u"NOM"_s));
+    EXPECT_EQ(t->FieldByName(u"TEXTE"_s)->AsString(), u"DUPONT"_s);
+    // The code is the key: a second row of a code is refused.
+    EXPECT_ANY_THROW(EditionMQT::AjouterTexte(*t, u"NOM"_s, u"autre"_s));
+    // The file name of an export keeps no "/" of its labels.
+    EXPECT_EQ(EditionsPDF::NomFichier(u"E1/Siège"_s, u"Bulletin 12/2024"_s),
+              u"E1Siège - Bulletin 122024.pdf"_s);
 }
