@@ -89,7 +89,7 @@ TFramePrevisualisationGroupe::TFramePrevisualisationGroupe(QWidget *Parent)
     haut->addWidget(ToolBarGroupe);
     ComboBoxGroupe = new QComboBox(PanelTop);
     ComboBoxGroupe->setObjectName(u"ComboBoxGroupe"_s);
-    ComboBoxGroupe->setMinimumWidth(360);
+    ComboBoxGroupe->setMinimumWidth(260);
     haut->addWidget(ComboBoxGroupe, 1);
     ToolBarActionBtn = new QToolBar(PanelTop);
     ToolBarActionBtn->setObjectName(u"ToolBarActionBtn"_s);

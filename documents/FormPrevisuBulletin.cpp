@@ -161,13 +161,13 @@ TFramePrevisualisationBulletin::TFramePrevisualisationBulletin(QWidget *Parent)
     GroupBoxCumuls->setObjectName(u"GroupBoxCumuls"_s);
     (new QVBoxLayout(GroupBoxCumuls))
         ->addWidget(AdvColumnGridCumul = Grille(GroupBoxCumuls, u"AdvColumnGridCumul"_s));
-    AdvColumnGridCumul->setFixedHeight(70);
+    AdvColumnGridCumul->setFixedHeight(3 * 20 + 6);
     grille->addWidget(GroupBoxCumuls);
     GroupBoxConges = new QGroupBox(u"Congés"_s, PanelGrille);
     GroupBoxConges->setObjectName(u"GroupBoxConges"_s);
     (new QVBoxLayout(GroupBoxConges))
         ->addWidget(AdvColumnGridCP = Grille(GroupBoxConges, u"AdvColumnGridCP"_s));
-    AdvColumnGridCP->setFixedHeight(90);
+    AdvColumnGridCP->setFixedHeight(4 * 20 + 6);
     grille->addWidget(GroupBoxConges);
     SplitterBulletin->addWidget(PanelGrille);
     SplitterBulletin->setStretchFactor(0, 1);
@@ -177,6 +177,11 @@ TFramePrevisualisationBulletin::TFramePrevisualisationBulletin(QWidget *Parent)
             {u"Heures"_s, u"Plafond S.S."_s, u"Brut S.S."_s, u"Retenues"_s, u"Net Imposable"_s,
              u"Cotis. Patron."_s},
             {u"MOIS"_s, u"CUMUL"_s});
+    for (QTableWidget *t : {AdvColumnGridCumul, AdvColumnGridCP}) {
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     Entetes(AdvColumnGridCP,
             {u"Acquis"_s, u"Acquis CCN"_s, u"Pris"_s, u"Pris CCN"_s, u"Solde"_s, u"Solde CCN"_s,
              u"Jours décomptés"_s},
@@ -378,20 +383,9 @@ void TFramePrevisualisationBulletin::ChargerLignes(int BulId)
         Cellule(g, 1, c, u"Montant"_s)->setTextAlignment(Qt::AlignCenter);
     for (int c : {ColRUB_ID, ColEXPLICATION, ColGRAS})
         g->setColumnHidden(c, true);
-    const bool sombre = g->palette().color(QPalette::Base).lightness() < 128;
-    for (int r = 0; r < LignesEntete; ++r)
-        for (int c = 0; c < NbColonnesRubriques; ++c) {
-            QTableWidgetItem *i = g->item(r, c);
-            if (!i)
-                i = Cellule(g, r, c, QString());
-            i->setBackground(sombre ? QColor(64, 64, 64) : QColor(248, 248, 248));
-            i->setForeground(sombre ? QColor(Qt::white) : QColor(Qt::black));
-        }
-
+    // Colours come from the palette, so that the grid follows a change of theme; a negative amount
+    // takes the theme's negative colour, readable on either.
     const QColor negatif = Couleurs::VersQColor(QELUtilsTheme::ObtenirCouleurMontantNegatif());
-    const QColor positif = Couleurs::VersQColor(QELUtilsTheme::ObtenirCouleurMontantPositif());
-    const QColor alternatif = Couleurs::VersQColor(
-        QELUtilsTheme::ObtenirCouleurFondCellule(QELUtilsTheme::atcAlternatif, clDefault));
     const auto ajouter = [&](int Rubrique, const QString &Libelle,
                              const QList<std::pair<int, double>> &Valeurs, const QString &Explication,
                              bool Gras) {
@@ -401,7 +395,8 @@ void TFramePrevisualisationBulletin::ChargerLignes(int BulId)
         for (const auto &[c, v] : Valeurs) {
             QTableWidgetItem *i = Cellule(g, r, c, TexteCellule(c, v, Rubrique));
             i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            i->setForeground(v < 0 ? negatif : positif);
+            if (v < 0)
+                i->setForeground(negatif);
         }
         Cellule(g, r, ColRUB_ID, QString::number(Rubrique));
         Cellule(g, r, ColEXPLICATION, Explication);
@@ -419,7 +414,6 @@ void TFramePrevisualisationBulletin::ChargerLignes(int BulId)
                 QFont f = g->font();
                 f.setBold(true);
                 i->setFont(f);
-                i->setBackground(alternatif);
             }
         return r;
     };

@@ -1,6 +1,6 @@
 // Payslips to PDF against the text engine's own printing: a dossier of N contracts (250, 500, 1,000) in
-// one establishment, one detailed payslip of 40 lines each in January 2025 (39 items, the gross, the
-// net). BM_BulletinsPDF is the production as "Visualiser bulletin" and the filing run it: the payslips
+// one establishment each, one detailed payslip of 40 lines each in January 2025 (38 items, the gross,
+// the net). BM_BulletinsPDF is the production as "Visualiser bulletin" and the filing run it: the payslips
 // and what they print loaded into memory tables, one document per payslip, every document printed
 // through the installation's payslip template into one PDF file. BM_QTextDocumentPDF reads the same
 // lines with one query, lays each payslip out as a heading and a 40-row table of a QTextDocument, and
@@ -18,8 +18,7 @@
 //   cmake --build build-release --target bench_payslips
 //   build-release/bench/payslips/bench_payslips; scripts/mariadb-test-server stop
 
-#include "bench/ServeurBench.h"
-#include "bench/reports/BasesBench.h"
+#include "base/QELParametre.h"
 #include "core/ParamDossier.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELBdd.h"
@@ -31,7 +30,7 @@
 #include "platform/dataset/Field.h"
 #include "suite/client/BaseClient.h"
 #include "templates/Destinations.h"
-#include "templates/FichierMQT.h"
+#include "tests/documents/DonneesDemoEssai.h"
 #include "tools/demo/DocumentsDemo.h"
 #include "tools/modele/Description.h"
 
@@ -55,84 +54,62 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const int Tailles[] = {250, 500, 1000};
-const QString Prefixe = u"qel_bench_bulletins"_s;
 
-using BasesBench::Creer;
-
-std::unique_ptr<TQELPaieDatabase> Ouvrir(const QString &Base, const QString &Struct)
-{
-    const TMariaDBParametres p = ServeurBench::Parametres();
-    return std::make_unique<TQELPaieDatabase>(
-        Base, QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct,
-        TQELBddConnexion::CreateDepuisHotePort(p.Hote, p.Port == 0 ? 3306 : p.Port, p.Utilisateur,
-                                               p.MotDePasse));
-}
-
+// The demo's bases of the tests (supervisor, common with its reference data, one dossier) with one
+// establishment per size, its contracts and one payslip of 40 lines each in January 2025; the program's
+// server pointed at them, as the header fields read the dossier through it.
 struct TDonnees
 {
     TDonnees()
     {
-        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
+        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty() || !Demo.Creer()) {
             fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
             std::exit(2);
         }
-        Peripheriques::Initialiser();
+        QELParametre::Initialiser({u"FICHIER_CONFIG="_s + Demo.Bases.FichierConfig()});
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        Demo.Bases.Configurer(*GetServeurQELPaie());
         TMariaDBConnexion cnx;
-        cnx.Connecter(ServeurBench::Parametres());
-        Creer(cnx, Prefixe + u"_c"_s, u"DB_C_PAIEQEL.STRUCT"_s);
-        DocumentsDemo::PeuplerCommune(cnx);
-        Creer(cnx, Prefixe + u"_s"_s, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+        cnx.Connecter(Demo.Bases.Dossier.Parametres());
+        int premier = 100000;
         for (int n : Tailles) {
-            const QString base = Prefixe + u"_%1"_s.arg(n);
-            Creer(cnx, base, u"DB_PAIE.STRUCT"_s);
             cnx.Executer(
-                u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE) VALUES (1, 'E1', "
-                "'Siège')"_s);
+                u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E%1', 'Etab %1')"_s.arg(
+                    n));
+            const qint64 etab = cnx.DernierIdInsere();
+            Etablissements[n] = etab;
+            const QString ids = u"(SELECT seq + %1 AS id FROM seq_1_to_%2) AS s"_s.arg(premier).arg(n);
             cnx.Executer(
-                u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) SELECT seq, "
-                "LPAD(seq, 5, '0'), CONCAT('SALARIE', seq), 'Prénom' FROM seq_1_to_%1"_s.arg(n));
-            cnx.Executer(
-                u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT seq, seq, 1, "
-                "'20200101' FROM seq_1_to_%1"_s.arg(n));
+                u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) SELECT id, "
+                "id, CONCAT('SALARIE', id), 'Prénom' FROM %1"_s.arg(ids));
+            cnx.Executer(u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT id, id, %1, "
+                         "'20200101' FROM %2"_s.arg(etab)
+                             .arg(ids));
             cnx.Executer(u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL, "
-                         "BUL_NOM_PRENOM_SAL) SELECT seq, seq, '20250101', '20250131', '20250131', "
-                         "CONCAT('SALARIE', seq, ' Prénom') FROM seq_1_to_%1"_s.arg(n));
+                         "BUL_NOM_PRENOM_SAL) SELECT id, id, '20250101', '20250131', '20250131', "
+                         "CONCAT('SALARIE', id, ' Prénom') FROM %1"_s.arg(ids));
             cnx.Executer(
                 u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, DSB_I_BUL_ETAT) "
-                "SELECT '202501', seq, seq, 4 FROM seq_1_to_%1"_s.arg(n));
+                "SELECT '202501', id, id, 4 FROM %1"_s.arg(ids));
             cnx.Executer(
                 u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
-                "LB_R_MT_3, LB_I_CODE_CLARIFIE) SELECT b.seq, 1000 + l.seq, CONCAT('Élément ', l.seq), "
-                "10, 2.5, 25, 327 FROM seq_1_to_%1 b, seq_1_to_39 l"_s.arg(n));
+                "LB_R_MT_3, LB_I_CODE_CLARIFIE) SELECT s.id, 1000 + l.seq, CONCAT('Élément ', l.seq), "
+                "10, 2.5, 25, 327 FROM %1, seq_1_to_38 l"_s.arg(ids));
             cnx.Executer(
                 u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_I_CODE_CLARIFIE) "
-                "SELECT seq, 2000, 'Salaire brut', 975, 30 FROM seq_1_to_%1"_s.arg(n));
-            cnx.Executer(
-                u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_5, LB_R_MT_7, "
-                "LB_R_MT_8) SELECT seq, 9950, 'Net à payer', 760.5, 760.5, 760.5 FROM seq_1_to_%1"_s.arg(n));
-            Dossiers[n] = Ouvrir(base, u"DB_PAIE.STRUCT"_s);
-            TParamDossier(Dossiers[n].get()).SetTypeEditionBulletin(u"1"_s);
+                "SELECT id, 2000, 'Salaire brut', 950, 30 FROM %1"_s.arg(ids));
+            cnx.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_5, LB_R_MT_7, "
+                         "LB_R_MT_8) SELECT id, 9950, 'Net à payer', 741, 741, 741 FROM %1"_s.arg(ids));
+            premier += 10000;
         }
-        Commune = Ouvrir(Prefixe + u"_c"_s, u"DB_C_PAIEQEL.STRUCT"_s);
-        Superviseur = Ouvrir(Prefixe + u"_s"_s, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+        TParamDossier(Demo.Dossier.get()).SetTypeEditionBulletin(u"1"_s);
         // The installation's payslip template, from its description.
         DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
                                         Dossier.filePath(u"Bulletin.mqt"_s));
     }
-    ~TDonnees()
-    {
-        Dossiers.clear();
-        Commune.reset();
-        Superviseur.reset();
-        TMariaDBConnexion cnx;
-        cnx.Connecter(ServeurBench::Parametres());
-        for (int n : Tailles)
-            cnx.Executer(u"DROP DATABASE IF EXISTS %1_%2"_s.arg(Prefixe).arg(n));
-        cnx.Executer(u"DROP DATABASE IF EXISTS %1_c; DROP DATABASE IF EXISTS %1_s"_s.arg(Prefixe));
-    }
-    std::map<int, std::unique_ptr<TQELPaieDatabase>> Dossiers;
-    std::unique_ptr<TQELPaieDatabase> Commune;
-    std::unique_ptr<TQELPaieDatabase> Superviseur;
+    DonneesDemo::TDonnees Demo;
+    std::map<int, qint64> Etablissements;
     QTemporaryDir Dossier;
 };
 
@@ -146,14 +123,15 @@ void BM_BulletinsPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
     TContexteEditionBulletin c;
-    c.Modeles.CodeDossier = u"D01"_s;
-    c.Modeles.BaseDossier = d.Dossiers.at(int(state.range(0))).get();
-    c.Modeles.BaseSuperviseur = d.Superviseur.get();
+    c.Modeles.CodeDossier = d.Demo.Bases.CodeDossier();
+    c.Modeles.BaseDossier = d.Demo.Dossier.get();
+    c.Modeles.BaseSuperviseur = d.Demo.Superviseur.get();
     c.Modeles.RepEtat = d.Dossier.path();
-    c.BaseCommune = d.Commune.get();
+    c.BaseCommune = d.Demo.Commune.get();
     const QString pdf = d.Dossier.filePath(u"bulletins.pdf"_s);
     for (auto _ : state) {
-        auto g = TGestionEditionBulletin::GenererBulletins(c, 0, 1, u"202501"_s, 0, 0);
+        auto g = TGestionEditionBulletin::GenererBulletins(
+            c, 0, int(d.Etablissements.at(int(state.range(0)))), u"202501"_s, 0, 0);
         if (int(g->ListeBulletins().size()) != state.range(0)) {
             state.SkipWithError("payslips missing");
             return;
@@ -167,15 +145,17 @@ void BM_BulletinsPDF(benchmark::State &state)
 void BM_QTextDocumentPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
-    TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get()->Base();
+    TQELDataBase *base = d.Demo.Dossier->Base();
+    const qint64 etab = d.Etablissements.at(int(state.range(0)));
     const QString pdf = d.Dossier.filePath(u"texte.pdf"_s);
     for (auto _ : state) {
         auto q = RequeteDocuments::Ouvrir(
             base,
             u"SELECT B.BUL_ID, B.BUL_NOM_PRENOM_SAL, L.RUB_ID, L.LB_LIBELLE, L.LB_R_MT_1, L.LB_R_MT_2, "
-            "L.LB_R_MT_3 FROM BULLETIN B INNER JOIN LIGNE_BULLETIN L ON L.BUL_ID = B.BUL_ID ORDER BY "
-            "B.BUL_ID, L.RUB_ID"_s,
-            {});
+            "L.LB_R_MT_3 FROM BULLETIN B INNER JOIN LIGNE_BULLETIN L ON L.BUL_ID = B.BUL_ID INNER JOIN "
+            "CONTRAT C "
+            "ON C.CTT_ID = B.CTT_ID WHERE C.ETAB_ID = :ETAB ORDER BY B.BUL_ID, L.RUB_ID"_s,
+            {{u"ETAB"_s, etab}});
         QTextDocument doc;
         QTextCursor curseur(&doc);
         qint64 bulletin = -1;
