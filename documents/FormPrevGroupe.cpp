@@ -50,6 +50,24 @@ QLabel *Etiquette(QWidget *Parent, const QString &Nom, const QString &Texte)
     return l;
 }
 
+// A counter "<Nom> [n] / total": its panel, its label, its number field, the separator and the total,
+// named after Nom ("LabelGroupe", "EditGroupe", "LabelSepGroupe", "StaticTextNbGroupe"; the page's alike).
+QWidget *Compteur(QWidget *Parent, const QString &NomPanel, const QString &Nom, QLabel *&Label,
+                  QLineEdit *&Edit, QLabel *&Separateur, QLabel *&Total)
+{
+    auto *panel = new QWidget(Parent);
+    panel->setObjectName(NomPanel);
+    auto *ligne = new QHBoxLayout(panel);
+    ligne->setContentsMargins(0, 0, 0, 0);
+    Label = Etiquette(panel, u"Label"_s + Nom, Nom);
+    Edit = EditNombre(panel, u"Edit"_s + Nom);
+    Separateur = Etiquette(panel, u"LabelSep"_s + Nom, u"/"_s);
+    Total = Etiquette(panel, u"StaticTextNb"_s + Nom, u"0"_s);
+    for (QWidget *w : std::initializer_list<QWidget *>{Label, Edit, Separateur, Total})
+        ligne->addWidget(w);
+    return panel;
+}
+
 } // namespace
 
 TFramePrevisualisationGroupe::TFramePrevisualisationGroupe(QWidget *Parent)
@@ -64,17 +82,8 @@ TFramePrevisualisationGroupe::TFramePrevisualisationGroupe(QWidget *Parent)
     PanelTop->setObjectName(u"PanelTop"_s);
     auto *haut = new QHBoxLayout(PanelTop);
     haut->setContentsMargins(4, 2, 4, 2);
-    PanelGroupe = new QWidget(PanelTop);
-    PanelGroupe->setObjectName(u"PanelGroupe"_s);
-    auto *groupe = new QHBoxLayout(PanelGroupe);
-    groupe->setContentsMargins(0, 0, 0, 0);
-    LabelGroupe = Etiquette(PanelGroupe, u"LabelGroupe"_s, u"Groupe"_s);
-    EditGroupe = EditNombre(PanelGroupe, u"EditGroupe"_s);
-    LabelSepGroupe = Etiquette(PanelGroupe, u"LabelSepGroupe"_s, u"/"_s);
-    StaticTextNbGroupe = Etiquette(PanelGroupe, u"StaticTextNbGroupe"_s, u"0"_s);
-    for (QWidget *w : {static_cast<QWidget *>(LabelGroupe), static_cast<QWidget *>(EditGroupe),
-                       static_cast<QWidget *>(LabelSepGroupe), static_cast<QWidget *>(StaticTextNbGroupe)})
-        groupe->addWidget(w);
+    PanelGroupe = Compteur(PanelTop, u"PanelGroupe"_s, u"Groupe"_s, LabelGroupe, EditGroupe, LabelSepGroupe,
+                           StaticTextNbGroupe);
     haut->addWidget(PanelGroupe);
     ToolBarGroupe = new QToolBar(PanelTop);
     ToolBarGroupe->setObjectName(u"ToolBarGroupe"_s);
@@ -151,18 +160,8 @@ TFramePrevisualisationGroupe::TFramePrevisualisationGroupe(QWidget *Parent)
     ToolButtonDernierEdition =
         Bouton(ToolBarEdition, u"ToolButtonDernierEdition"_s, u"Dernier"_s, u"Dernier (Shift + F8)"_s);
     bas->addWidget(ToolBarEdition);
-    auto *compteur = new QWidget(PanelTabControl);
-    compteur->setObjectName(u"PanelCompteurPage"_s);
-    auto *ligne = new QHBoxLayout(compteur);
-    ligne->setContentsMargins(0, 0, 0, 0);
-    LabelPage = Etiquette(compteur, u"LabelPage"_s, u"Page"_s);
-    EditPage = EditNombre(compteur, u"EditPage"_s);
-    LabelSepPage = Etiquette(compteur, u"LabelSepPage"_s, u"/"_s);
-    StaticTextNbPage = Etiquette(compteur, u"StaticTextNbPage"_s, u"0"_s);
-    for (QWidget *w : {static_cast<QWidget *>(LabelPage), static_cast<QWidget *>(EditPage),
-                       static_cast<QWidget *>(LabelSepPage), static_cast<QWidget *>(StaticTextNbPage)})
-        ligne->addWidget(w);
-    bas->addWidget(compteur);
+    bas->addWidget(Compteur(PanelTabControl, u"PanelCompteurPage"_s, u"Page"_s, LabelPage, EditPage,
+                            LabelSepPage, StaticTextNbPage));
     bas->addStretch(1);
     principal->addWidget(PanelTabControl);
 
