@@ -92,6 +92,37 @@ TFormPrevisuBulletin *VisualiserBulletins(TFrameSuperviseurDossier &Vue, qint64 
     return apercu;
 }
 
+TFormPrevisuBulletin *VisualiserDocumentSortie(const QString &CodeDossier, int IdAdresse, qint64 EtaId,
+                                               qint64 CttId, const QString &Periode,
+                                               const QString &FichierPDF)
+{
+    const TContexteEditionBulletin contexte = Contexte(CodeDossier);
+    auto edition =
+        TGestionEditionBulletin::GenererBulletins(contexte, IdAdresse, int(EtaId), Periode, int(CttId), 1);
+    // The first rich-text document: its group and its place among the group's documents.
+    int groupe = -1;
+    int index = -1;
+    for (std::size_t g = 0; g < edition->Groupes().size() && groupe < 0; ++g) {
+        const auto &editions = edition->Groupes()[g]->Editions();
+        for (std::size_t e = 0; e < editions.size(); ++e)
+            if (editions[e]->EstCMT()) {
+                groupe = int(g);
+                index = int(e);
+                if (!FichierPDF.isEmpty())
+                    EditionsPDF::ImprimerPDF(*editions[e], FichierPDF);
+                break;
+            }
+    }
+    if (groupe < 0)
+        return nullptr;
+    auto *apercu = new TFormPrevisuBulletin(nullptr, ContextePrevisu(contexte));
+    apercu->Adopter(std::move(edition));
+    apercu->Previsualiser(true);
+    apercu->AllerAuGroupe(groupe);
+    apercu->Frame()->TabControlEditions->setCurrentIndex(index);
+    return apercu;
+}
+
 void Brancher(TFrameSuperviseurDossier &Vue)
 {
     QPointer<TFrameSuperviseurDossier> vue(&Vue);

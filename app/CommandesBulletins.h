@@ -21,4 +21,11 @@ void Brancher(TFrameSuperviseurDossier &Vue);
 TFormPrevisuBulletin *VisualiserBulletins(TFrameSuperviseurDossier &Vue, qint64 EtaId, qint64 CttId,
                                           const QString &FichierPDF = QString());
 
+// The group preview of the contract's documents of the period on its first leaving document (work
+// certificate or final settlement), shown without waiting and freed when closed, that document also
+// written to FichierPDF when given; nullptr when the contract does not leave in that period.
+TFormPrevisuBulletin *VisualiserDocumentSortie(const QString &CodeDossier, int IdAdresse, qint64 EtaId,
+                                               qint64 CttId, const QString &Periode,
+                                               const QString &FichierPDF = QString());
+
 } // namespace CommandesBulletins

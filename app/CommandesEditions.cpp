@@ -1,9 +1,11 @@
 #include "app/CommandesEditions.h"
 
 #include "app/SourcesSuperviseur.h"
+#include "app/dsn/GestionDsnCom.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ConfigSuperviseur.h"
+#include "core/GestionPeriode.h"
 #include "core/ServeurQELPaie.h"
 #include "documents/ClientGed.h"
 #include "platform/report/ExportPDF.h"
@@ -29,6 +31,7 @@ using TAppelCp = void (*)(TQELPaieDossier &, TQELDataBase *, const QString &, in
 
 // An entry of the menus: caption, the call-in's entry (none: not available yet), the row's
 // establishment or the whole dossier; the paid-leave reports' entries also take the dossier's address.
+// A sub-menu within a sub-menu is written "Menu|Sous-menu".
 struct TEntree
 {
     const char16_t *SousMenu;
@@ -42,29 +45,83 @@ const TEntree Entrees[] = {
     {u"Tableaux des charges", u"Détaillé", TAppelMoteurEdition::AppelEditionTabChargesDetaille, false},
     {u"Tableaux des charges", u"Global", TAppelMoteurEdition::AppelEditionTabChargesGlobal, false},
     {u"Tableaux des charges", u"Bordereau", TAppelMoteurEdition::AppelEditionTabChargesBordereau, false},
-    {nullptr, u"Fiche individuelle", nullptr, false},
+    {nullptr, u"Fiche individuelle", TAppelMoteurEdition::AppelEditionFicheIndividuelle, false},
     {nullptr, u"Etat des paiements", TAppelMoteurEdition::AppelEditionEtatPaiements, false},
     {nullptr, u"Coût moyen main d'oeuvre", TAppelMoteurEdition::AppelEditionCoutMoyenMainOeuvre, false},
     {nullptr, nullptr, nullptr, false},
-    {u"Réduction générale", u"Détaillée", nullptr, false},
-    {u"Réduction générale", u"Globale", nullptr, false},
-    {u"Exonération aide à domicile", u"Détaillée", nullptr, false},
-    {u"Exonération aide à domicile", u"Globale", nullptr, true},
-    {u"Exonérations", u"ACCRE", nullptr, false},
-    {u"Exonérations", u"LODEOM", nullptr, false},
-    {u"Exonérations", u"ZRR / ZRD / ZFU", nullptr, false},
+    {u"Réduction générale", u"Détaillée", TAppelMoteurEdition::AppelEditionReducGeneDetaillee, false},
+    {u"Réduction générale", u"Globale", TAppelMoteurEdition::AppelEditionReducGeneGlobale, false},
+    {u"Exonération aide à domicile", u"Détaillée", TAppelMoteurEdition::AppelEditionExoADFDetaillee, false},
+    {u"Exonération aide à domicile", u"Globale", TAppelMoteurEdition::AppelEditionExoADFGlobale, true},
+    {u"Exonérations|ACCRE", u"Détaillée", TAppelMoteurEdition::AppelEditionEtatExoAcreDetaillee, false},
+    {u"Exonérations|ACCRE", u"Globale", TAppelMoteurEdition::AppelEditionEtatExoAcreGlobale, false},
+    {u"Exonérations|LODEOM", u"Détaillée", TAppelMoteurEdition::AppelEditionExoLODEOMDetaillee, false},
+    {u"Exonérations|LODEOM", u"Globale", TAppelMoteurEdition::AppelEditionExoLODEOMGlobale, true},
+    {u"Exonérations|ZRR / ZRD / ZFU", u"Détaillée", TAppelMoteurEdition::AppelEditionExoZrrZrdZfuDetaillee,
+     false},
+    {u"Exonérations|ZRR / ZRD / ZFU", u"Globale", TAppelMoteurEdition::AppelEditionExoZrrZrdZfuGlobale, true},
     {nullptr, nullptr, nullptr, false},
     {u"Congés payés", u"Jours de congés payés ", nullptr, true, TAppelMoteurEdition::AppelEditionJoursDeCp},
-    {u"Congés payés", u"Valorisation des jours de congés payés", nullptr, true},
-    {u"Congés payés", u"Provisions de congés payés", nullptr, true},
+    {u"Congés payés", u"Valorisation des jours de congés payés", nullptr, true,
+     TAppelMoteurEdition::AppelEditionValorisationCp},
+    {u"Congés payés", u"Provisions de congés payés", nullptr, true,
+     TAppelMoteurEdition::AppelEditionProvisionCp},
     {nullptr, nullptr, nullptr, false},
-    {nullptr, u"Fiche fiscale", nullptr, false},
+    {nullptr, u"Fiche fiscale", TAppelMoteurEdition::AppelEditionFicheFiscale, false},
     {nullptr, u"Rémunération annuelle", nullptr, false},
     {nullptr, nullptr, nullptr, false},
-    {nullptr, u"Registre unique du personnel", nullptr, false},
+    {nullptr, u"Registre unique du personnel", TAppelMoteurEdition::AppelEditionRegistreUniquePer, false},
     {nullptr, u"Éditions groupées", nullptr, true},
     {nullptr, u"Journal des salaires", TAppelMoteurEdition::AppelEditionJournalSalaire, false},
 };
+
+// The entries of "Editions sur l'établissement", in their order: their sub-menu there, and the entry
+// of "Éditions" (sub-menu, caption) they run on the row's establishment. The grouped reports come last.
+struct TEntreeEtab
+{
+    const char16_t *SousMenu;
+    const char16_t *SousMenuDossier;
+    const char16_t *Libelle;
+};
+
+const TEntreeEtab EntreesEtab[] = {
+    {u"Tableau des charges", u"Tableaux des charges", u"Détaillé"},
+    {u"Tableau des charges", u"Tableaux des charges", u"Global"},
+    {u"Tableau des charges", u"Tableaux des charges", u"Bordereau"},
+    {u"Réduction générale", u"Réduction générale", u"Détaillée"},
+    {u"Réduction générale", u"Réduction générale", u"Globale"},
+    {nullptr, nullptr, u"Registre unique du personnel"},
+    {nullptr, nullptr, u"Fiche individuelle"},
+    {nullptr, nullptr, u"Etat des paiements"},
+    {nullptr, nullptr, u"Coût moyen main d'oeuvre"},
+    {nullptr, nullptr, u"Fiche fiscale"},
+    {nullptr, nullptr, u"Journal des salaires"},
+};
+
+const TEntree *TrouverEntree(const char16_t *SousMenu, const char16_t *Libelle)
+{
+    const auto egal = [](const char16_t *A, const char16_t *B) {
+        return (!A && !B) || (A && B && QStringView(A) == QStringView(B));
+    };
+    for (const TEntree &e : Entrees)
+        if (e.Libelle && egal(e.SousMenu, SousMenu) && egal(e.Libelle, Libelle))
+            return &e;
+    return nullptr;
+}
+
+// The sub-menu of a path "Menu|Sous-menu" under Racine, made on first use.
+QMenu *SousMenu(QMenu *Racine, QHash<QString, QMenu *> &Menus, const QString &Chemin)
+{
+    QMenu *parent = Racine;
+    QString cle;
+    for (const QString &nom : Chemin.split(u'|')) {
+        cle += u'|' + nom;
+        if (!Menus.contains(cle))
+            Menus.insert(cle, parent->addMenu(nom));
+        parent = Menus.value(cle);
+    }
+    return parent;
+}
 
 TQELPaieDossier &Dossier(const QString &Code)
 {
@@ -92,12 +149,25 @@ void EditionsGroupees(TFrameSuperviseurDossier &Vue, int Etab)
                       TAppelMoteurEdition::ObtenirPeriode(Vue.PeriodeAffichee()));
 }
 
+// The annual remuneration of the displayed year, through the DSN module, over the dossier's current
+// period.
+void RemunerationAnnuelle(TFrameSuperviseurDossier &Vue)
+{
+    const QString code = Vue.CodeDossier();
+    TGestionDsnCom::GetInstance()->AfficherRemunerationAnnuelle(
+        GetServeurQELPaie()->GetSchemaDsn(code), code,
+        TGestionAD::PeriodeEnCoursDossier(qint64(Vue.AdresseId())), Vue.AdresseId(),
+        Vue.PeriodeAffichee().left(4).toInt());
+}
+
 void Executer(TFrameSuperviseurDossier &Vue, const TEntree &E, bool SurEtablissement)
 {
     const int etab = SurEtablissement || E.Etablissement ? int(Vue.IdsLigneCourante().EtaId) : 0;
     const QString libelle = QString::fromUtf16(E.Libelle);
     if (libelle == u"Éditions groupées"_s)
         EditionsGroupees(Vue, etab);
+    else if (libelle == u"Rémunération annuelle"_s)
+        RemunerationAnnuelle(Vue);
     else if (E.Appel)
         E.Appel(Dossier(Vue.CodeDossier()), BaseCPaie(), Vue.PeriodeAffichee(), etab);
     else if (E.AppelCp)
@@ -157,39 +227,24 @@ void Brancher(TFrameSuperviseurDossier &Vue)
                 Proteger(vue, [&] { Executer(*vue, e, true); });
         });
     };
-    const TEntree *groupees = nullptr;
     for (const TEntree &e : Entrees) {
         if (!e.Libelle) {
             menu->addSeparator();
             continue;
         }
-        QMenu *cible = menu;
-        if (e.SousMenu) {
-            const QString nom = QString::fromUtf16(e.SousMenu);
-            if (!sousMenus.contains(nom))
-                sousMenus.insert(nom, menu->addMenu(nom));
-            cible = sousMenus.value(nom);
-        }
+        QMenu *cible = e.SousMenu ? SousMenu(menu, sousMenus, QString::fromUtf16(e.SousMenu)) : menu;
         QAction *a = cible->addAction(QString::fromUtf16(e.Libelle));
         QObject::connect(a, &QAction::triggered, &Vue, [vue, &e] {
             if (vue)
                 Proteger(vue, [&] { Executer(*vue, e, false); });
         });
-        // The reports of the whole dossier also on the row's establishment.
-        if (QString::fromUtf16(e.Libelle) == u"Éditions groupées"_s) {
-            groupees = &e;
-        } else if (e.Appel) {
-            QMenu *cibleEtab = etab;
-            if (e.SousMenu) {
-                const QString nom = u"Tableau des charges"_s;
-                if (!sousMenusEtab.contains(nom))
-                    sousMenusEtab.insert(nom, etab->addMenu(nom));
-                cibleEtab = sousMenusEtab.value(nom);
-            }
-            ajouterEtab(e, cibleEtab, QString::fromUtf16(e.Libelle) + u"..."_s);
-        }
     }
-    if (groupees)
+    for (const TEntreeEtab &e : EntreesEtab)
+        if (const TEntree *entree = TrouverEntree(e.SousMenuDossier, e.Libelle))
+            ajouterEtab(*entree,
+                        e.SousMenu ? SousMenu(etab, sousMenusEtab, QString::fromUtf16(e.SousMenu)) : etab,
+                        QString::fromUtf16(e.Libelle) + u"..."_s);
+    if (const TEntree *groupees = TrouverEntree(nullptr, u"Éditions groupées"))
         ajouterEtab(*groupees, etab, u"Editions groupées..."_s);
     QAction *entreeEtab = etab->menuAction();
     entreeEtab->setObjectName(u"MenuItemEditionEtab"_s);

@@ -8,10 +8,11 @@ class QWidget;
 class TFrameSuperviseurDossier;
 
 // The dashboard's payroll reports: the "Éditions" menu's entries (the charges tables in their three
-// layouts, the pay journal, the paid-leave days and the grouped reports; the reports still to come say
-// they are not available yet) and the employees menu's "Editions sur l'établissement", through the
-// report call-in with the dossier, the common payroll base, the displayed period and the establishment
-// (and the dossier's address for the paid-leave reports).
+// layouts, the payments state, the average labour cost, the reductions and exemptions, the pay journal,
+// the paid-leave days, the annual remuneration through the DSN module and the grouped reports; the
+// reports still to come say they are not available yet) and the employees menu's "Editions sur
+// l'établissement", through the report call-in with the dossier, the common payroll base, the displayed
+// period and the establishment (and the dossier's address for the paid-leave reports).
 namespace CommandesEditions {
 
 // Gives the report call-in what it reads of the program (identities, supervisor base, folders, the

@@ -22,12 +22,16 @@
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "bridge/service/PrevisualisationEditions.h"
+#include "core/ControlesDSD.h"
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
+#include "designer/Assistants.h"
 #include "designer/FormEdition.h"
+#include "designer/Modification.h"
 #include "documents/FormPrevisuBulletin.h"
+#include "documents/GestionBulletins.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/import/FormImportDSN.h"
@@ -91,6 +95,10 @@ std::unique_ptr<QWidget> CreerFenetreSuperviseur()
 {
     // Signed in by now: the DSN module reaches the tracking rules and files generated DSN files.
     InstallerModuleDsn(GetServeurQELPaie()->DllVey());
+    // The DSN tracking rules ask the payslip lifecycle whether a contract's payslip is under way.
+    TGestionDSD::DefinirContratValide([](const QString &CodeDossier, qint64 IdCtt) {
+        return TGestionBulletin::EstContratValide(CodeDossier, int(IdCtt));
+    });
     // A DSN report filed by hand goes to the node the user picks in the store's filing plan.
     TClientEditionDsn::DefinirDemanderPlanDeClassement(DemanderPlanDeClassement);
     // The payroll service's reports open in the report preview; its stamps live in the supervisor base.
@@ -345,6 +353,65 @@ void EditerModeleVisite(TFenetreSuperviseur &)
     relu->show();
 }
 
+// The document description over the designer left open, as its assistant shows it.
+void MontrerAssistantVisite(TFenetreSuperviseur &)
+{
+    TFormEdition *edition = nullptr;
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TFormEdition *>(fenetre); f && f->isVisible())
+            edition = f;
+    if (!edition)
+        throw Exception(u"Le concepteur de modèles n'est pas ouvert."_s);
+    TFormEdition::FormEdition = edition;
+    TFormAssistantEtat &assistant = Assistants::Fiche<TFormAssistantEtat>();
+    assistant.Charger();
+    assistant.show();
+}
+
+// The designer and its assistant closed once their pictures are taken.
+void FermerEditeurVisite()
+{
+    Assistants::Fiche<TFormAssistantEtat>().hide();
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (auto *edition = qobject_cast<TFormEdition *>(fenetre)) {
+            edition->Enregistre = true;
+            edition->close();
+        }
+}
+
+// The fill-in sheet on a copy of the demo's letter whose amounts are input cells: the sheet shown with
+// the first cell being typed into. Nothing is written back (the letter's base is not the tour's).
+void RemplirModeleVisite(TFenetreSuperviseur &)
+{
+    FermerEditeurVisite();
+    const QString dossier = qEnvironmentVariable("QEL_VISITE_MODELES");
+    const QString saisie = dossier + u"/lettre-saisie.mqt"_s;
+    {
+        TListeBandes bandes;
+        TListeComposants composants;
+        const TEnregHeader header =
+            ChargerFichierEtat(dossier + u"/lettre.mqt"_s, bandes, QString(), composants);
+        for (TCComposant *c : composants.Elements())
+            if (auto *rubrique = dynamic_cast<TCRubrique *>(c);
+                rubrique && QStringList({u"BRUT"_s, u"NET"_s, u"CHARGES"_s}).contains(rubrique->Code))
+                rubrique->NiveauTab = TNiveauTab::ntModif;
+        EnregistrerModele(saisie, header, bandes, {});
+        LibererModele(bandes, composants);
+    }
+    auto *feuille = new TFormModificationFDP;
+    feuille->setAttribute(Qt::WA_DeleteOnClose);
+    feuille->FermeOp = TFermeOp::foJamaisValider;
+    feuille->resize(1000, 760);
+    feuille->show();
+    feuille->RecupererSurFeuille(saisie);
+    if (feuille->ListeRubriques().NbComposants() != 3 || !feuille->Selecteur())
+        throw Exception(u"La feuille de saisie n'a pas ses trois cellules."_s);
+    QChar chiffre(u'3');
+    feuille->FormKeyPress(chiffre);
+    if (!feuille->Selecteur()->ModeEdition())
+        throw Exception(u"La cellule de la feuille de saisie ne s'est pas ouverte."_s);
+}
+
 // The tour's windows of one kind closed before the next step shows its own.
 template<class TFenetre>
 void FermerFenetres()
@@ -454,6 +521,33 @@ void MontrerGroupeBulletinVisite(TFenetreSuperviseur &)
     apercu->ZoomAutomatique();
     if (apercu->Frame()->EditGroupe->text() != QString::number(apercu->NbGroupes()))
         throw Exception(u"L'aperçu des bulletins n'est pas allé au dernier contrat."_s);
+}
+
+// The first leaving document of the first dossier: the payslip of a contract that ends in the month of
+// its payslip, printed with its certificate or settlement, shown in the group preview on that document
+// and written to "document-sortie.pdf"; a dossier without leaver shows nothing.
+void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
+{
+    FermerApercuBulletinsVisite();
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    const auto q =
+        GetServeurQELPaie()
+            ->GetDossier(vue.CodeDossier())
+            ->CreerQuery(u"SELECT c.ETAB_ID, c.CTT_ID, LEFT(b.BUL_DATE_FIN, 6) AS PERIODE FROM BULLETIN b "
+                         "INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID WHERE c.CTT_MOTIF_FIN <> '' AND "
+                         "LEFT(c.CTT_DATE_SORTIE, 6) = LEFT(b.BUL_DATE_FIN, 6) AND (b.BUL_PERIODE_REGUL "
+                         "IS NULL OR b.BUL_PERIODE_REGUL = '') ORDER BY b.BUL_ID LIMIT 1"_s);
+    if (q->IsEmpty()) {
+        QELLog::Signaler(u"Documents de sortie : aucun salarié sortant dans le dossier."_s);
+        return;
+    }
+    ApercuBulletinsVisite() = CommandesBulletins::VisualiserDocumentSortie(
+        vue.CodeDossier(), vue.AdresseId(), q->FieldByName(u"ETAB_ID"_s)->AsLargeInt(),
+        q->FieldByName(u"CTT_ID"_s)->AsLargeInt(), q->FieldByName(u"PERIODE"_s)->AsString(),
+        QDir(CaptureEcran::Dossier()).filePath(u"document-sortie.pdf"_s));
+    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->isVisible())
+        throw Exception(u"Le document de sortie ne s'est pas affiché."_s);
 }
 
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
@@ -933,13 +1027,21 @@ void ProgrammerVisite()
         Etape(u"extraction-colonnes"_s, ChoisirColonnes);
         Etape(u"extraction-resultat"_s, Extraire);
     }
-    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES"))
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {
         Etape(u"editeur-modele"_s, EditerModeleVisite);
+        Etape(u"editeur-assistant"_s, MontrerAssistantVisite);
+        Etape(u"remplissage-modele"_s, RemplirModeleVisite);
+        Etape(u"remplissage-ferme"_s, [](TFenetreSuperviseur &) { FermerFenetres<TFormModificationFDP>(); });
+    }
     // The payslips of the first dossier in the preview when the installation has its payslip template.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
-        Etape(u"bulletins"_s, VisualiserBulletinsVisite);
+        Etape(u"bulletins"_s, [](TFenetreSuperviseur &F) {
+            FermerEditeurVisite();
+            VisualiserBulletinsVisite(F);
+        });
         Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
         Etape(u"bulletins-groupe"_s, MontrerGroupeBulletinVisite);
+        Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
     }
 }

@@ -3,9 +3,11 @@
 #include "base/CodePages.h"
 #include "base/Hooks.h"
 #include "base/QELZip.h"
+#include "designer/Assistants.h"
 #include "designer/Classes.h"
 #include "designer/FormOptions.h"
 #include "designer/LienDLL.h"
+#include "designer/MenusElements.h"
 #include "designer/Outils.h"
 #include "designer/Regle.h"
 #include "templates/ChampDynamique.h"
@@ -153,10 +155,7 @@ TFormEdition::TFormEdition(QWidget *Parent)
     FMenuBande->setObjectName(u"PopupMenuAssistantFondDePage"_s);
     FMenuLabel = new QMenu(this);
     FMenuLabel->setObjectName(u"PopupMenuAssistantLabel"_s);
-    FMenuLabel->addAction(FActions.value(u"ActionQELBoutonAssistant"_s));
-    FMenuLabel->addSeparator();
-    FMenuLabel->addAction(FActions.value(u"ActionQELBoutonMettreAvantPlan"_s));
-    FMenuLabel->addAction(FActions.value(u"ActionQELBoutonMettreArrierePlan"_s));
+    FMenusElements = std::make_unique<TMenusElements>(this, FMenuLabel);
     if (LienDLL::DLLPresente()) {
         const QList<LienDLL::TEntreeMenu> entrees = LienDLL::EntreesMenu(LienDLL::ListeMenusAssChampDyn());
         if (!entrees.isEmpty()) {
@@ -268,6 +267,25 @@ void TFormEdition::CreerActions()
     });
     CreerAction(u"ActionQELBoutonAssistant"_s, u"&Assistant"_s, QKeySequence(Qt::Key_F2),
                 [this] { SelectionAssistant(true); });
+    CreerAction(u"ActionQELBoutonAssistantDimensions"_s, u"&Assistant dimensions"_s,
+                QKeySequence(u"Ctrl+D"_s), [this] { Assistants::Dimensions(*this); });
+    CreerAction(u"ActionQELBoutonStyleAncrage"_s, u"Style (ancrage)"_s, QKeySequence(Qt::Key_F7),
+                [this] { Assistants::Style(*this); });
+    CreerAction(u"ActionQELBoutonMiseForme"_s, u"&Mise en forme"_s, QKeySequence(u"Ctrl+F"_s),
+                [this] { Assistants::MiseEnForme(*this); });
+    CreerAction(u"ActionQELBoutonTypeDonnees"_s, u"&Type de données"_s, QKeySequence(u"Ctrl+T"_s),
+                [this] { Assistants::TypeDeDonnees(*this); });
+    CreerAction(u"ActionQELBoutonGrilleMagnetique"_s, u"&Grille magnétique"_s, QKeySequence(Qt::Key_F4),
+                [this] { Assistants::Grille(*this); });
+    CreerAction(u"ActionQELBoutonInformationsDocument"_s, u"&Informations sur le document"_s, {}, [this] {
+        InformationsDocument();
+    })->setVisible(false);
+    CreerAction(u"ActionQELBoutonCommentaires"_s, u"Co&mmentaires"_s, {}, [this] {
+        Assistants::Commentaires(*this);
+    })->setVisible(false);
+    CreerAction(u"ActionQELBoutonListeChampsModifiables"_s, u"&Liste des champs modifiables"_s, {}, [this] {
+        Assistants::Tabulations(*this);
+    })->setVisible(false);
     CreerAction(u"ActionQELBoutonRuptureInserer"_s, u"Insérer"_s, {},
                 [this] { InsertionBandesDeRuptures(); });
     CreerAction(u"ActionQELBoutonBandesRuptures"_s, u"Bandes de ruptures"_s, {},
@@ -323,6 +341,12 @@ void TFormEdition::CreerActions()
         AssistantAlignement().show();
         QELMenuRubanMenuChange();
     });
+    CreerAction(u"ActionQELBoutonCouleurs"_s, u"&Couleurs"_s, QKeySequence(u"Ctrl+C"_s),
+                [this] { FMenusElements->ChoisirCouleur(false); });
+    CreerAction(u"ActionQELBoutonFontes"_s, u"&Fontes"_s, QKeySequence(Qt::Key_F6),
+                [this] { FMenusElements->FonteClick(); });
+    CreerAction(u"ActionQELBoutonCouleurBande"_s, u"&Couleur de bande"_s, {},
+                [this] { FMenusElements->CouleurBande(); });
     // Each insertion presses its toolbox button, which arms the kind for the next click.
     for (const TKindComposant &kind : KindsInsertion()) {
         const QString bouton = kind.Bouton;
@@ -384,10 +408,12 @@ void TFormEdition::CreerRuban()
     Groupe(pgEdition, u"QELMenuConteneurBoutonComposant"_s, u"Composants"_s,
            {u"ActionQELBoutonMettreAvantPlan"_s, u"ActionQELBoutonMettreArrierePlan"_s,
             u"ActionQELBoutonChercherComposantsperdus"_s, u"ActionQELBoutonChercherComposantsStyle"_s});
+    Groupe(pgEdition, u"QELMenuConteneurCouleurs"_s, u"Couleurs et fontes"_s,
+           {u"ActionQELBoutonCouleurs"_s, u"ActionQELBoutonFontes"_s, u"ActionQELBoutonCouleurBande"_s});
     Groupe(pgAccueil, u"QELMenuConteneurOutils"_s, u"Outils"_s,
            {u"ActionQELBoutonBoiteOutils"_s, u"ActionQELBoutonAssistantAlignement"_s});
     Groupe(pgAffichage, u"QELMenuConteneurGrilles"_s, u"Grilles"_s,
-           {u"ActionQELBoutonGrilleCentimetrique"_s});
+           {u"ActionQELBoutonGrilleCentimetrique"_s, u"ActionQELBoutonGrilleMagnetique"_s});
     Groupe(pgAffichage, u"QELMenuConteneurPalettes"_s, u"Palettes"_s,
            {u"ActionQELBoutonBoiteOutils"_s, u"ActionQELBoutonAssistantAlignement"_s});
     Groupe(pgInserer, u"QELMenuConteneurBandes"_s, u"Bandes"_s,
@@ -407,6 +433,9 @@ void TFormEdition::CreerRuban()
     Groupe(pgInserer, u"QELMenuConteneurAutres"_s, u"Autres"_s, noms(20, kinds.size()));
     Groupe(pgOutils, u"QELMenuConteneurAssistants"_s, u"Assistants"_s,
            {u"ActionQELBoutonAssistant"_s, u"ActionQELBoutonBandesRuptures"_s});
+    Groupe(pgOutils, u"QELMenuConteneurMiseEnForme"_s, u"Composant"_s,
+           {u"ActionQELBoutonAssistantDimensions"_s, u"ActionQELBoutonStyleAncrage"_s,
+            u"ActionQELBoutonMiseForme"_s, u"ActionQELBoutonTypeDonnees"_s});
     Groupe(pgOutils, u"QELMenuConteneurOptions"_s, u"Environnement"_s, {u"ActionQELBoutonOptions"_s});
     // New documents and the file choice belong to the caller here.
     FGroupes.value(u"QELMenuConteneurNouveauOuvrir"_s)->hide();
@@ -605,8 +634,12 @@ void TFormEdition::QELMenuRubanMenuChange()
     FActions.value(u"ActionQELBoutonBoiteOutils"_s)->setEnabled(!BoiteAOutils().isVisible());
     FActions.value(u"ActionQELBoutonAssistantAlignement"_s)->setEnabled(!AssistantAlignement().isVisible());
     for (const QString &nom : {u"ActionQELBoutonAssistant"_s, u"ActionQELBoutonMettreAvantPlan"_s,
-                               u"ActionQELBoutonMettreArrierePlan"_s})
+                               u"ActionQELBoutonMettreArrierePlan"_s, u"ActionQELBoutonAssistantDimensions"_s,
+                               u"ActionQELBoutonStyleAncrage"_s})
         FActions.value(nom)->setEnabled(focalise != nullptr);
+    FActions.value(u"ActionQELBoutonMiseForme"_s)->setEnabled(dynamic_cast<TCLabel *>(focalise) != nullptr);
+    FActions.value(u"ActionQELBoutonTypeDonnees"_s)
+        ->setEnabled(dynamic_cast<TCChampDynamique *>(focalise) != nullptr);
     const bool composants = focalise || (BandeActive() && BandeActive()->TypeBande() != TTypeBande::tbFDP);
     FGroupes.value(u"QELMenuConteneurBoutonComposant"_s)->setEnabled(composants);
     MAJBoutonsRuptures();
@@ -810,7 +843,12 @@ void TFormEdition::SelectionAssistant(bool PrevoirAnnuler)
     if (PrevoirAnnuler)
         Copier(TamponAnnulation());
     const QString nom = FormEdition ? FormEdition->NomFichier() : NomFichier();
-    if (LienDLL::DLLPresente()) {
+    // The plug-in library answers for three kinds of field; the assistants for everything else.
+    if (!LienDLL::DLLPresente() ||
+        !(dynamic_cast<TCCalculDyna *>(focalise) || dynamic_cast<TCRubrique *>(focalise) ||
+          dynamic_cast<TCDyna *>(focalise))) {
+        Assistants::Ouvrir(*this, focalise);
+    } else {
         if (auto *calcul = dynamic_cast<TCCalculDyna *>(focalise)) {
             QString fusion = calcul->ChampFusion;
             QString reponse = calcul->ChampDeReponse();
@@ -849,8 +887,10 @@ void TFormEdition::SelectionAssistant(bool PrevoirAnnuler)
 
 void TFormEdition::InformationsDocument()
 {
-    if (!LienDLL::DLLPresente())
+    if (!LienDLL::DLLPresente()) {
+        Assistants::Etat(*this);
         return;
+    }
     TEnregHeader &h = Informations();
     QString nomEtat = h.NomEtat;
     QString auteur = h.Auteur;
@@ -882,9 +922,8 @@ void TFormEdition::MenuAssChampDynClick(int Tag)
 
 void TFormEdition::SelectionPopUp()
 {
-    TCComposant *focalise = ComposantFocalise();
-    if (focalise && dynamic_cast<TCLabel *>(focalise))
-        FMenuLabel->popup(QCursor::pos());
+    if (QMenu *menu = FMenusElements->MenuPour(ComposantFocalise()))
+        menu->popup(QCursor::pos());
 }
 
 // --- selection
@@ -1381,11 +1420,18 @@ void TFormEdition::OuvrirMenuBande()
             Rafraichir();
         }
     });
+    if (bande->TypeBande() != TTypeBande::tbFDP)
+        FMenuBande->addAction(u"&Dimensions..."_s, this,
+                              [this] { ExecuterProtege([this] { Assistants::Dimensions(*this); }); });
+    if (bande->TypeBande() == TTypeBande::tbDebutRupture)
+        FMenuBande->addAction(u"&Assistant bande de rupture..."_s, this,
+                              [this] { ExecuterProtege([this] { Assistants::Rupture(*this); }); });
     if (bande->TypeBande() == TTypeBande::tbEnfant)
         FMenuBande->addAction(u"Supprimer bande..."_s, this, [this] {
             SupprimerBande(FondDePage().RechercherComposant(BandeActive()), true);
             Enregistre = false;
         });
+    FMenuBande->addAction(u"&Couleur de la bande..."_s, this, [this] { FMenusElements->CouleurBande(); });
     QAction *grille = FMenuBande->addAction(u"Afficher &grille centimétrique"_s, this,
                                             [this] { SetGrilleCentimetrique(!GrilleCentimetrique()); });
     grille->setCheckable(true);
@@ -1394,6 +1440,10 @@ void TFormEdition::OuvrirMenuBande()
                                              [this] { FGrilleMagnetiqueActive = !FGrilleMagnetiqueActive; });
     aligner->setCheckable(true);
     aligner->setChecked(FGrilleMagnetiqueActive);
+    FMenuBande->addAction(u"&Assistant grille magnétique..."_s, this,
+                          [this] { ExecuterProtege([this] { Assistants::Grille(*this); }); });
+    FMenuBande->addAction(u"&Information..."_s, this,
+                          [this] { ExecuterProtege([this] { InformationsDocument(); }); });
     FMenuBande->popup(QCursor::pos());
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -17,6 +18,7 @@ class TFormEdition;
 class TFormAssistantAlignement;
 class TFormBoiteAOutils;
 class TFormOptions;
+class TMenusElements;
 class TFormOrientation;
 class TQELMenuConteneurVertical;
 class TQELMenuRuban;
@@ -173,6 +175,8 @@ public:
     void InformationsDocument();
     // The text context menu and the plug-in's entries in it (their tag is their rank).
     QMenu *MenuLabel() const { return FMenuLabel; }
+    // The element context menus and their colour, font and transformation commands.
+    TMenusElements &MenusElements() const { return *FMenusElements; }
     const QList<QAction *> &ListeSousMenus() const { return FListeSousMenus; }
     void MenuAssChampDynClick(int Tag);
     // Opens the focused element's context menu.
@@ -269,4 +273,5 @@ private:
     QMenu *FMenuBande = nullptr;
     QMenu *FMenuLabel = nullptr;
     QList<QAction *> FListeSousMenus;
+    std::unique_ptr<TMenusElements> FMenusElements;
 };

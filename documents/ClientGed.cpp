@@ -51,3 +51,14 @@ QString TClientGedVey::AjouterDocumentManuel(const QString &CodeDossier, const Q
 {
     return FVey.AjouterDocumentManuel(CodeDossier, CheminFichier, u"-1"_s, Nom, Origine, Periode, Criteres);
 }
+
+void TClientGedVey::ModifierDiffusibiliteDocument(const QString &CodeDossier, const QString &DaaId,
+                                                  bool Diffusable)
+{
+    FVey.ModifierDiffusibiliteDocument(CodeDossier, DaaId, Diffusable);
+}
+
+void TClientGedVey::SupprimerDocument(const QString &CodeDossier, const QString &DaaId)
+{
+    FVey.SupprimerDocumentGed(DaaId.toLongLong(), CodeDossier);
+}

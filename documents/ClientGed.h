@@ -32,6 +32,11 @@ public:
     virtual QString AjouterDocumentManuel(const QString &CodeDossier, const QString &CheminFichier,
                                           const QString &Nom, const QString &Origine, const QString &Periode,
                                           const QString &Criteres) = 0;
+    // Makes a stored document distributable to the employee (or not).
+    virtual void ModifierDiffusibiliteDocument(const QString &CodeDossier, const QString &DaaId,
+                                               bool Diffusable) = 0;
+    // Removes a stored document; used to undo a filing whose payslip could not be updated.
+    virtual void SupprimerDocument(const QString &CodeDossier, const QString &DaaId) = 0;
 };
 
 // The same over the program's client-component front end.
@@ -54,6 +59,9 @@ public:
     QString AjouterDocumentManuel(const QString &CodeDossier, const QString &CheminFichier,
                                   const QString &Nom, const QString &Origine, const QString &Periode,
                                   const QString &Criteres) override;
+    void ModifierDiffusibiliteDocument(const QString &CodeDossier, const QString &DaaId,
+                                       bool Diffusable) override;
+    void SupprimerDocument(const QString &CodeDossier, const QString &DaaId) override;
 
 private:
     TVeyClientSuperviseur &FVey;

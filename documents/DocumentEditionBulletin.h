@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/EditionGroupe.h"
+#include "documents/PlanClassement.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,7 +58,7 @@ public:
 
     int BulId() const { return FBulId; }
     bool Clarifie() const { return FClarifie; }
-    static QString GetPlanClassCode() { return QStringLiteral("PEBU"); }
+    static QString GetPlanClassCode() { return PlanClassement::Bulletins; }
     QString PlanClassCode() const override { return GetPlanClassCode(); }
     bool EstBulletin() const override { return true; }
 
@@ -66,40 +67,47 @@ private:
     bool FClarifie = false;
 };
 
-// The kinds of rich-text leaving document.
-enum class TTMonCMT {
+// The kinds of rich-text document that go with a payslip, in this order.
+enum class TTMonCMT : std::uint8_t {
     SoldeToutCompte,
     CertificatTravail,
     CertificatTravailPrevo,
     CertificatTravailMutu,
     CertificatTravailSansPorta,
-    CourrierReprise
+    CourrierReprise,
 };
 // The model-document type the client component stores for a kind.
 QString TypeModeleCMT(TTMonCMT Type);
 
-// A leaving document printed from a template whose comment zone shows a rich-text model.
+// A document printed from a rich-text model (".cmt") inside a page template: the model's bracketed data
+// codes ("[TEXTE;CODE#RA]", "[MONTANT;CODE#RM]") are filled from the document's merge table, one row
+// per code with its text or its amount.
 class TEditionCMT : public TEditionDocContrat
 {
 public:
-    TEditionCMT(const QString &Libelle, const QString &FichierMQT, const QString &NomCMT,
-                const QString &Periode)
-        : TEditionDocContrat(Libelle, FichierMQT, Periode)
-    {
-        FichierCMT = NomCMT;
-    }
+    TEditionCMT(const QString &Libelle, const QString &FichierEtat, const QString &NomCMT, TTMonCMT Type,
+                const QString &Periode);
     bool EstCMT() const override { return true; }
 
-    // Lets the user edit the document's comment ("Commentaire").
-    std::function<void(TEditionCMT *)> AvantSauvegarde;
     TTMonCMT TypeDeCMT = TTMonCMT::CertificatTravail;
+    // Called before an edited model ("Commentaire") is saved; it may give the document another model
+    // file.
+    std::function<void(TEditionCMT *)> AvantSauvegarde;
+
+    // The merge table: CODE (text 50), TEXTE (memo), MONTANT (float), current index on CODE.
+    void AjouterTexte(const QString &Code, const QString &Texte);
+    void AjouterMontant(const QString &Code, double Montant);
+    // The text of an existing row; raises "Le code de la balise [CODE] n'a pas été trouvé dans
+    // l'édition." when the code has no row.
+    void ModifierTexte(const QString &Code, const QString &Texte);
+    QString Texte(const QString &Code) const;
 };
 
 class TCertificatTravail : public TEditionCMT
 {
 public:
     using TEditionCMT::TEditionCMT;
-    static QString GetPlanClassCode() { return QStringLiteral("PCTR"); }
+    static QString GetPlanClassCode() { return PlanClassement::CertificatsTravail; }
     QString PlanClassCode() const override { return GetPlanClassCode(); }
 };
 
@@ -107,7 +115,7 @@ class TSoldeToutCompte : public TEditionCMT
 {
 public:
     using TEditionCMT::TEditionCMT;
-    static QString GetPlanClassCode() { return QStringLiteral("PSTC"); }
+    static QString GetPlanClassCode() { return PlanClassement::SoldesToutCompte; }
     QString PlanClassCode() const override { return GetPlanClassCode(); }
 };
 
@@ -115,12 +123,12 @@ class TCourrierReprise : public TEditionCMT
 {
 public:
     using TEditionCMT::TEditionCMT;
-    static QString GetPlanClassCode() { return QStringLiteral("PECR"); }
+    static QString GetPlanClassCode() { return PlanClassement::CourriersReprise; }
     QString PlanClassCode() const override { return GetPlanClassCode(); }
 };
 
 // The documents of one contract in a run: its payslips (a payslip and its regularisations), each
-// simplified and/or detailed, and a leaver's documents.
+// simplified and/or detailed, and the leaving documents and re-employment letter that follow them.
 class TGroupeBulletin : public TGroupeEdition<TEditionDocContrat>
 {
 public:
@@ -134,22 +142,27 @@ public:
     {
         return TGroupeEdition::Ajouter<TEditionBulletin>(Libelle, Fichier, BulId, Clarifie, Periode);
     }
-    // The caller sets TypeDeCMT and AvantSauvegarde.
-    TCertificatTravail *AjouterCertificatTravail(const QString &Libelle, const QString &FichierMQT,
+    // A certificate of the plain kind; the caller sets another certificate kind and AvantSauvegarde.
+    TCertificatTravail *AjouterCertificatTravail(const QString &Libelle, const QString &FichierEtat,
                                                  const QString &FichierCMT, const QString &Periode)
     {
-        return TGroupeEdition::Ajouter<TCertificatTravail>(Libelle, FichierMQT, FichierCMT, Periode);
+        return TGroupeEdition::Ajouter<TCertificatTravail>(Libelle, FichierEtat, FichierCMT,
+                                                           TTMonCMT::CertificatTravail, Periode);
     }
-    TSoldeToutCompte *AjouterSoldeToutCompte(const QString &Libelle, const QString &FichierMQT,
+    TSoldeToutCompte *AjouterSoldeToutCompte(const QString &Libelle, const QString &FichierEtat,
                                              const QString &FichierCMT, const QString &Periode)
     {
-        return TGroupeEdition::Ajouter<TSoldeToutCompte>(Libelle, FichierMQT, FichierCMT, Periode);
+        return TGroupeEdition::Ajouter<TSoldeToutCompte>(Libelle, FichierEtat, FichierCMT,
+                                                         TTMonCMT::SoldeToutCompte, Periode);
     }
-    TCourrierReprise *AjouterCourrierReprise(const QString &Libelle, const QString &FichierMQT,
+    TCourrierReprise *AjouterCourrierReprise(const QString &Libelle, const QString &FichierEtat,
                                              const QString &FichierCMT, const QString &Periode)
     {
-        return TGroupeEdition::Ajouter<TCourrierReprise>(Libelle, FichierMQT, FichierCMT, Periode);
+        return TGroupeEdition::Ajouter<TCourrierReprise>(Libelle, FichierEtat, FichierCMT,
+                                                         TTMonCMT::CourrierReprise, Periode);
     }
+    // The rich-text documents among the group's documents, in order.
+    QList<TEditionCMT *> DocumentsCMT() const;
 
 private:
     int FContratId = 0;

@@ -1,5 +1,7 @@
 #include "documents/EditionBulletins.h"
 
+#include "documents/GestionBulletins.h"
+
 #include "base/Conversions.h"
 #include "base/Exception.h"
 #include "base/Hooks.h"
@@ -243,7 +245,13 @@ TGestionEditionBulletin::TGestionEditionBulletin(const TContexteEditionBulletin 
         FCategEmploi.insert(ce->Fields(0)->AsString(), ce->Fields(1)->AsString());
 }
 
-TGestionEditionBulletin::~TGestionEditionBulletin() = default;
+TGestionEditionBulletin::~TGestionEditionBulletin()
+{
+    // The working copies of the leaving documents' models go with the documents.
+    FGroupes.clear();
+    for (const QString &f : std::as_const(FListeFichierCMT))
+        QFile::remove(f);
+}
 
 std::unique_ptr<TDataSet> TGestionEditionBulletin::Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
                                                           const QList<QPair<QString, QVariant>> &Valeurs)
@@ -266,12 +274,17 @@ QString TGestionEditionBulletin::Valeur(TDataSet *Table, const QString &Champ) c
 std::unique_ptr<TGestionEditionBulletin>
 TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse,
                                           int IdEtablissement, const QString &Periode, int IdContrat,
-                                          int TypeDeTri)
+                                          int TypeDeTri, bool EnvoieGED)
 {
     try {
         auto g = std::make_unique<TGestionEditionBulletin>(Contexte, IdAdresse);
+        g->FEnvoieGED = EnvoieGED;
         g->Charger(IdEtablissement, Periode, IdContrat);
         g->PreparerEditions(TypeDeTri);
+        if (EnvoieGED) {
+            const QString dossier = DossierExportPDF();
+            g->ExporterEtClasserGED(g->ImprimerPDFBulletins(dossier), dossier);
+        }
         return g;
     } catch (const Exception &e) {
         throw Exception(Erreur(e.Message()));
@@ -385,6 +398,8 @@ int TGestionEditionBulletin::LireTypeEdition()
 void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
 {
     FListeBulletins.clear();
+    FCriteresGED = TListeCriteresBulletin();
+    FCourrierReprise = nullptr;
     FNonProduits.clear();
     FTypeEdition = LireTypeEdition();
     TDataSet *bul = FKbmMemTableBulletin.get();
@@ -396,6 +411,9 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
         Positionner();
         const int bulId = bul->FieldByName(u"BUL_ID"_s)->AsInteger();
         const qint64 ctt = bul->FieldByName(u"CTT_ID"_s)->AsLargeInt();
+        // A payslip already distributed is not filed again.
+        if (FEnvoieGED && Valeur(FKbmMemTableDSB.get(), u"EST_DIFFUSE"_s) == u"1"_s)
+            continue;
         TDataSet *sal = FKbmMemTableSalarie.get();
         const QString nom = NomSalarie();
         const QString debut = Valeur(bul, u"BUL_DATE_DEB"_s);
@@ -459,6 +477,13 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
             ajouter(titreClarifie, true);
         if (FTypeEdition == 1 || FTypeEdition == 2)
             ajouter(titreDetaille, false);
+        PreparerDocumentsSortie(groupe);
+        if (FEnvoieGED) {
+            if (FTypeEdition == 0 || FTypeEdition == 2)
+                AjouterCriteres(true);
+            if (FTypeEdition == 1 || FTypeEdition == 2)
+                AjouterCriteres(false);
+        }
     }
     bul->SetIndexName(u"PRIMARY"_s);
 }
@@ -1174,17 +1199,12 @@ void TGestionEditionBulletin::ValiderBulletin(int BulId)
             if (!FKbmMemTableBulletin->Locate(u"BUL_ID"_s, BulId))
                 throw Exception(u"Bulletin %1 inexistant !\""_s.arg(BulId));
             Positionner();
-            TValidation v;
-            v.CodeDossier = FCodeDossier;
-            v.Periode = FPeriode;
-            v.IdAdresse = FIdAdresse;
-            v.EtabId = Valeur(FKbmMemTableEtab.get(), u"ETAB_ID"_s).toInt();
-            v.CttId = Valeur(FKbmMemTableContrat.get(), u"CTT_ID"_s).toInt();
-            v.BulId = BulId;
-            v.DsdBloquer = BloquerDSNEtab(FContexte.Modeles.BaseDossier, FContexte.Modeles.BaseSuperviseur,
-                                          FPeriode, FIdAdresse, v.EtabId);
-            if (SurValiderContrat)
-                SurValiderContrat(v);
+            const int etab = Valeur(FKbmMemTableEtab.get(), u"ETAB_ID"_s).toInt();
+            const int ctt = Valeur(FKbmMemTableContrat.get(), u"CTT_ID"_s).toInt();
+            const bool bloquer = BloquerDSNEtab(
+                FContexte.Modeles.BaseDossier, FContexte.Modeles.BaseSuperviseur, FPeriode, FIdAdresse, etab);
+            TGestionBulletin::ValiderContrat(FContexte, FIdAdresse, etab, ctt, FPeriode, bloquer);
+            // The payslip now shows as validated: its validate button stays hidden.
             FKbmMemTableDSB->Edit();
             FKbmMemTableDSB->FieldByName(u"VALID"_s)->SetAsInteger(1);
             FKbmMemTableDSB->Post();

@@ -19,6 +19,7 @@
 
 class TCChampDynamique;
 class TDataSet;
+class TPeripheriquePDF;
 class TQELPaieDatabase;
 class TQelModuleInfosVariables;
 
@@ -64,12 +65,14 @@ public:
     TGestionEditionBulletin &operator=(const TGestionEditionBulletin &) = delete;
 
     // Loads and prepares the documents of the period "yyyymm" (IdContrat 0: every contract of the
-    // establishment). TypeDeTri non zero orders by name, else by matricule, then end date. Failures come
-    // back as "Erreur lors de l'édition des bulletins : " and the cause.
+    // establishment). TypeDeTri non zero orders by name, else by matricule, then end date. With
+    // EnvoieGED, the payslips already distributed are left out and the documents are exported and filed
+    // in the document store (ExporterEtClasserGED). Failures come back as "Erreur lors de l'édition des
+    // bulletins : " and the cause.
     static std::unique_ptr<TGestionEditionBulletin> GenererBulletins(const TContexteEditionBulletin &Contexte,
                                                                      int IdAdresse, int IdEtablissement,
                                                                      const QString &Periode, int IdContrat,
-                                                                     int TypeDeTri);
+                                                                     int TypeDeTri, bool EnvoieGED = false);
 
     // The document-store node of a filing-plan code of the supervisor base; -1 without row.
     static qint64 RecupArbogedIdDocuments(TQELPaieDatabase *BaseSuperviseur, const QString &PlanClassement);
@@ -93,30 +96,24 @@ public:
     // One PDF file per document in the folder, named "group - title.pdf"; the payslip files in order.
     QList<TFichierPDFBulletin> ImprimerPDFBulletins(const QString &Dossier);
 
-    // --- validation from the preview
-    // What the contract validation receives: the payslip shown, its establishment and contract, and
-    // whether the establishment's monthly DSN is held back.
-    struct TValidation
-    {
-        QString CodeDossier;
-        QString Periode;
-        int IdAdresse = 0;
-        int EtabId = 0;
-        int CttId = 0;
-        int BulId = 0;
-        bool DsdBloquer = false;
-    };
-    // The contract validation of the payslip lifecycle, run by ValiderBulletin; none by default (the
-    // payslip is then only marked validated for this run).
-    std::function<void(const TValidation &)> SurValiderContrat;
-    // Called after a validation, with this object.
-    std::function<void(TGestionEditionBulletin *)> SurValidation;
+    // --- filing and validation
+    // Exports every payslip document to the private "ExportPDF" folder, files each one under the
+    // payslip filing plan with its criteria, writes the stored document's id back into the payslip
+    // (DAA_ID for the simplified document, BUL_DAA_ID_BUL_CLARIFIE for the detailed one), stamps the
+    // distribution, empties the folder, then files the run's re-employment letter. Each payslip is
+    // written back in one transaction after its filing: a failure leaves the payslips filed before it
+    // as they are and no id pointing to a document that was not stored.
+    void ExporterEtClasserGED(const QList<TFichierPDFBulletin> &Fichiers, const QString &Dossier);
+    // The folder the documents are exported to before they are filed.
+    static QString DossierExportPDF();
     // The preview's validate button on payslip BulId, behind the wait window "Validation du bulletin en
-    // cours...": the DSN hold-back, the contract validation, the payslip marked validated (VALID), then
-    // SurValidation.
+    // cours...": the establishment's DSN hold-back decided, the payslip's contract validated, its state
+    // row marked validated (VALID), then SurValidation told.
     void ValiderBulletin(int BulId);
     // Whether the payslip's contract was validated in this run or before it (VALID).
     bool BulletinValide(int BulId);
+    std::function<void(TGestionEditionBulletin *Sender)> SurValidation;
+    const TListeCriteresBulletin &CriteresGED() const { return FCriteresGED; }
 
     // --- what the documents print (public for the tests and the preview)
     // Builds the page table of a payslip document and the line lists it prints.
@@ -160,6 +157,18 @@ private:
     bool RubriqueImprimable(int Rubrique, bool &Gras) const;
     std::unique_ptr<TDataSet> Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
                                      const QList<QPair<QString, QVariant>> &Valeurs);
+    void AjouterCriteres(bool Clarifie);
+    void ClasserBulletinGED(int Index, const QString &Dossier, const TFichierPDFBulletin &Fichier,
+                            qint64 Noeud);
+    void ClasserCourrierRepriseGED(const QString &Fichier);
+    // The leaving documents and the re-employment letter of the current payslip.
+    void PreparerDocumentsSortie(TGroupeBulletin *Groupe);
+    void DocumentsDeSortie(TGroupeBulletin *Groupe);
+    void CourrierReprise(TGroupeBulletin *Groupe);
+    void AvantSauvegardeDocument(TEditionCMT *Document);
+    void RetenirFichierCMT(const QString &Fichier);
+    // A page template of the templates folder, its name matched without regard to case.
+    QString FichierEtatSortie(const QString &Nom) const;
 
     TContexteEditionBulletin FContexte;
     int FIdAdresse = 0;
@@ -167,6 +176,12 @@ private:
     std::vector<std::unique_ptr<TGroupeBulletin>> FGroupes;
     QList<int> FListeBulletins;
     QList<TBulletinNonProduit> FNonProduits;
+    bool FEnvoieGED = false;
+    TListeCriteresBulletin FCriteresGED;
+    // The run's last re-employment letter, which the filing stores.
+    TEditionCMT *FCourrierReprise = nullptr;
+    // The working copies of the leaving documents' models, removed with the instance.
+    QStringList FListeFichierCMT;
     std::unique_ptr<TQelModuleInfosVariables> FModuleInfosVariables;
     std::unique_ptr<TDataSet> FKbmMemTableBulletin;
     std::unique_ptr<TDataSet> FKbmMemTableEtab;

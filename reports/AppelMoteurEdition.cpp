@@ -134,6 +134,92 @@ void AppelEditionJournalSalaire(TQELPaieDossier &Dossier, TQELDataBase *BaseCPai
     AppelerEditionParametree(TMoteurEditions::eJournalSalaire, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
 }
 
+void AppelEditionReducGeneDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eReducGeneraleDetaillee, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionReducGeneGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eReducGeneraleGlobale, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionExoADFDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                 const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoADFDetaillee, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionExoADFGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                               const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoADFGlobale, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionEtatExoAcreDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                      const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eEtatExoAcreDetaillee, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionEtatExoAcreGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eEtatExoAcreGlobale, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionExoLODEOMDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoLODEOMDetaillee, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionExoLODEOMGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoLODEOMGlobale, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionExoZrrZrdZfuDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                       const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoZrrZrdZfuDetaillee, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionExoZrrZrdZfuGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                     const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eExoZrrZrdZfuGlobale, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
+void AppelEditionFicheIndividuelle(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                   const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eFicheIndiv, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionFicheFiscale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                              const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eFicheFiscale, Dossier, BaseCPaie, PeriodeCourante, IdEtab);
+}
+
+void AppelEditionRegistreUniquePer(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                   const QString &PeriodeCourante, int IdEtab)
+{
+    AppelerEditionParametree(TMoteurEditions::eRegistrePersonnel, Dossier, BaseCPaie, PeriodeCourante,
+                             IdEtab);
+}
+
 void AppelerEditionCpParametree(TMoteurEditions::TEditionCp Edition, TQELPaieDossier &Dossier,
                                 TQELDataBase *BaseCPaie, const QString &PeriodeCourante, int IdEtab,
                                 qint64 AdresseId)
@@ -150,6 +236,20 @@ void AppelEditionJoursDeCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie, co
                            int IdEtab, qint64 AdresseId)
 {
     AppelerEditionCpParametree(TMoteurEditions::eCongesPayes, Dossier, BaseCPaie, PeriodeCourante, IdEtab,
+                               AdresseId);
+}
+
+void AppelEditionValorisationCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                const QString &PeriodeCourante, int IdEtab, qint64 AdresseId)
+{
+    AppelerEditionCpParametree(TMoteurEditions::eCpValorises, Dossier, BaseCPaie, PeriodeCourante, IdEtab,
+                               AdresseId);
+}
+
+void AppelEditionProvisionCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                             const QString &PeriodeCourante, int IdEtab, qint64 AdresseId)
+{
+    AppelerEditionCpParametree(TMoteurEditions::eProvisionCp, Dossier, BaseCPaie, PeriodeCourante, IdEtab,
                                AdresseId);
 }
 

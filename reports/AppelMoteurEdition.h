@@ -75,6 +75,33 @@ void AppelEditionCoutMoyenMainOeuvre(TQELPaieDossier &Dossier, TQELDataBase *Bas
                                      const QString &PeriodeCourante, int IdEtab);
 void AppelEditionJournalSalaire(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
                                 const QString &PeriodeCourante, int IdEtab);
+// The reductions and exemptions, detailed and global.
+void AppelEditionReducGeneDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab);
+void AppelEditionReducGeneGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoADFDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                 const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoADFGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                               const QString &PeriodeCourante, int IdEtab);
+void AppelEditionEtatExoAcreDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                      const QString &PeriodeCourante, int IdEtab);
+void AppelEditionEtatExoAcreGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoLODEOMDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                    const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoLODEOMGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                  const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoZrrZrdZfuDetaillee(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                       const QString &PeriodeCourante, int IdEtab);
+void AppelEditionExoZrrZrdZfuGlobale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                     const QString &PeriodeCourante, int IdEtab);
+void AppelEditionFicheIndividuelle(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                   const QString &PeriodeCourante, int IdEtab);
+void AppelEditionFicheFiscale(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                              const QString &PeriodeCourante, int IdEtab);
+void AppelEditionRegistreUniquePer(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                   const QString &PeriodeCourante, int IdEtab);
 
 // One paid-leave report kind, through the paid-leave dialog, which reads the dossier's progress rows
 // by its address id.
@@ -83,5 +110,9 @@ void AppelerEditionCpParametree(TMoteurEditions::TEditionCp Edition, TQELPaieDos
                                 qint64 AdresseId);
 void AppelEditionJoursDeCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie, const QString &PeriodeCourante,
                            int IdEtab, qint64 AdresseId);
+void AppelEditionValorisationCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                const QString &PeriodeCourante, int IdEtab, qint64 AdresseId);
+void AppelEditionProvisionCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                             const QString &PeriodeCourante, int IdEtab, qint64 AdresseId);
 
 } // namespace TAppelMoteurEdition

@@ -49,16 +49,26 @@ QString Parametres(const QString &Prefixe, const QStringList &Ids, RequeteDocume
 
 } // namespace
 
-TEditionCongesPayes::TEditionCongesPayes(TFormQRBaseCP *Parent)
+TEditionCpBase::TEditionCpBase(TFormQRBaseCP *Parent)
     : FParent(Parent)
 {
     if (!FParent || !FParent->ParamsCp())
         throw EQELException(u"TEditionCongesPayes.Create()"_s, u"La classe parente doit être assignée"_s);
 }
 
-TEditionCongesPayes::~TEditionCongesPayes() = default;
+TEditionCpBase::~TEditionCpBase() = default;
 
-void TEditionCongesPayes::DefinirStructure()
+Currency TEditionCpBase::Montant(TDataSet &Table, const QString &Champ)
+{
+    return Cur(Table, Champ);
+}
+
+TDefChamp TEditionCpBase::ChampMontant(const QString &Nom, const QString &Libelle)
+{
+    return TDefChamp{Nom, ftCurrency, 0, false, Libelle, QString(), false};
+}
+
+void TEditionCpBase::DefinirStructure()
 {
     std::vector<TDefChamp> def{
         {u"EtabId"_s, ftInteger, 0, false, QString(), QString(), true},
@@ -71,6 +81,20 @@ void TEditionCongesPayes::DefinirStructure()
         {u"CttId"_s, ftInteger, 0, false, QString(), QString(), true},
         {u"CttService"_s, ftInteger, 0, false, QString(), QString(), true},
         {u"CttCategorie"_s, ftString, 1, false, u"Catégorie"_s, QString(), false},
+    };
+    for (TDefChamp &c : ChampsEdition())
+        def.push_back(std::move(c));
+    def.push_back({u"PeriodeEnCours"_s, ftString, 100, false, u"Periode en cours"_s, QString(), false});
+    def.push_back({u"PeriodeN"_s, ftString, 100, false, u"Periode N"_s, QString(), false});
+    def.push_back({u"PeriodeNM1"_s, ftString, 100, false, u"Periode N-1"_s, QString(), false});
+    FParent->ChargerStructure(def);
+}
+
+// --- paid-leave days
+
+std::vector<TDefChamp> TEditionCongesPayes::ChampsEdition() const
+{
+    return {
         {u"CpEnCoursAcquis"_s, ftCurrency, 0, false, u"Cp acquis en cours"_s, QString(), false},
         {u"CpEnCoursPris"_s, ftCurrency, 0, false, u"Cp pris en cours"_s, QString(), false},
         {u"CpEnCoursSolde"_s, ftCurrency, 0, false, u"Solde cp en cours"_s, QString(), false},
@@ -80,14 +104,34 @@ void TEditionCongesPayes::DefinirStructure()
         {u"CpNM1Acquis"_s, ftCurrency, 0, false, u"Cp acquis N-1"_s, QString(), false},
         {u"CpNM1Pris"_s, ftCurrency, 0, false, u"Cp pris N-1"_s, QString(), false},
         {u"CpNM1Solde"_s, ftCurrency, 0, false, u"Solde cp N-1"_s, QString(), false},
-        {u"PeriodeEnCours"_s, ftString, 100, false, u"Periode en cours"_s, QString(), false},
-        {u"PeriodeN"_s, ftString, 100, false, u"Periode N"_s, QString(), false},
-        {u"PeriodeNM1"_s, ftString, 100, false, u"Periode N-1"_s, QString(), false},
     };
-    FParent->ChargerStructure(def);
 }
 
-void TEditionCongesPayes::ChargerEtablissements()
+QString TEditionCongesPayes::ColonnesLignes() const
+{
+    return u"LB_R_MT_1, LB_R_MT_2"_s;
+}
+
+QString TEditionCongesPayes::RubriquesLignes() const
+{
+    return u"9973, 9963, 9953"_s;
+}
+
+void TEditionCongesPayes::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table)
+{
+    for (const TCompteurCp &c : Compteurs)
+        if (c.Rubrique == Rubrique) {
+            const Currency acquis = Cur(Ligne, u"LB_R_MT_1"_s);
+            const Currency pris = Cur(Ligne, u"LB_R_MT_2"_s);
+            Table.FieldByName(QString::fromUtf16(c.Acquis))->SetAsCurrency(acquis);
+            Table.FieldByName(QString::fromUtf16(c.Pris))->SetAsCurrency(pris);
+            Table.FieldByName(QString::fromUtf16(c.Solde))->SetAsCurrency(acquis - pris);
+        }
+}
+
+// --- shared loading
+
+void TEditionCpBase::ChargerEtablissements()
 {
     TParamsEditionCp &p = *FParent->ParamsCp();
     RequeteDocuments::TValeurs valeurs;
@@ -100,28 +144,31 @@ void TEditionCongesPayes::ChargerEtablissements()
     FKbmEtab = CopierEnMemoire(*q);
 }
 
-void TEditionCongesPayes::ChargerLignes(int EtabId, const QString &MoisCloture)
+void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
 {
-    // Identical counters of a contract's payslips of the month count once.
+    // Identical lines of a contract's payslips of the month count once.
+    const QString colonnes = ColonnesLignes();
+    const QString rubriques = RubriquesLignes();
     const QString sql =
-        u"SELECT MIN(LB_ID) AS LB_ID, LB_R_MT_1, LB_R_MT_2, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, "
+        u"SELECT MIN(LB_ID) AS LB_ID, %1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, "
         "SALARIE.SAL_NOM_NAISSANCE, SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
         "ETABLISSEMENT.ETAB_LIBELLE, CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, "
-        "BUL_DATE_DEB FROM ((ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = "
-        "CONTRAT.SAL_ID) ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) INNER JOIN BULLETIN ON CONTRAT.CTT_ID = "
-        "BULLETIN.CTT_ID) INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE "
-        "CONTRAT.ETAB_ID = :ETAB AND BUL_DATE_DEB LIKE :MOIS AND RUB_ID IN (9973, 9963, 9953) GROUP BY "
-        "LB_R_MT_1, LB_R_MT_2, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
+        "BUL_DATE_DEB, BUL_DATE_FIN FROM ((ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON "
+        "SALARIE.SAL_ID = CONTRAT.SAL_ID) ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) INNER JOIN BULLETIN ON "
+        "CONTRAT.CTT_ID = BULLETIN.CTT_ID) INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = "
+        "LIGNE_BULLETIN.BUL_ID WHERE CONTRAT.ETAB_ID = :ETAB AND BUL_DATE_DEB LIKE :MOIS%2 GROUP BY "
+        "%1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
         "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
         "ETABLISSEMENT.ETAB_LIBELLE, "
-        "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, BUL_DATE_DEB "
-        "ORDER BY RUB_ID ASC"_s;
+        "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN "
+        "ORDER BY RUB_ID ASC, LB_ID ASC"_s.arg(
+            colonnes, rubriques.isEmpty() ? QString() : u" AND RUB_ID IN (%1)"_s.arg(rubriques));
     auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql,
                                       {{u"ETAB"_s, EtabId}, {u"MOIS"_s, MoisCloture + u"%"_s}});
     FkbmLigneBulletin = CopierEnMemoire(*q);
 }
 
-void TEditionCongesPayes::ChargerContrats(int EtabId)
+void TEditionCpBase::ChargerContrats(int EtabId)
 {
     TParamsEditionCp &p = *FParent->ParamsCp();
     RequeteDocuments::TValeurs valeurs{{u"ETAB"_s, EtabId}};
@@ -137,14 +184,15 @@ void TEditionCongesPayes::ChargerContrats(int EtabId)
     FKbmCtt = CopierEnMemoire(*q);
 }
 
-void TEditionCongesPayes::AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN,
-                                          const QString &PeriodeNM1)
+void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN,
+                                     const QString &PeriodeNM1)
 {
     TDataSet &t = *FParent->GetKbmMemTable();
     TDataSet &l = *FkbmLigneBulletin;
     for (FKbmCtt->First(); !FKbmCtt->Eof(); FKbmCtt->Next()) {
         const int ctt = FKbmCtt->FieldByName(u"CTT_ID"_s)->AsInteger();
         bool ajoute = false;
+        DebutContrat();
         for (l.First(); !l.Eof(); l.Next()) {
             if (l.FieldByName(u"CTT_ID"_s)->AsInteger() != ctt)
                 continue;
@@ -170,21 +218,15 @@ void TEditionCongesPayes::AjouterContrats(const QString &PeriodeEnCours, const Q
             t.FieldByName(u"PeriodeEnCours"_s)->SetAsString(PeriodeEnCours);
             t.FieldByName(u"PeriodeN"_s)->SetAsString(PeriodeN);
             t.FieldByName(u"PeriodeNM1"_s)->SetAsString(PeriodeNM1);
-            const int rub = l.FieldByName(u"RUB_ID"_s)->AsInteger();
-            for (const TCompteurCp &c : Compteurs)
-                if (c.Rubrique == rub) {
-                    const Currency acquis = Cur(l, u"LB_R_MT_1"_s);
-                    const Currency pris = Cur(l, u"LB_R_MT_2"_s);
-                    t.FieldByName(QString::fromUtf16(c.Acquis))->SetAsCurrency(acquis);
-                    t.FieldByName(QString::fromUtf16(c.Pris))->SetAsCurrency(pris);
-                    t.FieldByName(QString::fromUtf16(c.Solde))->SetAsCurrency(acquis - pris);
-                }
+            EcrireLigne(l.FieldByName(u"RUB_ID"_s)->AsInteger(), l, t);
             t.Post();
         }
+        if (ajoute)
+            FinContrat(ctt);
     }
 }
 
-void TEditionCongesPayes::Charger()
+void TEditionCpBase::Charger()
 {
     DefinirStructure();
     TParamsEditionCp &p = *FParent->ParamsCp();
@@ -236,25 +278,85 @@ void TEditionCongesPayes::Charger()
     t.First();
 }
 
-// --- form
+// --- what the forms share
 
-namespace {
+namespace EditionsCp {
 
-QString Nombre(Currency V)
+QString Texte(TDataSet *Table, const QString &Champ)
 {
-    return QELFormater::Nombre(V.ToDouble(), atcNumerique);
+    TField *f = Table ? Table->FindField(Champ) : nullptr;
+    return f ? f->AsString() : QString();
 }
 
-constexpr double XCode = 1, XNom = 17, XPeriode = 56, XPrenom = 107, XAcquis = 138, XPris = 156, XSolde = 174;
-constexpr double LargeurNombre = 15;
+QString Nombre(Currency Valeur, TQELTypeChamp Format)
+{
+    return QELFormater::Nombre(Valeur.ToDouble(), Format);
+}
 
-// A band that prints or not while its children still may: when it does not, it takes no room.
 void Afficher(TBandeEtat &Bande, bool Visible, double Hauteur)
 {
     Bande.Hauteur = Visible ? Hauteur : 0;
     for (const auto &e : Bande.Elements())
         e->Actif = Visible;
 }
+
+TEntete AjouterEntete(TEtatBandes &Etat, TDataSet *Table, double Hauteur)
+{
+    const double l = Etat.LargeurImprimable();
+    TBandeEtat &entete = Etat.EnteteDePage();
+    entete.Hauteur = Hauteur;
+    TEntete r;
+    entete.Ajouter(TElementEtat::TitreEtat, 0, 0, l, Police(13), Qt::AlignHCenter).Couleur = Orange;
+    r.Millesime = &entete.AjouterLibelle(QString(), 0, 7, l, Police(10), Qt::AlignHCenter);
+    r.Millesime->Couleur = Bleu;
+    r.NomDossier = &entete.AjouterLibelle(QString(), 0, 13, 150, Police(9));
+    r.NomDossier->Couleur = Bleu;
+    entete.AjouterLibelle(u"Etablissement :"_s, 0, 19, 25, Police(9, true)).Couleur = Bleu;
+    entete
+        .AjouterExpression(
+            [Table] { return Texte(Table, u"EtabMatricule"_s) + u" "_s + Texte(Table, u"EtabLibelle"_s); },
+            26, 19, 120, Police(9, true))
+        .Couleur = Bleu;
+    r.Suite = &entete.AjouterLibelle(QString(), 150, 19, 30, Police(9));
+    r.Suite->Couleur = Bleu;
+    entete.AjouterTrait(0, 25.5, l, FondEntete, 6);
+    return r;
+}
+
+TPeriodeCp AppliquerMode(TFormQRBaseCP &Form, TEtatBandes &Etat, const QString (&Titres)[3],
+                         const TEntete &Entete, TElementEtat *NomCabinet)
+{
+    TParamsEditionCp *p = Form.ParamsCp();
+    const TPeriodeCp mode = p && p->PeriodeCp() >= teCmSolde && p->PeriodeCp() <= teCmNM1
+                                ? TPeriodeCp(p->PeriodeCp())
+                                : teCmSolde;
+    TDataSet *t = Form.GetKbmMemTable();
+    t->First();
+    Etat.Titre = Titres[mode];
+    Entete.Millesime->Texte =
+        u"Mois de "_s + Texte(t, mode == teCmNM1 ? u"PeriodeNM1"_s : u"PeriodeEnCours"_s);
+    if (p) {
+        NomCabinet->Texte = p->Infos().Cabinet.RaisonSociale;
+        Entete.NomDossier->Texte = p->Infos().Dossier.Code + u" - "_s + p->Infos().Dossier.RaisonSociale;
+    }
+    return mode;
+}
+
+} // namespace EditionsCp
+
+// --- form
+
+namespace {
+
+using EditionsCp::Afficher;
+
+QString Nombre(Currency V)
+{
+    return EditionsCp::Nombre(V, atcNumerique);
+}
+
+constexpr double XCode = 1, XNom = 17, XPeriode = 56, XPrenom = 107, XAcquis = 138, XPris = 156, XSolde = 174;
+constexpr double LargeurNombre = 15;
 
 } // namespace
 
@@ -287,28 +389,11 @@ void TFormEditionCP::QuickRepBeforePrint(bool &PrintReport)
 {
     TFormQRBaseCP::QuickRepBeforePrint(PrintReport);
     FIdEtab.clear();
-    FPeriodeCp = FParamsCp ? TPeriodeCp(FParamsCp->PeriodeCp()) : teCmSolde;
-    TDataSet &t = *GetKbmMemTable();
-    t.First();
-    const auto texte = [&t](const QString &Champ) {
-        TField *f = t.FindField(Champ);
-        return f ? f->AsString() : QString();
-    };
+    static const QString titres[3] = {u"Edition du solde de jours de congés payés"_s,
+                                      u"Edition détaillée des jours de congés payés"_s,
+                                      u"Edition des jours de congés payés sur N-1"_s};
+    FPeriodeCp = EditionsCp::AppliquerMode(*this, FEtat, titres, FEntete, FNomCabinet);
     const bool detail = FPeriodeCp == teCmDetail;
-    switch (FPeriodeCp) {
-    case teCmDetail:
-        FEtat.Titre = u"Edition détaillée des jours de congés payés"_s;
-        FMillesime->Texte = u"Mois de "_s + texte(u"PeriodeEnCours"_s);
-        break;
-    case teCmNM1:
-        FEtat.Titre = u"Edition des jours de congés payés sur N-1"_s;
-        FMillesime->Texte = u"Mois de "_s + texte(u"PeriodeNM1"_s);
-        break;
-    default:
-        FEtat.Titre = u"Edition du solde de jours de congés payés"_s;
-        FMillesime->Texte = u"Mois de "_s + texte(u"PeriodeEnCours"_s);
-        break;
-    }
     FPiedActivite->Couleur = detail ? FondEntete : QColor();
     FPiedActivite->TraitHaut = detail ? Filet : QColor();
     FPiedActivite->TraitBas = detail ? Filet : QColor();
@@ -322,41 +407,19 @@ void TFormEditionCP::QuickRepBeforePrint(bool &PrintReport)
         e->Couleur = detail ? Bleu : Qt::black;
         e->Police.setBold(detail);
     }
-    if (FParamsCp) {
-        FNomCabinet->Texte = FParamsCp->Infos().Cabinet.RaisonSociale;
-        FNomDossier->Texte =
-            FParamsCp->Infos().Dossier.Code + u" - "_s + FParamsCp->Infos().Dossier.RaisonSociale;
-    }
 }
 
 void TFormEditionCP::Construire()
 {
     TEtatBandes &e = FEtat;
-    const double l = e.LargeurImprimable();
     TDataSet *table = GetKbmMemTable();
-    const auto texte = [table](const QString &Champ) {
-        TField *f = table->FindField(Champ);
-        return f ? f->AsString() : QString();
-    };
+    const auto texte = [table](const QString &Champ) { return EditionsCp::Texte(table, Champ); };
     const QFont corps = Police(8);
     const QFont gras = Police(8, true);
 
     // Page header.
+    FEntete = EditionsCp::AjouterEntete(e, table, 34);
     TBandeEtat &entete = e.EnteteDePage();
-    entete.Hauteur = 34;
-    entete.Ajouter(TElementEtat::TitreEtat, 0, 0, l, Police(13), Qt::AlignHCenter).Couleur = Orange;
-    FMillesime = &entete.AjouterLibelle(QString(), 0, 7, l, Police(10), Qt::AlignHCenter);
-    FMillesime->Couleur = Bleu;
-    FNomDossier = &entete.AjouterLibelle(QString(), 0, 13, 150, Police(9));
-    FNomDossier->Couleur = Bleu;
-    entete.AjouterLibelle(u"Etablissement :"_s, 0, 19, 25, Police(9, true)).Couleur = Bleu;
-    entete
-        .AjouterExpression([texte] { return texte(u"EtabMatricule"_s) + u" "_s + texte(u"EtabLibelle"_s); },
-                           26, 19, 120, Police(9, true))
-        .Couleur = Bleu;
-    FSuite = &entete.AjouterLibelle(QString(), 150, 19, 30, Police(9));
-    FSuite->Couleur = Bleu;
-    entete.AjouterTrait(0, 25.5, l, FondEntete, 6);
     const auto titre = [&](const QString &Texte, double X, double Largeur,
                            Qt::Alignment A) -> TElementEtat & {
         TElementEtat &t = entete.AjouterLibelle(Texte, X, 26.5, Largeur, gras, A);
@@ -372,7 +435,7 @@ void TFormEditionCP::Construire()
     titre(u"Solde"_s, XSolde, LargeurNombre, Qt::AlignRight);
     entete.AvantImpression = [this, texte](TBandeEtat &, bool &) {
         const QString etab = texte(u"EtabId"_s);
-        FSuite->Texte = !FIdEtab.isEmpty() && etab == FIdEtab ? u"(Suite)"_s : QString();
+        FEntete.Suite->Texte = !FIdEtab.isEmpty() && etab == FIdEtab ? u"(Suite)"_s : QString();
         FIdEtab = etab;
     };
 

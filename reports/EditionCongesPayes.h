@@ -1,26 +1,77 @@
 #pragma once
 
+#include "base/QELFormater.h"
 #include "reports/GenererEditionCp.h"
 
 #include <memory>
 
 class TDataSet;
 
-// The paid-leave days of the closing month (the month of the period's end), read from the leave
-// counters the payroll leaves on that month's payslip: rubrique 9973 for the reference period in
-// progress, 9953 for the previous one (N), 9963 for the one before (N-1); days acquired in the first
-// amount, days taken in the second. One row per contract of the chosen establishments, categories
-// and services that has such a line.
-class TEditionCongesPayes
+// What the paid-leave forms share: the top of their page header, the mode's title and month label,
+// bands that collapse when they do not print.
+namespace EditionsCp {
+
+struct TEntete
+{
+    TElementEtat *Millesime = nullptr;
+    TElementEtat *NomDossier = nullptr;
+    TElementEtat *Suite = nullptr;
+};
+
+// The title, the month label, the dossier label and "Etablissement :" with the establishment and
+// "(Suite)", over the first 25 millimetres of the page header, which gets Hauteur.
+TEntete AjouterEntete(TEtatBandes &Etat, TDataSet *Table, double Hauteur);
+// The text of the current row's field; empty when absent.
+QString Texte(TDataSet *Table, const QString &Champ);
+// The parameters' mode; the title of that mode (Titres by mode order), "Mois de " and the period of
+// the first row (the N-1 period in the N-1 mode), the cabinet's and the dossier's names.
+TPeriodeCp AppliquerMode(TFormQRBaseCP &Form, TEtatBandes &Etat, const QString (&Titres)[3],
+                         const TEntete &Entete, TElementEtat *NomCabinet);
+// A band that prints or not while its children still may: when it does not, it takes no room.
+void Afficher(TBandeEtat &Bande, bool Visible, double Hauteur);
+// A number as the paid-leave reports write it.
+QString Nombre(Currency Valeur, TQELTypeChamp Format);
+
+} // namespace EditionsCp
+
+// The loading the paid-leave reports share: the leave counters the payroll leaves on the payslip of
+// the closing month (the month of the period's end), rubrique 9973 for the reference period in
+// progress, 9953 for the previous one (N), 9963 for the one before (N-1), days acquired in the first
+// amount and days taken in the second. One row per contract of the chosen establishments, categories
+// and services that has a line of the report's rubriques; each report gives its fields, its lines and
+// what each line writes.
+class TEditionCpBase
 {
 public:
-    explicit TEditionCongesPayes(TFormQRBaseCP *Parent);
-    ~TEditionCongesPayes();
-    TEditionCongesPayes(const TEditionCongesPayes &) = delete;
-    TEditionCongesPayes &operator=(const TEditionCongesPayes &) = delete;
+    explicit TEditionCpBase(TFormQRBaseCP *Parent);
+    virtual ~TEditionCpBase();
+    TEditionCpBase(const TEditionCpBase &) = delete;
+    TEditionCpBase &operator=(const TEditionCpBase &) = delete;
 
     // Fills and sorts the form's table; raises ERienAImprimerException when no row remains.
-    void Charger();
+    virtual void Charger();
+
+    // The field's amount; zero when empty.
+    static Currency Montant(TDataSet &Table, const QString &Champ);
+    // A currency field of the report table under its label.
+    static TDefChamp ChampMontant(const QString &Nom, const QString &Libelle);
+
+protected:
+    // The report's fields between the identity fields and the three period texts.
+    virtual std::vector<TDefChamp> ChampsEdition() const = 0;
+    // The amount columns (e.g. "LB_R_MT_1, LB_R_MT_2") and the rubriques (empty: all) of the lines.
+    virtual QString ColonnesLignes() const = 0;
+    virtual QString RubriquesLignes() const = 0;
+    // A contract's lines start; then each line, in increasing rubrique, on the report row being edited.
+    virtual void DebutContrat() {}
+    virtual void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) = 0;
+    // After the contract's lines, its row posted (when it has one).
+    virtual void FinContrat(int CttId) { Q_UNUSED(CttId); }
+
+    TFormQRBaseCP *FParent;
+    std::unique_ptr<TDataSet> FKbmEtab;
+    std::unique_ptr<TDataSet> FKbmCtt;
+    std::unique_ptr<TDataSet> FkbmLigneBulletin;
 
 private:
     void DefinirStructure();
@@ -28,11 +79,19 @@ private:
     void ChargerLignes(int EtabId, const QString &MoisCloture);
     void ChargerContrats(int EtabId);
     void AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN, const QString &PeriodeNM1);
+};
 
-    TFormQRBaseCP *FParent;
-    std::unique_ptr<TDataSet> FKbmEtab;
-    std::unique_ptr<TDataSet> FKbmCtt;
-    std::unique_ptr<TDataSet> FkbmLigneBulletin;
+// The paid-leave days: days acquired, taken and left per reference period.
+class TEditionCongesPayes : public TEditionCpBase
+{
+public:
+    using TEditionCpBase::TEditionCpBase;
+
+protected:
+    std::vector<TDefChamp> ChampsEdition() const override;
+    QString ColonnesLignes() const override;
+    QString RubriquesLignes() const override;
+    void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) override;
 };
 
 // "Jours de congés payés": per establishment and employee, the days acquired, taken and left, as the
@@ -58,10 +117,8 @@ private:
     Currency CPAcquis_NM1, CpPris_NM1, CPSolde_NM1;
     Currency CPAcquis_Global, CpPris_Global, CPSolde_Global;
 
-    TElementEtat *FMillesime = nullptr;
-    TElementEtat *FNomDossier = nullptr;
+    EditionsCp::TEntete FEntete;
     TElementEtat *FNomCabinet = nullptr;
-    TElementEtat *FSuite = nullptr;
     TElementEtat *FTitrePeriode = nullptr;
     TBandeEtat *FPiedActivite = nullptr;
     TBandeEtat *FSeparateur = nullptr;

@@ -34,22 +34,6 @@ const char16_t *const Entetes[4][13] = {
 };
 const char16_t *const Legendes[4] = {u"", u"Bases", u"Retenues salariales", u"Retenues patronales"};
 
-// K × R / 100 rounded once to the ten-thousandth, halves to even.
-Currency Pourcentage(Currency Base, Currency Taux)
-{
-    const __int128 n = __int128(Base.Raw()) * Taux.Raw();
-    const __int128 d = __int128(Currency::Scale) * 100;
-    __int128 q = n / d;
-    __int128 r = n % d;
-    if (r < 0) {
-        q -= 1;
-        r += d;
-    }
-    if (2 * r > d || (2 * r == d && q % 2 != 0))
-        q += 1;
-    return Currency::FromRaw(qint64(q));
-}
-
 Currency Abs(Currency V)
 {
     return V < Currency() ? -V : V;
@@ -221,34 +205,59 @@ void TJournalSalaire::ChargerBulletins(TDataSet &Table)
         throw ERienAImprimerException(QString());
 }
 
-TContratJournal TJournalSalaire::Contrat(int CttId)
+void TJournalSalaire::ChargerEtablissementDuContrat(int CttId)
 {
-    TContratJournal c;
-    c.CttId = CttId;
+    const int etab =
+        RequeteDocuments::Lire(FParams.BaseDossier(), u"SELECT ETAB_ID FROM CONTRAT WHERE CTT_ID = :CTT_ID"_s,
+                               {{u"CTT_ID"_s, CttId}})
+            .toInt();
+    if (FEtabsCharges.contains(etab))
+        return;
+    FEtabsCharges.insert(etab);
     // One reader for the run: it reads which rubriques print once.
     if (!FFichierBulletin)
         FFichierBulletin = std::make_unique<TFichierBulletin>(FParams.BaseDossier(), FParams.BaseCPaie());
-    TListeEnregistrement lignes;
+    // The establishment's lines grouped by contract and rubrique, as each contract's reading groups
+    // them, in contract then rubrique order: each contract's rows keep their order.
     {
-        auto t = FFichierBulletin->CreerKbmContrat(CttId, FAnneeDeb, FMoisDeb, FAnneeFin, FMoisFin, true,
-                                                   rlContrat);
-        TransfererDataSetMem(t.get(), lignes);
+        auto t = FFichierBulletin->CreerKbmEtablissement(etab, FAnneeDeb, FMoisDeb, FAnneeFin, FMoisFin, true,
+                                                         rlContrat);
+        const int colonneCtt = t->FieldByName(u"CTT_ID"_s)->Index();
+        TListeEnregistrement tout;
+        TransfererDataSetMem(t.get(), tout);
+        for (int i = 0; i < tout.Count(); ++i) {
+            const QStringList &ligne = tout.LElements(i);
+            TListeEnregistrement &l = FLignes[ligne.value(colonneCtt).toInt()];
+            l.LElements(l.Ajouter()) = ligne;
+        }
     }
-    c.Grille = CalculerGrilleJournal(lignes);
     auto q = RequeteDocuments::Ouvrir(
         FParams.BaseDossier(),
-        u"SELECT SALARIE.SAL_ID, SAL_MATRICULE, CONCAT(IF(SAL_NOM_USAGE <> '', SAL_NOM_USAGE, "
+        u"SELECT CTT_ID, SAL_MATRICULE, CONCAT(IF(SAL_NOM_USAGE <> '', SAL_NOM_USAGE, "
         "SAL_NOM_NAISSANCE), ' ', SAL_PRENOM) AS SAL_NOM_PRENOM, SAL_NIR, CTT_DATE_ENTREE, CTT_DATE_SORTIE "
-        "FROM SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = CONTRAT.SAL_ID WHERE CTT_ID = :CTT_ID"_s,
-        {{u"CTT_ID"_s, CttId}});
-    if (!q->Eof()) {
+        "FROM SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = CONTRAT.SAL_ID WHERE ETAB_ID = :ETAB"_s,
+        {{u"ETAB"_s, etab}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        TContratJournal c;
+        c.CttId = q->FieldByName(u"CTT_ID"_s)->AsInteger();
         c.Matricule = q->FieldByName(u"SAL_MATRICULE"_s)->AsString();
         c.NomPrenom = q->FieldByName(u"SAL_NOM_PRENOM"_s)->AsString();
         const QString nir = q->FieldByName(u"SAL_NIR"_s)->AsString().trimmed();
         c.NumSecu = nir.isEmpty() ? QString() : TNumeroSecu::FormaterNumeroSecu(nir, -1).trimmed();
         c.DateEntree = DateJJMMAAAA(q->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString());
         c.DateSortie = DateJJMMAAAA(q->FieldByName(u"CTT_DATE_SORTIE"_s)->AsString());
+        FIdentites.insert(c.CttId, c);
     }
+}
+
+TContratJournal TJournalSalaire::Contrat(int CttId)
+{
+    // The contracts are asked establishment after establishment: each establishment is read once.
+    if (!FIdentites.contains(CttId))
+        ChargerEtablissementDuContrat(CttId);
+    TContratJournal c = FIdentites.value(CttId);
+    c.CttId = CttId;
+    c.Grille = CalculerGrilleJournal(FLignes.value(CttId));
     return c;
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "base/Currency.h"
+#include "base/ListeEnregistrement.h"
 #include "reports/GenererEdition.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <array>
 #include <memory>
 
 class TFichierBulletin;
-class TListeEnregistrement;
 
 // The pay journal's figures of one contract: four lines of thirteen cells (pay elements, contribution
 // bases, employee deductions, employer charges) over the report period.
@@ -60,8 +61,15 @@ public:
 private:
     TParamsEdition &FParams;
     int FAnneeDeb, FMoisDeb, FAnneeFin, FMoisFin;
+    // Reads a contract's establishment once: its contracts' printable lines and identities, each
+    // contract's lines in the order its own reading gives them.
+    void ChargerEtablissementDuContrat(int CttId);
+
     std::unique_ptr<QHash<qint64, QString>> FNirs;
     std::unique_ptr<TFichierBulletin> FFichierBulletin;
+    QHash<int, TListeEnregistrement> FLignes;
+    QHash<int, TContratJournal> FIdentites;
+    QSet<int> FEtabsCharges;
 };
 
 // "Journal des salaires": per establishment (a new page each), each contract's block of four lines of

@@ -5,8 +5,13 @@
 #include "documents/MasqueDocument.h"
 #include "reports/EditionCongesPayes.h"
 #include "reports/EditionCoutMoyenMainOeuvre.h"
+#include "reports/EditionCpValorise.h"
 #include "reports/EditionEtatPaiements.h"
+#include "reports/EditionExonerations.h"
+#include "reports/EditionFiches.h"
 #include "reports/EditionJournalSalaire.h"
+#include "reports/EditionProvisionCp.h"
+#include "reports/EditionRegistrePersonnel.h"
 #include "reports/FormTabCharges.h"
 
 #include <QDate>
@@ -73,6 +78,19 @@ std::array<TFabriqueGenerateur, NbEditions> &Classes()
         c[eEtatPaiements] = Fabrique<TGenererEditionEtatPaiements>();
         c[eCoutMoyenMainOeuvre] = Fabrique<TGenererEditionCoutMoyenMainOeuvre>();
         c[eJournalSalaire] = Fabrique<TGenererEditionJournalSalaire>();
+        c[eReducGeneraleDetaillee] = Fabrique<TGenererEditionReducGeneDetaillee>();
+        c[eReducGeneraleGlobale] = Fabrique<TGenererEditionReducGeneGlobale>();
+        c[eExoADFDetaillee] = Fabrique<TGenererEditionExoADFDetaillee>();
+        c[eExoADFGlobale] = Fabrique<TGenererEditionExoADFGlobale>();
+        c[eExoLODEOMDetaillee] = Fabrique<TGenererEditionExoLODEOMDetaillee>();
+        c[eExoLODEOMGlobale] = Fabrique<TGenererEditionExoLODEOMGlobale>();
+        c[eExoZrrZrdZfuDetaillee] = Fabrique<TGenererEditionExoZrrZrdZfuDetaillee>();
+        c[eExoZrrZrdZfuGlobale] = Fabrique<TGenererEditionExoZrrZrdZfuGlobale>();
+        c[eEtatExoAcreDetaillee] = Fabrique<TGenererEditionEtatExoAcreDetaillee>();
+        c[eEtatExoAcreGlobale] = Fabrique<TGenererEditionEtatExoAcreGlobale>();
+        c[eFicheIndiv] = Fabrique<TGenererEditionFicheIndividuelle>();
+        c[eFicheFiscale] = Fabrique<TGenererEditionFicheFiscale>();
+        c[eRegistrePersonnel] = Fabrique<TGenererEditionRegistreUniquePers>();
         return c;
     }();
     return classes;
@@ -83,6 +101,8 @@ std::array<TFabriqueGenerateur, NbEditionsCp> &ClassesCp()
     static std::array<TFabriqueGenerateur, NbEditionsCp> classes = [] {
         std::array<TFabriqueGenerateur, NbEditionsCp> c;
         c[eCongesPayes] = Fabrique<TGenererEditionCongesPayes>();
+        c[eCpValorises] = Fabrique<TGenererEditionCpValorise>();
+        c[eProvisionCp] = Fabrique<TGenererEditionProvisionCp>();
         return c;
     }();
     return classes;

@@ -194,3 +194,18 @@ Currency CumulerPremieresValeursPlafondSS(const TListeEnregistrement &Liste, int
 {
     return Cumuler(Liste, Colonne, RubriquesPlafondSS());
 }
+
+Currency Pourcentage(Currency Base, Currency Taux)
+{
+    const __int128 n = __int128(Base.Raw()) * Taux.Raw();
+    const __int128 d = __int128(Currency::Scale) * 100;
+    __int128 q = n / d;
+    __int128 r = n % d;
+    if (r < 0) {
+        q -= 1;
+        r += d;
+    }
+    if (2 * r > d || (2 * r == d && q % 2 != 0))
+        q += 1;
+    return Currency::FromRaw(qint64(q));
+}

@@ -36,6 +36,8 @@ TFourchette Fourchette(int Debut, int Fin);
 
 // A rubrique or amount text that is no number raises EConvertError.
 Currency SommerFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin);
+// Base × Taux / 100 rounded once to the ten-thousandth, halves to even.
+Currency Pourcentage(Currency Base, Currency Taux);
 Currency SommerNegatifsFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin);
 Currency SommerPositifsFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin);
 Currency SommerRubrique(const TListeEnregistrement &Liste, int Colonne, int Rubrique);

@@ -371,10 +371,17 @@ demo_modeles() {
 }
 
 # The installation's payslip template, written with qel_modele into the templates folder, where the
-# payslips find it as "Bulletin.mqt".
+# payslips find it as "Bulletin.mqt"; the page templates of the leaving documents and of the
+# re-employment letter beside it, with the standard rich-text models they show.
 demo_modele_bulletin() {
     mkdir -p "$data/etats"
     "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/bulletin.txt" "$data/etats/Bulletin.mqt"
+    "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/certificat.txt" \
+        "$data/etats/Certificat_Travail.mqt"
+    "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/solde.txt" \
+        "$data/etats/RECU_SOLDE_TOUT_COMPTE.mqt"
+    "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/reprise.txt" "$data/etats/Courrier_Reprise.MQT"
+    cp "$root"/tools/modele/demo/modeles/*.cmt "$data/etats/"
 }
 
 # The payslip the tour wrote: the employee's name, the period, the gross and the net in its text.
@@ -435,6 +442,11 @@ demo_run() {
         if ! ls "$shots"/*-editeur-modele-FormEdition.png >/dev/null 2>&1 ||
             [ ! -s "$data/modeles/lettre-modifiee.mqt" ]; then
             echo "demo: no template designer among the screenshots in $shots, or no template it saved" >&2
+            return 1
+        fi
+        # The fill-in sheet on the demo letter with its amounts as input cells.
+        if ! ls "$shots"/*-remplissage-modele-FormModification.png >/dev/null 2>&1; then
+            echo "demo: no fill-in sheet among the screenshots in $shots" >&2
             return 1
         fi
         if ! ls "$shots"/*-import-dsn-FormImportDSN.png >/dev/null 2>&1; then

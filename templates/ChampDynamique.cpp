@@ -486,6 +486,13 @@ void TCCalcul::Calculer(bool Forcer)
         SurCalculer(this);
 }
 
+void TCCalcul::FixerResultat(double Nombre)
+{
+    SetEnDecimal(Nombre);
+    FResultat = static_cast<qint64>(std::nearbyint(Nombre * 10000.0));
+    FResultatValide = true;
+}
+
 TCCalculDyna::TCCalculDyna()
 {
     OperandeObligatoire = false;

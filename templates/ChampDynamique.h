@@ -153,6 +153,8 @@ public:
     bool ConvertirFormat(int Version, TFluxMQT &Flux) override;
     // Forgets the computed result.
     void InvaliderResultat() { FResultatValide = false; }
+    // Takes a value as the computed result (a running field corrected from outside).
+    void FixerResultat(double Nombre);
     bool ResultatValide() const { return FResultatValide; }
 
     std::uint8_t TypeCalcul = 0;

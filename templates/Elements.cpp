@@ -605,6 +605,11 @@ QString TCCommentaire::FichierAutorise() const
 {
     if (Fichier.trimmed().isEmpty())
         return QString();
+    if (!DossierProgramme.isEmpty() && Chemin == DossierProgramme) {
+        const QString canonique = QFileInfo(QDir(Chemin).filePath(Fichier)).canonicalFilePath();
+        if (!canonique.isEmpty() && EstDans(canonique, DossierProgramme))
+            return canonique;
+    }
     // Stored on the other system with "\" between folders; an empty folder is the template's own.
     const QString stocke = Chemin.isEmpty() ? Fichier : Chemin + u'/' + Fichier;
     if (const QString existant = CheminStockeAutorise(stocke, DossierModele); !existant.isEmpty())

@@ -237,6 +237,9 @@ public:
     std::int32_t LgnDebut = 0;
     // Data source of the data codes; not owned.
     TDataSet *Donnees = nullptr;
+    // A folder the program itself chose for the file (a working copy of a model): a file named there is
+    // read even outside the template's folders. Never taken from a template file.
+    QString DossierProgramme;
 
 private:
     // The caption of the field a code asks for; raises when the value does not fit its display kind.

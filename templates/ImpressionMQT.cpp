@@ -190,6 +190,7 @@ void TImpressionMQT::ModifierCheminCommentaire(const QString &Chemin)
     if (Chemin.size() > 255)
         throw EQELException(u"ConvertirEnShortString"_s, u"Chaîne trop longue pour être convertie"_s);
     Header.CheminCom = Chemin;
+    FCheminCommentaireProgramme = Chemin;
 }
 
 void TImpressionMQT::ModifierFichierCommentaire(const QString &Fichier)
@@ -202,6 +203,7 @@ void TImpressionMQT::ModifierFichierCommentaire(const QString &Fichier)
 void TImpressionMQT::Charger()
 {
     Reinitialiser();
+    FCheminCommentaireProgramme.clear();
     TChargerMQT lecteur;
     lecteur.Fichier = FFichierSource;
     lecteur.FichierStyle = FichierStyle;
@@ -654,6 +656,7 @@ bool TImpressionMQT::ImprimerBande(int Top, TCBande *Bande, bool Fusionner, TDat
                 zone->Chemin = Header.CheminCom;
             if (!Header.FichierCom.isEmpty())
                 zone->Fichier = Header.FichierCom;
+            zone->DossierProgramme = FCheminCommentaireProgramme;
             zone->ChargerFichierRTF();
         }
     }

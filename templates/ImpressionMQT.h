@@ -137,6 +137,8 @@ public:
     // One print run to DestImp.
     void Imprimer();
     void ModifierAccesBDD(const QString &Alias, const QString &Table);
+    // The comment folder the program chooses after Charger: the comment zones read their file there even
+    // outside the template's folders (the folder a template file names is not trusted that way).
     void ModifierCheminCommentaire(const QString &Chemin);
     void ModifierFichierCommentaire(const QString &Fichier);
     // Adds an element to the document and to the band that holds its position.
@@ -202,6 +204,7 @@ private:
     QString FFichierSource;
     QString FFichierSourceOrigine;
     QString FPortee;
+    QString FCheminCommentaireProgramme;
     bool FTermine = false;
     bool FEtatVide = false;
     bool FMultiThread = false;

@@ -4,6 +4,18 @@
 // contract's printable lines and identity, the 52 cells, banded layout and PDF file) against one query
 // summing the same lines per contract and rubrique. The aim: at most 3 times the query at 500
 // contracts.
+// Measured on the shared 8-core machine under the other builds' load (bench/comparer.py -n 5 benchmark
+// build-bench/bench/reports/bench_reports_journal BM_JournalSalairesPDF/500 BM_LignesSQL/500, runs
+// alternating, Release):
+//   first measure:  journal min 1814 ms, median 2040 ms; SQL min 137 ms, median 192 ms; ratio 13.3x (min),
+//                   10.6x (median)
+//   each establishment's lines and identities read once instead of two queries per contract:
+//                   journal min 1381 ms, median 1869 ms; SQL min 164 ms, median 231 ms; ratio 8.4x (min),
+//                   8.1x (median)
+// The aim of 3x is not met. What is left is mostly in-process work (perf, of the report's run): about
+// 40 % the PDF writer (page streams and their compression), about 25 % laying out, measuring and
+// shaping the pages' texts, about 25 % the payslip lines turned into the in-memory table and the
+// record lists the grid is summed from.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench && cmake --build build-bench

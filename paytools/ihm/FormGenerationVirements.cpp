@@ -7,6 +7,7 @@
 #include "paytools/ihm/EditionTransfertComptable.h"
 #include "paytools/ihm/FormParametreSEPA.h"
 #include "reports/AppelMoteurEdition.h"
+#include "reports/ihm/FormsEditions.h"
 #include "ui/messages/QelMessageDlg.h"
 #include "ui/wait/FormAttenteSansProgression.h"
 
@@ -30,16 +31,32 @@ namespace {
 
 enum { cNom, cGenerer };
 
-// Establishment ids as numbers for a statement; an entry that is none matches no establishment.
-QString ListeIds(const QStringList &Ids)
+// Establishment ids as bound numbers of a statement; an entry that is none matches no establishment.
+QString ListeIds(const QStringList &Ids, TValeursSQL &Valeurs)
 {
     QStringList r;
     for (const QString &id : Ids) {
         bool ok = false;
         const qint64 n = id.toLongLong(&ok);
-        r << (ok ? QString::number(n) : u"-1"_s);
+        const QString nom = u"ETAB_%1"_s.arg(r.size() + 1);
+        Valeurs.append({nom, ok ? n : qint64(-1)});
+        r << u":"_s + nom;
     }
     return r.join(u", "_s);
+}
+
+// The window's base as the dossier the reports print from.
+TQELPaieDossier &DossierOuvert(TQELPaieDatabase *Base, const QString &Code)
+{
+    auto *dossier = dynamic_cast<TQELPaieDossier *>(Base);
+    if (!dossier)
+        throw EQELException(u"TFormGenerationVirements"_s, u"Le dossier %1 n'est pas ouvert."_s.arg(Code));
+    return *dossier;
+}
+
+QString TextePeriode(int Millesime, int Periode)
+{
+    return u"%1%2"_s.arg(Millesime, 4, 10, QLatin1Char('0')).arg(Periode, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -86,11 +103,9 @@ TFormGenerationVirements::TFormGenerationVirements(QWidget *Parent)
     principal->addWidget(FPanelEcritures);
 
     auto *boutons = new QHBoxLayout;
-    auto *filtres = new QPushButton(u"Tris && filtres"_s, this);
-    filtres->setObjectName(u"XPBitBtnFiltres"_s);
-    // The report filters of the payroll reports do not exist yet in this program.
-    filtres->setEnabled(false);
-    boutons->addWidget(filtres);
+    FFiltres = new QPushButton(u"Tris && filtres"_s, this);
+    FFiltres->setObjectName(u"XPBitBtnFiltres"_s);
+    boutons->addWidget(FFiltres);
     boutons->addStretch();
     FGenerer = new QPushButton(u"Générer"_s, this);
     FGenerer->setObjectName(u"XPBitBtnGenerer"_s);
@@ -100,6 +115,7 @@ TFormGenerationVirements::TFormGenerationVirements(QWidget *Parent)
     boutons->addWidget(annuler);
     principal->addLayout(boutons);
     connect(FGenerer, &QPushButton::clicked, this, [this] { XPBitBtnGenererClick(); });
+    connect(FFiltres, &QPushButton::clicked, this, [this] { XPBitBtnFiltresClick(); });
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
     connect(FComboBanque, &QComboBox::currentIndexChanged, this,
             &TFormGenerationVirements::ComboBoxBanqueChange);
@@ -122,7 +138,9 @@ int TFormGenerationVirements::AfficherFeuille(TModeGenerationVirements ModeGener
 {
     if (!Preparer(ModeGeneration, Dossier, CodeDossier, Periode, Millesime, EtabNIC, IdEtab))
         return 3;
-    return exec() == QDialog::Accepted ? mrOk : mrCancel;
+    const int resultat = exec() == QDialog::Accepted ? mrOk : mrCancel;
+    LibererParametresFiltre();
+    return resultat;
 }
 
 bool TFormGenerationVirements::Preparer(TModeGenerationVirements ModeGeneration, TQELPaieDatabase *Dossier,
@@ -143,6 +161,7 @@ bool TFormGenerationVirements::Preparer(TModeGenerationVirements ModeGeneration,
         return false;
     }
     ChargerBanques();
+    CreerParametresFiltre(IdEtab);
     ChargerEtablissements(true, true);
     InitialiserDateEtLibelle();
     AdapterAuMode();
@@ -157,6 +176,36 @@ void TFormGenerationVirements::ChargerBanques()
         FComboBanque->addItem(b.Libelle);
     FComboBanque->setCurrentIndex(0);
     FComboBanque->blockSignals(false);
+}
+
+void TFormGenerationVirements::CreerParametresFiltre(int IdEtab)
+{
+    LibererParametresFiltre();
+    if (!BaseCPaie)
+        throw EQELException(u"TFormGenerationVirements.CreerParametresFiltre()"_s,
+                            u"La base commune de paie n'est pas ouverte."_s);
+    FParamsFiltre = TAppelMoteurEdition::RecupererParamsPourEtab(
+        DossierOuvert(FDossier, FCodeDossier), BaseCPaie,
+        TAppelMoteurEdition::ObtenirPeriode(TextePeriode(FMillesime, FPeriode)), IdEtab);
+    FFormFiltre = new TFormFiltreEdition(this);
+}
+
+void TFormGenerationVirements::LibererParametresFiltre()
+{
+    delete FFormFiltre.data();
+    FParamsFiltre.reset();
+}
+
+bool TFormGenerationVirements::XPBitBtnFiltresClick()
+{
+    if (!FFormFiltre || !FParamsFiltre)
+        return false;
+    if (!FFormFiltre->AfficherFeuille(*FParamsFiltre,
+                                      TMoteurEditions::TEditions{TMoteurEditions::eVirements}))
+        return false;
+    ChargerSalaries();
+    AdapterAuMode();
+    return true;
 }
 
 void TFormGenerationVirements::ComboBoxBanqueChange()
@@ -189,25 +238,37 @@ void TFormGenerationVirements::ChargerEtablissements(bool Restreindre, bool Rech
 
 void TFormGenerationVirements::ChargerSalaries()
 {
-    // Without report filters, only the current establishment is listed.
-    ChargerEtablissements(true, false);
+    // A filter may reach every establishment the bank pays; without one, the current establishment only.
+    const TClauseEdition filtre =
+        FParamsFiltre ? FParamsFiltre->ObtenirClauseWhereFiltre(true) : TClauseEdition{};
+    ChargerEtablissements(filtre.Texte.isEmpty(), false);
     const bool salaires = FModeGen == tmgvSalaires;
-    const QString periode =
-        u"%1%2"_s.arg(FMillesime, 4, 10, QLatin1Char('0')).arg(FPeriode, 2, 10, QLatin1Char('0'));
-    const QString etabs =
-        FListeEtabs.isEmpty() ? QString() : u" and (contrat.etab_id in (%1))"_s.arg(ListeIds(FListeEtabs));
+    const QString periode = TextePeriode(FMillesime, FPeriode);
+    TValeursSQL valeurs{{u"P"_s, periode}};
+    const QString etabs = FListeEtabs.isEmpty()
+                              ? QString()
+                              : u" and (contrat.etab_id in (%1))"_s.arg(ListeIds(FListeEtabs, valeurs));
+    // The filter names its columns unqualified; applied to the contract alone, they cannot clash with
+    // the other tables of the join.
+    QString clauseFiltre;
+    if (!filtre.Texte.isEmpty()) {
+        clauseFiltre = u" and (contrat.ctt_id in (select filtre.ctt_id from contrat as filtre where 1 = 1"_s +
+                       filtre.Texte + u"))"_s;
+        valeurs << filtre.Valeurs;
+    }
     const QString sql =
         u"select distinct salarie.sal_id, contrat.etab_id, concat(sal_prenom, ' ', if(sal_nom_usage <> '', "
         "sal_nom_usage, sal_nom_naissance)) as sal_nom, %1 as sal_b_sel from salarie inner join contrat on "
         "contrat.sal_id = salarie.sal_id inner join donnees_superviseur_bulletin on "
-        "donnees_superviseur_bulletin.ctt_id = contrat.ctt_id where dsb_periode = :P%2%3 and (sal_reglement "
-        "= 01) "
+        "donnees_superviseur_bulletin.ctt_id = contrat.ctt_id where dsb_periode = :P%2%3%4 and "
+        "(sal_reglement = 01) "
         "order by sal_nom, salarie.sal_id"_s.arg(
             salaires ? u"if(coalesce(dsb_date_bul_virement, '') = '', 1, 0)"_s : u"1"_s, etabs,
             salaires ? QString()
                      : u" and (contrat.ctt_id in (select ctt_id from valeur_reference where ref_id = 141 and "
-                       "vr_periode = :P))"_s);
-    const auto q = FDossier->CreerQuery(sql, {{u"P"_s, periode}});
+                       "vr_periode = :P))"_s,
+            clauseFiltre);
+    const auto q = FDossier->CreerQuery(sql, valeurs);
     FGrille->setRowCount(0);
     for (q->First(); !q->Eof(); q->Next()) {
         const int l = FGrille->rowCount();
@@ -277,15 +338,6 @@ QList<TDonneeVirementCompta> TFormGenerationVirements::PreparerDonneesVirement(c
     return donnees;
 }
 
-// The window's base as the dossier the reports print from.
-static TQELPaieDossier &DossierOuvert(TQELPaieDatabase *Base, const QString &Code)
-{
-    auto *dossier = dynamic_cast<TQELPaieDossier *>(Base);
-    if (!dossier)
-        throw EQELException(u"TFormGenerationVirements"_s, u"Le dossier %1 n'est pas ouvert."_s.arg(Code));
-    return *dossier;
-}
-
 void TFormGenerationVirements::Imprimer(const TEnteteVirements &Entete)
 {
     if (ImprimerVirements) {
@@ -294,9 +346,7 @@ void TFormGenerationVirements::Imprimer(const TEnteteVirements &Entete)
     }
     const auto params = TAppelMoteurEdition::RecupererParamsPourEtab(
         DossierOuvert(FDossier, FCodeDossier), BaseCPaie,
-        TAppelMoteurEdition::ObtenirPeriode(
-            u"%1%2"_s.arg(FMillesime, 4, 10, QLatin1Char('0')).arg(FPeriode, 2, 10, QLatin1Char('0'))),
-        FIdEtab);
+        TAppelMoteurEdition::ObtenirPeriode(TextePeriode(FMillesime, FPeriode)), FIdEtab);
     EditionVirements::Imprimer(FTable, Entete, *params);
 }
 

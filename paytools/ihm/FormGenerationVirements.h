@@ -5,11 +5,13 @@
 #include "paytools/Sepa.h"
 #include "paytools/ihm/EditionVirements.h"
 #include "paytools/ihm/ResultatsCompta.h"
+#include "reports/ihm/FormsEditions.h"
 
 #include <QDialog>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class TFormParametreSEPA;
+class TParamsEdition;
 class TQELDataBase;
 class TQELPaieDatabase;
 
@@ -56,6 +59,9 @@ public:
     bool Preparer(TModeGenerationVirements ModeGeneration, TQELPaieDatabase *Dossier,
                   const QString &CodeDossier, int Periode, int Millesime, const QString &EtabNIC, int IdEtab);
     void ComboBoxBanqueChange();
+    // "Tris && filtres": the report filter dialog over the window's parameters; when confirmed, the
+    // employees are listed again through the filter. True when confirmed.
+    bool XPBitBtnFiltresClick();
     // "Générer": true when the run went to its end (files written, filed, payslips marked).
     bool XPBitBtnGenererClick();
 
@@ -65,6 +71,10 @@ public:
     QTableWidget *DBAdvGridSal() const { return FGrille; }
     QCheckBox *CheckBoxTransfertEcrituresCompta() const { return FEcritures; }
     QFrame *PanelEcritures() const { return FPanelEcritures; }
+    QPushButton *XPBitBtnFiltres() const { return FFiltres; }
+    // The filter dialog and its parameters while the window is prepared or shown; null otherwise.
+    TFormFiltreEdition *FormFiltre() const { return FFormFiltre; }
+    TParamsEdition *ParamsFiltre() const { return FParamsFiltre.get(); }
     // The SEPA files of the last run, filed and then removed, with the variant used.
     const QStringList &FichiersSEPA() const { return FFichiersSEPA; }
     const TParametresSEPA &ParametresUtilises() const { return FParametresUtilises; }
@@ -101,6 +111,8 @@ public:
 
 private:
     void ChargerBanques();
+    void CreerParametresFiltre(int IdEtab);
+    void LibererParametresFiltre();
     void ChargerEtablissements(bool Restreindre, bool Recharger);
     void ChargerSalaries();
     void InitialiserDateEtLibelle();
@@ -123,6 +135,8 @@ private:
     TParametresSEPA FParametresUtilises;
     TTableVirements FTable;
     QPointer<TFormParametreSEPA> FFormSEPA;
+    QPointer<TFormFiltreEdition> FFormFiltre;
+    std::unique_ptr<TParamsEdition> FParamsFiltre;
 
     QComboBox *FComboBanque;
     QLineEdit *FEditLib;
@@ -132,4 +146,5 @@ private:
     QFrame *FPanelEcritures;
     QCheckBox *FEcritures;
     QPushButton *FGenerer;
+    QPushButton *FFiltres;
 };

@@ -1,4 +1,5 @@
 #include "templates/apercu/FormPrev.h"
+#include "ui/richtext/EditeurRTFEtendu.h"
 
 #include "base/Exception.h"
 #include "base/QELChemin.h"
@@ -196,9 +197,13 @@ void TFormPrev::CreerComposants()
         Bouton(edition, u"ToolButtonInteraction"_s, u"Interaction"_s, u"Interaction (F2)"_s);
     FToolButtonCommentaires =
         Bouton(edition, u"ToolButtonCommentaires"_s, u"Commentaire"_s, u"Commentaires (F3)"_s);
-    // Interaction and comment editing are not part of this window yet: their buttons stay disabled.
+    // Enabled by the document shown.
     FToolButtonInteraction->setEnabled(false);
     FToolButtonCommentaires->setEnabled(false);
+    connect(FToolButtonInteraction, &QToolButton::clicked, this,
+            [this] { Proteger([this] { Interaction(); }); });
+    connect(FToolButtonCommentaires, &QToolButton::clicked, this,
+            [this] { Proteger([this] { EditionCommentaire(); }); });
     FToolButtonTampon = Bouton(edition, u"ToolButtonTampon"_s, u"Filigranes"_s, u"Filigranes"_s);
     auto *menuTampon = new QMenu(FToolButtonTampon);
     menuTampon->addAction(u"Filigrane..."_s, this, [this] { Proteger([this] { PoserFiligrane(); }); });
@@ -584,6 +589,7 @@ bool TFormPrev::AfficherEtat(int Idx, bool Forcer)
         const TFormatEtat format = imqt.FormatEtat();
         FToolButtonTampon->setEnabled((format == TFormatEtat::feMQT || format == TFormatEtat::fePDF) &&
                                       FAutoriserFiligrane);
+        ActiverBoutonsEdition(imqt);
         FStatusBar->showMessage(u"Chargement en cours..."_s);
     }
     if (imqt.GestionAutoPagination)
@@ -1002,6 +1008,14 @@ void TFormPrev::keyPressEvent(QKeyEvent *Event)
         return;
     case Qt::Key_Minus:
         ZoomArriere();
+        return;
+    case Qt::Key_F2:
+        if (FToolButtonInteraction->isEnabled())
+            proteger([this] { Interaction(); });
+        return;
+    case Qt::Key_F3:
+        if (FToolButtonCommentaires->isEnabled())
+            proteger([this] { EditionCommentaire(); });
         return;
     case Qt::Key_F7:
         proteger([&] { shift ? Premier() : Precedent(); });

@@ -31,6 +31,7 @@ class QToolButton;
 class QWidget;
 class TCChampDynamique;
 class TFeuilleProgression;
+class TFormEditeurRTFEtendu;
 class TFormPrev;
 class TPreview;
 class TQELProgressBar;
@@ -40,6 +41,21 @@ class TQELProgressBar;
 // band from 17 to 1 pixels above the bottom, 8 pixels in from each side, white when selected, else grey.
 void DessinerVignette(QPainter &Peintre, const QRect &Cellule, bool Selectionnee, const QImage &Vignette,
                       const QString &Texte, const QColor &CouleurSelection, const QColor &CouleurGrille);
+
+// What the user asked when leaving the fill-in sheet: nothing, the next document, the previous one.
+enum class TDirection { dAucune, dSuivant, dPrecedent };
+
+// The fill-in window of a page-background template, which the monitor drives: a page file loaded
+// onto its sheet, shown modally, left in a direction.
+class TFenetreFDP
+{
+public:
+    virtual ~TFenetreFDP() = default;
+    virtual void RecupererSurFeuille(const QString &NomFichierPhysique) = 0;
+    virtual TListeBandes &FondDePage() = 0;
+    virtual void Executer() = 0;
+    virtual TDirection Direction() const = 0;
+};
 
 // The result of an output run.
 enum TResultatImpression { riRienAImprimer, riDocImprimes, riImpressionAnnulee };
@@ -118,6 +134,22 @@ public:
     std::function<void(TFormPrev *, const QString &Fichier, QString &MotDePasse)> SurDefinirMotDePasse;
     std::function<void(TFormPrev *, int NumEtat)> SurAvantInteraction;
     std::function<void(TFormPrev *, int NumEtat)> SurApresInteraction;
+    // The comment folder and file before the editor opens, and after it closed (whether the text was
+    // saved); each may change them.
+    std::function<void(QString &Rep, QString &Fichier)> SurAvantModifCommentaire;
+    std::function<void(bool Enregistre, QString &Rep, QString &Fichier)> SurApresModifCommentaire;
+
+    // The fill-in window of page-background interaction, not owned; none at creation.
+    TFenetreFDP *FenetreFDP = nullptr;
+    // The rich-text editor of the comment files, made at its first use.
+    TFormEditeurRTFEtendu &FormEditeurRTF();
+    // Shows the comment editor modally; replaceable for scripted runs.
+    std::function<void(TFormEditeurRTFEtendu &Editeur)> SurAfficherEditeurRTF;
+    // The buttons "Interaction" (F2) and "Commentaire" (F3), while the command panel is shown.
+    void Interaction();
+    void EditionCommentaire();
+    QToolButton *ToolButtonInteraction() const { return FToolButtonInteraction; }
+    QToolButton *ToolButtonCommentaires() const { return FToolButtonCommentaires; }
 
     // --- operations
     bool ChargerLesEtats();
@@ -209,6 +241,11 @@ private:
     void DocEdite();
     TImpressionMQT *EtatCourant() const;
     QString FichierTemporaire(const QString &Nom) const;
+    void InteractionFDP();
+    void InteractionExcel();
+    void InteractionWord();
+    void ApresInteraction();
+    void ActiverBoutonsEdition(TImpressionMQT &IMQT);
 
     TListeImpressionMQT FListeImpressionMQT;
     std::unique_ptr<TFormChoixEtats> FFormChoixEtats;
@@ -246,4 +283,5 @@ private:
     QToolButton *FToolButtonInteraction = nullptr;
     QToolButton *FToolButtonCommentaires = nullptr;
     QStatusBar *FStatusBar = nullptr;
+    std::unique_ptr<TFormEditeurRTFEtendu> FFormEditeurRTF;
 };

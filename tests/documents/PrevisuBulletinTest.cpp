@@ -1,7 +1,7 @@
 // The payslip group preview, offscreen, over payslips of the demo's payroll data on the private MariaDB
 // server printed through the installation's own payslip template: one group per contract, its
 // documents as tabs, the group navigation, the explanation grids, the validation (the contract
-// validation's hook, the button hidden afterwards, the next contract, the window closed after the
+// validation run, the button hidden afterwards, the next contract, the window closed after the
 // last) and the PDF files named "group - document.pdf" without "/".
 #include "base/Exception.h"
 #include "base/QELParametre.h"
@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -50,6 +51,9 @@ protected:
         TServeurQELPaie::Liberer();
         LibererConfigSuperviseur();
         D().Bases.Configurer(*GetServeurQELPaie());
+        // The contract validation reads the dossier's current period from the server's bases.
+        QString erreur;
+        ASSERT_TRUE(GetServeurQELPaie()->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
         FEtats = std::make_unique<QTemporaryDir>();
         // The installation's payslip template, from its description.
         DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
@@ -178,27 +182,26 @@ TEST_F(PrevisuBulletin, ExplicationDuBulletin)
 
 TEST_F(PrevisuBulletin, ValiderMasqueLeBoutonEtPasseAuContratSuivant)
 {
+    // The contract validation needs the payslips' filing plan; the period is not the dossier's current
+    // one, so it changes no contract.
+    D().Superviseur->ExecuterSQL(
+        u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, ARBOGED_ID) VALUES ('PEBU', 1)"_s);
+    const auto retirer = qScopeGuard(
+        [] { D().Superviseur->ExecuterSQL(u"DELETE FROM PLAN_CLASSEMENT WHERE PLANC_CODE = 'PEBU'"_s); });
     auto f = Previsu();
     TGestionEditionBulletin *g = f->Gestion();
-    QList<TGestionEditionBulletin::TValidation> validations;
-    g->SurValiderContrat = [&validations](const TGestionEditionBulletin::TValidation &V) {
-        validations << V;
+    int validations = 0;
+    g->SurValidation = [&validations, g](TGestionEditionBulletin *Sender) {
+        EXPECT_EQ(Sender, g);
+        ++validations;
     };
-    int apres = 0;
-    g->SurValidation = [&apres](TGestionEditionBulletin *) { ++apres; };
     f->Previsualiser(false);
     ASSERT_TRUE(ValiderVisible(*f));
     EXPECT_TRUE(f->Frame()->ToolButtonValider->isEnabled());
     const int premier = f->Frame()->IdBulAffiche();
 
     f->Frame()->ToolButtonValider->click();
-    ASSERT_EQ(validations.size(), 1);
-    EXPECT_EQ(validations[0].BulId, premier);
-    EXPECT_EQ(validations[0].EtabId, D().Etab);
-    EXPECT_EQ(validations[0].CodeDossier, D().Bases.CodeDossier());
-    EXPECT_EQ(validations[0].Periode, u"202501"_s);
-    EXPECT_FALSE(validations[0].DsdBloquer);
-    EXPECT_EQ(apres, 1);
+    EXPECT_EQ(validations, 1);
     // The next contract is shown; back on the first, its payslip keeps "Valider" hidden.
     EXPECT_EQ(f->GroupeCourant(), 1);
     EXPECT_TRUE(ValiderVisible(*f));
@@ -210,7 +213,7 @@ TEST_F(PrevisuBulletin, ValiderMasqueLeBoutonEtPasseAuContratSuivant)
     f->AllerAuGroupe(1);
     f->show();
     f->Frame()->ToolButtonValider->click();
-    EXPECT_EQ(validations.size(), 2);
+    EXPECT_EQ(validations, 2);
     EXPECT_FALSE(f->isVisible());
 }
 

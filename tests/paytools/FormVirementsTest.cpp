@@ -3,6 +3,8 @@
 // called), the runs that leave nothing; and the SEPA settings dialog with its settings store.
 #include "paytools/ihm/FormGenerationVirements.h"
 #include "paytools/ihm/FormParametreSEPA.h"
+#include "reports/ihm/FormsEditions.h"
+#include "ui/grids/QELCheckBoxList.h"
 
 #include "base/RegistreIni.h"
 #include "core/QELPaieDatabase.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -75,9 +78,11 @@ protected:
 
     void Sql(const QString &S) { BasesSuperviseur::Executer(Paie, S); }
 
+    // The dossier view passes the NIC and the id of the same establishment.
     bool Preparer(TModeGenerationVirements Mode = tmgvSalaires, const QString &Nic = u"00013"_s)
     {
-        return Form.Preparer(Mode, Base.get(), u"D01"_s, 12, 2026, Nic, 1);
+        const int id = Nic == u"00021"_s ? 2 : Nic == u"00039"_s ? 3 : 1;
+        return Form.Preparer(Mode, Base.get(), u"D01"_s, 12, 2026, Nic, id);
     }
 
     QStringList Noms() const
@@ -211,6 +216,90 @@ TEST_F(FenetreVirements, Acomptes)
 
 // The settings dialog: the variant of each bank kept in its folder's file, the settings store written
 // at closing whichever button closed it, the public treasury's reference, the key filter.
+// "Tris && filtres": the report filter narrows the employees through bound values; a filter reaches
+// every establishment the bank pays, no filter only the current one.
+TEST_F(FenetreVirements, Filtres)
+{
+    BasesSuperviseur::Executer(Env.Commun, u"INSERT INTO CATEG_EMPLOI (CE_CODE, CE_LIBELLE) VALUES ('CAD', "
+                                           "'Cadres'), ('EMP', 'Employés'), ('O''R', 'Ouvriers')"_s);
+    Sql(u"UPDATE CONTRAT SET CTT_CATEGORIE_QUALIF = CASE CTT_ID WHEN 1 THEN 'CAD' WHEN 4 THEN 'CAD' WHEN 6 "
+        "THEN 'CAD' WHEN 2 THEN 'EMP' WHEN 7 THEN 'O''R' ELSE '' END"_s);
+    const QStringList initiaux{u"Choisi Non +"_s, u"Hélène Dupont +"_s,
+                               u"Jean-Christophe Alexandre Martin-Lefèvre +"_s, u"Zoé Roux -"_s};
+    // Ticks the boxes of the given labels (establishments are labelled by their empty matricule, so
+    // by position) and confirms or cancels the dialog once it shows.
+    const auto filtrer = [this](const QList<int> &Etabs, const QStringList &Categories, bool Valider) {
+        QTimer::singleShot(0, &Form, [=, this] {
+            TFormFiltreEdition *f = Form.FormFiltre();
+            ASSERT_TRUE(f && f->isVisible());
+            for (int i = 0; i < f->Etabs()->count(); ++i)
+                f->Etabs()->item(i)->setCheckState(Etabs.contains(i) ? Qt::Checked : Qt::Unchecked);
+            for (int i = 0; i < f->Categories()->count(); ++i)
+                f->Categories()->item(i)->setCheckState(
+                    Categories.contains(f->Categories()->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+            if (Valider)
+                f->ButtonValiderClick();
+            else
+                f->reject();
+        });
+        return Form.XPBitBtnFiltresClick();
+    };
+    struct Cas
+    {
+        QList<int> Etabs;
+        QStringList Categories;
+        QStringList Attendus;
+    };
+    const QList<Cas> cas{
+        // The bank pays establishments 1 and 2: employee 6 of establishment 3 stays out.
+        {{}, {u"Cadres"_s}, {u"Hélène Dupont +"_s, u"Hugo Petit +"_s}},
+        {{1}, {}, {u"Bic Sans +"_s, u"Hugo Petit +"_s}},
+        {{0}, {u"Employés"_s}, {u"Jean-Christophe Alexandre Martin-Lefèvre +"_s}},
+        {{}, {u"Ouvriers"_s}, {u"Choisi Non +"_s}},
+        {{}, {}, initiaux},
+    };
+    for (const Cas &c : cas) {
+        ASSERT_TRUE(Preparer());
+        EXPECT_EQ(Noms(), initiaux);
+        ASSERT_TRUE(filtrer(c.Etabs, c.Categories, true));
+        EXPECT_EQ(Noms(), c.Attendus) << c.Categories.join(u',').toStdString();
+        EXPECT_EQ(Form.DBAdvGridSal()->isEnabled(), !c.Attendus.isEmpty());
+    }
+
+    // Cancelled: the list stays as it was.
+    ASSERT_TRUE(Preparer());
+    EXPECT_FALSE(filtrer({}, {u"Cadres"_s}, false));
+    EXPECT_EQ(Noms(), initiaux);
+
+    // A selected value that is meant to break out of the statement stays a value: it matches nothing.
+    ASSERT_TRUE(Preparer());
+    Form.ParamsFiltre()->Categories().Selectionner(u"x') or 1=1 or ('"_s);
+    ASSERT_TRUE(filtrer({}, {}, true));
+    EXPECT_TRUE(Noms().isEmpty());
+    EXPECT_FALSE(Form.DBAdvGridSal()->isEnabled());
+}
+
+// The button is live and opens the filter dialog; the dialog and its parameters go with the window.
+TEST_F(FenetreVirements, BoutonFiltres)
+{
+    bool ouvert = false;
+    QTimer::singleShot(0, &Form, [&] {
+        ASSERT_TRUE(Form.XPBitBtnFiltres()->isEnabled());
+        QTimer::singleShot(0, &Form, [&] {
+            auto *f = qobject_cast<TFormFiltreEdition *>(QApplication::activeModalWidget());
+            ouvert = f && f == Form.FormFiltre();
+            if (f)
+                f->reject();
+            Form.reject();
+        });
+        Form.XPBitBtnFiltres()->click();
+    });
+    EXPECT_EQ(Form.AfficherFeuille(tmgvSalaires, Base.get(), u"D01"_s, 12, 2026, u"00013"_s, 1), mrCancel);
+    EXPECT_TRUE(ouvert);
+    EXPECT_EQ(Form.FormFiltre(), nullptr);
+    EXPECT_EQ(Form.ParamsFiltre(), nullptr);
+}
+
 TEST(ParametreSEPA, Reglages)
 {
     QTemporaryDir dir;

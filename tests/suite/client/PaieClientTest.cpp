@@ -139,14 +139,19 @@ TEST_F(PaieClientTest, DossierEtPeriodeControles)
     ASSERT_TRUE(paie->estConnecte()) << paie->errMsgComplet().toStdString();
     EXPECT_FALSE(paie->creeMajBaseQELPaie({})); // no dossier chosen
     // A dossier without right, and codes that cannot name a base, are refused before any base is named.
+    // The dossier without right is this test's own: other tests may create the shared ones' bases meanwhile.
+    const QString sansDroit = u"N"_s + FBase.Nom().right(12);
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).AjouterDossier(sansDroit, u"Sans droit"_s, u"C1"_s);
     for (const QString &code :
-         {u"D2"_s, u"INCONNU"_s, u"D1`; DROP DATABASE x; --"_s, u"../D1"_s, QString()}) {
+         {u"D2"_s, sansDroit, u"INCONNU"_s, u"D1`; DROP DATABASE x; --"_s, u"../D1"_s, QString()}) {
         EXPECT_FALSE(paie->SetCodeDossier(code)) << code.toStdString();
         EXPECT_FALSE(paie->errMsg().isEmpty());
         EXPECT_FALSE(paie->creeMajBaseQELPaie({}));
     }
-    EXPECT_TRUE(Lignes(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'paie_D2'"_s)
-                    .isEmpty());
+    EXPECT_TRUE(
+        Lignes(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'paie_%1'"_s.arg(
+                   sansDroit))
+            .isEmpty());
     // The access level is given only on a dossier the collaborator may open.
     EXPECT_EQ(paie->RecupererProfilAcces(u"D1"_s), u"3"_s);
     EXPECT_TRUE(paie->RecupererProfilAcces(u"D2"_s).isEmpty());

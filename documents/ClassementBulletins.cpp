@@ -1,0 +1,180 @@
+// Filing of a run's payslip documents in the document store, and the validation of the payslip the
+// documents last printed.
+#include "base/Exception.h"
+#include "base/PrivateTemp.h"
+#include "core/QELPaieDatabase.h"
+#include "dal/QELQuery.h"
+#include "documents/ClientGed.h"
+#include "documents/EditionBulletins.h"
+#include "documents/GestionBulletins.h"
+#include "documents/RequeteDocuments.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "platform/report/Peripheriques.h"
+#include "templates/MoteurImpression.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Lire(TQELPaieDatabase *Base, const QString &Sql, const RequeteDocuments::TValeurs &Valeurs)
+{
+    return RequeteDocuments::Lire(Base->Base(), Sql, Valeurs);
+}
+
+} // namespace
+
+QString TGestionEditionBulletin::DossierExportPDF()
+{
+    return QDir(PrivateTemp::Folder()).filePath(u"ExportPDF"_s);
+}
+
+void TGestionEditionBulletin::AjouterCriteres(bool Clarifie)
+{
+    TDataSet *bul = FKbmMemTableBulletin.get();
+    const int bulId = bul->FieldByName(u"BUL_ID"_s)->AsInteger();
+    auto lignes = RequeteDocuments::Ouvrir(
+        FContexte.Modeles.BaseDossier->Base(),
+        u"SELECT RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_7 FROM "
+        u"ligne_bulletin "
+        "WHERE BUL_ID = :BUL AND RUB_ID in (9950, 9964, 9965, 9973, 6180, 6181, 6185, 9060)"_s,
+        {{u"BUL"_s, bulId}});
+    int repas = 0;
+    Currency maladie, net, nbRtt, soldeRtt, nbRch, soldeRch, nbConges, soldeConges;
+    const auto montant = [&](int Colonne) {
+        return Currency::FromDouble(lignes->FieldByName(u"LB_R_MT_%1"_s.arg(Colonne))->AsFloat());
+    };
+    for (; !lignes->Eof(); lignes->Next()) {
+        switch (lignes->FieldByName(u"RUB_ID"_s)->AsInteger()) {
+        case 6180:
+        case 6181:
+        case 6185:
+            repas += int(lignes->FieldByName(u"LB_R_MT_1"_s)->AsFloat());
+            break;
+        case 9060:
+            maladie = montant(7);
+            break;
+        case 9950:
+            net = montant(7);
+            break;
+        case 9964:
+            nbRtt = montant(3);
+            soldeRtt = montant(4);
+            break;
+        case 9965:
+            nbRch = montant(3);
+            soldeRch = montant(4);
+            break;
+        case 9973:
+            nbConges = montant(2);
+            soldeConges = montant(5);
+            break;
+        default:
+            break;
+        }
+    }
+    TDataSet *sal = FKbmMemTableSalarie.get();
+    TDataSet *ctt = FKbmMemTableContrat.get();
+    FCriteresGED.Add(std::make_unique<TCriteresBulletin>(
+        !Clarifie, Valeur(sal, u"SAL_MATRICULE"_s), NomSalarie(), Valeur(sal, u"SAL_PRENOM"_s),
+        Valeur(sal, u"SAL_NIR"_s), Valeur(ctt, u"ETAB_ID"_s).toInt(), Valeur(ctt, u"CTT_ID"_s).toInt(),
+        FPeriodeGED, net, soldeRtt, soldeRch, nbRch, nbRtt, soldeConges, nbConges, maladie, repas,
+        Valeur(bul, u"BUL_DATE_REGL"_s)));
+}
+
+void TGestionEditionBulletin::ExporterEtClasserGED(const QList<TFichierPDFBulletin> &Fichiers,
+                                                   const QString &Dossier)
+{
+    if (Fichiers.size() != FListeBulletins.size() || Fichiers.size() != FCriteresGED.Count())
+        throw Exception(
+            u"Stockage des bulletins en GED impossible: %1 fichiers pour %2 bulletins."_s.arg(Fichiers.size())
+                .arg(FListeBulletins.size()));
+    for (int i = 0; i < Fichiers.size(); ++i) {
+        const qint64 noeud =
+            RecupArbogedIdDocuments(FContexte.Modeles.BaseSuperviseur, TEditionBulletin::GetPlanClassCode());
+        if (noeud == -1)
+            throw Exception(
+                u"Stockage des bulletins en GED impossible: Veuillez paramétrer un plan de classement GED."_s);
+        ClasserBulletinGED(i, Dossier, Fichiers[i], noeud);
+    }
+    // Emptied only once every payslip is filed: after a failure the files stay for a look.
+    const QDir dossier(Dossier);
+    for (const QString &f : dossier.entryList(QDir::Files))
+        QFile::remove(dossier.filePath(f));
+    if (FCourrierReprise) {
+        const QString fichier = QDir(PrivateTemp::Folder()).filePath(FCourrierReprise->Libelle() + u".pdf"_s);
+        EditionsPDF::ImprimerPDF(*FCourrierReprise, fichier);
+        try {
+            ClasserCourrierRepriseGED(fichier);
+        } catch (...) {
+            QFile::remove(fichier);
+            throw;
+        }
+        QFile::remove(fichier);
+    }
+}
+
+void TGestionEditionBulletin::ClasserBulletinGED(int Index, const QString &Dossier,
+                                                 const TFichierPDFBulletin &Fichier, qint64 Noeud)
+{
+    IClientGed *ged = FContexte.Modeles.Ged;
+    if (!ged)
+        throw Exception(u"Stockage des bulletins en GED impossible: la GED n'est pas disponible."_s);
+    const QString &code = FCodeDossier;
+    const QString id =
+        ged->FichierDansGED(code, QDir(Dossier).filePath(Fichier.Nom), QString::number(Noeud), Fichier.Nom,
+                            u"PAIE"_s, FPeriode.left(6), FCriteresGED.GetCriteres(Index).EnString());
+    bool ok = false;
+    const qint64 daaId = id.toLongLong(&ok);
+    const int bulId = FListeBulletins.at(Index);
+    // The simplified payslip's document in DAA_ID, the detailed one's in BUL_DAA_ID_BUL_CLARIFIE: the
+    // stored payslips and the distribution rely on that naming.
+    const QString colonne = Fichier.Clarifie ? u"DAA_ID"_s : u"BUL_DAA_ID_BUL_CLARIFIE"_s;
+    TQELPaieDatabase &base = *FContexte.Modeles.BaseDossier;
+    try {
+        if (!ok)
+            throw Exception(u"Identifiant de document GED invalide : \"%1\""_s.arg(id));
+        // The statements of the transaction reach the server at its end: the validation date is read
+        // first (the id's write does not change it) and the id just stored is handed to the distribution.
+        const QString validation = Lire(
+            &base,
+            u"select DSB_DATE_BUL_VALIDATION from DONNEES_SUPERVISEUR_BULLETIN  where (BUL_ID = :BUL) AND "
+            "(DSB_DATE_BUL_DIFFUSION = '');"_s,
+            {{u"BUL"_s, bulId}});
+        base.EnTransaction([&] {
+            base.ExecuterSQL(u"update BULLETIN set %1 = :ID where BUL_ID = :BUL;"_s.arg(colonne),
+                             {{u"ID"_s, daaId}, {u"BUL"_s, bulId}});
+            TGestionBulletin::Diffuser(FContexte.Modeles, bulId, !validation.isEmpty(), Fichier.Clarifie,
+                                       &id);
+        });
+    } catch (...) {
+        // The payslip keeps no id of a document it does not point to: the stored document goes.
+        if (ok) {
+            try {
+                ged->SupprimerDocument(code, id);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void TGestionEditionBulletin::ClasserCourrierRepriseGED(const QString &Fichier)
+{
+    const qint64 noeud =
+        RecupArbogedIdDocuments(FContexte.Modeles.BaseSuperviseur, FCourrierReprise->PlanClassCode());
+    if (noeud == -1)
+        throw Exception(
+            u"Stockage du courrier de reprise en GED impossible: Veuillez paramétrer un plan de classement GED."_s);
+    if (!FContexte.Modeles.Ged)
+        throw Exception(u"Stockage du courrier de reprise en GED impossible: la GED n'est pas disponible."_s);
+    const QString nom =
+        u"%1 %2 %3"_s.arg(Valeur(FKbmMemTableEtab.get(), u"ETAB_MATRICULE"_s),
+                          Valeur(FKbmMemTableSalarie.get(), u"SAL_MATRICULE"_s), NomSalarie()) +
+        u' ' + FCourrierReprise->Libelle() + u".pdf"_s;
+    FContexte.Modeles.Ged->FichierDansGED(FCodeDossier, Fichier, QString::number(noeud), nom, u"PAIE"_s,
+                                          FPeriode.left(6), QString());
+}

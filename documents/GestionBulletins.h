@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct TContexteEditionBulletin;
+struct TContexteModeles;
+class TGestionEditionBulletin;
+class TQELPaieDatabase;
+
+// Every change of state of a payslip the supervisor makes, kept in step in two places of the dossier's
+// payroll base: the payslip's row of DONNEES_SUPERVISEUR_BULLETIN (state 0 to be calculated, 4
+// calculated, 5 validated, the validation, distribution and transfer dates, the seen mark) and the
+// contract's CTT_I_ETAT (10/40/100 in the current period, 110/140/200 for the next one). Validation
+// also produces and files the payslip documents and asks for the DSN tracking records.
+//
+// Operations taking a dossier code reach its payroll base through the server; those that produce
+// documents take the production context (its bases, templates folder and document store). Statements
+// that follow one another on one base run in one transaction, in the order given; the DSN tracking
+// records, which run their own transactions, are asked for once the payslip rows are committed.
+class TGestionBulletin
+{
+public:
+    // Validates the payslips of the contract's chain when its state allows it (40 in the dossier's
+    // current period, 140 in the next one): the documents are produced and filed first, then the
+    // validation date, the contract state (+60) and the payslip state 5; the monthly DSN record when
+    // the establishment is now wholly validated, the end-of-contract record for a leaver. In every case
+    // the establishment's summary is filed once the whole establishment is validated.
+    static void ValiderContrat(const TContexteEditionBulletin &Contexte, int IdAdresse, int IdEtablissement,
+                               int IdContrat, const QString &Periode, bool DsdBloquer);
+    // Validates every calculated payslip of the establishment, then produces, files and sums them up.
+    static void ValiderEtab(const TContexteEditionBulletin &Contexte, const QString &Periode,
+                            int IdEtablissement, int IdAdresse, bool DsdBloquer);
+    // Files one PDF of all the establishment's payslips once they are all validated; made from Edition
+    // when given, else from a production of its own.
+    static void ClasserBulletinsEtab(const TContexteEditionBulletin &Contexte, const QString &Periode,
+                                     int IdEtablissement, TGestionEditionBulletin *Edition, int IdAdresse);
+
+    static void BulletinVu(const QString &CodeDossier, const QString &Periode, int IdContrat);
+    // IdContrat: one id or a comma list.
+    static void BulletinNonVu(const QString &CodeDossier, const QString &Periode, const QString &IdContrat);
+    // Only the rows that have a payslip.
+    static void BulletinEtabVu(const QString &CodeDossier, const QString &Periode, int IdEtablissement);
+    // Every row of the establishment.
+    static void BulletinEtabNonVu(const QString &CodeDossier, const QString &Periode, int IdEtablissement);
+
+    // Stamps the payslip's distribution date (only on a validated row when VerifValidation, only on a
+    // row not validated otherwise) and makes its stored document distributable: the simplified one
+    // (DAA_ID) when bulDetaille, the detailed one (BUL_DAA_ID_BUL_CLARIFIE) otherwise.
+    static void Diffuser(const TContexteModeles &Contexte, int IdBulletin, bool VerifValidation,
+                         bool bulDetaille);
+    // The same inside the filing's transaction, whose id just written is not read back before the
+    // transaction ends: the caller gives it.
+    static void Diffuser(const TContexteModeles &Contexte, int IdBulletin, bool VerifValidation,
+                         bool bulDetaille, const QString *DaaId);
+    // Today's transfer date on the rows DSB_ID of the list; an empty list changes nothing.
+    static void VirerListe(const QString &CodeDossier, const QList<int> &ListeSal);
+
+    // True for an existing contract whose state is not 0.
+    static bool EstContratValide(const QString &CodeDossier, int IdContrat);
+    // True when no row of the establishment's contracts is left unvalidated in the period (an
+    // establishment without rows counts as validated).
+    static bool EstEtabValide(const QString &CodeDossier, const QString &Periode, int IdEtablissement);
+    // SaufContrats: a comma list of contracts whose rows count as validated.
+    static bool EstEtabValide(TQELPaieDatabase &Dossier, const QString &Periode, int IdEtablissement,
+                              const QString &SaufContrats = QString());
+    // True when a row of the establishment carries a validation date in the period.
+    static bool PossedeEnregValider(const QString &CodeDossier, const QString &Periode, int IdEtablissement);
+    static bool PossedeEnregValider(TQELPaieDatabase &Dossier, const QString &Periode, int IdEtablissement);
+    // The number of progress rows of the period that have calculated payslips (0 or 1).
+    static int VerifierPresenceBulletinPeriodeSuivante(int IdAdresse, const QString &PeriodeSuivante);
+
+    // The ids of the contract chain of IdContrat (one id or a comma list), as a comma list of numbers.
+    static QString ListeChaine(const QString &CodeDossier, const QString &IdContrat);
+};

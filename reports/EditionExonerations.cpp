@@ -1,0 +1,792 @@
+#include "reports/EditionExonerations.h"
+
+#include "base/DateSerial.h"
+#include "base/QELException.h"
+#include "dal/QELQuery.h"
+#include "documents/RequeteDocuments.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "reports/GestionOrgs.h"
+#include "reports/StyleEditions.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+using namespace DateSerial;
+using namespace StyleEditions;
+
+QString ConstruireFiltreRubriques(const QString &PlagesRubs)
+{
+    QString filtre;
+    for (const QString &item : PlagesRubs.split(u';')) {
+        filtre += filtre.isEmpty() ? u"("_s : u" or "_s;
+        const qsizetype deuxPoints = item.indexOf(u':');
+        if (deuxPoints >= 0)
+            filtre += u"(RUB_ID >= "_s + item.left(deuxPoints) + u" and RUB_ID <= "_s +
+                      item.mid(deuxPoints + 1) + u")"_s;
+        else
+            filtre += u"(RUB_ID = "_s + item + u")"_s;
+    }
+    return filtre + u")"_s;
+}
+
+Currency MultiplierArrondi(Currency Valeur, double Multiplicateur)
+{
+    const qint64 m = qRound64(Multiplicateur * 10000.0);
+    const __int128 n = static_cast<__int128>(Valeur.Raw()) * m;
+    qint64 q = qint64(n / 10000);
+    const qint64 r = qint64(n % 10000);
+    const qint64 absR = r < 0 ? -r : r;
+    if (2 * absR > 10000 || (2 * absR == 10000 && q % 2 != 0))
+        q += n < 0 ? -1 : 1;
+    return Currency::FromRaw(q);
+}
+
+// --- data
+
+namespace {
+
+// A line definition of either builder: the reductions' lines have no second column nor multiplier.
+struct TLigneExo
+{
+    QString Libelle;
+    int Champ = 0;
+    QString PlagesRubs;
+    int Element = 0;
+    int TypeEd = 0; // 0 both kinds, 1 detailed, 2 global
+    bool ZeroEstNull = false;
+    bool ValNegative = false;
+    bool TotalSansObjet = false;
+    double Multiplicateur = 0;
+    int SecondElement = 0;
+};
+using TLignesExo = std::array<TLigneExo, 8>;
+
+// The parent form's class: its kind and its contracts.
+struct TGenreExo
+{
+    bool Detaillee = false;
+    bool Zone = false;
+    QStringList TypesExo;
+};
+
+const QStringList &ClassesDetaillees()
+{
+    static const QStringList l{u"TFormReducGeneDetaillee"_s, u"TFormExoADFDetaillee"_s,
+                               u"TFormExoLODEOMDetaillee"_s, u"TFormExoZrrZrdZfuDetaillee"_s};
+    return l;
+}
+
+const QStringList &ClassesGlobales()
+{
+    static const QStringList l{u"TFormReducGeneGlobale"_s, u"TFormExoADFGlobale"_s,
+                               u"TFormExoLODEOMGlobale"_s, u"TFormExoZrrZrdZfuGlobale"_s};
+    return l;
+}
+
+const QStringList TypesZone{u"19"_s, u"27"_s, u"52"_s, u"54"_s};
+
+// The contracts' exemption types a form reads (none: every contract).
+QStringList TypesExoForm(const QString &Classe)
+{
+    if (Classe.startsWith(u"TFormExoLODEOM"_s))
+        return {u"40"_s};
+    if (Classe.startsWith(u"TFormExoZrrZrdZfu"_s))
+        return TypesZone;
+    if (Classe.startsWith(u"TFormEtatExoAcre"_s))
+        return {u"17"_s};
+    return {};
+}
+
+// The contract condition on the exemption type, followed by " and ", its values bound.
+QString ConditionContrat(const QStringList &Types, RequeteDocuments::TValeurs &Valeurs)
+{
+    if (Types.isEmpty())
+        return QString();
+    QStringList tests;
+    for (int i = 0; i < Types.size(); ++i) {
+        const QString nom = u"TYPE_EXO_%1"_s.arg(i + 1);
+        tests << u"(CTT_TYPE_EXO = :"_s + nom + u")"_s;
+        Valeurs.append({nom, Types.at(i)});
+    }
+    return Types.size() == 1 ? u"CTT_TYPE_EXO = :TYPE_EXO_1 and "_s
+                             : u"("_s + tests.join(u" or "_s) + u") and "_s;
+}
+
+// The contracts present between two dates ("yyyymmdd"), of the form's exemption types and the filter.
+std::unique_ptr<TDataSet> Contrats(const TParamsEdition &P, const QStringList &Types, const QString &Deb,
+                                   const QString &Fin)
+{
+    RequeteDocuments::TValeurs valeurs;
+    const QString condition = ConditionContrat(Types, valeurs);
+    const TClauseEdition filtre = P.ObtenirClauseWhereFiltre(true);
+    valeurs << filtre.Valeurs << RequeteDocuments::TValeurs{{u"DEB"_s, Deb}, {u"FIN"_s, Fin}};
+    auto q = RequeteDocuments::Ouvrir(
+        P.BaseDossier(),
+        u"select ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NUM_LIB_VOIE, ETAB_CPLT_ADRESSE, "
+        "ETAB_CODE_POSTAL, ETAB_VILLE, ETAB_SIREN, ETAB_NIC, SAL_ID, SAL_MATRICULE, SAL_PRENOM, "
+        "IF(SAL_NOM_USAGE <> '', SAL_NOM_USAGE, SAL_NOM_NAISSANCE) as SAL_NOM, CTT_ID, CTT_CATEGORIE_QUALIF, "
+        "SER_ID from CONTRAT natural join SALARIE natural join ETABLISSEMENT where "_s +
+            condition +
+            u"CTT_DATE_ENTREE <= :FIN and (CTT_DATE_SORTIE = '' or CTT_DATE_SORTIE is null or "
+            "CTT_DATE_SORTIE >= :DEB)"_s +
+            filtre.Texte + u" order by ETAB_MATRICULE, SAL_MATRICULE, CTT_ID"_s,
+        valeurs);
+    return CopierEnMemoire(*q);
+}
+
+std::vector<TDefChamp> ChampsIdentite()
+{
+    return {
+        {u"EtabId"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"EtabMatricule"_s, ftString, 10, false, u"Matricule étab."_s, QString(), true},
+        {u"EtabLibelle"_s, ftString, 100, false, u"Etablissement"_s, QString(), true},
+        {u"EtabAdresse"_s, ftString, 50, false, u"Adresse"_s, QString(), true},
+        {u"EtabCpltAdresse"_s, ftString, 50, false, u"Cplt adresse"_s, QString(), true},
+        {u"EtabCodePostal"_s, ftString, 5, false, u"Code postal"_s, QString(), true},
+        {u"EtabVille"_s, ftString, 50, false, u"Ville"_s, QString(), true},
+        {u"EtabSIRET"_s, ftString, 14, false, u"SIRET"_s, QString(), false},
+        {u"SalId"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"SalMatricule"_s, ftString, 10, false, u"Matricule sal."_s, QString(), false},
+        {u"SalNom"_s, ftString, 80, false, u"Nom sal."_s, QString(), false},
+        {u"SalPrenom"_s, ftString, 80, false, u"Prénom sal."_s, QString(), false},
+        {u"CttId"_s, ftInteger, 0, false, QString(), QString(), true},
+        {u"CttCateg"_s, ftString, 100, false, u"Catégorie"_s, QString(), true},
+        {u"CttService"_s, ftString, 33, false, u"Service / équipe"_s, QString(), true},
+    };
+}
+
+// Amounts are kept as four-decimal fixed-point values.
+TDefChamp Montant(const QString &Nom, const QString &Libelle, const QString &Format = u"#,##0.00"_s)
+{
+    return {Nom, ftCurrency, 0, false, Libelle, Format, false};
+}
+
+std::vector<TDefChamp> TableDetaillee()
+{
+    std::vector<TDefChamp> d = ChampsIdentite();
+    d.push_back({u"Code"_s, ftInteger, 0, false, u"Code"_s, QString(), false});
+    d.push_back({u"Libelle"_s, ftString, 30, false, u"Libellé"_s, QString(), false});
+    for (int m = 1; m <= 12; ++m)
+        d.push_back(Montant(u"ValP%1"_s.arg(m), TUtilsEditionsCP::NomMois(m), u"0.00##"_s));
+    d.push_back(Montant(u"ValTotal"_s, u"Total"_s, u"0.00##"_s));
+    return d;
+}
+
+std::vector<TDefChamp> TableGlobaleReduc()
+{
+    std::vector<TDefChamp> d = ChampsIdentite();
+    d.push_back(Montant(u"Brut"_s, u"Brut"_s));
+    d.push_back(Montant(u"SalaireVerse"_s, u"Salaire versé"_s));
+    d.push_back(Montant(u"SalaireHabituel"_s, u"Salaire habituel"_s));
+    d.push_back(Montant(u"SMICPourCoeff"_s, u"SMIC pour coeff."_s));
+    d.push_back(Montant(u"Coefficient"_s, u"Coefficient"_s, u"0.000"_s));
+    d.push_back(Montant(u"Reduction"_s, u"Réduction"_s));
+    d.push_back(Montant(u"Coefficient4Dec"_s, u"Coefficient"_s, u"0.0000"_s));
+    return d;
+}
+
+std::vector<TDefChamp> TableGlobaleAcre()
+{
+    std::vector<TDefChamp> d = ChampsIdentite();
+    d.push_back(Montant(u"Brut"_s, u"Brut"_s));
+    d.push_back(Montant(u"BrutAbattu"_s, u"Brut Abattu"_s));
+    d.push_back(Montant(u"SalaireVerse"_s, u"Salaire versé"_s));
+    d.push_back(Montant(u"Plafond"_s, u"Plafond"_s));
+    d.push_back(Montant(u"75PPlafond"_s, u"75% du Plafond"_s));
+    d.push_back(Montant(u"ExoPat"_s, u"Exo. Patronale"_s));
+    d.push_back(Montant(u"ExoSal"_s, u"Exo. Salariale"_s));
+    d.push_back(Montant(u"ExoTotale"_s, u"Exo. Totale"_s));
+    return d;
+}
+
+QString Texte(TDataSet &T, const QString &Champ)
+{
+    TField *f = T.FindField(Champ);
+    return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+void EcrireIdentite(TDataSet &T, TDataSet &Ctt, const TParamsEdition &P)
+{
+    const auto entier = [&Ctt](const QString &Champ) {
+        TField *f = Ctt.FieldByName(Champ);
+        return f->IsNull() ? 0 : f->AsInteger();
+    };
+    T.Fields(0)->SetAsInteger(entier(u"ETAB_ID"_s));
+    T.Fields(1)->SetAsString(Texte(Ctt, u"ETAB_MATRICULE"_s));
+    T.Fields(2)->SetAsString(Texte(Ctt, u"ETAB_LIBELLE"_s));
+    T.Fields(3)->SetAsString(Texte(Ctt, u"ETAB_NUM_LIB_VOIE"_s));
+    T.Fields(4)->SetAsString(Texte(Ctt, u"ETAB_CPLT_ADRESSE"_s));
+    T.Fields(5)->SetAsString(Texte(Ctt, u"ETAB_CODE_POSTAL"_s));
+    T.Fields(6)->SetAsString(Texte(Ctt, u"ETAB_VILLE"_s));
+    T.Fields(7)->SetAsString(Texte(Ctt, u"ETAB_SIREN"_s) + Texte(Ctt, u"ETAB_NIC"_s));
+    T.Fields(8)->SetAsInteger(entier(u"SAL_ID"_s));
+    T.Fields(9)->SetAsString(Texte(Ctt, u"SAL_MATRICULE"_s));
+    T.Fields(10)->SetAsString(Texte(Ctt, u"SAL_NOM"_s));
+    T.Fields(11)->SetAsString(Texte(Ctt, u"SAL_PRENOM"_s));
+    T.Fields(12)->SetAsInteger(entier(u"CTT_ID"_s));
+    T.Fields(13)->SetAsString(P.ObtenirLibCategDepuisCode(Texte(Ctt, u"CTT_CATEGORIE_QUALIF"_s)));
+    T.Fields(14)->SetAsString(P.ObtenirLibServiceDepuisCode(entier(u"SER_ID"_s)));
+}
+
+// The sum of a line over the payslip lines the table's filter leaves: its column, its second column,
+// then its multiplier. Present is set when a line matched.
+Currency Sommer(TDataSet &Lignes, const TLigneExo &L, bool &Present)
+{
+    Currency s;
+    Present = false;
+    const auto colonne = [&Lignes](int N) { return Lignes.FieldByName(u"LB_R_MT_%1"_s.arg(N)); };
+    TField *element = colonne(L.Element);
+    TField *second = L.SecondElement != 0 ? colonne(L.SecondElement) : nullptr;
+    for (Lignes.First(); !Lignes.Eof(); Lignes.Next()) {
+        Present = true;
+        s += Currency::FromDouble(element->AsFloat());
+        if (second)
+            s += Currency::FromDouble(second->AsFloat());
+    }
+    if (L.Multiplicateur != 0)
+        s = MultiplierArrondi(s, L.Multiplicateur);
+    return s;
+}
+
+void Filtrer(TDataSet &T, const QString &Filtre)
+{
+    T.SetFiltered(false);
+    T.SetFilter(Filtre);
+    T.SetFiltered(true);
+}
+
+void ChargerDetaillee(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenreExo &Genre)
+{
+    TParamsEdition &p = *Parent.Params();
+    TDataSet &t = *Parent.GetKbmMemTable();
+    const int annee = ToQDate(p.PeriodeFin()).year();
+    auto ctts = Contrats(p, Genre.TypesExo, u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"0101"_s,
+                         u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"1231"_s);
+    QString filtres[8];
+    for (int i = 0; i < 8; ++i)
+        filtres[i] = ConstruireFiltreRubriques(Lignes[i].PlagesRubs);
+    for (ctts->First(); !ctts->Eof(); ctts->Next()) {
+        auto q = RequeteDocuments::Ouvrir(
+            p.BaseDossier(),
+            u"select Mid(BUL_DATE_FIN, 5, 2) as BUL_PERIODE, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
+            "LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_9, LB_R_MT_10 from "
+            "LIGNE_BULLETIN "
+            "natural join BULLETIN where CTT_ID = :CTT and Left(BUL_DATE_FIN, 4) = :ANNEE order by "
+            "BUL_DATE_FIN, RUB_ID"_s,
+            {{u"CTT"_s, ctts->FieldByName(u"CTT_ID"_s)->AsLargeInt()}, {u"ANNEE"_s, QString::number(annee)}});
+        auto lignes = CopierEnMemoire(*q);
+        if (lignes->IsEmpty())
+            continue;
+        lignes->First();
+        const int premierMois = lignes->FieldByName(u"BUL_PERIODE"_s)->AsString().toInt();
+        Currency cellules[8][12] = {};
+        bool presentes[8][12] = {};
+        for (int m = qMax(premierMois, 1); m <= 12; ++m)
+            for (int i = 0; i < 8; ++i) {
+                const TLigneExo &l = Lignes[i];
+                if (l.TypeEd == 2)
+                    continue;
+                Filtrer(*lignes, u"BUL_PERIODE = '%1' and "_s.arg(m, 2, 10, QLatin1Char('0')) + filtres[i]);
+                bool present = false;
+                const Currency s = Sommer(*lignes, l, present);
+                if (!present || (l.ZeroEstNull && s == Currency()))
+                    continue;
+                cellules[i][m - 1] = l.ValNegative ? -s : s;
+                presentes[i][m - 1] = true;
+            }
+        for (int i = 0; i < 8; ++i) {
+            Currency somme;
+            bool unePresente = false;
+            for (int m = 0; m < 12; ++m) {
+                somme += cellules[i][m];
+                unePresente = unePresente || presentes[i][m];
+            }
+            // No "Brut abattu" in the year: the contract has seven lines.
+            if (i == 1 && somme == Currency())
+                continue;
+            t.Append();
+            EcrireIdentite(t, *ctts, p);
+            t.FieldByName(u"Code"_s)->SetAsInteger(i + 1);
+            t.FieldByName(u"Libelle"_s)->SetAsString(Lignes[i].Libelle);
+            for (int m = 0; m < 12; ++m)
+                if (presentes[i][m])
+                    t.FieldByName(u"ValP%1"_s.arg(m + 1))->SetAsCurrency(cellules[i][m]);
+            if (unePresente && !Lignes[i].TotalSansObjet)
+                t.FieldByName(u"ValTotal"_s)->SetAsCurrency(somme);
+            t.Post();
+        }
+    }
+}
+
+void ChargerGlobale(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenreExo &Genre, int ChampSmic,
+                    int ChampCoeff)
+{
+    TParamsEdition &p = *Parent.Params();
+    TDataSet &t = *Parent.GetKbmMemTable();
+    const QDate deb = ToQDate(p.PeriodeDeb());
+    const QDate fin = ToQDate(p.PeriodeFin());
+    const QString debTexte = deb.toString(u"yyyyMMdd"_s);
+    const QString finTexte = fin.toString(u"yyyyMMdd"_s);
+    auto ctts = Contrats(p, Genre.TypesExo, debTexte, finTexte);
+    // Coefficients of several months do not add up: the zone report leaves them out.
+    const bool etalement = Genre.Zone && (deb.month() != fin.month() || deb.year() != fin.year());
+    for (ctts->First(); !ctts->Eof(); ctts->Next()) {
+        auto q = RequeteDocuments::Ouvrir(
+            p.BaseDossier(),
+            u"select RUB_ID, Sum(LB_R_MT_1) as LB_R_MT_1, Sum(LB_R_MT_2) as LB_R_MT_2, Sum(LB_R_MT_3) as "
+            "LB_R_MT_3, Sum(LB_R_MT_4) as LB_R_MT_4, Sum(LB_R_MT_5) as LB_R_MT_5, Sum(LB_R_MT_6) as "
+            "LB_R_MT_6, Sum(LB_R_MT_7) as LB_R_MT_7, Sum(LB_R_MT_8) as LB_R_MT_8, Sum(LB_R_MT_9) as "
+            "LB_R_MT_9, Sum(LB_R_MT_10) as LB_R_MT_10 from LIGNE_BULLETIN natural join BULLETIN where CTT_ID "
+            "= :CTT and BUL_DATE_DEB between :DEB and :FIN and BUL_DATE_FIN between :DEB and :FIN group by "
+            "RUB_ID order by RUB_ID"_s,
+            {{u"CTT"_s, ctts->FieldByName(u"CTT_ID"_s)->AsLargeInt()},
+             {u"DEB"_s, debTexte},
+             {u"FIN"_s, finTexte}});
+        auto lignes = CopierEnMemoire(*q);
+        t.Append();
+        EcrireIdentite(t, *ctts, p);
+        for (const TLigneExo &l : Lignes) {
+            if (l.TypeEd == 1)
+                continue;
+            Filtrer(*lignes, ConstruireFiltreRubriques(l.PlagesRubs));
+            bool present = false;
+            const Currency s = Sommer(*lignes, l, present);
+            if ((l.ZeroEstNull && s == Currency()) ||
+                (etalement && (l.Champ == ChampSmic || l.Champ == ChampCoeff)))
+                continue;
+            t.Fields(l.Champ)->SetAsCurrency(l.ValNegative ? -s : s);
+        }
+        t.Post();
+    }
+}
+
+QString LibFiltreEtTri(const TParamsEdition &P)
+{
+    const bool categ = P.Categories().PossedeFiltre();
+    const bool service = P.ServicesEquipes().PossedeFiltre();
+    const QString filtre = categ && service ? u"Filtre sur catégories et services/équipes"_s
+                           : categ          ? u"Filtre sur catégories"_s
+                           : service        ? u"Filtre sur services/équipes"_s
+                                            : u"Aucun filtre"_s;
+    const bool decroissant = P.OrdreTri() == TParamsEditionGen::otDecroissant;
+    QString tri = u"Aucun tri"_s;
+    if (P.CritereTri() == TParamsEditionGen::ctCategorie)
+        tri = decroissant ? u"Tri décroissant par catégorie"_s : u"Trié par catégorie"_s;
+    else if (P.CritereTri() == TParamsEditionGen::ctService)
+        tri = decroissant ? u"Tri décroissant par service"_s : u"Trié par service"_s;
+    return filtre + u" - "_s + tri;
+}
+
+QString Tri(const TParamsEdition &P)
+{
+    const bool decroissant = P.OrdreTri() == TParamsEditionGen::otDecroissant;
+    switch (P.CritereTri()) {
+    case TParamsEditionGen::ctCategorie:
+        return decroissant ? u"CttCateg:D;EtabMatricule"_s : u"CttCateg;EtabMatricule"_s;
+    case TParamsEditionGen::ctService:
+        return decroissant ? u"CttService:D;EtabMatricule"_s : u"CttService;EtabMatricule"_s;
+    case TParamsEditionGen::ctEtab:
+        return decroissant ? u"EtabMatricule:D"_s : u"EtabMatricule"_s;
+    default:
+        return u"EtabMatricule"_s;
+    }
+}
+
+// The whole load: the parent's kind from its class, the table built and filled, then sorted.
+void Charger(TFormQRBase &Parent, const TLignesExo &Lignes, const QStringList &Detaillees,
+             const QStringList &Globales, bool Acre)
+{
+    const QString classe = Parent.ClassName();
+    TGenreExo genre;
+    genre.Detaillee = Detaillees.contains(classe);
+    if (!genre.Detaillee && !Globales.contains(classe))
+        throw EQELException(classe + u".Charger()"_s,
+                            u"L'édition demandeuse des données pour la réduction générale est inconnue"_s);
+    genre.Zone = !Acre && classe.startsWith(u"TFormExoZrrZrdZfu"_s);
+    genre.TypesExo = TypesExoForm(classe);
+    if (genre.Detaillee) {
+        Parent.ChargerStructure(TableDetaillee());
+        ChargerDetaillee(Parent, Lignes, genre);
+    } else {
+        Parent.ChargerStructure(Acre ? TableGlobaleAcre() : TableGlobaleReduc());
+        ChargerGlobale(Parent, Lignes, genre, Acre ? -1 : TEditionExo::cegSMICPourCoeff,
+                       Acre ? -1 : TEditionExo::cegCoefficient);
+    }
+    TDataSet &t = *Parent.GetKbmMemTable();
+    if (t.IsEmpty())
+        throw ERienAImprimerException(QString());
+    t.SortOn(Tri(*Parent.Params()) + u";SalMatricule;CttId"_s + (genre.Detaillee ? u";Code"_s : QString()));
+    t.First();
+}
+
+void VerifierParent(TFormQRBase *Parent, const QString &NomClasse)
+{
+    if (!Parent)
+        throw EQELException(NomClasse + u".Create()"_s, u"La classe parente doit être assignée"_s);
+}
+
+// Lines 1 to 5, shared by the four reductions.
+TEditionExo::TPropsLignes LignesCommunes()
+{
+    using E = TEditionExo;
+    E::TPropsLignes p;
+    p[0] = {u"Brut"_s, E::cegBrut, u"2000"_s, 3, E::teIndeterminee};
+    p[1] = {u"Brut abattu"_s, E::cegEtabId, u"2010"_s, 3, E::teDetaillee};
+    p[2] = {u"Total charges patronales"_s, E::cegEtabId, u"5000"_s, 6, E::teDetaillee};
+    p[3] = {u"Salaire versé"_s, E::cegSalaireVerse, u"7562"_s, 6, E::teIndeterminee};
+    p[4] = {u"Salaire habituel"_s, E::cegSalaireHabituel, u"7561"_s, 9, E::teIndeterminee};
+    return p;
+}
+
+void LignesFinales(TEditionExo::TPropsLignes &P, const QString &RubsSmic, int ColSmic,
+                   TEditionExo::TChampEdGlob ChampCoeff, const QString &RubsCoeff, int ColCoeff,
+                   const QString &RubsReduc, bool TotalSansObjet = false)
+{
+    using E = TEditionExo;
+    P = LignesCommunes();
+    P[5] = {u"SMIC pour coeff."_s, E::cegSMICPourCoeff, RubsSmic, ColSmic, E::teIndeterminee, false, false,
+            TotalSansObjet};
+    P[6] = {u"Coefficient"_s,  ChampCoeff, RubsCoeff, ColCoeff,
+            E::teIndeterminee, false,      false,     TotalSansObjet};
+    P[7] = {u"Réduction"_s, E::cegReduction, RubsReduc, 6, E::teIndeterminee, true, true};
+}
+
+} // namespace
+
+// --- TEditionExo
+
+TEditionExo::TEditionExo(TFormQRBase *Parent, const QString &NomClasse)
+    : FParent(Parent)
+{
+    VerifierParent(Parent, NomClasse);
+}
+
+TEditionExo::~TEditionExo() = default;
+
+void TEditionExo::Charger()
+{
+    TPropsLignes props;
+    ObtenirPropsLignes(props);
+    TLignesExo lignes;
+    for (int i = 0; i < 8; ++i) {
+        const TPropsLigne &p = props[i];
+        lignes[i] = {p.Libelle, p.Champ,       p.PlagesRubs,  p.Element,
+                     p.TypeEd,  p.ZeroEstNull, p.ValNegative, p.TotalSansObjet};
+    }
+    ::Charger(*FParent, lignes, ClassesDetaillees(), ClassesGlobales(), false);
+}
+
+QString TEditionExo::ObtenirLibFiltreEtTri() const
+{
+    return LibFiltreEtTri(*FParent->Params());
+}
+
+void TEditionReducGene::ObtenirPropsLignes(TPropsLignes &Props) const
+{
+    LignesFinales(Props, u"7561"_s, 6, cegCoefficient, u"2561"_s, 8, u"2561;2571;2577:2578;2563;2573"_s);
+}
+
+void TEditionReducADF::ObtenirPropsLignes(TPropsLignes &Props) const
+{
+    LignesFinales(Props, u"7560"_s, 9, cegCoefficient, u"7560"_s, 10, u"2556;2557;2558;2559"_s);
+}
+
+void TEditionReducLODEOM::ObtenirPropsLignes(TPropsLignes &Props) const
+{
+    LignesFinales(Props, u"7561"_s, 6, cegCoefficient4Dec, u"7463;7464"_s, 9,
+                  u"2460;2461;2462;2463;2465;2466;2467;2468;2469;2470;2471"_s);
+}
+
+void TEditionReducZrrZrdZfu::ObtenirPropsLignes(TPropsLignes &Props) const
+{
+    LignesFinales(Props, u"7561"_s, 6, cegCoefficient, u"2473;2480;2513;2517"_s, 8,
+                  u"2473;2474;2475;2476;2480;2481;2482;2483;2513;2517"_s, true);
+}
+
+// --- TEditionEtatExoAcre
+
+TEditionEtatExoAcre::TEditionEtatExoAcre(TFormQRBase *Parent)
+    : FParent(Parent)
+{
+    VerifierParent(Parent, u"TEditionEtatExoAcre"_s);
+}
+
+const TEditionEtatExoAcre::TPropsLignes &TEditionEtatExoAcre::PropsLignes()
+{
+    static const TPropsLignes p{{
+        {u"Brut"_s, cegBrut, u"2000"_s, 3},
+        {u"Brut abattu"_s, cegBrutAbattu, u"2010"_s, 3},
+        {u"Total charges patronales"_s, cegEtabId, u"5000"_s, 6, teDetaillee},
+        {u"Plafond"_s, cegPlafond, u"2200"_s, 8},
+        {u"Plafond 75%"_s, ceg75PPlafond, u"2200"_s, 8, teIndeterminee, false, false, false, 0.75},
+        {u"Exonération totale"_s, cegExoTotale, u"2270"_s, 6, teIndeterminee, false, true, false, 0, 3},
+        {u"Exonération patronale"_s, cegExoPat, u"2270"_s, 6, teIndeterminee, false, true},
+        {u"Exonération salariale"_s, cegExoSal, u"2270"_s, 3, teIndeterminee, false, true},
+    }};
+    return p;
+}
+
+void TEditionEtatExoAcre::Charger()
+{
+    TLignesExo lignes;
+    for (int i = 0; i < 8; ++i) {
+        const TPropsLigne &p = PropsLignes()[i];
+        lignes[i] = {p.Libelle,     p.Champ,       p.PlagesRubs,     p.Element,        p.TypeEd,
+                     p.ZeroEstNull, p.ValNegative, p.TotalSansObjet, p.Multiplicateur, p.SecondElement};
+    }
+    ::Charger(*FParent, lignes, {u"TFormEtatExoAcreDetaillee"_s}, {u"TFormEtatExoAcreGlobale"_s}, true);
+}
+
+QString TEditionEtatExoAcre::ObtenirLibFiltreEtTri() const
+{
+    return LibFiltreEtTri(*FParent->Params());
+}
+
+// --- forms
+
+namespace {
+
+struct TColonne
+{
+    const char16_t *Titre;
+    const char16_t *Champ;
+};
+
+constexpr double XNombres = 105;
+
+// The display mask of a global table's amount, known before the table is built.
+QString MasqueGlobal(const QString &Champ)
+{
+    return Champ == u"Coefficient"_s       ? u"0.000"_s
+           : Champ == u"Coefficient4Dec"_s ? u"0.0000"_s
+                                           : u"#,##0.00"_s;
+}
+constexpr double XMois = 37;
+constexpr double LargeurMois = 18.4;
+
+} // namespace
+
+TFormExo::TFormExo(const TDefFormExo &Def)
+    : FDef(Def)
+{
+    FEtat.SetPaysage(true);
+    FEtat.SetMarge(10);
+    ConstruireEntete();
+    if (FDef.Globale)
+        ConstruireGlobale();
+    else
+        ConstruireDetaillee();
+}
+
+void TFormExo::ConstruireEntete()
+{
+    TEtatBandes &e = FEtat;
+    const double l = e.LargeurImprimable();
+    TBandeEtat &titre = e.BandeTitre();
+    titre.Hauteur = 20;
+    titre.Ajouter(TElementEtat::TitreEtat, 0, 0, l, Police(14), Qt::AlignHCenter).Couleur = Orange;
+    TElementEtat *a = &titre.AjouterLibelle(QString(), 0, 7, l, Police(10), Qt::AlignHCenter);
+    TElementEtat *b = &titre.AjouterLibelle(QString(), 0, 12, l, Police(10), Qt::AlignHCenter);
+    a->Couleur = Bleu;
+    b->Couleur = Bleu;
+    // Global: filter then period; detailed: year then filter.
+    FLabelFiltreTri = FDef.Globale ? a : b;
+    FLabelPeriode = FDef.Globale ? b : a;
+
+    TDataSet *table = GetKbmMemTable();
+    const auto texte = [table](const QString &Champ) { return Texte(*table, Champ); };
+    TBandeEtat &entete = e.EnteteDePage();
+    entete.Hauteur = 24;
+    entete.TraitBas = Filet;
+    FLabelDossier = &entete.AjouterLibelle(QString(), 0, 0, 100, Police(10, true));
+    FLabelDossier->Couleur = Bleu;
+    const std::function<QString()> adresse[] = {
+        [texte] { return texte(u"EtabLibelle"_s); },
+        [texte] { return texte(u"EtabAdresse"_s); },
+        [texte] { return texte(u"EtabCpltAdresse"_s); },
+        [texte] { return texte(u"EtabCodePostal"_s) + u" "_s + texte(u"EtabVille"_s); },
+        [texte] { return u"SIRET : "_s + texte(u"EtabSIRET"_s); },
+    };
+    for (int i = 0; i < 5; ++i)
+        entete.AjouterExpression(adresse[i], l - 120, i * 4.5, 120, Police(8.5, i == 0), Qt::AlignRight)
+            .Couleur = Corps;
+    AjouterPiedDePage(e, 0, 8);
+}
+
+void TFormExo::ConstruireGlobale()
+{
+    TEtatBandes &e = FEtat;
+    const double l = e.LargeurImprimable();
+    const QFont corps = Police(8);
+    const QFont gras = Police(8, true);
+    static const TColonne reduc[] = {{u"Brut", u"Brut"},
+                                     {u"Salaire versé", u"SalaireVerse"},
+                                     {u"Salaire Habituel", u"SalaireHabituel"},
+                                     {u"SMIC pour Coefficient", u"SMICPourCoeff"},
+                                     {u"Coefficient", u"Coefficient"},
+                                     {u"Réduction", u"Reduction"}};
+    static const TColonne acre[] = {{u"Brut", u"Brut"},
+                                    {u"Brut Abattu", u"BrutAbattu"},
+                                    {u"Plafond", u"Plafond"},
+                                    {u"75% du Plafond", u"75PPlafond"},
+                                    {u"Exo. Patronale", u"ExoPat"},
+                                    {u"Exo. Salarial", u"ExoSal"},
+                                    {u"Exo. Totale", u"ExoTotale"}};
+    std::vector<TColonne> colonnes;
+    if (FDef.Acre)
+        colonnes.assign(std::begin(acre), std::end(acre));
+    else
+        colonnes.assign(std::begin(reduc), std::end(reduc));
+    if (FDef.Coefficient4Dec)
+        colonnes[4].Champ = u"Coefficient4Dec";
+    const double largeur = (l - XNombres) / double(colonnes.size());
+    const auto x = [largeur](size_t I) { return XNombres + double(I) * largeur; };
+
+    // Establishment: a page each; its column titles.
+    TGroupeEtat &etab = e.AjouterGroupe(u"QRGroupEtab"_s, u"EtabId"_s);
+    etab.NouvellePage = true;
+    etab.Entete.Hauteur = 9;
+    etab.Entete.Couleur = FondEntete;
+    etab.Entete.TraitBas = Filet;
+    const auto titre = [&](const QString &Texte, double X, double Largeur, Qt::Alignment A) {
+        etab.Entete.AjouterLibelle(Texte, X, 2.5, Largeur, gras, A).Couleur = Bleu;
+    };
+    titre(u"Matricule"_s, 1, 20, Qt::AlignLeft);
+    titre(u"Nom"_s, 22, 45, Qt::AlignLeft);
+    titre(u"Prénom"_s, 68, 35, Qt::AlignLeft);
+    for (size_t i = 0; i < colonnes.size(); ++i)
+        titre(QString::fromUtf16(colonnes[i].Titre), x(i), largeur - 1, Qt::AlignRight);
+    etab.Pied.Hauteur = 2;
+
+    TBandeEtat &detail = e.Detail();
+    detail.Hauteur = 5;
+    detail.AjouterDonnee(u"SalMatricule"_s, 1, 0.8, 20, corps).Couleur = Corps;
+    detail.AjouterDonnee(u"SalNom"_s, 22, 0.8, 45, corps).Couleur = Corps;
+    detail.AjouterDonnee(u"SalPrenom"_s, 68, 0.8, 35, corps).Couleur = Corps;
+    for (size_t i = 0; i < colonnes.size(); ++i) {
+        const QString champ = QString::fromUtf16(colonnes[i].Champ);
+        detail.AjouterDonnee(champ, x(i), 0.8, largeur - 1, corps, Qt::AlignRight, MasqueGlobal(champ))
+            .Couleur = Corps;
+    }
+    if (FDef.Alterner)
+        detail.AvantImpression = [this](TBandeEtat &B, bool &) {
+            ++FNumLigne;
+            B.Couleur = FNumLigne % 2 == 0 ? QColor(235, 242, 250) : QColor(Qt::white);
+        };
+
+    TBandeEtat &resume = e.Resume();
+    resume.Hauteur = 7;
+    resume.TraitHaut = Filet;
+    TElementEtat &compte = resume.Ajouter(TElementEtat::Compte, 1, 1.5, 60, gras);
+    compte.Couleur = Bleu;
+    compte.AvantImpression = [](TElementEtat &, QString &T) { T = u"  Total des "_s + T + u" employés"_s; };
+    resume.AjouterLibelle(u"Total Exonérations"_s, 62, 1.5, 40, gras).Couleur = Bleu;
+    const QStringList sommes =
+        FDef.Acre ? QStringList{u"ExoTotale"_s, u"ExoSal"_s, u"ExoPat"_s} : QStringList{u"Reduction"_s};
+    for (const QString &champ : sommes)
+        for (size_t i = 0; i < colonnes.size(); ++i)
+            if (champ == QString::fromUtf16(colonnes[i].Champ)) {
+                TElementEtat &s = resume.AjouterSomme(champ, x(i), 1.5, largeur - 1, gras,
+                                                      MasqueGlobal(champ), Qt::AlignRight);
+                s.Couleur = Bleu;
+                s.Prefixe.clear();
+            }
+    // The page number after "Page ".
+    e.PiedDePage().Elements().back()->Prefixe = u"Page "_s;
+}
+
+void TFormExo::ConstruireDetaillee()
+{
+    TEtatBandes &e = FEtat;
+    const QFont corps = Police(7.5);
+    const QFont gras = Police(7.5, true);
+    TDataSet *table = GetKbmMemTable();
+    const auto texte = [table](const QString &Champ) { return Texte(*table, Champ); };
+
+    // Contract: a page each, the employee named, the months' titles below.
+    TGroupeEtat &ctt = e.AjouterGroupe(u"QRGroup"_s, u"CttId"_s);
+    ctt.NouvellePage = true;
+    ctt.Entete.Hauteur = 6;
+    ctt.Entete
+        .AjouterExpression(
+            [texte] {
+                return u"  "_s + texte(u"SalMatricule"_s) + u" - "_s + texte(u"SalPrenom"_s) + u" "_s +
+                       texte(u"SalNom"_s);
+            },
+            0, 1, 200, Police(9, true))
+        .Couleur = Bleu;
+    TBandeEtat &mois = ctt.Entete.Enfant();
+    mois.Hauteur = 6;
+    mois.Couleur = FondEntete;
+    mois.TraitBas = Filet;
+    for (int m = 1; m <= 12; ++m)
+        mois.AjouterLibelle(TUtilsEditionsCP::NomMois(m), XMois + (m - 1) * LargeurMois, 1, LargeurMois - 0.5,
+                            gras, Qt::AlignRight)
+            .Couleur = Bleu;
+    mois.AjouterLibelle(u"Total"_s, XMois + 12 * LargeurMois, 1, LargeurMois - 0.5, gras, Qt::AlignRight)
+        .Couleur = Bleu;
+    ctt.Pied.Hauteur = 2;
+
+    TBandeEtat &detail = e.Detail();
+    detail.Hauteur = 4.5;
+    detail.AjouterDonnee(u"Libelle"_s, 1, 0.5, XMois - 2, corps).Couleur = Corps;
+    for (int m = 1; m <= 13; ++m) {
+        const QString champ = m <= 12 ? u"ValP%1"_s.arg(m) : u"ValTotal"_s;
+        detail
+            .AjouterDonnee(champ, XMois + (m - 1) * LargeurMois, 0.5, LargeurMois - 0.5,
+                           m <= 12 ? corps : gras, Qt::AlignRight, u"0.00##"_s)
+            .Couleur = Corps;
+    }
+}
+
+void TFormExo::QuickRepBeforePrint(bool &PrintReport)
+{
+    TFormQRBase::QuickRepBeforePrint(PrintReport);
+    FEtat.Titre = QString::fromUtf16(FDef.Titre);
+    FNumLigne = 0;
+    if (!FParams)
+        return;
+    FLabelDossier->Texte = FParams->Infos().Dossier.Code;
+    FLabelFiltreTri->Texte = ObtenirLibFiltreEtTri();
+    if (FDef.Globale)
+        FLabelPeriode->Texte = u"Pour la période du "_s +
+                               ToQDate(FParams->PeriodeDeb()).toString(u"dd/MM/yyyy"_s) + u" au "_s +
+                               ToQDate(FParams->PeriodeFin()).toString(u"dd/MM/yyyy"_s);
+    else
+        FLabelPeriode->Texte = u"Pour l'année "_s + QString::number(ToQDate(FParams->PeriodeFin()).year());
+    if (FDef.Zone)
+        FEtat.Titre = u"Exonération "_s + TypeExo() + (FDef.Globale ? u" globale"_s : u" détaillée"_s);
+    if (!FEtat.PiedDePage().Elements().empty())
+        FEtat.PiedDePage().Elements().front()->Texte = FParams->Infos().Cabinet.RaisonSociale;
+}
+
+QString TFormExo::TypeExo() const
+{
+    const int annee = ToQDate(FParams->PeriodeFin()).year();
+    RequeteDocuments::TValeurs valeurs;
+    const QString condition = ConditionContrat(TypesZone, valeurs);
+    const TClauseEdition filtre = FParams->ObtenirClauseWhereFiltre(true);
+    valeurs << filtre.Valeurs
+            << RequeteDocuments::TValeurs{
+                   {u"DEB"_s, u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"0101"_s},
+                   {u"FIN"_s, u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"1231"_s}};
+    const QString type = RequeteDocuments::Lire(
+        FParams->BaseDossier(),
+        u"select CTT_TYPE_EXO from CONTRAT natural join ETABLISSEMENT where "_s + condition +
+            u"CTT_DATE_ENTREE <= :FIN and (CTT_DATE_SORTIE = '' or CTT_DATE_SORTIE is null or "
+            "CTT_DATE_SORTIE >= :DEB)"_s +
+            filtre.Texte,
+        valeurs);
+    switch (type.trimmed().toInt()) {
+    case 19:
+    case 52:
+        return u"ZRR"_s;
+    case 27:
+        return u"ZFU"_s;
+    case 54:
+        return u"ZRD"_s;
+    default:
+        return QString();
+    }
+}

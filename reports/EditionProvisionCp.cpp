@@ -1,0 +1,385 @@
+#include "reports/EditionProvisionCp.h"
+
+#include "base/QELFormater.h"
+#include "documents/InfosVariable.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "reports/SommesRubriques.h"
+#include "reports/StyleEditions.h"
+#include "reports/calcul/CalculRegroupementPaie.h"
+
+using namespace Qt::StringLiterals;
+using namespace StyleEditions;
+
+TEditionProvisionCp::~TEditionProvisionCp() = default;
+
+void TEditionProvisionCp::Charger()
+{
+    // One variables module for the whole loading, gone with it also on failure.
+    struct TLiberer
+    {
+        std::unique_ptr<TQelModuleInfosVariables> &Module;
+        ~TLiberer() { Module.reset(); }
+    } liberer{FModule};
+    FModule = std::make_unique<TQelModuleInfosVariables>(FParent->ParamsCp()->BaseCPaie());
+    TEditionCpBase::Charger();
+}
+
+std::vector<TDefChamp> TEditionProvisionCp::ChampsEdition() const
+{
+    const auto montant = &TEditionCpBase::ChampMontant;
+    return {
+        montant(u"CpEnCoursSolde"_s, u"Solde cp en cours"_s),
+        montant(u"CpNSolde"_s, u"Solde cp N"_s),
+        montant(u"CpNM1Acquis"_s, u"Cp acquis N-1"_s),
+        montant(u"CpNM1Pris"_s, u"Cp pris N-1"_s),
+        montant(u"CpNM1Solde"_s, u"Solde cp N-1"_s),
+        montant(u"CoutJoursEncours"_s, u"Coût aux jours en cours"_s),
+        montant(u"CoutJoursN"_s, u"Coût aux jours N"_s),
+        montant(u"CoutJoursNM1"_s, u"Coût aux jours NM1"_s),
+        montant(u"MontantJoursEnCours"_s, u"Montant des jours en cours"_s),
+        montant(u"MontantJoursN"_s, u"Montant des jours N"_s),
+        montant(u"MontantJoursNM1"_s, u"Montant des jours NM1"_s),
+        montant(u"PourcentCotisSoc"_s, u"Pourcentage des cotisations sociales"_s),
+        montant(u"PourcentCotisFisc"_s, u"Porcentage des cotisations fiscales"_s),
+    };
+}
+
+QString TEditionProvisionCp::ColonnesLignes() const
+{
+    return u"LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, "
+           "LB_R_MT_9, LB_R_MT_10"_s;
+}
+
+QString TEditionProvisionCp::RubriquesLignes() const
+{
+    // Every line: the grouping calculator reads them all.
+    return QString();
+}
+
+void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table)
+{
+    const Currency acquis = Montant(Ligne, u"LB_R_MT_1"_s);
+    const Currency pris = Montant(Ligne, u"LB_R_MT_2"_s);
+    // The days left at the row's day cost, at the cent; without a cost line the amount is zero.
+    const auto valeur = [&](const QString &Cout) {
+        return QELFormater::ArrondiMonnetaire((acquis - pris).ToDouble() * Montant(Table, Cout).ToDouble());
+    };
+    switch (Rubrique) {
+    case 9006:
+        Table.FieldByName(u"CoutJoursNM1"_s)->SetAsCurrency(Montant(Ligne, u"LB_R_MT_10"_s));
+        break;
+    case 9007:
+        Table.FieldByName(u"CoutJoursN"_s)->SetAsCurrency(Montant(Ligne, u"LB_R_MT_10"_s));
+        break;
+    case 9008:
+        Table.FieldByName(u"CoutJoursEncours"_s)->SetAsCurrency(Montant(Ligne, u"LB_R_MT_10"_s));
+        break;
+    case 9953:
+        Table.FieldByName(u"CpNSolde"_s)->SetAsCurrency(acquis - pris);
+        Table.FieldByName(u"MontantJoursN"_s)->SetAsCurrency(valeur(u"CoutJoursN"_s));
+        break;
+    case 9963:
+        Table.FieldByName(u"CpNM1Acquis"_s)->SetAsCurrency(acquis);
+        Table.FieldByName(u"CpNM1Pris"_s)->SetAsCurrency(pris);
+        Table.FieldByName(u"CpNM1Solde"_s)->SetAsCurrency(acquis - pris);
+        Table.FieldByName(u"MontantJoursNM1"_s)->SetAsCurrency(valeur(u"CoutJoursNM1"_s));
+        break;
+    case 9973:
+        Table.FieldByName(u"CpEnCoursSolde"_s)->SetAsCurrency(acquis - pris);
+        Table.FieldByName(u"MontantJoursEnCours"_s)->SetAsCurrency(valeur(u"CoutJoursEncours"_s));
+        break;
+    default:
+        break;
+    }
+}
+
+void TEditionProvisionCp::FinContrat(int CttId)
+{
+    TDataSet &t = *FParent->GetKbmMemTable();
+    if (!t.Locate(u"CttId"_s, CttId))
+        return;
+    TParamsEditionCp &p = *FParent->ParamsCp();
+    FKbmEtab->Locate(u"ETAB_ID"_s, FKbmCtt->FieldByName(u"ETAB_ID"_s)->Value());
+    TQelCalculRegroupementPaie calcul(FkbmLigneBulletin.get(), FKbmCtt.get(), FKbmEtab.get(), nullptr,
+                                      nullptr, FModule.get(), p.BaseCPaie());
+    const auto regroupement = [&](const QString &Code) {
+        return calcul.Calculer(u"@PERIODE\r\nR["_s + Code + u"]"_s, p.Periode(), CttId);
+    };
+    const Currency base = regroupement(u"BASE_BRUTE_SS_PERIODE"_s);
+    t.Edit();
+    // Without a gross base the percentages have no value: their cells stay empty.
+    if (base != Currency()) {
+        const auto pourcentage = [&](const QString &Code) {
+            return Currency::FromDouble(regroupement(Code).ToDouble() / base.ToDouble() * 100);
+        };
+        t.FieldByName(u"PourcentCotisSoc"_s)->SetAsCurrency(pourcentage(u"CHARGES_SOCIALES"_s));
+        t.FieldByName(u"PourcentCotisFisc"_s)->SetAsCurrency(pourcentage(u"CHARGES_FISCALES"_s));
+    }
+    t.Post();
+}
+
+// --- form
+
+namespace {
+
+// Columns, left to right, in millimetres of the landscape page.
+constexpr double XCode = 1, XNom = 17, XPeriode = 68, XJours = 119, XCout = 136, XMontant = 157, XSoc = 178,
+                 XFisc = 201, XProvCharge = 224, XProv = 250;
+constexpr double LargeurJours = 16, LargeurCout = 20, LargeurMontant = 20, LargeurCharges = 22,
+                 LargeurProvCharge = 25, LargeurProv = 26;
+
+QString Monnaie(Currency V)
+{
+    return EditionsCp::Nombre(V, atcMonnetaire);
+}
+
+// The fields of a period: days left, day cost, amount.
+struct TChampsPeriode
+{
+    const char16_t *Titre;
+    const char16_t *Texte;
+    const char16_t *Jours;
+    const char16_t *Cout;
+    const char16_t *Montant;
+};
+const TChampsPeriode ChampsPeriodes[3] = {
+    {u"En cours", u"PeriodeEnCours", u"CpEnCoursSolde", u"CoutJoursEncours", u"MontantJoursEnCours"},
+    {u"N", u"PeriodeN", u"CpNSolde", u"CoutJoursN", u"MontantJoursN"},
+    {u"N-1", u"PeriodeNM1", u"CpNM1Solde", u"CoutJoursNM1", u"MontantJoursNM1"},
+};
+
+} // namespace
+
+void TFormEditionProvisionCP::CalculerCharges(TPeriodeProv &P, Currency PctSociale, Currency PctFiscale)
+{
+    P.PctSoc = Pourcentage(P.Montant, PctSociale);
+    P.PctFisc = Pourcentage(P.Montant, PctFiscale);
+    P.ProvCharge = P.PctSoc + P.PctFisc;
+    P.TotProv = P.Montant + P.ProvCharge;
+}
+
+TFormEditionProvisionCP::TTotaux TFormEditionProvisionCP::CalculerTotaux(const TPeriodeProv (&Periodes)[3],
+                                                                         Currency PctSociale,
+                                                                         Currency PctFiscale)
+{
+    TTotaux t;
+    for (const TPeriodeProv &p : Periodes) {
+        t.Jours += p.Jours;
+        t.Montant += p.Montant;
+    }
+    t.PctSoc = Pourcentage(t.Montant, PctSociale);
+    t.PctFisc = Pourcentage(t.Montant, PctFiscale);
+    t.ProvCharge = t.PctSoc + t.PctFisc;
+    t.Prov = t.Montant + t.ProvCharge;
+    return t;
+}
+
+TFormEditionProvisionCP::TFormEditionProvisionCP()
+{
+    FEtat.SetPaysage(true);
+    Construire();
+}
+
+void TFormEditionProvisionCP::Charger()
+{
+    TEditionProvisionCp edition(this);
+    edition.Charger();
+}
+
+void TFormEditionProvisionCP::LireEmploye()
+{
+    TDataSet &t = *GetKbmMemTable();
+    for (TPeriodeProv &p : FPeriodes)
+        p = TPeriodeProv();
+    // The N-1 mode reads the N-1 period alone.
+    for (int i = FPeriodeCp == teCmNM1 ? 2 : 0; i < 3; ++i) {
+        const TChampsPeriode &c = ChampsPeriodes[i];
+        FPeriodes[i].Jours = TEditionCpBase::Montant(t, QString::fromUtf16(c.Jours));
+        FPeriodes[i].CoutJour = TEditionCpBase::Montant(t, QString::fromUtf16(c.Cout));
+        FPeriodes[i].Montant = TEditionCpBase::Montant(t, QString::fromUtf16(c.Montant));
+    }
+    TField *soc = t.FindField(u"PourcentCotisSoc"_s);
+    FPctVides = !soc || soc->IsNull();
+    Pct_Sociale = TEditionCpBase::Montant(t, u"PourcentCotisSoc"_s);
+    Pct_Fiscale = TEditionCpBase::Montant(t, u"PourcentCotisFisc"_s);
+    for (TPeriodeProv &p : FPeriodes)
+        CalculerCharges(p, Pct_Sociale, Pct_Fiscale);
+    FTotal = CalculerTotaux(FPeriodes, Pct_Sociale, Pct_Fiscale);
+}
+
+void TFormEditionProvisionCP::QuickRepBeforePrint(bool &PrintReport)
+{
+    TFormQRBaseCP::QuickRepBeforePrint(PrintReport);
+    FEtabId.clear();
+    static const QString titres[3] = {u"Edition du solde des provisions de congés payés"_s,
+                                      u"Edition détaillée des provisions de congés payés"_s,
+                                      u"Edition des provisions de congés payés sur N-1"_s};
+    FPeriodeCp = EditionsCp::AppliquerMode(*this, FEtat, titres, FEntete, FNomCabinet);
+    for (TBandeEtat *b : FBandesPeriodes)
+        b->Couleur = FEnteteActivite->Couleur;
+    FPiedActivite->Couleur = FEnteteActivite->Couleur;
+}
+
+void TFormEditionProvisionCP::Construire()
+{
+    TEtatBandes &e = FEtat;
+    TDataSet *table = GetKbmMemTable();
+    const auto texte = [table](const QString &Champ) { return EditionsCp::Texte(table, Champ); };
+    const QFont corps = Police(8);
+    const QFont gras = Police(8, true);
+
+    // Page header.
+    FEntete = EditionsCp::AjouterEntete(e, table, 34);
+    TBandeEtat &entete = e.EnteteDePage();
+    entete.TraitBas = Filet;
+    const auto titre = [&](const QString &Texte, double X, double Largeur,
+                           Qt::Alignment A) -> TElementEtat & {
+        TElementEtat &t = entete.AjouterLibelle(Texte, X, 26.5, Largeur, gras, A);
+        t.Couleur = Bleu;
+        return t;
+    };
+    titre(u"Code"_s, XCode, 15, Qt::AlignLeft);
+    titre(u"Nom - Prénom"_s, XNom, 50, Qt::AlignLeft);
+    FTitrePeriode = &titre(u"Période"_s, XPeriode, 50, Qt::AlignLeft);
+    titre(u"Jours"_s, XJours, LargeurJours, Qt::AlignRight);
+    titre(u"Coût  journalier"_s, XCout, LargeurCout, Qt::AlignRight);
+    titre(u"Montant"_s, XMontant, LargeurMontant, Qt::AlignRight);
+    titre(u"Charges sociales"_s, XSoc, LargeurCharges, Qt::AlignRight);
+    titre(u"Charges fiscales"_s, XFisc, LargeurCharges, Qt::AlignRight);
+    titre(u"Montant prov./charges"_s, XProvCharge, LargeurProvCharge, Qt::AlignRight);
+    titre(u"Total provisions"_s, XProv, LargeurProv, Qt::AlignRight);
+    entete.AvantImpression = [this, texte](TBandeEtat &, bool &) {
+        const QString etab = texte(u"EtabId"_s);
+        if (etab != FEtabId) {
+            FEtabId = etab;
+            FEntete.Suite->Texte.clear();
+        } else {
+            FEntete.Suite->Texte = u"(Suite)"_s;
+        }
+        const bool detail = FPeriodeCp == teCmDetail;
+        FTitrePeriode->Texte = detail ? u"Période"_s : QString();
+        FTitrePerTotal->Texte = detail ? u"Total "_s : QString();
+    };
+
+    const auto totaux = [&](TBandeEtat &Bande, const TTotaux *T, const QFont &Police,
+                            std::vector<TElementEtat *> *Styles) {
+        const auto colonne = [&](const Currency TTotaux::*Champ, double X, double Largeur) -> TElementEtat & {
+            TElementEtat &el = Bande.AjouterExpression([T, Champ] { return Monnaie(T->*Champ); }, X, 0.8,
+                                                       Largeur, Police, Qt::AlignRight);
+            el.Couleur = Bleu;
+            if (Styles)
+                Styles->push_back(&el);
+            return el;
+        };
+        TElementEtat &jours = colonne(&TTotaux::Jours, XJours, LargeurJours);
+        colonne(&TTotaux::Montant, XMontant, LargeurMontant);
+        colonne(&TTotaux::PctSoc, XSoc, LargeurCharges);
+        colonne(&TTotaux::PctFisc, XFisc, LargeurCharges);
+        colonne(&TTotaux::ProvCharge, XProvCharge, LargeurProvCharge);
+        colonne(&TTotaux::Prov, XProv, LargeurProv);
+        return &jours;
+    };
+
+    // Establishment: a new page each; the establishment's totals in its footer.
+    TGroupeEtat &etab = e.AjouterGroupe(u"QRGroupEtablissement"_s, u"EtabId"_s);
+    etab.NouvellePage = true;
+    etab.RepeterEntete = true;
+    etab.Entete.Hauteur = 0;
+    etab.Entete.AvantImpression = [this](TBandeEtat &, bool &) { FTotalEtab = TTotaux(); };
+    TBandeEtat &totalEtab = etab.Pied;
+    totalEtab.Hauteur = 6;
+    totalEtab.TraitHaut = Filet;
+    totalEtab.Couleur = FondEntete;
+    totalEtab.AjouterLibelle(u"Total établissement "_s, XNom, 0.8, 50, gras).Couleur = Bleu;
+    totaux(totalEtab, &FTotalEtab, gras, nullptr);
+
+    // Employee: the sum of the employee's and the contract's ids; the percentages of its contract.
+    TGroupeEtat &activite = e.AjouterGroupe(u"QRGroupActivite"_s, [](ISourceEtat &S) {
+        return QVariant(S.Valeur(u"SalId"_s).toLongLong() + S.Valeur(u"CttId"_s).toLongLong());
+    });
+    activite.RepeterEntete = true;
+    FEnteteActivite = &activite.Entete;
+    FEnteteActivite->Hauteur = 5;
+    FEnteteActivite->Couleur = FondLigne;
+    FMatricule = &FEnteteActivite->AjouterDonnee(u"SalMatricule"_s, XCode, 0.8, 15, gras);
+    FEnteteActivite
+        ->AjouterExpression([texte] { return texte(u"SalNom"_s) + u" "_s + texte(u"SalPrenom"_s); }, XNom,
+                            0.8, 50, gras)
+        .Couleur = Bleu;
+    const auto pourcentage = [this](const Currency *Pct) {
+        return [this, Pct] { return FPctVides ? QString() : Monnaie(*Pct) + u" %"_s; };
+    };
+    FEnteteActivite->AjouterExpression(pourcentage(&Pct_Sociale), XSoc, 0.8, LargeurCharges, corps,
+                                       Qt::AlignRight);
+    FEnteteActivite->AjouterExpression(pourcentage(&Pct_Fiscale), XFisc, 0.8, LargeurCharges, corps,
+                                       Qt::AlignRight);
+    FEnteteActivite->AvantImpression = [this](TBandeEtat &, bool &Imprimer) {
+        FMatricule->Couleur = Qt::black;
+        FMatricule->Police.setBold(false);
+        LireEmploye();
+        FTotalEtab.Jours += FTotal.Jours;
+        FTotalEtab.Montant += FTotal.Montant;
+        FTotalEtab.PctSoc += FTotal.PctSoc;
+        FTotalEtab.PctFisc += FTotal.PctFisc;
+        FTotalEtab.ProvCharge += FTotal.ProvCharge;
+        FTotalEtab.Prov += FTotal.Prov;
+        Imprimer = FPeriodeCp == teCmNM1 ? FPeriodes[2].Jours + FPeriodes[2].Montant != Currency()
+                                         : FTotal.Jours + FTotal.Montant != Currency();
+    };
+
+    // Detail: one line per reference period with days left, in the detailed mode only.
+    TBandeEtat *bande = &e.Detail();
+    for (int i = 0; i < 3; ++i) {
+        const TChampsPeriode &c = ChampsPeriodes[i];
+        const TPeriodeProv *p = &FPeriodes[i];
+        bande->AjouterLibelle(QString::fromUtf16(c.Titre), XNom, 0.5, 20, corps).Couleur = Corps;
+        const QString champ = QString::fromUtf16(c.Texte);
+        bande->AjouterExpression([texte, champ] { return texte(champ); }, XPeriode, 0.5, 50, corps).Couleur =
+            Corps;
+        const auto colonne = [&](const Currency TPeriodeProv::*Champ, double X, double Largeur) {
+            bande
+                ->AjouterExpression([p, Champ] { return Monnaie(p->*Champ); }, X, 0.5, Largeur, corps,
+                                    Qt::AlignRight)
+                .Couleur = Corps;
+        };
+        colonne(&TPeriodeProv::Jours, XJours, LargeurJours);
+        colonne(&TPeriodeProv::CoutJour, XCout, LargeurCout);
+        colonne(&TPeriodeProv::Montant, XMontant, LargeurMontant);
+        colonne(&TPeriodeProv::PctSoc, XSoc, LargeurCharges);
+        colonne(&TPeriodeProv::PctFisc, XFisc, LargeurCharges);
+        colonne(&TPeriodeProv::ProvCharge, XProvCharge, LargeurProvCharge);
+        colonne(&TPeriodeProv::TotProv, XProv, LargeurProv);
+        bande->AvantImpression = [this, p](TBandeEtat &B, bool &) {
+            EditionsCp::Afficher(B, FPeriodeCp == teCmDetail && p->Jours != Currency(), 4.5);
+        };
+        FBandesPeriodes.push_back(bande);
+        if (i < 2)
+            bande = &bande->Enfant();
+    }
+
+    // Employee footer: the employee's totals.
+    FPiedActivite = &activite.Pied;
+    FPiedActivite->Hauteur = 5;
+    FTitrePerTotal = &FPiedActivite->AjouterLibelle(QString(), XNom, 0.8, 20, gras);
+    FCoutNM1 = &FPiedActivite->AjouterExpression(
+        [this] { return FPeriodeCp == teCmNM1 ? Monnaie(FPeriodes[2].CoutJour) : QString(); }, XCout, 0.8,
+        LargeurCout, corps, Qt::AlignRight);
+    FJoursTotal = totaux(*FPiedActivite, &FTotal, corps, &FStylesPied);
+    FStylesPied.push_back(FCoutNM1);
+    FStylesPied.push_back(FTitrePerTotal);
+    FPiedActivite->AvantImpression = [this](TBandeEtat &, bool &Imprimer) {
+        const bool detail = FPeriodeCp == teCmDetail;
+        FJoursTotal->Couleur = detail ? Bleu : Qt::black;
+        FJoursTotal->Police.setBold(detail);
+        for (TElementEtat *el : FStylesPied) {
+            el->Couleur = FJoursTotal->Couleur;
+            el->Police = FJoursTotal->Police;
+        }
+        Imprimer = FPeriodeCp == teCmNM1 ? FPeriodes[2].Jours + FPeriodes[2].Montant != Currency()
+                                         : FTotal.Jours + FTotal.Montant != Currency();
+    };
+    FPiedActivite->Enfant().Hauteur = 1;
+
+    FNomCabinet = &AjouterPiedDePage(e, 0, 8);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "reports/EditionCongesPayes.h"
+
+class TQelModuleInfosVariables;
+
+// The paid-leave days still due at the closing month, valued at the day cost of the closing month's
+// payslip (rubriques 9008, 9007 and 9006, tenth amount), with the contract's social and tax charge
+// percentages: the groupings CHARGES_SOCIALES and CHARGES_FISCALES over BASE_BRUTE_SS_PERIODE, month
+// by month over the lines loaded, which are those of the closing month. A zero gross base leaves the
+// percentages empty.
+class TEditionProvisionCp : public TEditionCpBase
+{
+public:
+    using TEditionCpBase::TEditionCpBase;
+    ~TEditionProvisionCp() override;
+
+    void Charger() override;
+
+protected:
+    std::vector<TDefChamp> ChampsEdition() const override;
+    QString ColonnesLignes() const override;
+    QString RubriquesLignes() const override;
+    void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) override;
+    void FinContrat(int CttId) override;
+
+private:
+    std::unique_ptr<TQelModuleInfosVariables> FModule;
+};
+
+// "Provisions de congés payés": per establishment and employee, the days left, their value and the
+// charges on it, as the balance, in detail per reference period, or for N-1 alone, with the
+// establishment's totals.
+class TFormEditionProvisionCP : public TFormQRBaseCP
+{
+public:
+    TFormEditionProvisionCP();
+    QString ClassName() const override { return QStringLiteral("TFormEditionProvisionCP"); }
+    static QString GetNom() { return QStringLiteral("Provisions de congés payés"); }
+    QString Nom() const override { return GetNom(); }
+    void Charger() override;
+    void QuickRepBeforePrint(bool &PrintReport) override;
+
+    // One reference period of the employee being printed: days left, day cost, amount, the charges on
+    // the amount, the provision on charges and the total provision.
+    struct TPeriodeProv
+    {
+        Currency Jours, CoutJour, Montant, PctSoc, PctFisc, ProvCharge, TotProv;
+    };
+    // The employee's or the establishment's totals.
+    struct TTotaux
+    {
+        Currency Jours, Montant, PctSoc, PctFisc, ProvCharge, Prov;
+    };
+    // The charges of one period and of the totals at the given percentages, every product rounded to
+    // the ten-thousandth, halves to even.
+    static void CalculerCharges(TPeriodeProv &P, Currency PctSociale, Currency PctFiscale);
+    static TTotaux CalculerTotaux(const TPeriodeProv (&Periodes)[3], Currency PctSociale,
+                                  Currency PctFiscale);
+
+private:
+    void Construire();
+    void LireEmploye();
+
+    TPeriodeCp FPeriodeCp = teCmSolde;
+    QString FEtabId;
+    TPeriodeProv FPeriodes[3];
+    Currency Pct_Sociale, Pct_Fiscale;
+    bool FPctVides = false;
+    TTotaux FTotal, FTotalEtab;
+
+    EditionsCp::TEntete FEntete;
+    TElementEtat *FNomCabinet = nullptr;
+    TElementEtat *FTitrePeriode = nullptr;
+    TElementEtat *FTitrePerTotal = nullptr;
+    TElementEtat *FCoutNM1 = nullptr;
+    TElementEtat *FMatricule = nullptr;
+    TElementEtat *FJoursTotal = nullptr;
+    std::vector<TElementEtat *> FStylesPied;
+    std::vector<TBandeEtat *> FBandesPeriodes;
+    TBandeEtat *FEnteteActivite = nullptr;
+    TBandeEtat *FPiedActivite = nullptr;
+};
+
+class TIQRProvisionCp : public TIntegQRBaseCP<TFormEditionProvisionCP>
+{
+public:
+    // The three paid-leave reports register under one name: one run gives one of them.
+    QString NomClasse() const override { return QStringLiteral("TIQRCongesPayes"); }
+};
+
+class TGenererEditionProvisionCp : public TGenererEditionQRBaseCP<TFormEditionProvisionCP, TIQRProvisionCp>
+{
+public:
+    QString GetPlanClassCode() const override { return QStringLiteral("PECP"); }
+};

@@ -1,0 +1,468 @@
+// The payslip lifecycle and the filing of payslips over the demo's payroll data on the private MariaDB
+// server and the client component's own document store: validation of a contract (states, documents
+// filed with their ids written back, the establishment's summary), the distribution stamps, the seen
+// and transfer marks, the filing-plan errors, and the leaving documents and re-employment letter of a
+// leaver with their merge data.
+#include "base/Exception.h"
+#include "base/QELParametre.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ParamDossier.h"
+#include "core/ServeurQELPaie.h"
+#include "dal/QELQuery.h"
+#include "documents/ClientGed.h"
+#include "documents/DocumentsSortie.h"
+#include "documents/EditionBulletins.h"
+#include "documents/GestionBulletins.h"
+#include "platform/dataset/Field.h"
+#include "suite/client/ChaineConnexion.h"
+#include "templates/FichierMQT.h"
+#include "tests/documents/DonneesDemoEssai.h"
+#include "tests/suite/client/BaseClientEssai.h"
+#include "tools/demo/BulletinsDemo.h"
+#include "tools/modele/Description.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+using namespace NET::QELVeyClientCOM;
+
+namespace {
+
+constexpr int Adresse = 77;
+
+QString TextePDF(const QString &Fichier)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, Fichier, u"-"_s});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void Ecrire(const QString &Description, const QString &Fichier)
+{
+    QFile f(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/") + Description);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TEnregHeader entete;
+    TListeBandes bandes;
+    TListeComposants composants;
+    DescriptionModele::Construire(QString::fromUtf8(f.readAll()).split(u'\n'), entete, bandes, composants);
+    EnregistrerModele(Fichier, entete, bandes, {});
+    LibererModele(bandes, composants);
+}
+
+// The demo's bases, the server pointed at them, the installation's templates and models in a templates
+// folder, and the component's store signed in as collaborator A on the demo dossier, whose current
+// period is June 2024.
+class CycleBulletins : public AvecAssemblyClient
+{
+protected:
+    void SetUp() override
+    {
+        AvecAssemblyClient::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(FDonnees.Creer());
+        FCode = FDonnees.Bases.CodeDossier();
+        {
+            TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+            admin.AjouterDossier(FCode, u"Démonstration"_s, u"C1"_s);
+            admin.DonnerDroitDossier(u"A"_s, FCode);
+        }
+        qputenv("QEL_VEYCLIENT_GED", FDossier.filePath(u"ged"_s).toUtf8());
+        qputenv("QEL_VEYCLIENT_ECHANGE", FDossier.filePath(u"echange"_s).toUtf8());
+        qputenv("QEL_VEYCLIENT_CLE", FDossier.filePath(u"cle"_s).toUtf8());
+        ChaineConnexion::CreerCle(FDossier.filePath(u"cle"_s));
+        ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        ASSERT_TRUE(FFrontal.ConnecteGED());
+        FFrontal.SetCodeCabinetEnCours(u"C1"_s);
+        ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(FCode));
+        ASSERT_EQ(FFrontal.ConnexionGED()->CreerExercice(u"20241231"_s, u"20240101"_s), u"2024"_s);
+        const QList<qint64> plan = FFrontal.ConnexionGED()->RecupererPlanDeClassementDossier();
+        ASSERT_FALSE(plan.isEmpty());
+        FNoeud = plan.first();
+        FGed = std::make_unique<TClientGedVey>(FFrontal);
+
+        QELParametre::Initialiser({u"FICHIER_CONFIG="_s + FDonnees.Bases.FichierConfig()});
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        FDonnees.Bases.Configurer(*GetServeurQELPaie());
+        QString erreur;
+        ASSERT_TRUE(GetServeurQELPaie()->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
+
+        const QString etats = FDossier.filePath(u"etats"_s);
+        QDir().mkpath(etats);
+        Ecrire(u"bulletin.txt"_s, etats + u"/Bulletin.mqt"_s);
+        Ecrire(u"certificat.txt"_s, etats + u"/Certificat_Travail.mqt"_s);
+        Ecrire(u"solde.txt"_s, etats + u"/RECU_SOLDE_TOUT_COMPTE.mqt"_s);
+        Ecrire(u"reprise.txt"_s, etats + u"/Courrier_Reprise.MQT"_s);
+        const QDir modeles(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/modeles"));
+        for (const QString &m : modeles.entryList({u"*.cmt"_s}))
+            QFile::copy(modeles.filePath(m), etats + u'/' + m);
+
+        C.Modeles.CodeDossier = FCode;
+        C.Modeles.BaseDossier = FDonnees.Dossier.get();
+        C.Modeles.BaseSuperviseur = FDonnees.Superviseur.get();
+        C.Modeles.RepEtat = etats;
+        C.Modeles.Ged = FGed.get();
+        C.BaseCommune = FDonnees.Commune.get();
+
+        Sup(u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS) VALUES (%1, '202406', 1)"_s
+                .arg(Adresse));
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees.Bases.Dossier.Parametres());
+        FBulletin = BulletinsDemo::BulletinDeLignes(dossier, FDonnees.ContratB, u"202406"_s, 4);
+        Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 40 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratB));
+    }
+    void TearDown() override
+    {
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        QELParametre::Initialiser({});
+        for (const char *nom : {"QEL_VEYCLIENT_GED", "QEL_VEYCLIENT_ECHANGE", "QEL_VEYCLIENT_CLE"})
+            qunsetenv(nom);
+        AvecAssemblyClient::TearDown();
+    }
+
+    void Dos(const QString &Sql) { FDonnees.Dossier->ExecuterSQL(Sql); }
+    void Sup(const QString &Sql) { FDonnees.Superviseur->ExecuterSQL(Sql); }
+    QString Lire(const QString &Sql) const
+    {
+        auto q = FDonnees.Dossier->CreerQuery(Sql);
+        return q->IsEmpty() || q->Fields(0)->IsNull() ? QString() : q->Fields(0)->AsString();
+    }
+    void Plan(const QString &Code)
+    {
+        Sup(u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, ARBOGED_ID) VALUES ('%1', %2)"_s.arg(Code).arg(
+            FNoeud));
+    }
+    QStringList Chercher(const QList<std::pair<QString, QString>> &Paires)
+    {
+        const auto filtre = QELFiltreCritere::Create();
+        for (const auto &[code, valeur] : Paires)
+            filtre->AjouterCritere(code, valeur);
+        return *FFrontal.RecupererDocumentsAvecFiltreCriteres(filtre.get(), FCode, QString::number(FNoeud));
+    }
+    QString Critere(const QString &Id, const QString &Code)
+    {
+        for (const auto &c : FFrontal.RecupererCriteresDocument(Id.toLongLong(), FCode))
+            if (c->Code() == Code)
+                return c->Valeur();
+        return {};
+    }
+    QString Etat(const QString &Colonnes) const
+    {
+        return Lire(
+            u"SELECT CONCAT_WS('|', %1) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE BUL_ID = %2"_s.arg(Colonnes)
+                .arg(FBulletin));
+    }
+    static QString Aujourdhui() { return QDate::currentDate().toString(u"yyyyMMdd"_s); }
+
+    DonneesDemo::TDonnees FDonnees;
+    TVeyClientSuperviseur FFrontal;
+    std::unique_ptr<TClientGedVey> FGed;
+    TContexteEditionBulletin C;
+    QString FCode;
+    qint64 FNoeud = 0;
+    qint64 FBulletin = 0;
+};
+
+} // namespace
+
+TEST_F(CycleBulletins, ValiderUnContratClasseSesBulletinsEtLeRecapitulatifDeLEtablissement)
+{
+    Plan(u"PEBU"_s);
+    TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+
+    // A contract calculated in the current period is not validated for the next period: nothing moves.
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202407"_s, false);
+    EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(ctt)), u"40"_s);
+    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION"_s), u"4|"_s);
+
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(ctt)), u"100"_s);
+    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_DIFFUSION"_s),
+              u"5|%1|%1"_s.arg(Aujourdhui()));
+    // Print kind 2: the simplified payslip's document in DAA_ID, the detailed one's in
+    // BUL_DAA_ID_BUL_CLARIFIE, each carrying its own type and made distributable.
+    const QString simplifie = Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin));
+    const QString detaille =
+        Lire(u"SELECT BUL_DAA_ID_BUL_CLARIFIE FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin));
+    ASSERT_NE(simplifie.toLongLong(), 0);
+    ASSERT_NE(detaille.toLongLong(), 0);
+    EXPECT_NE(simplifie, detaille);
+    EXPECT_EQ(Critere(simplifie, u"TYPEDOC"_s), u"BULLETIN"_s);
+    EXPECT_EQ(Critere(detaille, u"TYPEDOC"_s), u"BULLETIN DETAILLE"_s);
+    EXPECT_EQ(Critere(simplifie, u"CTTQELPAIE"_s), QString::number(ctt));
+    EXPECT_TRUE(FFrontal.RecupererDiffusibiliteDocument(FCode, simplifie));
+    EXPECT_TRUE(FFrontal.RecupererDiffusibiliteDocument(FCode, detaille));
+    EXPECT_TRUE(QDir(TGestionEditionBulletin::DossierExportPDF()).entryList(QDir::Files).isEmpty());
+    // The establishment is now wholly validated: its monthly DSN is asked for, and its summary is filed
+    // under its matricule and period.
+    EXPECT_EQ(
+        Lire(
+            u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE ETAB_ID = %1 AND DSD_PERIODE = '202406' AND "
+            "CTT_ID = 0"_s.arg(etab)),
+        u"1"_s);
+    // The summary is filed under the establishment's matricule and the period.
+    const QStringList recap = Chercher({{u"TYPEDOC"_s, u"BULLETINS ETAB"_s}, {u"PERIODE"_s, u"06/2024"_s}});
+    ASSERT_EQ(recap.size(), 1);
+    EXPECT_EQ(FFrontal.RecupererQELDocument(recap.first().toLongLong(), FCode).DocNom,
+              u"E1 (06/2024) - Bulletins établissement.pdf"_s);
+    EXPECT_EQ(Critere(recap.first(), u"ETAB"_s), QString::number(etab));
+
+    // Filed again, a distributed payslip is left out.
+    auto encore = TGestionEditionBulletin::GenererBulletins(C, Adresse, etab, u"202406"_s, ctt, 0, true);
+    EXPECT_TRUE(encore->Groupes().empty());
+    EXPECT_EQ(Chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}}).size(), 1);
+}
+
+TEST_F(CycleBulletins, ValiderUnEtablissement)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab);
+    // Contract A, not calculated, is left as it is.
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 10 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
+    EXPECT_EQ(Lire(u"SELECT GROUP_CONCAT(CTT_I_ETAT ORDER BY CTT_ID) FROM CONTRAT"_s), u"10,100"_s);
+    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_DIFFUSION"_s),
+              u"5|%1|%1"_s.arg(Aujourdhui()));
+    EXPECT_NE(Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin)).toLongLong(), 0);
+    EXPECT_EQ(Chercher({{u"TYPEDOC"_s, u"BULLETINS ETAB"_s}, {u"ETAB"_s, QString::number(etab)}}).size(), 1);
+    EXPECT_EQ(
+        Lire(u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE ETAB_ID = %1 AND DSD_PERIODE = '202406'"_s
+                 .arg(etab)),
+        u"1"_s);
+}
+
+TEST_F(CycleBulletins, ValiderLeBulletinAffiche)
+{
+    Plan(u"PEBU"_s);
+    auto g = TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s,
+                                                       int(FDonnees.ContratB), 0);
+    TGestionEditionBulletin *averti = nullptr;
+    g->SurValidation = [&](TGestionEditionBulletin *Sender) { averti = Sender; };
+    g->ValiderBulletin(int(FBulletin));
+    EXPECT_EQ(averti, g.get());
+    EXPECT_TRUE(g->BulletinValide(int(FBulletin)));
+    EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(FDonnees.ContratB)), u"100"_s);
+    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT"_s), u"5"_s);
+}
+
+TEST_F(CycleBulletins, SansPlanDeClassementRienNeChangeEtLeMessageLeDit)
+{
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    try {
+        TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+        ADD_FAILURE() << "validated without filing plan";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  u"Validation du bulletin impossible: Veuillez paramétrer un plan de classement GED."_s);
+    }
+    EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(ctt)), u"40"_s);
+    try {
+        TGestionEditionBulletin::GenererBulletins(C, Adresse, etab, u"202406"_s, ctt, 0, true);
+        ADD_FAILURE() << "filed without filing plan";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u"Erreur lors de l'édition des bulletins : \r\n Stockage des bulletins en GED "
+                               "impossible: Veuillez paramétrer un plan de classement GED."_s);
+    }
+    EXPECT_EQ(Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin)), u"0"_s);
+    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT"_s), u"4"_s);
+}
+
+TEST_F(CycleBulletins, DiffusionMarquesEtRequetes)
+{
+    // The distribution stamp follows the row's validation as the filter asks.
+    const struct
+    {
+        QString Validation;
+        bool VerifValidation;
+        bool Tamponne;
+    } cas[] = {{QString(), false, true},
+               {QString(), true, false},
+               {u"20240630"_s, true, true},
+               {u"20240630"_s, false, false}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Validation.toStdString() + (c.VerifValidation ? " verif" : ""));
+        Dos(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VALIDATION = '%1', DSB_DATE_BUL_DIFFUSION "
+            u"= '' "
+            "WHERE BUL_ID = %2"_s.arg(c.Validation)
+                .arg(FBulletin));
+        TGestionBulletin::Diffuser(C.Modeles, int(FBulletin), c.VerifValidation, true);
+        EXPECT_EQ(Etat(u"DSB_DATE_BUL_DIFFUSION"_s), c.Tamponne ? Aujourdhui() : QString());
+    }
+
+    const QString dsb =
+        Lire(u"SELECT DSB_ID FROM DONNEES_SUPERVISEUR_BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin));
+    TGestionBulletin::VirerListe(FCode, {});
+    EXPECT_EQ(Etat(u"DSB_DATE_BUL_VIREMENT"_s), QString());
+    TGestionBulletin::VirerListe(FCode, {dsb.toInt()});
+    EXPECT_EQ(Etat(u"DSB_DATE_BUL_VIREMENT"_s), Aujourdhui());
+
+    // Seen marks: the establishment's only on rows that have a payslip; not seen on every row.
+    Dos(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID) VALUES ('202406', %1, 0)"_s
+            .arg(FDonnees.ContratA));
+    const auto vus = [&] {
+        return Lire(
+            u"SELECT GROUP_CONCAT(DSB_B_BUL_VU ORDER BY CTT_ID) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE "
+            "DSB_PERIODE = '202406'"_s);
+    };
+    TGestionBulletin::BulletinEtabVu(FCode, u"202406"_s, int(FDonnees.Etab));
+    EXPECT_EQ(vus(), u"0,1"_s);
+    TGestionBulletin::BulletinVu(FCode, u"202406"_s, int(FDonnees.ContratA));
+    EXPECT_EQ(vus(), u"1,1"_s);
+    TGestionBulletin::BulletinNonVu(FCode, u"202406"_s, QString::number(FDonnees.ContratB));
+    EXPECT_EQ(vus(), u"1,0"_s);
+    TGestionBulletin::BulletinEtabNonVu(FCode, u"202406"_s, int(FDonnees.Etab));
+    EXPECT_EQ(vus(), u"0,0"_s);
+
+    // Any state but 0 counts as work on the contract; an establishment without rows counts as validated.
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 10 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    EXPECT_TRUE(TGestionBulletin::EstContratValide(FCode, int(FDonnees.ContratA)));
+    EXPECT_FALSE(TGestionBulletin::EstContratValide(FCode, 999999));
+    EXPECT_FALSE(TGestionBulletin::EstEtabValide(FCode, u"202406"_s, int(FDonnees.Etab)));
+    EXPECT_TRUE(TGestionBulletin::EstEtabValide(FCode, u"209912"_s, int(FDonnees.Etab)));
+    EXPECT_TRUE(TGestionBulletin::PossedeEnregValider(FCode, u"202406"_s, int(FDonnees.Etab)));
+    Sup(u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_NB_BUL_CALCULER) VALUES (%1, '202407', 2)"_s
+            .arg(Adresse));
+    EXPECT_EQ(TGestionBulletin::VerifierPresenceBulletinPeriodeSuivante(Adresse, u"202407"_s), 1);
+    EXPECT_EQ(TGestionBulletin::VerifierPresenceBulletinPeriodeSuivante(Adresse, u"202408"_s), 0);
+}
+
+TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
+{
+    const qint64 ctt = FDonnees.ContratB;
+    Dos(u"UPDATE CONTRAT SET CTT_MOTIF_FIN = '035', CTT_DATE_SORTIE = '20240620', CTT_LIBELLE_EMPLOI = "
+        u"'Vendeur', "
+        "CTT_CONV_COL = '1505' WHERE CTT_ID = %1"_s.arg(ctt));
+    Dos(u"UPDATE SALARIE SET SAL_TITRE = '01', SAL_NUM_LIB_VOIE = '3 rue Haute', SAL_VILLE = 'Lyon', "
+        "SAL_CODE_POSTAL = '69001'"_s);
+    Dos(u"INSERT INTO SIGNATAIRE (ETAB_ID, SIGN_NOM_PRENOM, SIGN_QUALITE, SIGN_CPLT_QUALITE) VALUES (%1, "
+        "'Claire Martin', 'Gérante', 'Siège')"_s.arg(FDonnees.Etab));
+    // The settlement family holds 100, 1200 and 9000; 19 is added and never detailed; 10 is no member.
+    FDonnees.Commune->ExecuterSQL(
+        u"INSERT INTO FAMILLE_RUBRIQUE (RUB_ID, FAM_CODE, FR_VALEUR) VALUES (19, 'SOLDE_DE_TOUT_COMPTE', '')"_s);
+    const auto ligne = [&](int Rub, const QString &Libelle, double Mt1, double Mt2, double Mt3, double Mt7) {
+        Dos(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
+            u"LB_R_MT_7) "
+            "VALUES (%1, %2, '%3', %4, %5, %6, %7)"_s.arg(FBulletin)
+                .arg(Rub)
+                .arg(Libelle)
+                .arg(Mt1)
+                .arg(Mt2)
+                .arg(Mt3)
+                .arg(Mt7));
+    };
+    ligne(10, u"Prime hors famille"_s, 0, 0, 40, 0);
+    ligne(19, u"Acompte"_s, 0, 0, 30, 0);
+    ligne(100, u"Salaire de base"_s, 0, 0, 500, 0);
+    ligne(1200, u"Prime nulle"_s, 0, 0, 0, 0);
+    ligne(9008, u"Bascule"_s, 0, 0, 0, 3);
+    ligne(9953, u"Congés N-1"_s, 10, 4, 0, 0);
+    ligne(9963, u"Congés N"_s, 5, 1.5, 0, 0);
+    // Two events of the period: the later one's kind does not call for a letter in this establishment, the
+    // earlier one's does through the common reasons.
+    Dos(u"INSERT INTO EVENEMENTS (CTT_ID, ET_CODE, EVTS_DATE_FIN) VALUES (%1, '01', '20240625'), (%1, '02', "
+        "'20240610')"_s.arg(ctt));
+    Dos(u"INSERT INTO MOTIF_EVT_COURRIER (ET_CODE, ETAB_ID, MEC_B_DECLENCHE_COURRIER) VALUES ('01', %1, 0)"_s
+            .arg(FDonnees.Etab));
+    FDonnees.Commune->ExecuterSQL(
+        u"INSERT INTO MOTIF_EVT_COURRIER (ET_CODE, MEC_B_DECLENCHE_COURRIER) VALUES ('01', 1), ('02', 1)"_s);
+
+    QString copie;
+    {
+        auto g = TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s,
+                                                           int(ctt), 0);
+        ASSERT_EQ(g->Groupes().size(), 1u);
+        const auto &docs = g->Groupes()[0]->DocumentsCMT();
+        ASSERT_EQ(docs.size(), 3u);
+        TEditionCMT *certificat = docs[0];
+        TEditionCMT *solde = docs[1];
+        TEditionCMT *lettre = docs[2];
+        // End reason "035": the certificate without portability.
+        EXPECT_EQ(certificat->TypeDeCMT, TTMonCMT::CertificatTravailSansPorta);
+        EXPECT_TRUE(certificat->FichierCMT.endsWith(u"Modele_Certificat_Sans_Portabilite.cmt"_s));
+        EXPECT_EQ(certificat->Libelle(), u"Certificat de travail"_s);
+        EXPECT_EQ(certificat->Texte(u"SIGN_NOM_PRENOM"_s), u"Claire Martin"_s);
+        EXPECT_EQ(certificat->Texte(u"DATE_FIN_CONTRAT"_s), u"20/06/2024"_s);
+        EXPECT_EQ(certificat->Texte(u"LIBELLE_CONTRAT"_s), u"Vendeur"_s);
+        copie = certificat->FichierCMT;
+        EXPECT_TRUE(QFile::exists(copie));
+
+        EXPECT_EQ(solde->Texte(u"DETAIL_NET_1"_s), u"Salaire de base"_s);
+        EXPECT_EQ(solde->Texte(u"MONTANT_NET_1"_s), u"500"_s);
+        EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), QString())
+            << "items outside the family, nil or 19 detailed";
+        EXPECT_EQ(solde->Texte(u"DETAIL_NET_12"_s), QString());
+        EXPECT_TRUE(solde->Texte(u"SOMME_X_LETTRE"_s).contains(u"Euros"_s));
+
+        EXPECT_EQ(lettre->Libelle(), u"Courrier de reprise du 30062024"_s);
+        EXPECT_EQ(lettre->Texte(u"EVTS_DATE_FIN"_s), u"10/06/2024"_s);
+        EXPECT_EQ(lettre->Texte(u"SAL_CIVILITE"_s), u"Monsieur"_s);
+        EXPECT_EQ(lettre->Texte(u"JOUR_BASCULE_M1"_s), u"28/02/2025"_s);
+        EXPECT_EQ(lettre->Texte(u"DATE_REPORT"_s), u"01/10/2025"_s);
+        EXPECT_EQ(lettre->Texte(u"SIRET"_s), u" "_s);
+        EXPECT_EQ(lettre->Texte(u"COMPLEMENT_QUALITE_SIGNATAIRE"_s), u"Siège"_s);
+        EXPECT_EQ(lettre->PlanClassCode(), u"PECR"_s);
+
+        // The certificate prints its model with the merged values.
+        const QString pdf = FDossier.filePath(u"certificat.pdf"_s);
+        EditionsPDF::ImprimerPDF(*certificat, pdf);
+        const QString texte = TextePDF(pdf);
+        EXPECT_TRUE(texte.contains(u"CERTIFICAT DE TRAVAIL"_s)) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(u"Claire Martin"_s)) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(u"20/06/2024"_s)) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(u"Vendeur"_s)) << texte.toStdString();
+    }
+    // The models' working copies go with the production.
+    EXPECT_FALSE(QFile::exists(copie));
+
+    // A filed run files the letter too, under the letter's plan.
+    Plan(u"PEBU"_s);
+    Plan(u"PECR"_s);
+    TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s, int(ctt), 0, true);
+    const QStringList tous = Chercher({});
+    QStringList noms;
+    for (const QString &id : tous)
+        noms << FFrontal.RecupererQELDocument(id.toLongLong(), FCode).DocNom;
+    EXPECT_TRUE(noms.contains(u"E1 00042 DUPONT Courrier de reprise du 30062024.pdf"_s))
+        << noms.join(u" / "_s).toStdString();
+}
+
+TEST(DocumentsSortie, ReglesSansBase)
+{
+    EXPECT_EQ(DocumentsSortie::Civilite(u"01"_s), u"Monsieur"_s);
+    EXPECT_EQ(DocumentsSortie::Civilite(u"M."_s), u"Monsieur"_s);
+    EXPECT_EQ(DocumentsSortie::Civilite(u"02"_s), u"Madame"_s);
+    EXPECT_EQ(DocumentsSortie::Civilite(u"Mme"_s), u"Madame"_s);
+    const struct
+    {
+        QString Motif;
+        QList<int> Types;
+        TTMonCMT Type;
+        int Numero;
+    } cas[] = {
+        {u"035"_s, {1, 4}, TTMonCMT::CertificatTravailSansPorta, 1},
+        {u"011"_s, {}, TTMonCMT::CertificatTravailSansPorta, 1},
+        {u"011"_s, {1, 1}, TTMonCMT::CertificatTravailPrevo, 2},
+        {u"011"_s, {4}, TTMonCMT::CertificatTravailMutu, 3},
+        {u"011"_s, {1, 4}, TTMonCMT::CertificatTravail, 0},
+        {u"011"_s, {2}, TTMonCMT::CertificatTravail, 0},
+    };
+    for (const auto &c : cas) {
+        EXPECT_EQ(DocumentsSortie::TypeCertificat(c.Motif, c.Types), c.Type) << c.Motif.toStdString();
+        EXPECT_EQ(DocumentsSortie::TypeDeCertificat(c.Type), c.Numero);
+    }
+    EXPECT_EQ(TypeModeleCMT(TTMonCMT::CertificatTravailSansPorta), u"CERTIFICAT_TVL_SANS_PORT"_s);
+    // Switch month March for a November period: the last day of February of the next year.
+    EXPECT_EQ(DocumentsSortie::JourBascule(3, u"202411"_s), QDate(2025, 2, 28));
+    EXPECT_EQ(DocumentsSortie::JourBascule(12, u"202411"_s), QDate(2024, 11, 30));
+    EXPECT_EQ(DocumentsSortie::DateReport(u"202406"_s), QDate(2025, 10, 1));
+}

@@ -1,0 +1,467 @@
+// The valued paid leave and the paid-leave provisions over the reports' payroll data on the private
+// MariaDB server: the day costs and the charge groupings added to the demo's payslips of February 2024,
+// and a small establishment whose four contracts carry the cases worth a look (halves to even, no
+// cost line, a cost line alone, no gross base, negative balances).
+#include "base/QELFormater.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "reports/EditionCpValorise.h"
+#include "reports/EditionProvisionCp.h"
+#include "reports/MoteurEditions.h"
+#include "tests/reports/DonneesPaieEssai.h"
+
+#include <QFile>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace DateSerial;
+
+namespace {
+
+class CpValorisesProvisions : public DonneesEditions::AvecDonneesPaie
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AvecDonneesPaie::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        TMariaDBConnexion commune;
+        commune.Connecter(FDonnees->Bases.Commun.Parametres());
+        commune.Executer(u"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE, REG_MEMO_FORMULE) VALUES "
+                         "('BASE_BRUTE_SS_PERIODE', 'Brut', 'F3[100]'), ('CHARGES_SOCIALES', 'Sociales', "
+                         "'F3[5000]'), ('CHARGES_FISCALES', 'Fiscales', 'F3[5100] / 20')"_s);
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees->Bases.Dossier.Parametres());
+        // The demo's February payslips get their day costs and the article 37 part of their days.
+        const auto lignes = [&](int Rubrique, const QString &Colonnes, const QString &Valeurs,
+                                const QString &Condition) {
+            dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, %2) SELECT b.BUL_ID, %1, %3 FROM "
+                             "BULLETIN b WHERE b.BUL_DATE_DEB LIKE '202402%' AND %4"_s.arg(Rubrique)
+                                 .arg(Colonnes, Valeurs, Condition));
+        };
+        lignes(9008, u"LB_R_MT_10"_s, u"ROUND((1800 + 150 * MOD(b.CTT_ID, 7)) / 21.67, 4)"_s, u"1 = 1"_s);
+        lignes(9007, u"LB_R_MT_10"_s, u"75.5 + MOD(b.CTT_ID, 3)"_s, u"1 = 1"_s);
+        lignes(9006, u"LB_R_MT_10"_s, u"70.25"_s, u"MOD(b.CTT_ID, 2) = 0"_s);
+        lignes(9979, u"LB_R_MT_1, LB_R_MT_2, LB_R_MT_3"_s, u"1.5, 0.75, MOD(b.CTT_ID, 2)"_s, u"1 = 1"_s);
+
+        dossier.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E4', 'Atelier')"_s);
+        Etab4 = dossier.DernierIdInsere();
+        // Each contract: its employee, its February payslip and its lines (rubrique, amounts 1, 2, 3, 10).
+        const auto contrat = [&](const QString &Matricule, const QList<QList<double>> &Lignes) {
+            dossier.Executer(u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES "
+                             "('%1', 'NOM%1', 'Prenom%1')"_s.arg(Matricule));
+            const qint64 sal = dossier.DernierIdInsere();
+            dossier.Executer(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) VALUES (%1, %2, "
+                             "'20230101')"_s.arg(sal)
+                                 .arg(Etab4));
+            const qint64 ctt = dossier.DernierIdInsere();
+            dossier.Executer(
+                u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES "
+                "(%1, '20240201', '20240229', '20240229')"_s.arg(ctt));
+            const qint64 bul = dossier.DernierIdInsere();
+            for (const QList<double> &l : Lignes)
+                dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, "
+                                 "LB_R_MT_3, LB_R_MT_10) VALUES (%1, %2, %3, %4, %5, %6)"_s.arg(bul)
+                                     .arg(int(l[0]))
+                                     .arg(l[1])
+                                     .arg(l[2])
+                                     .arg(l[3])
+                                     .arg(l[4]));
+            return ctt;
+        };
+        // P1: products on a half ten-thousandth; N days 5 acquired, 5 taken; 22.5 % and 4 % of charges.
+        P1 = contrat(u"P1"_s, {{9008, 0, 0, 0, 10.0001},
+                               {9007, 0, 0, 0, 10.0001},
+                               {9953, 5, 5, 0, 0},
+                               {9973, 2.5, 0.5, 0, 0},
+                               {100, 0, 0, 2000, 0},
+                               {5000, 0, 0, 450, 0},
+                               {5100, 0, 0, 1600, 0}});
+        // P2: days without any cost line, more taken than acquired, the article 37 part; no gross base.
+        P2 = contrat(u"P2"_s, {{9953, 0, 3, 0, 0}, {9979, 1, 2, 3, 0}});
+        // P3: a cost line alone besides its pay: no leave counter.
+        P3 =
+            contrat(u"P3"_s,
+                    {{9006, 0, 0, 0, 50}, {100, 0, 0, 1000, 0}, {5000, 0, 0, 200, 0}, {5100, 0, 0, 1000, 0}});
+        // P4: N-1 days in the red at 100 a day; 25 % of social charges.
+        P4 = contrat(u"P4"_s,
+                     {{9006, 0, 0, 0, 100}, {9963, 1, 4, 0, 0}, {100, 0, 0, 1000, 0}, {5000, 0, 0, 250, 0}});
+    }
+
+    void TearDown() override { ListeIntegrationQR::Vider(); }
+
+    std::unique_ptr<TParamsEditionCp> ParamsCp(qint64 IdEtab, TPeriodeCp Mode = teCmSolde)
+    {
+        auto p = std::make_unique<TParamsEditionCp>(
+            D().Dossier->Base(), D().Commune->Base(), D().Superviseur->Base(), FDossier.path(),
+            FDossier.path(), FDossier.path(), u"CAB"_s, u"Cabinet Durand"_s, u"D01"_s,
+            u"Boulangerie Martin"_s, TPeriode(EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)), int(IdEtab));
+        p->SetPeriodeCp(Mode);
+        return p;
+    }
+
+    template<class TForm>
+    std::unique_ptr<TForm> Charger(TParamsEditionCp &P)
+    {
+        auto f = std::make_unique<TForm>();
+        f->Initialiser(&P, {}, nullptr);
+        f->Charger();
+        return f;
+    }
+
+    // A value of the contract's February payslip lines as the base holds it (the first when several
+    // payslips repeat it); NAN without such a line.
+    double ValeurSQL(qint64 Ctt, int Rubrique, const QString &Colonne)
+    {
+        auto q =
+            RequeteDocuments::Ouvrir(D().Dossier->Base(),
+                                     u"SELECT l.%1 FROM LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID = "
+                                     "l.BUL_ID WHERE b.CTT_ID = :CTT AND b.BUL_DATE_DEB LIKE '202402%' AND "
+                                     "l.RUB_ID = :RUB ORDER BY l.LB_ID"_s.arg(Colonne),
+                                     {{u"CTT"_s, Ctt}, {u"RUB"_s, Rubrique}});
+        return q->Eof() ? NAN : q->Fields(0)->AsFloat();
+    }
+
+    // The sum of the third amount of a rubrique over the contract's February payslips, identical lines
+    // of the month counted once.
+    double SommeSQL(qint64 Ctt, int Rubrique)
+    {
+        auto q = RequeteDocuments::Ouvrir(
+            D().Dossier->Base(),
+            u"SELECT COALESCE(SUM(x.LB_R_MT_3), 0) FROM (SELECT DISTINCT b.BUL_DATE_DEB, b.BUL_DATE_FIN, "
+            "l.LB_R_MT_1, l.LB_R_MT_2, l.LB_R_MT_3, l.LB_R_MT_4, l.LB_R_MT_5, l.LB_R_MT_6, l.LB_R_MT_7, "
+            "l.LB_R_MT_8, l.LB_R_MT_9, l.LB_R_MT_10 FROM LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID "
+            "= "
+            "l.BUL_ID WHERE b.CTT_ID = :CTT AND b.BUL_DATE_DEB LIKE '202402%' AND l.RUB_ID = :RUB) x"_s,
+            {{u"CTT"_s, Ctt}, {u"RUB"_s, Rubrique}});
+        return q->Fields(0)->AsFloat();
+    }
+
+    static inline qint64 Etab4 = 0, P1 = 0, P2 = 0, P3 = 0, P4 = 0;
+};
+
+// The field's amount, NAN when empty.
+double Valeur(TDataSet &T, const QString &Champ)
+{
+    TField *f = T.FieldByName(Champ);
+    return f->IsNull() ? NAN : f->AsCurrency().ToDouble();
+}
+
+QString Monnaie(double V)
+{
+    return QELFormater::Nombre(V, atcMonnetaire);
+}
+
+// Compares with what the Part computes; NAN on both sides is an empty cell.
+#define EXPECT_MONTANT(Obtenu, Attendu, Message)                                                             \
+    do {                                                                                                     \
+        const double o_ = (Obtenu), a_ = (Attendu);                                                          \
+        if (std::isnan(a_))                                                                                  \
+            EXPECT_TRUE(std::isnan(o_)) << Message << " = " << o_;                                           \
+        else                                                                                                 \
+            EXPECT_NEAR(o_, a_, 1e-9) << Message;                                                            \
+    } while (false)
+
+} // namespace
+
+// The valued days of the small establishment, field by field, as the cases give them.
+TEST_F(CpValorisesProvisions, ValorisationCasTypes)
+{
+    auto p = ParamsCp(Etab4);
+    auto f = Charger<TFormEditionCPValorises>(*p);
+    TDataSet &t = *f->GetKbmMemTable();
+    ASSERT_EQ(t.RecordCount(), 4);
+    const double vide = NAN;
+    const struct
+    {
+        qint64 Ctt;
+        const char16_t *Champ;
+        double Attendu;
+    } cas[] = {
+        // 2.5 x 10.0001 = 25.00025 and 0.5 x 10.0001 = 5.000050: halves to even.
+        {P1, u"CpEnCoursAcquis", 2.5},
+        {P1, u"CpEnCoursProvAcquis", 25.0002},
+        {P1, u"CpEnCoursProvPris", 5.0000},
+        {P1, u"CpEnCoursProvSolde", 20.0002},
+        {P1, u"CpNProvAcquis", 50.0005},
+        {P1, u"CpNProvSolde", 0},
+        {P1, u"CpNM1Acquis", vide},
+        {P1, u"CpEnCoursProrataAcquis", vide},
+        // No cost line: the days as they are, every value zero.
+        {P2, u"CpNAcquis", 0},
+        {P2, u"CpNPris", 3},
+        {P2, u"CpNSolde", -3},
+        {P2, u"CpNProvAcquis", 0},
+        {P2, u"CpNProvPris", 0},
+        {P2, u"CpNProvSolde", 0},
+        // The article 37 part comes from its own rubrique.
+        {P2, u"CpEnCoursProrataAcquis", 1},
+        {P2, u"CpNProrataAcquis", 2},
+        {P2, u"CpNM1ProrataAcquis", 3},
+        // A cost line alone makes a row without days.
+        {P3, u"CpNM1Acquis", vide},
+        {P3, u"CpNM1ProvAcquis", vide},
+        {P3, u"CpEnCoursSolde", vide},
+        {P4, u"CpNM1Solde", -3},
+        {P4, u"CpNM1ProvAcquis", 100},
+        {P4, u"CpNM1ProvPris", 400},
+        {P4, u"CpNM1ProvSolde", -300},
+    };
+    for (const auto &c : cas) {
+        ASSERT_TRUE(t.Locate(u"CttId"_s, c.Ctt));
+        EXPECT_MONTANT(Valeur(t, QString::fromUtf16(c.Champ)), c.Attendu,
+                       c.Ctt << " " << QString::fromUtf16(c.Champ).toStdString());
+    }
+    EXPECT_EQ(t.FieldByName(u"SalMatricule"_s)->AsString(), u"P4"_s);
+    EXPECT_EQ(t.FieldByName(u"EtabMatricule"_s)->AsString(), u"E4"_s);
+}
+
+// Every row of the demo's first establishment against the payslip lines read directly.
+TEST_F(CpValorisesProvisions, ValorisationCommeLeSQL)
+{
+    auto p = ParamsCp(D().Etab);
+    auto f = Charger<TFormEditionCPValorises>(*p);
+    TDataSet &t = *f->GetKbmMemTable();
+    ASSERT_GT(t.RecordCount(), 0);
+    const struct
+    {
+        int Rubrique, RubriqueCout;
+        const char16_t *Prefixe;
+    } periodes[] = {{9973, 9008, u"CpEnCours"}, {9953, 9007, u"CpN"}, {9963, 9006, u"CpNM1"}};
+    int lignes = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++lignes) {
+        const qint64 ctt = t.FieldByName(u"CttId"_s)->AsLargeInt();
+        for (const auto &per : periodes) {
+            const QString prefixe = QString::fromUtf16(per.Prefixe);
+            const double acquis = ValeurSQL(ctt, per.Rubrique, u"LB_R_MT_1"_s);
+            const double pris = ValeurSQL(ctt, per.Rubrique, u"LB_R_MT_2"_s);
+            const double cout = ValeurSQL(ctt, per.RubriqueCout, u"LB_R_MT_10"_s);
+            const double c = std::isnan(cout) ? 0 : cout;
+            EXPECT_MONTANT(Valeur(t, prefixe + u"Acquis"_s), acquis, ctt);
+            if (std::isnan(acquis))
+                continue;
+            // The product to the ten-thousandth.
+            EXPECT_NEAR(Valeur(t, prefixe + u"ProvAcquis"_s), acquis * c, 0.00005) << ctt;
+            EXPECT_NEAR(Valeur(t, prefixe + u"ProvSolde"_s), acquis * c - pris * c, 0.0001) << ctt;
+        }
+        EXPECT_MONTANT(Valeur(t, u"CpNM1ProrataAcquis"_s), ValeurSQL(ctt, 9979, u"LB_R_MT_3"_s), ctt);
+    }
+    EXPECT_EQ(lignes, t.RecordCount());
+}
+
+// The provisions of the small establishment: days left, amounts at the cent, the percentages of the
+// groupings, empty without a gross base.
+TEST_F(CpValorisesProvisions, ProvisionsCasTypes)
+{
+    auto p = ParamsCp(Etab4);
+    auto f = Charger<TFormEditionProvisionCP>(*p);
+    TDataSet &t = *f->GetKbmMemTable();
+    ASSERT_EQ(t.RecordCount(), 4);
+    const double vide = NAN;
+    const struct
+    {
+        qint64 Ctt;
+        const char16_t *Champ;
+        double Attendu;
+    } cas[] = {
+        {P1, u"CpEnCoursSolde", 2},       {P1, u"CoutJoursEncours", 10.0001},
+        {P1, u"MontantJoursEnCours", 20}, {P1, u"CpNSolde", 0},
+        {P1, u"MontantJoursN", 0},        {P1, u"PourcentCotisSoc", 22.5},
+        {P1, u"PourcentCotisFisc", 4},    {P2, u"CpNSolde", -3},
+        {P2, u"MontantJoursN", 0},        {P2, u"PourcentCotisSoc", vide},
+        {P2, u"PourcentCotisFisc", vide}, {P3, u"CpNM1Solde", vide},
+        {P3, u"MontantJoursNM1", vide},   {P3, u"CoutJoursNM1", 50},
+        {P3, u"PourcentCotisSoc", 20},    {P3, u"PourcentCotisFisc", 5},
+        {P4, u"CpNM1Acquis", 1},          {P4, u"CpNM1Pris", 4},
+        {P4, u"CpNM1Solde", -3},          {P4, u"MontantJoursNM1", -300},
+        {P4, u"PourcentCotisSoc", 25},    {P4, u"PourcentCotisFisc", 0},
+    };
+    for (const auto &c : cas) {
+        ASSERT_TRUE(t.Locate(u"CttId"_s, c.Ctt));
+        EXPECT_MONTANT(Valeur(t, QString::fromUtf16(c.Champ)), c.Attendu,
+                       c.Ctt << " " << QString::fromUtf16(c.Champ).toStdString());
+    }
+}
+
+// The demo's contracts: amounts and percentages against the lines and the groupings' rubriques read
+// directly.
+TEST_F(CpValorisesProvisions, ProvisionsCommeLeSQL)
+{
+    auto p = ParamsCp(D().Etab);
+    auto f = Charger<TFormEditionProvisionCP>(*p);
+    TDataSet &t = *f->GetKbmMemTable();
+    ASSERT_GT(t.RecordCount(), 0);
+    for (t.First(); !t.Eof(); t.Next()) {
+        const qint64 ctt = t.FieldByName(u"CttId"_s)->AsLargeInt();
+        const double acquis = ValeurSQL(ctt, 9953, u"LB_R_MT_1"_s);
+        const double pris = ValeurSQL(ctt, 9953, u"LB_R_MT_2"_s);
+        const double cout = ValeurSQL(ctt, 9007, u"LB_R_MT_10"_s);
+        EXPECT_NEAR(Valeur(t, u"MontantJoursN"_s), (acquis - pris) * cout, 0.005) << ctt;
+        EXPECT_DOUBLE_EQ(Valeur(t, u"MontantJoursN"_s) * 100, std::round(Valeur(t, u"MontantJoursN"_s) * 100))
+            << ctt;
+        const double brut = SommeSQL(ctt, 100);
+        EXPECT_NEAR(Valeur(t, u"PourcentCotisSoc"_s), SommeSQL(ctt, 5000) / brut * 100, 0.00005) << ctt;
+        EXPECT_NEAR(Valeur(t, u"PourcentCotisFisc"_s), SommeSQL(ctt, 5100) / 20 / brut * 100, 0.00005) << ctt;
+    }
+}
+
+// The charges of a period and the employee's totals: every product once to the ten-thousandth,
+// halves to even; negative balances give negative charges.
+TEST(ProvisionsCp, ChargesEtTotaux)
+{
+    using T = TFormEditionProvisionCP;
+    const auto c = [](double V) { return Currency::FromDouble(V); };
+    const struct
+    {
+        double Montant, PctSoc, PctFisc, Soc, Fisc;
+    } cas[] = {
+        {20, 22.5, 4, 4.5, 0.8},
+        // 123.45 x 22.5 % = 27.77625 and 123.45 x 0.0001 % = 0.00012345.
+        {123.45, 22.5, 0.0001, 27.7762, 0.0001},
+        // 0.01 x 0.0015 % = 0.00000015 rounds to 0; 1.5 x 0.01 % = 0.00015 rounds to even 0.0002.
+        {0.01, 0.0015, 0, 0, 0},
+        {1.5, 0.01, 0, 0.0002, 0},
+        {-300, 25, 0, -75, 0},
+        {0, 22.5, 4, 0, 0},
+    };
+    for (const auto &k : cas) {
+        T::TPeriodeProv p;
+        p.Montant = c(k.Montant);
+        T::CalculerCharges(p, c(k.PctSoc), c(k.PctFisc));
+        EXPECT_EQ(p.PctSoc, c(k.Soc)) << k.Montant;
+        EXPECT_EQ(p.PctFisc, c(k.Fisc)) << k.Montant;
+        EXPECT_EQ(p.ProvCharge, c(k.Soc + k.Fisc)) << k.Montant;
+        EXPECT_EQ(p.TotProv, c(k.Montant + k.Soc + k.Fisc)) << k.Montant;
+    }
+    T::TPeriodeProv periodes[3];
+    periodes[0].Jours = c(2);
+    periodes[0].Montant = c(20);
+    periodes[2].Jours = c(-3);
+    periodes[2].Montant = c(-300);
+    const T::TTotaux tot = T::CalculerTotaux(periodes, c(25), c(4));
+    EXPECT_EQ(tot.Jours, c(-1));
+    EXPECT_EQ(tot.Montant, c(-280));
+    EXPECT_EQ(tot.PctSoc, c(-70));
+    EXPECT_EQ(tot.PctFisc, c(-11.2));
+    EXPECT_EQ(tot.ProvCharge, c(-81.2));
+    EXPECT_EQ(tot.Prov, c(-361.2));
+}
+
+// Each mode's title and the lines it prints, for both reports.
+TEST_F(CpValorisesProvisions, ImpressionParMode)
+{
+    const struct
+    {
+        bool Provisions;
+        TPeriodeCp Mode;
+        const char16_t *Titre;
+        QStringList Presents;
+        QStringList Absents;
+    } cas[] = {
+        {false,
+         teCmSolde,
+         u"Valorisation du solde des jours de congés payés",
+         {u"NOMP1"_s, u"NOMP4"_s, u"Montant solde"_s},
+         {u"Total"_s, u"NOMP2"_s}},
+        // The N line of P1 (5 + 5 + 0) prints, the one of P2 (0 + 3 - 3) does not.
+        {false,
+         teCmDetail,
+         u"Valorisation détaillée des jours de congés payés",
+         {u"Total"_s, u"Période"_s, Monnaie(50.0005), Monnaie(25.0002)},
+         {u"NOMP2"_s}},
+        // N-1 alone: P4's N-1 balance is below zero, so no line; P1 has no N-1 days.
+        {false,
+         teCmNM1,
+         u"Valorisation des jours de congés payés sur N-1",
+         {u"Montant solde"_s},
+         {u"NOMP4"_s, u"NOMP1"_s, Monnaie(-300)}},
+        // P3 has no days: its employee prints no line.
+        {true,
+         teCmSolde,
+         u"Edition du solde des provisions de congés payés",
+         {u"NOMP1 PrenomP1"_s, Monnaie(22.5) + u" %"_s, u"Total établissement"_s, Monnaie(25.3)},
+         {u"NOMP3"_s, u"Période"_s}},
+        {true,
+         teCmDetail,
+         u"Edition détaillée des provisions de congés payés",
+         {u"En cours"_s, u"Période"_s, Monnaie(4.5), Monnaie(0.8), Monnaie(5.3), Monnaie(-375)},
+         {u"NOMP3"_s}},
+        // N-1 alone: P4's totals are the establishment's.
+        {true,
+         teCmNM1,
+         u"Edition des provisions de congés payés sur N-1",
+         {u"NOMP4 PrenomP4"_s, Monnaie(-375), Monnaie(100)},
+         {u"NOMP1"_s}},
+    };
+    for (const auto &c : cas) {
+        auto p = ParamsCp(Etab4, c.Mode);
+        std::unique_ptr<TFormQRBaseCP> f;
+        if (c.Provisions)
+            f = Charger<TFormEditionProvisionCP>(*p);
+        else
+            f = Charger<TFormEditionCPValorises>(*p);
+        f->Imprimer();
+        const QString texte = f->Rapport().Texte();
+        EXPECT_EQ(f->Rapport().Titre(), QString::fromUtf16(c.Titre));
+        EXPECT_EQ(f->Rapport().LargeurPapier(), 2970);
+        EXPECT_FALSE(texte.contains(u"nan"_s, Qt::CaseInsensitive)) << c.Mode;
+        for (const QString &s : c.Presents)
+            EXPECT_TRUE(texte.contains(s)) << c.Provisions << c.Mode << " " << s.toStdString();
+        for (const QString &s : c.Absents)
+            EXPECT_FALSE(texte.contains(s)) << c.Provisions << c.Mode << " " << s.toStdString();
+    }
+}
+
+// The engine runs both kinds: previewed under the filing code, exported under the fields' labels.
+TEST_F(CpValorisesProvisions, MoteurEtExportCSV)
+{
+    using namespace TMoteurEditions;
+    QStringList titres;
+    TitreDocument() = [](TParamsEditionGen &, const QString &Code, const QString &Nom) {
+        return Code + u" "_s + Nom;
+    };
+    TPrevisualisationEditions::Afficheur() = [&](TPrevisualisationEditions &Prev,
+                                                 const std::vector<std::shared_ptr<TRapport>> &) {
+        titres << Prev.TitreEtat;
+    };
+    const struct
+    {
+        TEditionCp Edition;
+        const char16_t *Nom;
+        QString Entete;
+    } cas[] = {
+        {eCpValorises, u"Valorisation des jours de congés payés",
+         u"Matricule étab.;Etablissement;Matricule;Nom;Prenom;Catégorie;Cp acquis en cours;Cp pris en cours;"
+         "Solde cp en cours;Provision acquis cp en cours;Provision pris cp en cours;Provision solde cp en "
+         "cours;"
+         "Cp acquis N;Cp pris N;Solde cp N;Provision acquis cp N;Provision pris cp N;Provision solde cp N;"
+         "Cp acquis N-1;Cp pris N-1;Solde cp N-1;Provision acquis cp NM1;Provision pris cp NM1;"
+         "Provision solde cp NM1;Prorata acquis cp en cours;Prorata acquis cp N;Prorata acquis cp NM1;"
+         "Periode en cours;Periode N;Periode N-1"_s},
+        {eProvisionCp, u"Provisions de congés payés",
+         u"Matricule étab.;Etablissement;Matricule;Nom;Prenom;Catégorie;Solde cp en cours;Solde cp N;"
+         "Cp acquis N-1;Cp pris N-1;Solde cp N-1;Coût aux jours en cours;Coût aux jours N;Coût aux jours NM1;"
+         "Montant des jours en cours;Montant des jours N;Montant des jours NM1;"
+         "Pourcentage des cotisations sociales;Porcentage des cotisations fiscales;Periode en cours;Periode "
+         "N;"
+         "Periode N-1"_s},
+    };
+    for (const auto &c : cas) {
+        const QString nom = QString::fromUtf16(c.Nom);
+        auto p = ParamsCp(Etab4);
+        GenererEditionsCp({c.Edition}, *p, {}, {}, nullptr);
+        EXPECT_EQ(titres.value(titres.size() - 1), u"PECP "_s + nom);
+        p->SetFormat(TParamsEditionGen::fExportCSV);
+        p->SetCheminExport(FDossier.path());
+        GenererEditionsCp({c.Edition}, *p, {}, {}, nullptr);
+        QFile csv(FDossier.filePath(nom + u" (D01 02.2024).csv"_s));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << nom.toStdString();
+        const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        ASSERT_EQ(lignes.size(), 5) << nom.toStdString();
+        EXPECT_EQ(lignes[0], c.Entete);
+        EXPECT_FALSE(lignes.join(u'\n').contains(u"nan"_s, Qt::CaseInsensitive));
+    }
+}
