@@ -1,6 +1,7 @@
 #include "app/CommandesBulletins.h"
 
 #include "app/SourcesSuperviseur.h"
+#include "app/documents/ChoixPlanClassement.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
@@ -9,8 +10,7 @@
 #include "core/ServeurQELPaie.h"
 #include "documents/ClientGed.h"
 #include "documents/EditionBulletins.h"
-#include "templates/apercu/FormPrev.h"
-#include "templates/apercu/Previsualisation.h"
+#include "documents/FormPrevisuBulletin.h"
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/FormErreurs.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -49,20 +48,31 @@ TContexteEditionBulletin Contexte(const QString &Code)
     return c;
 }
 
-// The preview and the folder of its documents' files, removed with it.
-class TApercuBulletins : public TPrevisualisationGenerique
+TContextePrevisuBulletin ContextePrevisu(const TContexteEditionBulletin &Edition)
 {
-public:
-    QTemporaryDir Dossier{PrivateTemp::Folder() + u"/bulletins-XXXXXX"_s};
-};
+    TContextePrevisuBulletin c;
+    c.Modeles = Edition.Modeles;
+    c.BaseCommune = Edition.BaseCommune;
+    c.ModeleContrat = [code = Edition.Modeles.CodeDossier](const QString &Type, int IdContrat) {
+        return Vey().RecupererModeleContrat(code, Type, IdContrat).DaaId;
+    };
+    c.SupprimerDocument = [code = Edition.Modeles.CodeDossier](const QString &DaaId) {
+        Vey().SupprimerDocumentGed(DaaId.toLongLong(), code);
+    };
+    c.DemanderPlanDeClassement = [](QString &Cle, QString &Valeur) {
+        return DemanderPlanDeClassement(Cle, Valeur);
+    };
+    return c;
+}
 
 } // namespace
 
-TPrevisualisationGenerique *VisualiserBulletins(TFrameSuperviseurDossier &Vue, qint64 EtaId, qint64 CttId,
-                                                const QString &FichierPDF)
+TFormPrevisuBulletin *VisualiserBulletins(TFrameSuperviseurDossier &Vue, qint64 EtaId, qint64 CttId,
+                                          const QString &FichierPDF)
 {
-    const auto edition = TGestionEditionBulletin::GenererBulletins(
-        Contexte(Vue.CodeDossier()), Vue.AdresseId(), int(EtaId), Vue.PeriodeAffichee(), int(CttId), 1);
+    const TContexteEditionBulletin contexte = Contexte(Vue.CodeDossier());
+    auto edition = TGestionEditionBulletin::GenererBulletins(contexte, Vue.AdresseId(), int(EtaId),
+                                                             Vue.PeriodeAffichee(), int(CttId), 1);
     if (!edition->BulletinsNonProduits().isEmpty()) {
         QStringList lignes;
         for (const TBulletinNonProduit &n : edition->BulletinsNonProduits())
@@ -72,56 +82,45 @@ TPrevisualisationGenerique *VisualiserBulletins(TFrameSuperviseurDossier &Vue, q
     }
     if (edition->Groupes().empty())
         return nullptr;
-    auto apercu = std::make_unique<TApercuBulletins>();
-    if (!apercu->Dossier.isValid())
-        throw Exception(u"Impossible de créer le dossier temporaire des bulletins."_s);
-    const QList<TFichierPDFBulletin> fichiers = edition->ImprimerPDFBulletins(apercu->Dossier.path());
-    for (const TFichierPDFBulletin &f : fichiers)
-        apercu->AjouterEtat(f.Nom.chopped(4), apercu->Dossier.filePath(f.Nom));
-    if (!FichierPDF.isEmpty() && !fichiers.isEmpty()) {
-        QFile::remove(FichierPDF);
-        QFile::copy(apercu->Dossier.filePath(fichiers.first().Nom), FichierPDF);
+    if (!FichierPDF.isEmpty()) {
+        auto &premier = *edition->Groupes().front()->Editions().front();
+        EditionsPDF::ImprimerPDF(premier, FichierPDF);
     }
-    apercu->SetAfficherProgression(false);
-    apercu->SetTitreEtat(u"Edition des bulletins"_s);
-    if (!apercu->ChargerLesEtats())
-        return nullptr;
-    apercu->Paginer(false);
-    apercu->Moniteur()->Previsualiser(false);
-    return apercu.release();
+    auto *apercu = new TFormPrevisuBulletin(nullptr, ContextePrevisu(contexte));
+    apercu->Adopter(std::move(edition));
+    apercu->Previsualiser(true);
+    return apercu;
 }
 
-TPrevisualisationGenerique *VisualiserDocumentSortie(const QString &CodeDossier, int IdAdresse, qint64 EtaId,
-                                                     qint64 CttId, const QString &Periode,
-                                                     const QString &FichierPDF)
+TFormPrevisuBulletin *VisualiserDocumentSortie(const QString &CodeDossier, int IdAdresse, qint64 EtaId,
+                                               qint64 CttId, const QString &Periode,
+                                               const QString &FichierPDF)
 {
-    const auto edition = TGestionEditionBulletin::GenererBulletins(Contexte(CodeDossier), IdAdresse,
-                                                                   int(EtaId), Periode, int(CttId), 1);
-    TEditionCMT *document = nullptr;
-    for (const auto &groupe : edition->Groupes())
-        if (!document && !groupe->DocumentsCMT().empty())
-            document = groupe->DocumentsCMT().front().get();
-    if (!document)
-        return nullptr;
-    auto apercu = std::make_unique<TApercuBulletins>();
-    if (!apercu->Dossier.isValid())
-        throw Exception(u"Impossible de créer le dossier temporaire des bulletins."_s);
-    QString nom = document->Libelle() + u".pdf"_s;
-    nom.remove(u'/');
-    const QString fichier = apercu->Dossier.filePath(nom);
-    TGestionEditionBulletin::ImprimerPDFDocument(document, fichier);
-    apercu->AjouterEtat(document->Libelle(), fichier);
-    if (!FichierPDF.isEmpty()) {
-        QFile::remove(FichierPDF);
-        QFile::copy(fichier, FichierPDF);
+    const TContexteEditionBulletin contexte = Contexte(CodeDossier);
+    auto edition =
+        TGestionEditionBulletin::GenererBulletins(contexte, IdAdresse, int(EtaId), Periode, int(CttId), 1);
+    // The first rich-text document: its group and its place among the group's documents.
+    int groupe = -1;
+    int index = -1;
+    for (std::size_t g = 0; g < edition->Groupes().size() && groupe < 0; ++g) {
+        const auto &editions = edition->Groupes()[g]->Editions();
+        for (std::size_t e = 0; e < editions.size(); ++e)
+            if (editions[e]->EstCMT()) {
+                groupe = int(g);
+                index = int(e);
+                if (!FichierPDF.isEmpty())
+                    EditionsPDF::ImprimerPDF(*editions[e], FichierPDF);
+                break;
+            }
     }
-    apercu->SetAfficherProgression(false);
-    apercu->SetTitreEtat(document->Libelle());
-    if (!apercu->ChargerLesEtats())
+    if (groupe < 0)
         return nullptr;
-    apercu->Paginer(false);
-    apercu->Moniteur()->Previsualiser(false);
-    return apercu.release();
+    auto *apercu = new TFormPrevisuBulletin(nullptr, ContextePrevisu(contexte));
+    apercu->Adopter(std::move(edition));
+    apercu->Previsualiser(true);
+    apercu->AllerAuGroupe(groupe);
+    apercu->Frame()->TabControlEditions->setCurrentIndex(index);
+    return apercu;
 }
 
 void Brancher(TFrameSuperviseurDossier &Vue)
@@ -135,9 +134,10 @@ void Brancher(TFrameSuperviseurDossier &Vue)
         ErreurProgramme::Proteger(vue, [&] {
             const auto ids = vue->IdsLigneCourante();
             // One payslip preview at a time: a new one replaces the one before.
-            static std::unique_ptr<TPrevisualisationGenerique> apercu;
-            apercu.reset();
-            apercu.reset(VisualiserBulletins(*vue, ids.EtaId, ids.CttId));
+            static QPointer<TFormPrevisuBulletin> apercu;
+            if (apercu)
+                apercu->close();
+            apercu = VisualiserBulletins(*vue, ids.EtaId, ids.CttId);
             if (!apercu)
                 QelMessageDlg::Afficher(u"Aucun bulletin à afficher pour cette période."_s, mtInformation,
                                         TMsgDlgButtons{mbOK}, 0, mrOk, vue);

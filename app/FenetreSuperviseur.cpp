@@ -30,6 +30,7 @@
 #include "designer/Assistants.h"
 #include "designer/FormEdition.h"
 #include "designer/Modification.h"
+#include "documents/FormPrevisuBulletin.h"
 #include "documents/GestionBulletins.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
@@ -59,6 +60,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -477,10 +479,16 @@ void ImprimerJoursConges(TFenetreSuperviseur &F)
 // The payslips of the first dossier's first establishment that has some in its displayed period,
 // shown in the preview, the first of them written to "bulletin.pdf" beside the pictures; a dossier
 // without payslips in its period shows nothing.
-std::unique_ptr<TPrevisualisationGenerique> &ApercuBulletinsVisite()
+QPointer<TFormPrevisuBulletin> &ApercuBulletinsVisite()
 {
-    static std::unique_ptr<TPrevisualisationGenerique> apercu;
+    static QPointer<TFormPrevisuBulletin> apercu;
     return apercu;
+}
+
+void FermerApercuBulletinsVisite()
+{
+    if (auto &apercu = ApercuBulletinsVisite())
+        apercu->close();
 }
 
 void VisualiserBulletinsVisite(TFenetreSuperviseur &F)
@@ -500,28 +508,41 @@ void VisualiserBulletinsVisite(TFenetreSuperviseur &F)
         return;
     }
     const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"bulletin.pdf"_s);
-    ApercuBulletinsVisite().reset();
-    ApercuBulletinsVisite().reset(CommandesBulletins::VisualiserBulletins(vue, etab, 0, pdf));
-    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->Moniteur()->isVisible())
+    FermerApercuBulletinsVisite();
+    ApercuBulletinsVisite() = CommandesBulletins::VisualiserBulletins(vue, etab, 0, pdf);
+    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->isVisible())
         throw Exception(u"Les bulletins ne se sont pas affichés."_s);
     if (!QFileInfo(pdf).size())
         throw Exception(u"Le bulletin n'a pas été écrit dans %1."_s.arg(pdf));
 }
 
-// A payslip page read at full size, then the preview closed.
+// A payslip page read at full size.
 void MontrerPageBulletinVisite(TFenetreSuperviseur &)
 {
     if (auto &apercu = ApercuBulletinsVisite())
         apercu->SetZoom(100);
 }
 
+// The group preview on its last contract and that contract's last document, page fitted to the width.
+void MontrerGroupeBulletinVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuBulletinsVisite();
+    if (!apercu)
+        return;
+    apercu->AllerAuGroupe(apercu->NbGroupes() - 1);
+    QTabBar *onglets = apercu->Frame()->TabControlEditions;
+    onglets->setCurrentIndex(onglets->count() - 1);
+    apercu->ZoomAutomatique();
+    if (apercu->Frame()->EditGroupe->text() != QString::number(apercu->NbGroupes()))
+        throw Exception(u"L'aperçu des bulletins n'est pas allé au dernier contrat."_s);
+}
+
 // The first leaving document of the first dossier: the payslip of a contract that ends in the month of
-// its payslip, printed with its certificate or settlement, shown in the preview and written to
-// "document-sortie.pdf"; a dossier without leaver shows nothing.
+// its payslip, printed with its certificate or settlement, shown in the group preview on that document
+// and written to "document-sortie.pdf"; a dossier without leaver shows nothing.
 void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
 {
-    FermerFenetres<TFormPrevisuGen>();
-    ApercuBulletinsVisite().reset();
+    FermerApercuBulletinsVisite();
     OuvrirDossier(F, 0);
     TFrameSuperviseurDossier &vue = TableauBordCourant(F);
     const auto q =
@@ -535,11 +556,11 @@ void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
         QELLog::Signaler(u"Documents de sortie : aucun salarié sortant dans le dossier."_s);
         return;
     }
-    ApercuBulletinsVisite().reset(CommandesBulletins::VisualiserDocumentSortie(
+    ApercuBulletinsVisite() = CommandesBulletins::VisualiserDocumentSortie(
         vue.CodeDossier(), vue.AdresseId(), q->FieldByName(u"ETAB_ID"_s)->AsLargeInt(),
         q->FieldByName(u"CTT_ID"_s)->AsLargeInt(), q->FieldByName(u"PERIODE"_s)->AsString(),
-        QDir(CaptureEcran::Dossier()).filePath(u"document-sortie.pdf"_s)));
-    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->Moniteur()->isVisible())
+        QDir(CaptureEcran::Dossier()).filePath(u"document-sortie.pdf"_s));
+    if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->isVisible())
         throw Exception(u"Le document de sortie ne s'est pas affiché."_s);
 }
 
@@ -1033,7 +1054,8 @@ void ProgrammerVisite()
             VisualiserBulletinsVisite(F);
         });
         Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
+        Etape(u"bulletins-groupe"_s, MontrerGroupeBulletinVisite);
         Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
-        Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { ApercuBulletinsVisite().reset(); });
+        Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
     }
 }

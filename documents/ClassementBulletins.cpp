@@ -3,7 +3,6 @@
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
 #include "core/QELPaieDatabase.h"
-#include "dal/Attente.h"
 #include "dal/QELQuery.h"
 #include "documents/ClientGed.h"
 #include "documents/EditionBulletins.h"
@@ -107,7 +106,7 @@ void TGestionEditionBulletin::ExporterEtClasserGED(const QList<TFichierPDFBullet
         QFile::remove(dossier.filePath(f));
     if (FCourrierReprise) {
         const QString fichier = QDir(PrivateTemp::Folder()).filePath(FCourrierReprise->Libelle() + u".pdf"_s);
-        ImprimerPDFDocument(FCourrierReprise, fichier);
+        EditionsPDF::ImprimerPDF(*FCourrierReprise, fichier);
         try {
             ClasserCourrierRepriseGED(fichier);
         } catch (...) {
@@ -166,7 +165,7 @@ void TGestionEditionBulletin::ClasserBulletinGED(int Index, const QString &Dossi
 void TGestionEditionBulletin::ClasserCourrierRepriseGED(const QString &Fichier)
 {
     const qint64 noeud =
-        RecupArbogedIdDocuments(FContexte.Modeles.BaseSuperviseur, FCourrierReprise->GetPlanClassCode());
+        RecupArbogedIdDocuments(FContexte.Modeles.BaseSuperviseur, FCourrierReprise->PlanClassCode());
     if (noeud == -1)
         throw Exception(
             u"Stockage du courrier de reprise en GED impossible: Veuillez paramétrer un plan de classement GED."_s);
@@ -178,31 +177,4 @@ void TGestionEditionBulletin::ClasserCourrierRepriseGED(const QString &Fichier)
         u' ' + FCourrierReprise->Libelle() + u".pdf"_s;
     FContexte.Modeles.Ged->FichierDansGED(FCodeDossier, Fichier, QString::number(noeud), nom, u"PAIE"_s,
                                           FPeriode.left(6), QString());
-}
-
-void TGestionEditionBulletin::ImprimerPDFDocument(TEditionCMT *Document, const QString &Chemin)
-{
-    EcrirePDF(Chemin,
-              [Document](TPeripheriquePDF &PDF) { Document->Imprimer(TDestinationImpression::diPDF, &PDF); });
-}
-
-void TGestionEditionBulletin::ValiderBulletinCourant()
-{
-    TAttente attente(u"Validation du bulletin en cours..."_s, [this] {
-        const int etab = Valeur(FKbmMemTableEtab.get(), u"ETAB_ID"_s).toInt();
-        const int ctt = Valeur(FKbmMemTableContrat.get(), u"CTT_ID"_s).toInt();
-        const bool bloquer = BloquerDSNEtab(FContexte.Modeles.BaseDossier, FContexte.Modeles.BaseSuperviseur,
-                                            FPeriode, FIdAdresse, etab);
-        TGestionBulletin::ValiderContrat(FContexte, FIdAdresse, etab, ctt, FPeriode, bloquer);
-        // The payslip now shows as validated: its validate button stays hidden.
-        TDataSet *etats = FKbmMemTableDSB.get();
-        if (etats && !etats->IsEmpty()) {
-            etats->Edit();
-            etats->FieldByName(u"VALID"_s)->SetValue(1);
-            etats->Post();
-        }
-        if (SurValidation)
-            SurValidation(this);
-    });
-    attente.Executer();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "documents/EditionGroupe.h"
+#include "documents/PlanClassement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,45 +17,54 @@ class TImpressionMQT;
 class TPeripheriquePDF;
 enum class TDestinationImpression : std::uint8_t;
 
+// A document of a contract in the payslip group preview: payslips and leaving documents.
+class TEditionDocContrat : public TEdition
+{
+public:
+    TEditionDocContrat(const QString &Libelle, const QString &Fichier, const QString &Periode)
+        : TEdition(Libelle, Fichier)
+        , FPeriode(Periode)
+    {}
+    const QString &Periode() const { return FPeriode; }
+    virtual bool EstBulletin() const { return false; }
+    virtual bool EstCMT() const { return false; }
+
+    // Called with the document before each print, shown or exported.
+    std::function<void(TEditionDocContrat *)> SurAvantImprimer;
+
+protected:
+    void AvantImprimer() override
+    {
+        if (SurAvantImprimer)
+            SurAvantImprimer(this);
+    }
+
+private:
+    QString FPeriode;
+};
+
 // One payslip document of a production run: a template printed once per row of its page table, its
 // fields given by the run's evaluator. The simplified and the detailed payslip of one payslip are two
 // documents over the same template.
-class TEditionBulletin
+class TEditionBulletin : public TEditionDocContrat
 {
 public:
     TEditionBulletin(const QString &Libelle, const QString &Fichier, int BulId, bool Clarifie,
-                     const QString &Periode);
-    ~TEditionBulletin();
-    TEditionBulletin(const TEditionBulletin &) = delete;
-    TEditionBulletin &operator=(const TEditionBulletin &) = delete;
+                     const QString &Periode)
+        : TEditionDocContrat(Libelle, Fichier, Periode)
+        , FBulId(BulId)
+        , FClarifie(Clarifie)
+    {}
 
-    const QString &Libelle() const { return FLibelle; }
-    QString Fichier() const;
     int BulId() const { return FBulId; }
     bool Clarifie() const { return FClarifie; }
-    const QString &Periode() const { return FPeriode; }
-    static QString GetPlanClassCode() { return QStringLiteral("PEBU"); }
-
-    // The page table, owned by the document.
-    TDataSet *Donnees() const { return FDonnees.get(); }
-    void SetDonnees(std::unique_ptr<TDataSet> Donnees);
-    QString CheminImages;
-    std::function<void(TCChampDynamique *)> SurEvaluerDynas;
-    // Called before every print: it builds the page table.
-    std::function<void(TEditionBulletin *)> SurAvantImprimer;
-
-    TImpressionMQT &ImpressionMQT() { return *FImpressionMQT; }
-    // One run of the template on the destination; the PDF device, when given, is already writing and
-    // gets this document's pages after those it holds.
-    void Imprimer(TDestinationImpression Destination, TPeripheriquePDF *PDF = nullptr);
+    static QString GetPlanClassCode() { return PlanClassement::Bulletins; }
+    QString PlanClassCode() const override { return GetPlanClassCode(); }
+    bool EstBulletin() const override { return true; }
 
 private:
-    QString FLibelle;
-    QString FPeriode;
     int FBulId = 0;
     bool FClarifie = false;
-    std::unique_ptr<TImpressionMQT> FImpressionMQT;
-    std::unique_ptr<TDataSet> FDonnees;
 };
 
 // The kinds of rich-text document that go with a payslip, in this order.
@@ -64,86 +76,104 @@ enum class TTMonCMT : std::uint8_t {
     CertificatTravailSansPorta,
     CourrierReprise,
 };
+// The model-document type the client component stores for a kind.
+QString TypeModeleCMT(TTMonCMT Type);
 
 // A document printed from a rich-text model (".cmt") inside a page template: the model's bracketed data
 // codes ("[TEXTE;CODE#RA]", "[MONTANT;CODE#RM]") are filled from the document's merge table, one row
 // per code with its text or its amount.
-class TEditionCMT
+class TEditionCMT : public TEditionDocContrat
 {
 public:
-    TEditionCMT(const QString &Libelle, const QString &FichierEtat, const QString &FichierCMT, TTMonCMT Type,
+    TEditionCMT(const QString &Libelle, const QString &FichierEtat, const QString &NomCMT, TTMonCMT Type,
                 const QString &Periode);
-    ~TEditionCMT();
-    TEditionCMT(const TEditionCMT &) = delete;
-    TEditionCMT &operator=(const TEditionCMT &) = delete;
+    bool EstCMT() const override { return true; }
 
-    const QString &Libelle() const { return FLibelle; }
-    const QString &FichierEtat() const { return FFichierEtat; }
-    const QString &Periode() const { return FPeriode; }
     TTMonCMT TypeDeCMT = TTMonCMT::CertificatTravail;
-    QString FichierCMT;
-    // Called before an edited model is saved; it may give the document another model file.
+    // Called before an edited model ("Commentaire") is saved; it may give the document another model
+    // file.
     std::function<void(TEditionCMT *)> AvantSauvegarde;
-    // The store's filing-plan code of the kind: certificate, settlement or letter.
-    QString GetPlanClassCode() const;
 
     // The merge table: CODE (text 50), TEXTE (memo), MONTANT (float), current index on CODE.
-    TDataSet *Donnees() const { return FDonnees.get(); }
     void AjouterTexte(const QString &Code, const QString &Texte);
     void AjouterMontant(const QString &Code, double Montant);
     // The text of an existing row; raises "Le code de la balise [CODE] n'a pas été trouvé dans
     // l'édition." when the code has no row.
     void ModifierTexte(const QString &Code, const QString &Texte);
     QString Texte(const QString &Code) const;
+};
 
-    // One run of the page template with the model in its comment zone; the PDF device, when given, is
-    // already writing and gets this document's pages after those it holds.
-    void Imprimer(TDestinationImpression Destination, TPeripheriquePDF *PDF = nullptr);
+class TCertificatTravail : public TEditionCMT
+{
+public:
+    using TEditionCMT::TEditionCMT;
+    static QString GetPlanClassCode() { return PlanClassement::CertificatsTravail; }
+    QString PlanClassCode() const override { return GetPlanClassCode(); }
+};
 
-private:
-    QString FLibelle;
-    QString FFichierEtat;
-    QString FPeriode;
-    std::unique_ptr<TImpressionMQT> FImpressionMQT;
-    std::unique_ptr<TDataSet> FDonnees;
+class TSoldeToutCompte : public TEditionCMT
+{
+public:
+    using TEditionCMT::TEditionCMT;
+    static QString GetPlanClassCode() { return PlanClassement::SoldesToutCompte; }
+    QString PlanClassCode() const override { return GetPlanClassCode(); }
+};
+
+class TCourrierReprise : public TEditionCMT
+{
+public:
+    using TEditionCMT::TEditionCMT;
+    static QString GetPlanClassCode() { return PlanClassement::CourriersReprise; }
+    QString PlanClassCode() const override { return GetPlanClassCode(); }
 };
 
 // The documents of one contract in a run: its payslips (a payslip and its regularisations), each
 // simplified and/or detailed, and the leaving documents and re-employment letter that follow them.
-class TGroupeBulletin
+class TGroupeBulletin : public TGroupeEdition<TEditionDocContrat>
 {
 public:
     TGroupeBulletin(const QString &Libelle, int ContratId)
-        : FLibelle(Libelle)
+        : TGroupeEdition<TEditionDocContrat>(Libelle)
         , FContratId(ContratId)
     {}
-    const QString &Libelle() const { return FLibelle; }
     int ContratId() const { return FContratId; }
     TEditionBulletin *Ajouter(const QString &Libelle, const QString &Fichier, int BulId, bool Clarifie,
-                              const QString &Periode);
-    const std::vector<std::unique_ptr<TEditionBulletin>> &Editions() const { return FEditions; }
-
-    TEditionCMT *AjouterCertificatTravail(const QString &Libelle, const QString &FichierEtat,
-                                          const QString &FichierCMT, const QString &Periode);
-    TEditionCMT *AjouterSoldeToutCompte(const QString &Libelle, const QString &FichierEtat,
-                                        const QString &FichierCMT, const QString &Periode);
-    TEditionCMT *AjouterCourrierReprise(const QString &Libelle, const QString &FichierEtat,
-                                        const QString &FichierCMT, const QString &Periode);
-    const std::vector<std::unique_ptr<TEditionCMT>> &DocumentsCMT() const { return FDocumentsCMT; }
+                              const QString &Periode)
+    {
+        return TGroupeEdition::Ajouter<TEditionBulletin>(Libelle, Fichier, BulId, Clarifie, Periode);
+    }
+    // A certificate of the plain kind; the caller sets another certificate kind and AvantSauvegarde.
+    TCertificatTravail *AjouterCertificatTravail(const QString &Libelle, const QString &FichierEtat,
+                                                 const QString &FichierCMT, const QString &Periode)
+    {
+        return TGroupeEdition::Ajouter<TCertificatTravail>(Libelle, FichierEtat, FichierCMT,
+                                                           TTMonCMT::CertificatTravail, Periode);
+    }
+    TSoldeToutCompte *AjouterSoldeToutCompte(const QString &Libelle, const QString &FichierEtat,
+                                             const QString &FichierCMT, const QString &Periode)
+    {
+        return TGroupeEdition::Ajouter<TSoldeToutCompte>(Libelle, FichierEtat, FichierCMT,
+                                                         TTMonCMT::SoldeToutCompte, Periode);
+    }
+    TCourrierReprise *AjouterCourrierReprise(const QString &Libelle, const QString &FichierEtat,
+                                             const QString &FichierCMT, const QString &Periode)
+    {
+        return TGroupeEdition::Ajouter<TCourrierReprise>(Libelle, FichierEtat, FichierCMT,
+                                                         TTMonCMT::CourrierReprise, Periode);
+    }
+    // The rich-text documents among the group's documents, in order.
+    QList<TEditionCMT *> DocumentsCMT() const;
 
 private:
-    TEditionCMT *AjouterCMT(const QString &Libelle, const QString &FichierEtat, const QString &FichierCMT,
-                            TTMonCMT Type, const QString &Periode);
-
-    QString FLibelle;
     int FContratId = 0;
-    std::vector<std::unique_ptr<TEditionBulletin>> FEditions;
-    std::vector<std::unique_ptr<TEditionCMT>> FDocumentsCMT;
 };
 
-// Where a run's PDF file of one document went, and whether it is the simplified payslip.
+// Where a run's PDF file of one payslip document went, and whether it is the simplified payslip.
 struct TFichierPDFBulletin
 {
     QString Nom;
     bool Clarifie = false;
 };
+
+// The payslip files among the files of an export, in the export's order.
+QList<TFichierPDFBulletin> FichiersBulletins(const QList<TFichierPDF<TEditionDocContrat>> &Fichiers);

@@ -76,25 +76,6 @@ int TypeDeCertificat(TTMonCMT Type)
     }
 }
 
-QString TypeDeModele(TTMonCMT Type)
-{
-    switch (Type) {
-    case TTMonCMT::SoldeToutCompte:
-        return u"SOLDE_TOUT_COMPTE"_s;
-    case TTMonCMT::CertificatTravail:
-        return u"CERTIFICAT_TVL"_s;
-    case TTMonCMT::CertificatTravailPrevo:
-        return u"CERTIFICAT_TVL_PREV"_s;
-    case TTMonCMT::CertificatTravailMutu:
-        return u"CERTIFICAT_TVL_MUT"_s;
-    case TTMonCMT::CertificatTravailSansPorta:
-        return u"CERTIFICAT_TVL_SANS_PORT"_s;
-    case TTMonCMT::CourrierReprise:
-        return u"COURRIER_REPRISE"_s;
-    }
-    return {};
-}
-
 QDate JourBascule(int MoisBascule, const QString &Periode)
 {
     int annee = Periode.left(4).toInt();
@@ -134,7 +115,7 @@ void TGestionEditionBulletin::PreparerDocumentsSortie(TGroupeBulletin *Groupe)
 void TGestionEditionBulletin::AvantSauvegardeDocument(TEditionCMT *Document)
 {
     const QString fichier = ParamDocument::SauvegarderContratDocument(
-        FContexte.Modeles, Document->FichierCMT, DocumentsSortie::TypeDeModele(Document->TypeDeCMT),
+        FContexte.Modeles, Document->FichierCMT, TypeModeleCMT(Document->TypeDeCMT),
         Valeur(FKbmMemTableContrat.get(), u"CTT_ID"_s).toInt(), {});
     Document->FichierCMT = fichier;
     RetenirFichierCMT(fichier);

@@ -18,8 +18,6 @@ QString Civilite(const QString &Titre);
 TTMonCMT TypeCertificat(const QString &MotifFin, const QList<int> &TypesAffiliations);
 // The kind number the model choice takes: 0 both, 1 without portability, 2 provident, 3 health.
 int TypeDeCertificat(TTMonCMT Type);
-// The model kind a document's edited model is stored under.
-QString TypeDeModele(TTMonCMT Type);
 // The day before the first day of month MoisBascule, in the period's year, or the next year when that
 // month comes before the period's; invalid for a month outside 1-12.
 QDate JourBascule(int MoisBascule, const QString &Periode);

@@ -1,7 +1,10 @@
 #include "documents/EditionBulletins.h"
 
+#include "documents/GestionBulletins.h"
+
 #include "base/Conversions.h"
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "base/QELDateHeure.h"
 #include "base/QELFormater.h"
 #include "base/Rounding.h"
@@ -465,7 +468,9 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
                 e->SurEvaluerDynas = [this](TCChampDynamique *c) { EvaluerClarifie(c); };
             else
                 e->SurEvaluerDynas = [this](TCChampDynamique *c) { EvaluerDetaille(c); };
-            e->SurAvantImprimer = [this](TEditionBulletin *d) { PreparerPages(d); };
+            e->SurAvantImprimer = [this](TEditionDocContrat *d) {
+                PreparerPages(static_cast<TEditionBulletin *>(d));
+            };
             FListeBulletins << bulId;
         };
         if (FTypeEdition == 0 || FTypeEdition == 2)
@@ -1177,61 +1182,44 @@ bool TGestionEditionBulletin::ChampLigneClarifie(TCChampDynamique *Champ)
     return true;
 }
 
-void TGestionEditionBulletin::EcrirePDF(const QList<TEditionBulletin *> &Editions, const QString &Chemin)
-{
-    EcrirePDF(Chemin, [&Editions](TPeripheriquePDF &PDF) {
-        for (TEditionBulletin *edition : Editions)
-            edition->Imprimer(TDestinationImpression::diPDF, &PDF);
-    });
-}
-
-void TGestionEditionBulletin::EcrirePDF(const QString &Chemin,
-                                        const std::function<void(TPeripheriquePDF &)> &Imprimer)
-{
-    // Written under a temporary name, then renamed: a failed run leaves no half-written file.
-    const QString temporaire = Chemin + u".part"_s;
-    QFile::remove(temporaire);
-    TPeripheriquePDF pdf;
-    pdf.FichierSortie = temporaire;
-    pdf.BeginDoc();
-    try {
-        Imprimer(pdf);
-        pdf.EndDoc();
-    } catch (...) {
-        pdf.Abort();
-        QFile::remove(temporaire);
-        throw;
-    }
-    QFile::remove(Chemin);
-    if (!QFile::rename(temporaire, Chemin)) {
-        QFile::remove(temporaire);
-        throw Exception(u"Impossible d'écrire le fichier \"%1\""_s.arg(Chemin));
-    }
-}
-
 QString TGestionEditionBulletin::ImprimerUnPDF(const QString &Chemin)
 {
-    QList<TEditionBulletin *> editions;
-    for (const auto &groupe : FGroupes)
-        for (const auto &edition : groupe->Editions())
-            editions << edition.get();
-    EcrirePDF(editions, Chemin);
-    return Chemin;
+    return EditionsPDF::ImprimerUnPDF(FGroupes, Chemin);
 }
 
 QList<TFichierPDFBulletin> TGestionEditionBulletin::ImprimerPDFBulletins(const QString &Dossier)
 {
-    if (!QDir().mkpath(Dossier))
-        throw Exception(u"Création du dossier \"%1\" impossible!"_s.arg(Dossier));
-    QList<TFichierPDFBulletin> fichiers;
-    for (const auto &groupe : FGroupes)
-        for (const auto &edition : groupe->Editions()) {
-            QString nom = groupe->Libelle() + u" - "_s + edition->Libelle() + u".pdf"_s;
-            nom.remove(u'/');
-            EcrirePDF({edition.get()}, QDir(Dossier).filePath(nom));
-            fichiers << TFichierPDFBulletin{nom, edition->Clarifie()};
-        }
-    return fichiers;
+    return FichiersBulletins(EditionsPDF::ImprimerPDFs(FGroupes, Dossier));
+}
+
+void TGestionEditionBulletin::ValiderBulletin(int BulId)
+{
+    Hooks::ExecuterAttente(
+        [this, BulId] {
+            if (!FKbmMemTableBulletin->Locate(u"BUL_ID"_s, BulId))
+                throw Exception(u"Bulletin %1 inexistant !\""_s.arg(BulId));
+            Positionner();
+            const int etab = Valeur(FKbmMemTableEtab.get(), u"ETAB_ID"_s).toInt();
+            const int ctt = Valeur(FKbmMemTableContrat.get(), u"CTT_ID"_s).toInt();
+            const bool bloquer = BloquerDSNEtab(
+                FContexte.Modeles.BaseDossier, FContexte.Modeles.BaseSuperviseur, FPeriode, FIdAdresse, etab);
+            TGestionBulletin::ValiderContrat(FContexte, FIdAdresse, etab, ctt, FPeriode, bloquer);
+            // The payslip now shows as validated: its validate button stays hidden.
+            FKbmMemTableDSB->Edit();
+            FKbmMemTableDSB->FieldByName(u"VALID"_s)->SetAsInteger(1);
+            FKbmMemTableDSB->Post();
+        },
+        QString(), u"Validation du bulletin en cours..."_s);
+    if (SurValidation)
+        SurValidation(this);
+}
+
+bool TGestionEditionBulletin::BulletinValide(int BulId)
+{
+    if (!FKbmMemTableBulletin->Locate(u"BUL_ID"_s, BulId))
+        return false;
+    const qint64 ctt = FKbmMemTableBulletin->FieldByName(u"CTT_ID"_s)->AsLargeInt();
+    return FKbmMemTableDSB->Locate(u"CTT_ID"_s, ctt) && Valeur(FKbmMemTableDSB.get(), u"VALID"_s) == u"1"_s;
 }
 
 qint64 TGestionEditionBulletin::RecupArbogedIdDocuments(TQELPaieDatabase *BaseSuperviseur,

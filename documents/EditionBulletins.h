@@ -106,13 +106,12 @@ public:
     void ExporterEtClasserGED(const QList<TFichierPDFBulletin> &Fichiers, const QString &Dossier);
     // The folder the documents are exported to before they are filed.
     static QString DossierExportPDF();
-    // Validates the payslip the documents last printed (its establishment and contract rows are
-    // current): the DSN hold-back decided, the contract validated, its state row marked valid, then
-    // SurValidation told. Shown in a wait window "Validation du bulletin en cours...".
-    void ValiderBulletinCourant();
-    // One rich-text document (a leaving document or the letter) into a PDF file, written under a
-    // temporary name, then renamed.
-    static void ImprimerPDFDocument(TEditionCMT *Document, const QString &Chemin);
+    // The preview's validate button on payslip BulId, behind the wait window "Validation du bulletin en
+    // cours...": the establishment's DSN hold-back decided, the payslip's contract validated, its state
+    // row marked validated (VALID), then SurValidation told.
+    void ValiderBulletin(int BulId);
+    // Whether the payslip's contract was validated in this run or before it (VALID).
+    bool BulletinValide(int BulId);
     std::function<void(TGestionEditionBulletin *Sender)> SurValidation;
     const TListeCriteresBulletin &CriteresGED() const { return FCriteresGED; }
 
@@ -156,8 +155,6 @@ private:
     QString Valeur(TDataSet *Table, const QString &Champ) const;
     QString ListeRubriquesFamille(const QString &Famille);
     bool RubriqueImprimable(int Rubrique, bool &Gras) const;
-    void EcrirePDF(const QList<TEditionBulletin *> &Editions, const QString &Chemin);
-    static void EcrirePDF(const QString &Chemin, const std::function<void(TPeripheriquePDF &)> &Imprimer);
     std::unique_ptr<TDataSet> Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
                                      const QList<QPair<QString, QVariant>> &Valeurs);
     void AjouterCriteres(bool Clarifie);

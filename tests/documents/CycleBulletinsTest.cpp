@@ -246,12 +246,11 @@ TEST_F(CycleBulletins, ValiderLeBulletinAffiche)
     Plan(u"PEBU"_s);
     auto g = TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s,
                                                        int(FDonnees.ContratB), 0);
-    // The payslip the documents last printed is the one validated.
-    g->ImprimerPDFBulletins(FDossier.filePath(u"apercu"_s));
     TGestionEditionBulletin *averti = nullptr;
     g->SurValidation = [&](TGestionEditionBulletin *Sender) { averti = Sender; };
-    g->ValiderBulletinCourant();
+    g->ValiderBulletin(int(FBulletin));
     EXPECT_EQ(averti, g.get());
+    EXPECT_TRUE(g->BulletinValide(int(FBulletin)));
     EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(FDonnees.ContratB)), u"100"_s);
     EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT"_s), u"5"_s);
 }
@@ -384,9 +383,9 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
         ASSERT_EQ(g->Groupes().size(), 1u);
         const auto &docs = g->Groupes()[0]->DocumentsCMT();
         ASSERT_EQ(docs.size(), 3u);
-        TEditionCMT *certificat = docs[0].get();
-        TEditionCMT *solde = docs[1].get();
-        TEditionCMT *lettre = docs[2].get();
+        TEditionCMT *certificat = docs[0];
+        TEditionCMT *solde = docs[1];
+        TEditionCMT *lettre = docs[2];
         // End reason "035": the certificate without portability.
         EXPECT_EQ(certificat->TypeDeCMT, TTMonCMT::CertificatTravailSansPorta);
         EXPECT_TRUE(certificat->FichierCMT.endsWith(u"Modele_Certificat_Sans_Portabilite.cmt"_s));
@@ -411,11 +410,11 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
         EXPECT_EQ(lettre->Texte(u"DATE_REPORT"_s), u"01/10/2025"_s);
         EXPECT_EQ(lettre->Texte(u"SIRET"_s), u" "_s);
         EXPECT_EQ(lettre->Texte(u"COMPLEMENT_QUALITE_SIGNATAIRE"_s), u"Siège"_s);
-        EXPECT_EQ(lettre->GetPlanClassCode(), u"PECR"_s);
+        EXPECT_EQ(lettre->PlanClassCode(), u"PECR"_s);
 
         // The certificate prints its model with the merged values.
         const QString pdf = FDossier.filePath(u"certificat.pdf"_s);
-        TGestionEditionBulletin::ImprimerPDFDocument(certificat, pdf);
+        EditionsPDF::ImprimerPDF(*certificat, pdf);
         const QString texte = TextePDF(pdf);
         EXPECT_TRUE(texte.contains(u"CERTIFICAT DE TRAVAIL"_s)) << texte.toStdString();
         EXPECT_TRUE(texte.contains(u"Claire Martin"_s)) << texte.toStdString();
@@ -461,8 +460,7 @@ TEST(DocumentsSortie, ReglesSansBase)
         EXPECT_EQ(DocumentsSortie::TypeCertificat(c.Motif, c.Types), c.Type) << c.Motif.toStdString();
         EXPECT_EQ(DocumentsSortie::TypeDeCertificat(c.Type), c.Numero);
     }
-    EXPECT_EQ(DocumentsSortie::TypeDeModele(TTMonCMT::CertificatTravailSansPorta),
-              u"CERTIFICAT_TVL_SANS_PORT"_s);
+    EXPECT_EQ(TypeModeleCMT(TTMonCMT::CertificatTravailSansPorta), u"CERTIFICAT_TVL_SANS_PORT"_s);
     // Switch month March for a November period: the last day of February of the next year.
     EXPECT_EQ(DocumentsSortie::JourBascule(3, u"202411"_s), QDate(2025, 2, 28));
     EXPECT_EQ(DocumentsSortie::JourBascule(12, u"202411"_s), QDate(2024, 11, 30));

@@ -51,15 +51,8 @@ protected:
         D().Bases.Configurer(*GetServeurQELPaie());
         FEtats = std::make_unique<QTemporaryDir>();
         // The installation's payslip template, from its description.
-        QFile description(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"));
-        ASSERT_TRUE(description.open(QIODevice::ReadOnly));
-        TEnregHeader entete;
-        TListeBandes bandes;
-        TListeComposants composants;
-        DescriptionModele::Construire(QString::fromUtf8(description.readAll()).split(u'\n'), entete, bandes,
-                                      composants);
-        EnregistrerModele(FEtats->filePath(u"Bulletin.mqt"_s), entete, bandes, {});
-        LibererModele(bandes, composants);
+        DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
+                                        FEtats->filePath(u"Bulletin.mqt"_s));
         TMariaDBConnexion dossier;
         dossier.Connecter(D().Bases.Dossier.Parametres());
         const int lignes[] = {34, 35, 36, 80};
@@ -205,7 +198,7 @@ TEST_F(EditionBulletins, LignesClarifieesEntetesEtFusions)
     auto g = TGestionEditionBulletin::GenererBulletins(Contexte(FEtats->path()), 0, int(D().Etab),
                                                        u"202412"_s, int(D().ContratA), 0);
     ASSERT_EQ(g->Groupes().size(), 1u);
-    TEditionBulletin *clarifie = g->Groupes()[0]->Editions()[0].get();
+    auto *clarifie = static_cast<TEditionBulletin *>(g->Groupes()[0]->Editions()[0].get());
     ASSERT_TRUE(clarifie->Clarifie());
     g->PreparerPages(clarifie);
     QStringList libelles;
@@ -235,7 +228,7 @@ TEST_F(EditionBulletins, CommentaireSousUneRubriqueSansLibelle)
     ligne.Executer({bul, mots.join(u' ')});
     auto g = TGestionEditionBulletin::GenererBulletins(Contexte(FEtats->path()), 0, int(D().Etab),
                                                        u"202411"_s, int(D().ContratA), 0);
-    TEditionBulletin *detaille = g->Groupes()[0]->Editions()[0].get();
+    auto *detaille = static_cast<TEditionBulletin *>(g->Groupes()[0]->Editions()[0].get());
     g->PreparerPages(detaille);
     // The comment's first line stands for the label; the two others follow as comment rows.
     EXPECT_EQ(g->LignesDetail(), QStringList({u"1001"_s, u"1500"_s, u"+0_1500"_s, u"+1_1500"_s, u"2000"_s}));

@@ -4,6 +4,7 @@
 #include "templates/ChampDynamique.h"
 #include "templates/UtilsEditeur.h"
 
+#include <QFile>
 #include <QMap>
 
 #include <functional>
@@ -520,6 +521,19 @@ void Construire(const QStringList &Lignes, TEnregHeader &Header, TListeBandes &B
         }
     }
     Bandes.TrouverComposantsEnfants(Composants);
+}
+
+void EcrireModele(const QString &Description, const QString &Modele)
+{
+    QFile fichier(Description);
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Description \"%1\" illisible").arg(Description));
+    TEnregHeader entete;
+    TListeBandes bandes;
+    TListeComposants composants;
+    Construire(QString::fromUtf8(fichier.readAll()).split(u'\n'), entete, bandes, composants);
+    EnregistrerModele(Modele, entete, bandes, {});
+    LibererModele(bandes, composants);
 }
 
 } // namespace DescriptionModele

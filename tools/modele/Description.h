@@ -15,5 +15,8 @@ QStringList Decrire(const TEnregHeader &Header, const TListeBandes &Bandes);
 // Exception naming the line for a kind, a name or a value it does not know.
 void Construire(const QStringList &Lignes, TEnregHeader &Header, TListeBandes &Bandes,
                 TListeComposants &Composants);
+// The template file Modele built from the description file Description (UTF-8). Raises Exception when
+// the description cannot be read.
+void EcrireModele(const QString &Description, const QString &Modele);
 
 } // namespace DescriptionModele

@@ -1,0 +1,173 @@
+#include "documents/EditionGroupe.h"
+
+#include "base/Exception.h"
+#include "base/PrivateTemp.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "platform/report/Peripheriques.h"
+#include "templates/Elements.h"
+#include "templates/ImpressionMQT.h"
+#include "templates/MoteurImpression.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+using namespace Qt::StringLiterals;
+
+TEdition::TEdition(const QString &Libelle, const QString &Fichier)
+    : FLibelle(Libelle)
+    , FImpressionMQT(std::make_unique<TImpressionMQT>())
+{
+    FImpressionMQT->SetFichierSource(Fichier);
+}
+
+TEdition::~TEdition()
+{
+    // The engine points at the data table: it goes first.
+    FImpressionMQT.reset();
+}
+
+QString TEdition::Fichier() const
+{
+    return FImpressionMQT->FichierSource();
+}
+
+void TEdition::SetFichier(const QString &Valeur)
+{
+    FImpressionMQT->SetFichierSource(Valeur);
+}
+
+void TEdition::SetDonnees(std::unique_ptr<TDataSet> Donnees)
+{
+    FImpressionMQT->SetDonnees(Donnees.get());
+    FDonnees = std::move(Donnees);
+}
+
+void TEdition::Afficher()
+{
+    Imprimer(TDestinationImpression::diPrevu);
+}
+
+void TEdition::Imprimer(TDestinationImpression Destination, TPeripheriquePDF *PDF)
+{
+    AvantImprimer();
+    // The picture folder is the program's: it goes back once this document has printed.
+    const QString images = DossierImages();
+    const auto retour = qScopeGuard([&images] { DossierImages() = images; });
+    if (!CheminImages.isEmpty())
+        DossierImages() = CheminImages;
+    TImpressionMQT &moteur = *FImpressionMQT;
+    moteur.SurEvaluerDynas = SurEvaluerDynas;
+    moteur.SurEvaluerCommentaires = SurEvaluerDynas;
+    moteur.DestImp = Destination;
+    moteur.PeripheriquePDF = PDF;
+    // A device already writing keeps its document open: this one only adds its pages.
+    moteur.GestionSpool = PDF == nullptr;
+    const auto detacher = qScopeGuard([&moteur] { moteur.PeripheriquePDF = nullptr; });
+    moteur.Charger();
+    if (!FichierCMT.isEmpty()) {
+        const QFileInfo cmt(FichierCMT);
+        moteur.ModifierCheminCommentaire(cmt.absolutePath());
+        moteur.ModifierFichierCommentaire(cmt.fileName());
+    }
+    if (PDF) {
+        PDF->Orientation =
+            moteur.Header.Orientation == 1 ? TOrientationPage::Paysage : TOrientationPage::Portrait;
+        PDF->DebutPage();
+    }
+    moteur.SetDonnees(FDonnees.get());
+    moteur.InitialiserSourceDeDonnees();
+    moteur.Imprimer();
+}
+
+namespace EditionMQT {
+
+std::unique_ptr<TDataSet> CreerTableFusion()
+{
+    auto t = std::make_unique<TDataSet>();
+    t->FieldDefs().Add(u"CODE"_s, ftString, 50);
+    t->FieldDefs().Add(u"TEXTE"_s, ftMemo);
+    t->FieldDefs().Add(u"MONTANT"_s, ftFloat);
+    t->Open();
+    t->AddIndex(u"PRIMARY"_s, u"CODE"_s, {ixPrimary, ixUnique});
+    t->SetIndexName(u"PRIMARY"_s);
+    return t;
+}
+
+void AjouterTexte(TDataSet &Table, const QString &Code, const QString &Texte)
+{
+    Table.Append();
+    Table.FieldByName(u"CODE"_s)->SetAsString(Code);
+    Table.FieldByName(u"TEXTE"_s)->SetAsString(Texte);
+    Table.Post();
+}
+
+void AjouterMontant(TDataSet &Table, const QString &Code, double Montant)
+{
+    Table.Append();
+    Table.FieldByName(u"CODE"_s)->SetAsString(Code);
+    Table.FieldByName(u"MONTANT"_s)->SetAsFloat(Montant);
+    Table.Post();
+}
+
+} // namespace EditionMQT
+
+namespace EditionsPDF {
+
+void Ecrire(const QList<TEdition *> &Editions, const QString &Chemin)
+{
+    const QString temporaire = Chemin + u".part"_s;
+    QFile::remove(temporaire);
+    TPeripheriquePDF pdf;
+    pdf.FichierSortie = temporaire;
+    pdf.BeginDoc();
+    try {
+        for (TEdition *edition : Editions)
+            edition->Imprimer(TDestinationImpression::diPDF, &pdf);
+        pdf.EndDoc();
+    } catch (...) {
+        pdf.Abort();
+        QFile::remove(temporaire);
+        throw;
+    }
+    QFile::remove(Chemin);
+    if (!QFile::rename(temporaire, Chemin)) {
+        QFile::remove(temporaire);
+        throw Exception(u"Impossible d'écrire le fichier \"%1\""_s.arg(Chemin));
+    }
+}
+
+void ImprimerPDF(TEdition &Edition, const QString &Chemin)
+{
+    Ecrire({&Edition}, Chemin);
+}
+
+QString NomFichier(const QString &Groupe, const QString &Document)
+{
+    QString g = Groupe;
+    QString d = Document;
+    return g.remove(u'/') + u" - "_s + d.remove(u'/') + u".pdf"_s;
+}
+
+void CreerDossier(const QString &Dossier)
+{
+    if (!QDir().mkpath(Dossier))
+        throw Exception(u"Création du dossier \"%1\" impossible!"_s.arg(Dossier));
+}
+
+QString FichierTemporaire()
+{
+    QTemporaryFile f(PrivateTemp::Folder() + u"/tmpXXXXXX.pdf"_s);
+    f.setAutoRemove(false);
+    if (!f.open())
+        throw Exception(u"Impossible de créer un fichier temporaire."_s);
+    const QString chemin = f.fileName();
+    f.close();
+    QFile::remove(chemin);
+    return chemin;
+}
+
+} // namespace EditionsPDF

@@ -1,0 +1,478 @@
+#include "documents/FormPrevGroupe.h"
+
+#include "base/Exception.h"
+#include "base/PrivateTemp.h"
+#include "base/QELFichier.h"
+#include "platform/mail/QELMail.h"
+#include "platform/report/Peripheriques.h"
+#include "templates/Destinations.h"
+#include "templates/MoteurImpression.h"
+#include "templates/apercu/Preview.h"
+#include "ui/messages/ErreurProgramme.h"
+#include "ui/previews/FormPrevisuGen.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using BarrePrevisualisation::Bouton;
+using BarrePrevisualisation::EditNombre;
+
+namespace {
+
+constexpr int ZoomMin = 70;
+constexpr int ZoomMax = 200;
+
+QLabel *Etiquette(QWidget *Parent, const QString &Nom, const QString &Texte)
+{
+    auto *l = new QLabel(Texte, Parent);
+    l->setObjectName(Nom);
+    return l;
+}
+
+// A counter "<Nom> [n] / total": its panel, its label, its number field, the separator and the total,
+// named after Nom ("LabelGroupe", "EditGroupe", "LabelSepGroupe", "StaticTextNbGroupe"; the page's alike).
+QWidget *Compteur(QWidget *Parent, const QString &NomPanel, const QString &Nom, QLabel *&Label,
+                  QLineEdit *&Edit, QLabel *&Separateur, QLabel *&Total)
+{
+    auto *panel = new QWidget(Parent);
+    panel->setObjectName(NomPanel);
+    auto *ligne = new QHBoxLayout(panel);
+    ligne->setContentsMargins(0, 0, 0, 0);
+    Label = Etiquette(panel, u"Label"_s + Nom, Nom);
+    Edit = EditNombre(panel, u"Edit"_s + Nom);
+    Separateur = Etiquette(panel, u"LabelSep"_s + Nom, u"/"_s);
+    Total = Etiquette(panel, u"StaticTextNb"_s + Nom, u"0"_s);
+    for (QWidget *w : std::initializer_list<QWidget *>{Label, Edit, Separateur, Total})
+        ligne->addWidget(w);
+    return panel;
+}
+
+} // namespace
+
+TFramePrevisualisationGroupe::TFramePrevisualisationGroupe(QWidget *Parent)
+    : QWidget(Parent)
+{
+    setObjectName(u"FramePrevisualisationGroupe"_s);
+    auto *principal = new QVBoxLayout(this);
+    principal->setContentsMargins(0, 0, 0, 0);
+    principal->setSpacing(2);
+
+    PanelTop = new QWidget(this);
+    PanelTop->setObjectName(u"PanelTop"_s);
+    auto *haut = new QHBoxLayout(PanelTop);
+    haut->setContentsMargins(4, 2, 4, 2);
+    PanelGroupe = Compteur(PanelTop, u"PanelGroupe"_s, u"Groupe"_s, LabelGroupe, EditGroupe, LabelSepGroupe,
+                           StaticTextNbGroupe);
+    haut->addWidget(PanelGroupe);
+    ToolBarGroupe = new QToolBar(PanelTop);
+    ToolBarGroupe->setObjectName(u"ToolBarGroupe"_s);
+    ToolButtonPremierGroupe =
+        Bouton(ToolBarGroupe, u"ToolButtonPremierGroupe"_s, u"Premier"_s, u"Premier (Shift + F7)"_s);
+    ToolButtonPrecedentGroupe =
+        Bouton(ToolBarGroupe, u"ToolButtonPrecedentGroupe"_s, u"Précédent"_s, u"Précédent (F7)"_s);
+    ToolButtonSuivantGroupe =
+        Bouton(ToolBarGroupe, u"ToolButtonSuivantGroupe"_s, u"Suivant"_s, u"Suivant (F8)"_s);
+    ToolButtonDernierGroupe =
+        Bouton(ToolBarGroupe, u"ToolButtonDernierGroupe"_s, u"Dernier"_s, u"Dernier (Shift + F8)"_s);
+    haut->addWidget(ToolBarGroupe);
+    ComboBoxGroupe = new QComboBox(PanelTop);
+    ComboBoxGroupe->setObjectName(u"ComboBoxGroupe"_s);
+    ComboBoxGroupe->setMinimumWidth(260);
+    haut->addWidget(ComboBoxGroupe, 1);
+    ToolBarActionBtn = new QToolBar(PanelTop);
+    ToolBarActionBtn->setObjectName(u"ToolBarActionBtn"_s);
+    ToolButtonAjustement = Bouton(ToolBarActionBtn, u"ToolButtonAjustement"_s, u"Ajuster"_s, QString());
+    ToolButtonZoom = Bouton(ToolBarActionBtn, u"ToolButtonZoom"_s, u"Zoom"_s, QString());
+    ToolButtonImprimer =
+        Bouton(ToolBarActionBtn, u"ToolButtonImprimer"_s, u"Imprimer"_s, u"Imprimer (Ctrl+P)"_s);
+    ToolButtonFermer = Bouton(ToolBarActionBtn, u"ToolButtonFermer"_s, u"Fermer"_s, u"Fermer"_s);
+    haut->addWidget(ToolBarActionBtn);
+    principal->addWidget(PanelTop);
+
+    PopupMenuZoom = new QMenu(this);
+    PopupMenuZoom->setObjectName(u"PopupMenuZoom"_s);
+    MenuItemZoomAvant = PopupMenuZoom->addAction(u"Zoom a&vant"_s);
+    MenuItemZoomAvant->setObjectName(u"MenuItemZoomAvant"_s);
+    MenuItemZoomArriere = PopupMenuZoom->addAction(u"Zoom a&rrière"_s);
+    MenuItemZoomArriere->setObjectName(u"MenuItemZoomArriere"_s);
+    ToolButtonZoom->setMenu(PopupMenuZoom);
+    ToolButtonZoom->setPopupMode(QToolButton::MenuButtonPopup);
+    PopupMenuAjuster = new QMenu(this);
+    PopupMenuAjuster->setObjectName(u"PopupMenuAjuster"_s);
+    MenuItemAutomatiqueZoom = PopupMenuAjuster->addAction(u"&Automatique"_s);
+    MenuItemAutomatiqueZoom->setObjectName(u"MenuItemAutomatiqueZoom"_s);
+    PopupMenuAjuster->addSeparator();
+    MenuItemMinimumZoom = PopupMenuAjuster->addAction(u"&Minimum"_s);
+    MenuItemMinimumZoom->setObjectName(u"MenuItemMinimumZoom"_s);
+    MenuItemMaximumZoom = PopupMenuAjuster->addAction(u"&Maximum"_s);
+    MenuItemMaximumZoom->setObjectName(u"MenuItemMaximumZoom"_s);
+    ToolButtonAjustement->setMenu(PopupMenuAjuster);
+    ToolButtonAjustement->setPopupMode(QToolButton::MenuButtonPopup);
+
+    TabControlEditions = new QTabBar(this);
+    TabControlEditions->setObjectName(u"TabControlEditions"_s);
+    TabControlEditions->setExpanding(false);
+    principal->addWidget(TabControlEditions);
+    ZoneEdition = new QWidget(this);
+    ZoneEdition->setObjectName(u"ZoneEdition"_s);
+    LayoutZoneEdition = new QHBoxLayout(ZoneEdition);
+    LayoutZoneEdition->setContentsMargins(0, 0, 0, 0);
+    PanelEdition = new QWidget(ZoneEdition);
+    PanelEdition->setObjectName(u"PanelEdition"_s);
+    auto *edition = new QVBoxLayout(PanelEdition);
+    edition->setContentsMargins(0, 0, 0, 0);
+    LayoutZoneEdition->addWidget(PanelEdition, 1);
+    principal->addWidget(ZoneEdition, 1);
+
+    PanelTabControl = new QWidget(this);
+    PanelTabControl->setObjectName(u"PanelTabControl"_s);
+    auto *bas = new QHBoxLayout(PanelTabControl);
+    bas->setContentsMargins(4, 0, 4, 2);
+    ToolBarEdition = new QToolBar(PanelTabControl);
+    ToolBarEdition->setObjectName(u"ToolBarEdition"_s);
+    ToolButtonPremierEdition =
+        Bouton(ToolBarEdition, u"ToolButtonPremierEdition"_s, u"Premier"_s, u"Premier (Shift + F7)"_s);
+    ToolButtonPrecedentEdition =
+        Bouton(ToolBarEdition, u"ToolButtonPrecedentEdition"_s, u"Précédent"_s, u"Précédent (F7)"_s);
+    ToolButtonSuivantEdition =
+        Bouton(ToolBarEdition, u"ToolButtonSuivantEdition"_s, u"Suivant"_s, u"Suivant (F8)"_s);
+    ToolButtonDernierEdition =
+        Bouton(ToolBarEdition, u"ToolButtonDernierEdition"_s, u"Dernier"_s, u"Dernier (Shift + F8)"_s);
+    bas->addWidget(ToolBarEdition);
+    bas->addWidget(Compteur(PanelTabControl, u"PanelCompteurPage"_s, u"Page"_s, LabelPage, EditPage,
+                            LabelSepPage, StaticTextNbPage));
+    bas->addStretch(1);
+    principal->addWidget(PanelTabControl);
+
+    connect(ToolButtonFermer, &QToolButton::clicked, this, [this] {
+        if (QWidget *w = window())
+            w->close();
+    });
+}
+
+TFormPrevGroupeBase::TFormPrevGroupeBase(TFramePrevisualisationGroupe *Frame, QWidget *Parent)
+    : TFicheBDD(Parent)
+    , FFrame(Frame)
+{
+    setObjectName(u"FormPrevGroupe"_s);
+    setWindowTitle(u"FormPrevGroupe"_s);
+    resize(1100, 800);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    FFrame->setParent(this);
+    l->addWidget(FFrame);
+    TFramePrevisualisationGroupe &f = *FFrame;
+
+    connect(f.ComboBoxGroupe, &QComboBox::currentIndexChanged, this,
+            [this] { Proteger([this] { ComboBoxGroupeChange(); }); });
+    connect(f.TabControlEditions, &QTabBar::currentChanged, this,
+            [this](int Index) { Proteger([this, Index] { AfficherEdition(Index); }); });
+    connect(f.ToolButtonZoom, &QToolButton::clicked, this, &TFormPrevGroupeBase::ZoomAvant);
+    connect(f.MenuItemZoomAvant, &QAction::triggered, this, &TFormPrevGroupeBase::ZoomAvant);
+    connect(f.MenuItemZoomArriere, &QAction::triggered, this, &TFormPrevGroupeBase::ZoomArriere);
+    connect(f.MenuItemMinimumZoom, &QAction::triggered, this, [this] { SetZoom(ZoomMin); });
+    connect(f.MenuItemMaximumZoom, &QAction::triggered, this, [this] { SetZoom(ZoomMax); });
+    connect(f.MenuItemAutomatiqueZoom, &QAction::triggered, this, &TFormPrevGroupeBase::ZoomAutomatique);
+    connect(f.ToolButtonAjustement, &QToolButton::clicked, this, &TFormPrevGroupeBase::ZoomAutomatique);
+    TEnregistreurPages &enregistreur = Peripheriques::Apercu();
+    connect(f.ToolButtonSuivantEdition, &QToolButton::clicked, this,
+            [this] { AllerALaPage(FPreview->PageNumber() + 1); });
+    connect(f.ToolButtonPrecedentEdition, &QToolButton::clicked, this,
+            [this] { AllerALaPage(FPreview->PageNumber() - 1); });
+    connect(f.ToolButtonDernierEdition, &QToolButton::clicked, this,
+            [this, &enregistreur] { AllerALaPage(enregistreur.PageCount()); });
+    connect(f.ToolButtonPremierEdition, &QToolButton::clicked, this, [this] { AllerALaPage(1); });
+    connect(f.ToolButtonSuivantGroupe, &QToolButton::clicked, this,
+            [this] { AllerAuGroupe(GroupeCourant() + 1); });
+    connect(f.ToolButtonPrecedentGroupe, &QToolButton::clicked, this,
+            [this] { AllerAuGroupe(GroupeCourant() - 1); });
+    connect(f.ToolButtonDernierGroupe, &QToolButton::clicked, this,
+            [this] { AllerAuGroupe(FFrame->ComboBoxGroupe->count() - 1); });
+    connect(f.ToolButtonPremierGroupe, &QToolButton::clicked, this, [this] { AllerAuGroupe(0); });
+    connect(f.ToolButtonImprimer, &QToolButton::clicked, this,
+            [this] { Proteger([this] { ToolButtonImprimerClick(); }); });
+    connect(f.EditGroupe, &QLineEdit::editingFinished, this,
+            [this] { Proteger([this] { EditGroupeValide(); }); });
+    connect(f.EditPage, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const int n = FFrame->EditPage->text().toInt(&ok);
+        if (ok)
+            AllerALaPage(n);
+    });
+    f.SurRafraichirPreview = [this] { RafraichirPreview(); };
+
+    FPreview = new TPreview(enregistreur, f.PanelEdition);
+    FPreview->setObjectName(u"Preview"_s);
+    f.PanelEdition->layout()->addWidget(FPreview);
+    FPreview->OnMouseDown = [this](QMouseEvent *Event) {
+        if (Event->button() == Qt::LeftButton)
+            ZoomAvant();
+        else if (Event->button() == Qt::RightButton)
+            ZoomArriere();
+    };
+    FPreview->ZoomToFit();
+}
+
+TFormPrevGroupeBase::~TFormPrevGroupeBase() = default;
+
+void TFormPrevGroupeBase::Proteger(const std::function<void()> &Action)
+{
+    ErreurProgramme::Proteger(this, Action);
+}
+
+void TFormPrevGroupeBase::AjouterLibelleGroupe(const QString &Libelle)
+{
+    const QSignalBlocker bloque(FFrame->ComboBoxGroupe);
+    FFrame->ComboBoxGroupe->addItem(Libelle);
+    FFrame->ComboBoxGroupe->setCurrentIndex(-1);
+}
+
+void TFormPrevGroupeBase::Previsualiser(bool DoitLibererFermeture)
+{
+    FDoitLibererFermeture = DoitLibererFermeture;
+    if (DoitLibererFermeture)
+        setAttribute(Qt::WA_DeleteOnClose);
+    AllerAuGroupe(0);
+    FFrame->StaticTextNbGroupe->setText(QString::number(NbGroupes()));
+    // Shown without waiting: the user keeps the dashboard while the documents are open.
+    show();
+    raise();
+}
+
+int TFormPrevGroupeBase::GroupeCourant() const
+{
+    return FFrame->ComboBoxGroupe->currentIndex();
+}
+
+void TFormPrevGroupeBase::AllerAuGroupe(int N)
+{
+    if (N == GroupeCourant() || N < 0 || N >= FFrame->ComboBoxGroupe->count())
+        return;
+    // The combo box's change handler shows the group.
+    FFrame->ComboBoxGroupe->setCurrentIndex(N);
+}
+
+void TFormPrevGroupeBase::ComboBoxGroupeChange()
+{
+    TFramePrevisualisationGroupe &f = *FFrame;
+    const int i = f.ComboBoxGroupe->currentIndex();
+    const auto fin = qScopeGuard([&f, i] { f.EditGroupe->setText(QString::number(i + 1)); });
+    {
+        const QSignalBlocker bloque(f.TabControlEditions);
+        while (f.TabControlEditions->count() > 0)
+            f.TabControlEditions->removeTab(0);
+        if (i >= 0 && i < NbGroupes())
+            for (TEdition *e : EditionsGroupe(i))
+                f.TabControlEditions->addTab(e->Libelle());
+        f.TabControlEditions->setCurrentIndex(0);
+    }
+    AfficherEdition(0);
+}
+
+void TFormPrevGroupeBase::EditGroupeValide()
+{
+    const QString texte = FFrame->EditGroupe->text().trimmed();
+    bool ok = false;
+    const int n = texte.toInt(&ok);
+    if (!ok) {
+        FFrame->EditGroupe->setText(QString::number(GroupeCourant() + 1));
+        throw Exception(u"'%1' n'est pas une valeur entière correcte"_s.arg(texte));
+    }
+    AllerAuGroupe(n - 1);
+}
+
+void TFormPrevGroupeBase::AfficherEdition(int Index)
+{
+    const int g = GroupeCourant();
+    if (g < 0 || g >= NbGroupes())
+        return;
+    const QList<TEdition *> editions = EditionsGroupe(g);
+    if (editions.isEmpty())
+        return;
+    editions.at(std::clamp(Index, 0, int(editions.size()) - 1))->Afficher();
+    FFrame->StaticTextNbPage->setText(QString::number(Peripheriques::Apercu().PageCount()));
+    FFrame->EditPage->setText(u"1"_s);
+    FPreview->SetPageNumber(1);
+    RafraichirPreview();
+}
+
+void TFormPrevGroupeBase::RafraichirPreview()
+{
+    FPreview->Rafraichir();
+}
+
+void TFormPrevGroupeBase::AutoriserClassementGED(bool &Autorise)
+{
+    if (SurAutoriserClassementGED)
+        SurAutoriserClassementGED(Autorise);
+}
+
+void TFormPrevGroupeBase::AllerALaPage(int N)
+{
+    if (N == FPreview->PageNumber() || N <= 0 || N > Peripheriques::Apercu().PageCount())
+        return;
+    FPreview->SetPageNumber(N);
+    FFrame->EditPage->setText(QString::number(N));
+}
+
+int TFormPrevGroupeBase::Zoom() const
+{
+    return FPreview->Zoom();
+}
+
+void TFormPrevGroupeBase::SetZoom(int Valeur)
+{
+    FPreview->SetZoom(Valeur);
+}
+
+void TFormPrevGroupeBase::ZoomAvant()
+{
+    if (FPreview->Zoom() < ZoomMax)
+        FPreview->SetZoom(FPreview->Zoom() + 10);
+}
+
+void TFormPrevGroupeBase::ZoomArriere()
+{
+    if (FPreview->Zoom() > ZoomMin)
+        FPreview->SetZoom(FPreview->Zoom() - 10);
+}
+
+void TFormPrevGroupeBase::ZoomAutomatique()
+{
+    FPreview->ZoomToWidth();
+}
+
+TSelectionEdition TFormPrevGroupeBase::ListeEditions() const
+{
+    TSelectionEdition liste;
+    for (int g = 0; g < NbGroupes(); ++g)
+        for (TEdition *e : EditionsGroupe(g))
+            liste << qMakePair(LibelleGroupe(g) + u" - "_s + e->Libelle(), e);
+    return liste;
+}
+
+void TFormPrevGroupeBase::ToolButtonImprimerClick()
+{
+    bool autorise = false;
+    AutoriserClassementGED(autorise);
+    FFormChoixEtats = std::make_unique<TFormChoixEtats>(this);
+    const auto liberer = qScopeGuard([this] { FFormChoixEtats.reset(); });
+    TFormChoixEtats &dialogue = *FFormChoixEtats;
+    dialogue.SetCheminEtats(u"Software/VIMEL-TURSK/Global/PrevisualisationGroupe"_s);
+    const TSelectionEdition liste = ListeEditions();
+    if (liste.isEmpty())
+        return;
+    dialogue.SetNomDocument(NbGroupes() > 0 ? LibelleGroupe(0) : QString());
+    QStringList textes;
+    for (const auto &p : liste)
+        textes << p.first;
+    dialogue.RemplirCheckListBox(textes);
+    dialogue.SetAutoriserTampons(!MasquerFiligranes);
+    dialogue.SurAfficher = [autorise, this](TFormChoixImpression *D) {
+        D->CaseGed()->setEnabled(autorise);
+        D->RadioGedAuto()->setEnabled(autorise);
+        D->RadioGedManuel()->setEnabled(autorise);
+        if (!autorise)
+            D->CaseGed()->setChecked(false);
+        for (const char *nom : {"BitBtnTampon", "BitBtnRAZTampon", "LabelTampon"})
+            if (QWidget *w = D->findChild<QWidget *>(QLatin1String(nom)))
+                w->setVisible(!MasquerFiligranes);
+    };
+    if (dialogue.exec() != QDialog::Accepted)
+        return;
+    // A single document goes whether ticked or not; otherwise the ticked ones, in list order.
+    TSelectionEdition selection;
+    for (int i = 0; i < liste.size(); ++i)
+        if (liste.size() == 1 || dialogue.EtatCoche(i))
+            selection << liste.at(i);
+    const TChoixUtilImpression choix = dialogue.ChoixUtilImpression();
+    ProduireSorties(selection, choix, dialogue.Certifier() && autorise, dialogue.CheminNomDuPDF(),
+                    choix.Contains(cuiEMail), dialogue.OuvrirPDF());
+}
+
+QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection, TChoixUtilImpression Choix,
+                                             bool Certifier, const QString &Chemin, bool Mail, bool OuvrirPDF)
+{
+    bool autorise = false;
+    AutoriserClassementGED(autorise);
+    QString pdf;
+    if ((Choix.Contains(cuiPDF) || Choix.Contains(cuiEMail)) && !Selection.isEmpty()) {
+        pdf = Choix.Contains(cuiEMail)
+                  ? PrivateTemp::Folder() + u'/' +
+                        QELFichier::SupprimerCaracteresInterdit(Selection.first().first) + u".pdf"_s
+                  : Chemin;
+        QList<TEdition *> editions;
+        for (const auto &p : Selection)
+            editions << p.second;
+        EditionsPDF::Ecrire(editions, pdf);
+        if (Mail)
+            TQELMail::EnvoyerMAPI(
+                QString(), u"Transfert d'une édition par e-mail"_s,
+                u"Edition générée le %1 à %2."_s.arg(QDate::currentDate().toString(u"dd/MM/yyyy"_s),
+                                                     QTime::currentTime().toString(u"hh:mm:ss"_s)),
+                pdf);
+    }
+    if (autorise) {
+        if (Choix.Contains(cuiGEDManuelle))
+            ClasserDansGED(Selection, TChoixUtilImpression{cuiGEDManuelle}, Certifier, false);
+        else if (Choix.Contains(cuiGEDAuto))
+            ClasserDansGED(Selection, TChoixUtilImpression{cuiGEDAuto}, Certifier, true);
+    }
+    if (OuvrirPDF && !pdf.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    if (Choix.Contains(cuiImprimer))
+        for (const auto &p : Selection)
+            p.second->Imprimer(TDestinationImpression::diImprimante);
+    return pdf;
+}
+
+void TFormPrevGroupeBase::keyPressEvent(QKeyEvent *Event)
+{
+    const bool maj = Event->modifiers() & Qt::ShiftModifier;
+    switch (Event->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_F7:
+        AllerAuGroupe(maj ? 0 : GroupeCourant() - 1);
+        return;
+    case Qt::Key_F8:
+        AllerAuGroupe(maj ? FFrame->ComboBoxGroupe->count() - 1 : GroupeCourant() + 1);
+        return;
+    case Qt::Key_P:
+        if (Event->modifiers() & Qt::ControlModifier) {
+            Proteger([this] { ToolButtonImprimerClick(); });
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TFicheBDD::keyPressEvent(Event);
+}
+
+void TFormPrevGroupeBase::closeEvent(QCloseEvent *Event)
+{
+    TFicheBDD::closeEvent(Event);
+}

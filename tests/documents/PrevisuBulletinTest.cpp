@@ -1,0 +1,320 @@
+// The payslip group preview, offscreen, over payslips of the demo's payroll data on the private MariaDB
+// server printed through the installation's own payslip template: one group per contract, its
+// documents as tabs, the group navigation, the explanation grids, the validation (the contract
+// validation run, the button hidden afterwards, the next contract, the window closed after the
+// last) and the PDF files named "group - document.pdf" without "/".
+#include "base/Exception.h"
+#include "base/QELParametre.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ParamDossier.h"
+#include "core/ServeurQELPaie.h"
+#include "dal/engines/MariaDBConnexion.h"
+#include "documents/EditionBulletins.h"
+#include "documents/FormPrevisuBulletin.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "platform/report/Peripheriques.h"
+#include "templates/Destinations.h"
+#include "tests/documents/DonneesDemoEssai.h"
+#include "tools/demo/BulletinsDemo.h"
+#include "tools/modele/Description.h"
+#include "ui/messages/ErreurProgramme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PrevisuBulletin : public DonneesDemo::AvecDonneesDemo
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AvecDonneesDemo::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        QELParametre::Initialiser({u"FICHIER_CONFIG="_s + D().Bases.FichierConfig()});
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        D().Bases.Configurer(*GetServeurQELPaie());
+        // The contract validation reads the dossier's current period from the server's bases.
+        QString erreur;
+        ASSERT_TRUE(GetServeurQELPaie()->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
+        FEtats = std::make_unique<QTemporaryDir>();
+        // The installation's payslip template, from its description.
+        DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
+                                        FEtats->filePath(u"Bulletin.mqt"_s));
+        // One payslip of each contract in January 2025: two groups.
+        TMariaDBConnexion dossier;
+        dossier.Connecter(D().Bases.Dossier.Parametres());
+        FBulA = BulletinsDemo::BulletinDeLignes(dossier, D().ContratA, u"202501"_s, 5);
+        FBulB = BulletinsDemo::BulletinDeLignes(dossier, D().ContratB, u"202501"_s, 5);
+        // Contracts calculated: "Valider" is offered.
+        dossier.Executer(u"UPDATE CONTRAT SET CTT_I_ETAT = 40"_s);
+        TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+        // A failure a button met would open a message box: it fails the test instead.
+        ErreurProgramme::DefinirAffichage(
+            [](const QString &Message, QWidget *) { ADD_FAILURE() << Message.toStdString(); });
+    }
+    static void TearDownTestSuite()
+    {
+        if (FDonnees)
+            TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(QString());
+        ErreurProgramme::DefinirAffichage({});
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        QELParametre::Initialiser({});
+        FEtats.reset();
+        AvecDonneesDemo::TearDownTestSuite();
+    }
+
+    static std::unique_ptr<TFormPrevisuBulletin> Previsu()
+    {
+        TContexteEditionBulletin c;
+        c.Modeles.CodeDossier = D().Bases.CodeDossier();
+        c.Modeles.BaseDossier = D().Dossier.get();
+        c.Modeles.BaseSuperviseur = D().Superviseur.get();
+        c.Modeles.RepEtat = FEtats->path();
+        c.BaseCommune = D().Commune.get();
+        TContextePrevisuBulletin p;
+        p.Modeles = c.Modeles;
+        p.BaseCommune = c.BaseCommune;
+        auto f = std::make_unique<TFormPrevisuBulletin>(nullptr, p);
+        f->Adopter(TGestionEditionBulletin::GenererBulletins(c, 0, int(D().Etab), u"202501"_s, 0, 0));
+        return f;
+    }
+    static QStringList Onglets(const TFormPrevisuBulletin &F)
+    {
+        QStringList l;
+        for (int i = 0; i < F.Frame()->TabControlEditions->count(); ++i)
+            l << F.Frame()->TabControlEditions->tabText(i);
+        return l;
+    }
+    static bool ValiderVisible(const TFormPrevisuBulletin &F)
+    {
+        return F.Frame()->ToolButtonValider->isVisibleTo(const_cast<TFormPrevisuBulletin *>(&F));
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> FEtats;
+    static inline qint64 FBulA = 0;
+    static inline qint64 FBulB = 0;
+};
+
+} // namespace
+
+TEST_F(PrevisuBulletin, GroupesDocumentsEtNavigation)
+{
+    auto f = Previsu();
+    f->Previsualiser(false);
+    const TFramePrevisualisationBulletin &fr = *f->Frame();
+    EXPECT_EQ(f->windowTitle(), u"Edition des bulletins"_s);
+    EXPECT_EQ(fr.LabelGroupe->text(), u"Contrat"_s);
+    ASSERT_EQ(fr.ComboBoxGroupe->count(), 2);
+    EXPECT_EQ(fr.StaticTextNbGroupe->text(), u"2"_s);
+    EXPECT_EQ(fr.EditGroupe->text(), u"1"_s);
+    EXPECT_TRUE(fr.ComboBoxGroupe->itemText(0).startsWith(u"E1 - 00042 - DUPONT Jean"_s));
+    EXPECT_EQ(Onglets(*f), QStringList({u"Bulletin clarifié"_s, u"Bulletin détaillé"_s}));
+    EXPECT_GE(Peripheriques::Apercu().PageCount(), 1);
+    EXPECT_EQ(fr.StaticTextNbPage->text(), QString::number(Peripheriques::Apercu().PageCount()));
+    EXPECT_EQ(fr.IdBulAffiche(), f->Groupe()->ContratId() == D().ContratA ? FBulA : FBulB);
+
+    // The document list of the output action: every document of every group, "group - document".
+    const TSelectionEdition liste = f->ListeEditions();
+    ASSERT_EQ(liste.size(), 4);
+    EXPECT_EQ(liste[1].first, fr.ComboBoxGroupe->itemText(0) + u" - Bulletin détaillé"_s);
+
+    // Out of range and the current group do nothing; F8 goes on, Shift+F7 back to the first.
+    for (int n : {-1, 0, 2})
+        f->AllerAuGroupe(n);
+    EXPECT_EQ(f->GroupeCourant(), 0);
+    QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+    QApplication::sendEvent(f.get(), &f8);
+    EXPECT_EQ(f->GroupeCourant(), 1);
+    EXPECT_EQ(fr.EditGroupe->text(), u"2"_s);
+    QKeyEvent premier(QEvent::KeyPress, Qt::Key_F7, Qt::ShiftModifier);
+    QApplication::sendEvent(f.get(), &premier);
+    EXPECT_EQ(f->GroupeCourant(), 0);
+    EXPECT_EQ(fr.TabControlEditions->currentIndex(), 0);
+
+    // Zoom steps of 10 between 70 and 200.
+    f->SetZoom(195);
+    f->ZoomAvant();
+    EXPECT_EQ(f->Zoom(), 205);
+    f->ZoomAvant();
+    EXPECT_EQ(f->Zoom(), 205);
+    f->SetZoom(70);
+    f->ZoomArriere();
+    EXPECT_EQ(f->Zoom(), 70);
+}
+
+TEST_F(PrevisuBulletin, ExplicationDuBulletin)
+{
+    auto f = Previsu();
+    f->Previsualiser(false);
+    const TFramePrevisualisationBulletin &fr = *f->Frame();
+    EXPECT_TRUE(fr.PanelGrille->isVisibleTo(f.get()));
+    QTableWidget *g = fr.AdvColumnGridRubriques;
+    // The nets after the lines; no withholding line, so no withholding row.
+    const int avant = fr.LigneRubrique(9950);
+    ASSERT_GE(avant, 2);
+    EXPECT_EQ(g->item(avant, 1)->text(), u"NET A PAYER AVANT PAS"_s);
+    EXPECT_EQ(g->item(avant + 1, 1)->text(), u"NET A PAYER APRES PAS"_s);
+    EXPECT_EQ(fr.LigneRubrique(5105), -1);
+    // Four lines of 25: gross 100, net 78 after withholding; the month's row of the totals reads 9950.
+    EXPECT_EQ(g->item(avant + 1, 7)->text(), u"78,00"_s);
+    EXPECT_EQ(fr.AdvColumnGridCumul->item(1, 0)->text(), u"MOIS"_s);
+    EXPECT_EQ(fr.AdvColumnGridCP->item(0, 7)->text(), u"Jours décomptés"_s);
+}
+
+TEST_F(PrevisuBulletin, ValiderMasqueLeBoutonEtPasseAuContratSuivant)
+{
+    // The contract validation needs the payslips' filing plan; the period is not the dossier's current
+    // one, so it changes no contract.
+    D().Superviseur->ExecuterSQL(
+        u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, ARBOGED_ID) VALUES ('PEBU', 1)"_s);
+    const auto retirer = qScopeGuard(
+        [] { D().Superviseur->ExecuterSQL(u"DELETE FROM PLAN_CLASSEMENT WHERE PLANC_CODE = 'PEBU'"_s); });
+    auto f = Previsu();
+    TGestionEditionBulletin *g = f->Gestion();
+    int validations = 0;
+    g->SurValidation = [&validations, g](TGestionEditionBulletin *Sender) {
+        EXPECT_EQ(Sender, g);
+        ++validations;
+    };
+    f->Previsualiser(false);
+    ASSERT_TRUE(ValiderVisible(*f));
+    EXPECT_TRUE(f->Frame()->ToolButtonValider->isEnabled());
+    const int premier = f->Frame()->IdBulAffiche();
+
+    f->Frame()->ToolButtonValider->click();
+    EXPECT_EQ(validations, 1);
+    // The next contract is shown; back on the first, its payslip keeps "Valider" hidden.
+    EXPECT_EQ(f->GroupeCourant(), 1);
+    EXPECT_TRUE(ValiderVisible(*f));
+    f->AllerAuGroupe(0);
+    EXPECT_FALSE(ValiderVisible(*f));
+    EXPECT_TRUE(g->BulletinValide(premier));
+
+    // Validating the last contract closes the window.
+    f->AllerAuGroupe(1);
+    f->show();
+    f->Frame()->ToolButtonValider->click();
+    EXPECT_EQ(validations, 2);
+    EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(PrevisuBulletin, FichiersPDFGroupeTiretDocumentSansBarreOblique)
+{
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    dossier.Executer(u"UPDATE BULLETIN SET BUL_PERIODE_REGUL = '202412' WHERE BUL_ID = %1"_s.arg(FBulA));
+    auto f = Previsu();
+    dossier.Executer(u"UPDATE BULLETIN SET BUL_PERIODE_REGUL = '' WHERE BUL_ID = %1"_s.arg(FBulA));
+    TGroupeBulletin *a = nullptr;
+    for (TGroupeBulletin *g : f->Groupes())
+        if (g->ContratId() == D().ContratA)
+            a = g;
+    ASSERT_NE(a, nullptr);
+    a->SetLibelle(u"E1/Siège"_s);
+    QTemporaryDir sortie;
+    const QString dossierPDF = sortie.filePath(u"ExportPDF"_s);
+    const QList<TFichierPDFBulletin> fichiers = f->ImprimerPDFBulletins(dossierPDF);
+    ASSERT_EQ(fichiers.size(), 4);
+    QStringList noms;
+    for (const TFichierPDFBulletin &b : fichiers) {
+        noms << b.Nom;
+        EXPECT_TRUE(QFile::exists(QDir(dossierPDF).filePath(b.Nom))) << b.Nom.toStdString();
+        EXPECT_FALSE(b.Nom.contains(u'/'));
+    }
+    EXPECT_TRUE(noms.contains(u"E1Siège - Bulletin de régularisation du 122024 clarifié.pdf"_s))
+        << noms.join(u" | "_s).toStdString();
+    EXPECT_TRUE(noms.contains(u"E1Siège - Bulletin de régularisation du 122024 détaillé.pdf"_s));
+    // In preview order, simplified then detailed for each payslip.
+    EXPECT_TRUE(fichiers[0].Clarifie);
+    EXPECT_FALSE(fichiers[1].Clarifie);
+    // One file of a document in the temporary folder, and one file of everything.
+    const QString un = f->ImprimerPDFDocument(*f->Groupes()[0]->Editions()[0]);
+    EXPECT_TRUE(QFileInfo(un).fileName().startsWith(u' '));
+    EXPECT_GT(QFileInfo(un).size(), 0);
+    QFile::remove(un);
+    const QString tout = f->ImprimerUnPDF();
+    EXPECT_TRUE(tout.endsWith(u".pdf"_s));
+    EXPECT_GT(QFileInfo(tout).size(), QFileInfo(QDir(dossierPDF).filePath(fichiers[0].Nom)).size());
+    QFile::remove(tout);
+    // The output action's PDF: the chosen documents, in list order, into the dialog's file.
+    const TSelectionEdition liste = f->ListeEditions();
+    const QString choisi = sortie.filePath(u"choisi.pdf"_s);
+    EXPECT_EQ(
+        f->ProduireSorties({liste[0], liste[3]}, TChoixUtilImpression{cuiPDF}, false, choisi, false, false),
+        choisi);
+    EXPECT_GT(QFileInfo(choisi).size(), 0);
+    EXPECT_FALSE(QFile::exists(choisi + u".part"_s));
+    // A folder that cannot be made: the error, nothing written.
+    QFile bloque(sortie.filePath(u"fichier"_s));
+    ASSERT_TRUE(bloque.open(QIODevice::WriteOnly));
+    bloque.close();
+    EXPECT_THROW(f->ImprimerPDFBulletins(sortie.filePath(u"fichier/sous"_s)), Exception);
+}
+
+namespace {
+
+// A letter whose merge data come from its parameter.
+struct TParamLettre
+{
+    QString Nom;
+    double Brut = 0;
+};
+
+class TLettre : public TEditionMQT<TParamLettre>
+{
+    friend class TEditionMQT<TParamLettre>;
+    using TEditionMQT::TEditionMQT;
+
+public:
+    void ChargerDonnees() override
+    {
+        AjouterTexte(u"NOM"_s, GetParam()->Nom);
+        AjouterMontant(u"BRUT"_s, Currency::FromDouble(GetParam()->Brut));
+    }
+    QString GetFichierEtat() const override { return u"/modeles/lettre.mqt"_s; }
+    QString GetFichierCMT() const override { return u"/modeles/lettre.cmt"_s; }
+    QString GetNom() const override { return u"Lettre de "_s + GetParam()->Nom; }
+};
+
+} // namespace
+
+TEST(EditionMQT, LeParametreDonneLeDocumentEtSaTableDeFusion)
+{
+    auto *p = new TParamLettre{u"DUPONT"_s, 1234.5};
+    const auto lettre = TEditionMQT<TParamLettre>::Creer<TLettre>(p, true);
+    EXPECT_EQ(lettre->Libelle(), u"Lettre de DUPONT"_s);
+    EXPECT_EQ(lettre->Fichier(), u"/modeles/lettre.mqt"_s);
+    EXPECT_EQ(lettre->FichierCMT, u"/modeles/lettre.cmt"_s);
+    EXPECT_TRUE(lettre->SurEvaluerDynas);
+    TDataSet *t = lettre->Donnees();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->RecordCount(), 2);
+    ASSERT_TRUE(t->Locate(u"CODE"_s, u"BRUT"_s));
+    EXPECT_DOUBLE_EQ(t->FieldByName(u"MONTANT"_s)->AsFloat(), 1234.5);
+    ASSERT_TRUE(t->Locate(u"CODE"_s, u"NOM"_s));
+    EXPECT_EQ(t->FieldByName(u"TEXTE"_s)->AsString(), u"DUPONT"_s);
+    // The code is the key: a second row of a code is refused.
+    EXPECT_ANY_THROW(EditionMQT::AjouterTexte(*t, u"NOM"_s, u"autre"_s));
+    // The file name of an export keeps no "/" of its labels.
+    EXPECT_EQ(EditionsPDF::NomFichier(u"E1/Siège"_s, u"Bulletin 12/2024"_s),
+              u"E1Siège - Bulletin 122024.pdf"_s);
+}
