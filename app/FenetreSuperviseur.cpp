@@ -363,7 +363,7 @@ void EditerModeleVisite(TFenetreSuperviseur &)
         throw Exception(u"Le modèle relu n'a pas l'élément déplacé à sa place."_s);
     relu->ChangerSelection(elements.LComposant(1), false);
     relu->Enregistre = true;
-    relu->resize(1100, 800);
+    relu->resize(1100, 720);
     relu->show();
 }
 

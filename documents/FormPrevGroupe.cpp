@@ -177,7 +177,7 @@ TFormPrevGroupeBase::TFormPrevGroupeBase(TFramePrevisualisationGroupe *Frame, QW
 {
     setObjectName(u"FormPrevGroupe"_s);
     setWindowTitle(u"FormPrevGroupe"_s);
-    resize(1100, 800);
+    resize(1100, 720);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     FFrame->setParent(this);
