@@ -1,5 +1,6 @@
 #include "app/CommandesDocuments.h"
 
+#include "app/CommandesContrats.h"
 #include "app/SourcesSuperviseur.h"
 
 #include "app/documents/AnnexesCabinet.h"
@@ -17,6 +18,8 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
+#include "documents/ClientGed.h"
+#include "documents/FormParamDocumentsPerso.h"
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
 
@@ -94,13 +97,19 @@ void Brancher(TFrameSuperviseurDossier &Vue)
     Vue.RestaurationEnCours = [code = Vue.CodeDossier()] { return DossierEnRestauration(code); };
     Vue.SurOuvertureEditions = [annexes, vue](QMenu &Editions) {
         Proteger(vue, [&] {
-            TStockAnnexesVey stock(Vey());
+            TStockAnnexesVey stock(Vey(), GetServeurQELPaie()->BaseCSuperviseur()->Base());
             annexes->ChargerMenuAnnexes(
                 stock, Editions,
                 [annexes, vue](int Tag) {
                     Proteger(vue, [&] {
-                        TStockAnnexesVey s(Vey());
-                        annexes->MenuAnnexeClick(s, Tag, vue);
+                        TStockAnnexesVey s(Vey(), GetServeurQELPaie()->BaseCSuperviseur()->Base());
+                        const QString code = vue->CodeDossier(), periode = vue->PeriodeAffichee();
+                        annexes->MenuAnnexeClick(
+                            s, Tag,
+                            [code, periode](const QStringList &Fichiers) {
+                                CommandesContrats::ImprimerAnnexes(code, periode, Fichiers, true);
+                            },
+                            vue);
                     });
                 },
                 vue);
@@ -134,6 +143,20 @@ void Brancher(TFormSuperviseurCabinet &Fenetre)
                     (*plans)->SurDemanderPlanDeClassement = DemanderPlanDeClassement;
                 }
                 (*plans)->AfficherFeuille();
+            });
+        } else if (Commande == u"Modèles personnalisés..."_s) {
+            Proteger(f, [&] {
+                TServeurQELPaie *serveur = GetServeurQELPaie();
+                TStockAnnexesVey annexes(Vey(), serveur->BaseCSuperviseur()->Base());
+                const QString cabinet = annexes.CodeDossierCabinet();
+                if (cabinet.isEmpty()) {
+                    QelMessageDlg::Afficher(TAnnexesCabinet::MessageSansDossierCabinet(), mtWarning,
+                                            TMsgDlgButtons{mbOK}, 0, mrOk, f);
+                    return;
+                }
+                TStockPatronsVey stock(Vey());
+                TFormParamDocumentsPerso fenetre(stock, f);
+                fenetre.AfficherFeuille(serveur->BaseCSuperviseur()->Base(), cabinet, QString());
             });
         } else if (Commande == u"Paramétrage Ulmar..."_s) {
             Proteger(f, [&] {

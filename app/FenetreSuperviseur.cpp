@@ -3,6 +3,7 @@
 #include "app/CaptureEcran.h"
 #include "app/CommandesBulletins.h"
 #include "app/CommandesCompta.h"
+#include "app/CommandesContrats.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
 #include "app/CommandesSauvegarde.h"
@@ -31,6 +32,7 @@
 #include "designer/FormEdition.h"
 #include "designer/Modification.h"
 #include "documents/FormPrevisuBulletin.h"
+#include "documents/FormPrevisuContrat.h"
 #include "documents/GestionBulletins.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/declaration/FormDetailDsn.h"
@@ -205,8 +207,8 @@ void ChangerPeriode(TFenetreSuperviseur &F, bool Retour)
         throw Exception(u"La période affichée reste %1."_s.arg(avant));
 }
 
-// Opens "Éditions" (its annexes read from the cabinet's store) and prints the first annex into the
-// paged-report preview.
+// Opens "Éditions" (its annexes read from the cabinet's store) and prints the first annex for the
+// contracts of the displayed period into the group preview.
 void ImprimerAnnexe(TFenetreSuperviseur &F)
 {
     QMenu *editions = TableauBordCourant(F).MenuEditions();
@@ -219,7 +221,7 @@ void ImprimerAnnexe(TFenetreSuperviseur &F)
         throw Exception(u"Le menu des annexes est vide."_s);
     annexes->actions().first()->trigger();
     for (QWidget *fenetre : QApplication::topLevelWidgets())
-        if (qobject_cast<TFormPrevisuGen *>(fenetre) && fenetre->isVisible())
+        if (qobject_cast<TFormPrevGroupeBase *>(fenetre) && fenetre->isVisible())
             return;
     throw Exception(u"L'annexe « %1 » ne s'est pas affichée."_s.arg(annexes->actions().first()->text()));
 }
@@ -441,6 +443,7 @@ void ImprimerEditionVisite(TFenetreSuperviseur &F, CommandesEditions::TEditionVi
                            const QString &Nom, const QString &Fichier)
 {
     FermerFenetres<TFormPrevisuGen>();
+    FermerFenetres<TFormPrevGroupeBase>();
     OuvrirDossier(F, 0);
     const QString pdf = QDir(CaptureEcran::Dossier()).filePath(Fichier);
     try {
@@ -562,6 +565,30 @@ void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
         QDir(CaptureEcran::Dossier()).filePath(u"document-sortie.pdf"_s));
     if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->isVisible())
         throw Exception(u"Le document de sortie ne s'est pas affiché."_s);
+}
+
+// The first employment contract of the first dossier whose kind has a model, shown in the contract
+// preview and written to "contrat.pdf" beside the pictures.
+void ImprimerContratVisite(TFenetreSuperviseur &F)
+{
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    const auto q = GetServeurQELPaie()
+                       ->GetDossier(vue.CodeDossier())
+                       ->CreerQuery(u"SELECT MIN(CTT_ID) AS CTT_ID FROM CONTRAT WHERE CTT_NATURE_CONTRAT IN "
+                                    "('01', '02') AND CTT_MODALITE_EXERCICE IN ('10', '20')"_s);
+    const int ctt = q->IsEmpty() ? 0 : q->FieldByName(u"CTT_ID"_s)->AsInteger();
+    if (ctt == 0) {
+        QELLog::Signaler(u"Contrats de travail : aucun contrat à imprimer dans le dossier."_s);
+        return;
+    }
+    const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"contrat.pdf"_s);
+    TFormPrevisuContrat *apercu = CommandesContrats::ImprimerContrats(vue.CodeDossier(), {ctt}, pdf);
+    if (!apercu || !apercu->isVisible())
+        throw Exception(u"Le contrat de travail ne s'est pas affiché."_s);
+    if (!QFileInfo(pdf).size())
+        throw Exception(u"Le contrat de travail n'a pas été écrit dans %1."_s.arg(pdf));
+    apercu->ZoomAutomatique();
 }
 
 // The about box, shown without waiting so that the tour captures it; the previews are closed first.
@@ -1057,5 +1084,6 @@ void ProgrammerVisite()
         Etape(u"bulletins-groupe"_s, MontrerGroupeBulletinVisite);
         Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
+        Etape(u"contrat-travail"_s, ImprimerContratVisite);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/CommandesBulletins.h"
 #include "app/CommandesCompta.h"
+#include "app/CommandesContrats.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
 #include "app/CommandesSauvegarde.h"
@@ -346,6 +347,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     new TCommandesDsnTableauBord(*vue);
     CommandesEditions::Brancher(*vue);
     CommandesBulletins::Brancher(*vue);
+    CommandesContrats::Brancher(*vue);
     CommandesDocuments::Brancher(*vue);
     CommandesImportDsn::Brancher(*vue);
     CommandesVirements::Brancher(*vue);

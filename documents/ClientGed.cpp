@@ -62,3 +62,53 @@ void TClientGedVey::SupprimerDocument(const QString &CodeDossier, const QString 
 {
     FVey.SupprimerDocumentGed(DaaId.toLongLong(), CodeDossier);
 }
+
+QStringList TClientAnnexesVey::DocumentsAvecCriteres(const QString &CodeDossier, qint64 ArbogedId,
+                                                     const QList<std::pair<QString, QString>> &Criteres)
+{
+    std::shared_ptr<NET::QELVeyClientCOM::QELFiltreCritere> filtre =
+        NET::QELVeyClientCOM::QELFiltreCritere::Create();
+    for (const auto &[code, valeur] : Criteres)
+        filtre->AjouterCritere(code, valeur);
+    const std::unique_ptr<QStringList> ids =
+        FVey.RecupererDocumentsAvecFiltreCriteres(filtre.get(), CodeDossier, QString::number(ArbogedId));
+    return ids ? *ids : QStringList();
+}
+
+QString TStockPatronsVey::LibelleNoeud(const QString &CodeDossier, qint64 ArbogedId)
+{
+    return FVey.RecupererLibelleAvecArboId(CodeDossier, QString::number(ArbogedId));
+}
+
+std::optional<TPatronStocke> TStockPatronsVey::Patron(const QString &CodeDossier, const QString &Id)
+{
+    const auto document = FVey.RecupererDocument(CodeDossier, Id);
+    if (!document)
+        return std::nullopt;
+    TPatronStocke p;
+    p.DocNom = document->DocNom();
+    for (int i = 0; i < document->GetNbCriteres(); ++i)
+        if (const auto critere = document->Critere(i))
+            p.Criteres << std::pair{critere->Code(), critere->Valeur()};
+    return p;
+}
+
+QString TStockPatronsVey::FichierPatron(const QString &CodeDossier, qint64 Id)
+{
+    const auto document = FVey.RecupererQELDocument(Id, CodeDossier);
+    return document.DaaId.isEmpty() ? QString() : FVey.RecupererFichierGED(document, CodeDossier);
+}
+
+void TStockPatronsVey::Classer(const QString &CodeDossier, const QString &Fichier, qint64 ArbogedId,
+                               const QString &Nom, const QString &Periode, const QString &Criteres)
+{
+    if (FVey.FichierDansGED(CodeDossier, Fichier, QString::number(ArbogedId), Nom, u"Paie"_s, Periode,
+                            Criteres)
+            .isEmpty())
+        throw Exception(u"Le modèle \"%1\" n'a pas été enregistré dans la GED."_s.arg(Nom));
+}
+
+void TStockPatronsVey::Supprimer(const QString &CodeDossier, qint64 Id)
+{
+    FVey.SupprimerDocumentGed(Id, CodeDossier);
+}

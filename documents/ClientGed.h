@@ -1,5 +1,8 @@
 #pragma once
 
+#include "documents/FormParamDocumentsPerso.h"
+#include "documents/SignaletiqueAnnexe.h"
+
 #include <QString>
 
 class TVeyClientSuperviseur;
@@ -65,4 +68,43 @@ public:
 
 private:
     TVeyClientSuperviseur &FVey;
+};
+
+// The annex store over the program's client-component front end.
+class TClientAnnexesVey : public IClientAnnexes
+{
+public:
+    explicit TClientAnnexesVey(TVeyClientSuperviseur &Vey)
+        : FVey(Vey)
+    {}
+    QStringList DocumentsAvecCriteres(const QString &CodeDossier, qint64 ArbogedId,
+                                      const QList<std::pair<QString, QString>> &Criteres) override;
+
+private:
+    TVeyClientSuperviseur &FVey;
+};
+
+// The annex templates' store of the settings window over the program's client-component front end.
+class TStockPatronsVey : public IStockPatrons
+{
+public:
+    explicit TStockPatronsVey(TVeyClientSuperviseur &Vey)
+        : FVey(Vey)
+        , FAnnexes(Vey)
+    {}
+    QStringList DocumentsAvecCriteres(const QString &CodeDossier, qint64 ArbogedId,
+                                      const QList<std::pair<QString, QString>> &Criteres) override
+    {
+        return FAnnexes.DocumentsAvecCriteres(CodeDossier, ArbogedId, Criteres);
+    }
+    QString LibelleNoeud(const QString &CodeDossier, qint64 ArbogedId) override;
+    std::optional<TPatronStocke> Patron(const QString &CodeDossier, const QString &Id) override;
+    QString FichierPatron(const QString &CodeDossier, qint64 Id) override;
+    void Classer(const QString &CodeDossier, const QString &Fichier, qint64 ArbogedId, const QString &Nom,
+                 const QString &Periode, const QString &Criteres) override;
+    void Supprimer(const QString &CodeDossier, qint64 Id) override;
+
+private:
+    TVeyClientSuperviseur &FVey;
+    TClientAnnexesVey FAnnexes;
 };

@@ -85,6 +85,14 @@ public:
         FEditions.push_back(std::move(e));
         return d;
     }
+    // A document its producer made, appended.
+    template<class D>
+    D *AjouterEdition(std::unique_ptr<D> Edition)
+    {
+        D *d = Edition.get();
+        FEditions.push_back(std::move(Edition));
+        return d;
+    }
 
 private:
     QString FLibelle;

@@ -373,8 +373,9 @@ demo_modeles() {
 }
 
 # The installation's payslip template, written with qel_modele into the templates folder, where the
-# payslips find it as "Bulletin.mqt"; the page templates of the leaving documents and of the
-# re-employment letter beside it, with the standard rich-text models they show.
+# payslips find it as "Bulletin.mqt"; the page templates of the leaving documents, of the
+# re-employment letter and of the contracts and annexes ("CMT.mqt") beside it, with the standard rich-text
+# models they show.
 demo_modele_bulletin() {
     mkdir -p "$data/etats"
     "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/bulletin.txt" "$data/etats/Bulletin.mqt"
@@ -383,6 +384,7 @@ demo_modele_bulletin() {
     "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/solde.txt" \
         "$data/etats/RECU_SOLDE_TOUT_COMPTE.mqt"
     "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/reprise.txt" "$data/etats/Courrier_Reprise.MQT"
+    "$build/tools/modele/qel_modele" ecrire "$root/tools/modele/demo/cmt.txt" "$data/etats/CMT.mqt"
     cp "$root"/tools/modele/demo/modeles/*.cmt "$data/etats/"
 }
 
@@ -401,6 +403,20 @@ demo_verifier_bulletin() {
         ! grep -q "Salaire brut" <<<"$texte" || ! grep -q "NET A PAYER" <<<"$texte" ||
         ! grep -qE '[A-Z]{3,} [A-Z][a-zé]+' <<<"$texte"; then
         echo "demo: the payslip PDF lacks the name, the period, the gross or the net" >&2
+        return 1
+    fi
+}
+
+# The employment contract the tour wrote: its title and its merged values, no data code left unfilled.
+demo_verifier_contrat() {
+    local texte
+    texte=$(pdftotext "$shots/contrat.pdf" - 2>/dev/null) || {
+        echo "demo: no employment contract PDF written by the tour ($shots/contrat.pdf)" >&2
+        return 1
+    }
+    if ! grep -q "CONTRAT DE TRAVAIL" <<<"$texte" || grep -q "\[TEXTE;\|\[MONTANT;" <<<"$texte" ||
+        ! grep -qE '[0-9]{2}/[0-9]{2}/[0-9]{4}' <<<"$texte" || ! grep -q "Euros" <<<"$texte"; then
+        echo "demo: the employment contract PDF lacks its title or its merged values" >&2
         return 1
     fi
 }
@@ -457,6 +473,7 @@ demo_run() {
         fi
         demo_verifier_sepa || return 1
         demo_verifier_bulletin || return 1
+        demo_verifier_contrat || return 1
         demo_verifier_sauvegarde || return 1
         echo "demo: smoke passed, screenshots in $shots:"
         ls "$shots"

@@ -3,13 +3,11 @@
 #include "base/Exception.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
-#include "platform/report/MiseEnPageTexte.h"
+#include "documents/ClientGed.h"
+#include "documents/SignaletiqueAnnexe.h"
 #include "ui/messages/QelMessageDlg.h"
-#include "ui/previews/QRTexte.h"
 
-#include <QFile>
 #include <QMenu>
-#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -22,11 +20,11 @@ QString TStockAnnexesVey::CodeDossierCabinet()
 
 QStringList TStockAnnexesVey::ListePatronsPersonnalises(const QString &CodeDossierCabinet)
 {
-    std::shared_ptr<QELFiltreCritere> filtre = QELFiltreCritere::Create();
-    filtre->AjouterCritere(u"NIVEAU"_s, u"CABINET"_s);
-    const std::unique_ptr<QStringList> ids =
-        FVey.RecupererDocumentsAvecFiltreCriteres(filtre.get(), CodeDossierCabinet, QString());
-    return ids ? *ids : QStringList();
+    const qint64 noeud = InfosParamDoc::RecupererArbogedIdDocAnnexe(FBaseSuperviseur);
+    if (noeud == -1)
+        return {};
+    TClientAnnexesVey ged(FVey);
+    return InfosParamDoc::RecupererListePatronsPersonnalises(ged, noeud, CodeDossierCabinet);
 }
 
 std::optional<TDocumentAnnexe> TStockAnnexesVey::Document(const QString &CodeDossier, const QString &Id)
@@ -132,28 +130,9 @@ QStringList TAnnexesCabinet::FichiersAnnexe(IStockAnnexes &Stock, int Tag) const
     return fichiers;
 }
 
-QStringList TAnnexesCabinet::LignesAnnexe(const QStringList &Fichiers)
-{
-    QStringList lignes;
-    for (const QString &chemin : Fichiers) {
-        QFile fichier(chemin);
-        if (!fichier.open(QIODevice::ReadOnly))
-            throw Exception(
-                u"Lecture impossible du modèle d'annexe %1 : %2"_s.arg(chemin, fichier.errorString()));
-        const QString texte = QString::fromUtf8(fichier.readAll());
-        QTextDocument document;
-        if (Qt::mightBeRichText(texte))
-            document.setHtml(texte);
-        else
-            document.setPlainText(texte);
-        if (!lignes.isEmpty())
-            lignes << MiseEnPageTexte::SautDePage;
-        lignes << document.toPlainText().split(u'\n');
-    }
-    return lignes;
-}
-
-void TAnnexesCabinet::MenuAnnexeClick(IStockAnnexes &Stock, int Tag, QWidget *Parent) const
+void TAnnexesCabinet::MenuAnnexeClick(IStockAnnexes &Stock, int Tag,
+                                      const std::function<void(const QStringList &)> &Imprimer,
+                                      QWidget *Parent) const
 {
     QStringList fichiers;
     try {
@@ -167,9 +146,6 @@ void TAnnexesCabinet::MenuAnnexeClick(IStockAnnexes &Stock, int Tag, QWidget *Pa
                                 TMsgDlgButtons{mbOK}, 0, mrOk, Parent);
         return;
     }
-    TQRTexte impression;
-    impression.SetTitre(FPatronsDict.value(Tag).DocNom);
-    impression.SetDonnees(LignesAnnexe(fichiers));
-    impression.SetApercu(true);
-    impression.Imprimer();
+    if (Imprimer)
+        Imprimer(fichiers);
 }

@@ -11,6 +11,7 @@
 
 class QMenu;
 class QWidget;
+class TQELDataBase;
 class TVeyClientSuperviseur;
 
 // A document of the store as the annexes read it: its name and its criteria, in order.
@@ -34,13 +35,15 @@ public:
     virtual QString FichierDocument(qint64 DaaId, const QString &CodeDossier) = 0;
 };
 
-// The store through the front end: the cabinet's templates are the documents of level "CABINET" in
-// the dossier that stands for the cabinet.
+// The store through the front end: the cabinet's templates are the documents of the dossier that
+// stands for the cabinet filed below the node of "PEDA" (the supervisor base's filing plan) as
+// personalised templates.
 class TStockAnnexesVey : public IStockAnnexes
 {
 public:
-    explicit TStockAnnexesVey(TVeyClientSuperviseur &Vey)
+    TStockAnnexesVey(TVeyClientSuperviseur &Vey, TQELDataBase *BaseSuperviseur)
         : FVey(Vey)
+        , FBaseSuperviseur(BaseSuperviseur)
     {}
     QString CodeDossierCabinet() override;
     QStringList ListePatronsPersonnalises(const QString &CodeDossierCabinet) override;
@@ -49,6 +52,7 @@ public:
 
 private:
     TVeyClientSuperviseur &FVey;
+    TQELDataBase *FBaseSuperviseur = nullptr;
 };
 
 // One template of the "Annexes" menu: the document and its annex code (the value of its second
@@ -81,11 +85,10 @@ public:
     // Raises Exception when the cabinet has no dossier of its own.
     QStringList FichiersAnnexe(IStockAnnexes &Stock, int Tag) const;
 
-    // Prints the annex through the paged-report preview; warns when the template has no file.
-    void MenuAnnexeClick(IStockAnnexes &Stock, int Tag, QWidget *Parent = nullptr) const;
-
-    // The lines printed for the template files (plain text of rich text), a page break between files.
-    static QStringList LignesAnnexe(const QStringList &Fichiers);
+    // Prints the annex's files through Imprimer; warns when the template has no file.
+    void MenuAnnexeClick(IStockAnnexes &Stock, int Tag,
+                         const std::function<void(const QStringList &)> &Imprimer,
+                         QWidget *Parent = nullptr) const;
 
 private:
     QList<TPatronCache> FPatronsCache;

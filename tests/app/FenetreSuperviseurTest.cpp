@@ -20,6 +20,8 @@
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
+#include "tools/modele/Description.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -336,12 +338,36 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
         ASSERT_TRUE(client.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
         TStockDocuments stock(client);
         ASSERT_TRUE(stock.SetCodeDossier(u"D1"_s));
-        const QString modele = ged.filePath(u"Règlement intérieur.html"_s);
+        // The annex templates' node, which the cabinet's filing plan names for "PEDA".
+        cnx.Executer(
+            u"INSERT INTO GED_ARBO (GA_PARENT_ID, GA_CODE, GA_LIBELLE, GA_I_ORDRE) VALUES (0, 'PEDA', "
+            "'Documents personnalisés', 60)"_s);
+        const qint64 noeud = cnx.DernierIdInsere();
+        ExecuterSup(
+            u"REPLACE INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE, ARBOGED_ID) VALUES "
+            "('PEDA', 'Documents personnalisés', '', %1)"_s.arg(noeud));
+        const QString modele = ged.filePath(u"Règlement intérieur.cmt"_s);
         QFile fichier(modele);
         ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-        fichier.write("<h1>Règlement intérieur</h1><p>Article premier.</p>");
+        fichier.write(
+            "{\\rtf1\\ansi\\ansicpg1252 R\\'e8glement int\\'e9rieur de [TEXTE;SAL_PRENOM#RA].\\par}");
         fichier.close();
-        ASSERT_TRUE(stock.SauverModele(u"CABINET"_s, u"1"_s, 0, modele)) << client.ErrMsg().toStdString();
+        TDocumentStocke document;
+        document.ArbogedId = noeud;
+        document.DocNom = u"Règlement intérieur"_s;
+        document.Origine = u"Paie"_s;
+        document.Criteres = {{u"ANX_PATRON"_s, {}, u"PATRON_PERSONNALISE"_s}, {u"ANX_CODE"_s, {}, u"1"_s}};
+        ASSERT_NE(stock.Ajouter(document, modele), 0) << client.ErrMsg().toStdString();
+    }
+    // The installation's page template of the annexes, in a templates folder of the test's own.
+    QTemporaryDir etats;
+    DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/cmt.txt"),
+                                    etats.filePath(u"CMT.mqt"_s));
+    {
+        QFile config(bases.FichierConfig());
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("REPBMP=bmp\nREPETAT=" + etats.path().toUtf8() +
+                     "\nREPCOMMUN=" QEL_COMMON_DIR "\nREPEXE=exe\n");
     }
     QTemporaryDir captures;
     QProcess programme;
@@ -367,7 +393,7 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     // three windows.
     EXPECT_EQ(images.size(), 92) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"26-annexes-FormPrevisuGen.png"_s, u"28-journal-salaires-FormSuperviseurCabinet.png"_s,
+         {u"26-annexes-FormPrevGroupeCMT.png"_s, u"28-journal-salaires-FormSuperviseurCabinet.png"_s,
           u"29-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"30-a-propos-FormAProposSuperviseur.png"_s,
           u"30-a-propos-FormAProposSuperviseur-sombre.png"_s, u"31-editeur-texte-FormEditeurRTFEtendu.png"_s,
           u"31-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,

@@ -40,6 +40,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -287,6 +288,21 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
             }
         }
     }
+    // What the employment contracts print: the working-time mode (every third contract part-time), a
+    // trial period, a monthly base salary from the entry date, and each establishment's weekly
+    // schedule (Monday to Friday, 7 hours a day).
+    cnx.Executer(u"UPDATE CONTRAT SET CTT_MODALITE_EXERCICE = IF(MOD(CTT_ID, 3) = 0, '20', '10'), "
+                 "CTT_I_PERIODE_ESSAI = IF(CTT_NATURE_CONTRAT = '02', 1, 2)"_s);
+    cnx.Executer(
+        u"INSERT INTO SALAIRE_DE_BASE (CTT_ID, SDB_DATE_DEB, SDB_I_TYPE, SDB_R_MT_SAL, SDB_DATE_PERIODE) "
+        "SELECT CTT_ID, CTT_DATE_ENTREE, 0, 1850 + MOD(CTT_ID * 37, 900), CTT_DATE_ENTREE FROM CONTRAT"_s);
+    TMariaDBCommande horaire(
+        cnx, u"INSERT INTO HEURES_THEORIQUE (CTT_ID, ETAB_ID, HTHEO_I_JOUR, HTHEO_HEURE_AM_DEB, "
+             "HTHEO_HEURE_AM_FIN, HTHEO_HEURE_PM_DEB, HTHEO_HEURE_PM_FIN, HTHEO_R_HEURES) "
+             "VALUES (0, ?, ?, '0900', '1230', '1400', '1730', 7)"_s);
+    for (qint64 e : std::as_const(etabs))
+        for (int jour = 1; jour <= 5; ++jour)
+            horaire.Executer({e, jour});
     // One monthly declaration request per establishment and month, waiting for the production.
     TMariaDBCommande dsd(
         cnx, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (ETAB_ID, DSD_I_ETAT, DSD_PERIODE, DSD_NATURE, "
@@ -436,23 +452,31 @@ void RecompterAvancements(const TContexte &C)
     }
 }
 
-// The cabinet's annex templates: annex code, file name (the menu's caption), body.
+// The cabinet's annex templates: annex code, file name (the menu's caption), rich-text body whose merge
+// fields name the employee's, the establishment's and the contract's data.
 struct TModeleAnnexe
 {
     const char16_t *Code;
     const char16_t *Nom;
-    const char16_t *Corps;
+    const char *Corps;
 };
 
 const TModeleAnnexe ModelesAnnexes[] = {
-    {u"1", u"Règlement intérieur.html",
-     u"<h1>Règlement intérieur</h1><p>Le présent règlement s'applique à l'ensemble du personnel de "
-     u"l'entreprise.</p><p>Horaires, hygiène et sécurité, discipline : voir les articles ci-après.</p>"},
-    {u"2", u"Charte informatique.html",
-     u"<h1>Charte informatique</h1><p>Les moyens informatiques sont mis à disposition pour un usage "
-     u"professionnel.</p><p>Chaque salarié garde ses mots de passe secrets.</p>"},
-    {u"3", u"Mutuelle et prévoyance.txt",
-     u"Notice mutuelle et prévoyance\n\nLe contrat collectif couvre chaque salarié dès son embauche.\n"},
+    {u"1", u"Règlement intérieur.cmt",
+     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n"
+     "{\\b R\\'c8GLEMENT INT\\'c9RIEUR}\\par\n"
+     "[TEXTE;ETAB_LIBELLE#RA], [TEXTE;ETAB_NUM_LIB_VOIE#RA] [TEXTE;ETAB_CODE_POSTAL#RA] "
+     "[TEXTE;ETAB_VILLE#RA]\\par\n\\par\n"
+     "Remis \\'e0 [TEXTE;SAL_PRENOM#RA] [TEXTE;SAL_NOM_NAISSANCE#RA] (matricule [TEXTE;SAL_MATRICULE#RA]), "
+     "entr\\'e9(e) le [TEXTE;DATE_DEBUT_CONTRAT#RA] en qualit\\'e9 de [TEXTE;CTT_LIBELLE_EMPLOI#RA].\\par\n"
+     "Le pr\\'e9sent r\\'e8glement s'applique \\'e0 l'ensemble du personnel de l'entreprise : horaires, "
+     "hygi\\'e8ne et s\\'e9curit\\'e9, discipline.\\par\n}\n"},
+    {u"2", u"Charte informatique.cmt",
+     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n"
+     "{\\b CHARTE INFORMATIQUE}\\par\n"
+     "Les moyens informatiques de [TEXTE;ETAB_LIBELLE#RA] sont mis \\'e0 la disposition de "
+     "[TEXTE;SAL_PRENOM#RA] [TEXTE;SAL_NOM_NAISSANCE#RA] pour un usage professionnel.\\par\n"
+     "Chaque salari\\'e9 garde ses mots de passe secrets.\\par\n}\n"},
 };
 
 // A return report of the DSN platform: nature "10" (acknowledgement) or "11" (certificate of
@@ -533,11 +557,42 @@ void DeposerDocuments(const TContexte &C, const QString &Serveur, const QString 
     TStockDocuments stock(cnx);
     if (!stock.SetCodeDossier(dossier->value(u"DOS_CODE"_s).toString()))
         throw Exception(cnx.ErrMsg());
+    // The templates' node, which the cabinet's filing plan names for "PEDA".
+    qint64 noeud = 0;
+    {
+        TMariaDBConnexion client;
+        client.Connecter(Sur(C, C.BaseClient));
+        {
+            TMariaDBResultat r(client, u"SELECT GA_ID FROM GED_ARBO WHERE GA_CODE = 'PEDA'"_s, true);
+            if (r.Suivant())
+                noeud = r.Texte(0).toLongLong();
+        }
+        if (noeud == 0) {
+            client.Executer(
+                u"INSERT INTO GED_ARBO (GA_PARENT_ID, GA_CODE, GA_LIBELLE, GA_I_ORDRE) VALUES (0, "
+                "'PEDA', 'Documents personnalisés', 60)"_s);
+            noeud = client.DernierIdInsere();
+        }
+        TMariaDBConnexion superviseur;
+        superviseur.Connecter(Sur(C, BaseSuperviseur));
+        TMariaDBCommande plan(
+            superviseur,
+            u"REPLACE INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE, ARBOGED_ID, "
+            "ARBOGED_CH) VALUES ('PEDA', 'Documents personnalisés', '', ?, "
+            "'Documents personnalisés')"_s);
+        plan.Executer({noeud});
+    }
     QTemporaryDir fichiers;
     for (const TModeleAnnexe &m : ModelesAnnexes) {
         const QString fichier = fichiers.filePath(QString::fromUtf16(m.Nom));
-        EcrireFichier(fichier, QString::fromUtf16(m.Corps).toUtf8());
-        if (!stock.SauverModele(u"CABINET"_s, QString::fromUtf16(m.Code), 0, fichier))
+        EcrireFichier(fichier, QByteArray(m.Corps));
+        TDocumentStocke document;
+        document.ArbogedId = noeud;
+        document.DocNom = QFileInfo(fichier).completeBaseName();
+        document.Origine = u"Paie"_s;
+        document.Criteres = {{u"ANX_PATRON"_s, {}, u"PATRON_PERSONNALISE"_s},
+                             {u"ANX_CODE"_s, {}, QString::fromUtf16(m.Code)}};
+        if (stock.Ajouter(document, fichier) == 0)
             throw Exception(u"Modèle %1 non classé : %2"_s.arg(fichier, cnx.ErrMsg()));
     }
     Ecrire(u"demo: %1 modèles d'annexes dans le dossier %2"_s.arg(std::size(ModelesAnnexes))

@@ -186,10 +186,6 @@ TEST(AnnexesCabinet, FilesAndPrintedLines)
     // A template without file, and an unknown code, give no file.
     EXPECT_TRUE(annexes.FichiersAnnexe(stock, 4).isEmpty());
     EXPECT_TRUE(annexes.FichiersAnnexe(stock, 9).isEmpty());
-
-    EXPECT_EQ(TAnnexesCabinet::LignesAnnexe({html, texte}),
-              (QStringList{u"Annexe un"_s, u"Fin"_s, MiseEnPageTexte::SautDePage, u"Deux"_s}));
-    EXPECT_THROW(TAnnexesCabinet::LignesAnnexe({dossier.filePath(u"absent"_s)}), Exception);
 }
 
 TEST(DocumentsUlmar, OneFailingEstablishmentDoesNotStopTheOthers)
