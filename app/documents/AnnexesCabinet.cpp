@@ -29,17 +29,10 @@ QStringList TStockAnnexesVey::ListePatronsPersonnalises(const QString &CodeDossi
 
 std::optional<TDocumentAnnexe> TStockAnnexesVey::Document(const QString &CodeDossier, const QString &Id)
 {
-    const auto document = FVey.RecupererDocument(CodeDossier, Id);
-    if (!document)
+    const std::optional<TPatronStocke> patron = TStockPatronsVey(FVey).Patron(CodeDossier, Id);
+    if (!patron)
         return std::nullopt;
-    TDocumentAnnexe d;
-    d.DocNom = document->DocNom();
-    for (int i = 0; i < document->GetNbCriteres(); ++i) {
-        const auto critere = document->Critere(i);
-        if (critere)
-            d.Criteres << std::pair{critere->Code(), critere->Valeur()};
-    }
-    return d;
+    return TDocumentAnnexe{patron->DocNom, patron->Criteres};
 }
 
 QString TStockAnnexesVey::FichierDocument(qint64 DaaId, const QString &CodeDossier)

@@ -94,6 +94,7 @@ protected:
         }
         FCnx.Executer(u"DELETE FROM HEURES_THEORIQUE WHERE CTT_ID = 0"_s);
         FCnx.Executer(u"UPDATE SALARIE SET SAL_TITRE = NULL WHERE SAL_ID = %1"_s.arg(D().Salarie));
+        FCnx.Executer(u"UPDATE ETABLISSEMENT SET ETAB_TITRE = NULL WHERE ETAB_ID = %1"_s.arg(D().Etab));
     }
 
     // A contract of the demo's employee entered on that date; its id.
@@ -213,14 +214,17 @@ TEST_F(ContratsEtAnnexes, SalaireHorairesCiviliteEtOrganismes)
     // The establishment has no title: its town, as the models have always been given it.
     EXPECT_EQ(Valeur(t, u"ETAB_CIV"_s), Valeur(t, u"ETAB_VILLE"_s));
 
-    // No salary at all: zero; no schedule of its own: the establishment's; a woman's title.
+    // No salary at all: zero; no schedule of its own: the establishment's; a woman's title; the
+    // establishment's own title.
     FCnx.Executer(u"UPDATE SALARIE SET SAL_TITRE = '02' WHERE SAL_ID = %1"_s.arg(D().Salarie));
+    FCnx.Executer(u"UPDATE ETABLISSEMENT SET ETAB_TITRE = 'Maître' WHERE ETAB_ID = %1"_s.arg(D().Etab));
     auto sans = Edition(Contrat(u"20230201"_s, u"20231231"_s));
     t = sans->Donnees();
     EXPECT_EQ(Valeur(t, u"CONTRAT_REM_MEN"_s), u"#0"_s);
     EXPECT_TRUE(Valeur(t, u"SALAIRE_MENSUEL_LETTRES"_s).toLower().contains(u"zéro"_s))
         << Valeur(t, u"SALAIRE_MENSUEL_LETTRES"_s).toStdString();
     EXPECT_EQ(Valeur(t, u"SAL_CIVILITE"_s), u"Madame"_s);
+    EXPECT_EQ(Valeur(t, u"ETAB_CIV"_s), u"Maître"_s);
     EXPECT_EQ(Valeur(t, u"HEURE_MERCREDI_MAT"_s), u"09:00-12:00"_s);
     EXPECT_EQ(Valeur(t, u"HEURE_LUNDI_MAT"_s), u"absent"_s);
     EXPECT_EQ(Valeur(t, u"CONTRAT_HORAIRE_HEBDO"_s), u"#3"_s);

@@ -562,25 +562,10 @@ void DeposerDocuments(const TContexte &C, const QString &Serveur, const QString 
     {
         TMariaDBConnexion client;
         client.Connecter(Sur(C, C.BaseClient));
-        {
-            TMariaDBResultat r(client, u"SELECT GA_ID FROM GED_ARBO WHERE GA_CODE = 'PEDA'"_s, true);
-            if (r.Suivant())
-                noeud = r.Texte(0).toLongLong();
-        }
-        if (noeud == 0) {
-            client.Executer(
-                u"INSERT INTO GED_ARBO (GA_PARENT_ID, GA_CODE, GA_LIBELLE, GA_I_ORDRE) VALUES (0, "
-                "'PEDA', 'Documents personnalisés', 60)"_s);
-            noeud = client.DernierIdInsere();
-        }
         TMariaDBConnexion superviseur;
         superviseur.Connecter(Sur(C, BaseSuperviseur));
-        TMariaDBCommande plan(
-            superviseur,
-            u"REPLACE INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE, ARBOGED_ID, "
-            "ARBOGED_CH) VALUES ('PEDA', 'Documents personnalisés', '', ?, "
-            "'Documents personnalisés')"_s);
-        plan.Executer({noeud});
+        noeud = DemoVirements::PlanClassement(client, superviseur, u"PEDA"_s, u"Documents personnalisés"_s,
+                                              u"Documents personnalisés"_s, 60);
     }
     QTemporaryDir fichiers;
     for (const TModeleAnnexe &m : ModelesAnnexes) {

@@ -6,6 +6,7 @@
 // they have none yet. Each bank's SEPA variant goes to the per-bank list the settings dialog reads.
 #include "base/NumeroSecu.h"
 #include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/RequeteLiee.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,27 +103,32 @@ inline void Preparer(TMariaDBConnexion &Client, TMariaDBConnexion &Paie, const Q
         "l.BUL_ID = b.BUL_ID AND l.RUB_ID = 9950)"_s);
 }
 
-// The transfer files' place in the document store: a node of the store's tree, which the cabinet's
-// filing plan names for "PVIR", so that the files are filed without asking.
-inline void PlanVirements(TMariaDBConnexion &Client, TMariaDBConnexion &Superviseur)
+// A node of the store's tree, made on first use, which the cabinet's filing plan names for the function
+// Code, so that its documents are filed without asking; the node's id.
+inline qint64 PlanClassement(TMariaDBConnexion &Client, TMariaDBConnexion &Superviseur, const QString &Code,
+                             const QString &LibellePlan, const QString &LibelleNoeud, int Ordre)
 {
-    qint64 noeud = 0;
-    {
-        TMariaDBResultat r(Client, u"SELECT GA_ID FROM GED_ARBO WHERE GA_CODE = 'PVIR'"_s, true);
-        if (r.Suivant())
-            noeud = r.Texte(0).toLongLong();
-    }
+    const QList<TEnregistrementClient> lignes =
+        RequeteLiee::Lignes(Client, u"SELECT GA_ID FROM GED_ARBO WHERE GA_CODE = ? ORDER BY GA_ID"_s, {Code});
+    qint64 noeud = lignes.isEmpty() ? 0 : lignes.first().value(u"GA_ID"_s).toLongLong();
     if (noeud == 0) {
-        Client.Executer(
-            u"INSERT INTO GED_ARBO (GA_PARENT_ID, GA_CODE, GA_LIBELLE, GA_I_ORDRE) VALUES (0, 'PVIR', "
-            "'Virements de salaires', 50)"_s);
+        TMariaDBCommande ajout(
+            Client,
+            u"INSERT INTO GED_ARBO (GA_PARENT_ID, GA_CODE, GA_LIBELLE, GA_I_ORDRE) VALUES (0, ?, ?, ?)"_s);
+        ajout.Executer({Code, LibelleNoeud, Ordre});
         noeud = Client.DernierIdInsere();
     }
     TMariaDBCommande plan(Superviseur,
                           u"REPLACE INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE, "
-                          "ARBOGED_ID, ARBOGED_CH) VALUES ('PVIR', 'Virements', '', ?, "
-                          "'Virements de salaires')"_s);
-    plan.Executer({noeud});
+                          "ARBOGED_ID, ARBOGED_CH) VALUES (?, ?, '', ?, ?)"_s);
+    plan.Executer({Code, LibellePlan, noeud, LibelleNoeud});
+    return noeud;
+}
+
+// The transfer files' place in the document store.
+inline void PlanVirements(TMariaDBConnexion &Client, TMariaDBConnexion &Superviseur)
+{
+    PlanClassement(Client, Superviseur, u"PVIR"_s, u"Virements"_s, u"Virements de salaires"_s, 50);
 }
 
 // Adds the demo banks' variants to the per-bank list file, keeping the lines of other banks.
