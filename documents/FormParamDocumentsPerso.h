@@ -1,6 +1,8 @@
 #pragma once
 
 #include "documents/SignaletiqueAnnexe.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSource.h"
 #include "ui/forms/FicheBDD.h"
 
 #include <QList>
@@ -14,8 +16,6 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TDataSet;
-class TDataSource;
 class TFormEditeurRTFEtendu;
 class TQELDataBase;
 

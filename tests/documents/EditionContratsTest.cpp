@@ -2,7 +2,9 @@
 // server: the contract's merge data (base salary, schedule, civility, organisms), the contract and an
 // annex printed through the installation's own page template and models with their merged values
 // (pdftotext), the annexes' period and data-type rules, the contract preview's own model and filing.
+#include "base/Currency.h"
 #include "base/Hooks.h"
+#include "base/UtilsGeneraux.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "documents/FormParamDocumentsPerso.h"
 #include "documents/FormPrevisuContrat.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -93,8 +96,8 @@ protected:
             FCnx.Executer(u"DELETE FROM CONTRAT WHERE CTT_ID = %1"_s.arg(c));
         }
         FCnx.Executer(u"DELETE FROM HEURES_THEORIQUE WHERE CTT_ID = 0"_s);
-        FCnx.Executer(u"UPDATE SALARIE SET SAL_TITRE = NULL WHERE SAL_ID = %1"_s.arg(D().Salarie));
-        FCnx.Executer(u"UPDATE ETABLISSEMENT SET ETAB_TITRE = NULL WHERE ETAB_ID = %1"_s.arg(D().Etab));
+        FCnx.Executer(u"UPDATE SALARIE SET SAL_TITRE = '' WHERE SAL_ID = %1"_s.arg(D().Salarie));
+        FCnx.Executer(u"UPDATE ETABLISSEMENT SET ETAB_TITRE = '' WHERE ETAB_ID = %1"_s.arg(D().Etab));
     }
 
     // A contract of the demo's employee entered on that date; its id.
@@ -194,8 +197,49 @@ TEST_F(ContratsEtAnnexes, SalaireHorairesCiviliteEtOrganismes)
     // The establishment's schedule, for contracts without one.
     FCnx.Executer(u"INSERT INTO HEURES_THEORIQUE (CTT_ID, ETAB_ID, HTHEO_I_JOUR, HTHEO_HEURE_AM_DEB, "
                   "HTHEO_HEURE_AM_FIN, HTHEO_R_HEURES) VALUES (0, %1, 3, '0900', '1200', 3)"_s.arg(D().Etab));
+    // Its organisms: a collection fund of the establishment (common base), a pension fund through the
+    // contract's affiliation and a provident fund through a membership line (the dossier's own).
+    TMariaDBConnexion commune;
+    commune.Connecter(D().Bases.Commun.Parametres());
+    commune.Executer(
+        u"INSERT INTO ORGANISME (ORG_ID, ORG_CODE, ORG_LIBELLE, ORG_TYPE, ORG_ADRESSE_1, ORG_CODE_POSTAL, "
+        "ORG_VILLE) VALUES (9001, 'U', 'URSSAF Test', '14', '3 rue Haute', '75001', 'Paris')"_s);
+    FCnx.Executer(
+        u"INSERT INTO ORGANISME (ORG_ID, ORG_CODE, ORG_LIBELLE, ORG_TYPE) VALUES (9002, 'R', 'Retraite "
+        "Test', '01'), (9003, 'P', 'Prévoyance Test', '09')"_s);
+    TMariaDBCommande adh(
+        FCnx, u"INSERT INTO ADHESION (ORG_ID, ADH_REFERENCE_CONTRAT, ADH_I_TYPE_OPS) VALUES (?, ?, ?)"_s);
+    adh.Executer({9001, u"AFF-1"_s, 0});
+    const qint64 urssaf = FCnx.DernierIdInsere();
+    adh.Executer({9002, u"R-1"_s, 0});
+    const qint64 retraite = FCnx.DernierIdInsere();
+    adh.Executer({9003, u"P-1"_s, 1});
+    const qint64 prevoyance = FCnx.DernierIdInsere();
+    FCnx.Executer(u"INSERT INTO ADHESION_ETAB (ADH_ID, ETAB_ID) VALUES (%1, %2)"_s.arg(urssaf).arg(D().Etab));
+    FCnx.Executer(u"INSERT INTO AFFILIATION (ADH_ID, CTT_ID) VALUES (%1, %2)"_s.arg(retraite).arg(horaire));
+    FCnx.Executer(u"INSERT INTO ADHESION_LIGNE (ADH_ID, AL_LIBELLE) VALUES (%1, 'Décès')"_s.arg(prevoyance));
+    FCnx.Executer(
+        u"INSERT INTO CONTRAT_ADHESION_LIGNE (AL_ID, CTT_ID) VALUES (%1, %2)"_s.arg(FCnx.DernierIdInsere())
+            .arg(horaire));
     auto e = Edition(horaire);
+    const auto nettoyer = qScopeGuard([&] {
+        for (const qint64 a : {urssaf, retraite, prevoyance}) {
+            FCnx.Executer(
+                u"DELETE FROM CONTRAT_ADHESION_LIGNE WHERE AL_ID IN (SELECT AL_ID FROM ADHESION_LIGNE WHERE "
+                "ADH_ID = %1)"_s.arg(a));
+            for (const QString &table :
+                 {u"ADHESION_LIGNE"_s, u"AFFILIATION"_s, u"ADHESION_ETAB"_s, u"ADHESION"_s})
+                FCnx.Executer(u"DELETE FROM %1 WHERE ADH_ID = %2"_s.arg(table).arg(a));
+        }
+        FCnx.Executer(u"DELETE FROM ORGANISME WHERE ORG_ID IN (9002, 9003)"_s);
+        commune.Executer(u"DELETE FROM ORGANISME WHERE ORG_ID = 9001"_s);
+    });
     TDataSet *t = e->Donnees();
+    EXPECT_EQ(Valeur(t, u"CONTRAT_CAISSE_URSSAF"_s), u"URSSAF Test"_s);
+    EXPECT_EQ(Valeur(t, u"CONTRAT_NUM_AFFIL"_s), u"AFF-1"_s);
+    EXPECT_EQ(Valeur(t, u"ORGA_ADRESSE_URSSAF_MSA"_s), u"URSSAF Test, 3 rue Haute, , 75001, Paris"_s);
+    EXPECT_EQ(Valeur(t, u"CONTRAT_ORGA_AGIRC_ARRCO"_s), u"Retraite Test"_s);
+    EXPECT_EQ(Valeur(t, u"ORGA_PREV_NOM"_s), u"Prévoyance Test"_s);
     EXPECT_EQ(e->Libelle(), u"Contrat de travail"_s);
     EXPECT_EQ(e->PlanClassCode(), u"PCDT"_s);
     EXPECT_EQ(Valeur(t, u"CONTRAT_REM_MEN"_s), u"#420"_s);
@@ -221,8 +265,7 @@ TEST_F(ContratsEtAnnexes, SalaireHorairesCiviliteEtOrganismes)
     auto sans = Edition(Contrat(u"20230201"_s, u"20231231"_s));
     t = sans->Donnees();
     EXPECT_EQ(Valeur(t, u"CONTRAT_REM_MEN"_s), u"#0"_s);
-    EXPECT_TRUE(Valeur(t, u"SALAIRE_MENSUEL_LETTRES"_s).toLower().contains(u"zéro"_s))
-        << Valeur(t, u"SALAIRE_MENSUEL_LETTRES"_s).toStdString();
+    EXPECT_EQ(Valeur(t, u"SALAIRE_MENSUEL_LETTRES"_s), MontantEnLettres(u"Euros"_s, u"Cents"_s, Currency()));
     EXPECT_EQ(Valeur(t, u"SAL_CIVILITE"_s), u"Madame"_s);
     EXPECT_EQ(Valeur(t, u"ETAB_CIV"_s), u"Maître"_s);
     EXPECT_EQ(Valeur(t, u"HEURE_MERCREDI_MAT"_s), u"09:00-12:00"_s);
