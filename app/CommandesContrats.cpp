@@ -69,31 +69,6 @@ TGestionDocGed GestionDocGed()
 
 } // namespace
 
-const QStringList &Genres()
-{
-    static const QStringList g{u"CDI temps plein"_s, u"CDI temps partiel"_s, u"CDD temps plein"_s,
-                               u"CDD temps partiel"_s};
-    return g;
-}
-
-QList<int> ContratsEtablissement(TQELDataBase *BaseDossier, int Genre, qint64 EtabId)
-{
-    static const char16_t *const natures[] = {u"('01', '07', '09', '82', '91')", u"('02', '10', '60', '92')"};
-    static const char16_t *const modalites[] = {u"('10', '99')", u"('20', '41', '42')"};
-    if (Genre < 0 || Genre > 3)
-        return {};
-    const QString sql =
-        u"SELECT CTT_ID, C.ETAB_ID, CTT_NATURE_CONTRAT, CTT_MODALITE_EXERCICE FROM CONTRAT as C "
-        "INNER JOIN ETABLISSEMENT as E on C.ETAB_ID = E.ETAB_ID WHERE CTT_NATURE_CONTRAT in %1 "
-        "and CTT_MODALITE_EXERCICE in %2 and C.ETAB_ID = (:ETAB) ORDER BY CTT_ID"_s.arg(
-            QString::fromUtf16(natures[Genre / 2]), QString::fromUtf16(modalites[Genre % 2]));
-    auto q = RequeteDocuments::Ouvrir(BaseDossier, sql, {{u"ETAB"_s, EtabId}});
-    QList<int> ids;
-    for (q->First(); !q->Eof(); q->Next())
-        ids << q->FieldByName(u"CTT_ID"_s)->AsInteger();
-    return ids;
-}
-
 TFormPrevisuContrat *ImprimerContrats(const QString &CodeDossier, const QList<int> &Contrats,
                                       const QString &FichierPDF, QWidget *Parent)
 {
@@ -170,14 +145,14 @@ void Brancher(TFrameSuperviseurDossier &Vue)
             });
     });
     auto *groupe = new QMenu(u"Contrats de travail"_s, &Vue);
-    for (int g = 0; g < Genres().size(); ++g) {
-        QAction *a = groupe->addAction(Genres().at(g));
+    for (int g = 0; g < EditionContrats::Genres().size(); ++g) {
+        QAction *a = groupe->addAction(EditionContrats::Genres().at(g));
         QObject::connect(a, &QAction::triggered, &Vue, [vue, g] {
             if (vue)
                 ErreurProgramme::Proteger(vue, [&] {
                     const QString code = vue->CodeDossier();
-                    ImprimerContrats(code, ContratsEtablissement(BaseDossier(code)->Base(), g,
-                                                                 vue->IdsLigneCourante().EtaId));
+                    ImprimerContrats(code, EditionContrats::ContratsEtablissement(
+                                               BaseDossier(code)->Base(), g, vue->IdsLigneCourante().EtaId));
                 });
         });
     }

@@ -8,7 +8,6 @@ class QWidget;
 class TFormPrevGroupeCMT;
 class TFormPrevisuContrat;
 class TFrameSuperviseurDossier;
-class TQELDataBase;
 
 // The dashboard's employment contracts: "Contrats de travail" on a contract row prints that contract;
 // the group "Contrats de travail" on an establishment row prints the establishment's contracts of one
@@ -18,11 +17,6 @@ class TQELDataBase;
 namespace CommandesContrats {
 
 void Brancher(TFrameSuperviseurDossier &Vue);
-
-// The kinds of the group, in menu order.
-const QStringList &Genres();
-// The contracts of the establishment of that kind (an index of Genres()), by id.
-QList<int> ContratsEtablissement(TQELDataBase *BaseDossier, int Genre, qint64 EtabId);
 
 // The contract preview of the dossier's contracts, shown without waiting and freed when closed; the
 // first contract also written to FichierPDF when given. nullptr, after "Aucun document à imprimer",

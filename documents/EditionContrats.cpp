@@ -108,6 +108,31 @@ QString FichierModeleLie(const QString &FichierCMT, const QString &CodeDossier, 
     return QDir(RepTemp).filePath(u"%1_%2_%3.cmt"_s.arg(nom, CodeDossier).arg(IdContrat));
 }
 
+const QStringList &Genres()
+{
+    static const QStringList g{u"CDI temps plein"_s, u"CDI temps partiel"_s, u"CDD temps plein"_s,
+                               u"CDD temps partiel"_s};
+    return g;
+}
+
+QList<int> ContratsEtablissement(TQELDataBase *BaseDossier, int Genre, qint64 EtabId)
+{
+    static const char16_t *const natures[] = {u"('01', '07', '09', '82', '91')", u"('02', '10', '60', '92')"};
+    static const char16_t *const modalites[] = {u"('10', '99')", u"('20', '41', '42')"};
+    if (Genre < 0 || Genre > 3)
+        return {};
+    const QString sql =
+        u"SELECT CTT_ID, C.ETAB_ID, CTT_NATURE_CONTRAT, CTT_MODALITE_EXERCICE FROM CONTRAT as C "
+        "INNER JOIN ETABLISSEMENT as E on C.ETAB_ID = E.ETAB_ID WHERE CTT_NATURE_CONTRAT in %1 "
+        "and CTT_MODALITE_EXERCICE in %2 and C.ETAB_ID = (:ETAB) ORDER BY CTT_ID"_s.arg(
+            QString::fromUtf16(natures[Genre / 2]), QString::fromUtf16(modalites[Genre % 2]));
+    auto q = RequeteDocuments::Ouvrir(BaseDossier, sql, {{u"ETAB"_s, EtabId}});
+    QList<int> ids;
+    for (q->First(); !q->Eof(); q->Next())
+        ids << q->FieldByName(u"CTT_ID"_s)->AsInteger();
+    return ids;
+}
+
 } // namespace EditionContrats
 
 TParamEditionContrat::TParamEditionContrat(int IdCt, TQELPaieDatabase *BddDossier,

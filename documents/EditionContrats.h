@@ -9,6 +9,7 @@
 #include <memory>
 
 class TClassementGed;
+class TQELDataBase;
 class TQELPaieDatabase;
 class TQELQuery;
 
@@ -101,5 +102,11 @@ QString LibelleContrat(TQELPaieDatabase &BaseDossier, int IdContrat);
 // "_<code>" ending and without folder and extension, then "_<dossier>_<contract>.cmt", in RepTemp.
 QString FichierModeleLie(const QString &FichierCMT, const QString &CodeDossier, const QString &CodeCabinet,
                          int IdContrat, const QString &RepTemp);
+
+// The kinds of contract the dashboard prints by establishment, in menu order: "CDI temps plein", "CDI
+// temps partiel", "CDD temps plein", "CDD temps partiel".
+const QStringList &Genres();
+// The ids of the establishment's contracts of that kind (an index of Genres()), in id order.
+QList<int> ContratsEtablissement(TQELDataBase *BaseDossier, int Genre, qint64 EtabId);
 
 } // namespace EditionContrats

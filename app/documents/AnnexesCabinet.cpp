@@ -1,12 +1,16 @@
 #include "app/documents/AnnexesCabinet.h"
 
 #include "base/Exception.h"
+#include "base/PrivateTemp.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "documents/ClientGed.h"
 #include "documents/SignaletiqueAnnexe.h"
 #include "ui/messages/QelMessageDlg.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +142,19 @@ void TAnnexesCabinet::MenuAnnexeClick(IStockAnnexes &Stock, int Tag,
         QelMessageDlg::Afficher(u"Aucun fichier trouvé pour le code annexe \"%1\""_s.arg(Tag), mtWarning,
                                 TMsgDlgButtons{mbOK}, 0, mrOk, Parent);
         return;
+    }
+    // The store names its files after their ids: the documents print under the template's name.
+    const QString dossier = QDir(PrivateTemp::Folder()).filePath(u"Annexes"_s);
+    QDir().mkpath(dossier);
+    QString nom = FPatronsDict.value(Tag).DocNom;
+    nom.remove(u'/');
+    nom.remove(u'\\');
+    if (!nom.trimmed().isEmpty() && fichiers.size() == 1) {
+        const QString suffixe = QFileInfo(fichiers.first()).suffix();
+        const QString copie = QDir(dossier).filePath(nom + u'.' + (suffixe.isEmpty() ? u"cmt"_s : suffixe));
+        QFile::remove(copie);
+        if (QFile::copy(fichiers.first(), copie))
+            fichiers = {copie};
     }
     if (Imprimer)
         Imprimer(fichiers);

@@ -580,3 +580,16 @@ TEST_F(ContratsEtAnnexes, PatronsDAnnexesCreesModifiesSupprimes)
     EXPECT_EQ(editeur.WPRichText()->toPlainText(), u"[TEXTE;SAL_I_NB_ENFANTS#RA]"_s);
     sup.Executer(u"DELETE FROM PLAN_CLASSEMENT WHERE PLANC_CODE = 'PEDA'"_s);
 }
+
+TEST_F(ContratsEtAnnexes, ContratsDUnEtablissementParGenre)
+{
+    // The demo's two contracts: a full-time permanent one and a part-time fixed-term one.
+    TQELDataBase *base = D().Dossier->Base();
+    ASSERT_EQ(EditionContrats::Genres().size(), 4);
+    EXPECT_EQ(EditionContrats::ContratsEtablissement(base, 0, D().Etab), QList<int>{int(D().ContratA)});
+    EXPECT_EQ(EditionContrats::ContratsEtablissement(base, 3, D().Etab), QList<int>{int(D().ContratB)});
+    // No contract of the kind, another establishment, no kind: an empty list.
+    EXPECT_TRUE(EditionContrats::ContratsEtablissement(base, 1, D().Etab).isEmpty());
+    EXPECT_TRUE(EditionContrats::ContratsEtablissement(base, 0, D().Etab + 1000).isEmpty());
+    EXPECT_TRUE(EditionContrats::ContratsEtablissement(base, 4, D().Etab).isEmpty());
+}

@@ -191,6 +191,17 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                        e == 0});
         etabs << cnx.DernierIdInsere();
     }
+    // The client component's dossier carries the same address, which the dashboard copies onto the
+    // establishments when it opens (the employment contracts print it).
+    {
+        TMariaDBConnexion client;
+        client.Connecter(Sur(C, C.BaseClient));
+        TMariaDBCommande identite(
+            client,
+            u"UPDATE DOSSIER SET DOS_ADRESSE1 = ?, DOS_CODE_POSTAL = ?, DOS_VILLE = ? WHERE DOS_CODE = ?"_s);
+        identite.Executer(
+            {u"%1 rue de la Paix"_s.arg(Index + 1), u"7500%1"_s.arg(Index + 1), u"Paris"_s, Code});
+    }
 
     QList<qint64> contratsDossier;
     TMariaDBCommande sal(
