@@ -4,6 +4,7 @@
 #include "app/CommandesCompta.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
+#include "app/CommandesPersonnalisation.h"
 #include "app/CommandesSauvegarde.h"
 #include "app/CommandesVirements.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
@@ -351,6 +352,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     CommandesVirements::Brancher(*vue);
     CommandesCompta::Brancher(*vue);
     CommandesSauvegarde::Brancher(*vue);
+    CommandesPersonnalisation::Brancher(*vue);
     return vue;
 }
 
