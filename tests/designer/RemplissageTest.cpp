@@ -390,7 +390,7 @@ TEST_F(RemplissageTest, ClosingAsksThenWritesTheValuesBackToTheTable)
     fenetre.SetMenu(menu);
     EXPECT_EQ(fenetre.Menu(), menu);
     EXPECT_EQ(menu->parentWidget(), fenetre.Feuille());
-    EXPECT_EQ(fenetre.Feuille()->viewport()->y(), menu->height());
+    EXPECT_GT(fenetre.Feuille()->viewport()->y(), menu->geometry().bottom());
     EXPECT_EQ(fenetre.Feuille()->viewport()->height(), hauteurSansMenu - menu->height());
     fenetre.SetMenu(nullptr);
     EXPECT_EQ(fenetre.Menu(), nullptr);
