@@ -3,6 +3,7 @@
 #include "base/PrivateTemp.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ParamDossier.h"
+#include "designer/FormEdition.h"
 #include "documents/ClientGed.h"
 #include "documents/FormPersonnalisationDocuments.h"
 #include "suite/client/ChaineConnexion.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -263,6 +266,31 @@ TEST_F(PersonnalisationDocuments, LeModeleDeBulletinDuDossierSOuvreDansLeConcept
     EXPECT_TRUE(f->SupprimerBull()->isEnabled());
     f->reject();
     EXPECT_EQ(Dossier(u"MODELE_BULLETIN"_s), u"-1.mqt"_s);
+}
+
+// The designer itself, with nothing to start from: it opens on a new template named after the working
+// file, modally; closed without saving, nothing is stored.
+TEST_F(PersonnalisationDocuments, LeConcepteurSOuvreSurUnModeleVierge)
+{
+    auto f = FenetreDossier();
+    f->ModelePersoBull()->click();
+    QString ouvert;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *fenetre : QApplication::topLevelWidgets())
+            if (auto *edition = qobject_cast<TFormEdition *>(fenetre); edition && edition->isVisible()) {
+                ouvert = edition->NomFichier();
+                modal = QApplication::activeModalWidget() == edition || edition->isModal();
+                edition->close();
+            }
+    });
+    f->ModifierBull()->click();
+    EXPECT_EQ(ouvert, QDir(PrivateTemp::Folder()).filePath(u"C1_D1_-1.mqt"_s));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(FErreurs.isEmpty()) << FErreurs.join(u' ').toStdString();
+    EXPECT_TRUE(FGed->IdModeleDossier(u"D1"_s, u"-1.mqt"_s).isEmpty());
+    EXPECT_FALSE(f->SupprimerBull()->isEnabled());
+    f->reject();
 }
 
 TEST_F(PersonnalisationDocuments, SansDossierLieLeCabinetAvertitEtGardeSesChoix)
