@@ -337,8 +337,9 @@ void TFormOutilPersonnalisationDocuments::MajBoutonsBulletin()
 void TFormOutilPersonnalisationDocuments::CopierModele(const QString &Nom, const QString &Travail) const
 {
     QString source = GestionMQTBulletin::FichierDuRepertoire(FContexte.RepEtat, Nom);
+    // A name read from the settings never reaches outside the templates folder.
     if (source.isEmpty())
-        source = QDir(FContexte.RepEtat).filePath(Nom);
+        source = QDir(FContexte.RepEtat).filePath(QFileInfo(Nom).fileName());
     QFile::remove(Travail);
     QFile fichier(source);
     if (!fichier.copy(Travail))

@@ -229,6 +229,23 @@ TEST_F(PersonnalisationDocuments, UnModeleDuDossierSEditeSeStockeEtSeSupprime)
         << FErreurs.at(0).toStdString();
     EXPECT_TRUE(FGed->IdModeleDossier(u"D1"_s, u"CERTIFICAT_TVL_MUT"_s).isEmpty());
     f->reject();
+
+    // The cabinet's template names a file outside the templates folder: only the folder's own file of
+    // that name is read, and there is none.
+    Ecrire(FDossier.filePath(u"ailleurs.mqt"_s), "hors du dossier");
+    TParamCabinet(FDonnees.Superviseur.get()).SetModeleBulletin(u"../ailleurs.mqt"_s);
+    f = FenetreDossier();
+    f->ModelePersoBull()->click();
+    bool ouvert = false;
+    f->DemarrageEditeurMQT = [&](const QString &) { ouvert = true; };
+    FReponses = {mrYes};
+    FErreurs.clear();
+    f->ModifierBull()->click();
+    EXPECT_FALSE(ouvert);
+    ASSERT_EQ(FErreurs.size(), 1);
+    EXPECT_TRUE(FErreurs.at(0).endsWith(QDir(C.RepEtat).filePath(u"ailleurs.mqt"_s)))
+        << FErreurs.at(0).toStdString();
+    f->reject();
     // The choice stays personalised after the deletion.
     EXPECT_EQ(Dossier(u"TYPE_DOCUMENT_SOLDE"_s), u"2"_s);
 }
