@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -222,6 +223,8 @@ void TFormOutilPersonnalisationDocuments::CreerControles()
     auto *disposition = new QVBoxLayout(this);
     FOnglets = new QTabWidget;
     FOnglets->setObjectName(u"PageControl"_s);
+    // Every tab shown: the window is as wide as its five captions.
+    FOnglets->tabBar()->setUsesScrollButtons(false);
     FOnglets->addTab(CreerOngletBulletin(), u"Bulletin"_s);
     QVBoxLayout *pages[5] = {};
     const QString titres[] = {{},
