@@ -6,6 +6,7 @@
 #include "app/CommandesContrats.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
+#include "app/CommandesPersonnalisation.h"
 #include "app/CommandesSauvegarde.h"
 #include "app/CommandesVirements.h"
 #include "app/FormSuperviseurDevalidation.h"
@@ -31,6 +32,7 @@
 #include "designer/Assistants.h"
 #include "designer/FormEdition.h"
 #include "designer/Modification.h"
+#include "documents/FormPersonnalisationDocuments.h"
 #include "documents/FormPrevisuBulletin.h"
 #include "documents/FormPrevisuContrat.h"
 #include "documents/GestionBulletins.h"
@@ -89,6 +91,7 @@ TFenetreSuperviseur::TFenetreSuperviseur(std::unique_ptr<TSourcesFenetre> Source
     CommandesDocuments::Brancher(*this);
     CommandesCompta::Brancher(*this);
     CommandesSauvegarde::Brancher(*this);
+    CommandesPersonnalisation::Brancher(*this);
 }
 
 TFenetreSuperviseur::~TFenetreSuperviseur() = default;
@@ -871,7 +874,8 @@ TServicesSauvegarde ServicesVisite()
     return s;
 }
 
-void OuvrirSauvegarde(TFenetreSuperviseur &F)
+// The transfer, accounting and partial-activity windows of the steps before, out of the way.
+void FermerFenetresComptaVisite()
 {
     FermerFenetres<TFormGenerationVirements>();
     CommandesCompta::FermerApercuPourVisite();
@@ -882,6 +886,11 @@ void OuvrirSauvegarde(TFenetreSuperviseur &F)
         if (qobject_cast<TFormExportActivitePartielle *>(fenetre) ||
             qobject_cast<TFormSaisieActivitePartielle *>(fenetre))
             fenetre->hide();
+}
+
+void OuvrirSauvegarde(TFenetreSuperviseur &F)
+{
+    FermerFenetresComptaVisite();
     OuvrirDossier(F, 0);
     TFrameSuperviseurDossier &vue = TableauBordCourant(F);
     gSauvegarde = new TFormSauvegarde(ServicesVisite(), &F);
@@ -991,6 +1000,26 @@ void Extraire(TFenetreSuperviseur &F)
         throw Exception(u"L'extraction n'a pas été exportée : "_s + gMessagesOutils.join(u" / "_s));
 }
 
+// The document personalisation windows: the first dossier's from its dashboard's "Paramètres", then
+// the cabinet's from the main window's "Modèles QEL...", each shown alone over the main window.
+QPointer<TFormOutilPersonnalisationDocumentsDossier> gPersoDossier;
+QPointer<TFormOutilPersonnalisationDocumentsCabinet> gPersoCabinet;
+
+void OuvrirPersonnalisationDossier(TFenetreSuperviseur &F)
+{
+    FermerFenetresComptaVisite();
+    FermerFenetres<TFormEditeurRTFEtendu>();
+    OuvrirDossier(F, 0);
+    gPersoDossier = CommandesPersonnalisation::OuvrirDossierPourVisite(TableauBordCourant(F), &F);
+}
+
+void OuvrirPersonnalisationCabinet(TFenetreSuperviseur &F)
+{
+    if (gPersoDossier)
+        gPersoDossier->close();
+    gPersoCabinet = CommandesPersonnalisation::OuvrirCabinetPourVisite(F);
+}
+
 } // namespace
 
 void ProgrammerVisite()
@@ -1059,6 +1088,12 @@ void ProgrammerVisite()
     Etape(u"parametrage-od-plan"_s, MontrerPlanComptable);
     Etape(u"transfert-comptable"_s, OuvrirTransfertComptable);
     Etape(u"transfert-comptable-apercu"_s, ApercuTransfertComptable);
+    Etape(u"personnalisation-dossier"_s, OuvrirPersonnalisationDossier);
+    Etape(u"personnalisation-cabinet"_s, OuvrirPersonnalisationCabinet);
+    Etape(u"personnalisation-fermee"_s, [](TFenetreSuperviseur &) {
+        if (gPersoCabinet)
+            gPersoCabinet->close();
+    });
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_SAUVEGARDE")) {
         Etape(u"sauvegarde"_s, OuvrirSauvegarde);
         Etape(u"sauvegarde-faite"_s, Sauvegarder);

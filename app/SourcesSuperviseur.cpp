@@ -5,6 +5,7 @@
 #include "app/CommandesContrats.h"
 #include "app/CommandesDocuments.h"
 #include "app/CommandesEditions.h"
+#include "app/CommandesPersonnalisation.h"
 #include "app/CommandesSauvegarde.h"
 #include "app/CommandesVirements.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
@@ -353,6 +354,7 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
     CommandesVirements::Brancher(*vue);
     CommandesCompta::Brancher(*vue);
     CommandesSauvegarde::Brancher(*vue);
+    CommandesPersonnalisation::Brancher(*vue);
     return vue;
 }
 

@@ -1,12 +1,14 @@
 #include "designer/Modification.h"
 
 #include "base/Hooks.h"
+#include "base/theme/Couleurs.h"
 #include "dal/QELTable.h"
 #include "designer/Classes.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -421,6 +423,47 @@ void TCModification::closeEvent(QCloseEvent *Event)
     Event->accept();
     if (FBoucle)
         FBoucle->quit();
+}
+
+TColor TCModification::Color() const
+{
+    return Couleurs::DepuisQColor(PanelFeuille()->palette().color(QPalette::Window));
+}
+
+void TCModification::SetColor(TColor Valeur)
+{
+    QPalette p = PanelFeuille()->palette();
+    p.setColor(QPalette::Window, Couleurs::VersQColor(Couleurs::ColorToRGB(Valeur)));
+    PanelFeuille()->setPalette(p);
+}
+
+void TCModification::SetMenu(QMenuBar *Valeur)
+{
+    if (FMenu == Valeur)
+        return;
+    if (FMenu)
+        FMenu->hide();
+    FMenu = Valeur;
+    if (FMenu) {
+        FMenu->setParent(this);
+        FMenu->show();
+    }
+    PlacerMenu();
+}
+
+void TCModification::PlacerMenu()
+{
+    const int hauteur = FMenu ? FMenu->sizeHint().height() : 0;
+    setViewportMargins(0, hauteur, 0, 0);
+    if (FMenu)
+        FMenu->setGeometry(0, 0, width(), hauteur);
+}
+
+void TCModification::resizeEvent(QResizeEvent *Event)
+{
+    TCFenetre::resizeEvent(Event);
+    if (FMenu)
+        FMenu->setGeometry(0, 0, width(), FMenu->sizeHint().height());
 }
 
 void TCModification::Executer()

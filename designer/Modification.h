@@ -4,6 +4,7 @@
 #include "designer/Feuille.h"
 #include "templates/apercu/FormPrev.h"
 
+#include <QMenuBar>
 #include <QPointer>
 
 #include <functional>
@@ -76,6 +77,14 @@ public:
     // Replaces the modal show for scripted runs: it gets the shown sheet and closes it.
     std::function<void(TCModification *Feuille)> SurExecuter;
 
+    // The sheet's colour: the surface the page lies on.
+    TColor Color() const;
+    void SetColor(TColor Valeur);
+    // The sheet's main menu, above the page; none by default. The sheet takes the menu bar it is given
+    // as its child; nullptr takes the menu away.
+    QMenuBar *Menu() const { return FMenu; }
+    void SetMenu(QMenuBar *Valeur);
+
     // --- the sheet's operations as the fill-in fills them in
     void TraiterTouche(int &Key) override;
     void BandeMouseDown(TCBande *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) override {}
@@ -101,9 +110,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     void ConstruireListes();
+    void PlacerMenu();
     QList<TCRubrique *> Cellules(QString CodeRub) const;
 
     std::unique_ptr<TCCase> FSelecteur;
@@ -112,6 +123,7 @@ private:
     TListeComposants FListeCalcul;
     QEventLoop *FBoucle = nullptr;
     bool FFermetureAcceptee = false;
+    QPointer<QMenuBar> FMenu;
 };
 
 // The fill-in sheet of the preview monitor: it writes the typed values back into the template's
@@ -141,6 +153,11 @@ public:
     bool Enregistre() const { return FFeuille->Enregistre; }
     bool JamaisValider() const { return FFeuille->FermeOp == TFermeOp::foJamaisValider; }
     void SetJamaisValider(bool Valeur);
+    // The sheet's colour and main menu, read and written on the sheet.
+    TColor Color() const { return FFeuille->Color(); }
+    void SetColor(TColor Valeur) { FFeuille->SetColor(Valeur); }
+    QMenuBar *Menu() const { return FFeuille->Menu(); }
+    void SetMenu(QMenuBar *Valeur) { FFeuille->SetMenu(Valeur); }
 
     void RecupererSurFeuille(const QString &NomFichierPhysique) override;
     TListeBandes &FondDePage() override { return FFeuille->FondDePage(); }

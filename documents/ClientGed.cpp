@@ -112,3 +112,42 @@ void TStockPatronsVey::Supprimer(const QString &CodeDossier, qint64 Id)
 {
     FVey.SupprimerDocumentGed(Id, CodeDossier);
 }
+
+QString TClientGedVey::CodeCabinet()
+{
+    return FVey.CodeCabinetEnCours();
+}
+
+bool TClientGedVey::DossierLieCabinet(QString &Code, qint64 &AdrId)
+{
+    const auto dossier = FVey.RecupererDossierCabinet(FVey.CodeCabinetEnCours());
+    bool ok = false;
+    AdrId = dossier ? dossier->adrid().toLongLong(&ok) : 0;
+    Code = ok ? dossier->code() : QString();
+    return ok && !Code.isEmpty();
+}
+
+QString TClientGedVey::IdModeleDossier(const QString &CodeDossier, const QString &Identifiant)
+{
+    return FVey.RecupererModeleDossier(CodeDossier, Identifiant).DaaId;
+}
+
+QString TClientGedVey::IdModeleCabinet(qint64 AdrId, const QString &Identifiant)
+{
+    return FVey.RecupererModeleCabinet(AdrId, Identifiant).DaaId;
+}
+
+void TClientGedVey::SauverModeleDossier(const QString &CodeDossier, const QString &Identifiant,
+                                        const QString &Fichier)
+{
+    if (!FVey.SauverModeleDossier(CodeDossier, Identifiant, Fichier))
+        throw Exception(u"Le modèle %1 du dossier %2 n'a pas pu être enregistré dans la GED"_s.arg(
+            Identifiant, CodeDossier));
+}
+
+void TClientGedVey::SauverModeleCabinet(qint64 AdrId, const QString &Identifiant, const QString &Fichier)
+{
+    if (!FVey.SauverModeleCabinet(AdrId, Identifiant, Fichier))
+        throw Exception(u"Le modèle %1 du cabinet %2 n'a pas pu être enregistré dans la GED"_s.arg(
+            Identifiant, FVey.CodeCabinetEnCours()));
+}

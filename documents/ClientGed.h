@@ -40,6 +40,18 @@ public:
                                                bool Diffusable) = 0;
     // Removes a stored document; used to undo a filing whose payslip could not be updated.
     virtual void SupprimerDocument(const QString &CodeDossier, const QString &DaaId) = 0;
+
+    // The dossier's and the cabinet's own models, as the personalisation windows edit them.
+    virtual QString CodeCabinet() = 0;
+    // The dossier that stands for the current cabinet and keeps its models; false when none does.
+    virtual bool DossierLieCabinet(QString &Code, qint64 &AdrId) = 0;
+    // The stored model's document id; empty when none is stored.
+    virtual QString IdModeleDossier(const QString &CodeDossier, const QString &Identifiant) = 0;
+    virtual QString IdModeleCabinet(qint64 AdrId, const QString &Identifiant) = 0;
+    // Stores the file as the model of that identifier, replacing the previous one; raises on failure.
+    virtual void SauverModeleDossier(const QString &CodeDossier, const QString &Identifiant,
+                                     const QString &Fichier) = 0;
+    virtual void SauverModeleCabinet(qint64 AdrId, const QString &Identifiant, const QString &Fichier) = 0;
 };
 
 // The same over the program's client-component front end.
@@ -65,6 +77,13 @@ public:
     void ModifierDiffusibiliteDocument(const QString &CodeDossier, const QString &DaaId,
                                        bool Diffusable) override;
     void SupprimerDocument(const QString &CodeDossier, const QString &DaaId) override;
+    QString CodeCabinet() override;
+    bool DossierLieCabinet(QString &Code, qint64 &AdrId) override;
+    QString IdModeleDossier(const QString &CodeDossier, const QString &Identifiant) override;
+    QString IdModeleCabinet(qint64 AdrId, const QString &Identifiant) override;
+    void SauverModeleDossier(const QString &CodeDossier, const QString &Identifiant,
+                             const QString &Fichier) override;
+    void SauverModeleCabinet(qint64 AdrId, const QString &Identifiant, const QString &Fichier) override;
 
 private:
     TVeyClientSuperviseur &FVey;

@@ -390,8 +390,9 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     // The dossier has no payslip: the charges table's, the pay journal's and the paid-leave days' steps
     // have nothing to show. The accounting steps show the main window, the rich-text editor left open and
     // their dialog; the preview of the entries has no entry to show either, so its step shows the same
-    // three windows.
-    EXPECT_EQ(images.size(), 92) << images.join(u' ').toStdString();
+    // three windows. The dossier's and the cabinet's document personalisation windows show over the
+    // main window alone, and their closing shows the main window.
+    EXPECT_EQ(images.size(), 102) << images.join(u' ').toStdString();
     for (const QString &image :
          {u"26-annexes-FormPrevGroupeCMT.png"_s, u"28-journal-salaires-FormSuperviseurCabinet.png"_s,
           u"29-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"30-a-propos-FormAProposSuperviseur.png"_s,
@@ -400,6 +401,8 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
           u"32-parametrage-od-FormParametreComptableDossier.png"_s,
           u"33-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
           u"34-transfert-comptable-FormTransfertComptable.png"_s,
-          u"35-transfert-comptable-apercu-FormTransfertComptable.png"_s})
+          u"35-transfert-comptable-apercu-FormTransfertComptable.png"_s,
+          u"36-personnalisation-dossier-FormOutilPersonnalisationDocumentsDossier.png"_s,
+          u"37-personnalisation-cabinet-FormOutilPersonnalisationDocumentsCabinet-sombre.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }

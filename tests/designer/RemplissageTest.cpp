@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -376,6 +377,25 @@ TEST_F(RemplissageTest, ClosingAsksThenWritesTheValuesBackToTheTable)
     EXPECT_TRUE(fenetre.JamaisValider());
     fenetre.SetJamaisValider(false);
     EXPECT_EQ(fenetre.Feuille()->FermeOp, TFermeOp::foDemander);
+
+    // The colour and the main menu are the sheet's own: the page surface is painted in the colour, the
+    // menu sits above the page and pushes it down, and taking it away gives the room back.
+    fenetre.SetColor(clYellow);
+    EXPECT_EQ(fenetre.Color(), clYellow);
+    EXPECT_EQ(fenetre.Feuille()->PanelFeuille()->palette().color(QPalette::Window), QColor(Qt::yellow));
+    fenetre.Feuille()->show();
+    const int hauteurSansMenu = fenetre.Feuille()->viewport()->height();
+    auto *menu = new QMenuBar;
+    menu->addMenu(u"Fichier"_s);
+    fenetre.SetMenu(menu);
+    EXPECT_EQ(fenetre.Menu(), menu);
+    EXPECT_EQ(menu->parentWidget(), fenetre.Feuille());
+    EXPECT_GT(fenetre.Feuille()->viewport()->y(), menu->geometry().bottom());
+    EXPECT_EQ(fenetre.Feuille()->viewport()->height(), hauteurSansMenu - menu->height());
+    fenetre.SetMenu(nullptr);
+    EXPECT_EQ(fenetre.Menu(), nullptr);
+    EXPECT_EQ(fenetre.Feuille()->viewport()->height(), hauteurSansMenu);
+    fenetre.Feuille()->hide();
 }
 
 TEST_F(RemplissageTest, TheMonitorFillsInAPageFileAndWritesTheTypedValue)
