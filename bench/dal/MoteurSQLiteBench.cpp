@@ -8,6 +8,15 @@
 //       "sqlite3 -batch /tmp/bench_N.db 'SELECT ID, CODE, NOM, PRENOM, VILLE, MONTANT, QUANTITE, ACTIF, CREE,
 //       NOTE FROM T'"
 // Peak memory per row: the peak printed, divided by N.
+// Where the time goes: on this kind of machine (a virtual one) memory written for the first time is
+// the largest cost, each page zeroed by the system on its first write (about 6 ms per MB here), so
+// memory per row decides most of a large load. Records keep a value in 16 bytes rather than a
+// 32-byte QVariant, and the readers' text blocks grow to 8 MB on huge pages: a row took about 444
+// bytes at 1,000,000 rows and takes about 285 (peak of the whole process divided by the rows), 274
+// at 10,000,000. Measured on a loaded machine, minimum and median of 5 alternate runs pinned to one
+// core with taskset: 2.09x and 2.29x at 100,000 rows, 2.72x and 2.88x at 1,000,000, 1.79x and 1.97x
+// at 10,000,000; the same load before these changes against after, at 1,000,000 rows: 0.59x and
+// 0.67x of the time.
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELMoteurSQLite.h"

@@ -10,6 +10,9 @@
 //        300-statement batches from a file between START TRANSACTION and COMMIT; both first empty the
 //        table with TRUNCATE. BM_InsertsClient (one statement a round trip) is shown for reference;
 //      - in this process: the engine's block, against the connector sending the same batches.
+//      --inserer reads its statements from the client's inserts.sql rather than making them: the
+//      client reads them from that file, and making 10,000 statements with QString::arg weighed on
+//      one side only (about a tenth of the process).
 // Before, the engine ran warm with its connection open against a client started fresh each time,
 // which put the process start, the login and the teardown on one side only.
 // Alternate runs, minimum and median (see bench/comparer.py), for instance:
@@ -147,11 +150,28 @@ void EnvoyerBloc(TQELDataBase &base, const QStringList &statements)
     base.FinBlocTransactionnel();
 }
 
+// The statements of inserts.sql, the client's file: each process takes them from the same place.
+QStringList InstructionsDuFichier(const QString &dossier)
+{
+    QFile f(QDir(dossier).filePath(u"inserts.sql"_s));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList statements;
+    statements.reserve(NbInserts);
+    for (const QByteArray &ligne : f.readAll().split('\n'))
+        if (ligne.startsWith("INSERT "))
+            statements << QString::fromUtf8(ligne.chopped(1)); // without its ";"
+    return statements;
+}
+
 int Inserer(const QString &dossier)
 {
+    const QStringList statements = InstructionsDuFichier(dossier);
+    if (statements.size() != NbInserts)
+        return 1;
     auto base = Ouvrir(dossier);
     dynamic_cast<TQELMoteurMySQL *>(base->Moteur())->EnvoyerRequete(u"TRUNCATE TABLE ECRITURES"_s);
-    EnvoyerBloc(*base, Instructions());
+    EnvoyerBloc(*base, statements);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "dal/engines/MariaDBConnexion.h"
 
+#include <charconv>
 #include <iterator>
 
 #include <errmsg.h>
@@ -37,6 +38,38 @@ bool LireNombre(QStringView texte, qsizetype &pos, int &valeur)
         ++pos;
     }
     return pos > debut;
+}
+
+// The usual forms of numbers the server sends, read without the general conversion: an optional minus
+// and at most `maxChiffres` digits. Anything else (blanks, a plus, more digits) takes the general way.
+bool EntierSimple(QByteArrayView texte, qsizetype maxChiffres, qint64 &valeur)
+{
+    const bool negatif = !texte.isEmpty() && texte.front() == '-';
+    const QByteArrayView chiffres = negatif ? texte.sliced(1) : texte;
+    if (chiffres.isEmpty() || chiffres.size() > maxChiffres)
+        return false;
+    qint64 v = 0;
+    for (char c : chiffres) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    valeur = negatif ? -v : v;
+    return true;
+}
+
+// A decimal number with a point and an exponent at most, correctly rounded as the general conversion
+// rounds it; anything else takes the general way.
+bool ReelSimple(QByteArrayView texte, double &valeur)
+{
+    if (texte.isEmpty() || !(texte.front() == '-' || (texte.front() >= '0' && texte.front() <= '9')))
+        return false;
+    for (char c : texte)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
+    const char *fin = texte.data() + texte.size();
+    const auto r = std::from_chars(texte.data(), fin, valeur);
+    return r.ec == std::errc() && r.ptr == fin;
 }
 
 bool LireHeure(QStringView texte, TDateTime &heure)
@@ -175,9 +208,13 @@ bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur)
         valeur = heure;
         return true;
     }
-    const QList<QStringView> parties = date.split(u'-');
-    if (parties.size() != 3)
+    // The three parts between the dashes, found without building a list (a result holds many dates).
+    const qsizetype tiret1 = date.indexOf(u'-');
+    const qsizetype tiret2 = date.indexOf(u'-', tiret1 + 1);
+    if (tiret2 < 0 || date.indexOf(u'-', tiret2 + 1) >= 0)
         return false;
+    const QStringView parties[3] = {date.left(tiret1), date.sliced(tiret1 + 1, tiret2 - tiret1 - 1),
+                                    date.sliced(tiret2 + 1)};
     int nombres[3];
     for (int i = 0; i < 3; ++i) {
         qsizetype pos = 0;
@@ -647,6 +684,9 @@ QVariant TMariaDBResultat::Valeur(int colonne) const
     switch (FColonnes.at(colonne).Type) {
     case ftSmallint:
     case ftInteger: {
+        qint64 simple = 0;
+        if (EntierSimple(vue, 9, simple))
+            return int(simple);
         const int v = vue.toInt(&ok);
         if (ok)
             return v;
@@ -659,6 +699,9 @@ QVariant TMariaDBResultat::Valeur(int colonne) const
                 v = (v << 8) | quint8(donnee[i]);
             return v;
         }
+        qint64 simple = 0;
+        if (EntierSimple(vue, 18, simple))
+            return simple;
         const qint64 v = vue.toLongLong(&ok);
         if (ok)
             return v;
@@ -671,6 +714,9 @@ QVariant TMariaDBResultat::Valeur(int colonne) const
     case ftBoolean:
         return longueur > 0 && donnee[0] != 0;
     case ftFloat: {
+        double simple = 0;
+        if (ReelSimple(vue, simple))
+            return simple;
         const double v = vue.toDouble(&ok);
         if (ok)
             return v;

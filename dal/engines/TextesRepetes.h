@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#include <sys/mman.h>
 
 // The texts of one column as a reader decodes them row after row. Texts that come back (towns,
 // codes, statuses, first names) are decoded once and then shared by every record holding them: one
@@ -16,6 +19,9 @@
 // each: a string's data may point inside a block, which stays alive while one of them does. Such a
 // string is shared with the reader while it reads, and with its neighbours afterwards, so any change
 // to it copies it first; once it is the block's last string, a change may reuse the block's room.
+// Blocks double as a column goes on, up to several megabytes for a large load, whose inner whole huge
+// pages are advised as such: the system then hands them over in one fault each instead of one per
+// small page, which is most of the cost of a large load's texts.
 class TTextesRepetes
 {
 public:
@@ -49,7 +55,8 @@ public:
 private:
     static constexpr qsizetype MaxOctets = 64;
     static constexpr qsizetype PremierBloc = 128; // characters; blocks double up to DernierBloc
-    static constexpr qsizetype DernierBloc = 4096;
+    static constexpr qsizetype DernierBloc = qsizetype(1) << 22;
+    static constexpr size_t PageEnorme = size_t(2) << 20;
 
     QString Decoder(QByteArrayView utf8)
     {
@@ -66,6 +73,7 @@ private:
             b.Donnees = QString::DataPointer(QTypedArrayData<char16_t>::allocate(taille));
             b.Curseur = b.Donnees.data();
             b.Libre = b.Donnees.constAllocatedCapacity();
+            ConseillerPagesEnormes(b.Curseur, size_t(b.Libre) * sizeof(char16_t));
         }
         char16_t *debut = b.Curseur;
         for (qsizetype i = 0; i < n; ++i)
@@ -75,6 +83,16 @@ private:
         b.Libre -= n + 1;
         b.Donnees.d_ptr()->ref();
         return QString(QString::DataPointer(b.Donnees.d_ptr(), debut, n));
+    }
+
+    // A hint: refused, the block works with small pages.
+    static void ConseillerPagesEnormes(char16_t *debut, size_t octets)
+    {
+        const uintptr_t d = reinterpret_cast<uintptr_t>(debut);
+        const uintptr_t premiere = (d + PageEnorme - 1) / PageEnorme * PageEnorme;
+        const uintptr_t fin = (d + octets) / PageEnorme * PageEnorme;
+        if (fin > premiere)
+            madvise(reinterpret_cast<void *>(premiere), fin - premiere, MADV_HUGEPAGE);
     }
 
     static constexpr qsizetype MaxEntrees = 16384;

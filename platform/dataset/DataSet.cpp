@@ -91,9 +91,9 @@ TDataRecord *TDataSet::NewRecord() const
 {
     void *raw = FPool->Allocate();
     auto *rec = new (raw) TDataRecord{0, 0, FSlotCount};
-    QVariant *v = rec->Values();
+    TStoredValue *v = rec->Values();
     for (int i = 0; i < FSlotCount; ++i)
-        new (v + i) QVariant();
+        new (v + i) TStoredValue();
     return rec;
 }
 
@@ -101,16 +101,17 @@ void TDataSet::FreeRecord(TDataRecord *record) const
 {
     if (!record)
         return;
-    QVariant *v = record->Values();
+    TStoredValue *v = record->Values();
     for (int i = 0; i < record->Count; ++i)
-        v[i].~QVariant();
+        v[i].~TStoredValue();
     record->~TDataRecord();
     FPool->Release(record);
 }
 
 void TDataSet::ClearRecords()
 {
-    for (TDataRecord *r : FById)
+    // Records by id: FById when it holds them, else the natural order (see StoreNewRecord).
+    for (TDataRecord *r : FById.empty() ? FNatural : FById)
         FreeRecord(r);
     FById.clear();
     FNatural.clear();
@@ -311,8 +312,10 @@ QVariant TDataSet::GetFieldData(const TField *field)
 {
     if (!FActive)
         DatabaseError(ClosedMessage, this);
-    const TDataRecord *rec = ActiveRecord();
-    return rec ? rec->Values()[field->FSlot] : QVariant();
+    // Browsing, the most common case of all (a scan reads every field of every record), reads the
+    // cursor's record without the other states' choice.
+    const TDataRecord *rec = FState == dsBrowse ? FCurRec : ActiveRecord();
+    return rec ? rec->Values()[field->FSlot].Get() : QVariant();
 }
 
 QVariant TField::OldValue() const
@@ -435,7 +438,7 @@ void TDataSet::ApplyDefaultValues(TDataRecord *record)
 void TDataSet::CheckRequiredFields()
 {
     for (auto &f : FFields)
-        if (f->FFieldKind == fkData && f->FRequired && IsNullValue(FEditRec->Values()[f->FSlot]))
+        if (f->FFieldKind == fkData && f->FRequired && FEditRec->Values()[f->FSlot].IsNull())
             DatabaseError(u"Le champ '%1' doit avoir une valeur"_s.arg(f->DisplayLabel()), this);
 }
 
@@ -475,7 +478,7 @@ void TDataSet::SetActive(bool active)
             if (FFields.empty())
                 DatabaseError(u"Aucune définition de champ n'existe"_s, this);
             BindFields();
-            FPool->Reset(sizeof(TDataRecord) + sizeof(QVariant) * size_t(FSlotCount));
+            FPool->Reset(sizeof(TDataRecord) + sizeof(TStoredValue) * size_t(FSlotCount));
             FActive = true;
             FFilterExpr.reset();
             if (!FFilterText.trimmed().isEmpty())
@@ -532,7 +535,7 @@ void TDataSet::EmptyTable()
         SetState(dsBrowse);
     ClearRecords();
     if (!FKeyRec)
-        FPool->Reset(sizeof(TDataRecord) + sizeof(QVariant) * size_t(FSlotCount));
+        FPool->Reset(sizeof(TDataRecord) + sizeof(TStoredValue) * size_t(FSlotCount));
     DataEvent(deDataSetChange);
 }
 
@@ -767,11 +770,11 @@ void TDataSet::Post()
             for (auto &f : FFields) {
                 if (f->FFieldKind != fkData || f->FDataType != ftAutoInc)
                     continue;
-                QVariant &v = FEditRec->Values()[f->FSlot];
-                if (FState == dsInsert && !FIgnoreAutoIncPopulation && IsNullValue(v))
+                TStoredValue &v = FEditRec->Values()[f->FSlot];
+                if (FState == dsInsert && !FIgnoreAutoIncPopulation && v.IsNull())
                     v = QVariant(int(std::max(FAutoIncMax + 1, FAutoIncMinValue)));
-                if (!IsNullValue(v) && v.toLongLong() > FAutoIncMax)
-                    FAutoIncMax = v.toLongLong();
+                if (!v.IsNull() && v.Get().toLongLong() > FAutoIncMax)
+                    FAutoIncMax = v.Get().toLongLong();
             }
             CheckRequiredFields();
             CheckUniqueKeys(FEditRec, FState == dsEdit ? FCurRec : nullptr);
@@ -884,9 +887,10 @@ void TDataSet::CheckBrowseMode()
 
 TDataRecord *TDataSet::RecordById(TBookmark id) const
 {
-    auto it = std::lower_bound(FById.begin(), FById.end(), id,
+    const auto &byId = FById.empty() ? FNatural : FById;
+    auto it = std::lower_bound(byId.begin(), byId.end(), id,
                                [](const TDataRecord *r, TBookmark v) { return r->Id < v; });
-    return (it != FById.end() && (*it)->Id == id) ? *it : nullptr;
+    return (it != byId.end() && (*it)->Id == id) ? *it : nullptr;
 }
 
 TMemIndex *TDataSet::CurrentIndex() const
@@ -929,8 +933,15 @@ int TDataSet::PositionOf(const TDataRecord *record) const
 
 void TDataSet::StoreNewRecord(TDataRecord *record, int naturalPosition)
 {
-    FById.push_back(record);
-    if (naturalPosition >= 0 && naturalPosition < int(FNatural.size()))
+    // While records are only appended (or removed), the natural order is the list by id itself, and
+    // FById stays empty instead of holding a copy; the first record inserted inside the natural order
+    // gives FById every record, in id order, from then on.
+    const bool inside = naturalPosition >= 0 && naturalPosition < int(FNatural.size());
+    if (FById.empty() && inside)
+        FById = FNatural;
+    if (!FById.empty())
+        FById.push_back(record);
+    if (inside)
         FNatural.insert(FNatural.begin() + naturalPosition, record);
     else
         FNatural.push_back(record);
@@ -965,10 +976,12 @@ void TDataSet::UpdateStoredRecord(TDataRecord *record, TDataRecord *values)
 
 void TDataSet::RemoveStoredRecord(TDataRecord *record)
 {
-    auto it = std::lower_bound(FById.begin(), FById.end(), record->Id,
-                               [](const TDataRecord *r, TBookmark v) { return r->Id < v; });
-    if (it != FById.end() && *it == record)
-        FById.erase(it);
+    if (!FById.empty()) {
+        auto it = std::lower_bound(FById.begin(), FById.end(), record->Id,
+                                   [](const TDataRecord *r, TBookmark v) { return r->Id < v; });
+        if (it != FById.end() && *it == record)
+            FById.erase(it);
+    }
     const int nat = [&] {
         if (!CurrentIndex() && FCurPos >= 0 && FCurPos < int(FNatural.size()) && FNatural[FCurPos] == record)
             return FCurPos;
@@ -1028,7 +1041,7 @@ bool TDataSet::Accept(TDataRecord *record)
         if (!FRangeByIndex)
             for (int i = 0; i < FRangeFields.size(); ++i) {
                 const TField *f = FRangeFields[i];
-                if (TMemIndex::CompareValues(record->Values()[f->FSlot], FRangeValues[i], f->DataType(),
+                if (TMemIndex::CompareValues(record->Values()[f->FSlot].Get(), FRangeValues[i], f->DataType(),
                                              false) != 0)
                     return false;
             }

@@ -303,7 +303,7 @@ bool TDataSet::GotoKey()
     QVariantList values;
     if (TMemIndex *idx = CurrentIndex())
         for (const auto &k : idx->Keys()) {
-            const QVariant &v = FKeyRec->Values()[k.Slot];
+            const QVariant v = FKeyRec->Values()[k.Slot].Get();
             if (IsNullValue(v))
                 break;
             values << v;
@@ -322,7 +322,7 @@ bool TDataSet::RecordMatches(TDataRecord *record, const QList<TField *> &fields,
         options.Contains(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; i < fields.size(); ++i) {
         const TField *f = fields[i];
-        const QVariant &v = record->Values()[f->FSlot];
+        const QVariant v = record->Values()[f->FSlot].Get();
         const QVariant &wanted = values[i];
         if (IsNullValue(wanted) || IsNullValue(v)) {
             if (IsNullValue(wanted) != IsNullValue(v))

@@ -87,10 +87,21 @@ int TMemIndex::CompareValues(const QVariant &a, const QVariant &b, TFieldType ty
     return 0;
 }
 
+int TMemIndex::CompareStored(const TStoredValue &a, const TStoredValue &b, TFieldType type,
+                             bool caseInsensitive)
+{
+    // Two texts compare in place, as CompareValues would compare them.
+    if (a.IsText() && b.IsText() && IsStringType(type)) {
+        const int c = a.Text().compare(b.Text(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return CompareValues(a.Get(), b.Get(), type, caseInsensitive);
+}
+
 int TMemIndex::CompareKeys(const TDataRecord *a, const TDataRecord *b) const
 {
     for (const TKey &k : FKeys) {
-        int c = CompareValues(a->Values()[k.Slot], b->Values()[k.Slot], k.Type, k.CaseIns);
+        int c = CompareStored(a->Values()[k.Slot], b->Values()[k.Slot], k.Type, k.CaseIns);
         if (c)
             return k.Desc ? -c : c;
     }
@@ -102,7 +113,7 @@ int TMemIndex::CompareKey(const TDataRecord *record, const QVariantList &values)
     const int n = std::min<int>(values.size(), FKeys.size());
     for (int i = 0; i < n; ++i) {
         const TKey &k = FKeys[i];
-        int c = CompareValues(record->Values()[k.Slot], values[i], k.Type, k.CaseIns);
+        int c = CompareValues(record->Values()[k.Slot].Get(), values[i], k.Type, k.CaseIns);
         if (c)
             return k.Desc ? -c : c;
     }
@@ -149,7 +160,7 @@ void TMemIndex::Remove(TDataRecord *record)
 bool TMemIndex::KeyDiffers(const TDataRecord *a, const TDataRecord *b) const
 {
     for (const TKey &k : FKeys)
-        if (CompareValues(a->Values()[k.Slot], b->Values()[k.Slot], k.Type, false) != 0)
+        if (CompareStored(a->Values()[k.Slot], b->Values()[k.Slot], k.Type, false) != 0)
             return true;
     return false;
 }
@@ -158,9 +169,9 @@ const TDataRecord *TMemIndex::FindEqual(const TDataRecord *candidate, const TDat
 {
     QVariantList values;
     for (const TKey &k : FKeys) {
-        if (IsNullValue(candidate->Values()[k.Slot]))
+        if (candidate->Values()[k.Slot].IsNull())
             return nullptr;
-        values << candidate->Values()[k.Slot];
+        values << candidate->Values()[k.Slot].Get();
     }
     int lo, hi;
     EqualRange(values, lo, hi);

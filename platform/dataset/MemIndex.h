@@ -2,6 +2,7 @@
 
 // Internal to the dataset: the record layout and the sorted indexes over records.
 
+#include "base/Currency.h"
 #include "platform/dataset/DataSetTypes.h"
 
 #include <QList>
@@ -11,12 +12,208 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include <sys/mman.h>
+
+// One stored value in 16 bytes instead of a QVariant's 32: the values a field stores (integers,
+// floats and dates, booleans, currencies, texts) are kept as their bare number or as the text's
+// own character block, and read back as the very QVariant that was written. Any other value (typed
+// nulls, byte arrays, texts without a block of their own, anything a calculated field holds) is kept
+// as a QVariant of its own. A large load's records then take half the memory, and fresh memory, each
+// page zeroed by the system as it is first written, is most of a large load's cost.
+class TStoredValue
+{
+public:
+    TStoredValue() noexcept
+        : FInt(0)
+    {}
+    TStoredValue(const TStoredValue &other) { CopyFrom(other); }
+    TStoredValue &operator=(const TStoredValue &other)
+    {
+        if (this != &other) {
+            TStoredValue copy(other);
+            Swap(copy);
+        }
+        return *this;
+    }
+    TStoredValue &operator=(const QVariant &value)
+    {
+        TStoredValue v;
+        v.Set(const_cast<QVariant &>(value), false);
+        Swap(v);
+        return *this;
+    }
+    // Takes a text's block without touching its count of owners.
+    TStoredValue &operator=(QVariant &&value)
+    {
+        TStoredValue v;
+        v.Set(value, true);
+        Swap(v);
+        return *this;
+    }
+    ~TStoredValue() { Clear(); }
+
+    QVariant Get() const
+    {
+        switch (Kind()) {
+        case kEmpty:
+            return {};
+        case kInt:
+            return QVariant(int(FInt));
+        case kLongLong:
+            return QVariant(qlonglong(FInt));
+        case kDouble:
+            return QVariant(FDouble);
+        case kBool:
+            return QVariant(FInt != 0);
+        case kCurrency:
+            return QVariant::fromValue(Currency::FromRaw(FInt));
+        case kString: {
+            // The variant takes its own share of the block; the borrowed string never releases one.
+            union TEmprunt
+            {
+                QString Texte;
+                explicit TEmprunt(QString::DataPointer &&d)
+                    : Texte(std::move(d))
+                {}
+                ~TEmprunt() {}
+            } emprunt(Pointer());
+            return QVariant(emprunt.Texte);
+        }
+        default:
+            return *FOther;
+        }
+    }
+    operator QVariant() const { return Get(); }
+    // As IsNullValue on the value read back.
+    bool IsNull() const { return Kind() == kEmpty || (Kind() == kOther && IsNullValue(*FOther)); }
+    // The stored text, when the value is kept as a bare text.
+    bool IsText() const { return Kind() == kString; }
+    QStringView Text() const
+    {
+        return QStringView(
+            reinterpret_cast<const char16_t *>(reinterpret_cast<const char *>(FString) + Offset()),
+            qsizetype(FSize));
+    }
+
+private:
+    enum TKind : quint8 { kEmpty, kInt, kLongLong, kDouble, kBool, kCurrency, kString, kOther };
+    static constexpr quint32 MaxOffset = 0xFFFFFF;
+
+    TKind Kind() const { return TKind(FMeta & 0xFF); }
+    quint32 Offset() const { return FMeta >> 8; }
+    QString::DataPointer Pointer() const
+    {
+        auto *d = static_cast<QTypedArrayData<char16_t> *>(FString);
+        return QString::DataPointer(
+            d, reinterpret_cast<char16_t *>(reinterpret_cast<char *>(FString) + Offset()), qsizetype(FSize));
+    }
+    void Swap(TStoredValue &other) noexcept
+    {
+        std::swap(FInt, other.FInt);
+        std::swap(FSize, other.FSize);
+        std::swap(FMeta, other.FMeta);
+    }
+    void Clear() noexcept
+    {
+        if (Kind() == kString) {
+            QString::DataPointer released(Pointer());
+        } else if (Kind() == kOther) {
+            delete FOther;
+        }
+    }
+    void CopyFrom(const TStoredValue &other)
+    {
+        FInt = other.FInt;
+        FSize = other.FSize;
+        FMeta = other.FMeta;
+        if (Kind() == kString)
+            FString->ref();
+        else if (Kind() == kOther)
+            FOther = new QVariant(*other.FOther);
+    }
+    // A text with a block of its own that fits the bounds; its block is not yet counted.
+    bool AsText(QString::DataPointer &d)
+    {
+        if (!d.d_ptr() || d.size > qsizetype(std::numeric_limits<quint32>::max()))
+            return false;
+        const auto offset =
+            reinterpret_cast<const char *>(d.data()) - reinterpret_cast<const char *>(d.d_ptr());
+        if (offset < 0 || offset > qsizetype(MaxOffset))
+            return false;
+        FString = d.d_ptr();
+        FSize = quint32(d.size);
+        FMeta = quint32(offset) << 8 | kString;
+        return true;
+    }
+    // The bare number of a value of one of the kept types.
+    bool AsNumber(QMetaType t, const void *p)
+    {
+        if (t == QMetaType::fromType<int>())
+            FInt = *static_cast<const int *>(p), FMeta = kInt;
+        else if (t == QMetaType::fromType<double>())
+            FInt = 0, FDouble = *static_cast<const double *>(p), FMeta = kDouble;
+        else if (t == QMetaType::fromType<qlonglong>())
+            FInt = *static_cast<const qlonglong *>(p), FMeta = kLongLong;
+        else if (t == QMetaType::fromType<bool>())
+            FInt = *static_cast<const bool *>(p) ? 1 : 0, FMeta = kBool;
+        else if (t == QMetaType::fromType<Currency>())
+            FInt = static_cast<const Currency *>(p)->Raw(), FMeta = kCurrency;
+        else
+            return false;
+        return true;
+    }
+    // The value kept bare when it can be (never a typed null), else as a variant of its own. `Prendre`:
+    // the value may be emptied, a text's share of its block moving here.
+    void Set(QVariant &value, bool prendre)
+    {
+        const QMetaType t = value.metaType();
+        if (!t.iface())
+            return;
+        if (!value.isNull()) {
+            if (t == QMetaType::fromType<QString>()) {
+                // The variant is not shared (a string is held in place), so this writes nothing.
+                QString &texte = *static_cast<QString *>(const_cast<void *>(value.constData()));
+                if (AsText(texte.data_ptr())) {
+                    if (!prendre) {
+                        FString->ref();
+                        return;
+                    }
+                    // The block's share moves here: the string left behind no longer holds it.
+                    union TCession
+                    {
+                        QString::DataPointer Pointeur;
+                        explicit TCession(QString::DataPointer &&d)
+                            : Pointeur(std::move(d))
+                        {}
+                        ~TCession() {}
+                    } cession(std::move(texte.data_ptr()));
+                    return;
+                }
+            } else if (AsNumber(t, value.constData())) {
+                return;
+            }
+        }
+        FOther = prendre ? new QVariant(std::move(value)) : new QVariant(value);
+        FMeta = kOther;
+    }
+
+    union
+    {
+        qint64 FInt;
+        double FDouble;
+        QArrayData *FString;
+        QVariant *FOther;
+    };
+    quint32 FSize = 0; // characters of a text
+    quint32 FMeta = 0; // the kind in the low byte; for a text, its characters' distance from its block above
+};
+static_assert(sizeof(TStoredValue) == 16);
 
 // One record: a header followed by one value per field slot (data fields first, then calculated
 // and lookup fields), in a single allocation.
@@ -25,10 +222,10 @@ struct TDataRecord
     qint64 Id; // bookmark; creation order
     int Tag;
     int Count;
-    QVariant *Values() { return reinterpret_cast<QVariant *>(this + 1); }
-    const QVariant *Values() const { return reinterpret_cast<const QVariant *>(this + 1); }
+    TStoredValue *Values() { return reinterpret_cast<TStoredValue *>(this + 1); }
+    const TStoredValue *Values() const { return reinterpret_cast<const TStoredValue *>(this + 1); }
 };
-static_assert(sizeof(TDataRecord) % alignof(QVariant) == 0);
+static_assert(sizeof(TDataRecord) % alignof(TStoredValue) == 0);
 
 // Memory for records of one size, taken from blocks of many records: one allocation per block
 // instead of one per record, and no allocator header per record. Blocks grow with the dataset, so a
@@ -197,6 +394,8 @@ public:
 
     // Nulls first; texts by UTF-16 code units (without case when asked).
     static int CompareValues(const QVariant &a, const QVariant &b, TFieldType type, bool caseInsensitive);
+    static int CompareStored(const TStoredValue &a, const TStoredValue &b, TFieldType type,
+                             bool caseInsensitive);
     int CompareKeys(const TDataRecord *a, const TDataRecord *b) const;
     int CompareKey(const TDataRecord *record, const QVariantList &values) const;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
@@ -174,6 +176,29 @@ TEST_F(MariaDBConnexionTest, ValuesComeBackTypedAndZeroDatesMeanNoDate)
     EXPECT_FALSE(r.Suivant());
 }
 
+// Numbers at the edges of the plain forms read directly and of the general conversion behind them.
+TEST_F(MariaDBConnexionTest, NumbersReadTheSameAtTheEdgesOfTheirPlainForms)
+{
+    cnx.Executer(u"CREATE TABLE NB (I INT, G BIGINT, D DOUBLE)"_s);
+    cnx.Executer(u"INSERT INTO NB VALUES (-2147483648, -9223372036854775808, 1e300), "
+                 "(2147483647, 9223372036854775807, -0.1), (0, 123456789012345678, 1.7976931348623157e308), "
+                 "(-0, -999999999999999999, 5e-324)"_s);
+    TMariaDBResultat r(cnx, u"SELECT * FROM NB"_s);
+    const QList<QList<QVariant>> attendus = {
+        {QVariant(std::numeric_limits<int>::min()), QVariant(std::numeric_limits<qint64>::min()),
+         QVariant(1e300)},
+        {QVariant(std::numeric_limits<int>::max()), QVariant(std::numeric_limits<qint64>::max()),
+         QVariant(-0.1)},
+        {QVariant(0), QVariant(qint64(123456789012345678)), QVariant(1.7976931348623157e308)},
+        {QVariant(0), QVariant(qint64(-999999999999999999)), QVariant(5e-324)},
+    };
+    for (const QList<QVariant> &ligne : attendus) {
+        ASSERT_TRUE(r.Suivant());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(r.Valeur(c), ligne[c]) << c;
+    }
+}
+
 TEST(MariaDBDates, TextsOfDatesReadYearFirstOrDayFirst)
 {
     const TDateTime noel = DateSerial::EncodeDate(2020, 12, 25);
@@ -195,6 +220,9 @@ TEST(MariaDBDates, TextsOfDatesReadYearFirstOrDayFirst)
         {u"2020-02-30", false, 0},
         {u"20201225", false, 0},
         {u"2020-12-25 xx", false, 0},
+        {u"2020--25", false, 0},
+        {u"2020-12-25-01", false, 0},
+        {u"-2020-12-25", false, 0},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(QString::fromUtf16(c.texte).toStdString());

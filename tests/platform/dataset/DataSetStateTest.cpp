@@ -1,5 +1,6 @@
 #include "DataSetFixture.h"
 
+#include <QDate>
 #include <QStringList>
 #include <thread>
 
@@ -396,4 +397,61 @@ TEST(DataSetState, LockSerialisesWritersOfSeveralThreads)
     b.join();
     EXPECT_EQ(p.Data.RecordCount(), 400);
     EXPECT_EQ(p.Data.AutoIncMax(), 400);
+}
+
+// A record keeps each value in a compact slot: every value reads back as the very variant written
+// (type and contents), whether kept bare or as a variant of its own, and a text read out and changed
+// leaves the stored one as it was.
+TEST(DataSetState, StoredValuesReadBackAsWritten)
+{
+    TDataSet ds;
+    // A field of no type keeps any value as it is given.
+    TField *champ = ds.AddField(std::make_unique<TField>(ftUnknown, u"V"_s));
+    ds.CreateField<TStringField>(u"T"_s, 20);
+    ds.Open();
+    QString dansUnBloc = u"abcdef"_s;
+    dansUnBloc.remove(0, 2); // characters inside their block, not at its start
+    const QList<QVariant> cas = {
+        QVariant(),
+        QVariant(42),
+        QVariant(-7),
+        QVariant(qlonglong(1) << 40),
+        QVariant(2.5),
+        QVariant(true),
+        QVariant(false),
+        QVariant::fromValue(Currency::FromRaw(123456)),
+        QVariant(u"texte"_s),
+        QVariant(QString::fromUtf8("é")),
+        QVariant(QString()),
+        QVariant(dansUnBloc),
+        QVariant(QString(100000, u'x')),
+        QVariant(QStringLiteral("littéral")),
+        QVariant(QByteArray("\x01\x02", 2)),
+        QVariant(QDate(2024, 3, 1)),
+    };
+    for (const QVariant &valeur : cas) {
+        ds.Append();
+        ds.Post();
+        const int pos = ds.OrderCount() - 1;
+        ds.SetRecordValueAt(pos, champ, valeur);
+        const QVariant lue = ds.RecordValueAt(pos, champ);
+        SCOPED_TRACE(valeur.typeName() ? valeur.typeName() : "invalid");
+        EXPECT_EQ(lue.metaType(), valeur.metaType());
+        EXPECT_EQ(lue.isNull(), valeur.isNull());
+        EXPECT_EQ(lue, valeur);
+    }
+    // A text goes through Edit and Post, and a copy read out and changed leaves it intact.
+    TField *texte = ds.FieldByName(u"T"_s);
+    ds.First();
+    ds.Edit();
+    texte->SetAsString(dansUnBloc);
+    ds.Post();
+    QString lu = texte->AsString();
+    lu[0] = u'Z';
+    ds.Edit();
+    texte->SetAsString(texte->AsString() + u"!"_s);
+    ds.Post();
+    EXPECT_EQ(texte->AsString(), u"cdef!"_s);
+    EXPECT_EQ(dansUnBloc, u"cdef"_s);
+    EXPECT_EQ(lu, u"Zdef"_s);
 }
