@@ -62,3 +62,14 @@ void TClientGedVey::SupprimerDocument(const QString &CodeDossier, const QString 
 {
     FVey.SupprimerDocumentGed(DaaId.toLongLong(), CodeDossier);
 }
+
+void TClientGedVey::SupprimerBulletins(const QString &CodeDossier, const QString &Periode, qint64 IdContrat)
+{
+    FVey.SupprimerBulletins(CodeDossier, Periode, QString::number(IdContrat));
+}
+
+void TClientGedVey::SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                           qint64 IdEtablissement)
+{
+    FVey.SupprimerBulletinsEtab(CodeDossier, Periode, QString::number(IdEtablissement));
+}

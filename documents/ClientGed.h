@@ -37,6 +37,11 @@ public:
                                                bool Diffusable) = 0;
     // Removes a stored document; used to undo a filing whose payslip could not be updated.
     virtual void SupprimerDocument(const QString &CodeDossier, const QString &DaaId) = 0;
+    // Removes the contract's payslip documents (simplified and detailed) of the period "yyyymm".
+    virtual void SupprimerBulletins(const QString &CodeDossier, const QString &Periode, qint64 IdContrat) = 0;
+    // Removes the establishment's payslip summary of the period "yyyymm".
+    virtual void SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                        qint64 IdEtablissement) = 0;
 };
 
 // The same over the program's client-component front end.
@@ -62,6 +67,9 @@ public:
     void ModifierDiffusibiliteDocument(const QString &CodeDossier, const QString &DaaId,
                                        bool Diffusable) override;
     void SupprimerDocument(const QString &CodeDossier, const QString &DaaId) override;
+    void SupprimerBulletins(const QString &CodeDossier, const QString &Periode, qint64 IdContrat) override;
+    void SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                qint64 IdEtablissement) override;
 
 private:
     TVeyClientSuperviseur &FVey;

@@ -102,27 +102,36 @@ inline void Preparer(TMariaDBConnexion &Client, TMariaDBConnexion &Paie, const Q
         "l.BUL_ID = b.BUL_ID AND l.RUB_ID = 9950)"_s);
 }
 
-// The transfer files' place in the document store: a node of the store's tree, which the cabinet's
-// filing plan names for "PVIR", so that the files are filed without asking.
-inline void PlanVirements(TMariaDBConnexion &Client, TMariaDBConnexion &Superviseur)
+// A filing-plan function's place in the document store: a node of the store's tree (made once, by its
+// code), which the cabinet's filing plan names, so that its documents are filed without asking.
+inline void PlanFonction(TMariaDBConnexion &Client, TMariaDBConnexion &Superviseur, const QString &Code,
+                         const QString &Fonction, const QString &Noeud, int Ordre)
 {
     qint64 noeud = 0;
     {
-        TMariaDBResultat r(Client, u"SELECT GA_ID FROM GED_ARBO WHERE GA_CODE = 'PVIR'"_s, true);
+        TMariaDBResultat r(Client, u"SELECT GA_ID FROM GED_ARBO WHERE GA_CODE = '%1'"_s.arg(Code), true);
         if (r.Suivant())
             noeud = r.Texte(0).toLongLong();
     }
     if (noeud == 0) {
-        Client.Executer(
-            u"INSERT INTO GED_ARBO (GA_PARENT_ID, GA_CODE, GA_LIBELLE, GA_I_ORDRE) VALUES (0, 'PVIR', "
-            "'Virements de salaires', 50)"_s);
+        TMariaDBCommande ajout(Client,
+                               u"INSERT INTO GED_ARBO (GA_PARENT_ID, GA_CODE, GA_LIBELLE, GA_I_ORDRE) "
+                               "VALUES (0, ?, ?, ?)"_s);
+        ajout.Executer({Code, Noeud, Ordre});
         noeud = Client.DernierIdInsere();
     }
+    // A function the installation already lists keeps its name mask.
     TMariaDBCommande plan(Superviseur,
-                          u"REPLACE INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE, "
-                          "ARBOGED_ID, ARBOGED_CH) VALUES ('PVIR', 'Virements', '', ?, "
-                          "'Virements de salaires')"_s);
-    plan.Executer({noeud});
+                          u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE, "
+                          "ARBOGED_ID, ARBOGED_CH) VALUES (?, ?, '', ?, ?) ON DUPLICATE KEY UPDATE "
+                          "ARBOGED_ID = VALUES(ARBOGED_ID), ARBOGED_CH = VALUES(ARBOGED_CH)"_s);
+    plan.Executer({Code, Fonction, noeud, Noeud});
+}
+
+// The transfer files' place in the document store.
+inline void PlanVirements(TMariaDBConnexion &Client, TMariaDBConnexion &Superviseur)
+{
+    PlanFonction(Client, Superviseur, u"PVIR"_s, u"Virements"_s, u"Virements de salaires"_s, 50);
 }
 
 // Adds the demo banks' variants to the per-bank list file, keeping the lines of other banks.
