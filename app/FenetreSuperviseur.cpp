@@ -1133,6 +1133,13 @@ void ProgrammerVisite()
     Etape(u"parametrage-od-plan"_s, MontrerPlanComptable);
     Etape(u"transfert-comptable"_s, OuvrirTransfertComptable);
     Etape(u"transfert-comptable-apercu"_s, ApercuTransfertComptable);
+    // The payslips' way there and back on the first dossier, before its backup, so that the copy restored
+    // from it holds the same rows.
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
+        Etape(u"menu-salaries"_s, MontrerMenuSalariesVisite);
+        Etape(u"validation-etablissement"_s, ValiderEtablissementVisite);
+        Etape(u"devalidation-contrat"_s, DevaliderContratVisite);
+    }
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_SAUVEGARDE")) {
         Etape(u"sauvegarde"_s, OuvrirSauvegarde);
         Etape(u"sauvegarde-faite"_s, Sauvegarder);
@@ -1158,8 +1165,5 @@ void ProgrammerVisite()
         Etape(u"bulletins-groupe"_s, MontrerGroupeBulletinVisite);
         Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
-        Etape(u"menu-salaries"_s, MontrerMenuSalariesVisite);
-        Etape(u"validation-etablissement"_s, ValiderEtablissementVisite);
-        Etape(u"devalidation-contrat"_s, DevaliderContratVisite);
     }
 }
