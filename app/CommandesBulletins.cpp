@@ -4,13 +4,22 @@
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "base/PrivateTemp.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ConfigSuperviseur.h"
+#include "core/ControlesDSD.h"
+#include "core/GestionDSD.h"
+#include "core/GestionPeriode.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/QELQuery.h"
 #include "documents/ClientGed.h"
 #include "documents/EditionBulletins.h"
 #include "documents/FormPrevisuBulletin.h"
+#include "documents/GestionBulletins.h"
+#include "platform/dataset/DataSource.h"
+#include "platform/dataset/Field.h"
+#include "ui/forms/ChoixEnreg.h"
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/FormErreurs.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -18,6 +27,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -123,29 +133,343 @@ TFormPrevisuBulletin *VisualiserDocumentSortie(const QString &CodeDossier, int I
     return apercu;
 }
 
+TContexteModeles ContexteCycle(const QString &CodeDossier)
+{
+    return Contexte(CodeDossier).Modeles;
+}
+
 void Brancher(TFrameSuperviseurDossier &Vue)
 {
-    QPointer<TFrameSuperviseurDossier> vue(&Vue);
-    auto *visualiser = new QAction(u"Visualiser bulletin"_s, &Vue);
-    visualiser->setObjectName(u"MenuItemVisualiserBulletin"_s);
-    QObject::connect(visualiser, &QAction::triggered, &Vue, [vue] {
-        if (!vue)
-            return;
-        ErreurProgramme::Proteger(vue, [&] {
-            const auto ids = vue->IdsLigneCourante();
-            // One payslip preview at a time: a new one replaces the one before.
-            static QPointer<TFormPrevisuBulletin> apercu;
-            if (apercu)
-                apercu->close();
-            apercu = VisualiserBulletins(*vue, ids.EtaId, ids.CttId);
-            if (!apercu)
-                QelMessageDlg::Afficher(u"Aucun bulletin à afficher pour cette période."_s, mtInformation,
-                                        TMsgDlgButtons{mbOK}, 0, mrOk, vue);
-        });
-    });
-    Vue.AjouterEntreesSalarie({visualiser}, [vue, visualiser](int) {
-        visualiser->setVisible(vue && vue->IdsLigneCourante().EtaId != 0);
-    });
+    new TCommandesBulletins(Vue);
 }
 
 } // namespace CommandesBulletins
+
+// --- the employees grid's payslip commands -----------------------------------------------------------
+
+namespace {
+
+// The grid's cell is a number above 0.
+bool Positif(const QString &Texte)
+{
+    return Texte.toLongLong() > 0;
+}
+
+} // namespace
+
+TCommandesBulletins::TCommandesBulletins(TFrameSuperviseurDossier &Vue)
+    : QObject(&Vue)
+    , FVue(Vue)
+{
+    setObjectName(u"CommandesBulletins"_s);
+    const auto action = [this](const QString &Nom, const QString &Texte,
+                               void (TCommandesBulletins::*Slot)()) {
+        auto *a = new QAction(Texte, &FVue);
+        a->setObjectName(Nom);
+        connect(a, &QAction::triggered, this, Slot);
+        return a;
+    };
+    MenuItemVisualiserBulletin = action(u"MenuItemVisualiserBulletin"_s, u"Visualiser bulletin"_s,
+                                        &TCommandesBulletins::VisualiserBulletins);
+    MenuItemBulletinVu = new QAction(u"Bulletin vu"_s, &FVue);
+    MenuItemBulletinVu->setObjectName(u"MenuItemBulletinVu"_s);
+    connect(MenuItemBulletinVu, &QAction::triggered, this, [this] { MarquerVu(true); });
+    MenuItemBulletinNonVu = new QAction(u"Bulletin non vu"_s, &FVue);
+    MenuItemBulletinNonVu->setObjectName(u"MenuItemBulletinNonVu"_s);
+    connect(MenuItemBulletinNonVu, &QAction::triggered, this, [this] { MarquerVu(false); });
+    MenuItemRecalculerBulletin = action(u"MenuItemRecalculerBulletin"_s, u"Recalculer le bulletin "_s,
+                                        &TCommandesBulletins::Recalculer);
+    MenuItemValidation =
+        action(u"MenuItemValidation"_s, u"Valider bulletin"_s, &TCommandesBulletins::Valider);
+    MenuItemDevaliderBulletin =
+        action(u"MenuItemDevaliderBulletin"_s, u"Dévalider bulletin"_s, &TCommandesBulletins::Devalider);
+    MenuItemRouvrirSaisie =
+        action(u"MenuItemRouvrirSaisie"_s, u"Rouvrir la saisie"_s, &TCommandesBulletins::RouvrirSaisie);
+    FVue.AjouterEntreesSalarie({MenuItemVisualiserBulletin, MenuItemBulletinVu, MenuItemBulletinNonVu},
+                               nullptr);
+    FVue.AjouterEntreesSalarie(
+        {MenuItemRecalculerBulletin, MenuItemValidation, MenuItemDevaliderBulletin, MenuItemRouvrirSaisie},
+        [this](int Ligne) { PreparerMenu(Ligne); });
+
+    ActionValiderEtablissement = action(u"ActionValiderEtablissement"_s, u"Valider un établissement..."_s,
+                                        &TCommandesBulletins::ValiderUnEtablissement);
+    ActionValiderEtablissement->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F3));
+    ActionValiderEtablissement->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    FVue.addAction(ActionValiderEtablissement);
+    // Alt+V and Alt+D in the grid click the entries, whatever the menu last showed.
+    TGrilleSalaries *grille = FVue.GrilleSalaries();
+    const auto raccourci = [grille, this](QKeyCombination Touches, void (TCommandesBulletins::*Slot)()) {
+        auto *a = new QAction(grille);
+        a->setShortcut(QKeySequence(Touches));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, Slot);
+        grille->addAction(a);
+    };
+    raccourci(Qt::ALT | Qt::Key_V, &TCommandesBulletins::Valider);
+    raccourci(Qt::ALT | Qt::Key_D, &TCommandesBulletins::Devalider);
+    grille->SurVoirBulletins = [this](int Ligne) {
+        FVue.GrilleSalaries()->SetRow(Ligne);
+        VisualiserBulletins();
+    };
+    grille->SurValiderEtablissement = [this](int Ligne) {
+        FVue.GrilleSalaries()->SetRow(Ligne);
+        ValiderBulletinsEtablissement(Cellule(u"ETA_ID"_s, Ligne).toLongLong(),
+                                      Cellule(u"SALARIE"_s, Ligne).trimmed());
+    };
+
+    // The program's own operations.
+    QPointer<TFrameSuperviseurDossier> vue(&FVue);
+    const auto code = [vue] { return vue ? vue->CodeDossier() : QString(); };
+    const auto periode = [vue] { return vue ? vue->PeriodeAffichee() : QString(); };
+    const auto adresse = [vue] { return vue ? vue->AdresseId() : 0; };
+    Operations.DatesValidationEtab = [code, periode](qint64 Etab) {
+        QStringList dates;
+        auto q = GetServeurQELPaie()->GetDossier(code())->CreerQuery(
+            u"Select DSB_DATE_BUL_VALIDATION from donnees_superviseur_bulletin as DSB inner join CONTRAT as "
+            "CTT on CTT.CTT_ID = DSB.CTT_ID where DSB_PERIODE = :PERIODE and ETAB_ID= :ETAB"_s,
+            {{u"PERIODE"_s, periode()}, {u"ETAB"_s, Etab}});
+        for (; !q->Eof(); q->Next())
+            dates << (q->Fields(0)->IsNull() ? QString() : q->Fields(0)->AsString());
+        return dates;
+    };
+    Operations.PeriodeEnCours = [adresse] { return TGestionAD::PeriodeEnCoursDossier(qint64(adresse())); };
+    Operations.BulletinsPeriodeSuivante = [adresse](const QString &Suivante) {
+        return TGestionBulletin::VerifierPresenceBulletinPeriodeSuivante(adresse(), Suivante) > 0;
+    };
+    Operations.Visualiser = [vue](qint64 Etab, qint64 Ctt) {
+        // One payslip preview at a time: a new one replaces the one before.
+        static QPointer<TFormPrevisuBulletin> apercu;
+        if (apercu)
+            apercu->close();
+        apercu = CommandesBulletins::VisualiserBulletins(*vue, Etab, Ctt);
+        return !apercu.isNull();
+    };
+    Operations.Marquer = [code, periode](qint64 Etab, qint64 Ctt, bool Vu) {
+        if (Ctt > 0)
+            Vu ? TGestionBulletin::BulletinVu(code(), periode(), int(Ctt))
+               : TGestionBulletin::BulletinNonVu(code(), periode(), QString::number(Ctt));
+        else
+            Vu ? TGestionBulletin::BulletinEtabVu(code(), periode(), int(Etab))
+               : TGestionBulletin::BulletinEtabNonVu(code(), periode(), int(Etab));
+    };
+    Operations.BloquerDsn = [code, periode, adresse](qint64 Etab) {
+        TServeurQELPaie *serveur = GetServeurQELPaie();
+        return TGestionEditionBulletin::BloquerDSNEtab(
+            serveur->GetDossier(code()), serveur->BaseCSuperviseur(), periode(), adresse(), int(Etab));
+    };
+    Operations.Valider = [code, periode, adresse](qint64 Etab, qint64 Ctt, bool DsdBloquer) {
+        const TContexteEditionBulletin c = CommandesBulletins::Contexte(code());
+        if (Ctt > 0)
+            TGestionBulletin::ValiderContrat(c, adresse(), int(Etab), int(Ctt), periode(), DsdBloquer);
+        else
+            TGestionBulletin::ValiderEtab(c, periode(), int(Etab), adresse(), DsdBloquer);
+    };
+    Operations.ControlerDsn = [code, periode, adresse](qint64 Etab, qint64 Ctt, const QString &Nom) {
+        return Ctt > 0 ? TGestionDSD::ControlerDSNsContratPourDevalid(code(), periode(), Nom, Etab, Ctt,
+                                                                      adresse())
+                       : TGestionDSD::ControlerDSNsEtabPourDevalid(code(), periode(), Nom, Etab);
+    };
+    Operations.Devalider = [code, periode, adresse](qint64 Etab, qint64 Ctt) {
+        const TContexteModeles c = CommandesBulletins::ContexteCycle(code());
+        if (Ctt > 0)
+            TGestionBulletin::DevaliderContrat(c, adresse(), periode(), QString::number(Ctt));
+        else
+            TGestionBulletin::DevaliderEtab(c, adresse(), periode(), int(Etab));
+        // The DSN records the devalidation makes obsolete, of any nature.
+        TGestionDSD::SupprimerDernieresDSNs(code(), periode(), adresse(), Etab, Ctt > 0 ? Ctt : -1, 0, 0);
+    };
+    Operations.Recalculer = [code, periode, adresse](qint64 Etab, qint64 Ctt) {
+        const TContexteModeles c = CommandesBulletins::ContexteCycle(code());
+        if (Ctt > 0)
+            TGestionBulletin::RecalculContrat(c, periode(), QString::number(Ctt), adresse());
+        else
+            TGestionBulletin::RecalculerEtab(c, periode(), int(Etab), adresse());
+    };
+    Operations.Invalider = [code, periode](qint64 Etab, qint64 Ctt) {
+        const TContexteModeles c = CommandesBulletins::ContexteCycle(code());
+        if (Ctt > 0)
+            TGestionBulletin::InvaliderContrat(c, periode(), QString::number(Ctt));
+        else
+            TGestionBulletin::InvaliderEtab(c, periode(), int(Etab));
+    };
+    Operations.ChoisirEtablissement = [code]() -> std::optional<qint64> {
+        auto q = GetServeurQELPaie()->GetDossier(code())->CreerQuery(
+            u"select ETAB_ID, ETAB_MATRICULE as Code, ETAB_LIBELLE as Libelle from etablissement"_s);
+        q->FieldByName(u"ETAB_ID"_s)->SetVisible(false);
+        TDataSource source;
+        source.SetDataSet(q.get());
+        TChoixEnreg choix;
+        choix.Titre = u"Valider l'établissement sélectionné"_s;
+        choix.TitreGrille = true;
+        choix.Dimensionnable = false;
+        choix.SetDataSource(&source);
+        if (!choix.Executer())
+            return std::nullopt;
+        return q->FieldByName(u"ETAB_ID"_s)->AsLargeInt();
+    };
+}
+
+QString TCommandesBulletins::Cellule(const QString &Colonne, int Ligne) const
+{
+    return FVue.GrilleSalaries()->Valeur(Colonne, Ligne);
+}
+
+TCommandesBulletins::TLigne TCommandesBulletins::LigneCourante() const
+{
+    TLigne l;
+    l.Ligne = FVue.GrilleSalaries()->Row();
+    l.Contrat = Positif(Cellule(u"ID"_s, l.Ligne));
+    l.Etab = Cellule(u"ETA_ID"_s, l.Ligne).toLongLong();
+    l.Ctt = l.Contrat ? Cellule(u"CTT_ID"_s, l.Ligne).toLongLong() : 0;
+    l.Nom = Cellule(u"SALARIE"_s, l.Ligne).trimmed();
+    return l;
+}
+
+void TCommandesBulletins::Executer(const std::function<void()> &Action)
+{
+    ErreurProgramme::Proteger(&FVue, Action);
+    FVue.ChargerGrilles();
+}
+
+void TCommandesBulletins::PreparerMenu(int Ligne)
+{
+    TGrilleSalaries *g = FVue.GrilleSalaries();
+    const bool contrat = Positif(Cellule(u"ID"_s, Ligne));
+    const bool voir = g->IconeCellule(TGrilleSalaries::cVOIR_BUL, Ligne) >= 0;
+    const bool vu = Cellule(u"BUL_VU"_s, Ligne).toInt() > 0;
+    const bool date = !Cellule(u"VALID_BUL"_s, Ligne).isEmpty();
+    bool aucunValide = true;
+    if (!contrat)
+        for (const QString &d : Operations.DatesValidationEtab(Cellule(u"ETA_ID"_s, Ligne).toLongLong()))
+            aucunValide = aucunValide && d.isEmpty();
+    if (contrat) {
+        MenuItemBulletinVu->setText(u"Bulletin vu"_s);
+        MenuItemValidation->setText(u"Valider bulletin"_s);
+        MenuItemBulletinNonVu->setText(u"Bulletin non vu"_s);
+        MenuItemRouvrirSaisie->setText(u"Rouvrir la saisie"_s);
+        MenuItemDevaliderBulletin->setText(u"Dévalider bulletin"_s);
+        MenuItemRecalculerBulletin->setText(u"Recalculer bulletin"_s);
+    } else {
+        MenuItemBulletinVu->setText(u"Bulletins vus"_s);
+        MenuItemValidation->setText(u"Valider bulletins"_s);
+        MenuItemRouvrirSaisie->setText(u"Rouvrir la saisie"_s);
+        MenuItemBulletinNonVu->setText(u"Bulletins non vus"_s);
+        MenuItemDevaliderBulletin->setText(u"Dévalider bulletins"_s);
+        MenuItemRecalculerBulletin->setText(u"Recalculer bulletins"_s);
+    }
+    MenuItemBulletinVu->setVisible(contrat && voir && !vu);
+    MenuItemBulletinNonVu->setVisible(contrat && voir && vu);
+    MenuItemVisualiserBulletin->setVisible(voir);
+    const bool valider =
+        (contrat && !date) || (!contrat && g->IconeCellule(TGrilleSalaries::cVALID_BUL, Ligne) >= 0);
+    // A period older than the current one whose next period has payslips cannot go back.
+    const QString P = FVue.PeriodeAffichee();
+    const bool suivanteCalculee = Operations.PeriodeEnCours().toInt() > P.toInt() &&
+                                  Operations.BulletinsPeriodeSuivante(TGestionPeriode::PeriodeSuivante(P));
+    MenuItemValidation->setVisible(valider);
+    MenuItemRecalculerBulletin->setVisible(valider && !suivanteCalculee);
+    MenuItemRouvrirSaisie->setVisible(valider && !suivanteCalculee);
+    MenuItemDevaliderBulletin->setVisible(((contrat && date) || (!contrat && !aucunValide)) &&
+                                          !suivanteCalculee);
+}
+
+void TCommandesBulletins::VisualiserBulletins()
+{
+    const TLigne l = LigneCourante();
+    if (FVue.GrilleSalaries()->IconeCellule(TGrilleSalaries::cVOIR_BUL, l.Ligne) < 0)
+        return;
+    Executer([&] {
+        const bool avecBulletin =
+            Cellule(u"BUL_ETAT"_s, l.Ligne).toInt() > 3 || Cellule(u"NB_BUL"_s, l.Ligne).toInt() > 0;
+        bool montre = false;
+        if (avecBulletin && l.Ctt > 0)
+            Hooks::ExecuterAttente([&] { montre = Operations.Visualiser(l.Etab, l.Ctt); }, u"Patientez"_s,
+                                   u"Traitement en cours..."_s);
+        else
+            montre = Operations.Visualiser(l.Etab, 0);
+        if (montre)
+            Operations.Marquer(l.Etab, avecBulletin ? l.Ctt : 0, true);
+        else
+            QelMessageDlg::Afficher(u"Aucun bulletin à afficher pour cette période."_s, mtInformation,
+                                    TMsgDlgButtons{mbOK}, 0, mrOk, &FVue);
+    });
+}
+
+void TCommandesBulletins::MarquerVu(bool Vu)
+{
+    const TLigne l = LigneCourante();
+    Executer([&] { Operations.Marquer(l.Etab, l.Ctt, Vu); });
+}
+
+void TCommandesBulletins::Valider()
+{
+    const TLigne l = LigneCourante();
+    const QString etat = Cellule(u"BUL_ETAT"_s, l.Ligne);
+    if (etat.isEmpty()) {
+        ValiderBulletinsEtablissement(l.Etab, l.Nom);
+        return;
+    }
+    if (etat.toInt() <= 3) {
+        QelMessageDlg::Afficher(u"Veuillez calculer le bulletin avant cette opération"_s, mtWarning,
+                                TMsgDlgButtons{mbOK}, 0, mrOk, &FVue);
+        return;
+    }
+    if (QelMessageDlg::Afficher(u"Voulez-vous valider le bulletin du salarié "_s + l.Nom + u" ?"_s,
+                                mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0, mrCancel, &FVue) != mrOk)
+        return;
+    Executer([&] {
+        Hooks::ExecuterAttente([&] { Operations.Valider(l.Etab, l.Ctt, Operations.BloquerDsn(l.Etab)); },
+                               u"Patientez"_s, u"%1 - Validation du bulletin en cours..."_s.arg(l.Nom));
+    });
+}
+
+void TCommandesBulletins::ValiderBulletinsEtablissement(qint64 IdEtab, const QString &Nom)
+{
+    if (!Nom.isEmpty() &&
+        QelMessageDlg::Afficher(
+            u"Voulez-vous valider les bulletins de l'établissement %1 ?\r\nLes bulletins vont "
+            "être générés dans la GED et la DSN va se calculer.\r\nCette opération peut "
+            "prendre quelques minutes."_s.arg(Nom),
+            mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0, mrCancel, &FVue) != mrOk)
+        return;
+    Executer([&] {
+        Hooks::ExecuterAttente([&] { Operations.Valider(IdEtab, 0, Operations.BloquerDsn(IdEtab)); },
+                               u"Validation"_s, u"Validation des bulletins en cours..."_s);
+    });
+}
+
+void TCommandesBulletins::ValiderUnEtablissement()
+{
+    std::optional<qint64> etab;
+    if (!ErreurProgramme::Proteger(&FVue, [&] { etab = Operations.ChoisirEtablissement(); }) || !etab)
+        return;
+    ValiderBulletinsEtablissement(*etab, QString());
+}
+
+void TCommandesBulletins::Devalider()
+{
+    const TLigne l = LigneCourante();
+    Executer([&] {
+        if (!Operations.ControlerDsn(l.Etab, l.Ctt, l.Nom))
+            return;
+        Operations.Devalider(l.Etab, l.Ctt);
+    });
+}
+
+void TCommandesBulletins::Recalculer()
+{
+    const TLigne l = LigneCourante();
+    if (QelMessageDlg::Afficher(u"Êtes-vous sûr de vouloir recalculer ?"_s, mtConfirmation,
+                                TMsgDlgButtons{mbYes, mbNo}, 0, mrNo, &FVue) != mrYes)
+        return;
+    Executer([&] { Operations.Recalculer(l.Etab, l.Ctt); });
+}
+
+void TCommandesBulletins::RouvrirSaisie()
+{
+    const TLigne l = LigneCourante();
+    if (QelMessageDlg::Afficher(u"Êtes-vous sûr de vouloir rouvrir la saisie ?"_s, mtConfirmation,
+                                TMsgDlgButtons{mbYes, mbNo}, 0, mrNo, &FVue) != mrYes)
+        return;
+    Executer([&] { Operations.Invalider(l.Etab, l.Ctt); });
+}

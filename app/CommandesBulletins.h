@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+#include <optional>
+
+class QAction;
 class QWidget;
 class TFrameSuperviseurDossier;
 class TFormPrevisuBulletin;
+struct TContexteModeles;
 
-// The dashboard's "Visualiser bulletin": the payslips of the employees grid's row (a contract row: its
-// contract chain; an establishment row: every payslip of the establishment) produced for the displayed
-// period and shown in the payslip group preview, one group per contract with its simplified and/or
-// detailed payslips. Payslips whose template is missing are listed, the others shown.
+// The dashboard's payslip commands on the employees grid's row: view (the payslip group preview, one
+// group per contract with its simplified and/or detailed payslips), mark seen or not seen, recalculate,
+// validate, devalidate and reopen the input, for a contract row (its contract chain) or an establishment
+// header row (every payslip of the establishment), in the displayed period.
 namespace CommandesBulletins {
 
 void Brancher(TFrameSuperviseurDossier &Vue);
@@ -28,4 +35,76 @@ TFormPrevisuBulletin *VisualiserDocumentSortie(const QString &CodeDossier, int I
                                                qint64 CttId, const QString &Periode,
                                                const QString &FichierPDF = QString());
 
+// The payslip lifecycle's bases and store for the dossier, as the program reaches them.
+TContexteModeles ContexteCycle(const QString &CodeDossier);
+
 } // namespace CommandesBulletins
+
+// The employees grid's payslip entries (their captions and visibility set for the row the menu opens
+// on), Alt+V and Alt+D in the grid, "Valider un établissement..." (Ctrl+Alt+F3 on the dashboard) and the
+// grid's view and validate icons. Every command reloads both grids once done.
+class TCommandesBulletins : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TCommandesBulletins(TFrameSuperviseurDossier &Vue);
+
+    QAction *MenuItemVisualiserBulletin;
+    QAction *MenuItemBulletinVu;
+    QAction *MenuItemBulletinNonVu;
+    QAction *MenuItemRecalculerBulletin;
+    QAction *MenuItemValidation;
+    QAction *MenuItemDevaliderBulletin;
+    QAction *MenuItemRouvrirSaisie;
+    QAction *ActionValiderEtablissement;
+
+    // The entries' captions and visibility for grid row Ligne.
+    void PreparerMenu(int Ligne);
+    void VisualiserBulletins();
+    void MarquerVu(bool Vu);
+    void Valider();
+    void ValiderBulletinsEtablissement(qint64 IdEtab, const QString &Nom);
+    void ValiderUnEtablissement();
+    void Devalider();
+    void Recalculer();
+    void RouvrirSaisie();
+
+    // What the commands reach, the program's own by default; a contract id of 0 means the whole
+    // establishment.
+    struct TOperations
+    {
+        // The validation dates of the establishment's rows in the period (empty text: not validated).
+        std::function<QStringList(qint64 Etab)> DatesValidationEtab;
+        // The dossier's current period, and whether the period after the displayed one has payslips.
+        std::function<QString()> PeriodeEnCours;
+        std::function<bool(const QString &PeriodeSuivante)> BulletinsPeriodeSuivante;
+        // The payslip preview; false when there was nothing to show.
+        std::function<bool(qint64 Etab, qint64 Ctt)> Visualiser;
+        std::function<void(qint64 Etab, qint64 Ctt, bool Vu)> Marquer;
+        std::function<bool(qint64 Etab)> BloquerDsn;
+        std::function<void(qint64 Etab, qint64 Ctt, bool DsdBloquer)> Valider;
+        // The DSN warnings and confirmation before a devalidation; false stops it.
+        std::function<bool(qint64 Etab, qint64 Ctt, const QString &Nom)> ControlerDsn;
+        std::function<void(qint64 Etab, qint64 Ctt)> Devalider;
+        std::function<void(qint64 Etab, qint64 Ctt)> Recalculer;
+        std::function<void(qint64 Etab, qint64 Ctt)> Invalider;
+        // The establishment the user picks in the chooser, none when cancelled.
+        std::function<std::optional<qint64>()> ChoisirEtablissement;
+    } Operations;
+
+private:
+    struct TLigne
+    {
+        int Ligne = 0;
+        bool Contrat = false; // ID above 0
+        qint64 Etab = 0;
+        qint64 Ctt = 0;
+        QString Nom;
+    };
+    TLigne LigneCourante() const;
+    QString Cellule(const QString &Colonne, int Ligne) const;
+    // Runs a command; what it raises is shown and the grids reload all the same.
+    void Executer(const std::function<void()> &Action);
+
+    TFrameSuperviseurDossier &FVue;
+};

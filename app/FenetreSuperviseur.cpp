@@ -1020,6 +1020,107 @@ void OuvrirPersonnalisationCabinet(TFenetreSuperviseur &F)
     gPersoCabinet = CommandesPersonnalisation::OuvrirCabinetPourVisite(F);
 }
 
+// The employees grid's menu on the first dossier's first contract row, shown at the row.
+QPointer<QMenu> &MenuSalariesVisite()
+{
+    static QPointer<QMenu> menu;
+    return menu;
+}
+
+void MontrerMenuSalariesVisite(TFenetreSuperviseur &F)
+{
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    TGrilleSalaries *grille = vue.GrilleSalaries();
+    for (int ligne = grille->FixedRows(); ligne < grille->RowCount(); ++ligne)
+        if (grille->Valeur(u"ID"_s, ligne).toLongLong() > 0) {
+            grille->SetRow(ligne);
+            QMenu *menu = vue.MenuSalarie(ligne);
+            menu->popup(grille->viewport()->mapToGlobal(QPoint(60, grille->rowViewportPosition(ligne) + 8)));
+            MenuSalariesVisite() = menu;
+            return;
+        }
+    throw Exception(u"Le tableau de bord n'a pas de ligne de contrat."_s);
+}
+
+TCommandesBulletins &CommandesBulletinsVisite(TFrameSuperviseurDossier &Vue)
+{
+    auto *commandes = Vue.findChild<TCommandesBulletins *>();
+    if (!commandes)
+        throw Exception(u"Les commandes des bulletins ne sont pas branchées."_s);
+    return *commandes;
+}
+
+// The establishment the tour validated and the states its rows reached.
+qint64 gEtabValide = 0;
+
+QString EtatsEtablissement(TFrameSuperviseurDossier &Vue, qint64 Etab)
+{
+    auto q = GetServeurQELPaie()
+                 ->GetDossier(Vue.CodeDossier())
+                 ->CreerQuery(u"SELECT GROUP_CONCAT(CONCAT(c.CTT_ID, ':', c.CTT_I_ETAT, '/', "
+                              u"d.DSB_I_BUL_ETAT) ORDER BY c.CTT_ID) FROM "
+                              "DONNEES_SUPERVISEUR_BULLETIN d INNER JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID "
+                              "WHERE d.DSB_PERIODE = "
+                              ":PERIODE AND c.ETAB_ID = :ETAB"_s,
+                              {{u"PERIODE"_s, Vue.PeriodeAffichee()}, {u"ETAB"_s, Etab}});
+    return q->IsEmpty() || q->Fields(0)->IsNull() ? QString() : q->Fields(0)->AsString();
+}
+
+// "Valider bulletins" on an establishment of the first dossier that has calculated payslips (one that is
+// not the head office, whose declaration would wait for the others): its payslips filed and validated.
+void ValiderEtablissementVisite(TFenetreSuperviseur &F)
+{
+    if (auto &menu = MenuSalariesVisite())
+        menu->close();
+    OuvrirDossier(F, 0);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    auto q = GetServeurQELPaie()
+                 ->GetDossier(vue.CodeDossier())
+                 ->CreerQuery(
+                     u"SELECT c.ETAB_ID FROM DONNEES_SUPERVISEUR_BULLETIN d INNER JOIN CONTRAT c ON c.CTT_ID "
+                     u"= d.CTT_ID "
+                     "INNER JOIN ETABLISSEMENT e ON e.ETAB_ID = c.ETAB_ID WHERE d.DSB_PERIODE = :PERIODE AND "
+                     "d.DSB_I_BUL_ETAT = 4 AND d.BUL_ID <> 0 AND c.CTT_I_ETAT IN (40, 140) ORDER BY "
+                     "e.ETAB_B_ENTREPRISE, "
+                     "c.ETAB_ID LIMIT 1"_s,
+                     {{u"PERIODE"_s, vue.PeriodeAffichee()}});
+    if (q->IsEmpty()) {
+        QELLog::Signaler(u"Validation : aucun bulletin calculé dans la période affichée."_s);
+        return;
+    }
+    gEtabValide = q->Fields(0)->AsLargeInt();
+    CommandesBulletinsVisite(vue).ValiderBulletinsEtablissement(gEtabValide, QString());
+    const QString etats = EtatsEtablissement(vue, gEtabValide);
+    if (!etats.contains(u"/5"_s))
+        throw Exception(u"Les bulletins de l'établissement ne sont pas validés : "_s + etats);
+}
+
+// "Dévalider bulletin" on one contract the tour validated (the declarations' check, which asks the user,
+// left out): the contract back to calculated, its payslip kept.
+void DevaliderContratVisite(TFenetreSuperviseur &F)
+{
+    if (gEtabValide == 0)
+        return;
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    auto q = GetServeurQELPaie()
+                 ->GetDossier(vue.CodeDossier())
+                 ->CreerQuery(u"SELECT c.CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN d INNER JOIN CONTRAT c ON "
+                              u"c.CTT_ID = d.CTT_ID WHERE "
+                              "d.DSB_PERIODE = :PERIODE AND c.ETAB_ID = :ETAB AND d.DSB_I_BUL_ETAT = 5 AND "
+                              "c.CTT_I_ETAT IN (100, "
+                              "200) ORDER BY c.CTT_ID LIMIT 1"_s,
+                              {{u"PERIODE"_s, vue.PeriodeAffichee()}, {u"ETAB"_s, gEtabValide}});
+    if (q->IsEmpty())
+        throw Exception(u"Aucun contrat validé à dévalider : "_s + EtatsEtablissement(vue, gEtabValide));
+    const qint64 ctt = q->Fields(0)->AsLargeInt();
+    CommandesBulletinsVisite(vue).Operations.Devalider(gEtabValide, ctt);
+    vue.ChargerGrilles();
+    const QString etats = EtatsEtablissement(vue, gEtabValide);
+    if (!etats.contains(u"%1:40/4"_s.arg(ctt)) && !etats.contains(u"%1:140/4"_s.arg(ctt)))
+        throw Exception(u"Le contrat %1 n'est pas dévalidé : %2"_s.arg(ctt).arg(etats));
+}
+
 } // namespace
 
 void ProgrammerVisite()
@@ -1094,6 +1195,13 @@ void ProgrammerVisite()
         if (gPersoCabinet)
             gPersoCabinet->close();
     });
+    // The payslips' way there and back on the first dossier, before its backup, so that the copy restored
+    // from it holds the same rows.
+    if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
+        Etape(u"menu-salaries"_s, MontrerMenuSalariesVisite);
+        Etape(u"validation-etablissement"_s, ValiderEtablissementVisite);
+        Etape(u"devalidation-contrat"_s, DevaliderContratVisite);
+    }
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_SAUVEGARDE")) {
         Etape(u"sauvegarde"_s, OuvrirSauvegarde);
         Etape(u"sauvegarde-faite"_s, Sauvegarder);

@@ -345,9 +345,10 @@ TVueDossier *TSourceSuperviseur::CreerVueDossier(const QString &CodeDossier,
                                                  const QString &RacineBaseRegistre)
 {
     auto *vue = new TFrameSuperviseurDossier(FTableauBord, RacineBaseRegistre, CodeDossier);
+    // The payslip entries come before the DSN ones in the employees grid's menu.
+    CommandesBulletins::Brancher(*vue);
     new TCommandesDsnTableauBord(*vue);
     CommandesEditions::Brancher(*vue);
-    CommandesBulletins::Brancher(*vue);
     CommandesContrats::Brancher(*vue);
     CommandesDocuments::Brancher(*vue);
     CommandesImportDsn::Brancher(*vue);

@@ -134,6 +134,9 @@ void TGestionEditionBulletin::ClasserBulletinGED(int Index, const QString &Dossi
     // stored payslips and the distribution rely on that naming.
     const QString colonne = Fichier.Clarifie ? u"DAA_ID"_s : u"BUL_DAA_ID_BUL_CLARIFIE"_s;
     TQELPaieDatabase &base = *FContexte.Modeles.BaseDossier;
+    // Listed at once: whatever fails next, the caller knows the document is in the store.
+    if (FDifferes && ok)
+        FDifferes->append({bulId, id, Fichier.Clarifie, false, Fichier.Nom});
     try {
         if (!ok)
             throw Exception(u"Identifiant de document GED invalide : \"%1\""_s.arg(id));
@@ -144,6 +147,10 @@ void TGestionEditionBulletin::ClasserBulletinGED(int Index, const QString &Dossi
             u"select DSB_DATE_BUL_VALIDATION from DONNEES_SUPERVISEUR_BULLETIN  where (BUL_ID = :BUL) AND "
             "(DSB_DATE_BUL_DIFFUSION = '');"_s,
             {{u"BUL"_s, bulId}});
+        if (FDifferes) {
+            FDifferes->last().Valide = !validation.isEmpty();
+            return;
+        }
         base.EnTransaction([&] {
             base.ExecuterSQL(u"update BULLETIN set %1 = :ID where BUL_ID = :BUL;"_s.arg(colonne),
                              {{u"ID"_s, daaId}, {u"BUL"_s, bulId}});
@@ -152,7 +159,7 @@ void TGestionEditionBulletin::ClasserBulletinGED(int Index, const QString &Dossi
         });
     } catch (...) {
         // The payslip keeps no id of a document it does not point to: the stored document goes.
-        if (ok) {
+        if (ok && !FDifferes) {
             try {
                 ged->SupprimerDocument(code, id);
             } catch (...) {
@@ -177,4 +184,31 @@ void TGestionEditionBulletin::ClasserCourrierRepriseGED(const QString &Fichier)
         u' ' + FCourrierReprise->Libelle() + u".pdf"_s;
     FContexte.Modeles.Ged->FichierDansGED(FCodeDossier, Fichier, QString::number(noeud), nom, u"PAIE"_s,
                                           FPeriode.left(6), QString());
+}
+
+void TGestionEditionBulletin::EcrireClassements(const TContexteModeles &Contexte,
+                                                const QList<TClassementGED> &Classements)
+{
+    for (const TClassementGED &c : Classements) {
+        Contexte.BaseDossier->ExecuterSQL(u"update BULLETIN set %1 = :ID where BUL_ID = :BUL;"_s.arg(
+                                              c.Clarifie ? u"DAA_ID"_s : u"BUL_DAA_ID_BUL_CLARIFIE"_s),
+                                          {{u"ID"_s, c.DaaId.toLongLong()}, {u"BUL"_s, c.BulId}});
+        TGestionBulletin::Diffuser(Contexte, c.BulId, c.Valide, c.Clarifie, &c.DaaId);
+    }
+}
+
+QStringList TGestionEditionBulletin::RetirerClassements(const TContexteModeles &Contexte,
+                                                        const QList<TClassementGED> &Classements)
+{
+    QStringList restes;
+    for (const TClassementGED &c : Classements) {
+        try {
+            if (!Contexte.Ged)
+                throw Exception(u"la GED n'est pas disponible"_s);
+            Contexte.Ged->SupprimerDocument(Contexte.CodeDossier, c.DaaId);
+        } catch (const std::exception &) {
+            restes << u"%1 (document %2)"_s.arg(c.Nom, c.DaaId);
+        }
+    }
+    return restes;
 }

@@ -151,3 +151,14 @@ void TClientGedVey::SauverModeleCabinet(qint64 AdrId, const QString &Identifiant
         throw Exception(u"Le modèle %1 du cabinet %2 n'a pas pu être enregistré dans la GED"_s.arg(
             Identifiant, FVey.CodeCabinetEnCours()));
 }
+
+void TClientGedVey::SupprimerBulletins(const QString &CodeDossier, const QString &Periode, qint64 IdContrat)
+{
+    FVey.SupprimerBulletins(CodeDossier, Periode, QString::number(IdContrat));
+}
+
+void TClientGedVey::SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                           qint64 IdEtablissement)
+{
+    FVey.SupprimerBulletinsEtab(CodeDossier, Periode, QString::number(IdEtablissement));
+}

@@ -52,6 +52,11 @@ public:
     virtual void SauverModeleDossier(const QString &CodeDossier, const QString &Identifiant,
                                      const QString &Fichier) = 0;
     virtual void SauverModeleCabinet(qint64 AdrId, const QString &Identifiant, const QString &Fichier) = 0;
+    // Removes the contract's payslip documents (simplified and detailed) of the period "yyyymm".
+    virtual void SupprimerBulletins(const QString &CodeDossier, const QString &Periode, qint64 IdContrat) = 0;
+    // Removes the establishment's payslip summary of the period "yyyymm".
+    virtual void SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                        qint64 IdEtablissement) = 0;
 };
 
 // The same over the program's client-component front end.
@@ -84,6 +89,9 @@ public:
     void SauverModeleDossier(const QString &CodeDossier, const QString &Identifiant,
                              const QString &Fichier) override;
     void SauverModeleCabinet(qint64 AdrId, const QString &Identifiant, const QString &Fichier) override;
+    void SupprimerBulletins(const QString &CodeDossier, const QString &Periode, qint64 IdContrat) override;
+    void SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                qint64 IdEtablissement) override;
 
 private:
     TVeyClientSuperviseur &FVey;

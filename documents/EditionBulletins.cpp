@@ -274,11 +274,12 @@ QString TGestionEditionBulletin::Valeur(TDataSet *Table, const QString &Champ) c
 std::unique_ptr<TGestionEditionBulletin>
 TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse,
                                           int IdEtablissement, const QString &Periode, int IdContrat,
-                                          int TypeDeTri, bool EnvoieGED)
+                                          int TypeDeTri, bool EnvoieGED, QList<TClassementGED> *Differes)
 {
     try {
         auto g = std::make_unique<TGestionEditionBulletin>(Contexte, IdAdresse);
         g->FEnvoieGED = EnvoieGED;
+        g->FDifferes = Differes;
         g->Charger(IdEtablissement, Periode, IdContrat);
         g->PreparerEditions(TypeDeTri);
         if (EnvoieGED) {

@@ -52,6 +52,17 @@ struct TBulletinNonProduit
     QString Raison;
 };
 
+// A payslip document filed in the document store whose id the caller writes back into the payslip in
+// its own transaction (TGestionEditionBulletin::EcrireClassements).
+struct TClassementGED
+{
+    int BulId = 0;
+    QString DaaId;
+    bool Clarifie = true; // the simplified document (DAA_ID), else the detailed one
+    bool Valide = false;  // the payslip's row carried a validation date when it was filed
+    QString Nom;
+};
+
 // The payslip documents of one dossier and one period, for one establishment or one contract chain:
 // the payslips and what they print are loaded once into memory tables, each payslip gets its simplified
 // and/or detailed document (the dossier's or the cabinet's print kind), grouped by contract, and the
@@ -69,10 +80,18 @@ public:
     // EnvoieGED, the payslips already distributed are left out and the documents are exported and filed
     // in the document store (ExporterEtClasserGED). Failures come back as "Erreur lors de l'édition des
     // bulletins : " and the cause.
-    static std::unique_ptr<TGestionEditionBulletin> GenererBulletins(const TContexteEditionBulletin &Contexte,
-                                                                     int IdAdresse, int IdEtablissement,
-                                                                     const QString &Periode, int IdContrat,
-                                                                     int TypeDeTri, bool EnvoieGED = false);
+    static std::unique_ptr<TGestionEditionBulletin>
+    GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse, int IdEtablissement,
+                     const QString &Periode, int IdContrat, int TypeDeTri, bool EnvoieGED = false,
+                     QList<TClassementGED> *Differes = nullptr);
+    // With Differes, the filed documents are listed there instead of being written back: the caller
+    // writes them with EcrireClassements inside its transaction and, when the run or its transaction
+    // fails, takes them out of the store with RetirerClassements. The list holds what was filed even
+    // when GenererBulletins raises.
+    static void EcrireClassements(const TContexteModeles &Contexte, const QList<TClassementGED> &Classements);
+    // Removes the documents from the store; the names of those the store would not remove.
+    static QStringList RetirerClassements(const TContexteModeles &Contexte,
+                                          const QList<TClassementGED> &Classements);
 
     // The document-store node of a filing-plan code of the supervisor base; -1 without row.
     static qint64 RecupArbogedIdDocuments(TQELPaieDatabase *BaseSuperviseur, const QString &PlanClassement);
@@ -177,6 +196,7 @@ private:
     QList<int> FListeBulletins;
     QList<TBulletinNonProduit> FNonProduits;
     bool FEnvoieGED = false;
+    QList<TClassementGED> *FDifferes = nullptr;
     TListeCriteresBulletin FCriteresGED;
     // The run's last re-employment letter, which the filing stores.
     TEditionCMT *FCourrierReprise = nullptr;

@@ -1,12 +1,14 @@
 #include "documents/GestionBulletins.h"
 
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "base/PrivateTemp.h"
 #include "core/ControlesDSD.h"
 #include "core/GestionDSD.h"
 #include "core/GestionPeriode.h"
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/QELBdd.h"
 #include "dal/QELQuery.h"
 #include "documents/ClientGed.h"
 #include "documents/EditionBulletins.h"
@@ -15,8 +17,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +71,160 @@ qint64 Noeud(const TContexteEditionBulletin &C, const QString &Message)
     return noeud;
 }
 
+// One validation's way through the store and the bases. The payslips' documents are filed first, their
+// ids written back with the states in one transaction (Enregistrer), then the DSN tracking records are
+// asked for (Declarer). Whatever fails leaves the payslips and the DSN tracking rows as they were: a
+// failed filing or transaction takes the run's documents out of the store; a failure once the
+// transaction is committed puts back the rows read before it (Filtre selects the contracts) and deletes
+// the tracking records made since. What cannot be undone is named in the message.
+class TValidation
+{
+public:
+    TValidation(const TContexteModeles &C, const QString &Periode, int IdEtablissement, const QString &Filtre)
+        : FC(C)
+        , FPeriode(Periode)
+        , FEtab(IdEtablissement)
+        , FFiltre(Filtre)
+    {}
+
+    std::unique_ptr<TGestionEditionBulletin>
+    Classer(const std::function<std::unique_ptr<TGestionEditionBulletin>(QList<TClassementGED> *)> &Generer)
+    {
+        std::unique_ptr<TGestionEditionBulletin> edition;
+        try {
+            edition = Generer(&FClasses);
+            // A payslip that could not be produced is not filed: validating it would leave it without
+            // its stored document.
+            if (edition && !edition->BulletinsNonProduits().isEmpty()) {
+                QStringList lignes;
+                for (const TBulletinNonProduit &n : edition->BulletinsNonProduits())
+                    lignes << u"%1 : %2"_s.arg(n.Salarie, n.Raison);
+                throw Exception(u"Validation du bulletin impossible :\r\n"_s + lignes.join(u"\r\n"_s));
+            }
+        } catch (const std::exception &e) {
+            throw Exception(Message(e) + Retirer());
+        }
+        return edition;
+    }
+
+    void Enregistrer(const std::function<void()> &Etats)
+    {
+        TQELPaieDatabase &dossier = *FC.BaseDossier;
+        try {
+            Lire();
+            dossier.EnTransaction([&] {
+                TGestionEditionBulletin::EcrireClassements(FC, FClasses);
+                Etats();
+            });
+        } catch (const std::exception &e) {
+            throw Exception(Message(e) + Retirer());
+        }
+    }
+
+    bool Declarer(const std::function<bool()> &Dsn)
+    {
+        try {
+            return Dsn();
+        } catch (const std::exception &e) {
+            QString reste;
+            try {
+                Remettre();
+            } catch (const std::exception &r) {
+                reste = u"\r\nLa validation n'a pas pu être annulée : "_s + Message(r);
+            }
+            throw Exception(Message(e) + reste + Retirer());
+        }
+    }
+
+private:
+    static QString Message(const std::exception &e)
+    {
+        if (const auto *x = dynamic_cast<const Exception *>(&e))
+            return x->Message();
+        return QString::fromUtf8(e.what());
+    }
+
+    // Takes the run's documents out of the store; the text naming those left there.
+    QString Retirer()
+    {
+        const QStringList restes = TGestionEditionBulletin::RetirerClassements(FC, FClasses);
+        FClasses.clear();
+        return restes.isEmpty() ? QString()
+                                : u"\r\nCes documents sont restés dans la GED : "_s + restes.join(u", "_s);
+    }
+
+    void Lire()
+    {
+        TQELPaieDatabase &dossier = *FC.BaseDossier;
+        for (auto q = dossier.CreerQuery(u"select CTT_ID, CTT_I_ETAT from CONTRAT where %1"_s.arg(FFiltre));
+             !q->Eof(); q->Next())
+            FContrats << qMakePair(q->Fields(0)->AsLargeInt(), q->Fields(1)->AsInteger());
+        for (auto q = dossier.CreerQuery(
+                 u"select DSB_ID, DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_DIFFUSION from "
+                 "DONNEES_SUPERVISEUR_BULLETIN where DSB_PERIODE = :PERIODE and %1"_s.arg(FFiltre),
+                 {{u"PERIODE"_s, FPeriode}});
+             !q->Eof(); q->Next())
+            FLignes << TLigne{q->Fields(0)->AsLargeInt(), q->Fields(1)->AsInteger(),
+                              q->Fields(2)->IsNull() ? QVariant() : QVariant(q->Fields(2)->AsString()),
+                              q->Fields(3)->IsNull() ? QVariant() : QVariant(q->Fields(3)->AsString())};
+        for (const TClassementGED &c : std::as_const(FClasses))
+            if (!FBulletins.contains(c.BulId)) {
+                auto q = dossier.CreerQuery(
+                    u"select DAA_ID, BUL_DAA_ID_BUL_CLARIFIE from BULLETIN where BUL_ID = :BUL"_s,
+                    {{u"BUL"_s, c.BulId}});
+                if (!q->IsEmpty())
+                    FBulletins.insert(c.BulId,
+                                      qMakePair(q->Fields(0)->AsLargeInt(), q->Fields(1)->AsLargeInt()));
+            }
+        FDernierDsd = Texte(dossier, u"select COALESCE(MAX(DSD_ID), 0) from DONNEES_SUPERVISEUR_DSN"_s, {})
+                          .toLongLong();
+    }
+
+    void Remettre()
+    {
+        TQELPaieDatabase &dossier = *FC.BaseDossier;
+        dossier.EnTransaction([&] {
+            for (const auto &[ctt, etat] : std::as_const(FContrats))
+                dossier.ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = :ETAT where CTT_ID = :CTT"_s,
+                                    {{u"ETAT"_s, etat}, {u"CTT"_s, ctt}});
+            for (const TLigne &l : std::as_const(FLignes))
+                dossier.ExecuterSQL(
+                    u"update DONNEES_SUPERVISEUR_BULLETIN set DSB_I_BUL_ETAT = :ETAT, "
+                    "DSB_DATE_BUL_VALIDATION = :VALIDATION, DSB_DATE_BUL_DIFFUSION = :DIFFUSION "
+                    "where DSB_ID = :DSB"_s,
+                    {{u"ETAT"_s, l.Etat},
+                     {u"VALIDATION"_s, l.Validation},
+                     {u"DIFFUSION"_s, l.Diffusion},
+                     {u"DSB"_s, l.Dsb}});
+            // The documents leave the store: the payslips point to what they pointed to before.
+            for (auto b = FBulletins.cbegin(); b != FBulletins.cend(); ++b)
+                dossier.ExecuterSQL(
+                    u"update BULLETIN set DAA_ID = :DAA, BUL_DAA_ID_BUL_CLARIFIE = :CLARIFIE "
+                    "where BUL_ID = :BUL"_s,
+                    {{u"DAA"_s, b.value().first}, {u"CLARIFIE"_s, b.value().second}, {u"BUL"_s, b.key()}});
+            dossier.ExecuterSQL(u"delete from DONNEES_SUPERVISEUR_DSN where DSD_ID > :DERNIER and ETAB_ID = "
+                                ":ETAB and DSD_PERIODE = :PERIODE"_s,
+                                {{u"DERNIER"_s, FDernierDsd}, {u"ETAB"_s, FEtab}, {u"PERIODE"_s, FPeriode}});
+        });
+    }
+
+    struct TLigne
+    {
+        qint64 Dsb;
+        int Etat;
+        QVariant Validation, Diffusion;
+    };
+    const TContexteModeles &FC;
+    QString FPeriode;
+    int FEtab;
+    QString FFiltre;
+    QList<TClassementGED> FClasses;
+    QList<QPair<qint64, int>> FContrats;
+    QList<TLigne> FLignes;
+    QHash<qint64, QPair<qint64, qint64>> FBulletins; // BUL_ID: DAA_ID, BUL_DAA_ID_BUL_CLARIFIE
+    qint64 FDernierDsd = 0;
+};
+
 } // namespace
 
 QString TGestionBulletin::ListeChaine(const QString &CodeDossier, const QString &IdContrat)
@@ -106,27 +264,20 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
         ((Periode == courante && etat == EtatCalculeCourant) ||
          (Periode == TGestionPeriode::PeriodeSuivante(courante) && etat == EtatCalculeSuivant));
     if (permise) {
-        auto edition = TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode,
-                                                                 IdContrat, 0, true);
+        TValidation validation(C.Modeles, Periode, IdEtablissement, u"CTT_ID in (%1)"_s.arg(chaine));
+        auto edition = validation.Classer([&](QList<TClassementGED> *Differes) {
+            return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode,
+                                                             IdContrat, 0, true, Differes);
+        });
         if (!edition)
             return;
-        // A payslip that could not be produced is not filed: validating it would leave it without its
-        // stored document.
-        if (!edition->BulletinsNonProduits().isEmpty()) {
-            QStringList lignes;
-            for (const TBulletinNonProduit &n : edition->BulletinsNonProduits())
-                lignes << u"%1 : %2"_s.arg(n.Salarie, n.Raison);
-            throw Exception(u"Validation du bulletin impossible :\r\n"_s + lignes.join(u"\r\n"_s));
-        }
         const QString jour = Aujourdhui();
-        bool etablissementValide = false;
-        QString sortie;
         // The statements of a transaction reach the server together at its end: what the establishment
         // check reads is the state the validation date leaves, every row of the chain then validated.
-        etablissementValide = EstEtabValide(dossier, Periode, IdEtablissement, chaine);
-        sortie = Texte(dossier, u"select CTT_DATE_SORTIE from CONTRAT where CTT_ID = :CTT;"_s,
-                       {{u"CTT"_s, IdContrat}});
-        dossier.EnTransaction([&] {
+        const bool etablissementValide = EstEtabValide(dossier, Periode, IdEtablissement, chaine);
+        const QString sortie = Texte(dossier, u"select CTT_DATE_SORTIE from CONTRAT where CTT_ID = :CTT;"_s,
+                                     {{u"CTT"_s, IdContrat}});
+        validation.Enregistrer([&] {
             dossier.ExecuterSQL(
                 u"update DONNEES_SUPERVISEUR_BULLETIN set DSB_DATE_BUL_VALIDATION = :JOUR where "
                 "((CTT_ID in (%1)) AND (DSB_PERIODE = :PERIODE))%2;"_s.arg(chaine, FiltreValidation(false)),
@@ -139,14 +290,17 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
                 "AND DSB_PERIODE = :PERIODE"_s.arg(chaine),
                 {{u"ETAT"_s, EtatBulletinValide}, {u"PERIODE"_s, Periode}});
         });
-        if (etablissementValide)
-            TGestionDSD::CreerDSNMensuelle(code, IdEtablissement, Periode, IdAdresse, DsdBloquer, false);
-        edition.reset();
-        if (SortDansPeriode(sortie, Periode) &&
-            TGestionDSD::VerifierFCTUEnAuto(champ(u"CTT_MODALITE_FIN"_s), champ(u"CTT_NATURE_CONTRAT"_s),
-                                            champ(u"CTT_MOTIF_FIN"_s), champ(u"CTT_MOTIF_EXCLUSION_DSN"_s)))
-            TGestionDSD::CreerDSNFinContrat(code, IdEtablissement, IdContrat, Periode, IdAdresse,
-                                            dsdtNormale);
+        validation.Declarer([&] {
+            if (etablissementValide)
+                TGestionDSD::CreerDSNMensuelle(code, IdEtablissement, Periode, IdAdresse, DsdBloquer, false);
+            if (SortDansPeriode(sortie, Periode) &&
+                TGestionDSD::VerifierFCTUEnAuto(champ(u"CTT_MODALITE_FIN"_s), champ(u"CTT_NATURE_CONTRAT"_s),
+                                                champ(u"CTT_MOTIF_FIN"_s),
+                                                champ(u"CTT_MOTIF_EXCLUSION_DSN"_s)))
+                TGestionDSD::CreerDSNFinContrat(code, IdEtablissement, IdContrat, Periode, IdAdresse,
+                                                dsdtNormale);
+            return true;
+        });
     }
     ClasserBulletinsEtab(C, Periode, IdEtablissement, nullptr, IdAdresse);
 }
@@ -203,7 +357,23 @@ void TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const QStr
     };
     QList<TSortant> sortants;
     const TValeursSQL valeurs{{u"ETAB"_s, IdEtablissement}, {u"PERIODE"_s, Periode}};
-    dossier.EnTransaction([&] {
+    // Read before the documents are made: whether the establishment had validated payslips already.
+    const int dejaValides =
+        Texte(
+            *C.Modeles.BaseSuperviseur,
+            u"SELECT AD_NB_BUL_VALIDER FROM AVANCEMENT_DOSSIER WHERE (ADR_ID = :ADR) AND (AD_PERIODE = :PERIODE)"_s,
+            {{u"ADR"_s, IdAdresse}, {u"PERIODE"_s, Periode}})
+            .toInt();
+    TValidation validation(
+        C.Modeles, Periode, IdEtablissement,
+        u"CTT_ID in (select CTT_ID from CONTRAT where ETAB_ID = %1)"_s.arg(IdEtablissement));
+    // The documents are filed first and written back with the states, in one transaction: a filing or a
+    // transaction that fails leaves every payslip as it was and the store without the run's documents.
+    auto edition = validation.Classer([&](QList<TClassementGED> *Differes) {
+        return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode, 0, 0, true,
+                                                         Differes);
+    });
+    validation.Enregistrer([&] {
         // The payslip rows first: the contracts are chosen by their state, which the next statement raises.
         dossier.ExecuterSQL(
             u"update DONNEES_SUPERVISEUR_BULLETIN set DSB_I_BUL_ETAT = %1, DSB_DATE_BUL_VALIDATION = :JOUR "
@@ -235,20 +405,16 @@ void TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const QStr
                                      q->FieldByName(u"CTT_MOTIF_FIN"_s)->AsString(),
                                      q->FieldByName(u"CTT_MOTIF_EXCLUSION_DSN"_s)->AsString()};
     });
-    for (const TSortant &s : sortants)
-        if (!TGestionDSD::GetEntDerniereDSN(code, IdEtablissement, s.Ctt, 0, Periode, 7, dsdcTotale) &&
-            TGestionDSD::VerifierFCTUEnAuto(s.Modalite, s.Nature, s.Motif, s.Exclusion))
-            TGestionDSD::CreerDSNFinContrat(code, IdEtablissement, s.Ctt, Periode, IdAdresse, dsdtNormale);
-    if (!TGestionDSD::CreerDSNMensuelle(code, IdEtablissement, Periode, IdAdresse, DsdBloquer, false))
+    const bool mensuelle = validation.Declarer([&] {
+        for (const TSortant &s : sortants)
+            if (!TGestionDSD::GetEntDerniereDSN(code, IdEtablissement, s.Ctt, 0, Periode, 7, dsdcTotale) &&
+                TGestionDSD::VerifierFCTUEnAuto(s.Modalite, s.Nature, s.Motif, s.Exclusion))
+                TGestionDSD::CreerDSNFinContrat(code, IdEtablissement, s.Ctt, Periode, IdAdresse,
+                                                dsdtNormale);
+        return TGestionDSD::CreerDSNMensuelle(code, IdEtablissement, Periode, IdAdresse, DsdBloquer, false);
+    });
+    if (!mensuelle)
         return;
-    const int dejaValides =
-        Texte(
-            *C.Modeles.BaseSuperviseur,
-            u"SELECT AD_NB_BUL_VALIDER FROM AVANCEMENT_DOSSIER WHERE (ADR_ID = :ADR) AND (AD_PERIODE = :PERIODE)"_s,
-            {{u"ADR"_s, IdAdresse}, {u"PERIODE"_s, Periode}})
-            .toInt();
-    auto edition =
-        TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode, 0, 0, true);
     ClasserBulletinsEtab(C, Periode, IdEtablissement, dejaValides == 0 ? edition.get() : nullptr, IdAdresse);
 }
 
@@ -376,4 +542,267 @@ int TGestionBulletin::VerifierPresenceBulletinPeriodeSuivante(int IdAdresse, con
                  "(AD_NB_BUL_CALCULER > 0) AND (AD_PERIODE = :PERIODE)"_s,
                  {{u"ADR"_s, IdAdresse}, {u"PERIODE"_s, PeriodeSuivante}})
         .toInt();
+}
+
+// --- the ways back ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int EtatACalculer = 0;
+constexpr int EtatBulletinCalcule = 4;
+constexpr int EtatValideCourant = 100;
+constexpr int EtatValideSuivant = 200;
+
+// One id or a comma list, each id checked as a number: the text goes into IN ( ) lists.
+QString ListeIds(const QString &Liste)
+{
+    QStringList ids;
+    for (const QString &id : Liste.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 n = id.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw Exception(u"Identifiant de contrat invalide : \"%1\""_s.arg(id));
+        ids << QString::number(n);
+    }
+    return ids.join(u',');
+}
+
+// The contracts of the establishment whose payslip row of the period is in the state, as a comma list.
+QString ContratsEtab(TQELPaieDatabase &Dossier, int Etat, const QString &Periode, int IdEtablissement)
+{
+    std::unique_ptr<TQELQuery> q(QELBdd::CreerRequete(
+        Dossier.Base(),
+        u"SELECT DONNEES_SUPERVISEUR_BULLETIN.CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN INNER JOIN CONTRAT ON "
+        "DONNEES_SUPERVISEUR_BULLETIN.CTT_ID = CONTRAT.CTT_ID WHERE "
+        "DONNEES_SUPERVISEUR_BULLETIN.DSB_I_BUL_ETAT = "
+        ":ETAT AND DSB_PERIODE = :PERIODE AND CONTRAT.ETAB_ID = :ETAB"_s,
+        false));
+    q->ParamByName(u"ETAT"_s).SetValue(Etat);
+    q->ParamByName(u"PERIODE"_s).SetValue(Periode);
+    q->ParamByName(u"ETAB"_s).SetValue(IdEtablissement);
+    return TGestionBulletin::CreationListeCttID(*q);
+}
+
+// The payslips of the month of the contracts thrown away: the advance repayments they carried given
+// back to their advances, their lines, the payslips, and, unless GarderHeures, the month's effective
+// hours the user did not change. Statements of the caller's transaction.
+void SupprimerBulletinsMois(TQELPaieDatabase &Dossier, const QString &Periode, bool GarderHeures,
+                            const QString &Chaine)
+{
+    const QDate debut = QDate::fromString(Periode + u"01"_s, u"yyyyMMdd"_s);
+    if (!debut.isValid())
+        throw Exception(u"Période invalide : \"%1\""_s.arg(Periode));
+    const QString premier = Periode + u"01"_s;
+    const QString dernier = Periode + QString::number(debut.daysInMonth());
+    const TValeursSQL bornes{{u"DEBUT"_s, premier}, {u"FIN"_s, dernier}};
+    // Each advance gets back the sum of its repayment lines on the payslips removed, once: a payslip
+    // without regularisation period may hold NULL as well as "", and an advance repaid on two payslips
+    // of the month has two lines.
+    Dossier.ExecuterSQL(
+        u"update avance_saisie_salaire set ASS_R_MTT_REMBOURSE = ASS_R_MTT_REMBOURSE + (select "
+        "COALESCE(SUM(LB_R_MT_3), 0) from LIGNE_BULLETIN where BUL_ID in (select BUL_ID from BULLETIN where "
+        "CTT_ID IN (%1) and (BUL_PERIODE_REGUL = '' or BUL_PERIODE_REGUL is null) AND BUL_DATE_DEB >= :DEBUT "
+        "and BUL_DATE_FIN <= :FIN) and LB_I_TABLE_LIEE = 1 and LB_I_ID_TABLE_LIEE = ASS_ID) where ASS_ID in "
+        "(select LB_I_ID_TABLE_LIEE from ligne_bulletin where LB_I_TABLE_LIEE = 1 and BUL_ID in (select "
+        "BUL_ID from BULLETIN where CTT_ID IN(%1) and BUL_DATE_DEB >= :DEBUT and BUL_DATE_FIN <= :FIN));"_s
+            .arg(Chaine),
+        bornes);
+    Dossier.ExecuterSQL(
+        u"delete from LIGNE_BULLETIN where BUL_ID in (select BUL_ID from BULLETIN where CTT_ID "
+        "IN (%1) and BUL_DATE_DEB >= :DEBUT and BUL_DATE_FIN <= :FIN);"_s.arg(Chaine),
+        bornes);
+    Dossier.ExecuterSQL(
+        u"delete from BULLETIN where CTT_ID IN (%1) and BUL_DATE_DEB >= :DEBUT and BUL_DATE_FIN <= :FIN"_s
+            .arg(Chaine),
+        bornes);
+    if (!GarderHeures)
+        Dossier.ExecuterSQL(
+            u"delete from HEURES_EFFECTIVES where CTT_ID IN (%1) and HEFF_DATE like :MOIS and "
+            "HEFF_B_MODIFIER = False;"_s.arg(Chaine),
+            {{u"MOIS"_s, Periode + u'%'}});
+}
+
+// The regularisation rows of the period.
+void SupprimerRegularisations(TQELPaieDatabase &Dossier, const QString &Periode, const QString &Chaine)
+{
+    Dossier.ExecuterSQL(
+        u"delete from DONNEES_SUPERVISEUR_BULLETIN where (CTT_ID IN (%1)) AND (DSB_PERIODE = "
+        ":PERIODE) AND (DSB_PERIODE_REGUL <> '') AND (DSB_PERIODE_REGUL IS NOT NULL);"_s.arg(Chaine),
+        {{u"PERIODE"_s, Periode}});
+}
+
+// The rows back to "to be calculated": no payslip, no date, not seen.
+void RemettreACalculer(TQELPaieDatabase &Dossier, const QString &Periode, const QString &Chaine)
+{
+    Dossier.ExecuterSQL(
+        u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = :ETAT, DSB_DATE_BUL_VALIDATION = '', "
+        "DSB_DATE_BUL_DIFFUSION = '', BUL_ID = 0, DSB_B_BUL_VU = 0, DSB_DATE_BUL_VIREMENT = '' WHERE "
+        "(CTT_ID IN "
+        "(%1)) AND (DSB_PERIODE = :PERIODE)"_s.arg(Chaine),
+        {{u"ETAT"_s, EtatACalculer}, {u"PERIODE"_s, Periode}});
+}
+
+// The processed events from the previous period on and the RTT follow-up of the period, for the
+// contracts given (not their chain).
+void NettoyerEvenements(TQELPaieDatabase &Dossier, const QString &Periode, const QString &Contrats)
+{
+    Dossier.ExecuterSQL(
+        u"DELETE FROM EVENEMENT_TRAITE WHERE ETR_DATE_DEB >= concat(:PRECEDENTE, '01') AND "
+        "ETR_I_PERIODE = :MOIS AND EVTS_ID IN (SELECT EVTS_ID FROM EVENEMENTS WHERE CTT_ID IN "
+        "(%1)) "_s.arg(Contrats),
+        {{u"PRECEDENTE"_s, TGestionPeriode::PeriodePrecedente(Periode)}, {u"MOIS"_s, Periode.mid(4, 2)}});
+    Dossier.ExecuterSQL(
+        u"DELETE FROM RTT_SUIVI WHERE CTT_ID IN (%1) AND RS_PERIODE = :PERIODE"_s.arg(Contrats),
+        {{u"PERIODE"_s, Periode}});
+}
+
+// The payslip documents of every contract of the chain and the summary of the establishment (that of
+// the chain's first contract unless given) leave the document store. Without store nothing was filed.
+void NettoyerGed(const TContexteModeles &C, const QString &Periode, const QString &Chaine, qint64 Etab = -1)
+{
+    if (!C.Ged)
+        return;
+    const QStringList ids = Chaine.split(u',', Qt::SkipEmptyParts);
+    for (const QString &id : ids)
+        C.Ged->SupprimerBulletins(C.CodeDossier, Periode, id.toLongLong());
+    if (Etab < 0)
+        Etab = Texte(*C.BaseDossier, u"select ETAB_ID from contrat where (CTT_ID = :CTT);"_s,
+                     {{u"CTT"_s, ids.value(0).toLongLong()}})
+                   .toLongLong();
+    C.Ged->SupprimerBulletinsEtab(C.CodeDossier, Periode, Etab);
+}
+
+// The month's payslips of the contracts' chain thrown away in one transaction, in this order: the purge,
+// the regularisation rows, the contract states Etats writes, the rows back to be calculated, the events
+// of the contracts given. The chain list.
+QString JeterBulletins(const TContexteModeles &C, const QString &Periode, const QString &Contrats,
+                       bool GarderHeures,
+                       const std::function<void(TQELPaieDatabase &Dossier, const QString &Chaine)> &Etats)
+{
+    TQELPaieDatabase &dossier = *C.BaseDossier;
+    const QString chaine = TGestionBulletin::ListeChaine(C.CodeDossier, Contrats);
+    dossier.EnTransaction([&] {
+        SupprimerBulletinsMois(dossier, Periode, GarderHeures, chaine);
+        SupprimerRegularisations(dossier, Periode, chaine);
+        Etats(dossier, chaine);
+        RemettreACalculer(dossier, Periode, chaine);
+        NettoyerEvenements(dossier, Periode, Contrats);
+    });
+    return chaine;
+}
+
+} // namespace
+
+QString TGestionBulletin::CreationListeCttID(TQELQuery &QueryContrat)
+{
+    QueryContrat.Open();
+    QStringList ids;
+    for (QueryContrat.First(); !QueryContrat.Eof(); QueryContrat.Next())
+        ids << QueryContrat.FieldByName(u"CTT_ID"_s)->AsString();
+    QueryContrat.Close();
+    return ids.join(u',');
+}
+
+void TGestionBulletin::DevaliderContrat(const TContexteModeles &C, int IdAdresse, const QString &Periode,
+                                        const QString &IdContrat)
+{
+    const QString contrats = ListeIds(IdContrat);
+    if (contrats.isEmpty())
+        return;
+    TQELPaieDatabase &dossier = *C.BaseDossier;
+    const QString chaine = ListeChaine(C.CodeDossier, contrats);
+    auto reference =
+        dossier.CreerQuery(u"select CTT_I_ETAT, ETAB_ID FROM CONTRAT where CTT_ID IN (%1);"_s.arg(chaine));
+    if (reference->IsEmpty())
+        return;
+    const int etat = reference->FieldByName(u"CTT_I_ETAT"_s)->AsInteger();
+    const qint64 etab = reference->FieldByName(u"ETAB_ID"_s)->AsLargeInt();
+    const QString courante = TGestionAD::PeriodeEnCoursDossier(qint64(IdAdresse));
+    const bool permise =
+        !courante.isEmpty() &&
+        ((Periode == courante && etat == EtatValideCourant) ||
+         (Periode == TGestionPeriode::PeriodeSuivante(courante) && etat == EtatValideSuivant));
+    if (!permise)
+        return;
+    dossier.EnTransaction([&] {
+        dossier.ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = if(CTT_I_ETAT > %1, %2, %3) where CTT_ID IN "
+                            "(%4);"_s.arg(EtatValideCourant)
+                                .arg(EtatCalculeSuivant)
+                                .arg(EtatCalculeCourant)
+                                .arg(chaine));
+        dossier.ExecuterSQL(
+            u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = :ETAT, DSB_DATE_BUL_VALIDATION = '', "
+            "DSB_DATE_BUL_DIFFUSION = '', DSB_DATE_BUL_VIREMENT = '' WHERE (CTT_ID IN (%1)) AND "
+            "(DSB_PERIODE "
+            "= :PERIODE)"_s.arg(chaine),
+            {{u"ETAT"_s, EtatBulletinCalcule}, {u"PERIODE"_s, Periode}});
+        NettoyerEvenements(dossier, Periode, contrats);
+    });
+    NettoyerGed(C, Periode, chaine, etab);
+}
+
+void TGestionBulletin::DevaliderEtab(const TContexteModeles &C, int IdAdresse, const QString &Periode,
+                                     int IdEtablissement)
+{
+    DevaliderContrat(C, IdAdresse, Periode,
+                     ContratsEtab(*C.BaseDossier, EtatBulletinValide, Periode, IdEtablissement));
+}
+
+void TGestionBulletin::RecalculContrat(const TContexteModeles &C, const QString &Periode,
+                                       const QString &ListeIdContrat, int AdresseId)
+{
+    const QString contrats = ListeIds(ListeIdContrat);
+    if (contrats.isEmpty()) {
+        Hooks::MessageOK(u"Aucun bulletin à recalculer"_s, mtWarning);
+        return;
+    }
+    const QString chaine =
+        JeterBulletins(C, Periode, contrats, true, [&](TQELPaieDatabase &Dossier, const QString &Chaine) {
+            // Only the contracts present in the month go back to be calculated.
+            Dossier.ExecuterSQL(
+                u"update CONTRAT set CTT_I_ETAT = if(CTT_I_ETAT > %1, %2, %3) where CTT_ID IN (%4)AND "
+                "CTT_DATE_ENTREE <= :DERNIER AND ((CTT_DATE_SORTIE is null) OR (CTT_DATE_SORTIE = '') OR "
+                "(CTT_DATE_SORTIE >= :PREMIER) or CTT_ID in (select CTT_ID from BULLETINS_ANNULES_OU_OUBLIES "
+                "where BAO_PERIODE_BULLETIN_ANNULATION = :PERIODE));"_s.arg(EtatValideCourant)
+                    .arg(110)
+                    .arg(10)
+                    .arg(Chaine),
+                {{u"DERNIER"_s, Periode + u"31"_s},
+                 {u"PREMIER"_s, Periode + u"01"_s},
+                 {u"PERIODE"_s, Periode}});
+        });
+    // The progress row asks the production for a calculation of the period.
+    C.BaseSuperviseur->ExecuterSQL(
+        u"UPDATE AVANCEMENT_DOSSIER SET AD_BULLETIN_A_CALCULER=True WHERE AD_PERIODE=:PERIODE and ADR_ID=:ADR"_s,
+        {{u"PERIODE"_s, Periode}, {u"ADR"_s, AdresseId}});
+    NettoyerGed(C, Periode, chaine);
+}
+
+void TGestionBulletin::RecalculerEtab(const TContexteModeles &C, const QString &Periode, int IdEtablissement,
+                                      int AdresseId)
+{
+    RecalculContrat(C, Periode, ContratsEtab(*C.BaseDossier, EtatBulletinCalcule, Periode, IdEtablissement),
+                    AdresseId);
+}
+
+void TGestionBulletin::InvaliderContrat(const TContexteModeles &C, const QString &Periode,
+                                        const QString &ListeIdContrat)
+{
+    const QString contrats = ListeIds(ListeIdContrat);
+    if (contrats.isEmpty())
+        return;
+    const QString chaine =
+        JeterBulletins(C, Periode, contrats, false, [&](TQELPaieDatabase &Dossier, const QString &Chaine) {
+            Dossier.ExecuterSQL(
+                u"update CONTRAT set CTT_I_ETAT = if(CTT_I_ETAT > %1, %1, %2) where CTT_ID IN "
+                "(%3);"_s.arg(EtatValideCourant)
+                    .arg(EtatACalculer)
+                    .arg(Chaine));
+        });
+    NettoyerGed(C, Periode, chaine);
+}
+
+void TGestionBulletin::InvaliderEtab(const TContexteModeles &C, const QString &Periode, int IdEtablissement)
+{
+    InvaliderContrat(C, Periode, ContratsEtab(*C.BaseDossier, EtatBulletinCalcule, Periode, IdEtablissement));
 }

@@ -7,6 +7,7 @@ struct TContexteEditionBulletin;
 struct TContexteModeles;
 class TGestionEditionBulletin;
 class TQELPaieDatabase;
+class TQELQuery;
 
 // Every change of state of a payslip the supervisor makes, kept in step in two places of the dossier's
 // payroll base: the payslip's row of DONNEES_SUPERVISEUR_BULLETIN (state 0 to be calculated, 4
@@ -35,6 +36,36 @@ public:
     // when given, else from a production of its own.
     static void ClasserBulletinsEtab(const TContexteEditionBulletin &Contexte, const QString &Periode,
                                      int IdEtablissement, TGestionEditionBulletin *Edition, int IdAdresse);
+
+    // --- the ways back. The dossier-base statements of one operation run in one transaction, in their
+    // order; the payslips' documents and the establishment's summary then leave the document store.
+    // Contract lists are one id or a comma list of ids, each checked as a number.
+
+    // A validated payslip (contract at 100 in the dossier's current period, 200 in the next one) back to
+    // calculated (40, 140): its row at state 4, its three dates emptied, its payslip kept; the processed
+    // events and RTT follow-up of the period cleared. Any other state, or an empty list: nothing.
+    static void DevaliderContrat(const TContexteModeles &Contexte, int IdAdresse, const QString &Periode,
+                                 const QString &IdContrat);
+    // The same for every validated payslip (state 5) of the establishment in the period.
+    static void DevaliderEtab(const TContexteModeles &Contexte, int IdAdresse, const QString &Periode,
+                              int IdEtablissement);
+    // The month's payslips thrown away (effective hours kept), the regularisation rows deleted, the
+    // contracts present in the month back to be calculated (10, or 110 for the next period), the rows at
+    // state 0, and the dossier's progress row asking for a calculation. An empty list: the warning
+    // "Aucun bulletin à recalculer" and nothing else.
+    static void RecalculContrat(const TContexteModeles &Contexte, const QString &Periode,
+                                const QString &ListeIdContrat, int AdresseId);
+    // The same for every calculated payslip (state 4) of the establishment.
+    static void RecalculerEtab(const TContexteModeles &Contexte, const QString &Periode, int IdEtablissement,
+                               int AdresseId);
+    // The month's payslips thrown away with the effective hours the user did not change, the contracts
+    // back to entry (0, or 100 for the next period), the rows at state 0; the progress row untouched.
+    static void InvaliderContrat(const TContexteModeles &Contexte, const QString &Periode,
+                                 const QString &ListeIdContrat);
+    // The same for every calculated payslip (state 4) of the establishment.
+    static void InvaliderEtab(const TContexteModeles &Contexte, const QString &Periode, int IdEtablissement);
+    // The CTT_ID of every row of the query (opened here, closed after) as a comma list; empty without row.
+    static QString CreationListeCttID(TQELQuery &QueryContrat);
 
     static void BulletinVu(const QString &CodeDossier, const QString &Periode, int IdContrat);
     // IdContrat: one id or a comma list.

@@ -201,12 +201,19 @@ void TCommandesDsnTableauBord::MenuContextuelDsn(int Ligne)
 void TCommandesDsnTableauBord::PreparerMenuSalaries(int Ligne)
 {
     TGrilleSalaries *g = FFrame.GrilleSalaries();
-    const bool entete = g->Valeur(u"ID"_s, Ligne) == u"0"_s;
-    ActionCalculerDSN->setVisible(entete);
-    ActionCalculerDSN->setEnabled(entete);
-    const bool sortie = !entete && g->Valeur(u"DATE_SORTIE"_s, Ligne).size() == 10;
-    ActionCalculerFCT->setVisible(!entete);
-    ActionCalculerFCT->setEnabled(sortie);
+    const bool contrat = g->Valeur(u"ID"_s, Ligne).toLongLong() > 0;
+    // An establishment without employees (a nil declaration) or with a validated payslip.
+    ActionCalculerDSN->setVisible(!contrat && (g->NoeudALaLigne(Ligne) < 0 ||
+                                               g->IconeCellule(TGrilleSalaries::cGENER_VIR, Ligne) >= 0));
+    ActionCalculerDSN->setEnabled(true);
+    // A contract leaving in the displayed month ("dd/mm/yyyy"), or a recalled one.
+    const QString sortie = g->Valeur(u"DATE_SORTIE"_s, Ligne);
+    const QString P = Periode();
+    const bool dansLeMois = sortie.mid(6, 4) == P.left(4) && sortie.mid(3, 2) == P.mid(4, 2);
+    const QString rappele = g->Valeur(u"RAPPELE"_s, Ligne);
+    ActionCalculerFCT->setVisible(contrat && !sortie.isEmpty() &&
+                                  (dansLeMois || (rappele != u"0"_s && !rappele.isEmpty())));
+    ActionCalculerFCT->setEnabled(true);
 }
 
 void TCommandesDsnTableauBord::OuvrirDsnLigne(int Ligne)

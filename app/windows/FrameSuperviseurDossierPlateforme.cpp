@@ -158,8 +158,8 @@ TFrameSuperviseurDossier::TIdsLigne TFrameSuperviseurDossier::IdsLigneCourante()
 
 QMenu *TFrameSuperviseurDossier::MenuSalarie(int ARow)
 {
-    const TLigneGrille *ligne = FSalaries->LigneAffichee(ARow);
-    const bool contrat = ligne && !ligne->Noeud;
+    // A contract row has a tracking id; an establishment header row, with or without employees, has none.
+    const bool contrat = FSalaries->Valeur(u"ID"_s, ARow).toLongLong() > 0;
     // The frame's own entries come first, in the table's order; the families' entries follow.
     for (int i = 0; i < int(std::size(EntreesSalarie)); ++i)
         FMenuSalarie->actions().at(i)->setVisible(EntreesSalarie[i].SurContrat == contrat);

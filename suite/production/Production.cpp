@@ -253,6 +253,13 @@ void TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBila
         TMariaDBCommande c(Paie, u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = ? "
                                  "WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT < ?"_s);
         Bilan.BulletinsCalcules += int(c.Executer({BulletinCalcule, periode, BulletinCalcule}));
+        // The contracts to be calculated in the period are calculated: 10 becomes 40, and 110 (the
+        // next period's) 140.
+        TMariaDBCommande contrats(Paie,
+                                  u"UPDATE CONTRAT SET CTT_I_ETAT = CTT_I_ETAT + 30 WHERE CTT_I_ETAT IN "
+                                  "(10, 110) AND CTT_ID IN (SELECT CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN "
+                                  "WHERE DSB_PERIODE = ?)"_s);
+        contrats.Executer({periode});
     }
     EffacerDemandes(AdrId, u"AD_BULLETIN_A_CALCULER"_s, periodes);
 }

@@ -4,6 +4,7 @@
 // and transfer marks, the filing-plan errors, and the leaving documents and re-employment letter of a
 // leaver with their merge data.
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "base/QELParametre.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ConfigSuperviseur.h"
@@ -28,6 +29,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -55,6 +60,71 @@ void Ecrire(const QString &Description, const QString &Fichier)
     EnregistrerModele(Fichier, entete, bandes, {});
     LibererModele(bandes, composants);
 }
+
+// The store that refuses (or has its Action run at) its Nieme filing, the rest passed to the real one.
+class TGedDefaillante : public IClientGed
+{
+public:
+    explicit TGedDefaillante(IClientGed &Vraie)
+        : F(Vraie)
+    {}
+    QString FichierModeleContrat(const QString &C, const QString &I, qint64 Ctt) override
+    {
+        return F.FichierModeleContrat(C, I, Ctt);
+    }
+    QString FichierModeleDossier(const QString &C, const QString &I) override
+    {
+        return F.FichierModeleDossier(C, I);
+    }
+    QString FichierModeleCabinet(const QString &I) override { return F.FichierModeleCabinet(I); }
+    void SauverModeleContrat(const QString &C, const QString &I, const QString &Fi, qint64 Ctt) override
+    {
+        F.SauverModeleContrat(C, I, Fi, Ctt);
+    }
+    QString FichierDansGED(const QString &C, const QString &Fi, const QString &N, const QString &Nom,
+                           const QString &O, const QString &P, const QString &Cr) override
+    {
+        if (++Classements == Refus)
+            throw Exception(u"La GED refuse le document."_s);
+        return F.FichierDansGED(C, Fi, N, Nom, O, P, Cr);
+    }
+    QString AjouterDocumentManuel(const QString &C, const QString &Fi, const QString &Nom, const QString &O,
+                                  const QString &P, const QString &Cr) override
+    {
+        return F.AjouterDocumentManuel(C, Fi, Nom, O, P, Cr);
+    }
+    void ModifierDiffusibiliteDocument(const QString &C, const QString &D, bool B) override
+    {
+        if (AvantDiffusion)
+            AvantDiffusion();
+        F.ModifierDiffusibiliteDocument(C, D, B);
+    }
+    void SupprimerDocument(const QString &C, const QString &D) override { F.SupprimerDocument(C, D); }
+    void SupprimerBulletins(const QString &C, const QString &P, qint64 Ctt) override
+    {
+        F.SupprimerBulletins(C, P, Ctt);
+    }
+    void SupprimerBulletinsEtab(const QString &C, const QString &P, qint64 E) override
+    {
+        F.SupprimerBulletinsEtab(C, P, E);
+    }
+    QString CodeCabinet() override { return F.CodeCabinet(); }
+    bool DossierLieCabinet(QString &C, qint64 &A) override { return F.DossierLieCabinet(C, A); }
+    QString IdModeleDossier(const QString &C, const QString &I) override { return F.IdModeleDossier(C, I); }
+    QString IdModeleCabinet(qint64 A, const QString &I) override { return F.IdModeleCabinet(A, I); }
+    void SauverModeleDossier(const QString &C, const QString &I, const QString &Fi) override
+    {
+        F.SauverModeleDossier(C, I, Fi);
+    }
+    void SauverModeleCabinet(qint64 A, const QString &I, const QString &Fi) override
+    {
+        F.SauverModeleCabinet(A, I, Fi);
+    }
+    IClientGed &F;
+    int Classements = 0;
+    int Refus = 0;
+    std::function<void()> AvantDiffusion;
+};
 
 // The demo's bases, the server pointed at them, the installation's templates and models in a templates
 // folder, and the component's store signed in as collaborator A on the demo dossier, whose current
@@ -434,6 +504,345 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
         noms << FFrontal.RecupererQELDocument(id.toLongLong(), FCode).DocNom;
     EXPECT_TRUE(noms.contains(u"E1 00042 DUPONT Courrier de reprise du 30062024.pdf"_s))
         << noms.join(u" / "_s).toStdString();
+}
+
+// The rows the ways back and the validations change, one text: the contract's state, its row of the
+// period (state, validation, distribution, transfer, payslip, seen) and how many payslips it has in the
+// month.
+QString EtatContrat(TQELPaieDatabase &Base, qint64 Ctt)
+{
+    auto q = Base.CreerQuery(
+        u"SELECT CONCAT_WS('|', c.CTT_I_ETAT, d.DSB_I_BUL_ETAT, COALESCE(d.DSB_DATE_BUL_VALIDATION, '-'), "
+        "COALESCE(d.DSB_DATE_BUL_DIFFUSION, '-'), COALESCE(d.DSB_DATE_BUL_VIREMENT, '-'), d.BUL_ID <> 0, "
+        "d.DSB_B_BUL_VU, (SELECT COUNT(*) FROM BULLETIN b WHERE b.CTT_ID = c.CTT_ID AND b.BUL_DATE_DEB LIKE "
+        "'202406%')) FROM CONTRAT c JOIN "
+        "DONNEES_SUPERVISEUR_BULLETIN d ON d.CTT_ID = c.CTT_ID AND d.DSB_PERIODE = '202406' WHERE c.CTT_ID = :CTT"_s,
+        {{u"CTT"_s, Ctt}});
+    return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
+}
+#define ETAT_CONTRAT_B() EtatContrat(*FDonnees.Dossier, FDonnees.ContratB)
+
+TEST_F(CycleBulletins, DevaliderRetireLesDocumentsEtGardeLeBulletin)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    const QString jour = Aujourdhui();
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    Dos(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_B_BUL_VU = 1, DSB_DATE_BUL_VIREMENT = '%1'"_s.arg(
+        jour));
+    ASSERT_EQ(ETAT_CONTRAT_B(), u"100|5|%1|%1|%1|1|1|1"_s.arg(jour));
+    ASSERT_FALSE(Chercher({{u"PERIODE"_s, u"06/2024"_s}}).isEmpty());
+
+    // Not devalidated for the next period, nor from 40: nothing moves.
+    TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, u"202407"_s, QString::number(ctt));
+    EXPECT_EQ(ETAT_CONTRAT_B(), u"100|5|%1|%1|%1|1|1|1"_s.arg(jour));
+    // The payslip stays with its seen mark; its dates go, and so do its documents and the summary.
+    TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, u"202406"_s, QString::number(ctt));
+    EXPECT_EQ(ETAT_CONTRAT_B(), u"40|4||||1|1|1"_s);
+    EXPECT_TRUE(Chercher({{u"PERIODE"_s, u"06/2024"_s}}).isEmpty());
+    TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, u"202406"_s, QString::number(ctt));
+    EXPECT_EQ(ETAT_CONTRAT_B(), u"40|4||||1|1|1"_s);
+    // It can be validated again.
+    TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
+    EXPECT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
+    // Establishment form: every validated row of the establishment.
+    TGestionBulletin::DevaliderEtab(C.Modeles, Adresse, u"202406"_s, etab);
+    EXPECT_EQ(ETAT_CONTRAT_B(), u"40|4||||1|1|1"_s);
+
+    // A next-period payslip (200) goes back to 140.
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 200 WHERE CTT_ID = %1"_s.arg(ctt));
+    Dos(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, DSB_I_BUL_ETAT, "
+        "DSB_DATE_BUL_VALIDATION) VALUES ('202407', %1, 0, 5, '20240731')"_s.arg(ctt));
+    TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, u"202407"_s, QString::number(ctt));
+    EXPECT_EQ(Lire(u"SELECT CONCAT_WS('|', c.CTT_I_ETAT, d.DSB_I_BUL_ETAT, d.DSB_DATE_BUL_VALIDATION) FROM "
+                   "CONTRAT c JOIN DONNEES_SUPERVISEUR_BULLETIN d ON d.CTT_ID = c.CTT_ID AND d.DSB_PERIODE = "
+                   "'202407' WHERE c.CTT_ID = %1"_s.arg(ctt)),
+              u"140|4|"_s);
+}
+
+TEST_F(CycleBulletins, RecalculerEtRouvrirLaSaisie)
+{
+    const qint64 ctt = FDonnees.ContratB;
+    // What the month's payslip leaves behind: an advance repaid on it (its regularisation period NULL),
+    // hours the user changed or not, a regularisation row, a processed event and the RTT follow-up.
+    const auto preparer = [&](int Etat) {
+        Dos(u"DELETE FROM avance_saisie_salaire"_s);
+        Dos(u"INSERT INTO avance_saisie_salaire (CTT_ID, ASS_R_MTT_REMBOURSE) VALUES (%1, 100)"_s.arg(ctt));
+        const QString avance = Lire(u"SELECT MAX(ASS_ID) FROM avance_saisie_salaire"_s);
+        const QString bul = Lire(u"SELECT MAX(BUL_ID) FROM BULLETIN WHERE CTT_ID = %1"_s.arg(ctt));
+        Dos(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_I_TABLE_LIEE, "
+            "LB_I_ID_TABLE_LIEE) VALUES (%1, 4500, 'Avance', 30, 1, %2), (%1, 4501, 'Avance bis', 5, 1, %2)"_s
+                .arg(bul, avance));
+        Dos(u"DELETE FROM HEURES_EFFECTIVES"_s);
+        Dos(u"INSERT INTO HEURES_EFFECTIVES (CTT_ID, HEFF_DATE, HEFF_R_HEURES, HEFF_B_MODIFIER) VALUES (%1, "
+            "'20240603', 7, 0), (%1, '20240604', 8, 1), (%1, '20240503', 7, 0)"_s.arg(ctt));
+        Dos(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, DSB_PERIODE_REGUL) "
+            u"VALUES "
+            "('202406', %1, 0, '202405')"_s.arg(ctt));
+        for (const QString &table : {u"EVENEMENTS"_s, u"EVENEMENT_TRAITE"_s, u"RTT_SUIVI"_s})
+            Dos(u"DELETE FROM "_s + table);
+        Dos(u"INSERT INTO EVENEMENTS (CTT_ID, ET_CODE) VALUES (%1, '01')"_s.arg(ctt));
+        Dos(u"INSERT INTO EVENEMENT_TRAITE (EVTS_ID, ETR_DATE_DEB, ETR_I_PERIODE) VALUES ((SELECT "
+            u"MAX(EVTS_ID) "
+            "FROM EVENEMENTS), '20240515', '06'), ((SELECT MAX(EVTS_ID) FROM EVENEMENTS), '20240301', '06')"_s);
+        Dos(u"INSERT INTO RTT_SUIVI (CTT_ID, RS_PERIODE) VALUES (%1, '202406'), (%1, '202405')"_s.arg(ctt));
+        Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = %1, CTT_DATE_SORTIE = '' WHERE CTT_ID = %2"_s.arg(Etat).arg(
+            ctt));
+        Dos(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_B_BUL_VU = 1 WHERE CTT_ID = %1"_s.arg(ctt));
+    };
+    const auto restes = [&] {
+        return Lire(
+            u"SELECT CONCAT_WS('|', (SELECT ASS_R_MTT_REMBOURSE FROM avance_saisie_salaire), "
+            "(SELECT GROUP_CONCAT(HEFF_DATE ORDER BY HEFF_DATE) FROM HEURES_EFFECTIVES), (SELECT COUNT(*) "
+            "FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE_REGUL <> ''), (SELECT "
+            "GROUP_CONCAT(ETR_DATE_DEB) FROM EVENEMENT_TRAITE), (SELECT GROUP_CONCAT(RS_PERIODE) FROM "
+            "RTT_SUIVI), (SELECT COUNT(*) FROM LIGNE_BULLETIN WHERE LB_I_TABLE_LIEE = 1))"_s);
+    };
+    const auto progression = [&] {
+        auto q = FDonnees.Superviseur->CreerQuery(
+            u"SELECT AD_BULLETIN_A_CALCULER FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1 AND AD_PERIODE = "
+            "'202406'"_s.arg(Adresse));
+        return q->Fields(0)->AsBoolean() ? 1 : 0;
+    };
+
+    // Recalculation: the payslip and its lines go, the advance gets its two lines back once, the hours
+    // stay, the contract is to be calculated and the progress row asks for a calculation.
+    preparer(40);
+    TGestionBulletin::RecalculContrat(C.Modeles, u"202406"_s, QString::number(ctt), Adresse);
+    EXPECT_EQ(ETAT_CONTRAT_B(), u"10|0||||0|0|0"_s);
+    EXPECT_EQ(restes(), u"135|20240503,20240603,20240604|0|20240301|202405|0"_s);
+    EXPECT_EQ(progression(), 1);
+    TGestionBulletin::RecalculContrat(C.Modeles, u"202406"_s, QString::number(ctt), Adresse);
+    EXPECT_EQ(restes().left(4), u"135|"_s) << "the advance is given back once";
+
+    // Reopening the input: the hours of the month the user did not change go too; a next-period state
+    // falls back to 100.
+    const struct
+    {
+        int Avant;
+        QString Apres;
+    } reouvertures[] = {{40, u"0"_s}, {140, u"100"_s}, {200, u"100"_s}};
+    for (const auto &r : reouvertures) {
+        SCOPED_TRACE(r.Avant);
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees.Bases.Dossier.Parametres());
+        BulletinsDemo::BulletinDeLignes(dossier, ctt, u"202406"_s, 2);
+        Dos(u"DELETE FROM DONNEES_SUPERVISEUR_BULLETIN WHERE CTT_ID = %1 AND BUL_ID = 0"_s.arg(ctt));
+        preparer(r.Avant);
+        Sup(u"UPDATE AVANCEMENT_DOSSIER SET AD_BULLETIN_A_CALCULER = 0"_s);
+        TGestionBulletin::InvaliderContrat(C.Modeles, u"202406"_s, QString::number(ctt));
+        EXPECT_EQ(ETAT_CONTRAT_B(), r.Apres + u"|0||||0|0|0"_s);
+        EXPECT_EQ(restes(), u"135|20240503,20240604|0|20240301|202405|0"_s);
+        EXPECT_EQ(progression(), 0);
+    }
+
+    // A contract that left before the month keeps its state; its row is reset all the same.
+    TMariaDBConnexion dossier;
+    dossier.Connecter(FDonnees.Bases.Dossier.Parametres());
+    BulletinsDemo::BulletinDeLignes(dossier, ctt, u"202406"_s, 2);
+    Dos(u"DELETE FROM DONNEES_SUPERVISEUR_BULLETIN WHERE CTT_ID = %1 AND BUL_ID = 0"_s.arg(ctt));
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 40, CTT_DATE_SORTIE = '20240531' WHERE CTT_ID = %1"_s.arg(ctt));
+    TGestionBulletin::RecalculContrat(C.Modeles, u"202406"_s, QString::number(ctt), Adresse);
+    EXPECT_EQ(ETAT_CONTRAT_B(), u"40|0||||0|0|0"_s);
+
+    // An establishment without calculated payslip: the warning, nothing else.
+    QStringList messages;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { messages << Texte; });
+    TGestionBulletin::RecalculerEtab(C.Modeles, u"202406"_s, int(FDonnees.Etab), Adresse);
+    Hooks::DefinirMessageOK({});
+    EXPECT_EQ(messages, QStringList{u"Aucun bulletin à recalculer"_s});
+    EXPECT_THROW(TGestionBulletin::InvaliderContrat(C.Modeles, u"202406"_s, u"1) OR (1=1"_s), Exception);
+}
+
+// A validation that fails half-way leaves the payslip and the DSN tracking rows as they were, and the
+// store without the documents of the run.
+TEST_F(CycleBulletins, UneValidationQuiEchoueNeLaisseRienAMoitie)
+{
+    Plan(u"PEBU"_s);
+    TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    TGedDefaillante ged(*FGed);
+    C.Modeles.Ged = &ged;
+    const QString avant = ETAT_CONTRAT_B();
+    const auto dsn = [&] { return Lire(u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN"_s); };
+    const QString dsnAvant = dsn();
+    const auto rienNaChange = [&](const QString &Message) {
+        EXPECT_EQ(ETAT_CONTRAT_B(), avant);
+        EXPECT_EQ(
+            Lire(u"SELECT CONCAT(DAA_ID, '|', BUL_DAA_ID_BUL_CLARIFIE) FROM BULLETIN WHERE BUL_ID = %1"_s.arg(
+                FBulletin)),
+            u"0|0"_s);
+        EXPECT_EQ(dsn(), dsnAvant);
+        EXPECT_TRUE(Chercher({{u"PERIODE"_s, u"06/2024"_s}}).isEmpty()) << Message.toStdString();
+    };
+    // The store refuses the second document of the payslip, once for the contract, once for the
+    // establishment: the first one leaves the store.
+    for (bool etablissement : {false, true}) {
+        SCOPED_TRACE(etablissement);
+        ged.Classements = 0;
+        ged.Refus = 2;
+        try {
+            etablissement ? TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false)
+                          : TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+            ADD_FAILURE() << "validated with a refused filing";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(u"La GED refuse le document."_s)) << e.Message().toStdString();
+            rienNaChange(e.Message());
+        }
+    }
+    // The transaction fails once the documents are filed: they leave the store too.
+    ged.Refus = 0;
+    ged.AvantDiffusion = [&] { throw Exception(u"Connexion perdue."_s); };
+    try {
+        TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+        ADD_FAILURE() << "validated with a failed transaction";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(u"Connexion perdue."_s)) << e.Message().toStdString();
+        rienNaChange(e.Message());
+    }
+    ged.AvantDiffusion = nullptr;
+    // The DSN tracking record cannot be made after the commit: the validation is put back.
+    TMariaDBConnexion direct;
+    direct.Connecter(FDonnees.Bases.Dossier.Parametres());
+    direct.Executer(u"CREATE TRIGGER REFUS_DSN BEFORE INSERT ON DONNEES_SUPERVISEUR_DSN FOR EACH ROW SIGNAL "
+                    "SQLSTATE '45000' SET MESSAGE_TEXT = 'Suivi DSN refusé'"_s);
+    try {
+        TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+        ADD_FAILURE() << "validated without its DSN record";
+    } catch (const Exception &e) {
+        EXPECT_FALSE(e.Message().contains(u"n'a pas pu être annulée"_s)) << e.Message().toStdString();
+    }
+    direct.Executer(u"DROP TRIGGER REFUS_DSN"_s);
+    rienNaChange(QString());
+    // And then it goes through.
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    EXPECT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
+}
+
+namespace {
+
+// The suite's tests on a private server of their own, started from scripts/mariadb-test-server, which a
+// test may kill and start again on the same data.
+class CycleBulletinsServeurTue : public CycleBulletins
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (qEnvironmentVariableIsEmpty("QEL_TEST_MYSQL_USER"))
+            return;
+        QProcess p;
+        p.start(u"bash"_s, {QStringLiteral(QEL_SOURCE_DIR "/scripts/mariadb-test-server"), u"start"_s});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            return;
+        for (const QString &ligne : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+            if (!ligne.startsWith(u"export "_s))
+                continue;
+            const QString nom = ligne.mid(7).section(u'=', 0, 0);
+            QString valeur = ligne.section(u'=', 1);
+            if (valeur.startsWith(u'\''))
+                valeur = valeur.mid(1, valeur.size() - 2);
+            Anciennes().append({nom, qgetenv(nom.toUtf8())});
+            qputenv(nom.toUtf8(), valeur.toUtf8());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (Anciennes().isEmpty())
+            return;
+        QProcess p;
+        p.start(u"bash"_s, {QStringLiteral(QEL_SOURCE_DIR "/scripts/mariadb-test-server"), u"stop"_s});
+        p.waitForFinished(60000);
+        for (const auto &[nom, valeur] : std::as_const(Anciennes()))
+            qputenv(nom.toUtf8(), valeur);
+        Anciennes().clear();
+    }
+    static QList<QPair<QString, QByteArray>> &Anciennes()
+    {
+        static QList<QPair<QString, QByteArray>> anciennes;
+        return anciennes;
+    }
+    static QString Dossier() { return qEnvironmentVariable("QEL_TEST_MYSQL_DIR"); }
+    static bool Repond()
+    {
+        QProcess p;
+        p.start(u"mariadb-admin"_s, {u"--no-defaults"_s, u"--socket="_s + Dossier() + u"/sock"_s,
+                                     u"-u"_s + qEnvironmentVariable("USER", u"root"_s), u"ping"_s});
+        return p.waitForFinished(5000) && p.exitCode() == 0;
+    }
+    // The server killed outright, as a crash or a pulled plug would.
+    static void Tuer()
+    {
+        QFile pid(Dossier() + u"/pid"_s);
+        ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::kill(pid_t(pid.readAll().trimmed().toInt()), SIGKILL), 0);
+        for (int i = 0; i < 100 && Repond(); ++i)
+            QThread::msleep(50);
+    }
+    // The server started again on its data, as scripts/mariadb-test-server starts it.
+    static void Relancer()
+    {
+        QStringList arguments{u"--no-defaults"_s,
+                              u"--datadir="_s + Dossier() + u"/data"_s,
+                              u"--bind-address=127.0.0.1"_s,
+                              u"--port="_s + qEnvironmentVariable("QEL_TEST_MYSQL_PORT"),
+                              u"--socket="_s + Dossier() + u"/sock"_s,
+                              u"--pid-file="_s + Dossier() + u"/pid"_s,
+                              u"--lower-case-table-names=1"_s,
+                              u"--skip-name-resolve"_s,
+                              u"--innodb-buffer-pool-size=64M"_s,
+                              u"--innodb-log-file-size=16M"_s,
+                              u"--max-connections=200"_s,
+                              u"--log-error="_s + Dossier() + u"/server.log"_s};
+        if (::geteuid() == 0)
+            arguments << u"--user=root"_s;
+        ASSERT_TRUE(QProcess::startDetached(u"mariadbd"_s, arguments));
+        for (int i = 0; i < 600 && !Repond(); ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(Repond());
+    }
+};
+
+} // namespace
+
+// The server dies inside the validation's transaction, the payslip's documents already filed: once it is
+// back, the payslip, the contract and the DSN tracking rows are as they were, and the message names the
+// documents the store could not take back.
+TEST_F(CycleBulletinsServeurTue, UnServeurTueEnPleineValidationNeLaisseRienAMoitie)
+{
+    if (Anciennes().isEmpty())
+        GTEST_SKIP() << "no private server of the test's own";
+    Plan(u"PEBU"_s);
+    TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    TGedDefaillante ged(*FGed);
+    C.Modeles.Ged = &ged;
+    const QString avant = ETAT_CONTRAT_B();
+    const QString dsnAvant = Lire(u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN"_s);
+    bool tue = false;
+    ged.AvantDiffusion = [&] {
+        if (!std::exchange(tue, true))
+            Tuer();
+    };
+    QString message;
+    try {
+        TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    } catch (const Exception &e) {
+        message = e.Message();
+    }
+    ASSERT_FALSE(message.isEmpty()) << "validated on a killed server";
+    EXPECT_TRUE(message.contains(u"Ces documents sont restés dans la GED"_s)) << message.toStdString();
+    Relancer();
+    auto dossier = DonneesDemo::TDonnees::Ouvrir(FDonnees.Bases.Dossier, u"DB_PAIE.STRUCT"_s);
+    const auto lire = [&](const QString &Sql) {
+        auto q = dossier->CreerQuery(Sql);
+        return q->IsEmpty() || q->Fields(0)->IsNull() ? QString() : q->Fields(0)->AsString();
+    };
+    EXPECT_EQ(EtatContrat(*dossier, ctt), avant);
+    EXPECT_EQ(
+        lire(u"SELECT CONCAT(DAA_ID, '|', BUL_DAA_ID_BUL_CLARIFIE) FROM BULLETIN WHERE BUL_ID = %1"_s.arg(
+            FBulletin)),
+        u"0|0"_s);
+    EXPECT_EQ(lire(u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN"_s), dsnAvant);
 }
 
 TEST(DocumentsSortie, ReglesSansBase)

@@ -271,6 +271,16 @@ TEST_F(EditionBulletins, BlocageDeLaDsnEtNoeudDuPlanDeClassement)
     sup->ExecuterSQL(
         u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_NB_DSN_TOTAL) VALUES (77, '202406', 2)"_s);
     EXPECT_TRUE(bloquer(int(D().Etab)));
+    // Four establishments: held back unless the recorded count is exactly three, on either side of it.
+    dossier->ExecuterSQL(u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE) VALUES ('X2'), ('X3'), ('X4')"_s);
+    for (const auto &[compte, bloque] : {std::pair{2, true}, {3, false}, {4, true}, {0, true}}) {
+        sup->ExecuterSQL(
+            u"UPDATE AVANCEMENT_DOSSIER SET AD_NB_DSN_TOTAL = %1 WHERE ADR_ID = 77"_s.arg(compte));
+        EXPECT_EQ(bloquer(int(D().Etab)), bloque) << compte;
+    }
+    // Another period's count is not this period's: none recorded, so 0.
+    EXPECT_TRUE(TGestionEditionBulletin::BloquerDSNEtab(dossier, sup, u"202407"_s, 77, int(D().Etab)));
+    dossier->ExecuterSQL(u"DELETE FROM ETABLISSEMENT WHERE ETAB_MATRICULE IN ('X2', 'X3', 'X4')"_s);
     sup->ExecuterSQL(u"DELETE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = 77"_s);
     dossier->ExecuterSQL(u"DELETE FROM INFO_PAIEMENT"_s);
     dossier->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ETAB_B_ENTREPRISE = 0"_s);

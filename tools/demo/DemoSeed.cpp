@@ -653,6 +653,9 @@ int main(int argc, char *argv[])
             TMariaDBConnexion superviseur;
             superviseur.Connecter(Sur(c, BaseSuperviseur));
             DemoVirements::PlanVirements(client, superviseur);
+            // The payslips validated from the dashboard are filed there.
+            DemoVirements::PlanClassement(client, superviseur, u"PEBU"_s, u"Bulletins de salaire"_s,
+                                          u"Bulletins de salaire"_s, 10);
             QStringList sepa;
             int n = 0;
             for (const auto &[dossier, adrId] : Dossiers(c)) {

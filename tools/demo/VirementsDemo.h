@@ -118,9 +118,11 @@ inline qint64 PlanClassement(TMariaDBConnexion &Client, TMariaDBConnexion &Super
         ajout.Executer({Code, LibelleNoeud, Ordre});
         noeud = Client.DernierIdInsere();
     }
+    // A function the installation already lists keeps its name mask.
     TMariaDBCommande plan(Superviseur,
-                          u"REPLACE INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE, "
-                          "ARBOGED_ID, ARBOGED_CH) VALUES (?, ?, '', ?, ?)"_s);
+                          u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, PLANC_LIBELLE, PLANC_MASQUE, "
+                          "ARBOGED_ID, ARBOGED_CH) VALUES (?, ?, '', ?, ?) ON DUPLICATE KEY UPDATE "
+                          "ARBOGED_ID = VALUES(ARBOGED_ID), ARBOGED_CH = VALUES(ARBOGED_CH)"_s);
     plan.Executer({Code, LibellePlan, noeud, LibelleNoeud});
     return noeud;
 }

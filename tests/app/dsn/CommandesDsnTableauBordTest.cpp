@@ -205,6 +205,8 @@ TEST_F(CommandesDsn, OneRightClickOnTheEmployeesGridOpensOneMenu)
     etab.Noeud = true;
     etab.Cellules[TGrilleSalaries::cID] = u"0"_s;
     etab.Cellules[TGrilleSalaries::cETA_ID] = u"1"_s;
+    // A validated payslip under it (the transfer icon): its monthly DSN can be calculated.
+    etab.Icones[TGrilleSalaries::cGENER_VIR] = 8;
     TLigneGrille contrat;
     contrat.Dimensionner(TGrilleSalaries::cNbColonnes);
     contrat.Cellules[TGrilleSalaries::cID] = u"5"_s;

@@ -434,6 +434,9 @@ TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
     contrat.Cellules[TGrilleSalaries::cETA_ID] = u"3"_s;
     contrat.Cellules[TGrilleSalaries::cSAL_ID] = u"5"_s;
     contrat.Cellules[TGrilleSalaries::cCTT_ID] = u"8"_s;
+    // A contract row carries its tracking id; the establishment's header row has none.
+    contrat.Cellules[TGrilleSalaries::cID] = u"12"_s;
+    etab.Cellules[TGrilleSalaries::cID] = u"0"_s;
     etab.Enfants.push_back(contrat);
     frame.GrilleSalaries()->SetLignes(std::move(lignes));
     QStringList appels;

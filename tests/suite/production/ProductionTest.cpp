@@ -96,6 +96,8 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
                    "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT) VALUES (10, 1, 1, 'C1', '20200101', '', '01'), "
                    "(11, 2, 1, 'C2', '20240301', '', '01')"_s);
+    // Contract 10 is to be calculated after a recalculation; contract 11's payslip is validated.
+    Executer(paie, u"UPDATE CONTRAT SET CTT_I_ETAT = IF(CTT_ID = 10, 10, 100)"_s);
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
                    "('202402', 10, 0), ('202401', 10, 0), ('202402', 11, 5)"_s);
     Executer(paie,
@@ -117,6 +119,8 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     EXPECT_EQ(Lignes(paie, u"SELECT DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT FROM DONNEES_SUPERVISEUR_BULLETIN "
                            "ORDER BY DSB_ID"_s),
               (QStringList{u"202402|10|4"_s, u"202401|10|0"_s, u"202402|11|5"_s}));
+    EXPECT_EQ(Lignes(paie, u"SELECT CTT_ID, CTT_I_ETAT FROM CONTRAT ORDER BY CTT_ID"_s),
+              (QStringList{u"10|40"_s, u"11|100"_s}));
     EXPECT_EQ(Lignes(sup, u"SELECT ADR_ID, AD_BULLETIN_A_CALCULER, AD_DSN_A_CALCULER, AD_DSN_A_GENERER "
                           "FROM AVANCEMENT_DOSSIER ORDER BY ADR_ID"_s),
               (QStringList{u"5|0|0|1"_s, u"6|1|1|1"_s}));

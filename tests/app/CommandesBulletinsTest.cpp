@@ -1,0 +1,341 @@
+// The employees grid's payslip and employee entries on the dashboard offscreen: their captions and
+// visibility for each kind of row, and the commands they run with their confirmations and messages,
+// the program's operations replaced by recorders.
+#include "app/CommandesBulletins.h"
+#include "app/dsn/CommandesDsnTableauBord.h"
+#include "app/windows/FormSuperviseurCabinet.h"
+#include "app/windows/FrameSuperviseurDossier.h"
+#include "tests/app/BoitesEssai.h"
+#include "tests/app/windows/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One establishment (id 3) over one contract (tracking id 12, contract 8), or an establishment alone.
+struct TRangee
+{
+    bool SansSalarie = false;
+    bool Voir = false;          // the view icon
+    QString Vu = u"0"_s;        // BUL_VU
+    QString Validation{};       // VALID_BUL
+    bool IconeValider = false;  // the establishment's validate icon
+    bool IconeVirement = false; // the establishment's transfer icon
+    QString Sortie{};           // DATE_SORTIE
+    QString Rappele = u"0"_s;
+    QString Etat = u"4"_s;
+};
+
+class CommandesBulletinsTableauBord : public ::testing::Test
+{
+protected:
+    CommandesBulletinsTableauBord()
+        : Frame(Source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s)
+    {
+        Commandes = new TCommandesBulletins(Frame);
+        new TCommandesDsnTableauBord(Frame);
+        auto &o = Commandes->Operations;
+        o.DatesValidationEtab = [this](qint64) { return Dates; };
+        o.PeriodeEnCours = [this] { return EnCours; };
+        o.BulletinsPeriodeSuivante = [this](const QString &P) {
+            Appels << u"suivante "_s + P;
+            return Suivante;
+        };
+        o.Visualiser = [this](qint64 E, qint64 C) {
+            Appels << u"voir %1/%2"_s.arg(E).arg(C);
+            return true;
+        };
+        o.Marquer = [this](qint64 E, qint64 C, bool Vu) { Appels << u"vu %1/%2 %3"_s.arg(E).arg(C).arg(Vu); };
+        o.BloquerDsn = [](qint64) { return true; };
+        o.Valider = [this](qint64 E, qint64 C, bool B) {
+            Appels << u"valider %1/%2 %3"_s.arg(E).arg(C).arg(B);
+        };
+        o.ControlerDsn = [this](qint64 E, qint64 C, const QString &Nom) {
+            Appels << u"controler %1/%2 %3"_s.arg(E).arg(C).arg(Nom);
+            return Controle;
+        };
+        o.Devalider = [this](qint64 E, qint64 C) { Appels << u"devalider %1/%2"_s.arg(E).arg(C); };
+        o.Recalculer = [this](qint64 E, qint64 C) { Appels << u"recalculer %1/%2"_s.arg(E).arg(C); };
+        o.Invalider = [this](qint64 E, qint64 C) { Appels << u"rouvrir %1/%2"_s.arg(E).arg(C); };
+        o.ChoisirEtablissement = [this]() -> std::optional<qint64> { return Choix; };
+    }
+
+    void Charger(const TRangee &R)
+    {
+        std::vector<TLigneGrille> lignes(1);
+        TLigneGrille &etab = lignes.front();
+        etab.Dimensionner(TGrilleSalaries::cNbColonnes);
+        etab.Cellules[TGrilleSalaries::cETA_ID] = u"3"_s;
+        etab.Cellules[TGrilleSalaries::cID] = u"0"_s;
+        etab.Cellules[TGrilleSalaries::cMATRICULE] = u"00012-(E1) Siège"_s;
+        if (R.Voir)
+            etab.Icones[TGrilleSalaries::cVOIR_BUL] = 24;
+        if (R.IconeValider)
+            etab.Icones[TGrilleSalaries::cVALID_BUL] = 7;
+        if (R.IconeVirement)
+            etab.Icones[TGrilleSalaries::cGENER_VIR] = 8;
+        if (!R.SansSalarie) {
+            etab.Noeud = true;
+            TLigneGrille c;
+            c.Dimensionner(TGrilleSalaries::cNbColonnes);
+            c.Cellules[TGrilleSalaries::cETA_ID] = u"3"_s;
+            c.Cellules[TGrilleSalaries::cSAL_ID] = u"5"_s;
+            c.Cellules[TGrilleSalaries::cCTT_ID] = u"8"_s;
+            c.Cellules[TGrilleSalaries::cID] = u"12"_s;
+            c.Cellules[TGrilleSalaries::cSALARIE] = u"DUPONT Jean "_s;
+            c.Cellules[TGrilleSalaries::cBUL_ETAT] = R.Etat;
+            c.Cellules[TGrilleSalaries::cBUL_VU] = R.Vu;
+            c.Cellules[TGrilleSalaries::cVALID_BUL] = R.Validation;
+            c.Cellules[TGrilleSalaries::cDATE_SORTIE] = R.Sortie;
+            c.Cellules[TGrilleSalaries::cRAPPELE] = R.Rappele;
+            if (R.Voir)
+                c.Icones[TGrilleSalaries::cVOIR_BUL] = 24;
+            etab.Enfants.push_back(c);
+        }
+        Frame.GrilleSalaries()->SetLignes(std::move(lignes));
+    }
+
+    // The visible entries of the menu for the row, by object name (separators left out) and caption.
+    QStringList Menu(int Ligne)
+    {
+        QStringList entrees;
+        for (const QAction *a : Frame.MenuSalarie(Ligne)->actions())
+            if (a->isVisible() && !a->isSeparator())
+                entrees << a->text();
+        return entrees;
+    }
+
+    TSourceTableauBordEssai Source;
+    TFrameSuperviseurDossier Frame;
+    TCommandesBulletins *Commandes;
+    QStringList Dates;
+    QString EnCours = u"202502"_s;
+    bool Suivante = false;
+    bool Controle = true;
+    std::optional<qint64> Choix;
+    QStringList Appels;
+};
+
+} // namespace
+
+TEST_F(CommandesBulletinsTableauBord, EntreesDuMenuSelonLaLigne)
+{
+    const QString fiches = u"Fiche contrat|Fiche salarié|Variables contrat|Supprimer contrat"_s;
+    const struct
+    {
+        const char *Cas;
+        TRangee Rangee;
+        int Ligne;
+        QString Periode; // the displayed period; the dossier's is 202502
+        bool Suivante;   // payslips in the period after the displayed one
+        QStringList Dates;
+        QString Attendu;
+    } cas[] = {
+        {"contract, calculated, not seen",
+         {.Voir = true},
+         2,
+         {},
+         false,
+         {},
+         fiches +
+             u"|Visualiser bulletin|Bulletin vu|Recalculer bulletin|Valider bulletin|Rouvrir la saisie"_s},
+        {"contract, seen",
+         {.Voir = true, .Vu = u"1"_s},
+         2,
+         {},
+         false,
+         {},
+         fiches +
+             u"|Visualiser bulletin|Bulletin non vu|Recalculer bulletin|Valider bulletin|Rouvrir la saisie"_s},
+        {"contract, validated",
+         {.Voir = true, .Validation = u"05/02/2025"_s},
+         2,
+         {},
+         false,
+         {},
+         fiches + u"|Visualiser bulletin|Bulletin vu|Dévalider bulletin"_s},
+        {"contract, nothing to view",
+         {.Etat = u"0"_s},
+         2,
+         {},
+         false,
+         {},
+         fiches + u"|Recalculer bulletin|Valider bulletin|Rouvrir la saisie"_s},
+        {"contract leaving in the month",
+         {.Sortie = u"15/02/2025"_s, .Etat = u"0"_s},
+         2,
+         {},
+         false,
+         {},
+         fiches +
+             u"|Recalculer bulletin|Valider bulletin|Rouvrir la saisie|Calculer la DSN fin de contrat unique"_s},
+        {"contract leaving another month",
+         {.Sortie = u"15/01/2025"_s, .Etat = u"0"_s},
+         2,
+         {},
+         false,
+         {},
+         fiches + u"|Recalculer bulletin|Valider bulletin|Rouvrir la saisie"_s},
+        {"recalled contract leaving another month",
+         {.Sortie = u"15/01/2025"_s, .Rappele = u"-1"_s, .Etat = u"0"_s},
+         2,
+         {},
+         false,
+         {},
+         fiches +
+             u"|Recalculer bulletin|Valider bulletin|Rouvrir la saisie|Calculer la DSN fin de contrat unique"_s},
+        {"older period, next one calculated",
+         {.Voir = true, .Validation = u"05/01/2025"_s},
+         2,
+         u"202501"_s,
+         true,
+         {},
+         fiches + u"|Visualiser bulletin|Bulletin vu"_s},
+        {"older period, next one not calculated",
+         {.Voir = true},
+         2,
+         u"202501"_s,
+         false,
+         {},
+         fiches +
+             u"|Visualiser bulletin|Bulletin vu|Recalculer bulletin|Valider bulletin|Rouvrir la saisie"_s},
+        {"establishment, none validated",
+         {.Voir = true, .IconeValider = true},
+         1,
+         {},
+         false,
+         {QString(), QString()},
+         u"Fiche établissement|Visualiser bulletin|Recalculer bulletins|Valider bulletins|Rouvrir la saisie"_s},
+        {"establishment, one validated",
+         {.Voir = true, .IconeValider = true, .IconeVirement = true},
+         1,
+         {},
+         false,
+         {u"20250205"_s, QString()},
+         u"Fiche établissement|Visualiser bulletin|Recalculer bulletins|Valider bulletins|Dévalider "
+         u"bulletins|"
+         "Rouvrir la saisie|Calculer la DSN"_s},
+        {"establishment, all validated",
+         {.Voir = true, .IconeVirement = true},
+         1,
+         {},
+         false,
+         {u"20250205"_s},
+         u"Fiche établissement|Visualiser bulletin|Dévalider bulletins|Calculer la DSN"_s},
+        {"establishment without employees",
+         {.SansSalarie = true},
+         1,
+         {},
+         false,
+         {},
+         u"Fiche établissement|Calculer la DSN"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        Charger(c.Rangee);
+        if (!c.Periode.isEmpty())
+            Frame.NaviguerPeriode(0);
+        else
+            Frame.NaviguerPeriode(1);
+        Charger(c.Rangee);
+        Suivante = c.Suivante;
+        Dates = c.Dates;
+        EXPECT_EQ(Menu(c.Ligne).join(u'|'), c.Attendu);
+    }
+    // The next period asked about is the one after the displayed period.
+    EXPECT_TRUE(Appels.contains(u"suivante 202502"_s));
+}
+
+TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
+{
+    Charger({.Voir = true});
+    TGrilleSalaries *g = Frame.GrilleSalaries();
+    // Validate a calculated contract: confirmation, then the validation with the DSN hold-back.
+    g->SetRow(2);
+    QString texte;
+    BoitesEssai::RepondreBoite(u"&Annuler"_s, &texte);
+    Commandes->MenuItemValidation->trigger();
+    EXPECT_EQ(texte, u"Voulez-vous valider le bulletin du salarié DUPONT Jean ?"_s);
+    EXPECT_TRUE(Appels.isEmpty());
+    BoitesEssai::RepondreBoite(u"&OK"_s);
+    Commandes->MenuItemValidation->trigger();
+    EXPECT_EQ(Appels, QStringList{u"valider 3/8 1"_s});
+
+    // A contract not calculated: the warning only.
+    Appels.clear();
+    Charger({.Etat = u"3"_s});
+    g->SetRow(2);
+    BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
+    Commandes->MenuItemValidation->trigger();
+    EXPECT_EQ(texte, u"Veuillez calculer le bulletin avant cette opération"_s);
+    EXPECT_TRUE(Appels.isEmpty());
+
+    // The establishment's header row: no name, so no confirmation; so do its validate icon and
+    // "Valider un établissement...".
+    Charger({.Voir = true, .IconeValider = true});
+    g->SetRow(1);
+    Commandes->MenuItemValidation->trigger();
+    g->SurValiderEtablissement(1);
+    Choix = 3;
+    Commandes->ActionValiderEtablissement->trigger();
+    Choix.reset();
+    Commandes->ActionValiderEtablissement->trigger();
+    EXPECT_EQ(Appels, (QStringList{u"valider 3/0 1"_s, u"valider 3/0 1"_s, u"valider 3/0 1"_s}));
+    EXPECT_EQ(Commandes->ActionValiderEtablissement->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F3));
+    // With a name the establishment's validation asks first.
+    Appels.clear();
+    BoitesEssai::RepondreBoite(u"&Annuler"_s, &texte);
+    Commandes->ValiderBulletinsEtablissement(3, u"Siège"_s);
+    EXPECT_TRUE(texte.startsWith(u"Voulez-vous valider les bulletins de l'établissement Siège ?"_s));
+    EXPECT_TRUE(Appels.isEmpty());
+
+    // Recalculate and reopen: No leaves everything unchanged.
+    g->SetRow(2);
+    BoitesEssai::RepondreBoite(u"&Non"_s, &texte);
+    Commandes->MenuItemRecalculerBulletin->trigger();
+    EXPECT_EQ(texte, u"Êtes-vous sûr de vouloir recalculer ?"_s);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    Commandes->MenuItemRecalculerBulletin->trigger();
+    BoitesEssai::RepondreBoite(u"&Oui"_s, &texte);
+    Commandes->MenuItemRouvrirSaisie->trigger();
+    EXPECT_EQ(texte, u"Êtes-vous sûr de vouloir rouvrir la saisie ?"_s);
+    g->SetRow(1);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    Commandes->MenuItemRecalculerBulletin->trigger();
+    EXPECT_EQ(Appels, (QStringList{u"recalculer 3/8"_s, u"rouvrir 3/8"_s, u"recalculer 3/0"_s}));
+
+    // Devalidate: the DSN check first; refused, nothing more.
+    Appels.clear();
+    g->SetRow(2);
+    Controle = false;
+    Commandes->MenuItemDevaliderBulletin->trigger();
+    Controle = true;
+    Commandes->MenuItemDevaliderBulletin->trigger();
+    g->SetRow(1);
+    Commandes->MenuItemDevaliderBulletin->trigger();
+    EXPECT_EQ(Appels, (QStringList{u"controler 3/8 DUPONT Jean"_s, u"controler 3/8 DUPONT Jean"_s,
+                                   u"devalider 3/8"_s, u"controler 3/0 "_s, u"devalider 3/0"_s}));
+
+    // View and the seen marks; the view icon's click views the row's payslips.
+    Appels.clear();
+    g->SetRow(2);
+    Commandes->MenuItemVisualiserBulletin->trigger();
+    Commandes->MenuItemBulletinNonVu->trigger();
+    g->SurVoirBulletins(1);
+    Commandes->MenuItemBulletinVu->trigger();
+    EXPECT_EQ(Appels, (QStringList{u"voir 3/8"_s, u"vu 3/8 1"_s, u"vu 3/8 0"_s, u"voir 3/0"_s, u"vu 3/0 1"_s,
+                                   u"vu 3/0 1"_s}));
+
+    // Alt+V and Alt+D in the grid click the entries.
+    QStringList raccourcis;
+    for (const QAction *a : g->actions())
+        raccourcis << a->shortcut().toString();
+    EXPECT_TRUE(raccourcis.contains(u"Alt+V"_s));
+    EXPECT_TRUE(raccourcis.contains(u"Alt+D"_s));
+}
