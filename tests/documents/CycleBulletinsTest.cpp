@@ -728,6 +728,8 @@ class CycleBulletinsServeurTue : public CycleBulletins
 protected:
     static void SetUpTestSuite()
     {
+        // Run alone, the suite still needs the client component's assembly.
+        CycleBulletins::SetUpTestSuite();
         if (qEnvironmentVariableIsEmpty("QEL_TEST_MYSQL_USER"))
             return;
         QProcess p;
