@@ -112,11 +112,13 @@ void TGestionEditionBulletin::PreparerDocumentsSortie(TGroupeBulletin *Groupe)
     CourrierReprise(Groupe);
 }
 
-void TGestionEditionBulletin::AvantSauvegardeDocument(TEditionCMT *Document)
+void TGestionEditionBulletin::AvantSauvegardeDocument(TEditionCMT *Document, int IdContrat)
 {
-    const QString fichier = ParamDocument::SauvegarderContratDocument(
-        FContexte.Modeles, Document->FichierCMT, TypeModeleCMT(Document->TypeDeCMT),
-        Valeur(FKbmMemTableContrat.get(), u"CTT_ID"_s).toInt(), {});
+    // The document's own contract: the contract table's current row is the one last printed, which the
+    // preview may have moved to another contract since.
+    const QString fichier = ParamDocument::SauvegarderContratDocument(FContexte.Modeles, Document->FichierCMT,
+                                                                      TypeModeleCMT(Document->TypeDeCMT),
+                                                                      IdContrat, EditeurModele);
     Document->FichierCMT = fichier;
     RetenirFichierCMT(fichier);
 }
@@ -147,7 +149,7 @@ void TGestionEditionBulletin::DocumentsDeSortie(TGroupeBulletin *Groupe)
         D->AjouterTexte(u"ETAB_CP"_s, Valeur(etab, u"ETAB_CODE_POSTAL"_s));
         D->AjouterTexte(u"ETAB_COMMUNE"_s, Valeur(etab, u"ETAB_VILLE"_s));
     };
-    const auto sauvegarde = [this](TEditionCMT *D) { AvantSauvegardeDocument(D); };
+    const auto sauvegarde = [this, cttId](TEditionCMT *D) { AvantSauvegardeDocument(D, cttId); };
 
     // The work certificate, of the kind the end reason and the employee's affiliations give.
     QList<int> affiliations;
@@ -193,9 +195,10 @@ void TGestionEditionBulletin::DocumentsDeSortie(TGroupeBulletin *Groupe)
     solde->AvantSauvegarde = sauvegarde;
     salarie(solde);
     solde->AjouterTexte(u"DATE_FIN_CONTRAT"_s, DateStockee(sortie));
+    // A slot left unused holds a blank: an empty value would print its code on the employee's receipt.
     for (int i = 1; i <= 12; ++i) {
-        solde->AjouterTexte(u"DETAIL_NET_%1"_s.arg(i), QString());
-        solde->AjouterTexte(u"MONTANT_NET_%1"_s.arg(i), QString());
+        solde->AjouterTexte(u"DETAIL_NET_%1"_s.arg(i), u" "_s);
+        solde->AjouterTexte(u"MONTANT_NET_%1"_s.arg(i), u" "_s);
     }
     // The family's items compared as whole numbers: an item is detailed only when it belongs to it.
     QSet<int> famille;
@@ -270,7 +273,7 @@ void TGestionEditionBulletin::CourrierReprise(TGroupeBulletin *Groupe)
         TEditionCMT *d = Groupe->AjouterCourrierReprise(titre, FichierEtatSortie(u"Courrier_Reprise.MQT"_s),
                                                         modele, FPeriode.left(6));
         d->TypeDeCMT = TTMonCMT::CourrierReprise;
-        d->AvantSauvegarde = [this](TEditionCMT *D) { AvantSauvegardeDocument(D); };
+        d->AvantSauvegarde = [this, cttId](TEditionCMT *D) { AvantSauvegardeDocument(D, int(cttId)); };
         FCourrierReprise = d;
 
         auto sign = RequeteDocuments::Ouvrir(

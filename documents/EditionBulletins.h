@@ -4,6 +4,7 @@
 #include "documents/CriteresBulletin.h"
 #include "documents/DocumentEditionBulletin.h"
 #include "documents/GestionMQTBulletin.h"
+#include "documents/ParamDocument.h"
 
 #include <QHash>
 #include <QList>
@@ -132,6 +133,9 @@ public:
     // Whether the payslip's contract was validated in this run or before it (VALID).
     bool BulletinValide(int BulId);
     std::function<void(TGestionEditionBulletin *Sender)> SurValidation;
+    // The editor a leaving document's contract copy opens in when the user edits its comment, before
+    // the copy is stored as the contract's model; none stores the copy as it stands.
+    ParamDocument::TEditeurModele EditeurModele;
     const TListeCriteresBulletin &CriteresGED() const { return FCriteresGED; }
 
     // --- what the documents print (public for the tests and the preview)
@@ -184,7 +188,7 @@ private:
     void PreparerDocumentsSortie(TGroupeBulletin *Groupe);
     void DocumentsDeSortie(TGroupeBulletin *Groupe);
     void CourrierReprise(TGroupeBulletin *Groupe);
-    void AvantSauvegardeDocument(TEditionCMT *Document);
+    void AvantSauvegardeDocument(TEditionCMT *Document, int IdContrat);
     void RetenirFichierCMT(const QString &Fichier);
     // A page template of the templates folder, its name matched without regard to case.
     QString FichierEtatSortie(const QString &Nom) const;

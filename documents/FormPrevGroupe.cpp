@@ -34,6 +34,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using BarrePrevisualisation::Bouton;
 using BarrePrevisualisation::EditNombre;
@@ -408,11 +410,12 @@ void TFormPrevGroupeBase::ToolButtonImprimerClick()
             selection << liste.at(i);
     const TChoixUtilImpression choix = dialogue.ChoixUtilImpression();
     ProduireSorties(selection, choix, dialogue.Certifier() && autorise, dialogue.CheminNomDuPDF(),
-                    choix.Contains(cuiEMail), dialogue.OuvrirPDF());
+                    choix.Contains(cuiEMail), dialogue.OuvrirPDF(), dialogue.NbCopies());
 }
 
 QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection, TChoixUtilImpression Choix,
-                                             bool Certifier, const QString &Chemin, bool Mail, bool OuvrirPDF)
+                                             bool Certifier, const QString &Chemin, bool Mail, bool OuvrirPDF,
+                                             int NbCopies)
 {
     bool autorise = false;
     AutoriserClassementGED(autorise);
@@ -442,8 +445,14 @@ QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection,
     if (OuvrirPDF && !pdf.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
     if (Choix.Contains(cuiImprimer))
-        for (const auto &p : Selection)
-            p.second->Imprimer(TDestinationImpression::diImprimante);
+        // Each copy is the whole selection in order: the copies come out collated.
+        for (int copie = 0; copie < std::max(1, NbCopies); ++copie)
+            for (const auto &p : Selection) {
+                if (SurImprimerEdition)
+                    SurImprimerEdition(*p.second);
+                else
+                    p.second->Imprimer(TDestinationImpression::diImprimante);
+            }
     return pdf;
 }
 

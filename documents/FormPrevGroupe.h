@@ -126,9 +126,13 @@ public:
     void ToolButtonImprimerClick();
     // What the output action does once the dialog answered: Selection in list order; the PDF file
     // (Chemin, or the temporary folder under the first text with a mail), the mail, the filing, the
-    // opening of the PDF file and the printing as Choix says. The PDF file written, if any.
+    // opening of the PDF file and the printing as Choix says, NbCopies times over (at least once). The
+    // PDF file written, if any.
     QString ProduireSorties(const TSelectionEdition &Selection, TChoixUtilImpression Choix, bool Certifier,
-                            const QString &Chemin, bool Mail, bool OuvrirPDF);
+                            const QString &Chemin, bool Mail, bool OuvrirPDF, int NbCopies = 1);
+    // Prints one document on the program printer; when set, it replaces that printer (tests count the
+    // documents printed).
+    std::function<void(TEdition &Edition)> SurImprimerEdition;
     // Every document of every group, its text "group - document".
     TSelectionEdition ListeEditions() const;
 

@@ -16,6 +16,7 @@
 #include "templates/apercu/Preview.h"
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/previews/FormPrevisuGen.h"
+#include "ui/richtext/EditeurRTFEtendu.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -593,6 +594,14 @@ void TFormPrevisuBulletin::Adopter(std::unique_ptr<TGestionEditionBulletin> Gest
     TGestionEditionBulletin *gestion = FGestion.get();
     Frame()->SurClickBoutonValider = [gestion](int BulId) { gestion->ValiderBulletin(BulId); };
     Frame()->SurBulletinValide = [gestion](int BulId) { return gestion->BulletinValide(BulId); };
+    // "Commentaire" opens the contract's copy of the model in the rich-text editor, modal.
+    if (!gestion->EditeurModele)
+        gestion->EditeurModele = [this](const QString &Fichier) {
+            TFormEditeurRTFEtendu editeur(this);
+            editeur.SetModeUtilisation(tmuUnFichier);
+            editeur.SetDocument(Fichier);
+            editeur.exec();
+        };
 }
 
 QList<TFichierPDFBulletin> TFormPrevisuBulletin::ImprimerPDFBulletins(const QString &Chemin)

@@ -388,7 +388,8 @@ demo_modele_bulletin() {
     cp "$root"/tools/modele/demo/modeles/*.cmt "$data/etats/"
 }
 
-# The payslip the tour wrote: the employee's name, the period, the gross and the net in its text.
+# The payslip the tour wrote: the employee's name, the period, the gross and the net in its text; the
+# leaving document it wrote: no merge code left unfilled.
 demo_verifier_bulletin() {
     local texte
     if ! ls "$shots"/*-bulletins-*.png >/dev/null 2>&1; then
@@ -403,6 +404,16 @@ demo_verifier_bulletin() {
         ! grep -q "Salaire brut" <<<"$texte" || ! grep -q "NET A PAYER" <<<"$texte" ||
         ! grep -qE '[A-Z]{3,} [A-Z][a-zé]+' <<<"$texte"; then
         echo "demo: the payslip PDF lacks the name, the period, the gross or the net" >&2
+        return 1
+    fi
+    # The leaver's certificate the tour wrote: every merge code filled from the demo data.
+    texte=$(pdftotext -layout "$shots/document-sortie.pdf" - 2>/dev/null) || {
+        echo "demo: no leaving document PDF written by the tour ($shots/document-sortie.pdf)" >&2
+        return 1
+    }
+    if grep -qE '(TEXTE|MONTANT);' <<<"$texte"; then
+        echo "demo: the leaving document prints merge codes the demo data leave empty:" >&2
+        grep -E '(TEXTE|MONTANT);' <<<"$texte" >&2
         return 1
     fi
 }

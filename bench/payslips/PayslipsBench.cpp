@@ -11,6 +11,9 @@
 // 1,000 payslips, BM_BulletinsPDF min 36.5 s, median 47.8 s; BM_QTextDocumentPDF min 41.6 s, median
 // 80.5 s; ratio min 0.88x, median 0.59x: within the aim. 250 payslips took 11.9 s against 14.6 s.
 // Peak resident memory of one process at 1,000 (the bases' setup included): 264 MiB against 320 MiB.
+// Release build (3 alternating runs, same loaded machine): 1,000 payslips, BM_BulletinsPDF min 24.0 s,
+// median 25.1 s; BM_QTextDocumentPDF min 39.7 s, median 45.0 s; ratio min 0.60x, median 0.56x; 250, 500
+// and 1,000 payslips at 54, 59 and 58 a second (linear); peak resident memory 263 MiB against 319 MiB.
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/payslips/bench_payslips BM_BulletinsPDF/1000
 //   BM_QTextDocumentPDF/1000

@@ -1,8 +1,9 @@
 // The payslip lifecycle and the filing of payslips over the demo's payroll data on the private MariaDB
 // server and the client component's own document store: validation of a contract (states, documents
 // filed with their ids written back, the establishment's summary), the distribution stamps, the seen
-// and transfer marks, the filing-plan errors, and the leaving documents and re-employment letter of a
-// leaver with their merge data.
+// and transfer marks, the filing-plan errors, the leaving documents and re-employment letter of a
+// leaver with their merge data, and the payslip preview's validation, filing by function, comment and
+// contract-model deletion.
 #include "base/Exception.h"
 #include "base/Hooks.h"
 #include "base/QELParametre.h"
@@ -14,6 +15,7 @@
 #include "documents/ClientGed.h"
 #include "documents/DocumentsSortie.h"
 #include "documents/EditionBulletins.h"
+#include "documents/FormPrevisuBulletin.h"
 #include "documents/GestionBulletins.h"
 #include "platform/dataset/Field.h"
 #include "suite/client/ChaineConnexion.h"
@@ -22,6 +24,7 @@
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/modele/Description.h"
+#include "ui/messages/ErreurProgramme.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QToolButton>
 #include <csignal>
 #include <unistd.h>
 
@@ -232,6 +238,45 @@ protected:
                 .arg(FBulletin));
     }
     static QString Aujourdhui() { return QDate::currentDate().toString(u"yyyyMMdd"_s); }
+    // Contract B ends in June 2024 (reason "035": the certificate without portability); the employee
+    // and the establishment have an address and the establishment a signatory.
+    void Sortant()
+    {
+        Dos(u"UPDATE ETABLISSEMENT SET ETAB_NUM_LIB_VOIE = '1 rue de la Paix', ETAB_CODE_POSTAL = '75001', "
+            "ETAB_VILLE = 'Paris', ETAB_APE = '6920Z'"_s);
+        Dos(u"UPDATE CONTRAT SET CTT_MOTIF_FIN = '035', CTT_DATE_SORTIE = '20240620', CTT_LIBELLE_EMPLOI = "
+            u"'Vendeur', CTT_CONV_COL = '1505' WHERE CTT_ID = %1"_s.arg(FDonnees.ContratB));
+        Dos(u"UPDATE SALARIE SET SAL_TITRE = '01', SAL_NUM_LIB_VOIE = '3 rue Haute', SAL_VILLE = 'Lyon', "
+            "SAL_CODE_POSTAL = '69001'"_s);
+        Dos(u"INSERT INTO SIGNATAIRE (ETAB_ID, SIGN_NOM_PRENOM, SIGN_QUALITE, SIGN_CPLT_QUALITE) VALUES (%1, "
+            "'Claire Martin', 'Gérante', 'Siège')"_s.arg(FDonnees.Etab));
+    }
+    // The payslip preview of the establishment's June 2024 production over the component's store; the
+    // node chooser is Choisir.
+    std::unique_ptr<TFormPrevisuBulletin> Previsu(std::function<bool(QString &, QString &)> Choisir = {})
+    {
+        TContextePrevisuBulletin p;
+        p.Modeles = C.Modeles;
+        p.BaseCommune = C.BaseCommune;
+        p.ModeleContrat = [this](const QString &Type, int IdContrat) {
+            return FFrontal.RecupererModeleContrat(FCode, Type, IdContrat).DaaId;
+        };
+        p.SupprimerDocument = [this](const QString &DaaId) {
+            FFrontal.SupprimerDocumentGed(DaaId.toLongLong(), FCode);
+        };
+        p.DemanderPlanDeClassement = std::move(Choisir);
+        auto f = std::make_unique<TFormPrevisuBulletin>(nullptr, p);
+        f->Adopter(
+            TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s, 0, 0));
+        return f;
+    }
+    QStringList NomsStockes()
+    {
+        QStringList noms;
+        for (const QString &id : Chercher({}))
+            noms << FFrontal.RecupererQELDocument(id.toLongLong(), FCode).DocNom;
+        return noms;
+    }
 
     DonneesDemo::TDonnees FDonnees;
     TVeyClientSuperviseur FFrontal;
@@ -409,13 +454,7 @@ TEST_F(CycleBulletins, DiffusionMarquesEtRequetes)
 TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
 {
     const qint64 ctt = FDonnees.ContratB;
-    Dos(u"UPDATE CONTRAT SET CTT_MOTIF_FIN = '035', CTT_DATE_SORTIE = '20240620', CTT_LIBELLE_EMPLOI = "
-        u"'Vendeur', "
-        "CTT_CONV_COL = '1505' WHERE CTT_ID = %1"_s.arg(ctt));
-    Dos(u"UPDATE SALARIE SET SAL_TITRE = '01', SAL_NUM_LIB_VOIE = '3 rue Haute', SAL_VILLE = 'Lyon', "
-        "SAL_CODE_POSTAL = '69001'"_s);
-    Dos(u"INSERT INTO SIGNATAIRE (ETAB_ID, SIGN_NOM_PRENOM, SIGN_QUALITE, SIGN_CPLT_QUALITE) VALUES (%1, "
-        "'Claire Martin', 'Gérante', 'Siège')"_s.arg(FDonnees.Etab));
+    Sortant();
     // The settlement family holds 100, 1200 and 9000; 19 is added and never detailed; 10 is no member.
     FDonnees.Commune->ExecuterSQL(
         u"INSERT INTO FAMILLE_RUBRIQUE (RUB_ID, FAM_CODE, FR_VALEUR) VALUES (19, 'SOLDE_DE_TOUT_COMPTE', '')"_s);
@@ -468,9 +507,9 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
 
         EXPECT_EQ(solde->Texte(u"DETAIL_NET_1"_s), u"Salaire de base"_s);
         EXPECT_EQ(solde->Texte(u"MONTANT_NET_1"_s), u"500"_s);
-        EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), QString())
-            << "items outside the family, nil or 19 detailed";
-        EXPECT_EQ(solde->Texte(u"DETAIL_NET_12"_s), QString());
+        // Items outside the family, nil or 19 are not detailed; an unused slot holds a blank.
+        EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), u" "_s);
+        EXPECT_EQ(solde->Texte(u"MONTANT_NET_12"_s), u" "_s);
         EXPECT_TRUE(solde->Texte(u"SOMME_X_LETTRE"_s).contains(u"Euros"_s));
 
         EXPECT_EQ(lettre->Libelle(), u"Courrier de reprise du 30062024"_s);
@@ -482,14 +521,29 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
         EXPECT_EQ(lettre->Texte(u"COMPLEMENT_QUALITE_SIGNATAIRE"_s), u"Siège"_s);
         EXPECT_EQ(lettre->PlanClassCode(), u"PECR"_s);
 
-        // The certificate prints its model with the merged values.
-        const QString pdf = FDossier.filePath(u"certificat.pdf"_s);
-        EditionsPDF::ImprimerPDF(*certificat, pdf);
-        const QString texte = TextePDF(pdf);
-        EXPECT_TRUE(texte.contains(u"CERTIFICAT DE TRAVAIL"_s)) << texte.toStdString();
-        EXPECT_TRUE(texte.contains(u"Claire Martin"_s)) << texte.toStdString();
-        EXPECT_TRUE(texte.contains(u"20/06/2024"_s)) << texte.toStdString();
-        EXPECT_TRUE(texte.contains(u"Vendeur"_s)) << texte.toStdString();
+        // Each document prints its model with the merged values, no code left as it stands.
+        const struct
+        {
+            TEditionCMT *Document;
+            QStringList Textes;
+        } impressions[] = {
+            {certificat,
+             {u"CERTIFICAT DE TRAVAIL"_s, u"Claire Martin, Gérante"_s, u"1 rue de la Paix"_s,
+              u"75001 Paris"_s, u"Jean DUPONT"_s, u"3 rue Haute"_s, u"69001 Lyon"_s, u"au 20/06/2024"_s,
+              u"Vendeur"_s}},
+            {solde, {u"REÇU POUR SOLDE DE TOUT COMPTE"_s, u"Salaire de base"_s, u"500"_s, u"Jean DUPONT"_s}},
+            {lettre,
+             {u"COURRIER DE REPRISE"_s, u"1 rue de la Paix"_s, u"Monsieur Jean DUPONT"_s, u"3 rue Haute"_s,
+              u"10/06/2024"_s, u"28/02/2025"_s}},
+        };
+        for (const auto &i : impressions) {
+            const QString pdf = FDossier.filePath(i.Document->Libelle() + u".pdf"_s);
+            EditionsPDF::ImprimerPDF(*i.Document, pdf);
+            const QString texte = TextePDF(pdf);
+            for (const QString &t : i.Textes)
+                EXPECT_TRUE(texte.contains(t)) << t.toStdString() << "\n" << texte.toStdString();
+            EXPECT_FALSE(texte.contains(u"TEXTE;"_s) || texte.contains(u"MONTANT;"_s)) << texte.toStdString();
+        }
     }
     // The models' working copies go with the production.
     EXPECT_FALSE(QFile::exists(copie));
@@ -845,6 +899,170 @@ TEST_F(CycleBulletinsServeurTue, UnServeurTueEnPleineValidationNeLaisseRienAMoit
             FBulletin)),
         u"0|0"_s);
     EXPECT_EQ(lire(u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN"_s), dsnAvant);
+}
+
+TEST_F(CycleBulletins, ValiderDepuisLApercuClasseEtMarqueLeBulletin)
+{
+    Plan(u"PEBU"_s);
+    ErreurProgramme::DefinirAffichage(
+        [](const QString &Message, QWidget *) { ADD_FAILURE() << Message.toStdString(); });
+    const auto retour = qScopeGuard([] { ErreurProgramme::DefinirAffichage({}); });
+    auto f = Previsu();
+    f->Previsualiser(false);
+    ASSERT_EQ(f->NbGroupes(), 1);
+    ASSERT_TRUE(f->Frame()->ToolButtonValider->isVisibleTo(f.get()));
+    f->Frame()->ToolButtonValider->click();
+    // The contract validated, its payslip filed with its id written back; the only contract's window
+    // closes.
+    EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(FDonnees.ContratB)), u"100"_s);
+    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT"_s), u"5"_s);
+    const QString daa = Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin));
+    ASSERT_NE(daa.toLongLong(), 0);
+    EXPECT_EQ(Chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}}), QStringList{daa});
+    EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(CycleBulletins, LApercuClasseSesDocumentsParFonctionAutomatiquementOuAuChoix)
+{
+    Sortant();
+    TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    // The payslips have their node; the certificate's is -1 and the settlement has no row: both asked.
+    Plan(u"PEBU"_s);
+    Sup(u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, ARBOGED_ID) VALUES ('PCTR', -1)"_s);
+    QStringList messages;
+    Hooks::DefinirMessageOK([&messages](const QString &Texte, TMsgDlgType) { messages << Texte; });
+    const auto retour = qScopeGuard([] { Hooks::DefinirMessageOK({}); });
+    int demandes = 0;
+    bool choisi = true;
+    auto f = Previsu([&](QString &Cle, QString &Valeur) {
+        ++demandes;
+        Cle = choisi ? QString::number(FNoeud) : QString();
+        Valeur = u"Paie"_s;
+        return choisi;
+    });
+    const TSelectionEdition liste = f->ListeEditions();
+    ASSERT_EQ(liste.size(), 4);
+    QStringList attendus;
+    for (const auto &[nom, edition] : liste)
+        attendus << QString(nom).remove(u'/') + u".pdf"_s;
+    const QString choix = u"Sélection du plan de classement pour : "_s;
+    const QString succes = u"Les documents ont été classés en GED avec succès."_s;
+
+    f->ProduireSorties(liste, TChoixUtilImpression{cuiGEDAuto}, false, QString(), false, false);
+    EXPECT_EQ(demandes, 2);
+    EXPECT_EQ(messages,
+              QStringList({choix + u"Certificats de travail"_s, choix + u"Soldes de tout compte"_s, succes}));
+    QStringList noms = NomsStockes();
+    noms.sort();
+    attendus.sort();
+    EXPECT_EQ(noms, attendus);
+
+    // The manual way asks for every function; declined, nothing is filed and no success is claimed.
+    messages.clear();
+    demandes = 0;
+    choisi = false;
+    f->ProduireSorties(liste, TChoixUtilImpression{cuiGEDManuelle}, false, QString(), false, false);
+    EXPECT_EQ(demandes, 4);
+    EXPECT_FALSE(messages.contains(succes));
+    EXPECT_EQ(NomsStockes().size(), 4);
+    // Chosen, a node serves every document of its function in the call: the two payslips ask once.
+    messages.clear();
+    demandes = 0;
+    choisi = true;
+    f->ProduireSorties(liste, TChoixUtilImpression{cuiGEDManuelle}, false, QString(), false, false);
+    EXPECT_EQ(demandes, 3);
+    EXPECT_EQ(messages.count(succes), 1);
+    EXPECT_EQ(NomsStockes().size(), 8);
+}
+
+TEST_F(CycleBulletins, CommentaireEtSuppressionDuModeleDuContrat)
+{
+    Sortant();
+    // The employee's other contract has a payslip in the month too.
+    {
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees.Bases.Dossier.Parametres());
+        BulletinsDemo::BulletinDeLignes(dossier, FDonnees.ContratA, u"202406"_s, 3);
+    }
+    ErreurProgramme::DefinirAffichage(
+        [](const QString &Message, QWidget *) { ADD_FAILURE() << Message.toStdString(); });
+    const auto retour = qScopeGuard([] {
+        ErreurProgramme::DefinirAffichage({});
+        Hooks::DefinirQuestion({});
+    });
+    auto f = Previsu();
+    f->Previsualiser(false);
+    const TFramePrevisualisationBulletin &fr = *f->Frame();
+    int a = -1, b = -1;
+    for (int g = 0; g < f->NbGroupes(); ++g)
+        (f->Groupes()[std::size_t(g)]->ContratId() == FDonnees.ContratA ? a : b) = g;
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    // Contract B's certificate shown, then contract A's payslip printed (a PDF of it, say): the
+    // production's contract table now stands on contract A.
+    f->AllerAuGroupe(b);
+    const auto &docs = f->Groupes()[std::size_t(b)]->Editions();
+    int i = 0;
+    while (i < int(docs.size()) && docs[std::size_t(i)]->Libelle() != u"Certificat de travail"_s)
+        ++i;
+    ASSERT_LT(i, int(docs.size()));
+    f->Frame()->TabControlEditions->setCurrentIndex(i);
+    QFile::remove(f->ImprimerPDFDocument(*f->Groupes()[std::size_t(a)]->Editions().front()));
+    auto *certificat = static_cast<TEditionCMT *>(docs[std::size_t(i)].get());
+    const QString type = TypeModeleCMT(certificat->TypeDeCMT);
+    const auto modele = [&](qint64 Contrat) {
+        return FFrontal.RecupererModeleContrat(FCode, type, Contrat).DaaId;
+    };
+    EXPECT_TRUE(fr.ToolButtonCommentaire->isVisibleTo(f.get()));
+    EXPECT_TRUE(fr.ToolButtonSupprimer->isVisibleTo(f.get()));
+    EXPECT_FALSE(fr.ToolButtonSupprimer->isEnabled());
+    EXPECT_FALSE(fr.ContexteSuppression->isVisibleTo(f.get()));
+
+    // "Commentaire": the contract's copy of the model is edited, then stored as contract B's model.
+    QStringList edites;
+    f->Gestion()->EditeurModele = [&edites](const QString &Fichier) {
+        edites << Fichier;
+        QFile cmt(Fichier);
+        ASSERT_TRUE(cmt.open(QIODevice::ReadWrite));
+        QByteArray texte = cmt.readAll().replace("Signature de l'employeur", "Signature et cachet");
+        cmt.resize(0);
+        cmt.write(texte);
+    };
+    f->Frame()->ToolButtonCommentaire->click();
+    ASSERT_EQ(edites.size(), 1);
+    EXPECT_EQ(certificat->FichierCMT, edites.first());
+    EXPECT_FALSE(modele(FDonnees.ContratB).isEmpty());
+    EXPECT_TRUE(modele(FDonnees.ContratA).isEmpty()) << "stored under the contract printed last";
+    EXPECT_TRUE(fr.ToolButtonSupprimer->isEnabled());
+    EXPECT_TRUE(fr.ContexteSuppression->isVisibleTo(f.get()));
+    const auto imprime = [&] {
+        const QString pdf = f->ImprimerPDFDocument(*certificat);
+        const QString texte = TextePDF(pdf);
+        QFile::remove(pdf);
+        return texte;
+    };
+    EXPECT_TRUE(imprime().contains(u"Signature et cachet"_s));
+
+    // "Supprimer ": declined, the model stays; confirmed, it goes and the standard model prints again.
+    QStringList questions;
+    int reponse = mrNo;
+    Hooks::DefinirQuestion([&](const QString &Texte, TMsgDlgType, TMsgDlgButtons, int) {
+        questions << Texte;
+        return reponse;
+    });
+    f->Frame()->ToolButtonSupprimer->click();
+    EXPECT_FALSE(modele(FDonnees.ContratB).isEmpty());
+    reponse = mrYes;
+    f->Frame()->ToolButtonSupprimer->click();
+    EXPECT_EQ(questions,
+              QStringList(2, u"Confirmez-vous la suppression du modèle de document lié au contrat ?"_s));
+    EXPECT_TRUE(modele(FDonnees.ContratB).isEmpty());
+    EXPECT_FALSE(fr.ToolButtonSupprimer->isEnabled());
+    EXPECT_FALSE(fr.ContexteSuppression->isVisibleTo(f.get()));
+    EXPECT_TRUE(certificat->FichierCMT.endsWith(u"Modele_Certificat_Sans_Portabilite.cmt"_s));
+    const QString texte = imprime();
+    EXPECT_FALSE(texte.contains(u"Signature et cachet"_s));
+    EXPECT_TRUE(texte.contains(u"Signature de l'employeur"_s)) << texte.toStdString();
 }
 
 TEST(DocumentsSortie, ReglesSansBase)

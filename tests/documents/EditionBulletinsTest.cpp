@@ -137,22 +137,28 @@ TEST_F(EditionBulletins, TrenteCinqLignesParPageDetailEtClarifie)
 
 TEST_F(EditionBulletins, LeBulletinMontreNomPeriodeBrutEtNet)
 {
-    TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"1"_s);
-    auto g = Generer(u"202408"_s, int(D().ContratB));
-    ASSERT_EQ(g->Groupes().size(), 1u);
-    const auto &groupe = *g->Groupes()[0];
-    EXPECT_EQ(groupe.Libelle(), u"E1 - 00042 - DUPONT Jean (01082024-31082024)"_s);
-    ASSERT_EQ(groupe.Editions().size(), 1u);
-    EXPECT_EQ(groupe.Editions()[0]->Libelle(), u"Bulletin détaillé"_s);
-    const QString texte = PagesPDF(g->ImprimerUnPDF(FSortie.filePath(u"aout.pdf"_s))).join(u'\f');
-    EXPECT_TRUE(texte.contains(u"DUPONT Jean"_s));
-    EXPECT_TRUE(texte.contains(u"01/08/2024 au 31/08/2024"_s));
-    EXPECT_TRUE(texte.contains(u"Élément 35"_s));
-    // Gross 35 x 25 and net 78 % of it, the net also in words.
-    EXPECT_TRUE(texte.contains(QRegularExpression(u"875,00"_s))) << texte.toStdString();
-    EXPECT_TRUE(texte.contains(u"682,50"_s)) << texte.toStdString();
-    EXPECT_TRUE(texte.contains(u"Six cent quatre-vingt-deux Euros"_s, Qt::CaseInsensitive))
-        << texte.toStdString();
+    // The detailed payslip (1) and the simplified one (0) alike.
+    for (const QString &type : {u"1"_s, u"0"_s}) {
+        SCOPED_TRACE(type.toStdString());
+        const bool detaille = type == u"1"_s;
+        TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(type);
+        auto g = Generer(u"202408"_s, int(D().ContratB));
+        ASSERT_EQ(g->Groupes().size(), 1u);
+        const auto &groupe = *g->Groupes()[0];
+        EXPECT_EQ(groupe.Libelle(), u"E1 - 00042 - DUPONT Jean (01082024-31082024)"_s);
+        ASSERT_EQ(groupe.Editions().size(), 1u);
+        EXPECT_EQ(groupe.Editions()[0]->Libelle(),
+                  detaille ? u"Bulletin détaillé"_s : u"Bulletin clarifié"_s);
+        const QString texte = PagesPDF(g->ImprimerUnPDF(FSortie.filePath(type + u"-aout.pdf"_s))).join(u'\f');
+        EXPECT_TRUE(texte.contains(u"DUPONT Jean"_s));
+        EXPECT_TRUE(texte.contains(u"01/08/2024 au 31/08/2024"_s));
+        EXPECT_EQ(texte.contains(u"Élément 35"_s), detaille);
+        // Gross 35 x 25 and net 78 % of it, the net also in words.
+        EXPECT_TRUE(texte.contains(u"875,00"_s)) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(u"682,50"_s)) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(u"Six cent quatre-vingt-deux Euros"_s, Qt::CaseInsensitive))
+            << texte.toStdString();
+    }
 }
 
 TEST_F(EditionBulletins, UnBulletinSansModeleEstSignaleEtLesAutresSontProduits)

@@ -2,7 +2,7 @@
 // server printed through the installation's own payslip template: one group per contract, its
 // documents as tabs, the group navigation, the explanation grids, the validation (the contract
 // validation run, the button hidden afterwards, the next contract, the window closed after the
-// last) and the PDF files named "group - document.pdf" without "/".
+// last), the PDF files named "group - document.pdf" without "/" and the printed copies.
 #include "base/Exception.h"
 #include "base/QELParametre.h"
 #include "core/ConfigSuperviseur.h"
@@ -263,6 +263,20 @@ TEST_F(PrevisuBulletin, FichiersPDFGroupeTiretDocumentSansBarreOblique)
         choisi);
     EXPECT_GT(QFileInfo(choisi).size(), 0);
     EXPECT_FALSE(QFile::exists(choisi + u".part"_s));
+    // Printing: the dialog's number of copies, each copy the whole selection in order; a count below
+    // one still prints once.
+    QStringList imprimes;
+    f->SurImprimerEdition = [&imprimes](TEdition &E) { imprimes << E.Libelle(); };
+    for (const auto &[copies, attendu] : {std::pair{3, 3}, std::pair{0, 1}}) {
+        imprimes.clear();
+        EXPECT_EQ(f->ProduireSorties({liste[0], liste[3]}, TChoixUtilImpression{cuiImprimer}, false,
+                                     QString(), false, false, copies),
+                  QString());
+        QStringList ordre;
+        for (int i = 0; i < attendu; ++i)
+            ordre << liste[0].second->Libelle() << liste[3].second->Libelle();
+        EXPECT_EQ(imprimes, ordre) << copies;
+    }
     // A folder that cannot be made: the error, nothing written.
     QFile bloque(sortie.filePath(u"fichier"_s));
     ASSERT_TRUE(bloque.open(QIODevice::WriteOnly));

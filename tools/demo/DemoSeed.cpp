@@ -153,6 +153,8 @@ const char16_t *const Noms[] = {u"MARTIN",   u"BERNARD", u"THOMAS", u"PETIT",   
                                 u"FOURNIER", u"GIRARD",  u"BONNET", u"DUPONT",  u"LAMBERT",  u"FONTAINE"};
 const char16_t *const Prenoms[] = {u"Camille", u"Louis", u"Léa",   u"Hugo",
                                    u"Manon",   u"Jules", u"Chloé", u"Lucas"};
+const char16_t *const Voies[] = {u"rue des Lilas", u"avenue Foch", u"boulevard Voltaire", u"rue Oberkampf",
+                                 u"rue de Charonne"};
 const char16_t *const Emplois[] = {u"Comptable",   u"Assistant(e) de paie", u"Technicien(ne)",
                                    u"Vendeur(se)", u"Chef d'équipe",        u"Secrétaire"};
 
@@ -183,13 +185,31 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
              "ETAB_B_ENTREPRISE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     QList<qint64> etabs;
     const QString siren = u"%1"_s.arg(552100554 + Index * 1111, 9, 10, QLatin1Char('0'));
+    const QString adresse = u"%1 rue de la Paix"_s.arg(Index + 1);
+    const QString codePostal = u"7500%1"_s.arg(Index + 1);
+    TMariaDBCommande signataire(
+        cnx,
+        u"INSERT INTO SIGNATAIRE (ETAB_ID, SIGN_NOM_PRENOM, SIGN_QUALITE, SIGN_CPLT_QUALITE) VALUES (?, ?, "
+        "?, ?)"_s);
     for (int e = 0; e < nbEtab; ++e) {
         const QString libelle = e == 0 ? u"Siège"_s : u"Agence %1"_s.arg(e);
         etab.Executer({AdrId, u"E%1"_s.arg(e + 1), libelle, libelle, siren,
-                       u"%1"_s.arg(11 + e * 10, 5, 10, QLatin1Char('0')), u"6920Z"_s,
-                       u"%1 rue de la Paix"_s.arg(Index + 1), u"7500%1"_s.arg(Index + 1), u"Paris"_s,
-                       e == 0});
+                       u"%1"_s.arg(11 + e * 10, 5, 10, QLatin1Char('0')), u"6920Z"_s, adresse, codePostal,
+                       u"Paris"_s, e == 0});
         etabs << cnx.DernierIdInsere();
+        // Who signs the leaving documents and the re-employment letters.
+        signataire.Executer({etabs.last(), u"Claire Martin"_s, u"Gérante"_s, libelle});
+    }
+    {
+        // The component's record of the dossier carries the head office's identity: opening the
+        // dossier's dashboard copies that identity onto its establishments, and without it would empty
+        // their address and SIRET.
+        TMariaDBConnexion client;
+        client.Connecter(Sur(C, C.BaseClient));
+        TMariaDBCommande identite(client,
+                                  u"UPDATE DOSSIER SET DOS_ADRESSE1 = ?, DOS_CODE_POSTAL = ?, DOS_VILLE = "
+                                  "?, DOS_SIRET = ? WHERE DOS_CODE = ?"_s);
+        identite.Executer({adresse, codePostal, u"Paris"_s, siren + u"00011"_s, Code});
     }
     // The client component's dossier carries the same address, which the dashboard copies onto the
     // establishments when it opens (the employment contracts print it).
@@ -205,8 +225,10 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
 
     QList<qint64> contratsDossier;
     TMariaDBCommande sal(
-        cnx, u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_TITRE, SAL_NOM_NAISSANCE, SAL_NOM_USAGE, "
-             "SAL_PRENOM, SAL_NIR, SAL_DATE_NAISSANCE, SAL_VILLE) VALUES (?, ?, ?, '', ?, ?, ?, ?)"_s);
+        cnx,
+        u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_TITRE, SAL_NOM_NAISSANCE, SAL_NOM_USAGE, "
+        "SAL_PRENOM, SAL_NIR, SAL_DATE_NAISSANCE, SAL_NUM_LIB_VOIE, SAL_CODE_POSTAL, SAL_VILLE) VALUES (?, "
+        "?, ?, '', ?, ?, ?, ?, ?, ?)"_s);
     TMariaDBCommande ctt(
         cnx, u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
              "CTT_DATE_SORTIE, CTT_MOTIF_FIN, CTT_I_ETAT, CTT_LIBELLE_EMPLOI, CTT_NATURE_CONTRAT, "
@@ -247,7 +269,9 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
              // valid, so that the declarations generated and deposited pass their control.
              u"%1%2%3"_s.arg(femme ? 2 : 1).arg(80 + Employe % 20).arg(Employe, 10, 10, QLatin1Char('0')) +
                  (s == 8 ? u"42"_s : QString()),
-             u"19%1%2"_s.arg(70 + Employe % 25).arg(u"0315"_s), u"Paris"_s});
+             u"19%1%2"_s.arg(70 + Employe % 25).arg(u"0315"_s),
+             u"%1 %2"_s.arg(2 + Employe % 40).arg(QString::fromUtf16(Voies[Employe % std::size(Voies)])),
+             u"750%1"_s.arg(10 + Employe % 10), u"Paris"_s});
         const qint64 salId = cnx.DernierIdInsere();
         const qint64 etabId = etabs[s % etabs.size()];
         // The seventh employee joined in the current month; the eighth left at the end of the middle
