@@ -10,6 +10,7 @@
 #include "platform/dataset/Field.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -54,12 +55,14 @@ namespace {
 constexpr TColor CouleurEntete = 0x00CBECFE;
 constexpr TColor CouleurBulletinVu = 0x00FFD3AD;
 
-bool Vrai(const TDataSet &Ds, const QString &Nom)
+bool Vrai(const TField *F)
 {
-    const TField *f = Ds.FindField(Nom);
-    if (!f || f->Value().isNull())
+    if (!F)
         return false;
-    const QString t = f->Value().toString().trimmed();
+    const QVariant v = F->Value();
+    if (v.isNull())
+        return false;
+    const QString t = v.toString().trimmed();
     return t != u"0"_s && t.compare(u"false"_s, Qt::CaseInsensitive) != 0 && !t.isEmpty();
 }
 
@@ -179,10 +182,8 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
 {
     const QString P = Contexte.Periode;
     const int courante = Row();
-    setEnabled(false);
     FAfficheDateEntree = false;
     FAfficheDateSortie = false;
-    int precedent = -1;
     std::vector<TLigneGrille> lignes;
 
     // The payslip icon of a row, and the header's when the contract waits for its first payslip.
@@ -204,98 +205,150 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
         }
     };
 
+    // One header per establishment, then one pass over the contracts: each goes under the headers
+    // of its establishment, in the query's order.
+    struct TEtatEtab
+    {
+        bool ToutValider = true;
+        bool UnCalcule = false;
+        bool UnValide = false;
+        int Precedent = -1;
+    };
+    std::vector<TEtatEtab> etats;
+    QHash<int, QList<int>> parEtab;
+    const TField *fEtabId = Etablissements.FindField(u"ETAB_ID"_s);
+    const TField *fEtabMatricule = Etablissements.FindField(u"ETAB_MATRICULE"_s);
+    const TField *fEtabNic = Etablissements.FindField(u"ETAB_NIC"_s);
+    const TField *fEtabLibelle = Etablissements.FindField(u"ETAB_LIBELLE"_s);
     for (Etablissements.First(); !Etablissements.Eof(); Etablissements.Next()) {
-        const int etab = Entier(Etablissements, u"ETAB_ID"_s);
-        bool toutValider = true;
-        bool unCalcule = false;
-        bool unValide = false;
+        const int etab = Entier(fEtabId);
         TLigneGrille H;
         H.Dimensionner(cNbColonnes);
         H.Cellules[cETA_ID] = QString::number(etab);
         H.Cellules[cID] = u"0"_s;
-        const QString matriculeEtab = Texte(Etablissements, u"ETAB_MATRICULE"_s);
-        H.Cellules[cMATRICULE] = Texte(Etablissements, u"ETAB_NIC"_s) + u'-' +
+        const QString matriculeEtab = Texte(fEtabMatricule);
+        H.Cellules[cMATRICULE] = Texte(fEtabNic) + u'-' +
                                  (matriculeEtab.isEmpty() ? QString() : u'(' + matriculeEtab + u')') + u' ' +
-                                 Texte(Etablissements, u"ETAB_LIBELLE"_s);
+                                 Texte(fEtabLibelle);
         H.Icones[cMATRICULE] = 1;
         H.FusionCol = cMATRICULE;
         H.FusionNb = 3;
+        parEtab[etab].append(int(lignes.size()));
+        lignes.push_back(std::move(H));
+        etats.emplace_back();
+    }
 
-        for (Contrats.First(); !Contrats.Eof(); Contrats.Next()) {
-            if (Entier(Contrats, u"ETAB_ID"_s) != etab)
-                continue;
-            const int S = Entier(Contrats, u"BUL_ETAT"_s);
-            const int ctt = Entier(Contrats, u"CTT_ID"_s);
-            const int actPrec = Entier(Contrats, u"CTT_I_ACT_PREC"_s);
-            const QString entree = Texte(Contrats, u"CTT_DATE_ENTREE"_s);
-            const QString sortie = Texte(Contrats, u"CTT_DATE_SORTIE"_s);
-            const QString motifFin = Texte(Contrats, u"CTT_MOTIF_FIN"_s);
-            const QString commentaire = Texte(Contrats, u"DSB_MEMO_COMMENTAIRE"_s);
-            const QString validation = DateFormatee(Texte(Contrats, u"DSB_DATE_BUL_VALIDATION"_s));
-            // The payslip's dates, else the contract's within the period.
-            QString debut = entree.left(6) != P ? DateFormatee(P + u"01"_s) : DateFormatee(entree);
-            QString fin = !sortie.isEmpty() && sortie.left(6) <= P ? DateFormatee(sortie) : DernierJour(P);
-            if (Entier(Contrats, u"BUL_ID"_s) != 0) {
-                debut = DateFormatee(Texte(Contrats, u"BUL_DATE_DEB"_s));
-                fin = DateFormatee(Texte(Contrats, u"BUL_DATE_FIN"_s));
-            }
-            const QString note = u"Bulletin du "_s + debut + u" au "_s + fin + u' ' + commentaire + u"\r\n"_s;
+    const auto champ = [&Contrats](const QString &Nom) { return Contrats.FindField(Nom); };
+    const TField *fEtab = champ(u"ETAB_ID"_s);
+    const TField *fEtat = champ(u"BUL_ETAT"_s);
+    const TField *fCtt = champ(u"CTT_ID"_s);
+    const TField *fActPrec = champ(u"CTT_I_ACT_PREC"_s);
+    const TField *fEntree = champ(u"CTT_DATE_ENTREE"_s);
+    const TField *fSortie = champ(u"CTT_DATE_SORTIE"_s);
+    const TField *fMotifFin = champ(u"CTT_MOTIF_FIN"_s);
+    const TField *fCommentaire = champ(u"DSB_MEMO_COMMENTAIRE"_s);
+    const TField *fValidation = champ(u"DSB_DATE_BUL_VALIDATION"_s);
+    const TField *fBulId = champ(u"BUL_ID"_s);
+    const TField *fBulDebut = champ(u"BUL_DATE_DEB"_s);
+    const TField *fBulFin = champ(u"BUL_DATE_FIN"_s);
+    const TField *fEmploi = champ(u"EMPLOI"_s);
+    const TField *fNbBul = champ(u"NB_BUL"_s);
+    const TField *fBulVu = champ(u"DSB_B_BUL_VU"_s);
+    const TField *fEtatContrat = champ(u"CTT_I_ETAT"_s);
+    const TField *fRappele = champ(u"CTT_B_RAPPELE"_s);
+    const TField *fCode = champ(u"CODE"_s);
+    const TField *fNom = champ(u"NOM"_s);
+    const TField *fVirement = champ(u"DSB_DATE_BUL_VIREMENT"_s);
+    const TField *fDsbId = champ(u"DSB_ID"_s);
+    const TField *fSalId = champ(u"SAL_ID"_s);
+    // Constant over the load.
+    const QString debutPeriode = DateFormatee(P + u"01"_s);
+    const QString finPeriode = DernierJour(P);
 
+    for (Contrats.First(); !Contrats.Eof(); Contrats.Next()) {
+        const int etab = Entier(fEtab);
+        const auto cibles = parEtab.constFind(etab);
+        if (cibles == parEtab.cend())
+            continue;
+        const int S = Entier(fEtat);
+        const int ctt = Entier(fCtt);
+        const int actPrec = Entier(fActPrec);
+        const QString entree = Texte(fEntree);
+        const QString sortie = Texte(fSortie);
+        const QString motifFin = Texte(fMotifFin);
+        const QString commentaire = Texte(fCommentaire);
+        const QString validation = DateFormatee(Texte(fValidation));
+        const int bulId = Entier(fBulId);
+        // The payslip's dates, else the contract's within the period.
+        QString debut = entree.left(6) != P ? debutPeriode : DateFormatee(entree);
+        QString fin = !sortie.isEmpty() && sortie.left(6) <= P ? DateFormatee(sortie) : finPeriode;
+        if (bulId != 0) {
+            debut = DateFormatee(Texte(fBulDebut));
+            fin = DateFormatee(Texte(fBulFin));
+        }
+        const QString note = u"Bulletin du "_s + debut + u" au "_s + fin + u' ' + commentaire + u"\r\n"_s;
+        const QString emploi = Texte(fEmploi);
+        const int nbBul = Entier(fNbBul);
+        const int bulVu = Entier(fBulVu);
+        const int etatContrat = Entier(fEtatContrat);
+
+        for (const int i : *cibles) {
+            TLigneGrille &H = lignes[size_t(i)];
+            TEtatEtab &E = etats[size_t(i)];
             // A contract continuing the one of the row above is merged into that row; a chain never
             // reaches into the establishment's header row.
-            if (actPrec != 0 && actPrec == precedent && !H.Enfants.empty()) {
+            if (actPrec != 0 && actPrec == E.Precedent && !H.Enfants.empty()) {
                 TLigneGrille &L = H.Enfants.back();
-                L.Cellules[cEMPLOI] = Texte(Contrats, u"EMPLOI"_s);
-                L.Cellules[cNB_BUL] =
-                    QString::number(L.Cellules[cNB_BUL].toInt() + Entier(Contrats, u"NB_BUL"_s));
+                L.Cellules[cEMPLOI] = emploi;
+                L.Cellules[cNB_BUL] = QString::number(L.Cellules[cNB_BUL].toInt() + nbBul);
                 L.Cellules[cCTT_ID] = QString::number(ctt);
                 if (!sortie.isEmpty() && !motifFin.isEmpty()) {
                     L.Cellules[cDATE_SORTIE] = DateFormatee(sortie);
                     FAfficheDateSortie = true;
                 }
-                L.Cellules[cBUL_VU] = QString::number(Entier(Contrats, u"DSB_B_BUL_VU"_s));
+                L.Cellules[cBUL_VU] = QString::number(bulVu);
                 L.Cellules[cVALID_BUL] = validation;
-                toutValider = toutValider && !validation.isEmpty();
-                unValide = unValide || !validation.isEmpty();
+                E.ToutValider = E.ToutValider && !validation.isEmpty();
+                E.UnValide = E.UnValide || !validation.isEmpty();
                 if (!commentaire.isEmpty()) {
                     L.Cellules[cBUL_ETAT] = QString::number(S);
-                    iconeBulletin(L, H, S, Entier(Contrats, u"CTT_I_ETAT"_s));
+                    iconeBulletin(L, H, S, etatContrat);
                     L.Cellules[cINFORMATIONS] = L.Cellules[cINFORMATIONS] + u"\r\n"_s + note;
                 }
                 if (S == 4 || S == 5)
                     L.Icones[cVOIR_BUL] = 24;
-                precedent = ctt;
+                E.Precedent = ctt;
                 continue;
             }
 
             TLigneGrille L;
             L.Dimensionner(cNbColonnes);
-            const bool rappele = Vrai(Contrats, u"CTT_B_RAPPELE"_s);
+            const bool rappele = Vrai(fRappele);
             if (rappele && Contexte.PeriodeEnCours)
                 L.Icones[cMATRICULE] = 16;
             else if (sortie.left(6) == P || entree.left(6) == P)
                 L.Icones[cMATRICULE] = 15;
             else
                 L.Icones[cMATRICULE] = 3;
-            L.Cellules[cMATRICULE] = Texte(Contrats, u"CODE"_s);
-            L.Cellules[cSALARIE] = Texte(Contrats, u"NOM"_s);
-            L.Cellules[cEMPLOI] = Texte(Contrats, u"EMPLOI"_s);
+            L.Cellules[cMATRICULE] = Texte(fCode);
+            L.Cellules[cSALARIE] = Texte(fNom);
+            L.Cellules[cEMPLOI] = emploi;
             L.Cellules[cBUL_ETAT] = QString::number(S);
-            iconeBulletin(L, H, S, Entier(Contrats, u"CTT_I_ETAT"_s));
-            unCalcule = unCalcule || S > 3;
-            L.Cellules[cBUL_VU] = QString::number(Entier(Contrats, u"DSB_B_BUL_VU"_s));
+            iconeBulletin(L, H, S, etatContrat);
+            E.UnCalcule = E.UnCalcule || S > 3;
+            L.Cellules[cBUL_VU] = QString::number(bulVu);
             L.Cellules[cVALID_BUL] = validation;
-            toutValider = toutValider && !validation.isEmpty();
-            unValide = unValide || !validation.isEmpty();
-            L.Cellules[cGENER_VIR] = DateFormatee(Texte(Contrats, u"DSB_DATE_BUL_VIREMENT"_s));
+            E.ToutValider = E.ToutValider && !validation.isEmpty();
+            E.UnValide = E.UnValide || !validation.isEmpty();
+            L.Cellules[cGENER_VIR] = DateFormatee(Texte(fVirement));
             if (!commentaire.isEmpty())
                 L.Cellules[cINFORMATIONS] = note;
             L.Cellules[cCTT_ID] = QString::number(ctt);
-            L.Cellules[cBUL_ID] = QString::number(Entier(Contrats, u"BUL_ID"_s));
-            L.Cellules[cID] = QString::number(Entier(Contrats, u"DSB_ID"_s));
-            L.Cellules[cSAL_ID] = QString::number(Entier(Contrats, u"SAL_ID"_s));
+            L.Cellules[cBUL_ID] = QString::number(bulId);
+            L.Cellules[cID] = QString::number(Entier(fDsbId));
+            L.Cellules[cSAL_ID] = QString::number(Entier(fSalId));
             L.Cellules[cETA_ID] = QString::number(etab);
-            L.Cellules[cNB_BUL] = QString::number(Entier(Contrats, u"NB_BUL"_s));
+            L.Cellules[cNB_BUL] = QString::number(nbBul);
             L.Cellules[cRAPPELE] = rappele ? u"-1"_s : u"0"_s;
             if (!sortie.isEmpty() && !motifFin.isEmpty() && sortie.left(6) <= P) {
                 L.Cellules[cDATE_SORTIE] = DateFormatee(sortie);
@@ -310,21 +363,24 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
             }
             if (S == 4 || S == 5)
                 L.Icones[cVOIR_BUL] = 24;
-            precedent = ctt;
+            E.Precedent = ctt;
             H.Enfants.push_back(std::move(L));
         }
+    }
 
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        TLigneGrille &H = lignes[i];
+        const TEtatEtab &E = etats[i];
         if (!H.Enfants.empty()) {
             H.Noeud = true;
-            if (unValide)
+            if (E.UnValide)
                 H.Icones[cGENER_VIR] = 8;
-            if (unCalcule) {
+            if (E.UnCalcule) {
                 H.Icones[cVOIR_BUL] = 24;
-                if (!toutValider)
+                if (!E.ToutValider)
                     H.Icones[cVALID_BUL] = 7;
             }
         }
-        lignes.push_back(std::move(H));
     }
 
     // The remembered node states, by the node's row with every node expanded.
@@ -344,6 +400,7 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
     if (ligne >= RowCount())
         ligne = 1;
     SetRow(ligne);
+    // No event is handled while the rows are built: the grid is only made usable again.
     setEnabled(true);
 }
 

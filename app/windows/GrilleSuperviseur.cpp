@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <algorithm>
@@ -72,17 +73,19 @@ int ComparerCellules(const QString &A, const QString &B)
 
 void TLigneGrille::Dimensionner(int NbColonnes)
 {
-    while (Cellules.size() < NbColonnes)
-        Cellules.append(QString());
-    while (Icones.size() < NbColonnes)
-        Icones.append(-1);
-    while (Barres.size() < NbColonnes)
-        Barres.append(TBarreGrille());
+    // Grown in one step: rows are built by the thousand. The bars are read by value() and grow only
+    // on the rows that show one.
+    if (Cellules.size() < NbColonnes)
+        Cellules.resize(NbColonnes);
+    if (Icones.size() < NbColonnes)
+        Icones.resize(NbColonnes, -1);
 }
 
 void TLigneGrille::PoserBarre(int Col, int Valeur, int Total)
 {
     Dimensionner(Col + 1);
+    if (Barres.size() <= Col)
+        Barres.resize(Col + 1);
     if (Total <= 0) {
         Cellules[Col].clear();
         Barres[Col] = TBarreGrille();
@@ -206,14 +209,25 @@ void TGrilleSuperviseur::Afficher()
     SetRowCount(FixedRows() + qMax(1, n));
     if (n == 0)
         SetLigneCellules(FixedRows(), QStringList());
-    for (int r = 0; r < n; ++r) {
-        QStringList cellules = LigneAffichee(FixedRows() + r)->Cellules;
-        const TLigneGrille *ligne = LigneAffichee(FixedRows() + r);
-        // Merged cells are painted as one by DessinerCelluleSpeciale; the grid holds their text once.
-        for (int c = ligne->FusionCol + 1; ligne->FusionNb > 1 && c < ligne->FusionCol + ligne->FusionNb; ++c)
-            cellules[c].clear();
-        SetLigneCellules(FixedRows() + r, cellules);
+    {
+        // The views hear of the rows once, below, rather than row by row.
+        const QSignalBlocker bloqueur(model());
+        for (int r = 0; r < n; ++r) {
+            const TLigneGrille *ligne = LigneAffichee(FixedRows() + r);
+            if (ligne->FusionNb <= 1) {
+                SetLigneCellules(FixedRows() + r, ligne->Cellules);
+                continue;
+            }
+            // Merged cells are painted as one by DessinerCelluleSpeciale; the grid holds their text once.
+            QStringList cellules = ligne->Cellules;
+            for (int c = ligne->FusionCol + 1; c < ligne->FusionCol + ligne->FusionNb; ++c)
+                cellules[c].clear();
+            SetLigneCellules(FixedRows() + r, cellules);
+        }
     }
+    if (n > 0 && ColCount() > 0)
+        Q_EMIT model()->dataChanged(model()->index(FixedRows(), 0),
+                                    model()->index(FixedRows() + n - 1, ColCount() - 1));
     if (courante >= FixedRows() && courante < RowCount())
         SetRow(courante);
     for (int c = 0; c < FColonnes.size(); ++c)
