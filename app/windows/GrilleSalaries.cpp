@@ -279,14 +279,20 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
         const QString commentaire = Texte(fCommentaire);
         const QString validation = DateFormatee(Texte(fValidation));
         const int bulId = Entier(fBulId);
-        // The payslip's dates, else the contract's within the period.
-        QString debut = entree.left(6) != P ? debutPeriode : DateFormatee(entree);
-        QString fin = !sortie.isEmpty() && sortie.left(6) <= P ? DateFormatee(sortie) : finPeriode;
-        if (bulId != 0) {
-            debut = DateFormatee(Texte(fBulDebut));
-            fin = DateFormatee(Texte(fBulFin));
+        const QStringView moisEntree = QStringView(entree).left(6);
+        const QStringView moisSortie = QStringView(sortie).left(6);
+        // The comment's note, made only for the rows that have a comment: the payslip's dates, else
+        // the contract's within the period.
+        QString note;
+        if (!commentaire.isEmpty()) {
+            QString debut = moisEntree != P ? debutPeriode : DateFormatee(entree);
+            QString fin = !sortie.isEmpty() && moisSortie <= P ? DateFormatee(sortie) : finPeriode;
+            if (bulId != 0) {
+                debut = DateFormatee(Texte(fBulDebut));
+                fin = DateFormatee(Texte(fBulFin));
+            }
+            note = u"Bulletin du "_s + debut + u" au "_s + fin + u' ' + commentaire + u"\r\n"_s;
         }
-        const QString note = u"Bulletin du "_s + debut + u" au "_s + fin + u' ' + commentaire + u"\r\n"_s;
         const QString emploi = Texte(fEmploi);
         const int nbBul = Entier(fNbBul);
         const int bulVu = Entier(fBulVu);
@@ -326,7 +332,7 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
             const bool rappele = Vrai(fRappele);
             if (rappele && Contexte.PeriodeEnCours)
                 L.Icones[cMATRICULE] = 16;
-            else if (sortie.left(6) == P || entree.left(6) == P)
+            else if (moisSortie == P || moisEntree == P)
                 L.Icones[cMATRICULE] = 15;
             else
                 L.Icones[cMATRICULE] = 3;
@@ -350,11 +356,11 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
             L.Cellules[cETA_ID] = QString::number(etab);
             L.Cellules[cNB_BUL] = QString::number(nbBul);
             L.Cellules[cRAPPELE] = rappele ? u"-1"_s : u"0"_s;
-            if (!sortie.isEmpty() && !motifFin.isEmpty() && sortie.left(6) <= P) {
+            if (!sortie.isEmpty() && !motifFin.isEmpty() && moisSortie <= P) {
                 L.Cellules[cDATE_SORTIE] = DateFormatee(sortie);
                 FAfficheDateSortie = true;
             }
-            if (entree.left(6) == P) {
+            if (moisEntree == P) {
                 L.Cellules[cDATE_ENTREE] = DateFormatee(entree);
                 FAfficheDateEntree = true;
                 const bool genere = Contexte.ContratsGeneres.contains(ctt);
