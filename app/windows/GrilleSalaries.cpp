@@ -72,6 +72,18 @@ QString DateFormatee(const QString &Stockee)
     return Stockee.size() == 8 ? QELDateHeure::ConvertirChaineBaseEnChaineDate(Stockee) : QString();
 }
 
+// The text of a small number (states, flags, counts) shared by every row that shows it.
+QString Nombre(int N)
+{
+    static const QStringList petits = [] {
+        QStringList l;
+        for (int i = 0; i < 16; ++i)
+            l.append(QString::number(i));
+        return l;
+    }();
+    return N >= 0 && N < petits.size() ? petits.at(N) : QString::number(N);
+}
+
 QString DernierJour(const QString &Periode)
 {
     const QDate d = QDate(Periode.left(4).toInt(), Periode.mid(4, 2).toInt(), 1).addMonths(1).addDays(-1);
@@ -306,18 +318,18 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
             if (actPrec != 0 && actPrec == E.Precedent && !H.Enfants.empty()) {
                 TLigneGrille &L = H.Enfants.back();
                 L.Cellules[cEMPLOI] = emploi;
-                L.Cellules[cNB_BUL] = QString::number(L.Cellules[cNB_BUL].toInt() + nbBul);
+                L.Cellules[cNB_BUL] = Nombre(L.Cellules[cNB_BUL].toInt() + nbBul);
                 L.Cellules[cCTT_ID] = QString::number(ctt);
                 if (!sortie.isEmpty() && !motifFin.isEmpty()) {
                     L.Cellules[cDATE_SORTIE] = DateFormatee(sortie);
                     FAfficheDateSortie = true;
                 }
-                L.Cellules[cBUL_VU] = QString::number(bulVu);
+                L.Cellules[cBUL_VU] = Nombre(bulVu);
                 L.Cellules[cVALID_BUL] = validation;
                 E.ToutValider = E.ToutValider && !validation.isEmpty();
                 E.UnValide = E.UnValide || !validation.isEmpty();
                 if (!commentaire.isEmpty()) {
-                    L.Cellules[cBUL_ETAT] = QString::number(S);
+                    L.Cellules[cBUL_ETAT] = Nombre(S);
                     iconeBulletin(L, H, S, etatContrat);
                     L.Cellules[cINFORMATIONS] = L.Cellules[cINFORMATIONS] + u"\r\n"_s + note;
                 }
@@ -339,10 +351,10 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
             L.Cellules[cMATRICULE] = Texte(fCode);
             L.Cellules[cSALARIE] = Texte(fNom);
             L.Cellules[cEMPLOI] = emploi;
-            L.Cellules[cBUL_ETAT] = QString::number(S);
+            L.Cellules[cBUL_ETAT] = Nombre(S);
             iconeBulletin(L, H, S, etatContrat);
             E.UnCalcule = E.UnCalcule || S > 3;
-            L.Cellules[cBUL_VU] = QString::number(bulVu);
+            L.Cellules[cBUL_VU] = Nombre(bulVu);
             L.Cellules[cVALID_BUL] = validation;
             E.ToutValider = E.ToutValider && !validation.isEmpty();
             E.UnValide = E.UnValide || !validation.isEmpty();
@@ -353,8 +365,8 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
             L.Cellules[cBUL_ID] = QString::number(bulId);
             L.Cellules[cID] = QString::number(Entier(fDsbId));
             L.Cellules[cSAL_ID] = QString::number(Entier(fSalId));
-            L.Cellules[cETA_ID] = QString::number(etab);
-            L.Cellules[cNB_BUL] = QString::number(nbBul);
+            L.Cellules[cETA_ID] = H.Cellules[cETA_ID];
+            L.Cellules[cNB_BUL] = Nombre(nbBul);
             L.Cellules[cRAPPELE] = rappele ? u"-1"_s : u"0"_s;
             if (!sortie.isEmpty() && !motifFin.isEmpty() && moisSortie <= P) {
                 L.Cellules[cDATE_SORTIE] = DateFormatee(sortie);
