@@ -4,6 +4,11 @@
 //      alone; BM_VueGenerale adds the period summary's statement and grid, as a refresh runs them;
 //  (b) the dashboard's employees grid: a dossier of 1,000 contracts in 4 establishments; the grid's
 //      load (contracts and establishments read, chains merged, rows built) against the two statements.
+//      Release, both pinned to the same two cores, 9 alternating runs: 1.28x at the minimum, 1.10x at
+//      the median (was 1.6-2.5x before the contracts were read in one pass with their fields found
+//      once):
+//        taskset -c 4,5 bench/comparer.py -n 9 benchmark build-release/bench/app/bench_app \
+//          BM_GrilleSalaries BM_RequeteSalaries
 // Run on the private server, offscreen:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON
