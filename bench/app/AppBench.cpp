@@ -7,8 +7,8 @@
 //      Release, both pinned to the same two cores, 9 alternating runs: 1.28x at the minimum, 1.10x at
 //      the median (was 1.6-2.5x before the contracts were read in one pass with their fields found
 //      once):
-//        taskset -c 4,5 bench/comparer.py -n 9 benchmark build-release/bench/app/bench_app \
-//          BM_GrilleSalaries BM_RequeteSalaries
+//        taskset -c 4,5 bench/comparer.py -n 9 benchmark build-release/bench/app/bench_app
+//          BM_GrilleSalaries BM_RequeteSalaries (one line)
 // Run on the private server, offscreen:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON
