@@ -42,7 +42,10 @@ std::function<bool(TComponent *)> TQELTable::EstFenetreAncree;
 
 TQELTable::TQELTable(TComponent *owner)
     : TQELDataSet(owner)
-{}
+{
+    // The table loads on its first read or move (GetFieldData, InternalNext and the others).
+    FDirectBrowsing = false;
+}
 
 TQELTable::~TQELTable()
 {

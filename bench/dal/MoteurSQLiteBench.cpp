@@ -17,6 +17,12 @@
 // core with taskset: 2.09x and 2.29x at 100,000 rows, 2.72x and 2.88x at 1,000,000, 1.79x and 1.97x
 // at 10,000,000; the same load before these changes against after, at 1,000,000 rows: 0.59x and
 // 0.67x of the time.
+// On a quiet machine, pinned to one core, after libcurl became loaded on the first web request
+// rather than at the start (about 10 ms of every start) and with the dataset's lighter post: 1.58x
+// and 1.57x at 100,000 rows, 1.33x and 1.34x at 1,000,000, 1.71x and 1.68x at 10,000,000 (a contended
+// minute: sqlite3 itself took 14.3 s instead of 9.5 s). The start alone (100 rows) is 23
+// ms against 12 ms for sqlite3. What remains is mostly memory: about 300 bytes a row where sqlite3
+// keeps none, each page zeroed by the system on its first write.
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELMoteurSQLite.h"

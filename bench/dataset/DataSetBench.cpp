@@ -12,6 +12,12 @@
 //   bench/comparer.py -n 5 benchmark build-release/bench/dataset/bench_dataset BM_Scan_DataSet BM_Scan_Vector
 // Run: cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release, build bench_dataset, then
 // build-release/bench/dataset/bench_dataset.
+// Measured on a quiet machine, pinned to one core (taskset), minimum and median of 5 alternate runs:
+// the scan 1.53x and 1.54x the vector (it was 1.9x: a field now reads the cursor's record itself and
+// Next steps along the natural order itself while nothing watches the scan); the append machinery
+// 3.7x and 3.8x (it was 5.5x: no heap block per post for the error handling, and values already of
+// their field's stored type are taken without QVariant's calls). Each post still runs the dataset's
+// events and checks and converts every value through its field, where push_back copies ten variants.
 
 #include "platform/dataset/DataSet.h"
 

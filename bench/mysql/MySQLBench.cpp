@@ -15,6 +15,11 @@
 //      one side only (about a tenth of the process).
 // Before, the engine ran warm with its connection open against a client started fresh each time,
 // which put the process start, the login and the teardown on one side only.
+// Measured on a quiet machine, this program pinned to one core, minimum and median of 7 alternate
+// runs: reading, whole processes 0.73x and 0.74x, in this process 1.25x and 1.23x the raw read (which
+// converts and keeps nothing); inserts, whole processes 1.17x and 1.18x, in this process 1.18x and
+// 1.09x. The whole-process cases gained about 10 ms when libcurl, with the thirty libraries it needs,
+// stopped being loaded at the start of every program linking the engines.
 // Alternate runs, minimum and median (see bench/comparer.py), for instance:
 //   bench/comparer.py -n 5 commande "bench_mysql --lire DIR" "mariadb ... --batch -e 'SELECT * FROM LIGNES'"
 //   bench/comparer.py -n 5 benchmark bench_mysql BM_LectureRequete BM_LectureBrute

@@ -63,9 +63,12 @@ private:
         const qsizetype n = utf8.size();
         if (n == 0 || n > MaxOctets)
             return QString::fromUtf8(utf8);
+        // One pass over every byte without a branch, which the compiler does a vector at a time.
+        uchar ou = 0;
         for (char c : utf8)
-            if (uchar(c) >= 0x80)
-                return QString::fromUtf8(utf8);
+            ou |= uchar(c);
+        if (ou >= 0x80)
+            return QString::fromUtf8(utf8);
         TBloc &b = FBloc;
         if (b.Libre < n + 1) {
             const qsizetype taille =

@@ -16,9 +16,12 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+// Only the library's types and constants: its functions are found at run time (BibliothequeCurl()).
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -39,11 +42,59 @@ QString MessageErreurSocket(int Numero, const QString &Texte)
     return u"Erreur de socket n° %1\r\n%2"_s.arg(Numero).arg(Texte);
 }
 
+// libcurl is loaded on the first web request rather than with the program: with the thirty
+// libraries it needs (TLS, Kerberos, LDAP, ...) it took about a third of the start of every program
+// linking the engines, and most of them never reach a web service.
+struct TCurl
+{
+    decltype(&::curl_global_init) GlobalInit;
+    decltype(&::curl_easy_init) EasyInit;
+    decltype(&::curl_easy_cleanup) EasyCleanup;
+    decltype(&::curl_easy_reset) EasyReset;
+    decltype(&::curl_easy_setopt) EasySetopt;
+    decltype(&::curl_easy_perform) EasyPerform;
+    decltype(&::curl_easy_getinfo) EasyGetinfo;
+    decltype(&::curl_easy_strerror) EasyStrerror;
+    decltype(&::curl_slist_append) SlistAppend;
+    decltype(&::curl_slist_free_all) SlistFreeAll;
+};
+
+const TCurl &BibliothequeCurl()
+{
+    // A failed load throws and is tried again at the next request.
+    static const TCurl curl = [] {
+        void *bibliotheque = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!bibliotheque)
+            throw EWebPostService(u"La bibliothèque libcurl n'a pas pu être chargée : %1"_s.arg(
+                QString::fromLocal8Bit(dlerror())));
+        auto trouver = [bibliotheque](auto &fonction, const char *nom) {
+            fonction =
+                reinterpret_cast<std::remove_reference_t<decltype(fonction)>>(dlsym(bibliotheque, nom));
+            if (!fonction)
+                throw EWebPostService(
+                    u"La bibliothèque libcurl n'a pas la fonction %1."_s.arg(QLatin1StringView(nom)));
+        };
+        TCurl c;
+        trouver(c.GlobalInit, "curl_global_init");
+        trouver(c.EasyInit, "curl_easy_init");
+        trouver(c.EasyCleanup, "curl_easy_cleanup");
+        trouver(c.EasyReset, "curl_easy_reset");
+        trouver(c.EasySetopt, "curl_easy_setopt");
+        trouver(c.EasyPerform, "curl_easy_perform");
+        trouver(c.EasyGetinfo, "curl_easy_getinfo");
+        trouver(c.EasyStrerror, "curl_easy_strerror");
+        trouver(c.SlistAppend, "curl_slist_append");
+        trouver(c.SlistFreeAll, "curl_slist_free_all");
+        return c;
+    }();
+    return curl;
+}
+
 void InitialiserCurl()
 {
     // The library's global set-up is not safe to run from several threads at once.
     static std::once_flag fait;
-    std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(fait, [] { BibliothequeCurl().GlobalInit(CURL_GLOBAL_DEFAULT); });
 }
 
 struct TEnTete
@@ -101,10 +152,10 @@ QList<TEnTete> LireEnTetes(const QString &Texte)
 struct TListeEnTetes
 {
     curl_slist *Liste = nullptr;
-    ~TListeEnTetes() { curl_slist_free_all(Liste); }
+    ~TListeEnTetes() { BibliothequeCurl().SlistFreeAll(Liste); }
     void Ajouter(const QByteArray &Ligne)
     {
-        if (curl_slist *l = curl_slist_append(Liste, Ligne.constData()))
+        if (curl_slist *l = BibliothequeCurl().SlistAppend(Liste, Ligne.constData()))
             Liste = l;
     }
 };
@@ -244,7 +295,7 @@ QString MessageEchec(CURLcode Code, long ErreurSysteme, const char *Tampon, bool
     if (Code == CURLE_OPERATION_TIMEDOUT)
         return u"Délai de connexion dépassé."_s;
     const QString detail = QString::fromUtf8(Tampon).trimmed();
-    return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(Code)) : detail;
+    return detail.isEmpty() ? QString::fromUtf8(BibliothequeCurl().EasyStrerror(Code)) : detail;
 }
 
 } // namespace
@@ -259,11 +310,11 @@ struct TWebPostService::TClient
     TClient()
     {
         InitialiserCurl();
-        Curl = curl_easy_init();
+        Curl = BibliothequeCurl().EasyInit();
         if (!Curl)
             throw EWebPostService(u"Le client HTTP n'a pas pu être créé."_s);
     }
-    ~TClient() { curl_easy_cleanup(Curl); }
+    ~TClient() { BibliothequeCurl().EasyCleanup(Curl); }
 };
 
 struct TWebPostService::TCorps
@@ -496,55 +547,55 @@ void TWebPostService::Echanger(const TCorps &Corps, bool &ConnexionReinitialisee
     const QByteArray autorites = QFile::encodeName(FCheminCertificatsAC);
 
     // Live connections survive the reset; every option is set anew for this request.
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, adresse.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    BibliothequeCurl().EasyReset(curl);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_URL, adresse.constData());
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // No proxy from the environment: requests go straight to the server, as configured.
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, liste.Liste);
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, FConnexionPersistante ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_PROXY, "");
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_USERAGENT, agent.constData());
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_HTTPHEADER, liste.Liste);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_FORBID_REUSE, FConnexionPersistante ? 0L : 1L);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     if (!autorites.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, autorites.constData());
+        BibliothequeCurl().EasySetopt(curl, CURLOPT_CAINFO, autorites.constData());
     if (FTimeOut > 0) {
         if (FTimeOutConnect)
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(FTimeOut));
+            BibliothequeCurl().EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(FTimeOut));
         // The wait for "100 Continue" must not look like a silent server.
-        curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, long(qMin(1000, FTimeOut / 2)));
+        BibliothequeCurl().EasySetopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, long(qMin(1000, FTimeOut / 2)));
     }
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, tampon);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, RecevoirCorps);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfert);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, RecevoirEnTete);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfert);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, AvantRequete);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfert);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progression);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfert);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_ERRORBUFFER, tampon);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_WRITEFUNCTION, RecevoirCorps);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_WRITEDATA, &transfert);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_HEADERFUNCTION, RecevoirEnTete);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_HEADERDATA, &transfert);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_PREREQFUNCTION, AvantRequete);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_PREREQDATA, &transfert);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, Progression);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_XFERINFODATA, &transfert);
+    BibliothequeCurl().EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (avecCorps) {
         if (FMethode == POST)
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            BibliothequeCurl().EasySetopt(curl, CURLOPT_POST, 1L);
         else
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methode.constData());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envoi.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, envoi.constData());
+            BibliothequeCurl().EasySetopt(curl, CURLOPT_CUSTOMREQUEST, methode.constData());
+        BibliothequeCurl().EasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envoi.size()));
+        BibliothequeCurl().EasySetopt(curl, CURLOPT_POSTFIELDS, envoi.constData());
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        BibliothequeCurl().EasySetopt(curl, CURLOPT_HTTPGET, 1L);
         if (FMethode != GET)
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methode.constData());
+            BibliothequeCurl().EasySetopt(curl, CURLOPT_CUSTOMREQUEST, methode.constData());
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = BibliothequeCurl().EasyPerform(curl);
     if (code == CURLE_OK) {
         long statut = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statut);
+        BibliothequeCurl().EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &statut);
         FStatusCode = QString::number(statut);
         // "HTTP/1.1 404 Not Found": the reason phrase follows the second blank.
         const QList<QByteArray> parties = transfert.LigneStatut.split(' ');
@@ -556,7 +607,7 @@ void TWebPostService::Echanger(const TCorps &Corps, bool &ConnexionReinitialisee
     }
 
     long erreurSysteme = 0;
-    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &erreurSysteme);
+    BibliothequeCurl().EasyGetinfo(curl, CURLINFO_OS_ERRNO, &erreurSysteme);
     const QString message = MessageEchec(code, erreurSysteme, tampon, transfert.DelaiDepasse);
     FStatusCode = u"-1"_s;
     FStatusTexte = message;

@@ -651,11 +651,11 @@ void TDataSet::DoOnCalcFields()
         OnCalcFields(this);
 }
 
-void TDataSet::CheckOperation(const std::function<void()> &operation, const TDataSetErrorEvent &handler)
+void TDataSet::CheckOperation(void (*call)(void *), void *operation, const TDataSetErrorEvent &handler)
 {
     for (;;) {
         try {
-            operation();
+            call(operation);
             return;
         } catch (const Exception &e) {
             if (!handler)
@@ -1266,6 +1266,22 @@ int TDataSet::MoveBy(int distance)
 
 void TDataSet::Next()
 {
+    // A scan's step, browsing the natural order with nothing to tell, check or skip on the way: the
+    // cursor moves to the next record itself, as MoveBy(1) would.
+    if (FState == dsBrowse && FDirectBrowsing && FCurRec && (FDataSources.empty() || FDisableCount > 0) &&
+        !BeforeScroll && !AfterScroll && !FRangeActive && !FFiltered && !FHasCalcFields && !CurrentIndex()) {
+        FBof = false;
+        const size_t suivant = size_t(FCurPos) + 1;
+        if (suivant < FNatural.size()) {
+            FCurPos = int(suivant);
+            FCurRec = FNatural[suivant];
+            FEof = false;
+            RecordFetched(gmNext);
+        } else {
+            FEof = true;
+        }
+        return;
+    }
     MoveBy(1);
 }
 

@@ -280,8 +280,13 @@ protected:
     // Every write into a field goes through here with the converted value; the field still reads
     // its old value until the base version stores the new one.
     virtual void SetFieldData(TField *field, const QVariant &value);
-    // Every read of a field's value.
+    // Every read of a field's value, but those a field makes itself while browsing (FDirectBrowsing).
     virtual QVariant GetFieldData(const TField *field);
+    // Whether browsing skips the virtual steps: a field reads the cursor's record itself
+    // (TField::Value, no GetFieldData) and Next moves along the natural order itself (no CheckActive,
+    // InternalNext or scroll steps; RecordFetched is still called). A dataset overriding GetFieldData
+    // or InternalNext turns it off.
+    bool FDirectBrowsing = true;
     // Removes the current record from memory (after the delete events' before step).
     virtual void InternalDelete();
     // The cursor moves themselves, without events.
@@ -358,7 +363,15 @@ private:
     int FindKeyPosition(const QVariantList &keyValues);
 
     // Error handling of post, edit and delete.
-    void CheckOperation(const std::function<void()> &operation, const TDataSetErrorEvent &handler);
+    // The operation is called through a plain pointer: a std::function would take a heap block on
+    // every post of a load.
+    template<typename TOperation>
+    void CheckOperation(TOperation &&operation, const TDataSetErrorEvent &handler)
+    {
+        CheckOperation([](void *o) { (*static_cast<std::remove_reference_t<TOperation> *>(o))(); },
+                       static_cast<void *>(&operation), handler);
+    }
+    void CheckOperation(void (*call)(void *), void *operation, const TDataSetErrorEvent &handler);
     void CheckCanModify() const;
     void CheckEditing(const TField *field) const;
     void RefreshMasterRange();

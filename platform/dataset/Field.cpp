@@ -4,6 +4,7 @@
 #include "base/FormatSettings.h"
 #include "base/Rounding.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/MemIndex.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -243,14 +244,29 @@ QString VariantToText(const QVariant &value)
 
 QVariant ToStorage(const QVariant &value, TFieldType type)
 {
+    // Values already of the stored type, as stores hand them over row after row, are kept as they are,
+    // found from the variant's own data without QVariant's calls. A typed null is flagged there; a
+    // text or a number is never a null pointer.
+    const QVariant::Private &d = value.data_ptr();
+    const QMetaType typeStocke = d.type();
+    if (!d.is_null && typeStocke.iface()) {
+        const bool garde =
+            typeStocke == QMetaType::fromType<QString>() ? IsStringType(type)
+            : typeStocke == QMetaType::fromType<int>()
+                ? type == ftInteger || type == ftAutoInc ||
+                      (type == ftSmallint && qint16(d.get<int>()) == d.get<int>()) ||
+                      (type == ftWord && quint16(d.get<int>()) == d.get<int>())
+            : typeStocke == QMetaType::fromType<double>()    ? type == ftFloat || type == ftDateTime
+            : typeStocke == QMetaType::fromType<qlonglong>() ? type == ftLargeint
+            : typeStocke == QMetaType::fromType<bool>()      ? type == ftBoolean
+            : typeStocke == QMetaType::fromType<Currency>()  ? type == ftCurrency || type == ftBCD
+                                                             : false;
+        if (garde)
+            return value;
+    }
     if (!value.isValid() || value.isNull())
         return {};
-    // Values already of the stored type, as stores hand them over row after row, are kept as they are.
     const int typeValeur = value.typeId();
-    if ((typeValeur == QMetaType::QString && IsStringType(type)) ||
-        (typeValeur == QMetaType::Double && (type == ftFloat || type == ftDateTime)) ||
-        (typeValeur == QMetaType::LongLong && type == ftLargeint))
-        return value;
     if (typeValeur == QMetaType::LongLong && type == ftBoolean)
         return QVariant(*static_cast<const qlonglong *>(value.constData()) != 0);
     switch (type) {
@@ -452,6 +468,12 @@ void TField::AssignProperties(const TField &source)
 
 QVariant TField::Value() const
 {
+    // Browsing, the most common case of all (a scan reads every field of every record), reads the
+    // cursor's record here, without the dataset's call, unless the dataset reads its own way.
+    if (FDataSet && FDataSet->FState == dsBrowse && FDataSet->FDirectBrowsing && !FValidating) {
+        const TDataRecord *rec = FDataSet->FCurRec;
+        return rec ? rec->Values()[FSlot].Get() : QVariant();
+    }
     if (FValidating)
         return *FValidating;
     if (!FDataSet)

@@ -172,10 +172,13 @@ private:
     // the value may be emptied, a text's share of its block moving here.
     void Set(QVariant &value, bool prendre)
     {
-        const QMetaType t = value.metaType();
+        // Read from the variant's own data rather than through QVariant's calls, which a load makes for
+        // every value: a typed null is flagged there; a text or a number is never a null pointer.
+        const QVariant::Private &d = value.data_ptr();
+        const QMetaType t = d.type();
         if (!t.iface())
             return;
-        if (!value.isNull()) {
+        if (!d.is_null) {
             if (t == QMetaType::fromType<QString>()) {
                 // The variant is not shared (a string is held in place), so this writes nothing.
                 QString &texte = *static_cast<QString *>(const_cast<void *>(value.constData()));

@@ -1,5 +1,7 @@
 #include "DataSetFixture.h"
 
+#include "platform/dataset/DataSource.h"
+
 #include <QDate>
 #include <QStringList>
 #include <thread>
@@ -202,6 +204,40 @@ TEST(DataSetState, NavigationInsertAndDeletePositions)
     EXPECT_EQ(p.Data.MoveBy(-10), -2);
     EXPECT_TRUE(p.Data.Bof());
     EXPECT_EQ(p.Data.RecordCount(), 3);
+}
+
+// Next takes a short way when nothing watches or narrows the scan; it must step exactly as the full
+// way does when a scroll handler or a listening source is there.
+TEST(DataSetState, NextStepsAlikeWatchedOrNot)
+{
+    TPeople p;
+    for (const QString &c : Codes("A B X C"))
+        p.Add(c, c);
+    p.Data.Insert(); // a record inside the natural order, as after an Insert in a grid
+    p.Data.FieldByName(u"CODE"_s)->SetAsString(u"I"_s);
+    p.Data.Post();
+    auto parcours = [&p] {
+        QStringList pas;
+        p.Data.First();
+        for (int i = 0; i < 7; ++i) {
+            pas << p.Code() + (p.Data.Bof() ? u"<"_s : u""_s) + (p.Data.Eof() ? u">"_s : u""_s);
+            p.Data.Next();
+        }
+        return pas;
+    };
+    const QStringList attendu = {u"A<"_s, u"B"_s, u"X"_s, u"I"_s, u"C"_s, u"C>"_s, u"C>"_s};
+    EXPECT_EQ(parcours(), attendu);
+    int defilements = 0;
+    p.Data.AfterScroll = [&defilements](TDataSet *) { ++defilements; };
+    EXPECT_EQ(parcours(), attendu);
+    EXPECT_EQ(defilements, 8); // First and each Next
+    p.Data.AfterScroll = nullptr;
+    TDataSource source;
+    source.SetDataSet(&p.Data);
+    EXPECT_EQ(parcours(), attendu);
+    p.Data.SetFilter(u"CODE <> 'X'"_s);
+    p.Data.SetFiltered(true);
+    EXPECT_EQ(parcours(), (QStringList{u"A<"_s, u"B"_s, u"I"_s, u"C"_s, u"C>"_s, u"C>"_s, u"C>"_s}));
 }
 
 TEST(DataSetState, BookmarksSurviveDeletesOfOtherRecords)
