@@ -179,11 +179,34 @@ void TVueGenerale::ChargerGrilleDossiers()
 void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, TDataSet &Avancement)
 {
     FGrille->setEnabled(false);
+    // Fields and columns are found once, not on each of the thousands of rows.
+    const TField *adresse = Avancement.FindField(u"ADR_ID"_s);
     QHash<int, int> parAdresse;
     for (Avancement.First(); !Avancement.Eof(); Avancement.Next())
-        parAdresse.insert(Entier(Avancement, u"ADR_ID"_s), Avancement.RecNo());
+        parAdresse.insert(Entier(adresse), Avancement.RecNo());
     const int nb = FGrille->ColCount();
+    const TField *periode = Avancement.FindField(u"AD_PERIODE"_s);
+    const TField *nbSalaries = Avancement.FindField(u"AD_I_NB_SAL"_s);
+    const TField *commentaire = Avancement.FindField(u"AD_COMMENTAIRE"_s);
+    const TField *bulTotal = Avancement.FindField(u"AD_NB_BUL_TOTAL"_s);
+    const TField *bulCalcules = Avancement.FindField(u"AD_NB_BUL_CALCULER"_s);
+    const TField *bulValides = Avancement.FindField(u"AD_NB_BUL_VALIDER"_s);
+    const TField *dsnAcceptees = Avancement.FindField(u"AD_NB_DSN_ACCEPTER"_s);
+    const TField *dsnTotal = Avancement.FindField(u"AD_NB_DSN_TOTAL"_s);
+    const TField *bulVires = Avancement.FindField(u"AD_NB_BUL_VIRER"_s);
+    const TField *bulAVirer = Avancement.FindField(u"AD_NB_BUL_A_VIRER"_s);
+    const int colPeriode = FGrille->Col(u"PERIODE"_s);
+    const int colDossier = FGrille->Col(u"DOSSIER"_s);
+    const int colAdresse = FGrille->Col(u"AD_ID"_s);
+    const int colCode = FGrille->Col(u"CODE_DOS"_s);
+    const int colSalaries = FGrille->Col(u"NB_SALARIE"_s);
+    const int colCommentaire = FGrille->Col(u"COMMENTAIRE"_s);
+    const int colBulCalc = FGrille->Col(u"BUL_CALC"_s);
+    const int colValidBul = FGrille->Col(u"VALID_BUL"_s);
+    const int colValidDsn = FGrille->Col(u"VALID_DSN"_s);
+    const int colVirements = FGrille->Col(u"GENER_VIR"_s);
     std::vector<TLigneGrille> lignes;
+    lignes.reserve(size_t(Dossiers.size()));
     for (const TDossierListe &d : Dossiers) {
         const auto trouve = parAdresse.constFind(d.AdresseId);
         if (trouve == parAdresse.constEnd())
@@ -192,20 +215,18 @@ void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, T
         Avancement.SetRecNo(*trouve);
         TLigneGrille l;
         l.Dimensionner(nb);
-        l.Cellules[FGrille->Col(u"PERIODE"_s)] =
-            AvancementDossiers::PeriodeAffichee(Texte(Avancement, u"AD_PERIODE"_s));
-        l.Cellules[FGrille->Col(u"DOSSIER"_s)] = d.Nom;
-        l.Cellules[FGrille->Col(u"AD_ID"_s)] = QString::number(d.AdresseId);
-        l.Cellules[FGrille->Col(u"CODE_DOS"_s)] = d.Code;
-        l.Cellules[FGrille->Col(u"NB_SALARIE"_s)] = QString::number(Entier(Avancement, u"AD_I_NB_SAL"_s));
-        l.Cellules[FGrille->Col(u"COMMENTAIRE"_s)] = Texte(Avancement, u"AD_COMMENTAIRE"_s);
-        const int totalBul = Entier(Avancement, u"AD_NB_BUL_TOTAL"_s);
-        l.PoserBarre(FGrille->Col(u"BUL_CALC"_s), Entier(Avancement, u"AD_NB_BUL_CALCULER"_s), totalBul);
-        l.PoserBarre(FGrille->Col(u"VALID_BUL"_s), Entier(Avancement, u"AD_NB_BUL_VALIDER"_s), totalBul);
-        l.PoserBarre(FGrille->Col(u"VALID_DSN"_s), Entier(Avancement, u"AD_NB_DSN_ACCEPTER"_s),
-                     Entier(Avancement, u"AD_NB_DSN_TOTAL"_s));
-        l.PoserBarre(FGrille->Col(u"GENER_VIR"_s), Entier(Avancement, u"AD_NB_BUL_VIRER"_s),
-                     Entier(Avancement, u"AD_NB_BUL_A_VIRER"_s));
+        l.Barres.resize(nb); // every row of this grid shows its bars
+        l.Cellules[colPeriode] = AvancementDossiers::PeriodeAffichee(Texte(periode));
+        l.Cellules[colDossier] = d.Nom;
+        l.Cellules[colAdresse] = QString::number(d.AdresseId);
+        l.Cellules[colCode] = d.Code;
+        l.Cellules[colSalaries] = QString::number(Entier(nbSalaries));
+        l.Cellules[colCommentaire] = Texte(commentaire);
+        const int totalBul = Entier(bulTotal);
+        l.PoserBarre(colBulCalc, Entier(bulCalcules), totalBul);
+        l.PoserBarre(colValidBul, Entier(bulValides), totalBul);
+        l.PoserBarre(colValidDsn, Entier(dsnAcceptees), Entier(dsnTotal));
+        l.PoserBarre(colVirements, Entier(bulVires), Entier(bulAVirer));
         lignes.push_back(std::move(l));
     }
     // The selection follows its dossier, not its row number, which a filter gives to another one. A

@@ -9,6 +9,10 @@
 //      once):
 //        taskset -c 4,5 bench/comparer.py -n 9 benchmark build-release/bench/app/bench_app
 //          BM_GrilleSalaries BM_RequeteSalaries (one line)
+//      After the dataset itself got faster (both sides load through it), 9 alternating runs on two
+//      pinned cores: the dossier grid 1.06x to 1.29x at the minimum and 1.14x to 1.17x at the median
+//      (it was at 1.52x before its rows were built with their fields and columns found once and their
+//      bars sized once), the employees grid 1.40x and 1.49x.
 // Run on the private server, offscreen:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON
