@@ -214,17 +214,13 @@ bool TFormPrevisuContrat::ClasserGedAuto(QMap<QString, QString> &Noeuds, TEditio
 {
     const TParamEditionContrat &p = *Edition.GetParam();
     const QString code = Edition.PlanClassCode();
-    const QString noeud =
-        p.FBaseSuperviseur
-            ? RequeteDocuments::Lire(p.FBaseSuperviseur->Base(),
-                                     u"SELECT ARBOGED_ID FROM PLAN_CLASSEMENT WHERE PLANC_CODE = :CODE"_s,
-                                     {{u"CODE"_s, code}})
-            : QString();
+    const qint64 noeud =
+        p.FBaseSuperviseur ? RequeteDocuments::NoeudPlanClassement(p.FBaseSuperviseur->Base(), code) : -1;
     // A cabinet whose plan has no node for the function files where the user chooses, as with -1: a
     // document is never filed under no node at all.
-    if (noeud.isEmpty() || noeud.toLongLong() == -1)
+    if (noeud == -1)
         return ClasserGedManuel(Noeuds, Edition);
-    Noeuds.insert(code, noeud);
+    Noeuds.insert(code, QString::number(noeud));
     return true;
 }
 

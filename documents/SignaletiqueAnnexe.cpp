@@ -112,12 +112,7 @@ namespace InfosParamDoc {
 
 qint64 RecupererArbogedIdDocAnnexe(TQELDataBase *Base)
 {
-    const QString n =
-        RequeteDocuments::Lire(Base, u"SELECT ARBOGED_ID FROM PLAN_CLASSEMENT WHERE PLANC_CODE = :CODE"_s,
-                               {{u"CODE"_s, PlanClassement::DocumentsPersonnalises}});
-    bool ok = false;
-    const qint64 id = n.toLongLong(&ok);
-    return ok ? id : -1;
+    return RequeteDocuments::NoeudPlanClassement(Base, PlanClassement::DocumentsPersonnalises);
 }
 
 QStringList RecupererListePatronsPersonnalises(IClientAnnexes &Ged, qint64 ArbogedId,

@@ -61,12 +61,7 @@ TAppelGedEdition::TAppelGedEdition(IClientGed &Ged, TQELPaieDatabase &BaseSuperv
 
 qint64 TAppelGedEdition::NoeudPlanClassement(TQELPaieDatabase &BaseSuperviseur, const QString &PlanClassement)
 {
-    const QString noeud = RequeteDocuments::Lire(
-        BaseSuperviseur.Base(), u"SELECT ARBOGED_ID FROM PLAN_CLASSEMENT WHERE PLANC_CODE = :CODE"_s,
-        {{u"CODE"_s, PlanClassement}});
-    bool ok = false;
-    const qint64 id = noeud.toLongLong(&ok);
-    return ok ? id : -1;
+    return RequeteDocuments::NoeudPlanClassement(BaseSuperviseur.Base(), PlanClassement);
 }
 
 QString TAppelGedEdition::ClasserManuel(const QString &CodeDossier, const QString &CheminFichier,
