@@ -1,7 +1,8 @@
 // The in-memory dataset against a plain std::vector of QVariant rows holding the same data:
 // append, full scan, index build, key search and Locate on 1,000,000 records of 10 fields.
-// The append machinery alone: the same prebuilt values appended as the engines load rows (Append,
-// SetInsertedValue, Post), against push_back of the same rows into a vector.
+// The append machinery alone: the same prebuilt values appended as loaders copy them (Append,
+// SetInsertedValue of each value, which converts it through its field, Post), against push_back of
+// the same rows into a vector.
 // Both sides allocate alike: the program runs itself again with glibc's huge-page setting
 // (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) unless GLIBC_TUNABLES is already set. Without it the
 // vector's rows are small blocks of the heap, handed back to the system between iterations and
@@ -13,11 +14,11 @@
 // Run: cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release, build bench_dataset, then
 // build-release/bench/dataset/bench_dataset.
 // Measured on a quiet machine, pinned to one core (taskset), minimum and median of 5 alternate runs:
-// the scan 1.53x and 1.54x the vector (it was 1.9x: a field now reads the cursor's record itself and
+// the scan 1.46x and 1.48x the vector (it was 1.9x: a field now reads the cursor's record itself and
 // Next steps along the natural order itself while nothing watches the scan); the append machinery
-// 3.7x and 3.8x (it was 5.5x: no heap block per post for the error handling, and values already of
-// their field's stored type are taken without QVariant's calls). Each post still runs the dataset's
-// events and checks and converts every value through its field, where push_back copies ten variants.
+// 1.83x and 1.84x (it was 5.5x, then 3.7x: no heap block per post for the error handling; a value
+// already in its field's stored form is stored as a copy of itself, found with one look at its type,
+// instead of through a converted copy; the fields that Append and Post check are found once).
 
 #include "platform/dataset/DataSet.h"
 
@@ -168,7 +169,7 @@ std::unique_ptr<TDataSet> FillMachinery(const std::vector<TRow> &rows)
     for (const TRow &row : rows) {
         ds->Append();
         for (size_t f = 0; f < fields.size(); ++f)
-            ds->SetInsertedValue(fields[f], fields[f]->ToStorage(row[f]));
+            ds->SetInsertedValue(fields[f], row[f]);
         ds->Post();
     }
     return ds;

@@ -856,8 +856,9 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
                     QELDataSet->SetInsertedValue(c.Champ, QVariant(c.Repetes.Texte(octets)));
                     continue;
                 }
-                QELDataSet->SetInsertedValue(
-                    c.Champ, c.Champ->ToStorage(ValeurPourChamp(QELDataSet, c.Champ, Resultat, c.Colonne)));
+                // Converted through the field by SetInsertedValue, unless already in its stored form.
+                const QVariant valeur = ValeurPourChamp(QELDataSet, c.Champ, Resultat, c.Colonne);
+                QELDataSet->SetInsertedValue(c.Champ, valeur);
             } catch (const Exception &e) {
                 QELDataSet->Cancel();
                 throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(

@@ -1107,11 +1107,13 @@ void TQELMoteurSQLite::CopierLignes(TQELDataSet *QELDataSet, TSQLiteRequete &Req
         QELDataSet->Append();
         for (TColonneLue &c : correspondances) {
             try {
-                std::optional<QVariant> valeur = LectureDirecte(Requete, c);
-                if (!valeur)
-                    valeur =
-                        c.Champ->ToStorage(ValeurPourChamp(QELDataSet, c.Champ, Requete.Valeur(c.Colonne)));
-                QELDataSet->SetInsertedValue(c.Champ, *std::move(valeur));
+                if (std::optional<QVariant> valeur = LectureDirecte(Requete, c)) {
+                    QELDataSet->SetInsertedValue(c.Champ, *std::move(valeur));
+                } else {
+                    // Converted through the field by SetInsertedValue, unless already in its stored form.
+                    const QVariant lue = ValeurPourChamp(QELDataSet, c.Champ, Requete.Valeur(c.Colonne));
+                    QELDataSet->SetInsertedValue(c.Champ, lue);
+                }
             } catch (const Exception &e) {
                 QELDataSet->Cancel();
                 throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/PagesEnormes.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHashFunctions>
@@ -9,8 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <sys/mman.h>
-
 // The texts of one column as a reader decodes them row after row. Texts that come back (towns,
 // codes, statuses, first names) are decoded once and then shared by every record holding them: one
 // string for all of them instead of one allocation and one decoding each. A column whose texts seldom
@@ -19,9 +19,10 @@
 // each: a string's data may point inside a block, which stays alive while one of them does. Such a
 // string is shared with the reader while it reads, and with its neighbours afterwards, so any change
 // to it copies it first; once it is the block's last string, a change may reuse the block's room.
-// Blocks double as a column goes on, up to several megabytes for a large load, whose inner whole huge
-// pages are advised as such: the system then hands them over in one fault each instead of one per
-// small page, which is most of the cost of a large load's texts.
+// Blocks double as a column goes on, up to several megabytes for a large load; past the first few
+// hundred kilobytes they are made of whole huge pages, advised as such: the system then hands them
+// over in one fault each instead of one per small page, which is most of the cost of a large load's
+// texts (a small page's fault takes several microseconds on a virtual machine).
 class TTextesRepetes
 {
 public:
@@ -56,7 +57,8 @@ private:
     static constexpr qsizetype MaxOctets = 64;
     static constexpr qsizetype PremierBloc = 128; // characters; blocks double up to DernierBloc
     static constexpr qsizetype DernierBloc = qsizetype(1) << 22;
-    static constexpr size_t PageEnorme = size_t(2) << 20;
+    static constexpr qsizetype EnormeDes = qsizetype(1) << 17; // characters
+    static constexpr size_t PageEnorme = PagesEnormes::Taille;
 
     QString Decoder(QByteArrayView utf8)
     {
@@ -71,12 +73,26 @@ private:
             return QString::fromUtf8(utf8);
         TBloc &b = FBloc;
         if (b.Libre < n + 1) {
-            const qsizetype taille =
-                std::min(std::max(PremierBloc, b.Donnees.constAllocatedCapacity() * 2), DernierBloc);
-            b.Donnees = QString::DataPointer(QTypedArrayData<char16_t>::allocate(taille));
+            qsizetype taille = std::min(std::max(PremierBloc, b.Taille * 2), DernierBloc);
+            // Past the first few hundred kilobytes, blocks start on a huge page and hold whole ones;
+            // the room before that start is never written, so it never takes memory.
+            const qsizetype parPage = qsizetype(PageEnorme / sizeof(char16_t));
+            const bool enorme = taille >= EnormeDes;
+            if (enorme)
+                taille = (taille + parPage - 1) / parPage * parPage;
+            b.Donnees =
+                QString::DataPointer(QTypedArrayData<char16_t>::allocate(taille + (enorme ? parPage : 0)));
+            b.Taille = taille;
             b.Curseur = b.Donnees.data();
-            b.Libre = b.Donnees.constAllocatedCapacity();
-            ConseillerPagesEnormes(b.Curseur, size_t(b.Libre) * sizeof(char16_t));
+            char16_t *fin = b.Curseur + b.Donnees.constAllocatedCapacity();
+            b.Libre = fin - b.Curseur;
+            if (enorme) {
+                // Only the whole huge pages are used: a page beyond them would be faulted in small ones.
+                const uintptr_t d = reinterpret_cast<uintptr_t>(b.Curseur);
+                b.Curseur = reinterpret_cast<char16_t *>((d + PageEnorme - 1) / PageEnorme * PageEnorme);
+                b.Libre = std::min(taille, qsizetype(fin - b.Curseur));
+            }
+            PagesEnormes::Conseiller(b.Curseur, size_t(b.Libre) * sizeof(char16_t));
         }
         char16_t *debut = b.Curseur;
         for (qsizetype i = 0; i < n; ++i)
@@ -86,16 +102,6 @@ private:
         b.Libre -= n + 1;
         b.Donnees.d_ptr()->ref();
         return QString(QString::DataPointer(b.Donnees.d_ptr(), debut, n));
-    }
-
-    // A hint: refused, the block works with small pages.
-    static void ConseillerPagesEnormes(char16_t *debut, size_t octets)
-    {
-        const uintptr_t d = reinterpret_cast<uintptr_t>(debut);
-        const uintptr_t premiere = (d + PageEnorme - 1) / PageEnorme * PageEnorme;
-        const uintptr_t fin = (d + octets) / PageEnorme * PageEnorme;
-        if (fin > premiere)
-            madvise(reinterpret_cast<void *>(premiere), fin - premiere, MADV_HUGEPAGE);
     }
 
     static constexpr qsizetype MaxEntrees = 16384;
@@ -144,6 +150,7 @@ private:
         QString::DataPointer Donnees;
         char16_t *Curseur = nullptr;
         qsizetype Libre = 0;
+        qsizetype Taille = 0; // characters the block was sized for, which the next one doubles
         TBloc() = default;
         TBloc(const TBloc &) {}
         TBloc &operator=(const TBloc &)
@@ -151,6 +158,7 @@ private:
             Donnees = {};
             Curseur = nullptr;
             Libre = 0;
+            Taille = 0;
             return *this;
         }
     };

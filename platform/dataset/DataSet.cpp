@@ -193,6 +193,7 @@ QList<TField *> TDataSet::FieldList(const QString &names) const
 
 void TDataSet::RebuildFieldMap()
 {
+    FFieldFacts.Valid = false;
     FFieldMap.clear();
     for (const auto &f : FFields)
         FFieldMap.insert(f->FieldName().toUpper(), f.get());
@@ -253,6 +254,7 @@ void TDataSet::ClearFields()
     CheckInactive();
     FFields.clear();
     FFieldMap.clear();
+    FFieldFacts = {};
     FDefaultFields = false;
 }
 
@@ -270,6 +272,7 @@ void TDataSet::MoveField(TField *field, int index)
 
 void TDataSet::BindFields()
 {
+    FFieldFacts.Valid = false;
     int slot = 0;
     for (auto &f : FFields)
         if (f->FFieldKind == fkData) {
@@ -349,20 +352,32 @@ void TDataSet::WriteField(TField *field, const QVariant &value)
     SetFieldData(field, value);
 }
 
-void TDataSet::SetInsertedValue(TField *field, QVariant &&value)
+void TDataSet::InsertedValueError(const TField *field) const
 {
     if (!FActive)
         DatabaseError(ClosedMessage, this);
-    if (field->FDataSet != this)
-        DatabaseError(u"Le champ '%1' n'appartient pas à cet ensemble de données"_s.arg(field->FFieldName),
-                      this);
-    if (FState == dsInsert && field->FFieldKind == fkData && !field->FReadOnly && !field->OnValidate &&
-        !field->OnChange && !(FHasCalcFields && FAutoCalcFields)) {
-        FEditRec->Values()[field->FSlot] = std::move(value);
+    DatabaseError(u"Le champ '%1' n'appartient pas à cet ensemble de données"_s.arg(field->FFieldName), this);
+}
+
+void TDataSet::SetInsertedValue(TField *field, QVariant &&value)
+{
+    if (WritesInsertedValue(field)) {
+        FEditRec->Values()[field->FSlot].Take(std::move(value));
         FModified = true;
         return;
     }
     SetFieldData(field, value);
+}
+
+void TDataSet::SetInsertedValue(TField *field, const QVariant &value)
+{
+    // A value already in its stored form is stored as a copy of itself, without an intermediate one.
+    if (WritesInsertedValue(field) &&
+        FEditRec->Values()[field->FSlot].AssignStored(value, field->FDataType)) {
+        FModified = true;
+        return;
+    }
+    SetInsertedValue(field, field->ToStorage(value));
 }
 
 void TDataSet::SetFieldData(TField *field, const QVariant &value)
@@ -416,11 +431,26 @@ void TDataSet::CalculateFields(TDataRecord *record)
     DoOnCalcFields();
 }
 
+const TDataSet::TFieldFacts &TDataSet::FindFieldFacts()
+{
+    FFieldFacts = {};
+    for (auto &f : FFields) {
+        if (f->FFieldKind != fkData)
+            continue;
+        if (f->FDataType == ftAutoInc)
+            FFieldFacts.AutoInc.push_back(f.get());
+        if (f->FRequired)
+            FFieldFacts.Required.push_back(f.get());
+        if (!f->FDefaultExpression.isEmpty())
+            FFieldFacts.Defaults.push_back(f.get());
+    }
+    FFieldFacts.Valid = true;
+    return FFieldFacts;
+}
+
 void TDataSet::ApplyDefaultValues(TDataRecord *record)
 {
-    for (auto &f : FFields) {
-        if (f->FFieldKind != fkData || f->FDefaultExpression.isEmpty())
-            continue;
+    for (TField *f : FieldFacts().Defaults) {
         QString expr = f->FDefaultExpression.trimmed();
         if (expr.isEmpty() || expr.compare(u"NULL"_s, Qt::CaseInsensitive) == 0)
             continue;
@@ -437,8 +467,8 @@ void TDataSet::ApplyDefaultValues(TDataRecord *record)
 
 void TDataSet::CheckRequiredFields()
 {
-    for (auto &f : FFields)
-        if (f->FFieldKind == fkData && f->FRequired && FEditRec->Values()[f->FSlot].IsNull())
+    for (TField *f : FieldFacts().Required)
+        if (FEditRec->Values()[f->FSlot].IsNull())
             DatabaseError(u"Le champ '%1' doit avoir une valeur"_s.arg(f->DisplayLabel()), this);
 }
 
@@ -767,9 +797,7 @@ void TDataSet::Post()
     TDataRecord *posted = nullptr;
     CheckOperation(
         [&] {
-            for (auto &f : FFields) {
-                if (f->FFieldKind != fkData || f->FDataType != ftAutoInc)
-                    continue;
+            for (TField *f : FieldFacts().AutoInc) {
                 TStoredValue &v = FEditRec->Values()[f->FSlot];
                 if (FState == dsInsert && !FIgnoreAutoIncPopulation && v.IsNull())
                     v = QVariant(int(std::max(FAutoIncMax + 1, FAutoIncMinValue)));
@@ -904,7 +932,7 @@ void TDataSet::EnsureIndexBuilt(TMemIndex *index) const
         index->Build(FNatural);
 }
 
-const std::vector<TDataRecord *> &TDataSet::Order() const
+const TRecordList &TDataSet::Order() const
 {
     if (TMemIndex *idx = CurrentIndex()) {
         EnsureIndexBuilt(idx);
@@ -1352,7 +1380,7 @@ void TDataSet::SetRecNo(int recNo)
     DoAfterScroll();
 }
 
-std::vector<TDataRecord *> &TDataSet::VisibleRecords()
+TRecordList &TDataSet::VisibleRecords()
 {
     if (!FVisibleValid) {
         FVisible.clear();
@@ -1525,7 +1553,7 @@ void TDataSet::EnableControls()
     }
 }
 
-void TDataSet::DataEvent(TDataEvent event, const void *info)
+void TDataSet::SendDataEvent(TDataEvent event, const void *info)
 {
     if (event == deFieldChange) {
         auto *field = static_cast<TField *>(const_cast<void *>(info));

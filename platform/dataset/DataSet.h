@@ -159,6 +159,8 @@ public:
     // Fields with OnValidate or OnChange, read-only fields and datasets with calculated fields take the
     // ordinary write (SetFieldData), so their handlers and checks run as before.
     void SetInsertedValue(TField *field, QVariant &&value);
+    // The same for any value, converted through the field first (TField::ToStorage).
+    void SetInsertedValue(TField *field, const QVariant &value);
 
     // --- Search ---
     // On the current index: the first record whose leading index fields equal the values.
@@ -252,7 +254,12 @@ public:
 
     // Tells the data sources (and through them the links) of an event; held back while the
     // controls are disabled.
-    void DataEvent(TDataEvent event, const void *info = nullptr);
+    // Records come and go by the million in loads, mostly with nobody to tell: that is checked inline.
+    void DataEvent(TDataEvent event, const void *info = nullptr)
+    {
+        if (event == deFieldChange || (FDisableCount == 0 && !FDataSources.empty()))
+            SendDataEvent(event, info);
+    }
 
 protected:
     // Hooks around the operations; each base version fires the event of the same name.
@@ -311,7 +318,18 @@ private:
     enum TRecordMove { rmNone, rmAppend, rmInsert };
 
     // Field plumbing.
+    void SendDataEvent(TDataEvent event, const void *info);
     void WriteField(TField *field, const QVariant &value);
+    // Whether SetInsertedValue may store straight into the inserted record; raises when it may not write.
+    // Inline: a load makes this check for every value.
+    bool WritesInsertedValue(const TField *field) const
+    {
+        if (!FActive || field->FDataSet != this) [[unlikely]]
+            InsertedValueError(field);
+        return FState == dsInsert && field->FFieldKind == fkData && !field->FReadOnly && !field->OnValidate &&
+               !field->OnChange && !(FHasCalcFields && FAutoCalcFields);
+    }
+    [[noreturn]] void InsertedValueError(const TField *field) const;
     TDataRecord *ActiveRecord() const;
     void BindFields();
     void UnbindFields();
@@ -321,12 +339,21 @@ private:
     void CalculateFields(TDataRecord *record);
     void ApplyDefaultValues(TDataRecord *record);
     void CheckRequiredFields();
+    // The data fields that Append and Post look at, found once rather than for every record: fields
+    // change only while closed (BindFields), and their Required and DefaultExpression setters clear it.
+    struct TFieldFacts
+    {
+        std::vector<TField *> AutoInc, Required, Defaults;
+        bool Valid = false;
+    };
+    const TFieldFacts &FieldFacts() { return FFieldFacts.Valid ? FFieldFacts : FindFieldFacts(); }
+    const TFieldFacts &FindFieldFacts();
 
     // Records and orders.
     TDataRecord *NewRecord() const;
     void FreeRecord(TDataRecord *record) const;
     void ClearRecords();
-    const std::vector<TDataRecord *> &Order() const;
+    const TRecordList &Order() const;
     TMemIndex *CurrentIndex() const;
     int PositionOf(const TDataRecord *record) const;
     TDataRecord *RecordById(TBookmark id) const;
@@ -354,7 +381,7 @@ private:
     void SetCursor(int position, TGetMode mode);
     void ResyncCursor(TDataRecord *preferred, int fallbackPosition);
     void ParseFilter();
-    std::vector<TDataRecord *> &VisibleRecords();
+    TRecordList &VisibleRecords();
 
     // Search helpers.
     bool RecordMatches(TDataRecord *record, const QList<TField *> &fields, const QVariantList &values,
@@ -383,6 +410,7 @@ private:
     int FSlotCount = 0;
     bool FDefaultFields = false;
     bool FHasCalcFields = false;
+    TFieldFacts FFieldFacts;
 
     bool FActive = false;
     TDataSetState FState = dsInactive;
@@ -396,8 +424,8 @@ private:
 
     // Storage: every record by id (ascending, for bookmarks), and in natural order.
     std::unique_ptr<TRecordPool> FPool; // memory of every record (stored and buffers)
-    std::vector<TDataRecord *> FById;
-    std::vector<TDataRecord *> FNatural;
+    TRecordList FById;
+    TRecordList FNatural;
     std::vector<std::unique_ptr<TMemIndex>> FIndexes;
     std::unique_ptr<TMemIndex> FSortIndex; // SortOn and IndexFieldNames without a definition
     TMemIndex *FCurrentIndex = nullptr;
@@ -435,7 +463,7 @@ private:
     bool FRangeByIndex = false;
 
     // Cached list of visible records for RecordValue, rebuilt after any change.
-    std::vector<TDataRecord *> FVisible;
+    TRecordList FVisible;
     bool FVisibleValid = false;
 
     qint64 FAutoIncMax = -1;

@@ -2,12 +2,18 @@
 
 #include "base/EnumSet.h"
 #include "base/Exception.h"
+#include "base/PagesEnormes.h"
 
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 class TDataSet;
 class TField;
+struct TDataRecord;
+
+// Lists of records; a large one (a load's order, an index over it) is taken in huge pages.
+using TRecordList = std::vector<TDataRecord *, PagesEnormes::TAllocateurGrand<TDataRecord *>>;
 
 // An invalid (never set) and a null value are both "no value" for fields, indexes and filters.
 inline bool IsNullValue(const QVariant &v)

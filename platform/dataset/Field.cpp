@@ -244,26 +244,9 @@ QString VariantToText(const QVariant &value)
 
 QVariant ToStorage(const QVariant &value, TFieldType type)
 {
-    // Values already of the stored type, as stores hand them over row after row, are kept as they are,
-    // found from the variant's own data without QVariant's calls. A typed null is flagged there; a
-    // text or a number is never a null pointer.
-    const QVariant::Private &d = value.data_ptr();
-    const QMetaType typeStocke = d.type();
-    if (!d.is_null && typeStocke.iface()) {
-        const bool garde =
-            typeStocke == QMetaType::fromType<QString>() ? IsStringType(type)
-            : typeStocke == QMetaType::fromType<int>()
-                ? type == ftInteger || type == ftAutoInc ||
-                      (type == ftSmallint && qint16(d.get<int>()) == d.get<int>()) ||
-                      (type == ftWord && quint16(d.get<int>()) == d.get<int>())
-            : typeStocke == QMetaType::fromType<double>()    ? type == ftFloat || type == ftDateTime
-            : typeStocke == QMetaType::fromType<qlonglong>() ? type == ftLargeint
-            : typeStocke == QMetaType::fromType<bool>()      ? type == ftBoolean
-            : typeStocke == QMetaType::fromType<Currency>()  ? type == ftCurrency || type == ftBCD
-                                                             : false;
-        if (garde)
-            return value;
-    }
+    // Values already of the stored type, as stores hand them over row after row, are kept as they are.
+    if (IsStored(value, type))
+        return value;
     if (!value.isValid() || value.isNull())
         return {};
     const int typeValeur = value.typeId();
@@ -365,6 +348,20 @@ void TField::SetFieldName(const QString &name)
         FDataSet->RebuildFieldMap();
 }
 
+void TField::SetRequired(bool required)
+{
+    FRequired = required;
+    if (FDataSet)
+        FDataSet->FFieldFacts.Valid = false;
+}
+
+void TField::SetDefaultExpression(const QString &expression)
+{
+    FDefaultExpression = expression;
+    if (FDataSet)
+        FDataSet->FFieldFacts.Valid = false;
+}
+
 void TField::SetFieldKind(TFieldKind kind)
 {
     if (FDataSet && FDataSet->Active())
@@ -455,6 +452,8 @@ void TField::AssignProperties(const TField &source)
     FVisible = source.FVisible;
     FTag = source.FTag;
     FDefaultExpression = source.FDefaultExpression;
+    if (FDataSet)
+        FDataSet->FFieldFacts.Valid = false;
     FLookupDataSet = source.FLookupDataSet;
     FKeyFields = source.FKeyFields;
     FLookupKeyFields = source.FLookupKeyFields;

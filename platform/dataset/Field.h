@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <cmath>
 #include <functional>
 
 class TDataSet;
@@ -48,7 +49,7 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment alignment) { FAlignment = alignment; }
     bool Required() const { return FRequired; }
-    void SetRequired(bool required) { FRequired = required; }
+    void SetRequired(bool required);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     bool Visible() const { return FVisible; }
@@ -57,7 +58,7 @@ public:
     void SetTag(int tag) { FTag = tag; }
     // Value given to a new record: a literal ("0", "'abc'", "True"); "NULL" or empty gives none.
     const QString &DefaultExpression() const { return FDefaultExpression; }
-    void SetDefaultExpression(const QString &expression) { FDefaultExpression = expression; }
+    void SetDefaultExpression(const QString &expression);
     // Position among the dataset's fields; setting it moves the field.
     int Index() const;
     void SetIndex(int index);
@@ -116,7 +117,7 @@ public:
 
     // The stored form of a value for this field (converted, checked); raises EConvertError or
     // EDatabaseError when it does not fit. Null stays null.
-    virtual QVariant ToStorage(const QVariant &value) const;
+    QVariant ToStorage(const QVariant &value) const;
 
     // Events.
     TFieldNotifyEvent OnChange;
@@ -212,4 +213,33 @@ TDateTime TextToDateTime(const QString &text, TFieldType type); // raises EConve
 QString DateTimeToText(TDateTime value, TFieldType type);
 // Any value converted to the stored form of a type (see TFieldType).
 QVariant ToStorage(const QVariant &value, TFieldType type);
+// Whether a value is already in the stored form of a type, which ToStorage then keeps as it is. Read
+// from the variant's own data rather than through QVariant's calls, which a load makes for every
+// value: a typed null is flagged there; a text or a number is never a null pointer.
+inline bool IsStored(const QVariant &value, TFieldType type)
+{
+    const QVariant::Private &d = value.data_ptr();
+    const QMetaType t = d.type();
+    if (d.is_null || !t.iface())
+        return false;
+    switch (t.id()) {
+    case QMetaType::QString:
+        return IsStringType(type);
+    case QMetaType::Int: {
+        const int v = d.get<int>();
+        return type == ftInteger || type == ftAutoInc || (type == ftSmallint && qint16(v) == v) ||
+               (type == ftWord && quint16(v) == v);
+    }
+    case QMetaType::Double: {
+        const double v = d.get<double>();
+        return type == ftFloat || type == ftDateTime || (type == ftDate && std::trunc(v) == v);
+    }
+    case QMetaType::LongLong:
+        return type == ftLargeint;
+    case QMetaType::Bool:
+        return type == ftBoolean;
+    default:
+        return (type == ftCurrency || type == ftBCD) && t == QMetaType::fromType<Currency>();
+    }
+}
 } // namespace FieldConvert

@@ -126,7 +126,7 @@ bool TMemIndex::Less(const TDataRecord *a, const TDataRecord *b) const
     return c != 0 ? c < 0 : a->Id < b->Id;
 }
 
-void TMemIndex::Build(const std::vector<TDataRecord *> &records) const
+void TMemIndex::Build(const TRecordList &records) const
 {
     FRows = records;
     std::sort(FRows.begin(), FRows.end(),

@@ -3,15 +3,18 @@
 // Internal to the dataset: the record layout and the sorted indexes over records.
 
 #include "base/Currency.h"
+#include "base/PagesEnormes.h"
 #include "platform/dataset/DataSetTypes.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -57,6 +60,69 @@ public:
         return *this;
     }
     ~TStoredValue() { Clear(); }
+    // A value already in the stored form of a field type (FieldConvert::IsStored), kept without going
+    // through a variant of its own; false, leaving this value as it was, for any other.
+    bool AssignStored(const QVariant &value, TFieldType type)
+    {
+        const QVariant::Private &d = value.data_ptr();
+        const QMetaType t = d.type();
+        if (d.is_null || !t.iface())
+            return false;
+        qint64 bare = 0;
+        quint32 meta = kEmpty;
+        switch (t.id()) {
+        case QMetaType::QString: {
+            QString::DataPointer &texte =
+                const_cast<QString *>(static_cast<const QString *>(value.constData()))->data_ptr();
+            TStoredValue v;
+            if (!IsStringType(type) || !v.AsText(texte))
+                return false;
+            v.FString->ref();
+            Swap(v);
+            return true;
+        }
+        case QMetaType::Int: {
+            const int i = d.get<int>();
+            if (!(type == ftInteger || type == ftAutoInc || (type == ftSmallint && qint16(i) == i) ||
+                  (type == ftWord && quint16(i) == i)))
+                return false;
+            bare = i, meta = kInt;
+            break;
+        }
+        case QMetaType::Double: {
+            const double x = d.get<double>();
+            if (!(type == ftFloat || type == ftDateTime || (type == ftDate && std::trunc(x) == x)))
+                return false;
+            std::memcpy(&bare, &x, sizeof bare);
+            meta = kDouble;
+            break;
+        }
+        case QMetaType::LongLong:
+            if (type != ftLargeint)
+                return false;
+            bare = d.get<qlonglong>(), meta = kLongLong;
+            break;
+        case QMetaType::Bool:
+            if (type != ftBoolean)
+                return false;
+            bare = d.get<bool>() ? 1 : 0, meta = kBool;
+            break;
+        default:
+            if (!((type == ftCurrency || type == ftBCD) && t == QMetaType::fromType<Currency>()))
+                return false;
+            bare = static_cast<const Currency *>(value.constData())->Raw(), meta = kCurrency;
+        }
+        Clear();
+        FInt = bare, FSize = 0, FMeta = meta;
+        return true;
+    }
+    // As the assignment from a variant, writing in place: the value is left empty if keeping it throws.
+    void Take(QVariant &&value)
+    {
+        Clear();
+        FInt = 0, FSize = 0, FMeta = kEmpty;
+        Set(value, true);
+    }
 
     QVariant Get() const
     {
@@ -232,7 +298,7 @@ static_assert(sizeof(TDataRecord) % alignof(TStoredValue) == 0);
 
 // Memory for records of one size, taken from blocks of many records: one allocation per block
 // instead of one per record, and no allocator header per record. Blocks grow with the dataset, so a
-// small one stays small; a large one takes blocks of whole huge pages, which the system hands over
+// small one stays small; a larger one takes blocks of whole huge pages, which the system hands over
 // in one fault each instead of one per small page.
 class TRecordPool
 {
@@ -264,8 +330,12 @@ public:
 
 private:
     static constexpr size_t FirstBlockRecords = 64;
-    static constexpr size_t HugePage = size_t(2) << 20;
+    static constexpr size_t HugePage = PagesEnormes::Taille;
     static constexpr size_t MaxBlockBytes = 2 * HugePage;
+    // From a few thousand records on, blocks are whole huge pages: each small page costs a fault of
+    // its own, several microseconds on a virtual machine, where a huge page costs one for 512 of them.
+    // At most one huge page is then partly empty.
+    static constexpr size_t HugeFromBytes = size_t(256) << 10;
 
     // Huge-page blocks of datasets gone are kept, up to a bound, for the next ones: a load after a
     // load reuses memory already mapped instead of faulting new pages in. Kept blocks are marked free
@@ -298,24 +368,11 @@ private:
         std::byte *get() const { return Data; }
     };
 
-    // Huge-page blocks are mapped aligned on their own rather than taken from the heap, where their
-    // alignment would leave holes and a freed dataset's blocks would not go back to the system.
     static std::byte *MapHugeBlock(size_t bytes)
     {
         if (std::byte *kept = TakeKeptBlock(bytes))
             return kept;
-        void *p = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return nullptr;
-        auto *base = static_cast<std::byte *>(p);
-        const uintptr_t misaligned = reinterpret_cast<uintptr_t>(base) % HugePage;
-        const size_t head = misaligned ? HugePage - misaligned : 0;
-        if (head)
-            munmap(base, head);
-        if (HugePage - head)
-            munmap(base + head + bytes, HugePage - head);
-        madvise(base + head, bytes, MADV_HUGEPAGE); // a hint: refused, the block works with small pages
-        return base + head;
+        return static_cast<std::byte *>(PagesEnormes::Allouer(bytes));
     }
 
     void NewBlock()
@@ -324,7 +381,7 @@ private:
                                         : std::max(std::min(FBlockBytes * 2, MaxBlockBytes), FRecordSize);
         std::byte *p = nullptr;
         size_t mapped = 0;
-        if (bytes >= HugePage) {
+        if (bytes >= HugeFromBytes) {
             bytes = (bytes + HugePage - 1) / HugePage * HugePage;
             p = MapHugeBlock(bytes);
             mapped = bytes;
@@ -379,8 +436,8 @@ public:
         FRows.clear();
         FDirty = false;
     }
-    void Build(const std::vector<TDataRecord *> &records) const;
-    const std::vector<TDataRecord *> &Rows() const { return FRows; }
+    void Build(const TRecordList &records) const;
+    const TRecordList &Rows() const { return FRows; }
 
     int Find(const TDataRecord *record) const; // position, -1 when absent
     void Insert(TDataRecord *record);
@@ -409,6 +466,6 @@ private:
     QString FFieldsText;
     TIndexOptions FOptions;
     QList<TKey> FKeys;
-    mutable std::vector<TDataRecord *> FRows;
+    mutable TRecordList FRows;
     mutable bool FDirty = true;
 };

@@ -284,6 +284,22 @@ TEST(DataSetState, AutoIncrementCounter)
     EXPECT_TRUE(p.Data.FieldByName(u"ID"_s)->IsNull());
 }
 
+TEST(DataSetState, RequiredAndDefaultsSetWhileOpenApplyToTheNextRecord)
+{
+    TPeople p;
+    p.Add(u"A"_s, QString());
+    TField *name = p.Data.FieldByName(u"NAME"_s);
+    name->SetRequired(true);
+    p.Data.Append();
+    EXPECT_THROW(p.Data.Post(), EDatabaseError);
+    p.Data.Cancel();
+    name->SetRequired(false);
+    name->SetDefaultExpression(u"'Anonyme'"_s);
+    p.Data.Append();
+    p.Data.Post();
+    EXPECT_EQ(p.Column(u"NAME"_s), QStringList({QString(), u"Anonyme"_s}));
+}
+
 TEST(DataSetState, PostErrorHandlerRetriesOrAborts)
 {
     TPeople p;

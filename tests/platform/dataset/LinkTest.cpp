@@ -202,6 +202,66 @@ TEST(Observers, LoadedValuesSkipFieldNoticesButKeepHandlersAndChecks)
     p.Data.Cancel();
 }
 
+TEST(Observers, LoadedVariantsAreConvertedThroughTheFieldAndLeftAsTheyWere)
+{
+    TDataSet ds;
+    ds.CreateField<TStringField>(u"CODE"_s, 10);
+    ds.CreateField<TIntegerField>(u"NUM"_s);
+    ds.CreateField<TSmallintField>(u"SMALL"_s);
+    ds.CreateField<TDateField>(u"DAY"_s);
+    ds.CreateField<TCurrencyField>(u"AMOUNT"_s);
+    ds.CreateField<TBooleanField>(u"FLAG"_s);
+    ds.Open();
+    struct TCase
+    {
+        const char *Field;
+        QVariant Value;
+        QString Stored; // AsString of the stored value; empty: null
+    };
+    const TCase cases[] = {
+        {"CODE", QVariant(u"A"_s), u"A"_s},
+        {"CODE", QVariant(42), u"42"_s},
+        {"CODE", QVariant(QMetaType::fromType<QString>()), QString()}, // a typed null stays null
+        {"NUM", QVariant(7), u"7"_s},
+        {"NUM", QVariant(u"12"_s), u"12"_s},
+        {"SMALL", QVariant(-5), u"-5"_s},
+        {"DAY", QVariant(45000.0), u"15/03/2023"_s},
+        {"DAY", QVariant(45000.75), u"15/03/2023"_s}, // the time of day is dropped
+        {"AMOUNT", QVariant(5), u"5"_s},
+        {"AMOUNT", QVariant::fromValue(Currency::FromRaw(12500)), u"1,25"_s},
+        {"FLAG", QVariant(true), u"True"_s},
+        {"FLAG", QVariant(0), u"False"_s},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE((QString::fromLatin1(c.Field) + u" "_s + c.Value.toString()).toStdString());
+        TField *f = ds.FieldByName(QString::fromLatin1(c.Field));
+        const QVariant source = c.Value;
+        ds.Append();
+        ds.SetInsertedValue(f, source);
+        ds.Post();
+        EXPECT_EQ(f->AsString(), c.Stored);
+        EXPECT_EQ(f->IsNull(), c.Stored.isEmpty());
+        EXPECT_EQ(source, c.Value); // copied, not taken
+    }
+
+    // A value that does not fit raises and leaves the record being inserted to the caller.
+    const QVariant tooLarge(70000);
+    ds.Append();
+    EXPECT_THROW(ds.SetInsertedValue(ds.FieldByName(u"SMALL"_s), tooLarge), EDatabaseError);
+    EXPECT_EQ(ds.State(), dsInsert);
+    ds.Cancel();
+
+    // A field with a handler takes the ordinary write, handler included.
+    QStringList heard;
+    TField *code = ds.FieldByName(u"CODE"_s);
+    code->OnChange = [&](TField *f) { heard << f->AsString(); };
+    const QVariant text(u"B"_s);
+    ds.Append();
+    ds.SetInsertedValue(code, text);
+    ds.Post();
+    EXPECT_EQ(heard, QStringList{u"B"_s});
+}
+
 TEST(Observers, FreeNotificationsAndOwnership)
 {
     auto owner = std::make_unique<TComponent>();

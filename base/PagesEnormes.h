@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include <sys/mman.h>
+
+// Large blocks that a load fills as it goes on. The whole huge pages inside a block are advised as
+// such: the system then hands each over in one fault instead of one per small page, and a small
+// page's fault costs several microseconds on a virtual machine. Only a hint: refused, the block works
+// with small pages.
+namespace PagesEnormes {
+
+inline constexpr size_t Taille = size_t(2) << 20;
+
+inline void Conseiller(void *debut, size_t octets)
+{
+    const uintptr_t d = reinterpret_cast<uintptr_t>(debut);
+    const uintptr_t premiere = (d + Taille - 1) / Taille * Taille;
+    const uintptr_t fin = (d + octets) / Taille * Taille;
+    if (fin > premiere)
+        madvise(reinterpret_cast<void *>(premiere), fin - premiere, MADV_HUGEPAGE);
+}
+
+inline size_t Arrondi(size_t octets)
+{
+    return (octets + Taille - 1) / Taille * Taille;
+}
+
+// A block of its own, mapped apart from the heap (where its alignment would leave holes, and where
+// it would not go back to the system once freed): whole huge pages for at least `octets`, starting
+// on one. Null when the system refuses the memory.
+inline void *Allouer(size_t octets)
+{
+    const size_t taille = Arrondi(octets);
+    void *p = mmap(nullptr, taille + Taille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    auto *base = static_cast<std::byte *>(p);
+    const uintptr_t decalage = reinterpret_cast<uintptr_t>(base) % Taille;
+    const size_t tete = decalage ? Taille - decalage : 0;
+    if (tete)
+        munmap(base, tete);
+    if (Taille - tete)
+        munmap(base + tete + taille, Taille - tete);
+    madvise(base + tete, taille, MADV_HUGEPAGE);
+    return base + tete;
+}
+
+inline void Liberer(void *bloc, size_t octets)
+{
+    munmap(bloc, Arrondi(octets));
+}
+
+// For containers that may grow large (a load's list of records, an index over it): from a megabyte
+// on, their memory is a block of huge pages of its own; below, the heap's.
+template<typename T>
+struct TAllocateurGrand
+{
+    using value_type = T;
+    static constexpr size_t Grand = size_t(1) << 20;
+
+    TAllocateurGrand() = default;
+    template<typename U>
+    TAllocateurGrand(const TAllocateurGrand<U> &)
+    {}
+    T *allocate(size_t n)
+    {
+        if (n * sizeof(T) < Grand)
+            return std::allocator<T>().allocate(n);
+        if (void *p = Allouer(n * sizeof(T)))
+            return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, size_t n)
+    {
+        if (n * sizeof(T) < Grand)
+            std::allocator<T>().deallocate(p, n);
+        else
+            Liberer(p, n * sizeof(T));
+    }
+    friend bool operator==(const TAllocateurGrand &, const TAllocateurGrand &) { return true; }
+};
+
+} // namespace PagesEnormes
