@@ -193,8 +193,64 @@ bool EstVariantEntier(const QVariant &valeur)
     }
 }
 
+namespace {
+
+// The server's own forms, "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS", read by position: a result holds
+// many of them. `lue` false for any other text, which the general reading takes.
+inline char16_t Code(QChar c)
+{
+    return c.unicode();
+}
+inline char16_t Code(char c)
+{
+    return char16_t(uchar(c));
+}
+
+template<typename TVue>
+bool LireFormeServeur(TVue texte, TDateTime &valeur, bool &lue)
+{
+    lue = false;
+    const qsizetype n = texte.size();
+    if ((n != 10 && n != 19) || Code(texte[4]) != u'-' || Code(texte[7]) != u'-' ||
+        (n == 19 && (Code(texte[10]) != u' ' || Code(texte[13]) != u':' || Code(texte[16]) != u':')))
+        return false;
+    const auto chiffres = [&](qsizetype debut, qsizetype nb, int &v) {
+        v = 0;
+        for (qsizetype i = debut; i < debut + nb; ++i) {
+            const char16_t c = Code(texte[i]);
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int annee = 0, mois = 0, jour = 0, h = 0, m = 0, sec = 0;
+    if (!chiffres(0, 4, annee) || !chiffres(5, 2, mois) || !chiffres(8, 2, jour) ||
+        (n == 19 && (!chiffres(11, 2, h) || !chiffres(14, 2, m) || !chiffres(17, 2, sec))))
+        return false;
+    lue = true;
+    TDateTime heure = 0;
+    if (!DateSerial::TryEncodeTime(h, m, sec, 0, heure))
+        return false;
+    if (annee == 0 && mois == 0 && jour == 0) {
+        valeur = heure;
+        return true;
+    }
+    TDateTime jourSerie = 0;
+    if (!DateSerial::TryEncodeDate(annee, mois, jour, jourSerie))
+        return false;
+    valeur = DateSerial::Compose(jourSerie, heure);
+    return true;
+}
+
+} // namespace
+
 bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur)
 {
+    bool lue = false;
+    const bool ok = LireFormeServeur(texte, valeur, lue);
+    if (lue)
+        return ok;
     texte = texte.trimmed();
     const qsizetype blanc = texte.indexOf(u' ');
     const QStringView date = blanc < 0 ? texte : texte.left(blanc);
@@ -657,6 +713,29 @@ bool TMariaDBResultat::Suivant()
     }
     FLongueurs = mysql_fetch_lengths(FResultat);
     return true;
+}
+
+bool TMariaDBResultat::EntierDirect(int colonne, qint64 &valeur) const
+{
+    const TMariaDBColonne &c = FColonnes.at(colonne);
+    if (!FLigne || !FLigne[colonne] || c.TypeServeur == MYSQL_TYPE_BIT)
+        return false;
+    const qsizetype max = c.Type == ftSmallint || c.Type == ftInteger ? 9 : c.Type == ftLargeint ? 18 : 0;
+    return max > 0 && EntierSimple(Octets(colonne), max, valeur);
+}
+
+bool TMariaDBResultat::ReelDirect(int colonne, double &valeur) const
+{
+    return FLigne && FLigne[colonne] && FColonnes.at(colonne).Type == ftFloat &&
+           ReelSimple(Octets(colonne), valeur);
+}
+
+bool TMariaDBResultat::DateHeureDirecte(int colonne, TDateTime &valeur) const
+{
+    if (!FLigne || !FLigne[colonne] || FColonnes.at(colonne).Type != ftDateTime)
+        return false;
+    bool lue = false;
+    return LireFormeServeur(Octets(colonne), valeur, lue) && lue;
 }
 
 QByteArray TMariaDBResultat::Brut(int colonne) const

@@ -230,6 +230,11 @@ public:
                                          : QByteArrayView();
     }
     QString Texte(int colonne) const;
+    // The column's value read straight from the row when the column is of that type and the text has
+    // the server's usual form; false otherwise (NULL included), and Valeur reads it.
+    bool EntierDirect(int colonne, qint64 &valeur) const;
+    bool ReelDirect(int colonne, double &valeur) const;
+    bool DateHeureDirecte(int colonne, TDateTime &valeur) const;
     // The value in the column's field type: int, qint64, double, TDateTime (a double), QString or
     // QByteArray; null for NULL.
     QVariant Valeur(int colonne) const;

@@ -819,12 +819,15 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
 
     // Fields and columns are paired by name once, on the first row. Texts of a text column read into
     // a field of the same type are decoded straight from the row, repeated ones once.
+    // Numbers and date-times of their own column type are read straight from the row as well.
+    enum TDirecte { dAucune, dEntier, dReel, dDateHeure };
     struct TColonneLue
     {
         TField *Champ;
         int Colonne;
         bool Texte;
         bool SansBlancs;
+        TDirecte Directe;
         TTextesRepetes Repetes;
     };
     std::vector<TColonneLue> correspondances;
@@ -838,8 +841,14 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
                 if (colonne < 0)
                     continue;
                 const TFieldType type = f->DataType();
-                const bool texte = IsStringType(type) && Resultat.Colonne(colonne).Type == type;
-                correspondances.push_back({f, colonne, texte, QELDataSet->RetireBlancsFinaux(f), {}});
+                const TFieldType typeColonne = Resultat.Colonne(colonne).Type;
+                const bool texte = IsStringType(type) && typeColonne == type;
+                const TDirecte directe = EstEntier(type) && EstEntier(typeColonne)    ? dEntier
+                                         : type == ftFloat && typeColonne == ftFloat  ? dReel
+                                         : EstDate(type) && typeColonne == ftDateTime ? dDateHeure
+                                                                                      : dAucune;
+                correspondances.push_back(
+                    {f, colonne, texte, QELDataSet->RetireBlancsFinaux(f), directe, {}});
             }
         }
         QELDataSet->Append();
@@ -853,7 +862,18 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
                             --fin;
                         octets = octets.first(fin);
                     }
-                    QELDataSet->SetInsertedValue(c.Champ, QVariant(c.Repetes.Texte(octets)));
+                    QELDataSet->SetInsertedText(c.Champ, c.Repetes.Texte(octets));
+                    continue;
+                }
+                qint64 entier = 0;
+                double reel = 0;
+                if (c.Directe == dEntier && Resultat.EntierDirect(c.Colonne, entier)) {
+                    QELDataSet->SetInsertedInteger(c.Champ, entier);
+                    continue;
+                }
+                if ((c.Directe == dReel && Resultat.ReelDirect(c.Colonne, reel)) ||
+                    (c.Directe == dDateHeure && Resultat.DateHeureDirecte(c.Colonne, reel))) {
+                    QELDataSet->SetInsertedFloat(c.Champ, reel);
                     continue;
                 }
                 // Converted through the field by SetInsertedValue, unless already in its stored form.

@@ -1029,30 +1029,33 @@ bool DansLimites(TFieldType type, qint64 v)
     }
 }
 
-// The stored value of the column for its field, or nothing when the general way must take it.
-std::optional<QVariant> LectureDirecte(const TSQLiteRequete &requete, TColonneLue &c)
+// Writes the column's value into its field straight from SQLite's own representation; false when the
+// general way must take it.
+bool EcritureDirecte(TQELDataSet *ds, const TSQLiteRequete &requete, TColonneLue &c)
 {
     switch (requete.TypeValeur(c.Colonne)) {
     case SQLITE_NULL:
-        return QVariant();
+        ds->SetInsertedValue(c.Champ, QVariant());
+        return true;
     case SQLITE_TEXT: {
         if (c.Lecture != lTexte && c.Lecture != lTexteSansBlancs && c.Lecture != lDate)
-            return std::nullopt;
+            return false;
         QByteArrayView octets = requete.TexteUtf8(c.Colonne);
         if (c.Lecture == lDate) {
             // Dates are short ASCII texts: parsed from a copy on the stack, not from a new string.
             char16_t tampon[48];
             if (octets.size() > qsizetype(std::size(tampon)))
-                return std::nullopt;
+                return false;
             for (qsizetype i = 0; i < octets.size(); ++i) {
                 if (uchar(octets[i]) >= 0x80)
-                    return std::nullopt;
+                    return false;
                 tampon[i] = char16_t(uchar(octets[i]));
             }
-            std::optional<QVariant> date = DateDepuisTexte(QStringView(tampon, octets.size()));
-            if (date && c.Champ->DataType() != ftDateTime)
-                date = c.Champ->ToStorage(*date);
-            return date;
+            const std::optional<QVariant> date = DateDepuisTexte(QStringView(tampon, octets.size()));
+            if (!date)
+                return false;
+            ds->SetInsertedValue(c.Champ, *date);
+            return true;
         }
         // Trailing blanks are bytes 0x20 in UTF-8 as well, cut before decoding.
         if (c.Lecture == lTexteSansBlancs && octets.size() > 1 && octets.back() == ' ') {
@@ -1061,24 +1064,26 @@ std::optional<QVariant> LectureDirecte(const TSQLiteRequete &requete, TColonneLu
                 --fin;
             octets = octets.first(fin);
         }
-        return QVariant(c.Repetes.Texte(octets));
+        ds->SetInsertedText(c.Champ, c.Repetes.Texte(octets));
+        return true;
     }
     case SQLITE_INTEGER: {
         const qint64 v = requete.Entier(c.Colonne);
-        if (c.Lecture == lEntier && DansLimites(c.Champ->DataType(), v))
-            return QVariant(int(v));
-        if (c.Lecture == lGrandEntier)
-            return QVariant(qlonglong(v));
-        if (c.Lecture == lBooleen)
-            return QVariant(v != 0);
-        return std::nullopt;
+        if ((c.Lecture == lEntier && DansLimites(c.Champ->DataType(), v)) || c.Lecture == lGrandEntier)
+            ds->SetInsertedInteger(c.Champ, v);
+        else if (c.Lecture == lBooleen)
+            ds->SetInsertedBoolean(c.Champ, v != 0);
+        else
+            return false;
+        return true;
     }
     case SQLITE_FLOAT:
-        if (c.Lecture == lReel)
-            return QVariant(requete.Reel(c.Colonne));
-        return std::nullopt;
+        if (c.Lecture != lReel)
+            return false;
+        ds->SetInsertedFloat(c.Champ, requete.Reel(c.Colonne));
+        return true;
     default:
-        return std::nullopt;
+        return false;
     }
 }
 
@@ -1107,9 +1112,7 @@ void TQELMoteurSQLite::CopierLignes(TQELDataSet *QELDataSet, TSQLiteRequete &Req
         QELDataSet->Append();
         for (TColonneLue &c : correspondances) {
             try {
-                if (std::optional<QVariant> valeur = LectureDirecte(Requete, c)) {
-                    QELDataSet->SetInsertedValue(c.Champ, *std::move(valeur));
-                } else {
+                if (!EcritureDirecte(QELDataSet, Requete, c)) {
                     // Converted through the field by SetInsertedValue, unless already in its stored form.
                     const QVariant lue = ValeurPourChamp(QELDataSet, c.Champ, Requete.Valeur(c.Colonne));
                     QELDataSet->SetInsertedValue(c.Champ, lue);

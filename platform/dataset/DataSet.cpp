@@ -5,6 +5,7 @@
 #include "platform/dataset/MemIndex.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -378,6 +379,64 @@ void TDataSet::SetInsertedValue(TField *field, const QVariant &value)
         return;
     }
     SetInsertedValue(field, field->ToStorage(value));
+}
+
+void TDataSet::SetInsertedInteger(TField *field, qint64 value)
+{
+    if (WritesInsertedValue(field)) {
+        TStoredValue &slot = FEditRec->Values()[field->FSlot];
+        const TFieldType type = field->FDataType;
+        if (type == ftLargeint) {
+            slot.SetLongLong(value);
+            FModified = true;
+            return;
+        }
+        const bool entier = ((type == ftInteger || type == ftAutoInc) && qint32(value) == value) ||
+                            (type == ftSmallint && qint16(value) == value) ||
+                            (type == ftWord && quint16(value) == value);
+        if (entier) {
+            slot.SetInt(int(value));
+            FModified = true;
+            return;
+        }
+    }
+    const QVariant v = QVariant(qlonglong(value));
+    SetInsertedValue(field, v);
+}
+
+void TDataSet::SetInsertedFloat(TField *field, double value)
+{
+    const TFieldType type = field->FDataType;
+    if ((type == ftFloat || type == ftDateTime || (type == ftDate && std::trunc(value) == value)) &&
+        WritesInsertedValue(field)) {
+        FEditRec->Values()[field->FSlot].SetDouble(value);
+        FModified = true;
+        return;
+    }
+    const QVariant v(value);
+    SetInsertedValue(field, v);
+}
+
+void TDataSet::SetInsertedBoolean(TField *field, bool value)
+{
+    if (field->FDataType == ftBoolean && WritesInsertedValue(field)) {
+        FEditRec->Values()[field->FSlot].SetBool(value);
+        FModified = true;
+        return;
+    }
+    const QVariant v(value);
+    SetInsertedValue(field, v);
+}
+
+void TDataSet::SetInsertedText(TField *field, QString &&text)
+{
+    if (IsStringType(field->FDataType) && WritesInsertedValue(field)) {
+        FEditRec->Values()[field->FSlot].TakeText(std::move(text));
+        FModified = true;
+        return;
+    }
+    const QVariant v(std::move(text));
+    SetInsertedValue(field, v);
 }
 
 void TDataSet::SetFieldData(TField *field, const QVariant &value)

@@ -161,6 +161,13 @@ public:
     void SetInsertedValue(TField *field, QVariant &&value);
     // The same for any value, converted through the field first (TField::ToStorage).
     void SetInsertedValue(TField *field, const QVariant &value);
+    // The same for a number or a text read by a loader, without a variant when it is already of the
+    // field's stored type (int for the integer types, qint64 for large integers, double for floats
+    // and dates, bool, a text for the string types); any other is converted as above.
+    void SetInsertedInteger(TField *field, qint64 value);
+    void SetInsertedFloat(TField *field, double value);
+    void SetInsertedBoolean(TField *field, bool value);
+    void SetInsertedText(TField *field, QString &&text);
 
     // --- Search ---
     // On the current index: the first record whose leading index fields equal the values.

@@ -116,6 +116,35 @@ public:
         FInt = bare, FSize = 0, FMeta = meta;
         return true;
     }
+    // Bare values written in place, as Set keeps them.
+    void SetInt(int value) { SetBare(value, kInt); }
+    void SetLongLong(qint64 value) { SetBare(value, kLongLong); }
+    void SetBool(bool value) { SetBare(value ? 1 : 0, kBool); }
+    void SetDouble(double value)
+    {
+        Clear();
+        FDouble = value, FSize = 0, FMeta = kDouble;
+    }
+    // A text, its block's share moving here; as Set keeps it (a text without a block of its own is kept
+    // as a variant).
+    void TakeText(QString &&text)
+    {
+        Clear();
+        FInt = 0, FSize = 0, FMeta = kEmpty;
+        if (!AsText(text.data_ptr())) {
+            FOther = new QVariant(std::move(text));
+            FMeta = kOther;
+            return;
+        }
+        union TCession
+        {
+            QString::DataPointer Pointeur;
+            explicit TCession(QString::DataPointer &&d)
+                : Pointeur(std::move(d))
+            {}
+            ~TCession() {}
+        } cession(std::move(text.data_ptr()));
+    }
     // As the assignment from a variant, writing in place: the value is left empty if keeping it throws.
     void Take(QVariant &&value)
     {
@@ -169,6 +198,12 @@ public:
 
 private:
     enum TKind : quint8 { kEmpty, kInt, kLongLong, kDouble, kBool, kCurrency, kString, kOther };
+
+    void SetBare(qint64 bits, TKind kind)
+    {
+        Clear();
+        FInt = bits, FSize = 0, FMeta = kind;
+    }
     static constexpr quint32 MaxOffset = 0xFFFFFF;
 
     TKind Kind() const { return TKind(FMeta & 0xFF); }

@@ -223,6 +223,10 @@ TEST(MariaDBDates, TextsOfDatesReadYearFirstOrDayFirst)
         {u"2020--25", false, 0},
         {u"2020-12-25-01", false, 0},
         {u"-2020-12-25", false, 0},
+        {u"2020-12-25 24:00:00", false, 0},
+        {u"2020-13-01 10:30:00", false, 0},
+        {u"2020-12-2x 10:30:00", false, 0},
+        {u" 2020-12-25 10:30:00", true, noel + dixHeures},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(QString::fromUtf16(c.texte).toStdString());

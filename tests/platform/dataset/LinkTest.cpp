@@ -251,6 +251,28 @@ TEST(Observers, LoadedVariantsAreConvertedThroughTheFieldAndLeftAsTheyWere)
     EXPECT_EQ(ds.State(), dsInsert);
     ds.Cancel();
 
+    // Numbers and texts from a loader, without a variant: kept when of the stored type, else
+    // converted the same way.
+    const auto typed = [&](const char *field, auto write) {
+        TField *f = ds.FieldByName(QString::fromLatin1(field));
+        ds.Append();
+        write(f);
+        ds.Post();
+        return f->AsString();
+    };
+    EXPECT_EQ(typed("NUM", [&](TField *f) { ds.SetInsertedInteger(f, 7); }), u"7"_s);
+    EXPECT_EQ(typed("SMALL", [&](TField *f) { ds.SetInsertedInteger(f, -5); }), u"-5"_s);
+    EXPECT_EQ(typed("AMOUNT", [&](TField *f) { ds.SetInsertedInteger(f, 5); }), u"5"_s);
+    EXPECT_EQ(typed("CODE", [&](TField *f) { ds.SetInsertedInteger(f, 42); }), u"42"_s);
+    EXPECT_EQ(typed("DAY", [&](TField *f) { ds.SetInsertedFloat(f, 45000.75); }), u"15/03/2023"_s);
+    EXPECT_EQ(typed("FLAG", [&](TField *f) { ds.SetInsertedBoolean(f, true); }), u"True"_s);
+    EXPECT_EQ(typed("CODE", [&](TField *f) { ds.SetInsertedText(f, u"Z"_s); }), u"Z"_s);
+    EXPECT_EQ(typed("NUM", [&](TField *f) { ds.SetInsertedText(f, u"12"_s); }), u"12"_s);
+    ds.Append();
+    EXPECT_THROW(ds.SetInsertedInteger(ds.FieldByName(u"SMALL"_s), 70000), EDatabaseError);
+    EXPECT_THROW(ds.SetInsertedInteger(ds.FieldByName(u"NUM"_s), qint64(1) << 40), EDatabaseError);
+    ds.Cancel();
+
     // A field with a handler takes the ordinary write, handler included.
     QStringList heard;
     TField *code = ds.FieldByName(u"CODE"_s);
