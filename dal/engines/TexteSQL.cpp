@@ -203,16 +203,30 @@ bool ContientAscii(QStringView texte, QStringView motif)
     const char16_t *t = texte.utf16();
     const char16_t *m = motif.utf16();
     const char16_t premier = haut(m[0]);
-    for (qsizetype i = 0, dernier = texte.size() - n; i <= dernier; ++i) {
-        if (haut(t[i]) != premier)
-            continue;
+    // The places of the first character, in either case, are found by the library's vector search:
+    // every statement sent is searched for several words.
+    const char16_t autre = premier >= u'A' && premier <= u'Z' ? char16_t(premier + (u'a' - u'A')) : premier;
+    const qsizetype dernier = texte.size() - n;
+    const auto suivant = [&](char16_t c, qsizetype depuis) {
+        const qsizetype i = texte.indexOf(QChar(c), depuis);
+        return i < 0 || i > dernier ? dernier + 1 : i;
+    };
+    qsizetype prochainHaut = suivant(premier, 0);
+    qsizetype prochainAutre = autre == premier ? dernier + 1 : suivant(autre, 0);
+    for (;;) {
+        const qsizetype i = std::min(prochainHaut, prochainAutre);
+        if (i > dernier)
+            return false;
         qsizetype k = 1;
         while (k < n && haut(t[i + k]) == haut(m[k]))
             ++k;
         if (k == n)
             return true;
+        if (i == prochainHaut)
+            prochainHaut = suivant(premier, i + 1);
+        else
+            prochainAutre = suivant(autre, i + 1);
     }
-    return false;
 }
 
 qsizetype IndexHors(const QString &texte, const QString &motif, TDialecteSQL dialecte, qsizetype depuis,

@@ -438,6 +438,10 @@ TEST(TexteSQL, ContientAsciiComparesAsciiLettersWithoutCase)
         {u"", u"", true},
         {u"Ä = NULL", u"ä = NULL", false},
         {u"\u212Aey", u"KEY", false},
+        {u"cC concaT Concat cOnCaT(", u"CONCAT(", true}, // false starts in both cases first
+        {u"CONCAT concat", u"CONCAT(", false},
+        {u"a + (b)", u"(", true},
+        {u"a = nul", u"nulL", false},
     };
     for (const auto &c : cas)
         EXPECT_EQ(ContientAscii(QStringView(c.texte), QStringView(c.motif)), c.attendu)
