@@ -20,6 +20,13 @@
 // converts and keeps nothing); inserts, whole processes 1.17x and 1.18x, in this process 1.18x and
 // 1.09x. The whole-process cases gained about 10 ms when libcurl, with the thirty libraries it needs,
 // stopped being loaded at the start of every program linking the engines.
+// Later, with numbers and date-times read straight from the row into the records and the SQL
+// adaptation's word search vectorised (7 alternate runs, pinned, a busier host): reading, whole
+// processes 0.67x and 0.68x; in this process between 1.05x and 1.14x at the minimum and between
+// 0.59x and 1.48x at the median over four sets, as the server's pace (real time) moved by up to 1.7x
+// between runs; the client's own time is 56 to 63 ms a read against 44 to 51 ms for the raw read.
+// Inserts: whole processes 1.20x and 1.21x, in this process 1.22x and 1.22x before the word search
+// (about a twentieth of the client's time for a block) was vectorised.
 // Alternate runs, minimum and median (see bench/comparer.py), for instance:
 //   bench/comparer.py -n 5 commande "bench_mysql --lire DIR" "mariadb ... --batch -e 'SELECT * FROM LIGNES'"
 //   bench/comparer.py -n 5 benchmark bench_mysql BM_LectureRequete BM_LectureBrute

@@ -114,22 +114,25 @@ void RemplacerConcat(QString &Requete, TDialecteSQL Dialecte)
 void RemplacerConditionNull(QString &Requete, TDialecteSQL Dialecte)
 {
     const QString rognee = Rogner(Requete);
-    // Runs of spaces shrink to one outside literals; literals are copied whole.
+    // Runs of spaces shrink to one outside literals; literals are copied whole. The text is copied a
+    // stretch at a time, between the spaces dropped.
     QString r;
     r.reserve(rognee.size());
     qsizetype i = 0;
+    qsizetype debut = 0;
     while (i < rognee.size()) {
         const QChar c = rognee.at(i);
         if (OuvreLitteral(c, Dialecte)) {
-            const qsizetype fin = FinLitteral(rognee, i, Dialecte);
-            r += QStringView(rognee).mid(i, fin - i);
-            i = fin;
+            i = FinLitteral(rognee, i, Dialecte);
             continue;
         }
-        if (!(c == u' ' && i > 0 && rognee.at(i - 1) == u' '))
-            r += c;
+        if (c == u' ' && i > 0 && rognee.at(i - 1) == u' ') {
+            r += QStringView(rognee).mid(debut, i - debut);
+            debut = i + 1;
+        }
         ++i;
     }
+    r += QStringView(rognee).mid(debut);
     r = RemplacerHors(r, u"\r\nWHERE "_s, u"\r\n WHERE "_s, Dialecte);
     const qsizetype p = IndexHors(r, u" WHERE "_s, Dialecte);
     if (p < 0) {
@@ -147,6 +150,9 @@ void RemplacerConditionNull(QString &Requete, TDialecteSQL Dialecte)
 
 void RemplacerConditionLike(QString &Requete, bool MoteurSQLite, TDialecteSQL Dialecte)
 {
+    // Without the word anywhere, nothing below changes the text.
+    if (!ContientAscii(Requete, u"LIKE"))
+        return;
     const QString r = RemplacerHors(Requete, u"\r\nLIKE "_s, u"\r\n LIKE "_s, Dialecte);
     const QString masque = MajusculesAscii(Masque(r, Dialecte));
     const qsizetype n = r.size();
@@ -209,7 +215,7 @@ void RemplacerConditionLike(QString &Requete, bool MoteurSQLite, TDialecteSQL Di
 void RemplacerTopEnLimit(QString &Requete, TDialecteSQL Dialecte)
 {
     QString &r = Requete;
-    if (MajusculesAscii(r).startsWith(u"INSERT INTO "_s))
+    if (CommenceParAscii(r, u"INSERT INTO ") || !ContientAscii(r, u"TOP "))
         return;
     r = RemplacerHors(r, u"\r\nTOP "_s, u"\r\n TOP "_s, Dialecte);
     const qsizetype from = IndexHors(r, u" FROM "_s, Dialecte);
@@ -358,7 +364,7 @@ void Transformer(QString &Requete, TDialecteSQL Dialecte)
     RetirerCrochets(r, Dialecte);
     QELAdaptationSQL::RemplacerConditionLike(r, false, Dialecte);
     QELAdaptationSQL::RemplacerTopEnLimit(r, Dialecte);
-    if (MajusculesAscii(RognerGauche(r)).startsWith(u"SELECT"_s))
+    if (CommenceParAscii(RognerGauche(r), u"SELECT"))
         r = RemplacerHors(r, u"LEN("_s, u"LENGTH("_s, Dialecte);
     QELAdaptationSQL::RemplacerConditionNull(r, Dialecte);
     r = RemplacerHors(r, {u"= FALSE"_s, u"=FALSE"_s}, u"= 0"_s, Dialecte);

@@ -229,6 +229,20 @@ bool ContientAscii(QStringView texte, QStringView motif)
     }
 }
 
+bool CommenceParAscii(QStringView texte, QStringView motif)
+{
+    if (motif.size() > texte.size())
+        return false;
+    for (qsizetype i = 0; i < motif.size(); ++i) {
+        char16_t c = texte[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - (u'a' - u'A'));
+        if (c != motif[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 qsizetype IndexHors(const QString &texte, const QString &motif, TDialecteSQL dialecte, qsizetype depuis,
                     Qt::CaseSensitivity casse)
 {

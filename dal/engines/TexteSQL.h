@@ -45,6 +45,9 @@ QString Masque(const QString &texte, TDialecteSQL dialecte);
 // True when `motif` occurs anywhere in `texte`, ASCII letters compared without case, as the passes
 // below compare them: their quick test before masking.
 bool ContientAscii(QStringView texte, QStringView motif);
+// True when `texte` starts with `motif` (upper-case ASCII), ASCII letters compared without case: as
+// MajusculesAscii(texte).startsWith(motif), without the copy.
+bool CommenceParAscii(QStringView texte, QStringView motif);
 
 // Position (0-based) of `motif` at or after `depuis` outside literals, -1 when absent. Masks the whole
 // text: for one search, not for a loop (loops mask once and search the mask).

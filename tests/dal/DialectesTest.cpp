@@ -51,6 +51,9 @@ TEST(Jet2MySQL, TransformerGoldenCases)
     VerifierCas([](QString &r) { Jet2MySQL::Transformer(r); },
                 {
                     {u"SELECT * FROM T;"_s, u"SELECT * FROM T"_s},
+                    // Runs of blanks shrink outside literals only.
+                    {u"UPDATE T  SET A = 'x  y'   WHERE B  =  NULL AND C = \"p  q\""_s,
+                     u"UPDATE T SET A = 'x  y' WHERE B  IS NULL AND C = \"p  q\""_s},
                     {u"  \r\n "_s, u""_s},
                     {u"SELECT iif(A=1,'x','y') FROM T"_s, u"SELECT if(A=1,'x','y') FROM T"_s},
                     {u"SELECT IIF(A=1,'x','y') FROM T"_s, u"SELECT if(A=1,'x','y') FROM T"_s},
