@@ -13,6 +13,8 @@
 //      pinned cores: the dossier grid 1.06x to 1.29x at the minimum and 1.14x to 1.17x at the median
 //      (it was at 1.52x before its rows were built with their fields and columns found once and their
 //      bars sized once), the employees grid 1.40x and 1.49x.
+//      With the loads faster still (numbers and texts into the records without a variant): the dossier
+//      grid 1.30x and 1.37x (9 runs), the employees grid 1.27x and 1.05x (7 runs), on a busier host.
 // Run on the private server, offscreen:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON

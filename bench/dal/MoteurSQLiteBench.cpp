@@ -4,9 +4,9 @@
 // The whole-process comparison at each size, 10,000,000 rows included, alternately, with minimum,
 // median and peak memory of each side (bench/comparer.py):
 //   build-release/bench/dal/bench_dal_sqlite --creer /tmp/bench_N.db N
-//   bench/comparer.py -n 5 commande "build-release/bench/dal/bench_dal_sqlite --charger /tmp/bench_N.db N" \
+//   bench/comparer.py -n 5 commande "build-release/bench/dal/bench_dal_sqlite --charger /tmp/bench_N.db N"
 //       "sqlite3 -batch /tmp/bench_N.db 'SELECT ID, CODE, NOM, PRENOM, VILLE, MONTANT, QUANTITE, ACTIF, CREE,
-//       NOTE FROM T'"
+//       NOTE FROM T'" (one line)
 // Peak memory per row: the peak printed, divided by N.
 // Where the time goes: on this kind of machine (a virtual one) memory written for the first time is
 // the largest cost, each page zeroed by the system on its first write (about 6 ms per MB here), so
@@ -23,6 +23,13 @@
 // minute: sqlite3 itself took 14.3 s instead of 9.5 s). The start alone (100 rows) is 23
 // ms against 12 ms for sqlite3. What remains is mostly memory: about 300 bytes a row where sqlite3
 // keeps none, each page zeroed by the system on its first write.
+// A small page's fault alone costs about 12 microseconds on this virtual machine, and a load of
+// 1,000,000 rows took 11,600 of them: now the record blocks from 256 KB, the readers' text blocks from
+// 256 KB and the record lists from 1 MB are whole huge pages (2,200 faults), and numbers, dates and
+// texts go into the records without a variant. Pinned, 5 to 7 alternate runs on a busier host (sqlite3
+// itself took up to 1.3x its quiet time): 1.22x and 1.22x at 100,000 rows (1.38x and 1.36x on a quieter
+// minute), 1.12x and 1.22x at 1,000,000, 1.23x and 1.23x at 10,000,000 (11.7 s against 9.5 s); peak
+// memory 474, 288 and 274 bytes a row.
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELMoteurSQLite.h"

@@ -25,8 +25,10 @@
 // processes 0.67x and 0.68x; in this process between 1.05x and 1.14x at the minimum and between
 // 0.59x and 1.48x at the median over four sets, as the server's pace (real time) moved by up to 1.7x
 // between runs; the client's own time is 56 to 63 ms a read against 44 to 51 ms for the raw read.
-// Inserts: whole processes 1.20x and 1.21x, in this process 1.22x and 1.22x before the word search
-// (about a twentieth of the client's time for a block) was vectorised.
+// Inserts: whole processes 1.20x and 1.21x, in this process 1.22x and 1.22x; then, with the dialect
+// adaptation's word search vectorised and its LIKE and TOP passes skipped when the statement holds no
+// such word (about a quarter of the client's own time for a block went there), whole processes 1.12x
+// and 1.16x, in this process 1.15x and 1.12x.
 // Alternate runs, minimum and median (see bench/comparer.py), for instance:
 //   bench/comparer.py -n 5 commande "bench_mysql --lire DIR" "mariadb ... --batch -e 'SELECT * FROM LIGNES'"
 //   bench/comparer.py -n 5 benchmark bench_mysql BM_LectureRequete BM_LectureBrute

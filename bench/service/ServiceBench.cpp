@@ -8,6 +8,9 @@
 //      protocol by declaration (BM_LectureService), against the same rows read by the data layer's
 //      plain queries into TQELQuery (BM_LectureRequetes). Writes and reads used to be timed
 //      together, and the writes' time hid the read path.
+// Once the data layer's loads got faster, the plain queries did too and the service's reads went to
+// 2.11x and 2.06x; the bridge's call records were zeroed whole (some 240 bytes) on every property read,
+// as their constructors were defaulted. Since: 1.67x and 1.63x (7 alternate runs, two pinned cores).
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
 //   BM_LectureRequetes

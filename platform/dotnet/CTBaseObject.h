@@ -165,6 +165,9 @@ using TValeursFlux = QVarLengthArray<TValeurNet, 4>;
 class TCTStreamWriter
 {
 public:
+    // Written out rather than defaulted: make_unique would otherwise zero the inline values first
+    // (some 240 bytes) on every call.
+    TCTStreamWriter() {}
     virtual ~TCTStreamWriter() = default;
     QEL_BLOCS_REUTILISES(TCTStreamWriter)
     void WriteString(const QString &Valeur) { FValeurs.append(TValeurNet(Valeur)); }
@@ -186,6 +189,7 @@ private:
 class TCTStreamReader
 {
 public:
+    TCTStreamReader() {}  // not defaulted: see TCTStreamWriter
     QString ReadString(); // a null text reads as the empty text
     bool ReadBoolean();
     qint32 ReadInt32();
@@ -215,6 +219,7 @@ private:
 class TCallRight
 {
 public:
+    TCallRight() {} // not defaulted: see TCTStreamWriter
     QEL_BLOCS_REUTILISES(TCallRight)
     TCTStreamReader Results;
 };
