@@ -19,9 +19,22 @@ bool IsValidDate(int year, int month, int day)
 
 bool TryEncodeDate(int year, int month, int day, TDateTime &result)
 {
-    if (!IsValidDate(year, month, day))
+    // Counted here rather than through QDate, as loads count one for every date they read; the same
+    // proleptic Gregorian calendar, on years 1 to 9999.
+    static constexpr int JoursDuMois[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
         return false;
-    result = static_cast<double>(Origine().daysTo(QDate(year, month, day)));
+    const bool bissextile = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > JoursDuMois[month - 1] + (month == 2 && bissextile ? 1 : 0))
+        return false;
+    // Days since 1 March of year 0, the leap day falling last in each year of the count.
+    const int annee = year - (month <= 2 ? 1 : 0);
+    const int cycle = annee / 400;
+    const int anneeDuCycle = annee - cycle * 400;
+    const int jourDeLAnnee = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int jourDuCycle = anneeDuCycle * 365 + anneeDuCycle / 4 - anneeDuCycle / 100 + jourDeLAnnee;
+    // 1 March of year 0 is 693,899 days before the origin, 30 December 1899.
+    result = static_cast<double>(qint64(cycle) * 146097 + jourDuCycle - 693899);
     return true;
 }
 

@@ -230,7 +230,7 @@ bool LireFormeServeur(TVue texte, TDateTime &valeur, bool &lue)
         return false;
     lue = true;
     TDateTime heure = 0;
-    if (!DateSerial::TryEncodeTime(h, m, sec, 0, heure))
+    if (n == 19 && !DateSerial::TryEncodeTime(h, m, sec, 0, heure))
         return false;
     if (annee == 0 && mois == 0 && jour == 0) {
         valeur = heure;

@@ -94,6 +94,24 @@ TEST(DateSerial, SerialsAndCalendar)
     } catch (const EConvertError &e) {
         EXPECT_EQ(e.Message(), u"Argument incorrect pour l'encodage de date"_s);
     }
+    // Every day of the calendar, against QDate's own count, and the days that do not exist.
+    qint64 ecarts = 0;
+    for (QDate d(1, 1, 1); d <= QDate(9999, 12, 31); d = d.addDays(1)) {
+        TDateTime v = -1e9;
+        if (!TryEncodeDate(d.year(), d.month(), d.day(), v) || v != double(Origine().daysTo(d)))
+            ++ecarts;
+    }
+    EXPECT_EQ(ecarts, 0);
+    TDateTime v = 0;
+    for (const auto &[a, m, j] : std::initializer_list<std::tuple<int, int, int>>{{0, 1, 1},
+                                                                                  {10000, 1, 1},
+                                                                                  {2024, 0, 1},
+                                                                                  {2024, 13, 1},
+                                                                                  {2024, 4, 31},
+                                                                                  {1900, 2, 29},
+                                                                                  {2024, 1, 0}})
+        EXPECT_FALSE(TryEncodeDate(a, m, j, v)) << a << '-' << m << '-' << j;
+    EXPECT_TRUE(TryEncodeDate(2000, 2, 29, v));
     EXPECT_EQ(ToQDate(-1.25), QDate(1899, 12, 29));
     EXPECT_EQ(ToQDateTime(-1.25).time(), QTime(6, 0));
     EXPECT_EQ(Compose(-1, EncodeTime(6, 0, 0, 0)), -1.25);
