@@ -195,6 +195,20 @@ bool EstVariantEntier(const QVariant &valeur)
 
 namespace {
 
+// A date and a time of day read: the zero date "0000-00-00" stands for the time alone.
+bool Composer(int annee, int mois, int jour, TDateTime heure, TDateTime &valeur)
+{
+    if (annee == 0 && mois == 0 && jour == 0) {
+        valeur = heure;
+        return true;
+    }
+    TDateTime jourSerie = 0;
+    if (!DateSerial::TryEncodeDate(annee, mois, jour, jourSerie))
+        return false;
+    valeur = DateSerial::Compose(jourSerie, heure);
+    return true;
+}
+
 // The server's own forms, "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS", read by position: a result holds
 // many of them. `lue` false for any other text, which the general reading takes.
 inline char16_t Code(QChar c)
@@ -232,15 +246,7 @@ bool LireFormeServeur(TVue texte, TDateTime &valeur, bool &lue)
     TDateTime heure = 0;
     if (n == 19 && !DateSerial::TryEncodeTime(h, m, sec, 0, heure))
         return false;
-    if (annee == 0 && mois == 0 && jour == 0) {
-        valeur = heure;
-        return true;
-    }
-    TDateTime jourSerie = 0;
-    if (!DateSerial::TryEncodeDate(annee, mois, jour, jourSerie))
-        return false;
-    valeur = DateSerial::Compose(jourSerie, heure);
-    return true;
+    return Composer(annee, mois, jour, heure, valeur);
 }
 
 } // namespace
@@ -284,15 +290,7 @@ bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur)
     const int jour = anneeDabord ? nombres[2] : nombres[0];
     if (!reste.isEmpty() && !LireHeure(reste, heure))
         return false;
-    if (annee == 0 && mois == 0 && jour == 0) {
-        valeur = heure;
-        return true;
-    }
-    TDateTime jourSerie = 0;
-    if (!DateSerial::TryEncodeDate(annee, mois, jour, jourSerie))
-        return false;
-    valeur = DateSerial::Compose(jourSerie, heure);
-    return true;
+    return Composer(annee, mois, jour, heure, valeur);
 }
 
 TMariaDBParametres DelaisSession(TMariaDBParametres parametres)

@@ -136,14 +136,7 @@ public:
             FMeta = kOther;
             return;
         }
-        union TCession
-        {
-            QString::DataPointer Pointeur;
-            explicit TCession(QString::DataPointer &&d)
-                : Pointeur(std::move(d))
-            {}
-            ~TCession() {}
-        } cession(std::move(text.data_ptr()));
+        Ceder(text.data_ptr());
     }
     // As the assignment from a variant, writing in place: the value is left empty if keeping it throws.
     void Take(QVariant &&value)
@@ -213,6 +206,18 @@ private:
         auto *d = static_cast<QTypedArrayData<char16_t> *>(FString);
         return QString::DataPointer(
             d, reinterpret_cast<char16_t *>(reinterpret_cast<char *>(FString) + Offset()), qsizetype(FSize));
+    }
+    // The block's share moves here, taken by AsText: the string left behind no longer holds it.
+    static void Ceder(QString::DataPointer &d)
+    {
+        union TCession
+        {
+            QString::DataPointer Pointeur;
+            explicit TCession(QString::DataPointer &&d)
+                : Pointeur(std::move(d))
+            {}
+            ~TCession() {}
+        } cession(std::move(d));
     }
     void Swap(TStoredValue &other) noexcept
     {
@@ -288,15 +293,7 @@ private:
                         FString->ref();
                         return;
                     }
-                    // The block's share moves here: the string left behind no longer holds it.
-                    union TCession
-                    {
-                        QString::DataPointer Pointeur;
-                        explicit TCession(QString::DataPointer &&d)
-                            : Pointeur(std::move(d))
-                        {}
-                        ~TCession() {}
-                    } cession(std::move(texte.data_ptr()));
+                    Ceder(texte.data_ptr());
                     return;
                 }
             } else if (AsNumber(t, value.constData())) {
