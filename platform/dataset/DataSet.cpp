@@ -111,9 +111,18 @@ void TDataSet::FreeRecord(TDataRecord *record) const
 
 void TDataSet::ClearRecords()
 {
-    // Records by id: FById when it holds them, else the natural order (see StoreNewRecord).
-    for (TDataRecord *r : FById.empty() ? FNatural : FById)
+    // Records by id: FById when it holds them, else the natural order (see StoreNewRecord). Each
+    // slot gives its texts' shares back a block at a time.
+    std::vector<TStoredValue::TBlocksRendus> rendus;
+    for (TDataRecord *r : FById.empty() ? FNatural : FById) {
+        if (size_t(r->Count) > rendus.size())
+            rendus.resize(size_t(r->Count));
+        TStoredValue *v = r->Values();
+        for (int i = 0; i < r->Count; ++i)
+            v[i].ViderVers(rendus[size_t(i)]);
         FreeRecord(r);
+    }
+    rendus.clear();
     FById.clear();
     FNatural.clear();
     for (auto &idx : FIndexes)

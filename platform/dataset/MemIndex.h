@@ -60,6 +60,44 @@ public:
         return *this;
     }
     ~TStoredValue() { Clear(); }
+
+    // Shares of text blocks given back together: a dataset's texts sit side by side in a few blocks,
+    // and freeing its records released them one atomic step at a time.
+    struct TBlocksRendus
+    {
+        QArrayData *Bloc = nullptr;
+        int Parts = 0;
+        TBlocksRendus() = default;
+        TBlocksRendus(TBlocksRendus &&autre) noexcept
+            : Bloc(std::exchange(autre.Bloc, nullptr))
+            , Parts(std::exchange(autre.Parts, 0))
+        {}
+        TBlocksRendus(const TBlocksRendus &) = delete;
+        TBlocksRendus &operator=(const TBlocksRendus &) = delete;
+        void Rendre()
+        {
+            if (Bloc && Bloc->ref_.fetchAndSubOrdered(Parts) == Parts)
+                QTypedArrayData<char16_t>::deallocate(Bloc);
+            Bloc = nullptr;
+            Parts = 0;
+        }
+        ~TBlocksRendus() { Rendre(); }
+    };
+    // Empties the value; a text's share of its block goes to `rendus`, given back with the others of
+    // the same block.
+    void ViderVers(TBlocksRendus &rendus)
+    {
+        if (Kind() != kString) {
+            Clear();
+        } else {
+            if (rendus.Bloc != FString) {
+                rendus.Rendre();
+                rendus.Bloc = FString;
+            }
+            ++rendus.Parts;
+        }
+        FInt = 0, FSize = 0, FMeta = kEmpty;
+    }
     // A value already in the stored form of a field type (FieldConvert::IsStored), kept without going
     // through a variant of its own; false, leaving this value as it was, for any other.
     bool AssignStored(const QVariant &value, TFieldType type)

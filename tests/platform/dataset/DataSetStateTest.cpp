@@ -300,6 +300,34 @@ TEST(DataSetState, RequiredAndDefaultsSetWhileOpenApplyToTheNextRecord)
     EXPECT_EQ(p.Column(u"NAME"_s), QStringList({QString(), u"Anonyme"_s}));
 }
 
+TEST(DataSetState, ClosingGivesBackEveryShareOfTheTexts)
+{
+    // Texts held by the records and by the caller: after the close only the caller holds them.
+    const QString a = QString::number(123456789), b = QString::number(987654321);
+    TDataSet ds;
+    TField *x = ds.CreateField<TStringField>(u"X"_s, 20);
+    TField *y = ds.CreateField<TStringField>(u"Y"_s, 20);
+    ds.Open();
+    for (int i = 0; i < 1000; ++i) {
+        ds.Append();
+        ds.SetInsertedValue(x, QVariant(i % 3 == 0 ? a : b)); // shares of two blocks, interleaved
+        ds.SetInsertedValue(y, QVariant(a));
+        ds.Post();
+    }
+    EXPECT_FALSE(a.isDetached());
+    ds.Close();
+    EXPECT_TRUE(a.isDetached());
+    EXPECT_TRUE(b.isDetached());
+    // Texts held only by the records are freed with them (a sanitizer build sees a leak or a double free).
+    ds.Open();
+    for (int i = 0; i < 100; ++i) {
+        ds.Append();
+        ds.SetInsertedText(x, QString::number(i));
+        ds.Post();
+    }
+    ds.Close();
+}
+
 TEST(DataSetState, PostErrorHandlerRetriesOrAborts)
 {
     TPeople p;
