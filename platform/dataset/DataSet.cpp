@@ -5,7 +5,6 @@
 #include "platform/dataset/MemIndex.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -400,10 +399,7 @@ void TDataSet::SetInsertedInteger(TField *field, qint64 value)
             FModified = true;
             return;
         }
-        const bool entier = ((type == ftInteger || type == ftAutoInc) && qint32(value) == value) ||
-                            (type == ftSmallint && qint16(value) == value) ||
-                            (type == ftWord && quint16(value) == value);
-        if (entier) {
+        if (FieldConvert::KeepsAsInt(value, type)) {
             slot.SetInt(int(value));
             FModified = true;
             return;
@@ -415,9 +411,7 @@ void TDataSet::SetInsertedInteger(TField *field, qint64 value)
 
 void TDataSet::SetInsertedFloat(TField *field, double value)
 {
-    const TFieldType type = field->FDataType;
-    if ((type == ftFloat || type == ftDateTime || (type == ftDate && std::trunc(value) == value)) &&
-        WritesInsertedValue(field)) {
+    if (FieldConvert::KeepsAsDouble(value, field->FDataType) && WritesInsertedValue(field)) {
         FEditRec->Values()[field->FSlot].SetDouble(value);
         FModified = true;
         return;

@@ -213,6 +213,17 @@ TDateTime TextToDateTime(const QString &text, TFieldType type); // raises EConve
 QString DateTimeToText(TDateTime value, TFieldType type);
 // Any value converted to the stored form of a type (see TFieldType).
 QVariant ToStorage(const QVariant &value, TFieldType type);
+// Whether an integer, or a double, is kept as it is by a field of that type (in range for it, a whole
+// day for a date).
+inline bool KeepsAsInt(qint64 v, TFieldType type)
+{
+    return ((type == ftInteger || type == ftAutoInc) && qint32(v) == v) ||
+           (type == ftSmallint && qint16(v) == v) || (type == ftWord && quint16(v) == v);
+}
+inline bool KeepsAsDouble(double v, TFieldType type)
+{
+    return type == ftFloat || type == ftDateTime || (type == ftDate && std::trunc(v) == v);
+}
 // Whether a value is already in the stored form of a type, which ToStorage then keeps as it is. Read
 // from the variant's own data rather than through QVariant's calls, which a load makes for every
 // value: a typed null is flagged there; a text or a number is never a null pointer.
@@ -225,15 +236,10 @@ inline bool IsStored(const QVariant &value, TFieldType type)
     switch (t.id()) {
     case QMetaType::QString:
         return IsStringType(type);
-    case QMetaType::Int: {
-        const int v = d.get<int>();
-        return type == ftInteger || type == ftAutoInc || (type == ftSmallint && qint16(v) == v) ||
-               (type == ftWord && quint16(v) == v);
-    }
-    case QMetaType::Double: {
-        const double v = d.get<double>();
-        return type == ftFloat || type == ftDateTime || (type == ftDate && std::trunc(v) == v);
-    }
+    case QMetaType::Int:
+        return KeepsAsInt(d.get<int>(), type);
+    case QMetaType::Double:
+        return KeepsAsDouble(d.get<double>(), type);
     case QMetaType::LongLong:
         return type == ftLargeint;
     case QMetaType::Bool:

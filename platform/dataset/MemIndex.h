@@ -5,12 +5,12 @@
 #include "base/Currency.h"
 #include "base/PagesEnormes.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/Field.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -121,15 +121,14 @@ public:
         }
         case QMetaType::Int: {
             const int i = d.get<int>();
-            if (!(type == ftInteger || type == ftAutoInc || (type == ftSmallint && qint16(i) == i) ||
-                  (type == ftWord && quint16(i) == i)))
+            if (!FieldConvert::KeepsAsInt(i, type))
                 return false;
             bare = i, meta = kInt;
             break;
         }
         case QMetaType::Double: {
             const double x = d.get<double>();
-            if (!(type == ftFloat || type == ftDateTime || (type == ftDate && std::trunc(x) == x)))
+            if (!FieldConvert::KeepsAsDouble(x, type))
                 return false;
             std::memcpy(&bare, &x, sizeof bare);
             meta = kDouble;
