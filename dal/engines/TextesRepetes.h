@@ -79,7 +79,8 @@ private:
             const qsizetype parPage = qsizetype(PageEnorme / sizeof(char16_t));
             const bool enorme = taille >= EnormeDes;
             if (enorme)
-                taille = (taille + parPage - 1) / parPage * parPage;
+                taille =
+                    qsizetype(PagesEnormes::Arrondi(size_t(taille) * sizeof(char16_t)) / sizeof(char16_t));
             b.Donnees =
                 QString::DataPointer(QTypedArrayData<char16_t>::allocate(taille + (enorme ? parPage : 0)));
             b.Taille = taille;
@@ -88,8 +89,8 @@ private:
             b.Libre = fin - b.Curseur;
             if (enorme) {
                 // Only the whole huge pages are used: a page beyond them would be faulted in small ones.
-                const uintptr_t d = reinterpret_cast<uintptr_t>(b.Curseur);
-                b.Curseur = reinterpret_cast<char16_t *>((d + PageEnorme - 1) / PageEnorme * PageEnorme);
+                b.Curseur = reinterpret_cast<char16_t *>(
+                    PagesEnormes::Arrondi(reinterpret_cast<uintptr_t>(b.Curseur)));
                 b.Libre = std::min(taille, qsizetype(fin - b.Curseur));
             }
             PagesEnormes::Conseiller(b.Curseur, size_t(b.Libre) * sizeof(char16_t));

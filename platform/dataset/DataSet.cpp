@@ -111,16 +111,22 @@ void TDataSet::FreeRecord(TDataRecord *record) const
 void TDataSet::ClearRecords()
 {
     // Records by id: FById when it holds them, else the natural order (see StoreNewRecord). Each
-    // slot gives its texts' shares back a block at a time.
+    // slot gives its texts' shares back a block at a time. One read of each record: with no edit or
+    // key buffer left in the pool, the pool's blocks go back whole instead of record by record.
+    const bool toutLePool = !FEditRec && !FKeyRec;
     std::vector<TStoredValue::TBlocksRendus> rendus;
     for (TDataRecord *r : FById.empty() ? FNatural : FById) {
         if (size_t(r->Count) > rendus.size())
             rendus.resize(size_t(r->Count));
         TStoredValue *v = r->Values();
         for (int i = 0; i < r->Count; ++i)
-            v[i].ViderVers(rendus[size_t(i)]);
-        FreeRecord(r);
+            v[i].DetruireVers(rendus[size_t(i)]);
+        r->~TDataRecord();
+        if (!toutLePool)
+            FPool->Release(r);
     }
+    if (toutLePool)
+        FPool->ReleaseAll();
     rendus.clear();
     FById.clear();
     FNatural.clear();

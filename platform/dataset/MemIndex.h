@@ -83,20 +83,20 @@ public:
         }
         ~TBlocksRendus() { Rendre(); }
     };
-    // Empties the value; a text's share of its block goes to `rendus`, given back with the others of
-    // the same block.
-    void ViderVers(TBlocksRendus &rendus)
+    // Ends the value's life, as its destructor would, but a text's share of its block goes to
+    // `rendus`, given back with the others of the same block. Nothing is written to the value itself:
+    // its record is about to be dropped, and writing would only dirty memory that is let go.
+    void DetruireVers(TBlocksRendus &rendus) noexcept
     {
-        if (Kind() != kString) {
-            Clear();
-        } else {
+        if (Kind() == kString) {
             if (rendus.Bloc != FString) {
                 rendus.Rendre();
                 rendus.Bloc = FString;
             }
             ++rendus.Parts;
+        } else if (Kind() == kOther) {
+            delete FOther;
         }
-        FInt = 0, FSize = 0, FMeta = kEmpty;
     }
     // A value already in the stored form of a field type (FieldConvert::IsStored), kept without going
     // through a variant of its own; false, leaving this value as it was, for any other.
@@ -396,6 +396,9 @@ public:
         *static_cast<void **>(p) = FFree;
         FFree = p;
     }
+    // Every record at once, when none is still in use: the blocks go back whole, without a walk
+    // through the free list.
+    void ReleaseAll() { Reset(FRecordSize); }
 
 private:
     static constexpr size_t FirstBlockRecords = 64;
@@ -451,7 +454,7 @@ private:
         std::byte *p = nullptr;
         size_t mapped = 0;
         if (bytes >= HugeFromBytes) {
-            bytes = (bytes + HugePage - 1) / HugePage * HugePage;
+            bytes = PagesEnormes::Arrondi(bytes);
             p = MapHugeBlock(bytes);
             mapped = bytes;
         } else {

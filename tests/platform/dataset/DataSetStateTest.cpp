@@ -328,6 +328,39 @@ TEST(DataSetState, ClosingGivesBackEveryShareOfTheTexts)
     ds.Close();
 }
 
+TEST(DataSetState, EmptyingWhileAKeyIsTypedKeepsTheKeyBuffer)
+{
+    // The key buffer shares the records' memory: emptying gives the records back one by one around it,
+    // and the key typed before, kept, still finds among the records added after.
+    const QString a = QString::number(123456789);
+    TDataSet ds;
+    TField *x = ds.CreateField<TStringField>(u"X"_s, 20);
+    ds.Open();
+    ds.AddIndex(u"PAR_X"_s, u"X"_s, {});
+    ds.SetIndexName(u"PAR_X"_s);
+    auto ajouter = [&](const QString &texte) {
+        ds.Append();
+        ds.SetInsertedValue(x, QVariant(texte));
+        ds.Post();
+    };
+    for (int i = 0; i < 500; ++i)
+        ajouter(a);
+    ds.SetKey();
+    x->SetAsString(u"cherche"_s);
+    ds.EmptyTable();
+    EXPECT_TRUE(a.isDetached());
+    EXPECT_EQ(ds.State(), dsSetKey);
+    EXPECT_EQ(x->AsString(), u"cherche"_s);
+    ds.Post(); // back to browsing, the key kept
+    // As many records as before, so that memory given back would be taken again.
+    for (int i = 0; i < 500; ++i)
+        ajouter(u"z%1"_s.arg(i, 4, 10, QChar(u'0')));
+    ajouter(u"cherche"_s);
+    EXPECT_TRUE(ds.GotoKey());
+    EXPECT_EQ(x->AsString(), u"cherche"_s);
+    EXPECT_EQ(ds.RecordCount(), 501);
+}
+
 TEST(DataSetState, PostErrorHandlerRetriesOrAborts)
 {
     TPeople p;
