@@ -189,13 +189,13 @@ public:
         case kEmpty:
             return {};
         case kInt:
-            return QVariant(int(FInt));
+            return EnPlace(int(FInt));
         case kLongLong:
-            return QVariant(qlonglong(FInt));
+            return EnPlace(qlonglong(FInt));
         case kDouble:
-            return QVariant(FDouble);
+            return EnPlace(FDouble);
         case kBool:
-            return QVariant(FInt != 0);
+            return EnPlace(FInt != 0);
         case kCurrency:
             return QVariant::fromValue(Currency::FromRaw(FInt));
         case kString: {
@@ -208,7 +208,7 @@ public:
                 {}
                 ~TEmprunt() {}
             } emprunt(Pointer());
-            return QVariant(emprunt.Texte);
+            return EnPlace(emprunt.Texte);
         }
         default:
             return *FOther;
@@ -228,6 +228,21 @@ public:
 
 private:
     enum TKind : quint8 { kEmpty, kInt, kLongLong, kDouble, kBool, kCurrency, kString, kOther };
+
+    // The variant QVariant(value) makes, written in place: a scan reads every value of every record,
+    // and QVariant's own constructors are calls into the library. These types are held inside the
+    // variant, as QVariant holds them.
+    template<typename T>
+    static QVariant EnPlace(const T &value)
+    {
+        static_assert(QVariant::Private::CanUseInternalSpace<T>);
+        QVariant v;
+        QVariant::Private &d = v.data_ptr();
+        d.is_null = false;
+        d.packedType = quintptr(QMetaType::fromType<T>().iface()) >> 2;
+        new (&d.data.data) T(value);
+        return v;
+    }
 
     void SetBare(qint64 bits, TKind kind)
     {
@@ -389,7 +404,13 @@ public:
         }
         if (FUsed == FCapacity)
             NewBlock();
-        return FBlocks.back().get() + FRecordSize * FUsed++;
+        std::byte *p = FBlocks.back().get() + FRecordSize * FUsed++;
+        // Records are filled as they come, in fresh memory: the lines of the one after next are
+        // asked for now, so that their fetch overlaps the filling of this one.
+        if (FUsed + 2 <= FCapacity)
+            for (size_t o = 0; o < FRecordSize; o += 64)
+                __builtin_prefetch(p + 2 * FRecordSize + o, 1);
+        return p;
     }
     void Release(void *p)
     {
