@@ -19,6 +19,13 @@
 // 1.83x and 1.84x (it was 5.5x, then 3.7x: no heap block per post for the error handling; a value
 // already in its field's stored form is stored as a copy of itself, found with one look at its type,
 // instead of through a converted copy; the fields that Append and Post check are found once).
+// Later, on another machine: the scan 1.15x and 1.14x (a stored value is read back as a variant
+// built in place instead of through QVariant's constructors, calls into the library: with old and new
+// programs alternating, 88-90 ms became 73-74 ms), the machinery 1.78x and 1.80x (the pool
+// prefetches the lines of the record after next). Runs on that machine fell into two groups, one
+// about twice as slow on both sides for this memory-heavy work: the figures above are from the fast
+// group; in the slow group, before these two changes, the scan gave 1.54x and 1.57x and the
+// machinery 2.20x and 2.22x.
 
 #include "platform/dataset/DataSet.h"
 

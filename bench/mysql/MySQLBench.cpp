@@ -29,6 +29,15 @@
 // adaptation's word search vectorised and its LIKE and TOP passes skipped when the statement holds no
 // such word (about a quarter of the client's own time for a block went there), whole processes 1.12x
 // and 1.16x, in this process 1.15x and 1.12x.
+// Later, on another machine, with the server's threads pinned to a core of their own (taskset -a -p)
+// since its pace otherwise fell into two groups, 73 ms and 117 ms a read: reading in this process
+// 1.00x to 1.06x at the minimum over six sets. Both sides stream as the server sends; the engine's
+// gap is what lies outside that stream: from the last row received to the next statement sent,
+// 1.7 ms against 0.06 ms for the raw read (it was 2.6 ms before closing a query read each record once
+// and kept the first 32 MB of freed record blocks without marking them free to the system: freeing
+// the query went from 1.9 ms to 0.9 ms), and about 0.2 ms more from the statement to its first row.
+// The raw read itself mostly waits on the server writing the two DOUBLE columns as text: the same
+// rows through a prepared statement (binary protocol) come in 31 to 33 ms instead of 73 to 77.
 // Alternate runs, minimum and median (see bench/comparer.py), for instance:
 //   bench/comparer.py -n 5 commande "bench_mysql --lire DIR" "mariadb ... --batch -e 'SELECT * FROM LIGNES'"
 //   bench/comparer.py -n 5 benchmark bench_mysql BM_LectureRequete BM_LectureBrute

@@ -431,9 +431,10 @@ private:
     static constexpr size_t HugeFromBytes = size_t(256) << 10;
 
     // Huge-page blocks of datasets gone are kept, up to a bound, for the next ones: a load after a
-    // load reuses memory already mapped instead of faulting new pages in. Kept blocks are marked free
-    // to the system, which takes their pages back when it runs short (the next use then faults them
-    // in again, as a new block would). Both are thread-safe.
+    // load reuses memory already mapped instead of faulting new pages in. Beyond the first few
+    // dozen megabytes, kept blocks are marked free to the system, which takes their pages back when
+    // it runs short (the next use then faults them in again, as a new block would). Both are
+    // thread-safe.
     static std::byte *TakeKeptBlock(size_t bytes);
     static void GiveBackBlock(std::byte *data, size_t bytes);
 
