@@ -632,8 +632,6 @@ void TDataSet::EmptyTable()
     if (FState == dsEdit || FState == dsInsert)
         SetState(dsBrowse);
     ClearRecords();
-    if (!FKeyRec)
-        FPool->Reset(sizeof(TDataRecord) + sizeof(TStoredValue) * size_t(FSlotCount));
     DataEvent(deDataSetChange);
 }
 

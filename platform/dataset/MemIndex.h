@@ -94,8 +94,8 @@ public:
                 rendus.Bloc = FString;
             }
             ++rendus.Parts;
-        } else if (Kind() == kOther) {
-            delete FOther;
+        } else {
+            Clear();
         }
     }
     // A value already in the stored form of a field type (FieldConvert::IsStored), kept without going
