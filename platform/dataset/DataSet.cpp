@@ -110,24 +110,30 @@ void TDataSet::FreeRecord(TDataRecord *record) const
 
 void TDataSet::ClearRecords()
 {
-    // Records by id: FById when it holds them, else the natural order (see StoreNewRecord). Each
-    // slot gives its texts' shares back a block at a time. One read of each record: with no edit or
-    // key buffer left in the pool, the pool's blocks go back whole instead of record by record.
+    // With no edit or key buffer left in the pool, the pool's blocks go back whole instead of
+    // record by record; and when the registry counted every share the records hold, they go back
+    // from its count without reading the records at all.
     const bool toutLePool = !FEditRec && !FKeyRec;
-    std::vector<TStoredValue::TBlocksRendus> rendus;
-    for (TDataRecord *r : FById.empty() ? FNatural : FById) {
-        if (size_t(r->Count) > rendus.size())
-            rendus.resize(size_t(r->Count));
-        TStoredValue *v = r->Values();
-        for (int i = 0; i < r->Count; ++i)
-            v[i].DetruireVers(rendus[size_t(i)]);
-        r->~TDataRecord();
-        if (!toutLePool)
-            FPool->Release(r);
+    if (toutLePool && FRegistre->Exact()) {
+        FRegistre->Rendre();
+    } else {
+        // Records by id: FById when it holds them, else the natural order (see StoreNewRecord).
+        // Each slot gives its texts' shares back a block at a time, in one read of each record.
+        std::vector<TStoredValue::TBlocksRendus> rendus;
+        for (TDataRecord *r : FById.empty() ? FNatural : FById) {
+            if (size_t(r->Count) > rendus.size())
+                rendus.resize(size_t(r->Count));
+            TStoredValue *v = r->Values();
+            for (int i = 0; i < r->Count; ++i)
+                v[i].DetruireVers(rendus[size_t(i)]);
+            r->~TDataRecord();
+            if (!toutLePool)
+                FPool->Release(r);
+        }
     }
     if (toutLePool)
         FPool->ReleaseAll();
-    rendus.clear();
+    FRegistre->Recommencer();
     FById.clear();
     FNatural.clear();
     for (auto &idx : FIndexes)
@@ -147,6 +153,7 @@ TDataSet::TDataSet(TComponent *owner)
 {
     FMasterLink = std::make_unique<TMasterDataLink>(this);
     FPool = std::make_unique<TRecordPool>();
+    FRegistre = std::make_unique<TRegistreParts>();
 }
 
 TDataSet::~TDataSet()
@@ -482,6 +489,9 @@ void TDataSet::CalculateFields(TDataRecord *record)
 {
     if (!FHasCalcFields || !record)
         return;
+    // Calculated slots of a stored record change outside the registry's count.
+    if (record != FEditRec && record != FKeyRec)
+        FRegistre->Invalider();
     TTempState temp(FState, FContextRec, dsCalcFields, record);
     for (auto &f : FFields) {
         if (f->FFieldKind == fkData)
@@ -1039,6 +1049,7 @@ void TDataSet::StoreNewRecord(TDataRecord *record, int naturalPosition)
         FNatural.insert(FNatural.begin() + naturalPosition, record);
     else
         FNatural.push_back(record);
+    FRegistre->Ajouter(record);
     if (FEnableIndexes) {
         for (auto &idx : FIndexes)
             if (!idx->Dirty())
@@ -1061,6 +1072,7 @@ void TDataSet::UpdateStoredRecord(TDataRecord *record, TDataRecord *values)
     for (auto &idx : FIndexes)
         consider(idx.get());
     consider(FSortIndex.get());
+    FRegistre->Invalider();
     for (int i = 0; i < FSlotCount; ++i)
         record->Values()[i] = values->Values()[i];
     for (TMemIndex *idx : moved)
@@ -1089,6 +1101,7 @@ void TDataSet::RemoveStoredRecord(TDataRecord *record)
             idx->Remove(record);
     if (FSortIndex && !FSortIndex->Dirty())
         FSortIndex->Remove(record);
+    FRegistre->Invalider();
     FreeRecord(record);
     FVisibleValid = false;
 }

@@ -19,6 +19,7 @@ class TFilterExpression;
 struct TDataRecord;
 class TMemIndex;
 class TRecordPool;
+class TRegistreParts;
 
 // The in-memory dataset: every record lives in memory, in insertion order and in each of its
 // indexes. It offers the states, record operations, navigation, bookmarks, indexes, filters,
@@ -430,7 +431,8 @@ private:
     bool FEof = true;
 
     // Storage: every record by id (ascending, for bookmarks), and in natural order.
-    std::unique_ptr<TRecordPool> FPool; // memory of every record (stored and buffers)
+    std::unique_ptr<TRecordPool> FPool;        // memory of every record (stored and buffers)
+    std::unique_ptr<TRegistreParts> FRegistre; // the text shares the stored records hold
     TRecordList FById;
     TRecordList FNatural;
     std::vector<std::unique_ptr<TMemIndex>> FIndexes;

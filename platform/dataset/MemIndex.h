@@ -98,6 +98,21 @@ public:
             Clear();
         }
     }
+    // What giving this value back takes: nothing (empty or a bare number), its share of a text
+    // block (`bloc`), or a variant of its own to delete.
+    enum TRendu : quint8 { rRien, rPart, rPropre };
+    TRendu ARendre(QArrayData *&bloc) const noexcept
+    {
+        switch (Kind()) {
+        case kString:
+            bloc = FString;
+            return rPart;
+        case kOther:
+            return rPropre;
+        default:
+            return rRien;
+        }
+    }
     // A value already in the stored form of a field type (FieldConvert::IsStored), kept without going
     // through a variant of its own; false, leaving this value as it was, for any other.
     bool AssignStored(const QVariant &value, TFieldType type)
@@ -379,6 +394,106 @@ struct TDataRecord
     const TStoredValue *Values() const { return reinterpret_cast<const TStoredValue *>(this + 1); }
 };
 static_assert(sizeof(TDataRecord) % alignof(TStoredValue) == 0);
+
+// The text shares a dataset's stored records hold, counted block by block as each record is
+// stored, while it is still in the cache. As long as the count is exact (every record stored held
+// only bare numbers and texts, and none was changed or removed since), emptying the dataset gives
+// the shares back from the count instead of reading every record once more: for a large load that
+// read, at memory speed, was most of closing it.
+class TRegistreParts
+{
+public:
+    bool Exact() const { return FExact; }
+    // The store is empty again.
+    void Recommencer()
+    {
+        FSlots.clear();
+        FExact = true;
+    }
+    // The count no longer follows the records: emptying reads them.
+    void Invalider()
+    {
+        FSlots.clear();
+        FExact = false;
+    }
+    // The record is already stored: a count that could not be made leaves the registry inexact.
+    void Ajouter(const TDataRecord *record) noexcept
+    {
+        if (!FExact)
+            return;
+        try {
+            if (FSlots.size() < size_t(record->Count))
+                FSlots.resize(size_t(record->Count));
+            const TStoredValue *v = record->Values();
+            for (int i = 0; i < record->Count; ++i) {
+                QArrayData *bloc = nullptr;
+                const TStoredValue::TRendu rendu = v[i].ARendre(bloc);
+                if (rendu == TStoredValue::rRien)
+                    continue;
+                if (rendu == TStoredValue::rPropre || !FSlots[size_t(i)].Compter(bloc)) {
+                    Invalider();
+                    return;
+                }
+            }
+        } catch (const std::bad_alloc &) {
+            Invalider();
+        }
+    }
+    // Gives every counted share back, as emptying the records would; the store is then empty.
+    void Rendre()
+    {
+        for (const TSlot &s : FSlots)
+            for (const TCompte &c : s.Comptes)
+                if (c.Bloc) {
+                    TStoredValue::TBlocksRendus rendus;
+                    rendus.Bloc = c.Bloc;
+                    rendus.Parts = c.Parts;
+                }
+        Recommencer();
+    }
+
+private:
+    // A slot's texts come from a few blocks: those of its column's reader, or texts shared by many
+    // records. Past this many, counting would cost more than reading the records.
+    static constexpr size_t MaxBlocs = 64;
+    static constexpr size_t Cases = 2 * MaxBlocs; // a table at most half full
+    struct TCompte
+    {
+        QArrayData *Bloc = nullptr;
+        int Parts = 0;
+    };
+    // The blocks of one slot by address, in a small open table.
+    struct TSlot
+    {
+        std::vector<TCompte> Comptes;
+        size_t Dernier = 0; // the block counted last, most often the next one's too
+        size_t Nombre = 0;
+        bool Compter(QArrayData *bloc)
+        {
+            if (Comptes.empty())
+                Comptes.resize(Cases);
+            else if (Comptes[Dernier].Bloc == bloc) {
+                ++Comptes[Dernier].Parts;
+                return true;
+            }
+            size_t k = size_t((quintptr(bloc) >> 4) * 0x9E3779B97F4A7C15ULL >> 57) & (Cases - 1);
+            for (; Comptes[k].Bloc; k = (k + 1) & (Cases - 1))
+                if (Comptes[k].Bloc == bloc) {
+                    ++Comptes[k].Parts;
+                    Dernier = k;
+                    return true;
+                }
+            if (Nombre == MaxBlocs)
+                return false;
+            ++Nombre;
+            Comptes[k] = {bloc, 1};
+            Dernier = k;
+            return true;
+        }
+    };
+    std::vector<TSlot> FSlots;
+    bool FExact = true;
+};
 
 // Memory for records of one size, taken from blocks of many records: one allocation per block
 // instead of one per record, and no allocator header per record. Blocks grow with the dataset, so a

@@ -361,6 +361,87 @@ TEST(DataSetState, EmptyingWhileAKeyIsTypedKeepsTheKeyBuffer)
     EXPECT_EQ(ds.RecordCount(), 501);
 }
 
+TEST(DataSetState, EmptyingGivesBackEveryShareOfTextTheRecordsHeld)
+{
+    // However the records came by their texts, closing or emptying the dataset gives back exactly
+    // the shares they held: every text is then owned by its holders outside alone, a text read out
+    // before stays readable, and records added after an emptying are given back in turn.
+    enum TSuite { Ajouts, Modifie, Supprime, AParts, Calcule, TextesDistincts };
+    const auto parts = [](const QString &s) {
+        return const_cast<QString &>(s).data_ptr().d_ptr()->ref_.loadRelaxed();
+    };
+    for (TSuite suite : {Ajouts, Modifie, Supprime, AParts, Calcule, TextesDistincts}) {
+        for (bool fermer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "suite " << int(suite) << (fermer ? ", closed" : ", emptied"));
+            const QString a = QString::number(123456789);
+            const QString b = QString::number(987654321);
+            QStringList distincts; // more blocks than a slot's count follows
+            for (int i = 0; i < 100; ++i)
+                distincts << QString::number(1000000 + i);
+            bool charge = false;
+            TDataSet ds;
+            TField *x = ds.CreateField<TStringField>(u"X"_s, 20);
+            TField *y = ds.CreateField<TStringField>(u"Y"_s, 20);
+            TField *n = ds.CreateField<TIntegerField>(u"N"_s);
+            const QByteArray octets("des octets");
+            TField *z = suite == AParts ? ds.CreateField<TBlobField>(u"Z"_s) : nullptr;
+            if (suite == Calcule) {
+                TField *c = ds.CreateField<TStringField>(u"C"_s, 20);
+                c->SetFieldKind(fkCalculated);
+                // Once loaded, a stored record is calculated again, to another text.
+                ds.OnCalcFields = [c, &a, &b, &charge](TDataSet *) { c->SetAsString(charge ? b : a); };
+            }
+            ds.Open();
+            const auto ajouter = [&](int nombre) {
+                for (int i = 0; i < nombre; ++i) {
+                    ds.Append();
+                    ds.SetInsertedValue(x, QVariant(i % 2 ? a : b));
+                    ds.SetInsertedValue(y, QVariant(suite == TextesDistincts ? distincts[i % 100] : a));
+                    ds.SetInsertedValue(n, QVariant(i));
+                    ds.Post();
+                }
+            };
+            ajouter(200);
+            charge = true;
+            ds.First();
+            switch (suite) {
+            case Modifie:
+                ds.Edit();
+                x->SetAsString(a);
+                ds.Post();
+                break;
+            case Supprime:
+                ds.Delete();
+                break;
+            case AParts: // values kept as variants of their own: bytes, a text without a block
+                ds.Append();
+                ds.SetInsertedValue(x, QVariant(u"littéral"_s));
+                ds.SetInsertedValue(y, QVariant(a));
+                ds.SetInsertedValue(z, QVariant(octets));
+                ds.Post();
+                break;
+            default:
+                break;
+            }
+            ds.Last();
+            const QString lu = y->AsString();
+            if (fermer) {
+                ds.Close();
+            } else {
+                ds.EmptyTable();
+                ajouter(10);
+                ds.Close();
+            }
+            EXPECT_EQ(lu, suite == TextesDistincts ? distincts[99] : a);
+            EXPECT_EQ(parts(a), suite == TextesDistincts ? 1 : 2); // `lu` shares a's block
+            EXPECT_EQ(parts(b), 1);
+            EXPECT_TRUE(octets.isDetached());
+            for (const QString &d : distincts)
+                EXPECT_EQ(parts(d), d == lu ? 2 : 1);
+        }
+    }
+}
+
 TEST(DataSetState, PostErrorHandlerRetriesOrAborts)
 {
     TPeople p;
