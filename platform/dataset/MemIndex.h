@@ -456,13 +456,13 @@ private:
     // A slot's texts come from a few blocks: those of its column's reader, or texts shared by many
     // records. Past this many, counting would cost more than reading the records.
     static constexpr size_t MaxBlocs = 64;
-    static constexpr size_t Cases = 2 * MaxBlocs; // a table at most half full
+    static constexpr size_t PremieresCases = 4; // a small dataset's slot holds a block or two
     struct TCompte
     {
         QArrayData *Bloc = nullptr;
         int Parts = 0;
     };
-    // The blocks of one slot by address, in a small open table.
+    // The blocks of one slot by address, in a small open table at most half full.
     struct TSlot
     {
         std::vector<TCompte> Comptes;
@@ -471,13 +471,13 @@ private:
         bool Compter(QArrayData *bloc)
         {
             if (Comptes.empty())
-                Comptes.resize(Cases);
+                Comptes.resize(PremieresCases);
             else if (Comptes[Dernier].Bloc == bloc) {
                 ++Comptes[Dernier].Parts;
                 return true;
             }
-            size_t k = size_t((quintptr(bloc) >> 4) * 0x9E3779B97F4A7C15ULL >> 57) & (Cases - 1);
-            for (; Comptes[k].Bloc; k = (k + 1) & (Cases - 1))
+            size_t k = Case(bloc);
+            for (; Comptes[k].Bloc; k = (k + 1) & (Comptes.size() - 1))
                 if (Comptes[k].Bloc == bloc) {
                     ++Comptes[k].Parts;
                     Dernier = k;
@@ -485,10 +485,31 @@ private:
                 }
             if (Nombre == MaxBlocs)
                 return false;
-            ++Nombre;
             Comptes[k] = {bloc, 1};
             Dernier = k;
+            if (++Nombre * 2 > Comptes.size())
+                Agrandir();
             return true;
+        }
+        size_t Case(const QArrayData *bloc) const
+        {
+            return size_t((quintptr(bloc) >> 4) * 0x9E3779B97F4A7C15ULL >> 57) & (Comptes.size() - 1);
+        }
+        void Agrandir()
+        {
+            const QArrayData *dernier = Comptes[Dernier].Bloc;
+            std::vector<TCompte> anciens(Comptes.size() * 2);
+            anciens.swap(Comptes);
+            for (const TCompte &c : anciens) {
+                if (!c.Bloc)
+                    continue;
+                size_t k = Case(c.Bloc);
+                while (Comptes[k].Bloc)
+                    k = (k + 1) & (Comptes.size() - 1);
+                Comptes[k] = c;
+                if (c.Bloc == dernier)
+                    Dernier = k;
+            }
         }
     };
     std::vector<TSlot> FSlots;

@@ -366,16 +366,19 @@ TEST(DataSetState, EmptyingGivesBackEveryShareOfTextTheRecordsHeld)
     // However the records came by their texts, closing or emptying the dataset gives back exactly
     // the shares they held: every text is then owned by its holders outside alone, a text read out
     // before stays readable, and records added after an emptying are given back in turn.
-    enum TSuite { Ajouts, Modifie, Supprime, AParts, Calcule, TextesDistincts };
+    enum TSuite { Ajouts, Modifie, Supprime, AParts, Calcule, TextesDistincts, TropDeTextes };
     const auto parts = [](const QString &s) {
         return const_cast<QString &>(s).data_ptr().d_ptr()->ref_.loadRelaxed();
     };
-    for (TSuite suite : {Ajouts, Modifie, Supprime, AParts, Calcule, TextesDistincts}) {
+    for (TSuite suite : {Ajouts, Modifie, Supprime, AParts, Calcule, TextesDistincts, TropDeTextes}) {
         for (bool fermer : {false, true}) {
             SCOPED_TRACE(testing::Message() << "suite " << int(suite) << (fermer ? ", closed" : ", emptied"));
             const QString a = QString::number(123456789);
             const QString b = QString::number(987654321);
-            QStringList distincts; // more blocks than a slot's count follows
+            // Texts of blocks of their own, each twice in a row: as many as a slot's count follows,
+            // then more.
+            const int nombreDistincts = suite == TextesDistincts ? 40 : suite == TropDeTextes ? 100 : 0;
+            QStringList distincts;
             for (int i = 0; i < 100; ++i)
                 distincts << QString::number(1000000 + i);
             bool charge = false;
@@ -396,7 +399,8 @@ TEST(DataSetState, EmptyingGivesBackEveryShareOfTextTheRecordsHeld)
                 for (int i = 0; i < nombre; ++i) {
                     ds.Append();
                     ds.SetInsertedValue(x, QVariant(i % 2 ? a : b));
-                    ds.SetInsertedValue(y, QVariant(suite == TextesDistincts ? distincts[i % 100] : a));
+                    ds.SetInsertedValue(y,
+                                        QVariant(nombreDistincts ? distincts[i / 2 % nombreDistincts] : a));
                     ds.SetInsertedValue(n, QVariant(i));
                     ds.Post();
                 }
@@ -432,8 +436,8 @@ TEST(DataSetState, EmptyingGivesBackEveryShareOfTextTheRecordsHeld)
                 ajouter(10);
                 ds.Close();
             }
-            EXPECT_EQ(lu, suite == TextesDistincts ? distincts[99] : a);
-            EXPECT_EQ(parts(a), suite == TextesDistincts ? 1 : 2); // `lu` shares a's block
+            EXPECT_EQ(lu, nombreDistincts ? distincts[199 / 2 % nombreDistincts] : a);
+            EXPECT_EQ(parts(a), nombreDistincts ? 1 : 2); // `lu` shares a's block
             EXPECT_EQ(parts(b), 1);
             EXPECT_TRUE(octets.isDetached());
             for (const QString &d : distincts)
