@@ -40,10 +40,10 @@
 // rows through a prepared statement (binary protocol) come in 31 to 33 ms instead of 73 to 77.
 // Later, with a closed query giving its texts back from a count kept as its records were stored
 // (instead of reading the 17.6 MB of records once more), reading in this process came to parity:
-// 0.98x to 1.02x at the minimum and 0.97x to 1.01x at the median over ten sets within one pace of
-// the server (the last two of 11 runs: 0.99x and 1.01x, 1.00x and 1.00x). From the last row to the
-// next statement the engine now takes about 0.25 ms against 0.07 ms for the raw read: the column
-// readers' tables, closing the query and making the next one.
+// 0.98x to 1.02x at the minimum and 0.97x to 1.02x at the median over thirteen sets within one pace
+// of the server (the last three of 11 runs each: 1.01x and 1.02x, 1.01x and 1.01x, 1.01x and 1.01x).
+// From the last row to the next statement the engine now takes about 0.25 ms against 0.07 ms for
+// the raw read: the column readers' tables, closing the query and making the next one.
 // Alternate runs, minimum and median (see bench/comparer.py), for instance:
 //   bench/comparer.py -n 5 commande "bench_mysql --lire DIR" "mariadb ... --batch -e 'SELECT * FROM LIGNES'"
 //   bench/comparer.py -n 5 benchmark bench_mysql BM_LectureRequete BM_LectureBrute
