@@ -49,13 +49,17 @@ inline void *Allouer(size_t octets)
     return base + tete;
 }
 
-inline void Liberer(void *bloc, size_t octets)
-{
-    munmap(bloc, Arrondi(octets));
-}
+// Blocks given back are kept, up to a bound, for the next ones of the same size: a load after a load
+// reuses memory already mapped instead of faulting new pages in, and closing one does not unmap it.
+// Beyond the first few dozen megabytes, kept blocks are marked free to the system, which takes their
+// pages back when it runs short (the next use then faults them in again, as a new block would).
+// Both are thread-safe; a block comes back with the size it was taken with.
+void *Prendre(size_t octets);
+void Rendre(void *bloc, size_t octets);
 
 // For containers that may grow large (a load's list of records, an index over it): from a megabyte
-// on, their memory is a block of huge pages of its own; below, the heap's.
+// on, their memory is a block of huge pages of its own, kept for the next when given back (Rendre);
+// below, the heap's.
 template<typename T>
 struct TAllocateurGrand
 {
@@ -70,7 +74,7 @@ struct TAllocateurGrand
     {
         if (n * sizeof(T) < Grand)
             return std::allocator<T>().allocate(n);
-        if (void *p = Allouer(n * sizeof(T)))
+        if (void *p = Prendre(n * sizeof(T)))
             return static_cast<T *>(p);
         throw std::bad_alloc();
     }
@@ -79,7 +83,7 @@ struct TAllocateurGrand
         if (n * sizeof(T) < Grand)
             std::allocator<T>().deallocate(p, n);
         else
-            Liberer(p, n * sizeof(T));
+            Rendre(p, n * sizeof(T));
     }
     friend bool operator==(const TAllocateurGrand &, const TAllocateurGrand &) { return true; }
 };

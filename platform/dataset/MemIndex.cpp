@@ -3,36 +3,8 @@
 #include "base/Currency.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
-
-constexpr size_t MaxKeptBytes = size_t(512) << 20;
-// The first blocks kept stay as they are, up to this much: telling the system they are free costs
-// a call per block at every close, for memory that the next load of that size takes back at once.
-constexpr size_t ResidentBytes = size_t(32) << 20;
-
-struct TKeptBlock
-{
-    std::byte *Data;
-    size_t Bytes;
-    bool Resident; // not marked free to the system
-};
-
-struct TKeptBlocks
-{
-    std::mutex Lock;
-    std::vector<TKeptBlock> Blocks; // most recently given back last
-    size_t Bytes = 0;
-    size_t Resident = 0;
-};
-
-// Never destroyed: datasets held in statics may give their blocks back after the end of main.
-TKeptBlocks &Kept()
-{
-    static auto *kept = new TKeptBlocks;
-    return *kept;
-}
 
 template<typename T>
 int Cmp(const T &a, const T &b)
@@ -229,40 +201,4 @@ bool TMemIndex::Uses(const TField *field) const
         if (k.Field == field)
             return true;
     return false;
-}
-
-std::byte *TRecordPool::TakeKeptBlock(size_t bytes)
-{
-    TKeptBlocks &kept = Kept();
-    std::lock_guard lock(kept.Lock);
-    for (auto it = kept.Blocks.rbegin(); it != kept.Blocks.rend(); ++it) {
-        if (it->Bytes != bytes)
-            continue;
-        std::byte *data = it->Data;
-        if (it->Resident)
-            kept.Resident -= bytes;
-        kept.Blocks.erase(std::next(it).base());
-        kept.Bytes -= bytes;
-        return data;
-    }
-    return nullptr;
-}
-
-void TRecordPool::GiveBackBlock(std::byte *data, size_t bytes)
-{
-    TKeptBlocks &kept = Kept();
-    {
-        std::lock_guard lock(kept.Lock);
-        if (kept.Bytes + bytes <= MaxKeptBytes) {
-            const bool resident = kept.Resident + bytes <= ResidentBytes;
-            kept.Blocks.push_back({data, bytes, resident});
-            kept.Bytes += bytes;
-            if (resident)
-                kept.Resident += bytes;
-            else
-                madvise(data, bytes, MADV_FREE);
-            return;
-        }
-    }
-    munmap(data, bytes);
 }

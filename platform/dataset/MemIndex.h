@@ -566,14 +566,6 @@ private:
     // At most one huge page is then partly empty.
     static constexpr size_t HugeFromBytes = size_t(256) << 10;
 
-    // Huge-page blocks of datasets gone are kept, up to a bound, for the next ones: a load after a
-    // load reuses memory already mapped instead of faulting new pages in. Beyond the first few
-    // dozen megabytes, kept blocks are marked free to the system, which takes their pages back when
-    // it runs short (the next use then faults them in again, as a new block would). Both are
-    // thread-safe.
-    static std::byte *TakeKeptBlock(size_t bytes);
-    static void GiveBackBlock(std::byte *data, size_t bytes);
-
     // A block: from malloc, or mapped on its own (huge-page blocks, given back whole when freed).
     struct TBlock
     {
@@ -590,20 +582,14 @@ private:
         TBlock &operator=(TBlock &&) = delete;
         ~TBlock()
         {
+            // Kept for the next dataset's blocks (see PagesEnormes::Rendre).
             if (Data && Mapped)
-                GiveBackBlock(Data, Mapped);
+                PagesEnormes::Rendre(Data, Mapped);
             else
                 std::free(Data);
         }
         std::byte *get() const { return Data; }
     };
-
-    static std::byte *MapHugeBlock(size_t bytes)
-    {
-        if (std::byte *kept = TakeKeptBlock(bytes))
-            return kept;
-        return static_cast<std::byte *>(PagesEnormes::Allouer(bytes));
-    }
 
     void NewBlock()
     {
@@ -613,7 +599,7 @@ private:
         size_t mapped = 0;
         if (bytes >= HugeFromBytes) {
             bytes = PagesEnormes::Arrondi(bytes);
-            p = MapHugeBlock(bytes);
+            p = static_cast<std::byte *>(PagesEnormes::Prendre(bytes));
             mapped = bytes;
         } else {
             p = static_cast<std::byte *>(std::malloc(bytes));
