@@ -37,16 +37,17 @@ public:
         for (size_t i = hache & masque;; i = (i + 1) & masque) {
             TEntree &e = FEntrees[i];
             if (e.Texte.isNull()) {
-                QString texte = Decoder(utf8);
+                bool ascii = false;
+                QString texte = Decoder(utf8, &ascii);
                 if (FNombre < MaxEntrees) {
-                    e = {hache, QByteArray(utf8.data(), utf8.size()), texte};
+                    e = {hache, texte, ascii ? QByteArray() : QByteArray(utf8.data(), utf8.size())};
                     if (++FNombre * 2 > qsizetype(FEntrees.size()))
                         Agrandir();
                 }
                 Juger(false);
                 return texte;
             }
-            if (e.Hache == hache && QByteArrayView(e.Octets) == utf8) {
+            if (e.Hache == hache && e.Egal(utf8)) {
                 Juger(true);
                 return e.Texte;
             }
@@ -60,16 +61,18 @@ private:
     static constexpr qsizetype EnormeDes = qsizetype(1) << 17; // characters
     static constexpr size_t PageEnorme = PagesEnormes::Taille;
 
-    QString Decoder(QByteArrayView utf8)
+    QString Decoder(QByteArrayView utf8, bool *ascii = nullptr)
     {
         const qsizetype n = utf8.size();
-        if (n == 0 || n > MaxOctets)
+        if (n > MaxOctets)
             return QString::fromUtf8(utf8);
         // One pass over every byte without a branch, which the compiler does a vector at a time.
         uchar ou = 0;
         for (char c : utf8)
             ou |= uchar(c);
-        if (ou >= 0x80)
+        if (ascii)
+            *ascii = ou < 0x80;
+        if (n == 0 || ou >= 0x80)
             return QString::fromUtf8(utf8);
         TBloc &b = FBloc;
         if (b.Libre < n + 1) {
@@ -109,11 +112,22 @@ private:
     static constexpr size_t TailleInitiale = 256;
     static constexpr int Essai = 4096; // lookups before the column is judged
 
+    // An ASCII text is compared with its decoding rather than kept twice: that spares a heap block
+    // for most distinct texts while reading, and freeing them all at the end of every load. Other
+    // texts keep their bytes, since several byte sequences may decode alike.
     struct TEntree
     {
         size_t Hache = 0;
-        QByteArray Octets;
-        QString Texte; // null: free slot (a stored text, even empty, is never null)
+        QString Texte;     // null: free slot (a stored text, even empty, is never null)
+        QByteArray Octets; // null for an ASCII text
+
+        bool Egal(QByteArrayView utf8) const
+        {
+            // Bytes past ASCII read as Latin-1 here, so they never match an ASCII text.
+            if (Octets.isNull())
+                return QStringView(Texte) == QLatin1StringView(utf8.data(), utf8.size());
+            return QByteArrayView(Octets) == utf8;
+        }
     };
 
     // After the trial, a column where fewer than half the texts came back is read directly.
