@@ -44,6 +44,15 @@
 // of the server (the last three of 11 runs each: 1.01x and 1.02x, 1.01x and 1.01x, 1.01x and 1.01x).
 // From the last row to the next statement the engine now takes about 0.25 ms against 0.07 ms for
 // the raw read: the column readers' tables, closing the query and making the next one.
+// Later, with the column readers' ASCII texts looked up against their decoding (no copy of their
+// bytes made and freed for each distinct text), the record lists' large blocks kept for the next
+// load as the pool's are (freeing the query unmapped two lists of a megabyte each), and the cases
+// in this process reading the schema an earlier run left rather than making it again in every
+// process (its rows were then read while the server was still writing the new table out): reading
+// in this process 1.00x and 1.00x at the minimum and median in each of three sets of 11 runs within
+// one pace (76 to 78 ms a read), the engine within 0.3 ms of the raw read; whole processes 0.50x
+// and 0.64x. From the last row to the next statement the engine now takes about 0.07 ms more than
+// the raw read.
 // Alternate runs, minimum and median (see bench/comparer.py), for instance:
 //   bench/comparer.py -n 5 commande "bench_mysql --lire DIR" "mariadb ... --batch -e 'SELECT * FROM LIGNES'"
 //   bench/comparer.py -n 5 benchmark bench_mysql BM_LectureRequete BM_LectureBrute
@@ -106,23 +115,51 @@ QStringList Instructions()
     return statements;
 }
 
-// The schema, its two tables, the rows to read, the structure file and the client's scripts in
-// `dossier`.
-void Preparer(const QString &dossier)
+// Marks the rows as made by this version of the schema; a schema without it is made again.
+const QString VersionSchema = u"qel_bench 1"_s;
+
+// The schema, its two tables and the rows to read.
+void CreerSchema(TMariaDBConnexion &cnx)
 {
-    VerifierServeur();
-    TMariaDBConnexion cnx;
-    cnx.Connecter(Parametres());
     cnx.Executer(
         u"DROP DATABASE IF EXISTS qel_bench; CREATE DATABASE qel_bench CHARACTER SET utf8mb4; "
         "USE qel_bench; "
         "CREATE TABLE LIGNES (ID INT PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(40), MONTANT DOUBLE, "
-        "QUANTITE INT, TAUX DOUBLE, JOUR DATETIME, ACTIF TINYINT, GROS BIGINT, NOTE VARCHAR(20)); "
+        "QUANTITE INT, TAUX DOUBLE, JOUR DATETIME, ACTIF TINYINT, GROS BIGINT, NOTE VARCHAR(20)) "
+        "COMMENT '%2'; "
         "INSERT INTO LIGNES SELECT seq, CONCAT('C', LPAD(seq, 7, '0')), CONCAT('Nom ', seq % 1000), "
         "seq * 1.25, seq % 100, seq * 0.5, '2020-01-01' + INTERVAL (seq % 3650) DAY, seq % 2, "
         "seq * 1000, 'note' FROM seq_1_to_%1; "
         "CREATE TABLE ECRITURES (ID INT PRIMARY KEY, CODE VARCHAR(10), NOM VARCHAR(40), MONTANT DOUBLE) "
-        "ENGINE=InnoDB"_s.arg(NbLignes));
+        "ENGINE=InnoDB"_s.arg(NbLignes)
+            .arg(VersionSchema));
+}
+
+// Whether the schema is there as CreerSchema makes it, with every row.
+bool SchemaPret(TMariaDBConnexion &cnx)
+{
+    TMariaDBResultat r(
+        cnx,
+        u"SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'qel_bench' "
+        "AND TABLE_NAME = 'LIGNES' AND TABLE_COMMENT = '%1'), "
+        "(SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'qel_bench' "
+        "AND TABLE_NAME = 'ECRITURES')"_s.arg(VersionSchema),
+        true);
+    if (!r.Suivant() || r.Texte(0) != u"1"_s || r.Texte(1) != u"1"_s)
+        return false;
+    TMariaDBResultat n(cnx, u"SELECT COUNT(*) FROM qel_bench.LIGNES"_s, true);
+    return n.Suivant() && n.Texte(0) == QString::number(NbLignes);
+}
+
+// The schema made again (`refaire`) or when it is not ready, then the structure file and the
+// client's scripts in `dossier`.
+void Preparer(const QString &dossier, bool refaire)
+{
+    VerifierServeur();
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Parametres());
+    if (refaire || !SchemaPret(cnx))
+        CreerSchema(cnx);
     const QDir d(dossier);
     QFile structure(d.filePath(u"DB_BENCH.STRUCT"_s));
     structure.open(QIODevice::WriteOnly);
@@ -207,9 +244,11 @@ int Inserer(const QString &dossier)
 // The prepared schema and an open database, made once.
 struct TDonnees
 {
+    // A schema left by an earlier run is read as it stands: made again in every process, its rows
+    // were read while the server was still writing them out, at a pace that changed from run to run.
     TDonnees()
     {
-        Preparer(dossier.path());
+        Preparer(dossier.path(), false);
         base = Ouvrir(dossier.path());
         statements = Instructions();
     }
@@ -389,7 +428,7 @@ int main(int argc, char **argv)
     if (argc >= 3 && std::strcmp(argv[1], "--preparer") == 0) {
         const QString dossier = QString::fromLocal8Bit(argv[2]);
         QDir().mkpath(dossier);
-        Preparer(dossier);
+        Preparer(dossier, true);
         const QString client =
             u"MYSQL_PWD=$QEL_TEST_MYSQL_PASSWORD mariadb "_s + ArgumentsClient().join(u' ');
         std::printf("%s --batch -e '%s'\n%s < %s\n", qPrintable(client), qPrintable(Select),
