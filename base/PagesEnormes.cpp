@@ -56,14 +56,14 @@ void *Prendre(size_t octets)
     return Allouer(taille);
 }
 
-void Rendre(void *bloc, size_t octets)
+void Rendre(void *bloc, size_t octets, bool auDelaMarquerLibre)
 {
     const size_t taille = Arrondi(octets);
     {
         TBlocsGardes &gardes = Gardes();
         std::lock_guard verrou(gardes.Verrou);
-        if (gardes.Octets + taille <= MaxGardes) {
-            const bool resident = gardes.Resident + taille <= Residents;
+        const bool resident = gardes.Resident + taille <= Residents;
+        if (gardes.Octets + taille <= MaxGardes && (resident || auDelaMarquerLibre)) {
             gardes.Blocs.push_back({bloc, taille, resident});
             gardes.Octets += taille;
             if (resident)

@@ -53,9 +53,12 @@ inline void *Allouer(size_t octets)
 // reuses memory already mapped instead of faulting new pages in, and closing one does not unmap it.
 // Beyond the first few dozen megabytes, kept blocks are marked free to the system, which takes their
 // pages back when it runs short (the next use then faults them in again, as a new block would).
-// Both are thread-safe; a block comes back with the size it was taken with.
+// Both are thread-safe; a block comes back with the size it was taken with. A block given back while
+// its owner still grows is kept only within those first megabytes (`auDelaMarquerLibre` false) and
+// unmapped beyond them: marked free, it would still count in the process's memory as the load goes
+// on.
 void *Prendre(size_t octets);
-void Rendre(void *bloc, size_t octets);
+void Rendre(void *bloc, size_t octets, bool auDelaMarquerLibre = true);
 
 // For containers that may grow large (a load's list of records, an index over it): from a megabyte
 // on, their memory is a block of huge pages of its own, kept for the next when given back (Rendre);
@@ -83,7 +86,7 @@ struct TAllocateurGrand
         if (n * sizeof(T) < Grand)
             std::allocator<T>().deallocate(p, n);
         else
-            Rendre(p, n * sizeof(T));
+            Rendre(p, n * sizeof(T), false); // mostly a block left behind as the list grows
     }
     friend bool operator==(const TAllocateurGrand &, const TAllocateurGrand &) { return true; }
 };
