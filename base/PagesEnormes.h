@@ -29,26 +29,6 @@ inline size_t Arrondi(size_t octets)
     return (octets + Taille - 1) / Taille * Taille;
 }
 
-// A block of its own, mapped apart from the heap (where its alignment would leave holes, and where
-// it would not go back to the system once freed): whole huge pages for at least `octets`, starting
-// on one. Null when the system refuses the memory.
-inline void *Allouer(size_t octets)
-{
-    const size_t taille = Arrondi(octets);
-    void *p = mmap(nullptr, taille + Taille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    auto *base = static_cast<std::byte *>(p);
-    const uintptr_t decalage = reinterpret_cast<uintptr_t>(base) % Taille;
-    const size_t tete = decalage ? Taille - decalage : 0;
-    if (tete)
-        munmap(base, tete);
-    if (Taille - tete)
-        munmap(base + tete + taille, Taille - tete);
-    madvise(base + tete, taille, MADV_HUGEPAGE);
-    return base + tete;
-}
-
 // Blocks given back are kept, up to a bound, for the next ones of the same size: a load after a load
 // reuses memory already mapped instead of faulting new pages in, and closing one does not unmap it.
 // Beyond the first few dozen megabytes, kept blocks are marked free to the system, which takes their

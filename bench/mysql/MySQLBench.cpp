@@ -46,7 +46,7 @@
 // the raw read: the column readers' tables, closing the query and making the next one.
 // Later, with the column readers' ASCII texts looked up against their decoding (no copy of their
 // bytes made and freed for each distinct text), the record lists' large blocks kept for the next
-// load as the pool's are (freeing the query unmapped two lists of a megabyte each), and the cases
+// load as the pool's are (freeing the query unmapped its list of records, a megabyte), and the cases
 // in this process reading the schema an earlier run left rather than making it again in every
 // process (its rows were then read while the server was still writing the new table out): reading
 // in this process 1.00x and 1.00x at the minimum and median in each of three sets of 11 runs within
