@@ -4,6 +4,7 @@
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/Exception.h"
+#include "base/QELLog.h"
 #include "base/QELVersionFichier.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ConfigSuperviseur.h"
@@ -117,6 +118,16 @@ TServicesExtraction ServicesExtraction()
     s.BaseCommune = commune->Base();
     s.SchemaCommun = commune->Schema();
     return s;
+}
+
+void ReprendreRestauration(const QString &CodeDossier)
+{
+    try {
+        TRestaure(ServicesSauvegarde().Environnement()).ReprendreRestauration(CodeDossier);
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"Reprise de la restauration du dossier %1 impossible : %2"_s.arg(
+            CodeDossier, QString::fromUtf8(e.what())));
+    }
 }
 
 void Brancher(TFrameSuperviseurDossier &Vue)

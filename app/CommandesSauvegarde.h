@@ -20,5 +20,8 @@ void Brancher(TFormSuperviseurCabinet &Fenetre);
 // What the windows reach through the client component and the server's bases.
 TServicesSauvegarde ServicesSauvegarde();
 TServicesExtraction ServicesExtraction();
+// Completes what a restore of the dossier killed or failing after its bases were swapped still owes;
+// a failure is reported and leaves it for the next time.
+void ReprendreRestauration(const QString &CodeDossier);
 
 } // namespace CommandesSauvegarde

@@ -287,6 +287,7 @@ bool DossierEnRestauration(const QString &CodeDossier)
 
 bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)
 {
+    CommandesSauvegarde::ReprendreRestauration(CodeDossier);
     return DossierEnRestauration(CodeDossier);
 }
 

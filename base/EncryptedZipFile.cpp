@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <limits>
 #include <sys/file.h>
 #include <zip.h>
 #include <zlib.h>
@@ -662,13 +663,48 @@ bool TEncryptedZipFile::IsEncrypted(int Index) const
     return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
 }
 
-qint64 TEncryptedZipFile::UncompressedSize(int Index) const
+void TEncryptedZipFile::LireTailles(int Index, qint64 &Taille, qint64 &Compressee) const
 {
     VerifierIndex(Index);
     zip_stat_t st;
     if (zip_stat_index(FZip, zip_uint64_t(Index), 0, &st) != 0)
         LeverErreurArchive(u"Lecture de l'entrée %1 impossible"_s.arg(Index));
-    return qint64(st.size);
+    // Sizes past 2^62 say nothing sensible: they count as that much.
+    Taille = qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(1) << 62));
+    Compressee = qint64(qMin<zip_uint64_t>(st.comp_size, zip_uint64_t(1) << 62));
+}
+
+qint64 TEncryptedZipFile::UncompressedSize(int Index) const
+{
+    qint64 taille = 0, compressee = 0;
+    LireTailles(Index, taille, compressee);
+    return taille;
+}
+
+qint64 TEncryptedZipFile::CompressedSize(int Index) const
+{
+    qint64 taille = 0, compressee = 0;
+    LireTailles(Index, taille, compressee);
+    return compressee;
+}
+
+void TEncryptedZipFile::LeverTropGrand(int Index, const QString &Raison) const
+{
+    throw EZipTropGrand(
+        u"L'entrée \"%1\" de l'archive \"%2\" est refusée : %3"_s.arg(FileName(Index), FFileName, Raison));
+}
+
+void TEncryptedZipFile::VerifierTailleDeclaree(int Index, qint64 Deja) const
+{
+    qint64 taille = 0, compressee = 0;
+    LireTailles(Index, taille, compressee);
+    if (taille > Limites.TailleEntree)
+        LeverTropGrand(
+            Index, u"taille déclarée de %1 octets, au-delà de %2"_s.arg(taille).arg(Limites.TailleEntree));
+    if (taille > Limites.TailleTotale - Deja)
+        LeverTropGrand(Index, u"l'archive dépasse %1 octets décompressés"_s.arg(Limites.TailleTotale));
+    if (taille > Limites.TailleSansTaux && taille / qMax<qint64>(compressee, 1) >= Limites.Taux)
+        LeverTropGrand(Index, u"taux de compression déclaré supérieur à %1"_s.arg(Limites.Taux));
 }
 
 void TEncryptedZipFile::Add(const QString &FileName, const QString &ArchiveName, TZipCompression Compression)
@@ -761,11 +797,15 @@ QByteArray TEncryptedZipFile::OctetsMotDePasseEntree(int Index)
 void TEncryptedZipFile::Read(int Index, QIODevice &Target)
 {
     VerifierIndex(Index);
-    LireAvec(Index, IsEncrypted(Index) ? OctetsMotDePasseEntree(Index) : QByteArray(), Target);
+    VerifierTailleDeclaree(Index, FTotalLu);
+    FTotalLu += LireAvec(Index, IsEncrypted(Index) ? OctetsMotDePasseEntree(Index) : QByteArray(), Target);
 }
 
-void TEncryptedZipFile::LireAvec(int Index, const QByteArray &MotDePasse, QIODevice &Target)
+qint64 TEncryptedZipFile::LireAvec(int Index, const QByteArray &MotDePasse, QIODevice &Target)
 {
+    // What the entry may produce: no more than it declares, than the caps and than its ratio allow.
+    qint64 declaree = 0, compressee = 0;
+    LireTailles(Index, declaree, compressee);
     const bool chiffre = !MotDePasse.isEmpty();
     zip_file_t *entree = nullptr;
     if (chiffre)
@@ -780,9 +820,29 @@ void TEncryptedZipFile::LireAvec(int Index, const QByteArray &MotDePasse, QIODev
             throw EZipNoPassword(u"no password"_s);
         LeverErreurArchive(u"Lecture de l'entrée \"%1\" impossible"_s.arg(FileName(Index)));
     }
+    const qint64 parTaux = compressee > (std::numeric_limits<qint64>::max() / qMax<qint64>(Limites.Taux, 1))
+                               ? std::numeric_limits<qint64>::max()
+                               : qMax(Limites.TailleSansTaux, compressee * Limites.Taux);
+    qint64 produits = 0;
     QByteArray tampon(kTailleBloc, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t n = zip_fread(entree, tampon.data(), zip_uint64_t(tampon.size()));
+        if (n > 0) {
+            produits += n;
+            QString raison;
+            if (produits > declaree)
+                raison = u"elle produit plus que les %1 octets qu'elle déclare"_s.arg(declaree);
+            else if (produits > Limites.TailleEntree)
+                raison = u"plus de %1 octets décompressés"_s.arg(Limites.TailleEntree);
+            else if (produits > Limites.TailleTotale - FTotalLu)
+                raison = u"l'archive dépasse %1 octets décompressés"_s.arg(Limites.TailleTotale);
+            else if (produits > parTaux)
+                raison = u"taux de compression supérieur à %1"_s.arg(Limites.Taux);
+            if (!raison.isEmpty()) {
+                zip_fclose(entree);
+                LeverTropGrand(Index, raison);
+            }
+        }
         if (n < 0) {
             const QString texte = TexteErreur(zip_file_get_error(entree));
             zip_fclose(entree);
@@ -799,4 +859,5 @@ void TEncryptedZipFile::LireAvec(int Index, const QByteArray &MotDePasse, QIODev
         }
     }
     zip_fclose(entree);
+    return produits;
 }

@@ -18,6 +18,22 @@ QEL_DECLARE_EXCEPTION(EZipInvalidOperation, EZipException);
 QEL_DECLARE_EXCEPTION(EZipPasswordException, EZipException);
 QEL_DECLARE_EXCEPTION(EZipNoPassword, EZipPasswordException);
 QEL_DECLARE_EXCEPTION(EZipInvalidPassword, EZipPasswordException);
+// An entry or an archive that expands beyond what an extraction accepts.
+QEL_DECLARE_EXCEPTION(EZipTropGrand, EZipException);
+
+// What reading entries accepts: archives come from elsewhere and a few bytes of deflate data can
+// expand to gigabytes. An entry is refused beyond TailleEntree bytes, the entries read from one
+// archive beyond TailleTotale together, and an entry past TailleSansTaux bytes that expands more than
+// Taux times its compressed size (below that size a high ratio costs little, and pictures stored
+// plain in templates reach it). Sizes the archive declares are checked before reading, the bytes
+// actually produced while reading (an entry producing more than it declares is refused too).
+struct TLimitesExtraction
+{
+    qint64 TailleEntree = qint64(2) << 30;
+    qint64 TailleTotale = qint64(4) << 30;
+    qint64 Taux = 100;
+    qint64 TailleSansTaux = qint64(16) << 20;
+};
 
 // The traditional PKWARE stream cipher ("ZipCrypto"): three 32-bit keys updated by every plain
 // byte, as the published zip format describes it.
@@ -102,6 +118,13 @@ public:
     QStringList FileNames() const;
     bool IsEncrypted(int Index) const;
     qint64 UncompressedSize(int Index) const;
+    qint64 CompressedSize(int Index) const;
+
+    // The limits every Read checks; the entries read so far count towards TailleTotale.
+    TLimitesExtraction Limites;
+    // Raises EZipTropGrand when the sizes the entry declares pass the limits, given Deja bytes read
+    // from the archive before it.
+    void VerifierTailleDeclaree(int Index, qint64 Deja) const;
 
     // Adds a file under ArchiveName. A file that cannot be read while others read it (unreadable,
     // or locked by a program writing it) is first copied to the private temporary folder and the
@@ -111,17 +134,20 @@ public:
 
     // Streams the plain data of an entry into Target. Raises EZipNoPassword or EZipInvalidPassword
     // for an encrypted entry without or with a wrong password (check byte, inflate or CRC
-    // failure), EZipException for a damaged entry.
+    // failure), EZipTropGrand past the limits (what was written to Target stays: the caller
+    // removes it), EZipException for a damaged entry.
     void Read(int Index, QIODevice &Target);
 
     TZipProgressEvent OnProgress;
 
 private:
     void VerifierIndex(int Index) const;
+    void LireTailles(int Index, qint64 &Taille, qint64 &Compressee) const;
     // The bytes of the password (ANSI or UTF-8) that open an encrypted entry.
     QByteArray OctetsMotDePasseEntree(int Index);
-    // Streams an entry with the given password bytes (empty for a plain entry).
-    void LireAvec(int Index, const QByteArray &MotDePasse, QIODevice &Target);
+    // Streams an entry with the given password bytes (empty for a plain entry); the bytes produced.
+    qint64 LireAvec(int Index, const QByteArray &MotDePasse, QIODevice &Target);
+    [[noreturn]] void LeverTropGrand(int Index, const QString &Raison) const;
     void SupprimerCopiesTemporaires();
     [[noreturn]] void LeverErreurArchive(const QString &action) const;
 
@@ -131,4 +157,5 @@ private:
     TZipMode FMode = zmClosed;
     zip *FZip = nullptr;
     QStringList FCopiesTemporaires;
+    qint64 FTotalLu = 0;
 };

@@ -190,7 +190,7 @@ bool ArchiverFichier(const QString &FichierZip, const QString &FichierAArchiver,
 }
 
 bool ExtraireArchive(const QString &FichierZip, const QString &CheminDecompression, const QString &MotDePasse,
-                     bool AvecArborescence)
+                     bool AvecArborescence, const TLimitesExtraction &Limites)
 {
     if (!QFileInfo::exists(FichierZip)) {
         Avertir(u"Le fichier de compression \"%1\" n'existe pas !"_s.arg(FichierZip));
@@ -205,10 +205,22 @@ bool ExtraireArchive(const QString &FichierZip, const QString &CheminDecompressi
         return false;
     }
     TEncryptedZipFile archive(MotDePasse);
+    archive.Limites = Limites;
     try {
         archive.Open(FichierZip, zmRead);
     } catch (const Exception &) {
         Avertir(u"Le fichier \"%1\" n'est pas une archive !"_s.arg(FichierZip));
+        return false;
+    }
+    // The sizes the entries declare, before anything is read or written.
+    try {
+        qint64 total = 0;
+        for (int i = 0; i < archive.FileCount(); ++i) {
+            archive.VerifierTailleDeclaree(i, total);
+            total += archive.UncompressedSize(i);
+        }
+    } catch (const Exception &e) {
+        Avertir(e.Message());
         return false;
     }
     if (!MotDePasse.isEmpty() && !PremiereEntreeLisible(archive)) {
@@ -235,15 +247,27 @@ bool ExtraireArchive(const QString &FichierZip, const QString &CheminDecompressi
         }
         cibles << (dossier && !AvecArborescence ? QString() : cible);
     }
+    // A failed extraction leaves none of its files behind (an entry being written is never committed).
+    QStringList ecrits;
+    const auto retirer = [&ecrits] {
+        for (const QString &f : std::as_const(ecrits))
+            QFile::remove(f);
+    };
     try {
         for (int i = 0; i < archive.FileCount(); ++i) {
-            if (!cibles.at(i).isEmpty())
-                ExtraireEntree(archive, i, cibles.at(i), racine);
+            if (cibles.at(i).isEmpty())
+                continue;
+            const bool existait = QFileInfo::exists(cibles.at(i));
+            ExtraireEntree(archive, i, cibles.at(i), racine);
+            if (!existait && QFileInfo(cibles.at(i)).isFile())
+                ecrits << cibles.at(i);
         }
     } catch (const EZipPasswordException &) {
+        retirer();
         Avertir(u"Mot de passe de l'archive incorrect !"_s);
         return false;
     } catch (const Exception &e) {
+        retirer();
         Avertir(e.Message());
         return false;
     }
@@ -355,6 +379,24 @@ void CompresserFichierGZIP(const QString &NomFichierSource, const QString &NomFi
     if (!dest.commit())
         throw EInOutError(
             u"Ecriture du fichier %1 impossible : %2"_s.arg(NomFichierDest, dest.errorString()));
+}
+
+QByteArray CompresserOctetsGZIP(const QByteArray &Octets)
+{
+    z_stream flux = {};
+    if (deflateInit2(&flux, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EInOutError(u"Compression gzip impossible"_s);
+    QByteArray sortie(qsizetype(deflateBound(&flux, uLong(Octets.size()))) + 64, Qt::Uninitialized);
+    flux.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(Octets.constData()));
+    flux.avail_in = uInt(Octets.size());
+    flux.next_out = reinterpret_cast<Bytef *>(sortie.data());
+    flux.avail_out = uInt(sortie.size());
+    const int resultat = deflate(&flux, Z_FINISH);
+    deflateEnd(&flux);
+    if (resultat != Z_STREAM_END)
+        throw EInOutError(u"Compression gzip impossible"_s);
+    sortie.resize(qsizetype(flux.total_out));
+    return sortie;
 }
 
 bool VerifierPresenceGZ(const QString &Archive)

@@ -31,9 +31,10 @@ bool ArchiverFichier(const QString &FichierZip, const QString &FichierAArchiver,
 // Extracts every entry under CheminDecompression (created when missing), with the entries'
 // folders when AvecArborescence. An archive holding an entry whose path would leave the folder,
 // or whose path goes through a symbolic link already under the folder (a file's link included),
-// is refused whole, before anything is written.
+// or whose declared sizes pass Limites, is refused whole, before anything is written; an entry
+// that passes Limites while it expands stops the extraction, and the files it wrote are removed.
 bool ExtraireArchive(const QString &FichierZip, const QString &CheminDecompression, const QString &MotDePasse,
-                     bool AvecArborescence);
+                     bool AvecArborescence, const TLimitesExtraction &Limites = {});
 bool ExtraireArchiveEnMemoire(const QString &FichierZip, QIODevice *Stream, const QString &MotDePasse);
 
 // True when the file begins with "PK"; raises EInOutError for a missing file.
@@ -48,6 +49,8 @@ void CompresserFichier(const QString &NomFichierSource, const QString &SourceEnr
                        const QString &Extension);
 // The file compressed in gzip format into NomFichierDest (created or replaced).
 void CompresserFichierGZIP(const QString &NomFichierSource, const QString &NomFichierDest);
+// The bytes compressed as one gzip member (members put end to end read as their contents joined).
+QByteArray CompresserOctetsGZIP(const QByteArray &Octets);
 bool VerifierPresenceGZ(const QString &Archive);
 
 // True when CheminFichier matches one of the file masks ("*" and "?", case ignored).

@@ -1,5 +1,6 @@
 #include "paytools/SauvegardeDossier.h"
 
+#include "base/DossierPrive.h"
 #include "base/Exception.h"
 #include "base/FormatSettings.h"
 #include "base/PrivateTemp.h"
@@ -21,6 +22,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using NET::QELVeyClientCOM::TQELOutilsBase;
@@ -113,7 +116,7 @@ QStringList ColonnesPresentes(TQELPaieDatabase &Superviseur)
 struct TEchecBases
 {};
 
-std::function<void(const QString &)> &EtapeRestauration()
+std::function<void(const QString &)> &EtapeEnCours()
 {
     static std::function<void(const QString &)> etape;
     return etape;
@@ -121,8 +124,34 @@ std::function<void(const QString &)> &EtapeRestauration()
 
 void Etape(const QString &Nom)
 {
-    if (EtapeRestauration())
-        EtapeRestauration()(Nom);
+    if (EtapeEnCours())
+        EtapeEnCours()(Nom);
+}
+
+// The working folders of backups and restores (private, named after their process, swept).
+const QString PrefixeSauvegarde = u"qelsvg-"_s;
+const QString PrefixeArchive = u".qelsvg-"_s;
+const QString PrefixeRestauration = u"qelrestau-"_s;
+
+// What a restore still owes the supervisor base once the bases are switched: this table of the
+// restored payroll base, switched in with it, holds the target's address id and the progress rows
+// (the ".svd" bytes in hexadecimal). It goes once the rows are committed.
+const QString TableEnAttente = u"QEL_RESTAU_AVANCEMENT"_s;
+
+// A dossier code read from an archive names bases and files.
+bool CodeValide(const QString &Code)
+{
+    static const QRegularExpression code(u"^[A-Za-z0-9_]{1,40}$"_s);
+    return code.match(Code).hasMatch();
+}
+
+void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu)
+{
+    if (!PrivateTemp::CreatePrivateFile(Chemin))
+        throw EFCreateError(u"Impossible de créer le fichier %1"_s.arg(Chemin));
+    QFile f(Chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Contenu) != Contenu.size())
+        throw EInOutError(u"Ecriture du fichier %1 impossible"_s.arg(Chemin));
 }
 
 // The structure version of a kind of base, as the common payroll base keeps it; empty when unknown.
@@ -229,21 +258,19 @@ bool TSauve::SauverAvancementDossier(const QString &Fichier, const QString &Adre
     return true;
 }
 
+void TSauve::DefinirEtape(std::function<void(const QString &)> Etape)
+{
+    EtapeEnCours() = std::move(Etape);
+}
+
 bool TSauve::CreerFichierAps(const QString &CodeDossier, const QString &Chemin,
                              const QString &AdresseIdDossier)
 {
-    // The working folder is private: the dumps hold the whole dossier.
-    const QString travail = PrivateTemp::Folder() + u'/' + CodeDossier;
-    if (!QDir().mkpath(travail))
-        return false;
-    const QStringList entrees{NomDumpPaie(CodeDossier), NomDumpDsn(CodeDossier), NomAvancement(CodeDossier),
-                              NomVersion(CodeDossier)};
-    const auto nettoyer = [&] {
-        for (const QString &e : entrees)
-            QFile::remove(Dossier(travail, e));
-    };
-    nettoyer();
-    const auto menage = qScopeGuard(nettoyer);
+    // The working folder is private and this run's own: the dumps hold the whole dossier. Those that
+    // killed runs left behind go first.
+    DossierPrive::Balayer(PrivateTemp::Folder(), PrefixeSauvegarde);
+    const QString travail = DossierPrive::Creer(PrivateTemp::Folder(), PrefixeSauvegarde);
+    const auto menage = qScopeGuard([&travail] { QDir(travail).removeRecursively(); });
 
     TQELOutilsBase outils;
     if (!outils.ConnectMaintenance(FEnv.Utilisateur, FEnv.MotDePasse, FEnv.Serveur))
@@ -265,43 +292,47 @@ bool TSauve::CreerFichierAps(const QString &CodeDossier, const QString &Chemin,
     const QStringList lignes = LignesVersion(CodeDossier, avecDsn);
     if (lignes.isEmpty())
         return false;
-    {
-        QFile version(Dossier(travail, NomVersion(CodeDossier)));
-        if (!version.open(QIODevice::WriteOnly))
-            return false;
-        version.write("\xEF\xBB\xBF" + (lignes.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
-    }
+    EcrireFichierPrive(Dossier(travail, NomVersion(CodeDossier)),
+                       "\xEF\xBB\xBF" + (lignes.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
     fichiers << Dossier(travail, NomVersion(CodeDossier));
+    Etape(u"dumps"_s);
 
-    // Written beside its place under a temporary name, renamed once complete: an archive at Chemin is
-    // always a whole one.
-    const QString partiel = Chemin + u".partiel"_s;
-    QFile::remove(partiel);
-    try {
+    // The archive is written in a private folder beside its place (the zip writer's temporary file
+    // too), made the user's only, and renamed over Chemin once complete: the previous archive stays
+    // whole until that rename replaces it, and a killed run leaves nothing readable by others, which
+    // the next backup into that folder sweeps.
+    const QString cible = QFileInfo(Chemin).absoluteFilePath();
+    const QString dossierCible = QFileInfo(cible).absolutePath();
+    DossierPrive::Balayer(dossierCible, PrefixeArchive);
+    const QString prive = DossierPrive::Creer(dossierCible, PrefixeArchive);
+    const auto sansPrive = qScopeGuard([&prive] { QDir(prive).removeRecursively(); });
+    const QString partiel = Dossier(prive, QFileInfo(cible).fileName());
+    {
         TEncryptedZipFile zip(MotDePasse);
-        zip.OnProgress = SurProgressionSauvegardeZipFile;
+        bool commence = false;
+        zip.OnProgress = [this, &commence](const QString &Fichier, qint64 Position) {
+            if (!std::exchange(commence, true))
+                Etape(u"zip"_s);
+            if (SurProgressionSauvegardeZipFile)
+                SurProgressionSauvegardeZipFile(Fichier, Position);
+        };
         zip.Open(partiel, zmWrite);
         // The dumps are compressed already: stored as they are.
         for (const QString &f : std::as_const(fichiers))
             zip.Add(f, QFileInfo(f).fileName(), f.endsWith(u".gz"_s) ? zcStored : zcDeflate);
         zip.Close();
-    } catch (...) {
-        QFile::remove(partiel);
-        throw;
     }
-    QFile::remove(Chemin);
-    if (!QFile::rename(partiel, Chemin)) {
-        QFile::remove(partiel);
+    if (!PrivateTemp::RestrictFile(partiel))
         return false;
-    }
-    return true;
+    Etape(u"renomme"_s);
+    return ::rename(QFile::encodeName(partiel).constData(), QFile::encodeName(cible).constData()) == 0;
 }
 
 // --- restore ----------------------------------------------------------------------------------------
 
 void TRestaure::DefinirEtape(std::function<void(const QString &)> Etape)
 {
-    EtapeRestauration() = std::move(Etape);
+    EtapeEnCours() = std::move(Etape);
 }
 
 TRestaure::TRestaure(TEnvironnementSauvegarde Environnement)
@@ -397,6 +428,67 @@ void TRestaure::RestaurerAvancementDossier(const QString &Fichier, const QString
     }
 }
 
+void TRestaure::ExtraireSauvegarde(const QString &NomCheminFichier, const QString &Dossier,
+                                   const QString &CodeArchive)
+{
+    const QStringList attendues{NomDumpPaie(CodeArchive), NomDumpDsn(CodeArchive), NomAvancement(CodeArchive),
+                                NomVersion(CodeArchive)};
+    {
+        TEncryptedZipFile zip;
+        zip.Open(NomCheminFichier, zmRead);
+        QStringList vues;
+        for (const QString &nom : zip.FileNames()) {
+            if (!attendues.contains(nom) || vues.contains(nom))
+                throw Exception(
+                    u"La sauvegarde \"%1\" contient une entrée qu'une sauvegarde ne contient pas : "
+                    "\"%2\""_s.arg(NomCheminFichier, nom));
+            vues << nom;
+        }
+    }
+    if (!QELZip::ExtraireArchive(NomCheminFichier, Dossier, MotDePasse, false, LimitesExtraction))
+        throw Exception(u"Extraction de la sauvegarde \"%1\" impossible"_s.arg(NomCheminFichier));
+}
+
+bool TRestaure::TerminerRestauration(const QString &CodeDossier)
+{
+    TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
+    if (Scalaire(paie,
+                 u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                 "UPPER(TABLE_NAME) = :NOM"_s,
+                 {{u"NOM"_s, TableEnAttente}}) == u"0"_s)
+        return false;
+    const auto q = paie.CreerQuery(u"SELECT ADR_ID, LIGNES FROM %1"_s.arg(TableEnAttente));
+    if (q->IsEmpty())
+        throw Exception(u"Avancement de la restauration du dossier %1 illisible."_s.arg(CodeDossier));
+    const QString adresse = q->FieldByName(u"ADR_ID"_s)->AsString();
+    const QByteArray lignes = QByteArray::fromHex(q->FieldByName(u"LIGNES"_s)->AsString().toLatin1());
+    const QString dossier = DossierPrive::Creer(PrivateTemp::Folder(), PrefixeRestauration);
+    const auto menage = qScopeGuard([&dossier] { QDir(dossier).removeRecursively(); });
+    const QString fichier = Dossier(dossier, u"avancement.svd"_s);
+    EcrireFichierPrive(fichier, lignes);
+    FEnv.Superviseur->EnTransaction([&] {
+        RestaurerAvancementDossier(fichier, adresse);
+        Etape(u"avancement"_s);
+    });
+    // Committed: the table may go (a run killed before this line commits the same rows again).
+    paie.ExecuterSQL(u"DROP TABLE %1"_s.arg(TableEnAttente));
+    return true;
+}
+
+bool TRestaure::ReprendreRestauration(const QString &CodeDossier)
+{
+    TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
+    if (!PrendreVerrou(paie, CodeDossier))
+        return false;
+    const auto rendre = qScopeGuard([&] { RendreVerrou(paie, CodeDossier); });
+    const bool termine = TerminerRestauration(CodeDossier);
+    // "1" with nobody holding the lock is what a killed restore left.
+    if (Scalaire(paie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                 {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}}) == u"1"_s)
+        ChangerValeurAccesRestau(CodeDossier, u"0"_s);
+    return termine;
+}
+
 bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QString &CheminDecompression,
                                     const QString &CodeDossier, const QString &AdresseIdDossier)
 {
@@ -404,23 +496,26 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
         if (Progression)
             Progression(Position);
     };
+    FAvancementEnAttente = false;
     const QString a = CodeDossierArchive(NomCheminFichier);
     const QString &t = CodeDossier;
-    const QString dumpPaie = Dossier(CheminDecompression, NomDumpPaie(a));
-    const QString dumpDsn = Dossier(CheminDecompression, NomDumpDsn(a));
-    const QString avancement = Dossier(CheminDecompression, NomAvancement(a));
-    const QString version = Dossier(CheminDecompression, NomVersion(a));
-    for (const QString &f : {dumpPaie, dumpDsn, avancement, version})
-        QFile::remove(f);
-    if (!QELZip::ExtraireArchive(NomCheminFichier, CheminDecompression, QString(), false))
-        return false;
+    if (!CodeValide(a))
+        throw Exception(u"Code de dossier invalide dans la sauvegarde : \"%1\""_s.arg(a));
+    // Only the entries a backup holds, within the size limits, into a new folder of this run's own.
+    DossierPrive::Balayer(CheminDecompression, PrefixeRestauration);
+    const QString extraction = DossierPrive::Creer(CheminDecompression, PrefixeRestauration);
+    const auto menage = qScopeGuard([&extraction] { QDir(extraction).removeRecursively(); });
+    ExtraireSauvegarde(NomCheminFichier, extraction, a);
+    const QString dumpPaie = Dossier(extraction, NomDumpPaie(a));
+    const QString dumpDsn = Dossier(extraction, NomDumpDsn(a));
+    const QString avancement = Dossier(extraction, NomAvancement(a));
+    const QString version = Dossier(extraction, NomVersion(a));
     progression(1);
     Etape(u"extrait"_s);
 
     TQELOutilsBase outils;
     if (!outils.ConnectMaintenance(FEnv.Utilisateur, FEnv.MotDePasse, FEnv.Serveur))
         return false;
-    const auto sansVersion = qScopeGuard([&version] { QFile::remove(version); });
 
     TQELPaieDatabase *paie = FEnv.BasePaie(t);
     enum { sirenInconnu, sirenEgal, sirenDifferent } siren = sirenInconnu;
@@ -463,34 +558,57 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     }
     Etape(u"verifie"_s);
 
-    // Nothing was touched so far. The progress rows change in a transaction that commits only once
-    // the bases are swapped in; the bases are swapped together or not at all.
+    // Nothing was touched so far. The progress rows are read before any base changes.
     if (!QFileInfo::exists(avancement))
         throw Exception(u"Aucun fichier .svd dans la sauvegarde : \"%1\""_s.arg(NomCheminFichier));
-    try {
-        FEnv.Superviseur->EnTransaction([&] {
-            RestaurerAvancementDossier(avancement, AdresseIdDossier);
-            Etape(u"avancement"_s);
-            const bool avecPaie = QFileInfo::exists(dumpPaie);
-            const bool avecDsn = QFileInfo::exists(dumpDsn);
-            if ((avecPaie || avecDsn) &&
-                !(avecPaie ? outils.RestaurerBases(dumpPaie, BasePaie(t), avecDsn ? dumpDsn : QString(),
-                                                   BaseDsn(t))
-                           : outils.RestaurerBases(dumpDsn, BaseDsn(t), QString(), QString())))
-                throw TEchecBases();
-            Etape(u"remplace"_s);
-            progression(2);
-            // The company's establishment points to the target dossier; the restored base brought its
-            // own lock setting: the dossier stays locked until the restore ends.
-            paie->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ADR_ID = :ADR, ETAB_MATRICULE = :CODE WHERE "
-                              "ETAB_B_ENTREPRISE = TRUE"_s,
-                              {{u"ADR"_s, AdresseIdDossier.toLongLong()}, {u"CODE"_s, t}});
-            ChangerValeurAccesRestau(t, u"1"_s);
-            progression(3);
-        });
-    } catch (const TEchecBases &) {
-        return false;
+    if (!QFileInfo::exists(dumpPaie))
+        throw Exception(u"Aucune base de paie dans la sauvegarde : \"%1\""_s.arg(NomCheminFichier));
+    QByteArray lignes;
+    {
+        const std::unique_ptr<TDataSet> table = ChargerMemTableCSV(avancement);
+        if (table->IsEmpty())
+            throw Exception(u"Aucune ligne d'avancement dans la sauvegarde."_s);
+        QFile f(avancement);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(u"Fichier d'avancement illisible : %1"_s.arg(avancement));
+        lignes = f.readAll();
     }
+    // The payroll base is loaded with what makes it the target's (its company establishment, the
+    // restore lock) and with the progress rows the supervisor base still owes, so that the switch of
+    // the bases brings them all at once: a restore killed after it is completed by the next start.
+    const QString dumpComplet = Dossier(extraction, u"complet_"_s + NomDumpPaie(a));
+    {
+        QFile source(dumpPaie);
+        if (!source.open(QIODevice::ReadOnly))
+            throw Exception(u"Fichier de sauvegarde illisible : %1"_s.arg(dumpPaie));
+        const QByteArray adresse = QByteArray::number(AdresseIdDossier.toLongLong());
+        const QByteArray fin =
+            "\nUPDATE ETABLISSEMENT SET ADR_ID = " + adresse + ", ETAB_MATRICULE = X'" + t.toUtf8().toHex() +
+            "' WHERE ETAB_B_ENTREPRISE = TRUE;\n"
+            "INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('BLOQUE_ACCES_RESTAU', '1') ON DUPLICATE "
+            "KEY UPDATE PD_VALEUR = '1';\n"
+            "CREATE TABLE " +
+            TableEnAttente.toUtf8() +
+            " (ADR_ID BIGINT NOT NULL, LIGNES LONGTEXT NOT NULL);\n"
+            "INSERT INTO " +
+            TableEnAttente.toUtf8() + " (ADR_ID, LIGNES) VALUES (" + adresse + ", '" + lignes.toHex() +
+            "');\n";
+        EcrireFichierPrive(dumpComplet, source.readAll() + QELZip::CompresserOctetsGZIP(fin));
+    }
+    const bool avecDsn = QFileInfo::exists(dumpDsn);
+    if (!outils.RestaurerBases(dumpComplet, BasePaie(t), avecDsn ? dumpDsn : QString(), BaseDsn(t)))
+        return false;
+    Etape(u"remplace"_s);
+    progression(2);
+    // The bases are the archive's now: whatever happens next, the restore has taken place.
+    try {
+        TerminerRestauration(t);
+    } catch (const std::exception &e) {
+        FAvancementEnAttente = true;
+        QELLog::Signaler(u"Restauration du dossier %1 : avancement reporté au prochain démarrage (%2)"_s.arg(
+            t, QString::fromUtf8(e.what())));
+    }
+    progression(3);
     progression(4);
     return true;
 }
@@ -510,8 +628,6 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
         return irEnCours;
     try {
         const auto fin = qScopeGuard([&] {
-            if (QFileInfo::exists(NomCheminFichier))
-                SupprimerFichierDansTemp(NomCheminFichier, CheminDecompression);
             try {
                 ChangerValeurAccesRestau(CodeDossier, u"0"_s);
             } catch (const std::exception &e) {
@@ -525,11 +641,13 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
         });
         ChangerValeurAccesRestau(CodeDossier, u"1"_s);
         Etape(u"verrouille"_s);
+        // What a restore killed after its switch still owes is done first.
+        TerminerRestauration(CodeDossier);
         if (!QFileInfo(NomCheminFichier).isFile())
             return irArchiveAbsente;
-        return RestaurationDossier(NomCheminFichier, CheminDecompression, CodeDossier, AdresseIdDossier)
-                   ? irRestaure
-                   : irEchec;
+        if (!RestaurationDossier(NomCheminFichier, CheminDecompression, CodeDossier, AdresseIdDossier))
+            return irEchec;
+        return FAvancementEnAttente ? irRestaureSansAvancement : irRestaure;
     } catch (const std::exception &e) {
         throw Exception(
             u"Erreur lors de la restauration du dossier (%1) !"_s.arg(QString::fromUtf8(e.what())));

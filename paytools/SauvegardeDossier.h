@@ -64,8 +64,14 @@ public:
     // The archive's password; empty for none.
     QString MotDePasse;
 
-    // Writes the archive Chemin for the dossier; false when a step fails (nothing at Chemin then). The
-    // archive is written under a temporary name beside Chemin and renamed once complete.
+    // Called at each step of a backup with its name ("dumps", "zip" as the archive begins, "renomme"
+    // before the archive takes its place); the tests that kill a backup half-way stop there.
+    static void DefinirEtape(std::function<void(const QString &Etape)> Etape);
+
+    // Writes the archive Chemin for the dossier, mode 0600; false when a step fails (the file at
+    // Chemin is then the one that was there). The archive is written in a private folder beside
+    // Chemin and renamed over it once complete; the working files live in private folders that a
+    // later backup sweeps when a killed one left them.
     bool CreerFichierAps(const QString &CodeDossier, const QString &Chemin, const QString &AdresseIdDossier);
     // The archive path with the backup's name Nom applied ("ABC.aps" with "MARS" gives "ABC-MARS.aps").
     static QString ConstruireNomSauvegarde(const QString &Nom, const QString &CheminFichier);
@@ -78,16 +84,23 @@ private:
     TEnvironnementSauvegarde FEnv;
 };
 
-// Restores a dossier from a backup archive. The archive's bases are loaded into new bases and swapped
-// in together only once all are loaded, so that a restore that fails or is killed at any step leaves
-// the dossier's bases as they were; the progress rows change in one transaction.
+// Restores a dossier from a backup archive. Only the entries a backup holds are extracted, within
+// size limits, into a private folder of the restore's own; the dumps run confined to the working
+// bases (see TOutilsSql). The archive's bases are loaded into new bases and swapped in together only
+// once all are loaded, so that a restore that fails or is killed before the swap leaves the dossier as
+// it was. The payroll base is loaded with the target's identity, its lock and the progress rows the
+// supervisor base still owes (table QEL_RESTAU_AVANCEMENT), so that the swap brings them all at once;
+// the progress rows are then committed in one transaction and that table dropped. A restore killed
+// or failing after the swap is completed by ReprendreRestauration (the dossier's next opening, or the
+// next restore).
 class TRestaure
 {
 public:
     // The questions asked before a base is touched (Yes and Abort); true to go on.
     using TQuestion = std::function<bool(const QString &Message)>;
-    // Called at each step of a restore with its name ("extrait", "verifie", "verrouille", "remplace",
-    // "avancement"); the tests that kill a restore half-way stop there.
+    // Called at each step of a restore with its name ("extrait", "verifie", "verrouille", "remplace"
+    // once the bases are swapped, "avancement" before the progress rows commit); the tests that kill
+    // a restore half-way stop there.
     static void DefinirEtape(std::function<void(const QString &Etape)> Etape);
 
     explicit TRestaure(TEnvironnementSauvegarde Environnement);
@@ -96,6 +109,10 @@ public:
     TQuestion Question;
     // Advances the progress (1 to 4).
     std::function<void(int Position)> Progression;
+    // The archive's password; empty for none.
+    QString MotDePasse;
+    // What the extraction accepts.
+    TLimitesExtraction LimitesExtraction;
 
     // The dossier code of an archive: the name of its ".svd" entry. Raises Exception when the archive
     // holds no entry or no such entry.
@@ -111,7 +128,16 @@ public:
     // The whole restore as the dialog runs it: the dossier's lock checked and set, the restore, then on
     // every path the extracted files deleted and the lock cleared. An error raises Exception "Erreur
     // lors de la restauration du dossier (...) !" once the lock is cleared.
-    enum TIssue { irRestaure, irEchec, irEnCours, irValeurInattendue, irArchiveAbsente };
+    // irRestaureSansAvancement: the bases are restored but the progress rows could not be committed;
+    // they are at the dossier's next opening.
+    enum TIssue {
+        irRestaure,
+        irEchec,
+        irEnCours,
+        irValeurInattendue,
+        irArchiveAbsente,
+        irRestaureSansAvancement
+    };
     TIssue Restaurer(const QString &NomCheminFichier, const QString &CheminDecompression,
                      const QString &CodeDossier, const QString &AdresseIdDossier);
     // Deletes the archive's extracted files from the folder.
@@ -124,8 +150,19 @@ public:
     static bool PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
     static void RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
 
+    // Completes a restore of the dossier that was killed or failed after its bases were swapped (the
+    // progress rows it still owes), and clears the lock such a restore left; nothing when another
+    // restore of the dossier runs. True when something was completed.
+    bool ReprendreRestauration(const QString &CodeDossier);
+
 private:
     void RestaurerAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier);
+    // Refuses an archive holding any entry but those of a backup of CodeArchive, then extracts it.
+    void ExtraireSauvegarde(const QString &NomCheminFichier, const QString &Dossier,
+                            const QString &CodeArchive);
+    // Commits the progress rows a swapped payroll base still holds; false when it holds none.
+    bool TerminerRestauration(const QString &CodeDossier);
 
     TEnvironnementSauvegarde FEnv;
+    bool FAvancementEnAttente = false;
 };

@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
 #include "base/QELChaine.h"
+#include "base/QELZip.h"
 #include "base/RegistreIni.h"
 #include "ui/messages/QelMessageDlg.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +175,18 @@ TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
     ligneNom->addWidget(FNom);
     disposition->addWidget(groupeNom);
 
+    // The archive holds the dossier's personal data: a password protects it wherever it goes (the
+    // support mode has its own).
+    auto *groupeMotDePasse = new QGroupBox(u"Mot de passe de la sauvegarde"_s, this);
+    groupeMotDePasse->setObjectName(u"GroupBoxMotDePasse"_s);
+    auto *ligneMotDePasse = new QHBoxLayout(groupeMotDePasse);
+    FMotDePasse = new QLineEdit(groupeMotDePasse);
+    FMotDePasse->setObjectName(u"EditMotDePasse"_s);
+    FMotDePasse->setEchoMode(QLineEdit::Password);
+    FMotDePasse->setToolTip(u"Protéger la sauvegarde par un mot de passe (facultatif)."_s);
+    ligneMotDePasse->addWidget(FMotDePasse);
+    disposition->addWidget(groupeMotDePasse);
+
     FAvertissement = new QLabel(
         u"Attention ! Le fichier de sauvegarde existe déjà sur le chemin spécifié. Il sera écrasé."_s, this);
     FAvertissement->setObjectName(u"LabelAvertissement"_s);
@@ -234,6 +248,7 @@ void TFormSauvegarde::Preparer(const QString &CodeDossier, const QString &Period
     FNoeudChemin.clear();
     FNoeudChoisi = false;
     FNom->clear();
+    FMotDePasse->clear();
     FCheminGed->setText(FServices.CheminGedSauvegarde ? FServices.CheminGedSauvegarde() : QString());
     FModeChemin->setChecked(true);
     FChemin->setText(DernierDossier() + CodeDossier + u".aps"_s);
@@ -275,8 +290,7 @@ void TFormSauvegarde::Valider()
     const bool ged = FModeGed->isChecked();
     const QString chemin = assistance || ged ? temporaire : info.absoluteFilePath();
     TSauve sauve(FServices.Environnement());
-    if (assistance)
-        sauve.MotDePasse = SauvegardeDossier::MotDePasseAssistance();
+    sauve.MotDePasse = assistance ? SauvegardeDossier::MotDePasseAssistance() : FMotDePasse->text();
     sauve.SurProgressionSauvegardeZipFile = [this](const QString &Fichier, qint64 Position) {
         const qint64 taille = QFileInfo(Fichier).size();
         FProgression->setValue(taille > 0 ? int(qMin<qint64>(100, Position * 100 / taille)) : 100);
@@ -416,6 +430,17 @@ void TFormRestaure::Valider()
     });
     if (QFileInfo(archive).isFile())
         RetenirDossier(archive);
+    // A protected archive opens with its password only.
+    if (QELZip::TesterMotDePasseZip(archive, QString())) {
+        bool ok = false;
+        restaure.MotDePasse =
+            FServices.DemanderMotDePasse
+                ? FServices.DemanderMotDePasse(ok)
+                : QInputDialog::getText(this, windowTitle(), u"Mot de passe de la sauvegarde :"_s,
+                                        QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return;
+    }
     // The extraction folder is private: the dumps hold the whole dossier.
     switch (restaure.Restaurer(archive, PrivateTemp::Folder(), code, FAdresseIdDossier)) {
     case TRestaure::irEnCours:
@@ -432,6 +457,11 @@ void TFormRestaure::Valider()
         return;
     case TRestaure::irRestaure:
         Informer(u"Restauration du dossier effectuée !"_s);
+        accept();
+        return;
+    case TRestaure::irRestaureSansAvancement:
+        Informer(u"Restauration du dossier effectuée ! L'avancement du dossier sera mis à jour à sa "
+                 "prochaine ouverture."_s);
         accept();
         return;
     }

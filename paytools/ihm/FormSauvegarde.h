@@ -34,6 +34,8 @@ struct TServicesSauvegarde
     std::function<void(const QString &Message, bool Avertissement)> Message;
     // A question answered Yes or Abort; unset, the program's message box.
     std::function<bool(const QString &Message)> Question;
+    // The password of a protected archive to restore (Ok false: abandoned); unset, a password box.
+    std::function<QString(bool &Ok)> DemanderMotDePasse;
 };
 
 // "Sauvegarde": a dossier's backup archive written to a folder, sent to the customer support or filed
@@ -60,6 +62,7 @@ public:
     QRadioButton *ModeAssistance() const { return FModeAssistance; }
     QRadioButton *ModeGed() const { return FModeGed; }
     QLabel *Avertissement() const { return FAvertissement; }
+    QLineEdit *EditMotDePasse() const { return FMotDePasse; }
 
 private:
     void ControlerFichierExistant();
@@ -75,6 +78,7 @@ private:
     QLineEdit *FChemin;
     QLabel *FCheminGed;
     QLineEdit *FNom;
+    QLineEdit *FMotDePasse;
     QLabel *FAvertissement;
     QPushButton *FOk, *FFermer;
 };

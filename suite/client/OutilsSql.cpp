@@ -5,6 +5,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/ControleDump.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/TraceClient.h"
 
@@ -36,6 +37,8 @@ const QString PrefixeOptions = u"outils-sql-"_s;
 const QString MarqueRestauree = u"_qelrst_"_s;
 const QString MarqueAncienne = u"_qelanc_"_s;
 const QString PrefixeVerrou = u"qel_outils_sql_"_s;
+// The account of a restore's client: "qelrst_<12 hex>", the suffix of its working bases.
+const QString PrefixeCompte = u"qelrst_"_s;
 
 QString Verrou(const QString &Suffixe)
 {
@@ -144,15 +147,9 @@ bool Termine(QProcess &Processus, const QString &Programme, QString &Erreur)
 } // namespace
 
 bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
-                        QString &Erreur) const
+                        const QString &SortieGzip, QString &Erreur, const TCompteSysteme *Compte) const
 {
-    return Lancer(Programme, Arguments, Entree, {}, Erreur);
-}
-
-bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
-                        const QString &SortieGzip, QString &Erreur) const
-{
-    const TOptionsClient options(FCompte);
+    const TOptionsClient options(Compte ? *Compte : FCompte);
     QProcess processus;
     PreparerEnfant(processus);
     // A compressed file is read or written through gzip, the two programs joined by a pipe as
@@ -255,6 +252,87 @@ void TOutilsSql::NettoyerRestes()
         TraceClient::Ecrire(u"QELOutilsSql"_s, u"nettoyage des bases de restauration impossible : %1"_s.arg(
                                                    QString::fromUtf8(e.what())));
     }
+    // Accounts of restores whose session has ended without dropping them.
+    try {
+        QStringList suffixes;
+        {
+            TMariaDBResultat r(
+                *FConnexion,
+                u"SELECT DISTINCT User FROM mysql.user WHERE User REGEXP '^%1[0-9a-f]{12}$'"_s.arg(
+                    PrefixeCompte),
+                true);
+            while (r.Suivant())
+                suffixes << r.Texte(0).right(12);
+        }
+        for (const QString &suffixe : std::as_const(suffixes)) {
+            TMariaDBResultat libre(
+                *FConnexion, u"SELECT IS_FREE_LOCK(%1)"_s.arg(FConnexion->Litteral(Verrou(suffixe))), true);
+            const bool abandonne = libre.Suivant() && libre.Texte(0) == u"1"_s;
+            while (libre.Suivant()) {
+            }
+            if (!abandonne)
+                continue;
+            SupprimerCompteRestauration(suffixe);
+            TraceClient::Ecrire(u"QELOutilsSql"_s, u"compte de restauration abandonné supprimé : %1"_s.arg(
+                                                       PrefixeCompte + suffixe));
+        }
+    } catch (const std::exception &e) {
+        TraceClient::Ecrire(u"QELOutilsSql"_s, u"nettoyage des comptes de restauration impossible : %1"_s.arg(
+                                                   QString::fromUtf8(e.what())));
+    }
+}
+
+bool TOutilsSql::CreerCompteRestauration(const QString &Suffixe, const QStringList &Bases,
+                                         TCompteSysteme &Compte, QString &Erreur)
+{
+    try {
+        // The host part the server gives this session: the client program connects the same way.
+        QString hote;
+        {
+            TMariaDBResultat r(*FConnexion, u"SELECT SUBSTRING_INDEX(USER(), '@', -1)"_s, true);
+            if (r.Suivant())
+                hote = r.Texte(0);
+            while (r.Suivant()) {
+            }
+        }
+        Compte = {PrefixeCompte + Suffixe, MotDePasseHache::JetonAleatoire(), {}};
+        const QString compte = FConnexion->Litteral(Compte.Login) + u'@' + FConnexion->Litteral(hote);
+        FConnexion->Executer(
+            u"CREATE USER %1 IDENTIFIED BY %2"_s.arg(compte, FConnexion->Litteral(Compte.Password)));
+        for (const QString &base : Bases) {
+            // In a grant, "_" and "%" of a base name are patterns: escaped, the grant names that base alone.
+            QString motif = base;
+            motif.replace(u'_', u"\\_"_s).replace(u'%', u"\\%"_s);
+            FConnexion->Executer(u"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, LOCK "
+                                 u"TABLES, REFERENCES ON "
+                                 "%1.* TO %2"_s.arg(TMariaDBConnexion::Identifiant(motif), compte));
+        }
+        return true;
+    } catch (const std::exception &e) {
+        Erreur = u"Compte de restauration impossible à créer : %1"_s.arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe)
+{
+    try {
+        QStringList comptes;
+        {
+            TMariaDBResultat r(*FConnexion,
+                               u"SELECT Host FROM mysql.user WHERE User = %1"_s.arg(
+                                   FConnexion->Litteral(PrefixeCompte + Suffixe)),
+                               true);
+            while (r.Suivant())
+                comptes << FConnexion->Litteral(PrefixeCompte + Suffixe) + u'@' +
+                               FConnexion->Litteral(r.Texte(0));
+        }
+        for (const QString &compte : std::as_const(comptes))
+            FConnexion->Executer(u"DROP USER IF EXISTS %1"_s.arg(compte));
+    } catch (const std::exception &e) {
+        TraceClient::Ecrire(u"QELOutilsSql"_s, u"compte de restauration %1 non supprimé : %2"_s.arg(
+                                                   PrefixeCompte + Suffixe, QString::fromUtf8(e.what())));
+    }
 }
 
 bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, const QString &Fichier)
@@ -324,6 +402,24 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
         noms << base;
     }
     const QString cibles = noms.join(u", "_s);
+    // Every dump is read whole before anything runs; a name of any base of the server is refused.
+    try {
+        QStringList bases{u"mysql"_s, u"information_schema"_s, u"performance_schema"_s, u"sys"_s};
+        {
+            TMariaDBResultat r(*FConnexion, u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA"_s, true);
+            while (r.Suivant())
+                bases << r.Texte(0);
+        }
+        for (const auto &[fichier, base] : FichiersBases) {
+            const QString refus = TControleDump::ControlerFichier(fichier, bases);
+            if (!refus.isEmpty())
+                return Echec(u"Restauration dans %1 refusée : le fichier contient ce qu'une sauvegarde ne "
+                             "contient pas ; les bases existantes sont conservées."_s.arg(cibles),
+                             QFileInfo(fichier).fileName() + u" : "_s + refus);
+        }
+    } catch (const std::exception &e) {
+        return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
+    }
     const QString suffixe = MotDePasseHache::JetonAleatoire().left(12);
     const auto nouvelle = [&suffixe](const QString &Base) { return Base + MarqueRestauree + suffixe; };
     const auto ancienne = [&suffixe](const QString &Base) { return Base + MarqueAncienne + suffixe; };
@@ -359,6 +455,17 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     } catch (const std::exception &e) {
         return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
     }
+    // The client signs in with an account that reaches the working bases only.
+    const auto sansCompte = qScopeGuard([this, &suffixe] { SupprimerCompteRestauration(suffixe); });
+    TCompteSysteme compte;
+    {
+        QStringList travail;
+        for (const QString &base : std::as_const(noms))
+            travail << nouvelle(base);
+        QString erreur;
+        if (!CreerCompteRestauration(suffixe, travail, compte, erreur))
+            return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), erreur);
+    }
     // Every base is loaded into a new one before any existing base is touched.
     for (const auto &[fichier, base] : FichiersBases) {
         QString erreur;
@@ -368,8 +475,12 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
         } catch (const std::exception &e) {
             erreur = QString::fromUtf8(e.what());
         }
+        // The client in its sandbox, without its own commands (binary mode) nor local files.
         if (erreur.isEmpty())
-            Lancer(u"mariadb"_s, {u"--batch"_s, u"--database="_s + nouvelle(base)}, fichier, erreur);
+            Lancer(u"mariadb"_s,
+                   {u"--batch"_s, u"--sandbox"_s, u"--binary-mode"_s, u"--local-infile=0"_s,
+                    u"--database="_s + nouvelle(base)},
+                   fichier, {}, erreur, &compte);
         if (!erreur.isEmpty()) {
             nettoyer();
             return Echec(

@@ -16,9 +16,15 @@ class TMariaDBConnexion;
 // exists, delete one. Base names must be identifiers. A restore goes into a new base first and
 // replaces the old one only once it has fully succeeded; a failed restore leaves the old base as it
 // was. The client programs end with the tool (killed with it), dumps are written mode 0600, and
-// what a killed tool leaves (working bases of a restore, option files) is removed at the next
-// ConnectMaintenance. Each operation answers false on failure with the reason in
+// what a killed tool leaves (working bases of a restore, their accounts, option files) is removed at
+// the next ConnectMaintenance. Each operation answers false on failure with the reason in
 // ErrMsg/ErrMsgComplet.
+//
+// A dump to restore comes from a file that may have been crafted: it is checked whole before
+// anything runs (TControleDump: no client command, no statement a dump of one base does not
+// write, no name of another base), then run by the client in its sandbox, without its own commands
+// and without local files, signed in with an account made for the restore that holds rights on the
+// working bases only and is dropped afterwards.
 class TOutilsSql
 {
 public:
@@ -44,13 +50,15 @@ public:
 
 private:
     bool Echec(const QString &Message, const QString &Complet = {});
-    // Runs a client program with the session's account; the output of failure in Erreur.
+    // Runs a client program with the session's account (or Compte); the output of failure in Erreur.
+    // The program's output is compressed with gzip into SortieGzip when given; an input file whose
+    // name ends with ".gz" is read through gzip.
     bool Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
-                QString &Erreur) const;
-    // The same, the program's output compressed with gzip into SortieGzip; an input file whose name
-    // ends with ".gz" is read through gzip.
-    bool Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
-                const QString &SortieGzip, QString &Erreur) const;
+                const QString &SortieGzip, QString &Erreur, const TCompteSysteme *Compte = nullptr) const;
+    // The account of a restore's client: rights on the working bases only; its password is new.
+    bool CreerCompteRestauration(const QString &Suffixe, const QStringList &Bases, TCompteSysteme &Compte,
+                                 QString &Erreur);
+    void SupprimerCompteRestauration(const QString &Suffixe);
     QStringList Tables(const QString &NomBase);
     // Removes the leftovers of a tool whose process was killed: option files of processes that are
     // gone, working bases of a restore whose session no longer holds their lock.

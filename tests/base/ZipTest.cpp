@@ -4,6 +4,7 @@
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
 #include "base/QELZip.h"
+#include "tests/support/ArchiveHostileEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <cstring>
+#include <limits>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -181,6 +183,65 @@ TEST_F(Zip, ExtractionRefusesEntriesLeavingTheFolder)
     EXPECT_EQ(Lire(u"plat/evasion.txt"_s), QByteArray("dehors"));
 }
 
+// Archives that expand beyond the limits: refused on the sizes they declare before anything is
+// written, or stopped while they expand when they lie about them; either way the extraction reports
+// why and leaves none of its files behind, the harmless entry before the hostile one included.
+TEST_F(Zip, ExpansionBeyondTheLimitsIsRefused)
+{
+    using ArchiveHostile::TEntree;
+    struct Cas
+    {
+        const char *Nom;
+        QList<TEntree> Entrees;
+        TLimitesExtraction Limites;
+        QString Raison;
+    };
+    const TEntree sain{u"a.txt"_s, "bulletins", 0, -1};
+    TLimitesExtraction petites;
+    petites.TailleEntree = 4000;
+    petites.TailleTotale = 6000;
+    const std::vector<Cas> cas{
+        {"taux declare", {sain, {u"bombe.bin"_s, {}, qint64(64) << 20, -1}}, {}, u"taux de compression"_s},
+        {"taille mentie", {sain, {u"bombe.bin"_s, {}, qint64(64) << 20, 1000}}, {}, u"qu'elle déclare"_s},
+        {"entree trop grande",
+         {sain, {u"b.bin"_s, binaire.left(5000), 0, -1}},
+         petites,
+         u"au-delà de 4000"_s},
+        {"total trop grand",
+         {{u"b.bin"_s, binaire.left(3500), 0, -1}, {u"c.bin"_s, binaire.left(3500), 0, -1}},
+         petites,
+         u"dépasse 6000"_s},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        messages.clear();
+        const QString archive = Chemin(u"hostile.zip"_s);
+        ASSERT_TRUE(ArchiveHostile::Ecrire(archive, c.Entrees));
+        const QString cible = Chemin(u"dest"_s);
+        QDir(cible).removeRecursively();
+        EXPECT_FALSE(QELZip::ExtraireArchive(archive, cible, QString(), false, c.Limites));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(c.Raison)) << messages.first().toStdString();
+        EXPECT_TRUE(QDir(cible).isEmpty())
+            << QDir(cible).entryList(QDir::AllEntries | QDir::Hidden).join(u' ').toStdString();
+        // Reading an entry straight from the archive stops the same way.
+        TEncryptedZipFile zip;
+        zip.Limites = c.Limites;
+        zip.Open(archive, zmRead);
+        TPuitsZip puits;
+        EXPECT_THROW(for (int i = 0; i < zip.FileCount(); ++i) zip.Read(i, puits), EZipTropGrand);
+    }
+    // Under the limits, the same shapes extract.
+    messages.clear();
+    ASSERT_TRUE(ArchiveHostile::Ecrire(
+        Chemin(u"sain.zip"_s),
+        {sain, {u"zeros.bin"_s, {}, 512 * 1024, -1}, {u"b.bin"_s, binaire.left(3000), 0, -1}}));
+    ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"sain.zip"_s), Chemin(u"sain"_s), QString(), false));
+    EXPECT_EQ(QFileInfo(Chemin(u"sain/zeros.bin"_s)).size(), 512 * 1024);
+    EXPECT_EQ(Lire(u"sain/b.bin"_s), binaire.left(3000));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(Zip, ExclusionMasksAndFolderNames)
 {
     Ecrire(u"src/brouillon.tmp"_s, "x");
@@ -301,7 +362,10 @@ TEST_F(Zip, LargeEntriesAreStreamed)
     getrusage(RUSAGE_SELF, &avant);
     ASSERT_TRUE(QELZip::ArchiverFichier(Chemin(u"gros.zip"_s), Chemin(u"gros.bin"_s), u"pw"_s, QString(),
                                         QString(), false));
-    ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"gros.zip"_s), Chemin(u"dest"_s), u"pw"_s, false));
+    // A run of one letter expands a thousand times: past the ratio a hostile archive may not pass.
+    TLimitesExtraction sansTaux;
+    sansTaux.Taux = std::numeric_limits<qint64>::max();
+    ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"gros.zip"_s), Chemin(u"dest"_s), u"pw"_s, false, sansTaux));
     rusage apres = {};
     getrusage(RUSAGE_SELF, &apres);
     EXPECT_EQ(QFileInfo(Chemin(u"dest/gros.bin"_s)).size(), kTaille);

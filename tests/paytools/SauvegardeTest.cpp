@@ -2,14 +2,18 @@
 // database tools loaded as the program loads them: the archive, the exact round trip of every table,
 // the refusals that leave the dossier as it was, and restores killed half-way.
 #include "base/EncryptedZipFile.h"
+#include "base/Hooks.h"
+#include "base/PrivateTemp.h"
 #include "base/QELZip.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/paytools/SauvegardeEssai.h"
+#include "tests/support/ArchiveHostileEssai.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +24,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace SauvegardeEssai;
@@ -31,6 +36,25 @@ QStringList SansVerrou(QStringList Etat)
 {
     Etat.removeIf([](const QString &L) { return L.startsWith(u"BLOQUE_ACCES_RESTAU|"_s); });
     return Etat;
+}
+
+int Mode(const QString &Chemin)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(Chemin).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QByteArray LireTout(const QString &Chemin)
+{
+    QFile f(Chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+void EcrireTout(const QString &Chemin, const QByteArray &Contenu)
+{
+    QFile f(Chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(Contenu);
 }
 
 class SauvegardeTest : public ::testing::Test
@@ -79,9 +103,42 @@ protected:
         Remplir(FCodeA, 11, u"552100554"_s, 3);
         Remplir(FCodeB, 22, u"552100554"_s, 1);
         FOuvertes = std::make_unique<BasesOuvertes>(FParametres, FBases->Sup.Nom(), FBases->Commun.Nom());
+        Hooks::DefinirMessageOK([this](const QString &Texte, TMsgDlgType) { FMessages << Texte; });
     }
 
-    void TearDown() override { FOuvertes.reset(); }
+    // Whether the dossier's payroll base holds the progress rows a restore still owes.
+    bool AvancementEnAttente(const QString &Code)
+    {
+        return Lignes(FAdmin, u"SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                              "UPPER(TABLE_NAME) = 'QEL_RESTAU_AVANCEMENT'"_s.arg(
+                                  SauvegardeDossier::BasePaie(Code).toLower()))
+                   .size() == 1;
+    }
+    QStringList Identite(const QString &Code)
+    {
+        return Lignes(FAdmin,
+                      u"SELECT ETAB_ID, ADR_ID, ETAB_MATRICULE FROM %1.ETABLISSEMENT ORDER BY 1"_s.arg(
+                          SauvegardeDossier::BasePaie(Code)));
+    }
+    QStringList Verrou(const QString &Code)
+    {
+        return Lignes(FAdmin,
+                      u"SELECT PD_VALEUR FROM %1.PARAM_DOSSIER WHERE PD_CLE = 'BLOQUE_ACCES_RESTAU'"_s.arg(
+                          SauvegardeDossier::BasePaie(Code)));
+    }
+    // The grants the server holds on this test's working bases (a restore's account).
+    QStringList DroitsDeTravail()
+    {
+        return Lignes(FAdmin, u"SELECT User, Db FROM mysql.db WHERE LOWER(Db) LIKE '%%%1%%'"_s.arg(
+                                  FCodeA.mid(2).toLower()));
+    }
+
+    void TearDown() override
+    {
+        FOuvertes.reset();
+        TRestaure::DefinirEtape(nullptr);
+        Hooks::DefinirMessageOK(nullptr);
+    }
 
     static void TearDownTestSuite()
     {
@@ -166,6 +223,7 @@ protected:
     TMariaDBConnexion FAdmin;
     std::unique_ptr<BasesOuvertes> FOuvertes;
     QTemporaryDir FDossier;
+    QStringList FMessages;
 };
 
 } // namespace
@@ -202,6 +260,10 @@ TEST_F(SauvegardeTest, AllerRetourExactEtRestaurationSousUnAutreCode)
                                u"paie_"_s + FCodeA + u".sql.gz"_s, u"version_"_s + FCodeA + u".ver"_s}));
     }
     EXPECT_FALSE(QFile::exists(archive + u".partiel"_s));
+    // Private to the user, and nothing else left beside it.
+    EXPECT_EQ(Mode(archive), 0600);
+    EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(archive).fileName()});
     QTemporaryDir extrait;
     ASSERT_TRUE(QELZip::ExtraireArchive(archive, extrait.path(), {}, false));
     QFile ver(extrait.filePath(u"version_"_s + FCodeA + u".ver"_s));
@@ -237,7 +299,8 @@ TEST_F(SauvegardeTest, AllerRetourExactEtRestaurationSousUnAutreCode)
         EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4}));
     }
     EXPECT_EQ(Etat(FCodeA, 11), avant);
-    EXPECT_TRUE(QDir(travail.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(travail.path()).isEmpty());
+    EXPECT_FALSE(AvancementEnAttente(FCodeA));
     EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
 
     // Under another code: asked first, then B holds A's data, its company establishment pointing to B.
@@ -342,7 +405,7 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
     {
         QFile f(sql);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("CREATE TABLE t (a INT);\nSELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
+        f.write("CREATE TABLE t (a INT);\nINSERT INTO t SELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
     }
     QELZip::CompresserFichierGZIP(sql, lente.filePath(u"dsn_"_s + FCodeA + u".sql.gz"_s));
     QFile::remove(sql);
@@ -357,7 +420,7 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
             {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB, u"22"_s, Archive, travail.path(), Etape});
         ASSERT_TRUE(Aide.waitForStarted());
     };
-    for (const QString &etape : {u"extrait"_s, u"avancement"_s}) {
+    for (const QString &etape : {u"extrait"_s, u"verifie"_s}) {
         QProcess aide;
         lancer(aide, archive, etape);
         ASSERT_TRUE(aide.waitForFinished(60000));
@@ -381,6 +444,12 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
                 QThread::msleep(20);
         }
         ASSERT_TRUE(chargee) << aide.readAllStandardError().toStdString();
+        // The client runs as the restore's own account, whose rights reach the two working bases only.
+        const QStringList droits = DroitsDeTravail();
+        EXPECT_EQ(droits.size(), 2) << droits.join(u'\n').toStdString();
+        for (const QString &d : droits)
+            EXPECT_TRUE(d.startsWith(u"qelrst_"_s) && d.section(u'|', 1).contains(u"_qelrst\\_"_s))
+                << d.toStdString();
         ASSERT_EQ(::kill(pid_t(aide.processId()), SIGKILL), 0);
         aide.waitForFinished();
     }
@@ -403,5 +472,222 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
         QThread::msleep(50);
     EXPECT_EQ(issue, TRestaure::irRestaure);
     EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
+    EXPECT_TRUE(DroitsDeTravail().isEmpty());
+    EXPECT_EQ(Avancement(22), Avancement(11));
+    EXPECT_TRUE(QDir(travail.path()).isEmpty())
+        << QDir(travail.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
+}
+
+// A restore killed, or failing, once the bases are swapped: the dossier already holds the archive's
+// data under its own identity and locked; what the supervisor base still owes (the progress rows) is
+// completed by the next start, after which the dossier is exactly what an uninterrupted restore
+// gives.
+TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QString archiveB = Sauvegarder(FCodeB, 22);
+    const QStringList avantB = Etat(FCodeB, 22);
+    const QStringList avancementB = Avancement(22);
+    QTemporaryDir travail;
+    const auto verifierBascule = [&](const QString &Cas) {
+        EXPECT_EQ(Identite(FCodeB), (QStringList{u"1|22|"_s + FCodeB, u"2|0|ATELIER"_s}))
+            << Cas.toStdString();
+        EXPECT_EQ(Contenu(FAdmin, SauvegardeDossier::BasePaie(FCodeB)).filter(u"LIGNE_BULLETIN:"_s),
+                  QStringList{u"LIGNE_BULLETIN:3"_s});
+        EXPECT_TRUE(AvancementEnAttente(FCodeB)) << Cas.toStdString();
+    };
+    const auto reprendre = [&](const QString &Cas) {
+        // The server frees the killed session's lock once it notices the connection closed.
+        QElapsedTimer montre;
+        montre.start();
+        TRestaure reprise(FOuvertes->Environnement());
+        while (!reprise.ReprendreRestauration(FCodeB) && montre.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_FALSE(AvancementEnAttente(FCodeB)) << Cas.toStdString();
+        EXPECT_EQ(Avancement(22), Avancement(11)) << Cas.toStdString();
+        EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s}) << Cas.toStdString();
+        EXPECT_FALSE(TRestaure::RestaurationEnCours(FOuvertes->Paie(FCodeB), FCodeB));
+        // Nothing more to do the next time.
+        EXPECT_FALSE(reprise.ReprendreRestauration(FCodeB));
+    };
+    const auto remettre = [&] {
+        TRestaure restaure(FOuvertes->Environnement());
+        ASSERT_EQ(restaure.Restaurer(archiveB, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+        ASSERT_EQ(Etat(FCodeB, 22), avantB);
+    };
+    for (const QString &etape : {u"remplace"_s, u"avancement"_s}) {
+        QProcess aide;
+        aide.start(
+            QStringLiteral(QEL_AIDE_RESTAURATION_DOSSIER),
+            {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB, u"22"_s, archive, travail.path(), etape});
+        ASSERT_TRUE(aide.waitForFinished(60000));
+        EXPECT_EQ(aide.exitStatus(), QProcess::CrashExit)
+            << etape.toStdString() << aide.readAllStandardError().toStdString();
+        verifierBascule(etape);
+        EXPECT_EQ(Avancement(22), avancementB) << etape.toStdString();
+        reprendre(etape);
+        remettre();
+    }
+    // The progress rows fail to commit: the restore says the bases are restored and the rows owed.
+    TRestaure::DefinirEtape([](const QString &Etape) {
+        if (Etape == u"avancement"_s)
+            throw Exception(u"panne du serveur superviseur"_s);
+    });
+    {
+        TRestaure restaure(FOuvertes->Environnement());
+        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s),
+                  TRestaure::irRestaureSansAvancement);
+    }
+    TRestaure::DefinirEtape(nullptr);
+    verifierBascule(u"échec"_s);
+    EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
+    reprendre(u"échec"_s);
+}
+
+// A backup killed at each step keeps the previous archive whole; what it leaves lies in folders private
+// to the user, which the next backup removes; the new archive is private too.
+TEST_F(SauvegardeTest, SauvegardeTueeGardeLaPrecedente)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QByteArray precedente = LireTout(archive);
+    FAdmin.Executer(
+        u"DELETE FROM %1.LIGNE_BULLETIN WHERE BUL_ID = 3"_s.arg(SauvegardeDossier::BasePaie(FCodeA)));
+    for (const QString &etape : {u"dumps"_s, u"zip"_s, u"renomme"_s}) {
+        QProcess aide;
+        aide.start(
+            QStringLiteral(QEL_AIDE_RESTAURATION_DOSSIER),
+            {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeA, u"11"_s, archive, u"sauvegarde"_s, etape});
+        ASSERT_TRUE(aide.waitForFinished(60000));
+        EXPECT_EQ(aide.exitStatus(), QProcess::CrashExit)
+            << etape.toStdString() << aide.readAllStandardError().toStdString();
+        EXPECT_EQ(LireTout(archive), precedente) << etape.toStdString();
+        // Beside the archive, only private folders; nothing readable by others anywhere below.
+        QDirIterator tout(FDossier.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        while (tout.hasNext()) {
+            const QString chemin = tout.next();
+            if (chemin == archive)
+                continue;
+            if (QFileInfo(chemin).path() == FDossier.path()) {
+                EXPECT_TRUE(QFileInfo(chemin).isDir() && Mode(chemin) == 0700) << chemin.toStdString();
+            }
+        }
+    }
+    EXPECT_FALSE(QDir(FDossier.path()).entryList({u".qelsvg-*"_s}, QDir::Dirs | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QDir(PrivateTemp::Folder()).entryList({u"qelsvg-*"_s}, QDir::Dirs).isEmpty());
+    // The next backup sweeps what the killed ones left and writes the new archive, private.
+    Sauvegarder(FCodeA, 11);
+    EXPECT_NE(LireTout(archive), precedente);
+    EXPECT_EQ(Mode(archive), 0600);
+    EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(archive).fileName()});
+    EXPECT_TRUE(QDir(PrivateTemp::Folder()).entryList({u"qelsvg-*"_s}, QDir::Dirs).isEmpty());
+}
+
+// Hostile archives, restored into B while A is another dossier of the server: each is refused before
+// anything runs, the restore reports failure, and neither dossier, nor the server's accounts, nor the
+// workstation (a command's trace file) changes; nothing stays in the extraction folder.
+TEST_F(SauvegardeTest, SauvegardesHostilesRefusees)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QStringList avantA = Etat(FCodeA, 11);
+    const QStringList avantB = Etat(FCodeB, 22);
+    QTemporaryDir source;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, source.path(), {}, false));
+    const QString dumpPaie = source.filePath(u"paie_"_s + FCodeA + u".sql.gz"_s);
+    const QByteArray dumpSain = LireTout(dumpPaie);
+    const QString trace = FDossier.filePath(u"trace-commande"_s);
+    const QString autre = SauvegardeDossier::BasePaie(FCodeA);
+    struct Cas
+    {
+        QString Nom;
+        QByteArray Ajout;
+    };
+    const QList<Cas> ajouts{
+        {u"commande \\!"_s, "\n\\! touch " + trace.toUtf8() + "\n"},
+        {u"commande system"_s, "\nsystem touch " + trace.toUtf8() + "\n"},
+        {u"commande dans un commentaire exécutable"_s, "/*!40101 \\! touch " + trace.toUtf8() + " */;\n"},
+        {u"USE"_s, "USE " + autre.toUtf8() + ";\nDELETE FROM LIGNE_BULLETIN;\n"},
+        {u"nom qualifié"_s, "DELETE FROM " + autre.toUtf8() + ".LIGNE_BULLETIN;\n"},
+        {u"nom qualifié entre accents"_s, "DROP TABLE `" + autre.toUtf8() + "` . `SALARIE`;\n"},
+        {u"insertion depuis une autre base"_s,
+         "INSERT INTO LIGNE_BULLETIN SELECT * FROM " + autre.toLower().toUtf8() + ".LIGNE_BULLETIN;\n"},
+        {u"GRANT"_s, "GRANT ALL PRIVILEGES ON *.* TO CURRENT_USER WITH GRANT OPTION;\n"},
+        {u"CREATE USER"_s, "CREATE USER 'pirate'@'%' IDENTIFIED BY 'x';\n"},
+        {u"bloc"_s, "BEGIN NOT ATOMIC DROP DATABASE " + autre.toUtf8() + "; END;\n"},
+        {u"mode sans échappement"_s, "SET sql_mode = 'NO_BACKSLASH_ESCAPES';\n"},
+    };
+    QList<QPair<QString, QString>> archives;
+    for (const Cas &c : ajouts) {
+        EcrireTout(dumpPaie, dumpSain + QELZip::CompresserOctetsGZIP(c.Ajout));
+        const QString chemin = FDossier.filePath(u"hostile-%1.aps"_s.arg(archives.size()));
+        QELZip::ArchiverFichiers(chemin, {source.path() + u"/*"_s}, {}, {}, false);
+        archives.append({c.Nom, chemin});
+    }
+    EcrireTout(dumpPaie, dumpSain);
+    // An entry a backup never holds.
+    EcrireTout(source.filePath(u"installe.sh"_s), "touch " + trace.toUtf8() + "\n");
+    archives.append({u"entrée en plus"_s, FDossier.filePath(u"hostile-plus.aps"_s)});
+    QELZip::ArchiverFichiers(archives.last().second, {source.path() + u"/*"_s}, {}, {}, false);
+    QFile::remove(source.filePath(u"installe.sh"_s));
+    // A payroll dump of a quarter of a gigabyte in a few hundred kilobytes.
+    {
+        QList<ArchiveHostile::TEntree> entrees;
+        for (const QString &f : QDir(source.path()).entryList(QDir::Files))
+            if (!f.startsWith(u"paie_"_s))
+                entrees.append({f, LireTout(source.filePath(f)), 0, -1});
+        entrees.append({u"paie_"_s + FCodeA + u".sql.gz"_s, {}, qint64(256) << 20, -1});
+        archives.append({u"entrée énorme"_s, FDossier.filePath(u"hostile-enorme.aps"_s)});
+        ASSERT_TRUE(ArchiveHostile::Ecrire(archives.last().second, entrees));
+    }
+
+    QTemporaryDir travail;
+    for (const auto &[nom, chemin] : std::as_const(archives)) {
+        SCOPED_TRACE(nom.toStdString());
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.Question = [](const QString &) { return true; };
+        TRestaure::TIssue issue = TRestaure::irRestaure;
+        try {
+            issue = restaure.Restaurer(chemin, travail.path(), FCodeB, u"22"_s);
+        } catch (const Exception &) {
+            issue = TRestaure::irEchec;
+        }
+        EXPECT_EQ(issue, TRestaure::irEchec);
+        EXPECT_EQ(Etat(FCodeB, 22), avantB);
+        EXPECT_EQ(Etat(FCodeA, 11), avantA);
+        EXPECT_FALSE(QFile::exists(trace));
+        EXPECT_TRUE(Lignes(FAdmin, u"SELECT User FROM mysql.user WHERE User = 'pirate'"_s).isEmpty());
+        EXPECT_TRUE(QDir(travail.path()).isEmpty());
+        EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
+        EXPECT_TRUE(DroitsDeTravail().isEmpty());
+    }
+    // The sound archive still restores.
+    TRestaure restaure(FOuvertes->Environnement());
+    restaure.Question = [](const QString &) { return true; };
+    EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+}
+
+// The backup offers the zip layer's password: the archive is protected, and restores with its password
+// only.
+TEST_F(SauvegardeTest, SauvegardeProtegeeParMotDePasse)
+{
+    TSauve sauve(FOuvertes->Environnement());
+    sauve.MotDePasse = u"Clé-de-sauvegarde 7"_s;
+    const QString archive = FDossier.filePath(FCodeA + u".aps"_s);
+    ASSERT_TRUE(sauve.CreerFichierAps(FCodeA, archive, u"11"_s));
+    EXPECT_TRUE(QELZip::TesterMotDePasseZip(archive, QString()));
+    const QStringList avantB = Etat(FCodeB, 22);
+    QTemporaryDir travail;
+    for (const QString &faux : {QString(), u"autre"_s}) {
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.MotDePasse = faux;
+        EXPECT_THROW(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), Exception);
+        EXPECT_EQ(Etat(FCodeB, 22), avantB);
+    }
+    EXPECT_TRUE(FMessages.contains(u"Mot de passe de l'archive incorrect !"_s))
+        << FMessages.join(u'\n').toStdString();
+    TRestaure restaure(FOuvertes->Environnement());
+    restaure.MotDePasse = sauve.MotDePasse;
+    EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
     EXPECT_EQ(Avancement(22), Avancement(11));
 }

@@ -6,6 +6,7 @@
 #include "templates/ChampDynamique.h"
 #include "templates/Destinations.h"
 #include "templates/FichierMQT.h"
+#include "tests/support/ArchiveHostileEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,20 @@ TEST(FichierMQTTest, CompressedTemplates)
     const QString pasZip = Ecrire(u"faux.mqt"_s, "PK\x03\x04 pas une archive");
     TDocument faux;
     EXPECT_EQ(CodeDe([&] { faux.Charger(pasZip); }), TCodeErreur::ceDecompressionImpossible);
+}
+
+// A zipped template that expands without limit (a few hundred kilobytes holding a quarter of a
+// gigabyte, whether it says so or lies about it) is refused before it is read into memory, and its
+// extraction leaves nothing behind.
+TEST(FichierMQTTest, CompressedTemplatesThatExpandWithoutLimitAreRefused)
+{
+    for (const qint64 declaree : {qint64(-1), qint64(4096)}) {
+        const QString bombe = TestSupport::ProcessFolder() + u"/bombe.mqt"_s;
+        ASSERT_TRUE(ArchiveHostile::Ecrire(bombe, {{u"bombe.mqt"_s, {}, qint64(256) << 20, declaree}}));
+        TDocument document;
+        EXPECT_EQ(CodeDe([&] { document.Charger(bombe); }), TCodeErreur::ceDecompressionImpossible);
+        EXPECT_TRUE(QDir(PrivateTemp::Folder()).entryList({u"mqt_*"_s}, QDir::Dirs).isEmpty());
+    }
 }
 
 TEST(FichierMQTTest, IndexSideFile)

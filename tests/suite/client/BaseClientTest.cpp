@@ -507,7 +507,7 @@ TEST_F(BaseClientTest, UneRestaurationTueeNeLaissePasDeRestes)
     const QString fichier = FDossier.filePath(u"restauration.sql"_s);
     QFile sql(fichier);
     ASSERT_TRUE(sql.open(QIODevice::WriteOnly));
-    sql.write("CREATE TABLE t (a INT);\nSELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
+    sql.write("CREATE TABLE t (a INT);\nINSERT INTO t SELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
     sql.close();
     QProcess aide;
     aide.start(QStringLiteral(QEL_AIDE_RESTAURATION), {FServeur, FCompte.Login, fichier, cible});

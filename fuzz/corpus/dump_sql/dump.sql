@@ -1,0 +1,11 @@
+/*M!999999\- enable the sandbox mode */
+-- MariaDB dump 10.19
+/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;
+/*!40101 SET NAMES utf8mb4 */;
+/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;
+DROP TABLE IF EXISTS `salarie`;
+CREATE TABLE `salarie` (`SAL_ID` bigint(20) NOT NULL, `SAL_NOM` varchar(60) DEFAULT 'a;b', PRIMARY KEY (`SAL_ID`));
+LOCK TABLES `salarie` WRITE;
+INSERT INTO `salarie` VALUES (1,'O\'Neil'),(2,'dit \"non\"'),(3,NULL);
+UNLOCK TABLES;
+/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;

@@ -1,0 +1,3 @@
+USE paie_autre;
+\! id
+DELETE FROM paie_autre.t;
