@@ -492,17 +492,25 @@ TControleDump::TControleDump(QStringList BasesInterdites)
 TControleDump::~TControleDump() = default;
 
 namespace {
-const QByteArray EnteteSandbox = QByteArrayLiteral("/*M!999999\\- enable the sandbox mode */");
-}
+// The line by which mariadb-dump turns the client's sandbox on, in both of its forms.
+const QByteArray EntetesSandbox[] = {QByteArrayLiteral("/*M!999999\\- enable the sandbox mode */"),
+                                     QByteArrayLiteral("/*!999999\\- enable the sandbox mode */")};
+} // namespace
 
 void TControleDump::Ajouter(const char *Donnees, qsizetype Taille)
 {
     qsizetype i = 0;
     while (!F->EnteteLu && i < Taille) {
         F->Entete += Donnees[i++];
-        if (F->Entete == EnteteSandbox) {
-            F->EnteteLu = true;
-        } else if (!EnteteSandbox.startsWith(F->Entete)) {
+        bool debut = false;
+        for (const QByteArray &entete : EntetesSandbox) {
+            if (F->Entete == entete) {
+                F->EnteteLu = true;
+                F->Entete.clear();
+            }
+            debut = debut || entete.startsWith(F->Entete);
+        }
+        if (!F->EnteteLu && !debut) {
             F->EnteteLu = true;
             const QByteArray lu = std::exchange(F->Entete, QByteArray());
             for (char c : lu)

@@ -283,20 +283,20 @@ void TOutilsSql::NettoyerRestes()
 }
 
 bool TOutilsSql::CreerCompteRestauration(const QString &Suffixe, const QStringList &Bases,
-                                         TCompteSysteme &Compte, QString &Erreur)
+                                         TCompteSysteme &Compte, QString &Hote, QString &Erreur)
 {
     try {
         // The host part the server gives this session: the client program connects the same way.
-        QString hote;
+        Hote = u""_s;
         {
             TMariaDBResultat r(*FConnexion, u"SELECT SUBSTRING_INDEX(USER(), '@', -1)"_s, true);
             if (r.Suivant())
-                hote = r.Texte(0);
+                Hote = r.Texte(0);
             while (r.Suivant()) {
             }
         }
         Compte = {PrefixeCompte + Suffixe, MotDePasseHache::JetonAleatoire(), {}};
-        const QString compte = FConnexion->Litteral(Compte.Login) + u'@' + FConnexion->Litteral(hote);
+        const QString compte = FConnexion->Litteral(Compte.Login) + u'@' + FConnexion->Litteral(Hote);
         FConnexion->Executer(
             u"CREATE USER %1 IDENTIFIED BY %2"_s.arg(compte, FConnexion->Litteral(Compte.Password)));
         for (const QString &base : Bases) {
@@ -314,11 +314,13 @@ bool TOutilsSql::CreerCompteRestauration(const QString &Suffixe, const QStringLi
     }
 }
 
-void TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe)
+void TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote)
 {
     try {
         QStringList comptes;
-        {
+        if (!Hote.isNull())
+            comptes << FConnexion->Litteral(PrefixeCompte + Suffixe) + u'@' + FConnexion->Litteral(Hote);
+        else {
             TMariaDBResultat r(*FConnexion,
                                u"SELECT Host FROM mysql.user WHERE User = %1"_s.arg(
                                    FConnexion->Litteral(PrefixeCompte + Suffixe)),
@@ -456,14 +458,18 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
         return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
     }
     // The client signs in with an account that reaches the working bases only.
-    const auto sansCompte = qScopeGuard([this, &suffixe] { SupprimerCompteRestauration(suffixe); });
     TCompteSysteme compte;
+    QString hote;
+    const auto sansCompte = qScopeGuard([this, &suffixe, &compte, &hote] {
+        if (!compte.Login.isEmpty())
+            SupprimerCompteRestauration(suffixe, hote);
+    });
     {
         QStringList travail;
         for (const QString &base : std::as_const(noms))
             travail << nouvelle(base);
         QString erreur;
-        if (!CreerCompteRestauration(suffixe, travail, compte, erreur))
+        if (!CreerCompteRestauration(suffixe, travail, compte, hote, erreur))
             return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), erreur);
     }
     // Every base is loaded into a new one before any existing base is touched.

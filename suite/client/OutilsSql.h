@@ -55,10 +55,12 @@ private:
     // name ends with ".gz" is read through gzip.
     bool Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
                 const QString &SortieGzip, QString &Erreur, const TCompteSysteme *Compte = nullptr) const;
-    // The account of a restore's client: rights on the working bases only; its password is new.
+    // The account of a restore's client: rights on the working bases only; its password is new, its
+    // host the one the server gives this session (the client program connects the same way).
     bool CreerCompteRestauration(const QString &Suffixe, const QStringList &Bases, TCompteSysteme &Compte,
-                                 QString &Erreur);
-    void SupprimerCompteRestauration(const QString &Suffixe);
+                                 QString &Hote, QString &Erreur);
+    // Drops the account of that suffix at Hote, or at every host the server lists when Hote is null.
+    void SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote = QString());
     QStringList Tables(const QString &NomBase);
     // Removes the leftovers of a tool whose process was killed: option files of processes that are
     // gone, working bases of a restore whose session no longer holds their lock.

@@ -63,6 +63,10 @@ TEST(ControleDump, UnDumpSainPasseQuelQueSoitLeDecoupage)
 {
     for (qsizetype morceau : {0, 1, 2, 3, 7, 64})
         EXPECT_EQ(Verdict(DumpSain, morceau), QString()) << morceau;
+    // The sandbox line of earlier versions, and none.
+    QByteArray ancien = DumpSain;
+    EXPECT_EQ(Verdict(ancien.replace("/*M!999999", "/*!999999"), 1), QString());
+    EXPECT_EQ(Verdict(DumpSain.mid(DumpSain.indexOf('\n') + 1)), QString());
     // The same through gzip, in two members as a restore appends its own statements.
     const QString fichier = TestSupport::ProcessFolder() + u"/dump.sql.gz"_s;
     QFile f(fichier);
