@@ -6,6 +6,7 @@
 #include "base/PrivateTemp.h"
 #include "base/QELZip.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "paytools/ihm/FormSauvegarde.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
 #include "tests/core/BasesSuperviseurEssai.h"
@@ -16,6 +17,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -689,5 +691,45 @@ TEST_F(SauvegardeTest, SauvegardeProtegeeParMotDePasse)
     TRestaure restaure(FOuvertes->Environnement());
     restaure.MotDePasse = sauve.MotDePasse;
     EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+    EXPECT_EQ(Avancement(22), Avancement(11));
+}
+
+// The windows: the backup's password protects the archive (private to the user), and the restore asks
+// for it, refusing a wrong one.
+TEST_F(SauvegardeTest, FenetresAvecMotDePasse)
+{
+    QStringList messages;
+    QString motDePasse;
+    TServicesSauvegarde services;
+    services.Environnement = [this] { return FOuvertes->Environnement(); };
+    services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+    services.Question = [](const QString &) { return true; };
+    services.DemanderMotDePasse = [&](bool &Ok) {
+        Ok = true;
+        return motDePasse;
+    };
+    const QString archive = FDossier.filePath(FCodeA + u".aps"_s);
+    {
+        TFormSauvegarde fenetre(services);
+        fenetre.Preparer(FCodeA, u"202601"_s, u"11"_s);
+        fenetre.EditChemin()->setText(archive);
+        fenetre.EditMotDePasse()->setText(u"Sésame 42"_s);
+        fenetre.Valider();
+    }
+    EXPECT_EQ(messages, QStringList{u"Sauvegarde effectuée !"_s});
+    EXPECT_TRUE(QELZip::TesterMotDePasseZip(archive, QString()));
+    EXPECT_EQ(Mode(archive), 0600);
+
+    const QStringList avantB = Etat(FCodeB, 22);
+    TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
+    fenetre.Preparer(u"22"_s);
+    fenetre.EditChemin()->setText(archive);
+    motDePasse = u"faux"_s;
+    EXPECT_THROW(fenetre.Valider(), Exception);
+    EXPECT_EQ(Etat(FCodeB, 22), avantB);
+    messages.clear();
+    motDePasse = u"Sésame 42"_s;
+    fenetre.Valider();
+    EXPECT_EQ(messages, QStringList{u"Restauration du dossier effectuée !"_s});
     EXPECT_EQ(Avancement(22), Avancement(11));
 }
