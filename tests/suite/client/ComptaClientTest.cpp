@@ -2,6 +2,7 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "suite/client/RequeteLiee.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tools/demo/ComptaDemo.h"
 
 #include <gtest/gtest.h>
 
@@ -392,4 +393,37 @@ TEST_F(ComptaClientTest, VentilationParSalarie)
                     .value(u"D"_s)
                     .toDouble(),
                 0.0, 0.001);
+}
+
+// The demo's accounting on a payslip made like the demo's: the salary entry debits the gross, the
+// contribution entry the employer parts, the net pay's transfer posts and clears the staff account.
+TEST_F(ComptaClientTest, ComptabiliteDeLaDemo)
+{
+    DemoCompta::Preparer(FPaie);
+    FPaie.Executer(u"INSERT INTO BULLETIN VALUES (300, 10, '20240301', '20240331')"_s);
+    FPaie.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_6, LB_R_MT_7) VALUES "
+                   "(300, 100, 2000.00, 0, 0), (300, 2000, 2000.00, 0, 0), (300, 3010, 63.00, 94.40, 0), "
+                   "(300, 4850, 22.00, 22.00, 0), (300, 9950, 0, 0, 1915.00)"_s);
+    const QStringList attendu{u"Salaires 03/2024 (OD): 421000 C 2000.00, 421000 D 85.00, 437000 C 85.00, "
+                              u"641000 D 2000.00"_s,
+                              u"Charges 03/2024 (OD): 437000 C 116.40, 645000 D 116.40"_s};
+    auto retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240301"_s, u"20240331"_s, 3);
+    EXPECT_EQ(Ecritures(retours), attendu);
+    EXPECT_TRUE(Messages(retours).isEmpty()) << Messages(retours).toStdString();
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240301"_s, u"20240331"_s, 3);
+    EXPECT_EQ(Ecritures(retours), attendu);
+
+    auto donnee = DonneesDeVirementCT::Create();
+    donnee->SetEtablissementId(1);
+    donnee->SetSalarieId(1);
+    donnee->SetDate(u"20240328"_s);
+    donnee->SetMontant(1915.00);
+    retours = FFrontal.TransfererEcritureVirementComptaQEL(FCode, {donnee});
+    EXPECT_TRUE(Messages(retours).isEmpty()) << Messages(retours).toStdString();
+    EXPECT_EQ(Ecritures(retours),
+              (QStringList{u"Virements du 28/03/2024 (BQ): 421000 D 1915.00, 512000 C 1915.00"_s}));
+    EXPECT_EQ(LignesSql(FPaie, u"SELECT LEC_COMPTE, ROUND(SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT), 2) FROM "
+                               "LIGNE_ECRITURE_COMPTA GROUP BY LEC_COMPTE ORDER BY LEC_COMPTE"_s),
+              (QStringList{u"421000|0.00"_s, u"437000|-201.40"_s, u"512000|-1915.00"_s, u"641000|2000.00"_s,
+                           u"645000|116.40"_s}));
 }
