@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +58,41 @@ TQELPaieDossier &DossierOuvert(TQELPaieDatabase *Base, const QString &Code)
 QString TextePeriode(int Millesime, int Periode)
 {
     return u"%1%2"_s.arg(Millesime, 4, 10, QLatin1Char('0')).arg(Periode, 2, 10, QLatin1Char('0'));
+}
+
+// The ticked employees the transfer table leaves out, each named with the reason: bank details missing,
+// or no net pay (salaries) or advance of the period to pay.
+QStringList SalariesNonPayes(TQELPaieDatabase &Dossier, const QList<qint64> &Choisis,
+                             const TTableVirements &Table, TModeGenerationVirements Mode)
+{
+    QSet<qint64> payes;
+    for (const TLigneVirement &l : Table)
+        payes.insert(l.sal_id);
+    TValeursSQL valeurs;
+    QStringList ids;
+    for (const qint64 id : Choisis)
+        if (!payes.contains(id)) {
+            const QString nom = u"SAL_%1"_s.arg(ids.size() + 1);
+            valeurs.append({nom, id});
+            ids << u":"_s + nom;
+        }
+    if (ids.isEmpty())
+        return {};
+    QStringList r;
+    const auto q = Dossier.CreerQuery(
+        u"SELECT CONCAT(SAL_PRENOM, ' ', IF(SAL_NOM_USAGE <> '', SAL_NOM_USAGE, SAL_NOM_NAISSANCE)) AS NOM, "
+        "SAL_IBAN, SAL_BIC FROM SALARIE WHERE SAL_ID IN (%1) ORDER BY SAL_ID"_s.arg(ids.join(u", "_s)),
+        valeurs);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const bool banque = !q->FieldByName(u"SAL_IBAN"_s)->AsString().trimmed().isEmpty() &&
+                            !q->FieldByName(u"SAL_BIC"_s)->AsString().trimmed().isEmpty();
+        r << u"- %1 : %2"_s.arg(q->FieldByName(u"NOM"_s)->AsString().trimmed(),
+                                !banque ? u"IBAN ou BIC non renseigné"_s
+                                : Mode == tmgvSalaires
+                                    ? u"aucun bulletin calculé avec un net à payer sur la période"_s
+                                    : u"aucun acompte sur la période"_s);
+    }
+    return r;
 }
 
 } // namespace
@@ -401,6 +437,10 @@ bool TFormGenerationVirements::XPBitBtnGenererClick()
             return false;
         }
         FTable = *table;
+        // Whoever was ticked and is not paid is named, with the reason, before anything is written.
+        if (const QStringList ecartes = SalariesNonPayes(*FDossier, choisis, FTable, FModeGen);
+            !ecartes.isEmpty())
+            Informer(u"Les salariés suivants ne seront pas payés :\r\n"_s + ecartes.join(u"\r\n"_s), true);
         const QString prefixe = DossierTravail + u"/Virement"_s + FCodeDossier;
         const QString dateAfb = dateTexte.mid(0, 2) + dateTexte.mid(3, 2) + dateTexte.mid(9, 1);
         const QString dateDsb = dateTexte.mid(6, 4) + dateTexte.mid(3, 2) + dateTexte.mid(0, 2);

@@ -152,6 +152,44 @@ QList<TLigneEcriture> Lignes(const TCumul &Cumul, int Jour)
     return lignes;
 }
 
+// The payslip line's employer amount: its mapping rows make the contribution entries, every other
+// column the salary entries.
+constexpr int ColonnePatronale = 6;
+
+int TypeDe(const TCorrespondance &C)
+{
+    return C.Colonne == ColonnePatronale ? TLienCompta::odCharges : TLienCompta::odSalaires;
+}
+
+QString NomType(int Type)
+{
+    return Type == TLienCompta::odCharges ? u"OD de charges"_s : u"OD de salaires"_s;
+}
+
+// What the settings window keeps for an establishment's accounting.
+struct TEtabCompta
+{
+    QString Matricule;
+    QString JournalOD;
+    QString JournalVirement;
+    qint64 DossierCompta = 0;
+
+    static TEtabCompta Lire(TMariaDBConnexion &Base, int Etab)
+    {
+        const QList<TEnregistrementClient> lignes =
+            RequeteLiee::Lignes(Base,
+                                u"SELECT ETAB_MATRICULE, ETAB_JNL_OD, ETAB_JNL_VIREMENT, ADR_ID_COMPTA "
+                                "FROM ETABLISSEMENT WHERE ETAB_ID = ?"_s,
+                                {Etab});
+        if (lignes.isEmpty())
+            return {};
+        const TEnregistrementClient &l = lignes.first();
+        return {l.value(u"ETAB_MATRICULE"_s).toString(), l.value(u"ETAB_JNL_OD"_s).toString().trimmed(),
+                l.value(u"ETAB_JNL_VIREMENT"_s).toString().trimmed(),
+                std::max<qint64>(0, l.value(u"ADR_ID_COMPTA"_s).toLongLong())};
+    }
+};
+
 } // namespace
 
 TLienCompta::TLienCompta(TConnexionClient &Connexion)
@@ -241,7 +279,8 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
     QList<TRetourEcritures> retours;
     if (!ExigerBase())
         return retours;
-    const QString journal = Parametre(u"OD_JOURNAL"_s);
+    const bool typeValide = TypeOD >= odSalaires && TypeOD <= (odSalaires | odCharges);
+    const QString journalDossier = Parametre(u"OD_JOURNAL"_s);
     const TVentilation ventilation = TVentilation::Lire(Parametre(u"OD_VENTILATION_SALARIE"_s));
     // The accounts of the dossier's chart split per employee.
     QSet<QString> ventiles;
@@ -260,15 +299,20 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
     for (const int etab : Etablissements) {
         TRetourEcritures retour;
         retour.EtablissementId = etab;
+        if (!typeValide) {
+            retour.MessagesErreurs = u"Type d'écritures inconnu (%1) : 1 pour les OD de salaires, 2 pour les "
+                                     u"OD de charges, 3 pour les deux."_s.arg(TypeOD);
+            retours << retour;
+            continue;
+        }
         QStringList erreurs;
+        const TEtabCompta parametres = TEtabCompta::Lire(*FBase, etab);
+        const QString journal = parametres.JournalOD.isEmpty() ? journalDossier : parametres.JournalOD;
         if (journal.isEmpty())
-            erreurs << u"Journal des opérations diverses (OD_JOURNAL) non paramétré."_s;
-        const QList<TEnregistrementClient> matricules = RequeteLiee::Lignes(
-            *FBase, u"SELECT ETAB_MATRICULE FROM ETABLISSEMENT WHERE ETAB_ID = ?"_s, {etab});
-        const QString matricule =
-            matricules.isEmpty() ? QString() : matricules.first().value(u"ETAB_MATRICULE"_s).toString();
-        // One entry per month of the period, from the payslips that start in it.
-        QMap<QString, TCumul> cumuls;
+            erreurs << u"Journal des opérations diverses non paramétré (ni pour l'établissement, ni "
+                       u"OD_JOURNAL pour le dossier)."_s;
+        // One entry per month of the period and kind asked for, from the payslips that start in it.
+        QMap<std::pair<QString, int>, TCumul> cumuls;
         for (
             const TEnregistrementClient &l : RequeteLiee::Lignes(
                 *FBase,
@@ -282,22 +326,27 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
                 {etab, DateDeb, DateFin})) {
             const int rubrique = l.value(u"RUB_ID"_s).toInt();
             const QString mois = l.value(u"BUL_DATE_DEB"_s).toString().left(6);
-            TCumul &cumul = cumuls[mois];
-            if (cumul.Ecriture.Mois == 0) {
-                cumul.Ecriture = {etab,
-                                  matricule,
-                                  journal,
-                                  u"Salaires %1/%2"_s.arg(mois.mid(4, 2), mois.left(4)),
-                                  mois.left(4).toInt(),
-                                  mois.mid(4, 2).toInt(),
-                                  {}};
-            }
             for (auto it = plan.constFind(rubrique); it != plan.cend() && it.key() == rubrique; ++it) {
                 if (it->Colonne < 1 || it->Colonne > 10) {
                     erreurs << u"La rubrique %1 renvoie à une colonne de montant inconnue (%2)."_s
                                    .arg(rubrique)
                                    .arg(it->Colonne);
                     continue;
+                }
+                const int type = TypeDe(*it);
+                if ((TypeOD & type) == 0)
+                    continue;
+                TCumul &cumul = cumuls[{mois, type}];
+                if (cumul.Ecriture.Mois == 0) {
+                    cumul.Ecriture.EtablissementId = etab;
+                    cumul.Ecriture.EtablissementMatricule = parametres.Matricule;
+                    cumul.Ecriture.Journal = journal;
+                    cumul.Ecriture.Libelle = u"%1 %2/%3"_s.arg(
+                        type == odCharges ? u"Charges"_s : u"Salaires"_s, mois.mid(4, 2), mois.left(4));
+                    cumul.Ecriture.Annee = mois.left(4).toInt();
+                    cumul.Ecriture.Mois = mois.mid(4, 2).toInt();
+                    cumul.Ecriture.TypeOD = type;
+                    cumul.Ecriture.DossierCompta = parametres.DossierCompta;
                 }
                 const double montant = l.value(u"LB_R_MT_%1"_s.arg(it->Colonne)).toDouble();
                 if (ventiles.contains(it->Compte)) {
@@ -333,43 +382,91 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
             cumul.Ecriture.Lignes = Lignes(cumul, fin.day());
             retour.Ecritures << cumul.Ecriture;
         }
-        Q_UNUSED(TypeOD);
+        erreurs.removeDuplicates();
         retour.MessagesErreurs = erreurs.join(u"\r\n"_s);
         retours << retour;
     }
     return retours;
 }
 
-bool TLienCompta::Ecrire(QList<TRetourEcritures> &Retours, int TypeOD, bool UneFois)
+namespace {
+
+// Adds a message to an establishment's messages, on its own line.
+void AjouterMessage(TRetourEcritures &Retour, const QString &Message)
+{
+    Retour.MessagesErreurs =
+        (Retour.MessagesErreurs.isEmpty() ? QString() : Retour.MessagesErreurs + u"\r\n"_s) + Message;
+}
+
+} // namespace
+
+QStringList TLienCompta::DejaTransferees(const TRetourEcritures &Retour)
+{
+    QStringList deja;
+    for (const TEcriture &e : Retour.Ecritures) {
+        if (e.TypeOD <= 0)
+            continue;
+        // Keyed on what an earlier transfer wrote: its kinds (a bit set), whatever its journal.
+        const QList<TEnregistrementClient> lignes = RequeteLiee::Lignes(
+            *FBase,
+            u"SELECT EC_DATE_TRANSFERT FROM ECRITURE_COMPTA WHERE ETAB_ID = ? AND EC_I_ANNEE = ? AND "
+            "EC_I_MOIS = ? AND EC_I_TYPE_OD > 0 AND (EC_I_TYPE_OD & ?) <> 0 ORDER BY EC_ID LIMIT 1"_s,
+            {e.EtablissementId, e.Annee, e.Mois, e.TypeOD});
+        if (lignes.isEmpty())
+            continue;
+        const QDateTime quand = QDateTime::fromString(lignes.first().value(u"EC_DATE_TRANSFERT"_s).toString(),
+                                                      u"yyyyMMddhhmmss"_s);
+        const QString etab = e.EtablissementMatricule.isEmpty() ? QString::number(e.EtablissementId)
+                                                                : e.EtablissementMatricule;
+        deja << u"Les %1 de %2/%3 de l'établissement %4 ont déjà été transférées%5."_s.arg(NomType(e.TypeOD))
+                    .arg(e.Mois, 2, 10, QLatin1Char('0'))
+                    .arg(e.Annee)
+                    .arg(etab, quand.isValid() ? quand.toString(u" le dd/MM/yyyy à hh:mm"_s) : QString());
+    }
+    return deja;
+}
+
+bool TLienCompta::Ecrire(QList<TRetourEcritures> &Retours, bool UneFois)
 {
     for (const TRetourEcritures &retour : Retours)
         if (!retour.MessagesErreurs.isEmpty()) {
             for (TRetourEcritures &r : Retours)
-                r.MessagesErreurs =
-                    (r.MessagesErreurs.isEmpty() ? QString() : r.MessagesErreurs + u"\r\n"_s) +
-                    u"Aucune écriture transférée : la période comporte des erreurs."_s;
+                AjouterMessage(r, u"Aucune écriture transférée : la période comporte des erreurs."_s);
             return false;
         }
     const QString maintenant = QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_s);
     try {
         FBase->DebutTransaction();
+        if (UneFois) {
+            bool refuse = false;
+            for (TRetourEcritures &r : Retours) {
+                const QStringList deja = DejaTransferees(r);
+                for (const QString &m : deja)
+                    AjouterMessage(r, m);
+                refuse = refuse || !deja.isEmpty();
+            }
+            if (refuse) {
+                FBase->Annuler();
+                for (TRetourEcritures &r : Retours) {
+                    r.Ecritures.clear();
+                    AjouterMessage(
+                        r, u"Aucune écriture transférée : une partie de la sélection a déjà été "
+                           u"transférée ; décochez ce qui l'a été ou choisissez une autre période."_s);
+                }
+                FConnexion.Refuser(u"Transfert comptable refusé : écritures déjà transférées."_s);
+                return false;
+            }
+        }
         for (const TRetourEcritures &retour : Retours)
             for (const TEcriture &e : retour.Ecritures) {
-                if (UneFois && !RequeteLiee::Lignes(
-                                    *FBase,
-                                    u"SELECT 1 FROM ECRITURE_COMPTA WHERE ETAB_ID = ? AND EC_JOURNAL = ? AND "
-                                    "EC_I_ANNEE = ? AND EC_I_MOIS = ? AND EC_I_TYPE_OD = ?"_s,
-                                    {e.EtablissementId, e.Journal, e.Annee, e.Mois, TypeOD})
-                                    .isEmpty())
-                    throw Exception(
-                        u"L'écriture %1 de l'établissement %2 a déjà été transférée."_s.arg(e.Libelle).arg(
-                            e.EtablissementId));
                 const qint64 id =
                     RequeteLiee::Executer(
                         *FBase,
                         u"INSERT INTO ECRITURE_COMPTA (ETAB_ID, EC_JOURNAL, EC_I_ANNEE, EC_I_MOIS, "
-                        "EC_I_TYPE_OD, EC_LIBELLE, EC_DATE_TRANSFERT) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                        {e.EtablissementId, e.Journal, e.Annee, e.Mois, TypeOD, e.Libelle, maintenant})
+                        "EC_I_TYPE_OD, ADR_ID_COMPTA, EC_LIBELLE, EC_DATE_TRANSFERT) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                        {e.EtablissementId, e.Journal, e.Annee, e.Mois, e.TypeOD, e.DossierCompta, e.Libelle,
+                         maintenant})
                         .IdInsere;
                 for (const TLigneEcriture &l : e.Lignes)
                     RequeteLiee::Executer(
@@ -401,7 +498,7 @@ QList<TRetourEcritures> TLienCompta::Transferer(const QList<int> &Etablissements
 {
     QList<TRetourEcritures> retours = Calculer(Etablissements, DateDeb, DateFin, TypeOD, LongueurDeCompte());
     if (FBase)
-        Ecrire(retours, TypeOD, true);
+        Ecrire(retours, true);
     return retours;
 }
 
@@ -427,26 +524,33 @@ QList<TRetourEcritures> TLienCompta::TransfererVirements()
     }
     QMap<int, TRetourEcritures> parEtab;
     QMap<std::pair<int, QString>, TCumul> cumuls;
+    QMap<int, TEtabCompta> etabs;
     for (const TDonneeVirement &v : virements) {
         TRetourEcritures &retour = parEtab[v.EtablissementId];
         retour.EtablissementId = v.EtablissementId;
+        if (!etabs.contains(v.EtablissementId))
+            etabs.insert(v.EtablissementId, TEtabCompta::Lire(*FBase, v.EtablissementId));
+        const TEtabCompta &parametres = etabs[v.EtablissementId];
+        const QString jnl = parametres.JournalVirement.isEmpty() ? journal : parametres.JournalVirement;
         const QDate date = QDate::fromString(v.Date, u"yyyyMMdd"_s);
-        if (journal.isEmpty() || net.Compte.isEmpty() || banque.Compte.isEmpty() || !date.isValid()) {
+        if (jnl.isEmpty() || net.Compte.isEmpty() || banque.Compte.isEmpty() || !date.isValid()) {
             retour.MessagesErreurs =
-                journal.isEmpty() ? u"Journal des virements (VIR_JOURNAL) non paramétré."_s
+                jnl.isEmpty() ? u"Journal des virements non paramétré (ni pour l'établissement, ni "
+                                u"VIR_JOURNAL pour le dossier)."_s
                 : !date.isValid() ? u"Date de virement invalide : %1"_s.arg(v.Date)
                                   : u"Comptes des virements (rubrique 0 : débit et crédit) non "
                                     u"paramétrés."_s;
             continue;
         }
         TCumul &cumul = cumuls[{v.EtablissementId, v.Date}];
-        cumul.Ecriture = {v.EtablissementId,
-                          {},
-                          journal,
-                          u"Virements du %1"_s.arg(date.toString(u"dd/MM/yyyy"_s)),
-                          date.year(),
-                          date.month(),
-                          {}};
+        cumul.Ecriture.EtablissementId = v.EtablissementId;
+        cumul.Ecriture.EtablissementMatricule = parametres.Matricule;
+        cumul.Ecriture.Journal = jnl;
+        cumul.Ecriture.Libelle = u"Virements du %1"_s.arg(date.toString(u"dd/MM/yyyy"_s));
+        cumul.Ecriture.Annee = date.year();
+        cumul.Ecriture.Mois = date.month();
+        cumul.Ecriture.TypeOD = odVirements;
+        cumul.Ecriture.DossierCompta = parametres.DossierCompta;
         Ajouter(cumul, 0, net, v.Montant, longueur);
         Ajouter(cumul, 0, banque, v.Montant, longueur);
     }
@@ -455,6 +559,6 @@ QList<TRetourEcritures> TLienCompta::TransfererVirements()
         parEtab[it.key().first].Ecritures << it->Ecriture;
     }
     retours = parEtab.values();
-    Ecrire(retours, -1, false);
+    Ecrire(retours, false);
     return retours;
 }

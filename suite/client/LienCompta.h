@@ -20,7 +20,7 @@ struct TLigneEcriture
     double Credit = 0;
 };
 
-// One accounting entry: one establishment, one month, one journal.
+// One accounting entry: one establishment, one month, one kind, one journal.
 struct TEcriture
 {
     int EtablissementId = 0;
@@ -29,6 +29,10 @@ struct TEcriture
     QString Libelle;
     int Annee = 0;
     int Mois = 0;
+    // The kind of entry (TLienCompta::odSalaires, odCharges or odVirements).
+    int TypeOD = 0;
+    // The accounting dossier that receives the entry (ADR_ID_COMPTA of the establishment), 0 for none.
+    qint64 DossierCompta = 0;
     QList<TLigneEcriture> Lignes;
 };
 
@@ -54,20 +58,28 @@ struct TDonneeVirement
 //
 // Rule: each payslip line of a mapped rubric gives one entry line per mapping row of the rubric
 // (COMPTA_RUBRIQUE: account, label, side "D" or "C", amount column LB_R_MT_n), a negative amount going to
-// the other side; lines of one account and side are summed within the entry. A rubric's mapping is a
-// double entry of its own: its debits must equal its credits within each entry, to the cent, or the
-// entry is not made and the rubric is named in the establishment's messages. Rubrics without mapping
-// are not accounted. An account of the dossier's chart marked split per employee (PLAN_COMPTABLE,
+// the other side; lines of one account and side are summed within the entry. A payroll gives two kinds of
+// entries, which the caller asks for as a bit set: the salary entries (odSalaires: the mapping rows of
+// every amount column but the employer's) and the contribution entries (odCharges: the rows of the
+// employer's amount, LB_R_MT_6). Each month gives one entry per kind asked for. A rubric's mapping is a
+// double entry of its own within each kind: its debits must equal its credits within each entry, to the
+// cent, or the entry is not made and the rubric is named in the establishment's messages. Rubrics without
+// mapping are not accounted. An account of the dossier's chart marked split per employee (PLAN_COMPTABLE,
 // bit 1 of PLC_I_VENTILATION) takes the employee's suffix of OD_VENTILATION_SALARIE ("kind;name
 // length;first-name length": 1 employee number, 2 name, 3 name and first name; letters and digits in
 // capitals): the account padded with zeros so that the suffix ends it at the account length, the suffix
-// cut when the room is short. Entries go to the dossier's journal OD_JOURNAL (PARAM_DOSSIER); transfers of
-// net pay to VIR_JOURNAL with the double entry of rubric 0's mapping (its debit row the net-pay account, its
-// credit row the bank account). Writing puts every entry in one transaction, and an
-// entry already written for the same establishment, month, journal and kind is refused: all or nothing.
+// cut when the room is short. Entries go to the establishment's journal (ETAB_JNL_OD), else to the
+// dossier's OD_JOURNAL (PARAM_DOSSIER); transfers of net pay to ETAB_JNL_VIREMENT, else VIR_JOURNAL, with
+// the double entry of rubric 0's mapping (its debit row the net-pay account, its credit row the bank
+// account). Each written entry records the establishment's accounting dossier (ADR_ID_COMPTA). Writing
+// puts every entry in one transaction, all or nothing, and a payroll entry whose establishment, month and
+// kind were already written, whatever the journal, is refused with the date of the first transfer.
 class TLienCompta
 {
 public:
+    // The kinds of entries: a bit set for the payroll's, and the kind recorded for net-pay transfers.
+    enum : int { odSalaires = 1, odCharges = 2, odVirements = -1 };
+
     explicit TLienCompta(TConnexionClient &Connexion);
     ~TLienCompta();
 
@@ -95,7 +107,9 @@ public:
 private:
     bool ExigerBase();
     QString Parametre(const QString &Cle);
-    bool Ecrire(QList<TRetourEcritures> &Retours, int TypeOD, bool UneFois);
+    bool Ecrire(QList<TRetourEcritures> &Retours, bool UneFois);
+    // The messages naming the entries of Retour whose establishment, month and kind were written before.
+    QStringList DejaTransferees(const TRetourEcritures &Retour);
 
     TConnexionClient &FConnexion;
     std::unique_ptr<TMariaDBConnexion> FBasePropre;

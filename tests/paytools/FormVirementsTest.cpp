@@ -214,6 +214,33 @@ TEST_F(FenetreVirements, Acomptes)
     EXPECT_EQ(Env.Titres, QStringList{u"Virements"_s});
 }
 
+// Ticked employees that cannot be paid are named with their reason, and the others are paid: no bank
+// details, no calculated payslip of the period, no advance.
+TEST_F(FenetreVirements, SalariesCochesNonPayes)
+{
+    Sql(u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_NOM_USAGE, SAL_PRENOM, SAL_IBAN, SAL_BIC, "
+        "SAL_REGLEMENT) VALUES (9, 'Attente', '', 'Paul', 'FR7630004008230001005214423', 'BNPAFRPP', '01')"_s);
+    Sql(u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID) VALUES (9, 9, 2)"_s);
+    Sql(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID) VALUES ('202612', 9, 0)"_s);
+    Sql(u"UPDATE LIGNE_BULLETIN SET LB_R_MT_7 = 40 WHERE BUL_ID = 4 AND RUB_ID = 9950"_s);
+    ASSERT_TRUE(Preparer(tmgvSalaires, u"00021"_s));
+    EXPECT_EQ(Noms(), (QStringList{u"Bic Sans +"_s, u"Hugo Petit +"_s, u"Paul Attente +"_s}));
+    EXPECT_TRUE(Form.XPBitBtnGenererClick()) << Messages.join(u" | "_s).toStdString();
+    EXPECT_EQ(Messages,
+              QStringList{u"Les salariés suivants ne seront pas payés :\r\n"
+                          "- Bic Sans : IBAN ou BIC non renseigné\r\n"
+                          "- Paul Attente : aucun bulletin calculé avec un net à payer sur la période"_s});
+    EXPECT_EQ(Marques(), u"3:20261201,4:20261228"_s);
+
+    Messages.clear();
+    ASSERT_TRUE(Preparer(tmgvAcomptes));
+    EXPECT_EQ(Noms(), QStringList{u"Hélène Dupont +"_s});
+    Sql(u"UPDATE SALARIE SET SAL_IBAN = '' WHERE SAL_ID = 1"_s);
+    EXPECT_FALSE(Form.XPBitBtnGenererClick());
+    EXPECT_EQ(Messages.value(0), u"Les salariés suivants ne seront pas payés :\r\n"
+                                 "- Hélène Dupont : IBAN ou BIC non renseigné"_s);
+}
+
 // The settings dialog: the variant of each bank kept in its folder's file, the settings store written
 // at closing whichever button closed it, the public treasury's reference, the key filter.
 // "Tris && filtres": the report filter narrows the employees through bound values; a filter reaches

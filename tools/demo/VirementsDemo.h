@@ -7,6 +7,7 @@
 #include "base/NumeroSecu.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/RequeteLiee.h"
+#include "tools/demo/ComptaDemo.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,15 +87,9 @@ inline void Preparer(TMariaDBConnexion &Client, TMariaDBConnexion &Paie, const Q
             {Iban(QString::fromUtf16(s.Code), QString::fromUtf16(s.Guichet), 7000000 + Index * 1000 + id),
              QString::fromUtf16(s.Bic), id});
     }
-    // The payroll's accounting: the journals, the account length and the net pay's entry (the expense
-    // debited, the staff account credited), so that the accounting transfer has entries to show.
-    Paie.Executer(u"REPLACE INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('OD_JOURNAL', 'OD'), "
-                  "('VIR_JOURNAL', 'BQ'), ('COMPTA_LONGUEUR_COMPTE', '6')"_s);
-    Paie.Executer(u"DELETE FROM COMPTA_RUBRIQUE WHERE RUB_ID = 9950"_s);
-    Paie.Executer(
-        u"INSERT INTO COMPTA_RUBRIQUE (RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE) VALUES "
-        "(9950, 7, 'D', '641000', 'Rémunérations du personnel'), (9950, 7, 'C', '421000', "
-        "'Personnel - rémunérations dues')"_s);
+    // The payroll's accounting, so that the accounting transfer and the transfers' entries have what
+    // they need.
+    DemoCompta::Preparer(Paie);
     // A net pay on every payslip that has none: a base salary by employee, whole cents.
     Paie.Executer(
         u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_7) SELECT b.BUL_ID, 9950, "

@@ -2,6 +2,7 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "suite/client/RequeteLiee.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tools/demo/ComptaDemo.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ protected:
         for (const QString &sql :
              {u"INSERT INTO PARAM_DOSSIER VALUES ('OD_JOURNAL', 'OD'), ('VIR_JOURNAL', 'BQ'), "
               "('COMPTA_LONGUEUR_COMPTE', '6')"_s,
-              u"INSERT INTO ETABLISSEMENT VALUES (1, 'E01'), (2, 'E02')"_s,
+              u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE) VALUES (1, 'E01'), (2, 'E02')"_s,
               u"INSERT INTO CONTRAT (CTT_ID, ETAB_ID, SAL_ID) VALUES (10, 1, 1), (11, 1, 2), (20, 2, 3)"_s,
               u"INSERT INTO SALARIE VALUES (1, 'M0042', 'Lefèvre', '', 'Zoé'), "
               "(2, '7', 'Martin', 'Du Pont-Aven', 'Jean'), (3, 'M3', 'Roux', '', 'Ana')"_s,
@@ -120,15 +121,40 @@ QStringList Lignes(QELPaieEcritureCT &Ecriture)
     return lignes;
 }
 
+// Each entry of the results: its label, journal and lines ("account D|C amount", sorted).
+QStringList Ecritures(const TVeyClientSuperviseur::TListeRetoursCompta &Retours)
+{
+    QStringList ecritures;
+    for (const auto &retour : Retours)
+        for (qint32 i = 0; i < retour->NombreDecrituresCree(); ++i) {
+            const auto e = retour->LireEcriture(i);
+            ecritures << e->Libelle() + u" ("_s + e->Journal() + u"): "_s + Lignes(*e).join(u", "_s);
+        }
+    return ecritures;
+}
+
+QString Messages(const TVeyClientSuperviseur::TListeRetoursCompta &Retours)
+{
+    QStringList messages;
+    for (const auto &retour : Retours)
+        messages << retour->MessagesErreurs();
+    return messages.join(u"\n"_s);
+}
+
+// February's entries of the first establishment by kind.
+const QString SalairesFevrier = u"Salaires 02/2024 (OD): 421000 C 3500.10, 421000 D 200.05, 431000 C 200.05, "
+                                u"641000 D 3500.10"_s;
+const QString ChargesFevrier = u"Charges 02/2024 (OD): 431000 C 400.00, 645000 D 400.00"_s;
+
 } // namespace
 
 TEST_F(ComptaClientTest, EcrituresEquilibreesOuRubriqueNommee)
 {
     QString erreur;
     EXPECT_EQ(FFrontal.RecupererLongueurDeCompteEnCompta(FCode, erreur), 6);
-    const auto retours = FFrontal.CalculerEcritureCompta(FCode, {1, 2}, u"20240201"_s, u"20240229"_s, 1);
+    const auto retours = FFrontal.CalculerEcritureCompta(FCode, {1, 2}, u"20240201"_s, u"20240229"_s, 3);
     ASSERT_EQ(retours.size(), 2);
-    ASSERT_EQ(retours.at(0)->NombreDecrituresCree(), 1);
+    ASSERT_EQ(retours.at(0)->NombreDecrituresCree(), 2);
     EXPECT_TRUE(retours.at(0)->MessagesErreurs().isEmpty()) << retours.at(0)->MessagesErreurs().toStdString();
     const auto ecriture = retours.at(0)->LireEcriture(0);
     EXPECT_EQ(ecriture->Journal(), u"OD"_s);
@@ -136,9 +162,7 @@ TEST_F(ComptaClientTest, EcrituresEquilibreesOuRubriqueNommee)
     EXPECT_EQ(ecriture->Mois(), 2);
     EXPECT_EQ(ecriture->LireLigne(0)->Jour(), 29);
     // January's payslip stays out; the leave counter has no mapping; accounts padded to six digits.
-    EXPECT_EQ(Lignes(*ecriture),
-              (QStringList{u"421000 C 3500.10"_s, u"421000 D 200.05"_s, u"431000 C 600.05"_s,
-                           u"641000 D 3500.10"_s, u"645000 D 400.00"_s}));
+    EXPECT_EQ(Ecritures({retours.at(0)}), (QStringList{SalairesFevrier, ChargesFevrier}));
     // The second establishment's prime is mapped on one side only: no entry, the rubric named.
     EXPECT_EQ(retours.at(1)->NombreDecrituresCree(), 0);
     EXPECT_TRUE(retours.at(1)->MessagesErreurs().contains(u"rubrique 5000"_s))
@@ -146,6 +170,48 @@ TEST_F(ComptaClientTest, EcrituresEquilibreesOuRubriqueNommee)
     EXPECT_TRUE(FFrontal.CalculerEcritureCompta(FCode, {}, u"20240201"_s, u"20240229"_s, 1).isEmpty());
 }
 
+// The kinds ticked choose the entries: the salaries (gross, employee's contributions, net) or the
+// employer's contributions; the establishment's own journal goes before the dossier's.
+TEST_F(ComptaClientTest, EcrituresDuTypeDemande)
+{
+    struct TCas
+    {
+        int TypeOD;
+        QStringList Attendu;
+        QString Message;
+    };
+    const QList<TCas> cas{
+        {1, {SalairesFevrier}, {}},
+        {2, {ChargesFevrier}, {}},
+        {3, {SalairesFevrier, ChargesFevrier}, {}},
+        {0, {}, u"Type d'écritures inconnu (0)"_s},
+        {4, {}, u"Type d'écritures inconnu (4)"_s},
+        {-1, {}, u"Type d'écritures inconnu (-1)"_s},
+    };
+    for (const TCas &c : cas) {
+        const auto retours =
+            FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240201"_s, u"20240229"_s, c.TypeOD);
+        ASSERT_EQ(retours.size(), 1);
+        EXPECT_EQ(Ecritures(retours), c.Attendu) << c.TypeOD;
+        EXPECT_EQ(retours.at(0)->MessagesErreurs().isEmpty(), c.Message.isEmpty()) << c.TypeOD;
+        EXPECT_TRUE(retours.at(0)->MessagesErreurs().contains(c.Message))
+            << retours.at(0)->MessagesErreurs().toStdString();
+    }
+    FPaie.Executer(u"UPDATE ETABLISSEMENT SET ETAB_JNL_OD = 'ODE1' WHERE ETAB_ID = 1"_s);
+    auto retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240201"_s, u"20240229"_s, 2);
+    EXPECT_EQ(Ecritures(retours),
+              (QStringList{u"Charges 02/2024 (ODE1): 431000 C 400.00, 645000 D 400.00"_s}));
+    // Neither the establishment nor the dossier names a journal: said, no entry.
+    FPaie.Executer(u"UPDATE ETABLISSEMENT SET ETAB_JNL_OD = ''"_s);
+    FPaie.Executer(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = 'OD_JOURNAL'"_s);
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    EXPECT_TRUE(Messages(retours).contains(u"Journal des opérations diverses non paramétré"_s))
+        << Messages(retours).toStdString();
+    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 0);
+}
+
+// Each kind of a month is written once: by kind, then both, then again; what a kind wrote is never
+// written again under another choice or journal, and every entry written balances.
 TEST_F(ComptaClientTest, TransfertEnUneFoisEtUneSeule)
 {
     // A period with an error writes nothing at all.
@@ -154,43 +220,111 @@ TEST_F(ComptaClientTest, TransfertEnUneFoisEtUneSeule)
     EXPECT_TRUE(retours.at(0)->MessagesErreurs().contains(u"Aucune écriture transférée"_s));
     EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 0);
 
+    FPaie.Executer(u"UPDATE ETABLISSEMENT SET ADR_ID_COMPTA = 4711 WHERE ETAB_ID = 1"_s);
+    struct TEtape
+    {
+        QString Mois; // the period's month, "yyyyMM"
+        int TypeOD;
+        QStringList Ecrites; // the entries written by this step
+        QString Refus;       // the reason it is refused, empty when it is not
+    };
+    const QList<TEtape> etapes{
+        {u"202402"_s, 1, {SalairesFevrier}, {}},
+        {u"202402"_s,
+         1,
+         {},
+         u"Les OD de salaires de 02/2024 de l'établissement E01 ont déjà été transférées le "_s},
+        {u"202402"_s, 2, {ChargesFevrier}, {}},
+        {u"202402"_s,
+         3,
+         {},
+         u"Les OD de charges de 02/2024 de l'établissement E01 ont déjà été transférées"_s},
+        {u"202402"_s, 2, {}, u"Les OD de charges de 02/2024"_s},
+        // January has salaries only: both kinds write its one entry, and then nothing more.
+        {u"202401"_s, 3, {u"Salaires 01/2024 (OD): 421000 C 999.99, 641000 D 999.99"_s}, {}},
+        {u"202401"_s, 3, {}, u"Les OD de salaires de 01/2024"_s},
+        {u"202401"_s, 1, {}, u"Les OD de salaires de 01/2024"_s},
+    };
+    QStringList ecrites;
+    for (const TEtape &e : etapes) {
+        const QDate debut = QDate::fromString(e.Mois + u"01"_s, u"yyyyMMdd"_s);
+        retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, debut.toString(u"yyyyMMdd"_s),
+                                                      debut.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s),
+                                                      e.TypeOD);
+        ASSERT_EQ(retours.size(), 1);
+        const QString messages = Messages(retours);
+        if (e.Refus.isEmpty()) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+            EXPECT_EQ(Ecritures(retours), e.Ecrites) << e.Mois.toStdString() << " " << e.TypeOD;
+        } else {
+            EXPECT_TRUE(messages.contains(e.Refus)) << messages.toStdString();
+            EXPECT_TRUE(messages.contains(u"Aucune écriture transférée"_s)) << messages.toStdString();
+            EXPECT_EQ(retours.at(0)->NombreDecrituresCree(), 0);
+        }
+        ecrites << e.Ecrites;
+        EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), ecrites.size()) << e.Mois.toStdString() << " " << e.TypeOD;
+    }
+    // What was written: each kind once, with its kind and the establishment's accounting dossier, and
+    // each entry balances on its own.
+    EXPECT_EQ(
+        LignesSql(FPaie,
+                  u"SELECT E.EC_LIBELLE, E.EC_I_TYPE_OD, E.ADR_ID_COMPTA, "
+                  "ROUND(SUM(L.LEC_R_DEBIT), 2), ROUND(SUM(L.LEC_R_CREDIT), 2) FROM ECRITURE_COMPTA E "
+                  "JOIN LIGNE_ECRITURE_COMPTA L ON L.EC_ID = E.EC_ID GROUP BY E.EC_ID ORDER BY E.EC_ID"_s),
+        (QStringList{u"Salaires 02/2024|1|4711|3700.15|3700.15"_s, u"Charges 02/2024|2|4711|400.00|400.00"_s,
+                     u"Salaires 01/2024|1|4711|999.99|999.99"_s}));
+    // Another journal does not make a written kind new again.
+    FPaie.Executer(u"UPDATE ETABLISSEMENT SET ETAB_JNL_OD = 'ODE1' WHERE ETAB_ID = 1"_s);
     retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
-    ASSERT_EQ(retours.size(), 1);
-    EXPECT_TRUE(retours.at(0)->MessagesErreurs().isEmpty()) << retours.at(0)->MessagesErreurs().toStdString();
-    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 1);
-    EXPECT_EQ(Compter(u"LIGNE_ECRITURE_COMPTA"_s), 5);
-    const auto soldes =
-        RequeteLiee::Lignes(FPaie, u"SELECT ROUND(SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT), 2) AS S "
-                                   "FROM LIGNE_ECRITURE_COMPTA"_s);
-    EXPECT_EQ(soldes.first().value(u"S"_s).toDouble(), 0.0);
-
-    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
-    EXPECT_TRUE(retours.at(0)->MessagesErreurs().contains(u"déjà été transférée"_s));
-    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 1);
-    EXPECT_EQ(Compter(u"LIGNE_ECRITURE_COMPTA"_s), 5);
+    EXPECT_TRUE(Messages(retours).contains(u"déjà été transférées"_s)) << Messages(retours).toStdString();
+    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 3);
+    EXPECT_EQ(Compter(u"LIGNE_ECRITURE_COMPTA"_s), 8);
 
     EXPECT_THROW(FFrontal.TransfertEcritureComptaQEL(u"D2"_s, {1}, u"20240201"_s, u"20240229"_s, 1),
                  Exception);
 }
 
+// An entry written before the kinds were told apart holds both (kind 3): it stands for either.
+TEST_F(ComptaClientTest, EcritureDesDeuxTypesDejaTransferee)
+{
+    FPaie.Executer(u"INSERT INTO ECRITURE_COMPTA (ETAB_ID, EC_JOURNAL, EC_I_ANNEE, EC_I_MOIS, EC_I_TYPE_OD, "
+                   "EC_LIBELLE, EC_DATE_TRANSFERT) VALUES (1, 'OD', 2024, 2, 3, 'Salaires 02/2024', "
+                   "'20240305101500')"_s);
+    for (const int type : {1, 2, 3}) {
+        const auto retours =
+            FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, type);
+        EXPECT_TRUE(
+            Messages(retours).contains(u"de 02/2024 de l'établissement E01 ont déjà été transférées le "
+                                       u"05/03/2024 à 10:15."_s))
+            << Messages(retours).toStdString();
+    }
+    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 1);
+}
+
+// Net-pay transfers go to the establishment's transfer journal, else the dossier's, with its accounting
+// dossier.
 TEST_F(ComptaClientTest, VirementsAuJournalDesVirements)
 {
+    FPaie.Executer(
+        u"UPDATE ETABLISSEMENT SET ETAB_JNL_VIREMENT = 'BQE2', ADR_ID_COMPTA = 12 WHERE ETAB_ID = 2"_s);
     QList<std::shared_ptr<DonneesDeVirementCT>> donnees;
-    for (const double montant : {1800.05, 1300.00}) {
+    for (const auto &[etab, montant] : {std::pair{1, 1800.05}, std::pair{1, 1300.00}, std::pair{2, 950.00}}) {
         auto donnee = DonneesDeVirementCT::Create();
-        donnee->SetEtablissementId(1);
+        donnee->SetEtablissementId(etab);
         donnee->SetSalarieId(5);
         donnee->SetDate(u"20240229"_s);
         donnee->SetMontant(montant);
         donnees << donnee;
     }
     const auto retours = FFrontal.TransfererEcritureVirementComptaQEL(FCode, donnees);
-    ASSERT_EQ(retours.size(), 1);
-    ASSERT_EQ(retours.at(0)->NombreDecrituresCree(), 1);
-    const auto ecriture = retours.at(0)->LireEcriture(0);
-    EXPECT_EQ(ecriture->Journal(), u"BQ"_s);
-    EXPECT_EQ(Lignes(*ecriture), (QStringList{u"421000 D 3100.05"_s, u"512000 C 3100.05"_s}));
-    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 1);
+    ASSERT_EQ(retours.size(), 2);
+    EXPECT_EQ(Ecritures(retours),
+              (QStringList{u"Virements du 29/02/2024 (BQ): 421000 D 3100.05, 512000 C 3100.05"_s,
+                           u"Virements du 29/02/2024 (BQE2): 421000 D 950.00, 512000 C 950.00"_s}));
+    EXPECT_EQ(LignesSql(FPaie,
+                        u"SELECT ETAB_ID, EC_JOURNAL, EC_I_TYPE_OD, ADR_ID_COMPTA FROM ECRITURE_COMPTA "
+                        "ORDER BY ETAB_ID"_s),
+              (QStringList{u"1|BQ|-1|0"_s, u"2|BQE2|-1|12"_s}));
 }
 
 // The accounts of the dossier's chart split per employee take each employee's suffix; the entry still
@@ -206,23 +340,20 @@ TEST_F(ComptaClientTest, VentilationParSalarie)
     };
     const QList<TCas> cas{
         // No setting, or kind 0: nothing is split.
-        {u""_s,
-         {u"421000 C 3500.10"_s, u"421000 D 200.05"_s, u"431000 C 600.05"_s, u"641000 D 3500.10"_s,
-          u"645000 D 400.00"_s}},
+        {u""_s, {u"421000 C 3500.10"_s, u"421000 D 200.05"_s, u"431000 C 200.05"_s, u"641000 D 3500.10"_s}},
         {u"0;4;0"_s,
-         {u"421000 C 3500.10"_s, u"421000 D 200.05"_s, u"431000 C 600.05"_s, u"641000 D 3500.10"_s,
-          u"645000 D 400.00"_s}},
+         {u"421000 C 3500.10"_s, u"421000 D 200.05"_s, u"431000 C 200.05"_s, u"641000 D 3500.10"_s}},
         // Employee number cut to 2; the accented name loses its accent; the usage name wins.
         {u"1;2;0"_s,
-         {u"421007 C 1500.10"_s, u"4210M0 C 2000.00"_s, u"4210M0 D 200.05"_s, u"431000 C 600.05"_s,
-          u"641000 D 3500.10"_s, u"645000 D 400.00"_s}},
+         {u"421007 C 1500.10"_s, u"4210M0 C 2000.00"_s, u"4210M0 D 200.05"_s, u"431000 C 200.05"_s,
+          u"641000 D 3500.10"_s}},
         {u"3;2;1"_s,
-         {u"421DUJ C 1500.10"_s, u"421LEZ C 2000.00"_s, u"421LEZ D 200.05"_s, u"431000 C 600.05"_s,
-          u"641000 D 3500.10"_s, u"645000 D 400.00"_s}},
+         {u"421DUJ C 1500.10"_s, u"421LEZ C 2000.00"_s, u"421LEZ D 200.05"_s, u"431000 C 200.05"_s,
+          u"641000 D 3500.10"_s}},
         // A suffix longer than the room left is cut, never the account.
         {u"2;12;0"_s,
-         {u"421DUP C 1500.10"_s, u"421LEF C 2000.00"_s, u"421LEF D 200.05"_s, u"431000 C 600.05"_s,
-          u"641000 D 3500.10"_s, u"645000 D 400.00"_s}},
+         {u"421DUP C 1500.10"_s, u"421LEF C 2000.00"_s, u"421LEF D 200.05"_s, u"431000 C 200.05"_s,
+          u"641000 D 3500.10"_s}},
     };
     for (const TCas &c : cas) {
         FPaie.Executer(
@@ -246,7 +377,7 @@ TEST_F(ComptaClientTest, VentilationParSalarie)
     EXPECT_EQ(libelles, (QStringList{u"Personnel Du Pont-Aven Jean"_s, u"Personnel Lefèvre Zoé"_s,
                                      u"Personnel Lefèvre Zoé"_s}));
     // Transferred with the split, the entry is written balanced.
-    const auto transfert = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    const auto transfert = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 3);
     ASSERT_EQ(transfert.size(), 1);
     EXPECT_TRUE(transfert.at(0)->MessagesErreurs().isEmpty())
         << transfert.at(0)->MessagesErreurs().toStdString();
@@ -255,11 +386,44 @@ TEST_F(ComptaClientTest, VentilationParSalarie)
                   .first()
                   .value(u"N"_s)
                   .toInt(),
-              6);
+              7);
     EXPECT_NEAR(RequeteLiee::Lignes(FPaie, u"SELECT SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT) AS D FROM "
                                            "LIGNE_ECRITURE_COMPTA"_s)
                     .first()
                     .value(u"D"_s)
                     .toDouble(),
                 0.0, 0.001);
+}
+
+// The demo's accounting on a payslip made like the demo's: the salary entry debits the gross, the
+// contribution entry the employer parts, the net pay's transfer posts and clears the staff account.
+TEST_F(ComptaClientTest, ComptabiliteDeLaDemo)
+{
+    DemoCompta::Preparer(FPaie);
+    FPaie.Executer(u"INSERT INTO BULLETIN VALUES (300, 10, '20240301', '20240331')"_s);
+    FPaie.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_6, LB_R_MT_7) VALUES "
+                   "(300, 100, 2000.00, 0, 0), (300, 2000, 2000.00, 0, 0), (300, 3010, 63.00, 94.40, 0), "
+                   "(300, 4850, 22.00, 22.00, 0), (300, 9950, 0, 0, 1915.00)"_s);
+    const QStringList attendu{u"Salaires 03/2024 (OD): 421000 C 2000.00, 421000 D 85.00, 437000 C 85.00, "
+                              u"641000 D 2000.00"_s,
+                              u"Charges 03/2024 (OD): 437000 C 116.40, 645000 D 116.40"_s};
+    auto retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240301"_s, u"20240331"_s, 3);
+    EXPECT_EQ(Ecritures(retours), attendu);
+    EXPECT_TRUE(Messages(retours).isEmpty()) << Messages(retours).toStdString();
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240301"_s, u"20240331"_s, 3);
+    EXPECT_EQ(Ecritures(retours), attendu);
+
+    auto donnee = DonneesDeVirementCT::Create();
+    donnee->SetEtablissementId(1);
+    donnee->SetSalarieId(1);
+    donnee->SetDate(u"20240328"_s);
+    donnee->SetMontant(1915.00);
+    retours = FFrontal.TransfererEcritureVirementComptaQEL(FCode, {donnee});
+    EXPECT_TRUE(Messages(retours).isEmpty()) << Messages(retours).toStdString();
+    EXPECT_EQ(Ecritures(retours),
+              (QStringList{u"Virements du 28/03/2024 (BQ): 421000 D 1915.00, 512000 C 1915.00"_s}));
+    EXPECT_EQ(LignesSql(FPaie, u"SELECT LEC_COMPTE, ROUND(SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT), 2) FROM "
+                               "LIGNE_ECRITURE_COMPTA GROUP BY LEC_COMPTE ORDER BY LEC_COMPTE"_s),
+              (QStringList{u"421000|0.00"_s, u"437000|-201.40"_s, u"512000|-1915.00"_s, u"641000|2000.00"_s,
+                           u"645000|116.40"_s}));
 }
