@@ -24,6 +24,7 @@
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
+#include "documents/GestionBulletins.h"
 #include "paytools/AvancementProduction.h"
 
 using namespace Qt::StringLiterals;
@@ -134,6 +135,8 @@ QStringList TSourceTableauBord::Periodes(int AdresseId, int &IndexEnCours)
 void TSourceTableauBord::MajEtatPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode)
 {
     TGestionPeriode::MiseAJourDSB(CodeDossier, Periode);
+    // A validation stopped before its DSN tracking records left validated payslips without them.
+    TGestionBulletin::CompleterSuivisDsn(CodeDossier, AdresseId, Periode);
     TGestionPeriode::MajAVANCMENT_DOSSIER(CodeDossier, AdresseId);
 }
 

@@ -281,8 +281,14 @@ QString TQELDAL::ClauseWhereCle(TQELDataSet *QELDataSet)
                 cles << QELDataSet->Fields(i)->FieldName();
     }
     QStringList conditions;
-    for (const QString &nom : cles)
-        conditions << u"%1 = %2"_s.arg(nom, RecupererValeurChamp(QELDataSet->FieldByName(nom), true));
+    for (const QString &nom : cles) {
+        TField *f = QELDataSet->FieldByName(nom);
+        // A text key compares as the engine reads it (EgaliteCle): the row read is the row written.
+        if (EstTexte(f->DataType()) && !f->IsNull())
+            conditions << EgaliteCle(f, nom, f->AsString());
+        else
+            conditions << u"%1 = %2"_s.arg(nom, RecupererValeurChamp(f, true));
+    }
     return conditions.join(u" AND "_s);
 }
 
@@ -295,8 +301,7 @@ QString TQELDAL::ClauseWhereCleModifiee(TQELDataSet *QELDataSet, const QStringLi
         for (int i = 0; i < QELDataSet->FieldCount(); ++i) {
             TField *f = QELDataSet->Fields(i);
             if (f->FieldKind() == fkData)
-                conditions << u"%1 = %2"_s.arg(f->FieldName(),
-                                               ValeurVariantSQL(f, Element(ValeurChamps, i), true));
+                conditions << EgaliteCle(f, f->FieldName(), Element(ValeurChamps, i));
         }
         return conditions.join(u" AND "_s);
     }
@@ -329,7 +334,10 @@ QString TQELDAL::ClauseWhereCleModifiee(TQELDataSet *QELDataSet, const QStringLi
             if (IsDateType(f->DataType()) && element.typeId() != QMetaType::QString)
                 valeur = FieldConvert::DateTimeToText(element.toDouble(), f->DataType());
         }
-        conditions << u"%1 = %2"_s.arg(nom, ValeurChamp(f, valeur, true));
+        if (EstTexte(f->DataType()))
+            conditions << EgaliteCle(f, nom, valeur);
+        else
+            conditions << u"%1 = %2"_s.arg(nom, ValeurChamp(f, valeur, true));
     }
     return conditions.join(u" AND "_s);
 }

@@ -4,6 +4,7 @@
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
 #include "core/ControlesDSD.h"
+#include "core/EntDSD.h"
 #include "core/GestionDSD.h"
 #include "core/GestionPeriode.h"
 #include "core/QELPaieDatabase.h"
@@ -123,6 +124,8 @@ public:
 
     bool Declarer(const std::function<bool()> &Dsn)
     {
+        if (TGestionBulletin::ApresValidationEnregistree)
+            TGestionBulletin::ApresValidationEnregistree();
         try {
             return Dsn();
         } catch (const std::exception &e) {
@@ -301,8 +304,73 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
                                                 dsdtNormale);
             return true;
         });
+    } else {
+        // Validated already: a validation stopped before its DSN tracking records is completed.
+        CompleterSuivisDsn(code, IdAdresse, Periode, IdEtablissement);
     }
     ClasserBulletinsEtab(C, Periode, IdEtablissement, nullptr, IdAdresse);
+}
+
+int TGestionBulletin::CompleterSuivisDsn(const QString &CodeDossier, int IdAdresse, const QString &Periode,
+                                         int IdEtablissement)
+{
+    TGestionPeriode::VerifierPeriode(Periode);
+    TQELPaieDatabase &dossier = Dossier(CodeDossier);
+    struct TValide
+    {
+        qint64 Etab, Ctt;
+        QString Sortie, Modalite, Nature, Motif, Exclusion;
+    };
+    QList<TValide> valides;
+    QList<qint64> etabs;
+    TValeursSQL valeurs{{u"PERIODE"_s, Periode}, {u"ETAT"_s, EtatBulletinValide}};
+    if (IdEtablissement > 0)
+        valeurs.append({u"ETAB"_s, IdEtablissement});
+    for (auto q = dossier.CreerQuery(
+             u"select c.ETAB_ID, c.CTT_ID, c.CTT_DATE_SORTIE, c.CTT_MODALITE_FIN, c.CTT_NATURE_CONTRAT, "
+             "c.CTT_MOTIF_FIN, c.CTT_MOTIF_EXCLUSION_DSN from DONNEES_SUPERVISEUR_BULLETIN d join CONTRAT c "
+             "on "
+             "c.CTT_ID = d.CTT_ID where d.DSB_PERIODE = :PERIODE and d.DSB_I_BUL_ETAT = :ETAT and "
+             "d.DSB_DATE_BUL_VALIDATION <> ''%1 order by c.ETAB_ID, c.CTT_ID"_s.arg(
+                 IdEtablissement > 0 ? u" and c.ETAB_ID = :ETAB"_s : QString()),
+             valeurs);
+         !q->Eof(); q->Next()) {
+        const auto texte = [&](int Colonne) { return q->Fields(Colonne)->AsString(); };
+        valides << TValide{q->Fields(0)->AsLargeInt(),
+                           q->Fields(1)->AsLargeInt(),
+                           texte(2),
+                           texte(3),
+                           texte(4),
+                           texte(5),
+                           texte(6)};
+        if (!etabs.contains(valides.last().Etab))
+            etabs << valides.last().Etab;
+    }
+    const auto existe = [&](qint64 Etab, qint64 Ctt, TDsdNature Nature) {
+        return dossier.NbEnreg(
+                   u"select DSD_ID from DONNEES_SUPERVISEUR_DSN where ETAB_ID = :ETAB and CTT_ID = "
+                   ":CTT and DSD_PERIODE = :PERIODE and DSD_NATURE = :NATURE"_s,
+                   {{u"ETAB"_s, Etab},
+                    {u"CTT"_s, Ctt},
+                    {u"PERIODE"_s, Periode},
+                    {u"NATURE"_s, TEntDSD::GetCodeDepuisNature(Nature)}}) > 0;
+    };
+    int demandes = 0;
+    for (const TValide &v : std::as_const(valides))
+        if (SortDansPeriode(v.Sortie, Periode) &&
+            TGestionDSD::VerifierFCTUEnAuto(v.Modalite, v.Nature, v.Motif, v.Exclusion) &&
+            !existe(v.Etab, v.Ctt, 7)) {
+            TGestionDSD::CreerDSNFinContrat(CodeDossier, v.Etab, v.Ctt, Periode, IdAdresse, dsdtNormale);
+            ++demandes;
+        }
+    for (const qint64 etab : std::as_const(etabs))
+        if (EstEtabValide(dossier, Periode, int(etab)) && !existe(etab, 0, 1)) {
+            const bool bloquer = TGestionEditionBulletin::BloquerDSNEtab(
+                &dossier, GetServeurQELPaie()->BaseCSuperviseur(), Periode, IdAdresse, int(etab));
+            TGestionDSD::CreerDSNMensuelle(CodeDossier, etab, Periode, IdAdresse, bloquer, false);
+            ++demandes;
+        }
+    return demandes;
 }
 
 void TGestionBulletin::ClasserBulletinsEtab(const TContexteEditionBulletin &C, const QString &Periode,

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct TContexteEditionBulletin;
 struct TContexteModeles;
 class TGestionEditionBulletin;
@@ -29,6 +31,19 @@ public:
     // the establishment's summary is filed once the whole establishment is validated.
     static void ValiderContrat(const TContexteEditionBulletin &Contexte, int IdAdresse, int IdEtablissement,
                                int IdContrat, const QString &Periode, bool DsdBloquer);
+    // The DSN tracking records a validation asks for, made for the payslips validated in the period that
+    // lack them: a validation stopped once its payslips were committed (the server gone before the
+    // records were written) is completed by the next opening of the dashboard or a repeat of the
+    // validation. Made: the monthly record of each establishment whose payslips are all validated, the
+    // end-of-contract record of each validated leaver the rules declare automatically; a record that
+    // exists, whatever its state, is left as it is. IdEtablissement 0: every establishment. Returns
+    // how many records were asked for.
+    static int CompleterSuivisDsn(const QString &CodeDossier, int IdAdresse, const QString &Periode,
+                                  int IdEtablissement = 0);
+    // Run once a validation's payslip rows are committed, before its DSN tracking records are asked
+    // for: where a crash leaves validated payslips without their records (the tests stop the server
+    // there). Empty in the program.
+    static inline std::function<void()> ApresValidationEnregistree;
     // Validates every calculated payslip of the establishment, then produces, files and sums them up.
     static void ValiderEtab(const TContexteEditionBulletin &Contexte, const QString &Periode,
                             int IdEtablissement, int IdAdresse, bool DsdBloquer);

@@ -53,7 +53,8 @@ public:
     virtual TQELDataBase *BaseCommune() = 0;
     // The dossier's periods ("YYYYMM", oldest first) and the index of its current period.
     virtual QStringList Periodes(int AdresseId, int &IndexEnCours) = 0;
-    // The payslip tracking rows and the progress counts of the displayed period brought up to date.
+    // The payslip tracking rows and the progress counts of the displayed period brought up to date, and
+    // the DSN tracking records its validated payslips lack made.
     virtual void MajEtatPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) = 0;
     virtual QString PeriodeEnCoursDossier(int AdresseId) = 0;
     virtual bool ValidationPeriodePossible(const QString &CodeDossier, int AdresseId,

@@ -724,10 +724,12 @@ void TQELMoteurSQLite::CreerTable(bool AjouterIndex, TQELDataSet *QELDataSetSour
     } fin{this};
 
     QStringList colonnes;
+    // Texts compare as the MariaDB server compares VARCHAR (PAD SPACE): trailing blanks aside, in
+    // "=" as in unique keys, so that "A" and "A " are one key on both engines, as the engine reads them.
     auto colonne = [&](const QString &nom, TFieldType type, int taille) {
         QString t = TypeColonne(type);
         if (type == ftString)
-            t = t.arg(taille);
+            t = t.arg(taille) + u" COLLATE RTRIM"_s;
         colonnes << NomColonneDDL(nom) + u" "_s + t;
     };
     TFieldDefs &defs = QELDataSetSource->FieldDefs();

@@ -53,23 +53,101 @@ QString ColonneId(const QString &Table)
     return colonnes.value(Table);
 }
 
-// Moves to the first row of the memory table that holds the values; false when none does.
-bool Premiere(TDataSet &T, const QList<QPair<QString, QVariant>> &Cles)
+// A memory table's rows by a key of some of its fields, each key giving its first row, and the rows
+// of each establishment: built once per write, so that no row is looked for by scanning the table.
+class TIndexMemoire
 {
+public:
+    TIndexMemoire(TDataSet &T, const QStringList &Champs)
+        : FTable(T)
+    {
+        QList<TField *> champs;
+        for (const QString &c : Champs)
+            champs << T.FieldByName(c);
+        for (int i = 1; i <= T.RecordCount(); ++i) {
+            T.SetRecNo(i);
+            const QString cle = Cle(champs);
+            if (!FLignes.contains(cle)) // the first row of a key wins
+                FLignes.insert(cle, i);
+        }
+    }
+    // Moves to the first row whose fields hold the values; false when none does.
+    bool Premiere(const QVariantList &Valeurs)
+    {
+        QString cle;
+        for (const QVariant &v : Valeurs)
+            TImportFichierDSN::AjouterPartieCle(cle, v.toString());
+        const auto l = FLignes.constFind(cle);
+        if (l == FLignes.cend())
+            return false;
+        FTable.SetRecNo(*l);
+        return true;
+    }
+
+private:
+    static QString Cle(const QList<TField *> &Champs)
+    {
+        QString cle;
+        for (const TField *f : Champs)
+            TImportFichierDSN::AjouterPartieCle(
+                cle, f->DataType() == ftInteger ? QString::number(f->AsInteger()) : f->AsString());
+        return cle;
+    }
+    TDataSet &FTable;
+    QHash<QString, int> FLignes;
+};
+
+// The record numbers of a memory table's rows, by their establishment (ETA_ID_IMP), in table order.
+QHash<int, QList<int>> LignesParEtablissement(TDataSet &T)
+{
+    QHash<int, QList<int>> lignes;
+    TField *etab = T.FieldByName(u"ETA_ID_IMP"_s);
     for (int i = 1; i <= T.RecordCount(); ++i) {
         T.SetRecNo(i);
-        bool egal = true;
-        for (const auto &[champ, valeur] : Cles)
-            egal = egal && (T.FieldByName(champ)->DataType() == ftInteger
-                                ? T.FieldByName(champ)->AsInteger() == valeur.toInt()
-                                : T.FieldByName(champ)->AsString() == valeur.toString());
-        if (egal)
-            return true;
+        lignes[etab->AsInteger()] << i;
     }
-    return false;
+    return lignes;
+}
+
+// A NIR as the employees' lookup groups them: ASCII letters in capitals, trailing blanks put aside, so
+// that every NIR the base's comparison takes for equal falls in the same group (the query then decides
+// within the group). Empty for a NIR with other characters, which is looked up by the query alone.
+QString GroupeNir(const QString &Nir)
+{
+    QString groupe = Nir;
+    while (groupe.endsWith(u' '))
+        groupe.chop(1);
+    for (QChar &c : groupe) {
+        if (c.unicode() >= 0x7F || c.unicode() < 0x20)
+            return {};
+        c = c.toUpper();
+    }
+    return groupe.isEmpty() ? u" "_s : groupe;
 }
 
 } // namespace
+
+// The lookups of one write: the memory tables' rows by key and by establishment, and the base's
+// employees by NIR group (their ids in SAL_ID order), completed as employees are added.
+struct TEnregistrementImportDSN::TIndex
+{
+    explicit TIndex(TImportFichierDSN &Import)
+        : Salaries(*Import.TableKbmSALARIE, {u"SAL_NIR"_s, u"ETA_ID_IMP"_s})
+        , Lieux(*Import.TableKbmLIEU_TRAVAIL, {u"LT_SIRET"_s})
+        , Activites(*Import.TableKbmACTIVITE, {u"ACT_NUMERO"_s, u"ETA_ID_IMP"_s})
+        , LieuxParEtab(LignesParEtablissement(*Import.TableKbmLIEU_TRAVAIL))
+        , SalariesParEtab(LignesParEtablissement(*Import.TableKbmSALARIE))
+        , ActivitesParEtab(LignesParEtablissement(*Import.TableKbmACTIVITE))
+        , RemunerationsParEtab(LignesParEtablissement(*Import.TableKbmREMUNERATION))
+    {}
+    TIndexMemoire Salaries, Lieux, Activites;
+    QHash<int, QList<int>> LieuxParEtab, SalariesParEtab, ActivitesParEtab, RemunerationsParEtab;
+    QHash<QString, QList<qint64>> SalariesBase;
+    // Employees of the base whose NIR falls in no group: candidates of every lookup.
+    QList<qint64> SalariesHorsGroupe;
+};
+
+TEnregistrementImportDSN::~TEnregistrementImportDSN() = default;
 
 TEnregistrementImportDSN::TEnregistrementImportDSN(TQELPaieDatabase &Base, TImportFichierDSN &Import,
                                                    int AdrId, const QString &SiegeNic, TDateTime DatePeriode)
@@ -152,32 +230,46 @@ int TEnregistrementImportDSN::EnregistrerDonnees(const std::function<void()> &Av
     TableauCorrespRem.clear();
     int importes = 0;
     TDataSet &etabs = *Import.TableKbmETABLISSEMENT;
+    FIndex = std::make_unique<TIndex>(Import);
     // One transaction of the server's own, on the base's connection: the lookups see the rows written
     // before them, and a failure takes every row back.
     FBase.ExecuterSQL(u"START TRANSACTION"_s);
     try {
+        for (auto q = FBase.CreerQuery(u"SELECT SAL_ID, SAL_NIR FROM SALARIE ORDER BY SAL_ID"_s); !q->Eof();
+             q->Next()) {
+            if (q->Fields(1)->IsNull())
+                continue; // equal to no NIR
+            const QString groupe = GroupeNir(q->Fields(1)->AsString());
+            (groupe.isEmpty() ? FIndex->SalariesHorsGroupe : FIndex->SalariesBase[groupe])
+                << q->Fields(0)->AsLargeInt();
+        }
         for (int i = 1; i <= etabs.RecordCount(); ++i) {
             etabs.SetRecNo(i);
             if (etabs.FieldByName(u"ETA_IMPORTER"_s)->AsBoolean()) {
                 const int etaIdImp = etabs.FieldByName(u"ETA_ID_IMP"_s)->AsInteger();
                 EnregistrerEtablissement();
-                const auto pour = [&](TDataSet &T, void (TEnregistrementImportDSN::*Ecrire)()) {
-                    for (int k = 1; k <= T.RecordCount(); ++k) {
+                const auto pour = [&](TDataSet &T, const QHash<int, QList<int>> &Lignes,
+                                      void (TEnregistrementImportDSN::*Ecrire)()) {
+                    for (const int k : Lignes.value(etaIdImp)) {
                         T.SetRecNo(k);
-                        if (T.FieldByName(u"ETA_ID_IMP"_s)->AsInteger() == etaIdImp)
-                            (this->*Ecrire)();
+                        (this->*Ecrire)();
                     }
                 };
-                pour(*Import.TableKbmLIEU_TRAVAIL, &TEnregistrementImportDSN::EnregistrerLieuTravail);
-                pour(*Import.TableKbmSALARIE, &TEnregistrementImportDSN::EnregistrerSalarie);
-                pour(*Import.TableKbmACTIVITE, &TEnregistrementImportDSN::EnregistrerContrat);
-                pour(*Import.TableKbmREMUNERATION, &TEnregistrementImportDSN::EnregistrerSalaireDeBase);
+                pour(*Import.TableKbmLIEU_TRAVAIL, FIndex->LieuxParEtab,
+                     &TEnregistrementImportDSN::EnregistrerLieuTravail);
+                pour(*Import.TableKbmSALARIE, FIndex->SalariesParEtab,
+                     &TEnregistrementImportDSN::EnregistrerSalarie);
+                pour(*Import.TableKbmACTIVITE, FIndex->ActivitesParEtab,
+                     &TEnregistrementImportDSN::EnregistrerContrat);
+                pour(*Import.TableKbmREMUNERATION, FIndex->RemunerationsParEtab,
+                     &TEnregistrementImportDSN::EnregistrerSalaireDeBase);
                 ++importes;
             }
             if (Avancer)
                 Avancer();
         }
     } catch (...) {
+        FIndex.reset();
         try {
             FBase.ExecuterSQL(u"ROLLBACK"_s);
         } catch (...) {
@@ -185,6 +277,7 @@ int TEnregistrementImportDSN::EnregistrerDonnees(const std::function<void()> &Av
         }
         throw;
     }
+    FIndex.reset();
     FBase.ExecuterSQL(u"COMMIT"_s);
     return importes;
 }
@@ -246,10 +339,24 @@ void TEnregistrementImportDSN::EnregistrerSalarie()
     QString nir = Texte(s, u"SAL_NIR"_s);
     if (nir.isEmpty())
         nir = Texte(s, u"SAL_NTT"_s);
-    const qint64 id = Chercher(
-        u"SELECT SAL_ID FROM SALARIE WHERE SAL_NIR = :NIR AND SAL_NOM_NAISSANCE = :NOM "
-        "AND SAL_PRENOM = :PRENOM ORDER BY SAL_ID"_s,
-        {{u"NIR"_s, nir}, {u"NOM"_s, Texte(s, u"SAL_NOM"_s)}, {u"PRENOM"_s, Texte(s, u"SAL_PRE"_s)}});
+    // The base's comparison decides, among the employees of the NIR's group only: the lookup of each
+    // employee no longer reads the whole table.
+    const QString groupe = GroupeNir(nir);
+    QString parmi;
+    if (!groupe.isEmpty()) {
+        QStringList ids;
+        for (const qint64 i : FIndex->SalariesBase.value(groupe) + FIndex->SalariesHorsGroupe)
+            ids << QString::number(i);
+        parmi = ids.isEmpty() ? QString() : u" AND SAL_ID IN (%1)"_s.arg(ids.join(u','));
+    }
+    const qint64 id =
+        !groupe.isEmpty() && parmi.isEmpty()
+            ? -1
+            : Chercher(u"SELECT SAL_ID FROM SALARIE WHERE SAL_NIR = :NIR AND SAL_NOM_NAISSANCE = :NOM "
+                       "AND SAL_PRENOM = :PRENOM%1 ORDER BY SAL_ID"_s.arg(parmi),
+                       {{u"NIR"_s, nir},
+                        {u"NOM"_s, Texte(s, u"SAL_NOM"_s)},
+                        {u"PRENOM"_s, Texte(s, u"SAL_PRE"_s)}});
     const qint64 salId =
         EnregistrerTable(u"SALARIE"_s,
                          {
@@ -275,6 +382,8 @@ void TEnregistrementImportDSN::EnregistrerSalarie()
                              {u"SAL_CUMUL_EMPLOI_RETRAITE"_s, Texte(s, u"SAL_CUMUL_EMPLOI_RETRAITE"_s)},
                          },
                          id);
+    if (id == -1)
+        (groupe.isEmpty() ? FIndex->SalariesHorsGroupe : FIndex->SalariesBase[groupe]) << salId;
     const int idImp = s.FieldByName(u"SAL_ID_IMP"_s)->AsInteger();
     if (!TableauCorrespSal.contains(idImp))
         TableauCorrespSal.insert(idImp, salId);
@@ -289,13 +398,13 @@ void TEnregistrementImportDSN::EnregistrerContrat()
     TDataSet &s = *Import.TableKbmSALARIE;
     qint64 salId = 0;
     QString diplome;
-    if (Premiere(s, {{u"SAL_NIR"_s, Texte(a, u"SAL_NIR"_s)}, {u"ETA_ID_IMP"_s, etaIdImp}})) {
+    if (FIndex->Salaries.Premiere({Texte(a, u"SAL_NIR"_s), etaIdImp})) {
         salId = TableauCorrespSal.value(s.FieldByName(u"SAL_ID_IMP"_s)->AsInteger(), 0);
         diplome = Texte(s, u"SAL_DIPLOME"_s);
     }
     TDataSet &l = *Import.TableKbmLIEU_TRAVAIL;
     qint64 ltId = 0;
-    if (Premiere(l, {{u"LT_SIRET"_s, Texte(a, u"LT_SIRET"_s)}}))
+    if (FIndex->Lieux.Premiere({Texte(a, u"LT_SIRET"_s)}))
         ltId = TableauCorrespLt.value(l.FieldByName(u"LT_ID_IMP"_s)->AsInteger(), 0);
     const QString entree = DateSql(a, u"ACT_DATE_ENT"_s);
     const qint64 id = Chercher(u"SELECT CTT_ID FROM CONTRAT WHERE SAL_ID = :SAL AND ETAB_ID = :ETAB AND "
@@ -374,8 +483,7 @@ void TEnregistrementImportDSN::EnregistrerSalaireDeBase()
     TDataSet &r = *Import.TableKbmREMUNERATION;
     TDataSet &a = *Import.TableKbmACTIVITE;
     qint64 cttId = 0;
-    if (Premiere(a, {{u"ACT_NUMERO"_s, Texte(r, u"ACT_NUMERO"_s)},
-                     {u"ETA_ID_IMP"_s, r.FieldByName(u"ETA_ID_IMP"_s)->AsInteger()}}))
+    if (FIndex->Activites.Premiere({Texte(r, u"ACT_NUMERO"_s), r.FieldByName(u"ETA_ID_IMP"_s)->AsInteger()}))
         cttId = TableauCorrespAct.value(a.FieldByName(u"ACT_ID_IMP"_s)->AsInteger(), 0);
     const QString debut = DateSql(r, u"REM_DATE_DEB"_s), fin = DateSql(r, u"REM_DATE_FIN"_s);
     const qint64 id =

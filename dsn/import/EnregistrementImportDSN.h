@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TDataSet;
 class TImportFichierDSN;
@@ -20,6 +21,7 @@ class TEnregistrementImportDSN
 public:
     TEnregistrementImportDSN(TQELPaieDatabase &Base, TImportFichierDSN &Import, int AdrId,
                              const QString &SiegeNic, TDateTime DatePeriode);
+    ~TEnregistrementImportDSN();
 
     // Writes the establishments whose ETA_IMPORTER is set; returns how many were written. Avancer is
     // called after each establishment row, written or not.
@@ -42,6 +44,8 @@ private:
     void EnregistrerLieuTravail();
     void EnregistrerSalaireDeBase();
 
+    struct TIndex;
+    std::unique_ptr<TIndex> FIndex;
     TQELPaieDatabase &FBase;
     TImportFichierDSN &Import;
     int FAdrId;

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 
+#include <array>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -107,21 +108,30 @@ bool Egal(const TField &Champ, const QVariant &Valeur)
     }
 }
 
-// Moves to the first row whose fields hold the values; false (and no move) when none does.
-bool Localiser(TDataSet &Table, const QStringList &Champs, const QVariantList &Valeurs)
+// A key's part as the comparison of Egal sees it: integers as numbers (a null one matches nothing),
+// dates as day serials (none is 0), everything else as text.
+QString PartieStockee(const TField &Champ)
 {
-    QList<TField *> champs;
-    for (const QString &c : Champs)
-        champs << Table.FieldByName(c);
-    for (int i = 0; i < Table.RecordCount(); ++i) {
-        Table.SetRecNo(i + 1);
-        bool egal = true;
-        for (int k = 0; k < champs.size() && egal; ++k)
-            egal = Egal(*champs[k], Valeurs[k]);
-        if (egal)
-            return true;
+    switch (Champ.DataType()) {
+    case ftInteger:
+        return Champ.IsNull() ? u"-"_s : QString::number(Champ.AsInteger());
+    case ftDate:
+        return QString::number(Champ.IsNull() ? 0.0 : Champ.AsDateTime(), 'g', 17);
+    default:
+        return Champ.AsString();
     }
-    return false;
+}
+
+QString PartieCherchee(const TField &Champ, const QVariant &Valeur)
+{
+    switch (Champ.DataType()) {
+    case ftInteger:
+        return QString::number(Valeur.toInt());
+    case ftDate:
+        return QString::number(Valeur.toDouble(), 'g', 17);
+    default:
+        return Valeur.toString();
+    }
 }
 
 #define CHAMP(Nom, Type, Segment, Fonction)                                                                  \
@@ -285,6 +295,13 @@ const QList<TDefinitionChamp> &TImportFichierDSN::DefinitionsREMUNERATION()
 
 #undef CHAMP
 
+void TImportFichierDSN::AjouterPartieCle(QString &Cle, const QString &Partie)
+{
+    Cle += QString::number(Partie.size());
+    Cle += u':';
+    Cle += Partie;
+}
+
 TImportFichierDSN::TImportFichierDSN()
 {
     Raz();
@@ -306,6 +323,7 @@ std::unique_ptr<TDataSet> TImportFichierDSN::CreerTableMemoire(const QList<TDefi
 
 void TImportFichierDSN::Raz()
 {
+    FIndex.clear();
     TableKbmENTREPRISE = CreerTableMemoire(DefinitionsENTREPRISE());
     TableKbmETABLISSEMENT = CreerTableMemoire(DefinitionsETABLISSEMENT());
     TableKbmSALARIE = CreerTableMemoire(DefinitionsSALARIE());
@@ -335,7 +353,86 @@ void TImportFichierDSN::ImporterFichier(const QString &CheminFichier, TDateTime)
         throw EFichier(u"Le fichier DSN est incomplet : le bloc S90.G00.90 de fin de déclaration manque"_s);
     if (!declaration)
         throw EFichier(u"Le fichier ne contient pas une DSN mensuelle"_s);
-    ImporterBloc(arbre);
+    FAvant.clear();
+    for (TDataSet *t : {TableKbmENTREPRISE.get(), TableKbmETABLISSEMENT.get(), TableKbmSALARIE.get(),
+                        TableKbmACTIVITE.get(), TableKbmLIEU_TRAVAIL.get(), TableKbmREMUNERATION.get()})
+        FAvant[t].NbLignes = t->RecordCount();
+    const std::array<qint32, 5> compteurs{IdImpEta, IdImpSal, IdImpAct, IdImpLt, IdImpRem};
+    try {
+        ImporterBloc(arbre);
+    } catch (...) {
+        Annuler();
+        IdImpEta = compteurs[0];
+        IdImpSal = compteurs[1];
+        IdImpAct = compteurs[2];
+        IdImpLt = compteurs[3];
+        IdImpRem = compteurs[4];
+        FAvant.clear();
+        throw;
+    }
+    FAvant.clear();
+}
+
+void TImportFichierDSN::Annuler()
+{
+    for (auto t = FAvant.cbegin(); t != FAvant.cend(); ++t) {
+        TDataSet &table = *t.key();
+        if (table.State() != dsBrowse)
+            table.Cancel();
+        for (auto l = t->Valeurs.cbegin(); l != t->Valeurs.cend(); ++l) {
+            table.SetRecNo(l.key());
+            table.Edit();
+            for (int c = 0; c < table.FieldCount(); ++c)
+                table.Fields(c)->SetValue(l->at(c));
+            table.Post();
+        }
+        // Rows are appended at the end: the file's own are those beyond the former count.
+        while (table.RecordCount() > t->NbLignes) {
+            table.SetRecNo(table.RecordCount());
+            table.Delete();
+        }
+        FIndex.remove(t.key());
+    }
+}
+
+bool TImportFichierDSN::Localiser(TDataSet &Table, const QStringList &Champs, const QVariantList &Valeurs)
+{
+    TIndex &index = FIndex[&Table];
+    // A hit is checked against the row: a user who changed a key in place gets the index rebuilt.
+    for (bool reconstruit = false;; reconstruit = true) {
+        if (reconstruit || index.NbLignes != Table.RecordCount() || index.Champs.size() != Champs.size()) {
+            index = TIndex();
+            for (const QString &c : Champs)
+                index.Champs << Table.FieldByName(c);
+            for (int i = 1; i <= Table.RecordCount(); ++i) {
+                Table.SetRecNo(i);
+                Indexer(Table);
+            }
+            index.NbLignes = Table.RecordCount();
+        }
+        QString cle;
+        for (int k = 0; k < index.Champs.size(); ++k)
+            TImportFichierDSN::AjouterPartieCle(cle, PartieCherchee(*index.Champs[k], Valeurs[k]));
+        const auto trouve = index.Lignes.constFind(cle);
+        if (trouve == index.Lignes.cend())
+            return false;
+        const int ligne = *trouve;
+        Table.SetRecNo(ligne);
+        bool egal = true;
+        for (int k = 0; k < index.Champs.size() && egal; ++k)
+            egal = Egal(*index.Champs[k], Valeurs[k]);
+        if (egal || reconstruit)
+            return egal;
+    }
+}
+
+void TImportFichierDSN::Indexer(TDataSet &Table)
+{
+    TIndex &index = FIndex[&Table];
+    QString cle;
+    for (const TField *c : std::as_const(index.Champs))
+        TImportFichierDSN::AjouterPartieCle(cle, PartieStockee(*c));
+    index.Lignes.insert(cle, std::min(Table.RecNo(), index.Lignes.value(cle, Table.RecNo())));
 }
 
 void TImportFichierDSN::VerifierNature(const TBlocDSN &Bloc) const
@@ -386,6 +483,16 @@ void TImportFichierDSN::ImporterLigne(TDataSet &Table, const QList<TDefinitionCh
                                       const TBlocDSN &Bloc)
 {
     const bool trouve = Localiser(Table, Champs, Valeurs);
+    if (trouve) {
+        // The row's former values, kept once for the file, in case the file is refused later.
+        TAvant &avant = FAvant[&Table];
+        if (Table.RecNo() <= avant.NbLignes && !avant.Valeurs.contains(Table.RecNo())) {
+            QVariantList valeurs;
+            for (int c = 0; c < Table.FieldCount(); ++c)
+                valeurs << Table.Fields(c)->Value();
+            avant.Valeurs.insert(Table.RecNo(), valeurs);
+        }
+    }
     if (trouve && &Table == TableKbmETABLISSEMENT.get()) {
         // An establishment met again (another month) keeps its identifier, so that the employees,
         // contracts and pay of every month stay tied to the one row written for it.
@@ -413,12 +520,14 @@ void TImportFichierDSN::RemplirChamps(TDataSet &Table, const QList<TDefinitionCh
         try {
             Ecrire(*Table.FieldByName(QString::fromUtf16(d.Nom)), type, Appeler(fonction, Bloc, segment));
         } catch (const std::exception &e) {
-            // What was filled stays: the row is kept as far as it could be read.
-            Table.Post();
+            // The file is refused: its rows are taken back by the import.
+            Table.Cancel();
             throw Exception(u"Erreur au segment %1 : %2"_s.arg(segment, MessageException(e)));
         }
     }
     Table.Post();
+    Indexer(Table);
+    FIndex[&Table].NbLignes = Table.RecordCount();
 }
 
 QVariant TImportFichierDSN::Appeler(const QString &Fonction, const TBlocDSN &Bloc, const QString &Segment)

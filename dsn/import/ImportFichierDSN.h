@@ -3,6 +3,8 @@
 #include "base/DateSerial.h"
 #include "base/Exception.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -10,6 +12,7 @@
 
 class TBlocDSN;
 class TDataSet;
+class TField;
 
 // A DSN file that the import refuses (wrong extension, not a monthly declaration, not a DSN file).
 QEL_DECLARE_EXCEPTION(EFichier, Exception);
@@ -29,6 +32,9 @@ struct TDefinitionChamp
 // The identity data of monthly DSN files in six memory tables: company, establishments, employees,
 // contracts (activities), workplaces and base pay. Successive files add to the tables until Raz; an
 // establishment, employee or contract met again is updated in place, keyed as the file's blocks say.
+// The rows met again are found through an index of each table by its key (a file of 100,000
+// employees would otherwise scan the tables once per block), so that a file's import grows with its
+// size alone. A file refused, whenever its fault shows, leaves the tables as they were.
 class TImportFichierDSN
 {
 public:
@@ -41,9 +47,14 @@ public:
     // given twice by one importer.
     void Raz();
     // Adds one DSN file to the tables. Date is the period the window shows (kept for the callers).
-    // A file refused before its blocks are read (extension, not a DSN file, incomplete, not monthly)
-    // leaves the tables as they were.
+    // A file refused (extension, not a DSN file, incomplete, a declaration that is not monthly, a value
+    // that cannot be read) leaves the tables and the identifier counters as they were: what its blocks
+    // had added or changed is taken back before the error goes up.
     void ImporterFichier(const QString &CheminFichier, TDateTime Date);
+
+    // Appends one part to a lookup key: its length, then its text, so that no text can run into the
+    // next part.
+    static void AjouterPartieCle(QString &Cle, const QString &Partie);
 
     // The mapping tables, in column order.
     static const QList<TDefinitionChamp> &DefinitionsENTREPRISE();
@@ -88,12 +99,36 @@ private:
     static std::unique_ptr<TDataSet> CreerTableMemoire(const QList<TDefinitionChamp> &Definitions);
     void ImporterBloc(const TBlocDSN &Bloc);
     void VerifierNature(const TBlocDSN &Bloc) const;
+    // Moves to the first row whose Champs hold Valeurs; false (and no move) when none does.
+    bool Localiser(TDataSet &Table, const QStringList &Champs, const QVariantList &Valeurs);
+    // Records the current row (just posted) under its key, unless an earlier row holds the key.
+    void Indexer(TDataSet &Table);
+    // Takes back what the file being imported added or changed.
+    void Annuler();
     // Finds the row whose Champs hold Valeurs, or appends one, then fills it from the block.
     void ImporterLigne(TDataSet &Table, const QList<TDefinitionChamp> &Definitions, const QStringList &Champs,
                        const QVariantList &Valeurs, const TBlocDSN &Bloc);
     void RemplirChamps(TDataSet &Table, const QList<TDefinitionChamp> &Definitions, const TBlocDSN &Bloc,
                        bool Nouvelle);
     QVariant Appeler(const QString &Fonction, const TBlocDSN &Bloc, const QString &Segment);
+
+    // A table's index: the key's fields, the first row (record number) of each key, and the row count
+    // it was built for (a table changed by its users is indexed again).
+    struct TIndex
+    {
+        QList<TField *> Champs;
+        QHash<QString, int> Lignes;
+        int NbLignes = -1;
+    };
+    QHash<const TDataSet *, TIndex> FIndex;
+    // During a file's import: each table's row count before it and the former values of the rows it
+    // changed, by record number.
+    struct TAvant
+    {
+        int NbLignes = 0;
+        QHash<int, QVariantList> Valeurs;
+    };
+    QHash<TDataSet *, TAvant> FAvant;
 
     qint32 IdImpEta = 0;
     qint32 IdImpSal = 0;

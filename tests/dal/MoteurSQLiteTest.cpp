@@ -99,9 +99,11 @@ TEST_F(MoteurSQLiteTest, TableFromTheSchemaIsCreatedAndReadBackFromTheCatalogue)
     EXPECT_FALSE(base->RafraichirBaseDeDonnees());
     CreerTable(u"CLIENT"_s);
     EXPECT_TRUE(base->RafraichirBaseDeDonnees());
-    EXPECT_EQ(Lire(u"select sql from sqlite_master where name = 'CLIENT'"_s).toString(),
-              u"CREATE TABLE [CLIENT] (ID INTEGER,CODE VARCHAR(10),NOM VARCHAR(30),NOTE TEXT,ACTIF BIT,"
-              "NAISSANCE DATETIME,SOLDE FLOAT, CONSTRAINT \"PK_CLIENT\" PRIMARY KEY (ID))"_s);
+    EXPECT_EQ(
+        Lire(u"select sql from sqlite_master where name = 'CLIENT'"_s).toString(),
+        u"CREATE TABLE [CLIENT] (ID INTEGER,CODE VARCHAR(10) COLLATE RTRIM,NOM VARCHAR(30) COLLATE RTRIM,"
+        "NOTE TEXT,ACTIF BIT,"
+        "NAISSANCE DATETIME,SOLDE FLOAT, CONSTRAINT \"PK_CLIENT\" PRIMARY KEY (ID))"_s);
     EXPECT_EQ(Lire(u"select count(*) from sqlite_master where name in ('CLIENT_IX_CODE', 'CLIENT_IX_NOM')"_s),
               2);
     MessageContient([&] { CreerTable(u"CLIENT"_s); }, u"existe déjà"_s);

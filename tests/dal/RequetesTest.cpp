@@ -66,21 +66,27 @@ TEST_F(RequetesTest, StatementsOfARecord)
     EXPECT_EQ(
         moteur->RequeteInsert(param.get(), QVariant()),
         u"iNSERT INTO [PARAM] ([CLE],[VALEUR],[CODE-ALT],[QUAND],[NB]) VALUES ('K''1','v',null,null,null)"_s);
-    EXPECT_EQ(moteur->RequeteDelete(param.get()), u"dELETE FROM [PARAM] WHERE CLE = 'K''1'"_s);
+    // A text key compares as it is read, trailing blanks aside (the SQLite engine's form).
+    EXPECT_EQ(
+        moteur->RequeteDelete(param.get()),
+        u"dELETE FROM [PARAM] WHERE (CLE >= 'K''1' AND CLE < 'K''1' || '!' AND RTRIM(CLE, ' ') = 'K''1')"_s);
 
     // A key changed from 1 to 2: the statement finds the row by the old value.
     QVariantList valeurs = Valeurs(*param).toList();
     valeurs[0] = u"2"_s;
     valeurs[1] = u"null"_s;
     EXPECT_EQ(moteur->RequeteUpdate(param.get(), u"CLE,VALEUR"_s, valeurs, {u"cle=1"_s}),
-              u"uPDATE [PARAM] SET [CLE] = '2',[VALEUR] = 'null' WHERE CLE = '1'"_s);
+              u"uPDATE [PARAM] SET [CLE] = '2',[VALEUR] = 'null' WHERE (CLE >= '1' AND CLE < '1' || '!' AND "
+              "RTRIM(CLE, ' ') = '1')"_s);
     EXPECT_EQ(moteur->RequeteSelectListeCles(param.get(), u"CLE"_s, {u"a"_s, u"b'"_s}),
               u"sELECT CLE,VALEUR,`CODE-ALT`,QUAND,NB FROM [PARAM] WHERE CLE IN ('a','b''')"_s);
     EXPECT_EQ(
         moteur->RequeteSelectListeCles(param.get(), u"CLE;NB"_s, {u"a£¤1"_s, u"b£¤2"_s}),
         u"sELECT CLE,VALEUR,`CODE-ALT`,QUAND,NB FROM [PARAM] WHERE (CLE='a' AND NB=1) OR (CLE='b' AND NB=2)"_s);
     moteur->MySQL = true;
-    EXPECT_EQ(moteur->RequeteDelete(param.get()), u"dELETE FROM `PARAM` WHERE CLE = 'K\\'1'"_s);
+    EXPECT_EQ(moteur->RequeteDelete(param.get()),
+              u"dELETE FROM `PARAM` WHERE (CLE >= 'K\\'1' AND CLE < 'K\\'1' || '!' AND RTRIM(CLE, ' ') = "
+              "'K\\'1')"_s);
 }
 
 TEST_F(RequetesTest, TextValuesIntoTypedFields)

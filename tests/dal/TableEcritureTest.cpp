@@ -144,6 +144,96 @@ TEST_P(TableEcriture, UneCleAvecDesBlancsFinauxTrouveLaLigneLueDuStockage)
     EXPECT_EQ(lignes->RecordCount(), 2);
 }
 
+// Writes follow the rule reads follow, the MariaDB server's comparison of texts (trailing blanks
+// aside): an update or a delete of a row read without its trailing blanks reaches that row, an
+// equality in a statement finds it, and a key that differs from a stored one by trailing blanks only
+// is the same key, refused a second time.
+TEST_P(TableEcriture, EcrituresEtClesUniquesSuiventLaRegleDesLectures)
+{
+    const auto contenu = [&] {
+        auto autre = Connexion();
+        auto t = Table(u"REPERE"_s, mcComplet, autre.get());
+        t->Open();
+        QStringList lignes;
+        for (t->First(); !t->Eof(); t->Next())
+            lignes << t->FieldByName(u"CODE"_s)->AsString() + u'=' + t->FieldByName(u"LIBELLE"_s)->AsString();
+        lignes.sort();
+        return lignes;
+    };
+    // Each case on a database object of its own: the key cache of the case before knows other rows.
+    std::unique_ptr<TQELDataBase> baseDuCas;
+    const auto table = [&] {
+        auto t = Table(u"REPERE"_s, mcPartiel, baseDuCas.get());
+        t->Open();
+        return t;
+    };
+    const auto modifier = [&](const QString &Cle, const QString &Champ, const QString &Valeur) {
+        auto t = table();
+        ASSERT_TRUE(t->FindKey({Cle}));
+        t->Edit();
+        t->FieldByName(Champ)->SetAsString(Valeur);
+        t->Post();
+    };
+    const auto supprimer = [&](const QString &Cle) {
+        auto t = table();
+        ASSERT_TRUE(t->FindKey({Cle}));
+        t->Delete();
+    };
+    const auto ajouter = [&](const QString &Cle) {
+        auto t = table();
+        t->Append();
+        t->FieldByName(u"CODE"_s)->SetAsString(Cle);
+        t->FieldByName(u"LIBELLE"_s)->SetAsString(u"nouveau"_s);
+        t->Post();
+    };
+    const struct
+    {
+        const char *Cas;
+        std::function<void()> Ecrire;
+        bool Refuse;
+        QStringList Apres;
+    } cas[] = {
+        {"modification par la clé lue",
+         [&] { modifier(u"A"_s, u"LIBELLE"_s, u"a2"_s); },
+         false,
+         {u"A=a2"_s, u"B=b"_s}},
+        {"modification par la clé avec blancs",
+         [&] { modifier(u"B  "_s, u"LIBELLE"_s, u"b2"_s); },
+         false,
+         {u"A=a"_s, u"B=b2"_s}},
+        {"changement de clé", [&] { modifier(u"A"_s, u"CODE"_s, u"C"_s); }, false, {u"B=b"_s, u"C=a"_s}},
+        {"suppression", [&] { supprimer(u"A"_s); }, false, {u"B=b"_s}},
+        {"égalité d'une requête",
+         [&] { Executer(u"UPDATE REPERE SET LIBELLE = 'x' WHERE CODE = 'A'"_s); },
+         false,
+         {u"A=x"_s, u"B=b"_s}},
+        {"égalité d'une requête de suppression",
+         [&] { Executer(u"DELETE FROM REPERE WHERE CODE = 'B '"_s); },
+         false,
+         {u"A=a"_s}},
+        {"clé en double par une table", [&] { ajouter(u"B "_s); }, true, {u"A=a"_s, u"B=b"_s}},
+        {"clé en double par une requête",
+         [&] { Executer(u"INSERT INTO REPERE (CODE, LIBELLE) VALUES ('A', 'double')"_s); },
+         true,
+         {u"A=a"_s, u"B=b"_s}},
+        {"clé nouvelle", [&] { ajouter(u"A B"_s); }, false, {u"A B=nouveau"_s, u"A=a"_s, u"B=b"_s}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        Executer(u"DELETE FROM REPERE"_s);
+        Executer(u"INSERT INTO REPERE (CODE, LIBELLE) VALUES ('A ', 'a'), ('B', 'b')"_s);
+        baseDuCas = Connexion();
+        bool refuse = false;
+        try {
+            c.Ecrire();
+        } catch (const Exception &) {
+            refuse = true;
+        }
+        EXPECT_EQ(refuse, c.Refuse);
+        EXPECT_EQ(contenu(), c.Apres);
+    }
+}
+
 TEST_P(TableEcriture, MaitreDetailLitLesLignesDuMaitreCourant)
 {
     auto articles = Table(u"ARTICLE"_s, mcComplet);

@@ -901,6 +901,74 @@ TEST_F(CycleBulletinsServeurTue, UnServeurTueEnPleineValidationNeLaisseRienAMoit
     EXPECT_EQ(lire(u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN"_s), dsnAvant);
 }
 
+// The server dies once the validation is committed, before the DSN tracking record is written: the
+// payslip stays validated without its record (nothing could put it back), and the message says so.
+// The next opening of the dashboard makes the record; so does a repeat of the validation, and neither
+// touches a record that exists.
+TEST_F(CycleBulletinsServeurTue, UnServeurTueAvantLeSuiviDsnEstRepareEnsuite)
+{
+    if (Anciennes().isEmpty())
+        GTEST_SKIP() << "no private server of the test's own";
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    const QString mensuelle =
+        u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE ETAB_ID = %1 AND CTT_ID = 0 AND DSD_PERIODE = "
+        "'202406' AND DSD_NATURE = '01'"_s.arg(etab);
+    ASSERT_EQ(Lire(mensuelle), u"0"_s);
+    const auto tuerPuisValider = [&](const std::function<void()> &Valider) {
+        bool tue = false;
+        TGestionBulletin::ApresValidationEnregistree = [&] {
+            if (!std::exchange(tue, true))
+                Tuer();
+        };
+        const auto fin = qScopeGuard([] { TGestionBulletin::ApresValidationEnregistree = nullptr; });
+        QString message;
+        try {
+            Valider();
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.contains(u"La validation n'a pas pu être annulée"_s)) << message.toStdString();
+        Relancer();
+        // The sessions the server dropped fail once, as the program's would, then open anew.
+        for (TQELPaieDatabase *b :
+             {FDonnees.Dossier.get(), FDonnees.Superviseur.get(), FDonnees.Commune.get()})
+            try {
+                b->CreerQuery(u"SELECT 1"_s);
+            } catch (const std::exception &) {
+            }
+        // The document store's component is signed in again, as a new session of the program would.
+        ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        FFrontal.SetCodeCabinetEnCours(u"C1"_s);
+        ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(FCode));
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        FDonnees.Bases.Configurer(*GetServeurQELPaie());
+        QString erreur;
+        ASSERT_TRUE(GetServeurQELPaie()->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
+    };
+
+    // Validated, the record missing.
+    tuerPuisValider([&] { TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false); });
+    EXPECT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
+    EXPECT_EQ(Lire(mensuelle), u"0"_s);
+
+    // The dashboard's opening of the period makes it, once.
+    EXPECT_EQ(TGestionBulletin::CompleterSuivisDsn(FCode, Adresse, u"202406"_s), 1);
+    EXPECT_EQ(Lire(mensuelle), u"1"_s);
+    const QString suivi =
+        u"SELECT GROUP_CONCAT(CONCAT(DSD_ID, '|', DSD_I_ETAT)) FROM DONNEES_SUPERVISEUR_DSN"_s;
+    const QString enregistre = Lire(suivi);
+    EXPECT_EQ(TGestionBulletin::CompleterSuivisDsn(FCode, Adresse, u"202406"_s), 0);
+    EXPECT_EQ(Lire(suivi), enregistre);
+
+    // A repeat of the validation makes it too, over the same state.
+    Dos(u"DELETE FROM DONNEES_SUPERVISEUR_DSN"_s);
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    EXPECT_EQ(Lire(mensuelle), u"1"_s);
+    EXPECT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
+}
+
 TEST_F(CycleBulletins, ValiderDepuisLApercuClasseEtMarqueLeBulletin)
 {
     Plan(u"PEBU"_s);

@@ -169,6 +169,25 @@ TEST_F(ImportDSN, SeveralMonthsAndEstablishmentsAddUpAsTheirKeysSay)
     EXPECT_EQ(Colonne(*Import.TableKbmETABLISSEMENT, u"ETA_ID_IMP"_s), QStringList{u"3"_s});
 }
 
+// Every row of the six tables, in order, each value with its null mark.
+QStringList Contenu(TImportFichierDSN &I)
+{
+    QStringList lignes;
+    for (TDataSet *t :
+         {I.TableKbmENTREPRISE.get(), I.TableKbmETABLISSEMENT.get(), I.TableKbmSALARIE.get(),
+          I.TableKbmACTIVITE.get(), I.TableKbmLIEU_TRAVAIL.get(), I.TableKbmREMUNERATION.get()}) {
+        for (int i = 1; i <= t->RecordCount(); ++i) {
+            t->SetRecNo(i);
+            QString ligne = QString::number(i);
+            for (int c = 0; c < t->FieldCount(); ++c)
+                ligne += t->Fields(c)->IsNull() ? u"|-"_s : u"|="_s + t->Fields(c)->AsString();
+            lignes << ligne;
+        }
+        lignes << u"--"_s;
+    }
+    return lignes;
+}
+
 TEST_F(ImportDSN, EditedFilesAreReadOrRefusedByName)
 {
     // An unknown rubric of a known block is read past; a UTF-8 file with its mark keeps its accents.
@@ -181,12 +200,35 @@ TEST_F(ImportDSN, EditedFilesAreReadOrRefusedByName)
     EXPECT_EQ(Colonne(*Import.TableKbmSALARIE, u"SAL_PRE"_s), (QStringList{u"Prénom"_s, u"Prénom"_s}));
     Import.Raz();
 
+    // Refused files, whether their fault shows before their blocks are read or once earlier blocks
+    // were added (a later declaration that is not monthly, a value that cannot be read): the tables,
+    // their values and the identifiers given next are those of before.
     QStringList sansEtablissement;
     for (const QString &l : Lignes)
         if (!l.startsWith(u"S21.G00.11"_s))
             sansEtablissement << l;
     QStringList nature = Remplacer(Lignes, u"S20.G00.05.001,'01'"_s, u"S20.G00.05.001,'02'"_s);
     QStringList naissance = Remplacer(Lignes, u"S21.G00.30.006,'17011980'"_s, u"S21.G00.30.006,'32011980'"_s);
+    // A second declaration after the first, of another nature.
+    const qsizetype debut = Lignes.indexOf(Lignes.filter(u"S20.G00.05.001"_s).first());
+    const qsizetype fin = Lignes.indexOf(Lignes.filter(u"S90.G00.90"_s).first());
+    ASSERT_GT(debut, 0);
+    ASSERT_GT(fin, debut);
+    QStringList deux = Lignes;
+    const QStringList seconde =
+        Remplacer(Lignes.mid(debut, fin - debut), u"S20.G00.05.001,'01'"_s, u"S20.G00.05.001,'02'"_s);
+    for (qsizetype i = seconde.size() - 1; i >= 0; --i)
+        deux.insert(fin, seconde.at(i));
+    // March for the same establishment: its employees renamed, then a pay period that is no date.
+    QStringList mars = Remplacer(Mars(), u"S21.G00.30.002,'SALARIE1'"_s, u"S21.G00.30.002,'MARIEE'"_s);
+    const qsizetype paie = mars.lastIndexOf(u"S21.G00.51.002,'31032024'"_s);
+    ASSERT_GT(paie, 0);
+    mars[paie] = u"S21.G00.51.002,'32032024'"_s;
+    // A new establishment whose last employee's birth date is no date.
+    QStringList second = Remplacer(Lignes, u"S21.G00.11.001,'00011'"_s, u"S21.G00.11.001,'00022'"_s);
+    const qsizetype jour = second.lastIndexOf(u"S21.G00.30.006,'17011980'"_s);
+    ASSERT_GT(jour, 0);
+    second[jour] = u"S21.G00.30.006,'32011980'"_s;
     const struct
     {
         QString Nom;
@@ -198,25 +240,33 @@ TEST_F(ImportDSN, EditedFilesAreReadOrRefusedByName)
         {u"tronque.dsn"_s, Lignes.mid(0, Lignes.size() / 2), u"incomplet"_s},
         {u"sans-etab.dsn"_s, sansEtablissement, u"illisible à partir de la ligne"_s},
         {u"annule.dsn"_s, nature, u"Le fichier ne contient pas une DSN mensuelle"_s},
+        {u"naissance.dsn"_s, naissance, u"Erreur au segment 006 : "_s},
+        {u"deux.dsn"_s, deux, u"Le fichier ne contient pas une DSN mensuelle"_s},
+        {u"mars.dsn"_s, mars, u"'32032024' n'est pas une date correcte"_s},
+        {u"second.dsn"_s, second, u"Erreur au segment 006 : "_s},
     };
+    Import.ImporterFichier(*FGenere, 0);
+    const QStringList avant = Contenu(Import);
     for (const auto &c : cas) {
         try {
             Import.ImporterFichier(Fichier(c.Nom, c.Contenu), 0);
             ADD_FAILURE() << c.Nom.toStdString() << " read";
-        } catch (const EFichier &e) {
+        } catch (const Exception &e) {
             EXPECT_TRUE(e.Message().contains(c.Message))
                 << c.Nom.toStdString() << ": " << e.Message().toStdString();
         }
-        // Refused before any row: the tables stay as they were.
-        EXPECT_TRUE(Import.TableKbmENTREPRISE->IsEmpty()) << c.Nom.toStdString();
-        EXPECT_TRUE(Import.TableKbmSALARIE->IsEmpty()) << c.Nom.toStdString();
+        EXPECT_EQ(Contenu(Import), avant) << c.Nom.toStdString();
     }
-    try {
-        Import.ImporterFichier(Fichier(u"naissance.dsn"_s, naissance), 0);
-        ADD_FAILURE() << "impossible birth date read";
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().startsWith(u"Erreur au segment 006 : "_s)) << e.Message().toStdString();
-    }
+    // The next file is imported as if the refused ones had never been read.
+    Import.ImporterFichier(Fichier(u"troisieme.dsn"_s, Remplacer(Lignes, u"S21.G00.11.001,'00011'"_s,
+                                                                 u"S21.G00.11.001,'00033'"_s)),
+                           0);
+    const QStringList etabs = Colonne(*Import.TableKbmETABLISSEMENT, u"ETA_ID_IMP"_s);
+    const QStringList salaries = Colonne(*Import.TableKbmSALARIE, u"SAL_ID_IMP"_s);
+    ASSERT_EQ(etabs.size(), 2);
+    ASSERT_EQ(salaries.size(), 4);
+    EXPECT_EQ(etabs[1].toInt(), etabs[0].toInt() + 1);
+    EXPECT_EQ(salaries[2].toInt(), salaries[1].toInt() + 1);
 }
 
 // The dossier's payroll base, empty, with the program's connection to it.
