@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +63,54 @@ bool CreatePrivateFile(const QString &path)
 bool RestrictFile(const QString &path)
 {
     return chmod(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool WritePrivateFile(const QString &path, const QByteArray &content, QString *error)
+{
+    const auto echec = [&](int code) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.fileName().isEmpty())
+        return echec(EISDIR);
+    // mkostemp creates the file 0600: no moment where it is readable by others.
+    QByteArray temporaire = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                              QStringLiteral(".XXXXXX"));
+    const int fd = mkostemp(temporaire.data(), O_CLOEXEC);
+    if (fd < 0)
+        return echec(errno);
+    const auto abandon = [&](int code) {
+        ::close(fd);
+        ::unlink(temporaire.constData());
+        return echec(code);
+    };
+    const char *p = content.constData();
+    qsizetype reste = content.size();
+    while (reste > 0) {
+        const ssize_t n = ::write(fd, p, size_t(reste));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return abandon(errno);
+        }
+        p += n;
+        reste -= n;
+    }
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temporaire.constData());
+        return echec(code);
+    }
+    if (::rename(temporaire.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        ::unlink(temporaire.constData());
+        return echec(code);
+    }
+    return true;
 }
 
 } // namespace PrivateTemp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The private per-user temporary folder where the log and every temporary file live: under
@@ -17,5 +18,13 @@ bool CreatePrivateFile(const QString &path);
 
 // Sets a file's mode to 0600.
 bool RestrictFile(const QString &path);
+
+// Writes a file that holds personal data (bank details, pay, social security numbers) wherever the user
+// saves it, private to the user from the moment it exists: the bytes go to a new file of the same folder
+// made 0600 at its creation (whatever the umask allows), synced, then renamed over `path`. A chmod after
+// writing would leave a window in which another account could open the file; a reader never sees half
+// a file either. An existing file of that name (or a link) is replaced, its mode with it. False with
+// `error` filled when anything fails; then nothing is left behind and an existing file is untouched.
+bool WritePrivateFile(const QString &path, const QByteArray &content, QString *error = nullptr);
 
 } // namespace PrivateTemp

@@ -2,6 +2,7 @@
 
 #include "base/CodePages.h"
 #include "base/Exception.h"
+#include "base/PrivateTemp.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,10 +107,11 @@ bool EcrireLignes(const QString &Fichier, const QString &Texte, bool Prive, QStr
     QByteArray octets;
     for (const QString &ligne : std::as_const(lignes))
         octets += CodePage::ToAnsi(ligne) + "\r\n";
+    if (Prive)
+        return PrivateTemp::WritePrivateFile(Fichier, octets, &Erreur);
     QSaveFile fichier(Fichier);
-    const bool ok = fichier.open(QIODevice::WriteOnly) &&
-                    (!Prive || fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
-                    fichier.write(octets) == octets.size() && fichier.commit();
+    const bool ok =
+        fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() && fichier.commit();
     if (!ok)
         Erreur = fichier.errorString();
     return ok;

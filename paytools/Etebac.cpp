@@ -2,6 +2,7 @@
 
 #include "base/CodePages.h"
 #include "base/NumeroSecu.h"
+#include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "bridge/client/wrappers/DialogueVeyClientType.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -297,11 +297,9 @@ QStringList GenererFichierETEBAC(const QString &CheminFichier, const TTableVirem
     try {
         for (int i = 0; i < contenus.size(); ++i) {
             const QString nom = u"%1%2.ETEBAC"_s.arg(CheminFichier).arg(i + 1);
-            QSaveFile fichier(nom);
-            if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenus[i]) != contenus[i].size() ||
-                !fichier.commit())
-                throw EQELException(
-                    f, u"Écriture du fichier \"%1\" impossible : %2"_s.arg(nom, fichier.errorString()));
+            QString erreur;
+            if (!PrivateTemp::WritePrivateFile(nom, contenus[i], &erreur))
+                throw EQELException(f, u"Écriture du fichier \"%1\" impossible : %2"_s.arg(nom, erreur));
             ecrits << nom;
         }
         // Every file is in place: the payslips are marked, all in one transaction.

@@ -4,6 +4,7 @@
 #include "base/DateSerial.h"
 #include "base/Exception.h"
 #include "base/FormatSettings.h"
+#include "base/PrivateTemp.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
 #include "documents/FichierBulletin.h"
@@ -353,10 +354,10 @@ void TExtraction::ExporterCsv(const QString &Fichier) const
         lignes << valeurs.join(u';');
     }
     FResultat->First();
-    QSaveFile f(Fichier);
-    if (!f.open(QIODevice::WriteOnly) || f.write(CodePage::ToAnsi(lignes.join(u"\r\n"_s) + u"\r\n"_s)) < 0 ||
-        !f.commit())
-        throw Exception(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, f.errorString()));
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(Fichier, CodePage::ToAnsi(lignes.join(u"\r\n"_s) + u"\r\n"_s),
+                                       &erreur))
+        throw Exception(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, erreur));
 }
 
 void TExtraction::ExporterXlsx(const QString &Fichier) const
@@ -365,6 +366,10 @@ void TExtraction::ExporterXlsx(const QString &Fichier) const
     // workbook under the chosen name.
     const QString partiel = Fichier + u".partiel"_s;
     QFile::remove(partiel);
+    // The library opens the file by its name and keeps the mode of one that exists: made private
+    // before it writes the payroll data into it.
+    if (!PrivateTemp::CreatePrivateFile(partiel))
+        throw Exception(u"Impossible de créer le classeur %1"_s.arg(Fichier));
     const QByteArray chemin = QFile::encodeName(partiel);
     lxw_workbook *classeur = workbook_new(chemin.constData());
     if (!classeur)

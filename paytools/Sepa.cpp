@@ -5,6 +5,7 @@
 #include "base/Champ.h"
 #include "base/CodePages.h"
 #include "base/NumeroSecu.h"
+#include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
 
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QXmlStreamWriter>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +108,18 @@ QString NettoyerLigne(const QString &Ligne)
     return r;
 }
 
+// A text written into a message, whatever its source (the file, the settings, the caller's options):
+// in the SEPA set, control characters included, since a bank refuses a file holding one character
+// outside it.
+QString TexteSEPA(const QString &S)
+{
+    QString r = NettoyerLigne(S);
+    for (QChar &c : r)
+        if (c < u' ')
+            c = u' ';
+    return r;
+}
+
 QString Champ(const QString &Ligne, const QString &Nom, std::span<const TChamp> Champs)
 {
     return ExtraireChampNomme(Ligne, Nom, Champs, false);
@@ -162,6 +177,42 @@ QString CodeIdentifiant(const TOptions &O)
     return Rogner(code).isEmpty() ? code : code + u'/';
 }
 
+// An identifier of at most 35 characters: Debut cut to leave room for Fin, trimmed, then Fin, the part
+// that makes it unique and that no cut may lose.
+QString Identifiant(const QString &Debut, const QString &Fin)
+{
+    return Rogner(TexteSEPA(Debut).left(std::max<qsizetype>(0, 35 - Fin.size()))) + Fin;
+}
+
+qint64 Numero(const TOptions &O, const QString &Cle, const QString &Periode = QString())
+{
+    return O.Numeroter ? O.Numeroter(Cle, Periode) : NumeroSuivant(Cle, Periode);
+}
+
+// The number of a message, from the counter of every file written, in base 36 to stay short.
+QString NumeroMessage(const TOptions &O)
+{
+    return QString::number(Numero(O, u"Messages"_s), 36).toUpper();
+}
+
+// The public treasury's technical reference "XXXXXXXX-DFT-SCT-AAQQQ-NNN" takes as NNN the next
+// remittance of that identifier on that day (001 first); any other reference gets the unique end of
+// the other variants.
+QString ReferenceTresor(const QString &Reference, const TOptions &O, const QString &Fin)
+{
+    static const QRegularExpression forme(u"^(([A-Z0-9]+)-DFT-SCT-([0-9]{5})-)[A-Z0-9]{0,3}$"_s);
+    const QString reference = Rogner(TexteSEPA(Reference));
+    const QRegularExpressionMatch m = forme.match(reference);
+    if (!m.hasMatch())
+        return Identifiant(reference, Fin);
+    const qint64 remise = Numero(O, u"Remises/"_s + m.captured(2), m.captured(3));
+    if (remise > 999)
+        throw EQELException(Classe + u"DocumentVirement()"_s,
+                            u"La référence technique %1 a déjà servi à 999 remises le jour %2."_s.arg(
+                                m.captured(2), m.captured(3)));
+    return m.captured(1) + u"%1"_s.arg(qlonglong(remise), 3, 10, QChar(u'0'));
+}
+
 // A small writer over QXmlStreamWriter: elements in the order they are written, indented.
 class TXml
 {
@@ -175,7 +226,7 @@ public:
     void Debut(const QString &Nom) { W.writeStartElement(Nom); }
     void Fin() { W.writeEndElement(); }
     void Attribut(const QString &Nom, const QString &Valeur) { W.writeAttribute(Nom, Valeur); }
-    void Texte(const QString &Nom, const QString &Valeur) { W.writeTextElement(Nom, Valeur); }
+    void Texte(const QString &Nom, const QString &Valeur) { W.writeTextElement(Nom, TexteSEPA(Valeur)); }
     // Chemin "A/B/C": nested elements, the last holding the value.
     void Chemin(const QString &Chemin, const QString &Valeur)
     {
@@ -190,7 +241,7 @@ public:
     {
         Debut(Nom);
         Attribut(u"Ccy"_s, Devise);
-        W.writeCharacters(Valeur);
+        W.writeCharacters(TexteSEPA(Valeur));
         Fin();
     }
     QXmlStreamWriter W;
@@ -203,10 +254,15 @@ QString AdresseLigne(const QString &Voie, const QString &Cp, const QString &Vill
 
 void EcrireFichier(const QString &Nom, const QByteArray &Contenu, const QString &Message)
 {
-    QSaveFile f(Nom);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Contenu) != Contenu.size() || !f.commit())
-        throw EQELException(Classe + u"GenerationFichierSEPA()"_s, Message.arg(f.errorString()));
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(Nom, Contenu, &erreur))
+        throw EQELException(Classe + u"GenerationFichierSEPA()"_s, Message.arg(erreur));
 }
+
+const QString MsgVirement =
+    u"Erreur lors de la transformation du fichier virement au format SEPA : \"%1\" !"_s;
+const QString MsgPrelevement =
+    u"Erreur lors de la transformation du fichier prélèvement au format SEPA : \"%1\" !"_s;
 
 } // namespace
 
@@ -215,6 +271,55 @@ QString TexteErreur(const std::exception &e)
     if (const auto *q = dynamic_cast<const EQELException *>(&e))
         return q->Details();
     return MessageException(e);
+}
+
+QString FichierCompteurs()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           u"/QEL/SEPA/Compteurs.txt"_s;
+}
+
+qint64 NumeroSuivant(const QString &Cle, const QString &Periode)
+{
+    const QString fichier = FichierCompteurs();
+    const auto erreur = [&](const QString &Raison) {
+        throw EQELException(
+            Classe + u"NumeroSuivant()"_s,
+            u"Le compteur des identifiants SEPA \"%1\" ne peut être tenu : %2"_s.arg(fichier, Raison));
+    };
+    if (!QDir().mkpath(QFileInfo(fichier).path()))
+        erreur(u"son dossier ne peut être créé."_s);
+    QLockFile verrou(fichier + u".verrou"_s);
+    if (!verrou.tryLock(10000))
+        erreur(u"un autre programme le garde verrouillé."_s);
+    QStringList lignes;
+    QFile lecture(fichier);
+    if (lecture.exists()) {
+        if (!lecture.open(QIODevice::ReadOnly))
+            erreur(lecture.errorString());
+        lignes = QString::fromUtf8(lecture.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    // One line per counter: key, period and last number, separated by tabs.
+    qint64 numero = 1;
+    bool trouve = false;
+    for (QString &ligne : lignes) {
+        const QStringList champs = ligne.split(u'\t');
+        if (champs.size() != 3 || champs[0] != Cle)
+            continue;
+        bool ok = false;
+        const qint64 dernier = champs[2].toLongLong(&ok);
+        if (!ok || dernier < 0)
+            erreur(u"la ligne \"%1\" est illisible."_s.arg(ligne));
+        numero = champs[1] == Periode ? dernier + 1 : 1;
+        ligne = Cle + u'\t' + Periode + u'\t' + QString::number(numero);
+        trouve = true;
+    }
+    if (!trouve)
+        lignes << Cle + u'\t' + Periode + u'\t' + QString::number(numero);
+    QString raison;
+    if (!PrivateTemp::WritePrivateFile(fichier, (lignes.join(u'\n') + u'\n').toUtf8(), &raison))
+        erreur(raison);
+    return numero;
 }
 
 QString GestionCaractere(const QString &S)
@@ -384,12 +489,19 @@ QByteArray DocumentVirement(const TFichierAFB160 &F, const QString &NomFichierSo
         throw EQELException(Classe + u"DocumentVirement()"_s, u"Format SEPA inconnu : \"%1\"."_s.arg(v));
     const bool fr02 = v == FR_001_001_02, fr03 = v == FR_001_001_03, de = v == DE_001_002_03,
                gb = v == GB_001_001_02, fp = v == FP_001_001_03;
+    if (!F.Frst.isEmpty() || !F.Rcur.isEmpty())
+        throw EQELException(Classe + u"DocumentVirement()"_s,
+                            u"Le fichier de virements contient %1 ligne(s) de prélèvement (FRST ou RCUR) "
+                            u"qu'un virement ne peut transmettre."_s.arg(F.Frst.size() + F.Rcur.size()));
     const QDateTime maintenant = Maintenant(O);
     const QString creation = maintenant.toString(u"yyyy-MM-ddTHH:mm:ss"_s);
     const QString ctrlSum = TexteMontant(F.SommeDetails);
-    const QString msgId = Rogner((u"QEL/"_s + maintenant.toString(u"yyMMdd"_s) + u'/' + CodeIdentifiant(O) +
-                                  TETEBAC::MajusculesAZ(RacineNom(NomFichierSortie)))
-                                     .left(35));
+    const QString unique = maintenant.toString(u"HHmmss"_s) + u'-' + NumeroMessage(O);
+    const QString msgId =
+        fp ? ReferenceTresor(P.FRefClient, O, u'/' + unique)
+           : Identifiant(u"QEL/"_s + maintenant.toString(u"yyMMdd"_s) + u'/' + CodeIdentifiant(O) +
+                             TETEBAC::MajusculesAZ(RacineNom(NomFichierSortie)),
+                         u'/' + unique);
     const auto batch = [](int Mode) { return Mode == 1 ? u"true"_s : Mode == 2 ? u"false"_s : QString(); };
     const QDate dateExec = QDate::fromString(F.DateExecution, u"yyyy-MM-dd"_s);
 
@@ -421,7 +533,7 @@ QByteArray DocumentVirement(const TFichierAFB160 &F, const QString &NomFichierSo
     }
 
     x.Debut(u"GrpHdr"_s);
-    x.Texte(u"MsgId"_s, fp ? P.FRefClient : msgId);
+    x.Texte(u"MsgId"_s, msgId);
     x.Texte(u"CreDtTm"_s, creation);
     if (fr02 && !batch(P.FModeCompta).isEmpty())
         x.Texte(u"BtchBookg"_s, batch(P.FModeCompta));
@@ -437,7 +549,8 @@ QByteArray DocumentVirement(const TFichierAFB160 &F, const QString &NomFichierSo
     x.Fin(); // GrpHdr
 
     x.Debut(u"PmtInf"_s);
-    x.Texte(u"PmtInfId"_s, u"Virement emis le "_s + maintenant.toString(u"ddMMyy"_s));
+    x.Texte(u"PmtInfId"_s,
+            Identifiant(u"Virement emis le "_s + maintenant.toString(u"ddMMyy"_s), u' ' + unique));
     x.Texte(u"PmtMtd"_s, u"TRF"_s);
     if (fr03 && O.SEPAConfidentiel)
         x.Texte(u"BtchBookg"_s, u"true"_s);
@@ -538,13 +651,17 @@ QByteArray DocumentPrelevement(const TFichierAFB160 &F, const QString &Sequence,
     const QDateTime maintenant = Maintenant(O);
     const QString creation = maintenant.toString(u"yyyy-MM-ddTHH:mm:ss"_s);
     const QString jour = maintenant.toString(u"yyMMdd"_s);
+    const QString numero = NumeroMessage(O);
+    const QString fin = u'/' + maintenant.toString(u"HHmmss"_s) + u'-' + numero;
     QString msgId;
     if (!O.BaliseMsgId.isEmpty()) {
-        msgId = u"QEL/"_s + jour + u'/' + O.BaliseMsgId.left(24);
+        msgId = Identifiant(u"QEL/"_s + jour + u'/' + O.BaliseMsgId.left(24), fin);
     } else {
+        // The sequence type ends the readable part, which leaves room for the unique end.
         const QString nom = TETEBAC::MajusculesAZ(RacineNom(NomFichierSequence));
-        msgId = u"QEL/"_s + jour + u'/' + CodeIdentifiant(O);
-        msgId = Rogner((msgId + nom.left(std::max<qsizetype>(0, 31 - msgId.size())) + nom.right(4)).left(35));
+        const QString debut = u"QEL/"_s + jour + u'/' + CodeIdentifiant(O);
+        const qsizetype place = 35 - fin.size() - 4 - debut.size();
+        msgId = Identifiant(debut + nom.left(std::max<qsizetype>(0, place)) + nom.right(4), fin);
     }
     const QString emetteur = Rogner(F.Emetteur);
     const bool amendement = frst && F.Ics.startsWith(u"FR"_s) && !emetteur.isEmpty() &&
@@ -568,7 +685,8 @@ QByteArray DocumentPrelevement(const TFichierAFB160 &F, const QString &Sequence,
     x.Fin();
 
     x.Debut(u"PmtInf"_s);
-    x.Texte(u"PmtInfId"_s, u"Prel "_s + creation + u" - "_s + QString::number(NbLignesEcrites + 1));
+    x.Texte(u"PmtInfId"_s, Identifiant(u"Prel "_s + creation,
+                                       u'-' + numero + u" - "_s + QString::number(NbLignesEcrites + 1)));
     x.Texte(u"PmtMtd"_s, u"DD"_s);
     if (O.GestionBatchBook == 1 || O.GestionBatchBook == 2)
         x.Texte(u"BtchBookg"_s, O.GestionBatchBook == 1 ? u"true"_s : u"false"_s);
@@ -666,6 +784,47 @@ QByteArray DocumentPrelevement(const TFichierAFB160 &F, const QString &Sequence,
     return sortie;
 }
 
+QList<TDocumentSEPA> Convertir(const TFichierAFB160 &F, const QString &NomFichierSortie,
+                               const TParametresSEPA &P, const TOptions &O)
+{
+    const QString f = Classe + u"GenerationFichierSEPA()"_s;
+    if (F.EnTeteVirement) {
+        try {
+            return {{NomFichierSortie, DocumentVirement(F, NomFichierSortie, P, O)}};
+        } catch (const Exception &e) {
+            throw EQELException(f, MsgVirement.arg(TexteErreur(e)));
+        }
+    }
+    QList<TDocumentSEPA> documents;
+    if (!F.EnTetePrelevement)
+        return documents;
+    // Only FRST and RCUR have a file: a line of another sequence type would be lost.
+    if (!F.Virements.isEmpty()) {
+        QStringList types;
+        for (const TDetailAFB160 &d : F.Virements)
+            types << (Rogner(d.TypePre).isEmpty() ? u"vide"_s : Rogner(d.TypePre));
+        types.removeDuplicates();
+        throw EQELException(
+            f, MsgPrelevement.arg(u"%1 ligne(s) de type de séquence %2, ni FRST ni RCUR, "
+                                  u"ne seraient transmises dans aucun fichier."_s.arg(F.Virements.size())
+                                      .arg(types.join(u", "_s))));
+    }
+    int lignes = 0;
+    for (const QString &sequence : {u"FRST"_s, u"RCUR"_s}) {
+        const int nb = sequence == u"FRST"_s ? F.NbFrst : F.NbRcur;
+        if (nb == 0)
+            continue;
+        const QString nom = NomFichierPrelevement(NomFichierSortie, sequence);
+        try {
+            documents.append({nom, DocumentPrelevement(F, sequence, nom, lignes, O)});
+        } catch (const Exception &e) {
+            throw EQELException(f, MsgPrelevement.arg(TexteErreur(e)));
+        }
+        lignes += nb;
+    }
+    return documents;
+}
+
 QStringList GenerationFichierSEPA(const QString &FichierETEBAC, const QString &FichierSEPA,
                                   const TOptions &Options, const TDemandeParametres &Parametres,
                                   bool SupETEBAC)
@@ -679,42 +838,18 @@ QStringList GenerationFichierSEPA(const QString &FichierETEBAC, const QString &F
     const TFichierAFB160 fichier = LireFichierAFB160(entree.readAll(), Options.DossierSwift);
     entree.close();
     const QString sortie = FichierSEPA.isEmpty() ? NomFichierSEPA(FichierETEBAC) : FichierSEPA;
+    TParametresSEPA p;
+    if (fichier.EnTeteVirement && Parametres)
+        p = Parametres(fichier);
     QStringList ecrits;
-    if (fichier.EnTeteVirement) {
-        const TParametresSEPA p = Parametres ? Parametres(fichier) : TParametresSEPA();
-        if (p.FResultTraitement) {
-            const QString msg =
-                u"Erreur lors de la transformation du fichier virement au format SEPA : \"%1\" !"_s;
-            QByteArray doc;
-            try {
-                doc = DocumentVirement(fichier, sortie, p, Options);
-            } catch (const Exception &e) {
-                throw EQELException(f, msg.arg(TexteErreur(e)));
-            }
-            EcrireFichier(sortie, doc, msg);
-            ecrits << sortie;
-        }
-    } else if (fichier.EnTetePrelevement) {
-        const QString msg =
-            u"Erreur lors de la transformation du fichier prélèvement au format SEPA : \"%1\" !"_s;
-        int lignes = 0;
-        // Both sequences are built before either file is written.
-        QList<QPair<QString, QByteArray>> documents;
-        for (const QString &sequence : {u"FRST"_s, u"RCUR"_s}) {
-            if ((sequence == u"FRST"_s ? fichier.NbFrst : fichier.NbRcur) == 0)
-                continue;
-            const QString nom = NomFichierPrelevement(sortie, sequence);
-            try {
-                documents.append({nom, DocumentPrelevement(fichier, sequence, nom, lignes, Options)});
-            } catch (const Exception &e) {
-                throw EQELException(f, msg.arg(TexteErreur(e)));
-            }
-            lignes += sequence == u"FRST"_s ? fichier.NbFrst : fichier.NbRcur;
-        }
+    if (p.FResultTraitement) {
+        // Every document is built before any file is written.
+        const QList<TDocumentSEPA> documents = Convertir(fichier, sortie, p, Options);
+        const QString &msg = fichier.EnTeteVirement ? MsgVirement : MsgPrelevement;
         try {
-            for (const auto &[nom, doc] : std::as_const(documents)) {
-                EcrireFichier(nom, doc, msg);
-                ecrits << nom;
+            for (const TDocumentSEPA &d : documents) {
+                EcrireFichier(d.Nom, d.Contenu, msg);
+                ecrits << d.Nom;
             }
         } catch (...) {
             for (const QString &n : std::as_const(ecrits))

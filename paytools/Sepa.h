@@ -58,7 +58,18 @@ struct TFichierAFB160
 // (pain.008.001.02, one file per sequence type) for a direct-debit file.
 //
 // Bad input raises EQELException with the message the user reads; the program goes on, and the input
-// file stays. Every file goes to a temporary name and is renamed once complete.
+// file stays. Every file goes to a temporary name and is renamed once complete, private to the user
+// (it holds names, bank details and pay).
+//
+// Every detail read is carried into a file, or the conversion fails naming what would be lost: a
+// direct-debit line in a transfer file, or a line of a direct-debit file whose sequence type is neither
+// FRST nor RCUR, is refused rather than counted in the totals and written nowhere.
+//
+// Banks reject a message whose identifiers they have seen before. Each file's `MsgId` and `PmtInfId`
+// therefore end in a part no other file holds: the time and a number drawn from a counter kept per
+// user (below), never cut away when the identifier is brought within 35 characters. The public
+// treasury's technical reference "XXXXXXXX-DFT-SCT-AAQQQ-NNN" gets its daily remittance number NNN
+// from that counter.
 namespace TSEPA {
 
 // The messages of a refused input.
@@ -93,11 +104,22 @@ struct TOptions
     QString BaliseMsgId;
     QString NomExecutable; // lower case, file name only
     QDateTime Maintenant;  // the creation stamp and the identifiers' dates; now when invalid
+    // Draws the next number under Cle (restarting at 1 when Periode differs from the last draw's);
+    // empty: NumeroSuivant, the user's persisted counters.
+    std::function<qint64(const QString &Cle, const QString &Periode)> Numeroter;
     // Asked for the BIC of a foreign account that has none (the name given); empty: none.
     std::function<QString(const QString &Nom)> DemanderBIC;
 };
 
-// The credit transfer message of a read file, as UTF-8 bytes.
+// The counters behind the identifiers: an INI file of the user's data folder.
+QString FichierCompteurs();
+// The next number under Cle in that file, 1 for the first (and after a change of Periode), drawn under
+// a lock so that two programs running at once never get the same. Raises EQELException when the file
+// cannot be kept: a number that might repeat is not handed out.
+qint64 NumeroSuivant(const QString &Cle, const QString &Periode = QString());
+
+// The credit transfer message of a read file, as UTF-8 bytes. Raises EQELException when the file
+// holds direct-debit lines, which a transfer message cannot carry.
 QByteArray DocumentVirement(const TFichierAFB160 &Fichier, const QString &NomFichierSortie,
                             const TParametresSEPA &Parametres, const TOptions &Options);
 // The direct-debit message of one sequence ("FRST" or "RCUR"); NbLignesEcrites counts the debit
@@ -107,6 +129,18 @@ QByteArray DocumentPrelevement(const TFichierAFB160 &Fichier, const QString &Seq
                                const TOptions &Options);
 // The file of a direct-debit sequence: C:/T/Virement1.SEPA gives C:/T/Virement1FRST.SEPA.
 QString NomFichierPrelevement(const QString &NomFichierSortie, const QString &Sequence);
+
+// One file of a conversion: its name and its bytes.
+struct TDocumentSEPA
+{
+    QString Nom;
+    QByteArray Contenu;
+};
+// The files of a read file, built in memory: the transfer message of a transfer file, or one
+// direct-debit message per sequence. Raises EQELException, with the message the user reads, when a
+// document cannot be built or a detail would be carried into no file.
+QList<TDocumentSEPA> Convertir(const TFichierAFB160 &Fichier, const QString &NomFichierSortie,
+                               const TParametresSEPA &Parametres, const TOptions &Options);
 
 // Converts FichierETEBAC into FichierSEPA (empty: NomFichierSEPA of it). Parametres gives the
 // transfer settings for the file read (the settings dialog; a cancelled result writes nothing; none:

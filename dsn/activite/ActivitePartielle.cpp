@@ -2,10 +2,10 @@
 
 #include "base/Exception.h"
 #include "base/FormatSettings.h"
+#include "base/PrivateTemp.h"
 #include "base/QELChaine.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 using namespace Qt::StringLiterals;
@@ -129,12 +129,10 @@ QByteArray Xml(const QList<TLigneSalarie> &Lignes)
 
 void EcrireFichier(const QString &Fichier, const QList<TLigneSalarie> &Lignes)
 {
-    QSaveFile f(Fichier);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFCreateError(u"Impossible de créer le fichier %1 : %2"_s.arg(Fichier, f.errorString()));
-    const QByteArray texte = Xml(Lignes);
-    if (f.write(texte) != texte.size() || !f.commit())
-        throw EInOutError(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, f.errorString()));
+    // The file lists employees by social security number: private to the user.
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(Fichier, Xml(Lignes), &erreur))
+        throw EFCreateError(u"Impossible de créer le fichier %1 : %2"_s.arg(Fichier, erreur));
 }
 
 } // namespace ActivitePartielle

@@ -10,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <qpdf/Buffer.hh>
@@ -294,9 +293,10 @@ void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TP
         throw EExportPDF(
             u"Erreur lors de l'écriture du PDF %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(e.what())));
     }
-    QSaveFile sortie(Fichier);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size() || !sortie.commit())
-        throw EExportPDF(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, sortie.errorString()));
+    // Payslips, contracts and reports hold personal data: private to the user wherever saved.
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(Fichier, contenu, &erreur))
+        throw EExportPDF(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, erreur));
 }
 
 } // namespace ExportPDF

@@ -8,6 +8,7 @@
 #include "base/QELLog.h"
 #include "base/QELSysteme.h"
 #include "base/QELVersionFichier.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,57 @@ TEST(QELFichier, WritePermissionProbeNeverDeletesAUsersFile)
     ASSERT_TRUE(garde.open(QIODevice::ReadOnly));
     EXPECT_EQ(garde.readAll(), QByteArray("à garder"));
     EXPECT_TRUE(QELFichier::AutoriserEcritureRepertoire(d + u"/absent"_s));
+}
+
+// A file of personal data is its owner's only from its creation, wherever it is saved and whatever
+// stood at that name; a failed write leaves nothing behind and the former file whole.
+TEST(FichierPrive, WrittenPrivateWholeOrNotAtAll)
+{
+    const TestSupport::TUmask umask(022);
+    const QString dossier = Dossier(u"prive"_s);
+    const QString ancien = dossier + u"/ancien.csv"_s, cible = dossier + u"/cible"_s,
+                  lien = dossier + u"/lien"_s;
+    Ecrire(ancien, "ancien");
+    ASSERT_TRUE(QFile::setPermissions(ancien, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                  QFile::ReadOther));
+    Ecrire(cible, "cible");
+    ASSERT_TRUE(QFile::link(cible, lien));
+    const struct
+    {
+        QString Chemin;
+        QByteArray Contenu;
+    } cas[] = {
+        {dossier + u"/nouveau.sepa"_s, "<Document/>"},
+        {ancien, "remplacé"},
+        {dossier + u"/vide.pdf"_s, QByteArray()},
+        {lien, "à la place du lien"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Chemin.toStdString());
+        QString erreur;
+        ASSERT_TRUE(PrivateTemp::WritePrivateFile(c.Chemin, c.Contenu, &erreur)) << erreur.toStdString();
+        EXPECT_EQ(TestSupport::ModeFichier(c.Chemin), 0600);
+        QFile f(c.Chemin);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.Contenu);
+    }
+    // The link was replaced, not followed.
+    QFile f(cible);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "cible");
+
+    QString erreur;
+    EXPECT_FALSE(PrivateTemp::WritePrivateFile(dossier + u"/absent/x.csv"_s, "x", &erreur));
+    EXPECT_FALSE(erreur.isEmpty());
+    EXPECT_FALSE(PrivateTemp::WritePrivateFile(dossier, "x", &erreur)) << "a folder is not replaced";
+    EXPECT_EQ(Noms(dossier),
+              (QStringList{u"ancien.csv"_s, u"cible"_s, u"lien"_s, u"nouveau.sepa"_s, u"vide.pdf"_s}));
+
+    // The line writer's private mode goes the same way.
+    const QString lignes = dossier + u"/lignes.txt"_s;
+    QELFichier::EnregistrerLignes(lignes, u"a\nb"_s, true);
+    EXPECT_EQ(TestSupport::ModeFichier(lignes), 0600);
+    EXPECT_EQ(QELFichier::ChargerLignes(lignes), (QStringList{u"a"_s, u"b"_s}));
 }
 
 TEST(QELChemin, RelativeAndAccessiblePaths)

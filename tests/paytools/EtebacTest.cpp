@@ -7,6 +7,7 @@
 #include "core/QELPaieDatabase.h"
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/paytools/VirementsEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -53,11 +54,14 @@ protected:
 // total that is the sum of the lines; employee 5 (no BIC) is left out; the paid payslips are marked.
 TEST_F(Etebac, TroisEtablissementsOctetPourOctet)
 {
+    const TestSupport::TUmask umask(022);
     const QStringList fichiers = Generer({1, 2, 3, 4, 5, 6});
     ASSERT_EQ(fichiers,
               (QStringList{Prefixe + u"1.ETEBAC"_s, Prefixe + u"2.ETEBAC"_s, Prefixe + u"3.ETEBAC"_s}));
-    for (int i = 1; i <= 3; ++i)
+    for (int i = 1; i <= 3; ++i) {
         Comparer(fichiers[i - 1], u"paytools/Virement%1.ETEBAC"_s.arg(i));
+        EXPECT_EQ(TestSupport::ModeFichier(fichiers[i - 1]), 0600) << "names, IBANs and pay";
+    }
     EXPECT_EQ(Marques(), u"1:20261215,2:20261215,3:20261215,4:20261215,6:20261215"_s);
     // No temporary file stays beside them.
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 3);

@@ -3,6 +3,7 @@
 // file, and the settings file ".Peb".
 #include "paytools/ExtractionDonneesPaie.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,7 +66,9 @@ TEST_F(Extraction, RuptureParMoisEtExportCsv)
     EXPECT_EQ(e.Resultat()->RecordCount(), 6);
     const QString csv = FDossier.filePath(TExtraction::NomExport(u"extraction"_s));
     EXPECT_TRUE(csv.endsWith(u"extraction_ExportQELPaie.csv"_s));
+    const TestSupport::TUmask umask(022);
     e.ExporterCsv(csv);
+    EXPECT_EQ(TestSupport::ModeFichier(csv), 0600);
     const QString attendu = QStringLiteral(QEL_TEST_DATA_DIR) + u"/paytools/extraction-rupture.csv"_s;
     if (!qEnvironmentVariable("QEL_GARDER_SORTIES").isEmpty())
         QFile::copy(csv, qEnvironmentVariable("QEL_GARDER_SORTIES") + u"/extraction-rupture.csv"_s);
@@ -74,6 +77,7 @@ TEST_F(Extraction, RuptureParMoisEtExportCsv)
     const QString xlsx = FDossier.filePath(u"extraction.xlsx"_s);
     e.ExporterXlsx(xlsx);
     EXPECT_TRUE(Lire(xlsx).startsWith("PK"));
+    EXPECT_EQ(TestSupport::ModeFichier(xlsx), 0600);
 }
 
 TEST_F(Extraction, SansRuptureEtBornesSansDossier)

@@ -1,16 +1,26 @@
 // The SEPA conversion of extended AFB160 files: the five credit-transfer variants and the two
 // direct-debit sequences byte for byte from one fixture each, every file valid against the ISO 20022
-// schema of its message version; the reader's clean-up, dates, amounts and refusals.
+// schema of its message version and private to the user; identifiers that never repeat; texts in the
+// SEPA set whatever their source; every detail carried into a file or the conversion refused; the
+// reader's clean-up, dates, amounts and refusals.
 #include "paytools/Sepa.h"
 
 #include "base/NumeroSecu.h"
 #include "base/QELException.h"
 #include "tests/paytools/VirementsEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace VirementsEssai;
@@ -19,12 +29,21 @@ namespace {
 
 const QDateTime Instant(QDate(2026, 12, 14), QTime(10, 30, 5));
 
+// The numbers are drawn as the user's counters draw them, from 1, but from a table of their own: the
+// files of a run stay the same byte for byte.
 TSEPA::TOptions Options()
 {
     TSEPA::TOptions o;
     o.CodeDossier = u"D01"_s;
     o.Maintenant = Instant;
     o.NomExecutable = u"qel_superviseur"_s;
+    auto compteurs = std::make_shared<QHash<QString, std::pair<QString, qint64>>>();
+    o.Numeroter = [compteurs](const QString &Cle, const QString &Periode) {
+        auto &[periode, numero] = (*compteurs)[Cle];
+        numero = periode == Periode ? numero + 1 : 1;
+        periode = Periode;
+        return numero;
+    };
     return o;
 }
 
@@ -79,32 +98,10 @@ QString Schema(const QString &Variante)
     return u"pain.001.001.03.xsd"_s;
 }
 
-// The transfer file of the first establishment, converted in each variant: the expected bytes, and
-// the schema of its message version accepts it. The input is deleted once converted.
-TEST(Sepa, VariantesDuVirement)
-{
-    QTemporaryDir dir;
-    for (const QString &variante : VariantesSEPA::Toutes()) {
-        SCOPED_TRACE(variante.toStdString());
-        const QString entree = dir.path() + u"/VirementD011.ETEBAC"_s;
-        const QString sortie = dir.path() + u"/VirementD011.SEPA"_s;
-        ASSERT_TRUE(QFile::copy(Donnees(u"paytools/Virement1.ETEBAC"_s), entree));
-        const QStringList ecrits = TSEPA::GenerationFichierSEPA(
-            entree, sortie, Options(), [&](const TFichierAFB160 &) { return Parametres(variante); }, true);
-        ASSERT_EQ(ecrits, QStringList{sortie});
-        EXPECT_FALSE(QFile::exists(entree));
-        Comparer(sortie, u"paytools/VirementD011_%1.xml"_s.arg(variante));
-        EXPECT_EQ(ErreursSchema(sortie, Schema(variante)), QString());
-        QFile::remove(sortie);
-    }
-}
-
 // A direct-debit file: its header with an address and no creditor identifier (computed from the
-// emitter), two first debits and one recurring, written as two files, each valid.
-TEST(Sepa, PrelevementsPremierEtRecurrent)
+// emitter), two first debits and a third one of the sequence type given.
+QByteArray FichierPrelevements(const QString &TypeTroisieme = u"RCUR"_s)
 {
-    QTemporaryDir dir;
-    const QString entree = dir.path() + u"/Prelevement.ETEBAC"_s;
     const auto detail = [](const QString &Nom, const QString &Montant, const QString &Iban,
                            const QString &Bic, const QString &Rum, const QString &Type) {
         return Ligne(412, {{1, 4, u"0608"_s},
@@ -118,26 +115,82 @@ TEST(Sepa, PrelevementsPremierEtRecurrent)
                            {276, 10, u"01/09/2025"_s},
                            {286, 4, Type}});
     };
-    Ecrire(entree, Fichier({
-                       Ligne(447, {{1, 4, u"0308"_s},
-                                   {13, 6, u"123456"_s},
-                                   {26, 5, u"05016"_s},
-                                   {31, 24, u"Club Sportif Ré"_s},
-                                   {81, 1, u"E"_s},
-                                   {161, 50, u"FR7630006000011234567890189"_s},
-                                   {211, 16, u"AGRIFRPP882"_s},
-                                   {325, 70, u"12 rue de la Paix"_s},
-                                   {395, 16, u"75002"_s},
-                                   {411, 35, u"Paris"_s},
-                                   {446, 2, u"FR"_s}}),
-                       detail(u"Léa Martin"_s, u"0000000000003000"_s, u"FR7630003012340005000123471"_s,
-                              u"SOGEFRPP"_s, u"RUM-0001"_s, u"FRST"_s),
-                       detail(u"Hugo Petit"_s, u"0000000000004550"_s, u"FR7618206000426543210001276"_s, u""_s,
-                              u"RUM-0002"_s, u"FRST"_s),
-                       detail(u"Jörg Müller"_s, u"0000000000010000"_s, u"DE89370400440532013000"_s,
-                              u"COBADEFFXXX"_s, u"RUM-0003"_s, u"RCUR"_s),
-                       Ligne(160, {{1, 4, u"0808"_s}, {103, 16, u"0000000000017550"_s}}),
-                   }));
+    return Fichier({
+        Ligne(447, {{1, 4, u"0308"_s},
+                    {13, 6, u"123456"_s},
+                    {26, 5, u"05016"_s},
+                    {31, 24, u"Club Sportif Ré"_s},
+                    {81, 1, u"E"_s},
+                    {161, 50, u"FR7630006000011234567890189"_s},
+                    {211, 16, u"AGRIFRPP882"_s},
+                    {325, 70, u"12 rue de la Paix"_s},
+                    {395, 16, u"75002"_s},
+                    {411, 35, u"Paris"_s},
+                    {446, 2, u"FR"_s}}),
+        detail(u"Léa Martin"_s, u"0000000000003000"_s, u"FR7630003012340005000123471"_s, u"SOGEFRPP"_s,
+               u"RUM-0001"_s, u"FRST"_s),
+        detail(u"Hugo Petit"_s, u"0000000000004550"_s, u"FR7618206000426543210001276"_s, u""_s, u"RUM-0002"_s,
+               u"FRST"_s),
+        detail(u"Jörg Müller"_s, u"0000000000010000"_s, u"DE89370400440532013000"_s, u"COBADEFFXXX"_s,
+               u"RUM-0003"_s, TypeTroisieme),
+        Ligne(160, {{1, 4, u"0808"_s}, {103, 16, u"0000000000017550"_s}}),
+    });
+}
+
+// The texts of the elements named, in document order.
+QStringList Valeurs(const QString &Chemin, const QString &Element)
+{
+    QStringList valeurs;
+    for (const QRegularExpressionMatch &m :
+         QRegularExpression(u"<%1>([^<]*)</%1>"_s.arg(Element)).globalMatch(QString::fromUtf8(Lire(Chemin))))
+        valeurs << m.captured(1);
+    return valeurs;
+}
+
+// The characters of a file's texts that are outside the SEPA set.
+QString HorsJeuSEPA(const QString &Chemin)
+{
+    static const QRegularExpression jeu(u"^[A-Za-z0-9/?:().,'+ -]*$"_s);
+    QString hors;
+    QXmlStreamReader r(Lire(Chemin));
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::Characters && !r.isWhitespace()) {
+            const QString t = r.text().toString();
+            if (!jeu.match(t).hasMatch())
+                hors += t + u'|';
+        }
+    return r.hasError() ? r.errorString() : hors;
+}
+
+// The transfer file of the first establishment, converted in each variant: the expected bytes, and
+// the schema of its message version accepts it. The input is deleted once converted.
+TEST(Sepa, VariantesDuVirement)
+{
+    const TestSupport::TUmask umask(022);
+    QTemporaryDir dir;
+    for (const QString &variante : VariantesSEPA::Toutes()) {
+        SCOPED_TRACE(variante.toStdString());
+        const QString entree = dir.path() + u"/VirementD011.ETEBAC"_s;
+        const QString sortie = dir.path() + u"/VirementD011.SEPA"_s;
+        ASSERT_TRUE(QFile::copy(Donnees(u"paytools/Virement1.ETEBAC"_s), entree));
+        const QStringList ecrits = TSEPA::GenerationFichierSEPA(
+            entree, sortie, Options(), [&](const TFichierAFB160 &) { return Parametres(variante); }, true);
+        ASSERT_EQ(ecrits, QStringList{sortie});
+        EXPECT_FALSE(QFile::exists(entree));
+        Comparer(sortie, u"paytools/VirementD011_%1.xml"_s.arg(variante));
+        EXPECT_EQ(ErreursSchema(sortie, Schema(variante)), QString());
+        EXPECT_EQ(TestSupport::ModeFichier(sortie), 0600);
+        QFile::remove(sortie);
+    }
+}
+
+// A direct-debit file with two first debits and one recurring, written as two files, each valid.
+TEST(Sepa, PrelevementsPremierEtRecurrent)
+{
+    const TestSupport::TUmask umask(022);
+    QTemporaryDir dir;
+    const QString entree = dir.path() + u"/Prelevement.ETEBAC"_s;
+    Ecrire(entree, FichierPrelevements());
     auto options = Options();
     options.GestionBatchBook = 1;
     const QString sortie = dir.path() + u"/Prelevement.SEPA"_s;
@@ -148,6 +201,7 @@ TEST(Sepa, PrelevementsPremierEtRecurrent)
     for (const QString &f : ecrits) {
         Comparer(f, u"paytools/"_s + QFileInfo(f).fileName());
         EXPECT_EQ(ErreursSchema(f, u"pain.008.001.02.xsd"_s), QString());
+        EXPECT_EQ(TestSupport::ModeFichier(f), 0600);
     }
 }
 
@@ -258,22 +312,162 @@ TEST(Sepa, FichiersRefuses)
     EXPECT_EQ(QDir(dir.path()).entryList({u"*.xml"_s}, QDir::Files), QStringList());
 }
 
-// A file with both a transfer and a direct-debit header gives the transfer output only; its debits
-// are counted in the totals and written nowhere.
-TEST(Sepa, VirementEtPrelevementMeles)
+// Two runs on the same day, at the same instant, for the same dossier and file name, and the same
+// for a second dossier: no message or payment identifier comes twice, in any variant, and each keeps
+// within 35 characters. The public treasury's reference takes the day's next remittance number.
+TEST(Sepa, IdentifiantsJamaisRepetes)
 {
-    const TFichierAFB160 f = TSEPA::LireFichierAFB160(Fichier(
-        {Ligne(240, {{1, 4, u"0302"_s}, {26, 5, u"15126"_s}, {161, 50, u"FR7630006000011234567890189"_s}}),
-         Ligne(226, {{1, 4, u"0602"_s}, {103, 16, u"0000000000000100"_s}}),
-         Ligne(447, {{1, 4, u"0308"_s}, {26, 5, u"15126"_s}}),
-         Ligne(412, {{1, 4, u"0608"_s}, {103, 16, u"0000000000000200"_s}, {286, 4, u"FRST"_s}})}));
-    EXPECT_TRUE(f.EnTeteVirement && f.EnTetePrelevement);
-    EXPECT_EQ(f.NbDetails, 2);
-    EXPECT_EQ(f.Virements.size(), 1);
-    const QString xml =
-        QString::fromUtf8(TSEPA::DocumentVirement(f, u"V.SEPA"_s, TParametresSEPA(), Options()));
-    EXPECT_TRUE(xml.contains(u"<NbOfTxs>2</NbOfTxs>"_s) && xml.contains(u"<CtrlSum>3</CtrlSum>"_s));
-    EXPECT_EQ(xml.count(u"<CdtTrfTxInf>"_s), 1);
+    QTemporaryDir dir;
+    QSet<QString> msgIds, pmtInfIds;
+    QStringList tresor;
+    const auto relever = [&](const QString &Fichier) {
+        for (const QString &id : Valeurs(Fichier, u"MsgId"_s)) {
+            EXPECT_LE(id.size(), 35) << id.toStdString();
+            EXPECT_FALSE(msgIds.contains(id)) << id.toStdString();
+            msgIds << id;
+        }
+        for (const QString &id : Valeurs(Fichier, u"PmtInfId"_s)) {
+            EXPECT_LE(id.size(), 35) << id.toStdString();
+            EXPECT_FALSE(pmtInfIds.contains(id)) << id.toStdString();
+            pmtInfIds << id;
+        }
+    };
+    for (const QString &dossier : {u"D01"_s, u"D02"_s})
+        for (int execution = 0; execution < 2; ++execution) {
+            for (const QString &variante : VariantesSEPA::Toutes()) {
+                SCOPED_TRACE((dossier + u' ' + variante).toStdString());
+                const QString entree = dir.path() + u"/Virement1.ETEBAC"_s;
+                const QString sortie = dir.path() + u"/Virement1.SEPA"_s;
+                ASSERT_TRUE(QFile::copy(Donnees(u"paytools/Virement1.ETEBAC"_s), entree));
+                auto options = Options();
+                options.Numeroter = nullptr; // the user's own counters
+                options.CodeDossier = dossier;
+                TSEPA::GenerationFichierSEPA(
+                    entree, sortie, options, [&](const TFichierAFB160 &) { return Parametres(variante); },
+                    true);
+                relever(sortie);
+                if (variante == VariantesSEPA::FP_001_001_03)
+                    tresor << Valeurs(sortie, u"MsgId"_s);
+            }
+            for (const QString &balise : {QString(), u"LOT-PRELEVEMENTS"_s}) {
+                const QString entree = dir.path() + u"/Prelevement.ETEBAC"_s;
+                Ecrire(entree, FichierPrelevements());
+                auto options = Options();
+                options.Numeroter = nullptr;
+                options.CodeDossier = dossier;
+                options.BaliseMsgId = balise;
+                for (const QString &f : TSEPA::GenerationFichierSEPA(
+                         entree, dir.path() + u"/Prelevement.SEPA"_s, options, nullptr, true))
+                    relever(f);
+            }
+        }
+    EXPECT_EQ(msgIds.size(), 2 * 2 * (5 + 2 * 2));
+    ASSERT_EQ(tresor.size(), 4);
+    QRegularExpression forme(u"^DUPONT01-DFT-SCT-26348-([0-9]{3})$"_s);
+    for (int i = 0; i < tresor.size(); ++i) {
+        const QRegularExpressionMatch m = forme.match(tresor[i]);
+        ASSERT_TRUE(m.hasMatch()) << tresor[i].toStdString();
+        if (i > 0) {
+            EXPECT_EQ(m.captured(1).toInt(), forme.match(tresor[i - 1]).captured(1).toInt() + 1);
+        }
+    }
+}
+
+// The user's counters: one number after the other under a key, back to 1 when its period changes,
+// each key on its own.
+TEST(Sepa, CompteursDeLUtilisateur)
+{
+    const QString cle = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_EQ(TSEPA::NumeroSuivant(cle, u"26348"_s), 1);
+    EXPECT_EQ(TSEPA::NumeroSuivant(cle, u"26348"_s), 2);
+    EXPECT_EQ(TSEPA::NumeroSuivant(u"autre"_s + cle), 1);
+    EXPECT_EQ(TSEPA::NumeroSuivant(cle, u"26349"_s), 1);
+    EXPECT_EQ(TSEPA::NumeroSuivant(cle, u"26349"_s), 2);
+    EXPECT_TRUE(TSEPA::FichierCompteurs().startsWith(TestSupport::ProcessFolder()));
+}
+
+// Texts outside the SEPA set, from the dossier code, the file name, the settings and the caller's
+// options, are brought into it in every variant, and each file stays valid against its schema (the
+// German subset refuses "_" in an identifier).
+TEST(Sepa, TextesDansLeJeuSEPA)
+{
+    QTemporaryDir dir;
+    auto options = Options();
+    options.CodeDossier = u"D_01"_s;
+    for (const QString &variante : VariantesSEPA::Toutes()) {
+        SCOPED_TRACE(variante.toStdString());
+        const QString entree = dir.path() + u"/Virement_D_01.ETEBAC"_s;
+        const QString sortie = dir.path() + u"/Virement_D_01.SEPA"_s;
+        ASSERT_TRUE(QFile::copy(Donnees(u"paytools/Virement1.ETEBAC"_s), entree));
+        TParametresSEPA p = Parametres(variante);
+        if (variante == VariantesSEPA::FP_001_001_03) {
+            p.FLibBqe = u"Trésor Île-de-France & Cie"_s;
+            p.FCodique = u"1D075_é"_s;
+        } else if (variante == VariantesSEPA::GB_001_001_02) {
+            p.FRefClient = u"Réf_client"_s;
+        }
+        TSEPA::GenerationFichierSEPA(
+            entree, sortie, options, [&](const TFichierAFB160 &) { return p; }, true);
+        EXPECT_EQ(ErreursSchema(sortie, Schema(variante)), QString());
+        EXPECT_EQ(HorsJeuSEPA(sortie), QString());
+    }
+    const QString entree = dir.path() + u"/Prelevement_D_01.ETEBAC"_s;
+    Ecrire(entree, FichierPrelevements());
+    options.BaliseMsgId = u"Lot_é"_s;
+    options.AncienICS = u"FR_ancien"_s;
+    for (const QString &f : TSEPA::GenerationFichierSEPA(entree, dir.path() + u"/Prelevement_D_01.SEPA"_s,
+                                                         options, nullptr, false)) {
+        EXPECT_EQ(ErreursSchema(f, u"pain.008.001.02.xsd"_s), QString());
+        EXPECT_EQ(HorsJeuSEPA(f), QString());
+    }
+}
+
+// A conversion carries every detail of its input into a file or fails naming what would be lost, and
+// then writes nothing and keeps its input: direct-debit lines in a transfer file (with or without a
+// direct-debit header), and direct-debit lines of a sequence type that has no file.
+TEST(Sepa, ChaqueLigneTransmiseOuRefusee)
+{
+    QTemporaryDir dir;
+    const QString entete =
+        Ligne(240, {{1, 4, u"0302"_s}, {26, 5, u"15126"_s}, {161, 50, u"FR7630006000011234567890189"_s}});
+    const QString virement = Ligne(
+        226,
+        {{1, 4, u"0602"_s}, {103, 16, u"0000000000000100"_s}, {161, 50, u"FR7630003012340005000123471"_s}});
+    const auto debit = [](const QString &Type) {
+        return Ligne(412, {{1, 4, u"0608"_s},
+                           {103, 16, u"0000000000000200"_s},
+                           {276, 10, u"01/09/2025"_s},
+                           {286, 4, Type}});
+    };
+    const struct
+    {
+        const char *Nom;
+        QByteArray Contenu;
+        QString Message;
+    } cas[] = {
+        {"transfer file with a first debit", Fichier({entete, virement, debit(u"FRST"_s)}), u"prélèvement"_s},
+        {"transfer file with a recurring debit", Fichier({entete, debit(u"RCUR"_s), virement}),
+         u"prélèvement"_s},
+        {"transfer and direct-debit headers",
+         Fichier({entete, virement, Ligne(447, {{1, 4, u"0308"_s}, {26, 5, u"15126"_s}}), debit(u"FRST"_s)}),
+         u"prélèvement"_s},
+        {"one-off debit", FichierPrelevements(u"OOFF"_s), u"OOFF"_s},
+        {"final debit", FichierPrelevements(u"FNAL"_s), u"FNAL"_s},
+        {"debit without sequence type", FichierPrelevements(u""_s), u"vide"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QString entree = dir.path() + u"/E.ETEBAC"_s;
+        Ecrire(entree, c.Contenu);
+        try {
+            TSEPA::GenerationFichierSEPA(entree, dir.path() + u"/E.SEPA"_s, Options(), nullptr, true);
+            ADD_FAILURE() << "converted";
+        } catch (const EQELException &e) {
+            EXPECT_TRUE(e.Details().contains(c.Message)) << e.Details().toStdString();
+        }
+        EXPECT_TRUE(QFile::exists(entree));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"E.ETEBAC"_s});
+    }
 }
 
 } // namespace

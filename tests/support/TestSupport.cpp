@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,23 @@ QString ProcessFolder()
 QString DataFile(const QString &relativePath)
 {
     return QDir(QStringLiteral(QEL_TEST_DATA_DIR)).filePath(relativePath);
+}
+
+int ModeFichier(const QString &Chemin)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(Chemin).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+TUmask::TUmask(unsigned Masque)
+    : FAncien(::umask(mode_t(Masque)))
+{}
+
+TUmask::~TUmask()
+{
+    ::umask(mode_t(FAncien));
 }
 
 bool EcrireProgramme(const QString &Chemin, const QByteArray &Script)

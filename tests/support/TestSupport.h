@@ -19,6 +19,23 @@ QString DataFile(const QString &relativePath);
 // cannot be written.
 bool EcrireProgramme(const QString &Chemin, const QByteArray &Script);
 
+// A file's permission bits (0600, 0644...), -1 when it cannot be read.
+int ModeFichier(const QString &Chemin);
+
+// Sets the process's umask for the object's life: a test of the mode a writer gives its files runs
+// under the usual 022, where a file left to the umask is readable by all.
+class TUmask
+{
+public:
+    explicit TUmask(unsigned Masque = 022);
+    ~TUmask();
+    TUmask(const TUmask &) = delete;
+    TUmask &operator=(const TUmask &) = delete;
+
+private:
+    unsigned FAncien;
+};
+
 // Puts a folder of stand-in programs first on PATH; the previous PATH comes back when the object
 // goes (or at the next Placer).
 class TProgrammesEnTete

@@ -2,6 +2,7 @@
 #include "suite/dsn/metier/VersementsOps.h"
 
 #include "base/CodePages.h"
+#include "base/PrivateTemp.h"
 #include "dsn/norme/BlocDSN.h"
 #include "dsn/norme/ControleDsn.h"
 #include "dsn/norme/ReferentielDsn.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <mutex>
 #include <stdexcept>
@@ -883,14 +883,10 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
                                               : u"DSN_%1_%2_%3.dsn"_s.arg(CodeDansNomFichier(codeDossier),
                                                                           QString::number(dsnId), mois);
     const QString chemin = dossier.filePath(nom);
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            (u"Impossible de créer %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());
-    fichier.write(CodePage::ToAnsi(texte));
-    if (!fichier.commit())
-        throw std::runtime_error(
-            (u"Impossible d'écrire %1 : %2"_s.arg(chemin, fichier.errorString())).toStdString());
+    // A declaration holds every employee's identity and pay: private to the user.
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(chemin, CodePage::ToAnsi(texte), &erreur))
+        throw std::runtime_error((u"Impossible d'écrire %1 : %2"_s.arg(chemin, erreur)).toStdString());
     MarquerGeneration(dsnId, true);
 
     std::shared_ptr<IClassementDsn> classement;

@@ -9,6 +9,7 @@
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/dsn/activite/RelireActivitePartielle.h"
+#include "tests/support/TestSupport.h"
 #include "tools/demo/ActivitePartielleDemo.h"
 
 #include <QComboBox>
@@ -144,7 +145,9 @@ TEST_F(ExportActivitePartielleDemo, TheDemoMonthGivesItsLinesAndTheirFileReadsBa
     ASSERT_EQ(Transmises, 2);
     EXPECT_TRUE(Fichier.endsWith(u"DEMO01_E1_12.xml"_s));
 
-    // Written by the entry window as the user's OK does, then read back.
+    // Written by the entry window as the user's OK does, private to the user (it lists social security
+    // numbers), then read back.
+    const TestSupport::TUmask umask(022);
     QTemporaryDir dossier;
     const QString fichier = QDir(dossier.path()).filePath(QFileInfo(Fichier).fileName());
     TFormSaisieActivitePartielle saisie;
@@ -155,6 +158,7 @@ TEST_F(ExportActivitePartielleDemo, TheDemoMonthGivesItsLinesAndTheirFileReadsBa
     saisie.AfficherFeuille(nullptr, &Lignes, fichier, false);
     ASSERT_TRUE(saisie.ExporterFichier());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(TestSupport::ModeFichier(fichier), 0600);
     QFile f(fichier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString racine;

@@ -72,6 +72,7 @@ TEST(PeripheriquesTest, PrinterJobScalesTheDesignPage)
 
 TEST(PeripheriquesTest, PdfDeviceWritesPagesWithMarginBookmarksAndProducer)
 {
+    const TestSupport::TUmask umask(022);
     TPeripheriquePDF pdf;
     EXPECT_EQ(pdf.Marge(), 23);
     pdf.FichierSortie = TestSupport::ProcessFolder() + u"/peripherique.pdf"_s;
@@ -90,6 +91,8 @@ TEST(PeripheriquesTest, PdfDeviceWritesPagesWithMarginBookmarksAndProducer)
     pdf.CreerSignet(u"Suite"_s);
     pdf.EndDoc();
     EXPECT_FALSE(pdf.Printing());
+    // Payslips and contracts go through this device: private to the user wherever saved.
+    EXPECT_EQ(TestSupport::ModeFichier(pdf.FichierSortie), 0600);
 
     // Qt writes page sizes in whole points: 794 pixels are 595.5 points, written 596.
     const QString infos = Sortie(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"2"_s, pdf.FichierSortie});

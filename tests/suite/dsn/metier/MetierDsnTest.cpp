@@ -6,6 +6,7 @@
 #include "model/entities/ArretTravail.h"
 #include "model/entities/DeclarationArretTravail.h"
 #include "tests/bridge/service/FabriquesService.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,8 +156,10 @@ TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
     const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 2, 2, 2);
     d.AjouterOrganismes(*Service);
     QTemporaryDir dossier;
+    const TestSupport::TUmask umask(022);
     const QString fichier = Generer(d.DsnId, dossier.path());
     ASSERT_TRUE(QFileInfo::exists(fichier)) << fichier.toStdString();
+    EXPECT_EQ(TestSupport::ModeFichier(fichier), 0600) << "a declaration is private to the user";
 
     const QStringList lignes = TBlocDSN::ChargerLignes(fichier);
     const TBlocDSN lu(fichier);
