@@ -136,6 +136,9 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
     double_->Formule = u"[HEURES]*2"_s;
     auto *rate = modele.Champ<TCCalcul>(fond, 40, 200, u"RATE"_s);
     rate->Formule = u"[ABSENT]+1"_s;
+    // Two fields that refer to each other.
+    modele.Champ<TCCalcul>(fond, 40, 240, u"ALLER"_s)->Formule = u"[RETOUR]+1"_s;
+    modele.Champ<TCCalcul>(fond, 40, 280, u"RETOUR"_s)->Formule = u"[ALLER]+1"_s;
     auto *page = modele.Champ<TCSysteme>(fond, 600, 1000, u"PAGE(L)"_s);
     page->Caption = u"[PAGE(L)]"_s;
     modele.Element(fond, 20, 20, 708, 1038, new TCShape);
@@ -146,7 +149,7 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
     moteurImpression.FichierDestination = Sortie(u"fiche.pdf"_s);
     moteurImpression.Charger();
     EXPECT_TRUE(moteurImpression.FDP());
-    EXPECT_EQ(moteurImpression.ComposantsVivants().NbComposants(), 5);
+    EXPECT_EQ(moteurImpression.ComposantsVivants().NbComposants(), 7);
     heures = static_cast<TCRubrique *>(moteurImpression.ComposantsVivants().Champ(u"HEURES"_s));
     ASSERT_NE(heures, nullptr);
     moteurImpression.InitialiserSourceDeDonnees();
@@ -160,8 +163,9 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
         EXPECT_TRUE(pages[i].contains(u"Fiche individuelle"_s));
         EXPECT_TRUE(pages[i].contains(noms[i])) << pages[i].toStdString();
         EXPECT_TRUE(pages[i].contains(QString::number((i + 1) * 20))) << "the calculation of each record";
-        // A failed calculation prints its marker and the run goes on.
+        // A failed calculation prints its marker and the run goes on; fields in a cycle print theirs.
         EXPECT_TRUE(pages[i].contains(u"#CALCUL"_s));
+        EXPECT_EQ(pages[i].count(u"#CYCLE"_s), 2) << pages[i].toStdString();
         EXPECT_TRUE(pages[i].contains(QString::number(i + 1)));
     }
 
