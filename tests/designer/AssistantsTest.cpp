@@ -297,11 +297,35 @@ TEST_F(AssistantsTest, SelectionAssistantsActOnTheirKindsOfTheSelection)
     TFormEdition f;
     f.NouveauDocument(false, 0);
 
-    // Figures: a transparent one given "Plein" is filled black; the colour and width go to both.
-    auto *transparent = Ajouter<TCShape>(f, 60, 60);
-    transparent->Brush.Style = TBrushStyle::bsClear;
-    transparent->SetColor(clWhite);
+    // Figures and comment zones as the designer creates them: a clear fill and an outline inside
+    // the frame, so that they hide nothing they are laid over; figures 80 by 80.
+    const int y = f.FondDePage().LComposant(1)->Top;
+    const struct
+    {
+        TCClass Classe;
+        int Largeur, Hauteur;
+    } creations[] = {{&CreerInstance<TCShape>, 80, 80},
+                     {&CreerInstance<TCRRect>, 80, 80},
+                     {&CreerInstance<TCCercle>, 80, 80},
+                     {&CreerInstance<TCCommentaire>, 256, 128}};
+    QList<TCShape *> crees;
+    for (const auto &c : creations) {
+        auto *figure = dynamic_cast<TCShape *>(f.CreerComposantSurFeuille(440, y + 400, c.Classe));
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->Brush.Style, TBrushStyle::bsClear) << typeid(*figure).name();
+        EXPECT_EQ(figure->Pen.Style, TPenStyle::psInsideFrame) << typeid(*figure).name();
+        EXPECT_EQ(figure->Contour(), 1);
+        EXPECT_EQ(figure->Color, clWhite);
+        EXPECT_EQ(figure->Width, c.Largeur);
+        EXPECT_EQ(figure->Height, c.Hauteur);
+        crees << figure;
+    }
+
+    // The new rectangle, clear, given "Plein" is filled black; a solid red one keeps its colour; the pen
+    // colour and width go to both.
+    TCShape *transparent = crees.first();
     auto *rouge = Ajouter<TCRRect>(f, 60, 200);
+    rouge->Brush.Style = TBrushStyle::bsSolid;
     rouge->SetColor(0x0000FF);
     TFormAssistant::SurChoisirCouleur = [](TColor &Couleur) {
         Couleur = 0xFF0000;

@@ -228,7 +228,7 @@ TEST_F(FormEditionTest, KeysMoveResizeAndFocus)
     Touche(f, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(a->Width, 5);
     Touche(f, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(a->Height, 66);
+    EXPECT_EQ(a->Height, 81);
     // Kept within the page.
     for (int i = 0; i < 5; ++i)
         Touche(f, Qt::Key_Left, Qt::AltModifier);
