@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
@@ -331,10 +332,16 @@ bool TQELDAL::IdentifiantValide(const QString &Nom)
     return !chiffresSeulement;
 }
 
-QString TQELDAL::QuoterIdentifiant(const QString &Nom, TGenreMoteurQEL Genre)
+QString TQELDAL::VerifierIdentifiant(const QString &Nom)
 {
     if (!IdentifiantValide(Nom))
         throw TQELDALException(u"Nom \"%1\" incorrect dans une requête SQL !"_s.arg(Nom));
+    return Nom;
+}
+
+QString TQELDAL::QuoterIdentifiant(const QString &Nom, TGenreMoteurQEL Genre)
+{
+    VerifierIdentifiant(Nom);
     switch (Genre) {
     case moJet:
         return u'[' + Nom + u']';
@@ -345,6 +352,46 @@ QString TQELDAL::QuoterIdentifiant(const QString &Nom, TGenreMoteurQEL Genre)
         break;
     }
     return u'`' + Nom + u'`';
+}
+
+void TQELDAL::VerifierSelectUnique(const QString &Requete)
+{
+    const auto refuser = [&Requete](const QString &Raison) {
+        throw TQELDALException(u"Requête refusée (%1) : %2"_s.arg(Raison, Requete));
+    };
+    // A backslash escapes a quote for MySQL and not for the others: the text must read as one
+    // statement both ways.
+    for (const TexteSQL::TDialecteSQL dialecte : {TexteSQL::dsJet, TexteSQL::dsMySQL}) {
+        QString code = Requete;
+        for (qsizetype i = 0; i < code.size();) {
+            if (!TexteSQL::OuvreLitteral(code.at(i), dialecte)) {
+                // Every blank reads as a space, so that the command word ends at any of them.
+                if (code.at(i).unicode() < 33)
+                    code[i] = u' ';
+                ++i;
+                continue;
+            }
+            bool ferme = false;
+            const qsizetype fin = TexteSQL::FinLitteral(Requete, i, dialecte, &ferme);
+            if (!ferme)
+                refuser(u"texte non fermé"_s);
+            for (qsizetype k = i + 1; k < fin - 1; ++k)
+                code[k] = u' ';
+            i = fin;
+        }
+        code = TexteSQL::Rogner(code);
+        while (code.endsWith(u';'))
+            code = TexteSQL::Rogner(code.chopped(1));
+        if (code.contains(u';'))
+            refuser(u"plusieurs instructions"_s);
+        if (code.contains(u"--"_s) || code.contains(u"/*"_s) || code.contains(u'#'))
+            refuser(u"commentaire"_s);
+        if (TexteSQL::Ordre(code) != u"SELECT"_s)
+            refuser(u"seule une instruction SELECT est permise"_s);
+        static const QRegularExpression into(u"\\bINTO\\b"_s, QRegularExpression::CaseInsensitiveOption);
+        if (into.match(code).hasMatch())
+            refuser(u"SELECT ... INTO"_s);
+    }
 }
 
 void TQELDAL::EcrireCleInseree(TQELDataSet *QELDataSet, TField *Champ, qint64 Valeur)

@@ -183,8 +183,17 @@ public:
     // A table, field or database name checked (letters, digits, "_" and "$", at most 64 characters,
     // not only digits) and quoted for a dialect (Jet [N], SQLite "N", MySQL and the web service `N`);
     // a name that fails raises TQELDALException, so that no name can change what a statement does.
+    // Every name that a file or a user gives to a statement goes through these: the one identifier
+    // check of the program.
     static bool IdentifiantValide(const QString &Nom);
     static QString QuoterIdentifiant(const QString &Nom, TGenreMoteurQEL Genre);
+    // The name as it stands, for a statement that names it unquoted, once checked as above.
+    static QString VerifierIdentifiant(const QString &Nom);
+    // A statement read from a file, to be opened only when it is one SELECT and nothing else: no
+    // second statement, no comment (which could hide one from this reading or the server's), no
+    // SELECT ... INTO, no literal left open, read with the literal rules of every dialect. Otherwise
+    // TQELDALException, before anything runs.
+    static void VerifierSelectUnique(const QString &Requete);
 
     // --- Records as SQL (QELDALRequetes.cpp) ---
     // Stores a text value into a typed field ("NULL" in any case clears it).

@@ -161,10 +161,22 @@ void TFormAssistantCalcul::Charger()
 
 void TFormAssistantCalcul::Appliquer()
 {
+    // What OK changes, put back when the new formula closes a cycle of references.
+    struct TAvant
+    {
+        TCCalcul *Champ;
+        QString Code, Caption, Formule;
+        std::uint8_t TypeCalcul;
+    };
+    QList<TAvant> avant{
+        {Composant, Composant->Code, Composant->Caption, Composant->Formule, Composant->TypeCalcul}};
+    for (TCComposant *c : ElementsDuModele())
+        if (auto *calcul = dynamic_cast<TCCalcul *>(c); calcul && calcul != Composant)
+            avant.append({calcul, calcul->Code, calcul->Caption, calcul->Formule, calcul->TypeCalcul});
+
     Composant->SetCode(FNom->text());
     Composant->TypeCalcul = static_cast<std::uint8_t>(std::max(FOperateur->currentIndex(), 0));
     Composant->Formule = FFormule->toPlainText().replace(u'\n', u"\r\n"_s).toUpper();
-    Composant->InvaliderResultat();
     if (FRenommer->isChecked() && Composant->Code != AncienNom) {
         const QString ancien = u'[' + AncienNom + u']';
         const QString nouveau = u'[' + Composant->Code + u']';
@@ -173,9 +185,22 @@ void TFormAssistantCalcul::Appliquer()
             if (typeid(*c) == typeid(TCCalcul)) {
                 auto *calcul = static_cast<TCCalcul *>(c);
                 calcul->Formule = QString(calcul->Formule).replace(ancien, nouveau).toUpper();
-                calcul->InvaliderResultat();
             }
     }
+    // A field whose value depends on itself could never be computed: the formula is refused and the
+    // window stays open on it.
+    if (const QStringList cycle = CycleDeCalcul(*Composant, Composant->Formule); !cycle.isEmpty()) {
+        for (const TAvant &a : std::as_const(avant)) {
+            a.Champ->Code = a.Code;
+            a.Champ->Caption = a.Caption;
+            a.Champ->Formule = a.Formule;
+            a.Champ->TypeCalcul = a.TypeCalcul;
+        }
+        throw Exception(u"Cette formule crée une référence circulaire entre les champs de calcul : %1"_s.arg(
+            cycle.join(u" → "_s)));
+    }
+    for (const TAvant &a : std::as_const(avant))
+        a.Champ->InvaliderResultat();
     Modifie();
     Edition().Rafraichir();
 }

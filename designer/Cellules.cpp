@@ -5,6 +5,7 @@
 #include "base/FormatSettings.h"
 #include "base/Hooks.h"
 #include "base/QELFormater.h"
+#include "dal/QELDAL.h"
 #include "dal/QELQuery.h"
 #include "designer/Modification.h"
 #include "platform/dataset/DataSource.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -39,9 +39,8 @@ QFont PoliceQt(const TFont &F)
 // An identifier of the choice list's query: the template names a table and a field, never SQL.
 QString Identifiant(const QString &Texte)
 {
-    static const QRegularExpression nom(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     const QString t = Texte.trimmed();
-    if (!nom.match(t).hasMatch())
+    if (!TQELDAL::IdentifiantValide(t))
         throw EConvertError(u"Liste de choix : nom incorrect (%1) !"_s.arg(Texte));
     return t;
 }

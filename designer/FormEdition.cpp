@@ -724,11 +724,16 @@ bool TFormEdition::FermerDocument()
         if (reponse == mrYes && !Enregistrer())
             return false;
     }
+    ViderDocument();
+    return true;
+}
+
+void TFormEdition::ViderDocument()
+{
     FSelecteurs.DetruireSelecteurs();
     FeuilleVierge();
     SetNomFichier(QString());
     Enregistre = true;
-    return true;
 }
 
 void TFormEdition::OuvrirFichier(const QString &Fichier)
@@ -750,6 +755,12 @@ void TFormEdition::OuvrirFichier(const QString &Fichier)
                 reponse.clear();
         }
         if (reponse != BrouillerMotDePasseModele(Informations().MDP)) {
+            // Nothing of a protected template stays open without its password: neither on the sheet
+            // nor for a save (by command or by the automatic save) that would write into its file.
+            ViderDocument();
+            ReinitialiserInformations();
+            MAJTitre();
+            AdapterRuban();
             Hooks::MessageOK(u"Mot de passe incorrect !"_s, mtInformation);
             return;
         }
@@ -764,6 +775,9 @@ void TFormEdition::OuvrirFichier(const QString &Fichier)
 
 bool TFormEdition::Enregistrer()
 {
+    // No document is open (none yet, closed, or refused its password): there is nothing to save.
+    if (NomFichier().isEmpty())
+        return false;
     if (NomFichier() != NomSansTitre()) {
         EnregistrerFeuille(NomFichier());
         if (LienDLL::DLLPresente())
@@ -776,6 +790,8 @@ bool TFormEdition::Enregistrer()
 
 bool TFormEdition::EnregistrerSous()
 {
+    if (NomFichier().isEmpty())
+        return false;
     QString fichier;
     if (SurChoisirFichier)
         fichier = SurChoisirFichier(NomFichier());

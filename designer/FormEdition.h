@@ -251,6 +251,8 @@ private:
     void Placer();
     void CreerFDP();
     void CreerEtatComplexe();
+    // An empty sheet and no document, saved as it is.
+    void ViderDocument();
     void ExecuterProtege(const std::function<void()> &Effet);
     void OuvrirMenuBande();
     // The sheet position and frame under the mouse of a frame drag in progress.

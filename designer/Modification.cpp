@@ -2,6 +2,7 @@
 
 #include "base/Hooks.h"
 #include "base/theme/Couleurs.h"
+#include "dal/QELDAL.h"
 #include "dal/QELTable.h"
 #include "designer/Classes.h"
 
@@ -490,7 +491,7 @@ void TFormModificationFDP::ValiderModifications()
 {
     TQELTable table;
     table.SetDatabaseName(Informations().Alias);
-    table.SetTableName(Informations().Table);
+    table.SetTableName(TQELDAL::VerifierIdentifiant(Informations().Table));
     struct TLiberer
     {
         TCModification *Feuille;

@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#ifdef QEL_FUZZ_GUI
+#include <QGuiApplication>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <memory>
 
@@ -32,7 +38,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("XDG_CONFIG_HOME", racine + "/config");
     qputenv("XDG_DATA_HOME", racine + "/data");
     qputenv("XDG_CACHE_HOME", racine + "/cache");
+#ifdef QEL_FUZZ_GUI
+    // Fonts and rich texts (a template's comment zones) need a GUI application; nothing is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    gApplication = new QGuiApplication(*argc, *argv);
+#else
     gApplication = new QCoreApplication(*argc, *argv);
+#endif
     return 0;
 }
 
@@ -69,6 +81,12 @@ QString Fichier(const uint8_t *data, size_t size, const QString &nom)
         fichier.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
         qFatal("qelfuzz: cannot write the input file");
     return chemin;
+}
+
+void Echec(const QString &Quoi)
+{
+    std::fprintf(stderr, "qelfuzz: %s\n", Quoi.toLocal8Bit().constData());
+    std::abort();
 }
 
 int Selecteur(const uint8_t *&data, size_t &size, int choix)

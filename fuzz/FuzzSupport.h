@@ -10,8 +10,9 @@
 #include <cstdint>
 
 // What every fuzz harness shares: the process set-up the tests make too (C locale, private folders
-// for the temporary files, the settings and the log, a QCoreApplication), and the input as bytes, as
-// text, as lines or as a file. A harness catches the exceptions its parser raises on bad input; only
+// for the temporary files, the settings and the log, a QCoreApplication, or for the harnesses built
+// with QEL_FUZZ_GUI a QGuiApplication on the offscreen platform), and the input as bytes, as text, as
+// lines or as a file. A harness catches the exceptions its parser raises on bad input; only
 // crashes, sanitizer reports, hangs and stack overflows are findings.
 namespace FuzzSupport {
 
@@ -25,6 +26,10 @@ QStringList Lignes(const uint8_t *data, size_t size);
 QString Fichier(const uint8_t *data, size_t size, const QString &nom);
 // The process's private working folder.
 QString Dossier();
+
+// An invariant that does not hold: the message on the error output, then an abort, which libFuzzer
+// reports as a finding with its input.
+[[noreturn]] void Echec(const QString &Quoi);
 
 // Splits the input into a small selector taken from its first byte (0 when empty) and the rest.
 int Selecteur(const uint8_t *&data, size_t &size, int choix);

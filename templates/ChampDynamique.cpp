@@ -15,6 +15,9 @@
 #include "templates/MoteurImpression.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <cmath>
 
@@ -277,6 +280,8 @@ double TCChampDynamique::EnDecimal() const
 {
     if (Valeur == u"#DPZ"_s)
         throw EZeroDivide(u"Divisé par zéro !"_s);
+    if (Valeur == u"#CYCLE"_s)
+        throw ECalculCirculaire(u"Référence circulaire dans le champ \"%1\""_s.arg(Code));
     return Conversions::StrToFloat(Valeur);
 }
 
@@ -433,13 +438,26 @@ void TCCalcul::SetBandeMere(TCBande *Bande)
 
 double TCCalcul::ConvertirReference(const QString &Jeton)
 {
-    if (Jeton.startsWith(u'['))
+    // A field code stands between brackets; a token only opened by one names no field.
+    if (Jeton.startsWith(u'[') && Jeton.size() >= 2 && Jeton.endsWith(u']'))
         return ValeurOperande(Jeton.mid(1, Jeton.size() - 2));
     if (SurRefNonTrouvee)
         return SurRefNonTrouvee(Jeton);
     QELLog::Signaler(u"Opérande \"%1\" non trouvée dans %2"_s.arg(Jeton, Code));
     throw EMoteurImpression(TCodeErreur::ceRubriqueNonTrouvee, Jeton);
 }
+
+namespace {
+
+// The calculated fields being computed by this thread, the outermost first: a field asked again
+// while it is among them closes a cycle.
+QList<const TCCalcul *> &CalculsEnCours()
+{
+    static thread_local QList<const TCCalcul *> pile;
+    return pile;
+}
+
+} // namespace
 
 double TCCalcul::ValeurOperande(const QString &CodeOperande)
 {
@@ -450,19 +468,45 @@ double TCCalcul::ValeurOperande(const QString &CodeOperande)
             throw EMoteurImpression(TCodeErreur::ceRubriqueNonTrouvee, CodeOperande);
         return 0;
     }
-    if (champ != this)
-        if (auto *calcul = dynamic_cast<TCCalcul *>(champ))
-            calcul->Calculer(false);
+    if (auto *calcul = dynamic_cast<TCCalcul *>(champ))
+        calcul->Calculer(false);
     return champ->Valeur.isEmpty() ? 0 : champ->EnDecimal();
 }
 
+namespace {
+
+// A result in ten-thousandths, the currency it is kept in; beyond that range it has no value.
+qint64 DixMilliemes(double Valeur)
+{
+    const double dixMilliemes = std::nearbyint(Valeur * 10000.0);
+    // 2^63: the first double beyond the range of a 64-bit integer.
+    constexpr double limite = 9223372036854775808.0;
+    if (!(dixMilliemes > -limite && dixMilliemes < limite))
+        throw EOverflow(u"Résultat hors limites (%1)"_s.arg(Valeur));
+    return static_cast<qint64>(dixMilliemes);
+}
+
+} // namespace
+
 void TCCalcul::Calculer(bool Forcer)
 {
+    QList<const TCCalcul *> &enCours = CalculsEnCours();
+    if (const qsizetype debut = enCours.indexOf(this); debut >= 0) {
+        // Computing it again would never end: the whole cycle is named to whoever asked.
+        QStringList codes;
+        for (qsizetype i = debut; i < enCours.size(); ++i)
+            codes << enCours.at(i)->Code;
+        codes << Code;
+        throw ECalculCirculaire(
+            u"Référence circulaire entre les champs de calcul : %1"_s.arg(codes.join(u" → "_s)));
+    }
     if (Forcer)
         FResultatValide = false;
     if (FResultatValide) {
         SetEnDecimal(double(FResultat) / 10000.0);
     } else if (!Formule.isEmpty()) {
+        enCours.append(this);
+        const auto retirer = qScopeGuard([&enCours] { enCours.removeLast(); });
         try {
             FCalculateur->SetFormule(Formule);
             const double resultat = FCalculateur->Calculer(QString());
@@ -471,11 +515,14 @@ void TCCalcul::Calculer(bool Forcer)
                 const double actuelle = Valeur.isEmpty() ? 0 : EnDecimal();
                 valeur = TypeCalcul == tcSomme ? actuelle + resultat : actuelle - resultat;
             }
+            FResultat = DixMilliemes(valeur);
             SetEnDecimal(valeur);
-            FResultat = static_cast<qint64>(std::nearbyint(valeur * 10000.0));
             FResultatValide = true;
         } catch (const EZeroDivide &) {
             SetEnChaine(u"#DPZ"_s);
+        } catch (const ECalculCirculaire &e) {
+            QELLog::Signaler(u"Calcul de \"%1\" impossible (%2)"_s.arg(Code, e.Message()));
+            SetEnChaine(u"#CYCLE"_s);
         } catch (const std::exception &e) {
             // A failed calculation shows its marker in the field and is logged; the run goes on.
             QELLog::Signaler(u"Calcul de \"%1\" impossible (%2)"_s.arg(Code, QString::fromUtf8(e.what())));
@@ -486,10 +533,78 @@ void TCCalcul::Calculer(bool Forcer)
         SurCalculer(this);
 }
 
+namespace {
+
+// A code as the check compares it: upper-case and without blanks nor control characters, which the
+// evaluator may drop.
+QString CodeCompare(const QString &Code)
+{
+    QString code = Code.toUpper();
+    code.removeIf([](QChar c) { return c.unicode() < 33; });
+    return code.left(128);
+}
+
+// Every text between brackets in a formula: each operand the evaluator can hand to the calculated
+// field, and more (a bracketed text in a string or in a branch never taken counts too), so that no
+// cycle escapes the check. "#22" and "#23" are the evaluator's own spelling of the brackets.
+QStringList Operandes(QString Formule)
+{
+    Formule.replace(u"#22"_s, u"["_s);
+    Formule.replace(u"#23"_s, u"]"_s);
+    static const QRegularExpression operande(u"\\[([^\\[\\]]*)\\]"_s);
+    QStringList codes;
+    for (const QRegularExpressionMatch &m : operande.globalMatch(Formule))
+        codes << CodeCompare(m.captured(1));
+    return codes;
+}
+
+// The calculated fields of a list whose code is that one, compared as above: every one that the
+// list's lookup could give.
+QList<const TCCalcul *> CalculsDuCode(const TListeComposants *Liste, const QString &Code)
+{
+    QList<const TCCalcul *> calculs;
+    if (Liste)
+        for (TCComposant *composant : Liste->Elements())
+            if (const auto *calcul = dynamic_cast<const TCCalcul *>(composant);
+                calcul && CodeCompare(calcul->Code) == Code)
+                calculs << calcul;
+    return calculs;
+}
+
+// Depth-first from one field's operands; Chemin holds the codes from the start to Champ.
+bool Rejoint(const TCCalcul &Depart, const TCCalcul &Champ, const QString &Formule, QStringList &Chemin,
+             QSet<const TCCalcul *> &Vus)
+{
+    for (const QString &code : Operandes(Formule))
+        for (const TCCalcul *calcul : CalculsDuCode(Champ.ListeComposants, code)) {
+            if (calcul == &Depart) {
+                Chemin << calcul->Code;
+                return true;
+            }
+            if (Vus.contains(calcul))
+                continue;
+            Vus.insert(calcul);
+            Chemin << calcul->Code;
+            if (Rejoint(Depart, *calcul, calcul->Formule, Chemin, Vus))
+                return true;
+            Chemin.removeLast();
+        }
+    return false;
+}
+
+} // namespace
+
+QStringList CycleDeCalcul(const TCCalcul &Champ, const QString &Formule)
+{
+    QStringList chemin{Champ.Code};
+    QSet<const TCCalcul *> vus;
+    return Rejoint(Champ, Champ, Formule, chemin, vus) ? chemin : QStringList();
+}
+
 void TCCalcul::FixerResultat(double Nombre)
 {
+    FResultat = DixMilliemes(Nombre);
     SetEnDecimal(Nombre);
-    FResultat = static_cast<qint64>(std::nearbyint(Nombre * 10000.0));
     FResultatValide = true;
 }
 

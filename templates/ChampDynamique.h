@@ -1,11 +1,16 @@
 #pragma once
 
+#include "base/Exception.h"
 #include "templates/Elements.h"
 
 #include <memory>
 
 class TDataSet;
 class TEvaluateur;
+
+// A calculated field asked for its own value while it is being computed: the fields' formulas refer
+// to each other in a cycle, which has no value.
+QEL_DECLARE_EXCEPTION(ECalculCirculaire, Exception);
 
 // Part a data field plays on the fill-in sheet.
 enum class TNiveauTab : std::uint8_t { ntDispo, ntInter, ntModif };
@@ -36,7 +41,8 @@ public:
     void SetEnChaine(const QString &Texte);
     // The value through its display kind; "#VALEUR" when it cannot be formatted.
     QString EnChaineFormatee() const;
-    // EZeroDivide for "#DPZ", EConvertError for a value that is no number.
+    // EZeroDivide for "#DPZ", ECalculCirculaire for "#CYCLE", EConvertError for a value that is no
+    // number.
     double EnDecimal() const;
     void SetEnDecimal(double Nombre);
     // At most 128 characters, shown between brackets.
@@ -136,8 +142,9 @@ public:
     ~TCCalcul() override;
     void SetBandeMere(TCBande *Bande) override;
     void Evaluer() override { Calculer(false); }
-    // Computes the formula (once until invalidated): "#DPZ" for a division by zero, "#CALCUL" for any
-    // other failure, which is logged.
+    // Computes the formula (once until invalidated): "#DPZ" for a division by zero, "#CYCLE" when the
+    // field's value depends on itself (directly or through other calculated fields) or on such a
+    // field, "#CALCUL" for any other failure; the failure is logged.
     void Calculer(bool Forcer);
     double ValeurOperande(const QString &CodeOperande);
 
@@ -172,6 +179,11 @@ protected:
 
     bool FResultatValide = false;
 };
+
+// The codes by which the calculated field would depend on itself if its formula were Formule: its
+// own code first and last ("A", "B", "A"); empty when there is no such cycle. Operands are looked up
+// as the computation looks them up, each field's in its own element list.
+QStringList CycleDeCalcul(const TCCalcul &Champ, const QString &Formule);
 
 // A calculated field whose result goes to a merge field (record type 12).
 class TCCalculDyna : public TCCalcul

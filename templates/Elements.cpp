@@ -408,10 +408,12 @@ TRect TCXLabel::Imprime(TDestinationImpression Destination)
 
 TCShape::TCShape(TCShapeType Forme)
 {
-    Width = 65;
-    Height = 65;
+    // A new figure shows what lies under it: a clear fill and its outline drawn inside its bounds.
+    Width = 80;
+    Height = 80;
     SetShape(Forme);
-    Brush.Color = clWhite;
+    SetContour(1);
+    Brush = TBrush{clWhite, TBrushStyle::bsClear};
     Color = clWhite;
 }
 

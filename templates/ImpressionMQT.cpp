@@ -3,6 +3,7 @@
 #include "base/QELException.h"
 #include "base/QELFormater.h"
 #include "base/QELLog.h"
+#include "dal/QELDAL.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/QELTable.h"
@@ -303,7 +304,9 @@ void TImpressionMQT::ReconstruireRequete()
     auto *requete = dynamic_cast<TQELQuery *>(FDonneesPropres.get());
     if (!requete)
         return;
-    QStringList sql{u"SELECT * FROM "_s + Header.Table};
+    // The table and break fields are names from the template's file: checked before they reach the
+    // statement, as every such name is (blanks around them are no part of the name).
+    QStringList sql{u"SELECT * FROM "_s + TQELDAL::VerifierIdentifiant(Header.Table.trimmed())};
     QString portee = FPortee;
     QList<std::pair<QString, QString>> valeurs;
     for (int niveau = 1; 2 * niveau - 1 <= FListeRuptures.NbComposants() && !portee.isEmpty(); ++niveau) {
@@ -313,16 +316,21 @@ void TImpressionMQT::ReconstruireRequete()
         const auto *rupture = static_cast<TCRupture *>(FListeRuptures.LComposant(2 * niveau - 1));
         // The scope's values are bound, never pasted into the statement.
         const QString parametre = u"PORTEE%1"_s.arg(niveau);
-        sql << (valeurs.isEmpty() ? u"WHERE "_s : u"AND "_s) + rupture->Champ + u" = :"_s + parametre;
+        sql << (valeurs.isEmpty() ? u"WHERE "_s : u"AND "_s) +
+                   TQELDAL::VerifierIdentifiant(rupture->Champ.trimmed()) + u" = :"_s + parametre;
         valeurs << std::pair{parametre, valeur};
     }
     if (UtiliseMQTIndex) {
         sql << (valeurs.isEmpty() ? u"WHERE "_s : u"AND "_s) + u"MQT_TYPE <> \"S\""_s;
         sql << u"ORDER BY MQT_NUM"_s;
     } else if (FListeRuptures.NbComposants() > 0) {
-        sql << u"ORDER BY "_s + static_cast<TCRupture *>(FListeRuptures.LComposant(1))->Champ;
+        const auto champ = [this](int Position) {
+            return TQELDAL::VerifierIdentifiant(
+                static_cast<TCRupture *>(FListeRuptures.LComposant(Position))->Champ.trimmed());
+        };
+        sql << u"ORDER BY "_s + champ(1);
         for (int i = 3; i <= FListeRuptures.NbComposants(); i += 2)
-            sql << u", "_s + static_cast<TCRupture *>(FListeRuptures.LComposant(i))->Champ;
+            sql << u", "_s + champ(i);
     }
     requete->Close();
     requete->SetSQL(sql);
@@ -338,7 +346,8 @@ void TImpressionMQT::InitialiserSourceDeDonnees()
         if (FDP() || FListeRuptures.NbComposants() == 0) {
             auto table = std::make_unique<TQELTable>();
             table->SetDatabaseName(Header.Alias);
-            table->SetTableName(Header.Table);
+            table->SetTableName(Header.Table.isEmpty() ? Header.Table
+                                                       : TQELDAL::VerifierIdentifiant(Header.Table));
             FDonneesPropres = std::move(table);
         } else {
             auto requete = std::make_unique<TQELQuery>();

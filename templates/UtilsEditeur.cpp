@@ -2,6 +2,7 @@
 
 #include "base/QELRegistre.h"
 #include "base/Rounding.h"
+#include "dal/QELDAL.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/QELTable.h"
@@ -221,18 +222,22 @@ void ObtenirNomsChamps(const QString &Alias, const QString &Table, const QString
     if (!base)
         throw EDatabaseError(u"Base de données inconnue : %1"_s.arg(Alias));
     if (!Requete.isEmpty()) {
-        // Only the columns are wanted: the text before its conditions.
+        // Only the columns are wanted: the text before its conditions. The text comes from a file
+        // beside the template: it is run only when it is a single SELECT (a DELETE cut before its
+        // WHERE would empty the table).
         const qsizetype where = Requete.indexOf(u"WHERE"_s);
+        const QString sql = where >= 0 ? Requete.left(where) : Requete;
+        TQELDAL::VerifierSelectUnique(sql);
         TQELQuery requete;
         requete.SetDataBase(base);
-        requete.SetSQL(where >= 0 ? Requete.left(where) : Requete);
+        requete.SetSQL(sql);
         requete.Open();
         Liste = requete.FieldNames();
         requete.Close();
     } else if (!Table.isEmpty()) {
         TQELTable table;
         table.SetDataBase(base);
-        table.SetTableName(Table);
+        table.SetTableName(TQELDAL::VerifierIdentifiant(Table));
         table.Open();
         Liste = table.FieldNames();
         table.Close();

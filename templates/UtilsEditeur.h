@@ -80,8 +80,9 @@ QString BrouillerMotDePasse(const QString &Texte);
 // "B", "I", "U", "S" appended for bold, italic, underline, strike-out.
 void StyleEnLettres(std::uint8_t Style, QString &Texte);
 std::uint8_t LettresEnStyle(const QString &Texte);
-// The field names of a query (its text cut before its first "WHERE") or else of a table, on the
-// database named Alias; nothing without an alias. Opening errors reach the caller.
+// The field names of a query (its text cut before its first "WHERE", run only when it is then a
+// single SELECT) or else of a table (an identifier), on the database named Alias; nothing without an
+// alias. Refusals (TQELDALException) and opening errors reach the caller.
 void ObtenirNomsChamps(const QString &Alias, const QString &Table, const QString &Requete,
                        QStringList &Liste);
 // The side file of a template's source query: the file name's part before its first "." with ".src".

@@ -297,11 +297,35 @@ TEST_F(AssistantsTest, SelectionAssistantsActOnTheirKindsOfTheSelection)
     TFormEdition f;
     f.NouveauDocument(false, 0);
 
-    // Figures: a transparent one given "Plein" is filled black; the colour and width go to both.
-    auto *transparent = Ajouter<TCShape>(f, 60, 60);
-    transparent->Brush.Style = TBrushStyle::bsClear;
-    transparent->SetColor(clWhite);
+    // Figures and comment zones as the designer creates them: a clear fill and an outline inside
+    // the frame, so that they hide nothing they are laid over; figures 80 by 80.
+    const int y = f.FondDePage().LComposant(1)->Top;
+    const struct
+    {
+        TCClass Classe;
+        int Largeur, Hauteur;
+    } creations[] = {{&CreerInstance<TCShape>, 80, 80},
+                     {&CreerInstance<TCRRect>, 80, 80},
+                     {&CreerInstance<TCCercle>, 80, 80},
+                     {&CreerInstance<TCCommentaire>, 256, 128}};
+    QList<TCShape *> crees;
+    for (const auto &c : creations) {
+        auto *figure = dynamic_cast<TCShape *>(f.CreerComposantSurFeuille(440, y + 400, c.Classe));
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->Brush.Style, TBrushStyle::bsClear) << typeid(*figure).name();
+        EXPECT_EQ(figure->Pen.Style, TPenStyle::psInsideFrame) << typeid(*figure).name();
+        EXPECT_EQ(figure->Contour(), 1);
+        EXPECT_EQ(figure->Color, clWhite);
+        EXPECT_EQ(figure->Width, c.Largeur);
+        EXPECT_EQ(figure->Height, c.Hauteur);
+        crees << figure;
+    }
+
+    // The new rectangle, clear, given "Plein" is filled black; a solid red one keeps its colour; the pen
+    // colour and width go to both.
+    TCShape *transparent = crees.first();
     auto *rouge = Ajouter<TCRRect>(f, 60, 200);
+    rouge->Brush.Style = TBrushStyle::bsSolid;
     rouge->SetColor(0x0000FF);
     TFormAssistant::SurChoisirCouleur = [](TColor &Couleur) {
         Couleur = 0xFF0000;
@@ -466,15 +490,75 @@ TEST_F(AssistantsTest, CalculatedFieldOperandsDefaultFormulaAndRename)
     Ouvrir(f, total, [](TFormAssistant &A) {
         C<QLineEdit>(A, u"EditNom"_s)->setText(u"TOTAL2"_s);
         C<QComboBox>(A, u"ComboOperateur"_s)->setCurrentIndex(1);
-        C<QPlainTextEdit>(A, u"MemoFormule"_s)->setPlainText(u"[total]+[A]"_s);
+        C<QPlainTextEdit>(A, u"MemoFormule"_s)->setPlainText(u"[a]*2"_s);
         C<QCheckBox>(A, u"CaseRenommer"_s)->setChecked(true);
         Ok(A);
     });
     EXPECT_EQ(total->Code, u"TOTAL2"_s);
     EXPECT_EQ(total->TypeCalcul, tcSomme);
-    EXPECT_EQ(total->Formule, u"[TOTAL2]+[A]"_s);
+    EXPECT_EQ(total->Formule, u"[A]*2"_s);
     EXPECT_EQ(autre->Formule, u"[TOTAL2]*2"_s);
     EXPECT_EQ(dynamique->Formule, u"[TOTAL]+1"_s);
+}
+
+TEST_F(AssistantsTest, CalculatedFieldAssistantRefusesAFormulaThatClosesACycle)
+{
+    TFormEdition f;
+    f.NouveauDocument(false, 0);
+    const int y = f.FondDePage().LComposant(1)->Top + 5;
+    Champ<TCRubrique>(f, 40, y, u"BRUT"_s, 1);
+    auto *a = Champ<TCCalcul>(f, 40, y + 40, u"A"_s, 1);
+    a->Formule = u"[B]+1"_s;
+    auto *b = Champ<TCCalcul>(f, 40, y + 80, u"B"_s, 1);
+    b->Formule = u"[C]*2"_s;
+    auto *c = Champ<TCCalcul>(f, 40, y + 120, u"C"_s, 1);
+    c->Formule = u"[BRUT]+[Z]"_s;
+    auto *q = Champ<TCCalcul>(f, 40, y + 160, u"Q"_s, 1);
+    q->Formule = u"[A]"_s;
+
+    // The field edited, its new name and formula, and the cycle the refusal names (empty: accepted).
+    const struct
+    {
+        TCCalcul *Champ;
+        QString Nom, Formule, Cycle;
+    } cas[] = {
+        {c, u"C"_s, u"[C]+1"_s, u"C → C"_s},
+        {c, u"C"_s, u"[A]-[BRUT]"_s, u"C → A → B → C"_s},
+        {b, u"B"_s, u"[a]*2"_s, u"B → A → B"_s},
+        // A new name makes another formula's operand its own.
+        {q, u"Z"_s, u"[A]"_s, u"Z → A → B → C → Z"_s},
+        {c, u"C"_s, u"[BRUT]*3"_s, QString()},
+    };
+    for (const auto &k : cas) {
+        SCOPED_TRACE(qPrintable(k.Nom + u" = "_s + k.Formule));
+        Messages.clear();
+        const QString avantCode = k.Champ->Code, avantFormule = k.Champ->Formule;
+        const QString avantAutres = a->Formule + b->Formule;
+        int resultat = -1;
+        Ouvrir(f, k.Champ, [&](TFormAssistant &A) {
+            C<QLineEdit>(A, u"EditNom"_s)->setText(k.Nom);
+            C<QPlainTextEdit>(A, u"MemoFormule"_s)->setPlainText(k.Formule);
+            C<QCheckBox>(A, u"CaseRenommer"_s)->setChecked(true);
+            Ok(A);
+            resultat = A.result();
+            if (resultat != QDialog::Accepted)
+                Annuler(A);
+        });
+        if (k.Cycle.isEmpty()) {
+            EXPECT_TRUE(Messages.isEmpty());
+            EXPECT_EQ(resultat, QDialog::Accepted);
+            EXPECT_EQ(k.Champ->Formule, k.Formule);
+            continue;
+        }
+        // Refused: the window stayed open on the message, and nothing was written.
+        EXPECT_EQ(Messages,
+                  QStringList{u"Cette formule crée une référence circulaire entre les champs de calcul : "_s +
+                              k.Cycle});
+        EXPECT_NE(resultat, QDialog::Accepted);
+        EXPECT_EQ(k.Champ->Code, avantCode);
+        EXPECT_EQ(k.Champ->Formule, avantFormule);
+        EXPECT_EQ(a->Formule + b->Formule, avantAutres);
+    }
 }
 
 TEST_F(AssistantsTest, ChartSeriesAndPointsWithCancel)

@@ -169,19 +169,39 @@ TEST_F(FormEditionTest, PasswordAndCompressedTemplates)
         f.CompresserMQT = true;
         f.EnregistrerFeuille(fichier);
     }
-    for (const auto &[reponse, accepte] : {std::pair{u"Paie2026"_s, true}, std::pair{u"paie2026"_s, false}}) {
+    const QByteArray protege = ModelesEssai::Octets(fichier);
+    const QString autre = ModelesEssai::Ecrire(u"fond"_s, u"ouvert.mqt"_s);
+    for (const auto &[reponse, accepte] :
+         {std::pair{u"Paie2026"_s, true}, std::pair{u"paie2026"_s, false}, std::pair{QString(), false}}) {
         Messages.clear();
         TFormEdition f;
+        // Another template was open and changed before.
+        f.OuvrirFichier(autre);
+        f.Enregistre = false;
+        Reponses << mrNo;
         f.SurSaisieMotDePasse = [&](QString &R) {
             R = reponse;
             return true;
         };
         f.OuvrirFichier(fichier);
-        // A wrong password leaves the template on the sheet but the ribbon reduced.
-        EXPECT_EQ(f.FondDePage().NbComposants(), 1);
         EXPECT_EQ(Messages.contains(u"Mot de passe incorrect !"_s), !accepte);
         EXPECT_EQ(f.Ruban()->isTabVisible(0), accepte);
         EXPECT_EQ(f.windowTitle().endsWith(u" fichier compressé"_s), accepte);
+        if (accepte) {
+            EXPECT_EQ(f.FondDePage().NbComposants(), 1);
+            EXPECT_EQ(f.NomFichier(), fichier);
+            continue;
+        }
+        // A wrong password opens nothing: no element, no header, no name to save to; a save, by
+        // command or by the automatic save, writes nothing into the protected file.
+        EXPECT_EQ(f.FondDePage().NbComposants(), 0);
+        EXPECT_TRUE(f.NomFichier().isEmpty());
+        EXPECT_FALSE(f.Informations().UtiliserMDP);
+        EXPECT_FALSE(f.windowTitle().contains(u"secret"_s)) << qPrintable(f.windowTitle());
+        f.Enregistre = false;
+        EXPECT_FALSE(f.Enregistrer());
+        EXPECT_FALSE(f.EnregistrerSous());
+        EXPECT_EQ(ModelesEssai::Octets(fichier), protege);
     }
 }
 
@@ -208,7 +228,7 @@ TEST_F(FormEditionTest, KeysMoveResizeAndFocus)
     Touche(f, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(a->Width, 5);
     Touche(f, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(a->Height, 66);
+    EXPECT_EQ(a->Height, 81);
     // Kept within the page.
     for (int i = 0; i < 5; ++i)
         Touche(f, Qt::Key_Left, Qt::AltModifier);

@@ -11,6 +11,9 @@
 
 #include <QFile>
 
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -159,8 +162,12 @@ TEST_F(ChampsTest, CalculatedFieldsTakeTheirOperandsFromTheBand)
     const struct
     {
         QString Formule, Marqueur;
-    } echecs[] = {
-        {u"[BASE]/0"_s, u"#DPZ"_s}, {u"[ABSENT]+1"_s, u"#CALCUL"_s}, {u"INCONNU*2"_s, u"#CALCUL"_s}};
+    } echecs[] = {{u"[BASE]/0"_s, u"#DPZ"_s},
+                  {u"[ABSENT]+1"_s, u"#CALCUL"_s},
+                  {u"INCONNU*2"_s, u"#CALCUL"_s},
+                  // Beyond what the kept result (ten-thousandths in 64 bits) can hold.
+                  {u"56666666666666666+1"_s, u"#CALCUL"_s},
+                  {u"0-[BASE]*10^15"_s, u"#CALCUL"_s}};
     for (const auto &e : echecs) {
         TCCalcul calcul;
         calcul.Code = u"X"_s;
@@ -174,6 +181,88 @@ TEST_F(ChampsTest, CalculatedFieldsTakeTheirOperandsFromTheBand)
     dpz.Code = u"DPZ"_s;
     dpz.SetEnChaine(u"#DPZ"_s);
     EXPECT_THROW(dpz.EnDecimal(), EZeroDivide);
+}
+
+TEST(CalculTest, FieldsThatDependOnThemselvesGetAnErrorValue)
+{
+    // Each case: the calculated fields (code, formula, running total or not) beside a data value X of
+    // 2, and the values they end with; "#CYCLE" for the fields in the cycle and those that use one.
+    struct TDef
+    {
+        QString Code, Formule;
+        bool Total = false;
+    };
+    const struct
+    {
+        const char *Nom;
+        QList<TDef> Champs;
+        QStringList Valeurs;
+        QStringList EnCycle;
+    } cas[] = {
+        {"itself", {{u"A"_s, u"[A]+1"_s}}, {u"#CYCLE"_s}, {u"A"_s}},
+        {"two fields",
+         {{u"A"_s, u"[B]+1"_s}, {u"B"_s, u"[A]+1"_s}, {u"C"_s, u"[X]+1"_s}},
+         {u"#CYCLE"_s, u"#CYCLE"_s, u"3"_s},
+         {u"A"_s, u"B"_s}},
+        {"three fields and one that uses them",
+         {{u"A"_s, u"[B]*2"_s}, {u"B"_s, u"[C]+1"_s}, {u"C"_s, u"[A]-1"_s}, {u"D"_s, u"[X]+[A]"_s}},
+         {u"#CYCLE"_s, u"#CYCLE"_s, u"#CYCLE"_s, u"#CYCLE"_s},
+         {u"A"_s, u"B"_s, u"C"_s}},
+        {"through a running total",
+         {{u"T"_s, u"[A]"_s, true}, {u"A"_s, u"[T]+1"_s}},
+         {u"#CYCLE"_s, u"#CYCLE"_s},
+         {u"T"_s, u"A"_s}},
+        {"inside parentheses",
+         {{u"A"_s, u"([B]+1)*2"_s}, {u"B"_s, u"[A]*3"_s}},
+         {u"#CYCLE"_s, u"#CYCLE"_s},
+         {u"A"_s, u"B"_s}},
+        {"a shared operand is no cycle",
+         {{u"A"_s, u"[B]+[C]"_s}, {u"B"_s, u"[C]*2"_s}, {u"C"_s, u"[X]"_s}},
+         {u"6"_s, u"4"_s, u"2"_s},
+         {}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TCBande bande;
+        TCDyna x;
+        x.SetCode(u"X"_s);
+        x.SetEnChaine(u"2"_s);
+        bande.ComposantsEnfants().Ajoute(&x);
+        std::vector<std::unique_ptr<TCCalcul>> champs;
+        for (const TDef &d : c.Champs) {
+            auto &champ = *champs.emplace_back(std::make_unique<TCCalcul>());
+            champ.SetCode(d.Code);
+            champ.Formule = d.Formule;
+            champ.TypeCalcul = d.Total ? tcSomme : tcAucun;
+            champ.SetEnDecimal(0);
+            bande.ComposantsEnfants().Ajoute(&champ);
+            champ.SetBandeMere(&bande);
+        }
+        // Computed in the band's order, then each forced: always an end and the same values.
+        for (bool forcer : {false, true}) {
+            for (auto &champ : champs) {
+                if (!forcer)
+                    champ->InvaliderResultat();
+                EXPECT_NO_THROW(champ->Calculer(forcer));
+            }
+            QStringList valeurs;
+            for (const auto &champ : champs)
+                valeurs << champ->Valeur;
+            EXPECT_EQ(valeurs, c.Valeurs);
+        }
+        // The designer's check finds the same cycles before anything is computed.
+        for (const auto &champ : champs) {
+            const QStringList cycle = CycleDeCalcul(*champ, champ->Formule);
+            EXPECT_EQ(!cycle.isEmpty(), c.EnCycle.contains(champ->Code)) << qPrintable(champ->Code);
+            if (!cycle.isEmpty()) {
+                EXPECT_EQ(cycle.first(), champ->Code);
+                EXPECT_EQ(cycle.last(), champ->Code);
+            }
+        }
+        if (!c.EnCycle.isEmpty())
+            EXPECT_THROW(champs.front()->EnDecimal(), ECalculCirculaire);
+        bande.ComposantsEnfants().ToutEffacer();
+    }
 }
 
 TEST_F(ChampsTest, ADynamicCalculationReadsItsFormulaFromTheData)

@@ -1,6 +1,8 @@
 // The print engine's runs, checked in the PDF files they write (pdftotext): one page per record of a
 // page background, a banded list with two break levels and their totals, a report class, a PDF
 // source with a stamp; and the print lock, released whatever happens.
+#include "dal/QELDALException.h"
+#include "platform/dataset/Field.h"
 #include "platform/office/QELExcel.h"
 #include "platform/report/Peripheriques.h"
 #include "platform/report/Rapport.h"
@@ -134,6 +136,9 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
     double_->Formule = u"[HEURES]*2"_s;
     auto *rate = modele.Champ<TCCalcul>(fond, 40, 200, u"RATE"_s);
     rate->Formule = u"[ABSENT]+1"_s;
+    // Two fields that refer to each other.
+    modele.Champ<TCCalcul>(fond, 40, 240, u"ALLER"_s)->Formule = u"[RETOUR]+1"_s;
+    modele.Champ<TCCalcul>(fond, 40, 280, u"RETOUR"_s)->Formule = u"[ALLER]+1"_s;
     auto *page = modele.Champ<TCSysteme>(fond, 600, 1000, u"PAGE(L)"_s);
     page->Caption = u"[PAGE(L)]"_s;
     modele.Element(fond, 20, 20, 708, 1038, new TCShape);
@@ -144,7 +149,7 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
     moteurImpression.FichierDestination = Sortie(u"fiche.pdf"_s);
     moteurImpression.Charger();
     EXPECT_TRUE(moteurImpression.FDP());
-    EXPECT_EQ(moteurImpression.ComposantsVivants().NbComposants(), 5);
+    EXPECT_EQ(moteurImpression.ComposantsVivants().NbComposants(), 7);
     heures = static_cast<TCRubrique *>(moteurImpression.ComposantsVivants().Champ(u"HEURES"_s));
     ASSERT_NE(heures, nullptr);
     moteurImpression.InitialiserSourceDeDonnees();
@@ -158,8 +163,9 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
         EXPECT_TRUE(pages[i].contains(u"Fiche individuelle"_s));
         EXPECT_TRUE(pages[i].contains(noms[i])) << pages[i].toStdString();
         EXPECT_TRUE(pages[i].contains(QString::number((i + 1) * 20))) << "the calculation of each record";
-        // A failed calculation prints its marker and the run goes on.
+        // A failed calculation prints its marker and the run goes on; fields in a cycle print theirs.
         EXPECT_TRUE(pages[i].contains(u"#CALCUL"_s));
+        EXPECT_EQ(pages[i].count(u"#CYCLE"_s), 2) << pages[i].toStdString();
         EXPECT_TRUE(pages[i].contains(QString::number(i + 1)));
     }
 
@@ -352,6 +358,52 @@ private:
 };
 
 } // namespace
+
+TEST_F(MoteurTest, NamesFromTheTemplateReachTheStatementOnlyAsIdentifiers)
+{
+    Executer(u"CREATE TABLE VENTES (REGION VARCHAR(10), MONTANT INTEGER)"_s);
+    Executer(u"INSERT INTO VENTES VALUES ('OUEST', 1), ('EST', 10)"_s);
+    const auto lignes = [this] {
+        TQELQuery q;
+        q.SetDataBase(&base);
+        q.SetSQL(u"SELECT COUNT(*) AS N FROM VENTES"_s);
+        q.Open();
+        return q.FieldByName(u"N"_s)->AsInteger();
+    };
+    // The table and break field of a banded template (or the table of a page background), each
+    // hostile in its own way; the engine refuses them before any statement is built.
+    const struct
+    {
+        QString Table, Rupture;
+    } cas[] = {
+        {u"VENTES WHERE 0 = 1 --"_s, u"REGION"_s},        {u"VENTES; DELETE FROM VENTES"_s, u"REGION"_s},
+        {u"VENTES"_s, u"REGION; DELETE FROM VENTES"_s},   {u"VENTES"_s, u"REGION /* */"_s},
+        {u"VENTES"_s, u"(SELECT MONTANT FROM VENTES)"_s}, {u"VENTES"_s, u"`REGION`"_s},
+        {u"VENTES; DELETE FROM VENTES"_s, QString()},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(qPrintable(c.Table + u" / "_s + c.Rupture));
+        TModele modele;
+        modele.Header.Alias = chemin;
+        modele.Header.Table = c.Table;
+        if (c.Rupture.isEmpty()) {
+            modele.Champ(modele.Bande(TTypeBande::tbFDP, 1078), 20, 20, u"REGION"_s);
+        } else {
+            modele.Bande(TTypeBande::tbHautDePage, 40);
+            modele.Bande<TCRupture>(TTypeBande::tbDebutRupture, 30)->Champ = c.Rupture;
+            modele.Champ(modele.Bande(TTypeBande::tbDetail, 24), 20, 2, u"MONTANT"_s);
+            modele.Bande(TTypeBande::tbFinRupture, 30);
+            modele.Bande(TTypeBande::tbBasDePage, 40);
+        }
+        TImpressionMQT moteurImpression(&proprietaire);
+        moteurImpression.SetFichierSource(modele.Enregistrer(u"hostile.mqt"_s));
+        moteurImpression.FichierDestination = Sortie(u"hostile.pdf"_s);
+        moteurImpression.Charger();
+        EXPECT_EQ(moteurImpression.ListeRuptures().NbComposants(), c.Rupture.isEmpty() ? 0 : 2);
+        EXPECT_THROW(moteurImpression.InitialiserSourceDeDonnees(), TQELDALException);
+        EXPECT_EQ(lignes(), 2);
+    }
+}
 
 TEST_F(MoteurTest, AReportClassPrintsItsRecordedPages)
 {

@@ -1,9 +1,11 @@
 // The template utilities: picture cache, bitmap drawing, conversions, path shortening, password
 // scrambling, style letters, the source side file; and where stored paths may lead.
 #include "templates/UtilsEditeur.h"
+#include "dal/QELDALException.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurSQLite.h"
+#include "platform/dataset/Field.h"
 #include "templates/Elements.h"
 #include "tests/support/TestSupport.h"
 
@@ -164,11 +166,50 @@ TEST(UtilsEditeurTest, FieldNamesOfAQuery)
     base.Open();
     TQELQuery creation;
     creation.SetDataBase(&base);
-    creation.SetSQL(u"CREATE TABLE ESSAI (CODE INTEGER, NOM VARCHAR(20), VILLE VARCHAR(20))"_s);
+    creation.SetSQL(u"CREATE TABLE ESSAI (CODE INTEGER PRIMARY KEY, NOM VARCHAR(20), VILLE VARCHAR(20))"_s);
     creation.ExecSQL();
     // The conditions are left out: their parameters and columns need not exist.
     ObtenirNomsChamps(chemin, QString(), u"SELECT CODE, NOM FROM ESSAI WHERE INCONNUE = :P"_s, noms);
     EXPECT_EQ(noms, (QStringList{u"CODE"_s, u"NOM"_s}));
+    // A semicolon in a literal or at the end, and a statement after the cut, leave one SELECT.
+    ObtenirNomsChamps(chemin, QString(), u"SELECT 'a;b' AS X, NOM FROM ESSAI;"_s, noms);
+    EXPECT_EQ(noms, (QStringList{u"X"_s, u"NOM"_s}));
+    ObtenirNomsChamps(chemin, QString(), u"SELECT NOM FROM ESSAI WHERE 1; DELETE FROM ESSAI"_s, noms);
+    EXPECT_EQ(noms, QStringList{u"NOM"_s});
+
+    // The query comes from a file beside the template: anything but one SELECT is refused before it
+    // runs, and the table keeps its row.
+    creation.SetSQL(u"INSERT INTO ESSAI (CODE, NOM, VILLE) VALUES (1, 'Dupont', 'Nantes')"_s);
+    creation.ExecSQL();
+    const auto lignes = [&base] {
+        TQELQuery q;
+        q.SetDataBase(&base);
+        q.SetSQL(u"SELECT COUNT(*) AS N FROM ESSAI WHERE NOM = 'Dupont'"_s);
+        q.Open();
+        return q.FieldByName(u"N"_s)->AsInteger();
+    };
+    for (const QString &requete : {
+             u"DELETE FROM ESSAI WHERE CODE = 2"_s,
+             u"UPDATE ESSAI SET NOM = 'X' WHERE CODE = 2"_s,
+             u"DROP TABLE ESSAI"_s,
+             u"SELECT CODE FROM ESSAI; DELETE FROM ESSAI"_s,
+             u"SELECT CODE FROM ESSAI /* x */; DELETE FROM ESSAI"_s,
+             u"SELECT CODE FROM ESSAI /*!; DELETE FROM ESSAI */"_s,
+             u"SELECT CODE FROM ESSAI -- ; DELETE FROM ESSAI"_s,
+             u"SELECT CODE FROM ESSAI # ; DELETE FROM ESSAI"_s,
+             u"SELECT 'a\\' ; DELETE FROM ESSAI; SELECT '' FROM ESSAI"_s,
+             u"SELECT CODE FROM ESSAI INTO OUTFILE '/tmp/essai'"_s,
+             u"SELECT 'ouvert FROM ESSAI"_s,
+         }) {
+        EXPECT_THROW(ObtenirNomsChamps(chemin, QString(), requete, noms), TQELDALException)
+            << qPrintable(requete);
+        EXPECT_EQ(lignes(), 1) << qPrintable(requete);
+    }
+    // A table name is an identifier too.
+    EXPECT_THROW(ObtenirNomsChamps(chemin, u"ESSAI; DELETE FROM ESSAI"_s, QString(), noms), TQELDALException);
+    ObtenirNomsChamps(chemin, u"ESSAI"_s, QString(), noms);
+    EXPECT_EQ(noms, (QStringList{u"CODE"_s, u"NOM"_s, u"VILLE"_s}));
+    EXPECT_EQ(lignes(), 1);
 }
 
 TEST(UtilsEditeurTest, MarginsOfAnOpenDocumentText)

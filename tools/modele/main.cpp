@@ -5,6 +5,7 @@
 // SQLite base, and can draw one of the printed pages into a PNG file.
 #include "base/Exception.h"
 #include "base/QelGestionFichier.h"
+#include "dal/QELDAL.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -17,7 +18,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -102,12 +102,9 @@ void Imprimer(const QString &Modele, const QString &Sortie, const QCommandLinePa
         // A base without structure file has no table objects: a page background reads its table
         // through a query, whose name must be a plain identifier.
         if (moteur.FDP() && !moteur.Header.Table.isEmpty()) {
-            static const QRegularExpression identifiant(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-            if (!identifiant.match(moteur.Header.Table).hasMatch())
-                throw Exception(u"Nom de table incorrect : %1"_s.arg(moteur.Header.Table));
             requete = std::make_unique<TQELQuery>();
             requete->SetDataBase(&base);
-            requete->SetSQL(u"SELECT * FROM "_s + moteur.Header.Table);
+            requete->SetSQL(u"SELECT * FROM "_s + TQELDAL::VerifierIdentifiant(moteur.Header.Table));
             moteur.SetDonnees(requete.get());
         }
     }
