@@ -247,9 +247,12 @@ demo_seed_portefeuilles() {
 }
 
 # The component's settings every start brings up to date, for installations seeded before they existed:
-# the payroll service creates and upgrades the dossiers' bases from the common folder's schema files.
+# the payroll service creates and upgrades the dossiers' bases from the common folder's schema files,
+# and the first collaborator holds the administration right, with which the program upgrades the
+# supervisor base when its schema file is newer.
 demo_reglages() {
     admin adresse REPERTOIRE_COMMUN "$root/common"
+    admin droit-administration "${collaborateurs[0]%%|*}"
 }
 
 # The document store's demo documents (the cabinet's annex templates, some return reports) and the

@@ -1,4 +1,5 @@
-// Translating statements of N date functions, N columns of a CREATE TABLE and N aliased columns:
+// Translating statements of N date functions, N columns of a CREATE TABLE, N generated conditions and
+// the aliasing of N qualified columns of a MySQL statement:
 // each step reads the statement once, so the time per element stays flat as N grows.
 // The program keeps freed memory in its heap (mallopt below, the same as
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=1073741824).
@@ -10,6 +11,7 @@
 // Run: build-release/bench/dal/bench_dal_traduction (Release build, -DQEL_BUILD_BENCH=ON).
 #include "dal/engines/QELAdaptationSQL.h"
 #include "dal/engines/QELDialecteSQLite.h"
+#include "tests/dal/MoteurFactice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,8 +80,26 @@ void ConditionsMySQLGenerees(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+// The engine's whole MySQL adaptation, whose aliasing of homonymous columns reads the statement once.
+void ColonnesAliaseesMySQL(benchmark::State &state)
+{
+    const QString requete = u"SELECT "_s + Liste(int(state.range(0)), u"T%1.CODE"_s, u", "_s) + u" FROM T"_s;
+    TMoteurFactice moteur;
+    for (auto _ : state) {
+        QString r = requete;
+        moteur.AdapterRequeteMySQL(r, true);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(ColonnesAliaseesMySQL)
+    ->RangeMultiplier(4)
+    ->Range(1250, 20000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(DateSerialMySQL)
     ->RangeMultiplier(4)
     ->Range(1250, 20000)

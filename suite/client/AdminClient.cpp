@@ -79,6 +79,9 @@ const char *const Usage =
     "  droit-dossier COLLABORATEUR DOSSIER   donne un droit sur le dossier\n"
     "  retirer-droit-cabinet COLLABORATEUR CABINET\n"
     "  retirer-droit-dossier COLLABORATEUR DOSSIER\n"
+    "  droit-administration COLLABORATEUR    donne le droit de créer et mettre à jour les bases de ses\n"
+    "                                        dossiers par le composant\n"
+    "  retirer-droit-administration COLLABORATEUR\n"
     "  portefeuille COLLABORATEUR DOSSIER    met le dossier dans le portefeuille du collaborateur\n"
     "  parametres-paie CABINET               paramètres de paie du cabinet (--valeur PPC_...=...)\n"
     "  adresse CLE VALEUR                    réglage du composant : REPERTOIRE_COMMUN, CORVANE, ZENDESK...,\n"
@@ -153,6 +156,12 @@ int Executer(const QCommandLineParser &Parser)
     } else if (commande == u"retirer-droit-dossier"_s) {
         exiger(2);
         admin.RetirerDroitDossier(args.at(0), args.at(1));
+    } else if (commande == u"droit-administration"_s) {
+        exiger(1);
+        admin.DonnerDroitAdministration(args.at(0));
+    } else if (commande == u"retirer-droit-administration"_s) {
+        exiger(1);
+        admin.RetirerDroitAdministration(args.at(0));
     } else if (commande == u"portefeuille"_s) {
         exiger(2);
         admin.AjouterPortefeuille(args.at(0), args.at(1));

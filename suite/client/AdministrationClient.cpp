@@ -32,6 +32,7 @@ TAdministrationClient::TAdministrationClient(const TCompteSysteme &Compte, const
 {
     if (!BaseClient::NomBaseValide(Base))
         throw Exception(u"Nom de base invalide : %1"_s.arg(Base));
+    ComptesCollaborateurs::ControlerBasesCommunes(*FConnexion);
 }
 
 TAdministrationClient::~TAdministrationClient() = default;
@@ -238,6 +239,18 @@ void TAdministrationClient::RetirerDroitDossier(const QString &Collaborateur, co
     Modifier(u"DELETE FROM DROIT_DOSSIER WHERE DD_COL_CODE = %1 AND DD_DOS_CODE = %2"_s.arg(
         FConnexion->Litteral(Collaborateur), FConnexion->Litteral(Dossier)));
     AlignerCompte(Collaborateur);
+}
+
+void TAdministrationClient::DonnerDroitAdministration(const QString &Collaborateur)
+{
+    Exiger(u"COLLABORATEUR"_s, u"COL_CODE"_s, Collaborateur, u"Collaborateur"_s);
+    Ecrire(u"REPLACE"_s, u"DROIT_ADMINISTRATION"_s, {{u"DA_COL_CODE"_s, Collaborateur}});
+}
+
+void TAdministrationClient::RetirerDroitAdministration(const QString &Collaborateur)
+{
+    Modifier(u"DELETE FROM DROIT_ADMINISTRATION WHERE DA_COL_CODE = %1"_s.arg(
+        FConnexion->Litteral(Collaborateur)));
 }
 
 void TAdministrationClient::DefinirParametresPaie(const QString &Cabinet, const QVariantHash &Valeurs)

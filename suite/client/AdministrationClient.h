@@ -44,6 +44,10 @@ public:
     void DonnerDroitDossier(const QString &Collaborateur, const QString &Dossier);
     void RetirerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
     void RetirerDroitDossier(const QString &Collaborateur, const QString &Dossier);
+    // The administration right: creating and upgrading bases through the component (creeBDD,
+    // majBDD), on the bases of the dossiers the collaborator has a right on.
+    void DonnerDroitAdministration(const QString &Collaborateur);
+    void RetirerDroitAdministration(const QString &Collaborateur);
     // Puts the dossier in the collaborator's production portfolio of product Produit (4: the
     // supervisor); the collaborator must have a right on the dossier.
     void AjouterPortefeuille(const QString &Collaborateur, const QString &Dossier, int Produit = 4);

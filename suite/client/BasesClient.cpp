@@ -6,6 +6,7 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/DroitsBases.h"
 #include "suite/client/MajStructureBase.h"
 #include "suite/client/TraceClient.h"
 
@@ -50,11 +51,11 @@ struct TBasesClient::TTravail
 };
 
 std::unique_ptr<TBasesClient::TTravail> TBasesClient::Preparer(const QString &Base,
-                                                               const QString &FichierStructure)
+                                                               const DroitsBases::TFichiers &Fichiers)
 {
     auto travail = std::make_unique<TTravail>();
-    MajStructureBase::LireFichier(FichierStructure, travail->Structure, travail->Texte);
-    travail->Type = MajStructureBase::TypeDepuisFichier(QFileInfo(FichierStructure).fileName());
+    MajStructureBase::LireFichier(Fichiers.Structure, travail->Structure, travail->Texte);
+    travail->Type = Fichiers.Type;
     travail->Serveur =
         OuvrirBaseClient(CompteSysteme::Lire(FConnexion.CheminCompte()), FConnexion.Serveur(), {});
     travail->Plan = MajStructureBase::Comparer(*travail->Serveur, Base, travail->Structure, travail->Type);
@@ -66,7 +67,8 @@ bool TBasesClient::MajNecessaire(const QString &Base, const QString &FichierStru
     if (!NomAccepte(Base))
         return false;
     try {
-        return !Preparer(Base, FichierStructure)->Plan.AJour();
+        return !Preparer(Base, DroitsBases::Autoriser(FConnexion, Base, FichierStructure, {}, false))
+                    ->Plan.AJour();
     } catch (const std::exception &e) {
         return Refuser(u"Comparaison de la base %1 à sa structure impossible."_s.arg(Base),
                        QString::fromUtf8(e.what()));
@@ -78,14 +80,16 @@ bool TBasesClient::Creer(const QString &Base, const QString &FichierStructure, c
     if (!NomAccepte(Base))
         return false;
     try {
+        const DroitsBases::TFichiers fichiers =
+            DroitsBases::Autoriser(FConnexion, Base, FichierStructure, Dump, true);
         QString instructions;
-        if (!Dump.isEmpty()) {
-            QFile fichier(Dump);
+        if (!fichiers.Sql.isEmpty()) {
+            QFile fichier(fichiers.Sql);
             if (!fichier.open(QIODevice::ReadOnly))
                 return Refuser(u"Fichier SQL introuvable ou illisible : %1"_s.arg(Dump));
             instructions = QString::fromUtf8(fichier.readAll());
         }
-        const auto travail = Preparer(Base, FichierStructure);
+        const auto travail = Preparer(Base, fichiers);
         if (!travail->Plan.BaseAbsente)
             return Refuser(u"La base %1 existe déjà."_s.arg(Base));
         travail->Appliquer(Base);
@@ -111,7 +115,8 @@ bool TBasesClient::MettreAJour(const QString &Base, const QString &FichierStruct
     if (!NomAccepte(Base))
         return false;
     try {
-        const auto travail = Preparer(Base, FichierStructure);
+        const auto travail =
+            Preparer(Base, DroitsBases::Autoriser(FConnexion, Base, FichierStructure, {}, true));
         if (travail->Plan.BaseAbsente)
             return Refuser(u"La base %1 n'existe pas."_s.arg(Base));
         travail->Appliquer(Base);

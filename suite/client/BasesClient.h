@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dal/QelTableVersionBase.h"
+#include "suite/client/DroitsBases.h"
 
 #include <QString>
 
@@ -11,9 +12,10 @@ class TMariaDBConnexion;
 class TStructureBase;
 
 // The sign-in service's creation and upgrade of a base on the component's server from a structure
-// file (see MajStructureBase), for a signed-in collaborator, with the system account. The server's own
-// schemas and the component's base are refused. Failures answer false with the reason in the session's
-// error texts.
+// file (see MajStructureBase), for a signed-in collaborator, with the system account, under the checks
+// of DroitsBases (administration right, the installation's own files, a base of the caller's rights).
+// The server's own schemas and the component's base are refused. Failures answer false with the reason in the
+// session's error texts.
 class TBasesClient
 {
 public:
@@ -32,7 +34,7 @@ private:
     bool NomAccepte(const QString &Base);
     // The structure file read, the server opened and the base compared with it.
     struct TTravail;
-    std::unique_ptr<TTravail> Preparer(const QString &Base, const QString &FichierStructure);
+    std::unique_ptr<TTravail> Preparer(const QString &Base, const DroitsBases::TFichiers &Fichiers);
 
     TConnexionClient &FConnexion;
 };

@@ -152,53 +152,144 @@ QString CodeConnu(TMariaDBConnexion &Connexion, const QString &BaseClient, const
     return codes.first();
 }
 
-// Grants and revokes until the account's entry reaches exactly these bases, without the right to
-// grant.
+// What a dossier's bases give the account: their data and their tables, the tables' shape included
+// (a restore loads a dossier's bases into working bases and switches their tables), never a view,
+// routine, trigger or event, which would run with the rights of whoever reads them.
+const QStringList DroitsDossier{u"SELECT"_s,     u"INSERT"_s, u"UPDATE"_s,
+                                u"DELETE"_s,     u"CREATE"_s, u"DROP"_s,
+                                u"ALTER"_s,      u"INDEX"_s,  u"CREATE TEMPORARY TABLES"_s,
+                                u"LOCK TABLES"_s};
+// What each table of the common bases gives it: data only.
+const QStringList DroitsCommuns{u"SELECT"_s, u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s};
+
+// The grants an account must hold: per base pattern, and per table of the common bases ("base.table",
+// lower case), each with its privileges.
+struct TDroitsVoulus
+{
+    QHash<QString, QSet<QString>> Bases;
+    QHash<QString, QSet<QString>> Tables;
+};
+
+TDroitsVoulus DroitsVoulus(TMariaDBConnexion &Connexion, const QStringList &Bases)
+{
+    // A server that folds names to lower case keeps its grants' patterns that way.
+    const bool minuscules = Colonne(Connexion, u"SELECT @@lower_case_table_names"_s).value(0).toInt() != 0;
+    const QSet<QString> donnees(DroitsDossier.cbegin(), DroitsDossier.cend());
+    const QSet<QString> communs(DroitsCommuns.cbegin(), DroitsCommuns.cend());
+    TDroitsVoulus voulus;
+    QStringList basesCommunes;
+    for (const QString &base : Bases) {
+        if (BasesCommunes().contains(base, Qt::CaseInsensitive)) {
+            basesCommunes << Connexion.Litteral(base);
+            continue;
+        }
+        const QString motif = Motif(minuscules ? base.toLower() : base);
+        voulus.Bases.insert(motif, donnees);
+        // A dossier's restore loads its bases into working bases named after them first (the database
+        // tools' "<base>_qelrst_<hex>" and "<base>_qelanc_<hex>"), so the account reaches those too.
+        voulus.Bases.insert(motif + u"\\_qelrst\\_%"_s, donnees);
+        voulus.Bases.insert(motif + u"\\_qelanc\\_%"_s, donnees);
+    }
+    // The tables of the common bases as they stand: a table-level grant needs its table.
+    if (!basesCommunes.isEmpty()) {
+        TMariaDBResultat tables(
+            Connexion,
+            u"SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE "
+            "TABLE_SCHEMA IN (%1) AND TABLE_TYPE = 'BASE TABLE'"_s.arg(basesCommunes.join(u", "_s)),
+            true);
+        while (tables.Suivant())
+            voulus.Tables.insert((tables.Texte(0) + u'.' + tables.Texte(1)).toLower(), communs);
+    }
+    return voulus;
+}
+
+// Whether the entry holds anything the wanted grants do not give: a global privilege, a role, a grant
+// on a base, table, column or routine outside them, or the right to grant.
+bool Excedent(TMariaDBConnexion &Connexion, const QString &Login, const QString &Hote,
+              const TDroitsVoulus &Voulus, TDroitsVoulus &Presents)
+{
+    // information_schema names an entry 'login'@'host', quotes written as they are.
+    const QString beneficiaire = Connexion.Litteral(u"'%1'@'%2'"_s.arg(Login, Hote));
+    const QString utilisateur =
+        u"User = %1 AND Host = %2"_s.arg(Connexion.Litteral(Login), Connexion.Litteral(Hote));
+    const auto compter = [&](const QString &Sql) { return Colonne(Connexion, Sql).value(0).toInt(); };
+    if (compter(u"SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = %1 AND "
+                "(PRIVILEGE_TYPE <> 'USAGE' OR IS_GRANTABLE = 'YES')"_s.arg(beneficiaire)) > 0 ||
+        compter(u"SELECT COUNT(*) FROM information_schema.COLUMN_PRIVILEGES WHERE GRANTEE = %1"_s.arg(
+            beneficiaire)) > 0 ||
+        compter(u"SELECT COUNT(*) FROM mysql.procs_priv WHERE "_s + utilisateur) > 0 ||
+        compter(u"SELECT COUNT(*) FROM mysql.roles_mapping WHERE "_s + utilisateur) > 0 ||
+        compter(u"SELECT COUNT(*) FROM mysql.proxies_priv WHERE "_s + utilisateur) > 0)
+        return true;
+    bool excedent = false;
+    {
+        TMariaDBResultat droits(Connexion,
+                                u"SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
+                                "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = %1"_s.arg(beneficiaire),
+                                true);
+        while (droits.Suivant()) {
+            const QString motif = droits.Texte(0);
+            const QString droit = droits.Texte(1).toUpper();
+            if (droits.Texte(2) == u"YES"_s || !Voulus.Bases.value(motif).contains(droit))
+                excedent = true;
+            Presents.Bases[motif].insert(droit);
+        }
+    }
+    {
+        TMariaDBResultat droits(Connexion,
+                                u"SELECT TABLE_SCHEMA, TABLE_NAME, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
+                                "information_schema.TABLE_PRIVILEGES WHERE GRANTEE = %1"_s.arg(beneficiaire),
+                                true);
+        while (droits.Suivant()) {
+            const QString table = (droits.Texte(0) + u'.' + droits.Texte(1)).toLower();
+            const QString droit = droits.Texte(2).toUpper();
+            if (droits.Texte(3) == u"YES"_s || !Voulus.Tables.value(table).contains(droit))
+                excedent = true;
+            Presents.Tables[table].insert(droit);
+        }
+    }
+    return excedent;
+}
+
+QString ListeDroits(const QSet<QString> &Droits)
+{
+    QStringList liste(Droits.cbegin(), Droits.cend());
+    liste.sort();
+    return liste.join(u", "_s);
+}
+
+// Grants and revokes until the account's entry holds exactly the grants of these bases, without the
+// right to grant: anything beyond them, at any level, takes every grant away first.
 void AlignerEntree(TMariaDBConnexion &Connexion, const QString &Login, const QString &Hote,
                    const QStringList &Bases)
 {
     const QString entree = Connexion.Litteral(Login) + u'@' + Connexion.Litteral(Hote);
-    // A server that folds names to lower case keeps its grants' patterns that way.
-    const bool minuscules = Colonne(Connexion, u"SELECT @@lower_case_table_names"_s).value(0).toInt() != 0;
-    QSet<QString> voulus;
-    for (const QString &base : Bases) {
-        const QString motif = Motif(minuscules ? base.toLower() : base);
-        voulus.insert(motif);
-        // A dossier's restore loads its bases into working bases named after them first (the database
-        // tools' "<base>_qelrst_<hex>" and "<base>_qelanc_<hex>"), so the account reaches those too.
-        if (base.startsWith(u"paie_"_s, Qt::CaseInsensitive) ||
-            base.startsWith(u"dsn_"_s, Qt::CaseInsensitive)) {
-            voulus.insert(motif + u"\\_qelrst\\_%"_s);
-            voulus.insert(motif + u"\\_qelanc\\_%"_s);
-        }
+    const TDroitsVoulus voulus = DroitsVoulus(Connexion, Bases);
+    TDroitsVoulus presents;
+    if (Excedent(Connexion, Login, Hote, voulus, presents)) {
+        for (const QString &role :
+             Colonne(Connexion, u"SELECT Role FROM mysql.roles_mapping WHERE User = %1 "
+                                "AND Host = %2"_s.arg(Connexion.Litteral(Login), Connexion.Litteral(Hote))))
+            Connexion.Executer(u"REVOKE %1 FROM %2"_s.arg(TMariaDBConnexion::Identifiant(role), entree));
+        Connexion.Executer(u"SET DEFAULT ROLE NONE FOR "_s + entree);
+        Connexion.Executer(u"REVOKE ALL PRIVILEGES, GRANT OPTION FROM "_s + entree);
+        presents = {};
     }
-    QSet<QString> presents;
-    QList<std::pair<QString, bool>> aRetirer; // pattern, with the right to grant
-    {
-        TMariaDBResultat droits(Connexion,
-                                u"SELECT Db, Grant_priv FROM mysql.db WHERE User = %1 AND Host = %2"_s.arg(
-                                    Connexion.Litteral(Login), Connexion.Litteral(Hote)),
-                                true);
-        while (droits.Suivant()) {
-            const QString motif = droits.Texte(0);
-            const bool transmissible = droits.Texte(1) == u"Y"_s;
-            // A grant that may pass itself on is taken back and given again without that right.
-            if (voulus.contains(motif) && !transmissible)
-                presents.insert(motif);
-            else
-                aRetirer.append({motif, transmissible});
-        }
+    for (auto it = voulus.Bases.cbegin(); it != voulus.Bases.cend(); ++it) {
+        const QSet<QString> manquants = QSet<QString>(*it).subtract(presents.Bases.value(it.key()));
+        if (!manquants.isEmpty())
+            Connexion.Executer(u"GRANT %1 ON %2.* TO %3"_s.arg(
+                ListeDroits(manquants), TMariaDBConnexion::Identifiant(it.key()), entree));
     }
-    for (const auto &[motif, transmissible] : std::as_const(aRetirer)) {
-        const QString cible = TMariaDBConnexion::Identifiant(motif) + u".* FROM "_s + entree;
-        if (transmissible)
-            Connexion.Executer(u"REVOKE GRANT OPTION ON "_s + cible);
-        Connexion.Executer(u"REVOKE ALL PRIVILEGES ON "_s + cible);
+    for (auto it = voulus.Tables.cbegin(); it != voulus.Tables.cend(); ++it) {
+        const QSet<QString> manquants = QSet<QString>(*it).subtract(presents.Tables.value(it.key()));
+        if (manquants.isEmpty())
+            continue;
+        const qsizetype point = it.key().indexOf(u'.');
+        Connexion.Executer(u"GRANT %1 ON %2.%3 TO %4"_s.arg(
+            ListeDroits(manquants), TMariaDBConnexion::Identifiant(it.key().left(point)),
+            TMariaDBConnexion::Identifiant(it.key().mid(point + 1)), entree));
     }
-    for (const QString &motif : std::as_const(voulus))
-        if (!presents.contains(motif))
-            Connexion.Executer(
-                u"GRANT ALL PRIVILEGES ON %1.* TO %2"_s.arg(TMariaDBConnexion::Identifiant(motif), entree));
 }
 
 } // namespace
@@ -223,6 +314,33 @@ TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseCl
                       u"Mot de passe du compte %1"_s.arg(compte.Login));
     AlignerEntree(Connexion, compte.Login, hote, bases);
     return compte;
+}
+
+void ControlerBases(TMariaDBConnexion &Connexion, const QStringList &Bases, const QString &Quoi)
+{
+    QStringList bases;
+    for (const QString &base : Bases)
+        bases << Connexion.Litteral(base);
+    if (bases.isEmpty())
+        return;
+    const QString dans = bases.join(u", "_s);
+    const QStringList etrangers = Colonne(
+        Connexion, u"SELECT CONCAT('vue ', TABLE_SCHEMA, '.', TABLE_NAME) FROM information_schema.TABLES "
+                   "WHERE TABLE_SCHEMA IN (%1) AND TABLE_TYPE <> 'BASE TABLE' "
+                   "UNION ALL SELECT CONCAT(LOWER(ROUTINE_TYPE), ' ', ROUTINE_SCHEMA, '.', ROUTINE_NAME) "
+                   "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA IN (%1) "
+                   "UNION ALL SELECT CONCAT('déclencheur ', TRIGGER_SCHEMA, '.', TRIGGER_NAME) "
+                   "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA IN (%1) "
+                   "UNION ALL SELECT CONCAT('événement ', EVENT_SCHEMA, '.', EVENT_NAME) "
+                   "FROM information_schema.EVENTS WHERE EVENT_SCHEMA IN (%1)"_s.arg(dans));
+    if (!etrangers.isEmpty())
+        throw Exception(u"%1 : objets que l'installation n'a pas créés (%2), refus d'y travailler. "
+                        "Retirez-les après examen."_s.arg(Quoi, etrangers.join(u", "_s)));
+}
+
+void ControlerBasesCommunes(TMariaDBConnexion &Connexion)
+{
+    ControlerBases(Connexion, BasesCommunes(), u"Les bases communes"_s);
 }
 
 bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur)

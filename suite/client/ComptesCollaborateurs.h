@@ -8,9 +8,12 @@
 class TMariaDBConnexion;
 
 // The database account of each collaborator: the account a signed-in session hands the program to
-// open the payroll bases, in place of the installation's system account. It reaches the
-// installation's common bases and the two bases ("paie_<code>", "dsn_<code>") of each dossier the
-// collaborator's rights give, nothing else, without the right to grant. The component creates it and
+// open the payroll bases, in place of the installation's system account. It reaches the data of the
+// tables of the installation's common bases (SELECT, INSERT, UPDATE, DELETE on each table, nothing on
+// the bases themselves) and the two bases ("paie_<code>", "dsn_<code>") of each dossier the
+// collaborator's rights give, with their working bases of a restore, their data and tables but never
+// a view, routine, trigger or event; nothing else, no global privilege, no role, without the right to
+// grant. The component creates it and
 // brings it in step with the rights at each session's request; the administration command brings it in
 // step whenever it changes a right or a lock. Both work with the system account.
 //
@@ -37,11 +40,21 @@ QStringList BasesAutorisees(TMariaDBConnexion &Connexion, const QString &BaseCli
 
 // For a session: creates the collaborator's account when missing (on the host of the system
 // account's own entry), sets its password from the passwords file (drawn and written there the first
-// time), and grants and revokes until it reaches exactly BasesAutorisees. Connexion is signed in with
+// time), and grants and revokes until it reaches exactly BasesAutorisees: an account holding anything
+// more (a global privilege, a role, a grant on any base, table, column or routine beyond its rights,
+// the right to grant) first loses every grant. Connexion is signed in with
 // the system account. Gives the account's login and password. Raises with a message that never holds
 // the password.
 TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseClient,
                              const QString &Collaborateur, const QString &CheminMotsDePasse);
+
+// Raises, naming what it found, when a common base holds a view, a routine, a trigger or an event:
+// the installation makes none there, so such a thing was planted, and it would run with the rights of
+// the system or administration account that reads it. Both check before they work.
+void ControlerBasesCommunes(TMariaDBConnexion &Connexion);
+// The same for other bases that the system account reads where collaborators' accounts once could
+// write (a dossier's bases); Quoi names them in the message ("La base paie_X").
+void ControlerBases(TMariaDBConnexion &Connexion, const QStringList &Bases, const QString &Quoi);
 
 // After a change of rights, lock or dossiers: brings the collaborator's account, on each host it
 // exists for, to exactly BasesAutorisees. Leaves its password alone; false when the collaborator has

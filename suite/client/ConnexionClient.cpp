@@ -99,7 +99,8 @@ bool TConnexionClient::ConnectSysteme(const QString &Utilisateur, const QString 
             Refuser(u"Compte système incorrect."_s);
             return false;
         }
-        OuvrirBaseClient(compte, Serveur, Base);
+        const std::unique_ptr<TMariaDBConnexion> connexion = OuvrirBaseClient(compte, Serveur, Base);
+        ComptesCollaborateurs::ControlerBasesCommunes(*connexion);
         return true;
     } catch (const std::exception &e) {
         Refuser(u"Connexion au serveur %1 impossible."_s.arg(Serveur), QString::fromUtf8(e.what()));
@@ -113,12 +114,16 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
     Deconnect();
     FErrMsg.clear();
     FErrMsgComplet.clear();
+    FDelaiMs = 0;
     std::unique_ptr<TMariaDBConnexion> connexion;
     try {
         if (Base.isEmpty())
             throw Exception(u"Aucune base indiquée"_s);
         const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
         connexion = OuvrirBaseClient(compte, Serveur, Base);
+        // The session works with the system account: nothing planted in the common bases may run
+        // with its rights.
+        ComptesCollaborateurs::ControlerBasesCommunes(*connexion);
     } catch (const std::exception &e) {
         Refuser(u"Connexion à la base du composant impossible."_s, QString::fromUtf8(e.what()));
         return false;
@@ -135,24 +140,32 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
         }
         // Failures are counted and delayed for any code, known or not, and an unknown code (or one
         // without password) is checked against a hash of the same cost: neither the answer, its
-        // time nor the block tells which codes exist.
+        // time nor the block tells which codes exist. The answers name the code as it was typed.
         const EchecsConnexion::TRegles regles = EchecsConnexion::Regles(*connexion);
         const EchecsConnexion::TEtat echecs = EchecsConnexion::Lire(*connexion, code);
-        const bool seuilAtteint = echecs.Echecs >= regles.EchecsMax;
-        if (!seuilAtteint)
-            EchecsConnexion::Attendre(regles, echecs);
+        // A blocked code is refused before its password is looked at, so that the answer never
+        // tells a right password from a wrong one.
+        if (bloque || echecs.Echecs >= regles.EchecsMax) {
+            FDelaiMs = 0;
+            Refuser(MessageBloque.arg(Utilisateur));
+            return false;
+        }
+        FDelaiMs = EchecsConnexion::Attendre(regles, echecs);
+        // The attempt's place in the count is taken before the password is checked: attempts that
+        // arrive together beyond the threshold are refused unchecked.
+        const int place = EchecsConnexion::Reserver(*connexion, code);
+        if (place > regles.EchecsMax) {
+            Refuser(MessageBloque.arg(Utilisateur));
+            return false;
+        }
         const TSessionClient demande{code, Serveur, Base};
         const bool parJeton = connu && SessionsClient::Accepter(MotDePasse, demande);
         const bool accepte =
             parJeton || (MotDePasseHache::Verifier(hache.isEmpty() ? MotDePasseHache::HacheFactice() : hache,
                                                    MotDePasse) &&
                          connu && !hache.isEmpty());
-        if (seuilAtteint || (bloque && accepte)) {
-            Refuser(MessageBloque.arg(code));
-            return false;
-        }
         if (!accepte) {
-            if (EchecsConnexion::Noter(*connexion, code) < regles.EchecsMax) {
+            if (place < regles.EchecsMax) {
                 Refuser(MessageIdentifiants);
                 return false;
             }
@@ -160,11 +173,10 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
                 connexion->Executer(u"UPDATE COLLABORATEUR SET COL_B_BLOQUE = 1 WHERE COL_CODE = %1"_s.arg(
                     connexion->Litteral(code)));
             Refuser(u"Trop d'échecs de connexion : le collaborateur %1 est bloqué. Adressez-vous à votre "
-                    "administrateur pour le débloquer."_s.arg(code));
+                    "administrateur pour le débloquer."_s.arg(Utilisateur));
             return false;
         }
-        if (echecs.Echecs > 0)
-            EchecsConnexion::Effacer(*connexion, code);
+        EchecsConnexion::Effacer(*connexion, code);
         FConnexion = std::move(connexion);
         FServeur = Serveur;
         FBase = Base;

@@ -63,6 +63,9 @@ public:
     bool Connecte() const { return FConnexion != nullptr; }
 
     const QString &ErrMsg() const { return FErrMsg; }
+    // The delay the last sign-in owed its code for the failures before it (EchecsConnexion::Delai),
+    // waited from the last failure before its password was checked; 0 for a blocked code.
+    qint64 DelaiMs() const { return FDelaiMs; }
     const QString &ErrMsgComplet() const { return FErrMsgComplet; }
     const QString &Serveur() const { return FServeur; }
     const QString &Base() const { return FBase; }
@@ -166,4 +169,5 @@ private:
     bool FJetonPropre = false; // this session issued the token and ends it
     QString FErrMsg;
     QString FErrMsgComplet;
+    qint64 FDelaiMs = 0;
 };

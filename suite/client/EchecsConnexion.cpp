@@ -1,5 +1,6 @@
 #include "suite/client/EchecsConnexion.h"
 
+#include "base/Exception.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/TraceClient.h"
 
@@ -76,22 +77,33 @@ TEtat Lire(TMariaDBConnexion &Connexion, const QString &Code)
     return etat;
 }
 
-void Attendre(const TRegles &Regles, const TEtat &Etat)
+qint64 Attendre(const TRegles &Regles, const TEtat &Etat)
 {
-    const qint64 reste = Delai(Regles, Etat.Echecs) - qMax<qint64>(Etat.DepuisMs, 0);
+    const qint64 du = Delai(Regles, Etat.Echecs);
+    const qint64 reste = du - qMax<qint64>(Etat.DepuisMs, 0);
     if (reste > 0)
         QThread::msleep(static_cast<unsigned long>(reste));
+    return du;
 }
 
-int Noter(TMariaDBConnexion &Connexion, const QString &Code)
+int Reserver(TMariaDBConnexion &Connexion, const QString &Code)
 {
     if (Code.isEmpty())
         return 0;
+    // LAST_INSERT_ID(x) keeps, for this connection alone, the count this very statement wrote: a
+    // count read back by a second statement could already hold other attempts.
     const QString cle = Connexion.Litteral(Cle(Code));
     Connexion.Executer(u"INSERT INTO ECHEC_CONNEXION (EC_COL_CODE, EC_I_ECHECS, EC_I_DERNIER_MS) "
-                       "VALUES (%1, 1, %2) ON DUPLICATE KEY UPDATE EC_I_ECHECS = EC_I_ECHECS + 1, "
+                       "VALUES (%1, LAST_INSERT_ID(1), %2) ON DUPLICATE KEY UPDATE "
+                       "EC_I_ECHECS = LAST_INSERT_ID(EC_I_ECHECS + 1), "
                        "EC_I_DERNIER_MS = VALUES(EC_I_DERNIER_MS)"_s.arg(cle, MaintenantMs));
-    return Lire(Connexion, Code).Echecs;
+    TMariaDBResultat resultat(Connexion, u"SELECT LAST_INSERT_ID()"_s);
+    const int place = resultat.Suivant() ? resultat.Texte(0).toInt() : 0;
+    while (resultat.Suivant()) {
+    }
+    if (place <= 0)
+        throw Exception(u"Échecs de connexion : compte non enregistré"_s);
+    return place;
 }
 
 void Effacer(TMariaDBConnexion &Connexion, const QString &Code)

@@ -10,6 +10,12 @@ class TMariaDBConnexion;
 // the collaborator until an administrator unblocks him. A code that names no collaborator is counted
 // the same way, so that neither the delay nor the block tells which codes exist.
 //
+// Each attempt takes its place in the count before its password is checked (Reserver), in one
+// statement of the server: attempts made at the same time, from any number of processes, get distinct
+// places, and only those within the threshold have their password checked. A success then forgets the
+// count. So however many attempts arrive together, at most the threshold's number of wrong passwords
+// is ever checked, and none once the block is being set.
+//
 // The rules are settings of the component (table SERVEUR), never of the signing-in process, which
 // could otherwise lift them: "CONNEXION_DELAI_MS" (first delay, 1000), "CONNEXION_DELAI_MAX_MS"
 // (ceiling, 30000) and "CONNEXION_ECHECS_MAX" (failures in a row that block, 10). A missing or
@@ -39,11 +45,12 @@ struct TEtat
 // The failures recorded for a code (none for an empty one).
 TEtat Lire(TMariaDBConnexion &Connexion, const QString &Code);
 
-// Waits what remains of the delay owed since the last failure.
-void Attendre(const TRegles &Regles, const TEtat &Etat);
+// Waits what remains of the delay owed since the last failure; answers the delay owed (Delai).
+qint64 Attendre(const TRegles &Regles, const TEtat &Etat);
 
-// Records one more failure for a code and answers the count, 0 for an empty code.
-int Noter(TMariaDBConnexion &Connexion, const QString &Code);
+// Counts one more attempt for a code, as a failure until a success forgets it, and answers its place
+// in the count (1 for the first attempt after a success), 0 for an empty code.
+int Reserver(TMariaDBConnexion &Connexion, const QString &Code);
 
 // Forgets a code's failures: after a sign-in, or when an administrator unblocks the collaborator.
 void Effacer(TMariaDBConnexion &Connexion, const QString &Code);

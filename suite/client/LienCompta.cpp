@@ -4,6 +4,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/CompteSysteme.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/RequeteLiee.h"
 
 #include <QDate>
@@ -234,9 +235,12 @@ bool TLienCompta::SetCodeDossier(const QString &CodeDossier)
     if (serveur.isEmpty())
         serveur = FConnexion.Serveur();
     try {
-        FBasePropre = OuvrirBaseClient(CompteSysteme::Lire(CompteSysteme::CheminParDefaut()), serveur, base);
+        FBasePropre = OuvrirBaseClient(CompteSysteme::Lire(FConnexion.CheminCompte()), serveur, base);
+        // The link reads and writes the base with the system account: nothing planted there may run.
+        ComptesCollaborateurs::ControlerBases(*FBasePropre, {base}, u"La base %1"_s.arg(base));
         FBase = FBasePropre.get();
     } catch (const std::exception &e) {
+        FBasePropre.reset();
         FConnexion.Refuser(u"Base de paie du dossier %1 inaccessible."_s.arg(CodeDossier),
                            QString::fromUtf8(e.what()));
         return false;

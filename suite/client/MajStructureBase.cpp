@@ -4,6 +4,7 @@
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/MotDePasseHache.h"
 
 #include <QFile>
@@ -140,6 +141,8 @@ TPlan Comparer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
         plan.AjouterVersion = versionSuivie;
         return plan;
     }
+    // The upgrade copies the base's tables with the system account: nothing planted there may run.
+    ComptesCollaborateurs::ControlerBases(Connexion, {Base}, u"La base %1"_s.arg(Base));
     const QHash<QString, QString> tables = TablesBase(Connexion, Base);
     // Columns and index names of the base, by upper-case table name.
     QHash<QString, QHash<QString, QString>> colonnes;

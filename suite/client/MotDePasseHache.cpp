@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace MotDePasseHache {
@@ -49,9 +51,19 @@ QByteArray Hacher(const QString &MotDePasse)
     return QByteArray(hache);
 }
 
+namespace {
+std::atomic<qint64> Verifications{0};
+} // namespace
+
+qint64 NombreVerifications()
+{
+    return Verifications.load();
+}
+
 bool Verifier(const QByteArray &Hache, const QString &MotDePasse)
 {
     Initialiser();
+    ++Verifications;
     if (Hache.isEmpty() || Hache.size() >= crypto_pwhash_STRBYTES || MotDePasse.isEmpty())
         return false;
     const TOctetsSecrets octets(MotDePasse);

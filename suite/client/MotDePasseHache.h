@@ -14,6 +14,10 @@ QByteArray Hacher(const QString &MotDePasse);
 // True when the password matches the hash text; false for any other text, a malformed one included.
 bool Verifier(const QByteArray &Hache, const QString &MotDePasse);
 
+// How many passwords this process has checked against a hash (Verifier, whatever the answer): what the
+// sign-in throttle promises is counted in checks, not in time.
+qint64 NombreVerifications();
+
 // A hash text in Hacher's form and with its costs, over a random salt and a random digest, that no
 // password matches: checking a password against it takes as long as against a stored hash, so that a
 // sign-in with an unknown code cannot be told apart by its time.

@@ -2,6 +2,7 @@
 // --boucle. It reaches the server with the system account of the component's 0600 file, so that no
 // password travels on its command line.
 #include "base/QELException.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/production/Production.h"
 
@@ -20,12 +21,23 @@ void Ecrire(const QString &Texte)
     std::cerr << Texte.toLocal8Bit().constData() << std::endl;
 }
 
-int Passe(TProduction &Production, const QString &BaseClient, const QStringList &Codes)
+int Passe(TProduction &Production, const TParametresProduction &Parametres, const QString &BaseClient,
+          const QStringList &Codes)
 {
+    // The pass reads the common bases and the dossiers' bases with the system account: nothing
+    // planted there may run with its rights.
+    TMariaDBParametres serveur = Parametres.Serveur;
+    serveur.Base.clear();
+    TMariaDBConnexion controle;
+    controle.Connecter(serveur);
+    ComptesCollaborateurs::ControlerBasesCommunes(controle);
     TBilanProduction bilan;
     for (const auto &[code, adrId] : Production.Dossiers(BaseClient))
         if (Codes.isEmpty() || Codes.contains(code, Qt::CaseInsensitive)) {
             try {
+                ComptesCollaborateurs::ControlerBases(
+                    controle, {Parametres.PrefixePaie + code, Parametres.PrefixeDsn + code},
+                    u"Les bases du dossier %1"_s.arg(code));
                 Production.TraiterDossier(code, adrId, bilan);
             } catch (const std::exception &e) {
                 const auto *ex = dynamic_cast<const Exception *>(&e);
@@ -75,9 +87,9 @@ int main(int argc, char *argv[])
         if (parser.isSet(u"boucle"_s) && (!ok || secondes <= 0))
             throw Exception(u"Délai invalide : %1"_s.arg(parser.value(u"boucle"_s)));
         if (!parser.isSet(u"boucle"_s))
-            return Passe(production, parser.value(u"base"_s), parser.positionalArguments());
+            return Passe(production, p, parser.value(u"base"_s), parser.positionalArguments());
         for (;;) {
-            Passe(production, parser.value(u"base"_s), parser.positionalArguments());
+            Passe(production, p, parser.value(u"base"_s), parser.positionalArguments());
             QThread::sleep(secondes);
         }
     } catch (const std::exception &e) {

@@ -17,11 +17,9 @@ constexpr int ProduitCorvane = 5;
 
 QString TVeyClientSuperviseur::AccesCompteSysteme()
 {
-    // The text the component asks before it hands out the system account: a machine setting, so
-    // that no installation depends on the text written here, which is only its default.
-    const QString valeur =
-        QELRegistre::Lire(HKEY_LOCAL_MACHINE, u"Software\\VIMEL-TURSK\\Global"_s, u"AccesCompteSysteme"_s);
-    return valeur.isEmpty() ? u"@vrlnqtwx7391"_s : valeur;
+    // The text the component asks before it hands out the account: the installation's own, never one
+    // written in the program, where anyone could read it.
+    return QELRegistre::Lire(HKEY_LOCAL_MACHINE, u"Software\\VIMEL-TURSK\\Global"_s, u"AccesCompteSysteme"_s);
 }
 
 TVeyClientSuperviseur::~TVeyClientSuperviseur()

@@ -22,9 +22,9 @@ public:
     using TIConnexion = NET::QELVeyClientCOM::TIConnexionBase;
     using TCorvane = NET::QELVeyClientCOM::TQELCorvaneBase;
 
-    // The access text of the system-account request.
-    // The machine setting "AccesCompteSysteme" of "Software\VIMEL-TURSK\Global", by default
-    // "@vrlnqtwx7391".
+    // The access text of the system-account request: the machine setting "AccesCompteSysteme" of
+    // "Software\VIMEL-TURSK\Global", which the installation writes with the same text as the
+    // component's account file ("acces="); empty when the installation set none.
     static QString AccesCompteSysteme();
 
     TVeyClientSuperviseur() = default;

@@ -58,6 +58,24 @@ protected:
     }
     QString CheminCompte() const { return FDossier.filePath(u"compte.conf"_s); }
 
+    // A connection of the test's own account, no base chosen.
+    void ConnecterServeur(TMariaDBConnexion &Connexion) const
+    {
+        TMariaDBParametres p = FBase.Parametres();
+        p.Base.clear();
+        Connexion.Connecter(p);
+    }
+
+    // The server's first common base (quoted) with a table of the tests, QEL_ESSAI_DONNEES (A INT).
+    // Other tests share it: it is made when missing and never dropped.
+    static QString BaseCommuneEssai(TMariaDBConnexion &Connexion)
+    {
+        const QString base = TMariaDBConnexion::Identifiant(ComptesCollaborateurs::BasesCommunes().value(0));
+        Connexion.Executer(u"CREATE DATABASE IF NOT EXISTS %1"_s.arg(base));
+        Connexion.Executer(u"CREATE TABLE IF NOT EXISTS %1.QEL_ESSAI_DONNEES (A INT)"_s.arg(base));
+        return base;
+    }
+
     // Cabinets C1..C3, dossiers D1, D2 (C1), D3 (C2), D4 (C3); A may open C1 and C2, D1 and D3; B is
     // locked out.
     void Peupler()

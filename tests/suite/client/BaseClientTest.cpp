@@ -6,13 +6,13 @@
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/EchecsConnexion.h"
+#include "suite/client/MotDePasseHache.h"
 #include "suite/client/OutilsSql.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,9 +22,12 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +70,10 @@ TEST_F(BaseClientTest, ConnexionSelonMotDePasseEtBlocage)
         {u"INCONNU"_s, u"motdepasse A"_s, u"Collaborateur ou mot de passe incorrect."_s},
         {u"A' OR '1'='1"_s, u"x' OR '1'='1"_s, u"Collaborateur ou mot de passe incorrect."_s},
         {u"A"_s, QString(), u"Collaborateur ou mot de passe incorrect."_s},
-        {u"B"_s, u"mauvais"_s, u"Collaborateur ou mot de passe incorrect."_s},
+        // Blocked: the same answer whatever the password, so that it never confirms one.
+        {u"B"_s, u"mauvais"_s,
+         u"Accès refusé : le collaborateur B est bloqué. Adressez-vous à votre administrateur pour le "
+         "débloquer."_s},
         {u"B"_s, u"motdepasse B"_s,
          u"Accès refusé : le collaborateur B est bloqué. Adressez-vous à votre administrateur pour le "
          "débloquer."_s},
@@ -230,19 +236,38 @@ TEST_F(BaseClientTest, CommandeAdministration)
 
 namespace {
 
+// One sign-in attempt: the answer, the delay the component owed the code, and what the server recorded
+// for the code afterwards (count and time of the last failure, by the server's clock).
 struct TEssai
 {
     bool Accepte = false;
     QString Message;
-    qint64 Duree = 0; // ms
+    qint64 Delai = 0;
+    int Echecs = 0;
+    qint64 DernierMs = 0;
 };
+
+const QString Incorrect = u"Collaborateur ou mot de passe incorrect."_s;
+
+QString Bloque(const QString &Code)
+{
+    return u"Accès refusé : le collaborateur %1 est bloqué. Adressez-vous à votre administrateur pour le "
+           "débloquer."_s.arg(Code);
+}
+
+QString Seuil(const QString &Code)
+{
+    return u"Trop d'échecs de connexion : le collaborateur %1 est bloqué. Adressez-vous à votre "
+           "administrateur pour le débloquer."_s.arg(Code);
+}
 
 } // namespace
 
 // Failed sign-ins are counted in the component's base, whatever the session: each further attempt on
 // the code waits a delay that doubles up to its ceiling, a number of failures in a row blocks the
-// collaborator until an administrator unblocks him, and a success starts the count again. An empty
-// password keeps the password check out of the times measured.
+// collaborator until an administrator unblocks him, and a success starts the count again. What is
+// checked is what the component computed and what the server recorded, never the time a test saw
+// pass: a busy machine only makes the gaps longer.
 TEST_F(BaseClientTest, EchecsDeConnexionRalentisPuisBloquants)
 {
     Peupler();
@@ -259,96 +284,160 @@ TEST_F(BaseClientTest, EchecsDeConnexionRalentisPuisBloquants)
     admin.DefinirAdresse(u"CONNEXION_DELAI_MAX_MS"_s, u"300"_s);
     admin.DefinirAdresse(u"CONNEXION_ECHECS_MAX"_s, u"4"_s);
 
-    // The delay runs from the previous failure, not from the attempt's start: a slow machine spends
-    // part of it between two attempts. So the time is taken from the end of the previous attempt.
-    QElapsedTimer depuisPrecedent;
-    depuisPrecedent.start();
     const auto essayer = [&](const QString &Code, const QString &MotDePasse) {
         TConnexionClient cnx(CheminCompte()); // a session of its own each time
         TEssai essai;
         essai.Accepte = cnx.Connect(Code, MotDePasse, FServeur, FBase.Nom());
-        essai.Duree = depuisPrecedent.restart();
         essai.Message = cnx.ErrMsg();
+        essai.Delai = cnx.DelaiMs();
+        const QStringList ligne =
+            LignesSql(admin.Connexion(), u"SELECT EC_I_ECHECS, EC_I_DERNIER_MS FROM ECHEC_CONNEXION "
+                                         "WHERE EC_COL_CODE = '%1'"_s.arg(Code));
+        essai.Echecs = ligne.value(0, u"0|0"_s).section(u'|', 0, 0).toInt();
+        essai.DernierMs = ligne.value(0, u"0|0"_s).section(u'|', 1, 1).toLongLong();
         return essai;
     };
-    const auto echecs = [&](const QString &Code) {
-        return LignesSql(admin.Connexion(), u"SELECT EC_I_ECHECS FROM ECHEC_CONNEXION WHERE EC_COL_CODE = "
-                                            "'%1'"_s.arg(Code))
-            .value(0, u"0"_s)
-            .toInt();
-    };
-    const QString incorrect = u"Collaborateur ou mot de passe incorrect."_s;
-    const auto bloque = [](const QString &Code) {
-        return u"Accès refusé : le collaborateur %1 est bloqué. Adressez-vous à votre administrateur pour le "
-               "débloquer."_s.arg(Code);
-    };
-    const auto seuil = [](const QString &Code) {
-        return u"Trop d'échecs de connexion : le collaborateur %1 est bloqué. Adressez-vous à votre "
-               "administrateur pour le débloquer."_s.arg(Code);
-    };
 
-    // A known and an unknown code go through the same steps: delays of 0, 150, 300 and 300 ms before
-    // the first to fourth failures, then the block at the fourth.
+    // A known and an unknown code go through the same steps: delays of 0, 150, 300 and 300 ms owed
+    // before the first to fourth failures, each waited from the failure before it, then the block at
+    // the fourth.
     for (const QString &code : {u"A"_s, u"INCONNU"_s}) {
         SCOPED_TRACE(code.toStdString());
         const struct
         {
-            qint64 DelaiMin;
+            qint64 Delai;
             QString Message;
-        } etapes[] = {{0, incorrect}, {100, incorrect}, {250, incorrect}, {250, seuil(code)}};
+        } etapes[] = {{0, Incorrect}, {150, Incorrect}, {300, Incorrect}, {300, Seuil(code)}};
+        qint64 precedent = 0;
         for (int i = 0; i < 4; ++i) {
-            const TEssai essai = essayer(code, QString());
+            const TEssai essai = essayer(code, u"faux"_s);
             EXPECT_FALSE(essai.Accepte);
             EXPECT_EQ(essai.Message, etapes[i].Message) << i;
-            EXPECT_GE(essai.Duree, etapes[i].DelaiMin) << i;
-            EXPECT_EQ(echecs(code), i + 1);
+            EXPECT_EQ(essai.Delai, etapes[i].Delai) << i;
+            EXPECT_EQ(essai.Echecs, i + 1);
+            // The server stamped this failure no sooner than the delay after the previous one (a
+            // millisecond of rounding aside).
+            if (i > 0) {
+                EXPECT_GE(essai.DernierMs - precedent, etapes[i].Delai - 1) << i;
+            }
+            precedent = essai.DernierMs;
         }
-        // Blocked: even the right password is refused, without waiting.
-        const TEssai apres = essayer(code, u"motdepasse A"_s);
-        EXPECT_FALSE(apres.Accepte);
-        EXPECT_EQ(apres.Message, bloque(code));
-        EXPECT_EQ(echecs(code), 4);
+        // Blocked: the right password and a wrong one get the same answer, without waiting, and
+        // neither is counted.
+        for (const QString &motDePasse : {u"motdepasse A"_s, u"faux"_s}) {
+            const TEssai apres = essayer(code, motDePasse);
+            EXPECT_FALSE(apres.Accepte);
+            EXPECT_EQ(apres.Message, Bloque(code));
+            EXPECT_EQ(apres.Delai, 0);
+            EXPECT_EQ(apres.Echecs, 4);
+        }
     }
     EXPECT_EQ(LignesSql(admin.Connexion(), u"SELECT COL_B_BLOQUE FROM COLLABORATEUR WHERE COL_CODE = 'A'"_s),
               QStringList{u"1"_s});
 
     // Unblocked by the administrator: the count is gone and the right password signs in.
     admin.Bloquer(u"A"_s, false);
-    EXPECT_EQ(echecs(u"A"_s), 0);
+    EXPECT_TRUE(
+        LignesSql(admin.Connexion(), u"SELECT 1 FROM ECHEC_CONNEXION WHERE EC_COL_CODE = 'A'"_s).isEmpty());
     EXPECT_TRUE(essayer(u"A"_s, u"motdepasse A"_s).Accepte);
 
     // A success resets the count: three failures after it do not block.
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"0"_s);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(essayer(u"a"_s, QString()).Message, incorrect);
-    EXPECT_TRUE(essayer(u"A"_s, u"motdepasse A"_s).Accepte);
-    EXPECT_EQ(echecs(u"A"_s), 0);
+        EXPECT_EQ(essayer(u"a"_s, QString()).Message, Incorrect);
+    const TEssai succes = essayer(u"A"_s, u"motdepasse A"_s);
+    EXPECT_TRUE(succes.Accepte);
+    EXPECT_EQ(succes.Echecs, 0);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(essayer(u"A"_s, u"faux"_s).Message, incorrect);
-    EXPECT_EQ(echecs(u"A"_s), 3);
+        EXPECT_EQ(essayer(u"A"_s, u"faux"_s).Message, Incorrect);
+    EXPECT_EQ(essayer(u"A"_s, u"faux"_s).Echecs, 4);
 }
 
-// Without throttling delays, a wrong password on an unknown code takes about as long as on a known
-// one: the password is checked against a hash of the same cost, so codes cannot be found by timing.
-TEST_F(BaseClientTest, CodeInconnuAussiLentQuUnCodeConnu)
+// A blocked code, by hand or by its failures, is refused before its password is checked: the right
+// and a wrong password get the same answer, and the answer names the code as it was typed, whether it
+// names a collaborator or not.
+TEST_F(BaseClientTest, UnCodeBloqueRepondLaMemeChoseQuelQueSoitLeMotDePasse)
 {
     Peupler();
     TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
     admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"0"_s);
-    const auto duree = [&](const QString &Code) {
-        TConnexionClient cnx(CheminCompte());
-        QElapsedTimer chrono;
-        chrono.start();
-        EXPECT_FALSE(cnx.Connect(Code, u"mauvais"_s, FServeur, FBase.Nom()));
-        EXPECT_EQ(cnx.ErrMsg(), u"Collaborateur ou mot de passe incorrect."_s);
-        return chrono.elapsed();
-    };
-    qint64 connu = 0;
-    qint64 inconnu = 0;
-    for (int i = 0; i < 2; ++i) {
-        connu += duree(u"A"_s);
-        inconnu += duree(u"INCONNU"_s);
+    admin.DefinirAdresse(u"CONNEXION_ECHECS_MAX"_s, u"2"_s);
+    admin.AjouterCollaborateur(u"Cb"_s, u"Bloqué"_s, u"À la main"_s, 1);
+    admin.DefinirMotDePasse(u"Cb"_s, u"bon mot"_s);
+    admin.Bloquer(u"Cb"_s, true);
+    admin.AjouterCollaborateur(u"Ce"_s, u"Bloqué"_s, u"Par ses échecs"_s, 1);
+    admin.DefinirMotDePasse(u"Ce"_s, u"bon mot"_s);
+    for (const QString &code : {u"Ce"_s, u"zz9"_s})
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(TConnexionClient(CheminCompte()).Connect(code, u"faux"_s, FServeur, FBase.Nom()));
+
+    const struct
+    {
+        QString Tape; // as typed; the base keeps "Cb" and "Ce"
+    } cas[] = {{u"Cb"_s}, {u"cB"_s}, {u"CE"_s}, {u"ce"_s}, {u"zz9"_s}, {u"ZZ9"_s}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Tape.toStdString());
+        QStringList reponses;
+        for (const QString &motDePasse : {u"bon mot"_s, u"faux"_s, QString()}) {
+            TConnexionClient cnx(CheminCompte());
+            const qint64 avant = MotDePasseHache::NombreVerifications();
+            EXPECT_FALSE(cnx.Connect(c.Tape, motDePasse, FServeur, FBase.Nom()));
+            EXPECT_EQ(MotDePasseHache::NombreVerifications(), avant); // never looked at
+            reponses << cnx.ErrMsg();
+        }
+        EXPECT_EQ(reponses, QStringList(3, Bloque(c.Tape)));
     }
-    EXPECT_GT(inconnu * 2, connu) << "connu " << connu << " ms, inconnu " << inconnu << " ms";
+}
+
+// An unknown code goes through the same steps as a known one: one password checked against a hash,
+// one failure counted, the same answer naming the code as typed.
+TEST_F(BaseClientTest, CodeInconnuVerifieCommeUnCodeConnu)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"0"_s);
+    for (const QString &code : {u"A"_s, u"a"_s, u"INCONNU"_s, u"inconnu2"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        TConnexionClient cnx(CheminCompte());
+        const qint64 avant = MotDePasseHache::NombreVerifications();
+        EXPECT_FALSE(cnx.Connect(code, u"mauvais"_s, FServeur, FBase.Nom()));
+        EXPECT_EQ(MotDePasseHache::NombreVerifications(), avant + 1);
+        EXPECT_EQ(cnx.ErrMsg(), Incorrect);
+    }
+    EXPECT_EQ(LignesSql(admin.Connexion(), u"SELECT EC_COL_CODE, EC_I_ECHECS FROM ECHEC_CONNEXION "
+                                           "ORDER BY EC_COL_CODE"_s),
+              (QStringList{u"A|2"_s, u"INCONNU|1"_s, u"inconnu2|1"_s}));
+}
+
+// Attempts that arrive together take their places in the count in one step each: thirty wrong
+// passwords at once get at most the threshold's number of passwords checked, the collaborator is
+// blocked, and the right password then changes nothing.
+TEST_F(BaseClientTest, TentativesSimultaneesBorneesParLeSeuil)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"0"_s);
+    admin.DefinirAdresse(u"CONNEXION_ECHECS_MAX"_s, u"4"_s);
+    const qint64 avant = MotDePasseHache::NombreVerifications();
+    std::vector<std::unique_ptr<QThread>> fils;
+    std::atomic<int> acceptes{0};
+    for (int i = 0; i < 30; ++i)
+        fils.emplace_back(QThread::create([&] {
+            TConnexionClient cnx(CheminCompte());
+            if (cnx.Connect(u"A"_s, u"faux"_s, FServeur, FBase.Nom()))
+                ++acceptes;
+        }));
+    for (auto &f : fils)
+        f->start();
+    for (auto &f : fils)
+        f->wait();
+    EXPECT_EQ(acceptes.load(), 0);
+    EXPECT_EQ(MotDePasseHache::NombreVerifications() - avant, 4);
+    EXPECT_EQ(LignesSql(admin.Connexion(), u"SELECT COL_B_BLOQUE FROM COLLABORATEUR WHERE COL_CODE = 'A'"_s),
+              QStringList{u"1"_s});
+    TConnexionClient cnx(CheminCompte());
+    EXPECT_FALSE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    EXPECT_EQ(cnx.ErrMsg(), Bloque(u"A"_s));
 }
 
 TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)

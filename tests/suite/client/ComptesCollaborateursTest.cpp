@@ -6,8 +6,10 @@
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,9 +32,7 @@ protected:
         admin.AjouterDossier(FAutorise, u"Autorisé"_s, u"C1"_s);
         admin.AjouterDossier(FInterdit, u"Interdit"_s, u"C1"_s);
         admin.DonnerDroitDossier(u"A"_s, FAutorise);
-        TMariaDBParametres p = FBase.Parametres();
-        p.Base.clear();
-        FServeurTest.Connecter(p);
+        ConnecterServeur(FServeurTest);
         for (const QString &base :
              {Paie(FAutorise), u"dsn_"_s + FAutorise, Paie(FInterdit), u"paie_K"_s + suffixe + u"X1"_s}) {
             FBases << base;
@@ -159,6 +159,120 @@ TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroit
         true);
     ASSERT_TRUE(transmissibles.Suivant());
     EXPECT_EQ(transmissibles.Texte(0), u"0"_s);
+}
+
+// Whatever the account was given beyond its rights, at any level, the next session takes it back, and
+// the account keeps what its rights give.
+TEST_F(ComptesCollaborateursTest, LAlignementRetireToutCeQueLesDroitsNeDonnentPas)
+{
+    const TCompteSysteme compte = CompteDeA();
+    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'127.0.0.1'"_s;
+    const QString beneficiaire = FServeurTest.Litteral(u"'%1'@'127.0.0.1'"_s.arg(compte.Login));
+    const QString interdite = TMariaDBConnexion::Identifiant(Paie(FInterdit));
+    const QString autorisee = TMariaDBConnexion::Identifiant(Paie(FAutorise));
+    const QString composant = TMariaDBConnexion::Identifiant(FBase.Nom());
+    const QString role = u"qel_role_"_s + FBase.Nom().right(8);
+    FServeurTest.Executer(u"CREATE PROCEDURE %1.P() SELECT 1"_s.arg(interdite));
+    FServeurTest.Executer(u"CREATE ROLE IF NOT EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(role)));
+    FServeurTest.Executer(
+        u"GRANT ALL PRIVILEGES ON %1.* TO %2"_s.arg(interdite, TMariaDBConnexion::Identifiant(role)));
+    const auto supprimerRole = qScopeGuard([&] {
+        FServeurTest.Executer(u"DROP ROLE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(role)));
+    });
+    // What the account holds beyond its own grants, found where the server keeps each level: its
+    // dossier's bases (as grant patterns, where "_" is escaped) with their working bases, data and
+    // tables only, and the tables of the common bases.
+    QStringList motifs;
+    for (const QString &nom : ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"A"_s)) {
+        if (ComptesCollaborateurs::BasesCommunes().contains(nom))
+            continue;
+        const QString motif = nom.toLower().replace(u"_"_s, u"\\_"_s);
+        motifs << motif << motif + u"\\_qelrst\\_%"_s << motif + u"\\_qelanc\\_%"_s;
+    }
+    const QStringList interdits{u"CREATE VIEW"_s, u"SHOW VIEW"_s, u"CREATE ROUTINE"_s, u"ALTER ROUTINE"_s,
+                                u"EXECUTE"_s,     u"TRIGGER"_s,   u"EVENT"_s};
+    QStringList communes;
+    for (const QString &b : ComptesCollaborateurs::BasesCommunes())
+        communes << FServeurTest.Litteral(b);
+    const auto excedent = [&] {
+        QStringList trouve;
+        for (const QString &ligne :
+             LignesSql(FServeurTest,
+                       u"SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
+                       "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = %1"_s.arg(beneficiaire))) {
+            const QStringList l = ligne.split(u'|');
+            if (!motifs.contains(l.value(0)) || interdits.contains(l.value(1)) || l.value(2) == u"YES"_s)
+                trouve << u"base "_s + ligne;
+        }
+        return trouve +
+               LignesSql(
+                   FServeurTest,
+                   u"SELECT CONCAT('global ', PRIVILEGE_TYPE) FROM information_schema.USER_PRIVILEGES WHERE "
+                   "GRANTEE = %1 AND (PRIVILEGE_TYPE <> 'USAGE' OR IS_GRANTABLE = 'YES') "
+                   "UNION ALL SELECT CONCAT('table ', TABLE_SCHEMA, '.', TABLE_NAME) FROM "
+                   "information_schema.TABLE_PRIVILEGES WHERE GRANTEE = %1 AND (TABLE_SCHEMA NOT IN (%2) OR "
+                   "PRIVILEGE_TYPE NOT IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE') OR IS_GRANTABLE = 'YES') "
+                   "UNION ALL SELECT CONCAT('colonne ', TABLE_NAME, '.', COLUMN_NAME) FROM "
+                   "information_schema.COLUMN_PRIVILEGES WHERE GRANTEE = %1 "
+                   "UNION ALL SELECT CONCAT('routine ', Routine_name) FROM mysql.procs_priv WHERE User = %3 "
+                   "UNION ALL SELECT CONCAT('rôle ', Role) FROM mysql.roles_mapping WHERE User = %3"_s.arg(
+                       beneficiaire, communes.join(u", "_s), FServeurTest.Litteral(compte.Login)));
+    };
+    const auto texte = [&] { return excedent().join(u"; "_s).toStdString(); };
+    EXPECT_EQ(texte(), "");
+    const struct
+    {
+        const char *Niveau;
+        QString Grant;
+    } cas[] = {
+        {"global", u"GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION"_s.arg(entree)},
+        {"base sans droit", u"GRANT SELECT ON %1.* TO %2"_s.arg(interdite, entree)},
+        {"vues et routines sur sa base",
+         u"GRANT CREATE VIEW, CREATE ROUTINE, TRIGGER, EVENT ON %1.* TO %2"_s.arg(autorisee, entree)},
+        {"table des droits", u"GRANT SELECT, INSERT ON %1.DROIT_DOSSIER TO %2"_s.arg(composant, entree)},
+        {"colonne", u"GRANT SELECT (COL_HACHAGE) ON %1.COLLABORATEUR TO %2"_s.arg(composant, entree)},
+        {"routine", u"GRANT EXECUTE ON PROCEDURE %1.P TO %2"_s.arg(interdite, entree)},
+        {"rôle", u"GRANT %1 TO %2"_s.arg(TMariaDBConnexion::Identifiant(role), entree)},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Niveau);
+        FServeurTest.Executer(c.Grant);
+        EXPECT_NE(texte(), "");
+        CompteDeA();
+        EXPECT_EQ(texte(), "");
+        EXPECT_TRUE(Lit(compte, Paie(FAutorise)));
+        EXPECT_FALSE(Lit(compte, Paie(FInterdit)));
+    }
+}
+
+// On the common bases the account reads and writes the rows of the tables, and nothing more: no
+// table, view, routine, trigger or event of its own, nothing dropped or altered.
+TEST_F(ComptesCollaborateursTest, LesBasesCommunesNeDonnentQueLesDonnees)
+{
+    const QString base = BaseCommuneEssai(FServeurTest);
+    const TCompteSysteme compte = CompteDeA();
+    TMariaDBConnexion cnx;
+    Ouvrir(cnx, compte);
+    const QString table = base + u".QEL_ESSAI_DONNEES"_s;
+    const QString marque = QString::number(qint64(::getpid()));
+    for (const QString &sql :
+         {u"INSERT INTO %1 VALUES (%2)"_s.arg(table, marque),
+          u"UPDATE %1 SET A = A WHERE A = %2"_s.arg(table, marque), u"SELECT A FROM %1"_s.arg(table),
+          u"DELETE FROM %1 WHERE A = %2"_s.arg(table, marque)})
+        EXPECT_NO_THROW(cnx.Executer(sql)) << sql.toStdString();
+    const QString seule = u"qel_essai_"_s + marque;
+    for (const QString &sql : {
+             u"CREATE TABLE %1.%2 (A INT)"_s.arg(base, seule),
+             u"CREATE SQL SECURITY INVOKER VIEW %1.%2 AS SELECT 1 AS X"_s.arg(base, seule),
+             u"CREATE FUNCTION %1.%2() RETURNS INT SQL SECURITY INVOKER RETURN 1"_s.arg(base, seule),
+             u"CREATE TRIGGER %1.%2 BEFORE INSERT ON %3 FOR EACH ROW SET NEW.A = NEW.A"_s.arg(base, seule,
+                                                                                              table),
+             u"CREATE EVENT %1.%2 ON SCHEDULE EVERY 1 DAY DO DELETE FROM %3"_s.arg(base, seule, table),
+             u"ALTER TABLE %1 ADD COLUMN B INT"_s.arg(table),
+             u"DROP TABLE %1"_s.arg(table),
+             u"DROP DATABASE %1"_s.arg(base),
+         })
+        EXPECT_THROW(cnx.Executer(sql), EMariaDBError) << sql.toStdString();
 }
 
 TEST_F(ComptesCollaborateursTest, LaCommandeDAdministrationSuitLesDroits)

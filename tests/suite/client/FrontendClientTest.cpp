@@ -1,10 +1,15 @@
 #include "base/QELException.h"
+#include "base/QELRegistre.h"
+#include "base/RegistryStore.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -18,6 +23,25 @@ TEST(TIConnexionBase, CodeProduitVerifie)
         EXPECT_THROW(TIConnexionBase::VerifierCodeProduit(code), ERangeError) << code;
     for (const int code : {1, 4, 12})
         EXPECT_NO_THROW(TIConnexionBase::VerifierCodeProduit(code)) << code;
+}
+
+// The access text of the account request is the installation's own, read from the machine's settings:
+// none is written in the program, not even as a default.
+TEST(TVeyClientSuperviseur, AccesCompteSystemeDeLInstallationSeulement)
+{
+    QSettings utilisateur(RegistryStore::FichierUtilisateur(), QSettings::IniFormat);
+    const QTemporaryDir dossier;
+    utilisateur.setValue(u"FichierRegistreMachine"_s, dossier.filePath(u"absent.ini"_s));
+    utilisateur.sync();
+    EXPECT_EQ(TVeyClientSuperviseur::AccesCompteSysteme(), QString());
+    // The machine's store read from the user's own file, where the test can write the key.
+    QELRegistre::Ecrire(HKEY_CURRENT_USER, u"Software\\VIMEL-TURSK\\Global"_s, u"AccesCompteSysteme"_s,
+                        u"texte de l'installation"_s);
+    utilisateur.setValue(u"FichierRegistreMachine"_s, RegistryStore::FichierUtilisateur());
+    utilisateur.sync();
+    EXPECT_EQ(TVeyClientSuperviseur::AccesCompteSysteme(), u"texte de l'installation"_s);
+    utilisateur.remove(u"FichierRegistreMachine"_s);
+    utilisateur.sync();
 }
 
 TEST_F(FrontendClientTest, ConnexionRefuseeOuAcceptee)

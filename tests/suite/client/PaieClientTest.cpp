@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -25,8 +27,10 @@ protected:
             return;
         // A code of its own, so that tests running at once never share bases.
         FCode = u"P"_s + FBase.Nom().right(12);
+        FInterdit = u"Q"_s + FBase.Nom().right(12);
         TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
         admin.AjouterDossier(FCode, u"Paie"_s, u"C1"_s);
+        admin.AjouterDossier(FInterdit, u"Interdit"_s, u"C1"_s);
         admin.DonnerDroitDossier(u"A"_s, FCode);
         admin.DefinirParametresPaie(u"C1"_s, {{u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s, FServeur},
                                               {u"PPC_ADRESSE_SERVEUR_COMMUNS"_s, u"communs"_s},
@@ -39,9 +43,10 @@ protected:
     void TearDown() override
     {
         if (FServeurSql.Connectee())
-            for (const QString &prefixe : {u"paie_"_s, u"dsn_"_s, u"gen_"_s})
-                FServeurSql.Executer(
-                    u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(prefixe + FCode)));
+            for (const QString &code : {FCode, FInterdit})
+                for (const QString &prefixe : {u"paie_"_s, u"dsn_"_s, u"gen_"_s})
+                    FServeurSql.Executer(
+                        u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(prefixe + code)));
         AvecAssemblyClient::TearDown();
     }
     void Commun(const QString &Dossier)
@@ -49,7 +54,31 @@ protected:
         TAdministrationClient(FCompte, FServeur, FBase.Nom())
             .DefinirAdresse(u"REPERTOIRE_COMMUN"_s, TestSupport::DataFile(u"client/"_s + Dossier));
     }
+    // A common folder of the test's own, made the installation's: its "base" folder holds the given
+    // structure files (name, path of the text) and SQL files (name, text).
+    QString CommunPropre(const QList<std::pair<QString, QString>> &Structures,
+                         const QList<std::pair<QString, QByteArray>> &Sql = {})
+    {
+        QDir(FCommun.path()).mkpath(u"base"_s);
+        for (const auto &[nom, source] : Structures) {
+            QFile::remove(FCommun.filePath(u"base/"_s + nom));
+            EXPECT_TRUE(QFile::copy(source, FCommun.filePath(u"base/"_s + nom))) << nom.toStdString();
+        }
+        for (const auto &[nom, texte] : Sql) {
+            QFile fichier(FCommun.filePath(u"base/"_s + nom));
+            EXPECT_TRUE(fichier.open(QIODevice::WriteOnly));
+            fichier.write(texte);
+        }
+        TAdministrationClient(FCompte, FServeur, FBase.Nom())
+            .DefinirAdresse(u"REPERTOIRE_COMMUN"_s, FCommun.path());
+        return FCommun.filePath(u"base"_s);
+    }
     QStringList Lignes(const QString &Sql) { return LignesSql(FServeurSql, Sql); }
+    bool BaseExiste(const QString &Base)
+    {
+        return !Lignes(u"SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"_s.arg(Base))
+                    .isEmpty();
+    }
     QStringList Colonnes(const QString &Base, const QString &Table)
     {
         return Lignes(
@@ -65,6 +94,8 @@ protected:
     }
 
     QString FCode;
+    QString FInterdit; // a dossier A has no right on
+    QTemporaryDir FCommun;
     TMariaDBConnexion FServeurSql;
 };
 
@@ -227,41 +258,140 @@ TEST_F(PaieClientTest, SelectionDuDossierParLeWrapper)
 
 TEST_F(PaieClientTest, BasesCreeesEtMisesAJourParLeServiceDeConnexion)
 {
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
     auto cnx = QELConnexion::Create();
     ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
-    const QString base = u"gen_"_s + FCode;
+    const QString base = u"paie_"_s + FCode;
     const QString v1 = TestSupport::DataFile(u"client/commun-v1/base/DB_PAIE.STRUCT"_s);
     const QString v2 = TestSupport::DataFile(u"client/commun-v2/base/DB_PAIE.STRUCT"_s);
-    EXPECT_TRUE(cnx->isMajNecessaire(base, v1));
-    EXPECT_FALSE(cnx->majBDD(base, v1, {})); // no such base yet
+    const QString bases = CommunPropre(
+        {{u"DB_PAIE.STRUCT"_s, v1}},
+        {{u"mauvais.sql"_s,
+          "INSERT INTO SALARIE (SAL_MATRICULE) VALUES ('M1'); INSERT INTO ABSENTE VALUES (1);"},
+         {u"bon.sql"_s, "INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('M1', 'Martin');"}});
+    const QString structure = bases + u"/DB_PAIE.STRUCT"_s;
+    EXPECT_TRUE(cnx->isMajNecessaire(base, structure));
+    EXPECT_FALSE(cnx->majBDD(base, structure, {})); // no such base yet
 
-    QTemporaryDir dossier;
-    QFile mauvais(dossier.filePath(u"mauvais.sql"_s));
-    ASSERT_TRUE(mauvais.open(QIODevice::WriteOnly));
-    mauvais.write("INSERT INTO SALARIE (SAL_MATRICULE) VALUES ('M1'); INSERT INTO ABSENTE VALUES (1);");
-    mauvais.close();
-    EXPECT_FALSE(cnx->creeBDD(base, v1, mauvais.fileName()));
-    EXPECT_TRUE(
-        Lignes(u"SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"_s.arg(base)).isEmpty());
+    EXPECT_FALSE(cnx->creeBDD(base, structure, bases + u"/mauvais.sql"_s));
+    EXPECT_FALSE(BaseExiste(base));
 
-    QFile bon(dossier.filePath(u"bon.sql"_s));
-    ASSERT_TRUE(bon.open(QIODevice::WriteOnly));
-    bon.write("INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('M1', 'Martin');");
-    bon.close();
-    ASSERT_TRUE(cnx->creeBDD(base, v1, bon.fileName())) << cnx->errmsgcomplet().toStdString();
-    EXPECT_FALSE(cnx->isMajNecessaire(base, v1));
-    EXPECT_FALSE(cnx->creeBDD(base, v1, {})); // already there
-    EXPECT_TRUE(cnx->isMajNecessaire(base, v2));
-    ASSERT_TRUE(cnx->majBDD(base, v2, {})) << cnx->errmsgcomplet().toStdString();
-    EXPECT_FALSE(cnx->isMajNecessaire(base, v2));
+    ASSERT_TRUE(cnx->creeBDD(base, structure, bases + u"/bon.sql"_s)) << cnx->errmsgcomplet().toStdString();
+    EXPECT_FALSE(cnx->isMajNecessaire(base, structure));
+    EXPECT_FALSE(cnx->creeBDD(base, structure, {})); // already there
+    CommunPropre({{u"DB_PAIE.STRUCT"_s, v2}});
+    EXPECT_TRUE(cnx->isMajNecessaire(base, structure));
+    ASSERT_TRUE(cnx->majBDD(base, structure, {})) << cnx->errmsgcomplet().toStdString();
+    EXPECT_FALSE(cnx->isMajNecessaire(base, structure));
     EXPECT_EQ(Lignes(u"SELECT SAL_NOM, SAL_STATUT FROM %1.SALARIE"_s.arg(base)), QStringList{u"Martin|AC"_s});
     // A base more recent than its file is not taken back.
-    EXPECT_FALSE(cnx->majBDD(base, v1, {}));
+    CommunPropre({{u"DB_PAIE.STRUCT"_s, v1}});
+    EXPECT_FALSE(cnx->majBDD(base, structure, {}));
     EXPECT_TRUE(cnx->errmsgcomplet().contains(u"plus récente"_s));
 
     // The server's schemas and the component's own base are never touched.
     for (const QString &nom : {u"mysql"_s, FBase.Nom(), u"x`y"_s})
-        EXPECT_FALSE(cnx->majBDD(nom, v1, {})) << nom.toStdString();
+        EXPECT_FALSE(cnx->majBDD(nom, structure, {})) << nom.toStdString();
+}
+
+// Creating and upgrading bases runs with the system account, so the component lets only a collaborator
+// with the administration right do it, only with the installation's own files, and only on bases his
+// rights give: a collaborator's own SQL file granting himself everything, his own structure file, a
+// dossier he has no right on and a base of another kind are all refused, and nothing runs.
+TEST_F(PaieClientTest, CreationEtMiseAJourReserveesALAdministrationEtAuxFichiersDeLInstallation)
+{
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const std::shared_ptr<ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    ASSERT_TRUE(compte);
+    const QString entree = u"'%1'@'127.0.0.1'"_s.arg(compte->login());
+    const QByteArray evasion = u"GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION;"_s.arg(entree).toUtf8();
+    const QString v1 = TestSupport::DataFile(u"client/commun-v1/base/DB_PAIE.STRUCT"_s);
+    const QString bases =
+        CommunPropre({{u"DB_PAIE.STRUCT"_s, v1},
+                      {u"DSN.STRUCT"_s, TestSupport::DataFile(u"client/commun-v1/base/DSN.STRUCT"_s)}},
+                     {{u"ok.sql"_s, "INSERT INTO SALARIE (SAL_MATRICULE) VALUES ('M1');"}});
+    const QString structure = bases + u"/DB_PAIE.STRUCT"_s;
+    // The collaborator's own files, outside the installation, and a link from inside to them.
+    QTemporaryDir siens;
+    QFile sql(siens.filePath(u"droits.sql"_s));
+    ASSERT_TRUE(sql.open(QIODevice::WriteOnly));
+    sql.write(evasion);
+    sql.close();
+    ASSERT_TRUE(QFile::copy(v1, siens.filePath(u"DB_PAIE.STRUCT"_s)));
+    ASSERT_TRUE(QFile::link(sql.fileName(), bases + u"/lien.sql"_s));
+    // The base of a dossier he has no right on exists, with a table of its own.
+    const QString interdite = u"paie_"_s + FInterdit;
+    FServeurSql.Executer(u"CREATE DATABASE %1"_s.arg(interdite));
+    FServeurSql.Executer(u"CREATE TABLE %1.T (A INT)"_s.arg(interdite));
+    const QString paie = u"paie_"_s + FCode;
+
+    enum TOperation { Creer, MettreAJour };
+    const struct
+    {
+        const char *Cas;
+        bool Administrateur;
+        TOperation Operation;
+        QString Base;
+        QString Structure;
+        QString Sql;
+        bool Accepte;
+    } cas[] = {
+        {"sans le droit, création", false, Creer, paie, structure, {}, false},
+        {"sans le droit, son fichier SQL", false, Creer, paie, structure, sql.fileName(), false},
+        {"son fichier SQL", true, Creer, paie, structure, sql.fileName(), false},
+        {"son fichier SQL par un lien", true, Creer, paie, structure, bases + u"/lien.sql"_s, false},
+        {"son fichier de structure", true, Creer, paie, siens.filePath(u"DB_PAIE.STRUCT"_s), {}, false},
+        {"un dossier sans droit", true, Creer, u"paie_D2"_s, structure, {}, false},
+        {"une base d'une autre sorte", true, Creer, u"dsn_"_s + FCode, structure, {}, false},
+        {"une base hors des dossiers", true, Creer, u"gen_"_s + FCode, structure, {}, false},
+        {"une base commune d'une autre sorte", true, Creer, u"c_paieqel"_s, structure, {}, false},
+        {"sans le droit, mise à jour", false, MettreAJour, interdite, structure, {}, false},
+        {"mise à jour sans droit sur le dossier", true, MettreAJour, interdite, structure, {}, false},
+        {"création permise", true, Creer, paie, u"%1/../base/DB_PAIE.STRUCT"_s.arg(bases),
+         bases + u"/ok.sql"_s, true},
+    };
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        if (c.Administrateur)
+            admin.DonnerDroitAdministration(u"A"_s);
+        else
+            admin.RetirerDroitAdministration(u"A"_s);
+        // Other tests' bases share the server: a refusal leaves a base as it found it.
+        const bool existait = BaseExiste(c.Base);
+        const bool accepte = c.Operation == Creer ? cnx->creeBDD(c.Base, c.Structure, c.Sql)
+                                                  : cnx->majBDD(c.Base, c.Structure, c.Sql);
+        EXPECT_EQ(accepte, c.Accepte) << cnx->errmsgcomplet().toStdString();
+        if (!c.Accepte) {
+            EXPECT_FALSE(cnx->errmsgcomplet().isEmpty());
+            EXPECT_EQ(BaseExiste(c.Base), existait) << c.Base.toStdString();
+        }
+    }
+    EXPECT_EQ(Lignes(u"SELECT SAL_MATRICULE FROM %1.SALARIE"_s.arg(paie)), QStringList{u"M1"_s});
+    // Nothing reached the dossier he has no right on, and he was granted nothing.
+    EXPECT_EQ(
+        Lignes(u"SELECT UPPER(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'"_s.arg(
+            interdite)),
+        QStringList{u"T"_s});
+    EXPECT_TRUE(Lignes(u"SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = "
+                       "\"%1\" AND PRIVILEGE_TYPE <> 'USAGE'"_s.arg(entree))
+                    .isEmpty());
+    // A view planted in the dossier's base (as its collaborators' accounts once could) stops the
+    // upgrade, which copies the base's tables with the system account.
+    FServeurSql.Executer(u"CREATE SQL SECURITY INVOKER VIEW %1.V AS SELECT 1 AS X"_s.arg(paie));
+    CommunPropre({{u"DB_PAIE.STRUCT"_s, TestSupport::DataFile(u"client/commun-v2/base/DB_PAIE.STRUCT"_s)}});
+    EXPECT_FALSE(cnx->majBDD(paie, structure, {}));
+    EXPECT_TRUE(cnx->errmsgcomplet().contains(u"vue "_s)) << cnx->errmsgcomplet().toStdString();
+    FServeurSql.Executer(u"DROP VIEW %1.V"_s.arg(paie));
+    EXPECT_TRUE(cnx->majBDD(paie, structure, {})) << cnx->errmsgcomplet().toStdString();
+
+    // Comparing needs no administration right, but the installation's files still.
+    admin.RetirerDroitAdministration(u"A"_s);
+    EXPECT_FALSE(cnx->isMajNecessaire(paie, structure));
+    EXPECT_TRUE(cnx->errmsgcomplet().isEmpty()) << cnx->errmsgcomplet().toStdString();
+    EXPECT_FALSE(cnx->isMajNecessaire(paie, siens.filePath(u"DB_PAIE.STRUCT"_s)));
+    EXPECT_TRUE(cnx->errmsgcomplet().contains(u"refusé"_s)) << cnx->errmsgcomplet().toStdString();
 }
 
 // A dossier base made before the identity import (no agreement, workplace or base-pay table, no
@@ -288,19 +418,22 @@ TEST_F(PaieClientTest, LaBaseDUnDossierAncienRecoitLesTablesDeLImport)
     ASSERT_TRUE(vieux.open(QIODevice::WriteOnly));
     vieux.write(ancien.join(u'\n').toUtf8());
     vieux.close();
-    QFile lignes(dossier.filePath(u"lignes.sql"_s));
-    ASSERT_TRUE(lignes.open(QIODevice::WriteOnly));
-    lignes.write("INSERT INTO ETABLISSEMENT (ETAB_ID) VALUES (7);");
-    lignes.close();
+    const QString bases =
+        CommunPropre({{u"DB_PAIE.STRUCT"_s, vieux.fileName()}},
+                     {{u"lignes.sql"_s, "INSERT INTO ETABLISSEMENT (ETAB_ID) VALUES (7);"}});
+    const QString structure = bases + u"/DB_PAIE.STRUCT"_s;
 
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
     auto cnx = QELConnexion::Create();
     ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
-    const QString base = u"gen_"_s + FCode;
-    ASSERT_TRUE(cnx->creeBDD(base, vieux.fileName(), lignes.fileName()))
+    const QString base = u"paie_"_s + FCode;
+    ASSERT_TRUE(cnx->creeBDD(base, structure, bases + u"/lignes.sql"_s))
         << cnx->errmsgcomplet().toStdString();
-    EXPECT_TRUE(cnx->isMajNecessaire(base, actuel));
-    ASSERT_TRUE(cnx->majBDD(base, actuel, {})) << cnx->errmsgcomplet().toStdString();
-    EXPECT_FALSE(cnx->isMajNecessaire(base, actuel));
+    // The installation's file of today.
+    CommunPropre({{u"DB_PAIE.STRUCT"_s, actuel}});
+    EXPECT_TRUE(cnx->isMajNecessaire(base, structure));
+    ASSERT_TRUE(cnx->majBDD(base, structure, {})) << cnx->errmsgcomplet().toStdString();
+    EXPECT_FALSE(cnx->isMajNecessaire(base, structure));
     for (const QString &table : nouvelles)
         EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM %1.%2"_s.arg(base, table)), QStringList{u"0"_s})
             << table.toStdString();
