@@ -104,11 +104,12 @@ void TGestionEditionBulletin::ExporterEtClasserGED(const QList<TFichierPDFBullet
     const QDir dossier(Dossier);
     for (const QString &f : dossier.entryList(QDir::Files))
         QFile::remove(dossier.filePath(f));
-    if (FCourrierReprise) {
-        const QString fichier = QDir(PrivateTemp::Folder()).filePath(FCourrierReprise->Libelle() + u".pdf"_s);
-        EditionsPDF::ImprimerPDF(*FCourrierReprise, fichier);
+    // Every letter of the run, each under the employee and contract it was made for.
+    for (const TCourrierRepriseGED &c : std::as_const(FCourriersReprise)) {
+        const QString fichier = EditionsPDF::FichierTemporaire();
+        EditionsPDF::ImprimerPDF(*c.Courrier, fichier);
         try {
-            ClasserCourrierRepriseGED(fichier);
+            ClasserCourrierRepriseGED(c, fichier);
         } catch (...) {
             QFile::remove(fichier);
             throw;
@@ -169,27 +170,33 @@ void TGestionEditionBulletin::ClasserBulletinGED(int Index, const QString &Dossi
     }
 }
 
-void TGestionEditionBulletin::ClasserCourrierRepriseGED(const QString &Fichier)
+void TGestionEditionBulletin::ClasserCourrierRepriseGED(const TCourrierRepriseGED &Courrier,
+                                                        const QString &Fichier)
 {
     const qint64 noeud =
-        RecupArbogedIdDocuments(FContexte.Modeles.BaseSuperviseur, FCourrierReprise->PlanClassCode());
+        RecupArbogedIdDocuments(FContexte.Modeles.BaseSuperviseur, Courrier.Courrier->PlanClassCode());
     if (noeud == -1)
         throw Exception(
             u"Stockage du courrier de reprise en GED impossible: Veuillez paramétrer un plan de classement GED."_s);
-    if (!FContexte.Modeles.Ged)
+    IClientGed *ged = FContexte.Modeles.Ged;
+    if (!ged)
         throw Exception(u"Stockage du courrier de reprise en GED impossible: la GED n'est pas disponible."_s);
-    const QString nom =
-        u"%1 %2 %3"_s.arg(Valeur(FKbmMemTableEtab.get(), u"ETAB_MATRICULE"_s),
-                          Valeur(FKbmMemTableSalarie.get(), u"SAL_MATRICULE"_s), NomSalarie()) +
-        u' ' + FCourrierReprise->Libelle() + u".pdf"_s;
-    FContexte.Modeles.Ged->FichierDansGED(FCodeDossier, Fichier, QString::number(noeud), nom, u"PAIE"_s,
-                                          FPeriode.left(6), QString());
+    const QString nom = u"%1 %2 %3"_s.arg(Courrier.EtabMatricule, Courrier.SalMatricule, Courrier.Nom) +
+                        u' ' + Courrier.Courrier->Libelle() + u".pdf"_s;
+    // No payslip type: the payslips' deletions by contract leave the letter alone.
+    const QString id = ged->FichierDansGED(FCodeDossier, Fichier, QString::number(noeud), nom, u"PAIE"_s,
+                                           FPeriode.left(6), Courrier.Criteres);
+    // A validation that fails later takes the letter out of the store with its payslips.
+    if (FDifferes)
+        FDifferes->append({0, id, true, false, nom});
 }
 
 void TGestionEditionBulletin::EcrireClassements(const TContexteModeles &Contexte,
                                                 const QList<TClassementGED> &Classements)
 {
     for (const TClassementGED &c : Classements) {
+        if (c.BulId == 0)
+            continue;
         Contexte.BaseDossier->ExecuterSQL(u"update BULLETIN set %1 = :ID where BUL_ID = :BUL;"_s.arg(
                                               c.Clarifie ? u"DAA_ID"_s : u"BUL_DAA_ID_BUL_CLARIFIE"_s),
                                           {{u"ID"_s, c.DaaId.toLongLong()}, {u"BUL"_s, c.BulId}});

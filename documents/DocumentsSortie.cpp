@@ -195,11 +195,12 @@ void TGestionEditionBulletin::DocumentsDeSortie(TGroupeBulletin *Groupe)
     solde->AvantSauvegarde = sauvegarde;
     salarie(solde);
     solde->AjouterTexte(u"DATE_FIN_CONTRAT"_s, DateStockee(sortie));
-    // A slot left unused holds a blank: an empty value would print its code on the employee's receipt.
-    for (int i = 1; i <= 12; ++i) {
-        solde->AjouterTexte(u"DETAIL_NET_%1"_s.arg(i), u" "_s);
-        solde->AjouterTexte(u"MONTANT_NET_%1"_s.arg(i), u" "_s);
-    }
+    // Twelve slots, filled from the first: those left unused print empty and are no missing value.
+    for (int i = 1; i <= 12; ++i)
+        for (const QString &code : {u"DETAIL_NET_%1"_s.arg(i), u"MONTANT_NET_%1"_s.arg(i)}) {
+            solde->AjouterTexte(code, QString());
+            solde->CodesFacultatifs << code;
+        }
     // The family's items compared as whole numbers: an item is detailed only when it belongs to it.
     QSet<int> famille;
     for (const QString &r :
@@ -274,7 +275,11 @@ void TGestionEditionBulletin::CourrierReprise(TGroupeBulletin *Groupe)
                                                         modele, FPeriode.left(6));
         d->TypeDeCMT = TTMonCMT::CourrierReprise;
         d->AvantSauvegarde = [this, cttId](TEditionCMT *D) { AvantSauvegardeDocument(D, int(cttId)); };
-        FCourrierReprise = d;
+        FCourriersReprise.append(
+            {d, Valeur(etab, u"ETAB_MATRICULE"_s), Valeur(sal, u"SAL_MATRICULE"_s), NomSalarie(),
+             u"ETAB="_s + QString::number(etabId) + u";EMPLOYE="_s + NomSalarie() + u' ' +
+                 Valeur(sal, u"SAL_PRENOM"_s) + u' ' + Valeur(sal, u"SAL_MATRICULE"_s) + u";PERIODE="_s +
+                 FPeriodeGED + u";CTTQELPAIE="_s + QString::number(cttId) + u';'});
 
         auto sign = RequeteDocuments::Ouvrir(
             base,

@@ -277,6 +277,8 @@ TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contex
                                           int TypeDeTri, bool EnvoieGED, QList<TClassementGED> *Differes)
 {
     try {
+        // A filed run tells once which values its documents lack.
+        const TReleveValeursManquantes releve;
         auto g = std::make_unique<TGestionEditionBulletin>(Contexte, IdAdresse);
         g->FEnvoieGED = EnvoieGED;
         g->FDifferes = Differes;
@@ -400,7 +402,7 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
 {
     FListeBulletins.clear();
     FCriteresGED = TListeCriteresBulletin();
-    FCourrierReprise = nullptr;
+    FCourriersReprise.clear();
     FNonProduits.clear();
     FTypeEdition = LireTypeEdition();
     TDataSet *bul = FKbmMemTableBulletin.get();

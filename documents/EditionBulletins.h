@@ -57,7 +57,7 @@ struct TBulletinNonProduit
 // its own transaction (TGestionEditionBulletin::EcrireClassements).
 struct TClassementGED
 {
-    int BulId = 0;
+    int BulId = 0; // 0: a document that no payslip points to (a re-employment letter)
     QString DaaId;
     bool Clarifie = true; // the simplified document (DAA_ID), else the detailed one
     bool Valide = false;  // the payslip's row carried a validation date when it was filed
@@ -155,6 +155,17 @@ public:
     static int NombreDePages(int NbLignes, int ParPage);
 
 private:
+    // A re-employment letter with the establishment, employee and contract of the payslip it was made
+    // for, and the document-store criteria it is filed under.
+    struct TCourrierRepriseGED
+    {
+        TEditionCMT *Courrier = nullptr;
+        QString EtabMatricule;
+        QString SalMatricule;
+        QString Nom;
+        QString Criteres;
+    };
+
     void Charger(int IdEtablissement, const QString &Periode, int IdContrat);
     void PreparerEditions(int TypeDeTri);
     void Positionner();
@@ -183,7 +194,7 @@ private:
     void AjouterCriteres(bool Clarifie);
     void ClasserBulletinGED(int Index, const QString &Dossier, const TFichierPDFBulletin &Fichier,
                             qint64 Noeud);
-    void ClasserCourrierRepriseGED(const QString &Fichier);
+    void ClasserCourrierRepriseGED(const TCourrierRepriseGED &Courrier, const QString &Fichier);
     // The leaving documents and the re-employment letter of the current payslip.
     void PreparerDocumentsSortie(TGroupeBulletin *Groupe);
     void DocumentsDeSortie(TGroupeBulletin *Groupe);
@@ -202,8 +213,8 @@ private:
     bool FEnvoieGED = false;
     QList<TClassementGED> *FDifferes = nullptr;
     TListeCriteresBulletin FCriteresGED;
-    // The run's last re-employment letter, which the filing stores.
-    TEditionCMT *FCourrierReprise = nullptr;
+    // The run's re-employment letters: the filing stores every one under its own employee.
+    QList<TCourrierRepriseGED> FCourriersReprise;
     // The working copies of the leaving documents' models, removed with the instance.
     QStringList FListeFichierCMT;
     std::unique_ptr<TQelModuleInfosVariables> FModuleInfosVariables;

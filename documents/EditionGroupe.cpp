@@ -1,7 +1,9 @@
 #include "documents/EditionGroupe.h"
 
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "base/PrivateTemp.h"
+#include "base/QELLog.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "platform/report/Peripheriques.h"
@@ -14,6 +16,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryFile>
+
+#include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -80,7 +85,70 @@ void TEdition::Imprimer(TDestinationImpression Destination, TPeripheriquePDF *PD
     }
     moteur.SetDonnees(FDonnees.get());
     moteur.InitialiserSourceDeDonnees();
+    FValeursManquantes.clear();
     moteur.Imprimer();
+    for (const QString &code : std::as_const(moteur.ValeursManquantes))
+        if (!CodesFacultatifs.contains(code))
+            FValeursManquantes << code;
+    // What the employee is given (printed, written out, filed) tells what it lacks; the preview shows it.
+    if (!FValeursManquantes.isEmpty() && Destination != TDestinationImpression::diPrevu &&
+        Destination != TDestinationImpression::diNeant)
+        TReleveValeursManquantes::Signaler(*this);
+}
+
+// --- missing values
+
+namespace {
+
+struct TReleveCourant
+{
+    int Niveau = 0;
+    QStringList Lignes;
+};
+
+TReleveCourant &ReleveCourant()
+{
+    static TReleveCourant releve;
+    return releve;
+}
+
+} // namespace
+
+TReleveValeursManquantes::TReleveValeursManquantes()
+    : FExceptions(std::uncaught_exceptions())
+{
+    ++ReleveCourant().Niveau;
+}
+
+TReleveValeursManquantes::~TReleveValeursManquantes()
+{
+    TReleveCourant &r = ReleveCourant();
+    if (--r.Niveau > 0)
+        return;
+    const QStringList lignes = std::exchange(r.Lignes, {});
+    // A run that fails tells its error; the lines are in the log.
+    if (!lignes.isEmpty() && std::uncaught_exceptions() == FExceptions)
+        Hooks::MessageOK(Message(lignes), mtWarning);
+}
+
+void TReleveValeursManquantes::Signaler(const TEdition &Edition)
+{
+    const QString document = Edition.LibelleGroupe.isEmpty()
+                                 ? Edition.Libelle()
+                                 : Edition.LibelleGroupe + u" - "_s + Edition.Libelle();
+    const QString ligne = document + u" : "_s + Edition.ValeursManquantes().join(u", "_s);
+    QELLog::Signaler(u"Valeurs absentes, laissées vides : "_s + ligne);
+    TReleveCourant &r = ReleveCourant();
+    if (r.Niveau == 0)
+        Hooks::MessageOK(Message({ligne}), mtWarning);
+    else if (!r.Lignes.contains(ligne))
+        r.Lignes << ligne;
+}
+
+QString TReleveValeursManquantes::Message(const QStringList &Lignes)
+{
+    return u"Des valeurs sont absentes ; elles sont restées vides dans ces documents :\r\n"_s +
+           Lignes.join(u"\r\n"_s);
 }
 
 namespace EditionMQT {
@@ -119,6 +187,7 @@ namespace EditionsPDF {
 
 void Ecrire(const QList<TEdition *> &Editions, const QString &Chemin)
 {
+    const TReleveValeursManquantes releve;
     const QString temporaire = Chemin + u".part"_s;
     QFile::remove(temporaire);
     TPeripheriquePDF pdf;

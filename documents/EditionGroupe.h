@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,13 @@ public:
     QString FichierCMT;
     // Given to the engine for the dynamic fields and the comment zones alike.
     std::function<void(TCChampDynamique *)> SurEvaluerDynas;
+    // The label of the group holding the document (its groups keep it up to date).
+    QString LibelleGroupe;
+    // Merge codes the document leaves empty on purpose (unused slots of a list): not reported missing.
+    QStringList CodesFacultatifs;
+    // The comment codes the last run printed empty for want of a value, the optional ones left out.
+    // A run to a printer or a PDF file reports them through TReleveValeursManquantes.
+    const QStringList &ValeursManquantes() const { return FValeursManquantes; }
 
     // The engine's data source, owned by the document.
     TDataSet *Donnees() const { return FDonnees.get(); }
@@ -61,6 +69,27 @@ private:
     QString FLibelle;
     std::unique_ptr<TImpressionMQT> FImpressionMQT;
     std::unique_ptr<TDataSet> FDonnees;
+    QStringList FValeursManquantes;
+};
+
+// The values missing from the documents printed or written out while one lives: an empty merge value
+// prints empty, and the user is told which ones in one message (warning) when the outermost one ends
+// without an error under way; every line is logged too. Without one, each document tells at once.
+class TReleveValeursManquantes
+{
+public:
+    TReleveValeursManquantes();
+    ~TReleveValeursManquantes();
+    TReleveValeursManquantes(const TReleveValeursManquantes &) = delete;
+    TReleveValeursManquantes &operator=(const TReleveValeursManquantes &) = delete;
+
+    // The missing codes of one document, under its group's and its own label.
+    static void Signaler(const TEdition &Edition);
+    // The message that lists the lines "group - document : CODE, CODE".
+    static QString Message(const QStringList &Lignes);
+
+private:
+    int FExceptions;
 };
 
 // The documents of one group, in order, owned.
@@ -73,23 +102,26 @@ public:
     {}
     virtual ~TGroupeEdition() = default;
     const QString &Libelle() const { return FLibelle; }
-    void SetLibelle(const QString &Valeur) { FLibelle = Valeur; }
+    void SetLibelle(const QString &Valeur)
+    {
+        FLibelle = Valeur;
+        for (const auto &e : FEditions)
+            e->LibelleGroupe = Valeur;
+    }
     const std::vector<std::unique_ptr<T>> &Editions() const { return FEditions; }
 
     // A document of class D (T by default), appended.
     template<class D = T, class... Args>
     D *Ajouter(Args &&...Arguments)
     {
-        auto e = std::make_unique<D>(std::forward<Args>(Arguments)...);
-        D *d = e.get();
-        FEditions.push_back(std::move(e));
-        return d;
+        return AjouterEdition(std::make_unique<D>(std::forward<Args>(Arguments)...));
     }
     // A document its producer made, appended.
     template<class D>
     D *AjouterEdition(std::unique_ptr<D> Edition)
     {
         D *d = Edition.get();
+        d->LibelleGroupe = FLibelle;
         FEditions.push_back(std::move(Edition));
         return d;
     }
@@ -202,6 +234,7 @@ template<class TListe>
 auto ImprimerPDFs(const TListe &Groupes, const QString &Dossier)
 {
     using T = typename std::remove_reference_t<decltype(*(*Groupes.begin())->Editions().front())>;
+    const TReleveValeursManquantes releve;
     CreerDossier(Dossier);
     QList<TFichierPDF<T>> fichiers;
     for (const auto &groupe : Groupes)

@@ -417,6 +417,8 @@ QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection,
                                              bool Certifier, const QString &Chemin, bool Mail, bool OuvrirPDF,
                                              int NbCopies)
 {
+    // One list of the values missing from everything this request gives out.
+    const TReleveValeursManquantes releve;
     bool autorise = false;
     AutoriserClassementGED(autorise);
     QString pdf;

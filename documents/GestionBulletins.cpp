@@ -171,7 +171,7 @@ private:
                               q->Fields(2)->IsNull() ? QVariant() : QVariant(q->Fields(2)->AsString()),
                               q->Fields(3)->IsNull() ? QVariant() : QVariant(q->Fields(3)->AsString())};
         for (const TClassementGED &c : std::as_const(FClasses))
-            if (!FBulletins.contains(c.BulId)) {
+            if (c.BulId != 0 && !FBulletins.contains(c.BulId)) {
                 auto q = dossier.CreerQuery(
                     u"select DAA_ID, BUL_DAA_ID_BUL_CLARIFIE from BULLETIN where BUL_ID = :BUL"_s,
                     {{u"BUL"_s, c.BulId}});

@@ -446,10 +446,8 @@ void TFormEditionCP::Construire()
     FGroupeEtab->Entete.Hauteur = 0;
     FGroupeEtab->Pied.Hauteur = 2;
 
-    // Employee: the sum of the employee's and the contract's ids.
-    TGroupeEtat &activite = e.AjouterGroupe(u"QRGroupActivite"_s, [](ISourceEtat &S) {
-        return QVariant(S.Valeur(u"SalId"_s).toLongLong() + S.Valeur(u"CttId"_s).toLongLong());
-    });
+    // Employee: one group per employee and contract (the pair, not their sum, which two rows can share).
+    TGroupeEtat &activite = e.AjouterGroupe(u"QRGroupActivite"_s, QStringList{u"SalId"_s, u"CttId"_s});
     activite.RepeterEntete = true;
     TBandeEtat &enteteSal = activite.Entete;
     FEnteteActivite = &enteteSal;

@@ -223,11 +223,9 @@ void TFormEditionCPValorises::Construire()
     FGroupeEtab->Pied.Hauteur = 2;
     FGroupeEtab->Pied.TraitHaut = Filet;
 
-    // Employee: the sum of the employee's and the contract's ids; its header carries the line of the
-    // period in progress.
-    TGroupeEtat &activite = e.AjouterGroupe(u"QRGroupActivite"_s, [](ISourceEtat &S) {
-        return QVariant(S.Valeur(u"SalId"_s).toLongLong() + S.Valeur(u"CttId"_s).toLongLong());
-    });
+    // Employee: one group per employee and contract (the pair, not a sum two rows can share); its header
+    // carries the line of the period in progress.
+    TGroupeEtat &activite = e.AjouterGroupe(u"QRGroupActivite"_s, QStringList{u"SalId"_s, u"CttId"_s});
     activite.RepeterEntete = true;
     FEnteteActivite = &activite.Entete;
     FEnteteActivite->Hauteur = 9.5;

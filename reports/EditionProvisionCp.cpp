@@ -294,10 +294,9 @@ void TFormEditionProvisionCP::Construire()
     totalEtab.AjouterLibelle(u"Total établissement "_s, XNom, 0.8, 50, gras).Couleur = Bleu;
     totaux(totalEtab, &FTotalEtab, gras, nullptr);
 
-    // Employee: the sum of the employee's and the contract's ids; the percentages of its contract.
-    TGroupeEtat &activite = e.AjouterGroupe(u"QRGroupActivite"_s, [](ISourceEtat &S) {
-        return QVariant(S.Valeur(u"SalId"_s).toLongLong() + S.Valeur(u"CttId"_s).toLongLong());
-    });
+    // Employee: one group per employee and contract (the pair, not a sum two rows can share); the percentages
+    // of its contract.
+    TGroupeEtat &activite = e.AjouterGroupe(u"QRGroupActivite"_s, QStringList{u"SalId"_s, u"CttId"_s});
     activite.RepeterEntete = true;
     FEnteteActivite = &activite.Entete;
     FEnteteActivite->Hauteur = 5;

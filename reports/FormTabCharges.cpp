@@ -198,9 +198,7 @@ void TFormTabCharges::Construire()
     };
 
     // Contribution code and qualifier.
-    TGroupeEtat &ctp = e.AjouterGroupe(u"QRGroupCTP"_s, [](ISourceEtat &S) {
-        return QVariant(S.Valeur(u"CTP"_s).toString() + S.Valeur(u"Qualif"_s).toString());
-    });
+    TGroupeEtat &ctp = e.AjouterGroupe(u"QRGroupCTP"_s, QStringList{u"CTP"_s, u"Qualif"_s});
     ctp.Entete.Actif = false;
     ctp.Pied.Hauteur = 5;
     ctp.Pied.Couleur = FondLigne;

@@ -126,8 +126,10 @@ public:
     const TPeriode &Periode() const { return FPeriode; }
     TDateTime PeriodeDeb() const { return FPeriode.Deb; }
     TDateTime PeriodeFin() const { return FPeriode.Fin; }
-    void SetPeriodeDeb(TDateTime Valeur) { FPeriode.Deb = Valeur; }
-    void SetPeriodeFin(TDateTime Valeur) { FPeriode.Fin = Valeur; }
+    // A report period is whole months, whatever day a date picker held: the start is the first day of
+    // its month and the end the last day of its month (the payslip queries compare exact days).
+    void SetPeriodeDeb(TDateTime Valeur) { FPeriode.Deb = DebutMois(Valeur); }
+    void SetPeriodeFin(TDateTime Valeur) { FPeriode.Fin = FinMois(Valeur); }
     const QString &DateExec() const { return FDateExec; }
     void SetDateExec(const QString &Valeur) { FDateExec = Valeur; }
     TFormat Format() const { return FFormat; }

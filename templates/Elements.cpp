@@ -696,8 +696,19 @@ QString TCCommentaire::ValeurCode(const CommentaireRTF::TCodeCommentaire &Code) 
         if (rubrique->Caption == u"#CHAMP"_s)
             return rubrique->Caption;
     }
-    if (champ->Valeur.isEmpty())
-        return u"["_s + champ->Code + u"]"_s;
+    if (champ->Valeur.isEmpty()) {
+        // The designer shows the code; a document given out prints nothing there, and its engine lists
+        // the value as missing for the run to tell the user.
+        if (ModeConception())
+            return u"["_s + champ->Code + u"]"_s;
+        if (ImpressionMQT) {
+            const QString cle = PartieCode(champ->Code, 1);
+            const QString nom = Code.Genre == CommentaireRTF::gcDonnee && !cle.isEmpty() ? cle : champ->Code;
+            if (!ImpressionMQT->ValeursManquantes.contains(nom))
+                ImpressionMQT->ValeursManquantes << nom;
+        }
+        return QString();
+    }
     return type == atcAlphaNum ? champ->Valeur : QELFormater::Chaine(champ->Valeur, type);
 }
 

@@ -477,6 +477,7 @@ void TImpressionMQT::Imprimer()
     if (BarreDeProgression && FormatEtatImpression() != TFormatEtat::feMQT)
         BarreDeProgression->SetPosition(BarreDeProgression->Max());
     NumPageEnCoursImpression = 1;
+    ValeursManquantes.clear();
     try {
         switch (FormatEtatImpression()) {
         case TFormatEtat::fePDF:

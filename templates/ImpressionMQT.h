@@ -84,6 +84,9 @@ public:
     TExecutionMacro ExecutionMacro = TExecutionMacro::emToujours;
     // The comment zones' font, from the style file when it has one.
     std::optional<TFont> FontZoneCommentaire;
+    // The comment codes the last run left empty for want of a value, each once in the order met: a data
+    // code by its key (its field without key), a program code as it stands. Emptied at each run.
+    QStringList ValeursManquantes;
     TEnregHeader Header;
     bool GestionSpool = true;
     bool GestionAutoPagination = true;

@@ -268,6 +268,16 @@ TGroupeEtat &TEtatBandes::AjouterGroupe(const QString &Nom, const QString &Champ
     return AjouterGroupe(Nom, [Champ](ISourceEtat &Source) { return Source.Valeur(Champ); });
 }
 
+TGroupeEtat &TEtatBandes::AjouterGroupe(const QString &Nom, const QStringList &Champs)
+{
+    return AjouterGroupe(Nom, [Champs](ISourceEtat &Source) {
+        QVariantList valeurs;
+        for (const QString &c : Champs)
+            valeurs << Source.Valeur(c);
+        return QVariant(valeurs);
+    });
+}
+
 TGroupeEtat &TEtatBandes::AjouterGroupe(const QString &Nom, std::function<QVariant(ISourceEtat &)> Cle)
 {
     FGroupes.push_back(std::make_unique<TGroupeEtat>(Nom, std::move(Cle)));

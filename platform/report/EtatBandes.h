@@ -192,6 +192,9 @@ public:
     TBandeEtat &Resume() { return FResume; }
     // A group keyed by a field's value, or by what Cle gives for the current record.
     TGroupeEtat &AjouterGroupe(const QString &Nom, const QString &Champ);
+    // A group keyed by several fields together: two records share the group only when every field
+    // agrees. Never key on a sum or a run of the values, which different records can share.
+    TGroupeEtat &AjouterGroupe(const QString &Nom, const QStringList &Champs);
     TGroupeEtat &AjouterGroupe(const QString &Nom, std::function<QVariant(ISourceEtat &)> Cle);
     TGroupeEtat *Groupe(const QString &Nom) const;
 

@@ -404,7 +404,9 @@ bool TFormParamsEdition::AfficherFeuille(TParamsEdition *Params, TEditions Editi
 
 bool TFormParamsEdition::ButtonValiderClick()
 {
-    if (DateTimePickerPerFin->date() < DateTimePickerPerDeb->date()) {
+    // The pickers show months: a start and an end in the same month is that month, whatever days they hold.
+    const auto mois = [](const QDate &D) { return D.year() * 12 + D.month(); };
+    if (mois(DateTimePickerPerFin->date()) < mois(DateTimePickerPerDeb->date())) {
         DialoguesEditions::Message()(
             u"La date de début ne peut être supérieure à la date de fin.\nVeuillez corriger la période saisie"_s,
             mtError, this);

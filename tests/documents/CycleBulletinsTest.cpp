@@ -507,9 +507,9 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
 
         EXPECT_EQ(solde->Texte(u"DETAIL_NET_1"_s), u"Salaire de base"_s);
         EXPECT_EQ(solde->Texte(u"MONTANT_NET_1"_s), u"500"_s);
-        // Items outside the family, nil or 19 are not detailed; an unused slot holds a blank.
-        EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), u" "_s);
-        EXPECT_EQ(solde->Texte(u"MONTANT_NET_12"_s), u" "_s);
+        // Items outside the family, nil or 19 are not detailed; an unused slot stays empty.
+        EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), QString());
+        EXPECT_EQ(solde->Texte(u"MONTANT_NET_12"_s), QString());
         EXPECT_TRUE(solde->Texte(u"SOMME_X_LETTRE"_s).contains(u"Euros"_s));
 
         EXPECT_EQ(lettre->Libelle(), u"Courrier de reprise du 30062024"_s);
@@ -558,6 +558,128 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
         noms << FFrontal.RecupererQELDocument(id.toLongLong(), FCode).DocNom;
     EXPECT_TRUE(noms.contains(u"E1 00042 DUPONT Courrier de reprise du 30062024.pdf"_s))
         << noms.join(u" / "_s).toStdString();
+}
+
+// A leaver's documents whose merge values are empty (no signatory, no address): the PDF files hold
+// no code, and the user is told which values are missing, once per request, the settlement's unused
+// slots aside.
+TEST_F(CycleBulletins, ValeursAbsentesImprimeesVidesEtSignalees)
+{
+    const qint64 ctt = FDonnees.ContratB;
+    Dos(u"UPDATE CONTRAT SET CTT_MOTIF_FIN = '035', CTT_DATE_SORTIE = '20240620' WHERE CTT_ID = %1"_s.arg(
+        ctt));
+    QStringList messages;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { messages << Texte; });
+    const auto retour = qScopeGuard([] { Hooks::DefinirMessageOK({}); });
+    auto g =
+        TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s, int(ctt), 0);
+    ASSERT_EQ(g->Groupes().size(), 1u);
+    const auto &docs = g->Groupes()[0]->DocumentsCMT();
+    ASSERT_GE(docs.size(), 2u);
+    EXPECT_TRUE(messages.isEmpty()) << "nothing printed yet";
+    const struct
+    {
+        TEditionCMT *Document;
+        QStringList Manquantes;
+    } cas[] = {
+        {docs[0], {u"ETAB_ADRESSE"_s, u"SIGN_NOM_PRENOM"_s, u"SIGN_QUALITE"_s, u"SAL_ADRESSE"_s}},
+        {docs[1], {u"ETAB_ADRESSE"_s, u"SAL_ADRESSE"_s}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Document->Libelle().toStdString());
+        messages.clear();
+        const QString pdf = FDossier.filePath(c.Document->Libelle() + u".pdf"_s);
+        EditionsPDF::ImprimerPDF(*c.Document, pdf);
+        const QString texte = TextePDF(pdf);
+        ASSERT_FALSE(texte.isEmpty());
+        for (const QString &code :
+             {u"TEXTE;"_s, u"MONTANT;"_s, u"ETAB_ADRESSE"_s, u"SIGN_NOM_PRENOM"_s, u"DETAIL_NET"_s})
+            EXPECT_FALSE(texte.contains(code)) << code.toStdString() << "\n" << texte.toStdString();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(
+            messages[0].contains(g->Groupes()[0]->Libelle() + u" - "_s + c.Document->Libelle() + u" : "_s))
+            << messages[0].toStdString();
+        for (const QString &code : c.Manquantes)
+            EXPECT_TRUE(messages[0].contains(code)) << code.toStdString() << "\n"
+                                                    << messages[0].toStdString();
+        EXPECT_FALSE(messages[0].contains(u"DETAIL_NET"_s) || messages[0].contains(u"MONTANT_NET"_s));
+        EXPECT_EQ(c.Document->ValeursManquantes().size(), messages[0].count(u", "_s) + 1);
+    }
+
+    // A filed run tells once, for every document it gave out.
+    Plan(u"PEBU"_s);
+    messages.clear();
+    TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s, int(ctt), 0, true);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(messages[0].contains(docs[0]->Libelle()) && messages[0].contains(docs[1]->Libelle()))
+        << messages[0].toStdString();
+}
+
+// Validating an establishment where two employees leave files each one's re-employment letter under
+// its own employee and contract, and a validation that fails afterwards takes the letters out again.
+TEST_F(CycleBulletins, ValiderUnEtablissementClasseLeCourrierDeRepriseDeChaqueSalarie)
+{
+    Plan(u"PEBU"_s);
+    Plan(u"PECR"_s);
+    const int etab = int(FDonnees.Etab);
+    Sortant();
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 10 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    Dos(u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES ('00043', 'MARTIN', "
+        "'Claire')"_s);
+    const QString sal = Lire(u"SELECT MAX(SAL_ID) FROM SALARIE"_s);
+    Dos(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE, CTT_MOTIF_FIN, CTT_I_ETAT) "
+        "VALUES (%1, %2, '20230101', '20240615', '059', 40)"_s.arg(sal)
+            .arg(etab));
+    const qint64 cttMartin = Lire(u"SELECT MAX(CTT_ID) FROM CONTRAT"_s).toLongLong();
+    {
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees.Bases.Dossier.Parametres());
+        BulletinsDemo::BulletinDeLignes(dossier, cttMartin, u"202406"_s, 4);
+    }
+    Dos(u"INSERT INTO EVENEMENTS (CTT_ID, ET_CODE, EVTS_DATE_FIN) VALUES (%1, '02', '20240610'), (%2, '02', "
+        "'20240612')"_s.arg(FDonnees.ContratB)
+            .arg(cttMartin));
+    FDonnees.Commune->ExecuterSQL(
+        u"INSERT INTO MOTIF_EVT_COURRIER (ET_CODE, MEC_B_DECLENCHE_COURRIER) VALUES ('02', 1)"_s);
+
+    TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
+    const struct
+    {
+        QString Nom;
+        qint64 Ctt;
+        QString Matricule;
+    } attendus[] = {
+        {u"E1 00042 DUPONT Courrier de reprise du 30062024.pdf"_s, FDonnees.ContratB, u"00042"_s},
+        {u"E1 00043 MARTIN Courrier de reprise du 30062024.pdf"_s, cttMartin, u"00043"_s},
+    };
+    QStringList lettres;
+    for (const QString &id : Chercher({})) {
+        const QString nom = FFrontal.RecupererQELDocument(id.toLongLong(), FCode).DocNom;
+        if (!nom.contains(u"Courrier de reprise"_s))
+            continue;
+        lettres << nom;
+        for (const auto &a : attendus)
+            if (nom == a.Nom) {
+                EXPECT_EQ(Critere(id, u"CTTQELPAIE"_s), QString::number(a.Ctt)) << nom.toStdString();
+                EXPECT_TRUE(Critere(id, u"EMPLOYE"_s).endsWith(a.Matricule)) << nom.toStdString();
+                EXPECT_EQ(Critere(id, u"PERIODE"_s), u"06/2024"_s);
+            }
+    }
+    lettres.sort();
+    EXPECT_EQ(lettres, (QStringList{attendus[0].Nom, attendus[1].Nom}));
+
+    // Validated again after a way back, with a store that refuses the establishment's summary: the
+    // run's letters leave the store with its payslips.
+    TGestionBulletin::DevaliderEtab(C.Modeles, Adresse, u"202406"_s, etab);
+    for (const QString &id : Chercher({}))
+        FFrontal.SupprimerDocumentGed(id.toLongLong(), FCode);
+    TGedDefaillante defaillante(*FGed);
+    defaillante.AvantDiffusion = [] { throw Exception(u"La GED refuse la diffusion."_s); };
+    C.Modeles.Ged = &defaillante;
+    EXPECT_THROW(TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false), Exception);
+    C.Modeles.Ged = FGed.get();
+    EXPECT_TRUE(NomsStockes().filter(u"Courrier de reprise"_s).isEmpty())
+        << NomsStockes().join(u" / "_s).toStdString();
 }
 
 // The rows the ways back and the validations change, one text: the contract's state, its row of the

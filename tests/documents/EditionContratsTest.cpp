@@ -341,6 +341,9 @@ TEST_F(ContratsEtAnnexes, ContratEtAnnexeImprimesAvecLeursValeurs)
     f->close();
     delete f;
 
+    // (The documents printed above told their empty values.)
+    EXPECT_TRUE(FMessages.isEmpty() || FMessages.last().startsWith(u"Des valeurs sont absentes"_s));
+    FMessages.clear();
     // Nothing present in the period: nothing shown, the user told.
     p.DateDebut = QDate(2010, 1, 1);
     p.DateFin = QDate(2010, 1, 31);

@@ -5,6 +5,7 @@
 #include "base/QELFormater.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
+#include "reports/EditionCongesPayes.h"
 #include "reports/EditionCpValorise.h"
 #include "reports/EditionProvisionCp.h"
 #include "reports/MoteurEditions.h"
@@ -89,6 +90,32 @@ protected:
         // P4: N-1 days in the red at 100 a day; 25 % of social charges.
         P4 = contrat(u"P4"_s,
                      {{9006, 0, 0, 0, 100}, {9963, 1, 4, 0, 0}, {100, 0, 0, 1000, 0}, {5000, 0, 0, 250, 0}});
+
+        // An establishment whose ids interleave: employee X (9001) holds contract 9102 and Y (9002)
+        // contract 9101, the same sum 18103 on neighbouring rows; Z (9003) has two contracts. Each
+        // contract has days in progress at 10.5 a day: 2, 3, 4 and 5 days.
+        dossier.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E5', 'Croisés')"_s);
+        Etab5 = dossier.DernierIdInsere();
+        dossier.Executer(u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES "
+                         "(9001, 'X1', 'NOMX', 'Xavier'), (9002, 'X2', 'NOMY', 'Yves'), (9003, 'X3', 'NOMZ', "
+                         "'Zoé')"_s);
+        const QList<QList<int>> croises = {
+            {9101, 9002, 3}, {9102, 9001, 2}, {9103, 9003, 4}, {9104, 9003, 5}};
+        for (const QList<int> &c : croises) {
+            dossier.Executer(
+                u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE) VALUES (%1, %2, "
+                "%3, '20230101')"_s.arg(c[0])
+                    .arg(c[1])
+                    .arg(Etab5));
+            dossier.Executer(
+                u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES "
+                "(%1, '20240201', '20240229', '20240229')"_s.arg(c[0]));
+            const qint64 bul = dossier.DernierIdInsere();
+            dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_10) "
+                             "VALUES (%1, 9008, 0, 0, 10.5), (%1, 9973, %2, 0, 0)"_s.arg(bul)
+                                 .arg(c[2]));
+        }
     }
 
     void TearDown() override { ListeIntegrationQR::Vider(); }
@@ -140,7 +167,7 @@ protected:
         return q->Fields(0)->AsFloat();
     }
 
-    static inline qint64 Etab4 = 0, P1 = 0, P2 = 0, P3 = 0, P4 = 0;
+    static inline qint64 Etab4 = 0, Etab5 = 0, P1 = 0, P2 = 0, P3 = 0, P4 = 0;
 };
 
 // The field's amount, NAN when empty.
@@ -412,6 +439,37 @@ TEST_F(CpValorisesProvisions, ImpressionParMode)
             EXPECT_TRUE(texte.contains(s)) << c.Provisions << c.Mode << " " << s.toStdString();
         for (const QString &s : c.Absents)
             EXPECT_FALSE(texte.contains(s)) << c.Provisions << c.Mode << " " << s.toStdString();
+    }
+}
+
+// Each contract is its own employee group in the three paid-leave reports, even where the sums of
+// the employee's and the contract's ids of neighbouring rows are equal: every employee prints, and the
+// provisions of the establishment add every contract (21 + 31.5 + 42 + 52.5).
+TEST_F(CpValorisesProvisions, ChaqueContratEstUnGroupeMemeQuandLesSommesDIdsSontEgales)
+{
+    for (int rapport = 0; rapport < 3; ++rapport) {
+        auto p = ParamsCp(Etab5);
+        std::unique_ptr<TFormQRBaseCP> f;
+        if (rapport == 0)
+            f = Charger<TFormEditionCP>(*p);
+        else if (rapport == 1)
+            f = Charger<TFormEditionCPValorises>(*p);
+        else
+            f = Charger<TFormEditionProvisionCP>(*p);
+        ASSERT_EQ(f->GetKbmMemTable()->RecordCount(), 4) << rapport;
+        f->Imprimer();
+        const QString texte = f->Rapport().Texte();
+        // X's and Y's rows are neighbours (sorted on the matricule); Z prints once per contract.
+        const qsizetype x = texte.count(u"NOMX"_s);
+        EXPECT_GE(x, 1) << rapport << "\n" << texte.toStdString();
+        EXPECT_EQ(texte.count(u"NOMY"_s), x) << rapport << "\n" << texte.toStdString();
+        EXPECT_EQ(texte.count(u"NOMZ"_s), 2 * x) << rapport;
+        if (rapport == 2) {
+            for (double montant : {21.0, 31.5, 42.0, 52.5})
+                EXPECT_TRUE(texte.contains(Monnaie(montant))) << montant;
+            EXPECT_TRUE(texte.contains(u"Total établissement"_s));
+            EXPECT_TRUE(texte.contains(Monnaie(147))) << texte.toStdString();
+        }
     }
 }
 

@@ -373,7 +373,11 @@ TEST(GraphiqueTest, PointsComeFromTheFieldsOfTheBand)
 TEST_F(ChampsTest, DataCodesOfACommentZoneAreMergedFromItsSource)
 {
     TCCommentaire zone;
-    EXPECT_EQ(zone.EvaluerCode(u"VALEUR;NOM#RA"_s), u"[VALEUR;NOM]"_s) << "no source: the code stays";
+    // No source: the designer shows the code, a document given out prints nothing there.
+    zone.SetModeConception(true);
+    EXPECT_EQ(zone.EvaluerCode(u"VALEUR;NOM#RA"_s), u"[VALEUR;NOM]"_s);
+    zone.SetModeConception(false);
+    EXPECT_EQ(zone.EvaluerCode(u"VALEUR;NOM#RA"_s), QString());
     zone.Donnees = &table;
     table.Close();
     EXPECT_EQ(zone.EvaluerCode(u"VALEUR;NOM#RA"_s), u"Dupont"_s);

@@ -1,6 +1,8 @@
 // The comment zone: its file found within the template's folders (a missing one created there), its
 // codes given their values and formats, the style file's font, and its text drawn page by page or
 // continued from zone to zone.
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
 #include "platform/report/Canvas.h"
 #include "platform/richtext/CommentaireRTF.h"
 #include "platform/richtext/DocumentRTF.h"
@@ -70,11 +72,12 @@ TEST(CommentaireTest, CodesTakeTheProgramValuesInTheirFormat)
             Champ->Valeur = u"pas un nombre"_s;
     };
     ASSERT_TRUE(zone.ChargerFichierRTF());
-    // Brackets of a value are removed; a data field stays on its code until merged; a program field
-    // without value shows its code; a bad suffix and a value the format refuses give "#VALEUR".
+    // Brackets of a value are removed; a data field without data and a program field without value
+    // print empty and are listed missing; a bad suffix and a value the format refuses give "#VALEUR".
     EXPECT_EQ(zone.Texte().TexteBrut(),
-              u"A           42 B Dupont X C 1 234,50 D #VALEUR E Y F VIDE G #VALEUR H #VALEUR"_s);
+              u"A           42 B Dupont X C 1 234,50 D #VALEUR E  F  G #VALEUR H #VALEUR"_s);
     EXPECT_EQ(demandes, (QStringList{u"MONTANT 0"_s, u"NOM 0"_s, u"TOTAL 2"_s, u"VIDE 0"_s, u"N 1"_s}));
+    EXPECT_EQ(moteur.ValeursManquantes, (QStringList{u"Y"_s, u"VIDE"_s}));
     const QTextCharFormat format = zone.Texte().Document().begin().begin().fragment().charFormat();
     EXPECT_EQ(format.fontFamilies().toStringList().value(0), u"Arial"_s);
     EXPECT_DOUBLE_EQ(format.fontPointSize(), 11);
@@ -83,12 +86,63 @@ TEST(CommentaireTest, CodesTakeTheProgramValuesInTheirFormat)
     const QList<std::pair<QString, int>> types = {{u"A"_s, 0}, {u"C"_s, 13}, {u"L"_s, 14},
                                                   {u"M"_s, 2}, {u"N"_s, 1},  {u"P"_s, 3},
                                                   {u"V"_s, 7}, {u"W"_s, 5},  {u"Z"_s, 4}};
+    // (The designer shows a code without value as it stands.)
+    zone.SetModeConception(true);
     for (const auto &[lettre, type] : types) {
         int recu = -1;
         zone.SurCodeCommentaire = [&](TCChampDynamique *Champ) { recu = Champ->TypeChamp; };
         EXPECT_EQ(zone.EvaluerCode(u"K#D"_s + lettre), u"[K]"_s) << lettre.toStdString();
         EXPECT_EQ(recu, type) << lettre.toStdString();
     }
+}
+
+// A merge value that is empty prints empty in a document given out, never its code, and the engine
+// lists it once by its key; the designer keeps showing the codes.
+TEST(CommentaireTest, EmptyMergeValuesPrintEmptyAndAreListedMissing)
+{
+    const QString modeles = DossierDe(u"manquantes"_s) + u"/modeles"_s;
+    Ecrire(modeles + u"/lettre.rtf"_s,
+           Rtf("[TEXTE;SAL_NOM#RA] - [TEXTE;ETAB_ADRESSE#RA] - [TEXTE;SIGN_NOM_PRENOM#RA] - "
+               "[MONTANT;SOLDE#RM] - [TEXTE;ETAB_ADRESSE#RA] - [SIGNATURE]\\par"));
+    TDataSet donnees;
+    donnees.FieldDefs().Add(u"CODE"_s, ftString, 50);
+    donnees.FieldDefs().Add(u"TEXTE"_s, ftMemo);
+    donnees.FieldDefs().Add(u"MONTANT"_s, ftFloat);
+    donnees.Open();
+    donnees.AddIndex(u"PRIMARY"_s, u"CODE"_s, {ixPrimary, ixUnique});
+    donnees.SetIndexName(u"PRIMARY"_s);
+    const QList<std::pair<QString, QString>> lignes = {
+        {u"SAL_NOM"_s, u"Dupont"_s}, {u"ETAB_ADRESSE"_s, QString()}, {u"SIGN_NOM_PRENOM"_s, QString()}};
+    for (const auto &[code, texte] : lignes) {
+        donnees.Append();
+        donnees.FieldByName(u"CODE"_s)->SetAsString(code);
+        donnees.FieldByName(u"TEXTE"_s)->SetAsString(texte);
+        donnees.Post();
+    }
+    donnees.Append();
+    donnees.FieldByName(u"CODE"_s)->SetAsString(u"SOLDE"_s);
+    donnees.FieldByName(u"MONTANT"_s)->SetAsFloat(12.5);
+    donnees.Post();
+
+    TImpressionMQT moteur;
+    TCCommentaire zone;
+    zone.ImpressionMQT = &moteur;
+    zone.DossierModele = modeles;
+    zone.Fichier = u"lettre.rtf"_s;
+    zone.Donnees = &donnees;
+    zone.SurCodeCommentaire = [](TCChampDynamique *) {};
+    ASSERT_TRUE(zone.ChargerFichierRTF());
+    EXPECT_EQ(zone.Texte().TexteBrut(), u"Dupont -  -  - 12,50 -  - "_s.trimmed());
+    EXPECT_EQ(moteur.ValeursManquantes,
+              (QStringList{u"ETAB_ADRESSE"_s, u"SIGN_NOM_PRENOM"_s, u"SIGNATURE"_s}));
+
+    moteur.ValeursManquantes.clear();
+    zone.SetModeConception(true);
+    ASSERT_TRUE(zone.ChargerFichierRTF());
+    EXPECT_EQ(
+        zone.Texte().TexteBrut(),
+        u"Dupont - TEXTE;ETAB_ADRESSE - TEXTE;SIGN_NOM_PRENOM - 12,50 - TEXTE;ETAB_ADRESSE - SIGNATURE"_s);
+    EXPECT_TRUE(moteur.ValeursManquantes.isEmpty());
 }
 
 TEST(CommentaireTest, FilesAreReadAndCreatedOnlyWithinTheTemplateFolder)

@@ -116,6 +116,40 @@ TEST(EtatBandes, GroupsPrintTheirHeadersFootersAndSumsAndRepeatOnNewPages)
     EXPECT_EQ(rouges, 30);
 }
 
+// A group on several fields opens once per combination, even where a sum or a run of the values
+// would make two neighbouring records look alike: ids 1 + 3 and 2 + 2, codes "99" "91" and "999" "1".
+TEST(EtatBandes, AGroupOnSeveralFieldsSeparatesRecordsASumOrARunWouldMerge)
+{
+    const struct
+    {
+        QVariant A1, B1, A2, B2;
+    } cas[] = {
+        {1, 3, 2, 2},
+        {u"99"_s, u"91"_s, u"999"_s, u"1"_s},
+        {7, 5, 7, 6},
+    };
+    for (const auto &c : cas) {
+        TSourceEssai source({{{u"A"_s, c.A1}, {u"B"_s, c.B1}, {u"M"_s, 1.0}},
+                             {{u"A"_s, c.A2}, {u"B"_s, c.B2}, {u"M"_s, 2.0}}});
+        TEtatBandes etat(u"Essai"_s);
+        const QFont police(u"Arial"_s, 8);
+        TGroupeEtat &g = etat.AjouterGroupe(u"G"_s, QStringList{u"A"_s, u"B"_s});
+        g.Entete.Hauteur = 6;
+        g.Entete.AjouterExpression([&source] { return u"Groupe "_s + source.Valeur(u"A"_s).toString(); }, 0,
+                                   0, 50, police);
+        g.Pied.Hauteur = 6;
+        g.Pied.AjouterSomme(u"M"_s, 60, 0, 30, police, u"#,##0.00"_s).Prefixe = u"Total "_s;
+        TRapport rapport;
+        etat.Executer(source, rapport);
+        const QStringList p = TextesPage(rapport, 0);
+        EXPECT_EQ(p.count(u"Groupe "_s + c.A1.toString()) + p.count(u"Groupe "_s + c.A2.toString()),
+                  c.A1 == c.A2 ? 4 : 2)
+            << p.join(u" | "_s).toStdString();
+        EXPECT_TRUE(p.contains(u"Total 1,00"_s) && p.contains(u"Total 2,00"_s))
+            << p.join(u" | "_s).toStdString();
+    }
+}
+
 TEST(EtatBandes, ABandHookCanStopItAndAReportHookCanStopTheRun)
 {
     TSourceEssai source({{{u"X"_s, 1}}, {{u"X"_s, 2}}});

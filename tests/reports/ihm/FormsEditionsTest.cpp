@@ -1,6 +1,7 @@
 #include "reports/ihm/FormsEditions.h"
 #include "base/QELException.h"
-#include "tests/reports/DonneesEditionsEssai.h"
+#include "reports/EditionEtatPaiements.h"
+#include "tests/reports/DonneesPaieEssai.h"
 #include "ui/grids/QELCheckBoxList.h"
 
 #include <QCheckBox>
@@ -30,6 +31,12 @@ protected:
     }
     QStringList Messages;
     QString Dossier;
+};
+
+class EtatPaiementsDialogue : public DonneesEditions::AvecDonneesPaie
+{
+protected:
+    void TearDown() override { ListeIntegrationQR::Vider(); }
 };
 
 } // namespace
@@ -82,6 +89,75 @@ TEST_F(FormsEditions, ValidatingChecksThePeriodAndAsksTheExportFolder)
     EXPECT_EQ(p->Format(), TParamsEditionGen::fExportCSV);
     EXPECT_EQ(p->CheminExport(), FDossier.path());
     EXPECT_EQ(ToQDate(p->PeriodeFin()), QDate(2024, 3, 31));
+}
+
+// The pickers show months: whatever day they hold, the period stored runs from the first day of the
+// start's month to the last day of the end's month.
+TEST_F(FormsEditions, AMonthChosenIsTheWholeMonth)
+{
+    const struct
+    {
+        TMoteurEditions::TEdition Edition;
+        QDate De, A, Debut, Fin;
+    } cas[] = {
+        {eTabChargesGlobal, {2023, 12, 15}, {2024, 2, 28}, {2023, 12, 1}, {2024, 2, 29}},
+        {eTabChargesGlobal, {2024, 1, 31}, {2024, 4, 29}, {2024, 1, 1}, {2024, 4, 30}},
+        {eEtatPaiements, {2024, 2, 29}, {2024, 2, 1}, {2024, 2, 1}, {2024, 2, 29}},
+        // The sets the dialog opens on whole years: the end is December's last day.
+        {eRegistrePersonnel, {}, {}, {2019, 1, 1}, {2024, 12, 31}},
+        {eFicheFiscale, {}, {}, {2024, 1, 1}, {2024, 12, 31}},
+    };
+    for (const auto &c : cas) {
+        auto p = Params();
+        TFormParamsEdition f;
+        f.Preparer(p.get(), {c.Edition});
+        if (c.De.isValid()) {
+            f.RadioPeriode(3)->setChecked(true);
+            f.RadioButtonPerClick();
+            f.DateTimePickerPerDeb->setDate(c.De);
+            f.DateTimePickerPerFin->setDate(c.A);
+        }
+        Dossier = FDossier.path();
+        ASSERT_TRUE(f.ButtonValiderClick()) << c.A.toString().toStdString();
+        EXPECT_EQ(ToQDate(p->PeriodeDeb()), c.Debut) << c.A.toString().toStdString();
+        EXPECT_EQ(ToQDate(p->PeriodeFin()), c.Fin) << c.A.toString().toStdString();
+    }
+
+    // The paid-leave dialog's closing month is the whole month too.
+    TParamsEditionCp cp(D().Dossier->Base(), D().Commune->Base(), D().Superviseur->Base(), FDossier.path(),
+                        FDossier.path(), FDossier.path(), {}, {}, {}, {},
+                        TPeriode(EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 1)), int(D().Etab));
+    TFormParamsEditionCP g;
+    g.Preparer(1, &cp, {eCongesPayes});
+    g.ComboBoxMois->setCurrentIndex(1);
+    EXPECT_EQ(ToQDate(cp.PeriodeFin()), QDate(2024, 2, 29));
+    g.ComboBoxMois->setCurrentIndex(7);
+    EXPECT_EQ(ToQDate(cp.PeriodeDeb()), QDate(2024, 6, 1));
+    EXPECT_EQ(ToQDate(cp.PeriodeFin()), QDate(2024, 8, 31));
+}
+
+// The payments state asked for February from a picker left on the 15th lists the payslips that end on
+// the 29th.
+TEST_F(EtatPaiementsDialogue, TheMonthChosenKeepsThePayslipsEndingAfterThePickersDay)
+{
+    DialoguesEditions::Message() = [](const QString &Texte, TMsgDlgType, QWidget *) {
+        ADD_FAILURE() << Texte.toStdString();
+    };
+    auto p = Params(0, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 31));
+    TFormParamsEdition f;
+    f.Preparer(p.get(), {eEtatPaiements});
+    f.RadioPeriode(3)->setChecked(true);
+    f.RadioButtonPerClick();
+    f.DateTimePickerPerDeb->setDate(QDate(2024, 2, 15));
+    f.DateTimePickerPerFin->setDate(QDate(2024, 2, 15));
+    ASSERT_TRUE(f.ButtonValiderClick());
+    TFormEtatPaiements etat;
+    etat.Initialiser(p.get(), {}, nullptr);
+    etat.Charger();
+    TDataSet &t = *etat.GetKbmMemTable();
+    EXPECT_EQ(t.RecordCount(), 3);
+    for (qint64 ctt : {D().ContratA, D().ContratB, ContratC})
+        EXPECT_TRUE(t.Locate(u"EED_ACT_CODE"_s, ctt)) << ctt;
 }
 
 TEST_F(FormsEditions, ChargesTablesFilterAndSortByEstablishmentOnly)
