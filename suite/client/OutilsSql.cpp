@@ -314,6 +314,22 @@ bool TOutilsSql::CreerCompteRestauration(const QString &Suffixe, const QStringLi
     }
 }
 
+bool TOutilsSql::PeutCreerComptes() const
+{
+    try {
+        TMariaDBResultat r(*FConnexion,
+                           u"SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES "
+                           u"WHERE PRIVILEGE_TYPE = 'CREATE USER'"_s,
+                           true);
+        const bool peut = r.Suivant() && r.Texte(0) != u"0"_s;
+        while (r.Suivant()) {
+        }
+        return peut;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 void TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote)
 {
     try {
@@ -469,8 +485,16 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
         for (const QString &base : std::as_const(noms))
             travail << nouvelle(base);
         QString erreur;
-        if (!CreerCompteRestauration(suffixe, travail, compte, hote, erreur))
-            return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), erreur);
+        if (PeutCreerComptes()) {
+            if (!CreerCompteRestauration(suffixe, travail, compte, hote, erreur))
+                return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), erreur);
+        } else {
+            // An account that may not make others (a collaborator's own) runs the client itself: it
+            // reaches no more than the program already does, and the dump was checked to name no other
+            // base before this point.
+            TraceClient::Ecrire(u"QELOutilsSql"_s,
+                                u"restauration sous le compte de la session : pas de droit CREATE USER"_s);
+        }
     }
     // Every base is loaded into a new one before any existing base is touched.
     for (const auto &[fichier, base] : FichiersBases) {
@@ -486,7 +510,7 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
             Lancer(u"mariadb"_s,
                    {u"--batch"_s, u"--sandbox"_s, u"--binary-mode"_s, u"--local-infile=0"_s,
                     u"--database="_s + nouvelle(base)},
-                   fichier, {}, erreur, &compte);
+                   fichier, {}, erreur, compte.Login.isEmpty() ? nullptr : &compte);
         if (!erreur.isEmpty()) {
             nettoyer();
             return Echec(

@@ -59,6 +59,8 @@ private:
     // host the one the server gives this session (the client program connects the same way).
     bool CreerCompteRestauration(const QString &Suffixe, const QStringList &Bases, TCompteSysteme &Compte,
                                  QString &Hote, QString &Erreur);
+    // Whether the session's account may create the restore's own account (CREATE USER).
+    bool PeutCreerComptes() const;
     // Drops the account of that suffix at Hote, or at every host the server lists when Hote is null.
     void SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote = QString());
     QStringList Tables(const QString &NomBase);

@@ -105,7 +105,8 @@ bool TQELOutilsBase::RestaurerBases(const QString &FichierPremiere, const QStrin
         seconde->Setfichier(FichierSeconde);
         if (FOutilsSql->RestaureEnsemble(premiere.get(), seconde.get()))
             return true;
-        QELLog::Ecrire(u"TQELOutilsBase.RestaurerBases"_s, u"RestaurerBase:"_s + FOutilsSql->errmsgcomplet());
+        // The reason goes to the error log: the window only says the restore failed.
+        QELLog::Signaler(u"RestaurerBase:"_s + FOutilsSql->errmsgcomplet());
     } catch (const std::exception &e) {
         QELLog::Signaler(u"RestaurerBase:"_s + QString::fromUtf8(e.what()));
     }

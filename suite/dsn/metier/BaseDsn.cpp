@@ -49,10 +49,14 @@ void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QStr
         throw std::runtime_error(message.toStdString());
     }
     Executer(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"_s);
-    Executer(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4"_s.arg(Identifiant(Base)));
+    // A collaborator's account holds only data rights on the common bases: the server refuses it even
+    // CREATE DATABASE IF NOT EXISTS on a base that exists, so the base is created only when missing.
     const QByteArray base = Base.toUtf8();
-    if (mysql_select_db(FSession, base.constData()) != 0)
-        Erreur(u"Base "_s + Base);
+    if (mysql_select_db(FSession, base.constData()) != 0) {
+        Executer(u"CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4"_s.arg(Identifiant(Base)));
+        if (mysql_select_db(FSession, base.constData()) != 0)
+            Erreur(u"Base "_s + Base);
+    }
 }
 
 void TBaseDsn::Deconnecter()
