@@ -147,11 +147,9 @@ bool CodeValide(const QString &Code)
 
 void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu)
 {
-    if (!PrivateTemp::CreatePrivateFile(Chemin))
-        throw EFCreateError(u"Impossible de créer le fichier %1"_s.arg(Chemin));
-    QFile f(Chemin);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Contenu) != Contenu.size())
-        throw EInOutError(u"Ecriture du fichier %1 impossible"_s.arg(Chemin));
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(Chemin, Contenu, &erreur))
+        throw EInOutError(u"Ecriture du fichier %1 impossible : %2"_s.arg(Chemin, erreur));
 }
 
 // The structure version of a kind of base, as the common payroll base keeps it; empty when unknown.

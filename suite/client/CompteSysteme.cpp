@@ -1,6 +1,7 @@
 #include "suite/client/CompteSysteme.h"
 
 #include "base/Exception.h"
+#include "base/PrivateTemp.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,24 +96,10 @@ TCompteSysteme Lire(const QString &Chemin)
 
 void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const QString &Quoi)
 {
-    const QFileInfo info(Chemin);
-    QDir().mkpath(info.absolutePath());
-    const QString temporaire = Chemin + u".tmp"_s;
-    QFile::remove(temporaire);
-    const QByteArray cheminLocal = QFile::encodeName(temporaire);
-    const int fd =
-        ::open(cheminLocal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw Exception(u"Écriture du %1 %2 impossible : %3"_s.arg(
-            Quoi, Chemin, QString::fromLocal8Bit(std::strerror(errno))));
-    QFile fichier;
-    fichier.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    const bool ecrit = fichier.write(Contenu) == Contenu.size() && fichier.flush() && ::fsync(fd) == 0;
-    fichier.close();
-    if (!ecrit || ::rename(cheminLocal.constData(), QFile::encodeName(Chemin).constData()) != 0) {
-        QFile::remove(temporaire);
-        throw Exception(u"Écriture du %1 %2 impossible"_s.arg(Quoi, Chemin));
-    }
+    QDir().mkpath(QFileInfo(Chemin).absolutePath());
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(Chemin, Contenu, &erreur))
+        throw Exception(u"Écriture du %1 %2 impossible : %3"_s.arg(Quoi, Chemin, erreur));
 }
 
 void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
