@@ -410,11 +410,14 @@ QStringList TLienCompta::DejaTransferees(const TRetourEcritures &Retour)
     for (const TEcriture &e : Retour.Ecritures) {
         if (e.TypeOD <= 0)
             continue;
-        // Keyed on what an earlier transfer wrote: its kinds (a bit set), whatever its journal.
+        // Keyed on what an earlier transfer wrote: its kinds (a bit set), whatever its journal. The
+        // rows read are locked (with the gaps between them) until the transfer commits, so that two
+        // transfers of the same month started at once cannot both find nothing and both post.
         const QList<TEnregistrementClient> lignes = RequeteLiee::Lignes(
             *FBase,
             u"SELECT EC_DATE_TRANSFERT FROM ECRITURE_COMPTA WHERE ETAB_ID = ? AND EC_I_ANNEE = ? AND "
-            "EC_I_MOIS = ? AND EC_I_TYPE_OD > 0 AND (EC_I_TYPE_OD & ?) <> 0 ORDER BY EC_ID LIMIT 1"_s,
+            "EC_I_MOIS = ? AND EC_I_TYPE_OD > 0 AND (EC_I_TYPE_OD & ?) <> 0 ORDER BY EC_ID LIMIT 1 "
+            "FOR UPDATE"_s,
             {e.EtablissementId, e.Annee, e.Mois, e.TypeOD});
         if (lignes.isEmpty())
             continue;

@@ -150,11 +150,16 @@ TPlan Comparer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
              Connexion, u"SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM "
                         "information_schema.COLUMNS WHERE TABLE_SCHEMA = %1"_s.arg(Connexion.Litteral(Base))))
         colonnes[ligne.at(0).toUpper()].insert(ligne.at(1).toUpper(), ligne.at(2));
-    QHash<QString, QStringList> index;
+    // Index of the base by upper-case table then index name: whether unique, and its columns in order.
+    QHash<QString, QHash<QString, std::pair<bool, QStringList>>> index;
     for (const QStringList &ligne :
-         Lignes(Connexion, u"SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
-                           "WHERE TABLE_SCHEMA = %1"_s.arg(Connexion.Litteral(Base))))
-        index[ligne.at(0).toUpper()] << ligne.at(1).toUpper();
+         Lignes(Connexion, u"SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM "
+                           "information_schema.STATISTICS WHERE TABLE_SCHEMA = %1 "
+                           "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"_s.arg(Connexion.Litteral(Base)))) {
+        auto &[unique, champs] = index[ligne.at(0).toUpper()][ligne.at(1).toUpper()];
+        unique = ligne.at(2) == u"0"_s;
+        champs << ligne.at(3).toUpper();
+    }
 
     for (const QString &table : Structure.Tables()) {
         if (!tables.contains(table.toUpper())) {
@@ -170,10 +175,22 @@ TPlan Comparer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
             else if (TypeNormalise(*existante) != TypeAttendu(champ))
                 clauses << u"MODIFY COLUMN "_s + BaseClient::Colonne(champ);
         }
+        const QHash<QString, std::pair<bool, QStringList>> &indexBase = index[table.toUpper()];
         for (const TLigneIndex &ligne : Structure.LignesIndex(table)) {
             const QString nom = ligne.Prop == u"P"_s ? u"PRIMARY"_s : ligne.Index.toUpper();
-            if (!index[table.toUpper()].contains(nom))
+            const auto existant = indexBase.constFind(nom);
+            if (existant == indexBase.cend()) {
                 clauses << BaseClient::AjoutIndex(ligne);
+                continue;
+            }
+            // An index whose kind or columns the structure changed (a unique index made plain because
+            // the rows it refused are legitimate, say) is replaced; the primary key is never touched.
+            if (nom == u"PRIMARY"_s)
+                continue;
+            const bool unique = ligne.Prop == u"U"_s;
+            const QStringList champs = ligne.Champs.toUpper().split(u';', Qt::SkipEmptyParts);
+            if (existant->first != unique || existant->second != champs)
+                clauses << u"DROP INDEX %1"_s.arg(Id(ligne.Index)) << BaseClient::AjoutIndex(ligne);
         }
         if (!clauses.isEmpty())
             plan.Modifications.insert(tables.value(table.toUpper()), clauses);

@@ -327,6 +327,39 @@ TEST_F(ComptaClientTest, VirementsAuJournalDesVirements)
               (QStringList{u"1|BQ|-1|0"_s, u"2|BQE2|-1|12"_s}));
 }
 
+// Net pay is often transferred more than once a month (an advance, a late employee): each transfer is
+// posted as its own entry, whether its dates fall in one run or the same day comes back in another.
+TEST_F(ComptaClientTest, PlusieursVirementsDansLeMois)
+{
+    const auto virements = [&](const QList<std::pair<QString, double>> &Lignes) {
+        QList<std::shared_ptr<DonneesDeVirementCT>> donnees;
+        for (const auto &[date, montant] : Lignes) {
+            auto donnee = DonneesDeVirementCT::Create();
+            donnee->SetEtablissementId(1);
+            donnee->SetSalarieId(5);
+            donnee->SetDate(date);
+            donnee->SetMontant(montant);
+            donnees << donnee;
+        }
+        return FFrontal.TransfererEcritureVirementComptaQEL(FCode, donnees);
+    };
+    auto retours = virements({{u"20240215"_s, 500.00}, {u"20240229"_s, 1800.05}});
+    EXPECT_EQ(Messages(retours), QString());
+    EXPECT_EQ(Ecritures(retours),
+              (QStringList{u"Virements du 15/02/2024 (BQ): 421000 D 500.00, 512000 C 500.00"_s,
+                           u"Virements du 29/02/2024 (BQ): 421000 D 1800.05, 512000 C 1800.05"_s}));
+    retours = virements({{u"20240229"_s, 120.00}});
+    EXPECT_EQ(Messages(retours), QString());
+    EXPECT_EQ(Ecritures(retours),
+              QStringList{u"Virements du 29/02/2024 (BQ): 421000 D 120.00, 512000 C 120.00"_s});
+    EXPECT_EQ(
+        LignesSql(FPaie, u"SELECT E.EC_LIBELLE, ROUND(SUM(L.LEC_R_DEBIT), 2), ROUND(SUM(L.LEC_R_CREDIT), 2) "
+                         "FROM ECRITURE_COMPTA E JOIN LIGNE_ECRITURE_COMPTA L ON L.EC_ID = E.EC_ID "
+                         "GROUP BY E.EC_ID ORDER BY E.EC_ID"_s),
+        (QStringList{u"Virements du 15/02/2024|500.00|500.00"_s, u"Virements du 29/02/2024|1800.05|1800.05"_s,
+                     u"Virements du 29/02/2024|120.00|120.00"_s}));
+}
+
 // The accounts of the dossier's chart split per employee take each employee's suffix; the entry still
 // balances rubric by rubric, and the other accounts stay whole.
 TEST_F(ComptaClientTest, VentilationParSalarie)

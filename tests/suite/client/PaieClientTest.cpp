@@ -158,6 +158,29 @@ TEST_F(PaieClientTest, BasesDuDossierCreeesMisesAJourEtConserveesSurEchec)
     EXPECT_EQ(Lignes(u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE"_s.arg(paie)), QStringList{u"2"_s});
     EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM %1.SALARIE"_s.arg(paie)), QStringList{u"2"_s});
     EXPECT_TRUE(Brouillons().isEmpty());
+
+    // An index whose kind or columns change is replaced, whichever way: plain to unique, then unique
+    // to plain over two columns (after which the rows it refused go in), the rows kept each time.
+    const auto indexMatricule = [&] {
+        return Lignes(
+            u"SELECT NON_UNIQUE, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+            "'%1' AND INDEX_NAME = 'IX_SAL_MATRICULE' ORDER BY SEQ_IN_INDEX"_s.arg(paie));
+    };
+    Commun(u"commun-v3"_s);
+    ASSERT_TRUE(frontal.CreerOuMajBasePaie(FCode, {}))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    EXPECT_EQ(indexMatricule(), QStringList{u"0|SAL_MATRICULE"_s});
+    EXPECT_ANY_THROW(FServeurSql.Executer(
+        u"INSERT INTO %1.SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('M1', 'Autre')"_s.arg(paie)));
+    Commun(u"commun-v4"_s);
+    ASSERT_TRUE(frontal.CreerOuMajBasePaie(FCode, {}))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    EXPECT_EQ(indexMatricule(), (QStringList{u"1|SAL_MATRICULE"_s, u"1|SAL_STATUT"_s}));
+    FServeurSql.Executer(
+        u"INSERT INTO %1.SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('M1', 'Autre')"_s.arg(paie));
+    EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM %1.SALARIE"_s.arg(paie)), QStringList{u"3"_s});
+    EXPECT_EQ(Lignes(u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE"_s.arg(paie)), QStringList{u"4"_s});
+    EXPECT_TRUE(Brouillons().isEmpty());
 }
 
 TEST_F(PaieClientTest, DossierEtPeriodeControles)
