@@ -86,7 +86,8 @@ QString MotDePasseAssistance()
         if (!valeur.isEmpty())
             return valeur;
     }
-    return u"Qel$Svg-Assist#2015"_s;
+    // No built-in value: the installation writes the one it shares with the support.
+    return QString();
 }
 
 } // namespace SauvegardeDossier

@@ -47,7 +47,8 @@ struct TVersionArchive
 TVersionArchive LireFichierVersion(const QByteArray &Contenu);
 
 // The password of the archives sent to the customer support: the setting "MotDePasseAssistance" of
-// "Software\QelGroupe\Sauvegarde", by default the program's historical value. Never logged.
+// "Software\QelGroupe\Sauvegarde" (the user's, then the machine's); empty when the installation wrote
+// none, and then no archive goes to the support. Never logged.
 QString MotDePasseAssistance();
 
 } // namespace SauvegardeDossier

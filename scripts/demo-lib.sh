@@ -275,7 +275,10 @@ demo_seed_virements() {
     [ -f "$data/virements.ok" ] && return
     # A dossier base made before the transfer columns existed is brought to its structure when the
     # supervisor opens it; until then the step says so and the demo goes on without transfers.
-    if ! seed virements --sepa "${XDG_CONFIG_HOME:-$HOME/.config}/qelpaie/Sepa.qel"; then
+    # The password shared with the support for the archives it receives: the program has none of its
+    # own, each installation writes it into its settings.
+    if ! QEL_DEMO_MOT_DE_PASSE_ASSISTANCE='Qel$Svg-Assist#2015' \
+        seed virements --sepa "${XDG_CONFIG_HOME:-$HOME/.config}/qelpaie/Sepa.qel"; then
         echo "demo: no transfer data seeded (an older installation: scripts/demo --reset makes a new one)" >&2
         return 0
     fi

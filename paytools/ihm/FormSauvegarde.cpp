@@ -276,6 +276,16 @@ void TFormSauvegarde::Valider()
         Informer(u"Opération abandonnée, le chemin de sauvegarde n'existe pas !"_s, true);
         return;
     }
+    const bool assistance = FModeAssistance->isChecked();
+    const QString motDePasseAssistance = assistance ? SauvegardeDossier::MotDePasseAssistance() : QString();
+    if (assistance && motDePasseAssistance.isEmpty()) {
+        // The support opens its archives with the password it shares with the installation: without
+        // it, an archive sent in the clear would carry the dossier's personal data.
+        Informer(u"Opération abandonnée : le mot de passe des sauvegardes pour l'assistance n'est pas "
+                 u"paramétré (valeur \"MotDePasseAssistance\" de Software\\QelGroupe\\Sauvegarde)."_s,
+                 true);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{FOk, FFermer, FSupport})
         w->setEnabled(false);
@@ -286,11 +296,10 @@ void TFormSauvegarde::Valider()
             w->setEnabled(true);
         FProgression->setValue(0);
     });
-    const bool assistance = FModeAssistance->isChecked();
     const bool ged = FModeGed->isChecked();
     const QString chemin = assistance || ged ? temporaire : info.absoluteFilePath();
     TSauve sauve(FServices.Environnement());
-    sauve.MotDePasse = assistance ? SauvegardeDossier::MotDePasseAssistance() : FMotDePasse->text();
+    sauve.MotDePasse = assistance ? motDePasseAssistance : FMotDePasse->text();
     sauve.SurProgressionSauvegardeZipFile = [this](const QString &Fichier, qint64 Position) {
         const qint64 taille = QFileInfo(Fichier).size();
         FProgression->setValue(taille > 0 ? int(qMin<qint64>(100, Position * 100 / taille)) : 100);

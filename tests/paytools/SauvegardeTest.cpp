@@ -4,6 +4,7 @@
 #include "base/EncryptedZipFile.h"
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
+#include "base/QELRegistre.h"
 #include "base/QELZip.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
 #include "paytools/ihm/FormSauvegarde.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -732,4 +734,47 @@ TEST_F(SauvegardeTest, FenetresAvecMotDePasse)
     fenetre.Valider();
     EXPECT_EQ(messages, QStringList{u"Restauration du dossier effectuée !"_s});
     EXPECT_EQ(Avancement(22), Avancement(11));
+}
+
+// An archive goes to the support only under the password the installation shares with it: none is
+// built into the program, so without the setting nothing is written nor sent.
+TEST_F(SauvegardeTest, EnvoiALAssistanceSousLeMotDePasseDeLInstallation)
+{
+    QStringList messages;
+    QStringList envoyees;
+    TServicesSauvegarde services;
+    services.Environnement = [this] { return FOuvertes->Environnement(); };
+    services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+    services.Question = [](const QString &) { return true; };
+    services.EnvoyerFtp = [&](const QString &, const QString &Chemin) {
+        envoyees << QFileInfo(Chemin).fileName();
+        EXPECT_TRUE(QELZip::TesterMotDePasseZip(Chemin, QString())); // encrypted
+    };
+    const auto envoyer = [&] {
+        TFormSauvegarde fenetre(services);
+        fenetre.Preparer(FCodeA, u"202601"_s, u"11"_s);
+        fenetre.EditChemin()->setText(FDossier.filePath(FCodeA + u".aps"_s));
+        for (QRadioButton *bouton : fenetre.findChildren<QRadioButton *>())
+            if (bouton->text().contains(u"assistance"_s))
+                bouton->setChecked(true);
+        fenetre.Valider();
+    };
+    const QString cle = u"Software\\QelGroupe\\Sauvegarde"_s;
+    const auto oublier = [&] {
+        TRegistryKey cleSauvegarde;
+        ASSERT_TRUE(cleSauvegarde.Ouvrir(HKEY_CURRENT_USER, cle, true));
+        cleSauvegarde.SupprimerValeur(u"MotDePasseAssistance"_s);
+    };
+    oublier();
+    envoyer();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"MotDePasseAssistance"_s)) << messages.first().toStdString();
+    EXPECT_TRUE(envoyees.isEmpty());
+
+    messages.clear();
+    QELRegistre::Ecrire(HKEY_CURRENT_USER, cle, u"MotDePasseAssistance"_s, u"Partagé-avec-l'assistance"_s);
+    envoyer();
+    EXPECT_EQ(messages, QStringList{u"Sauvegarde effectuée !"_s});
+    EXPECT_EQ(envoyees, QStringList{FCodeA + u".aps"_s});
+    oublier();
 }

@@ -11,11 +11,13 @@
 //   qel_demo_seed demandes   after the deposits: leaves work for the production loop (a request, a
 //                            deposit and payslips to calculate in the current month)
 //   qel_demo_seed virements  banks, accounts and net pay for the salary transfers (--sepa: the
-//                            per-bank variant list to complete)
+//                            per-bank variant list to complete), and the user's setting of the support
+//                            archives' password from QEL_DEMO_MOT_DE_PASSE_ASSISTANCE
 //   qel_demo_seed declarations  after the production passes: the declarations calculated and not yet
 //                            generated receive the URSSAF fund, its slip and its payment from the
 //                            dossier's bank account, which the declaration window shows
 #include "base/QELException.h"
+#include "base/QELRegistre.h"
 #include "bridge/service/ServiceQelPaieCT.h"
 #include "core/AvancementDossier.h"
 #include "core/QELPaieDatabase.h"
@@ -689,6 +691,12 @@ int main(int argc, char *argv[])
             }
             if (parser.isSet(u"sepa"_s))
                 DemoVirements::EcrireListeSepa(parser.value(u"sepa"_s), sepa);
+            // The password of the archives sent to the support is the installation's to write (the
+            // program holds none); taken from the environment so that no command line shows it.
+            const QString assistance = qEnvironmentVariable("QEL_DEMO_MOT_DE_PASSE_ASSISTANCE");
+            if (!assistance.isEmpty())
+                QELRegistre::Ecrire(HKEY_CURRENT_USER, u"Software\\QelGroupe\\Sauvegarde"_s,
+                                    u"MotDePasseAssistance"_s, assistance);
             Ecrire(u"demo: %1 banques de virement"_s.arg(n));
             return 0;
         }
