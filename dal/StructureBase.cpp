@@ -8,8 +8,10 @@
 #include "platform/dataset/DataSet.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -294,22 +296,29 @@ QStringList TStructureBase::ObtenirListeChampsIndex(TQELDataSet *dataSet) const
 bool TStructureBase::ChampBoolean(const QString &nomChamp) const
 {
     QMutexLocker verrou(&FSCStructure);
-    QString premierType;
     bool trouve = false;
+    bool unBooleen = false;
     bool toutBooleen = true;
-    bool plusieursTypes = false;
     for (const TLigneStructure &l : FChamps) {
         if (l.Champ != nomChamp)
             continue;
-        if (!trouve)
-            premierType = l.Type;
-        else if (l.Type != premierType)
-            plusieursTypes = true;
         trouve = true;
-        toutBooleen = toutBooleen && l.Type == u"BOOLEAN"_s;
+        const bool booleen = l.Type == u"BOOLEAN"_s;
+        unBooleen = unBooleen || booleen;
+        toutBooleen = toutBooleen && booleen;
     }
-    if (plusieursTypes)
-        TQELDALException(QELDALMsg::Formater(64196, {nomChamp})); // logged, not raised
+    // Only a field that is boolean in some tables and not in others is ambiguous here: a key stored
+    // as AUTOINC in its table and BIGINT or INTEGER in the others is one integer, as every dossier
+    // base has it. Logged once per field and process: the question comes back at every query of a grid.
+    if (unBooleen && !toutBooleen) {
+        static QMutex verrouSignales;
+        static QSet<QString> signales;
+        const QMutexLocker verrouS(&verrouSignales);
+        if (!signales.contains(nomChamp)) {
+            signales.insert(nomChamp);
+            TQELDALException(QELDALMsg::Formater(64196, {nomChamp})); // logged, not raised
+        }
+    }
     return trouve && toutBooleen;
 }
 

@@ -24,8 +24,7 @@ struct TPatronStocke
 {
     QString DocNom;
     QList<std::pair<QString, QString>> Criteres;
-    // The annex number: the value of the second criterion.
-    QString CodeAnnexe() const { return Criteres.size() >= 2 ? Criteres.at(1).second : QString(); }
+    QString CodeAnnexe() const { return SignaletiqueAnnexe::CodeAnnexe(Criteres); }
 };
 
 // What the settings window asks of the document store besides the template lists.

@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -374,6 +376,19 @@ TSelectionEdition TFormPrevGroupeBase::ListeEditions() const
     return liste;
 }
 
+QString TFormPrevGroupeBase::NomPdfSelection(const TSelectionEdition &Selection) const
+{
+    QList<int> groupes;
+    for (const auto &p : Selection)
+        for (int g = 0; g < NbGroupes(); ++g)
+            if (EditionsGroupe(g).contains(p.second) && !groupes.contains(g))
+                groupes << g;
+    if (groupes.isEmpty())
+        return QString();
+    const QString premier = LibelleGroupe(groupes.first());
+    return groupes.size() == 1 ? premier : u"%1 et %2 autre(s)"_s.arg(premier).arg(groupes.size() - 1);
+}
+
 void TFormPrevGroupeBase::ToolButtonImprimerClick()
 {
     bool autorise = false;
@@ -385,7 +400,11 @@ void TFormPrevGroupeBase::ToolButtonImprimerClick()
     const TSelectionEdition liste = ListeEditions();
     if (liste.isEmpty())
         return;
-    dialogue.SetNomDocument(NbGroupes() > 0 ? LibelleGroupe(0) : QString());
+    // The name offered is the group on screen's; once the documents are ticked, a name the user kept
+    // follows what the file holds, never another employee's.
+    const QString propose =
+        NbGroupes() > 0 ? LibelleGroupe(std::clamp(GroupeCourant(), 0, NbGroupes() - 1)) : QString();
+    dialogue.SetNomDocument(propose);
     QStringList textes;
     for (const auto &p : liste)
         textes << p.first;
@@ -409,8 +428,12 @@ void TFormPrevGroupeBase::ToolButtonImprimerClick()
         if (liste.size() == 1 || dialogue.EtatCoche(i))
             selection << liste.at(i);
     const TChoixUtilImpression choix = dialogue.ChoixUtilImpression();
-    ProduireSorties(selection, choix, dialogue.Certifier() && autorise, dialogue.CheminNomDuPDF(),
-                    choix.Contains(cuiEMail), dialogue.OuvrirPDF(), dialogue.NbCopies());
+    QString chemin = dialogue.CheminNomDuPDF();
+    if (dialogue.NomDocument() == propose && !selection.isEmpty() && !chemin.isEmpty())
+        chemin = QFileInfo(chemin).dir().filePath(
+            QELFichier::SupprimerCaracteresInterdit(NomPdfSelection(selection)) + u".pdf"_s);
+    ProduireSorties(selection, choix, dialogue.Certifier() && autorise, chemin, choix.Contains(cuiEMail),
+                    dialogue.OuvrirPDF(), dialogue.NbCopies());
 }
 
 QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection, TChoixUtilImpression Choix,

@@ -135,6 +135,9 @@ public:
     std::function<void(TEdition &Edition)> SurImprimerEdition;
     // Every document of every group, its text "group - document".
     TSelectionEdition ListeEditions() const;
+    // The name of a PDF file of the selection, after the groups its documents belong to: the group's
+    // label when they are one group's, else the first group's label followed by " et <n> autre(s)".
+    QString NomPdfSelection(const TSelectionEdition &Selection) const;
 
     // The groups as the generic part sees them.
     virtual int NbGroupes() const = 0;

@@ -95,6 +95,14 @@ QString CriteresPatron(int CodeAnnexe)
     return u"%1=%2;%3=%4;"_s.arg(CriterePatron, ValeurPatron, CritereCode).arg(CodeAnnexe);
 }
 
+QString CodeAnnexe(const QList<std::pair<QString, QString>> &Criteres)
+{
+    for (const auto &[code, valeur] : Criteres)
+        if (code.compare(CritereCode, Qt::CaseInsensitive) == 0)
+            return valeur;
+    return {};
+}
+
 int ProchainCodeAnnexe(const QStringList &CodesStockes)
 {
     int prochain = 1;

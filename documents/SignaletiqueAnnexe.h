@@ -32,6 +32,9 @@ inline const QString ValeurPatron = QStringLiteral("PATRON_PERSONNALISE");
 inline const QString CritereCode = QStringLiteral("ANX_CODE");
 // "ANX_PATRON=PATRON_PERSONNALISE;ANX_CODE=<code>;"
 QString CriteresPatron(int CodeAnnexe);
+// The annex number among a template's criteria: the value of "ANX_CODE", wherever the store lists it
+// (it returns them in the order of their codes); empty without one.
+QString CodeAnnexe(const QList<std::pair<QString, QString>> &Criteres);
 // The next annex number: 1 without template, else the highest number (a value that is no number
 // counts 0) plus 1.
 int ProchainCodeAnnexe(const QStringList &CodesStockes);

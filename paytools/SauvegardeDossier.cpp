@@ -554,6 +554,10 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
         if (!demander(u"Le dossier %1 est déjà présent mais le SIREN de la sauvegarde n'est pas identique. "
                       "\r\nVoulez-vous continuer ?"_s.arg(t)))
             return false;
+    } else if (!demander(u"Les données actuelles de paie et de DSN du dossier %1 seront remplacées par "
+                         "celles de la sauvegarde. \r\nVoulez-vous continuer ?"_s.arg(t))) {
+        // Same dossier, same company: the restore still replaces the open dossier's data.
+        return false;
     }
     Etape(u"verifie"_s);
 
@@ -581,9 +585,12 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
         if (!source.open(QIODevice::ReadOnly))
             throw Exception(u"Fichier de sauvegarde illisible : %1"_s.arg(dumpPaie));
         const QByteArray adresse = QByteArray::number(AdresseIdDossier.toLongLong());
+        // The company establishment points to the target dossier. Its code follows the dossier's only
+        // where it was the archive's dossier code: a code of its own (its DSN and reports name it) stays.
         const QByteArray fin =
-            "\nUPDATE ETABLISSEMENT SET ADR_ID = " + adresse + ", ETAB_MATRICULE = X'" + t.toUtf8().toHex() +
-            "' WHERE ETAB_B_ENTREPRISE = TRUE;\n"
+            "\nUPDATE ETABLISSEMENT SET ADR_ID = " + adresse + ", ETAB_MATRICULE = IF(ETAB_MATRICULE = X'" +
+            a.toUtf8().toHex() + "', X'" + t.toUtf8().toHex() +
+            "', ETAB_MATRICULE) WHERE ETAB_B_ENTREPRISE = TRUE;\n"
             "INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('BLOQUE_ACCES_RESTAU', '1') ON DUPLICATE "
             "KEY UPDATE PD_VALEUR = '1';\n"
             "CREATE TABLE " +

@@ -148,9 +148,19 @@ calcul() {
     echo "demo: calculation stand-in on 127.0.0.1:$(calc_port) (states in $data/calc-etats.json)"
 }
 
+# The production stand-in; "--fond" first runs it in the background (log in production.log) with its own
+# process id kept for the exit: a function sent to the background is a subshell, and ending that
+# subshell would leave the program it started running.
 production() {
-    "$build/qel_production" --serveur "$(adresse)" --base "$base_client" --commun "$root/common" \
-        --sortie "$data/dsn" "$@"
+    local commande=("$build/qel_production" --serveur "$(adresse)" --base "$base_client" --commun "$root/common"
+        --sortie "$data/dsn")
+    if [ "${1:-}" = --fond ]; then
+        shift
+        "${commande[@]}" "$@" >"$data/production.log" 2>&1 &
+        pids+=($!)
+    else
+        "${commande[@]}" "$@"
+    fi
 }
 
 # The system account: the installation's administration account, with a random password which only the
@@ -496,8 +506,7 @@ demo_run() {
         ls "$shots"
         return 0
     fi
-    production --boucle 10 >"$data/production.log" 2>&1 &
-    pids+=($!)
+    production --fond --boucle 10
     echo "demo: production stand-in running (log $data/production.log)"
     superviseur
 }

@@ -66,11 +66,9 @@ bool TAnnexesCabinet::Charger(IStockAnnexes &Stock)
         TPatronCache patron;
         patron.DaaId = id.toLongLong();
         patron.DocNom = document->DocNom;
-        if (document->Criteres.size() >= 2) {
-            bool ok = false;
-            const int tag = document->Criteres.at(1).second.trimmed().toInt(&ok);
-            patron.Tag = ok ? tag : 0;
-        }
+        bool ok = false;
+        const int tag = SignaletiqueAnnexe::CodeAnnexe(document->Criteres).trimmed().toInt(&ok);
+        patron.Tag = ok ? tag : 0;
         if (FPatronsDict.contains(patron.Tag)) {
             QELLog::Signaler(
                 u"Modèle d'annexe %1 (%2) ignoré : le code annexe %3 est déjà celui du modèle %4."_s.arg(

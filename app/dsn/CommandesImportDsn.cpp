@@ -7,6 +7,7 @@
 #include "dsn/import/FormImportDSN.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,15 @@ QString NicSiege(const QString &CodeDossier)
     return q->IsEmpty() ? QString() : q->FieldByName(u"ETAB_NIC"_s)->AsString();
 }
 
+QString NicSiegeImport(const QString &NicBase, const QString &SiretDossier)
+{
+    if (!NicBase.trimmed().isEmpty())
+        return NicBase;
+    const QString siret = QString(SiretDossier).remove(u' ');
+    static const QRegularExpression chiffres(u"^\\d{14}$"_s);
+    return chiffres.match(siret).hasMatch() ? siret.mid(9, 5) : QString();
+}
+
 void Brancher(TFrameSuperviseurDossier &Vue)
 {
     QPointer<TFrameSuperviseurDossier> vue(&Vue);
@@ -40,7 +50,8 @@ void Brancher(TFrameSuperviseurDossier &Vue)
         const QString code = vue->CodeDossier();
         TFormImportDSN form(vue);
         if (form.AfficherFeuille(vue->AdresseId(), GetServeurQELPaie()->GetDossier(code), vue->Dossier().Nom,
-                                 code, NicSiege(code), vue->PeriodeAffichee()) == 1 &&
+                                 code, NicSiegeImport(NicSiege(code), vue->Dossier().Siret),
+                                 vue->PeriodeAffichee()) == 1 &&
             vue)
             vue->Rafraichir();
     };

@@ -17,5 +17,9 @@ bool ImportAutorise(int AdresseId);
 
 // The NIC of the dossier's head office in its payroll base, empty when none is marked.
 QString NicSiege(const QString &CodeDossier);
+// The head office's NIC the import window looks for: the payroll base's, else, for a dossier whose base
+// holds no establishment yet (the company the import starts), the NIC of the dossier's SIRET as the
+// client component records it; empty when neither gives one.
+QString NicSiegeImport(const QString &NicBase, const QString &SiretDossier);
 
 } // namespace CommandesImportDsn

@@ -1,7 +1,6 @@
 #include "paytools/ihm/FormExtractionDonneesPaie.h"
 
 #include "base/Exception.h"
-#include "base/QelGestionFichier.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELBdd.h"
 #include "dal/QELQuery.h"
@@ -13,6 +12,7 @@
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -608,16 +609,30 @@ void TFormRecapExtractionDonneesPaie::Exporter(const QString &Fichier)
 
 QString TFormRecapExtractionDonneesPaie::ExporterExcel()
 {
-    // A new workbook each time, in the private temporary folder, which the spreadsheet program opens.
-    QString fichier;
+    // The workbook goes where the user chooses and the window says where: a spreadsheet program may be
+    // missing, or the desktop's opener fail without a word, and the user must still find the file.
+    const QString filtre = u"Classeurs Excel (*.xlsx)"_s;
+    QString fichier = FServices.FichierAEnregistrer
+                          ? FServices.FichierAEnregistrer(filtre, u"xlsx"_s)
+                          : QFileDialog::getSaveFileName(
+                                this, QString(),
+                                QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                    .filePath(u"Extraction_donnees_paie.xlsx"_s),
+                                filtre);
+    if (fichier.isEmpty())
+        return QString();
+    if (QFileInfo(fichier).suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) != 0)
+        fichier += u".xlsx"_s;
     try {
-        fichier = TQelGestionFichier::CreerFichierTemporaire(u"Extraction_donnees_paie"_s, u"xlsx"_s, false);
         FExtraction.ExporterXlsx(fichier);
     } catch (const std::exception &e) {
         Avertir(QString::fromUtf8(e.what()));
         return QString();
     }
-    if (!TQELDbGrid::OuvrirTableur(fichier))
-        Avertir(TQELDbGrid::TexteEchecTableur());
+    const QString enregistre = u"Classeur Excel enregistré : "_s + QDir::toNativeSeparators(fichier);
+    if (TQELDbGrid::OuvrirTableur(fichier))
+        Message(FServices, this, enregistre, false);
+    else
+        Avertir(enregistre + u"\n"_s + TQELDbGrid::TexteEchecTableur());
     return fichier;
 }

@@ -31,18 +31,44 @@ namespace {
 
 const QString RacineRegistre = u"Software\\QelGroupe"_s;
 
+// The desktop when the session has one, else the home folder: a default folder that does not exist
+// would make the first backup fail.
 QString Bureau()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString bureau = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(bureau).isDir() ? bureau : QDir::homePath();
 }
 
-// The last backup folder, with a trailing separator.
+// The last backup folder while it still exists, else the default one; with a trailing separator.
 QString DernierDossier()
 {
     QString chemin = TRegistreIni(RacineRegistre).ReadString(u"Sauvegarde"_s, u"Chemin"_s, Bureau());
+    if (!QFileInfo(chemin).isDir())
+        chemin = Bureau();
     if (!chemin.endsWith(u'/'))
         chemin += u'/';
     return chemin;
+}
+
+// The archive a typed path names: a folder (one that exists, or a text ending with a separator) gets
+// the default file name. Applied when the user leaves the field or confirms, never while typing, so
+// that what is typed stays as typed.
+QString CheminArchive(const QString &Texte, const QString &NomParDefaut)
+{
+    const QString chemin = Texte.trimmed();
+    if (chemin.isEmpty() || NomParDefaut.isEmpty())
+        return chemin;
+    if (chemin.endsWith(u'/') || QFileInfo(chemin).isDir())
+        return QDir(chemin).filePath(NomParDefaut);
+    return chemin;
+}
+
+// Completes the path edit with the default file name when it names a folder.
+void CompleterChemin(QLineEdit *Chemin, const QString &NomParDefaut)
+{
+    const QString complet = CheminArchive(Chemin->text(), NomParDefaut);
+    if (complet != Chemin->text())
+        Chemin->setText(complet);
 }
 
 void RetenirDossier(const QString &Chemin)
@@ -199,13 +225,11 @@ TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
         FChemin->setText(TSauve::ConstruireNomSauvegarde(FNom->text(), FChemin->text()));
         ControlerFichierExistant();
     });
-    connect(FChemin, &QLineEdit::textChanged, this, [this] {
-        if (!FCodeDossier.isEmpty() && QFileInfo(FChemin->text()).fileName().isEmpty())
-            FChemin->setText(FChemin->text() + FCodeDossier + u".aps"_s);
-        ControlerFichierExistant();
-    });
+    connect(FChemin, &QLineEdit::textChanged, this, &TFormSauvegarde::ControlerFichierExistant);
+    connect(FChemin, &QLineEdit::editingFinished, this,
+            [this] { CompleterChemin(FChemin, NomArchiveParDefaut()); });
     connect(parcourir, &QPushButton::clicked, this, [this] {
-        const QFileInfo info(FChemin->text());
+        const QFileInfo info(CheminArchive(FChemin->text(), NomArchiveParDefaut()));
         const QString depart = QFileInfo(info.absolutePath()).isDir() ? info.absolutePath() : Bureau();
         const QString dossier = QFileDialog::getExistingDirectory(this, QString(), depart);
         if (dossier.isEmpty())
@@ -229,6 +253,11 @@ TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
 }
 
 TFormSauvegarde::~TFormSauvegarde() = default;
+
+QString TFormSauvegarde::NomArchiveParDefaut() const
+{
+    return FCodeDossier.isEmpty() ? QString() : FCodeDossier + u".aps"_s;
+}
 
 int TFormSauvegarde::AfficherFeuille(const TServicesSauvegarde &Services, const QString &CodeDossier,
                                      const QString &Periode, const QString &AdresseIdDossier, QWidget *Parent)
@@ -270,6 +299,7 @@ void TFormSauvegarde::Informer(const QString &Texte, bool Avertir)
 
 void TFormSauvegarde::Valider()
 {
+    CompleterChemin(FChemin, NomArchiveParDefaut());
     const QFileInfo info(FChemin->text());
     const QString temporaire = PrivateTemp::Folder() + u'/' + info.fileName();
     if (FModeChemin->isChecked() && !QFileInfo(info.absolutePath()).isDir()) {
@@ -357,9 +387,9 @@ TFormRestaure::TFormRestaure(TServicesSauvegarde Services, QList<TDossier> Dossi
             if (d.Code == Code)
                 FAdresseIdDossier = d.AdrId;
     });
-    connect(FChemin, &QLineEdit::textChanged, this, [this] {
-        if (FDossierOuvert && QFileInfo(FChemin->text()).fileName().isEmpty())
-            FChemin->setText(FChemin->text() + FNomFichier);
+    connect(FChemin, &QLineEdit::editingFinished, this, [this] {
+        if (FDossierOuvert)
+            CompleterChemin(FChemin, FNomFichier);
     });
     connect(parcourir, &QPushButton::clicked, this, [this] {
         const QString fichier = QFileDialog::getOpenFileName(
@@ -400,7 +430,7 @@ void TFormRestaure::Preparer(const QString &AdresseDossier)
         FAdresseIdDossier = AdresseDossier;
     } else if (!FTableauDossier.isEmpty())
         FAdresseIdDossier = FTableauDossier.first().AdrId;
-    FChemin->setText(DernierDossier());
+    FChemin->setText(DernierDossier() + FNomFichier);
 }
 
 void TFormRestaure::Informer(const QString &Texte)
@@ -418,7 +448,9 @@ void TFormRestaure::Valider()
         Informer(u"Veuillez sélectionner un dossier !"_s);
         return;
     }
-    const QString archive = FChemin->text();
+    if (FDossierOuvert)
+        CompleterChemin(FChemin, FNomFichier);
+    const QString archive = FChemin->text().trimmed();
     TRestaure restaure(FServices.Environnement());
     restaure.Question = FServices.Question ? FServices.Question : [this](const QString &Message) {
         return QelMessageDlg::Afficher(Message, mtWarning, {mbYes, mbAbort}, 0, mrYes, this) == mrYes;

@@ -67,6 +67,8 @@ public:
 private:
     void ControlerFichierExistant();
     void Informer(const QString &Texte, bool Avertir);
+    // The dossier code + ".aps", which a path naming a folder receives.
+    QString NomArchiveParDefaut() const;
 
     TServicesSauvegarde FServices;
     QString FCodeDossier, FPeriode, FAdresseId;

@@ -12,6 +12,7 @@
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
 
+#include <QHash>
 #include <QDate>
 #include <QDir>
 
@@ -136,10 +137,23 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
             .arg(Paie.Litteral(D.Periode))
             .arg(finContrat ? u" AND c.CTT_ID = %1"_s.arg(D.CttId) : QString()),
         true);
+    // The employees' payroll codes and the contracts' jobs: a company's identity import reads them back
+    // from its declarations.
+    QHash<qint64, std::pair<QString, QString>> identites;
+    {
+        TMariaDBResultat i(Paie,
+                           u"SELECT c.CTT_ID, s.SAL_MATRICULE, c.CTT_LIBELLE_EMPLOI FROM CONTRAT c JOIN SALARIE s "
+                           "ON s.SAL_ID = c.SAL_ID WHERE c.ETAB_ID = %1"_s.arg(D.EtabId),
+                           true);
+        while (i.Suivant())
+            identites.insert(i.Texte(0).toLongLong(), {i.Texte(1), i.Texte(2)});
+    }
     while (c.Suivant()) {
         const qint64 contratId = c.Texte(0).toLongLong();
         const qint64 salarieId = c.Texte(1).toLongLong();
+        const auto &[codeSalarie, emploi] = identites.value(contratId);
         TDeclarationSalarie sal;
+        sal.SetCode(codeSalarie);
         sal.SetDsnId(dsn.Id());
         sal.SetSalarieId(salarieId);
         sal.SetNir(c.Texte(5));
@@ -156,6 +170,7 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
         ct.SetDateDeb(DateStockee(c.Texte(3)));
         ct.SetNature(c.Texte(4).isEmpty() ? u"01"_s : c.Texte(4));
         ct.SetNumero(c.Texte(2));
+        ct.SetEmploi(emploi);
         if (c.Texte(10).left(6) == D.Periode || finContrat) {
             ct.SetDateFin(DateStockee(c.Texte(10)));
             ct.SetMotifRupture(c.Texte(11));

@@ -1,11 +1,14 @@
 #include "dal/StructureBase.h"
 
+#include "base/QELLog.h"
 #include "dal/QELDALException.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +97,28 @@ TEST_F(StructureFixture, FieldQueries)
     EXPECT_FALSE(s.ChampBoolean(u"ACTIF"_s));
     EXPECT_FALSE(s.ChampBoolean(u"etat"_s));
     EXPECT_FALSE(s.ChampBoolean(u"CODE"_s));
+}
+
+// A field typed differently across tables is reported only when that makes its boolean nature
+// ambiguous, and once in a process, however many grids ask: the integer key of every dossier base (AUTOINC in
+// its table, BIGINT or INTEGER elsewhere) is no conflict.
+TEST(StructureBase, ConflictingTypesReportedOnceWhenTheyMatter)
+{
+    ASSERT_TRUE(QELLog::CreerFichierLog(TestSupport::ProcessFolder(), u"structure.rpt"_s, true));
+    const auto guard = qScopeGuard([] { QELLog::Desactiver(); });
+    TStructureBase s;
+    s.Lire({u"#STRUCTURE - VERSION: 3"_s, u"ETABLISSEMENT;ETAB_ID;AUTOINC;8;N;O"_s,
+            u"CONTRAT;ETAB_ID;BIGINT;8;N;O"_s, u"HEURES;ETAB_ID;INTEGER;4;N;O"_s,
+            u"CONTRAT;B_SUSPENDU;BOOLEAN;1;N;O"_s, u"SALARIE;B_SUSPENDU;INTEGER;4;N;O"_s});
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(s.ChampBoolean(u"ETAB_ID"_s));
+        EXPECT_FALSE(s.ChampBoolean(u"B_SUSPENDU"_s));
+    }
+    QFile log(QELLog::ObtenirNomFichierErreurEnCours());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texte = QString::fromLatin1(log.readAll());
+    EXPECT_EQ(texte.count(u"Champ \"B_SUSPENDU\" peut "_s), 1) << texte.toStdString();
+    EXPECT_EQ(texte.count(u"ETAB_ID"_s), 0);
 }
 
 TEST_F(StructureFixture, KeyAndIndexQueries)

@@ -18,6 +18,7 @@
 #include "tools/modele/Description.h"
 #include "ui/richtext/EditeurTexteRTF.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -479,10 +480,14 @@ public:
         return ids;
     }
     QString LibelleNoeud(const QString &, qint64) override { return Libelle; }
+    // The criteria in the order of their codes, as the client component's store gives them.
     std::optional<TPatronStocke> Patron(const QString &, const QString &Id) override
     {
-        return Patrons.contains(Id.toLongLong()) ? std::optional(Patrons.value(Id.toLongLong()))
-                                                 : std::nullopt;
+        if (!Patrons.contains(Id.toLongLong()))
+            return std::nullopt;
+        TPatronStocke p = Patrons.value(Id.toLongLong());
+        std::sort(p.Criteres.begin(), p.Criteres.end());
+        return p;
     }
     QString FichierPatron(const QString &, qint64 Id) override { return Fichiers.value(Id); }
     void Classer(const QString &, const QString &Fichier, qint64, const QString &Nom, const QString &,

@@ -263,6 +263,21 @@ TEST_F(PrevisuBulletin, FichiersPDFGroupeTiretDocumentSansBarreOblique)
         choisi);
     EXPECT_GT(QFileInfo(choisi).size(), 0);
     EXPECT_FALSE(QFile::exists(choisi + u".part"_s));
+    // The PDF is named after the employees whose documents it holds, not after the first group.
+    ASSERT_GE(f->NbGroupes(), 2);
+    const auto deGroupe = [&](int G) {
+        TSelectionEdition s;
+        for (const auto &p : liste)
+            if (f->EditionsGroupe(G).contains(p.second))
+                s << p;
+        return s;
+    };
+    for (const auto &[selection, nom] :
+         {std::pair{deGroupe(1), f->LibelleGroupe(1)}, std::pair{deGroupe(0), f->LibelleGroupe(0)},
+          std::pair{deGroupe(1) + deGroupe(0), f->LibelleGroupe(1) + u" et 1 autre(s)"_s},
+          std::pair{TSelectionEdition(), QString()}})
+        EXPECT_EQ(f->NomPdfSelection(selection), nom);
+    EXPECT_NE(f->LibelleGroupe(0), f->LibelleGroupe(1));
     // Printing: the dialog's number of copies, each copy the whole selection in order; a count below
     // one still prints once.
     QStringList imprimes;

@@ -6,10 +6,12 @@
 #include "ui/grids/QELDbGrid.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,9 +124,19 @@ TEST_F(FormExtraction, ColonnesModifierDeplacerEtParametrage)
     EXPECT_EQ(f.ListeColonnes()->count(), 0);
 }
 
-TEST_F(FormExtraction, ExcelOuvreUnNouveauClasseur)
+// "Excel" writes the workbook where the user chooses and says where, whether or not a spreadsheet
+// program opens it; a refused choice writes nothing.
+TEST_F(FormExtraction, ExcelEnregistreOuLUtilisateurChoisitEtLeDit)
 {
-    TFormRecapExtractionDonneesPaie f(*D().Dossier, Services());
+    QTemporaryDir dossier;
+    QString choisi;
+    TServicesExtraction services = Services();
+    services.FichierAEnregistrer = [&](const QString &Filtre, const QString &Extension) {
+        EXPECT_EQ(Filtre, u"Classeurs Excel (*.xlsx)"_s);
+        EXPECT_EQ(Extension, u"xlsx"_s);
+        return choisi;
+    };
+    TFormRecapExtractionDonneesPaie f(*D().Dossier, services);
     TDemande d;
     d.PremierEtab = u"E1"_s;
     d.DernierEtab = u"E1"_s;
@@ -138,24 +150,37 @@ TEST_F(FormExtraction, ExcelOuvreUnNouveauClasseur)
         ouverts << Fichier;
         return ouvre;
     });
-    f.findChild<QPushButton *>(u"BoutonExcel"_s)->click();
-    f.findChild<QPushButton *>(u"BoutonExcel"_s)->click();
-    // Each press writes a whole new workbook, without asking for a name, and opens it.
-    ASSERT_EQ(ouverts.size(), 2);
-    EXPECT_NE(ouverts[0], ouverts[1]);
-    for (const QString &fichier : std::as_const(ouverts)) {
-        QFile classeur(fichier);
-        ASSERT_TRUE(classeur.open(QIODevice::ReadOnly)) << fichier.toStdString();
+    const auto guard = qScopeGuard([] { TQELDbGrid::DefinirOuvrirTableur({}); });
+    struct Cas
+    {
+        QString Choisi;
+        bool Ouvre;
+        QString Fichier;
+        QStringList Messages;
+    };
+    const QString a = dossier.filePath(u"a.xlsx"_s), b = dossier.filePath(u"b"_s);
+    for (const Cas &c : std::initializer_list<Cas>{
+             {a, true, a, {u"Classeur Excel enregistré : "_s + a}},
+             {b,
+              false,
+              b + u".xlsx"_s,
+              {u"Classeur Excel enregistré : "_s + b +
+               u".xlsx\nEchec de l'ouverture de l'application Excel !"_s}},
+             {QString(), true, QString(), {}},
+         }) {
+        choisi = c.Choisi;
+        ouvre = c.Ouvre;
+        FMessages.clear();
+        ouverts.clear();
+        f.findChild<QPushButton *>(u"BoutonExcel"_s)->click();
+        EXPECT_EQ(FMessages, c.Messages) << c.Choisi.toStdString();
+        EXPECT_EQ(ouverts, c.Fichier.isEmpty() ? QStringList() : QStringList{c.Fichier});
+        if (c.Fichier.isEmpty())
+            continue;
+        QFile classeur(c.Fichier);
+        ASSERT_TRUE(classeur.open(QIODevice::ReadOnly)) << c.Fichier.toStdString();
         EXPECT_TRUE(classeur.read(2) == "PK");
-        EXPECT_FALSE(QFile::exists(fichier + u".partiel"_s));
-        QFile::remove(fichier);
+        EXPECT_FALSE(QFile::exists(c.Fichier + u".partiel"_s));
     }
-    EXPECT_TRUE(FMessages.isEmpty());
-
-    // A spreadsheet program that cannot start is said; the workbook stays for the user.
-    ouvre = false;
-    EXPECT_FALSE(f.ExporterExcel().isEmpty());
-    EXPECT_EQ(FMessages, QStringList{u"Echec de l'ouverture de l'application Excel !"_s});
-    QFile::remove(ouverts.last());
-    TQELDbGrid::DefinirOuvrirTableur({});
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), (QStringList{u"a.xlsx"_s, u"b.xlsx"_s}));
 }

@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtTest/QTest>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -283,7 +284,8 @@ TEST_F(SauvegardeTest, AllerRetourExactEtRestaurationSousUnAutreCode)
                            u"VERSION_EXE"_s, u"VERSION_VEYCLIENTCOM"_s, u"DOSSIER_SIREN"_s}));
     EXPECT_TRUE(QString::fromUtf8(texte).contains(u"DOSSIER_SIREN=552100554\r\n"_s));
 
-    // The dossier changes, then comes back exactly as it was backed up; same code and SIREN: no question.
+    // The dossier changes, then comes back exactly as it was backed up; same code and SIREN: asked once
+    // whether to replace the dossier's data.
     FAdmin.Executer(u"DELETE FROM %1.LIGNE_BULLETIN"_s.arg(SauvegardeDossier::BasePaie(FCodeA)));
     FAdmin.Executer(u"INSERT INTO %1.DSN (ANTICIPEE) VALUES (1)"_s.arg(SauvegardeDossier::BaseDsn(FCodeA)));
     FAdmin.Executer(
@@ -299,7 +301,9 @@ TEST_F(SauvegardeTest, AllerRetourExactEtRestaurationSousUnAutreCode)
         QList<int> positions;
         restaure.Progression = [&](int P) { positions << P; };
         ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeA, u"11"_s), TRestaure::irRestaure);
-        EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions.first().startsWith(
+            u"Les données actuelles de paie et de DSN du dossier %1 seront remplacées"_s.arg(FCodeA)));
         EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4}));
     }
     EXPECT_EQ(Etat(FCodeA, 11), avant);
@@ -329,6 +333,83 @@ TEST_F(SauvegardeTest, AllerRetourExactEtRestaurationSousUnAutreCode)
         Lignes(FAdmin, u"SELECT PD_VALEUR FROM %1.PARAM_DOSSIER WHERE PD_CLE = 'BLOQUE_ACCES_RESTAU'"_s.arg(
                            SauvegardeDossier::BasePaie(FCodeB))),
         QStringList{u"0"_s});
+}
+
+// The company establishment with a code of its own (not the dossier's): the restore replaces the open
+// dossier only once confirmed, and the code stays, under the same dossier code and under another one.
+TEST_F(SauvegardeTest, RestaurationConfirmeeGardeLeCodeEtablissement)
+{
+    const QString paie = SauvegardeDossier::BasePaie(FCodeA);
+    FAdmin.Executer(u"UPDATE %1.ETABLISSEMENT SET ETAB_MATRICULE = 'E1' WHERE ETAB_ID = 1"_s.arg(paie));
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QStringList sauvegarde = Etat(FCodeA, 11);
+    FAdmin.Executer(u"DELETE FROM %1.LIGNE_BULLETIN"_s.arg(paie));
+    const QStringList modifie = Etat(FCodeA, 11);
+    QTemporaryDir travail;
+    for (const bool accepte : {false, true}) {
+        TRestaure restaure(FOuvertes->Environnement());
+        QStringList questions;
+        restaure.Question = [&](const QString &Q) {
+            questions << Q;
+            return accepte;
+        };
+        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeA, u"11"_s),
+                  accepte ? TRestaure::irRestaure : TRestaure::irEchec);
+        EXPECT_EQ(questions.size(), 1) << accepte;
+        EXPECT_EQ(Etat(FCodeA, 11), accepte ? sauvegarde : modifie) << accepte;
+    }
+    EXPECT_EQ(Identite(FCodeA), (QStringList{u"1|11|E1"_s, u"2|0|ATELIER"_s}));
+    TRestaure restaure(FOuvertes->Environnement());
+    restaure.Question = [](const QString &) { return true; };
+    ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+    EXPECT_EQ(Identite(FCodeB), (QStringList{u"1|22|E1"_s, u"2|0|ATELIER"_s}));
+}
+
+// The path typed key by key as a user types it stays as typed (a folder gets the dossier's file name
+// only once the user confirms), and a remembered folder that no longer exists gives way to one that
+// does.
+TEST_F(SauvegardeTest, CheminTapeCommeUnUtilisateur)
+{
+    QStringList messages;
+    TServicesSauvegarde services;
+    services.Environnement = [this] { return FOuvertes->Environnement(); };
+    services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+    const QString dossier = FDossier.path();
+    const QString defaut = QDir(dossier).filePath(FCodeA + u".aps"_s);
+    {
+        QTemporaryDir disparu;
+        TFormSauvegarde memoire(services);
+        memoire.Preparer(FCodeA, u"202601"_s, u"11"_s);
+        memoire.EditChemin()->setText(QDir(disparu.path()).filePath(u"x.aps"_s));
+        memoire.Valider(); // remembers that folder, removed right after
+    }
+    TFormSauvegarde fenetre(services);
+    fenetre.Preparer(FCodeA, u"202601"_s, u"11"_s);
+    fenetre.show();
+    EXPECT_TRUE(QFileInfo(QFileInfo(fenetre.EditChemin()->text()).absolutePath()).isDir())
+        << fenetre.EditChemin()->text().toStdString();
+    EXPECT_TRUE(fenetre.EditChemin()->text().endsWith(u'/' + FCodeA + u".aps"_s));
+    struct Cas
+    {
+        QString Tape, Archive;
+    };
+    for (const Cas &c : std::initializer_list<Cas>{
+             {dossier + u"/"_s, defaut},
+             {dossier, defaut},
+             {dossier + u"/PERSO.aps"_s, QDir(dossier).filePath(u"PERSO.aps"_s)},
+             // The file name typed again after the folder: written once, not twice.
+             {dossier + u"/"_s + FCodeA + u".aps"_s, defaut},
+         }) {
+        fenetre.EditChemin()->clear();
+        QTest::keyClicks(fenetre.EditChemin(), c.Tape);
+        EXPECT_EQ(fenetre.EditChemin()->text(), c.Tape);
+        messages.clear();
+        fenetre.Valider();
+        EXPECT_EQ(messages, QStringList{u"Sauvegarde effectuée !"_s}) << c.Tape.toStdString();
+        EXPECT_EQ(fenetre.EditChemin()->text(), c.Archive);
+        EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{QFileInfo(c.Archive).fileName()});
+        QFile::remove(c.Archive);
+    }
 }
 
 TEST_F(SauvegardeTest, RefusLaissentLeDossierIntact)

@@ -125,14 +125,16 @@ public:
     }
 };
 
+// The annex number is the "ANX_CODE" criterion wherever the store lists it (the store sorts the criteria
+// by code, "ANX_CODE" ahead of "ANX_PATRON").
 TEST(AnnexesCabinet, MenuKeepsTheFirstTemplateOfACode)
 {
     StockEssai stock;
     stock.Documents = {
-        {u"1"_s, {u"Annexe A"_s, {{u"NIVEAU"_s, u"CABINET"_s}, {u"MODELE"_s, u"3"_s}}}},
-        {u"2"_s, {u"Annexe B"_s, {{u"NIVEAU"_s, u"CABINET"_s}, {u"MODELE"_s, u" 3 "_s}}}},
-        {u"3"_s, {u"Annexe C"_s, {{u"NIVEAU"_s, u"CABINET"_s}}}},
-        {u"4"_s, {u"Annexe D"_s, {{u"NIVEAU"_s, u"CABINET"_s}, {u"MODELE"_s, u"abc"_s}}}},
+        {u"1"_s, {u"Annexe A"_s, {{u"ANX_CODE"_s, u"3"_s}, {u"ANX_PATRON"_s, u"PATRON_PERSONNALISE"_s}}}},
+        {u"2"_s, {u"Annexe B"_s, {{u"ANX_PATRON"_s, u"PATRON_PERSONNALISE"_s}, {u"ANX_CODE"_s, u" 3 "_s}}}},
+        {u"3"_s, {u"Annexe C"_s, {{u"ANX_PATRON"_s, u"PATRON_PERSONNALISE"_s}}}},
+        {u"4"_s, {u"Annexe D"_s, {{u"ANX_CODE"_s, u"abc"_s}, {u"ANX_PATRON"_s, u"PATRON_PERSONNALISE"_s}}}},
     };
     QMenu editions;
     QMenu *ancien = editions.addMenu(u"&ANNEXES"_s);
@@ -177,8 +179,9 @@ TEST(AnnexesCabinet, FilesAndPrintedLines)
     f2.close();
 
     StockEssai stock;
-    stock.Documents = {{u"1"_s, {u"A"_s, {{u"NIVEAU"_s, u"CABINET"_s}, {u"MODELE"_s, u"3"_s}}}},
-                       {u"2"_s, {u"B"_s, {{u"NIVEAU"_s, u"CABINET"_s}, {u"MODELE"_s, u"4"_s}}}}};
+    stock.Documents = {
+        {u"1"_s, {u"A"_s, {{u"ANX_CODE"_s, u"3"_s}, {u"ANX_PATRON"_s, u"PATRON_PERSONNALISE"_s}}}},
+        {u"2"_s, {u"B"_s, {{u"ANX_CODE"_s, u"4"_s}, {u"ANX_PATRON"_s, u"PATRON_PERSONNALISE"_s}}}}};
     stock.Fichiers = {{1, html}};
     TAnnexesCabinet annexes;
     ASSERT_TRUE(annexes.Charger(stock));

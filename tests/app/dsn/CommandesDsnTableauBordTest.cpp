@@ -1,4 +1,5 @@
 #include "app/dsn/CommandesDsnTableauBord.h"
+#include "app/dsn/CommandesImportDsn.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "base/QELLog.h"
@@ -465,4 +466,25 @@ TEST_F(CommandesDsn, SavesTheGeneratedFileUnderTheChosenName)
     EXPECT_EQ(copie.readAll(), QByteArray("S10.G00.00.001,'QEL'\r\n"));
     cmd->EnregistrerDsnCourante(); // cancelled: nothing happens
     EXPECT_EQ(proposes, (QStringList{u"DSN_1_202502.dsn"_s, u"DSN_1_202502.dsn"_s}));
+}
+
+// The identity import of a company whose payroll base is still empty finds its head office by the
+// dossier's SIRET: without it every establishment came unticked, with neither code nor name.
+TEST(ImportSignaletique, NicDuSiegeDepuisLaBaseSinonLeSiretDuDossier)
+{
+    struct Cas
+    {
+        QString NicBase, Siret, Attendu;
+    };
+    for (const Cas &c : std::initializer_list<Cas>{
+             {u"00021"_s, u"55210055400011"_s, u"00021"_s},
+             {QString(), u"55210055400011"_s, u"00011"_s},
+             {QString(), u"552 100 554 00011"_s, u"00011"_s},
+             {u" "_s, u"55210055400011"_s, u"00011"_s},
+             {QString(), u"5521005540001"_s, QString()},
+             {QString(), u"55210055400O11"_s, QString()},
+             {QString(), QString(), QString()},
+         })
+        EXPECT_EQ(CommandesImportDsn::NicSiegeImport(c.NicBase, c.Siret), c.Attendu)
+            << c.NicBase.toStdString() << " | " << c.Siret.toStdString();
 }

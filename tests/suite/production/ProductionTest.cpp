@@ -90,12 +90,12 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     Creer(paie, u"DB_PAIE.STRUCT"_s);
     Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
                    "ETAB_APE) VALUES (1, 'E1', 'Atelier', '987654321', '00011', '6920Z')"_s);
-    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, SAL_NIR, "
-                   "SAL_DATE_NAISSANCE) VALUES (1, 'MARTIN', 'Anne', 'Mme', '2800175123456', '19800117'), "
-                   "(2, 'DURAND', 'Paul', 'M.', '1850275123457', '19850203')"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
+                   "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
+                   "'19800117'), (2, '00002', 'DURAND', 'Paul', 'M.', '1850275123457', '19850203')"_s);
     Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
-                   "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT) VALUES (10, 1, 1, 'C1', '20200101', '', '01'), "
-                   "(11, 2, 1, 'C2', '20240301', '', '01')"_s);
+                   "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT, CTT_LIBELLE_EMPLOI) VALUES (10, 1, 1, 'C1', "
+                   "'20200101', '', '01', 'Comptable'), (11, 2, 1, 'C2', '20240301', '', '01', 'Menuisier')"_s);
     // Contract 10 is to be calculated after a recalculation; contract 11's payslip is validated.
     Executer(paie, u"UPDATE CONTRAT SET CTT_I_ETAT = IF(CTT_ID = 10, 10, 100)"_s);
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
@@ -170,6 +170,11 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     EXPECT_EQ(genere[1].toLongLong(), dsnId);
     EXPECT_TRUE(QFileInfo::exists(genere[2])) << genere[2].toStdString();
     EXPECT_TRUE(genere[2].startsWith(sortie.path()));
+    // The employee's payroll code and the contract's job are declared: a company's identity import
+    // reads them back.
+    const QStringList fichier = LignesFichier(genere[2]);
+    EXPECT_TRUE(fichier.contains(u"S21.G00.30.019,'00001'"_s)) << fichier.join(u'\n').toStdString();
+    EXPECT_TRUE(fichier.contains(u"S21.G00.40.006,'Comptable'"_s));
     EXPECT_EQ(Lignes(sup, u"SELECT AD_DSN_A_GENERER FROM AVANCEMENT_DOSSIER WHERE ADR_ID = 5"_s),
               QStringList{u"0"_s});
 }
