@@ -48,6 +48,7 @@
 #include "templates/apercu/Previsualisation.h"
 #include "templates/apercu/Tampons.h"
 #include "ui/apercu/QelPrevisualisation.h"
+#include "ui/menus/QELMenuRuban.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
@@ -387,10 +388,56 @@ void MontrerAssistantVisite(TFenetreSuperviseur &)
     assistant.show();
 }
 
-// The designer and its assistant closed once their pictures are taken.
+// The designer left open by the tour, made the current one.
+TFormEdition &EditeurVisite()
+{
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TFormEdition *>(fenetre); f && f->isVisible()) {
+            TFormEdition::FormEdition = f;
+            return *f;
+        }
+    throw Exception(u"Le concepteur de modèles n'est pas ouvert."_s);
+}
+
+// The search-and-replace assistant over the designer's "Edition" page, which holds its command and the
+// selection by kind; filled in, not run.
+void MontrerRemplacementVisite(TFenetreSuperviseur &)
+{
+    Assistants::Fiche<TFormAssistantEtat>().hide();
+    TFormEdition &edition = EditeurVisite();
+    edition.Ruban()->setCurrentIndex(2);
+    TFormAssistantRemplacer &assistant = Assistants::Fiche<TFormAssistantRemplacer>();
+    assistant.Chercher()->setText(u"NET"_s);
+    assistant.Remplacer()->setText(u"NET_A_PAYER"_s);
+    assistant.show();
+}
+
+// The selection-by-kind assistant with two kinds chosen, over the "Outils" page and its accessories.
+void MontrerSelectionVisite(TFenetreSuperviseur &)
+{
+    Assistants::Fiche<TFormAssistantRemplacer>().hide();
+    TFormEdition &edition = EditeurVisite();
+    edition.Ruban()->setCurrentIndex(5);
+    TFormAssistantSelection &assistant = Assistants::Fiche<TFormAssistantSelection>();
+    assistant.Liste()->clearSelection();
+    assistant.Liste()->item(5)->setSelected(true);
+    assistant.Liste()->item(8)->setSelected(true);
+    assistant.show();
+}
+
+// The designer's "Aide" page, with the editor's help.
+void MontrerAideEditeurVisite(TFenetreSuperviseur &)
+{
+    Assistants::Fiche<TFormAssistantSelection>().hide();
+    EditeurVisite().Ruban()->setCurrentIndex(6);
+}
+
+// The designer and its assistants closed once their pictures are taken.
 void FermerEditeurVisite()
 {
     Assistants::Fiche<TFormAssistantEtat>().hide();
+    Assistants::Fiche<TFormAssistantRemplacer>().hide();
+    Assistants::Fiche<TFormAssistantSelection>().hide();
     for (QWidget *fenetre : QApplication::topLevelWidgets())
         if (auto *edition = qobject_cast<TFormEdition *>(fenetre)) {
             edition->Enregistre = true;
@@ -1214,6 +1261,9 @@ void ProgrammerVisite()
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {
         Etape(u"editeur-modele"_s, EditerModeleVisite);
         Etape(u"editeur-assistant"_s, MontrerAssistantVisite);
+        Etape(u"editeur-remplacement"_s, MontrerRemplacementVisite);
+        Etape(u"editeur-selection"_s, MontrerSelectionVisite);
+        Etape(u"editeur-aide"_s, MontrerAideEditeurVisite);
         Etape(u"remplissage-modele"_s, RemplirModeleVisite);
         Etape(u"remplissage-ferme"_s, [](TFenetreSuperviseur &) { FermerFenetres<TFormModificationFDP>(); });
     }

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <utility>
 
 class QButtonGroup;
 class QCheckBox;
@@ -450,6 +451,50 @@ private:
     QLineEdit *FMillimetres = nullptr;
 };
 
+// Search and replace in the texts of the selected elements: a field's code (a calculated field's code,
+// "\" and formula, searched as one text), any other text element's caption, and with the check box a
+// field's custom format.
+class TFormAssistantRemplacer : public TFormAssistant
+{
+    Q_OBJECT
+
+public:
+    TFormAssistantRemplacer();
+    void Appliquer() override;
+    // Replaces every occurrence of Chercher (case-sensitive; an empty text never occurs) by Remplacer
+    // in the texts of the selection's text elements, each occurrence once; the number of elements
+    // changed.
+    static int RemplacerDansSelection(TFormEdition &Edition, const QString &Chercher,
+                                      const QString &Remplacer, bool DansFormat);
+    QLineEdit *Chercher() const { return FChercher; }
+    QLineEdit *Remplacer() const { return FRemplacer; }
+    QCheckBox *DansFormat() const { return FFormat; }
+
+private:
+    QLineEdit *FChercher = nullptr;
+    QLineEdit *FRemplacer = nullptr;
+    QCheckBox *FFormat = nullptr;
+};
+
+// Selects every element of the kinds chosen in its list, and says how many.
+class TFormAssistantSelection : public TFormAssistant
+{
+    Q_OBJECT
+
+public:
+    TFormAssistantSelection();
+    void Appliquer() override;
+    // The list's lines and the kind each selects, in list order.
+    static const QList<std::pair<QString, TCClass>> &Types();
+    // Removes every selection frame, selects the elements of the chosen lines' kinds and shows the
+    // total; that total.
+    int SelectionnerTypes();
+    QListWidget *Liste() const { return FListe; }
+
+private:
+    QListWidget *FListe = nullptr;
+};
+
 namespace Assistants {
 
 // The assistant of that class, created once for the run.
@@ -473,6 +518,8 @@ void Commentaires(TFormEdition &Edition);
 void Rupture(TFormEdition &Edition);
 void Tabulations(TFormEdition &Edition);
 void Grille(TFormEdition &Edition);
+void Remplacer(TFormEdition &Edition);
+void Selection(TFormEdition &Edition);
 
 // The colour dialogs' custom colours, kept in the settings store ("ColorA=BBGGRR" lines) for every
 // colour dialog of the designer.

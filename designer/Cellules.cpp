@@ -27,24 +27,6 @@ namespace {
 constexpr int kAlphaNum = atcAlphaNum;
 constexpr int kPersonnalise = atcPersonnalise;
 
-QFont PoliceQt(const TFont &F)
-{
-    QFont police(F.Name);
-    police.setPointSize(std::max(1, F.Size));
-    police.setBold(F.Style & 1);
-    police.setItalic(F.Style & 2);
-    return police;
-}
-
-// An identifier of the choice list's query: the template names a table and a field, never SQL.
-QString Identifiant(const QString &Texte)
-{
-    const QString t = Texte.trimmed();
-    if (!TQELDAL::IdentifiantValide(t))
-        throw EConvertError(u"Liste de choix : nom incorrect (%1) !"_s.arg(Texte));
-    return t;
-}
-
 } // namespace
 
 namespace Cellules {
@@ -214,7 +196,7 @@ void TCEdit::SetFils(TCRubrique *Valeur)
 {
     FFils = Valeur;
     setGeometry(Valeur->Left - 3, Valeur->Top - 3, Valeur->Width + 6, Valeur->Height + 6);
-    setFont(PoliceQt(Valeur->Font));
+    setFont(PoliceEnPoints(Valeur->Font));
     setMaxLength(Valeur->TailleChamp > 0 ? Valeur->TailleChamp : 32767);
     if (Cellules::EstListeChoix(*Valeur))
         setToolTip(u"Pour accéder à la liste des choix possible appuyer sur la barre d'espacement"_s);
@@ -271,10 +253,12 @@ void TCEdit::OuvrirListe(QChar Premier)
         const QStringList parties = FFils->FormatPerso.mid(1).split(u';');
         if (parties.size() < 3)
             throw EConvertError(u"Liste de choix : format incorrect (%1) !"_s.arg(FFils->FormatPerso));
-        const QString champ = Identifiant(parties.at(2));
+        // The template names a table and a field of the choice list, never SQL.
+        const QString champ = TQELDAL::VerifierIdentifiant(parties.at(2).trimmed());
         TQELQuery requete;
         requete.SetDatabaseName(parties.at(0).trimmed());
-        requete.SetSQL(u"SELECT %1 FROM %2"_s.arg(champ, Identifiant(parties.at(1))));
+        requete.SetSQL(
+            u"SELECT %1 FROM %2"_s.arg(champ, TQELDAL::VerifierIdentifiant(parties.at(1).trimmed())));
         requete.Open();
         requete.FieldByName(champ)->SetDisplayWidth(84);
         TDataSource source;

@@ -2,7 +2,9 @@
 
 #include "base/CodePages.h"
 #include "base/Hooks.h"
+#include "base/QELParametre.h"
 #include "base/QELZip.h"
+#include "designer/Accessoires.h"
 #include "designer/Assistants.h"
 #include "designer/Classes.h"
 #include "designer/FormOptions.h"
@@ -18,6 +20,7 @@
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuConteneur.h"
 #include "ui/menus/QELMenuRuban.h"
+#include "ui/wait/FeuilleProgression.h"
 #include "ui/windows/QELCreerFiches.h"
 
 #include <QApplication>
@@ -218,6 +221,8 @@ void TFormEdition::CreerActions()
     CreerAction(u"ActionQELBoutonEtatDetail"_s, u"&Etat de détail"_s, {}, [this] {
         NouveauDocument(true);
     })->setVisible(false);
+    CreerAction(u"ActionQELBoutonOuvrir"_s, u"&Ouvrir"_s, QKeySequence(Qt::Key_F3),
+                [this] { OuvrirFichiers(); });
     CreerAction(u"ActionQELBoutonEnregistrer"_s, u"Enregistrer"_s, QKeySequence(u"Ctrl+S"_s),
                 [this] { Enregistrer(); });
     CreerAction(u"ActionQELBoutonEnregSous"_s, u"Enregistrer &sous"_s, {}, [this] {
@@ -286,6 +291,15 @@ void TFormEdition::CreerActions()
     CreerAction(u"ActionQELBoutonListeChampsModifiables"_s, u"&Liste des champs modifiables"_s, {}, [this] {
         Assistants::Tabulations(*this);
     })->setVisible(false);
+    CreerAction(u"ActionQELBoutonRechRempl"_s, u"&Rechercher et remplacer"_s, {},
+                [this] { Assistants::Remplacer(*this); });
+    CreerAction(u"ActionQELBoutonSelection"_s, u"Sélection par &type de composants"_s, {},
+                [this] { Assistants::Selection(*this); });
+    CreerAction(u"ActionQELBoutonCalculatrice"_s, u"Calc&ulatrice"_s, {},
+                [] { Accessoires::Lancer(Accessoires::TAccessoire::Calculatrice); });
+    CreerAction(u"ActionQELBoutonTableCaracteres"_s, u"&Table de caractères"_s, {},
+                [] { Accessoires::Lancer(Accessoires::TAccessoire::TableCaracteres); });
+    CreerAction(u"ActionQELBoutonAideEditeur"_s, u"Aide &éditeur"_s, {}, [] { Accessoires::OuvrirAide(); });
     CreerAction(u"ActionQELBoutonRuptureInserer"_s, u"Insérer"_s, {},
                 [this] { InsertionBandesDeRuptures(); });
     CreerAction(u"ActionQELBoutonBandesRuptures"_s, u"Bandes de ruptures"_s, {},
@@ -394,7 +408,7 @@ void TFormEdition::CreerRuban()
     Groupe(pgAccueil, u"QELMenuConteneurPressePapiers"_s, u"Presse-papiers"_s,
            {u"ActionQELBoutonColler"_s, u"ActionQELBoutonCouper"_s, u"ActionQELBoutonCopier"_s});
     Groupe(pgFichier, u"QELMenuConteneurNouveauOuvrir"_s, u"Nouveau"_s,
-           {u"ActionQELBoutonFondPage"_s, u"ActionQELBoutonEtatDetail"_s});
+           {u"ActionQELBoutonFondPage"_s, u"ActionQELBoutonEtatDetail"_s, u"ActionQELBoutonOuvrir"_s});
     Groupe(pgFichier, u"QELMenuConteneurBoutonEnreg"_s, u"Enregistrement"_s,
            {u"ActionQELBoutonEnregistrer"_s});
     Groupe(pgFichier, u"QELMenuConteneurVerticalEnreg"_s, u"Enregistrer sous"_s,
@@ -410,6 +424,8 @@ void TFormEdition::CreerRuban()
     Groupe(pgEdition, u"QELMenuConteneurBoutonComposant"_s, u"Composants"_s,
            {u"ActionQELBoutonMettreAvantPlan"_s, u"ActionQELBoutonMettreArrierePlan"_s,
             u"ActionQELBoutonChercherComposantsperdus"_s, u"ActionQELBoutonChercherComposantsStyle"_s});
+    Groupe(pgEdition, u"QELMenuConteneurRecherche"_s, u"Recherche"_s,
+           {u"ActionQELBoutonRechRempl"_s, u"ActionQELBoutonSelection"_s});
     Groupe(pgEdition, u"QELMenuConteneurCouleurs"_s, u"Couleurs et fontes"_s,
            {u"ActionQELBoutonCouleurs"_s, u"ActionQELBoutonFontes"_s, u"ActionQELBoutonFonteParDefaut"_s,
             u"ActionQELBoutonCouleurBande"_s});
@@ -440,6 +456,9 @@ void TFormEdition::CreerRuban()
            {u"ActionQELBoutonAssistantDimensions"_s, u"ActionQELBoutonStyleAncrage"_s,
             u"ActionQELBoutonMiseForme"_s, u"ActionQELBoutonTypeDonnees"_s});
     Groupe(pgOutils, u"QELMenuConteneurOptions"_s, u"Environnement"_s, {u"ActionQELBoutonOptions"_s});
+    Groupe(pgOutils, u"QELMenuConteneurAccessoires"_s, u"Accessoires"_s,
+           {u"ActionQELBoutonCalculatrice"_s, u"ActionQELBoutonTableCaracteres"_s});
+    Groupe(pgAide, u"QELMenuConteneurAide"_s, u"Aide"_s, {u"ActionQELBoutonAideEditeur"_s});
     // New documents and the file choice belong to the caller here.
     FGroupes.value(u"QELMenuConteneurNouveauOuvrir"_s)->hide();
     FGroupes.value(u"QELMenuConteneurVerticalEnreg"_s)->hide();
@@ -710,20 +729,25 @@ void TFormEdition::CreerEtatComplexe()
     SetBandeActive(FondDePage().LComposant(1));
 }
 
+bool TFormEdition::ProposerEnregistrement()
+{
+    if (Enregistre || NomFichier().isEmpty())
+        return true;
+    TMsgDlgButtons boutons{mbYes, mbNo};
+    if (BoutonAnnuler)
+        boutons = boutons + TMsgDlgButtons{mbCancel};
+    const int reponse = Hooks::Question(windowTitle() + u" a été modifié, voulez-vous l'enregistrer ?"_s,
+                                        mtWarning, boutons, BoutonAnnuler ? mrCancel : mrNo);
+    if (reponse == mrCancel)
+        return false;
+    // A save that wrote nothing (its file choice cancelled) keeps the document.
+    return reponse != mrYes || Enregistrer();
+}
+
 bool TFormEdition::FermerDocument()
 {
-    if (!Enregistre && !NomFichier().isEmpty()) {
-        TMsgDlgButtons boutons{mbYes, mbNo};
-        if (BoutonAnnuler)
-            boutons = boutons + TMsgDlgButtons{mbCancel};
-        const int reponse = Hooks::Question(windowTitle() + u" a été modifié, voulez-vous l'enregistrer ?"_s,
-                                            mtWarning, boutons, BoutonAnnuler ? mrCancel : mrNo);
-        if (reponse == mrCancel)
-            return false;
-        // A save that wrote nothing (its file choice cancelled) keeps the document.
-        if (reponse == mrYes && !Enregistrer())
-            return false;
-    }
+    if (!ProposerEnregistrement())
+        return false;
     ViderDocument();
     return true;
 }
@@ -771,6 +795,25 @@ void TFormEdition::OuvrirFichier(const QString &Fichier)
     if (QELZip::EstFichierZip(Fichier))
         setWindowTitle(windowTitle() + u" fichier compressé"_s);
     AdapterRuban();
+}
+
+void TFormEdition::OuvrirFichiers()
+{
+    const QString depart = QELParametre::Lire(u"/RepEtat"_s);
+    const QStringList fichiers = SurChoisirFichiers
+                                     ? SurChoisirFichiers(depart)
+                                     : QFileDialog::getOpenFileNames(this, QString(), depart, u"Tous (*)"_s);
+    if (fichiers.isEmpty())
+        return;
+    // Each file replaces the one before: the last one chosen stays open.
+    TFeuilleProgression progression;
+    progression.SetTexte(u"Ouverture des fichiers..."_s);
+    progression.SetBoutonAnnuler(true);
+    progression.SetValeurMaxi(int(fichiers.size()));
+    progression.SurIncrementationValeur = [&](TFeuilleProgression *Sender) {
+        OuvrirFichier(fichiers.at(Sender->Valeur() - 1));
+    };
+    progression.Executer();
 }
 
 bool TFormEdition::Enregistrer()
@@ -831,26 +874,12 @@ void TFormEdition::FormActivate()
 
 void TFormEdition::FormClose(bool &Accepter)
 {
-    Accepter = true;
-    if (Enregistre || NomFichier().isEmpty())
-        return;
-    TMsgDlgButtons boutons{mbYes, mbNo};
-    if (BoutonAnnuler)
-        boutons = boutons + TMsgDlgButtons{mbCancel};
-    const int reponse = Hooks::Question(windowTitle() + u" a été modifié, voulez-vous l'enregistrer ?"_s,
-                                        mtWarning, boutons, BoutonAnnuler ? mrCancel : mrNo);
-    if (reponse == mrCancel) {
+    try {
+        Accepter = ProposerEnregistrement();
+    } catch (const Exception &e) {
+        // The document stays open: nothing is lost on a failed save.
+        Hooks::MessageOK(e.Message(), mtError);
         Accepter = false;
-        return;
-    }
-    if (reponse == mrYes) {
-        try {
-            Accepter = Enregistrer();
-        } catch (const Exception &e) {
-            // The document stays open: nothing is lost on a failed save.
-            Hooks::MessageOK(e.Message(), mtError);
-            Accepter = false;
-        }
     }
 }
 
@@ -955,8 +984,8 @@ TCComposant *TFormEdition::ComposantFocalise() const
 void TFormEdition::ChangerSelection(TCComposant *Composant, bool Multi)
 {
     TamponAnnulation().ToutEffacer();
+    // Choosing elements changes nothing to save: only what is then done to them does.
     FSelecteurs.Selection(this, Composant, Multi);
-    Enregistre = false;
     QELMenuRubanMenuChange();
     Rafraichir();
 }
@@ -977,6 +1006,7 @@ TCComposant *TFormEdition::CreerComposantSurFeuille(int X, int Y, TCClass TypeCo
             composant->Width = 100;
         if (composant->Height == 0)
             composant->Height = 20;
+        Enregistre = false;
         ChangerSelection(composant, false);
         if (TypeComposant == &CreerInstance<TCLabel> || TypeComposant == &CreerInstance<TCXLabel> ||
             TypeComposant == &CreerInstance<TCLabelReverse> || TypeComposant == &CreerInstance<TCLabelCourt>)
@@ -1516,6 +1546,7 @@ void TFormEdition::Coller()
         AffilierComposant(c);
         ChangerSelection(c, i > 0);
     }
+    Enregistre = false;
     Copier(PressePapiers());
 }
 

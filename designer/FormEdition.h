@@ -161,6 +161,9 @@ public:
     void NouveauDocument(bool EtatDetail, int Orientation = -1);
     bool FermerDocument();
     void OuvrirFichier(const QString &Fichier);
+    // "&Ouvrir": the files chosen in the open dialog (which starts in the program's /RepEtat folder),
+    // opened one after the other under a progress window; the last one stays open.
+    void OuvrirFichiers();
     // False when nothing was written (a save dialog cancelled).
     bool Enregistrer();
     bool EnregistrerSous();
@@ -234,6 +237,8 @@ public:
     std::function<bool(QString &Reponse)> SurSaisieMotDePasse;
     std::function<QString(const QString &Depart)> SurChoisirFichier;
     std::function<int()> SurChoisirOrientation;
+    // The files to open, from the folder the dialog starts in (empty when cancelled).
+    std::function<QStringList(const QString &Depart)> SurChoisirFichiers;
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;
@@ -253,6 +258,9 @@ private:
     void CreerEtatComplexe();
     // An empty sheet and no document, saved as it is.
     void ViderDocument();
+    // Asks whether to save a changed document (Cancel offered while BoutonAnnuler); Yes saves. False
+    // when the user cancelled or the save wrote nothing: the document stays as it is.
+    bool ProposerEnregistrement();
     void ExecuterProtege(const std::function<void()> &Effet);
     void OuvrirMenuBande();
     // The sheet position and frame under the mouse of a frame drag in progress.

@@ -19,32 +19,6 @@ using namespace Qt::StringLiterals;
 std::function<std::optional<QColor>(const QColor &)> TMenusElements::SurChoisirCouleur;
 std::function<std::optional<TFont>(const TFont &)> TMenusElements::SurChoisirFonte;
 
-namespace {
-
-TFont DeQFont(const QFont &Police, TColor Couleur)
-{
-    TFont f;
-    f.Name = Police.family();
-    f.Size = Police.pointSize() > 0 ? Police.pointSize() : 8;
-    f.Style = static_cast<std::uint8_t>((Police.bold() ? 1 : 0) | (Police.italic() ? 2 : 0) |
-                                        (Police.underline() ? 4 : 0) | (Police.strikeOut() ? 8 : 0));
-    f.Color = Couleur;
-    return f;
-}
-
-QFont VersQFont(const TFont &F)
-{
-    QFont police(F.Name);
-    police.setPointSize(std::max(1, F.Size));
-    police.setBold(F.Style & 1);
-    police.setItalic(F.Style & 2);
-    police.setUnderline(F.Style & 4);
-    police.setStrikeOut(F.Style & 8);
-    return police;
-}
-
-} // namespace
-
 TMenusElements::TMenusElements(TFormEdition *Edition, QMenu *MenuLabel)
     : FEdition(Edition)
     , FMenuLabel(MenuLabel)
@@ -215,10 +189,10 @@ std::optional<TFont> TMenusElements::DialogueFonte(const TFont &Depart)
     if (SurChoisirFonte)
         return SurChoisirFonte(Depart);
     bool ok = false;
-    const QFont police = QFontDialog::getFont(&ok, VersQFont(Depart), FEdition);
+    const QFont police = QFontDialog::getFont(&ok, PoliceEnPoints(Depart), FEdition);
     if (!ok)
         return std::nullopt;
-    return DeQFont(police, Depart.Color);
+    return PoliceDeQt(police, Depart.Color);
 }
 
 void TMenusElements::FonteParDefaut()

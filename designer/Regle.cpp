@@ -15,16 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Rounded halves to even, as the layout's other conversions.
-int Arrondir(double Valeur)
-{
-    return static_cast<int>(std::nearbyint(Valeur));
-}
-
-} // namespace
-
 TRegle::TRegle(QWidget *Parent)
     : QWidget(Parent)
 {
@@ -58,17 +48,17 @@ int TRegle::Longueur() const
 
 int TRegle::PositionGraduation(int Index)
 {
-    return Arrondir(UtilsEditeur::ResolutionEcran() * Index / 5.08);
+    return UtilsEditeur::Arrondi(UtilsEditeur::ResolutionEcran() * Index / 5.08);
 }
 
 int TRegle::NombreGraduations() const
 {
-    return 2 * Arrondir(double(Longueur()) / UtilsEditeur::ResolutionEcran() * 2.54);
+    return 2 * UtilsEditeur::Arrondi(double(Longueur()) / UtilsEditeur::ResolutionEcran() * 2.54);
 }
 
 int TRegle::PositionMarque() const
 {
-    int c = 2 * Arrondir(UtilsEditeur::ResolutionEcran() * FCentimetres / 5.08);
+    int c = 2 * UtilsEditeur::Arrondi(UtilsEditeur::ResolutionEcran() * FCentimetres / 5.08);
     if (c < 1)
         c = 2;
     else if (c >= Longueur())

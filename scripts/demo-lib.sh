@@ -489,6 +489,12 @@ demo_run() {
             echo "demo: no template designer among the screenshots in $shots, or no template it saved" >&2
             return 1
         fi
+        # The designer's search-and-replace and selection-by-kind assistants.
+        if ! ls "$shots"/*-editeur-remplacement-FormAssistantRemplacer.png >/dev/null 2>&1 ||
+            ! ls "$shots"/*-editeur-selection-FormAssistantSelection.png >/dev/null 2>&1; then
+            echo "demo: no search-and-replace or selection-by-kind assistant among the screenshots in $shots" >&2
+            return 1
+        fi
         # The fill-in sheet on the demo letter with its amounts as input cells.
         if ! ls "$shots"/*-remplissage-modele-FormModification.png >/dev/null 2>&1; then
             echo "demo: no fill-in sheet among the screenshots in $shots" >&2

@@ -146,15 +146,7 @@ void TCLabel::Coller(const TBlocLecture &Bloc)
     LireTexte(Bloc);
 }
 
-namespace {
-
-// Round to the nearest, halves to even.
-int Arrondi(double Valeur)
-{
-    return static_cast<int>(std::nearbyint(Valeur));
-}
-
-} // namespace
+using UtilsEditeur::Arrondi;
 
 QString TCLabel::CouperLignes(TCanvas &Canvas, const QString &Texte, int Largeur)
 {

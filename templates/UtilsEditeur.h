@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 QEL_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
@@ -64,6 +65,11 @@ void DessinerBitmapDIB(TCanvas &Canvas, const QImage &Image, const TRect &Cible,
 
 void NormaliserRect(TRect &R);
 double PixelsEnCentimetres(int Pixels);
+// Rounded to the nearest, halves to even, as the layout's conversions round.
+inline int Arrondi(double Valeur)
+{
+    return static_cast<int>(std::nearbyint(Valeur));
+}
 // Rounded halves to even; ERangeError outside 32 bits.
 int CentimetresEnPixels(double Centimetres);
 int PointsEnPixels(int Resolution, double Points);

@@ -52,16 +52,46 @@ TCanvas::TCanvas(int Resolution)
 
 TCanvas::~TCanvas() = default;
 
-QFont TCanvas::PoliceQt(const TFont &Police, int Resolution)
+namespace {
+
+QFont PoliceStylee(const TFont &Police)
 {
     QFont police(Police.Name);
-    // Points to pixels as the drawing calls did: size x resolution / 72, rounded.
-    police.setPixelSize(
-        std::max(1, static_cast<int>(std::lround(std::abs(Police.Size) * Resolution / 72.0))));
     police.setBold(Police.Style & StylePolice::fsBold);
     police.setItalic(Police.Style & StylePolice::fsItalic);
     police.setUnderline(Police.Style & StylePolice::fsUnderline);
     police.setStrikeOut(Police.Style & StylePolice::fsStrikeOut);
+    return police;
+}
+
+} // namespace
+
+QFont PoliceEnPoints(const TFont &Police)
+{
+    QFont police = PoliceStylee(Police);
+    police.setPointSize(std::max(1, Police.Size));
+    return police;
+}
+
+TFont PoliceDeQt(const QFont &Police, TColor Couleur)
+{
+    TFont f;
+    f.Name = Police.family();
+    f.Size = Police.pointSize() > 0 ? Police.pointSize() : 8;
+    f.Style = static_cast<std::uint8_t>((Police.bold() ? StylePolice::fsBold : 0) |
+                                        (Police.italic() ? StylePolice::fsItalic : 0) |
+                                        (Police.underline() ? StylePolice::fsUnderline : 0) |
+                                        (Police.strikeOut() ? StylePolice::fsStrikeOut : 0));
+    f.Color = Couleur;
+    return f;
+}
+
+QFont TCanvas::PoliceQt(const TFont &Police, int Resolution)
+{
+    QFont police = PoliceStylee(Police);
+    // Points to pixels as the drawing calls did: size x resolution / 72, rounded.
+    police.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(std::abs(Police.Size) * Resolution / 72.0))));
     // Widths must not depend on the screen's hinting, nor on kerning the layouts did not know.
     police.setHintingPreference(QFont::PreferNoHinting);
     police.setKerning(false);

@@ -122,6 +122,12 @@ struct TFont
     int Orientation = 0;
 };
 
+// The font as Qt's in points with its four styles, for the screen's widgets and the font dialog
+// (TCanvas::PoliceQt gives it in pixels for a page).
+QFont PoliceEnPoints(const TFont &Police);
+// A font of Qt's (as the font dialog chose it) as a template stores it, in the colour given.
+TFont PoliceDeQt(const QFont &Police, TColor Couleur);
+
 // The drawing surface the template elements paint on, with the rules of the drawing calls they were
 // written for: a text is placed by the top-left corner of its cell; rectangles, ellipses and lines stop
 // one pixel before their right, bottom and end coordinates; arcs run counter-clockwise between the rays

@@ -106,9 +106,11 @@ TEST_F(FormEditionTest, ATemplateEditedWithTheMouseIsSavedUnderANewNameAndReload
     Souris(f, QEvent::MouseButtonPress, {100, 60});
     Souris(f, QEvent::MouseButtonRelease, {100, 60});
     EXPECT_EQ(f.ComposantFocalise(), titre);
-    EXPECT_FALSE(f.Enregistre);
+    // Choosing an element is no change to save; moving it is.
+    EXPECT_TRUE(f.Enregistre);
     Glisser(f, {100, 60}, {130, 80});
     EXPECT_EQ(titre->BoundsRect(), (TRect{90, 70, 490, 102}));
+    EXPECT_FALSE(f.Enregistre);
 
     // The bottom-right grip of the figure resizes it.
     Souris(f, QEvent::MouseButtonPress, {600, 250});
@@ -457,6 +459,23 @@ TEST_F(FormEditionTest, ClosingAsksAndKeepsUnsavedWork)
     EXPECT_TRUE(accepter);
     EXPECT_EQ(Questions.value(0),
               u"SANSTITRE.MQT [Sans titre (Auteur inconnu)] a été modifié, voulez-vous l'enregistrer ?"_s);
+
+    // Saved, then its elements clicked, chosen by kind or searched: closing asks nothing.
+    TFormEdition g;
+    g.OuvrirFichier(ModelesEssai::Ecrire(u"fond"_s, u"enregistre.mqt"_s));
+    g.CreerComposantSurFeuille(40, 500, &CreerInstance<TCShape>);
+    ASSERT_TRUE(g.Action(u"ActionQELBoutonEnregistrer"_s)->isEnabled());
+    g.Action(u"ActionQELBoutonEnregistrer"_s)->trigger();
+    Souris(g, QEvent::MouseButtonPress, {100, 60});
+    Souris(g, QEvent::MouseButtonRelease, {100, 60});
+    ASSERT_NE(g.ComposantFocalise(), nullptr);
+    g.SelectionTypeComposant(&CreerInstance<TCShape>);
+    g.SelectionComposantsStyle();
+    Questions.clear();
+    accepter = false;
+    g.FormClose(accepter);
+    EXPECT_TRUE(accepter);
+    EXPECT_TRUE(Questions.isEmpty()) << qPrintable(Questions.join(u'|'));
 }
 
 TEST_F(FormEditionTest, OptionsAndRulers)

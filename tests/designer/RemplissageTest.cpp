@@ -6,6 +6,7 @@
 #include "base/FormatSettings.h"
 #include "base/Hooks.h"
 #include "base/QELFormater.h"
+#include "dal/QELDALException.h"
 #include "designer/Modification.h"
 #include "platform/dataset/Field.h"
 #include "platform/office/QELExcel.h"
@@ -228,11 +229,15 @@ TEST_F(RemplissageTest, TypingADateAndAFormulaInTheirCells)
 {
     TFormModificationFDP feuille;
     Ouvrir(feuille, Modele(Fiche()));
+    Cellule(feuille, u"ENTREE"_s)->Font.Style = StylePolice::fsUnderline | StylePolice::fsStrikeOut;
     feuille.ChangerSelection(Cellule(feuille, u"ENTREE"_s), false);
     QChar un(u'1');
     feuille.FormKeyPress(un);
     TCEdit *edit = feuille.Selecteur()->Edit();
     ASSERT_TRUE(edit->isVisible());
+    // The cell is typed into in its field's font, styles included.
+    EXPECT_TRUE(edit->font().underline());
+    EXPECT_TRUE(edit->font().strikeOut());
     Taper(edit, u"2032024"_s);
     EXPECT_EQ(edit->text(), u"12/03/2024"_s);
     Touche(edit, Qt::Key_Return);
@@ -284,7 +289,7 @@ TEST_F(RemplissageTest, TypingADateAndAFormulaInTheirCells)
     TCEdit::SurChoisirDansListe = {};
     // The list's query names a table and a field of the template, never more.
     ville->FormatPerso = u"@X;PERSONNE x;NOM"_s;
-    EXPECT_THROW(feuille.Selecteur()->Edition(u'a'), EConvertError);
+    EXPECT_THROW(feuille.Selecteur()->Edition(u'a'), TQELDALException);
     feuille.Selecteur()->Edit()->Abandonner();
 
     // A text that is no date is refused with the message, the field keeping its value.
