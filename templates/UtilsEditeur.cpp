@@ -370,14 +370,43 @@ void LireMargesWord(const QString &Fichier, int Resolution, TMarges &Marges)
     Marges = marges;
 }
 
+QImage PartieDessinee(const QImage &Page)
+{
+    if (Page.isNull())
+        return Page;
+    const QImage image = Page.convertToFormat(QImage::Format_ARGB32);
+    // A transparent pixel is nothing drawn either: LibreOffice leaves the part of the picture's
+    // last column and row beyond the page's edge so.
+    const QRgb fond = image.pixel(0, 0);
+    int gauche = image.width();
+    int haut = image.height();
+    int droite = -1;
+    int bas = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *ligne = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (ligne[x] != fond && qAlpha(ligne[x]) != 0) {
+                gauche = std::min(gauche, x);
+                droite = std::max(droite, x);
+                haut = std::min(haut, y);
+                bas = std::max(bas, y);
+            }
+    }
+    // A blank page: the one empty cell a sheet without contents is made of.
+    if (droite < 0)
+        return Page.copy(0, 0, 1, 1);
+    return Page.copy(QRect(QPoint(gauche, haut), QPoint(droite, bas)));
+}
+
 QImage FeuilleExcelEnImage(TExcelApplication &ExcelApplication, bool PlageUtiliseeSeule)
 {
-    // LibreOffice's picture of a sheet is its used range either way.
-    Q_UNUSED(PlageUtiliseeSeule);
     ExcelApplication.Connect();
     if (ExcelApplication.Classeur.isEmpty())
         throw EQELExcel(u"Aucun classeur n'est ouvert dans le tableur"_s);
-    return OleEnBitmap(ExcelApplication.Classeur);
+    // LibreOffice draws the sheet's first printed page, margins and all: the used range is the part
+    // of it that holds the cells' drawing.
+    const QImage page = OleEnBitmap(ExcelApplication.Classeur);
+    return PlageUtiliseeSeule ? PartieDessinee(page) : page;
 }
 
 } // namespace UtilsEditeur

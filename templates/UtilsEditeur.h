@@ -116,9 +116,13 @@ void LireMargesWord(const QString &Fichier, int Resolution, TMarges &Marges);
 // first master page (else of its first page style); a margin not given is 0. EQELExcel when the text
 // is not such a document or a margin is not a length.
 std::array<double, 4> MargesOpenDocument(const QByteArray &Xml);
-// The picture of the sheet the application's workbook opens on, through LibreOffice: it draws the
-// sheet's used range, which is also all that the whole sheet shows. Connects the application first
-// (EQELExcel "not available" without LibreOffice); EQELExcel without a workbook.
+// The picture of the sheet the application's workbook opens on, through LibreOffice: its first
+// printed page, or with PlageUtiliseeSeule only the part of it its used range's cells draw on.
+// Connects the application first (EQELExcel "not available" without LibreOffice); EQELExcel without
+// a workbook.
 QImage FeuilleExcelEnImage(TExcelApplication &ExcelApplication, bool PlageUtiliseeSeule);
+// The smallest part of Page holding everything drawn on it (what differs from its top-left pixel's
+// colour and is not transparent); a blank page gives its top-left pixel.
+QImage PartieDessinee(const QImage &Page);
 
 } // namespace UtilsEditeur

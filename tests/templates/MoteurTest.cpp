@@ -1,6 +1,7 @@
 // The print engine's runs, checked in the PDF files they write (pdftotext): one page per record of a
 // page background, a banded list with two break levels and their totals, a report class, a PDF
-// source with a stamp; and the print lock, released whatever happens.
+// source with a stamp, Word and Excel sources through LibreOffice; and the print lock, released
+// whatever happens.
 #include "dal/QELDALException.h"
 #include "platform/dataset/Field.h"
 #include "platform/office/QELExcel.h"
@@ -11,6 +12,7 @@
 #include "templates/ImpressionMQT.h"
 #include "templates/IntegrationQR.h"
 #include "tests/templates/BaseEssai.h"
+#include "tests/templates/DocumentsOffice.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,23 @@ class MoteurTest : public BaseEssai
 {
 protected:
     QString Sortie(const QString &Nom) const { return Dossier() + u'/' + Nom; }
+    // Prints a document source into Destination with the stamp "COPIE CONFORME" laid over every
+    // page; the pages printed.
+    int ImprimerTamponne(const QString &Source, const QString &Destination)
+    {
+        TImpressionMQT moteurImpression(&proprietaire);
+        moteurImpression.SetFichierSource(Source);
+        moteurImpression.FichierDestination = Destination;
+        moteurImpression.Charger();
+        auto *tampon = new TCTampon;
+        tampon->Caption = u"COPIE CONFORME"_s;
+        tampon->Font.Size = 20;
+        tampon->SetBoundsRect({300, 500, 600, 540});
+        moteurImpression.AffilierTampon(tampon, false);
+        moteurImpression.InitialiserSourceDeDonnees();
+        moteurImpression.Imprimer();
+        return moteurImpression.NbPagesReel;
+    }
 
     // A multi-thread engine has a PDF device of its own, writing to its destination file.
     TComponent proprietaire;
@@ -461,18 +480,7 @@ TEST_F(MoteurTest, APDFSourceKeepsItsTextUnderItsStamp)
         writer.newPage();
         painter.drawText(100, 100, u"Annexe paysage"_s);
     }
-    TImpressionMQT moteurImpression(&proprietaire);
-    moteurImpression.SetFichierSource(source);
-    moteurImpression.FichierDestination = Sortie(u"contrat_tamponne.pdf"_s);
-    moteurImpression.Charger();
-    auto *tampon = new TCTampon;
-    tampon->Caption = u"COPIE CONFORME"_s;
-    tampon->Font.Size = 20;
-    tampon->SetBoundsRect({300, 500, 600, 540});
-    moteurImpression.AffilierTampon(tampon, false);
-    moteurImpression.InitialiserSourceDeDonnees();
-    moteurImpression.Imprimer();
-    EXPECT_EQ(moteurImpression.NbPagesReel, 2);
+    EXPECT_EQ(ImprimerTamponne(source, Sortie(u"contrat_tamponne.pdf"_s)), 2);
     const QStringList pages = PagesPDF(Sortie(u"contrat_tamponne.pdf"_s));
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(u"Contrat de travail"_s)) << pages[0].toStdString();
@@ -490,6 +498,32 @@ TEST_F(MoteurTest, APDFSourceKeepsItsTextUnderItsStamp)
         ADD_FAILURE() << "a missing PDF printed";
     } catch (const EMoteurImpression &e) {
         EXPECT_EQ(e.CodeErreur(), TCodeErreur::ceOuvertureImpossible);
+    }
+}
+
+// Word and Excel sources print as the PDF the real LibreOffice makes of them, stamp laid over.
+TEST_F(MoteurTest, WordAndExcelSourcesPrintThroughLibreOffice)
+{
+    ASSERT_FALSE(QELExcel::ProgrammeLibreOffice().isEmpty())
+        << "LibreOffice is missing: scripts/install-deps installs it";
+    const QString lettre = Sortie(u"lettre_source.docx"_s);
+    const QString classeur = Sortie(u"budget_source.xlsx"_s);
+    ASSERT_TRUE(DocumentsOffice::EcrireLettreWord(lettre));
+    ASSERT_TRUE(DocumentsOffice::EcrireClasseurExcel(classeur));
+    const struct
+    {
+        QString Source;
+        QString Texte;
+    } cas[] = {{lettre, QString::fromUtf16(DocumentsOffice::TexteLettre)},
+               {classeur, QString::fromUtf16(DocumentsOffice::TexteClasseur)}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Source.toStdString());
+        const QString sortie = c.Source + u".pdf"_s;
+        EXPECT_EQ(ImprimerTamponne(c.Source, sortie), 1);
+        const QStringList pages = PagesPDF(sortie);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages[0].contains(c.Texte)) << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(u"COPIE CONFORME"_s));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "dal/engines/QELMoteurSQLite.h"
 #include "platform/dataset/Field.h"
 #include "templates/Elements.h"
+#include "tests/support/Fichiers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 using namespace UtilsEditeur;
@@ -253,12 +255,12 @@ TEST(UtilsEditeurTest, WordMarginsAndSheetPicturesGoThroughLibreOffice)
         QFile fichier(f);
         ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
     }
-    TestSupport::TProgrammesEnTete entete;
-    entete.Placer(programmes);
     TExcelApplication excel;
     excel.Classeur = classeur;
     TMarges marges{1, 2, 3, 4};
-    if (QELExcel::ProgrammeLibreOffice().isEmpty()) {
+    {
+        // The folder, still empty, as the whole PATH: the LibreOffice installed here is not found.
+        const TestSupport::TPathSeul path(programmes);
         try {
             LireMargesWord(lettre, 96, marges);
             ADD_FAILURE() << "no LibreOffice, yet margins were read";
@@ -267,11 +269,14 @@ TEST(UtilsEditeurTest, WordMarginsAndSheetPicturesGoThroughLibreOffice)
         }
         EXPECT_EQ(marges.Gauche, 1) << "the margins are left as they were";
         EXPECT_THROW(FeuilleExcelEnImage(excel, true), EQELExcel);
+        EXPECT_THROW(OleEnBitmap(lettre), EQELExcel);
     }
 
     // A stand-in converts into what each format asks: a flat text with its page style, a picture.
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    // The sheet's page: white, its cells drawn in a red block.
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(QRect(5, 2, 4, 5), Qt::red);
     ASSERT_TRUE(image.save(dossier + u"/feuille.png"_s));
     ASSERT_TRUE(TestSupport::EcrireProgramme(programmes + u"/soffice"_s, R"(#!/bin/sh
 base=$(basename "$8"); base=${base%.*}
@@ -281,6 +286,8 @@ png) cp "$(dirname "$8")/feuille.png" "$7/$base.png" ;;
 *) exit 3 ;;
 esac
 )"));
+    TestSupport::TProgrammesEnTete entete;
+    entete.Placer(programmes);
     LireMargesWord(lettre, 96, marges);
     EXPECT_EQ(marges.Gauche, 76); // 2 cm at 96 dpi: 75.59
     EXPECT_EQ(marges.Droite, 57);
@@ -290,8 +297,20 @@ esac
     EXPECT_EQ(marges.Haut, 300);
 
     const QImage feuille = FeuilleExcelEnImage(excel, false);
-    ASSERT_EQ(feuille.size(), QSize(3, 2));
-    EXPECT_EQ(feuille.pixelColor(1, 1), QColor(Qt::red));
+    ASSERT_EQ(feuille.size(), QSize(20, 10));
+    EXPECT_EQ(feuille.pixelColor(6, 3), QColor(Qt::red));
+    // The used range only: the block, without the page around it.
+    const QImage plage = FeuilleExcelEnImage(excel, true);
+    ASSERT_EQ(plage.size(), QSize(4, 5));
+    EXPECT_EQ(plage.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(plage.pixelColor(3, 4), QColor(Qt::red));
+    EXPECT_TRUE(PartieDessinee(QImage()).isNull());
+    // A blank page, its last column transparent beyond the page's edge, holds nothing drawn.
+    QImage blanche(6, 4, QImage::Format_ARGB32);
+    blanche.fill(Qt::white);
+    for (int y = 0; y < 4; ++y)
+        blanche.setPixel(5, y, qRgba(255, 255, 255, 0));
+    EXPECT_EQ(PartieDessinee(blanche).size(), QSize(1, 1));
     excel.Classeur.clear();
     EXPECT_THROW(FeuilleExcelEnImage(excel, true), EQELExcel);
 

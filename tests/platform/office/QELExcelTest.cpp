@@ -1,6 +1,7 @@
 #include "platform/office/QELExcel.h"
 #include "base/Hooks.h"
 #include "base/QELLog.h"
+#include "tests/support/Fichiers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,11 @@ TEST_F(QELExcelTest, PrintNamesBecomeFrench)
 
 TEST_F(QELExcelTest, WithoutLibreOfficeTheExportSaysItIsNotAvailable)
 {
-    if (!QELExcel::ProgrammeLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice is installed";
+    // A PATH of an empty folder: the LibreOffice installed here is not found.
+    const QString vide = FDossier + u"/sans"_s;
+    QDir().mkpath(vide);
+    const TestSupport::TPathSeul path(vide);
+    ASSERT_TRUE(QELExcel::ProgrammeLibreOffice().isEmpty());
     EXPECT_TRUE(QELExcel::EnregistrerFichierExcelEnPdf(FClasseur).isEmpty());
     EXPECT_TRUE(Log().contains(u"Erreur EnregistrerFichierExcelEnPdf: "_s + FClasseur + u"|"_s +
                                QELExcel::MessageNonDisponible()));
@@ -124,8 +128,8 @@ base=$(basename "$8"); printf 'PDF %s' "$8" > "$7/${base%.*}.pdf"
 
 TEST_F(QELExcelTest, RealLibreOfficeConvertsAWorkbook)
 {
-    if (QELExcel::ProgrammeLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_FALSE(QELExcel::ProgrammeLibreOffice().isEmpty())
+        << "LibreOffice is missing: scripts/install-deps";
     const QString pdf = QELExcel::EnregistrerFichierExcelEnPdf(FClasseur);
     ASSERT_FALSE(pdf.isEmpty()) << Log().toStdString();
     QFile f(pdf);

@@ -1,0 +1,27 @@
+#pragma once
+
+// Helpers for tests of the files the program writes and of the programs it starts.
+#include <QByteArray>
+#include <QString>
+
+namespace TestSupport {
+
+// The text of a CSV file the program wrote: UTF-8 after its byte-order mark (a test failure when
+// the mark is missing).
+QString TexteCsv(const QByteArray &Octets);
+
+// Makes a folder the whole PATH for the object's life, so that a program installed on the machine
+// (LibreOffice...) is not found; the previous PATH comes back when the object goes.
+class TPathSeul
+{
+public:
+    explicit TPathSeul(const QString &Dossier);
+    ~TPathSeul();
+    TPathSeul(const TPathSeul &) = delete;
+    TPathSeul &operator=(const TPathSeul &) = delete;
+
+private:
+    QByteArray FPath;
+};
+
+} // namespace TestSupport
