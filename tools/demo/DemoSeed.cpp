@@ -239,8 +239,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                          u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, "
                          "DSB_PERIODE_REGUL, DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_VIREMENT, "
                          "DSB_DATE_BUL_DIFFUSION, DSB_B_BUL_VU) VALUES (?, ?, ?, '', ?, ?, ?, '', ?)"_s);
-    TMariaDBCommande ligneBul(
-        cnx, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_2, LB_R_MT_7) VALUES (?, ?, ?, ?)"_s);
+    TMariaDBCommande ligneBul(cnx, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_2, "
+                                   "LB_R_MT_7) VALUES (?, ?, ?, ?, ?)"_s);
     TMariaDBCommande variable(cnx, u"INSERT INTO VARIABLE (CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR) "
                                    "VALUES (?, ?, 33, ?)"_s);
     TMariaDBCommande dispositif(cnx, u"UPDATE CONTRAT SET CTT_DISPOSITIF_PUBLIC = ? WHERE CTT_ID = ?"_s);
@@ -308,9 +308,10 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                     bulId = cnx.DernierIdInsere();
                     const DemoActivitePartielle::TLigne *a = activite(s);
                     if (a && p == 2) {
-                        ligneBul.Executer({bulId, a->RubriqueForme, 0, a->Forme});
-                        ligneBul.Executer(
-                            {bulId, DemoActivitePartielle::RubriqueTaux(*a), a->TauxHoraire, 0});
+                        ligneBul.Executer({bulId, a->RubriqueForme,
+                                           u"Activité partielle : forme d'aménagement"_s, 0, a->Forme});
+                        ligneBul.Executer({bulId, DemoActivitePartielle::RubriqueTaux(*a),
+                                           u"Activité partielle : taux horaire"_s, a->TauxHoraire, 0});
                         variable.Executer({cttId, C.Periodes[p], a->HeuresMensuelles});
                         dispositif.Executer({QString::fromUtf16(a->Dispositif), cttId});
                     }
@@ -350,11 +351,11 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     // documents.
     if (Index == 0 && contratsDossier.size() >= 2)
         DocumentsDemo::PeuplerDossier(cnx, contratsDossier[0], contratsDossier[1]);
-    // The organisations and contribution lines of the charges tables.
-    EditionsDemo::PeuplerDossier(cnx);
-    // What the payslips print: names kept on the payslips, base salary, gross and net.
+    // Every payslip's lines in the order a payroll computes them: the names kept on the payslips, the
+    // base salary and the gross; the organisations and the contribution lines on that gross; then the
+    // totals, the taxable net and the net from those lines, and the paid-leave counters.
     BulletinsDemo::PeuplerDossier(cnx);
-    // The pay journal's and the paid-leave reports' lines.
+    EditionsDemo::PeuplerDossier(cnx);
     EditionsDemo::PeuplerPaie(cnx);
     cnx.Valider();
 
