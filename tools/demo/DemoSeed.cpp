@@ -122,6 +122,13 @@ void CreerBasesCommunes(const TContexte &C)
     sup.Executer(u"INSERT INTO PLAN_COMPTABLE (PLC_CODE, PLC_LIBELLE) VALUES ('431', 'URSSAF')"_s);
     EditionsDemo::PeuplerCommune(cnx);
     EditionsDemo::PeuplerCommunePaie(cnx);
+    // The demo's payslips carry their gross on item 2000 and the social-security contribution on 2100.
+    cnx.Executer(
+        u"UPDATE RUBRIQUE SET RUB_LIB = 'Salaire brut', RUB_LIB_LONG = 'Salaire brut', RUB_SAI_TYPE = "
+        "'C' WHERE RUB_ID = 2000"_s);
+    cnx.Executer(
+        u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, RUB_TYPE_CHARGE, "
+        "RUB_B_IMPRIMER) VALUES (2100, 'Sécurité sociale', 'Sécurité sociale plafonnée', 'C', '', 1)"_s);
 
     const TMariaDBParametres &s = C.Serveur;
     std::unique_ptr<TQELDataBase> commune(
@@ -349,8 +356,15 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
             dsd.Executer({e, 10, C.Periodes[p], siren + u"00011"_s});
     // The first dossier's payslip history of 2024 for its first two contracts, under its payslips and
     // documents.
-    if (Index == 0 && contratsDossier.size() >= 2)
+    if (Index == 0 && contratsDossier.size() >= 2) {
         DocumentsDemo::PeuplerDossier(cnx, contratsDossier[0], contratsDossier[1]);
+        // The history takes the layout of the demo's other payslips: its social-security contribution
+        // (item 2000 there, the gross here) becomes a deduction of item 2100, and its gross, totals and
+        // net come from its lines like the others' (its net of item 9000 was none of them).
+        cnx.Executer(u"UPDATE LIGNE_BULLETIN SET RUB_ID = 2100, LB_LIBELLE = 'Sécurité sociale plafonnée', "
+                     "LB_R_MT_3 = -LB_R_MT_3 WHERE RUB_ID = 2000"_s);
+        cnx.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE RUB_ID = 9000"_s);
+    }
     // Every payslip's lines in the order a payroll computes them: the names kept on the payslips, the
     // base salary and the gross; the organisations and the contribution lines on that gross; then the
     // totals, the taxable net and the net from those lines, and the paid-leave counters.
