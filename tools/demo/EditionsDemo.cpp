@@ -129,9 +129,10 @@ void PeuplerPaie(TMariaDBConnexion &C)
     lignes(5000, u"Total des retenues"_s, u"LB_R_MT_3, LB_R_MT_6"_s,
            cotisations(u"LB_R_MT_3"_s) + u", "_s + cotisations(u"LB_R_MT_6"_s), u"1 = 1"_s);
     const QString net = u"ROUND(%1 - %2, 2)"_s.arg(brut, cotisations(u"LB_R_MT_3"_s));
-    lignes(5100, u"Net imposable"_s, u"LB_R_MT_3"_s, u"ROUND(%1 + %2, 2)"_s.arg(net, santeEmployeur),
-           u"1 = 1"_s);
-    lignes(9950, u"Net à payer"_s, u"LB_R_MT_5, LB_R_MT_7, LB_R_MT_8"_s, u"%1, %1, %1"_s.arg(net),
+    const QString imposable = u"ROUND(%1 + %2, 2)"_s.arg(net, santeEmployeur);
+    lignes(5100, u"Net imposable"_s, u"LB_R_MT_3"_s, imposable, u"1 = 1"_s);
+    // The net line carries the taxable net too (amount 5), which the payslip prints.
+    lignes(9950, u"Net à payer"_s, u"LB_R_MT_5, LB_R_MT_7, LB_R_MT_8"_s, u"%1, %2, %2"_s.arg(imposable, net),
            u"1 = 1"_s);
     // Days: 2.08 acquired a month of the period in progress, some taken; the previous period's 25 days
     // partly taken; a few days left of the one before for every other contract.
