@@ -12,9 +12,9 @@
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
 
-#include <QHash>
 #include <QDate>
 #include <QDir>
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -141,10 +141,11 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
     // from its declarations.
     QHash<qint64, std::pair<QString, QString>> identites;
     {
-        TMariaDBResultat i(Paie,
-                           u"SELECT c.CTT_ID, s.SAL_MATRICULE, c.CTT_LIBELLE_EMPLOI FROM CONTRAT c JOIN SALARIE s "
-                           "ON s.SAL_ID = c.SAL_ID WHERE c.ETAB_ID = %1"_s.arg(D.EtabId),
-                           true);
+        TMariaDBResultat i(
+            Paie,
+            u"SELECT c.CTT_ID, s.SAL_MATRICULE, c.CTT_LIBELLE_EMPLOI FROM CONTRAT c JOIN SALARIE s "
+            "ON s.SAL_ID = c.SAL_ID WHERE c.ETAB_ID = %1"_s.arg(D.EtabId),
+            true);
         while (i.Suivant())
             identites.insert(i.Texte(0).toLongLong(), {i.Texte(1), i.Texte(2)});
     }

@@ -114,8 +114,12 @@ TEST_F(CoutMoyen, TheYearsFiguresPerEmployeeEstablishmentAndCompany)
         SommeAnnee(D().Etab, u"LB_R_MT_1"_s, 2000, 2009) + SommeAnnee(Etab2, u"LB_R_MT_1"_s, 2000, 2009);
     const double brut =
         SommeAnnee(D().Etab, u"LB_R_MT_3"_s, 2000, 2009) + SommeAnnee(Etab2, u"LB_R_MT_3"_s, 2000, 2009);
-    const double patronale =
-        SommeAnnee(D().Etab, u"LB_R_MT_6"_s, 5000, 5000) + SommeAnnee(Etab2, u"LB_R_MT_6"_s, 5000, 5000);
+    // An employee without hours in the year stays out of the totals (the second establishment's payslip
+    // has contributions but no gross line).
+    double patronale = 0;
+    for (const qint64 etab : {D().Etab, Etab2})
+        if (SommeAnnee(etab, u"LB_R_MT_1"_s, 2000, 2009) != 0)
+            patronale += SommeAnnee(etab, u"LB_R_MT_6"_s, 5000, 5000);
     ASSERT_NE(heures, 0);
     EXPECT_NEAR(t[0].ToDouble(), heures, 0.005);
     EXPECT_NEAR(t[1].ToDouble(), brut, 0.01);

@@ -90,12 +90,14 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     Creer(paie, u"DB_PAIE.STRUCT"_s);
     Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
                    "ETAB_APE) VALUES (1, 'E1', 'Atelier', '987654321', '00011', '6920Z')"_s);
-    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
-                   "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
-                   "'19800117'), (2, '00002', 'DURAND', 'Paul', 'M.', '1850275123457', '19850203')"_s);
-    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
-                   "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT, CTT_LIBELLE_EMPLOI) VALUES (10, 1, 1, 'C1', "
-                   "'20200101', '', '01', 'Comptable'), (11, 2, 1, 'C2', '20240301', '', '01', 'Menuisier')"_s);
+    Executer(paie,
+             u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
+             "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
+             "'19800117'), (2, '00002', 'DURAND', 'Paul', 'M.', '1850275123457', '19850203')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+             "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT, CTT_LIBELLE_EMPLOI) VALUES (10, 1, 1, 'C1', "
+             "'20200101', '', '01', 'Comptable'), (11, 2, 1, 'C2', '20240301', '', '01', 'Menuisier')"_s);
     // Contract 10 is to be calculated after a recalculation; contract 11's payslip is validated.
     Executer(paie, u"UPDATE CONTRAT SET CTT_I_ETAT = IF(CTT_ID = 10, 10, 100)"_s);
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
