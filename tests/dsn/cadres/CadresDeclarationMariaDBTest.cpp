@@ -322,6 +322,21 @@ TEST_F(CadresMariaDB, PaymentComponentsAreStoredAndTheComputedAmountTakenBack)
     EXPECT_EQ(frame.Versements.Adapter->TexteCellule(5, 0), u"40.25"_s);
     // The bank missing is said at each load.
     EXPECT_TRUE(Messages.contains(u"Aucune banque existante à ajouter"_s));
+
+    // "Aide", between the payments' add and delete buttons, tells the two ways of quarterly payments.
+    QStringList aides;
+    TFrameDsn::SurInformation = [&aides](const QString &Texte, TMsgDlgType) { aides << Texte; };
+    auto *aide = frame.findChild<TXPBitBtn *>(u"XPBitBtnAide"_s);
+    ASSERT_NE(aide, nullptr);
+    EXPECT_EQ(aide->toolTip(), u"Aide"_s);
+    EXPECT_EQ(frame.Versements.Panel->layout()->indexOf(aide), 1);
+    aide->click();
+    ASSERT_EQ(aides.size(), 1);
+    EXPECT_TRUE(
+        aides[0].startsWith(u"Nous vous rappelons que dans le cadre de la DSN, la norme autorise deux "
+                            "façons d'effectuer les versements trimestriels : \r\n - Soit dans les "
+                            "déclarations tous les mois"_s));
+    EXPECT_EQ(aides[0].count(u"\r\n"_s), 2);
 }
 
 // The contribution follows base and rate (halves to even); an incomplete one is refused at
