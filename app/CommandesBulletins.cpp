@@ -78,11 +78,14 @@ TContextePrevisuBulletin ContextePrevisu(const TContexteEditionBulletin &Edition
 } // namespace
 
 TFormPrevisuBulletin *VisualiserBulletins(TFrameSuperviseurDossier &Vue, qint64 EtaId, qint64 CttId,
-                                          const QString &FichierPDF)
+                                          const QString &FichierPDF, int TypeDeTri,
+                                          std::function<void()> SurValidation)
 {
     const TContexteEditionBulletin contexte = Contexte(Vue.CodeDossier());
     auto edition = TGestionEditionBulletin::GenererBulletins(contexte, Vue.AdresseId(), int(EtaId),
-                                                             Vue.PeriodeAffichee(), int(CttId), 1);
+                                                             Vue.PeriodeAffichee(), int(CttId), TypeDeTri);
+    if (SurValidation)
+        edition->SurValidation = [SurValidation](TGestionEditionBulletin *) { SurValidation(); };
     if (!edition->BulletinsNonProduits().isEmpty()) {
         QStringList lignes;
         for (const TBulletinNonProduit &n : edition->BulletinsNonProduits())
@@ -236,12 +239,14 @@ TCommandesBulletins::TCommandesBulletins(TFrameSuperviseurDossier &Vue)
     Operations.BulletinsPeriodeSuivante = [adresse](const QString &Suivante) {
         return TGestionBulletin::VerifierPresenceBulletinPeriodeSuivante(adresse(), Suivante) > 0;
     };
-    Operations.Visualiser = [vue](qint64 Etab, qint64 Ctt) {
+    Operations.Visualiser = [vue](qint64 Etab, qint64 Ctt, int TypeDeTri,
+                                  std::function<void()> SurValidation) {
         // One payslip preview at a time: a new one replaces the one before.
         static QPointer<TFormPrevisuBulletin> apercu;
         if (apercu)
             apercu->close();
-        apercu = CommandesBulletins::VisualiserBulletins(*vue, Etab, Ctt);
+        apercu = CommandesBulletins::VisualiserBulletins(*vue, Etab, Ctt, QString(), TypeDeTri,
+                                                         std::move(SurValidation));
         return !apercu.isNull();
     };
     Operations.Marquer = [code, periode](qint64 Etab, qint64 Ctt, bool Vu) {
@@ -378,15 +383,22 @@ void TCommandesBulletins::VisualiserBulletins()
     const TLigne l = LigneCourante();
     if (FVue.GrilleSalaries()->IconeCellule(TGrilleSalaries::cVOIR_BUL, l.Ligne) < 0)
         return;
+    // The payslips follow the grid: by code when it is sorted on "Code", else by name; a validation
+    // made in the preview shows in the grids at once.
+    const int tri = FVue.GrilleSalaries()->ColonneTri() == TGrilleSalaries::cMATRICULE ? 0 : 1;
+    const auto recharger = [vue = QPointer<TFrameSuperviseurDossier>(&FVue)] {
+        if (vue)
+            vue->ChargerGrilles();
+    };
     Executer([&] {
         const bool avecBulletin =
             Cellule(u"BUL_ETAT"_s, l.Ligne).toInt() > 3 || Cellule(u"NB_BUL"_s, l.Ligne).toInt() > 0;
         bool montre = false;
         if (avecBulletin && l.Ctt > 0)
-            Hooks::ExecuterAttente([&] { montre = Operations.Visualiser(l.Etab, l.Ctt); }, u"Patientez"_s,
-                                   u"Traitement en cours..."_s);
+            Hooks::ExecuterAttente([&] { montre = Operations.Visualiser(l.Etab, l.Ctt, tri, recharger); },
+                                   u"Patientez"_s, u"Traitement en cours..."_s);
         else
-            montre = Operations.Visualiser(l.Etab, 0);
+            montre = Operations.Visualiser(l.Etab, 0, tri, recharger);
         if (montre)
             Operations.Marquer(l.Etab, avecBulletin ? l.Ctt : 0, true);
         else

@@ -45,6 +45,7 @@
 #include "paytools/ihm/FormSauvegarde.h"
 #include "paytools/ihm/FormTransfertComptable.h"
 #include "reports/ParamsEdition.h"
+#include "reports/ihm/FormsEditions.h"
 #include "templates/apercu/Previsualisation.h"
 #include "templates/apercu/Tampons.h"
 #include "ui/apercu/QelPrevisualisation.h"
@@ -527,6 +528,17 @@ void ImprimerJoursConges(TFenetreSuperviseur &F)
 {
     ImprimerEditionVisite(F, CommandesEditions::TEditionVisite::JoursConges, u"Jours de congés payés"_s,
                           u"jours-conges-payes.pdf"_s);
+}
+
+// The grouped reports dialog with every report ticked.
+void MontrerEditionsGroupeesVisite(TFenetreSuperviseur &F)
+{
+    FermerFenetres<TFormPrevisuGen>();
+    auto *f = new TFormEditionGroupee(&F);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->show();
+    f->CheckBoxToutTableauDesCharges->click();
+    f->CheckBoxToutReducGenerale->click();
 }
 
 // The payslips of the first dossier's first establishment that has some in its displayed period,
@@ -1219,6 +1231,9 @@ void ProgrammerVisite()
     Etape(u"tableau-charges"_s, ImprimerTableauCharges);
     Etape(u"journal-salaires"_s, ImprimerJournalSalaires);
     Etape(u"jours-conges"_s, ImprimerJoursConges);
+    Etape(u"editions-groupees"_s, MontrerEditionsGroupeesVisite);
+    Etape(u"editions-groupees-fermees"_s,
+          [](TFenetreSuperviseur &) { FermerFenetres<TFormEditionGroupee>(); });
     Etape(u"a-propos"_s, MontrerAPropos);
     Etape(u"editeur-texte"_s, MontrerEditeurTexte);
     // The demo keeps a company's DSN files aside for the identity-data import.

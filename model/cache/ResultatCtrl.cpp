@@ -15,7 +15,9 @@ struct TSegmentComposant
     const char16_t *LabelComp;
 };
 
-// The declaration screens' control of each rubric (one row keyed by a block).
+// The declaration screens' control of each rubric (one row keyed by a block). The organism of a
+// payment or of a slip is shown by the payment's or the slip's own grid, on the node the result leads
+// to.
 const TSegmentComposant TableComposants[] = {
     // clang-format off
     {u"S20.G00.07.001", u"QELLiveGridContact", u"0"},
@@ -64,20 +66,20 @@ const TSegmentComposant TableComposants[] = {
     {u"S21.G00.15.003", u"QELLiveGridDeclarationsContratsCaisse", u"0"},
     {u"S21.G00.15.004", u"QELLiveGridDeclarationsContratsCaisse", u"0"},
     {u"S21.G00.15.005", u"QELLiveGridDeclarationsContratsCaisse", u"0"},
-    {u"S21.G00.20.001", u"QELLiveGridDeclarationsContratsCaisse", u"0"},
-    {u"S21.G00.20.002", u"QELLiveGridDeclarationsContratsCaisse", u"0"},
+    {u"S21.G00.20.001", u"QELLiveGridVersementOPS", u"0"},
+    {u"S21.G00.20.002", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.003", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.004", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.005", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.006", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.007", u"QELLiveGridVersementOPS", u"0"},
-    {u"S21.G00.20.008", u"QELLiveGridDeclarationsContratsCaisse", u"0"},
+    {u"S21.G00.20.008", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.010", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.011", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.012", u"QELLiveGridVersementOPS", u"0"},
     {u"S21.G00.20.013", u"QELLiveGridVersementOPS", u"0"},
-    {u"S21.G00.22.001", u"QELLiveGridDeclarationsContratsCaisse", u"0"},
-    {u"S21.G00.22.002", u"QELLiveGridDeclarationsContratsCaisse", u"0"},
+    {u"S21.G00.22.001", u"QELLiveGridBordereaux", u"0"},
+    {u"S21.G00.22.002", u"QELLiveGridBordereaux", u"0"},
     {u"S21.G00.22.003", u"QELLiveGridBordereaux", u"0"},
     {u"S21.G00.22.004", u"QELLiveGridBordereaux", u"0"},
     {u"S21.G00.22.005", u"QELLiveGridBordereaux", u"0"},

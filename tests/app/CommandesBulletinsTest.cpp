@@ -46,8 +46,10 @@ protected:
             Appels << u"suivante "_s + P;
             return Suivante;
         };
-        o.Visualiser = [this](qint64 E, qint64 C) {
+        o.Visualiser = [this](qint64 E, qint64 C, int Tri, std::function<void()> ApresValidation) {
             Appels << u"voir %1/%2"_s.arg(E).arg(C);
+            Tris << Tri;
+            SurValidation = std::move(ApresValidation);
             return true;
         };
         o.Marquer = [this](qint64 E, qint64 C, bool Vu) { Appels << u"vu %1/%2 %3"_s.arg(E).arg(C).arg(Vu); };
@@ -118,6 +120,9 @@ protected:
     bool Suivante = false;
     bool Controle = true;
     std::optional<qint64> Choix;
+    // The order each preview was asked in, and what it calls after a validation.
+    QList<int> Tris;
+    std::function<void()> SurValidation;
     QStringList Appels;
 };
 
@@ -338,4 +343,23 @@ TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
         raccourcis << a->shortcut().toString();
     EXPECT_TRUE(raccourcis.contains(u"Alt+V"_s));
     EXPECT_TRUE(raccourcis.contains(u"Alt+D"_s));
+}
+
+// The payslips come in the grid's order (by code when it is sorted on "Code", else by name), and a
+// validation made from the preview reloads the grids.
+TEST_F(CommandesBulletinsTableauBord, LeBulletinSuitLeTriDeLaGrilleEtSaValidationRechargeLesGrilles)
+{
+    Charger({.Voir = true});
+    TGrilleSalaries *g = Frame.GrilleSalaries();
+    for (const int colonne : {-1, int(TGrilleSalaries::cMATRICULE), int(TGrilleSalaries::cSALARIE)}) {
+        if (colonne >= 0)
+            g->Trier(colonne, true);
+        g->SetRow(2);
+        Commandes->MenuItemVisualiserBulletin->trigger();
+    }
+    EXPECT_EQ(Tris, QList<int>({1, 0, 1}));
+    ASSERT_TRUE(SurValidation);
+    Source.Mises.clear();
+    SurValidation();
+    EXPECT_EQ(Source.Mises, QStringList{Frame.PeriodeAffichee()});
 }

@@ -437,6 +437,44 @@ TEST_F(RemplissageTest, TheMonitorFillsInAPageFileAndWritesTheTypedValue)
     EXPECT_EQ(moniteur.NumeroEtat(), 0);
 }
 
+// In interaction mode the preview never shows: the sheet opens on the first document and goes on to
+// the next accessible one the user leaves it towards, until it is left without direction.
+TEST_F(RemplissageTest, InteractionModeFillsInInsteadOfShowingThePreview)
+{
+    const QString fiche = Modele(Fiche());
+    const QString sansCellule = Modele({u"label x=40 y=20 l=200 h=18 texte=\"Note\""_s}, u"note.mqt"_s);
+    TModificationFDP fenetre;
+    fenetre.Feuille()->FermeOp = TFermeOp::foValider;
+    int appels = 0;
+    fenetre.Feuille()->SurExecuter = [&](TCModification *F) {
+        if (++appels == 1) {
+            F->EnChaineRubrique(u"NOM;P2"_s, u"Bernard"_s);
+            int f8 = Qt::Key_F8;
+            F->FormKeyDown(f8, Qt::NoModifier);
+        } else {
+            QChar echap(27);
+            F->FormKeyPress(echap);
+        }
+    };
+    TFormPrev moniteur;
+    moniteur.FenetreFDP = &fenetre;
+    moniteur.ModeInteraction = true;
+    QList<int> avant;
+    moniteur.SurAvantInteraction = [&](TFormPrev *, int Num) { avant << Num; };
+    moniteur.ListeEtats << fiche << sansCellule << fiche;
+    moniteur.NomEtats << u"Un"_s << u"Note"_s << u"Trois"_s;
+    ASSERT_TRUE(moniteur.ChargerLesEtats());
+    moniteur.Previsualiser();
+    EXPECT_EQ(appels, 2);
+    EXPECT_EQ(avant, QList<int>({0, 2}));
+    EXPECT_EQ(moniteur.NumeroEtat(), 2);
+    EXPECT_FALSE(moniteur.isVisible());
+    EXPECT_EQ(Lu(u"NOM"_s, u"P2"_s), u"Bernard"_s);
+    // Nothing was left for later: no interaction waits in the event queue.
+    QApplication::processEvents();
+    EXPECT_EQ(appels, 2);
+}
+
 TEST_F(RemplissageTest, TheCommentFileIsEditedInTheRichTextEditor)
 {
     const QString dossier = QFileInfo(chemin).absolutePath();
