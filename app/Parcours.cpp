@@ -38,7 +38,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -630,6 +633,16 @@ void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringLi
 
 void ProgrammerParcours()
 {
+    // A step that waits for a window nobody answers must not hold a CI run: past the delay (minutes,
+    // QEL_PARCOURS_DELAI, 30 by default) the journey ends with status 5 and says so.
+    const int delai = qEnvironmentVariableIntValue("QEL_PARCOURS_DELAI") > 0
+                          ? qEnvironmentVariableIntValue("QEL_PARCOURS_DELAI")
+                          : 30;
+    std::thread([delai] {
+        std::this_thread::sleep_for(std::chrono::minutes(delai));
+        Journal(u"délai de %1 minutes dépassé : le parcours attend une fenêtre"_s.arg(delai));
+        std::_Exit(5);
+    }).detach();
     CaptureEcran::ImagesSurEchecSeulement();
     SurveillerDialogues();
     Etape(u"premier-ecran"_s,
