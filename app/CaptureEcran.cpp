@@ -22,6 +22,8 @@ struct TEtapeNommee
     CaptureEcran::TEtape Action;
 };
 
+bool gSurEchecSeulement = false;
+
 QList<TEtapeNommee> &Etapes()
 {
     static QList<TEtapeNommee> etapes;
@@ -93,10 +95,17 @@ int Executer(QWidget *Fenetre, const QString &Dossier)
             const auto *ex = dynamic_cast<const Exception *>(&e);
             Signaler(u"Échec de l'étape %1 : %2"_s.arg(etapes[i].Nom,
                                                        ex ? ex->Message() : QString::fromUtf8(e.what())));
-            return 4;
+            if (!gSurEchecSeulement)
+                return 4;
+            // The journey goes on: every failing step is told in one run.
+            Attendre();
+            CapturerTheme(Dossier, i + 1, etapes[i].Nom, QString());
+            ok = false;
+            continue;
         }
         Attendre();
-        ok = Capturer(Dossier, i + 1, etapes[i].Nom) && ok;
+        if (!gSurEchecSeulement)
+            ok = Capturer(Dossier, i + 1, etapes[i].Nom) && ok;
     }
     return ok ? 0 : 4;
 }
@@ -108,6 +117,11 @@ namespace CaptureEcran {
 void AjouterEtape(const QString &Nom, TEtape Etape)
 {
     Etapes().append({Nom, std::move(Etape)});
+}
+
+void ImagesSurEchecSeulement()
+{
+    gSurEchecSeulement = true;
 }
 
 QString Dossier()

@@ -22,6 +22,10 @@ void AjouterEtape(const QString &Nom, TEtape Etape);
 // The folder of QEL_CAPTURE, empty when no scripted run is asked.
 QString Dossier();
 
+// The journey's way: a failing step does not end the run (its picture alone is taken, under the same
+// names), the following steps run and the status is 4 at the end.
+void ImagesSurEchecSeulement();
+
 // Schedules the run on the shown main window; it quits the message loop with the run's status.
 void Programmer(QWidget *FenetrePrincipale, const QString &Dossier);
 

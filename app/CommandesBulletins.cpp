@@ -25,10 +25,12 @@
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -393,12 +395,15 @@ void TCommandesBulletins::VisualiserBulletins()
     Executer([&] {
         const bool avecBulletin =
             Cellule(u"BUL_ETAT"_s, l.Ligne).toInt() > 3 || Cellule(u"NB_BUL"_s, l.Ligne).toInt() > 0;
+        // The preview is a window: it is made, shown and painted on the interface's thread, never behind
+        // the wait window, whose work runs on a thread of its own (a window made there ended the
+        // program at its first paint). The wait cursor tells that the payslips are being made.
         bool montre = false;
-        if (avecBulletin && l.Ctt > 0)
-            Hooks::ExecuterAttente([&] { montre = Operations.Visualiser(l.Etab, l.Ctt, tri, recharger); },
-                                   u"Patientez"_s, u"Traitement en cours..."_s);
-        else
-            montre = Operations.Visualiser(l.Etab, 0, tri, recharger);
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            montre = Operations.Visualiser(l.Etab, avecBulletin && l.Ctt > 0 ? l.Ctt : 0, tri, recharger);
+        }
         if (montre)
             Operations.Marquer(l.Etab, avecBulletin ? l.Ctt : 0, true);
         else
@@ -424,6 +429,17 @@ void TCommandesBulletins::Valider()
     if (etat.toInt() <= 3) {
         QelMessageDlg::Afficher(u"Veuillez calculer le bulletin avant cette opération"_s, mtWarning,
                                 TMsgDlgButtons{mbOK}, 0, mrOk, &FVue);
+        return;
+    }
+    // Only the current period's payslips and the next one's are validated: an older one is said so
+    // before the question, rather than confirmed and then left as it was.
+    const QString P = FVue.PeriodeAffichee(), enCours = Operations.PeriodeEnCours();
+    if (P != enCours && P != TGestionPeriode::PeriodeSuivante(enCours)) {
+        QelMessageDlg::Afficher(
+            u"Le bulletin de %1 ne peut plus être validé : seuls les bulletins de la "
+            "période en cours (%2) et de la suivante se valident."_s.arg(
+                TGestionPeriode::DateFormatAffichage(P), TGestionPeriode::DateFormatAffichage(enCours)),
+            mtInformation, TMsgDlgButtons{mbOK}, 0, mrOk, &FVue);
         return;
     }
     if (QelMessageDlg::Afficher(u"Voulez-vous valider le bulletin du salarié "_s + l.Nom + u" ?"_s,

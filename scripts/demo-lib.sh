@@ -517,11 +517,42 @@ demo_verifier_contrat() {
     fi
 }
 
+# The journey (app/Parcours.h) on the fresh installation, after one pass of the production stand-in, as
+# the running demo has it: the supervisor signed in, every step's faults on the error output, the
+# pictures of the failing steps and the log in $shots.
+demo_journey() {
+    local status=0 debut=$SECONDS
+    rm -rf "$shots"
+    mkdir -p "$shots/sauvegarde"
+    production >"$shots/production.log" 2>&1 || true
+    # The backup with its path typed key by key runs when QEL_JOURNEY_SAUVEGARDE=1 (its path field is
+    # being mended on another branch).
+    local sauvegarde=
+    [ "${QEL_JOURNEY_SAUVEGARDE:-0}" = 1 ] && sauvegarde=$shots/sauvegarde
+    {
+        QEL_CAPTURE=$shots QEL_PARCOURS=1 QEL_PARCOURS_SAUVEGARDE=$sauvegarde superviseur 2>&1 || status=$?
+        echo "$status" >"$shots/statut"
+    } | tee "$shots/parcours.log"
+    status=$(cat "$shots/statut")
+    local echecs
+    echecs=$(grep -c "^Échec de l'étape" "$shots/parcours.log" || true)
+    echo "journey: $((SECONDS - debut)) s, log in $shots/parcours.log"
+    if [ "$status" -ne 0 ] || [ "$echecs" -ne 0 ]; then
+        echo "journey: FAILED (status $status, $echecs failing step(s))"
+        return 1
+    fi
+    echo "journey: every step passed"
+}
+
 demo_run() {
     demo_print_signin
     calcul
     demo_service_start
     demo_modele_bulletin
+    if [ "$mode" = journey ]; then
+        demo_journey
+        return
+    fi
     if [ "$mode" = smoke ]; then
         rm -rf "$shots"
         mkdir -p "$shots"

@@ -267,7 +267,15 @@ void TFormSuperviseurCabinet::CreerActions()
          [this] {
              if (FTimerRafraichir->isActive())
                  FTimerRafraichir->start();
+             // F5 on the first screen counts each listed dossier again from its payroll base, whatever
+             // wrote its figures last (a dashboard, the production, a restore); a dashboard counts its
+             // own dossier again as it reloads.
+             const QStringList echecs =
+                 Vue(FPages->currentIndex()) ? QStringList() : RecompterDossiersListes();
              RafraichirVueCourante();
+             if (!echecs.isEmpty())
+                 throw Exception(u"Les chiffres de ces dossiers n'ont pas pu être recomptés :\n"_s +
+                                 echecs.join(u'\n'));
          }},
         {u"ActionAProposDe",
          u"&A propos de...",
@@ -528,6 +536,21 @@ void TFormSuperviseurCabinet::RafraichirVueCourante()
         vue->Rafraichir();
     else
         FVueGenerale->ChargerGrilleDossiers();
+}
+
+QStringList TFormSuperviseurCabinet::RecompterDossiersListes()
+{
+    QStringList echecs;
+    for (const TDossierListe &d : FSource.Dossiers(FVueGenerale->ComboDossiers()->currentIndex() == 0)) {
+        try {
+            FSource.RecompterAvancement(d.Code, d.AdresseId);
+        } catch (const std::exception &e) {
+            // One unreachable base does not keep the others' figures stale: all are counted, then said.
+            const auto *ex = dynamic_cast<const Exception *>(&e);
+            echecs << u"%1 : %2"_s.arg(d.Code, ex ? ex->Message() : QString::fromUtf8(e.what()));
+        }
+    }
+    return echecs;
 }
 
 void TFormSuperviseurCabinet::TopMinuteur(bool &EnCours, const std::function<void()> &Travail)

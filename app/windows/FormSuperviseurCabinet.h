@@ -36,6 +36,8 @@ public:
     virtual QString PeriodeEnCoursDossier(const QString &CodeDossier) = 0;
     // Records the production progress of a dossier's period.
     virtual void TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode) = 0;
+    // Rewrites the dossier's progress counts (the first screen's figures) from its payroll base.
+    virtual void RecompterAvancement(const QString &CodeDossier, int AdresseId) = 0;
     virtual QString UrlAssistance() = 0;
     virtual QString UrlDossier(const QString &CodeDossier) = 0;
     // "code - first name name sur server dans base   Cabinet : code".
@@ -91,6 +93,9 @@ public:
     void MettreAJourTitre();
     void ReconstruireSelecteur();
     void RafraichirVueCourante();
+    // Each dossier the first screen lists counted again from its payroll base (F5 there); what could
+    // not be counted, one line per dossier.
+    QStringList RecompterDossiersListes();
     void RafraichirEtatServiceCalcul();
     void AppliquerResultatService(const TResultatMaj &Resultat);
 

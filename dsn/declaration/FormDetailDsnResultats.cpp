@@ -140,7 +140,9 @@ void TFormDetailDsn::ChargerResultatCtrl(bool Controler)
     if (!affiches.isEmpty())
         QELLiveGridResulat->setCurrentIndex(
             FModeleResultats->index(ligne >= 0 && ligne < affiches.size() ? ligne : 0, 1));
-    const bool visible = CptErr + CptAvert + CptInfo + CptCorrig > 0;
+    // After a control the pane stays, with its counts at zero when the declaration passed: the user sees
+    // the control's answer instead of a pane that vanishes.
+    const bool visible = Controler || CptErr + CptAvert + CptInfo + CptCorrig > 0;
     PanelResultat->setVisible(visible);
     if (visible) {
         LabelErreurs->setText(Conversions::Format(u"Erreurs (%d)"_s, {CptErr}));

@@ -5,13 +5,17 @@
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
+#include "base/Hooks.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/app/windows/Fixtures.h"
+#include "ui/wait/FormAttenteSansProgression.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -362,4 +366,42 @@ TEST_F(CommandesBulletinsTableauBord, LeBulletinSuitLeTriDeLaGrilleEtSaValidatio
     Source.Mises.clear();
     SurValidation();
     EXPECT_EQ(Source.Mises, QStringList{Frame.PeriodeAffichee()});
+}
+
+// "Visualiser bulletin" on a contract with its payslip makes the preview window on the interface's
+// thread, with the program's wait (whose work runs on a thread of its own) installed: a window made
+// off that thread ended the program at its first paint.
+TEST_F(CommandesBulletinsTableauBord, LApercuSeFaitSurLeFilDeLInterface)
+{
+    Hooks::DefinirExecuterAttente([](const std::function<void()> &P, const QString &T, const QString &L) {
+        TFormAttenteSansProgression::ExecuterAttendre(P, T, L);
+    });
+    const auto retablir = qScopeGuard([] { Hooks::DefinirExecuterAttente({}); });
+    QThread *fil = nullptr;
+    Commandes->Operations.Visualiser = [&](qint64, qint64 C, int, std::function<void()>) {
+        fil = QThread::currentThread();
+        Appels << u"voir %1"_s.arg(C);
+        return true;
+    };
+    Charger({.Voir = true});
+    Frame.GrilleSalaries()->SetRow(2);
+    Commandes->MenuItemVisualiserBulletin->trigger();
+    EXPECT_EQ(Appels.value(0), u"voir 8"_s);
+    EXPECT_EQ(fil, QCoreApplication::instance()->thread());
+}
+
+// "Valider bulletin" on a payslip of a period older than the dossier's current one says it cannot be
+// validated any more, before any question, and validates nothing (it was confirmed, then nothing
+// happened).
+TEST_F(CommandesBulletinsTableauBord, UnBulletinDUnePeriodePasseeNeSeValidePas)
+{
+    Frame.NaviguerPeriode(0);
+    Charger({.Voir = true});
+    Frame.GrilleSalaries()->SetRow(2);
+    QString texte;
+    BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
+    Commandes->MenuItemValidation->trigger();
+    EXPECT_TRUE(texte.startsWith(u"Le bulletin de janvier 2025 ne peut plus être validé"_s))
+        << texte.toStdString();
+    EXPECT_FALSE(Appels.contains(u"valider 3/8 1"_s));
 }

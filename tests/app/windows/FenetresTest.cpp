@@ -104,7 +104,7 @@ class TSourceEssai : public ISourceSuperviseur
 {
 public:
     TQELDataBase *BaseSuperviseur() override { return nullptr; }
-    QList<TDossierListe> Dossiers(bool) override { return {}; }
+    QList<TDossierListe> Dossiers(bool) override { return Liste; }
     bool RestaurationEnCours(const QString &Code) override { return Code == u"BLOQUE"_s; }
     QString PeriodeEnCoursDossier(const QString &Code) override
     {
@@ -113,6 +113,12 @@ public:
     void TraiterAvancementProduction(const QString &Code, const QString &Periode) override
     {
         Avancements << Code + u'/' + Periode;
+    }
+    void RecompterAvancement(const QString &Code, int AdresseId) override
+    {
+        if (Code == Refuse)
+            throw Exception(u"Base du dossier %1 injoignable"_s.arg(Code));
+        Recomptes << u"%1/%2"_s.arg(Code).arg(AdresseId);
     }
     QString UrlAssistance() override { return Assistance; }
     QString UrlDossier(const QString &) override { return Portail; }
@@ -128,6 +134,8 @@ public:
         return vue;
     }
     QStringList Avancements;
+    QList<TDossierListe> Liste;
+    QStringList Recomptes;
     QList<TVueEssai *> Vues;
     QString PeriodeCourante = u"202502"_s;
     QString Lancement;
@@ -236,6 +244,43 @@ TEST(FormSuperviseurCabinet, FailuresAreShownAndTheWindowGoesOn)
     EXPECT_TRUE(Attendre([&] { return vue.Rafraichissements >= 2; }));
     minuteur->stop();
     EXPECT_EQ(erreurs.Messages, QStringList(erreurs.Messages.size(), u"Base du dossier injoignable"_s));
+}
+
+// F5 on the first screen counts every listed dossier again from its payroll base before the grid
+// reloads (a dossier that cannot be counted is said, the others are counted all the same); the timer's
+// refresh and F5 on a dashboard do not count the others.
+TEST(FormSuperviseurCabinet, F5OnTheFirstScreenCountsEveryListedDossierAgain)
+{
+    TErreursAffichees erreurs;
+    TSourceEssai source;
+    TDossierListe d1, d2, d3;
+    d1.Code = u"D1"_s;
+    d1.AdresseId = 11;
+    d2.Code = u"D2"_s;
+    d2.AdresseId = 12;
+    d3.Code = u"D3"_s;
+    d3.AdresseId = 13;
+    source.Liste = {d1, d2, d3};
+    source.Refuse = u"D2"_s;
+    TFormSuperviseurCabinet fenetre(source);
+    auto *minuteur = fenetre.findChild<QTimer *>(u"TimerRafraichir"_s);
+    ASSERT_NE(minuteur, nullptr);
+    minuteur->stop();
+
+    fenetre.Action(u"ActionRafraichir"_s)->trigger();
+    EXPECT_EQ(source.Recomptes, QStringList({u"D1/11"_s, u"D3/13"_s}));
+    ASSERT_EQ(erreurs.Messages.size(), 1);
+    EXPECT_TRUE(erreurs.Messages.first().contains(u"D2 : Base du dossier D2 injoignable"_s));
+
+    source.Recomptes.clear();
+    minuteur->setInterval(1);
+    minuteur->start();
+    Attendre([] { return false; }, 50);
+    minuteur->stop();
+    fenetre.OuvrirDossier(u"D1"_s);
+    fenetre.Action(u"ActionRafraichir"_s)->trigger();
+    EXPECT_TRUE(source.Recomptes.isEmpty());
+    EXPECT_EQ(source.Vues.first()->Rafraichissements, 1);
 }
 
 // The help selector at the foot of the side panel reaches the online help, the support request and the

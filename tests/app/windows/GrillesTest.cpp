@@ -292,6 +292,20 @@ TEST(GrilleSalaries, ContractChainMergesIntoTheRowAboveAndHeadersSumUp)
     EXPECT_TRUE(g.AfficheDateSortie());
 }
 
+// A validation stored as a stamp with its time shows its day and counts as validated, as the first
+// screen's counts see it.
+TEST(GrilleSalaries, AValidationStampWithItsTimeShowsItsDay)
+{
+    auto contrats = Donnees(ChampsContrats, {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 5, u"20200101"_s,
+                                                     QString(), u"20250331120000"_s)});
+    auto etabs = Etablissements();
+    TGrilleSalaries g;
+    g.Charger(*contrats, *etabs, {u"202503"_s, false, {}});
+    ASSERT_FALSE(g.Lignes().empty());
+    ASSERT_EQ(g.Lignes()[0].Enfants.size(), 1u);
+    EXPECT_EQ(g.Lignes()[0].Enfants[0].Cellule(TGrilleSalaries::cVALID_BUL), u"31/03/2025"_s);
+}
+
 TEST(GrilleSalaries, IconHintsAndColours)
 {
     auto contrats =
