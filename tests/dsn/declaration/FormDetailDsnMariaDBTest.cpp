@@ -2,11 +2,11 @@
 
 #include "dal/NormeDsn.h"
 #include "dal/StructureBase.h"
+#include "dsn/cache/CacheQelPaie.h"
+#include "dsn/cache/ResultatCtrl.h"
 #include "dsn/cadres/FrameArretTravail.h"
 #include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameSalarie.h"
-#include "model/cache/CacheQelPaie.h"
-#include "model/cache/ResultatCtrl.h"
 #include "suite/client/BaseClient.h"
 #include "suite/production/Production.h"
 #include "tests/bridge/service/FabriquesService.h"
