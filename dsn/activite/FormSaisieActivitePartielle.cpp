@@ -3,8 +3,8 @@
 #include "base/Hooks.h"
 #include "base/QELException.h"
 #include "bridge/service/ServiceQelPaie.h"
+#include "dsn/cache/CacheQelPaie.h"
 #include "dsn/declaration/ImagesDsn.h"
-#include "model/cache/CacheQelPaie.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "dsn/cadres/FrameSalarie.h"
 
+#include "dsn/cache/CacheQelPaie.h"
+#include "dsn/cache/FonctionsDsn.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/ControlesCadre.h"
 #include "dsn/cadres/FrameTitreDsn.h"
 #include "dsn/ihm/ListeValeurDsn.h"
-#include "model/cache/CacheQelPaie.h"
-#include "model/cache/FonctionsDsn.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/EditChoixListe.h"
 #include "ui/grids/EditDate.h"

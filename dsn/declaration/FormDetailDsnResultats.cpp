@@ -5,12 +5,12 @@
 #include "base/Conversions.h"
 #include "base/Exception.h"
 #include "bridge/service/ServiceQelPaie.h"
+#include "dsn/cache/CacheQelPaie.h"
+#include "dsn/cache/FonctionsDsn.h"
+#include "dsn/cache/ResultatCtrl.h"
 #include "dsn/cadres/FrameDsn.h"
 #include "dsn/declaration/ApercuEdition.h"
 #include "dsn/declaration/ModeleResultatsCtrl.h"
-#include "model/cache/CacheQelPaie.h"
-#include "model/cache/FonctionsDsn.h"
-#include "model/cache/ResultatCtrl.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "dsn/cadres/FrameBordereauCotisation.h"
 #include "dsn/cadres/FrameOrganismeProtection.h"
 #include "dsn/cadres/FrameVersementOPS.h"
-#include "model/cache/ResultatCtrl.h"
+#include "dsn/cache/ResultatCtrl.h"
 
 #include <gtest/gtest.h>
 
