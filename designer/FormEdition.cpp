@@ -215,7 +215,7 @@ void TFormEdition::CreerActions()
         AdapterRuban();
     });
     CreerAction(u"ActionQELBoutonQuitter"_s, u"&Quitter"_s, {}, [this] {
-        if (Hooks::Question(u"Etes-vous sûr de vouloir quitter ?"_s, mtWarning, TMsgDlgButtons{mbYes, mbNo},
+        if (Hooks::Question(u"Êtes-vous sûr de vouloir quitter ?"_s, mtWarning, TMsgDlgButtons{mbYes, mbNo},
                             mrNo) == mrYes)
             close();
     });

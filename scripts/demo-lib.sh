@@ -511,7 +511,7 @@ demo_verifier_contrat() {
         return 1
     }
     if ! grep -q "CONTRAT DE TRAVAIL" <<<"$texte" || grep -q "TEXTE;\|MONTANT;" <<<"$texte" ||
-        ! grep -qE '[0-9]{2}/[0-9]{2}/[0-9]{4}' <<<"$texte" || ! grep -q "Euros" <<<"$texte"; then
+        ! grep -qE '[0-9]{2}/[0-9]{2}/[0-9]{4}' <<<"$texte" || ! grep -q "euros" <<<"$texte"; then
         echo "demo: the employment contract PDF lacks its title or its merged values" >&2
         return 1
     fi

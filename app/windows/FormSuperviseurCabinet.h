@@ -18,6 +18,7 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class TQELDataBase;
+class TQELMenuPopUpUtilisateur;
 class TQELMenuSelecteur;
 class TVueDossier;
 class TVueGenerale;
@@ -114,7 +115,8 @@ public:
     void DemandeAssistance();
     // The online help page of the window; says what is missing when the help is not installed.
     void AfficherAide();
-    // The help selector at the foot of the side panel: online help, support request, about box.
+    // The selector at the foot of the side panel: user menu (zoom, theme), online help, support request,
+    // about box.
     TQELMenuSelecteur *SelecteurAide() const { return FSelecteurAide; }
     // What the window does when it closes: production progress of every open dossier, sort kept.
     void Fermeture();
@@ -124,6 +126,9 @@ public:
 
     // The window's actions, by the names the commands know them by.
     QAction *Action(const QString &Nom) const;
+    // Opens the user menu beside its button: the zoom steps and the light/dark switch.
+    void AfficherMenuUtilisateur();
+    TQELMenuPopUpUtilisateur *MenuUtilisateur() const { return FMenuUtilisateur; }
     // The period reset utility of the shown dossier, offered when the displayed period is not
     // before the dossier's current one; then the view goes back to its current period.
     void ReinitialiserPeriode();
@@ -160,6 +165,8 @@ private:
     QHBoxLayout *FZoneSelecteur;
     TQELMenuSelecteur *FSelecteur = nullptr;
     TQELMenuSelecteur *FSelecteurAide = nullptr;
+    // The user menu (zoom, light or dark theme), opened from the side panel's foot.
+    TQELMenuPopUpUtilisateur *FMenuUtilisateur = nullptr; // a child of the window
     QMenu *FDebordement;
     QMenu *FMenuDossier;
     QList<QAction *> FActions;

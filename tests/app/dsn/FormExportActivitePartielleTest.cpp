@@ -183,7 +183,8 @@ TEST_F(ExportActivitePartielle, OneLinePerContractWithAnArrangementFormInTheMont
     EXPECT_EQ(Form.ComboBoxEtab()->count(), 2);
     EXPECT_EQ(Form.ComboBoxEtab()->currentText(), u"0001 - Siège"_s);
     EXPECT_EQ(Form.ComboBoxPeriode()->count(), 12);
-    EXPECT_EQ(Form.ComboBoxPeriode()->currentIndex(), -1);
+    // The displayed month (March) is chosen at once.
+    EXPECT_EQ(Form.ComboBoxPeriode()->currentIndex(), 2);
 
     TListeLigneActivitePartielle lignes;
     Form.Calculer(3, lignes);

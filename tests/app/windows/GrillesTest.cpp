@@ -185,7 +185,7 @@ TEST(VueGenerale, FiltersBindThePeriodAndChooseThePayslips)
     EXPECT_EQ(AvancementDossiers::PeriodeDepuisCombo(u"03/2025"_s), u"202503"_s);
     EXPECT_THROW(AvancementDossiers::PeriodeDepuisCombo(u"03/2025\" or 1=1 -- "_s), Exception);
 
-    const QString requete = AvancementDossiers::RequeteDossiers(u"202503"_s, u"En erreur"_s);
+    const QString requete = AvancementDossiers::RequeteDossiers(u"202503"_s, u"Sans bulletin"_s);
     EXPECT_TRUE(requete.contains(
         u"where AD_PERIODE = :PERIODE and (AD_NB_BUL_CALCULER = 0 and AD_NB_BUL_TOTAL = 0);"_s))
         << requete.toStdString();
