@@ -1,10 +1,10 @@
 // A control result on a rubric leads to a control of the frame that shows the rubric's block: every
 // control the rubric table names for the blocks of the organisms, the payments to organisms and the
 // slips is one of that frame's.
+#include "dsn/cache/ResultatCtrl.h"
 #include "dsn/cadres/FrameBordereauCotisation.h"
 #include "dsn/cadres/FrameOrganismeProtection.h"
 #include "dsn/cadres/FrameVersementOPS.h"
-#include "dsn/cache/ResultatCtrl.h"
 
 #include <gtest/gtest.h>
 

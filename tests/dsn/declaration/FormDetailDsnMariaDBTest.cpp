@@ -9,8 +9,6 @@
 #include "dsn/cadres/FrameEtablissement.h"
 #include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameSalarie.h"
-#include "dsn/cache/CacheQelPaie.h"
-#include "dsn/cache/ResultatCtrl.h"
 #include "model/entities/CotisationAgregee.h"
 #include "model/entities/Employeur.h"
 #include "suite/client/BaseClient.h"

@@ -97,11 +97,10 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
              "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
              "'19800117'), (2, '00002', 'DURAND', 'Paul', 'M.', '1850275123457', '19850203'), (3, '00003', "
              "'ROUX', 'Léa', 'Mme', '2900175123458', '19900101')"_s);
-    Executer(paie,
-             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
-             "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT, CTT_LIBELLE_EMPLOI) VALUES (10, 1, 1, 'C1', "
-             "'20200101', '', '01', 'Comptable'), (11, 2, 1, 'C2', '20240301', '', '01', 'Menuisier'), "
-             "(12, 3, 2, 'C3', '20240201', '', '01', 'Vendeuse')"_s);
+    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+                   "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT, CTT_LIBELLE_EMPLOI) VALUES (10, 1, 1, 'C1', "
+                   "'20200101', '', '01', 'Comptable'), (11, 2, 1, 'C2', '20240301', '', '01', 'Menuisier'), "
+                   "(12, 3, 2, 'C3', '20240201', '', '01', 'Vendeuse')"_s);
     // Contracts 10 and 12 are to be calculated after a recalculation; contract 11's payslip is validated.
     Executer(paie, u"UPDATE CONTRAT SET CTT_I_ETAT = IF(CTT_ID = 11, 100, 10)"_s);
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
