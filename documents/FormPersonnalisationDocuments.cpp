@@ -46,7 +46,7 @@ constexpr TPlaceDocument kPlaces[] = {
     {tmCertificatTvlSansPort, u"Sans portabilité", 2},
     {tmCertificatTvl, u"Portabilité mutuelle et prévoyance", 2},
     {tmCertificatTvlMut, u"Portabilité mutuelle uniquement", 2},
-    {tmCertificatTvlPrev, u"Portabilité prévoyance uniquement", 2},
+    {tmCertificatTvlPrev, u"Portabilité prevoyance uniquement", 2},
     {tmContratCdiTempsPlein, u"CDI Temps plein", 3},
     {tmContratCdiTempsPartiel, u"CDI Temps partiel", 3},
     {tmContratCddTempsPlein, u"CDD Temps plein", 3},
@@ -406,23 +406,14 @@ bool TFormOutilPersonnalisationDocuments::SupprimerModeleStocke(const QString &I
 
 void TFormOutilPersonnalisationDocuments::SupprimerModeleDocument(TTypeModele Type)
 {
-    if (!SupprimerModeleStocke(ParamDocument::Description(Type).Identifiant))
-        return;
-    // The custom template is gone: the document falls back to the default one, as shown.
-    const TDocumentPerso &d = Document(Type);
-    Cocher(d.Choix, IndexPerso() - 1);
-    MajBoutons(d);
+    if (SupprimerModeleStocke(ParamDocument::Description(Type).Identifiant))
+        MajBoutons(Document(Type));
 }
 
 void TFormOutilPersonnalisationDocuments::SupprimerModeleBulletin()
 {
-    if (!SupprimerModeleStocke(GestionMQTBulletin::ModeleGed))
-        return;
-    // The custom payslip is gone: back to the default template, as shown.
-    FModeleDefautBull->setChecked(true);
-    if (FListe->currentRow() < 0 && FListe->count() > 0)
-        FListe->setCurrentRow(0);
-    MajBoutonsBulletin();
+    if (SupprimerModeleStocke(GestionMQTBulletin::ModeleGed))
+        MajBoutonsBulletin();
 }
 
 void TFormOutilPersonnalisationDocuments::done(int Resultat)
@@ -610,9 +601,7 @@ void TFormOutilPersonnalisationDocumentsCabinet::Preparer()
     ChargerChoix();
     const QString modele = GestionMQTBulletin::GetMQTCabinet(FContexte);
     const int position = PositionMQT(modele);
-    // A cabinet that never chose prints with the default template: shown so.
-    FModeleBullImplicite = position < 0 && modele.trimmed().isEmpty();
-    if (position >= 0 || FModeleBullImplicite)
+    if (position >= 0)
         FModeleDefautBull->setChecked(true);
     else if (modele == GestionMQTBulletin::ModeleGed)
         FModelePersoBull->setChecked(true);
@@ -705,9 +694,7 @@ void TFormOutilPersonnalisationDocumentsCabinet::EcrireParametres()
     ecrire({tmSoldeToutCompte, tmCertificatTvlSansPort, tmCertificatTvl, tmCertificatTvlMut,
             tmCertificatTvlPrev});
     parametres.SetTypeEditionBulletin(QString::number(FChoixBulletin->checkedId()));
-    // The default shown for a cabinet that never chose is written once a template is picked.
-    const bool implicite = FModeleBullImplicite && FListe->currentRow() <= 0;
-    if (FModeleDefautBull->isChecked() && !implicite) {
+    if (FModeleDefautBull->isChecked()) {
         if (const QString f = MQTSelectionne(); !f.isEmpty())
             GestionMQTBulletin::SetMQTCabinet(FContexte, f);
     } else if (FModelePersoBull->isChecked())

@@ -187,8 +187,6 @@ protected:
 private:
     // The dossier standing for the cabinet, read at each showing.
     bool FDossierLie = false;
-    // No payslip template was stored: the default one is shown, and written only once chosen.
-    bool FModeleBullImplicite = false;
     QString FCodeDossierLie;
     qint64 FAdrIdDossierLie = 0;
 };

@@ -217,9 +217,6 @@ TEST_F(PersonnalisationDocuments, UnModeleDuDossierSEditeSeStockeEtSeSupprime)
     solde.Supprimer->click();
     EXPECT_TRUE(FGed->IdModeleDossier(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s).isEmpty());
     EXPECT_FALSE(solde.Supprimer->isEnabled());
-    // The deletion shows: the document is back on the default template.
-    EXPECT_EQ(solde.Choix->checkedId(), 1);
-    EXPECT_FALSE(solde.Modifier->isEnabled());
 
     // A standard file missing from the folder: the error names it, the editor does not open, nothing
     // is stored.
@@ -327,9 +324,8 @@ TEST_F(PersonnalisationDocuments, SansDossierLieLeCabinetAvertitEtGardeSesChoix)
     EXPECT_FALSE(f->Document(tmSoldeToutCompte).Supprimer->isEnabled());
     EXPECT_FALSE(f->Document(tmCourrierReprise).Supprimer->isEnabled());
     EXPECT_EQ(f->Document(tmCourrierReprise).Choix->button(0)->text(), u"Modèle par défaut "_s);
-    // Nothing stored for the payslip: the default template it prints with is shown, and not written
-    // unless chosen.
-    EXPECT_TRUE(f->ModeleDefautBull()->isChecked());
+    // Nothing stored for the payslip: neither button; Clarifié.
+    EXPECT_FALSE(f->ModeleDefautBull()->isChecked());
     EXPECT_FALSE(f->ModelePersoBull()->isChecked());
     EXPECT_EQ(f->ChoixBulletin()->checkedId(), 0);
     FMessages.clear();

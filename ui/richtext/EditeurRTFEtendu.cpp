@@ -727,7 +727,6 @@ bool TFormEditeurRTFEtendu::EnregistrerDocument(const QString &NomFic)
     setWindowTitle(kTitre + FDernierFichier);
     // What is saved is no longer a change to ask about on closing.
     FTexteOrigine = TexteRTF();
-    FDocModifie = false;
     return true;
 }
 
