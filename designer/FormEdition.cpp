@@ -1697,9 +1697,10 @@ namespace {
 void EcrireLignes(const QString &Fichier, const QStringList &Lignes)
 {
     QSaveFile sortie(Fichier);
+    // UTF-8, as every text file written for users.
     QByteArray texte;
     for (const QString &ligne : Lignes)
-        texte += CodePage::ToAnsi(ligne) + "\r\n";
+        texte += ligne.toUtf8() + "\r\n";
     if (!sortie.open(QIODevice::WriteOnly) || sortie.write(texte) != texte.size() || !sortie.commit())
         throw EInOutError(u"Écriture impossible : %1 (%2)"_s.arg(Fichier, sortie.errorString()));
 }
