@@ -1,7 +1,6 @@
 // The designer's printing and preview of the sheet, and its text and field exports.
 #include "designer/FormEdition.h"
 
-#include "base/CodePages.h"
 #include "base/Hooks.h"
 #include "designer/Classes.h"
 #include "designer/LienDLL.h"
@@ -62,9 +61,10 @@ namespace {
 void EcrireLignes(const QString &Fichier, const QStringList &Lignes)
 {
     QSaveFile sortie(Fichier);
+    // UTF-8, as every text file written for users.
     QByteArray texte;
     for (const QString &ligne : Lignes)
-        texte += CodePage::ToAnsi(ligne) + "\r\n";
+        texte += ligne.toUtf8() + "\r\n";
     if (!sortie.open(QIODevice::WriteOnly) || sortie.write(texte) != texte.size() || !sortie.commit())
         throw EInOutError(u"Écriture impossible : %1 (%2)"_s.arg(Fichier, sortie.errorString()));
 }

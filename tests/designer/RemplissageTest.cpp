@@ -11,6 +11,7 @@
 #include "platform/dataset/Field.h"
 #include "platform/office/QELExcel.h"
 #include "templates/apercu/FormPrev.h"
+#include "tests/support/Fichiers.h"
 #include "tests/templates/BaseEssai.h"
 #include "tools/modele/Description.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
@@ -564,8 +565,10 @@ TEST_F(RemplissageTest, LeavingTowardsThePreviousDocumentSkipsThoseWithoutCells)
 
 TEST_F(RemplissageTest, AnOfficeDocumentWithoutLibreOfficeIsNotAvailable)
 {
-    if (!QELExcel::ProgrammeLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice is installed here";
+    // A PATH of an empty folder: the LibreOffice installed here is not found.
+    const QString vide = QFileInfo(chemin).dir().filePath(u"sans_programmes"_s);
+    QDir().mkpath(vide);
+    const TestSupport::TPathSeul path(vide);
     const QString classeur = QFileInfo(chemin).dir().filePath(u"budget.xlsx"_s);
     QFile f(classeur);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

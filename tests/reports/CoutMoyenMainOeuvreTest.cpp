@@ -5,6 +5,7 @@
 #include "reports/MoteurEditions.h"
 #include "reports/SommesRubriques.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QFile>
 
@@ -143,7 +144,7 @@ TEST_F(CoutMoyen, TheExportWritesTheQueriesRows)
     GenererEditions({eCoutMoyenMainOeuvre}, *p, {}, {}, nullptr);
     QFile csv(FDossier.filePath(u"Coût moyen de la main d'oeuvre (D01 02.2024).csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_GE(lignes.size(), 2);
     EXPECT_EQ(lignes[0], u"ETAB_ID;ETAB_LIBELLE;ETAB_MATRICULE;CTT_ID;SAL_ID;SAL_NOM_USAGE;SAL_NOM_NAISSANCE;"
                          "SAL_PRENOM;SAL_MATRICULE;CTT_LIBELLE_EMPLOI"_s);
