@@ -333,7 +333,7 @@ TEST_F(ApercuTest, MonitorKeepsItsPlaceWholeOnTheScreen)
     m.show();
     const QRect zone = m.screen()->availableGeometry();
     EXPECT_TRUE(zone.contains(m.geometry())) << m.geometry().x() << "," << m.geometry().y();
-    EXPECT_EQ(m.width(), zone.width());
+    EXPECT_EQ(m.frameGeometry().width(), zone.width()); // the frame too lies inside the screen
     EXPECT_EQ(m.height(), 450);
     m.hide();
 }
