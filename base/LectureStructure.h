@@ -13,11 +13,8 @@ namespace LectureStructure {
 
 enum class TSection { Champs, Index, Tables };
 
-// The text without its leading and trailing blanks and control characters (the program's older files
-// may end lines with them).
-QString Rogner(const QString &Texte);
-
-// Goes through the lines, each one trimmed by Rogner, empty ones skipped: the "#STRUCTURE" line goes to
+// Goes through the lines, each one trimmed of blanks and control characters (the program's
+// older files may end lines with them), empty ones skipped: the "#STRUCTURE" line goes to
 // Version and opens the columns, "#INDEX" and "#TABLES" open their sections, every other line goes to
 // Ligne with the section it stands in (the columns until a heading says otherwise).
 void Parcourir(const QStringList &Lignes, const std::function<void(const QString &)> &Version,

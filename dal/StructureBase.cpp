@@ -19,8 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using LectureStructure::Rogner;
 using LectureStructure::TSection;
+using QELChaine::Rogner;
 
 // The values of a line separated by ";"; a line ending with ";" gives no empty last value.
 QStringList Valeurs(const QString &ligne)

@@ -7,11 +7,6 @@ namespace {
 // Never part of a searched text: U+FFFF is a permanent non-character.
 constexpr char16_t CaractereMasque = 0xFFFF;
 
-bool EstBlanc(QChar c)
-{
-    return c.unicode() < 33;
-}
-
 // The end of the literal opened at `debut` (see FinLitteral); `ferme` tells whether a closing quote
 // ends it.
 qsizetype FinEtFermeture(const QString &texte, qsizetype debut, TexteSQL::TDialecteSQL dialecte, bool &ferme)
@@ -44,25 +39,6 @@ qsizetype FinEtFermeture(const QString &texte, qsizetype debut, TexteSQL::TDiale
 } // namespace
 
 namespace TexteSQL {
-
-QString Rogner(const QString &texte)
-{
-    qsizetype debut = 0;
-    qsizetype fin = texte.size();
-    while (debut < fin && EstBlanc(texte.at(debut)))
-        ++debut;
-    while (fin > debut && EstBlanc(texte.at(fin - 1)))
-        --fin;
-    return texte.mid(debut, fin - debut);
-}
-
-QString RognerGauche(const QString &texte)
-{
-    qsizetype debut = 0;
-    while (debut < texte.size() && EstBlanc(texte.at(debut)))
-        ++debut;
-    return texte.mid(debut);
-}
 
 QString MajusculesAscii(const QString &texte)
 {

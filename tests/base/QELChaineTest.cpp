@@ -153,6 +153,28 @@ TEST(QELChaine, CleaningAndShaping)
     EXPECT_TRUE(QELChaine::EstAlphaNumerique(u""_s, false));
 }
 
+// Blanks and every control character go from the ends (older files end lines with \x1A or \0); a
+// non-breaking space is text and stays, as does anything inside.
+TEST(QELChaine, RognerTakesBlanksAndControlCharactersFromTheEnds)
+{
+    const struct
+    {
+        QString Texte;
+        QString Rogne;
+        QString RogneGauche;
+    } cas[] = {
+        {u" \t a b \r\n"_s, u"a b"_s, u"a b \r\n"_s},
+        {QString(u"\x1A\x01x\0"_s), u"x"_s, QString(u"x\0"_s)},
+        {u"\u00A0x\u00A0"_s, u"\u00A0x\u00A0"_s, u"\u00A0x\u00A0"_s},
+        {u" \t\n"_s, QString(), QString()},
+        {QString(), QString(), QString()},
+    };
+    for (const auto &c : cas) {
+        EXPECT_EQ(QELChaine::Rogner(c.Texte), c.Rogne) << qPrintable(c.Texte);
+        EXPECT_EQ(QELChaine::RognerGauche(c.Texte), c.RogneGauche) << qPrintable(c.Texte);
+    }
+}
+
 TEST(QELChaine, CodePageConversionsKeepLongTexts)
 {
     // UTF-8 bytes read as ANSI text, with and without byte-order mark.
