@@ -1,8 +1,8 @@
 #include "base/FichierConfig.h"
 
-#include "base/QELChaine.h"
 #include "base/QELFichier.h"
 #include "base/QelGestionFichier.h"
+#include "base/Rognage.h"
 
 #include <QDir>
 
@@ -14,7 +14,7 @@ namespace {
 
 std::unique_ptr<TFichierConfig> gFichierConfigClient;
 
-using QELChaine::Rogner;
+using Rognage::Rogner;
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "base/LectureStructure.h"
 
-#include "base/QELChaine.h"
+#include "base/Rognage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +11,7 @@ void Parcourir(const QStringList &Lignes, const std::function<void(const QString
 {
     TSection section = TSection::Champs;
     for (const QString &brute : Lignes) {
-        const QString ligne = QELChaine::Rogner(brute);
+        const QString ligne = Rognage::Rogner(brute);
         if (ligne.isEmpty())
             continue;
         if (ligne.contains(u"#STRUCTURE"_s)) {

@@ -264,25 +264,6 @@ QString RemplacerHorsChaines(const QString &chaine, const QStringList &liste, co
     return r;
 }
 
-QString Rogner(const QString &texte)
-{
-    qsizetype debut = 0;
-    qsizetype fin = texte.size();
-    while (debut < fin && texte.at(debut).unicode() <= u' ')
-        ++debut;
-    while (fin > debut && texte.at(fin - 1).unicode() <= u' ')
-        --fin;
-    return texte.mid(debut, fin - debut);
-}
-
-QString RognerGauche(const QString &texte)
-{
-    qsizetype debut = 0;
-    while (debut < texte.size() && texte.at(debut).unicode() <= u' ')
-        ++debut;
-    return texte.mid(debut);
-}
-
 QString SupprimerEspaces(const QString &chaine)
 {
     QString r = chaine;

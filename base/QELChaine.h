@@ -44,10 +44,6 @@ QString RemplacerHorsChaines(const QString &chaine, const QStringList &liste, co
 
 // --- Cleaning and shaping ---
 
-// Blanks and control characters (codes below 33) removed at both ends, or at the start only: the
-// platform's Trim and TrimLeft.
-QString Rogner(const QString &texte);
-QString RognerGauche(const QString &texte);
 QString SupprimerEspaces(const QString &chaine);            // every blank removed
 QString RetirerEspaces(const QString &s);                   // blanks and non-breaking spaces removed
 QString SupprimerCaractereNonEntier(const QString &chaine); // digits 0 to 9 only

@@ -3,6 +3,7 @@
 #include "base/CodePages.h"
 #include "base/LectureStructure.h"
 #include "base/QELChaine.h"
+#include "base/Rognage.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
 #include "dal/QELDataSet.h"
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using LectureStructure::TSection;
-using QELChaine::Rogner;
+using Rognage::Rogner;
 
 // The values of a line separated by ";"; a line ending with ";" gives no empty last value.
 QStringList Valeurs(const QString &ligne)

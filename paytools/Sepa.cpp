@@ -6,9 +6,9 @@
 #include "base/CodePages.h"
 #include "base/NumeroSecu.h"
 #include "base/PrivateTemp.h"
-#include "base/QELChaine.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
+#include "base/Rognage.h"
 
 #include <QDate>
 #include <QDir>
@@ -65,7 +65,7 @@ const TChamp ChampsDetailAFB160[] = {
     {u"DEST_VILLE"_s, {}, 35},    {u"DEST_PAYS"_s, {}, 2},
 };
 
-using QELChaine::Rogner;
+using Rognage::Rogner;
 
 QString Couper(const QString &S, int Largeur)
 {

@@ -1,5 +1,7 @@
 #include "dal/engines/TexteSQL.h"
 
+#include "base/Rognage.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,6 +41,16 @@ qsizetype FinEtFermeture(const QString &texte, qsizetype debut, TexteSQL::TDiale
 } // namespace
 
 namespace TexteSQL {
+
+QString Rogner(const QString &texte)
+{
+    return Rognage::Rogner(texte);
+}
+
+QString RognerGauche(const QString &texte)
+{
+    return Rognage::RognerGauche(texte);
+}
 
 QString MajusculesAscii(const QString &texte)
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/QELChaine.h"
-
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -19,9 +17,10 @@ namespace TexteSQL {
 
 enum TDialecteSQL { dsJet, dsSQLite, dsMySQL };
 
-// The text with characters below code 33 removed at both ends, or at the start only.
-using QELChaine::Rogner;
-using QELChaine::RognerGauche;
+// The text with characters below code 33 removed at both ends.
+QString Rogner(const QString &texte);
+// The text with its leading characters below code 33 removed.
+QString RognerGauche(const QString &texte);
 
 // ASCII upper-casing: the dialects fold case on the letters a to z only.
 QString MajusculesAscii(const QString &texte);

@@ -2,9 +2,9 @@
 
 #include "base/Conversions.h"
 #include "base/Exception.h"
-#include "base/QELChaine.h"
 #include "base/QELFormater.h"
 #include "base/QELLog.h"
+#include "base/Rognage.h"
 #include "platform/formule/UtilEvaluateur.h"
 
 #include <cmath>
@@ -73,8 +73,8 @@ bool EstFonction(QChar c)
     }
 }
 
-using QELChaine::Rogner;
-using QELChaine::RognerGauche;
+using Rognage::Rogner;
+using Rognage::RognerGauche;
 
 // The value of NAME in "NAME=value" lines, names compared without regard to case.
 QString ValeurVariable(const QStringList &variables, const QString &nom)

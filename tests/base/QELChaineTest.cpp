@@ -4,6 +4,7 @@
 #include "base/QELException.h"
 #include "base/QELOEM.h"
 #include "base/QELWPChaine.h"
+#include "base/Rognage.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ TEST(QELChaine, CleaningAndShaping)
 
 // Blanks and every control character go from the ends (older files end lines with \x1A or \0); a
 // non-breaking space is text and stays, as does anything inside.
-TEST(QELChaine, RognerTakesBlanksAndControlCharactersFromTheEnds)
+TEST(Rognage, TakesBlanksAndControlCharactersFromTheEnds)
 {
     const struct
     {
@@ -170,8 +171,8 @@ TEST(QELChaine, RognerTakesBlanksAndControlCharactersFromTheEnds)
         {QString(), QString(), QString()},
     };
     for (const auto &c : cas) {
-        EXPECT_EQ(QELChaine::Rogner(c.Texte), c.Rogne) << qPrintable(c.Texte);
-        EXPECT_EQ(QELChaine::RognerGauche(c.Texte), c.RogneGauche) << qPrintable(c.Texte);
+        EXPECT_EQ(Rognage::Rogner(c.Texte), c.Rogne) << qPrintable(c.Texte);
+        EXPECT_EQ(Rognage::RognerGauche(c.Texte), c.RogneGauche) << qPrintable(c.Texte);
     }
 }
 
