@@ -2,6 +2,7 @@
 
 #include "base/QELFichier.h"
 #include "base/QelGestionFichier.h"
+#include "base/Rognage.h"
 
 #include <QDir>
 
@@ -13,17 +14,7 @@ namespace {
 
 std::unique_ptr<TFichierConfig> gFichierConfigClient;
 
-// Blanks and control characters at both ends go, as the platform's trimming does.
-QString Rogner(const QString &texte)
-{
-    qsizetype debut = 0;
-    qsizetype fin = texte.size();
-    while (debut < fin && texte[debut].unicode() <= 0x20)
-        ++debut;
-    while (fin > debut && texte[fin - 1].unicode() <= 0x20)
-        --fin;
-    return texte.mid(debut, fin - debut);
-}
+using Rognage::Rogner;
 
 } // namespace
 

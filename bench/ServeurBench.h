@@ -2,6 +2,9 @@
 
 #include "dal/engines/MariaDBConnexion.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 // The MariaDB server the benchmarks run beside: the private server scripts/mariadb-test-server starts,
 // given by the same QEL_TEST_MYSQL_* variables as the tests.
 namespace ServeurBench {
@@ -14,6 +17,15 @@ inline TMariaDBParametres Parametres()
     p.Utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
     p.MotDePasse = qEnvironmentVariable("QEL_TEST_MYSQL_PASSWORD");
     return p;
+}
+
+// Ends the benchmark (status 2) when those variables are not given: there is no server to run beside.
+inline void Exiger()
+{
+    if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
+        fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
+        std::exit(2);
+    }
 }
 
 } // namespace ServeurBench

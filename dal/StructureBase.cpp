@@ -1,7 +1,9 @@
 #include "dal/StructureBase.h"
 
 #include "base/CodePages.h"
+#include "base/LectureStructure.h"
 #include "base/QELChaine.h"
+#include "base/Rognage.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
 #include "dal/QELDataSet.h"
@@ -18,18 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum TSection { sChamps, sIndex, sTables };
-
-QString Rogner(const QString &texte)
-{
-    qsizetype debut = 0;
-    qsizetype fin = texte.size();
-    while (debut < fin && texte.at(debut).unicode() <= u' ')
-        ++debut;
-    while (fin > debut && texte.at(fin - 1).unicode() <= u' ')
-        --fin;
-    return texte.mid(debut, fin - debut);
-}
+using LectureStructure::TSection;
+using Rognage::Rogner;
 
 // The values of a line separated by ";"; a line ending with ";" gives no empty last value.
 QStringList Valeurs(const QString &ligne)
@@ -73,60 +65,45 @@ void TStructureBase::Lire(const QStringList &lignes)
     QStringList tables;
     int version = -1;
     int ordre = 1;
-    TSection section = sChamps;
-    for (const QString &brute : lignes) {
-        const QString ligne = Rogner(brute);
-        if (ligne.isEmpty())
-            continue;
-        if (ligne.contains(u"#STRUCTURE"_s)) {
-            section = sChamps;
-            version = LireVersion(ligne);
-            continue;
-        }
-        if (ligne.contains(u"#INDEX"_s)) {
-            section = sIndex;
-            continue;
-        }
-        if (ligne.contains(u"#TABLES"_s)) {
-            section = sTables;
-            continue;
-        }
-        const QStringList v = Valeurs(ligne);
-        switch (section) {
-        case sChamps: {
-            TLigneStructure l;
-            l.Table = v.value(0).toUpper().left(50);
-            l.Champ = v.value(1).toUpper().left(50);
-            l.Type = v.value(2).toUpper().left(50);
-            l.Taille = v.value(3).toUpper().left(3);
-            l.VideAutorise = v.value(4).toUpper().left(1);
-            l.NullInterdit = v.value(5).toUpper().left(1);
-            l.Defaut = v.value(6).left(255);
-            l.Ordre = ordre++;
-            champs.append(l);
-            break;
-        }
-        case sIndex: {
-            TLigneIndex l;
-            l.Table = v.value(0).left(50);
-            l.Index = v.value(1).left(50);
-            l.Prop = v.value(2).left(1);
-            QStringList noms;
-            QString tri;
-            for (qsizetype i = 3; i < v.size(); i += 2) {
-                noms.append(v.at(i));
-                tri += v.value(i + 1) + u';';
+    LectureStructure::Parcourir(
+        lignes, [&](const QString &ligne) { version = LireVersion(ligne); },
+        [&](TSection section, const QString &ligne) {
+            const QStringList v = Valeurs(ligne);
+            switch (section) {
+            case TSection::Champs: {
+                TLigneStructure l;
+                l.Table = v.value(0).toUpper().left(50);
+                l.Champ = v.value(1).toUpper().left(50);
+                l.Type = v.value(2).toUpper().left(50);
+                l.Taille = v.value(3).toUpper().left(3);
+                l.VideAutorise = v.value(4).toUpper().left(1);
+                l.NullInterdit = v.value(5).toUpper().left(1);
+                l.Defaut = v.value(6).left(255);
+                l.Ordre = ordre++;
+                champs.append(l);
+                break;
             }
-            l.Champs = noms.join(u';').left(200);
-            l.Tri = tri.left(10);
-            index.append(l);
-            break;
-        }
-        case sTables:
-            tables.append(ligne);
-            break;
-        }
-    }
+            case TSection::Index: {
+                TLigneIndex l;
+                l.Table = v.value(0).left(50);
+                l.Index = v.value(1).left(50);
+                l.Prop = v.value(2).left(1);
+                QStringList noms;
+                QString tri;
+                for (qsizetype i = 3; i < v.size(); i += 2) {
+                    noms.append(v.at(i));
+                    tri += v.value(i + 1) + u';';
+                }
+                l.Champs = noms.join(u';').left(200);
+                l.Tri = tri.left(10);
+                index.append(l);
+                break;
+            }
+            case TSection::Tables:
+                tables.append(ligne);
+                break;
+            }
+        });
     QMutexLocker verrouIndex(&FSCIndex);
     QMutexLocker verrouStructure(&FSCStructure);
     FChamps = champs;

@@ -8,6 +8,7 @@
 #include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
+#include "base/Rognage.h"
 
 #include <QDate>
 #include <QDir>
@@ -64,16 +65,7 @@ const TChamp ChampsDetailAFB160[] = {
     {u"DEST_VILLE"_s, {}, 35},    {u"DEST_PAYS"_s, {}, 2},
 };
 
-// Blanks and control characters at both ends.
-QString Rogner(const QString &S)
-{
-    int debut = 0, fin = S.size();
-    while (debut < fin && S[debut] <= u' ')
-        ++debut;
-    while (fin > debut && S[fin - 1] <= u' ')
-        --fin;
-    return S.mid(debut, fin - debut);
-}
+using Rognage::Rogner;
 
 QString Couper(const QString &S, int Largeur)
 {

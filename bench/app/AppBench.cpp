@@ -73,10 +73,7 @@ struct TDonnees
 {
     TDonnees()
     {
-        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
-            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
-            std::exit(2);
-        }
+        ServeurBench::Exiger();
         TMariaDBConnexion cnx;
         cnx.Connecter(Parametres());
         Creer(cnx, Superviseur, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);

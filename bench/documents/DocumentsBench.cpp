@@ -39,10 +39,7 @@ struct TDonnees
 {
     TDonnees()
     {
-        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
-            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
-            std::exit(2);
-        }
+        ServeurBench::Exiger();
         TMariaDBConnexion cnx;
         cnx.Connecter(ServeurBench::Parametres());
         cnx.Executer(u"DROP DATABASE IF EXISTS qel_bench_documents; CREATE DATABASE qel_bench_documents "

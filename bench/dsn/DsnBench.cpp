@@ -41,10 +41,7 @@ struct TEssai
 {
     TEssai()
     {
-        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
-            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
-            std::exit(2);
-        }
+        ServeurBench::Exiger();
         Executer(u"DROP DATABASE IF EXISTS %1; CREATE DATABASE %1"_s.arg(Schema));
         Service = TDeclarationEssai::Service(Parametres(), Schema);
         Declaration = TDeclarationEssai::Creer(*Service, NbSalaries, 5, 10);

@@ -23,6 +23,7 @@
 //   build/bench/dsn/bench_dsn_import; scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
+#include "bench/ServeurBench.h"
 #include "core/QELPaieDatabase.h"
 #include "dsn/import/EnregistrementImportDSN.h"
 #include "dsn/import/ImportFichierDSN.h"
@@ -77,13 +78,7 @@ QString Fichier(const QTemporaryDir &Dossier, int N)
 
 struct TEssai
 {
-    TEssai()
-    {
-        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
-            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
-            std::exit(2);
-        }
-    }
+    TEssai() { ServeurBench::Exiger(); }
     QTemporaryDir Dossier;
 };
 

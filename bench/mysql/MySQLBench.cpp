@@ -98,10 +98,7 @@ using ServeurBench::Parametres;
 
 void VerifierServeur()
 {
-    if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
-        fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
-        std::exit(2);
-    }
+    ServeurBench::Exiger();
 }
 
 QStringList Instructions()

@@ -62,10 +62,7 @@ struct TDonnees
 {
     TDonnees()
     {
-        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
-            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
-            std::exit(2);
-        }
+        ServeurBench::Exiger();
         TMariaDBConnexion cnx;
         cnx.Connecter(ServeurBench::Parametres());
         Creer(cnx, Commune, u"DB_C_PAIEQEL.STRUCT"_s);

@@ -48,10 +48,7 @@ struct TBase
 {
     TBase()
     {
-        if (qEnvironmentVariable("QEL_TEST_MYSQL_USER").isEmpty()) {
-            fprintf(stderr, "QEL_TEST_MYSQL_* missing: start scripts/mariadb-test-server first\n");
-            std::exit(2);
-        }
+        ServeurBench::Exiger();
         Executer(u"DROP DATABASE IF EXISTS qel_bench_service; CREATE DATABASE qel_bench_service"_s);
     }
     ~TBase() { Executer(u"DROP DATABASE IF EXISTS qel_bench_service"_s); }

@@ -15,6 +15,7 @@
 #include "dal/QELDataSet.h"
 #include "dal/StructureBase.h"
 #include "dal/engines/QELAdaptationSQL.h"
+#include "dal/engines/QELMoteurWebServiceInterne.h"
 #include "dal/engines/TexteSQL.h"
 #include "platform/dataset/Field.h"
 
@@ -30,28 +31,14 @@
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
+using namespace QELMoteurWebServiceInterne;
 
 namespace {
 
-const QString Classe = u"TQELMoteurWebService"_s;
 const QString CleReglages = u"Software\\VIMEL-TURSK\\ServiceDonnees"_s;
 constexpr int TimeOutOuverture = 30000;
 constexpr int TimeOutApresOuverture = 10000;
 constexpr int TimeOutLong = 90000;
-// A result set maps at most this many columns.
-constexpr int NbMaxColonnes = 1024;
-
-void Tracer(const QString &operation, const QString &texte = QString())
-{
-    QELLog::Ecrire(Classe + u"."_s + operation, texte);
-}
-
-// The adapted text is traced again only when the adaptation changed it.
-void TracerAdaptee(const QString &operation, const QString &avant, const QString &apres)
-{
-    if (apres.trimmed() != avant.trimmed())
-        Tracer(operation + u" (adaptée au moteur)"_s, apres);
-}
 
 // The opening failed for good: the user is told, then the program ends, since nothing of it can
 // work without its database.
@@ -60,18 +47,6 @@ void TracerAdaptee(const QString &operation, const QString &avant, const QString
     Hooks::MessageOK(
         QELDALMsg::Texte(64242) + u"\r\n"_s + reponse + u"\r\n\r\nL'application va se fermer !"_s, mtError);
     std::_Exit(1);
-}
-
-// A reply value as the text the dataset's fields take.
-QString TexteValeur(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isBool())
-        return v.toBool() ? u"true"_s : u"false"_s;
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 17);
-    return QString();
 }
 
 } // namespace
@@ -233,12 +208,6 @@ TQELMoteurWebService::TMessageFermetureApplication &MessageFermetureApplication(
 {
     static TQELMoteurWebService::TMessageFermetureApplication message;
     return message;
-}
-
-bool SurThreadPrincipal()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -1054,255 +1023,6 @@ int TQELMoteurWebService::ExecuterSQLInsert(TQELDataSet *QELDataSet, const QStri
                          Poster(u"Insert"_s, true, CorpsTransaction(adaptee, table, cai)));
 }
 
-// --- Reading ---
-
-void TQELMoteurWebService::ExecuterSelect(const QString &Requete, const QString &Table, bool Ric)
-{
-    ConnecterSiBesoin();
-    Tracer(u"ExecuterSelect"_s, Requete);
-    // A read follows every queued write.
-    AttendreFinEnvoi();
-    // A table name list is no single table the service could cache by.
-    const QString corps = u"{\"Ric\":%1,\"Rq\":%2,\"Tb\":%3,\"Db\":%4,\"Dbr\":%5}"_s.arg(
-        Booleen(Ric), Chaine(E(Requete)), Chaine(Table.contains(u',') ? QString() : E(Table)),
-        Chaine(NomBaseDeDonneesEncrypte), Booleen(FNomBaseRenomme));
-    // The main window's activity panel reads "1" while the read runs, and is cleared however it ends.
-    struct TActivite
-    {
-        const bool Montree = SurThreadPrincipal() && PanneauActivite() && ControleActivite();
-        void Afficher(const QString &Texte) const
-        {
-            // The pair may have been withdrawn while a window ran during the read.
-            if (!Montree || !PanneauActivite() || !ControleActivite())
-                return;
-            PanneauActivite()->SetText(Texte);
-            ControleActivite()->Repaint();
-        }
-        TActivite() { Afficher(u"1"_s); }
-        ~TActivite() { Afficher(QString()); }
-    };
-    {
-        const TActivite activite;
-        JSON = Poster(u"Select"_s, true, corps);
-    }
-    Tracer(u"ExecuterSelect (retour serveur)"_s, JSON);
-}
-
-QJsonObject TQELMoteurWebService::ReponseJSON() const
-{
-    QJsonParseError erreur;
-    const QJsonDocument document = QJsonDocument::fromJson(JSON.toUtf8(), &erreur);
-    if (erreur.error != QJsonParseError::NoError || !document.isObject())
-        throw TQELDALException(u"Réponse du serveur illisible : %1"_s.arg(erreur.errorString()));
-    return document.object();
-}
-
-void TQELMoteurWebService::CreerChampsJSON(TQELDataSet *QELDataSet, const QJsonObject &Reponse)
-{
-    if (!QELDataBaseReliee)
-        throw TQELDALException(QELDALMsg::Formater(64202, {QELDataSet->Name()}));
-    for (const QJsonValue &valeur : Reponse.value(u"P"_s).toArray()) {
-        const QJsonObject p = valeur.toObject();
-        QString nom = p.value(u"Fn"_s).toString();
-        const QString libelle = p.value(u"Dl"_s).toString();
-        if (nom.isEmpty())
-            nom = libelle;
-        bool requis = p.value(u"Rq"_s).toBool();
-        for (int n = 1; QELDataSet->FindField(nom); ++n) {
-            nom += u"_"_s + QString::number(n);
-            requis = false;
-        }
-        const QString taille = p.value(u"Sz"_s).isString() ? p.value(u"Sz"_s).toString()
-                                                           : QString::number(p.value(u"Sz"_s).toInt());
-        QELDataBaseReliee->CreerChamp(QELDataSet,
-                                      TStructureBase::TypeDepuisMotCle(p.value(u"Dt"_s).toString()), libelle,
-                                      nom, taille.toInt(), true, requis);
-    }
-    QELDataSet->SetChampsPersistantsExiste(false);
-}
-
-void TQELMoteurWebService::ChargerDonneesJSON(TDataSet *DataSet, const QJsonObject &Reponse)
-{
-    QStringList colonnes;
-    for (const QJsonValue &c : Reponse.value(u"C"_s).toArray())
-        colonnes << c.toString();
-    if (colonnes.isEmpty()) {
-        for (const QJsonValue &p : Reponse.value(u"P"_s).toArray())
-            colonnes << p.toObject().value(u"Fn"_s).toString();
-    }
-    if (colonnes.size() > NbMaxColonnes)
-        throw ERangeError(
-            u"Le résultat compte %1 colonnes, plus que %2"_s.arg(colonnes.size()).arg(NbMaxColonnes));
-    // A name met again matches the field its description created ("CODE", then "CODE_1", "CODE_1_2"),
-    // so that a second column never overwrites the first one's field.
-    std::vector<TField *> champs;
-    QSet<QString> pris;
-    for (const QString &c : colonnes) {
-        QString nom = c;
-        for (int n = 1; pris.contains(nom.toUpper()); ++n)
-            nom += u"_"_s + QString::number(n);
-        pris.insert(nom.toUpper());
-        TField *f = DataSet->FindField(nom);
-        champs.push_back(f && f->FieldKind() == fkData ? f : nullptr);
-    }
-    const bool valeursDefaut = DataSet->DefaultValues();
-    DataSet->SetDefaultValues(false);
-    try {
-        for (const QJsonValue &ligne : Reponse.value(u"V"_s).toArray()) {
-            const QJsonArray valeurs = ligne.toArray();
-            DataSet->Append();
-            for (qsizetype i = 0; i < valeurs.size() && i < qsizetype(champs.size()); ++i) {
-                TField *f = champs[size_t(i)];
-                if (!f)
-                    continue;
-                const QJsonValue v = valeurs.at(i);
-                try {
-                    if (v.isNull() || v.isUndefined())
-                        f->Clear();
-                    else if (v.toString().compare(u"NULL"_s, Qt::CaseInsensitive) == 0 &&
-                             (f->DataType() == ftString || f->DataType() == ftWideString ||
-                              f->DataType() == ftMemo || f->DataType() == ftWideMemo))
-                        f->SetAsString(v.toString()); // the text "NULL" is data; SQL NULL comes as null
-                    else
-                        AttribuerValeurChamp(f, TexteValeur(v));
-                } catch (const Exception &e) {
-                    DataSet->Cancel();
-                    throw TQELDALException(u"Erreur de conversion pour le champ \"%1\"\r\n%2"_s.arg(
-                        f->FieldName(), e.Message()));
-                }
-            }
-            DataSet->Post();
-        }
-    } catch (...) {
-        DataSet->SetDefaultValues(valeursDefaut);
-        throw;
-    }
-    DataSet->SetDefaultValues(valeursDefaut);
-}
-
-void TQELMoteurWebService::RemplirDataSet(TQELDataSet *QELDataSet, bool CreerChampsPersistants)
-{
-    const QJsonObject reponse = ReponseJSON();
-    if (CreerChampsPersistants)
-        CreerChampsJSON(QELDataSet, reponse);
-    if (!QELDataSet->Active())
-        QELDataSet->Open();
-    const TAlimentationDepuisBase alimentation(QELDataSet);
-    ChargerDonneesJSON(QELDataSet, reponse);
-}
-
-bool TQELMoteurWebService::ChargerEnregistrement(TQELDataSet *QELDataSet, const QString &ChampsIndex,
-                                                 const QVariantList &KeyValues)
-{
-    const QStringList champs = ChampsIndex.split(u';', Qt::SkipEmptyParts);
-    QStringList conditions;
-    for (int i = 0; i < champs.size() && i < KeyValues.size(); ++i) {
-        const QString nom = champs.at(i).trimmed();
-        TField *f = QELDataSet->FieldByName(nom);
-        conditions << u"%1=%2"_s.arg(nom, ValeurVariantSQL(f, KeyValues.at(i), true));
-    }
-    QString texte =
-        u"%1 WHERE %2"_s.arg(RequeteSelect(QELDataSet, QString(), false), conditions.join(u" AND "_s));
-    AdapterRequeteGeneree(texte);
-    ExecuterSelect(texte, QELDataSet->NomTable(true), false);
-    const QJsonObject reponse = ReponseJSON();
-    if (reponse.value(u"C"_s).toArray().isEmpty() || reponse.value(u"V"_s).toArray().isEmpty())
-        return false;
-    // A key that finds several records must not load them all as if it were one.
-    if (reponse.value(u"V"_s).toArray().size() > 1)
-        throw TQELDALException(QELDALMsg::Texte(64222));
-    if (!QELDataSet->Active())
-        QELDataSet->Open();
-    const TAlimentationDepuisBase alimentation(QELDataSet);
-    ChargerDonneesJSON(QELDataSet, reponse);
-    return true;
-}
-
-void TQELMoteurWebService::OuvrirTable(TQELDataSet *QELDataSet)
-{
-    Tracer(u"OuvrirTable"_s);
-    ExecuterSQL(QELDataSet, RequeteSelect(QELDataSet, QString(), false), false, false, false, false);
-}
-
-void TQELMoteurWebService::RenseignerTableDetail(TQELDataSet *QELDataSet, const QString &ChampsCle,
-                                                 const QVariant &ValeursCle)
-{
-    QString texte = RequeteSelectCle(QELDataSet, ChampsCle, ValeursCle);
-    ExecuterSelect(texte, QELDataSet->NomTable(true), false);
-    const QJsonObject reponse = ReponseJSON();
-    const bool lectureSeule = QELDataSet->ReadOnly();
-    QELDataSet->SetReadOnly(false);
-    try {
-        if (!QELDataSet->Active())
-            QELDataSet->Open();
-        const TAlimentationDepuisBase alimentation(QELDataSet);
-        ChargerDonneesJSON(QELDataSet, reponse);
-    } catch (...) {
-        QELDataSet->SetReadOnly(lectureSeule);
-        throw;
-    }
-    QELDataSet->SetReadOnly(lectureSeule);
-}
-
-TDataSet *TQELMoteurWebService::ObtenirDataSetReference(TQELDataSet *QELDataSet, const QString &)
-{
-    auto reference = std::make_unique<TDataSet>();
-    for (int i = 0; i < QELDataSet->FieldCount(); ++i) {
-        const TField *f = QELDataSet->Fields(i);
-        if (f->FieldKind() != fkData)
-            continue;
-        TField *copie = reference->AddField(CreateFieldOfType(f->DataType(), f->FieldName(), f->Size()));
-        copie->SetRequired(f->Required());
-        copie->SetVisible(f->Visible());
-        copie->SetDisplayLabel(f->DisplayLabel());
-    }
-    return reference.release();
-}
-
-void TQELMoteurWebService::RecupererEnregistrements(TQELDataSet *QELDataSet, TDataSet *DataSetReference,
-                                                    const QString &ChampsClePrimaire,
-                                                    const QStringList &ValeurClesPrimaires)
-{
-    DataSetReference->Close();
-    const QString texte =
-        RequeteSelectListeCles(QELDataSet, ChampsClePrimaire, ValeurClesPrimaires.mid(0, NbEnregLecture()));
-    ExecuterSelect(texte, QELDataSet->NomTable(true), false);
-    const QJsonObject reponse = ReponseJSON();
-    DataSetReference->Open();
-    ChargerDonneesJSON(DataSetReference, reponse);
-    DataSetReference->First();
-}
-
-QVariant TQELMoteurWebService::ObtenirValeurChamp(TQELDataSet *, TDataSet *DataSetReference, int,
-                                                  int NoDataSetChamp)
-{
-    return DataSetReference->Fields(NoDataSetChamp)->Value();
-}
-
-int TQELMoteurWebService::NbEnregFindKey(TQELDataSet *Table)
-{
-    const int n = Table ? int(Rounding::HalfEven(Table->RecordCount() / 10.0)) : 0;
-    if (n > 50)
-        return 50;
-    return n > 10 ? n : 10;
-}
-
-bool TQELMoteurWebService::BaseDeDonneesExiste(const QString &NomBase)
-{
-    ConnecterSiBesoin();
-    const QString corps = u"{\"Db\":%1,\"Dbr\":%2}"_s.arg(Chaine(E(NomBase)), Booleen(FNomBaseRenomme));
-    return Poster(u"Existe"_s, true, corps).trimmed() != u"0"_s;
-}
-
-void TQELMoteurWebService::ObtenirListeTables(QStringList &Liste)
-{
-    Tracer(u"ObtenirListeTables"_s);
-    ConnecterSiBesoin();
-    Executer(u"SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'"_s.arg(
-                 NomBaseDeDonneesEncrypte),
-             Liste);
-}
-
 // --- Tables and records ---
 
 void TQELMoteurWebService::CreerTable(bool, TQELDataSet *, TQELDataSet *)
@@ -1358,111 +1078,4 @@ void EnregistrerMoteurWebService()
                                 moteur->SetBaseDeReference(p.BaseDeReference);
                                 return moteur;
                             });
-}
-
-// --- Folder synchronisation and timing ---
-
-QString TQELMoteurWebService::RepertoireDossier(const QString &Rep)
-{
-    const QStringList parties = Rep.split(u'\\', Qt::SkipEmptyParts);
-    return parties.isEmpty() ? QString() : parties.last() + u"\\"_s;
-}
-
-TTempsTransmission TQELMoteurWebService::RecupererTempsTransmission(const QString &Requete)
-{
-    ConnecterSiBesoin();
-    const QString corps = u"{\"Ric\":\"false\",\"Rq\":%1,\"Tb\":\"\",\"Db\":%2,\"Dbr\":%3}"_s.arg(
-        Chaine(E(Requete)), Chaine(NomBaseDeDonneesEncrypte), Booleen(FNomBaseRenomme));
-    TTempsTransmission temps;
-    QElapsedTimer chrono;
-    chrono.start();
-    try {
-        const QString reponse = PosterDirect(u"RecupererTempsTransmission"_s, corps);
-        temps.TpsClientVersServeur = int(chrono.elapsed());
-        temps.TpsServeurVersService = reponse.trimmed().toInt();
-    } catch (const Exception &e) {
-        if (e.Message().contains(u"RecupererTempsTransmission"_s))
-            throw TQELDALException(QELDALMsg::Texte(64164));
-        throw TQELDALException(QELDALMsg::Formater(64163, {e.Message()}));
-    }
-    return temps;
-}
-
-QString TQELMoteurWebService::ObtenirFichiersModifies(const QString &Rep, const QStringList &SLHash,
-                                                      const QStringList &SLTaille,
-                                                      const QStringList &ExtensionsARecuperer,
-                                                      QString &FichNonTrouves)
-{
-    ConnecterSiBesoin();
-    QStringList fichiers;
-    for (const QString &ligne : SLHash) {
-        const qsizetype egal = ligne.indexOf(u'=');
-        const QString chemin = egal < 0 ? ligne : ligne.left(egal);
-        QString taille;
-        for (const QString &t : SLTaille)
-            if (t.startsWith(chemin + u'='))
-                taille = t.mid(chemin.size() + 1);
-        fichiers << u"{\"Nm\":%1,\"Hs\":%2,\"Tl\":%3}"_s.arg(
-            Chaine(E(QFileInfo(QString(chemin).replace(u'\\', u'/')).fileName())),
-            Chaine(egal < 0 ? QString() : ligne.mid(egal + 1)), Chaine(taille));
-    }
-    QString extensions;
-    for (const QString &e : ExtensionsARecuperer)
-        extensions += e + u';';
-    const QString corps = u"{\"Db\":%1,\"Ds\":%2,\"As\":%3,\"If\":[%4]}"_s.arg(
-        Chaine(NomBaseDeDonneesEncrypte), Chaine(E(RepertoireDossier(Rep))), Chaine(E(extensions)),
-        fichiers.join(u','));
-    QJsonObject reponse;
-    try {
-        reponse =
-            QJsonDocument::fromJson(PosterDirect(u"SynchroOuvertureDossier"_s, corps).toUtf8()).object();
-    } catch (const Exception &) {
-        throw TQELDALException(QELDALMsg::Texte(64198));
-    }
-    FichNonTrouves.clear();
-    for (const QJsonValue &v : reponse.value(u"Fnt"_s).toArray())
-        FichNonTrouves += v.toString() + u';';
-    QString resultat;
-    for (const QJsonValue &v : reponse.value(u"Far"_s).toArray())
-        resultat += v.toString() + u';';
-    return resultat;
-}
-
-QString TQELMoteurWebService::RecevoirFichier(const QString &Fichier)
-{
-    try {
-        ConnecterSiBesoin();
-        const QString corps =
-            u"{\"Db\":%1,\"Nm\":%2,\"Ct\":\"\"}"_s.arg(Chaine(NomBaseDeDonneesEncrypte), Chaine(E(Fichier)));
-        const QJsonObject reponse =
-            QJsonDocument::fromJson(PosterDirect(u"SynchroRecuperationFichier"_s, corps).toUtf8()).object();
-        return reponse.value(u"Ct"_s).toString();
-    } catch (const Exception &) {
-        Hooks::MessageOK(
-            QELDALMsg::Formater(64199, {QFileInfo(QString(Fichier).replace(u'\\', u'/')).fileName()}),
-            mtWarning);
-        return QString();
-    }
-}
-
-void TQELMoteurWebService::EnvoyerFichiers(const QString &Rep, const QString &FichiersASupprimer,
-                                           const QString &NomFichier, const QString &ContenuFichier)
-{
-    ConnecterSiBesoin();
-    QStringList aSupprimer;
-    for (const QString &f : FichiersASupprimer.split(u';', Qt::SkipEmptyParts))
-        aSupprimer << Chaine(E(f));
-    QString cf = u"{}"_s;
-    if (!NomFichier.isEmpty()) {
-        const QByteArray base64 = ContenuFichier.toUtf8().toBase64();
-        QStringList lignes;
-        for (qsizetype i = 0; i < base64.size(); i += 76)
-            lignes << QString::fromLatin1(base64.mid(i, 76));
-        // Only the content's line breaks become escapes: the body itself stays JSON.
-        cf = u"{\"Db\":%1,\"Nm\":%2,\"Ct\":%3}"_s.arg(Chaine(NomBaseDeDonneesEncrypte), Chaine(E(NomFichier)),
-                                                      Chaine(lignes.join(u"\r\n"_s)));
-    }
-    const QString corps = u"{\"Db\":%1,\"Ds\":%2,\"Fs\":[%3],\"Cf\":%4}"_s.arg(
-        Chaine(NomBaseDeDonneesEncrypte), Chaine(E(RepertoireDossier(Rep))), aSupprimer.join(u','), cf);
-    PosterDirect(u"SynchroFermetureDossier"_s, corps);
 }

@@ -1,16 +1,13 @@
 #include "dal/engines/TexteSQL.h"
 
+#include "base/Rognage.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Never part of a searched text: U+FFFF is a permanent non-character.
 constexpr char16_t CaractereMasque = 0xFFFF;
-
-bool EstBlanc(QChar c)
-{
-    return c.unicode() < 33;
-}
 
 // The end of the literal opened at `debut` (see FinLitteral); `ferme` tells whether a closing quote
 // ends it.
@@ -47,21 +44,12 @@ namespace TexteSQL {
 
 QString Rogner(const QString &texte)
 {
-    qsizetype debut = 0;
-    qsizetype fin = texte.size();
-    while (debut < fin && EstBlanc(texte.at(debut)))
-        ++debut;
-    while (fin > debut && EstBlanc(texte.at(fin - 1)))
-        --fin;
-    return texte.mid(debut, fin - debut);
+    return Rognage::Rogner(texte);
 }
 
 QString RognerGauche(const QString &texte)
 {
-    qsizetype debut = 0;
-    while (debut < texte.size() && EstBlanc(texte.at(debut)))
-        ++debut;
-    return texte.mid(debut);
+    return Rognage::RognerGauche(texte);
 }
 
 QString MajusculesAscii(const QString &texte)

@@ -1,22 +1,13 @@
 #pragma once
 
 #include "model/base/EntiteQelPaie.h"
+#include "model/entities/ProprietesPartagees.h"
 
 // Events in an employee's working life: work stoppages, notices and suspensions.
 
 // clang-format off
 #define QEL_PROPRIETES_TArretTravail(P) \
-    P(Texte, MotifDeb)                  \
-    P(Date, DateDjtp)                   \
-    P(Date, DateFinPrev)                \
-    P(Booleen, Subrogation)             \
-    P(Date, DateDebSub)                 \
-    P(Date, DateFinSub)                 \
-    P(Date, DateFin)                    \
-    P(Texte, MotifFin)                  \
-    P(Id, SalarieId)                    \
-    P(Date, DateAccident)               \
-    P(Id, BanqueId)                     \
+    QEL_PROPRIETES_ARRET_TRAVAIL(P)     \
     P(Texte, SiretCent)
 // clang-format on
 

@@ -1,23 +1,14 @@
 #pragma once
 
 #include "model/base/EntiteQelPaie.h"
+#include "model/entities/ProprietesPartagees.h"
 
 class TArretTravail;
 class TDsnDossier;
 
 // clang-format off
 #define QEL_PROPRIETES_TDeclarationArretTravail(P) \
-    P(Texte, MotifDeb)                             \
-    P(Date, DateDjtp)                              \
-    P(Date, DateFinPrev)                           \
-    P(Booleen, Subrogation)                        \
-    P(Date, DateDebSub)                            \
-    P(Date, DateFinSub)                            \
-    P(Date, DateFin)                               \
-    P(Texte, MotifFin)                             \
-    P(Id, SalarieId)                               \
-    P(Date, DateAccident)                          \
-    P(Id, BanqueId)                                \
+    QEL_PROPRIETES_ARRET_TRAVAIL(P)                \
     P(Id, DsnId)                                   \
     P(Id, ArretTravailId)                          \
     P(Texte, SiretCent)

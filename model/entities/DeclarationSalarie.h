@@ -1,40 +1,17 @@
 #pragma once
 
 #include "model/base/EntiteQelPaie.h"
+#include "model/entities/ProprietesPartagees.h"
 
 class TDsnDossier;
 class TSalarie;
 
 // clang-format off
 #define QEL_PROPRIETES_TDeclarationSalarie(P) \
-    P(Texte, Code)                            \
-    P(Texte, NomUsage)                        \
-    P(Texte, Civilite)                        \
-    P(Texte, Mail)                            \
-    P(Texte, Ntt)                             \
-    P(Texte, NaissanceDep)                    \
-    P(Texte, NaissancePays)                   \
-    P(Texte, NaissanceLieu)                   \
-    P(Texte, LibVoie)                         \
-    P(Texte, CodePostal)                      \
-    P(Texte, Localite)                        \
-    P(Texte, Pays)                            \
-    P(Texte, CodeDistrib)                     \
-    P(Texte, Nir)                             \
-    P(Texte, NomFam)                          \
-    P(Texte, Prenom)                          \
-    P(Date, NaissanceDate)                    \
-    P(Texte, CpltLoc)                         \
-    P(Texte, ServiceDistrib)                  \
-    P(Texte, CodeUe)                          \
+    QEL_PROPRIETES_SALARIE_IDENTITE(P)        \
     P(Id, SalarieId)                          \
     P(Id, DsnId)                              \
-    P(Entier, NbEnfants)                      \
-    P(Texte, StatutEtr)                       \
-    P(Texte, Embauche)                        \
-    P(Texte, NiveauFormation)                 \
-    P(Texte, NivDiplome)                      \
-    P(Texte, LibNaissance)
+    QEL_PROPRIETES_SALARIE_SITUATION(P)
 // clang-format on
 
 // An employee as declared in one DSN: a copy of the employee that the declaration screens correct

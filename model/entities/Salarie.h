@@ -1,36 +1,13 @@
 #pragma once
 
 #include "model/base/EntiteQelPaie.h"
+#include "model/entities/ProprietesPartagees.h"
 
 // clang-format off
-#define QEL_PROPRIETES_TSalarie(P) \
-    P(Texte, Code)                 \
-    P(Texte, NomUsage)             \
-    P(Texte, Civilite)             \
-    P(Texte, Mail)                 \
-    P(Texte, Ntt)                  \
-    P(Texte, NaissanceDep)         \
-    P(Texte, NaissancePays)        \
-    P(Texte, NaissanceLieu)        \
-    P(Texte, LibVoie)              \
-    P(Texte, CodePostal)           \
-    P(Texte, Localite)             \
-    P(Texte, Pays)                 \
-    P(Texte, CodeDistrib)          \
-    P(Texte, Nir)                  \
-    P(Texte, NomFam)               \
-    P(Texte, Prenom)               \
-    P(Date, NaissanceDate)         \
-    P(Texte, CpltLoc)              \
-    P(Texte, ServiceDistrib)       \
-    P(Texte, CodeUe)               \
-    P(Date, DateDerniereModif)     \
-    P(Entier, NbEnfants)           \
-    P(Texte, StatutEtr)            \
-    P(Texte, Embauche)             \
-    P(Texte, NiveauFormation)      \
-    P(Texte, NivDiplome)           \
-    P(Texte, LibNaissance)
+#define QEL_PROPRIETES_TSalarie(P)      \
+    QEL_PROPRIETES_SALARIE_IDENTITE(P)  \
+    P(Date, DateDerniereModif)          \
+    QEL_PROPRIETES_SALARIE_SITUATION(P)
 // clang-format on
 
 // An employee of the client company as the dossier knows him or her.

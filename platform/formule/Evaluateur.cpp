@@ -4,6 +4,7 @@
 #include "base/Exception.h"
 #include "base/QELFormater.h"
 #include "base/QELLog.h"
+#include "base/Rognage.h"
 #include "platform/formule/UtilEvaluateur.h"
 
 #include <cmath>
@@ -72,24 +73,8 @@ bool EstFonction(QChar c)
     }
 }
 
-// The platform's Trim and TrimLeft: blanks and control characters.
-QString Rogner(const QString &s)
-{
-    qsizetype debut = 0, fin = s.size();
-    while (debut < fin && s.at(debut).unicode() <= u' ')
-        ++debut;
-    while (fin > debut && s.at(fin - 1).unicode() <= u' ')
-        --fin;
-    return s.mid(debut, fin - debut);
-}
-
-QString RognerGauche(const QString &s)
-{
-    qsizetype debut = 0;
-    while (debut < s.size() && s.at(debut).unicode() <= u' ')
-        ++debut;
-    return s.mid(debut);
-}
+using Rognage::Rogner;
+using Rognage::RognerGauche;
 
 // The value of NAME in "NAME=value" lines, names compared without regard to case.
 QString ValeurVariable(const QStringList &variables, const QString &nom)

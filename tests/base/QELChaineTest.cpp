@@ -4,6 +4,7 @@
 #include "base/QELException.h"
 #include "base/QELOEM.h"
 #include "base/QELWPChaine.h"
+#include "base/Rognage.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,28 @@ TEST(QELChaine, CleaningAndShaping)
     EXPECT_FALSE(QELChaine::EstAlphaNumerique(u"AB-12"_s, true));
     EXPECT_TRUE(QELChaine::EstAlphaNumerique(u"ab"_s, false));
     EXPECT_TRUE(QELChaine::EstAlphaNumerique(u""_s, false));
+}
+
+// Blanks and every control character go from the ends (older files end lines with \x1A or \0); a
+// non-breaking space is text and stays, as does anything inside.
+TEST(Rognage, TakesBlanksAndControlCharactersFromTheEnds)
+{
+    const struct
+    {
+        QString Texte;
+        QString Rogne;
+        QString RogneGauche;
+    } cas[] = {
+        {u" \t a b \r\n"_s, u"a b"_s, u"a b \r\n"_s},
+        {QString(u"\x1A\x01x\0"_s), u"x"_s, QString(u"x\0"_s)},
+        {u"\u00A0x\u00A0"_s, u"\u00A0x\u00A0"_s, u"\u00A0x\u00A0"_s},
+        {u" \t\n"_s, QString(), QString()},
+        {QString(), QString(), QString()},
+    };
+    for (const auto &c : cas) {
+        EXPECT_EQ(Rognage::Rogner(c.Texte), c.Rogne) << qPrintable(c.Texte);
+        EXPECT_EQ(Rognage::RognerGauche(c.Texte), c.RogneGauche) << qPrintable(c.Texte);
+    }
 }
 
 TEST(QELChaine, CodePageConversionsKeepLongTexts)

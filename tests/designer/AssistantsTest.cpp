@@ -9,6 +9,7 @@
 #include "dal/engines/QELMoteurSQLite.h"
 #include "designer/FormEdition.h"
 #include "templates/ChampDynamique.h"
+#include "tests/designer/AssistantsEssai.h"
 #include "tests/designer/ModelesEssai.h"
 #include "ui/menus/QELMenuRuban.h"
 
@@ -30,25 +31,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AssistantsTest : public ::testing::Test
+class AssistantsTest : public TAssistantsEssai
 {
 protected:
-    QStringList Messages;
-    // What the user does in the modal window just loaded.
-    std::function<void(TFormAssistant &)> Action;
-    QStringList Ouverts;
     QStringList Saisies;
 
     void SetUp() override
     {
-        Hooks::DefinirMessageOK([this](const QString &Texte, TMsgDlgType) { Messages << Texte; });
-        TFormAssistant::SurExecuter = [this](TFormAssistant &A) {
-            Ouverts << A.objectName();
-            A.setResult(0);
-            if (Action)
-                Action(A);
-            return A.result();
-        };
+        TAssistantsEssai::SetUp();
         TFormAssistant::SurSaisir = [this](const QString &, const QString &, QString &Texte) {
             if (Saisies.isEmpty())
                 return false;
@@ -58,21 +48,12 @@ protected:
     }
     void TearDown() override
     {
-        Hooks::DefinirMessageOK({});
-        TFormAssistant::SurExecuter = {};
+        TAssistantsEssai::TearDown();
         TFormAssistant::SurSaisir = {};
         TFormAssistant::SurChoisirCouleur = {};
         TFormAssistant::SurChoisirFichier = {};
     }
 
-    template<class T>
-    static T *Ajouter(TFormEdition &F, int X, int Y, int W = 100, int H = 20)
-    {
-        auto *c = new T;
-        c->SetBoundsRect(TRect::DeTaille(X, Y, W, H));
-        F.AffilierComposant(c);
-        return c;
-    }
     template<class T>
     static T *Champ(TFormEdition &F, int X, int Y, const QString &Code, int Type)
     {

@@ -11,6 +11,7 @@
 #include "designer/Classes.h"
 #include "designer/FormEdition.h"
 #include "templates/ChampDynamique.h"
+#include "tests/designer/AssistantsEssai.h"
 #include "tests/designer/ModelesEssai.h"
 #include "ui/menus/QELMenuRuban.h"
 
@@ -37,41 +38,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class OutilsTest : public ::testing::Test
+class OutilsTest : public TAssistantsEssai
 {
 protected:
-    QStringList Messages;
-    std::function<void(TFormAssistant &)> Action;
-    QStringList Ouverts;
-
     void SetUp() override
     {
-        Hooks::DefinirMessageOK([this](const QString &Texte, TMsgDlgType) { Messages << Texte; });
+        TAssistantsEssai::SetUp();
         Hooks::DefinirQuestion(
             [](const QString &, TMsgDlgType, TMsgDlgButtons, int Defaut) { return Defaut; });
-        TFormAssistant::SurExecuter = [this](TFormAssistant &A) {
-            Ouverts << A.objectName();
-            A.setResult(0);
-            if (Action)
-                Action(A);
-            return A.result();
-        };
     }
     void TearDown() override
     {
-        Hooks::DefinirMessageOK({});
+        TAssistantsEssai::TearDown();
         Hooks::DefinirQuestion({});
-        TFormAssistant::SurExecuter = {};
     }
 
-    template<class T>
-    static T *Ajouter(TFormEdition &F, int X, int Y)
-    {
-        auto *c = new T;
-        c->SetBoundsRect(TRect::DeTaille(X, Y, 100, 20));
-        F.AffilierComposant(c);
-        return c;
-    }
     static void Clic(TFormEdition &F, QPoint P)
     {
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

@@ -57,26 +57,25 @@ const QSet<QString> MotsReserves = {
     // members of the proxies' base
     u"Release"_s, u"CtorDone"_s, u"CTFireEvent"_s, u"NetTypeName"_s, u"mCtorDone"_s};
 
+// The element of that name among the table's own, then among those its imports declare.
+template<typename T>
+const T *ParNom(const QList<T> &Propres, const QList<T> &Importes, const QString &Nom)
+{
+    for (const QList<T> *liste : {&Propres, &Importes})
+        for (const T &element : *liste)
+            if (element.Nom == Nom)
+                return &element;
+    return nullptr;
+}
+
 const TClasse *Classe(const TTable &Table, const QString &Nom)
 {
-    for (const TClasse &classe : Table.Classes)
-        if (classe.Nom == Nom)
-            return &classe;
-    for (const TClasse &classe : Table.ClassesImportees)
-        if (classe.Nom == Nom)
-            return &classe;
-    return nullptr;
+    return ParNom(Table.Classes, Table.ClassesImportees, Nom);
 }
 
 const TEnumeration *Enumeration(const TTable &Table, const QString &Nom)
 {
-    for (const TEnumeration &enumeration : Table.Enumerations)
-        if (enumeration.Nom == Nom)
-            return &enumeration;
-    for (const TEnumeration &enumeration : Table.EnumerationsImportees)
-        if (enumeration.Nom == Nom)
-            return &enumeration;
-    return nullptr;
+    return ParNom(Table.Enumerations, Table.EnumerationsImportees, Nom);
 }
 
 bool EstNonReference(const QString &Genre)

@@ -1,5 +1,6 @@
 #include "suite/dsn/metier/SchemaDsn.h"
 
+#include "base/LectureStructure.h"
 #include "suite/dsn/metier/BaseDsn.h"
 
 #include <QFile>
@@ -64,7 +65,6 @@ void TSchemaDsn::Lire(const QStringList &Lignes)
     FTables.clear();
     FPositions.clear();
     FVersion = -1;
-    enum { sChamps, sIndex, sTables } section = sChamps;
     const auto table = [this](const QString &Nom) -> TTableSchema & {
         const QString cle = Nom.toUpper();
         auto position = FPositions.constFind(cle);
@@ -74,58 +74,47 @@ void TSchemaDsn::Lire(const QStringList &Lignes)
         }
         return FTables[*position];
     };
-    for (const QString &brute : Lignes) {
-        const QString ligne = brute.trimmed();
-        if (ligne.isEmpty())
-            continue;
-        if (ligne.contains(u"#STRUCTURE"_s)) {
-            section = sChamps;
+    LectureStructure::Parcourir(
+        Lignes,
+        [this](const QString &ligne) {
             bool ok = false;
             FVersion = ligne.section(u"VERSION:"_s, 1).trimmed().toInt(&ok);
             if (!ok)
                 FVersion = -1;
-            continue;
-        }
-        if (ligne.contains(u"#INDEX"_s)) {
-            section = sIndex;
-            continue;
-        }
-        if (ligne.contains(u"#TABLES"_s)) {
-            section = sTables;
-            continue;
-        }
-        const QStringList v = ligne.split(u';');
-        if (section == sChamps) {
-            TColonneSchema c;
-            bool ok = false;
-            c.Nom = v.value(1).toUpper();
-            c.Type = v.value(2).toUpper();
-            c.Taille = v.value(3).toInt(&ok);
-            ok = ok && v.size() >= 6;
-            c.NullInterdit = v.value(5).toUpper() == u"O"_s;
-            c.Defaut = v.value(6);
-            if (!ok || v.value(0).isEmpty() || c.Nom.isEmpty())
-                Refuser(u"ligne illisible « %1 »"_s.arg(ligne));
-            DefinitionColonne(c); // refuses an unknown type or default now rather than at creation
-            table(v.value(0)).Colonnes << c;
-        } else if (section == sIndex) {
-            TIndexSchema index;
-            index.Nom = v.value(1).toUpper();
-            index.Genre = v.value(2);
-            for (qsizetype i = 3; i < v.size(); i += 2)
-                if (!v[i].isEmpty())
-                    index.Colonnes << v[i].toUpper();
-            TTableSchema &t = table(v.value(0));
-            for (const QString &colonne : std::as_const(index.Colonnes))
-                if (!t.Colonne(colonne))
-                    Refuser(
-                        u"l'index %1 de %2 nomme une colonne inconnue %3"_s.arg(index.Nom, t.Nom, colonne));
-            if (index.Nom.isEmpty() || index.Colonnes.isEmpty())
-                Refuser(u"ligne d'index illisible « %1 »"_s.arg(ligne));
-            t.Index << index;
-        } else if (!FPositions.contains(ligne.toUpper()))
-            Refuser(u"la table %1 n'a pas de colonne"_s.arg(ligne));
-    }
+        },
+        [&](LectureStructure::TSection section, const QString &ligne) {
+            const QStringList v = ligne.split(u';');
+            if (section == LectureStructure::TSection::Champs) {
+                TColonneSchema c;
+                bool ok = false;
+                c.Nom = v.value(1).toUpper();
+                c.Type = v.value(2).toUpper();
+                c.Taille = v.value(3).toInt(&ok);
+                ok = ok && v.size() >= 6;
+                c.NullInterdit = v.value(5).toUpper() == u"O"_s;
+                c.Defaut = v.value(6);
+                if (!ok || v.value(0).isEmpty() || c.Nom.isEmpty())
+                    Refuser(u"ligne illisible « %1 »"_s.arg(ligne));
+                DefinitionColonne(c); // refuses an unknown type or default now rather than at creation
+                table(v.value(0)).Colonnes << c;
+            } else if (section == LectureStructure::TSection::Index) {
+                TIndexSchema index;
+                index.Nom = v.value(1).toUpper();
+                index.Genre = v.value(2);
+                for (qsizetype i = 3; i < v.size(); i += 2)
+                    if (!v[i].isEmpty())
+                        index.Colonnes << v[i].toUpper();
+                TTableSchema &t = table(v.value(0));
+                for (const QString &colonne : std::as_const(index.Colonnes))
+                    if (!t.Colonne(colonne))
+                        Refuser(u"l'index %1 de %2 nomme une colonne inconnue %3"_s.arg(index.Nom, t.Nom,
+                                                                                        colonne));
+                if (index.Nom.isEmpty() || index.Colonnes.isEmpty())
+                    Refuser(u"ligne d'index illisible « %1 »"_s.arg(ligne));
+                t.Index << index;
+            } else if (!FPositions.contains(ligne.toUpper()))
+                Refuser(u"la table %1 n'a pas de colonne"_s.arg(ligne));
+        });
 }
 
 const TTableSchema *TSchemaDsn::Table(const QString &Nom) const

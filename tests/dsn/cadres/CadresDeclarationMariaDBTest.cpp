@@ -30,8 +30,7 @@
 #include "model/entities/ListeDeclarationModifContrat.h"
 #include "model/entities/Versement.h"
 #include "tests/app/BoitesEssai.h"
-#include "tests/bridge/service/FabriquesService.h"
-#include "tests/suite/dsn/metier/DeclarationEssai.h"
+#include "tests/dsn/DeclarationPreparee.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/EditChoixListe.h"
 #include "ui/grids/EditDate.h"
@@ -60,14 +59,7 @@ protected:
     void SetUp() override
     {
         QEL_EXIGER_SERVEUR_MARIADB(Fabrique.FBase);
-        ChargerNormeMariaDB(Fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
-        Service = TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
-        D = TDeclarationEssai::Creer(*Service, 1);
-        D.AjouterOrganismes(*Service);
-        auto dsn = Service->RecupDsnDossier(D.DsnId);
-        dsn->SetEtat(10);
-        dsn->SetPhase(NormeDsn::PhaseNorme);
-        Service->Stocker(*dsn);
+        Service = DeclarationEnPreparation(Fabrique, D, 1);
         Dsn = Service->RecupDsnDossier(D.DsnId);
         Cache = std::make_unique<TCacheQelPaie>(Service.get(), false);
         Hooks::DefinirMessageOK([this](const QString &Texte, TMsgDlgType) { Messages.append(Texte); });

@@ -13,8 +13,7 @@
 #include "model/entities/Employeur.h"
 #include "suite/client/BaseClient.h"
 #include "suite/production/Production.h"
-#include "tests/bridge/service/FabriquesService.h"
-#include "tests/suite/dsn/metier/DeclarationEssai.h"
+#include "tests/dsn/DeclarationPreparee.h"
 #include "tools/demo/DeclarationDemo.h"
 
 #include "ui/buttons/XPBitBtn.h"
@@ -33,21 +32,25 @@
 
 using namespace Qt::StringLiterals;
 
+// The detail window saving nothing, its message boxes answered OK and their texts kept.
+void GarderMessages(TFormDetailDsn &Form, QStringList &Messages)
+{
+    Form.SetSauverComposant(false);
+    Form.Boite = [&Messages](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
+        Messages.append(Texte);
+        return mrOk;
+    };
+}
+
 // The whole road on the DSN assemblies: the window opens a declaration whose employee has a name
 // too long, the control runs at opening, its result is listed and leads to the employee's name.
 TEST(FormDetailDsnMariaDB, AControlRunListsItsResultAndJumpsToTheControl)
 {
     FabriqueServiceMariaDB fabrique;
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
-    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
-    const TMariaDBParametres p = fabrique.FBase.Parametres();
-
-    std::unique_ptr<TServiceQelPaieCT> service = TDeclarationEssai::Service(p, fabrique.FBase.Nom());
-    const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 2);
+    TDeclarationEssai d;
+    const std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 2, false);
     auto dsn = service->RecupDsnDossier(d.DsnId);
-    dsn->SetEtat(10);
-    dsn->SetPhase(NormeDsn::PhaseNorme);
-    service->Stocker(*dsn);
     auto salaries = service->RecupDeclarationSalariesParDsnId(d.DsnId);
     TDeclarationSalarie *sal = salaries->Trouver(d.PremierSalarieId);
     sal->SetNomFam(QString(81, u'N'));
@@ -55,12 +58,8 @@ TEST(FormDetailDsnMariaDB, AControlRunListsItsResultAndJumpsToTheControl)
 
     TCacheQelPaie cache(service.get(), false);
     TFormDetailDsn form;
-    form.SetSauverComposant(false);
     QStringList messages;
-    form.Boite = [&messages](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
-        messages.append(Texte);
-        return mrOk;
-    };
+    GarderMessages(form, messages);
     form.CheckBoxControleAuto->setChecked(true);
     ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
@@ -85,23 +84,6 @@ TEST(FormDetailDsnMariaDB, AControlRunListsItsResultAndJumpsToTheControl)
     EXPECT_EQ(form.ResultatsAffiches().at(ligne)->Tag(), 1);
 }
 
-// The DSN components' test declaration of that many employees, with its organisms, being prepared
-// (state 10) under the norm's phase; the service over it.
-std::unique_ptr<TServiceQelPaieCT> DeclarationEnPreparation(FabriqueServiceMariaDB &Fabrique,
-                                                            TDeclarationEssai &D, int NbSalaries)
-{
-    ChargerNormeMariaDB(Fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
-    std::unique_ptr<TServiceQelPaieCT> service =
-        TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
-    D = TDeclarationEssai::Creer(*service, NbSalaries);
-    D.AjouterOrganismes(*service);
-    auto dsn = service->RecupDsnDossier(D.DsnId);
-    dsn->SetEtat(10);
-    dsn->SetPhase(NormeDsn::PhaseNorme);
-    service->Stocker(*dsn);
-    return service;
-}
-
 // What a walk of the control results did: the blocks reached, the jumps, every result, the messages.
 struct TSauts
 {
@@ -119,11 +101,7 @@ TSauts ParcourirResultats(TCacheQelPaie &Cache, TDsnDossier &Dsn)
 {
     TSauts s;
     TFormDetailDsn form;
-    form.SetSauverComposant(false);
-    form.Boite = [&s](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
-        s.Messages.append(Texte);
-        return mrOk;
-    };
+    GarderMessages(form, s.Messages);
     form.CheckBoxControleAuto->setChecked(true);
     form.CheckBoxErreurs->setChecked(true);
     form.CheckBoxAvertis->setChecked(true);
@@ -330,22 +308,13 @@ TEST(FormDetailDsnMariaDB, AStoppageAddedIsStoredAndControlled)
 {
     FabriqueServiceMariaDB fabrique;
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
-    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
-    std::unique_ptr<TServiceQelPaieCT> service =
-        TDeclarationEssai::Service(fabrique.FBase.Parametres(), fabrique.FBase.Nom());
-    const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 1);
+    TDeclarationEssai d;
+    const std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 1, false);
     auto dsn = service->RecupDsnDossier(d.DsnId);
-    dsn->SetEtat(10);
-    dsn->SetPhase(NormeDsn::PhaseNorme);
-    service->Stocker(*dsn);
     TCacheQelPaie cache(service.get(), false);
     TFormDetailDsn form;
-    form.SetSauverComposant(false);
     QStringList messages;
-    form.Boite = [&messages](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
-        messages.append(Texte);
-        return mrOk;
-    };
+    GarderMessages(form, messages);
     TFrameDsn::SurInformation = [](const QString &, TMsgDlgType) {};
     ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
     QTreeWidgetItem *salarie = nullptr;
@@ -416,12 +385,8 @@ TEST(FormDetailDsnMariaDB, LeavingARefusedFrameKeepsTheUserThereAndWhatWasTyped)
     service->Stocker(adresse);
     TCacheQelPaie cache(service.get(), false);
     TFormDetailDsn form;
-    form.SetSauverComposant(false);
     QStringList messages;
-    form.Boite = [&messages](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
-        messages.append(Texte);
-        return mrOk;
-    };
+    GarderMessages(form, messages);
     ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
     const auto noeud = [&form](int Image) -> QTreeWidgetItem * {
         for (QTreeWidgetItemIterator it(form.TreeViewDecl); *it; ++it)

@@ -3,8 +3,7 @@
 #include "dal/NormeDsn.h"
 #include "dsn/cache/CacheQelPaie.h"
 #include "dsn/declaration/FormDetailDsn.h"
-#include "tests/bridge/service/FabriquesService.h"
-#include "tests/suite/dsn/metier/DeclarationEssai.h"
+#include "tests/dsn/DeclarationPreparee.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QCheckBox>
@@ -21,15 +20,9 @@ TEST(FormEditionSyntheseDsnMariaDB, TheSynthesisButtonPrintsTheTickedReports)
 {
     FabriqueServiceMariaDB fabrique;
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
-    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
-    std::unique_ptr<TServiceQelPaieCT> service =
-        TDeclarationEssai::Service(fabrique.FBase.Parametres(), fabrique.FBase.Nom());
-    const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 1);
-    d.AjouterOrganismes(*service);
+    TDeclarationEssai d;
+    const std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 1);
     auto dsn = service->RecupDsnDossier(d.DsnId);
-    dsn->SetEtat(10);
-    dsn->SetPhase(NormeDsn::PhaseNorme);
-    service->Stocker(*dsn);
     TCacheQelPaie cache(service.get(), false);
 
     TFormDetailDsn form;
