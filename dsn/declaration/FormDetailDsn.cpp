@@ -240,9 +240,9 @@ void TFormDetailDsn::CreerComposants()
     PanelResultat->setObjectName(u"PanelResultat"_s);
     auto *layoutResultat = new QVBoxLayout(PanelResultat);
     layoutResultat->setContentsMargins(0, 0, 0, 0);
-    auto *labelResultat = new QLabel(u"Résultat(s) de la validation"_s, PanelResultat);
-    labelResultat->setObjectName(u"LabelResultat"_s);
-    layoutResultat->addWidget(labelResultat);
+    LabelResultat = new QLabel(u"Résultat(s) de la validation"_s, PanelResultat);
+    LabelResultat->setObjectName(u"LabelResultat"_s);
+    layoutResultat->addWidget(LabelResultat);
     auto *filtre = new QWidget(PanelResultat);
     filtre->setObjectName(u"PanelFiltre"_s);
     // Wraps like the button bar.

@@ -129,6 +129,9 @@ public:
     int CptAvert = 0;
     int CptInfo = 0;
     int CptCorrig = 0;
+    // A control ran in this window: the results pane stays from then on, so that a declaration
+    // corrected until it passes says so instead of losing its pane.
+    bool FControleEffectue = false;
 
     // The form's controls, named as the settings and the control-result jumps know them.
     QTreeWidget *TreeViewDecl = nullptr;
@@ -152,6 +155,7 @@ public:
     QCheckBox *CheckBoxControleAuto = nullptr;
     QCheckBox *CheckBoxCalculVersement = nullptr;
     QTableView *QELLiveGridResulat = nullptr;
+    QLabel *LabelResultat = nullptr;
     QLabel *LabelErreurs = nullptr;
     QLabel *LabelAvertissements = nullptr;
     QLabel *LabelInformations = nullptr;

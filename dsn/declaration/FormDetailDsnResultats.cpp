@@ -107,12 +107,16 @@ void TFormDetailDsn::ChargerResultatCtrl(bool Controler)
             Question(QString::fromUtf8(e.what()), mtWarning, {mbOK});
         }
     }
+    if (Controler)
+        FControleEffectue = true;
     CptErr = CptAvert = CptInfo = CptCorrig = 0;
+    int total = 0; // over the whole declaration, whatever the node
     QTreeWidgetItem *noeud = TreeViewDecl->currentItem();
     QList<TResultatCtrl *> affiches;
     for (TResultatCtrl *r : *FCache->GetResultatsCtrl(FDsn->Id())) {
         if (FonctionsDsn::ResultatEmetteur(r->Segment()))
             continue;
+        ++total;
         if (!ResultatRetenu(*r, noeud))
             continue;
         if (r->Tag() != 0)
@@ -140,11 +144,19 @@ void TFormDetailDsn::ChargerResultatCtrl(bool Controler)
     if (!affiches.isEmpty())
         QELLiveGridResulat->setCurrentIndex(
             FModeleResultats->index(ligne >= 0 && ligne < affiches.size() ? ligne : 0, 1));
-    // After a control the pane stays, with its counts at zero when the declaration passed: the user sees
-    // the control's answer instead of a pane that vanishes.
-    const bool visible = Controler || CptErr + CptAvert + CptInfo + CptCorrig > 0;
+    // Once a control ran the pane stays, with its counts at zero when the declaration passed and its
+    // title saying so: the user sees the control's answer instead of a pane that vanishes.
+    const int comptes = CptErr + CptAvert + CptInfo + CptCorrig;
+    const bool visible = FControleEffectue || comptes > 0;
     PanelResultat->setVisible(visible);
     if (visible) {
+        LabelResultat->setText(
+            total == 0 ? u"Résultat(s) de la validation : aucune anomalie détectée"_s
+            : comptes > 0
+                ? u"Résultat(s) de la validation"_s
+                : Conversions::Format(u"Résultat(s) de la validation : aucun sur cet élément, %d sur "
+                                      "la déclaration"_s,
+                                      {total}));
         LabelErreurs->setText(Conversions::Format(u"Erreurs (%d)"_s, {CptErr}));
         LabelInformations->setText(Conversions::Format(u"Informations (%d)"_s, {CptInfo}));
         LabelAvertissements->setText(Conversions::Format(u"Avertissements (%d)"_s, {CptAvert}));

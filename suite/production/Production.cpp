@@ -4,11 +4,15 @@
 #include "base/QELException.h"
 #include "bridge/service/ServiceQelPaieCT.h"
 #include "core/AvancementDossier.h"
+#include "core/GestionDSD.h"
 #include "core/QELPaieDatabase.h"
+#include "model/entities/CotisationAgregee.h"
+#include "model/entities/Cotisations.h"
 #include "model/entities/Declaration.h"
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/DeclarationSalarie.h"
 #include "model/entities/DsnControle.h"
+#include "model/entities/ElementsPaie.h"
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
 
@@ -87,10 +91,93 @@ void EcrireEtat(TMariaDBConnexion &Paie, qint64 Id, int Etat, qint64 DsnId, cons
     c.Executer({Etat, DsnId, Commentaire, Id});
 }
 
+// What a contract's payslips of the month pay, read from their lines as the payroll's reports read
+// them: the net paid (item 9950, amount 7), the taxable net (item 5100, else the one the net line
+// carries, amount 5), the gross (item 2000, else the sum of the pay lines below it) and the base
+// salary's amount and hours (items 100 to 119). Regularisation payslips belong to another month.
+struct TPaieDuMois
+{
+    bool Bulletin = false; // the contract has a payslip in the month
+    double NetVerse = 0;
+    double NetFiscal = 0;
+    double Brut = 0;
+    double SalaireBase = 0;
+    double Heures = 0;
+};
+
+TPaieDuMois PaieDuMois(TMariaDBConnexion &Paie, qint64 ContratId, const QString &Periode)
+{
+    TMariaDBResultat r(
+        Paie,
+        u"SELECT COUNT(DISTINCT b.BUL_ID), "
+        "COALESCE(SUM(CASE WHEN l.RUB_ID = 9950 THEN l.LB_R_MT_7 END), 0), "
+        "SUM(CASE WHEN l.RUB_ID = 5100 THEN l.LB_R_MT_3 END), "
+        "COALESCE(SUM(CASE WHEN l.RUB_ID = 9950 THEN l.LB_R_MT_5 END), 0), "
+        "SUM(CASE WHEN l.RUB_ID = 2000 THEN l.LB_R_MT_3 END), "
+        "COALESCE(SUM(CASE WHEN l.RUB_ID < 2000 THEN l.LB_R_MT_3 END), 0), "
+        "COALESCE(SUM(CASE WHEN l.RUB_ID BETWEEN 100 AND 119 THEN l.LB_R_MT_3 END), 0), "
+        "COALESCE(SUM(CASE WHEN l.RUB_ID BETWEEN 100 AND 119 THEN l.LB_R_MT_1 END), 0) "
+        "FROM BULLETIN b LEFT JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE b.CTT_ID = %1 AND "
+        "b.BUL_DATE_DEB LIKE %2 AND COALESCE(b.BUL_PERIODE_REGUL, '') = ''"_s.arg(ContratId)
+            .arg(Paie.Litteral(Periode + u'%')),
+        true);
+    TPaieDuMois p;
+    if (!r.Suivant() || r.Texte(0).toInt() == 0)
+        return p;
+    const auto montant = [&r](int Colonne) { return r.Texte(Colonne).toDouble(); };
+    p.Bulletin = true;
+    p.NetVerse = montant(1);
+    p.NetFiscal = r.EstNull(2) ? montant(3) : montant(2);
+    p.Brut = r.EstNull(4) ? montant(5) : montant(4);
+    p.SalaireBase = montant(6);
+    p.Heures = montant(7);
+    return p;
+}
+
+// A contract's payment of the month: its net amounts, its gross remuneration, its base salary with the
+// hours worked, and the gross as its uncapped liable base, all from the payslips.
+void DeclarerPaie(TServiceQelPaieCT &Service, TVersement &Versement, const TPaieDuMois &P, const QDate &Mois)
+{
+    Versement.SetNetVerseCalc(P.NetVerse);
+    Versement.SetNetFiscalCalc(P.NetFiscal);
+    Service.Stocker(Versement);
+    if (!P.Bulletin)
+        return;
+    const QDate fin = Mois.addMonths(1).addDays(-1);
+    const TDateTime debut = DateSerial::EncodeDate(Mois.year(), Mois.month(), 1);
+    const TDateTime dernier = DateSerial::EncodeDate(fin.year(), fin.month(), fin.day());
+    const auto remuneration = [&](const QString &Type, double Montant) {
+        TRemuneration rem;
+        rem.SetVersementId(Versement.Id());
+        rem.SetTypeRem(Type);
+        rem.SetDateDeb(debut);
+        rem.SetDateFin(dernier);
+        rem.SetMontantCalc(Montant);
+        Service.Stocker(rem);
+        return rem.Id();
+    };
+    remuneration(u"001"_s, P.Brut);
+    if (P.SalaireBase != 0 || P.Heures != 0) {
+        TActivite heures;
+        heures.SetRemunerationId(remuneration(u"010"_s, P.SalaireBase));
+        heures.SetTypeAct(u"01"_s);
+        heures.SetUnite(u"10"_s);
+        heures.SetMesureCalc(P.Heures);
+        Service.Stocker(heures);
+    }
+    TBaseAssujettie base;
+    base.SetVersementId(Versement.Id());
+    base.SetCode(u"03"_s);
+    base.SetDateDebRatt(debut);
+    base.SetDateFinRatt(dernier);
+    base.SetMontantCalc(P.Brut);
+    Service.Stocker(base);
+}
+
 // The declaration of the request's establishment and month, built through the service from the
 // dossier's payroll base: the establishment and its company, then per contract present in the month
-// its employee, the contract (with its end when it leaves in the month) and the month's payment. A
-// single end-of-contract declaration holds its own contract only.
+// its employee, the contract (with its end when it leaves in the month) and the month's payment with
+// the pay its payslips give. A single end-of-contract declaration holds its own contract only.
 qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDemande &D)
 {
     const QDate mois = QDate::fromString(D.Periode + u"01"_s, u"yyyyMMdd"_s);
@@ -173,6 +260,8 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
         ct.SetNature(c.Texte(4).isEmpty() ? u"01"_s : c.Texte(4));
         ct.SetNumero(c.Texte(2));
         ct.SetEmploi(emploi);
+        // Every contract present in the month is declared; the user may exclude one in the window.
+        ct.SetInclure(true);
         if (c.Texte(10).left(6) == D.Periode || finContrat) {
             ct.SetDateFin(DateStockee(c.Texte(10)));
             ct.SetMotifRupture(c.Texte(11));
@@ -184,7 +273,7 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
         const QDate fin = mois.addMonths(1).addDays(-1);
         vers.SetDate(DateSerial::EncodeDate(fin.year(), fin.month(), fin.day()));
         vers.SetNumero(1);
-        Service.Stocker(vers);
+        DeclarerPaie(Service, vers, PaieDuMois(Paie, contratId, D.Periode), mois);
     }
     return dsn.Id();
 }
@@ -392,20 +481,34 @@ std::unique_ptr<TServiceQelPaieCT> Service(const TParametresProduction &F, const
                                           &cabinet, &collaborateur, CodeDossier);
 }
 
-// Whether the control results stored with the declaration hold an error.
-bool RefuseeParLeControle(TServiceQelPaieCT &Service, qint64 DsnId)
+// The errors and warnings among the control results stored with the declaration.
+std::pair<int, int> ComptesControle(TServiceQelPaieCT &Service, qint64 DsnId)
 {
+    std::pair<int, int> comptes{0, 0};
     if (DsnId <= 0)
-        return false;
+        return comptes;
     try {
         const auto resultats = Service.RecupResultatCtrlsParDsnId(DsnId);
-        for (const TResultatCtrl *r : *resultats)
-            if (r->TypeMsg() == TResultatCtrl::Erreur)
-                return true;
+        for (const TResultatCtrl *r : *resultats) {
+            comptes.first += r->TypeMsg() == TResultatCtrl::Erreur;
+            comptes.second += r->TypeMsg() == TResultatCtrl::Avertissement;
+        }
     } catch (const std::exception &) {
         // Unreadable results: the failure itself is what the record says.
     }
-    return false;
+    return comptes;
+}
+
+// The record's comment after a control, as the dashboard writes it: the control's counts first, so
+// that the next control that finds nothing clears them with what follows (a refused generation's
+// reason), instead of leaving a stale error on the dashboard.
+QVariant CommentaireControle(const std::pair<int, int> &Comptes, const QString &Suite)
+{
+    TEntDSD e;
+    e.SetEtat(EtatCalculee);
+    e.SetCommentaire(Suite);
+    TGestionDSD::AppliquerResultatCtrl(e, Comptes.first, Comptes.second);
+    return e.Commentaire().isEmpty() ? QVariant() : QVariant(e.Commentaire());
 }
 
 } // namespace
@@ -437,16 +540,10 @@ void TProduction::CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Pai
         periodes << d.Periode;
         try {
             service->ControlerDsn(*service->RecupDsnDossier(dsnId));
-            int erreurs = 0;
-            int avertissements = 0;
-            const auto resultats = service->RecupResultatCtrlsParDsnId(dsnId);
-            for (const TResultatCtrl *r : *resultats) {
-                erreurs += r->TypeMsg() == TResultatCtrl::Erreur;
-                avertissements += r->TypeMsg() == TResultatCtrl::Avertissement;
-            }
-            if (erreurs > 0 || avertissements > 0)
-                EcrireEtat(Paie, d.Id, erreurs > 0 ? EtatControleeErreurs : EtatControleeAvertissements,
-                           dsnId, QVariant());
+            const std::pair<int, int> comptes = ComptesControle(*service, dsnId);
+            if (comptes.first > 0 || comptes.second > 0)
+                EcrireEtat(Paie, d.Id, comptes.first > 0 ? EtatControleeErreurs : EtatControleeAvertissements,
+                           dsnId, CommentaireControle(comptes, QString()));
         } catch (const std::exception &e) {
             Bilan.Erreurs
                 << u"%1, suivi %2 : contrôle : %3"_s.arg(CodeDossier).arg(d.Id).arg(TexteException(e));
@@ -481,9 +578,11 @@ void TProduction::GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie
             // A declaration the control refused goes back to its error state, its results stored with
             // it; any other failure leaves it validated, so that the deposit can be asked again.
             const QString message = TexteException(e);
-            EcrireEtat(Paie, d.Id,
-                       RefuseeParLeControle(*service, d.DsnId) ? EtatControleeErreurs : EtatValideeAGenerer,
-                       d.DsnId, message);
+            const std::pair<int, int> comptes = ComptesControle(*service, d.DsnId);
+            if (comptes.first > 0)
+                EcrireEtat(Paie, d.Id, EtatControleeErreurs, d.DsnId, CommentaireControle(comptes, message));
+            else
+                EcrireEtat(Paie, d.Id, EtatValideeAGenerer, d.DsnId, message);
             Bilan.Erreurs << u"%1, suivi %2 : génération : %3"_s.arg(CodeDossier).arg(d.Id).arg(message);
             ++Bilan.DsnEnErreur;
             continue;

@@ -56,18 +56,18 @@ qint64 Caisse(TServiceQelPaieCT &Service)
     return c.Id();
 }
 
-// Lines of the slip: contribution code, base qualifier, base, contribution.
+// Lines of the slip: contribution code, base qualifier and rate; their base is the declaration's
+// uncapped liable bases, which the production took from the payslips.
 struct TLigne
 {
     const char16_t *Code;
     const char16_t *Qualifiant;
-    double Assiette;
-    double Montant;
+    double Taux;
 };
 const TLigne Lignes[] = {
-    {u"100", u"920", 18250.00, 4124.50},
-    {u"260", u"920", 18250.00, 1788.50},
-    {u"332", u"920", 18250.00, 73.00},
+    {u"100", u"920", 0.226},
+    {u"260", u"920", 0.098},
+    {u"332", u"920", 0.004},
 };
 
 } // namespace
@@ -108,18 +108,24 @@ bool DeclarationDemo::Completer(TServiceQelPaieCT &Service, qint64 DsnId)
         bordereau.SetDateDebRatt(debut);
         bordereau.SetDateFinRatt(fin);
         Service.Stocker(bordereau);
+        double assiette = 0;
+        const auto bases = Service.RecupBaseAssujettiesParDsnId(DsnId);
+        for (const TBaseAssujettie *b : *bases)
+            if (b->Code() == u"03"_s && !b->Exclure())
+                assiette += b->Montant();
         double total = 0;
         int ordre = 0;
         for (const TLigne &l : Lignes) {
+            const double montant = std::round(assiette * l.Taux * 100) / 100;
             TCotisationAgregee ca;
             ca.SetBordereauCotisationId(bordereau.Id());
             ca.SetCode(QString::fromUtf16(l.Code));
             ca.SetAssQual(QString::fromUtf16(l.Qualifiant));
-            ca.SetAssMontantCalc(l.Assiette);
-            ca.SetCotMontantCalc(l.Montant);
+            ca.SetAssMontantCalc(assiette);
+            ca.SetCotMontantCalc(montant);
             ca.SetOrdre(++ordre);
             Service.Stocker(ca);
-            total += l.Montant;
+            total += montant;
         }
         TVersementOps versement;
         versement.SetDeclarationCaisseId(caisse.Id());
@@ -129,35 +135,6 @@ bool DeclarationDemo::Completer(TServiceQelPaieCT &Service, qint64 DsnId)
         versement.SetDateFin(fin);
         versement.SetModePaiment(u"05"_s);
         Service.Stocker(versement);
-        // Each individual payment: its net amounts, its base salary with its hours, its liable base.
-        const auto paiements = Service.RecupVersementsParDsnId(DsnId);
-        int rang = 0;
-        for (TVersement *v : *paiements) {
-            const double brut = 2100.0 + 150.0 * (rang++ % 5);
-            v->SetNetFiscalCalc(std::round(brut * 0.80));
-            v->SetNetVerseCalc(std::round(brut * 0.78));
-            Service.Stocker(*v);
-            TRemuneration rem;
-            rem.SetVersementId(v->Id());
-            rem.SetTypeRem(u"002"_s);
-            rem.SetDateDeb(debut);
-            rem.SetDateFin(fin);
-            rem.SetMontantCalc(brut);
-            Service.Stocker(rem);
-            TActivite heures;
-            heures.SetRemunerationId(rem.Id());
-            heures.SetTypeAct(u"01"_s);
-            heures.SetUnite(u"10"_s);
-            heures.SetMesureCalc(151.67);
-            Service.Stocker(heures);
-            TBaseAssujettie base;
-            base.SetVersementId(v->Id());
-            base.SetCode(u"02"_s);
-            base.SetDateDebRatt(debut);
-            base.SetDateFinRatt(fin);
-            base.SetMontantCalc(brut);
-            Service.Stocker(base);
-        }
         // The first employee was off sick from the 10th to the 20th, with subrogation.
         const auto salaries = Service.RecupDeclarationSalariesParDsnId(DsnId);
         if (!salaries->IsEmpty()) {

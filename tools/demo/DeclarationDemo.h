@@ -6,9 +6,9 @@ class TServiceQelPaieCT;
 
 // The blocks the production stand-in leaves out of a monthly declaration and that the declaration
 // window shows: the URSSAF fund with its membership, its contribution slip and aggregated
-// contributions, and its payment from the dossier's bank account (made once per DSN base); the
-// individual payments' lines; a sick leave of the first employee, whose contract is declared (included)
-// with a training leave and a change of conventional status. Shared by the demo's seeding and the tests
+// contributions on the liable bases the production declared from the payslips, and its payment from the
+// dossier's bank account (made once per DSN base); a sick leave of the first employee, whose contract
+// carries a training leave and a change of conventional status. Shared by the demo's seeding and the tests
 // that walk the demo's declarations.
 namespace DeclarationDemo {
 

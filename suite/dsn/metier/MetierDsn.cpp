@@ -113,7 +113,7 @@ QString Montant(double Valeur)
     return QString::number(Valeur, 'f', 2);
 }
 
-enum TFormat { fTexte, fDate, fMontant, fMontantSiNonNul, fEntierSiNonNul, fTauxSiNonNul, fOuiNon };
+enum TFormat { fTexte, fDate, fMois, fMontant, fMontantSiNonNul, fEntierSiNonNul, fTauxSiNonNul, fOuiNon };
 
 struct TChamp
 {
@@ -189,6 +189,11 @@ const TChamp ChampsRemuneration[] = {
     {u"001", u"DateDeb", fDate},       {u"002", u"DateFin", fDate},    {u"011", u"TypeRem", fTexte},
     {u"012", u"HSupp", fTauxSiNonNul}, {u"013", u"Montant", fMontant}, {u"019", u"TxRemCot", fTauxSiNonNul},
 };
+const TChamp ChampsActivite[] = {
+    {u"001", u"TypeAct", fTexte},
+    {u"002", u"Mesure", fMontant},
+    {u"003", u"Unite", fTexte},
+};
 const TChamp ChampsPrime[] = {
     {u"001", u"TypePrime", fTexte},  {u"002", u"Montant", fMontant},      {u"003", u"DateDebRatt", fDate},
     {u"004", u"DateFinRatt", fDate}, {u"007", u"DateVersOrigine", fDate},
@@ -196,6 +201,42 @@ const TChamp ChampsPrime[] = {
 const TChamp ChampsBase[] = {
     {u"001", u"Code", fTexte},      {u"002", u"DateDebRatt", fDate}, {u"003", u"DateFinRatt", fDate},
     {u"004", u"Montant", fMontant}, {u"007", u"IdCrmReg", fTexte},
+};
+const TChamp ChampsComposantBase[] = {
+    {u"001", u"TypeCba", fTexte},
+    {u"004", u"Montant", fMontant},
+    {u"005", u"IdCrmReg", fTexte},
+};
+// A withholding-tax correction of a past month: the month and kind of the error, the gaps and the
+// values declared that month.
+const TChamp ChampsRegularisationPas[] = {
+    {u"001", u"DateMois", fMois},
+    {u"002", u"TypeRegPas", fTexte},
+    {u"003", u"NetFiscalEcart", fMontant},
+    {u"004", u"NetFiscalErreur", fMontant},
+    {u"005", u"TauxEcart", fTauxSiNonNul},
+    {u"006", u"TauxErreur", fTauxSiNonNul},
+    {u"007", u"Mtt", fMontant},
+    {u"008", u"MttNonImposable", fMontantSiNonNul},
+    {u"009", u"MttAbattementFiscal", fMontantSiNonNul},
+    {u"010", u"MttSoumisPas", fMontantSiNonNul},
+    {u"015", u"MttSoumisPasErr", fMontantSiNonNul},
+};
+const TChamp ChampsRevenuNet[] = {
+    {u"001", u"DateDeb", fDate},
+    {u"002", u"DateFin", fDate},
+    {u"003", u"TypeEltRevenuNet", fTexte},
+    {u"004", u"Mtt", fMontant},
+};
+// A period of wrongful affiliation to a complementary retirement scheme, the bases wrongly declared
+// in it, and the bases wrongly declared to a basic sickness or old-age scheme (same items).
+const TChamp ChampsPeriodeATort[] = {
+    {u"001", u"DateDeb", fDate},
+    {u"002", u"DateFin", fDate},
+};
+const TChamp ChampsBaseATort[] = {
+    {u"001", u"Code", fTexte},      {u"002", u"DateDebRatt", fDate},        {u"003", u"DateFinRatt", fDate},
+    {u"004", u"Montant", fMontant}, {u"005", u"NumeroContratRatt", fTexte},
 };
 const TChamp ChampsCotisation[] = {
     {u"001", u"Code", fTexte},
@@ -279,6 +320,11 @@ QString ValeurChamp(const TRefNet &Objet, const TChamp &Champ)
         return Texte(Objet, nom).trimmed();
     case fDate:
         return DateNorme(Texte(Objet, nom).trimmed());
+    case fMois: {
+        // Stored "yyyyMM", written "MMyyyy".
+        const QString mois = Texte(Objet, nom).trimmed();
+        return mois.size() == 6 ? mois.mid(4, 2) + mois.left(4) : mois;
+    }
     case fMontant:
         return Montant(Nombre(Objet, nom));
     case fMontantSiNonNul: {
@@ -704,6 +750,18 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
     const auto bases = parDsnSi(versementsEcrits, u"BaseAssujettiesParDsnId"_s, u"VersementId"_s, true);
     const auto cotisations =
         parDsnSi(versementsEcrits, u"CotisationProportionnellesParDsnId"_s, u"BaseAssujettieId"_s, true);
+    const auto activites = parDsnSi(versementsEcrits, u"ActivitesParDsnId"_s, u"RemunerationId"_s, true);
+    const auto composants =
+        parDsnSi(versementsEcrits, u"CpltBaseAssujettiesParDsnId"_s, u"BaseAssujettieId"_s, true);
+    const auto regularisations =
+        parDsnSi(versementsEcrits, u"RegularisationPassParDsnId"_s, u"VersementId"_s, false);
+    const auto revenusNets = parDsnSi(versementsEcrits, u"EltRevenuNetsParDsnId"_s, u"VersementId"_s, true);
+    const auto periodesATort =
+        parDsnSi(versementsEcrits, u"PerAffilRetraiteATortParDsnId"_s, u"VersementId"_s, false);
+    const auto basesRetraiteATort =
+        parDsnSi(versementsEcrits, u"BaseAssujRetraiteATortParDsnId"_s, u"PerAffilRetraiteATortId"_s, false);
+    const auto basesMaladieATort =
+        parDsnSi(versementsEcrits, u"BaseAssujRegVieillATortParDsnId"_s, u"VersementId"_s, false);
     const auto preavis = parDsnSi(contenu.FinContrat, u"PreavisParDsnId"_s, u"ContratId"_s, false);
     const auto suspensions =
         parDsnSi(contenu.Suspensions, u"DeclarationSuspensionTravailsParDsnId"_s, u"ContratId"_s, false);
@@ -711,12 +769,19 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
         parDsnSi(contenu.Arrets, u"DeclarationArretTravailsParDsnId"_s, u"SalarieId"_s, false);
     for (const TRefNet &salarie : salaries) {
         const qint64 salarieId = Entier(salarie, u"SalarieId"_s);
+        // A contract the user excluded from the declaration is not declared, nor its payments; an
+        // employee whose every contract is excluded is not either.
         QList<TRefNet> contratsEcrits;
-        for (const TRefNet &contrat : contrats.value(salarieId))
-            if (contenu.Sujet != sFinContrat || !Texte(contrat, u"DateFin"_s).trimmed().isEmpty())
+        bool exclus = false;
+        for (const TRefNet &contrat : contrats.value(salarieId)) {
+            if (!Booleen(contrat, u"Inclure"_s))
+                exclus = true;
+            else if (contenu.Sujet != sFinContrat || !Texte(contrat, u"DateFin"_s).trimmed().isEmpty())
                 contratsEcrits << contrat;
+        }
         const QList<TRefNet> arretsSalarie = arrets.value(salarieId);
-        if ((contenu.Sujet == sFinContrat && contratsEcrits.isEmpty()) ||
+        if ((exclus && contratsEcrits.isEmpty()) ||
+            (contenu.Sujet == sFinContrat && contratsEcrits.isEmpty()) ||
             (contenu.Sujet == sArret && arretsSalarie.isEmpty()))
             continue;
         TBlocDSN *blocSalarie = etablissement->AjouterEnfant(u"S21.G00.30"_s, Entier(salarie, u"Id"_s));
@@ -745,6 +810,9 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.51"_s, Entier(rem, u"Id"_s));
                     Remplir(*b, rem, ChampsRemuneration);
                     b->AjouterRubrique(u"S21.G00.51.010"_s, numeroContrat);
+                    for (const TRefNet &act : activites.value(Entier(rem, u"Id"_s)))
+                        Remplir(*b->AjouterEnfant(u"S21.G00.53"_s, Entier(act, u"Id"_s)), act,
+                                ChampsActivite);
                 }
                 for (const TRefNet &prime : primes.value(versementId)) {
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.52"_s, Entier(prime, u"Id"_s));
@@ -755,15 +823,35 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
                     Remplir(*b, revenu, ChampsRevenuBrut);
                     b->AjouterRubrique(u"S21.G00.54.005"_s, numeroContrat);
                 }
+                for (const TRefNet &reg : regularisations.value(versementId))
+                    Remplir(*blocVersement->AjouterEnfant(u"S21.G00.56"_s, Entier(reg, u"Id"_s)), reg,
+                            ChampsRegularisationPas);
+                for (const TRefNet &net : revenusNets.value(versementId))
+                    Remplir(*blocVersement->AjouterEnfant(u"S21.G00.58"_s, Entier(net, u"Id"_s)), net,
+                            ChampsRevenuNet);
                 for (const TRefNet &base : bases.value(versementId)) {
                     const qint64 baseId = Entier(base, u"Id"_s);
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.78"_s, baseId);
                     Remplir(*b, base, ChampsBase);
+                    for (const TRefNet &cba : composants.value(baseId))
+                        Remplir(*b->AjouterEnfant(u"S21.G00.79"_s, Entier(cba, u"Id"_s)), cba,
+                                ChampsComposantBase);
                     for (const TRefNet &cot : cotisations.value(baseId)) {
                         TBlocDSN *c = b->AjouterEnfant(u"S21.G00.81"_s, Entier(cot, u"Id"_s));
                         Remplir(*c, cot, ChampsCotisation);
                     }
                 }
+                for (const TRefNet &periode : periodesATort.value(versementId)) {
+                    const qint64 periodeId = Entier(periode, u"Id"_s);
+                    TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.83"_s, periodeId);
+                    Remplir(*b, periode, ChampsPeriodeATort);
+                    for (const TRefNet &base : basesRetraiteATort.value(periodeId))
+                        Remplir(*b->AjouterEnfant(u"S21.G00.84"_s, Entier(base, u"Id"_s)), base,
+                                ChampsBaseATort);
+                }
+                for (const TRefNet &base : basesMaladieATort.value(versementId))
+                    Remplir(*blocVersement->AjouterEnfant(u"S21.G00.95"_s, Entier(base, u"Id"_s)), base,
+                            ChampsBaseATort);
             }
         }
         // A stoppage sits under the contract that ran on its last day worked, else the latest one.

@@ -1186,6 +1186,19 @@ TEST_F(CadresMariaDB, LiableBasesComponentsAndContributionsReachTheBase)
     frame.Supprimer(frame.CpltBA);
     EXPECT_EQ(cpltLu(), u"absente"_s);
 
+    // The payment to the contribution's organism, computed anew from its slip (121.50) after every
+    // stored change of a contribution: set apart beforehand, it shows whether the change reached it.
+    const auto paiementOps = [this] {
+        return Service->RecupVersementOpssParDsnId(D.DsnId)->Items(0)->MontantCalc();
+    };
+    const auto decalerPaiementOps = [this, &paiementOps] {
+        auto paiements = Service->RecupVersementOpssParDsnId(D.DsnId);
+        ASSERT_EQ(paiements->Count(), 1);
+        paiements->Items(0)->SetMontantCalc(321.5);
+        Service->Stocker(*paiements->Items(0));
+        ASSERT_DOUBLE_EQ(paiementOps(), 321.5);
+    };
+
     // The production contribution: an entered rate and amount, then the computed ones back.
     TAdapterListeEntites *cots = frame.CotPro.Adapter;
     ASSERT_EQ(cots->Count(), 1);
@@ -1200,8 +1213,10 @@ TEST_F(CadresMariaDB, LiableBasesComponentsAndContributionsReachTheBase)
     ASSERT_TRUE(cots->Edit());
     cot->SetDeclarationContratCaisseId(dccs->Items(0)->Id());
     cot->SetCotMontant(99);
+    decalerPaiementOps();
     frame.Valider();
     EXPECT_EQ(cotLue(), u"001 99 0"_s);
+    EXPECT_DOUBLE_EQ(paiementOps(), 121.5) << "a changed contribution recomputes its organism's payment";
     BoitesEssai::RepondreBoite(u"&Oui"_s);
     cots->SurClicImage(7, *cot);
     EXPECT_EQ(cotLue(), u"001 10 0"_s);
@@ -1218,13 +1233,17 @@ TEST_F(CadresMariaDB, LiableBasesComponentsAndContributionsReachTheBase)
     nouvelle->SetDeclarationContratCaisseId(dccs->Items(0)->Id());
     nouvelle->SetAssMontant(2500);
     nouvelle->SetCotMontant(25);
+    decalerPaiementOps();
     frame.Valider();
     const qint64 idCot = nouvelle->Id();
     ASSERT_NE(idCot, 0);
+    EXPECT_DOUBLE_EQ(paiementOps(), 121.5) << "an added contribution recomputes its organism's payment";
     EXPECT_TRUE(Controle(u"S21.G00.81"_s).contains(u"S21.G00.81.001/%1"_s.arg(idCot)));
     ASSERT_TRUE(cots->Locate(idCot));
+    decalerPaiementOps();
     BoitesEssai::RepondreBoite(u"&Oui"_s);
     frame.Supprimer(frame.CotPro);
+    EXPECT_DOUBLE_EQ(paiementOps(), 121.5) << "a deleted contribution recomputes its organism's payment";
     EXPECT_EQ(Stockee(Service->RecupCotisationProportionnellesParDsnId(D.DsnId), idCot, u"Code"_s),
               u"absente"_s);
     EXPECT_FALSE(Controle(u"S21.G00.81"_s).contains(u"S21.G00.81.001/%1"_s.arg(idCot)));

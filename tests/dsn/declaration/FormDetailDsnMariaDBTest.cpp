@@ -238,8 +238,8 @@ void Creer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Struct)
 } // namespace
 
 // The demo's road to a declaration: the production stand-in builds it from a payroll base like the
-// demo's (one employee's NIR typed with its key, as the demo's ninth employee's), the demo adds its
-// URSSAF fund, slip and payment and its payments' lines (one remuneration type made too long), the
+// demo's (one employee's NIR typed with its key, as the demo's ninth employee's) with the pay of its
+// payslips, the demo adds its URSSAF fund, slip and payment (one remuneration type made too long), the
 // control runs; every result of the frames' blocks lands on its control.
 TEST(FormDetailDsnMariaDB, EveryResultOfTheDemoDeclarationJumpsToItsControl)
 {
@@ -257,6 +257,13 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheDemoDeclarationJumpsToItsControl)
              u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
              "CTT_DATE_SORTIE, CTT_MOTIF_FIN, CTT_NATURE_CONTRAT) VALUES "
              "(10, 1, 1, 'C1', '20200101', '', '', '01'), (11, 2, 1, 'C2', '20200101', '', '', '01')"_s);
+    // The month's payslips, whose pay the production declares.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES "
+                   "(1, 10, '20240201', '20240229'), (2, 11, '20240201', '20240229')"_s);
+    Executer(paie,
+             u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_3, LB_R_MT_7) "
+             "VALUES (1, 100, 'Salaire de base', 151.67, 2100, 0), (1, 9950, 'Net à payer', 0, 0, 1638), "
+             "(2, 100, 'Salaire de base', 151.67, 2250, 0), (2, 9950, 'Net à payer', 0, 0, 1755)"_s);
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, CTT_ID, DSD_I_ETAT, DSD_PERIODE, "
                    "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 0, 10, '202402', '01', '01', '01')"_s);
     QTemporaryDir sortie;

@@ -624,6 +624,31 @@ TEST_F(FormDetailDsnTest, AControlRunAtOpeningAndItsFailure)
     EXPECT_EQ(service->Controles, 2);
 }
 
+// "Contrôler" always answers: a declaration that passes says so in the results pane, which then stays
+// through node changes; results on other nodes than the one shown are counted in its title.
+TEST_F(FormDetailDsnTest, AControlAlwaysAnswersAndItsPaneStays)
+{
+    Ouvrir();
+    EXPECT_TRUE(form->PanelResultat->isHidden());
+    form->XPBitBtnControle->click();
+    EXPECT_FALSE(form->PanelResultat->isHidden());
+    EXPECT_EQ(form->LabelResultat->text(), u"Résultat(s) de la validation : aucune anomalie détectée"_s);
+    EXPECT_EQ(form->LabelErreurs->text(), u"Erreurs (0)"_s);
+    Selectionner(TFormDetailDsn::imgEtablissement);
+    EXPECT_FALSE(form->PanelResultat->isHidden());
+
+    // A result on another employee than the node shown.
+    Resultat(u"S21.G00.30.001"_s, dupont, TResultatCtrl::Erreur);
+    form->XPBitBtnControle->click();
+    Selectionner(TFormDetailDsn::imgSalarie, martin);
+    EXPECT_FALSE(form->PanelResultat->isHidden());
+    EXPECT_EQ(form->LabelResultat->text(),
+              u"Résultat(s) de la validation : aucun sur cet élément, 1 sur la déclaration"_s);
+    Selectionner(TFormDetailDsn::imgSalarie, dupont);
+    EXPECT_EQ(form->LabelResultat->text(), u"Résultat(s) de la validation"_s);
+    EXPECT_EQ(form->LabelErreurs->text(), u"Erreurs (1)"_s);
+}
+
 TEST_F(FormDetailDsnTest, ThePrintTakesTheShownErrors)
 {
     Ouvrir();

@@ -1,10 +1,13 @@
 #include "suite/production/Production.h"
 #include "bridge/service/ServiceQelPaieCT.h"
+#include "core/GestionDSD.h"
 #include "dal/StructureBase.h"
 #include "model/entities/Declaration.h"
 #include "model/entities/DeclarationContrat.h"
 #include "suite/client/BaseClient.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tools/demo/BulletinsDemo.h"
+#include "tools/demo/EditionsDemo.h"
 
 #include <gtest/gtest.h>
 
@@ -240,8 +243,19 @@ TEST(Production, OnlyDeclarationsTheControlAcceptsAreGenerated)
     const QStringList etats = Lignes(paie, u"SELECT DSD_ID, DSD_I_ETAT, DSD_MEMO_COMMENTAIRE FROM "
                                            "DONNEES_SUPERVISEUR_DSN ORDER BY DSD_ID"_s);
     ASSERT_EQ(etats.size(), 3);
-    EXPECT_TRUE(etats[2].startsWith(u"3|40|"_s) && etats[2].contains(u"n'est pas générée"_s))
+    EXPECT_TRUE(etats[2].startsWith(u"3|40|Le contrôleur DSN a remonté 1 erreur(s)\r\n"_s) &&
+                etats[2].contains(u"n'est pas générée"_s))
         << etats[2].toStdString();
+    // The refusal is the control's: once a control finds nothing, the dashboard's record says nothing
+    // of it any more.
+    {
+        TEntDSD refusee;
+        refusee.SetEtat(40);
+        refusee.SetCommentaire(etats[2].section(u'|', 2));
+        TGestionDSD::AppliquerResultatCtrl(refusee, 0, 0);
+        EXPECT_EQ(refusee.Etat(), 30);
+        EXPECT_TRUE(refusee.Commentaire().isEmpty()) << refusee.Commentaire().toStdString();
+    }
     QStringList fichiers;
     for (int i = 0; i < 2; ++i) {
         const QStringList ligne = etats[i].split(u'|');
@@ -259,4 +273,105 @@ TEST(Production, OnlyDeclarationsTheControlAcceptsAreGenerated)
     EXPECT_EQ(fin.filter(u"S21.G00.40.001,"_s).size(), 1);
     EXPECT_TRUE(fin.contains(u"S21.G00.40.009,'C2'"_s));
     EXPECT_TRUE(fin.contains(u"S21.G00.62.001,'29022024'"_s));
+}
+
+// The demo's payslips (gross from the pay lines, contributions, taxable net and net to pay from those
+// lines, as the demo seeds them) are what the declaration declares: per contract, the generated file's
+// payment gives the payslip's net paid and taxable net, its gross remuneration the payslip's gross and
+// its base salary the hours worked; every contract is included.
+TEST(Production, TheDeclarationDeclaresThePayOfThePayslips)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
+                   "ETAB_APE) VALUES (1, 'E1', 'Atelier', '987654321', '00011', '6920Z')"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
+                   "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', "
+                   "'2800175123456', '19800117'), (2, '00002', 'DURAND', 'Paul', 'M.', '1850275123457', "
+                   "'19850203'), (3, '00003', 'ROUX', 'Léa', 'Mme', '2900175123458', '19900101')"_s);
+    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+                   "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT) VALUES (10, 1, 1, 'C1', '20200101', '', '01'), "
+                   "(11, 2, 1, 'C2', '20210301', '', '01'), (12, 3, 1, 'C3', '20220901', '', '01')"_s);
+    // Each contract's February payslip, and a January one that must not count; a regularisation
+    // payslip of February does not either.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_PERIODE_REGUL) "
+                   "VALUES (1, 10, '20240201', '20240229', NULL), (2, 11, '20240201', '20240229', NULL), "
+                   "(3, 12, '20240201', '20240229', NULL), (4, 10, '20240101', '20240131', NULL), "
+                   "(5, 11, '20240201', '20240229', '202401')"_s);
+    {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(paie.Parametres());
+        BulletinsDemo::PeuplerDossier(cnx);
+        EditionsDemo::PeuplerDossier(cnx);
+        EditionsDemo::PeuplerPaie(cnx);
+    }
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, CTT_ID, DSD_I_ETAT, DSD_PERIODE, "
+                   "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 0, 10, '202402', '01', '01', '01')"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction calcul;
+    production.TraiterDossier(QString(), 5, calcul);
+    ASSERT_EQ(calcul.DsnCalculees, 1) << calcul.Erreurs.join(u'\n').toStdString();
+    Executer(paie, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60"_s);
+    TBilanProduction depot;
+    production.TraiterDossier(QString(), 5, depot);
+    ASSERT_EQ(depot.DsnGenerees, 1) << depot.Erreurs.join(u'\n').toStdString();
+    const QStringList fichier =
+        LignesFichier(Lignes(paie, u"SELECT DSD_MEMO_COMMENTAIRE FROM DONNEES_SUPERVISEUR_DSN"_s).value(0));
+    ASSERT_FALSE(fichier.isEmpty());
+
+    // Per contract, in the file's order (contracts by id): net paid, taxable net, gross, base salary
+    // and hours of the February payslip, as its lines give them.
+    const QStringList paies = Lignes(
+        paie, u"SELECT b.CTT_ID, "
+              "FORMAT(SUM(IF(l.RUB_ID = 9950, l.LB_R_MT_7, 0)), 2, 'en_US'), "
+              "FORMAT(SUM(IF(l.RUB_ID = 5100, l.LB_R_MT_3, 0)), 2, 'en_US'), "
+              "FORMAT(SUM(IF(l.RUB_ID = 2000, l.LB_R_MT_3, 0)), 2, 'en_US'), "
+              "FORMAT(SUM(IF(l.RUB_ID = 100, l.LB_R_MT_3, 0)), 2, 'en_US'), "
+              "FORMAT(SUM(IF(l.RUB_ID = 100, l.LB_R_MT_1, 0)), 2, 'en_US') "
+              "FROM BULLETIN b JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE b.BUL_ID IN (1, 2, 3) "
+              "GROUP BY b.CTT_ID ORDER BY b.CTT_ID"_s);
+    ASSERT_EQ(paies.size(), 3);
+    const auto valeurs = [&fichier](const QString &Rubrique) {
+        QStringList v;
+        for (const QString &l : fichier)
+            if (l.startsWith(Rubrique + u','))
+                v << l.section(u'\'', 1, 1);
+        return v;
+    };
+    QStringList declares;
+    const QStringList netsVerses = valeurs(u"S21.G00.50.004"_s), netsFiscaux = valeurs(u"S21.G00.50.002"_s),
+                      montants = valeurs(u"S21.G00.51.013"_s), heures = valeurs(u"S21.G00.53.002"_s);
+    ASSERT_EQ(netsVerses.size(), 3) << fichier.join(u'\n').toStdString();
+    ASSERT_EQ(montants.size(), 6) << "a gross remuneration and a base salary per payment";
+    ASSERT_EQ(heures.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        declares << u"%1|%2|%3|%4|%5|%6"_s.arg(paies[i].section(u'|', 0, 0), netsVerses[i], netsFiscaux[i],
+                                               montants[2 * i], montants[2 * i + 1], heures[i]);
+    QStringList attendus = paies;
+    for (QString &a : attendus)
+        a.remove(u',');
+    EXPECT_EQ(declares, attendus);
+    for (const QString &net : netsVerses)
+        EXPECT_NE(net.toDouble(), 0.0) << "the demo's payslips pay something";
+    EXPECT_EQ(valeurs(u"S21.G00.51.011"_s),
+              (QStringList{u"001"_s, u"010"_s, u"001"_s, u"010"_s, u"001"_s, u"010"_s}));
+    EXPECT_EQ(valeurs(u"S21.G00.78.004"_s), (QStringList{montants[0], montants[2], montants[4]}));
+
+    // Every contract is part of the declaration, as the window shows it.
+    const TMariaDBParametres s = sup.Parametres();
+    TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+    TCabinet cabinet;
+    TCollaborateur collaborateur;
+    const auto service = TServiceQelPaieCT::CreateMySql(
+        {}, false, false, s.Hote + u':' + QString::number(s.Port), commune.Nom(), dsn.Nom(), s.Utilisateur,
+        s.MotDePasse, {}, {}, &cabinet, &collaborateur, u"1"_s);
+    const auto dsns = service->RecupDsnDossiersAnnee(2024);
+    ASSERT_EQ(dsns->Count(), 1);
+    const auto contrats = service->RecupDeclarationContratsParDsnId(dsns->Items(0)->Id());
+    ASSERT_EQ(contrats->Count(), 3);
+    for (const TDeclarationContrat *ct : *contrats)
+        EXPECT_TRUE(ct->Inclure()) << ct->ContratId();
 }

@@ -139,6 +139,7 @@ struct TDeclarationEssai
             ct.SetDateDeb(DateSerial::EncodeDate(2020, 1, 1));
             ct.SetNature(QStringLiteral("01"));
             ct.SetNumero(QStringLiteral("C%1").arg(s));
+            ct.SetInclure(true);
             Service.Stocker(ct);
             TVersement vers;
             vers.SetDsnId(dsn.Id());

@@ -1,7 +1,9 @@
 #include "DeclarationEssai.h"
 #include "base/Exception.h"
 #include "base/Hooks.h"
+#include "model/entities/AffilRetraiteATort.h"
 #include "model/entities/ArretTravail.h"
+#include "model/entities/AssujettissementFiscal.h"
 #include "model/entities/DeclarationArretTravail.h"
 #include "model/norme/BlocDSN.h"
 #include "model/norme/ControleDsn.h"
@@ -232,6 +234,121 @@ TEST_F(MetierDsn, GeneratedFileReadsBackIntoTheSameTreeAndPassesTheControl)
         Service->ControlerFichierDsn(chemin);
         EXPECT_TRUE(Contient(d.DsnId, c.Segment, c.Message)) << c.Cas;
     }
+}
+
+// What a payment holds beside its remunerations and bases, each written under its parent from the
+// records the declaration window edits: activities of a remuneration, components of a base, tax
+// corrections, net income elements, wrongful affiliation periods with their bases and wrongful basic
+// scheme bases; excluded rows stay out. The file passes the norm's control.
+TEST_F(MetierDsn, PaymentDetailBlocksAreWrittenUnderTheirParents)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 1);
+    auto rems = Service->RecupRemunerationsParDsnId(d.DsnId);
+    auto bases = Service->RecupBaseAssujettiesParDsnId(d.DsnId);
+    ASSERT_EQ(rems->Count(), 1);
+    ASSERT_EQ(bases->Count(), 1);
+    for (const auto &[type, heures, exclure] : {std::tuple{u"01"_s, 151.67, false}, {u"02"_s, 7.0, true}}) {
+        TActivite act;
+        act.SetRemunerationId(rems->Items(0)->Id());
+        act.SetTypeAct(type);
+        act.SetUnite(u"10"_s);
+        act.SetMesureCalc(heures);
+        act.SetExclure(exclure);
+        Service->Stocker(act);
+    }
+    for (const auto &[type, montant, exclure] : {std::tuple{u"03"_s, 84.5, false}, {u"07"_s, 3864.0, true}}) {
+        TCpltBaseAssujettie cba;
+        cba.SetBaseAssujettieId(bases->Items(0)->Id());
+        cba.SetTypeCba(type);
+        cba.SetMontantCalc(montant);
+        cba.SetExclure(exclure);
+        Service->Stocker(cba);
+    }
+    TRegularisationPas reg;
+    reg.SetVersementId(d.PremierVersementId);
+    reg.SetDateMois(DateSerial::EncodeDate(2024, 1, 1));
+    reg.SetTypeRegPas(u"01"_s);
+    reg.SetNetFiscalEcart(-120);
+    reg.SetNetFiscalErreur(2120);
+    reg.SetMtt(-6.6);
+    Service->Stocker(reg);
+    TRevenuNet net;
+    net.SetVersementId(d.PremierVersementId);
+    net.SetTypeRevenu(u"03"_s);
+    net.SetMontantCalc(1950.25);
+    net.SetDateDeb(DateSerial::EncodeDate(2024, 2, 1));
+    net.SetDateFin(DateSerial::EncodeDate(2024, 2, 29));
+    Service->Stocker(net);
+    TPerAffilRetraiteATort periode;
+    periode.SetVersementId(d.PremierVersementId);
+    periode.SetDateDeb(DateSerial::EncodeDate(2024, 1, 1));
+    periode.SetDateFin(DateSerial::EncodeDate(2024, 1, 31));
+    Service->Stocker(periode);
+    TBaseAssujRetraiteATort baseRetraite;
+    baseRetraite.SetPerAffilRetraiteATortId(periode.Id());
+    baseRetraite.SetCode(u"02"_s);
+    baseRetraite.SetDateDebRatt(periode.DateDeb());
+    baseRetraite.SetDateFinRatt(periode.DateFin());
+    baseRetraite.SetMontant(2500);
+    baseRetraite.SetNumeroContratRatt(u"C0"_s);
+    Service->Stocker(baseRetraite);
+    TBaseAssujRegVieillATort baseMaladie;
+    baseMaladie.SetVersementId(d.PremierVersementId);
+    baseMaladie.SetCode(u"03"_s);
+    baseMaladie.SetDateDebRatt(DateSerial::EncodeDate(2024, 1, 1));
+    baseMaladie.SetDateFinRatt(DateSerial::EncodeDate(2024, 1, 31));
+    baseMaladie.SetMontant(1800);
+    Service->Stocker(baseMaladie);
+
+    QTemporaryDir dossier;
+    const QStringList lignes = TBlocDSN::ChargerLignes(Generer(d.DsnId, dossier.path()));
+    ASSERT_FALSE(lignes.isEmpty());
+    // From the remuneration's amount to the end of the payment, in the norm's order.
+    const qsizetype debut = lignes.indexOf(u"S21.G00.51.013,'500.00'"_s);
+    ASSERT_GE(debut, 0);
+    const QStringList attendues = {
+        u"S21.G00.51.013,'500.00'"_s,   u"S21.G00.53.001,'01'"_s,       u"S21.G00.53.002,'151.67'"_s,
+        u"S21.G00.53.003,'10'"_s,       u"S21.G00.56.001,'012024'"_s,   u"S21.G00.56.002,'01'"_s,
+        u"S21.G00.56.003,'-120.00'"_s,  u"S21.G00.56.004,'2120.00'"_s,  u"S21.G00.56.007,'-6.60'"_s,
+        u"S21.G00.58.001,'01022024'"_s, u"S21.G00.58.002,'29022024'"_s, u"S21.G00.58.003,'03'"_s,
+        u"S21.G00.58.004,'1950.25'"_s,  u"S21.G00.78.001,'02'"_s,       u"S21.G00.78.004,'2500.00'"_s,
+        u"S21.G00.79.001,'03'"_s,       u"S21.G00.79.004,'84.50'"_s,    u"S21.G00.81.001,'001'"_s,
+        u"S21.G00.81.003,'2500.00'"_s,  u"S21.G00.81.004,'10.00'"_s,    u"S21.G00.83.001,'01012024'"_s,
+        u"S21.G00.83.002,'31012024'"_s, u"S21.G00.84.001,'02'"_s,       u"S21.G00.84.002,'01012024'"_s,
+        u"S21.G00.84.003,'31012024'"_s, u"S21.G00.84.004,'2500.00'"_s,  u"S21.G00.84.005,'C0'"_s,
+        u"S21.G00.95.001,'03'"_s,       u"S21.G00.95.002,'01012024'"_s, u"S21.G00.95.003,'31012024'"_s,
+        u"S21.G00.95.004,'1800.00'"_s,
+    };
+    EXPECT_EQ(lignes.mid(debut, attendues.size()), attendues);
+    EXPECT_EQ(lignes.filter(u"S21.G00.53.001"_s).size(), 1) << "an excluded activity is not declared";
+    EXPECT_EQ(lignes.filter(u"S21.G00.79.001"_s).size(), 1) << "an excluded component is not declared";
+
+    Service->ControlerDsn(*Service->RecupDsnDossier(d.DsnId));
+    for (const TResultatCtrl *r : Resultats(d.DsnId))
+        ADD_FAILURE() << r->Segment().toStdString() << ": " << r->Msg().toStdString();
+}
+
+// A contract ticked "Exclure de la DSN" is not declared, nor its payment; an employee left without a
+// declared contract is not either. The others are.
+TEST_F(MetierDsn, AnExcludedContractIsNotDeclared)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 3);
+    auto contrats = Service->RecupDeclarationContratsParDsnId(d.DsnId);
+    for (TDeclarationContrat *ct : *contrats)
+        if (ct->ContratId() == 5001) {
+            ct->SetInclure(false);
+            Service->Stocker(*ct);
+        }
+    QTemporaryDir dossier;
+    const QStringList lignes = TBlocDSN::ChargerLignes(Generer(d.DsnId, dossier.path()));
+    const QHash<QString, int> blocs = BlocsDuFichier(lignes);
+    EXPECT_EQ(blocs.value(u"S21.G00.30"_s), 2);
+    EXPECT_EQ(blocs.value(u"S21.G00.40"_s), 2);
+    EXPECT_EQ(blocs.value(u"S21.G00.50"_s), 2);
+    EXPECT_TRUE(lignes.contains(u"S21.G00.40.009,'C0'"_s));
+    EXPECT_FALSE(lignes.contains(u"S21.G00.40.009,'C1'"_s));
+    EXPECT_FALSE(lignes.contains(u"S21.G00.30.002,'SALARIE1'"_s));
+    EXPECT_TRUE(lignes.contains(u"S21.G00.30.002,'SALARIE2'"_s));
 }
 
 TEST_F(MetierDsn, AFileControlStoresLongTextsCutToTheColumnsAndRefusesAWideEncoding)
