@@ -554,8 +554,11 @@ QPointer<TFormPrevisuBulletin> &ApercuBulletinsVisite()
 
 void FermerApercuBulletinsVisite()
 {
-    if (auto &apercu = ApercuBulletinsVisite())
+    if (auto &apercu = ApercuBulletinsVisite()) {
+        if (TFormChoixEtats *choix = apercu->FormChoixEtats())
+            choix->hide();
         apercu->close();
+    }
 }
 
 void VisualiserBulletinsVisite(TFenetreSuperviseur &F)
@@ -602,6 +605,20 @@ void MontrerGroupeBulletinVisite(TFenetreSuperviseur &)
     apercu->ZoomAutomatique();
     if (apercu->Frame()->EditGroupe->text() != QString::number(apercu->NbGroupes()))
         throw Exception(u"L'aperçu des bulletins n'est pas allé au dernier contrat."_s);
+}
+
+// The payslips' output choice over their preview, as its print button opens it: printer, PDF file,
+// mail and document store, and no stamp.
+void MontrerSortieBulletinsVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuBulletinsVisite();
+    if (!apercu)
+        return;
+    TFormChoixEtats *choix = apercu->MontrerChoixSortie();
+    if (!choix || !choix->isVisible())
+        throw Exception(u"Le choix de sortie des bulletins ne s'est pas affiché."_s);
+    if (const QWidget *tampon = choix->findChild<QWidget *>(u"BitBtnTampon"_s); tampon && tampon->isVisible())
+        throw Exception(u"Le choix de sortie des bulletins offre un filigrane."_s);
 }
 
 // The first leaving document of the first dossier: the payslip of a contract that ends in the month of
@@ -1310,6 +1327,7 @@ void ProgrammerVisite()
         });
         Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
         Etape(u"bulletins-groupe"_s, MontrerGroupeBulletinVisite);
+        Etape(u"bulletins-sortie"_s, MontrerSortieBulletinsVisite);
         Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
         Etape(u"contrat-travail"_s, ImprimerContratVisite);

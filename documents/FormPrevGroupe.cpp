@@ -389,24 +389,21 @@ QString TFormPrevGroupeBase::NomPdfSelection(const TSelectionEdition &Selection)
     return groupes.size() == 1 ? premier : u"%1 et %2 autre(s)"_s.arg(premier).arg(groupes.size() - 1);
 }
 
-void TFormPrevGroupeBase::ToolButtonImprimerClick()
+QString TFormPrevGroupeBase::NomProposeSortie() const
+{
+    return NbGroupes() > 0 ? LibelleGroupe(std::clamp(GroupeCourant(), 0, NbGroupes() - 1)) : QString();
+}
+
+bool TFormPrevGroupeBase::PreparerChoixSortie(const TSelectionEdition &Liste, const QString &Propose)
 {
     bool autorise = false;
     AutoriserClassementGED(autorise);
     FFormChoixEtats = std::make_unique<TFormChoixEtats>(this);
-    const auto liberer = qScopeGuard([this] { FFormChoixEtats.reset(); });
     TFormChoixEtats &dialogue = *FFormChoixEtats;
     dialogue.SetCheminEtats(u"Software/VIMEL-TURSK/Global/PrevisualisationGroupe"_s);
-    const TSelectionEdition liste = ListeEditions();
-    if (liste.isEmpty())
-        return;
-    // The name offered is the group on screen's; once the documents are ticked, a name the user kept
-    // follows what the file holds, never another employee's.
-    const QString propose =
-        NbGroupes() > 0 ? LibelleGroupe(std::clamp(GroupeCourant(), 0, NbGroupes() - 1)) : QString();
-    dialogue.SetNomDocument(propose);
+    dialogue.SetNomDocument(Propose);
     QStringList textes;
-    for (const auto &p : liste)
+    for (const auto &p : Liste)
         textes << p.first;
     dialogue.RemplirCheckListBox(textes);
     dialogue.SetAutoriserTampons(!MasquerFiligranes);
@@ -420,6 +417,30 @@ void TFormPrevGroupeBase::ToolButtonImprimerClick()
             if (QWidget *w = D->findChild<QWidget *>(QLatin1String(nom)))
                 w->setVisible(!MasquerFiligranes);
     };
+    return autorise;
+}
+
+TFormChoixEtats *TFormPrevGroupeBase::MontrerChoixSortie()
+{
+    const TSelectionEdition liste = ListeEditions();
+    if (liste.isEmpty())
+        return nullptr;
+    PreparerChoixSortie(liste, NomProposeSortie());
+    FFormChoixEtats->show();
+    return FFormChoixEtats.get();
+}
+
+void TFormPrevGroupeBase::ToolButtonImprimerClick()
+{
+    const TSelectionEdition liste = ListeEditions();
+    if (liste.isEmpty())
+        return;
+    // The name offered is the group on screen's; once the documents are ticked, a name the user kept
+    // follows what the file holds, never another employee's.
+    const QString propose = NomProposeSortie();
+    const bool autorise = PreparerChoixSortie(liste, propose);
+    const auto liberer = qScopeGuard([this] { FFormChoixEtats.reset(); });
+    TFormChoixEtats &dialogue = *FFormChoixEtats;
     if (dialogue.exec() != QDialog::Accepted)
         return;
     // A single document goes whether ticked or not; otherwise the ticked ones, in list order.

@@ -99,7 +99,7 @@ public:
     bool MasquerFiligranes = false;
     // Asked, when set, whether the document store may be offered.
     std::function<void(bool &Autoriser)> SurAutoriserClassementGED;
-    // The output-choice dialog, alive during an output action only.
+    // The output-choice dialog, alive during an output action (or shown by MontrerChoixSortie).
     TFormChoixEtats *FormChoixEtats() const { return FFormChoixEtats.get(); }
 
     // Shows the first group and the window (not modal); with DoitLibererFermeture the window frees
@@ -124,6 +124,9 @@ public:
 
     // The output action ("Imprimer", Ctrl+P): the dialog, then ProduireSorties.
     void ToolButtonImprimerClick();
+    // The output-choice dialog as the output action prepares it, shown without waiting and left open
+    // until the preview closes (the demo's tour pictures it); nullptr when there is no document.
+    TFormChoixEtats *MontrerChoixSortie();
     // What the output action does once the dialog answered: Selection in list order; the PDF file
     // (Chemin, or the temporary folder under the first text with a mail), the mail, the filing, the
     // opening of the PDF file and the printing as Choix says, NbCopies times over (at least once). The
@@ -159,6 +162,11 @@ private:
     TFramePrevisualisationGroupe *FFrame = nullptr;
     TPreview *FPreview = nullptr;
     std::unique_ptr<TFormChoixEtats> FFormChoixEtats;
+    // Makes FFormChoixEtats anew for the documents of Liste: their names, the name proposed (Propose),
+    // the stamps and the filing as allowed; answers whether the filing is.
+    bool PreparerChoixSortie(const TSelectionEdition &Liste, const QString &Propose);
+    // The name offered for the output: the group on screen's.
+    QString NomProposeSortie() const;
     bool FDoitLibererFermeture = false;
 };
 

@@ -481,6 +481,11 @@ demo_verifier_bulletin() {
         echo "demo: no payslip preview among the screenshots in $shots" >&2
         return 1
     fi
+    # The payslips' output choice, opened from their preview.
+    if ! ls "$shots"/*-bulletins-sortie-FormChoixImpression*.png >/dev/null 2>&1; then
+        echo "demo: no output choice of the payslip preview among the screenshots in $shots" >&2
+        return 1
+    fi
     texte=$(pdftotext -layout "$shots/bulletin.pdf" - 2>/dev/null) || {
         echo "demo: no payslip PDF written by the tour ($shots/bulletin.pdf)" >&2
         return 1
