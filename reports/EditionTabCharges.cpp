@@ -3,7 +3,6 @@
 
 #include "base/QELException.h"
 #include "dal/QELQuery.h"
-#include "documents/FichierBulletin.h"
 #include "documents/InfosVariable.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
@@ -188,6 +187,22 @@ bool TTotauxTabCharges::EstNonNul() const
 struct TEditionTabCharges::TTables
 {
     std::unique_ptr<TDataSet> Etab, Sal, Ctt, CTP, Adh, AdhesionLigne, CttAdhesionLigne;
+};
+
+// The lines of the period, split as the two kinds of rows use them.
+struct TEditionTabCharges::TLignesPeriode
+{
+    // One month of the period: its bounds ("yyyymmdd") and the lines of the payslips lying within it.
+    struct TMois
+    {
+        int Annee = 0;
+        int Mois = 0;
+        QString PremierJour, DernierJour;
+        std::unique_ptr<TDataSet> Lignes;
+    };
+    std::vector<TMois> Mois;
+    // The lines with an employee or employer amount, of every payslip of the period.
+    std::unique_ptr<TDataSet> AvecMontant;
 };
 
 namespace {
@@ -375,7 +390,7 @@ void TEditionTabCharges::Charger()
         etabs << Int(*FTables->Etab, u"ETAB_ID"_s);
     for (int etab : etabs) {
         FTables->Etab->FindKey({etab});
-        std::unique_ptr<TDataSet> lignesPeriode = ObtenirLignesPeriode();
+        std::unique_ptr<TLignesPeriode> lignesPeriode = ObtenirLignesPeriode();
         std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF(*lignesPeriode);
         // The computation moves the establishment table: it stands on this one again.
         FTables->Etab->FindKey({etab});
@@ -394,7 +409,7 @@ void TEditionTabCharges::Charger()
         }
         lignes.reset();
         if (FTypeEdition != teBordereau) {
-            auto orgs = ObtenirDonneesOrgs(*lignesPeriode);
+            auto orgs = ObtenirDonneesOrgs(*lignesPeriode->AvecMontant);
             if (FTypeEdition == teDetaillee)
                 AgregerEtSauverDonneesOrgsDet(*orgs);
             else
@@ -414,63 +429,123 @@ void TEditionTabCharges::Charger()
     table.First();
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirLignesPeriode()
+namespace {
+
+// The payslip-line layout the slip computation reads.
+std::unique_ptr<TDataSet> CreerTableLignesBulletin()
 {
+    auto t = std::make_unique<TDataSet>();
+    auto &d = t->FieldDefs();
+    d.Add(u"CTT_ID"_s, ftInteger);
+    d.Add(u"BUL_DATE_DEB"_s, ftString, 8);
+    d.Add(u"BUL_DATE_FIN"_s, ftString, 8);
+    d.Add(u"BUL_PERIODE_REGUL"_s, ftString, 6);
+    d.Add(u"RUB_ID"_s, ftInteger);
+    d.Add(u"ETAB_ID"_s, ftInteger);
+    d.Add(u"SAL_ID"_s, ftInteger);
+    d.Add(u"AFF_ID"_s, ftInteger);
+    d.Add(u"LB_LIBELLE"_s, ftString, 100);
+    for (int i = 1; i <= 10; ++i)
+        d.Add(u"LB_R_MT_%1"_s.arg(i), ftFloat);
+    t->Open();
+    return t;
+}
+
+QString TexteJour(int Annee, int Mois, int Jour)
+{
+    return u"%1%2%3"_s.arg(Annee, 4, 10, QLatin1Char('0'))
+        .arg(Mois, 2, 10, QLatin1Char('0'))
+        .arg(Jour, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirLignesPeriode()
+{
+    // One query for the establishment's whole period, in the lines' key order, walked once: each line
+    // goes to the month whose bounds hold its payslip (as the slip computation of that month selects
+    // it) and, when it has an amount, to the organisations' lines. The server sends only the columns
+    // the computation and the rows read; no line is indexed or filtered again in memory.
     TParamsEdition &p = *FParent->Params();
     const QDate deb = ToQDate(p.PeriodeDeb());
     const QDate fin = ToQDate(p.PeriodeFin());
-    TFichierBulletin bulletins(p.BaseDossier(), p.BaseCPaie());
-    return bulletins.CreerKbmEtablissement(Int(*FTables->Etab, u"ETAB_ID"_s), deb.year(), deb.month(),
-                                           fin.year(), fin.month(), true, rlAucun);
+    auto resultat = std::make_unique<TLignesPeriode>();
+    // The months as the slip computation has always counted them: from the period's first day, a month
+    // at a time while not past its last.
+    for (QDate mois = deb; mois <= fin; mois = mois.addMonths(1)) {
+        TLignesPeriode::TMois m;
+        m.Annee = mois.year();
+        m.Mois = mois.month();
+        m.PremierJour = TexteJour(m.Annee, m.Mois, 1);
+        m.DernierJour = TexteJour(m.Annee, m.Mois, mois.daysInMonth());
+        m.Lignes = CreerTableLignesBulletin();
+        resultat->Mois.push_back(std::move(m));
+    }
+    resultat->AvecMontant = CreerTableLignesBulletin();
+    if (resultat->Mois.empty())
+        return resultat;
+    // The lines of every payslip from the first month's first day to the last month's last.
+    const QString premierJour = TexteJour(deb.year(), deb.month(), 1);
+    const QString dernierJour = TexteJour(fin.year(), fin.month(), fin.daysInMonth());
+
+    QStringList montants;
+    for (int i = 1; i <= 10; ++i)
+        montants << u"LB.LB_R_MT_%1"_s.arg(i);
+    auto q = RequeteDocuments::Ouvrir(
+        p.BaseDossier(),
+        u"SELECT C.CTT_ID, B.BUL_DATE_DEB, B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, LB.RUB_ID, C.ETAB_ID, "
+        "C.SAL_ID, LB.AFF_ID, LB.LB_LIBELLE, %1 FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = "
+        "LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND "
+        "B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN ORDER BY C.CTT_ID, B.BUL_DATE_DEB, "
+        "B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, LB.RUB_ID"_s.arg(montants.join(u", "_s)),
+        {{u"ETAB_ID"_s, Int(*FTables->Etab, u"ETAB_ID"_s)},
+         {u"DATE_DEBUT"_s, premierJour},
+         {u"DATE_FIN"_s, dernierJour}});
+
+    const int nbChamps = q->FieldCount();
+    TField *rub = q->FieldByName(u"RUB_ID"_s);
+    TField *debut = q->FieldByName(u"BUL_DATE_DEB"_s);
+    TField *finBul = q->FieldByName(u"BUL_DATE_FIN"_s);
+    TField *montantSal = q->FieldByName(u"LB_R_MT_3"_s);
+    TField *montantPat = q->FieldByName(u"LB_R_MT_6"_s);
+    const auto copier = [&](TDataSet &Cible) {
+        Cible.Append();
+        for (int i = 0; i < nbChamps; ++i)
+            if (!q->Fields(i)->IsNull())
+                Cible.Fields(i)->SetValue(q->Fields(i)->Value());
+        Cible.Post();
+    };
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (!FModuleInfosVariables->RubriqueImprimable(rub->AsInteger()))
+            continue;
+        if (!debut->IsNull() && !finBul->IsNull()) {
+            const QString d = debut->AsString();
+            const QString f = finBul->AsString();
+            for (TLignesPeriode::TMois &m : resultat->Mois)
+                if (d >= m.PremierJour && f <= m.DernierJour)
+                    copier(*m.Lignes);
+        }
+        if ((!montantSal->IsNull() && montantSal->AsFloat() != 0) ||
+            (!montantPat->IsNull() && montantPat->AsFloat() != 0))
+            copier(*resultat->AvecMontant);
+    }
+    return resultat;
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TDataSet &LignesPeriode)
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TLignesPeriode &LignesPeriode)
 {
     TParamsEdition &p = *FParent->Params();
     const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
-    std::unique_ptr<TDataSet> resultat;
-    // Each month's lines are the period's whose payslip lies within the month, as the month's own query
-    // would select them, in the same (key) order.
-    TField *debut = LignesPeriode.FieldByName(u"BUL_DATE_DEB"_s);
-    TField *finBul = LignesPeriode.FieldByName(u"BUL_DATE_FIN"_s);
-    QString premierJour, dernierJour;
-    LignesPeriode.SetFiltered(false);
-    LignesPeriode.SetFilter(QString());
-    LignesPeriode.OnFilterRecord = [&](TDataSet *, bool &Accepte) {
-        // Each value read once: the filter runs on every line of the period for every month.
-        const QVariant d = debut->Value();
-        if (d.isNull()) {
-            Accepte = false;
-            return;
-        }
-        const QVariant f = finBul->Value();
-        Accepte = !f.isNull() && d.toString() >= premierJour && f.toString() <= dernierJour;
-    };
-    struct TSansFiltre
-    {
-        TDataSet &Lignes;
-        ~TSansFiltre()
-        {
-            Lignes.SetFiltered(false);
-            Lignes.OnFilterRecord = nullptr;
-        }
-    } sansFiltre{LignesPeriode};
-    const QDate fin = ToQDate(p.PeriodeFin());
-    for (QDate mois = ToQDate(p.PeriodeDeb()); mois <= fin; mois = mois.addMonths(1)) {
-        const int a = mois.year();
-        const int m = mois.month();
-        premierJour = u"%1%2"_s.arg(a, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')) + u"01"_s;
-        dernierJour = u"%1%2%3"_s.arg(a, 4, 10, QLatin1Char('0'))
-                          .arg(m, 2, 10, QLatin1Char('0'))
-                          .arg(mois.daysInMonth(), 2, 10, QLatin1Char('0'));
-        LignesPeriode.SetFiltered(false);
-        LignesPeriode.SetFiltered(true);
-        TDataSet *lignes = &LignesPeriode;
+    auto resultat = CreerTableLignes();
+    for (TLignesPeriode::TMois &mois : LignesPeriode.Mois) {
+        const int a = mois.Annee;
+        const int m = mois.Mois;
+        TDataSet *lignes = mois.Lignes.get();
+        if (lignes->IsEmpty())
+            continue;
         FTables->Etab->FindKey({etab});
         auto calcul = CalculBordereau()(FModuleInfosVariables.get(), p.BaseCPaie(), FTables->Etab.get(),
                                         FTables->Sal.get(), FTables->Ctt.get(), lignes, a, m);
-        if (!resultat)
-            resultat = CreerTableLignes();
         if (calcul && calcul->Active())
             resultat->LoadFromDataSet(calcul.get(), TCopyOptions{cpAppend});
         // Payroll item 4915 adds its own line.
@@ -493,6 +568,8 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TDataSet &Lig
             d.SauverVersEnreg(*resultat);
             resultat->Post();
         }
+        // The month's lines are no longer needed.
+        mois.Lignes.reset();
     }
     return resultat;
 }

@@ -73,11 +73,13 @@ public:
 
 private:
     struct TTables;
+    struct TLignesPeriode;
     void DefinirStructure();
-    // The payslip lines of the current establishment over the request's months, read once for both
-    // kinds of rows.
-    std::unique_ptr<TDataSet> ObtenirLignesPeriode();
-    std::unique_ptr<TDataSet> ObtenirDonneesURSSAF(TDataSet &LignesPeriode);
+    // The printable payslip lines of the current establishment over the request's months, read once
+    // for both kinds of rows: by month for the contribution lines, those with an amount for the
+    // organisations' rows.
+    std::unique_ptr<TLignesPeriode> ObtenirLignesPeriode();
+    std::unique_ptr<TDataSet> ObtenirDonneesURSSAF(TLignesPeriode &LignesPeriode);
     std::unique_ptr<TDataSet> ObtenirDonneesOrgs(TDataSet &LignesPeriode);
     TDataSet *OrgURSSAF(const QString &Fonction, std::unique_ptr<TDataSet> &Orgs);
     void AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSet> &Lignes);
