@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +23,8 @@ struct TEtapeNommee
     QString Nom;
     CaptureEcran::TEtape Action;
 };
+
+bool gSurEchecSeulement = false;
 
 QList<TEtapeNommee> &Etapes()
 {
@@ -61,6 +65,15 @@ bool CapturerTheme(const QString &Dossier, int Numero, const QString &Etape, con
     return ok;
 }
 
+// Every window the step left open is in place (DefautsDePlace); says which is not.
+bool VerifierPlaces(const QString &Etape)
+{
+    const QStringList defauts = CaptureEcran::DefautsDePlace();
+    for (const QString &defaut : defauts)
+        Signaler(u"Étape %1 : %2"_s.arg(Etape, defaut));
+    return defauts.isEmpty();
+}
+
 // Every window in the theme in use, then in the other one ("-sombre" or "-clair" after the name), so
 // that the pictures show what users of both themes see.
 bool Capturer(const QString &Dossier, int Numero, const QString &Etape)
@@ -93,10 +106,18 @@ int Executer(QWidget *Fenetre, const QString &Dossier)
             const auto *ex = dynamic_cast<const Exception *>(&e);
             Signaler(u"Échec de l'étape %1 : %2"_s.arg(etapes[i].Nom,
                                                        ex ? ex->Message() : QString::fromUtf8(e.what())));
-            return 4;
+            if (!gSurEchecSeulement)
+                return 4;
+            // The journey goes on: every failing step is told in one run.
+            Attendre();
+            CapturerTheme(Dossier, i + 1, etapes[i].Nom, QString());
+            ok = false;
+            continue;
         }
         Attendre();
-        ok = Capturer(Dossier, i + 1, etapes[i].Nom) && ok;
+        ok = VerifierPlaces(etapes[i].Nom) && ok;
+        if (!gSurEchecSeulement)
+            ok = Capturer(Dossier, i + 1, etapes[i].Nom) && ok;
     }
     return ok ? 0 : 4;
 }
@@ -105,9 +126,46 @@ int Executer(QWidget *Fenetre, const QString &Dossier)
 
 namespace CaptureEcran {
 
+QStringList DefautsDePlace()
+{
+    QStringList defauts;
+    for (QWidget *fenetre : QApplication::topLevelWidgets()) {
+        if (!fenetre->isVisible() || fenetre->windowType() == Qt::Popup ||
+            fenetre->windowType() == Qt::ToolTip)
+            continue;
+        const QScreen *ecran = fenetre->screen();
+        const QRect zone = ecran ? ecran->availableGeometry() : QRect();
+        const QRect cadre = fenetre->frameGeometry();
+        const QString nom = fenetre->objectName().isEmpty() ? fenetre->windowTitle() : fenetre->objectName();
+        if (!zone.contains(cadre))
+            defauts << u"la fenêtre %1 (%2,%3 %4x%5) sort de l'écran (%6x%7)."_s.arg(nom)
+                           .arg(cadre.x())
+                           .arg(cadre.y())
+                           .arg(cadre.width())
+                           .arg(cadre.height())
+                           .arg(zone.width())
+                           .arg(zone.height());
+        if (const QLayout *disposition = fenetre->layout()) {
+            const QSize mini = disposition->totalMinimumSize();
+            if (mini.width() > fenetre->width() || mini.height() > fenetre->height())
+                defauts << u"la fenêtre %1 (%2x%3) coupe son contenu (%4x%5 au moins)."_s.arg(nom)
+                               .arg(fenetre->width())
+                               .arg(fenetre->height())
+                               .arg(mini.width())
+                               .arg(mini.height());
+        }
+    }
+    return defauts;
+}
+
 void AjouterEtape(const QString &Nom, TEtape Etape)
 {
     Etapes().append({Nom, std::move(Etape)});
+}
+
+void ImagesSurEchecSeulement()
+{
+    gSurEchecSeulement = true;
 }
 
 QString Dossier()

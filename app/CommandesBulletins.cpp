@@ -25,10 +25,12 @@
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -78,11 +80,14 @@ TContextePrevisuBulletin ContextePrevisu(const TContexteEditionBulletin &Edition
 } // namespace
 
 TFormPrevisuBulletin *VisualiserBulletins(TFrameSuperviseurDossier &Vue, qint64 EtaId, qint64 CttId,
-                                          const QString &FichierPDF)
+                                          const QString &FichierPDF, int TypeDeTri,
+                                          std::function<void()> SurValidation)
 {
     const TContexteEditionBulletin contexte = Contexte(Vue.CodeDossier());
     auto edition = TGestionEditionBulletin::GenererBulletins(contexte, Vue.AdresseId(), int(EtaId),
-                                                             Vue.PeriodeAffichee(), int(CttId), 1);
+                                                             Vue.PeriodeAffichee(), int(CttId), TypeDeTri);
+    if (SurValidation)
+        edition->SurValidation = [SurValidation](TGestionEditionBulletin *) { SurValidation(); };
     if (!edition->BulletinsNonProduits().isEmpty()) {
         QStringList lignes;
         for (const TBulletinNonProduit &n : edition->BulletinsNonProduits())
@@ -236,12 +241,14 @@ TCommandesBulletins::TCommandesBulletins(TFrameSuperviseurDossier &Vue)
     Operations.BulletinsPeriodeSuivante = [adresse](const QString &Suivante) {
         return TGestionBulletin::VerifierPresenceBulletinPeriodeSuivante(adresse(), Suivante) > 0;
     };
-    Operations.Visualiser = [vue](qint64 Etab, qint64 Ctt) {
+    Operations.Visualiser = [vue](qint64 Etab, qint64 Ctt, int TypeDeTri,
+                                  std::function<void()> SurValidation) {
         // One payslip preview at a time: a new one replaces the one before.
         static QPointer<TFormPrevisuBulletin> apercu;
         if (apercu)
             apercu->close();
-        apercu = CommandesBulletins::VisualiserBulletins(*vue, Etab, Ctt);
+        apercu = CommandesBulletins::VisualiserBulletins(*vue, Etab, Ctt, QString(), TypeDeTri,
+                                                         std::move(SurValidation));
         return !apercu.isNull();
     };
     Operations.Marquer = [code, periode](qint64 Etab, qint64 Ctt, bool Vu) {
@@ -378,15 +385,25 @@ void TCommandesBulletins::VisualiserBulletins()
     const TLigne l = LigneCourante();
     if (FVue.GrilleSalaries()->IconeCellule(TGrilleSalaries::cVOIR_BUL, l.Ligne) < 0)
         return;
+    // The payslips follow the grid: by code when it is sorted on "Code", else by name; a validation
+    // made in the preview shows in the grids at once.
+    const int tri = FVue.GrilleSalaries()->ColonneTri() == TGrilleSalaries::cMATRICULE ? 0 : 1;
+    const auto recharger = [vue = QPointer<TFrameSuperviseurDossier>(&FVue)] {
+        if (vue)
+            vue->ChargerGrilles();
+    };
     Executer([&] {
         const bool avecBulletin =
             Cellule(u"BUL_ETAT"_s, l.Ligne).toInt() > 3 || Cellule(u"NB_BUL"_s, l.Ligne).toInt() > 0;
+        // The preview is a window: it is made, shown and painted on the interface's thread, never behind
+        // the wait window, whose work runs on a thread of its own (a window made there ended the
+        // program at its first paint). The wait cursor tells that the payslips are being made.
         bool montre = false;
-        if (avecBulletin && l.Ctt > 0)
-            Hooks::ExecuterAttente([&] { montre = Operations.Visualiser(l.Etab, l.Ctt); }, u"Patientez"_s,
-                                   u"Traitement en cours..."_s);
-        else
-            montre = Operations.Visualiser(l.Etab, 0);
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            montre = Operations.Visualiser(l.Etab, avecBulletin && l.Ctt > 0 ? l.Ctt : 0, tri, recharger);
+        }
         if (montre)
             Operations.Marquer(l.Etab, avecBulletin ? l.Ctt : 0, true);
         else
@@ -412,6 +429,17 @@ void TCommandesBulletins::Valider()
     if (etat.toInt() <= 3) {
         QelMessageDlg::Afficher(u"Veuillez calculer le bulletin avant cette opération"_s, mtWarning,
                                 TMsgDlgButtons{mbOK}, 0, mrOk, &FVue);
+        return;
+    }
+    // Only the current period's payslips and the next one's are validated: an older one is said so
+    // before the question, rather than confirmed and then left as it was.
+    const QString P = FVue.PeriodeAffichee(), enCours = Operations.PeriodeEnCours();
+    if (P != enCours && P != TGestionPeriode::PeriodeSuivante(enCours)) {
+        QelMessageDlg::Afficher(
+            u"Le bulletin de %1 ne peut plus être validé : seuls les bulletins de la "
+            "période en cours (%2) et de la suivante se valident."_s.arg(
+                TGestionPeriode::DateFormatAffichage(P), TGestionPeriode::DateFormatAffichage(enCours)),
+            mtInformation, TMsgDlgButtons{mbOK}, 0, mrOk, &FVue);
         return;
     }
     if (QelMessageDlg::Afficher(u"Voulez-vous valider le bulletin du salarié "_s + l.Nom + u" ?"_s,

@@ -25,8 +25,11 @@ void Brancher(TFrameSuperviseurDossier &Vue);
 // The group preview of the payslips of the establishment and contract (0: the whole establishment),
 // shown without waiting and freed when closed; nullptr when the period has no payslip for them. With a
 // FichierPDF, the first payslip document is also written there.
+// The payslips come by name when TypeDeTri is not 0, else by code; SurValidation is called after each
+// validation made from the preview.
 TFormPrevisuBulletin *VisualiserBulletins(TFrameSuperviseurDossier &Vue, qint64 EtaId, qint64 CttId,
-                                          const QString &FichierPDF = QString());
+                                          const QString &FichierPDF = QString(), int TypeDeTri = 1,
+                                          std::function<void()> SurValidation = {});
 
 // The group preview of the contract's documents of the period on its first leaving document (work
 // certificate or final settlement), shown without waiting and freed when closed, that document also
@@ -78,8 +81,10 @@ public:
         // The dossier's current period, and whether the period after the displayed one has payslips.
         std::function<QString()> PeriodeEnCours;
         std::function<bool(const QString &PeriodeSuivante)> BulletinsPeriodeSuivante;
-        // The payslip preview; false when there was nothing to show.
-        std::function<bool(qint64 Etab, qint64 Ctt)> Visualiser;
+        // The payslip preview in the grid's order (TypeDeTri 0: by code, else by name), SurValidation
+        // called after each validation made from it; false when there was nothing to show.
+        std::function<bool(qint64 Etab, qint64 Ctt, int TypeDeTri, std::function<void()> SurValidation)>
+            Visualiser;
         std::function<void(qint64 Etab, qint64 Ctt, bool Vu)> Marquer;
         std::function<bool(qint64 Etab)> BloquerDsn;
         std::function<void(qint64 Etab, qint64 Ctt, bool DsdBloquer)> Valider;

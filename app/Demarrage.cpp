@@ -4,7 +4,9 @@
 #include "app/FormChoixCabinet.h"
 #include "base/Hooks.h"
 #include "base/theme/DataModuleTheme.h"
+#include "base/theme/QELLangue.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ConfigSuperviseur.h"
 #include "core/ParamLancement.h"
 #include "core/ServeurQELPaie.h"
 
@@ -20,6 +22,8 @@ int LancerSuperviseur(const TFabriqueFenetrePrincipale &Fabrique)
 {
     if (GetServeurQELPaie()->ControlerBaseApresConnexion() == TServeurQELPaie::ecErrVerBase)
         return csVersionBase;
+    // The templates' captions translate through the installation's own dictionary.
+    QELLangue::ChargerDictionnaire(GetConfigSuperviseur()->RepCommun() + u"/langues/dictionnaire.csv"_s);
     const std::unique_ptr<QWidget> fenetre = Fabrique ? Fabrique() : CreerFenetrePrincipaleVide();
     fenetre->show();
     if (const QString capture = CaptureEcran::Dossier(); !capture.isEmpty())

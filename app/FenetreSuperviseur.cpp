@@ -10,6 +10,7 @@
 #include "app/CommandesSauvegarde.h"
 #include "app/CommandesVirements.h"
 #include "app/FormSuperviseurDevalidation.h"
+#include "app/apercu/QelPrevisualisation.h"
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/dsn/ClientEditionDsn.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
@@ -23,6 +24,7 @@
 #include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
+#include "base/theme/DataModuleTheme.h"
 #include "bridge/service/PrevisualisationEditions.h"
 #include "core/ControlesDSD.h"
 #include "core/QELPaieDatabase.h"
@@ -45,9 +47,10 @@
 #include "paytools/ihm/FormSauvegarde.h"
 #include "paytools/ihm/FormTransfertComptable.h"
 #include "reports/ParamsEdition.h"
+#include "reports/ihm/FormsEditions.h"
 #include "templates/apercu/Previsualisation.h"
 #include "templates/apercu/Tampons.h"
-#include "ui/apercu/QelPrevisualisation.h"
+#include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuRuban.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
@@ -529,6 +532,17 @@ void ImprimerJoursConges(TFenetreSuperviseur &F)
                           u"jours-conges-payes.pdf"_s);
 }
 
+// The grouped reports dialog with every report ticked.
+void MontrerEditionsGroupeesVisite(TFenetreSuperviseur &F)
+{
+    FermerFenetres<TFormPrevisuGen>();
+    auto *f = new TFormEditionGroupee(&F);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->show();
+    f->CheckBoxToutTableauDesCharges->click();
+    f->CheckBoxToutReducGenerale->click();
+}
+
 // The payslips of the first dossier's first establishment that has some in its displayed period,
 // shown in the preview, the first of them written to "bulletin.pdf" beside the pictures; a dossier
 // without payslips in its period shows nothing.
@@ -796,7 +810,8 @@ void OuvrirActivitePartielle(TFenetreSuperviseur &F)
     gExport->setAttribute(Qt::WA_DeleteOnClose);
     if (!gExport->Preparer(vue.CodeDossier(), periode, periode.left(4).toInt(), vue.AdresseId()))
         throw Exception(u"Aucun établissement dans le dossier %1."_s.arg(vue.CodeDossier()));
-    gExport->ComboBoxPeriode()->setCurrentIndex(periode.mid(4, 2).toInt() - 1);
+    if (gExport->ComboBoxPeriode()->currentIndex() != periode.mid(4, 2).toInt() - 1)
+        throw Exception(u"L'activité partielle ne s'ouvre pas sur le mois affiché (%1)."_s.arg(periode));
     gExport->show();
 }
 
@@ -1173,6 +1188,23 @@ void DevaliderContratVisite(TFenetreSuperviseur &F)
 void ProgrammerVisite()
 {
     SurveillerDialogues();
+    // The user menu at the foot of the side panel switches the theme, and switches it back.
+    Etape(u"menu-utilisateur"_s, [](TFenetreSuperviseur &F) {
+        F.AfficherMenuUtilisateur();
+        if (!F.MenuUtilisateur() || !F.MenuUtilisateur()->FormQELMenuPopUp() ||
+            !F.MenuUtilisateur()->FormQELMenuPopUp()->isVisible())
+            throw Exception(u"Le menu de l'utilisateur ne s'est pas ouvert."_s);
+    });
+    const auto changerTheme = [](TFenetreSuperviseur &F) {
+        const bool sombre = DataModuleTheme()->EstThemeSombre();
+        if (!F.MenuUtilisateur()->FormQELMenuPopUp())
+            F.AfficherMenuUtilisateur();
+        F.MenuUtilisateur()->FormQELMenuPopUp()->LabelThemeClick();
+        if (DataModuleTheme()->EstThemeSombre() == sombre)
+            throw Exception(u"Le menu de l'utilisateur n'a pas changé de thème."_s);
+    };
+    Etape(u"theme-change"_s, changerTheme);
+    Etape(u"theme-retour"_s, changerTheme);
     Etape(u"dossier-1"_s, [](TFenetreSuperviseur &F) { OuvrirDossier(F, 0); });
     Etape(u"dossier-2"_s, [](TFenetreSuperviseur &F) { OuvrirDossier(F, 1); });
     Etape(u"rafraichissement"_s, [](TFenetreSuperviseur &F) { F.RafraichirVueCourante(); });
@@ -1219,6 +1251,9 @@ void ProgrammerVisite()
     Etape(u"tableau-charges"_s, ImprimerTableauCharges);
     Etape(u"journal-salaires"_s, ImprimerJournalSalaires);
     Etape(u"jours-conges"_s, ImprimerJoursConges);
+    Etape(u"editions-groupees"_s, MontrerEditionsGroupeesVisite);
+    Etape(u"editions-groupees-fermees"_s,
+          [](TFenetreSuperviseur &) { FermerFenetres<TFormEditionGroupee>(); });
     Etape(u"a-propos"_s, MontrerAPropos);
     Etape(u"editeur-texte"_s, MontrerEditeurTexte);
     // The demo keeps a company's DSN files aside for the identity-data import.

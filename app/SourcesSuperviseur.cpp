@@ -299,6 +299,11 @@ QString TSourceSuperviseur::PeriodeEnCoursDossier(const QString &CodeDossier)
     return TGestionAD::PeriodeEnCoursDossier(CodeDossier);
 }
 
+void TSourceSuperviseur::RecompterAvancement(const QString &CodeDossier, int AdresseId)
+{
+    TGestionPeriode::MajAVANCMENT_DOSSIER(CodeDossier, AdresseId);
+}
+
 void TSourceSuperviseur::TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode)
 {
     ::TraiterAvancementProduction(CodeDossier, Periode);

@@ -68,6 +68,7 @@ public:
     bool RestaurationEnCours(const QString &CodeDossier) override;
     QString PeriodeEnCoursDossier(const QString &CodeDossier) override;
     void TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode) override;
+    void RecompterAvancement(const QString &CodeDossier, int AdresseId) override;
     QString UrlAssistance() override;
     QString UrlDossier(const QString &CodeDossier) override;
     QString InfosConnexion() override;

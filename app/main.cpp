@@ -3,6 +3,7 @@
 #include "app/CaptureEcran.h"
 #include "app/Demarrage.h"
 #include "app/FenetreSuperviseur.h"
+#include "app/Parcours.h"
 #include "base/Demarrage.h"
 #include "base/FichierConfig.h"
 #include "base/Hooks.h"
@@ -42,7 +43,7 @@ int main(int argc, char *argv[])
 
     TServiceCalculQELPaie::DefinirPortail([] { return std::make_unique<TPortailCollaborateur>(); });
     if (!CaptureEcran::Dossier().isEmpty())
-        ProgrammerVisite();
+        qEnvironmentVariableIsEmpty("QEL_PARCOURS") ? ProgrammerVisite() : ProgrammerParcours();
 
     int code = csErreur;
     try {

@@ -1,6 +1,7 @@
 #include "base/CodePages.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 namespace CodePage {
 
@@ -124,6 +125,29 @@ QByteArray ToAnsi(const QString &text)
 QString FromAnsi(const QByteArray &bytes)
 {
     return Decoder(bytes, AnsiChar);
+}
+
+QByteArray ToUtf8Bom(const QString &text)
+{
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QString FromUtf8OrAnsi(const QByteArray &bytes)
+{
+    QByteArrayView reste(bytes);
+    if (reste.startsWith("\xEF\xBB\xBF"))
+        reste = reste.sliced(3);
+    QString texte;
+    texte.reserve(reste.size());
+    while (!reste.isEmpty()) {
+        const qsizetype fin = reste.indexOf('\n');
+        const QByteArrayView ligne = fin < 0 ? reste : reste.first(fin + 1);
+        reste = reste.sliced(ligne.size());
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decode = utf8(ligne);
+        texte += utf8.hasError() ? FromAnsi(ligne.toByteArray()) : decode;
+    }
+    return texte;
 }
 
 QByteArray ToOem(const QString &text)

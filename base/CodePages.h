@@ -18,4 +18,12 @@ bool AnsiByte(QChar c, uchar &byte);
 QChar OemChar(uchar byte);
 bool OemByte(QChar c, uchar &byte);
 
+// Files written for users are UTF-8; a CSV file starts with the byte-order mark, by which
+// spreadsheets know it is UTF-8 rather than their own code page.
+QByteArray ToUtf8Bom(const QString &text);
+// A text file written as UTF-8 (its byte-order mark dropped) or, when its bytes are not UTF-8, by
+// an older version in the ANSI code page; each line decided on its own, since a file appended to
+// across versions holds both.
+QString FromUtf8OrAnsi(const QByteArray &bytes);
+
 } // namespace CodePage

@@ -80,9 +80,10 @@ QString EcrireOctets(const QString &chemin, const QByteArray &octets, bool ajout
     return erreur;
 }
 
+// UTF-8, so that the log reads right in every tool; older logs appended to keep their ANSI lines.
 QByteArray Ligne(const QString &texte)
 {
-    return CodePage::ToAnsi(LigneHorodatee(texte)) + "\r\n";
+    return LigneHorodatee(texte).toUtf8() + "\r\n";
 }
 
 // Line breaks of any convention; CR LF counts as one.
@@ -235,7 +236,7 @@ void RetournerFinTracer(QStringList &Liste, int Limite)
                 return;
             contenu = fichier.readAll();
         }
-        QStringList lignes = CodePage::FromAnsi(contenu).split(u"\r\n"_s);
+        QStringList lignes = CodePage::FromUtf8OrAnsi(contenu).split(u"\r\n"_s);
         if (!lignes.isEmpty() && lignes.last().isEmpty())
             lignes.removeLast();
         if (lignes.size() > Limite)

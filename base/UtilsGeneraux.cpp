@@ -113,7 +113,7 @@ QString MontantEnLettres(const QString &Devise, const QString &Centimes, Currenc
     if (fraction != 0) {
         // The cents rounded from the ten-thousandths, as two digits.
         const qint64 centimes = ((fraction + 50) / 100) % 100;
-        texte += u", et "_s + u"%1"_s.arg(centimes, 2, 10, QLatin1Char('0')) + u' ' + Centimes;
+        texte += u" et "_s + u"%1"_s.arg(centimes, 2, 10, QLatin1Char('0')) + u' ' + Centimes;
     }
     return texte;
 }

@@ -86,6 +86,15 @@ void Recompter(TQELPaieDatabase &Superviseur, TQELPaieDatabase &Dossier, qint64 
                     {dsd->FieldByName(u"NB_DSN_ACPT"_s)->AsInteger(),
                      dsd->FieldByName(u"NB_DSN_TOTAL"_s)->AsInteger()}});
     Superviseur.EnTransaction([&] {
+        // A period whose tracking rows are gone (an emptied dossier, a cancelled period) counts nothing:
+        // every row starts from zero, so that no figure outlives the data it counted.
+        QStringList remises;
+        for (const QString &champ : ChampsCompteurs)
+            remises << champ + u" = 0"_s;
+        Superviseur.ExecuterSQL(
+            u"update AVANCEMENT_DOSSIER set %1, AD_NB_DSN_ACCEPTER = 0, AD_NB_DSN_TOTAL = 0 "
+            "where ADR_ID = :ADR"_s.arg(remises.join(u", "_s)),
+            {{u"ADR"_s, IdAdresse}});
         for (const auto &[periode, n] : bulletins) {
             TValeursSQL valeurs{{u"ADR"_s, IdAdresse}, {u"P"_s, periode}};
             QStringList affectations;

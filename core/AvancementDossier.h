@@ -19,7 +19,8 @@ void MettreAJourSuivisBulletins(TQELPaieDatabase &Dossier);
 
 // Brings the tracking rows up to date, then rewrites every progress row's counters of the dossier
 // (employees, payslips calculated, validated and transferred, DSN accepted and in all) in one
-// transaction of the supervisor base. A period without a progress row gets none.
+// transaction of the supervisor base. A period without a progress row gets none; a progress row whose
+// period has no tracking row left counts zero.
 void Recompter(TQELPaieDatabase &Superviseur, TQELPaieDatabase &Dossier, qint64 IdAdresse);
 
 } // namespace AvancementDossier

@@ -10,7 +10,7 @@
 #include "designer/Modification.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
-#include "templates/Evaluateur.h"
+#include "platform/formule/Evaluateur.h"
 #include "ui/forms/ChoixEnreg.h"
 
 #include <QKeyEvent>

@@ -225,7 +225,7 @@ void TGestionEditionBulletin::DocumentsDeSortie(TGroupeBulletin *Groupe)
             const double net = lignes->FieldByName(u"LB_R_MT_7"_s)->AsFloat();
             solde->AjouterMontant(u"SOMME_X"_s, net);
             solde->AjouterTexte(u"SOMME_X_LETTRE"_s,
-                                MontantEnLettres(u"Euros"_s, u"Cents"_s, Currency::FromDouble(net)));
+                                MontantEnLettres(u"euros"_s, u"centimes"_s, Currency::FromDouble(net)));
         }
     }
 }

@@ -893,7 +893,7 @@ bool TGestionEditionBulletin::ChampPiedRestreint(TCChampDynamique *Champ)
         if (Ligne(9950) < 0)
             throw manquante(9950);
         const double x = Arrondi4(Montant(9950, 8));
-        const QString mots = MontantEnLettres(u"Euros"_s, u"Cents"_s, Currency::FromDouble(std::abs(x)));
+        const QString mots = MontantEnLettres(u"euros"_s, u"centimes"_s, Currency::FromDouble(std::abs(x)));
         Champ->SetEnChaine(x < 0 ? u"moins "_s + mots : mots);
         return true;
     }

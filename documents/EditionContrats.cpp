@@ -251,7 +251,7 @@ void TEditionContrat::ChargerDonnees()
     Montant(u"CONTRAT_HORAIRE_MENSUEL"_s, heures);
     Texte(u"CONTRAT_CATEG_QUALIF"_s, v(u"CTT_CATEGORIE_QUALIF"_s));
     Texte(u"SALAIRE_MENSUEL_LETTRES"_s,
-          MontantEnLettres(u"Euros"_s, u"Cents"_s, Currency::FromDouble(mensuel)));
+          MontantEnLettres(u"euros"_s, u"centimes"_s, Currency::FromDouble(mensuel)));
     Texte(u"CONTRAT_CONVENTION"_s,
           RequeteDocuments::Lire(commune, u"SELECT CC_MEMO_INTITULE FROM CONV_COL WHERE CC_CODE = :C"_s,
                                  {{u"C"_s, v(u"CTT_CONV_COL"_s)}})

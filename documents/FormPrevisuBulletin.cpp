@@ -589,6 +589,8 @@ TGroupeBulletin *TFormPrevisuBulletin::Ajouter(const QString &Libelle, int Contr
 void TFormPrevisuBulletin::Adopter(std::unique_ptr<TGestionEditionBulletin> Gestion)
 {
     FGestion = std::move(Gestion);
+    // Payslips are never stamped: the output choice offers no stamp.
+    MasquerFiligranes = true;
     for (const auto &g : FGestion->Groupes())
         AjouterGroupe(g.get());
     TGestionEditionBulletin *gestion = FGestion.get();

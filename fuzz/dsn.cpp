@@ -4,8 +4,8 @@
 // totals included; a payment-validation walk reads the values of the tree.
 #include "FuzzSupport.h"
 
-#include "dsn/norme/BlocDSN.h"
-#include "dsn/norme/ControleDsn.h"
+#include "model/norme/BlocDSN.h"
+#include "model/norme/ControleDsn.h"
 
 using FuzzSupport::Essayer;
 

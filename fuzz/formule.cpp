@@ -7,9 +7,9 @@
 #include "FuzzSupport.h"
 
 #include "base/Conversions.h"
+#include "platform/formule/Evaluateur.h"
 #include "templates/Bandes.h"
 #include "templates/ChampDynamique.h"
-#include "templates/Evaluateur.h"
 
 #include <array>
 

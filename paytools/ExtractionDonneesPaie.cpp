@@ -355,7 +355,7 @@ void TExtraction::ExporterCsv(const QString &Fichier) const
     }
     FResultat->First();
     QString erreur;
-    if (!PrivateTemp::WritePrivateFile(Fichier, CodePage::ToAnsi(lignes.join(u"\r\n"_s) + u"\r\n"_s),
+    if (!PrivateTemp::WritePrivateFile(Fichier, CodePage::ToUtf8Bom(lignes.join(u"\r\n"_s) + u"\r\n"_s),
                                        &erreur))
         throw Exception(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, erreur));
 }

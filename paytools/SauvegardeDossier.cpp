@@ -457,8 +457,9 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier)
                  {{u"NOM"_s, TableEnAttente}}) == u"0"_s)
         return false;
     const auto q = paie.CreerQuery(u"SELECT ADR_ID, LIGNES FROM %1"_s.arg(TableEnAttente));
+    // Emptied once done: the program's account changes data, never a table.
     if (q->IsEmpty())
-        throw Exception(u"Avancement de la restauration du dossier %1 illisible."_s.arg(CodeDossier));
+        return false;
     const QString adresse = q->FieldByName(u"ADR_ID"_s)->AsString();
     const QByteArray lignes = QByteArray::fromHex(q->FieldByName(u"LIGNES"_s)->AsString().toLatin1());
     const QString dossier = DossierPrive::Creer(PrivateTemp::Folder(), PrefixeRestauration);
@@ -469,8 +470,14 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier)
         RestaurerAvancementDossier(fichier, adresse);
         Etape(u"avancement"_s);
     });
-    // Committed: the table may go (a run killed before this line commits the same rows again).
-    paie.ExecuterSQL(u"DROP TABLE %1"_s.arg(TableEnAttente));
+    // Committed: the rows may go (a run killed before this line commits the same rows again). The
+    // emptied table says nothing is owed; it goes too where the account may drop tables (a
+    // collaborator's changes data only).
+    paie.ExecuterSQL(u"DELETE FROM %1"_s.arg(TableEnAttente));
+    try {
+        paie.ExecuterSQL(u"DROP TABLE %1"_s.arg(TableEnAttente));
+    } catch (const std::exception &) {
+    }
     return true;
 }
 
@@ -593,8 +600,8 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
             "', ETAB_MATRICULE) WHERE ETAB_B_ENTREPRISE = TRUE;\n"
             "INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('BLOQUE_ACCES_RESTAU', '1') ON DUPLICATE "
             "KEY UPDATE PD_VALEUR = '1';\n"
-            "CREATE TABLE " +
-            TableEnAttente.toUtf8() +
+            "DROP TABLE IF EXISTS " +
+            TableEnAttente.toUtf8() + ";\nCREATE TABLE " + TableEnAttente.toUtf8() +
             " (ADR_ID BIGINT NOT NULL, LIGNES LONGTEXT NOT NULL);\n"
             "INSERT INTO " +
             TableEnAttente.toUtf8() + " (ADR_ID, LIGNES) VALUES (" + adresse + ", '" + lignes.toHex() +

@@ -34,9 +34,11 @@ void Executer(TParamsEditionGen &Params, F &&Travail)
         Travail();
         if (Params.Format() == TParamsEditionGen::fExportCSV && env.Confirmation)
             env.Confirmation(u"Export CSV terminé avec succès."_s);
-    } catch (const ERienAImprimerException &) {
+    } catch (const ERienAImprimerException &e) {
+        // The report's own words say which data it lacks, when it knows.
         if (env.Information)
-            env.Information(u"Aucune information à imprimer"_s);
+            env.Information(e.Message().isEmpty() ? u"Aucune information à imprimer"_s
+                                                  : u"Aucune information à imprimer : "_s + e.Message());
     }
 }
 

@@ -136,7 +136,8 @@ void TFormCoutMoyenMainOeuvre::Charger()
     t.LoadFromDataSet(q.get(), TCopyOptions{cpStructure});
     t.First();
     if (t.IsEmpty())
-        throw ERienAImprimerException(QString());
+        throw ERienAImprimerException(
+            u"aucune ligne de bulletin de salaire en %1 dans les établissements choisis."_s.arg(FAnnee));
 }
 
 void TFormCoutMoyenMainOeuvre::QuickRepBeforePrint(bool &PrintReport)

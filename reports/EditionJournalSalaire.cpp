@@ -202,7 +202,7 @@ void TJournalSalaire::ChargerBulletins(TDataSet &Table)
     Table.LoadFromDataSet(q.get(), TCopyOptions{cpStructure});
     Table.First();
     if (Table.IsEmpty())
-        throw ERienAImprimerException(QString());
+        throw ERienAImprimerException(u"aucun bulletin de salaire dans les établissements choisis."_s);
 }
 
 void TJournalSalaire::ChargerEtablissementDuContrat(int CttId)

@@ -203,6 +203,8 @@ struct TEditionTabCharges::TLignesPeriode
     std::vector<TMois> Mois;
     // The lines with an employee or employer amount, of every payslip of the period.
     std::unique_ptr<TDataSet> AvecMontant;
+    // Every line read, printable or not: says whether the period had payslips at all.
+    int NbLignes = 0;
 };
 
 namespace {
@@ -386,11 +388,13 @@ void TEditionTabCharges::Charger()
         Cache(p.BaseDossier(), u"select * from contrat_adhesion_ligne"_s, {}, u"CAL_ID"_s);
 
     QList<int> etabs;
+    int lignesBulletins = 0; // over every establishment, to say why nothing came out
     for (FTables->Etab->First(); !FTables->Etab->Eof(); FTables->Etab->Next())
         etabs << Int(*FTables->Etab, u"ETAB_ID"_s);
     for (int etab : etabs) {
         FTables->Etab->FindKey({etab});
         std::unique_ptr<TLignesPeriode> lignesPeriode = ObtenirLignesPeriode();
+        lignesBulletins += lignesPeriode->NbLignes;
         std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF(*lignesPeriode);
         // The computation moves the establishment table: it stands on this one again.
         FTables->Etab->FindKey({etab});
@@ -417,8 +421,16 @@ void TEditionTabCharges::Charger()
         }
     }
     TDataSet &table = *FParent->GetKbmMemTable();
-    if (table.IsEmpty())
-        throw ERienAImprimerException(QString());
+    if (table.IsEmpty()) {
+        const QString periode = u"du %1 au %2"_s.arg(ToQDate(p.PeriodeDeb()).toString(u"dd/MM/yyyy"_s),
+                                                     ToQDate(p.PeriodeFin()).toString(u"dd/MM/yyyy"_s));
+        throw ERienAImprimerException(
+            lignesBulletins == 0
+                ? u"aucun bulletin de salaire %1 dans les établissements choisis."_s.arg(periode)
+                : u"les bulletins de salaire %1 n'ont aucune cotisation URSSAF ; sans elles, un "
+                  u"établissement "
+                  "n'est pas imprimé."_s.arg(periode));
+    }
     const bool decroissant =
         p.CritereTri() == TParamsEditionGen::ctEtab && p.OrdreTri() == TParamsEditionGen::otDecroissant;
     QString tri = decroissant ? u"EtabMatricule:D"_s : u"EtabMatricule"_s;
@@ -516,6 +528,7 @@ std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirL
         Cible.Post();
     };
     for (q->First(); !q->Eof(); q->Next()) {
+        ++resultat->NbLignes;
         if (!FModuleInfosVariables->RubriqueImprimable(rub->AsInteger()))
             continue;
         if (!debut->IsNull() && !finBul->IsNull()) {

@@ -193,9 +193,10 @@ void TGenererEditionGen::ExporterCSV(const QString &NomFichier)
     QStringList lignes;
     RemplirLignesCSV(lignes);
     const QString nom = ObtenirNomUnique(NomFichier);
-    QByteArray contenu;
+    QString texte;
     for (const QString &l : lignes)
-        contenu += CodePage::ToAnsi(l) + "\r\n";
+        texte += l + u"\r\n"_s;
+    const QByteArray contenu = CodePage::ToUtf8Bom(texte);
     // Written whole under a temporary name, then renamed: a failed export leaves no half file.
     QSaveFile fichier(nom);
     if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size() || !fichier.commit())

@@ -162,6 +162,7 @@ void Generer(TEnumSet<E> Editions, int Nb, const std::function<TFabriqueGenerate
         QString planClassCode;
         bool unFait = false;
         bool rien = false;
+        QString cause; // what the first empty report lacks
         for (int e = 0; e < Nb; ++e) {
             if (!Editions.Contains(static_cast<E>(e)))
                 continue;
@@ -171,12 +172,14 @@ void Generer(TEnumSet<E> Editions, int Nb, const std::function<TFabriqueGenerate
                 if (!unFait)
                     planClassCode = code;
                 unFait = true;
-            } catch (const ERienAImprimerException &) {
+            } catch (const ERienAImprimerException &e) {
+                if (!rien)
+                    cause = e.Message();
                 rien = true;
             }
         }
         if (!unFait && rien)
-            throw ERienAImprimerException(QString());
+            throw ERienAImprimerException(cause);
         std::unique_ptr<TUtilitaireGed> ged;
         if (ClasseGed) {
             const QString periode = ToQDate(Params.PeriodeDeb()).toString(u"yyyyMM"_s);

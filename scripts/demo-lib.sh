@@ -7,6 +7,14 @@ sock=$server_dir/mariadb.sock
 config=$data/config
 export QEL_VEYCLIENT_CONFIG=$config/QELVeyClient.conf
 export QEL_VEYCLIENT_CLE=$config/QELVeyClient.cle
+# The installation's own tools (administration command, seeding, production stand-in) hold the system
+# account: the client component runs in their process. The supervisor reaches it through its service.
+export QEL_VEYCLIENT_SERVICE=interne
+# Run as root, the component's service runs under its own account: its document store must be in the
+# installation, where that account reaches it, not in root's home.
+[ "$(id -u)" -ne 0 ] || export QEL_VEYCLIENT_GED=${QEL_VEYCLIENT_GED:-$data/ged}
+service_dir=$data/service
+service_sock=$service_dir/service.sock
 
 admin() {
     "$build/suite/client/qel_veyclient_admin" --serveur "127.0.0.1:$(cat "$server_dir/port")" "$@"
@@ -356,11 +364,72 @@ demo_print_signin() {
     echo "      server $(adresse), base $base_client, cabinet $cabinet"
 }
 
+# The client component's service (qel_veyclient_service), which alone reads the system account, the
+# collaborators' passwords and the documents' key; the supervisor talks to it through its socket.
+# Run as root, the demo gives it its own system account, qelclient, and copies of those files that
+# are that account's own (0600): the supervisor's process then holds none of them. Otherwise it runs
+# beside the supervisor under the same account, where it protects nothing. Stopped with the demo
+# (finish kills the pids).
+service_compte=qelclient
+demo_service_propre() {
+    local prog=$build/suite/client/qel_veyclient_service
+    [ "$(id -u)" -eq 0 ] || return 1
+    if ! getent passwd "$service_compte" >/dev/null; then
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$service_compte" ||
+            return 1
+    fi
+    # Its programs and the common folder's structure files must be open to it.
+    setpriv --reuid="$service_compte" --regid="$service_compte" --clear-groups -- \
+        sh -c 'test -x "$1" && test -r "$2" && test -r "$3"' _ "$prog" \
+        "$build/VeyClientCOM/libQELVeyClientCOM.so" "$root/common/base/DB_QELVEYCLIENT.STRUCT"
+}
+
+demo_service_start() {
+    local i prog=$build/suite/client/qel_veyclient_service lanceur=()
+    local env_service=(QEL_VEYCLIENT_CONFIG="$QEL_VEYCLIENT_CONFIG" QEL_VEYCLIENT_CLE="$QEL_VEYCLIENT_CLE")
+    [ -n "${QEL_VEYCLIENT_GED:-}" ] && env_service+=(QEL_VEYCLIENT_GED="$QEL_VEYCLIENT_GED")
+    rm -rf "$service_dir"
+    mkdir -p "$service_dir"
+    chmod 700 "$service_dir"
+    if demo_service_propre; then
+        local etc=$service_dir/etc f
+        mkdir -p "$etc" "$service_dir/home" "$service_dir/echange"
+        for f in QELVeyClient.conf QELVeyClient.comptes QELVeyClient.cle; do
+            [ -f "$config/$f" ] && install -m 0600 -o "$service_compte" -g "$service_compte" "$config/$f" "$etc/$f"
+        done
+        chown -R "$service_compte:$service_compte" "$service_dir"
+        [ -n "${QEL_VEYCLIENT_GED:-}" ] && [ -d "$QEL_VEYCLIENT_GED" ] &&
+            chown -R "$service_compte:$service_compte" "$QEL_VEYCLIENT_GED"
+        chmod 711 "$data"
+        env_service=(QEL_VEYCLIENT_CONFIG="$etc/QELVeyClient.conf" QEL_VEYCLIENT_CLE="$etc/QELVeyClient.cle"
+            HOME="$service_dir/home" QEL_VEYCLIENT_ECHANGE="$service_dir/echange")
+        [ -n "${QEL_VEYCLIENT_GED:-}" ] && env_service+=(QEL_VEYCLIENT_GED="$QEL_VEYCLIENT_GED")
+        lanceur=(setpriv --reuid="$service_compte" --regid="$service_compte" --clear-groups --)
+        echo "demo: the client component's service runs as the system user $service_compte; the supervisor (as $(id -un)) holds no copy of its files"
+    else
+        echo "demo: the client component's service runs as $(id -un), beside the supervisor: here it protects nothing (run the demo as root to give it an account of its own; a real installation: suite/client/README.md)"
+    fi
+    env -u QEL_VEYCLIENT_SERVICE "${env_service[@]}" "${lanceur[@]}" "$prog" --socket "$service_sock" \
+        >"$data/service.log" 2>&1 &
+    pids+=($!)
+    for i in $(seq 1 240); do
+        [ -S "$service_sock" ] && break
+        kill -0 "${pids[-1]}" 2>/dev/null || break
+        sleep 0.25
+    done
+    if [ ! -S "$service_sock" ]; then
+        echo "demo: the client component's service did not start" >&2
+        tail -20 "$data/service.log" >&2 || true
+        return 1
+    fi
+    echo "demo: client component's service on $service_sock (log $data/service.log)"
+}
+
 # The supervisor signed in as the first collaborator; its password through standard input.
 superviseur() {
     local mdp
     IFS='|' read -r _ _ _ mdp <<<"${collaborateurs[0]}"
-    printf '%s\n' "$mdp" | "$build/QELPaieSuperviseur" "COLLAB=${collaborateurs[0]%%|*}" MDP=- \
+    printf '%s\n' "$mdp" | QEL_VEYCLIENT_SERVICE=$service_sock "$build/QELPaieSuperviseur" "COLLAB=${collaborateurs[0]%%|*}" MDP=- \
         "SERVEUR=$(adresse)" "BASE=$base_client" "CABINET=$cabinet" \
         "FICHIER_CONFIG=$config/QELPaieSuperviseur.Config" "$@"
 }
@@ -442,16 +511,48 @@ demo_verifier_contrat() {
         return 1
     }
     if ! grep -q "CONTRAT DE TRAVAIL" <<<"$texte" || grep -q "TEXTE;\|MONTANT;" <<<"$texte" ||
-        ! grep -qE '[0-9]{2}/[0-9]{2}/[0-9]{4}' <<<"$texte" || ! grep -q "Euros" <<<"$texte"; then
+        ! grep -qE '[0-9]{2}/[0-9]{2}/[0-9]{4}' <<<"$texte" || ! grep -q "euros" <<<"$texte"; then
         echo "demo: the employment contract PDF lacks its title or its merged values" >&2
         return 1
     fi
 }
 
+# The journey (app/Parcours.h) on the fresh installation, after one pass of the production stand-in, as
+# the running demo has it: the supervisor signed in, every step's faults on the error output, the
+# pictures of the failing steps and the log in $shots.
+demo_journey() {
+    local status=0 debut=$SECONDS
+    rm -rf "$shots"
+    mkdir -p "$shots/sauvegarde"
+    production >"$shots/production.log" 2>&1 || true
+    # The backup with its path typed key by key runs when QEL_JOURNEY_SAUVEGARDE=1 (its path field is
+    # being mended on another branch).
+    local sauvegarde=
+    [ "${QEL_JOURNEY_SAUVEGARDE:-0}" = 1 ] && sauvegarde=$shots/sauvegarde
+    {
+        QEL_CAPTURE=$shots QEL_PARCOURS=1 QEL_PARCOURS_SAUVEGARDE=$sauvegarde superviseur 2>&1 || status=$?
+        echo "$status" >"$shots/statut"
+    } | tee "$shots/parcours.log"
+    status=$(cat "$shots/statut")
+    local echecs
+    echecs=$(grep -c "^Échec de l'étape" "$shots/parcours.log" || true)
+    echo "journey: $((SECONDS - debut)) s, log in $shots/parcours.log"
+    if [ "$status" -ne 0 ] || [ "$echecs" -ne 0 ]; then
+        echo "journey: FAILED (status $status, $echecs failing step(s))"
+        return 1
+    fi
+    echo "journey: every step passed"
+}
+
 demo_run() {
     demo_print_signin
     calcul
+    demo_service_start
     demo_modele_bulletin
+    if [ "$mode" = journey ]; then
+        demo_journey
+        return
+    fi
     if [ "$mode" = smoke ]; then
         rm -rf "$shots"
         mkdir -p "$shots"

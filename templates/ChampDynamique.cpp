@@ -10,8 +10,8 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "platform/dataset/FieldDefs.h"
+#include "platform/formule/Evaluateur.h"
 #include "templates/Bandes.h"
-#include "templates/Evaluateur.h"
 #include "templates/MoteurImpression.h"
 
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include "base/QELException.h"
 #include "base/QELFormater.h"
 #include "base/QELLog.h"
+#include "base/theme/QELLangue.h"
 #include "dal/QELDAL.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -253,6 +254,8 @@ void TImpressionMQT::Charger()
                 zone->SurCodeCommentaire = SurEvaluerCommentaires;
         } else if (dynamic_cast<TCOle *>(composant)) {
             FComposantsOle.Ajoute(composant);
+        } else if (dynamic_cast<TCLabel *>(composant) && Langue != 0) {
+            composant->Caption = QELLangue::Traduire(ContexteTraduction, composant->Caption, Langue);
         }
     }
     if (!FDP()) {
@@ -469,6 +472,8 @@ void TImpressionMQT::Imprimer()
             PeripheriquePDF = new TPeripheriquePDF;
             FPeripheriquePDFCree = true;
         }
+        if (PDFModes.toInt() != 0)
+            PeripheriquePDF->Modes = PDFModes;
         if (!FichierDestination.isEmpty() && !PeripheriquePDF->Printing()) {
             QFile::remove(FichierDestination);
             PeripheriquePDF->FichierSortie = FichierDestination;

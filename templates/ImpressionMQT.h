@@ -2,6 +2,7 @@
 
 #include "platform/dataset/Component.h"
 #include "platform/report/Canvas.h"
+#include "platform/report/ExportPDF.h"
 #include "templates/FichierMQT.h"
 
 #include <QImage>
@@ -74,7 +75,12 @@ public:
     // Rebuilds the engine's own query when the value changes.
     void SetPortee(const QString &Valeur);
     QString FichierStyle;
+    // The labels' captions are translated at loading into language Langue (0: none) through the
+    // dictionary, in the context ContexteTraduction.
     QString ContexteTraduction;
+    std::uint8_t Langue = 0;
+    // How a reader opens the PDF files of the engine's own device; none keeps the device's way.
+    TModesPDF PDFModes;
     QString FichierExcelEnPdf;
     QString FichierWordEnPdf;
     // The workbook's macro: its name and arguments separated by ";".

@@ -1,6 +1,7 @@
 #include "ui/Interface.h"
 
 #include "base/Hooks.h"
+#include "base/QELLog.h"
 #include "dal/Attente.h"
 #include "dal/engines/QELMoteurWebService.h"
 #include "ui/macro/LecteurMacro.h"
@@ -9,10 +10,13 @@
 #include "ui/wait/FormAttente.h"
 #include "ui/wait/FormAttenteSansProgression.h"
 #include "ui/windows/QELCreerFiches.h"
+#include "ui/windows/QelMultiEcrans.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -40,9 +44,29 @@ QString DefinirPoliceParDefaut()
     return face;
 }
 
+bool ChargerTraductionsQt()
+{
+    static QTranslator *traduction = nullptr;
+    if (traduction)
+        return true;
+    auto *chargee = new QTranslator(qApp);
+    const QString dossier = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!chargee->load(QLocale(QLocale::French, QLocale::France), u"qtbase"_s, u"_"_s, dossier)) {
+        delete chargee;
+        QELLog::Signaler(u"Traductions françaises de Qt absentes de %1 (paquet qt6-translations-l10n) : "
+                         u"les dialogues de Qt restent en anglais."_s.arg(dossier));
+        return false;
+    }
+    QCoreApplication::installTranslator(chargee);
+    traduction = chargee;
+    return true;
+}
+
 void InitialiserInterface()
 {
     DefinirPoliceParDefaut();
+    ChargerTraductionsQt();
+    TQelMultiEcrans::InstallerGardeEcran();
     Hooks::DefinirMessageOK([](const QString &Texte, TMsgDlgType Type) {
         QelMessageDlg::Afficher(Texte, Type, TMsgDlgButtons{mbOK}, 0, 0);
     });

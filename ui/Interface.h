@@ -7,9 +7,15 @@
 // program's message box, the macro player asked for at start-up is installed and started, the data
 // layer's long treatments run behind the wait window, the web-service engine's connection problems go
 // through the connection-problem window, the forms created on demand are freed when the main loop
-// ends, and every new font of the process takes the default face (DefinirPoliceParDefaut). The
+// ends, every new font of the process takes the default face (DefinirPoliceParDefaut), Qt's own
+// texts (file dialogs, standard buttons) are in French, and every window is kept inside its screen
+// (TQelMultiEcrans::InstallerGardeEcran). The
 // program's main calls it once, after creating the application object and before the first window.
 void InitialiserInterface();
+
+// Loads Qt's own French texts (file dialogs, standard buttons, context menus) from Qt's translations
+// folder; false when they are not installed (the texts stay English, and the log says so).
+bool ChargerTraductionsQt();
 
 // The face the windows are drawn with, "Segoe UI". Linux machines rarely have it: then the first
 // installed face of PolicesDeRemplacement, the nearest in shape and width first. "Liberation Sans"

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,12 @@ TFormChoixMasqueDocument::TFormChoixMasqueDocument(QWidget *Parent)
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ListeBalises, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *Item) { InsererBalise(ListeBalises->row(Item)); });
+    // Every tag and its description whole, a dozen of them in sight: the list's own default size cut
+    // them and the window's title.
+    const int cadre = 2 * ListeBalises->frameWidth();
+    ListeBalises->setMinimumSize(
+        ListeBalises->sizeHintForColumn(0) + cadre + ListeBalises->verticalScrollBar()->sizeHint().width(),
+        ListeBalises->sizeHintForRow(0) * qMin(int(ListeBalises->count()), 12) + cadre);
 }
 
 const QList<std::pair<QString, QString>> &TFormChoixMasqueDocument::Balises()
@@ -39,8 +46,8 @@ const QList<std::pair<QString, QString>> &TFormChoixMasqueDocument::Balises()
         {u"[DATE_FIN]"_s, u"Date de fin"_s},
         {u"[ETAB_DEB]"_s, u"Premier établissement du filtre (Vide si non filtré)"_s},
         {u"[ETAB_FIN]"_s, u"Dernier établissement du filtre (Vide si non filtré)"_s},
-        {u"[CATEGORIE_DEB]"_s, u"Premiere catégorie du filtre (Vide si non filtré)"_s},
-        {u"[CATEGORIE_FIN]"_s, u"Derniere catégorie du filtre (Vide si non filtré)"_s},
+        {u"[CATEGORIE_DEB]"_s, u"Première catégorie du filtre (Vide si non filtré)"_s},
+        {u"[CATEGORIE_FIN]"_s, u"Dernière catégorie du filtre (Vide si non filtré)"_s},
         {u"[SERVICE_EQUIPE_DEB]"_s, u"Premier service du filtre (Vide si non filtré)"_s},
         {u"[SERVICE_EQUIPE_FIN]"_s, u"Dernier service du filtre (Vide si non filtré)"_s},
         {u"[ETAB_FOURCHETTE]"_s, u"Fourchette des établissements du filtre (Vide si non filtré)"_s},

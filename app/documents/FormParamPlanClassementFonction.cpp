@@ -1,4 +1,7 @@
 #include "app/documents/FormParamPlanClassementFonction.h"
+#include "base/theme/Couleurs.h"
+#include "base/theme/GestionCouleur.h"
+#include "base/theme/QELUtilsStyle.h"
 
 #include "app/documents/FormChoixMasqueDocument.h"
 #include "base/Exception.h"
@@ -141,8 +144,14 @@ void TFormParamPlanClassementFonction::EcrireLigne(int Ligne, const TLignePlanCl
             Grille->setItem(Ligne, Colonne, item);
         }
         item->setText(Texte);
-        if (Colonne == FColFONCTION)
-            item->setBackground(QColor(Qt::yellow));
+        if (Colonne == FColFONCTION) {
+            // The palette's yellow, toned down on a dark theme, with a text that reads on it.
+            const QColor fond = QELUtilsStyle::FondSelonTheme(
+                Couleurs::VersQColor(TGestionCouleur::StringToColorVT(u"JAUNE_VT"_s)),
+                Grille->palette().color(QPalette::Base));
+            item->setBackground(fond);
+            item->setForeground(QELUtilsStyle::CouleurLisible(Grille->palette().color(QPalette::Text), fond));
+        }
     };
     cellule(FColARBOGED_ID, QString::number(Valeur.ArbogedId));
     cellule(FColFONCTION, Valeur.Fonction);

@@ -168,7 +168,9 @@ bool TFormExportActivitePartielle::Preparer(const QString &CodeDossier, const QS
     FPeriode->clear();
     for (const char16_t *m : Mois)
         FPeriode->addItem(QString::fromUtf16(m));
-    FPeriode->setCurrentIndex(-1);
+    // The dossier's displayed month is the one usually declared: chosen at once.
+    const int mois = Periode.size() == 6 ? Periode.mid(4, 2).toInt() : 0;
+    FPeriode->setCurrentIndex(mois >= 1 && mois <= 12 ? mois - 1 : -1);
     FEtab->clear();
     for (q->First(); !q->Eof(); q->Next())
         FEtab->addItem(u"%1 - %2"_s.arg(q->FieldByName(u"ETAB_MATRICULE"_s)->AsString(),

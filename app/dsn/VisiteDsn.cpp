@@ -3,10 +3,10 @@
 #include "app/dsn/GestionDsnCom.h"
 #include "base/Exception.h"
 #include "base/QELLog.h"
+#include "dsn/cache/CacheQelPaie.h"
 #include "dsn/cadres/FrameContrat.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "dsn/declaration/FormDetailDsn.h"
-#include "model/cache/CacheQelPaie.h"
 #include "model/entities/DsnControle.h"
 
 #include <QAbstractItemModel>

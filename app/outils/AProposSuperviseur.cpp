@@ -80,7 +80,7 @@ TFormAProposSuperviseur::TFormAProposSuperviseur(const TVersionsSuperviseur &Ver
     : QDialog(Parent)
 {
     setObjectName(u"FormAProposSuperviseur"_s);
-    setWindowTitle(u"A propos de"_s);
+    setWindowTitle(u"À propos de"_s);
     auto *disposition = new QVBoxLayout(this);
     auto *onglets = new QTabWidget(this);
     auto *information = new QWidget(onglets);

@@ -24,7 +24,7 @@ TFormParamUlmarCabinet::TFormParamUlmarCabinet(TQELPaieDatabase &Superviseur,
 {
     setWindowTitle(u"Paramétrage Ulmar cabinet"_s);
     auto *disposition = new QVBoxLayout(this);
-    auto *groupe = new QGroupBox(u"Token"_s, this);
+    auto *groupe = new QGroupBox(u"Jeton d'accès"_s, this);
     edtTokenUlmar = new QLineEdit(groupe);
     edtTokenUlmar->setEchoMode(QLineEdit::Password);
     (new QVBoxLayout(groupe))->addWidget(edtTokenUlmar);

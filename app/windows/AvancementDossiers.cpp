@@ -51,7 +51,7 @@ QString FiltreBulletins(const QString &Choix)
 {
     if (Choix == u"En attente"_s)
         return u"and (AD_NB_BUL_CALCULER <> AD_NB_BUL_TOTAL and AD_NB_BUL_TOTAL <> 0) "_s;
-    if (Choix == u"En erreur"_s)
+    if (Choix == u"Sans bulletin"_s)
         return u"and (AD_NB_BUL_CALCULER = 0 and AD_NB_BUL_TOTAL = 0)"_s;
     if (Choix == u"Valides"_s)
         return u"and (AD_NB_BUL_CALCULER = AD_NB_BUL_TOTAL and AD_NB_BUL_TOTAL <> 0) "_s;

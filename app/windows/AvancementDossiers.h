@@ -26,7 +26,7 @@ namespace AvancementDossiers {
 QString PeriodeDepuisCombo(const QString &TexteCombo);
 // "YYYYMM" shown as "MM/YYYY"; other texts as they stand.
 QString PeriodeAffichee(const QString &Periode);
-// The payslip filter of the choice ("Tous", "En attente", "En erreur", "Valides"), to append after
+// The payslip filter of the choice ("Tous", "En attente", "Sans bulletin", "Valides"), to append after
 // the period condition.
 QString FiltreBulletins(const QString &Choix);
 

@@ -9,6 +9,7 @@
 #include "base/theme/DataModuleTheme.h"
 #include "ui/buttons/XPStatusBar.h"
 #include "ui/menus/QELMenuBouton.h"
+#include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuSelecteur.h"
 #include "ui/menus/QELMenuUtil.h"
 #include "ui/messages/ErreurProgramme.h"
@@ -48,12 +49,26 @@ public:
         : FEtat(std::move(Etat))
         , FTexte(std::move(Texte))
     {
-        setFixedWidth(180);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
+
+    // The disc and the whole text, whatever the state says and the zoom's font: a fixed width cut
+    // "Service de calcul en erreur".
+    QSize sizeHint() const override
+    {
+        const int hauteur = qMax(fontMetrics().height() + 4, 18);
+        return {hauteur + 10 + fontMetrics().horizontalAdvance(FTexte()), hauteur};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // A state whose text is longer than the last one widens the panel first.
+        if (sizeHint().width() != FLargeurPrevue) {
+            FLargeurPrevue = sizeHint().width();
+            updateGeometry();
+        }
         QPainter canvas(this);
         DessinerPanneauEtatService(canvas, rect(), FEtat(), FTexte());
     }
@@ -61,6 +76,7 @@ protected:
 private:
     std::function<TEtatService()> FEtat;
     std::function<QString()> FTexte;
+    int FLargeurPrevue = 0;
 };
 
 int Image(const QString &Nom)
@@ -267,11 +283,19 @@ void TFormSuperviseurCabinet::CreerActions()
          [this] {
              if (FTimerRafraichir->isActive())
                  FTimerRafraichir->start();
+             // F5 on the first screen counts each listed dossier again from its payroll base, whatever
+             // wrote its figures last (a dashboard, the production, a restore); a dashboard counts its
+             // own dossier again as it reloads.
+             const QStringList echecs =
+                 Vue(FPages->currentIndex()) ? QStringList() : RecompterDossiersListes();
              RafraichirVueCourante();
+             if (!echecs.isEmpty())
+                 throw Exception(u"Les chiffres de ces dossiers n'ont pas pu être recomptés :\n"_s +
+                                 echecs.join(u'\n'));
          }},
         {u"ActionAProposDe",
-         u"&A propos de...",
-         u"Ouvre la fenêtre A propos de...",
+         u"À &propos de...",
+         u"Ouvre la fenêtre À propos de...",
          {},
          [this] {
              if (SurAPropos)
@@ -283,6 +307,11 @@ void TFormSuperviseurCabinet::CreerActions()
          u"Effectue une demande d'assistance par mail",
          {},
          [this] { DemandeAssistance(); }},
+        {u"ActionMenuUtilisateur",
+         u"",
+         u"Zoom et thème (clair ou sombre) de l'affichage",
+         {},
+         [this] { AfficherMenuUtilisateur(); }},
         {u"ActionReinitPeriodeExecute", u"", u"", QKeySequence(Qt::CTRL | Qt::Key_F2),
          [this] { ReinitialiserPeriode(); }},
         {u"ActionOuvrirVariablesContrat", u"Ouvrir les variables contrat", u"",
@@ -335,7 +364,9 @@ QWidget *TFormSuperviseurCabinet::CreerRuban()
     auto *importation = new QMenu(this);
     importation->setObjectName(u"PopupMenuImportationCab"_s);
     importation->addAction(u"Restauration dossier"_s);
-    for (QMenu *menu : {parametres, documents, importation})
+    // A submenu's command reaches its parent menu's signal too: connected to the submenu as well, it
+    // ran twice (a second window once the first closed).
+    for (QMenu *menu : {parametres, importation})
         connect(menu, &QMenu::triggered, this, [this](QAction *A) {
             if (SurCommandeMenu)
                 ErreurProgramme::Proteger(this, [&] { SurCommandeMenu(A->text()); });
@@ -530,6 +561,21 @@ void TFormSuperviseurCabinet::RafraichirVueCourante()
         FVueGenerale->ChargerGrilleDossiers();
 }
 
+QStringList TFormSuperviseurCabinet::RecompterDossiersListes()
+{
+    QStringList echecs;
+    for (const TDossierListe &d : FSource.Dossiers(FVueGenerale->ComboDossiers()->currentIndex() == 0)) {
+        try {
+            FSource.RecompterAvancement(d.Code, d.AdresseId);
+        } catch (const std::exception &e) {
+            // One unreachable base does not keep the others' figures stale: all are counted, then said.
+            const auto *ex = dynamic_cast<const Exception *>(&e);
+            echecs << u"%1 : %2"_s.arg(d.Code, ex ? ex->Message() : QString::fromUtf8(e.what()));
+        }
+    }
+    return echecs;
+}
+
 void TFormSuperviseurCabinet::TopMinuteur(bool &EnCours, const std::function<void()> &Travail)
 {
     // A tick that comes while the previous one's work (or its error message) is still on does nothing:
@@ -609,9 +655,11 @@ QWidget *TFormSuperviseurCabinet::CreerSelecteurAide()
     const struct
     {
         const char16_t *Action, *Aide, *Image;
-    } boutons[] = {{u"ActionAide", u"Aide en ligne", u"Commun\\Aide"},
-                   {u"ActionDemandeAssist", u"Demande d'assistance par mail", u"Infobulle"},
-                   {u"ActionAProposDe", u"À propos de", u"A_propos_de"}};
+    } boutons[] = {
+        {u"ActionMenuUtilisateur", u"Zoom et thème (clair ou sombre) de l'affichage", u"Commun\\Utilisateur"},
+        {u"ActionAide", u"Aide en ligne", u"Commun\\Aide"},
+        {u"ActionDemandeAssist", u"Demande d'assistance par mail", u"Infobulle"},
+        {u"ActionAProposDe", u"À propos de", u"A_propos_de"}};
     for (const auto &b : boutons) {
         // The button's own hint; a click runs the window's action.
         auto *bouton = new QAction(FSelecteurAide);
@@ -627,8 +675,33 @@ QWidget *TFormSuperviseurCabinet::CreerSelecteurAide()
     return FSelecteurAide;
 }
 
+void TFormSuperviseurCabinet::AfficherMenuUtilisateur()
+{
+    if (!FMenuUtilisateur) {
+        FMenuUtilisateur = new TQELMenuPopUpUtilisateur(this);
+        FMenuUtilisateur->setObjectName(u"QELMenuPopUpUtilisateur"_s);
+        FMenuUtilisateur->SetAfficherZoom(true);
+        FMenuUtilisateur->SetAfficherTheme(true);
+    }
+    // Beside its button, the first of the side panel's foot: the menu's bottom on the button's.
+    const QPoint coin =
+        FSelecteurAide
+            ? FSelecteurAide->mapToGlobal(QPoint(FSelecteurAide->width(), FSelecteurAide->ButtonHeight()))
+            : mapToGlobal(QPoint(0, 0));
+    FMenuUtilisateur->Afficher(coin);
+    if (TFormQELMenuPopUpUtilisateur *fenetre = FMenuUtilisateur->FormQELMenuPopUp())
+        fenetre->move(coin.x(), coin.y() - fenetre->height());
+}
+
 void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)
 {
+    if (FPremierAffichage) {
+        // Where the user left it last session; brought back inside the screen as it shows.
+        const TRegistreIni registre(RacineBaseRegistre);
+        if (const QString place = registre.ReadString(objectName(), u"Geometrie"_s, QString());
+            !place.isEmpty())
+            restoreGeometry(QByteArray::fromBase64(place.toLatin1()));
+    }
     TQELForm::showEvent(Event);
     if (!FPremierAffichage)
         return;
@@ -669,6 +742,8 @@ void TFormSuperviseurCabinet::Fermeture()
         FSource.TraiterAvancementProduction(code, FSource.PeriodeEnCoursDossier(code));
     TRegistreIni registre(RacineBaseRegistre);
     FVueGenerale->EcrireTri(registre);
+    // The window's place, size and state (maximised) for the next session.
+    registre.WriteString(objectName(), u"Geometrie"_s, QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 void TFormSuperviseurCabinet::closeEvent(QCloseEvent *Event)

@@ -18,6 +18,7 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class TQELDataBase;
+class TQELMenuPopUpUtilisateur;
 class TQELMenuSelecteur;
 class TVueDossier;
 class TVueGenerale;
@@ -36,6 +37,8 @@ public:
     virtual QString PeriodeEnCoursDossier(const QString &CodeDossier) = 0;
     // Records the production progress of a dossier's period.
     virtual void TraiterAvancementProduction(const QString &CodeDossier, const QString &Periode) = 0;
+    // Rewrites the dossier's progress counts (the first screen's figures) from its payroll base.
+    virtual void RecompterAvancement(const QString &CodeDossier, int AdresseId) = 0;
     virtual QString UrlAssistance() = 0;
     virtual QString UrlDossier(const QString &CodeDossier) = 0;
     // "code - first name name sur server dans base   Cabinet : code".
@@ -91,6 +94,9 @@ public:
     void MettreAJourTitre();
     void ReconstruireSelecteur();
     void RafraichirVueCourante();
+    // Each dossier the first screen lists counted again from its payroll base (F5 there); what could
+    // not be counted, one line per dossier.
+    QStringList RecompterDossiersListes();
     void RafraichirEtatServiceCalcul();
     void AppliquerResultatService(const TResultatMaj &Resultat);
 
@@ -109,7 +115,8 @@ public:
     void DemandeAssistance();
     // The online help page of the window; says what is missing when the help is not installed.
     void AfficherAide();
-    // The help selector at the foot of the side panel: online help, support request, about box.
+    // The selector at the foot of the side panel: user menu (zoom, theme), online help, support request,
+    // about box.
     TQELMenuSelecteur *SelecteurAide() const { return FSelecteurAide; }
     // What the window does when it closes: production progress of every open dossier, sort kept.
     void Fermeture();
@@ -119,6 +126,9 @@ public:
 
     // The window's actions, by the names the commands know them by.
     QAction *Action(const QString &Nom) const;
+    // Opens the user menu beside its button: the zoom steps and the light/dark switch.
+    void AfficherMenuUtilisateur();
+    TQELMenuPopUpUtilisateur *MenuUtilisateur() const { return FMenuUtilisateur; }
     // The period reset utility of the shown dossier, offered when the displayed period is not
     // before the dossier's current one; then the view goes back to its current period.
     void ReinitialiserPeriode();
@@ -155,6 +165,8 @@ private:
     QHBoxLayout *FZoneSelecteur;
     TQELMenuSelecteur *FSelecteur = nullptr;
     TQELMenuSelecteur *FSelecteurAide = nullptr;
+    // The user menu (zoom, light or dark theme), opened from the side panel's foot.
+    TQELMenuPopUpUtilisateur *FMenuUtilisateur = nullptr; // a child of the window
     QMenu *FDebordement;
     QMenu *FMenuDossier;
     QList<QAction *> FActions;

@@ -179,8 +179,12 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     FDsn->setEnabled(false);
 
     auto *separateur = new QSplitter(Qt::Vertical);
+    separateur->setObjectName(u"SplitterSalariesDsn"_s);
     separateur->addWidget(salaries);
     separateur->addWidget(dsn);
+    // The employees are what the dashboard is opened for; the declarations' grid is often empty.
+    separateur->setStretchFactor(0, 3);
+    separateur->setStretchFactor(1, 1);
     auto *disposition = new QVBoxLayout(this);
     disposition->addWidget(FPanelOutils);
     disposition->addWidget(separateur, 1);

@@ -66,10 +66,13 @@ bool Vrai(const TField *F)
     return t != u"0"_s && t.compare(u"false"_s, Qt::CaseInsensitive) != 0 && !t.isEmpty();
 }
 
-// A stored "yyyymmdd" shown as "dd/mm/yyyy"; empty stays empty.
+// A stored "yyyymmdd", or a "yyyymmddhhmmss" stamp (the tracking columns hold both), shown as
+// "dd/mm/yyyy"; empty stays empty. A stamp read as no date hid a validation the counts did see.
 QString DateFormatee(const QString &Stockee)
 {
-    return Stockee.size() == 8 ? QELDateHeure::ConvertirChaineBaseEnChaineDate(Stockee) : QString();
+    return Stockee.size() == 8 || Stockee.size() == 14
+               ? QELDateHeure::ConvertirChaineBaseEnChaineDate(Stockee.left(8))
+               : QString();
 }
 
 // The text of a small number (states, flags, counts) shared by every row that shows it.

@@ -472,7 +472,9 @@ void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int
     if (fond == clDefault)
         fond = CouleurBande(ARow);
     const QColor couleurFond =
-        selection ? palette().color(QPalette::Highlight) : Couleurs::VersQColor(Couleurs::ColorToRGB(fond));
+        selection ? palette().color(QPalette::Highlight)
+                  : QELUtilsStyle::FondSelonTheme(Couleurs::VersQColor(Couleurs::ColorToRGB(fond)),
+                                                  palette().color(QPalette::Base));
     Canvas.fillRect(ARect, couleurFond);
     if (fusion) {
         // Each cell of the range paints its part of the whole range.

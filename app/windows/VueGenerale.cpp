@@ -68,6 +68,8 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
 {
     setObjectName(u"TabSheetVueGenerale"_s);
     FRecherche->setObjectName(u"AdvEditRecherche"_s);
+    // "Aucun résultat" shown beside it must not squeeze it out of sight.
+    FRecherche->setMinimumWidth(150);
     FSuivant->setObjectName(u"XPBitBtnSuivant"_s);
     FSuivant->setToolTip(u"Résultat suivant"_s);
     FSuivant->setText(u">"_s);
@@ -75,7 +77,14 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
     FPrecedent->setToolTip(u"Résultat précédent"_s);
     FPrecedent->setText(u"<"_s);
     FComboBul->setObjectName(u"AdvComboBoxBulCalc"_s);
-    FComboBul->addItems({u"Tous"_s, u"En attente"_s, u"En erreur"_s, u"Valides"_s});
+    // Each choice says which dossiers it keeps: "Sans bulletin" those with no payslip at all.
+    FComboBul->addItems({u"Tous"_s, u"En attente"_s, u"Sans bulletin"_s, u"Valides"_s});
+    const QString bulles[] = {u"Tous les dossiers"_s,
+                              u"Les dossiers dont des bulletins restent à calculer (ou sont en erreur)"_s,
+                              u"Les dossiers sans aucun bulletin sur la période"_s,
+                              u"Les dossiers dont tous les bulletins sont calculés"_s};
+    for (int i = 0; i < FComboBul->count(); ++i)
+        FComboBul->setItemData(i, bulles[i], Qt::ToolTipRole);
     FComboPeriode->setObjectName(u"AdvComboBoxPeriode"_s);
     FComboDossier->setObjectName(u"AdvComboBoxDossier"_s);
     FComboDossier->addItems({u"Mon portefeuille"_s, u"Tous les dossiers"_s});
@@ -107,7 +116,7 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
         {u"NB_SAL"_s, u"Nombre de salariés"_s, 120, false, taCenter},
         {u"NB_BUL_CALC"_s, u"Bulletins calculés"_s, 120},
         {u"NB_BUL_VAL"_s, u"Bulletins validés"_s, 120},
-        {u"NB_BUL_VIRER"_s, u"Virement générés"_s, 120},
+        {u"NB_BUL_VIRER"_s, u"Virements générés"_s, 120},
         {u"NB_DSN_OK"_s, u"DSN acceptées"_s, 120},
     });
     FGrillePeriodes->setMinimumHeight(144);

@@ -46,13 +46,15 @@ constexpr std::array<TColor, NbCouleursVT> ValeursClaires()
 // Light values from the start: no style is applied before the first AffecterCouleur.
 constinit std::array<TColor, NbCouleursVT> Courantes = ValeursClaires();
 
-// Only the accounting dark style uses the dark column; the payroll dark style keeps the light one.
+// Every dark style uses the dark column (its light values under a dark style gave light rows behind
+// the style's light text); the light styles keep the light one.
 bool VarianteSombre()
 {
     if (!GestionStyles::Enabled())
         return false;
     const TStyleVisuel *style = GestionStyles::StyleActif();
-    return style && (style->NomAffiche == u"Compta_Sombre"_s || style->NomAffiche == u"Compta_Sombre_Menu"_s);
+    return style && (style->NomAffiche.endsWith(u"_Sombre"_s, Qt::CaseInsensitive) ||
+                     style->NomAffiche.endsWith(u"_Sombre_Menu"_s, Qt::CaseInsensitive));
 }
 
 } // namespace

@@ -27,12 +27,12 @@ QString CleVT(int Index);
 // The current value of an entry (light values until the first AffecterCouleur under a dark style).
 TColor CouleursVT(int Index);
 
-// Sets every current value from the dark column when styles are on and the active style is the
-// accounting dark style ("Compta_Sombre" or its menu variant), from the light column otherwise.
+// Sets every current value from the dark column when styles are on and the active style is a dark
+// one ("..._Sombre" or its menu variant), from the light column otherwise.
 void AffecterCouleur();
 
-// Under the accounting dark style a light palette value becomes its dark partner; under any other a
-// dark value becomes its light partner. Other colours come back unchanged.
+// Under a dark style a light palette value becomes its dark partner; under a light one a dark value
+// becomes its light partner. Other colours come back unchanged.
 TColor AdapterCouleurTheme(TColor CouleurOrigine);
 
 // True when the colour is one of the 18 values of the variant in force.

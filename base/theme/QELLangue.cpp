@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/QELLog.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -87,6 +88,29 @@ void DefinirSourceDictionnaire(const std::optional<QList<QStringList>> &Lignes)
     d.Source = Lignes;
     d.Charge = false;
     d.Table.clear();
+}
+
+bool ChargerDictionnaire(const QString &Fichier)
+{
+    // The program's own table is small; a file beyond this is not one.
+    constexpr qint64 kTailleMax = 4 * 1024 * 1024;
+    QFile f(Fichier);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kTailleMax) {
+        QELLog::Signaler(u"Dictionnaire de traduction illisible : %1"_s.arg(Fichier));
+        DefinirSourceDictionnaire(std::nullopt);
+        return false;
+    }
+    QList<QStringList> lignes;
+    const QStringList texte = QString::fromUtf8(f.read(kTailleMax)).split(u'\n');
+    for (qsizetype i = 1; i < texte.size(); ++i) {
+        QString ligne = texte.at(i);
+        if (ligne.endsWith(u'\r'))
+            ligne.chop(1);
+        if (!ligne.trimmed().isEmpty())
+            lignes.append(ligne.split(u';'));
+    }
+    DefinirSourceDictionnaire(lignes);
+    return true;
 }
 
 } // namespace QELLangue

@@ -19,4 +19,9 @@ QString Traduire(const QString &Contexte, const QString &Chaine, quint8 Index);
 // asked. Rows whose key collides with an earlier one are left out and reported to the log.
 void DefinirSourceDictionnaire(const std::optional<QList<QStringList>> &Lignes);
 
+// Gives the rows of a dictionary file as the source: UTF-8 text, one row a line, its columns separated
+// by ";" (context, source text, then language 1, 2...), the first line naming the columns. A missing or
+// unreadable file gives no dictionary (false, logged).
+bool ChargerDictionnaire(const QString &Fichier);
+
 } // namespace QELLangue

@@ -148,4 +148,13 @@ QColor CouleurLisible(const QColor &Texte, const QColor &Fond, double Rapport)
     return couleur;
 }
 
+QColor FondSelonTheme(const QColor &Fond, const QColor &Base)
+{
+    if (Luminance(Base) > 0.18 || Luminance(Fond) <= 0.18)
+        return Fond;
+    const auto canal = [](int fond, int base) { return qRound(base + (fond - base) * 0.25); };
+    const QColor f = Fond.toRgb(), b = Base.toRgb();
+    return QColor(canal(f.red(), b.red()), canal(f.green(), b.green()), canal(f.blue(), b.blue()));
+}
+
 } // namespace QELUtilsStyle

@@ -49,5 +49,9 @@ double RapportContraste(const QColor &A, const QColor &B);
 // Texte moved towards white or black (whichever Fond is further from), keeping its hue, until it
 // reaches Rapport against Fond; unchanged when it already does.
 QColor CouleurLisible(const QColor &Texte, const QColor &Fond, double Rapport = 4.5);
+// A background chosen for the light theme (a row's or a cell's own colour, a highlight) laid on a dark
+// theme's Base: its hue kept at a quarter of its strength over Base, so that the theme's light texts
+// and icons read on it. Unchanged on a light Base, and when it is dark already.
+QColor FondSelonTheme(const QColor &Fond, const QColor &Base);
 
 } // namespace QELUtilsStyle

@@ -1,6 +1,5 @@
 #include "base/theme/TexteExportFilter.h"
 
-#include "base/CodePages.h"
 #include "base/Exception.h"
 
 #include <cmath>
@@ -55,7 +54,8 @@ void TTexteExportFilter::Ecrire(const QString &texte)
 {
     if (!FicTxt)
         throw EInOutError(u"Fichier d'export non ouvert : %1"_s.arg(FileName()));
-    const QByteArray octets = CodePage::ToAnsi(texte);
+    // UTF-8: the export is read by people's tools, where a single-byte code page garbles accents.
+    const QByteArray octets = texte.toUtf8();
     if (FicTxt->write(octets) != octets.size())
         throw EInOutError(u"Ecriture du fichier %1 impossible : %2"_s.arg(FileName(), FicTxt->errorString()));
 }

@@ -173,6 +173,9 @@ BENCHMARK(BM_DumpGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The bench holds the server's account itself: the client component runs in its process.
+    if (qEnvironmentVariableIsEmpty("QEL_VEYCLIENT_SERVICE"))
+        qputenv("QEL_VEYCLIENT_SERVICE", "interne");
     NET::InitialiserUnite();
     NET::QELVeyClientCOM::InitialiserUnite();
     TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));

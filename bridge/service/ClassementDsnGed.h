@@ -1,6 +1,6 @@
 #pragma once
 
-#include "suite/dsn/metier/ClassementDsn.h"
+#include "bridge/service/ClassementDsn.h"
 
 class TVeyClientSuperviseur;
 

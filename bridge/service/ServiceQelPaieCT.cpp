@@ -3,12 +3,12 @@
 #include "base/Hooks.h"
 #include "base/QELSysteme.h"
 #include "base/QelGestionFichier.h"
+#include "bridge/service/ClassementDsn.h"
 #include "bridge/service/ConvertirClasseCT.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
 #include "model/base/QelDates.h"
 #include "platform/dotnet/Composant.h"
 #include "platform/dotnet/Right.h"
-#include "suite/dsn/metier/ClassementDsn.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "base/Hooks.h"
 #include "base/QELException.h"
 #include "bridge/service/ServiceQelPaie.h"
+#include "dsn/cache/CacheQelPaie.h"
 #include "dsn/declaration/ImagesDsn.h"
-#include "model/cache/CacheQelPaie.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QComboBox>
@@ -39,7 +39,7 @@ struct TColonne
 const TColonne Colonnes[] = {
     {u"SALCODENIR", u"NIR / NTT", 100, false},
     {u"SALNOM", u"Nom", 100, false},
-    {u"SALPRENOM", u"Prenom", 100, false},
+    {u"SALPRENOM", u"Prénom", 100, false},
     {u"SALCSP", u"Catég. socio-pro.", 110, false},
     {u"DISTXHORAIRE", u"Tx horaire (70% brut)", 130, true},
     {u"DISDUREECONTRACT", u"Nb. hres. contrat", 110, true},
@@ -182,7 +182,7 @@ TFormSaisieActivitePartielle::TFormSaisieActivitePartielle(QWidget *Parent)
     FGrille->setItemDelegate(new TDelegue(FGrille));
     FGrille->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrille->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The columns keep their widths: a longer title ends in an ellipsis and reads whole in its tip.
+    // A title longer than its column (a larger zoom) ends in an ellipsis and reads whole in its tip.
     auto *entete = new TEnteteElide(Qt::Horizontal, FGrille);
     entete->setSectionsClickable(true);
     entete->setHighlightSections(true);
@@ -191,7 +191,9 @@ TFormSaisieActivitePartielle::TFormSaisieActivitePartielle(QWidget *Parent)
         auto *titre = new QTableWidgetItem(QString::fromUtf16(Colonnes[c].Entete));
         titre->setToolTip(titre->text());
         FGrille->setHorizontalHeaderItem(c, titre);
-        FGrille->setColumnWidth(c, Colonnes[c].Largeur);
+        // Wide enough for its title in the window's font: the designed widths cut every one of them.
+        const int largeurTitre = entete->fontMetrics().horizontalAdvance(titre->text()) + 16;
+        FGrille->setColumnWidth(c, Colonnes[c].Largeur > 0 ? qMax(Colonnes[c].Largeur, largeurTitre) : 0);
     }
     FGrille->setColumnHidden(cErreurs, true);
     disposition->addWidget(FGrille, 1);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The single-entity controls of the editing frames, made with their object names.
+#include "dsn/cache/FonctionsDsn.h"
 #include "dsn/ihm/ListeValeurDsn.h"
-#include "model/cache/FonctionsDsn.h"
 #include "ui/grids/EditChoixListe.h"
 
 #include <QComboBox>

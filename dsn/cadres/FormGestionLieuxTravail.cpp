@@ -1,9 +1,9 @@
 #include "dsn/cadres/FormGestionLieuxTravail.h"
 
 #include "base/Exception.h"
+#include "dsn/cache/CacheQelPaie.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/FrameLieuTravail.h"
-#include "model/cache/CacheQelPaie.h"
 #include "model/entities/Contrat.h"
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/Employeur.h"

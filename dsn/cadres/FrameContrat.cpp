@@ -1,10 +1,10 @@
 #include "dsn/cadres/FrameContrat.h"
 
 #include "base/Exception.h"
+#include "dsn/cache/FonctionsDsn.h"
 #include "dsn/cadres/ControlesCadre.h"
 #include "dsn/cadres/FormGestionLieuxTravail.h"
 #include "dsn/cadres/FrameModifContratDsn.h"
-#include "model/cache/FonctionsDsn.h"
 #include "model/entities/Declaration.h"
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/Employeur.h"

@@ -2,11 +2,11 @@
 // provident, complementary-retirement and wrongful affiliations, arduousness, seniority and service
 // lines, and the embedded contract changes.
 #include "base/Exception.h"
+#include "dsn/cache/BindableDeclCtCaisse.h"
+#include "dsn/cache/FonctionsDsn.h"
 #include "dsn/cadres/ControlesCadre.h"
 #include "dsn/cadres/FrameContrat.h"
 #include "dsn/cadres/FrameModifContratDsn.h"
-#include "model/cache/BindableDeclCtCaisse.h"
-#include "model/cache/FonctionsDsn.h"
 #include "model/entities/AffilRetraiteATort.h"
 #include "model/entities/ArretTravail.h"
 #include "model/entities/Caisse.h"

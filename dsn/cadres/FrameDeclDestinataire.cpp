@@ -1,7 +1,7 @@
 #include "dsn/cadres/FrameDeclDestinataire.h"
 
+#include "dsn/cache/FonctionsDsn.h"
 #include "dsn/ihm/ListeValeurDsn.h"
-#include "model/cache/FonctionsDsn.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/messages/QelMessageDlg.h"
 

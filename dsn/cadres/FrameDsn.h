@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Hooks.h"
+#include "dsn/cache/CacheQelPaie.h"
 #include "dsn/cadres/AdapterListeEntites.h"
-#include "model/cache/CacheQelPaie.h"
 
 #include <QFrame>
 #include <QIcon>

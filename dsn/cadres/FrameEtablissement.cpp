@@ -1,8 +1,8 @@
 #include "dsn/cadres/FrameEtablissement.h"
 
 #include "base/Hooks.h"
+#include "dsn/cache/FonctionsDsn.h"
 #include "dsn/cadres/ControlesCadre.h"
-#include "model/cache/FonctionsDsn.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/EditMonnaie.h"
 #include "ui/messages/QelMessageDlg.h"

@@ -1,9 +1,9 @@
 #include "dsn/cadres/FrameGestionArretTravails.h"
 
 #include "base/Exception.h"
+#include "dsn/cache/FonctionsDsn.h"
 #include "dsn/cadres/FrameArretTravail.h"
 #include "dsn/ihm/ListeValeurDsn.h"
-#include "model/cache/FonctionsDsn.h"
 #include "model/entities/DeclarationArretTravail.h"
 #include "model/entities/DeclarationSalarie.h"
 #include "ui/buttons/XPBitBtn.h"

@@ -83,7 +83,7 @@ TFrameHonoraires::TFrameHonoraires(QWidget *Parent)
     };
     const TChamp champs[] = {
         {&EditNom, u"EditNom"_s, u"LabelNom"_s, u"Nom"_s, 80},
-        {&EditPrenom, u"EditPrenom"_s, u"LabelPrenom"_s, u"Prenom"_s, 40},
+        {&EditPrenom, u"EditPrenom"_s, u"LabelPrenom"_s, u"Prénom"_s, 40},
         {&EditRaisonSociale, u"EditRaisonSociale"_s, u"LabelRaisonSociale"_s, u"Raison sociale"_s, 60},
         {&EditQualite, u"EditQualite"_s, u"LabelQualite"_s, u"Profession ou qualité"_s, 40},
         {&EditSIREN, u"EditSIREN"_s, u"LabelSIREN"_s, u"SIREN"_s, 9},

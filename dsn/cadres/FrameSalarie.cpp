@@ -1,11 +1,11 @@
 #include "dsn/cadres/FrameSalarie.h"
 
+#include "dsn/cache/CacheQelPaie.h"
+#include "dsn/cache/FonctionsDsn.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/ControlesCadre.h"
 #include "dsn/cadres/FrameTitreDsn.h"
 #include "dsn/ihm/ListeValeurDsn.h"
-#include "model/cache/CacheQelPaie.h"
-#include "model/cache/FonctionsDsn.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/EditChoixListe.h"
 #include "ui/grids/EditDate.h"
@@ -75,7 +75,7 @@ TFrameSalarie::TFrameSalarie(QWidget *Parent)
     EditCode = Edit(p, u"EditCode"_s, 30);
     LabelCode = Libelle(p, u"LabelCode"_s, u"Matricule dans l'entreprise"_s);
     EditNTT = Edit(p, u"EditNTT"_s, 39);
-    LabelNTT = Libelle(p, u"LabelNTT"_s, u"Numero technique temporaire"_s);
+    LabelNTT = Libelle(p, u"LabelNTT"_s, u"Numéro technique temporaire"_s);
     ComboBoxStatutEtr = Combo(p, u"ComboBoxStatutEtr"_s);
     LabelStatutEtranger = Libelle(p, u"LabelStatutEtranger"_s, u"Statut à l'étranger au sens fiscal"_s);
     ComboBoxEmbauche = Combo(p, u"ComboBoxEmbauche"_s);

@@ -1,8 +1,8 @@
 #include "dsn/cadres/FrameTitreDsn.h"
 
+#include "dsn/cache/CacheQelPaie.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/ihm/ListeValeurDsn.h"
-#include "model/cache/CacheQelPaie.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QGroupBox>

@@ -66,6 +66,11 @@ TFrameVersementOPS::TFrameVersementOPS(QWidget *Parent)
                            {u"Montant"_s, u"Montant"_s, 100, gclMontant},
                            {{}, {}, 20, gclImage},
                        });
+    auto *aide = new TXPBitBtn(u"Aide"_s, Versements.Panel);
+    aide->setObjectName(u"XPBitBtnAide"_s);
+    aide->setToolTip(u"Aide"_s);
+    qobject_cast<QBoxLayout *>(Versements.Panel->layout())->insertWidget(1, aide);
+    connect(aide, &QAbstractButton::clicked, this, [this] { XPBitBtnAideClick(); });
     disposition->addWidget(Versements.Groupe, 2);
     disposition->addWidget(Composants.Groupe, 1);
 
@@ -250,6 +255,17 @@ void TFrameVersementOPS::Valider()
         Composants.Adapter->PosChanging();
         Versements.Adapter->PosChanging();
     });
+}
+
+void TFrameVersementOPS::XPBitBtnAideClick()
+{
+    Informer(
+        u"Nous vous rappelons que dans le cadre de la DSN, la norme autorise deux façons d'effectuer les "
+        "versements trimestriels : \r\n - Soit dans les déclarations tous les mois comme pour les "
+        "versements mensuels, avec un déclenchement à l'échéance du paiement.\r\n - Soit dans la "
+        "déclaration du dernier mois du trimestre avec les trois versements (selon la préconisation "
+        "URSSAF), le programme fonctionnant en automatique sur ce dernier"_s,
+        mtInformation);
 }
 
 void TFrameVersementOPS::XPBitBtnAjouterVersClick()

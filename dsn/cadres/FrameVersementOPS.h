@@ -17,6 +17,8 @@ public:
     // Posts the components' pending edit, then the payments'.
     void Valider() override;
 
+    // "Aide": the two ways the norm allows quarterly payments to be declared.
+    void XPBitBtnAideClick();
     void XPBitBtnAjouterVersClick();
     void BitBtnSupprimerVersClick();
     void XpBitBtnAjouterComposantVersementClick();

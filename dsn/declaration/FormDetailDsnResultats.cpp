@@ -5,12 +5,12 @@
 #include "base/Conversions.h"
 #include "base/Exception.h"
 #include "bridge/service/ServiceQelPaie.h"
+#include "dsn/cache/CacheQelPaie.h"
+#include "dsn/cache/FonctionsDsn.h"
+#include "dsn/cache/ResultatCtrl.h"
 #include "dsn/cadres/FrameDsn.h"
 #include "dsn/declaration/ApercuEdition.h"
 #include "dsn/declaration/ModeleResultatsCtrl.h"
-#include "model/cache/CacheQelPaie.h"
-#include "model/cache/FonctionsDsn.h"
-#include "model/cache/ResultatCtrl.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -140,7 +140,9 @@ void TFormDetailDsn::ChargerResultatCtrl(bool Controler)
     if (!affiches.isEmpty())
         QELLiveGridResulat->setCurrentIndex(
             FModeleResultats->index(ligne >= 0 && ligne < affiches.size() ? ligne : 0, 1));
-    const bool visible = CptErr + CptAvert + CptInfo + CptCorrig > 0;
+    // After a control the pane stays, with its counts at zero when the declaration passed: the user sees
+    // the control's answer instead of a pane that vanishes.
+    const bool visible = Controler || CptErr + CptAvert + CptInfo + CptCorrig > 0;
     PanelResultat->setVisible(visible);
     if (visible) {
         LabelErreurs->setText(Conversions::Format(u"Erreurs (%d)"_s, {CptErr}));

@@ -1,9 +1,9 @@
 #include "dsn/declaration/ModeleResultatsCtrl.h"
 
 #include "base/theme/QELUtilsStyle.h"
+#include "dsn/cache/CacheQelPaie.h"
+#include "dsn/cache/ResultatCtrl.h"
 #include "dsn/declaration/ImagesDsn.h"
-#include "model/cache/CacheQelPaie.h"
-#include "model/cache/ResultatCtrl.h"
 
 #include <QColor>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "dsn/ihm/ListeValeurDsn.h"
 
 #include "base/Exception.h"
-#include "model/cache/FonctionsDsn.h"
+#include "dsn/cache/FonctionsDsn.h"
 
 #include <QComboBox>
 #include <algorithm>

@@ -169,8 +169,9 @@ QString TEnregistrementImportDSN::VerifierCode(TQELPaieDatabase &Base, const QSt
             .arg(code.size())
             .arg(LargeurCode);
     for (const QChar c : code)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return u"Le code \"%1\" contient un caractère de contrôle."_s.arg(code);
+        if (!c.isLetter() && !(c >= u'0' && c <= u'9') && c != u'-' && c != u'_')
+            return u"Le code \"%1\" ne peut contenir que des lettres, des chiffres, \"-\" et \"_\"."_s.arg(
+                code);
     const auto q = Base.CreerQuery(u"SELECT ETAB_NIC FROM ETABLISSEMENT WHERE ETAB_MATRICULE = :CODE AND "
                                    "COALESCE(ETAB_NIC, '') <> :NIC"_s,
                                    {{u"CODE"_s, code}, {u"NIC"_s, Nic}});

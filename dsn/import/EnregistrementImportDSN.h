@@ -28,8 +28,9 @@ public:
     int EnregistrerDonnees(const std::function<void()> &Avancer = {});
 
     // Why an establishment code typed by the user cannot be written (empty when it can): the
-    // ETAB_MATRICULE column's width, no control character, and no other establishment of the base
-    // (another NIC) holding it already.
+    // ETAB_MATRICULE column's width, only letters, digits, "-" and "_" (the code later names files, so
+    // that no "/" or ".." may reach a path), and no other establishment of the base (another NIC)
+    // holding it already.
     static QString VerifierCode(TQELPaieDatabase &Base, const QString &Code, const QString &Nic);
     // Likewise for the company name (ETAB_LIBELLE's width).
     static QString VerifierRaisonSociale(const QString &Rs);

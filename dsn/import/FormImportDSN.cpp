@@ -50,7 +50,7 @@ TFormImportDSN::TFormImportDSN(QWidget *Parent)
         return QelMessageDlg::Afficher(Texte, TMsgDlgType(Type), {mbOK}, 0, mrOk, this);
     };
     ChoisirDossiers = [this](const QString &Depart) {
-        QFileDialog dialogue(this, u"Séléctionner le chemin du dossier des fichiers DSN"_s, Depart);
+        QFileDialog dialogue(this, u"Sélectionner le chemin du dossier des fichiers DSN"_s, Depart);
         dialogue.setFileMode(QFileDialog::Directory);
         dialogue.setOption(QFileDialog::ShowDirsOnly);
         // Several folders may be chosen in the non-native dialog's list.
@@ -76,7 +76,7 @@ TFormImportDSN::TFormImportDSN(QWidget *Parent)
     lignePeriode->addStretch();
     disposition->addWidget(panelPeriode);
 
-    auto *groupeChemin = new QGroupBox(u"Séléctionner le chemin du dossier des fichiers DSN"_s, this);
+    auto *groupeChemin = new QGroupBox(u"Sélectionner le chemin du dossier des fichiers DSN"_s, this);
     groupeChemin->setObjectName(u"GroupBoxChemin"_s);
     auto *ligneChemin = new QHBoxLayout(groupeChemin);
     FEditChoix = new QLineEdit(groupeChemin);

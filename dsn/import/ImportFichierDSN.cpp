@@ -2,7 +2,7 @@
 
 #include "base/QELChaine.h"
 #include "base/QELException.h"
-#include "dsn/norme/BlocDSN.h"
+#include "model/norme/BlocDSN.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 

@@ -180,7 +180,7 @@ TFormParametreComptableDossier::TFormParametreComptableDossier(TQELPaieDatabase 
     FFiltreLibelle->setObjectName(u"AdvEditFiltreLibelle"_s);
     FFiltreCompte = new QLineEdit(plan);
     FFiltreCompte->setObjectName(u"AdvEditFiltreCompte"_s);
-    filtres->addWidget(new QLabel(u"Libelle :"_s, plan));
+    filtres->addWidget(new QLabel(u"Libellé :"_s, plan));
     filtres->addWidget(FFiltreLibelle, 2);
     filtres->addWidget(new QLabel(u"Numéro de compte :"_s, plan));
     filtres->addWidget(FFiltreCompte, 1);

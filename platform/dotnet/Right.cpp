@@ -1,5 +1,7 @@
 #include "platform/dotnet/Right.h"
 
+#include "platform/dotnet/TypesSysteme.h"
+
 #include <QDate>
 #include <QFileInfo>
 #include <atomic>
@@ -59,44 +61,7 @@ auto Executer(F &&Fonction) -> decltype(Fonction())
     }
 }
 
-// The component objects the bridge itself provides: arrays, dates, the root object and type objects.
-template<typename T>
-class TTableauNet : public TObjetNet
-{
-public:
-    TTableauNet(const TTypeNet &Type, qint32 Longueur)
-        : TObjetNet(Type)
-        , Elements(size_t(Longueur))
-    {}
-    T &Element(qint32 Index)
-    {
-        if (Index < 0 || size_t(Index) >= Elements.size())
-            throw std::out_of_range(
-                QStringLiteral("L'index %1 est en dehors des limites du tableau (longueur %2)")
-                    .arg(Index)
-                    .arg(Elements.size())
-                    .toStdString());
-        return Elements[size_t(Index)];
-    }
-    std::vector<T> Elements;
-};
-
-class TDateNet : public TObjetNet
-{
-public:
-    TDateNet(const TTypeNet &Type, QDate Date)
-        : TObjetNet(Type)
-        , Date(Date)
-    {}
-    bool Equals(const TObjetNet *Autre) const override
-    {
-        const auto *date = dynamic_cast<const TDateNet *>(Autre);
-        return date && date->Date == Date;
-    }
-    QString ToString() const override { return Date.toString(u"dd/MM/yyyy"_s); }
-    QDate Date;
-};
-
+// The root object and type objects the bridge itself provides (arrays and dates: TypesSysteme.h).
 class TObjetTypeNet : public TObjetNet
 {
 public:
@@ -112,32 +77,6 @@ public:
     QString ToString() const override { return Decrit.Nom; }
     const TTypeNet &Decrit;
 };
-
-template<typename T, TGenreNet G>
-void DeclarerTableau(TTypeNet &Type, const QString &TypeElement)
-{
-    Type.Constructeur({u"System.Int32"_s}, [&Type](std::span<TValeurNet> Arguments) -> TRefNet {
-        const qint32 longueur = AttendreNet<gnInt32>(Arguments[0], Type.Nom);
-        if (longueur < 0)
-            throw std::invalid_argument(
-                QStringLiteral("Longueur de tableau négative : %1").arg(longueur).toStdString());
-        return std::make_shared<TTableauNet<T>>(Type, longueur);
-    });
-    Type.Propriete(u"Length"_s, [](TObjetNet &Objet) -> TValeurNet {
-        return qint32(static_cast<TTableauNet<T> &>(Objet).Elements.size());
-    });
-    Type.Methode(u"Get"_s, {u"System.Int32"_s}, [](TObjetNet &Objet, std::span<TValeurNet> Arguments) {
-        auto &tableau = static_cast<TTableauNet<T> &>(Objet);
-        return TValeurNet(tableau.Element(AttendreNet<gnInt32>(Arguments[0], u"Get"_s)));
-    });
-    Type.Methode(u"Set"_s, {u"System.Int32"_s, TypeElement},
-                 [](TObjetNet &Objet, std::span<TValeurNet> Arguments) {
-                     auto &tableau = static_cast<TTableauNet<T> &>(Objet);
-                     T &element = tableau.Element(AttendreNet<gnInt32>(Arguments[0], u"Set"_s));
-                     element = AttendreNet<G>(Arguments[1], u"Set"_s);
-                     return TValeurNet();
-                 });
-}
 
 } // namespace
 
@@ -287,27 +226,7 @@ private:
             {}, [&objet](std::span<TValeurNet>) -> TRefNet { return std::make_shared<TObjetNet>(objet); });
         FTypeObjet = &objet;
         FTypeType = &DeclarerType(u"System.Type"_s);
-        DeclarerTableau<QString, gnString>(DeclarerType(u"System.String[]"_s), u"System.String"_s);
-        DeclarerTableau<qint32, gnInt32>(DeclarerType(u"System.Int32[]"_s), u"System.Int32"_s);
-        DeclarerTableau<qint64, gnInt64>(DeclarerType(u"System.Int64[]"_s), u"System.Int64"_s);
-        TTypeNet &date = DeclarerType(u"System.DateTime"_s);
-        date.Constructeur({u"System.Int32"_s, u"System.Int32"_s, u"System.Int32"_s},
-                          [&date](std::span<TValeurNet> Arguments) -> TRefNet {
-                              const QDate jour(AttendreNet<gnInt32>(Arguments[0], date.Nom),
-                                               AttendreNet<gnInt32>(Arguments[1], date.Nom),
-                                               AttendreNet<gnInt32>(Arguments[2], date.Nom));
-                              if (!jour.isValid())
-                                  throw std::invalid_argument("Date invalide");
-                              return std::make_shared<TDateNet>(date, jour);
-                          });
-        auto partie = [](int (QDate::*Partie)() const) {
-            return [Partie](TObjetNet &Objet) -> TValeurNet {
-                return qint32((static_cast<TDateNet &>(Objet).Date.*Partie)());
-            };
-        };
-        date.Propriete(u"Year"_s, partie(&QDate::year));
-        date.Propriete(u"Month"_s, partie(&QDate::month));
-        date.Propriete(u"Day"_s, partie(&QDate::day));
+        TypesSysteme::Declarer(*this);
     }
 
     void Charger(const QString &Demande)

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -144,6 +145,38 @@ void AjouterSignets(QPDF &Pdf, const QList<TSignetPDF> &Signets)
     racine.replaceKey("/Names", arbre);
 }
 
+// The catalogue's page mode, page layout and opening view.
+void AppliquerModes(QPDF &Pdf, TModesPDF Modes)
+{
+    if (Modes.toInt() == 0)
+        return;
+    QPDFObjectHandle racine = Pdf.getRoot();
+    const auto premier =
+        [Modes](std::initializer_list<std::pair<TModePDF, const char *>> Choix) -> const char * {
+        for (const auto &[mode, nom] : Choix)
+            if (Modes.testFlag(mode))
+                return nom;
+        return nullptr;
+    };
+    if (const char *mode = premier(
+            {{mpdfSignets, "/UseOutlines"}, {mpdfVignettes, "/UseThumbs"}, {mpdfPleinEcran, "/FullScreen"}}))
+        racine.replaceKey("/PageMode", QPDFObjectHandle::newName(mode));
+    if (const char *disposition = premier({{mpdfUnePage, "/SinglePage"},
+                                           {mpdfUneColonne, "/OneColumn"},
+                                           {mpdfDeuxColonnes, "/TwoColumnLeft"}}))
+        racine.replaceKey("/PageLayout", QPDFObjectHandle::newName(disposition));
+    const std::vector<QPDFObjectHandle> pages = Pdf.getAllPages();
+    if (const char *vue = premier({{mpdfAjusterLargeur, "/FitH"}, {mpdfAjusterPage, "/Fit"}});
+        vue && !pages.empty()) {
+        QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+        destination.appendItem(pages.front());
+        destination.appendItem(QPDFObjectHandle::newName(vue));
+        if (std::string_view(vue) == "/FitH")
+            destination.appendItem(QPDFObjectHandle::newNull());
+        racine.replaceKey("/OpenAction", destination);
+    }
+}
+
 // Each source page becomes a form XObject drawn first on its page, under what the page draws. The
 // sources stay open until the file is written: their streams are copied then.
 void PoserFonds(QPDF &Pdf, const QList<TFondPagePDF> &Fonds,
@@ -181,13 +214,15 @@ void PoserFonds(QPDF &Pdf, const QList<TFondPagePDF> &Fonds,
 }
 
 QByteArray Finaliser(const QString &FichierQt, const TParametresPDF &Parametres,
-                     const QList<TSignetPDF> &Signets = {}, const QList<TFondPagePDF> &Fonds = {})
+                     const QList<TSignetPDF> &Signets = {}, const QList<TFondPagePDF> &Fonds = {},
+                     TModesPDF Modes = {})
 {
     std::map<QString, std::unique_ptr<QPDF>> sources;
     QPDF pdf;
     pdf.processFile(QFile::encodeName(FichierQt).constData());
     AjouterSignets(pdf, Signets);
     PoserFonds(pdf, Fonds, sources);
+    AppliquerModes(pdf, Modes);
     QPDFObjectHandle trailer = pdf.getTrailer();
     QPDFObjectHandle info = trailer.getKey("/Info");
     if (!info.isDictionary()) {
@@ -284,11 +319,11 @@ void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
 }
 
 void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TParametresPDF &Parametres,
-                      const QList<TSignetPDF> &Signets, const QList<TFondPagePDF> &Fonds)
+                      const QList<TSignetPDF> &Signets, const QList<TFondPagePDF> &Fonds, TModesPDF Modes)
 {
     QByteArray contenu;
     try {
-        contenu = Finaliser(FichierQt, Parametres, Signets, Fonds);
+        contenu = Finaliser(FichierQt, Parametres, Signets, Fonds, Modes);
     } catch (const std::exception &e) {
         throw EExportPDF(
             u"Erreur lors de l'écriture du PDF %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(e.what())));

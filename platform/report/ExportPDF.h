@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 
+#include <QFlags>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,23 @@ struct TParametresPDF
 };
 
 QEL_DECLARE_EXCEPTION(EExportPDF, Exception);
+
+// How a reader presents a PDF file when it opens it, written into the file's catalogue: what shows
+// beside the pages (page mode), how the pages are laid out, and the zoom of the first page. Where two
+// options of one kind are given, the first listed wins. Text placing and clipping are the PDF
+// writer's own and take no option here.
+enum TModePDF : quint16 {
+    mpdfSignets = 0x0001,        // the outline shown
+    mpdfVignettes = 0x0002,      // the page thumbnails shown
+    mpdfPleinEcran = 0x0004,     // full screen
+    mpdfUnePage = 0x0008,        // one page at a time
+    mpdfUneColonne = 0x0010,     // pages in one column
+    mpdfDeuxColonnes = 0x0020,   // pages two by two, odd pages on the left
+    mpdfAjusterLargeur = 0x0040, // the first page fitted to the window's width
+    mpdfAjusterPage = 0x0080,    // the first page fitted whole in the window
+};
+Q_DECLARE_FLAGS(TModesPDF, TModePDF)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TModesPDF)
 
 // A bookmark: a named destination at a point of a page (from 0; points from the page's top-left
 // corner) and a first-level outline entry of that name.
@@ -79,9 +97,10 @@ void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
 
 // Rewrites a file drawn by Qt's PDF writer into Fichier (whole or not at all) with the document
 // information, the compression choice, the encryption, the bookmarks and the source pages laid under
-// its pages; with bookmarks the reader opens with the outline shown. Raises EExportPDF (also for a
-// source that cannot be read).
+// its pages; with bookmarks the reader opens with the outline shown, unless Modes says how it opens.
+// Raises EExportPDF (also for a source that cannot be read).
 void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TParametresPDF &Parametres,
-                      const QList<TSignetPDF> &Signets = {}, const QList<TFondPagePDF> &Fonds = {});
+                      const QList<TSignetPDF> &Signets = {}, const QList<TFondPagePDF> &Fonds = {},
+                      TModesPDF Modes = {});
 
 } // namespace ExportPDF

@@ -309,7 +309,7 @@ void TPeripheriquePDF::EndDoc()
     FPainter.reset();
     FWriter.reset();
     try {
-        ExportPDF::FinaliserFichier(FTemporaire, FichierSortie, Parametres, FSignets, FFonds);
+        ExportPDF::FinaliserFichier(FTemporaire, FichierSortie, Parametres, FSignets, FFonds, Modes);
     } catch (...) {
         Liberer();
         throw;

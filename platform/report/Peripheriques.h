@@ -116,6 +116,9 @@ public:
     // Producer "QEL-GROUPE", streams compressed unless "/COMPRESSPDF-", no encryption until the
     // monitor sets it.
     TParametresPDF Parametres;
+    // How a reader opens the file; none keeps the writer's way (the outline shown when there are
+    // bookmarks).
+    TModesPDF Modes;
     TOrientationPage Orientation = TOrientationPage::Portrait;
     // The margin in pixels: 6 mm at 96 dots per inch.
     int Marge() const { return FMarge; }

@@ -8,7 +8,7 @@
 #include "documents/InfosVariable.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
-#include "templates/Evaluateur.h"
+#include "platform/formule/Evaluateur.h"
 
 #include <QRegularExpression>
 

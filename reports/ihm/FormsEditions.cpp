@@ -583,11 +583,6 @@ TFormEditionGroupee::TFormEditionGroupee(QWidget *Parent)
             [this, charges] { MaitreClique(CheckBoxToutTableauDesCharges, charges); });
     connect(CheckBoxToutReducGenerale, &QCheckBox::clicked, this,
             [this, reduction] { MaitreClique(CheckBoxToutReducGenerale, reduction); });
-    // The general reduction's reports do not exist yet: their boxes say so.
-    for (QCheckBox *c : {CheckBoxToutReducGenerale, CheckBoxRedDetaillee, CheckBoxRedGlobale}) {
-        c->setEnabled(false);
-        c->setToolTip(u"Pas encore disponible"_s);
-    }
     auto *tout = new QPushButton(u"Tout cocher"_s, this);
     auto *rien = new QPushButton(u"Tout décocher"_s, this);
     connect(tout, &QPushButton::clicked, this, [this] { ToutCocher(true); });

@@ -20,6 +20,7 @@
 #include "suite/client/PortailClient.h"
 #include "suite/client/StockDocuments.h"
 #include "suite/client/TraceClient.h"
+#include "suite/client/service/ServiceDistant.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -1257,7 +1258,7 @@ void DeclarerPortail(IRegistreNet &Registre)
                     });
 }
 
-void Enregistrer(IRegistreNet &Registre)
+void EnregistrerInterne(IRegistreNet &Registre)
 {
     Types.TableauTexte = Registre.Type(u"System.String[]"_s);
     if (!Types.TableauTexte)
@@ -1273,6 +1274,72 @@ void Enregistrer(IRegistreNet &Registre)
     DeclarerPortail(Registre);
 }
 
+// The sign-in dialogs over the service: the window is the program's, each try is the service's sign-in
+// and its refusal the service's reason.
+void DeclarerDialoguesDistants(IRegistreNet &Registre)
+{
+    TTypeNet &type = const_cast<TTypeNet &>(*Registre.Type(u"QELVeyClientCOM.Connexion.QELConnexion"_s));
+    const auto dialogue = [](TObjetNet &Objet, const QString &Titre, const QString &Code,
+                             const QString &Methode, QList<TValeurNet> Debut, QList<TValeurNet> Fin) -> bool {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            throw std::runtime_error(
+                "Connexion avec fenêtre impossible : le programme n'a pas d'interface graphique.");
+        bool accepte = false;
+        TDialogueChoixCollaborateur fenetre(
+            Titre, Code, [&](const QString &C, const QString &MotDePasse, QString &Erreur) {
+                QList<TValeurNet> arguments = Debut;
+                arguments << C << MotDePasse << Fin;
+                QStringList parametres;
+                for (qsizetype i = 0; i < arguments.size(); ++i)
+                    parametres << TexteNet;
+                accepte = AttendreNet<gnBoolean>(
+                    ServiceDistant::Appeler(
+                        Objet, Methode, parametres,
+                        std::span<TValeurNet>(arguments.data(), size_t(arguments.size()))),
+                    Methode);
+                if (!accepte)
+                    Erreur = AttendreNet<gnString>(ServiceDistant::Lire(Objet, u"errmsg"_s), u"errmsg"_s);
+                return accepte;
+            });
+        return fenetre.exec() == QDialog::Accepted && accepte;
+    };
+    type.Methodes[u"ConnectavecIHM"_s].front().Appel = [dialogue](TObjetNet &Objet,
+                                                                  std::span<TValeurNet> A) -> TValeurNet {
+        return dialogue(Objet, Texte(A, 3), Texte(A, 0), u"Connect"_s, {}, {Texte(A, 1), Texte(A, 2)});
+    };
+    type.Methodes[u"ConnectMaintenanceavecIHM"_s].front().Appel =
+        [dialogue](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+        return dialogue(Objet, Texte(A, 1), {}, u"ConnectMaintenance"_s, {}, {Texte(A, 0)});
+    };
+}
+
+// In the program, the component runs in its service; in-process only where the installation says so
+// (its own tools and the tests, which hold the system account themselves). Without either, the
+// program would read the system account's file: refused with what to do instead.
+void Enregistrer(IRegistreNet &Registre)
+{
+    const ServiceDistant::TMode mode = ServiceDistant::Mode();
+    if (mode.Interne) {
+        EnregistrerInterne(Registre);
+        return;
+    }
+    if (mode.Socket.isEmpty())
+        throw std::runtime_error(
+            "Le composant client n'a pas de service : démarrez qel_veyclient_service et nommez sa socket "
+            "dans "
+            "QEL_VEYCLIENT_SERVICE (ou installez son unité systemd, socket /run/qelclient/service.sock).");
+    ServiceDistant::Enregistrer(Registre, EnregistrerInterne, mode.Socket);
+    DeclarerDialoguesDistants(Registre);
+    ServiceDistant::DefinirQuestion(RepondreChoixClassement);
+}
+
 } // namespace
 
 QEL_ASSEMBLY_NET(Enregistrer)
+
+// The service's own registration: the component's classes in its process, with the system account.
+extern "C" __attribute__((visibility("default"))) void
+qel_veyclient_enregistrer_interne(IRegistreNet &Registre)
+{
+    EnregistrerInterne(Registre);
+}

@@ -8,6 +8,7 @@
 #include "suite/client/DocumentsPaie.h"
 #include "suite/client/MembresService.h"
 #include "suite/client/StockDocuments.h"
+#include "suite/client/service/ValeursFil.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -68,6 +69,32 @@ public:
     QList<std::pair<QString, QString>> Paires;
 };
 
+TQuestionService QuestionService = nullptr;
+
+// The chooser of the manual filing, in the service: the program shows it.
+std::optional<TChoixClassement> ChoixParLeProgramme(const QList<TNoeudClassement> &Noeuds, qint64 Initial,
+                                                    const QStringList &Dossiers,
+                                                    const QString &DossierInitial)
+{
+    QList<qint64> ids;
+    QList<qint64> parents;
+    QStringList libelles;
+    for (const TNoeudClassement &noeud : Noeuds) {
+        ids << noeud.Id;
+        parents << noeud.ParentId;
+        libelles << noeud.Libelle;
+    }
+    const FilService::TMessageFil reponse =
+        QuestionService({RequeteFil::Question, ids, parents, libelles, Initial, Dossiers, DossierInitial});
+    if (reponse.size() != 3 || reponse.at(0) != FilService::TValeurFil(true))
+        return std::nullopt;
+    const auto *noeud = std::get_if<qint64>(&reponse.at(1));
+    const auto *dossier = std::get_if<QString>(&reponse.at(2));
+    if (!noeud || !dossier)
+        return std::nullopt;
+    return TChoixClassement{*noeud, *dossier};
+}
+
 // A service object: its own session and the store over it.
 class TObjetStock : public TObjetNet, public TSessionNet
 {
@@ -79,6 +106,8 @@ public:
     {
         if (qobject_cast<QApplication *>(QCoreApplication::instance()))
             Stock.ChoisirNoeud = ChoisirClassement;
+        else if (QuestionService)
+            Stock.ChoisirNoeud = ChoixParLeProgramme;
     }
     ~TObjetStock() override { Connexion.Deconnect(); }
     TConnexionClient &Session() override { return Connexion; }
@@ -513,4 +542,37 @@ void DeclarerGed(IRegistreNet &Registre)
         throw std::runtime_error("Le pont ne déclare pas les tableaux de textes et d'entiers 64 bits");
     DeclarerRecords(Registre);
     DeclarerService(Registre);
+}
+
+void DefinirQuestionService(TQuestionService Question)
+{
+    QuestionService = Question;
+}
+
+FilService::TMessageFil RepondreChoixClassement(const FilService::TMessageFil &Question)
+{
+    const auto *ids = Question.size() == 7 ? std::get_if<QList<qint64>>(&Question.at(1)) : nullptr;
+    const auto *parents = Question.size() == 7 ? std::get_if<QList<qint64>>(&Question.at(2)) : nullptr;
+    const auto *libelles = Question.size() == 7 ? std::get_if<QStringList>(&Question.at(3)) : nullptr;
+    const auto *initial = Question.size() == 7 ? std::get_if<qint64>(&Question.at(4)) : nullptr;
+    const auto *dossiers = Question.size() == 7 ? std::get_if<QStringList>(&Question.at(5)) : nullptr;
+    const auto *dossier = Question.size() == 7 ? std::get_if<QString>(&Question.at(6)) : nullptr;
+    if (!ids || !parents || !libelles || !initial || !dossiers || !dossier ||
+        parents->size() != ids->size() || libelles->size() != ids->size() ||
+        !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return {false};
+    QList<TNoeudClassement> noeuds;
+    for (qsizetype i = 0; i < ids->size(); ++i)
+        noeuds << TNoeudClassement{ids->at(i), parents->at(i), libelles->at(i)};
+    const std::optional<TChoixClassement> choix = ChoisirClassement(noeuds, *initial, *dossiers, *dossier);
+    if (!choix)
+        return {false};
+    return {true, choix->Noeud, choix->CodeDossier};
+}
+
+// The service's hook: its way to ask the program, for the stores it creates.
+extern "C" __attribute__((visibility("default"))) void
+qel_veyclient_definir_question(TQuestionService Question)
+{
+    DefinirQuestionService(Question);
 }

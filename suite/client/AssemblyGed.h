@@ -1,5 +1,7 @@
 #pragma once
 
+#include "suite/client/service/FilService.h"
+
 #include <functional>
 
 class IRegistreNet;
@@ -26,3 +28,10 @@ using TAccesDocumentsPaie = std::function<TDocumentsServicePaie(TObjetNet &)>;
 // return reports, the move of a deposited DSN file into the history, the payroll documents found by
 // criteria, the templates and the partner's documents and token. The store's records must be declared.
 void DeclarerDocumentsPaie(TTypeNet &Type, TAccesDocumentsPaie Acces);
+
+// The manual filing's chooser across the component's service: in the service, the store asks the
+// program (QuestionService, set by the service); in the program, RepondreChoixClassement shows the
+// chooser and gives the answer.
+using TQuestionService = FilService::TMessageFil (*)(const FilService::TMessageFil &);
+void DefinirQuestionService(TQuestionService Question);
+FilService::TMessageFil RepondreChoixClassement(const FilService::TMessageFil &Question);

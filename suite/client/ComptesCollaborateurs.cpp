@@ -152,13 +152,10 @@ QString CodeConnu(TMariaDBConnexion &Connexion, const QString &BaseClient, const
     return codes.first();
 }
 
-// What a dossier's bases give the account: their data and their tables, the tables' shape included
-// (a restore loads a dossier's bases into working bases and switches their tables), never a view,
-// routine, trigger or event, which would run with the rights of whoever reads them.
-const QStringList DroitsDossier{u"SELECT"_s,     u"INSERT"_s, u"UPDATE"_s,
-                                u"DELETE"_s,     u"CREATE"_s, u"DROP"_s,
-                                u"ALTER"_s,      u"INDEX"_s,  u"CREATE TEMPORARY TABLES"_s,
-                                u"LOCK TABLES"_s};
+// What a dossier's bases give the account: their data only. Tables are created, changed and switched
+// by the component with the system account (creation and upgrade, restore); a view, routine, trigger
+// or event would run with the rights of whoever reads them.
+const QStringList DroitsDossier{u"SELECT"_s, u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s};
 // What each table of the common bases gives it: data only.
 const QStringList DroitsCommuns{u"SELECT"_s, u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s};
 
@@ -185,10 +182,6 @@ TDroitsVoulus DroitsVoulus(TMariaDBConnexion &Connexion, const QStringList &Base
         }
         const QString motif = Motif(minuscules ? base.toLower() : base);
         voulus.Bases.insert(motif, donnees);
-        // A dossier's restore loads its bases into working bases named after them first (the database
-        // tools' "<base>_qelrst_<hex>" and "<base>_qelanc_<hex>"), so the account reaches those too.
-        voulus.Bases.insert(motif + u"\\_qelrst\\_%"_s, donnees);
-        voulus.Bases.insert(motif + u"\\_qelanc\\_%"_s, donnees);
     }
     // The tables of the common bases as they stand: a table-level grant needs its table.
     if (!basesCommunes.isEmpty()) {

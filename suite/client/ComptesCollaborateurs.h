@@ -10,12 +10,11 @@ class TMariaDBConnexion;
 // The database account of each collaborator: the account a signed-in session hands the program to
 // open the payroll bases, in place of the installation's system account. It reaches the data of the
 // tables of the installation's common bases (SELECT, INSERT, UPDATE, DELETE on each table, nothing on
-// the bases themselves) and the two bases ("paie_<code>", "dsn_<code>") of each dossier the
-// collaborator's rights give, with their working bases of a restore, their data and tables but never
-// a view, routine, trigger or event; nothing else, no global privilege, no role, without the right to
-// grant. The component creates it and
-// brings it in step with the rights at each session's request; the administration command brings it in
-// step whenever it changes a right or a lock. Both work with the system account.
+// the bases themselves) and the data (SELECT, INSERT, UPDATE, DELETE) of the two bases ("paie_<code>",
+// "dsn_<code>") of each dossier the collaborator's rights give: never a table's shape, a view, routine,
+// trigger or event; nothing else, no global privilege, no role, without the right to grant. The component
+// creates it and brings it in step with the rights at each session's request; the administration command
+// brings it in step whenever it changes a right or a lock. Both work with the system account.
 //
 // Its password is drawn at random the first time and kept in the component's private file beside the
 // system account file (mode 0600, owner only); it is never logged, and the statements that set it

@@ -63,6 +63,16 @@ std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte
     return connexion;
 }
 
+namespace {
+// The thread's signed-in collaborator sessions in the order of their sign-ins; one leaves at its end.
+thread_local QList<TConnexionClient *> SessionsDuFil;
+} // namespace
+
+TConnexionClient *TConnexionClient::SessionDuFil()
+{
+    return SessionsDuFil.isEmpty() ? nullptr : SessionsDuFil.last();
+}
+
 TConnexionClient::TConnexionClient(const QString &CheminCompte)
     : FCheminCompte(CheminCompte.isEmpty() ? CompteSysteme::CheminParDefaut() : CheminCompte)
 {}
@@ -192,6 +202,9 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
             FJeton = SessionsClient::Ouvrir(demande);
             FJetonPropre = true;
         }
+        SessionsDuFil.removeAll(this);
+        if (!FCollaborateur.isEmpty())
+            SessionsDuFil.append(this);
         return true;
     } catch (const std::exception &e) {
         FConnexion.reset();
@@ -202,6 +215,7 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
 
 void TConnexionClient::Deconnect()
 {
+    SessionsDuFil.removeAll(this);
     if (FJetonPropre)
         SessionsClient::Fermer(FJeton);
     FJeton.clear();

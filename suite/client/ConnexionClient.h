@@ -56,6 +56,10 @@ public:
     // Signs in as the collaborator of another signed-in session, with its token, on its server and base.
     // False, with the reason, when that session has no collaborator signed in.
     bool ConnectSession(const TConnexionClient &Autre);
+    // The collaborator session signed in last on the calling thread and still signed in, if any. The
+    // service serves each program's connection on a thread of its own: this is that connection's
+    // sign-in, which the members that work with the system account check their caller against.
+    static TConnexionClient *SessionDuFil();
     // Ends the session: the token it handed out is refused from then on.
     void Deconnect();
     // Whether the server answers the system account; false with the reason otherwise.

@@ -2,8 +2,11 @@
 
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
+#include "dal/CodeDossier.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
+#include "suite/client/CompteSysteme.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/ControleDump.h"
 #include "suite/client/MotDePasseHache.h"
@@ -93,14 +96,53 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
     FErrMsg.clear();
     FErrMsgComplet.clear();
     try {
-        FCompte = {Utilisateur, MotDePasse, {}};
-        FConnexion = OuvrirBaseClient(FCompte, Serveur, {});
+        TConnexionClient *session = TConnexionClient::SessionDuFil();
+        const QString code = session ? session->Collaborateur().value(u"COL_CODE"_s).toString() : QString();
+        if (session && !code.isEmpty() &&
+            Utilisateur.compare(ComptesCollaborateurs::NomCompte(session->Base(), code),
+                                Qt::CaseInsensitive) == 0) {
+            // The program of a signed-in collaborator: its own account reaches data only, the tools
+            // work with the system account, on a server of the installation, never one the caller names.
+            FSession = std::make_unique<TConnexionClient>(session->CheminCompte());
+            if (!FSession->ConnectSession(*session)) {
+                const QString raison = FSession->ErrMsgComplet();
+                FSession.reset();
+                return Echec(u"Outils SQL : session du collaborateur %1 indisponible."_s.arg(code), raison);
+            }
+            QString serveur = session->Serveur();
+            if (Serveur.compare(serveur, Qt::CaseInsensitive) != 0) {
+                bool connu = false;
+                {
+                    TMariaDBConnexion &cnx = FSession->Connexion();
+                    TMariaDBResultat r(
+                        cnx,
+                        u"SELECT 1 FROM PARAM_PAIE_CABINET WHERE "
+                        "TRIM(PPC_ADRESSE_SERVEUR_DOSSIERS) = %1"_s.arg(cnx.Litteral(Serveur.trimmed())),
+                        true);
+                    connu = r.Suivant();
+                    while (r.Suivant()) {
+                    }
+                }
+                if (!connu) {
+                    FSession.reset();
+                    return Echec(u"Serveur %1 inconnu de l'installation."_s.arg(Serveur));
+                }
+                serveur = Serveur.trimmed();
+            }
+            FCompte = CompteSysteme::Lire(FSession->CheminCompte());
+            FConnexion = OuvrirBaseClient(FCompte, serveur, {});
+        } else {
+            FCompte = {Utilisateur, MotDePasse, {}};
+            FConnexion = OuvrirBaseClient(FCompte, Serveur, {});
+        }
         FHote = FConnexion->Parametres().Hote;
         FPort = FConnexion->Parametres().Port;
         NettoyerRestes();
         return true;
     } catch (const std::exception &e) {
         FConnexion.reset();
+        FSession.reset();
+        FCompte = {};
         return Echec(u"Connexion au serveur %1 impossible."_s.arg(Serveur), QString::fromUtf8(e.what()));
     }
 }
@@ -108,7 +150,26 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
 void TOutilsSql::Deconnect()
 {
     FConnexion.reset();
+    FSession.reset();
     FCompte = {};
+}
+
+bool TOutilsSql::BaseAutorisee(const QString &NomBase)
+{
+    if (!FSession)
+        return true;
+    QString code;
+    for (const QString &prefixe : {u"paie_"_s, u"dsn_"_s})
+        if (NomBase.startsWith(prefixe, Qt::CaseInsensitive))
+            code = NomBase.mid(prefixe.size());
+    try {
+        if (CodeDossier::Valide(code) && FSession->DossierAutorise(code))
+            return true;
+    } catch (const std::exception &e) {
+        return Echec(u"Droits sur la base %1 illisibles."_s.arg(NomBase), QString::fromUtf8(e.what()));
+    }
+    return Echec(u"Base %1 refusée : elle n'est pas celle d'un dossier sur lequel le collaborateur a un "
+                 "droit."_s.arg(NomBase));
 }
 
 namespace {
@@ -314,22 +375,6 @@ bool TOutilsSql::CreerCompteRestauration(const QString &Suffixe, const QStringLi
     }
 }
 
-bool TOutilsSql::PeutCreerComptes() const
-{
-    try {
-        TMariaDBResultat r(*FConnexion,
-                           u"SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES "
-                           u"WHERE PRIVILEGE_TYPE = 'CREATE USER'"_s,
-                           true);
-        const bool peut = r.Suivant() && r.Texte(0) != u"0"_s;
-        while (r.Suivant()) {
-        }
-        return peut;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 void TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote)
 {
     try {
@@ -359,6 +404,8 @@ bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, c
         return Echec(u"Outils SQL : aucune connexion au serveur."_s);
     if (!BaseClient::NomBaseValide(NomBase))
         return Echec(u"Nom de base invalide : %1"_s.arg(NomBase));
+    if (!BaseAutorisee(NomBase))
+        return false;
     if (Fichier.isEmpty() || Fichier.contains(u'/') || Fichier == u".."_s || Fichier == u"."_s)
         return Echec(u"Nom de fichier de sauvegarde invalide : %1"_s.arg(Fichier));
     if (!QFileInfo(Repertoire).isDir())
@@ -415,6 +462,8 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     for (const auto &[fichier, base] : FichiersBases) {
         if (!BaseClient::NomBaseValide(base) || base.size() > 40 || noms.contains(base, Qt::CaseInsensitive))
             return Echec(u"Nom de base invalide : %1"_s.arg(base));
+        if (!BaseAutorisee(base))
+            return false;
         if (!QFileInfo(fichier).isFile())
             return Echec(u"Fichier de sauvegarde introuvable : %1"_s.arg(fichier));
         noms << base;
@@ -484,17 +533,10 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
         QStringList travail;
         for (const QString &base : std::as_const(noms))
             travail << nouvelle(base);
+        // Never under the tools' own account: the dump runs confined to the working bases or not at all.
         QString erreur;
-        if (PeutCreerComptes()) {
-            if (!CreerCompteRestauration(suffixe, travail, compte, hote, erreur))
-                return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), erreur);
-        } else {
-            // An account that may not make others (a collaborator's own) runs the client itself: it
-            // reaches no more than the program already does, and the dump was checked to name no other
-            // base before this point.
-            TraceClient::Ecrire(u"QELOutilsSql"_s,
-                                u"restauration sous le compte de la session : pas de droit CREATE USER"_s);
-        }
+        if (!CreerCompteRestauration(suffixe, travail, compte, hote, erreur))
+            return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), erreur);
     }
     // Every base is loaded into a new one before any existing base is touched.
     for (const auto &[fichier, base] : FichiersBases) {
@@ -510,7 +552,7 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
             Lancer(u"mariadb"_s,
                    {u"--batch"_s, u"--sandbox"_s, u"--binary-mode"_s, u"--local-infile=0"_s,
                     u"--database="_s + nouvelle(base)},
-                   fichier, {}, erreur, compte.Login.isEmpty() ? nullptr : &compte);
+                   fichier, {}, erreur, &compte);
         if (!erreur.isEmpty()) {
             nettoyer();
             return Echec(
@@ -551,6 +593,8 @@ bool TOutilsSql::isBaseExiste(const QString &NomBase)
         return Echec(u"Outils SQL : aucune connexion au serveur."_s);
     if (!BaseClient::NomBaseValide(NomBase))
         return Echec(u"Nom de base invalide : %1"_s.arg(NomBase));
+    if (!BaseAutorisee(NomBase))
+        return false;
     try {
         TMariaDBResultat resultat(*FConnexion,
                                   u"SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1"_s.arg(
@@ -570,6 +614,8 @@ bool TOutilsSql::supprime(const QString &NomBase)
         return Echec(u"Outils SQL : aucune connexion au serveur."_s);
     if (!BaseClient::NomBaseValide(NomBase))
         return Echec(u"Nom de base invalide : %1"_s.arg(NomBase));
+    if (!BaseAutorisee(NomBase))
+        return false;
     try {
         FConnexion->Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(NomBase)));
         return true;

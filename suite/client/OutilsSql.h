@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class TConnexionClient;
 class TMariaDBConnexion;
 
 // The component's database tools on a server, signed in with a database account: back a base up to a
@@ -25,6 +26,15 @@ class TMariaDBConnexion;
 // write, no name of another base), then run by the client in its sandbox, without its own commands
 // and without local files, signed in with an account made for the restore that holds rights on the
 // working bases only and is dropped afterwards.
+//
+// Called for a program whose collaborator is signed in on the calling thread (the service serves each
+// program's connection on a thread of its own), with that collaborator's own database account: the
+// tools keep a session of that collaborator, work with the installation's system account on the
+// session's server (or a dossier server the cabinets' parameters name), and check before each
+// operation that the base is "paie_<code>" or "dsn_<code>" of a dossier the collaborator has a right
+// on. The collaborator's account needs no privilege beyond the data. Any other account (the
+// installation's tools, which hold the system account) works with its own privileges; a restore
+// needs one that may create the restore's account, and is refused otherwise.
 class TOutilsSql
 {
 public:
@@ -59,8 +69,8 @@ private:
     // host the one the server gives this session (the client program connects the same way).
     bool CreerCompteRestauration(const QString &Suffixe, const QStringList &Bases, TCompteSysteme &Compte,
                                  QString &Hote, QString &Erreur);
-    // Whether the session's account may create the restore's own account (CREATE USER).
-    bool PeutCreerComptes() const;
+    // For a collaborator's session: whether the base is one of his dossiers' (else false, with why).
+    bool BaseAutorisee(const QString &NomBase);
     // Drops the account of that suffix at Hote, or at every host the server lists when Hote is null.
     void SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote = QString());
     QStringList Tables(const QString &NomBase);
@@ -69,6 +79,7 @@ private:
     void NettoyerRestes();
 
     std::unique_ptr<TMariaDBConnexion> FConnexion;
+    std::unique_ptr<TConnexionClient> FSession;
     TCompteSysteme FCompte;
     QString FHote;
     int FPort = 3306;

@@ -6,6 +6,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/CompteSysteme.h"
+#include "suite/client/DroitsBases.h"
 #include "suite/client/MajStructureBase.h"
 #include "suite/client/TraceClient.h"
 
@@ -114,6 +115,8 @@ bool TPaieClient::CreeMajBase(const QString &PeriodeSurCreation)
             serveur = FConnexion.Serveur();
         const std::unique_ptr<TMariaDBConnexion> bases =
             OuvrirBaseClient(CompteSysteme::Lire(FConnexion.CheminCompte()), serveur, {});
+        // Creating or changing a base is the administration's: anyone else opens bases that are ready.
+        const bool administrateur = DroitsBases::Administrateur(FConnexion);
         for (const auto &[type, prefixe] : {std::pair{tbPaie, u"paie_"_s}, {tbDsn, u"dsn_"_s}}) {
             const QString chemin = CheminStructure(type);
             if (chemin.isEmpty())
@@ -122,6 +125,10 @@ bool TPaieClient::CreeMajBase(const QString &PeriodeSurCreation)
             QString texte;
             MajStructureBase::LireFichier(chemin, structure, texte);
             const QString base = prefixe + FDossier;
+            if (!administrateur && !MajStructureBase::Comparer(*bases, base, structure, type).AJour())
+                return Refuser(
+                    u"La base %1 du dossier %2 doit être créée ou mise à jour : seul un collaborateur "
+                    "qui a le droit d'administration peut le faire."_s.arg(base, FDossier));
             const bool modifiee = MajStructureBase::Appliquer(*bases, base, structure, type, texte);
             TraceClient::Ecrire(u"VeyQELPaie"_s,
                                 u"creeMajBaseQELPaie : base %1 %2 (version %3)"_s

@@ -12,9 +12,9 @@
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
 
-#include <QHash>
 #include <QDate>
 #include <QDir>
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -29,8 +29,9 @@ constexpr int EtatControleeAvertissements = 50;
 constexpr int EtatValideeAGenerer = 60;
 constexpr int EtatEnGeneration = 70;
 constexpr int EtatGeneree = 90;
-// The payslip state of a calculated payslip.
+// The payslip states of a calculated payslip and of one the calculation could not make.
 constexpr int BulletinCalcule = 4;
+constexpr int BulletinEnErreur = 3;
 
 QString TexteException(const std::exception &E)
 {
@@ -141,10 +142,11 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
     // from its declarations.
     QHash<qint64, std::pair<QString, QString>> identites;
     {
-        TMariaDBResultat i(Paie,
-                           u"SELECT c.CTT_ID, s.SAL_MATRICULE, c.CTT_LIBELLE_EMPLOI FROM CONTRAT c JOIN SALARIE s "
-                           "ON s.SAL_ID = c.SAL_ID WHERE c.ETAB_ID = %1"_s.arg(D.EtabId),
-                           true);
+        TMariaDBResultat i(
+            Paie,
+            u"SELECT c.CTT_ID, s.SAL_MATRICULE, c.CTT_LIBELLE_EMPLOI FROM CONTRAT c JOIN SALARIE s "
+            "ON s.SAL_ID = c.SAL_ID WHERE c.ETAB_ID = %1"_s.arg(D.EtabId),
+            true);
         while (i.Suivant())
             identites.insert(i.Texte(0).toLongLong(), {i.Texte(1), i.Texte(2)});
     }
@@ -185,6 +187,99 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
         Service.Stocker(vers);
     }
     return dsn.Id();
+}
+
+// The columns of a payroll table but those named, in the table's order, for an INSERT ... SELECT.
+QString Colonnes(TMariaDBConnexion &Paie, const QString &Table, const QStringList &Sauf)
+{
+    QStringList exclues;
+    for (const QString &c : Sauf)
+        exclues << Paie.Litteral(c);
+    TMariaDBResultat r(
+        Paie,
+        u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+        "LOWER(TABLE_NAME) = LOWER(%1) AND COLUMN_NAME NOT IN (%2) ORDER BY ORDINAL_POSITION"_s.arg(
+            Paie.Litteral(Table), exclues.join(u", "_s)),
+        true);
+    QStringList colonnes;
+    while (r.Suivant())
+        colonnes << TMariaDBConnexion::Identifiant(r.Texte(0));
+    return colonnes.join(u", "_s);
+}
+
+// The payslips of the period's contracts still to calculate, as the payroll service leaves them: the
+// month's payslip with its lines (here those of the contract's last payslip before the month, its pay
+// repeated), the tracking row pointing at it, calculated. A contract without an earlier payslip has no
+// pay to repeat: its row goes in error with the reason, rather than calculated without a payslip, which
+// the payslip's preview and validation could not find. The number of payslips calculated.
+int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
+{
+    const QDate debut = QDate::fromString(Periode + u"01"_s, u"yyyyMMdd"_s);
+    if (!debut.isValid())
+        throw Exception(u"Période invalide : %1"_s.arg(Periode));
+    const QString jour1 = debut.toString(u"yyyyMMdd"_s);
+    const QString fin = debut.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s);
+    struct TSuivi
+    {
+        QString Id;
+        QString Contrat;
+        QString Bulletin; // of the month, 0 when none
+        QString Modele;   // the last one before the month, empty when none
+    };
+    QList<TSuivi> suivis;
+    {
+        TMariaDBResultat r(
+            Paie,
+            u"SELECT d.DSB_ID, d.CTT_ID, COALESCE((SELECT b.BUL_ID FROM BULLETIN b WHERE b.CTT_ID = d.CTT_ID "
+            "AND b.BUL_DATE_DEB LIKE %1 AND COALESCE(b.BUL_PERIODE_REGUL, '') = '' ORDER BY b.BUL_ID LIMIT "
+            "1), "
+            "0), (SELECT b.BUL_ID FROM BULLETIN b WHERE b.CTT_ID = d.CTT_ID AND b.BUL_DATE_DEB < %2 AND "
+            "COALESCE(b.BUL_PERIODE_REGUL, '') = '' ORDER BY b.BUL_DATE_DEB DESC, b.BUL_ID DESC LIMIT 1) "
+            "FROM "
+            "DONNEES_SUPERVISEUR_BULLETIN d WHERE d.DSB_PERIODE = %3 AND d.DSB_PERIODE_REGUL = '' AND "
+            "d.DSB_I_BUL_ETAT < %4 ORDER BY d.DSB_ID"_s
+                .arg(Paie.Litteral(Periode + u'%'), Paie.Litteral(jour1), Paie.Litteral(Periode))
+                .arg(BulletinCalcule),
+            true);
+        while (r.Suivant())
+            suivis << TSuivi{r.Texte(0), r.Texte(1), r.Texte(2), r.Texte(3)};
+    }
+    if (suivis.isEmpty())
+        return 0;
+    const QString colonnesBulletin =
+        Colonnes(Paie, u"BULLETIN"_s,
+                 {u"BUL_ID"_s, u"BUL_DATE_DEB"_s, u"BUL_DATE_FIN"_s, u"BUL_DATE_REGL"_s, u"DAA_ID"_s,
+                  u"BUL_DAA_ID_BUL_CLARIFIE"_s});
+    const QString colonnesLigne = Colonnes(Paie, u"LIGNE_BULLETIN"_s, {u"LB_ID"_s, u"BUL_ID"_s});
+    TMariaDBCommande calcule(Paie, u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET BUL_ID = ?, DSB_I_BUL_ETAT = ? "
+                                   "WHERE DSB_ID = ?"_s);
+    TMariaDBCommande erreur(Paie, u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = ?, "
+                                  "DSB_MEMO_COMMENTAIRE = ? WHERE DSB_ID = ?"_s);
+    int calcules = 0;
+    for (const TSuivi &s : std::as_const(suivis)) {
+        qint64 bulletin = s.Bulletin.toLongLong();
+        if (bulletin == 0 && s.Modele.isEmpty()) {
+            erreur.Executer(
+                {BulletinEnErreur,
+                 u"Bulletin non calculé : aucun bulletin précédent du contrat dont reprendre la paie."_s,
+                 s.Id});
+            continue;
+        }
+        if (bulletin == 0) {
+            Paie.Executer(
+                u"INSERT INTO BULLETIN (BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL, %1) SELECT %2, %3, "
+                "%3, %1 FROM BULLETIN WHERE BUL_ID = %4"_s.arg(colonnesBulletin, Paie.Litteral(jour1),
+                                                               Paie.Litteral(fin), s.Modele));
+            bulletin = Paie.DernierIdInsere();
+            Paie.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, %1) SELECT %2, %1 FROM LIGNE_BULLETIN WHERE "
+                          "BUL_ID = %3 ORDER BY LB_ID"_s.arg(colonnesLigne)
+                              .arg(bulletin)
+                              .arg(s.Modele));
+        }
+        calcule.Executer({bulletin, BulletinCalcule, s.Id});
+        ++calcules;
+    }
+    return calcules;
 }
 
 } // namespace
@@ -265,16 +360,14 @@ void TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBila
             periodes << r.Texte(0);
     }
     for (const QString &periode : std::as_const(periodes)) {
-        TMariaDBCommande c(Paie, u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = ? "
-                                 "WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT < ?"_s);
-        Bilan.BulletinsCalcules += int(c.Executer({BulletinCalcule, periode, BulletinCalcule}));
-        // The contracts to be calculated in the period are calculated: 10 becomes 40, and 110 (the
-        // next period's) 140.
+        Bilan.BulletinsCalcules += CalculerBulletinsPeriode(Paie, periode);
+        // The contracts calculated in the period are calculated: 10 becomes 40, and 110 (the next
+        // period's) 140; a contract left in error stays to be calculated.
         TMariaDBCommande contrats(Paie,
                                   u"UPDATE CONTRAT SET CTT_I_ETAT = CTT_I_ETAT + 30 WHERE CTT_I_ETAT IN "
                                   "(10, 110) AND CTT_ID IN (SELECT CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN "
-                                  "WHERE DSB_PERIODE = ?)"_s);
-        contrats.Executer({periode});
+                                  "WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT >= ?)"_s);
+        contrats.Executer({periode, BulletinCalcule});
     }
     EffacerDemandes(AdrId, u"AD_BULLETIN_A_CALCULER"_s, periodes);
 }

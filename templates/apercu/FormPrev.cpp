@@ -145,8 +145,6 @@ TFormPrev::TFormPrev(QWidget *Parent)
 TFormPrev::~TFormPrev()
 {
     LibererEtats();
-    for (const QString &fichier : std::as_const(FFichiersMail))
-        QFile::remove(fichier);
     const QString dossier = QELChemin::GetCheminTemp();
     if (!dossier.isEmpty()) {
         QDir exportPdf(dossier + u"/ExportPDF"_s);
@@ -670,6 +668,10 @@ void TFormPrev::Previsualiser(bool Modal)
     FStaticTextNbDoc->setText(u"/ %1"_s.arg(FListeImpressionMQT.Count()));
     FFormChoixEtats->SetPaginerSelection(false);
     AfficherEtat(0, true);
+    if (ModeInteraction) {
+        InteractionSeule();
+        return;
+    }
     if (!Peripheriques::Apercu().Preview())
         QelMessageDlg::Afficher(u"Aucun écran de prévisualisation n'a été défini !"_s, mtError, {mbOK}, 0,
                                 mrOk, this);

@@ -96,6 +96,7 @@ public:
     TFormChoixEtats *FormChoixEtats() const { return FFormChoixEtats.get(); }
     QString FichierStyleGlobal;
     bool RetirerIQRVide = false;
+    // Previsualiser opens the fill-in sheet on the first document instead of the preview.
     bool ModeInteraction = false;
     QString TitreEtat;
     bool DissocierLesDocumentsPDF = false;
@@ -241,7 +242,12 @@ private:
     void DocEdite();
     TImpressionMQT *EtatCourant() const;
     QString FichierTemporaire(const QString &Nom) const;
-    void InteractionFDP();
+    // The fill-in sheet on the current document; the accessible document the user left it towards,
+    // -1 when none.
+    int InteractionFDP();
+    // Interaction mode: the fill-in sheet on the current document and those the user goes on to,
+    // without the preview.
+    void InteractionSeule();
     void InteractionExcel();
     void InteractionWord();
     void ApresInteraction();
@@ -258,7 +264,6 @@ private:
     QString FTexteOrgProgression;
     QMap<int, QString> FFichiersPDFDissocies;
     TResultatImpression FResultatSortie = riRienAImprimer;
-    QStringList FFichiersMail;
     int FColonnesVignettes = 0;
     TFormMultiEcrans FFormMultiEcrans;
 

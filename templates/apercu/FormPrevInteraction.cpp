@@ -52,7 +52,11 @@ void TFormPrev::Interaction()
     }
     switch (imqt->FormatEtat()) {
     case TFormatEtat::feMQT:
-        InteractionFDP();
+        if (const int suivant = InteractionFDP(); suivant >= 0) {
+            AfficherEtat(suivant, true);
+            // The interaction goes on with that document.
+            QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+        }
         break;
     case TFormatEtat::feExcel:
         InteractionExcel();
@@ -65,7 +69,19 @@ void TFormPrev::Interaction()
     }
 }
 
-void TFormPrev::InteractionFDP()
+void TFormPrev::InteractionSeule()
+{
+    // The monitor stays hidden: the sheet goes from document to document as the user leaves it.
+    for (int suivant = FNumeroEtat; suivant >= 0;) {
+        if (SurAvantInteraction)
+            SurAvantInteraction(this, FNumeroEtat);
+        suivant = InteractionFDP();
+        if (suivant >= 0)
+            AfficherEtat(suivant, true);
+    }
+}
+
+int TFormPrev::InteractionFDP()
 {
     TImpressionMQT &imqt = *EtatCourant();
     if (!FenetreFDP)
@@ -106,15 +122,12 @@ void TFormPrev::InteractionFDP()
     ApresInteraction();
     const TDirection direction = FenetreFDP->Direction();
     if (direction == TDirection::dAucune)
-        return;
+        return -1;
     const int pas = direction == TDirection::dSuivant ? 1 : -1;
     for (int i = FNumeroEtat + pas; i >= 0 && i < FListeImpressionMQT.Count(); i += pas)
-        if (FListeImpressionMQT.LElements(i).IMQT->Accessible()) {
-            AfficherEtat(i, true);
-            // The interaction goes on with that document.
-            QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
-            return;
-        }
+        if (FListeImpressionMQT.LElements(i).IMQT->Accessible())
+            return i;
+    return -1;
 }
 
 namespace {

@@ -21,9 +21,11 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <exception>
@@ -193,9 +195,9 @@ void TFormPrev::ImprimerSelonChoix(TChoixUtilImpression Choix, bool Certifier, b
             if (FSurAppelGED)
                 FSurAppelGED(pdf.FichierSortie, Choix, certifie, AfficherMessage);
         } else if (Choix.Contains(cuiEMail)) {
-            // A private copy, removed with the window.
+            // A private copy, removed as soon as the message has been handed over or has failed.
             PrivateTemp::RestrictFile(pdf.FichierSortie);
-            FFichiersMail.append(pdf.FichierSortie);
+            const auto retirer = qScopeGuard([f = pdf.FichierSortie] { QFile::remove(f); });
             if (SurAppelMail) {
                 SurAppelMail(AdresseEMailDest, pdf.FichierSortie);
             } else {

@@ -5,13 +5,17 @@
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
+#include "base/Hooks.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/app/windows/Fixtures.h"
+#include "ui/wait/FormAttenteSansProgression.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -46,8 +50,10 @@ protected:
             Appels << u"suivante "_s + P;
             return Suivante;
         };
-        o.Visualiser = [this](qint64 E, qint64 C) {
+        o.Visualiser = [this](qint64 E, qint64 C, int Tri, std::function<void()> ApresValidation) {
             Appels << u"voir %1/%2"_s.arg(E).arg(C);
+            Tris << Tri;
+            SurValidation = std::move(ApresValidation);
             return true;
         };
         o.Marquer = [this](qint64 E, qint64 C, bool Vu) { Appels << u"vu %1/%2 %3"_s.arg(E).arg(C).arg(Vu); };
@@ -118,6 +124,9 @@ protected:
     bool Suivante = false;
     bool Controle = true;
     std::optional<qint64> Choix;
+    // The order each preview was asked in, and what it calls after a validation.
+    QList<int> Tris;
+    std::function<void()> SurValidation;
     QStringList Appels;
 };
 
@@ -338,4 +347,61 @@ TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
         raccourcis << a->shortcut().toString();
     EXPECT_TRUE(raccourcis.contains(u"Alt+V"_s));
     EXPECT_TRUE(raccourcis.contains(u"Alt+D"_s));
+}
+
+// The payslips come in the grid's order (by code when it is sorted on "Code", else by name), and a
+// validation made from the preview reloads the grids.
+TEST_F(CommandesBulletinsTableauBord, LeBulletinSuitLeTriDeLaGrilleEtSaValidationRechargeLesGrilles)
+{
+    Charger({.Voir = true});
+    TGrilleSalaries *g = Frame.GrilleSalaries();
+    for (const int colonne : {-1, int(TGrilleSalaries::cMATRICULE), int(TGrilleSalaries::cSALARIE)}) {
+        if (colonne >= 0)
+            g->Trier(colonne, true);
+        g->SetRow(2);
+        Commandes->MenuItemVisualiserBulletin->trigger();
+    }
+    EXPECT_EQ(Tris, QList<int>({1, 0, 1}));
+    ASSERT_TRUE(SurValidation);
+    Source.Mises.clear();
+    SurValidation();
+    EXPECT_EQ(Source.Mises, QStringList{Frame.PeriodeAffichee()});
+}
+
+// "Visualiser bulletin" on a contract with its payslip makes the preview window on the interface's
+// thread, with the program's wait (whose work runs on a thread of its own) installed: a window made
+// off that thread ended the program at its first paint.
+TEST_F(CommandesBulletinsTableauBord, LApercuSeFaitSurLeFilDeLInterface)
+{
+    Hooks::DefinirExecuterAttente([](const std::function<void()> &P, const QString &T, const QString &L) {
+        TFormAttenteSansProgression::ExecuterAttendre(P, T, L);
+    });
+    const auto retablir = qScopeGuard([] { Hooks::DefinirExecuterAttente({}); });
+    QThread *fil = nullptr;
+    Commandes->Operations.Visualiser = [&](qint64, qint64 C, int, std::function<void()>) {
+        fil = QThread::currentThread();
+        Appels << u"voir %1"_s.arg(C);
+        return true;
+    };
+    Charger({.Voir = true});
+    Frame.GrilleSalaries()->SetRow(2);
+    Commandes->MenuItemVisualiserBulletin->trigger();
+    EXPECT_EQ(Appels.value(0), u"voir 8"_s);
+    EXPECT_EQ(fil, QCoreApplication::instance()->thread());
+}
+
+// "Valider bulletin" on a payslip of a period older than the dossier's current one says it cannot be
+// validated any more, before any question, and validates nothing (it was confirmed, then nothing
+// happened).
+TEST_F(CommandesBulletinsTableauBord, UnBulletinDUnePeriodePasseeNeSeValidePas)
+{
+    Frame.NaviguerPeriode(0);
+    Charger({.Voir = true});
+    Frame.GrilleSalaries()->SetRow(2);
+    QString texte;
+    BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
+    Commandes->MenuItemValidation->trigger();
+    EXPECT_TRUE(texte.startsWith(u"Le bulletin de janvier 2025 ne peut plus être validé"_s))
+        << texte.toStdString();
+    EXPECT_FALSE(Appels.contains(u"valider 3/8 1"_s));
 }

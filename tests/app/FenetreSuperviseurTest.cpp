@@ -373,7 +373,15 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     QProcess programme;
     programme.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // The screen the windows are made for, as the demo's smoke gives it: the tour checks that every
+    // window lies whole inside it and shows all its contents.
+    {
+        QFile ecran(captures.filePath(u"ecran.json"_s));
+        ASSERT_TRUE(ecran.open(QIODevice::WriteOnly));
+        ecran.write(R"({"screens":[{"name":"ecran","x":0,"y":0,"width":1366,"height":768,"logicalDpi":96,)"
+                    R"("logicalBaseDpi":96,"dpr":1}]})");
+    }
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + captures.filePath(u"ecran.json"_s));
     env.insert(u"QEL_CAPTURE"_s, captures.path());
     programme.setProcessEnvironment(env);
     programme.start(QStringLiteral(QEL_PROGRAMME), Parametres() + QStringList{u"MDP=-"_s});
@@ -384,25 +392,26 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     qunsetenv("QEL_VEYCLIENT_GED");
     const QStringList images = QDir(captures.path()).entryList({u"*.png"_s}, QDir::Files, QDir::Name);
     // The dossiers hold no calculated declaration: the declaration steps show the main window only.
-    // Every picture comes in both themes; the twelve frames of the declaration the tour visits and the
-    // contract's suspension and changes tabs add a step each, and so do the preview, its output-choice
-    // dialog and the stamp settings (nothing to preview here: the main window only).
-    // The dossier has no payslip: the charges table's, the pay journal's and the paid-leave days' steps
-    // have nothing to show. The accounting steps show the main window, the rich-text editor left open and
-    // their dialog; the preview of the entries has no entry to show either, so its step shows the same
-    // three windows. The dossier's and the cabinet's document personalisation windows show over the
-    // main window alone, and their closing shows the main window.
-    EXPECT_EQ(images.size(), 102) << images.join(u' ').toStdString();
+    // Every picture comes in both themes; the user menu and the theme's switch and return add a step each,
+    // and so do the grouped reports' dialog and its closing; the twelve frames of the declaration the tour
+    // visits and the contract's suspension and changes tabs add a step each, and so do the preview, its
+    // output-choice dialog and the stamp settings (nothing to preview here: the main window only). The
+    // dossier has no payslip: the charges table's, the pay journal's and the paid-leave days' steps have
+    // nothing to show. The accounting steps show the main window, the rich-text editor left open and their
+    // dialog; the preview of the entries has no entry to show either, so its step shows the same three
+    // windows. The dossier's and the cabinet's document personalisation windows show over the main window
+    // alone, and their closing shows the main window.
+    EXPECT_EQ(images.size(), 116) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"26-annexes-FormPrevGroupeCMT.png"_s, u"28-journal-salaires-FormSuperviseurCabinet.png"_s,
-          u"29-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"30-a-propos-FormAProposSuperviseur.png"_s,
-          u"30-a-propos-FormAProposSuperviseur-sombre.png"_s, u"31-editeur-texte-FormEditeurRTFEtendu.png"_s,
-          u"31-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,
-          u"32-parametrage-od-FormParametreComptableDossier.png"_s,
-          u"33-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
-          u"34-transfert-comptable-FormTransfertComptable.png"_s,
-          u"35-transfert-comptable-apercu-FormTransfertComptable.png"_s,
-          u"36-personnalisation-dossier-FormOutilPersonnalisationDocumentsDossier.png"_s,
-          u"37-personnalisation-cabinet-FormOutilPersonnalisationDocumentsCabinet-sombre.png"_s})
+         {u"29-annexes-FormPrevGroupeCMT.png"_s, u"31-journal-salaires-FormSuperviseurCabinet.png"_s,
+          u"32-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"35-a-propos-FormAProposSuperviseur.png"_s,
+          u"35-a-propos-FormAProposSuperviseur-sombre.png"_s, u"36-editeur-texte-FormEditeurRTFEtendu.png"_s,
+          u"36-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,
+          u"37-parametrage-od-FormParametreComptableDossier.png"_s,
+          u"38-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
+          u"39-transfert-comptable-FormTransfertComptable.png"_s,
+          u"40-transfert-comptable-apercu-FormTransfertComptable.png"_s,
+          u"41-personnalisation-dossier-FormOutilPersonnalisationDocumentsDossier.png"_s,
+          u"42-personnalisation-cabinet-FormOutilPersonnalisationDocumentsCabinet-sombre.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }

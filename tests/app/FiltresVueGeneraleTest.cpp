@@ -73,7 +73,7 @@ protected:
 
 } // namespace
 
-// Each payslip filter keeps the dossiers it names: "En erreur" those with no payslip at all in their
+// Each payslip filter keeps the dossiers it names: "Sans bulletin" those with no payslip at all in their
 // period, "En attente" those with payslips short of calculated (a payslip in error among them),
 // "Valides" those with every payslip calculated.
 TEST_F(FiltresVueGenerale, ChaqueFiltreGardeSesDossiers)
@@ -94,7 +94,7 @@ TEST_F(FiltresVueGenerale, ChaqueFiltreGardeSesDossiers)
     } cas[] = {
         {u"Tous"_s, {u"VIDE"_s, u"ERREUR"_s, u"CALCULE"_s, u"ATTENTE"_s}, 6},
         {u"En attente"_s, {u"ERREUR"_s, u"ATTENTE"_s}, 4},
-        {u"En erreur"_s, {u"VIDE"_s}, 0},
+        {u"Sans bulletin"_s, {u"VIDE"_s}, 0},
         {u"Valides"_s, {u"CALCULE"_s}, 2},
     };
     for (const auto &c : cas) {
@@ -118,7 +118,7 @@ TEST_F(FiltresVueGenerale, LaSelectionSuitSonDossier)
 
     vue.ComboBulletins()->setCurrentText(u"Valides"_s);
     EXPECT_EQ(Selection(), u"CALCULE"_s); // the only row
-    vue.ComboBulletins()->setCurrentText(u"En erreur"_s);
+    vue.ComboBulletins()->setCurrentText(u"Sans bulletin"_s);
     EXPECT_EQ(Selection(), u"VIDE"_s);
     vue.ComboBulletins()->setCurrentText(u"Tous"_s);
     EXPECT_EQ(Selection(), u"ATTENTE"_s);

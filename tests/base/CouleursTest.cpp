@@ -231,7 +231,7 @@ TColor Role(const QString &Style, QPalette::ColorRole role)
 
 } // namespace
 
-TEST(GestionCouleurStyle, OnlyTheAccountingDarkStyleUsesTheDarkColumn)
+TEST(GestionCouleurStyle, EveryDarkStyleUsesTheDarkColumn)
 {
     ASSERT_TRUE(GestionStyles::Enabled());
     DataModuleTheme()->AppliquerTheme(tasCompta, true, false);
@@ -252,13 +252,18 @@ TEST(GestionCouleurStyle, OnlyTheAccountingDarkStyleUsesTheDarkColumn)
     TGestionCouleur::AffecterCouleur();
     EXPECT_EQ(TGestionCouleur::StringToColorVT(u"GRISE_CLAIR_VT"_s), 0x535353);
 
-    // The payroll dark style keeps the light values.
+    // The payroll dark style too: its light values gave light rows behind its light text.
     DataModuleTheme()->AppliquerTheme(tasPaie, true, false);
     ASSERT_EQ(GestionStyles::StyleActif()->NomAffiche, u"Paie_Sombre"_s);
+    EXPECT_EQ(TGestionCouleur::StringToColorVT(u"JAUNE_VT"_s), 0xFFDCB9);
+    EXPECT_EQ(TGestionCouleur::CouleursVT(15), 0x2E0100);
+    EXPECT_EQ(TGestionCouleur::AdapterCouleurTheme(0xD7D7D7), 0x3E3E3E);
+    EXPECT_TRUE(TGestionCouleur::EstCouleurVT(0x3E3E3E));
+
+    // The light styles keep the light values.
+    DataModuleTheme()->AppliquerTheme(tasPaie, false, false);
     EXPECT_EQ(TGestionCouleur::StringToColorVT(u"JAUNE_VT"_s), 0x80FFFF);
-    EXPECT_EQ(TGestionCouleur::CouleursVT(15), 0xFBF9F9);
     EXPECT_EQ(TGestionCouleur::AdapterCouleurTheme(0x3E3E3E), 0xD7D7D7);
-    EXPECT_TRUE(TGestionCouleur::EstCouleurVT(0xD7D7D7));
 }
 
 TEST(QELUtilsThemeStyle, ColoursOfTheDarkPayrollStyle)
@@ -304,8 +309,10 @@ TEST(QELUtilsThemeStyle, ColoursOfTheDarkPayrollStyle)
         EXPECT_EQ(ObtenirCouleurTexteAuto(c.Fond, c.Texte), c.Attendu)
             << std::hex << c.Fond << " " << c.Texte;
 
-    // Palette colours stay; others take the style's edit or panel colour.
-    EXPECT_EQ(ObtenirCouleurFond(0xD7D7D7, afcPanel), 0xD7D7D7);
+    // The dark palette's colours stay; others (a light palette colour too) take the style's edit or
+    // panel colour.
+    EXPECT_EQ(ObtenirCouleurFond(0x3E3E3E, afcPanel), 0x3E3E3E);
+    EXPECT_EQ(ObtenirCouleurFond(0xD7D7D7, afcPanel), Role(sombre, QPalette::Window));
     EXPECT_EQ(ObtenirCouleurFond(0x123456, afcEdit), base);
     EXPECT_EQ(ObtenirCouleurFond(0x123456, afcPanel), Role(sombre, QPalette::Window));
 
@@ -318,4 +325,24 @@ TEST(QELUtilsThemeStyle, ColoursOfTheDarkPayrollStyle)
 
     EXPECT_EQ(QELUtilsStyle::ExtraireCouleurDeTheme(QStyle::PE_PanelTipLabel),
               Role(sombre, QPalette::ToolTipBase));
+}
+
+// A row's colour chosen for the light theme (the establishments' cream, the filing plan's yellow)
+// laid on the dark theme's base reads with the theme's light text and icons; the light theme and dark
+// colours are left alone.
+TEST(QELUtilsStyleFond, LightBackgroundsAreTonedDownOnADarkBase)
+{
+    const QColor baseSombre(0x2B, 0x2B, 0x2B), baseClaire(Qt::white);
+    const QColor fonds[] = {QColor(0xFE, 0xEC, 0xCB), QColor(Qt::yellow), QColor(0xFF, 0xFF, 0x80),
+                            QColor(Qt::white)};
+    for (const QColor &fond : fonds) {
+        EXPECT_EQ(QELUtilsStyle::FondSelonTheme(fond, baseClaire), fond) << fond.name().toStdString();
+        const QColor adapte = QELUtilsStyle::FondSelonTheme(fond, baseSombre);
+        EXPECT_GE(QELUtilsStyle::RapportContraste(Qt::white, adapte), 4.5) << fond.name().toStdString();
+    }
+    // Its hue stays: the yellow is still more red and green than blue.
+    const QColor jaune = QELUtilsStyle::FondSelonTheme(Qt::yellow, baseSombre);
+    EXPECT_GT(jaune.red(), jaune.blue());
+    const QColor fonce(0x40, 0x20, 0x10);
+    EXPECT_EQ(QELUtilsStyle::FondSelonTheme(fonce, baseSombre), fonce);
 }

@@ -352,7 +352,7 @@ TEST_F(DataModuleThemeTest, UserBadgeOrRoundPhoto)
     EXPECT_EQ(repli.pixel(20, 3), qRgb(0, 0, 255));
     QFile log(QELLog::ObtenirNomFichierErreurEnCours());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromLatin1(log.readAll())
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
                     .contains(u"lors du chargement de l'image de l'utilisateur : "_s + infos.CheminImage));
 }
 

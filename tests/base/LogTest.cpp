@@ -1,4 +1,3 @@
-#include "base/CodePages.h"
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
 #include "base/QELLog.h"
@@ -27,7 +26,7 @@ QStringList LignesFichier(const QString &chemin)
     QFile fichier(chemin);
     if (!fichier.open(QIODevice::ReadOnly))
         return {};
-    QStringList lignes = CodePage::FromAnsi(fichier.readAll()).split(u"\r\n"_s);
+    QStringList lignes = QString::fromUtf8(fichier.readAll()).split(u"\r\n"_s);
     if (!lignes.isEmpty() && lignes.last().isEmpty())
         lignes.removeLast();
     return lignes;
@@ -121,16 +120,27 @@ TEST(QELLog, FileHasHeadingReportsAndTraceLines)
     ExpectLigne(lignes[3], u"TRACE\\|\\(\\d+\\)\\|Vide"_s);
     QFile brut(chemin);
     ASSERT_TRUE(brut.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(brut.readAll().contains("\xC9"
-                                        "chec")); // ANSI, not UTF-8
+    EXPECT_TRUE(brut.readAll().contains("\xC3\x89"
+                                        "chec")); // UTF-8, read right by every tool
+    brut.close();
 
     // In trace mode the tail comes from the file: its last Limite - 1 lines.
     QELLog::Activer();
     QStringList fin;
     QELLog::RetournerFinTracer(fin, 3);
-    QELLog::Desactiver();
     ASSERT_EQ(fin.size(), 2);
     EXPECT_EQ(fin[1], lignes[3]);
+    // A log an older version wrote in ANSI, appended to since: each line reads right.
+    ASSERT_TRUE(brut.open(QIODevice::Append));
+    brut.write("01/01/2026 00:00:00:000 \xC9"
+               "chec ancien\r\n");
+    brut.close();
+    QELLog::Signaler(u"Échec récent"_s);
+    QELLog::RetournerFinTracer(fin, 3);
+    QELLog::Desactiver();
+    ASSERT_EQ(fin.size(), 2);
+    EXPECT_TRUE(fin[0].endsWith(u" Échec ancien"_s)) << fin[0].toStdString();
+    EXPECT_TRUE(fin[1].endsWith(u" Échec récent"_s)) << fin[1].toStdString();
 
     // A second creation empties the file.
     ASSERT_TRUE(QELLog::CreerFichierLog(dossier, u"autre.rpt"_s, false));

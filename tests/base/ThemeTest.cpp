@@ -96,8 +96,8 @@ TEST(TexteExportFilter, SeparatorsAndQuotes)
         Texte(f, 100, 0, u"été"_s);
         f.EndPage();
     });
-    // Quotes are doubled so that a reader splits the fields right; text is written in ANSI.
-    EXPECT_EQ(resultat, QByteArray("\"1 234 50  \";\"dit \"\"oui\"\"\";\"\xE9t\xE9\";\r\n"));
+    // Quotes are doubled so that a reader splits the fields right; text is written in UTF-8.
+    EXPECT_EQ(resultat, QByteArray("\"1 234 50  \";\"dit \"\"oui\"\"\";\"\xC3\xA9t\xC3\xA9\";\r\n"));
 }
 
 TEST(TexteExportFilter, UnwritableFileRaises)

@@ -21,33 +21,33 @@ TEST(MontantEnLettres, WordsWithCurrency)
         QString attendu;
     };
     const Cas cas[] = {
-        {0, u" Euros"_s},
-        {100, u"Un Euros"_s},
-        {2100, u"Vingt et un Euros"_s},
-        {7100, u"Soixante-onze Euros"_s},
-        {8000, u"Quatre-vingt Euros"_s},
-        {8100, u"Quatre-vingt-un Euros"_s},
-        {9100, u"Quatre-vingt-onze Euros"_s},
-        {9900, u"Quatre-vingt-dix-neuf Euros"_s},
-        {10000, u"Cent Euros"_s},
-        {20000, u"Deux cent Euros"_s},
-        {100000, u"Mille Euros"_s},
-        {100100, u"Mille un Euros"_s},
-        {123450, u"Mille deux cent trente-quatre Euros, et 50 Cents"_s},
-        {200000000, u"Deux million Euros"_s},
-        {100100000, u"Un million mille Euros"_s},
-        {4237, u"Quarante-deux Euros, et 37 Cents"_s},
-        {5, u" Euros, et 05 Cents"_s},
+        {0, u" euros"_s},
+        {100, u"Un euros"_s},
+        {2100, u"Vingt et un euros"_s},
+        {7100, u"Soixante-onze euros"_s},
+        {8000, u"Quatre-vingt euros"_s},
+        {8100, u"Quatre-vingt-un euros"_s},
+        {9100, u"Quatre-vingt-onze euros"_s},
+        {9900, u"Quatre-vingt-dix-neuf euros"_s},
+        {10000, u"Cent euros"_s},
+        {20000, u"Deux cent euros"_s},
+        {100000, u"Mille euros"_s},
+        {100100, u"Mille un euros"_s},
+        {123450, u"Mille deux cent trente-quatre euros et 50 centimes"_s},
+        {200000000, u"Deux million euros"_s},
+        {100100000, u"Un million mille euros"_s},
+        {4237, u"Quarante-deux euros et 37 centimes"_s},
+        {5, u" euros et 05 centimes"_s},
     };
     for (const Cas &c : cas) {
         const Currency montant = Currency::FromRaw(c.centimes * 100);
-        EXPECT_EQ(MontantEnLettres(u"Euros"_s, u"Cents"_s, montant), c.attendu) << c.centimes;
+        EXPECT_EQ(MontantEnLettres(u"euros"_s, u"centimes"_s, montant), c.attendu) << c.centimes;
     }
     // The largest amount: fifteen digits, below the limit of words.
     EXPECT_EQ(
-        MontantEnLettres(u"Euros"_s, u"Cents"_s, Currency::FromRaw(std::numeric_limits<qint64>::max())),
+        MontantEnLettres(u"euros"_s, u"centimes"_s, Currency::FromRaw(std::numeric_limits<qint64>::max())),
         u"Neuf cent vingt-deux billion trois cent trente-sept milliard deux cent trois million six cent "
-        "quatre-vingt-cinq mille quatre cent soixante-dix-sept Euros, et 58 Cents"_s);
+        "quatre-vingt-cinq mille quatre cent soixante-dix-sept euros et 58 centimes"_s);
 }
 
 TEST(MontantEnLettres, WithoutCurrencyKeepsTheBlankAndDropsCents)

@@ -75,3 +75,28 @@ TEST(AvancementDossier, CountersComeFromThePayrollBaseWithoutOpeningTheDossier)
     AvancementDossier::Recompter(b.Sup, b.Dossier, 7);
     EXPECT_EQ(compteurs(7, u"202402"_s), u"4,5,4,2,1,5,1,3"_s);
 }
+
+// The dossier emptied after its months were counted (its contracts, payslip and DSN tracking rows
+// gone): its progress rows count nothing any more, the other dossier's stay as they are.
+TEST(AvancementDossier, AnEmptiedDossierCountsNothing)
+{
+    BasesSuperviseur::Bases bases;
+    QEL_EXIGER_SERVEUR_MARIADB(bases.Sup);
+    ASSERT_TRUE(bases.Disponibles());
+    bases.Creer();
+    BasesSuperviseur::Executer(
+        bases.Sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS, "
+                   "AD_I_NB_SAL, AD_NB_BUL_TOTAL, AD_NB_BUL_CALCULER, AD_NB_BUL_VALIDER, "
+                   "AD_NB_DSN_ACCEPTER, AD_NB_DSN_TOTAL) VALUES (7, '202401', 0, 8, 8, 8, 8, 1, 1), "
+                   "(7, '202402', 1, 8, 8, 3, 1, 0, 1), (8, '202402', 1, 5, 5, 5, 2, 0, 1)"_s);
+
+    BasesOuvertes b(bases);
+    AvancementDossier::Recompter(b.Sup, b.Dossier, 7);
+
+    EXPECT_EQ(BasesSuperviseur::Lire(
+                  bases.Sup, u"SELECT GROUP_CONCAT(CONCAT_WS(',', ADR_ID, AD_PERIODE, AD_I_NB_SAL, "
+                             "AD_NB_BUL_TOTAL, AD_NB_BUL_CALCULER, AD_NB_BUL_VALIDER, AD_NB_DSN_ACCEPTER, "
+                             "AD_NB_DSN_TOTAL) ORDER BY ADR_ID, AD_PERIODE SEPARATOR ' ') FROM "
+                             "AVANCEMENT_DOSSIER"_s),
+              u"7,202401,0,0,0,0,0,0 7,202402,0,0,0,0,0,0 8,202402,5,5,5,2,0,1"_s);
+}

@@ -47,7 +47,7 @@ public:
         if (!f.open(QIODevice::ReadOnly))
             return {};
         f.seek(FDebut);
-        return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     // Lines containing every one of the texts.
     QStringList Avec(const QStringList &textes) const

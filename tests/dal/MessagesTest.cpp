@@ -37,7 +37,7 @@ TEST(TQELDALException, WritesItsMessageToTheLog)
     const auto lireLog = [] {
         QFile f(QELLog::ObtenirNomFichierErreurEnCours());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return QString::fromLatin1(f.readAll());
+        return QString::fromUtf8(f.readAll());
     };
     const qsizetype avant = lireLog().size();
     TQELDALException(u"   "_s);

@@ -248,7 +248,7 @@ TEST_F(MoteurJetTest, WritesAndMaintenanceAreRefused)
     const auto lireLog = [] {
         QFile f(QELLog::ObtenirNomFichierErreurEnCours());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return QString::fromLatin1(f.readAll()); // written in the ANSI code page
+        return QString::fromUtf8(f.readAll());
     };
     const qsizetype avant = lireLog().size();
     EXPECT_EQ(base->Executer(u"DELETE * FROM VERSION"_s), -1);

@@ -737,7 +737,7 @@ TEST_F(MoteurWebServiceTest, ClosingWithWritesStillGatheredLogsEachAndSendsNone)
     EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
     QFile journal(QELLog::ObtenirNomFichierErreurEnCours());
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-    const QString texte = QString::fromLatin1(journal.readAll());
+    const QString texte = QString::fromUtf8(journal.readAll());
     EXPECT_EQ(texte.count(u"ws_%1 - Transaction non envoy"_s.arg(serveur.Nom())), 3);
     EXPECT_EQ(MessageDe([&] { ws->FinBlocTransactionnel(); }), QELDALMsg::Texte(64231));
 }

@@ -43,7 +43,7 @@ public:
         if (!f.open(QIODevice::ReadOnly))
             return {};
         f.seek(FDebut);
-        QStringList lignes = CodePage::FromAnsi(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QStringList lignes = QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
         lignes.removeIf([](const QString &l) { return !l.contains(kEchec); });
         return lignes;
     }

@@ -424,10 +424,12 @@ TEST_F(FormEditionTest, PrintingThroughCopiesAndExports)
     auto *champ = static_cast<TCRubrique *>(g.CreerComposantSurFeuille(40, 80, &CreerInstance<TCRubrique>));
     champ->SetCode(u"NOM"_s);
     TCComposant *figure = g.CreerComposantSurFeuille(40, 120, &CreerInstance<TCShape>);
+    g.CreerComposantSurFeuille(40, 160, &CreerInstance<TCLabel>)->Caption = u"Période"_s;
     const QString textes = TestSupport::ProcessFolder() + u"/textes.txt"_s;
     g.ExporterTextes(textes);
-    EXPECT_EQ(ModelesEssai::Octets(textes),
-              "Editeur: fonction d'exportation de textes.\r\nFichier : \"/modeles/essai.mqt\"\r\n\r\n");
+    // UTF-8, as every text written for users.
+    EXPECT_EQ(ModelesEssai::Octets(textes), "Editeur: fonction d'exportation de textes.\r\nFichier : "
+                                            "\"/modeles/essai.mqt\"\r\n\r\nP\xC3\xA9riode\r\n");
     const QString rubriques = TestSupport::ProcessFolder() + u"/rubriques.txt"_s;
     g.Selecteurs().DetruireSelecteurs();
     EXPECT_FALSE(g.ExporterRubriques(rubriques));
@@ -435,7 +437,7 @@ TEST_F(FormEditionTest, PrintingThroughCopiesAndExports)
     g.ChangerSelection(champ, false);
     g.ChangerSelection(figure, true);
     ASSERT_TRUE(g.ExporterRubriques(rubriques));
-    EXPECT_EQ(ModelesEssai::Octets(rubriques), champ->Caption.toLatin1() + "\r\n");
+    EXPECT_EQ(ModelesEssai::Octets(rubriques), champ->Caption.toUtf8() + "\r\n");
 }
 
 TEST_F(FormEditionTest, ClosingAsksAndKeepsUnsavedWork)

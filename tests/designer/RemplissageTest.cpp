@@ -11,6 +11,7 @@
 #include "platform/dataset/Field.h"
 #include "platform/office/QELExcel.h"
 #include "templates/apercu/FormPrev.h"
+#include "tests/support/Fichiers.h"
 #include "tests/templates/BaseEssai.h"
 #include "tools/modele/Description.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
@@ -437,6 +438,44 @@ TEST_F(RemplissageTest, TheMonitorFillsInAPageFileAndWritesTheTypedValue)
     EXPECT_EQ(moniteur.NumeroEtat(), 0);
 }
 
+// In interaction mode the preview never shows: the sheet opens on the first document and goes on to
+// the next accessible one the user leaves it towards, until it is left without direction.
+TEST_F(RemplissageTest, InteractionModeFillsInInsteadOfShowingThePreview)
+{
+    const QString fiche = Modele(Fiche());
+    const QString sansCellule = Modele({u"label x=40 y=20 l=200 h=18 texte=\"Note\""_s}, u"note.mqt"_s);
+    TModificationFDP fenetre;
+    fenetre.Feuille()->FermeOp = TFermeOp::foValider;
+    int appels = 0;
+    fenetre.Feuille()->SurExecuter = [&](TCModification *F) {
+        if (++appels == 1) {
+            F->EnChaineRubrique(u"NOM;P2"_s, u"Bernard"_s);
+            int f8 = Qt::Key_F8;
+            F->FormKeyDown(f8, Qt::NoModifier);
+        } else {
+            QChar echap(27);
+            F->FormKeyPress(echap);
+        }
+    };
+    TFormPrev moniteur;
+    moniteur.FenetreFDP = &fenetre;
+    moniteur.ModeInteraction = true;
+    QList<int> avant;
+    moniteur.SurAvantInteraction = [&](TFormPrev *, int Num) { avant << Num; };
+    moniteur.ListeEtats << fiche << sansCellule << fiche;
+    moniteur.NomEtats << u"Un"_s << u"Note"_s << u"Trois"_s;
+    ASSERT_TRUE(moniteur.ChargerLesEtats());
+    moniteur.Previsualiser();
+    EXPECT_EQ(appels, 2);
+    EXPECT_EQ(avant, QList<int>({0, 2}));
+    EXPECT_EQ(moniteur.NumeroEtat(), 2);
+    EXPECT_FALSE(moniteur.isVisible());
+    EXPECT_EQ(Lu(u"NOM"_s, u"P2"_s), u"Bernard"_s);
+    // Nothing was left for later: no interaction waits in the event queue.
+    QApplication::processEvents();
+    EXPECT_EQ(appels, 2);
+}
+
 TEST_F(RemplissageTest, TheCommentFileIsEditedInTheRichTextEditor)
 {
     const QString dossier = QFileInfo(chemin).absolutePath();
@@ -526,8 +565,10 @@ TEST_F(RemplissageTest, LeavingTowardsThePreviousDocumentSkipsThoseWithoutCells)
 
 TEST_F(RemplissageTest, AnOfficeDocumentWithoutLibreOfficeIsNotAvailable)
 {
-    if (!QELExcel::ProgrammeLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice is installed here";
+    // A PATH of an empty folder: the LibreOffice installed here is not found.
+    const QString vide = QFileInfo(chemin).dir().filePath(u"sans_programmes"_s);
+    QDir().mkpath(vide);
+    const TestSupport::TPathSeul path(vide);
     const QString classeur = QFileInfo(chemin).dir().filePath(u"budget.xlsx"_s);
     QFile f(classeur);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -510,7 +510,7 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
         // Items outside the family, nil or 19 are not detailed; an unused slot stays empty.
         EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), QString());
         EXPECT_EQ(solde->Texte(u"MONTANT_NET_12"_s), QString());
-        EXPECT_TRUE(solde->Texte(u"SOMME_X_LETTRE"_s).contains(u"Euros"_s));
+        EXPECT_TRUE(solde->Texte(u"SOMME_X_LETTRE"_s).contains(u"euros"_s));
 
         EXPECT_EQ(lettre->Libelle(), u"Courrier de reprise du 30062024"_s);
         EXPECT_EQ(lettre->Texte(u"EVTS_DATE_FIN"_s), u"10/06/2024"_s);

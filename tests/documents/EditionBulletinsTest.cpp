@@ -124,7 +124,7 @@ TEST_F(EditionBulletins, TrenteCinqLignesParPageDetailEtClarifie)
             for (int p = 0; p < pages.size(); ++p) {
                 EXPECT_EQ(pages[p].contains(u"Net imposable"_s), true);
                 // The footer amounts: the net in words only on the last page.
-                EXPECT_EQ(pages[p].contains(u"Euros"_s), p == pages.size() - 1) << p;
+                EXPECT_EQ(pages[p].contains(u"euros"_s), p == pages.size() - 1) << p;
                 EXPECT_EQ(pages[p].contains(u"SUITE"_s), c.Pages > 1) << p;
             }
         }
@@ -156,7 +156,7 @@ TEST_F(EditionBulletins, LeBulletinMontreNomPeriodeBrutEtNet)
         // Gross 35 x 25 and net 78 % of it, the net also in words.
         EXPECT_TRUE(texte.contains(u"875,00"_s)) << texte.toStdString();
         EXPECT_TRUE(texte.contains(u"682,50"_s)) << texte.toStdString();
-        EXPECT_TRUE(texte.contains(u"Six cent quatre-vingt-deux Euros"_s, Qt::CaseInsensitive))
+        EXPECT_TRUE(texte.contains(u"Six cent quatre-vingt-deux euros"_s, Qt::CaseInsensitive))
             << texte.toStdString();
     }
 }

@@ -266,7 +266,8 @@ TEST_F(ContratsEtAnnexes, SalaireHorairesCiviliteEtOrganismes)
     auto sans = Edition(Contrat(u"20230201"_s, u"20231231"_s));
     t = sans->Donnees();
     EXPECT_EQ(Valeur(t, u"CONTRAT_REM_MEN"_s), u"#0"_s);
-    EXPECT_EQ(Valeur(t, u"SALAIRE_MENSUEL_LETTRES"_s), MontantEnLettres(u"Euros"_s, u"Cents"_s, Currency()));
+    EXPECT_EQ(Valeur(t, u"SALAIRE_MENSUEL_LETTRES"_s),
+              MontantEnLettres(u"euros"_s, u"centimes"_s, Currency()));
     EXPECT_EQ(Valeur(t, u"SAL_CIVILITE"_s), u"Madame"_s);
     EXPECT_EQ(Valeur(t, u"ETAB_CIV"_s), u"Maître"_s);
     EXPECT_EQ(Valeur(t, u"HEURE_MERCREDI_MAT"_s), u"09:00-12:00"_s);

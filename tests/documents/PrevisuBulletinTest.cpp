@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -178,6 +179,27 @@ TEST_F(PrevisuBulletin, ExplicationDuBulletin)
     EXPECT_EQ(g->item(avant + 1, 7)->text(), u"78,00"_s);
     EXPECT_EQ(fr.AdvColumnGridCumul->item(1, 0)->text(), u"MOIS"_s);
     EXPECT_EQ(fr.AdvColumnGridCP->item(0, 7)->text(), u"Jours décomptés"_s);
+}
+
+// The output choice of the payslips offers no stamp.
+TEST_F(PrevisuBulletin, LaSortieDesBulletinsNOffrePasDeFiligrane)
+{
+    auto f = Previsu();
+    f->Previsualiser(false);
+    bool vu = false;
+    bool visible = true;
+    QTimer::singleShot(0, f.get(), [&] {
+        TFormChoixEtats *d = f->FormChoixEtats();
+        if (!d)
+            return;
+        vu = true;
+        const QWidget *tampon = d->findChild<QWidget *>(u"BitBtnTampon"_s);
+        visible = tampon && tampon->isVisible();
+        static_cast<QDialog *>(d)->reject();
+    });
+    f->ToolButtonImprimerClick();
+    EXPECT_TRUE(vu);
+    EXPECT_FALSE(visible);
 }
 
 TEST_F(PrevisuBulletin, ValiderMasqueLeBoutonEtPasseAuContratSuivant)

@@ -114,10 +114,11 @@ protected:
     // Whether the dossier's payroll base holds the progress rows a restore still owes.
     bool AvancementEnAttente(const QString &Code)
     {
+        const QString base = SauvegardeDossier::BasePaie(Code);
         return Lignes(FAdmin, u"SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
-                              "UPPER(TABLE_NAME) = 'QEL_RESTAU_AVANCEMENT'"_s.arg(
-                                  SauvegardeDossier::BasePaie(Code).toLower()))
-                   .size() == 1;
+                              "UPPER(TABLE_NAME) = 'QEL_RESTAU_AVANCEMENT'"_s.arg(base.toLower()))
+                       .size() == 1 &&
+               !Lignes(FAdmin, u"SELECT 1 FROM %1.QEL_RESTAU_AVANCEMENT"_s.arg(base)).isEmpty();
     }
     QStringList Identite(const QString &Code)
     {

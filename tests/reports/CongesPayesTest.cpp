@@ -3,6 +3,7 @@
 #include "reports/EditionCongesPayes.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QFile>
 
@@ -174,7 +175,7 @@ TEST_F(CongesPayes, TheEngineExportsTheRowsUnderTheirLabels)
     GenererEditionsCp({eCongesPayes}, *p, {}, {}, nullptr);
     QFile csv(FDossier.filePath(u"Jours de congés payés (D01 02.2024).csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(lignes.size(), 4);
     EXPECT_EQ(lignes[0], u"Matricule étab.;Etablissement;Matricule;Nom;Prenom;Catégorie;Cp acquis en cours;"
                          "Cp pris en cours;Solde cp en cours;Cp acquis N;Cp pris N;Solde cp N;Cp acquis N-1;"

@@ -5,6 +5,7 @@
 #include "reports/MoteurEditions.h"
 #include "reports/SommesRubriques.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QFile>
 
@@ -114,8 +115,12 @@ TEST_F(CoutMoyen, TheYearsFiguresPerEmployeeEstablishmentAndCompany)
         SommeAnnee(D().Etab, u"LB_R_MT_1"_s, 2000, 2009) + SommeAnnee(Etab2, u"LB_R_MT_1"_s, 2000, 2009);
     const double brut =
         SommeAnnee(D().Etab, u"LB_R_MT_3"_s, 2000, 2009) + SommeAnnee(Etab2, u"LB_R_MT_3"_s, 2000, 2009);
-    const double patronale =
-        SommeAnnee(D().Etab, u"LB_R_MT_6"_s, 5000, 5000) + SommeAnnee(Etab2, u"LB_R_MT_6"_s, 5000, 5000);
+    // An employee without hours in the year stays out of the totals (the second establishment's payslip
+    // has contributions but no gross line).
+    double patronale = 0;
+    for (const qint64 etab : {D().Etab, Etab2})
+        if (SommeAnnee(etab, u"LB_R_MT_1"_s, 2000, 2009) != 0)
+            patronale += SommeAnnee(etab, u"LB_R_MT_6"_s, 5000, 5000);
     ASSERT_NE(heures, 0);
     EXPECT_NEAR(t[0].ToDouble(), heures, 0.005);
     EXPECT_NEAR(t[1].ToDouble(), brut, 0.01);
@@ -139,7 +144,7 @@ TEST_F(CoutMoyen, TheExportWritesTheQueriesRows)
     GenererEditions({eCoutMoyenMainOeuvre}, *p, {}, {}, nullptr);
     QFile csv(FDossier.filePath(u"Coût moyen de la main d'oeuvre (D01 02.2024).csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_GE(lignes.size(), 2);
     EXPECT_EQ(lignes[0], u"ETAB_ID;ETAB_LIBELLE;ETAB_MATRICULE;CTT_ID;SAL_ID;SAL_NOM_USAGE;SAL_NOM_NAISSANCE;"
                          "SAL_PRENOM;SAL_MATRICULE;CTT_LIBELLE_EMPLOI"_s);

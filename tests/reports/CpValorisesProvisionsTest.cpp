@@ -10,6 +10,7 @@
 #include "reports/EditionProvisionCp.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QFile>
 
@@ -517,7 +518,7 @@ TEST_F(CpValorisesProvisions, MoteurEtExportCSV)
         GenererEditionsCp({c.Edition}, *p, {}, {}, nullptr);
         QFile csv(FDossier.filePath(nom + u" (D01 02.2024).csv"_s));
         ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << nom.toStdString();
-        const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
         ASSERT_EQ(lignes.size(), 5) << nom.toStdString();
         EXPECT_EQ(lignes[0], c.Entete);
         EXPECT_FALSE(lignes.join(u'\n').contains(u"nan"_s, Qt::CaseInsensitive));

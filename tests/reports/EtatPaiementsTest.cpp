@@ -3,6 +3,7 @@
 #include "reports/EditionEtatPaiements.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QFile>
 
@@ -71,7 +72,7 @@ TEST_F(EtatPaiements, TheExportLeavesTheTechnicalColumnsOut)
     GenererEditions({eEtatPaiements}, *p, {}, {}, nullptr);
     QFile csv(FDossier.filePath(u"Etat des paiements (D01 02.2024).csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(lignes.size(), 4);
     EXPECT_EQ(lignes[0],
               u"Matricule étab.;Libellé étab.;Matricule salarié;Nom salarié;Nom usage salarié;Prénom "

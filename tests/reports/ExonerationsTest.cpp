@@ -7,6 +7,7 @@
 #include "reports/EditionExonerations.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesEditionsEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QFile>
 
@@ -447,13 +448,13 @@ TEST_F(Exonerations, TheFilterAndSortLabelAndTheExport)
     GenererEditions({eExoLODEOMGlobale, eEtatExoAcreDetaillee}, *e, {}, {}, nullptr);
     QFile csv(FDossier.filePath(u"Exonération Outre-mer globale (D01 02.2024).csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(lignes.size(), 2);
     EXPECT_EQ(lignes[0], u"SIRET;Matricule sal.;Nom sal.;Prénom sal.;Brut;Salaire versé;Salaire habituel;"
                          "SMIC pour coeff.;Coefficient;Réduction;Coefficient"_s);
     QFile detail(FDossier.filePath(u"Etat exonération ACRE détaillée (D01 02.2024).csv"_s));
     ASSERT_TRUE(detail.open(QIODevice::ReadOnly));
-    const QString entete = QString::fromLatin1(detail.readLine()).trimmed();
+    const QString entete = TestSupport::TexteCsv(detail.readAll()).section(u"\r\n"_s, 0, 0);
     EXPECT_EQ(entete,
               u"SIRET;Matricule sal.;Nom sal.;Prénom sal.;Code;Libellé;Janvier;Février;Mars;Avril;Mai;"
               "Juin;Juillet;Août;Septembre;Octobre;Novembre;Décembre;Total"_s);

@@ -5,6 +5,7 @@
 #include "reports/EditionFiches.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesFichesEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QFile>
 
@@ -252,7 +253,7 @@ TEST_F(Fiches, TheExportsHeadings)
     const auto lire = [this](const QString &Nom) {
         QFile csv(FDossier.filePath(Nom));
         EXPECT_TRUE(csv.open(QIODevice::ReadOnly)) << Nom.toStdString();
-        return QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        return TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     };
     const QStringList indiv = lire(u"Fiche individuelle (D01 01-12.2024 - 2024).csv"_s);
     ASSERT_GE(indiv.size(), 2);

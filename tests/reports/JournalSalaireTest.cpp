@@ -4,6 +4,7 @@
 #include "reports/EditionJournalSalaire.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,7 +122,7 @@ TEST_F(JournalSalaire, TheEngineExportsOneLinePerContractUnderTheHeadings)
     GenererEditions({eJournalSalaire}, *p, {}, {}, nullptr);
     QFile csv(FDossier.filePath(u"Journal des salaires (D01 02.2024).csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     // The selected establishment's two contracts.
     ASSERT_EQ(lignes.size(), 3);
     const QStringList entetes = lignes[0].split(u';');

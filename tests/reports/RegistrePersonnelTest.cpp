@@ -4,6 +4,7 @@
 #include "reports/EditionRegistrePersonnel.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesFichesEssai.h"
+#include "tests/support/Fichiers.h"
 
 #include <QFile>
 
@@ -115,7 +116,7 @@ TEST_F(RegistrePersonnel, TheExportHoldsBothListsAndNeverOverwrites)
     EXPECT_TRUE(QFile::exists(FDossier.filePath(u"Registre unique du personnel_1.csv"_s)));
     QFile csv(FDossier.filePath(u"Registre unique du personnel.csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lignes = QString::fromLatin1(csv.readAll()).split(u"\r\n"_s);
+    const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s);
     ASSERT_GE(lignes.size(), 11);
     EXPECT_EQ(lignes[0],
               u"NIC étab.;Matricule sal.;Prénom sal.;Nom sal.;Date naissance sal.;Sexe sal.;"

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -126,10 +127,37 @@ TEST_F(TabCharges, AQuarterTotalsTheLinesOfItsMonths)
             << org.toStdString();
 }
 
+// An empty report says which data it lacks: payslips in the period, or their URSSAF contributions (the
+// second establishment's payslip has none once the slip computation gives none).
 TEST_F(TabCharges, AMonthWithoutPayslipsHasNothingToPrint)
 {
+    const auto calcul = TEditionTabCharges::CalculBordereau();
+    const auto remettre = qScopeGuard([calcul] { TEditionTabCharges::CalculBordereau() = calcul; });
+    struct Cas
+    {
+        int Etab;
+        TDateTime Deb, Fin;
+        bool SansCalcul;
+        QString Cause;
+    };
+    for (const Cas &c : std::initializer_list<Cas>{
+             {0, EncodeDate(2023, 6, 1), EncodeDate(2023, 6, 30), false,
+              u"aucun bulletin de salaire du 01/06/2023 au 30/06/2023 dans les établissements choisis."_s},
+             {int(Etab2), EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29), true,
+              u"les bulletins de salaire du 01/02/2024 au 29/02/2024 n'ont aucune cotisation URSSAF ; sans "
+              "elles, un établissement n'est pas imprimé."_s},
+         }) {
+        if (c.SansCalcul)
+            TEditionTabCharges::CalculBordereau() = [](auto...) { return std::unique_ptr<TDataSet>(); };
+        auto p = Params(c.Etab, c.Deb, c.Fin);
+        try {
+            Charger(*p, TEditionTabCharges::teDetaillee);
+            ADD_FAILURE() << c.Cause.toStdString();
+        } catch (const ERienAImprimerException &e) {
+            EXPECT_EQ(e.Message(), c.Cause);
+        }
+    }
     auto p = Params(0, EncodeDate(2023, 6, 1), EncodeDate(2023, 6, 30));
-    EXPECT_THROW(Charger(*p, TEditionTabCharges::teDetaillee), ERienAImprimerException);
     auto f = std::make_unique<TFormTabCharges>();
     f->Initialiser(p.get(), {}, nullptr);
     try {

@@ -28,6 +28,10 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", racine + "/config");
     qputenv("XDG_DATA_HOME", racine + "/data");
     qputenv("XDG_CACHE_HOME", racine + "/cache");
+    // The tests hold the system account themselves: the client component runs in their process, unless
+    // a test names its service.
+    if (qEnvironmentVariableIsEmpty("QEL_VEYCLIENT_SERVICE"))
+        qputenv("QEL_VEYCLIENT_SERVICE", "interne");
     TestSupport::DefinirDossierProcessus(dossier.path());
 
 #ifdef QEL_TEST_WIDGETS

@@ -1,5 +1,6 @@
 // The preview: the page viewer's zoom, the monitor's loading, page numbering, navigation and zoom rules,
 // the output runs (split and encrypted PDF files, filing) and the stamps.
+#include "base/Exception.h"
 #include "base/QELChemin.h"
 #include "base/RegistreIni.h"
 #include "platform/report/ExportPDF.h"
@@ -278,6 +279,35 @@ TEST_F(ApercuTest, FilingOutputHandsTheProducedFileToTheCallback)
     EXPECT_FALSE(FPrev.Moniteur()->FormChoixEtats()->CaseGed()->isEnabled());
 }
 
+// The mailed copy lives only while the message is handed over: gone after the hand-over, and gone
+// too when the hand-over failed, with the monitor still open.
+TEST_F(ApercuTest, TheMailedCopyGoesOnceTheMessageIsHandedOver)
+{
+    TroisDocuments();
+    FPrev.SetAdresseEMailDest(u"paie@exemple.fr"_s);
+    QStringList recus;
+    bool echec = false;
+    FPrev.SetSurAppelMail([&](const QString &EMail, const QString &Fichier) {
+        EXPECT_EQ(EMail, u"paie@exemple.fr"_s);
+        EXPECT_TRUE(QFile::exists(Fichier));
+        recus << Fichier;
+        if (echec)
+            throw Exception(u"Messagerie indisponible"_s);
+    });
+    FPrev.SetChoixAutoImpression({cuiEMail});
+    ASSERT_TRUE(FPrev.Imprimer());
+    ASSERT_EQ(recus.size(), 1);
+    EXPECT_FALSE(QFile::exists(recus[0]));
+    echec = true;
+    try {
+        FPrev.Imprimer();
+    } catch (const Exception &) {
+        // The failure reaches the caller; the copy must not outlive it.
+    }
+    ASSERT_EQ(recus.size(), 2);
+    EXPECT_FALSE(QFile::exists(recus[1]));
+}
+
 TEST_F(ApercuTest, MonitorKeepsItsPlaceWholeOnTheScreen)
 {
     TFormPrev &m = *FPrev.Moniteur();
@@ -303,7 +333,7 @@ TEST_F(ApercuTest, MonitorKeepsItsPlaceWholeOnTheScreen)
     m.show();
     const QRect zone = m.screen()->availableGeometry();
     EXPECT_TRUE(zone.contains(m.geometry())) << m.geometry().x() << "," << m.geometry().y();
-    EXPECT_EQ(m.width(), zone.width());
+    EXPECT_EQ(m.frameGeometry().width(), zone.width()); // the frame too lies inside the screen
     EXPECT_EQ(m.height(), 450);
     m.hide();
 }

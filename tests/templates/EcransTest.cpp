@@ -4,6 +4,7 @@
 #include "templates/Destinations.h"
 #include "templates/apercu/FormPrev.h"
 #include "ui/windows/FormePrincipale.h"
+#include "ui/windows/QelMultiEcrans.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,12 @@ TEST(EcransTest, TheMonitorOpensWholeOnTheScreenOfTheMainWindow)
         const QRect zone = c.EcranPrincipal->availableGeometry();
         EXPECT_EQ(moniteur.screen(), c.EcranPrincipal) << c.Gardee.x();
         EXPECT_TRUE(zone.contains(moniteur.geometry())) << c.Gardee.x();
-        EXPECT_EQ(moniteur.size(), c.Attendue) << c.Gardee.x();
+        // The frame, title bar included, lies inside the screen: a window shrunk to it loses the frame's
+        // size.
+        const QMargins marges = TQelMultiEcrans::MargesCadre(&moniteur);
+        const QSize cadre(marges.left() + marges.right(), marges.top() + marges.bottom());
+        EXPECT_EQ(moniteur.size(), c.Attendue == c.Gardee.size() ? c.Attendue : c.Attendue - cadre)
+            << c.Gardee.x();
         const TFormMultiEcrans &place = moniteur.FormMultiEcrans();
         EXPECT_TRUE(place.Valorise);
         EXPECT_EQ(place.DefaultMonitor, dmMainForm);

@@ -1,6 +1,6 @@
-#include "templates/Evaluateur.h"
+#include "platform/formule/Evaluateur.h"
 #include "base/Exception.h"
-#include "templates/UtilEvaluateur.h"
+#include "platform/formule/UtilEvaluateur.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // page background, a banded list with two break levels and their totals, a report class, a PDF
 // source with a stamp, Word and Excel sources through LibreOffice; and the print lock, released
 // whatever happens.
+#include "base/theme/QELLangue.h"
 #include "dal/QELDALException.h"
 #include "platform/dataset/Field.h"
 #include "platform/office/QELExcel.h"
@@ -22,6 +23,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <thread>
 
@@ -212,6 +215,82 @@ TEST_F(MoteurTest, APageBackgroundPrintsOnePagePerRecord)
     moteurImpression.DestImp = TDestinationImpression::diNeant;
     moteurImpression.Imprimer();
     EXPECT_EQ(moteurImpression.BitMapEtiquette().size(), QSize(105, 148));
+}
+
+namespace {
+
+// The catalogue of a PDF file as text: decrypted and without object streams, so that its keys read.
+QString CataloguePDF(const QString &Fichier)
+{
+    const QString qdf = Fichier + u".qdf"_s;
+    QProcess p;
+    p.start(u"qpdf"_s, {u"--decrypt"_s, u"--qdf"_s, u"--object-streams=disable"_s, Fichier, qdf});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    QFile f(qdf);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texte = QString::fromLatin1(f.readAll());
+    const qsizetype debut = texte.indexOf(u"/Type /Catalog"_s);
+    if (debut < 0)
+        return {};
+    // The catalogue's dictionary: from the object's start to its end.
+    const qsizetype objet = texte.lastIndexOf(u" obj"_s, debut);
+    return texte.mid(objet, texte.indexOf(u"endobj"_s, debut) - objet);
+}
+
+} // namespace
+
+// The labels read in the installation's dictionary in the language and context asked, and the PDF file
+// opens as the engine's modes say.
+TEST_F(MoteurTest, LabelsAreTranslatedAndThePdfOpensAsAsked)
+{
+    ASSERT_TRUE(
+        QELLangue::ChargerDictionnaire(QStringLiteral(QEL_COMMON_DIR) + u"/langues/dictionnaire.csv"_s));
+    const auto oublier = qScopeGuard([] { QELLangue::DefinirSourceDictionnaire(std::nullopt); });
+    TModele modele;
+    TCBande *fond = modele.Bande(TTypeBande::tbFDP, 1078);
+    modele.Texte(fond, 40, 40, u"Net à payer"_s);
+    modele.Texte(fond, 40, 80, u"Mot sans traduction"_s);
+    const QString fichier = modele.Enregistrer(u"traduit.mqt"_s);
+
+    struct TCas
+    {
+        std::uint8_t Langue;
+        QString Contexte;
+        QStringList Attendus;
+    };
+    for (const TCas &cas :
+         {TCas{1, u"Modeles"_s, {u"Net pay"_s, u"Mot sans traduction"_s}},
+          TCas{0, u"Modeles"_s, {u"Net à payer"_s}}, TCas{1, u"Autre"_s, {u"Net à payer"_s}}}) {
+        SCOPED_TRACE(cas.Contexte.toStdString() + std::to_string(cas.Langue));
+        TImpressionMQT moteurImpression(&proprietaire);
+        moteurImpression.SetFichierSource(fichier);
+        moteurImpression.FichierDestination = Sortie(u"traduit.pdf"_s);
+        moteurImpression.Langue = cas.Langue;
+        moteurImpression.ContexteTraduction = cas.Contexte;
+        moteurImpression.PDFModes = mpdfVignettes | mpdfDeuxColonnes | mpdfAjusterPage;
+        moteurImpression.Charger();
+        moteurImpression.Imprimer();
+        const QStringList pages = PagesPDF(Sortie(u"traduit.pdf"_s));
+        ASSERT_EQ(pages.size(), 1);
+        for (const QString &attendu : cas.Attendus)
+            EXPECT_TRUE(pages[0].contains(attendu)) << pages[0].toStdString();
+        const QString catalogue = CataloguePDF(Sortie(u"traduit.pdf"_s));
+        EXPECT_TRUE(catalogue.contains(u"/PageMode /UseThumbs"_s)) << catalogue.toStdString();
+        EXPECT_TRUE(catalogue.contains(u"/PageLayout /TwoColumnLeft"_s));
+        EXPECT_TRUE(
+            QRegularExpression(u"/OpenAction \\[\\s*\\d+ 0 R\\s*/Fit\\s*\\]"_s).match(catalogue).hasMatch());
+    }
+
+    // Without modes the file opens as the writer makes it.
+    TImpressionMQT simple(&proprietaire);
+    simple.SetFichierSource(fichier);
+    simple.FichierDestination = Sortie(u"simple.pdf"_s);
+    simple.Charger();
+    simple.Imprimer();
+    const QString catalogue = CataloguePDF(Sortie(u"simple.pdf"_s));
+    EXPECT_FALSE(catalogue.isEmpty());
+    EXPECT_FALSE(catalogue.contains(u"/PageLayout"_s));
+    EXPECT_FALSE(catalogue.contains(u"/OpenAction"_s));
 }
 
 TEST_F(MoteurTest, ACommentPageBackgroundTakesAsManyPagesAsItsText)

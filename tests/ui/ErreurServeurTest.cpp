@@ -120,7 +120,7 @@ TEST_F(ErreurServeur, ClosingAsksFirstAndOnlyYesClosesTheApplication)
         return true;
     });
     EXPECT_FALSE(TFormErreurServeur::Afficher(2));
-    EXPECT_EQ(question, u"Etes-vous sûr de vouloir fermer l'application ?"_s);
+    EXPECT_EQ(question, u"Êtes-vous sûr de vouloir fermer l'application ?"_s);
     EXPECT_EQ(etapes, QStringList{u"non: 1 1"_s});
 }
 

@@ -11,13 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <climits>
+#include <memory>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -290,10 +293,11 @@ TEST_F(FormesBaseTest, AffichageMultiEcrans)
     const TFormMultiEcrans primaire = TQelMultiEcrans::GererAffichageMultiEcrans(&forme);
     EXPECT_TRUE(primaire.Valorise);
     EXPECT_EQ(primaire.DefaultMonitor, dmPrimary);
-    // Without a desktop panel the form covers the whole height, not one pixel more.
+    // Without a desktop panel the form covers the whole height, not one pixel more, its title bar
+    // included.
     const QRect attendu(ecran.left(), ecran.top(), ecran.width(), ecran.height() - barre);
-    EXPECT_EQ(QRect(primaire.Left, primaire.Top, primaire.Width, primaire.Height), attendu);
-    EXPECT_EQ(forme.geometry(), attendu);
+    EXPECT_EQ(QRect(primaire.Left, primaire.Top, primaire.Width, primaire.Height), forme.geometry());
+    EXPECT_EQ(forme.geometry().marginsAdded(TQelMultiEcrans::MargesCadre(&forme)), attendu);
     EXPECT_EQ(forme.DefaultMonitor(), dmPrimary);
 
     QWidget principale;
@@ -307,4 +311,86 @@ TEST_F(FormesBaseTest, AffichageMultiEcrans)
     EXPECT_EQ(TQelMultiEcrans::GererAffichageMultiEcrans(&forme).DefaultMonitor, dmActiveForm);
     // Without a form nothing is spread, whatever the monitor.
     EXPECT_FALSE(TQelMultiEcrans::GererAffichageMultiEcrans(nullptr).Valorise);
+}
+
+// Every window the program shows opens whole inside the screen's available area, title bar included,
+// whatever its stored place, its size or its minimum size; one already inside stays where it was.
+TEST_F(FormesBaseTest, FenetresGardeesDansEcran)
+{
+    TQelMultiEcrans::InstallerGardeEcran();
+    const QRect zone = QGuiApplication::primaryScreen()->availableGeometry();
+    struct TCas
+    {
+        const char *Nom;
+        QRect Place;
+        QSize Minimum;
+    };
+    const TCas cas[] = {
+        {"title bar above the screen", QRect(100, 0, 300, 200), {}},
+        {"stored place off the bottom right", QRect(zone.right() - 50, zone.bottom() - 20, 300, 200), {}},
+        {"taller than the screen", QRect(10, 10, 400, zone.height() + 200), {}},
+        {"minimum larger than the screen", QRect(0, 0, 200, 200), zone.size() + QSize(300, 300)},
+    };
+    for (const TCas &c : cas) {
+        QDialog dialogue;
+        if (c.Minimum.isValid())
+            dialogue.setMinimumSize(c.Minimum);
+        dialogue.setGeometry(c.Place);
+        dialogue.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(zone.contains(dialogue.frameGeometry())) << c.Nom;
+        EXPECT_LE(dialogue.minimumHeight(), zone.height()) << c.Nom;
+    }
+
+    // A root form scaled by the zoom past the screen's size is brought in as it shows.
+    StockerZoom(u"125"_s);
+    TQELForm forme;
+    forme.SetClientSizeConception(zone.size());
+    forme.move(zone.topLeft());
+    forme.show();
+    EXPECT_TRUE(zone.contains(forme.frameGeometry()));
+    StockerZoom(std::nullopt);
+
+    // Inside already: nothing moves.
+    QDialog dedans;
+    dedans.setGeometry(zone.left() + 80, zone.top() + 90, 200, 150);
+    dedans.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dedans.geometry(), QRect(zone.left() + 80, zone.top() + 90, 200, 150));
+}
+
+// A named splitter comes back where the user dragged it, in the next window of the same name; one
+// without a name is not kept.
+TEST_F(FormesBaseTest, SeparateurRetenu)
+{
+    TQelMultiEcrans::InstallerGardeEcran();
+    const auto fenetre = [](const QString &NomSeparateur) {
+        auto f = std::make_unique<QDialog>();
+        f->setObjectName(u"FenetreSeparee"_s);
+        auto *disposition = new QVBoxLayout(f.get());
+        auto *separateur = new QSplitter(Qt::Vertical);
+        separateur->setObjectName(NomSeparateur);
+        separateur->addWidget(new QLabel(u"haut"_s));
+        separateur->addWidget(new QLabel(u"bas"_s));
+        disposition->addWidget(separateur);
+        f->resize(300, 400);
+        return std::pair{std::move(f), separateur};
+    };
+    {
+        auto [f, separateur] = fenetre(u"Separateur"_s);
+        f->show();
+        QApplication::processEvents();
+        EXPECT_EQ(TQelMultiEcrans::NomSeparateur(separateur), u"FenetreSeparee.Separateur"_s);
+        separateur->setSizes({300, 60});
+        // What a drag by the user signals.
+        Q_EMIT separateur->splitterMoved(300, 1);
+    }
+    {
+        auto [f, separateur] = fenetre(u"Separateur"_s);
+        f->show();
+        QApplication::processEvents();
+        EXPECT_GT(separateur->sizes().at(0), 3 * separateur->sizes().at(1));
+    }
+    auto [f, anonyme] = fenetre(QString());
+    EXPECT_TRUE(TQelMultiEcrans::NomSeparateur(anonyme).isEmpty());
 }

@@ -255,3 +255,20 @@ TEST_F(MessageDlgTest, TheBaseLibraryQuestionsGoThroughTheBoxOnceInitialised)
 }
 
 } // namespace
+
+// In the dark theme a message box is dark with light text, like the windows; its buttons too.
+TEST(QelMessageDlgTheme, UneBoiteSuitLeThemeSombre)
+{
+    TDataModuleTheme *theme = DataModuleTheme();
+    const bool sombre = theme->EstThemeSombre();
+    theme->AppliquerTheme(tasPaie, true, false);
+    const auto boite =
+        QelMessageDlg::CreerBoite(u"Question ?"_s, mtConfirmation, TMsgDlgButtons{mbYes, mbNo});
+    boite->ensurePolished();
+    const QPalette p = boite->palette();
+    EXPECT_LT(p.color(QPalette::Window).lightness(), 100);
+    EXPECT_GT(p.color(QPalette::WindowText).lightness(), 150);
+    for (QAbstractButton *bouton : boite->buttons())
+        EXPECT_GT(bouton->palette().color(QPalette::ButtonText).lightness(), 150);
+    theme->AppliquerTheme(tasPaie, sombre, false);
+}

@@ -18,16 +18,13 @@ void Ligne(TMariaDBConnexion &C, int Rubrique, const QString &Libelle, const QSt
     C.Executer(
         u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, %1) SELECT b.BUL_ID, "
         "%2, '%3', %4, %5 FROM BULLETIN b WHERE NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE "
-        "l.BUL_ID = b.BUL_ID AND l.RUB_ID = %2)"_s.arg(Colonnes)
-            .arg(Rubrique)
-            .arg(Libelle)
-            .arg(Categorie)
-            .arg(Valeurs));
+        "l.BUL_ID = b.BUL_ID AND l.RUB_ID = %2)"_s.arg(Colonnes, QString::number(Rubrique), Libelle,
+                                                       QString::number(Categorie), Valeurs));
 }
 
-const QString Cotisations =
-    u"(SELECT COALESCE(SUM(c.LB_R_MT_3), 0) FROM LIGNE_BULLETIN c WHERE c.BUL_ID = b.BUL_ID AND c.RUB_ID "
-    "BETWEEN 2001 AND 4999)"_s;
+// The payslip's pay lines: their hours (the base-salary lines') and their amounts.
+const QString Heures = u"(SELECT COALESCE(SUM(h.LB_R_MT_1), 0) FROM LIGNE_BULLETIN h WHERE h.BUL_ID = "
+                       "b.BUL_ID AND h.RUB_ID BETWEEN 100 AND 119)"_s;
 const QString Brut = u"(SELECT COALESCE(SUM(g.LB_R_MT_3), 0) FROM LIGNE_BULLETIN g WHERE g.BUL_ID = b.BUL_ID "
                      "AND g.RUB_ID < 2000)"_s;
 
@@ -49,13 +46,9 @@ void PeuplerDossier(TMariaDBConnexion &C)
         "MOD(b.CTT_ID, 7)) / 151.67, 4), 1800 + 150 * MOD(b.CTT_ID, 7) FROM BULLETIN b WHERE NOT EXISTS "
         "(SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID < 2000 AND l.LB_R_MT_3 "
         "<> 0)"_s);
-    Ligne(C, 2000, u"Salaire brut"_s, u"LB_R_MT_3"_s, Brut, 30);
-    C.Executer(
-        u"UPDATE LIGNE_BULLETIN SET LB_I_CODE_CLARIFIE = CASE RUB_ID WHEN 3010 THEN 151 WHEN 4600 THEN 70 "
-        "WHEN 4850 THEN 90 WHEN 4915 THEN 327 END WHERE LB_I_CODE_CLARIFIE = 0 AND RUB_ID IN (3010, "
-        "4600, 4850, 4915)"_s);
-    const QString net = u"ROUND(%1 - %2, 2)"_s.arg(Brut, Cotisations);
-    Ligne(C, 9950, u"Net à payer"_s, u"LB_R_MT_5, LB_R_MT_7, LB_R_MT_8"_s, u"%1, %1, %1"_s.arg(net), 0);
+    // The gross: the hours worked and the sum of the pay lines, as the average labour cost and the pay
+    // journal read them.
+    Ligne(C, 2000, u"Salaire brut"_s, u"LB_R_MT_1, LB_R_MT_3"_s, Heures + u", "_s + Brut, 30);
 }
 
 qint64 BulletinDeLignes(TMariaDBConnexion &C, qint64 Contrat, const QString &Periode, int NbLignes)

@@ -124,6 +124,13 @@ void CreerBasesCommunes(const TContexte &C)
     sup.Executer(u"INSERT INTO PLAN_COMPTABLE (PLC_CODE, PLC_LIBELLE) VALUES ('431', 'URSSAF')"_s);
     EditionsDemo::PeuplerCommune(cnx);
     EditionsDemo::PeuplerCommunePaie(cnx);
+    // The demo's payslips carry their gross on item 2000 and the social-security contribution on 2100.
+    cnx.Executer(
+        u"UPDATE RUBRIQUE SET RUB_LIB = 'Salaire brut', RUB_LIB_LONG = 'Salaire brut', RUB_SAI_TYPE = "
+        "'C' WHERE RUB_ID = 2000"_s);
+    cnx.Executer(
+        u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, RUB_TYPE_CHARGE, "
+        "RUB_B_IMPRIMER) VALUES (2100, 'Sécurité sociale', 'Sécurité sociale plafonnée', 'C', '', 1)"_s);
 
     const TMariaDBParametres &s = C.Serveur;
     std::unique_ptr<TQELDataBase> commune(
@@ -241,8 +248,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                          u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, "
                          "DSB_PERIODE_REGUL, DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_VIREMENT, "
                          "DSB_DATE_BUL_DIFFUSION, DSB_B_BUL_VU) VALUES (?, ?, ?, '', ?, ?, ?, '', ?)"_s);
-    TMariaDBCommande ligneBul(
-        cnx, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_2, LB_R_MT_7) VALUES (?, ?, ?, ?)"_s);
+    TMariaDBCommande ligneBul(cnx, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_2, "
+                                   "LB_R_MT_7) VALUES (?, ?, ?, ?, ?)"_s);
     TMariaDBCommande variable(cnx, u"INSERT INTO VARIABLE (CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR) "
                                    "VALUES (?, ?, 33, ?)"_s);
     TMariaDBCommande dispositif(cnx, u"UPDATE CONTRAT SET CTT_DISPOSITIF_PUBLIC = ? WHERE CTT_ID = ?"_s);
@@ -310,9 +317,10 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
                     bulId = cnx.DernierIdInsere();
                     const DemoActivitePartielle::TLigne *a = activite(s);
                     if (a && p == 2) {
-                        ligneBul.Executer({bulId, a->RubriqueForme, 0, a->Forme});
-                        ligneBul.Executer(
-                            {bulId, DemoActivitePartielle::RubriqueTaux(*a), a->TauxHoraire, 0});
+                        ligneBul.Executer({bulId, a->RubriqueForme,
+                                           u"Activité partielle : forme d'aménagement"_s, 0, a->Forme});
+                        ligneBul.Executer({bulId, DemoActivitePartielle::RubriqueTaux(*a),
+                                           u"Activité partielle : taux horaire"_s, a->TauxHoraire, 0});
                         variable.Executer({cttId, C.Periodes[p], a->HeuresMensuelles});
                         dispositif.Executer({QString::fromUtf16(a->Dispositif), cttId});
                     }
@@ -350,13 +358,20 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
             dsd.Executer({e, 10, C.Periodes[p], siren + u"00011"_s});
     // The first dossier's payslip history of 2024 for its first two contracts, under its payslips and
     // documents.
-    if (Index == 0 && contratsDossier.size() >= 2)
+    if (Index == 0 && contratsDossier.size() >= 2) {
         DocumentsDemo::PeuplerDossier(cnx, contratsDossier[0], contratsDossier[1]);
-    // The organisations and contribution lines of the charges tables.
-    EditionsDemo::PeuplerDossier(cnx);
-    // What the payslips print: names kept on the payslips, base salary, gross and net.
+        // The history takes the layout of the demo's other payslips: its social-security contribution
+        // (item 2000 there, the gross here) becomes a deduction of item 2100, and its gross, totals and
+        // net come from its lines like the others' (its net of item 9000 was none of them).
+        cnx.Executer(u"UPDATE LIGNE_BULLETIN SET RUB_ID = 2100, LB_LIBELLE = 'Sécurité sociale plafonnée', "
+                     "LB_R_MT_3 = -LB_R_MT_3 WHERE RUB_ID = 2000"_s);
+        cnx.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE RUB_ID = 9000"_s);
+    }
+    // Every payslip's lines in the order a payroll computes them: the names kept on the payslips, the
+    // base salary and the gross; the organisations and the contribution lines on that gross; then the
+    // totals, the taxable net and the net from those lines, and the paid-leave counters.
     BulletinsDemo::PeuplerDossier(cnx);
-    // The pay journal's and the paid-leave reports' lines.
+    EditionsDemo::PeuplerDossier(cnx);
     EditionsDemo::PeuplerPaie(cnx);
     cnx.Valider();
 

@@ -58,26 +58,35 @@ void PeuplerDossier(TMariaDBConnexion &C)
     // Every other contract is a manager's.
     C.Executer(u"UPDATE CONTRAT SET CTT_CATEGORIE_QUALIF = IF(MOD(CTT_ID, 2) = 0, 'CAD', 'NCA')"_s);
 
-    // The lines of every payslip, on a gross of its contract's.
-    const QString brut = u"(1800 + 150 * MOD(b.CTT_ID, 7))"_s;
+    // The contribution lines of every payslip, on its gross: the sum of its pay lines (a payslip
+    // without any yet, which the reports' tests write, takes its contract's usual salary). Each line
+    // carries its category of the simplified payslip.
+    const QString brut = u"COALESCE(NULLIF((SELECT SUM(g.LB_R_MT_3) FROM LIGNE_BULLETIN g WHERE g.BUL_ID = "
+                         "b.BUL_ID AND g.RUB_ID < 2000), 0), 1800 + 150 * MOD(b.CTT_ID, 7))"_s;
     const auto lignes = [&](int Rubrique, const QString &Libelle, double TauxSal, double TauxPat,
-                            const QString &Affiliation, const QString &Condition) {
-        C.Executer(
-            u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
-            "LB_R_MT_5, LB_R_MT_6, AFF_ID) SELECT b.BUL_ID, %1, '%2', %3, %4, ROUND(%3 * %4 / 100, 2), %5, "
-            "ROUND(%3 * %5 / 100, 2), %6 FROM BULLETIN b WHERE %7 AND NOT EXISTS (SELECT 1 FROM "
-            "LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = %1)"_s.arg(Rubrique)
-                .arg(Libelle, brut)
-                .arg(TauxSal)
-                .arg(TauxPat)
-                .arg(Affiliation, Condition));
+                            const QString &Affiliation, const QString &Condition, int Categorie) {
+        C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, LB_R_MT_1, "
+                   "LB_R_MT_2, LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, AFF_ID) SELECT b.BUL_ID, %1, '%2', %8, "
+                   "x.BASE, %3, ROUND(x.BASE * %3 / 100, 2), %4, ROUND(x.BASE * %4 / 100, 2), %5 FROM "
+                   "BULLETIN b INNER JOIN (SELECT b.BUL_ID, %6 AS BASE FROM BULLETIN b) x ON x.BUL_ID = "
+                   "b.BUL_ID WHERE %7 AND NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = "
+                   "b.BUL_ID AND l.RUB_ID = %1)"_s.arg(
+                       QString::number(Rubrique), Libelle, QString::number(TauxSal), QString::number(TauxPat),
+                       Affiliation, brut, Condition, QString::number(Categorie)));
     };
-    lignes(3010, u"Retraite complémentaire T1"_s, 3.15, 4.72, u"0"_s, u"1 = 1"_s);
+    lignes(3010, u"Retraite complémentaire T1"_s, 3.15, 4.72, u"0"_s, u"1 = 1"_s, 151);
     lignes(4600, u"Prévoyance décès"_s, 0.5, 1.2,
-           u"(SELECT MIN(CAL_ID) FROM CONTRAT_ADHESION_LIGNE cal WHERE cal.CTT_ID = b.CTT_ID)"_s, u"1 = 1"_s);
-    lignes(4850, u"Mutuelle santé"_s, 1.1, 1.1, u"0"_s, u"1 = 1"_s);
-    lignes(4915, u"Régime particulier"_s, 0.75, 2.1, u"0"_s,
-           u"b.CTT_ID = (SELECT MIN(CTT_ID) FROM CONTRAT)"_s);
+           u"(SELECT MIN(CAL_ID) FROM CONTRAT_ADHESION_LIGNE cal WHERE cal.CTT_ID = b.CTT_ID)"_s, u"1 = 1"_s,
+           70);
+    lignes(4850, u"Mutuelle santé"_s, 1.1, 1.1, u"0"_s, u"1 = 1"_s, 90);
+    // The special scheme: the contract paid in the latest month that has the most payslips, so that
+    // every month's charges table of the dossier has that scheme's line when the month has a payslip
+    // of it.
+    lignes(
+        4915, u"Régime particulier"_s, 0.75, 2.1, u"0"_s,
+        u"b.CTT_ID = (SELECT r.CTT_ID FROM BULLETIN r GROUP BY r.CTT_ID ORDER BY MAX(r.BUL_DATE_DEB) DESC, "
+        "COUNT(*) DESC, r.CTT_ID LIMIT 1)"_s,
+        327);
 }
 
 void PeuplerCommunePaie(TMariaDBConnexion &C)
@@ -95,26 +104,44 @@ void PeuplerCommunePaie(TMariaDBConnexion &C)
 
 void PeuplerPaie(TMariaDBConnexion &C)
 {
-    const QString brut = u"(1800 + 150 * MOD(b.CTT_ID, 7))"_s;
-    const auto lignes = [&](int Rubrique, const QString &Colonnes, const QString &Valeurs,
-                            const QString &Condition) {
-        C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, %2) SELECT b.BUL_ID, %1, %3 FROM BULLETIN b "
-                   "WHERE %4 AND NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND "
-                   "l.RUB_ID = %1)"_s.arg(Rubrique)
-                       .arg(Colonnes, Valeurs.arg(brut), Condition));
+    // Every figure follows from the payslip's lines as a payroll computes it: the gross is the sum of
+    // the pay lines, the deductions the employee's (and the employer's) contributions, the net the
+    // gross less the deductions, the taxable net the net plus the employer's share of the health
+    // insurance, which is taxable.
+    const QString brut = u"(SELECT COALESCE(SUM(g.LB_R_MT_3), 0) FROM LIGNE_BULLETIN g WHERE g.BUL_ID = "
+                         "b.BUL_ID AND g.RUB_ID < 2000)"_s;
+    const auto cotisations = [](const QString &Montant) {
+        return u"(SELECT COALESCE(SUM(c.%1), 0) FROM LIGNE_BULLETIN c WHERE c.BUL_ID = b.BUL_ID AND "
+               "c.RUB_ID BETWEEN 2001 AND 4999)"_s.arg(Montant);
     };
-    lignes(100, u"LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3"_s,
-           u"'Salaire de base', 151.67, ROUND(%1 / 151.67, 4), %1"_s, u"1 = 1"_s);
-    lignes(5000, u"LB_R_MT_3"_s, u"ROUND(%1 * 0.22, 2)"_s, u"1 = 1"_s);
-    lignes(5100, u"LB_R_MT_3"_s, u"ROUND(%1 * 0.8, 2)"_s, u"1 = 1"_s);
-    lignes(9950, u"LB_R_MT_7"_s, u"ROUND(%1 * 0.78, 2)"_s, u"1 = 1"_s);
+    const QString santeEmployeur = u"(SELECT COALESCE(SUM(m.LB_R_MT_6), 0) FROM LIGNE_BULLETIN m WHERE "
+                                   "m.BUL_ID = b.BUL_ID AND m.RUB_ID = 4850)"_s;
+    const auto lignes = [&](int Rubrique, const QString &Libelle, const QString &Colonnes,
+                            const QString &Valeurs, const QString &Condition) {
+        C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, %3) SELECT b.BUL_ID, %1, '%2', "
+                   "%4 FROM BULLETIN b WHERE %5 AND NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE "
+                   "l.BUL_ID = b.BUL_ID AND l.RUB_ID = %1)"_s.arg(QString::number(Rubrique), Libelle,
+                                                                  Colonnes, Valeurs, Condition));
+    };
+    const QString salaire = u"(1800 + 150 * MOD(b.CTT_ID, 7))"_s;
+    lignes(100, u"Salaire de base"_s, u"LB_R_MT_1, LB_R_MT_2, LB_R_MT_3"_s,
+           u"151.67, ROUND(%1 / 151.67, 4), %1"_s.arg(salaire), u"1 = 1"_s);
+    lignes(5000, u"Total des retenues"_s, u"LB_R_MT_3, LB_R_MT_6"_s,
+           cotisations(u"LB_R_MT_3"_s) + u", "_s + cotisations(u"LB_R_MT_6"_s), u"1 = 1"_s);
+    const QString net = u"ROUND(%1 - %2, 2)"_s.arg(brut, cotisations(u"LB_R_MT_3"_s));
+    const QString imposable = u"ROUND(%1 + %2, 2)"_s.arg(net, santeEmployeur);
+    lignes(5100, u"Net imposable"_s, u"LB_R_MT_3"_s, imposable, u"1 = 1"_s);
+    // The net line carries the taxable net too (amount 5), which the payslip prints.
+    lignes(9950, u"Net à payer"_s, u"LB_R_MT_5, LB_R_MT_7, LB_R_MT_8"_s, u"%1, %2, %2"_s.arg(imposable, net),
+           u"1 = 1"_s);
     // Days: 2.08 acquired a month of the period in progress, some taken; the previous period's 25 days
     // partly taken; a few days left of the one before for every other contract.
-    lignes(9973, u"LB_R_MT_1, LB_R_MT_2"_s,
+    lignes(9973, u"Congés payés en cours"_s, u"LB_R_MT_1, LB_R_MT_2"_s,
            u"ROUND(2.08 * CAST(SUBSTRING(b.BUL_DATE_DEB, 5, 2) AS UNSIGNED), 2), MOD(b.CTT_ID, 3)"_s,
            u"1 = 1"_s);
-    lignes(9953, u"LB_R_MT_1, LB_R_MT_2"_s, u"25, 10 + 3 * MOD(b.CTT_ID, 5)"_s, u"1 = 1"_s);
-    lignes(9963, u"LB_R_MT_1, LB_R_MT_2"_s, u"5, 2"_s, u"MOD(b.CTT_ID, 2) = 0"_s);
+    lignes(9953, u"Congés payés N"_s, u"LB_R_MT_1, LB_R_MT_2"_s, u"25, 10 + 3 * MOD(b.CTT_ID, 5)"_s,
+           u"1 = 1"_s);
+    lignes(9963, u"Congés payés N-1"_s, u"LB_R_MT_1, LB_R_MT_2"_s, u"5, 2"_s, u"MOD(b.CTT_ID, 2) = 0"_s);
 }
 
 } // namespace EditionsDemo

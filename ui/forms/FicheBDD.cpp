@@ -490,7 +490,7 @@ bool TFicheBDD::AjouterPremierEnreg(TQELTable *Table, TDBEdit *DBEdit, bool Dies
 
 bool TFicheBDD::Supprimer(TDataSet *Table, const QString &Msg)
 {
-    const QString question = Msg.isEmpty() ? u"Etes-vous sûr ?"_s : Msg;
+    const QString question = Msg.isEmpty() ? u"Êtes-vous sûr ?"_s : Msg;
     if (Table->State() != dsInsert && Table->IsEmpty()) {
         Hooks::MessageOK(u"Il n'y a plus d'enregistrement à supprimer !"_s, mtWarning);
         return false;

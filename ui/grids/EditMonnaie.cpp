@@ -9,7 +9,7 @@
 #include "base/theme/Couleurs.h"
 #include "base/theme/QELUtilsTheme.h"
 #include "platform/dataset/Field.h"
-#include "templates/Evaluateur.h"
+#include "platform/formule/Evaluateur.h"
 
 #include <QKeyEvent>
 #include <QPainter>

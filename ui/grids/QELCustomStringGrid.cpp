@@ -1388,6 +1388,15 @@ void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow,
     // 5. The caller's last word on the colours.
     if (SurCellGetProprietesAffichage)
         SurCellGetProprietesAffichage(this, ACol, ARow, police, pinceau, crayon, AState);
+    // A row's or cell's own colour is chosen for the light theme: on a dark one it is toned down to
+    // the theme's base, and its text made to read on it.
+    if (!selectionnee) {
+        const QColor fond = QELUtilsStyle::FondSelonTheme(pinceau.color(), palette().color(QPalette::Base));
+        if (fond != pinceau.color()) {
+            pinceau.setColor(fond);
+            crayon.setColor(QELUtilsStyle::CouleurLisible(crayon.color(), fond));
+        }
+    }
     Canvas.setFont(police);
     Canvas.setBrush(pinceau);
     Canvas.setPen(crayon);

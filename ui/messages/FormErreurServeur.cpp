@@ -110,7 +110,7 @@ void TFormErreurServeur::reject()
     }
     // The countdown must not retry behind the question.
     Timer->stop();
-    const int reponse = QelMessageDlg::Afficher(u"Etes-vous sûr de vouloir fermer l'application ?"_s,
+    const int reponse = QelMessageDlg::Afficher(u"Êtes-vous sûr de vouloir fermer l'application ?"_s,
                                                 mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0, mrNo, this);
     if (reponse == mrYes) {
         AutoriserFermeture = true;

@@ -545,7 +545,7 @@ void TFormPrevisuGen::CopierTexte()
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString texte = CodePage::FromAnsi(f.readAll()).replace(u';', u'\t');
+    const QString texte = QString::fromUtf8(f.readAll()).replace(u';', u'\t');
     f.close();
     QFile::remove(fichier);
     QApplication::clipboard()->setText(texte);

@@ -549,7 +549,7 @@ void TFormEditeurRTFEtendu::CreerMenus()
     }
     FMenuOutils = FMenus->addMenu(u"Outils"_s);
     QMenu *aide = FMenus->addMenu(u"&?"_s);
-    Ajouter(aide, u"A propos de"_s, [] {
+    Ajouter(aide, u"À propos de"_s, [] {
         TFormRTFAProposEditeur *apropos = TFormRTFAProposEditeur::Instance();
         apropos->SetProduit(u"Éditeur de Texte"_s);
         apropos->exec();
@@ -725,6 +725,8 @@ bool TFormEditeurRTFEtendu::EnregistrerDocument(const QString &NomFic)
     }
     FDernierFichier = nom;
     setWindowTitle(kTitre + FDernierFichier);
+    // What is saved is no longer a change to ask about on closing.
+    FTexteOrigine = TexteRTF();
     return true;
 }
 
@@ -949,7 +951,7 @@ void TFormEditeurRTFEtendu::ImprimerOuApercu(bool Impression)
 
 void TFormEditeurRTFEtendu::Imprimer()
 {
-    if (BoiteRTF::Afficher(u"Etes-vous sûr de vouloir imprimer ?"_s, mtConfirmation,
+    if (BoiteRTF::Afficher(u"Êtes-vous sûr de vouloir imprimer ?"_s, mtConfirmation,
                            TMsgDlgButtons{mbOK, mbCancel}) != mrOk)
         return;
     ImprimerOuApercu(true);

@@ -123,7 +123,7 @@ void TFormRTFGestionSignet::Supprimer()
     if (!FEditeur || !ligne)
         return;
     const QString nom = ligne->text();
-    if (BoiteRTF::Afficher(u"Etes-vous sûr de vouloir supprimer le signet \"%1\" ?"_s.arg(nom),
+    if (BoiteRTF::Afficher(u"Êtes-vous sûr de vouloir supprimer le signet \"%1\" ?"_s.arg(nom),
                            mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) != mrYes)
         return;
     const bool afficher = FAfficher->isChecked();

@@ -1,6 +1,7 @@
 #include "ui/windows/QELFormAbstraite.h"
 
 #include "base/Rounding.h"
+#include "ui/windows/QelMultiEcrans.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -88,8 +89,12 @@ void TQELFormAbstraite::DoShow()
 
 void TQELFormAbstraite::showEvent(QShowEvent *Event)
 {
-    if (!Event->spontaneous())
+    if (!Event->spontaneous()) {
         DoShow();
+        // The zoom and the stored place may have made the window larger or moved it: it still opens
+        // whole on its screen.
+        TQelMultiEcrans::GarderDansEcran(this);
+    }
     QDialog::showEvent(Event);
 }
 

@@ -1,10 +1,19 @@
 #include "ui/windows/QelMultiEcrans.h"
 
+#include "base/Exception.h"
+#include "base/QELLog.h"
+#include "base/QELRegistre.h"
 #include "ui/windows/FormePrincipale.h"
 #include "ui/windows/QELInfosFenetre.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 QRect RamenerDansZone(const QRect &Fenetre, const QRect &Zone)
 {
@@ -74,12 +83,147 @@ TFormMultiEcrans GererAffichageMultiEcrans(TQELFormAbstraite *Form)
     if (ecran) {
         // Without a desktop panel the form takes the whole height (the panel query answers -1).
         const int barre = qMax(0, QELInfosFenetre::ObtenirHauteurBarreDeTache());
-        const QRect zone = ecran->geometry();
+        QRect zone = ecran->geometry();
+        zone.setHeight(zone.height() - barre);
         Form->SetDefaultMonitor(genre);
         Form->setScreen(ecran);
-        Form->setGeometry(zone.left(), zone.top(), zone.width(), zone.height() - barre);
+        // The form's title bar and borders are part of what covers the monitor.
+        Form->setGeometry(zone.intersected(ecran->availableGeometry()).marginsRemoved(MargesCadre(Form)));
     }
     return Releve(Form);
+}
+
+namespace {
+
+bool FenetreGardee(const QWidget *Fenetre)
+{
+    if (!Fenetre || !Fenetre->isWindow())
+        return false;
+    switch (Fenetre->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        break;
+    case Qt::Popup:
+        // The program's own popup windows (the user menu) are placed by hand; the toolkit's menus
+        // and lists place themselves.
+        if (Fenetre->inherits("TQELFormAbstraite"))
+            break;
+        return false;
+    default:
+        return false;
+    }
+    return !(Fenetre->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// Watches the windows being shown (see InstallerGardeEcran).
+class TGardeEcran : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Objet, QEvent *Evenement) override
+    {
+        if (Evenement->type() == QEvent::Show && Objet->isWidgetType()) {
+            if (auto *separateur = qobject_cast<QSplitter *>(Objet))
+                RetenirSeparateur(separateur);
+            auto *fenetre = static_cast<QWidget *>(Objet);
+            if (FenetreGardee(fenetre)) {
+                GarderDansEcran(fenetre);
+                // The window's own show (zoom, stored place, a message box's size) and the window
+                // manager's frame come after this event: once more when they have settled.
+                QTimer::singleShot(0, fenetre, [f = QPointer<QWidget>(fenetre)] {
+                    if (f && f->isVisible())
+                        GarderDansEcran(f);
+                });
+            }
+        }
+        return QObject::eventFilter(Objet, Evenement);
+    }
+};
+
+} // namespace
+
+namespace {
+
+const QString kCleSeparateurs = u"Software\\VIMEL-TURSK\\Fenetres\\Separateurs"_s;
+
+} // namespace
+
+QString NomSeparateur(const QSplitter *Separateur)
+{
+    const QWidget *fenetre = Separateur ? Separateur->window() : nullptr;
+    if (!fenetre || Separateur->objectName().isEmpty() || fenetre->objectName().isEmpty())
+        return {};
+    return fenetre->objectName() + u'.' + Separateur->objectName();
+}
+
+void RetenirSeparateur(QSplitter *Separateur)
+{
+    const QString nom = NomSeparateur(Separateur);
+    if (nom.isEmpty() || Separateur->property("qel_separateur").isValid())
+        return;
+    Separateur->setProperty("qel_separateur", true);
+    const QString etat = QELRegistre::Lire(HKEY_CURRENT_USER, kCleSeparateurs, nom);
+    if (!etat.isEmpty())
+        Separateur->restoreState(QByteArray::fromBase64(etat.toLatin1()));
+    QObject::connect(Separateur, &QSplitter::splitterMoved, Separateur, [Separateur, nom] {
+        try {
+            QELRegistre::Ecrire(HKEY_CURRENT_USER, kCleSeparateurs, nom,
+                                QString::fromLatin1(Separateur->saveState().toBase64()));
+        } catch (const Exception &e) {
+            // The place is only a comfort: the window goes on, the log says why it is not kept.
+            QELLog::Signaler(e.Message());
+        }
+    });
+}
+
+QMargins MargesCadre(const QWidget *Fenetre)
+{
+    if (Fenetre->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    const QRect cadre = Fenetre->frameGeometry();
+    const QRect interieur = Fenetre->geometry();
+    if (cadre != interieur)
+        return {interieur.left() - cadre.left(), interieur.top() - cadre.top(),
+                cadre.right() - interieur.right(), cadre.bottom() - interieur.bottom()};
+    // Not framed yet: a usual desktop's title bar and thin borders.
+    const int titre = qMax(30, Fenetre->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Fenetre));
+    return {4, titre, 4, 4};
+}
+
+void GarderDansEcran(QWidget *Fenetre)
+{
+    if (!FenetreGardee(Fenetre))
+        return;
+    const QMargins marges = MargesCadre(Fenetre);
+    const QRect interieur = Fenetre->geometry();
+    const QRect cadre = interieur.marginsAdded(marges);
+    QRect zone = ZoneEcran(cadre);
+    if (zone.isEmpty()) {
+        const QScreen *ecran = Fenetre->screen() ? Fenetre->screen() : QGuiApplication::primaryScreen();
+        if (!ecran)
+            return;
+        zone = ecran->availableGeometry();
+    }
+    const QSize place = zone.marginsRemoved(marges).size();
+    const QSize mini = Fenetre->minimumSize();
+    if (mini.width() > place.width() || mini.height() > place.height())
+        Fenetre->setMinimumSize(mini.boundedTo(place));
+    if (zone.contains(cadre))
+        return;
+    Fenetre->setGeometry(RamenerDansZone(cadre, zone).marginsRemoved(marges));
+}
+
+void InstallerGardeEcran()
+{
+    static QPointer<TGardeEcran> garde;
+    if (!garde && qApp) {
+        garde = new TGardeEcran(qApp);
+        qApp->installEventFilter(garde);
+    }
 }
 
 TFormMultiEcrans PlacerSurEcranUtilisateur(TQELFormAbstraite *Form)

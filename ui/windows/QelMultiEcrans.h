@@ -2,9 +2,12 @@
 
 #include "ui/windows/QELFormAbstraite.h"
 
+#include <QMargins>
 #include <QRect>
 
 class QScreen;
+class QSplitter;
+class QWidget;
 
 // Where a form was spread: Valorise tells whether the other fields are meaningful.
 struct TFormMultiEcrans
@@ -37,5 +40,27 @@ TFormMultiEcrans GererAffichageMultiEcrans(TQELFormAbstraite *Form);
 // the one the user works on (centred there when the form lies on another), else the only one. The
 // place taken is returned; without a form nothing moves and Valorise is false.
 TFormMultiEcrans PlacerSurEcranUtilisateur(TQELFormAbstraite *Form);
+
+// The title bar and borders of a top-level window: the platform's once the window manager framed
+// it; before that (a window being shown for the first time) an estimate of the usual title bar, so
+// that a window placed before it is framed does not get its title bar above the screen.
+QMargins MargesCadre(const QWidget *Fenetre);
+
+// Brings a top-level window whole inside the available area of the screen that holds most of it,
+// title bar included: a minimum size larger than the area is capped to it, a size larger is shrunk,
+// and the window moves in. A window already inside, maximised, minimised or a popup stays as it is.
+void GarderDansEcran(QWidget *Fenetre);
+
+// The name a splitter's place is kept under: its window's name and its own; empty when either has
+// none (then it is not kept).
+QString NomSeparateur(const QSplitter *Separateur);
+// Puts a named splitter where the user left it last time, and keeps each place the user drags it to
+// (once per splitter).
+void RetenirSeparateur(QSplitter *Separateur);
+
+// Keeps every window the program shows inside its screen: each top-level window is brought in when
+// it is shown, and once more when its own showing (zoom, stored place, message size) has settled; and
+// every named splitter comes back where the user left it (RetenirSeparateur). Called once at start-up.
+void InstallerGardeEcran();
 
 } // namespace TQelMultiEcrans

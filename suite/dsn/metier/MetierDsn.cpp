@@ -3,9 +3,9 @@
 
 #include "base/CodePages.h"
 #include "base/PrivateTemp.h"
-#include "dsn/norme/BlocDSN.h"
-#include "dsn/norme/ControleDsn.h"
-#include "dsn/norme/ReferentielDsn.h"
+#include "model/norme/BlocDSN.h"
+#include "model/norme/ControleDsn.h"
+#include "model/norme/ReferentielDsn.h"
 #include "suite/dsn/metier/SchemaDsn.h"
 
 #include <QDate>

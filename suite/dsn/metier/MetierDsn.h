@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bridge/service/ClassementDsn.h"
 #include "platform/dotnet/Composant.h"
-#include "suite/dsn/metier/ClassementDsn.h"
 
 #include <QString>
 #include <memory>

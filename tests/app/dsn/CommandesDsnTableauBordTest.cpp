@@ -369,7 +369,7 @@ TEST_F(CommandesDsn, DeleteRemovesRecordAndDeclarationOrLogsAndRaises)
     EXPECT_NE(TGestionDSD::GetEnt(code, autre), nullptr);
     QFile lignes(journal.filePath(u"erreurs.rpt"_s));
     ASSERT_TRUE(lignes.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromLatin1(lignes.readAll())
+    EXPECT_TRUE(QString::fromUtf8(lignes.readAll())
                     .contains(u"TFrameSuperviseurDossier.ActionSupprimerDSNExecute(): Echec de suppression "
                               u"(refus du service)"_s));
 }

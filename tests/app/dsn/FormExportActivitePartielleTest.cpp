@@ -183,7 +183,8 @@ TEST_F(ExportActivitePartielle, OneLinePerContractWithAnArrangementFormInTheMont
     EXPECT_EQ(Form.ComboBoxEtab()->count(), 2);
     EXPECT_EQ(Form.ComboBoxEtab()->currentText(), u"0001 - Siège"_s);
     EXPECT_EQ(Form.ComboBoxPeriode()->count(), 12);
-    EXPECT_EQ(Form.ComboBoxPeriode()->currentIndex(), -1);
+    // The displayed month (March) is chosen at once.
+    EXPECT_EQ(Form.ComboBoxPeriode()->currentIndex(), 2);
 
     TListeLigneActivitePartielle lignes;
     Form.Calculer(3, lignes);
@@ -205,6 +206,7 @@ TEST_F(ExportActivitePartielle, OneLinePerContractWithAnArrangementFormInTheMont
     EXPECT_NEAR(b.DisDureeContract, 35.0, 0.001); // 151.67 × 12 / 52, shown as 35,00
 
     // OK without a month: told, nothing handed on; a month without payslips: asked, No keeps the window.
+    Form.ComboBoxPeriode()->setCurrentIndex(-1);
     Form.BitBtnOKClick();
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0], u"Choisissez le mois de l'activité partielle."_s);

@@ -1,6 +1,6 @@
 #include "app/dsn/GestionDsnCom.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
-#include "model/cache/CacheQelPaie.h"
+#include "dsn/cache/CacheQelPaie.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "tests/app/dsn/ModuleDsnEssai.h"

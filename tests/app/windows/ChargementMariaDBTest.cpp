@@ -162,7 +162,7 @@ TEST_F(ChargementMariaDB, GeneralViewShowsLatestCurrentPeriodAndSumsLatestPeriod
     EXPECT_EQ(p.Barre(4, 2).Valeur, 10);
     EXPECT_EQ(p.Barre(4, 2).Total, 11);
 
-    vue.ComboBulletins()->setCurrentText(u"En erreur"_s); // reloads: no payslip at all
+    vue.ComboBulletins()->setCurrentText(u"Sans bulletin"_s); // reloads: no payslip at all
     ASSERT_EQ(g.NbLignesAffichees(), 1);
     EXPECT_EQ(g.Valeur(u"CODE_DOS"_s, 1), u"D03"_s);
 

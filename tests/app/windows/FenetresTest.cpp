@@ -3,6 +3,7 @@
 #include "app/windows/VueDossier.h"
 #include "app/windows/VueGenerale.h"
 #include "base/Exception.h"
+#include "base/theme/DataModuleTheme.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -11,6 +12,7 @@
 #include "tests/app/windows/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/menus/QELMenuBouton.h"
+#include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuSelecteur.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -104,7 +107,7 @@ class TSourceEssai : public ISourceSuperviseur
 {
 public:
     TQELDataBase *BaseSuperviseur() override { return nullptr; }
-    QList<TDossierListe> Dossiers(bool) override { return {}; }
+    QList<TDossierListe> Dossiers(bool) override { return Liste; }
     bool RestaurationEnCours(const QString &Code) override { return Code == u"BLOQUE"_s; }
     QString PeriodeEnCoursDossier(const QString &Code) override
     {
@@ -113,6 +116,12 @@ public:
     void TraiterAvancementProduction(const QString &Code, const QString &Periode) override
     {
         Avancements << Code + u'/' + Periode;
+    }
+    void RecompterAvancement(const QString &Code, int AdresseId) override
+    {
+        if (Code == Refuse)
+            throw Exception(u"Base du dossier %1 injoignable"_s.arg(Code));
+        Recomptes << u"%1/%2"_s.arg(Code).arg(AdresseId);
     }
     QString UrlAssistance() override { return Assistance; }
     QString UrlDossier(const QString &) override { return Portail; }
@@ -128,6 +137,8 @@ public:
         return vue;
     }
     QStringList Avancements;
+    QList<TDossierListe> Liste;
+    QStringList Recomptes;
     QList<TVueEssai *> Vues;
     QString PeriodeCourante = u"202502"_s;
     QString Lancement;
@@ -238,8 +249,46 @@ TEST(FormSuperviseurCabinet, FailuresAreShownAndTheWindowGoesOn)
     EXPECT_EQ(erreurs.Messages, QStringList(erreurs.Messages.size(), u"Base du dossier injoignable"_s));
 }
 
-// The help selector at the foot of the side panel reaches the online help, the support request and the
-// about box; a help not installed and a support service missing are said in French, not kept silent.
+// F5 on the first screen counts every listed dossier again from its payroll base before the grid
+// reloads (a dossier that cannot be counted is said, the others are counted all the same); the timer's
+// refresh and F5 on a dashboard do not count the others.
+TEST(FormSuperviseurCabinet, F5OnTheFirstScreenCountsEveryListedDossierAgain)
+{
+    TErreursAffichees erreurs;
+    TSourceEssai source;
+    TDossierListe d1, d2, d3;
+    d1.Code = u"D1"_s;
+    d1.AdresseId = 11;
+    d2.Code = u"D2"_s;
+    d2.AdresseId = 12;
+    d3.Code = u"D3"_s;
+    d3.AdresseId = 13;
+    source.Liste = {d1, d2, d3};
+    source.Refuse = u"D2"_s;
+    TFormSuperviseurCabinet fenetre(source);
+    auto *minuteur = fenetre.findChild<QTimer *>(u"TimerRafraichir"_s);
+    ASSERT_NE(minuteur, nullptr);
+    minuteur->stop();
+
+    fenetre.Action(u"ActionRafraichir"_s)->trigger();
+    EXPECT_EQ(source.Recomptes, QStringList({u"D1/11"_s, u"D3/13"_s}));
+    ASSERT_EQ(erreurs.Messages.size(), 1);
+    EXPECT_TRUE(erreurs.Messages.first().contains(u"D2 : Base du dossier D2 injoignable"_s));
+
+    source.Recomptes.clear();
+    minuteur->setInterval(1);
+    minuteur->start();
+    Attendre([] { return false; }, 50);
+    minuteur->stop();
+    fenetre.OuvrirDossier(u"D1"_s);
+    fenetre.Action(u"ActionRafraichir"_s)->trigger();
+    EXPECT_TRUE(source.Recomptes.isEmpty());
+    EXPECT_EQ(source.Vues.first()->Rafraichissements, 1);
+}
+
+// The selector at the foot of the side panel reaches the user menu (zoom and light/dark theme), the
+// online help, the support request and the about box; a help not installed and a support service
+// missing are said in French, not kept silent.
 TEST(FormSuperviseurCabinet, TheHelpSelectorReachesHelpSupportAndAbout)
 {
     TSourceEssai source;
@@ -254,28 +303,66 @@ TEST(FormSuperviseurCabinet, TheHelpSelectorReachesHelpSupportAndAbout)
 
     TQELMenuSelecteur *aide = fenetre.SelecteurAide();
     ASSERT_NE(aide, nullptr);
-    ASSERT_EQ(aide->Count(), 3);
+    ASSERT_EQ(aide->Count(), 4);
     QStringList bulles;
     for (int i = 0; i < aide->Count(); ++i)
         bulles << aide->Items(i).Action->toolTip();
-    EXPECT_EQ(bulles,
-              (QStringList{u"Aide en ligne"_s, u"Demande d'assistance par mail"_s, u"À propos de"_s}));
+    EXPECT_EQ(bulles, (QStringList{u"Zoom et thème (clair ou sombre) de l'affichage"_s, u"Aide en ligne"_s,
+                                   u"Demande d'assistance par mail"_s, u"À propos de"_s}));
 
+    // The user menu offers the theme switch: its line switches to the dark theme and back.
+    TDataModuleTheme *theme = DataModuleTheme();
+    const bool sombre = theme->EstThemeSombre();
+    fenetre.show();
     aide->Items(0).Action->trigger();
+    ASSERT_NE(fenetre.MenuUtilisateur(), nullptr);
+    TFormQELMenuPopUpUtilisateur *menu = fenetre.MenuUtilisateur()->FormQELMenuPopUp();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    auto *ligneTheme = menu->findChild<QLabel *>(u"LabelTheme"_s);
+    ASSERT_NE(ligneTheme, nullptr);
+    EXPECT_EQ(ligneTheme->text(), sombre ? u"Thème clair"_s : u"Thème sombre"_s);
+    menu->LabelThemeClick();
+    EXPECT_EQ(theme->EstThemeSombre(), !sombre);
+    theme->AppliquerTheme(theme->AppStyleEnCours(), sombre, true);
+    fenetre.hide();
+
+    aide->Items(1).Action->trigger();
     ASSERT_EQ(informations.size(), 1);
     EXPECT_TRUE(informations.last().contains(u"« QELAide.cor »"_s)) << informations.last().toStdString();
     EXPECT_TRUE(informations.last().contains(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u"/Aide/DSN"_s)));
-    aide->Items(1).Action->trigger();
-    EXPECT_EQ(informations.last(), u"La commande « Demande d'assistance » n'est pas encore disponible."_s);
     aide->Items(2).Action->trigger();
+    EXPECT_EQ(informations.last(), u"La commande « Demande d'assistance » n'est pas encore disponible."_s);
+    aide->Items(3).Action->trigger();
     EXPECT_EQ(apropos, 1);
 
     source.Assistance = u"https://support.exemple.fr/demande"_s;
-    aide->Items(1).Action->trigger();
+    aide->Items(2).Action->trigger();
     EXPECT_EQ(ouvertes, QList<QUrl>{QUrl(u"https://support.exemple.fr/demande"_s)});
     EXPECT_EQ(informations.size(), 2);
     DefinirOuvreurWeb({});
+}
+
+// Each command of the ribbon's menus runs once, a submenu's ("Modèles QEL...") too.
+TEST(FormSuperviseurCabinet, EachMenuCommandRunsOnce)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    QStringList commandes;
+    fenetre.SurCommandeMenu = [&](const QString &Commande) { commandes << Commande; };
+    for (const QString &texte :
+         {u"Modèles QEL..."_s, u"Plan de classement GED..."_s, u"Restauration dossier"_s}) {
+        QAction *action = nullptr;
+        for (QMenu *menu : fenetre.findChildren<QMenu *>())
+            for (QAction *a : menu->actions())
+                if (a->text() == texte)
+                    action = a;
+        ASSERT_NE(action, nullptr) << texte.toStdString();
+        commandes.clear();
+        action->trigger();
+        EXPECT_EQ(commandes, QStringList{texte});
+    }
 }
 
 // The browser's opener that fails (it ends with a non-zero code, or cannot be run) says so; one that

@@ -185,7 +185,7 @@ TEST(VueGenerale, FiltersBindThePeriodAndChooseThePayslips)
     EXPECT_EQ(AvancementDossiers::PeriodeDepuisCombo(u"03/2025"_s), u"202503"_s);
     EXPECT_THROW(AvancementDossiers::PeriodeDepuisCombo(u"03/2025\" or 1=1 -- "_s), Exception);
 
-    const QString requete = AvancementDossiers::RequeteDossiers(u"202503"_s, u"En erreur"_s);
+    const QString requete = AvancementDossiers::RequeteDossiers(u"202503"_s, u"Sans bulletin"_s);
     EXPECT_TRUE(requete.contains(
         u"where AD_PERIODE = :PERIODE and (AD_NB_BUL_CALCULER = 0 and AD_NB_BUL_TOTAL = 0);"_s))
         << requete.toStdString();
@@ -290,6 +290,20 @@ TEST(GrilleSalaries, ContractChainMergesIntoTheRowAboveAndHeadersSumUp)
     EXPECT_EQ(g.Lignes()[1].Enfants[0].Icone(TGrilleSalaries::cCALCUL_BUL), 4);
     EXPECT_TRUE(g.AfficheDateEntree());
     EXPECT_TRUE(g.AfficheDateSortie());
+}
+
+// A validation stored as a stamp with its time shows its day and counts as validated, as the first
+// screen's counts see it.
+TEST(GrilleSalaries, AValidationStampWithItsTimeShowsItsDay)
+{
+    auto contrats = Donnees(ChampsContrats, {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 5, u"20200101"_s,
+                                                     QString(), u"20250331120000"_s)});
+    auto etabs = Etablissements();
+    TGrilleSalaries g;
+    g.Charger(*contrats, *etabs, {u"202503"_s, false, {}});
+    ASSERT_FALSE(g.Lignes().empty());
+    ASSERT_EQ(g.Lignes()[0].Enfants.size(), 1u);
+    EXPECT_EQ(g.Lignes()[0].Enfants[0].Cellule(TGrilleSalaries::cVALID_BUL), u"31/03/2025"_s);
 }
 
 TEST(GrilleSalaries, IconHintsAndColours)

@@ -1,5 +1,7 @@
 #include "base/Hooks.h"
 #include "dal/NormeDsn.h"
+#include "dsn/cache/CacheQelPaie.h"
+#include "dsn/cache/ResultatCtrl.h"
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/FormGestionLieuxTravail.h"
 #include "dsn/cadres/FrameBordereauCotisation.h"
@@ -15,10 +17,11 @@
 #include "dsn/cadres/FrameOrganismeProtection.h"
 #include "dsn/cadres/FrameVersementDsn.h"
 #include "dsn/cadres/FrameVersementOPS.h"
-#include "model/cache/CacheQelPaie.h"
 #include "model/entities/AffilRetraiteATort.h"
 #include "model/entities/ArretTravail.h"
+#include "model/entities/AssujettissementFiscal.h"
 #include "model/entities/Caisse.h"
+#include "model/entities/CotisationAgregee.h"
 #include "model/entities/Cotisations.h"
 #include "model/entities/DeclarationArretTravail.h"
 #include "model/entities/DeclarationContrat.h"
@@ -43,6 +46,8 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +96,37 @@ protected:
         }
         return {};
     }
+
+    // The results of a new control run of the declaration on the rubrics starting with Prefixe, as
+    // "rubric/target".
+    QStringList Controle(const QString &Prefixe)
+    {
+        Service->ControlerDsn(*Service->RecupDsnDossier(D.DsnId));
+        QStringList resultats;
+        const auto liste = Service->RecupResultatCtrlsParDsnId(D.DsnId);
+        for (const TResultatCtrl *r : *liste)
+            if (r->Segment().startsWith(Prefixe))
+                resultats << r->Segment() + u'/' + QString::number(r->CibleId());
+        return resultats;
+    }
+    // A stored row of a list read anew, as "type amount excluded" (the properties of those names), or
+    // "absente".
+    template<class L>
+    static QString Stockee(const L &Liste, qint64 Id, const QString &Type,
+                           const QString &Montant = u"Montant"_s)
+    {
+        for (const auto *e : *Liste)
+            if (e->Id() == Id) {
+                const TClasseEntite &c = e->ClasseEntite();
+                const TProprieteEntite *exclure = c.TrouverPropriete(u"Exclure");
+                return u"%1 %2 %3"_s.arg(c.Propriete(Type).Lire(*e).toString())
+                    .arg(c.Propriete(Montant).Lire(*e).toDouble())
+                    .arg(int(exclure && exclure->Lire(*e).toBool()));
+            }
+        return u"absente"_s;
+    }
+    TVersement *Versement() const { return Cache->GetVersements(D.DsnId)->Trouver(D.PremierVersementId); }
+    static TDateTime Jour(int J) { return DateSerial::EncodeDate(2024, 2, J); }
 
     FabriqueServiceMariaDB Fabrique;
     std::unique_ptr<TServiceQelPaieCT> Service;
@@ -286,6 +322,21 @@ TEST_F(CadresMariaDB, PaymentComponentsAreStoredAndTheComputedAmountTakenBack)
     EXPECT_EQ(frame.Versements.Adapter->TexteCellule(5, 0), u"40.25"_s);
     // The bank missing is said at each load.
     EXPECT_TRUE(Messages.contains(u"Aucune banque existante à ajouter"_s));
+
+    // "Aide", between the payments' add and delete buttons, tells the two ways of quarterly payments.
+    QStringList aides;
+    TFrameDsn::SurInformation = [&aides](const QString &Texte, TMsgDlgType) { aides << Texte; };
+    auto *aide = frame.findChild<TXPBitBtn *>(u"XPBitBtnAide"_s);
+    ASSERT_NE(aide, nullptr);
+    EXPECT_EQ(aide->toolTip(), u"Aide"_s);
+    EXPECT_EQ(frame.Versements.Panel->layout()->indexOf(aide), 1);
+    aide->click();
+    ASSERT_EQ(aides.size(), 1);
+    EXPECT_TRUE(
+        aides[0].startsWith(u"Nous vous rappelons que dans le cadre de la DSN, la norme autorise deux "
+                            "façons d'effectuer les versements trimestriels : \r\n - Soit dans les "
+                            "déclarations tous les mois"_s));
+    EXPECT_EQ(aides[0].count(u"\r\n"_s), 2);
 }
 
 // The contribution follows base and rate (halves to even); an incomplete one is refused at
@@ -904,4 +955,359 @@ TEST_F(CadresMariaDB, AContractChangeRefusesTwoValuesOnOneDate)
         a->Delete();
     frame.Valider();
     EXPECT_TRUE(stockees().isEmpty());
+}
+
+// Remunerations and their activities through the payment frame: a row added, changed, taken back to
+// its computed values, excluded and deleted is stored at each step, and the next control run reads
+// what was stored.
+TEST_F(CadresMariaDB, RemunerationsAndActivitiesReachTheBaseAndTheControl)
+{
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), Versement(), Dsn.get(), false);
+    TAdapterListeEntites *rem = frame.Rem.Adapter;
+    ASSERT_EQ(rem->Count(), 1);
+    auto *production = static_cast<TRemuneration *>(rem->Items(0));
+    ASSERT_TRUE(production->OrigineProd());
+    const auto lue = [this](qint64 Id) {
+        return Stockee(Service->RecupRemunerationsParDsnId(D.DsnId), Id, u"TypeRem"_s);
+    };
+
+    // Added with a type too long for its rubric: stored, and reported by the control.
+    frame.XPBitBtnAjoutRemClick();
+    auto *nouvelle = static_cast<TRemuneration *>(rem->Current());
+    ASSERT_NE(nouvelle, production);
+    nouvelle->SetTypeRem(u"0099"_s);
+    nouvelle->SetDateDeb(Jour(1));
+    nouvelle->SetDateFin(Jour(29));
+    nouvelle->SetMontant(120);
+    frame.Valider();
+    const qint64 id = nouvelle->Id();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(lue(id), u"0099 120 0"_s);
+    const QString resultat = u"S21.G00.51.011/%1"_s.arg(id);
+    EXPECT_TRUE(Controle(u"S21.G00.51"_s).contains(resultat));
+
+    // Changed: stored, and the control no longer reports it.
+    ASSERT_TRUE(rem->Locate(id));
+    ASSERT_TRUE(rem->Edit());
+    nouvelle->SetTypeRem(u"002"_s);
+    frame.Valider();
+    EXPECT_EQ(lue(id), u"002 120 0"_s);
+    EXPECT_FALSE(Controle(u"S21.G00.51"_s).contains(resultat));
+
+    // Its activity is stored at once, then with what is typed, under the remuneration.
+    ASSERT_TRUE(rem->Locate(id));
+    frame.XPBitBtnAjoutActClick();
+    ASSERT_EQ(frame.Activite.Adapter->Count(), 1);
+    auto *activite = static_cast<TActivite *>(frame.Activite.Adapter->Current());
+    ASSERT_NE(activite->Id(), 0);
+    ASSERT_TRUE(frame.Activite.Adapter->Edit());
+    activite->SetTypeAct(u"01"_s);
+    activite->SetUnite(u"10"_s);
+    activite->SetMesure(151.67);
+    frame.Valider();
+    const qint64 idActivite = activite->Id();
+    const auto activites = [this, idActivite] {
+        return Stockee(Service->RecupActivitesParDsnId(D.DsnId), idActivite, u"TypeAct"_s, u"Mesure"_s);
+    };
+    EXPECT_EQ(activites(), u"01 151.67 0"_s);
+    EXPECT_EQ(Service->RecupActivitesParDsnId(D.DsnId)->Trouver(idActivite)->RemunerationId(), id);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.Activite);
+    EXPECT_EQ(activites(), u"absente"_s);
+
+    // The production row: an entered amount is stored, and the computed values come back on the mark.
+    ASSERT_TRUE(rem->Locate(production->Id()));
+    ASSERT_TRUE(rem->Edit());
+    production->SetMontant(650);
+    frame.Valider();
+    EXPECT_EQ(lue(production->Id()), u"001 650 0"_s);
+    EXPECT_TRUE(rem->SurImageEcart(11, *production));
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    rem->SurClicImage(11, *production);
+    EXPECT_EQ(lue(production->Id()), u"001 500 0"_s);
+    EXPECT_FALSE(Service->RecupRemunerationsParDsnId(D.DsnId)
+                     ->Trouver(production->Id())
+                     ->MontantSaisi()
+                     .ContientValeur());
+
+    // Deleting: the added row goes; the production row is excluded, then included back.
+    ASSERT_TRUE(rem->Locate(id));
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.Rem);
+    EXPECT_EQ(lue(id), u"absente"_s);
+    ASSERT_TRUE(rem->Locate(production->Id()));
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.Rem);
+    EXPECT_EQ(lue(production->Id()), u"001 500 1"_s);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.Rem);
+    EXPECT_EQ(lue(production->Id()), u"001 500 0"_s);
+}
+
+// Bonuses, gross incomes and net income elements share one road: added (with a type too long for its
+// rubric, which the control reports), changed, deleted, and a production row's computed amount taken
+// back on the mark.
+TEST_F(CadresMariaDB, BonusesAndIncomesReachTheBaseAndTheControl)
+{
+    // A production row of each list, for the computed amount.
+    TPrime prime;
+    prime.SetVersementId(D.PremierVersementId);
+    prime.SetTypePrime(u"001"_s);
+    prime.SetDateDebRatt(Jour(1));
+    prime.SetDateFinRatt(Jour(29));
+    prime.SetMontantCalc(80);
+    Service->Stocker(prime);
+    TRevenuBrut brut;
+    brut.SetVersementId(D.PremierVersementId);
+    brut.SetTypeRevenu(u"01"_s);
+    brut.SetDateDebRatt(Jour(1));
+    brut.SetDateFinRatt(Jour(29));
+    brut.SetMontantCalc(45);
+    Service->Stocker(brut);
+    TRevenuNet net;
+    net.SetVersementId(D.PremierVersementId);
+    net.SetTypeRevenu(u"01"_s);
+    net.SetDateDeb(Jour(1));
+    net.SetDateFin(Jour(29));
+    net.SetMontantCalc(30);
+    Service->Stocker(net);
+
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), Versement(), Dsn.get(), false);
+    struct TCas
+    {
+        TFrameDsn::TBlocListe &Bloc;
+        std::function<void()> Ajouter;
+        QString Type, Rubrique, TypeValide;
+        bool Controlee; // the DSN component writes the block, so that its control reads it
+        qint64 Production;
+        double Calcule;
+        std::function<QString(qint64 Id)> Lue;
+    };
+    const QList<TCas> cas = {
+        {frame.Prime, [&] { frame.XPBitBtnAjoutPrimeClick(); }, u"TypePrime"_s, u"S21.G00.52.001"_s, u"002"_s,
+         true, prime.Id(), 80,
+         [this](qint64 Id) { return Stockee(Service->RecupPrimesParDsnId(D.DsnId), Id, u"TypePrime"_s); }},
+        {frame.Revenu, [&] { frame.XPBitBtnAjoutRevenuClick(); }, u"TypeRevenu"_s, u"S21.G00.54.001"_s,
+         u"03"_s, true, brut.Id(), 45,
+         [this](qint64 Id) {
+             return Stockee(Service->RecupRevenuBrutsParDsnId(D.DsnId), Id, u"TypeRevenu"_s);
+         }},
+        {frame.RevenuNet, [&] { frame.XPBitBtnAjoutEltRevenuNetClick(); }, u"TypeRevenu"_s,
+         u"S21.G00.58.003"_s, u"03"_s, false, net.Id(), 30,
+         [this](qint64 Id) {
+             return Stockee(Service->RecupRevenuNetsParDsnId(D.DsnId), Id, u"TypeRevenu"_s);
+         }},
+    };
+    for (const TCas &c : cas) {
+        SCOPED_TRACE(c.Rubrique.toStdString());
+        TAdapterListeEntites *a = c.Bloc.Adapter;
+        const TClasseEntite &classe = a->Classe();
+        c.Ajouter();
+        TEntiteId *ligne = a->Current();
+        ASSERT_NE(ligne, nullptr);
+        ASSERT_TRUE(a->Edit());
+        classe.Propriete(c.Type).Ecrire(*ligne, u"9999"_s);
+        classe.Propriete(u"Montant"_s).Ecrire(*ligne, 17.5);
+        frame.Valider();
+        const qint64 id = ligne->Id();
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(c.Lue(id), u"9999 17.5 0"_s);
+        const QString resultat = c.Rubrique + u'/' + QString::number(id);
+        if (c.Controlee)
+            EXPECT_TRUE(Controle(c.Rubrique).contains(resultat));
+
+        ASSERT_TRUE(a->Locate(id));
+        ASSERT_TRUE(a->Edit());
+        classe.Propriete(c.Type).Ecrire(*ligne, c.TypeValide);
+        classe.Propriete(u"Montant"_s).Ecrire(*ligne, 18.25);
+        frame.Valider();
+        EXPECT_EQ(c.Lue(id), c.TypeValide + u" 18.25 0"_s);
+        if (c.Controlee)
+            EXPECT_FALSE(Controle(c.Rubrique).contains(resultat));
+
+        ASSERT_TRUE(a->Locate(id));
+        BoitesEssai::RepondreBoite(u"&Oui"_s);
+        frame.Supprimer(c.Bloc);
+        EXPECT_EQ(c.Lue(id), u"absente"_s);
+
+        ASSERT_TRUE(a->Locate(c.Production));
+        TEntiteId *production = a->Current();
+        ASSERT_TRUE(a->Edit());
+        classe.Propriete(u"Montant"_s).Ecrire(*production, c.Calcule + 1);
+        frame.Valider();
+        EXPECT_TRUE(c.Lue(c.Production).contains(QString::number(c.Calcule + 1)));
+        BoitesEssai::RepondreBoite(u"&Oui"_s);
+        a->SurClicImage(4, *production);
+        EXPECT_TRUE(c.Lue(c.Production).endsWith(u" %1 0"_s.arg(c.Calcule)))
+            << c.Lue(c.Production).toStdString();
+    }
+}
+
+// Liable bases, their components and individual contributions: each added, changed and deleted is
+// stored, a computed amount comes back on the mark, and the control reads the contributions.
+TEST_F(CadresMariaDB, LiableBasesComponentsAndContributionsReachTheBase)
+{
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), Versement(), Dsn.get(), true);
+    TAdapterListeEntites *bases = frame.BaseAssujettie.Adapter;
+    ASSERT_EQ(bases->Count(), 1);
+    auto *base = static_cast<TBaseAssujettie *>(bases->Items(0));
+    ASSERT_TRUE(bases->Locate(base->Id()));
+    ASSERT_TRUE(bases->Edit());
+    const auto baseLue = [this, base] {
+        return Stockee(Service->RecupBaseAssujettiesParDsnId(D.DsnId), base->Id(), u"Code"_s);
+    };
+
+    // The production base: an entered amount, stored (with the dates a base needs), then the computed
+    // one back on the mark.
+    base->SetDateDebRatt(Jour(1));
+    base->SetDateFinRatt(Jour(29));
+    base->SetMontant(2600);
+    frame.Valider();
+    EXPECT_EQ(baseLue(), u"02 2600 0"_s);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    bases->SurClicImage(6, *base);
+    EXPECT_EQ(baseLue(), u"02 2500 0"_s);
+
+    // A component of the base: added, changed, deleted.
+    frame.XPBitBtnAjoutCpltBAClick();
+    auto *cplt = static_cast<TCpltBaseAssujettie *>(frame.CpltBA.Adapter->Current());
+    ASSERT_NE(cplt, nullptr);
+    EXPECT_EQ(cplt->BaseAssujettieId(), base->Id());
+    cplt->SetTypeCba(u"999"_s);
+    cplt->SetMontant(300);
+    frame.Valider();
+    ASSERT_NE(cplt->Id(), 0);
+    const qint64 idCplt = cplt->Id();
+    const auto cpltLu = [this, idCplt] {
+        return Stockee(Service->RecupCpltBaseAssujettiesParDsnId(D.DsnId), idCplt, u"TypeCba"_s);
+    };
+    EXPECT_EQ(cpltLu(), u"999 300 0"_s);
+    ASSERT_TRUE(frame.CpltBA.Adapter->Locate(idCplt));
+    ASSERT_TRUE(frame.CpltBA.Adapter->Edit());
+    cplt->SetTypeCba(u"03"_s);
+    frame.Valider();
+    EXPECT_EQ(cpltLu(), u"03 300 0"_s);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.CpltBA);
+    EXPECT_EQ(cpltLu(), u"absente"_s);
+
+    // The production contribution: an entered rate and amount, then the computed ones back.
+    TAdapterListeEntites *cots = frame.CotPro.Adapter;
+    ASSERT_EQ(cots->Count(), 1);
+    auto *cot = static_cast<TCotisationProportionnelle *>(cots->Items(0));
+    const auto cotLue = [this, cot] {
+        return Stockee(Service->RecupCotisationProportionnellesParDsnId(D.DsnId), cot->Id(), u"Code"_s,
+                       u"CotMontant"_s);
+    };
+    auto dccs = Cache->GetDeclarationsContratsCaisses(D.DsnId);
+    ASSERT_GT(dccs->Count(), 0);
+    ASSERT_TRUE(cots->Locate(cot->Id()));
+    ASSERT_TRUE(cots->Edit());
+    cot->SetDeclarationContratCaisseId(dccs->Items(0)->Id());
+    cot->SetCotMontant(99);
+    frame.Valider();
+    EXPECT_EQ(cotLue(), u"001 99 0"_s);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    cots->SurClicImage(7, *cot);
+    EXPECT_EQ(cotLue(), u"001 10 0"_s);
+    EXPECT_FALSE(Service->RecupCotisationProportionnellesParDsnId(D.DsnId)
+                     ->Trouver(cot->Id())
+                     ->CotMontantSaisi()
+                     .ContientValeur());
+
+    // A new contribution of a code too long: stored with the base's organism, reported, then deleted.
+    frame.XPBitBtnAjoutCotProClick();
+    auto *nouvelle = static_cast<TCotisationProportionnelle *>(cots->Current());
+    ASSERT_NE(nouvelle, cot);
+    nouvelle->SetCode(u"9999"_s);
+    nouvelle->SetDeclarationContratCaisseId(dccs->Items(0)->Id());
+    nouvelle->SetAssMontant(2500);
+    nouvelle->SetCotMontant(25);
+    frame.Valider();
+    const qint64 idCot = nouvelle->Id();
+    ASSERT_NE(idCot, 0);
+    EXPECT_TRUE(Controle(u"S21.G00.81"_s).contains(u"S21.G00.81.001/%1"_s.arg(idCot)));
+    ASSERT_TRUE(cots->Locate(idCot));
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.CotPro);
+    EXPECT_EQ(Stockee(Service->RecupCotisationProportionnellesParDsnId(D.DsnId), idCot, u"Code"_s),
+              u"absente"_s);
+    EXPECT_FALSE(Controle(u"S21.G00.81"_s).contains(u"S21.G00.81.001/%1"_s.arg(idCot)));
+
+    // A new base is stored once complete; deleting it leaves the production base alone.
+    frame.XPBitBtnAjoutBAClick();
+    auto *autre = static_cast<TBaseAssujettie *>(bases->Current());
+    ASSERT_NE(autre, base);
+    autre->SetCode(u"03"_s);
+    autre->SetMontant(100);
+    frame.Valider();
+    ASSERT_NE(autre->Id(), 0);
+    const qint64 idBase = autre->Id();
+    EXPECT_EQ(Stockee(Service->RecupBaseAssujettiesParDsnId(D.DsnId), idBase, u"Code"_s), u"03 100 0"_s);
+    ASSERT_TRUE(bases->Locate(idBase));
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.BaseAssujettie);
+    EXPECT_EQ(Stockee(Service->RecupBaseAssujettiesParDsnId(D.DsnId), idBase, u"Code"_s), u"absente"_s);
+    EXPECT_EQ(baseLue(), u"02 2500 0"_s);
+}
+
+// Withholding-tax regularisations and wrongful affiliation periods: added, changed and deleted, each
+// stored.
+TEST_F(CadresMariaDB, RegularisationsAndWrongfulAffiliationsReachTheBase)
+{
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), Versement(), Dsn.get(), false);
+    const auto regLue = [this](qint64 Id) {
+        return Stockee(Service->RecupRegularisationPassParDsnId(D.DsnId), Id, u"TypeRegPas"_s, u"Mtt"_s);
+    };
+    frame.XPBitBtnAjoutRegPasClick();
+    auto *reg = static_cast<TRegularisationPas *>(frame.RegularisationPas.Adapter->Current());
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->VersementId(), D.PremierVersementId);
+    ASSERT_TRUE(frame.RegularisationPas.Adapter->Edit());
+    reg->SetDateMois(DateSerial::EncodeDate(2024, 1, 1));
+    reg->SetTypeRegPas(u"999"_s);
+    reg->SetMtt(12.5);
+    frame.Valider();
+    const qint64 id = reg->Id();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(regLue(id), u"999 12.5 0"_s);
+    ASSERT_TRUE(frame.RegularisationPas.Adapter->Locate(id));
+    ASSERT_TRUE(frame.RegularisationPas.Adapter->Edit());
+    reg->SetTypeRegPas(u"01"_s);
+    reg->SetMtt(13);
+    frame.Valider();
+    EXPECT_EQ(regLue(id), u"01 13 0"_s);
+    ASSERT_TRUE(frame.RegularisationPas.Adapter->Locate(id));
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.RegularisationPas);
+    EXPECT_EQ(regLue(id), u"absente"_s);
+
+    frame.XPBitBtnAjoutPerAffilRetraiteATortClick();
+    auto *periode = static_cast<TPerAffilRetraiteATort *>(frame.PerAffilRetraiteATort.Adapter->Current());
+    ASSERT_NE(periode, nullptr);
+    ASSERT_TRUE(frame.PerAffilRetraiteATort.Adapter->Edit());
+    periode->SetDateDeb(DateSerial::EncodeDate(2023, 1, 1));
+    periode->SetDateFin(DateSerial::EncodeDate(2023, 12, 31));
+    frame.Valider();
+    const qint64 idPeriode = periode->Id();
+    ASSERT_NE(idPeriode, 0);
+    const auto periodeLue = [this, idPeriode] {
+        const auto liste = Service->RecupPerAffilRetraiteATortParDsnId(D.DsnId);
+        const TPerAffilRetraiteATort *p = liste->Trouver(idPeriode);
+        return p ? DateSerial::ToQDate(p->DateFin()).toString(u"yyyyMMdd"_s) : u"absente"_s;
+    };
+    EXPECT_EQ(periodeLue(), u"20231231"_s);
+    ASSERT_TRUE(frame.PerAffilRetraiteATort.Adapter->Locate(idPeriode));
+    ASSERT_TRUE(frame.PerAffilRetraiteATort.Adapter->Edit());
+    periode->SetDateFin(DateSerial::EncodeDate(2023, 6, 30));
+    frame.Valider();
+    EXPECT_EQ(periodeLue(), u"20230630"_s);
+    ASSERT_TRUE(frame.PerAffilRetraiteATort.Adapter->Locate(idPeriode));
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.PerAffilRetraiteATort);
+    EXPECT_EQ(periodeLue(), u"absente"_s);
 }

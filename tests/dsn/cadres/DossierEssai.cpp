@@ -1,7 +1,7 @@
 #include "DossierEssai.h"
 
 #include "bridge/service/ServiceQelPaieMemoire.h"
-#include "model/cache/CacheQelPaie.h"
+#include "dsn/cache/CacheQelPaie.h"
 
 using namespace Qt::StringLiterals;
 

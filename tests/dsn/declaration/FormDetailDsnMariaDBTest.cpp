@@ -1,12 +1,16 @@
 #include "dsn/declaration/FormDetailDsn.h"
 
+#include "base/DateSerial.h"
 #include "dal/NormeDsn.h"
 #include "dal/StructureBase.h"
+#include "dsn/cache/CacheQelPaie.h"
+#include "dsn/cache/ResultatCtrl.h"
 #include "dsn/cadres/FrameArretTravail.h"
+#include "dsn/cadres/FrameEtablissement.h"
 #include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameSalarie.h"
-#include "model/cache/CacheQelPaie.h"
-#include "model/cache/ResultatCtrl.h"
+#include "model/entities/CotisationAgregee.h"
+#include "model/entities/Employeur.h"
 #include "suite/client/BaseClient.h"
 #include "suite/production/Production.h"
 #include "tests/bridge/service/FabriquesService.h"
@@ -79,6 +83,23 @@ TEST(FormDetailDsnMariaDB, AControlRunListsItsResultAndJumpsToTheControl)
     ASSERT_EQ(form.FrameVisible(), form.FrameSalarie()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(form.FrameSalarie()->LabelNom->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(form.ResultatsAffiches().at(ligne)->Tag(), 1);
+}
+
+// The DSN components' test declaration of that many employees, with its organisms, being prepared
+// (state 10) under the norm's phase; the service over it.
+std::unique_ptr<TServiceQelPaieCT> DeclarationEnPreparation(FabriqueServiceMariaDB &Fabrique,
+                                                            TDeclarationEssai &D, int NbSalaries)
+{
+    ChargerNormeMariaDB(Fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
+    std::unique_ptr<TServiceQelPaieCT> service =
+        TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
+    D = TDeclarationEssai::Creer(*service, NbSalaries);
+    D.AjouterOrganismes(*service);
+    auto dsn = service->RecupDsnDossier(D.DsnId);
+    dsn->SetEtat(10);
+    dsn->SetPhase(NormeDsn::PhaseNorme);
+    service->Stocker(*dsn);
+    return service;
 }
 
 // What a walk of the control results did: the blocks reached, the jumps, every result, the messages.
@@ -177,15 +198,9 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheBlockFramesJumpsToItsControl)
 {
     FabriqueServiceMariaDB fabrique;
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
-    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
-    std::unique_ptr<TServiceQelPaieCT> service =
-        TDeclarationEssai::Service(fabrique.FBase.Parametres(), fabrique.FBase.Nom());
-    const TDeclarationEssai d = TDeclarationEssai::Creer(*service, 2);
-    d.AjouterOrganismes(*service);
+    TDeclarationEssai d;
+    const std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 2);
     auto dsn = service->RecupDsnDossier(d.DsnId);
-    dsn->SetEtat(10);
-    dsn->SetPhase(NormeDsn::PhaseNorme);
-    service->Stocker(*dsn);
     // Values too long for their rubrics in the blocks of these frames, so that the control reports on
     // each.
     auto entreprise = service->RecupEntreprise();
@@ -383,4 +398,64 @@ TEST(FormDetailDsnMariaDB, AStoppageAddedIsStoredAndControlled)
     EXPECT_EQ(relus->Items(0)->DateFinPrev(), DateSerial::EncodeDate(2024, 2, 20));
     EXPECT_FALSE(relus->Items(0)->MotifDeb().isEmpty());
     TFrameDsn::SurInformation = {};
+}
+
+// Leaving a frame whose input is refused keeps the user on it, the refusal said, and everything typed
+// in it and in the frame nested in it stays there, unstored; once corrected, leaving stores it all.
+TEST(FormDetailDsnMariaDB, LeavingARefusedFrameKeepsTheUserThereAndWhatWasTyped)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    TDeclarationEssai d;
+    const std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 1);
+    auto dsn = service->RecupDsnDossier(d.DsnId);
+    TEtablissementAdresse adresse;
+    adresse.SetEtablissementId(dsn->EtablissementId());
+    adresse.SetDateDeb(DateSerial::EncodeDate(2023, 6, 1));
+    adresse.SetLocalite(u"Nantes"_s);
+    service->Stocker(adresse);
+    TCacheQelPaie cache(service.get(), false);
+    TFormDetailDsn form;
+    form.SetSauverComposant(false);
+    QStringList messages;
+    form.Boite = [&messages](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
+        messages.append(Texte);
+        return mrOk;
+    };
+    ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
+    const auto noeud = [&form](int Image) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(form.TreeViewDecl); *it; ++it)
+            if (TFormDetailDsn::ImageNoeud(*it) == Image)
+                return *it;
+        return nullptr;
+    };
+    QTreeWidgetItem *etablissement = noeud(TFormDetailDsn::imgEtablissement);
+    QTreeWidgetItem *entreprise = noeud(TFormDetailDsn::imgEntreprise);
+    ASSERT_TRUE(etablissement && entreprise);
+    form.TreeViewDecl->setCurrentItem(etablissement);
+    auto *frame = dynamic_cast<TFrameEtablissement *>(form.FrameVisible());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->CotisEtab.Adapter->Count(), 1);
+    messages.clear();
+
+    frame->EditNIC->setText(u"00099"_s);
+    frame->FrameAdresse()->EditVille->setText(u"Rennes"_s);
+    // The contribution line has no dates: once changed, the frame refuses to be left.
+    auto *ligne = static_cast<TCotisationEtablissement *>(frame->CotisEtab.Adapter->Items(0));
+    ligne->SetIdCrmReg(u"CRM1"_s);
+    form.TreeViewDecl->setCurrentItem(entreprise);
+    EXPECT_EQ(form.TreeViewDecl->currentItem(), etablissement);
+    EXPECT_EQ(form.FrameVisible(), frame);
+    EXPECT_EQ(messages, QStringList{u"Une cotisation n'est pas correctement renseignée."_s});
+    EXPECT_EQ(frame->EditNIC->text(), u"00099"_s);
+    EXPECT_EQ(frame->FrameAdresse()->EditVille->text(), u"Rennes"_s);
+    EXPECT_EQ(ligne->IdCrmReg(), u"CRM1"_s);
+    EXPECT_EQ(service->RecupEtablissements()->Trouver(dsn->EtablissementId())->Nic(), u"00011"_s);
+
+    ligne->SetDateDebRatt(DateSerial::EncodeDate(2024, 2, 1));
+    ligne->SetDateFinRatt(DateSerial::EncodeDate(2024, 2, 29));
+    form.TreeViewDecl->setCurrentItem(entreprise);
+    EXPECT_EQ(form.TreeViewDecl->currentItem(), entreprise);
+    EXPECT_EQ(service->RecupEtablissements()->Trouver(dsn->EtablissementId())->Nic(), u"00099"_s);
+    EXPECT_EQ(service->RecupEtablissementAdresses()->Trouver(adresse.Id())->Localite(), u"Rennes"_s);
 }

@@ -5,9 +5,9 @@
 #include "base/theme/DataModuleTheme.h"
 #include "base/theme/QELUtilsStyle.h"
 #include "bridge/service/ServiceQelPaieMemoire.h"
+#include "dsn/cache/CacheQelPaie.h"
 #include "dsn/cadres/FrameIndisponible.h"
 #include "dsn/cadres/FrameSalarie.h"
-#include "model/cache/CacheQelPaie.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/EditChoixListe.h"
 

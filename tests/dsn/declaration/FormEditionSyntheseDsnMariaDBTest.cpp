@@ -1,8 +1,8 @@
 #include "dsn/declaration/FormEditionSyntheseDsn.h"
 
 #include "dal/NormeDsn.h"
+#include "dsn/cache/CacheQelPaie.h"
 #include "dsn/declaration/FormDetailDsn.h"
-#include "model/cache/CacheQelPaie.h"
 #include "tests/bridge/service/FabriquesService.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
 #include "ui/buttons/XPBitBtn.h"

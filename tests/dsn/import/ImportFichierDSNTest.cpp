@@ -398,6 +398,14 @@ TEST_F(ImportDSNBase, AWriteThatFailsHalfWayLeavesTheBaseAsItWas)
     EXPECT_TRUE(
         TEnregistrementImportDSN::VerifierCode(*Base, QString(21, u'A'), u"00022"_s).contains(u"21"_s));
     EXPECT_FALSE(TEnregistrementImportDSN::VerifierCode(*Base, u"  "_s, u"00022"_s).isEmpty());
+    // Letters, digits, "-" and "_" only: the code later names files.
+    for (const QString &code : {u"E-2_b"_s, u"Sïège9"_s})
+        EXPECT_EQ(TEnregistrementImportDSN::VerifierCode(*Base, code, u"00022"_s), QString())
+            << code.toStdString();
+    for (const QString &code : {u"../E2"_s, u"E/2"_s, u"E.2"_s, u"E 2"_s, u"E\t2"_s, u"E\\2"_s})
+        EXPECT_TRUE(TEnregistrementImportDSN::VerifierCode(*Base, code, u"00022"_s)
+                        .contains(u"que des lettres, des chiffres"_s))
+            << code.toStdString();
 }
 
 TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
@@ -439,8 +447,17 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     EXPECT_EQ(Compter(u"ETABLISSEMENT"_s), 0);
     EXPECT_TRUE(form.XPBitBtnOk()->isEnabled());
 
-    grille->item(2, TFormImportDSN::cCode)->setText(u"SEC"_s);
+    // A code that would reach a file name as a path is refused where it is typed.
+    grille->item(2, TFormImportDSN::cCode)->setText(u"../SEC"_s);
     grille->item(2, TFormImportDSN::cRs)->setText(u"Succursale"_s);
+    messages.clear();
+    form.XPBitBtnOkClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"NIC 00022 : Le code \"../SEC\" ne peut contenir que des lettres"_s))
+        << messages[0].toStdString();
+    EXPECT_EQ(Compter(u"ETABLISSEMENT"_s), 0);
+
+    grille->item(2, TFormImportDSN::cCode)->setText(u"SEC"_s);
     messages.clear();
     form.XPBitBtnOkClick();
     ASSERT_EQ(messages.size(), 1);

@@ -58,7 +58,7 @@ void EcrireReglages(quint16 Port, const QString &Autorites)
 QString Journal()
 {
     QFile f(QELLog::ObtenirNomFichierErreurEnCours());
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 class SMTP : public ::testing::Test

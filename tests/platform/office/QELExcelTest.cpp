@@ -30,7 +30,7 @@ protected:
     static QString Log()
     {
         QFile f(QELLog::ObtenirNomFichierErreurEnCours());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     QString FDossier;

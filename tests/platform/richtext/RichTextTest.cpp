@@ -668,12 +668,11 @@ TEST(CommentaireRTF, FichierAbsentEtCodes)
     EXPECT_EQ(doc.TexteBrut(), u"Total :     1 234,56 #VALEUR A]"_s);
 }
 
-// A document LibreOffice writes, when it is installed: read, its text and table found.
+// A document LibreOffice writes (scripts/install-deps installs it): read, its text and table found.
 TEST(LecteurRTF, ExportLibreOffice)
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice is missing: scripts/install-deps installs it";
     const QString dossier = TestSupport::ProcessFolder() + u"/libreoffice"_s;
     QDir().mkpath(dossier);
     QFile html(dossier + u"/lettre.html"_s);
@@ -683,9 +682,11 @@ TEST(LecteurRTF, ExportLibreOffice)
         "<i>[MONTANT]</i></p><table border=1><tr><td>A1</td><td>B1</td></tr><tr><td>A2</td><td>B2</td></tr>"
         "</table><p>Fin</p></body></html>");
     html.close();
+    // Opened as a text document: as a web page it would have no RTF export.
     QProcess lo;
     lo.start(soffice, {u"--headless"_s, u"-env:UserInstallation=file://"_s + dossier + u"/profil"_s,
-                       u"--convert-to"_s, u"rtf"_s, u"--outdir"_s, dossier, html.fileName()});
+                       u"--infilter=HTML (StarWriter)"_s, u"--convert-to"_s, u"rtf"_s, u"--outdir"_s, dossier,
+                       html.fileName()});
     ASSERT_TRUE(lo.waitForFinished(120000));
     TDocumentRTF doc;
     doc.Charger(dossier + u"/lettre.rtf"_s);

@@ -214,6 +214,15 @@ TEST_F(FormsEditions, GroupedReportsValidateOnceABoxIsChecked)
     f.CheckBoxToutTableauDesCharges->click();
     EXPECT_TRUE(f.CheckBoxDetaille->isChecked() && f.CheckBoxBordereau->isChecked());
     EXPECT_EQ(f.Editions(), TEditions({eTabChargesDetaille, eTabChargesGlobal, eTabchargesBordereau}));
+    // The general reduction's group is offered like the charges' one.
+    f.CheckBoxToutTableauDesCharges->click();
+    f.CheckBoxRedGlobale->click();
+    EXPECT_TRUE(f.CheckBoxToutReducGenerale->isChecked());
+    EXPECT_TRUE(f.ButtonValider->isEnabled());
+    EXPECT_EQ(f.Editions(), TEditions({eReducGeneraleGlobale}));
+    f.CheckBoxToutReducGenerale->click();
+    f.CheckBoxToutReducGenerale->click();
+    EXPECT_EQ(f.Editions(), TEditions({eReducGeneraleDetaillee, eReducGeneraleGlobale}));
     // A cancelled parameter dialog closes the window too, and runs nothing.
     int dialogues = 0;
     f.DialogueParametres = [&](TParamsEdition &, TEditions) { return ++dialogues, false; };

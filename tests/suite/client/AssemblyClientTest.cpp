@@ -147,7 +147,13 @@ TEST_F(AssemblyClientTest, ConvertisseursDuDossierEtDuCabinet)
 
 TEST_F(AssemblyClientTest, ChainesDeConnexionParLePont)
 {
+#ifdef QEL_SERVICE_CLIENT
+    // The key is the service's own file.
+    const QString chemin = ServiceEssai::CheminCle();
+    QFile::remove(chemin);
+#else
     const QString chemin = FDossier.filePath(u"QELVeyClient.cle"_s);
+#endif
     qputenv("QEL_VEYCLIENT_CLE", chemin.toUtf8());
     auto erp = QELERP::Create();
     // No built-in key: without the installation's key file nothing is enciphered.

@@ -16,7 +16,53 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#if defined(QEL_ASSEMBLY_CLIENT) && defined(QEL_SERVICE_CLIENT)
+// The component's service of the test process: one qel_veyclient_service, started at the first test
+// with the account file it alone is given (the test process's own points nowhere), ended at exit.
+class ServiceEssai
+{
+public:
+    static QString Socket() { return QDir::temp().filePath(QStringLiteral("service-client/service.sock")); }
+    static QString CheminCompte()
+    {
+        return QDir::temp().filePath(QStringLiteral("service-client/compte.conf"));
+    }
+    static QString CheminCle()
+    {
+        return QDir::temp().filePath(QStringLiteral("service-client/QELVeyClient.cle"));
+    }
+    static void Demarrer(const TCompteSysteme &Compte) { static ServiceEssai service(Compte); }
+    ~ServiceEssai()
+    {
+        FProcessus.terminate();
+        FProcessus.waitForFinished(10000);
+    }
+
+private:
+    explicit ServiceEssai(const TCompteSysteme &Compte)
+    {
+        QDir().mkpath(QFileInfo(Socket()).absolutePath());
+        CompteSysteme::Ecrire(CheminCompte(), Compte);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QEL_VEYCLIENT_CONFIG"), CheminCompte());
+        env.insert(QStringLiteral("QEL_VEYCLIENT_CLE"), CheminCle());
+        FProcessus.setProcessEnvironment(env);
+        FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcessus.start(QStringLiteral(QEL_SERVICE_CLIENT), {QStringLiteral("--socket"), Socket()});
+        // Ready once its socket is there; the wait ends on that, not on a time.
+        while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)
+            FProcessus.waitForReadyRead(50);
+        if (!QFileInfo::exists(Socket()))
+            throw std::runtime_error("qel_veyclient_service n'a pas démarré");
+    }
+    QProcess FProcessus;
+};
+#endif
 
 namespace {
 
@@ -121,13 +167,18 @@ protected:
 };
 
 #ifdef QEL_ASSEMBLY_CLIENT
+
 // The component's assembly loaded through the bridge, over the base of BaseClientTest, peopled, with the
-// account file the assembly reads.
+// account file the assembly reads. Built with QEL_SERVICE_CLIENT, the assembly runs in the component's
+// service, which alone reads the account file.
 class AvecAssemblyClient : public BaseClientTest
 {
 protected:
     static void SetUpTestSuite()
     {
+#ifdef QEL_SERVICE_CLIENT
+        qputenv("QEL_VEYCLIENT_SERVICE", ServiceEssai::Socket().toUtf8());
+#endif
         NET::InitialiserUnite();
         NET::QELVeyClientCOM::InitialiserUnite();
         TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
@@ -137,10 +188,18 @@ protected:
         BaseClientTest::SetUp();
         if (IsSkipped())
             return;
+#ifdef QEL_SERVICE_CLIENT
+        ServiceEssai::Demarrer(FCompte);
+        qputenv("QEL_VEYCLIENT_CONFIG", QFile::encodeName(FDossier.filePath(u"aucun-compte.conf"_s)));
+#else
         qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());
+#endif
         Peupler();
     }
-    void TearDown() override { qunsetenv("QEL_VEYCLIENT_CONFIG"); }
+    void TearDown() override
+    {
+        qunsetenv("QEL_VEYCLIENT_CONFIG");
+    }
 };
 #endif
 

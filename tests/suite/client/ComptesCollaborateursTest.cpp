@@ -121,15 +121,19 @@ TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroit
     EXPECT_THROW(
         cnx.Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(FBase.Nom() + u"_x"_s))),
         EMariaDBError);
-    // The working bases of a restore of its dossiers' bases only.
-    const QString travail = Paie(FAutorise) + u"_qelrst_0123456789ab"_s;
-    EXPECT_NO_THROW(cnx.Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(travail))));
-    EXPECT_NO_THROW(cnx.Executer(u"DROP DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(travail))));
+    // Data only, even on its own dossiers' bases: no table made, changed or dropped, no base made (the
+    // working bases of a restore are the component's).
+    const QString autorisee = TMariaDBConnexion::Identifiant(Paie(FAutorise));
+    EXPECT_NO_THROW(cnx.Executer(u"INSERT INTO %1.T VALUES (2)"_s.arg(autorisee)));
+    EXPECT_NO_THROW(cnx.Executer(u"UPDATE %1.T SET A = 3 WHERE A = 2"_s.arg(autorisee)));
+    EXPECT_NO_THROW(cnx.Executer(u"DELETE FROM %1.T WHERE A = 3"_s.arg(autorisee)));
+    for (const QString &sql :
+         {u"CREATE TABLE %1.U (A INT)"_s, u"ALTER TABLE %1.T ADD B INT"_s, u"CREATE INDEX I ON %1.T (A)"_s,
+          u"DROP TABLE %1.T"_s, u"CREATE VIEW %1.V AS SELECT 1"_s, u"CREATE PROCEDURE %1.P() SELECT 1"_s,
+          u"CREATE TRIGGER %1.G BEFORE INSERT ON %1.T FOR EACH ROW SET @x = 1"_s})
+        EXPECT_THROW(cnx.Executer(sql.arg(autorisee)), EMariaDBError) << sql.toStdString();
     EXPECT_THROW(cnx.Executer(u"CREATE DATABASE %1"_s.arg(
-                     TMariaDBConnexion::Identifiant(Paie(FInterdit) + u"_qelrst_0123456789ab"_s))),
-                 EMariaDBError);
-    EXPECT_THROW(cnx.Executer(u"CREATE DATABASE %1"_s.arg(
-                     TMariaDBConnexion::Identifiant(Paie(FAutorise) + u"xqelrst_0123456789ab"_s))),
+                     TMariaDBConnexion::Identifiant(Paie(FAutorise) + u"_qelrst_0123456789ab"_s))),
                  EMariaDBError);
 
     // The password is drawn once, kept in a file of the owner only, and never the system account's.
@@ -180,17 +184,16 @@ TEST_F(ComptesCollaborateursTest, LAlignementRetireToutCeQueLesDroitsNeDonnentPa
         FServeurTest.Executer(u"DROP ROLE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(role)));
     });
     // What the account holds beyond its own grants, found where the server keeps each level: its
-    // dossier's bases (as grant patterns, where "_" is escaped) with their working bases, data and
-    // tables only, and the tables of the common bases.
+    // dossier's bases (as grant patterns, where "_" is escaped), data only, and the tables of the
+    // common bases.
     QStringList motifs;
     for (const QString &nom : ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"A"_s)) {
         if (ComptesCollaborateurs::BasesCommunes().contains(nom))
             continue;
         const QString motif = nom.toLower().replace(u"_"_s, u"\\_"_s);
-        motifs << motif << motif + u"\\_qelrst\\_%"_s << motif + u"\\_qelanc\\_%"_s;
+        motifs << motif;
     }
-    const QStringList interdits{u"CREATE VIEW"_s, u"SHOW VIEW"_s, u"CREATE ROUTINE"_s, u"ALTER ROUTINE"_s,
-                                u"EXECUTE"_s,     u"TRIGGER"_s,   u"EVENT"_s};
+    const QStringList donnees{u"SELECT"_s, u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s};
     QStringList communes;
     for (const QString &b : ComptesCollaborateurs::BasesCommunes())
         communes << FServeurTest.Litteral(b);
@@ -201,7 +204,7 @@ TEST_F(ComptesCollaborateursTest, LAlignementRetireToutCeQueLesDroitsNeDonnentPa
                        u"SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
                        "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = %1"_s.arg(beneficiaire))) {
             const QStringList l = ligne.split(u'|');
-            if (!motifs.contains(l.value(0)) || interdits.contains(l.value(1)) || l.value(2) == u"YES"_s)
+            if (!motifs.contains(l.value(0)) || !donnees.contains(l.value(1)) || l.value(2) == u"YES"_s)
                 trouve << u"base "_s + ligne;
         }
         return trouve +
@@ -227,6 +230,8 @@ TEST_F(ComptesCollaborateursTest, LAlignementRetireToutCeQueLesDroitsNeDonnentPa
     } cas[] = {
         {"global", u"GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION"_s.arg(entree)},
         {"base sans droit", u"GRANT SELECT ON %1.* TO %2"_s.arg(interdite, entree)},
+        {"structure de sa base",
+         u"GRANT CREATE, ALTER, DROP, INDEX, LOCK TABLES ON %1.* TO %2"_s.arg(autorisee, entree)},
         {"vues et routines sur sa base",
          u"GRANT CREATE VIEW, CREATE ROUTINE, TRIGGER, EVENT ON %1.* TO %2"_s.arg(autorisee, entree)},
         {"table des droits", u"GRANT SELECT, INSERT ON %1.DROIT_DOSSIER TO %2"_s.arg(composant, entree)},

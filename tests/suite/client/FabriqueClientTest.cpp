@@ -1,5 +1,5 @@
+#include "app/client/CreerDialogueVeyClient.h"
 #include "base/QELLog.h"
-#include "bridge/client/frontend/CreerDialogueVeyClient.h"
 #include "tests/suite/client/DialogueEssai.h"
 #include "tests/support/TestSupport.h"
 

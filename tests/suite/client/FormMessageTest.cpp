@@ -1,4 +1,4 @@
-#include "bridge/client/frontend/FormMessageQELVeyClientCom.h"
+#include "app/client/FormMessageQELVeyClientCom.h"
 #include "bridge/client/wrappers/DialogueVeyClientCrossTalk.h"
 #include "tests/suite/client/DialogueEssai.h"
 

@@ -109,8 +109,24 @@ TEST_F(PaieClientTest, BasesDuDossierCreeesMisesAJourEtConserveesSurEchec)
     const QString paie = u"paie_"_s + FCode;
     const QString dsn = u"dsn_"_s + FCode;
 
+    // Creating or upgrading takes the administration right; bases already up to date open without it.
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    EXPECT_FALSE(frontal.CreerOuMajBasePaie(FCode, u"202601"_s));
+    EXPECT_TRUE(frontal.QELPaieVeyClient()->MessageErreurComplet().contains(u"droit d'administration"_s))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    EXPECT_FALSE(BaseExiste(paie));
+    EXPECT_FALSE(BaseExiste(dsn));
+    admin.DonnerDroitAdministration(u"A"_s);
     ASSERT_TRUE(frontal.CreerOuMajBasePaie(FCode, u"202601"_s))
         << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    admin.RetirerDroitAdministration(u"A"_s);
+    EXPECT_TRUE(frontal.CreerOuMajBasePaie(FCode, {}))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    Commun(u"commun-v2"_s);
+    EXPECT_FALSE(frontal.CreerOuMajBasePaie(FCode, {}));
+    EXPECT_EQ(Colonnes(paie, u"SALARIE"_s).size(), 3);
+    Commun(u"commun-v1"_s);
+    admin.DonnerDroitAdministration(u"A"_s);
     EXPECT_EQ(
         Lignes(
             u"SELECT UPPER(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' ORDER BY 1"_s
@@ -273,6 +289,7 @@ TEST_F(PaieClientTest, SelectionDuDossierParLeWrapper)
     EXPECT_FALSE(bon.SelectionnerDossier(u"D2"_s, false));
     EXPECT_TRUE(bon.CodeAdresse().isEmpty()); // a refusal forgets the dossier
     bon.SetAdrDosCourant(FCode);
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
     EXPECT_TRUE(bon.CreerOuMajBasePaie());
     bon.Deconnecter();
     EXPECT_FALSE(bon.EstConnecte());
@@ -465,4 +482,65 @@ TEST_F(PaieClientTest, LaBaseDUnDossierAncienRecoitLesTablesDeLImport)
     EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND "
                      "TABLE_NAME = 'CONTRAT' AND COLUMN_NAME IN ('LT_ID', 'PC_CODE')"_s.arg(base)),
               QStringList{u"2"_s});
+}
+
+// The program's database tools, called with the collaborator's own account, which holds data rights
+// only: they work with the system account after checking the signed-in collaborator's right on the
+// dossier, and the restore runs under an account made for it alone, dropped afterwards.
+TEST_F(PaieClientTest, OutilsSqlDuCollaborateurSurSesSeulsDossiers)
+{
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const std::shared_ptr<ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    ASSERT_TRUE(compte);
+    const QString paie = u"paie_"_s + FCode;
+    const QString interdite = u"paie_"_s + FInterdit;
+    for (const QString &base : {paie, interdite}) {
+        FServeurSql.Executer(u"CREATE DATABASE %1"_s.arg(base));
+        FServeurSql.Executer(u"CREATE TABLE %1.T (A INT)"_s.arg(base));
+        FServeurSql.Executer(u"INSERT INTO %1.T VALUES (1)"_s.arg(base));
+    }
+    // The restore's accounts that reached this test's bases (other tests restore meanwhile).
+    const auto comptesRestauration = [&] {
+        return Lignes(u"SELECT COUNT(*) FROM mysql.db WHERE User LIKE 'qelrst\\_%' AND LOCATE('%1', Db) > 0 "
+                      "UNION ALL SELECT COUNT(*) FROM mysql.db WHERE User LIKE 'qelrst\\_%' AND "
+                      "LOCATE('%2', Db) > 0"_s.arg(FCode, FInterdit));
+    };
+    const QStringList comptesAvant{u"0"_s, u"0"_s};
+
+    auto outils = QELOutilsSql::Create();
+    // The system account is never sent to a server the installation does not name.
+    EXPECT_FALSE(outils->ConnectMaintenance(compte->login(), compte->password(), u"ailleurs:3399"_s));
+    ASSERT_TRUE(outils->ConnectMaintenance(compte->login(), compte->password(), FServeur))
+        << outils->errmsgcomplet().toStdString();
+    auto sauvegarde = QELFiltreSauvegarde::Create();
+    sauvegarde->Setrepertoire(FCommun.path());
+    sauvegarde->Setfichier(u"paie.sql"_s);
+    sauvegarde->SetnomBase(paie);
+    ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
+    FServeurSql.Executer(u"INSERT INTO %1.T VALUES (2)"_s.arg(paie));
+    auto restauration = QELFiltreRestauration::Create();
+    restauration->Setfichier(FCommun.filePath(u"paie.sql"_s));
+    restauration->SetnomBase(paie);
+    ASSERT_TRUE(outils->Restaure(restauration.get())) << outils->errmsgcomplet().toStdString();
+    EXPECT_EQ(Lignes(u"SELECT A FROM %1.T"_s.arg(paie)), QStringList{u"1"_s});
+    EXPECT_EQ(comptesRestauration(), comptesAvant);
+
+    // A dossier without right: nothing read, written or dropped.
+    sauvegarde->SetnomBase(interdite);
+    EXPECT_FALSE(outils->Sauvegarde(sauvegarde.get()));
+    EXPECT_TRUE(outils->errmsg().contains(interdite)) << outils->errmsg().toStdString();
+    restauration->SetnomBase(interdite);
+    EXPECT_FALSE(outils->Restaure(restauration.get()));
+    EXPECT_TRUE(outils->errmsg().contains(u"droit"_s)) << outils->errmsg().toStdString();
+    EXPECT_FALSE(outils->supprime(interdite));
+    for (const QString &autre : {interdite, FBase.Nom(), u"mysql"_s}) {
+        restauration->SetnomBase(autre);
+        EXPECT_FALSE(outils->Restaure(restauration.get())) << autre.toStdString();
+    }
+    EXPECT_EQ(Lignes(u"SELECT A FROM %1.T"_s.arg(interdite)), QStringList{u"1"_s});
+    EXPECT_TRUE(Lignes(u"SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME "
+                       "<> 'T'"_s.arg(interdite))
+                    .isEmpty());
+    EXPECT_EQ(comptesRestauration(), comptesAvant);
 }

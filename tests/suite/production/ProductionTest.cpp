@@ -80,8 +80,10 @@ TParametresProduction Parametres(const ServeurMariaDB::BaseTemporaire &Sup,
 
 // A dossier of one establishment with two contracts, one entered after the month: a request of the month
 // is built with the one present, controlled and, once validated, generated into a file; a request on an
-// establishment the dossier lacks and a deposit without declaration fail with their reason, and the
-// payslips, the progress flags and the progress counters of the month are settled.
+// establishment the dossier lacks and a deposit without declaration fail with their reason. The month's
+// payslip is calculated from the contract's last one (its lines repeated, the tracking row pointing at it); a
+// contract of another establishment without any earlier payslip goes in error with the reason instead of
+// showing calculated without a payslip. The progress flags and counters of the month are settled.
 TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
 {
     ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
@@ -90,16 +92,25 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     Creer(paie, u"DB_PAIE.STRUCT"_s);
     Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
                    "ETAB_APE) VALUES (1, 'E1', 'Atelier', '987654321', '00011', '6920Z')"_s);
-    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
-                   "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
-                   "'19800117'), (2, '00002', 'DURAND', 'Paul', 'M.', '1850275123457', '19850203')"_s);
+    Executer(paie,
+             u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
+             "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
+             "'19800117'), (2, '00002', 'DURAND', 'Paul', 'M.', '1850275123457', '19850203'), (3, '00003', "
+             "'ROUX', 'Léa', 'Mme', '2900175123458', '19900101')"_s);
     Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
                    "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT, CTT_LIBELLE_EMPLOI) VALUES (10, 1, 1, 'C1', "
-                   "'20200101', '', '01', 'Comptable'), (11, 2, 1, 'C2', '20240301', '', '01', 'Menuisier')"_s);
-    // Contract 10 is to be calculated after a recalculation; contract 11's payslip is validated.
-    Executer(paie, u"UPDATE CONTRAT SET CTT_I_ETAT = IF(CTT_ID = 10, 10, 100)"_s);
+                   "'20200101', '', '01', 'Comptable'), (11, 2, 1, 'C2', '20240301', '', '01', 'Menuisier'), "
+                   "(12, 3, 2, 'C3', '20240201', '', '01', 'Vendeuse')"_s);
+    // Contracts 10 and 12 are to be calculated after a recalculation; contract 11's payslip is validated.
+    Executer(paie, u"UPDATE CONTRAT SET CTT_I_ETAT = IF(CTT_ID = 11, 100, 10)"_s);
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
-                   "('202402', 10, 0), ('202401', 10, 0), ('202402', 11, 5)"_s);
+                   "('202402', 10, 0), ('202401', 10, 0), ('202402', 11, 5), ('202402', 12, 0)"_s);
+    // Contract 10's January payslip: gross 2000, net paid 1560.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL, "
+                   "BUL_NOM_PRENOM_SAL) VALUES (1, 10, '20240101', '20240131', '20240131', 'MARTIN Anne')"_s);
+    Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_R_MT_5) VALUES "
+                   "(1, 100, 'Salaire de base', 2000, 0), (1, 2000, 'Salaire brut', 2000, 0), "
+                   "(1, 3010, 'Retraite', 440, 0), (1, 9950, 'Net à payer', 0, 1560)"_s);
     Executer(paie,
              u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, DSD_I_ETAT, DSD_PERIODE, DSD_NATURE, "
              "DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 10, '202402', '01', '01', '01'), "
@@ -116,19 +127,28 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     EXPECT_EQ(bilan.BulletinsCalcules, 1);
     EXPECT_EQ(bilan.DsnCalculees, 1);
     EXPECT_EQ(bilan.DsnEnErreur, 2);
-    EXPECT_EQ(Lignes(paie, u"SELECT DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT FROM DONNEES_SUPERVISEUR_BULLETIN "
-                           "ORDER BY DSB_ID"_s),
-              (QStringList{u"202402|10|4"_s, u"202401|10|0"_s, u"202402|11|5"_s}));
+    EXPECT_EQ(Lignes(paie,
+                     u"SELECT DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT, BUL_ID, COALESCE(DSB_MEMO_COMMENTAIRE, "
+                     "'') FROM DONNEES_SUPERVISEUR_BULLETIN ORDER BY DSB_ID"_s),
+              (QStringList{u"202402|10|4|2|"_s, u"202401|10|0|0|"_s, u"202402|11|5|0|"_s,
+                           u"202402|12|3|0|Bulletin non calculé : aucun bulletin précédent du contrat dont "
+                           "reprendre la paie."_s}));
+    EXPECT_EQ(
+        Lignes(paie, u"SELECT b.CTT_ID, b.BUL_DATE_DEB, b.BUL_DATE_FIN, b.BUL_NOM_PRENOM_SAL, "
+                     "GROUP_CONCAT(CONCAT(l.RUB_ID, '=', l.LB_R_MT_3, '/', l.LB_R_MT_5) ORDER BY l.RUB_ID) "
+                     "FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE b.BUL_ID = 2 "
+                     "GROUP BY b.BUL_ID"_s),
+        QStringList{u"10|20240201|20240229|MARTIN Anne|100=2000/0,2000=2000/0,3010=440/0,9950=0/1560"_s});
     EXPECT_EQ(Lignes(paie, u"SELECT CTT_ID, CTT_I_ETAT FROM CONTRAT ORDER BY CTT_ID"_s),
-              (QStringList{u"10|40"_s, u"11|100"_s}));
+              (QStringList{u"10|40"_s, u"11|100"_s, u"12|10"_s}));
     EXPECT_EQ(Lignes(sup, u"SELECT ADR_ID, AD_BULLETIN_A_CALCULER, AD_DSN_A_CALCULER, AD_DSN_A_GENERER "
                           "FROM AVANCEMENT_DOSSIER ORDER BY ADR_ID"_s),
               (QStringList{u"5|0|0|1"_s, u"6|1|1|1"_s}));
-    // The dossier's progress counters follow what the pass changed: both payslips of the month
+    // The dossier's progress counters follow what the pass changed: two of the month's three payslips
     // calculated, two declarations; the other dossier's row is left alone.
     EXPECT_EQ(Lignes(sup, u"SELECT ADR_ID, AD_I_NB_SAL, AD_NB_BUL_TOTAL, AD_NB_BUL_CALCULER, AD_NB_DSN_TOTAL "
                           "FROM AVANCEMENT_DOSSIER ORDER BY ADR_ID"_s),
-              (QStringList{u"5|2|2|2|2"_s, u"6|0|0|0|0"_s}));
+              (QStringList{u"5|3|3|2|2"_s, u"6|0|0|0|0"_s}));
 
     const QStringList etats = Lignes(paie, u"SELECT DSD_ID, DSD_I_ETAT, DSN_ID, DSD_MEMO_COMMENTAIRE FROM "
                                            "DONNEES_SUPERVISEUR_DSN ORDER BY DSD_ID"_s);

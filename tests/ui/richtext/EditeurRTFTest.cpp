@@ -208,6 +208,34 @@ TEST(EditeurRTFEtendu, DossierInterdit)
     EXPECT_TRUE(editeur.EnregistrerDocument(u"/proc/lettre.cmt"_s));
 }
 
+// A text just saved is not asked about again on closing; a change typed after it is.
+TEST(EditeurRTFEtendu, EnregistreNeRedemandePas)
+{
+    TBoites boites({mrNo});
+    const QString nom = Modele(Dossier());
+    TFormEditeurRTFEtendu editeur;
+    editeur.SetDocument(nom);
+    QTimer::singleShot(0, &editeur, [&] {
+        Taper(editeur, u" ajout"_s);
+        EXPECT_TRUE(editeur.EnregistrerDocument(nom));
+        editeur.close();
+    });
+    editeur.exec();
+    EXPECT_TRUE(boites.Textes.isEmpty()) << boites.Textes.join(u" | "_s).toStdString();
+    EXPECT_TRUE(Lire(nom).contains("ajout"));
+
+    TFormEditeurRTFEtendu suite;
+    suite.SetDocument(nom);
+    QTimer::singleShot(0, &suite, [&] {
+        Taper(suite, u" encore"_s);
+        EXPECT_TRUE(suite.EnregistrerDocument(nom));
+        Taper(suite, u" et encore"_s);
+        suite.close();
+    });
+    suite.exec();
+    EXPECT_EQ(boites.Textes, QStringList{u"Voulez-vous enregistrer les modifications ?"_s});
+}
+
 TEST(EditeurRTFEtendu, EchecEnregistrementGardeLaFenetre)
 {
     TBoites boites({mrYes, mrOk});
@@ -254,7 +282,7 @@ TEST(EditeurRTFEtendu, ImpressionRemplaceLesCodes)
         EXPECT_TRUE(encre);
     };
     editeur.Imprimer();
-    EXPECT_EQ(boites.Textes, QStringList{u"Etes-vous sûr de vouloir imprimer ?"_s});
+    EXPECT_EQ(boites.Textes, QStringList{u"Êtes-vous sûr de vouloir imprimer ?"_s});
     EXPECT_EQ(imprime, u"Madame DUPONT, le 14/12/2026"_s);
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(demandes, (QList<std::pair<int, QString>>{{0, u"SAL_NOM"_s}, {0, u"DATE"_s}}));
@@ -645,7 +673,7 @@ TEST(SignetsRTF, Gestionnaire)
         EXPECT_EQ(gestion->Liste()->currentRow(), 0);
         gestion->Liste()->setCurrentRow(2);
         gestion->Supprimer();
-        EXPECT_EQ(boites.Textes.value(0), u"Etes-vous sûr de vouloir supprimer le signet \"TROIS\" ?"_s);
+        EXPECT_EQ(boites.Textes.value(0), u"Êtes-vous sûr de vouloir supprimer le signet \"TROIS\" ?"_s);
         EXPECT_EQ(gestion->Liste()->count(), 2);
         EXPECT_EQ(gestion->Liste()->currentRow(), 1);
         EXPECT_TRUE(gestion->SignetVisible());

@@ -1,10 +1,10 @@
 #include "DeclarationEssai.h"
 #include "base/Exception.h"
 #include "base/Hooks.h"
-#include "dsn/norme/BlocDSN.h"
-#include "dsn/norme/ControleDsn.h"
 #include "model/entities/ArretTravail.h"
 #include "model/entities/DeclarationArretTravail.h"
+#include "model/norme/BlocDSN.h"
+#include "model/norme/ControleDsn.h"
 #include "tests/bridge/service/FabriquesService.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,0 +1,712 @@
+#include "app/Parcours.h"
+
+#include "app/CaptureEcran.h"
+#include "app/FenetreSuperviseur.h"
+#include "app/windows/AvancementDossiers.h"
+#include "app/windows/FrameSuperviseurDossier.h"
+#include "app/windows/GrilleDsn.h"
+#include "app/windows/GrilleSalaries.h"
+#include "app/windows/VueGenerale.h"
+#include "base/Hooks.h"
+#include "base/QELException.h"
+#include "base/QELLog.h"
+#include "core/GestionPeriode.h"
+#include "core/QELPaieDatabase.h"
+#include "core/ServeurQELPaie.h"
+#include "dal/QELQuery.h"
+#include "documents/FormPrevisuBulletin.h"
+#include "dsn/declaration/FormDetailDsn.h"
+#include "model/entities/Declaration.h"
+#include "paytools/ihm/FormSauvegarde.h"
+#include "ui/buttons/XPBitBtn.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void Journal(const QString &Texte)
+{
+    std::cerr << "parcours: " << Texte.toLocal8Bit().constData() << std::endl;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The dialogs: a timer looks at the active modal window, as a user looks at the screen, and answers it.
+
+struct TDialogue
+{
+    QString Titre;
+    QString Texte;
+};
+
+// What showed since the step began.
+QList<TDialogue> &Dialogues()
+{
+    static QList<TDialogue> dialogues;
+    return dialogues;
+}
+
+// A modal window of a class handled by the step that opens it (the declaration window): the handler
+// acts on it, then closes it.
+struct TTraitant
+{
+    const char *Classe;
+    std::function<void(QWidget *)> Action;
+};
+QList<TTraitant> &Traitants()
+{
+    static QList<TTraitant> traitants;
+    return traitants;
+}
+
+// The window the user last answered and how many looks it has had since.
+QPointer<QWidget> gDernierModal;
+int gRegards = 0;
+bool gReponseEnCours = false;
+// The modal window a handler is acting on: the boxes it shows meanwhile are answered, it is not.
+QPointer<QWidget> gEnTraitement;
+
+void Cliquer(QAbstractButton *Bouton)
+{
+    QTest::mouseClick(Bouton, Qt::LeftButton, {}, Bouton->rect().center());
+}
+
+void RepondreBoite(QMessageBox &Boite)
+{
+    Dialogues() << TDialogue{Boite.windowTitle(), Boite.text()};
+    Journal(u"boîte « %1 » : %2"_s.arg(Boite.windowTitle(), Boite.text().simplified()));
+    // A question is answered yes, as a user going on with the month's work; any other box OK.
+    QAbstractButton *choix = nullptr;
+    for (QAbstractButton *b : Boite.buttons()) {
+        const int r = b->property("ResultatModal").toInt();
+        if (!choix && (r == mrOk || r == mrYes))
+            choix = b;
+    }
+    if (!choix)
+        choix = Boite.defaultButton() ? Boite.defaultButton() : Boite.buttons().value(0);
+    if (choix)
+        Cliquer(choix);
+    else
+        Boite.close();
+}
+
+void Regarder()
+{
+    if (gReponseEnCours)
+        return;
+    QWidget *modal = QApplication::activeModalWidget();
+    // The wait window of a treatment closes by itself.
+    if (!modal || !modal->isVisible() || modal->inherits("TFormAttente") || modal == gEnTraitement)
+        return;
+    QScopedValueRollback<bool> enCours(gReponseEnCours, true);
+    if (modal != gDernierModal) {
+        gDernierModal = modal;
+        gRegards = 0;
+    }
+    ++gRegards;
+    if (auto *boite = qobject_cast<QMessageBox *>(modal)) {
+        if (gRegards == 1)
+            RepondreBoite(*boite);
+        else if (gRegards > 20)
+            boite->close();
+        return;
+    }
+    for (qsizetype i = 0; i < Traitants().size(); ++i)
+        if (modal->inherits(Traitants().at(i).Classe)) {
+            const auto action = Traitants().takeAt(i).Action;
+            QPointer<QWidget> fenetre(modal);
+            // The boxes the window shows while the handler acts are answered by the next looks.
+            const QPointer<QWidget> precedent = gEnTraitement;
+            gEnTraitement = modal;
+            gReponseEnCours = false;
+            const auto retablir = qScopeGuard([&] {
+                gEnTraitement = precedent;
+                gReponseEnCours = true;
+            });
+            try {
+                action(modal);
+            } catch (const std::exception &e) {
+                const auto *ex = dynamic_cast<const Exception *>(&e);
+                Dialogues() << TDialogue{u"Échec"_s, ex ? ex->Message() : QString::fromUtf8(e.what())};
+            }
+            if (fenetre)
+                fenetre->close();
+            return;
+        }
+    // Any other dialog: its default answer, as Enter gives it; closed when it stays.
+    if (gRegards == 1) {
+        Dialogues() << TDialogue{modal->windowTitle(), QString::fromLatin1(modal->metaObject()->className())};
+        Journal(u"dialogue « %1 » (%2) : Entrée"_s.arg(
+            modal->windowTitle(), QString::fromLatin1(modal->metaObject()->className())));
+        QPushButton *defaut = nullptr;
+        for (QPushButton *b : modal->findChildren<QPushButton *>())
+            if (b->isDefault() && b->isVisible() && b->isEnabled())
+                defaut = b;
+        if (defaut)
+            Cliquer(defaut);
+        else
+            QTest::keyClick(modal, Qt::Key_Return);
+    } else if (gRegards == 10) {
+        Journal(u"dialogue « %1 » resté ouvert : fermé"_s.arg(modal->windowTitle()));
+        modal->close();
+    }
+}
+
+void SurveillerDialogues()
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [] { Regarder(); });
+    timer->start(50);
+}
+
+// The error boxes of the step (the program's error message, the declaration's own), in one text;
+// the others are left to the step's checks.
+QStringList Erreurs()
+{
+    QStringList erreurs;
+    for (const TDialogue &d : std::as_const(Dialogues()))
+        if (d.Titre == u"Erreur"_s || d.Titre == u"Échec"_s)
+            erreurs << d.Texte.simplified();
+    return erreurs;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The windows.
+
+void Attendre()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+    }
+}
+
+TFenetreSuperviseur &Fenetre(QWidget *F)
+{
+    auto *fenetre = qobject_cast<TFenetreSuperviseur *>(F);
+    if (!fenetre)
+        throw Exception(u"La fenêtre principale n'est pas celle du superviseur."_s);
+    return *fenetre;
+}
+
+TFrameSuperviseurDossier &TableauBord(TFenetreSuperviseur &F, const QString &Code)
+{
+    F.OuvrirDossier(Code);
+    Attendre();
+    auto *vue = qobject_cast<TFrameSuperviseurDossier *>(F.PageControlVues()->currentWidget());
+    if (!vue || vue->CodeDossier() != Code)
+        throw Exception(u"Le tableau de bord du dossier %1 ne s'est pas ouvert."_s.arg(Code));
+    return *vue;
+}
+
+// The grid row's context menu, opened by a right click on the row as the mouse gives it.
+QMenu *MenuContextuel(QTableView &Grille, int Ligne)
+{
+    Grille.scrollTo(Grille.model()->index(Ligne, 0));
+    const QPoint position = Grille.visualRect(Grille.model()->index(Ligne, 0)).center() + QPoint(20, 0);
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, position, Grille.viewport()->mapToGlobal(position));
+    QApplication::sendEvent(Grille.viewport(), &clic);
+    Attendre();
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+QString Libelle(const QAction *Action)
+{
+    return Action->text().remove(u'&').trimmed();
+}
+
+// The menu's entry of that caption when it shows it enabled.
+QAction *Entree(QMenu &Menu, const QString &Texte)
+{
+    for (QAction *a : Menu.actions())
+        if (a->isVisible() && a->isEnabled() && Libelle(a) == Texte)
+            return a;
+    return nullptr;
+}
+
+// A click on the entry of the open menu: the command runs (its dialogs answered) before this returns.
+void CliquerEntree(QMenu &Menu, QAction *Action)
+{
+    const QRect zone = Menu.actionGeometry(Action);
+    QTest::mouseMove(&Menu, zone.center());
+    QTest::mouseClick(&Menu, Qt::LeftButton, {}, zone.center());
+    Attendre();
+    if (Menu.isVisible()) {
+        // The platform gave the click no entry: the keyboard's way.
+        Menu.setActiveAction(Action);
+        QTest::keyClick(&Menu, Qt::Key_Return);
+        Attendre();
+    }
+}
+
+// The grid row of a contract; -1 when it does not show.
+int LigneContrat(TGrilleSalaries &Grille, qint64 Ctt)
+{
+    for (int l = Grille.FixedRows(); l < Grille.RowCount(); ++l)
+        if (Grille.Valeur(u"ID"_s, l).toLongLong() > 0 && Grille.Valeur(u"CTT_ID"_s, l).toLongLong() == Ctt)
+            return l;
+    return -1;
+}
+
+template<class TFenetre>
+void FermerFenetres()
+{
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (dynamic_cast<TFenetre *>(fenetre) && fenetre->isVisible())
+            fenetre->close();
+    Attendre();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The payroll base's figures.
+
+TQELPaieDatabase &Base(const QString &Code)
+{
+    return *GetServeurQELPaie()->GetDossier(Code);
+}
+
+int Compter(const QString &Code, const QString &Sql, const TValeursSQL &Valeurs)
+{
+    const auto q = Base(Code).CreerQuery(Sql, Valeurs);
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
+}
+
+// The payslip tracking row's state and validation date of the contract in the period.
+QPair<int, QString> EtatSuivi(const QString &Code, const QString &Periode, qint64 Ctt)
+{
+    const auto q = Base(Code).CreerQuery(u"SELECT DSB_I_BUL_ETAT, COALESCE(DSB_DATE_BUL_VALIDATION, '') FROM "
+                                         "DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P AND CTT_ID = "
+                                         ":C AND (DSB_PERIODE_REGUL IS NULL OR DSB_PERIODE_REGUL = '')"_s,
+                                         {{u"P"_s, Periode}, {u"C"_s, Ctt}});
+    if (q->IsEmpty())
+        return {-1, QString()};
+    return {q->Fields(0)->AsInteger(), q->Fields(1)->AsString()};
+}
+
+// The first screen: each dossier's row against its payroll base (employees, payslips calculated and
+// validated of its current period).
+QStringList EcartsPremierEcran(TFenetreSuperviseur &F)
+{
+    QStringList ecarts;
+    TVueGenerale &vue = *F.VueGenerale();
+    TGrilleSuperviseur &g = *vue.GrilleDossiers();
+    const int colSal = g.Col(u"NB_SALARIE"_s), colCalc = g.Col(u"BUL_CALC"_s),
+              colValid = g.Col(u"VALID_BUL"_s);
+    for (const TDossierListe &d : F.Source().Dossiers(false)) {
+        int ligne = -1;
+        for (int l = g.FixedRows(); l < g.RowCount(); ++l)
+            if (g.Valeur(u"CODE_DOS"_s, l) == d.Code)
+                ligne = l;
+        if (ligne < 0) {
+            ecarts << u"%1 : absent du premier écran"_s.arg(d.Code);
+            continue;
+        }
+        const QString periode = TGestionAD::PeriodeEnCoursDossier(d.AdresseId);
+        if (g.Valeur(u"PERIODE"_s, ligne) != AvancementDossiers::PeriodeAffichee(periode))
+            continue;
+        const TValeursSQL p{{u"P"_s, periode}};
+        const int sal = Compter(d.Code,
+                                u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P "
+                                "AND (DSB_PERIODE_REGUL IS NULL OR DSB_PERIODE_REGUL = '')"_s,
+                                p);
+        const int total =
+            Compter(d.Code, u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P"_s, p);
+        const int calc = Compter(d.Code,
+                                 u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P "
+                                 "AND DSB_I_BUL_ETAT >= 4"_s,
+                                 p);
+        const int valid = Compter(d.Code,
+                                  u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P "
+                                  "AND COALESCE(DSB_DATE_BUL_VALIDATION, '') <> ''"_s,
+                                  p);
+        const auto barre = [&](int Col) {
+            const TBarreGrille b = g.Barre(Col, ligne);
+            return u"%1/%2"_s.arg(b.Total > 0 ? b.Valeur : 0).arg(b.Total);
+        };
+        const QString montre = u"%1 salariés, %2 calculés, %3 validés"_s.arg(g.Valeur(u"NB_SALARIE"_s, ligne),
+                                                                             barre(colCalc), barre(colValid));
+        const QString base =
+            u"%1 salariés, %2/%3 calculés, %4/%3 validés"_s.arg(sal).arg(calc).arg(total).arg(valid);
+        const auto zero = [](const QString &T) { return QString(T).replace(u"0/0"_s, u"-"_s); };
+        if (zero(montre) != zero(base))
+            ecarts << u"%1 : le premier écran montre %2, la base de paie %3"_s.arg(d.Code, montre, base);
+    }
+    Q_UNUSED(colSal);
+    return ecarts;
+}
+
+// The declaration's net pay per contract against the payslips'.
+QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetailDsn &Fenetre)
+{
+    QStringList ecarts;
+    if (!Fenetre.Dsn())
+        return {u"la fenêtre n'a pas de déclaration"_s};
+    const qint64 dsn = Fenetre.Dsn()->Id();
+    const QString schema = GetServeurQELPaie()->GetSchemaDsn(Code);
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT v.CONTRATID, SUM(IF(COALESCE(v.NETVERSESAISI, '') <> '', v.NETVERSESAISI + 0, "
+        "v.NETVERSECALC)) AS DSN, (SELECT COALESCE(SUM(l.LB_R_MT_5), 0) FROM BULLETIN b INNER JOIN "
+        "LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID AND l.RUB_ID = 9950 WHERE b.CTT_ID = v.CONTRATID AND "
+        "b.BUL_DATE_DEB LIKE :DEBUT) AS PAIE FROM `%1`.VERSEMENT v WHERE v.DSNID = :DSN GROUP BY "
+        "v.CONTRATID"_s.arg(schema),
+        {{u"DEBUT"_s, Periode + u'%'}, {u"DSN"_s, dsn}});
+    for (; !q->Eof(); q->Next()) {
+        const double declare = q->Fields(1)->AsFloat(), paie = q->Fields(2)->AsFloat();
+        if (qAbs(declare - paie) > 0.005)
+            ecarts << u"contrat %1 : net déclaré %2, net des bulletins %3"_s.arg(q->Fields(0)->AsString())
+                          .arg(declare, 0, 'f', 2)
+                          .arg(paie, 0, 'f', 2);
+    }
+    return ecarts;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The steps.
+
+// Raises with every fault the step collected.
+void Conclure(const QString &Etape, QStringList Fautes)
+{
+    Fautes += Erreurs();
+    Dialogues().clear();
+    if (!Fautes.isEmpty())
+        throw Exception(u"%1 :\n  "_s.arg(Etape) + Fautes.join(u"\n  "_s));
+}
+
+void Etape(const QString &Nom, std::function<void(TFenetreSuperviseur &, QStringList &Fautes)> Action)
+{
+    CaptureEcran::AjouterEtape(Nom, [Nom, Action = std::move(Action)](QWidget *F) {
+        Dialogues().clear();
+        Journal(u"étape "_s + Nom);
+        QStringList fautes;
+        Action(Fenetre(F), fautes);
+        Attendre();
+        Conclure(Nom, fautes);
+    });
+}
+
+void PremierEcran(TFenetreSuperviseur &F, QStringList &Fautes, bool ToucheF5)
+{
+    F.PageControlVues()->setCurrentIndex(0);
+    Attendre();
+    if (ToucheF5) {
+        QTest::keyClick(&F, Qt::Key_F5);
+        Attendre();
+    }
+    Fautes += EcartsPremierEcran(F);
+}
+
+// One contract row: its menu's payslip entries clicked, each effect checked in the payroll base.
+void ParcourirContrat(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList &Fautes)
+{
+    TGrilleSalaries &g = *Vue.GrilleSalaries();
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const auto menuDe = [&]() -> QMenu * {
+        const int ligne = LigneContrat(g, Ctt);
+        return ligne < 0 ? nullptr : MenuContextuel(g, ligne);
+    };
+    const QString nom = g.Valeur(u"SALARIE"_s, LigneContrat(g, Ctt)).trimmed();
+    const QString qui = u"%1 %2, %3"_s.arg(code, periode, nom);
+
+    QMenu *menu = menuDe();
+    if (!menu) {
+        Fautes << qui + u" : le menu ne s'ouvre pas"_s;
+        return;
+    }
+    if (QAction *voir = Entree(*menu, u"Visualiser bulletin"_s)) {
+        const int avant = int(Erreurs().size());
+        CliquerEntree(*menu, voir);
+        bool montre = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            montre = montre || (dynamic_cast<TFormPrevisuBulletin *>(w) && w->isVisible());
+        if (!montre && Erreurs().size() == avant)
+            Fautes << qui + u" : « Visualiser bulletin » n'a montré aucun bulletin"_s;
+        FermerFenetres<TFormPrevisuBulletin>();
+    } else {
+        menu->close();
+    }
+    menu = menuDe();
+    if (QAction *valider = menu ? Entree(*menu, u"Valider bulletin"_s) : nullptr) {
+        const auto avant = EtatSuivi(code, periode, Ctt);
+        const qsizetype vus = Dialogues().size();
+        CliquerEntree(*menu, valider);
+        const auto apres = EtatSuivi(code, periode, Ctt);
+        // The program may say why the payslip does not validate (a past period, not calculated).
+        bool explique = false;
+        for (qsizetype i = vus; i < Dialogues().size(); ++i)
+            explique = explique || Dialogues().at(i).Titre == u"Information"_s ||
+                       Dialogues().at(i).Titre == u"Avertissement"_s;
+        if (avant.first >= 4 && apres.second.isEmpty() && !explique)
+            Fautes << qui +
+                          u" : « Valider bulletin » n'a pas validé le bulletin (état %1)"_s.arg(apres.first);
+        const int ligne = LigneContrat(g, Ctt);
+        if (!apres.second.isEmpty() && (ligne < 0 || g.Valeur(u"VALID_BUL"_s, ligne).isEmpty()))
+            Fautes << qui + u" : le tableau de bord ne montre pas la validation"_s;
+        menu = menuDe();
+    }
+    if (QAction *devalider = menu ? Entree(*menu, u"Dévalider bulletin"_s) : nullptr) {
+        CliquerEntree(*menu, devalider);
+        const auto apres = EtatSuivi(code, periode, Ctt);
+        if (!apres.second.isEmpty())
+            Fautes << qui + u" : « Dévalider bulletin » a laissé le bulletin validé"_s;
+    } else if (menu && menu->isVisible()) {
+        menu->close();
+    }
+    Attendre();
+}
+
+// The declaration window opened from the DSN grid's menu: its control run, every node selected, its
+// net pay compared with the payslips'.
+void ParcourirDeclarations(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    TGrilleDsn &g = *Vue.GrilleDsn();
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    QList<qint64> ids;
+    for (int l = 1; l <= g.NbLignesAffichees(); ++l)
+        if (g.Valeur(u"DSN_ID"_s, l).toLongLong() > 0)
+            ids << g.Valeur(u"DSN_ID"_s, l).toLongLong();
+    for (const qint64 id : std::as_const(ids)) {
+        int ligne = -1;
+        for (int l = 1; l <= g.NbLignesAffichees(); ++l)
+            if (g.Valeur(u"DSN_ID"_s, l).toLongLong() == id)
+                ligne = l;
+        const QString qui = u"%1 %2, DSN %3"_s.arg(code, periode).arg(id);
+        QMenu *menu = ligne < 0 ? nullptr : MenuContextuel(g, ligne);
+        QAction *ouvrir = menu ? Entree(*menu, u"Ouvrir la DSN..."_s) : nullptr;
+        if (!ouvrir) {
+            Journal(qui + u" : le menu n'offre pas « Ouvrir la DSN... »"_s);
+            if (menu)
+                menu->close();
+            continue;
+        }
+        Journal(qui + u" : ouverte"_s);
+        bool vue = false;
+        Traitants() << TTraitant{"TFormDetailDsn", [&](QWidget *W) {
+                                     auto &fenetre = *static_cast<TFormDetailDsn *>(W);
+                                     vue = true;
+                                     Attendre();
+                                     if (fenetre.XPBitBtnControle && fenetre.XPBitBtnControle->isVisible() &&
+                                         fenetre.XPBitBtnControle->isEnabled()) {
+                                         Cliquer(fenetre.XPBitBtnControle);
+                                         Attendre();
+                                         if (!fenetre.PanelResultat || !fenetre.PanelResultat->isVisible())
+                                             Fautes << qui + u" : « Contrôler » n'a montré aucun résultat"_s;
+                                     }
+                                     for (QTreeWidgetItemIterator it(fenetre.TreeViewDecl); *it; ++it) {
+                                         fenetre.TreeViewDecl->scrollToItem(*it);
+                                         const QRect r = fenetre.TreeViewDecl->visualItemRect(*it);
+                                         QTest::mouseClick(fenetre.TreeViewDecl->viewport(), Qt::LeftButton,
+                                                           {}, r.center());
+                                         Attendre();
+                                     }
+                                     for (const QString &e : EcartsNetDsn(code, periode, fenetre))
+                                         Fautes << qui + u" : "_s + e;
+                                 }};
+        CliquerEntree(*menu, ouvrir);
+        if (!vue) {
+            Traitants().clear();
+            FermerFenetres<TFormDetailDsn>();
+            if (Erreurs().isEmpty())
+                Fautes << qui + u" : la déclaration ne s'est pas ouverte"_s;
+        }
+    }
+}
+
+void ParcourirMois(TFenetreSuperviseur &F, const QString &Code, bool Precedent, QStringList &Fautes)
+{
+    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
+    vue.RevenirPeriodeEnCours();
+    if (Precedent) {
+        if (vue.IndexPeriode() == 0)
+            return;
+        vue.PeriodePrecedente();
+    }
+    Attendre();
+    TGrilleSalaries &g = *vue.GrilleSalaries();
+    QList<qint64> contrats;
+    for (int l = g.FixedRows(); l < g.RowCount(); ++l)
+        if (g.Valeur(u"ID"_s, l).toLongLong() > 0)
+            contrats << g.Valeur(u"CTT_ID"_s, l).toLongLong();
+    // The dashboard's validated rows are the payroll base's.
+    int valides = 0;
+    for (int l = g.FixedRows(); l < g.RowCount(); ++l)
+        if (g.Valeur(u"ID"_s, l).toLongLong() > 0 && !g.Valeur(u"VALID_BUL"_s, l).isEmpty())
+            ++valides;
+    const int base = Compter(Code,
+                             u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P AND "
+                             "COALESCE(DSB_DATE_BUL_VALIDATION, '') <> '' AND (DSB_PERIODE_REGUL IS NULL OR "
+                             "DSB_PERIODE_REGUL = '')"_s,
+                             {{u"P"_s, vue.PeriodeAffichee()}});
+    if (valides != base)
+        Fautes << u"%1 %2 : le tableau de bord montre %3 bulletin(s) validé(s), la base de paie %4"_s
+                      .arg(Code, vue.PeriodeAffichee())
+                      .arg(valides)
+                      .arg(base);
+    for (const qint64 ctt : std::as_const(contrats))
+        ParcourirContrat(vue, ctt, Fautes);
+    ParcourirDeclarations(vue, Fautes);
+    vue.RevenirPeriodeEnCours();
+    Attendre();
+}
+
+// Every entry of a menu and of its submenus, with the dialogs' default answers.
+void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList &Saufs, QStringList &Fautes)
+{
+    Q_EMIT Menu.aboutToShow();
+    for (QAction *a : Menu.actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled() || Saufs.contains(Libelle(a)))
+            continue;
+        if (a->menu()) {
+            ParcourirMenu(Vue, *a->menu(), Saufs, Fautes);
+            continue;
+        }
+        Journal(u"entrée « %1 »"_s.arg(Libelle(a)));
+        const int avant = int(Erreurs().size());
+        a->trigger();
+        Attendre();
+        for (const QString &e : Erreurs().mid(avant))
+            Fautes << u"%1, « %2 » : %3"_s.arg(Vue.CodeDossier(), Libelle(a), e);
+        // The previews and windows it left open, as the user closes them before the next one.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != Vue.window() && !w->inherits("QMenu"))
+                w->close();
+        Attendre();
+    }
+}
+
+// The dossier backed up, the archive's path typed into the field as a user types it, then restored
+// over itself from that path.
+void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+{
+    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
+    const QString dossier = qEnvironmentVariable("QEL_PARCOURS_SAUVEGARDE");
+    if (dossier.isEmpty())
+        return;
+    const QString archive = QDir(dossier).filePath(Code + u".aps"_s);
+    QAction *entree = nullptr;
+    for (QAction *a : vue.MenuExportation()->actions())
+        if (Libelle(a) == u"Sauvegarde dossier..."_s)
+            entree = a;
+    if (!entree) {
+        Fautes << u"pas d'entrée « Sauvegarde dossier... »"_s;
+        return;
+    }
+    Traitants() << TTraitant{"TFormSauvegarde", [&](QWidget *W) {
+                                 auto &fenetre = *static_cast<TFormSauvegarde *>(W);
+                                 QLineEdit &chemin = *fenetre.EditChemin();
+                                 chemin.selectAll();
+                                 QTest::keyClick(&chemin, Qt::Key_Delete);
+                                 QTest::keyClicks(&chemin, archive);
+                                 if (chemin.text() != archive)
+                                     Fautes << u"le chemin tapé « %1 » est devenu « %2 »"_s.arg(
+                                         archive, chemin.text());
+                                 fenetre.Valider();
+                             }};
+    entree->trigger();
+    Attendre();
+    if (!QFileInfo(archive).isFile())
+        Fautes << u"la sauvegarde n'a pas écrit %1"_s.arg(archive);
+}
+
+} // namespace
+
+void ProgrammerParcours()
+{
+    // A step that waits for a window nobody answers must not hold a CI run: past the delay (minutes,
+    // QEL_PARCOURS_DELAI, 30 by default) the journey ends with status 5 and says so.
+    const int delai = qEnvironmentVariableIntValue("QEL_PARCOURS_DELAI") > 0
+                          ? qEnvironmentVariableIntValue("QEL_PARCOURS_DELAI")
+                          : 30;
+    std::thread([delai] {
+        std::this_thread::sleep_for(std::chrono::minutes(delai));
+        Journal(u"délai de %1 minutes dépassé : le parcours attend une fenêtre"_s.arg(delai));
+        std::_Exit(5);
+    }).detach();
+    CaptureEcran::ImagesSurEchecSeulement();
+    SurveillerDialogues();
+    Etape(u"premier-ecran"_s,
+          [](TFenetreSuperviseur &F, QStringList &Fautes) { PremierEcran(F, Fautes, false); });
+    Etape(u"premier-ecran-f5"_s,
+          [](TFenetreSuperviseur &F, QStringList &Fautes) { PremierEcran(F, Fautes, true); });
+    // The dossiers as the first screen lists them when the journey starts.
+    CaptureEcran::AjouterEtape(u"dossiers"_s, [](QWidget *W) {
+        TFenetreSuperviseur &F = Fenetre(W);
+        // Every dossier and month is gone through; the faults of all are told at the end.
+        QStringList echecs;
+        // QEL_PARCOURS_DOSSIERS may name the dossiers to go through (a comma between codes).
+        const QStringList seuls =
+            qEnvironmentVariable("QEL_PARCOURS_DOSSIERS").split(u',', Qt::SkipEmptyParts);
+        for (const TDossierListe &d : F.Source().Dossiers(false)) {
+            if (!seuls.isEmpty() && !seuls.contains(d.Code))
+                continue;
+            for (const bool precedent : {false, true}) {
+                const QString nom =
+                    u"%1-%2"_s.arg(d.Code, precedent ? u"mois-precedent"_s : u"mois-courant"_s);
+                Dialogues().clear();
+                Journal(u"étape "_s + nom);
+                QStringList fautes;
+                try {
+                    ParcourirMois(F, d.Code, precedent, fautes);
+                    // What the dashboard changed shows on the first screen.
+                    PremierEcran(F, fautes, false);
+                    Conclure(nom, fautes);
+                } catch (const Exception &e) {
+                    Journal(e.Message());
+                    echecs << e.Message();
+                    Dialogues().clear();
+                }
+            }
+        }
+        if (!echecs.isEmpty())
+            throw Exception(echecs.join(u"\n"_s));
+    });
+    Etape(u"editions-exportation"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        const QString code = F.Source().Dossiers(false).value(0).Code;
+        TFrameSuperviseurDossier &vue = TableauBord(F, code);
+        ParcourirMenu(vue, *vue.MenuEditions(), {}, Fautes);
+        // The backup is the step below's, with the path typed; the import windows are the tour's.
+        ParcourirMenu(vue, *vue.MenuExportation(), {u"Sauvegarde dossier..."_s}, Fautes);
+    });
+    Etape(u"sauvegarde"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        SauvegarderRestaurer(F, F.Source().Dossiers(false).value(0).Code, Fautes);
+    });
+    // A long session ends with windows open: a payslip preview stays open over the dashboards when the
+    // run leaves by the main window's closing, as "Quitter" does.
+    Etape(u"fin-de-session"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        TFrameSuperviseurDossier &vue = TableauBord(F, F.Source().Dossiers(false).value(0).Code);
+        TGrilleSalaries &g = *vue.GrilleSalaries();
+        for (int l = g.FixedRows(); l < g.RowCount(); ++l) {
+            if (g.Valeur(u"ID"_s, l).toLongLong() <= 0)
+                continue;
+            QMenu *menu = MenuContextuel(g, l);
+            if (QAction *voir = menu ? Entree(*menu, u"Visualiser bulletin"_s) : nullptr) {
+                CliquerEntree(*menu, voir);
+                return;
+            }
+            if (menu)
+                menu->close();
+        }
+        Fautes << u"aucun bulletin à laisser ouvert"_s;
+    });
+}

@@ -1,0 +1,137 @@
+// qel_veyclient_service: the client component's privileged half, under its own system account. It
+// alone reads the system account file, the collaborators' passwords file and the documents' key; the
+// program reaches the component's objects through its socket (ServiceDistant), one connection per
+// program, each with its own objects. See suite/client/README.md.
+#include "suite/client/service/SessionService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mysql.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace FilService;
+
+namespace {
+
+int TubeArret[2] = {-1, -1};
+
+void Arreter(int)
+{
+    const char octet = 1;
+    [[maybe_unused]] const ssize_t n = ::write(TubeArret[1], &octet, 1);
+}
+
+int Ecouter(const QString &Chemin)
+{
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    const QByteArray chemin = QFile::encodeName(Chemin);
+    if (chemin.size() >= qsizetype(sizeof adresse.sun_path))
+        throw std::runtime_error("chemin de socket trop long");
+    std::memcpy(adresse.sun_path, chemin.constData(), size_t(chemin.size()));
+    // A socket left by a service that stopped is replaced; any other file is not.
+    struct stat etat
+    {};
+    if (::lstat(chemin.constData(), &etat) == 0) {
+        if (!S_ISSOCK(etat.st_mode))
+            throw std::runtime_error(u"%1 existe et n'est pas une socket"_s.arg(Chemin).toStdString());
+        ::unlink(chemin.constData());
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // The socket is the group's (the collaborators' accounts belong to the service's group): 0660.
+    const mode_t masque = ::umask(0117);
+    const int lie = fd < 0 ? -1 : ::bind(fd, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse);
+    ::umask(masque);
+    if (lie != 0 || ::listen(fd, 16) != 0)
+        throw std::runtime_error(
+            u"socket %1 : %2"_s.arg(Chemin, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    return fd;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Everything the service writes (archives, extracted files, its temporary files) is its own.
+    ::umask(077);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"qel_veyclient_service"_s);
+    QCommandLineParser options;
+    options.setApplicationDescription(u"Service du composant client : la partie privilégiée du composant, "
+                                      "sous son propre compte système."_s);
+    options.addHelpOption();
+    options.addOption(
+        {u"socket"_s, u"Socket Unix où le service écoute."_s, u"chemin"_s, u"/run/qelclient/service.sock"_s});
+    options.addOption(
+        {u"assembly"_s, u"L'assembly du composant (libQELVeyClientCOM.so)."_s, u"chemin"_s,
+         QCoreApplication::applicationDirPath() + u"/../../VeyClientCOM/libQELVeyClientCOM.so"_s});
+    options.process(app);
+
+    try {
+        mysql_library_init(0, nullptr, nullptr);
+        const QString assembly = QFileInfo(options.value(u"assembly"_s)).absoluteFilePath();
+        void *module = ::dlopen(QFile::encodeName(assembly).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            throw std::runtime_error(
+                u"assembly %1 : %2"_s.arg(assembly, QString::fromLocal8Bit(::dlerror())).toStdString());
+        using TEnregistrer = void (*)(IRegistreNet &);
+        auto enregistrer =
+            reinterpret_cast<TEnregistrer>(::dlsym(module, "qel_veyclient_enregistrer_interne"));
+        if (!enregistrer)
+            throw std::runtime_error(
+                u"%1 n'est pas l'assembly du composant client"_s.arg(assembly).toStdString());
+        static TRegistreService registre;
+        enregistrer(registre);
+        // The windows the component shows inside a call (the manual filing's chooser) are the
+        // program's: the service asks it.
+        using TDefinirQuestion = void (*)(TMessageFil(*)(const TMessageFil &));
+        if (auto definir =
+                reinterpret_cast<TDefinirQuestion>(::dlsym(module, "qel_veyclient_definir_question")))
+            definir(&TSessionService::Question);
+
+        if (::pipe2(TubeArret, O_CLOEXEC) != 0)
+            throw std::runtime_error("tube d'arrêt impossible");
+        std::signal(SIGTERM, Arreter);
+        std::signal(SIGINT, Arreter);
+        std::signal(SIGPIPE, SIG_IGN);
+        const QString socket = options.value(u"socket"_s);
+        const int ecoute = Ecouter(socket);
+        std::fprintf(stderr, "qel_veyclient_service : à l'écoute sur %s (uid %u)\n", qPrintable(socket),
+                     unsigned(::geteuid()));
+        for (;;) {
+            pollfd attente[2] = {{ecoute, POLLIN, 0}, {TubeArret[0], POLLIN, 0}};
+            if (::poll(attente, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            if (attente[1].revents)
+                break;
+            const int client = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            std::thread([client] { TSessionService(client, registre).Servir(); }).detach();
+        }
+        ::close(ecoute);
+        ::unlink(QFile::encodeName(socket).constData());
+        std::fprintf(stderr, "qel_veyclient_service : arrêté\n");
+        // The sessions still open end with the process.
+        std::_Exit(0);
+    } catch (const std::exception &erreur) {
+        std::fprintf(stderr, "qel_veyclient_service : %s\n", erreur.what());
+        return 1;
+    }
+}

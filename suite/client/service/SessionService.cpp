@@ -1,0 +1,408 @@
+#include "suite/client/service/SessionService.h"
+
+#include "platform/dotnet/TypesSysteme.h"
+#include "suite/client/service/ValeursFil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace FilService;
+
+TRegistreService::TRegistreService()
+{
+    TTypeNet &objet = DeclarerType(u"System.Object"_s);
+    objet.Constructeur(
+        {}, [&objet](std::span<TValeurNet>) -> TRefNet { return std::make_shared<TObjetNet>(objet); });
+    DeclarerType(u"System.Type"_s);
+    TypesSysteme::Declarer(*this);
+}
+
+TRegistreService::~TRegistreService()
+{
+    qDeleteAll(FTypes);
+}
+
+TTypeNet &TRegistreService::DeclarerType(const QString &Nom)
+{
+    if (FTypes.contains(Nom))
+        throw std::invalid_argument(u"Le type %1 est déjà déclaré"_s.arg(Nom).toStdString());
+    auto *type = new TTypeNet;
+    type->Nom = Nom;
+    FTypes.insert(Nom, type);
+    return *type;
+}
+
+const TTypeNet *TRegistreService::Type(const QString &Nom) const
+{
+    return FTypes.value(Nom);
+}
+
+bool TRegistreService::Creable(const QString &Nom) const
+{
+    return FTypes.contains(Nom) && !Nom.startsWith(u"System."_s);
+}
+
+struct TSessionService::TDonnees
+{
+    int Socket = -1;
+    TRegistreService &Registre;
+    // The program's objects: each number with the object and how many times it was handed out, so
+    // that a release frees it only once the program holds none of its copies.
+    struct TTenu
+    {
+        TRefNet Objet;
+        qint64 Fois = 0;
+    };
+    QHash<quint64, TTenu> Objets;
+    QHash<const TObjetNet *, quint64> Numeros;
+    quint64 Prochain = 1;
+    QString Pair;
+    // The connection's private folder: the files the program deposits, and those the members write
+    // for it to take back. Removed with the connection.
+    QString Depot;
+    QSet<QString> Deposes;
+    QSet<QString> Retirables;
+    int NumeroDepot = 0;
+
+    const QString &Dossier()
+    {
+        if (Depot.isEmpty()) {
+            QByteArray modele = QFile::encodeName(QDir::tempPath() + u"/qelclient-XXXXXX"_s);
+            if (!::mkdtemp(modele.data()))
+                throw std::runtime_error("dossier privé du service impossible à créer");
+            Depot = QFile::decodeName(modele);
+        }
+        return Depot;
+    }
+
+    QString Deposer(const QString &Nom, const QByteArray &Octets, bool Premier)
+    {
+        QString chemin = Nom;
+        int options = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+        if (Premier) {
+            // The program's file keeps its name (the store files it under it) in a folder of its own.
+            const QString nom = QFileInfo(Nom).fileName();
+            if (nom.isEmpty() || nom == u"."_s || nom == u".."_s)
+                throw std::invalid_argument(u"Nom de fichier invalide : %1"_s.arg(Nom).toStdString());
+            const QString sous = Dossier() + u"/d"_s + QString::number(++NumeroDepot);
+            if (::mkdir(QFile::encodeName(sous).constData(), 0700) != 0)
+                throw std::runtime_error("dépôt du service impossible à créer");
+            chemin = sous + u'/' + nom;
+            options |= O_CREAT | O_EXCL;
+        } else if (!Deposes.contains(Nom)) {
+            throw std::invalid_argument("dépôt inconnu de cette connexion");
+        }
+        const int fd = ::open(QFile::encodeName(chemin).constData(), options, 0600);
+        if (fd < 0)
+            throw std::runtime_error(
+                u"dépôt %1 : %2"_s.arg(chemin, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+        qsizetype ecrit = 0;
+        while (ecrit < Octets.size()) {
+            const ssize_t n = ::write(fd, Octets.constData() + ecrit, size_t(Octets.size() - ecrit));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ::close(fd);
+                throw std::runtime_error("dépôt du service : écriture impossible");
+            }
+            ecrit += n;
+        }
+        ::close(fd);
+        Deposes.insert(chemin);
+        return chemin;
+    }
+
+    QByteArray Retirer(const QString &Chemin, qint64 Position)
+    {
+        const bool dansDossier = !Depot.isEmpty() && Chemin.startsWith(Depot + u'/') &&
+                                 !Chemin.contains(u"/../"_s) && !Chemin.endsWith(u"/.."_s);
+        if (!dansDossier && !Retirables.contains(Chemin))
+            throw std::invalid_argument(
+                u"Fichier %1 : le service ne l'a pas écrit pour ce programme"_s.arg(Chemin).toStdString());
+        if (Position < 0)
+            throw std::invalid_argument("position négative");
+        const int fd = ::open(QFile::encodeName(Chemin).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            throw std::runtime_error(
+                u"Fichier %1 : %2"_s.arg(Chemin, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+        QByteArray octets(FichiersFil::Morceau, Qt::Uninitialized);
+        const ssize_t n = ::pread(fd, octets.data(), size_t(octets.size()), Position);
+        ::close(fd);
+        if (n < 0)
+            throw std::runtime_error("lecture impossible");
+        octets.resize(n);
+        return octets;
+    }
+
+    // The paths the program gives a member that reads or writes files must be the connection's own:
+    // the service never opens a path the program chose.
+    void VerifierChemins(const QString &Methode, std::span<TValeurNet> Arguments)
+    {
+        for (const FichiersFil::TChemin &c : FichiersFil::Chemins(Methode)) {
+            if (c.Sens == FichiersFil::Resultat)
+                continue;
+            const QString chemin = FichiersFil::Chemin(Arguments, c);
+            if (chemin.isEmpty())
+                continue;
+            const bool permis =
+                c.Sens == FichiersFil::Entree ? Deposes.contains(chemin) : chemin == Dossier();
+            if (!permis)
+                throw std::invalid_argument(
+                    u"%1 : le fichier %2 n'a pas été transmis au service par ce programme"_s
+                        .arg(Methode, chemin)
+                        .toStdString());
+        }
+    }
+
+    void RetenirResultat(const QString &Methode, const TValeurNet &Resultat)
+    {
+        for (const FichiersFil::TChemin &c : FichiersFil::Chemins(Methode))
+            if (const QString *chemin = std::get_if<QString>(&Resultat);
+                c.Sens == FichiersFil::Resultat && chemin && !chemin->isEmpty())
+                Retirables.insert(*chemin);
+    }
+
+    TValeurFil Sortie(const TValeurNet &Valeur)
+    {
+        return ValeursFil::VersFil(Valeur, [this](const TRefNet &Objet) -> TValeurFil {
+            quint64 id = Numeros.value(Objet.get());
+            if (id == 0) {
+                id = Prochain++;
+                Numeros.insert(Objet.get(), id);
+                Objets.insert(id, {Objet, 0});
+            }
+            ++Objets[id].Fois;
+            return TObjetFil{id, Objet->Type().Nom};
+        });
+    }
+
+    TValeurNet Entree(const TValeurFil &Valeur)
+    {
+        return ValeursFil::DepuisFil(Valeur, Registre, [this](const TObjetFil &Objet) -> TValeurNet {
+            const auto tenu = Objets.constFind(Objet.Id);
+            if (tenu == Objets.cend())
+                throw std::invalid_argument(
+                    u"Objet %1 inconnu de cette connexion au service"_s.arg(Objet.Id).toStdString());
+            return tenu->Objet;
+        });
+    }
+
+    TObjetNet &Objet(const TMessageFil &Requete)
+    {
+        const auto *objet = Requete.size() > 1 ? std::get_if<TObjetFil>(&Requete.at(1)) : nullptr;
+        if (!objet)
+            throw std::invalid_argument("requête sans objet");
+        const auto tenu = Objets.constFind(objet->Id);
+        if (tenu == Objets.cend())
+            throw std::invalid_argument(
+                u"Objet %1 inconnu de cette connexion au service"_s.arg(objet->Id).toStdString());
+        return *tenu->Objet;
+    }
+
+    void Liberer(quint64 Id)
+    {
+        auto tenu = Objets.find(Id);
+        if (tenu == Objets.end() || --tenu->Fois > 0)
+            return;
+        Numeros.remove(tenu->Objet.get());
+        // The object may end here, running component code (a session's sign-out).
+        const TRefNet objet = std::move(tenu->Objet);
+        Objets.erase(tenu);
+    }
+};
+
+namespace {
+
+const QString &Texte(const TMessageFil &Requete, qsizetype Index)
+{
+    const auto *texte = Requete.size() > Index ? std::get_if<QString>(&Requete.at(Index)) : nullptr;
+    if (!texte)
+        throw std::invalid_argument("requête mal formée");
+    return *texte;
+}
+
+qint64 Entier(const TMessageFil &Requete, qsizetype Index)
+{
+    const auto *entier = Requete.size() > Index ? std::get_if<qint64>(&Requete.at(Index)) : nullptr;
+    if (!entier)
+        throw std::invalid_argument("requête mal formée");
+    return *entier;
+}
+
+bool Booleen(const TMessageFil &Requete, qsizetype Index)
+{
+    const auto *b = Requete.size() > Index ? std::get_if<bool>(&Requete.at(Index)) : nullptr;
+    if (!b)
+        throw std::invalid_argument("requête mal formée");
+    return *b;
+}
+
+const TProprieteNet &Propriete(TObjetNet &Objet, const QString &Nom, bool Champ)
+{
+    const QHash<QString, TProprieteNet> &membres = Champ ? Objet.Type().Champs : Objet.Type().Proprietes;
+    const auto propriete = membres.constFind(Nom);
+    if (propriete == membres.cend())
+        throw std::invalid_argument(
+            u"%1 n'a pas de %2 %3"_s.arg(Objet.Type().Nom, Champ ? u"champ"_s : u"propriété"_s, Nom)
+                .toStdString());
+    return *propriete;
+}
+
+} // namespace
+
+TSessionService::TSessionService(int Socket, TRegistreService &Registre)
+    : D(new TDonnees{Socket, Registre})
+{
+    if (Socket < 0)
+        return;
+    ucred pair{};
+    socklen_t taille = sizeof pair;
+    if (::getsockopt(Socket, SOL_SOCKET, SO_PEERCRED, &pair, &taille) == 0)
+        D->Pair = u"uid %1 pid %2"_s.arg(pair.uid).arg(pair.pid);
+    else
+        D->Pair = u"pair inconnu"_s;
+}
+
+TSessionService::~TSessionService()
+{
+    // The objects end before the connection: a session signs out while its program is still known.
+    D->Objets.clear();
+    D->Numeros.clear();
+    if (!D->Depot.isEmpty())
+        QDir(D->Depot).removeRecursively();
+    // The copies the members handed out (documents deciphered for the program) go with the connection.
+    for (const QString &chemin : std::as_const(D->Retirables))
+        QFile::remove(chemin);
+    if (D->Socket >= 0)
+        ::close(D->Socket);
+}
+
+TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
+{
+    try {
+        const auto *genre = Requete.isEmpty() ? nullptr : std::get_if<qint32>(&Requete.front());
+        if (!genre)
+            throw std::invalid_argument("requête sans genre");
+        QList<TValeurNet> arguments;
+        const auto lireArguments = [&](qsizetype Debut) {
+            for (qsizetype i = Debut; i < Requete.size(); ++i)
+                arguments << D->Entree(Requete.at(i));
+        };
+        switch (*genre) {
+        case RequeteFil::Creer: {
+            const QString &nom = Texte(Requete, 1);
+            if (!D->Registre.Creable(nom))
+                throw std::invalid_argument(u"Type %1 inconnu du service"_s.arg(nom).toStdString());
+            const TTypeNet &type = *D->Registre.Type(nom);
+            const auto constructeur = type.Constructeurs.constFind(quint32(Entier(Requete, 2)));
+            if (constructeur == type.Constructeurs.cend())
+                throw std::invalid_argument(u"%1 n'a pas ce constructeur"_s.arg(nom).toStdString());
+            lireArguments(3);
+            if (arguments.size() != constructeur->Parametres.size())
+                throw std::invalid_argument(u"%1 : nombre d'arguments"_s.arg(nom).toStdString());
+            std::fprintf(stderr, "qel_veyclient_service : %s : new %s\n", qPrintable(D->Pair),
+                         qPrintable(nom));
+            return {true, D->Sortie(constructeur->Creer(
+                              std::span<TValeurNet>(arguments.data(), size_t(arguments.size()))))};
+        }
+        case RequeteFil::Appeler: {
+            TObjetNet &objet = D->Objet(Requete);
+            const QString &nom = Texte(Requete, 2);
+            const quint32 signature = quint32(Entier(Requete, 3));
+            const std::vector<TMethodeNet> surcharges = objet.Type().Methodes.value(nom);
+            const auto methode =
+                std::find_if(surcharges.cbegin(), surcharges.cend(),
+                             [signature](const TMethodeNet &M) { return M.Signature == signature; });
+            if (methode == surcharges.cend())
+                throw std::invalid_argument(
+                    u"%1 n'a pas de méthode %2 de cette signature"_s.arg(objet.Type().Nom, nom)
+                        .toStdString());
+            lireArguments(4);
+            if (arguments.size() != methode->Parametres.size())
+                throw std::invalid_argument(u"%1 : nombre d'arguments"_s.arg(nom).toStdString());
+            std::fprintf(stderr, "qel_veyclient_service : %s : %s.%s\n", qPrintable(D->Pair),
+                         qPrintable(objet.Type().Nom), qPrintable(nom));
+            const std::span<TValeurNet> liste(arguments.data(), size_t(arguments.size()));
+            D->VerifierChemins(nom, liste);
+            const TValeurNet resultat = methode->Appel(objet, liste);
+            D->RetenirResultat(nom, resultat);
+            return {true, D->Sortie(resultat)};
+        }
+        case RequeteFil::Lire: {
+            TObjetNet &objet = D->Objet(Requete);
+            const TProprieteNet &propriete = Propriete(objet, Texte(Requete, 2), Booleen(Requete, 3));
+            return {true, D->Sortie(propriete.Lire(objet))};
+        }
+        case RequeteFil::Ecrire: {
+            TObjetNet &objet = D->Objet(Requete);
+            const TProprieteNet &propriete = Propriete(objet, Texte(Requete, 2), Booleen(Requete, 3));
+            if (!propriete.Ecrire || Requete.size() != 5)
+                throw std::invalid_argument(
+                    u"%1 est en lecture seule"_s.arg(Texte(Requete, 2)).toStdString());
+            propriete.Ecrire(objet, D->Entree(Requete.at(4)));
+            return {true};
+        }
+        case RequeteFil::Deposer: {
+            const auto *octets = Requete.size() == 4 ? std::get_if<QByteArray>(&Requete.at(2)) : nullptr;
+            if (!octets)
+                throw std::invalid_argument("requête mal formée");
+            return {true, D->Deposer(Texte(Requete, 1), *octets, Booleen(Requete, 3))};
+        }
+        case RequeteFil::Retirer:
+            return {true, D->Retirer(Texte(Requete, 1), Entier(Requete, 2))};
+        case RequeteFil::Dossier:
+            return {true, D->Dossier()};
+        case RequeteFil::Liberer:
+            for (qsizetype i = 1; i < Requete.size(); ++i)
+                D->Liberer(quint64(Entier(Requete, i)));
+            return {true};
+        default:
+            throw std::invalid_argument("genre de requête inconnu");
+        }
+    } catch (const std::exception &erreur) {
+        return {false, ValeursFil::Messages(erreur)};
+    } catch (...) {
+        return {false, u"Exception inconnue"_s};
+    }
+}
+
+namespace {
+// The connection whose request the thread is serving.
+thread_local int SocketCourante = -1;
+} // namespace
+
+TMessageFil TSessionService::Question(const TMessageFil &Question)
+{
+    if (SocketCourante < 0)
+        return {false};
+    Envoyer(SocketCourante, Question);
+    const std::optional<TMessageFil> reponse = Recevoir(SocketCourante);
+    if (!reponse)
+        throw EFil("connexion fermée pendant une question au programme");
+    return *reponse;
+}
+
+void TSessionService::Servir()
+{
+    SocketCourante = D->Socket;
+    std::fprintf(stderr, "qel_veyclient_service : connexion (%s)\n", qPrintable(D->Pair));
+    try {
+        while (const std::optional<TMessageFil> requete = Recevoir(D->Socket))
+            Envoyer(D->Socket, Traiter(*requete));
+    } catch (const EFil &erreur) {
+        std::fprintf(stderr, "qel_veyclient_service : %s : %s, connexion fermée\n", qPrintable(D->Pair),
+                     erreur.what());
+    }
+    std::fprintf(stderr, "qel_veyclient_service : fin de connexion (%s)\n", qPrintable(D->Pair));
+}
