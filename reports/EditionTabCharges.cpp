@@ -86,10 +86,23 @@ struct TDonneesURSSAF
         E.FieldByName(u"MONTANT_SAL"_s)->SetAsFloat(MontantSal.ToDouble());
         E.FieldByName(u"MONTANT_PAT"_s)->SetAsFloat(MontantPat.ToDouble());
     }
+    // A payroll item paid on several payslips of a contract's month (a regularisation beside the
+    // month's own payslip) is one contribution: its bases and amounts add up, its rates stay.
+    bool PossedeRuptureSurRubrique(TDataSet &E) const
+    {
+        return CodeCTP != Txt(E, u"CTP"_s) || CodeQualif != Txt(E, u"QUALIF"_s) ||
+               IdCtt != Int(E, u"CTT_ID"_s) || LaDate != Txt(E, u"DATE"_s) ||
+               CodeInsee != Txt(E, u"INSEE"_s) || Rubrique != Int(E, u"RUB_ID"_s) ||
+               TauxSal != Cur(E, u"TAUX_SAL"_s) || TauxPat != Cur(E, u"TAUX_PAT"_s) ||
+               TauxADecl != Cur(E, u"TAUX_DECL"_s);
+    }
+    // The contributions of one code on one base in a contract's month add their rates; another month
+    // is another contribution, even on the same base.
     bool PossedeRuptureSurContrat(TDataSet &E) const
     {
         return CodeCTP != Txt(E, u"CTP"_s) || CodeQualif != Txt(E, u"QUALIF"_s) ||
-               IdCtt != Int(E, u"CTT_ID"_s) || Base != Cur(E, u"BASE"_s) || CodeInsee != Txt(E, u"INSEE"_s);
+               IdCtt != Int(E, u"CTT_ID"_s) || LaDate != Txt(E, u"DATE"_s) || Base != Cur(E, u"BASE"_s) ||
+               CodeInsee != Txt(E, u"INSEE"_s);
     }
     bool PossedeRuptureSurEtab(TDataSet &E) const
     {
@@ -162,11 +175,20 @@ bool DansP33(int R)
 
 void TTotauxTabCharges::CumulerDonneesURSSAF(TDataSet &L)
 {
+    // The lines of a run are the same contribution of several contracts or months: their rates are
+    // not added (three employees at 6.9 % do not pay 20.7 %).
     Base += Cur(L, u"BASE"_s);
-    TauxSal += Cur(L, u"TAUX_SAL"_s);
     MontantSal += Cur(L, u"MONTANT_SAL"_s);
-    TauxPat += Cur(L, u"TAUX_PAT"_s);
     MontantPat += Cur(L, u"MONTANT_PAT"_s);
+    PrendreTaux(Cur(L, u"TAUX_SAL"_s), Cur(L, u"TAUX_PAT"_s));
+}
+
+void TTotauxTabCharges::PrendreTaux(Currency Sal, Currency Pat)
+{
+    if (TauxSal == Currency() && TauxPat == Currency()) {
+        TauxSal = Sal;
+        TauxPat = Pat;
+    }
 }
 
 void TTotauxTabCharges::CumulerDonneesOrg(TDataSet &L)
@@ -613,10 +635,16 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSe
 {
     std::unique_ptr<TDataSet> orgs;
     TDataSet *org = OrgURSSAF(u"AgregerEtSauverDonneesURSSAFDet"_s, orgs);
-    const auto grouper = [](std::unique_ptr<TDataSet> &Table, const QString &Tri, bool ParContrat) {
+    // Three merges of runs of equal keys: a contract's payroll item over the month's payslips (bases and
+    // amounts added), a contract's contributions of one code and base in a month (rates and amounts
+    // added), then the contracts of one code, month and rates (bases and amounts added, contracts
+    // counted).
+    enum class TGroupement { Rubrique, Contrat, DateEtTaux };
+    const auto grouper = [](std::unique_ptr<TDataSet> &Table, const QString &Tri, TGroupement Groupement) {
         if (!Table)
-            throw EQELException(ParContrat ? u"TEditionTabCharges.GrouperDonneesURSSAFParContratEtBase()"_s
-                                           : u"TEditionTabCharges.GrouperDonneesURSSAFParDateEtTaux()"_s,
+            throw EQELException(Groupement == TGroupement::DateEtTaux
+                                    ? u"TEditionTabCharges.GrouperDonneesURSSAFParDateEtTaux()"_s
+                                    : u"TEditionTabCharges.GrouperDonneesURSSAFParContratEtBase()"_s,
                                 u"La table des données doit être assignée"_s);
         TDataSet &source = *Table;
         source.SortOn(Tri);
@@ -626,29 +654,35 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSe
         int compte = 0;
         int cttPrecedent = 0;
         const auto ecrire = [&] {
-            if (!ParContrat)
+            if (Groupement == TGroupement::DateEtTaux)
                 groupe.IdCtt = compte;
             resultat->Append();
             groupe.SauverVersEnreg(*resultat);
             resultat->Post();
         };
+        const auto rupture = [&] {
+            switch (Groupement) {
+            case TGroupement::Rubrique:
+                return groupe.PossedeRuptureSurRubrique(source);
+            case TGroupement::Contrat:
+                return groupe.PossedeRuptureSurContrat(source);
+            default:
+                return groupe.PossedeRuptureSurEtab(source);
+            }
+        };
         for (source.First(); !source.Eof(); source.Next()) {
-            const bool rupture = !enCours || (ParContrat ? groupe.PossedeRuptureSurContrat(source)
-                                                         : groupe.PossedeRuptureSurEtab(source));
-            if (rupture) {
+            if (!enCours || rupture()) {
                 if (enCours)
                     ecrire();
                 groupe.ChargerDepuisEnreg(source);
                 enCours = true;
                 compte = 1;
+            } else if (Groupement == TGroupement::Contrat) {
+                groupe.CumulerDonneesGroupementContrat(source);
             } else {
-                if (ParContrat) {
-                    groupe.CumulerDonneesGroupementContrat(source);
-                } else {
-                    groupe.CumulerDonneesGroupementEtab(source);
-                    if (Int(source, u"CTT_ID"_s) != cttPrecedent)
-                        ++compte;
-                }
+                groupe.CumulerDonneesGroupementEtab(source);
+                if (Groupement == TGroupement::DateEtTaux && Int(source, u"CTT_ID"_s) != cttPrecedent)
+                    ++compte;
             }
             cttPrecedent = Int(source, u"CTT_ID"_s);
         }
@@ -656,8 +690,10 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSe
             ecrire();
         Table = std::move(resultat);
     };
-    grouper(Lignes, u"CTP;QUALIF;CTT_ID;BASE;INSEE"_s, true);
-    grouper(Lignes, u"CTP;QUALIF;DATE;TAUX_SAL;TAUX_PAT;TAUX_DECL;INSEE"_s, false);
+    grouper(Lignes, u"CTP;QUALIF;CTT_ID;DATE;INSEE;RUB_ID;TAUX_SAL;TAUX_PAT;TAUX_DECL"_s,
+            TGroupement::Rubrique);
+    grouper(Lignes, u"CTP;QUALIF;CTT_ID;DATE;BASE;INSEE"_s, TGroupement::Contrat);
+    grouper(Lignes, u"CTP;QUALIF;DATE;TAUX_SAL;TAUX_PAT;TAUX_DECL;INSEE"_s, TGroupement::DateEtTaux);
 
     TDataSet &l = *Lignes;
     for (l.First(); !l.Eof(); l.Next()) {
@@ -850,10 +886,7 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
             }
         }
         totaux.CumulerDonneesOrg(Lignes);
-        if (totaux.TauxSal == Currency() && totaux.TauxPat == Currency()) {
-            totaux.TauxSal = Cur(Lignes, u"LB_R_MT_2"_s);
-            totaux.TauxPat = Cur(Lignes, u"LB_R_MT_5"_s);
-        }
+        totaux.PrendreTaux(Cur(Lignes, u"LB_R_MT_2"_s), Cur(Lignes, u"LB_R_MT_5"_s));
         if (nouveauRun)
             totaux.NbSal = 1;
         else if (ctt != cttDernier)

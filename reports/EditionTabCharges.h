@@ -37,7 +37,10 @@ struct TTotauxTabCharges
         Initialiser();
         NbSal = nb;
     }
+    // Adds the line's base and amounts; the rates are the run's first non-zero ones.
     void CumulerDonneesURSSAF(TDataSet &Ligne);
+    // Takes these rates while the run has none.
+    void PrendreTaux(Currency Sal, Currency Pat);
     void CumulerDonneesOrg(TDataSet &Ligne);
     bool EstNonNul() const;
 };
