@@ -51,6 +51,17 @@ protected:
                      "MONTH(BUL_DATE_DEB)) * 0.069, 2), 8.55, ROUND((2000 + CTT_ID * 10 + "
                      "MONTH(BUL_DATE_DEB)) * 0.0855, 2) FROM BULLETIN"_s);
         EditionsDemo::PeuplerDossier(cnx);
+        // The pension's rate and label change in July, and the first contract's January line has no
+        // rate: an organisation's row takes the first non-zero rates of its lines and the last label,
+        // however its lines are gathered.
+        cnx.Executer(
+            u"UPDATE LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID SET l.LB_R_MT_2 = "
+            "3.0, l.LB_LIBELLE = 'Retraite T1 second semestre' WHERE l.RUB_ID = 3010 AND "
+            "b.BUL_DATE_DEB >= '20240701'"_s);
+        cnx.Executer(
+            u"UPDATE LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID SET l.LB_R_MT_2 = "
+            "0, l.LB_R_MT_5 = 0 WHERE l.RUB_ID = 3010 AND b.BUL_DATE_DEB = '20240101' AND b.CTT_ID = "
+            "1"_s);
         FDossierBanc = DonneesDemo::TDonnees::Ouvrir(*FBaseBanc, u"DB_PAIE.STRUCT"_s);
     }
     static void TearDownTestSuite()
