@@ -223,8 +223,6 @@ struct TEditionTabCharges::TLignesPeriode
         std::unique_ptr<TDataSet> Lignes;
     };
     std::vector<TMois> Mois;
-    // The lines with an employee or employer amount, of every payslip of the period.
-    std::unique_ptr<TDataSet> AvecMontant;
     // Every line read, printable or not: says whether the period had payslips at all.
     int NbLignes = 0;
 };
@@ -435,7 +433,7 @@ void TEditionTabCharges::Charger()
         }
         lignes.reset();
         if (FTypeEdition != teBordereau) {
-            auto orgs = ObtenirDonneesOrgs(*lignesPeriode->AvecMontant);
+            auto orgs = ObtenirDonneesOrgs();
             if (FTypeEdition == teDetaillee)
                 AgregerEtSauverDonneesOrgsDet(*orgs);
             else
@@ -492,14 +490,26 @@ QString TexteJour(int Annee, int Mois, int Jour)
         .arg(Jour, 2, 10, QLatin1Char('0'));
 }
 
+// The payslips the period holds: from its first month's first day to its last month's last ("yyyymmdd").
+struct TBornesPeriode
+{
+    QString PremierJour, DernierJour;
+};
+TBornesPeriode BornesPeriode(TParamsEdition &P)
+{
+    const QDate deb = ToQDate(P.PeriodeDeb());
+    const QDate fin = ToQDate(P.PeriodeFin());
+    return {TexteJour(deb.year(), deb.month(), 1), TexteJour(fin.year(), fin.month(), fin.daysInMonth())};
+}
+
 } // namespace
 
 std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirLignesPeriode()
 {
     // One query for the establishment's whole period, in the lines' key order, walked once: each line
     // goes to the month whose bounds hold its payslip (as the slip computation of that month selects
-    // it) and, when it has an amount, to the organisations' lines. The server sends only the columns
-    // the computation and the rows read; no line is indexed or filtered again in memory.
+    // it). The server sends only the columns the computation reads; no line is indexed or filtered
+    // again in memory.
     TParamsEdition &p = *FParent->Params();
     const QDate deb = ToQDate(p.PeriodeDeb());
     const QDate fin = ToQDate(p.PeriodeFin());
@@ -515,12 +525,10 @@ std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirL
         m.Lignes = CreerTableLignesBulletin();
         resultat->Mois.push_back(std::move(m));
     }
-    resultat->AvecMontant = CreerTableLignesBulletin();
     if (resultat->Mois.empty())
         return resultat;
     // The lines of every payslip from the first month's first day to the last month's last.
-    const QString premierJour = TexteJour(deb.year(), deb.month(), 1);
-    const QString dernierJour = TexteJour(fin.year(), fin.month(), fin.daysInMonth());
+    const TBornesPeriode bornes = BornesPeriode(p);
 
     QStringList montants;
     for (int i = 1; i <= 10; ++i)
@@ -533,15 +541,13 @@ std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirL
         "B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN ORDER BY C.CTT_ID, B.BUL_DATE_DEB, "
         "B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, LB.RUB_ID"_s.arg(montants.join(u", "_s)),
         {{u"ETAB_ID"_s, Int(*FTables->Etab, u"ETAB_ID"_s)},
-         {u"DATE_DEBUT"_s, premierJour},
-         {u"DATE_FIN"_s, dernierJour}});
+         {u"DATE_DEBUT"_s, bornes.PremierJour},
+         {u"DATE_FIN"_s, bornes.DernierJour}});
 
     const int nbChamps = q->FieldCount();
     TField *rub = q->FieldByName(u"RUB_ID"_s);
     TField *debut = q->FieldByName(u"BUL_DATE_DEB"_s);
     TField *finBul = q->FieldByName(u"BUL_DATE_FIN"_s);
-    TField *montantSal = q->FieldByName(u"LB_R_MT_3"_s);
-    TField *montantPat = q->FieldByName(u"LB_R_MT_6"_s);
     const auto copier = [&](TDataSet &Cible) {
         Cible.Append();
         for (int i = 0; i < nbChamps; ++i)
@@ -560,9 +566,6 @@ std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirL
                 if (d >= m.PremierJour && f <= m.DernierJour)
                     copier(*m.Lignes);
         }
-        if ((!montantSal->IsNull() && montantSal->AsFloat() != 0) ||
-            (!montantPat->IsNull() && montantPat->AsFloat() != 0))
-            copier(*resultat->AvecMontant);
     }
     return resultat;
 }
@@ -749,7 +752,7 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFBord(TDataSet &Lignes)
         SauverDonneesURSSAF(org, libelle(ctp), ctp, qualif, totaux);
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &LignesPeriode)
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
 {
     const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
     const auto premiere = [](TDataSet &Adhs) {
@@ -759,11 +762,25 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &Ligne
     const int a10 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 10));
     const int a33 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 33));
 
-    TDataSet *lignes = &LignesPeriode;
-    lignes->SetFiltered(false);
-    // The lines with an employee or employer amount.
-    TField *montantSal = lignes->FieldByName(u"LB_R_MT_3"_s);
-    TField *montantPat = lignes->FieldByName(u"LB_R_MT_6"_s);
+    // The server adds up the period's lines with an employee or employer amount, per contract, payroll
+    // item, membership line, label and rates: a line's membership follows from its contract, item and
+    // membership line, and what a row prints is the sum of its bases and amounts, the first non-zero
+    // rates and the last label of its lines, which each group's first and last payslip (PREMIER,
+    // DERNIER: start, end and regularisation month, the order the lines were read in) tell.
+    const TBornesPeriode bornes = BornesPeriode(*FParent->Params());
+    const QString cle = u"CONCAT(B.BUL_DATE_DEB, B.BUL_DATE_FIN, COALESCE(B.BUL_PERIODE_REGUL, ''))"_s;
+    auto lignes = RequeteDocuments::Ouvrir(
+        FParent->Params()->BaseDossier(),
+        u"SELECT C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_LIBELLE, LB.LB_R_MT_2, LB.LB_R_MT_5, "
+        u"SUM(LB.LB_R_MT_1) "
+        "AS LB_R_MT_1, SUM(LB.LB_R_MT_3) AS LB_R_MT_3, SUM(LB.LB_R_MT_6) AS LB_R_MT_6, MIN(B.BUL_DATE_DEB) "
+        "AS "
+        "BUL_DATE_DEB, MIN(%1) AS PREMIER, MAX(%1) AS DERNIER FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB "
+        "ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND "
+        "B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR "
+        "LB.LB_R_MT_6 <> 0) GROUP BY C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_LIBELLE, LB.LB_R_MT_2, "
+        "LB.LB_R_MT_5 ORDER BY C.CTT_ID, PREMIER"_s.arg(cle),
+        {{u"ETAB_ID"_s, etab}, {u"DATE_DEBUT"_s, bornes.PremierJour}, {u"DATE_FIN"_s, bornes.DernierJour}});
     auto resultat = std::make_unique<TDataSet>();
     auto &d = resultat->FieldDefs();
     for (const QString &n : {u"ADH_ID"_s, u"RUB_ID"_s, u"CTT_ID"_s})
@@ -771,18 +788,22 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &Ligne
     d.Add(u"LB_LIBELLE"_s, ftString, 100);
     for (const QString &n : {u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s})
         d.Add(n, ftFloat);
+    d.Add(u"PREMIER"_s, ftString, 22);
+    d.Add(u"DERNIER"_s, ftString, 22);
     resultat->Open();
 
+    TField *rub = lignes->FieldByName(u"RUB_ID"_s);
+    TField *aff = lignes->FieldByName(u"AFF_ID"_s);
+    TField *contrat = lignes->FieldByName(u"CTT_ID"_s);
     int c1 = 0;
     bool premierLigne = true;
     int cttPrecedent = 0;
     for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-        if ((montantSal->IsNull() || montantSal->AsFloat() == 0) &&
-            (montantPat->IsNull() || montantPat->AsFloat() == 0))
+        const int r = rub->AsInteger();
+        if (!FModuleInfosVariables->RubriqueImprimable(r))
             continue;
-        const int r = Int(*lignes, u"RUB_ID"_s);
-        const int f = Int(*lignes, u"AFF_ID"_s);
-        const int ctt = Int(*lignes, u"CTT_ID"_s);
+        const int f = aff->AsInteger();
+        const int ctt = contrat->AsInteger();
         const bool s10 = f == 0 && P10().contains(r);
         const bool s1 = !s10 && DansP1(r);
         const bool s33 = f == 0 && DansP33(r);
@@ -817,10 +838,10 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &Ligne
         resultat->FieldByName(u"ADH_ID"_s)->SetAsInteger(adh);
         resultat->FieldByName(u"RUB_ID"_s)->SetAsInteger(r);
         resultat->FieldByName(u"CTT_ID"_s)->SetAsInteger(ctt);
-        resultat->FieldByName(u"LB_LIBELLE"_s)->SetAsString(Txt(*lignes, u"LB_LIBELLE"_s));
-        for (const QString &n :
-             {u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s})
-            resultat->FieldByName(n)->SetValue(lignes->FieldByName(n)->Value());
+        for (const QString &n : {u"LB_LIBELLE"_s, u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s,
+                                 u"LB_R_MT_5"_s, u"LB_R_MT_6"_s, u"PREMIER"_s, u"DERNIER"_s})
+            if (!lignes->FieldByName(n)->IsNull())
+                resultat->FieldByName(n)->SetValue(lignes->FieldByName(n)->Value());
         resultat->Post();
     }
     return resultat;
@@ -845,11 +866,13 @@ int TEditionTabCharges::AjouterOrgErreur()
 
 void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
 {
-    Lignes.SortOn(u"ADH_ID;RUB_ID;CTT_ID"_s);
+    // A contract's groups in the order of their first payslip: the run's first non-zero rates are those
+    // of its earliest line that has some; its label is that of its last contract's latest line.
+    Lignes.SortOn(u"ADH_ID;RUB_ID;CTT_ID;PREMIER"_s);
     TTotauxTabCharges totaux;
     bool dernier = false;
     int adhDernier = 0, rubDernier = 0, cttDernier = 0;
-    QString libDernier;
+    QString libDernier, bulletinDernier;
     int orgRun = 0;
     const auto reference = [this](int Adh) {
         return Adh > 0 && FTables->Adh->FindKey({Adh}) ? Txt(*FTables->Adh, u"ADH_REFERENCE_CONTRAT"_s)
@@ -891,11 +914,15 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
             totaux.NbSal = 1;
         else if (ctt != cttDernier)
             ++totaux.NbSal;
+        const QString bulletin = Txt(Lignes, u"DERNIER"_s);
+        if (nouveauRun || ctt != cttDernier || bulletin >= bulletinDernier) {
+            libDernier = Txt(Lignes, u"LB_LIBELLE"_s);
+            bulletinDernier = bulletin;
+        }
         dernier = true;
         adhDernier = adh;
         rubDernier = rub;
         cttDernier = ctt;
-        libDernier = Txt(Lignes, u"LB_LIBELLE"_s);
     }
     if (dernier && totaux.EstNonNul())
         ecrire();

@@ -79,11 +79,12 @@ private:
     struct TLignesPeriode;
     void DefinirStructure();
     // The printable payslip lines of the current establishment over the request's months, read once
-    // for both kinds of rows: by month for the contribution lines, those with an amount for the
-    // organisations' rows.
+    // and handed to each month's contribution computation.
     std::unique_ptr<TLignesPeriode> ObtenirLignesPeriode();
     std::unique_ptr<TDataSet> ObtenirDonneesURSSAF(TLignesPeriode &LignesPeriode);
-    std::unique_ptr<TDataSet> ObtenirDonneesOrgs(TDataSet &LignesPeriode);
+    // The organisations' lines of the current establishment, added up by the server per contract,
+    // payroll item, membership line, label and rates.
+    std::unique_ptr<TDataSet> ObtenirDonneesOrgs();
     TDataSet *OrgURSSAF(const QString &Fonction, std::unique_ptr<TDataSet> &Orgs);
     void AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSet> &Lignes);
     void AgregerEtSauverDonneesURSSAFGlob(TDataSet &Lignes);
