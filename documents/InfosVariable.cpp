@@ -152,47 +152,29 @@ TQelDataModuleInfosVariables::TQelDataModuleInfosVariables(TQelModuleInfosVariab
     , FAnnee(An)
     , FMois(Mo)
 {
+    // For every variable, its latest version dated on or before the first of the month: the versions
+    // come in month order, a later one replaces an earlier one.
+    Parent->ChargerVersions();
     const int mois = An * 100 + Mo;
-    // For every variable, its latest version dated on or before the first of the month.
-    auto generales = RequeteDocuments::Ouvrir(
-        Parent->DataBase(),
-        u"SELECT V.* FROM VARIABLE V WHERE V.VAR_I_ANNEE * 100 + V.VAR_I_MOIS = (SELECT MAX(W.VAR_I_ANNEE * "
-        "100 + W.VAR_I_MOIS) FROM VARIABLE W WHERE W.VAR_I_CODE = V.VAR_I_CODE AND W.VAR_I_ANNEE * 100 + "
-        "W.VAR_I_MOIS <= :MOIS)"_s,
-        {{u"MOIS"_s, mois}});
-    for (generales->First(); !generales->Eof(); generales->Next()) {
-        TLigneGenerale l;
-        l.Nat = Texte(Valeur(*generales, u"VAR_NAT"_s));
-        l.Lib = Texte(Valeur(*generales, u"VAR_LIB"_s)).left(32);
-        l.Crds = Booleen(Valeur(*generales, u"VAR_B_CRDS"_s));
-        l.ForfSoc = Booleen(Valeur(*generales, u"VAR_B_FORF_SOC"_s));
-        l.ExcedentRetPrev = Entier(Valeur(*generales, u"VAR_I_EXCEDENT_RET_PREV"_s));
-        for (int i = 0; i < 6; ++i)
-            l.Montants[i] = Valeur(*generales, u"VAR_R_"_s + Suffixes[i]);
-        FGenerales.insert(Entier(Valeur(*generales, u"VAR_I_CODE"_s)), l);
+    for (const auto &v : Parent->FVersionsGenerales) {
+        if (v.Mois > mois)
+            break;
+        FGenerales.insert(v.Code, v.Ligne);
     }
-    // The same per variable, convention code and table code.
-    auto conv = RequeteDocuments::Ouvrir(
-        Parent->DataBase(),
-        u"SELECT V.* FROM VARIABLE_CONVENTIONNELLE V WHERE V.VC_I_ANNEE * 100 + V.VC_I_MOIS = (SELECT "
-        "MAX(W.VC_I_ANNEE * 100 + W.VC_I_MOIS) FROM VARIABLE_CONVENTIONNELLE W WHERE W.VC_I_CODE = "
-        "V.VC_I_CODE AND W.PC_CODE = V.PC_CODE AND W.TB_CODE = V.TB_CODE AND W.VC_I_ANNEE * 100 + "
-        "W.VC_I_MOIS <= :MOIS)"_s,
-        {{u"MOIS"_s, mois}});
-    for (conv->First(); !conv->Eof(); conv->Next()) {
-        TLigneConventionnelle l;
-        l.Crds = Booleen(Valeur(*conv, u"VC_B_CRDS"_s));
-        for (int i = 0; i < 6; ++i)
-            l.Montants[i] = Valeur(*conv, u"VC_R_"_s + Suffixes[i]);
-        FConventionnelles.insert(
-            Cle2(Cle2(Texte(Valeur(*conv, u"PC_CODE"_s)), Texte(Valeur(*conv, u"TB_CODE"_s))),
-                 QString::number(Entier(Valeur(*conv, u"VC_I_CODE"_s)))),
-            l);
+    // The same per convention code, table code and variable.
+    for (const auto &v : Parent->FVersionsConventionnelles) {
+        if (v.Mois > mois)
+            break;
+        FConventionnelles.insert(v.Cle, v.Ligne);
     }
 }
 
 TInfosVariable TQelDataModuleInfosVariables::InfosVariableGenerale(int CodeVar, int, int)
 {
+    // Resolved once per month: every lookup of the month starts from it, for each contract.
+    const auto deja = FResolues.constFind(CodeVar);
+    if (deja != FResolues.cend())
+        return *deja;
     TInfosVariable r = FParent->InfosRubrique(CodeVar);
     const auto it = FGenerales.constFind(CodeVar);
     if (it != FGenerales.cend()) {
@@ -211,6 +193,7 @@ TInfosVariable TQelDataModuleInfosVariables::InfosVariableGenerale(int CodeVar, 
             }
     }
     r.VarCode = CodeVar;
+    FResolues.insert(CodeVar, r);
     return r;
 }
 
@@ -270,10 +253,58 @@ TQelModuleInfosVariables::TQelModuleInfosVariables(TQELDataBase *Db)
 
 TQelModuleInfosVariables::~TQelModuleInfosVariables() = default;
 
+void TQelModuleInfosVariables::ChargerVersions()
+{
+    if (FVersionsChargees)
+        return;
+    // A version without its year or month is never the latest of any month; a conventional one
+    // without its convention or table code belongs to no convention.
+    auto generales = RequeteDocuments::Ouvrir(
+        FDataBase,
+        u"SELECT * FROM VARIABLE WHERE VAR_I_ANNEE IS NOT NULL AND VAR_I_MOIS IS NOT NULL ORDER BY "
+        "VAR_I_ANNEE * 100 + VAR_I_MOIS"_s,
+        {});
+    std::vector<TVersionGenerale> versionsGenerales;
+    for (generales->First(); !generales->Eof(); generales->Next()) {
+        TQelDataModuleInfosVariables::TLigneGenerale l;
+        l.Nat = Texte(Valeur(*generales, u"VAR_NAT"_s));
+        l.Lib = Texte(Valeur(*generales, u"VAR_LIB"_s)).left(32);
+        l.Crds = Booleen(Valeur(*generales, u"VAR_B_CRDS"_s));
+        l.ForfSoc = Booleen(Valeur(*generales, u"VAR_B_FORF_SOC"_s));
+        l.ExcedentRetPrev = Entier(Valeur(*generales, u"VAR_I_EXCEDENT_RET_PREV"_s));
+        for (int i = 0; i < 6; ++i)
+            l.Montants[i] = Valeur(*generales, u"VAR_R_"_s + Suffixes[i]);
+        versionsGenerales.push_back(
+            {Entier(Valeur(*generales, u"VAR_I_CODE"_s)),
+             Entier(Valeur(*generales, u"VAR_I_ANNEE"_s)) * 100 + Entier(Valeur(*generales, u"VAR_I_MOIS"_s)),
+             l});
+    }
+    auto conv = RequeteDocuments::Ouvrir(
+        FDataBase,
+        u"SELECT * FROM VARIABLE_CONVENTIONNELLE WHERE VC_I_ANNEE IS NOT NULL AND VC_I_MOIS IS NOT NULL "
+        "AND PC_CODE IS NOT NULL AND TB_CODE IS NOT NULL ORDER BY VC_I_ANNEE * 100 + VC_I_MOIS"_s,
+        {});
+    std::vector<TVersionConventionnelle> versionsConv;
+    for (conv->First(); !conv->Eof(); conv->Next()) {
+        TQelDataModuleInfosVariables::TLigneConventionnelle l;
+        l.Crds = Booleen(Valeur(*conv, u"VC_B_CRDS"_s));
+        for (int i = 0; i < 6; ++i)
+            l.Montants[i] = Valeur(*conv, u"VC_R_"_s + Suffixes[i]);
+        versionsConv.push_back(
+            {Cle2(Cle2(Texte(Valeur(*conv, u"PC_CODE"_s)), Texte(Valeur(*conv, u"TB_CODE"_s))),
+                  QString::number(Entier(Valeur(*conv, u"VC_I_CODE"_s)))),
+             Entier(Valeur(*conv, u"VC_I_ANNEE"_s)) * 100 + Entier(Valeur(*conv, u"VC_I_MOIS"_s)), l});
+    }
+    FVersionsGenerales = std::move(versionsGenerales);
+    FVersionsConventionnelles = std::move(versionsConv);
+    FVersionsChargees = true;
+}
+
 void TQelModuleInfosVariables::ViderListeEtModuleEC()
 {
     ListeDataModules.clear();
     DataModuleEC = nullptr;
+    FVersionsChargees = false; // the next month reads the versions again too
 }
 
 void TQelModuleInfosVariables::RazVariablesDossier()

@@ -152,6 +152,7 @@ private:
     int FAnnee;
     int FMois;
     QHash<int, TLigneGenerale> FGenerales;
+    QHash<int, TInfosVariable> FResolues; // the rubrique and general layers of each code asked for
     QHash<QString, TLigneConventionnelle> FConventionnelles; // key PC_CODE, TB_CODE, code
     std::map<TCleDossier, TLigneDossier> FDossier;
 };
@@ -173,7 +174,7 @@ public:
     TQelModuleInfosVariables(const TQelModuleInfosVariables &) = delete;
     TQelModuleInfosVariables &operator=(const TQelModuleInfosVariables &) = delete;
 
-    // Forgets every loaded month; the next lookup reads its month again.
+    // Forgets every loaded month; the next lookup reads its month, and the variables' versions, again.
     void Init() { ViderListeEtModuleEC(); }
     void ViderListeEtModuleEC();
     // Empties the dossier-level rows of every loaded month, which stay loaded.
@@ -254,6 +255,22 @@ private:
         QString Fin;
     };
 
+    // Every version of the general and conventional variables, in month order, read on the first month
+    // asked for: two queries whatever the number of months.
+    struct TVersionGenerale
+    {
+        int Code = 0;
+        int Mois = 0; // year * 100 + month
+        TQelDataModuleInfosVariables::TLigneGenerale Ligne;
+    };
+    struct TVersionConventionnelle
+    {
+        QString Cle; // PC_CODE, TB_CODE, code
+        int Mois = 0;
+        TQelDataModuleInfosVariables::TLigneConventionnelle Ligne;
+    };
+    void ChargerVersions();
+
     TQelDataModuleInfosVariables *ChoisirModuleMois(int Annee, int Mois, bool MoisSuivant);
     TInfosVariable InfosVariableConventionnelle(int CodeVar, int Annee, int Mois, const QString &ParamConv,
                                                 const QString &TbCode);
@@ -274,6 +291,9 @@ private:
 
     TQELDataBase *FDataBase;
     QMap<int, TRubrique> FRubriques;
+    bool FVersionsChargees = false;
+    std::vector<TVersionGenerale> FVersionsGenerales;
+    std::vector<TVersionConventionnelle> FVersionsConventionnelles;
     QHash<QString, QString> FFamilleRubrique; // key: RUB_ID "|" FAM_CODE; value FR_VALEUR
     QHash<QString, QString> FFamilles;        // FAM_CODE -> FAM_MEMO_VALEUR
     QHash<QString, QVariant> FPlansPaie;      // PP_CODE -> PP_MIL_VAL

@@ -3,7 +3,6 @@
 
 #include "base/QELException.h"
 #include "dal/QELQuery.h"
-#include "documents/FichierBulletin.h"
 #include "documents/InfosVariable.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
@@ -87,10 +86,23 @@ struct TDonneesURSSAF
         E.FieldByName(u"MONTANT_SAL"_s)->SetAsFloat(MontantSal.ToDouble());
         E.FieldByName(u"MONTANT_PAT"_s)->SetAsFloat(MontantPat.ToDouble());
     }
+    // A payroll item paid on several payslips of a contract's month (a regularisation beside the
+    // month's own payslip) is one contribution: its bases and amounts add up, its rates stay.
+    bool PossedeRuptureSurRubrique(TDataSet &E) const
+    {
+        return CodeCTP != Txt(E, u"CTP"_s) || CodeQualif != Txt(E, u"QUALIF"_s) ||
+               IdCtt != Int(E, u"CTT_ID"_s) || LaDate != Txt(E, u"DATE"_s) ||
+               CodeInsee != Txt(E, u"INSEE"_s) || Rubrique != Int(E, u"RUB_ID"_s) ||
+               TauxSal != Cur(E, u"TAUX_SAL"_s) || TauxPat != Cur(E, u"TAUX_PAT"_s) ||
+               TauxADecl != Cur(E, u"TAUX_DECL"_s);
+    }
+    // The contributions of one code on one base in a contract's month add their rates; another month
+    // is another contribution, even on the same base.
     bool PossedeRuptureSurContrat(TDataSet &E) const
     {
         return CodeCTP != Txt(E, u"CTP"_s) || CodeQualif != Txt(E, u"QUALIF"_s) ||
-               IdCtt != Int(E, u"CTT_ID"_s) || Base != Cur(E, u"BASE"_s) || CodeInsee != Txt(E, u"INSEE"_s);
+               IdCtt != Int(E, u"CTT_ID"_s) || LaDate != Txt(E, u"DATE"_s) || Base != Cur(E, u"BASE"_s) ||
+               CodeInsee != Txt(E, u"INSEE"_s);
     }
     bool PossedeRuptureSurEtab(TDataSet &E) const
     {
@@ -163,11 +175,20 @@ bool DansP33(int R)
 
 void TTotauxTabCharges::CumulerDonneesURSSAF(TDataSet &L)
 {
+    // The lines of a run are the same contribution of several contracts or months: their rates are
+    // not added (three employees at 6.9 % do not pay 20.7 %).
     Base += Cur(L, u"BASE"_s);
-    TauxSal += Cur(L, u"TAUX_SAL"_s);
     MontantSal += Cur(L, u"MONTANT_SAL"_s);
-    TauxPat += Cur(L, u"TAUX_PAT"_s);
     MontantPat += Cur(L, u"MONTANT_PAT"_s);
+    PrendreTaux(Cur(L, u"TAUX_SAL"_s), Cur(L, u"TAUX_PAT"_s));
+}
+
+void TTotauxTabCharges::PrendreTaux(Currency Sal, Currency Pat)
+{
+    if (TauxSal == Currency() && TauxPat == Currency()) {
+        TauxSal = Sal;
+        TauxPat = Pat;
+    }
 }
 
 void TTotauxTabCharges::CumulerDonneesOrg(TDataSet &L)
@@ -188,6 +209,22 @@ bool TTotauxTabCharges::EstNonNul() const
 struct TEditionTabCharges::TTables
 {
     std::unique_ptr<TDataSet> Etab, Sal, Ctt, CTP, Adh, AdhesionLigne, CttAdhesionLigne;
+};
+
+// The lines of the period, split as the two kinds of rows use them.
+struct TEditionTabCharges::TLignesPeriode
+{
+    // One month of the period: its bounds ("yyyymmdd") and the lines of the payslips lying within it.
+    struct TMois
+    {
+        int Annee = 0;
+        int Mois = 0;
+        QString PremierJour, DernierJour;
+        std::unique_ptr<TDataSet> Lignes;
+    };
+    std::vector<TMois> Mois;
+    // Every line read, printable or not: says whether the period had payslips at all.
+    int NbLignes = 0;
 };
 
 namespace {
@@ -376,8 +413,8 @@ void TEditionTabCharges::Charger()
         etabs << Int(*FTables->Etab, u"ETAB_ID"_s);
     for (int etab : etabs) {
         FTables->Etab->FindKey({etab});
-        std::unique_ptr<TDataSet> lignesPeriode = ObtenirLignesPeriode();
-        lignesBulletins += lignesPeriode ? lignesPeriode->RecordCount() : 0;
+        std::unique_ptr<TLignesPeriode> lignesPeriode = ObtenirLignesPeriode();
+        lignesBulletins += lignesPeriode->NbLignes;
         std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF(*lignesPeriode);
         // The computation moves the establishment table: it stands on this one again.
         FTables->Etab->FindKey({etab});
@@ -396,7 +433,7 @@ void TEditionTabCharges::Charger()
         }
         lignes.reset();
         if (FTypeEdition != teBordereau) {
-            auto orgs = ObtenirDonneesOrgs(*lignesPeriode);
+            auto orgs = ObtenirDonneesOrgs();
             if (FTypeEdition == teDetaillee)
                 AgregerEtSauverDonneesOrgsDet(*orgs);
             else
@@ -424,63 +461,129 @@ void TEditionTabCharges::Charger()
     table.First();
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirLignesPeriode()
+namespace {
+
+// The payslip-line layout the slip computation reads.
+std::unique_ptr<TDataSet> CreerTableLignesBulletin()
 {
+    auto t = std::make_unique<TDataSet>();
+    auto &d = t->FieldDefs();
+    d.Add(u"CTT_ID"_s, ftInteger);
+    d.Add(u"BUL_DATE_DEB"_s, ftString, 8);
+    d.Add(u"BUL_DATE_FIN"_s, ftString, 8);
+    d.Add(u"BUL_PERIODE_REGUL"_s, ftString, 6);
+    d.Add(u"RUB_ID"_s, ftInteger);
+    d.Add(u"ETAB_ID"_s, ftInteger);
+    d.Add(u"SAL_ID"_s, ftInteger);
+    d.Add(u"AFF_ID"_s, ftInteger);
+    d.Add(u"LB_LIBELLE"_s, ftString, 100);
+    for (int i = 1; i <= 10; ++i)
+        d.Add(u"LB_R_MT_%1"_s.arg(i), ftFloat);
+    t->Open();
+    return t;
+}
+
+QString TexteJour(int Annee, int Mois, int Jour)
+{
+    return u"%1%2%3"_s.arg(Annee, 4, 10, QLatin1Char('0'))
+        .arg(Mois, 2, 10, QLatin1Char('0'))
+        .arg(Jour, 2, 10, QLatin1Char('0'));
+}
+
+// The payslips the period holds: from its first month's first day to its last month's last ("yyyymmdd").
+struct TBornesPeriode
+{
+    QString PremierJour, DernierJour;
+};
+TBornesPeriode BornesPeriode(TParamsEdition &P)
+{
+    const QDate deb = ToQDate(P.PeriodeDeb());
+    const QDate fin = ToQDate(P.PeriodeFin());
+    return {TexteJour(deb.year(), deb.month(), 1), TexteJour(fin.year(), fin.month(), fin.daysInMonth())};
+}
+
+} // namespace
+
+std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirLignesPeriode()
+{
+    // One query for the establishment's whole period, in the lines' key order, walked once: each line
+    // goes to the month whose bounds hold its payslip (as the slip computation of that month selects
+    // it). The server sends only the columns the computation reads; no line is indexed or filtered
+    // again in memory.
     TParamsEdition &p = *FParent->Params();
     const QDate deb = ToQDate(p.PeriodeDeb());
     const QDate fin = ToQDate(p.PeriodeFin());
-    TFichierBulletin bulletins(p.BaseDossier(), p.BaseCPaie());
-    return bulletins.CreerKbmEtablissement(Int(*FTables->Etab, u"ETAB_ID"_s), deb.year(), deb.month(),
-                                           fin.year(), fin.month(), true, rlAucun);
+    auto resultat = std::make_unique<TLignesPeriode>();
+    // The months as the slip computation has always counted them: from the period's first day, a month
+    // at a time while not past its last.
+    for (QDate mois = deb; mois <= fin; mois = mois.addMonths(1)) {
+        TLignesPeriode::TMois m;
+        m.Annee = mois.year();
+        m.Mois = mois.month();
+        m.PremierJour = TexteJour(m.Annee, m.Mois, 1);
+        m.DernierJour = TexteJour(m.Annee, m.Mois, mois.daysInMonth());
+        m.Lignes = CreerTableLignesBulletin();
+        resultat->Mois.push_back(std::move(m));
+    }
+    if (resultat->Mois.empty())
+        return resultat;
+    // The lines of every payslip from the first month's first day to the last month's last.
+    const TBornesPeriode bornes = BornesPeriode(p);
+
+    QStringList montants;
+    for (int i = 1; i <= 10; ++i)
+        montants << u"LB.LB_R_MT_%1"_s.arg(i);
+    auto q = RequeteDocuments::Ouvrir(
+        p.BaseDossier(),
+        u"SELECT C.CTT_ID, B.BUL_DATE_DEB, B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, LB.RUB_ID, C.ETAB_ID, "
+        "C.SAL_ID, LB.AFF_ID, LB.LB_LIBELLE, %1 FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = "
+        "LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND "
+        "B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN ORDER BY C.CTT_ID, B.BUL_DATE_DEB, "
+        "B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, LB.RUB_ID"_s.arg(montants.join(u", "_s)),
+        {{u"ETAB_ID"_s, Int(*FTables->Etab, u"ETAB_ID"_s)},
+         {u"DATE_DEBUT"_s, bornes.PremierJour},
+         {u"DATE_FIN"_s, bornes.DernierJour}});
+
+    const int nbChamps = q->FieldCount();
+    TField *rub = q->FieldByName(u"RUB_ID"_s);
+    TField *debut = q->FieldByName(u"BUL_DATE_DEB"_s);
+    TField *finBul = q->FieldByName(u"BUL_DATE_FIN"_s);
+    const auto copier = [&](TDataSet &Cible) {
+        Cible.Append();
+        for (int i = 0; i < nbChamps; ++i)
+            if (!q->Fields(i)->IsNull())
+                Cible.Fields(i)->SetValue(q->Fields(i)->Value());
+        Cible.Post();
+    };
+    for (q->First(); !q->Eof(); q->Next()) {
+        ++resultat->NbLignes;
+        if (!FModuleInfosVariables->RubriqueImprimable(rub->AsInteger()))
+            continue;
+        if (!debut->IsNull() && !finBul->IsNull()) {
+            const QString d = debut->AsString();
+            const QString f = finBul->AsString();
+            for (TLignesPeriode::TMois &m : resultat->Mois)
+                if (d >= m.PremierJour && f <= m.DernierJour)
+                    copier(*m.Lignes);
+        }
+    }
+    return resultat;
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TDataSet &LignesPeriode)
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TLignesPeriode &LignesPeriode)
 {
     TParamsEdition &p = *FParent->Params();
     const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
-    std::unique_ptr<TDataSet> resultat;
-    // Each month's lines are the period's whose payslip lies within the month, as the month's own query
-    // would select them, in the same (key) order.
-    TField *debut = LignesPeriode.FieldByName(u"BUL_DATE_DEB"_s);
-    TField *finBul = LignesPeriode.FieldByName(u"BUL_DATE_FIN"_s);
-    QString premierJour, dernierJour;
-    LignesPeriode.SetFiltered(false);
-    LignesPeriode.SetFilter(QString());
-    LignesPeriode.OnFilterRecord = [&](TDataSet *, bool &Accepte) {
-        // Each value read once: the filter runs on every line of the period for every month.
-        const QVariant d = debut->Value();
-        if (d.isNull()) {
-            Accepte = false;
-            return;
-        }
-        const QVariant f = finBul->Value();
-        Accepte = !f.isNull() && d.toString() >= premierJour && f.toString() <= dernierJour;
-    };
-    struct TSansFiltre
-    {
-        TDataSet &Lignes;
-        ~TSansFiltre()
-        {
-            Lignes.SetFiltered(false);
-            Lignes.OnFilterRecord = nullptr;
-        }
-    } sansFiltre{LignesPeriode};
-    const QDate fin = ToQDate(p.PeriodeFin());
-    for (QDate mois = ToQDate(p.PeriodeDeb()); mois <= fin; mois = mois.addMonths(1)) {
-        const int a = mois.year();
-        const int m = mois.month();
-        premierJour = u"%1%2"_s.arg(a, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')) + u"01"_s;
-        dernierJour = u"%1%2%3"_s.arg(a, 4, 10, QLatin1Char('0'))
-                          .arg(m, 2, 10, QLatin1Char('0'))
-                          .arg(mois.daysInMonth(), 2, 10, QLatin1Char('0'));
-        LignesPeriode.SetFiltered(false);
-        LignesPeriode.SetFiltered(true);
-        TDataSet *lignes = &LignesPeriode;
+    auto resultat = CreerTableLignes();
+    for (TLignesPeriode::TMois &mois : LignesPeriode.Mois) {
+        const int a = mois.Annee;
+        const int m = mois.Mois;
+        TDataSet *lignes = mois.Lignes.get();
+        if (lignes->IsEmpty())
+            continue;
         FTables->Etab->FindKey({etab});
         auto calcul = CalculBordereau()(FModuleInfosVariables.get(), p.BaseCPaie(), FTables->Etab.get(),
                                         FTables->Sal.get(), FTables->Ctt.get(), lignes, a, m);
-        if (!resultat)
-            resultat = CreerTableLignes();
         if (calcul && calcul->Active())
             resultat->LoadFromDataSet(calcul.get(), TCopyOptions{cpAppend});
         // Payroll item 4915 adds its own line.
@@ -503,6 +606,8 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TDataSet &Lig
             d.SauverVersEnreg(*resultat);
             resultat->Post();
         }
+        // The month's lines are no longer needed.
+        mois.Lignes.reset();
     }
     return resultat;
 }
@@ -533,10 +638,16 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSe
 {
     std::unique_ptr<TDataSet> orgs;
     TDataSet *org = OrgURSSAF(u"AgregerEtSauverDonneesURSSAFDet"_s, orgs);
-    const auto grouper = [](std::unique_ptr<TDataSet> &Table, const QString &Tri, bool ParContrat) {
+    // Three merges of runs of equal keys: a contract's payroll item over the month's payslips (bases and
+    // amounts added), a contract's contributions of one code and base in a month (rates and amounts
+    // added), then the contracts of one code, month and rates (bases and amounts added, contracts
+    // counted).
+    enum class TGroupement { Rubrique, Contrat, DateEtTaux };
+    const auto grouper = [](std::unique_ptr<TDataSet> &Table, const QString &Tri, TGroupement Groupement) {
         if (!Table)
-            throw EQELException(ParContrat ? u"TEditionTabCharges.GrouperDonneesURSSAFParContratEtBase()"_s
-                                           : u"TEditionTabCharges.GrouperDonneesURSSAFParDateEtTaux()"_s,
+            throw EQELException(Groupement == TGroupement::DateEtTaux
+                                    ? u"TEditionTabCharges.GrouperDonneesURSSAFParDateEtTaux()"_s
+                                    : u"TEditionTabCharges.GrouperDonneesURSSAFParContratEtBase()"_s,
                                 u"La table des données doit être assignée"_s);
         TDataSet &source = *Table;
         source.SortOn(Tri);
@@ -546,29 +657,35 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSe
         int compte = 0;
         int cttPrecedent = 0;
         const auto ecrire = [&] {
-            if (!ParContrat)
+            if (Groupement == TGroupement::DateEtTaux)
                 groupe.IdCtt = compte;
             resultat->Append();
             groupe.SauverVersEnreg(*resultat);
             resultat->Post();
         };
+        const auto rupture = [&] {
+            switch (Groupement) {
+            case TGroupement::Rubrique:
+                return groupe.PossedeRuptureSurRubrique(source);
+            case TGroupement::Contrat:
+                return groupe.PossedeRuptureSurContrat(source);
+            default:
+                return groupe.PossedeRuptureSurEtab(source);
+            }
+        };
         for (source.First(); !source.Eof(); source.Next()) {
-            const bool rupture = !enCours || (ParContrat ? groupe.PossedeRuptureSurContrat(source)
-                                                         : groupe.PossedeRuptureSurEtab(source));
-            if (rupture) {
+            if (!enCours || rupture()) {
                 if (enCours)
                     ecrire();
                 groupe.ChargerDepuisEnreg(source);
                 enCours = true;
                 compte = 1;
+            } else if (Groupement == TGroupement::Contrat) {
+                groupe.CumulerDonneesGroupementContrat(source);
             } else {
-                if (ParContrat) {
-                    groupe.CumulerDonneesGroupementContrat(source);
-                } else {
-                    groupe.CumulerDonneesGroupementEtab(source);
-                    if (Int(source, u"CTT_ID"_s) != cttPrecedent)
-                        ++compte;
-                }
+                groupe.CumulerDonneesGroupementEtab(source);
+                if (Groupement == TGroupement::DateEtTaux && Int(source, u"CTT_ID"_s) != cttPrecedent)
+                    ++compte;
             }
             cttPrecedent = Int(source, u"CTT_ID"_s);
         }
@@ -576,8 +693,10 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSe
             ecrire();
         Table = std::move(resultat);
     };
-    grouper(Lignes, u"CTP;QUALIF;CTT_ID;BASE;INSEE"_s, true);
-    grouper(Lignes, u"CTP;QUALIF;DATE;TAUX_SAL;TAUX_PAT;TAUX_DECL;INSEE"_s, false);
+    grouper(Lignes, u"CTP;QUALIF;CTT_ID;DATE;INSEE;RUB_ID;TAUX_SAL;TAUX_PAT;TAUX_DECL"_s,
+            TGroupement::Rubrique);
+    grouper(Lignes, u"CTP;QUALIF;CTT_ID;DATE;BASE;INSEE"_s, TGroupement::Contrat);
+    grouper(Lignes, u"CTP;QUALIF;DATE;TAUX_SAL;TAUX_PAT;TAUX_DECL;INSEE"_s, TGroupement::DateEtTaux);
 
     TDataSet &l = *Lignes;
     for (l.First(); !l.Eof(); l.Next()) {
@@ -633,7 +752,7 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFBord(TDataSet &Lignes)
         SauverDonneesURSSAF(org, libelle(ctp), ctp, qualif, totaux);
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &LignesPeriode)
+std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
 {
     const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
     const auto premiere = [](TDataSet &Adhs) {
@@ -643,11 +762,25 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &Ligne
     const int a10 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 10));
     const int a33 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 33));
 
-    TDataSet *lignes = &LignesPeriode;
-    lignes->SetFiltered(false);
-    // The lines with an employee or employer amount.
-    TField *montantSal = lignes->FieldByName(u"LB_R_MT_3"_s);
-    TField *montantPat = lignes->FieldByName(u"LB_R_MT_6"_s);
+    // The server adds up the period's lines with an employee or employer amount, per contract, payroll
+    // item, membership line, label and rates: a line's membership follows from its contract, item and
+    // membership line, and what a row prints is the sum of its bases and amounts, the first non-zero
+    // rates and the last label of its lines, which each group's first and last payslip (PREMIER,
+    // DERNIER: start, end and regularisation month, the order the lines were read in) tell.
+    const TBornesPeriode bornes = BornesPeriode(*FParent->Params());
+    const QString cle = u"CONCAT(B.BUL_DATE_DEB, B.BUL_DATE_FIN, COALESCE(B.BUL_PERIODE_REGUL, ''))"_s;
+    auto lignes = RequeteDocuments::Ouvrir(
+        FParent->Params()->BaseDossier(),
+        u"SELECT C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_LIBELLE, LB.LB_R_MT_2, LB.LB_R_MT_5, "
+        u"SUM(LB.LB_R_MT_1) "
+        "AS LB_R_MT_1, SUM(LB.LB_R_MT_3) AS LB_R_MT_3, SUM(LB.LB_R_MT_6) AS LB_R_MT_6, MIN(B.BUL_DATE_DEB) "
+        "AS "
+        "BUL_DATE_DEB, MIN(%1) AS PREMIER, MAX(%1) AS DERNIER FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB "
+        "ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND "
+        "B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR "
+        "LB.LB_R_MT_6 <> 0) GROUP BY C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_LIBELLE, LB.LB_R_MT_2, "
+        "LB.LB_R_MT_5 ORDER BY C.CTT_ID, PREMIER"_s.arg(cle),
+        {{u"ETAB_ID"_s, etab}, {u"DATE_DEBUT"_s, bornes.PremierJour}, {u"DATE_FIN"_s, bornes.DernierJour}});
     auto resultat = std::make_unique<TDataSet>();
     auto &d = resultat->FieldDefs();
     for (const QString &n : {u"ADH_ID"_s, u"RUB_ID"_s, u"CTT_ID"_s})
@@ -655,18 +788,22 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &Ligne
     d.Add(u"LB_LIBELLE"_s, ftString, 100);
     for (const QString &n : {u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s})
         d.Add(n, ftFloat);
+    d.Add(u"PREMIER"_s, ftString, 22);
+    d.Add(u"DERNIER"_s, ftString, 22);
     resultat->Open();
 
+    TField *rub = lignes->FieldByName(u"RUB_ID"_s);
+    TField *aff = lignes->FieldByName(u"AFF_ID"_s);
+    TField *contrat = lignes->FieldByName(u"CTT_ID"_s);
     int c1 = 0;
     bool premierLigne = true;
     int cttPrecedent = 0;
     for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-        if ((montantSal->IsNull() || montantSal->AsFloat() == 0) &&
-            (montantPat->IsNull() || montantPat->AsFloat() == 0))
+        const int r = rub->AsInteger();
+        if (!FModuleInfosVariables->RubriqueImprimable(r))
             continue;
-        const int r = Int(*lignes, u"RUB_ID"_s);
-        const int f = Int(*lignes, u"AFF_ID"_s);
-        const int ctt = Int(*lignes, u"CTT_ID"_s);
+        const int f = aff->AsInteger();
+        const int ctt = contrat->AsInteger();
         const bool s10 = f == 0 && P10().contains(r);
         const bool s1 = !s10 && DansP1(r);
         const bool s33 = f == 0 && DansP33(r);
@@ -701,10 +838,10 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs(TDataSet &Ligne
         resultat->FieldByName(u"ADH_ID"_s)->SetAsInteger(adh);
         resultat->FieldByName(u"RUB_ID"_s)->SetAsInteger(r);
         resultat->FieldByName(u"CTT_ID"_s)->SetAsInteger(ctt);
-        resultat->FieldByName(u"LB_LIBELLE"_s)->SetAsString(Txt(*lignes, u"LB_LIBELLE"_s));
-        for (const QString &n :
-             {u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s})
-            resultat->FieldByName(n)->SetValue(lignes->FieldByName(n)->Value());
+        for (const QString &n : {u"LB_LIBELLE"_s, u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s,
+                                 u"LB_R_MT_5"_s, u"LB_R_MT_6"_s, u"PREMIER"_s, u"DERNIER"_s})
+            if (!lignes->FieldByName(n)->IsNull())
+                resultat->FieldByName(n)->SetValue(lignes->FieldByName(n)->Value());
         resultat->Post();
     }
     return resultat;
@@ -729,11 +866,13 @@ int TEditionTabCharges::AjouterOrgErreur()
 
 void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
 {
-    Lignes.SortOn(u"ADH_ID;RUB_ID;CTT_ID"_s);
+    // A contract's groups in the order of their first payslip: the run's first non-zero rates are those
+    // of its earliest line that has some; its label is that of its last contract's latest line.
+    Lignes.SortOn(u"ADH_ID;RUB_ID;CTT_ID;PREMIER"_s);
     TTotauxTabCharges totaux;
     bool dernier = false;
     int adhDernier = 0, rubDernier = 0, cttDernier = 0;
-    QString libDernier;
+    QString libDernier, bulletinDernier;
     int orgRun = 0;
     const auto reference = [this](int Adh) {
         return Adh > 0 && FTables->Adh->FindKey({Adh}) ? Txt(*FTables->Adh, u"ADH_REFERENCE_CONTRAT"_s)
@@ -770,19 +909,20 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
             }
         }
         totaux.CumulerDonneesOrg(Lignes);
-        if (totaux.TauxSal == Currency() && totaux.TauxPat == Currency()) {
-            totaux.TauxSal = Cur(Lignes, u"LB_R_MT_2"_s);
-            totaux.TauxPat = Cur(Lignes, u"LB_R_MT_5"_s);
-        }
+        totaux.PrendreTaux(Cur(Lignes, u"LB_R_MT_2"_s), Cur(Lignes, u"LB_R_MT_5"_s));
         if (nouveauRun)
             totaux.NbSal = 1;
         else if (ctt != cttDernier)
             ++totaux.NbSal;
+        const QString bulletin = Txt(Lignes, u"DERNIER"_s);
+        if (nouveauRun || ctt != cttDernier || bulletin >= bulletinDernier) {
+            libDernier = Txt(Lignes, u"LB_LIBELLE"_s);
+            bulletinDernier = bulletin;
+        }
         dernier = true;
         adhDernier = adh;
         rubDernier = rub;
         cttDernier = ctt;
-        libDernier = Txt(Lignes, u"LB_LIBELLE"_s);
     }
     if (dernier && totaux.EstNonNul())
         ecrire();

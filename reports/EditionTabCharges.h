@@ -37,7 +37,10 @@ struct TTotauxTabCharges
         Initialiser();
         NbSal = nb;
     }
+    // Adds the line's base and amounts; the rates are the run's first non-zero ones.
     void CumulerDonneesURSSAF(TDataSet &Ligne);
+    // Takes these rates while the run has none.
+    void PrendreTaux(Currency Sal, Currency Pat);
     void CumulerDonneesOrg(TDataSet &Ligne);
     bool EstNonNul() const;
 };
@@ -73,12 +76,15 @@ public:
 
 private:
     struct TTables;
+    struct TLignesPeriode;
     void DefinirStructure();
-    // The payslip lines of the current establishment over the request's months, read once for both
-    // kinds of rows.
-    std::unique_ptr<TDataSet> ObtenirLignesPeriode();
-    std::unique_ptr<TDataSet> ObtenirDonneesURSSAF(TDataSet &LignesPeriode);
-    std::unique_ptr<TDataSet> ObtenirDonneesOrgs(TDataSet &LignesPeriode);
+    // The printable payslip lines of the current establishment over the request's months, read once
+    // and handed to each month's contribution computation.
+    std::unique_ptr<TLignesPeriode> ObtenirLignesPeriode();
+    std::unique_ptr<TDataSet> ObtenirDonneesURSSAF(TLignesPeriode &LignesPeriode);
+    // The organisations' lines of the current establishment, added up by the server per contract,
+    // payroll item, membership line, label and rates.
+    std::unique_ptr<TDataSet> ObtenirDonneesOrgs();
     TDataSet *OrgURSSAF(const QString &Fonction, std::unique_ptr<TDataSet> &Orgs);
     void AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSet> &Lignes);
     void AgregerEtSauverDonneesURSSAFGlob(TDataSet &Lignes);

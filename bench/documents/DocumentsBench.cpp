@@ -3,10 +3,19 @@
 // its dossier-level table, then every contract's every code looked up through the layers), against
 // the same rows read by one query into a dataset. The module's cost should stay within twice the read
 // and grow linearly with the contracts (250, 500, 1,000).
-// Run on the private server:
+// The two sides do the same work, warm against warm: both filters use an index (the read's on the
+// contract, the module's month queries on month and contract), both read every value of the same rows
+// and reach the same total (checked once before timing), the server's pages already in memory from
+// the seed. The module's side also pays what any use of it pays: a new module, its reference tables
+// and the variables' versions read, then a query a month.
+// Figures: see the end of this header.
+// Run on the private server, in Release (a Debug build's figures say nothing of the module's speed):
 //   eval "$(scripts/mariadb-test-server start)"
-//   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_documents
-//   build/bench/documents/bench_documents; scripts/mariadb-test-server stop
+//   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
+//   cmake --build build-bench --target bench_documents
+//   for n in 250 500 1000; do nice -n -5 bench/comparer.py -n 7 benchmark
+//     build-bench/bench/documents/bench_documents BM_Module/$n BM_LectureDirecte/$n; done
+//   scripts/mariadb-test-server stop
 
 #include "bench/ServeurBench.h"
 #include "dal/QELBdd.h"
@@ -22,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -50,8 +60,10 @@ struct TDonnees
         for (const QString &i : BaseClient::InstructionsCreation(s))
             cnx.Executer(i);
         DocumentsDemo::PeuplerCommune(cnx);
-        cnx.Executer(u"CREATE TABLE VARIABLE_DOSSIER (VAR_ID INT AUTO_INCREMENT PRIMARY KEY, CTT_ID BIGINT, "
-                     "VAR_PERIODE VARCHAR(6), VAR_I_CODE INT, VAR_R_VALEUR DOUBLE, KEY (VAR_PERIODE))"_s);
+        cnx.Executer(
+            u"CREATE TABLE VARIABLE_DOSSIER (VAR_ID INT AUTO_INCREMENT PRIMARY KEY, CTT_ID BIGINT, "
+            "VAR_PERIODE VARCHAR(6), VAR_I_CODE INT, VAR_R_VALEUR DOUBLE, KEY (VAR_PERIODE, CTT_ID), "
+            "KEY (CTT_ID))"_s);
         for (int mois = 1; mois <= 12; ++mois)
             for (int code : Codes)
                 cnx.Executer(u"INSERT INTO VARIABLE_DOSSIER (CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR) "
@@ -76,46 +88,61 @@ TDonnees &Donnees()
 }
 
 // The same rows by one query into a dataset, every value read.
-void BM_LectureDirecte(benchmark::State &state)
+double LectureDirecte(int N)
 {
-    const int n = int(state.range(0));
-    for (auto _ : state) {
-        auto q = RequeteDocuments::Ouvrir(
-            Donnees().base.get(),
-            u"SELECT CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR FROM VARIABLE_DOSSIER WHERE CTT_ID <= :N"_s,
-            {{u"N"_s, n}});
-        double total = 0;
-        TField *v = q->FieldByName(u"VAR_R_VALEUR"_s);
-        for (q->First(); !q->Eof(); q->Next())
-            total += v->AsFloat();
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetItemsProcessed(state.iterations() * n * 12 * int(std::size(Codes)));
+    auto q = RequeteDocuments::Ouvrir(
+        Donnees().base.get(),
+        u"SELECT CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR FROM VARIABLE_DOSSIER WHERE CTT_ID <= :N"_s,
+        {{u"N"_s, N}});
+    double total = 0;
+    TField *v = q->FieldByName(u"VAR_R_VALEUR"_s);
+    for (q->First(); !q->Eof(); q->Next())
+        total += v->AsFloat();
+    return total;
 }
 
 // Through the module: each month's rows appended, then every contract's codes resolved in layers.
-void BM_Module(benchmark::State &state)
+double Module(int N)
+{
+    TQelModuleInfosVariables module(Donnees().base.get());
+    double total = 0;
+    for (int mois = 1; mois <= 12; ++mois) {
+        auto q = RequeteDocuments::Ouvrir(
+            Donnees().base.get(),
+            u"SELECT CTT_ID, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL FROM VARIABLE_DOSSIER "
+            "WHERE VAR_PERIODE = :P AND CTT_ID <= :N"_s,
+            {{u"P"_s, u"2024%1"_s.arg(mois, 2, 10, QLatin1Char('0'))}, {u"N"_s, N}});
+        module.AjouterVariablesActivite(q.get(), 2024, mois);
+        for (int c = 1; c <= N; ++c)
+            for (int code : Codes)
+                total += module.InfosVariableActiviteHorsRegul(code, 2024, mois, c, false, 0, QString())
+                             .Montants[1]
+                             .ToDouble();
+    }
+    return total;
+}
+
+void Mesurer(benchmark::State &state, double (*Cote)(int))
 {
     const int n = int(state.range(0));
-    for (auto _ : state) {
-        TQelModuleInfosVariables module(Donnees().base.get());
-        double total = 0;
-        for (int mois = 1; mois <= 12; ++mois) {
-            auto q = RequeteDocuments::Ouvrir(
-                Donnees().base.get(),
-                u"SELECT CTT_ID, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL FROM VARIABLE_DOSSIER "
-                "WHERE VAR_PERIODE = :P AND CTT_ID <= :N"_s,
-                {{u"P"_s, u"2024%1"_s.arg(mois, 2, 10, QLatin1Char('0'))}, {u"N"_s, n}});
-            module.AjouterVariablesActivite(q.get(), 2024, mois);
-            for (int c = 1; c <= n; ++c)
-                for (int code : Codes)
-                    total += module.InfosVariableActiviteHorsRegul(code, 2024, mois, c, false, 0, QString())
-                                 .Montants[1]
-                                 .ToDouble();
-        }
-        benchmark::DoNotOptimize(total);
+    // Both sides reach the same figure, or the comparison says nothing.
+    if (std::abs(LectureDirecte(n) - Module(n)) > 0.005) {
+        state.SkipWithError("the module and the read disagree");
+        return;
     }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Cote(n));
     state.SetItemsProcessed(state.iterations() * n * 12 * int(std::size(Codes)));
+}
+
+void BM_LectureDirecte(benchmark::State &state)
+{
+    Mesurer(state, LectureDirecte);
+}
+
+void BM_Module(benchmark::State &state)
+{
+    Mesurer(state, Module);
 }
 
 } // namespace

@@ -1,20 +1,34 @@
-// The detailed charges table against the SQL aggregation of the same lines alone: a dossier of N
-// contracts (125, 250, 500) in one establishment, twelve monthly payslips each over 2024 with the
-// demo's contribution lines (supplementary pension, provident fund, health insurer, one contract under
-// a special scheme): five lines a payslip, 30,000 at 500 contracts. BM_TableauChargesPDF is the whole
-// report: its data (the establishment's lines of the year read once, the slip computation of every
-// contract and month, the organisations' rows), the banded layout and the PDF file, encrypted as the
-// program writes it. BM_AgregationSQL is one GROUP BY query over the same lines, whose server sends a
-// few totals back. BM_LignesBulletin reads those lines into the payslip-line table as the report does
-// first: the part of the report that no computation can save, every line brought into memory.
-// The aim: at most 3 times the query at 500 contracts, growing linearly with the contracts. Where it
-// stands: linear, but the reading of the lines alone costs several times the query (see
-// BM_LignesBulletin), so the aim is out of reach without a report that lets the server aggregate.
-// Measure with the two programs to compare run alternately: the machine is shared.
+// The detailed charges table against its two peers: a dossier of N contracts (125, 250, 500) in one
+// establishment, twelve monthly payslips each over 2024 with the demo's contribution lines
+// (supplementary pension, provident fund, health insurer, one contract under a special scheme): five
+// lines a payslip, 30,000 at 500 contracts.
+// - BM_TableauChargesDonnees is the report's data stage: the establishment's lines of the year read in
+//   one query and walked once, the slip computation of every contract and month, the organisations'
+//   rows. Its peer (a) is BM_AgregationSQL, one grouped query with bound values that returns the
+//   printed figures (totals by establishment, payroll item, membership and month, with the number of
+//   contracts). Aim: at most 2 times the query.
+// - BM_TableauChargesPDF is the whole report: the data, the banded layout and the PDF file, encrypted
+//   as the program writes it. Its peer (b) is BM_QTextDocumentPDF: the grouped query's figures laid out
+//   as a QTextDocument table of the report's rows and columns, printed to a landscape QPdfWriter. Aim:
+//   at most 1 time the peer per page ("pages" counter).
+// - BM_LignesBulletin reads the same lines into the payslip-line table, as the report did before its
+//   single walk: what reading every line alone costs.
+// Growth with the contracts must be linear (items per second steady from 125 to 500).
+// Figures: not yet taken since the single-walk data path; they must come from a Release build, the
+// two sides of each pair alternated, min and median, peak resident memory from comparer.py's command
+// mode (one benchmark per process).
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
-//   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench && cmake --build build-bench
-//   --target bench_reports build-bench/bench/reports/bench_reports; scripts/mariadb-test-server stop
+//   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
+//   cmake --build build-bench --target bench_reports
+//   bench/comparer.py -n 5 benchmark build-bench/bench/reports/bench_reports
+//     BM_TableauChargesDonnees/500 BM_AgregationSQL/500
+//   bench/comparer.py -n 5 benchmark build-bench/bench/reports/bench_reports
+//     BM_TableauChargesPDF/500 BM_QTextDocumentPDF/500
+//   bench/comparer.py -n 3 commande 'build-bench/bench/reports/bench_reports
+//     --benchmark_filter=BM_TableauChargesPDF/500' 'build-bench/bench/reports/bench_reports
+//     --benchmark_filter=BM_QTextDocumentPDF/500'
+//   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
 #include "bench/ServeurBench.h"
@@ -34,7 +48,13 @@
 #include "tools/demo/EditionsDemo.h"
 
 #include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 
 #include <benchmark/benchmark.h>
 
@@ -94,23 +114,28 @@ TDonnees &Donnees()
     return d;
 }
 
-// The same lines aggregated by the server alone: per establishment and payroll item.
+// The printed figures by the server alone: the period's lines totalled by establishment, payroll item,
+// membership and month (the keys of the table's rows: organisation, contribution code, month), with
+// the number of contracts, in one grouped query with bound values.
+std::unique_ptr<TQELQuery> AgregerSQL(TQELDataBase *Base)
+{
+    return RequeteDocuments::Ouvrir(
+        Base,
+        u"SELECT C.ETAB_ID, L.RUB_ID, L.AFF_ID, LEFT(B.BUL_DATE_DEB, 6), SUM(L.LB_R_MT_1), SUM(L.LB_R_MT_3), "
+        "SUM(L.LB_R_MT_6), COUNT(DISTINCT C.CTT_ID) FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN L ON "
+        "B.BUL_ID = L.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE B.BUL_DATE_DEB >= :DEB AND "
+        "B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, L.RUB_ID, L.AFF_ID, LEFT(B.BUL_DATE_DEB, 6)"_s,
+        {{u"DEB"_s, u"20240101"_s}, {u"FIN"_s, u"20241231"_s}});
+}
+
 void BM_AgregationSQL(benchmark::State &state)
 {
     TQELDataBase *base = Donnees().Dossiers.at(int(state.range(0))).get();
     for (auto _ : state) {
-        auto q = RequeteDocuments::Ouvrir(
-            base,
-            u"SELECT C.ETAB_ID, L.RUB_ID, SUM(LB_R_MT_1), SUM(LB_R_MT_3), SUM(LB_R_MT_6), COUNT(DISTINCT "
-            u"C.CTT_ID) "
-            "FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN L ON B.BUL_ID = L.BUL_ID) INNER JOIN CONTRAT C ON "
-            "C.CTT_ID = B.CTT_ID WHERE B.BUL_DATE_DEB >= '20240101' AND B.BUL_DATE_FIN <= '20241231' GROUP "
-            "BY "
-            "C.ETAB_ID, L.RUB_ID"_s,
-            {});
+        auto q = AgregerSQL(base);
         double total = 0;
         for (q->First(); !q->Eof(); q->Next())
-            total += q->Fields(4)->AsFloat();
+            total += q->Fields(6)->AsFloat();
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -129,24 +154,93 @@ void BM_LignesBulletin(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The year's detailed table of a dossier, its rows loaded.
+struct TTableauAnnee
+{
+    TTableauAnnee(TDonnees &D, TQELDataBase *Base)
+        : Params(Base, D.BaseCommune.get(), D.BaseCommune.get(), D.Dossier.path(), D.Dossier.path(),
+                 D.Dossier.path(), u"CAB"_s, u"Cabinet"_s, u"D01"_s, u"Dossier"_s,
+                 TPeriode(DateSerial::EncodeDate(2024, 1, 1), DateSerial::EncodeDate(2024, 12, 31)), 0)
+    {
+        Form.SetTypeEdition(TEditionTabCharges::teDetaillee);
+        Form.Initialiser(&Params, {}, nullptr);
+        Form.Charger();
+    }
+    TParamsEdition Params;
+    TFormTabCharges Form;
+};
+
+// The data stage alone: the detailed table's rows of the year, against BM_AgregationSQL.
+void BM_TableauChargesDonnees(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
+    for (auto _ : state) {
+        TTableauAnnee t(d, base);
+        benchmark::DoNotOptimize(t.Form.GetKbmMemTable()->RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The detailed charges table of the year, laid out and written as a PDF file.
 void BM_TableauChargesPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
     TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
     const QString pdf = d.Dossier.filePath(u"tableau.pdf"_s);
+    int pages = 0;
     for (auto _ : state) {
-        TParamsEdition params(
-            base, d.BaseCommune.get(), d.BaseCommune.get(), d.Dossier.path(), d.Dossier.path(),
-            d.Dossier.path(), u"CAB"_s, u"Cabinet"_s, u"D01"_s, u"Dossier"_s,
-            TPeriode(DateSerial::EncodeDate(2024, 1, 1), DateSerial::EncodeDate(2024, 12, 31)), 0);
-        TFormTabCharges form;
-        form.SetTypeEdition(TEditionTabCharges::teDetaillee);
-        form.Initialiser(&params, {}, nullptr);
-        form.Charger();
-        form.Imprimer();
-        ExportPDF::Exporter({&form.Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
+        TTableauAnnee t(d, base);
+        t.Form.Imprimer();
+        pages = t.Form.Rapport().NbPages();
+        ExportPDF::Exporter({&t.Form.Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
     }
+    state.counters["pages"] = double(pages);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The whole report's peer: the grouped query's figures printed by the text engine as a landscape table
+// of as many rows and columns as the report's (its rows, taken once outside the timing, give the
+// count), with the establishment and organisation headings, onto a QPdfWriter.
+void BM_QTextDocumentPDF(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
+    const QString pdf = d.Dossier.filePath(u"texte.pdf"_s);
+    int lignes = 0, colonnes = 0;
+    {
+        TTableauAnnee t(d, base);
+        lignes = t.Form.GetKbmMemTable()->RecordCount();
+        colonnes = t.Form.GetKbmMemTable()->FieldCount();
+    }
+    for (auto _ : state) {
+        auto q = AgregerSQL(base);
+        QTextDocument doc;
+        QTextCursor curseur(&doc);
+        curseur.insertText(u"Tableau des charges détaillé - Période du 01/01/2024 au 31/12/2024"_s);
+        QTextTable *table = curseur.insertTable(lignes + 1, colonnes);
+        for (int c = 0; c < colonnes; ++c)
+            table->cellAt(0, c).firstCursorPosition().insertText(u"Colonne %1"_s.arg(c + 1));
+        q->First();
+        for (int l = 1; l <= lignes; ++l) {
+            if (q->Eof())
+                q->First();
+            for (int c = 0; c < colonnes; ++c) {
+                const int champ = c % q->FieldCount();
+                table->cellAt(l, c).firstCursorPosition().insertText(
+                    champ < 4 ? q->Fields(champ)->AsString()
+                              : QString::number(q->Fields(champ)->AsFloat(), 'f', 2));
+            }
+            q->Next();
+        }
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        writer.setResolution(96);
+        doc.print(&writer);
+        benchmark::DoNotOptimize(doc.pageCount());
+    }
+    state.counters["rows"] = double(lignes);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -154,7 +248,9 @@ void BM_TableauChargesPDF(benchmark::State &state)
 
 BENCHMARK(BM_AgregationSQL)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LignesBulletin)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableauChargesDonnees)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableauChargesPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextDocumentPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

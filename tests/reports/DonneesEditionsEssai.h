@@ -70,10 +70,9 @@ protected:
         TEditionTabCharges::CalculBordereau() = FCalculReel;
     }
 
-    // The contribution lines the tests give the charges table, whatever the slip computation says: one
-    // line of CTP 100 (ceiling qualifier) per line of payroll item 2000, its base, rates and amounts.
-    static std::unique_ptr<TDataSet> CalculEssai(TQelModuleInfosVariables *, TQELDataBase *, TDataSet *Etab,
-                                                 TDataSet *, TDataSet *, TDataSet *Bull, int Annee, int Mois)
+    // An empty table of contribution lines: CTP, QUALIF, DATE, INSEE, CTT_ID, ETAB_ID, RUB_ID, BASE,
+    // TAUX_SAL, TAUX_PAT, TAUX_DECL, MONTANT_SAL, MONTANT_PAT.
+    static std::unique_ptr<TDataSet> TableCotisations()
     {
         auto t = std::make_unique<TDataSet>();
         auto &d = t->FieldDefs();
@@ -85,6 +84,15 @@ protected:
              {u"BASE"_s, u"TAUX_SAL"_s, u"TAUX_PAT"_s, u"TAUX_DECL"_s, u"MONTANT_SAL"_s, u"MONTANT_PAT"_s})
             d.Add(n, ftFloat);
         t->Open();
+        return t;
+    }
+
+    // The contribution lines the tests give the charges table, whatever the slip computation says: one
+    // line of CTP 100 (ceiling qualifier) per line of payroll item 2000, its base, rates and amounts.
+    static std::unique_ptr<TDataSet> CalculEssai(TQelModuleInfosVariables *, TQELDataBase *, TDataSet *Etab,
+                                                 TDataSet *, TDataSet *, TDataSet *Bull, int Annee, int Mois)
+    {
+        auto t = TableCotisations();
         for (Bull->First(); !Bull->Eof(); Bull->Next()) {
             if (Bull->FieldByName(u"RUB_ID"_s)->AsInteger() != 2000)
                 continue;

@@ -169,6 +169,59 @@ TEST_F(TabCharges, AMonthWithoutPayslipsHasNothingToPrint)
     }
 }
 
+// A contribution's rate is that of its lines, never their sum: two payslips of a contract in one month
+// (a regularisation beside the month's own) add their bases and amounts, the same base in another
+// month is another row, and the bordereau's several contracts and months keep the rate they share.
+// Two payroll items of one code on one payslip do add their rates: together they are the code's rate.
+TEST_F(TabCharges, RatesAreThoseOfTheContributionsNotOfTheirLines)
+{
+    const auto calcul = TEditionTabCharges::CalculBordereau();
+    const auto remettre = qScopeGuard([calcul] { TEditionTabCharges::CalculBordereau() = calcul; });
+    const qint64 etab = D().Etab, ctt = D().ContratA;
+    // January: one payslip; February: two, on the same base; items 2000 and 2010 of code 100.
+    TEditionTabCharges::CalculBordereau() = [etab, ctt](auto *, auto *, TDataSet *Etab, auto *, auto *,
+                                                        auto *, int Annee, int Mois) {
+        auto t = TableCotisations();
+        if (Etab->FieldByName(u"ETAB_ID"_s)->AsLargeInt() != etab || Mois > 2)
+            return t;
+        for (int bulletin = 1; bulletin <= Mois; ++bulletin)
+            for (const auto &[rub, sal, pat] : {std::tuple{2000, 6.9, 8.55}, std::tuple{2010, 0.4, 1.9}}) {
+                t->Append();
+                const QVariantList valeurs{
+                    u"100"_s,  u"921"_s, u"%1%2"_s.arg(Annee).arg(Mois, 2, 10, QChar(u'0')),
+                    QString(), ctt,      etab,
+                    rub,       2000.0,   sal,
+                    pat,       0.0,      20 * sal,
+                    20 * pat};
+                for (int i = 0; i < valeurs.size(); ++i)
+                    t->Fields(i)->SetValue(valeurs[i]);
+                t->Post();
+            }
+        return t;
+    };
+    auto p = Params(0, EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31));
+    // The code's rows: base, employee and employer rates, employee and employer amounts, contracts.
+    const auto lignes = [](TDataSet &T) {
+        QStringList l;
+        for (T.First(); !T.Eof(); T.Next())
+            if (T.FieldByName(u"CTP"_s)->AsString() == u"100"_s) {
+                QStringList c;
+                for (const QString &n :
+                     {u"Base"_s, u"TauxSal"_s, u"TauxPat"_s, u"MontantSal"_s, u"MontantPat"_s})
+                    c << QString::number(T.FieldByName(n)->AsFloat(), 'f', 2);
+                l << c.join(u" "_s) + u" x"_s + T.FieldByName(u"NbSal"_s)->AsString();
+            }
+        l.sort();
+        return l.join(u" ; "_s).toStdString();
+    };
+    auto det = Charger(*p, TEditionTabCharges::teDetaillee);
+    EXPECT_EQ(lignes(*det->GetKbmMemTable()),
+              "2000.00 7.30 10.45 146.00 209.00 x1 ; 4000.00 7.30 10.45 292.00 418.00 x1");
+    auto bord = Charger(*p, TEditionTabCharges::teBordereau);
+    EXPECT_EQ(lignes(*bord->GetKbmMemTable()),
+              "6000.00 0.40 1.90 24.00 114.00 x1 ; 6000.00 6.90 8.55 414.00 513.00 x1");
+}
+
 TEST_F(TabCharges, TheReportPrintsTitlesGroupsAndTotals)
 {
     auto p = Params();
