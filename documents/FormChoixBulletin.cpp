@@ -81,6 +81,8 @@ TFormAjoutLigneBulletin::TFormAjoutLigneBulletin(QWidget *Parent)
         TChoixEnreg choix;
         choix.Titre = u"Lignes de bulletin"_s;
         choix.ChampRech = u"LIBELLE"_s;
+        // The label, the column the user reads and searches, takes the window's free width.
+        choix.Dimensionnable = true;
         choix.SetDataSource(&source);
         if (choix.Executer())
             ChoisirLigneCourante();
@@ -106,6 +108,7 @@ void TFormAjoutLigneBulletin::Preparer(TQELDataBase *BaseDossier, const QString 
     FLignes->FieldDefs().Add(u"LIBELLE"_s, ftString, 255);
     FLignes->Open();
     FLignes->FieldByName(u"LIBELLE"_s)->SetDisplayLabel(u"LIBELLÉ"_s);
+    FLignes->FieldByName(u"RUB_ID"_s)->SetDisplayLabel(u"RUBRIQUE"_s);
     for (q->First(); !q->Eof(); q->Next()) {
         FLignes->Append();
         FLignes->FieldByName(u"RUB_ID"_s)->SetValue(q->FieldByName(u"RUB_ID"_s)->Value());

@@ -313,6 +313,19 @@ QString TFormOutilPersonnalisationDocuments::MQTSelectionne() const
     return FListe->currentItem() && FListe->currentItem()->isSelected() ? FListeMQT.value(ligne) : QString();
 }
 
+int TFormOutilPersonnalisationDocuments::LigneModeleParDefaut() const
+{
+    const int standard = PositionMQT(u"Bulletin.mqt"_s);
+    return standard >= 0 ? standard : (FListeMQT.isEmpty() ? -1 : 0);
+}
+
+void TFormOutilPersonnalisationDocuments::CocherBulletinSansChoix()
+{
+    FModeleDefautBull->setChecked(true);
+    FListe->clearSelection();
+    FListe->setCurrentRow(LigneModeleParDefaut());
+}
+
 void TFormOutilPersonnalisationDocuments::ChargerChoix()
 {
     const auto parametres = Parametres();
@@ -404,16 +417,27 @@ bool TFormOutilPersonnalisationDocuments::SupprimerModeleStocke(const QString &I
     return true;
 }
 
+// Once the cabinet's own model is deleted, its documents are made from the default one: the window
+// shows that choice, written on closing. A dossier keeps its setting (its documents then take the
+// model the lookup finds above it).
 void TFormOutilPersonnalisationDocuments::SupprimerModeleDocument(TTypeModele Type)
 {
-    if (SupprimerModeleStocke(ParamDocument::Description(Type).Identifiant))
-        MajBoutons(Document(Type));
+    if (!SupprimerModeleStocke(ParamDocument::Description(Type).Identifiant))
+        return;
+    if (FEstUnCabinet)
+        Cocher(Document(Type).Choix, 0);
+    MajBoutons(Document(Type));
 }
 
 void TFormOutilPersonnalisationDocuments::SupprimerModeleBulletin()
 {
-    if (SupprimerModeleStocke(GestionMQTBulletin::ModeleGed))
-        MajBoutonsBulletin();
+    if (!SupprimerModeleStocke(GestionMQTBulletin::ModeleGed))
+        return;
+    if (FEstUnCabinet) {
+        CocherBulletinSansChoix();
+        FLigneImplicite = -1;
+    }
+    MajBoutonsBulletin();
 }
 
 void TFormOutilPersonnalisationDocuments::done(int Resultat)
@@ -601,17 +625,24 @@ void TFormOutilPersonnalisationDocumentsCabinet::Preparer()
     ChargerChoix();
     const QString modele = GestionMQTBulletin::GetMQTCabinet(FContexte);
     const int position = PositionMQT(modele);
-    if (position >= 0)
-        FModeleDefautBull->setChecked(true);
-    else if (modele == GestionMQTBulletin::ModeleGed)
+    FLigneImplicite = -1;
+    if (modele == GestionMQTBulletin::ModeleGed) {
         FModelePersoBull->setChecked(true);
-    else
-        Cocher(FBoutonsBull, -1);
+        FListe->clearSelection();
+        FListe->setCurrentRow(FListeMQT.isEmpty() ? -1 : 0);
+    } else if (position >= 0) {
+        FModeleDefautBull->setChecked(true);
+        FListe->clearSelection();
+        FListe->setCurrentRow(position);
+    } else {
+        // No template named (or one no longer in the folder): the payslips take the default one, and
+        // the window says so.
+        CocherBulletinSansChoix();
+        FLigneImplicite = FListe->currentRow();
+    }
     const QString edition = TParamCabinet(FContexte.BaseSuperviseur).TypeEditionBulletin().trimmed();
     Cocher(FChoixBulletin, edition.isEmpty() ? 0 : edition.toInt());
     MajBoutonsBulletin();
-    FListe->clearSelection();
-    FListe->setCurrentRow(position > 0 ? position : (FListeMQT.isEmpty() ? -1 : 0));
 }
 
 void TFormOutilPersonnalisationDocumentsCabinet::AfficherFeuilleCabinet()
@@ -695,7 +726,8 @@ void TFormOutilPersonnalisationDocumentsCabinet::EcrireParametres()
             tmCertificatTvlPrev});
     parametres.SetTypeEditionBulletin(QString::number(FChoixBulletin->checkedId()));
     if (FModeleDefautBull->isChecked()) {
-        if (const QString f = MQTSelectionne(); !f.isEmpty())
+        const QString f = MQTSelectionne();
+        if (!f.isEmpty() && (FLigneImplicite < 0 || FListe->currentRow() != FLigneImplicite))
             GestionMQTBulletin::SetMQTCabinet(FContexte, f);
     } else if (FModelePersoBull->isChecked())
         GestionMQTBulletin::SetMQTCabinet(FContexte, GestionMQTBulletin::ModeleGed);

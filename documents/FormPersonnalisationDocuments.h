@@ -103,6 +103,12 @@ protected:
     int PositionMQT(const QString &Fichier) const;
     // The template of the list's selected line; empty without a selection.
     QString MQTSelectionne() const;
+    // The line of the template the payslips take when nothing is chosen: "Bulletin.mqt", else the
+    // first of the list (-1 for an empty list).
+    int LigneModeleParDefaut() const;
+    // Shows the cabinet's payslip choice that an empty setting stands for: the default template,
+    // selected in the list.
+    void CocherBulletinSansChoix();
     // Copies the templates folder's file to the working file, replacing it.
     void CopierModele(const QString &Nom, const QString &Travail) const;
     void done(int Resultat) override;
@@ -122,6 +128,9 @@ protected:
     QButtonGroup *FChoixBulletin = nullptr;
     // While the window loads the choices: the buttons are set once, at the end.
     bool FChargement = false;
+    // The list's line shown for a payslip template the settings do not name (-1 when they name one):
+    // left as it is, nothing is written for it on closing.
+    int FLigneImplicite = -1;
 
 private:
     // The item of a group's index that means "its own model".

@@ -102,9 +102,15 @@ void Entetes(QTableWidget *G, const QStringList &Colonnes, const QStringList &Li
         Cellule(G, l + 1, 0, Lignes.at(l));
 }
 
+// Every number of the explanation grids in the one amounts' format ("2 286,00"), as the payslip prints it.
+QString Montant(double Valeur)
+{
+    return QELFormater::Nombre(Valeur, atcMonnetaire);
+}
+
 QString Deux(double Valeur)
 {
-    const QString t = QELFormater::NombreFixe(Valeur, 2);
+    const QString t = Montant(Valeur);
     return t == u"0,00"_s ? QString() : t;
 }
 
@@ -468,8 +474,7 @@ void TFramePrevisualisationBulletin::ChargerConges()
             Cellule(g, r, c, QString())->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->setSpan(1, 7, 3, 1);
     const TLigne *decompte = Ligne(9986) ? Ligne(9986) : Ligne(9983);
-    Cellule(g, 1, 7, u"\n\n"_s + QELFormater::NombreFixe(decompte ? decompte->Mt[5] : 0, 2))
-        ->setTextAlignment(Qt::AlignCenter);
+    Cellule(g, 1, 7, u"\n\n"_s + Montant(decompte ? decompte->Mt[5] : 0))->setTextAlignment(Qt::AlignCenter);
     // Acquired, taken and balance of the columns from the first: the current period, N and N-1.
     const auto remplir = [g](int Ligne, int Colonne, double Acquis, double Pris, double Solde) {
         g->item(Ligne, Colonne)->setText(Deux(Acquis));
@@ -497,7 +502,7 @@ void TFramePrevisualisationBulletin::ChargerCumuls()
     for (int r = 0; r < 2; ++r) {
         const TLigne *l = Ligne(r == 0 ? 9950 : 9951);
         for (int c = 1; c <= 6; ++c)
-            Cellule(g, r + 1, c, l ? QELFormater::NombreFixe(l->Mt[c], 2) : QString())
+            Cellule(g, r + 1, c, l ? Montant(l->Mt[c]) : QString())
                 ->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 }

@@ -7,6 +7,7 @@
 #include "base/QELLog.h"
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
+#include "dal/Attente.h"
 #include "ui/buttons/XPStatusBar.h"
 #include "ui/menus/QELMenuBouton.h"
 #include "ui/menus/QELMenuPopUpUtilisateur.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -448,13 +451,39 @@ void TFormSuperviseurCabinet::OuvrirDossier(const QString &CodeDossier)
 
 int TFormSuperviseurCabinet::CreerVueDossier(const QString &CodeDossier)
 {
-    TVueDossier *vue = FSource.CreerVueDossier(CodeDossier, RacineBaseRegistre);
-    vue->OnCliqueBoutonFermer = [this](TVueDossier *V) { SurFermerVueDossier(V); };
-    vue->OnChangementPeriode = [this](TVueDossier *) { MettreAJourTitre(); };
-    const int index = FPages->addTab(vue, CodeDossier);
-    FPages->setCurrentIndex(index);
-    vue->ChargerGrilles();
-    vue->AfficherFrameColonneTrie();
+    // The first opening reads the dossier's bases and fills its grids, which can take many seconds: the
+    // wait window shows meanwhile. The refresh timer keeps off the page until it is whole, and a failure
+    // reaches the caller as it would without the window.
+    const bool minuteur = FTimerRafraichir->isActive();
+    FTimerRafraichir->stop();
+    const auto reprise = qScopeGuard([&] {
+        if (minuteur)
+            FTimerRafraichir->start();
+    });
+    int index = -1;
+    std::exception_ptr erreur;
+    TAttente attente(u"Ouverture du dossier %1..."_s.arg(CodeDossier));
+    attente.SetValeurMax(2);
+    attente.SurTraitement = [&](TAttente *Attente) {
+        try {
+            TVueDossier *vue = FSource.CreerVueDossier(CodeDossier, RacineBaseRegistre);
+            vue->OnCliqueBoutonFermer = [this](TVueDossier *V) { SurFermerVueDossier(V); };
+            vue->OnChangementPeriode = [this](TVueDossier *) { MettreAJourTitre(); };
+            index = FPages->addTab(vue, CodeDossier);
+            FPages->setCurrentIndex(index);
+            if (Attente)
+                Attente->Avancer();
+            vue->ChargerGrilles();
+            vue->AfficherFrameColonneTrie();
+            if (Attente)
+                Attente->Avancer();
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+    };
+    attente.Executer();
+    if (erreur)
+        std::rethrow_exception(erreur);
     return index;
 }
 

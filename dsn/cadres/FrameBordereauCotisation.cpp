@@ -1,12 +1,12 @@
 #include "dsn/cadres/FrameBordereauCotisation.h"
 
+#include "base/QELFormater.h"
 #include "base/Rounding.h"
 #include "dsn/ihm/ListeValeurDsn.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QGroupBox>
-#include <QLocale>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -130,8 +130,8 @@ TFrameBordereauCotisation::TFrameBordereauCotisation(QWidget *Parent)
             return;
         if (QelMessageDlg::Afficher(
                 u"Voulez-vous reprendre les valeurs calculées ?\nMontant d'assiette : %1\n"
-                "Montant de cotisation : %2"_s.arg(ca.AssMontantCalc(), 0, 'f', 2)
-                    .arg(ca.CotMontantCalc(), 0, 'f', 2),
+                "Montant de cotisation : %2"_s.arg(QELFormater::Nombre(ca.AssMontantCalc(), atcMonnetaire),
+                                                   QELFormater::Nombre(ca.CotMontantCalc(), atcMonnetaire)),
                 mtConfirmation, {mbYes, mbNo}, 0, mrNo) != mrYes)
             return;
         ca.SetAssMontant(ca.AssMontantCalc());
@@ -176,12 +176,12 @@ TFrameBordereauCotisation::~TFrameBordereauCotisation()
 QString TFrameBordereauCotisation::TotalBordereau(const TEntiteId &Bordereau) const
 {
     if (Bordereau.Id() == 0 || !FCache || !FDsn)
-        return u"0.00"_s;
+        return QELFormater::Nombre(0, atcMonnetaire);
     double total = 0;
     for (TCotisationAgregee *ca : *FCache->GetCotisationsAgregees(FDsn->Id()))
         if (ca->BordereauCotisationId() == Bordereau.Id())
             total += ca->CotMontant();
-    return QLocale().toString(double(Rounding::HalfEven(total)), 'f', 2);
+    return QELFormater::Nombre(double(Rounding::HalfEven(total)), atcMonnetaire);
 }
 
 void TFrameBordereauCotisation::ChargerFrame(TCacheQelPaie *Cache, TDeclarationContratCaisse *Dcc,

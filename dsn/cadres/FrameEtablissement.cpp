@@ -1,6 +1,7 @@
 #include "dsn/cadres/FrameEtablissement.h"
 
 #include "base/Hooks.h"
+#include "base/QELFormater.h"
 #include "dsn/cache/FonctionsDsn.h"
 #include "dsn/cadres/ControlesCadre.h"
 #include "ui/buttons/XPBitBtn.h"
@@ -234,9 +235,9 @@ TFrameEtablissement::TFrameEtablissement(QWidget *Parent)
         auto &ce = static_cast<TCotisationEtablissement &>(E);
         if (FLectureSeule || !ce.MontantSaisi().ContientValeur())
             return;
-        if (QelMessageDlg::Afficher(
-                u"Voulez-vous reprendre le montant calculé ?\n%1"_s.arg(ce.MontantCalc(), 0, 'f', 2),
-                mtConfirmation, {mbYes, mbNo}, 0, mrNo) != mrYes)
+        if (QelMessageDlg::Afficher(u"Voulez-vous reprendre le montant calculé ?\n%1"_s.arg(
+                                        QELFormater::Nombre(ce.MontantCalc(), atcMonnetaire)),
+                                    mtConfirmation, {mbYes, mbNo}, 0, mrNo) != mrYes)
             return;
         ce.SetMontant(ce.MontantCalc());
         FCache->Service()->SauverCotisationEtablissement(ce);
@@ -332,9 +333,6 @@ void TFrameEtablissement::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, T
     PanelEntete->setVisible(!NivEntreprise);
     LabelConvColl->setVisible(!NivEntreprise);
     QELEditChoixListeConvColl->setVisible(!NivEntreprise);
-    // The group's heights made for each scaling, as a floor: the layout still gives every row its room.
-    const bool echelle125 = Echelle125(this);
-    GroupBoxInfos->setMinimumHeight(NivEntreprise ? (echelle125 ? 156 : 125) : (echelle125 ? 225 : 180));
     const bool sortie = [&] {
         try {
             const TTypeDsn type = FonctionsDsn::StringToTypeDsn(Dsn->TypeDsn());

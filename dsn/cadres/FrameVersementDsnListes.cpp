@@ -1,6 +1,7 @@
 #include "dsn/cadres/FrameVersementDsn.h"
 
 #include "base/Conversions.h"
+#include "base/QELFormater.h"
 #include "dsn/cadres/ControlesCadre.h"
 #include "dsn/cadres/FrameVersementDsnInterne.h"
 #include "dsn/ihm/ListeValeurDsn.h"
@@ -135,7 +136,7 @@ void TFrameVersementDsn::BrancherListes()
         Rem.Adapter->PosChanging();
         if (!ecartRem(r))
             return;
-        const auto n = [](double V) { return QString::number(V, 'f', 2); };
+        const auto n = [](double V) { return QELFormater::Nombre(V, atcMonnetaire); };
         if (QelMessageDlg::Afficher(
                 u"Voulez-vous reprendre les valeurs calculées ?\nNombre d'heures : %1\n"
                 "Montant : %2\n[FP] Taux rémun. position statutaire : %3\nTaux de conduite "
@@ -260,9 +261,9 @@ void TFrameVersementDsn::BrancherListes()
             if (!saisi.Lire(E).isValid())
                 return;
             const double calc = a->Classe().Propriete(u"MontantCalc").Lire(E).toDouble();
-            if (QelMessageDlg::Afficher(
-                    u"Voulez-vous reprendre les valeurs calculées ?\nMontant : %1"_s.arg(calc, 0, 'f', 2),
-                    mtConfirmation, {mbYes, mbNo}, 0, mrNo) != mrYes)
+            if (QelMessageDlg::Afficher(u"Voulez-vous reprendre les valeurs calculées ?\nMontant : %1"_s.arg(
+                                            QELFormater::Nombre(calc, atcMonnetaire)),
+                                        mtConfirmation, {mbYes, mbNo}, 0, mrNo) != mrYes)
                 return;
             saisi.Ecrire(E, QVariant());
             a->Sauver(E);
@@ -392,9 +393,10 @@ void TFrameVersementDsn::BrancherListes()
                     return;
                 if (QelMessageDlg::Afficher(
                         u"Voulez-vous reprendre les valeurs calculées ?\nMontant d'assiette : "
-                        "%1\nTaux : %2\nMontant de cotisation : %3"_s.arg(cot->AssMontantCalc(), 0, 'f', 2)
-                            .arg(cot->TxCotCalc(), 0, 'f', 3)
-                            .arg(cot->CotMontantCalc(), 0, 'f', 2),
+                        "%1\nTaux : %2\nMontant de cotisation : %3"_s.arg(
+                            QELFormater::Nombre(cot->AssMontantCalc(), atcMonnetaire),
+                            QELFormater::NombreFixe(cot->TxCotCalc(), 3),
+                            QELFormater::Nombre(cot->CotMontantCalc(), atcMonnetaire)),
                         mtConfirmation, {mbYes, mbNo}, 0, mrNo) != mrYes)
                     return;
                 cot->SetAssMontant(cot->AssMontantCalc());

@@ -1,22 +1,23 @@
 #include "dsn/cadres/FrameVersementOPS.h"
 
 #include "base/Hooks.h"
+#include "base/QELFormater.h"
 #include "dsn/ihm/ListeValeurDsn.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Amounts as the whole program shows them ("2 286,00").
 QString Montant2(double Valeur)
 {
-    return QString::number(Valeur, 'f', 2);
+    return QELFormater::Nombre(Valeur, atcMonnetaire);
 }
 
 } // namespace

@@ -485,8 +485,10 @@ void TFormParamsEditionCP::Preparer(qint64 AdresseDossier, TParamsEditionCp *Par
     setWindowTitle(TMoteurEditions::EditionToStringCp(Editions));
     for (int m = 1; m <= 12; ++m)
         ComboBoxMois->addItem(TUtilsEditionsCP::NomMois(m), m);
-    ComboBoxMois->setCurrentIndex(0);
-    const int annee = Date(Params->PeriodeDeb()).year();
+    // The dossier's month, the one the user works on, rather than January.
+    const QDate periode = Date(Params->PeriodeDeb());
+    ComboBoxMois->setCurrentIndex(periode.isValid() ? periode.month() - 1 : 0);
+    const int annee = periode.year();
     ComboBoxAnnee->addItem(QString::number(annee), annee);
     if (Params->VerifierSiAnneeMoins1Existe(annee, AdresseDossier))
         ComboBoxAnnee->addItem(QString::number(annee - 1), annee - 1);

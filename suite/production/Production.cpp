@@ -185,17 +185,29 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
         throw Exception(u"Période invalide : %1"_s.arg(D.Periode));
     TMariaDBResultat e(
         Paie,
-        u"SELECT ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, ETAB_APE FROM ETABLISSEMENT "
-        "WHERE ETAB_ID = %1"_s.arg(D.EtabId),
+        u"SELECT ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, ETAB_APE, ETAB_NOM, ETAB_NUM_LIB_VOIE, "
+        "ETAB_CODE_POSTAL, ETAB_VILLE FROM ETABLISSEMENT WHERE ETAB_ID = %1"_s.arg(D.EtabId),
         true);
     if (!e.Suivant())
         throw Exception(u"Établissement %1 absent du dossier"_s.arg(D.EtabId));
     TEtablissement etab;
     etab.SetCode(e.Texte(0).isEmpty() ? u"E%1"_s.arg(D.EtabId) : e.Texte(0));
-    etab.SetRs(e.Texte(1));
+    // The establishment's corporate name; its label only when the payroll base has none.
+    etab.SetRs(e.Texte(5).trimmed().isEmpty() ? e.Texte(1) : e.Texte(5));
     etab.SetNic(e.Texte(3));
     etab.SetApe(e.Texte(4));
     Service.Stocker(etab);
+    // Its address as the payroll base holds it: the declaration's establishment and company frames
+    // show it, and the declared file carries it.
+    if (!e.Texte(6).trimmed().isEmpty() || !e.Texte(7).trimmed().isEmpty() ||
+        !e.Texte(8).trimmed().isEmpty()) {
+        TEtablissementAdresse adresse;
+        adresse.SetEtablissementId(etab.Id());
+        adresse.SetLibVoie(e.Texte(6));
+        adresse.SetCodePostal(e.Texte(7));
+        adresse.SetLocalite(e.Texte(8));
+        Service.Stocker(adresse);
+    }
     TEntreprise entreprise;
     entreprise.SetSiren(e.Texte(2));
     entreprise.SetEtablissementId(etab.Id());

@@ -7,6 +7,7 @@
 #include "base/UtilsGeneraux.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "documents/FormParamDocumentsPerso.h"
+#include "documents/FormPrevisuBulletin.h"
 #include "documents/FormPrevisuContrat.h"
 #include "documents/ImpressionAnnexe.h"
 #include "documents/OutilAjouterSignaletique.h"
@@ -24,11 +25,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -601,4 +604,35 @@ TEST_F(ContratsEtAnnexes, ContratsDUnEtablissementParGenre)
     EXPECT_TRUE(EditionContrats::ContratsEtablissement(base, 1, D().Etab).isEmpty());
     EXPECT_TRUE(EditionContrats::ContratsEtablissement(base, 0, D().Etab + 1000).isEmpty());
     EXPECT_TRUE(EditionContrats::ContratsEtablissement(base, 4, D().Etab).isEmpty());
+}
+
+// The annexes', contracts' and payslips' previews at their default size (1100 wide) on a 1366x768
+// screen: every button of their tool bars shows whole inside the window, none hides behind a "»" that
+// cannot show buttons added as controls; the window grows to hold them, within the screen's width.
+TEST(BarresDesApercus, ChaqueBoutonVisibleALaTailleParDefaut)
+{
+    std::vector<std::unique_ptr<TFramePrevisualisationGroupe>> cadres;
+    cadres.push_back(std::make_unique<TFramePrevisualisationGroupe>());
+    cadres.push_back(std::make_unique<TFramePrevisualisationContrat>());
+    cadres.push_back(std::make_unique<TFramePrevisualisationBulletin>());
+    for (const auto &cadre : cadres) {
+        SCOPED_TRACE(cadre->objectName().toStdString());
+        cadre->resize(1100, 720);
+        cadre->show();
+        cadre->layout()->activate();
+        EXPECT_LE(cadre->width(), 1366 - 16);
+        int boutons = 0;
+        for (const QToolBar *barre : cadre->findChildren<QToolBar *>()) {
+            for (QAction *action : barre->actions()) {
+                QWidget *bouton = barre->widgetForAction(action);
+                ASSERT_NE(bouton, nullptr);
+                SCOPED_TRACE(bouton->objectName().toStdString());
+                EXPECT_TRUE(bouton->isVisible());
+                EXPECT_TRUE(
+                    cadre->rect().contains(QRect(bouton->mapTo(cadre.get(), QPoint()), bouton->size())));
+                ++boutons;
+            }
+        }
+        EXPECT_GE(boutons, 12);
+    }
 }

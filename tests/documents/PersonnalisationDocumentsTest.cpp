@@ -324,9 +324,11 @@ TEST_F(PersonnalisationDocuments, SansDossierLieLeCabinetAvertitEtGardeSesChoix)
     EXPECT_FALSE(f->Document(tmSoldeToutCompte).Supprimer->isEnabled());
     EXPECT_FALSE(f->Document(tmCourrierReprise).Supprimer->isEnabled());
     EXPECT_EQ(f->Document(tmCourrierReprise).Choix->button(0)->text(), u"Modèle par défaut "_s);
-    // Nothing stored for the payslip: neither button; Clarifié.
-    EXPECT_FALSE(f->ModeleDefautBull()->isChecked());
+    // Nothing stored for the payslip: the default template the payslips then take, shown chosen (the
+    // folder has no "Bulletin.mqt": the list's first); Clarifié.
+    EXPECT_TRUE(f->ModeleDefautBull()->isChecked());
     EXPECT_FALSE(f->ModelePersoBull()->isChecked());
+    EXPECT_EQ(f->ListeMQT()->currentRow(), 0);
     EXPECT_EQ(f->ChoixBulletin()->checkedId(), 0);
     FMessages.clear();
     bool edite = false;
@@ -373,10 +375,21 @@ TEST_F(PersonnalisationDocuments, LesModelesDuCabinetVontDansLaGedDuDossierLie)
     f->SupprimerBull()->click();
     EXPECT_EQ(FQuestions.value(0), u"Confirmez-vous la suppression du modèle de document lié au cabinet ?"_s);
     EXPECT_TRUE(FGed->FichierModeleCabinet(u"-1.mqt"_s).isEmpty());
+    // The deleted model's choice falls back on the default template, which the window shows.
     EXPECT_FALSE(f->SupprimerBull()->isEnabled());
+    EXPECT_FALSE(f->ModifierBull()->isEnabled());
+    EXPECT_TRUE(f->ModeleDefautBull()->isChecked());
+    EXPECT_EQ(f->ListeMQT()->currentRow(), 0);
+    // So does the final settlement's, deleted with its bin.
+    FReponses = {mrYes};
+    solde.Supprimer->click();
+    EXPECT_TRUE(FGed->FichierModeleCabinet(u"SOLDE_TOUT_COMPTE"_s).isEmpty());
+    EXPECT_EQ(solde.Choix->checkedId(), 0);
+    EXPECT_FALSE(solde.Modifier->isEnabled());
+    EXPECT_FALSE(solde.Supprimer->isEnabled());
     f->reject();
-    EXPECT_EQ(Cabinet(u"MODELE_BULLETIN"_s), u"-1.mqt"_s);
-    EXPECT_EQ(Cabinet(u"TYPE_DOCUMENT_SOLDE"_s), u"1"_s);
+    EXPECT_EQ(Cabinet(u"MODELE_BULLETIN"_s), u"Bulletin_A.mqt"_s);
+    EXPECT_EQ(Cabinet(u"TYPE_DOCUMENT_SOLDE"_s), u"0"_s);
 }
 
 TEST(PersonnalisationDocumentsNoms, LesCodesNeSortentPasDuDossierTemporaire)

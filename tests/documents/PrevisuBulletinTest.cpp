@@ -181,6 +181,30 @@ TEST_F(PrevisuBulletin, ExplicationDuBulletin)
     EXPECT_EQ(fr.AdvColumnGridCP->item(0, 7)->text(), u"Jours décomptés"_s);
 }
 
+// The totals and paid-leave grids write amounts as the payslip does, digits grouped: "2 286,00", never
+// "2286,00" beside it.
+TEST_F(PrevisuBulletin, LesCumulsSEcriventCommeLesMontantsDuBulletin)
+{
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    const QString remettre =
+        u"UPDATE LIGNE_BULLETIN SET LB_R_MT_4 = %1 WHERE BUL_ID = %2 AND RUB_ID = 9950"_s;
+    QString avant = u"0"_s;
+    {
+        TMariaDBResultat r(
+            dossier, u"SELECT LB_R_MT_4 FROM LIGNE_BULLETIN WHERE BUL_ID = %1 AND RUB_ID = 9950"_s.arg(FBulA),
+            true);
+        ASSERT_TRUE(r.Suivant());
+        if (!r.Texte(0).isEmpty())
+            avant = r.Texte(0);
+    }
+    dossier.Executer(remettre.arg(u"2286"_s).arg(FBulA));
+    const auto fin = qScopeGuard([&] { dossier.Executer(remettre.arg(avant).arg(FBulA)); });
+    auto f = Previsu();
+    f->Previsualiser(false);
+    EXPECT_EQ(f->Frame()->AdvColumnGridCumul->item(1, 4)->text(), u"2 286,00"_s);
+}
+
 // The output choice of the payslips offers no stamp.
 TEST_F(PrevisuBulletin, LaSortieDesBulletinsNOffrePasDeFiligrane)
 {

@@ -200,9 +200,17 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         cnx,
         u"INSERT INTO SIGNATAIRE (ETAB_ID, SIGN_NOM_PRENOM, SIGN_QUALITE, SIGN_CPLT_QUALITE) VALUES (?, ?, "
         "?, ?)"_s);
+    // Every establishment carries the company's corporate name; its label tells them apart.
+    const QString raisonSociale = [&] {
+        TMariaDBConnexion client;
+        client.Connecter(Sur(C, C.BaseClient));
+        TMariaDBResultat r(
+            client, u"SELECT DOS_NOM FROM DOSSIER WHERE DOS_CODE = %1"_s.arg(client.Litteral(Code)), true);
+        return r.Suivant() && !r.Texte(0).trimmed().isEmpty() ? r.Texte(0) : Code;
+    }();
     for (int e = 0; e < nbEtab; ++e) {
         const QString libelle = e == 0 ? u"Siège"_s : u"Agence %1"_s.arg(e);
-        etab.Executer({AdrId, u"E%1"_s.arg(e + 1), libelle, libelle, siren,
+        etab.Executer({AdrId, u"E%1"_s.arg(e + 1), libelle, raisonSociale, siren,
                        u"%1"_s.arg(11 + e * 10, 5, 10, QLatin1Char('0')), u"6920Z"_s, adresse, codePostal,
                        u"Paris"_s, e == 0});
         etabs << cnx.DernierIdInsere();

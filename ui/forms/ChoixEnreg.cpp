@@ -5,8 +5,6 @@
 #include "base/QELLog.h"
 #include "base/RegistreIni.h"
 #include "base/theme/Couleurs.h"
-#include "base/theme/GestionCouleur.h"
-#include "base/theme/QELUtilsTheme.h"
 #include "dal/QELTable.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
@@ -201,12 +199,9 @@ TFormChoixEnreg::TFormChoixEnreg(QWidget *Parent)
             return;
         const int ligne = Grille->rowAt(Rect.center().y());
         CptLigneGrid = Grille->Modele().NumeroEnregistrement(ligne);
-        const TColor fond =
-            CptLigneGrid % 2 == 1
-                ? QELUtilsTheme::ObtenirCouleurFondCellule(QELUtilsTheme::atcNormal, clWindow)
-                : QELUtilsTheme::ObtenirCouleurFondCellule(
-                      QELUtilsTheme::atcAlternatif, TGestionCouleur::StringToColorVT(u"GRISE_CLAIR_VT"_s));
-        Canvas.fillRect(Rect, Couleurs::VersQColor(Couleurs::ColorToRGB(fond)));
+        // The rows alternate the theme's own two backgrounds, which its text colour reads on.
+        Canvas.fillRect(
+            Rect, Grille->palette().color(CptLigneGrid % 2 == 1 ? QPalette::Base : QPalette::AlternateBase));
         const TField *f = Grille->Modele().Champ(Colonne);
         QELDessiner::Texte(Canvas, Rect, Grille->Modele().TexteCellule(ligne, Colonne), Grille->font().bold(),
                            f ? f->Alignment() : taLeftJustify,
@@ -303,12 +298,7 @@ void TFormChoixEnreg::Ouvrir()
 
     if (FTriColonne) {
         CopierDonnees();
-        int colonne = 0;
-        const QList<TQELColonneDonnees> &colonnes = DBGrid->Colonnes();
-        for (int i = 0; i < colonnes.size(); ++i)
-            if (colonnes[i].FieldName.compare(CleOrg, Qt::CaseInsensitive) == 0)
-                colonne = i;
-        SelectionnerColonne(colonne);
+        SelectionnerColonne(ColonneCle());
         if (!FPremierEnreg) {
             QVariantList valeurs;
             for (const QString &nom : CleOrg.split(u';'))
@@ -375,6 +365,16 @@ void TFormChoixEnreg::CopierDonnees()
     DBGrid->SetColonnes(ColonnesDe(kbmMemTable));
 }
 
+int TFormChoixEnreg::ColonneCle() const
+{
+    const QString champ = CleOrg.section(u';', 0, 0);
+    const QList<TQELColonneDonnees> &colonnes = DBGrid->Colonnes();
+    for (int i = 0; i < colonnes.size(); ++i)
+        if (colonnes[i].FieldName.compare(champ, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
 void TFormChoixEnreg::SelectionnerColonne(int Colonne)
 {
     QList<TQELColonneDonnees> colonnes = DBGrid->Colonnes();
@@ -405,7 +405,8 @@ void TFormChoixEnreg::ChangerMode(bool Avance)
     PanelFiltre->setVisible(Avance);
     if (!Avance) {
         MemoFiltre->clear();
-        SelectionnerColonne(0);
+        // The simple search works on the searched field's column, whose caption the box bears.
+        SelectionnerColonne(ColonneCle());
     } else {
         SelectionnerColonne(FColonneAvancee < DBGrid->Colonnes().size() ? FColonneAvancee : 0);
         MemoFiltre->setFocus();

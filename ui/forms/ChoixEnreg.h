@@ -56,6 +56,8 @@ public:
     int ColonneTri() const { return FColonneTri; }
     TField *ChampTri() const;
     void SelectionnerColonne(int Colonne);
+    // The grid column of the searched field (the key's first field); 0 when not shown.
+    int ColonneCle() const;
     // Simple (false) or advanced (true) mode.
     bool ModeAvance() const { return FModeAvance; }
     void ChangerMode(bool Avance);

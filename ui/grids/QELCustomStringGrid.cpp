@@ -1,6 +1,7 @@
 #include "ui/grids/QELCustomStringGrid.h"
 
 #include "base/Conversions.h"
+#include "base/QELFormater.h"
 #include "ui/grids/QELCustomStringGridInterne.h"
 
 #include <QAbstractTableModel>

@@ -1,8 +1,5 @@
 #include "ui/grids/SelectionMultiEnreg.h"
 
-#include "base/theme/Couleurs.h"
-#include "base/theme/GestionCouleur.h"
-#include "base/theme/QELUtilsTheme.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
@@ -102,20 +99,19 @@ TFormSelectionMultiEnreg::TFormSelectionMultiEnreg(QWidget *Parent)
     QELStringGrid->SurGetLectureSeule = [](TQELCustomStringGrid *, int ACol, int, bool &Value) {
         Value = ACol != 0;
     };
-    QELStringGrid->SurCellGetProprietesAffichage = [](TQELCustomStringGrid *, int ACol, int ARow, QFont &,
-                                                      QBrush &ABrush, QPen &APen, TGridDrawState Etat) {
+    // The rows alternate the theme's own two backgrounds, which its text colour reads on.
+    QELStringGrid->SurCellGetProprietesAffichage = [](TQELCustomStringGrid *Grille, int ACol, int ARow,
+                                                      QFont &, QBrush &ABrush, QPen &APen,
+                                                      TGridDrawState Etat) {
         if (ACol == 0)
             return;
+        const QPalette &p = Grille->palette();
         if (Etat.Contains(gdSelected)) {
-            ABrush.setColor(Couleurs::VersQColor(Couleurs::ColorToRGB(clHighlight)));
-            APen.setColor(Couleurs::VersQColor(Couleurs::ColorToRGB(clHighlightText)));
-        } else if (ARow % 2 == 1) {
-            ABrush.setColor(Couleurs::VersQColor(Couleurs::ColorToRGB(
-                QELUtilsTheme::ObtenirCouleurFondCellule(QELUtilsTheme::atcNormal, clWindow))));
+            ABrush.setColor(p.color(QPalette::Highlight));
+            APen.setColor(p.color(QPalette::HighlightedText));
         } else {
-            ABrush.setColor(
-                Couleurs::VersQColor(Couleurs::ColorToRGB(QELUtilsTheme::ObtenirCouleurFondCellule(
-                    QELUtilsTheme::atcAlternatif, TGestionCouleur::StringToColorVT(u"GRISE_CLAIR_VT"_s)))));
+            ABrush.setColor(p.color(ARow % 2 == 1 ? QPalette::Base : QPalette::AlternateBase));
+            APen.setColor(p.color(QPalette::Text));
         }
     };
     disposition->addWidget(QELStringGrid, 1);

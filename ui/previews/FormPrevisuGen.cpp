@@ -68,6 +68,7 @@ QToolButton *Bouton(QToolBar *Barre, const QString &Nom, const QString &Texte, c
     bouton->setToolTip(Bulle);
     bouton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Barre->addWidget(bouton);
+    Barre->setSizePolicy(QSizePolicy::Fixed, Barre->sizePolicy().verticalPolicy());
     return bouton;
 }
 

@@ -24,6 +24,9 @@ class TFormPrevisuGen;
 
 // The previews' toolbar pieces: a text button with its hint, a right-aligned number field.
 namespace BarrePrevisualisation {
+// A text button added to a preview's tool bar. The bar keeps the width of all its buttons: the
+// previews' bars sit in plain layouts, where the tool bar's "»" overflow cannot show controls, so a
+// bar that shrank would hide its buttons out of reach; the window grows to hold them instead.
 QToolButton *Bouton(QToolBar *Barre, const QString &Nom, const QString &Texte, const QString &Bulle);
 QLineEdit *EditNombre(QWidget *Parent, const QString &Nom);
 } // namespace BarrePrevisualisation

@@ -4,6 +4,7 @@
 #include "app/windows/VueGenerale.h"
 #include "base/Exception.h"
 #include "base/theme/DataModuleTheme.h"
+#include "dal/Attente.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -208,6 +210,31 @@ TEST(FormSuperviseurCabinet, DossierViewsOpenOnceCloseToThePreviousAndAllRecordP
 // A dossier the component refuses at launch, a failing refresh (the timer's and F5), a failing settings
 // command: each shows its error once and the window goes on. A timer tick that comes while the error
 // is on screen adds no second message.
+// A dossier's first opening, which reads its bases and fills its grids, runs in the wait window with its
+// progress; showing an open dossier again needs none.
+TEST(FormSuperviseurCabinet, AFirstOpeningShowsTheWaitWindow)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    QStringList attentes;
+    int position = -1, maximum = -1, chargementsPendant = -1;
+    TAttente::DefinirAfficheur([&](TAttente &A) {
+        attentes << A.Texte();
+        A.Traiter();
+        position = A.Position();
+        maximum = A.ValeurMax();
+        chargementsPendant = source.Vues.isEmpty() ? 0 : source.Vues.first()->Chargements;
+    });
+    const auto fin = qScopeGuard([] { TAttente::DefinirAfficheur({}); });
+    fenetre.OuvrirDossier(u"D1"_s);
+    fenetre.OuvrirDossier(u"D1"_s);
+    EXPECT_EQ(attentes, QStringList{u"Ouverture du dossier D1..."_s});
+    EXPECT_EQ(chargementsPendant, 1);
+    EXPECT_EQ(position, maximum);
+    EXPECT_GT(maximum, 0);
+    EXPECT_EQ(fenetre.DossiersOuverts(), QStringList{u"D1"_s});
+}
+
 TEST(FormSuperviseurCabinet, FailuresAreShownAndTheWindowGoesOn)
 {
     TErreursAffichees erreurs;

@@ -39,6 +39,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -311,7 +313,7 @@ TEST_F(CadresMariaDB, PaymentComponentsAreStoredAndTheComputedAmountTakenBack)
     auto composants = Service->RecupComposantVersementsParDsnId(D.DsnId);
     ASSERT_EQ(composants->Count(), 1);
     EXPECT_DOUBLE_EQ(composants->Items(0)->Montant(), 40.25);
-    EXPECT_EQ(frame.Versements.Adapter->TexteCellule(5, 0), u"40.25"_s);
+    EXPECT_EQ(frame.Versements.Adapter->TexteCellule(5, 0), u"40,25"_s);
     // The bank missing is said at each load.
     EXPECT_TRUE(Messages.contains(u"Aucune banque existante à ajouter"_s));
 
@@ -341,8 +343,7 @@ TEST_F(CadresMariaDB, SlipsComputeTheContributionAndRefuseAnIncompleteOne)
     ASSERT_EQ(frame.Bordereaux.Adapter->Count(), 1);
     TAdapterListeEntites *c = frame.CotisAgregees.Adapter;
     ASSERT_EQ(c->Count(), 2);
-    EXPECT_EQ(frame.Bordereaux.Adapter->TexteCellule(3, 0),
-              u"122,00"_s.replace(u',', QLocale().decimalPoint()));
+    EXPECT_EQ(frame.Bordereaux.Adapter->TexteCellule(3, 0), u"122,00"_s);
     auto *ca = static_cast<TCotisationAgregee *>(c->Items(0));
     for (const auto &[base, taux, attendu] : {std::tuple{1234.56, 7.3, 90.0}, std::tuple{10.0, 25.0, 2.0}}) {
         c->SetItemIndex(0);
@@ -436,6 +437,32 @@ TEST_F(CadresMariaDB, TheCompanyKeepsItsHeadcountForTheYearAndItsHeadEstablishme
     BoitesEssai::RepondreBoite(u"&Oui"_s);
     frame.ActionSupprimerCpltOeth();
     EXPECT_TRUE(Service->RecupCpltOethsParDsnId(D.DsnId)->IsEmpty());
+}
+
+// Shown at their smallest, the establishment's information rows keep the height their controls need,
+// at company level (fewer rows) as on the establishment's own frame.
+TEST_F(CadresMariaDB, TheEstablishmentsInformationRowsAreNeverSquashed)
+{
+    TFrameEntreprise entreprise;
+    entreprise.ChargerFrame(Cache.get(), Dsn.get(), Cache->Entreprise());
+    TFrameEtablissement etablissement;
+    etablissement.ChargerFrame(Cache.get(), Dsn.get(),
+                               Cache->Etablissements()->Trouver(Dsn->EtablissementId()), false, false);
+    for (QWidget *frame : {static_cast<QWidget *>(&entreprise), static_cast<QWidget *>(&etablissement)}) {
+        frame->resize(frame->minimumSizeHint());
+        frame->show();
+        frame->layout()->activate();
+        QGroupBox *infos = frame == &entreprise ? entreprise.FrameEtablissement()->GroupBoxInfos
+                                                : etablissement.GroupBoxInfos;
+        int controles = 0;
+        for (QWidget *w : infos->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible() || qobject_cast<QLabel *>(w))
+                continue;
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+            ++controles;
+        }
+        EXPECT_GE(controles, 3);
+    }
 }
 
 TEST_F(CadresMariaDB, AFeeBeneficiaryIsStoredOnceItsIdentityIsComplete)

@@ -184,6 +184,19 @@ TEST_F(FormsEditions, ChargesTablesFilterAndSortByEstablishmentOnly)
     EXPECT_EQ(p->Etabs().IdsSel(), QStringList{QString::number(Etab2)});
 }
 
+// The paid-leave dialog opens on the dossier's month (December here), not on January.
+TEST_F(FormsEditions, PaidLeaveDialogOpensOnTheDossiersMonth)
+{
+    TParamsEditionCp p(D().Dossier->Base(), D().Commune->Base(), D().Superviseur->Base(), FDossier.path(),
+                       FDossier.path(), FDossier.path(), {}, {}, {}, {},
+                       TPeriode(EncodeDate(2024, 12, 1), EncodeDate(2024, 12, 1)), int(D().Etab));
+    TFormParamsEditionCP f;
+    f.Preparer(1, &p, {eCongesPayes});
+    EXPECT_EQ(f.ComboBoxMois->currentData().toInt(), 12);
+    EXPECT_EQ(f.StaticTextPeriodeDebFin->text(), u"(Juin 2024 / Décembre 2024)"_s);
+    EXPECT_EQ(ToQDate(p.PeriodeFin()), QDate(2024, 12, 31));
+}
+
 TEST_F(FormsEditions, PaidLeaveReferencePeriodStartsAfterTheClosingMonth)
 {
     TParamsEditionCp p(D().Dossier->Base(), D().Commune->Base(), D().Superviseur->Base(), FDossier.path(),

@@ -4,6 +4,7 @@
 #include "dal/StructureBase.h"
 #include "model/entities/Declaration.h"
 #include "model/entities/DeclarationContrat.h"
+#include "model/entities/Employeur.h"
 #include "suite/client/BaseClient.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tools/demo/BulletinsDemo.h"
@@ -93,8 +94,10 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
     QEL_EXIGER_SERVEUR_MARIADB(sup);
     Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
     Creer(paie, u"DB_PAIE.STRUCT"_s);
-    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
-                   "ETAB_APE) VALUES (1, 'E1', 'Atelier', '987654321', '00011', '6920Z')"_s);
+    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NOM, ETAB_SIREN, "
+                   "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE) VALUES (1, 'E1', "
+                   "'Atelier', 'Menuiserie Dupont', '987654321', '00011', '6920Z', '4 rue des Lilas', "
+                   "'69003', 'Lyon')"_s);
     Executer(paie,
              u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
              "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
@@ -176,6 +179,16 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
         const auto contrats = service->RecupDeclarationContratsParDsnId(dsnId);
         ASSERT_EQ(contrats->Count(), 1);
         EXPECT_EQ(contrats->Items(0)->ContratId(), 10);
+        // The establishment carries its corporate name, not its label, and its address.
+        const auto etab = service->RecupEtablissement(service->RecupDsnDossier(dsnId)->EtablissementId());
+        EXPECT_EQ(etab->Rs(), u"Menuiserie Dupont"_s);
+        QStringList adresses;
+        const auto lues = service->RecupEtablissementAdresses();
+        for (int i = 0; i < lues->Count(); ++i)
+            if (lues->Items(i)->EtablissementId() == etab->Id())
+                adresses << lues->Items(i)->LibVoie() + u'|' + lues->Items(i)->CodePostal() + u'|' +
+                                lues->Items(i)->Localite();
+        EXPECT_EQ(adresses, QStringList{u"4 rue des Lilas|69003|Lyon"_s});
     }
 
     // Validated for deposit, the declaration is generated.

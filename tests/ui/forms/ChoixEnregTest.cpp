@@ -5,6 +5,7 @@
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELTable.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dataset/Field.h"
 #include "tests/support/TestSupport.h"
@@ -18,9 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
 
@@ -274,6 +278,49 @@ TEST_F(ChoixEnregTest, TheResizableColumnTakesTheFreeWidth)
     for (int i = 0; i < derniere; ++i)
         autres += f.DBGrid->columnWidth(i);
     EXPECT_EQ(f.DBGrid->columnWidth(derniere), f.DBGrid->viewport()->width() - autres - 20);
+    f.Abandonner();
+}
+
+// A chooser searching a labelled text column of an in-memory list (as the payslip-line picker does):
+// the search box bears that column's caption, never the first column's field name, and the rows take
+// the palette's own backgrounds, which its text reads on.
+TEST(ChoixEnregListe, TheSearchBoxBearsTheSearchedColumnsCaptionAndRowsUseThePalette)
+{
+    TDataSet lignes;
+    lignes.FieldDefs().Add(u"RUB_ID"_s, ftInteger);
+    lignes.FieldDefs().Add(u"LIBELLE"_s, ftString, 255);
+    lignes.Open();
+    lignes.FieldByName(u"LIBELLE"_s)->SetDisplayLabel(u"LIBELLÉ"_s);
+    for (const auto &[rub, libelle] :
+         {std::pair{100, u"Salaire de base"_s}, std::pair{2000, u"Salaire brut"_s}}) {
+        lignes.Append();
+        lignes.FieldByName(u"RUB_ID"_s)->SetValue(rub);
+        lignes.FieldByName(u"LIBELLE"_s)->SetAsString(libelle);
+        lignes.Post();
+    }
+    TDataSource source;
+    source.SetDataSet(&lignes);
+    TChoixEnreg choix;
+    choix.ChampRech = u"LIBELLE"_s;
+    choix.SetDataSource(&source);
+    TFormChoixEnreg &f = choix.Preparer();
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.GroupBoxNomChamp->title(), u"LIBELLÉ"_s);
+
+    QPalette palette = f.DBGrid->palette();
+    palette.setColor(QPalette::Base, QColor(u"#101820"_s));
+    palette.setColor(QPalette::AlternateBase, QColor(u"#202830"_s));
+    f.DBGrid->setPalette(palette);
+    f.DBGrid->clearSelection();
+    f.DBGrid->setCurrentIndex({});
+    const QImage image = f.DBGrid->viewport()->grab().toImage();
+    QSet<QRgb> fonds;
+    for (int ligne = 0; ligne < 2; ++ligne) {
+        const QRect cellule = f.DBGrid->visualRect(f.DBGrid->model()->index(ligne, 0));
+        fonds << image.pixel(cellule.left() + 2, cellule.center().y());
+    }
+    EXPECT_EQ(fonds, (QSet<QRgb>{QColor(u"#101820"_s).rgb(), QColor(u"#202830"_s).rgb()}));
     f.Abandonner();
 }
 

@@ -94,7 +94,7 @@ TEST_F(GrilleTest, DisplayTextByNature)
         QString Attendu;
     };
     const Cas cas[] = {
-        {1, u"1234,5"_s, u"1234,50"_s},
+        {1, u"1234,5"_s, u"1 234,50"_s}, // amounts grouped as the reports print them
         {1, u"-2"_s, u"-2,00"_s},
         {1, u"0"_s, u""_s},         // ZeroVide
         {1, u"abc"_s, u"abc"_s},    // no number: the raw text
@@ -389,6 +389,26 @@ TEST_F(GrilleTest, ColoursOfDataCells)
     EXPECT_EQ(appareil.Remplissages[1].Couleur, QColor(213, 239, 252)); // even row
     EXPECT_EQ(appareil.Remplissages[2].Couleur, QColor(Qt::green));     // read-only
     EXPECT_EQ(appareil.Remplissages[3].Couleur, Couleurs::VersQColor(Couleurs::ColorToRGB(clHighlight)));
+}
+
+// A grid without records keeps one blank row under its titles, current but never painted selected;
+// once the row holds a value it shows the selection again.
+TEST_F(GrilleTest, TheBlankRowOfAnEmptyGridIsNeverShownSelected)
+{
+    Ajouter(ncChaine);
+    Grille.SetColCount(2);
+    Grille.SetRowCount(2);
+    Grille.SetOptions(Grille.Options() + TGridOptions{goRowSelect});
+    Grille.SetRow(1);
+    Grille.SetCol(1);
+    const QColor selection = Couleurs::VersQColor(Couleurs::ColorToRGB(clHighlight));
+    const auto fond = [&] {
+        const QRect cellule = Grille.visualRect(Grille.model()->index(1, 1));
+        return QColor(Image().pixel(cellule.right() - 3, cellule.center().y()));
+    };
+    EXPECT_NE(fond(), selection);
+    Grille.SetCells(1, 1, u"A"_s);
+    EXPECT_EQ(fond(), selection);
 }
 
 } // namespace
