@@ -465,22 +465,30 @@ QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection,
     const TReleveValeursManquantes releve;
     bool autorise = false;
     AutoriserClassementGED(autorise);
+    QList<TEdition *> editions;
+    for (const auto &p : Selection)
+        editions << p.second;
+    // The file the user chose, whether a mail goes too.
     QString pdf;
-    if ((Choix.Contains(cuiPDF) || Choix.Contains(cuiEMail)) && !Selection.isEmpty()) {
-        pdf = Choix.Contains(cuiEMail)
-                  ? PrivateTemp::Folder() + u'/' +
-                        QELFichier::SupprimerCaracteresInterdit(Selection.first().first) + u".pdf"_s
-                  : Chemin;
-        QList<TEdition *> editions;
-        for (const auto &p : Selection)
-            editions << p.second;
-        EditionsPDF::Ecrire(editions, pdf);
-        if (Mail)
+    if (Choix.Contains(cuiPDF) && !Selection.isEmpty()) {
+        EditionsPDF::Ecrire(editions, Chemin);
+        pdf = Chemin;
+    }
+    if (Mail && !Selection.isEmpty()) {
+        // A private copy, removed as soon as the message has been handed over or has failed.
+        const QString copie = PrivateTemp::Folder() + u'/' +
+                              QELFichier::SupprimerCaracteresInterdit(Selection.first().first) + u".pdf"_s;
+        const auto retirer = qScopeGuard([copie] { QFile::remove(copie); });
+        EditionsPDF::Ecrire(editions, copie);
+        PrivateTemp::RestrictFile(copie);
+        if (SurEnvoyerMail)
+            SurEnvoyerMail(copie);
+        else
             TQELMail::EnvoyerMAPI(
                 QString(), u"Transfert d'une édition par e-mail"_s,
                 u"Edition générée le %1 à %2."_s.arg(QDate::currentDate().toString(u"dd/MM/yyyy"_s),
                                                      QTime::currentTime().toString(u"hh:mm:ss"_s)),
-                pdf);
+                copie);
     }
     if (autorise) {
         if (Choix.Contains(cuiGEDManuelle))

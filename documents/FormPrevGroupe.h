@@ -128,14 +128,17 @@ public:
     // until the preview closes (the demo's tour pictures it); nullptr when there is no document.
     TFormChoixEtats *MontrerChoixSortie();
     // What the output action does once the dialog answered: Selection in list order; the PDF file
-    // (Chemin, or the temporary folder under the first text with a mail), the mail, the filing, the
-    // opening of the PDF file and the printing as Choix says, NbCopies times over (at least once). The
-    // PDF file written, if any.
+    // Chemin, the mail (its attachment a private copy named after the first text, removed once handed
+    // over), the filing, the opening of the PDF file and the printing as Choix says, NbCopies times
+    // over (at least once). The PDF file written at Chemin, if any.
     QString ProduireSorties(const TSelectionEdition &Selection, TChoixUtilImpression Choix, bool Certifier,
                             const QString &Chemin, bool Mail, bool OuvrirPDF, int NbCopies = 1);
     // Prints one document on the program printer; when set, it replaces that printer (tests count the
     // documents printed).
     std::function<void(TEdition &Edition)> SurImprimerEdition;
+    // Hands the mail's attachment to the mail program; when set, it replaces that program (tests read
+    // the attachment while it exists).
+    std::function<void(const QString &Fichier)> SurEnvoyerMail;
     // Every document of every group, its text "group - document".
     TSelectionEdition ListeEditions() const;
     // The name of a PDF file of the selection, after the groups its documents belong to: the group's

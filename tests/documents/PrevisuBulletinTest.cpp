@@ -309,6 +309,22 @@ TEST_F(PrevisuBulletin, FichiersPDFGroupeTiretDocumentSansBarreOblique)
         choisi);
     EXPECT_GT(QFileInfo(choisi).size(), 0);
     EXPECT_FALSE(QFile::exists(choisi + u".part"_s));
+    // The PDF and the mail together: the file at the chosen path, and a private copy for the mail
+    // program, gone once handed over.
+    QString attache;
+    qint64 tailleAttache = -1;
+    f->SurEnvoyerMail = [&](const QString &Fichier) {
+        attache = Fichier;
+        tailleAttache = QFileInfo(Fichier).size();
+    };
+    const QString avecMail = sortie.filePath(u"avec-mail.pdf"_s);
+    EXPECT_EQ(
+        f->ProduireSorties({liste[0]}, TChoixUtilImpression{cuiPDF, cuiEMail}, false, avecMail, true, false),
+        avecMail);
+    EXPECT_GT(QFileInfo(avecMail).size(), 0);
+    EXPECT_GT(tailleAttache, 0);
+    EXPECT_NE(attache, avecMail);
+    EXPECT_FALSE(QFile::exists(attache));
     // The PDF is named after the employees whose documents it holds, not after the first group.
     ASSERT_GE(f->NbGroupes(), 2);
     const auto deGroupe = [&](int G) {
