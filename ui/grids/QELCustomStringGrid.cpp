@@ -221,10 +221,12 @@ public:
         const int row = Index.row();
         if (FGrille.IsFixedCell(col, row))
             etat.Include(gdFixed);
-        if (Option.state & QStyle::State_Selected)
+        // A grid without records keeps one blank row under its titles: it is never shown selected.
+        const bool seuleLigneVide = SeuleLigneVide(row);
+        if ((Option.state & QStyle::State_Selected) && !seuleLigneVide)
             etat.Include(gdSelected);
         // As in any string grid, the current cell belongs to the selection.
-        if (FGrille.currentIndex() == Index) {
+        if (FGrille.currentIndex() == Index && !seuleLigneVide) {
             etat.Include(gdSelected);
             if (FGrille.hasFocus())
                 etat.Include(gdFocused);
@@ -273,6 +275,16 @@ public:
     }
 
 private:
+    bool SeuleLigneVide(int Row) const
+    {
+        if (Row != FGrille.FixedRows() || FGrille.RowCount() != FGrille.FixedRows() + 1)
+            return false;
+        for (int c = FGrille.FixedCols(); c < FGrille.ColCount(); ++c)
+            if (!FGrille.Cells(c, Row).isEmpty())
+                return false;
+        return true;
+    }
+
     TQELCustomStringGrid &FGrille;
 };
 
@@ -826,8 +838,10 @@ QString TQELCustomStringGrid::TexteAffichage(int ACol, int ARow) const
             return texte;
         if (valeur == 0 && zeroVide)
             return {};
-        const QString format = nature == ncMontant ? u"%2.2f"_s : nature == ncTaux3 ? u"%3.3f"_s : u"%4.4f"_s;
-        return Conversions::Format(format, {valeur});
+        // Amounts in the program's one amounts' format, digits grouped as reports print them.
+        if (nature == ncMontant)
+            return QELFormater::Nombre(valeur, atcMonnetaire);
+        return Conversions::Format(nature == ncTaux3 ? u"%3.3f"_s : u"%4.4f"_s, {valeur});
     }
     if (EstDate(nature)) {
         TDateTime date = 0;
