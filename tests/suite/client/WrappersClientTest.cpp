@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -185,6 +186,16 @@ TEST_F(WrappersClientTest, AvancementOutilsEtChaines)
 
 TEST_F(WrappersClientTest, FichierDeTracesDuComposant)
 {
+    // The trace file lies in the temporary folder, which the same test run through the service shares
+    // when the suites run side by side: this one writes and reads its own.
+    const QByteArray temporaire = qgetenv("TMPDIR");
+    qputenv("TMPDIR", FDossier.path().toUtf8());
+    const auto remettre = qScopeGuard([&] {
+        if (temporaire.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporaire);
+    });
     const QString fichier = TDialogueVeyClient::ObtenirFichierTraces();
     QFile::remove(fichier);
     QELLog::Activer();
