@@ -24,6 +24,9 @@
 //       500         337.7 / 392.4 ms            57.6 / 57.9 ms                5.86x / 6.78x
 //   (b) 500         whole report 323.7 / 384.9 ms against QTextDocument 110.2 / 110.7 ms: 2.94x /
 //       3.48x (the run's load fell from 12 to 9 between (a) and (b)).
+// The organisations' rows added up by the server against those gathered from every line in memory
+// (the previous commit's build), BM_TableauChargesDonnees/500 alternated, n=3, load 6 to 7: min 287.2
+// against 335.8 ms, median 313.9 against 362.5 ms.
 // Neither aim is met yet: the slip computation still runs per contract and month on every line of
 // the year; peak memory was not taken this time.
 // Run on the private server:
