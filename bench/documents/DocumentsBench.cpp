@@ -8,12 +8,27 @@
 // and reach the same total (checked once before timing), the server's pages already in memory from
 // the seed. The module's side also pays what any use of it pays: a new module, its reference tables
 // and the variables' versions read, then a query a month.
-// Figures: see the end of this header.
+// Figures, Release, the command below (-n 4), the two sides alternated, on 8 cores shared with other
+// helpers' builds, the server on the same machine, not pinned apart; load average (1 min) at each size:
+//   contracts  load  BM_Module min / median   BM_LectureDirecte min / median   ratio min / median
+//   250        11.1   35.5 /  41.9 ms          13.3 / 15.8 ms                  2.67x / 2.66x
+//   500        10.3   73.2 /  91.5 ms          16.9 / 30.2 ms                  4.34x / 3.03x
+//   1000        8.3  154.3 / 226.8 ms          36.7 / 55.4 ms                  4.21x / 4.09x
+// An earlier run at load 15 to 19 gave 2.67x / 2.30x, 3.61x / 4.52x and 3.37x / 3.53x. The module
+// as it was before reading the versions once and keeping each month's general layer, in this same
+// fair bench at 1000 contracts and load 9: 181.4 / 189.1 ms against 25.3 / 28.2 ms, 7.18x / 6.70x.
+// Not yet within 2x. A profile of BM_Module/1000 (210 ms a run, 97 ms of it the client's CPU): each
+// row's TLigneDossier built and inserted into the month's ordered map, the lookups' map searches and
+// the column reads of LireVariableDossier; the rest waits on the server's 19 queries, 12 of them the
+// month rows the caller reads. Why the earlier figures differed: the first note's 1.66-2.07x came
+// from this header's old command, built without a build type (no optimisation, which slows the read's
+// loop as much as the module); the 6.1-7.7x from Release against a read that scanned the
+// whole table for want of an index on its filter, while the module's month queries had theirs.
 // Run on the private server, in Release (a Debug build's figures say nothing of the module's speed):
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_documents
-//   for n in 250 500 1000; do nice -n -5 bench/comparer.py -n 7 benchmark
+//   for n in 250 500 1000; do nice -n -5 bench/comparer.py -n 4 benchmark
 //     build-bench/bench/documents/bench_documents BM_Module/$n BM_LectureDirecte/$n; done
 //   scripts/mariadb-test-server stop
 
