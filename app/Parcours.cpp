@@ -728,19 +728,17 @@ void ProgrammerParcours()
         TFenetreSuperviseur &F = Fenetre(W);
         // Every dossier and month is gone through; the faults of all are told at the end.
         QStringList echecs;
-        // QEL_PARCOURS_DOSSIERS may name the dossiers to go through (a comma between codes). The first
-        // dossier is gone through row by row, the others' dashboards are checked; QEL_PARCOURS_COMPLET
-        // names the dossiers gone through row by row instead ("tous": every one).
+        // QEL_PARCOURS_DOSSIERS may name the dossiers to go through (a comma between codes). Each is
+        // gone through row by row; QEL_PARCOURS_COMPLET may name the only ones gone through so, the
+        // others' dashboards being checked (a quicker run).
         const QStringList seuls =
             qEnvironmentVariable("QEL_PARCOURS_DOSSIERS").split(u',', Qt::SkipEmptyParts);
-        const QList<TDossierListe> dossiers = F.Source().Dossiers(false);
-        QStringList complets = qEnvironmentVariable("QEL_PARCOURS_COMPLET").split(u',', Qt::SkipEmptyParts);
-        if (complets.isEmpty() && !dossiers.isEmpty())
-            complets << dossiers.first().Code;
-        for (const TDossierListe &d : dossiers) {
+        const QStringList complets =
+            qEnvironmentVariable("QEL_PARCOURS_COMPLET").split(u',', Qt::SkipEmptyParts);
+        for (const TDossierListe &d : F.Source().Dossiers(false)) {
             if (!seuls.isEmpty() && !seuls.contains(d.Code))
                 continue;
-            const bool complet = complets.contains(d.Code) || complets.contains(u"tous"_s);
+            const bool complet = complets.isEmpty() || complets.contains(d.Code);
             for (const bool precedent : {false, true}) {
                 const QString nom =
                     u"%1-%2"_s.arg(d.Code, precedent ? u"mois-precedent"_s : u"mois-courant"_s);

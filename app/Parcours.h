@@ -2,9 +2,9 @@
 
 // The journey: the month's work clicked through the real windows as a collaborator does it, on the demo
 // installation (scripts/journey). For every dossier of the collaborator and for the current and the
-// previous month, the dashboard opened and its validated payslips compared with the payroll base's;
-// for the first dossier (QEL_PARCOURS_COMPLET names others, "tous" every one) also every employee
-// row's menu opened by a right click and its "Visualiser bulletin", "Valider bulletin" and "Dévalider
+// previous month, the dashboard opened and its validated payslips compared with the payroll base's,
+// and (in the dossiers QEL_PARCOURS_COMPLET names, every one by default) every employee row's menu
+// opened by a right click and its "Visualiser bulletin", "Valider bulletin" and "Dévalider
 // bulletin" clicked where the menu offers them, every declaration of the month opened from the DSN
 // grid's menu, controlled, every node of its tree selected. Then every entry of the "Éditions" and
 // "Exportation" menus of the first dossier, the dossier backed up and restored over itself with the
