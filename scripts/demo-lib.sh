@@ -525,11 +525,14 @@ demo_verifier_contrat() {
 demo_journey() {
     local status=0 debut=$SECONDS
     rm -rf "$shots"
-    mkdir -p "$shots/sauvegarde"
+    mkdir -p "$shots/sauvegarde" "$shots/fichiers"
+    shots=$(cd "$shots" && pwd)
     production >"$shots/production.log" 2>&1 || true
     production --fond --boucle 3600
     {
-        QEL_CAPTURE=$shots QEL_PARCOURS=1 QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde superviseur 2>&1 || status=$?
+        # The files the reports write where their dialogs propose (the working folder) stay in the folder.
+        (cd "$shots/fichiers" &&
+            QEL_CAPTURE=$shots QEL_PARCOURS=1 QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde superviseur 2>&1) || status=$?
         echo "$status" >"$shots/statut"
     } | tee "$shots/parcours.log"
     status=$(cat "$shots/statut")

@@ -279,7 +279,8 @@ void TFormSuperviseurCabinet::CreerActions()
         };
     };
     const TDefAction definitions[] = {
-        {u"ActionQuitter", u"&Quitter", u"Quitte l'application", QKeySequence(Qt::ALT | Qt::Key_F4), {}},
+        {u"ActionQuitter", u"&Quitter", u"Quitte l'application", QKeySequence(Qt::ALT | Qt::Key_F4),
+         [this] { close(); }},
         {u"ActionRafraichir", u"&Rafraîchir", u"Rafraichie la vue courante", QKeySequence(Qt::Key_F5),
          [this] {
              if (FTimerRafraichir->isActive())

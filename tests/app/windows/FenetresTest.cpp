@@ -251,6 +251,19 @@ TEST(FormSuperviseurCabinet, FailuresAreShownAndTheWindowGoesOn)
     EXPECT_EQ(erreurs.Messages, QStringList(erreurs.Messages.size(), u"Base du dossier injoignable"_s));
 }
 
+// "Quitter" (Alt+F4) ends the session as the ribbon's button does: the window closes, the open
+// dossiers' progress recorded.
+TEST(FormSuperviseurCabinet, QuitterClosesTheWindow)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    fenetre.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fenetre.isVisible());
+    fenetre.Action(u"ActionQuitter"_s)->trigger();
+    EXPECT_FALSE(fenetre.isVisible());
+}
+
 // The refresh timer's ticks that come while a treatment runs behind the wait window (which keeps the
 // main thread's timers running) leave the dossier alone: the treatment's transaction holds its base.
 TEST(FormSuperviseurCabinet, TheRefreshWaitsForTheTreatmentBehindTheWaitWindow)
