@@ -81,8 +81,7 @@ QList<TTraitant> &Traitants()
     return traitants;
 }
 
-// The window the user last answered and how many looks it has had since.
-QPointer<QWidget> gDernierModal;
+// How many looks the window on top has had.
 int gRegards = 0;
 bool gReponseEnCours = false;
 // The modal window a handler is acting on: the boxes it shows meanwhile are answered, it is not.
@@ -91,6 +90,16 @@ QPointer<QWidget> gEnTraitement;
 void Cliquer(QAbstractButton *Bouton)
 {
     QTest::mouseClick(Bouton, Qt::LeftButton, {}, Bouton->rect().center());
+}
+
+// An answer given after the look: a button that opens a dialog of its own holds its click until that
+// dialog closes, and the watch's timer must be free to answer it.
+void CliquerEnsuite(QAbstractButton *Bouton)
+{
+    QTimer::singleShot(0, Bouton, [b = QPointer<QAbstractButton>(Bouton)] {
+        if (b && b->isVisible() && b->isEnabled())
+            Cliquer(b);
+    });
 }
 
 void RepondreBoite(QMessageBox &Boite)
@@ -107,7 +116,7 @@ void RepondreBoite(QMessageBox &Boite)
     if (!choix)
         choix = Boite.defaultButton() ? Boite.defaultButton() : Boite.buttons().value(0);
     if (choix)
-        Cliquer(choix);
+        CliquerEnsuite(choix);
     else
         Boite.close();
 }
@@ -118,19 +127,21 @@ void Regarder()
         return;
     QWidget *modal = QApplication::activeModalWidget();
     // The wait window of a treatment closes by itself.
-    if (!modal || !modal->isVisible() || modal->inherits("TFormAttente") || modal == gEnTraitement)
+    if (!modal || !modal->isVisible() || modal->inherits("TFormAttente") ||
+        modal->inherits("TFormAttenteSansProgression") || modal->inherits("TFormProgression") ||
+        modal == gEnTraitement)
         return;
     QScopedValueRollback<bool> enCours(gReponseEnCours, true);
-    if (modal != gDernierModal) {
-        gDernierModal = modal;
-        gRegards = 0;
-    }
-    ++gRegards;
+    // The looks each window had, kept on the window: one that comes back on top once the window it
+    // opened has closed was answered already, and is closed after a few more looks rather than
+    // answered again (its default button may open that window again).
+    gRegards = modal->property("RegardsParcours").toInt() + 1;
+    modal->setProperty("RegardsParcours", gRegards);
     if (auto *boite = qobject_cast<QMessageBox *>(modal)) {
         if (gRegards == 1)
             RepondreBoite(*boite);
         else if (gRegards > 20)
-            boite->close();
+            QTimer::singleShot(0, boite, [boite] { boite->close(); });
         return;
     }
     for (qsizetype i = 0; i < Traitants().size(); ++i)
@@ -145,6 +156,11 @@ void Regarder()
                 gEnTraitement = precedent;
                 gReponseEnCours = true;
             });
+            // The watch's timer does not fire again while its own call runs: the boxes shown while the
+            // handler acts are looked at by a timer of their own.
+            QTimer regard;
+            QObject::connect(&regard, &QTimer::timeout, [] { Regarder(); });
+            regard.start(50);
             try {
                 action(modal);
             } catch (const std::exception &e) {
@@ -165,12 +181,13 @@ void Regarder()
             if (b->isDefault() && b->isVisible() && b->isEnabled())
                 defaut = b;
         if (defaut)
-            Cliquer(defaut);
+            CliquerEnsuite(defaut);
         else
-            QTest::keyClick(modal, Qt::Key_Return);
+            QTimer::singleShot(0, modal, [modal] { QTest::keyClick(modal, Qt::Key_Return); });
     } else if (gRegards == 10) {
         Journal(u"dialogue « %1 » resté ouvert : fermé"_s.arg(modal->windowTitle()));
-        modal->close();
+        // Closed after the look too: closing may ask a question, which the next looks answer.
+        QTimer::singleShot(0, modal, [modal] { modal->close(); });
     }
 }
 
@@ -406,10 +423,16 @@ void Etape(const QString &Nom, std::function<void(TFenetreSuperviseur &, QString
     });
 }
 
+// Back to the first screen by the selector's "Accueil" button, as a user goes back.
+void Accueil(TFenetreSuperviseur &F)
+{
+    F.CliquerSelecteur(0);
+    Attendre();
+}
+
 void PremierEcran(TFenetreSuperviseur &F, QStringList &Fautes, bool ToucheF5)
 {
-    F.PageControlVues()->setCurrentIndex(0);
-    Attendre();
+    Accueil(F);
     if (ToucheF5) {
         QTest::keyClick(&F, Qt::Key_F5);
         Attendre();
@@ -533,7 +556,9 @@ void ParcourirDeclarations(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
     }
 }
 
-void ParcourirMois(TFenetreSuperviseur &F, const QString &Code, bool Precedent, QStringList &Fautes)
+// Complet: every row's menu and every declaration; else the dashboard's figures only.
+void ParcourirMois(TFenetreSuperviseur &F, const QString &Code, bool Precedent, bool Complet,
+                   QStringList &Fautes)
 {
     TFrameSuperviseurDossier &vue = TableauBord(F, Code);
     vue.RevenirPeriodeEnCours();
@@ -563,9 +588,11 @@ void ParcourirMois(TFenetreSuperviseur &F, const QString &Code, bool Precedent, 
                       .arg(Code, vue.PeriodeAffichee())
                       .arg(valides)
                       .arg(base);
-    for (const qint64 ctt : std::as_const(contrats))
-        ParcourirContrat(vue, ctt, Fautes);
-    ParcourirDeclarations(vue, Fautes);
+    if (Complet) {
+        for (const qint64 ctt : std::as_const(contrats))
+            ParcourirContrat(vue, ctt, Fautes);
+        ParcourirDeclarations(vue, Fautes);
+    }
     vue.RevenirPeriodeEnCours();
     Attendre();
 }
@@ -595,8 +622,42 @@ void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList
     }
 }
 
+// What a restore must give back: the establishments' codes and the payroll figures.
+QString Empreinte(const QString &Code)
+{
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT (SELECT GROUP_CONCAT(ETAB_MATRICULE ORDER BY ETAB_ID) FROM ETABLISSEMENT), (SELECT COUNT(*) "
+        "FROM BULLETIN), (SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE COALESCE("
+        "DSB_DATE_BUL_VALIDATION, '') <> ''), (SELECT COALESCE(SUM(LB_R_MT_5), 0) FROM LIGNE_BULLETIN WHERE "
+        "RUB_ID = 9950), (SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN)"_s,
+        {});
+    return u"établissements %1, %2 bulletins, %3 validés, net %4, %5 suivis DSN"_s.arg(
+        q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString(),
+        q->Fields(3)->AsString(), q->Fields(4)->AsString());
+}
+
+// The path typed into the field key by key, over what the window put there.
+void Taper(QLineEdit &Chemin, const QString &Texte, QStringList &Fautes)
+{
+    Chemin.setFocus();
+    Chemin.selectAll();
+    QTest::keyClick(&Chemin, Qt::Key_Delete);
+    QTest::keyClicks(&Chemin, Texte);
+    if (Chemin.text() != Texte)
+        Fautes << u"le chemin tapé « %1 » est devenu « %2 »"_s.arg(Texte, Chemin.text());
+}
+
+QAction *EntreeMenu(QMenu &Menu, const QString &Texte)
+{
+    for (QAction *a : Menu.actions())
+        if (Libelle(a) == Texte)
+            return a;
+    return nullptr;
+}
+
 // The dossier backed up, the archive's path typed into the field as a user types it, then restored
-// over itself from that path.
+// over itself from that path typed the same way: the restore asks before it replaces the dossier, and
+// gives back its establishments' codes and its figures.
 void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
 {
     TFrameSuperviseurDossier &vue = TableauBord(F, Code);
@@ -604,29 +665,42 @@ void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringLi
     if (dossier.isEmpty())
         return;
     const QString archive = QDir(dossier).filePath(Code + u".aps"_s);
-    QAction *entree = nullptr;
-    for (QAction *a : vue.MenuExportation()->actions())
-        if (Libelle(a) == u"Sauvegarde dossier..."_s)
-            entree = a;
-    if (!entree) {
-        Fautes << u"pas d'entrée « Sauvegarde dossier... »"_s;
+    QAction *sauvegarde = EntreeMenu(*vue.MenuExportation(), u"Sauvegarde dossier..."_s);
+    QAction *restauration = EntreeMenu(*vue.MenuImportation(), u"Restauration dossier"_s);
+    if (!sauvegarde || !restauration) {
+        Fautes << u"pas d'entrée « Sauvegarde dossier... » ou « Restauration dossier »"_s;
         return;
     }
+    const QString avant = Empreinte(Code);
     Traitants() << TTraitant{"TFormSauvegarde", [&](QWidget *W) {
                                  auto &fenetre = *static_cast<TFormSauvegarde *>(W);
-                                 QLineEdit &chemin = *fenetre.EditChemin();
-                                 chemin.selectAll();
-                                 QTest::keyClick(&chemin, Qt::Key_Delete);
-                                 QTest::keyClicks(&chemin, archive);
-                                 if (chemin.text() != archive)
-                                     Fautes << u"le chemin tapé « %1 » est devenu « %2 »"_s.arg(
-                                         archive, chemin.text());
+                                 Taper(*fenetre.EditChemin(), archive, Fautes);
                                  fenetre.Valider();
                              }};
-    entree->trigger();
+    sauvegarde->trigger();
     Attendre();
-    if (!QFileInfo(archive).isFile())
+    if (!QFileInfo(archive).isFile()) {
         Fautes << u"la sauvegarde n'a pas écrit %1"_s.arg(archive);
+        return;
+    }
+    const qsizetype vus = Dialogues().size();
+    Traitants() << TTraitant{"TFormRestaure", [&](QWidget *W) {
+                                 auto &fenetre = *static_cast<TFormRestaure *>(W);
+                                 Taper(*fenetre.EditChemin(), archive, Fautes);
+                                 fenetre.Valider();
+                             }};
+    restauration->trigger();
+    Attendre();
+    QStringList textes;
+    for (qsizetype i = vus; i < Dialogues().size(); ++i)
+        textes << Dialogues().at(i).Texte.simplified();
+    if (textes.isEmpty() || !textes.last().startsWith(u"Restauration du dossier effectuée"_s))
+        Fautes << u"la restauration n'a pas dit qu'elle était faite : "_s + textes.join(u" / "_s);
+    else if (textes.size() < 2)
+        Fautes << u"la restauration a remplacé le dossier ouvert sans le demander"_s;
+    const QString apres = Empreinte(Code);
+    if (apres != avant)
+        Fautes << u"la restauration a rendu %1 au lieu de %2"_s.arg(apres, avant);
 }
 
 } // namespace
@@ -634,10 +708,10 @@ void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringLi
 void ProgrammerParcours()
 {
     // A step that waits for a window nobody answers must not hold a CI run: past the delay (minutes,
-    // QEL_PARCOURS_DELAI, 30 by default) the journey ends with status 5 and says so.
+    // QEL_PARCOURS_DELAI, 20 by default) the journey ends with status 5 and says so.
     const int delai = qEnvironmentVariableIntValue("QEL_PARCOURS_DELAI") > 0
                           ? qEnvironmentVariableIntValue("QEL_PARCOURS_DELAI")
-                          : 30;
+                          : 20;
     std::thread([delai] {
         std::this_thread::sleep_for(std::chrono::minutes(delai));
         Journal(u"délai de %1 minutes dépassé : le parcours attend une fenêtre"_s.arg(delai));
@@ -654,12 +728,17 @@ void ProgrammerParcours()
         TFenetreSuperviseur &F = Fenetre(W);
         // Every dossier and month is gone through; the faults of all are told at the end.
         QStringList echecs;
-        // QEL_PARCOURS_DOSSIERS may name the dossiers to go through (a comma between codes).
+        // QEL_PARCOURS_DOSSIERS may name the dossiers to go through (a comma between codes). Each is
+        // gone through row by row; QEL_PARCOURS_COMPLET may name the only ones gone through so, the
+        // others' dashboards being checked (a quicker run).
         const QStringList seuls =
             qEnvironmentVariable("QEL_PARCOURS_DOSSIERS").split(u',', Qt::SkipEmptyParts);
+        const QStringList complets =
+            qEnvironmentVariable("QEL_PARCOURS_COMPLET").split(u',', Qt::SkipEmptyParts);
         for (const TDossierListe &d : F.Source().Dossiers(false)) {
             if (!seuls.isEmpty() && !seuls.contains(d.Code))
                 continue;
+            const bool complet = complets.isEmpty() || complets.contains(d.Code);
             for (const bool precedent : {false, true}) {
                 const QString nom =
                     u"%1-%2"_s.arg(d.Code, precedent ? u"mois-precedent"_s : u"mois-courant"_s);
@@ -667,7 +746,7 @@ void ProgrammerParcours()
                 Journal(u"étape "_s + nom);
                 QStringList fautes;
                 try {
-                    ParcourirMois(F, d.Code, precedent, fautes);
+                    ParcourirMois(F, d.Code, precedent, complet, fautes);
                     // What the dashboard changed shows on the first screen.
                     PremierEcran(F, fautes, false);
                     Conclure(nom, fautes);
@@ -708,5 +787,21 @@ void ProgrammerParcours()
                 menu->close();
         }
         Fautes << u"aucun bulletin à laisser ouvert"_s;
+    });
+    // The session ends as a user ends it: "Quitter" on the first screen's ribbon, the preview open.
+    Etape(u"quitter"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        Accueil(F);
+        QAbstractButton *quitter = nullptr;
+        for (QAbstractButton *b : F.findChildren<QAbstractButton *>(u"QELMenuBoutonQuitter"_s))
+            if (b->isVisible() && b->text().remove(u'&') == u"Quitter"_s)
+                quitter = b;
+        if (!quitter) {
+            Fautes << u"pas de bouton « Quitter » sur le premier écran"_s;
+            return;
+        }
+        Cliquer(quitter);
+        Attendre();
+        if (F.isVisible())
+            Fautes << u"« Quitter » a laissé la fenêtre ouverte"_s;
     });
 }

@@ -2,6 +2,9 @@
 
 #include "base/QELLog.h"
 
+#include <QScopeGuard>
+
+#include <atomic>
 #include <utility>
 
 namespace Hooks {
@@ -12,6 +15,7 @@ TMessageOK gMessageOK;
 TQuestion gQuestion;
 TInitialiserLecteurMacro gInitialiserLecteurMacro;
 TExecuterAttente gExecuterAttente;
+std::atomic<int> gTraitements{0};
 // A start asked for before any player was installed.
 bool gLecteurMacroDemande = false;
 QString gFichierMacroDemande;
@@ -63,6 +67,11 @@ void InitialiserLecteurMacro(const QString &Fichier)
     }
 }
 
+bool TraitementEnCours()
+{
+    return gTraitements > 0;
+}
+
 void DefinirExecuterAttente(TExecuterAttente Hook)
 {
     gExecuterAttente = std::move(Hook);
@@ -70,6 +79,8 @@ void DefinirExecuterAttente(TExecuterAttente Hook)
 
 void ExecuterAttente(const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle)
 {
+    ++gTraitements;
+    const auto fin = qScopeGuard([] { --gTraitements; });
     if (gExecuterAttente)
         gExecuterAttente(Procedure, Titre, Libelle);
     else

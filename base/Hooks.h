@@ -72,5 +72,9 @@ using TExecuterAttente =
     std::function<void(const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle)>;
 void DefinirExecuterAttente(TExecuterAttente Hook);
 void ExecuterAttente(const std::function<void()> &Procedure, const QString &Titre, const QString &Libelle);
+// Whether such a procedure runs: the wait window keeps the main thread's timers running meanwhile, and
+// their work must leave alone the bases the procedure holds (a transaction of its own on the same
+// connection).
+bool TraitementEnCours();
 
 } // namespace Hooks

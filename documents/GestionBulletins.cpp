@@ -63,6 +63,31 @@ bool SortDansPeriode(const QString &DateSortie, const QString &Periode)
            DateSortie.mid(4, 2) == Periode.mid(4, 2);
 }
 
+// Whether a payslip row of the contracts (a comma list) is validated in the period.
+bool LigneValidee(TQELPaieDatabase &Dossier, const QString &Periode, const QString &Chaine)
+{
+    return Dossier.NbEnreg(u"select DSB_ID from DONNEES_SUPERVISEUR_BULLETIN where CTT_ID in (%1) and "
+                           "DSB_PERIODE = :PERIODE and DSB_DATE_BUL_VALIDATION <> ''"_s.arg(Chaine),
+                           {{u"PERIODE"_s, Periode}}) > 0;
+}
+
+// Why a contract's payslip of the period does not take the step (Action: "Validation du bulletin"...):
+// only the current period's and the next one's move, from the contract state the step starts from
+// (Etat, read; Attendu, that of the period).
+QString Refus(const QString &Action, const QString &Periode, const QString &Courante, int Etat, int Attendu)
+{
+    const auto mois = [](const QString &P) { return P.mid(4, 2) + u'/' + P.left(4); };
+    if (Courante.isEmpty())
+        return u"%1 impossible : la période en cours du dossier est inconnue."_s.arg(Action);
+    if (Periode != Courante && Periode != TGestionPeriode::PeriodeSuivante(Courante))
+        return u"%1 impossible : seuls les bulletins de la période en cours (%2) et de la suivante le "
+               "permettent, pas ceux de %3."_s.arg(Action, mois(Courante), mois(Periode));
+    return u"%1 impossible : le contrat est à l'état %2 au lieu de %3 pour la période %4."_s.arg(Action)
+        .arg(Etat)
+        .arg(Attendu)
+        .arg(mois(Periode));
+}
+
 qint64 Noeud(const TContexteEditionBulletin &C, const QString &Message)
 {
     const qint64 noeud = TGestionEditionBulletin::RecupArbogedIdDocuments(
@@ -273,7 +298,7 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
                                                              IdContrat, 0, true, Differes);
         });
         if (!edition)
-            return;
+            throw Exception(u"Validation du bulletin impossible : le bulletin n'a pas pu être produit."_s);
         const QString jour = Aujourdhui();
         // The statements of a transaction reach the server together at its end: what the establishment
         // check reads is the state the validation date leaves, every row of the chain then validated.
@@ -304,9 +329,12 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
                                                 dsdtNormale);
             return true;
         });
-    } else {
+    } else if (LigneValidee(dossier, Periode, chaine)) {
         // Validated already: a validation stopped before its DSN tracking records is completed.
         CompleterSuivisDsn(code, IdAdresse, Periode, IdEtablissement);
+    } else {
+        throw Exception(Refus(u"Validation du bulletin"_s, Periode, courante, etat,
+                              Periode == courante ? EtatCalculeCourant : EtatCalculeSuivant));
     }
     ClasserBulletinsEtab(C, Periode, IdEtablissement, nullptr, IdAdresse);
 }
@@ -790,6 +818,10 @@ void TGestionBulletin::DevaliderContrat(const TContexteModeles &C, int IdAdresse
         !courante.isEmpty() &&
         ((Periode == courante && etat == EtatValideCourant) ||
          (Periode == TGestionPeriode::PeriodeSuivante(courante) && etat == EtatValideSuivant));
+    // Nothing validated, nothing to take back; a validated payslip that stays so is said why.
+    if (!permise && LigneValidee(dossier, Periode, chaine))
+        throw Exception(Refus(u"Dévalidation du bulletin"_s, Periode, courante, etat,
+                              Periode == courante ? EtatValideCourant : EtatValideSuivant));
     if (!permise)
         return;
     dossier.EnTransaction([&] {

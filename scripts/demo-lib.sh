@@ -523,30 +523,47 @@ demo_verifier_contrat() {
 }
 
 # The journey (app/Parcours.h) on the fresh installation, after one pass of the production stand-in, as
-# the running demo has it: the supervisor signed in, every step's faults on the error output, the
-# pictures of the failing steps and the log in $shots.
+# the running demo has it: the supervisor signed in, the stand-in running beside it (its next pass far
+# off, so that the figures stay still), every step's faults on the error output, the pictures of the
+# failing steps and the log in $shots. When the program has ended, the stand-ins stop with it: none of
+# this installation's is left running.
 demo_journey() {
     local status=0 debut=$SECONDS
     rm -rf "$shots"
-    mkdir -p "$shots/sauvegarde"
+    mkdir -p "$shots/sauvegarde" "$shots/fichiers"
+    shots=$(cd "$shots" && pwd)
     production >"$shots/production.log" 2>&1 || true
-    # The backup with its path typed key by key runs when QEL_JOURNEY_SAUVEGARDE=1 (its path field is
-    # being mended on another branch).
-    local sauvegarde=
-    [ "${QEL_JOURNEY_SAUVEGARDE:-0}" = 1 ] && sauvegarde=$shots/sauvegarde
+    production --fond --boucle 3600
     {
-        QEL_CAPTURE=$shots QEL_PARCOURS=1 QEL_PARCOURS_SAUVEGARDE=$sauvegarde superviseur 2>&1 || status=$?
+        # The files the reports write where their dialogs propose (the working folder) stay in the folder.
+        (cd "$shots/fichiers" &&
+            QEL_CAPTURE=$shots QEL_PARCOURS=1 QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde superviseur 2>&1) || status=$?
         echo "$status" >"$shots/statut"
     } | tee "$shots/parcours.log"
     status=$(cat "$shots/statut")
-    local echecs
+    local echecs restes
     echecs=$(grep -c "^Échec de l'étape" "$shots/parcours.log" || true)
+    demo_arreter_fond
+    restes=$(pgrep -f -- "--sortie $data/dsn" || true)
     echo "journey: $((SECONDS - debut)) s, log in $shots/parcours.log"
+    if [ -n "$restes" ]; then
+        echo "journey: FAILED, the production stand-in still runs after the program ended (pid $restes)"
+        kill $restes 2>/dev/null || true
+        return 1
+    fi
     if [ "$status" -ne 0 ] || [ "$echecs" -ne 0 ]; then
         echo "journey: FAILED (status $status, $echecs failing step(s))"
         return 1
     fi
     echo "journey: every step passed"
+}
+
+# The stand-ins started in the background, stopped and waited for.
+demo_arreter_fond() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    pids=()
 }
 
 demo_run() {

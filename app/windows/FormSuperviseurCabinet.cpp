@@ -4,6 +4,7 @@
 #include "app/windows/VueGenerale.h"
 #include "base/AideEnLigne.h"
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "base/QELLog.h"
 #include "base/RegistreIni.h"
 #include "base/theme/DataModuleTheme.h"
@@ -281,7 +282,8 @@ void TFormSuperviseurCabinet::CreerActions()
         };
     };
     const TDefAction definitions[] = {
-        {u"ActionQuitter", u"&Quitter", u"Quitte l'application", QKeySequence(Qt::ALT | Qt::Key_F4), {}},
+        {u"ActionQuitter", u"&Quitter", u"Quitte l'application", QKeySequence(Qt::ALT | Qt::Key_F4),
+         [this] { close(); }},
         {u"ActionRafraichir", u"&Rafraîchir", u"Rafraichie la vue courante", QKeySequence(Qt::Key_F5),
          [this] {
              if (FTimerRafraichir->isActive())
@@ -608,8 +610,10 @@ QStringList TFormSuperviseurCabinet::RecompterDossiersListes()
 void TFormSuperviseurCabinet::TopMinuteur(bool &EnCours, const std::function<void()> &Travail)
 {
     // A tick that comes while the previous one's work (or its error message) is still on does nothing:
-    // a base that keeps failing shows one message, not one more per tick.
-    if (EnCours)
+    // a base that keeps failing shows one message, not one more per tick. Nor does one that comes while
+    // a treatment runs behind the wait window: its transaction holds the dossier's base, which the
+    // refresh would write from this thread meanwhile.
+    if (EnCours || Hooks::TraitementEnCours())
         return;
     QScopedValueRollback<bool> enCours(EnCours, true);
     ErreurProgramme::Proteger(this, Travail);

@@ -306,6 +306,8 @@ TFormParamsEdition::TFormParamsEdition(QWidget *Parent)
     auto *ls = new QHBoxLayout(salaries);
     ButtonFiltresEtTris = new QPushButton(u"&Tris && filtres"_s, salaries);
     ButtonFiltresEtTris->setObjectName(u"ButtonFiltresEtTris"_s);
+    // Enter prints, whichever button has the focus: the filters open by a click only.
+    ButtonFiltresEtTris->setAutoDefault(false);
     ls->addWidget(ButtonFiltresEtTris);
     ls->addStretch();
     l->addWidget(salaries);
@@ -452,6 +454,7 @@ TFormParamsEditionCP::TFormParamsEditionCP(QWidget *Parent)
     auto *salaries = new QGroupBox(u"Salariés"_s, this);
     auto *ls = new QHBoxLayout(salaries);
     auto *filtres = new QPushButton(u"&Tris && filtres"_s, salaries);
+    filtres->setAutoDefault(false);
     ls->addWidget(filtres);
     ls->addStretch();
     l->addWidget(salaries);

@@ -295,11 +295,6 @@ TEST_F(CycleBulletins, ValiderUnContratClasseSesBulletinsEtLeRecapitulatifDeLEta
     TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
     const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
 
-    // A contract calculated in the current period is not validated for the next period: nothing moves.
-    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202407"_s, false);
-    EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(ctt)), u"40"_s);
-    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION"_s), u"4|"_s);
-
     TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
     EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(ctt)), u"100"_s);
     EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION, DSB_DATE_BUL_DIFFUSION"_s),
@@ -336,6 +331,70 @@ TEST_F(CycleBulletins, ValiderUnContratClasseSesBulletinsEtLeRecapitulatifDeLEta
     auto encore = TGestionEditionBulletin::GenererBulletins(C, Adresse, etab, u"202406"_s, ctt, 0, true);
     EXPECT_TRUE(encore->Groupes().empty());
     EXPECT_EQ(Chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}}).size(), 1);
+}
+
+// A payslip that does not move says why, and stays as it was: validated for a period that is not
+// the current one nor the next, or from a contract state the step does not start from (a contract
+// calculated in the current period is not validated for the next one; a payslip row validated while
+// its contract is still calculated is not devalidated).
+TEST_F(CycleBulletins, UnBulletinQuiNeChangePasDitPourquoi)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    const auto valider = [&](const QString &Periode) {
+        TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, Periode, false);
+    };
+    const auto devalider = [&](const QString &Periode) {
+        TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, Periode, QString::number(ctt));
+    };
+    const struct
+    {
+        int EtatContrat;
+        QString Validation;
+        std::function<void(const QString &)> Action;
+        QString Periode, Message;
+    } cas[] = {
+        {40,
+         {},
+         valider,
+         u"202407"_s,
+         u"Validation du bulletin impossible : le contrat est à l'état 40 au lieu de 140 pour la période "
+         "07/2024."_s},
+        {40,
+         {},
+         valider,
+         u"202405"_s,
+         u"Validation du bulletin impossible : seuls les bulletins de la période en cours (06/2024) et de "
+         "la suivante le permettent, pas ceux de 05/2024."_s},
+        {10,
+         {},
+         valider,
+         u"202406"_s,
+         u"Validation du bulletin impossible : le contrat est à l'état 10 au lieu de 40 pour la période "
+         "06/2024."_s},
+        {40, u"20240628"_s, devalider, u"202406"_s,
+         u"Dévalidation du bulletin impossible : le contrat est à l'état 40 au lieu de 100 pour la période "
+         "06/2024."_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Message.toStdString());
+        Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = %1 WHERE CTT_ID = %2"_s.arg(c.EtatContrat).arg(ctt));
+        Dos(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = %1, DSB_DATE_BUL_VALIDATION = '%2' "
+            "WHERE BUL_ID = %3"_s.arg(c.Validation.isEmpty() ? 4 : 5)
+                .arg(c.Validation)
+                .arg(FBulletin));
+        const QString avant = Etat(u"DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION"_s);
+        try {
+            c.Action(c.Periode);
+            ADD_FAILURE() << "nothing said";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(ctt)),
+                  QString::number(c.EtatContrat));
+        EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION"_s), avant);
+    }
+    EXPECT_TRUE(Chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}}).isEmpty());
 }
 
 TEST_F(CycleBulletins, ValiderUnEtablissement)

@@ -179,6 +179,24 @@ int EtatBulletin(int Periode, int Rang)
     return courant[Rang % 6];
 }
 
+// The contract's state as the month's work leaves it, the one validation and devalidation move from:
+// the period change reset every contract (0), then its current payslip waits for its calculation (10,
+// where a failed calculation leaves it too), is calculated (40) and validated (validation adds 60). A
+// contract that ended before the current month stays as the period change left it.
+int EtatContrat(bool Sorti, int Rang)
+{
+    if (Sorti)
+        return 0;
+    switch (EtatBulletin(2, Rang)) {
+    case 4:
+        return 40;
+    case 5:
+        return 100;
+    default:
+        return 10;
+    }
+}
+
 void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int Index, int &Employe)
 {
     const QString base = u"paie_"_s + Code;
@@ -309,7 +327,7 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         for (qsizetype k = 0; k < contrats.size(); ++k) {
             const auto &[entree, sortie, premier] = contrats[k];
             ctt.Executer({salId, etabId, u"%1-%2"_s.arg(s + 1).arg(k + 1), entree, sortie,
-                          sortie.isEmpty() ? QString() : u"059"_s, sortie.isEmpty() ? 40 : 100,
+                          sortie.isEmpty() ? QString() : u"059"_s, EtatContrat(!sortie.isEmpty(), s + int(k)),
                           QString::fromUtf16(Emplois[(Employe + k) % std::size(Emplois)]),
                           s % 4 == 3 ? u"02"_s : u"01"_s, 151.67});
             const qint64 cttId = cnx.DernierIdInsere();

@@ -3,6 +3,7 @@
 #include "app/windows/VueDossier.h"
 #include "app/windows/VueGenerale.h"
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "base/theme/DataModuleTheme.h"
 #include "dal/Attente.h"
 #include "dal/QELDataBase.h"
@@ -274,6 +275,53 @@ TEST(FormSuperviseurCabinet, FailuresAreShownAndTheWindowGoesOn)
     EXPECT_TRUE(Attendre([&] { return vue.Rafraichissements >= 2; }));
     minuteur->stop();
     EXPECT_EQ(erreurs.Messages, QStringList(erreurs.Messages.size(), u"Base du dossier injoignable"_s));
+}
+
+// "Quitter" (Alt+F4) ends the session as the ribbon's button does: the window closes, the open
+// dossiers' progress recorded.
+TEST(FormSuperviseurCabinet, QuitterClosesTheWindow)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    fenetre.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fenetre.isVisible());
+    fenetre.Action(u"ActionQuitter"_s)->trigger();
+    EXPECT_FALSE(fenetre.isVisible());
+}
+
+// The refresh timer's ticks that come while a treatment runs behind the wait window (which keeps the
+// main thread's timers running) leave the dossier alone: the treatment's transaction holds its base.
+TEST(FormSuperviseurCabinet, TheRefreshWaitsForTheTreatmentBehindTheWaitWindow)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    QCoreApplication::processEvents();
+    fenetre.OuvrirDossier(u"D1"_s);
+    ASSERT_EQ(source.Vues.size(), 1);
+    TVueEssai &vue = *source.Vues.first();
+    auto *minuteur = fenetre.findChild<QTimer *>(u"TimerRafraichir"_s);
+    ASSERT_NE(minuteur, nullptr);
+    // A timer of no interval ticks at each turn of the event loop.
+    minuteur->setInterval(0);
+    const auto tours = [] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    };
+    // The wait window's way: the main thread turns its event loop while the procedure runs.
+    Hooks::DefinirExecuterAttente(
+        [&](const std::function<void()> &Procedure, const QString &, const QString &) {
+            tours();
+            Procedure();
+        });
+    const auto retablir = qScopeGuard([] { Hooks::DefinirExecuterAttente({}); });
+    const int avant = vue.Rafraichissements;
+    int pendant = -1;
+    Hooks::ExecuterAttente([&] { pendant = vue.Rafraichissements; }, u"Validation"_s, u"En cours"_s);
+    EXPECT_EQ(pendant, avant);
+    tours();
+    EXPECT_GT(vue.Rafraichissements, avant);
+    minuteur->stop();
 }
 
 // F5 on the first screen counts every listed dossier again from its payroll base before the grid

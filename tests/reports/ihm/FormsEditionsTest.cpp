@@ -70,6 +70,23 @@ TEST_F(FormsEditions, ThePeriodFollowsTheReportAndTheRadioButtons)
     EXPECT_THROW(fiscale.Preparer(nullptr, {}), EQELException);
 }
 
+// Enter prints: the filters button, with the focus, does not take the dialog's default from "Valider".
+TEST_F(FormsEditions, EnterValidatesWhicheverButtonHasTheFocus)
+{
+    auto p = Params();
+    TFormParamsEdition f;
+    f.Preparer(p.get(), {eCoutMoyenMainOeuvre});
+    f.show();
+    f.activateWindow();
+    for (int i = 0; i < 100 && !f.isActiveWindow(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(f.isActiveWindow());
+    f.ButtonFiltresEtTris->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.ButtonFiltresEtTris->hasFocus());
+    EXPECT_FALSE(f.ButtonFiltresEtTris->isDefault());
+}
+
 TEST_F(FormsEditions, ValidatingChecksThePeriodAndAsksTheExportFolder)
 {
     auto p = Params();
