@@ -374,7 +374,7 @@ QStringList EcartsPremierEcran(TFenetreSuperviseur &F)
     return ecarts;
 }
 
-// The declaration's net pay per contract against the payslips'.
+// The declaration's net pay per contract against the payslips' net paid (the net line's amount 7).
 QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetailDsn &Fenetre)
 {
     QStringList ecarts;
@@ -384,7 +384,7 @@ QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetai
     const QString schema = GetServeurQELPaie()->GetSchemaDsn(Code);
     const auto q = Base(Code).CreerQuery(
         u"SELECT v.CONTRATID, SUM(IF(COALESCE(v.NETVERSESAISI, '') <> '', v.NETVERSESAISI + 0, "
-        "v.NETVERSECALC)) AS DSN, (SELECT COALESCE(SUM(l.LB_R_MT_5), 0) FROM BULLETIN b INNER JOIN "
+        "v.NETVERSECALC)) AS DSN, (SELECT COALESCE(SUM(l.LB_R_MT_7), 0) FROM BULLETIN b INNER JOIN "
         "LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID AND l.RUB_ID = 9950 WHERE b.CTT_ID = v.CONTRATID AND "
         "b.BUL_DATE_DEB LIKE :DEBUT) AS PAIE FROM `%1`.VERSEMENT v WHERE v.DSNID = :DSN GROUP BY "
         "v.CONTRATID"_s.arg(schema),

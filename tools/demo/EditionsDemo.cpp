@@ -100,6 +100,13 @@ void PeuplerCommunePaie(TMariaDBConnexion &C)
     rub.Executer({9953, u"Congés N"_s, u"Congés payés de la période N"_s});
     rub.Executer({9963, u"Congés N-1"_s, u"Congés payés de la période N-1"_s});
     rub.Executer({9973, u"Congés en cours"_s, u"Congés payés de la période en cours"_s});
+    // The payroll groupings the paid-leave provisions divide by: the gross of the pay lines and the
+    // employer's contributions on it. The demo's payslips carry no tax on pay, so its grouping is nil.
+    TMariaDBCommande regroupement(
+        C, u"INSERT IGNORE INTO REGROUPEMENT (REG_CODE, REG_LIBELLE, REG_MEMO_FORMULE) VALUES (?, ?, ?)"_s);
+    regroupement.Executer({u"BASE_BRUTE_SS_PERIODE"_s, u"Salaire brut de la période"_s, u"F3[1:1999]"_s});
+    regroupement.Executer({u"CHARGES_SOCIALES"_s, u"Cotisations patronales"_s, u"F6[2001:4999]"_s});
+    regroupement.Executer({u"CHARGES_FISCALES"_s, u"Taxes sur les salaires"_s, u"0"_s});
 }
 
 void PeuplerPaie(TMariaDBConnexion &C)
