@@ -1156,19 +1156,45 @@ TEST_F(CycleBulletins, ValiderDepuisLApercuClasseEtMarqueLeBulletin)
     ErreurProgramme::DefinirAffichage(
         [](const QString &Message, QWidget *) { ADD_FAILURE() << Message.toStdString(); });
     const auto retour = qScopeGuard([] { ErreurProgramme::DefinirAffichage({}); });
+    // A second calculated contract: validating the first shows the next one.
+    TMariaDBConnexion dossier;
+    dossier.Connecter(FDonnees.Bases.Dossier.Parametres());
+    const qint64 bulA = BulletinsDemo::BulletinDeLignes(dossier, FDonnees.ContratA, u"202406"_s, 4);
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 40 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
     auto f = Previsu();
+    int validations = 0;
+    f->Gestion()->SurValidation = [&validations](TGestionEditionBulletin *) { ++validations; };
     f->Previsualiser(false);
-    ASSERT_EQ(f->NbGroupes(), 1);
-    ASSERT_TRUE(f->Frame()->ToolButtonValider->isVisibleTo(f.get()));
+    ASSERT_EQ(f->NbGroupes(), 2);
+    const auto valider = [&f] { return f->Frame()->ToolButtonValider->isVisibleTo(f.get()); };
+    ASSERT_TRUE(valider());
+    const int premier = f->Frame()->IdBulAffiche();
     f->Frame()->ToolButtonValider->click();
-    // The contract validated, its payslip filed with its id written back; the only contract's window
-    // closes.
-    EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(FDonnees.ContratB)), u"100"_s);
-    EXPECT_EQ(Etat(u"DSB_I_BUL_ETAT"_s), u"5"_s);
-    const QString daa = Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin));
-    ASSERT_NE(daa.toLongLong(), 0);
-    EXPECT_EQ(Chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}}), QStringList{daa});
+    EXPECT_EQ(validations, 1);
+    // The next contract is shown; back on the first, its payslip keeps "Valider" hidden.
+    EXPECT_EQ(f->GroupeCourant(), 1);
+    EXPECT_TRUE(valider());
+    f->AllerAuGroupe(0);
+    EXPECT_FALSE(valider());
+    EXPECT_TRUE(f->Gestion()->BulletinValide(premier));
+    // Validating the last contract closes the window.
+    f->AllerAuGroupe(1);
+    f->show();
+    f->Frame()->ToolButtonValider->click();
+    EXPECT_EQ(validations, 2);
     EXPECT_FALSE(f->isVisible());
+    // Both contracts validated, their payslips filed with their ids written back.
+    for (const qint64 ctt : {FDonnees.ContratA, FDonnees.ContratB})
+        EXPECT_EQ(Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(ctt)), u"100"_s);
+    QStringList daas;
+    for (const qint64 bul : {bulA, FBulletin}) {
+        daas << Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(bul));
+        EXPECT_NE(daas.last().toLongLong(), 0);
+    }
+    QStringList stockes = Chercher({{u"TYPEDOC"_s, u"BULLETIN"_s}});
+    stockes.sort();
+    daas.sort();
+    EXPECT_EQ(stockes, daas);
 }
 
 TEST_F(CycleBulletins, LApercuClasseSesDocumentsParFonctionAutomatiquementOuAuChoix)

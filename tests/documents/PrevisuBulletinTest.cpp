@@ -226,41 +226,37 @@ TEST_F(PrevisuBulletin, LaSortieDesBulletinsNOffrePasDeFiligrane)
     EXPECT_FALSE(visible);
 }
 
-TEST_F(PrevisuBulletin, ValiderMasqueLeBoutonEtPasseAuContratSuivant)
+TEST_F(PrevisuBulletin, UneValidationRefuseeLeDitEtGardeLeBouton)
 {
-    // The contract validation needs the payslips' filing plan; the period is not the dossier's current
-    // one, so it changes no contract.
+    // The dossier has no current period here: the validation is refused, says why, and the preview
+    // stays on the contract with "Valider" offered (a validation that passes is the lifecycle tests').
     D().Superviseur->ExecuterSQL(
         u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, ARBOGED_ID) VALUES ('PEBU', 1)"_s);
-    const auto retirer = qScopeGuard(
-        [] { D().Superviseur->ExecuterSQL(u"DELETE FROM PLAN_CLASSEMENT WHERE PLANC_CODE = 'PEBU'"_s); });
+    QStringList messages;
+    ErreurProgramme::DefinirAffichage(
+        [&messages](const QString &Message, QWidget *) { messages << Message; });
+    const auto retirer = qScopeGuard([] {
+        D().Superviseur->ExecuterSQL(u"DELETE FROM PLAN_CLASSEMENT WHERE PLANC_CODE = 'PEBU'"_s);
+        ErreurProgramme::DefinirAffichage(
+            [](const QString &Message, QWidget *) { ADD_FAILURE() << Message.toStdString(); });
+    });
     auto f = Previsu();
     TGestionEditionBulletin *g = f->Gestion();
     int validations = 0;
-    g->SurValidation = [&validations, g](TGestionEditionBulletin *Sender) {
-        EXPECT_EQ(Sender, g);
-        ++validations;
-    };
+    g->SurValidation = [&validations](TGestionEditionBulletin *) { ++validations; };
     f->Previsualiser(false);
-    ASSERT_TRUE(ValiderVisible(*f));
-    EXPECT_TRUE(f->Frame()->ToolButtonValider->isEnabled());
-    const int premier = f->Frame()->IdBulAffiche();
-
-    f->Frame()->ToolButtonValider->click();
-    EXPECT_EQ(validations, 1);
-    // The next contract is shown; back on the first, its payslip keeps "Valider" hidden.
-    EXPECT_EQ(f->GroupeCourant(), 1);
-    EXPECT_TRUE(ValiderVisible(*f));
-    f->AllerAuGroupe(0);
-    EXPECT_FALSE(ValiderVisible(*f));
-    EXPECT_TRUE(g->BulletinValide(premier));
-
-    // Validating the last contract closes the window.
-    f->AllerAuGroupe(1);
     f->show();
+    ASSERT_TRUE(ValiderVisible(*f));
+    const int premier = f->Frame()->IdBulAffiche();
     f->Frame()->ToolButtonValider->click();
-    EXPECT_EQ(validations, 2);
-    EXPECT_FALSE(f->isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"la période en cours du dossier est inconnue"_s))
+        << messages.first().toStdString();
+    EXPECT_EQ(validations, 0);
+    EXPECT_EQ(f->GroupeCourant(), 0);
+    EXPECT_TRUE(ValiderVisible(*f));
+    EXPECT_FALSE(g->BulletinValide(premier));
+    EXPECT_TRUE(f->isVisible());
 }
 
 TEST_F(PrevisuBulletin, FichiersPDFGroupeTiretDocumentSansBarreOblique)

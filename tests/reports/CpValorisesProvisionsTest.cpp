@@ -31,7 +31,8 @@ protected:
             return;
         TMariaDBConnexion commune;
         commune.Connecter(FDonnees->Bases.Commun.Parametres());
-        commune.Executer(u"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE, REG_MEMO_FORMULE) VALUES "
+        // The tests' own formulas, in place of those the demo's common base holds under the same codes.
+        commune.Executer(u"REPLACE INTO REGROUPEMENT (REG_CODE, REG_LIBELLE, REG_MEMO_FORMULE) VALUES "
                          "('BASE_BRUTE_SS_PERIODE', 'Brut', 'F3[100]'), ('CHARGES_SOCIALES', 'Sociales', "
                          "'F3[5000]'), ('CHARGES_FISCALES', 'Fiscales', 'F3[5100] / 20')"_s);
         TMariaDBConnexion dossier;
