@@ -784,6 +784,7 @@ void ProgrammerVisite()
         Etape(u"restauration-faite"_s, Restaurer);
         Etape(u"extraction"_s, OuvrirExtraction);
         Etape(u"extraction-colonnes"_s, ChoisirColonnes);
+        Etape(u"extraction-ligne-bulletin"_s, ChoisirLigneBulletin);
         Etape(u"extraction-resultat"_s, Extraire);
     }
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {

@@ -37,6 +37,7 @@
 #include "designer/Assistants.h"
 #include "designer/FormEdition.h"
 #include "designer/Modification.h"
+#include "documents/FormChoixBulletin.h"
 #include "documents/FormPersonnalisationDocuments.h"
 #include "documents/FormPrevisuBulletin.h"
 #include "documents/FormPrevisuContrat.h"
@@ -53,6 +54,7 @@
 #include "reports/ihm/FormsEditions.h"
 #include "templates/apercu/Previsualisation.h"
 #include "templates/apercu/Tampons.h"
+#include "ui/forms/ChoixEnreg.h"
 #include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuRuban.h"
 #include "ui/previews/FormPrevisuGen.h"
@@ -423,8 +425,36 @@ void ChoisirColonnes(TFenetreSuperviseur &F)
     gColonnes->show();
 }
 
+// The columns window's "add payslip lines" dialog over it, read as its button reads it, with its "..."
+// chooser of the dossier's payslip lines over the dialog; both shown without waiting, so that the step
+// returns to take their pictures.
+QPointer<TFormAjoutLigneBulletin> gLigneBulletin;
+QPointer<TFormChoixEnreg> gChoixLigne;
+
+void ChoisirLigneBulletin(TFenetreSuperviseur &F)
+{
+    if (!gColonnes)
+        throw Exception(u"La fenêtre des colonnes n'est pas ouverte."_s);
+    TQELPaieDatabase &dossier = *GetServeurQELPaie()->GetDossier(TableauBordCourant(F).CodeDossier());
+    QStringList titres;
+    for (const auto &e : gColonnes->Liste())
+        titres << e.second;
+    gLigneBulletin = new TFormAjoutLigneBulletin(gColonnes);
+    gLigneBulletin->setAttribute(Qt::WA_DeleteOnClose);
+    gLigneBulletin->Preparer(dossier.Base(), ServicesExtractionVisite().SchemaCommun, titres);
+    gLigneBulletin->show();
+    gChoixLigne = &gLigneBulletin->ChoixLigne().Preparer();
+    gChoixLigne->show();
+    if (gLigneBulletin->Lignes()->IsEmpty())
+        throw Exception(u"Le dossier n'offre aucune ligne de bulletin à extraire."_s);
+}
+
 void Extraire(TFenetreSuperviseur &F)
 {
+    if (gChoixLigne)
+        gChoixLigne->close();
+    if (gLigneBulletin)
+        gLigneBulletin->close();
     if (!gColonnes)
         throw Exception(u"La fenêtre des colonnes n'est pas ouverte."_s);
     TQELPaieDatabase &dossier = *GetServeurQELPaie()->GetDossier(TableauBordCourant(F).CodeDossier());

@@ -34,6 +34,7 @@ void OuvrirRestauration(TFenetreSuperviseur &F);
 void Restaurer(TFenetreSuperviseur &F);
 void OuvrirExtraction(TFenetreSuperviseur &F);
 void ChoisirColonnes(TFenetreSuperviseur &F);
+void ChoisirLigneBulletin(TFenetreSuperviseur &F);
 void Extraire(TFenetreSuperviseur &F);
 void OuvrirPersonnalisationDossier(TFenetreSuperviseur &F);
 void OuvrirPersonnalisationCabinet(TFenetreSuperviseur &F);

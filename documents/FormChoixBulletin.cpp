@@ -74,22 +74,28 @@ TFormAjoutLigneBulletin::TFormAjoutLigneBulletin(QWidget *Parent)
     });
     connect(boutons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(choisir, &QPushButton::clicked, this, [this] {
-        if (!FLignes)
-            return;
-        TDataSource source;
-        source.SetDataSet(FLignes.get());
-        TChoixEnreg choix;
-        choix.Titre = u"Lignes de bulletin"_s;
-        choix.ChampRech = u"LIBELLE"_s;
-        // The label, the column the user reads and searches, takes the window's free width.
-        choix.Dimensionnable = true;
-        choix.SetDataSource(&source);
-        if (choix.Executer())
+        if (FLignes && ChoixLigne().Executer())
             ChoisirLigneCourante();
     });
 }
 
 TFormAjoutLigneBulletin::~TFormAjoutLigneBulletin() = default;
+
+TChoixEnreg &TFormAjoutLigneBulletin::ChoixLigne()
+{
+    if (!FChoix) {
+        FSourceLignes = std::make_unique<TDataSource>();
+        FChoix = std::make_unique<TChoixEnreg>();
+        FChoix->Titre = u"Lignes de bulletin"_s;
+        FChoix->ChampRech = u"LIBELLE"_s;
+        // The label, the column the user reads and searches, takes the window's free width.
+        FChoix->Dimensionnable = true;
+        FChoix->SetDataSource(FSourceLignes.get());
+    }
+    // Preparer reads the lines again into a new dataset.
+    FSourceLignes->SetDataSet(FLignes.get());
+    return *FChoix;
+}
 
 void TFormAjoutLigneBulletin::Preparer(TQELDataBase *BaseDossier, const QString &SchemaCommun,
                                        const QStringList &ListeElementsDejaSelec)

@@ -8,7 +8,9 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class TChoixEnreg;
 class TDataSet;
+class TDataSource;
 class TQELDataBase;
 
 // "Ajout d'une ligne de bulletin": one kind of payslip line (a rubrique) and which of its amounts
@@ -30,6 +32,8 @@ public:
     void Preparer(TQELDataBase *BaseDossier, const QString &SchemaCommun,
                   const QStringList &ListeElementsDejaSelec);
     TDataSet *Lignes() const { return FLignes.get(); }
+    // The "..." chooser over Lignes(), set up as the button shows it.
+    TChoixEnreg &ChoixLigne();
     // The chooser's "...": the current line of Lignes() chosen.
     void ChoisirLigneCourante();
     // "OK": false, with a warning, when the choice is incomplete or a title already used.
@@ -48,6 +52,9 @@ private:
     QStringList FListeLigneBull;
     QStringList FListeElementsDejaSelec;
     std::unique_ptr<TDataSet> FLignes;
+    // Declared after the lines: the chooser's window, bound to them, goes first.
+    std::unique_ptr<TDataSource> FSourceLignes;
+    std::unique_ptr<TChoixEnreg> FChoix;
     int FRubrique = 0;
 };
 

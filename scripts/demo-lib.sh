@@ -627,6 +627,12 @@ demo_run() {
             echo "demo: no DSN import window among the screenshots in $shots" >&2
             return 1
         fi
+        # The payroll extraction's "add payslip lines" dialog with its chooser of the dossier's lines.
+        if ! ls "$shots"/*-extraction-ligne-bulletin-FormAjoutLigneBulletin.png >/dev/null 2>&1 ||
+            ! ls "$shots"/*-extraction-ligne-bulletin-FormChoixEnreg.png >/dev/null 2>&1; then
+            echo "demo: no payslip-line dialog or line chooser among the screenshots in $shots" >&2
+            return 1
+        fi
         demo_verifier_sepa || return 1
         demo_verifier_bulletin || return 1
         demo_verifier_contrat || return 1

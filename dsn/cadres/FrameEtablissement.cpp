@@ -148,10 +148,13 @@ TFrameEtablissement::TFrameEtablissement(QWidget *Parent)
     QELEditChoixListeOPCO = Choix(p, u"QELEditChoixListeOPCO"_s);
     LabelOPCO = Libelle(p, u"LabelOPCO"_s, u"O.P.C.O"_s);
     ComboBoxNatJur = Combo(p, u"ComboBoxNatJur"_s);
-    LabelNatureJur = Libelle(p, u"LabelNatureJur"_s, u"Nature juridique de l'employeur"_s);
+    // The long labels on several lines, so that their column leaves the codes their "code - label" text
+    // whole.
+    LabelNatureJur = Libelle(p, u"LabelNatureJur"_s, u"Nature juridique\nde l'employeur"_s);
     ComboBoxAssChom = Combo(p, u"ComboBoxAssChom"_s);
-    LabelAssChom = Libelle(p, u"LabelAssChom"_s,
-                           u"Rémunération soumise à contributions\nd'Assurance chômage pour les expatriés"_s);
+    LabelAssChom =
+        Libelle(p, u"LabelAssChom"_s,
+                u"Rémunération soumise à\ncontributions d'Assurance\nchômage pour les expatriés"_s);
     EditMonnaieEffFinPeriode = new TEditMonnaie(p);
     EditMonnaieEffFinPeriode->setObjectName(u"EditMonnaieEffFinPeriode"_s);
     EditMonnaieEffFinPeriode->SetAffCentimes(false);
@@ -169,6 +172,7 @@ TFrameEtablissement::TFrameEtablissement(QWidget *Parent)
     Placer(grille, LabelAssChom, ComboBoxAssChom);
     Placer(grille, LabelEffectif, EditMonnaieEffFinPeriode);
     Placer(grille, LabelDeDemandeSortieDSN, ComboBoxDemandeDeSortieDSN);
+    grille->setColumnStretch(1, 1);
     disposition->addWidget(GroupBoxInfos);
 
     GroupBoxAdresses = new QGroupBox(u"Adresse"_s, this);

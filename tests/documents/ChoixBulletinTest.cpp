@@ -3,13 +3,16 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "ui/forms/ChoixEnreg.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -83,6 +86,26 @@ TEST_F(ChoixLigneBulletin, ColonnesChoisiesEtTitresDejaPris)
     g.Cases[2]->setChecked(false);
     EXPECT_TRUE(g.Valider());
     EXPECT_EQ(g.ListeLigneBull(), QStringList{u"2000_LB_R_MT_1=SB_Base salariale"_s});
+}
+
+// The "..." chooser shows the lines read last (the dialog reads them again each time it is prepared),
+// and the line confirmed in it becomes the dialog's line.
+TEST_F(ChoixLigneBulletin, LeChoixOffreLesLignesLuesEnDernierEtLesDonne)
+{
+    TFormAjoutLigneBulletin f;
+    f.Preparer(D().Dossier->Base(), D().Bases.Commun.Nom(), {});
+    f.ChoixLigne();
+    f.Preparer(D().Dossier->Base(), D().Bases.Commun.Nom(), {});
+    TFormChoixEnreg &choix = f.ChoixLigne().Preparer();
+    choix.show();
+    QApplication::processEvents();
+    EXPECT_EQ(choix.DataSetGrille()->RecordCount(), 4);
+    EXPECT_EQ(choix.GroupBoxNomChamp->title(), u"LIBELLÉ"_s);
+    ASSERT_TRUE(choix.MemTable()->Locate(u"LIBELLE"_s, u"Net à payer"_s));
+    choix.Valider();
+    EXPECT_EQ(f.Lignes()->FieldByName(u"RUB_ID"_s)->AsInteger(), 9000);
+    f.ChoisirLigneCourante();
+    EXPECT_EQ(f.EditLibelleBull->text(), u"Net à payer"_s);
 }
 
 TEST(ChoixModeleBulletin, LesModelesDuDossierDesEtats)

@@ -199,9 +199,10 @@ TFormChoixEnreg::TFormChoixEnreg(QWidget *Parent)
             return;
         const int ligne = Grille->rowAt(Rect.center().y());
         CptLigneGrid = Grille->Modele().NumeroEnregistrement(ligne);
-        // The rows alternate the theme's own two backgrounds, which its text colour reads on.
-        Canvas.fillRect(
-            Rect, Grille->palette().color(CptLigneGrid % 2 == 1 ? QPalette::Base : QPalette::AlternateBase));
+        // The rows alternate the theme's own two backgrounds, which its text colour reads on; the text
+        // fills the cell with the brush and picks its colour against it, so the brush is the background.
+        Canvas.setBrush(
+            Grille->palette().color(CptLigneGrid % 2 == 1 ? QPalette::Base : QPalette::AlternateBase));
         const TField *f = Grille->Modele().Champ(Colonne);
         QELDessiner::Texte(Canvas, Rect, Grille->Modele().TexteCellule(ligne, Colonne), Grille->font().bold(),
                            f ? f->Alignment() : taLeftJustify,
@@ -275,6 +276,9 @@ void TFormChoixEnreg::DoShow()
     if (!FOuvert) {
         FOuvert = true;
         Ouvrir();
+        // The columns exist only now: the window's first resize came before them.
+        if (FDimensionnable)
+            Redimensionner();
     }
 }
 

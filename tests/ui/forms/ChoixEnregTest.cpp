@@ -271,13 +271,19 @@ TEST_F(ChoixEnregTest, TheResizableColumnTakesTheFreeWidth)
 {
     choix.Dimensionnable = true;
     TFormChoixEnreg &f = Ouvrir();
+    const auto libre = [&f] {
+        const int derniere = int(f.DBGrid->Colonnes().size()) - 1;
+        int autres = 0;
+        for (int i = 0; i < derniere; ++i)
+            autres += f.DBGrid->columnWidth(i);
+        EXPECT_EQ(f.DBGrid->columnWidth(derniere), f.DBGrid->viewport()->width() - autres - 20);
+    };
+    // As it opens, then after the user's resize.
+    QApplication::processEvents();
+    libre();
     f.resize(900, 500);
     QApplication::processEvents();
-    const int derniere = int(f.DBGrid->Colonnes().size()) - 1;
-    int autres = 0;
-    for (int i = 0; i < derniere; ++i)
-        autres += f.DBGrid->columnWidth(i);
-    EXPECT_EQ(f.DBGrid->columnWidth(derniere), f.DBGrid->viewport()->width() - autres - 20);
+    libre();
     f.Abandonner();
 }
 
@@ -308,19 +314,38 @@ TEST(ChoixEnregListe, TheSearchBoxBearsTheSearchedColumnsCaptionAndRowsUseThePal
     QApplication::processEvents();
     EXPECT_EQ(f.GroupBoxNomChamp->title(), u"LIBELLÉ"_s);
 
-    QPalette palette = f.DBGrid->palette();
-    palette.setColor(QPalette::Base, QColor(u"#101820"_s));
-    palette.setColor(QPalette::AlternateBase, QColor(u"#202830"_s));
-    f.DBGrid->setPalette(palette);
-    f.DBGrid->clearSelection();
-    f.DBGrid->setCurrentIndex({});
-    const QImage image = f.DBGrid->viewport()->grab().toImage();
-    QSet<QRgb> fonds;
-    for (int ligne = 0; ligne < 2; ++ligne) {
-        const QRect cellule = f.DBGrid->visualRect(f.DBGrid->model()->index(ligne, 0));
-        fonds << image.pixel(cellule.left() + 2, cellule.center().y());
+    // A dark and a light theme: each row's text is in the theme's text colour, on the row's background.
+    const struct
+    {
+        const char16_t *Base, *Alterne, *Texte;
+    } themes[] = {{u"#101820", u"#202830", u"#f0f0f0"}, {u"#ffffff", u"#f0f0f0", u"#000000"}};
+    for (const auto &t : themes) {
+        SCOPED_TRACE(QString::fromUtf16(t.Base).toStdString());
+        QPalette palette = f.DBGrid->palette();
+        palette.setColor(QPalette::Base, QColor(QString::fromUtf16(t.Base)));
+        palette.setColor(QPalette::AlternateBase, QColor(QString::fromUtf16(t.Alterne)));
+        palette.setColor(QPalette::Text, QColor(QString::fromUtf16(t.Texte)));
+        f.DBGrid->setPalette(palette);
+        f.DBGrid->clearSelection();
+        f.DBGrid->setCurrentIndex({});
+        const QImage image = f.DBGrid->viewport()->grab().toImage();
+        QSet<QRgb> fonds;
+        for (int ligne = 0; ligne < 2; ++ligne) {
+            const QRect cellule = f.DBGrid->visualRect(f.DBGrid->model()->index(ligne, 1));
+            fonds << image.pixel(cellule.left() + 1, cellule.top() + 1);
+            // The text's darkest (light theme) or lightest (dark theme) pixel is the text colour.
+            const bool clair = QColor(QString::fromUtf16(t.Base)).lightness() > 128;
+            int extreme = clair ? 255 : 0;
+            for (int x = cellule.left(); x < cellule.right(); ++x)
+                for (int y = cellule.top(); y < cellule.bottom(); ++y) {
+                    const int l = QColor(image.pixel(x, y)).lightness();
+                    extreme = clair ? std::min(extreme, l) : std::max(extreme, l);
+                }
+            EXPECT_LE(std::abs(extreme - QColor(QString::fromUtf16(t.Texte)).lightness()), 40) << ligne;
+        }
+        EXPECT_EQ(fonds, (QSet<QRgb>{QColor(QString::fromUtf16(t.Base)).rgb(),
+                                     QColor(QString::fromUtf16(t.Alterne)).rgb()}));
     }
-    EXPECT_EQ(fonds, (QSet<QRgb>{QColor(u"#101820"_s).rgb(), QColor(u"#202830"_s).rgb()}));
     f.Abandonner();
 }
 
