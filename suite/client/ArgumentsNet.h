@@ -17,7 +17,7 @@ auto Tableau(std::span<TValeurNet> Arguments, size_t Index, const QString &Membr
         return elements;
     const qint32 n = AttendreNet<gnInt32>(
         tableau->Type().Proprietes.value(QStringLiteral("Length")).Lire(*tableau), Membre);
-    const TMethodeNet &lire = tableau->Type().Methodes.value(QStringLiteral("Get")).front();
+    const TMethodeNet lire = tableau->Type().Methodes.value(QStringLiteral("Get")).front();
     for (qint32 i = 0; i < n; ++i) {
         TValeurNet position = i;
         elements << AttendreNet<G>(lire.Appel(*tableau, std::span<TValeurNet>(&position, 1)), Membre);

@@ -277,7 +277,7 @@ TRefNet TableauTextes(const QStringList &Textes)
     const TConstructeurNet &creation = Types.TableauTexte->Constructeurs.value(NumeroSignature({EntierNet}));
     TValeurNet longueur = qint32(Textes.size());
     TRefNet tableau = creation.Creer(std::span<TValeurNet>(&longueur, 1));
-    const TMethodeNet &ecrire = Types.TableauTexte->Methodes.value(u"Set"_s).front();
+    const TMethodeNet ecrire = Types.TableauTexte->Methodes.value(u"Set"_s).front();
     for (qsizetype i = 0; i < Textes.size(); ++i) {
         TValeurNet arguments[] = {qint32(i), Textes.at(i)};
         ecrire.Appel(*tableau, arguments);

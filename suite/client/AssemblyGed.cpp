@@ -151,7 +151,7 @@ TRefNet Tableau(const TTypeNet &Type, const QList<TValeurNet> &Valeurs)
     TValeurNet longueur = qint32(Valeurs.size());
     TRefNet tableau =
         Type.Constructeurs.value(NumeroSignature({EntierNet})).Creer(std::span<TValeurNet>(&longueur, 1));
-    const TMethodeNet &ecrire = Type.Methodes.value(u"Set"_s).front();
+    const TMethodeNet ecrire = Type.Methodes.value(u"Set"_s).front();
     for (qsizetype i = 0; i < Valeurs.size(); ++i) {
         TValeurNet arguments[] = {qint32(i), Valeurs.at(i)};
         ecrire.Appel(*tableau, arguments);

@@ -21,7 +21,7 @@ template<typename T, TGenreNet G>
 QList<T> Elements(TObjetNet &Tableau)
 {
     const qint32 n = AttendreNet<gnInt32>(LireMembre(Tableau, u"Length"_s), Tableau.Type().Nom);
-    const TMethodeNet &lire = Tableau.Type().Methodes.value(u"Get"_s).front();
+    const TMethodeNet lire = Tableau.Type().Methodes.value(u"Get"_s).front();
     QList<T> elements;
     elements.reserve(n);
     for (qint32 i = 0; i < n; ++i) {
@@ -41,7 +41,7 @@ TValeurNet Tableau(const IRegistreNet &Registre, const QString &Type, const QLis
     TValeurNet longueur = qint32(Elements.size());
     TRefNet tableau = type->Constructeurs.value(NumeroSignature({u"System.Int32"_s}))
                           .Creer(std::span<TValeurNet>(&longueur, 1));
-    const TMethodeNet &ecrire = type->Methodes.value(u"Set"_s).front();
+    const TMethodeNet ecrire = type->Methodes.value(u"Set"_s).front();
     for (qsizetype i = 0; i < Elements.size(); ++i) {
         TValeurNet arguments[] = {qint32(i), Elements.at(i)};
         ecrire.Appel(*tableau, arguments);
