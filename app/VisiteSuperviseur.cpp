@@ -766,10 +766,7 @@ void ProgrammerVisite()
     Etape(u"transfert-comptable-apercu"_s, ApercuTransfertComptable);
     Etape(u"personnalisation-dossier"_s, OuvrirPersonnalisationDossier);
     Etape(u"personnalisation-cabinet"_s, OuvrirPersonnalisationCabinet);
-    Etape(u"personnalisation-fermee"_s, [](TFenetreSuperviseur &) {
-        if (gPersoCabinet)
-            gPersoCabinet->close();
-    });
+    Etape(u"personnalisation-fermee"_s, FermerPersonnalisationCabinet);
     // The payslips' way there and back on the first dossier, before its backup, so that the copy restored
     // from it holds the same rows.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {

@@ -593,4 +593,10 @@ void DevaliderContratVisite(TFenetreSuperviseur &F)
         throw Exception(u"Le contrat %1 n'est pas dévalidé : %2"_s.arg(ctt).arg(etats));
 }
 
+void FermerPersonnalisationCabinet(TFenetreSuperviseur &)
+{
+    if (gPersoCabinet)
+        gPersoCabinet->close();
+}
+
 } // namespace VisiteSuperviseur

@@ -3,10 +3,7 @@
 // documents' settings, payslip validation).
 #pragma once
 
-#include "documents/FormPersonnalisationDocuments.h"
-
 #include <QApplication>
-#include <QPointer>
 
 class TFenetreSuperviseur;
 class TVueDossier;
@@ -38,6 +35,7 @@ void ChoisirLigneBulletin(TFenetreSuperviseur &F);
 void Extraire(TFenetreSuperviseur &F);
 void OuvrirPersonnalisationDossier(TFenetreSuperviseur &F);
 void OuvrirPersonnalisationCabinet(TFenetreSuperviseur &F);
+void FermerPersonnalisationCabinet(TFenetreSuperviseur &);
 void MontrerMenuSalariesVisite(TFenetreSuperviseur &F);
 void ValiderEtablissementVisite(TFenetreSuperviseur &F);
 void DevaliderContratVisite(TFenetreSuperviseur &F);
@@ -50,7 +48,5 @@ void FermerFenetres()
         if (qobject_cast<TFenetre *>(fenetre))
             fenetre->close();
 }
-
-extern QPointer<TFormOutilPersonnalisationDocumentsCabinet> gPersoCabinet;
 
 } // namespace VisiteSuperviseur
