@@ -546,6 +546,20 @@ demo_journey() {
     demo_arreter_fond
     restes=$(pgrep -f -- "--sortie $data/dsn" || true)
     echo "journey: $((SECONDS - debut)) s, log in $shots/parcours.log"
+    if [ "$asan" = 1 ]; then
+        # A memory error in a process the journey does not wait on (the component's service, a stand-in)
+        # ends that process only: its report in any log of the installation fails the run.
+        local rapports
+        rapports=$(grep -rlI "ERROR: AddressSanitizer" "$data" "$shots" 2>/dev/null | grep -v "^$shots/asan-" || true)
+        if [ -n "$rapports" ]; then
+            local f
+            for f in $rapports; do
+                [ "${f#"$shots"/}" = "$f" ] && cp "$f" "$shots/asan-$(basename "$f")"
+                echo "journey: FAILED, AddressSanitizer report in $f"
+            done
+            return 1
+        fi
+    fi
     if [ -n "$restes" ]; then
         echo "journey: FAILED, the production stand-in still runs after the program ended (pid $restes)"
         kill $restes 2>/dev/null || true
