@@ -65,7 +65,10 @@ QString GetCheminTemp()
 
 QString CheminBureau()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // Sessions without a desktop (a server, a fresh account) have no such folder: every default path
+    // built on it (PDF files, exports, backups) would fail on first use.
+    const QString bureau = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(bureau).isDir() ? bureau : QDir::homePath();
 }
 
 bool CheminEstRelatif(const QString &Chemin)

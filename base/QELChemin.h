@@ -7,7 +7,7 @@ namespace QELChemin {
 
 // The private per-user temporary folder, without trailing separator; empty when it cannot be made.
 QString GetCheminTemp();
-// The user's desktop folder; empty when unknown.
+// The user's desktop folder when it exists, else the home folder.
 QString CheminBureau();
 // True for a path that does not start at the root: "../Dossier", "./x", "Dossier/x". False for
 // "/Dossier" and "//serveur/partage" (and for an empty path).

@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
 #include "base/QELChaine.h"
+#include "base/QELChemin.h"
 #include "base/QELZip.h"
 #include "base/RegistreIni.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -31,20 +31,13 @@ namespace {
 
 const QString RacineRegistre = u"Software\\QelGroupe"_s;
 
-// The desktop when the session has one, else the home folder: a default folder that does not exist
-// would make the first backup fail.
-QString Bureau()
-{
-    const QString bureau = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QFileInfo(bureau).isDir() ? bureau : QDir::homePath();
-}
-
 // The last backup folder while it still exists, else the default one; with a trailing separator.
 QString DernierDossier()
 {
-    QString chemin = TRegistreIni(RacineRegistre).ReadString(u"Sauvegarde"_s, u"Chemin"_s, Bureau());
+    QString chemin =
+        TRegistreIni(RacineRegistre).ReadString(u"Sauvegarde"_s, u"Chemin"_s, QELChemin::CheminBureau());
     if (!QFileInfo(chemin).isDir())
-        chemin = Bureau();
+        chemin = QELChemin::CheminBureau();
     if (!chemin.endsWith(u'/'))
         chemin += u'/';
     return chemin;
@@ -230,7 +223,8 @@ TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
             [this] { CompleterChemin(FChemin, NomArchiveParDefaut()); });
     connect(parcourir, &QPushButton::clicked, this, [this] {
         const QFileInfo info(CheminArchive(FChemin->text(), NomArchiveParDefaut()));
-        const QString depart = QFileInfo(info.absolutePath()).isDir() ? info.absolutePath() : Bureau();
+        const QString depart =
+            QFileInfo(info.absolutePath()).isDir() ? info.absolutePath() : QELChemin::CheminBureau();
         const QString dossier = QFileDialog::getExistingDirectory(this, QString(), depart);
         if (dossier.isEmpty())
             return;

@@ -6,6 +6,7 @@
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/Hooks.h"
+#include "base/QELException.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/app/windows/Fixtures.h"
 #include "ui/wait/FormAttenteSansProgression.h"
@@ -404,4 +405,26 @@ TEST_F(CommandesBulletinsTableauBord, UnBulletinDUnePeriodePasseeNeSeValidePas)
     EXPECT_TRUE(texte.startsWith(u"Le bulletin de janvier 2025 ne peut plus être validé"_s))
         << texte.toStdString();
     EXPECT_FALSE(Appels.contains(u"valider 3/8 1"_s));
+}
+
+// A payslip whose document fails (its template unreadable, its component refusing) costs the user one
+// message: the program goes on, the payslip is not marked seen, and the next "Visualiser bulletin"
+// works.
+TEST_F(CommandesBulletinsTableauBord, UnDocumentQuiEchoueSAfficheEtLeProgrammeContinue)
+{
+    auto voir = Commandes->Operations.Visualiser;
+    Commandes->Operations.Visualiser = [](qint64, qint64, int, std::function<void()>) -> bool {
+        throw EQELException(u"TModeleBulletin.Generer"_s, u"Le modèle du bulletin est illisible."_s);
+    };
+    Charger({.Voir = true});
+    Frame.GrilleSalaries()->SetRow(2);
+    QString texte;
+    BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
+    Commandes->MenuItemVisualiserBulletin->trigger();
+    EXPECT_TRUE(texte.contains(u"Le modèle du bulletin est illisible."_s)) << texte.toStdString();
+    EXPECT_TRUE(Appels.isEmpty()) << Appels.join(u", "_s).toStdString();
+
+    Commandes->Operations.Visualiser = voir;
+    Commandes->MenuItemVisualiserBulletin->trigger();
+    EXPECT_EQ(Appels, (QStringList{u"voir 3/8"_s, u"vu 3/8 1"_s}));
 }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -242,6 +243,23 @@ TEST(QELChemin, RelativeAndAccessiblePaths)
     EXPECT_EQ(Noms(d), QStringList{u"existant.pdf"_s}); // the probe is gone
 
     EXPECT_EQ(QELChemin::GetCheminTemp(), PrivateTemp::Folder());
+}
+
+// The default folder of saved files is the desktop only when the session has one: on a fresh account
+// ~/Desktop does not exist and every file proposed there failed on first use.
+TEST(QELChemin, LeBureauOuLeDossierPersonnel)
+{
+    const QString maison = Dossier(u"maison"_s);
+    const QByteArray home = qgetenv("HOME"), xdg = qgetenv("XDG_CONFIG_HOME");
+    const auto retablir = qScopeGuard([&] {
+        qputenv("HOME", home);
+        xdg.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", xdg);
+    });
+    qputenv("HOME", maison.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (maison + u"/.config"_s).toLocal8Bit());
+    EXPECT_EQ(QELChemin::CheminBureau(), maison);
+    ASSERT_TRUE(QDir(maison).mkdir(u"Desktop"_s));
+    EXPECT_EQ(QELChemin::CheminBureau(), maison + u"/Desktop"_s);
 }
 
 TEST(QELChemin, NetworkForms)
