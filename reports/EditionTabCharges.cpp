@@ -229,11 +229,11 @@ struct TEditionTabCharges::TLignesPeriode
 
 namespace {
 
+// The query's own rows, indexed on the key: a table only read, it needs no copy.
 std::unique_ptr<TDataSet> Cache(TQELDataBase *Base, const QString &Sql, const TValeursEdition &Valeurs,
                                 const QString &Cle)
 {
-    auto q = RequeteDocuments::Ouvrir(Base, Sql, Valeurs);
-    auto t = CopierEnMemoire(*q);
+    std::unique_ptr<TDataSet> t = RequeteDocuments::Ouvrir(Base, Sql, Valeurs);
     t->AddIndex(u"PrimaryKey"_s, Cle, {ixPrimary, ixUnique});
     t->SetIndexName(u"PrimaryKey"_s);
     t->First();
@@ -401,7 +401,17 @@ void TEditionTabCharges::Charger()
         sqlEtab += u" where ETAB_ID in ("_s + noms.join(u","_s) + u")"_s;
     }
     FTables->Etab = Cache(p.BaseDossier(), sqlEtab, valeurs, u"ETAB_ID"_s);
-    FTables->Sal = Cache(p.BaseDossier(), u"select * from salarie"_s, {}, u"SAL_ID"_s);
+    // The slip rules read a few columns of the contracts and none of the employees: the other columns
+    // of hundreds of rows stay on the server. Another computation gets every column.
+    const bool regles = RubriquesDuCalcul() != nullptr;
+#ifdef QEL_AVEC_CALCUL_BORDEREAU
+    const QString champsCtt = regles ? TCalculBordereau::ChampsContrat().join(u", "_s) : u"*"_s;
+#else
+    const QString champsCtt = regles ? u"CTT_ID, ETAB_ID, SAL_ID"_s : u"*"_s;
+#endif
+    FTables->Sal =
+        Cache(p.BaseDossier(), regles ? u"select SAL_ID from salarie"_s : u"select * from salarie"_s, {},
+              u"SAL_ID"_s);
     {
         // The contract condition, its values bound.
         TValeursEdition v;
@@ -426,10 +436,10 @@ void TEditionTabCharges::Charger()
                 condition += u" and "_s;
             condition += u"SER_ID in ("_s + noms.join(u","_s) + u")"_s;
         }
-        FTables->Ctt =
-            Cache(p.BaseDossier(),
-                  u"select * from contrat"_s + (condition.isEmpty() ? QString() : u" where "_s + condition),
-                  v, u"CTT_ID"_s);
+        FTables->Ctt = Cache(p.BaseDossier(),
+                             u"select %1 from contrat"_s.arg(champsCtt) +
+                                 (condition.isEmpty() ? QString() : u" where "_s + condition),
+                             v, u"CTT_ID"_s);
     }
     FTables->CTP = Cache(p.BaseCPaie(), u"select * from code_type_pers"_s, {}, u"CTP_ID"_s);
     FTables->CTP->AddIndex(u"CodeCTP"_s, u"CTP_CODE"_s);
