@@ -25,6 +25,7 @@ const QStringList &TCalculBordereau::ChampsContrat()
                                     u"ETAB_ID"_s,
                                     u"SAL_ID"_s,
                                     u"PP_CODE"_s,
+                                    u"PC_CODE"_s,
                                     u"CTT_CPLT_REGIME_OBLIG"_s,
                                     u"CTT_TYPE_EXO"_s,
                                     u"CTT_DISPOSITIF_PUBLIC"_s,

@@ -32,9 +32,10 @@ public:
                                        TDataSet *TableSal, TDataSet *TableCtt, TDataSet *TableBull, int Annee,
                                        int Mois, double Effectif);
 
-    // The contract columns the computation reads (the rules' tests run on a table of these alone): the
-    // contract table may hold only them. The rules' formulas name no field of a contract, employee
-    // or establishment, so the employee table may be empty.
+    // The contract columns the computation reads (the rules' tests run on a table of these alone), with
+    // the payroll plan a variable's value would need: the contract table may hold only them. The
+    // rules' formulas name no field of a contract, employee or establishment, so the employee table
+    // may hold its ids alone.
     static const QStringList &ChampsContrat();
 
     // An empty, open table of the result layout: CTP, QUALIF, CTT_ID, ETAB_ID, RUB_ID, DATE ("yyyymm"),
