@@ -17,6 +17,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
 
@@ -223,17 +225,15 @@ struct TEditionTabCharges::TLignesPeriode
         std::unique_ptr<TDataSet> Lignes;
     };
     std::vector<TMois> Mois;
-    // Every line read, printable or not: says whether the period had payslips at all.
-    int NbLignes = 0;
 };
 
 namespace {
 
+// The query's own rows, indexed on the key: a table only read, it needs no copy.
 std::unique_ptr<TDataSet> Cache(TQELDataBase *Base, const QString &Sql, const TValeursEdition &Valeurs,
                                 const QString &Cle)
 {
-    auto q = RequeteDocuments::Ouvrir(Base, Sql, Valeurs);
-    auto t = CopierEnMemoire(*q);
+    std::unique_ptr<TDataSet> t = RequeteDocuments::Ouvrir(Base, Sql, Valeurs);
     t->AddIndex(u"PrimaryKey"_s, Cle, {ixPrimary, ixUnique});
     t->SetIndexName(u"PrimaryKey"_s);
     t->First();
@@ -256,11 +256,15 @@ TEditionTabCharges::TEditionTabCharges(TFormQRBase *Parent, TTypeEdition TypeE)
 
 TEditionTabCharges::~TEditionTabCharges() = default;
 
-TCalculBordereauMois &TEditionTabCharges::CalculBordereau()
+namespace {
+
+// The slip rules' own computation, the default one: the rubriques it reads are known.
+struct TCalculReglesBordereau
 {
-    static TCalculBordereauMois calcul =
-        [](TQelModuleInfosVariables *Module, TQELDataBase *BaseCPaie, TDataSet *TableEtab, TDataSet *TableSal,
-           TDataSet *TableCtt, TDataSet *TableBull, int Annee, int Mois) -> std::unique_ptr<TDataSet> {
+    std::unique_ptr<TDataSet> operator()(TQelModuleInfosVariables *Module, TQELDataBase *BaseCPaie,
+                                         TDataSet *TableEtab, TDataSet *TableSal, TDataSet *TableCtt,
+                                         TDataSet *TableBull, int Annee, int Mois) const
+    {
 #ifdef QEL_AVEC_CALCUL_BORDEREAU
         TCalculBordereau calc;
         return calc.Calculer(Module, BaseCPaie, TableEtab, TableSal, TableCtt, TableBull, Annee, Mois, -1.0);
@@ -275,7 +279,35 @@ TCalculBordereauMois &TEditionTabCharges::CalculBordereau()
         Q_UNUSED(Mois);
         return CreerTableLignes();
 #endif
-    };
+    }
+};
+
+// The payroll item whose lines add a contribution line of their own, beside the computation's.
+constexpr int RubriqueRegimeParticulier = 4915;
+
+// The rubriques whose lines the current computation may read, or nullptr when any may count (a
+// computation other than the rules, as the tests put in).
+const QSet<int> *RubriquesDuCalcul()
+{
+    if (!TEditionTabCharges::CalculBordereau().target<TCalculReglesBordereau>())
+        return nullptr;
+    static const QSet<int> rubriques = [] {
+#ifdef QEL_AVEC_CALCUL_BORDEREAU
+        QSet<int> r = TCalculBordereauAbstrait::RubriquesLues();
+#else
+        QSet<int> r;
+#endif
+        r.insert(RubriqueRegimeParticulier);
+        return r;
+    }();
+    return &rubriques;
+}
+
+} // namespace
+
+TCalculBordereauMois &TEditionTabCharges::CalculBordereau()
+{
+    static TCalculBordereauMois calcul = TCalculReglesBordereau();
     return calcul;
 }
 
@@ -369,7 +401,17 @@ void TEditionTabCharges::Charger()
         sqlEtab += u" where ETAB_ID in ("_s + noms.join(u","_s) + u")"_s;
     }
     FTables->Etab = Cache(p.BaseDossier(), sqlEtab, valeurs, u"ETAB_ID"_s);
-    FTables->Sal = Cache(p.BaseDossier(), u"select * from salarie"_s, {}, u"SAL_ID"_s);
+    // The slip rules read a few columns of the contracts and none of the employees: the other columns
+    // of hundreds of rows stay on the server. Another computation gets every column.
+    const bool regles = RubriquesDuCalcul() != nullptr;
+#ifdef QEL_AVEC_CALCUL_BORDEREAU
+    const QString champsCtt = regles ? TCalculBordereau::ChampsContrat().join(u", "_s) : u"*"_s;
+#else
+    const QString champsCtt = regles ? u"CTT_ID, ETAB_ID, SAL_ID"_s : u"*"_s;
+#endif
+    FTables->Sal =
+        Cache(p.BaseDossier(), regles ? u"select SAL_ID from salarie"_s : u"select * from salarie"_s, {},
+              u"SAL_ID"_s);
     {
         // The contract condition, its values bound.
         TValeursEdition v;
@@ -394,10 +436,10 @@ void TEditionTabCharges::Charger()
                 condition += u" and "_s;
             condition += u"SER_ID in ("_s + noms.join(u","_s) + u")"_s;
         }
-        FTables->Ctt =
-            Cache(p.BaseDossier(),
-                  u"select * from contrat"_s + (condition.isEmpty() ? QString() : u" where "_s + condition),
-                  v, u"CTT_ID"_s);
+        FTables->Ctt = Cache(p.BaseDossier(),
+                             u"select %1 from contrat"_s.arg(champsCtt) +
+                                 (condition.isEmpty() ? QString() : u" where "_s + condition),
+                             v, u"CTT_ID"_s);
     }
     FTables->CTP = Cache(p.BaseCPaie(), u"select * from code_type_pers"_s, {}, u"CTP_ID"_s);
     FTables->CTP->AddIndex(u"CodeCTP"_s, u"CTP_CODE"_s);
@@ -408,13 +450,11 @@ void TEditionTabCharges::Charger()
         Cache(p.BaseDossier(), u"select * from contrat_adhesion_ligne"_s, {}, u"CAL_ID"_s);
 
     QList<int> etabs;
-    int lignesBulletins = 0; // over every establishment, to say why nothing came out
     for (FTables->Etab->First(); !FTables->Etab->Eof(); FTables->Etab->Next())
         etabs << Int(*FTables->Etab, u"ETAB_ID"_s);
     for (int etab : etabs) {
         FTables->Etab->FindKey({etab});
         std::unique_ptr<TLignesPeriode> lignesPeriode = ObtenirLignesPeriode();
-        lignesBulletins += lignesPeriode->NbLignes;
         std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF(*lignesPeriode);
         // The computation moves the establishment table: it stands on this one again.
         FTables->Etab->FindKey({etab});
@@ -445,7 +485,7 @@ void TEditionTabCharges::Charger()
         const QString periode = u"du %1 au %2"_s.arg(ToQDate(p.PeriodeDeb()).toString(u"dd/MM/yyyy"_s),
                                                      ToQDate(p.PeriodeFin()).toString(u"dd/MM/yyyy"_s));
         throw ERienAImprimerException(
-            lignesBulletins == 0
+            !PossedeLignes(etabs)
                 ? u"aucun bulletin de salaire %1 dans les établissements choisis."_s.arg(periode)
                 : u"les bulletins de salaire %1 n'ont aucune cotisation URSSAF ; sans elles, un "
                   u"établissement "
@@ -504,6 +544,25 @@ TBornesPeriode BornesPeriode(TParamsEdition &P)
 
 } // namespace
 
+bool TEditionTabCharges::PossedeLignes(const QList<int> &Etabs)
+{
+    const TBornesPeriode bornes = BornesPeriode(*FParent->Params());
+    for (const int etab : Etabs) {
+        auto q = RequeteDocuments::Ouvrir(
+            FParent->Params()->BaseDossier(),
+            u"SELECT LB.LB_ID FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER "
+            "JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND B.BUL_DATE_DEB >= "
+            ":DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN LIMIT 1"_s,
+            {{u"ETAB_ID"_s, etab},
+             {u"DATE_DEBUT"_s, bornes.PremierJour},
+             {u"DATE_FIN"_s, bornes.DernierJour}});
+        q->First();
+        if (!q->Eof())
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirLignesPeriode()
 {
     // One query for the establishment's whole period, in the lines' key order, walked once: each line
@@ -533,16 +592,30 @@ std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirL
     QStringList montants;
     for (int i = 1; i <= 10; ++i)
         montants << u"LB.LB_R_MT_%1"_s.arg(i);
+    TValeursEdition valeurs{{u"ETAB_ID"_s, Int(*FTables->Etab, u"ETAB_ID"_s)},
+                            {u"DATE_DEBUT"_s, bornes.PremierJour},
+                            {u"DATE_FIN"_s, bornes.DernierJour}};
+    // Only the lines the computation reads: with the slip rules, most of a payslip's lines (pay,
+    // other organisations' contributions) feed no slip line and stay on the server.
+    QString rubriques;
+    if (const QSet<int> *lues = RubriquesDuCalcul()) {
+        QList<int> liste = lues->values();
+        std::sort(liste.begin(), liste.end());
+        QStringList noms;
+        for (const int r : liste) {
+            noms << u":RUB_%1"_s.arg(r);
+            valeurs.append({u"RUB_%1"_s.arg(r), r});
+        }
+        rubriques = u" AND LB.RUB_ID IN ("_s + noms.join(u","_s) + u")"_s;
+    }
     auto q = RequeteDocuments::Ouvrir(
         p.BaseDossier(),
         u"SELECT C.CTT_ID, B.BUL_DATE_DEB, B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, LB.RUB_ID, C.ETAB_ID, "
         "C.SAL_ID, LB.AFF_ID, LB.LB_LIBELLE, %1 FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = "
         "LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND "
-        "B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN ORDER BY C.CTT_ID, B.BUL_DATE_DEB, "
-        "B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, LB.RUB_ID"_s.arg(montants.join(u", "_s)),
-        {{u"ETAB_ID"_s, Int(*FTables->Etab, u"ETAB_ID"_s)},
-         {u"DATE_DEBUT"_s, bornes.PremierJour},
-         {u"DATE_FIN"_s, bornes.DernierJour}});
+        "B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN%2 ORDER BY C.CTT_ID, B.BUL_DATE_DEB, "
+        "B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, LB.RUB_ID"_s.arg(montants.join(u", "_s), rubriques),
+        valeurs);
 
     const int nbChamps = q->FieldCount();
     TField *rub = q->FieldByName(u"RUB_ID"_s);
@@ -556,7 +629,6 @@ std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirL
         Cible.Post();
     };
     for (q->First(); !q->Eof(); q->Next()) {
-        ++resultat->NbLignes;
         if (!FModuleInfosVariables->RubriqueImprimable(rub->AsInteger()))
             continue;
         if (!debut->IsNull() && !finBul->IsNull()) {
@@ -586,9 +658,9 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TLignesPeriod
                                         FTables->Sal.get(), FTables->Ctt.get(), lignes, a, m);
         if (calcul && calcul->Active())
             resultat->LoadFromDataSet(calcul.get(), TCopyOptions{cpAppend});
-        // Payroll item 4915 adds its own line.
+        // The special scheme's item adds its own line.
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-            if (Int(*lignes, u"RUB_ID"_s) != 4915)
+            if (Int(*lignes, u"RUB_ID"_s) != RubriqueRegimeParticulier)
                 continue;
             TDonneesURSSAF d;
             d.CodeCTP = u"995"_s;
@@ -596,7 +668,7 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesURSSAF(TLignesPeriod
             d.IdEtab = etab;
             d.LaDate = QString::number(a) + QString::number(m);
             d.IdCtt = Int(*lignes, u"CTT_ID"_s);
-            d.Rubrique = 4915;
+            d.Rubrique = RubriqueRegimeParticulier;
             d.Base = Cur(*lignes, u"LB_R_MT_1"_s);
             d.TauxSal = Cur(*lignes, u"LB_R_MT_2"_s);
             d.TauxPat = Cur(*lignes, u"LB_R_MT_5"_s);

@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -82,6 +83,9 @@ private:
     // and handed to each month's contribution computation.
     std::unique_ptr<TLignesPeriode> ObtenirLignesPeriode();
     std::unique_ptr<TDataSet> ObtenirDonneesURSSAF(TLignesPeriode &LignesPeriode);
+    // Whether any payslip of the period in those establishments has a line (to say why nothing came
+    // out); asked only when nothing did.
+    bool PossedeLignes(const QList<int> &Etabs);
     // The organisations' lines of the current establishment, added up by the server per contract,
     // payroll item, membership line, label and rates.
     std::unique_ptr<TDataSet> ObtenirDonneesOrgs();

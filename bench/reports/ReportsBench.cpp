@@ -2,11 +2,13 @@
 // establishment, twelve monthly payslips each over 2024 with the demo's contribution lines
 // (supplementary pension, provident fund, health insurer, one contract under a special scheme): five
 // lines a payslip, 30,000 at 500 contracts.
-// - BM_TableauChargesDonnees is the report's data stage: the establishment's lines of the year read in
-//   one query and walked once, the slip computation of every contract and month, the organisations'
-//   rows. Its peer (a) is BM_AgregationSQL, one grouped query with bound values that returns the
-//   printed figures (totals by establishment, payroll item, membership and month, with the number of
-//   contracts). Aim: at most 2 times the query.
+// - BM_TableauChargesDonnees is the report's data stage: the establishment's lines of the year that the
+//   slip rules read (and the special scheme's item), in one query with bound values, the slip
+//   computation of every month that has some, the organisations' rows added up by the server. Its
+//   peer (a) is BM_AgregationSQL, one grouped query with bound values that returns the printed
+//   figures (totals by establishment, payroll item, membership and month, with the number of
+//   contracts). Aim: at most 2 times the query. Both report "peak_MB": the resident memory the timed
+//   loop took above what the process held (peak reset before the loop).
 // - BM_TableauChargesPDF is the whole report: the data, the banded layout and the PDF file, encrypted
 //   as the program writes it. Its peer (b) is BM_QTextDocumentPDF: the grouped query's figures laid out
 //   as a QTextDocument table of the report's rows and columns, printed to a landscape QPdfWriter. Aim:
@@ -14,27 +16,30 @@
 // - BM_LignesBulletin reads the same lines into the payslip-line table, as the report did before its
 //   single walk: what reading every line alone costs.
 // Growth with the contracts must be linear (items per second steady from 125 to 500).
-// Figures, Release, the commands below (n=3, the two sides alternated, one benchmark per process), the
-// data read once and the organisations' rows added up by the server, on 8 cores shared with other
-// helpers' builds (load average 17 falling to 9 over the runs), the server on the same machine, not
-// pinned apart:
-//   (a) contracts   data stage min / median    grouped query min / median    ratio min / median
-//       125         134.5 / 137.8 ms            18.1 / 24.2 ms                7.43x / 5.69x
-//       250         164.9 / 189.6 ms            25.4 / 33.8 ms                6.48x / 5.61x
-//       500         337.7 / 392.4 ms            57.6 / 57.9 ms                5.86x / 6.78x
+// Figures, Release, the commands below (the two sides alternated, one benchmark per process), on 8
+// cores shared with other helpers' builds, the server on the same machine, not pinned apart:
+//   (a) n=5, load average 17 to 15 over the runs; peak memory (MB) from one run of both at each size:
+//       contracts  data stage min / median  grouped query min / median  ratio min / median  peak MB
+//       125         42.9 /  50.7 ms          15.6 / 17.5 ms              2.75x / 2.90x       0.53 / 0.15
+//       250         50.9 /  84.7 ms          29.8 / 43.9 ms              1.71x / 1.93x       0.41 / 0.15
+//       500        105.8 / 153.3 ms          62.8 / 77.5 ms              1.68x / 1.98x       0.58 / 0.14
+//       (before: 5.86x / 6.78x at 500.) The stage's client time at 500 went from about 180 to 34 ms of
+//       CPU: the slip computation no longer walks lines no rule reads (pay, other organisations'
+//       contributions: none reaches the client), and the cached tables are the queries' own rows with
+//       the contract columns the rules read. What remains is mostly the server's (two scans of the
+//       year's lines, one for the slip's rubriques and one grouped for the organisations) and about
+//       twenty small queries that every report pays whatever its size, hence 2.75x at 125.
 //   (b) 500         whole report 323.7 / 384.9 ms against QTextDocument 110.2 / 110.7 ms: 2.94x /
 //       3.48x (the run's load fell from 12 to 9 between (a) and (b)).
-// The organisations' rows added up by the server against those gathered from every line in memory
-// (the previous commit's build), BM_TableauChargesDonnees/500 alternated, n=3, load 6 to 7: min 287.2
-// against 335.8 ms, median 313.9 against 362.5 ms.
-// Neither aim is met yet: the slip computation still runs per contract and month on every line of
-// the year; peak memory was not taken this time.
+// Aim (a) is met at 250 and 500 contracts, not at 125, where the fixed queries weigh most.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_reports
-//   for n in 125 250 500; do nice -n -5 bench/comparer.py -n 3 benchmark
+//   for n in 125 250 500; do nice -n -5 python3 bench/comparer.py -n 5 benchmark
 //     build-bench/bench/reports/bench_reports BM_TableauChargesDonnees/$n BM_AgregationSQL/$n; done
+//   nice -n -5 build-bench/bench/reports/bench_reports
+//     --benchmark_filter='BM_(TableauChargesDonnees|AgregationSQL)/'      # peak_MB
 //   nice -n -5 bench/comparer.py -n 3 benchmark build-bench/bench/reports/bench_reports
 //     BM_TableauChargesPDF/500 BM_QTextDocumentPDF/500
 //   bench/comparer.py -n 3 commande 'build-bench/bench/reports/bench_reports
@@ -60,6 +65,7 @@
 #include "tools/demo/EditionsDemo.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -71,6 +77,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -126,6 +133,39 @@ TDonnees &Donnees()
     return d;
 }
 
+// The memory a stage takes above what the process already holds: the kernel's peak resident set is
+// reset before the timed loop (Linux's clear_refs), read after it, less the resident set at the start
+// (glibc's malloc_trim first).
+class TPicMemoire
+{
+public:
+    TPicMemoire()
+    {
+        // The heap freed by the dossiers' creation goes back to the system first, so that the stage's
+        // own allocations show in the resident set.
+        malloc_trim(0);
+        QFile f(u"/proc/self/clear_refs"_s);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("5");
+        FDebut = Lire("VmRSS:");
+    }
+    // In MB; 0 when the kernel does not tell.
+    double Mo() const { return qMax(0.0, Lire("VmHWM:") - FDebut); }
+
+private:
+    static double Lire(const char *Cle)
+    {
+        QFile f(u"/proc/self/status"_s);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith(Cle))
+                return l.mid(qstrlen(Cle)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        return 0;
+    }
+    double FDebut = 0;
+};
+
 // The printed figures by the server alone: the period's lines totalled by establishment, payroll item,
 // membership and month (the keys of the table's rows: organisation, contribution code, month), with
 // the number of contracts, in one grouped query with bound values.
@@ -143,6 +183,7 @@ std::unique_ptr<TQELQuery> AgregerSQL(TQELDataBase *Base)
 void BM_AgregationSQL(benchmark::State &state)
 {
     TQELDataBase *base = Donnees().Dossiers.at(int(state.range(0))).get();
+    TPicMemoire memoire;
     for (auto _ : state) {
         auto q = AgregerSQL(base);
         double total = 0;
@@ -150,6 +191,7 @@ void BM_AgregationSQL(benchmark::State &state)
             total += q->Fields(6)->AsFloat();
         benchmark::DoNotOptimize(total);
     }
+    state.counters["peak_MB"] = memoire.Mo();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -187,10 +229,12 @@ void BM_TableauChargesDonnees(benchmark::State &state)
 {
     TDonnees &d = Donnees();
     TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
+    TPicMemoire memoire;
     for (auto _ : state) {
         TTableauAnnee t(d, base);
         benchmark::DoNotOptimize(t.Form.GetKbmMemTable()->RecordCount());
     }
+    state.counters["peak_MB"] = memoire.Mo();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

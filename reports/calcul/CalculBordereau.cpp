@@ -19,6 +19,22 @@ TCalculBordereau::TCalculBordereau()
 
 TCalculBordereau::~TCalculBordereau() = default;
 
+const QStringList &TCalculBordereau::ChampsContrat()
+{
+    static const QStringList champs{u"CTT_ID"_s,
+                                    u"ETAB_ID"_s,
+                                    u"SAL_ID"_s,
+                                    u"PP_CODE"_s,
+                                    u"PC_CODE"_s,
+                                    u"CTT_CPLT_REGIME_OBLIG"_s,
+                                    u"CTT_TYPE_EXO"_s,
+                                    u"CTT_DISPOSITIF_PUBLIC"_s,
+                                    u"CTT_NATURE_CONTRAT"_s,
+                                    u"CTT_RISQUE_REGIME_MAL"_s,
+                                    u"CTT_RISQUE_REGIME_VIEILL"_s};
+    return champs;
+}
+
 std::unique_ptr<TDataSet> TCalculBordereau::CreerTableResultat()
 {
     auto t = std::make_unique<TDataSet>();

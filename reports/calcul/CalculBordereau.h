@@ -32,6 +32,12 @@ public:
                                        TDataSet *TableSal, TDataSet *TableCtt, TDataSet *TableBull, int Annee,
                                        int Mois, double Effectif);
 
+    // The contract columns the computation reads (the rules' tests run on a table of these alone), with
+    // the payroll plan a variable's value would need: the contract table may hold only them. The
+    // rules' formulas name no field of a contract, employee or establishment, so the employee table
+    // may hold its ids alone.
+    static const QStringList &ChampsContrat();
+
     // An empty, open table of the result layout: CTP, QUALIF, CTT_ID, ETAB_ID, RUB_ID, DATE ("yyyymm"),
     // INSEE (the establishment's for CTP 900 and 901), BASE, TAUX_SAL, TAUX_PAT, TAUX_DECL, MONTANT_SAL,
     // MONTANT_PAT (amounts with their sign changed for rubriques above 5000).

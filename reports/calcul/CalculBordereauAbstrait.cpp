@@ -341,6 +341,24 @@ int TCalculBordereauAbstrait::NombreRegles()
     return int(Regles().size());
 }
 
+const QSet<int> &TCalculBordereauAbstrait::RubriquesLues()
+{
+    static const QSet<int> rubriques = [] {
+        QSet<int> r;
+        for (const TRegle &regle : Regles())
+            for (const auto *liste : {&regle.Mappees, &regle.Directes})
+                for (const TRubriqueForme &rf : *liste)
+                    r.insert(rf.Rubrique);
+        // The other rubriques of the special forms and rules (AjouterLigneForme,
+        // AjouterLignesProratisees, ExecuterRegle).
+        for (const int rub : {371,  388,  2100, 2105, 2122, 2144, 2155, 2160, 2200, 2568, 2569, 2606,
+                              2800, 2801, 2805, 4920, 4921, 4976, 4995, 4996, 5083, 5222, 6415})
+            r.insert(rub);
+        return r;
+    }();
+    return rubriques;
+}
+
 void TCalculBordereauAbstrait::CalculerRegles()
 {
     for (const TRegle &r : Regles())

@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 
+#include <QSet>
 #include <QString>
 
 class TDataSet;
@@ -32,6 +33,10 @@ public:
 
     // The number of rules that CalculerRegles runs.
     static int NombreRegles();
+
+    // Every rubrique whose lines a rule reads, whatever the contract: a line of any other rubrique
+    // changes no slip line, so a caller may leave such lines out before the computation.
+    static const QSet<int> &RubriquesLues();
 
     // One rule: its CTP and qualifier, its condition, the rubriques it asks of the mapping table and
     // the lines it adds without asking.

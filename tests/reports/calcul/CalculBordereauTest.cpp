@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -368,4 +371,92 @@ TEST(CalculBordereau, LesRegles)
               u"CTP;QUALIF;CTT_ID;ETAB_ID;RUB_ID;DATE;INSEE;BASE;TAUX_SAL;TAUX_PAT;TAUX_DECL;"
               "MONTANT_SAL;MONTANT_PAT"_s);
     EXPECT_EQ(t->IndexName(), u"Primary"_s);
+}
+
+namespace {
+
+// Every rule run with every rubrique present and every formula worth 5: the rubriques the rules ask
+// about and those the terms of their formulas name.
+class TCalculBordereauEspion : public TCalculBordereauAbstrait
+{
+public:
+    TCalculBordereauEspion(TDataSet *Ctt, TDataSet *Etab, double Effectif)
+        : FCtt(Ctt)
+        , FEtab(Etab)
+        , FEffectif(Effectif)
+    {}
+    QSet<int> Lues;
+
+protected:
+    void AjouterLigne(const QString &, const QString &, int Rubrique, const QString &Base,
+                      const QString &TauxSal, const QString &TauxPat, const QString &TauxDecl,
+                      const QString &MontantSal, const QString &MontantPat) override
+    {
+        Lues.insert(Rubrique);
+        for (const QString *f : {&Base, &TauxSal, &TauxPat, &TauxDecl, &MontantSal, &MontantPat})
+            CalculerFormule(*f);
+    }
+    TDataSet *GetTableCtt() override { return FCtt; }
+    TDataSet *GetTableEtab() override { return FEtab; }
+    double GetEffectif() override { return FEffectif; }
+    Currency CalculerFormule(const QString &Formule) override
+    {
+        static const QRegularExpression terme(u"[Ff]\\d+\\[(\\d+)(?::(\\d+))?"_s);
+        for (const auto &m : terme.globalMatch(Formule)) {
+            const int premiere = m.captured(1).toInt();
+            const int derniere = m.captured(2).isEmpty() ? premiere : m.captured(2).toInt();
+            for (int r = premiere; r <= derniere; ++r)
+                Lues.insert(r);
+        }
+        return Currency::FromDouble(5);
+    }
+    bool RubriqueSansLigne(int Rubrique) override
+    {
+        Lues.insert(Rubrique);
+        return false;
+    }
+
+private:
+    TDataSet *FCtt;
+    TDataSet *FEtab;
+    double FEffectif;
+};
+
+} // namespace
+
+// Lines of other rubriques may be left out before the computation only if no rule, under any of its
+// conditions, reads them.
+TEST(CalculBordereau, LesRubriquesLuesCouvrentToutesLesRegles)
+{
+    TContrat publicRegime{1};
+    publicRegime.Dispositif = u"64"_s;
+    publicRegime.Regime = u"01"_s;
+    TContrat publicSeul{2};
+    publicSeul.Dispositif = u"81"_s;
+    TContrat nature80{3};
+    nature80.Nature = u"80"_s;
+    TContrat exo17{4};
+    exo17.TypeExo = u"17"_s;
+    TContrat risque140{5};
+    risque140.RisqueMal = u"140"_s;
+    auto ctt = Contrats({{6}, publicRegime, publicSeul, nature80, exo17, risque140});
+    auto etab = Etablissements();
+    QSet<int> lues;
+    for (const int e : {1, 2})
+        for (const double effectif : {10.0, 60.0})
+            for (ctt->First(); !ctt->Eof(); ctt->Next()) {
+                etab->FindKey({e});
+                TCalculBordereauEspion espion(ctt.get(), etab.get(), effectif);
+                espion.CalculerRegles();
+                lues |= espion.Lues;
+            }
+    const QSet<int> connues = TCalculBordereauAbstrait::RubriquesLues();
+    QList<int> oubliees = (lues - connues).values();
+    std::sort(oubliees.begin(), oubliees.end());
+    QString liste;
+    for (const int r : oubliees)
+        liste += QString::number(r) + u' ';
+    EXPECT_TRUE(oubliees.isEmpty()) << "read but not listed: " << liste.toStdString();
+    // Nothing more than what some rule reads: a line left out is always one no rule looks at.
+    EXPECT_EQ(lues, connues);
 }
