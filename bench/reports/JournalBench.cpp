@@ -25,12 +25,14 @@
 #include "base/DateSerial.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
+#include "bench/reports/TableauTexteBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "documents/RequeteDocuments.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "platform/report/ExportPDF.h"
 #include "reports/EditionJournalSalaire.h"
@@ -40,20 +42,22 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString Commune = u"qel_bench_journal_c"_s;
-const int Tailles[] = {125, 250, 500};
 
 using BasesBench::Creer;
 using BasesBench::Ouvrir;
@@ -69,18 +73,26 @@ struct TDonnees
         DocumentsDemo::PeuplerCommune(cnx);
         EditionsDemo::PeuplerCommune(cnx);
         EditionsDemo::PeuplerCommunePaie(cnx);
-        for (int n : Tailles) {
-            const QString base = u"qel_bench_journal_%1"_s.arg(n);
+        BaseCommune = Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
+    }
+    // The dossier of N contracts, made on first use: a run of one benchmark makes only its own.
+    TQELDataBase *Base(int N)
+    {
+        auto &b = Dossiers[N];
+        if (!b) {
+            TMariaDBConnexion cnx;
+            cnx.Connecter(ServeurBench::Parametres());
+            const QString base = u"qel_bench_journal_%1"_s.arg(N);
             Creer(cnx, base, u"DB_PAIE.STRUCT"_s);
             cnx.Executer(
                 u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E1', 'Siège')"_s);
             cnx.Executer(
                 u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_NIR) "
                 "SELECT seq, seq, CONCAT('Salarié ', seq), 'Prénom', IF(MOD(seq, 2) = 0, "
-                "'2800375123456', '1800375123456') FROM seq_1_to_%1"_s.arg(n));
+                "'2800375123456', '1800375123456') FROM seq_1_to_%1"_s.arg(N));
             cnx.Executer(
                 u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT seq, seq, 1, "
-                "'20200101' FROM seq_1_to_%1"_s.arg(n));
+                "'20200101' FROM seq_1_to_%1"_s.arg(N));
             BasesBench::BulletinsDeLAnnee(cnx, 2024);
             cnx.Executer(
                 u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
@@ -88,9 +100,9 @@ struct TDonnees
                 "FROM BULLETIN"_s);
             EditionsDemo::PeuplerDossier(cnx);
             EditionsDemo::PeuplerPaie(cnx);
-            Dossiers[n] = Ouvrir(base, u"DB_PAIE.STRUCT"_s);
+            b = Ouvrir(base, u"DB_PAIE.STRUCT"_s);
         }
-        BaseCommune = Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
+        return b.get();
     }
     std::unique_ptr<TQELDataBase> BaseCommune;
     std::map<int, std::unique_ptr<TQELDataBase>> Dossiers;
@@ -107,7 +119,7 @@ TDonnees &Donnees()
 void BM_LignesSQL(benchmark::State &state)
 {
     TDonnees &d = Donnees();
-    TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
+    TQELDataBase *base = d.Base(int(state.range(0)));
     for (auto _ : state) {
         auto q = RequeteDocuments::Ouvrir(
             base,
@@ -125,30 +137,251 @@ void BM_LignesSQL(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The journal's parameters over the year 2024.
+struct TParamsAnnee : TParamsEdition
+{
+    TParamsAnnee(TDonnees &D, TQELDataBase *Base)
+        : TParamsEdition(Base, D.BaseCommune.get(), D.BaseCommune.get(), D.Dossier.path(), D.Dossier.path(),
+                         D.Dossier.path(), u"CAB"_s, u"Cabinet"_s, u"D01"_s, u"Dossier"_s,
+                         TPeriode(DateSerial::EncodeDate(2024, 1, 1), DateSerial::EncodeDate(2024, 12, 31)),
+                         0)
+    {}
+};
+
+// The data stage alone: the payslips that drive the groups, each contract's identity, lines and 52
+// cells, each establishment's name, cumulated grid and men and women, what the layout then prints.
+void BM_JournalDonnees(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    TQELDataBase *base = d.Base(int(state.range(0)));
+    for (auto _ : state) {
+        TParamsAnnee params(d, base);
+        TJournalSalaire journal(params);
+        TDataSet bulletins;
+        journal.ChargerBulletins(bulletins);
+        TField *etab = bulletins.FieldByName(u"ETAB_ID"_s);
+        TField *ctt = bulletins.FieldByName(u"CTT_ID"_s);
+        int etabPrecedent = 0, cttPrecedent = 0;
+        int hommes = 0, femmes = 0;
+        QString libelle;
+        TGrilleJournal cumul{};
+        for (bulletins.First(); !bulletins.Eof(); bulletins.Next()) {
+            if (etab->AsInteger() != etabPrecedent) {
+                etabPrecedent = etab->AsInteger();
+                libelle = journal.LibelleEtablissement(etabPrecedent);
+                journal.CompterHommesFemmes(etabPrecedent, hommes, femmes);
+                cumul = {};
+            }
+            if (ctt->AsInteger() == cttPrecedent)
+                continue;
+            cttPrecedent = ctt->AsInteger();
+            const TContratJournal c = journal.Contrat(cttPrecedent);
+            for (int l = 0; l < 4; ++l)
+                for (int col = 0; col < 13; ++col)
+                    cumul[l][col] += c.Grille[l][col];
+        }
+        benchmark::DoNotOptimize(cumul);
+        benchmark::DoNotOptimize(libelle);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The printed figures by the server alone, in one grouped query with bound values: per contract its
+// identity and its 52 cells, each a conditional sum of one amount of the printable lines of the period
+// over the cell's rubriques (the journal's first values taken as sums:
+// on this dossier, one line a rubrique, the figures are the same). The establishments' totals and
+// their men and women are added up as the rows are read (FiguresSQL).
+std::unique_ptr<TQELQuery> JournalSQL(TQELDataBase *Base)
+{
+    struct TCellule
+    {
+        int Montant;
+        const char *Rubriques;
+        int Signe = 0;
+    };
+    const char *brutSS = "2100-2199,2233,2235-2237,2243,2250,2331-2350,2457";
+    const char *plafondSS = "2200-2299,2332-2345";
+    std::vector<TCellule> cellules{{1, "2000-2009"},
+                                   {3, "100-119"},
+                                   {3, "500-543"},
+                                   {3, "0-1999"},
+                                   {3, "2000-2009"},
+                                   {0, ""},
+                                   {3, "3145-3146,4145-4146"},
+                                   {6, "3145-3146,4145-4146"},
+                                   {3, "5100"},
+                                   {3, "6000-8999", 1},
+                                   {3, "6000-8999", -1},
+                                   {3, "6900-6909"},
+                                   {7, "9950"},
+                                   {1, brutSS},
+                                   {1, plafondSS},
+                                   {1, "2600-2999"},
+                                   {1, "3100-3299,3400-3499"},
+                                   {1, "3300-3399"},
+                                   {3, "3500-3899"},
+                                   {1, "4200-4299"},
+                                   {1, "4300-4399"},
+                                   {3, "4800-4899"},
+                                   {1, "4910-4999"},
+                                   {1, "5080-5082,5200-5203,5231-5233"},
+                                   {1, "5220-5225,5231-5233"},
+                                   {6, "2196-2197,2480-2499,2550-2576"}};
+    for (int m : {3, 6})
+        for (const char *r :
+             {brutSS, plafondSS, "2210,2600-2999", "3100-3299,3400-3499", "3300-3399", "3500-3899",
+              "4110-4299", "4300-4399", "4500-4899", "4910-4999", "5080-5203", "5095-5225", "5000"})
+            cellules.push_back({m, r});
+    QStringList colonnes;
+    for (const TCellule &c : cellules) {
+        const QString nom = u" AS CELLULE_%1"_s.arg(colonnes.size() + 1);
+        if (c.Montant == 0) {
+            colonnes << u"0"_s + nom;
+            continue;
+        }
+        QStringList conditions;
+        for (const QString &r : QString::fromLatin1(c.Rubriques).split(u',')) {
+            const QStringList bornes = r.split(u'-');
+            conditions << (bornes.size() == 1 ? u"L.RUB_ID = %1"_s.arg(bornes[0])
+                                              : u"L.RUB_ID BETWEEN %1 AND %2"_s.arg(bornes[0], bornes[1]));
+        }
+        const QString montant = u"L.LB_R_MT_%1"_s.arg(c.Montant);
+        const QString signe = c.Signe > 0   ? u" AND %1 > 0"_s.arg(montant)
+                              : c.Signe < 0 ? u" AND %1 < 0"_s.arg(montant)
+                                            : QString();
+        colonnes << u"SUM(CASE WHEN (%1)%2 THEN %3 END)"_s.arg(conditions.join(u" OR "_s), signe, montant) +
+                        nom;
+    }
+    return RequeteDocuments::Ouvrir(
+        Base,
+        u"SELECT C.ETAB_ID, C.CTT_ID, MAX(S.SAL_MATRICULE) AS MATRICULE, MAX(CONCAT(IF(S.SAL_NOM_USAGE "
+        "<> '', S.SAL_NOM_USAGE, S.SAL_NOM_NAISSANCE), ' ', S.SAL_PRENOM)) AS NOM, MAX(S.SAL_NIR) AS NIR, "
+        "MAX(C.CTT_DATE_ENTREE) AS ENTREE, MAX(C.CTT_DATE_SORTIE) AS SORTIE, %1 FROM ((BULLETIN B INNER JOIN "
+        "LIGNE_BULLETIN L ON B.BUL_ID = L.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID) INNER JOIN "
+        "SALARIE S ON S.SAL_ID = C.SAL_ID WHERE B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN AND "
+        "L.RUB_ID IN (SELECT RUB_ID FROM %2.RUBRIQUE WHERE RUB_B_IMPRIMER = :IMPRIMER) GROUP BY C.ETAB_ID, "
+        "C.CTT_ID ORDER BY C.ETAB_ID, C.CTT_ID"_s.arg(colonnes.join(u", "_s), Commune),
+        {{u"DEB"_s, u"20240101"_s}, {u"FIN"_s, u"20241231"_s}, {u"IMPRIMER"_s, 1}});
+}
+
+// The grouped query's figures: per establishment its contracts' texts (code, name, number, entry and
+// exit dates) and cells, its totals and its men and women (by the number's first character).
+struct TContratSQL
+{
+    QStringList Textes;
+    std::array<double, 52> Cellules{};
+};
+struct TEtabSQL
+{
+    std::vector<TContratSQL> Contrats;
+    std::array<double, 52> Total{};
+    int Hommes = 0, Femmes = 0;
+};
+
+std::vector<TEtabSQL> FiguresSQL(TQELDataBase *Base)
+{
+    constexpr int textes = 7;
+    auto q = JournalSQL(Base);
+    std::vector<TEtabSQL> etabs;
+    int etab = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (etabs.empty() || q->Fields(0)->AsInteger() != etab) {
+            etab = q->Fields(0)->AsInteger();
+            etabs.emplace_back();
+        }
+        TEtabSQL &e = etabs.back();
+        TContratSQL c;
+        for (int i = 2; i < textes; ++i)
+            c.Textes << q->Fields(i)->AsString();
+        for (std::size_t i = 0; i < c.Cellules.size(); ++i) {
+            c.Cellules[i] = q->Fields(textes + int(i))->AsFloat();
+            e.Total[i] += c.Cellules[i];
+        }
+        e.Hommes += c.Textes.at(2).startsWith(u'1');
+        e.Femmes += c.Textes.at(2).startsWith(u'2');
+        e.Contrats.push_back(std::move(c));
+    }
+    return etabs;
+}
+
+void BM_JournalSQL(benchmark::State &state)
+{
+    TQELDataBase *base = Donnees().Base(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FiguresSQL(base));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The pay journal of the year, laid out and written as a PDF file.
 void BM_JournalSalairesPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
-    TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
+    TQELDataBase *base = d.Base(int(state.range(0)));
     const QString pdf = d.Dossier.filePath(u"journal.pdf"_s);
+    int pages = 0;
     for (auto _ : state) {
-        TParamsEdition params(
-            base, d.BaseCommune.get(), d.BaseCommune.get(), d.Dossier.path(), d.Dossier.path(),
-            d.Dossier.path(), u"CAB"_s, u"Cabinet"_s, u"D01"_s, u"Dossier"_s,
-            TPeriode(DateSerial::EncodeDate(2024, 1, 1), DateSerial::EncodeDate(2024, 12, 31)), 0);
+        TParamsAnnee params(d, base);
         TFormJournalSalaire form;
         form.Initialiser(&params, {}, nullptr);
         form.Charger();
         form.Imprimer();
+        pages = form.Rapport().NbPages();
         ExportPDF::Exporter({&form.Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
     }
+    state.counters["pages"] = double(pages);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The whole report's peer: the grouped query's figures printed by the text engine as the journal's
+// table: per contract its identity row and its four rows of thirteen cells under the line captions,
+// per establishment its totals' rows with the men and women, onto a landscape QPdfWriter.
+void BM_QTextDocumentPDF(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    TQELDataBase *base = d.Base(int(state.range(0)));
+    const QString pdf = d.Dossier.filePath(u"texte.pdf"_s);
+    const QLocale fr(QLocale::French, QLocale::France);
+    QStringList entetes{QString()};
+    for (int c = 1; c <= 13; ++c)
+        entetes << EnteteCelluleJournal(1, c);
+    int pages = 0;
+    for (auto _ : state) {
+        // Each printed row: a contract's identity or the establishment's total, then its four rows of cells.
+        std::vector<QStringList> lignes;
+        const auto grille = [&](const std::array<double, 52> &Cellules, bool Total) {
+            for (int l = 0; l < 4; ++l) {
+                QStringList ligne{LegendeLigneJournal(l + 1)};
+                for (int c = 0; c < 13; ++c) {
+                    const double v = Cellules[std::size_t(l * 13 + c)];
+                    ligne << (v == 0 && !Total ? QString() : fr.toString(v, 'f', 2));
+                }
+                lignes.push_back(ligne);
+            }
+        };
+        for (const TEtabSQL &e : FiguresSQL(base)) {
+            for (const TContratSQL &c : e.Contrats) {
+                lignes.push_back(c.Textes);
+                grille(c.Cellules, false);
+            }
+            lignes.push_back({u"Total établissement"_s, u"Hommes %1"_s.arg(e.Hommes),
+                              u"Femmes %1"_s.arg(e.Femmes), u"Total %1"_s.arg(e.Hommes + e.Femmes)});
+            grille(e.Total, true);
+        }
+        pages = TableauTexteBench::Imprimer(
+            u"Journal des salaires - Du janvier 2024 à décembre 2024"_s, entetes, int(lignes.size()),
+            [&lignes](int Ligne, int Colonne) { return lignes[std::size_t(Ligne)].value(Colonne); }, pdf, 5);
+    }
+    state.counters["pages"] = double(pages);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 } // namespace
 
 BENCHMARK(BM_LignesSQL)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalSQL)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalDonnees)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalSalairesPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextDocumentPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
