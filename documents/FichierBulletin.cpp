@@ -108,10 +108,9 @@ std::unique_ptr<TDataSet> TFichierBulletin::CreerKbmSalarie(int SalId, int EtabI
                  RubImprimer, Regroupement);
 }
 
-std::unique_ptr<TDataSet> TFichierBulletin::Creer(const QString &Selection,
-                                                  RequeteDocuments::TValeurs Valeurs, int AnneeDebut,
-                                                  int MoisDebut, int AnneeFin, int MoisFin, bool RubImprimer,
-                                                  TRegroupementLigne Regroupement)
+void TFichierBulletin::Lire(const QString &Selection, RequeteDocuments::TValeurs Valeurs, int AnneeDebut,
+                            int MoisDebut, int AnneeFin, int MoisFin, bool RubImprimer,
+                            TRegroupementLigne Regroupement, const std::function<void(TQELQuery &)> &Visiter)
 {
     QString sql;
     switch (Regroupement) {
@@ -146,36 +145,53 @@ std::unique_ptr<TDataSet> TFichierBulletin::Creer(const QString &Selection,
     auto q = RequeteDocuments::Ouvrir(FBaseDossier, sql, Valeurs);
     if (RubImprimer && !FInfosVar)
         FInfosVar = std::make_unique<TQelModuleInfosVariables>(FBaseCPaieQel);
+    TField *rub = q->FindField(u"RUB_ID"_s);
+    for (q->First(); !q->Eof(); q->Next())
+        if (!RubImprimer || FInfosVar->RubriqueImprimable(rub->AsInteger()))
+            Visiter(*q);
+}
 
+void TFichierBulletin::LireEtablissement(int EtabId, int AnneeDebut, int MoisDebut, int AnneeFin, int MoisFin,
+                                         bool RubImprimer, TRegroupementLigne Regroupement,
+                                         const std::function<void(TQELQuery &)> &Visiter)
+{
+    Lire(u"(C.ETAB_ID = :ETAB_ID) AND "_s + Periode, {{u"ETAB_ID"_s, EtabId}}, AnneeDebut, MoisDebut,
+         AnneeFin, MoisFin, RubImprimer, Regroupement, Visiter);
+}
+
+std::unique_ptr<TDataSet> TFichierBulletin::Creer(const QString &Selection,
+                                                  RequeteDocuments::TValeurs Valeurs, int AnneeDebut,
+                                                  int MoisDebut, int AnneeFin, int MoisFin, bool RubImprimer,
+                                                  TRegroupementLigne Regroupement)
+{
     auto t = CreerTableVide();
     QList<std::pair<TField *, TField *>> champs; // query field, table field
-    for (int i = 0; i < q->FieldCount(); ++i)
-        if (TField *f = t->FindField(q->Fields(i)->FieldName()))
-            champs.append(std::make_pair(q->Fields(i), f));
-    TField *rub = q->FindField(u"RUB_ID"_s);
-    for (q->First(); !q->Eof(); q->Next()) {
-        if (RubImprimer && !FInfosVar->RubriqueImprimable(rub->AsInteger()))
-            continue;
-        t->Append();
-        for (const auto &[source, cible] : champs)
-            if (!source->IsNull())
-                cible->SetValue(source->Value());
-        try {
-            t->Post();
-        } catch (const Exception &e) {
-            // Two lines of one payslip and rubrique: the callers count on one row per key, so this is
-            // said rather than one of them dropped.
-            t->Cancel();
-            const auto texte = [&](const QString &Champ) {
-                TField *f = q->FindField(Champ);
-                return f ? f->AsString() : QString();
-            };
-            throw Exception(
-                u"Deux lignes du bulletin du contrat %1 du %2 au %3 portent la rubrique %4 : %5"_s.arg(
-                    texte(u"CTT_ID"_s), texte(u"BUL_DATE_DEB"_s), texte(u"BUL_DATE_FIN"_s), rub->AsString(),
-                    e.Message()));
-        }
-    }
+    Lire(Selection, std::move(Valeurs), AnneeDebut, MoisDebut, AnneeFin, MoisFin, RubImprimer, Regroupement,
+         [&](TQELQuery &q) {
+             if (champs.isEmpty())
+                 for (int i = 0; i < q.FieldCount(); ++i)
+                     if (TField *f = t->FindField(q.Fields(i)->FieldName()))
+                         champs.append(std::make_pair(q.Fields(i), f));
+             t->Append();
+             for (const auto &[source, cible] : champs)
+                 if (!source->IsNull())
+                     cible->SetValue(source->Value());
+             try {
+                 t->Post();
+             } catch (const Exception &e) {
+                 // Two lines of one payslip and rubrique: the callers count on one row per key, so this
+                 // is said rather than one of them dropped.
+                 t->Cancel();
+                 const auto texte = [&](const QString &Champ) {
+                     TField *f = q.FindField(Champ);
+                     return f ? f->AsString() : QString();
+                 };
+                 throw Exception(
+                     u"Deux lignes du bulletin du contrat %1 du %2 au %3 portent la rubrique %4 : %5"_s.arg(
+                         texte(u"CTT_ID"_s), texte(u"BUL_DATE_DEB"_s), texte(u"BUL_DATE_FIN"_s),
+                         texte(u"RUB_ID"_s), e.Message()));
+             }
+         });
     t->First();
     return t;
 }

@@ -2,9 +2,11 @@
 
 #include "documents/RequeteDocuments.h"
 
+#include <functional>
 #include <memory>
 
 class TDataSet;
+class TQELQuery;
 class TQELDataBase;
 class TQelModuleInfosVariables;
 
@@ -41,10 +43,20 @@ public:
                                               int AnneeFin, int MoisFin, bool RubImprimer,
                                               TRegroupementLigne Regroupement);
 
+    // The lines CreerKbmEtablissement would keep, straight from the server's rows without the
+    // in-memory table: Visiter gets the query on each kept row (fields named as the table's), in the
+    // server's order.
+    void LireEtablissement(int EtabId, int AnneeDebut, int MoisDebut, int AnneeFin, int MoisFin,
+                           bool RubImprimer, TRegroupementLigne Regroupement,
+                           const std::function<void(TQELQuery &)> &Visiter);
+
     // An empty table of the layout, opened, with its indexes.
     static std::unique_ptr<TDataSet> CreerTableVide();
 
 private:
+    void Lire(const QString &Selection, RequeteDocuments::TValeurs Valeurs, int AnneeDebut, int MoisDebut,
+              int AnneeFin, int MoisFin, bool RubImprimer, TRegroupementLigne Regroupement,
+              const std::function<void(TQELQuery &)> &Visiter);
     std::unique_ptr<TDataSet> Creer(const QString &Selection, RequeteDocuments::TValeurs Valeurs,
                                     int AnneeDebut, int MoisDebut, int AnneeFin, int MoisFin,
                                     bool RubImprimer, TRegroupementLigne Regroupement);

@@ -1,19 +1,19 @@
 #include "reports/EditionJournalSalaire.h"
 
 #include "base/DateSerial.h"
-#include "base/ListeEnregistrement.h"
 #include "base/NumeroSecu.h"
 #include "dal/QELQuery.h"
 #include "documents/FichierBulletin.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
-#include "platform/dataset/UtilsMemTable.h"
 #include "reports/SommesRubriques.h"
 #include "reports/StyleEditions.h"
 
 #include <QDate>
 #include <QLocale>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -62,7 +62,7 @@ QString LegendeLigneJournal(int Ligne)
     return QString::fromUtf16(Legendes[Ligne - 1]);
 }
 
-TGrilleJournal CalculerGrilleJournal(const TListeEnregistrement &L)
+TGrilleJournal CalculerGrilleJournal(const TLignesMontants &L)
 {
     const auto S = [&L](int Col, int De, int A) { return SommerFourchette(L, Col, De, A); };
     const auto S1 = [&L](int Col, std::initializer_list<int> Rubs) {
@@ -218,18 +218,30 @@ void TJournalSalaire::ChargerEtablissementDuContrat(int CttId)
     if (!FFichierBulletin)
         FFichierBulletin = std::make_unique<TFichierBulletin>(FParams.BaseDossier(), FParams.BaseCPaie());
     // The establishment's lines grouped by contract and rubrique, as each contract's reading groups
-    // them, in contract then rubrique order: each contract's rows keep their order.
+    // them, read once as numbers straight from the server's rows.
     {
-        auto t = FFichierBulletin->CreerKbmEtablissement(etab, FAnneeDeb, FMoisDeb, FAnneeFin, FMoisFin, true,
-                                                         rlContrat);
-        const int colonneCtt = t->FieldByName(u"CTT_ID"_s)->Index();
-        TListeEnregistrement tout;
-        TransfererDataSetMem(t.get(), tout);
-        for (int i = 0; i < tout.Count(); ++i) {
-            const QStringList &ligne = tout.LElements(i);
-            TListeEnregistrement &l = FLignes[ligne.value(colonneCtt).toInt()];
-            l.LElements(l.Ajouter()) = ligne;
-        }
+        TField *ctt = nullptr;
+        TField *rub = nullptr;
+        std::array<TField *, 7> montants{};
+        FFichierBulletin->LireEtablissement(
+            etab, FAnneeDeb, FMoisDeb, FAnneeFin, FMoisFin, true, rlContrat, [&](TQELQuery &q) {
+                if (!ctt) {
+                    ctt = q.FieldByName(u"CTT_ID"_s);
+                    rub = q.FieldByName(u"RUB_ID"_s);
+                    for (std::size_t i = 0; i < montants.size(); ++i)
+                        montants[i] = q.FieldByName(u"LB_R_MT_%1"_s.arg(i + 1));
+                }
+                TLigneMontants l;
+                l.Rubrique = rub->AsInteger();
+                for (std::size_t i = 0; i < montants.size(); ++i)
+                    l.Montants[i] = Currency::FromDouble(montants[i]->AsFloat());
+                FLignes[ctt->AsInteger()].push_back(l);
+            });
+        // The sums walk each contract's rubriques in ascending order, whatever order the server gives.
+        for (TLignesMontants &l : FLignes)
+            std::sort(l.begin(), l.end(), [](const TLigneMontants &a, const TLigneMontants &b) {
+                return a.Rubrique < b.Rubrique;
+            });
     }
     auto q = RequeteDocuments::Ouvrir(
         FParams.BaseDossier(),

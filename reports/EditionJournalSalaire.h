@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Currency.h"
-#include "base/ListeEnregistrement.h"
 #include "reports/GenererEdition.h"
+#include "reports/SommesRubriques.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,8 +22,8 @@ using TGrilleJournal = std::array<std::array<Currency, 13>, 4>;
 QString EnteteCelluleJournal(int Ligne, int Colonne);
 QString LegendeLigneJournal(int Ligne);
 
-// The 52 cells from a contract's payslip lines (record list in payslip-line order).
-TGrilleJournal CalculerGrilleJournal(const TListeEnregistrement &Lignes);
+// The 52 cells from a contract's payslip lines (one per rubrique, ascending).
+TGrilleJournal CalculerGrilleJournal(const TLignesMontants &Lignes);
 
 // One contract's block of the pay journal.
 struct TContratJournal
@@ -67,7 +67,7 @@ private:
 
     std::unique_ptr<QHash<qint64, QString>> FNirs;
     std::unique_ptr<TFichierBulletin> FFichierBulletin;
-    QHash<int, TListeEnregistrement> FLignes;
+    QHash<int, TLignesMontants> FLignes;
     QHash<int, TContratJournal> FIdentites;
     QSet<int> FEtabsCharges;
 };

@@ -7,6 +7,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+int Nombre(const TListeEnregistrement &Liste)
+{
+    return Liste.Count();
+}
+
+int Nombre(const TLignesMontants &Lignes)
+{
+    return int(Lignes.size());
+}
+
+int Rubrique(const TLignesMontants &Lignes, int Ligne)
+{
+    return Lignes[std::size_t(Ligne)].Rubrique;
+}
+
+Currency Montant(const TLignesMontants &Lignes, int Ligne, int Colonne)
+{
+    return Lignes[std::size_t(Ligne)].Montant(Colonne);
+}
+
 int Rubrique(const TListeEnregistrement &Liste, int Ligne)
 {
     bool ok = false;
@@ -34,11 +54,12 @@ Currency Montant(const TListeEnregistrement &Liste, int Ligne, int Colonne)
 
 // The first record of the lowest rubrique of the range present, -1 when none: one pass over the list
 // gives what looking each rubrique of the range up in turn would.
-int Debut(const TListeEnregistrement &Liste, int De, int A)
+template<class TLignes>
+int Debut(const TLignes &Liste, int De, int A)
 {
     int debut = -1;
     int plusBasse = 0;
-    for (int i = 0; i < Liste.Count(); ++i) {
+    for (int i = 0; i < Nombre(Liste); ++i) {
         const int r = Rubrique(Liste, i);
         if (r >= De && r <= A && (debut < 0 || r < plusBasse)) {
             debut = i;
@@ -49,12 +70,13 @@ int Debut(const TListeEnregistrement &Liste, int De, int A)
 }
 
 // Calls Visiter with each walked value until it answers false.
-template<class F>
-void Parcourir(const TListeEnregistrement &Liste, int Colonne, int De, int A, F &&Visiter)
+template<class TLignes, class F>
+void Parcourir(const TLignes &Liste, int Colonne, int De, int A, F &&Visiter)
 {
-    if (Liste.Count() == 0 || De > A)
+    const int n = Nombre(Liste);
+    if (n == 0 || De > A)
         return;
-    for (int i = Debut(Liste, De, A); i >= 0 && i < Liste.Count() && Rubrique(Liste, i) <= A; ++i)
+    for (int i = Debut(Liste, De, A); i >= 0 && i < n && Rubrique(Liste, i) <= A; ++i)
         if (!Visiter(Montant(Liste, i, Colonne)))
             return;
 }
@@ -66,7 +88,8 @@ TFourchette Fourchette(int Debut, int Fin)
     return TFourchette{Debut, Fin};
 }
 
-Currency SommerFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin)
+template<class TLignes>
+Currency SommerFourchette(const TLignes &Liste, int Colonne, int Debut, int Fin)
 {
     Currency s;
     Parcourir(Liste, Colonne, Debut, Fin, [&](Currency V) {
@@ -76,7 +99,8 @@ Currency SommerFourchette(const TListeEnregistrement &Liste, int Colonne, int De
     return s;
 }
 
-Currency SommerNegatifsFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin)
+template<class TLignes>
+Currency SommerNegatifsFourchette(const TLignes &Liste, int Colonne, int Debut, int Fin)
 {
     Currency s;
     Parcourir(Liste, Colonne, Debut, Fin, [&](Currency V) {
@@ -87,7 +111,8 @@ Currency SommerNegatifsFourchette(const TListeEnregistrement &Liste, int Colonne
     return s;
 }
 
-Currency SommerPositifsFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin)
+template<class TLignes>
+Currency SommerPositifsFourchette(const TLignes &Liste, int Colonne, int Debut, int Fin)
 {
     Currency s;
     Parcourir(Liste, Colonne, Debut, Fin, [&](Currency V) {
@@ -98,12 +123,14 @@ Currency SommerPositifsFourchette(const TListeEnregistrement &Liste, int Colonne
     return s;
 }
 
-Currency SommerRubrique(const TListeEnregistrement &Liste, int Colonne, int Rubrique)
+template<class TLignes>
+Currency SommerRubrique(const TLignes &Liste, int Colonne, int Rubrique)
 {
     return SommerFourchette(Liste, Colonne, Rubrique, Rubrique);
 }
 
-Currency SommerRubriques(const TListeEnregistrement &Liste, int Colonne, const QList<int> &Rubriques)
+template<class TLignes>
+Currency SommerRubriques(const TLignes &Liste, int Colonne, const QList<int> &Rubriques)
 {
     Currency s;
     for (int r : Rubriques)
@@ -111,7 +138,8 @@ Currency SommerRubriques(const TListeEnregistrement &Liste, int Colonne, const Q
     return s;
 }
 
-Currency PremiereValeurFourchette(const TListeEnregistrement &Liste, int Colonne, int Debut, int Fin)
+template<class TLignes>
+Currency PremiereValeurFourchette(const TLignes &Liste, int Colonne, int Debut, int Fin)
 {
     Currency v;
     Parcourir(Liste, Colonne, Debut, Fin, [&](Currency V) {
@@ -121,7 +149,8 @@ Currency PremiereValeurFourchette(const TListeEnregistrement &Liste, int Colonne
     return v;
 }
 
-Currency PremiereValeurRubriques(const TListeEnregistrement &Liste, int Colonne, const QList<int> &Rubriques)
+template<class TLignes>
+Currency PremiereValeurRubriques(const TLignes &Liste, int Colonne, const QList<int> &Rubriques)
 {
     for (int r : Rubriques) {
         const Currency v = PremiereValeurFourchette(Liste, Colonne, r, r);
@@ -131,8 +160,8 @@ Currency PremiereValeurRubriques(const TListeEnregistrement &Liste, int Colonne,
     return Currency();
 }
 
-Currency PremiereValeurFourchettes(const TListeEnregistrement &Liste, int Colonne,
-                                   const QList<TFourchette> &Fourchettes)
+template<class TLignes>
+Currency PremiereValeurFourchettes(const TLignes &Liste, int Colonne, const QList<TFourchette> &Fourchettes)
 {
     for (const TFourchette &f : Fourchettes) {
         const Currency v = PremiereValeurFourchette(Liste, Colonne, f.Debut, f.Fin);
@@ -175,7 +204,8 @@ const QList<int> &RubriquesPlafondSS()
 
 namespace {
 
-Currency Cumuler(const TListeEnregistrement &Liste, int Colonne, const QList<int> &Rubriques)
+template<class TLignes>
+Currency Cumuler(const TLignes &Liste, int Colonne, const QList<int> &Rubriques)
 {
     Currency s;
     for (int r : Rubriques)
@@ -185,12 +215,14 @@ Currency Cumuler(const TListeEnregistrement &Liste, int Colonne, const QList<int
 
 } // namespace
 
-Currency CumulerPremieresValeursBrutSS(const TListeEnregistrement &Liste, int Colonne)
+template<class TLignes>
+Currency CumulerPremieresValeursBrutSS(const TLignes &Liste, int Colonne)
 {
     return Cumuler(Liste, Colonne, RubriquesBrutSS());
 }
 
-Currency CumulerPremieresValeursPlafondSS(const TListeEnregistrement &Liste, int Colonne)
+template<class TLignes>
+Currency CumulerPremieresValeursPlafondSS(const TLignes &Liste, int Colonne)
 {
     return Cumuler(Liste, Colonne, RubriquesPlafondSS());
 }
@@ -209,3 +241,19 @@ Currency Pourcentage(Currency Base, Currency Taux)
         q += 1;
     return Currency::FromRaw(qint64(q));
 }
+
+// Both kinds of lines, the texts of a record list and the numbers read from the server.
+#define QEL_SOMMES_RUBRIQUES(TLignes)                                                                        \
+    template Currency SommerFourchette(const TLignes &, int, int, int);                                      \
+    template Currency SommerNegatifsFourchette(const TLignes &, int, int, int);                              \
+    template Currency SommerPositifsFourchette(const TLignes &, int, int, int);                              \
+    template Currency SommerRubrique(const TLignes &, int, int);                                             \
+    template Currency SommerRubriques(const TLignes &, int, const QList<int> &);                             \
+    template Currency PremiereValeurFourchette(const TLignes &, int, int, int);                              \
+    template Currency PremiereValeurRubriques(const TLignes &, int, const QList<int> &);                     \
+    template Currency PremiereValeurFourchettes(const TLignes &, int, const QList<TFourchette> &);           \
+    template Currency CumulerPremieresValeursBrutSS(const TLignes &, int);                                   \
+    template Currency CumulerPremieresValeursPlafondSS(const TLignes &, int);
+QEL_SOMMES_RUBRIQUES(TListeEnregistrement)
+QEL_SOMMES_RUBRIQUES(TLignesMontants)
+#undef QEL_SOMMES_RUBRIQUES

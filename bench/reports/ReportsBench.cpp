@@ -50,6 +50,7 @@
 #include "base/DateSerial.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
+#include "bench/reports/TableauTexteBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -66,13 +67,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QTemporaryDir>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
 
 #include <benchmark/benchmark.h>
 
@@ -269,32 +264,28 @@ void BM_QTextDocumentPDF(benchmark::State &state)
         lignes = t.Form.GetKbmMemTable()->RecordCount();
         colonnes = t.Form.GetKbmMemTable()->FieldCount();
     }
+    QStringList entetes;
+    for (int c = 0; c < colonnes; ++c)
+        entetes << u"Colonne %1"_s.arg(c + 1);
     for (auto _ : state) {
         auto q = AgregerSQL(base);
-        QTextDocument doc;
-        QTextCursor curseur(&doc);
-        curseur.insertText(u"Tableau des charges détaillé - Période du 01/01/2024 au 31/12/2024"_s);
-        QTextTable *table = curseur.insertTable(lignes + 1, colonnes);
-        for (int c = 0; c < colonnes; ++c)
-            table->cellAt(0, c).firstCursorPosition().insertText(u"Colonne %1"_s.arg(c + 1));
         q->First();
-        for (int l = 1; l <= lignes; ++l) {
-            if (q->Eof())
-                q->First();
-            for (int c = 0; c < colonnes; ++c) {
-                const int champ = c % q->FieldCount();
-                table->cellAt(l, c).firstCursorPosition().insertText(
-                    champ < 4 ? q->Fields(champ)->AsString()
-                              : QString::number(q->Fields(champ)->AsFloat(), 'f', 2));
-            }
-            q->Next();
-        }
-        QPdfWriter writer(pdf);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Landscape);
-        writer.setResolution(96);
-        doc.print(&writer);
-        benchmark::DoNotOptimize(doc.pageCount());
+        const int pages = TableauTexteBench::Imprimer(
+            u"Tableau des charges détaillé - Période du 01/01/2024 au 31/12/2024"_s, entetes, lignes,
+            [&q](int Ligne, int Colonne) {
+                // Each row the query's next, from its first again when it runs out.
+                if (Colonne == 0) {
+                    if (Ligne > 0)
+                        q->Next();
+                    if (q->Eof())
+                        q->First();
+                }
+                const int champ = Colonne % q->FieldCount();
+                return champ < 4 ? q->Fields(champ)->AsString()
+                                 : QString::number(q->Fields(champ)->AsFloat(), 'f', 2);
+            },
+            pdf);
+        benchmark::DoNotOptimize(pages);
     }
     state.counters["rows"] = double(lignes);
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -36,16 +36,31 @@ TListeEnregistrement Liste(std::initializer_list<TLigne> Lignes)
     return l;
 }
 
+// The same lines as numbers, as the pay journal reads them from the server.
+TLignesMontants Montants(std::initializer_list<TLigne> Lignes)
+{
+    TLignesMontants l;
+    for (const TLigne &x : Lignes) {
+        TLigneMontants m;
+        m.Rubrique = x.Rubrique;
+        const double v[] = {x.Mt1, x.Mt2, x.Mt3, x.Mt4, 0, x.Mt6, x.Mt7};
+        for (std::size_t i = 0; i < m.Montants.size(); ++i)
+            m.Montants[i] = Currency::FromDouble(v[i]);
+        l.push_back(m);
+    }
+    return l;
+}
+
 double D(Currency V)
 {
     return V.ToDouble();
 }
 
-} // namespace
-
-TEST(SommesRubriques, RangesWalkFromTheLowestRubriquePresentWhileRubriquesAscend)
+// The sums and first values over lines made by Fabrique, texts or numbers: both give the same.
+template<class F>
+void VerifierSommes(F Fabrique)
 {
-    const auto l = Liste({{100, 0, 0, 10}, {105, 0, 0, 5}, {2000, 0, 0, 7}});
+    const auto l = Fabrique({{100, 0, 0, 10}, {105, 0, 0, 5}, {2000, 0, 0, 7}});
     EXPECT_EQ(D(SommerFourchette(l, C::Mt3, 101, 1999)), 5);
     EXPECT_EQ(D(SommerFourchette(l, C::Mt3, 0, 9999)), 22);
     EXPECT_EQ(D(SommerRubrique(l, C::Mt3, 2000)), 7);
@@ -54,12 +69,12 @@ TEST(SommesRubriques, RangesWalkFromTheLowestRubriquePresentWhileRubriquesAscend
 
     // A later contract's records that follow with a rubrique within the range are visited; a matching
     // record placed after a greater rubrique is not.
-    const auto deux = Liste({{100, 0, 0, 1}, {300, 0, 0, 2}, {100, 0, 0, 4}, {150, 0, 0, 8}});
+    const auto deux = Fabrique({{100, 0, 0, 1}, {300, 0, 0, 2}, {100, 0, 0, 4}, {150, 0, 0, 8}});
     EXPECT_EQ(D(SommerFourchette(deux, C::Mt3, 100, 200)), 1);
     EXPECT_EQ(D(SommerFourchette(deux, C::Mt3, 150, 300)), 8);
 
     // Signs apart, first non-zero values.
-    const auto s = Liste({{6000, 0, 0, -3}, {6100, 0, 0, 0}, {6200, 0, 0, 4.5}, {6300, 0, 0, -1.25}});
+    const auto s = Fabrique({{6000, 0, 0, -3}, {6100, 0, 0, 0}, {6200, 0, 0, 4.5}, {6300, 0, 0, -1.25}});
     EXPECT_EQ(D(SommerPositifsFourchette(s, C::Mt3, 6000, 6999)), 4.5);
     EXPECT_EQ(D(SommerNegatifsFourchette(s, C::Mt3, 6000, 6999)), -4.25);
     EXPECT_EQ(D(PremiereValeurFourchette(s, C::Mt3, 6100, 6999)), 4.5);
@@ -68,16 +83,29 @@ TEST(SommesRubriques, RangesWalkFromTheLowestRubriquePresentWhileRubriquesAscend
               -1.25);
 
     // 2333 is in both the gross and the ceiling lists; 2100 in the gross one only, 2345 in the ceiling one.
-    const auto ss = Liste({{2100, 10}, {2333, 100}, {2344, 0}, {2345, 1000}});
+    const auto ss = Fabrique({{2100, 10}, {2333, 100}, {2344, 0}, {2345, 1000}});
     EXPECT_EQ(D(CumulerPremieresValeursBrutSS(ss, C::Mt1)), 10 + 100);
     EXPECT_EQ(D(CumulerPremieresValeursPlafondSS(ss, C::Mt1)), 100 + 1000);
     EXPECT_EQ(RubriquesBrutSS().size(), 38);
     EXPECT_EQ(RubriquesPlafondSS().size(), 41);
 
-    const TListeEnregistrement vide;
+    const auto vide = Fabrique({});
     EXPECT_EQ(D(SommerFourchette(vide, C::Mt3, 0, 9999)), 0);
     EXPECT_EQ(D(CumulerPremieresValeursBrutSS(vide, C::Mt1)), 0);
+}
 
+} // namespace
+
+TEST(SommesRubriques, RangesWalkFromTheLowestRubriquePresentWhileRubriquesAscend)
+{
+    {
+        SCOPED_TRACE("texts");
+        VerifierSommes(Liste);
+    }
+    {
+        SCOPED_TRACE("numbers");
+        VerifierSommes(Montants);
+    }
     auto mauvais = Liste({{100}});
     mauvais.LElements(0)[C::Mt3] = u"abc"_s;
     EXPECT_THROW(SommerFourchette(mauvais, C::Mt3, 100, 100), EConvertError);
@@ -85,7 +113,7 @@ TEST(SommesRubriques, RangesWalkFromTheLowestRubriquePresentWhileRubriquesAscend
 
 TEST(GrilleJournal, CellsOfAContractFromItsLines)
 {
-    const auto l = Liste({
+    const auto l = Montants({
         {100, 151.67, 0, 2000},
         {500, 0, 0, 60},
         {1200, 0, 0, 300},
@@ -138,7 +166,7 @@ TEST(GrilleJournal, CellsOfAContractFromItsLines)
     EXPECT_EQ(cell(4, 11), 0.5);
 
     // No line: every cell empty.
-    const TGrilleJournal vide = CalculerGrilleJournal(TListeEnregistrement());
+    const TGrilleJournal vide = CalculerGrilleJournal(TLignesMontants());
     for (const auto &ligne : vide)
         for (Currency c : ligne)
             EXPECT_EQ(c, Currency());

@@ -8,9 +8,9 @@
 #include "reports/FormTabCharges.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/reports/DonneesEditionsEssai.h"
+#include "tests/reports/FiguresEnregistrees.h"
 
 #include <QDate>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -156,25 +156,5 @@ TEST_F(TabChargesCellules, EveryCellOfEveryLayoutIsAsRecorded)
                            c.Decroissant);
     }
     TEditionTabCharges::CalculBordereau() = CalculEssai;
-    const QByteArray contenu = toutes.join(u"\n"_s).toUtf8() + '\n';
-
-    QFile golden(QStringLiteral(QEL_DONNEES_ESSAI) + u"/reports/tableau_charges_cellules.txt"_s);
-    if (qEnvironmentVariableIsSet("QEL_ECRIRE_GOLDEN")) {
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-        golden.write(contenu);
-        return;
-    }
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    // Line by line, so that a difference names its case and cell.
-    const QStringList attendues = QString::fromUtf8(golden.readAll()).split(u'\n');
-    const QStringList obtenues = QString::fromUtf8(contenu).split(u'\n');
-    QString cas_;
-    for (qsizetype i = 0; i < qMax(attendues.size(), obtenues.size()); ++i) {
-        const QString a = attendues.value(i), o = obtenues.value(i);
-        if (a.startsWith(u"# "_s))
-            cas_ = a;
-        EXPECT_EQ(o.toStdString(), a.toStdString()) << cas_.toStdString() << ", line " << i + 1;
-        if (a != o)
-            break;
-    }
+    DonneesEditions::ComparerAuFichier(toutes, u"tableau_charges_cellules.txt"_s);
 }
