@@ -13,14 +13,42 @@
 //    (tests/app/windows/Fixtures.h), so that it reads the dossier's payroll base only.
 //  - BM_BulletinsPDF: the establishment's 500 payslips ("Visualiser bulletin" then PDF), through the
 //    installation's payslip template, into one PDF file.
-// Figures: see the end of this header. Run (Release, on the private server, offscreen):
+// Figures (Release; MariaDB pinned to cores 6,7 and the bench to 4,5; 3 alternating runs each, min and
+// median, ratio to the reads alone; host shared with other builds, load average 15 to 20 on 8 cores):
+//                                  200 dossiers                      2,000 dossiers
+//   general view, opening    390 / 426 ms vs 242 / 291 ms       3,477 / 3,802 ms vs 1,803 / 2,937 ms
+//                            1.61x / 1.46x                      1.93x / 1.29x
+//   general view, refresh    331 / 348 ms vs 185 / 199 ms       2,000 / 3,410 ms vs 1,964 / 2,654 ms
+//                            1.79x / 1.75x                      1.02x / 1.29x
+//   Growth from 200 to 2,000 dossiers: linear, about 1.7 ms a dossier at opening on this loaded host,
+//   nearly all of it the one statement a dossier the client component sends (2,004 statements at 2,000
+//   dossiers, 204 at 200: its list, then each dossier's cabinet). It sent three a dossier (right,
+//   dossier, cabinet: 6,004 statements) before the cabinet was read in one join; one unpinned run
+//   before that change: opening 163 ms (200) and 1,826 ms (2,000), refresh 404 and 1,685 ms, against
+//   reads of 113 and 2,086 ms, 149 and 1,341 ms.
+//   Dashboard, 500 employees: 86.4 / 91.6 ms vs 42.2 / 57.9 ms (8 statements, 1,503 rows): 2.05x / 1.58x.
+//   Payslips to PDF, 500 (2 runs): 24.1 / 26.9 s vs 5.1 / 6.5 s (7,518 statements, 28,047 rows): 4.69x /
+//   4.12x; one unpinned run before: 22.5 s vs 2.5 s.
+//   Where the aim of 1.5x is missed, perf: the dashboard spends its time beyond the reads in allocation
+//   (malloc and free near 20 %), the raster paint engine painting the grid offscreen (libQt6Gui) and the
+//   data layer copying rows into its records (TQELMoteurMySQL::CopierLignes, TDataSet::NewRecord); the
+//   refresh at 200 in the component's dossier objects (each dossier's properties through the bridge,
+//   TypeIDossier copied into the list, QRegularExpression and QHash lookups) and the grid; the payslips
+//   in building the PDF (memmove and QByteArray growth of the page buffers with their page faults near
+//   25 %, zlib 5 %, text shaping 5 %), next to which reading what they print is small.
+// Captures see every client of the server: run nothing else on the private server meanwhile (the reads
+// are kept on the qel_bench bases only).
+// Run (Release, on the private server, offscreen):
 //   eval "$(bash scripts/mariadb-test-server start)"
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON
 //   cmake --build build-bench --target bench_cabinet
-//   QT_QPA_PLATFORM=offscreen build-bench/bench/cabinet/bench_cabinet   # seeds once (about a minute)
-//   QT_QPA_PLATFORM=offscreen nice -n -5 bench/comparer.py -n 5 benchmark
-//   build-bench/bench/cabinet/bench_cabinet
-//       BM_OuvertureVueGenerale/2000 BM_RequetesOuvertureVueGenerale/2000
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/cabinet/bench_cabinet --qel_semer   # once, about 20 s
+//   taskset -acp 6,7 $(cat $QEL_TEST_MYSQL_DIR/pid)
+//   QT_QPA_PLATFORM=offscreen nice -n -5 taskset -c 4,5 python3 bench/comparer.py -n 3 benchmark
+//       build-bench/bench/cabinet/bench_cabinet BM_OuvertureVueGenerale/2000
+//       BM_RequetesOuvertureVueGenerale/2000
+//   likewise BM_RafraichirVueGenerale/N, BM_OuvertureTableauBord and BM_BulletinsPDF (-n 2) against their
+//   BM_Requetes... peers
 //   bash scripts/mariadb-test-server stop
 
 #include "app/windows/FormSuperviseurCabinet.h"
