@@ -14,26 +14,29 @@
 //  - BM_BulletinsPDF: the establishment's 500 payslips ("Visualiser bulletin" then PDF), through the
 //    installation's payslip template, into one PDF file.
 // Figures (Release; MariaDB pinned to cores 6,7 and the bench to 4,5; 3 alternating runs each, min and
-// median, ratio to the reads alone; host shared with other builds, load average 15 to 20 on 8 cores):
+// median, against the reads alone; host shared with other builds, load average 9 to 14 on 8 cores):
 //                                  200 dossiers                      2,000 dossiers
-//   general view, opening    390 / 426 ms vs 242 / 291 ms       3,477 / 3,802 ms vs 1,803 / 2,937 ms
-//                            1.61x / 1.46x                      1.93x / 1.29x
-//   general view, refresh    331 / 348 ms vs 185 / 199 ms       2,000 / 3,410 ms vs 1,964 / 2,654 ms
-//                            1.79x / 1.75x                      1.02x / 1.29x
-//   Growth from 200 to 2,000 dossiers: linear, about 1.7 ms a dossier at opening on this loaded host,
-//   nearly all of it the one statement a dossier the client component sends (2,004 statements at 2,000
-//   dossiers, 204 at 200: its list, then each dossier's cabinet). It sent three a dossier (right,
-//   dossier, cabinet: 6,004 statements) before the cabinet was read in one join; one unpinned run
-//   before that change: opening 163 ms (200) and 1,826 ms (2,000), refresh 404 and 1,685 ms, against
-//   reads of 113 and 2,086 ms, 149 and 1,341 ms.
-//   Dashboard, 500 employees: 86.4 / 91.6 ms vs 42.2 / 57.9 ms (8 statements, 1,503 rows): 2.05x / 1.58x.
+//   general view, opening    170 / 236 ms vs 144 / 183 ms       1,347 / 1,456 ms vs 832 / 1,056 ms
+//                            1.18x / 1.29x                      1.62x / 1.38x
+//   general view, refresh    183 / 260 ms vs 134 / 160 ms       1,210 / 1,516 ms vs 1,110 / 1,298 ms
+//                            1.37x / 1.63x                      1.09x / 1.17x
+//   Growth from 200 to 2,000 dossiers: linear, about 0.65 ms a dossier at opening (0.57 ms at refresh),
+//   most of it the one statement a dossier the client component sends (2,004 statements at 2,000
+//   dossiers, 204 at 200: its list, then each dossier's cabinet). Before, it sent three a dossier
+//   (right, dossier, cabinet: 6,004 statements) and worked out every property's column with two
+//   regular expressions; one unpinned run then: opening 163 ms (200) and 1,826 ms (2,000), refresh 404
+//   and 1,685 ms, against reads of 113 and 2,086 ms, 149 and 1,341 ms. Under a load of 15 to 20 the same
+//   pairs gave 1.3x to 1.9x: the ratios move with the load, the statements' count does not.
+//   Dashboard, 500 employees: 48.1 / 67.9 ms vs 18.6 / 23.1 ms (8 statements, 1,503 rows): 2.59x / 2.94x
+//   (under a load of 15: 86.4 / 91.6 ms vs 42.2 / 57.9 ms, 2.05x / 1.58x).
 //   Payslips to PDF, 500 (2 runs): 24.1 / 26.9 s vs 5.1 / 6.5 s (7,518 statements, 28,047 rows): 4.69x /
 //   4.12x; one unpinned run before: 22.5 s vs 2.5 s.
 //   Where the aim of 1.5x is missed, perf: the dashboard spends its time beyond the reads in allocation
 //   (malloc and free near 20 %), the raster paint engine painting the grid offscreen (libQt6Gui) and the
 //   data layer copying rows into its records (TQELMoteurMySQL::CopierLignes, TDataSet::NewRecord); the
-//   refresh at 200 in the component's dossier objects (each dossier's properties through the bridge,
-//   TypeIDossier copied into the list, QRegularExpression and QHash lookups) and the grid; the payslips
+//   general view where it passes 1.5x (opening at 2,000 and refresh at 200, by their minimum or median)
+//   in the component's dossier objects (each dossier's properties through the bridge, TypeIDossier copied
+//   into the list, QHash lookups; the regular expressions there are gone) and the grid; the payslips
 //   in building the PDF (memmove and QByteArray growth of the page buffers with their page faults near
 //   25 %, zlib 5 %, text shaping 5 %), next to which reading what they print is small.
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
