@@ -76,11 +76,17 @@ struct TProprieteRecord
 
 QString Colonne(const QString &Nom)
 {
+    // Every property of every record asks for its column: a list of 2,000 dossiers ran the two
+    // replacements 160,000 times. The names are the types' own, a few hundred: each is worked out once
+    // per thread.
+    thread_local QHash<QString, QString> colonnes;
+    if (const auto connue = colonnes.constFind(Nom); connue != colonnes.cend())
+        return *connue;
     static const QRegularExpression minuscule(u"([a-z0-9])([A-Z])"_s);
     static const QRegularExpression sigle(u"([A-Z])([A-Z][a-z])"_s);
     QString texte = Nom;
     texte.replace(minuscule, u"\\1_\\2"_s).replace(sigle, u"\\1_\\2"_s);
-    return texte.toUpper();
+    return colonnes.insert(Nom, texte.toUpper()).value();
 }
 
 // The value of a property from a row: alias first, then prefix + column, B_ and I_ forms.

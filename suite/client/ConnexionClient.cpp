@@ -402,11 +402,18 @@ std::optional<TEnregistrementClient> TConnexionClient::DossierCabinet(const QStr
 
 std::optional<TEnregistrementClient> TConnexionClient::CabinetDuDossier(const QString &CodeDossier)
 {
-    const std::optional<TEnregistrementClient> dossier = Dossier(CodeDossier);
-    if (!dossier)
-        return std::nullopt;
-    return Ligne(u"SELECT * FROM CABINET WHERE SOC_CODE = %1"_s.arg(
-        Litteral(dossier->value(u"DOS_SOC_CODE"_s).toString())));
+    ExigerConnexion("CabinetDuDossier");
+    // The right, the dossier and its cabinet in one statement: every dossier the main window lists asks
+    // for its cabinet, and three round trips a dossier kept a firm of 2,000 dossiers waiting seconds.
+    const std::optional<TEnregistrementClient> cabinet = Ligne(
+        u"SELECT S.* FROM DOSSIER O JOIN DROIT_DOSSIER D ON D.DD_DOS_CODE = O.DOS_CODE AND D.DD_COL_CODE "
+        "= %1 JOIN CABINET S ON S.SOC_CODE = O.DOS_SOC_CODE WHERE O.DOS_CODE = %2"_s.arg(
+            Litteral(FCollaborateur.value(u"COL_CODE"_s).toString()), Litteral(CodeDossier)));
+    if (cabinet)
+        return cabinet;
+    // None: the dossier's own reading says why (a refusal when the right is missing).
+    Dossier(CodeDossier);
+    return std::nullopt;
 }
 
 QList<TEnregistrementClient> TConnexionClient::Banques(const QString &CodeDossier)

@@ -146,7 +146,13 @@ TEST_F(BaseClientTest, DroitsCabinetsDossiersEtParametres)
     EXPECT_EQ(dossier->value(u"DOS_CODE"_s).toString(), u"D1"_s);
     EXPECT_EQ(dossier->value(u"DOS_VILLE"_s).toString(), u"Lyon"_s);
     EXPECT_EQ(dossier->value(u"DOS_B_MORALE"_s).toInt(), 1);
-    EXPECT_EQ(cnx.CabinetDuDossier(u"D1"_s)->value(u"SOC_NOM"_s).toString(), u"Cabinet C1"_s);
+    // The dossier's cabinet: the cabinet's row alone, and the refusal of a dossier without a right.
+    const std::optional<TEnregistrementClient> cabinet = cnx.CabinetDuDossier(u"D1"_s);
+    ASSERT_TRUE(cabinet.has_value());
+    EXPECT_EQ(cabinet->value(u"SOC_NOM"_s).toString(), u"Cabinet C1"_s);
+    EXPECT_FALSE(cabinet->contains(u"DOS_CODE"_s));
+    EXPECT_FALSE(cnx.CabinetDuDossier(u"D2"_s).has_value());
+    EXPECT_EQ(cnx.ErrMsg(), u"Dossier D2 inconnu ou non autorisé."_s);
     const QList<TEnregistrementClient> banques = cnx.Banques(u"D1"_s);
     EXPECT_EQ(Codes(banques, u"BQ_LIBELLE"_s), (QStringList{u"Principale"_s, u"Seconde"_s}));
     EXPECT_EQ(banques.first().value(u"BQ_B_DEFAUT"_s).toInt(), 1);

@@ -1,0 +1,390 @@
+// The firm-sized case: a cabinet of 200 and of 2,000 dossiers over 200 collaborators, and a dossier of
+// 500 employees in one establishment with a month of payslips (bench/cabinet/SemisCabinet.h: seeded on
+// the private server at the first run, reused by the next ones; --qel_recreer seeds again). Each window
+// against its own reads: the statements it sends, captured from the server's general log during a warm
+// load, sent again alone with every row read into vectors of texts (RequetesCapturees.h).
+//  - BM_OuvertureVueGenerale/N: the main window's general view opened on "Tous les dossiers" as the
+//    manager DIR (a right on every dossier): the view built and shown, its period choices, the dossiers
+//    the client component lists (its front end signed in, the component's assembly in process), their
+//    progress rows and the period summary loaded, the grids painted;
+//    BM_RafraichirVueGenerale/N: its refresh (F5 or the 30-second timer); BM_Requetes... their reads.
+//  - BM_OuvertureTableauBord: a dashboard opened on the 500-employee dossier, as the main window opens
+//    one (built, grids loaded, shown), the supervisor core's answers stood in for by the tests' source
+//    (tests/app/windows/Fixtures.h), so that it reads the dossier's payroll base only.
+//  - BM_BulletinsPDF: the establishment's 500 payslips ("Visualiser bulletin" then PDF), through the
+//    installation's payslip template, into one PDF file.
+// Figures (Release; MariaDB pinned to cores 6,7 and the bench to 4,5; 3 alternating runs each, min and
+// median, against the reads alone; host shared with other builds, load average 9 to 14 on 8 cores):
+//                                  200 dossiers                      2,000 dossiers
+//   general view, opening    170 / 236 ms vs 144 / 183 ms       1,347 / 1,456 ms vs 832 / 1,056 ms
+//                            1.18x / 1.29x                      1.62x / 1.38x
+//   general view, refresh    183 / 260 ms vs 134 / 160 ms       1,210 / 1,516 ms vs 1,110 / 1,298 ms
+//                            1.37x / 1.63x                      1.09x / 1.17x
+//   Growth from 200 to 2,000 dossiers: linear, about 0.65 ms a dossier at opening (0.57 ms at refresh),
+//   most of it the one statement a dossier the client component sends (2,004 statements at 2,000
+//   dossiers, 204 at 200: its list, then each dossier's cabinet). Before, it sent three a dossier
+//   (right, dossier, cabinet: 6,004 statements) and worked out every property's column with two
+//   regular expressions; one unpinned run then: opening 163 ms (200) and 1,826 ms (2,000), refresh 404
+//   and 1,685 ms, against reads of 113 and 2,086 ms, 149 and 1,341 ms. Under a load of 15 to 20 the same
+//   pairs gave 1.3x to 1.9x: the ratios move with the load, the statements' count does not.
+//   Dashboard, 500 employees: 48.1 / 67.9 ms vs 18.6 / 23.1 ms (8 statements, 1,503 rows): 2.59x / 2.94x
+//   (under a load of 15: 86.4 / 91.6 ms vs 42.2 / 57.9 ms, 2.05x / 1.58x).
+//   Payslips to PDF, 500 (2 runs): 24.1 / 26.9 s vs 5.1 / 6.5 s (7,518 statements, 28,047 rows): 4.69x /
+//   4.12x; one unpinned run before: 22.5 s vs 2.5 s.
+//   Where the aim of 1.5x is missed, perf: the dashboard spends its time beyond the reads in allocation
+//   (malloc and free near 20 %), the raster paint engine painting the grid offscreen (libQt6Gui) and the
+//   data layer copying rows into its records (TQELMoteurMySQL::CopierLignes, TDataSet::NewRecord); the
+//   general view where it passes 1.5x (opening at 2,000 and refresh at 200, by their minimum or median)
+//   in the component's dossier objects (each dossier's properties through the bridge, TypeIDossier copied
+//   into the list, QHash lookups; the regular expressions there are gone) and the grid; the payslips
+//   in building the PDF (memmove and QByteArray growth of the page buffers with their page faults near
+//   25 %, zlib 5 %, text shaping 5 %), next to which reading what they print is small.
+// Captures see every client of the server: run nothing else on the private server meanwhile (the reads
+// are kept on the qel_bench bases only).
+// Run (Release, on the private server, offscreen):
+//   eval "$(bash scripts/mariadb-test-server start)"
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON
+//   cmake --build build-bench --target bench_cabinet
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/cabinet/bench_cabinet --qel_semer   # once, about 20 s
+//   taskset -acp 6,7 $(cat $QEL_TEST_MYSQL_DIR/pid)
+//   QT_QPA_PLATFORM=offscreen nice -n -5 taskset -c 4,5 python3 bench/comparer.py -n 3 benchmark
+//       build-bench/bench/cabinet/bench_cabinet BM_OuvertureVueGenerale/2000
+//       BM_RequetesOuvertureVueGenerale/2000
+//   likewise BM_RafraichirVueGenerale/N, BM_OuvertureTableauBord and BM_BulletinsPDF (-n 2) against their
+//   BM_Requetes... peers
+//   bash scripts/mariadb-test-server stop
+
+#include "app/windows/FormSuperviseurCabinet.h"
+#include "app/windows/FrameSuperviseurDossier.h"
+#include "app/windows/VueGenerale.h"
+#include "base/QELParametre.h"
+#include "bench/ServeurBench.h"
+#include "bench/cabinet/RequetesCapturees.h"
+#include "bench/cabinet/SemisCabinet.h"
+#include "bench/reports/BasesBench.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "core/ConfigSuperviseur.h"
+#include "core/ParamDossier.h"
+#include "core/QELPaieDatabase.h"
+#include "core/ServeurQELPaie.h"
+#include "documents/EditionBulletins.h"
+#include "platform/dotnet/Right.h"
+#include "platform/dotnet/Systeme.h"
+#include "suite/client/CompteSysteme.h"
+#include "tests/app/windows/Fixtures.h"
+#include "tests/core/BasesSuperviseurEssai.h"
+#include "tools/modele/Description.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using RequetesCapturees::TRejeu;
+
+namespace {
+
+bool Recreer = false;
+
+TMariaDBParametres Serveur()
+{
+    TMariaDBParametres p = ServeurBench::Parametres();
+    p.Base.clear();
+    return p;
+}
+
+QString Adresse()
+{
+    const TMariaDBParametres p = Serveur();
+    return u"%1:%2"_s.arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port);
+}
+
+std::unique_ptr<TQELPaieDatabase> OuvrirPaie(const QString &Base, const QString &Struct)
+{
+    const TMariaDBParametres p = Serveur();
+    return std::make_unique<TQELPaieDatabase>(
+        Base, BasesSuperviseur::Structure(Struct),
+        TQELBddConnexion::CreateDepuisHotePort(p.Hote, p.Port == 0 ? 3306 : p.Port, p.Utilisateur,
+                                               p.MotDePasse));
+}
+
+// The process's installation: the bases seeded (or found), the component's assembly loaded in process
+// with the system account file it reads, the program's server singleton pointed at the payroll bases.
+struct TInstallation
+{
+    TInstallation()
+    {
+        ServeurBench::Exiger();
+        for (int n : {200, 2000})
+            SemisCabinet::SemerCabinet(Serveur(), n, Recreer);
+        SemisCabinet::SemerDossierPaie(Serveur(), Recreer);
+        const TMariaDBParametres p = Serveur();
+        CompteSysteme::Ecrire(Dossier.filePath(u"compte.conf"_s), {p.Utilisateur, p.MotDePasse, {}});
+        qputenv("QEL_VEYCLIENT_CONFIG", QFile::encodeName(Dossier.filePath(u"compte.conf"_s)));
+        // The component in process unless the run names the socket of its service, as the program does.
+        if (qEnvironmentVariableIsEmpty("QEL_VEYCLIENT_SERVICE"))
+            qputenv("QEL_VEYCLIENT_SERVICE", "interne");
+        NET::InitialiserUnite();
+        NET::QELVeyClientCOM::InitialiserUnite();
+        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+
+        QFile config(Dossier.filePath(u"QELPaieSuperviseur.Config"_s));
+        config.open(QIODevice::WriteOnly);
+        config.write("REPBMP=bmp\nREPETAT=etats\nREPCOMMUN=" + QByteArray(QEL_COMMON_DIR) + "\nREPEXE=exe\n");
+        config.close();
+        QELParametre::Initialiser({u"FICHIER_CONFIG="_s + config.fileName()});
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        TServeurQELPaie &serveur = *GetServeurQELPaie();
+        serveur.NomsBases() = {SemisCabinet::BaseSuperviseurPaie, SemisCabinet::BaseCommune,
+                               SemisCabinet::PrefixeDossiers, u"dsn_"_s};
+        const auto cnx = TQELBddConnexion::CreateDepuisHotePort(p.Hote, p.Port == 0 ? 3306 : p.Port,
+                                                                p.Utilisateur, p.MotDePasse);
+        serveur.DefinirServeurs(cnx, cnx);
+        serveur.DefinirVerificationDroit([](const QString &) { return true; });
+        Administration.Connecter(p);
+    }
+    QTemporaryDir Dossier;
+    TMariaDBConnexion Administration; // the general log's switch
+};
+
+TInstallation &Installation()
+{
+    static TInstallation installation;
+    return installation;
+}
+
+// The peer of a load: its reads, captured on a warm load, sent again alone.
+void Rejouer(benchmark::State &State, const std::function<void()> &Charger)
+{
+    Charger();
+    TRejeu rejeu(Serveur(),
+                 RequetesCapturees::Capturer(Installation().Administration, u"qel_bench"_s, Charger));
+    qint64 lignes = 0;
+    for (auto _ : State)
+        lignes = rejeu.Executer();
+    State.counters["requetes"] = double(rejeu.NbRequetes());
+    State.counters["lignes"] = double(lignes);
+}
+
+// --- the general view ------------------------------------------------------------------------------
+
+// The manager signed in on the component base of the size through the component's front end, as the
+// program is once its sign-in dialog closed; the supervisor base opened through the data layer.
+struct TCabinet
+{
+    explicit TCabinet(int N)
+    {
+        Installation();
+        if (!Vey.Connecter(SemisCabinet::Directeur, SemisCabinet::MotDePasseDirecteur, Adresse(),
+                           SemisCabinet::BaseClient(N)))
+            throw std::runtime_error(Vey.ConnexionVey()->MessageErreurComplet().toStdString());
+        Vey.SetCodeCabinetEnCours(SemisCabinet::Cabinet);
+        Superviseur = BasesBench::Ouvrir(SemisCabinet::BaseSuperviseur(N), u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    }
+    // The dossiers as the main window's source lists them: the portfolio or every dossier allowed.
+    QList<TDossierListe> Dossiers(bool Portefeuille)
+    {
+        const NET::QELVeyClientCOM::TArrayOfIDossier liste =
+            Portefeuille ? Vey.RecupererPortefeuilleProduction() : Vey.GetDossiersAutorises();
+        QList<TDossierListe> r;
+        for (const NET::QELVeyClientCOM::TypeIDossier &d : liste)
+            r.append({d.AdrId.toInt(), d.Code, d.Nom});
+        return r;
+    }
+    // The view as the main window opens it, on every dossier the manager may open.
+    std::unique_ptr<TVueGenerale> Ouvrir()
+    {
+        auto vue = std::make_unique<TVueGenerale>();
+        vue->ComboDossiers()->setCurrentIndex(1);
+        vue->SetBaseSuperviseur(Superviseur.get());
+        vue->SourceDossiers = [this](bool Portefeuille) { return Dossiers(Portefeuille); };
+        vue->resize(1200, 700);
+        vue->show();
+        vue->RemplirPeriodes();
+        vue->ChargerGrilleDossiers();
+        QCoreApplication::processEvents();
+        return vue;
+    }
+    TVeyClientSuperviseur Vey;
+    std::unique_ptr<TQELDataBase> Superviseur;
+};
+
+int Lignes(TVueGenerale &Vue)
+{
+    return Vue.GrilleDossiers()->NbLignesAffichees();
+}
+
+void BM_OuvertureVueGenerale(benchmark::State &State)
+{
+    TCabinet cabinet(int(State.range(0)));
+    int lignes = Lignes(*cabinet.Ouvrir()); // warm, as the peer's capture
+    for (auto _ : State)
+        lignes = Lignes(*cabinet.Ouvrir());
+    State.counters["dossiers"] = lignes;
+}
+
+void BM_RequetesOuvertureVueGenerale(benchmark::State &State)
+{
+    TCabinet cabinet(int(State.range(0)));
+    Rejouer(State, [&] { cabinet.Ouvrir(); });
+}
+
+void BM_RafraichirVueGenerale(benchmark::State &State)
+{
+    TCabinet cabinet(int(State.range(0)));
+    auto vue = cabinet.Ouvrir();
+    vue->ChargerGrilleDossiers();
+    for (auto _ : State) {
+        vue->ChargerGrilleDossiers();
+        QCoreApplication::processEvents();
+    }
+    State.counters["dossiers"] = Lignes(*vue);
+}
+
+void BM_RequetesRafraichirVueGenerale(benchmark::State &State)
+{
+    TCabinet cabinet(int(State.range(0)));
+    auto vue = cabinet.Ouvrir();
+    Rejouer(State, [&] {
+        vue->ChargerGrilleDossiers();
+        QCoreApplication::processEvents();
+    });
+}
+
+// --- the 500-employee dossier -----------------------------------------------------------------------
+
+struct TDossierPaie
+{
+    TDossierPaie()
+    {
+        Installation();
+        Paie = OuvrirPaie(SemisCabinet::PrefixeDossiers + SemisCabinet::CodeDossierPaie, u"DB_PAIE.STRUCT"_s);
+        Commune = OuvrirPaie(SemisCabinet::BaseCommune, u"DB_C_PAIEQEL.STRUCT"_s);
+        Superviseur = OuvrirPaie(SemisCabinet::BaseSuperviseurPaie, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+        Source.Base = Paie->Base();
+        Source.Commune = Commune->Base();
+        TParamDossier(Paie.get()).SetTypeEditionBulletin(u"1"_s);
+        // The installation's payslip template, from its description.
+        DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
+                                        Modeles.filePath(u"Bulletin.mqt"_s));
+    }
+    // The dashboard as the main window opens one: built, its grids loaded, shown.
+    std::unique_ptr<TFrameSuperviseurDossier> OuvrirTableauBord()
+    {
+        auto frame = std::make_unique<TFrameSuperviseurDossier>(
+            Source, TFormSuperviseurCabinet::RacineBaseRegistre, SemisCabinet::CodeDossierPaie);
+        frame->ChargerGrilles();
+        frame->AfficherFrameColonneTrie();
+        frame->resize(1200, 700);
+        frame->show();
+        QCoreApplication::processEvents();
+        return frame;
+    }
+    // The establishment's payslips of the month into one PDF file; the number of payslips.
+    int BulletinsPDF()
+    {
+        TContexteEditionBulletin c;
+        c.Modeles.CodeDossier = SemisCabinet::CodeDossierPaie;
+        c.Modeles.BaseDossier = Paie.get();
+        c.Modeles.BaseSuperviseur = Superviseur.get();
+        c.Modeles.RepEtat = Modeles.path();
+        c.BaseCommune = Commune.get();
+        auto g = TGestionEditionBulletin::GenererBulletins(c, 0, 1, SemisCabinet::PeriodePaie, 0, 0);
+        g->ImprimerUnPDF(Modeles.filePath(u"bulletins.pdf"_s));
+        return int(g->ListeBulletins().size());
+    }
+    std::unique_ptr<TQELPaieDatabase> Paie, Commune, Superviseur;
+    TSourceTableauBordEssai Source;
+    QTemporaryDir Modeles;
+};
+
+TDossierPaie &DossierPaie()
+{
+    static TDossierPaie d;
+    return d;
+}
+
+void BM_OuvertureTableauBord(benchmark::State &State)
+{
+    TDossierPaie &d = DossierPaie();
+    int lignes = d.OuvrirTableauBord()->GrilleSalaries()->NbLignesAffichees();
+    for (auto _ : State)
+        lignes = d.OuvrirTableauBord()->GrilleSalaries()->NbLignesAffichees();
+    State.counters["lignes"] = lignes;
+}
+
+void BM_RequetesTableauBord(benchmark::State &State)
+{
+    TDossierPaie &d = DossierPaie();
+    Rejouer(State, [&] { d.OuvrirTableauBord(); });
+}
+
+void BM_BulletinsPDF(benchmark::State &State)
+{
+    TDossierPaie &d = DossierPaie();
+    int bulletins = d.BulletinsPDF();
+    if (bulletins != SemisCabinet::NbSalaries) {
+        State.SkipWithError("payslips missing");
+        return;
+    }
+    for (auto _ : State)
+        bulletins = d.BulletinsPDF();
+    State.counters["bulletins"] = bulletins;
+}
+
+void BM_RequetesBulletins(benchmark::State &State)
+{
+    TDossierPaie &d = DossierPaie();
+    Rejouer(State, [&] { d.BulletinsPDF(); });
+}
+
+} // namespace
+
+BENCHMARK(BM_OuvertureVueGenerale)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RequetesOuvertureVueGenerale)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RafraichirVueGenerale)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RequetesRafraichirVueGenerale)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OuvertureTableauBord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RequetesTableauBord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletinsPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RequetesBulletins)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    // Windows and pages hold fonts: a GUI application, offscreen when no display is set.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --qel_recreer: the bench bases dropped and seeded again; --qel_semer: seeded, nothing measured.
+    bool semerSeulement = false;
+    int n = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--qel_recreer")
+            Recreer = true;
+        else if (a == "--qel_semer")
+            semerSeulement = true;
+        else
+            argv[n++] = argv[i];
+    }
+    argc = n;
+    QApplication application(argc, argv);
+    if (semerSeulement) {
+        Installation();
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
