@@ -22,8 +22,15 @@
 //       125         134.5 / 137.8 ms            18.1 / 24.2 ms                7.43x / 5.69x
 //       250         164.9 / 189.6 ms            25.4 / 33.8 ms                6.48x / 5.61x
 //       500         337.7 / 392.4 ms            57.6 / 57.9 ms                5.86x / 6.78x
-//   (b) 500         whole report 323.7 / 384.9 ms against QTextDocument 110.2 / 110.7 ms: 2.94x /
-//       3.48x (the run's load fell from 12 to 9 between (a) and (b)).
+//   (b) 500         whole report 297.5 / 358.7 ms against QTextDocument 98.0 / 104.1 ms: 3.04x /
+//       3.45x, one page (load 18 to 16; the previous build in the same run: 478.0 / 881.2 against
+//       92.5 / 102.3 ms). Texts are shaped once and drawn as glyph runs, so the PDF part of this
+//       one-page report is small: what remains is the data stage of (a). The pay journal at 500
+//       (bench_reports_journal BM_JournalSalairesPDF/500, the previous and this build alternated,
+//       n=5, load 19 to 12): wall min 832 against 972 ms, median 1180 against 1392 ms; CPU median
+//       906 against 1126 ms. Its profile now: the band run 39 % (shaping each text once 16 %), Qt's
+//       page writing 33 % (per page a 10 MB read buffer, a zlib set-up and the deflate), drawing the
+//       glyphs into the PDF 6 %, libqpdf encrypting 6 %.
 // The organisations' rows added up by the server against those gathered from every line in memory
 // (the previous commit's build), BM_TableauChargesDonnees/500 alternated, n=3, load 6 to 7: min 287.2
 // against 335.8 ms, median 313.9 against 362.5 ms.
