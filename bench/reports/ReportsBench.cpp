@@ -28,9 +28,10 @@
 //       one-page report is small: what remains is the data stage of (a). The pay journal at 500
 //       (bench_reports_journal BM_JournalSalairesPDF/500, the previous and this build alternated,
 //       n=5, load 19 to 12): wall min 832 against 972 ms, median 1180 against 1392 ms; CPU median
-//       906 against 1126 ms. Its profile now: the band run 39 % (shaping each text once 16 %), Qt's
-//       page writing 33 % (per page a 10 MB read buffer, a zlib set-up and the deflate), drawing the
-//       glyphs into the PDF 6 %, libqpdf encrypting 6 %.
+//       906 against 1126 ms; peak memory of the process (/usr/bin/time) 75.9 against 68.9 MB, the
+//       pages' glyph runs kept for the preview. Its profile now: the band run 39 % (shaping each
+//       text once 16 %), Qt's page writing 33 % (per page a 10 MB read buffer, a zlib set-up and the
+//       deflate), drawing the glyphs into the PDF 6 %, libqpdf encrypting 6 %.
 // The organisations' rows added up by the server against those gathered from every line in memory
 // (the previous commit's build), BM_TableauChargesDonnees/500 alternated, n=3, load 6 to 7: min 287.2
 // against 335.8 ms, median 313.9 against 362.5 ms.
