@@ -232,6 +232,12 @@ TEST_F(RapportTest, PdfEncryptionFollowsPasswordAndSettings)
         EXPECT_TRUE(infos.contains(QRegularExpression(u"CreationDate:\\s+\\S"_s))) << infos.toStdString();
         if (c.OuvertSansMotDePasse)
             EXPECT_EQ(sans.Code, 0) << c.Nom.toStdString() << sans.Sortie.toStdString();
+        // Without encryption the file Qt drew is kept and its information appended as an update;
+        // libqpdf rewrites the encrypted ones whole.
+        QFile pdf(fichier);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pdf.readAll().contains("/Prev "), !c.Crypter && c.MotDePasse.isEmpty())
+            << c.Nom.toStdString();
     }
 }
 
