@@ -29,8 +29,18 @@
 //       the contract columns the rules read. What remains is mostly the server's (two scans of the
 //       year's lines, one for the slip's rubriques and one grouped for the organisations) and about
 //       twenty small queries that every report pays whatever its size, hence 2.75x at 125.
-//   (b) 500         whole report 323.7 / 384.9 ms against QTextDocument 110.2 / 110.7 ms: 2.94x /
-//       3.48x (the run's load fell from 12 to 9 between (a) and (b)).
+//   (b) 500         whole report 297.5 / 358.7 ms against QTextDocument 98.0 / 104.1 ms: 3.04x /
+//       3.45x, one page (load 18 to 16; the previous build in the same run: 478.0 / 881.2 against
+//       92.5 / 102.3 ms). Texts are shaped once and drawn as glyph runs, so the PDF part of this
+//       one-page report is small: what remains is the data stage of (a). The pay journal at 500
+//       (bench_reports_journal BM_JournalSalairesPDF/500, the previous and this build alternated,
+//       n=5, load 19 to 12): wall min 832 against 972 ms, median 1180 against 1392 ms; CPU median
+//       906 against 1126 ms; peak memory of the process (/usr/bin/time) 75.9 against 68.9 MB, the
+//       pages' glyph runs kept for the preview. Its profile now: the band run 39 % (shaping each
+//       text once 16 %), Qt's page writing 33 % (per page a 10 MB read buffer, a zlib set-up and the
+//       deflate), drawing the glyphs into the PDF 6 %, libqpdf encrypting 6 %.
+//       The (b) figures were taken before the data stage's work of (a) and with the earlier text
+//       peer (one table, no real page count).
 // Aim (a) is met at 250 and 500 contracts, not at 125, where the fixed queries weigh most.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"

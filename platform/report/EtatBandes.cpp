@@ -5,8 +5,8 @@
 #include "platform/report/Rapport.h"
 
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include <cmath>
 
@@ -24,18 +24,17 @@ double Pixels(double Mm)
     return Rapport::VersPixels(Mm * 10);
 }
 
-// Text widths as the recorded pages measure them.
+double PixelsVersMm(double Pixels)
+{
+    return Pixels * 25.4 / Rapport::kDpi;
+}
+
+// Text widths as the recorded pages measure them: on a picture, with the recording font.
 double LargeurTexteMm(const QFont &Police, const QString &Texte)
 {
-    static QImage appareil = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        const int dpm = qRound(Rapport::kDpi / 0.0254);
-        image.setDotsPerMeterX(dpm);
-        image.setDotsPerMeterY(dpm);
-        return image;
-    }();
+    static const QPicture appareil;
     const QFontMetricsF mesures(Rapport::PoliceEnregistrement(Police), &appareil);
-    return mesures.horizontalAdvance(Texte) * 25.4 / Rapport::kDpi;
+    return PixelsVersMm(mesures.horizontalAdvance(Texte));
 }
 
 // The text cut to the width, with an ellipsis, so that a long value never runs over its neighbour.
@@ -442,9 +441,11 @@ void TEtatBandes::ImprimerBandeSeule(TBandeEtat &Bande)
     QPainter &p = *FExecution->Painter;
     const double largeur = LargeurImprimable();
     if (Bande.Couleur.isValid())
-        p.fillRect(QRectF(Pixels(FMarge), Pixels(FY), Pixels(largeur), Pixels(Bande.Hauteur)), Bande.Couleur);
+        FSortie->RemplirRectangle(QRectF(Pixels(FMarge), Pixels(FY), Pixels(largeur), Pixels(Bande.Hauteur)),
+                                  Bande.Couleur);
     const auto trait = [&](double Y, const QColor &Couleur) {
-        p.fillRect(QRectF(Pixels(FMarge), Pixels(Y), Pixels(largeur), qMax(1.0, Pixels(0.25))), Couleur);
+        FSortie->RemplirRectangle(QRectF(Pixels(FMarge), Pixels(Y), Pixels(largeur), qMax(1.0, Pixels(0.25))),
+                                  Couleur);
     };
     if (Bande.TraitHaut.isValid())
         trait(FY, Bande.TraitHaut);
@@ -454,8 +455,8 @@ void TEtatBandes::ImprimerBandeSeule(TBandeEtat &Bande)
         const double x = FMarge + e->X;
         const double y = FY + e->Y;
         if (e->Genre == TElementEtat::Trait) {
-            p.fillRect(QRectF(Pixels(x), Pixels(y), Pixels(e->Largeur), qMax(1.0, Pixels(e->Hauteur))),
-                       e->Couleur);
+            FSortie->RemplirRectangle(
+                QRectF(Pixels(x), Pixels(y), Pixels(e->Largeur), qMax(1.0, Pixels(e->Hauteur))), e->Couleur);
             continue;
         }
         QString texte = e->TexteCourant(*this, *FSource);
@@ -463,14 +464,18 @@ void TEtatBandes::ImprimerBandeSeule(TBandeEtat &Bande)
             e->AvantImpression(*e, texte);
         if (!e->Actif || texte.isEmpty())
             continue;
-        texte = Ajuster(e->Police, texte, e->Largeur);
+        // Shaped once: the same glyphs give the width that decides the cut and are what the page
+        // draws.
+        Rapport::TTexteForme forme = Rapport::FormerTexte(e->Police, texte);
+        if (e->Largeur > 0 && PixelsVersMm(forme.Largeur) > e->Largeur)
+            forme = Rapport::FormerTexte(e->Police, Ajuster(e->Police, texte, e->Largeur));
         double xTexte = x;
         if (e->Alignement & Qt::AlignRight)
             xTexte = x + e->Largeur;
         else if (e->Alignement & Qt::AlignHCenter)
             xTexte = x + e->Largeur / 2;
         p.setPen(e->Couleur);
-        FSortie->EcrireTexte(Dixiemes(xTexte), Dixiemes(y), e->Police, texte, e->Alignement);
+        FSortie->EcrireTexte(Dixiemes(xTexte), Dixiemes(y), e->Police, std::move(forme), e->Alignement);
     }
     if (Bande.TraitBas.isValid())
         trait(FY + Bande.Hauteur - 0.25, Bande.TraitBas);

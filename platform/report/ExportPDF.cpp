@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <qpdf/Buffer.hh>
@@ -261,6 +262,60 @@ QByteArray Finaliser(const QString &FichierQt, const TParametresPDF &Parametres,
                       static_cast<qsizetype>(tampon->getSize()));
 }
 
+// A text string of the document information: UTF-16 with its byte order mark, in hexadecimal.
+QByteArray ChainePDF(const QString &Texte)
+{
+    QByteArray octets("<FEFF");
+    for (const QChar c : Texte)
+        octets += QByteArray::number(c.unicode() + 0x10000, 16).mid(1).toUpper();
+    return octets + '>';
+}
+
+// A file drawn by Qt's writer that needs neither encryption nor a rewritten structure only gains its
+// document information: written as an update appended to the file (a new information dictionary,
+// its cross-reference entry and a trailer pointing back to Qt's), so that nothing is parsed, inflated
+// or compressed again. Empty when the file is not laid out as Qt writes it: libqpdf then does it.
+QByteArray AjouterInformations(const QByteArray &Pdf, const TParametresPDF &Parametres)
+{
+    static const QRegularExpression fin(
+        uR"(trailer\s*<<\s*/Size (\d+)\s*/Info (\d+) 0 R\s*/Root (\d+) 0 R\s*>>\s*startxref\s*(\d+)\s*%%EOF\s*$)"_s);
+    const qsizetype debutQueue = qMax<qsizetype>(0, Pdf.size() - 512);
+    const QRegularExpressionMatch queue = fin.match(QString::fromLatin1(Pdf.mid(debutQueue)));
+    if (!queue.hasMatch())
+        return {};
+    const int taille = queue.captured(1).toInt();
+    const QByteArray info = queue.captured(2).toLatin1();
+    const QByteArray racine = queue.captured(3).toLatin1();
+    const QByteArray xref = queue.captured(4).toLatin1();
+    // The title and creator Qt wrote are kept: its strings escape every parenthesis.
+    const qsizetype debutInfo = Pdf.lastIndexOf("\n" + info + " 0 obj");
+    const qsizetype finInfo = debutInfo < 0 ? -1 : Pdf.indexOf("endobj", debutInfo);
+    if (finInfo < 0)
+        return {};
+    const QString dictionnaire = QString::fromLatin1(Pdf.mid(debutInfo, finInfo - debutInfo));
+    QByteArray entrees;
+    for (const QString &cle : {u"Title"_s, u"Creator"_s}) {
+        const QRegularExpressionMatch valeur =
+            QRegularExpression(u"/"_s + cle + uR"(\s*(\((?:\\.|[^\\()])*\)))"_s).match(dictionnaire);
+        if (valeur.hasMatch())
+            entrees += '/' + cle.toLatin1() + ' ' + valeur.captured(1).toLatin1() + '\n';
+    }
+    const QByteArray maintenant(DatePDF(QDateTime::currentDateTime()).c_str());
+    QByteArray resultat = Pdf;
+    if (!resultat.endsWith('\n'))
+        resultat += '\n';
+    const qsizetype position = resultat.size();
+    const QByteArray numero = QByteArray::number(taille);
+    resultat += numero + " 0 obj\n<<\n" + entrees + "/Producer " + ChainePDF(Parametres.Producteur) +
+                "\n/CreationDate (" + maintenant + ")\n/ModDate (" + maintenant + ")\n>>\nendobj\n";
+    const qsizetype positionXref = resultat.size();
+    resultat += "xref\n" + numero + " 1\n" + QByteArray::number(position).rightJustified(10, '0') +
+                " 00000 n \ntrailer\n<<\n/Size " + QByteArray::number(taille + 1) + "\n/Info " + numero +
+                " 0 R\n/Root " + racine + " 0 R\n/Prev " + xref + "\n>>\nstartxref\n" +
+                QByteArray::number(positionXref) + "\n%%EOF\n";
+    return resultat;
+}
+
 } // namespace
 
 namespace ExportPDF {
@@ -322,8 +377,18 @@ void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TP
                       const QList<TSignetPDF> &Signets, const QList<TFondPagePDF> &Fonds, TModesPDF Modes)
 {
     QByteArray contenu;
+    // libqpdf rewrites the file only for what Qt's writer cannot give: encryption, uncompressed
+    // streams, PDF/A's information, bookmarks, laid-under pages and opening modes.
+    if (!Parametres.CrypterFichier && Parametres.CompresserFlux && !Parametres.PDFA && Signets.isEmpty() &&
+        Fonds.isEmpty() && Modes.toInt() == 0) {
+        QFile qt(FichierQt);
+        if (!qt.open(QIODevice::ReadOnly))
+            throw EExportPDF(u"Impossible de lire le PDF %1 : %2"_s.arg(FichierQt, qt.errorString()));
+        contenu = AjouterInformations(qt.readAll(), Parametres);
+    }
     try {
-        contenu = Finaliser(FichierQt, Parametres, Signets, Fonds, Modes);
+        if (contenu.isEmpty())
+            contenu = Finaliser(FichierQt, Parametres, Signets, Fonds, Modes);
     } catch (const std::exception &e) {
         throw EExportPDF(
             u"Erreur lors de l'écriture du PDF %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(e.what())));

@@ -8,6 +8,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +27,113 @@ QFont PoliceEnregistrement(const QFont &Police)
     return police;
 }
 
+namespace {
+
+// The device pages are recorded on: fonts resolve to its resolution as when texts were drawn on the
+// page's picture itself.
+const QPicture &AppareilEnregistrement()
+{
+    static const QPicture appareil;
+    return appareil;
+}
+
+// The painter draws a line break, a tab or another control character in its own way, which glyphs
+// laid out on one line would not reproduce.
+bool FormableEnGlyphes(const QString &Texte)
+{
+    for (const QChar c : Texte)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TTexteForme FormerTexte(const QFont &Police, const QString &Texte)
+{
+    TTexteForme forme;
+    forme.Texte = Texte;
+    forme.Police = QFont(PoliceEnregistrement(Police), &AppareilEnregistrement());
+    const QFontMetricsF mesures(forme.Police, &AppareilEnregistrement());
+    forme.Ascent = mesures.ascent();
+    if (Texte.isEmpty() || !FormableEnGlyphes(Texte)) {
+        forme.Largeur = mesures.horizontalAdvance(Texte);
+        return forme;
+    }
+    QTextLayout mise(Texte, forme.Police, &AppareilEnregistrement());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    mise.setTextOption(option);
+    mise.beginLayout();
+    QTextLine ligne = mise.createLine();
+    mise.endLayout();
+    forme.Largeur = ligne.horizontalAdvance();
+    forme.Glyphes = mise.glyphRuns();
+    // The runs' positions are from the line's top: brought to the baseline.
+    const double ascentLigne = ligne.ascent();
+    for (QGlyphRun &run : forme.Glyphes) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &p : positions)
+            p.ry() -= ascentLigne;
+        run.setPositions(positions);
+    }
+    forme.Forme = true;
+    return forme;
+}
+
 } // namespace Rapport
+
+namespace {
+
+// Draws the page's fills and texts over its picture, scaled as the picture scales itself: from the
+// resolution pictures are recorded at to the painter's device.
+void DessinerTraces(QPainter &Painter, const TPageRapport &Page)
+{
+    if (Page.Traces.empty())
+        return;
+    Painter.save();
+    const QPaintDevice *appareil = Painter.device();
+    const QPicture &enregistrement = Rapport::AppareilEnregistrement();
+    const double echelleX = double(appareil->logicalDpiX()) / enregistrement.logicalDpiX();
+    const double echelleY = double(appareil->logicalDpiY()) / enregistrement.logicalDpiY();
+    Painter.scale(echelleX, echelleY);
+    // Glyphs drawn into a picture would be kept as outlines: a picture records the text itself.
+    const bool versImage = appareil->devType() == QInternal::Picture;
+    std::optional<int> indications;
+    for (const TTraceRapport &trace : Page.Traces) {
+        // The rendering the page's painter had, as a picture plays its own back.
+        if (indications != trace.Indications) {
+            indications = trace.Indications;
+            const QPainter::RenderHints voulues = QPainter::RenderHints::fromInt(*indications);
+            Painter.setRenderHints(~voulues, false);
+            Painter.setRenderHints(voulues, true);
+        }
+        if (trace.Remplissage) {
+            Painter.fillRect(trace.Zone, trace.Couleur);
+            continue;
+        }
+        Painter.setPen(trace.Crayon);
+        if (trace.Texte.Forme && !versImage) {
+            for (const QGlyphRun &run : trace.Texte.Glyphes)
+                Painter.drawGlyphRun(trace.Position, run);
+        } else if (versImage) {
+            Painter.setFont(trace.Texte.Police);
+            Painter.drawText(trace.Position, trace.Texte.Texte);
+        } else {
+            // A font set on the painter takes the device's resolution: the text is drawn unscaled.
+            const QTransform echelle = Painter.transform();
+            Painter.resetTransform();
+            Painter.setTransform(QTransform::fromScale(1 / echelleX, 1 / echelleY) * echelle);
+            Painter.setFont(trace.Texte.Police);
+            Painter.drawText(QPointF(trace.Position.x() * echelleX, trace.Position.y() * echelleY),
+                             trace.Texte.Texte);
+            Painter.setTransform(echelle);
+        }
+    }
+    Painter.restore();
+}
+
+} // namespace
 
 TRapport::TRapport(const QString &Titre, int LargeurPapier, int HauteurPapier)
     : FTitre(Titre)
@@ -66,18 +175,39 @@ QPainter &TRapport::CommencerPage()
 void TRapport::EcrireTexte(double X, double Y, const QFont &Police, const QString &Texte,
                            Qt::Alignment Alignement)
 {
+    EcrireTexte(X, Y, Police, Rapport::FormerTexte(Police, Texte), Alignement);
+}
+
+void TRapport::EcrireTexte(double X, double Y, const QFont &Police, Rapport::TTexteForme Texte,
+                           Qt::Alignment Alignement)
+{
     if (!FPainter)
         CommencerPage();
-    const QFont police = Rapport::PoliceEnregistrement(Police);
-    const QFontMetricsF mesures(police, &FPages.last()->Image);
     double x = Rapport::VersPixels(X);
     if (Alignement & Qt::AlignRight)
-        x -= mesures.horizontalAdvance(Texte);
+        x -= Texte.Largeur;
     else if (Alignement & Qt::AlignHCenter)
-        x -= mesures.horizontalAdvance(Texte) / 2;
-    FPainter->setFont(police);
-    FPainter->drawText(QPointF(x, Rapport::VersPixels(Y) + mesures.ascent()), Texte);
-    FPages.last()->Textes.append({Rapport::VersDixiemes(x), Y, Police, Alignement, Texte});
+        x -= Texte.Largeur / 2;
+    TPageRapport &page = *FPages.last();
+    page.Textes.append({Rapport::VersDixiemes(x), Y, Police, Alignement, Texte.Texte});
+    TTraceRapport trace;
+    trace.Indications = FPainter->renderHints().toInt();
+    trace.Position = QPointF(x, Rapport::VersPixels(Y) + Texte.Ascent);
+    trace.Crayon = FPainter->pen();
+    trace.Texte = std::move(Texte);
+    page.Traces.push_back(std::move(trace));
+}
+
+void TRapport::RemplirRectangle(const QRectF &Zone, const QColor &Couleur)
+{
+    if (!FPainter)
+        CommencerPage();
+    TTraceRapport trace;
+    trace.Indications = FPainter->renderHints().toInt();
+    trace.Remplissage = true;
+    trace.Zone = Zone;
+    trace.Couleur = Couleur;
+    FPages.last()->Traces.push_back(std::move(trace));
 }
 
 void TRapport::TerminerPage()
@@ -97,7 +227,9 @@ void TRapport::DessinerPage(QPainter &Painter, int Index) const
 {
     const_cast<TRapport *>(this)->FermerPage();
     // The picture scales itself from its resolution to the painter's device.
-    Painter.drawPicture(0, 0, Page(Index).Image);
+    const TPageRapport &page = Page(Index);
+    Painter.drawPicture(0, 0, page.Image);
+    DessinerTraces(Painter, page);
 }
 
 QImage TRapport::ImagePage(int Index, int Zoom) const

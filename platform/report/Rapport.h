@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QList>
+#include <QPen>
 #include <QPicture>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -37,6 +42,22 @@ inline double VersDixiemes(double Pixels)
 // A font as pages record it: the same point size on any screen (see kDpi).
 QFont PoliceEnregistrement(const QFont &Police);
 
+// A text laid out and shaped once, as a page records it: its glyphs with their positions from the
+// text's left end on its baseline, its width and ascent in pixels at kDpi. The preview, the printer
+// and the PDF file draw these glyphs as they are, without shaping the text again. A text the glyphs
+// cannot stand for (a control character, which the painter draws its own way) keeps only its text.
+struct TTexteForme
+{
+    QString Texte;
+    // The recording font (PoliceEnregistrement).
+    QFont Police;
+    QList<QGlyphRun> Glyphes;
+    double Largeur = 0;
+    double Ascent = 0;
+    bool Forme = false;
+};
+TTexteForme FormerTexte(const QFont &Police, const QString &Texte);
+
 } // namespace Rapport
 
 // One text a page prints: its top-left corner in tenths of a millimetre, its font and its text.
@@ -49,9 +70,26 @@ struct TTexteRapport
     QString Texte;
 };
 
+// A fill or a text a page draws over its picture, in recording order, in pixels at kDpi.
+struct TTraceRapport
+{
+    bool Remplissage = false;
+    // The page painter's render hints when it was recorded.
+    int Indications = 0;
+    QRectF Zone;
+    QColor Couleur;
+    // The text's left end on its baseline, drawn with the pen the page's painter had.
+    QPointF Position;
+    QPen Crayon;
+    Rapport::TTexteForme Texte;
+};
+
+// A page: what its painter drew (Image), then the fills and texts recorded through the report
+// (Traces) over it, and its texts for exports and search.
 struct TPageRapport
 {
     QPicture Image;
+    std::vector<TTraceRapport> Traces;
     QList<TTexteRapport> Textes;
 };
 
@@ -81,13 +119,20 @@ public:
     void Vider();
 
     // Recording: CommencerPage opens a page and gives its painter, whose units are pixels at kDpi
-    // (Rapport::VersPixels); EcrireTexte draws a text on it and keeps the text; TerminerPage closes
-    // the page. A page still open is closed by the next CommencerPage and by every output below.
+    // (Rapport::VersPixels); EcrireTexte draws a text with the painter's pen and keeps the text;
+    // RemplirRectangle fills a zone; TerminerPage closes the page. Texts and fills recorded through
+    // the report are drawn over what the painter draws, in their own order. A page still open is
+    // closed by the next CommencerPage and by every output below.
     QPainter &CommencerPage();
     // Draws Texte with its top-left corner (or top-right with Qt::AlignRight, centre with
     // Qt::AlignHCenter) at X, Y in tenths of a millimetre.
     void EcrireTexte(double X, double Y, const QFont &Police, const QString &Texte,
                      Qt::Alignment Alignement = Qt::AlignLeft);
+    // The same with a text already shaped by Rapport::FormerTexte from Police.
+    void EcrireTexte(double X, double Y, const QFont &Police, Rapport::TTexteForme Texte,
+                     Qt::Alignment Alignement = Qt::AlignLeft);
+    // Fills a zone given in pixels at kDpi.
+    void RemplirRectangle(const QRectF &Zone, const QColor &Couleur);
     void TerminerPage();
 
     // Draws the page at the painter's origin, scaled to the painter's device resolution.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -224,6 +226,18 @@ TEST_F(RapportTest, PdfEncryptionFollowsPasswordAndSettings)
         const QString infos = Lancer(u"pdfinfo"_s, options + QStringList{fichier}).Sortie;
         EXPECT_TRUE(infos.contains(QRegularExpression(A4Paysage))) << infos.toStdString();
         EXPECT_TRUE(infos.contains(QRegularExpression(u"Producer:\\s+QEL-GROUPE"_s))) << infos.toStdString();
+        // The title Qt's writer gave and the creation date are kept whichever way the file was
+        // finished, and the file reads without a warning.
+        EXPECT_TRUE(infos.contains(QRegularExpression(u"Title:\\s+Journal\\n"_s))) << infos.toStdString();
+        EXPECT_TRUE(infos.contains(QRegularExpression(u"CreationDate:\\s+\\S"_s))) << infos.toStdString();
+        if (c.OuvertSansMotDePasse)
+            EXPECT_EQ(sans.Code, 0) << c.Nom.toStdString() << sans.Sortie.toStdString();
+        // Without encryption the file Qt drew is kept and its information appended as an update;
+        // libqpdf rewrites the encrypted ones whole.
+        QFile pdf(fichier);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pdf.readAll().contains("/Prev "), !c.Crypter && c.MotDePasse.isEmpty())
+            << c.Nom.toStdString();
     }
 }
 
@@ -249,4 +263,122 @@ TEST_F(RapportTest, PdfOfSeveralReportsKeepsEachPaperSize)
     EXPECT_FALSE(QFile::exists(rien));
     EXPECT_THROW(ExportPDF::Exporter({&portrait}, Fichier(u"absent/x.pdf"_s), ExportPDF::Parametres()),
                  EExportPDF);
+}
+
+// The box of a page image's red ink (the texts below) inside a zone.
+QRect EncreRouge(const QImage &Image, const QRect &Zone)
+{
+    QRect boite;
+    for (int y = Zone.top(); y <= Zone.bottom(); ++y)
+        for (int x = Zone.left(); x <= Zone.right(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            if (qRed(p) - qGreen(p) > 60 && qRed(p) - qBlue(p) > 60)
+                boite |= QRect(x, y, 1, 1);
+        }
+    return boite;
+}
+
+// A page's texts are shaped once when recorded; every device then draws those glyphs. They must land
+// where the painter puts the same text drawn on the page itself (to the pixel's rounding), fills
+// before and after them kept in their order, at any zoom.
+TEST_F(RapportTest, RecordedTextsDrawAsThePainterDrawsThem)
+{
+    const QFont police(u"Arial"_s, 10);
+    const QFont grasse(u"Arial"_s, 12, QFont::Bold);
+    struct TTexte
+    {
+        double X;
+        double Y;
+        QFont Police;
+        QString Texte;
+        Qt::Alignment Alignement;
+    };
+    const TTexte textes[] = {
+        {100, 100, police, u"Gauche Ŵàé 1 234,56"_s, Qt::AlignLeft},
+        {1000, 200, grasse, u"Droite 12,00 "_s, Qt::AlignRight},
+        {1050, 300, police, u"Centre (fi ffl)"_s, Qt::AlignHCenter},
+        {100, 400, police, u"avec\ttabulation"_s, Qt::AlignLeft},
+        {100, 500, police, u"sous un fond"_s, Qt::AlignLeft},
+    };
+    TRapport rapport(u"T"_s, 2100, 1000);
+    TRapport reference(u"T"_s, 2100, 1000);
+    QPainter &peintre = rapport.CommencerPage();
+    QPainter &modele = reference.CommencerPage();
+    const QRectF fond(Rapport::VersPixels(80), Rapport::VersPixels(80), 300, 40);
+    rapport.RemplirRectangle(fond, QColor(220, 230, 255));
+    modele.fillRect(fond, QColor(220, 230, 255));
+    for (const TTexte &t : textes) {
+        peintre.setPen(QColor(200, 0, 0));
+        rapport.EcrireTexte(t.X, t.Y, t.Police, t.Texte, t.Alignement);
+        // The reference: the text drawn on the picture at the place its alignment gives.
+        const QFont enregistree = Rapport::PoliceEnregistrement(t.Police);
+        const QFontMetricsF mesures(enregistree, &reference.Page(0).Image);
+        double x = Rapport::VersPixels(t.X);
+        if (t.Alignement & Qt::AlignRight)
+            x -= mesures.horizontalAdvance(t.Texte);
+        else if (t.Alignement & Qt::AlignHCenter)
+            x -= mesures.horizontalAdvance(t.Texte) / 2;
+        modele.setPen(QColor(200, 0, 0));
+        modele.setFont(enregistree);
+        modele.drawText(QPointF(x, Rapport::VersPixels(t.Y) + mesures.ascent()), t.Texte);
+        EXPECT_NEAR(rapport.Page(0).Textes.last().X, Rapport::VersDixiemes(x), 1e-6) << t.Texte.toStdString();
+    }
+    // A fill recorded after a text covers it.
+    const QRectF cache(Rapport::VersPixels(90), Rapport::VersPixels(490), 400, 30);
+    rapport.RemplirRectangle(cache, Qt::darkGreen);
+    modele.fillRect(cache, Qt::darkGreen);
+    rapport.TerminerPage();
+    reference.TerminerPage();
+    for (int zoom : {100, 175}) {
+        const QImage image = rapport.ImagePage(0, zoom);
+        const QImage attendue = reference.ImagePage(0, zoom);
+        for (const TTexte &t : textes) {
+            const double e = zoom / 100.0;
+            const QRect bande(0, qRound(Rapport::VersPixels(t.Y) * e), image.width(),
+                              qRound(Rapport::VersPixels(100) * e));
+            const QRect encre = EncreRouge(image, bande);
+            const QRect modele = EncreRouge(attendue, bande);
+            EXPECT_EQ(encre.isEmpty(), t.Y == 500) << t.Texte.toStdString() << " " << zoom;
+            EXPECT_EQ(encre.isEmpty(), modele.isEmpty()) << t.Texte.toStdString() << " " << zoom;
+            for (const auto &[a, b] : {std::pair{encre.left(), modele.left()},
+                                       {encre.right(), modele.right()},
+                                       {encre.top(), modele.top()},
+                                       {encre.bottom(), modele.bottom()}})
+                EXPECT_NEAR(a, b, 1) << t.Texte.toStdString() << " " << zoom;
+        }
+        // The fills are the picture's, to the pixel.
+        EXPECT_EQ(
+            image.pixel(qRound(fond.right() * zoom / 100.0) - 2, qRound(fond.bottom() * zoom / 100.0) - 2),
+            attendue.pixel(qRound(fond.right() * zoom / 100.0) - 2,
+                           qRound(fond.bottom() * zoom / 100.0) - 2));
+    }
+}
+
+// Pages copied into another report by drawing them on its painter (the preview's copies) keep their
+// texts as texts: the PDF of the copy reads the same, page by page.
+TEST_F(RapportTest, PdfPagesKeepTheirTextsWhetherWrittenOrCopied)
+{
+    TRapport rapport(u"Liste"_s, 2970, 2100);
+    MiseEnPageTexte::MettreEnPage(rapport, u"Liste"_s,
+                                  {u"Première ligne"_s, u"#SDP"_s, u"Deuxième 1 234,56"_s, u"Fin"_s});
+    TRapport copie(u"Liste"_s, 2970, 2100);
+    for (int i = 0; i < rapport.NbPages(); ++i) {
+        QPainter &p = copie.CommencerPage();
+        rapport.DessinerPage(p, i);
+        copie.TerminerPage();
+    }
+    const QString ecrit = Fichier(u"ecrit.pdf"_s);
+    const QString copiee = Fichier(u"copie.pdf"_s);
+    ExportPDF::Exporter({&rapport}, ecrit, ExportPDF::ParametresExport(QString()));
+    ExportPDF::Exporter({&copie}, copiee, ExportPDF::ParametresExport(QString()));
+    const QStringList pages = rapport.Texte().split(u'\f');
+    ASSERT_EQ(pages.size(), 2);
+    for (const QString &pdf : {ecrit, copiee})
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString numero = QString::number(i + 1);
+            const QString lu = TextePDF(pdf, {u"-f"_s, numero, u"-l"_s, numero}).simplified();
+            for (const QString &ligne : pages.at(i).split(u'\n'))
+                EXPECT_TRUE(lu.contains(ligne.simplified()))
+                    << pdf.toStdString() << " " << ligne.toStdString();
+        }
 }
