@@ -20,8 +20,55 @@
 // The dossiers are made once and kept between runs (a table BENCH_PRET marks one complete); drop the
 // qel_bench_autres_* bases to make them again.
 //
-// Figures: see the end of this header (Release, alternated runs, bench/comparer.py -n 3, min / median).
-// Run on the private server:
+// Figures, Release, bench/comparer.py -n 3 (the two sides alternated, one benchmark per process, min /
+// median in ms), 500 contracts, on 8 cores shared with other helpers' builds (load average 18 falling
+// to 9 over the runs), the server on the same machine, not pinned apart. The detailed reductions' (a)
+// figures are after their one-pass walk; every other figure is the code of the bench's first commit.
+// (b) per page = the time ratio times the peer's pages over the report's (pages at 125: both grow
+// with the rows). "ok" marks an aim met on both min and median.
+//   report                  (a) data / query        ratio           (b) PDF / text      ratio   per page
+//   ReducGeneDetaillee      1328 / 511              2.60x/2.81x     8737 / 11985        0.73x   0.26x ok
+//   ExoADFDetaillee         832 / 473               1.76x/2.95x     11176 / 18474       0.60x   0.21x ok
+//   ExoLODEOMDetaillee      1075 / 419              2.57x/2.04x     7682 / 11812        0.65x   0.23x ok
+//   ExoZrrZrdZfuDetaillee   797 / 437               1.83x/3.25x     7069 / 9780         0.72x   0.25x ok
+//   EtatExoAcreDetaillee    1634 / 349              4.69x/3.88x     5752 / 8867         0.65x   0.22x ok
+//   ReducGeneGlobale        868 / 602               1.44x/1.38x ok  885 / 1340          0.66x   0.66x ok
+//   ExoADFGlobale           765 / 803               0.95x/0.52x ok  921 / 980           0.94x   0.94x ok
+//   ExoLODEOMGlobale        717 / 984               0.73x/0.68x ok  743 / 1745          0.43x   0.43x ok
+//   ExoZrrZrdZfuGlobale     612 / 516               1.19x/1.45x ok  783 / 837           0.94x   0.94x ok
+//   EtatExoAcreGlobale      608 / 341               1.78x/1.62x ok  933 / 906           1.03x   1.03x (median
+//   0.98x) FicheIndividuelle       6120 / 3119             1.96x/2.30x     (125) 2516 / 21332  0.12x   0.18x
+//   ok FicheFiscale            7336 / 1445             5.08x/3.54x     5340 / 1243         4.30x   4.30x
+//   EtatPaiements           313 / 264               1.18x/1.28x ok  527 / 803           0.66x   0.37x ok
+//   CoutMoyenMainOeuvre     1081 / 363              2.98x/3.02x     2663 / 16085        0.17x   (1.9x)
+//   CongesPayes             133 / 104               1.28x/1.59x ok  390 / 1007          0.39x   0.52x ok
+//   CpValorises             288 / 71                4.07x/3.37x     651 / 1469          0.44x   0.53x ok
+//   ProvisionCp             5894 / 46               128x/119x       6616 / 1007         6.57x   3.9x
+//   RegistrePersonnel (CSV) 11.3 / 4.5              2.53x/2.09x     no PDF
+// Growth, data stage at 125 / 250 / 500 contracts (one run each at 125 and 250, the min above at 500):
+// linear (x4 or less from 125 to 500) for the reductions (single runs, noisy), the sheets' individual part,
+// the payments and the labour cost; above linear for FicheFiscale 1057 / 2675 / 7336 ms, CongesPayes 22 / 43
+// / 133, CpValorises 27 / 67 / 288 and ProvisionCp 783 / 2829 / 5894. Peak resident memory of one process
+// running a report's whole PDF at 500 (its bases opened, Qt's fonts loaded): 45-48 MB for the global
+// reductions, the payments, 52 MB for the labour cost and the paid leave, 62 MB for the provisions, 79 MB for
+// the detailed reductions, 113 MB for the individual sheets, 274 MB for the tax sheet (the year's lines of
+// the establishment in memory). The detailed reductions' data stage before the one-pass walk, same runs as
+// the rest (min / median): 4103 / 5823 ms (6.50x / 7.98x the query), ADF 4349 / 6060 (4.96x / 6.84x), LODEOM
+// 5380 / 5734 (11.6x / 10.0x), ACRE 4146 / 4310 (10.6x / 9.45x). What the profiles of the reports off their
+// aims show:
+// - detailed reductions (a): one query per contract; before the one-pass walk, 96 filters of the
+//   contract's lines (expression parsed and run) took most of the time.
+// - FicheFiscale (a, b): every payslip line of the establishment's year copied into the in-memory table
+//   (34 % memory copies and new pages, 13 % comparisons of its index), then summed row by row.
+// - CoutMoyenMainOeuvre (a): one reading of the year's lines per employee (a round trip each) on top
+//   of the grouped query; its (b) peer prints the loaded table's row per employee and rubrique (27 an
+//   employee) where the report prints one, so its per-page figure is not like for like.
+// - CongesPayes, CpValorises (a): each contract walks every line of the closing month (contracts times
+//   lines: field look-ups and record moves), which is why they grow faster than the contracts.
+// - ProvisionCp (a, b): for each contract the grouping calculator evaluates three formulas over the
+//   lines of every contract of the establishment's closing month: quadratic.
+// - RegistrePersonnel: 11 ms at 500 contracts, the DSN labels looked up per contract.
+// Run on the private server, one run at a time (each exemption benchmark sets the contracts' type):
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_reports_autres
