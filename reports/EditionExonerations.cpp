@@ -256,6 +256,28 @@ void Filtrer(TDataSet &T, const QString &Filtre)
     T.SetFiltered(true);
 }
 
+// The ranges of a rubrique text "a:b;c" as ConstruireFiltreRubriques reads it (c alone: c to c).
+QList<std::pair<int, int>> PlagesRubriques(const QString &PlagesRubs)
+{
+    QList<std::pair<int, int>> plages;
+    for (const QString &item : PlagesRubs.split(u';')) {
+        const qsizetype deuxPoints = item.indexOf(u':');
+        if (deuxPoints >= 0)
+            plages.append({item.left(deuxPoints).toInt(), item.mid(deuxPoints + 1).toInt()});
+        else
+            plages.append({item.toInt(), item.toInt()});
+    }
+    return plages;
+}
+
+bool DansPlages(const QList<std::pair<int, int>> &Plages, int Rubrique)
+{
+    for (const auto &[de, a] : Plages)
+        if (Rubrique >= de && Rubrique <= a)
+            return true;
+    return false;
+}
+
 void ChargerDetaillee(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenreExo &Genre)
 {
     TParamsEdition &p = *Parent.Params();
@@ -263,9 +285,9 @@ void ChargerDetaillee(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenr
     const int annee = ToQDate(p.PeriodeFin()).year();
     auto ctts = Contrats(p, Genre.TypesExo, u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"0101"_s,
                          u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"1231"_s);
-    QString filtres[8];
+    std::array<QList<std::pair<int, int>>, 8> plages;
     for (int i = 0; i < 8; ++i)
-        filtres[i] = ConstruireFiltreRubriques(Lignes[i].PlagesRubs);
+        plages[i] = PlagesRubriques(Lignes[i].PlagesRubs);
     for (ctts->First(); !ctts->Eof(); ctts->Next()) {
         auto q = RequeteDocuments::Ouvrir(
             p.BaseDossier(),
@@ -280,17 +302,46 @@ void ChargerDetaillee(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenr
             continue;
         lignes->First();
         const int premierMois = lignes->FieldByName(u"BUL_PERIODE"_s)->AsString().toInt();
+        // Each line of the year added once to the rows whose rubriques it has, by its month: the
+        // contract's lines are walked once rather than filtered for every row and month.
+        Currency sommes[8][12] = {};
+        bool trouvees[8][12] = {};
+        TField *periode = lignes->FieldByName(u"BUL_PERIODE"_s);
+        TField *rubrique = lignes->FieldByName(u"RUB_ID"_s);
+        std::array<TField *, 8> elements{}, seconds{};
+        for (int i = 0; i < 8; ++i) {
+            elements[i] = lignes->FieldByName(u"LB_R_MT_%1"_s.arg(Lignes[i].Element));
+            if (Lignes[i].SecondElement != 0)
+                seconds[i] = lignes->FieldByName(u"LB_R_MT_%1"_s.arg(Lignes[i].SecondElement));
+        }
+        for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+            // The month as the two digits of the payslip's end date: anything else matches no month.
+            const QString texteMois = periode->AsString();
+            bool estNombre = false;
+            const int mois = texteMois.size() == 2 ? texteMois.toInt(&estNombre) : 0;
+            if (!estNombre || mois < 1 || mois > 12)
+                continue;
+            const int rub = rubrique->AsInteger();
+            for (int i = 0; i < 8; ++i) {
+                if (!DansPlages(plages[i], rub))
+                    continue;
+                trouvees[i][mois - 1] = true;
+                sommes[i][mois - 1] += Currency::FromDouble(elements[i]->AsFloat());
+                if (seconds[i])
+                    sommes[i][mois - 1] += Currency::FromDouble(seconds[i]->AsFloat());
+            }
+        }
         Currency cellules[8][12] = {};
         bool presentes[8][12] = {};
         for (int m = qMax(premierMois, 1); m <= 12; ++m)
             for (int i = 0; i < 8; ++i) {
                 const TLigneExo &l = Lignes[i];
-                if (l.TypeEd == 2)
+                if (l.TypeEd == 2 || !trouvees[i][m - 1])
                     continue;
-                Filtrer(*lignes, u"BUL_PERIODE = '%1' and "_s.arg(m, 2, 10, QLatin1Char('0')) + filtres[i]);
-                bool present = false;
-                const Currency s = Sommer(*lignes, l, present);
-                if (!present || (l.ZeroEstNull && s == Currency()))
+                Currency s = sommes[i][m - 1];
+                if (l.Multiplicateur != 0)
+                    s = MultiplierArrondi(s, l.Multiplicateur);
+                if (l.ZeroEstNull && s == Currency())
                     continue;
                 cellules[i][m - 1] = l.ValNegative ? -s : s;
                 presentes[i][m - 1] = true;

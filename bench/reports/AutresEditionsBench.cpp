@@ -1,0 +1,654 @@
+// The reports of the dossier's "Éditions" menu other than the charges tables and the pay journal, each
+// against its two peers, on a dossier of N contracts (125, 250, 500) in one establishment with twelve
+// monthly payslips each over 2024: the pay journal's lines (base salary, contributions, deductions,
+// taxable net, net to pay, paid-leave counters) and the lines the reduction, exemption, labour-cost and
+// paid-leave reports read (gross, reduced gross, ceiling, SMIC and coefficient lines, reductions, day
+// costs): 26 lines a payslip, 156,000 at 500 contracts.
+// For each report <R> (one benchmark per kind and size, /125, /250, /500):
+// - BM_<R>Donnees, the report's data stage (its parameters, its form's loading; the labour cost also
+//   computes each employee's figures as its lines print), against BM_<R>SQL, peer (a): one grouped query
+//   with bound values returning the printed figures (one SUM(CASE ...) per printed amount, by the rows
+//   the report prints). Aim: at most 2 times the query.
+// - BM_<R>PDF, the whole report (data, banded layout, PDF file as the program writes it), against
+//   BM_<R>Texte, peer (b): the grouped query's figures laid out by QTextDocument as a table of the
+//   report's rows and visible columns, printed to PDF. Aim: at most 1 time the peer per page (both
+//   count their pages, "pages"). "pic_Mo" is the process's peak resident memory.
+// The personnel register is written as CSV only: its data stage (the whole of its work but the file)
+// has peer (a) alone.
+// The exemption reports read the contracts of their exemption type: each benchmark gives every contract
+// of the dossier that type before it runs (outside the timing), so that every report has N contracts.
+// The dossiers are made once and kept between runs (a table BENCH_PRET marks one complete); drop the
+// qel_bench_autres_* bases to make them again.
+//
+// Figures, Release, bench/comparer.py -n 3 (the two sides alternated, one benchmark per process, min /
+// median in ms), 500 contracts, on 8 cores shared with other helpers' builds (load average 18 falling
+// to 9 over the runs), the server on the same machine, not pinned apart. The detailed reductions' (a)
+// figures are after their one-pass walk; every other figure is the code of the bench's first commit.
+// (b) per page = the time ratio times the peer's pages over the report's (pages at 125: both grow
+// with the rows). "ok" marks an aim met on both min and median.
+//   report                  (a) data / query        ratio           (b) PDF / text      ratio   per page
+//   ReducGeneDetaillee      1328 / 511              2.60x/2.81x     8737 / 11985        0.73x   0.26x ok
+//   ExoADFDetaillee         832 / 473               1.76x/2.95x     11176 / 18474       0.60x   0.21x ok
+//   ExoLODEOMDetaillee      1075 / 419              2.57x/2.04x     7682 / 11812        0.65x   0.23x ok
+//   ExoZrrZrdZfuDetaillee   797 / 437               1.83x/3.25x     7069 / 9780         0.72x   0.25x ok
+//   EtatExoAcreDetaillee    1634 / 349              4.69x/3.88x     5752 / 8867         0.65x   0.22x ok
+//   ReducGeneGlobale        868 / 602               1.44x/1.38x ok  885 / 1340          0.66x   0.66x ok
+//   ExoADFGlobale           765 / 803               0.95x/0.52x ok  921 / 980           0.94x   0.94x ok
+//   ExoLODEOMGlobale        717 / 984               0.73x/0.68x ok  743 / 1745          0.43x   0.43x ok
+//   ExoZrrZrdZfuGlobale     612 / 516               1.19x/1.45x ok  783 / 837           0.94x   0.94x ok
+//   EtatExoAcreGlobale      608 / 341               1.78x/1.62x ok  933 / 906           1.03x   1.03x (median
+//   0.98x) FicheIndividuelle       6120 / 3119             1.96x/2.30x     (125) 2516 / 21332  0.12x   0.18x
+//   ok FicheFiscale            7336 / 1445             5.08x/3.54x     5340 / 1243         4.30x   4.30x
+//   EtatPaiements           313 / 264               1.18x/1.28x ok  527 / 803           0.66x   0.37x ok
+//   CoutMoyenMainOeuvre     1081 / 363              2.98x/3.02x     2663 / 16085        0.17x   (1.9x)
+//   CongesPayes             133 / 104               1.28x/1.59x ok  390 / 1007          0.39x   0.52x ok
+//   CpValorises             288 / 71                4.07x/3.37x     651 / 1469          0.44x   0.53x ok
+//   ProvisionCp             5894 / 46               128x/119x       6616 / 1007         6.57x   3.9x
+//   RegistrePersonnel (CSV) 11.3 / 4.5              2.53x/2.09x     no PDF
+// Growth, data stage at 125 / 250 / 500 contracts (one run each at 125 and 250, the min above at 500):
+// linear (x4 or less from 125 to 500) for the reductions (single runs, noisy), the sheets' individual part,
+// the payments and the labour cost; above linear for FicheFiscale 1057 / 2675 / 7336 ms, CongesPayes 22 / 43
+// / 133, CpValorises 27 / 67 / 288 and ProvisionCp 783 / 2829 / 5894. Peak resident memory of one process
+// running a report's whole PDF at 500 (its bases opened, Qt's fonts loaded): 45-48 MB for the global
+// reductions, the payments, 52 MB for the labour cost and the paid leave, 62 MB for the provisions, 79 MB for
+// the detailed reductions, 113 MB for the individual sheets, 274 MB for the tax sheet (the year's lines of
+// the establishment in memory). The detailed reductions' data stage before the one-pass walk, same runs as
+// the rest (min / median): 4103 / 5823 ms (6.50x / 7.98x the query), ADF 4349 / 6060 (4.96x / 6.84x), LODEOM
+// 5380 / 5734 (11.6x / 10.0x), ACRE 4146 / 4310 (10.6x / 9.45x). What the profiles of the reports off their
+// aims show:
+// - detailed reductions (a): one query per contract; before the one-pass walk, 96 filters of the
+//   contract's lines (expression parsed and run) took most of the time.
+// - FicheFiscale (a, b): every payslip line of the establishment's year copied into the in-memory table
+//   (34 % memory copies and new pages, 13 % comparisons of its index), then summed row by row.
+// - CoutMoyenMainOeuvre (a): one reading of the year's lines per employee (a round trip each) on top
+//   of the grouped query; its (b) peer prints the loaded table's row per employee and rubrique (27 an
+//   employee) where the report prints one, so its per-page figure is not like for like.
+// - CongesPayes, CpValorises (a): each contract walks every line of the closing month (contracts times
+//   lines: field look-ups and record moves), which is why they grow faster than the contracts.
+// - ProvisionCp (a, b): for each contract the grouping calculator evaluates three formulas over the
+//   lines of every contract of the establishment's closing month: quadratic.
+// - RegistrePersonnel: 11 ms at 500 contracts, the DSN labels looked up per contract.
+// Run on the private server, one run at a time (each exemption benchmark sets the contracts' type):
+//   eval "$(scripts/mariadb-test-server start)"
+//   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
+//   cmake --build build-bench --target bench_reports_autres
+//   B=build-bench/bench/reports/bench_reports_autres
+//   for r in $($B --lister); do for n in 125 250 500; do
+//     nice -n -5 bench/comparer.py -n 3 benchmark $B BM_${r}Donnees/$n BM_${r}SQL/$n
+//     nice -n -5 bench/comparer.py -n 3 benchmark $B BM_${r}PDF/$n BM_${r}Texte/$n; done; done
+//   scripts/mariadb-test-server stop
+
+#include "bench/reports/AutresEditionsBench.h"
+#include "base/DateSerial.h"
+#include "bench/ServeurBench.h"
+#include "bench/reports/BasesBench.h"
+#include "documents/FichierBulletin.h"
+#include "platform/dataset/UtilsMemTable.h"
+#include "platform/report/ExportPDF.h"
+#include "reports/CalculFiscIndiv.h"
+#include "reports/EditionCongesPayes.h"
+#include "reports/EditionCoutMoyenMainOeuvre.h"
+#include "reports/EditionCpValorise.h"
+#include "reports/EditionEtatPaiements.h"
+#include "reports/EditionExonerations.h"
+#include "reports/EditionFiches.h"
+#include "reports/EditionProvisionCp.h"
+#include "reports/EditionRegistrePersonnel.h"
+#include "reports/GenererEditionCp.h"
+#include "tools/demo/DocumentsDemo.h"
+#include "tools/demo/EditionsDemo.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <type_traits>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace AutresEditionsBench;
+
+namespace {
+
+const QString Commune = u"qel_bench_autres_c"_s;
+const int Tailles[] = {125, 250, 500};
+
+// The lines the reductions, exemptions, labour cost and paid-leave valuation read, on every payslip:
+// rubrique and the amounts LB_R_MT_1 to LB_R_MT_10 (SQL over the payslip b and its contract's id).
+struct TLigneSemee
+{
+    int Rubrique;
+    const char16_t *Montants;
+};
+const TLigneSemee LignesSemees[] = {
+    {2010, u"151.67, 0, 1900, 0, 0, 0, 0, 0, 0, 0"},
+    {2200, u"0, 0, 0, 0, 0, 0, 0, 3864, 0, 0"},
+    {2270, u"0, 0, 52.5, 0, 0, 310.2, 0, 0, 0, 0"},
+    {2460, u"0, 0, 0, 0, 0, 402.6, 0, 0, 0, 0"},
+    {2473, u"0, 0, 0, 0, 0, 380.1, 0, 0.2815, 0, 0"},
+    {2556, u"0, 0, 0, 0, 0, 290.4, 0, 0, 0, 0"},
+    {2561, u"0, 0, 0, 0, 0, 415.3 + MOD(b.CTT_ID, 9), 0, 0.3194, 0, 0"},
+    {5080, u"0, 0, 12.5, 0, 0, 0, 0, 0, 0, 0"},
+    {6800, u"0, 0, 35, 0, 0, 0, 0, 0, 0, 0"},
+    {7463, u"0, 0, 0, 0, 0, 0, 0, 0, 0.4021, 0"},
+    {7560, u"0, 0, 0, 0, 0, 0, 0, 0, 2400, 0.2571"},
+    {7561, u"0, 0, 0, 0, 0, 1766.92, 0, 0, 2000 + 50 * MOD(b.CTT_ID, 7), 0"},
+    {7562, u"0, 0, 0, 0, 0, 2000 + 50 * MOD(b.CTT_ID, 7), 0, 0, 0, 0"},
+    {9006, u"0, 0, 0, 0, 0, 0, 0, 0, 0, 98.41"},
+    {9007, u"0, 0, 0, 0, 0, 0, 0, 0, 0, 101.17"},
+    {9008, u"0, 0, 0, 0, 0, 0, 0, 0, 0, 104.35"},
+    {9979, u"1.5, 0.5, 0.25, 0, 0, 0, 0, 0, 0, 0"},
+};
+
+// The dossier of N contracts, made unless a complete one is there.
+void Semer(TMariaDBConnexion &Cnx, const QString &Base, int N)
+{
+    BasesBench::Creer(Cnx, Base, u"DB_PAIE.STRUCT"_s);
+    Cnx.Executer(u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
+                 "ETAB_VILLE) VALUES ('E1', 'Siège', '552100554', '00011', 'Paris')"_s);
+    Cnx.Executer(u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_NIR, "
+                 "SAL_REGLEMENT, SAL_IBAN) SELECT seq, seq, CONCAT('Salarié ', seq), 'Prénom', IF(MOD(seq, "
+                 "2) = 0, '2800375123456', '1800375123456'), '01', "
+                 "'FR7630006000011234567890189' FROM seq_1_to_%1"_s.arg(N));
+    Cnx.Executer(u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_LIBELLE_EMPLOI) SELECT "
+                 "seq, seq, 1, '20200101', 'Employé' FROM seq_1_to_%1"_s.arg(N));
+    BasesBench::BulletinsDeLAnnee(Cnx, 2024);
+    Cnx.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
+                 "LB_R_MT_5, LB_R_MT_6) SELECT BUL_ID, 2000, 'Salaire brut', 151.67, 6.9, 2000, 8.55, 171 "
+                 "FROM BULLETIN"_s);
+    for (const TLigneSemee &l : LignesSemees)
+        Cnx.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                     "LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_9, "
+                     "LB_R_MT_10) SELECT b.BUL_ID, %1, 'Ligne %1', %2 FROM BULLETIN b"_s.arg(l.Rubrique)
+                         .arg(QString::fromUtf16(l.Montants)));
+    EditionsDemo::PeuplerDossier(Cnx);
+    EditionsDemo::PeuplerPaie(Cnx);
+    // The statistics a base in use has: without them the server reads every payslip line for each
+    // contract's query.
+    Cnx.Executer(u"ANALYZE TABLE SALARIE, CONTRAT, BULLETIN, LIGNE_BULLETIN"_s);
+    Cnx.Executer(u"CREATE TABLE BENCH_PRET (N INT)"_s);
+}
+
+struct TDonnees
+{
+    TDonnees()
+    {
+        ServeurBench::Exiger();
+        TMariaDBConnexion cnx;
+        cnx.Connecter(ServeurBench::Parametres());
+        const auto prete = [&cnx](const QString &Base) {
+            return cnx.Tables(Base).contains(u"BENCH_PRET"_s, Qt::CaseInsensitive);
+        };
+        if (!prete(Commune)) {
+            BasesBench::Creer(cnx, Commune, u"DB_C_PAIEQEL.STRUCT"_s);
+            DocumentsDemo::PeuplerCommune(cnx);
+            EditionsDemo::PeuplerCommune(cnx);
+            EditionsDemo::PeuplerCommunePaie(cnx);
+            cnx.Executer(u"CREATE TABLE BENCH_PRET (N INT)"_s);
+        }
+        for (int n : Tailles) {
+            const QString base = u"qel_bench_autres_%1"_s.arg(n);
+            if (!prete(base))
+                Semer(cnx, base, n);
+            Dossiers[n] = BasesBench::Ouvrir(base, u"DB_PAIE.STRUCT"_s);
+        }
+        BaseCommune = BasesBench::Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
+    }
+    std::unique_ptr<TQELDataBase> BaseCommune;
+    std::map<int, std::unique_ptr<TQELDataBase>> Dossiers;
+    QTemporaryDir Dossier;
+};
+
+TDonnees &Donnees()
+{
+    static TDonnees d;
+    return d;
+}
+
+// --- the reports
+
+// A report run: its parameters and its loaded form.
+struct TEtat
+{
+    std::unique_ptr<TParamsEditionGen> Params;
+    std::unique_ptr<TFormQRBase> Form;
+};
+
+const TPeriode Annee2024(DateSerial::EncodeDate(2024, 1, 1), DateSerial::EncodeDate(2024, 12, 31));
+// The paid-leave reports read the closing month's counters.
+const TPeriode Decembre2024(DateSerial::EncodeDate(2024, 12, 1), DateSerial::EncodeDate(2024, 12, 31));
+
+template<class TParams>
+std::unique_ptr<TParams> Parametres(TQELDataBase *Base, const TPeriode &Periode)
+{
+    TDonnees &d = Donnees();
+    return std::make_unique<TParams>(Base, d.BaseCommune.get(), d.BaseCommune.get(), d.Dossier.path(),
+                                     d.Dossier.path(), d.Dossier.path(), u"CAB"_s, u"Cabinet"_s, u"D01"_s,
+                                     u"Dossier"_s, Periode, 0);
+}
+
+// The paid-leave reports take their own parameters and the closing month; the others the year.
+template<class TForm, class TParams = TParamsEdition>
+TEtat Charger(TQELDataBase *Base)
+{
+    TEtat e;
+    auto p = Parametres<TParams>(Base, std::is_same_v<TParams, TParamsEditionCp> ? Decembre2024 : Annee2024);
+    auto f = std::make_unique<TForm>();
+    f->Initialiser(p.get(), {}, nullptr);
+    f->Charger();
+    e.Params = std::move(p);
+    e.Form = std::move(f);
+    return e;
+}
+
+template<class TForm>
+TEtat ChargerCp(TQELDataBase *Base)
+{
+    return Charger<TForm, TParamsEditionCp>(Base);
+}
+
+// The labour cost computes each employee's figures as the employee's line prints: its data stage does
+// that work too, as the print does it (the employee's lines of the year, then the figures).
+TEtat ChargerCoutMoyen(TQELDataBase *Base)
+{
+    TEtat e = Charger<TFormCoutMoyenMainOeuvre>(Base);
+    TDataSet &t = *e.Form->GetKbmMemTable();
+    TFichierBulletin fichier(Base, Donnees().BaseCommune.get());
+    QSet<QPair<int, int>> vus;
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QPair<int, int> cle(t.FieldByName(u"ETAB_ID"_s)->AsInteger(),
+                                  t.FieldByName(u"SAL_ID"_s)->AsInteger());
+        if (vus.contains(cle))
+            continue;
+        vus.insert(cle);
+        TListeEnregistrement lignes;
+        auto l = fichier.CreerKbmSalarie(cle.second, cle.first, 2024, 1, 2024, 12, false, rlContrat);
+        TransfererDataSetMem(l.get(), lignes);
+        benchmark::DoNotOptimize(CalculerCoutSalarie(lignes).Total);
+    }
+    t.First();
+    return e;
+}
+
+// The SQL condition of a rubrique text of the sheets ("a-b;c").
+QString ConditionFourchettes(const QString &Rubriques)
+{
+    QStringList c;
+    for (const auto &[de, a] : DecouperFourchettes(Rubriques))
+        c << (de == a ? u"RUB_ID = %1"_s.arg(de) : u"RUB_ID BETWEEN %1 AND %2"_s.arg(de).arg(a));
+    return u"("_s + c.join(u" OR "_s) + u")"_s;
+}
+
+// The 36 rows of the individual and tax sheets: a sum, a first value (the largest of the month's values
+// stands in for it: one value a month here), the number of payslips.
+QString SommesFiches()
+{
+    QStringList s;
+    for (const TTypeCalcul &l : LignesFicheFiscIndiv()) {
+        const QString col = u"L."_s + l.Colonne;
+        switch (l.TypeCalculFourchette) {
+        case tcfSomme:
+            s << u"SUM(CASE WHEN %1 THEN %2 ELSE 0 END)"_s.arg(ConditionFourchettes(l.Rubriques), col);
+            break;
+        case tcfPremVal:
+            s << u"MAX(CASE WHEN %1 THEN %2 END)"_s.arg(ConditionFourchettes(l.Rubriques), col);
+            break;
+        case tcfNombreBulletin:
+            s << u"COUNT(DISTINCT B.BUL_ID)"_s;
+            break;
+        case tcfLibelle:
+            break;
+        }
+    }
+    return s.join(u", "_s);
+}
+
+// The eight amounts of the reductions' rows (rubriques as the reports give them, "a:b;c", and column).
+std::vector<TMontant> MontantsExo(std::initializer_list<std::pair<const char16_t *, int>> Lignes)
+{
+    std::vector<TMontant> m;
+    for (const auto &[rubs, col] : Lignes)
+        m.push_back({ConstruireFiltreRubriques(QString::fromUtf16(rubs)), col});
+    return m;
+}
+
+const QString Jointure =
+    u"((BULLETIN B INNER JOIN LIGNE_BULLETIN L ON B.BUL_ID = L.BUL_ID) INNER JOIN CONTRAT "
+    "C ON C.CTT_ID = B.CTT_ID) INNER JOIN SALARIE S ON S.SAL_ID = C.SAL_ID"_s;
+
+// The reductions' figures by contract (and month for the detailed reports), the contracts of the
+// report's exemption types.
+QString RequeteExo(const std::vector<TMontant> &Montants, bool Detaillee, const QString &Types)
+{
+    const QString mois = Detaillee ? u", MID(B.BUL_DATE_FIN, 5, 2)"_s : QString();
+    return u"SELECT C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE%1, %2 FROM %3 WHERE "
+           "B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN%4 GROUP BY C.ETAB_ID, C.CTT_ID, "
+           "S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE%1"_s.arg(
+               mois, SommesParMontant(Montants), Jointure,
+               Types.isEmpty() ? QString() : u" AND C.CTT_TYPE_EXO IN (%1)"_s.arg(Types));
+}
+
+struct TEdition
+{
+    const char *Nom;
+    std::function<TEtat(TQELDataBase *)> Charger;
+    // The peer's query (values :DEB and :FIN bound, the report's period).
+    std::function<QString()> Requete;
+    TPeriode Periode = Annee2024;
+    // Run before the report's benchmarks (the contracts' exemption type).
+    QString Preparer;
+    bool Paysage = true;
+};
+
+std::vector<TEdition> Editions()
+{
+    const auto commun = [](std::initializer_list<std::pair<const char16_t *, int>> Fin) {
+        std::vector<std::pair<const char16_t *, int>> l{
+            {u"2000", 3}, {u"2010", 3}, {u"5000", 6}, {u"7562", 6}, {u"7561", 9}};
+        l.insert(l.end(), Fin.begin(), Fin.end());
+        std::vector<TMontant> m;
+        for (const auto &[rubs, col] : l)
+            m.push_back({ConstruireFiltreRubriques(QString::fromUtf16(rubs)), col});
+        return m;
+    };
+    const auto reduc = commun({{u"7561", 6}, {u"2561", 8}, {u"2561;2571;2577:2578;2563;2573", 6}});
+    const auto adf = commun({{u"7560", 9}, {u"7560", 10}, {u"2556;2557;2558;2559", 6}});
+    const auto lodeom = commun({{u"7561", 6},
+                                {u"7463;7464", 9},
+                                {u"2460;2461;2462;2463;2465;2466;2467;2468;"
+                                 "2469;2470;2471",
+                                 6}});
+    const auto zrr = commun({{u"7561", 6},
+                             {u"2473;2480;2513;2517", 8},
+                             {u"2473;2474;2475;2476;2480;2481;2482;2483;2513;2517", 6}});
+    const auto acre =
+        MontantsExo({{u"2000", 3}, {u"2010", 3}, {u"5000", 6}, {u"2200", 8}, {u"2270", 6}, {u"2270", 3}});
+    const auto exo = [](const char *Nom, std::function<TEtat(TQELDataBase *)> C, std::vector<TMontant> M,
+                        bool Detaillee, const QString &Types) {
+        return TEdition{Nom,
+                        std::move(C),
+                        [M, Detaillee, Types] { return RequeteExo(M, Detaillee, Types); },
+                        Annee2024,
+                        u"UPDATE CONTRAT SET CTT_TYPE_EXO = '%1'"_s.arg(
+                            Types.isEmpty() ? u""_s : Types.section(u',', 0, 0).remove(u'\'')),
+                        true};
+    };
+    // The paid-leave reports' figures by contract: the closing month's counters (days acquired and
+    // taken), the day costs, the prorated days, the payroll groupings the provisions divide by.
+    const auto cp = [](bool Couts, bool Prorata, bool Regroupements) {
+        std::vector<TMontant> m;
+        for (int rub : {9973, 9953, 9963})
+            for (int col : {1, 2})
+                m.push_back({u"RUB_ID = %1"_s.arg(rub), col});
+        if (Couts)
+            for (int rub : {9008, 9007, 9006})
+                m.push_back({u"RUB_ID = %1"_s.arg(rub), 10});
+        if (Prorata)
+            for (int col : {1, 2, 3})
+                m.push_back({u"RUB_ID = 9979"_s, col});
+        if (Regroupements) {
+            m.push_back({u"RUB_ID BETWEEN 1 AND 1999"_s, 3});
+            m.push_back({u"RUB_ID BETWEEN 2001 AND 4999"_s, 6});
+        }
+        return u"SELECT C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, %1 FROM %2 WHERE "
+               "B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, C.CTT_ID, "
+               "S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE"_s.arg(SommesParMontant(m), Jointure);
+    };
+    return {
+        exo("ReducGeneDetaillee", Charger<TFormReducGeneDetaillee>, reduc, true, {}),
+        exo("ReducGeneGlobale", Charger<TFormReducGeneGlobale>, reduc, false, {}),
+        exo("ExoADFDetaillee", Charger<TFormExoADFDetaillee>, adf, true, {}),
+        exo("ExoADFGlobale", Charger<TFormExoADFGlobale>, adf, false, {}),
+        exo("ExoLODEOMDetaillee", Charger<TFormExoLODEOMDetaillee>, lodeom, true, u"'40'"_s),
+        exo("ExoLODEOMGlobale", Charger<TFormExoLODEOMGlobale>, lodeom, false, u"'40'"_s),
+        exo("ExoZrrZrdZfuDetaillee", Charger<TFormExoZrrZrdZfuDetaillee>, zrr, true,
+            u"'19', '27', '52', '54'"_s),
+        exo("ExoZrrZrdZfuGlobale", Charger<TFormExoZrrZrdZfuGlobale>, zrr, false,
+            u"'19', '27', '52', '54'"_s),
+        exo("EtatExoAcreDetaillee", Charger<TFormEtatExoAcreDetaillee>, acre, true, u"'17'"_s),
+        exo("EtatExoAcreGlobale", Charger<TFormEtatExoAcreGlobale>, acre, false, u"'17'"_s),
+        {"FicheIndividuelle",
+         Charger<TFormFicheIndividuelle>,
+         [] {
+             return u"SELECT C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, LEFT(B.BUL_DATE_DEB, "
+                    "6), %1 FROM %2 WHERE B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN GROUP BY "
+                    "C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, LEFT(B.BUL_DATE_DEB, 6)"_s
+                        .arg(SommesFiches(), Jointure);
+         },
+         Annee2024,
+         {},
+         false},
+        {"FicheFiscale",
+         Charger<TFormFicheFiscale>,
+         [] {
+             return u"SELECT C.ETAB_ID, LEFT(B.BUL_DATE_DEB, 6), %1 FROM %2 WHERE B.BUL_DATE_DEB >= :DEB AND "
+                    "B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, LEFT(B.BUL_DATE_DEB, 6)"_s.arg(SommesFiches(),
+                                                                                               Jointure);
+         },
+         Annee2024,
+         {},
+         false},
+        {"EtatPaiements",
+         Charger<TFormEtatPaiements>,
+         [] {
+             return u"SELECT S.SAL_REGLEMENT, C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, "
+                    "S.SAL_PRENOM, S.SAL_IBAN, SUM(L.LB_R_MT_7) FROM %1 WHERE B.BUL_DATE_DEB >= :DEB AND "
+                    "B.BUL_DATE_FIN <= :FIN AND L.RUB_ID = 9950 GROUP BY S.SAL_REGLEMENT, C.ETAB_ID, "
+                    "C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, S.SAL_PRENOM, S.SAL_IBAN"_s.arg(
+                        Jointure);
+         },
+         Annee2024,
+         {},
+         true},
+        {"CoutMoyenMainOeuvre",
+         ChargerCoutMoyen,
+         [] {
+             const std::vector<TMontant> m{{u"RUB_ID BETWEEN 2000 AND 2009"_s, 1},
+                                           {u"RUB_ID BETWEEN 2000 AND 2009"_s, 3},
+                                           {u"RUB_ID = 9950"_s, 7},
+                                           {u"RUB_ID = 6800"_s, 3},
+                                           {u"RUB_ID BETWEEN 6900 AND 6909"_s, 3},
+                                           {u"RUB_ID BETWEEN 9010 AND 9011"_s, 3},
+                                           {u"RUB_ID = 5000"_s, 3},
+                                           {u"RUB_ID BETWEEN 5080 AND 5089"_s, 3},
+                                           {u"RUB_ID BETWEEN 5200 AND 5299"_s, 3},
+                                           {u"RUB_ID = 5000"_s, 6}};
+             return u"SELECT C.ETAB_ID, S.SAL_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, %1 FROM %2 WHERE "
+                    "B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, S.SAL_ID, "
+                    "S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE"_s.arg(SommesParMontant(m), Jointure);
+         },
+         Annee2024,
+         {},
+         true},
+        {"CongesPayes",
+         ChargerCp<TFormEditionCP>,
+         [cp] { return cp(false, false, false); },
+         Decembre2024,
+         {},
+         false},
+        {"CpValorises",
+         ChargerCp<TFormEditionCPValorises>,
+         [cp] { return cp(true, true, false); },
+         Decembre2024,
+         {},
+         true},
+        {"ProvisionCp",
+         ChargerCp<TFormEditionProvisionCP>,
+         [cp] { return cp(true, false, true); },
+         Decembre2024,
+         {},
+         true},
+    };
+}
+
+std::unique_ptr<TQELQuery> OuvrirPair(TQELDataBase *Base, const TEdition &E)
+{
+    const auto texte = [](TDateTime D) { return DateSerial::ToQDate(D).toString(u"yyyyMMdd"_s); };
+    return RequeteDocuments::Ouvrir(Base, E.Requete(),
+                                    {{u"DEB"_s, texte(E.Periode.Deb)}, {u"FIN"_s, texte(E.Periode.Fin)}});
+}
+
+TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
+{
+    TQELDataBase *base = Donnees().Dossiers.at(int(State.range(0))).get();
+    if (!E.Preparer.isEmpty()) {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(ServeurBench::Parametres());
+        cnx.ChangerBase(u"qel_bench_autres_%1"_s.arg(State.range(0)));
+        cnx.Executer(E.Preparer);
+    }
+    return base;
+}
+
+void Terminer(benchmark::State &State)
+{
+    State.counters["pic_Mo"] = PicMemoireMo();
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+
+void BenchDonnees(benchmark::State &State, const TEdition &E)
+{
+    TQELDataBase *base = Preparer(E, State);
+    int lignes = 0;
+    for (auto _ : State) {
+        TEtat e = E.Charger(base);
+        lignes = e.Form->GetKbmMemTable()->RecordCount();
+    }
+    State.counters["lignes"] = lignes;
+    Terminer(State);
+}
+
+void BenchSQL(benchmark::State &State, const TEdition &E)
+{
+    TQELDataBase *base = Preparer(E, State);
+    int lignes = 0;
+    for (auto _ : State) {
+        auto q = OuvrirPair(base, E);
+        benchmark::DoNotOptimize(LireTout(*q));
+        lignes = q->RecordCount();
+    }
+    State.counters["lignes"] = lignes;
+    Terminer(State);
+}
+
+void BenchPDF(benchmark::State &State, const TEdition &E)
+{
+    TQELDataBase *base = Preparer(E, State);
+    const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u".pdf"_s);
+    int pages = 0;
+    for (auto _ : State) {
+        TEtat e = E.Charger(base);
+        e.Form->Imprimer();
+        pages = e.Form->Rapport().NbPages();
+        ExportPDF::Exporter({&e.Form->Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
+    }
+    State.counters["pages"] = pages;
+    Terminer(State);
+}
+
+void BenchTexte(benchmark::State &State, const TEdition &E)
+{
+    TQELDataBase *base = Preparer(E, State);
+    const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u"-texte.pdf"_s);
+    const TForme forme = FormeDe(*E.Charger(base).Form->GetKbmMemTable());
+    int pages = 0;
+    for (auto _ : State) {
+        auto q = OuvrirPair(base, E);
+        pages = ImprimerTexte(*q, forme, QString::fromLatin1(E.Nom) + u" - Période 2024"_s, E.Paysage, pdf);
+    }
+    State.counters["pages"] = pages;
+    State.counters["lignes"] = forme.Lignes;
+    Terminer(State);
+}
+
+// The personnel register, CSV only: its loading (every contract with its labels, the trainees)
+// against the query of the same contracts and identities.
+void RegistreDonnees(benchmark::State &State)
+{
+    TQELDataBase *base = Donnees().Dossiers.at(int(State.range(0))).get();
+    for (auto _ : State) {
+        auto p = Parametres<TParamsEdition>(base, Annee2024);
+        TGenererEditionRegistreUniquePers g;
+        g.ChargerParam(p.get(), {}, nullptr);
+        QStringList lignes;
+        g.RemplirLignesCSV(lignes);
+        benchmark::DoNotOptimize(lignes.size());
+    }
+    Terminer(State);
+}
+
+void RegistreSQL(benchmark::State &State)
+{
+    TQELDataBase *base = Donnees().Dossiers.at(int(State.range(0))).get();
+    for (auto _ : State) {
+        auto q = RequeteDocuments::Ouvrir(
+            base,
+            u"SELECT S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, S.SAL_PRENOM, S.SAL_NIR, C.CTT_LIBELLE_EMPLOI, "
+            "C.CTT_DATE_ENTREE, C.CTT_DATE_SORTIE, C.CTT_NATURE_CONTRAT, E.ETAB_LIBELLE FROM (CONTRAT C "
+            "INNER JOIN "
+            "SALARIE S ON S.SAL_ID = C.SAL_ID) INNER JOIN ETABLISSEMENT E ON E.ETAB_ID = C.ETAB_ID WHERE "
+            "C.CTT_DATE_ENTREE <= :FIN AND (C.CTT_DATE_SORTIE IS NULL OR C.CTT_DATE_SORTIE = '' OR "
+            "C.CTT_DATE_SORTIE >= :DEB) ORDER BY E.ETAB_MATRICULE, S.SAL_MATRICULE"_s,
+            {{u"DEB"_s, u"20240101"_s}, {u"FIN"_s, u"20241231"_s}});
+        QStringList lignes;
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList l;
+            for (int c = 0; c < q->FieldCount(); ++c)
+                l << q->Fields(c)->AsString();
+            lignes << l.join(u';');
+        }
+        benchmark::DoNotOptimize(lignes.size());
+    }
+    Terminer(State);
+}
+
+void Enregistrer()
+{
+    static const std::vector<TEdition> editions = Editions();
+    const auto tailles = [](benchmark::internal::Benchmark *B) {
+        for (int n : Tailles)
+            B->Arg(n);
+        B->Unit(benchmark::kMillisecond);
+    };
+    for (const TEdition &e : editions) {
+        const std::string nom = e.Nom;
+        const TEdition *p = &e;
+        using TBench = void (*)(benchmark::State &, const TEdition &);
+        const std::pair<const char *, TBench> cas[] = {
+            {"Donnees", BenchDonnees}, {"SQL", BenchSQL}, {"PDF", BenchPDF}, {"Texte", BenchTexte}};
+        for (const auto &[suffixe, bench] : cas)
+            tailles(benchmark::RegisterBenchmark(("BM_" + nom + suffixe).c_str(),
+                                                 [p, bench](benchmark::State &S) { bench(S, *p); }));
+    }
+    tailles(benchmark::RegisterBenchmark("BM_RegistrePersonnelDonnees", &RegistreDonnees));
+    tailles(benchmark::RegisterBenchmark("BM_RegistrePersonnelSQL", &RegistreSQL));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // "--lister": the reports' names, for the loop of the header's command.
+    if (argc == 2 && std::strcmp(argv[1], "--lister") == 0) {
+        for (const TEdition &e : Editions())
+            std::printf("%s\n", e.Nom);
+        return 0;
+    }
+    // Pages hold fonts: a GUI application, offscreen when no display is set.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Enregistrer();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
