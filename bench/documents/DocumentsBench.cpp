@@ -116,24 +116,24 @@ double LectureDirecte(int N)
     return total;
 }
 
-// Through the module: each month's rows appended, then every contract's codes resolved in layers.
+// Through the module: the year's rows in one query, each to its month, then every contract's codes
+// resolved in layers, month by month.
 double Module(int N)
 {
     TQelModuleInfosVariables module(Donnees().base.get());
+    auto q =
+        RequeteDocuments::Ouvrir(Donnees().base.get(),
+                                 u"SELECT CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL "
+                                 "FROM VARIABLE_DOSSIER WHERE CTT_ID <= :N"_s,
+                                 {{u"N"_s, N}});
+    module.AjouterVariablesActivitePeriodes(q.get(), u"VAR_PERIODE"_s);
     double total = 0;
-    for (int mois = 1; mois <= 12; ++mois) {
-        auto q = RequeteDocuments::Ouvrir(
-            Donnees().base.get(),
-            u"SELECT CTT_ID, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL FROM VARIABLE_DOSSIER "
-            "WHERE VAR_PERIODE = :P AND CTT_ID <= :N"_s,
-            {{u"P"_s, u"2024%1"_s.arg(mois, 2, 10, QLatin1Char('0'))}, {u"N"_s, N}});
-        module.AjouterVariablesActivite(q.get(), 2024, mois);
+    for (int mois = 1; mois <= 12; ++mois)
         for (int c = 1; c <= N; ++c)
             for (int code : Codes)
                 total += module.InfosVariableActiviteHorsRegul(code, 2024, mois, c, false, 0, QString())
                              .Montants[1]
                              .ToDouble();
-    }
     return total;
 }
 

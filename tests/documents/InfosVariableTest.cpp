@@ -251,6 +251,41 @@ TEST_F(InfosVariable, LaRegularisationLitLeMoisRegulariseEtSaCle)
     EXPECT_EQ(meme.ZeroNull, hors.ZeroNull);
 }
 
+TEST_F(InfosVariable, LesLignesDePlusieursMoisVontChacuneASonMois)
+{
+    const int a = int(D().ContratA), b = int(D().ContratB);
+    const QStringList colonnes{u"VAR_I_CODE"_s, u"CTT_ID"_s, u"VAR_PERIODE"_s, u"VAR_R_BASE_SAL"_s};
+    // A period that is not a month, or no period field, is refused and no month gets a row.
+    for (const QString &faute : {u"202413"_s, u"2024-1"_s, QString()}) {
+        auto ds = Lignes(colonnes, {{100, a, u"202401"_s, 1500}, {100, b, faute, 1600}});
+        EXPECT_THROW(M->AjouterVariablesActivitePeriodes(ds.get(), u"VAR_PERIODE"_s), Exception)
+            << faute.toStdString();
+        EXPECT_THROW(M->AjouterVariablesActivitePeriodes(ds.get(), u"VAR_MOIS"_s), Exception);
+        EXPECT_EQ(M->ListeVariablesDeBrutActivite(2024, 1), QString());
+    }
+    auto ds = Lignes(colonnes, {{100, a, u"202401"_s, 1500},
+                                {100, a, u"202402"_s, 1550},
+                                {150, b, u"202402"_s, 12},
+                                {100, b, u"202312"_s, 1400}});
+    M->AjouterVariablesActivitePeriodes(ds.get(), u"VAR_PERIODE"_s);
+    const struct
+    {
+        int Code, Contrat, Annee, Mois;
+        double Base; // -1: no row
+    } cas[] = {{100, a, 2024, 1, 1500},  {100, a, 2024, 2, 1550}, {150, b, 2024, 2, 12},
+               {100, b, 2023, 12, 1400}, {100, b, 2024, 1, -1},   {150, b, 2024, 1, -1}};
+    for (const auto &c : cas) {
+        const TInfosVariable i =
+            M->InfosVariableActiviteHorsRegul(c.Code, c.Annee, c.Mois, c.Contrat, false, 0, QString());
+        SCOPED_TRACE(u"%1 %2 %3/%4"_s.arg(c.Code).arg(c.Contrat).arg(c.Mois).arg(c.Annee).toStdString());
+        EXPECT_EQ(i.ZeroNull[1], c.Base < 0);
+        if (c.Base >= 0) {
+            EXPECT_DOUBLE_EQ(Mt(i, 1), c.Base);
+        }
+    }
+    EXPECT_EQ(M->ListeVariablesDeBrutActivite(2024, 2), u"0100;0150"_s);
+}
+
 TEST_F(InfosVariable, LesListesDeBrutEtDeNonImposableSuiventLaTable)
 {
     const int a = int(D().ContratA);
