@@ -315,6 +315,16 @@ TQelModuleInfosVariables::TQelModuleInfosVariables(TQELDataBase *Db)
             r.Sai[i] = Booleen(Valeur(*rub, QString::fromUtf16(sai[i])));
         FRubriques.insert(Entier(Valeur(*rub, u"RUB_ID"_s)), r);
     }
+}
+
+TQelModuleInfosVariables::~TQelModuleInfosVariables() = default;
+
+void TQelModuleInfosVariables::ChargerFamillesEtPlans() const
+{
+    // Read on the first question about them: most uses of the module only look variables up.
+    if (FFamillesChargees)
+        return;
+    TQELDataBase *Db = FDataBase;
     auto fr = RequeteDocuments::Ouvrir(Db, u"SELECT RUB_ID, FAM_CODE, FR_VALEUR FROM FAMILLE_RUBRIQUE"_s, {});
     for (fr->First(); !fr->Eof(); fr->Next())
         FFamilleRubrique.insert(
@@ -334,9 +344,8 @@ TQelModuleInfosVariables::TQelModuleInfosVariables(TQELDataBase *Db)
     auto pp = RequeteDocuments::Ouvrir(Db, u"SELECT * FROM PLAN_PAIE"_s, {});
     for (pp->First(); !pp->Eof(); pp->Next())
         FPlansPaie.insert(Texte(Valeur(*pp, u"PP_CODE"_s)), Valeur(*pp, u"PP_MIL_VAL"_s));
+    FFamillesChargees = true;
 }
-
-TQelModuleInfosVariables::~TQelModuleInfosVariables() = default;
 
 void TQelModuleInfosVariables::ChargerVersions()
 {
@@ -867,6 +876,7 @@ bool TQelModuleInfosVariables::RubriqueEstDansFamilles(int RubCode, const QStrin
     reste.remove(u' ');
     if (reste.isEmpty())
         return ToutesLesFamilles;
+    ChargerFamillesEtPlans();
     const QString rub = QString::number(RubCode);
     for (const QString &jeton : reste.split(u',')) {
         const qsizetype egal = jeton.indexOf(u'=');
@@ -942,6 +952,7 @@ QStringList TQelModuleInfosVariables::TrouverListeRubriquesUtilisesSelonFamilles
 bool TQelModuleInfosVariables::RubriqueEstDansPlanPaie(int RubCode, const QString &PP, int Annee,
                                                        int Mois) const
 {
+    ChargerFamillesEtPlans();
     const auto plan = FPlansPaie.constFind(PP);
     if (plan != FPlansPaie.cend() && !plan->isNull() && plan->toInt() > Annee)
         return false; // a plan applies from its vintage year on
@@ -961,6 +972,7 @@ bool TQelModuleInfosVariables::RubriqueEstDansPlanPaie(int RubCode, const QStrin
 
 QString TQelModuleInfosVariables::ValeursFamille(const QString &Famille) const
 {
+    ChargerFamillesEtPlans();
     const auto it = FFamilles.constFind(Famille);
     return it == FFamilles.cend() ? QString() : QELMemo::Formater(*it).trimmed();
 }

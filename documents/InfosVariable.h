@@ -210,15 +210,17 @@ private:
 // What payroll code asks of a payroll variable: its label, nature, amounts and flags for a month, an
 // activity (contract) and an establishment, built in layers that each override the previous where they
 // hold a value: the rubrique, the general variable of the month, the conventional variable, the
-// dossier's establishment row and the activity row. The reference tables are read once at creation,
-// each month's general and conventional variables once, on first use, and kept.
+// dossier's establishment row and the activity row. The rubriques are read once at creation, the
+// family and pay-plan tables once, when first asked about, each month's general and conventional
+// variables once, on first use, and all are kept.
 //
 // An activity row is only ever read for the activity asked for: a variable of another contract is never
 // taken as this contract's, so a contract without its own row gets the upper layers alone.
 class TQelModuleInfosVariables
 {
 public:
-    // Reads the reference tables of the common payroll base (not owned).
+    // Reads the rubriques of the common payroll base (not owned); the family and pay-plan tables are
+    // read by the first operation about them.
     explicit TQelModuleInfosVariables(TQELDataBase *Db);
     ~TQelModuleInfosVariables();
     TQelModuleInfosVariables(const TQelModuleInfosVariables &) = delete;
@@ -353,10 +355,13 @@ private:
     bool FVersionsChargees = false;
     std::vector<TVersionGenerale> FVersionsGenerales;
     std::vector<TVersionConventionnelle> FVersionsConventionnelles;
-    QHash<QString, QString> FFamilleRubrique; // key: RUB_ID "|" FAM_CODE; value FR_VALEUR
-    QHash<QString, QString> FFamilles;        // FAM_CODE -> FAM_MEMO_VALEUR
-    QHash<QString, QVariant> FPlansPaie;      // PP_CODE -> PP_MIL_VAL
-    QHash<QString, TLignePlan> FLignesPlan;   // PP_CODE "|" RUB_ID -> first line
+    // The family and pay-plan tables, read by the first operation that asks about them.
+    void ChargerFamillesEtPlans() const;
+    mutable bool FFamillesChargees = false;
+    mutable QHash<QString, QString> FFamilleRubrique; // key: RUB_ID "|" FAM_CODE; value FR_VALEUR
+    mutable QHash<QString, QString> FFamilles;        // FAM_CODE -> FAM_MEMO_VALEUR
+    mutable QHash<QString, QVariant> FPlansPaie;      // PP_CODE -> PP_MIL_VAL
+    mutable QHash<QString, TLignePlan> FLignesPlan;   // PP_CODE "|" RUB_ID -> first line
     QMap<QString, std::shared_ptr<TQelDataModuleInfosVariables>> ListeDataModules;
     TQelDataModuleInfosVariables *DataModuleEC = nullptr;
     QMap<QString, int> ListeMemoires; // upper-cased code -> number
