@@ -181,25 +181,26 @@ TQelDataModuleInfosVariables::TQelDataModuleInfosVariables(TQelModuleInfosVariab
     for (const auto &v : Parent->FVersionsGenerales) {
         if (v.Mois > mois)
             break;
-        FGenerales.insert(v.Code, v.Ligne);
+        FGenerales.insert_or_assign(v.Code, v.Ligne);
     }
     // The same per convention code, table code and variable.
     for (const auto &v : Parent->FVersionsConventionnelles) {
         if (v.Mois > mois)
             break;
-        FConventionnelles.insert(v.Cle, v.Ligne);
+        FConventionnelles.insert_or_assign(v.Cle, v.Ligne);
     }
 }
 
 TInfosVariable TQelDataModuleInfosVariables::InfosVariableGenerale(int CodeVar, int, int)
 {
     // Resolved once per month: every lookup of the month starts from it, for each contract.
-    const auto deja = FResolues.constFind(CodeVar);
-    if (deja != FResolues.cend())
-        return *deja;
+    const auto deja = FResolues.find(CodeVar);
+    if (deja != FResolues.end())
+        return deja->second;
     TInfosVariable r = FParent->InfosRubrique(CodeVar);
-    const auto it = FGenerales.constFind(CodeVar);
-    if (it != FGenerales.cend()) {
+    const auto trouvee = FGenerales.find(CodeVar);
+    if (trouvee != FGenerales.end()) {
+        const TLigneGenerale *it = &trouvee->second;
         r.VarExcedentRetPrev = it->ExcedentRetPrev;
         if (!it->Lib.isEmpty())
             r.VarLib = it->Lib.trimmed();
@@ -215,7 +216,7 @@ TInfosVariable TQelDataModuleInfosVariables::InfosVariableGenerale(int CodeVar, 
             }
     }
     r.VarCode = CodeVar;
-    FResolues.insert(CodeVar, r);
+    FResolues.emplace(CodeVar, r);
     return r;
 }
 
@@ -468,10 +469,11 @@ TInfosVariable TQelModuleInfosVariables::InfosVariableConventionnelle(int CodeVa
     TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, false);
     TInfosVariable r = m->InfosVariableGenerale(CodeVar, Annee, Mois);
     const auto appliquer = [&](const QString &Table) {
-        const auto it =
-            m->FConventionnelles.constFind(Cle2(Cle2(ParamConv, Table), QString::number(CodeVar)));
-        if (it == m->FConventionnelles.cend())
+        const auto trouvee =
+            m->FConventionnelles.find(Cle2(Cle2(ParamConv, Table), QString::number(CodeVar)));
+        if (trouvee == m->FConventionnelles.end())
             return;
+        const TQelDataModuleInfosVariables::TLigneConventionnelle *it = &trouvee->second;
         r.CRDS = it->Crds;
         for (int i = 0; i < 6; ++i)
             if (Present(it->Montants[i])) {
@@ -767,7 +769,15 @@ void TQelModuleInfosVariables::AjouterVariablesActivitePeriodes(TDataSet *DataSe
 
 int TQelModuleInfosVariables::MoisDePeriode(TField *Champ)
 {
-    const QString t = Champ->IsNull() ? QString() : Champ->AsString().trimmed();
+    // Read once a row: the field's value as it stands, its text only when it is not one already.
+    const QVariant v = Champ->Value();
+    if (!v.isValid() || v.isNull())
+        return -1;
+    const QString texte = v.typeId() == QMetaType::QString ? QString() : Champ->AsString();
+    const QStringView t =
+        (v.typeId() == QMetaType::QString ? QStringView(*static_cast<const QString *>(v.constData()))
+                                          : QStringView(texte))
+            .trimmed();
     bool ok = t.size() == 6;
     const int p = ok ? t.toInt(&ok) : 0;
     return ok && p > 0 && p % 100 >= 1 && p % 100 <= 12 ? p : -1;

@@ -14,6 +14,7 @@
 #include <bit>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class TDataSet;
@@ -179,9 +180,12 @@ private:
     TQelModuleInfosVariables *FParent;
     int FAnnee;
     int FMois;
-    QHash<int, TLigneGenerale> FGenerales;
-    QHash<int, TInfosVariable> FResolues; // the rubrique and general layers of each code asked for
-    QHash<QString, TLigneConventionnelle> FConventionnelles; // key PC_CODE, TB_CODE, code
+    // Node maps rather than QHash: a QHash's first block holds dozens of entries, tens of kilobytes of
+    // fresh memory a month for the handful of codes most months resolve.
+    std::unordered_map<int, TLigneGenerale> FGenerales;
+    std::unordered_map<int, TInfosVariable>
+        FResolues; // the rubrique and general layers of each code asked for
+    std::unordered_map<QString, TLigneConventionnelle> FConventionnelles; // key PC_CODE, TB_CODE, code
     // The row of a key, or none.
     const TLigneDossier *ChercherLigne(const TCleDossier &Cle) const;
     // An index for as many rows, at most half full.

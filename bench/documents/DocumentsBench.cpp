@@ -160,8 +160,19 @@ void BM_Module(benchmark::State &state)
     Mesurer(state, Module);
 }
 
+// What any use of the module pays whatever the dossier's size: its creation and its reference
+// tables, and a first lookup (the variables' versions and the month's general layer).
+void BM_Creation(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TQelModuleInfosVariables module(Donnees().base.get());
+        benchmark::DoNotOptimize(module.InfosVariableActiviteHorsRegul(100, 2024, 1, 1, false, 0, QString()));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_Creation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LectureDirecte)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Module)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
