@@ -275,7 +275,7 @@ void TQelDataModuleInfosVariables::ViderDossier()
 void TQelDataModuleInfosVariables::AjouterLigneDossier(TCleDossier &&Cle, TLigneDossier &&Ligne)
 {
     if ((FNbLignes + 1) * 2 > FIndex.size())
-        Reserver(std::max<std::size_t>(16, FNbLignes * 2));
+        Reserver(FNbLignes + 1); // the slots double, at most half full
     const std::size_t masque = FIndex.size() - 1;
     std::size_t i = Cle.Hachage() & masque;
     for (; FIndex[i] >= 0; i = (i + 1) & masque)

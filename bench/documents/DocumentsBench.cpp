@@ -10,10 +10,13 @@
 // Figures, Release, the command below (-n 4), the two sides alternated, on 8 cores shared with other
 // helpers' builds, the server on the same machine, not pinned apart; load average (1 min) at each size:
 //   contracts  load  BM_Module min / median   BM_LectureDirecte min / median   ratio min / median
-//   250        11.8   24.7 /  35.4 ms          18.6 / 20.6 ms                  1.33x / 1.72x
-//   500        16.4   40.7 /  74.3 ms          27.3 / 39.3 ms                  1.49x / 1.89x
-//   1000       19.0   75.3 / 100.1 ms          33.1 / 59.5 ms                  2.27x / 1.68x
-// Peak memory (getrusage, one process a side, 1000 contracts, the seed included): 31.6 MB against
+//   250        17.2   30.1 /  37.1 ms          18.2 / 21.5 ms                  1.66x / 1.73x
+//   500        15.8   45.2 /  59.7 ms          28.0 / 31.0 ms                  1.61x / 1.93x
+//   1000       16.6   80.9 / 117.4 ms          55.1 / 57.8 ms                  1.47x / 2.03x
+// The module grows about linearly (a little more from 500 to 1,000, see below). At this load the
+// figures move from run to run: two other runs at 1,000 gave 2.27x / 1.68x (load 19) and 2.58x /
+// 2.42x (load 18), so the module is about twice the read at 1,000, not clearly within it.
+// Peak memory (/usr/bin/time -v, one process a side, 1000 contracts, the seed included): 31.6 MB against
 // 31.5 MB. Before this version, at load 8 to 11: 2.67x / 2.66x, 4.34x / 3.03x, 4.21x / 4.09x.
 // What remains (perf, 1000 contracts): the module's own time is mostly fresh memory, a month's rows
 // written into pages the allocator gave back to the system when the previous module was freed
