@@ -123,9 +123,31 @@ bool Booleen(const QVariant &V)
 }
 Currency Montant(const QVariant &V)
 {
-    if (V.canConvert<Currency>() && V.typeId() == qMetaTypeId<Currency>())
+    if (V.typeId() == qMetaTypeId<Currency>())
         return V.value<Currency>();
     return Currency::FromDouble(V.toDouble());
+}
+
+// The same of a dossier row's column, absent when the pointer is null (as a null value).
+bool Present(const QVariant *V)
+{
+    return V && Present(*V);
+}
+QString Texte(const QVariant *V)
+{
+    return V ? Texte(*V) : QString();
+}
+int Entier(const QVariant *V)
+{
+    return V ? Entier(*V) : 0;
+}
+bool Booleen(const QVariant *V)
+{
+    return V && Booleen(*V);
+}
+Currency Montant(const QVariant *V)
+{
+    return V ? Montant(*V) : Currency::FromDouble(0.0);
 }
 
 // The value of a dataset field, null when the field is absent or null.
@@ -159,25 +181,26 @@ TQelDataModuleInfosVariables::TQelDataModuleInfosVariables(TQelModuleInfosVariab
     for (const auto &v : Parent->FVersionsGenerales) {
         if (v.Mois > mois)
             break;
-        FGenerales.insert(v.Code, v.Ligne);
+        FGenerales.insert_or_assign(v.Code, v.Ligne);
     }
     // The same per convention code, table code and variable.
     for (const auto &v : Parent->FVersionsConventionnelles) {
         if (v.Mois > mois)
             break;
-        FConventionnelles.insert(v.Cle, v.Ligne);
+        FConventionnelles.insert_or_assign(v.Cle, v.Ligne);
     }
 }
 
 TInfosVariable TQelDataModuleInfosVariables::InfosVariableGenerale(int CodeVar, int, int)
 {
     // Resolved once per month: every lookup of the month starts from it, for each contract.
-    const auto deja = FResolues.constFind(CodeVar);
-    if (deja != FResolues.cend())
-        return *deja;
+    const auto deja = FResolues.find(CodeVar);
+    if (deja != FResolues.end())
+        return deja->second;
     TInfosVariable r = FParent->InfosRubrique(CodeVar);
-    const auto it = FGenerales.constFind(CodeVar);
-    if (it != FGenerales.cend()) {
+    const auto trouvee = FGenerales.find(CodeVar);
+    if (trouvee != FGenerales.end()) {
+        const TLigneGenerale *it = &trouvee->second;
         r.VarExcedentRetPrev = it->ExcedentRetPrev;
         if (!it->Lib.isEmpty())
             r.VarLib = it->Lib.trimmed();
@@ -193,21 +216,84 @@ TInfosVariable TQelDataModuleInfosVariables::InfosVariableGenerale(int CodeVar, 
             }
     }
     r.VarCode = CodeVar;
-    FResolues.insert(CodeVar, r);
+    FResolues.emplace(CodeVar, r);
     return r;
 }
 
 void TQelDataModuleInfosVariables::AjouterLigneDossier(TLigneDossier &&Ligne)
 {
-    TCleDossier cle{Ligne[cETAB_ID].toLongLong(), Ligne[cCTT_ID].toLongLong(), Entier(Ligne[cVAR_I_CODE]),
-                    Texte(Ligne[cVAR_PERIODE_REGUL])};
-    if (FDossier.count(cle))
-        throw Exception(u"La variable %1 existe déjà pour l'établissement %2, l'activité %3 et la période de "
-                        "régularisation \"%4\""_s.arg(std::get<2>(cle))
-                            .arg(std::get<0>(cle))
-                            .arg(std::get<1>(cle))
-                            .arg(std::get<3>(cle)));
-    FDossier.emplace(std::move(cle), std::move(Ligne));
+    const auto entier64 = [&](int Colonne) {
+        const QVariant *v = Ligne.Valeur(Colonne);
+        return v ? v->toLongLong() : 0;
+    };
+    AjouterLigneDossier({entier64(cETAB_ID), entier64(cCTT_ID), Entier(Ligne.Valeur(cVAR_I_CODE)),
+                         Texte(Ligne.Valeur(cVAR_PERIODE_REGUL))},
+                        std::move(Ligne));
+}
+
+const TQelDataModuleInfosVariables::TLigneDossier *
+TQelDataModuleInfosVariables::ChercherLigne(const TCleDossier &Cle) const
+{
+    if (FIndex.empty())
+        return nullptr;
+    const std::size_t masque = FIndex.size() - 1;
+    for (std::size_t i = Cle.Hachage() & masque;; i = (i + 1) & masque) {
+        const qint32 n = FIndex[i];
+        if (n < 0)
+            return nullptr;
+        const TEntree &e = Entree(std::size_t(n));
+        if (e.Cle == Cle)
+            return &e.Ligne;
+    }
+}
+
+void TQelDataModuleInfosVariables::Reserver(std::size_t NbLignes)
+{
+    if (NbLignes * 2 <= FIndex.size())
+        return;
+    std::size_t taille = 16;
+    while (taille < NbLignes * 2)
+        taille *= 2;
+    FIndex.assign(taille, -1);
+    const std::size_t masque = taille - 1;
+    for (std::size_t n = 0; n < FNbLignes; ++n) {
+        std::size_t i = Entree(n).Cle.Hachage() & masque;
+        while (FIndex[i] >= 0)
+            i = (i + 1) & masque;
+        FIndex[i] = qint32(n);
+    }
+}
+
+void TQelDataModuleInfosVariables::ViderDossier()
+{
+    FBlocs.clear();
+    FNbLignes = 0;
+    FIndex.clear();
+    FNbLignesEtablissement = 0;
+}
+
+void TQelDataModuleInfosVariables::AjouterLigneDossier(TCleDossier &&Cle, TLigneDossier &&Ligne)
+{
+    if ((FNbLignes + 1) * 2 > FIndex.size())
+        Reserver(FNbLignes + 1); // the slots double, at most half full
+    const std::size_t masque = FIndex.size() - 1;
+    std::size_t i = Cle.Hachage() & masque;
+    for (; FIndex[i] >= 0; i = (i + 1) & masque)
+        if (Entree(std::size_t(FIndex[i])).Cle == Cle)
+            throw Exception(
+                u"La variable %1 existe déjà pour l'établissement %2, l'activité %3 et la période "
+                "de régularisation \"%4\""_s.arg(Cle.Code)
+                    .arg(Cle.Etab)
+                    .arg(Cle.Ctt)
+                    .arg(Cle.Regul));
+    if (Cle.Ctt == 0)
+        ++FNbLignesEtablissement;
+    if (FNbLignes == FBlocs.size() * TailleBloc)
+        FBlocs.push_back(std::make_unique<TEntree[]>(TailleBloc));
+    TEntree &e = FBlocs.back()[FNbLignes % TailleBloc];
+    e.Cle = std::move(Cle);
+    e.Ligne = std::move(Ligne);
+    FIndex[i] = qint32(FNbLignes++);
 }
 
 // ----------------------------------------------------------------------------------------------------
@@ -230,6 +316,16 @@ TQelModuleInfosVariables::TQelModuleInfosVariables(TQELDataBase *Db)
             r.Sai[i] = Booleen(Valeur(*rub, QString::fromUtf16(sai[i])));
         FRubriques.insert(Entier(Valeur(*rub, u"RUB_ID"_s)), r);
     }
+}
+
+TQelModuleInfosVariables::~TQelModuleInfosVariables() = default;
+
+void TQelModuleInfosVariables::ChargerFamillesEtPlans() const
+{
+    // Read on the first question about them: most uses of the module only look variables up.
+    if (FFamillesChargees)
+        return;
+    TQELDataBase *Db = FDataBase;
     auto fr = RequeteDocuments::Ouvrir(Db, u"SELECT RUB_ID, FAM_CODE, FR_VALEUR FROM FAMILLE_RUBRIQUE"_s, {});
     for (fr->First(); !fr->Eof(); fr->Next())
         FFamilleRubrique.insert(
@@ -249,9 +345,8 @@ TQelModuleInfosVariables::TQelModuleInfosVariables(TQELDataBase *Db)
     auto pp = RequeteDocuments::Ouvrir(Db, u"SELECT * FROM PLAN_PAIE"_s, {});
     for (pp->First(); !pp->Eof(); pp->Next())
         FPlansPaie.insert(Texte(Valeur(*pp, u"PP_CODE"_s)), Valeur(*pp, u"PP_MIL_VAL"_s));
+    FFamillesChargees = true;
 }
-
-TQelModuleInfosVariables::~TQelModuleInfosVariables() = default;
 
 void TQelModuleInfosVariables::ChargerVersions()
 {
@@ -310,7 +405,7 @@ void TQelModuleInfosVariables::ViderListeEtModuleEC()
 void TQelModuleInfosVariables::RazVariablesDossier()
 {
     for (auto &m : ListeDataModules)
-        m->FDossier.clear();
+        m->ViderDossier();
 }
 
 QString TQelModuleInfosVariables::CleMois(int Annee, int Mois)
@@ -374,10 +469,11 @@ TInfosVariable TQelModuleInfosVariables::InfosVariableConventionnelle(int CodeVa
     TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, false);
     TInfosVariable r = m->InfosVariableGenerale(CodeVar, Annee, Mois);
     const auto appliquer = [&](const QString &Table) {
-        const auto it =
-            m->FConventionnelles.constFind(Cle2(Cle2(ParamConv, Table), QString::number(CodeVar)));
-        if (it == m->FConventionnelles.cend())
+        const auto trouvee =
+            m->FConventionnelles.find(Cle2(Cle2(ParamConv, Table), QString::number(CodeVar)));
+        if (trouvee == m->FConventionnelles.end())
             return;
+        const TQelDataModuleInfosVariables::TLigneConventionnelle *it = &trouvee->second;
         r.CRDS = it->Crds;
         for (int i = 0; i < 6; ++i)
             if (Present(it->Montants[i])) {
@@ -399,9 +495,10 @@ TInfosVariable TQelModuleInfosVariables::InfosVariableEtablissement(int CodeVar,
             ? ChoisirModuleMois(Annee, Mois, false)->InfosVariableGenerale(CodeVar, Annee, Mois)
             : InfosVariableConventionnelle(CodeVar, Annee, Mois, ParamConv, QString());
     TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, false);
-    const auto it = m->FDossier.find({EtabCode, 0, CodeVar, QString()});
-    if (it != m->FDossier.end())
-        LireVariableDossier(it->second, r);
+    if (m->FNbLignesEtablissement > 0) {
+        if (const auto *ligne = m->ChercherLigne({EtabCode, 0, CodeVar, QString()}))
+            LireVariableDossier(*ligne, r);
+    }
     return r;
 }
 
@@ -478,60 +575,58 @@ TQelModuleInfosVariables::ChercherVariableActivite(int Annee, int Mois, bool Per
     TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, PeriodePrec);
     // Only the asked activity's own row: another contract's row of the same variable is never taken
     // for this one (it would hand one employee's amounts to another).
-    const auto it = m->FDossier.find({0, Activite, CodeVar, CleRegul});
-    if (it == m->FDossier.end())
+    const auto *ligne = m->ChercherLigne({0, Activite, CodeVar, CleRegul});
+    if (!ligne || (PeriodePrec && !Booleen(ligne->Valeur(cVAR_B_CALCUL_PERIODE_PREC))))
         return nullptr;
-    if (PeriodePrec && !Booleen(std::as_const(it->second)[cVAR_B_CALCUL_PERIODE_PREC]))
-        return nullptr;
-    return &it->second;
+    return ligne;
 }
 
 void TQelModuleInfosVariables::LireVariableDossier(const TQelDataModuleInfosVariables::TLigneDossier &L,
                                                    TInfosVariable &r)
 {
-    const QString nat = Texte(L[cVAR_NAT]).trimmed();
+    const QString nat = Texte(L.Valeur(cVAR_NAT)).trimmed();
     if (!nat.isEmpty())
         r.VarNat = nat.at(0);
-    const QString lib = Texte(L[cVAR_LIB]);
+    const QString lib = Texte(L.Valeur(cVAR_LIB));
     if (!lib.trimmed().isEmpty() || lib == u" "_s)
         r.VarLib = lib;
-    const QString memo = QELMemo::Formater(Texte(L[cVAR_LIB_MEMO])).trimmed();
+    const QString memo = QELMemo::Formater(Texte(L.Valeur(cVAR_LIB_MEMO))).trimmed();
     if (!memo.isEmpty())
         r.VarLibMemo = memo;
-    r.VarPeriodeRegul = Texte(L[cVAR_PERIODE_REGUL]);
-    r.CRDS = Booleen(L[cVAR_B_CRDS]);
+    r.VarPeriodeRegul = Texte(L.Valeur(cVAR_PERIODE_REGUL));
+    r.CRDS = Booleen(L.Valeur(cVAR_B_CRDS));
     r.TCPP = false;
-    r.ForfaitSocial = Booleen(L[cVAR_B_FORF_SOC]);
-    r.ForfaitSocial16 = Booleen(L[cVAR_B_FORF_SOC_16]);
-    r.VarExcedentRetPrev = Entier(L[cVAR_I_EXCEDENT_RET_PREV]);
-    r.RegleDixieme = Booleen(L[cVAR_B_REGLE_DIXIEME]);
-    r.RegleMaintien = Booleen(L[cVAR_B_REGLE_MAINTIEN]);
-    r.DansCalculTxHS = Booleen(L[cVAR_B_DANS_CALCUL_HS]);
+    r.ForfaitSocial = Booleen(L.Valeur(cVAR_B_FORF_SOC));
+    r.ForfaitSocial16 = Booleen(L.Valeur(cVAR_B_FORF_SOC_16));
+    r.VarExcedentRetPrev = Entier(L.Valeur(cVAR_I_EXCEDENT_RET_PREV));
+    r.RegleDixieme = Booleen(L.Valeur(cVAR_B_REGLE_DIXIEME));
+    r.RegleMaintien = Booleen(L.Valeur(cVAR_B_REGLE_MAINTIEN));
+    r.DansCalculTxHS = Booleen(L.Valeur(cVAR_B_DANS_CALCUL_HS));
     const auto date = [&](int c) {
-        const QString t = Texte(L[c]);
+        const QString t = Texte(L.Valeur(c));
         return t.isEmpty() ? TDateTime(0) : UtilsDate::StringSerialToDateTime(t);
     };
     r.VarDateRatDeb = date(cVAR_DATE_RAT_DEB);
     r.VarDateRatFin = date(cVAR_DATE_RAT_FIN);
     r.VarDateVersOrigine = date(cVAR_DATE_VERS_ORIGINE);
-    r.VarCodePopulation = Texte(L[cVAR_CODE_POPULATION]);
-    r.VarRubCumul = Entier(L[cVAR_I_RUB_CUMUL]);
-    r.VarCodeOption = Texte(L[cVAR_CODE_OPTION]);
-    r.VarTypeBase = Texte(L[cVAR_TYPE_BASE]);
-    r.BaseCotis = Entier(L[cVAR_I_BASE_COTIS]);
-    r.AffiliationOcId = Entier(L[cAFF_ID]);
-    r.VarIdPas = Texte(L[cVAR_ID_PAS]);
-    r.VarNbrJoursPss = Entier(L[cVAR_I_NBR_JOURS_PSS]);
-    r.IgnorerMinSMIC = Booleen(L[cVAR_B_IGNORER_MIN_SMIC]);
-    r.IgnorerMinConv = Booleen(L[cVAR_B_IGNORER_MIN_CONV]);
-    r.TypeRGCP = Entier(L[cVAR_I_TYPE_RGCP]);
-    r.TableLiee = Entier(L[cVAR_I_TABLE_LIEE]);
-    r.IdTableLiee = Entier(L[cVAR_I_ID_TABLE_LIEE]);
-    r.CalculSurPeriodePrec = Booleen(L[cVAR_B_CALCUL_PERIODE_PREC]);
+    r.VarCodePopulation = Texte(L.Valeur(cVAR_CODE_POPULATION));
+    r.VarRubCumul = Entier(L.Valeur(cVAR_I_RUB_CUMUL));
+    r.VarCodeOption = Texte(L.Valeur(cVAR_CODE_OPTION));
+    r.VarTypeBase = Texte(L.Valeur(cVAR_TYPE_BASE));
+    r.BaseCotis = Entier(L.Valeur(cVAR_I_BASE_COTIS));
+    r.AffiliationOcId = Entier(L.Valeur(cAFF_ID));
+    r.VarIdPas = Texte(L.Valeur(cVAR_ID_PAS));
+    r.VarNbrJoursPss = Entier(L.Valeur(cVAR_I_NBR_JOURS_PSS));
+    r.IgnorerMinSMIC = Booleen(L.Valeur(cVAR_B_IGNORER_MIN_SMIC));
+    r.IgnorerMinConv = Booleen(L.Valeur(cVAR_B_IGNORER_MIN_CONV));
+    r.TypeRGCP = Entier(L.Valeur(cVAR_I_TYPE_RGCP));
+    r.TableLiee = Entier(L.Valeur(cVAR_I_TABLE_LIEE));
+    r.IdTableLiee = Entier(L.Valeur(cVAR_I_ID_TABLE_LIEE));
+    r.CalculSurPeriodePrec = Booleen(L.Valeur(cVAR_B_CALCUL_PERIODE_PREC));
 
     // Precedence: explicit value, then grid, then reference, then rubrique selection.
     for (int i = 1; i <= 2; ++i) {
-        const QVariant &v = L[cVAR_BASE_SAL_RUB_SELECT + i - 1];
+        const QVariant *v = L.Valeur(cVAR_BASE_SAL_RUB_SELECT + i - 1);
         if (!Present(v))
             continue;
         r.RubsTot[i] = Texte(v);
@@ -542,31 +637,31 @@ void TQelModuleInfosVariables::LireVariableDossier(const TQelDataModuleInfosVari
         r.RefCoeff[i] = Currency();
     }
     for (int i = 1; i <= 6; ++i) {
-        const QVariant &v = L[cVAR_BASE_SAL_REF + i - 1];
+        const QVariant *v = L.Valeur(cVAR_BASE_SAL_REF + i - 1);
         if (!Present(v))
             continue;
         r.Reference[i] = Texte(v);
         r.Montants[i] = Currency();
         r.ZeroNull[i] = true;
         r.GriCode[i].clear();
-        r.RefCoeff[i] = Montant(L[cVAR_R_COEF_BASE_SAL_REF + i - 1]);
+        r.RefCoeff[i] = Montant(L.Valeur(cVAR_R_COEF_BASE_SAL_REF + i - 1));
         if (i <= 2)
             r.RubsTot[i].clear();
     }
     for (int i = 1; i <= 6; ++i) {
-        const QVariant &v = L[cGRI_BASE_SAL + i - 1];
+        const QVariant *v = L.Valeur(cGRI_BASE_SAL + i - 1);
         if (!Present(v))
             continue;
         r.GriCode[i] = Texte(v);
         r.Montants[i] = Currency();
         r.ZeroNull[i] = true;
-        r.RefCoeff[i] = Montant(L[cVAR_R_COEF_BASE_SAL_REF + i - 1]);
+        r.RefCoeff[i] = Montant(L.Valeur(cVAR_R_COEF_BASE_SAL_REF + i - 1));
         if (i <= 2)
             r.RubsTot[i].clear();
         r.Reference[i].clear();
     }
     for (int i = 1; i <= 10; ++i) {
-        const QVariant &v = i <= 6 ? L[cVAR_R_BASE_SAL + i - 1] : L[cVAR_R_ELT_7 + i - 7];
+        const QVariant *v = i <= 6 ? L.Valeur(cVAR_R_BASE_SAL + i - 1) : L.Valeur(cVAR_R_ELT_7 + i - 7);
         if (!Present(v))
             continue;
         r.Montants[i] = Montant(v);
@@ -655,40 +750,113 @@ void TQelModuleInfosVariables::AjouterVariableEtablissement(const TInfosVariable
 
 void TQelModuleInfosVariables::AjouterVariablesActivite(TDataSet *DataSet, int Millesime, int Periode)
 {
-    TQelDataModuleInfosVariables *m = ChoisirModuleMois(Millesime, Periode, false);
-    // The dataset's fields matched to the table's columns once, without regard to case.
-    QList<std::pair<int, TField *>> champs;
-    for (int c = 0; c < cNbColonnes; ++c)
+    CopierVariablesActivite(DataSet, nullptr, ChoisirModuleMois(Millesime, Periode, false));
+}
+
+void TQelModuleInfosVariables::AjouterVariablesActivitePeriodes(TDataSet *DataSet,
+                                                                const QString &ChampPeriode)
+{
+    TField *champ = DataSet->FindField(ChampPeriode);
+    if (!champ)
+        throw Exception(u"Le champ de période \"%1\" manque aux variables"_s.arg(ChampPeriode));
+    // Every period checked before any row is added: a wrong one leaves every month as it was.
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+        if (MoisDePeriode(champ) < 0)
+            throw Exception(
+                u"La période \"%1\" d'une variable n'est pas un mois \"aaaamm\""_s.arg(champ->AsString()));
+    CopierVariablesActivite(DataSet, champ, nullptr);
+}
+
+int TQelModuleInfosVariables::MoisDePeriode(TField *Champ)
+{
+    // Read once a row: the field's value as it stands, its text only when it is not one already.
+    const QVariant v = Champ->Value();
+    if (!v.isValid() || v.isNull())
+        return -1;
+    const QString texte = v.typeId() == QMetaType::QString ? QString() : Champ->AsString();
+    const QStringView t =
+        (v.typeId() == QMetaType::QString ? QStringView(*static_cast<const QString *>(v.constData()))
+                                          : QStringView(texte))
+            .trimmed();
+    bool ok = t.size() == 6;
+    const int p = ok ? t.toInt(&ok) : 0;
+    return ok && p > 0 && p % 100 >= 1 && p % 100 <= 12 ? p : -1;
+}
+
+void TQelModuleInfosVariables::CopierVariablesActivite(TDataSet *DataSet, TField *Periode,
+                                                       TQelDataModuleInfosVariables *m)
+{
+    // The dataset's fields matched to the table's columns once, without regard to case, in column
+    // order; of two fields of one column, the later's value wins where it has one. The establishment
+    // and the activity are 0 where the dataset has no value.
+    std::vector<std::pair<int, std::vector<TField *>>> champs;
+    for (int c = 0; c < cNbColonnes; ++c) {
+        std::vector<TField *> memes;
         for (int f = 0; f < DataSet->FieldCount(); ++f)
             if (DataSet->Fields(f)->FieldName().compare(NomsColonnes()[c], Qt::CaseInsensitive) == 0)
-                champs.append(std::make_pair(c, DataSet->Fields(f)));
-    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-        TQelDataModuleInfosVariables::TLigneDossier l;
-        l[cETAB_ID] = 0;
-        l[cCTT_ID] = 0;
-        for (const auto &[c, f] : champs)
-            if (!f->IsNull())
-                l[c] = f->Value();
-        m->AjouterLigneDossier(std::move(l));
+                memes.push_back(DataSet->Fields(f));
+        if (!memes.empty())
+            champs.emplace_back(c, std::move(memes));
     }
+    const auto largeur = std::count_if(champs.cbegin(), champs.cend(), [](const auto &C) {
+        return C.first != cETAB_ID && C.first != cCTT_ID && C.first != cVAR_I_CODE;
+    });
+    if (m)
+        m->Reserver(m->FNbLignes + std::size_t(std::max(0, DataSet->RecordCount())));
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        TQelDataModuleInfosVariables *mois = m;
+        if (Periode) {
+            const int p = MoisDePeriode(Periode);
+            mois = ChoisirModuleMois(p / 100, p % 100, false);
+        }
+        TQelDataModuleInfosVariables::TCleDossier cle;
+        TQelDataModuleInfosVariables::TLigneDossier l;
+        for (const auto &[c, memes] : champs) {
+            QVariant v;
+            for (TField *f : memes)
+                if (QVariant w = f->Value(); w.isValid() && !w.isNull())
+                    v = std::move(w);
+            if (!v.isValid())
+                continue;
+            if (c == cETAB_ID)
+                cle.Etab = v.toLongLong();
+            else if (c == cCTT_ID)
+                cle.Ctt = v.toLongLong();
+            else if (c == cVAR_I_CODE)
+                cle.Code = Entier(v);
+            else {
+                if (c == cVAR_PERIODE_REGUL)
+                    cle.Regul = Texte(v);
+                l.Ajouter(c, std::move(v), qsizetype(largeur));
+            }
+        }
+        mois->AjouterLigneDossier(std::move(cle), std::move(l));
+    }
+}
+
+QString TQelModuleInfosVariables::ListeCodesActivite(int Millesime, int Periode, bool (*Retenu)(int Code))
+{
+    // In the table's key order: establishment, activity, code, regularisation period.
+    std::vector<const TQelDataModuleInfosVariables::TCleDossier *> cles;
+    const TQelDataModuleInfosVariables *m = ChoisirModuleMois(Millesime, Periode, false);
+    for (std::size_t n = 0; n < m->FNbLignes; ++n)
+        if (m->Entree(n).Cle.Ctt != 0 && Retenu(m->Entree(n).Cle.Code))
+            cles.push_back(&m->Entree(n).Cle);
+    std::sort(cles.begin(), cles.end(), [](const auto *A, const auto *B) { return *A < *B; });
+    QStringList codes;
+    for (const auto *cle : cles)
+        codes << u"%1"_s.arg(cle->Code, 4, 10, QLatin1Char('0'));
+    return codes.join(u';');
 }
 
 QString TQelModuleInfosVariables::ListeVariablesDeBrutActivite(int Millesime, int Periode)
 {
-    QStringList codes;
-    for (const auto &[cle, l] : ChoisirModuleMois(Millesime, Periode, false)->FDossier)
-        if (std::get<1>(cle) != 0 && std::get<2>(cle) < 2000)
-            codes << u"%1"_s.arg(std::get<2>(cle), 4, 10, QLatin1Char('0'));
-    return codes.join(u';');
+    return ListeCodesActivite(Millesime, Periode, [](int Code) { return Code < 2000; });
 }
 
 QString TQelModuleInfosVariables::ListeVariablesNonImposablesActivite(int Millesime, int Periode)
 {
-    QStringList codes;
-    for (const auto &[cle, l] : ChoisirModuleMois(Millesime, Periode, false)->FDossier)
-        if (std::get<1>(cle) != 0 && std::get<2>(cle) > 6000)
-            codes << u"%1"_s.arg(std::get<2>(cle), 4, 10, QLatin1Char('0'));
-    return codes.join(u';');
+    return ListeCodesActivite(Millesime, Periode, [](int Code) { return Code > 6000; });
 }
 
 // ----------------------------------------------------------------------------------------------------
@@ -718,6 +886,7 @@ bool TQelModuleInfosVariables::RubriqueEstDansFamilles(int RubCode, const QStrin
     reste.remove(u' ');
     if (reste.isEmpty())
         return ToutesLesFamilles;
+    ChargerFamillesEtPlans();
     const QString rub = QString::number(RubCode);
     for (const QString &jeton : reste.split(u',')) {
         const qsizetype egal = jeton.indexOf(u'=');
@@ -793,6 +962,7 @@ QStringList TQelModuleInfosVariables::TrouverListeRubriquesUtilisesSelonFamilles
 bool TQelModuleInfosVariables::RubriqueEstDansPlanPaie(int RubCode, const QString &PP, int Annee,
                                                        int Mois) const
 {
+    ChargerFamillesEtPlans();
     const auto plan = FPlansPaie.constFind(PP);
     if (plan != FPlansPaie.cend() && !plan->isNull() && plan->toInt() > Annee)
         return false; // a plan applies from its vintage year on
@@ -812,6 +982,7 @@ bool TQelModuleInfosVariables::RubriqueEstDansPlanPaie(int RubCode, const QStrin
 
 QString TQelModuleInfosVariables::ValeursFamille(const QString &Famille) const
 {
+    ChargerFamillesEtPlans();
     const auto it = FFamilles.constFind(Famille);
     return it == FFamilles.cend() ? QString() : QELMemo::Formater(*it).trimmed();
 }

@@ -7,16 +7,18 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <array>
 #include <bit>
-#include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class TDataSet;
+class TField;
 class TQELDataBase;
 
 // The information of one payroll variable for a month. The arrays are read from 1, as the payroll
@@ -90,10 +92,11 @@ public:
     class TLigneDossier
     {
     public:
-        const QVariant &operator[](int Colonne) const
+        // The column's value, or none when the column is absent: a row a lookup reads every column,
+        // most of them absent, and an absent one costs a bit test.
+        const QVariant *Valeur(int Colonne) const
         {
-            static const QVariant Nulle;
-            return Presente(Colonne) ? FValeurs[Rang(Colonne)] : Nulle;
+            return Presente(Colonne) ? &FValeurs[Rang(Colonne)] : nullptr;
         }
         QVariant &operator[](int Colonne)
         {
@@ -105,6 +108,15 @@ public:
             }
             return FValeurs[Rang(Colonne)];
         }
+        // Columns given in increasing order, as a dataset's rows are copied: appended, no search.
+        void Ajouter(int Colonne, QVariant &&V, qsizetype Largeur)
+        {
+            Q_ASSERT(!Presente(Colonne) && FMasque < Bit(Colonne));
+            if (FValeurs.empty())
+                FValeurs.reserve(Largeur);
+            FValeurs.push_back(std::move(V));
+            FMasque |= Bit(Colonne);
+        }
 
     private:
         static quint64 Bit(int Colonne) { return quint64(1) << Colonne; }
@@ -115,7 +127,7 @@ public:
         }
 
         quint64 FMasque = 0;
-        std::vector<QVariant> FValeurs;
+        QVarLengthArray<QVariant, 1> FValeurs; // a dataset's row often holds a single value
     };
 
     TQelDataModuleInfosVariables(TQelModuleInfosVariables *Parent, int An, int Mo);
@@ -143,32 +155,76 @@ private:
         bool Crds = false;
         std::array<QVariant, 6> Montants;
     };
-    // ETAB_ID, CTT_ID, VAR_I_CODE, VAR_PERIODE_REGUL: unique.
-    using TCleDossier = std::tuple<qint64, qint64, int, QString>;
+    // ETAB_ID, CTT_ID, VAR_I_CODE, VAR_PERIODE_REGUL: unique. Every lookup searches the whole key,
+    // once or twice a variable of a contract, so the rows are hashed; the code lists, alone to follow
+    // the key's order, sort what they list.
+    struct TCleDossier
+    {
+        qint64 Etab = 0;
+        qint64 Ctt = 0;
+        int Code = 0;
+        QString Regul;
+        bool operator==(const TCleDossier &) const = default;
+        std::size_t Hachage() const { return qHashMulti(0, Etab, Ctt, Code, Regul); }
+        bool operator<(const TCleDossier &A) const
+        {
+            return std::tie(Etab, Ctt, Code, Regul) < std::tie(A.Etab, A.Ctt, A.Code, A.Regul);
+        }
+    };
 
+    // The key's columns are read from the row; a row from a dataset gives its key apart and keeps
+    // of the key only the regularisation period, which the lookups read.
     void AjouterLigneDossier(TLigneDossier &&Ligne);
+    void AjouterLigneDossier(TCleDossier &&Cle, TLigneDossier &&Ligne);
 
     TQelModuleInfosVariables *FParent;
     int FAnnee;
     int FMois;
-    QHash<int, TLigneGenerale> FGenerales;
-    QHash<int, TInfosVariable> FResolues; // the rubrique and general layers of each code asked for
-    QHash<QString, TLigneConventionnelle> FConventionnelles; // key PC_CODE, TB_CODE, code
-    std::map<TCleDossier, TLigneDossier> FDossier;
+    // Node maps rather than QHash: a QHash's first block holds dozens of entries, tens of kilobytes of
+    // fresh memory a month for the handful of codes most months resolve.
+    std::unordered_map<int, TLigneGenerale> FGenerales;
+    std::unordered_map<int, TInfosVariable>
+        FResolues; // the rubrique and general layers of each code asked for
+    std::unordered_map<QString, TLigneConventionnelle> FConventionnelles; // key PC_CODE, TB_CODE, code
+    // The row of a key, or none.
+    const TLigneDossier *ChercherLigne(const TCleDossier &Cle) const;
+    // An index for as many rows, at most half full.
+    void Reserver(std::size_t NbLignes);
+    void ViderDossier();
+
+    // The month's rows in the order added, in blocks, and an open-addressing index of their keys
+    // (the row's rank, -1 for a free slot, a power of two of slots): a month holds a row per contract
+    // and variable, and a node a row (a tree's or a hash's) cost as much as the rest of the lookup.
+    // Blocks of a few kilobytes, not one array: a month's array would be large enough for the
+    // allocator to map fresh pages, and fault them in, for every month loaded.
+    struct TEntree
+    {
+        TCleDossier Cle;
+        TLigneDossier Ligne;
+    };
+    static constexpr std::size_t TailleBloc = 64;
+    const TEntree &Entree(std::size_t Rang) const { return FBlocs[Rang / TailleBloc][Rang % TailleBloc]; }
+    std::vector<std::unique_ptr<TEntree[]>> FBlocs;
+    std::size_t FNbLignes = 0;
+    std::vector<qint32> FIndex;
+    // Rows of no activity: every lookup looks for its establishment's row, most months have none.
+    int FNbLignesEtablissement = 0;
 };
 
 // What payroll code asks of a payroll variable: its label, nature, amounts and flags for a month, an
 // activity (contract) and an establishment, built in layers that each override the previous where they
 // hold a value: the rubrique, the general variable of the month, the conventional variable, the
-// dossier's establishment row and the activity row. The reference tables are read once at creation,
-// each month's general and conventional variables once, on first use, and kept.
+// dossier's establishment row and the activity row. The rubriques are read once at creation, the
+// family and pay-plan tables once, when first asked about, each month's general and conventional
+// variables once, on first use, and all are kept.
 //
 // An activity row is only ever read for the activity asked for: a variable of another contract is never
 // taken as this contract's, so a contract without its own row gets the upper layers alone.
 class TQelModuleInfosVariables
 {
 public:
-    // Reads the reference tables of the common payroll base (not owned).
+    // Reads the rubriques of the common payroll base (not owned); the family and pay-plan tables are
+    // read by the first operation about them.
     explicit TQelModuleInfosVariables(TQELDataBase *Db);
     ~TQelModuleInfosVariables();
     TQelModuleInfosVariables(const TQelModuleInfosVariables &) = delete;
@@ -208,6 +264,10 @@ public:
     void AjouterVariableEtablissement(const TInfosVariable &InfoVar, int EtaCode, int Millesime, int Periode);
     // Every row of the dataset, columns matched by name without regard to case.
     void AjouterVariablesActivite(TDataSet *DataSet, int Millesime, int Periode);
+    // The same for the rows of several months in one dataset, each row to the month its period field
+    // gives ("yyyymm", as text or as a number): a year's rows in one query rather than one a month.
+    // A missing field or a period that is not a month is refused before any row is added.
+    void AjouterVariablesActivitePeriodes(TDataSet *DataSet, const QString &ChampPeriode);
 
     // The codes of the month's activity rows below 2000 (resp. above 6000), four digits, ";"-joined.
     QString ListeVariablesDeBrutActivite(int Millesime, int Periode);
@@ -286,6 +346,11 @@ private:
                                                                                 int CodeVar, int Activite);
     static void LireVariableDossier(const TQelDataModuleInfosVariables::TLigneDossier &Ligne,
                                     TInfosVariable &Infos);
+    // The month of a period field, year * 100 + month, or -1 when it holds no month.
+    static int MoisDePeriode(TField *Champ);
+    // The dataset's rows to the month given, or to the month of each row's period field.
+    void CopierVariablesActivite(TDataSet *DataSet, TField *Periode, TQelDataModuleInfosVariables *Mois);
+    QString ListeCodesActivite(int Millesime, int Periode, bool (*Retenu)(int Code));
     QList<int> RubriquesFamilles(const QString &Familles, const QString &FamillesExclues,
                                  bool ToutesLesFamilles) const;
 
@@ -294,10 +359,13 @@ private:
     bool FVersionsChargees = false;
     std::vector<TVersionGenerale> FVersionsGenerales;
     std::vector<TVersionConventionnelle> FVersionsConventionnelles;
-    QHash<QString, QString> FFamilleRubrique; // key: RUB_ID "|" FAM_CODE; value FR_VALEUR
-    QHash<QString, QString> FFamilles;        // FAM_CODE -> FAM_MEMO_VALEUR
-    QHash<QString, QVariant> FPlansPaie;      // PP_CODE -> PP_MIL_VAL
-    QHash<QString, TLignePlan> FLignesPlan;   // PP_CODE "|" RUB_ID -> first line
+    // The family and pay-plan tables, read by the first operation that asks about them.
+    void ChargerFamillesEtPlans() const;
+    mutable bool FFamillesChargees = false;
+    mutable QHash<QString, QString> FFamilleRubrique; // key: RUB_ID "|" FAM_CODE; value FR_VALEUR
+    mutable QHash<QString, QString> FFamilles;        // FAM_CODE -> FAM_MEMO_VALEUR
+    mutable QHash<QString, QVariant> FPlansPaie;      // PP_CODE -> PP_MIL_VAL
+    mutable QHash<QString, TLignePlan> FLignesPlan;   // PP_CODE "|" RUB_ID -> first line
     QMap<QString, std::shared_ptr<TQelDataModuleInfosVariables>> ListeDataModules;
     TQelDataModuleInfosVariables *DataModuleEC = nullptr;
     QMap<QString, int> ListeMemoires; // upper-cased code -> number

@@ -1,34 +1,35 @@
 // The payroll-variables module against a plain read: the variables of N contracts over 12 months
-// (five codes each, 60 rows per contract), resolved through the module (each month's rows appended to
-// its dossier-level table, then every contract's every code looked up through the layers), against
-// the same rows read by one query into a dataset. The module's cost should stay within twice the read
-// and grow linearly with the contracts (250, 500, 1,000).
-// The two sides do the same work, warm against warm: both filters use an index (the read's on the
-// contract, the module's month queries on month and contract), both read every value of the same rows
-// and reach the same total (checked once before timing), the server's pages already in memory from
-// the seed. The module's side also pays what any use of it pays: a new module, its reference tables
-// and the variables' versions read, then a query a month.
+// (five codes each, 60 rows per contract), resolved through the module (the year's rows read by one
+// query and each appended to its month's dossier-level table, then every contract's every code looked
+// up through the layers), against the same rows read by the same query into a dataset. The module's
+// cost should stay within twice the read and grow linearly with the contracts (250, 500, 1,000).
+// The two sides do the same work, warm against warm: the same query with its filter on an index, both
+// read every value of the same rows and reach the same total (checked once before timing), the
+// server's pages already in memory from the seed. The module's side also pays what any use of it
+// pays: a new module, its rubriques and the variables' versions read (BM_Creation: 0.6 ms).
 // Figures, Release, the command below (-n 4), the two sides alternated, on 8 cores shared with other
 // helpers' builds, the server on the same machine, not pinned apart; load average (1 min) at each size:
 //   contracts  load  BM_Module min / median   BM_LectureDirecte min / median   ratio min / median
-//   250        11.1   35.5 /  41.9 ms          13.3 / 15.8 ms                  2.67x / 2.66x
-//   500        10.3   73.2 /  91.5 ms          16.9 / 30.2 ms                  4.34x / 3.03x
-//   1000        8.3  154.3 / 226.8 ms          36.7 / 55.4 ms                  4.21x / 4.09x
-// An earlier run at load 15 to 19 gave 2.67x / 2.30x, 3.61x / 4.52x and 3.37x / 3.53x. The module
-// as it was before reading the versions once and keeping each month's general layer, in this same
-// fair bench at 1000 contracts and load 9: 181.4 / 189.1 ms against 25.3 / 28.2 ms, 7.18x / 6.70x.
-// Not yet within 2x. A profile of BM_Module/1000 (210 ms a run, 97 ms of it the client's CPU): each
-// row's TLigneDossier built and inserted into the month's ordered map, the lookups' map searches and
-// the column reads of LireVariableDossier; the rest waits on the server's 19 queries, 12 of them the
-// month rows the caller reads. Why the earlier figures differed: the first note's 1.66-2.07x came
-// from this header's old command, built without a build type (no optimisation, which slows the read's
-// loop as much as the module); the 6.1-7.7x from Release against a read that scanned the
-// whole table for want of an index on its filter, while the module's month queries had theirs.
+//   250        17.2   30.1 /  37.1 ms          18.2 / 21.5 ms                  1.66x / 1.73x
+//   500        15.8   45.2 /  59.7 ms          28.0 / 31.0 ms                  1.61x / 1.93x
+//   1000       16.6   80.9 / 117.4 ms          55.1 / 57.8 ms                  1.47x / 2.03x
+// The module grows about linearly (a little more from 500 to 1,000, see below). At this load the
+// figures move from run to run: two other runs at 1,000 gave 2.27x / 1.68x (load 19) and 2.58x /
+// 2.42x (load 18), so the module is about twice the read at 1,000, not clearly within it.
+// Peak memory (/usr/bin/time -v, one process a side, 1000 contracts, the seed included): 31.6 MB against
+// 31.5 MB. Before this version, at load 8 to 11: 2.67x / 2.66x, 4.34x / 3.03x, 4.21x / 4.09x.
+// What remains (perf, 1000 contracts): the module's own time is mostly fresh memory, a month's rows
+// written into pages the allocator gave back to the system when the previous module was freed
+// (malloc and its page faults, about 40 % of the module's CPU: with the allocator told to keep its
+// memory, GLIBC_TUNABLES=glibc.malloc.trim_threshold=400000000, its CPU at 1000 falls from about
+// 100 to 60 ms), then the index's searches and the dataset's reading. The module used to keep each
+// month's rows in an ordered map searched twice a lookup, twelve queries a year and four reference
+// tables it rarely needed.
 // Run on the private server, in Release (a Debug build's figures say nothing of the module's speed):
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_documents
-//   for n in 250 500 1000; do nice -n -5 bench/comparer.py -n 4 benchmark
+//   for n in 250 500 1000; do nice -n -5 python3 bench/comparer.py -n 4 benchmark
 //     build-bench/bench/documents/bench_documents BM_Module/$n BM_LectureDirecte/$n; done
 //   scripts/mariadb-test-server stop
 
@@ -116,24 +117,24 @@ double LectureDirecte(int N)
     return total;
 }
 
-// Through the module: each month's rows appended, then every contract's codes resolved in layers.
+// Through the module: the year's rows in one query, each to its month, then every contract's codes
+// resolved in layers, month by month.
 double Module(int N)
 {
     TQelModuleInfosVariables module(Donnees().base.get());
+    auto q =
+        RequeteDocuments::Ouvrir(Donnees().base.get(),
+                                 u"SELECT CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL "
+                                 "FROM VARIABLE_DOSSIER WHERE CTT_ID <= :N"_s,
+                                 {{u"N"_s, N}});
+    module.AjouterVariablesActivitePeriodes(q.get(), u"VAR_PERIODE"_s);
     double total = 0;
-    for (int mois = 1; mois <= 12; ++mois) {
-        auto q = RequeteDocuments::Ouvrir(
-            Donnees().base.get(),
-            u"SELECT CTT_ID, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL FROM VARIABLE_DOSSIER "
-            "WHERE VAR_PERIODE = :P AND CTT_ID <= :N"_s,
-            {{u"P"_s, u"2024%1"_s.arg(mois, 2, 10, QLatin1Char('0'))}, {u"N"_s, N}});
-        module.AjouterVariablesActivite(q.get(), 2024, mois);
+    for (int mois = 1; mois <= 12; ++mois)
         for (int c = 1; c <= N; ++c)
             for (int code : Codes)
                 total += module.InfosVariableActiviteHorsRegul(code, 2024, mois, c, false, 0, QString())
                              .Montants[1]
                              .ToDouble();
-    }
     return total;
 }
 
@@ -160,8 +161,19 @@ void BM_Module(benchmark::State &state)
     Mesurer(state, Module);
 }
 
+// What any use of the module pays whatever the dossier's size: its creation and its reference
+// tables, and a first lookup (the variables' versions and the month's general layer).
+void BM_Creation(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TQelModuleInfosVariables module(Donnees().base.get());
+        benchmark::DoNotOptimize(module.InfosVariableActiviteHorsRegul(100, 2024, 1, 1, false, 0, QString()));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_Creation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LectureDirecte)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Module)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
