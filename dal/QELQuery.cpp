@@ -27,6 +27,58 @@ qsizetype Pos(const QString &texte, const QString &motif, qsizetype depuis = 0)
     return texte.indexOf(motif, depuis, Qt::CaseInsensitive);
 }
 
+// As Pos, but only where the text is outside quotes and parentheses: the clauses of a derived table
+// or a sub-query are not those of the statement around them.
+qsizetype PosAuPremierNiveau(const QString &texte, const QString &motif)
+{
+    int profondeur = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++profondeur;
+        } else if (c == u')') {
+            if (profondeur > 0)
+                --profondeur;
+        } else if (profondeur == 0 && QStringView(texte).sliced(i).startsWith(motif, Qt::CaseInsensitive)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+qsizetype PosPremier(const QString &texte, const QString &motif)
+{
+    return Pos(texte, motif);
+}
+
+// The tables a clause names: one word is the table itself; in a longer text, the words the structure
+// knows as tables, once each.
+QStringList TablesNommees(QString T, TQELDataBase *base)
+{
+    for (const QString &s : {u"["_s, u"]"_s, u"("_s, u")"_s, u"."_s, u","_s, u"  "_s, u"="_s})
+        T.replace(s, u" "_s);
+    T = T.trimmed();
+    if (!T.contains(u' '))
+        return {T.toUpper()};
+    static const QStringList motsCles = {u"IN"_s,   u"ON"_s,    u"INNER"_s,  u"JOIN"_s,
+                                         u"LEFT"_s, u"RIGHT"_s, u"HAVING"_s, u"UNION"_s};
+    QStringList tables;
+    for (const QString &mot : T.split(u' ', Qt::SkipEmptyParts)) {
+        const QString nom = mot.toUpper();
+        if (tables.contains(nom) || motsCles.contains(nom))
+            continue;
+        if (base && base->StructureTableExiste(nom))
+            tables.append(nom);
+    }
+    return tables;
+}
+
 bool EstMemoOuBlob(TFieldType type)
 {
     return type == ftMemo || type == ftWideMemo || type == ftBlob;
@@ -256,13 +308,20 @@ void TQELQuery::ExtraireTables(const QString &texte)
         T = u"LAST_INSERT_ID"_s;
     } else if (ordre == u"SELECT"_s) {
         const qsizetype from = Pos(R, u"FROM"_s);
-        qsizetype fin = Pos(R, u" WHERE "_s);
-        if (fin < 0)
-            fin = Pos(R, u" GROUP BY "_s);
-        if (fin < 0)
-            fin = Pos(R, u" ORDER BY "_s);
         const qsizetype debut = from < 0 ? R.size() : from + 4;
-        T = (fin < 0 ? R.mid(debut) : R.mid(debut, fin - debut)).trimmed();
+        const auto clauseFrom = [&](qsizetype (*chercher)(const QString &, const QString &)) {
+            qsizetype fin = chercher(R, u" WHERE "_s);
+            if (fin < 0)
+                fin = chercher(R, u" GROUP BY "_s);
+            if (fin < 0)
+                fin = chercher(R, u" ORDER BY "_s);
+            return (fin < 0 ? R.mid(debut) : R.mid(debut, fin - debut)).trimmed();
+        };
+        T = clauseFrom(PosAuPremierNiveau);
+        // Work tables the structure does not know are still found the way they always were: from the
+        // first FROM to the first clause, wherever it stands.
+        if (TablesNommees(T, DataBase()).isEmpty())
+            T = clauseFrom(PosPremier);
     } else if (ordre == u"UPDATE"_s) {
         const qsizetype set = Pos(R, u"SET"_s);
         T = (set < 0 ? R : R.left(set)).trimmed();
@@ -303,24 +362,7 @@ void TQELQuery::ExtraireTables(const QString &texte)
         throw TQELDALException(QELDALMsg::Texte(64247));
     }
 
-    for (const QString &s : {u"["_s, u"]"_s, u"("_s, u")"_s, u"."_s, u","_s, u"  "_s, u"="_s})
-        T.replace(s, u" "_s);
-    T = T.trimmed();
-
-    if (T.contains(u' ')) {
-        static const QStringList motsCles = {u"IN"_s,   u"ON"_s,    u"INNER"_s,  u"JOIN"_s,
-                                             u"LEFT"_s, u"RIGHT"_s, u"HAVING"_s, u"UNION"_s};
-        TQELDataBase *base = DataBase();
-        for (const QString &mot : T.split(u' ', Qt::SkipEmptyParts)) {
-            const QString nom = mot.toUpper();
-            if (FListeTables.contains(nom) || motsCles.contains(nom))
-                continue;
-            if (base && base->StructureTableExiste(nom))
-                FListeTables.append(nom);
-        }
-    } else {
-        FListeTables.append(T.toUpper());
-    }
+    FListeTables = TablesNommees(T, DataBase());
     if (FListeTables.isEmpty() && ordre != u"CREATE"_s && ordre != u"DROP"_s)
         throw TQELDALException(QELDALMsg::Texte(64204));
 }

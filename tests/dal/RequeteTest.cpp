@@ -61,6 +61,19 @@ TEST(Requete, TablesOfTheStatement)
         {u"INSERT INTO PARAM VALUES (\"A\")", {u"PARAM"_s}},
         {u"CREATE INDEX IX ON COMMANDE (NUM)", {u"COMMANDE"_s}},
         {u"DROP TABLE TMP_X", {u"TMP_X"_s}},
+        // A derived table: its own WHERE and GROUP BY do not end the outer FROM, so the joined table
+        // after it is seen too.
+        {u"SELECT G.CODE_CLIENT, C.NOM FROM (SELECT CODE_CLIENT, COUNT(*) AS NB FROM COMMANDE WHERE NUM > :P "
+         u"GROUP BY CODE_CLIENT) G JOIN CLIENT C ON C.CODE = G.CODE_CLIENT WHERE C.ID > 0 ORDER BY C.NOM",
+         {u"COMMANDE"_s, u"CLIENT"_s}},
+        {u"SELECT * FROM (SELECT CODE_CLIENT FROM COMMANDE ORDER BY NUM) AS G LEFT JOIN CLIENT AS C "
+         u"ON C.CODE = G.CODE_CLIENT",
+         {u"COMMANDE"_s, u"CLIENT"_s}},
+        {u"SELECT * FROM CLIENT WHERE CODE IN (SELECT CODE_CLIENT FROM COMMANDE WHERE NUM = 1)",
+         {u"CLIENT"_s}},
+        {u"SELECT * FROM CLIENT WHERE NOM = 'x (WHERE'", {u"CLIENT"_s}},
+        // Work tables the structure does not know are still named as they always were.
+        {u"SELECT (SELECT MAX(A) FROM TMP_X WHERE B = 1) AS M FROM TMP_Y WHERE C = 2", {u"TMP_X"_s}},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(QString::fromUtf16(c.sql).toStdString());
@@ -77,6 +90,12 @@ TEST(Requete, TablesOfTheStatement)
     live.SetDataBase(&base);
     live.SetRequestLive(true);
     EXPECT_EQ(MessageDe([&] { live.SetSQL(u"SELECT * FROM CLIENT, COMMANDE"_s); }), QELDALMsg::Texte(64248));
+    // Nor may it write through a derived table joined to another one.
+    EXPECT_EQ(MessageDe([&] {
+                  live.SetSQL(u"SELECT * FROM (SELECT CODE_CLIENT FROM COMMANDE WHERE NUM > 0) G "
+                              "JOIN CLIENT C ON C.CODE = G.CODE_CLIENT"_s);
+              }),
+              QELDALMsg::Texte(64248));
 }
 
 class RequeteMySQLTest : public BaseMariaDB
@@ -137,6 +156,48 @@ TEST_F(RequeteMySQLTest, ADetailQueryFollowsItsMaster)
     maitre.Next();
     EXPECT_EQ(detail.RecordCount(), 1);
     EXPECT_EQ(detail.FieldByName(u"NUM"_s)->AsInteger(), 3);
+}
+
+// Grouped rows of a derived table with a bound value, joined to another table: the grouped key is a
+// NOT NULL column, so its field is required, and every row must still load, the outer join's empty
+// side included.
+TEST_F(RequeteMySQLTest, DerivedTablesJoinedWithBoundValuesAreRead)
+{
+    cnx.Executer(
+        u"ALTER TABLE COMMANDE MODIFY CODE_CLIENT VARCHAR(10) NOT NULL; "
+        "INSERT INTO CLIENT (CODE, NOM) VALUES ('C1', 'un'), ('C2', 'deux'), ('C4', 'quatre'); "
+        "INSERT INTO COMMANDE (NUM, CODE_CLIENT) VALUES (1, 'C1'), (2, 'C1'), (3, 'C2'), (4, 'C3')"_s);
+    const QString g = u"(SELECT CODE_CLIENT, SUM(NUM) AS TOTAL FROM COMMANDE WHERE NUM > :P GROUP BY "
+                      "CODE_CLIENT) G"_s;
+    const struct
+    {
+        QString sql;
+        QString attendu; // code:name:total per row
+    } cas[] = {
+        {u"SELECT G.CODE_CLIENT, C.NOM, G.TOTAL FROM %1 JOIN CLIENT C ON C.CODE = G.CODE_CLIENT "
+         "ORDER BY G.CODE_CLIENT"_s.arg(g),
+         u"C1:un:2 C2:deux:3"_s},
+        {u"SELECT L.CODE_CLIENT, C.NOM, L.TOTAL FROM (SELECT CODE_CLIENT, SUM(NUM) AS TOTAL FROM COMMANDE "
+         "WHERE NUM > :P GROUP BY CODE_CLIENT) AS L LEFT JOIN CLIENT AS C ON C.CODE = L.CODE_CLIENT "
+         "ORDER BY 1"_s,
+         u"C1:un:2 C2:deux:3 C3::4"_s},
+        {u"SELECT C.CODE AS CODE_CLIENT, C.NOM, G.TOTAL FROM CLIENT C LEFT JOIN %1 ON G.CODE_CLIENT = C.CODE "
+         "ORDER BY C.CODE"_s.arg(g),
+         u"C1:un:2 C2:deux:3 C4:quatre:"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.sql.toStdString());
+        TQELQuery q;
+        q.SetDataBase(base.get());
+        q.SetSQL(c.sql);
+        q.ParamByName(u"P"_s).SetAsInteger(1);
+        q.Open();
+        QStringList lignes;
+        for (q.First(); !q.Eof(); q.Next())
+            lignes << u"%1:%2:%3"_s.arg(q.Fields(0)->AsString(), q.Fields(1)->AsString(),
+                                        q.Fields(2)->AsString());
+        EXPECT_EQ(lignes.join(u' '), c.attendu);
+    }
 }
 
 TEST_F(RequeteMySQLTest, ExecSqlRunsStatementsAndOpensSelects)
