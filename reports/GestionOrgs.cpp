@@ -73,12 +73,16 @@ TDataSet *TGestionOrgs::SelectionnerOrg(int IdOrg)
 
 std::unique_ptr<TDataSet> TGestionOrgs::ObtenirAdhsDepuisEtab(int IdEtab)
 {
-    auto q = RequeteDocuments::Ouvrir(
-        FBaseDossier,
-        u"select adhesion.* from adhesion inner join adhesion_etab on "
-        "adhesion_etab.ADH_ID = adhesion.ADH_ID where adhesion_etab.ETAB_ID = :ETAB"_s,
-        {{u"ETAB"_s, IdEtab}});
-    return CopierEnMemoire(*q);
+    if (!FAdhsEtab || FAdhsEtabId != IdEtab) {
+        FAdhsEtab = RequeteDocuments::Ouvrir(
+            FBaseDossier,
+            u"select adhesion.* from adhesion inner join adhesion_etab on "
+            "adhesion_etab.ADH_ID = adhesion.ADH_ID where adhesion_etab.ETAB_ID = :ETAB"_s,
+            {{u"ETAB"_s, IdEtab}});
+        FAdhsEtabId = IdEtab;
+    }
+    // Callers filter and delete rows: each gets its own copy.
+    return CopierEnMemoire(*FAdhsEtab);
 }
 
 std::unique_ptr<TDataSet> TGestionOrgs::ObtenirAdhsCtt(int IdEtab, int IdCtt)

@@ -28,7 +28,9 @@ public:
     // The table itself, loaded, even when empty.
     TDataSet &Orgs();
 
-    // The memberships of an establishment (opened) and of one contract of an establishment.
+    // The memberships of an establishment (opened; a copy of those read at the establishment's first
+    // call, which the next calls for it share: a report asks for them once per organisation type) and
+    // of one contract of an establishment.
     std::unique_ptr<TDataSet> ObtenirAdhsDepuisEtab(int IdEtab);
     std::unique_ptr<TDataSet> ObtenirAdhsCtt(int IdEtab, int IdCtt);
     // Those memberships whose organisation has that type; raises EQELException when a membership's
@@ -55,6 +57,9 @@ private:
     TQELDataBase *FBaseCPaieCD;
     TQELDataBase *FBaseDossier;
     std::unique_ptr<TDataSet> FKbmOrgs;
+    // The memberships of establishment FAdhsEtabId, as read.
+    int FAdhsEtabId = 0;
+    std::unique_ptr<TDataSet> FAdhsEtab;
     // The contracts' memberships (ORG_ID, ADH_ID in query order) of establishment FAdhsCttsEtab.
     int FAdhsCttsEtab = 0;
     std::unique_ptr<QHash<int, QList<std::pair<int, int>>>> FAdhsCtts;

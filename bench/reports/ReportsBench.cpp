@@ -16,45 +16,49 @@
 // - BM_LignesBulletin reads the same lines into the payslip-line table, as the report did before its
 //   single walk: what reading every line alone costs.
 // Growth with the contracts must be linear (items per second steady from 125 to 500).
-// Figures, Release, the commands below (the two sides alternated, one benchmark per process), on 8
+// Figures, Release, the commands below (the two sides alternated, one benchmark per process, n=3), on 8
 // cores shared with other helpers' builds, the server on the same machine, not pinned apart:
-//   (a) n=5, load average 17 to 15 over the runs; peak memory (MB) from one run of both at each size:
+//   (a) load average 13 to 21 over the runs; peak memory (MB) from the earlier run of both:
 //       contracts  data stage min / median  grouped query min / median  ratio min / median  peak MB
-//       125         42.9 /  50.7 ms          15.6 / 17.5 ms              2.75x / 2.90x       0.53 / 0.15
-//       250         50.9 /  84.7 ms          29.8 / 43.9 ms              1.71x / 1.93x       0.41 / 0.15
-//       500        105.8 / 153.3 ms          62.8 / 77.5 ms              1.68x / 1.98x       0.58 / 0.14
-//       (before: 5.86x / 6.78x at 500.) The stage's client time at 500 went from about 180 to 34 ms of
-//       CPU: the slip computation no longer walks lines no rule reads (pay, other organisations'
-//       contributions: none reaches the client), and the cached tables are the queries' own rows with
-//       the contract columns the rules read. What remains is mostly the server's (two scans of the
-//       year's lines, one for the slip's rubriques and one grouped for the organisations) and about
-//       twenty small queries that every report pays whatever its size, hence 2.75x at 125.
-//   (b) 500         whole report 297.5 / 358.7 ms against QTextDocument 98.0 / 104.1 ms: 3.04x /
-//       3.45x, one page (load 18 to 16; the previous build in the same run: 478.0 / 881.2 against
-//       92.5 / 102.3 ms). Texts are shaped once and drawn as glyph runs, so the PDF part of this
-//       one-page report is small: what remains is the data stage of (a). The pay journal at 500
-//       (bench_reports_journal BM_JournalSalairesPDF/500, the previous and this build alternated,
-//       n=5, load 19 to 12): wall min 832 against 972 ms, median 1180 against 1392 ms; CPU median
-//       906 against 1126 ms; peak memory of the process (/usr/bin/time) 75.9 against 68.9 MB, the
-//       pages' glyph runs kept for the preview. Its profile now: the band run 39 % (shaping each
-//       text once 16 %), Qt's page writing 33 % (per page a 10 MB read buffer, a zlib set-up and the
-//       deflate), drawing the glyphs into the PDF 6 %, libqpdf encrypting 6 %.
-//       The (b) figures were taken before the data stage's work of (a) and with the earlier text
-//       peer (one table, no real page count).
-// Aim (a) is met at 250 and 500 contracts, not at 125, where the fixed queries weigh most.
+//       125         40.4 /  52.4 ms          15.4 / 17.5 ms              2.62x / 2.99x       0.53 / 0.15
+//       250         64.0 /  74.2 ms          28.6 / 39.5 ms              2.24x / 1.88x       0.41 / 0.15
+//       500        112.8 / 139.6 ms          95.5 / 97.8 ms              1.18x / 1.43x       0.58 / 0.14
+//       (earlier build, n=5: 1.68x / 1.98x at 500, 1.71x / 1.93x at 250, 2.75x / 2.90x at 125.)
+//   (b) load average 14 to 18; one page at every size:
+//       contracts  whole report min / median  QTextDocument min / median  ratio min / median
+//       125         60.3 /  78.3 ms            40.0 /  46.5 ms             1.51x / 1.68x
+//       250         93.0 / 100.6 ms            60.1 /  61.0 ms             1.55x / 1.65x
+//       500        159.6 / 220.0 ms            86.1 / 113.3 ms             1.86x / 1.94x
+//       (the previous build at 500, just before, load 16 to 14: 136.2 / 175.0 against 107.8 / 117.6
+//       ms, 1.26x / 1.49x: the load moves the ratio by more than the change.) Before the data stage's
+//       work and the page-based peer: 3.04x / 3.45x. The report's PDF is encrypted, as a fresh
+//       installation writes it (40 bits unless the program is started with "/CRYPTER-"); the peer's
+//       is not.
+//   What remains: the report's process is busy for 38 ms of CPU of its 129 ms at 500 (the benchmark's
+//   own CPU column); the rest is the server's: two scans of the year's lines (the slip's rubriques
+//   line by line, the organisations' grouped) where the peer makes one, and the fixed queries every
+//   report pays whatever its size (the tables of establishments, employees, contracts, codes,
+//   memberships; the establishment's memberships are now read once, not four times), hence the
+//   larger ratio at 125. The client's own CPU at 500 (perf record --call-graph dwarf, the timed loop
+//   only): the data stage 55 % (the organisations' grouped rows read and copied 26 %, then sorted
+//   and added up 9 %; the slip's lines 9 %; the slip rules 3 %; every query's rows copied into the
+//   client's tables 24 % of the whole, much of it in these), the PDF file 34 % (Qt embedding the
+//   fonts' subsets 17 %, page streams 7 %, libqpdf encrypting 7 %), the banded layout 5 %.
+// The pay journal at 500 (bench_reports_journal BM_JournalSalairesPDF/500, glyph runs against the build
+// before them, n=5, load 19 to 12): wall min 832 against 972 ms, median 1180 against 1392 ms; peak
+// memory (/usr/bin/time) 75.9 against 68.9 MB, the pages' glyph runs kept for the preview.
+// Aim (a) is met at 500 contracts (min and median), at 250 on the median only, not at 125; aim (b),
+// one page, is not met at any size.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_reports
-//   for n in 125 250 500; do nice -n -5 python3 bench/comparer.py -n 5 benchmark
+//   for n in 500 250 125; do nice -n -5 python3 bench/comparer.py -n 3 benchmark
 //     build-bench/bench/reports/bench_reports BM_TableauChargesDonnees/$n BM_AgregationSQL/$n; done
+//   for n in 500 250 125; do nice -n -5 python3 bench/comparer.py -n 3 benchmark
+//     build-bench/bench/reports/bench_reports BM_TableauChargesPDF/$n BM_QTextDocumentPDF/$n; done
 //   nice -n -5 build-bench/bench/reports/bench_reports
 //     --benchmark_filter='BM_(TableauChargesDonnees|AgregationSQL)/'      # peak_MB
-//   nice -n -5 bench/comparer.py -n 3 benchmark build-bench/bench/reports/bench_reports
-//     BM_TableauChargesPDF/500 BM_QTextDocumentPDF/500
-//   bench/comparer.py -n 3 commande 'build-bench/bench/reports/bench_reports
-//     --benchmark_filter=BM_TableauChargesPDF/500' 'build-bench/bench/reports/bench_reports
-//     --benchmark_filter=BM_QTextDocumentPDF/500'
 //   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
