@@ -57,8 +57,26 @@ QString TEditionProvisionCp::RubriquesLignes() const
     return QString();
 }
 
+void TEditionProvisionCp::DebutContrat()
+{
+    if (FLignesContrat)
+        FLignesContrat->EmptyTable();
+}
+
 void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table)
 {
+    if (!FLignesContrat) {
+        FLignesContrat = std::make_unique<TDataSet>();
+        for (int i = 0; i < Ligne.FieldCount(); ++i) {
+            const TField *f = Ligne.Fields(i);
+            FLignesContrat->FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+        }
+        FLignesContrat->CreateTable();
+    }
+    FLignesContrat->Append();
+    for (int i = 0; i < Ligne.FieldCount(); ++i)
+        FLignesContrat->SetInsertedValue(FLignesContrat->Fields(i), Ligne.Fields(i)->Value());
+    FLignesContrat->Post();
     const Currency acquis = Montant(Ligne, u"LB_R_MT_1"_s);
     const Currency pris = Montant(Ligne, u"LB_R_MT_2"_s);
     // The days left at the row's day cost, at the cent; without a cost line the amount is zero.
@@ -101,7 +119,7 @@ void TEditionProvisionCp::FinContrat(int CttId)
         return;
     TParamsEditionCp &p = *FParent->ParamsCp();
     FKbmEtab->Locate(u"ETAB_ID"_s, FKbmCtt->FieldByName(u"ETAB_ID"_s)->Value());
-    TQelCalculRegroupementPaie calcul(FkbmLigneBulletin.get(), FKbmCtt.get(), FKbmEtab.get(), nullptr,
+    TQelCalculRegroupementPaie calcul(FLignesContrat.get(), FKbmCtt.get(), FKbmEtab.get(), nullptr,
                                       nullptr, FModule.get(), p.BaseCPaie());
     const auto regroupement = [&](const QString &Code) {
         return calcul.Calculer(u"@PERIODE\r\nR["_s + Code + u"]"_s, p.Periode(), CttId);

@@ -21,11 +21,16 @@ protected:
     std::vector<TDefChamp> ChampsEdition() const override;
     QString ColonnesLignes() const override;
     QString RubriquesLignes() const override;
+    void DebutContrat() override;
     void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) override;
     void FinContrat(int CttId) override;
 
 private:
     std::unique_ptr<TQelModuleInfosVariables> FModule;
+    // The contract's own lines of the closing month, which the grouping calculator filters by month
+    // and contract for each formula: given the whole establishment's lines it would walk them all
+    // for every contract.
+    std::unique_ptr<TDataSet> FLignesContrat;
 };
 
 // "Provisions de congés payés": per establishment and employee, the days left, their value and the
