@@ -119,8 +119,8 @@ void TEditionProvisionCp::FinContrat(int CttId)
         return;
     TParamsEditionCp &p = *FParent->ParamsCp();
     FKbmEtab->Locate(u"ETAB_ID"_s, FKbmCtt->FieldByName(u"ETAB_ID"_s)->Value());
-    TQelCalculRegroupementPaie calcul(FLignesContrat.get(), FKbmCtt.get(), FKbmEtab.get(), nullptr,
-                                      nullptr, FModule.get(), p.BaseCPaie());
+    TQelCalculRegroupementPaie calcul(FLignesContrat.get(), FKbmCtt.get(), FKbmEtab.get(), nullptr, nullptr,
+                                      FModule.get(), p.BaseCPaie());
     const auto regroupement = [&](const QString &Code) {
         return calcul.Calculer(u"@PERIODE\r\nR["_s + Code + u"]"_s, p.Periode(), CttId);
     };
