@@ -15,12 +15,16 @@ TEditionProvisionCp::~TEditionProvisionCp() = default;
 
 void TEditionProvisionCp::Charger()
 {
-    // One variables module for the whole loading, gone with it also on failure.
+    // One variables module and one calculator for the whole loading, gone with it also on failure.
     struct TLiberer
     {
-        std::unique_ptr<TQelModuleInfosVariables> &Module;
-        ~TLiberer() { Module.reset(); }
-    } liberer{FModule};
+        TEditionProvisionCp &Edition;
+        ~TLiberer()
+        {
+            Edition.FCalcul.reset();
+            Edition.FModule.reset();
+        }
+    } liberer{*this};
     FModule = std::make_unique<TQelModuleInfosVariables>(FParent->ParamsCp()->BaseCPaie());
     TEditionCpBase::Charger();
 }
@@ -119,8 +123,14 @@ void TEditionProvisionCp::FinContrat(int CttId)
         return;
     TParamsEditionCp &p = *FParent->ParamsCp();
     FKbmEtab->Locate(u"ETAB_ID"_s, FKbmCtt->FieldByName(u"ETAB_ID"_s)->Value());
-    TQelCalculRegroupementPaie calcul(FLignesContrat.get(), FKbmCtt.get(), FKbmEtab.get(), nullptr, nullptr,
-                                      FModule.get(), p.BaseCPaie());
+    if (!FCalcul)
+        FCalcul = std::make_unique<TQelCalculRegroupementPaie>(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                               FModule.get(), p.BaseCPaie());
+    TQelCalculRegroupementPaie &calcul = *FCalcul;
+    // The contracts and establishments are read again for each establishment.
+    calcul.SetKTLigneBulletin(FLignesContrat.get());
+    calcul.SetKTableContrat(FKbmCtt.get());
+    calcul.SetKTableEtablissement(FKbmEtab.get());
     const auto regroupement = [&](const QString &Code) {
         return calcul.Calculer(u"@PERIODE\r\nR["_s + Code + u"]"_s, p.Periode(), CttId);
     };
