@@ -130,7 +130,6 @@ void TFormCoutMoyenMainOeuvre::Charger()
             u" GROUP BY ETABLISSEMENT.ETAB_ID, SALARIE.SAL_ID, LIGNE_BULLETIN.RUB_ID ORDER BY "
             "ETABLISSEMENT.ETAB_ID, SALARIE.SAL_ID, LIGNE_BULLETIN.RUB_ID"_s,
         valeurs);
-    FLignesParEtab.clear();
     TDataSet &t = *GetKbmMemTable();
     t.Close();
     t.FieldDefs().Clear();
@@ -158,26 +157,15 @@ void TFormCoutMoyenMainOeuvre::QuickRepBeforePrint(bool &PrintReport)
 void TFormCoutMoyenMainOeuvre::CalculerSalarie()
 {
     TDataSet &t = *GetKbmMemTable();
-    const int etab = t.FieldByName(u"ETAB_ID"_s)->AsInteger();
-    auto lus = FLignesParEtab.find(etab);
-    if (lus == FLignesParEtab.end()) {
-        // The establishment's lines grouped as each employee's were (by contract and rubrique), split
-        // by employee in their order.
-        TFichierBulletin fichier(FParams->BaseDossier(), FParams->BaseCPaie());
-        auto l = fichier.CreerKbmEtablissement(etab, FAnnee, 1, FAnnee, 12, false, rlContrat);
-        const int colonneSal = l->FieldByName(u"SAL_ID"_s)->Index();
-        TListeEnregistrement toutes;
-        TransfererDataSetMem(l.get(), toutes);
-        std::map<int, TListeEnregistrement> parSalarie;
-        for (int i = 0; i < toutes.Count(); ++i) {
-            TListeEnregistrement &s = parSalarie[toutes.LElements(i).value(colonneSal).toInt()];
-            s.LElements(s.Ajouter()) = toutes.LElements(i);
-        }
-        lus = FLignesParEtab.emplace(etab, std::move(parSalarie)).first;
+    TFichierBulletin fichier(FParams->BaseDossier(), FParams->BaseCPaie());
+    TListeEnregistrement lignes;
+    {
+        auto l = fichier.CreerKbmSalarie(t.FieldByName(u"SAL_ID"_s)->AsInteger(),
+                                         t.FieldByName(u"ETAB_ID"_s)->AsInteger(), FAnnee, 1, FAnnee, 12,
+                                         false, rlContrat);
+        TransfererDataSetMem(l.get(), lignes);
     }
-    static const TListeEnregistrement aucune;
-    const auto salarie = lus->second.find(t.FieldByName(u"SAL_ID"_s)->AsInteger());
-    FSalarie = CalculerCoutSalarie(salarie == lus->second.end() ? aucune : salarie->second);
+    FSalarie = CalculerCoutSalarie(lignes);
     if (FSalarie.SansHeures)
         return;
     const Currency valeurs[] = {FSalarie.Heures,        FSalarie.Brut,          FSalarie.Net,

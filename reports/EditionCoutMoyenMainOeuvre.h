@@ -1,12 +1,12 @@
 #pragma once
 
 #include "base/Currency.h"
-#include "base/ListeEnregistrement.h"
 #include "reports/GenererEdition.h"
 
 #include <array>
-#include <map>
 #include <memory>
+
+class TListeEnregistrement;
 
 // One employee's labour cost over a year: hours, gross, net, employee and employer contributions,
 // total cost, rate of charges and hourly cost. Without hours the line has no figure.
@@ -51,9 +51,6 @@ private:
     std::array<Currency, 8> TabTotalEntreprise{};
     std::array<Currency, 8> FDerniersTotauxEntreprise{};
     TCoutSalarie FSalarie;
-    // The year's lines of each establishment already read, by employee: one reading per establishment
-    // rather than a round trip per employee.
-    std::map<int, std::map<int, TListeEnregistrement>> FLignesParEtab;
     TElementEtat *FDossier = nullptr;
     TElementEtat *FCabinet = nullptr;
     TElementEtat *FCabinetPied = nullptr;
