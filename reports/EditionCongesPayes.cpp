@@ -146,7 +146,8 @@ void TEditionCpBase::ChargerEtablissements()
 
 void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
 {
-    // Identical lines of a contract's payslips of the month count once.
+    // Identical lines of a contract's payslips of the month count once. Ordered by contract, so that
+    // the contracts, in the same order, take their lines in one walk.
     const QString colonnes = ColonnesLignes();
     const QString rubriques = RubriquesLignes();
     const QString sql =
@@ -161,7 +162,7 @@ void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
         "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
         "ETABLISSEMENT.ETAB_LIBELLE, "
         "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN "
-        "ORDER BY RUB_ID ASC, LB_ID ASC"_s.arg(
+        "ORDER BY CONTRAT.CTT_ID ASC, RUB_ID ASC, LB_ID ASC"_s.arg(
             colonnes, rubriques.isEmpty() ? QString() : u" AND RUB_ID IN (%1)"_s.arg(rubriques));
     auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql,
                                       {{u"ETAB"_s, EtabId}, {u"MOIS"_s, MoisCloture + u"%"_s}});
@@ -189,13 +190,17 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
 {
     TDataSet &t = *FParent->GetKbmMemTable();
     TDataSet &l = *FkbmLigneBulletin;
+    TField *cttLigne = l.FieldByName(u"CTT_ID"_s);
+    // Both are ordered by contract: one walk of the lines serves every contract, those of contracts
+    // left out by the filters skipped.
+    l.First();
     for (FKbmCtt->First(); !FKbmCtt->Eof(); FKbmCtt->Next()) {
         const int ctt = FKbmCtt->FieldByName(u"CTT_ID"_s)->AsInteger();
         bool ajoute = false;
         DebutContrat();
-        for (l.First(); !l.Eof(); l.Next()) {
-            if (l.FieldByName(u"CTT_ID"_s)->AsInteger() != ctt)
-                continue;
+        while (!l.Eof() && cttLigne->AsInteger() < ctt)
+            l.Next();
+        for (; !l.Eof() && cttLigne->AsInteger() == ctt; l.Next()) {
             // The contract's first line makes its row, the next ones complete it.
             if (!ajoute) {
                 t.Append();

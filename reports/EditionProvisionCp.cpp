@@ -15,12 +15,16 @@ TEditionProvisionCp::~TEditionProvisionCp() = default;
 
 void TEditionProvisionCp::Charger()
 {
-    // One variables module for the whole loading, gone with it also on failure.
+    // One variables module and one calculator for the whole loading, gone with it also on failure.
     struct TLiberer
     {
-        std::unique_ptr<TQelModuleInfosVariables> &Module;
-        ~TLiberer() { Module.reset(); }
-    } liberer{FModule};
+        TEditionProvisionCp &Edition;
+        ~TLiberer()
+        {
+            Edition.FCalcul.reset();
+            Edition.FModule.reset();
+        }
+    } liberer{*this};
     FModule = std::make_unique<TQelModuleInfosVariables>(FParent->ParamsCp()->BaseCPaie());
     TEditionCpBase::Charger();
 }
@@ -57,8 +61,26 @@ QString TEditionProvisionCp::RubriquesLignes() const
     return QString();
 }
 
+void TEditionProvisionCp::DebutContrat()
+{
+    if (FLignesContrat)
+        FLignesContrat->EmptyTable();
+}
+
 void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table)
 {
+    if (!FLignesContrat) {
+        FLignesContrat = std::make_unique<TDataSet>();
+        for (int i = 0; i < Ligne.FieldCount(); ++i) {
+            const TField *f = Ligne.Fields(i);
+            FLignesContrat->FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+        }
+        FLignesContrat->CreateTable();
+    }
+    FLignesContrat->Append();
+    for (int i = 0; i < Ligne.FieldCount(); ++i)
+        FLignesContrat->SetInsertedValue(FLignesContrat->Fields(i), Ligne.Fields(i)->Value());
+    FLignesContrat->Post();
     const Currency acquis = Montant(Ligne, u"LB_R_MT_1"_s);
     const Currency pris = Montant(Ligne, u"LB_R_MT_2"_s);
     // The days left at the row's day cost, at the cent; without a cost line the amount is zero.
@@ -101,8 +123,14 @@ void TEditionProvisionCp::FinContrat(int CttId)
         return;
     TParamsEditionCp &p = *FParent->ParamsCp();
     FKbmEtab->Locate(u"ETAB_ID"_s, FKbmCtt->FieldByName(u"ETAB_ID"_s)->Value());
-    TQelCalculRegroupementPaie calcul(FkbmLigneBulletin.get(), FKbmCtt.get(), FKbmEtab.get(), nullptr,
-                                      nullptr, FModule.get(), p.BaseCPaie());
+    if (!FCalcul)
+        FCalcul = std::make_unique<TQelCalculRegroupementPaie>(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                               FModule.get(), p.BaseCPaie());
+    TQelCalculRegroupementPaie &calcul = *FCalcul;
+    // The contracts and establishments are read again for each establishment.
+    calcul.SetKTLigneBulletin(FLignesContrat.get());
+    calcul.SetKTableContrat(FKbmCtt.get());
+    calcul.SetKTableEtablissement(FKbmEtab.get());
     const auto regroupement = [&](const QString &Code) {
         return calcul.Calculer(u"@PERIODE\r\nR["_s + Code + u"]"_s, p.Periode(), CttId);
     };

@@ -2,6 +2,7 @@
 
 #include "reports/EditionCongesPayes.h"
 
+class TQelCalculRegroupementPaie;
 class TQelModuleInfosVariables;
 
 // The paid-leave days still due at the closing month, valued at the day cost of the closing month's
@@ -21,11 +22,19 @@ protected:
     std::vector<TDefChamp> ChampsEdition() const override;
     QString ColonnesLignes() const override;
     QString RubriquesLignes() const override;
+    void DebutContrat() override;
     void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) override;
     void FinContrat(int CttId) override;
 
 private:
     std::unique_ptr<TQelModuleInfosVariables> FModule;
+    // The contract's own lines of the closing month, which the grouping calculator filters by month
+    // and contract for each formula: given the whole establishment's lines it would walk them all
+    // for every contract.
+    std::unique_ptr<TDataSet> FLignesContrat;
+    // One calculator for the whole loading: it reads the groupings' formulas once, not once per
+    // contract; what it keeps of its results is by contract.
+    std::unique_ptr<TQelCalculRegroupementPaie> FCalcul;
 };
 
 // "Provisions de congés payés": per establishment and employee, the days left, their value and the

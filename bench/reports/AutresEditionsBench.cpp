@@ -23,7 +23,9 @@
 // Figures, Release, bench/comparer.py -n 3 (the two sides alternated, one benchmark per process, min /
 // median in ms), 500 contracts, on 8 cores shared with other helpers' builds (load average 18 falling
 // to 9 over the runs), the server on the same machine, not pinned apart. The detailed reductions' (a)
-// figures are after their one-pass walk; every other figure is the code of the bench's first commit.
+// figures are after their one-pass walk; the three paid-leave reports' are after the closing month's
+// lines were walked once with the contracts and the provisions' calculator given each contract's own
+// lines (load average 15-18); every other figure is the code of the bench's first commit.
 // (b) per page = the time ratio times the peer's pages over the report's (pages at 125: both grow
 // with the rows). "ok" marks an aim met on both min and median.
 //   report                  (a) data / query        ratio           (b) PDF / text      ratio   per page
@@ -41,32 +43,38 @@
 //   ok FicheFiscale            7336 / 1445             5.08x/3.54x     5340 / 1243         4.30x   4.30x
 //   EtatPaiements           313 / 264               1.18x/1.28x ok  527 / 803           0.66x   0.37x ok
 //   CoutMoyenMainOeuvre     1081 / 363              2.98x/3.02x     2663 / 16085        0.17x   (1.9x)
-//   CongesPayes             133 / 104               1.28x/1.59x ok  390 / 1007          0.39x   0.52x ok
-//   CpValorises             288 / 71                4.07x/3.37x     651 / 1469          0.44x   0.53x ok
-//   ProvisionCp             5894 / 46               128x/119x       6616 / 1007         6.57x   3.9x
+//   CongesPayes             69 / 42                 1.62x/1.08x ok  169 / 956           0.18x   0.24x ok
+//   CpValorises             80 / 68                 1.17x/1.62x ok  292 / 2112          0.14x   0.17x ok
+//   ProvisionCp             317 / 48                6.59x/7.10x     1092 / 1436         0.76x   0.45x ok
 //   RegistrePersonnel (CSV) 11.3 / 4.5              2.53x/2.09x     no PDF
 // Growth, data stage at 125 / 250 / 500 contracts (one run each at 125 and 250, the min above at 500):
 // linear (x4 or less from 125 to 500) for the reductions (single runs, noisy), the sheets' individual part,
-// the payments and the labour cost; above linear for FicheFiscale 1057 / 2675 / 7336 ms, CongesPayes 22 / 43
-// / 133, CpValorises 27 / 67 / 288 and ProvisionCp 783 / 2829 / 5894. Peak resident memory of one process
-// running a report's whole PDF at 500 (its bases opened, Qt's fonts loaded): 45-48 MB for the global
-// reductions, the payments, 52 MB for the labour cost and the paid leave, 62 MB for the provisions, 79 MB for
-// the detailed reductions, 113 MB for the individual sheets, 274 MB for the tax sheet (the year's lines of
-// the establishment in memory). The detailed reductions' data stage before the one-pass walk, same runs as
-// the rest (min / median): 4103 / 5823 ms (6.50x / 7.98x the query), ADF 4349 / 6060 (4.96x / 6.84x), LODEOM
-// 5380 / 5734 (11.6x / 10.0x), ACRE 4146 / 4310 (10.6x / 9.45x). What the profiles of the reports off their
-// aims show:
+// the payments, the labour cost and the three paid-leave reports (CongesPayes 21 / 43 / 69, CpValorises 40 /
+// 60 / 80, ProvisionCp 132 / 261 / 317); above linear for FicheFiscale 1057 / 2675 / 7336 ms. Peak resident
+// memory of one process running a report's whole PDF at 500 (its bases opened, Qt's fonts loaded): 45-48 MB
+// for the global reductions, the payments, 52 MB for the labour cost and the paid leave, 62 MB for the
+// provisions, 79 MB for the detailed reductions, 113 MB for the individual sheets, 274 MB for the tax sheet
+// (the year's lines of the establishment in memory). The detailed reductions' data stage before the one-pass
+// walk, same runs as the rest (min / median): 4103 / 5823 ms (6.50x / 7.98x the query), ADF 4349 / 6060
+// (4.96x / 6.84x), LODEOM 5380 / 5734 (11.6x / 10.0x), ACRE 4146 / 4310 (10.6x / 9.45x). What the profiles of
+// the reports off their aims show:
 // - detailed reductions (a): one query per contract; before the one-pass walk, 96 filters of the
 //   contract's lines (expression parsed and run) took most of the time.
 // - FicheFiscale (a, b): every payslip line of the establishment's year copied into the in-memory table
 //   (34 % memory copies and new pages, 13 % comparisons of its index), then summed row by row.
 // - CoutMoyenMainOeuvre (a): one reading of the year's lines per employee (a round trip each) on top
-//   of the grouped query; its (b) peer prints the loaded table's row per employee and rubrique (27 an
-//   employee) where the report prints one, so its per-page figure is not like for like.
-// - CongesPayes, CpValorises (a): each contract walks every line of the closing month (contracts times
-//   lines: field look-ups and record moves), which is why they grow faster than the contracts.
-// - ProvisionCp (a, b): for each contract the grouping calculator evaluates three formulas over the
-//   lines of every contract of the establishment's closing month: quadratic.
+//   of the grouped query; reading each establishment's year once (grouped by contract and rubrique) and
+//   splitting it by employee measured slower (1362 / 359 ms, 3.79x), so the reading per employee stays; its
+//   (b) peer prints the loaded table's row per employee and rubrique (27 an employee) where the report prints
+//   one, so its per-page figure is not like for like.
+// - CongesPayes, CpValorises: each contract walked every line of the closing month (contracts times
+//   lines); the lines, ordered by contract, are now walked once with the contracts.
+// - ProvisionCp (a): the grouping calculator evaluated three formulas over the lines of every contract of
+//   the closing month for each contract (13.9 s at 500 under perf, 14 % expression evaluation, 10 % QVariant
+//   to text, 9 % field reads of the filter), and read the groupings' formulas once per contract; it now gets
+//   each contract's own lines and one calculator serves the loading. What remains is flat: copies of the
+//   month's lines into in-memory tables (the whole month, each contract's, each formula's month), field
+//   look-ups and variants; meeting 2x would need the percentages from grouped queries.
 // - RegistrePersonnel: 11 ms at 500 contracts, the DSN labels looked up per contract.
 // Run on the private server, one run at a time (each exemption benchmark sets the contracts' type):
 //   eval "$(scripts/mariadb-test-server start)"

@@ -5,9 +5,12 @@
 #include "reports/MoteurEditions.h"
 #include "reports/SommesRubriques.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/reports/FiguresEnregistrees.h"
 #include "tests/support/Fichiers.h"
 
+#include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -36,7 +39,43 @@ TListeEnregistrement Lignes(std::initializer_list<std::tuple<int, int, double>> 
 class CoutMoyen : public DonneesEditions::AvecDonneesPaie
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        AvecDonneesPaie::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        // A workshop of three employees, ids interleaved with their contracts', the third with two
+        // contracts, one without hours; a payslip a month from January to April of 2024, amounts that
+        // differ by contract and month, so that lines given to the wrong employee show.
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees->Bases.Dossier.Parametres());
+        dossier.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E6', 'Atelier')"_s);
+        Etab6 = dossier.DernierIdInsere();
+        dossier.Executer(u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES "
+                         "(9602, 'W2', 'NOMW', 'Wanda'), (9601, 'W1', 'NOMV', 'Victor'), (9603, 'W3', "
+                         "'NOMU', 'Ursule')"_s);
+        dossier.Executer(
+            u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE) VALUES (9611, 9602, "
+            "%1, '20230101'), (9612, 9601, %1, '20230101'), (9613, 9603, %1, '20230101'), "
+            "(9614, 9603, %1, '20240201'), (9615, 9601, %1, '20240301')"_s.arg(Etab6));
+        for (int mois = 1; mois <= 4; ++mois)
+            dossier.Executer(u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) SELECT CTT_ID, "
+                             "'2024%1' '01', '2024%1' '28' FROM CONTRAT WHERE CTT_ID BETWEEN 9611 AND 9615 "
+                             "AND CTT_DATE_ENTREE <= '2024%1' '01'"_s.arg(mois, 2, 10, QLatin1Char('0')));
+        const QString v = u"(1500 + 37 * (b.CTT_ID - 9610) + 11 * MONTH(b.BUL_DATE_DEB))"_s;
+        dossier.Executer(
+            u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_6, LB_R_MT_7) SELECT "
+            "b.BUL_ID, r.RUB, IF(r.RUB = 2000 AND b.CTT_ID <> 9615, 151.67 - MONTH(b.BUL_DATE_DEB), 0), CASE "
+            "r.RUB WHEN 2000 THEN %1 WHEN 5000 THEN ROUND(%1 * 0.22, 2) WHEN 5080 THEN ROUND(%1 * 0.068, 2) "
+            "WHEN 6900 THEN 25 ELSE 0 END, IF(r.RUB = 5000, ROUND(%1 * 0.41, 2), 0), IF(r.RUB = 9950, "
+            "ROUND(%1 * 0.78, 2), 0) FROM BULLETIN b, (SELECT 2000 AS RUB UNION SELECT 5000 UNION SELECT "
+            "5080 UNION SELECT 6900 UNION SELECT 9950) r WHERE b.CTT_ID BETWEEN 9611 AND 9615"_s.arg(v));
+    }
+
     void TearDown() override { ListeIntegrationQR::Vider(); }
+
+    static inline qint64 Etab6 = 0;
 
     double SommeAnnee(qint64 Etab, const QString &Montant, int De, int A)
     {
@@ -111,14 +150,16 @@ TEST_F(CoutMoyen, TheYearsFiguresPerEmployeeEstablishmentAndCompany)
           u"* le Net à payer avant acompte, saisie et trop perçu."_s, u"Cabinet Durand"_s})
         EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
     const auto &t = f.DerniersTotauxEntreprise();
-    const double heures =
-        SommeAnnee(D().Etab, u"LB_R_MT_1"_s, 2000, 2009) + SommeAnnee(Etab2, u"LB_R_MT_1"_s, 2000, 2009);
-    const double brut =
-        SommeAnnee(D().Etab, u"LB_R_MT_3"_s, 2000, 2009) + SommeAnnee(Etab2, u"LB_R_MT_3"_s, 2000, 2009);
+    const qint64 etabs[] = {D().Etab, Etab2, Etab6};
+    double heures = 0, brut = 0;
+    for (const qint64 etab : etabs) {
+        heures += SommeAnnee(etab, u"LB_R_MT_1"_s, 2000, 2009);
+        brut += SommeAnnee(etab, u"LB_R_MT_3"_s, 2000, 2009);
+    }
     // An employee without hours in the year stays out of the totals (the second establishment's payslip
     // has contributions but no gross line).
     double patronale = 0;
-    for (const qint64 etab : {D().Etab, Etab2})
+    for (const qint64 etab : etabs)
         if (SommeAnnee(etab, u"LB_R_MT_1"_s, 2000, 2009) != 0)
             patronale += SommeAnnee(etab, u"LB_R_MT_6"_s, 5000, 5000);
     ASSERT_NE(heures, 0);
@@ -148,4 +189,29 @@ TEST_F(CoutMoyen, TheExportWritesTheQueriesRows)
     ASSERT_GE(lignes.size(), 2);
     EXPECT_EQ(lignes[0], u"ETAB_ID;ETAB_LIBELLE;ETAB_MATRICULE;CTT_ID;SAL_ID;SAL_NOM_USAGE;SAL_NOM_NAISSANCE;"
                          "SAL_PRENOM;SAL_MATRICULE;CTT_LIBELLE_EMPLOI"_s);
+}
+
+// Every printed figure of the labour cost, as recorded (print date masked): the whole dossier, the
+// demo's first establishment and the workshop of several employees. However each employee's lines
+// are read, what prints must stay as recorded here.
+TEST_F(CoutMoyen, EveryFigureIsAsRecorded)
+{
+    const std::pair<const char *, qint64> cas[] = {
+        {"whole dossier", 0}, {"first establishment", D().Etab}, {"workshop", Etab6}};
+    const QString aujourdhui = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
+    QStringList toutes;
+    for (const auto &[nom, etab] : cas) {
+        toutes << u"# "_s + QString::fromLatin1(nom);
+        auto p = Params(int(etab), EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31));
+        TFormCoutMoyenMainOeuvre f;
+        f.Initialiser(p.get(), {}, nullptr);
+        f.Charger();
+        f.Imprimer();
+        static const QRegularExpression heure(u"^- \\d\\d:\\d\\d(:\\d\\d)?$"_s);
+        for (QString l : f.Rapport().Texte().split(u'\n'))
+            toutes << (l == aujourdhui             ? u"(date)"_s
+                       : heure.match(l).hasMatch() ? u"- (heure)"_s
+                                                   : l.replace(u'\f', u"\n(page)\n"_s));
+    }
+    DonneesEditions::ComparerAuFichier(toutes, u"cout_moyen_cellules.txt"_s);
 }

@@ -2,6 +2,7 @@
 // MariaDB server: the day costs and the charge groupings added to the demo's payslips of February 2024,
 // and a small establishment whose four contracts carry the cases worth a look (halves to even, no
 // cost line, a cost line alone, no gross base, negative balances).
+#include "base/QELException.h"
 #include "base/QELFormater.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
@@ -10,9 +11,12 @@
 #include "reports/EditionProvisionCp.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/reports/FiguresEnregistrees.h"
 #include "tests/support/Fichiers.h"
 
+#include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -524,4 +528,77 @@ TEST_F(CpValorisesProvisions, MoteurEtExportCSV)
         EXPECT_EQ(lignes[0], c.Entete);
         EXPECT_FALSE(lignes.join(u'\n').contains(u"nan"_s, Qt::CaseInsensitive));
     }
+}
+
+// Every figure of the three paid-leave reports, as recorded: each row of the report's table at full
+// precision (the base's own ids left out) and the printed pages, in each mode, over the whole demo
+// dossier with its day costs and over the two small establishments. However the closing month's lines
+// are grouped by contract, what prints must stay as recorded here.
+TEST_F(CpValorisesProvisions, EveryFigureIsAsRecorded)
+{
+    const struct
+    {
+        const char *Nom;
+        qint64 Etab;
+        TDateTime Deb, Fin;
+    } etabs[] = {
+        {"demo february", 0, EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)},
+        {"demo quarter to march", 0, EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31)},
+        {"small establishment", Etab4, EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)},
+        {"interleaved ids", Etab5, EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)},
+    };
+    const std::pair<const char *, TPeriodeCp> modes[] = {
+        {"balance", teCmSolde}, {"detail", teCmDetail}, {"N-1", teCmNM1}};
+    const QString aujourdhui = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
+    static const QRegularExpression heure(u"^- \\d\\d:\\d\\d(:\\d\\d)?$"_s);
+    QStringList toutes;
+    for (const char *rapport : {"days", "valued", "provisions"}) {
+        for (const auto &e : etabs) {
+            for (const auto &[nomMode, mode] : modes) {
+                toutes << u"# %1, %2, %3"_s.arg(QLatin1StringView(rapport), QLatin1StringView(e.Nom),
+                                                QLatin1StringView(nomMode));
+                TParamsEditionCp p(D().Dossier->Base(), D().Commune->Base(), D().Superviseur->Base(),
+                                   FDossier.path(), FDossier.path(), FDossier.path(), u"CAB"_s,
+                                   u"Cabinet Durand"_s, u"D01"_s, u"Boulangerie Martin"_s,
+                                   TPeriode(e.Deb, e.Fin), int(e.Etab));
+                p.SetPeriodeCp(mode);
+                std::unique_ptr<TFormQRBaseCP> f;
+                if (QLatin1StringView(rapport) == "days"_L1)
+                    f = std::make_unique<TFormEditionCP>();
+                else if (QLatin1StringView(rapport) == "valued"_L1)
+                    f = std::make_unique<TFormEditionCPValorises>();
+                else
+                    f = std::make_unique<TFormEditionProvisionCP>();
+                f->Initialiser(&p, {}, nullptr);
+                try {
+                    f->Charger();
+                } catch (const ERienAImprimerException &) {
+                    toutes << u"(rien)"_s;
+                    continue;
+                }
+                TDataSet &t = *f->GetKbmMemTable();
+                for (t.First(); !t.Eof(); t.Next()) {
+                    QStringList cellules;
+                    for (int i = 0; i < t.FieldCount(); ++i) {
+                        TField *c = t.Fields(i);
+                        if (!c->FieldName().endsWith(u"Id"_s))
+                            cellules << c->FieldName() + u"="_s +
+                                            (c->IsNull()                   ? u"(vide)"_s
+                                             : c->DataType() == ftCurrency ? c->AsCurrency().ToString()
+                                                                           : c->AsString());
+                    }
+                    toutes << cellules.join(u"|"_s);
+                }
+                f->Imprimer();
+                for (QString l : f->Rapport().Texte().split(u'\n')) {
+                    if (l == aujourdhui)
+                        l = u"(date)"_s;
+                    else if (heure.match(l).hasMatch())
+                        l = u"- (heure)"_s;
+                    toutes << l.replace(u'\f', u"\n(page)\n"_s);
+                }
+            }
+        }
+    }
+    DonneesEditions::ComparerAuFichier(toutes, u"conges_payes_cellules.txt"_s);
 }
