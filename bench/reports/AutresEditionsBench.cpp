@@ -38,15 +38,16 @@
 //   ExoADFGlobale           765 / 803               0.95x/0.52x ok  921 / 980           0.94x   0.94x ok
 //   ExoLODEOMGlobale        717 / 984               0.73x/0.68x ok  743 / 1745          0.43x   0.43x ok
 //   ExoZrrZrdZfuGlobale     612 / 516               1.19x/1.45x ok  783 / 837           0.94x   0.94x ok
-//   EtatExoAcreGlobale      608 / 341               1.78x/1.62x ok  933 / 906           1.03x   1.03x (median
-//   0.98x) FicheIndividuelle       6120 / 3119             1.96x/2.30x     (125) 2516 / 21332  0.12x   0.18x
-//   ok FicheFiscale            7336 / 1445             5.08x/3.54x     5340 / 1243         4.30x   4.30x
+//   EtatExoAcreGlobale      608 / 341               1.78x/1.62x ok  933 / 906           1.03x   1.03x (*)
+//   FicheIndividuelle       6120 / 3119             1.96x/2.30x     (125) 2516 / 21332  0.12x   0.18x ok
+//   FicheFiscale            7336 / 1445             5.08x/3.54x     5340 / 1243         4.30x   4.30x
 //   EtatPaiements           313 / 264               1.18x/1.28x ok  527 / 803           0.66x   0.37x ok
 //   CoutMoyenMainOeuvre     1081 / 363              2.98x/3.02x     2663 / 16085        0.17x   (1.9x)
 //   CongesPayes             69 / 42                 1.62x/1.08x ok  169 / 956           0.18x   0.24x ok
 //   CpValorises             80 / 68                 1.17x/1.62x ok  292 / 2112          0.14x   0.17x ok
 //   ProvisionCp             317 / 48                6.59x/7.10x     1092 / 1436         0.76x   0.45x ok
 //   RegistrePersonnel (CSV) 11.3 / 4.5              2.53x/2.09x     no PDF
+//   (*) median 0.98x.
 // Growth, data stage at 125 / 250 / 500 contracts (one run each at 125 and 250, the min above at 500):
 // linear (x4 or less from 125 to 500) for the reductions (single runs, noisy), the sheets' individual part,
 // the payments, the labour cost and the three paid-leave reports (CongesPayes 21 / 43 / 69, CpValorises 40 /
