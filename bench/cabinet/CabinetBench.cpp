@@ -29,8 +29,10 @@
 //   pairs gave 1.3x to 1.9x: the ratios move with the load, the statements' count does not.
 //   Dashboard, 500 employees: 48.1 / 67.9 ms vs 18.6 / 23.1 ms (8 statements, 1,503 rows): 2.59x / 2.94x
 //   (under a load of 15: 86.4 / 91.6 ms vs 42.2 / 57.9 ms, 2.05x / 1.58x).
-//   Payslips to PDF, 500 (2 runs): 24.1 / 26.9 s vs 5.1 / 6.5 s (7,518 statements, 28,047 rows): 4.69x /
-//   4.12x; one unpinned run before: 22.5 s vs 2.5 s.
+//   Payslips to PDF, 500 (2 runs): 9.27 / 11.61 s vs 3.83 / 4.33 s (5,518 statements, 26,047 rows):
+//   2.42x / 2.68x (load 18 to 22). Before, 4.69x / 4.12x: the heap handed every page's buffers back to
+//   the system and faulted them in again (now ReglerAllocateur, as in the program), and each payslip read
+//   its contract chain's dates four times per field (7,518 statements).
 //   Where the aim of 1.5x is missed, perf: the dashboard spends its time beyond the reads in allocation
 //   (malloc and free near 20 %), the raster paint engine painting the grid offscreen (libQt6Gui) and the
 //   data layer copying rows into its records (TQELMoteurMySQL::CopierLignes, TDataSet::NewRecord); the
@@ -57,6 +59,7 @@
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/VueGenerale.h"
+#include "base/Demarrage.h"
 #include "base/QELParametre.h"
 #include "bench/ServeurBench.h"
 #include "bench/cabinet/RequetesCapturees.h"
@@ -362,6 +365,8 @@ BENCHMARK(BM_RequetesBulletins)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
+    // The heap as the program sets it.
+    ReglerAllocateur();
     // Windows and pages hold fonts: a GUI application, offscreen when no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
