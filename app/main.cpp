@@ -22,6 +22,7 @@
 
 int main(int argc, char *argv[])
 {
+    ReglerAllocateur();
     // Its event delivery shows what a window let through instead of ending the program.
     TApplicationQEL application(argc, argv);
     const QStringList arguments = application.arguments();

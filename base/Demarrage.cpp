@@ -8,6 +8,8 @@
 #include "base/QELRegistre.h"
 #include "base/QELSysteme.h"
 
+#include <malloc.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,6 +26,14 @@ bool DoitAvertirModeTrace()
 }
 
 } // namespace
+
+void ReglerAllocateur()
+{
+    // Blocks up to 32 MB (the allocator's largest) come from the heap, not from a mapping of their own;
+    // up to 256 MB freed at the heap's top stay with the program.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 void SignalerDirectivesCompilation()
 {

@@ -10,6 +10,13 @@
 // starts the macro player and reads "/COULEUR". Raises EConvertError when "/COULEUR" is not an integer.
 void InitialiserDemarrage();
 
+// The heap keeps what the program frees, up to a bound, instead of handing it back to the system at
+// every free: printing builds and drops a buffer of several hundred kilobytes for every PDF page, and
+// with the allocator's defaults each one went back to the system and was faulted in again, page by
+// page (half the time of a 500-payslip PDF). Called first thing by main; the benchmarks that measure
+// the program's windows and prints call it too.
+void ReglerAllocateur();
+
 // The heading line naming the build directives.
 void SignalerDirectivesCompilation();
 

@@ -180,6 +180,9 @@ private:
     bool ChampLigneClarifie(TCChampDynamique *Champ);
     bool ChampPiedRestreint(TCChampDynamique *Champ);
     int Page(TCChampDynamique *Champ) const;
+    // The first entry (Sortie false) or last leaving date of the contract's chain, read once per run:
+    // a payslip asks for it in several fields on each of its pages and documents.
+    QString DateChaineContrats(qint64 IdContrat, bool Sortie);
     // The employee's usage name, or birth name without one.
     QString NomSalarie() const;
     // The line of item Rubrique, -1 when the payslip has none.
@@ -230,6 +233,7 @@ private:
     QMap<QString, QString> FConvCol;
     QMap<QString, QString> FQualif; // PC_CODE + "|" + code
     QMap<QString, QString> FCategEmploi;
+    QHash<std::pair<qint64, bool>, QString> FDatesChaines; // (contract, leaving date): the chain's date
     TListeEnregistrement LignesBulletin;
     TListeEnregistrement LignesBulletinClarifie;
     QStringList LignesBulletinDetail;

@@ -115,6 +115,18 @@ void TGestionEditionBulletin::EvaluerDetaille(TCChampDynamique *Champ)
     throw Exception(u"Champ dynamique \"%1\" non géré !"_s.arg(Champ->Code));
 }
 
+QString TGestionEditionBulletin::DateChaineContrats(qint64 IdContrat, bool Sortie)
+{
+    const std::pair cle{IdContrat, Sortie};
+    const auto connue = FDatesChaines.constFind(cle);
+    if (connue != FDatesChaines.cend())
+        return *connue;
+    const QString date = Sortie ? TGestionDSD::RecupererDateSortieChaineContrats(FCodeDossier, IdContrat)
+                                : TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, IdContrat);
+    FDatesChaines.insert(cle, date);
+    return date;
+}
+
 bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
 {
     const QString &code = Champ->Code;
@@ -188,9 +200,9 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
                 : m == u"03"_s ? u"Espèce"_s
                                : QString();
     } else if (code == u"DATE_ENTREE"_s)
-        texte = DateAffichee(TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, cttId));
+        texte = DateAffichee(DateChaineContrats(cttId, false));
     else if (code == u"DATE_SORTIE"_s) {
-        const QString d = TGestionDSD::RecupererDateSortieChaineContrats(FCodeDossier, cttId);
+        const QString d = DateChaineContrats(cttId, true);
         texte = !d.isEmpty() && d <= FDateFinPeriode ? DateAffichee(d) : QString();
     } else if (code == u"SUITE"_s)
         texte = FNombreDePagesParBulletin >= 2 ? u"SUITE"_s : QString();
@@ -203,16 +215,14 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
                 anc->FieldByName(u"ANC_TYPE"_s)->AsString() == u"07"_s)
                 d = anc->FieldByName(u"ANC_DATE"_s)->AsString();
         if (d.isEmpty())
-            d = v(ctt, u"CTT_I_ACT_PREC"_s).toLongLong() != 0
-                    ? TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, cttId)
-                    : v(ctt, u"CTT_DATE_ENTREE"_s);
+            d = v(ctt, u"CTT_I_ACT_PREC"_s).toLongLong() != 0 ? DateChaineContrats(cttId, false)
+                                                              : v(ctt, u"CTT_DATE_ENTREE"_s);
         texte = DateAffichee(d);
     } else if (code == u"NOM_JF_SALARIE"_s)
         texte = NomSalarie();
     else if (code == u"CHOIX_DATE_ENTREE"_s) {
         const QString t = v(ctt, u"CTT_DATE_TRANSFERT"_s);
-        texte = DateAffichee(
-            !t.isEmpty() ? t : TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, cttId));
+        texte = DateAffichee(!t.isEmpty() ? t : DateChaineContrats(cttId, false));
     } else if (code == u"CONVENTION"_s) {
         Champ->RetourALaLigne = true;
         const QString cc = v(ctt, u"CTT_CONV_COL"_s);

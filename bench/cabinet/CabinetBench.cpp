@@ -28,17 +28,24 @@
 //   and 1,685 ms, against reads of 113 and 2,086 ms, 149 and 1,341 ms. Under a load of 15 to 20 the same
 //   pairs gave 1.3x to 1.9x: the ratios move with the load, the statements' count does not.
 //   Dashboard, 500 employees: 48.1 / 67.9 ms vs 18.6 / 23.1 ms (8 statements, 1,503 rows): 2.59x / 2.94x
-//   (under a load of 15: 86.4 / 91.6 ms vs 42.2 / 57.9 ms, 2.05x / 1.58x).
-//   Payslips to PDF, 500 (2 runs): 24.1 / 26.9 s vs 5.1 / 6.5 s (7,518 statements, 28,047 rows): 4.69x /
-//   4.12x; one unpinned run before: 22.5 s vs 2.5 s.
-//   Where the aim of 1.5x is missed, perf: the dashboard spends its time beyond the reads in allocation
-//   (malloc and free near 20 %), the raster paint engine painting the grid offscreen (libQt6Gui) and the
-//   data layer copying rows into its records (TQELMoteurMySQL::CopierLignes, TDataSet::NewRecord); the
-//   general view where it passes 1.5x (opening at 2,000 and refresh at 200, by their minimum or median)
-//   in the component's dossier objects (each dossier's properties through the bridge, TypeIDossier copied
-//   into the list, QHash lookups; the regular expressions there are gone) and the grid; the payslips
-//   in building the PDF (memmove and QByteArray growth of the page buffers with their page faults near
-//   25 %, zlib 5 %, text shaping 5 %), next to which reading what they print is small.
+//   (under a load of 15: 86.4 / 91.6 ms vs 42.2 / 57.9 ms, 2.05x / 1.58x); with the program's heap
+//   setting (load 15): 50.7 / 51.7 ms vs 15.2 / 21.6 ms, 3.33x / 2.39x.
+//   Payslips to PDF, 500 (2 runs): 9.27 / 11.61 s vs 3.83 / 4.33 s (5,518 statements, 26,047 rows):
+//   2.42x / 2.68x (load 18 to 22). Before, 4.69x / 4.12x: the heap handed every page's buffers back to
+//   the system and faulted them in again (now ReglerAllocateur, as in the program), and each payslip read
+//   its contract chain's dates four times per field (7,518 statements).
+//   General view at 2,000 after these (load 15): 1,021 / 1,052 ms vs 617 / 796 ms, 1.65x / 1.32x.
+//   Where the aim of 1.5x is missed, perf (call graphs, Release): the payslips spend their time in the
+//   report engine and Qt's PDF engine, not in what reads or prepares them: laying out and shaping each
+//   field's text (TCanvas::TextExtent and TextOut, QTextEngine and HarfBuzz, about 30 %), writing and
+//   compressing each page (QPdfEnginePrivate::writePage, about 13 %), the engine's bands and labels;
+//   the statements left (the contract chain, the template's column settings) near 10 %. The dashboard:
+//   the frame's build and its widgets' first paint offscreen (QRasterPaintEngine::fillRect of the
+//   backing store, about 15 %, with its page faults), the data layer copying rows into its records
+//   (TQELMoteurMySQL::CopierLignes, 15 %) and the DSN grid's four whole-table reads for its labels
+//   (12 %, also in the peer; made lazy they halve the peer and leave the ratio worse). The general view
+//   at 2,000 in the component's dossier objects (each dossier's properties through the bridge) and the
+//   grid.
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
 // are kept on the qel_bench bases only).
 // Run (Release, on the private server, offscreen):
@@ -57,6 +64,7 @@
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/VueGenerale.h"
+#include "base/Demarrage.h"
 #include "base/QELParametre.h"
 #include "bench/ServeurBench.h"
 #include "bench/cabinet/RequetesCapturees.h"
@@ -362,6 +370,8 @@ BENCHMARK(BM_RequetesBulletins)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
+    // The heap as the program sets it.
+    ReglerAllocateur();
     // Windows and pages hold fonts: a GUI application, offscreen when no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

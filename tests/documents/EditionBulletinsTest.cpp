@@ -7,8 +7,11 @@
 #include "base/QELParametre.h"
 #include "core/ConfigSuperviseur.h"
 #include "core/ParamDossier.h"
+#include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/QELQuery.h"
 #include "dal/engines/MariaDBConnexion.h"
+#include "platform/dataset/Field.h"
 #include "templates/ChampDynamique.h"
 #include "templates/FichierMQT.h"
 #include "tests/documents/DonneesDemoEssai.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -255,6 +259,41 @@ TEST_F(EditionBulletins, CommentaireSousUneRubriqueSansLibelle)
     // The same field on an item's row gets the template's size back.
     EXPECT_EQ(libelle(4), u"Salaire brut"_s);
     EXPECT_EQ(champ.Font.Size, 9);
+}
+
+// The contract chain's entry and leaving dates are read once per run and kept by contract and kind: the
+// two fields of one payslip, and a second evaluation, each show their own date.
+TEST_F(EditionBulletins, DatesEntreeEtSortieDuContrat)
+{
+    const auto avant =
+        D().Dossier->CreerQuery(u"SELECT CTT_DATE_ENTREE, CTT_DATE_SORTIE FROM CONTRAT WHERE CTT_ID = :ID"_s,
+                                {{u"ID"_s, D().ContratB}});
+    const QString entree = avant->Fields(0)->AsString(), sortie = avant->Fields(1)->AsString();
+    const auto retour = qScopeGuard([&] {
+        D().Dossier->ExecuterSQL(
+            u"UPDATE CONTRAT SET CTT_DATE_ENTREE = '%1', CTT_DATE_SORTIE = '%2' WHERE CTT_ID = %3"_s
+                .arg(entree, sortie)
+                .arg(D().ContratB));
+    });
+    D().Dossier->ExecuterSQL(
+        u"UPDATE CONTRAT SET CTT_DATE_ENTREE = '20230115', CTT_DATE_SORTIE = '20240820' WHERE CTT_ID = %1"_s
+            .arg(D().ContratB));
+    TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"1"_s);
+    auto g = Generer(u"202408"_s, int(D().ContratB));
+    auto *detaille = static_cast<TEditionBulletin *>(g->Groupes()[0]->Editions()[0].get());
+    g->PreparerPages(detaille);
+    TCDyna champ;
+    champ.NumeroDePageLocal = 1;
+    const auto valeur = [&](const QString &Code) {
+        champ.Code = Code;
+        g->EvaluerDetaille(&champ);
+        return champ.Valeur;
+    };
+    for (int fois = 0; fois < 2; ++fois) {
+        EXPECT_EQ(valeur(u"DATE_ENTREE"_s), u"15/01/2023"_s);
+        EXPECT_EQ(valeur(u"DATE_SORTIE"_s), u"20/08/2024"_s);
+        EXPECT_EQ(valeur(u"CHOIX_DATE_ENTREE"_s), u"15/01/2023"_s);
+    }
 }
 
 TEST_F(EditionBulletins, BlocageDeLaDsnEtNoeudDuPlanDeClassement)
