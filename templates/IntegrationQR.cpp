@@ -120,7 +120,7 @@ void TImpressionMQT::ChargerQR()
     FTaillePageQR = QSize(static_cast<int>(Rapport::VersPixels(rapport.LargeurPapier())),
                           static_cast<int>(Rapport::VersPixels(rapport.HauteurPapier())));
     for (int n = 0; n < rapport.NbPages(); ++n)
-        FPagesQR << rapport.Page(n).Image;
+        FPagesQR << rapport.PageComplete(n);
     FEtatVide = rapport.NbPages() == 0;
     integration->Liberer();
 }

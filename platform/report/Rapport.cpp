@@ -248,6 +248,19 @@ QImage TRapport::ImagePage(int Index, int Zoom) const
     return image;
 }
 
+QPicture TRapport::PageComplete(int Index) const
+{
+    QPicture image;
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        DessinerPage(painter, Index);
+    }
+    image.setBoundingRect(QRect(0, 0, qRound(Rapport::VersPixels(FLargeurPapier)),
+                                qRound(Rapport::VersPixels(FHauteurPapier))));
+    return image;
+}
+
 QString TRapport::Texte() const
 {
     QStringList pages;

@@ -139,6 +139,9 @@ public:
     void DessinerPage(QPainter &Painter, int Index) const;
     // The page as an image at Zoom percent of its size at kDpi, on white.
     QImage ImagePage(int Index, int Zoom = 100) const;
+    // The page as one picture holding all it shows, its texts drawn as texts: Page().Image alone lacks
+    // the texts and fills recorded through the report, which are kept beside it.
+    QPicture PageComplete(int Index) const;
     // Every text of every page, the pages' texts one line each in recording order, pages separated by
     // a form feed.
     QString Texte() const;
