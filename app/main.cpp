@@ -4,6 +4,7 @@
 #include "app/Demarrage.h"
 #include "app/FenetreSuperviseur.h"
 #include "app/Parcours.h"
+#include "app/dsn/GestionDsnCom.h"
 #include "base/Demarrage.h"
 #include "base/FichierConfig.h"
 #include "base/Hooks.h"
@@ -57,6 +58,10 @@ int main(int argc, char *argv[])
         QELLog::Signaler(message);
         Hooks::MessageOK(message, mtError);
     }
+    // The dossiers' DSN environments hold the payroll service and its preview windows: they go while
+    // the application still exists (left to the static destructors, a window was deleted after the
+    // application and the program fell on "Quitter").
+    TGestionDsnCom::Liberer();
     TServeurQELPaie::Liberer();
     LibererConfigSuperviseur();
     // The template engine's devices go while the application still exists.
