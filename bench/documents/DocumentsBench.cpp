@@ -16,6 +16,10 @@
 // The module grows about linearly (a little more from 500 to 1,000, see below). At this load the
 // figures move from run to run: two other runs at 1,000 gave 2.27x / 1.68x (load 19) and 2.58x /
 // 2.42x (load 18), so the module is about twice the read at 1,000, not clearly within it.
+// On the quiet machine (load average about 1, the same command, -n 4, after the merge of this version):
+// 250: 1.85x / 1.84x; 500: 2.12x / 2.50x; 1000: 2.13x / 2.74x and 2.75x / 2.91x (the read runs in
+// 24 ms at 1000 instead of 55 ms under load, the module in 66-73 ms): not within 2x above 250. With the
+// program's heap setting (ReglerAllocateur) on both sides: 1.97x / 1.96x, 1.94x / 1.92x, 3.03x / 2.51x.
 // Peak memory (/usr/bin/time -v, one process a side, 1000 contracts, the seed included): 31.6 MB against
 // 31.5 MB. Before this version, at load 8 to 11: 2.67x / 2.66x, 4.34x / 3.03x, 4.21x / 4.09x.
 // What remains (perf, 1000 contracts): the module's own time is mostly fresh memory, a month's rows
