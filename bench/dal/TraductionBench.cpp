@@ -8,7 +8,13 @@
 // larger sizes cross the allocator's thresholds: the fit then came out N log N or worse on some cases
 // although the translation is linear. A program translates such a statement once, so that cost is
 // the loop's, not the translation's.
-// Run: build-release/bench/dal/bench_dal_traduction (Release build, -DQEL_BUILD_BENCH=ON).
+// Release figures (CPU time, 1,250 / 4,096 / 16,384 / 20,000 elements, load average 3.5 on 8 cores):
+//   ColonnesAliaseesMySQL 0.81 / 2.75 / 10.8 / 13.3 ms, fit 663 N ns (RMS 0 %); DateSerialMySQL 0.79 /
+//   2.91 / 11.9 / 13.7 ms, 701 N (4 %); DateSerialSQLite 1.43 / 4.92 / 19.2 / 22.7 ms, 1151 N (2 %);
+//   CreateTableSQLite 1.09 / 3.55 / 14.3 / 17.1 ms, 863 N (1 %); ConditionsMySQLGenerees 0.82 / 2.63 /
+//   11.2 / 14.0 ms, 49 N lg N (2 %): linear, the conditions within a logarithm. Wall times move with the
+//   load; the CPU column is the one to compare.
+// Run: build-bench/bench/dal/bench_dal_traduction (Release build, -DQEL_BUILD_BENCH=ON).
 #include "dal/engines/QELAdaptationSQL.h"
 #include "dal/engines/QELDialecteSQLite.h"
 #include "tests/dal/MoteurFactice.h"

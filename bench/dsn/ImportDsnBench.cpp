@@ -15,12 +15,18 @@
 //   (b) 10,000: 21.2 s (51.6 s); 50,000: 119 s (271 s); 100,000: 217 s (437 s); per employee 2.12,
 //       2.39 and 2.17 ms of CPU, 5.2, 5.4 and 4.4 ms of wall time: flat. Most of it is the statements'
 //       round trips to the server, one lookup and one write per row of each table.
+// Release (build-bench, load average 5 to 10 on 8 cores, one run): (a) 1.66 s, 9.50 s, 13.6 s of wall
+//   time, 161, 184 and 129 us of CPU per employee; (b) 21.1 s, 130 s, 270 s, 1.23, 1.53 and 1.56 ms of
+//   CPU per employee (2.1, 2.6 and 2.7 ms of wall time): flat from 50,000 to 100,000, a quarter more
+//   from 10,000 to 50,000 as the base's indexes outgrow the server's first pages; the round trips
+//   still weigh most, so Release gains little over Debug in (b).
 // A profile of (a) at 100,000 (perf) shows allocation and copying of the file's texts on top, no
 // lookup.
 // Run:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_dsn_import
 //   build/bench/dsn/bench_dsn_import; scripts/mariadb-test-server stop
+//   (Release: the same with -DCMAKE_BUILD_TYPE=Release -B build-bench.)
 
 #include "base/DateSerial.h"
 #include "bench/ServeurBench.h"
