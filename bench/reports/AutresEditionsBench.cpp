@@ -186,21 +186,17 @@ void Semer(TMariaDBConnexion &Cnx, const QString &Base, int N)
     Cnx.Executer(u"CREATE TABLE BENCH_PRET (N INT)"_s);
 }
 
-struct TDonnees
+struct TDonnees : BasesBench::TBases
 {
     TDonnees()
     {
-        ServeurBench::Exiger();
         TMariaDBConnexion cnx;
-        cnx.Connecter(ServeurBench::Parametres());
+        BasesBench::Connecter(cnx);
         const auto prete = [&cnx](const QString &Base) {
             return cnx.Tables(Base).contains(u"BENCH_PRET"_s, Qt::CaseInsensitive);
         };
         if (!prete(Commune)) {
-            BasesBench::Creer(cnx, Commune, u"DB_C_PAIEQEL.STRUCT"_s);
-            DocumentsDemo::PeuplerCommune(cnx);
-            EditionsDemo::PeuplerCommune(cnx);
-            EditionsDemo::PeuplerCommunePaie(cnx);
+            BasesBench::CreerCommune(cnx, Commune, true);
             cnx.Executer(u"CREATE TABLE BENCH_PRET (N INT)"_s);
         }
         for (int n : Tailles) {
@@ -211,9 +207,6 @@ struct TDonnees
         }
         BaseCommune = BasesBench::Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
     }
-    std::unique_ptr<TQELDataBase> BaseCommune;
-    std::map<int, std::unique_ptr<TQELDataBase>> Dossiers;
-    QTemporaryDir Dossier;
 };
 
 TDonnees &Donnees()
