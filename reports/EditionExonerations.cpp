@@ -10,6 +10,7 @@
 #include "reports/StyleEditions.h"
 
 #include <QDate>
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -113,26 +114,48 @@ QString ConditionContrat(const QStringList &Types, RequeteDocuments::TValeurs &V
                              : u"("_s + tests.join(u" or "_s) + u") and "_s;
 }
 
-// The contracts present between two dates ("yyyymmdd"), of the form's exemption types and the filter.
-std::unique_ptr<TDataSet> Contrats(const TParamsEdition &P, const QStringList &Types, const QString &Deb,
-                                   const QString &Fin)
+// The contracts present between two dates ("yyyymmdd"), of the form's exemption types and the filter:
+// the condition after "where" over CONTRAT, SALARIE and ETABLISSEMENT, its values bound (:DEB, :FIN).
+struct TSelectionContrats
 {
-    RequeteDocuments::TValeurs valeurs;
-    const QString condition = ConditionContrat(Types, valeurs);
+    QString Condition;
+    RequeteDocuments::TValeurs Valeurs;
+};
+
+TSelectionContrats SelectionContrats(const TParamsEdition &P, const QStringList &Types, const QString &Deb,
+                                     const QString &Fin)
+{
+    TSelectionContrats s;
+    const QString condition = ConditionContrat(Types, s.Valeurs);
     const TClauseEdition filtre = P.ObtenirClauseWhereFiltre(true);
-    valeurs << filtre.Valeurs << RequeteDocuments::TValeurs{{u"DEB"_s, Deb}, {u"FIN"_s, Fin}};
-    auto q = RequeteDocuments::Ouvrir(
+    s.Valeurs << filtre.Valeurs << RequeteDocuments::TValeurs{{u"DEB"_s, Deb}, {u"FIN"_s, Fin}};
+    s.Condition = condition +
+                  u"CTT_DATE_ENTREE <= :FIN and (CTT_DATE_SORTIE = '' or CTT_DATE_SORTIE is null or "
+                  "CTT_DATE_SORTIE >= :DEB)"_s +
+                  filtre.Texte;
+    return s;
+}
+
+const QString TablesContrats = u"CONTRAT natural join SALARIE natural join ETABLISSEMENT"_s;
+
+// The selected contracts with what their rows print, in the report's first order.
+std::unique_ptr<TQELQuery> Contrats(const TParamsEdition &P, const TSelectionContrats &S)
+{
+    return RequeteDocuments::Ouvrir(
         P.BaseDossier(),
         u"select ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NUM_LIB_VOIE, ETAB_CPLT_ADRESSE, "
         "ETAB_CODE_POSTAL, ETAB_VILLE, ETAB_SIREN, ETAB_NIC, SAL_ID, SAL_MATRICULE, SAL_PRENOM, "
         "IF(SAL_NOM_USAGE <> '', SAL_NOM_USAGE, SAL_NOM_NAISSANCE) as SAL_NOM, CTT_ID, CTT_CATEGORIE_QUALIF, "
-        "SER_ID from CONTRAT natural join SALARIE natural join ETABLISSEMENT where "_s +
-            condition +
-            u"CTT_DATE_ENTREE <= :FIN and (CTT_DATE_SORTIE = '' or CTT_DATE_SORTIE is null or "
-            "CTT_DATE_SORTIE >= :DEB)"_s +
-            filtre.Texte + u" order by ETAB_MATRICULE, SAL_MATRICULE, CTT_ID"_s,
-        valeurs);
-    return CopierEnMemoire(*q);
+        "SER_ID from "_s +
+            TablesContrats + u" where "_s + S.Condition +
+            u" order by ETAB_MATRICULE, SAL_MATRICULE, CTT_ID"_s,
+        S.Valeurs);
+}
+
+// The payslip lines of the selected contracts (joined to their payslips), to follow a "where".
+QString LignesDesContrats(const TSelectionContrats &S)
+{
+    return u"CTT_ID in (select CTT_ID from "_s + TablesContrats + u" where "_s + S.Condition + u")"_s;
 }
 
 std::vector<TDefChamp> ChampsIdentite()
@@ -229,33 +252,6 @@ void EcrireIdentite(TDataSet &T, TDataSet &Ctt, const TParamsEdition &P)
     T.Fields(14)->SetAsString(P.ObtenirLibServiceDepuisCode(entier(u"SER_ID"_s)));
 }
 
-// The sum of a line over the payslip lines the table's filter leaves: its column, its second column,
-// then its multiplier. Present is set when a line matched.
-Currency Sommer(TDataSet &Lignes, const TLigneExo &L, bool &Present)
-{
-    Currency s;
-    Present = false;
-    const auto colonne = [&Lignes](int N) { return Lignes.FieldByName(u"LB_R_MT_%1"_s.arg(N)); };
-    TField *element = colonne(L.Element);
-    TField *second = L.SecondElement != 0 ? colonne(L.SecondElement) : nullptr;
-    for (Lignes.First(); !Lignes.Eof(); Lignes.Next()) {
-        Present = true;
-        s += Currency::FromDouble(element->AsFloat());
-        if (second)
-            s += Currency::FromDouble(second->AsFloat());
-    }
-    if (L.Multiplicateur != 0)
-        s = MultiplierArrondi(s, L.Multiplicateur);
-    return s;
-}
-
-void Filtrer(TDataSet &T, const QString &Filtre)
-{
-    T.SetFiltered(false);
-    T.SetFilter(Filtre);
-    T.SetFiltered(true);
-}
-
 // The ranges of a rubrique text "a:b;c" as ConstruireFiltreRubriques reads it (c alone: c to c).
 QList<std::pair<int, int>> PlagesRubriques(const QString &PlagesRubs)
 {
@@ -278,67 +274,121 @@ bool DansPlages(const QList<std::pair<int, int>> &Plages, int Rubrique)
     return false;
 }
 
+// The SQL condition of a line's rubriques, its bounds bound as values named after the line.
+QString ConditionRubriques(const QList<std::pair<int, int>> &Plages, int Ligne,
+                           RequeteDocuments::TValeurs &Valeurs)
+{
+    QStringList tests;
+    for (int j = 0; j < Plages.size(); ++j) {
+        const QString nom = u"R%1_%2"_s.arg(Ligne).arg(j);
+        const auto [de, a] = Plages.at(j);
+        if (de == a) {
+            tests << u"RUB_ID = :"_s + nom;
+            Valeurs.append({nom, de});
+        } else {
+            tests << u"RUB_ID between :%1_DE and :%1_A"_s.arg(nom);
+            Valeurs.append({nom + u"_DE"_s, de});
+            Valeurs.append({nom + u"_A"_s, a});
+        }
+    }
+    return u"("_s + tests.join(u" or "_s) + u")"_s;
+}
+
+// A contract's detailed cells: each line's month sums, and the months some of its lines were found in.
+struct TCellulesContrat
+{
+    Currency Sommes[8][12] = {};
+    bool Trouvees[8][12] = {};
+    int PremierMois = 0;
+};
+
+// Each line's month sums of every selected contract, added up by the server in one grouped read of
+// the year: each payslip line's amount rounded to the four decimals the report keeps (as a line at a
+// time would be), summed by contract, month and line. A line of several rubriques or two columns adds
+// them all; no matching line leaves the sum null (the cell stays empty).
+QHash<qint64, TCellulesContrat> CellulesDetaillees(const TParamsEdition &P, const TLignesExo &Lignes,
+                                                   const std::array<QList<std::pair<int, int>>, 8> &Plages,
+                                                   const TSelectionContrats &S, int Annee)
+{
+    RequeteDocuments::TValeurs valeurs = S.Valeurs;
+    QStringList sommes;
+    for (int i = 0; i < 8; ++i) {
+        const auto arrondi = [](int Colonne) { return u"Coalesce(Round(LB_R_MT_%1, 4), 0)"_s.arg(Colonne); };
+        QString montant = arrondi(Lignes[i].Element);
+        if (Lignes[i].SecondElement != 0)
+            montant += u" + "_s + arrondi(Lignes[i].SecondElement);
+        sommes << u"Sum(case when %1 then %2 end) as S%3"_s
+                      .arg(ConditionRubriques(Plages[i], i, valeurs), montant)
+                      .arg(i);
+    }
+    // The payslips ending in the year: their end dates ("yyyymmdd") begin with its four digits.
+    valeurs << RequeteDocuments::TValeurs{{u"ANNEE"_s, u"%1"_s.arg(Annee, 4, 10, QLatin1Char('0'))},
+                                          {u"SUIVANTE"_s, u"%1"_s.arg(Annee + 1, 4, 10, QLatin1Char('0'))}};
+    auto q = RequeteDocuments::Ouvrir(
+        P.BaseDossier(),
+        u"select CTT_ID, Mid(BUL_DATE_FIN, 5, 2) as BUL_PERIODE, "_s + sommes.join(u", "_s) +
+            u" from LIGNE_BULLETIN natural join BULLETIN where BUL_DATE_FIN >= :ANNEE and BUL_DATE_FIN < "
+            ":SUIVANTE and "_s +
+            LignesDesContrats(S) + u" group by CTT_ID, BUL_PERIODE order by CTT_ID, BUL_PERIODE"_s,
+        valeurs);
+    QHash<qint64, TCellulesContrat> cellules;
+    TField *ctt = q->FieldByName(u"CTT_ID"_s);
+    TField *periode = q->FieldByName(u"BUL_PERIODE"_s);
+    std::array<TField *, 8> champs{};
+    for (int i = 0; i < 8; ++i)
+        champs[i] = q->FieldByName(u"S%1"_s.arg(i));
+    TCellulesContrat *c = nullptr;
+    qint64 cttCourant = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString texteMois = periode->IsNull() ? QString() : periode->AsString();
+        if (!c || ctt->AsLargeInt() != cttCourant) {
+            cttCourant = ctt->AsLargeInt();
+            c = &cellules[cttCourant];
+            // The contract's first month, in the order of the payslips' end dates.
+            c->PremierMois = texteMois.toInt();
+        }
+        // The month as the two digits of the payslip's end date: anything else matches no month.
+        bool estNombre = false;
+        const int mois = texteMois.size() == 2 ? texteMois.toInt(&estNombre) : 0;
+        if (!estNombre || mois < 1 || mois > 12)
+            continue;
+        for (int i = 0; i < 8; ++i)
+            if (!champs[i]->IsNull()) {
+                c->Trouvees[i][mois - 1] = true;
+                c->Sommes[i][mois - 1] += Currency::FromDouble(champs[i]->AsFloat());
+            }
+    }
+    return cellules;
+}
+
 void ChargerDetaillee(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenreExo &Genre)
 {
     TParamsEdition &p = *Parent.Params();
     TDataSet &t = *Parent.GetKbmMemTable();
     const int annee = ToQDate(p.PeriodeFin()).year();
-    auto ctts = Contrats(p, Genre.TypesExo, u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"0101"_s,
-                         u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"1231"_s);
+    const TSelectionContrats selection =
+        SelectionContrats(p, Genre.TypesExo, u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"0101"_s,
+                          u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"1231"_s);
     std::array<QList<std::pair<int, int>>, 8> plages;
     for (int i = 0; i < 8; ++i)
         plages[i] = PlagesRubriques(Lignes[i].PlagesRubs);
+    const QHash<qint64, TCellulesContrat> toutes = CellulesDetaillees(p, Lignes, plages, selection, annee);
+    auto ctts = Contrats(p, selection);
+    TField *cttId = ctts->FieldByName(u"CTT_ID"_s);
     for (ctts->First(); !ctts->Eof(); ctts->Next()) {
-        auto q = RequeteDocuments::Ouvrir(
-            p.BaseDossier(),
-            u"select Mid(BUL_DATE_FIN, 5, 2) as BUL_PERIODE, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
-            "LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_9, LB_R_MT_10 from "
-            "LIGNE_BULLETIN "
-            "natural join BULLETIN where CTT_ID = :CTT and Left(BUL_DATE_FIN, 4) = :ANNEE order by "
-            "BUL_DATE_FIN, RUB_ID"_s,
-            {{u"CTT"_s, ctts->FieldByName(u"CTT_ID"_s)->AsLargeInt()}, {u"ANNEE"_s, QString::number(annee)}});
-        auto lignes = CopierEnMemoire(*q);
-        if (lignes->IsEmpty())
+        // A contract without a payslip line in the year has no row.
+        const auto trouve = toutes.constFind(cttId->AsLargeInt());
+        if (trouve == toutes.cend())
             continue;
-        lignes->First();
-        const int premierMois = lignes->FieldByName(u"BUL_PERIODE"_s)->AsString().toInt();
-        // Each line of the year added once to the rows whose rubriques it has, by its month: the
-        // contract's lines are walked once rather than filtered for every row and month.
-        Currency sommes[8][12] = {};
-        bool trouvees[8][12] = {};
-        TField *periode = lignes->FieldByName(u"BUL_PERIODE"_s);
-        TField *rubrique = lignes->FieldByName(u"RUB_ID"_s);
-        std::array<TField *, 8> elements{}, seconds{};
-        for (int i = 0; i < 8; ++i) {
-            elements[i] = lignes->FieldByName(u"LB_R_MT_%1"_s.arg(Lignes[i].Element));
-            if (Lignes[i].SecondElement != 0)
-                seconds[i] = lignes->FieldByName(u"LB_R_MT_%1"_s.arg(Lignes[i].SecondElement));
-        }
-        for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-            // The month as the two digits of the payslip's end date: anything else matches no month.
-            const QString texteMois = periode->AsString();
-            bool estNombre = false;
-            const int mois = texteMois.size() == 2 ? texteMois.toInt(&estNombre) : 0;
-            if (!estNombre || mois < 1 || mois > 12)
-                continue;
-            const int rub = rubrique->AsInteger();
-            for (int i = 0; i < 8; ++i) {
-                if (!DansPlages(plages[i], rub))
-                    continue;
-                trouvees[i][mois - 1] = true;
-                sommes[i][mois - 1] += Currency::FromDouble(elements[i]->AsFloat());
-                if (seconds[i])
-                    sommes[i][mois - 1] += Currency::FromDouble(seconds[i]->AsFloat());
-            }
-        }
+        const TCellulesContrat &sommes = *trouve;
         Currency cellules[8][12] = {};
         bool presentes[8][12] = {};
-        for (int m = qMax(premierMois, 1); m <= 12; ++m)
+        for (int m = qMax(sommes.PremierMois, 1); m <= 12; ++m)
             for (int i = 0; i < 8; ++i) {
                 const TLigneExo &l = Lignes[i];
-                if (l.TypeEd == 2 || !trouvees[i][m - 1])
+                if (l.TypeEd == 2 || !sommes.Trouvees[i][m - 1])
                     continue;
-                Currency s = sommes[i][m - 1];
+                Currency s = sommes.Sommes[i][m - 1];
                 if (l.Multiplicateur != 0)
                     s = MultiplierArrondi(s, l.Multiplicateur);
                 if (l.ZeroEstNull && s == Currency())
@@ -370,6 +420,56 @@ void ChargerDetaillee(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenr
     }
 }
 
+// Each line's sum over the period of every selected contract: the server adds up each contract's
+// rubriques (one grouped read of the period, the lines' rubriques only), each rubrique's sum then
+// taken to four decimals and added to the lines that have the rubrique, the multiplier last.
+QHash<qint64, std::array<Currency, 8>> SommesGlobales(const TParamsEdition &P, const TLignesExo &Lignes,
+                                                      const TSelectionContrats &S)
+{
+    std::array<QList<std::pair<int, int>>, 8> plages;
+    RequeteDocuments::TValeurs valeurs = S.Valeurs;
+    QStringList conditions;
+    QList<int> colonnes;
+    for (int i = 0; i < 8; ++i) {
+        plages[i] = PlagesRubriques(Lignes[i].PlagesRubs);
+        conditions << ConditionRubriques(plages[i], i, valeurs);
+        for (int col : {Lignes[i].Element, Lignes[i].SecondElement})
+            if (col != 0 && !colonnes.contains(col))
+                colonnes << col;
+    }
+    QStringList sommes;
+    for (int col : colonnes)
+        sommes << u"Sum(LB_R_MT_%1) as LB_R_MT_%1"_s.arg(col);
+    auto q = RequeteDocuments::Ouvrir(
+        P.BaseDossier(),
+        u"select CTT_ID, RUB_ID, "_s + sommes.join(u", "_s) +
+            u" from LIGNE_BULLETIN natural join BULLETIN where BUL_DATE_DEB between :DEB and :FIN and "
+            "BUL_DATE_FIN between :DEB and :FIN and ("_s +
+            conditions.join(u" or "_s) + u") and "_s + LignesDesContrats(S) + u" group by CTT_ID, RUB_ID"_s,
+        valeurs);
+    QHash<qint64, std::array<Currency, 8>> resultat;
+    TField *ctt = q->FieldByName(u"CTT_ID"_s);
+    TField *rubrique = q->FieldByName(u"RUB_ID"_s);
+    std::array<TField *, 8> elements{}, seconds{};
+    for (int i = 0; i < 8; ++i) {
+        elements[i] = q->FieldByName(u"LB_R_MT_%1"_s.arg(Lignes[i].Element));
+        if (Lignes[i].SecondElement != 0)
+            seconds[i] = q->FieldByName(u"LB_R_MT_%1"_s.arg(Lignes[i].SecondElement));
+    }
+    for (q->First(); !q->Eof(); q->Next()) {
+        std::array<Currency, 8> &s = resultat[ctt->AsLargeInt()];
+        const int rub = rubrique->AsInteger();
+        for (int i = 0; i < 8; ++i) {
+            if (!DansPlages(plages[i], rub))
+                continue;
+            s[i] += Currency::FromDouble(elements[i]->AsFloat());
+            if (seconds[i])
+                s[i] += Currency::FromDouble(seconds[i]->AsFloat());
+        }
+    }
+    return resultat;
+}
+
 void ChargerGlobale(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenreExo &Genre, int ChampSmic,
                     int ChampCoeff)
 {
@@ -377,32 +477,24 @@ void ChargerGlobale(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenreE
     TDataSet &t = *Parent.GetKbmMemTable();
     const QDate deb = ToQDate(p.PeriodeDeb());
     const QDate fin = ToQDate(p.PeriodeFin());
-    const QString debTexte = deb.toString(u"yyyyMMdd"_s);
-    const QString finTexte = fin.toString(u"yyyyMMdd"_s);
-    auto ctts = Contrats(p, Genre.TypesExo, debTexte, finTexte);
+    const TSelectionContrats selection =
+        SelectionContrats(p, Genre.TypesExo, deb.toString(u"yyyyMMdd"_s), fin.toString(u"yyyyMMdd"_s));
+    const QHash<qint64, std::array<Currency, 8>> toutes = SommesGlobales(p, Lignes, selection);
     // Coefficients of several months do not add up: the zone report leaves them out.
     const bool etalement = Genre.Zone && (deb.month() != fin.month() || deb.year() != fin.year());
+    auto ctts = Contrats(p, selection);
+    TField *cttId = ctts->FieldByName(u"CTT_ID"_s);
     for (ctts->First(); !ctts->Eof(); ctts->Next()) {
-        auto q = RequeteDocuments::Ouvrir(
-            p.BaseDossier(),
-            u"select RUB_ID, Sum(LB_R_MT_1) as LB_R_MT_1, Sum(LB_R_MT_2) as LB_R_MT_2, Sum(LB_R_MT_3) as "
-            "LB_R_MT_3, Sum(LB_R_MT_4) as LB_R_MT_4, Sum(LB_R_MT_5) as LB_R_MT_5, Sum(LB_R_MT_6) as "
-            "LB_R_MT_6, Sum(LB_R_MT_7) as LB_R_MT_7, Sum(LB_R_MT_8) as LB_R_MT_8, Sum(LB_R_MT_9) as "
-            "LB_R_MT_9, Sum(LB_R_MT_10) as LB_R_MT_10 from LIGNE_BULLETIN natural join BULLETIN where CTT_ID "
-            "= :CTT and BUL_DATE_DEB between :DEB and :FIN and BUL_DATE_FIN between :DEB and :FIN group by "
-            "RUB_ID order by RUB_ID"_s,
-            {{u"CTT"_s, ctts->FieldByName(u"CTT_ID"_s)->AsLargeInt()},
-             {u"DEB"_s, debTexte},
-             {u"FIN"_s, finTexte}});
-        auto lignes = CopierEnMemoire(*q);
+        // Every contract of the period has its row, its sums zero without lines.
+        const std::array<Currency, 8> sommes = toutes.value(cttId->AsLargeInt());
         t.Append();
         EcrireIdentite(t, *ctts, p);
-        for (const TLigneExo &l : Lignes) {
+        for (int i = 0; i < 8; ++i) {
+            const TLigneExo &l = Lignes[i];
             if (l.TypeEd == 1)
                 continue;
-            Filtrer(*lignes, ConstruireFiltreRubriques(l.PlagesRubs));
-            bool present = false;
-            const Currency s = Sommer(*lignes, l, present);
+            const Currency s =
+                l.Multiplicateur != 0 ? MultiplierArrondi(sommes[i], l.Multiplicateur) : sommes[i];
             if ((l.ZeroEstNull && s == Currency()) ||
                 (etalement && (l.Champ == ChampSmic || l.Champ == ChampCoeff)))
                 continue;
@@ -814,21 +906,11 @@ void TFormExo::QuickRepBeforePrint(bool &PrintReport)
 
 QString TFormExo::TypeExo() const
 {
-    const int annee = ToQDate(FParams->PeriodeFin()).year();
-    RequeteDocuments::TValeurs valeurs;
-    const QString condition = ConditionContrat(TypesZone, valeurs);
-    const TClauseEdition filtre = FParams->ObtenirClauseWhereFiltre(true);
-    valeurs << filtre.Valeurs
-            << RequeteDocuments::TValeurs{
-                   {u"DEB"_s, u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"0101"_s},
-                   {u"FIN"_s, u"%1"_s.arg(annee, 4, 10, QLatin1Char('0')) + u"1231"_s}};
+    const QString annee = u"%1"_s.arg(ToQDate(FParams->PeriodeFin()).year(), 4, 10, QLatin1Char('0'));
+    const TSelectionContrats s = SelectionContrats(*FParams, TypesZone, annee + u"0101"_s, annee + u"1231"_s);
     const QString type = RequeteDocuments::Lire(
         FParams->BaseDossier(),
-        u"select CTT_TYPE_EXO from CONTRAT natural join ETABLISSEMENT where "_s + condition +
-            u"CTT_DATE_ENTREE <= :FIN and (CTT_DATE_SORTIE = '' or CTT_DATE_SORTIE is null or "
-            "CTT_DATE_SORTIE >= :DEB)"_s +
-            filtre.Texte,
-        valeurs);
+        u"select CTT_TYPE_EXO from CONTRAT natural join ETABLISSEMENT where "_s + s.Condition, s.Valeurs);
     switch (type.trimmed().toInt()) {
     case 19:
     case 52:

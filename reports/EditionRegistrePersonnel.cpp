@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -56,12 +57,25 @@ const std::vector<TDefChamp> &DefStagiaires()
     return def;
 }
 
-// A text cut to its column's size.
-void Ecrire(TDataSet &T, const QString &Champ, const QString &Valeur)
+// A table's columns by name, each looked up once; a text is written cut to its column's size.
+class TColonnes
 {
-    TField *f = T.FieldByName(Champ);
-    f->SetAsString(f->Size() > 0 ? Valeur.left(f->Size()) : Valeur);
-}
+public:
+    explicit TColonnes(TDataSet &T)
+        : FTable(T)
+    {}
+    void Ecrire(const QString &Champ, const QString &Valeur)
+    {
+        TField *&f = FChamps[Champ];
+        if (!f)
+            f = FTable.FieldByName(Champ);
+        f->SetAsString(f->Size() > 0 ? Valeur.left(f->Size()) : Valeur);
+    }
+
+private:
+    TDataSet &FTable;
+    QHash<QString, TField *> FChamps;
+};
 
 } // namespace
 
@@ -135,45 +149,53 @@ void TGenererEditionRegistreUniquePers::ChargerParam(TParamsEdition *Params, con
         "Left(CTT_DATE_SORTIE, 6) >= :DEBUT) "
         "order by ETAB_NIC, CTT_DATE_ENTREE, SAL_ID"_s,
         {{u"FIN_SORTIE"_s, f}, {u"FIN"_s, f}, {u"DEBUT"_s, d}});
-    const auto texte = [&q](const QString &Champ) {
-        TField *c = q->FieldByName(Champ);
-        return c->IsNull() ? QString() : c->AsString();
-    };
+    // Every field looked up once: by name for each contract, the look-ups took half the loading.
+    const auto champ = [&q](const QString &Nom) { return q->FieldByName(Nom); };
+    TField *etabNic = champ(u"ETAB_NIC"_s), *matricule = champ(u"SAL_MATRICULE"_s),
+           *nom = champ(u"SAL_NOM"_s), *prenom = champ(u"SAL_PRENOM"_s),
+           *naissance = champ(u"SAL_DATE_NAISSANCE"_s), *nir = champ(u"SAL_NIR"_s),
+           *natio = champ(u"SAL_PAYS_NATIO"_s), *emploi = champ(u"CTT_LIBELLE_EMPLOI"_s),
+           *statut = champ(u"CTT_STATUT_CONV"_s), *entree = champ(u"CTT_DATE_ENTREE"_s),
+           *dateSortie = champ(u"CttDateSortie"_s), *nature = champ(u"CTT_NATURE_CONTRAT"_s),
+           *dispositif = champ(u"CTT_DISPOSITIF_PUBLIC"_s), *modalite = champ(u"CTT_MODALITE_EXERCICE"_s),
+           *prenomTuteur = champ(u"CTT_PRENOM_TUTEUR"_s), *nomTuteur = champ(u"CTT_NOM_TUTEUR"_s),
+           *typeTitre = champ(u"SAL_TYPE_TITRE_SEJOUR"_s), *numTitre = champ(u"SAL_NUM_TITRE_SEJOUR"_s);
+    const auto texte = [](TField *C) { return C->IsNull() ? QString() : C->AsString(); };
     TDataSet &cg = *FTableCG;
     TDataSet &stag = *FTableStag;
+    TColonnes colonnesCG(cg), colonnesStag(stag);
     for (q->First(); !q->Eof(); q->Next()) {
-        const QString sortie = DateAffichee(texte(u"CttDateSortie"_s));
+        const QString sortie = DateAffichee(texte(dateSortie));
+        const QString natureCtt = texte(nature);
         cg.Append();
-        Ecrire(cg, u"EtabNIC"_s, texte(u"ETAB_NIC"_s));
-        Ecrire(cg, u"SalMatricule"_s, texte(u"SAL_MATRICULE"_s));
-        Ecrire(cg, u"SalPrenom"_s, texte(u"SAL_PRENOM"_s));
-        Ecrire(cg, u"SalNom"_s, texte(u"SAL_NOM"_s));
-        Ecrire(cg, u"SalDateNaiss"_s, DateAffichee(texte(u"SAL_DATE_NAISSANCE"_s)));
-        Ecrire(cg, u"SalSexe"_s, SexeDepuisNir(texte(u"SAL_NIR"_s)));
-        Ecrire(cg, u"SalNatio"_s,
-               Params->ObtenirLibCodeSegDsn(u"S21.G00.30.013"_s, texte(u"SAL_PAYS_NATIO"_s)));
-        Ecrire(cg, u"CttLibEmploi"_s, texte(u"CTT_LIBELLE_EMPLOI"_s));
-        Ecrire(cg, u"CttQualif"_s,
-               Params->ObtenirLibCodeSegDsn(u"S21.G00.40.002"_s, texte(u"CTT_STATUT_CONV"_s)));
-        Ecrire(cg, u"CttDateEntree"_s, DateAffichee(texte(u"CTT_DATE_ENTREE"_s)));
-        Ecrire(cg, u"CttDateSortie"_s, sortie);
-        Ecrire(cg, u"CttNature"_s,
-               Params->ObtenirLibCodeSegDsn(u"S21.G00.40.007"_s, texte(u"CTT_NATURE_CONTRAT"_s)));
-        Ecrire(cg, u"CttModaliteTT"_s,
-               Params->ObtenirLibCodeSegDsn(u"S21.G00.40.014"_s, texte(u"CTT_MODALITE_EXERCICE"_s)));
-        Ecrire(cg, u"CttGrpmtEmp"_s, QString());
-        Ecrire(cg, u"TravEtrTypeAutoris"_s, ObtenirLibTypeTitreSejour(texte(u"SAL_TYPE_TITRE_SEJOUR"_s)));
-        Ecrire(cg, u"TravEtrNumOrdreAutoris"_s, texte(u"SAL_NUM_TITRE_SEJOUR"_s));
+        TColonnes &l = colonnesCG;
+        l.Ecrire(u"EtabNIC"_s, texte(etabNic));
+        l.Ecrire(u"SalMatricule"_s, texte(matricule));
+        l.Ecrire(u"SalPrenom"_s, texte(prenom));
+        l.Ecrire(u"SalNom"_s, texte(nom));
+        l.Ecrire(u"SalDateNaiss"_s, DateAffichee(texte(naissance)));
+        l.Ecrire(u"SalSexe"_s, SexeDepuisNir(texte(nir)));
+        l.Ecrire(u"SalNatio"_s, Params->ObtenirLibCodeSegDsn(u"S21.G00.30.013"_s, texte(natio)));
+        l.Ecrire(u"CttLibEmploi"_s, texte(emploi));
+        l.Ecrire(u"CttQualif"_s, Params->ObtenirLibCodeSegDsn(u"S21.G00.40.002"_s, texte(statut)));
+        l.Ecrire(u"CttDateEntree"_s, DateAffichee(texte(entree)));
+        l.Ecrire(u"CttDateSortie"_s, sortie);
+        l.Ecrire(u"CttNature"_s, Params->ObtenirLibCodeSegDsn(u"S21.G00.40.007"_s, natureCtt));
+        l.Ecrire(u"CttModaliteTT"_s, Params->ObtenirLibCodeSegDsn(u"S21.G00.40.014"_s, texte(modalite)));
+        l.Ecrire(u"CttGrpmtEmp"_s, QString());
+        l.Ecrire(u"TravEtrTypeAutoris"_s, ObtenirLibTypeTitreSejour(texte(typeTitre)));
+        l.Ecrire(u"TravEtrNumOrdreAutoris"_s, texte(numTitre));
         cg.Post();
         // A trainee by the contract's nature, or by the public scheme for another nature.
-        if (texte(u"CTT_NATURE_CONTRAT"_s) == u"29"_s || texte(u"CTT_DISPOSITIF_PUBLIC"_s) == u"92"_s) {
+        if (natureCtt == u"29"_s || texte(dispositif) == u"92"_s) {
             stag.Append();
-            Ecrire(stag, u"SalPrenom"_s, texte(u"SAL_PRENOM"_s));
-            Ecrire(stag, u"SalNom"_s, texte(u"SAL_NOM"_s));
-            Ecrire(stag, u"CttDateDebStage"_s, DateAffichee(texte(u"CTT_DATE_ENTREE"_s)));
-            Ecrire(stag, u"CttDateFinStage"_s, sortie);
-            Ecrire(stag, u"TutPrenom"_s, texte(u"CTT_PRENOM_TUTEUR"_s));
-            Ecrire(stag, u"TutNom"_s, texte(u"CTT_NOM_TUTEUR"_s));
+            TColonnes &t = colonnesStag;
+            t.Ecrire(u"SalPrenom"_s, texte(prenom));
+            t.Ecrire(u"SalNom"_s, texte(nom));
+            t.Ecrire(u"CttDateDebStage"_s, DateAffichee(texte(entree)));
+            t.Ecrire(u"CttDateFinStage"_s, sortie);
+            t.Ecrire(u"TutPrenom"_s, texte(prenomTuteur));
+            t.Ecrire(u"TutNom"_s, texte(nomTuteur));
             stag.Post();
         }
     }

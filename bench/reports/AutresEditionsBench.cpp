@@ -59,8 +59,16 @@
 // walk, same runs as the rest (min / median): 4103 / 5823 ms (6.50x / 7.98x the query), ADF 4349 / 6060
 // (4.96x / 6.84x), LODEOM 5380 / 5734 (11.6x / 10.0x), ACRE 4146 / 4310 (10.6x / 9.45x). What the profiles of
 // the reports off their aims show:
-// - detailed reductions (a): one query per contract; before the one-pass walk, 96 filters of the
-//   contract's lines (expression parsed and run) took most of the time.
+// - reductions and exemptions, detailed (a) and global (b for ACRE): one query per contract, its lines
+//   copied into a table (and filtered once per printed line for the global ones), most of it waiting on
+//   500 round trips (the process busy 652 of 2110 ms under perf, ReducGeneDetaillee); before the one-pass
+//   walk, 96 filters of the contract's lines (expression parsed and run) took most of the time. They now
+//   make one grouped read of the period for all their contracts, the server adding up (detailed: by
+//   contract and month, each line's amounts at four decimals as the walk rounded them; global: by
+//   contract and rubrique, as each contract's query did): at 500, load 8-15, against the previous code
+//   alternated in the same runs, data stage / query 0.87x / 0.87x (ReducGene), 0.91x / 0.84x (ADF),
+//   0.85x / 0.97x (LODEOM), 1.16x / 0.96x (zones), 0.90x / 1.08x (ACRE), the previous code 1.74x-3.10x;
+//   the global ones 0.76x-0.85x; EtatExoAcreGlobale (b) 0.55x / 0.45x (the previous code 0.74x / 0.80x).
 // - FicheFiscale (a, b): every payslip line of the establishment's year copied into the in-memory table
 //   (34 % memory copies and new pages, 13 % comparisons of its index), then summed row by row.
 // - CoutMoyenMainOeuvre (a): one reading of the year's lines per employee (a round trip each) on top
@@ -76,7 +84,9 @@
 //   each contract's own lines and one calculator serves the loading. What remains is flat: copies of the
 //   month's lines into in-memory tables (the whole month, each contract's, each formula's month), field
 //   look-ups and variants; meeting 2x would need the percentages from grouped queries.
-// - RegistrePersonnel: 11 ms at 500 contracts, the DSN labels looked up per contract.
+// - RegistrePersonnel: 11 ms at 500 contracts; half its loading looked the query's and the lists' fields
+//   up by name for every contract (the DSN labels are read once). Each field now looked up once: 7.0 / 8.2
+//   ms against the query's 4.5 / 5.1 ms, 1.55x / 1.60x (the previous code 2.33x / 2.15x, same load).
 // Run on the private server, one run at a time (each exemption benchmark sets the contracts' type):
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -186,21 +196,17 @@ void Semer(TMariaDBConnexion &Cnx, const QString &Base, int N)
     Cnx.Executer(u"CREATE TABLE BENCH_PRET (N INT)"_s);
 }
 
-struct TDonnees
+struct TDonnees : BasesBench::TBases
 {
     TDonnees()
     {
-        ServeurBench::Exiger();
         TMariaDBConnexion cnx;
-        cnx.Connecter(ServeurBench::Parametres());
+        BasesBench::Connecter(cnx);
         const auto prete = [&cnx](const QString &Base) {
             return cnx.Tables(Base).contains(u"BENCH_PRET"_s, Qt::CaseInsensitive);
         };
         if (!prete(Commune)) {
-            BasesBench::Creer(cnx, Commune, u"DB_C_PAIEQEL.STRUCT"_s);
-            DocumentsDemo::PeuplerCommune(cnx);
-            EditionsDemo::PeuplerCommune(cnx);
-            EditionsDemo::PeuplerCommunePaie(cnx);
+            BasesBench::CreerCommune(cnx, Commune, true);
             cnx.Executer(u"CREATE TABLE BENCH_PRET (N INT)"_s);
         }
         for (int n : Tailles) {
@@ -211,9 +217,6 @@ struct TDonnees
         }
         BaseCommune = BasesBench::Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
     }
-    std::unique_ptr<TQELDataBase> BaseCommune;
-    std::map<int, std::unique_ptr<TQELDataBase>> Dossiers;
-    QTemporaryDir Dossier;
 };
 
 TDonnees &Donnees()

@@ -7,12 +7,25 @@
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
+#include "tools/demo/DocumentsDemo.h"
+#include "tools/demo/EditionsDemo.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace BasesBench {
+
+// What every report benchmark holds once its bases are made: the common base, the dossiers by their
+// number of contracts, and a folder for the files the reports write.
+struct TBases
+{
+    std::unique_ptr<TQELDataBase> BaseCommune;
+    std::map<int, std::unique_ptr<TQELDataBase>> Dossiers;
+    QTemporaryDir Dossier;
+};
 
 inline std::unique_ptr<TQELDataBase> Ouvrir(const QString &Base, const QString &Struct)
 {
@@ -36,6 +49,25 @@ inline void Creer(TMariaDBConnexion &Cnx, const QString &Base, const QString &St
     s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct);
     for (const QString &i : BaseClient::InstructionsCreation(s))
         Cnx.Executer(i);
+}
+
+// A session on the private server: the benchmark stops at once when none is set.
+inline void Connecter(TMariaDBConnexion &Cnx)
+{
+    ServeurBench::Exiger();
+    Cnx.Connecter(ServeurBench::Parametres());
+}
+
+// The common base made again with the demo's rubriques, organisations and codes, and the payroll's
+// rubriques too with Paie.
+inline void CreerCommune(TMariaDBConnexion &Cnx, const QString &Base, bool Paie)
+{
+    using namespace Qt::StringLiterals;
+    Creer(Cnx, Base, u"DB_C_PAIEQEL.STRUCT"_s);
+    DocumentsDemo::PeuplerCommune(Cnx);
+    EditionsDemo::PeuplerCommune(Cnx);
+    if (Paie)
+        EditionsDemo::PeuplerCommunePaie(Cnx);
 }
 
 // One payslip a month of the year for every contract of the base.

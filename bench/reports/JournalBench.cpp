@@ -86,17 +86,13 @@ const QString Commune = u"qel_bench_journal_c"_s;
 using BasesBench::Creer;
 using BasesBench::Ouvrir;
 
-struct TDonnees
+struct TDonnees : BasesBench::TBases
 {
     TDonnees()
     {
-        ServeurBench::Exiger();
         TMariaDBConnexion cnx;
-        cnx.Connecter(ServeurBench::Parametres());
-        Creer(cnx, Commune, u"DB_C_PAIEQEL.STRUCT"_s);
-        DocumentsDemo::PeuplerCommune(cnx);
-        EditionsDemo::PeuplerCommune(cnx);
-        EditionsDemo::PeuplerCommunePaie(cnx);
+        BasesBench::Connecter(cnx);
+        BasesBench::CreerCommune(cnx, Commune, true);
         BaseCommune = Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
     }
     // The dossier of N contracts, made on first use: a run of one benchmark makes only its own.
@@ -128,9 +124,6 @@ struct TDonnees
         }
         return b.get();
     }
-    std::unique_ptr<TQELDataBase> BaseCommune;
-    std::map<int, std::unique_ptr<TQELDataBase>> Dossiers;
-    QTemporaryDir Dossier;
 };
 
 TDonnees &Donnees()

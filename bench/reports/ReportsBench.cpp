@@ -100,16 +100,13 @@ const int Tailles[] = {125, 250, 500};
 using BasesBench::Creer;
 using BasesBench::Ouvrir;
 
-struct TDonnees
+struct TDonnees : BasesBench::TBases
 {
     TDonnees()
     {
-        ServeurBench::Exiger();
         TMariaDBConnexion cnx;
-        cnx.Connecter(ServeurBench::Parametres());
-        Creer(cnx, Commune, u"DB_C_PAIEQEL.STRUCT"_s);
-        DocumentsDemo::PeuplerCommune(cnx);
-        EditionsDemo::PeuplerCommune(cnx);
+        BasesBench::Connecter(cnx);
+        BasesBench::CreerCommune(cnx, Commune, false);
         for (int n : Tailles) {
             const QString base = u"qel_bench_reports_%1"_s.arg(n);
             Creer(cnx, base, u"DB_PAIE.STRUCT"_s);
@@ -131,9 +128,6 @@ struct TDonnees
         }
         BaseCommune = Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
     }
-    std::unique_ptr<TQELDataBase> BaseCommune;
-    std::map<int, std::unique_ptr<TQELDataBase>> Dossiers;
-    QTemporaryDir Dossier;
 };
 
 TDonnees &Donnees()

@@ -549,8 +549,6 @@ TEST_F(CpValorisesProvisions, EveryFigureIsAsRecorded)
     };
     const std::pair<const char *, TPeriodeCp> modes[] = {
         {"balance", teCmSolde}, {"detail", teCmDetail}, {"N-1", teCmNM1}};
-    const QString aujourdhui = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
-    static const QRegularExpression heure(u"^- \\d\\d:\\d\\d(:\\d\\d)?$"_s);
     QStringList toutes;
     for (const char *rapport : {"days", "valued", "provisions"}) {
         for (const auto &e : etabs) {
@@ -576,27 +574,11 @@ TEST_F(CpValorisesProvisions, EveryFigureIsAsRecorded)
                     toutes << u"(rien)"_s;
                     continue;
                 }
-                TDataSet &t = *f->GetKbmMemTable();
-                for (t.First(); !t.Eof(); t.Next()) {
-                    QStringList cellules;
-                    for (int i = 0; i < t.FieldCount(); ++i) {
-                        TField *c = t.Fields(i);
-                        if (!c->FieldName().endsWith(u"Id"_s))
-                            cellules << c->FieldName() + u"="_s +
-                                            (c->IsNull()                   ? u"(vide)"_s
-                                             : c->DataType() == ftCurrency ? c->AsCurrency().ToString()
-                                                                           : c->AsString());
-                    }
-                    toutes << cellules.join(u"|"_s);
-                }
+                DonneesEditions::AjouterLignesTable(*f->GetKbmMemTable(), toutes, [](TField *C, int) {
+                    return !C->FieldName().endsWith(u"Id"_s);
+                });
                 f->Imprimer();
-                for (QString l : f->Rapport().Texte().split(u'\n')) {
-                    if (l == aujourdhui)
-                        l = u"(date)"_s;
-                    else if (heure.match(l).hasMatch())
-                        l = u"- (heure)"_s;
-                    toutes << l.replace(u'\f', u"\n(page)\n"_s);
-                }
+                DonneesEditions::AjouterTexteImprime(f->Rapport().Texte(), toutes);
             }
         }
     }

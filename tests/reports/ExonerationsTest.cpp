@@ -7,11 +7,14 @@
 #include "reports/EditionExonerations.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesEditionsEssai.h"
+#include "tests/reports/FiguresEnregistrees.h"
 #include "tests/support/Fichiers.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -102,6 +105,110 @@ protected:
                   {2200, 0, 0, 3864.0006, 0},
                   {2270, -100, -400, 0, 0}});
         bulletin(Lodeom, 2, {{7463, 0, 0, 0, 0.1234}, {7464, 0, 0, 0, 0.01}, {2460, 0, -80, 0, 0}});
+        SemerAnnee(c);
+    }
+
+    // An establishment of fourteen contracts paid over the year as a payroll pays them: every
+    // exemption type, arrivals and departures in the year, a payslip that straddles the new year,
+    // a month paid twice (a correction payslip), amounts of more than four decimals (some on a half of
+    // the fourth decimal, whose rounding a sum could move), months without any of the rubriques.
+    static void SemerAnnee(TMariaDBConnexion &C)
+    {
+        C.Executer(u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NUM_LIB_VOIE, "
+                   "ETAB_CODE_POSTAL, ETAB_VILLE, ETAB_SIREN, ETAB_NIC) VALUES ('EY', 'Année', '9 quai Bas', "
+                   "'97200', 'Fort-de-France', '552100554', '00107')"_s);
+        EtabAnnee = C.DernierIdInsere();
+        const char16_t *types[] = {u"",   u"",   u"",   u"40", u"40", u"19", u"27",
+                                   u"52", u"54", u"17", u"17", u"",   u"17", u"52"};
+        TMariaDBCommande sal(C, u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES "
+                                "(?, ?, ?)"_s);
+        TMariaDBCommande ctt(C, u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE, "
+                                "CTT_TYPE_EXO, CTT_CATEGORIE_QUALIF) VALUES (?, ?, ?, ?, ?, ?)"_s);
+        TMariaDBCommande bul(C,
+                             u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (?, ?, ?)"_s);
+        for (int k = 0; k < 14; ++k) {
+            sal.Executer({u"2%1"_s.arg(k, 4, 10, QLatin1Char('0')), u"SALARIE %1"_s.arg(QChar(u'A' + k)),
+                          u"Prénom %1"_s.arg(k)});
+            const qint64 salarie = C.DernierIdInsere();
+            // The third arrives in April, the fifth leaves in June, the last left in 2023.
+            const int premier = k == 2 ? 4 : 1;
+            const int dernier = k == 4 ? 6 : 12;
+            const QString sortie = k == 4 ? u"20240615"_s : k == 13 ? u"20231130"_s : QString();
+            ctt.Executer({salarie, EtabAnnee, k == 2 ? u"20240401"_s : u"20220101"_s, sortie,
+                          QString::fromUtf16(types[k]), k % 3 == 0 ? u"CAD"_s : u"A'B"_s});
+            const qint64 contrat = C.DernierIdInsere();
+            QStringList lignes;
+            const auto payer = [&](const QString &Deb, const QString &Fin, int Mois, bool Correction) {
+                bul.Executer({contrat, Deb, Fin});
+                const qint64 id = C.DernierIdInsere();
+                const auto ligne = [&](int Rub, std::initializer_list<std::pair<int, double>> Montants) {
+                    double mt[11] = {};
+                    for (const auto &[col, v] : Montants)
+                        mt[col] = v;
+                    QStringList v{QString::number(id), QString::number(Rub)};
+                    for (int col = 1; col <= 10; ++col)
+                        v << QString::number(mt[col], 'g', 17);
+                    lignes << u"("_s + v.join(u", "_s) + u")"_s;
+                };
+                if (Correction) {
+                    // Halves of the fourth decimal on each payslip of the month.
+                    ligne(2561, {{6, -12.34565}, {8, 0.00015}});
+                    ligne(2270, {{3, -0.00015}, {6, -1.23455}});
+                    ligne(7561, {{6, 0.00025}, {9, 10.00005}});
+                    ligne(2473, {{6, -3.33335}, {8, 0.00035}});
+                    ligne(2000, {{3, 120.12345}});
+                    return;
+                }
+                // August: holidays, none of the reports' rubriques.
+                if (Mois == 8) {
+                    ligne(9950, {{7, 1500}});
+                    return;
+                }
+                const double brut = 1800 + 37.5 * k + 1.25 * Mois + (k % 4 == 1 ? 0.123456 : 0);
+                ligne(2000, {{3, brut}});
+                if (k % 2 == 0)
+                    ligne(2010, {{3, brut * 0.9}});
+                ligne(5000, {{6, brut * 0.45}});
+                ligne(7562, {{6, brut + 12.5}});
+                ligne(7561, {{6, 1766.92}, {9, 2000 + 50 * (k % 7)}});
+                const double coeff = 0.3194 - 0.0123457 * (k % 5) - 0.001 * Mois;
+                ligne(2561, {{6, -coeff * brut}, {8, coeff}});
+                if (Mois % 3 == 0)
+                    ligne(2577, {{6, -10.5}});
+                ligne(2578, {{6, Mois == 5 ? 0 : -5.25}});
+                ligne(2579, {{6, -1000}});
+                ligne(7560, {{9, 2400 + k}, {10, 0.257149 + 0.001 * k}});
+                ligne(2556, {{6, -290.4 - Mois}});
+                ligne(7463, {{9, 0.4021 + 0.00001 * Mois}});
+                ligne(7464, {{9, 0.01}});
+                ligne(2460, {{6, -402.6 + k}});
+                ligne(2473, {{6, -380.1}, {8, 0.281537}});
+                ligne(2480, {{6, -20}, {8, 0.05}});
+                ligne(2513, {{8, k % 2 == 0 ? 0.0 : 0.1}});
+                ligne(2200, {{8, 3864.0006 + Mois}});
+                ligne(2270, {{3, -100 - k}, {6, -310.2 - 0.55555 * Mois}});
+            };
+            if (k == 1)
+                payer(u"20231216"_s, u"20240115"_s, 1, false);
+            for (int mois = premier; mois <= (k == 13 ? 0 : dernier); ++mois) {
+                if (k == 1 && mois == 1)
+                    continue;
+                const QDate d(2024, mois, 1);
+                const QString deb = d.toString(u"yyyyMMdd"_s),
+                              fin = d.addMonths(1).addDays(-1).toString(u"yyyyMMdd"_s);
+                payer(deb, fin, mois, false);
+                // March corrected on a second payslip for three contracts.
+                if (mois == 3 && (k == 0 || k == 5 || k == 9))
+                    payer(deb, fin, mois, true);
+            }
+            if (k == 13)
+                payer(u"20231101"_s, u"20231130"_s, 11, false);
+            if (!lignes.isEmpty())
+                C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
+                           "LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_9, LB_R_MT_10) "
+                           "VALUES "_s +
+                           lignes.join(u", "_s));
+        }
     }
 
     void TearDown() override { ListeIntegrationQR::Vider(); }
@@ -156,7 +263,7 @@ protected:
         return q->Fields(0)->AsFloat();
     }
 
-    static inline qint64 Etab = 0, Reduc = 0, Zrr = 0, Zfu = 0, Acre = 0, Lodeom = 0;
+    static inline qint64 Etab = 0, Reduc = 0, Zrr = 0, Zfu = 0, Acre = 0, Lodeom = 0, EtabAnnee = 0;
 };
 
 } // namespace
@@ -458,4 +565,65 @@ TEST_F(Exonerations, TheFilterAndSortLabelAndTheExport)
     EXPECT_EQ(entete,
               u"SIRET;Matricule sal.;Nom sal.;Prénom sal.;Code;Libellé;Janvier;Février;Mars;Avril;Mai;"
               "Juin;Juillet;Août;Septembre;Octobre;Novembre;Décembre;Total"_s);
+}
+
+// Every figure of the ten reduction and exemption reports, as recorded: each row of the report's table
+// at full precision (its employee and filled cells) and the printed pages, over the year's
+// establishment (the year, one month, a category filter sorted by category) and the whole dossier.
+// However the payslip lines are read and added up, what prints must stay as recorded here.
+TEST_F(Exonerations, EveryFigureIsAsRecorded)
+{
+    const struct
+    {
+        const char *Nom;
+        bool Annee;
+        int Deb, Fin;
+        bool Filtre;
+    } cas[] = {
+        {"year's establishment, the year", true, 1, 12, false},
+        {"year's establishment, March", true, 3, 3, false},
+        {"year's establishment, first half, category CAD sorted by category", true, 1, 6, true},
+        {"whole dossier, the year", false, 1, 12, false},
+    };
+    const std::pair<const char *, std::function<std::unique_ptr<TFormQRBase>()>> formes[] = {
+        {"general reduction, detailed", [] { return std::make_unique<TFormReducGeneDetaillee>(); }},
+        {"general reduction, global", [] { return std::make_unique<TFormReducGeneGlobale>(); }},
+        {"home help, detailed", [] { return std::make_unique<TFormExoADFDetaillee>(); }},
+        {"home help, global", [] { return std::make_unique<TFormExoADFGlobale>(); }},
+        {"overseas, detailed", [] { return std::make_unique<TFormExoLODEOMDetaillee>(); }},
+        {"overseas, global", [] { return std::make_unique<TFormExoLODEOMGlobale>(); }},
+        {"zones, detailed", [] { return std::make_unique<TFormExoZrrZrdZfuDetaillee>(); }},
+        {"zones, global", [] { return std::make_unique<TFormExoZrrZrdZfuGlobale>(); }},
+        {"ACRE, detailed", [] { return std::make_unique<TFormEtatExoAcreDetaillee>(); }},
+        {"ACRE, global", [] { return std::make_unique<TFormEtatExoAcreGlobale>(); }},
+    };
+    QStringList toutes;
+    for (const auto &[nomForme, creer] : formes)
+        for (const auto &c : cas) {
+            // The detailed reports read the whole year of the period's end: one month is the year again.
+            auto f = creer();
+            if (c.Deb == c.Fin && !static_cast<TFormExo &>(*f).Def().Globale)
+                continue;
+            toutes << u"# %1, %2"_s.arg(QLatin1StringView(nomForme), QLatin1StringView(c.Nom));
+            auto p = Params(c.Annee ? int(EtabAnnee) : 0, EncodeDate(2024, c.Deb, 1),
+                            TParamsEditionGen::FinMois(EncodeDate(2024, c.Fin, 1)));
+            if (c.Filtre) {
+                p->Categories().Selectionner(u"CAD"_s);
+                p->SetCritereTri(TParamsEditionGen::ctCategorie);
+            }
+            f->Initialiser(p.get(), {}, nullptr);
+            try {
+                f->Charger();
+            } catch (const ERienAImprimerException &) {
+                toutes << u"(rien)"_s;
+                continue;
+            }
+            // The employee, then the row's filled cells (the identity prints on the pages).
+            DonneesEditions::AjouterLignesTable(*f->GetKbmMemTable(), toutes, [](TField *C, int I) {
+                return !C->IsNull() && (I >= 15 || C->FieldName() == u"SalMatricule"_s);
+            });
+            f->Imprimer();
+            DonneesEditions::AjouterTexteImprime(f->Rapport().Texte(), toutes);
+        }
+    DonneesEditions::ComparerAuFichier(toutes, u"exonerations_cellules.txt"_s);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 // The recorded figures the cell-by-cell report tests compare with.
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+
+#include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -32,6 +37,39 @@ inline void ComparerAuFichier(const QStringList &Lignes, const QString &Fichier)
         EXPECT_EQ(o.toStdString(), a.toStdString()) << cas.toStdString() << ", line " << i + 1;
         if (a != o)
             break;
+    }
+}
+
+// A report table's rows as recorded, one line each: the cells Garder keeps (the field and its index),
+// "Name=value" joined by "|", amounts at full precision, "(vide)" for an empty cell.
+template<class F>
+void AjouterLignesTable(TDataSet &T, QStringList &Lignes, F &&Garder)
+{
+    for (T.First(); !T.Eof(); T.Next()) {
+        QStringList cellules;
+        for (int i = 0; i < T.FieldCount(); ++i) {
+            TField *c = T.Fields(i);
+            if (Garder(c, i))
+                cellules << c->FieldName() + u"="_s +
+                                (c->IsNull()                   ? u"(vide)"_s
+                                 : c->DataType() == ftCurrency ? c->AsCurrency().ToString()
+                                                               : c->AsString());
+        }
+        Lignes << cellules.join(u"|"_s);
+    }
+}
+
+// A printed report's text as recorded: today's date and the print time masked, page breaks marked.
+inline void AjouterTexteImprime(const QString &Texte, QStringList &Lignes)
+{
+    const QString aujourdhui = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
+    static const QRegularExpression heure(u"^- \\d\\d:\\d\\d(:\\d\\d)?$"_s);
+    for (QString l : Texte.split(u'\n')) {
+        if (l == aujourdhui)
+            l = u"(date)"_s;
+        else if (heure.match(l).hasMatch())
+            l = u"- (heure)"_s;
+        Lignes << l.replace(u'\f', u"\n(page)\n"_s);
     }
 }
 

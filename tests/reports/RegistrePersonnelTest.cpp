@@ -4,6 +4,7 @@
 #include "reports/EditionRegistrePersonnel.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesFichesEssai.h"
+#include "tests/reports/FiguresEnregistrees.h"
 #include "tests/support/Fichiers.h"
 
 #include <QFile>
@@ -128,4 +129,56 @@ TEST_F(RegistrePersonnel, TheExportHoldsBothListsAndNeverOverwrites)
               u"Prénom sal.;Nom sal.;Date début stage;Date fin stage;Prénom tuteur;Nom tuteur;Lieu "
               "de présence"_s);
     EXPECT_TRUE(lignes[10].startsWith(u"Léa;PETIT;16/03/2024;;Paul;LEROY;"_s)) << lignes[10].toStdString();
+}
+
+// Every line the register writes, as recorded: both lists over the whole dossier in April and in June
+// (arrivals, an exit, a trainee by the public scheme, DSN labels), and with one establishment selected
+// (the register still lists every establishment). However the
+// contracts' fields are read, what it writes must stay as recorded here.
+TEST_F(RegistrePersonnel, EveryLineIsAsRecorded)
+{
+    // The nationality and the qualification by their DSN codes (the latest phase's label, the code in
+    // either case), on two contracts.
+    TMariaDBConnexion commune;
+    commune.Connecter(D().Bases.Commun.Parametres());
+    commune.Executer(
+        u"INSERT INTO DSN_CONTROLE (DC_SEGMENT, DC_LGMIN, DC_LGMAX, DC_NATURE, DC_PAGECDC, DC_DATATYPE, "
+        "DC_I_PHASE) VALUES ('S21.G00.30.013', 2, 2, 'X', 1, 'PAYS', 3), ('S21.G00.30.013', 2, 2, 'X', 1, "
+        "'PAYS', 2), ('S21.G00.40.002', 2, 2, 'X', 1, 'STATUT', 3)"_s);
+    commune.Executer(
+        u"INSERT INTO LISTE_DSN (LD_DATATYPE, LD_VALEUR, LD_LIB, LD_I_PHASE) VALUES ('PAYS', "
+        "'FR', 'France', 3), ('PAYS', 'FR', 'France (ancien)', 2), ('PAYS', 'BE', 'Belgique', 3), "
+        "('STATUT', '04', 'Cadre', 3), ('STATUT', '06', 'Employé', 3)"_s);
+    TMariaDBConnexion c;
+    c.Connecter(D().Bases.Dossier.Parametres());
+    const auto nationalite = [&c](qint64 Ctt, const QString &Pays, const QString &Statut) {
+        c.Executer(
+            u"UPDATE SALARIE SET SAL_PAYS_NATIO = '%1' WHERE SAL_ID = (SELECT SAL_ID FROM CONTRAT WHERE "
+            "CTT_ID = %2)"_s.arg(Pays)
+                .arg(Ctt));
+        c.Executer(u"UPDATE CONTRAT SET CTT_STATUT_CONV = '%1' WHERE CTT_ID = %2"_s.arg(Statut).arg(Ctt));
+    };
+    nationalite(Ctt1, u"fr"_s, u"04"_s);
+    nationalite(Ctt2, u"BE"_s, u"06"_s);
+    c.Executer(u"UPDATE CONTRAT SET CTT_DISPOSITIF_PUBLIC = '92' WHERE CTT_ID = %1"_s.arg(Ctt1));
+    const struct
+    {
+        const char *Nom;
+        qint64 Etab;
+        int Mois;
+    } cas[] = {
+        {"whole dossier, April", 0, 4}, {"whole dossier, June", 0, 6}, {"E9 selected, June", Etab9, 6}};
+    QStringList toutes;
+    for (const auto &e : cas) {
+        toutes << u"# "_s + QString::fromLatin1(e.Nom);
+        auto p = Params(int(e.Etab), EncodeDate(2024, e.Mois, 1),
+                        TParamsEditionGen::FinMois(EncodeDate(2024, e.Mois, 1)));
+        TRegistrePersonnel r;
+        r.Charger(p.get(), {}, nullptr);
+        r.RemplirLignesCSV(toutes);
+    }
+    c.Executer(u"UPDATE CONTRAT SET CTT_DISPOSITIF_PUBLIC = '' WHERE CTT_ID = %1"_s.arg(Ctt1));
+    nationalite(Ctt1, QString(), QString());
+    nationalite(Ctt2, QString(), QString());
+    DonneesEditions::ComparerAuFichier(toutes, u"registre_personnel_lignes.txt"_s);
 }
