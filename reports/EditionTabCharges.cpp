@@ -18,7 +18,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -158,18 +160,49 @@ std::unique_ptr<TDataSet> TableVideCommeSource(TDataSet &Source)
     return t;
 }
 
-const QSet<int> &P10()
+// The payroll items an organisation's row takes without a membership line: those of the type-10
+// organisations (P10), of the contract's type-1 organisation (P1: single items and ranges) and of the
+// type-33 organisations (P33).
+constexpr int ItemsP10[] = {5105, 5108, 5109, 5111, 5112, 5113, 5114};
+constexpr int ItemsP1[] = {2563, 2573};
+constexpr std::pair<int, int> PlagesP1[] = {{3000, 3499}, {4000, 4499}};
+constexpr int ItemsP33[] = {4850, 4919};
+
+bool DansP10(int R)
 {
-    static const QSet<int> p{5105, 5108, 5109, 5111, 5112, 5113, 5114};
-    return p;
+    return std::find(std::begin(ItemsP10), std::end(ItemsP10), R) != std::end(ItemsP10);
 }
 bool DansP1(int R)
 {
-    return R == 2563 || R == 2573 || (R >= 3000 && R <= 3499) || (R >= 4000 && R <= 4499);
+    return std::find(std::begin(ItemsP1), std::end(ItemsP1), R) != std::end(ItemsP1) ||
+           std::any_of(std::begin(PlagesP1), std::end(PlagesP1),
+                       [R](const auto &P) { return R >= P.first && R <= P.second; });
 }
 bool DansP33(int R)
 {
-    return R == 4850 || R == 4919;
+    return std::find(std::begin(ItemsP33), std::end(ItemsP33), R) != std::end(ItemsP33);
+}
+
+// The condition the lines an organisation's row may take meet: a membership line, or one of those
+// items. The numbers are the program's own, written as numbers: most of a payslip's lines (pay, the
+// URSSAF contributions) stay out of the server's grouping.
+const QString &ConditionLignesOrgs()
+{
+    static const QString condition = [] {
+        QStringList items;
+        const auto ajouter = [&items](const auto &Liste) {
+            for (const int r : Liste)
+                items << QString::number(r);
+        };
+        ajouter(ItemsP10);
+        ajouter(ItemsP1);
+        ajouter(ItemsP33);
+        QString c = u"(LB.AFF_ID <> 0 OR LB.RUB_ID IN (%1)"_s.arg(items.join(u", "_s));
+        for (const auto &[premier, dernier] : PlagesP1)
+            c += u" OR LB.RUB_ID BETWEEN %1 AND %2"_s.arg(premier).arg(dernier);
+        return c + u')';
+    }();
+    return condition;
 }
 
 } // namespace
@@ -876,8 +909,8 @@ std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrg
         "''))) FROM "
         "(BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID "
         "= B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= "
-        ":DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR LB.LB_R_MT_6 <> 0) GROUP BY C.CTT_ID, LB.RUB_ID, LB.AFF_ID, "
-        "LB.LB_R_MT_2, LB.LB_R_MT_5"_s.arg(cle),
+        ":DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR LB.LB_R_MT_6 <> 0) AND %2 GROUP BY C.CTT_ID, LB.RUB_ID, "
+        "LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5"_s.arg(cle, ConditionLignesOrgs()),
         {{u"ETAB_ID"_s, etab}, {u"DATE_DEBUT"_s, bornes.PremierJour}, {u"DATE_FIN"_s, bornes.DernierJour}});
     enum {
         cCtt,
@@ -909,7 +942,7 @@ std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrg
             continue;
         const int f = aff->AsInteger();
         const int ctt = contrat->AsInteger();
-        const bool s10 = f == 0 && P10().contains(r);
+        const bool s10 = f == 0 && DansP10(r);
         const bool s1 = !s10 && DansP1(r);
         const bool s33 = f == 0 && DansP33(r);
         if (h1 && (premierLigne || ctt != cttPrecedent))
