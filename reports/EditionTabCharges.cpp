@@ -999,6 +999,18 @@ int TEditionTabCharges::AjouterOrgErreur()
     orgs.FieldByName(u"ORG_LIBELLE"_s)->SetAsString(u"Adhésion non trouvé"_s);
     if (TField *siret = orgs.FindField(u"ORG_SIRET"_s))
         siret->SetAsString(QString());
+    // The organisation table keeps its columns' constraints: the error organisation has no address
+    // nor any other value, and the columns that may not be empty take an empty text or a zero.
+    for (int i = 0; i < orgs.FieldCount(); ++i) {
+        TField *f = orgs.Fields(i);
+        if (!f->Required() || !f->IsNull())
+            continue;
+        const TFieldType type = f->DataType();
+        if (type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo)
+            f->SetAsString(QString());
+        else
+            f->SetAsInteger(0);
+    }
     orgs.Post();
     return max + 1;
 }
