@@ -18,6 +18,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -157,18 +160,49 @@ std::unique_ptr<TDataSet> TableVideCommeSource(TDataSet &Source)
     return t;
 }
 
-const QSet<int> &P10()
+// The payroll items an organisation's row takes without a membership line: those of the type-10
+// organisations (P10), of the contract's type-1 organisation (P1: single items and ranges) and of the
+// type-33 organisations (P33).
+constexpr int ItemsP10[] = {5105, 5108, 5109, 5111, 5112, 5113, 5114};
+constexpr int ItemsP1[] = {2563, 2573};
+constexpr std::pair<int, int> PlagesP1[] = {{3000, 3499}, {4000, 4499}};
+constexpr int ItemsP33[] = {4850, 4919};
+
+bool DansP10(int R)
 {
-    static const QSet<int> p{5105, 5108, 5109, 5111, 5112, 5113, 5114};
-    return p;
+    return std::find(std::begin(ItemsP10), std::end(ItemsP10), R) != std::end(ItemsP10);
 }
 bool DansP1(int R)
 {
-    return R == 2563 || R == 2573 || (R >= 3000 && R <= 3499) || (R >= 4000 && R <= 4499);
+    return std::find(std::begin(ItemsP1), std::end(ItemsP1), R) != std::end(ItemsP1) ||
+           std::any_of(std::begin(PlagesP1), std::end(PlagesP1),
+                       [R](const auto &P) { return R >= P.first && R <= P.second; });
 }
 bool DansP33(int R)
 {
-    return R == 4850 || R == 4919;
+    return std::find(std::begin(ItemsP33), std::end(ItemsP33), R) != std::end(ItemsP33);
+}
+
+// The condition the lines an organisation's row may take meet: a membership line, or one of those
+// items. The numbers are the program's own, written as numbers: most of a payslip's lines (pay, the
+// URSSAF contributions) stay out of the server's grouping.
+const QString &ConditionLignesOrgs()
+{
+    static const QString condition = [] {
+        QStringList items;
+        const auto ajouter = [&items](const auto &Liste) {
+            for (const int r : Liste)
+                items << QString::number(r);
+        };
+        ajouter(ItemsP10);
+        ajouter(ItemsP1);
+        ajouter(ItemsP33);
+        QString c = u"(LB.AFF_ID <> 0 OR LB.RUB_ID IN (%1)"_s.arg(items.join(u", "_s));
+        for (const auto &[premier, dernier] : PlagesP1)
+            c += u" OR LB.RUB_ID BETWEEN %1 AND %2"_s.arg(premier).arg(dernier);
+        return c + u')';
+    }();
+    return condition;
 }
 
 } // namespace
@@ -193,11 +227,11 @@ void TTotauxTabCharges::PrendreTaux(Currency Sal, Currency Pat)
     }
 }
 
-void TTotauxTabCharges::CumulerDonneesOrg(TDataSet &L)
+void TTotauxTabCharges::CumulerDonneesOrg(Currency B, Currency Sal, Currency Pat)
 {
-    Base += Cur(L, u"LB_R_MT_1"_s);
-    MontantSal += Cur(L, u"LB_R_MT_3"_s);
-    MontantPat += Cur(L, u"LB_R_MT_6"_s);
+    Base += B;
+    MontantSal += Sal;
+    MontantPat += Pat;
 }
 
 bool TTotauxTabCharges::EstNonNul() const
@@ -210,7 +244,21 @@ bool TTotauxTabCharges::EstNonNul() const
 
 struct TEditionTabCharges::TTables
 {
-    std::unique_ptr<TDataSet> Etab, Sal, Ctt, CTP, Adh, AdhesionLigne, CttAdhesionLigne;
+    std::unique_ptr<TDataSet> Etab, Sal, Ctt, CTP, Adh, CttAdhesionLigne;
+};
+
+// One group of an organisation's lines: a contract's payroll item on one membership line at one pair
+// of rates over the period, and the membership it is charged to (0: none, -1: an unknown membership
+// line). Premier and Dernier are the group's first and last payslips (start, end and regularisation
+// month), Libelle the label of its last line.
+struct TEditionTabCharges::TLigneOrg
+{
+    int Adh = 0;
+    int Rub = 0;
+    int Ctt = 0;
+    QString Libelle;
+    Currency Base, TauxSal, TauxPat, MontantSal, MontantPat;
+    QString Premier, Dernier;
 };
 
 // The lines of the period, split as the two kinds of rows use them.
@@ -441,13 +489,20 @@ void TEditionTabCharges::Charger()
                                  (condition.isEmpty() ? QString() : u" where "_s + condition),
                              v, u"CTT_ID"_s);
     }
-    FTables->CTP = Cache(p.BaseCPaie(), u"select * from code_type_pers"_s, {}, u"CTP_ID"_s);
+    // Only the columns the rows print or follow: these tables have a row per contract or more.
+    FTables->CTP =
+        Cache(p.BaseCPaie(), u"select CTP_ID, CTP_CODE, CTP_LIBELLE from code_type_pers"_s, {}, u"CTP_ID"_s);
     FTables->CTP->AddIndex(u"CodeCTP"_s, u"CTP_CODE"_s);
     FTables->CTP->SetIndexName(u"CodeCTP"_s);
-    FTables->Adh = Cache(p.BaseDossier(), u"select * from adhesion"_s, {}, u"ADH_ID"_s);
-    FTables->AdhesionLigne = Cache(p.BaseDossier(), u"select * from adhesion_ligne"_s, {}, u"AL_ID"_s);
+    FTables->Adh = Cache(p.BaseDossier(), u"select ADH_ID, ORG_ID, ADH_REFERENCE_CONTRAT from adhesion"_s, {},
+                         u"ADH_ID"_s);
+    // A contract's membership line and the membership it belongs to, in one reading (ADH_ID null when
+    // the membership line is gone).
     FTables->CttAdhesionLigne =
-        Cache(p.BaseDossier(), u"select * from contrat_adhesion_ligne"_s, {}, u"CAL_ID"_s);
+        Cache(p.BaseDossier(),
+              u"select CAL.CAL_ID, CAL.AL_ID, AL.ADH_ID from contrat_adhesion_ligne CAL left join "
+              "adhesion_ligne AL on AL.AL_ID = CAL.AL_ID"_s,
+              {}, u"CAL_ID"_s);
 
     QList<int> etabs;
     for (FTables->Etab->First(); !FTables->Etab->Eof(); FTables->Etab->Next())
@@ -473,11 +528,11 @@ void TEditionTabCharges::Charger()
         }
         lignes.reset();
         if (FTypeEdition != teBordereau) {
-            auto orgs = ObtenirDonneesOrgs();
+            std::vector<TLigneOrg> orgs = ObtenirDonneesOrgs();
             if (FTypeEdition == teDetaillee)
-                AgregerEtSauverDonneesOrgsDet(*orgs);
+                AgregerEtSauverDonneesOrgsDet(orgs);
             else
-                AgregerEtSauverDonneesOrgsGlob(*orgs);
+                AgregerEtSauverDonneesOrgsGlob(orgs);
         }
     }
     TDataSet &table = *FParent->GetKbmMemTable();
@@ -596,17 +651,20 @@ std::unique_ptr<TEditionTabCharges::TLignesPeriode> TEditionTabCharges::ObtenirL
                             {u"DATE_DEBUT"_s, bornes.PremierJour},
                             {u"DATE_FIN"_s, bornes.DernierJour}};
     // Only the lines the computation reads: with the slip rules, most of a payslip's lines (pay,
-    // other organisations' contributions) feed no slip line and stay on the server.
+    // other organisations' contributions) feed no slip line and stay on the server. The rubriques are
+    // the rules' own numbers, no outside input: they are written as numbers, once, so that some 250
+    // parameters are not parsed and replaced at every establishment of every report.
     QString rubriques;
-    if (const QSet<int> *lues = RubriquesDuCalcul()) {
-        QList<int> liste = lues->values();
-        std::sort(liste.begin(), liste.end());
-        QStringList noms;
-        for (const int r : liste) {
-            noms << u":RUB_%1"_s.arg(r);
-            valeurs.append({u"RUB_%1"_s.arg(r), r});
-        }
-        rubriques = u" AND LB.RUB_ID IN ("_s + noms.join(u","_s) + u")"_s;
+    if (RubriquesDuCalcul()) {
+        static const QString liste = [] {
+            QList<int> triees = RubriquesDuCalcul()->values();
+            std::sort(triees.begin(), triees.end());
+            QStringList nombres;
+            for (const int r : triees)
+                nombres << QString::number(r);
+            return nombres.join(u","_s);
+        }();
+        rubriques = u" AND LB.RUB_ID IN ("_s + liste + u")"_s;
     }
     auto q = RequeteDocuments::Ouvrir(
         p.BaseDossier(),
@@ -824,7 +882,7 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFBord(TDataSet &Lignes)
         SauverDonneesURSSAF(org, libelle(ctp), ctp, qualif, totaux);
 }
 
-std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
+std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrgs()
 {
     const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
     const auto premiere = [](TDataSet &Adhs) {
@@ -835,38 +893,46 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
     const int a33 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 33));
 
     // The server adds up the period's lines with an employee or employer amount, per contract, payroll
-    // item, membership line, label and rates: a line's membership follows from its contract, item and
+    // item, membership line and rates: a line's membership follows from its contract, item and
     // membership line, and what a row prints is the sum of its bases and amounts, the first non-zero
     // rates and the last label of its lines, which each group's first and last payslip (PREMIER,
-    // DERNIER: start, end and regularisation month, the order the lines were read in) tell.
+    // DERNIER: start, end and regularisation month, the order the lines were read in) tell. The label
+    // is no part of the group (a text key makes the server's grouping far slower): the last payslip's
+    // key followed by its label (LIBELLE) is the greatest of the group, a blank sorting below any digit
+    // of a longer key.
     const TBornesPeriode bornes = BornesPeriode(*FParent->Params());
     const QString cle = u"CONCAT(B.BUL_DATE_DEB, B.BUL_DATE_FIN, COALESCE(B.BUL_PERIODE_REGUL, ''))"_s;
     auto lignes = RequeteDocuments::Ouvrir(
         FParent->Params()->BaseDossier(),
-        u"SELECT C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_LIBELLE, LB.LB_R_MT_2, LB.LB_R_MT_5, "
-        u"SUM(LB.LB_R_MT_1) "
-        "AS LB_R_MT_1, SUM(LB.LB_R_MT_3) AS LB_R_MT_3, SUM(LB.LB_R_MT_6) AS LB_R_MT_6, MIN(B.BUL_DATE_DEB) "
-        "AS "
-        "BUL_DATE_DEB, MIN(%1) AS PREMIER, MAX(%1) AS DERNIER FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB "
-        "ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND "
-        "B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= :DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR "
-        "LB.LB_R_MT_6 <> 0) GROUP BY C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_LIBELLE, LB.LB_R_MT_2, "
-        "LB.LB_R_MT_5 ORDER BY C.CTT_ID, PREMIER"_s.arg(cle),
+        u"SELECT C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5, SUM(LB.LB_R_MT_1), "
+        "SUM(LB.LB_R_MT_3), SUM(LB.LB_R_MT_6), MIN(%1), MAX(%1), MAX(CONCAT(%1, ' ', COALESCE(LB.LB_LIBELLE, "
+        "''))) FROM "
+        "(BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID "
+        "= B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= "
+        ":DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR LB.LB_R_MT_6 <> 0) AND %2 GROUP BY C.CTT_ID, LB.RUB_ID, "
+        "LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5"_s.arg(cle, ConditionLignesOrgs()),
         {{u"ETAB_ID"_s, etab}, {u"DATE_DEBUT"_s, bornes.PremierJour}, {u"DATE_FIN"_s, bornes.DernierJour}});
-    auto resultat = std::make_unique<TDataSet>();
-    auto &d = resultat->FieldDefs();
-    for (const QString &n : {u"ADH_ID"_s, u"RUB_ID"_s, u"CTT_ID"_s})
-        d.Add(n, ftInteger);
-    d.Add(u"LB_LIBELLE"_s, ftString, 100);
-    for (const QString &n : {u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s})
-        d.Add(n, ftFloat);
-    d.Add(u"PREMIER"_s, ftString, 22);
-    d.Add(u"DERNIER"_s, ftString, 22);
-    resultat->Open();
-
-    TField *rub = lignes->FieldByName(u"RUB_ID"_s);
-    TField *aff = lignes->FieldByName(u"AFF_ID"_s);
-    TField *contrat = lignes->FieldByName(u"CTT_ID"_s);
+    enum {
+        cCtt,
+        cRub,
+        cAff,
+        cTauxSal,
+        cTauxPat,
+        cBase,
+        cMontantSal,
+        cMontantPat,
+        cPremier,
+        cDernier,
+        cLibelle
+    };
+    TField *contrat = lignes->Fields(cCtt);
+    TField *rub = lignes->Fields(cRub);
+    TField *aff = lignes->Fields(cAff);
+    const auto montant = [&lignes](int Colonne) {
+        return Currency::FromDouble(lignes->Fields(Colonne)->AsFloat());
+    };
+    std::vector<TLigneOrg> resultat;
+    resultat.reserve(size_t(lignes->RecordCount()));
     int c1 = 0;
     bool premierLigne = true;
     int cttPrecedent = 0;
@@ -876,7 +942,7 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
             continue;
         const int f = aff->AsInteger();
         const int ctt = contrat->AsInteger();
-        const bool s10 = f == 0 && P10().contains(r);
+        const bool s10 = f == 0 && DansP10(r);
         const bool s1 = !s10 && DansP1(r);
         const bool s33 = f == 0 && DansP33(r);
         if (h1 && (premierLigne || ctt != cttPrecedent))
@@ -887,34 +953,35 @@ std::unique_ptr<TDataSet> TEditionTabCharges::ObtenirDonneesOrgs()
             (f != 0 && !DansP1(r)) || (f == 0 && a10 != 0 && s10) || (c1 != 0 && s1) || (a33 != 0 && s33);
         if (!retenue)
             continue;
-        int adh = 0;
+        TLigneOrg l;
+        l.Premier = lignes->Fields(cPremier)->AsString();
         if (f != 0) {
             if (FTables->CttAdhesionLigne->FindKey({f})) {
-                const int al = Int(*FTables->CttAdhesionLigne, u"AL_ID"_s);
-                if (!FTables->AdhesionLigne->FindKey({al}))
+                if (FTables->CttAdhesionLigne->FieldByName(u"ADH_ID"_s)->IsNull())
                     throw EQELException(
                         u"TEditionTabCharges.ObtenirDonneesOrgs()"_s,
                         u"L'affiliation #%1 référencée pour la rubrique %2 du contrat %3 sur le "
                         "bulletin de %4 est introuvable"_s.arg(f)
                             .arg(r)
                             .arg(ctt)
-                            .arg(Txt(*lignes, u"BUL_DATE_DEB"_s)));
-                adh = Int(*FTables->AdhesionLigne, u"ADH_ID"_s);
+                            .arg(l.Premier.left(8)));
+                l.Adh = Int(*FTables->CttAdhesionLigne, u"ADH_ID"_s);
             } else {
-                adh = -1;
+                l.Adh = -1;
             }
         } else {
-            adh = s10 ? a10 : s1 ? c1 : s33 ? a33 : 0;
+            l.Adh = s10 ? a10 : s1 ? c1 : s33 ? a33 : 0;
         }
-        resultat->Append();
-        resultat->FieldByName(u"ADH_ID"_s)->SetAsInteger(adh);
-        resultat->FieldByName(u"RUB_ID"_s)->SetAsInteger(r);
-        resultat->FieldByName(u"CTT_ID"_s)->SetAsInteger(ctt);
-        for (const QString &n : {u"LB_LIBELLE"_s, u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s,
-                                 u"LB_R_MT_5"_s, u"LB_R_MT_6"_s, u"PREMIER"_s, u"DERNIER"_s})
-            if (!lignes->FieldByName(n)->IsNull())
-                resultat->FieldByName(n)->SetValue(lignes->FieldByName(n)->Value());
-        resultat->Post();
+        l.Rub = r;
+        l.Ctt = ctt;
+        l.Base = montant(cBase);
+        l.TauxSal = montant(cTauxSal);
+        l.TauxPat = montant(cTauxPat);
+        l.MontantSal = montant(cMontantSal);
+        l.MontantPat = montant(cMontantPat);
+        l.Dernier = lignes->Fields(cDernier)->AsString();
+        l.Libelle = lignes->Fields(cLibelle)->AsString().mid(l.Dernier.size() + 1);
+        resultat.push_back(std::move(l));
     }
     return resultat;
 }
@@ -932,15 +999,29 @@ int TEditionTabCharges::AjouterOrgErreur()
     orgs.FieldByName(u"ORG_LIBELLE"_s)->SetAsString(u"Adhésion non trouvé"_s);
     if (TField *siret = orgs.FindField(u"ORG_SIRET"_s))
         siret->SetAsString(QString());
+    // The organisation table keeps its columns' constraints: the error organisation has no address
+    // nor any other value, and the columns that may not be empty take an empty text or a zero.
+    for (int i = 0; i < orgs.FieldCount(); ++i) {
+        TField *f = orgs.Fields(i);
+        if (!f->Required() || !f->IsNull())
+            continue;
+        const TFieldType type = f->DataType();
+        if (type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo)
+            f->SetAsString(QString());
+        else
+            f->SetAsInteger(0);
+    }
     orgs.Post();
     return max + 1;
 }
 
-void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
+void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(std::vector<TLigneOrg> &Lignes)
 {
     // A contract's groups in the order of their first payslip: the run's first non-zero rates are those
     // of its earliest line that has some; its label is that of its last contract's latest line.
-    Lignes.SortOn(u"ADH_ID;RUB_ID;CTT_ID;PREMIER"_s);
+    std::stable_sort(Lignes.begin(), Lignes.end(), [](const TLigneOrg &A, const TLigneOrg &B) {
+        return std::tie(A.Adh, A.Rub, A.Ctt, A.Premier) < std::tie(B.Adh, B.Rub, B.Ctt, B.Premier);
+    });
     TTotauxTabCharges totaux;
     bool dernier = false;
     int adhDernier = 0, rubDernier = 0, cttDernier = 0;
@@ -953,12 +1034,12 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
     const auto ecrire = [&] {
         SauverDonneesOrg(FGestOrgs->SelectionnerOrg(orgRun), libDernier, reference(adhDernier), totaux);
     };
-    for (Lignes.First(); !Lignes.Eof(); Lignes.Next()) {
-        const int adh = Int(Lignes, u"ADH_ID"_s);
+    for (const TLigneOrg &l : Lignes) {
+        const int adh = l.Adh;
         if (adh == 0)
             continue;
-        const int rub = Int(Lignes, u"RUB_ID"_s);
-        const int ctt = Int(Lignes, u"CTT_ID"_s);
+        const int rub = l.Rub;
+        const int ctt = l.Ctt;
         bool nouveauRun = !dernier;
         if (dernier && (adh != adhDernier || rub != rubDernier)) {
             ecrire();
@@ -980,16 +1061,15 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
                         .arg(ToQDate(FParent->Params()->PeriodeDeb()).toString(u"MM/yyyy"_s) + u" "_s));
             }
         }
-        totaux.CumulerDonneesOrg(Lignes);
-        totaux.PrendreTaux(Cur(Lignes, u"LB_R_MT_2"_s), Cur(Lignes, u"LB_R_MT_5"_s));
+        totaux.CumulerDonneesOrg(l.Base, l.MontantSal, l.MontantPat);
+        totaux.PrendreTaux(l.TauxSal, l.TauxPat);
         if (nouveauRun)
             totaux.NbSal = 1;
         else if (ctt != cttDernier)
             ++totaux.NbSal;
-        const QString bulletin = Txt(Lignes, u"DERNIER"_s);
-        if (nouveauRun || ctt != cttDernier || bulletin >= bulletinDernier) {
-            libDernier = Txt(Lignes, u"LB_LIBELLE"_s);
-            bulletinDernier = bulletin;
+        if (nouveauRun || ctt != cttDernier || l.Dernier >= bulletinDernier) {
+            libDernier = l.Libelle;
+            bulletinDernier = l.Dernier;
         }
         dernier = true;
         adhDernier = adh;
@@ -1000,14 +1080,15 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes)
         ecrire();
 }
 
-void TEditionTabCharges::AgregerEtSauverDonneesOrgsGlob(TDataSet &Lignes)
+void TEditionTabCharges::AgregerEtSauverDonneesOrgsGlob(std::vector<TLigneOrg> &Lignes)
 {
-    Lignes.SortOn(u"ADH_ID"_s);
+    std::stable_sort(Lignes.begin(), Lignes.end(),
+                     [](const TLigneOrg &A, const TLigneOrg &B) { return A.Adh < B.Adh; });
     TTotauxTabCharges totaux;
     bool enCours = false;
     int orgEnCours = 0;
-    for (Lignes.First(); !Lignes.Eof(); Lignes.Next()) {
-        const int adh = Int(Lignes, u"ADH_ID"_s);
+    for (const TLigneOrg &l : Lignes) {
+        const int adh = l.Adh;
         if (adh == 0)
             continue;
         int org = 0;
@@ -1025,7 +1106,7 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsGlob(TDataSet &Lignes)
             orgEnCours = org;
             enCours = true;
         }
-        totaux.CumulerDonneesOrg(Lignes);
+        totaux.CumulerDonneesOrg(l.Base, l.MontantSal, l.MontantPat);
     }
     if (enCours && totaux.EstNonNul())
         SauverDonneesOrg(FGestOrgs->SelectionnerOrg(orgEnCours), QString(), QString(), totaux);

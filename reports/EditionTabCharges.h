@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDataSet;
 class TFormQRBase;
@@ -42,7 +43,7 @@ struct TTotauxTabCharges
     void CumulerDonneesURSSAF(TDataSet &Ligne);
     // Takes these rates while the run has none.
     void PrendreTaux(Currency Sal, Currency Pat);
-    void CumulerDonneesOrg(TDataSet &Ligne);
+    void CumulerDonneesOrg(Currency Base, Currency MontantSal, Currency MontantPat);
     bool EstNonNul() const;
 };
 
@@ -78,6 +79,7 @@ public:
 private:
     struct TTables;
     struct TLignesPeriode;
+    struct TLigneOrg;
     void DefinirStructure();
     // The printable payslip lines of the current establishment over the request's months, read once
     // and handed to each month's contribution computation.
@@ -87,14 +89,14 @@ private:
     // out); asked only when nothing did.
     bool PossedeLignes(const QList<int> &Etabs);
     // The organisations' lines of the current establishment, added up by the server per contract,
-    // payroll item, membership line, label and rates.
-    std::unique_ptr<TDataSet> ObtenirDonneesOrgs();
+    // payroll item, membership line and rates, each with the membership it is charged to.
+    std::vector<TLigneOrg> ObtenirDonneesOrgs();
     TDataSet *OrgURSSAF(const QString &Fonction, std::unique_ptr<TDataSet> &Orgs);
     void AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSet> &Lignes);
     void AgregerEtSauverDonneesURSSAFGlob(TDataSet &Lignes);
     void AgregerEtSauverDonneesURSSAFBord(TDataSet &Lignes);
-    void AgregerEtSauverDonneesOrgsDet(TDataSet &Lignes);
-    void AgregerEtSauverDonneesOrgsGlob(TDataSet &Lignes);
+    void AgregerEtSauverDonneesOrgsDet(std::vector<TLigneOrg> &Lignes);
+    void AgregerEtSauverDonneesOrgsGlob(std::vector<TLigneOrg> &Lignes);
     void SauverDonneesURSSAF(TDataSet *Org, const QString &Libelle, const QString &CTP, const QString &Qualif,
                              const TTotauxTabCharges &Totaux);
     void SauverDonneesOrg(TDataSet *Org, const QString &Libelle, const QString &RefCtt,

@@ -16,39 +16,50 @@
 // - BM_LignesBulletin reads the same lines into the payslip-line table, as the report did before its
 //   single walk: what reading every line alone costs.
 // Growth with the contracts must be linear (items per second steady from 125 to 500).
-// Figures, Release, the commands below (the two sides alternated, one benchmark per process, n=3), on 8
-// cores shared with other helpers' builds, the server on the same machine, not pinned apart:
-//   (a) load average 13 to 21 over the runs; peak memory (MB) from the earlier run of both:
+// Figures, Release, three runs of each program in turn (a process a run, the report and its peer in
+// it), on 8 cores shared with other helpers' builds and benchmarks, the server on the same machine, not
+// pinned apart; the program before this session's work (76c607d) alternated with it in the same runs:
+//   (a) load average 11 to 14 over the runs; peak memory (MB, one run of each, load 13):
 //       contracts  data stage min / median  grouped query min / median  ratio min / median  peak MB
-//       125         40.4 /  52.4 ms          15.4 / 17.5 ms              2.62x / 2.99x       0.53 / 0.15
-//       250         64.0 /  74.2 ms          28.6 / 39.5 ms              2.24x / 1.88x       0.41 / 0.15
-//       500        112.8 / 139.6 ms          95.5 / 97.8 ms              1.18x / 1.43x       0.58 / 0.14
-//       (earlier build, n=5: 1.68x / 1.98x at 500, 1.71x / 1.93x at 250, 2.75x / 2.90x at 125.)
-//   (b) load average 14 to 18; one page at every size:
+//       125         25.0 /  25.6 ms          13.8 / 15.9 ms              1.81x / 1.61x       0.56 / 0.50
+//       250         42.0 /  45.5 ms          28.4 / 41.1 ms              1.48x / 1.11x       0.42 / 0.48
+//       500         65.1 /  67.2 ms          56.3 / 76.7 ms              1.16x / 0.88x       0.68 / 0.55
+//       (76c607d in the same runs: 48.2 / 48.4, 53.7 / 70.0, 98.9 / 100.1 ms.)
+//   (b) load average 11 to 15; one page at every size:
 //       contracts  whole report min / median  QTextDocument min / median  ratio min / median
-//       125         60.3 /  78.3 ms            40.0 /  46.5 ms             1.51x / 1.68x
-//       250         93.0 / 100.6 ms            60.1 /  61.0 ms             1.55x / 1.65x
-//       500        159.6 / 220.0 ms            86.1 / 113.3 ms             1.86x / 1.94x
-//       (the previous build at 500, just before, load 16 to 14: 136.2 / 175.0 against 107.8 / 117.6
-//       ms, 1.26x / 1.49x: the load moves the ratio by more than the change.) Before the data stage's
-//       work and the page-based peer: 3.04x / 3.45x. The report's PDF is encrypted, as a fresh
-//       installation writes it (40 bits unless the program is started with "/CRYPTER-"); the peer's
-//       is not.
-//   What remains: the report's process is busy for 38 ms of CPU of its 129 ms at 500 (the benchmark's
-//   own CPU column); the rest is the server's: two scans of the year's lines (the slip's rubriques
-//   line by line, the organisations' grouped) where the peer makes one, and the fixed queries every
-//   report pays whatever its size (the tables of establishments, employees, contracts, codes,
-//   memberships; the establishment's memberships are now read once, not four times), hence the
-//   larger ratio at 125. The client's own CPU at 500 (perf record --call-graph dwarf, the timed loop
-//   only): the data stage 55 % (the organisations' grouped rows read and copied 26 %, then sorted
-//   and added up 9 %; the slip's lines 9 %; the slip rules 3 %; every query's rows copied into the
-//   client's tables 24 % of the whole, much of it in these), the PDF file 34 % (Qt embedding the
-//   fonts' subsets 17 %, page streams 7 %, libqpdf encrypting 7 %), the banded layout 5 %.
+//       125         55.0 /  61.5 ms            40.1 /  55.7 ms             1.37x / 1.10x
+//       250         72.1 /  74.7 ms            59.0 /  92.8 ms             1.22x / 0.80x
+//       500         96.7 /  99.4 ms            78.6 /  79.9 ms             1.23x / 1.24x
+//       (76c607d in the same runs: 70.8 / 79.6, 95.5 / 105.2, 146.8 / 150.9 ms against 45.3 / 51.3,
+//       51.5 / 59.9, 81.2 / 84.4 ms: 1.56x, 1.85x, 1.81x on the minimum. With bench/comparer.py at
+//       500 just after, load 12 to 13: 90.0 / 131.6 against 94.1 / 124.6 ms, 0.96x / 1.06x: under
+//       this load the ratio moves by 0.2x from one set of runs to the next.) The report's PDF is
+//       encrypted, as a fresh installation writes it (40 bits unless the program is started with
+//       "/CRYPTER-"), and written through a private temporary file synced to the disk; the peer's is
+//       neither.
+//   What changed: the organisations' grouped query groups on numbers only (the label, a text key,
+//   made the server's grouping a quarter slower; the last line's label is now the greatest of "last
+//   payslip key, blank, label"), leaves out on the server the lines no organisation's row can take
+//   (the pay and URSSAF lines: a fifth of the benchmark's lines, most of a real payslip), and its rows
+//   are added up in plain structures rather than copied into an in-memory table and sorted by name;
+//   the slip rules' 260 rubriques are written once as numbers rather than bound one by one at every
+//   establishment; the fixed tables are read with the columns used, a contract's membership line with
+//   its membership in one query. The client's CPU at 500 fell from 44 to 30 ms.
+//   What remains at 500 (aim (b) not met): the server's grouping of the year's lines (some 40 ms under
+//   this load for the organisations' query, as much as the peer's own grouped query) and the slip's
+//   lines (8 ms: a scan of every line with the rules' rubriques); folding the slip's lines into the
+//   organisations' query (one scan, each slip line a group of its own) was measured at the sum of the
+//   two queries (51 against 42 + 8 ms) and left aside. The client's CPU (perf record --call-graph
+//   dwarf on the timed loop): the PDF file 48 % (Qt embedding the two fonts' subsets 22 %, its reverse
+//   character map alone 7 %; page streams 11 %; libqpdf encrypting 10 %), the data stage 41 % (the
+//   organisations' rows 24 %, of which the DAL's copy of the query's rows 8 %; the fixed tables and
+//   their indexes 6 %; the slip computation 5 %), the banded layout 7 %; and the private file's sync
+//   (1 to 17 ms a run under strace).
 // The pay journal at 500 (bench_reports_journal BM_JournalSalairesPDF/500, glyph runs against the build
 // before them, n=5, load 19 to 12): wall min 832 against 972 ms, median 1180 against 1392 ms; peak
 // memory (/usr/bin/time) 75.9 against 68.9 MB, the pages' glyph runs kept for the preview.
-// Aim (a) is met at 500 contracts (min and median), at 250 on the median only, not at 125; aim (b),
-// one page, is not met at any size.
+// Aim (a) is met at every size (min and median); aim (b), one page, is met at 250 on the median only,
+// not at 125 nor at 500 (1.23x / 1.24x).
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -59,6 +70,9 @@
 //     build-bench/bench/reports/bench_reports BM_TableauChargesPDF/$n BM_QTextDocumentPDF/$n; done
 //   nice -n -5 build-bench/bench/reports/bench_reports
 //     --benchmark_filter='BM_(TableauChargesDonnees|AgregationSQL)/'      # peak_MB
+//   Old against new: a copy of the earlier build's program run in turn with this one, each process
+//     with --benchmark_filter='BM_(TableauChargesPDF|QTextDocumentPDF)/' --benchmark_format=json
+//     (then 'BM_(TableauChargesDonnees|AgregationSQL)/'), three times each, min and median.
 //   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"

@@ -222,6 +222,56 @@ TEST_F(TabCharges, RatesAreThoseOfTheContributionsNotOfTheirLines)
               "6000.00 0.40 1.90 24.00 114.00 x1 ; 6000.00 6.90 8.55 414.00 513.00 x1");
 }
 
+// A provident line's membership line leads to its membership: a membership line that is gone puts the
+// line under an error organisation of its own, with nothing to pay; one whose membership is gone stops
+// the report and names the line.
+TEST_F(TabCharges, AMembershipLineThatLeadsNowhereIsShown)
+{
+    auto q = RequeteDocuments::Ouvrir(D().Dossier->Base(),
+                                      u"SELECT l.LB_ID, l.AFF_ID, b.CTT_ID FROM LIGNE_BULLETIN l INNER JOIN "
+                                      "BULLETIN b ON b.BUL_ID = l.BUL_ID WHERE l.RUB_ID = 4600 AND "
+                                      "b.BUL_DATE_DEB = '20240201' ORDER BY b.CTT_ID"_s,
+                                      {});
+    ASSERT_FALSE(q->IsEmpty());
+    const qint64 ligne = q->Fields(0)->AsLargeInt(), cal = q->Fields(1)->AsLargeInt(),
+                 ctt = q->Fields(2)->AsLargeInt();
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    auto p = Params();
+    {
+        dossier.Executer(
+            u"UPDATE LIGNE_BULLETIN SET AFF_ID = %1 WHERE LB_ID = %2"_s.arg(cal + 1000000).arg(ligne));
+        const auto remettre = qScopeGuard([&] {
+            dossier.Executer(u"UPDATE LIGNE_BULLETIN SET AFF_ID = %1 WHERE LB_ID = %2"_s.arg(cal).arg(ligne));
+        });
+        auto f = Charger(*p, TEditionTabCharges::teDetaillee);
+        TDataSet &t = *f->GetKbmMemTable();
+        QStringList erreurs;
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(u"OrgCode"_s)->AsString() == u"ERREUR"_s)
+                erreurs << t.FieldByName(u"Libelle"_s)->AsString() + u" x"_s +
+                               t.FieldByName(u"NbSal"_s)->AsString() + u" "_s +
+                               QString::number(t.FieldByName(u"MontantGlob"_s)->AsFloat(), 'f', 2);
+        EXPECT_EQ(erreurs.join(u" ; "_s), u"Prévoyance décès x1 0.00"_s);
+    }
+    {
+        dossier.Executer(
+            u"UPDATE CONTRAT_ADHESION_LIGNE SET AL_ID = AL_ID + 1000000 WHERE CAL_ID = %1"_s.arg(cal));
+        const auto remettre = qScopeGuard([&] {
+            dossier.Executer(
+                u"UPDATE CONTRAT_ADHESION_LIGNE SET AL_ID = AL_ID - 1000000 WHERE CAL_ID = %1"_s.arg(cal));
+        });
+        try {
+            Charger(*p, TEditionTabCharges::teDetaillee);
+            ADD_FAILURE() << "a membership line without its membership was printed";
+        } catch (const EQELException &e) {
+            EXPECT_EQ(e.Details(), u"L'affiliation #%1 référencée pour la rubrique 4600 du contrat %2 sur le "
+                                   "bulletin de 20240201 est introuvable"_s.arg(cal)
+                                       .arg(ctt));
+        }
+    }
+}
+
 TEST_F(TabCharges, TheReportPrintsTitlesGroupsAndTotals)
 {
     auto p = Params();
