@@ -264,27 +264,11 @@ TEtat ChargerCp(TQELDataBase *Base)
     return Charger<TForm, TParamsEditionCp>(Base);
 }
 
-// The labour cost computes each employee's figures as the employee's line prints: its data stage does
-// that work too, as the print does it (the employee's lines of the year, then the figures).
+// The labour cost's loading reads every employee's figures too (one grouped query), which its print
+// shows.
 TEtat ChargerCoutMoyen(TQELDataBase *Base)
 {
-    TEtat e = Charger<TFormCoutMoyenMainOeuvre>(Base);
-    TDataSet &t = *e.Form->GetKbmMemTable();
-    TFichierBulletin fichier(Base, Donnees().BaseCommune.get());
-    QSet<QPair<int, int>> vus;
-    for (t.First(); !t.Eof(); t.Next()) {
-        const QPair<int, int> cle(t.FieldByName(u"ETAB_ID"_s)->AsInteger(),
-                                  t.FieldByName(u"SAL_ID"_s)->AsInteger());
-        if (vus.contains(cle))
-            continue;
-        vus.insert(cle);
-        TListeEnregistrement lignes;
-        auto l = fichier.CreerKbmSalarie(cle.second, cle.first, 2024, 1, 2024, 12, false, rlContrat);
-        TransfererDataSetMem(l.get(), lignes);
-        benchmark::DoNotOptimize(CalculerCoutSalarie(lignes).Total);
-    }
-    t.First();
-    return e;
+    return Charger<TFormCoutMoyenMainOeuvre>(Base);
 }
 
 // The SQL condition of a rubrique text of the sheets ("a-b;c").
