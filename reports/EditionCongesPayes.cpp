@@ -153,7 +153,6 @@ void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
     QStringList colonnes = ColonnesLignes().split(u',');
     for (QString &c : colonnes)
         c = u"L."_s + c.trimmed();
-    const QString rubriques = RubriquesLignes();
     const QString sql =
         u"SELECT L.LB_ID, %1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
         "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
@@ -162,13 +161,17 @@ void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
         "L.BUL_DATE_FIN FROM ((%2 L INNER JOIN CONTRAT ON CONTRAT.CTT_ID = L.CTT_ID) INNER JOIN SALARIE ON "
         "SALARIE.SAL_ID = CONTRAT.SAL_ID) INNER JOIN ETABLISSEMENT ON ETABLISSEMENT.ETAB_ID = "
         "CONTRAT.ETAB_ID ORDER BY L.CTT_ID ASC, L.RUB_ID ASC, L.LB_ID ASC"_s.arg(
-            colonnes.join(u", "_s),
-            LignesDuMois(ColonnesLignes(),
-                         rubriques.isEmpty() ? QString() : u"RUB_ID IN (%1)"_s.arg(rubriques)));
+            colonnes.join(u", "_s), LignesDuMois(ColonnesLignes(), ConditionLignes()));
     auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql,
                                       {{u"ETAB"_s, EtabId}, {u"MOIS"_s, MoisCloture + u"%"_s}});
     // The query's rows are walked as they came: no copy.
     FkbmLigneBulletin = std::move(q);
+}
+
+QString TEditionCpBase::ConditionLignes() const
+{
+    const QString rubriques = RubriquesLignes();
+    return rubriques.isEmpty() ? QString() : u"RUB_ID IN (%1)"_s.arg(rubriques);
 }
 
 QString TEditionCpBase::LignesDuMois(const QString &Colonnes, const QString &Condition)

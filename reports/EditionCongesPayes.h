@@ -62,6 +62,8 @@ protected:
     // The amount columns (e.g. "LB_R_MT_1, LB_R_MT_2") and the rubriques (empty: all) of the lines.
     virtual QString ColonnesLignes() const = 0;
     virtual QString RubriquesLignes() const = 0;
+    // The condition on the lines read: their rubrique among RubriquesLignes, when it gives some.
+    virtual QString ConditionLignes() const;
     // A contract's lines start; then each line, in increasing rubrique, on the report row being edited.
     virtual void DebutContrat() {}
     virtual void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) = 0;

@@ -10,8 +10,6 @@
 #include "reports/SommesRubriques.h"
 #include "reports/StyleEditions.h"
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 using namespace StyleEditions;
 
@@ -97,52 +95,40 @@ QString TEditionProvisionCp::ColonnesContrats() const
     return FTermes ? QString() : u"*"_s;
 }
 
+QString TEditionProvisionCp::ConditionLignes() const
+{
+    QString condition = TEditionCpBase::ConditionLignes();
+    if (FTermes)
+        for (const TQelCalculRegroupementPaie::TTermeSomme &t : *FTermes)
+            condition += u" OR RUB_ID BETWEEN %1 AND %2"_s.arg(t.Debut).arg(t.Fin);
+    return condition;
+}
+
 void TEditionProvisionCp::DebutEtablissement(int EtabId)
 {
     if (!FTermes)
         return;
-    // By contract paid in the closing month: how many of its lines the calculator would see (those of
-    // payslips ending in the month), then each sum over those lines, identical lines merged as the
-    // line query merges them, each amount rounded to the ten-thousandth as a line's amount is read
-    // before it is added; and the identity columns of the line query.
     const QString mois = MoisCloture();
     const TPeriode periode = UtilsDate::DatePeriode(mois.mid(4, 2).toInt(), mois.left(4).toInt());
-    RequeteDocuments::TValeurs valeurs{{u"ETAB"_s, EtabId},
-                                       {u"MOIS"_s, mois + u"%"_s},
-                                       {u"DEB"_s, TexteDate(periode.Deb)},
-                                       {u"FIN"_s, TexteDate(periode.Fin)}};
-    const QString vues = u"L.BUL_DATE_DEB >= :DEB AND L.BUL_DATE_FIN <= :FIN"_s;
-    QStringList sommes, colonnes, rubriques;
-    for (std::size_t i = 0; i < FTermes->size(); ++i) {
-        const TQelCalculRegroupementPaie::TTermeSomme &t = FTermes->at(i);
-        sommes << u"SUM(CASE WHEN %1 AND L.RUB_ID BETWEEN :DE_%2 AND :A_%2 THEN ROUND(L.LB_R_MT_%3 * 10000) "
-                  "ELSE 0 END) AS SOMME_%2"_s.arg(vues)
-                      .arg(i)
-                      .arg(t.Colonne);
-        colonnes << u"S.SOMME_%1"_s.arg(i);
-        rubriques << u"RUB_ID BETWEEN :DE_%1 AND :A_%1"_s.arg(i);
-        valeurs.append({u"DE_%1"_s.arg(i), t.Debut});
-        valeurs.append({u"A_%1"_s.arg(i), t.Fin});
-    }
-    QString sql =
-        u"(SELECT L.CTT_ID, SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS NB_LIGNES FROM (SELECT "
-        "BULLETIN.CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN FROM BULLETIN INNER JOIN LIGNE_BULLETIN ON "
-        "BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE BULLETIN.CTT_ID IN (SELECT CTT_ID FROM "
-        "CONTRAT WHERE ETAB_ID = :ETAB) AND BUL_DATE_DEB LIKE :MOIS) L GROUP BY L.CTT_ID) E"_s.arg(vues);
-    // Only the lines of the sums' rubriques are merged and added: the others count in NB_LIGNES alone.
-    if (!sommes.isEmpty())
-        sql = u"(%1 LEFT JOIN (SELECT L.CTT_ID, %2 FROM %3 L GROUP BY L.CTT_ID) S ON S.CTT_ID = E.CTT_ID)"_s
-                  .arg(sql, sommes.join(u", "_s), LignesDuMois(ColonnesLignes(), rubriques.join(u" OR "_s)));
-    sql =
-        u"SELECT E.CTT_ID, E.NB_LIGNES%1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
+    FDebutMois = TexteDate(periode.Deb);
+    FFinMois = TexteDate(periode.Fin);
+    // By contract paid in the closing month: how many of its lines the calculator would see (those of
+    // payslips ending in the month), whatever their rubrique, and the identity columns of the line
+    // query.
+    const QString sql =
+        u"SELECT E.CTT_ID, E.NB_LIGNES, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
         "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
         "ETABLISSEMENT.ETAB_LIBELLE, "
-        "CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID FROM ((%2 INNER JOIN CONTRAT ON CONTRAT.CTT_ID = "
-        "E.CTT_ID) INNER JOIN SALARIE ON SALARIE.SAL_ID = CONTRAT.SAL_ID) INNER JOIN ETABLISSEMENT ON "
-        "ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID ORDER BY E.CTT_ID"_s.arg(
-            colonnes.isEmpty() ? QString() : u", "_s + colonnes.join(u", "_s), sql);
-    auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql, valeurs);
-    FSommes = std::move(q);
+        "CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID FROM (((SELECT BULLETIN.CTT_ID, SUM(CASE WHEN "
+        "BUL_DATE_DEB >= :DEB AND BUL_DATE_FIN <= :FIN THEN 1 ELSE 0 END) AS NB_LIGNES FROM BULLETIN INNER "
+        "JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE BULLETIN.CTT_ID IN (SELECT "
+        "CTT_ID FROM CONTRAT WHERE ETAB_ID = :ETAB) AND BUL_DATE_DEB LIKE :MOIS GROUP BY BULLETIN.CTT_ID) E "
+        "INNER JOIN CONTRAT ON CONTRAT.CTT_ID = E.CTT_ID) INNER JOIN SALARIE ON SALARIE.SAL_ID = "
+        "CONTRAT.SAL_ID) INNER JOIN ETABLISSEMENT ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID ORDER BY "
+        "E.CTT_ID"_s;
+    FSommes = RequeteDocuments::Ouvrir(
+        FParent->ParamsCp()->BaseDossier(), sql,
+        {{u"ETAB"_s, EtabId}, {u"MOIS"_s, mois + u"%"_s}, {u"DEB"_s, FDebutMois}, {u"FIN"_s, FFinMois}});
     FSommes->First();
 }
 
@@ -166,12 +152,23 @@ void TEditionProvisionCp::DebutContrat()
 {
     if (FLignesContrat)
         FLignesContrat->EmptyTable();
+    if (FTermes)
+        FSommesContrat.assign(FTermes->size(), Currency());
 }
 
 void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table)
 {
     if (FTermes) {
-        // The grouped sums stand for the lines.
+        // The sums the calculator would make over the month's lines, each line's amount read as it
+        // reads it.
+        const QString deb = Ligne.FieldByName(u"BUL_DATE_DEB"_s)->AsString();
+        const QString fin = Ligne.FieldByName(u"BUL_DATE_FIN"_s)->AsString();
+        if (deb >= FDebutMois && fin <= FFinMois)
+            for (std::size_t i = 0; i < FTermes->size(); ++i) {
+                const TQelCalculRegroupementPaie::TTermeSomme &t = FTermes->at(i);
+                if (Rubrique >= t.Debut && Rubrique <= t.Fin)
+                    FSommesContrat[i] += Ligne.FieldByName(u"LB_R_MT_%1"_s.arg(t.Colonne))->AsCurrency();
+            }
     } else if (!FLignesContrat) {
         FLignesContrat = std::make_unique<TDataSet>();
         for (int i = 0; i < Ligne.FieldCount(); ++i) {
@@ -239,11 +236,7 @@ Currency TEditionProvisionCp::Regroupement(const QString &Code, int CttId)
     TDataSet *sommes = Sommes(CttId);
     if (mois < premier || mois > dernier || !sommes || sommes->FieldByName(u"NB_LIGNES"_s)->AsFloat() == 0)
         return Currency();
-    std::vector<Currency> valeurs;
-    for (std::size_t i = 0; i < FTermes->size(); ++i)
-        valeurs.push_back(
-            Currency::FromRaw(qint64(std::llround(sommes->FieldByName(u"SOMME_%1"_s.arg(i))->AsFloat()))));
-    return FCalcul->CalculerParSommes(FormuleMois(Code), *FTermes, valeurs);
+    return FCalcul->CalculerParSommes(FormuleMois(Code), *FTermes, FSommesContrat);
 }
 
 void TEditionProvisionCp::FinContrat(int CttId)

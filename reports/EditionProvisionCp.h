@@ -12,11 +12,11 @@ class TQelModuleInfosVariables;
 // percentages empty.
 //
 // When the three groupings are arithmetic over rubrique sums alone (TQelCalculRegroupementPaie::
-// TermesSommes), the server adds those sums up by contract, one grouped query per establishment over
-// the month's lines, and the calculator evaluates the groupings from them: only the leave counters'
-// and day costs' lines come back as lines, and the grouped rows give their row to the contracts paid
-// in the month without any. Otherwise each contract's lines of the month are read and lent to the
-// calculator.
+// TermesSommes), only the lines of the leave counters, day costs and those sums' rubriques come back,
+// the sums are added up as the contract's lines pass, and the calculator evaluates the groupings from
+// them; a grouped query per establishment tells which contracts have lines the calculator would see and
+// gives their row to the contracts paid in the month without any line read. Otherwise each contract's
+// lines of the month are read and lent to the calculator.
 class TEditionProvisionCp : public TEditionCpBase
 {
 public:
@@ -29,6 +29,7 @@ protected:
     std::vector<TDefChamp> ChampsEdition() const override;
     QString ColonnesLignes() const override;
     QString RubriquesLignes() const override;
+    QString ConditionLignes() const override;
     QString ColonnesContrats() const override;
     void DebutEtablissement(int EtabId) override;
     TDataSet *IdentiteSansLigne(int CttId) override;
@@ -49,9 +50,13 @@ private:
     // One calculator for the whole loading: it reads the groupings' formulas once, not once per
     // contract; what it keeps of its results is by contract.
     std::unique_ptr<TQelCalculRegroupementPaie> FCalcul;
-    // The sums the groupings read, when they read nothing else, and the establishment's grouped rows:
-    // by contract, its identity, how many of its lines the calculator would see and those sums.
+    // The sums the groupings read, when they read nothing else, and the contract's sums so far.
     std::optional<std::vector<TQelCalculRegroupementPaie::TTermeSomme>> FTermes;
+    std::vector<Currency> FSommesContrat;
+    // The closing month's first and last days, as the lines' dates are written.
+    QString FDebutMois, FFinMois;
+    // The establishment's grouped rows: by contract paid in the month, its identity and how many of its
+    // lines the calculator would see.
     std::unique_ptr<TDataSet> FSommes;
 };
 
