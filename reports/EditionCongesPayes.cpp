@@ -8,6 +8,8 @@
 #include "platform/dataset/Field.h"
 #include "reports/StyleEditions.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 using namespace StyleEditions;
 
@@ -146,22 +148,20 @@ void TEditionCpBase::ChargerEtablissements()
 
 void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
 {
-    // Identical lines of a contract's payslips of the month count once: the server merges them on the
-    // line's own columns, then adds each contract's employee and establishment (one each), so that
-    // its grouping keys stay narrow. Ordered by contract, so that the contracts, in the same order,
-    // take their lines in one walk.
-    QStringList colonnes = ColonnesLignes().split(u',');
-    for (QString &c : colonnes)
-        c = u"L."_s + c.trimmed();
+    // Ordered by contract, so that the contracts, in the same order, take their lines in one walk; then
+    // by rubrique and line, so that the walk merges identical lines (AjouterContrats).
+    const QString condition = ConditionLignes();
     const QString sql =
-        u"SELECT L.LB_ID, %1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
+        u"SELECT LB_ID, %1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
         "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
         "ETABLISSEMENT.ETAB_LIBELLE, "
-        "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, L.RUB_ID, L.BUL_DATE_DEB, "
-        "L.BUL_DATE_FIN FROM ((%2 L INNER JOIN CONTRAT ON CONTRAT.CTT_ID = L.CTT_ID) INNER JOIN SALARIE ON "
-        "SALARIE.SAL_ID = CONTRAT.SAL_ID) INNER JOIN ETABLISSEMENT ON ETABLISSEMENT.ETAB_ID = "
-        "CONTRAT.ETAB_ID ORDER BY L.CTT_ID ASC, L.RUB_ID ASC, L.LB_ID ASC"_s.arg(
-            colonnes.join(u", "_s), LignesDuMois(ColonnesLignes(), ConditionLignes()));
+        "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN "
+        "FROM "
+        "((ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = CONTRAT.SAL_ID) ON "
+        "ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) INNER JOIN BULLETIN ON CONTRAT.CTT_ID = BULLETIN.CTT_ID) "
+        "INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE CONTRAT.ETAB_ID = :ETAB "
+        "AND BUL_DATE_DEB LIKE :MOIS%2 ORDER BY CONTRAT.CTT_ID ASC, RUB_ID ASC, LB_ID ASC"_s.arg(
+            ColonnesLignes(), condition.isEmpty() ? QString() : u" AND ("_s + condition + u")"_s);
     auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql,
                                       {{u"ETAB"_s, EtabId}, {u"MOIS"_s, MoisCloture + u"%"_s}});
     // The query's rows are walked as they came: no copy.
@@ -172,16 +172,6 @@ QString TEditionCpBase::ConditionLignes() const
 {
     const QString rubriques = RubriquesLignes();
     return rubriques.isEmpty() ? QString() : u"RUB_ID IN (%1)"_s.arg(rubriques);
-}
-
-QString TEditionCpBase::LignesDuMois(const QString &Colonnes, const QString &Condition)
-{
-    const QString cles = u"BULLETIN.CTT_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN, "_s + Colonnes;
-    return u"(SELECT MIN(LB_ID) AS LB_ID, %1 FROM BULLETIN INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = "
-           "LIGNE_BULLETIN.BUL_ID WHERE BULLETIN.CTT_ID IN (SELECT CTT_ID FROM CONTRAT WHERE ETAB_ID = "
-           ":ETAB) "
-           "AND BUL_DATE_DEB LIKE :MOIS%2 GROUP BY %1)"_s.arg(
-               cles, Condition.isEmpty() ? QString() : u" AND ("_s + Condition + u")"_s);
 }
 
 void TEditionCpBase::ChargerContrats(int EtabId)
@@ -233,6 +223,12 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
     TField *cttLigne = l.FieldByName(u"CTT_ID"_s);
     TField *rubrique = l.FieldByName(u"RUB_ID"_s);
     TField *cttContrat = FKbmCtt->FieldByName(u"CTT_ID"_s);
+    // What makes two lines identical besides their contract and rubrique: their dates and amounts.
+    std::vector<TField *> contenu{l.FieldByName(u"BUL_DATE_DEB"_s), l.FieldByName(u"BUL_DATE_FIN"_s)};
+    for (const QString &c : ColonnesLignes().split(u','))
+        contenu.push_back(l.FieldByName(c.trimmed()));
+    QSet<QByteArray> lues;
+    int rubriqueLue = 0;
     // Both are ordered by contract: one walk of the lines serves every contract, those of contracts
     // left out by the filters skipped.
     l.First();
@@ -242,19 +238,41 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
         DebutContrat();
         while (!l.Eof() && cttLigne->AsInteger() < ctt)
             l.Next();
+        lues.clear();
         for (; !l.Eof() && cttLigne->AsInteger() == ctt; l.Next()) {
+            // Identical lines of the contract's payslips of the month count once, at the first of them.
+            const int rub = rubrique->AsInteger();
+            if (rub != rubriqueLue) {
+                lues.clear();
+                rubriqueLue = rub;
+            }
+            QByteArray cle;
+            for (TField *f : contenu) {
+                // Amounts by their exact value, as the server compares them; null apart.
+                const QVariant v = f->Value();
+                if (v.isNull()) {
+                    cle += '\0';
+                } else if (v.typeId() == QMetaType::Double) {
+                    const double d = v.toDouble();
+                    cle += '\1' + QByteArray(reinterpret_cast<const char *>(&d), sizeof d);
+                } else {
+                    cle += '\2' + v.toString().toUtf8() + '\0';
+                }
+            }
+            if (lues.contains(cle))
+                continue;
+            lues.insert(cle);
             // The contract's first line makes its row (the same identity on each of its lines), the
-            // next ones complete it.
+            // next ones complete it; the row is posted after its last line.
             if (!ajoute) {
                 t.Append();
                 EcrireIdentite(l, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
                 ajoute = true;
-            } else {
-                t.Edit();
             }
-            EcrireLigne(rubrique->AsInteger(), l, t);
-            t.Post();
+            EcrireLigne(rub, l, t);
         }
+        if (ajoute)
+            t.Post();
         if (!ajoute)
             if (TDataSet *identite = IdentiteSansLigne(ctt)) {
                 t.Append();

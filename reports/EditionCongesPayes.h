@@ -82,10 +82,6 @@ protected:
         return nullptr;
     }
 
-    // The establishment's lines of the closing month (values :ETAB and :MOIS to bind), Condition on them
-    // when given, identical lines of a contract merged: a derived table of LB_ID (the smallest of the
-    // merged lines), CTT_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN and the amount Colonnes.
-    static QString LignesDuMois(const QString &Colonnes, const QString &Condition);
     // The closing month, "yyyymm", once Charger has begun.
     const QString &MoisCloture() const { return FMoisCloture; }
 

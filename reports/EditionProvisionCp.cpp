@@ -110,6 +110,7 @@ void TEditionProvisionCp::DebutEtablissement(int EtabId)
         return;
     const QString mois = MoisCloture();
     const TPeriode periode = UtilsDate::DatePeriode(mois.mid(4, 2).toInt(), mois.left(4).toInt());
+    FChampsLignes.clear();
     FDebutMois = TexteDate(periode.Deb);
     FFinMois = TexteDate(periode.Fin);
     // By contract paid in the closing month: how many of its lines the calculator would see (those of
@@ -161,14 +162,23 @@ void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &T
     if (FTermes) {
         // The sums the calculator would make over the month's lines, each line's amount read as it
         // reads it.
-        const QString deb = Ligne.FieldByName(u"BUL_DATE_DEB"_s)->AsString();
-        const QString fin = Ligne.FieldByName(u"BUL_DATE_FIN"_s)->AsString();
-        if (deb >= FDebutMois && fin <= FFinMois)
-            for (std::size_t i = 0; i < FTermes->size(); ++i) {
-                const TQelCalculRegroupementPaie::TTermeSomme &t = FTermes->at(i);
-                if (Rubrique >= t.Debut && Rubrique <= t.Fin)
-                    FSommesContrat[i] += Ligne.FieldByName(u"LB_R_MT_%1"_s.arg(t.Colonne))->AsCurrency();
-            }
+        // The fields of the establishment's lines, looked up at its first line.
+        if (FChampsLignes.empty()) {
+            FChampsLignes = {Ligne.FieldByName(u"BUL_DATE_DEB"_s), Ligne.FieldByName(u"BUL_DATE_FIN"_s)};
+            for (const TQelCalculRegroupementPaie::TTermeSomme &t : *FTermes)
+                FChampsLignes.push_back(Ligne.FieldByName(u"LB_R_MT_%1"_s.arg(t.Colonne)));
+        }
+        bool vue = false;
+        for (std::size_t i = 0; i < FTermes->size(); ++i) {
+            const TQelCalculRegroupementPaie::TTermeSomme &t = FTermes->at(i);
+            if (Rubrique < t.Debut || Rubrique > t.Fin)
+                continue;
+            vue = vue ||
+                  (FChampsLignes[0]->AsString() >= FDebutMois && FChampsLignes[1]->AsString() <= FFinMois);
+            if (!vue)
+                break;
+            FSommesContrat[i] += FChampsLignes[i + 2]->AsCurrency();
+        }
     } else if (!FLignesContrat) {
         FLignesContrat = std::make_unique<TDataSet>();
         for (int i = 0; i < Ligne.FieldCount(); ++i) {

@@ -53,6 +53,7 @@ private:
     // The sums the groupings read, when they read nothing else, and the contract's sums so far.
     std::optional<std::vector<TQelCalculRegroupementPaie::TTermeSomme>> FTermes;
     std::vector<Currency> FSommesContrat;
+    std::vector<TField *> FChampsLignes;
     // The closing month's first and last days, as the lines' dates are written.
     QString FDebutMois, FFinMois;
     // The establishment's grouped rows: by contract paid in the month, its identity and how many of its
