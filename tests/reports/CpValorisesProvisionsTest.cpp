@@ -707,6 +707,9 @@ TEST_F(CpValorisesProvisions, LesSommesDuServeurDonnentLesPourcentagesDesLignes)
     EXPECT_FALSE(parSommesAussi);
     EXPECT_EQ(parSommes, parLignes);
     // The contract paid without a counter has its row and its percentages: 600 and 400 / 20 over 3000.
+    // The identical pay lines of S2's two payslips count once: a gross base of 1,000.
+    EXPECT_TRUE(parSommes.filter(u"|S2|"_s).value(0).contains(u"|33,333|0,05|"_s))
+        << parSommes.filter(u"|S2|"_s).value(0).toStdString();
     EXPECT_TRUE(parSommes.filter(u"|S1|"_s).value(0).contains(u"|20|0,6667|"_s))
         << parSommes.filter(u"|S1|"_s).value(0).toStdString();
 }
