@@ -88,7 +88,8 @@ public:
     // numbers and such sums alone, the distinct sums they read; nothing otherwise (any other token, a
     // month suffix, an unknown grouping, a grouping reaching itself), and then only Calculer values them.
     // Such a formula's value over one month of a contract depends on those sums of its lines alone, so
-    // that a caller can have the server add them up instead of lending the lines.
+    // that a caller can add them up as it reads the lines (or have the server do it) instead of lending
+    // the lines.
     std::optional<std::vector<TTermeSomme>> TermesSommes(const QStringList &Formules);
     // The value of a formula accepted by TermesSommes, evaluated as Calculer evaluates it over one
     // month whose lines give Sommes (in the order of Termes): the same evaluator, the same rounding to

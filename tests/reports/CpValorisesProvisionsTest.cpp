@@ -603,12 +603,12 @@ TEST_F(CpValorisesProvisions, EveryFigureIsAsRecorded)
     DonneesEditions::ComparerAuFichier(toutes, u"conges_payes_cellules.txt"_s);
 }
 
-// The charge percentages from the server's sums are those the calculator gives over the lines: the
+// The charge percentages from the rubrique sums are those the calculator gives over the lines: the
 // same report table, field by field, with the tests' groupings (arithmetic over sums) and with the same
 // groupings written so that only the lines can value them. An establishment adds the cases the sums
 // must see as the lines do: a contract paid without any leave counter or day cost, identical lines of
 // two payslips of the month, a payslip of the month ending after it.
-TEST_F(CpValorisesProvisions, LesSommesDuServeurDonnentLesPourcentagesDesLignes)
+TEST_F(CpValorisesProvisions, LesSommesDonnentLesPourcentagesDuCalculateur)
 {
     TMariaDBConnexion dossier;
     dossier.Connecter(FDonnees->Bases.Dossier.Parametres());
