@@ -6,8 +6,9 @@
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
-#include "reports/GestionOrgs.h"
 #include "reports/StyleEditions.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using namespace StyleEditions;
@@ -141,39 +142,48 @@ void TEditionCpBase::ChargerEtablissements()
         sql += u" WHERE ETAB_ID IN ("_s + Parametres(u"ETAB"_s, p.Etabs().IdsSel(), valeurs, true) + u")"_s;
     sql += u" ORDER BY ETAB_ID ASC"_s;
     auto q = RequeteDocuments::Ouvrir(p.BaseDossier(), sql, valeurs);
-    FKbmEtab = CopierEnMemoire(*q);
+    FKbmEtab = std::move(q);
+    FKbmEtab->First();
 }
 
 void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
 {
-    // Identical lines of a contract's payslips of the month count once. Ordered by contract, so that
-    // the contracts, in the same order, take their lines in one walk.
-    const QString colonnes = ColonnesLignes();
-    const QString rubriques = RubriquesLignes();
+    // Ordered by contract, so that the contracts, in the same order, take their lines in one walk; then
+    // by rubrique and line, so that the walk merges identical lines (AjouterContrats).
+    const QString condition = ConditionLignes();
     const QString sql =
-        u"SELECT MIN(LB_ID) AS LB_ID, %1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, "
-        "SALARIE.SAL_NOM_NAISSANCE, SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
-        "ETABLISSEMENT.ETAB_LIBELLE, CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, "
-        "BUL_DATE_DEB, BUL_DATE_FIN FROM ((ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON "
-        "SALARIE.SAL_ID = CONTRAT.SAL_ID) ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) INNER JOIN BULLETIN ON "
-        "CONTRAT.CTT_ID = BULLETIN.CTT_ID) INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = "
-        "LIGNE_BULLETIN.BUL_ID WHERE CONTRAT.ETAB_ID = :ETAB AND BUL_DATE_DEB LIKE :MOIS%2 GROUP BY "
-        "%1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
+        u"SELECT LB_ID, %1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
         "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
         "ETABLISSEMENT.ETAB_LIBELLE, "
         "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN "
-        "ORDER BY CONTRAT.CTT_ID ASC, RUB_ID ASC, LB_ID ASC"_s.arg(
-            colonnes, rubriques.isEmpty() ? QString() : u" AND RUB_ID IN (%1)"_s.arg(rubriques));
+        "FROM "
+        "((ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = CONTRAT.SAL_ID) ON "
+        "ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) INNER JOIN BULLETIN ON CONTRAT.CTT_ID = BULLETIN.CTT_ID) "
+        "INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE CONTRAT.ETAB_ID = :ETAB "
+        "AND BUL_DATE_DEB LIKE :MOIS%2 ORDER BY CONTRAT.CTT_ID ASC, RUB_ID ASC, LB_ID ASC"_s.arg(
+            ColonnesLignes(), condition.isEmpty() ? QString() : u" AND ("_s + condition + u")"_s);
     auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql,
                                       {{u"ETAB"_s, EtabId}, {u"MOIS"_s, MoisCloture + u"%"_s}});
-    FkbmLigneBulletin = CopierEnMemoire(*q);
+    // The query's rows are walked as they came: no copy.
+    FkbmLigneBulletin = std::move(q);
+}
+
+QString TEditionCpBase::ConditionLignes() const
+{
+    const QString rubriques = RubriquesLignes();
+    return rubriques.isEmpty() ? QString() : u"RUB_ID IN (%1)"_s.arg(rubriques);
 }
 
 void TEditionCpBase::ChargerContrats(int EtabId)
 {
     TParamsEditionCp &p = *FParent->ParamsCp();
     RequeteDocuments::TValeurs valeurs{{u"ETAB"_s, EtabId}};
-    QString sql = u"SELECT * FROM CONTRAT WHERE ETAB_ID = :ETAB"_s;
+    // Only the columns the report reads: a contract has many.
+    const QString colonnes = ColonnesContrats();
+    QString sql = u"SELECT %1 FROM CONTRAT WHERE ETAB_ID = :ETAB"_s.arg(colonnes.isEmpty() ? u"CTT_ID"_s
+                                                                        : colonnes == u"*"_s
+                                                                            ? colonnes
+                                                                            : u"CTT_ID, "_s + colonnes);
     if (p.Categories().PossedeFiltre())
         sql += u" AND CTT_CATEGORIE_QUALIF IN ("_s +
                Parametres(u"CATEG"_s, p.Categories().IdsSel(), valeurs, false) + u")"_s;
@@ -182,7 +192,27 @@ void TEditionCpBase::ChargerContrats(int EtabId)
         sql += u" AND SER_ID IN ("_s + Parametres(u"SER"_s, services.split(u','), valeurs, true) + u")"_s;
     sql += u" ORDER BY CTT_ID"_s;
     auto q = RequeteDocuments::Ouvrir(p.BaseDossier(), sql, valeurs);
-    FKbmCtt = CopierEnMemoire(*q);
+    FKbmCtt = std::move(q);
+}
+
+void TEditionCpBase::EcrireIdentite(TDataSet &l, int CttId, const QString &PeriodeEnCours,
+                                    const QString &PeriodeN, const QString &PeriodeNM1)
+{
+    TDataSet &t = *FParent->GetKbmMemTable();
+    t.FieldByName(u"EtabId"_s)->SetAsInteger(l.FieldByName(u"ETAB_ID"_s)->AsInteger());
+    t.FieldByName(u"EtabMatricule"_s)->SetAsString(l.FieldByName(u"ETAB_MATRICULE"_s)->AsString());
+    t.FieldByName(u"EtabLibelle"_s)->SetAsString(l.FieldByName(u"ETAB_LIBELLE"_s)->AsString());
+    t.FieldByName(u"SalId"_s)->SetAsInteger(l.FieldByName(u"SAL_ID"_s)->AsInteger());
+    t.FieldByName(u"SalMatricule"_s)->SetAsString(l.FieldByName(u"SAL_MATRICULE"_s)->AsString());
+    t.FieldByName(u"SalNom"_s)->SetAsString(l.FieldByName(u"SAL_NOM_NAISSANCE"_s)->AsString());
+    t.FieldByName(u"SalPrenom"_s)->SetAsString(l.FieldByName(u"SAL_PRENOM"_s)->AsString());
+    t.FieldByName(u"CttId"_s)->SetAsInteger(CttId);
+    TField *service = l.FieldByName(u"SER_ID"_s);
+    t.FieldByName(u"CttService"_s)->SetAsInteger(service->IsNull() ? 0 : service->AsInteger());
+    t.FieldByName(u"CttCategorie"_s)->SetAsString(l.FieldByName(u"CTT_CATEGORIE_QUALIF"_s)->AsString());
+    t.FieldByName(u"PeriodeEnCours"_s)->SetAsString(PeriodeEnCours);
+    t.FieldByName(u"PeriodeN"_s)->SetAsString(PeriodeN);
+    t.FieldByName(u"PeriodeNM1"_s)->SetAsString(PeriodeNM1);
 }
 
 void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN,
@@ -191,41 +221,65 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
     TDataSet &t = *FParent->GetKbmMemTable();
     TDataSet &l = *FkbmLigneBulletin;
     TField *cttLigne = l.FieldByName(u"CTT_ID"_s);
+    TField *rubrique = l.FieldByName(u"RUB_ID"_s);
+    TField *cttContrat = FKbmCtt->FieldByName(u"CTT_ID"_s);
+    // What makes two lines identical besides their contract and rubrique: their dates and amounts.
+    std::vector<TField *> contenu{l.FieldByName(u"BUL_DATE_DEB"_s), l.FieldByName(u"BUL_DATE_FIN"_s)};
+    for (const QString &c : ColonnesLignes().split(u','))
+        contenu.push_back(l.FieldByName(c.trimmed()));
+    QSet<QByteArray> lues;
+    int rubriqueLue = 0;
     // Both are ordered by contract: one walk of the lines serves every contract, those of contracts
     // left out by the filters skipped.
     l.First();
     for (FKbmCtt->First(); !FKbmCtt->Eof(); FKbmCtt->Next()) {
-        const int ctt = FKbmCtt->FieldByName(u"CTT_ID"_s)->AsInteger();
+        const int ctt = cttContrat->AsInteger();
         bool ajoute = false;
         DebutContrat();
         while (!l.Eof() && cttLigne->AsInteger() < ctt)
             l.Next();
+        lues.clear();
         for (; !l.Eof() && cttLigne->AsInteger() == ctt; l.Next()) {
-            // The contract's first line makes its row, the next ones complete it.
+            // Identical lines of the contract's payslips of the month count once, at the first of them.
+            const int rub = rubrique->AsInteger();
+            if (rub != rubriqueLue) {
+                lues.clear();
+                rubriqueLue = rub;
+            }
+            QByteArray cle;
+            for (TField *f : contenu) {
+                // Amounts by their exact value, as the server compares them; null apart.
+                const QVariant v = f->Value();
+                if (v.isNull()) {
+                    cle += '\0';
+                } else if (v.typeId() == QMetaType::Double) {
+                    const double d = v.toDouble();
+                    cle += '\1' + QByteArray(reinterpret_cast<const char *>(&d), sizeof d);
+                } else {
+                    cle += '\2' + v.toString().toUtf8() + '\0';
+                }
+            }
+            if (lues.contains(cle))
+                continue;
+            lues.insert(cle);
+            // The contract's first line makes its row (the same identity on each of its lines), the
+            // next ones complete it; the row is posted after its last line.
             if (!ajoute) {
                 t.Append();
+                EcrireIdentite(l, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
                 ajoute = true;
-            } else {
-                t.Edit();
             }
-            t.FieldByName(u"EtabId"_s)->SetAsInteger(l.FieldByName(u"ETAB_ID"_s)->AsInteger());
-            t.FieldByName(u"EtabMatricule"_s)->SetAsString(l.FieldByName(u"ETAB_MATRICULE"_s)->AsString());
-            t.FieldByName(u"EtabLibelle"_s)->SetAsString(l.FieldByName(u"ETAB_LIBELLE"_s)->AsString());
-            t.FieldByName(u"SalId"_s)->SetAsInteger(l.FieldByName(u"SAL_ID"_s)->AsInteger());
-            t.FieldByName(u"SalMatricule"_s)->SetAsString(l.FieldByName(u"SAL_MATRICULE"_s)->AsString());
-            t.FieldByName(u"SalNom"_s)->SetAsString(l.FieldByName(u"SAL_NOM_NAISSANCE"_s)->AsString());
-            t.FieldByName(u"SalPrenom"_s)->SetAsString(l.FieldByName(u"SAL_PRENOM"_s)->AsString());
-            t.FieldByName(u"CttId"_s)->SetAsInteger(ctt);
-            TField *service = l.FieldByName(u"SER_ID"_s);
-            t.FieldByName(u"CttService"_s)->SetAsInteger(service->IsNull() ? 0 : service->AsInteger());
-            t.FieldByName(u"CttCategorie"_s)
-                ->SetAsString(l.FieldByName(u"CTT_CATEGORIE_QUALIF"_s)->AsString());
-            t.FieldByName(u"PeriodeEnCours"_s)->SetAsString(PeriodeEnCours);
-            t.FieldByName(u"PeriodeN"_s)->SetAsString(PeriodeN);
-            t.FieldByName(u"PeriodeNM1"_s)->SetAsString(PeriodeNM1);
-            EcrireLigne(l.FieldByName(u"RUB_ID"_s)->AsInteger(), l, t);
-            t.Post();
+            EcrireLigne(rub, l, t);
         }
+        if (ajoute)
+            t.Post();
+        if (!ajoute)
+            if (TDataSet *identite = IdentiteSansLigne(ctt)) {
+                t.Append();
+                EcrireIdentite(*identite, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
+                t.Post();
+                ajoute = true;
+            }
         if (ajoute)
             FinContrat(ctt);
     }
@@ -238,8 +292,8 @@ void TEditionCpBase::Charger()
     const TPeriodeRefCP ref = TUtilsEditionsCP::RecupererPeriodeRefCP(p.PeriodeDeb(), p.PeriodeFin());
     QString enCours, n, nm1;
     TUtilsEditionsCP::ConstruireTexteDetailEdition(ref, enCours, n, nm1);
-    const QString mois =
-        u"%1%2"_s.arg(ref.MillesimeFinEnCours).arg(ref.PeriodeFinEnCours, 2, 10, QLatin1Char('0'));
+    FMoisCloture = u"%1%2"_s.arg(ref.MillesimeFinEnCours).arg(ref.PeriodeFinEnCours, 2, 10, QLatin1Char('0'));
+    const QString &mois = FMoisCloture;
     ChargerEtablissements();
     QList<int> etabs;
     for (FKbmEtab->First(); !FKbmEtab->Eof(); FKbmEtab->Next())
@@ -249,6 +303,7 @@ void TEditionCpBase::Charger()
         ChargerContrats(etab);
         if (FKbmCtt->IsEmpty())
             continue;
+        DebutEtablissement(etab);
         AjouterContrats(enCours, n, nm1);
     }
     TDataSet &t = *FParent->GetKbmMemTable();

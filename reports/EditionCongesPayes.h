@@ -62,11 +62,28 @@ protected:
     // The amount columns (e.g. "LB_R_MT_1, LB_R_MT_2") and the rubriques (empty: all) of the lines.
     virtual QString ColonnesLignes() const = 0;
     virtual QString RubriquesLignes() const = 0;
+    // The condition on the lines read: their rubrique among RubriquesLignes, when it gives some.
+    virtual QString ConditionLignes() const;
     // A contract's lines start; then each line, in increasing rubrique, on the report row being edited.
     virtual void DebutContrat() {}
     virtual void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) = 0;
     // After the contract's lines, its row posted (when it has one).
     virtual void FinContrat(int CttId) { Q_UNUSED(CttId); }
+    // The columns of CONTRAT the report needs besides CTT_ID ("*": all of them).
+    virtual QString ColonnesContrats() const { return QString(); }
+    // The establishment's lines and contracts are loaded; its contracts come next, in increasing id.
+    virtual void DebutEtablissement(int EtabId) { Q_UNUSED(EtabId); }
+    // A contract without any line of the report's rubriques: a row with the line query's identity
+    // columns (ETAB_ID, ..., SER_ID) on the contract, when the report still gives it a row; none by
+    // default.
+    virtual TDataSet *IdentiteSansLigne(int CttId)
+    {
+        Q_UNUSED(CttId);
+        return nullptr;
+    }
+
+    // The closing month, "yyyymm", once Charger has begun.
+    const QString &MoisCloture() const { return FMoisCloture; }
 
     TFormQRBaseCP *FParent;
     std::unique_ptr<TDataSet> FKbmEtab;
@@ -74,11 +91,14 @@ protected:
     std::unique_ptr<TDataSet> FkbmLigneBulletin;
 
 private:
+    QString FMoisCloture;
     void DefinirStructure();
     void ChargerEtablissements();
     void ChargerLignes(int EtabId, const QString &MoisCloture);
     void ChargerContrats(int EtabId);
     void AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN, const QString &PeriodeNM1);
+    void EcrireIdentite(TDataSet &Source, int CttId, const QString &PeriodeEnCours, const QString &PeriodeN,
+                        const QString &PeriodeNM1);
 };
 
 // The paid-leave days: days acquired, taken and left per reference period.

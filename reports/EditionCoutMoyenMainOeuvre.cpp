@@ -3,11 +3,9 @@
 #include "base/DateSerial.h"
 #include "base/ListeEnregistrement.h"
 #include "dal/QELQuery.h"
-#include "documents/FichierBulletin.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
-#include "platform/dataset/UtilsMemTable.h"
 #include "reports/SommesRubriques.h"
 #include "reports/StyleEditions.h"
 
@@ -41,25 +39,14 @@ Currency CoutHoraire(Currency Total, Currency Heures)
     return Heures == Currency() ? Currency() : ArrondirMontant(Total / Heures, 2);
 }
 
-TCoutSalarie CalculerCoutSalarie(const TListeEnregistrement &L)
+namespace {
+
+template<class TLignes>
+TCoutSalarie CoutDesContrats(const std::vector<TLignes> &Contrats)
 {
-    // Each contract's lines walked on their own: a range walk stops at the first greater rubrique, so
-    // a second contract's lines of the range would otherwise be left out.
-    QList<TListeEnregistrement> contrats;
-    QStringList ids;
-    for (int i = 0; i < L.Count(); ++i) {
-        const QString id = L.LElements(i).value(0);
-        qsizetype k = ids.indexOf(id);
-        if (k < 0) {
-            ids << id;
-            contrats.append(TListeEnregistrement());
-            k = ids.size() - 1;
-        }
-        contrats[k].LElements(contrats[k].Ajouter()) = L.LElements(i);
-    }
-    const auto S = [&contrats](int Col, int De, int A) {
+    const auto S = [&Contrats](int Col, int De, int A) {
         Currency s;
-        for (const TListeEnregistrement &c : contrats)
+        for (const TLignes &c : Contrats)
             s += SommerFourchette(c, Col, De, A);
         return s;
     };
@@ -75,6 +62,55 @@ TCoutSalarie CalculerCoutSalarie(const TListeEnregistrement &L)
     c.SansHeures = c.Heures == Currency();
     c.CoutHoraire = CoutHoraire(c.Total, c.Heures);
     return c;
+}
+
+// The rubriques the figures read (each range of CoutDesContrats).
+const char16_t RubriquesCouts[] =
+    u"RUB_ID BETWEEN 2000 AND 2009 OR RUB_ID = 5000 OR RUB_ID BETWEEN 5080 AND 5089 OR RUB_ID BETWEEN 5200 "
+    "AND 5299 OR RUB_ID = 6800 OR RUB_ID BETWEEN 6900 AND 6909 OR RUB_ID BETWEEN 9010 AND 9011 OR RUB_ID = "
+    "9950";
+
+// The establishments chosen, as bound values "ETAB_1", ... appended to Valeurs: " AND (<Colonne> IN
+// (...))", empty when none is chosen (all of them).
+QString FiltreEtablissements(const TParamsEdition &P, const QString &Colonne,
+                             RequeteDocuments::TValeurs &Valeurs)
+{
+    const QStringList ids = P.Etabs().IdsSel();
+    if (ids.isEmpty())
+        return QString();
+    QStringList noms;
+    for (int i = 0; i < ids.size(); ++i) {
+        noms << u":ETAB_%1"_s.arg(i + 1);
+        Valeurs.append({u"ETAB_%1"_s.arg(i + 1), ids.at(i).toLongLong()});
+    }
+    return u" AND (%1 IN (%2))"_s.arg(Colonne, noms.join(u","_s));
+}
+
+} // namespace
+
+TCoutSalarie CalculerCoutSalarie(const TListeEnregistrement &L)
+{
+    // Each contract's lines walked on their own: a range walk stops at the first greater rubrique, so
+    // a second contract's lines of the range would otherwise be left out.
+    std::vector<TListeEnregistrement> contrats;
+    QStringList ids;
+    for (int i = 0; i < L.Count(); ++i) {
+        const QString id = L.LElements(i).value(0);
+        qsizetype k = ids.indexOf(id);
+        if (k < 0) {
+            ids << id;
+            contrats.emplace_back();
+            k = ids.size() - 1;
+        }
+        TListeEnregistrement &c = contrats[std::size_t(k)];
+        c.LElements(c.Ajouter()) = L.LElements(i);
+    }
+    return CoutDesContrats(contrats);
+}
+
+TCoutSalarie CalculerCoutSalarie(const std::vector<TLignesMontants> &Contrats)
+{
+    return CoutDesContrats(Contrats);
 }
 
 // --- form
@@ -107,16 +143,7 @@ void TFormCoutMoyenMainOeuvre::Charger()
     TParamsEdition &p = *FParams;
     FAnnee = ToQDate(p.PeriodeDeb()).year();
     RequeteDocuments::TValeurs valeurs{{u"ANNEE"_s, QString::number(FAnnee) + u"%"_s}};
-    QString filtre;
-    const QStringList ids = p.Etabs().IdsSel();
-    if (!ids.isEmpty()) {
-        QStringList noms;
-        for (int i = 0; i < ids.size(); ++i) {
-            noms << u":ETAB_%1"_s.arg(i + 1);
-            valeurs.append({u"ETAB_%1"_s.arg(i + 1), ids.at(i).toLongLong()});
-        }
-        filtre = u" AND (ETABLISSEMENT.ETAB_ID IN ("_s + noms.join(u","_s) + u"))"_s;
-    }
+    const QString filtre = FiltreEtablissements(p, u"ETABLISSEMENT.ETAB_ID"_s, valeurs);
     auto q = RequeteDocuments::Ouvrir(
         p.BaseDossier(),
         u"SELECT ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_LIBELLE, ETABLISSEMENT.ETAB_MATRICULE, "
@@ -138,6 +165,56 @@ void TFormCoutMoyenMainOeuvre::Charger()
     if (t.IsEmpty())
         throw ERienAImprimerException(
             u"aucune ligne de bulletin de salaire en %1 dans les établissements choisis."_s.arg(FAnnee));
+    ChargerCouts();
+}
+
+void TFormCoutMoyenMainOeuvre::ChargerCouts()
+{
+    // The year of every employee of the chosen establishments, as each employee's reading of the year
+    // gave it (the payslips within January to December, summed by contract and rubrique), in one
+    // query: by establishment, employee, contract, then rubrique.
+    TParamsEdition &p = *FParams;
+    const QString annee = u"%1"_s.arg(FAnnee, 4, 10, QLatin1Char('0'));
+    RequeteDocuments::TValeurs valeurs{{u"DEBUT"_s, annee + u"0101"_s}, {u"FIN"_s, annee + u"1231"_s}};
+    const QString filtre = FiltreEtablissements(p, u"C.ETAB_ID"_s, valeurs);
+    auto q = RequeteDocuments::Ouvrir(
+        p.BaseDossier(),
+        u"SELECT C.ETAB_ID, C.SAL_ID, C.CTT_ID, LB.RUB_ID, SUM(LB.LB_R_MT_1), SUM(LB.LB_R_MT_3), "
+        "SUM(LB.LB_R_MT_6), SUM(LB.LB_R_MT_7) FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = "
+        "LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE (BUL_DATE_DEB >= :DEBUT) AND "
+        "(BUL_DATE_FIN <= :FIN) AND (%1)%2 GROUP BY C.ETAB_ID, C.SAL_ID, C.CTT_ID, LB.RUB_ID ORDER BY "
+        "C.ETAB_ID, C.SAL_ID, C.CTT_ID, LB.RUB_ID"_s.arg(QString::fromUtf16(RubriquesCouts), filtre),
+        valeurs);
+    FCouts.clear();
+    TField *etab = q->Fields(0), *sal = q->Fields(1), *ctt = q->Fields(2), *rub = q->Fields(3);
+    const std::pair<int, TField *> montants[] = {
+        {C::Mt1, q->Fields(4)}, {C::Mt3, q->Fields(5)}, {C::Mt6, q->Fields(6)}, {C::Mt7, q->Fields(7)}};
+    std::vector<TLignesMontants> contrats;
+    QPair<int, int> salarie;
+    int contrat = 0;
+    const auto finir = [&] {
+        if (!contrats.empty())
+            FCouts.insert(salarie, CalculerCoutSalarie(contrats));
+        contrats.clear();
+    };
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QPair<int, int> cle(etab->AsInteger(), sal->AsInteger());
+        if (contrats.empty() || cle != salarie) {
+            finir();
+            salarie = cle;
+            contrat = ctt->AsInteger();
+            contrats.emplace_back();
+        } else if (ctt->AsInteger() != contrat) {
+            contrat = ctt->AsInteger();
+            contrats.emplace_back();
+        }
+        TLigneMontants l;
+        l.Rubrique = rub->AsInteger();
+        for (const auto &[colonne, champ] : montants)
+            l.Montants.at(std::size_t(colonne - C::Mt1)) = Currency::FromDouble(champ->AsFloat());
+        contrats.back().push_back(l);
+    }
+    finir();
 }
 
 void TFormCoutMoyenMainOeuvre::QuickRepBeforePrint(bool &PrintReport)
@@ -157,15 +234,9 @@ void TFormCoutMoyenMainOeuvre::QuickRepBeforePrint(bool &PrintReport)
 void TFormCoutMoyenMainOeuvre::CalculerSalarie()
 {
     TDataSet &t = *GetKbmMemTable();
-    TFichierBulletin fichier(FParams->BaseDossier(), FParams->BaseCPaie());
-    TListeEnregistrement lignes;
-    {
-        auto l = fichier.CreerKbmSalarie(t.FieldByName(u"SAL_ID"_s)->AsInteger(),
-                                         t.FieldByName(u"ETAB_ID"_s)->AsInteger(), FAnnee, 1, FAnnee, 12,
-                                         false, rlContrat);
-        TransfererDataSetMem(l.get(), lignes);
-    }
-    FSalarie = CalculerCoutSalarie(lignes);
+    // An employee without a line of the figures' rubriques has no hours.
+    FSalarie =
+        FCouts.value({t.FieldByName(u"ETAB_ID"_s)->AsInteger(), t.FieldByName(u"SAL_ID"_s)->AsInteger()});
     if (FSalarie.SansHeures)
         return;
     const Currency valeurs[] = {FSalarie.Heures,        FSalarie.Brut,          FSalarie.Net,

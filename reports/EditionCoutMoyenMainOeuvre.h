@@ -2,9 +2,14 @@
 
 #include "base/Currency.h"
 #include "reports/GenererEdition.h"
+#include "reports/SommesRubriques.h"
+
+#include <QHash>
+#include <QPair>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class TListeEnregistrement;
 
@@ -16,8 +21,10 @@ struct TCoutSalarie
     Currency Heures, Brut, Net, PartSalariale, PartPatronale, Total, TauxCharges, CoutHoraire;
 };
 
-// The figures from the employee's payslip lines of the year (record list in payslip-line order).
+// The figures from the employee's payslip lines of the year (record list in payslip-line order), or
+// from each of the employee's contracts' lines as numbers, in increasing rubrique.
 TCoutSalarie CalculerCoutSalarie(const TListeEnregistrement &Lignes);
+TCoutSalarie CalculerCoutSalarie(const std::vector<TLignesMontants> &Contrats);
 // Rounded to 2 or 4 decimals, halves away from zero.
 Currency ArrondirMontant(Currency Valeur, int Decimales);
 // Employer part × 100 / gross rounded to 4 decimals, and total / hours rounded to 2: 0 when what
@@ -26,8 +33,9 @@ Currency TauxDeCharges(Currency PartPatronale, Currency Brut);
 Currency CoutHoraire(Currency Total, Currency Heures);
 
 // "Coût moyen de la main d'oeuvre": for one calendar year, each employee paid in each establishment
-// with their figures, the establishment's totals and the company's (A4 landscape). The figures are
-// computed as each employee's line prints.
+// with their figures, the establishment's totals and the company's (A4 landscape). The figures of
+// every employee come from one query of the loading, the server adding up each contract's year by
+// rubrique (the rubriques the figures read), read as they come; each prints with its employee's line.
 class TFormCoutMoyenMainOeuvre : public TFormQRBase
 {
 public:
@@ -44,6 +52,7 @@ public:
 
 private:
     void Construire();
+    void ChargerCouts();
     void CalculerSalarie();
 
     int FAnnee = 0;
@@ -51,6 +60,8 @@ private:
     std::array<Currency, 8> TabTotalEntreprise{};
     std::array<Currency, 8> FDerniersTotauxEntreprise{};
     TCoutSalarie FSalarie;
+    // By establishment and employee.
+    QHash<QPair<int, int>, TCoutSalarie> FCouts;
     TElementEtat *FDossier = nullptr;
     TElementEtat *FCabinet = nullptr;
     TElementEtat *FCabinetPied = nullptr;

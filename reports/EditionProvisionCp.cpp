@@ -1,17 +1,36 @@
 #include "reports/EditionProvisionCp.h"
 
 #include "base/QELFormater.h"
+#include "base/UtilsDate.h"
+#include "dal/QELQuery.h"
 #include "documents/InfosVariable.h"
+#include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "reports/SommesRubriques.h"
 #include "reports/StyleEditions.h"
-#include "reports/calcul/CalculRegroupementPaie.h"
 
 using namespace Qt::StringLiterals;
 using namespace StyleEditions;
 
 TEditionProvisionCp::~TEditionProvisionCp() = default;
+
+namespace {
+
+const QString Groupements[] = {u"BASE_BRUTE_SS_PERIODE"_s, u"CHARGES_SOCIALES"_s, u"CHARGES_FISCALES"_s};
+
+// What the "@PERIODE" mode evaluates month by month: the grouping alone.
+QString FormuleMois(const QString &Code)
+{
+    return u"\r\nR["_s + Code + u"]"_s;
+}
+
+QString TexteDate(TDateTime D)
+{
+    return UtilsDate::DateTimeToStringSerial(D, tsdDate);
+}
+
+} // namespace
 
 void TEditionProvisionCp::Charger()
 {
@@ -23,9 +42,18 @@ void TEditionProvisionCp::Charger()
         {
             Edition.FCalcul.reset();
             Edition.FModule.reset();
+            Edition.FSommes.reset();
+            Edition.FTermes.reset();
         }
     } liberer{*this};
-    FModule = std::make_unique<TQelModuleInfosVariables>(FParent->ParamsCp()->BaseCPaie());
+    TParamsEditionCp &p = *FParent->ParamsCp();
+    FModule = std::make_unique<TQelModuleInfosVariables>(p.BaseCPaie());
+    FCalcul = std::make_unique<TQelCalculRegroupementPaie>(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                           FModule.get(), p.BaseCPaie());
+    QStringList formules;
+    for (const QString &code : Groupements)
+        formules << FormuleMois(code);
+    FTermes = FCalcul->TermesSommes(formules);
     TEditionCpBase::Charger();
 }
 
@@ -57,19 +85,101 @@ QString TEditionProvisionCp::ColonnesLignes() const
 
 QString TEditionProvisionCp::RubriquesLignes() const
 {
-    // Every line: the grouping calculator reads them all.
-    return QString();
+    // The counters and day costs; every line when the grouping calculator reads the lines.
+    return FTermes ? u"9006, 9007, 9008, 9953, 9963, 9973"_s : QString();
+}
+
+QString TEditionProvisionCp::ColonnesContrats() const
+{
+    // The calculator reads the contract's fields only when it reads its lines.
+    return FTermes ? QString() : u"*"_s;
+}
+
+QString TEditionProvisionCp::ConditionLignes() const
+{
+    QString condition = TEditionCpBase::ConditionLignes();
+    if (FTermes)
+        for (const TQelCalculRegroupementPaie::TTermeSomme &t : *FTermes)
+            condition += u" OR RUB_ID BETWEEN %1 AND %2"_s.arg(t.Debut).arg(t.Fin);
+    return condition;
+}
+
+void TEditionProvisionCp::DebutEtablissement(int EtabId)
+{
+    if (!FTermes)
+        return;
+    const QString mois = MoisCloture();
+    const TPeriode periode = UtilsDate::DatePeriode(mois.mid(4, 2).toInt(), mois.left(4).toInt());
+    FChampsLignes.clear();
+    FDebutMois = TexteDate(periode.Deb);
+    FFinMois = TexteDate(periode.Fin);
+    // By contract paid in the closing month: how many of its lines the calculator would see (those of
+    // payslips ending in the month), whatever their rubrique, and the identity columns of the line
+    // query.
+    const QString sql =
+        u"SELECT E.CTT_ID, E.NB_LIGNES, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
+        "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
+        "ETABLISSEMENT.ETAB_LIBELLE, "
+        "CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID FROM (((SELECT BULLETIN.CTT_ID, SUM(CASE WHEN "
+        "BUL_DATE_DEB >= :DEB AND BUL_DATE_FIN <= :FIN THEN 1 ELSE 0 END) AS NB_LIGNES FROM BULLETIN INNER "
+        "JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE BULLETIN.CTT_ID IN (SELECT "
+        "CTT_ID FROM CONTRAT WHERE ETAB_ID = :ETAB) AND BUL_DATE_DEB LIKE :MOIS GROUP BY BULLETIN.CTT_ID) E "
+        "INNER JOIN CONTRAT ON CONTRAT.CTT_ID = E.CTT_ID) INNER JOIN SALARIE ON SALARIE.SAL_ID = "
+        "CONTRAT.SAL_ID) INNER JOIN ETABLISSEMENT ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID ORDER BY "
+        "E.CTT_ID"_s;
+    FSommes = RequeteDocuments::Ouvrir(
+        FParent->ParamsCp()->BaseDossier(), sql,
+        {{u"ETAB"_s, EtabId}, {u"MOIS"_s, mois + u"%"_s}, {u"DEB"_s, FDebutMois}, {u"FIN"_s, FFinMois}});
+    FSommes->First();
+}
+
+TDataSet *TEditionProvisionCp::Sommes(int CttId)
+{
+    if (!FSommes)
+        return nullptr;
+    TField *ctt = FSommes->FieldByName(u"CTT_ID"_s);
+    while (!FSommes->Eof() && ctt->AsInteger() < CttId)
+        FSommes->Next();
+    return !FSommes->Eof() && ctt->AsInteger() == CttId ? FSommes.get() : nullptr;
+}
+
+TDataSet *TEditionProvisionCp::IdentiteSansLigne(int CttId)
+{
+    // Every contract paid in the month has its row, whatever the rubriques of its lines.
+    return Sommes(CttId);
 }
 
 void TEditionProvisionCp::DebutContrat()
 {
     if (FLignesContrat)
         FLignesContrat->EmptyTable();
+    if (FTermes)
+        FSommesContrat.assign(FTermes->size(), Currency());
 }
 
 void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table)
 {
-    if (!FLignesContrat) {
+    if (FTermes) {
+        // The sums the calculator would make over the month's lines, each line's amount read as it
+        // reads it.
+        // The fields of the establishment's lines, looked up at its first line.
+        if (FChampsLignes.empty()) {
+            FChampsLignes = {Ligne.FieldByName(u"BUL_DATE_DEB"_s), Ligne.FieldByName(u"BUL_DATE_FIN"_s)};
+            for (const TQelCalculRegroupementPaie::TTermeSomme &t : *FTermes)
+                FChampsLignes.push_back(Ligne.FieldByName(u"LB_R_MT_%1"_s.arg(t.Colonne)));
+        }
+        bool vue = false;
+        for (std::size_t i = 0; i < FTermes->size(); ++i) {
+            const TQelCalculRegroupementPaie::TTermeSomme &t = FTermes->at(i);
+            if (Rubrique < t.Debut || Rubrique > t.Fin)
+                continue;
+            vue = vue ||
+                  (FChampsLignes[0]->AsString() >= FDebutMois && FChampsLignes[1]->AsString() <= FFinMois);
+            if (!vue)
+                break;
+            FSommesContrat[i] += FChampsLignes[i + 2]->AsCurrency();
+        }
+    } else if (!FLignesContrat) {
         FLignesContrat = std::make_unique<TDataSet>();
         for (int i = 0; i < Ligne.FieldCount(); ++i) {
             const TField *f = Ligne.Fields(i);
@@ -77,10 +187,12 @@ void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &T
         }
         FLignesContrat->CreateTable();
     }
-    FLignesContrat->Append();
-    for (int i = 0; i < Ligne.FieldCount(); ++i)
-        FLignesContrat->SetInsertedValue(FLignesContrat->Fields(i), Ligne.Fields(i)->Value());
-    FLignesContrat->Post();
+    if (FLignesContrat) {
+        FLignesContrat->Append();
+        for (int i = 0; i < Ligne.FieldCount(); ++i)
+            FLignesContrat->SetInsertedValue(FLignesContrat->Fields(i), Ligne.Fields(i)->Value());
+        FLignesContrat->Post();
+    }
     const Currency acquis = Montant(Ligne, u"LB_R_MT_1"_s);
     const Currency pris = Montant(Ligne, u"LB_R_MT_2"_s);
     // The days left at the row's day cost, at the cent; without a cost line the amount is zero.
@@ -116,33 +228,42 @@ void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &T
     }
 }
 
+Currency TEditionProvisionCp::Regroupement(const QString &Code, int CttId)
+{
+    TParamsEditionCp &p = *FParent->ParamsCp();
+    if (!FTermes) {
+        FKbmEtab->Locate(u"ETAB_ID"_s, FKbmCtt->FieldByName(u"ETAB_ID"_s)->Value());
+        // The contracts and establishments are read again for each establishment.
+        FCalcul->SetKTLigneBulletin(FLignesContrat.get());
+        FCalcul->SetKTableContrat(FKbmCtt.get());
+        FCalcul->SetKTableEtablissement(FKbmEtab.get());
+        return FCalcul->Calculer(u"@PERIODE"_s + FormuleMois(Code), p.Periode(), CttId);
+    }
+    // Month by month over the period, as "@PERIODE" does: the lines being those of the closing month,
+    // only that month has a value, when the contract has lines there.
+    const QString mois = MoisCloture();
+    const QString premier = TexteDate(p.Periode().Deb).left(6), dernier = TexteDate(p.Periode().Fin).left(6);
+    TDataSet *sommes = Sommes(CttId);
+    if (mois < premier || mois > dernier || !sommes || sommes->FieldByName(u"NB_LIGNES"_s)->AsFloat() == 0)
+        return Currency();
+    return FCalcul->CalculerParSommes(FormuleMois(Code), *FTermes, FSommesContrat);
+}
+
 void TEditionProvisionCp::FinContrat(int CttId)
 {
     TDataSet &t = *FParent->GetKbmMemTable();
-    if (!t.Locate(u"CttId"_s, CttId))
+    // The row just posted is the contract's.
+    if (t.FieldByName(u"CttId"_s)->AsInteger() != CttId && !t.Locate(u"CttId"_s, CttId))
         return;
-    TParamsEditionCp &p = *FParent->ParamsCp();
-    FKbmEtab->Locate(u"ETAB_ID"_s, FKbmCtt->FieldByName(u"ETAB_ID"_s)->Value());
-    if (!FCalcul)
-        FCalcul = std::make_unique<TQelCalculRegroupementPaie>(nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                               FModule.get(), p.BaseCPaie());
-    TQelCalculRegroupementPaie &calcul = *FCalcul;
-    // The contracts and establishments are read again for each establishment.
-    calcul.SetKTLigneBulletin(FLignesContrat.get());
-    calcul.SetKTableContrat(FKbmCtt.get());
-    calcul.SetKTableEtablissement(FKbmEtab.get());
-    const auto regroupement = [&](const QString &Code) {
-        return calcul.Calculer(u"@PERIODE\r\nR["_s + Code + u"]"_s, p.Periode(), CttId);
-    };
-    const Currency base = regroupement(u"BASE_BRUTE_SS_PERIODE"_s);
+    const Currency base = Regroupement(Groupements[0], CttId);
     t.Edit();
     // Without a gross base the percentages have no value: their cells stay empty.
     if (base != Currency()) {
         const auto pourcentage = [&](const QString &Code) {
-            return Currency::FromDouble(regroupement(Code).ToDouble() / base.ToDouble() * 100);
+            return Currency::FromDouble(Regroupement(Code, CttId).ToDouble() / base.ToDouble() * 100);
         };
-        t.FieldByName(u"PourcentCotisSoc"_s)->SetAsCurrency(pourcentage(u"CHARGES_SOCIALES"_s));
-        t.FieldByName(u"PourcentCotisFisc"_s)->SetAsCurrency(pourcentage(u"CHARGES_FISCALES"_s));
+        t.FieldByName(u"PourcentCotisSoc"_s)->SetAsCurrency(pourcentage(Groupements[1]));
+        t.FieldByName(u"PourcentCotisFisc"_s)->SetAsCurrency(pourcentage(Groupements[2]));
     }
     t.Post();
 }

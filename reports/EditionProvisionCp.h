@@ -1,8 +1,8 @@
 #pragma once
 
 #include "reports/EditionCongesPayes.h"
+#include "reports/calcul/CalculRegroupementPaie.h"
 
-class TQelCalculRegroupementPaie;
 class TQelModuleInfosVariables;
 
 // The paid-leave days still due at the closing month, valued at the day cost of the closing month's
@@ -10,6 +10,13 @@ class TQelModuleInfosVariables;
 // percentages: the groupings CHARGES_SOCIALES and CHARGES_FISCALES over BASE_BRUTE_SS_PERIODE, month
 // by month over the lines loaded, which are those of the closing month. A zero gross base leaves the
 // percentages empty.
+//
+// When the three groupings are arithmetic over rubrique sums alone (TQelCalculRegroupementPaie::
+// TermesSommes), only the lines of the leave counters, day costs and those sums' rubriques come back,
+// the sums are added up as the contract's lines pass, and the calculator evaluates the groupings from
+// them; a grouped query per establishment tells which contracts have lines the calculator would see and
+// gives their row to the contracts paid in the month without any line read. Otherwise each contract's
+// lines of the month are read and lent to the calculator.
 class TEditionProvisionCp : public TEditionCpBase
 {
 public:
@@ -22,11 +29,19 @@ protected:
     std::vector<TDefChamp> ChampsEdition() const override;
     QString ColonnesLignes() const override;
     QString RubriquesLignes() const override;
+    QString ConditionLignes() const override;
+    QString ColonnesContrats() const override;
+    void DebutEtablissement(int EtabId) override;
+    TDataSet *IdentiteSansLigne(int CttId) override;
     void DebutContrat() override;
     void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) override;
     void FinContrat(int CttId) override;
 
 private:
+    // The grouped row of the contract in FSommes, walked in increasing contract; null when it has none.
+    TDataSet *Sommes(int CttId);
+    Currency Regroupement(const QString &Code, int CttId);
+
     std::unique_ptr<TQelModuleInfosVariables> FModule;
     // The contract's own lines of the closing month, which the grouping calculator filters by month
     // and contract for each formula: given the whole establishment's lines it would walk them all
@@ -35,6 +50,15 @@ private:
     // One calculator for the whole loading: it reads the groupings' formulas once, not once per
     // contract; what it keeps of its results is by contract.
     std::unique_ptr<TQelCalculRegroupementPaie> FCalcul;
+    // The sums the groupings read, when they read nothing else, and the contract's sums so far.
+    std::optional<std::vector<TQelCalculRegroupementPaie::TTermeSomme>> FTermes;
+    std::vector<Currency> FSommesContrat;
+    std::vector<TField *> FChampsLignes;
+    // The closing month's first and last days, as the lines' dates are written.
+    QString FDebutMois, FFinMois;
+    // The establishment's grouped rows: by contract paid in the month, its identity and how many of its
+    // lines the calculator would see.
+    std::unique_ptr<TDataSet> FSommes;
 };
 
 // "Provisions de congés payés": per establishment and employee, the days left, their value and the

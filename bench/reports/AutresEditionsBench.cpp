@@ -5,8 +5,8 @@
 // paid-leave reports read (gross, reduced gross, ceiling, SMIC and coefficient lines, reductions, day
 // costs): 26 lines a payslip, 156,000 at 500 contracts.
 // For each report <R> (one benchmark per kind and size, /125, /250, /500):
-// - BM_<R>Donnees, the report's data stage (its parameters, its form's loading; the labour cost also
-//   computes each employee's figures as its lines print), against BM_<R>SQL, peer (a): one grouped query
+// - BM_<R>Donnees, the report's data stage (its parameters, its form's loading; the labour cost's loading
+//   reads every employee's figures too), against BM_<R>SQL, peer (a): one grouped query
 //   with bound values returning the printed figures (one SUM(CASE ...) per printed amount, by the rows
 //   the report prints). Aim: at most 2 times the query.
 // - BM_<R>PDF, the whole report (data, banded layout, PDF file as the program writes it), against
@@ -71,19 +71,29 @@
 //   the global ones 0.76x-0.85x; EtatExoAcreGlobale (b) 0.55x / 0.45x (the previous code 0.74x / 0.80x).
 // - FicheFiscale (a, b): every payslip line of the establishment's year copied into the in-memory table
 //   (34 % memory copies and new pages, 13 % comparisons of its index), then summed row by row.
-// - CoutMoyenMainOeuvre (a): one reading of the year's lines per employee (a round trip each) on top
-//   of the grouped query; reading each establishment's year once (grouped by contract and rubrique) and
-//   splitting it by employee measured slower (1362 / 359 ms, 3.79x), so the reading per employee stays; its
-//   (b) peer prints the loaded table's row per employee and rubrique (27 an employee) where the report prints
-//   one, so its per-page figure is not like for like.
+// - CoutMoyenMainOeuvre (a): was one reading of the year's lines per employee (a round trip each) on top
+//   of the grouped query (a variant splitting each establishment's year, copied into an in-memory table
+//   and filtered by employee, measured slower, 3.79x); the loading now reads every employee's figures
+//   with one query, the server adding each contract's year by rubrique over the rubriques the figures
+//   read, the rows walked as they come: 1.88x / 1.72x at 500 (622 / 331 ms), 1.41x / 1.39x at 250 (289 /
+//   205), 1.18x / 1.21x at 125 (139 / 118), load 12-14. Its (b) peer prints the loaded table's row per
+//   employee and rubrique (27 an employee) where the report prints one, so its per-page figure is not
+//   like for like.
 // - CongesPayes, CpValorises: each contract walked every line of the closing month (contracts times
-//   lines); the lines, ordered by contract, are now walked once with the contracts.
-// - ProvisionCp (a): the grouping calculator evaluated three formulas over the lines of every contract of
-//   the closing month for each contract (13.9 s at 500 under perf, 14 % expression evaluation, 10 % QVariant
-//   to text, 9 % field reads of the filter), and read the groupings' formulas once per contract; it now gets
-//   each contract's own lines and one calculator serves the loading. What remains is flat: copies of the
-//   month's lines into in-memory tables (the whole month, each contract's, each formula's month), field
-//   look-ups and variants; meeting 2x would need the percentages from grouped queries.
+//   lines); the lines, ordered by contract, are now walked once with the contracts, as the query gives
+//   them (no copy), identical lines merged by the walk rather than by the server's grouping: at 500,
+//   CongesPayes 1.14x / 1.15x (53 / 47 ms), CpValorises 1.08x / 1.28x (66 / 62 ms), load 13-14.
+// - ProvisionCp (a): the grouping calculator evaluated three formulas over each contract's lines (its
+//   month copied for each formula, 41 % at 500 under perf), every line of the month came back with its
+//   identity and was copied twice (the query, then an in-memory table), the server merged identical lines
+//   on every column (a temporary table), and every contract column was read. When the groupings are
+//   arithmetic over rubrique sums ("Fn[R1:R2]") alone, the lines of the counters, day costs and those
+//   sums' rubriques alone come back, walked as they came (identical lines merged by the walk), the sums
+//   added as the lines pass, and the calculator values the groupings from them (one operand, no
+//   evaluation); a grouped query per establishment (index only) tells which contracts have lines of the
+//   month. 2.20x / 2.00x at 500 (137 / 62 ms, from 6.59x / 7.10x), 2.42x / 2.10x at 250 (61 / 25), 2.22x /
+//   2.52x at 125 (27 / 12), load 12-14: the rest is the server reading the month's lines (each one looked
+//   up to test its rubrique: no index on BUL_ID and RUB_ID) and the client reading 6,250 rows.
 // - RegistrePersonnel: 11 ms at 500 contracts; half its loading looked the query's and the lists' fields
 //   up by name for every contract (the DSN labels are read once). Each field now looked up once: 7.0 / 8.2
 //   ms against the query's 4.5 / 5.1 ms, 1.55x / 1.60x (the previous code 2.33x / 2.15x, same load).
@@ -267,27 +277,11 @@ TEtat ChargerCp(TQELDataBase *Base)
     return Charger<TForm, TParamsEditionCp>(Base);
 }
 
-// The labour cost computes each employee's figures as the employee's line prints: its data stage does
-// that work too, as the print does it (the employee's lines of the year, then the figures).
+// The labour cost's loading reads every employee's figures too (one grouped query), which its print
+// shows.
 TEtat ChargerCoutMoyen(TQELDataBase *Base)
 {
-    TEtat e = Charger<TFormCoutMoyenMainOeuvre>(Base);
-    TDataSet &t = *e.Form->GetKbmMemTable();
-    TFichierBulletin fichier(Base, Donnees().BaseCommune.get());
-    QSet<QPair<int, int>> vus;
-    for (t.First(); !t.Eof(); t.Next()) {
-        const QPair<int, int> cle(t.FieldByName(u"ETAB_ID"_s)->AsInteger(),
-                                  t.FieldByName(u"SAL_ID"_s)->AsInteger());
-        if (vus.contains(cle))
-            continue;
-        vus.insert(cle);
-        TListeEnregistrement lignes;
-        auto l = fichier.CreerKbmSalarie(cle.second, cle.first, 2024, 1, 2024, 12, false, rlContrat);
-        TransfererDataSetMem(l.get(), lignes);
-        benchmark::DoNotOptimize(CalculerCoutSalarie(lignes).Total);
-    }
-    t.First();
-    return e;
+    return Charger<TFormCoutMoyenMainOeuvre>(Base);
 }
 
 // The SQL condition of a rubrique text of the sheets ("a-b;c").

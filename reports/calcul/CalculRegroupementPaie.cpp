@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -396,6 +398,139 @@ Currency TQelCalculRegroupementPaie::EvaluerRegroupementImbrique(TQelCalculRegro
         ~TRetirer() { Liste.removeLast(); }
     } retirer{enCours};
     return Calcul->EvaluerFormule(Formule, Periode, ContratId);
+}
+
+namespace {
+
+// An operand "R[CODE]" or "Fn[R]" / "Fn[R1:R2]", whole between operators, parentheses, blanks or the
+// ends; what remains of a formula that TermesSommes accepts: numbers and arithmetic.
+const QRegularExpression &JetonSomme()
+{
+    static const QRegularExpression j(
+        u"(?<![^\\s+\\-*/()])(?:R\\[([A-Za-z0-9_]+)\\]|[Ff]([0-9]{1,2})\\[([0-9]{1,9})(?::([0-9]{1,9}))?\\])"
+        "(?![^\\s+\\-*/()])"_s);
+    return j;
+}
+
+const QRegularExpression &TermeSomme()
+{
+    static const QRegularExpression t(u"^[Ff]([0-9]{1,2})\\[([0-9]{1,9})(?::([0-9]{1,9}))?\\]$"_s);
+    return t;
+}
+
+TQelCalculRegroupementPaie::TTermeSomme LireTermeSomme(const QRegularExpressionMatch &M, int Premier)
+{
+    const int debut = M.captured(Premier + 1).toInt();
+    return {M.captured(Premier).toInt(), debut,
+            M.capturedLength(Premier + 2) > 0 ? M.captured(Premier + 2).toInt() : debut};
+}
+
+} // namespace
+
+bool TQelCalculRegroupementPaie::AjouterTermesSommes(const QString &Formule, QStringList &Chemin,
+                                                     std::vector<TTermeSomme> &Termes)
+{
+    static const QRegularExpression arithmetique(u"^[0-9.,\\s+\\-*/()]*$"_s);
+    QString reste;
+    qsizetype fin = 0;
+    for (auto it = JetonSomme().globalMatch(Formule); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        reste += Formule.mid(fin, m.capturedStart() - fin) + u' ';
+        fin = m.capturedEnd();
+        if (m.capturedLength(1) > 0) {
+            const QString code = m.captured(1);
+            if (Chemin.contains(code))
+                return false;
+            QString formule;
+            try {
+                formule = LireFormuleRegroupement(code);
+            } catch (const std::exception &) {
+                return false;
+            }
+            Chemin.append(code);
+            const bool simple = AjouterTermesSommes(formule, Chemin, Termes);
+            Chemin.removeLast();
+            if (!simple)
+                return false;
+            continue;
+        }
+        const TTermeSomme t = LireTermeSomme(m, 2);
+        if (t.Colonne < 1 || t.Colonne > 10)
+            return false;
+        if (std::find(Termes.begin(), Termes.end(), t) == Termes.end())
+            Termes.push_back(t);
+    }
+    reste += Formule.mid(fin);
+    return arithmetique.match(reste).hasMatch();
+}
+
+std::optional<std::vector<TQelCalculRegroupementPaie::TTermeSomme>>
+TQelCalculRegroupementPaie::TermesSommes(const QStringList &Formules)
+{
+    std::vector<TTermeSomme> termes;
+    QStringList chemin;
+    for (const QString &f : Formules)
+        if (!AjouterTermesSommes(f, chemin, termes))
+            return std::nullopt;
+    return termes;
+}
+
+Currency TQelCalculRegroupementPaie::CalculerParSommes(const QString &Formule,
+                                                       const std::vector<TTermeSomme> &Termes,
+                                                       const std::vector<Currency> &Sommes)
+{
+    // As EvaluerExpression, with the identifiers that ValeurIdentifiant resolves taken from the sums.
+    if (Formule.isEmpty())
+        return Currency();
+    const auto valeur = [&](const QString &Nom) {
+        if (Nom.startsWith(u"R["_s)) {
+            QString code = Nom;
+            code.remove(u"R["_s);
+            code.remove(u']');
+            return CalculerParSommes(LireFormuleRegroupement(code), Termes, Sommes);
+        }
+        const QRegularExpressionMatch m = TermeSomme().match(Nom);
+        const auto t =
+            m.hasMatch() ? std::find(Termes.begin(), Termes.end(), LireTermeSomme(m, 1)) : Termes.end();
+        if (t == Termes.end())
+            throw EConvertError(u"Evaluation de \"%1\" impossible"_s.arg(Nom));
+        return Sommes.at(std::size_t(t - Termes.begin()));
+    };
+    // A formula of one operand is that operand's value: the evaluator writes it with six decimals and
+    // reads it back, which gives the same four-decimal amount while it has fewer than fifteen digits.
+    static const QRegularExpression seul(
+        u"^\\s*(R\\[[A-Za-z0-9_]+\\]|[Ff][0-9]{1,2}\\[[0-9]{1,9}(?::[0-9]{1,9})?\\])\\s*$"_s);
+    if (const QRegularExpressionMatch m = seul.match(Formule); m.hasMatch()) {
+        QStringList variables;
+        double fourni = 0;
+        if (!FournirValeur(variables, m.captured(1), fourni)) {
+            const Currency v = valeur(m.captured(1));
+            if (v.Raw() > -Currency::Scale * qint64(1'000'000'000) &&
+                v.Raw() < Currency::Scale * qint64(1'000'000'000))
+                return v;
+        }
+    }
+    // A formula without identifiers has one value.
+    const bool constante = !Formule.contains(u'[');
+    if (constante)
+        if (const auto it = FConstantes.constFind(Formule); it != FConstantes.cend())
+            return it.value();
+    TEvaluateur evaluateur;
+    evaluateur.SetSurErreurConversionEval([&](TEvaluateur *Evaluateur, const QString &Nom) {
+        double fourni = 0;
+        if (FournirValeur(Evaluateur->Variables(), Nom, fourni))
+            return fourni;
+        const double v = valeur(Nom).ToDouble();
+        // A later occurrence of the same sum is read from the evaluator's variables, as Calculer does.
+        if (!Nom.startsWith(u"R["_s))
+            Evaluateur->Variables().append(Nom + u'=' + Conversions::FloatToStr(v));
+        return v;
+    });
+    evaluateur.SetFormule(Formule);
+    const Currency resultat = Currency::FromDouble(evaluateur.Calculer(QString()));
+    if (constante)
+        FConstantes.insert(Formule, resultat);
+    return resultat;
 }
 
 QStringList TQelCalculRegroupementPaie::ListerContrats() const

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class TDataSet;
 class TEvaluateur;
@@ -74,6 +76,27 @@ public:
     // either case), which CalculExpression values directly.
     static bool EstTermeSimple(const QString &Texte);
 
+    // A sum of one amount column over a range of rubriques, "Fn[R]" or "Fn[R1:R2]" (no month suffix).
+    struct TTermeSomme
+    {
+        int Colonne = 0;
+        int Debut = 0;
+        int Fin = 0;
+        bool operator==(const TTermeSomme &) const = default;
+    };
+    // When each formula, and each grouping it names through "R[...]" (at any depth), is arithmetic over
+    // numbers and such sums alone, the distinct sums they read; nothing otherwise (any other token, a
+    // month suffix, an unknown grouping, a grouping reaching itself), and then only Calculer values them.
+    // Such a formula's value over one month of a contract depends on those sums of its lines alone, so
+    // that a caller can add them up as it reads the lines (or have the server do it) instead of lending
+    // the lines.
+    std::optional<std::vector<TTermeSomme>> TermesSommes(const QStringList &Formules);
+    // The value of a formula accepted by TermesSommes, evaluated as Calculer evaluates it over one
+    // month whose lines give Sommes (in the order of Termes): the same evaluator, the same rounding to
+    // four decimals of each grouping.
+    Currency CalculerParSommes(const QString &Formule, const std::vector<TTermeSomme> &Termes,
+                               const std::vector<Currency> &Sommes);
+
 protected:
     // Lets a descendant supply identifiers of its own before the standard rules; the base supplies none.
     virtual bool FournirValeur(QStringList &Variables, const QString &Identifiant, double &Valeur);
@@ -96,6 +119,7 @@ private:
     // Evaluates a grouping named inside a formula, refusing a grouping already being evaluated.
     Currency EvaluerRegroupementImbrique(TQelCalculRegroupementPaie *Calcul, const QString &Code,
                                          const QString &Formule, const TPeriode &Periode, int ContratId);
+    bool AjouterTermesSommes(const QString &Formule, QStringList &Chemin, std::vector<TTermeSomme> &Termes);
 
     TQelModuleInfosVariables *FModuleInfosVariables = nullptr;
     TPeriode FPeriodeEnCoursCalcul;
@@ -122,4 +146,6 @@ private:
         QHash<QString, QString> Formules;
     };
     std::shared_ptr<TRegroupements> FRegroupements = std::make_shared<TRegroupements>();
+    // The values of the formulas without identifiers that CalculerParSommes evaluated.
+    QHash<QString, Currency> FConstantes;
 };

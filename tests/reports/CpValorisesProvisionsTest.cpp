@@ -584,3 +584,114 @@ TEST_F(CpValorisesProvisions, EveryFigureIsAsRecorded)
     }
     DonneesEditions::ComparerAuFichier(toutes, u"conges_payes_cellules.txt"_s);
 }
+
+// The charge percentages from the rubrique sums are those the calculator gives over the lines: the
+// same report table, field by field, with the tests' groupings (arithmetic over sums) and with the same
+// groupings written so that only the lines can value them. An establishment adds the cases the sums
+// must see as the lines do: a contract paid without any leave counter or day cost, identical lines of
+// two payslips of the month, a payslip of the month ending after it.
+TEST_F(CpValorisesProvisions, LesSommesDonnentLesPourcentagesDuCalculateur)
+{
+    TMariaDBConnexion dossier;
+    dossier.Connecter(FDonnees->Bases.Dossier.Parametres());
+    dossier.Executer(u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E7', 'Sommes')"_s);
+    const qint64 etab = dossier.DernierIdInsere();
+    struct TNettoyer
+    {
+        TMariaDBConnexion &Dossier;
+        qint64 Etab;
+        ~TNettoyer()
+        {
+            const QString contrats = u"SELECT CTT_ID FROM CONTRAT WHERE ETAB_ID = %1"_s.arg(Etab);
+            Dossier.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE BUL_ID IN (SELECT BUL_ID FROM BULLETIN WHERE "
+                             "CTT_ID IN (%1))"_s.arg(contrats));
+            Dossier.Executer(u"DELETE FROM BULLETIN WHERE CTT_ID IN (%1)"_s.arg(contrats));
+            Dossier.Executer(u"DELETE FROM SALARIE WHERE SAL_ID IN (SELECT SAL_ID FROM CONTRAT WHERE ETAB_ID "
+                             "= %1)"_s.arg(Etab));
+            Dossier.Executer(u"DELETE FROM CONTRAT WHERE ETAB_ID = %1"_s.arg(Etab));
+            Dossier.Executer(u"DELETE FROM ETABLISSEMENT WHERE ETAB_ID = %1"_s.arg(Etab));
+        }
+    } nettoyer{dossier, etab};
+    // Each contract: its payslips (end date) and their lines (rubrique, third amount, first, second,
+    // tenth).
+    const auto contrat = [&](const QString &Matricule,
+                             const QList<QPair<QString, QList<QList<double>>>> &Bulletins) {
+        dossier.Executer(u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES ('%1', "
+                         "'NOM%1', 'Prenom%1')"_s.arg(Matricule));
+        const qint64 sal = dossier.DernierIdInsere();
+        dossier.Executer(
+            u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) VALUES (%1, %2, '20230101')"_s.arg(sal)
+                .arg(etab));
+        const qint64 ctt = dossier.DernierIdInsere();
+        for (const auto &[fin, lignes] : Bulletins) {
+            dossier.Executer(
+                u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES "
+                "(%1, '20240201', '%2', '%2')"_s.arg(ctt)
+                    .arg(fin));
+            const qint64 bul = dossier.DernierIdInsere();
+            for (const QList<double> &l : lignes)
+                dossier.Executer(
+                    u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_1, LB_R_MT_2, "
+                    "LB_R_MT_10) VALUES (%1, %2, %3, %4, %5, %6)"_s.arg(bul)
+                        .arg(int(l[0]))
+                        .arg(l[1])
+                        .arg(l.value(2))
+                        .arg(l.value(3))
+                        .arg(l.value(4)));
+        }
+    };
+    contrat(u"S1"_s, {{u"20240229"_s, {{100, 3000}, {5000, 600}, {5100, 400}}}});
+    contrat(u"S2"_s, {{u"20240229"_s, {{100, 1000}, {5000, 333.33}, {9007, 0, 0, 0, 80}, {9953, 0, 5, 1}}},
+                      {u"20240229"_s, {{100, 1000}, {5100, 10}}}});
+    contrat(u"S3"_s, {{u"20240315"_s, {{100, 2000}, {5000, 500}}},
+                      {u"20240229"_s, {{100, 1000}, {5000, 150}, {9973, 0, 3, 0}}}});
+
+    const auto tables = [&] {
+        QStringList lignes;
+        for (qint64 e : {qint64(0), Etab4, etab}) {
+            auto p = ParamsCp(e, teCmDetail);
+            auto f = Charger<TFormEditionProvisionCP>(*p);
+            TDataSet &t = *f->GetKbmMemTable();
+            for (t.First(); !t.Eof(); t.Next()) {
+                QStringList cellules;
+                for (int i = 0; i < t.FieldCount(); ++i)
+                    cellules << (t.Fields(i)->IsNull() ? u"(vide)"_s : t.Fields(i)->AsString());
+                lignes << cellules.join(u"|"_s);
+            }
+        }
+        return lignes;
+    };
+    TMariaDBConnexion commune;
+    commune.Connecter(FDonnees->Bases.Commun.Parametres());
+    const auto formules = [&](const QString &Brut, const QString &Sociales, const QString &Fiscales) {
+        commune.Executer(u"UPDATE REGROUPEMENT SET REG_MEMO_FORMULE = '%1' WHERE REG_CODE = "
+                         "'BASE_BRUTE_SS_PERIODE'"_s.arg(Brut));
+        commune.Executer(
+            u"UPDATE REGROUPEMENT SET REG_MEMO_FORMULE = '%1' WHERE REG_CODE = 'CHARGES_SOCIALES'"_s.arg(
+                Sociales));
+        commune.Executer(
+            u"UPDATE REGROUPEMENT SET REG_MEMO_FORMULE = '%1' WHERE REG_CODE = 'CHARGES_FISCALES'"_s.arg(
+                Fiscales));
+        TQelCalculRegroupementPaie calcul(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          D().Commune->Base());
+        return calcul
+            .TermesSommes({u"\r\nR[BASE_BRUTE_SS_PERIODE]"_s, u"\r\nR[CHARGES_SOCIALES]"_s,
+                           u"\r\nR[CHARGES_FISCALES]"_s})
+            .has_value();
+    };
+    ASSERT_TRUE(formules(u"F3[100]"_s, u"F3[5000]"_s, u"F3[5100] / 20"_s));
+    const QStringList parSommes = tables();
+    // A month suffix: only the lines value them.
+    const bool parSommesAussi = formules(u"F3[100] + 0 * F3[100,02]"_s, u"F3[5000] + 0 * F3[100,02]"_s,
+                                         u"(F3[5100] + 0 * F3[100,02]) / 20"_s);
+    const QStringList parLignes = tables();
+    ASSERT_TRUE(formules(u"F3[100]"_s, u"F3[5000]"_s, u"F3[5100] / 20"_s));
+    EXPECT_FALSE(parSommesAussi);
+    EXPECT_EQ(parSommes, parLignes);
+    // The contract paid without a counter has its row and its percentages: 600 and 400 / 20 over 3000.
+    // The identical pay lines of S2's two payslips count once: a gross base of 1,000.
+    EXPECT_TRUE(parSommes.filter(u"|S2|"_s).value(0).contains(u"|33,333|0,05|"_s))
+        << parSommes.filter(u"|S2|"_s).value(0).toStdString();
+    EXPECT_TRUE(parSommes.filter(u"|S1|"_s).value(0).contains(u"|20|0,6667|"_s))
+        << parSommes.filter(u"|S1|"_s).value(0).toStdString();
+}

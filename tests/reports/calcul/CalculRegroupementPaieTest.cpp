@@ -241,6 +241,12 @@ protected:
             {u"B"_s, u"Second du cercle"_s, u"@PERIODE R[A]"_s},
             {u"SOI"_s, u"Lui-même"_s, u"R[SOI]"_s},
             {u"SUR_A"_s, u"Appelle le cercle"_s, u"R[A]"_s},
+            {u"TIERS"_s, u"Un tiers"_s, u"F1[2100:2200] / 3"_s},
+            {u"MELANGE"_s, u"Sommes et regroupements"_s,
+             u"(R[TIERS] - f3[2100]) * 2 + R[BRUT2] - F1[2100]"_s},
+            {u"GRAND"_s, u"Au-delà du milliard"_s, u"F2[2300]"_s},
+            {u"VIDE"_s, u"Sans formule"_s, u""_s},
+            {u"PAR_MOIS"_s, u"Un mois nommé"_s, u"F1[2100,02]"_s},
         };
         for (const QVariantList &r : regroupements)
             reg.Executer(r);
@@ -342,4 +348,44 @@ TEST_F(RegroupementsBase, FonctionsDesFamillesDeRubriques)
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), u"Erreur de syntaxe \"@MOYENNE\" !"_s);
     }
+}
+
+// Arithmetic over rubrique sums alone: the sums it reads are listed, and its value from those sums is
+// the value the calculator gives over the lines they come from (the evaluator's rounding of a division,
+// a repeated sum, groupings inside groupings, a value past the billion, an empty formula); anything
+// else is left to the calculator.
+TEST_F(RegroupementsBase, LesSommesSuffisentAuxFormulesArithmetiques)
+{
+    auto lignes = Lignes({
+        {5, u"202402"_s, 2100, {{1, 100.01}, {3, 1.5}}},
+        {5, u"202402"_s, 2150, {{1, 7.02}}},
+        {5, u"202402"_s, 2200, {{1, 0.33}}},
+        {5, u"202402"_s, 2300, {{2, 1234567890.1234}}},
+    });
+    TQelCalculRegroupementPaie calcul(lignes.get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      D().Commune->Base());
+    const TPeriode fevrier = Mois(2024, 2);
+    for (const QString &f : {u"\r\nR[TIERS]"_s, u"R[MELANGE]"_s, u"F1[2100] + F1[2100] / 2"_s, u"R[GRAND]"_s,
+                             u"R[GRAND] / 7"_s, u"R[VIDE] + 1"_s, u"5 / 2"_s, u"(F1[2100:2200]) - 1"_s}) {
+        const auto termes = calcul.TermesSommes({f});
+        ASSERT_TRUE(termes) << f.toStdString();
+        std::vector<Currency> sommes;
+        for (const auto &t : *termes)
+            sommes.push_back(TQelCalculRegroupementPaie::CalculExpression(
+                lignes.get(), u"F%1[%2:%3]"_s.arg(t.Colonne).arg(t.Debut).arg(t.Fin), 5, fevrier, nullptr));
+        EXPECT_EQ(calcul.CalculerParSommes(f, *termes, sommes), calcul.Calculer(f, fevrier, 5))
+            << f.toStdString();
+    }
+    // The sums of the nested groupings, each once.
+    const auto termes = calcul.TermesSommes({u"R[MELANGE]"_s, u"F1[2100:2200]"_s});
+    ASSERT_TRUE(termes);
+    const std::vector<TQelCalculRegroupementPaie::TTermeSomme> attendus{
+        {1, 2100, 2200}, {3, 2100, 2100}, {1, 2100, 2100}};
+    EXPECT_EQ(*termes, attendus);
+
+    for (const QString &f :
+         {u"@PERIODE\r\nR[BRUT2]"_s, u"R[MOIS]"_s, u"R[PAR_MOIS]"_s, u"R[SOI]"_s, u"R[A]"_s, u"R[INCONNU]"_s,
+          u"@SOMME[3][REMUNERATION=*]"_s, u"F11[2100]"_s, u"2F1[2100]"_s, u"MAX(F1[2100]; 1)"_s, u"V1[5]"_s,
+          u"@CHAMP[CONTRAT:CTT_ID]"_s, u"X := F1[2100]"_s})
+        EXPECT_FALSE(calcul.TermesSommes({u"F1[2100]"_s, f})) << f.toStdString();
 }
