@@ -246,9 +246,9 @@ TCalculFiscIndiv::TCleBloc TCalculFiscIndiv::Cle(qint64 EtabId, qint64 SalId, qi
         // The employee's block sums its own contract's lines, as it always did.
         return Sommes ? TCleBloc{EtabId, SalId, CttId} : TCleBloc{EtabId, SalId, 0};
     case ttContrat:
-        break;
+        return {EtabId, SalId, CttId};
     }
-    return {EtabId, SalId, CttId};
+    throw Exception(u"Ce type de regroupement n' pas géré par le logiciel."_s);
 }
 
 int TCalculFiscIndiv::MoisFenetre(const QString &Mois) const
