@@ -4,9 +4,7 @@
 #include "base/DateSerial.h"
 #include "base/QELDateHeure.h"
 #include "base/QELException.h"
-#include "base/UtilsGeneraux.h"
 #include "dal/QELQuery.h"
-#include "documents/FichierBulletin.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
@@ -14,7 +12,7 @@
 
 #include <QDate>
 
-#include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -38,9 +36,101 @@ void EcrireMontant(TField *Champ, Currency Valeur)
         Champ->SetAsFloat(Valeur.ToDouble());
 }
 
-int ColonneMontant(const QString &Colonne)
+// The payslip lines with their contracts; the window of months as bound values.
+const QString SourceLignes = u"(BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER JOIN "
+                             "CONTRAT C ON C.CTT_ID = B.CTT_ID"_s;
+const QString Fenetre = u"B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN"_s;
+
+// Consecutive rubriques De to A, each counted Coef times in a row's value.
+struct TIntervalle
 {
-    return Conversions::StrToInt(Colonne.mid(QStringLiteral("LB_R_MT_").size()));
+    int De;
+    int A;
+    int Coef;
+};
+
+// The rubriques of a set of ranges and how many times each counts: a rubrique in two ranges is added
+// twice, and the deductions of 6551 to 6555 lower the other miscellaneous additions. Signe gives a
+// range its sign.
+template<class FSigne>
+QList<TIntervalle> Intervalles(const QList<std::pair<int, int>> &Fourchettes, FSigne Signe)
+{
+    std::map<qint64, int> bornes;
+    for (const auto &[de, a] : Fourchettes) {
+        if (de > a)
+            continue;
+        const int s = Signe(de, a);
+        bornes[de] += s;
+        bornes[qint64(a) + 1] -= s;
+    }
+    QList<TIntervalle> l;
+    int coef = 0;
+    qint64 debut = 0;
+    for (const auto &[borne, ecart] : bornes) {
+        if (coef != 0 && borne > debut) {
+            if (!l.isEmpty() && l.back().A + 1 == debut && l.back().Coef == coef)
+                l.back().A = int(borne - 1);
+            else
+                l.append({int(debut), int(borne - 1), coef});
+        }
+        coef += ecart;
+        debut = borne;
+    }
+    return l;
+}
+
+// A sum row's value over a group of lines, as the server adds it up; Table names the lines' rubrique and
+// amount columns.
+QString SommeSql(const TTypeCalcul &Ligne, const QString &Table)
+{
+    const QString mt = Table + Ligne.Colonne;
+    QStringList cas;
+    for (const TIntervalle &i : Intervalles(DecouperFourchettes(Ligne.Rubriques),
+                                            [](int De, int A) { return De == 6551 && A == 6555 ? -1 : 1; }))
+        cas << u"WHEN %1RUB_ID BETWEEN %2 AND %3 THEN %4"_s.arg(Table).arg(i.De).arg(i.A).arg(
+            i.Coef == 1 ? mt : u"%1 * %2"_s.arg(i.Coef).arg(mt));
+    return cas.isEmpty() ? u"0"_s : u"SUM(CASE %1 ELSE 0 END)"_s.arg(cas.join(u' '));
+}
+
+// The first-value rows: their ranges in the order they are tried and the position of their amount
+// among the columns read.
+struct TPremiereValeur
+{
+    int Code;
+    QList<std::pair<int, int>> Fourchettes;
+    int Colonne;
+};
+
+struct TPremieresValeurs
+{
+    QList<TPremiereValeur> Lignes;
+    // The amount columns read, and the condition on the rubriques of every row.
+    QStringList Colonnes;
+    QString Rubriques;
+};
+
+const TPremieresValeurs &PremieresValeurs()
+{
+    static const TPremieresValeurs p = [] {
+        TPremieresValeurs r;
+        QList<std::pair<int, int>> toutes;
+        const auto &lignes = LignesFicheFiscIndiv();
+        for (int code = 0; code < NbLignesFicheFiscIndiv; ++code) {
+            const TTypeCalcul &l = lignes[size_t(code)];
+            if (l.TypeCalculFourchette != tcfPremVal)
+                continue;
+            if (!r.Colonnes.contains(l.Colonne))
+                r.Colonnes << l.Colonne;
+            r.Lignes.append({code, DecouperFourchettes(l.Rubriques), int(r.Colonnes.indexOf(l.Colonne))});
+            toutes += r.Lignes.back().Fourchettes;
+        }
+        QStringList c;
+        for (const TIntervalle &i : Intervalles(toutes, [](int, int) { return 1; }))
+            c << u"LB.RUB_ID BETWEEN %1 AND %2"_s.arg(i.De).arg(i.A);
+        r.Rubriques = c.isEmpty() ? u"1 = 0"_s : u"("_s + c.join(u" OR "_s) + u")"_s;
+        return r;
+    }();
+    return p;
 }
 
 } // namespace
@@ -139,51 +229,200 @@ QList<std::pair<int, int>> DecouperFourchettes(const QString &Rubriques)
     return l;
 }
 
-TCalculFiscIndiv::TCalculFiscIndiv(TDataSet &KbmMemTableEdition, int Annee, TQELDataBase *BaseCPaie,
+TCalculFiscIndiv::TCalculFiscIndiv(TDataSet &KbmMemTableEdition, int Annee, TQELDataBase * /*BaseCPaie*/,
                                    TQELDataBase *BaseDossier)
     : FKbmMemTableEdition(KbmMemTableEdition)
     , FAnnee(Annee)
-    , FBaseCPaie(BaseCPaie)
     , FBaseDossier(BaseDossier)
-    , FFichierBulletin(std::make_unique<TFichierBulletin>(BaseDossier, BaseCPaie))
 {}
 
 TCalculFiscIndiv::~TCalculFiscIndiv() = default;
 
-void TCalculFiscIndiv::ChargerLignes(TDataSet &Bulletins)
+TCalculFiscIndiv::TCleBloc TCalculFiscIndiv::Cle(qint64 EtabId, qint64 SalId, qint64 CttId, bool Sommes) const
 {
-    FLignes.clear();
-    FParMois.clear();
-    FParContratMois.clear();
-    std::array<TField *, 11> mt{};
-    for (int i = 1; i <= 10; ++i)
-        mt[i] = Bulletins.FieldByName(u"LB_R_MT_%1"_s.arg(i));
-    TField *ctt = Bulletins.FieldByName(u"CTT_ID"_s);
-    TField *etab = Bulletins.FieldByName(u"ETAB_ID"_s);
-    TField *sal = Bulletins.FieldByName(u"SAL_ID"_s);
-    TField *rub = Bulletins.FieldByName(u"RUB_ID"_s);
-    TField *deb = Bulletins.FieldByName(u"BUL_DATE_DEB"_s);
-    for (Bulletins.First(); !Bulletins.Eof(); Bulletins.Next()) {
-        TLigne l{ctt->AsInteger(), etab->AsInteger(), sal->AsInteger(),
-                 rub->AsInteger(), deb->AsString(),   {}};
-        for (int i = 1; i <= 10; ++i)
-            l.Mt[i] = mt[i]->IsNull() ? Currency() : Currency::FromDouble(mt[i]->AsFloat());
-        FLignes.append(l);
-        const auto connu = std::any_of(FListeAct.cbegin(), FListeAct.cend(), [&l](const TTriple &t) {
-            return t.EtabId == l.EtabId && t.SalId == l.SalId && t.CttId == l.CttId;
-        });
-        if (!connu)
-            FListeAct.append({l.EtabId, l.SalId, l.CttId});
+    switch (FTypeRegroupement) {
+    case ttEtablissement:
+        return {EtabId, 0, 0};
+    case ttSalarie:
+        // The employee's block sums its own contract's lines, as it always did.
+        return Sommes ? TCleBloc{EtabId, SalId, CttId} : TCleBloc{EtabId, SalId, 0};
+    case ttContrat:
+        return {EtabId, SalId, CttId};
     }
-    // The rubrique order the first-value search walks; lines of one rubrique keep their order.
-    std::stable_sort(FLignes.begin(), FLignes.end(),
-                     [](const TLigne &A, const TLigne &B) { return A.RubId < B.RubId; });
-    FParMois.clear();
-    FParContratMois.clear();
-    for (int i = 0; i < FLignes.size(); ++i) {
-        const QString mois = FLignes[i].DateDeb.left(6);
-        FParMois[mois].append(i);
-        FParContratMois[QString::number(FLignes[i].CttId) + u'|' + mois].append(i);
+    throw Exception(u"Ce type de regroupement n' pas géré par le logiciel."_s);
+}
+
+int TCalculFiscIndiv::MoisFenetre(const QString &Mois) const
+{
+    if (Mois.size() < 6 || Mois.left(4).toInt() != FAnnee)
+        return 0;
+    const int m = Mois.mid(4, 2).toInt();
+    return m >= FMoisDebut && m <= FMoisFin ? m : 0;
+}
+
+void TCalculFiscIndiv::Lire(const QString &Portee, const RequeteDocuments::TValeurs &Valeurs)
+{
+    FSommes.clear();
+    FParContrats.clear();
+    RequeteDocuments::TValeurs v = Valeurs;
+    const auto mois = [this](int Mois) {
+        return u"%1%2"_s.arg(FAnnee, 4, 10, QLatin1Char('0')).arg(Mois, 2, 10, QLatin1Char('0'));
+    };
+    v.append({u"DEB"_s, mois(FMoisDebut) + u"01"_s});
+    v.append({u"FIN"_s, mois(FMoisFin) + u"%1"_s.arg(QELDateHeure::NbJoursMois(FMoisFin, FAnnee), 2, 10,
+                                                     QLatin1Char('0'))});
+    LireSommes(Portee, v);
+    LirePremieresValeurs(Portee, v);
+    LireNombres(Portee, v);
+}
+
+void TCalculFiscIndiv::LireSommes(const QString &Portee, const RequeteDocuments::TValeurs &Valeurs)
+{
+    const bool parEtab = FTypeRegroupement == ttEtablissement;
+    QList<int> codes;
+    QStringList colonnes;
+    const auto &lignes = LignesFicheFiscIndiv();
+    for (int code = 0; code < NbLignesFicheFiscIndiv; ++code) {
+        const TTypeCalcul &l = lignes[size_t(code)];
+        if (l.TypeCalculFourchette != tcfSomme)
+            continue;
+        codes << code;
+        if (!colonnes.contains(l.Colonne))
+            colonnes << l.Colonne;
+    }
+    const auto sommes = [&codes, &lignes](const QString &Table) {
+        QStringList s;
+        for (int code : codes)
+            s << SommeSql(lignes[size_t(code)], Table);
+        return s.join(u", "_s);
+    };
+    QString sql;
+    if (parEtab) {
+        // An establishment's month holds few rubriques: the server adds each one's lines first, then
+        // the rows' cases run over those sums rather than over every line (half the time at 500
+        // contracts).
+        QStringList parRubrique;
+        for (const QString &c : colonnes)
+            parRubrique << u"SUM(LB.%1) AS %1"_s.arg(c);
+        sql =
+            u"SELECT G.ETAB_ID, G.MOIS, %1 FROM (SELECT C.ETAB_ID, LEFT(B.BUL_DATE_DEB, 6) AS MOIS, "
+            u"LB.RUB_ID, "
+            "%2 FROM %3 WHERE (%4) AND %5 GROUP BY C.ETAB_ID, LEFT(B.BUL_DATE_DEB, 6), LB.RUB_ID) G GROUP BY "
+            "G.ETAB_ID, G.MOIS"_s.arg(sommes(u"G."_s), parRubrique.join(u", "_s), SourceLignes, Portee,
+                                      Fenetre);
+    } else {
+        // A contract's month holds one line of each rubrique or so: the cases run over the lines.
+        sql = u"SELECT C.ETAB_ID, C.SAL_ID, B.CTT_ID, LEFT(B.BUL_DATE_DEB, 6) AS MOIS, %1 FROM %2 WHERE (%3) "
+              u"AND "
+              "%4 GROUP BY C.ETAB_ID, C.SAL_ID, B.CTT_ID, LEFT(B.BUL_DATE_DEB, 6)"_s.arg(
+                  sommes(u"LB."_s), SourceLignes, Portee, Fenetre);
+    }
+    auto q = RequeteDocuments::Ouvrir(FBaseDossier, sql, Valeurs);
+    const int nbCles = parEtab ? 1 : 3;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const qint64 etab = q->Fields(0)->AsLargeInt();
+        const qint64 sal = parEtab ? 0 : q->Fields(1)->AsLargeInt();
+        const qint64 ctt = parEtab ? 0 : q->Fields(2)->AsLargeInt();
+        // A block with lines has its figures, even when none of them lies in the window's months.
+        TValeursBloc &bloc = FSommes[Cle(etab, sal, ctt, true)];
+        const int m = MoisFenetre(q->Fields(nbCles)->AsString());
+        if (m == 0)
+            continue;
+        for (int i = 0; i < codes.size(); ++i)
+            bloc[size_t(m - 1)][size_t(codes[i])] +=
+                Currency::FromDouble(q->Fields(nbCles + 1 + i)->AsFloat());
+    }
+}
+
+void TCalculFiscIndiv::LirePremieresValeurs(const QString &Portee, const RequeteDocuments::TValeurs &Valeurs)
+{
+    const TPremieresValeurs &p = PremieresValeurs();
+    QStringList colonnes;
+    for (const QString &c : p.Colonnes)
+        colonnes << u"LB."_s + c;
+    // A contract's lines in the order its first values are looked for: payslip after payslip, so that of
+    // a rubrique only its first line of the month counts.
+    auto q = RequeteDocuments::Ouvrir(
+        FBaseDossier,
+        u"SELECT C.ETAB_ID, C.SAL_ID, B.CTT_ID, LEFT(B.BUL_DATE_DEB, 6) AS MOIS, LB.RUB_ID, %1 FROM %2 WHERE "
+        "(%3) AND %4 AND %5 ORDER BY B.CTT_ID, B.BUL_DATE_DEB, B.BUL_DATE_FIN, B.BUL_PERIODE_REGUL, "
+        "LB.RUB_ID, LB.LB_ID"_s.arg(colonnes.join(u", "_s), SourceLignes, Portee, Fenetre, p.Rubriques),
+        Valeurs);
+    // The current contract's first line of each rubrique, by month.
+    std::array<std::map<int, QList<Currency>>, 12> premieres;
+    qint64 etab = 0, sal = 0, ctt = 0;
+    bool enCours = false;
+    const auto terminer = [&] {
+        if (!enCours)
+            return;
+        TValeursBloc &bloc = FParContrats[Cle(etab, sal, ctt, false)];
+        for (size_t m = 0; m < premieres.size(); ++m) {
+            const auto &rubriques = premieres[m];
+            if (rubriques.empty())
+                continue;
+            for (const TPremiereValeur &l : p.Lignes)
+                for (const auto &[de, a] : l.Fourchettes) {
+                    Currency v;
+                    for (auto it = rubriques.lower_bound(de); it != rubriques.end() && it->first <= a; ++it)
+                        if (it->second[l.Colonne] != Currency()) {
+                            v = it->second[l.Colonne];
+                            break;
+                        }
+                    if (v != Currency()) {
+                        bloc[m][size_t(l.Code)] += v;
+                        break;
+                    }
+                }
+            premieres[m].clear();
+        }
+    };
+    const int nbColonnes = int(p.Colonnes.size());
+    for (q->First(); !q->Eof(); q->Next()) {
+        const qint64 c = q->Fields(2)->AsLargeInt();
+        if (!enCours || c != ctt) {
+            terminer();
+            etab = q->Fields(0)->AsLargeInt();
+            sal = q->Fields(1)->AsLargeInt();
+            ctt = c;
+            enCours = true;
+        }
+        const int m = MoisFenetre(q->Fields(3)->AsString());
+        if (m == 0)
+            continue;
+        const auto [it, nouvelle] = premieres[size_t(m - 1)].try_emplace(q->Fields(4)->AsInteger());
+        if (!nouvelle)
+            continue;
+        for (int i = 0; i < nbColonnes; ++i)
+            it->second << Currency::FromDouble(q->Fields(5 + i)->AsFloat());
+    }
+    terminer();
+}
+
+void TCalculFiscIndiv::LireNombres(const QString &Portee, const RequeteDocuments::TValeurs &Valeurs)
+{
+    // A payslip counts in its month when it ends in it.
+    auto q = RequeteDocuments::Ouvrir(
+        FBaseDossier,
+        u"SELECT C.ETAB_ID, C.SAL_ID, B.CTT_ID, LEFT(B.BUL_DATE_DEB, 6) AS MOIS, COUNT(*) FROM BULLETIN B "
+        u"INNER "
+        "JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE (%1) AND %2 AND LEFT(B.BUL_DATE_FIN, 6) <= "
+        "LEFT(B.BUL_DATE_DEB, 6) GROUP BY C.ETAB_ID, C.SAL_ID, B.CTT_ID, LEFT(B.BUL_DATE_DEB, 6)"_s.arg(
+            Portee, Fenetre),
+        Valeurs);
+    QList<int> codes;
+    const auto &lignes = LignesFicheFiscIndiv();
+    for (int code = 0; code < NbLignesFicheFiscIndiv; ++code)
+        if (lignes[size_t(code)].TypeCalculFourchette == tcfNombreBulletin)
+            codes << code;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int m = MoisFenetre(q->Fields(3)->AsString());
+        if (m == 0)
+            continue;
+        TValeursBloc &bloc = FParContrats[Cle(q->Fields(0)->AsLargeInt(), q->Fields(1)->AsLargeInt(),
+                                              q->Fields(2)->AsLargeInt(), false)];
+        const Currency n = Currency::FromDouble(q->Fields(4)->AsFloat());
+        for (int code : codes)
+            bloc[size_t(m - 1)][size_t(code)] += n;
     }
 }
 
@@ -198,30 +437,31 @@ void TCalculFiscIndiv::RenseignerKbmEditionPourFicheIndividuelle(TParamsEditionG
     const QDate deb = DateSerial::ToQDate(ParamsEdition.PeriodeDeb());
     const QDate fin = DateSerial::ToQDate(ParamsEdition.PeriodeFin());
     const TClauseEdition filtre = ParamsEdition.ObtenirClauseWhereFiltre(false);
+    const QString contrats = u"contrat natural join salarie natural join etablissement "_s;
     QString sql =
         u"select ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, SAL_ID, SAL_MATRICULE, IF(SAL_NOM_USAGE <> \"\", "
         "SAL_NOM_USAGE, SAL_NOM_NAISSANCE) AS SAL_NOM, SAL_PRENOM, SAL_DATE_NAISSANCE, SAL_NIR, CTT_ID, "
-        "CTT_DATE_ENTREE, CTT_DATE_SORTIE, CTT_LIBELLE_EMPLOI, CTT_CATEGORIE_QUALIF, SER_ID from contrat "
-        "natural join salarie natural join etablissement "_s;
-    if (!filtre.Texte.trimmed().isEmpty())
+        "CTT_DATE_ENTREE, CTT_DATE_SORTIE, CTT_LIBELLE_EMPLOI, CTT_CATEGORIE_QUALIF, SER_ID from "_s +
+        contrats;
+    // The figures of the contracts the filter keeps only.
+    QString portee = u"1 = 1"_s;
+    if (!filtre.Texte.trimmed().isEmpty()) {
         sql += u" where "_s + filtre.Texte;
+        portee = u"B.CTT_ID IN (SELECT CTT_ID FROM "_s + contrats + u"WHERE "_s + filtre.Texte + u")"_s;
+    }
     sql += u"order by ETAB_ID, SAL_ID, CTT_ID"_s;
     for (int annee = deb.year(); annee <= fin.year(); ++annee) {
         FMoisDebut = annee == deb.year() ? deb.month() : 1;
         FMoisFin = annee == fin.year() ? fin.month() : 12;
         FAnnee = annee;
+        Lire(portee, filtre.Valeurs);
         auto q = RequeteDocuments::Ouvrir(FBaseDossier, sql, filtre.Valeurs);
         for (q->First(); !q->Eof(); q->Next()) {
             const auto texte = [&q](const QString &Champ) { return q->FieldByName(Champ)->AsString(); };
-            const int etab = q->FieldByName(u"ETAB_ID"_s)->AsInteger();
-            const int sal = q->FieldByName(u"SAL_ID"_s)->AsInteger();
-            const int ctt = q->FieldByName(u"CTT_ID"_s)->AsInteger();
-            {
-                auto lignes = FFichierBulletin->CreerKbmContrat(ctt, FAnnee, FMoisDebut, FAnnee, FMoisFin,
-                                                                false, rlAucun);
-                ChargerLignes(*lignes);
-            }
-            if (FLignes.isEmpty())
+            const qint64 etab = q->FieldByName(u"ETAB_ID"_s)->AsLargeInt();
+            const qint64 sal = q->FieldByName(u"SAL_ID"_s)->AsLargeInt();
+            const qint64 ctt = q->FieldByName(u"CTT_ID"_s)->AsLargeInt();
+            if (!FSommes.contains(Cle(etab, sal, ctt, true)))
                 continue;
             const QList<std::pair<QString, QString>> identite{
                 {u"ETAB_MATRICULE"_s, texte(u"ETAB_MATRICULE"_s)},
@@ -241,7 +481,8 @@ void TCalculFiscIndiv::RenseignerKbmEditionPourFicheIndividuelle(TParamsEditionG
             AjouterBloc(etab, sal, ctt, identite);
         }
     }
-    FLignes.clear();
+    FSommes.clear();
+    FParContrats.clear();
     FKbmMemTableEdition.First();
     const bool desc = ParamsEdition.OrdreTri() == TParamsEditionGen::otDecroissant;
     const QString suite = u"SAL_MATRICULE;CTT_ID;ANNEE;CODE"_s;
@@ -266,165 +507,81 @@ void TCalculFiscIndiv::RenseignerKbmEditionPourFicheIndividuelle(TParamsEditionG
 
 void TCalculFiscIndiv::RenseignerKbmEditionPourFicheFiscale(const QStringList &EtabIds)
 {
+    FTypeRegroupement = ttEtablissement;
     FMoisDebut = 1;
     FMoisFin = 12;
-    QList<int> etabs;
+    QList<qint64> etabs;
     for (const QString &id : EtabIds)
         etabs << Conversions::StrToInt(id);
     if (EtabIds.isEmpty()) {
         auto q = RequeteDocuments::Ouvrir(FBaseDossier, u"SELECT ETAB_ID FROM ETABLISSEMENT"_s, {});
         for (q->First(); !q->Eof(); q->Next())
-            etabs << q->Fields(0)->AsInteger();
+            etabs << q->Fields(0)->AsLargeInt();
     }
-    for (const int etab : etabs) {
-        FTypeRegroupement = ttEtablissement;
-        {
-            auto lignes =
-                FFichierBulletin->CreerKbmEtablissement(etab, FAnnee, 1, FAnnee, 12, false, rlAucun);
-            ChargerLignes(*lignes);
-        }
-        if (!FLignes.isEmpty())
-            AjouterBloc(etab, 0, 0, {});
+    if (etabs.isEmpty())
+        return;
+    QStringList noms;
+    RequeteDocuments::TValeurs valeurs;
+    for (const qint64 etab : etabs) {
+        noms << u":ETAB_%1"_s.arg(valeurs.size() + 1);
+        valeurs.append({noms.back().mid(1), etab});
     }
-    FLignes.clear();
+    Lire(u"C.ETAB_ID IN (%1)"_s.arg(noms.join(u", "_s)), valeurs);
+    for (const qint64 etab : etabs)
+        AjouterBloc(etab, 0, 0, {});
+    FSommes.clear();
+    FParContrats.clear();
 }
 
-void TCalculFiscIndiv::AjouterBloc(int EtabId, int SalId, int CttId,
+void TCalculFiscIndiv::AjouterBloc(qint64 EtabId, qint64 SalId, qint64 CttId,
                                    const QList<std::pair<QString, QString>> &Identite)
 {
+    const auto sommes = FSommes.find(Cle(EtabId, SalId, CttId, true));
+    if (sommes == FSommes.end())
+        return;
+    const auto contrats = FParContrats.find(Cle(EtabId, SalId, CttId, false));
     TDataSet &t = FKbmMemTableEdition;
     const bool avecContrat = FTypeRegroupement != ttEtablissement;
+    TField *code = t.FieldByName(u"CODE"_s);
+    TField *etab = t.FieldByName(u"ETAB_ID"_s);
+    TField *ctt = avecContrat ? t.FieldByName(u"CTT_ID"_s) : nullptr;
+    TField *sal = avecContrat ? t.FieldByName(u"SAL_ID"_s) : nullptr;
     TField *annee = t.FindField(u"ANNEE"_s);
+    TField *libelle = t.FieldByName(u"LIBELLE"_s);
+    TField *total = t.FieldByName(u"TOTAL"_s);
+    std::array<TField *, 12> mois{};
+    for (int m = 1; m <= 12; ++m)
+        mois[size_t(m - 1)] = t.FieldByName(u"P%1"_s.arg(m));
+    QList<std::pair<TField *, QString>> identite;
+    for (const auto &[champ, valeur] : Identite)
+        identite.append({t.FieldByName(champ), valeur});
     const auto &lignes = LignesFicheFiscIndiv();
-    for (int code = 0; code < NbLignesFicheFiscIndiv; ++code) {
-        const TTypeCalcul &l = lignes[code];
+    for (int c = 0; c < NbLignesFicheFiscIndiv; ++c) {
+        const TTypeCalcul &l = lignes[size_t(c)];
         t.Append();
-        t.FieldByName(u"CODE"_s)->SetAsInteger(code);
-        t.FieldByName(u"ETAB_ID"_s)->SetAsString(QString::number(EtabId));
+        code->SetAsInteger(c);
+        etab->SetAsString(QString::number(EtabId));
         if (avecContrat) {
-            t.FieldByName(u"CTT_ID"_s)->SetAsInteger(CttId);
-            t.FieldByName(u"SAL_ID"_s)->SetAsInteger(SalId);
+            ctt->SetAsInteger(int(CttId));
+            sal->SetAsInteger(int(SalId));
         }
         if (annee)
             annee->SetAsInteger(FAnnee);
-        t.FieldByName(u"LIBELLE"_s)->SetAsString(l.Libelle);
-        for (const auto &[champ, valeur] : Identite)
-            t.FieldByName(champ)->SetAsString(valeur);
+        libelle->SetAsString(l.Libelle);
+        for (const auto &[champ, valeur] : identite)
+            champ->SetAsString(valeur);
         if (l.TypeCalculFourchette != tcfLibelle) {
-            Currency total;
+            const TValeursBloc *valeurs = l.TypeCalculFourchette == tcfSomme ? &sommes->second
+                                          : contrats != FParContrats.end()   ? &contrats->second
+                                                                             : nullptr;
+            Currency somme;
             for (int m = FMoisDebut; m <= FMoisFin; ++m) {
-                const Currency v = ValeurMois(l, EtabId, SalId, CttId, m);
-                EcrireMontant(t.FieldByName(u"P%1"_s.arg(m)), v);
-                total += v;
+                const Currency v = valeurs ? (*valeurs)[size_t(m - 1)][size_t(c)] : Currency();
+                EcrireMontant(mois[size_t(m - 1)], v);
+                somme += v;
             }
-            EcrireMontant(t.FieldByName(u"TOTAL"_s), total);
+            EcrireMontant(total, somme);
         }
         t.Post();
     }
-}
-
-Currency TCalculFiscIndiv::ValeurMois(const TTypeCalcul &Ligne, int EtabId, int SalId, int CttId, int Mois)
-{
-    if (Ligne.TypeCalculFourchette == tcfNombreBulletin)
-        return Currency::FromDouble(CompterBulletins(EtabId, SalId, CttId, Mois));
-    const QString mois = u"%1%2"_s.arg(FAnnee, 4, 10, QLatin1Char('0')).arg(Mois, 2, 10, QLatin1Char('0'));
-    const QList<std::pair<int, int>> fourchettes = DecouperFourchettes(Ligne.Rubriques);
-    const int colonne = ColonneMontant(Ligne.Colonne);
-    if (Ligne.TypeCalculFourchette == tcfSomme) {
-        Currency v;
-        for (const auto &[de, a] : fourchettes) {
-            Currency s;
-            if (const auto it = FParMois.constFind(mois); it != FParMois.cend()) {
-                const auto [debut, fin] = Plage(*it, de, a);
-                for (auto i = debut; i != fin; ++i)
-                    s += FLignes[*i].Mt[colonne];
-            }
-            // The deductions of 6551 to 6555 lower the other miscellaneous additions.
-            if (de == 6551 && a == 6555)
-                v -= s;
-            else
-                v += s;
-        }
-        return v;
-    }
-    // Each contract of the block gives its first non-zero value, the ranges tried in order; the block's
-    // value is their sum, so that a contract whose base sits in a later range still counts.
-    Currency total;
-    for (const TTriple &t : FListeAct) {
-        const bool membre = t.EtabId == EtabId &&
-                            (FTypeRegroupement == ttEtablissement ||
-                             (t.SalId == SalId && (FTypeRegroupement == ttSalarie || t.CttId == CttId)));
-        if (!membre)
-            continue;
-        for (const auto &[de, a] : fourchettes) {
-            const Currency v = PremiereValeur(colonne, de, a, t.CttId, mois);
-            if (v != Currency()) {
-                total += v;
-                break;
-            }
-        }
-    }
-    return total;
-}
-
-std::pair<QList<int>::const_iterator, QList<int>::const_iterator>
-TCalculFiscIndiv::Plage(const QList<int> &Positions, int De, int A) const
-{
-    const auto debut = std::lower_bound(Positions.cbegin(), Positions.cend(), De,
-                                        [this](int I, int Rub) { return FLignes[I].RubId < Rub; });
-    const auto fin = std::upper_bound(debut, Positions.cend(), A,
-                                      [this](int Rub, int I) { return Rub < FLignes[I].RubId; });
-    return {debut, fin};
-}
-
-Currency TCalculFiscIndiv::PremiereValeur(int Colonne, int De, int A, int CttId, const QString &Mois) const
-{
-    // Rubrique after rubrique, of each only its first line of the month.
-    const auto it = FParContratMois.constFind(QString::number(CttId) + u'|' + Mois);
-    if (it == FParContratMois.cend())
-        return Currency();
-    const auto [debut, fin] = Plage(*it, De, A);
-    int rubPrec = -1;
-    for (auto i = debut; i != fin; ++i) {
-        const TLigne &l = FLignes[*i];
-        if (l.RubId == rubPrec)
-            continue;
-        rubPrec = l.RubId;
-        if (l.Mt[Colonne] != Currency())
-            return l.Mt[Colonne];
-    }
-    return Currency();
-}
-
-int TCalculFiscIndiv::CompterBulletins(int EtabId, int SalId, int CttId, int Mois)
-{
-    const QString d1 = u"%1%2"_s.arg(FAnnee, 4, 10, QLatin1Char('0')).arg(Mois, 2, 10, QLatin1Char('0'));
-    RequeteDocuments::TValeurs valeurs{
-        {u"ETAB"_s, EtabId},
-        {u"D1"_s, d1 + u"01"_s},
-        {u"D2"_s, d1 + u"%1"_s.arg(NbJoursDuMois(Mois, FAnnee), 2, 10, QLatin1Char('0'))},
-    };
-    QString clause;
-    switch (FTypeRegroupement) {
-    case ttSalarie:
-        clause =
-            u"WHERE (CTT_ID IN (SELECT CTT_ID FROM CONTRAT WHERE ETAB_ID = :ETAB AND SAL_ID = :SAL)) AND "
-            "(BUL_DATE_DEB >= :D1 AND BUL_DATE_FIN <= :D2)"_s;
-        valeurs.append({u"SAL"_s, SalId});
-        break;
-    case ttContrat:
-        clause = u"WHERE (CTT_ID IN (SELECT CTT_ID FROM CONTRAT WHERE ETAB_ID = :ETAB)) AND (BUL_DATE_DEB >= "
-                 ":D1 AND BUL_DATE_FIN <= :D2) AND CTT_ID = :CTT"_s;
-        valeurs.append({u"CTT"_s, CttId});
-        break;
-    case ttEtablissement:
-        clause = u"WHERE (CTT_ID IN (SELECT CTT_ID FROM CONTRAT WHERE ETAB_ID = :ETAB)) AND (BUL_DATE_DEB >= "
-                 ":D1 AND BUL_DATE_FIN <= :D2)"_s;
-        break;
-    default:
-        throw Exception(u"Ce type de regroupement n' pas géré par le logiciel."_s);
-    }
-    auto q = RequeteDocuments::Ouvrir(FBaseDossier, u"SELECT COUNT(*) AS COUNTBUL FROM BULLETIN "_s + clause,
-                                      valeurs);
-    return q->FieldByName(u"COUNTBUL"_s)->AsInteger();
 }

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "base/Currency.h"
+#include "documents/RequeteDocuments.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
-#include <memory>
+#include <map>
 
 class TDataSet;
-class TFichierBulletin;
 class TParamsEditionGen;
 class TQELDataBase;
 
@@ -50,6 +49,11 @@ QString DateAffichee(const QString &Date);
 // or of the tax sheet (one block per establishment) from the payslip lines of the dossier base. Each
 // computed row holds one value per month of the period in P1..P12 and their sum in TOTAL.
 //
+// The server adds up what the rows print: for a window of months, one grouped query gives every sum row
+// by block and month, one the payslip counts by contract and month, and one the lines of the first-value
+// rows' rubriques, in the order those rows look for their value; each is read once, whatever the number
+// of contracts.
+//
 // The report table needs the columns CODE, ETAB_ID, LIBELLE, P1..P12, TOTAL, and for the individual
 // sheet SAL_ID, CTT_ID, ANNEE and the identity columns. The blocks of two calendar years of one contract
 // are kept apart by ANNEE.
@@ -70,44 +74,33 @@ public:
     void RenseignerKbmEditionPourFicheFiscale(const QStringList &EtabIds);
 
 private:
-    struct TLigne
-    {
-        int CttId;
-        int EtabId;
-        int SalId;
-        int RubId;
-        QString DateDeb;
-        std::array<Currency, 11> Mt;
-    };
-    struct TTriple
-    {
-        int EtabId, SalId, CttId;
-    };
+    // A block: its establishment, employee and contract, 0 where the grouping does not tell them apart.
+    using TCleBloc = std::array<qint64, 3>;
+    // The 36 rows' values of each month of the year (January first).
+    using TValeursBloc = std::array<std::array<Currency, NbLignesFicheFiscIndiv>, 12>;
 
-    void ChargerLignes(TDataSet &Bulletins);
-    // The 36 rows of a block, each with the identity columns given.
-    void AjouterBloc(int EtabId, int SalId, int CttId, const QList<std::pair<QString, QString>> &Identite);
-    Currency ValeurMois(const TTypeCalcul &Ligne, int EtabId, int SalId, int CttId, int Mois);
-    // A contract's first non-zero amount of the month over a range of rubriques, 0 when none.
-    Currency PremiereValeur(int Colonne, int De, int A, int CttId, const QString &Mois) const;
-    int CompterBulletins(int EtabId, int SalId, int CttId, int Mois);
+    // The block of a contract's figures: its sums (Sommes) or its first values and payslip counts.
+    TCleBloc Cle(qint64 EtabId, qint64 SalId, qint64 CttId, bool Sommes) const;
+    // Reads the figures of the blocks of FAnnee's months FMoisDebut to FMoisFin, of the payslips of the
+    // contracts Portee selects (a condition on B, the payslip, and C, its contract; its values bound).
+    void Lire(const QString &Portee, const RequeteDocuments::TValeurs &Valeurs);
+    void LireSommes(const QString &Portee, const RequeteDocuments::TValeurs &Valeurs);
+    void LirePremieresValeurs(const QString &Portee, const RequeteDocuments::TValeurs &Valeurs);
+    void LireNombres(const QString &Portee, const RequeteDocuments::TValeurs &Valeurs);
+    // The month (1 to 12) of a "yyyymm" text when it lies in the window, else 0.
+    int MoisFenetre(const QString &Mois) const;
+    // The 36 rows of a block, each with the identity columns given; nothing when the block has no line.
+    void AjouterBloc(qint64 EtabId, qint64 SalId, qint64 CttId,
+                     const QList<std::pair<QString, QString>> &Identite);
 
     TDataSet &FKbmMemTableEdition;
     int FAnnee;
     int FMoisDebut = 1;
     int FMoisFin = 12;
-    TQELDataBase *FBaseCPaie;
     TQELDataBase *FBaseDossier;
     TTypeRegroupement FTypeRegroupement = ttContrat;
-    // The current block's payslip lines, ascending by rubrique, and their positions there per month
-    // ("yyyymm") and per contract and month, in the same order.
-    QList<TLigne> FLignes;
-    QHash<QString, QList<int>> FParMois;
-    QHash<QString, QList<int>> FParContratMois;
-    // The positions of a list whose rubriques lie from De to A.
-    std::pair<QList<int>::const_iterator, QList<int>::const_iterator> Plage(const QList<int> &Positions,
-                                                                            int De, int A) const;
-    // Every (establishment, employee, contract) met in the lines read so far.
-    QList<TTriple> FListeAct;
-    std::unique_ptr<TFichierBulletin> FFichierBulletin;
+    // The window's figures by block: the sum rows, and the first values and payslip counts (in their
+    // rows' places) added up over the block's contracts. A block with lines has its sums.
+    std::map<TCleBloc, TValeursBloc> FSommes;
+    std::map<TCleBloc, TValeursBloc> FParContrats;
 };

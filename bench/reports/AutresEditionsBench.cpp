@@ -69,8 +69,20 @@
 //   alternated in the same runs, data stage / query 0.87x / 0.87x (ReducGene), 0.91x / 0.84x (ADF),
 //   0.85x / 0.97x (LODEOM), 1.16x / 0.96x (zones), 0.90x / 1.08x (ACRE), the previous code 1.74x-3.10x;
 //   the global ones 0.76x-0.85x; EtatExoAcreGlobale (b) 0.55x / 0.45x (the previous code 0.74x / 0.80x).
-// - FicheFiscale (a, b): every payslip line of the establishment's year copied into the in-memory table
-//   (34 % memory copies and new pages, 13 % comparisons of its index), then summed row by row.
+// - FicheFiscale (a, b), before the sheets' grouped queries: every payslip line of the establishment's year
+//   copied into the in-memory table (34 % memory copies and new pages, 13 % comparisons of its index), then
+//   summed row by row, each line also compared with every contract met (above linear). Both sheets now read
+//   three grouped queries a window of months (the sum rows by block and month, the payslip counts, the
+//   first-value rubriques' lines in their order; the tax sheet's sums over each rubrique's sum); comparer
+//   runs as above, load average 10-16, min / median: FicheFiscale (a) 652 / 788 ms against 1122 / 1195
+//   (0.58x / 0.66x), 164 / 252 / 632 ms at 125 / 250 / 500 (single runs); (b) 662 / 700 against 1131 /
+//   1153 (0.59x / 0.61x), 1 page against the peer's 1 at 125 and 2 at 500 (its larger sums wrap), so 1.2x
+//   counted on the pages at 500; peak 46 MB (274 MB before); the old binary alternated with the new at
+//   500: 8298 / 4848 ms against 632 / 611. FicheIndividuelle (a) 1140 / 1394 against 1265 / 1353 (0.90x /
+//   1.03x), 227 / 495 / 1140 ms at 125 / 250 / 500 (the server's grouping, linear within the load's
+//   noise); (b) 5412 / 6251 against 223798 / 233256 at 500 (0.02x / 0.03x), at 125 its 125 pages against
+//   the peer's 192; the old binary 5553-7288 ms for (a) against 983-1420 (three alternated runs), peak
+//   151 MB either way (the 500 pages).
 // - CoutMoyenMainOeuvre (a): was one reading of the year's lines per employee (a round trip each) on top
 //   of the grouped query (a variant splitting each establishment's year, copied into an in-memory table
 //   and filtered by employee, measured slower, 3.79x); the loading now reads every employee's figures
