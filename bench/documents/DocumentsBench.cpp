@@ -37,6 +37,7 @@
 //     build-bench/bench/documents/bench_documents BM_Module/$n BM_LectureDirecte/$n; done
 //   scripts/mariadb-test-server stop
 
+#include "base/Demarrage.h"
 #include "bench/ServeurBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
@@ -180,4 +181,14 @@ void BM_Creation(benchmark::State &state)
 BENCHMARK(BM_Creation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LectureDirecte)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Module)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The heap as the program sets it (its main does this first), for both sides alike.
+    ReglerAllocateur();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
