@@ -927,29 +927,32 @@ void TQelModuleInfosVariables::AjouterVariablesActivitePeriodes(TDataSet *DataSe
     if (!champ)
         throw Exception(u"Le champ de période \"%1\" manque aux variables"_s.arg(ChampPeriode));
     // Every period checked before any row is added: a wrong one leaves every month as it was. Each
-    // row's month is kept for the copy; a year's rows hold a dozen periods, each text read as a month
-    // once.
-    std::vector<int> moisLignes;
-    moisLignes.reserve(std::size_t(std::max(0, DataSet->RecordCount())));
-    QString texte; // the last period read as a text, and its month
-    int mois = -1;
+    // row's month is kept for the copy, with the number of rows of each month; a year's rows hold a
+    // dozen periods, each text read as a month once.
+    TMoisLignes repartition;
+    repartition.Rangs.reserve(std::size_t(std::max(0, DataSet->RecordCount())));
+    QString texte; // the last period read as a text (any other is read every row), and its month's rank
+    int rang = -1;
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
         const QVariant v = champ->Value();
         const bool enTexte = DeType<QString>(v) && !v.data_ptr().is_null;
-        if (!enTexte || mois < 0 || Contenu<QString>(v) != texte) {
+        if (!enTexte || rang < 0 || Contenu<QString>(v) != texte) {
             const int p = MoisDePeriode(v, champ);
             if (p < 0)
                 throw Exception(u"La période \"%1\" d'une variable n'est pas un mois \"aaaamm\""_s.arg(
                     champ->AsString()));
-            moisLignes.push_back(p);
-            mois = enTexte ? p : -1;
+            const auto it = std::find_if(repartition.Mois.begin(), repartition.Mois.end(),
+                                         [p](const auto &M) { return M.first == p; });
+            rang = int(it - repartition.Mois.begin());
+            if (it == repartition.Mois.end())
+                repartition.Mois.emplace_back(p, 0);
             if (enTexte)
                 texte = Contenu<QString>(v);
-            continue;
         }
-        moisLignes.push_back(mois);
+        ++repartition.Mois[std::size_t(rang)].second;
+        repartition.Rangs.push_back(rang);
     }
-    CopierVariablesActivite(DataSet, &moisLignes, nullptr);
+    CopierVariablesActivite(DataSet, &repartition, nullptr);
 }
 
 int TQelModuleInfosVariables::MoisDePeriode(const QVariant &v, TField *Champ)
@@ -964,7 +967,7 @@ int TQelModuleInfosVariables::MoisDePeriode(const QVariant &v, TField *Champ)
     return ok && p > 0 && p % 100 >= 1 && p % 100 <= 12 ? p : -1;
 }
 
-void TQelModuleInfosVariables::CopierVariablesActivite(TDataSet *DataSet, const std::vector<int> *MoisLignes,
+void TQelModuleInfosVariables::CopierVariablesActivite(TDataSet *DataSet, const TMoisLignes *Repartition,
                                                        TQelDataModuleInfosVariables *m)
 {
     // The dataset's fields matched to the table's columns once, without regard to case, in column
@@ -983,38 +986,26 @@ void TQelModuleInfosVariables::CopierVariablesActivite(TDataSet *DataSet, const 
         return C.first != cETAB_ID && C.first != cCTT_ID && C.first != cVAR_I_CODE;
     });
     // Each month's index sized once for all its rows: grown row by row, it was built again at every
-    // doubling. The months of a dataset of several, in order, with their modules.
-    std::vector<int> moisTries;
+    // doubling.
     std::vector<TQelDataModuleInfosVariables *> modules;
-    if (MoisLignes) {
-        moisTries = *MoisLignes;
-        std::sort(moisTries.begin(), moisTries.end());
-        for (auto debut = moisTries.cbegin(); debut != moisTries.cend();) {
-            const auto fin = std::upper_bound(debut, moisTries.cend(), *debut);
-            TQelDataModuleInfosVariables *mois = ChoisirModuleMois(*debut / 100, *debut % 100, false);
-            mois->Reserver(mois->FNbLignes + std::size_t(fin - debut));
-            modules.push_back(mois);
-            debut = fin;
+    if (Repartition)
+        for (const auto &[p, nombre] : Repartition->Mois) {
+            modules.push_back(ChoisirModuleMois(p / 100, p % 100, false));
+            modules.back()->Reserver(modules.back()->FNbLignes + nombre);
         }
-        moisTries.erase(std::unique(moisTries.begin(), moisTries.end()), moisTries.end());
-    } else
+    else
         m->Reserver(m->FNbLignes + std::size_t(std::max(0, DataSet->RecordCount())));
     std::size_t n = 0;
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next(), ++n) {
-        TQelDataModuleInfosVariables *mois = m;
-        if (MoisLignes) {
-            const int p = (*MoisLignes)[n];
-            mois = modules[std::size_t(std::lower_bound(moisTries.cbegin(), moisTries.cend(), p) -
-                                       moisTries.cbegin())];
-        }
+        TQelDataModuleInfosVariables *mois = Repartition ? modules[std::size_t(Repartition->Rangs[n])] : m;
         TQelDataModuleInfosVariables::TCleDossier cle;
         TQelDataModuleInfosVariables::TLigneDossier l;
         for (const auto &[c, memes] : champs) {
-            QVariant v;
-            for (TField *f : memes)
-                if (QVariant w = f->Value(); !Nul(w))
+            QVariant v = memes.front()->Value();
+            for (std::size_t k = 1; k < memes.size(); ++k)
+                if (QVariant w = memes[k]->Value(); !Nul(w))
                     v = std::move(w);
-            if (!v.data_ptr().type().iface())
+            if (Nul(v))
                 continue;
             if (c == cETAB_ID)
                 cle.Etab = Entier64(v);

@@ -375,8 +375,15 @@ private:
                                     TInfosVariable &Infos);
     // The month of a period field's value, year * 100 + month, or -1 when it holds no month.
     static int MoisDePeriode(const QVariant &Valeur, TField *Champ);
-    // The dataset's rows to the month given, or to the month of each row (year * 100 + month).
-    void CopierVariablesActivite(TDataSet *DataSet, const std::vector<int> *MoisLignes,
+    // The months of a dataset's rows: each month (year * 100 + month) with its number of rows, and
+    // each row's month as its rank among them.
+    struct TMoisLignes
+    {
+        std::vector<std::pair<int, std::size_t>> Mois;
+        std::vector<int> Rangs;
+    };
+    // The dataset's rows to the month given, or each to its month.
+    void CopierVariablesActivite(TDataSet *DataSet, const TMoisLignes *Repartition,
                                  TQelDataModuleInfosVariables *Mois);
     QString ListeCodesActivite(int Millesime, int Periode, bool (*Retenu)(int Code));
     QList<int> RubriquesFamilles(const QString &Familles, const QString &FamillesExclues,
