@@ -10,6 +10,7 @@
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
+#include "platform/dataset/MemIndex.h"
 
 #include <algorithm>
 
@@ -108,7 +109,7 @@ const T &Contenu(const QVariant &V)
 {
     return *static_cast<const T *>(V.constData());
 }
-bool Nul(const QVariant &V)
+[[gnu::always_inline]] inline bool Nul(const QVariant &V)
 {
     const QVariant::Private &d = V.data_ptr();
     if (d.is_null || !d.type().iface())
@@ -117,7 +118,7 @@ bool Nul(const QVariant &V)
 }
 
 // A column counts when it holds a value: not null, and for a text not empty.
-bool Present(const QVariant &V)
+[[gnu::always_inline]] inline bool Present(const QVariant &V)
 {
     if (Nul(V))
         return false;
@@ -934,6 +935,13 @@ void TQelModuleInfosVariables::AjouterVariablesActivitePeriodes(TDataSet *DataSe
     QString texte; // the last period read as a text (any other is read every row), and its month's rank
     int rang = -1;
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        // The period of the row before, read in place where the dataset keeps a bare text.
+        if (const TStoredValue *stocke = champ->StoredValue();
+            rang >= 0 && stocke && stocke->IsText() && stocke->Text() == QStringView(texte)) {
+            ++repartition.Mois[std::size_t(rang)].second;
+            repartition.Rangs.push_back(rang);
+            continue;
+        }
         const QVariant v = champ->Value();
         const bool enTexte = DeType<QString>(v) && !v.data_ptr().is_null;
         if (!enTexte || rang < 0 || Contenu<QString>(v) != texte) {
@@ -1001,7 +1009,29 @@ void TQelModuleInfosVariables::CopierVariablesActivite(TDataSet *DataSet, const 
         TQelDataModuleInfosVariables::TCleDossier cle;
         TQelDataModuleInfosVariables::TLigneDossier l;
         for (const auto &[c, memes] : champs) {
-            QVariant v = memes.front()->Value();
+            // A column of one field read in place where the dataset allows it: a number of the key
+            // without any variant, another value straight into the row.
+            const TStoredValue *stocke = memes.size() == 1 ? memes.front()->StoredValue() : nullptr;
+            if (stocke) {
+                if (stocke->IsNull())
+                    continue;
+                qint64 entier = 0;
+                if (c == cETAB_ID || c == cCTT_ID || c == cVAR_I_CODE) {
+                    if (stocke->AsInteger(entier)) {
+                        if (c == cETAB_ID)
+                            cle.Etab = entier;
+                        else if (c == cCTT_ID)
+                            cle.Ctt = entier;
+                        else
+                            cle.Code = int(entier);
+                        continue;
+                    }
+                } else if (c != cVAR_PERIODE_REGUL) {
+                    l.Ajouter(c, stocke->Get(), qsizetype(largeur));
+                    continue;
+                }
+            }
+            QVariant v = stocke ? stocke->Get() : memes.front()->Value();
             for (std::size_t k = 1; k < memes.size(); ++k)
                 if (QVariant w = memes[k]->Value(); !Nul(w))
                     v = std::move(w);

@@ -222,14 +222,15 @@ private:
     // The month's rows in the order added, in blocks, and an open-addressing index of their keys
     // (the row's rank, -1 for a free slot, a power of two of slots): a month holds a row per contract
     // and variable, and a node a row (a tree's or a hash's) cost as much as the rest of the lookup.
-    // Blocks of a few kilobytes, not one array: a month's array would be large enough for the
-    // allocator to map fresh pages, and fault them in, for every month loaded.
+    // Blocks of some twenty kilobytes, not one array: a month's array would be large enough for the
+    // allocator to map fresh pages, and fault them in, for every month loaded; smaller blocks made
+    // an allocation every few rows of a large copy.
     struct TEntree
     {
         TCleDossier Cle;
         TLigneDossier Ligne;
     };
-    static constexpr std::size_t TailleBloc = 64;
+    static constexpr std::size_t TailleBloc = 256;
     const TEntree &Entree(std::size_t Rang) const { return FBlocs[Rang / TailleBloc][Rang % TailleBloc]; }
     std::vector<std::unique_ptr<TEntree[]>> FBlocs;
     std::size_t FNbLignes = 0;
