@@ -122,25 +122,34 @@ double LectureDirecte(int N)
     return total;
 }
 
-// Through the module: the year's rows in one query, each to its month, then every contract's codes
-// resolved in layers, month by month.
-double Module(int N)
+std::unique_ptr<TQELQuery> RequeteModule(int N)
 {
-    TQelModuleInfosVariables module(Donnees().base.get());
-    auto q =
-        RequeteDocuments::Ouvrir(Donnees().base.get(),
-                                 u"SELECT CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL "
-                                 "FROM VARIABLE_DOSSIER WHERE CTT_ID <= :N"_s,
-                                 {{u"N"_s, N}});
-    module.AjouterVariablesActivitePeriodes(q.get(), u"VAR_PERIODE"_s);
+    return RequeteDocuments::Ouvrir(Donnees().base.get(),
+                                    u"SELECT CTT_ID, VAR_PERIODE, VAR_I_CODE, VAR_R_VALEUR AS VAR_R_BASE_SAL "
+                                    "FROM VARIABLE_DOSSIER WHERE CTT_ID <= :N"_s,
+                                    {{u"N"_s, N}});
+}
+
+// Every contract's codes resolved in layers, month by month.
+double Consulter(TQelModuleInfosVariables &Module, int N)
+{
     double total = 0;
     for (int mois = 1; mois <= 12; ++mois)
         for (int c = 1; c <= N; ++c)
             for (int code : Codes)
-                total += module.InfosVariableActiviteHorsRegul(code, 2024, mois, c, false, 0, QString())
+                total += Module.InfosVariableActiviteHorsRegul(code, 2024, mois, c, false, 0, QString())
                              .Montants[1]
                              .ToDouble();
     return total;
+}
+
+// Through the module: the year's rows in one query, each to its month, then the lookups.
+double Module(int N)
+{
+    TQelModuleInfosVariables module(Donnees().base.get());
+    auto q = RequeteModule(N);
+    module.AjouterVariablesActivitePeriodes(q.get(), u"VAR_PERIODE"_s);
+    return Consulter(module, N);
 }
 
 void Mesurer(benchmark::State &state, double (*Cote)(int))
@@ -166,6 +175,30 @@ void BM_Module(benchmark::State &state)
     Mesurer(state, Module);
 }
 
+// The module's own two stages apart, to see how each grows with the contracts: the rows of a query
+// already read copied into a new module, and the lookups over a module filled once.
+void BM_Copie(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    auto q = RequeteModule(n);
+    for (auto _ : state) {
+        TQelModuleInfosVariables module(Donnees().base.get());
+        module.AjouterVariablesActivitePeriodes(q.get(), u"VAR_PERIODE"_s);
+        benchmark::DoNotOptimize(module.NbMoisCharges());
+    }
+    state.SetItemsProcessed(state.iterations() * n * 12 * int(std::size(Codes)));
+}
+
+void BM_Consultations(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    TQelModuleInfosVariables module(Donnees().base.get());
+    module.AjouterVariablesActivitePeriodes(RequeteModule(n).get(), u"VAR_PERIODE"_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Consulter(module, n));
+    state.SetItemsProcessed(state.iterations() * n * 12 * int(std::size(Codes)));
+}
+
 // What any use of the module pays whatever the dossier's size: its creation and its reference
 // tables, and a first lookup (the variables' versions and the month's general layer).
 void BM_Creation(benchmark::State &state)
@@ -181,6 +214,8 @@ void BM_Creation(benchmark::State &state)
 BENCHMARK(BM_Creation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LectureDirecte)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Module)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copie)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Consultations)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     // The heap as the program sets it (its main does this first), for both sides alike.
