@@ -932,7 +932,7 @@ void TQelModuleInfosVariables::AjouterVariablesActivitePeriodes(TDataSet *DataSe
     // dozen periods, each text read as a month once.
     TMoisLignes repartition;
     repartition.Rangs.reserve(std::size_t(std::max(0, DataSet->RecordCount())));
-    QString texte; // the last period read as a text (any other is read every row), and its month's rank
+    QString texte; // the last period read, when a text (any other is read every row), and its month's rank
     int rang = -1;
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
         // The period of the row before, read in place where the dataset keeps a bare text.
@@ -959,6 +959,8 @@ void TQelModuleInfosVariables::AjouterVariablesActivitePeriodes(TDataSet *DataSe
         }
         ++repartition.Mois[std::size_t(rang)].second;
         repartition.Rangs.push_back(rang);
+        if (!enTexte)
+            rang = -1; // the text kept is no longer this month's
     }
     CopierVariablesActivite(DataSet, &repartition, nullptr);
 }
