@@ -223,8 +223,8 @@ private:
     // (the row's rank, -1 for a free slot, a power of two of slots): a month holds a row per contract
     // and variable, and a node a row (a tree's or a hash's) cost as much as the rest of the lookup.
     // Blocks of some twenty kilobytes, not one array: a month's array would be large enough for the
-    // allocator to map fresh pages, and fault them in, for every month loaded; smaller blocks made
-    // an allocation every few rows of a large copy.
+    // allocator to map fresh pages, and fault them in, for every month loaded; blocks of 64 rows made
+    // a large copy allocate a thousand times.
     struct TEntree
     {
         TCleDossier Cle;
