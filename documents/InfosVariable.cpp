@@ -299,6 +299,15 @@ TQelDataModuleInfosVariables::ChercherLigne(qint64 Etab, qint64 Ctt, int Code, c
 const TQelDataModuleInfosVariables::TLigneDossier *
 TQelDataModuleInfosVariables::ChercherLigne(const TCleDossier &Cle) const
 {
+    // The row after the last one found first: callers ask contract by contract, in the order the rows
+    // came, and that row is then in the cache where a slot of the index seldom is.
+    if (FSuivant < FNbLignes) {
+        const TEntree &e = Entree(FSuivant);
+        if (e.Cle == Cle) {
+            ++FSuivant;
+            return &e.Ligne;
+        }
+    }
     if (FIndex.empty())
         return nullptr;
     const std::size_t masque = FIndex.size() - 1;
@@ -307,8 +316,10 @@ TQelDataModuleInfosVariables::ChercherLigne(const TCleDossier &Cle) const
         if (n < 0)
             return nullptr;
         const TEntree &e = Entree(std::size_t(n));
-        if (e.Cle == Cle)
+        if (e.Cle == Cle) {
+            FSuivant = std::size_t(n) + 1;
             return &e.Ligne;
+        }
     }
 }
 
@@ -336,6 +347,7 @@ void TQelDataModuleInfosVariables::ViderDossier()
     FIndex.clear();
     FNbLignesEtablissement = 0;
     FReguls.assign(1, QString());
+    FSuivant = 0;
 }
 
 void TQelDataModuleInfosVariables::AjouterLigneDossier(TCleDossier &&Cle, TLigneDossier &&Ligne)

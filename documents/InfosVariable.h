@@ -235,6 +235,7 @@ private:
     std::vector<std::unique_ptr<TEntree[]>> FBlocs;
     std::size_t FNbLignes = 0;
     std::vector<qint32> FIndex;
+    mutable std::size_t FSuivant = 0; // the rank after the last row found
     // Rows of no activity: every lookup looks for its establishment's row, most months have none.
     int FNbLignesEtablissement = 0;
 };
