@@ -13,29 +13,36 @@
 // Figures, Release, the command below (-n 4), the two sides alternated, on 8 cores shared with other
 // helpers' builds, the server on the same machine, not pinned apart; load average (1 min) at each size:
 //   contracts  load  BM_Module min / median   BM_LectureDirecte min / median   ratio min / median
-//   250        12.4   26.4 / 29.7 ms           18.6 / 19.5 ms                  1.42x / 1.52x
-//   500        12.1   27.8 / 38.0 ms           22.2 / 31.2 ms                  1.26x / 1.22x
-//   1000       12.1   58.7 / 72.4 ms           36.4 / 50.0 ms                  1.61x / 1.45x
-// An earlier run of this version, at load 10 to 15: 1.55x / 1.39x, 1.43x / 1.36x, 1.30x / 1.42x.
+//   250        4.1    17.1 / 17.8 ms           14.1 / 14.7 ms                  1.21x / 1.21x
+//   500        6.7    28.2 / 32.4 ms           21.4 / 24.7 ms                  1.32x / 1.31x
+//   1000       7.9    33.2 / 42.7 ms           23.2 / 24.4 ms                  1.43x / 1.75x
+// Another run just before, at load 6.7 to 5.8: 1.27x / 1.04x, 1.70x / 1.45x, 1.64x / 1.29x; at load
+// 12 to 15, before the last step (the row after the last one found, tried first): 1.42x / 1.52x,
+// 1.26x / 1.22x, 1.61x / 1.45x. From run to run the ratios move by 0.3x and more.
 // This version's module against the one before it, the same bench and heap setting, the two binaries
 // alternated in the same load (each run `bench_documents --benchmark_filter=^BM_Module/N$`, its real
-// and CPU time, -n 4, load 13 to 14), new / old:
-//   250: real 16.3 / 21.6 ms min, 17.9 / 25.0 median; CPU 5.5 / 10.0 ms min (0.76x / 0.71x real)
-//   500: real 26.5 / 41.8 ms min, 28.3 / 47.9 median; CPU 11.2 / 22.5 ms min (0.64x / 0.59x)
-//   1000: real 50.4 / 102.6 ms min, 76.0 / 113.2 median; CPU 24.7 / 63.8 ms min (0.49x / 0.67x)
+// and CPU time, -n 4, load 6 to 5), new / old:
+//   250: real 13.5 / 16.6 ms min, 14.0 / 19.2 median; CPU 5.3 / 8.8 ms min (0.81x / 0.73x real)
+//   500: real 21.8 / 35.2 ms min, 25.9 / 38.4 median; CPU 13.4 / 21.6 ms min (0.62x / 0.67x)
+//   1000: real 50.1 / 72.6 ms min, 52.0 / 75.1 median; CPU 31.5 / 56.3 ms min (0.69x / 0.69x)
+// (At load 13, before the last step: 0.76x / 0.71x, 0.64x / 0.59x, 0.49x / 0.67x; CPU at 1,000
+// 24.7 against 63.8 ms.)
 // The version before, on the quiet machine (load about 1, -n 4): 250: 1.85x / 1.84x; 500: 2.12x /
 // 2.50x; 1000: 2.13x / 2.74x and 2.75x / 2.91x; with the heap setting on both sides 1.97x / 1.96x,
 // 1.94x / 1.92x, 3.03x / 2.51x. At load 8 to 19 it had measured 1.47x-2.58x at 1000: under load the
 // read, whose rows wait on the server, slows more than the module, which is the client's own work,
-// so the quiet machine's ratio is the one to hold to. This version takes the module's CPU at 1,000
-// from 64 to 25 ms (above); its quiet-machine figure is still to be taken.
+// so the quiet machine's ratio is the one to hold to, and this version's is still to be taken: at
+// load 4 to 8 it is within 2x at every size, with 1.75x the nearest (the median at 1,000).
 // What changed: a lookup reads only the columns its row holds (a row holds a few of sixty), the
 // rows' keys are numbers (the regularisation period as its rank among the month's), the year's rows
 // are read in place from the query's records (TField::StoredValue: no variant made and freed per
-// value), each period text is read as a month once and each month's index sized once for its rows.
+// value), each period text is read as a month once and each month's index sized once for its rows,
+// and a lookup tries the row after the last one found before the index.
 // Growth: the module's two stages apart (BM_Copie: a query's rows already read copied into a new
 // module; BM_Consultations: the 60 lookups a contract over a module filled once), CPU median at load
-// 12.6: copy 1.34 / 3.23 / 4.66 ms, lookups 1.65 / 4.54 / 7.32 ms at 250 / 500 / 1,000. Both grow
+// 12.6: copy 1.34 / 3.23 / 4.66 ms, lookups 1.65 / 4.54 / 7.32 ms at 250 / 500 / 1,000 (with the
+// last step, at load 4 and alternated with the step before: lookups 1.23 / 2.54 / 6.4 to 6.9 ms
+// against 1.31 / 2.69 / 7.4 at best; these two move by a third from run to run). Both grow
 // linearly from 500 to 1,000: no index is rebuilt as it fills (Reserver is under 0.3 % of the
 // module's time), the vectors are sized before the copy. The lookups cost more a row from 250 to 500,
 // where a month's rows (about 90 bytes each, 110 KB a month at 250) stop staying in the core's cache.
@@ -43,12 +50,12 @@
 // loaded into the dataset (TQELMoteurMySQL::CopierLignes, 3 times the CPU for twice the rows under
 // load; about 5 MB of records at 1,000) and the server, whose plan is the same at every size: a scan
 // of the whole table (EXPLAIN: type ALL, the key on CTT_ID left aside), 60,000 rows read whatever N.
-// What remains (perf record --call-graph dwarf, 1000 contracts): half of the module's CPU is the
-// query's load into the dataset, the same as the read's; then the lookups (26 %: the hash's slot and
-// then its row, each a cache miss, 11 %; the general layer's record copied into each result, 7 %; the
-// row's columns, 6 %), the copy (19 %, of which appending rows to the month's hash 9 %) and freeing the
-// module (3 %).
-// Peak memory (/usr/bin/time -v, one process a side, 1000 contracts, the seed included): 30.6 MB
+// What remains (perf record --call-graph dwarf, 1000 contracts, before the last step): half of the
+// module's CPU is the query's load into the dataset, the same as the read's; then the lookups (26 %:
+// the hash's slot and then its row, each a cache miss, 11 %; the general layer's record copied into
+// each result, 7 %; the row's columns, 6 %), the copy (19 %, of which appending rows to the month's
+// hash 9 %) and freeing the module (3 %).
+// Peak memory (/usr/bin/time -v, one process a side, 1000 contracts, the seed included): 30.5 MB
 // against 30.6 MB (the version before: 31.9 MB).
 // Run on the private server, in Release (a Debug build's figures say nothing of the module's speed):
 //   eval "$(scripts/mariadb-test-server start)"
