@@ -10,6 +10,7 @@
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
+#include "platform/dataset/MemIndex.h"
 
 #include <algorithm>
 
@@ -95,35 +96,73 @@ const QStringList &NomsColonnes()
     return noms;
 }
 
-// A column counts when it holds a value: not null, and for a text not empty.
-bool Present(const QVariant &V)
+// The tests below read the variant's own data for the types a dataset holds (a text, an integer, a
+// float, a boolean): a month's rows are copied and read once per lookup, column by column, and
+// QVariant's own calls are calls into the library. Any other type takes QVariant's way.
+template<typename T>
+bool DeType(const QVariant &V)
 {
-    if (V.isNull() || !V.isValid())
+    return V.data_ptr().type() == QMetaType::fromType<T>();
+}
+template<typename T>
+const T &Contenu(const QVariant &V)
+{
+    return *static_cast<const T *>(V.constData());
+}
+[[gnu::always_inline]] inline bool Nul(const QVariant &V)
+{
+    const QVariant::Private &d = V.data_ptr();
+    if (d.is_null || !d.type().iface())
+        return true;
+    return (d.type().flags() & QMetaType::IsPointer) && V.isNull();
+}
+
+// A column counts when it holds a value: not null, and for a text not empty.
+[[gnu::always_inline]] inline bool Present(const QVariant &V)
+{
+    if (Nul(V))
         return false;
-    if (V.typeId() == QMetaType::QString)
-        return !V.toString().isEmpty();
+    if (DeType<QString>(V))
+        return !Contenu<QString>(V).isEmpty();
     return true;
 }
 
 QString Texte(const QVariant &V)
 {
-    return V.isNull() ? QString() : V.toString();
+    if (DeType<QString>(V))
+        return V.data_ptr().is_null ? QString() : Contenu<QString>(V);
+    return Nul(V) ? QString() : V.toString();
+}
+qint64 Entier64(const QVariant &V)
+{
+    if (DeType<int>(V) && !V.data_ptr().is_null)
+        return Contenu<int>(V);
+    if (DeType<qlonglong>(V) && !V.data_ptr().is_null)
+        return Contenu<qlonglong>(V);
+    return Nul(V) ? 0 : V.toLongLong();
 }
 int Entier(const QVariant &V)
 {
-    return V.isNull() ? 0 : V.toInt();
+    if (DeType<int>(V) && !V.data_ptr().is_null)
+        return Contenu<int>(V);
+    return Nul(V) ? 0 : V.toInt();
 }
 bool Booleen(const QVariant &V)
 {
-    if (V.isNull())
+    if (Nul(V))
         return false;
-    if (V.typeId() == QMetaType::QString)
-        return V.toString() == u"1"_s || V.toString().compare(u"true"_s, Qt::CaseInsensitive) == 0;
+    if (DeType<bool>(V))
+        return Contenu<bool>(V);
+    if (DeType<QString>(V))
+        return Contenu<QString>(V) == u"1"_s ||
+               Contenu<QString>(V).compare(u"true"_s, Qt::CaseInsensitive) == 0;
     return V.toBool();
 }
 Currency Montant(const QVariant &V)
 {
-    if (V.typeId() == qMetaTypeId<Currency>())
+    if (DeType<double>(V) && !V.data_ptr().is_null)
+        return Currency::FromDouble(Contenu<double>(V));
+    if (DeType<Currency>(V))
         return V.value<Currency>();
     return Currency::FromDouble(V.toDouble());
 }
@@ -227,13 +266,48 @@ void TQelDataModuleInfosVariables::AjouterLigneDossier(TLigneDossier &&Ligne)
         return v ? v->toLongLong() : 0;
     };
     AjouterLigneDossier({entier64(cETAB_ID), entier64(cCTT_ID), Entier(Ligne.Valeur(cVAR_I_CODE)),
-                         Texte(Ligne.Valeur(cVAR_PERIODE_REGUL))},
+                         InscrireRegul(Texte(Ligne.Valeur(cVAR_PERIODE_REGUL)))},
                         std::move(Ligne));
+}
+
+int TQelDataModuleInfosVariables::RangRegul(const QString &Regul) const
+{
+    if (Regul.isEmpty())
+        return 0;
+    for (std::size_t i = 1; i < FReguls.size(); ++i)
+        if (FReguls[i] == Regul)
+            return int(i);
+    return -1;
+}
+
+int TQelDataModuleInfosVariables::InscrireRegul(const QString &Regul)
+{
+    const int rang = RangRegul(Regul);
+    if (rang >= 0)
+        return rang;
+    FReguls.push_back(Regul);
+    return int(FReguls.size() - 1);
+}
+
+const TQelDataModuleInfosVariables::TLigneDossier *
+TQelDataModuleInfosVariables::ChercherLigne(qint64 Etab, qint64 Ctt, int Code, const QString &Regul) const
+{
+    const int regul = RangRegul(Regul);
+    return regul < 0 ? nullptr : ChercherLigne({Etab, Ctt, Code, regul});
 }
 
 const TQelDataModuleInfosVariables::TLigneDossier *
 TQelDataModuleInfosVariables::ChercherLigne(const TCleDossier &Cle) const
 {
+    // The row after the last one found first: callers ask contract by contract, in the order the rows
+    // came, and that row is then in the cache where a slot of the index seldom is.
+    if (FSuivant < FNbLignes) {
+        const TEntree &e = Entree(FSuivant);
+        if (e.Cle == Cle) {
+            ++FSuivant;
+            return &e.Ligne;
+        }
+    }
     if (FIndex.empty())
         return nullptr;
     const std::size_t masque = FIndex.size() - 1;
@@ -242,8 +316,10 @@ TQelDataModuleInfosVariables::ChercherLigne(const TCleDossier &Cle) const
         if (n < 0)
             return nullptr;
         const TEntree &e = Entree(std::size_t(n));
-        if (e.Cle == Cle)
+        if (e.Cle == Cle) {
+            FSuivant = std::size_t(n) + 1;
             return &e.Ligne;
+        }
     }
 }
 
@@ -270,6 +346,8 @@ void TQelDataModuleInfosVariables::ViderDossier()
     FNbLignes = 0;
     FIndex.clear();
     FNbLignesEtablissement = 0;
+    FReguls.assign(1, QString());
+    FSuivant = 0;
 }
 
 void TQelDataModuleInfosVariables::AjouterLigneDossier(TCleDossier &&Cle, TLigneDossier &&Ligne)
@@ -285,7 +363,7 @@ void TQelDataModuleInfosVariables::AjouterLigneDossier(TCleDossier &&Cle, TLigne
                 "de régularisation \"%4\""_s.arg(Cle.Code)
                     .arg(Cle.Etab)
                     .arg(Cle.Ctt)
-                    .arg(Cle.Regul));
+                    .arg(TexteRegul(Cle.Regul)));
     if (Cle.Ctt == 0)
         ++FNbLignesEtablissement;
     if (FNbLignes == FBlocs.size() * TailleBloc)
@@ -490,13 +568,12 @@ TInfosVariable TQelModuleInfosVariables::InfosVariableConventionnelle(int CodeVa
 TInfosVariable TQelModuleInfosVariables::InfosVariableEtablissement(int CodeVar, int Annee, int Mois,
                                                                     int EtabCode, const QString &ParamConv)
 {
-    TInfosVariable r =
-        ParamConv.isEmpty()
-            ? ChoisirModuleMois(Annee, Mois, false)->InfosVariableGenerale(CodeVar, Annee, Mois)
-            : InfosVariableConventionnelle(CodeVar, Annee, Mois, ParamConv, QString());
     TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, false);
+    TInfosVariable r = ParamConv.isEmpty()
+                           ? m->InfosVariableGenerale(CodeVar, Annee, Mois)
+                           : InfosVariableConventionnelle(CodeVar, Annee, Mois, ParamConv, QString());
     if (m->FNbLignesEtablissement > 0) {
-        if (const auto *ligne = m->ChercherLigne({EtabCode, 0, CodeVar, QString()}))
+        if (const auto *ligne = m->ChercherLigne({EtabCode, 0, CodeVar, 0}))
             LireVariableDossier(*ligne, r);
     }
     return r;
@@ -575,7 +652,7 @@ TQelModuleInfosVariables::ChercherVariableActivite(int Annee, int Mois, bool Per
     TQelDataModuleInfosVariables *m = ChoisirModuleMois(Annee, Mois, PeriodePrec);
     // Only the asked activity's own row: another contract's row of the same variable is never taken
     // for this one (it would hand one employee's amounts to another).
-    const auto *ligne = m->ChercherLigne({0, Activite, CodeVar, CleRegul});
+    const auto *ligne = m->ChercherLigne(0, Activite, CodeVar, CleRegul);
     if (!ligne || (PeriodePrec && !Booleen(ligne->Valeur(cVAR_B_CALCUL_PERIODE_PREC))))
         return nullptr;
     return ligne;
@@ -584,62 +661,163 @@ TQelModuleInfosVariables::ChercherVariableActivite(int Annee, int Mois, bool Per
 void TQelModuleInfosVariables::LireVariableDossier(const TQelDataModuleInfosVariables::TLigneDossier &L,
                                                    TInfosVariable &r)
 {
-    const QString nat = Texte(L.Valeur(cVAR_NAT)).trimmed();
-    if (!nat.isEmpty())
-        r.VarNat = nat.at(0);
-    const QString lib = Texte(L.Valeur(cVAR_LIB));
-    if (!lib.trimmed().isEmpty() || lib == u" "_s)
-        r.VarLib = lib;
-    const QString memo = QELMemo::Formater(Texte(L.Valeur(cVAR_LIB_MEMO))).trimmed();
-    if (!memo.isEmpty())
-        r.VarLibMemo = memo;
-    r.VarPeriodeRegul = Texte(L.Valeur(cVAR_PERIODE_REGUL));
-    r.CRDS = Booleen(L.Valeur(cVAR_B_CRDS));
+    // What an absent column gives to the fields a row always sets (empty text, 0, false), then the
+    // columns the row holds, in one pass: a row holds a few of the table's sixty columns, and a
+    // lookup reads one row.
+    r.VarPeriodeRegul.clear();
+    r.CRDS = false;
     r.TCPP = false;
-    r.ForfaitSocial = Booleen(L.Valeur(cVAR_B_FORF_SOC));
-    r.ForfaitSocial16 = Booleen(L.Valeur(cVAR_B_FORF_SOC_16));
-    r.VarExcedentRetPrev = Entier(L.Valeur(cVAR_I_EXCEDENT_RET_PREV));
-    r.RegleDixieme = Booleen(L.Valeur(cVAR_B_REGLE_DIXIEME));
-    r.RegleMaintien = Booleen(L.Valeur(cVAR_B_REGLE_MAINTIEN));
-    r.DansCalculTxHS = Booleen(L.Valeur(cVAR_B_DANS_CALCUL_HS));
-    const auto date = [&](int c) {
-        const QString t = Texte(L.Valeur(c));
+    r.ForfaitSocial = false;
+    r.ForfaitSocial16 = false;
+    r.VarExcedentRetPrev = 0;
+    r.RegleDixieme = false;
+    r.RegleMaintien = false;
+    r.DansCalculTxHS = false;
+    r.VarDateRatDeb = 0;
+    r.VarDateRatFin = 0;
+    r.VarDateVersOrigine = 0;
+    r.VarCodePopulation.clear();
+    r.VarRubCumul = 0;
+    r.VarCodeOption.clear();
+    r.VarTypeBase.clear();
+    r.BaseCotis = 0;
+    r.AffiliationOcId = 0;
+    r.VarIdPas.clear();
+    r.VarNbrJoursPss = 0;
+    r.IgnorerMinSMIC = false;
+    r.IgnorerMinConv = false;
+    r.TypeRGCP = 0;
+    r.TableLiee = 0;
+    r.IdTableLiee = 0;
+    r.CalculSurPeriodePrec = false;
+    const auto date = [](const QVariant &V) {
+        const QString t = Texte(V);
         return t.isEmpty() ? TDateTime(0) : UtilsDate::StringSerialToDateTime(t);
     };
-    r.VarDateRatDeb = date(cVAR_DATE_RAT_DEB);
-    r.VarDateRatFin = date(cVAR_DATE_RAT_FIN);
-    r.VarDateVersOrigine = date(cVAR_DATE_VERS_ORIGINE);
-    r.VarCodePopulation = Texte(L.Valeur(cVAR_CODE_POPULATION));
-    r.VarRubCumul = Entier(L.Valeur(cVAR_I_RUB_CUMUL));
-    r.VarCodeOption = Texte(L.Valeur(cVAR_CODE_OPTION));
-    r.VarTypeBase = Texte(L.Valeur(cVAR_TYPE_BASE));
-    r.BaseCotis = Entier(L.Valeur(cVAR_I_BASE_COTIS));
-    r.AffiliationOcId = Entier(L.Valeur(cAFF_ID));
-    r.VarIdPas = Texte(L.Valeur(cVAR_ID_PAS));
-    r.VarNbrJoursPss = Entier(L.Valeur(cVAR_I_NBR_JOURS_PSS));
-    r.IgnorerMinSMIC = Booleen(L.Valeur(cVAR_B_IGNORER_MIN_SMIC));
-    r.IgnorerMinConv = Booleen(L.Valeur(cVAR_B_IGNORER_MIN_CONV));
-    r.TypeRGCP = Entier(L.Valeur(cVAR_I_TYPE_RGCP));
-    r.TableLiee = Entier(L.Valeur(cVAR_I_TABLE_LIEE));
-    r.IdTableLiee = Entier(L.Valeur(cVAR_I_ID_TABLE_LIEE));
-    r.CalculSurPeriodePrec = Booleen(L.Valeur(cVAR_B_CALCUL_PERIODE_PREC));
+    L.PourChaqueColonne([&](int Colonne, const QVariant &V) {
+        switch (Colonne) {
+        case cVAR_NAT: {
+            const QString nat = Texte(V).trimmed();
+            if (!nat.isEmpty())
+                r.VarNat = nat.at(0);
+            break;
+        }
+        case cVAR_LIB: {
+            const QString lib = Texte(V);
+            if (!lib.trimmed().isEmpty() || lib == u" "_s)
+                r.VarLib = lib;
+            break;
+        }
+        case cVAR_LIB_MEMO: {
+            const QString memo = QELMemo::Formater(Texte(V)).trimmed();
+            if (!memo.isEmpty())
+                r.VarLibMemo = memo;
+            break;
+        }
+        case cVAR_PERIODE_REGUL:
+            r.VarPeriodeRegul = Texte(V);
+            break;
+        case cVAR_B_CRDS:
+            r.CRDS = Booleen(V);
+            break;
+        case cVAR_B_FORF_SOC:
+            r.ForfaitSocial = Booleen(V);
+            break;
+        case cVAR_B_FORF_SOC_16:
+            r.ForfaitSocial16 = Booleen(V);
+            break;
+        case cVAR_I_EXCEDENT_RET_PREV:
+            r.VarExcedentRetPrev = Entier(V);
+            break;
+        case cVAR_B_REGLE_DIXIEME:
+            r.RegleDixieme = Booleen(V);
+            break;
+        case cVAR_B_REGLE_MAINTIEN:
+            r.RegleMaintien = Booleen(V);
+            break;
+        case cVAR_B_DANS_CALCUL_HS:
+            r.DansCalculTxHS = Booleen(V);
+            break;
+        case cVAR_DATE_RAT_DEB:
+            r.VarDateRatDeb = date(V);
+            break;
+        case cVAR_DATE_RAT_FIN:
+            r.VarDateRatFin = date(V);
+            break;
+        case cVAR_DATE_VERS_ORIGINE:
+            r.VarDateVersOrigine = date(V);
+            break;
+        case cVAR_CODE_POPULATION:
+            r.VarCodePopulation = Texte(V);
+            break;
+        case cVAR_I_RUB_CUMUL:
+            r.VarRubCumul = Entier(V);
+            break;
+        case cVAR_CODE_OPTION:
+            r.VarCodeOption = Texte(V);
+            break;
+        case cVAR_TYPE_BASE:
+            r.VarTypeBase = Texte(V);
+            break;
+        case cVAR_I_BASE_COTIS:
+            r.BaseCotis = Entier(V);
+            break;
+        case cAFF_ID:
+            r.AffiliationOcId = Entier(V);
+            break;
+        case cVAR_ID_PAS:
+            r.VarIdPas = Texte(V);
+            break;
+        case cVAR_I_NBR_JOURS_PSS:
+            r.VarNbrJoursPss = Entier(V);
+            break;
+        case cVAR_B_IGNORER_MIN_SMIC:
+            r.IgnorerMinSMIC = Booleen(V);
+            break;
+        case cVAR_B_IGNORER_MIN_CONV:
+            r.IgnorerMinConv = Booleen(V);
+            break;
+        case cVAR_I_TYPE_RGCP:
+            r.TypeRGCP = Entier(V);
+            break;
+        case cVAR_I_TABLE_LIEE:
+            r.TableLiee = Entier(V);
+            break;
+        case cVAR_I_ID_TABLE_LIEE:
+            r.IdTableLiee = Entier(V);
+            break;
+        case cVAR_B_CALCUL_PERIODE_PREC:
+            r.CalculSurPeriodePrec = Booleen(V);
+            break;
+        default:
+            break;
+        }
+    });
 
-    // Precedence: explicit value, then grid, then reference, then rubrique selection.
-    for (int i = 1; i <= 2; ++i) {
-        const QVariant *v = L.Valeur(cVAR_BASE_SAL_RUB_SELECT + i - 1);
+    // Precedence: explicit value, then grid, then reference, then rubrique selection. Each pass reads
+    // only the columns of its kind the row holds (amount i from the column's distance to the first).
+    const quint64 masque = L.Masque();
+    const auto colonnes = [masque](int Premiere, int Nombre, auto &&Passe) {
+        for (quint64 m = masque & (((quint64(1) << Nombre) - 1) << Premiere); m; m &= m - 1) {
+            const int c = std::countr_zero(m);
+            Passe(c - Premiere + 1, c);
+        }
+    };
+    colonnes(cVAR_BASE_SAL_RUB_SELECT, 2, [&](int i, int c) {
+        const QVariant *v = L.Valeur(c);
         if (!Present(v))
-            continue;
+            return;
         r.RubsTot[i] = Texte(v);
         r.Montants[i] = Currency();
         r.ZeroNull[i] = true;
         r.GriCode[i].clear();
         r.Reference[i].clear();
         r.RefCoeff[i] = Currency();
-    }
-    for (int i = 1; i <= 6; ++i) {
-        const QVariant *v = L.Valeur(cVAR_BASE_SAL_REF + i - 1);
+    });
+    colonnes(cVAR_BASE_SAL_REF, 6, [&](int i, int c) {
+        const QVariant *v = L.Valeur(c);
         if (!Present(v))
-            continue;
+            return;
         r.Reference[i] = Texte(v);
         r.Montants[i] = Currency();
         r.ZeroNull[i] = true;
@@ -647,11 +825,11 @@ void TQelModuleInfosVariables::LireVariableDossier(const TQelDataModuleInfosVari
         r.RefCoeff[i] = Montant(L.Valeur(cVAR_R_COEF_BASE_SAL_REF + i - 1));
         if (i <= 2)
             r.RubsTot[i].clear();
-    }
-    for (int i = 1; i <= 6; ++i) {
-        const QVariant *v = L.Valeur(cGRI_BASE_SAL + i - 1);
+    });
+    colonnes(cGRI_BASE_SAL, 6, [&](int i, int c) {
+        const QVariant *v = L.Valeur(c);
         if (!Present(v))
-            continue;
+            return;
         r.GriCode[i] = Texte(v);
         r.Montants[i] = Currency();
         r.ZeroNull[i] = true;
@@ -659,11 +837,11 @@ void TQelModuleInfosVariables::LireVariableDossier(const TQelDataModuleInfosVari
         if (i <= 2)
             r.RubsTot[i].clear();
         r.Reference[i].clear();
-    }
-    for (int i = 1; i <= 10; ++i) {
-        const QVariant *v = i <= 6 ? L.Valeur(cVAR_R_BASE_SAL + i - 1) : L.Valeur(cVAR_R_ELT_7 + i - 7);
+    });
+    const auto valeur = [&](int i, int c) {
+        const QVariant *v = L.Valeur(c);
         if (!Present(v))
-            continue;
+            return;
         r.Montants[i] = Montant(v);
         r.ZeroNull[i] = false;
         if (i <= 2)
@@ -672,7 +850,9 @@ void TQelModuleInfosVariables::LireVariableDossier(const TQelDataModuleInfosVari
             r.Reference[i].clear();
             r.RefCoeff[i] = Currency();
         }
-    }
+    };
+    colonnes(cVAR_R_BASE_SAL, 6, valeur);
+    colonnes(cVAR_R_ELT_7, 4, [&](int i, int c) { valeur(i + 6, c); });
 }
 
 namespace {
@@ -759,31 +939,57 @@ void TQelModuleInfosVariables::AjouterVariablesActivitePeriodes(TDataSet *DataSe
     TField *champ = DataSet->FindField(ChampPeriode);
     if (!champ)
         throw Exception(u"Le champ de période \"%1\" manque aux variables"_s.arg(ChampPeriode));
-    // Every period checked before any row is added: a wrong one leaves every month as it was.
-    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
-        if (MoisDePeriode(champ) < 0)
-            throw Exception(
-                u"La période \"%1\" d'une variable n'est pas un mois \"aaaamm\""_s.arg(champ->AsString()));
-    CopierVariablesActivite(DataSet, champ, nullptr);
+    // Every period checked before any row is added: a wrong one leaves every month as it was. Each
+    // row's month is kept for the copy, with the number of rows of each month; a year's rows hold a
+    // dozen periods, each text read as a month once.
+    TMoisLignes repartition;
+    repartition.Rangs.reserve(std::size_t(std::max(0, DataSet->RecordCount())));
+    QString texte; // the last period read, when a text (any other is read every row), and its month's rank
+    int rang = -1;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        // The period of the row before, read in place where the dataset keeps a bare text.
+        if (const TStoredValue *stocke = champ->StoredValue();
+            rang >= 0 && stocke && stocke->IsText() && stocke->Text() == QStringView(texte)) {
+            ++repartition.Mois[std::size_t(rang)].second;
+            repartition.Rangs.push_back(rang);
+            continue;
+        }
+        const QVariant v = champ->Value();
+        const bool enTexte = DeType<QString>(v) && !v.data_ptr().is_null;
+        if (!enTexte || rang < 0 || Contenu<QString>(v) != texte) {
+            const int p = MoisDePeriode(v, champ);
+            if (p < 0)
+                throw Exception(u"La période \"%1\" d'une variable n'est pas un mois \"aaaamm\""_s.arg(
+                    champ->AsString()));
+            const auto it = std::find_if(repartition.Mois.begin(), repartition.Mois.end(),
+                                         [p](const auto &M) { return M.first == p; });
+            rang = int(it - repartition.Mois.begin());
+            if (it == repartition.Mois.end())
+                repartition.Mois.emplace_back(p, 0);
+            if (enTexte)
+                texte = Contenu<QString>(v);
+        }
+        ++repartition.Mois[std::size_t(rang)].second;
+        repartition.Rangs.push_back(rang);
+        if (!enTexte)
+            rang = -1; // the text kept is no longer this month's
+    }
+    CopierVariablesActivite(DataSet, &repartition, nullptr);
 }
 
-int TQelModuleInfosVariables::MoisDePeriode(TField *Champ)
+int TQelModuleInfosVariables::MoisDePeriode(const QVariant &v, TField *Champ)
 {
-    // Read once a row: the field's value as it stands, its text only when it is not one already.
-    const QVariant v = Champ->Value();
-    if (!v.isValid() || v.isNull())
+    if (Nul(v))
         return -1;
-    const QString texte = v.typeId() == QMetaType::QString ? QString() : Champ->AsString();
+    const QString texte = DeType<QString>(v) ? QString() : Champ->AsString();
     const QStringView t =
-        (v.typeId() == QMetaType::QString ? QStringView(*static_cast<const QString *>(v.constData()))
-                                          : QStringView(texte))
-            .trimmed();
+        (DeType<QString>(v) ? QStringView(Contenu<QString>(v)) : QStringView(texte)).trimmed();
     bool ok = t.size() == 6;
     const int p = ok ? t.toInt(&ok) : 0;
     return ok && p > 0 && p % 100 >= 1 && p % 100 <= 12 ? p : -1;
 }
 
-void TQelModuleInfosVariables::CopierVariablesActivite(TDataSet *DataSet, TField *Periode,
+void TQelModuleInfosVariables::CopierVariablesActivite(TDataSet *DataSet, const TMoisLignes *Repartition,
                                                        TQelDataModuleInfosVariables *m)
 {
     // The dataset's fields matched to the table's columns once, without regard to case, in column
@@ -801,32 +1007,59 @@ void TQelModuleInfosVariables::CopierVariablesActivite(TDataSet *DataSet, TField
     const auto largeur = std::count_if(champs.cbegin(), champs.cend(), [](const auto &C) {
         return C.first != cETAB_ID && C.first != cCTT_ID && C.first != cVAR_I_CODE;
     });
-    if (m)
-        m->Reserver(m->FNbLignes + std::size_t(std::max(0, DataSet->RecordCount())));
-    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-        TQelDataModuleInfosVariables *mois = m;
-        if (Periode) {
-            const int p = MoisDePeriode(Periode);
-            mois = ChoisirModuleMois(p / 100, p % 100, false);
+    // Each month's index sized once for all its rows: grown row by row, it was built again at every
+    // doubling.
+    std::vector<TQelDataModuleInfosVariables *> modules;
+    if (Repartition)
+        for (const auto &[p, nombre] : Repartition->Mois) {
+            modules.push_back(ChoisirModuleMois(p / 100, p % 100, false));
+            modules.back()->Reserver(modules.back()->FNbLignes + nombre);
         }
+    else
+        m->Reserver(m->FNbLignes + std::size_t(std::max(0, DataSet->RecordCount())));
+    std::size_t n = 0;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next(), ++n) {
+        TQelDataModuleInfosVariables *mois = Repartition ? modules[std::size_t(Repartition->Rangs[n])] : m;
         TQelDataModuleInfosVariables::TCleDossier cle;
         TQelDataModuleInfosVariables::TLigneDossier l;
         for (const auto &[c, memes] : champs) {
-            QVariant v;
-            for (TField *f : memes)
-                if (QVariant w = f->Value(); w.isValid() && !w.isNull())
+            // A column of one field read in place where the dataset allows it: a number of the key
+            // without any variant, another value straight into the row.
+            const TStoredValue *stocke = memes.size() == 1 ? memes.front()->StoredValue() : nullptr;
+            if (stocke) {
+                if (stocke->IsNull())
+                    continue;
+                qint64 entier = 0;
+                if (c == cETAB_ID || c == cCTT_ID || c == cVAR_I_CODE) {
+                    if (stocke->AsInteger(entier)) {
+                        if (c == cETAB_ID)
+                            cle.Etab = entier;
+                        else if (c == cCTT_ID)
+                            cle.Ctt = entier;
+                        else
+                            cle.Code = int(entier);
+                        continue;
+                    }
+                } else if (c != cVAR_PERIODE_REGUL) {
+                    l.Ajouter(c, stocke->Get(), qsizetype(largeur));
+                    continue;
+                }
+            }
+            QVariant v = stocke ? stocke->Get() : memes.front()->Value();
+            for (std::size_t k = 1; k < memes.size(); ++k)
+                if (QVariant w = memes[k]->Value(); !Nul(w))
                     v = std::move(w);
-            if (!v.isValid())
+            if (Nul(v))
                 continue;
             if (c == cETAB_ID)
-                cle.Etab = v.toLongLong();
+                cle.Etab = Entier64(v);
             else if (c == cCTT_ID)
-                cle.Ctt = v.toLongLong();
+                cle.Ctt = Entier64(v);
             else if (c == cVAR_I_CODE)
                 cle.Code = Entier(v);
             else {
                 if (c == cVAR_PERIODE_REGUL)
-                    cle.Regul = Texte(v);
+                    cle.Regul = mois->InscrireRegul(Texte(v));
                 l.Ajouter(c, std::move(v), qsizetype(largeur));
             }
         }
@@ -842,7 +1075,10 @@ QString TQelModuleInfosVariables::ListeCodesActivite(int Millesime, int Periode,
     for (std::size_t n = 0; n < m->FNbLignes; ++n)
         if (m->Entree(n).Cle.Ctt != 0 && Retenu(m->Entree(n).Cle.Code))
             cles.push_back(&m->Entree(n).Cle);
-    std::sort(cles.begin(), cles.end(), [](const auto *A, const auto *B) { return *A < *B; });
+    std::sort(cles.begin(), cles.end(), [m](const auto *A, const auto *B) {
+        return std::tie(A->Etab, A->Ctt, A->Code, m->TexteRegul(A->Regul)) <
+               std::tie(B->Etab, B->Ctt, B->Code, m->TexteRegul(B->Regul));
+    });
     QStringList codes;
     for (const auto *cle : cles)
         codes << u"%1"_s.arg(cle->Code, 4, 10, QLatin1Char('0'));

@@ -98,6 +98,16 @@ public:
         {
             return Presente(Colonne) ? &FValeurs[Rang(Colonne)] : nullptr;
         }
+        // The columns the row holds, a bit each.
+        quint64 Masque() const { return FMasque; }
+        // Each column the row holds, in column order, with its value.
+        template<typename TFonction>
+        void PourChaqueColonne(TFonction &&Fonction) const
+        {
+            std::size_t rang = 0;
+            for (quint64 m = FMasque; m; m &= m - 1)
+                Fonction(std::countr_zero(m), FValeurs[rang++]);
+        }
         QVariant &operator[](int Colonne)
         {
             if (!Presente(Colonne)) {
@@ -157,20 +167,36 @@ private:
     };
     // ETAB_ID, CTT_ID, VAR_I_CODE, VAR_PERIODE_REGUL: unique. Every lookup searches the whole key,
     // once or twice a variable of a contract, so the rows are hashed; the code lists, alone to follow
-    // the key's order, sort what they list.
+    // the key's order, sort what they list. The regularisation period is held as its rank among the
+    // month's periods (0 for none): a month has a handful, and a key of numbers is hashed and compared
+    // without reading any text.
     struct TCleDossier
     {
         qint64 Etab = 0;
         qint64 Ctt = 0;
         int Code = 0;
-        QString Regul;
+        int Regul = 0;
         bool operator==(const TCleDossier &) const = default;
-        std::size_t Hachage() const { return qHashMulti(0, Etab, Ctt, Code, Regul); }
-        bool operator<(const TCleDossier &A) const
+        std::size_t Hachage() const
         {
-            return std::tie(Etab, Ctt, Code, Regul) < std::tie(A.Etab, A.Ctt, A.Code, A.Regul);
+            // Each part spread over the whole word, then the high bits folded onto the low ones the
+            // index's mask keeps.
+            quint64 h = quint64(Ctt) * 0x9E3779B97F4A7C15ULL;
+            h ^= quint64(Etab) * 0xC2B2AE3D27D4EB4FULL;
+            h ^= (quint64(quint32(Code)) << 32 | quint32(Regul)) * 0x165667B19E3779F9ULL;
+            h ^= h >> 32;
+            h *= 0xD6E8FEB86659FD93ULL;
+            h ^= h >> 29;
+            return std::size_t(h);
         }
     };
+    // The rank of a regularisation period among the month's, 0 for none; -1 when no row of the month
+    // has that period.
+    int RangRegul(const QString &Regul) const;
+    // The same, the period added to the month's when it is new.
+    int InscrireRegul(const QString &Regul);
+    const QString &TexteRegul(int Rang) const { return FReguls[std::size_t(Rang)]; }
+    std::vector<QString> FReguls{QString()};
 
     // The key's columns are read from the row; a row from a dataset gives its key apart and keeps
     // of the key only the regularisation period, which the lookups read.
@@ -188,6 +214,7 @@ private:
     std::unordered_map<QString, TLigneConventionnelle> FConventionnelles; // key PC_CODE, TB_CODE, code
     // The row of a key, or none.
     const TLigneDossier *ChercherLigne(const TCleDossier &Cle) const;
+    const TLigneDossier *ChercherLigne(qint64 Etab, qint64 Ctt, int Code, const QString &Regul) const;
     // An index for as many rows, at most half full.
     void Reserver(std::size_t NbLignes);
     void ViderDossier();
@@ -195,18 +222,20 @@ private:
     // The month's rows in the order added, in blocks, and an open-addressing index of their keys
     // (the row's rank, -1 for a free slot, a power of two of slots): a month holds a row per contract
     // and variable, and a node a row (a tree's or a hash's) cost as much as the rest of the lookup.
-    // Blocks of a few kilobytes, not one array: a month's array would be large enough for the
-    // allocator to map fresh pages, and fault them in, for every month loaded.
+    // Blocks of some twenty kilobytes, not one array: a month's array would be large enough for the
+    // allocator to map fresh pages, and fault them in, for every month loaded; blocks of 64 rows made
+    // a large copy allocate a thousand times.
     struct TEntree
     {
         TCleDossier Cle;
         TLigneDossier Ligne;
     };
-    static constexpr std::size_t TailleBloc = 64;
+    static constexpr std::size_t TailleBloc = 256;
     const TEntree &Entree(std::size_t Rang) const { return FBlocs[Rang / TailleBloc][Rang % TailleBloc]; }
     std::vector<std::unique_ptr<TEntree[]>> FBlocs;
     std::size_t FNbLignes = 0;
     std::vector<qint32> FIndex;
+    mutable std::size_t FSuivant = 0; // the rank after the last row found
     // Rows of no activity: every lookup looks for its establishment's row, most months have none.
     int FNbLignesEtablissement = 0;
 };
@@ -346,10 +375,18 @@ private:
                                                                                 int CodeVar, int Activite);
     static void LireVariableDossier(const TQelDataModuleInfosVariables::TLigneDossier &Ligne,
                                     TInfosVariable &Infos);
-    // The month of a period field, year * 100 + month, or -1 when it holds no month.
-    static int MoisDePeriode(TField *Champ);
-    // The dataset's rows to the month given, or to the month of each row's period field.
-    void CopierVariablesActivite(TDataSet *DataSet, TField *Periode, TQelDataModuleInfosVariables *Mois);
+    // The month of a period field's value, year * 100 + month, or -1 when it holds no month.
+    static int MoisDePeriode(const QVariant &Valeur, TField *Champ);
+    // The months of a dataset's rows: each month (year * 100 + month) with its number of rows, and
+    // each row's month as its rank among them.
+    struct TMoisLignes
+    {
+        std::vector<std::pair<int, std::size_t>> Mois;
+        std::vector<int> Rangs;
+    };
+    // The dataset's rows to the month given, or each to its month.
+    void CopierVariablesActivite(TDataSet *DataSet, const TMoisLignes *Repartition,
+                                 TQelDataModuleInfosVariables *Mois);
     QString ListeCodesActivite(int Millesime, int Periode, bool (*Retenu)(int Code));
     QList<int> RubriquesFamilles(const QString &Familles, const QString &FamillesExclues,
                                  bool ToutesLesFamilles) const;

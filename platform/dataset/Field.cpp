@@ -480,6 +480,14 @@ QVariant TField::Value() const
     return FDataSet->GetFieldData(this);
 }
 
+const TStoredValue *TField::StoredValue() const
+{
+    if (FDataSet && FDataSet->FState == dsBrowse && FDataSet->FDirectBrowsing && !FValidating &&
+        FDataSet->FCurRec)
+        return &FDataSet->FCurRec->Values()[FSlot];
+    return nullptr;
+}
+
 void TField::SetValue(const QVariant &value)
 {
     if (!FDataSet)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class TDataSet;
+class TStoredValue;
 
 // One column of a dataset. Fields are owned by their dataset (TDataSet::AddField); their value is
 // read from and written to the dataset's active record: the record being edited or inserted, the
@@ -85,6 +86,10 @@ public:
 
     // --- Value ---
     QVariant Value() const;
+    // The value Value() reads, where it reads it in place (browsing, the dataset reading its records
+    // itself): the current record's own stored value, read without a variant, for a copy that reads
+    // every value of every record; null otherwise, and Value() is the way.
+    const TStoredValue *StoredValue() const;
     void SetValue(const QVariant &value);
     QVariant AsVariant() const { return Value(); }
     void SetAsVariant(const QVariant &value) { SetValue(value); }

@@ -234,6 +234,14 @@ public:
     bool IsNull() const { return Kind() == kEmpty || (Kind() == kOther && IsNullValue(*FOther)); }
     // The stored text, when the value is kept as a bare text.
     bool IsText() const { return Kind() == kString; }
+    // A whole number kept bare (an integer or a large integer); false, `value` untouched, for any other.
+    bool AsInteger(qint64 &value) const
+    {
+        if (Kind() != kInt && Kind() != kLongLong)
+            return false;
+        value = FInt;
+        return true;
+    }
     QStringView Text() const
     {
         return QStringView(

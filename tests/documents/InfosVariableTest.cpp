@@ -284,6 +284,15 @@ TEST_F(InfosVariable, LesLignesDePlusieursMoisVontChacuneASonMois)
         }
     }
     EXPECT_EQ(M->ListeVariablesDeBrutActivite(2024, 2), u"0100;0150"_s);
+
+    // A period held as a number: each row's own month, whatever the row before it held.
+    auto nombres = Lignes({u"VAR_I_CODE"_s, u"CTT_ID"_s, u"VAR_I_PERIODE"_s, u"VAR_R_BASE_SAL"_s},
+                          {{100, a, 202405, 10}, {100, a, 202406, 20}, {150, a, 202405, 30}});
+    M->AjouterVariablesActivitePeriodes(nombres.get(), u"VAR_I_PERIODE"_s);
+    EXPECT_DOUBLE_EQ(Mt(M->InfosVariableActiviteHorsRegul(100, 2024, 5, a, false, 0, QString()), 1), 10);
+    EXPECT_DOUBLE_EQ(Mt(M->InfosVariableActiviteHorsRegul(100, 2024, 6, a, false, 0, QString()), 1), 20);
+    EXPECT_DOUBLE_EQ(Mt(M->InfosVariableActiviteHorsRegul(150, 2024, 5, a, false, 0, QString()), 1), 30);
+    EXPECT_TRUE(M->InfosVariableActiviteHorsRegul(150, 2024, 6, a, false, 0, QString()).ZeroNull[1]);
 }
 
 TEST_F(InfosVariable, LesListesDeBrutEtDeNonImposableSuiventLaTable)

@@ -1,6 +1,7 @@
 #include "DataSetFixture.h"
 
 #include "base/FormatSettings.h"
+#include "platform/dataset/MemIndex.h"
 
 #include <limits>
 
@@ -190,4 +191,38 @@ TEST(Field, LookupFieldFollowsTheKey)
     people.Edit();
     city->SetAsString(u"P"_s);
     EXPECT_TRUE(cityName->IsNull());
+}
+
+// A copy reads the stored values in place only while browsing: editing, the field's value is the edit
+// buffer's, which the stored record does not hold yet.
+TEST(Field, StoredValueIsTheBrowsedRecordsOnly)
+{
+    TPeople p;
+    p.Add(u"A1"_s, u"Alice"_s, 12.5);
+    p.Add(u"B2"_s, QString(), 7);
+    TField *code = p.Data.FieldByName(u"CODE"_s);
+    TField *amount = p.Data.FieldByName(u"AMOUNT"_s);
+    TField *born = p.Data.FieldByName(u"BORN"_s);
+    TField *id = p.Data.FieldByName(u"ID"_s);
+    for (p.Data.First(); !p.Data.Eof(); p.Data.Next())
+        for (TField *f : {code, amount, born, id, p.Data.FieldByName(u"NAME"_s)}) {
+            SCOPED_TRACE(f->FieldName().toStdString());
+            const TStoredValue *v = f->StoredValue();
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->Get(), f->Value());
+            EXPECT_EQ(v->IsNull(), f->IsNull());
+        }
+    p.Data.First();
+    qint64 n = 0;
+    EXPECT_TRUE(id->StoredValue()->AsInteger(n));
+    EXPECT_EQ(n, id->AsLargeInt());
+    EXPECT_FALSE(amount->StoredValue()->AsInteger(n));
+    EXPECT_EQ(code->StoredValue()->Get().toString(), u"A1"_s);
+    p.Data.Edit();
+    code->SetAsString(u"Z9"_s);
+    EXPECT_EQ(code->StoredValue(), nullptr);
+    p.Data.Cancel();
+    EXPECT_EQ(code->StoredValue()->Get().toString(), u"A1"_s);
+    p.Data.Close();
+    EXPECT_EQ(code->StoredValue(), nullptr);
 }
