@@ -135,10 +135,14 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
     TDataSet *sal = FKbmMemTableSalarie.get();
     TDataSet *bul = FKbmMemTableBulletin.get();
     const auto v = [this](TDataSet *t, const QString &c) { return Valeur(t, c); };
-    const bool entreprise = v(etab, u"ETAB_B_ENTREPRISE"_s) == u"1"_s ||
-                            v(etab, u"ETAB_B_ENTREPRISE"_s).compare(u"True"_s, Qt::CaseInsensitive) == 0;
+    // Read only by the codes that need them: every field of a payslip, its detail lines' too, comes here
+    // first.
+    const auto entreprise = [&] {
+        const QString e = v(etab, u"ETAB_B_ENTREPRISE"_s);
+        return e == u"1"_s || e.compare(u"True"_s, Qt::CaseInsensitive) == 0;
+    };
     const TAdresseDossierClient &dos = FContexte.Dossier;
-    const qint64 cttId = v(ctt, u"CTT_ID"_s).toLongLong();
+    const auto cttId = [&] { return v(ctt, u"CTT_ID"_s).toLongLong(); };
     // The codes that show one column of one of the current rows as it stands.
     static const struct
     {
@@ -161,6 +165,10 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
         {u"ADR3_SALARIE", 3, u"BUL_ADR3_SAL"},
         {u"SAL_PAYS", 3, u"BUL_SAL_PAYS"},
     };
+    static const QStringList vides{
+        u"SAL_TITRE"_s,   u"VILLE_EMPLOYEUR"_s, u"CODE_BANQUE"_s,    u"CODE_GUICHET"_s, u"CODE_COMPTE"_s,
+        u"CLE_RIB"_s,     u"DOMICILIATION"_s,   u"TITULAIRE"_s,      u"SAL_DATE_ENT"_s, u"NIVEAU_CP"_s,
+        u"POSITION_CP"_s, u"CATEGORIE_CP"_s,    u"PAYS_EMPLOYEUR"_s, u"DUREE_ANCIEN"_s};
     for (const auto &d : directs)
         if (code == QStringView(d.Code)) {
             TDataSet *tables[] = {etab, ctt, sal, bul};
@@ -169,13 +177,13 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
         }
     QString texte;
     if (code == u"ADR1_EMPLOYEUR"_s)
-        texte = entreprise ? dos.Adresse1 : v(etab, u"ETAB_NUM_LIB_VOIE"_s);
+        texte = entreprise() ? dos.Adresse1 : v(etab, u"ETAB_NUM_LIB_VOIE"_s);
     else if (code == u"ADR2_EMPLOYEUR"_s)
-        texte = entreprise ? dos.Adresse2 + u' ' + dos.Adresse3
-                           : v(etab, u"ETAB_SERVICE_DISTRI"_s) + v(etab, u"ETAB_CPLT_ADRESSE"_s);
+        texte = entreprise() ? dos.Adresse2 + u' ' + dos.Adresse3
+                             : v(etab, u"ETAB_SERVICE_DISTRI"_s) + v(etab, u"ETAB_CPLT_ADRESSE"_s);
     else if (code == u"ADR3_EMPLOYEUR"_s)
-        texte = entreprise ? dos.CodePostal + u' ' + dos.Ville
-                           : v(etab, u"ETAB_CODE_POSTAL"_s) + u' ' + v(etab, u"ETAB_VILLE"_s);
+        texte = entreprise() ? dos.CodePostal + u' ' + dos.Ville
+                             : v(etab, u"ETAB_CODE_POSTAL"_s) + u' ' + v(etab, u"ETAB_VILLE"_s);
     else if (code == u"SIRET_EMPLOYEUR"_s)
         texte = v(etab, u"ETAB_SIREN"_s) + v(etab, u"ETAB_NIC"_s);
     else if (code == u"CODES_SALARIE"_s)
@@ -200,9 +208,9 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
                 : m == u"03"_s ? u"Espèce"_s
                                : QString();
     } else if (code == u"DATE_ENTREE"_s)
-        texte = DateAffichee(DateChaineContrats(cttId, false));
+        texte = DateAffichee(DateChaineContrats(cttId(), false));
     else if (code == u"DATE_SORTIE"_s) {
-        const QString d = DateChaineContrats(cttId, true);
+        const QString d = DateChaineContrats(cttId(), true);
         texte = !d.isEmpty() && d <= FDateFinPeriode ? DateAffichee(d) : QString();
     } else if (code == u"SUITE"_s)
         texte = FNombreDePagesParBulletin >= 2 ? u"SUITE"_s : QString();
@@ -215,23 +223,19 @@ bool TGestionEditionBulletin::ChampEntete(TCChampDynamique *Champ)
                 anc->FieldByName(u"ANC_TYPE"_s)->AsString() == u"07"_s)
                 d = anc->FieldByName(u"ANC_DATE"_s)->AsString();
         if (d.isEmpty())
-            d = v(ctt, u"CTT_I_ACT_PREC"_s).toLongLong() != 0 ? DateChaineContrats(cttId, false)
+            d = v(ctt, u"CTT_I_ACT_PREC"_s).toLongLong() != 0 ? DateChaineContrats(cttId(), false)
                                                               : v(ctt, u"CTT_DATE_ENTREE"_s);
         texte = DateAffichee(d);
     } else if (code == u"NOM_JF_SALARIE"_s)
         texte = NomSalarie();
     else if (code == u"CHOIX_DATE_ENTREE"_s) {
         const QString t = v(ctt, u"CTT_DATE_TRANSFERT"_s);
-        texte = DateAffichee(!t.isEmpty() ? t : DateChaineContrats(cttId, false));
+        texte = DateAffichee(!t.isEmpty() ? t : DateChaineContrats(cttId(), false));
     } else if (code == u"CONVENTION"_s) {
         Champ->RetourALaLigne = true;
         const QString cc = v(ctt, u"CTT_CONV_COL"_s);
         texte = FConvCol.contains(cc) ? cc + u" - "_s + FConvCol.value(cc) : QString();
-    } else if (QStringList{u"SAL_TITRE"_s, u"VILLE_EMPLOYEUR"_s, u"CODE_BANQUE"_s, u"CODE_GUICHET"_s,
-                           u"CODE_COMPTE"_s, u"CLE_RIB"_s, u"DOMICILIATION"_s, u"TITULAIRE"_s,
-                           u"SAL_DATE_ENT"_s, u"NIVEAU_CP"_s, u"POSITION_CP"_s, u"CATEGORIE_CP"_s,
-                           u"PAYS_EMPLOYEUR"_s, u"DUREE_ANCIEN"_s}
-                   .contains(code))
+    } else if (vides.contains(code))
         texte.clear();
     else if (code.left(8) == u"RUBRIQUE"_s) {
         const int a = code.indexOf(u'[');

@@ -8,6 +8,7 @@
 #include "platform/dataset/Field.h"
 #include "platform/report/Peripheriques.h"
 #include "templates/Elements.h"
+#include "templates/FichierMQT.h"
 #include "templates/ImpressionMQT.h"
 #include "templates/MoteurImpression.h"
 
@@ -188,6 +189,8 @@ namespace EditionsPDF {
 void Ecrire(const QList<TEdition *> &Editions, const QString &Chemin)
 {
     const TReleveValeursManquantes releve;
+    // The documents of a run mostly share their template: read once for the whole file.
+    const TLectureModelesUnique modeles;
     const QString temporaire = Chemin + u".part"_s;
     QFile::remove(temporaire);
     TPeripheriquePDF pdf;

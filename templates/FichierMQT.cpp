@@ -268,7 +268,48 @@ TCComposant *TChargerMQT::CreerComposant(int Version, TFluxMQT &Flux)
     return composant.release();
 }
 
+namespace {
+
+thread_local TLectureModelesUnique *LectureEnCours = nullptr;
+
+} // namespace
+
+TLectureModelesUnique::TLectureModelesUnique()
+    : FPrecedente(LectureEnCours)
+{
+    // Nested runs share the outer one's bytes.
+    LectureEnCours = FPrecedente ? FPrecedente : this;
+}
+
+TLectureModelesUnique::~TLectureModelesUnique()
+{
+    LectureEnCours = FPrecedente;
+}
+
+const QByteArray *TLectureModelesUnique::Lus(const QString &NomFichier)
+{
+    if (!LectureEnCours)
+        return nullptr;
+    const auto trouve = LectureEnCours->FOctets.constFind(NomFichier);
+    return trouve == LectureEnCours->FOctets.cend() ? nullptr : &*trouve;
+}
+
+void TLectureModelesUnique::Garder(const QString &NomFichier, const QByteArray &Octets)
+{
+    if (LectureEnCours)
+        LectureEnCours->FOctets.insert(NomFichier, Octets);
+}
+
 QByteArray TChargerMQT::LireOctets(const QString &NomFichier)
+{
+    if (const QByteArray *lus = TLectureModelesUnique::Lus(NomFichier))
+        return *lus;
+    QByteArray octets = LireOctetsDuDisque(NomFichier);
+    TLectureModelesUnique::Garder(NomFichier, octets);
+    return octets;
+}
+
+QByteArray TChargerMQT::LireOctetsDuDisque(const QString &NomFichier)
 {
     QFile fichier(NomFichier);
     if (!fichier.open(QIODevice::ReadOnly))

@@ -3,6 +3,7 @@
 #include "templates/Bandes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -83,8 +84,31 @@ public:
     TCComposant *CreerComposant(int Version, TFluxMQT &Flux);
 
 private:
-    // The file's bytes, a zip-compressed template extracted in the private temporary folder first.
+    // The file's bytes, a zip-compressed template extracted in the private temporary folder first; kept
+    // for the next loads while a TLectureModelesUnique lives.
     QByteArray LireOctets(const QString &NomFichier);
+    QByteArray LireOctetsDuDisque(const QString &NomFichier);
+};
+
+// While one lives on a thread, each template file is read from disk once (a compressed one extracted
+// once) and its bytes reused by every load of the thread: a run that prints the same template for
+// hundreds of documents into one file. A file changed during the run is read as it was at its first
+// load; after the run, files are read anew.
+class TLectureModelesUnique
+{
+public:
+    TLectureModelesUnique();
+    ~TLectureModelesUnique();
+    TLectureModelesUnique(const TLectureModelesUnique &) = delete;
+    TLectureModelesUnique &operator=(const TLectureModelesUnique &) = delete;
+
+    // The bytes kept for that file in the thread's live run; null when no run or not read yet.
+    static const QByteArray *Lus(const QString &NomFichier);
+    static void Garder(const QString &NomFichier, const QByteArray &Octets);
+
+private:
+    QHash<QString, QByteArray> FOctets;
+    TLectureModelesUnique *FPrecedente;
 };
 
 // Reads a template with its style file into the lists and gives its header.

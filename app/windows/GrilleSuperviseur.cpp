@@ -58,17 +58,42 @@ TCle CleDe(const QString &Cellule)
     return cle;
 }
 
+int ComparerCles(const TCle &A, const TCle &B)
+{
+    if (A.Sorte != B.Sorte)
+        return A.Sorte - B.Sorte;
+    if (A.Sorte == 0)
+        return A.Nombre < B.Nombre ? -1 : (A.Nombre > B.Nombre ? 1 : 0);
+    return A.Texte.localeAwareCompare(B.Texte);
+}
+
+// The rows in the order of their cells in ACol, equal cells keeping their order. Each cell's key is
+// worked out once, not at every comparison: a sort compares each row about log2(n) times.
+void TrierLignes(std::vector<TLigneGrille> &Lignes, int ACol, bool Croissant)
+{
+    std::vector<TCle> cles;
+    cles.reserve(Lignes.size());
+    for (const TLigneGrille &l : Lignes)
+        cles.push_back(CleDe(l.Cellule(ACol)));
+    std::vector<size_t> ordre(Lignes.size());
+    for (size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = i;
+    std::stable_sort(ordre.begin(), ordre.end(), [&](size_t A, size_t B) {
+        const int c = ComparerCles(cles[A], cles[B]);
+        return Croissant ? c < 0 : c > 0;
+    });
+    std::vector<TLigneGrille> triees;
+    triees.reserve(Lignes.size());
+    for (const size_t i : ordre)
+        triees.push_back(std::move(Lignes[i]));
+    Lignes = std::move(triees);
+}
+
 } // namespace
 
 int ComparerCellules(const QString &A, const QString &B)
 {
-    const TCle a = CleDe(A);
-    const TCle b = CleDe(B);
-    if (a.Sorte != b.Sorte)
-        return a.Sorte - b.Sorte;
-    if (a.Sorte == 0)
-        return a.Nombre < b.Nombre ? -1 : (a.Nombre > b.Nombre ? 1 : 0);
-    return a.Texte.localeAwareCompare(b.Texte);
+    return ComparerCles(CleDe(A), CleDe(B));
 }
 
 void TLigneGrille::Dimensionner(int NbColonnes)
@@ -281,17 +306,13 @@ void TGrilleSuperviseur::Trier(int ACol, bool Croissant)
         return;
     FColTri = ACol;
     FCroissant = Croissant;
-    const auto ordre = [ACol, Croissant](const TLigneGrille &A, const TLigneGrille &B) {
-        const int c = ComparerCellules(A.Cellule(ACol), B.Cellule(ACol));
-        return Croissant ? c < 0 : c > 0;
-    };
     const bool noeuds =
         std::any_of(FLignes.begin(), FLignes.end(), [](const TLigneGrille &l) { return l.Noeud; });
     if (noeuds) {
         for (TLigneGrille &l : FLignes)
-            std::stable_sort(l.Enfants.begin(), l.Enfants.end(), ordre);
+            TrierLignes(l.Enfants, ACol, Croissant);
     } else {
-        std::stable_sort(FLignes.begin(), FLignes.end(), ordre);
+        TrierLignes(FLignes, ACol, Croissant);
     }
     Afficher();
 }

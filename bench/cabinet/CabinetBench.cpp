@@ -35,17 +35,32 @@
 //   the system and faulted them in again (now ReglerAllocateur, as in the program), and each payslip read
 //   its contract chain's dates four times per field (7,518 statements).
 //   General view at 2,000 after these (load 15): 1,021 / 1,052 ms vs 617 / 796 ms, 1.65x / 1.32x.
-//   Where the aim of 1.5x is missed, perf (call graphs, Release): the payslips spend their time in the
-//   report engine and Qt's PDF engine, not in what reads or prepares them: laying out and shaping each
+//   Where the aim of 1.5x is missed, perf (call graphs, Release), before the changes below: the
+//   payslips spent their time in the report engine and Qt's PDF engine: laying out and shaping each
 //   field's text (TCanvas::TextExtent and TextOut, QTextEngine and HarfBuzz, about 30 %), writing and
 //   compressing each page (QPdfEnginePrivate::writePage, about 13 %), the engine's bands and labels;
-//   the statements left (the contract chain, the template's column settings) near 10 %. The dashboard:
-//   the frame's build and its widgets' first paint offscreen (QRasterPaintEngine::fillRect of the
-//   backing store, about 15 %, with its page faults), the data layer copying rows into its records
-//   (TQELMoteurMySQL::CopierLignes, 15 %) and the DSN grid's four whole-table reads for its labels
-//   (12 %, also in the peer; made lazy they halve the peer and leave the ratio worse). The general view
-//   at 2,000 in the component's dossier objects (each dossier's properties through the bridge) and the
-//   grid.
+//   the statements left near 10 %. The dashboard: the frame's build and its widgets' first paint
+//   offscreen (about 15 %), the data layer copying rows into its records (TQELMoteurMySQL::CopierLignes,
+//   15 %), the DSN grid's four whole-table reads for its labels (12 %, also in the peer; made lazy they
+//   halve the peer and leave the ratio worse), and the salaried grid's sort (7 %).
+// After (same host, MariaDB on 6,7, bench on 4,5, load 4 to 7; alternated with the reads):
+//   Payslips to PDF, 500 (2 runs): 2.83 / 3.26 s vs 0.67 / 0.70 s, 4.24x / 4.63x; the code before,
+//   alternated with this one: 4.44 / 4.93 s, and 2.82 / 3.31 s after. The canvas measures each text
+//   once per font and draws a PDF's texts from glyphs shaped once (the same pages, pixel for pixel, and
+//   the same text out of pdftotext), a run reads its template once, the header fields look up only what
+//   they print. Peak memory 155 MiB (the reads: 155 MiB, the process's setup included).
+//   Still spent (perf): the payslip fields' own evaluation (24 %: the detail lines' numbers turned into
+//   texts and back, the contract chain's dates, which are statements), Qt's PDF engine writing each text
+//   (drawGlyphRun, 16 %) and compressing each page (9 %), the statements of each payslip's lines (9 %).
+//   Dashboard, 500 employees (3 runs): 29.7 / 38.6 ms vs 10.7 / 11.5 ms, 2.78x / 3.37x; the code before,
+//   alternated: 28.0 / 29.3 ms, after 26.5 / 27.4 ms (the grid's sort keys worked out once a row).
+//   Peak memory 89 MiB (reads: 64 MiB). Still spent: widgets built, painted and freed (about half),
+//   CopierLignes (a fifth).
+//   General view at 2,000 (2 runs): 579 / 645 ms vs 311 / 352 ms, 1.86x / 1.83x; the code before,
+//   alternated: 539 / 735 ms, after 462 / 562 ms (runs spread from 460 to 2,000 ms under the load: the
+//   ratio moves with it). Peak memory 162 MiB.
+//   The runs ended on a crash (the payroll server's dossiers freed after the bases at exit), which
+//   failed bench/comparer.py's payslip runs: main frees them first now.
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
 // are kept on the qel_bench bases only).
 // Run (Release, on the private server, offscreen):
@@ -90,6 +105,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +189,15 @@ TInstallation &Installation()
     return installation;
 }
 
+// The process's peak resident memory so far, in MiB: run one benchmark a process (as bench/comparer.py
+// does) for that side's own, the installation's setup included.
+double PicMemoireMo()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
 // The peer of a load: its reads, captured on a warm load, sent again alone.
 void Rejouer(benchmark::State &State, const std::function<void()> &Charger)
 {
@@ -183,6 +209,7 @@ void Rejouer(benchmark::State &State, const std::function<void()> &Charger)
         lignes = rejeu.Executer();
     State.counters["requetes"] = double(rejeu.NbRequetes());
     State.counters["lignes"] = double(lignes);
+    State.counters["pic_Mo"] = PicMemoireMo();
 }
 
 // --- the general view ------------------------------------------------------------------------------
@@ -240,6 +267,7 @@ void BM_OuvertureVueGenerale(benchmark::State &State)
     for (auto _ : State)
         lignes = Lignes(*cabinet.Ouvrir());
     State.counters["dossiers"] = lignes;
+    State.counters["pic_Mo"] = PicMemoireMo();
 }
 
 void BM_RequetesOuvertureVueGenerale(benchmark::State &State)
@@ -258,6 +286,7 @@ void BM_RafraichirVueGenerale(benchmark::State &State)
         QCoreApplication::processEvents();
     }
     State.counters["dossiers"] = Lignes(*vue);
+    State.counters["pic_Mo"] = PicMemoireMo();
 }
 
 void BM_RequetesRafraichirVueGenerale(benchmark::State &State)
@@ -330,6 +359,7 @@ void BM_OuvertureTableauBord(benchmark::State &State)
     for (auto _ : State)
         lignes = d.OuvrirTableauBord()->GrilleSalaries()->NbLignesAffichees();
     State.counters["lignes"] = lignes;
+    State.counters["pic_Mo"] = PicMemoireMo();
 }
 
 void BM_RequetesTableauBord(benchmark::State &State)
@@ -349,6 +379,7 @@ void BM_BulletinsPDF(benchmark::State &State)
     for (auto _ : State)
         bulletins = d.BulletinsPDF();
     State.counters["bulletins"] = bulletins;
+    State.counters["pic_Mo"] = PicMemoireMo();
 }
 
 void BM_RequetesBulletins(benchmark::State &State)
@@ -396,5 +427,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The payroll server's dossiers freed while the application and the bases they use still live: left
+    // to the exit handlers, they fell after them and the run ended on a crash (which failed
+    // bench/comparer.py's runs).
+    TServeurQELPaie::Liberer();
     return 0;
 }

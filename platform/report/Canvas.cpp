@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -252,24 +254,73 @@ void TCanvas::FillRect(const TRect &R)
     RemplirRectangle(QRectF(R.Left, R.Top, R.Width(), R.Height()), PinceauQt());
 }
 
+namespace {
+
+// Texts measured per font are forgotten past this many, so that a long run of distinct values (amounts,
+// names) cannot grow the canvas without bound.
+constexpr qsizetype kTextesMesuresMax = 20000;
+
+// The painter draws a line break, a tab or another control character in its own way, which glyphs
+// laid out on one line would not reproduce.
+bool FormableEnGlyphes(const QString &Texte)
+{
+    if (Texte.isEmpty())
+        return false;
+    for (const QChar c : Texte)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TCanvas::TPoliceMesuree &TCanvas::PoliceMesuree() const
+{
+    if (FDerniereMesure && FDernierePolice.Name == Font.Name && FDernierePolice.Size == Font.Size &&
+        FDernierePolice.Style == Font.Style)
+        return *FDerniereMesure;
+    const QString cle = u"%1|%2|%3"_s.arg(Font.Name).arg(Font.Size).arg(Font.Style);
+    std::shared_ptr<TPoliceMesuree> &entree = FPolices[cle];
+    if (!entree) {
+        entree = std::make_shared<TPoliceMesuree>();
+        entree->Police = PoliceQt(Font, FResolution);
+        const QFontMetrics mesure(entree->Police);
+        entree->Ascent = mesure.ascent();
+        entree->Descent = mesure.descent();
+    }
+    FDernierePolice = Font;
+    FDerniereMesure = entree.get();
+    return *entree;
+}
+
+int TCanvas::Largeur(TPoliceMesuree &Police, const QString &Texte) const
+{
+    if (const auto trouve = Police.Largeurs.constFind(Texte); trouve != Police.Largeurs.cend())
+        return *trouve;
+    if (Police.Largeurs.size() >= kTextesMesuresMax)
+        Police.Largeurs.clear();
+    const int largeur = QFontMetrics(Police.Police).horizontalAdvance(Texte);
+    Police.Largeurs.insert(Texte, largeur);
+    return largeur;
+}
+
 void TCanvas::TextOut(int X, int Y, const QString &Texte)
 {
-    const QFont police = PoliceQt();
-    const QFontMetrics mesure(police);
-    const QRectF cellule(X, Y, mesure.horizontalAdvance(Texte), mesure.ascent() + mesure.descent());
+    TPoliceMesuree &police = PoliceMesuree();
+    const QRectF cellule(X, Y, Largeur(police, Texte), police.Ascent + police.Descent);
     // An opaque brush fills behind the text; clear and hatched brushes leave it transparent.
     const QBrush fond = (Brush.Style == TBrushStyle::bsSolid && Brush.Color != CouleursPage::clAucune)
                             ? QBrush(CouleursPage::VersQColor(Brush.Color))
                             : QBrush(Qt::NoBrush);
-    PeindreTexte(cellule, mesure.ascent(), Font.Orientation / 10.0, police,
+    PeindreTexte(cellule, police.Ascent, Font.Orientation / 10.0, police.Police,
                  CouleursPage::VersQColor(Font.Color), fond, Texte);
     FPenPos = QPoint(AjouterCoordonnees(X, static_cast<int>(cellule.width())), Y);
 }
 
 QSize TCanvas::TextExtent(const QString &Texte) const
 {
-    const QFontMetrics mesure(PoliceQt());
-    return QSize(mesure.horizontalAdvance(Texte), mesure.ascent() + mesure.descent());
+    TPoliceMesuree &police = PoliceMesuree();
+    return QSize(Largeur(police, Texte), police.Ascent + police.Descent);
 }
 
 void TCanvas::StretchDraw(const TRect &R, const QImage &Image, bool Transparent)
@@ -303,6 +354,8 @@ void TCanvas::DessinerPage(const TRect &R, const QPicture &Page, QSize TaillePag
 TCanvasPainter::TCanvasPainter(QPainter &Painter, int Resolution)
     : TCanvas(Resolution > 0 ? Resolution : (Painter.device() ? Painter.device()->logicalDpiX() : 96))
     , FPainter(Painter)
+    , FGlyphes(Painter.isActive() && Painter.paintEngine() &&
+               Painter.paintEngine()->type() == QPaintEngine::Pdf)
 {}
 
 void TCanvasPainter::PeindreRectangle(const QRectF &Trace, const QPen &Stylo, const QBrush &Pinceau)
@@ -345,17 +398,68 @@ void TCanvasPainter::RemplirRectangle(const QRectF &Zone, const QBrush &Pinceau)
     FPainter.fillRect(Zone, Pinceau);
 }
 
+namespace {
+
+// The glyph runs of a text from its baseline's left end, shaped once per font: Formes are the font's.
+const QList<QGlyphRun> &Glyphes(QHash<QString, QList<QGlyphRun>> &Formes, QPaintDevice *Appareil,
+                                const QFont &Police, const QString &Texte)
+{
+    if (const auto forme = Formes.constFind(Texte); forme != Formes.cend())
+        return *forme;
+    if (Formes.size() >= kTextesMesuresMax)
+        Formes.clear();
+    QList<QGlyphRun> runs;
+    if (!Texte.isEmpty()) {
+        QTextLayout mise(Texte, Police, Appareil);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        mise.setTextOption(option);
+        mise.beginLayout();
+        const QTextLine ligne = mise.createLine();
+        mise.endLayout();
+        runs = mise.glyphRuns();
+        // From the line's top to its baseline.
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p.ry() -= ligne.ascent();
+            run.setPositions(positions);
+        }
+    }
+    return *Formes.insert(Texte, runs);
+}
+
+} // namespace
+
 void TCanvasPainter::PeindreTexte(const QRectF &Cellule, double Ascendante, double Angle, const QFont &Police,
                                   const QColor &Couleur, const QBrush &Fond, const QString &Texte)
 {
-    FPainter.save();
+    // Blanks without a line through or under them leave no mark: only their background is drawn (their
+    // glyphs are those of the empty text).
+    const bool vide = !Police.underline() && !Police.strikeOut() && !Police.overline() && !Texte.isEmpty() &&
+                      Texte.trimmed().isEmpty();
+    const bool glyphes = FGlyphes && (vide || FormableEnGlyphes(Texte));
+    // With glyphs only the transform changes, put back by hand rather than saving the painter's whole
+    // state; the pen stays the text's colour (every figure sets its own), so that a run of texts of one
+    // colour does not set the file's colour again for each.
+    const QTransform transformation = FPainter.worldTransform();
+    if (!glyphes)
+        FPainter.save();
     FPainter.translate(Cellule.topLeft());
     if (Angle != 0)
         FPainter.rotate(-Angle);
     if (Fond.style() != Qt::NoBrush)
         FPainter.fillRect(QRectF(QPointF(0, 0), Cellule.size()), Fond);
-    FPainter.setFont(Police);
     FPainter.setPen(Couleur);
+    if (glyphes) {
+        // The font given is the current one's, which TextOut passes on.
+        for (const QGlyphRun &run :
+             Glyphes(PoliceMesuree().Formes, FPainter.device(), Police, vide ? QString() : Texte))
+            FPainter.drawGlyphRun(QPointF(0, Ascendante), run);
+        FPainter.setWorldTransform(transformation);
+        return;
+    }
+    FPainter.setFont(Police);
     FPainter.drawText(QPointF(0, Ascendante), Texte);
     FPainter.restore();
 }

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QPicture>
@@ -14,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
@@ -198,12 +201,32 @@ protected:
     QPen StyloQt() const;
     QBrush PinceauQt() const;
 
+    // A font as this canvas draws it, with what was measured of it. A template prints the same labels
+    // and many of the same values on every page: each text is measured (and, for a device that draws
+    // glyphs, shaped) once per font while the canvas lives, not at every call.
+    struct TPoliceMesuree
+    {
+        QFont Police;
+        int Ascent = 0;
+        int Descent = 0;
+        QHash<QString, int> Largeurs;
+        // The texts shaped for devices that draw glyph runs (TCanvasPainter on a PDF file).
+        QHash<QString, QList<QGlyphRun>> Formes;
+    };
+    // The entry of Font at this resolution (orientation and colour do not change a measure).
+    TPoliceMesuree &PoliceMesuree() const;
+    int Largeur(TPoliceMesuree &Police, const QString &Texte) const;
+
 private:
     // The outline's path for a figure in R: pixel centres, shrunk for an inside-frame pen.
     QRectF TraceFigure(const TRect &R) const;
 
     int FResolution;
     QPoint FPenPos;
+    // By font name, size and style; the last one looked up kept aside, as texts come in runs of one font.
+    mutable QHash<QString, std::shared_ptr<TPoliceMesuree>> FPolices;
+    mutable TFont FDernierePolice;
+    mutable TPoliceMesuree *FDerniereMesure = nullptr;
 };
 
 // The canvas over a painter: the device's resolution unless another is given (pages recorded at the
@@ -229,6 +252,9 @@ protected:
 
 private:
     QPainter &FPainter;
+    // Glyph runs are drawn as the PDF file's text without shaping it again; pictures keep texts as
+    // texts and screens draw them as they always did.
+    bool FGlyphes = false;
 };
 
 // A canvas that draws nothing and logs each figure as one line of text, for tests and traces:

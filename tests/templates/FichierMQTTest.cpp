@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 using FabriqueMQT::CodeDe;
 using FabriqueMQT::TBloc;
@@ -282,6 +284,37 @@ TEST(FichierMQTTest, CompressedTemplates)
     const QString pasZip = Ecrire(u"faux.mqt"_s, "PK\x03\x04 pas une archive");
     TDocument faux;
     EXPECT_EQ(CodeDe([&] { faux.Charger(pasZip); }), TCodeErreur::ceDecompressionImpossible);
+}
+
+// During a run each template is read once: rewritten meanwhile, it loads as first read; after the run,
+// and on another thread, it is read anew.
+TEST(FichierMQTTest, ARunReadsEachTemplateOnce)
+{
+    const QByteArray complet = ModeleComplet();
+    QByteArray autre = FabriqueMQT::Prefixe(13) + FabriqueMQT::Entete(u"Autre"_s, 0, 4);
+    autre += Bande(5, 0, 128, 1, u"Haut"_s);
+    autre += Label(10, 10, u"Autre titre"_s);
+    const QString chemin = Ecrire(u"run.mqt"_s, complet);
+    const auto relu = [&] {
+        TDocument d;
+        d.Charger(chemin);
+        return d.Ecrire();
+    };
+    {
+        const TLectureModelesUnique run;
+        EXPECT_EQ(relu(), complet);
+        Ecrire(u"run.mqt"_s, autre);
+        EXPECT_EQ(relu(), complet);
+        {
+            const TLectureModelesUnique imbrique;
+            EXPECT_EQ(relu(), complet) << "a nested run shares the outer one's bytes";
+        }
+        EXPECT_EQ(relu(), complet);
+        QByteArray ailleurs;
+        std::thread([&] { ailleurs = relu(); }).join();
+        EXPECT_EQ(ailleurs, autre);
+    }
+    EXPECT_EQ(relu(), autre);
 }
 
 // A zipped template that expands without limit (a few hundred kilobytes holding a quarter of a

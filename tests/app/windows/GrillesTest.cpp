@@ -460,3 +460,48 @@ TEST(GrilleSuperviseur, TitlesWholeAndCutTextsInTheirTip)
     TVueGenerale vue;
     EXPECT_TRUE(vue.GrillePeriodes()->DefColonne(vue.GrillePeriodes()->Col(u"PERIODE"_s)).Entiere);
 }
+
+// Dates and months sort by their day, numbers by value, before texts, which sort without regard to case;
+// equal cells keep their order both ways, and a grid of nodes sorts the children within each node.
+TEST(GrilleSuperviseur, SortOrdersCellsByKindAndKeepsEqualRowsInOrder)
+{
+    TGrilleSuperviseur g;
+    g.DefinirColonnes({{u"ID"_s, u"Id"_s}, {u"VAL"_s, u"Valeur"_s}});
+    const auto ligne = [](const QString &Id, const QString &Valeur) {
+        TLigneGrille l;
+        l.Cellules = {Id, Valeur};
+        return l;
+    };
+    const auto ids = [&g] {
+        QStringList r;
+        for (int i = 0; i < g.NbLignesAffichees(); ++i)
+            r << g.Valeur(u"ID"_s, g.FixedRows() + i);
+        return r;
+    };
+    std::vector<TLigneGrille> lignes;
+    for (const auto &[id, valeur] :
+         std::initializer_list<std::pair<QString, QString>>{{u"a"_s, u"beta"_s},
+                                                            {u"b"_s, u"10"_s},
+                                                            {u"c"_s, u"02/2024"_s},
+                                                            {u"d"_s, u"9"_s},
+                                                            {u"e"_s, u"Alpha"_s},
+                                                            {u"f"_s, u"15/01/2024"_s},
+                                                            {u"g"_s, u"10"_s},
+                                                            {u"h"_s, u" alpha "_s}})
+        lignes.push_back(ligne(id, valeur));
+    g.SetLignes(lignes);
+    g.Trier(1, true);
+    EXPECT_EQ(ids(), (QStringList{u"d"_s, u"b"_s, u"g"_s, u"f"_s, u"c"_s, u"e"_s, u"h"_s, u"a"_s}));
+    g.Trier(1, false);
+    EXPECT_EQ(ids(), (QStringList{u"a"_s, u"e"_s, u"h"_s, u"c"_s, u"f"_s, u"b"_s, u"g"_s, u"d"_s}));
+
+    TLigneGrille noeud1 = ligne(u"N1"_s, u"zzz"_s);
+    noeud1.Noeud = true;
+    noeud1.Enfants = {ligne(u"x"_s, u"3"_s), ligne(u"y"_s, u"1"_s), ligne(u"z"_s, u"2"_s)};
+    TLigneGrille noeud2 = ligne(u"N2"_s, u"aaa"_s);
+    noeud2.Noeud = true;
+    noeud2.Enfants = {ligne(u"u"_s, u"b"_s), ligne(u"v"_s, u"a"_s)};
+    g.SetLignes({noeud1, noeud2});
+    g.Trier(1, true);
+    EXPECT_EQ(ids(), (QStringList{u"N1"_s, u"y"_s, u"z"_s, u"x"_s, u"N2"_s, u"v"_s, u"u"_s}));
+}

@@ -5,6 +5,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -166,6 +169,113 @@ TEST(CanvasTest, TextIsPlacedByItsCellTopLeft)
     TCanvasEnregistreur imprimante(600);
     imprimante.Font = canvas.Font;
     EXPECT_EQ(imprimante.PoliceQt().pixelSize(), 100);
+}
+
+// A canvas keeps what it measured of each text per font: every answer must be the one a fresh
+// measure gives, whatever font was used before and however often the text comes back.
+TEST(CanvasTest, KeptMeasuresEqualFreshOnesAcrossFonts)
+{
+    const TFont sans{u"Liberation Sans"_s, 10, 0, clBlack, 0};
+    const std::vector<TFont> polices = {
+        sans,
+        {u"Liberation Sans"_s, 12, 0, clBlack, 0},
+        {u"Liberation Sans"_s, 10, StylePolice::fsBold, clBlack, 0},
+        {u"Liberation Serif"_s, 10, 0, clBlack, 0},
+        {u"Liberation Sans"_s, 10, 0, clRed, 900},
+        sans,
+    };
+    const QStringList textes = {u"Salaire brut"_s, u"25,00"_s, u"W"_s, u""_s, u"Net à payer"_s, u"25,00"_s};
+    for (const int resolution : {96, 600}) {
+        TCanvasEnregistreur canvas(resolution);
+        for (int tour = 0; tour < 2; ++tour)
+            for (const TFont &police : polices)
+                for (const QString &texte : textes) {
+                    canvas.Font = police;
+                    const QFontMetrics mesure(TCanvas::PoliceQt(police, resolution));
+                    const QSize attendue(mesure.horizontalAdvance(texte), mesure.ascent() + mesure.descent());
+                    EXPECT_EQ(canvas.TextExtent(texte), attendue)
+                        << resolution << " dpi, " << qPrintable(police.Name) << " " << police.Size << " "
+                        << int(police.Style) << ": " << qPrintable(texte);
+                    canvas.TextOut(0, 0, texte);
+                    EXPECT_EQ(canvas.PenPos().x(), attendue.width());
+                }
+    }
+}
+
+// On a PDF file texts are drawn from glyphs shaped once and kept: the page must look exactly as the
+// painter's own text drawing made it, colours, styles, turned texts and backgrounds included; a text
+// the glyphs cannot stand for (a tab) still prints, and blanks keep their background and underline.
+TEST(CanvasTest, TextOnPdfPrintsAsThePaintersOwnDrawing)
+{
+    struct TTexte
+    {
+        TFont Police;
+        TBrush Fond;
+        QPoint Coin;
+        QString Texte;
+    };
+    const TBrush clair{clWhite, TBrushStyle::bsClear};
+    const std::vector<TTexte> textes = {
+        {{u"Liberation Sans"_s, 10, 0, clBlack, 0}, clair, {20, 20}, u"Salaire brut"_s},
+        {{u"Liberation Sans"_s, 10, 0, clBlack, 0}, clair, {20, 40}, u"Salaire brut"_s},
+        {{u"Liberation Sans"_s, 12, StylePolice::fsBold | StylePolice::fsUnderline, clBlue, 0},
+         {clYellow, TBrushStyle::bsSolid},
+         {20, 60},
+         u"NET À PAYER"_s},
+        {{u"Liberation Serif"_s, 8, StylePolice::fsItalic | StylePolice::fsStrikeOut, clRed, 900},
+         clair,
+         {200, 200},
+         u"Élément 1 : 25,00 €"_s},
+        {{u"Liberation Sans"_s, 10, 0, clBlack, 0}, clair, {20, 100}, u"Avant\tAprès"_s},
+        {{u"Liberation Sans"_s, 10, 0, clGreen, 0}, clair, {20, 120}, u"Salaire brut"_s},
+        {{u"Liberation Sans"_s, 10, 0, clBlack, 0}, {clYellow, TBrushStyle::bsSolid}, {20, 140}, u"   "_s},
+        {{u"Liberation Sans"_s, 10, StylePolice::fsUnderline, clBlack, 0}, clair, {20, 160}, u"    "_s},
+    };
+    QTemporaryDir dossier;
+    const auto ecrire = [&](const QString &Nom, bool ParLeCanvas) {
+        const QString fichier = dossier.filePath(Nom + u".pdf"_s);
+        QPdfWriter pdf(fichier);
+        pdf.setResolution(96);
+        QPainter painter(&pdf);
+        TCanvasPainter canvas(painter, 96);
+        for (const TTexte &t : textes) {
+            if (ParLeCanvas) {
+                canvas.Font = t.Police;
+                canvas.Brush = t.Fond;
+                canvas.TextOut(t.Coin.x(), t.Coin.y(), t.Texte);
+                continue;
+            }
+            const QFont police = TCanvas::PoliceQt(t.Police, 96);
+            const QFontMetrics mesure(police);
+            painter.save();
+            painter.translate(t.Coin);
+            painter.rotate(-t.Police.Orientation / 10.0);
+            if (t.Fond.Style == TBrushStyle::bsSolid)
+                painter.fillRect(
+                    QRectF(0, 0, mesure.horizontalAdvance(t.Texte), mesure.ascent() + mesure.descent()),
+                    CouleursPage::VersQColor(t.Fond.Color));
+            painter.setFont(police);
+            painter.setPen(CouleursPage::VersQColor(t.Police.Color));
+            painter.drawText(QPointF(0, mesure.ascent()), t.Texte);
+            painter.restore();
+        }
+        painter.end();
+        QProcess pdftoppm;
+        pdftoppm.start(u"pdftoppm"_s,
+                       {u"-r"_s, u"96"_s, u"-png"_s, u"-singlefile"_s, fichier, dossier.filePath(Nom)});
+        EXPECT_TRUE(pdftoppm.waitForFinished(30000));
+        QProcess pdftotext;
+        pdftotext.start(u"pdftotext"_s, {fichier, u"-"_s});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return std::pair{QImage(dossier.filePath(Nom + u".png"_s)),
+                         QString::fromUtf8(pdftotext.readAllStandardOutput())};
+    };
+    const auto [page, texte] = ecrire(u"canvas"_s, true);
+    const auto [attendue, texteAttendu] = ecrire(u"painter"_s, false);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page, attendue);
+    EXPECT_EQ(texte.simplified(), texteAttendu.simplified());
+    EXPECT_TRUE(texte.contains(u"NET À PAYER"_s)) << qPrintable(texte);
 }
 
 TEST(CanvasTest, TextCellOnRealPixels)
