@@ -151,17 +151,21 @@ void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
     // Ordered by contract, so that the contracts, in the same order, take their lines in one walk; then
     // by rubrique and line, so that the walk merges identical lines (AjouterContrats).
     const QString condition = ConditionLignes();
+    const bool identite = IdentiteDesLignes();
     const QString sql =
-        u"SELECT LB_ID, %1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
-        "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
-        "ETABLISSEMENT.ETAB_LIBELLE, "
-        "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN "
-        "FROM "
-        "((ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = CONTRAT.SAL_ID) ON "
-        "ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) INNER JOIN BULLETIN ON CONTRAT.CTT_ID = BULLETIN.CTT_ID) "
-        "INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE CONTRAT.ETAB_ID = :ETAB "
-        "AND BUL_DATE_DEB LIKE :MOIS%2 ORDER BY CONTRAT.CTT_ID ASC, RUB_ID ASC, LB_ID ASC"_s.arg(
-            ColonnesLignes(), condition.isEmpty() ? QString() : u" AND ("_s + condition + u")"_s);
+        u"SELECT %1, CONTRAT.CTT_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN%2 FROM (%3 INNER JOIN BULLETIN ON "
+        "CONTRAT.CTT_ID = BULLETIN.CTT_ID) INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = "
+        "LIGNE_BULLETIN.BUL_ID WHERE CONTRAT.ETAB_ID = :ETAB AND BUL_DATE_DEB LIKE :MOIS%4 ORDER BY "
+        "CONTRAT.CTT_ID ASC, RUB_ID ASC, LB_ID ASC"_s.arg(
+            ColonnesLignes(),
+            identite ? u", LB_ID, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
+                       "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
+                       "ETABLISSEMENT.ETAB_LIBELLE, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID"_s
+                     : QString(),
+            identite ? u"(ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = "
+                       "CONTRAT.SAL_ID) ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID)"_s
+                     : u"CONTRAT"_s,
+            condition.isEmpty() ? QString() : u" AND ("_s + condition + u")"_s);
     auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql,
                                       {{u"ETAB"_s, EtabId}, {u"MOIS"_s, MoisCloture + u"%"_s}});
     // The query's rows are walked as they came: no copy.
@@ -231,6 +235,7 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
     int rubriqueLue = 0;
     // Both are ordered by contract: one walk of the lines serves every contract, those of contracts
     // left out by the filters skipped.
+    const bool identiteLignes = IdentiteDesLignes();
     l.First();
     for (FKbmCtt->First(); !FKbmCtt->Eof(); FKbmCtt->Next()) {
         const int ctt = cttContrat->AsInteger();
@@ -238,6 +243,9 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
         DebutContrat();
         while (!l.Eof() && cttLigne->AsInteger() < ctt)
             l.Next();
+        TDataSet *identite = identiteLignes ? &l : IdentiteContrat(ctt);
+        if (!identite)
+            continue;
         lues.clear();
         for (; !l.Eof() && cttLigne->AsInteger() == ctt; l.Next()) {
             // Identical lines of the contract's payslips of the month count once, at the first of them.
@@ -266,7 +274,7 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
             // next ones complete it; the row is posted after its last line.
             if (!ajoute) {
                 t.Append();
-                EcrireIdentite(l, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
+                EcrireIdentite(*identite, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
                 ajoute = true;
             }
             EcrireLigne(rub, l, t);
@@ -274,9 +282,9 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
         if (ajoute)
             t.Post();
         if (!ajoute)
-            if (TDataSet *identite = IdentiteSansLigne(ctt)) {
+            if (TDataSet *sansLigne = identiteLignes ? IdentiteContrat(ctt) : identite) {
                 t.Append();
-                EcrireIdentite(*identite, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
+                EcrireIdentite(*sansLigne, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
                 t.Post();
                 ajoute = true;
             }

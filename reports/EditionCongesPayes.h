@@ -73,14 +73,20 @@ protected:
     virtual QString ColonnesContrats() const { return QString(); }
     // The establishment's lines and contracts are loaded; its contracts come next, in increasing id.
     virtual void DebutEtablissement(int EtabId) { Q_UNUSED(EtabId); }
-    // A contract without any line of the report's rubriques: a row with the line query's identity
-    // columns (ETAB_ID, ..., SER_ID) on the contract, when the report still gives it a row; none by
-    // default.
-    virtual TDataSet *IdentiteSansLigne(int CttId)
+    // A row with the line query's identity columns (ETAB_ID, ..., SER_ID) on the contract, or null.
+    // When the lines carry them (IdentiteDesLignes), it is asked only for a contract without any line
+    // of the report's rubriques, which gets a row when it gives one (none by default). Otherwise it is
+    // asked for every contract, and a contract without one is left out with its lines, as the lines'
+    // joins with the employee and the establishment would leave it out.
+    virtual TDataSet *IdentiteContrat(int CttId)
     {
         Q_UNUSED(CttId);
         return nullptr;
     }
+    // Whether each line comes back with its contract's identity columns: a report that has them by
+    // contract (IdentiteContrat) spares the server the joins and the client reading them on every line,
+    // its lines then carrying only CTT_ID, RUB_ID, the payslip's dates and ColonnesLignes.
+    virtual bool IdentiteDesLignes() const { return true; }
 
     // The closing month, "yyyymm", once Charger has begun.
     const QString &MoisCloture() const { return FMoisCloture; }

@@ -143,10 +143,17 @@ TDataSet *TEditionProvisionCp::Sommes(int CttId)
     return !FSommes->Eof() && ctt->AsInteger() == CttId ? FSommes.get() : nullptr;
 }
 
-TDataSet *TEditionProvisionCp::IdentiteSansLigne(int CttId)
+TDataSet *TEditionProvisionCp::IdentiteContrat(int CttId)
 {
     // Every contract paid in the month has its row, whatever the rubriques of its lines.
     return Sommes(CttId);
+}
+
+bool TEditionProvisionCp::IdentiteDesLignes() const
+{
+    // The grouped rows give each contract's identity; the calculator, when it reads the lines, reads
+    // them whole.
+    return !FTermes;
 }
 
 void TEditionProvisionCp::DebutContrat()
