@@ -8,12 +8,27 @@
 #include "platform/dataset/Field.h"
 #include "reports/StyleEditions.h"
 
-#include <QSet>
+#include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace StyleEditions;
 
 namespace {
+
+// Two values of a line's column the same: null apart, amounts by their exact value, as the server
+// compares them, other values by their text.
+bool MemeValeur(const QVariant &A, const QVariant &B)
+{
+    if (A.isNull() || B.isNull())
+        return A.isNull() == B.isNull();
+    const bool reelA = A.typeId() == QMetaType::Double, reelB = B.typeId() == QMetaType::Double;
+    if (reelA || reelB) {
+        const double a = A.toDouble(), b = B.toDouble();
+        return reelA == reelB && std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    return A.toString() == B.toString();
+}
 
 // The rubriques of the leave counters and the fields their days go to.
 struct TCompteurCp
@@ -62,6 +77,11 @@ TEditionCpBase::~TEditionCpBase() = default;
 Currency TEditionCpBase::Montant(TDataSet &Table, const QString &Champ)
 {
     return Cur(Table, Champ);
+}
+
+Currency TEditionCpBase::Montant(const TField *Champ)
+{
+    return Champ && !Champ->IsNull() ? Currency::FromDouble(Champ->AsFloat()) : Currency();
 }
 
 TDefChamp TEditionCpBase::ChampMontant(const QString &Nom, const QString &Libelle)
@@ -231,11 +251,15 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
     std::vector<TField *> contenu{l.FieldByName(u"BUL_DATE_DEB"_s), l.FieldByName(u"BUL_DATE_FIN"_s)};
     for (const QString &c : ColonnesLignes().split(u','))
         contenu.push_back(l.FieldByName(c.trimmed()));
-    QSet<QByteArray> lues;
+    // The contents of the contract's lines of the current rubrique met so far, one line after the
+    // other: a contract has few lines of a rubrique in a month, so that comparing with each costs less
+    // than making a key of every line.
+    const std::size_t largeur = contenu.size();
+    std::vector<QVariant> vues, ligne(largeur);
     int rubriqueLue = 0;
+    const bool identiteLignes = IdentiteDesLignes();
     // Both are ordered by contract: one walk of the lines serves every contract, those of contracts
     // left out by the filters skipped.
-    const bool identiteLignes = IdentiteDesLignes();
     l.First();
     for (FKbmCtt->First(); !FKbmCtt->Eof(); FKbmCtt->Next()) {
         const int ctt = cttContrat->AsInteger();
@@ -246,30 +270,22 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
         TDataSet *identite = identiteLignes ? &l : IdentiteContrat(ctt);
         if (!identite)
             continue;
-        lues.clear();
+        vues.clear();
         for (; !l.Eof() && cttLigne->AsInteger() == ctt; l.Next()) {
             // Identical lines of the contract's payslips of the month count once, at the first of them.
             const int rub = rubrique->AsInteger();
             if (rub != rubriqueLue) {
-                lues.clear();
+                vues.clear();
                 rubriqueLue = rub;
             }
-            QByteArray cle;
-            for (TField *f : contenu) {
-                // Amounts by their exact value, as the server compares them; null apart.
-                const QVariant v = f->Value();
-                if (v.isNull()) {
-                    cle += '\0';
-                } else if (v.typeId() == QMetaType::Double) {
-                    const double d = v.toDouble();
-                    cle += '\1' + QByteArray(reinterpret_cast<const char *>(&d), sizeof d);
-                } else {
-                    cle += '\2' + v.toString().toUtf8() + '\0';
-                }
-            }
-            if (lues.contains(cle))
+            for (std::size_t i = 0; i < largeur; ++i)
+                ligne[i] = contenu[i]->Value();
+            bool deja = false;
+            for (auto v = vues.cbegin(); v != vues.cend() && !deja; v += std::ptrdiff_t(largeur))
+                deja = std::equal(ligne.cbegin(), ligne.cend(), v, MemeValeur);
+            if (deja)
                 continue;
-            lues.insert(cle);
+            vues.insert(vues.end(), ligne.cbegin(), ligne.cend());
             // The contract's first line makes its row (the same identity on each of its lines), the
             // next ones complete it; the row is posted after its last line.
             if (!ajoute) {

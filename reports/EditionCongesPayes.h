@@ -53,6 +53,7 @@ public:
 
     // The field's amount; zero when empty.
     static Currency Montant(TDataSet &Table, const QString &Champ);
+    static Currency Montant(const TField *Champ);
     // A currency field of the report table under its label.
     static TDefChamp ChampMontant(const QString &Nom, const QString &Libelle);
 

@@ -55,11 +55,16 @@ private:
     std::optional<std::vector<TQelCalculRegroupementPaie::TTermeSomme>> FTermes;
     std::vector<Currency> FSommesContrat;
     std::vector<TField *> FChampsLignes;
+    std::vector<TField *> FChampsTable;
     // The closing month's first and last days, as the lines' dates are written.
     QString FDebutMois, FFinMois;
     // The establishment's grouped rows: by contract paid in the month, its identity and how many of its
     // lines the calculator would see.
     std::unique_ptr<TDataSet> FSommes;
+    TField *FCttSommes = nullptr;
+    TField *FNbLignes = nullptr;
+    // Whether the closing month lies in the report's period.
+    bool FMoisDansPeriode = false;
 };
 
 // "Provisions de congés payés": per establishment and employee, the days left, their value and the
