@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 using namespace StyleEditions;
@@ -219,24 +220,48 @@ void TEditionCpBase::ChargerContrats(int EtabId)
     FKbmCtt = std::move(q);
 }
 
+namespace {
+
+// The identity fields of the report and of its sources: integers, then texts, then the service.
+const char16_t *const IdentiteTable[] = {u"EtabId",      u"SalId",        u"EtabMatricule",
+                                         u"EtabLibelle", u"SalMatricule", u"SalNom",
+                                         u"SalPrenom",   u"CttCategorie", u"CttService"};
+const char16_t *const IdentiteSource[] = {
+    u"ETAB_ID",           u"SAL_ID",     u"ETAB_MATRICULE",       u"ETAB_LIBELLE", u"SAL_MATRICULE",
+    u"SAL_NOM_NAISSANCE", u"SAL_PRENOM", u"CTT_CATEGORIE_QUALIF", u"SER_ID"};
+constexpr std::size_t NbIdentite = std::size(IdentiteTable), NbEntiers = 2;
+
+} // namespace
+
 void TEditionCpBase::EcrireIdentite(TDataSet &l, int CttId, const QString &PeriodeEnCours,
                                     const QString &PeriodeN, const QString &PeriodeNM1)
 {
     TDataSet &t = *FParent->GetKbmMemTable();
-    t.FieldByName(u"EtabId"_s)->SetAsInteger(l.FieldByName(u"ETAB_ID"_s)->AsInteger());
-    t.FieldByName(u"EtabMatricule"_s)->SetAsString(l.FieldByName(u"ETAB_MATRICULE"_s)->AsString());
-    t.FieldByName(u"EtabLibelle"_s)->SetAsString(l.FieldByName(u"ETAB_LIBELLE"_s)->AsString());
-    t.FieldByName(u"SalId"_s)->SetAsInteger(l.FieldByName(u"SAL_ID"_s)->AsInteger());
-    t.FieldByName(u"SalMatricule"_s)->SetAsString(l.FieldByName(u"SAL_MATRICULE"_s)->AsString());
-    t.FieldByName(u"SalNom"_s)->SetAsString(l.FieldByName(u"SAL_NOM_NAISSANCE"_s)->AsString());
-    t.FieldByName(u"SalPrenom"_s)->SetAsString(l.FieldByName(u"SAL_PRENOM"_s)->AsString());
-    t.FieldByName(u"CttId"_s)->SetAsInteger(CttId);
-    TField *service = l.FieldByName(u"SER_ID"_s);
-    t.FieldByName(u"CttService"_s)->SetAsInteger(service->IsNull() ? 0 : service->AsInteger());
-    t.FieldByName(u"CttCategorie"_s)->SetAsString(l.FieldByName(u"CTT_CATEGORIE_QUALIF"_s)->AsString());
-    t.FieldByName(u"PeriodeEnCours"_s)->SetAsString(PeriodeEnCours);
-    t.FieldByName(u"PeriodeN"_s)->SetAsString(PeriodeN);
-    t.FieldByName(u"PeriodeNM1"_s)->SetAsString(PeriodeNM1);
+    auto champs = std::find_if(FChampsIdentite.begin(), FChampsIdentite.end(),
+                               [&](const TChampsIdentite &C) { return C.Source == &l; });
+    if (champs == FChampsIdentite.end()) {
+        // The source's fields, then the report's, the last four being CttId and the period texts.
+        TChampsIdentite c{&l, {}};
+        for (const char16_t *n : IdentiteSource)
+            c.Champs.push_back(l.FieldByName(QString::fromUtf16(n)));
+        for (const char16_t *n : IdentiteTable)
+            c.Champs.push_back(t.FieldByName(QString::fromUtf16(n)));
+        for (const QString &n : {u"CttId"_s, u"PeriodeEnCours"_s, u"PeriodeN"_s, u"PeriodeNM1"_s})
+            c.Champs.push_back(t.FieldByName(n));
+        champs = FChampsIdentite.insert(FChampsIdentite.end(), std::move(c));
+    }
+    TField *const *source = champs->Champs.data();
+    TField *const *table = source + NbIdentite;
+    for (std::size_t i = 0; i < NbEntiers; ++i)
+        table[i]->SetAsInteger(source[i]->AsInteger());
+    for (std::size_t i = NbEntiers; i + 1 < NbIdentite; ++i)
+        table[i]->SetAsString(source[i]->AsString());
+    TField *service = source[NbIdentite - 1];
+    table[NbIdentite - 1]->SetAsInteger(service->IsNull() ? 0 : service->AsInteger());
+    table[NbIdentite]->SetAsInteger(CttId);
+    table[NbIdentite + 1]->SetAsString(PeriodeEnCours);
+    table[NbIdentite + 2]->SetAsString(PeriodeN);
+    table[NbIdentite + 3]->SetAsString(PeriodeNM1);
 }
 
 void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN,
@@ -258,6 +283,7 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
     std::vector<QVariant> vues, ligne(largeur);
     int rubriqueLue = 0;
     const bool identiteLignes = IdentiteDesLignes();
+    FChampsIdentite.clear();
     // Both are ordered by contract: one walk of the lines serves every contract, those of contracts
     // left out by the filters skipped.
     l.First();

@@ -106,6 +106,15 @@ private:
     void AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN, const QString &PeriodeNM1);
     void EcrireIdentite(TDataSet &Source, int CttId, const QString &PeriodeEnCours, const QString &PeriodeN,
                         const QString &PeriodeNM1);
+    // The identity fields of a source of the establishment's contracts (its lines, or the rows that
+    // IdentiteContrat gives) and the report's, looked up at the source's first contract: a source
+    // stays the same over an establishment's contracts.
+    struct TChampsIdentite
+    {
+        const TDataSet *Source = nullptr;
+        std::vector<TField *> Champs;
+    };
+    std::vector<TChampsIdentite> FChampsIdentite;
 };
 
 // The paid-leave days: days acquired, taken and left per reference period.
