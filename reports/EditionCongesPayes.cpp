@@ -321,17 +321,16 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
             }
             EcrireLigne(rub, l, t);
         }
-        if (ajoute)
-            t.Post();
         if (!ajoute)
             if (TDataSet *sansLigne = identiteLignes ? IdentiteContrat(ctt) : identite) {
                 t.Append();
                 EcrireIdentite(*sansLigne, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
-                t.Post();
                 ajoute = true;
             }
-        if (ajoute)
+        if (ajoute) {
             FinContrat(ctt);
+            t.Post();
+        }
     }
 }
 

@@ -68,7 +68,7 @@ protected:
     // A contract's lines start; then each line, in increasing rubrique, on the report row being edited.
     virtual void DebutContrat() {}
     virtual void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) = 0;
-    // After the contract's lines, its row posted (when it has one).
+    // After the contract's lines, on its row still being written (when it has one), posted next.
     virtual void FinContrat(int CttId) { Q_UNUSED(CttId); }
     // The columns of CONTRAT the report needs besides CTT_ID ("*": all of them).
     virtual QString ColonnesContrats() const { return QString(); }

@@ -286,12 +286,9 @@ Currency TEditionProvisionCp::Regroupement(const QString &Code, int CttId)
 
 void TEditionProvisionCp::FinContrat(int CttId)
 {
+    // The contract's row, not yet posted: writing it here spares editing it again.
     TDataSet &t = *FParent->GetKbmMemTable();
-    // The row just posted is the contract's.
-    if (t.FieldByName(u"CttId"_s)->AsInteger() != CttId && !t.Locate(u"CttId"_s, CttId))
-        return;
     const Currency base = Regroupement(Groupements[0], CttId);
-    t.Edit();
     // Without a gross base the percentages have no value: their cells stay empty.
     if (base != Currency()) {
         const auto pourcentage = [&](const QString &Code) {
@@ -300,7 +297,6 @@ void TEditionProvisionCp::FinContrat(int CttId)
         t.FieldByName(u"PourcentCotisSoc"_s)->SetAsCurrency(pourcentage(Groupements[1]));
         t.FieldByName(u"PourcentCotisFisc"_s)->SetAsCurrency(pourcentage(Groupements[2]));
     }
-    t.Post();
 }
 
 // --- form
