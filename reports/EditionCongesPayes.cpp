@@ -8,12 +8,28 @@
 #include "platform/dataset/Field.h"
 #include "reports/StyleEditions.h"
 
-#include <QSet>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 using namespace StyleEditions;
 
 namespace {
+
+// Two values of a line's column the same: null apart, amounts by their exact value, as the server
+// compares them, other values by their text.
+bool MemeValeur(const QVariant &A, const QVariant &B)
+{
+    if (A.isNull() || B.isNull())
+        return A.isNull() == B.isNull();
+    const bool reelA = A.typeId() == QMetaType::Double, reelB = B.typeId() == QMetaType::Double;
+    if (reelA || reelB) {
+        const double a = A.toDouble(), b = B.toDouble();
+        return reelA == reelB && std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    return A.toString() == B.toString();
+}
 
 // The rubriques of the leave counters and the fields their days go to.
 struct TCompteurCp
@@ -62,6 +78,11 @@ TEditionCpBase::~TEditionCpBase() = default;
 Currency TEditionCpBase::Montant(TDataSet &Table, const QString &Champ)
 {
     return Cur(Table, Champ);
+}
+
+Currency TEditionCpBase::Montant(const TField *Champ)
+{
+    return Champ && !Champ->IsNull() ? Currency::FromDouble(Champ->AsFloat()) : Currency();
 }
 
 TDefChamp TEditionCpBase::ChampMontant(const QString &Nom, const QString &Libelle)
@@ -151,17 +172,21 @@ void TEditionCpBase::ChargerLignes(int EtabId, const QString &MoisCloture)
     // Ordered by contract, so that the contracts, in the same order, take their lines in one walk; then
     // by rubrique and line, so that the walk merges identical lines (AjouterContrats).
     const QString condition = ConditionLignes();
+    const bool identite = IdentiteDesLignes();
     const QString sql =
-        u"SELECT LB_ID, %1, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
-        "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
-        "ETABLISSEMENT.ETAB_LIBELLE, "
-        "CONTRAT.CTT_ID, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN "
-        "FROM "
-        "((ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = CONTRAT.SAL_ID) ON "
-        "ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) INNER JOIN BULLETIN ON CONTRAT.CTT_ID = BULLETIN.CTT_ID) "
-        "INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE CONTRAT.ETAB_ID = :ETAB "
-        "AND BUL_DATE_DEB LIKE :MOIS%2 ORDER BY CONTRAT.CTT_ID ASC, RUB_ID ASC, LB_ID ASC"_s.arg(
-            ColonnesLignes(), condition.isEmpty() ? QString() : u" AND ("_s + condition + u")"_s);
+        u"SELECT %1, CONTRAT.CTT_ID, RUB_ID, BUL_DATE_DEB, BUL_DATE_FIN%2 FROM (%3 INNER JOIN BULLETIN ON "
+        "CONTRAT.CTT_ID = BULLETIN.CTT_ID) INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = "
+        "LIGNE_BULLETIN.BUL_ID WHERE CONTRAT.ETAB_ID = :ETAB AND BUL_DATE_DEB LIKE :MOIS%4 ORDER BY "
+        "CONTRAT.CTT_ID ASC, RUB_ID ASC, LB_ID ASC"_s.arg(
+            ColonnesLignes(),
+            identite ? u", LB_ID, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
+                       "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
+                       "ETABLISSEMENT.ETAB_LIBELLE, CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID"_s
+                     : QString(),
+            identite ? u"(ETABLISSEMENT INNER JOIN (SALARIE INNER JOIN CONTRAT ON SALARIE.SAL_ID = "
+                       "CONTRAT.SAL_ID) ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID)"_s
+                     : u"CONTRAT"_s,
+            condition.isEmpty() ? QString() : u" AND ("_s + condition + u")"_s);
     auto q = RequeteDocuments::Ouvrir(FParent->ParamsCp()->BaseDossier(), sql,
                                       {{u"ETAB"_s, EtabId}, {u"MOIS"_s, MoisCloture + u"%"_s}});
     // The query's rows are walked as they came: no copy.
@@ -195,24 +220,48 @@ void TEditionCpBase::ChargerContrats(int EtabId)
     FKbmCtt = std::move(q);
 }
 
+namespace {
+
+// The identity fields of the report and of its sources: integers, then texts, then the service.
+const char16_t *const IdentiteTable[] = {u"EtabId",      u"SalId",        u"EtabMatricule",
+                                         u"EtabLibelle", u"SalMatricule", u"SalNom",
+                                         u"SalPrenom",   u"CttCategorie", u"CttService"};
+const char16_t *const IdentiteSource[] = {
+    u"ETAB_ID",           u"SAL_ID",     u"ETAB_MATRICULE",       u"ETAB_LIBELLE", u"SAL_MATRICULE",
+    u"SAL_NOM_NAISSANCE", u"SAL_PRENOM", u"CTT_CATEGORIE_QUALIF", u"SER_ID"};
+constexpr std::size_t NbIdentite = std::size(IdentiteTable), NbEntiers = 2;
+
+} // namespace
+
 void TEditionCpBase::EcrireIdentite(TDataSet &l, int CttId, const QString &PeriodeEnCours,
                                     const QString &PeriodeN, const QString &PeriodeNM1)
 {
     TDataSet &t = *FParent->GetKbmMemTable();
-    t.FieldByName(u"EtabId"_s)->SetAsInteger(l.FieldByName(u"ETAB_ID"_s)->AsInteger());
-    t.FieldByName(u"EtabMatricule"_s)->SetAsString(l.FieldByName(u"ETAB_MATRICULE"_s)->AsString());
-    t.FieldByName(u"EtabLibelle"_s)->SetAsString(l.FieldByName(u"ETAB_LIBELLE"_s)->AsString());
-    t.FieldByName(u"SalId"_s)->SetAsInteger(l.FieldByName(u"SAL_ID"_s)->AsInteger());
-    t.FieldByName(u"SalMatricule"_s)->SetAsString(l.FieldByName(u"SAL_MATRICULE"_s)->AsString());
-    t.FieldByName(u"SalNom"_s)->SetAsString(l.FieldByName(u"SAL_NOM_NAISSANCE"_s)->AsString());
-    t.FieldByName(u"SalPrenom"_s)->SetAsString(l.FieldByName(u"SAL_PRENOM"_s)->AsString());
-    t.FieldByName(u"CttId"_s)->SetAsInteger(CttId);
-    TField *service = l.FieldByName(u"SER_ID"_s);
-    t.FieldByName(u"CttService"_s)->SetAsInteger(service->IsNull() ? 0 : service->AsInteger());
-    t.FieldByName(u"CttCategorie"_s)->SetAsString(l.FieldByName(u"CTT_CATEGORIE_QUALIF"_s)->AsString());
-    t.FieldByName(u"PeriodeEnCours"_s)->SetAsString(PeriodeEnCours);
-    t.FieldByName(u"PeriodeN"_s)->SetAsString(PeriodeN);
-    t.FieldByName(u"PeriodeNM1"_s)->SetAsString(PeriodeNM1);
+    auto champs = std::find_if(FChampsIdentite.begin(), FChampsIdentite.end(),
+                               [&](const TChampsIdentite &C) { return C.Source == &l; });
+    if (champs == FChampsIdentite.end()) {
+        // The source's fields, then the report's, the last four being CttId and the period texts.
+        TChampsIdentite c{&l, {}};
+        for (const char16_t *n : IdentiteSource)
+            c.Champs.push_back(l.FieldByName(QString::fromUtf16(n)));
+        for (const char16_t *n : IdentiteTable)
+            c.Champs.push_back(t.FieldByName(QString::fromUtf16(n)));
+        for (const QString &n : {u"CttId"_s, u"PeriodeEnCours"_s, u"PeriodeN"_s, u"PeriodeNM1"_s})
+            c.Champs.push_back(t.FieldByName(n));
+        champs = FChampsIdentite.insert(FChampsIdentite.end(), std::move(c));
+    }
+    TField *const *source = champs->Champs.data();
+    TField *const *table = source + NbIdentite;
+    for (std::size_t i = 0; i < NbEntiers; ++i)
+        table[i]->SetAsInteger(source[i]->AsInteger());
+    for (std::size_t i = NbEntiers; i + 1 < NbIdentite; ++i)
+        table[i]->SetAsString(source[i]->AsString());
+    TField *service = source[NbIdentite - 1];
+    table[NbIdentite - 1]->SetAsInteger(service->IsNull() ? 0 : service->AsInteger());
+    table[NbIdentite]->SetAsInteger(CttId);
+    table[NbIdentite + 1]->SetAsString(PeriodeEnCours);
+    table[NbIdentite + 2]->SetAsString(PeriodeN);
+    table[NbIdentite + 3]->SetAsString(PeriodeNM1);
 }
 
 void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN,
@@ -227,8 +276,14 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
     std::vector<TField *> contenu{l.FieldByName(u"BUL_DATE_DEB"_s), l.FieldByName(u"BUL_DATE_FIN"_s)};
     for (const QString &c : ColonnesLignes().split(u','))
         contenu.push_back(l.FieldByName(c.trimmed()));
-    QSet<QByteArray> lues;
+    // The contents of the contract's lines of the current rubrique met so far, one line after the
+    // other: a contract has few lines of a rubrique in a month, so that comparing with each costs less
+    // than making a key of every line.
+    const std::size_t largeur = contenu.size();
+    std::vector<QVariant> vues, ligne(largeur);
     int rubriqueLue = 0;
+    const bool identiteLignes = IdentiteDesLignes();
+    FChampsIdentite.clear();
     // Both are ordered by contract: one walk of the lines serves every contract, those of contracts
     // left out by the filters skipped.
     l.First();
@@ -238,50 +293,44 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
         DebutContrat();
         while (!l.Eof() && cttLigne->AsInteger() < ctt)
             l.Next();
-        lues.clear();
+        TDataSet *identite = identiteLignes ? &l : IdentiteContrat(ctt);
+        if (!identite)
+            continue;
+        vues.clear();
         for (; !l.Eof() && cttLigne->AsInteger() == ctt; l.Next()) {
             // Identical lines of the contract's payslips of the month count once, at the first of them.
             const int rub = rubrique->AsInteger();
             if (rub != rubriqueLue) {
-                lues.clear();
+                vues.clear();
                 rubriqueLue = rub;
             }
-            QByteArray cle;
-            for (TField *f : contenu) {
-                // Amounts by their exact value, as the server compares them; null apart.
-                const QVariant v = f->Value();
-                if (v.isNull()) {
-                    cle += '\0';
-                } else if (v.typeId() == QMetaType::Double) {
-                    const double d = v.toDouble();
-                    cle += '\1' + QByteArray(reinterpret_cast<const char *>(&d), sizeof d);
-                } else {
-                    cle += '\2' + v.toString().toUtf8() + '\0';
-                }
-            }
-            if (lues.contains(cle))
+            for (std::size_t i = 0; i < largeur; ++i)
+                ligne[i] = contenu[i]->Value();
+            bool deja = false;
+            for (auto v = vues.cbegin(); v != vues.cend() && !deja; v += std::ptrdiff_t(largeur))
+                deja = std::equal(ligne.cbegin(), ligne.cend(), v, MemeValeur);
+            if (deja)
                 continue;
-            lues.insert(cle);
+            vues.insert(vues.end(), ligne.cbegin(), ligne.cend());
             // The contract's first line makes its row (the same identity on each of its lines), the
             // next ones complete it; the row is posted after its last line.
             if (!ajoute) {
                 t.Append();
-                EcrireIdentite(l, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
+                EcrireIdentite(*identite, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
                 ajoute = true;
             }
             EcrireLigne(rub, l, t);
         }
-        if (ajoute)
-            t.Post();
         if (!ajoute)
-            if (TDataSet *identite = IdentiteSansLigne(ctt)) {
+            if (TDataSet *sansLigne = identiteLignes ? IdentiteContrat(ctt) : identite) {
                 t.Append();
-                EcrireIdentite(*identite, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
-                t.Post();
+                EcrireIdentite(*sansLigne, ctt, PeriodeEnCours, PeriodeN, PeriodeNM1);
                 ajoute = true;
             }
-        if (ajoute)
+        if (ajoute) {
             FinContrat(ctt);
+            t.Post();
+        }
     }
 }
 

@@ -53,6 +53,7 @@ public:
 
     // The field's amount; zero when empty.
     static Currency Montant(TDataSet &Table, const QString &Champ);
+    static Currency Montant(const TField *Champ);
     // A currency field of the report table under its label.
     static TDefChamp ChampMontant(const QString &Nom, const QString &Libelle);
 
@@ -67,20 +68,26 @@ protected:
     // A contract's lines start; then each line, in increasing rubrique, on the report row being edited.
     virtual void DebutContrat() {}
     virtual void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) = 0;
-    // After the contract's lines, its row posted (when it has one).
+    // After the contract's lines, on its row still being written (when it has one), posted next.
     virtual void FinContrat(int CttId) { Q_UNUSED(CttId); }
     // The columns of CONTRAT the report needs besides CTT_ID ("*": all of them).
     virtual QString ColonnesContrats() const { return QString(); }
     // The establishment's lines and contracts are loaded; its contracts come next, in increasing id.
     virtual void DebutEtablissement(int EtabId) { Q_UNUSED(EtabId); }
-    // A contract without any line of the report's rubriques: a row with the line query's identity
-    // columns (ETAB_ID, ..., SER_ID) on the contract, when the report still gives it a row; none by
-    // default.
-    virtual TDataSet *IdentiteSansLigne(int CttId)
+    // A row with the line query's identity columns (ETAB_ID, ..., SER_ID) on the contract, or null.
+    // When the lines carry them (IdentiteDesLignes), it is asked only for a contract without any line
+    // of the report's rubriques, which gets a row when it gives one (none by default). Otherwise it is
+    // asked for every contract, and a contract without one is left out with its lines, as the lines'
+    // joins with the employee and the establishment would leave it out.
+    virtual TDataSet *IdentiteContrat(int CttId)
     {
         Q_UNUSED(CttId);
         return nullptr;
     }
+    // Whether each line comes back with its contract's identity columns: a report that has them by
+    // contract (IdentiteContrat) spares the server the joins and the client reading them on every line,
+    // its lines then carrying only CTT_ID, RUB_ID, the payslip's dates and ColonnesLignes.
+    virtual bool IdentiteDesLignes() const { return true; }
 
     // The closing month, "yyyymm", once Charger has begun.
     const QString &MoisCloture() const { return FMoisCloture; }
@@ -99,6 +106,15 @@ private:
     void AjouterContrats(const QString &PeriodeEnCours, const QString &PeriodeN, const QString &PeriodeNM1);
     void EcrireIdentite(TDataSet &Source, int CttId, const QString &PeriodeEnCours, const QString &PeriodeN,
                         const QString &PeriodeNM1);
+    // The identity fields of a source of the establishment's contracts (its lines, or the rows that
+    // IdentiteContrat gives) and the report's, looked up at the source's first contract: a source
+    // stays the same over an establishment's contracts.
+    struct TChampsIdentite
+    {
+        const TDataSet *Source = nullptr;
+        std::vector<TField *> Champs;
+    };
+    std::vector<TChampsIdentite> FChampsIdentite;
 };
 
 // The paid-leave days: days acquired, taken and left per reference period.

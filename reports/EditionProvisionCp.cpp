@@ -44,6 +44,7 @@ void TEditionProvisionCp::Charger()
             Edition.FModule.reset();
             Edition.FSommes.reset();
             Edition.FTermes.reset();
+            Edition.FChampsTable.clear();
         }
     } liberer{*this};
     TParamsEditionCp &p = *FParent->ParamsCp();
@@ -106,11 +107,15 @@ QString TEditionProvisionCp::ConditionLignes() const
 
 void TEditionProvisionCp::DebutEtablissement(int EtabId)
 {
+    // Each establishment's lines are a query of their own.
+    FChampsLignes.clear();
     if (!FTermes)
         return;
     const QString mois = MoisCloture();
     const TPeriode periode = UtilsDate::DatePeriode(mois.mid(4, 2).toInt(), mois.left(4).toInt());
-    FChampsLignes.clear();
+    TParamsEditionCp &p = *FParent->ParamsCp();
+    FMoisDansPeriode =
+        mois >= TexteDate(p.Periode().Deb).left(6) && mois <= TexteDate(p.Periode().Fin).left(6);
     FDebutMois = TexteDate(periode.Deb);
     FFinMois = TexteDate(periode.Fin);
     // By contract paid in the closing month: how many of its lines the calculator would see (those of
@@ -131,22 +136,31 @@ void TEditionProvisionCp::DebutEtablissement(int EtabId)
         FParent->ParamsCp()->BaseDossier(), sql,
         {{u"ETAB"_s, EtabId}, {u"MOIS"_s, mois + u"%"_s}, {u"DEB"_s, FDebutMois}, {u"FIN"_s, FFinMois}});
     FSommes->First();
+    FCttSommes = FSommes->FieldByName(u"CTT_ID"_s);
+    FNbLignes = FSommes->FieldByName(u"NB_LIGNES"_s);
 }
 
 TDataSet *TEditionProvisionCp::Sommes(int CttId)
 {
     if (!FSommes)
         return nullptr;
-    TField *ctt = FSommes->FieldByName(u"CTT_ID"_s);
+    TField *ctt = FCttSommes;
     while (!FSommes->Eof() && ctt->AsInteger() < CttId)
         FSommes->Next();
     return !FSommes->Eof() && ctt->AsInteger() == CttId ? FSommes.get() : nullptr;
 }
 
-TDataSet *TEditionProvisionCp::IdentiteSansLigne(int CttId)
+TDataSet *TEditionProvisionCp::IdentiteContrat(int CttId)
 {
     // Every contract paid in the month has its row, whatever the rubriques of its lines.
     return Sommes(CttId);
+}
+
+bool TEditionProvisionCp::IdentiteDesLignes() const
+{
+    // The grouped rows give each contract's identity; the calculator, when it reads the lines, reads
+    // them whole.
+    return !FTermes;
 }
 
 void TEditionProvisionCp::DebutContrat()
@@ -159,25 +173,48 @@ void TEditionProvisionCp::DebutContrat()
 
 void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table)
 {
+    // The fields of the establishment's lines, looked up at its first line: the days acquired and
+    // taken, the day cost, the payslip's dates, then the column of each sum.
+    if (FChampsLignes.empty()) {
+        FChampsLignes = {Ligne.FieldByName(u"LB_R_MT_1"_s), Ligne.FieldByName(u"LB_R_MT_2"_s),
+                         Ligne.FieldByName(u"LB_R_MT_10"_s), Ligne.FieldByName(u"BUL_DATE_DEB"_s),
+                         Ligne.FieldByName(u"BUL_DATE_FIN"_s)};
+        if (FTermes)
+            for (const TQelCalculRegroupementPaie::TTermeSomme &t : *FTermes)
+                FChampsLignes.push_back(Ligne.FieldByName(u"LB_R_MT_%1"_s.arg(t.Colonne)));
+    }
+    // The report's fields, looked up once for the loading.
+    if (FChampsTable.empty())
+        for (const QString &c : {u"CoutJoursNM1"_s, u"CoutJoursN"_s, u"CoutJoursEncours"_s, u"CpNSolde"_s,
+                                 u"MontantJoursN"_s, u"CpNM1Acquis"_s, u"CpNM1Pris"_s, u"CpNM1Solde"_s,
+                                 u"MontantJoursNM1"_s, u"CpEnCoursSolde"_s, u"MontantJoursEnCours"_s})
+            FChampsTable.push_back(Table.FieldByName(c));
+    enum {
+        CoutNM1,
+        CoutN,
+        CoutEnCours,
+        SoldeN,
+        MontantN,
+        AcquisNM1,
+        PrisNM1,
+        SoldeNM1,
+        MontantNM1,
+        SoldeEnCours,
+        MontantEnCours
+    };
     if (FTermes) {
         // The sums the calculator would make over the month's lines, each line's amount read as it
         // reads it.
-        // The fields of the establishment's lines, looked up at its first line.
-        if (FChampsLignes.empty()) {
-            FChampsLignes = {Ligne.FieldByName(u"BUL_DATE_DEB"_s), Ligne.FieldByName(u"BUL_DATE_FIN"_s)};
-            for (const TQelCalculRegroupementPaie::TTermeSomme &t : *FTermes)
-                FChampsLignes.push_back(Ligne.FieldByName(u"LB_R_MT_%1"_s.arg(t.Colonne)));
-        }
         bool vue = false;
         for (std::size_t i = 0; i < FTermes->size(); ++i) {
             const TQelCalculRegroupementPaie::TTermeSomme &t = FTermes->at(i);
             if (Rubrique < t.Debut || Rubrique > t.Fin)
                 continue;
             vue = vue ||
-                  (FChampsLignes[0]->AsString() >= FDebutMois && FChampsLignes[1]->AsString() <= FFinMois);
+                  (FChampsLignes[3]->AsString() >= FDebutMois && FChampsLignes[4]->AsString() <= FFinMois);
             if (!vue)
                 break;
-            FSommesContrat[i] += FChampsLignes[i + 2]->AsCurrency();
+            FSommesContrat[i] += FChampsLignes[i + 5]->AsCurrency();
         }
     } else if (!FLignesContrat) {
         FLignesContrat = std::make_unique<TDataSet>();
@@ -193,35 +230,36 @@ void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &T
             FLignesContrat->SetInsertedValue(FLignesContrat->Fields(i), Ligne.Fields(i)->Value());
         FLignesContrat->Post();
     }
-    const Currency acquis = Montant(Ligne, u"LB_R_MT_1"_s);
-    const Currency pris = Montant(Ligne, u"LB_R_MT_2"_s);
+    const auto champ = [&](int C) { return FChampsTable[std::size_t(C)]; };
+    const Currency acquis = Montant(FChampsLignes[0]);
+    const Currency pris = Montant(FChampsLignes[1]);
     // The days left at the row's day cost, at the cent; without a cost line the amount is zero.
-    const auto valeur = [&](const QString &Cout) {
-        return QELFormater::ArrondiMonnetaire((acquis - pris).ToDouble() * Montant(Table, Cout).ToDouble());
+    const auto valeur = [&](int Cout) {
+        return QELFormater::ArrondiMonnetaire((acquis - pris).ToDouble() * Montant(champ(Cout)).ToDouble());
     };
     switch (Rubrique) {
     case 9006:
-        Table.FieldByName(u"CoutJoursNM1"_s)->SetAsCurrency(Montant(Ligne, u"LB_R_MT_10"_s));
+        champ(CoutNM1)->SetAsCurrency(Montant(FChampsLignes[2]));
         break;
     case 9007:
-        Table.FieldByName(u"CoutJoursN"_s)->SetAsCurrency(Montant(Ligne, u"LB_R_MT_10"_s));
+        champ(CoutN)->SetAsCurrency(Montant(FChampsLignes[2]));
         break;
     case 9008:
-        Table.FieldByName(u"CoutJoursEncours"_s)->SetAsCurrency(Montant(Ligne, u"LB_R_MT_10"_s));
+        champ(CoutEnCours)->SetAsCurrency(Montant(FChampsLignes[2]));
         break;
     case 9953:
-        Table.FieldByName(u"CpNSolde"_s)->SetAsCurrency(acquis - pris);
-        Table.FieldByName(u"MontantJoursN"_s)->SetAsCurrency(valeur(u"CoutJoursN"_s));
+        champ(SoldeN)->SetAsCurrency(acquis - pris);
+        champ(MontantN)->SetAsCurrency(valeur(CoutN));
         break;
     case 9963:
-        Table.FieldByName(u"CpNM1Acquis"_s)->SetAsCurrency(acquis);
-        Table.FieldByName(u"CpNM1Pris"_s)->SetAsCurrency(pris);
-        Table.FieldByName(u"CpNM1Solde"_s)->SetAsCurrency(acquis - pris);
-        Table.FieldByName(u"MontantJoursNM1"_s)->SetAsCurrency(valeur(u"CoutJoursNM1"_s));
+        champ(AcquisNM1)->SetAsCurrency(acquis);
+        champ(PrisNM1)->SetAsCurrency(pris);
+        champ(SoldeNM1)->SetAsCurrency(acquis - pris);
+        champ(MontantNM1)->SetAsCurrency(valeur(CoutNM1));
         break;
     case 9973:
-        Table.FieldByName(u"CpEnCoursSolde"_s)->SetAsCurrency(acquis - pris);
-        Table.FieldByName(u"MontantJoursEnCours"_s)->SetAsCurrency(valeur(u"CoutJoursEncours"_s));
+        champ(SoldeEnCours)->SetAsCurrency(acquis - pris);
+        champ(MontantEnCours)->SetAsCurrency(valeur(CoutEnCours));
         break;
     default:
         break;
@@ -241,22 +279,16 @@ Currency TEditionProvisionCp::Regroupement(const QString &Code, int CttId)
     }
     // Month by month over the period, as "@PERIODE" does: the lines being those of the closing month,
     // only that month has a value, when the contract has lines there.
-    const QString mois = MoisCloture();
-    const QString premier = TexteDate(p.Periode().Deb).left(6), dernier = TexteDate(p.Periode().Fin).left(6);
-    TDataSet *sommes = Sommes(CttId);
-    if (mois < premier || mois > dernier || !sommes || sommes->FieldByName(u"NB_LIGNES"_s)->AsFloat() == 0)
+    if (!FMoisDansPeriode || !Sommes(CttId) || FNbLignes->AsFloat() == 0)
         return Currency();
     return FCalcul->CalculerParSommes(FormuleMois(Code), *FTermes, FSommesContrat);
 }
 
 void TEditionProvisionCp::FinContrat(int CttId)
 {
+    // The contract's row, not yet posted: writing it here spares editing it again.
     TDataSet &t = *FParent->GetKbmMemTable();
-    // The row just posted is the contract's.
-    if (t.FieldByName(u"CttId"_s)->AsInteger() != CttId && !t.Locate(u"CttId"_s, CttId))
-        return;
     const Currency base = Regroupement(Groupements[0], CttId);
-    t.Edit();
     // Without a gross base the percentages have no value: their cells stay empty.
     if (base != Currency()) {
         const auto pourcentage = [&](const QString &Code) {
@@ -265,7 +297,6 @@ void TEditionProvisionCp::FinContrat(int CttId)
         t.FieldByName(u"PourcentCotisSoc"_s)->SetAsCurrency(pourcentage(Groupements[1]));
         t.FieldByName(u"PourcentCotisFisc"_s)->SetAsCurrency(pourcentage(Groupements[2]));
     }
-    t.Post();
 }
 
 // --- form

@@ -15,8 +15,8 @@ class TQelModuleInfosVariables;
 // TermesSommes), only the lines of the leave counters, day costs and those sums' rubriques come back,
 // the sums are added up as the contract's lines pass, and the calculator evaluates the groupings from
 // them; a grouped query per establishment tells which contracts have lines the calculator would see and
-// gives their row to the contracts paid in the month without any line read. Otherwise each contract's
-// lines of the month are read and lent to the calculator.
+// gives each contract paid in the month its identity, which the lines then do not carry. Otherwise each
+// contract's lines of the month are read whole and lent to the calculator.
 class TEditionProvisionCp : public TEditionCpBase
 {
 public:
@@ -32,7 +32,8 @@ protected:
     QString ConditionLignes() const override;
     QString ColonnesContrats() const override;
     void DebutEtablissement(int EtabId) override;
-    TDataSet *IdentiteSansLigne(int CttId) override;
+    TDataSet *IdentiteContrat(int CttId) override;
+    bool IdentiteDesLignes() const override;
     void DebutContrat() override;
     void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) override;
     void FinContrat(int CttId) override;
@@ -54,11 +55,16 @@ private:
     std::optional<std::vector<TQelCalculRegroupementPaie::TTermeSomme>> FTermes;
     std::vector<Currency> FSommesContrat;
     std::vector<TField *> FChampsLignes;
+    std::vector<TField *> FChampsTable;
     // The closing month's first and last days, as the lines' dates are written.
     QString FDebutMois, FFinMois;
     // The establishment's grouped rows: by contract paid in the month, its identity and how many of its
     // lines the calculator would see.
     std::unique_ptr<TDataSet> FSommes;
+    TField *FCttSommes = nullptr;
+    TField *FNbLignes = nullptr;
+    // Whether the closing month lies in the report's period.
+    bool FMoisDansPeriode = false;
 };
 
 // "Provisions de congés payés": per establishment and employee, the days left, their value and the

@@ -104,8 +104,18 @@
 //   added as the lines pass, and the calculator values the groupings from them (one operand, no
 //   evaluation); a grouped query per establishment (index only) tells which contracts have lines of the
 //   month. 2.20x / 2.00x at 500 (137 / 62 ms, from 6.59x / 7.10x), 2.42x / 2.10x at 250 (61 / 25), 2.22x /
-//   2.52x at 125 (27 / 12), load 12-14: the rest is the server reading the month's lines (each one looked
-//   up to test its rubrique: no index on BUL_ID and RUB_ID) and the client reading 6,250 rows.
+//   2.52x at 125 (27 / 12), load 12-14. Then the lines came back without the seven employee and
+//   establishment columns (each contract takes them from its grouped row), identical lines were found
+//   by comparing with the rubrique's few lines rather than hashing a key of each, the fields were looked
+//   up once per establishment rather than per line or contract, and the percentages were written before
+//   the row was posted (not by editing it again): at 500 1.54x / 1.67x (74 / 84 ms against 48 / 50), at
+//   250 1.66x / 1.52x (37 / 39 against 22 / 26), at 125 1.98x / 2.01x (24 / 25 against 12 / 13), load
+//   8-11; against the previous program alternated in the same load, 77 / 106 ms from 105 / 108 at 500,
+//   41 / 43 from 58 / 60 at 250, 26 / 29 from 35 / 36 at 125; peak 41 MB. The rest: the server reading
+//   the month's lines twice (the grouped query and the lines; each line looked up to test its rubrique:
+//   no index on BUL_ID and RUB_ID), the client storing the rows it reads (a record made per row), and
+//   the three groupings' formulas matched and evaluated per contract; at 125 a fixed part of about 7 ms
+//   (the queries' round trips, the parameters and the calculator's set-up) keeps it at 2x.
 // - RegistrePersonnel: 11 ms at 500 contracts; half its loading looked the query's and the lists' fields
 //   up by name for every contract (the DSN labels are read once). Each field now looked up once: 7.0 / 8.2
 //   ms against the query's 4.5 / 5.1 ms, 1.55x / 1.60x (the previous code 2.33x / 2.15x, same load).
