@@ -10,6 +10,11 @@
 // the variables' versions read (BM_Creation: 0.6 ms).
 // Both sides run with the program's heap setting: main() below calls ReglerAllocateur() first, as the
 // program's main does (and bench/cabinet), so that memory a module frees stays with the process.
+// On the quiet machine after this version's merge (load average about 1, nothing else running, the
+// command below, -n 4): 250: 13.7 / 15.4 ms against 10.6 / 10.6 ms, 1.29x / 1.45x; 500: 21.3 / 26.5
+// against 15.4 / 19.9, 1.38x / 1.33x; 1000: 40.3 / 44.9 against 23.8 / 24.3, 1.69x / 1.85x: within
+// twice the read at every size (the version before: 1.85x / 1.84x, 2.12x / 2.50x, 2.13x-2.75x /
+// 2.74x-2.91x on the same quiet machine, without the heap setting).
 // Figures, Release, the command below (-n 4), the two sides alternated, on 8 cores shared with other
 // helpers' builds, the server on the same machine, not pinned apart; load average (1 min) at each size:
 //   contracts  load  BM_Module min / median   BM_LectureDirecte min / median   ratio min / median

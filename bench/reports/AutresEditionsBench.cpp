@@ -20,6 +20,20 @@
 // The dossiers are made once and kept between runs (a table BENCH_PRET marks one complete); drop the
 // qel_bench_autres_* bases to make them again.
 //
+// On the quiet machine after the grouped reads of the reductions, sheets, provisions, labour cost and
+// register (load average 3.7 falling to 0.4, nothing else running; comparer -n 3, 500 contracts, min /
+// median in ms; the table further below is the code before them, under load):
+//   (a) ProvisionCp 64.7 / 76.0 vs 40.1 / 41.0 (1.61x / 1.85x; at 125: 22.4 / 23.0 vs 11.9 / 12.7, 1.88x
+//       / 1.82x); CoutMoyenMainOeuvre 530.5 / 531.8 vs 301.8 / 304.4 (1.76x / 1.75x); FicheFiscale 475.7 /
+//       486.4 vs 911.4 / 941.0 (0.52x / 0.52x); FicheIndividuelle 1152.9 / 1227.5 vs 1316.3 / 1587.1 (0.88x
+//       / 0.77x); EtatExoAcreDetaillee 0.64x / 0.65x; ReducGeneDetaillee 0.63x / 0.85x; ExoADFDetaillee
+//       0.67x / 0.86x; ExoLODEOMDetaillee 1.39x / 1.42x; ExoZrrZrdZfuDetaillee 0.93x / 0.95x;
+//       RegistrePersonnel 8.6 / 9.0 vs 3.6 / 4.0 (2.39x / 2.25x: about 5 ms of fixed cost over a 4 ms
+//       query, off the aim).
+//   (b) EtatExoAcreGlobale 315.7 / 316.3 vs 643.3 / 704.1 (0.49x / 0.45x, one page each); FicheFiscale
+//       490.7 / 704.4 vs 976.3 / 989.4 (0.50x / 0.71x; the peer's page wraps to two at 500 where the
+//       report prints one: per page counted at 125's pages, as the table, 0.50x / 0.71x).
+//   Every (a) aim is met at 500 but the register's; every (b) aim is met.
 // Figures, Release, bench/comparer.py -n 3 (the two sides alternated, one benchmark per process, min /
 // median in ms), 500 contracts, on 8 cores shared with other helpers' builds (load average 18 falling
 // to 9 over the runs), the server on the same machine, not pinned apart. The detailed reductions' (a)

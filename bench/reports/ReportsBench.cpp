@@ -16,6 +16,17 @@
 // - BM_LignesBulletin reads the same lines into the payslip-line table, as the report did before its
 //   single walk: what reading every line alone costs.
 // Growth with the contracts must be linear (items per second steady from 125 to 500).
+// On the quiet machine (load average 1.6 falling to 1.0, nothing else running; commands below, (b) -n 5,
+// (a) -n 3), after this version's merge:
+//   (b) whole report / QTextDocument: 500: 65.9 / 66.9 ms against 58.3 / 59.2 ms, 1.13x / 1.13x; 250:
+//       44.9 / 46.7 against 37.5 / 37.8, 1.20x / 1.24x; 125: 31.0 / 32.6 against 27.4 / 27.9, 1.13x / 1.17x
+//       (76c607d on the same quiet machine at 500: 96.1 / 98.0 against 63.0 / 63.6 ms, 1.52x / 1.54x).
+//   (a) data stage / grouped query: 500: 58.0 / 66.8 against 42.6 / 42.7 ms, 1.36x / 1.56x; 250: 40.0 /
+//       41.9 against 21.3 / 21.8, 1.88x / 1.92x; 125: 20.5 / 20.7 against 11.2 / 13.3, 1.83x / 1.56x.
+//   Aim (a) is met at every size; aim (b) is not (13 % over at 500): the report's PDF stage (about 8 ms)
+//   is lighter than the peer's layout (about 16 ms), but its data stage is 15 ms above the peer's
+//   query (the organisations' grouping by contract, the slip lines' scan, the fixed tables).
+// Under load (the figures below) the ratios come out 0.1x to 0.4x apart from the quiet ones.
 // Figures, Release, three runs of each program in turn (a process a run, the report and its peer in
 // it), on 8 cores shared with other helpers' builds and benchmarks, the server on the same machine, not
 // pinned apart; the program before this session's work (76c607d) alternated with it in the same runs:
