@@ -28,12 +28,17 @@
 //       486.4 vs 911.4 / 941.0 (0.52x / 0.52x); FicheIndividuelle 1152.9 / 1227.5 vs 1316.3 / 1587.1 (0.88x
 //       / 0.77x); EtatExoAcreDetaillee 0.64x / 0.65x; ReducGeneDetaillee 0.63x / 0.85x; ExoADFDetaillee
 //       0.67x / 0.86x; ExoLODEOMDetaillee 1.39x / 1.42x; ExoZrrZrdZfuDetaillee 0.93x / 0.95x;
-//       RegistrePersonnel 8.6 / 9.0 vs 3.6 / 4.0 (2.39x / 2.25x: about 5 ms of fixed cost over a 4 ms
-//       query, off the aim).
+//       RegistrePersonnel: its peer read 9 of the 18 columns the register writes (no birth date, codes,
+//       schemes, tutors or residence permits, another order and period test); it now reads the register's
+//       own columns, rows and order (the DSN codes' labels still left to the report): 500: 6.2 / 7.4 vs
+//       3.8 / 4.9 (1.63x / 1.51x, -n 7; another run -n 5: 1.45x / 1.32x); 250: 3.1 / 3.5 vs 1.6 / 1.7
+//       (1.89x / 2.08x; 1.93x / 2.12x); 125: 2.3 / 2.6 vs 1.3 / 1.5 (1.69x / 1.73x). Against the lighter
+//       peer, just before: 8.6 / 9.0 vs 3.6 / 4.0 at 500 (2.39x / 2.25x). At these few milliseconds the
+//       report's side moves by 3 ms from run to run.
 //   (b) EtatExoAcreGlobale 315.7 / 316.3 vs 643.3 / 704.1 (0.49x / 0.45x, one page each); FicheFiscale
 //       490.7 / 704.4 vs 976.3 / 989.4 (0.50x / 0.71x; the peer's page wraps to two at 500 where the
 //       report prints one: per page counted at 125's pages, as the table, 0.50x / 0.71x).
-//   Every (a) aim is met at 500 but the register's; every (b) aim is met.
+//   Every (a) aim is met at 500 (the register at 250 on its min only); every (b) aim is met.
 // Figures, Release, bench/comparer.py -n 3 (the two sides alternated, one benchmark per process, min /
 // median in ms), 500 contracts, on 8 cores shared with other helpers' builds (load average 18 falling
 // to 9 over the runs), the server on the same machine, not pinned apart. The detailed reductions' (a)
@@ -633,13 +638,18 @@ void RegistreSQL(benchmark::State &State)
     for (auto _ : State) {
         auto q = RequeteDocuments::Ouvrir(
             base,
-            u"SELECT S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, S.SAL_PRENOM, S.SAL_NIR, C.CTT_LIBELLE_EMPLOI, "
-            "C.CTT_DATE_ENTREE, C.CTT_DATE_SORTIE, C.CTT_NATURE_CONTRAT, E.ETAB_LIBELLE FROM (CONTRAT C "
-            "INNER JOIN "
-            "SALARIE S ON S.SAL_ID = C.SAL_ID) INNER JOIN ETABLISSEMENT E ON E.ETAB_ID = C.ETAB_ID WHERE "
-            "C.CTT_DATE_ENTREE <= :FIN AND (C.CTT_DATE_SORTIE IS NULL OR C.CTT_DATE_SORTIE = '' OR "
-            "C.CTT_DATE_SORTIE >= :DEB) ORDER BY E.ETAB_MATRICULE, S.SAL_MATRICULE"_s,
-            {{u"DEB"_s, u"20240101"_s}, {u"FIN"_s, u"20241231"_s}});
+            // Every column the register writes (its contracts' query), each line's fields joined as
+            // texts; the DSN codes' labels are left out (the report looks them up in the norm).
+            u"SELECT E.ETAB_NIC, S.SAL_MATRICULE, If(S.SAL_NOM_USAGE <> '', S.SAL_NOM_USAGE, "
+            "S.SAL_NOM_NAISSANCE), S.SAL_PRENOM, S.SAL_DATE_NAISSANCE, S.SAL_NIR, S.SAL_PAYS_NATIO, "
+            "C.CTT_LIBELLE_EMPLOI, C.CTT_STATUT_CONV, C.CTT_DATE_ENTREE, If(Left(C.CTT_DATE_SORTIE, 6) <= "
+            ":FIN_SORTIE, C.CTT_DATE_SORTIE, ''), C.CTT_NATURE_CONTRAT, C.CTT_DISPOSITIF_PUBLIC, "
+            "C.CTT_MODALITE_EXERCICE, C.CTT_PRENOM_TUTEUR, C.CTT_NOM_TUTEUR, S.SAL_TYPE_TITRE_SEJOUR, "
+            "S.SAL_NUM_TITRE_SEJOUR FROM (CONTRAT C INNER JOIN SALARIE S ON S.SAL_ID = C.SAL_ID) INNER JOIN "
+            "ETABLISSEMENT E ON E.ETAB_ID = C.ETAB_ID WHERE Left(C.CTT_DATE_ENTREE, 6) <= :FIN AND "
+            "(C.CTT_DATE_SORTIE IS NULL OR C.CTT_DATE_SORTIE = '' OR Left(C.CTT_DATE_SORTIE, 6) >= :DEB) "
+            "ORDER BY E.ETAB_NIC, C.CTT_DATE_ENTREE, S.SAL_ID"_s,
+            {{u"FIN_SORTIE"_s, u"202412"_s}, {u"FIN"_s, u"202412"_s}, {u"DEB"_s, u"202401"_s}});
         QStringList lignes;
         for (q->First(); !q->Eof(); q->Next()) {
             QStringList l;
