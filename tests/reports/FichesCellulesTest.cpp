@@ -14,7 +14,6 @@
 #include "tests/reports/FiguresEnregistrees.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -164,12 +163,7 @@ protected:
         }
         t.First();
         f.Imprimer();
-        const QString aujourdhui = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
-        static const QRegularExpression heure(u"^- \\d\\d:\\d\\d(:\\d\\d)?$"_s);
-        for (QString l : f.Rapport().Texte().split(u'\n'))
-            lignes << (l == aujourdhui             ? u"(date)"_s
-                       : heure.match(l).hasMatch() ? u"- (heure)"_s
-                                                   : l.replace(u'\f', u"\n(page)\n"_s));
+        DonneesEditions::AjouterTexteImprime(f.Rapport().Texte(), lignes);
         return lignes;
     }
 
