@@ -1,10 +1,11 @@
 #include "platform/report/Canvas.h"
 
+#include "platform/report/Glyphes.h"
+
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -260,18 +261,6 @@ namespace {
 // names) cannot grow the canvas without bound.
 constexpr qsizetype kTextesMesuresMax = 20000;
 
-// The painter draws a line break, a tab or another control character in its own way, which glyphs
-// laid out on one line would not reproduce.
-bool FormableEnGlyphes(const QString &Texte)
-{
-    if (Texte.isEmpty())
-        return false;
-    for (const QChar c : Texte)
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
-    return true;
-}
-
 } // namespace
 
 TCanvas::TPoliceMesuree &TCanvas::PoliceMesuree() const
@@ -401,31 +390,15 @@ void TCanvasPainter::RemplirRectangle(const QRectF &Zone, const QBrush &Pinceau)
 namespace {
 
 // The glyph runs of a text from its baseline's left end, shaped once per font: Formes are the font's.
-const QList<QGlyphRun> &Glyphes(QHash<QString, QList<QGlyphRun>> &Formes, QPaintDevice *Appareil,
-                                const QFont &Police, const QString &Texte)
+const QList<QGlyphRun> &GlyphesGardes(QHash<QString, QList<QGlyphRun>> &Formes, QPaintDevice *Appareil,
+                                      const QFont &Police, const QString &Texte)
 {
     if (const auto forme = Formes.constFind(Texte); forme != Formes.cend())
         return *forme;
     if (Formes.size() >= kTextesMesuresMax)
         Formes.clear();
-    QList<QGlyphRun> runs;
-    if (!Texte.isEmpty()) {
-        QTextLayout mise(Texte, Police, Appareil);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        mise.setTextOption(option);
-        mise.beginLayout();
-        const QTextLine ligne = mise.createLine();
-        mise.endLayout();
-        runs = mise.glyphRuns();
-        // From the line's top to its baseline.
-        for (QGlyphRun &run : runs) {
-            QList<QPointF> positions = run.positions();
-            for (QPointF &p : positions)
-                p.ry() -= ligne.ascent();
-            run.setPositions(positions);
-        }
-    }
+    const QList<QGlyphRun> runs =
+        Texte.isEmpty() ? QList<QGlyphRun>() : Glyphes::SurLigneDeBase(Texte, Police, Appareil);
     return *Formes.insert(Texte, runs);
 }
 
@@ -438,7 +411,7 @@ void TCanvasPainter::PeindreTexte(const QRectF &Cellule, double Ascendante, doub
     // glyphs are those of the empty text).
     const bool vide = !Police.underline() && !Police.strikeOut() && !Police.overline() && !Texte.isEmpty() &&
                       Texte.trimmed().isEmpty();
-    const bool glyphes = FGlyphes && (vide || FormableEnGlyphes(Texte));
+    const bool glyphes = FGlyphes && (vide || (!Texte.isEmpty() && Glyphes::Formable(Texte)));
     // With glyphs only the transform changes, put back by hand rather than saving the painter's whole
     // state; the pen stays the text's colour (every figure sets its own), so that a run of texts of one
     // colour does not set the file's colour again for each.
@@ -454,7 +427,7 @@ void TCanvasPainter::PeindreTexte(const QRectF &Cellule, double Ascendante, doub
     if (glyphes) {
         // The font given is the current one's, which TextOut passes on.
         for (const QGlyphRun &run :
-             Glyphes(PoliceMesuree().Formes, FPainter.device(), Police, vide ? QString() : Texte))
+             GlyphesGardes(PoliceMesuree().Formes, FPainter.device(), Police, vide ? QString() : Texte))
             FPainter.drawGlyphRun(QPointF(0, Ascendante), run);
         FPainter.setWorldTransform(transformation);
         return;

@@ -2,13 +2,13 @@
 
 #include "base/Exception.h"
 #include "base/theme/ExportFilter.h"
+#include "platform/report/Glyphes.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextLayout>
 
 #include <optional>
 
@@ -37,16 +37,6 @@ const QPicture &AppareilEnregistrement()
     return appareil;
 }
 
-// The painter draws a line break, a tab or another control character in its own way, which glyphs
-// laid out on one line would not reproduce.
-bool FormableEnGlyphes(const QString &Texte)
-{
-    for (const QChar c : Texte)
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
-    return true;
-}
-
 } // namespace
 
 TTexteForme FormerTexte(const QFont &Police, const QString &Texte)
@@ -56,27 +46,11 @@ TTexteForme FormerTexte(const QFont &Police, const QString &Texte)
     forme.Police = QFont(PoliceEnregistrement(Police), &AppareilEnregistrement());
     const QFontMetricsF mesures(forme.Police, &AppareilEnregistrement());
     forme.Ascent = mesures.ascent();
-    if (Texte.isEmpty() || !FormableEnGlyphes(Texte)) {
+    if (Texte.isEmpty() || !Glyphes::Formable(Texte)) {
         forme.Largeur = mesures.horizontalAdvance(Texte);
         return forme;
     }
-    QTextLayout mise(Texte, forme.Police, &AppareilEnregistrement());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    mise.setTextOption(option);
-    mise.beginLayout();
-    QTextLine ligne = mise.createLine();
-    mise.endLayout();
-    forme.Largeur = ligne.horizontalAdvance();
-    forme.Glyphes = mise.glyphRuns();
-    // The runs' positions are from the line's top: brought to the baseline.
-    const double ascentLigne = ligne.ascent();
-    for (QGlyphRun &run : forme.Glyphes) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF &p : positions)
-            p.ry() -= ascentLigne;
-        run.setPositions(positions);
-    }
+    forme.Glyphes = Glyphes::SurLigneDeBase(Texte, forme.Police, &AppareilEnregistrement(), &forme.Largeur);
     forme.Forme = true;
     return forme;
 }
