@@ -71,6 +71,30 @@
 // memory (/usr/bin/time) 75.9 against 68.9 MB, the pages' glyph runs kept for the preview.
 // Aim (a) is met at every size (min and median); aim (b), one page, is met at 250 on the median only,
 // not at 125 nor at 500 (1.23x / 1.24x).
+// Tried after that (2026-12-16, on 8 cores shared with five other helpers' builds and benchmarks, load
+// average 11 to 26; no figure of the tables above changed):
+//   The organisations' grouped query on the server alone (ANALYZE FORMAT=JSON, least of 7, load 11 to
+//   14): 37 to 44 ms; its join alone (COUNT(*)) 22 to 25 ms; without its three text aggregates 34 to
+//   37 ms; without MAX of the payslip key (taken from the label's) no faster; SQL_BIG_RESULT,
+//   SQL_SMALL_RESULT, the join orders C-B-LB and B-C-LB (STRAIGHT_JOIN) and a hash join
+//   (join_cache_level 4 and 8) no faster or slower. The slip lines' scan of the same table cannot be
+//   dropped (folding it in was measured last time).
+//   The grouped query on a second session, on a thread of its own, while the report reads the slip
+//   lines, the fixed tables and computes the slips on its session (commit aa330c5, reverted by the
+//   next one): a fresh session per report does not pay, its first grouped query taking 70 to 100 ms
+//   against 50 to 63 ms on a session that ran it before (the connection itself 1.7 ms; load 20 and
+//   more); so the second session was kept while the dossier's database lives. A report's timeline at
+//   500 (load 11): the second session's read starts 2.4 ms into the data stage and takes 46 ms while
+//   the report's own reads and slip computation take 14 ms; then 2.4 ms on the groups; then the PDF
+//   stage, 18 to 24 ms with the private file's sync. Alternated with the build before it (three
+//   programs in turn, 2 x 12 repetitions of 4 iterations each, load 19 to 23, nice -10 with the
+//   server's process at nice -10): whole report min 100.4 / median 135.2 ms against 94.3 / 126.2;
+//   its peer in the same processes 84.6 / 100.6 against 87.3 / 102.9. On a machine this loaded the
+//   two queries share the server's few cycles and nothing is gained; on a quiet one the overlap
+//   would hide the 14 ms of the report's own work, which is what aim (b) lacks at 500: measure it by
+//   building aa330c5 (it passes the report's tests) against its parent. The same old build with an
+//   idle thread started in the process (glibc's malloc then takes its locks) was not slower (92.0 /
+//   109.0 ms): the loss is not the second thread's.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
