@@ -104,8 +104,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -303,23 +301,6 @@ void BM_RequetesRafraichirVueGenerale(benchmark::State &State)
 
 // --- the 500-employee dossier -----------------------------------------------------------------------
 
-// The main window's page control stood in for, on screen from the first opening to the end of main:
-// the general view's page first, the tab bar hidden, as TFormSuperviseurCabinet has it.
-std::unique_ptr<QTabWidget> FenetrePages;
-
-QTabWidget &Pages()
-{
-    if (!FenetrePages) {
-        FenetrePages = std::make_unique<QTabWidget>();
-        FenetrePages->tabBar()->hide();
-        FenetrePages->addTab(new QWidget, QString());
-        FenetrePages->resize(1200, 700);
-        FenetrePages->show();
-        QCoreApplication::processEvents();
-    }
-    return *FenetrePages;
-}
-
 struct TDossierPaie
 {
     TDossierPaie()
@@ -335,21 +316,18 @@ struct TDossierPaie
         DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
                                         Modeles.filePath(u"Bulletin.mqt"_s));
     }
-    // The dashboard as the main window opens one (TFormSuperviseurCabinet::CreerVueDossier): built, added
-    // as the current page of the window's page control, which is already on screen, its grids loaded,
-    // painted. A window of its own at each opening would measure the making of a window and of its
-    // backing store, which opening a dossier does not do.
+    // The dashboard as the main window opens one: built, its grids loaded, shown.
     std::unique_ptr<TFrameSuperviseurDossier> OuvrirTableauBord()
     {
         auto frame = std::make_unique<TFrameSuperviseurDossier>(
             Source, TFormSuperviseurCabinet::RacineBaseRegistre, SemisCabinet::CodeDossierPaie);
-        Pages().setCurrentIndex(Pages().addTab(frame.get(), SemisCabinet::CodeDossierPaie));
         frame->ChargerGrilles();
         frame->AfficherFrameColonneTrie();
+        frame->resize(1200, 700);
+        frame->show();
         QCoreApplication::processEvents();
         return frame;
     }
-
     // The establishment's payslips of the month into one PDF file; the number of payslips.
     int BulletinsPDF()
     {
@@ -453,6 +431,5 @@ int main(int argc, char **argv)
     // to the exit handlers, they fell after them and the run ended on a crash (which failed
     // bench/comparer.py's runs).
     TServeurQELPaie::Liberer();
-    FenetrePages.reset();
     return 0;
 }
