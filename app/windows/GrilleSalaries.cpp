@@ -457,10 +457,12 @@ int TGrilleSalaries::RechercherSalarie(const QString &Texte)
 
 void TGrilleSalaries::AfficherColonneTrie(const TRegistreIni &Registre)
 {
-    int colonne = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridSalairesTri"_s, 0);
+    const QList<qint32> tri = Registre.ReadIntegers(
+        SectionRegistre, {u"AdvColumnGridSalairesTri"_s, u"AdvColumnGridSalairesOrdreTri"_s}, 0);
+    int colonne = tri.at(0);
     if (colonne <= 0 || colonne >= cNbColonnes)
         colonne = 1;
-    const int ordre = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridSalairesOrdreTri"_s, 0);
+    const int ordre = tri.at(1);
     if (ordre == 0 || ordre == 1)
         Trier(colonne, true);
     else if (ordre == -1)
