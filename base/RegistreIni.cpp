@@ -34,16 +34,36 @@ TRegistryKey TRegistreIni::Ouvrir(const QString &Section)
     return cle;
 }
 
+namespace {
+
+// An integer value, or a text that reads as one; Defaut for anything else.
+qint32 Entier(const TRegValue &V, qint32 Defaut)
+{
+    if (V.Type == rdInteger)
+        return qint32(V.Entier);
+    bool ok = false;
+    const qint32 n = V.Texte.trimmed().toInt(&ok);
+    return V.Type == rdString && ok ? n : Defaut;
+}
+
+} // namespace
+
 qint32 TRegistreIni::ReadInteger(const QString &Section, const QString &Nom, qint32 Defaut) const
 {
     TRegValue v;
-    if (!Lire(Section, Nom, v))
-        return Defaut;
-    if (v.Type == rdInteger)
-        return qint32(v.Entier);
-    bool ok = false;
-    const qint32 n = v.Texte.trimmed().toInt(&ok);
-    return v.Type == rdString && ok ? n : Defaut;
+    return Lire(Section, Nom, v) ? Entier(v, Defaut) : Defaut;
+}
+
+QList<qint32> TRegistreIni::ReadIntegers(const QString &Section, const QStringList &Noms, qint32 Defaut) const
+{
+    QList<qint32> valeurs(Noms.size(), Defaut);
+    TRegistryKey cle;
+    if (!cle.Ouvrir(FCleGlobale, Chemin(Section), false))
+        return valeurs;
+    for (int i = 0; i < Noms.size(); ++i)
+        if (const TRegValue *v = cle.Valeur(Noms.at(i)))
+            valeurs[i] = Entier(*v, Defaut);
+    return valeurs;
 }
 
 void TRegistreIni::WriteInteger(const QString &Section, const QString &Nom, qint32 Valeur)

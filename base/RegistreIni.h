@@ -2,6 +2,7 @@
 
 #include "base/RegistryStore.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@ public:
     explicit TRegistreIni(const QString &Racine, TRootKey CleGlobale = HKEY_CURRENT_USER);
 
     qint32 ReadInteger(const QString &Section, const QString &Nom, qint32 Defaut) const;
+    // Several integers of one section, in the order of Noms, the key opened once (each opening reads the
+    // whole store again); Defaut for each one missing or unreadable, as ReadInteger.
+    QList<qint32> ReadIntegers(const QString &Section, const QStringList &Noms, qint32 Defaut) const;
     void WriteInteger(const QString &Section, const QString &Nom, qint32 Valeur);
     bool ReadBool(const QString &Section, const QString &Nom, bool Defaut) const;
     void WriteBool(const QString &Section, const QString &Nom, bool Valeur);

@@ -217,8 +217,9 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
 
     RevenirPeriodeEnCours();
     if (FBase) {
-        auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
-        TGrilleDsn::RemplirFiltreEtablissements(FFiltreEtab, *etabs);
+        // Kept for the first load, which follows at once: the establishments are read once at opening.
+        FEtablissementsOuverture = TGrilleSalaries::ChargerEtablissements(*FBase);
+        TGrilleDsn::RemplirFiltreEtablissements(FFiltreEtab, *FEtablissementsOuverture);
     }
     connect(FFiltreEtab, &QComboBox::currentIndexChanged, this,
             [this] { Proteger([this] { ChargerGrilleDsn(); }); });
@@ -353,7 +354,9 @@ void TFrameSuperviseurDossier::ChargerGrilles()
         return;
     const QString P = PeriodeAffichee();
     auto contrats = TGrilleSalaries::ChargerContrats(*FBase, P, FComboBul->currentText());
-    auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
+    std::unique_ptr<TQELQuery> etabs = FEtablissementsOuverture
+                                           ? std::move(FEtablissementsOuverture)
+                                           : TGrilleSalaries::ChargerEtablissements(*FBase);
     FSalaries->Charger(
         *contrats, *etabs,
         {P, P == FSource.PeriodeEnCoursDossier(FDossier.AdresseId), FSource.ContratsGeneres(FCodeDossier)});

@@ -87,6 +87,14 @@ QString Nombre(int N)
     return N >= 0 && N < petits.size() ? petits.at(N) : QString::number(N);
 }
 
+// The cell of the row shown at ARow in column ACol (the columns stand in the enum's order). Painting
+// and searching ask for cells by the hundred: a search of the column by its name each time was waste.
+QString CelluleAffichee(const TGrilleSuperviseur &Grille, int ACol, int ARow)
+{
+    const TLigneGrille *l = Grille.LigneAffichee(ARow);
+    return l ? l->Cellule(ACol) : QString();
+}
+
 QString DernierJour(const QString &Periode)
 {
     const QDate d = QDate(Periode.left(4).toInt(), Periode.mid(4, 2).toInt(), 1).addMonths(1).addDays(-1);
@@ -438,7 +446,7 @@ int TGrilleSalaries::RechercherSalarie(const QString &Texte)
 {
     if (Texte.isEmpty())
         return -1;
-    const auto contrat = [this](int ARow) { return Valeur(u"ID"_s, ARow).toInt() > 0; };
+    const auto contrat = [this](int ARow) { return CelluleAffichee(*this, cID, ARow).toInt() > 0; };
     int r = Chercher(Texte, {cMATRICULE}, FixedRows(), false, true, contrat);
     if (r < 0)
         r = Chercher(Texte, {cSALARIE}, FixedRows(), false, true, contrat);
@@ -449,10 +457,12 @@ int TGrilleSalaries::RechercherSalarie(const QString &Texte)
 
 void TGrilleSalaries::AfficherColonneTrie(const TRegistreIni &Registre)
 {
-    int colonne = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridSalairesTri"_s, 0);
+    const QList<qint32> tri = Registre.ReadIntegers(
+        SectionRegistre, {u"AdvColumnGridSalairesTri"_s, u"AdvColumnGridSalairesOrdreTri"_s}, 0);
+    int colonne = tri.at(0);
     if (colonne <= 0 || colonne >= cNbColonnes)
         colonne = 1;
-    const int ordre = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridSalairesOrdreTri"_s, 0);
+    const int ordre = tri.at(1);
     if (ordre == 0 || ordre == 1)
         Trier(colonne, true);
     else if (ordre == -1)
@@ -489,7 +499,7 @@ QString TGrilleSalaries::Hint(int ACol, int ARow) const
         return {};
     switch (ACol) {
     case cCALCUL_BUL:
-        switch (Valeur(u"BUL_ETAT"_s, ARow).toInt()) {
+        switch (CelluleAffichee(*this, cBUL_ETAT, ARow).toInt()) {
         case 0:
             return u"En attente"_s;
         case 3:
@@ -502,13 +512,15 @@ QString TGrilleSalaries::Hint(int ACol, int ARow) const
             return {};
         }
     case cVOIR_BUL:
-        return Valeur(u"ID"_s, ARow).toInt() > 0 ? u"Edition d'un bulletin"_s : u"Edition des bulletins"_s;
+        return CelluleAffichee(*this, cID, ARow).toInt() > 0 ? u"Edition d'un bulletin"_s
+                                                             : u"Edition des bulletins"_s;
     case cVALID_BUL:
         return u"Validation"_s;
     case cGENER_VIR:
         return u"Virements"_s;
     case cDATE_ENTREE:
-        return Valeur(u"ETAT_CONTRAT"_s, ARow) == u"1"_s ? u"Contrat généré"_s : u"Contrat non généré"_s;
+        return CelluleAffichee(*this, cETAT_CONTRAT, ARow) == u"1"_s ? u"Contrat généré"_s
+                                                                     : u"Contrat non généré"_s;
     default:
         return {};
     }
@@ -520,14 +532,14 @@ bool TGrilleSalaries::CurseurMain(int ACol, int ARow) const
         return false;
     if (ACol == cVOIR_BUL || ACol == cVALID_BUL || ACol == cGENER_VIR)
         return IconeCellule(ACol, ARow) >= 0;
-    return ACol == cINFORMATIONS && !Valeur(u"INFORMATIONS"_s, ARow).isEmpty();
+    return ACol == cINFORMATIONS && !CelluleAffichee(*this, cINFORMATIONS, ARow).isEmpty();
 }
 
 TColor TGrilleSalaries::CouleurCellule(int ACol, int ARow) const
 {
-    if (Valeur(u"ID"_s, ARow) == u"0"_s)
+    if (CelluleAffichee(*this, cID, ARow) == u"0"_s)
         return CouleurEntete;
-    if (ACol == cVOIR_BUL && Valeur(u"BUL_VU"_s, ARow) == u"1"_s)
+    if (ACol == cVOIR_BUL && CelluleAffichee(*this, cBUL_VU, ARow) == u"1"_s)
         return CouleurBulletinVu;
     return clDefault;
 }
@@ -536,7 +548,7 @@ void TGrilleSalaries::DessinerSupplement(QPainter &Canvas, int ACol, int ARow, c
 {
     if (ACol != cVOIR_BUL)
         return;
-    const int nb = Valeur(u"NB_BUL"_s, ARow).toInt();
+    const int nb = CelluleAffichee(*this, cNB_BUL, ARow).toInt();
     if (nb <= 1)
         return;
     Canvas.save();
@@ -566,7 +578,7 @@ void TGrilleSalaries::Clic(int ACol, int ARow)
     } else if (noeud && ACol == cVALID_BUL && icone == 7) {
         if (SurValiderEtablissement)
             SurValiderEtablissement(ARow);
-    } else if (ACol == cINFORMATIONS && !Valeur(u"INFORMATIONS"_s, ARow).isEmpty()) {
+    } else if (ACol == cINFORMATIONS && !CelluleAffichee(*this, cINFORMATIONS, ARow).isEmpty()) {
         OuvrirInformations(ARow);
     }
 }

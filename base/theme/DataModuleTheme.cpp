@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -190,9 +191,18 @@ int TSVGIconImageCollection::Count() const
     return int(FNoms.size());
 }
 
+// The rendered pictures of a collection. Paintings may come from other threads (report pages), hence
+// the lock; the number of sizes asked is small, and the store starts again past a bound all the same.
+struct TSVGIconImageCollection::TRendus
+{
+    static constexpr int Maximum = 2048;
+    QMutex Verrou;
+    QHash<quint64, QImage> Images;
+};
+
 int TSVGIconImageCollection::IndexOf(const QString &Nom) const
 {
-    return int(FNoms.indexOf(Nom));
+    return FIndex.value(Nom, -1);
 }
 
 QString TSVGIconImageCollection::Nom(int Index) const
@@ -204,7 +214,19 @@ QImage TSVGIconImageCollection::Image(int Index, int Largeur, int Hauteur) const
 {
     if (Index < 0 || Index >= Count() || FSvg[size_t(Index)].isEmpty() || Largeur <= 0 || Hauteur <= 0)
         return {};
-    return RendreSvg(FSvg[size_t(Index)], Largeur, Hauteur);
+    if (!FRendus || Largeur > 0xFFFF || Hauteur > 0xFFFF)
+        return RendreSvg(FSvg[size_t(Index)], Largeur, Hauteur);
+    const quint64 cle =
+        (quint64(quint32(Index)) << 32) | (quint64(quint16(Largeur)) << 16) | quint16(Hauteur);
+    const QMutexLocker verrou(&FRendus->Verrou);
+    if (const auto i = FRendus->Images.constFind(cle); i != FRendus->Images.cend())
+        return *i;
+    if (FRendus->Images.size() >= TRendus::Maximum)
+        FRendus->Images.clear();
+    // The caller may draw on its copy (a tint): the stored picture is shared until then, never changed.
+    const QImage image = RendreSvg(FSvg[size_t(Index)], Largeur, Hauteur);
+    FRendus->Images.insert(cle, image);
+    return image;
 }
 
 QImage TSVGIconImageCollection::Image(const QString &Nom, int Largeur, int Hauteur) const
@@ -227,6 +249,8 @@ void TSVGIconImageCollection::Assign(const TSVGIconImageCollection &Source)
 {
     FNoms = Source.FNoms;
     FSvg = Source.FSvg;
+    FIndex = Source.FIndex;
+    FRendus = Source.FRendus;
 }
 
 void TSVGIconImageCollection::Definir(const QStringList &Noms, const std::vector<QByteArray> &Svg)
@@ -234,6 +258,11 @@ void TSVGIconImageCollection::Definir(const QStringList &Noms, const std::vector
     FNoms = Noms;
     FSvg = Svg;
     FSvg.resize(size_t(Noms.size()));
+    FIndex.clear();
+    // A repeated name answers its first position, as a search from the start did.
+    for (int i = FNoms.size() - 1; i >= 0; --i)
+        FIndex.insert(FNoms.at(i), i);
+    FRendus = std::make_shared<TRendus>();
 }
 
 TDataModuleTheme::TDataModuleTheme()

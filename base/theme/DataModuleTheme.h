@@ -2,6 +2,7 @@
 
 #include "base/theme/Couleurs.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPalette>
 #include <QRect>
@@ -80,8 +81,16 @@ public:
     void Definir(const QStringList &Noms, const std::vector<QByteArray> &Svg);
 
 private:
+    struct TRendus;
+
     QStringList FNoms;
     std::vector<QByteArray> FSvg;
+    // Each name's first position: controls ask for items by name at every painting.
+    QHash<QString, int> FIndex;
+    // The items rendered so far, by position and size: a grid paints the same few icons on every row
+    // at every painting, and reading an SVG text is far dearer than drawing its picture. Shared with
+    // the copies made by Assign (same pictures), replaced by Definir.
+    std::shared_ptr<TRendus> FRendus;
 };
 
 class TDataModuleTheme

@@ -56,6 +56,27 @@
 //   alternated: 28.0 / 29.3 ms, after 26.5 / 27.4 ms (the grid's sort keys worked out once a row).
 //   Peak memory 89 MiB (reads: 64 MiB). Still spent: widgets built, painted and freed (about half),
 //   CopierLignes (a fifth).
+//   Dashboard, the next version (unpinned, load 18 to 25 from the other helpers' builds: the times move
+//   by half from run to run, so the code before and after were also counted in instructions, which the
+//   load does not move: callgrind, Release, the same pair of binaries, per opening after the first):
+//   an opening executes 108 million instructions against 122 million before, 11 % fewer. The icon
+//   collection keeps each icon it rendered by size (every icon cell parsed and rendered its SVG text at
+//   every painting: 12 million instructions an opening, 40 % of the painting), the constructor's read
+//   of the establishments serves the first load (7 statements, 1,502 rows), the employees grid reads
+//   its painted cells by column number and its stored sort in one opening of the settings. Alternated
+//   with the code before (5 runs, load 23): 50.7 / 71.2 ms vs 56.7 / 64.1 ms (CPU 33.4 / 41.6 ms vs
+//   39.7 / 42.8 ms); against the reads (3 runs, load 25): 64.5 / 91.6 ms vs 11.1 / 15.8 ms, the code
+//   before 48.7 / 78.7 ms vs 15.6 / 16.3 ms: ratios of 3x to 6x that say more of the load than of the
+//   code. Peak memory 82 MiB. The aim of 1.5x is not met. What an opening still executes: the data
+//   layer copying rows into records (CopierLignes, 30 %; most of it for the DSN grid's four whole-table
+//   reads of its labels, 28 % of the opening with no DSN record to label, which the peer reads too),
+//   the two grids' construction (17 %: four item views each, each view with two header views, and the
+//   string-named connections Qt makes to their models and selection models, 11 % of the opening), the
+//   painting (17 %, the new window's first background fill near half of it), freeing the widgets
+//   (11 %) and the records (9 %), showing them (5 %). Reading the DSN grid's tables only when a record
+//   is to be labelled took 4 of the 8 statements from both sides: the reads fell from 12.5 to 7.2 ms,
+//   the opening from 42.4 to 38.0 ms, the ratio rose from 3.4x to 5.3x (one run, load 11); it is not
+//   in this version.
 //   General view at 2,000 (2 runs): 579 / 645 ms vs 311 / 352 ms, 1.86x / 1.83x; the code before,
 //   alternated: 539 / 735 ms, after 462 / 562 ms (runs spread from 460 to 2,000 ms under the load: the
 //   ratio moves with it). Peak memory 162 MiB.

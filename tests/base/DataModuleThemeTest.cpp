@@ -166,6 +166,39 @@ TEST_F(DataModuleThemeTest, CollectionHoldsEveryIconAtFixedPositions)
                           theme->SVGIconImageCollectionSombre().Image(u"LogoApp\\PAIE"_s, 20, 20)));
 }
 
+// A collection keeps what it rendered: a picture asked again is the same, a copy drawn on by its caller
+// leaves the next one alone, new items at the same positions are rendered anew, and a repeated name is
+// found at its first position.
+TEST_F(DataModuleThemeTest, RenderedIconsAreKeptUntilTheItemsChange)
+{
+    const auto carre = [](const char *Couleur) {
+        return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">)"
+                          R"(<rect width="8" height="8" fill=")") +
+               Couleur + R"("/></svg>)";
+    };
+    TSVGIconImageCollection collection;
+    collection.Definir({u"A"_s, u"B"_s, u"A"_s}, {carre("#ff0000"), carre("#00ff00"), carre("#0000ff")});
+    EXPECT_EQ(collection.IndexOf(u"A"_s), 0);
+    EXPECT_EQ(collection.IndexOf(u"B"_s), 1);
+    EXPECT_EQ(collection.IndexOf(u"C"_s), -1);
+
+    QImage teinte = collection.Image(0, 8, 8);
+    EXPECT_EQ(teinte.pixel(4, 4), qRgb(255, 0, 0));
+    QPainter(&teinte).fillRect(teinte.rect(), Qt::black);
+    EXPECT_EQ(collection.Image(0, 8, 8).pixel(4, 4), qRgb(255, 0, 0));
+    EXPECT_EQ(collection.Image(u"B"_s, 8, 8).pixel(4, 4), qRgb(0, 255, 0));
+    EXPECT_EQ(collection.Image(0, 4, 4).size(), QSize(4, 4));
+
+    // A copy shares the pictures of its source until either is given new items.
+    TSVGIconImageCollection copie;
+    copie.Assign(collection);
+    EXPECT_EQ(copie.Image(0, 8, 8).pixel(4, 4), qRgb(255, 0, 0));
+    collection.Definir({u"A"_s}, {carre("#ffff00")});
+    EXPECT_EQ(collection.Image(0, 8, 8).pixel(4, 4), qRgb(255, 255, 0));
+    EXPECT_EQ(collection.Image(u"B"_s, 8, 8), QImage());
+    EXPECT_EQ(copie.Image(0, 8, 8).pixel(4, 4), qRgb(255, 0, 0));
+}
+
 TEST_F(DataModuleThemeTest, DarkPayrollStyleAndBackToLight)
 {
     TDataModuleTheme *theme = DataModuleTheme();

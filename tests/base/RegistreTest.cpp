@@ -2,6 +2,7 @@
 #include "base/PrivateTemp.h"
 #include "base/QELRegistre.h"
 #include "base/QELSysteme.h"
+#include "base/RegistreIni.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +152,20 @@ TEST(QELRegistre, ReadWriteAndTheReadOnlyMachineStore)
     QFile f(machine);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), avant);
+}
+
+// Read together, integers answer as each read alone does: stored numbers, texts that read as numbers,
+// and the default for a text that does not, a missing value or a missing section.
+TEST(TRegistreIni, IntegersReadTogetherAnswerAsEachAlone)
+{
+    TRegistreIni registre(u"Software\\Essai\\Entiers"_s);
+    registre.WriteInteger(u"Grille"_s, u"Tri"_s, 3);
+    registre.WriteString(u"Grille"_s, u"Ordre"_s, u" -1 "_s);
+    registre.WriteString(u"Grille"_s, u"Texte"_s, u"haut"_s);
+    const QStringList noms = {u"Tri"_s, u"Ordre"_s, u"Texte"_s, u"Absente"_s};
+    const QList<qint32> ensemble = registre.ReadIntegers(u"Grille"_s, noms, 7);
+    EXPECT_EQ(ensemble, (QList<qint32>{3, -1, 7, 7}));
+    for (int i = 0; i < noms.size(); ++i)
+        EXPECT_EQ(ensemble.at(i), registre.ReadInteger(u"Grille"_s, noms.at(i), 7)) << qPrintable(noms.at(i));
+    EXPECT_EQ(registre.ReadIntegers(u"Absente"_s, noms, 0), (QList<qint32>{0, 0, 0, 0}));
 }
