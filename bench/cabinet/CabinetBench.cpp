@@ -230,11 +230,10 @@ struct TCabinet
     // The dossiers as the main window's source lists them: the portfolio or every dossier allowed.
     QList<TDossierListe> Dossiers(bool Portefeuille)
     {
-        const NET::QELVeyClientCOM::TArrayOfIDossier liste =
-            Portefeuille ? Vey.RecupererPortefeuilleProduction() : Vey.GetDossiersAutorises();
         QList<TDossierListe> r;
-        for (const NET::QELVeyClientCOM::TypeIDossier &d : liste)
-            r.append({d.AdrId.toInt(), d.Code, d.Nom});
+        Vey.ParcourirDossiers(Portefeuille, [&r](NET::QELVeyClientCOM::TypeIDossier &&D) {
+            r.append({D.AdrId.toInt(), D.Code, D.Nom});
+        });
         return r;
     }
     // The view as the main window opens it, on every dossier the manager may open.
