@@ -272,12 +272,10 @@ TQELDataBase *TSourceSuperviseur::BaseSuperviseur()
 
 QList<TDossierListe> TSourceSuperviseur::Dossiers(bool Portefeuille)
 {
-    TVeyClientSuperviseur &vey = Vey();
-    const TArrayOfIDossier liste =
-        Portefeuille ? vey.RecupererPortefeuilleProduction() : vey.GetDossiersAutorises();
     QList<TDossierListe> r;
-    for (const TypeIDossier &d : liste)
-        r.append({d.AdrId.toInt(), d.Code, d.Nom});
+    Vey().ParcourirDossiers(Portefeuille, [&r](TypeIDossier &&D) {
+        r.append({D.AdrId.toInt(), D.Code, D.Nom});
+    });
     return r;
 }
 

@@ -209,7 +209,7 @@ int TGrilleSuperviseur::Col(const QString &Nom) const
     return -1;
 }
 
-void TGrilleSuperviseur::SetLignes(std::vector<TLigneGrille> Lignes)
+void TGrilleSuperviseur::PoserLignes(std::vector<TLigneGrille> Lignes)
 {
     FLignes = std::move(Lignes);
     for (TLigneGrille &l : FLignes) {
@@ -217,6 +217,19 @@ void TGrilleSuperviseur::SetLignes(std::vector<TLigneGrille> Lignes)
         for (TLigneGrille &e : l.Enfants)
             e.Dimensionner(int(FColonnes.size()));
     }
+}
+
+void TGrilleSuperviseur::SetLignes(std::vector<TLigneGrille> Lignes)
+{
+    PoserLignes(std::move(Lignes));
+    Afficher();
+}
+
+void TGrilleSuperviseur::SetLignesTriees(std::vector<TLigneGrille> Lignes)
+{
+    PoserLignes(std::move(Lignes));
+    if (EstTrie())
+        TrierLignesSelonTri();
     Afficher();
 }
 
@@ -306,15 +319,20 @@ void TGrilleSuperviseur::Trier(int ACol, bool Croissant)
         return;
     FColTri = ACol;
     FCroissant = Croissant;
+    TrierLignesSelonTri();
+    Afficher();
+}
+
+void TGrilleSuperviseur::TrierLignesSelonTri()
+{
     const bool noeuds =
         std::any_of(FLignes.begin(), FLignes.end(), [](const TLigneGrille &l) { return l.Noeud; });
     if (noeuds) {
         for (TLigneGrille &l : FLignes)
-            TrierLignes(l.Enfants, ACol, Croissant);
+            TrierLignes(l.Enfants, FColTri, FCroissant);
     } else {
-        TrierLignes(FLignes, ACol, Croissant);
+        TrierLignes(FLignes, FColTri, FCroissant);
     }
-    Afficher();
 }
 
 void TGrilleSuperviseur::DeroulerNoeud(int IndexHaut, bool Etendu)

@@ -78,6 +78,8 @@ public:
 
     // The rows, shown at once; the current row is kept when still within the rows.
     void SetLignes(std::vector<TLigneGrille> Lignes);
+    // The same, put in the grid's sort first when it has one: shown once, not once given and again sorted.
+    void SetLignesTriees(std::vector<TLigneGrille> Lignes);
     std::vector<TLigneGrille> &Lignes() { return FLignes; }
     // Shows the model again (after a change of the rows in place).
     void Afficher();
@@ -141,6 +143,10 @@ protected:
     virtual void DessinerSupplement(QPainter &, int, int, const QRect &) {}
 
 private:
+    // Takes the rows, each sized to the columns, without showing them.
+    void PoserLignes(std::vector<TLigneGrille> Lignes);
+    // Puts the rows in the order of the sort column, without showing them.
+    void TrierLignesSelonTri();
     // The width that shows every text of the column whole, margins included.
     int LargeurContenu(int ACol) const;
     void DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int ARow, const QRect &ARect,

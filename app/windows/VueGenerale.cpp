@@ -245,9 +245,7 @@ void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, T
         FGrille->LigneAffichee(FGrille->Row()) ? FGrille->Valeur(u"CODE_DOS"_s, FGrille->Row()) : QString();
     const QString voulu = !FDossierMasque.isEmpty() && courant == FDossierRepli ? FDossierMasque : courant;
     const bool vide = lignes.empty();
-    FGrille->SetLignes(std::move(lignes));
-    if (FGrille->EstTrie())
-        FGrille->Trier(FGrille->ColonneTri(), FGrille->TriCroissant());
+    FGrille->SetLignesTriees(std::move(lignes));
     int ligne = -1;
     for (int r = FGrille->FixedRows(); !voulu.isEmpty() && r < FGrille->RowCount(); ++r)
         if (FGrille->LigneAffichee(r) && FGrille->Valeur(u"CODE_DOS"_s, r) == voulu) {

@@ -80,6 +80,21 @@
 //   General view at 2,000 (2 runs): 579 / 645 ms vs 311 / 352 ms, 1.86x / 1.83x; the code before,
 //   alternated: 539 / 735 ms, after 462 / 562 ms (runs spread from 460 to 2,000 ms under the load: the
 //   ratio moves with it). Peak memory 162 MiB.
+//   General view, later (unpinned, as other benches ran on the host: load 11 to 24; 3 runs each, the
+//   code before and this one alternated with the reads): at 2,000 dossiers, opening 418 / 667 ms vs
+//   reads 331 / 477 ms, 1.26x / 1.40x (the code before, alternated: 856 / 1,181 ms); refresh 428 / 476
+//   ms vs 433 / 516 ms, 0.99x / 0.92x (before: 501 / 552 ms). At 200: opening 69 / 91 ms vs 35 / 46 ms,
+//   1.99x / 1.98x (before: 74 / 85 ms), refresh 44 / 48 ms vs 31 / 34 ms, 1.41x / 1.42x (before: 49 /
+//   70 ms). The statements are the same (2,004 at 2,000 dossiers). What went: the component filled
+//   all of a dossier record's hundred properties when it was made (the list reads five), its rows
+//   upper-cased every column's name on every row, and the front end gathered the dossiers into a list
+//   of 2.6 KB records (5 MB at 2,000, touched fresh at each opening) for the view to keep three fields:
+//   the main window walks them one at a time now (TVeyClientSuperviseur::ParcourirDossiers); a sorted
+//   grid takes its rows sorted instead of shown then sorted and shown again. Peak memory 163 MiB at
+//   2,000 (before: 162 MiB). Still spent beyond the reads (perf, opening at 2,000): the list's rows
+//   made into hashes of a hundred values (about 15 % of the client's time), each dossier's cabinet row
+//   and record (7 %), the bridge's property reads (6 %), the view's widgets and paint (at 200 the most
+//   of it: about 30 ms of widgets built and painted, against reads of 35 ms).
 //   The runs ended on a crash (the payroll server's dossiers freed after the bases at exit), which
 //   failed bench/comparer.py's payslip runs: main frees them first now.
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
@@ -251,11 +266,10 @@ struct TCabinet
     // The dossiers as the main window's source lists them: the portfolio or every dossier allowed.
     QList<TDossierListe> Dossiers(bool Portefeuille)
     {
-        const NET::QELVeyClientCOM::TArrayOfIDossier liste =
-            Portefeuille ? Vey.RecupererPortefeuilleProduction() : Vey.GetDossiersAutorises();
         QList<TDossierListe> r;
-        for (const NET::QELVeyClientCOM::TypeIDossier &d : liste)
-            r.append({d.AdrId.toInt(), d.Code, d.Nom});
+        Vey.ParcourirDossiers(Portefeuille, [&r](NET::QELVeyClientCOM::TypeIDossier &&D) {
+            r.append({D.AdrId.toInt(), D.Code, D.Nom});
+        });
         return r;
     }
     // The view as the main window opens it, on every dossier the manager may open.

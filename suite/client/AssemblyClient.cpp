@@ -26,6 +26,9 @@
 #include <QApplication>
 #include <QRegularExpression>
 
+#include <array>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace AssemblyClientInterne;
 
@@ -47,7 +50,11 @@ struct TTypes
 };
 TTypes Types;
 
-// A record: its values by property name, and the session it came from for the members that read more.
+// The kinds of a record's properties, as TProprieteRecord lists them.
+enum class TSorteValeur { Texte, Booleen, Entier, Entier64, Reel };
+
+// A record: a row of the base read property by property when asked, or (records made without a row)
+// its values by property name; and the session it came from for the members that read more.
 class TObjetEnregistrement : public TObjetNet
 {
 public:
@@ -58,6 +65,10 @@ public:
     QHash<QString, TValeurNet> Valeurs;
     QString Code;
     TEnregistrementClient Ligne;
+    // Set for a record made from a row: its properties come from Ligne, under this prefix and aliases.
+    bool DepuisLigne = false;
+    QString Prefixe;
+    QHash<QString, QString> Alias;
     TConnexionClient &Connexion() const { return *FConnexion; }
     const TConnexionPartagee &Partagee() const { return FConnexion; }
 
@@ -74,62 +85,79 @@ struct TProprieteRecord
     QStringList Reels;
 };
 
-QString Colonne(const QString &Nom)
+// The columns a property may come from: prefix + column, then its B_ and I_ forms.
+const std::array<QString, 3> &Colonnes(const QString &Prefixe, const QString &Nom)
 {
-    // Every property of every record asks for its column: a list of 2,000 dossiers ran the two
-    // replacements 160,000 times. The names are the types' own, a few hundred: each is worked out once
-    // per thread.
-    thread_local QHash<QString, QString> colonnes;
-    if (const auto connue = colonnes.constFind(Nom); connue != colonnes.cend())
+    // Every property read asks for its columns: a list of 2,000 dossiers ran the two replacements
+    // 160,000 times. The names are the types' own, a few hundred: each is worked out once per thread.
+    thread_local QHash<std::pair<QString, QString>, std::array<QString, 3>> colonnes;
+    const std::pair cle{Prefixe, Nom};
+    if (const auto connue = colonnes.constFind(cle); connue != colonnes.cend())
         return *connue;
     static const QRegularExpression minuscule(u"([a-z0-9])([A-Z])"_s);
     static const QRegularExpression sigle(u"([A-Z])([A-Z][a-z])"_s);
     QString texte = Nom;
-    texte.replace(minuscule, u"\\1_\\2"_s).replace(sigle, u"\\1_\\2"_s);
-    return colonnes.insert(Nom, texte.toUpper()).value();
+    const QString colonne = texte.replace(minuscule, u"\\1_\\2"_s).replace(sigle, u"\\1_\\2"_s).toUpper();
+    return *colonnes.insert(cle,
+                            {Prefixe + colonne, Prefixe + u"B_"_s + colonne, Prefixe + u"I_"_s + colonne});
 }
 
-// The value of a property from a row: alias first, then prefix + column, B_ and I_ forms.
+// The value of a property from a row: alias first, then its columns in turn.
 QVariant ValeurColonne(const TEnregistrementClient &Ligne, const QString &Prefixe, const QString &Nom,
                        const QHash<QString, QString> &Alias)
 {
     if (const auto alias = Alias.constFind(Nom); alias != Alias.cend())
         return Ligne.value(*alias);
-    const QString colonne = Colonne(Nom);
-    for (const QString &candidat :
-         {Prefixe + colonne, Prefixe + u"B_"_s + colonne, Prefixe + u"I_"_s + colonne})
-        if (Ligne.contains(candidat))
-            return Ligne.value(candidat);
+    for (const QString &candidat : Colonnes(Prefixe, Nom))
+        if (const auto valeur = Ligne.constFind(candidat); valeur != Ligne.cend())
+            return *valeur;
     return {};
 }
 
-std::shared_ptr<TObjetEnregistrement> Remplir(const TTypeNet &Type, const TProprieteRecord &Proprietes,
-                                              const TEnregistrementClient &Ligne, const QString &Prefixe,
-                                              const QHash<QString, QString> &Alias,
+TValeurNet Convertir(const QVariant &Valeur, TSorteValeur Sorte)
+{
+    switch (Sorte) {
+    case TSorteValeur::Texte:
+        return Valeur.toString();
+    case TSorteValeur::Booleen:
+        return Valeur.toInt() != 0;
+    case TSorteValeur::Entier:
+        return qint32(Valeur.toInt());
+    case TSorteValeur::Entier64:
+        return qint64(Valeur.toLongLong());
+    case TSorteValeur::Reel:
+        return Valeur.toDouble();
+    }
+    return {};
+}
+
+// A record of a row keeps the row and reads a property when it is asked: a record has up to a hundred
+// properties and the lists of the main window read five of them on each of thousands of dossiers.
+std::shared_ptr<TObjetEnregistrement> Remplir(const TTypeNet &Type, const TEnregistrementClient &Ligne,
+                                              const QString &Prefixe, const QHash<QString, QString> &Alias,
                                               TConnexionPartagee Connexion)
 {
     auto objet = std::make_shared<TObjetEnregistrement>(Type, std::move(Connexion));
     objet->Ligne = Ligne;
-    for (const QString &nom : Proprietes.Textes)
-        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toString());
-    for (const QString &nom : Proprietes.Booleens)
-        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toInt() != 0);
-    for (const QString &nom : Proprietes.Entiers)
-        objet->Valeurs.insert(nom, qint32(ValeurColonne(Ligne, Prefixe, nom, Alias).toInt()));
-    for (const QString &nom : Proprietes.Entiers64)
-        objet->Valeurs.insert(nom, qint64(ValeurColonne(Ligne, Prefixe, nom, Alias).toLongLong()));
-    for (const QString &nom : Proprietes.Reels)
-        objet->Valeurs.insert(nom, ValeurColonne(Ligne, Prefixe, nom, Alias).toDouble());
+    objet->DepuisLigne = true;
+    objet->Prefixe = Prefixe;
+    objet->Alias = Alias;
     return objet;
 }
 
 void DeclarerProprietes(TTypeNet &Type, const TProprieteRecord &Proprietes)
 {
-    for (const QStringList *liste : {&Proprietes.Textes, &Proprietes.Booleens, &Proprietes.Entiers,
-                                     &Proprietes.Entiers64, &Proprietes.Reels})
+    for (const auto &[liste, sorte] : {std::pair{&Proprietes.Textes, TSorteValeur::Texte},
+                                       {&Proprietes.Booleens, TSorteValeur::Booleen},
+                                       {&Proprietes.Entiers, TSorteValeur::Entier},
+                                       {&Proprietes.Entiers64, TSorteValeur::Entier64},
+                                       {&Proprietes.Reels, TSorteValeur::Reel}})
         for (const QString &nom : *liste)
-            Type.Propriete(nom, [nom](TObjetNet &Objet) {
-                return static_cast<TObjetEnregistrement &>(Objet).Valeurs.value(nom);
+            Type.Propriete(nom, [nom, sorte](TObjetNet &Objet) -> TValeurNet {
+                const auto &e = static_cast<TObjetEnregistrement &>(Objet);
+                if (!e.DepuisLigne)
+                    return e.Valeurs.value(nom);
+                return Convertir(ValeurColonne(e.Ligne, e.Prefixe, nom, e.Alias), sorte);
             });
 }
 
@@ -266,7 +294,7 @@ TRefNet Dossier(const TConnexionPartagee &Connexion, const std::optional<TEnregi
 {
     if (!Ligne)
         return {};
-    auto objet = Remplir(*Types.Dossier, ProprietesDossier(), *Ligne, u"DOS_"_s, AliasDossier(), Connexion);
+    auto objet = Remplir(*Types.Dossier, *Ligne, u"DOS_"_s, AliasDossier(), Connexion);
     objet->Code = Ligne->value(u"DOS_CODE"_s).toString();
     return objet;
 }
@@ -275,7 +303,7 @@ TRefNet Societe(const TConnexionPartagee &Connexion, const std::optional<TEnregi
 {
     if (!Ligne)
         return {};
-    return Remplir(*Types.Societe, ProprietesSociete(), *Ligne, u"SOC_"_s, AliasSociete(), Connexion);
+    return Remplir(*Types.Societe, *Ligne, u"SOC_"_s, AliasSociete(), Connexion);
 }
 
 TRefNet TableauTextes(const QStringList &Textes)
@@ -368,14 +396,14 @@ void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
         return qint32(service.Liste.size());
     });
     Type.Methode(u"RecupererActivite"_s, {EntierNet},
-                 [&typeActivite, activite](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                 [&typeActivite](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      TObjetService &service = Service(Objet);
                      const qint32 position = Entier(A, 0);
                      if (service.TypeListe != u"NbListeActivites"_s || position < 0 ||
                          position >= service.Liste.size())
                          throw std::out_of_range("RecupererActivite : position hors de la liste préparée");
-                     return TRefNet(Remplir(typeActivite, activite, service.Liste.at(position), u"ACT_"_s, {},
-                                            service.Connexion));
+                     return TRefNet(
+                         Remplir(typeActivite, service.Liste.at(position), u"ACT_"_s, {}, service.Connexion));
                  });
     // The portfolio of the signed-in collaborator only, read by getPortefeuilleProductionAvecParcours.
     Type.Methode(
@@ -398,8 +426,7 @@ void DeclarerConnexionSuite(IRegistreNet &Registre, TTypeNet &Type)
         },
         u"RecupererCollabAvecNiveauCodeProdGI"_s,
         [](const TConnexionPartagee &C, const TEnregistrementClient &L) {
-            return TRefNet(Remplir(*Types.Collaborateur, ProprietesCollaborateur(), L, u"COL_"_s,
-                                   AliasCollaborateur(), C));
+            return TRefNet(Remplir(*Types.Collaborateur, L, u"COL_"_s, AliasCollaborateur(), C));
         });
     Type.Methode(u"getDossierProduction"_s, {TexteNet, ProduitNet},
                  [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
@@ -518,8 +545,8 @@ void DeclarerConnexion(IRegistreNet &Registre)
         TEnregistrementClient ligne = cnx.Collaborateur();
         // The password is never handed back: the session token stands for it.
         ligne.insert(u"JETON"_s, cnx.Jeton());
-        return TRefNet(Remplir(*Types.Collaborateur, ProprietesCollaborateur(), ligne, u"COL_"_s,
-                               AliasCollaborateur(), Service(Objet).Connexion));
+        return TRefNet(
+            Remplir(*Types.Collaborateur, ligne, u"COL_"_s, AliasCollaborateur(), Service(Objet).Connexion));
     });
     type.Methode(u"CodesDossiersAutorises"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
         return TableauTextes(Service(Objet).Connexion->CodesDossiersAutorises());
@@ -552,8 +579,7 @@ void DeclarerConnexion(IRegistreNet &Registre)
                            : cnx->EnvironnementParDossier(Texte(A, 0));
             if (!ligne)
                 return TRefNet();
-            return TRefNet(Remplir(*Types.Environnement, ProprietesEnvironnement(), *ligne, u"ENV_"_s,
-                                   AliasEnvironnement(), cnx));
+            return TRefNet(Remplir(*Types.Environnement, *ligne, u"ENV_"_s, AliasEnvironnement(), cnx));
         });
     DeclarerListe(
         type, u"getNbCabinetsAutorises"_s, {},
@@ -693,8 +719,7 @@ void DeclarerEnregistrements(IRegistreNet &Registre)
     TTypeNet &environnement = Registre.DeclarerType(u"QELVeyClientCOM.Production.QELEnvironnement"_s);
     DeclarerProprietes(environnement, ProprietesEnvironnement());
     environnement.Constructeur({}, [&environnement](std::span<TValeurNet>) -> TRefNet {
-        return Remplir(environnement, ProprietesEnvironnement(), {}, u"ENV_"_s, AliasEnvironnement(),
-                       nullptr);
+        return Remplir(environnement, {}, u"ENV_"_s, AliasEnvironnement(), nullptr);
     });
     Types.Environnement = &environnement;
 
@@ -717,7 +742,7 @@ void DeclarerEnregistrements(IRegistreNet &Registre)
             return TRefNet();
         TEnregistrementClient valeurs = *ligne;
         valeurs.insert(u"EXO_COURANT"_s, 1);
-        return TRefNet(Remplir(*Types.Exercice, ProprietesExercice(), valeurs, u"EXO_"_s, {}, d.Partagee()));
+        return TRefNet(Remplir(*Types.Exercice, valeurs, u"EXO_"_s, {}, d.Partagee()));
     });
     // Related dossiers are handed out only when the collaborator may open them.
     for (const auto &[propriete, colonne] : {std::pair{u"Conseil"_s, u"DOS_CONSEIL_CODE"_s},
@@ -753,8 +778,8 @@ void DeclarerEnregistrements(IRegistreNet &Registre)
                                     .arg(banques.size())
                                     .arg(d.Code)
                                     .toStdString());
-                        return TRefNet(Remplir(*Types.Banque, ProprietesBanque(), banques.at(position),
-                                               u"BQ_"_s, AliasBanque(), d.Partagee()));
+                        return TRefNet(Remplir(*Types.Banque, banques.at(position), u"BQ_"_s, AliasBanque(),
+                                               d.Partagee()));
                     });
 }
 

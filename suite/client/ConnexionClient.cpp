@@ -269,11 +269,18 @@ QList<TEnregistrementClient> TConnexionClient::Lignes(const QString &Sql)
 {
     QList<TEnregistrementClient> lignes;
     TMariaDBResultat resultat(*FConnexion, Sql);
+    // The columns' keys once for all rows: a list of dossiers is thousands of rows of a hundred columns.
+    const int nb = resultat.NbColonnes();
+    QStringList noms;
+    noms.reserve(nb);
+    for (int i = 0; i < nb; ++i)
+        noms << resultat.Colonne(i).Nom.toUpper();
     while (resultat.Suivant()) {
         TEnregistrementClient ligne;
-        for (int i = 0; i < resultat.NbColonnes(); ++i)
-            ligne.insert(resultat.Colonne(i).Nom.toUpper(), resultat.Valeur(i));
-        lignes << ligne;
+        ligne.reserve(nb);
+        for (int i = 0; i < nb; ++i)
+            ligne.insert(noms.at(i), resultat.Valeur(i));
+        lignes << std::move(ligne);
     }
     return lignes;
 }

@@ -241,6 +241,16 @@ TArrayOfIDossier TVeyClientSuperviseur::RecupererPortefeuilleProduction()
         .PortefeuilleProduction(ProduitSuperviseur, FCodeCabinetEnCours);
 }
 
+void TVeyClientSuperviseur::ParcourirDossiers(bool Portefeuille,
+                                              const std::function<void(TypeIDossier &&)> &Traiter)
+{
+    TIConnexion &connexion = Connexion("ParcourirDossiers");
+    if (Portefeuille)
+        connexion.ParcourirPortefeuilleProduction(ProduitSuperviseur, FCodeCabinetEnCours, Traiter);
+    else
+        connexion.ParcourirDossiersAutorisesProduction(ProduitSuperviseur, FCodeCabinetEnCours, Traiter);
+}
+
 TArrayOfIDossier TVeyClientSuperviseur::GetDossiersGestion()
 {
     Connexion("GetDossiersGestion");

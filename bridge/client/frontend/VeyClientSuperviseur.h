@@ -151,6 +151,10 @@ public:
     int RecupererLongueurDeCompteEnCompta(const QString &AdrCode, QString &msgErreur);
     // The collaborator's production portfolio in the current cabinet.
     NET::QELVeyClientCOM::TArrayOfIDossier RecupererPortefeuilleProduction();
+    // The portfolio (Portefeuille) or every dossier allowed in the current cabinet, handed to Traiter one
+    // at a time, for lists that keep a few fields of each.
+    void ParcourirDossiers(bool Portefeuille,
+                           const std::function<void(NET::QELVeyClientCOM::TypeIDossier &&)> &Traiter);
     // The dossiers the collaborator may manage, read through a sign-in of their own.
     NET::QELVeyClientCOM::TArrayOfIDossier GetDossiersGestion();
     // The online platform's version (product 5), asked at each read.

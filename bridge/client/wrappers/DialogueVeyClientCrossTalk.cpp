@@ -28,20 +28,35 @@ TypeIDossier DossierCourt(Dossier &Proxy)
     return dossier;
 }
 
-// The service's list idiom: a count, then one element per position.
+// The service's list idiom: a count, then one element per position, each handed to Traiter in turn.
+template<typename T, typename E>
+void Parcourir(qint32 Nombre, const std::function<std::shared_ptr<E>(qint32)> &Element,
+               const std::function<T(E &)> &Copier, const std::function<void(T &&)> &Traiter)
+{
+    for (qint32 i = 0; i < Nombre; ++i) {
+        const std::shared_ptr<E> element = Element(i);
+        if (!element)
+            throw Exception(u"Élément %1 de la liste absent"_s.arg(i));
+        Traiter(Copier(*element));
+    }
+}
+
 template<typename T, typename E>
 QList<T> Lister(qint32 Nombre, const std::function<std::shared_ptr<E>(qint32)> &Element,
                 const std::function<T(E &)> &Copier)
 {
     QList<T> liste;
     liste.reserve(Nombre);
-    for (qint32 i = 0; i < Nombre; ++i) {
-        const std::shared_ptr<E> element = Element(i);
-        if (!element)
-            throw Exception(u"Élément %1 de la liste absent"_s.arg(i));
-        liste << Copier(*element);
-    }
+    Parcourir<T, E>(Nombre, Element, Copier, [&liste](T &&Valeur) { liste << std::move(Valeur); });
     return liste;
+}
+
+// The portfolio's short records carry the account number.
+TypeIDossier DossierPortefeuille(Dossier &Proxy)
+{
+    TypeIDossier dossier = DossierCourt(Proxy);
+    dossier.NumeroCompte = Proxy.numeroCompte();
+    return dossier;
 }
 
 } // namespace
@@ -201,6 +216,15 @@ TArrayOfIDossier TIConnexionBase::DossiersAutorisesProduction(int CodeProduit, c
         [this](qint32 i) { return FConnexion->DossierAutoriseProduction(i); }, DossierCourt);
 }
 
+void TIConnexionBase::ParcourirDossiersAutorisesProduction(
+    int CodeProduit, const QString &CodeSociete, const std::function<void(TypeIDossier &&)> &Traiter)
+{
+    VerifierCodeProduit(CodeProduit);
+    Parcourir<TypeIDossier, Dossier>(
+        FConnexion->getNbDossierAutorisesProduction(static_cast<TypeProduit>(CodeProduit), CodeSociete),
+        [this](qint32 i) { return FConnexion->DossierAutoriseProduction(i); }, DossierCourt, Traiter);
+}
+
 std::shared_ptr<Dossier> TIConnexionBase::RecupererDossierComplet(const QString &AdrCode)
 {
     return FConnexion->getDossier(AdrCode);
@@ -276,11 +300,17 @@ TArrayOfIDossier TIConnexionBase::PortefeuilleProduction(int CodeProduit, const 
     return Lister<TypeIDossier, Dossier>(
         FConnexion->getNbDossiersPortefeuilleProduction(static_cast<TypeProduit>(CodeProduit), CodeSociete),
         [this](qint32 i) { return FConnexion->getPortefeuilleProductionAvecParcours(i); },
-        [](Dossier &Proxy) {
-            TypeIDossier dossier = DossierCourt(Proxy);
-            dossier.NumeroCompte = Proxy.numeroCompte();
-            return dossier;
-        });
+        DossierPortefeuille);
+}
+
+void TIConnexionBase::ParcourirPortefeuilleProduction(int CodeProduit, const QString &CodeSociete,
+                                                      const std::function<void(TypeIDossier &&)> &Traiter)
+{
+    VerifierCodeProduit(CodeProduit);
+    Parcourir<TypeIDossier, Dossier>(
+        FConnexion->getNbDossiersPortefeuilleProduction(static_cast<TypeProduit>(CodeProduit), CodeSociete),
+        [this](qint32 i) { return FConnexion->getPortefeuilleProductionAvecParcours(i); },
+        DossierPortefeuille, Traiter);
 }
 
 namespace {
@@ -483,11 +513,7 @@ TArrayOfIDossier TIConnexionBase::PortefeuilleProductionCollaborateur(const QStr
     return Lister<TypeIDossier, Dossier>(
         FConnexion->getNbDossiersPortefeuilleProductionCollaborateur(CodeSocieteGI, CodeCollab, NiveauCollab),
         [this](qint32 i) { return FConnexion->getPortefeuilleProductionAvecParcours(i); },
-        [](Dossier &Proxy) {
-            TypeIDossier dossier = DossierCourt(Proxy);
-            dossier.NumeroCompte = Proxy.numeroCompte();
-            return dossier;
-        });
+        DossierPortefeuille);
 }
 
 void TIConnexionBase::RecupererCollaborateursParSocGIEtNiveau(int NiveauCollab, const QString &SocieteGI,

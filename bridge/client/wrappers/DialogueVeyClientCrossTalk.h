@@ -78,6 +78,10 @@ public:
 
     TArrayOfIDossier DossiersAutorises();
     TArrayOfIDossier DossiersAutorisesProduction(int CodeProduit, const QString &CodeSociete);
+    // The same dossiers handed to Traiter one at a time: a firm's thousands of records (a few KB each)
+    // are not gathered into one list when the caller keeps only a few fields of each.
+    void ParcourirDossiersAutorisesProduction(int CodeProduit, const QString &CodeSociete,
+                                              const std::function<void(TypeIDossier &&)> &Traiter);
     std::shared_ptr<Dossier> RecupererDossierComplet(const QString &AdrCode);
     std::shared_ptr<Dossier> RecupererDossierCabinet(const QString &CodeSociete);
     bool VerifierPresenceCabinet(const QString &CodeSociete);
@@ -94,6 +98,8 @@ public:
     TArrayOfIDossier CodesDossiersAutorises();
     // The collaborator's portfolio, short records with the account number.
     TArrayOfIDossier PortefeuilleProduction(int CodeProduit, const QString &CodeSociete);
+    void ParcourirPortefeuilleProduction(int CodeProduit, const QString &CodeSociete,
+                                         const std::function<void(TypeIDossier &&)> &Traiter);
     // Code, address id, payroll and accounting codes, online-platform options and name of a dossier the
     // collaborator may open (GetDossier also keeps its company); the empty record otherwise.
     TypeIDossier GetDossier(const QString &AdrCode);

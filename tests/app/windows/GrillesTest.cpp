@@ -150,6 +150,30 @@ TEST(VueGenerale, ReloadKeepsTheSelectedDossierAndSaysWhyTheGridIsEmpty)
         << "an empty portfolio points to the whole list";
 }
 
+// A reload under a sort shows its rows in that sort, the cells as the rows, the selection on its dossier.
+TEST(VueGenerale, ReloadShowsItsRowsInTheSort)
+{
+    VueEssai e;
+    auto &g = e.g();
+    g.Trier(g.Col(u"NB_SALARIE"_s), true);
+    g.SetRow(2);
+    ASSERT_EQ(e.Code(2), u"D02"_s);
+    auto avancement = Donnees(ChampsAvancement, {{1, u"202503"_s, 1, 0, 0, 0, 0, 0, 0, 0, QString()},
+                                                 {2, u"202502"_s, 5, 0, 0, 0, 0, 0, 0, 0, QString()},
+                                                 {4, u"202503"_s, 7, 0, 0, 0, 0, 0, 0, 0, QString()}});
+    e.vue.RemplirGrilleDossiers(
+        {{4, u"X04"_s, u"Dalpha"_s}, {2, u"D02"_s, u"Beta"_s}, {1, u"D01"_s, u"Alpha"_s}}, *avancement);
+    QStringList codes;
+    QStringList cellules;
+    for (int r = 1; r <= g.NbLignesAffichees(); ++r) {
+        codes << e.Code(r);
+        cellules << g.Cells(g.Col(u"CODE_DOS"_s), r);
+    }
+    EXPECT_EQ(codes, (QStringList{u"D01"_s, u"D02"_s, u"X04"_s}));
+    EXPECT_EQ(cellules, codes);
+    EXPECT_EQ(e.Code(g.Row()), u"D02"_s);
+}
+
 TEST(VueGenerale, SortRefusedOnCommentsAndKeptInSettings)
 {
     VueEssai e;

@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
 
@@ -105,6 +107,50 @@ TEST_F(FrontendClientTest, CabinetsDossiersEtBanques)
     ASSERT_EQ(banques.size(), 2);
     EXPECT_EQ(banques.at(0).Libelle, u"Principale"_s);
     EXPECT_TRUE(frontal.GetBanquesDossier(u"D2"_s).isEmpty());
+}
+
+// The main window's walk hands, one at a time, the records the lists hold: every dossier allowed in the
+// current cabinet, or the portfolio with its account numbers.
+TEST_F(FrontendClientTest, ParcourirDossiersCommeLesListes)
+{
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    TMariaDBConnexion &sql = admin.Connexion();
+    sql.ChangerBase(FBase.Nom());
+    sql.Executer(
+        u"UPDATE DOSSIER SET DOS_NUMERO_COMPTE = '411BOUL', DOS_CODE_PAIE = 'P1' WHERE DOS_CODE = 'D1'"_s);
+    sql.Executer(u"INSERT INTO PORTEFEUILLE (PF_I_PRODUIT, PF_SOC_CODE, PF_DOS_CODE, PF_COL_CODE) VALUES "
+                 "(4, 'C1', 'D1', 'A')"_s);
+
+    TVeyClientSuperviseur frontal;
+    EXPECT_THROW(frontal.ParcourirDossiers(false, [](TypeIDossier &&) {}), EQELException);
+    ASSERT_TRUE(frontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    for (const QString &cabinet : {u"C1"_s, u"C2"_s}) {
+        frontal.SetCodeCabinetEnCours(cabinet);
+        for (const bool portefeuille : {false, true}) {
+            const TArrayOfIDossier liste =
+                portefeuille ? frontal.RecupererPortefeuilleProduction() : frontal.GetDossiersAutorises();
+            TArrayOfIDossier parcourus;
+            frontal.ParcourirDossiers(portefeuille, [&parcourus](TypeIDossier &&D) { parcourus << D; });
+            const std::string cas = cabinet.toStdString() + (portefeuille ? " portefeuille" : " tous");
+            ASSERT_EQ(parcourus.size(), liste.size()) << cas;
+            for (qsizetype i = 0; i < liste.size(); ++i) {
+                const TypeIDossier &a = liste.at(i);
+                const TypeIDossier &b = parcourus.at(i);
+                EXPECT_EQ(std::tuple(b.Code, b.AdrId, b.Nom, b.CodePaie, b.CodeCompta, b.NumeroCompte),
+                          std::tuple(a.Code, a.AdrId, a.Nom, a.CodePaie, a.CodeCompta, a.NumeroCompte))
+                    << cas;
+                ASSERT_NE(b.Societe, nullptr) << cas;
+                EXPECT_EQ(b.Societe->code(), cabinet) << cas;
+            }
+        }
+    }
+    frontal.SetCodeCabinetEnCours(u"C1"_s);
+    TArrayOfIDossier portefeuille;
+    frontal.ParcourirDossiers(true, [&portefeuille](TypeIDossier &&D) { portefeuille << D; });
+    ASSERT_EQ(portefeuille.size(), 1);
+    EXPECT_EQ(portefeuille.at(0).Code, u"D1"_s);
+    EXPECT_EQ(portefeuille.at(0).CodePaie, u"P1"_s);
+    EXPECT_EQ(portefeuille.at(0).NumeroCompte, u"411BOUL"_s);
 }
 
 // Online declaration flags and dossier lists answer only for the dossiers the rights give.
