@@ -233,6 +233,31 @@ void TGestionEditionBulletin::Charger(int IdEtablissement, const QString &Period
     FKbmMemTableBulletin->SetIndexName(u"PRIMARY"_s);
     FKbmMemTableBulletin->First();
     Positionner();
+    // The contract chains' dates and the period's events of every payslip, in one statement each.
+    auto contrats = RequeteDocuments::Ouvrir(
+        base->Base(),
+        u"SELECT CTT_ID, SAL_ID, CTT_I_ACT_PREC, CTT_DATE_ENTREE, CTT_DATE_SORTIE FROM CONTRAT WHERE SAL_ID "
+        u"IN "
+        "(SELECT SAL_ID FROM CONTRAT WHERE %1) ORDER BY SAL_ID, CTT_DATE_ENTREE DESC"_s.arg(filtre),
+        valeursFiltre);
+    for (contrats->First(); !contrats->Eof(); contrats->Next()) {
+        const qint64 ctt = contrats->Fields(0)->AsLargeInt(), sal = contrats->Fields(1)->AsLargeInt();
+        FContratsSalarie[sal] << TGestionDSD::TLienContrat{ctt, contrats->Fields(2)->AsLargeInt()};
+        FSalarieContrat.insert(ctt, sal);
+        FDatesContrat.insert(ctt, {contrats->Fields(3)->AsString(), contrats->Fields(4)->AsString()});
+    }
+    QList<QPair<QString, QVariant>> avecDates = valeursFiltre;
+    avecDates << qMakePair(u"DEBUT"_s, QVariant(FDateDebutPeriode))
+              << qMakePair(u"FIN"_s, QVariant(FDateFinPeriode));
+    auto evenements = RequeteDocuments::Ouvrir(
+        base->Base(),
+        u"SELECT CTT_ID, ET_CODE, EVTS_DATE_FIN FROM EVENEMENTS WHERE CTT_ID IN (SELECT CTT_ID FROM CONTRAT "
+        "WHERE %1) AND EVTS_DATE_FIN >= :DEBUT AND EVTS_DATE_FIN <= :FIN ORDER BY CTT_ID, EVTS_DATE_FIN "
+        "DESC"_s.arg(filtre),
+        avecDates);
+    for (evenements->First(); !evenements->Eof(); evenements->Next())
+        FEvenements[evenements->Fields(0)->AsLargeInt()]
+            << TEvenementContrat{evenements->Fields(1)->AsString(), evenements->Fields(2)->AsString()};
     FKbmMemTableAnciennete = Ouvrir(base,
                                     u"SELECT ANC_ID, SAL_ID, ANC_TYPE, ANC_DATE FROM ANCIENNETE WHERE SAL_ID "
                                     u"IN (SELECT SAL_ID FROM CONTRAT "
@@ -279,6 +304,16 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
     TDataSet *bul = FKbmMemTableBulletin.get();
     bul->SortOn(TypeDeTri != 0 ? u"BUL_NOM_PRENOM_SAL;BUL_DATE_FIN"_s : u"SAL_MATRICULE;BUL_DATE_FIN"_s);
     QMap<QString, int> cles;
+    // The dossier's and the cabinet's template settings, the same for every payslip of the run; when they
+    // cannot be read, each payslip is left out with the reason, as when it read them itself.
+    GestionMQTBulletin::TNomsModeles modeles;
+    QString erreurModeles;
+    try {
+        modeles.Dossier = GestionMQTBulletin::GetMQTDossier(FContexte.Modeles);
+        modeles.Cabinet = GestionMQTBulletin::GetMQTCabinet(FContexte.Modeles);
+    } catch (const Exception &e) {
+        erreurModeles = e.Message();
+    }
     qint64 contratPrecedent = -1;
     TGroupeBulletin *groupe = nullptr;
     for (bul->First(); !bul->Eof(); bul->Next()) {
@@ -305,8 +340,13 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
         // A payslip without template is left out with its reason; the others are made.
         QString fichier;
         try {
-            fichier = GestionMQTBulletin::GetFichierMQT(
-                FContexte.Modeles, Valeur(FKbmMemTableContrat.get(), u"ETAB_ID"_s).toInt(), int(ctt), bulId);
+            if (!erreurModeles.isEmpty())
+                throw Exception(erreurModeles);
+            // The payslip's, contract's and establishment's names from the rows the run read.
+            modeles.Bulletin = Valeur(bul, u"BUL_MODELE"_s);
+            modeles.Contrat = Valeur(FKbmMemTableContrat.get(), u"CTT_MODELE_BULLETIN"_s);
+            modeles.Etablissement = Valeur(FKbmMemTableEtab.get(), u"ETAB_MODELE_BULLETIN"_s);
+            fichier = GestionMQTBulletin::FichierMQT(FContexte.Modeles, modeles);
         } catch (const Exception &e) {
             FNonProduits << TBulletinNonProduit{bulId, nom + u' ' + Valeur(sal, u"SAL_PRENOM"_s),
                                                 e.Message()};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ListeEnregistrement.h"
+#include "core/ControlesDSD.h"
 #include "documents/CriteresBulletin.h"
 #include "documents/DocumentEditionBulletin.h"
 #include "documents/GestionMQTBulletin.h"
@@ -234,6 +235,18 @@ private:
     QMap<QString, QString> FQualif; // PC_CODE + "|" + code
     QMap<QString, QString> FCategEmploi;
     QHash<std::pair<qint64, bool>, QString> FDatesChaines; // (contract, leaving date): the chain's date
+    // The contracts of the run's employees, read once: each employee's newest entry first, and each
+    // contract's employee and dates (entry, leaving), from which the chains' dates are worked out.
+    QHash<qint64, QList<TGestionDSD::TLienContrat>> FContratsSalarie;
+    QHash<qint64, qint64> FSalarieContrat;
+    QHash<qint64, std::pair<QString, QString>> FDatesContrat;
+    // The events of the period ending a run's contract, latest first, read once (re-employment letters).
+    struct TEvenementContrat
+    {
+        QString Code;
+        QString DateFin;
+    };
+    QHash<qint64, QList<TEvenementContrat>> FEvenements;
     TListeEnregistrement LignesBulletin;
     TListeEnregistrement LignesBulletinClarifie;
     QStringList LignesBulletinDetail;

@@ -121,8 +121,17 @@ QString TGestionEditionBulletin::DateChaineContrats(qint64 IdContrat, bool Sorti
     const auto connue = FDatesChaines.constFind(cle);
     if (connue != FDatesChaines.cend())
         return *connue;
-    const QString date = Sortie ? TGestionDSD::RecupererDateSortieChaineContrats(FCodeDossier, IdContrat)
-                                : TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, IdContrat);
+    // From the run's contracts; a contract the run did not read is asked to the base, which names it when
+    // it does not exist.
+    const auto salarie = FSalarieContrat.constFind(IdContrat);
+    const QList<qint64> chaine =
+        salarie == FSalarieContrat.cend()
+            ? QList<qint64>()
+            : TGestionDSD::ChaineContrats(FContratsSalarie.value(*salarie), IdContrat);
+    const QString date = !chaine.isEmpty() ? (Sortie ? FDatesContrat.value(chaine.first()).second
+                                                     : FDatesContrat.value(chaine.last()).first)
+                         : Sortie ? TGestionDSD::RecupererDateSortieChaineContrats(FCodeDossier, IdContrat)
+                                  : TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, IdContrat);
     FDatesChaines.insert(cle, date);
     return date;
 }

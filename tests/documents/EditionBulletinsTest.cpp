@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -295,6 +296,39 @@ TEST_F(EditionBulletins, DatesEntreeEtSortieDuContrat)
         EXPECT_EQ(valeur(u"DATE_ENTREE"_s), u"15/01/2023"_s);
         EXPECT_EQ(valeur(u"DATE_SORTIE"_s), u"20/08/2024"_s);
         EXPECT_EQ(valeur(u"CHOIX_DATE_ENTREE"_s), u"15/01/2023"_s);
+    }
+}
+
+// A run takes each payslip's template from the rows it read: the payslip's own, else its contract's,
+// else its establishment's, else the installation's.
+TEST_F(EditionBulletins, ModeleDuBulletinDuContratOuDeLEtablissement)
+{
+    for (const QString &f : {u"Paie.mqt"_s, u"Contrat.mqt"_s, u"Etab.mqt"_s})
+        QFile::copy(FEtats->filePath(u"Bulletin.mqt"_s), FEtats->filePath(f));
+    TQELPaieDatabase *base = D().Dossier.get();
+    const auto retour = qScopeGuard([&] {
+        base->ExecuterSQL(u"UPDATE BULLETIN SET BUL_MODELE = ''"_s);
+        base->ExecuterSQL(u"UPDATE CONTRAT SET CTT_MODELE_BULLETIN = ''"_s);
+        base->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ETAB_MODELE_BULLETIN = ''"_s);
+    });
+    const struct
+    {
+        QString Bulletin, Contrat, Etab, Attendu;
+    } cas[] = {{u"paie.MQT"_s, u"Contrat.mqt"_s, u"Etab.mqt"_s, u"Paie.mqt"_s},
+               {QString(), u"Contrat.mqt"_s, u"Etab.mqt"_s, u"Contrat.mqt"_s},
+               {QString(), QString(), u"Etab.mqt"_s, u"Etab.mqt"_s},
+               {u"Absent.mqt"_s, QString(), QString(), u"Bulletin.mqt"_s}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Attendu.toStdString());
+        base->ExecuterSQL(u"UPDATE BULLETIN SET BUL_MODELE = :M WHERE BUL_ID = :ID"_s,
+                          {{u"M"_s, c.Bulletin}, {u"ID"_s, FBulletins[0]}});
+        base->ExecuterSQL(u"UPDATE CONTRAT SET CTT_MODELE_BULLETIN = :M WHERE CTT_ID = :ID"_s,
+                          {{u"M"_s, c.Contrat}, {u"ID"_s, D().ContratB}});
+        base->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ETAB_MODELE_BULLETIN = :M WHERE ETAB_ID = :ID"_s,
+                          {{u"M"_s, c.Etab}, {u"ID"_s, D().Etab}});
+        auto g = Generer(u"202406"_s);
+        ASSERT_EQ(g->Groupes().size(), 1u);
+        EXPECT_EQ(QFileInfo(g->Groupes()[0]->Editions()[0]->Fichier()).fileName(), c.Attendu);
     }
 }
 
