@@ -413,17 +413,32 @@ QString TGestionEditionBulletin::ListeRubriquesFamille(const QString &Famille)
 
 void TGestionEditionBulletin::ChargerLignes(int BulId)
 {
+    if (FRubriquesSalaireBase.isEmpty())
+        FRubriquesSalaireBase = ListeRubriquesFamille(u"REMUNERATION=SALAIRE_DE_BASE"_s);
     const QString sql =
         u"SELECT RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, "
         "LB_R_MT_7, LB_MEMO_EXPL, LB_MEMO_LIB, LB_R_MT_9, LB_R_MT_8, LB_R_MT_10 FROM LIGNE_BULLETIN WHERE "
         "(BUL_ID = :BUL) ORDER BY (LIGNE_BULLETIN.RUB_ID IN (%1)) DESC, LIGNE_BULLETIN.RUB_ID"_s.arg(
-            ListeRubriquesFamille(u"REMUNERATION=SALAIRE_DE_BASE"_s));
+            FRubriquesSalaireBase);
     auto q = RequeteDocuments::Ouvrir(FContexte.Modeles.BaseDossier->Base(), sql, {{u"BUL"_s, BulId}});
     if (q->IsEmpty())
         throw Exception(
             u"Impossible d'éditer un bulletin qui ne contient aucune ligne (ID : %1)."_s.arg(BulId));
-    LignesBulletin.ToutSupprimer();
-    TransfererDataSetMem(q.get(), LignesBulletin);
+    LignesBulletin.clear();
+    for (q->First(); !q->Eof(); q->Next()) {
+        TLigneBulletin &l = LignesBulletin.emplace_back();
+        l.Rubrique = q->Fields(0)->AsInteger();
+        l.Libelle = q->Fields(1)->AsString();
+        l.Explication = q->Fields(9)->AsString();
+        l.Commentaire = q->Fields(10)->AsString();
+        for (int c : ColonnesMontants) {
+            TField *f = q->Fields(c);
+            if (f->IsNull())
+                l.Nuls |= std::uint16_t(1u << c);
+            else
+                l.Montants[c] = Conversions::RelireFloat(f->AsFloat());
+        }
+    }
 }
 
 void TGestionEditionBulletin::ChargerLignesClarifiees(int BulId)
@@ -544,12 +559,11 @@ bool TGestionEditionBulletin::RubriqueImprimable(int Rubrique, bool &GrasRub) co
 void TGestionEditionBulletin::ConstruireLignesDetail()
 {
     LignesBulletinDetail.clear();
-    RubriquesDuBulletin.clear();
+    FEntreesDetail.clear();
     const bool taxeVisible = Valeur(FKbmMemTableContrat.get(), u"CTT_B_TAXE_SAL_VISIBLE_BUL"_s) != u"0"_s;
-    for (int i = 0; i < LignesBulletin.Count(); ++i) {
-        QStringList &l = LignesBulletin.LElements(i);
-        const int r = l.value(0).toInt();
-        const auto a = [&](int k) { return NonNul(l.value(k)); };
+    for (TLigneBulletin &l : LignesBulletin) {
+        const int r = l.Rubrique;
+        const auto a = [&](int k) { return l.Montants[k] != 0; };
         bool affiche = false;
         if (r < 2000 || (r >= 5000 && r < 9950 && r != 9040))
             affiche = a(2) || a(3) || a(4) || a(5) || a(6) || a(7);
@@ -557,9 +571,11 @@ void TGestionEditionBulletin::ConstruireLignesDetail()
             affiche = a(2) || a(4) || a(5) || a(7);
         if (r == 5105)
             affiche = affiche && a(3);
-        if (r == 2000)
-            l[2] = u"0"_s;
-        if ((r <= 2000 || r >= 6000) && r < 9950 && r != 9040 && l.value(1).startsWith(u'#'))
+        if (r == 2000) {
+            l.Montants[2] = 0;
+            l.Nuls &= std::uint16_t(~(1u << 2));
+        }
+        if ((r <= 2000 || r >= 6000) && r < 9950 && r != 9040 && l.Libelle.startsWith(u'#'))
             affiche = true;
         if (affiche && FRubriques.contains(r)) {
             bool gras = false;
@@ -571,22 +587,28 @@ void TGestionEditionBulletin::ConstruireLignesDetail()
             affiche = false;
         if (!affiche)
             continue;
-        LignesBulletinDetail << l.value(0);
-        QString reste = l.value(10);
-        if (l.value(1) == u" "_s && !reste.isEmpty()) {
-            l[1] = u'+' + ExtraireLigne(reste).trimmed();
-            l[10] = reste;
+        // The item's rows show its first line, as a key names the item.
+        const int premiere = Ligne(r);
+        bool gras = false;
+        RubriqueImprimable(r, gras);
+        LignesBulletinDetail << QString::number(r);
+        FEntreesDetail.push_back({premiere, -1, gras});
+        QString reste = l.Commentaire;
+        if (l.Libelle == u" "_s && !reste.isEmpty()) {
+            l.Libelle = u'+' + ExtraireLigne(reste).trimmed();
+            l.Commentaire = reste;
         }
         const QStringList suite = CouperCommentaire(reste);
-        for (int k = 0; k < suite.size(); ++k)
-            LignesBulletinDetail << u"+%1_%2"_s.arg(k).arg(l.value(0));
+        for (int k = 0; k < suite.size(); ++k) {
+            LignesBulletinDetail << u"+%1_%2"_s.arg(k).arg(r);
+            FEntreesDetail.push_back({premiere, k, false});
+        }
     }
-    RubriquesDuBulletin = LignesBulletinDetail;
 }
 
 void TGestionEditionBulletin::PreparerPages(TEditionBulletin *Edition)
 {
-    RubDejaTraiter.clear();
+    FLigneCplt = -1;
     FTaillesOrigine.clear();
     FNombreMaxLigneParPage = 35;
     if (!FKbmMemTableBulletin->Locate(u"BUL_ID"_s, Edition->BulId()))
