@@ -185,6 +185,8 @@ private:
     void ChargerLignesClarifiees(int BulId);
     void PreparerLignesClarifiees();
     void ConstruireLignesDetail();
+    // The field by the evaluation its code takes (the simplified payslip's or the detailed one's).
+    void Evaluer(TCChampDynamique *Champ, bool Clarifie);
     bool ChampEntete(TCChampDynamique *Champ);
     bool ChampPied(TCChampDynamique *Champ);
     // The kind and row number of a line field's code; Genre -1 when it is none.

@@ -135,67 +135,57 @@ double TGestionEditionBulletin::Montant(int Rubrique, int Position) const
 
 void TGestionEditionBulletin::EvaluerClarifie(TCChampDynamique *Champ)
 {
-    TCodeChamp &c = FCodesClarifie[Champ->Code];
-    switch (c.Sorte) {
-    case TCodeChamp::Entete:
-        ChampEntete(Champ);
-        return;
-    case TCodeChamp::Pied:
-        ChampPied(Champ);
-        return;
-    case TCodeChamp::Ligne:
-        ChampLigneClarifie(Champ, c);
-        return;
-    case TCodeChamp::Inconnu:
-        break;
-    }
-    if (ChampEntete(Champ)) {
-        c.Sorte = TCodeChamp::Entete;
-        return;
-    }
-    if (ChampPied(Champ)) {
-        c.Sorte = TCodeChamp::Pied;
-        return;
-    }
-    const TCodeChamp ligne = CodeLigneClarifie(Champ->Code);
-    if (ligne.Sorte == TCodeChamp::Ligne) {
-        c = ligne;
-        ChampLigneClarifie(Champ, c);
-        return;
-    }
-    throw Exception(u"Champ dynamique \"%1\" non géré !"_s.arg(Champ->Code));
+    Evaluer(Champ, true);
 }
 
 void TGestionEditionBulletin::EvaluerDetaille(TCChampDynamique *Champ)
 {
-    TCodeChamp &c = FCodesDetail[Champ->Code];
+    Evaluer(Champ, false);
+}
+
+void TGestionEditionBulletin::Evaluer(TCChampDynamique *Champ, bool Clarifie)
+{
+    TCodeChamp &c = (Clarifie ? FCodesClarifie : FCodesDetail)[Champ->Code];
+    const auto ligne = [&] {
+        if (Clarifie)
+            ChampLigneClarifie(Champ, c);
+        else
+            ChampLigneDetail(Champ, c);
+    };
     switch (c.Sorte) {
     case TCodeChamp::Entete:
         ChampEntete(Champ);
         return;
-    case TCodeChamp::Ligne:
-        ChampLigneDetail(Champ, c);
-        return;
     case TCodeChamp::Pied:
         ChampPied(Champ);
+        return;
+    case TCodeChamp::Ligne:
+        ligne();
         return;
     case TCodeChamp::Inconnu:
         break;
     }
+    const auto codeLigne = [&] {
+        const TCodeChamp l = Clarifie ? CodeLigneClarifie(Champ->Code) : CodeLigneDetail(Champ->Code);
+        if (l.Sorte != TCodeChamp::Ligne)
+            return false;
+        c = l;
+        ligne();
+        return true;
+    };
     if (ChampEntete(Champ)) {
         c.Sorte = TCodeChamp::Entete;
         return;
     }
-    const TCodeChamp ligne = CodeLigneDetail(Champ->Code);
-    if (ligne.Sorte == TCodeChamp::Ligne) {
-        c = ligne;
-        ChampLigneDetail(Champ, c);
+    // The detail's line codes are matched before the footer's, the simplified payslip's after them.
+    if (!Clarifie && codeLigne())
         return;
-    }
     if (ChampPied(Champ)) {
         c.Sorte = TCodeChamp::Pied;
         return;
     }
+    if (Clarifie && codeLigne())
+        return;
     throw Exception(u"Champ dynamique \"%1\" non géré !"_s.arg(Champ->Code));
 }
 
