@@ -6,6 +6,7 @@
 
 #include <QMetaType>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -290,6 +291,19 @@ bool TryStrToBool(const QString &text, bool &value)
 QString FloatToStr(double value)
 {
     return General(value, 15);
+}
+
+double RelireFloat(double value)
+{
+    // FloatToStr writes "0" for both zeros and words that read as no number for the others.
+    if (value == 0 || !std::isfinite(value))
+        return 0;
+    // The same 15 significant digits, correctly rounded both ways, in a buffer of the stack.
+    char texte[32];
+    const auto ecrit = std::to_chars(texte, texte + sizeof texte, value, std::chars_format::scientific, 14);
+    double relu = 0;
+    std::from_chars(texte, ecrit.ptr, relu);
+    return relu;
 }
 
 QString DateTimeToStr(TDateTime value)

@@ -28,6 +28,10 @@ bool TryStrToBool(const QString &text, bool &value);
 // The platform's default float-to-text: at most 15 significant digits, no trailing zeros, fixed
 // notation unless the value needs more than 15 integer digits or lies below 0.00001 ("1,5E-7").
 QString FloatToStr(double value);
+// The number FloatToStr's text of value reads back as (TryStrToFloat(FloatToStr(value))): value to
+// 15 significant digits, 0 for what is no finite number; worked out without the text, for code that
+// shows numbers as their texts would.
+double RelireFloat(double value);
 
 // The date by the settings' short date mask, then a blank and the time by the long time mask unless
 // the time of day is exactly midnight ("13/12/2026 10:05:00").

@@ -102,10 +102,10 @@ int Decimales(TQELTypeChamp fmt)
     }
 }
 
-QString FormaterNombre(const QString &Chn, TQELTypeChamp Fmt)
+// A number as its text reads back (15 significant digits) in a numeric kind.
+QString FormaterValeur(double n, TQELTypeChamp Fmt)
 {
     if (Fmt == atcNumerique) {
-        const double n = Conversions::StrToFloat(Chn);
         if (n == 0)
             return Zero(Fmt);
         QString texte = TexteFixe(n, PrecisionTexte);
@@ -120,7 +120,7 @@ QString FormaterNombre(const QString &Chn, TQELTypeChamp Fmt)
     }
 
     const int d = Decimales(Fmt);
-    const double v = Chn.isEmpty() ? 0.0 : ArrondiDecimal(Conversions::StrToFloat(Chn), d);
+    const double v = ArrondiDecimal(n, d);
     const bool sansZeroNiCentimes = Fmt == atcMonnetaireSansZeroEtCts || Fmt == atcMonnetaireSansZeroEtCtsCpt;
     if (v == 0 || (sansZeroNiCentimes && v > -0.5 && v < 0.5))
         return Zero(Fmt);
@@ -148,6 +148,12 @@ QString FormaterNombre(const QString &Chn, TQELTypeChamp Fmt)
     return texte;
 }
 
+QString FormaterNombre(const QString &Chn, TQELTypeChamp Fmt)
+{
+    // An empty text is zero but for the plain numeric kind, which wants a number.
+    return FormaterValeur(Chn.isEmpty() && Fmt != atcNumerique ? 0.0 : Conversions::StrToFloat(Chn), Fmt);
+}
+
 } // namespace
 
 QString Chaine(const QString &Chn, TQELTypeChamp Fmt)
@@ -173,6 +179,21 @@ QString Chaine(const QString &Chn, TQELTypeChamp Fmt)
 QString Nombre(double Nb, TQELTypeChamp Fmt)
 {
     return Chaine(TexteFixe(Nb, PrecisionTexte), Fmt);
+}
+
+QString Decimal(double Nb, TQELTypeChamp Fmt)
+{
+    // The kinds that read the text otherwise than as a number take the text.
+    if (ModeSansCentimes || Fmt == atcPersonnalise || Fmt == atcDate1 || Fmt == atcDate2 ||
+        !std::isfinite(Nb))
+        return Chaine(Conversions::FloatToStr(Nb), Fmt);
+    try {
+        return FormaterValeur(Conversions::RelireFloat(Nb), Fmt);
+    } catch (const EConvertError &) {
+        throw EConvertError(u"Paramètre incorrect dans le formatage de chaine !"_s);
+    } catch (const ERangeError &) {
+        throw EConvertError(u"Paramètre incorrect dans le formatage de chaine !"_s);
+    }
 }
 
 QString NombreFixe(double Nb, int Decimales)

@@ -40,6 +40,8 @@ namespace QELFormater {
 QString Chaine(const QString &Chn, TQELTypeChamp Fmt);
 // Chaine of the number written with 15 significant digits.
 QString Nombre(double Nb, TQELTypeChamp Fmt);
+// Chaine(Conversions::FloatToStr(Nb), Fmt), the numeric kinds formatted straight from the number.
+QString Decimal(double Nb, TQELTypeChamp Fmt);
 
 // Empty for the zero date; "dd/mm/yy" for atcDate1, "dd/mm/yyyy" for atcDate2, "00/00/00" for any
 // other kind.

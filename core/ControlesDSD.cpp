@@ -75,45 +75,17 @@ qint64 IdContratValide(const QString &Texte)
 
 QStringList ChaineUnContrat(const QString &CodeDossier, qint64 Id)
 {
-    struct TLigne
-    {
-        qint64 Id, Prec;
-    };
-    QList<TLigne> lignes;
+    QList<TLienContrat> lignes;
     const auto query = Base(CodeDossier)
                            ->CreerQuery(u"SELECT CTT_ID, CTT_I_ACT_PREC FROM contrat WHERE SAL_ID IN (SELECT "
                                         u"SAL_ID FROM contrat WHERE CTT_ID = :ID) "
                                         u"ORDER BY SAL_ID, CTT_DATE_ENTREE DESC"_s,
                                         {{u"ID"_s, Id}});
     for (query->First(); !query->Eof(); query->Next())
-        lignes << TLigne{query->FieldByName(u"CTT_ID"_s)->AsLargeInt(),
-                         query->FieldByName(u"CTT_I_ACT_PREC"_s)->AsLargeInt()};
-    QList<qint64> chaine;
-    // Older contracts: from the asked one down its previous activities.
-    qint64 attendu = -1;
-    for (const TLigne &l : lignes) {
-        if (l.Id == attendu || l.Id == Id) {
-            if (!chaine.contains(l.Id))
-                chaine << l.Id;
-            attendu = l.Prec;
-        }
-    }
-    // Newer contracts: those that follow it, walking back up.
-    qsizetype pos = -1;
-    for (qsizetype i = 0; i < lignes.size(); ++i)
-        if (lignes.at(i).Id == Id)
-            pos = i;
-    if (pos >= 0) {
-        qint64 valeur = Id;
-        for (qsizetype i = pos; i >= 0; --i) {
-            if (lignes.at(i).Prec == valeur && !chaine.contains(lignes.at(i).Id)) {
-                chaine.prepend(lignes.at(i).Id);
-                valeur = lignes.at(i).Id;
-            }
-        }
-    }
+        lignes << TLienContrat{query->FieldByName(u"CTT_ID"_s)->AsLargeInt(),
+                               query->FieldByName(u"CTT_I_ACT_PREC"_s)->AsLargeInt()};
     QStringList ids;
-    for (qint64 id : chaine)
+    for (qint64 id : ChaineContrats(lignes, Id))
         ids << QString::number(id);
     return ids;
 }
@@ -335,6 +307,35 @@ QStringList RecupererChaineContrats(const QString &CodeDossier, const QString &I
         return chaine;
     for (const QString &element : IdsContrats.split(u','))
         chaine << ChaineUnContrat(CodeDossier, IdContratValide(element));
+    return chaine;
+}
+
+QList<qint64> ChaineContrats(const QList<TLienContrat> &Contrats, qint64 Id)
+{
+    QList<qint64> chaine;
+    // Older contracts: from the asked one down its previous activities.
+    qint64 attendu = -1;
+    for (const TLienContrat &l : Contrats) {
+        if (l.Id == attendu || l.Id == Id) {
+            if (!chaine.contains(l.Id))
+                chaine << l.Id;
+            attendu = l.Prec;
+        }
+    }
+    // Newer contracts: those that follow it, walking back up.
+    qsizetype pos = -1;
+    for (qsizetype i = 0; i < Contrats.size(); ++i)
+        if (Contrats.at(i).Id == Id)
+            pos = i;
+    if (pos >= 0) {
+        qint64 valeur = Id;
+        for (qsizetype i = pos; i >= 0; --i) {
+            if (Contrats.at(i).Prec == valeur && !chaine.contains(Contrats.at(i).Id)) {
+                chaine.prepend(Contrats.at(i).Id);
+                valeur = Contrats.at(i).Id;
+            }
+        }
+    }
     return chaine;
 }
 

@@ -56,6 +56,16 @@ bool VerifierFCTUEnAuto(const QString &CttModaliteFin, const QString &CttNatureC
 // Every id is checked as a number and reaches the statement as a bound value; a bad one raises.
 QStringList RecupererChaineContrats(const QString &CodeDossier, const QString &IdsContrats);
 QStringList RecupererChaineContrats(const QString &CodeDossier, qint64 IdContrat);
+// A contract of an employee and the one it continues (CTT_I_ACT_PREC, 0 for none).
+struct TLienContrat
+{
+    qint64 Id = 0;
+    qint64 Prec = 0;
+};
+// The chain of contract Id among its employee's contracts ordered newest entry first (the rows
+// RecupererChaineContrats reads), newest first; empty when Id is not among them. For callers that read
+// the contracts of many employees at once.
+QList<qint64> ChaineContrats(const QList<TLienContrat> &Contrats, qint64 Id);
 // The exit date of the chain's newest contract and the entry date of its oldest; an unknown contract
 // raises EQELException naming it.
 QString RecupererDateSortieChaineContrats(const QString &CodeDossier, qint64 IdContrat);

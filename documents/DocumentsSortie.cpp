@@ -238,12 +238,6 @@ void TGestionEditionBulletin::CourrierReprise(TGroupeBulletin *Groupe)
     TQELDataBase *base = FContexte.Modeles.BaseDossier->Base();
     const qint64 cttId = Valeur(ctt, u"CTT_ID"_s).toLongLong();
     const qint64 etabId = Valeur(ctt, u"ETAB_ID"_s).toLongLong();
-    auto evenements = RequeteDocuments::Ouvrir(
-        base,
-        u"SELECT * FROM EVENEMENTS WHERE CTT_ID = :CTT AND EVTS_DATE_FIN >= :DEBUT AND EVTS_DATE_FIN <= :FIN "
-        u"ORDER BY "
-        "EVTS_DATE_FIN DESC"_s,
-        {{u"CTT"_s, cttId}, {u"DEBUT"_s, FDateDebutPeriode}, {u"FIN"_s, FDateFinPeriode}});
     // Whether the event's kind calls for a letter: the establishment's own reason, the dossier's, then the
     // common one.
     const auto declenche = [&](const QString &Code) {
@@ -261,8 +255,8 @@ void TGestionEditionBulletin::CourrierReprise(TGroupeBulletin *Groupe)
             {{u"CODE"_s, Code}});
         return !q->IsEmpty() && q->Fields(0)->AsBoolean();
     };
-    for (; !evenements->Eof(); evenements->Next()) {
-        if (!declenche(evenements->FieldByName(u"ET_CODE"_s)->AsString()))
+    for (const TEvenementContrat &evenement : FEvenements.value(cttId)) {
+        if (!declenche(evenement.Code))
             continue;
         const QDate dernier = DateSerial::ToQDate(DateSerial::EncodeDate(FDateFinPeriode.left(4).toInt(),
                                                                          FDateFinPeriode.mid(4, 2).toInt(),
@@ -329,8 +323,7 @@ void TGestionEditionBulletin::CourrierReprise(TGroupeBulletin *Groupe)
         d->AjouterMontant(u"SAL_SOLDE_CP"_s, a + b);
         d->AjouterTexte(u"JOUR_BASCULE_M1"_s, TexteDate(bascule));
         d->AjouterTexte(u"DATE_REPORT"_s, TexteDate(DocumentsSortie::DateReport(FPeriode)));
-        d->AjouterTexte(u"EVTS_DATE_FIN"_s,
-                        DateStockee(evenements->FieldByName(u"EVTS_DATE_FIN"_s)->AsString()));
+        d->AjouterTexte(u"EVTS_DATE_FIN"_s, DateStockee(evenement.DateFin));
         d->AjouterTexte(u"NOM_PRENOM_SIGNATAIRE"_s, signataire(0));
         d->AjouterTexte(u"QUALITE_SIGNATAIRE"_s, signataire(1));
         d->AjouterTexte(u"COMPLEMENT_QUALITE_SIGNATAIRE"_s, signataire(2));

@@ -233,6 +233,31 @@ void TGestionEditionBulletin::Charger(int IdEtablissement, const QString &Period
     FKbmMemTableBulletin->SetIndexName(u"PRIMARY"_s);
     FKbmMemTableBulletin->First();
     Positionner();
+    // The contract chains' dates and the period's events of every payslip, in one statement each.
+    auto contrats = RequeteDocuments::Ouvrir(
+        base->Base(),
+        u"SELECT CTT_ID, SAL_ID, CTT_I_ACT_PREC, CTT_DATE_ENTREE, CTT_DATE_SORTIE FROM CONTRAT WHERE SAL_ID "
+        u"IN "
+        "(SELECT SAL_ID FROM CONTRAT WHERE %1) ORDER BY SAL_ID, CTT_DATE_ENTREE DESC"_s.arg(filtre),
+        valeursFiltre);
+    for (contrats->First(); !contrats->Eof(); contrats->Next()) {
+        const qint64 ctt = contrats->Fields(0)->AsLargeInt(), sal = contrats->Fields(1)->AsLargeInt();
+        FContratsSalarie[sal] << TGestionDSD::TLienContrat{ctt, contrats->Fields(2)->AsLargeInt()};
+        FSalarieContrat.insert(ctt, sal);
+        FDatesContrat.insert(ctt, {contrats->Fields(3)->AsString(), contrats->Fields(4)->AsString()});
+    }
+    QList<QPair<QString, QVariant>> avecDates = valeursFiltre;
+    avecDates << qMakePair(u"DEBUT"_s, QVariant(FDateDebutPeriode))
+              << qMakePair(u"FIN"_s, QVariant(FDateFinPeriode));
+    auto evenements = RequeteDocuments::Ouvrir(
+        base->Base(),
+        u"SELECT CTT_ID, ET_CODE, EVTS_DATE_FIN FROM EVENEMENTS WHERE CTT_ID IN (SELECT CTT_ID FROM CONTRAT "
+        "WHERE %1) AND EVTS_DATE_FIN >= :DEBUT AND EVTS_DATE_FIN <= :FIN ORDER BY CTT_ID, EVTS_DATE_FIN "
+        "DESC"_s.arg(filtre),
+        avecDates);
+    for (evenements->First(); !evenements->Eof(); evenements->Next())
+        FEvenements[evenements->Fields(0)->AsLargeInt()]
+            << TEvenementContrat{evenements->Fields(1)->AsString(), evenements->Fields(2)->AsString()};
     FKbmMemTableAnciennete = Ouvrir(base,
                                     u"SELECT ANC_ID, SAL_ID, ANC_TYPE, ANC_DATE FROM ANCIENNETE WHERE SAL_ID "
                                     u"IN (SELECT SAL_ID FROM CONTRAT "
@@ -279,6 +304,16 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
     TDataSet *bul = FKbmMemTableBulletin.get();
     bul->SortOn(TypeDeTri != 0 ? u"BUL_NOM_PRENOM_SAL;BUL_DATE_FIN"_s : u"SAL_MATRICULE;BUL_DATE_FIN"_s);
     QMap<QString, int> cles;
+    // The dossier's and the cabinet's template settings, the same for every payslip of the run; when they
+    // cannot be read, each payslip is left out with the reason, as when it read them itself.
+    GestionMQTBulletin::TNomsModeles modeles;
+    QString erreurModeles;
+    try {
+        modeles.Dossier = GestionMQTBulletin::GetMQTDossier(FContexte.Modeles);
+        modeles.Cabinet = GestionMQTBulletin::GetMQTCabinet(FContexte.Modeles);
+    } catch (const Exception &e) {
+        erreurModeles = e.Message();
+    }
     qint64 contratPrecedent = -1;
     TGroupeBulletin *groupe = nullptr;
     for (bul->First(); !bul->Eof(); bul->Next()) {
@@ -305,8 +340,13 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
         // A payslip without template is left out with its reason; the others are made.
         QString fichier;
         try {
-            fichier = GestionMQTBulletin::GetFichierMQT(
-                FContexte.Modeles, Valeur(FKbmMemTableContrat.get(), u"ETAB_ID"_s).toInt(), int(ctt), bulId);
+            if (!erreurModeles.isEmpty())
+                throw Exception(erreurModeles);
+            // The payslip's, contract's and establishment's names from the rows the run read.
+            modeles.Bulletin = Valeur(bul, u"BUL_MODELE"_s);
+            modeles.Contrat = Valeur(FKbmMemTableContrat.get(), u"CTT_MODELE_BULLETIN"_s);
+            modeles.Etablissement = Valeur(FKbmMemTableEtab.get(), u"ETAB_MODELE_BULLETIN"_s);
+            fichier = GestionMQTBulletin::FichierMQT(FContexte.Modeles, modeles);
         } catch (const Exception &e) {
             FNonProduits << TBulletinNonProduit{bulId, nom + u' ' + Valeur(sal, u"SAL_PRENOM"_s),
                                                 e.Message()};
@@ -373,17 +413,32 @@ QString TGestionEditionBulletin::ListeRubriquesFamille(const QString &Famille)
 
 void TGestionEditionBulletin::ChargerLignes(int BulId)
 {
+    if (FRubriquesSalaireBase.isEmpty())
+        FRubriquesSalaireBase = ListeRubriquesFamille(u"REMUNERATION=SALAIRE_DE_BASE"_s);
     const QString sql =
         u"SELECT RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, "
         "LB_R_MT_7, LB_MEMO_EXPL, LB_MEMO_LIB, LB_R_MT_9, LB_R_MT_8, LB_R_MT_10 FROM LIGNE_BULLETIN WHERE "
         "(BUL_ID = :BUL) ORDER BY (LIGNE_BULLETIN.RUB_ID IN (%1)) DESC, LIGNE_BULLETIN.RUB_ID"_s.arg(
-            ListeRubriquesFamille(u"REMUNERATION=SALAIRE_DE_BASE"_s));
+            FRubriquesSalaireBase);
     auto q = RequeteDocuments::Ouvrir(FContexte.Modeles.BaseDossier->Base(), sql, {{u"BUL"_s, BulId}});
     if (q->IsEmpty())
         throw Exception(
             u"Impossible d'éditer un bulletin qui ne contient aucune ligne (ID : %1)."_s.arg(BulId));
-    LignesBulletin.ToutSupprimer();
-    TransfererDataSetMem(q.get(), LignesBulletin);
+    LignesBulletin.clear();
+    for (q->First(); !q->Eof(); q->Next()) {
+        TLigneBulletin &l = LignesBulletin.emplace_back();
+        l.Rubrique = q->Fields(0)->AsInteger();
+        l.Libelle = q->Fields(1)->AsString();
+        l.Explication = q->Fields(9)->AsString();
+        l.Commentaire = q->Fields(10)->AsString();
+        for (int c : ColonnesMontants) {
+            TField *f = q->Fields(c);
+            if (f->IsNull())
+                l.Nuls |= std::uint16_t(1u << c);
+            else
+                l.Montants[c] = Conversions::RelireFloat(f->AsFloat());
+        }
+    }
 }
 
 void TGestionEditionBulletin::ChargerLignesClarifiees(int BulId)
@@ -504,12 +559,11 @@ bool TGestionEditionBulletin::RubriqueImprimable(int Rubrique, bool &GrasRub) co
 void TGestionEditionBulletin::ConstruireLignesDetail()
 {
     LignesBulletinDetail.clear();
-    RubriquesDuBulletin.clear();
+    FEntreesDetail.clear();
     const bool taxeVisible = Valeur(FKbmMemTableContrat.get(), u"CTT_B_TAXE_SAL_VISIBLE_BUL"_s) != u"0"_s;
-    for (int i = 0; i < LignesBulletin.Count(); ++i) {
-        QStringList &l = LignesBulletin.LElements(i);
-        const int r = l.value(0).toInt();
-        const auto a = [&](int k) { return NonNul(l.value(k)); };
+    for (TLigneBulletin &l : LignesBulletin) {
+        const int r = l.Rubrique;
+        const auto a = [&](int k) { return l.Montants[k] != 0; };
         bool affiche = false;
         if (r < 2000 || (r >= 5000 && r < 9950 && r != 9040))
             affiche = a(2) || a(3) || a(4) || a(5) || a(6) || a(7);
@@ -517,9 +571,11 @@ void TGestionEditionBulletin::ConstruireLignesDetail()
             affiche = a(2) || a(4) || a(5) || a(7);
         if (r == 5105)
             affiche = affiche && a(3);
-        if (r == 2000)
-            l[2] = u"0"_s;
-        if ((r <= 2000 || r >= 6000) && r < 9950 && r != 9040 && l.value(1).startsWith(u'#'))
+        if (r == 2000) {
+            l.Montants[2] = 0;
+            l.Nuls &= std::uint16_t(~(1u << 2));
+        }
+        if ((r <= 2000 || r >= 6000) && r < 9950 && r != 9040 && l.Libelle.startsWith(u'#'))
             affiche = true;
         if (affiche && FRubriques.contains(r)) {
             bool gras = false;
@@ -531,22 +587,28 @@ void TGestionEditionBulletin::ConstruireLignesDetail()
             affiche = false;
         if (!affiche)
             continue;
-        LignesBulletinDetail << l.value(0);
-        QString reste = l.value(10);
-        if (l.value(1) == u" "_s && !reste.isEmpty()) {
-            l[1] = u'+' + ExtraireLigne(reste).trimmed();
-            l[10] = reste;
+        // The item's rows show its first line, as a key names the item.
+        const int premiere = Ligne(r);
+        bool gras = false;
+        RubriqueImprimable(r, gras);
+        LignesBulletinDetail << QString::number(r);
+        FEntreesDetail.push_back({premiere, -1, gras});
+        QString reste = l.Commentaire;
+        if (l.Libelle == u" "_s && !reste.isEmpty()) {
+            l.Libelle = u'+' + ExtraireLigne(reste).trimmed();
+            l.Commentaire = reste;
         }
         const QStringList suite = CouperCommentaire(reste);
-        for (int k = 0; k < suite.size(); ++k)
-            LignesBulletinDetail << u"+%1_%2"_s.arg(k).arg(l.value(0));
+        for (int k = 0; k < suite.size(); ++k) {
+            LignesBulletinDetail << u"+%1_%2"_s.arg(k).arg(r);
+            FEntreesDetail.push_back({premiere, k, false});
+        }
     }
-    RubriquesDuBulletin = LignesBulletinDetail;
 }
 
 void TGestionEditionBulletin::PreparerPages(TEditionBulletin *Edition)
 {
-    RubDejaTraiter.clear();
+    FLigneCplt = -1;
     FTaillesOrigine.clear();
     FNombreMaxLigneParPage = 35;
     if (!FKbmMemTableBulletin->Locate(u"BUL_ID"_s, Edition->BulId()))

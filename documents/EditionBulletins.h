@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ListeEnregistrement.h"
+#include "core/ControlesDSD.h"
 #include "documents/CriteresBulletin.h"
 #include "documents/DocumentEditionBulletin.h"
 #include "documents/GestionMQTBulletin.h"
@@ -13,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -155,6 +158,14 @@ public:
     static int NombreDePages(int NbLignes, int ParPage);
 
 private:
+    // Which evaluation takes a field code (it depends on the code only), found at its first evaluation
+    // in a run, and the line and kind a line field's code names.
+    struct TCodeChamp
+    {
+        enum TSorte : std::uint8_t { Inconnu, Entete, Pied, Ligne } Sorte = Inconnu;
+        int Genre = -1;
+        int Numero = 0;
+    };
     // A re-employment letter with the establishment, employee and contract of the payslip it was made
     // for, and the document-store criteria it is filed under.
     struct TCourrierRepriseGED
@@ -174,10 +185,15 @@ private:
     void ChargerLignesClarifiees(int BulId);
     void PreparerLignesClarifiees();
     void ConstruireLignesDetail();
+    // The field by the evaluation its code takes (the simplified payslip's or the detailed one's).
+    void Evaluer(TCChampDynamique *Champ, bool Clarifie);
     bool ChampEntete(TCChampDynamique *Champ);
     bool ChampPied(TCChampDynamique *Champ);
-    bool ChampLigneDetail(TCChampDynamique *Champ);
-    bool ChampLigneClarifie(TCChampDynamique *Champ);
+    // The kind and row number of a line field's code; Genre -1 when it is none.
+    static TCodeChamp CodeLigneDetail(const QString &Code);
+    static TCodeChamp CodeLigneClarifie(const QString &Code);
+    void ChampLigneDetail(TCChampDynamique *Champ, const TCodeChamp &Code);
+    void ChampLigneClarifie(TCChampDynamique *Champ, const TCodeChamp &Code);
     bool ChampPiedRestreint(TCChampDynamique *Champ);
     int Page(TCChampDynamique *Champ) const;
     // The first entry (Sortie false) or last leaving date of the contract's chain, read once per run:
@@ -234,10 +250,45 @@ private:
     QMap<QString, QString> FQualif; // PC_CODE + "|" + code
     QMap<QString, QString> FCategEmploi;
     QHash<std::pair<qint64, bool>, QString> FDatesChaines; // (contract, leaving date): the chain's date
-    TListeEnregistrement LignesBulletin;
+    // The contracts of the run's employees, read once: each employee's newest entry first, and each
+    // contract's employee and dates (entry, leaving), from which the chains' dates are worked out.
+    QHash<qint64, QList<TGestionDSD::TLienContrat>> FContratsSalarie;
+    QHash<qint64, qint64> FSalarieContrat;
+    QHash<qint64, std::pair<QString, QString>> FDatesContrat;
+    // The events of the period ending a run's contract, latest first, read once (re-employment letters).
+    struct TEvenementContrat
+    {
+        QString Code;
+        QString DateFin;
+    };
+    QHash<qint64, QList<TEvenementContrat>> FEvenements;
+    // A line of the payslip read with its numbers: the columns by their place in the statement (item,
+    // label, amounts 1 to 7, explanation, comment, amounts 9, 8 and 10), each amount as its text in the
+    // base reads back (15 significant digits), so that the fields show what they showed from the texts.
+    struct TLigneBulletin
+    {
+        int Rubrique = 0;
+        QString Libelle;
+        QString Explication;
+        QString Commentaire;
+        double Montants[14] = {};
+        std::uint16_t Nuls = 0; // the amounts' places that were null, shown empty
+    };
+    std::vector<TLigneBulletin> LignesBulletin;
+    // The detail's printed rows by key (LignesBulletinDetail): the line, and for a comment's following
+    // row its number (-1 for the item's own row).
+    struct TEntreeDetail
+    {
+        int Ligne = -1;
+        int Suite = -1;
+        bool Gras = false;
+    };
+    std::vector<TEntreeDetail> FEntreesDetail;
+    QHash<QString, TCodeChamp> FCodesDetail;
+    QHash<QString, TCodeChamp> FCodesClarifie;
+    QString FRubriquesSalaireBase; // the base-salary family's items, read once
     TListeEnregistrement LignesBulletinClarifie;
     QStringList LignesBulletinDetail;
-    QStringList RubriquesDuBulletin;
     QString FPeriode;
     QString FPeriodeGED;
     QString FFichierMQT;
@@ -248,5 +299,5 @@ private:
     QString FDateFinPeriode;
     QHash<TCChampDynamique *, int> FTaillesOrigine; // the template's font size of the line fields
     QStringList ListeCpltLib;
-    QString RubDejaTraiter;
+    int FLigneCplt = -1; // the line whose comment ListeCpltLib holds
 };

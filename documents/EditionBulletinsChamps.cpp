@@ -19,6 +19,9 @@
 #include "templates/ChampDynamique.h"
 #include "templates/ImpressionMQT.h"
 
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace EditionBulletinsInterne;
 
@@ -84,33 +87,104 @@ int TGestionEditionBulletin::Page(TCChampDynamique *Champ) const
 
 int TGestionEditionBulletin::Ligne(int Rubrique) const
 {
-    for (int i = 0; i < LignesBulletin.Count(); ++i)
-        if (LignesBulletin.LElements(i).value(0).toInt() == Rubrique)
-            return i;
+    for (size_t i = 0; i < LignesBulletin.size(); ++i)
+        if (LignesBulletin[i].Rubrique == Rubrique)
+            return int(i);
     return -1;
 }
+
+namespace {
+
+bool EstMontant(int Position)
+{
+    return std::find(std::begin(ColonnesMontants), std::end(ColonnesMontants), Position) !=
+           std::end(ColonnesMontants);
+}
+
+} // namespace
 
 QString TGestionEditionBulletin::Colonne(int Rubrique, int Position) const
 {
     const int i = Ligne(Rubrique);
-    return i < 0 ? QString() : LignesBulletin.LElements(i).value(Position);
+    if (i < 0)
+        return {};
+    const TLigneBulletin &l = LignesBulletin[size_t(i)];
+    if (EstMontant(Position))
+        return (l.Nuls & (1u << Position)) ? QString() : Conversions::FloatToStr(l.Montants[Position]);
+    switch (Position) {
+    case 0:
+        return QString::number(l.Rubrique);
+    case 1:
+        return l.Libelle;
+    case 9:
+        return l.Explication;
+    case 10:
+        return l.Commentaire;
+    default:
+        return {};
+    }
 }
 
 double TGestionEditionBulletin::Montant(int Rubrique, int Position) const
 {
+    const int i = Ligne(Rubrique);
+    if (i >= 0 && EstMontant(Position))
+        return LignesBulletin[size_t(i)].Montants[Position];
     return Nombre(Colonne(Rubrique, Position));
 }
 
 void TGestionEditionBulletin::EvaluerClarifie(TCChampDynamique *Champ)
 {
-    if (ChampEntete(Champ) || ChampPied(Champ) || ChampLigneClarifie(Champ))
-        return;
-    throw Exception(u"Champ dynamique \"%1\" non géré !"_s.arg(Champ->Code));
+    Evaluer(Champ, true);
 }
 
 void TGestionEditionBulletin::EvaluerDetaille(TCChampDynamique *Champ)
 {
-    if (ChampEntete(Champ) || ChampLigneDetail(Champ) || ChampPied(Champ))
+    Evaluer(Champ, false);
+}
+
+void TGestionEditionBulletin::Evaluer(TCChampDynamique *Champ, bool Clarifie)
+{
+    TCodeChamp &c = (Clarifie ? FCodesClarifie : FCodesDetail)[Champ->Code];
+    const auto ligne = [&] {
+        if (Clarifie)
+            ChampLigneClarifie(Champ, c);
+        else
+            ChampLigneDetail(Champ, c);
+    };
+    switch (c.Sorte) {
+    case TCodeChamp::Entete:
+        ChampEntete(Champ);
+        return;
+    case TCodeChamp::Pied:
+        ChampPied(Champ);
+        return;
+    case TCodeChamp::Ligne:
+        ligne();
+        return;
+    case TCodeChamp::Inconnu:
+        break;
+    }
+    const auto codeLigne = [&] {
+        const TCodeChamp l = Clarifie ? CodeLigneClarifie(Champ->Code) : CodeLigneDetail(Champ->Code);
+        if (l.Sorte != TCodeChamp::Ligne)
+            return false;
+        c = l;
+        ligne();
+        return true;
+    };
+    if (ChampEntete(Champ)) {
+        c.Sorte = TCodeChamp::Entete;
+        return;
+    }
+    // The detail's line codes are matched before the footer's, the simplified payslip's after them.
+    if (!Clarifie && codeLigne())
+        return;
+    if (ChampPied(Champ)) {
+        c.Sorte = TCodeChamp::Pied;
+        return;
+    }
+    if (Clarifie && codeLigne())
         return;
     throw Exception(u"Champ dynamique \"%1\" non géré !"_s.arg(Champ->Code));
 }
@@ -121,8 +195,17 @@ QString TGestionEditionBulletin::DateChaineContrats(qint64 IdContrat, bool Sorti
     const auto connue = FDatesChaines.constFind(cle);
     if (connue != FDatesChaines.cend())
         return *connue;
-    const QString date = Sortie ? TGestionDSD::RecupererDateSortieChaineContrats(FCodeDossier, IdContrat)
-                                : TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, IdContrat);
+    // From the run's contracts; a contract the run did not read is asked to the base, which names it when
+    // it does not exist.
+    const auto salarie = FSalarieContrat.constFind(IdContrat);
+    const QList<qint64> chaine =
+        salarie == FSalarieContrat.cend()
+            ? QList<qint64>()
+            : TGestionDSD::ChaineContrats(FContratsSalarie.value(*salarie), IdContrat);
+    const QString date = !chaine.isEmpty() ? (Sortie ? FDatesContrat.value(chaine.first()).second
+                                                     : FDatesContrat.value(chaine.last()).first)
+                         : Sortie ? TGestionDSD::RecupererDateSortieChaineContrats(FCodeDossier, IdContrat)
+                                  : TGestionDSD::RecupererDateEntreeChaineContrats(FCodeDossier, IdContrat);
     FDatesChaines.insert(cle, date);
     return date;
 }
@@ -432,117 +515,132 @@ bool TGestionEditionBulletin::ChampPiedRestreint(TCChampDynamique *Champ)
     return true;
 }
 
-bool TGestionEditionBulletin::ChampLigneDetail(TCChampDynamique *Champ)
+namespace {
+
+// The line fields' kinds, in the order a code is matched against them.
+const QStringList GenresDetail{u"RUB_L"_s,      u"LIB_L"_s,   u"BASE_L"_s,  u"TAUX_L"_s, u"GAINS_L"_s,
+                               u"RETENUES_L"_s, u"MTSAL_L"_s, u"TXPAT_L"_s, u"MTPAT_L"_s};
+enum { gRub, gLib, gBase, gTaux, gGains, gRetenues, gMtSal, gTxPat, gMtPat };
+const QStringList GenresClarifie{u"LIB_L"_s,   u"BASE_L"_s,  u"TAUX_L"_s,
+                                 u"MTSAL_L"_s, u"TXPAT_L"_s, u"MTPAT_L"_s};
+
+} // namespace
+
+TGestionEditionBulletin::TCodeChamp TGestionEditionBulletin::CodeLigneDetail(const QString &Code)
 {
-    static const QStringList codes{u"RUB_L"_s,      u"LIB_L"_s,   u"BASE_L"_s,  u"TAUX_L"_s, u"GAINS_L"_s,
-                                   u"RETENUES_L"_s, u"MTSAL_L"_s, u"TXPAT_L"_s, u"MTPAT_L"_s};
-    QString genre;
-    for (const QString &c : codes)
-        if (Champ->Code.contains(c)) {
-            genre = c;
-            break;
+    for (int g = 0; g < GenresDetail.size(); ++g)
+        if (Code.contains(GenresDetail.at(g))) {
+            QString reste = Code;
+            reste.remove(GenresDetail.at(g));
+            return {TCodeChamp::Ligne, g, reste.toInt()};
         }
-    if (genre.isEmpty())
-        return false;
-    QString reste = Champ->Code;
-    reste.remove(genre);
-    const int n = reste.toInt();
-    const int colonne = genre == u"RUB_L"_s     ? 0
-                        : genre == u"LIB_L"_s   ? 1
-                        : genre == u"BASE_L"_s  ? 2
-                        : genre == u"TAUX_L"_s  ? 3
-                        : genre == u"TXPAT_L"_s ? 6
-                        : genre == u"MTPAT_L"_s ? 7
-                                                : 4;
-    if (genre == u"TXPAT_L"_s) {
+    return {};
+}
+
+TGestionEditionBulletin::TCodeChamp TGestionEditionBulletin::CodeLigneClarifie(const QString &Code)
+{
+    const int p = int(Code.indexOf(u"_L"_s));
+    if (p < 0)
+        return {};
+    const int g = int(GenresClarifie.indexOf(Code.left(p + 2)));
+    if (g < 0)
+        return {};
+    return {TCodeChamp::Ligne, g, Code.mid(p + 2).toInt()};
+}
+
+void TGestionEditionBulletin::ChampLigneDetail(TCChampDynamique *Champ, const TCodeChamp &Code)
+{
+    const int genre = Code.Genre;
+    const int colonne = genre == gRub     ? 0
+                        : genre == gLib   ? 1
+                        : genre == gBase  ? 2
+                        : genre == gTaux  ? 3
+                        : genre == gTxPat ? 6
+                        : genre == gMtPat ? 7
+                                          : 4;
+    if (genre == gTxPat) {
         Champ->SetEnDecimal(0);
         Champ->TypeChamp = atc4Decimales;
     }
-    RubriquesDuBulletin = LignesBulletinDetail;
     // Page 1 shows keys 0 to 34; each later page the next 35: the templates number their line fields
     // from 0 on every page.
-    const int k = n + (Page(Champ) - 1) * FNombreMaxLigneParPage;
+    const int k = Code.Numero + (Page(Champ) - 1) * FNombreMaxLigneParPage;
     Champ->Font.Color = clWhite;
-    if (k < 0 || k >= RubriquesDuBulletin.size()) {
+    if (k < 0 || k >= int(FEntreesDetail.size())) {
         Vider(Champ);
-        return true;
+        return;
     }
-    const QString cle = RubriquesDuBulletin.at(k);
+    const TEntreeDetail &entree = FEntreesDetail[size_t(k)];
     // A field prints one line of every page: the size a comment row gave it does not stay for the next.
     const auto taille = FTaillesOrigine.constFind(Champ);
     if (taille == FTaillesOrigine.constEnd())
         FTaillesOrigine.insert(Champ, Champ->Font.Size);
     else
         Champ->Font.Size = *taille;
-    if (!cle.startsWith(u'+')) {
+    const TLigneBulletin &l = LignesBulletin[size_t(entree.Ligne)];
+    // The number shown, when the field shows one, tells whether it is zero without reading it back.
+    std::optional<double> nombre;
+    const auto decimal = [&](double Valeur) {
+        Champ->SetEnDecimal(Valeur);
+        nombre = Valeur;
+    };
+    if (entree.Suite < 0) {
         Champ->Font.Color = clBlack;
-        const int ligne = Ligne(cle.toInt());
-        const QStringList l = ligne >= 0 ? LignesBulletin.LElements(ligne) : QStringList();
-        bool gras = false;
-        RubriqueImprimable(cle.toInt(), gras);
-        Gras(Champ, gras);
-        const int r = cle.toInt();
-        const double m4 = Arrondi4(Nombre(l.value(4)));
-        if (genre == u"GAINS_L"_s)
-            Champ->SetEnDecimal((r < 2100 || r > 5000) && m4 > 0 ? m4 : 0);
-        else if (genre == u"RETENUES_L"_s)
-            Champ->SetEnDecimal(r >= 2100 && r <= 5000 ? m4 : (m4 < 0 ? m4 : 0));
-        else if (genre == u"MTSAL_L"_s)
-            Champ->SetEnDecimal(Nombre(l.value(4)));
+        Gras(Champ, entree.Gras);
+        const int r = l.Rubrique;
+        const double m4 = Arrondi4(l.Montants[4]);
+        if (genre == gGains)
+            decimal((r < 2100 || r > 5000) && m4 > 0 ? m4 : 0);
+        else if (genre == gRetenues)
+            decimal(r >= 2100 && r <= 5000 ? m4 : (m4 < 0 ? m4 : 0));
+        else if (genre == gMtSal)
+            decimal(l.Montants[4]);
+        else if (colonne >= 2 && !(l.Nuls & (1u << colonne)))
+            decimal(l.Montants[colonne]);
+        else if (colonne >= 2)
+            Champ->SetEnChaine(QString());
+        else if (colonne == 0)
+            Champ->SetEnChaine(QString::number(r));
         else {
-            QString t = l.value(colonne);
-            if (colonne == 1 && t.startsWith(u'#'))
+            QString t = l.Libelle;
+            if (t.startsWith(u'#'))
                 t = t.mid(1);
-            else if (colonne == 1 && t.startsWith(u'+')) {
+            else if (t.startsWith(u'+')) {
                 Champ->Font.Size = 8;
                 t = t.mid(t.indexOf(u'+') + 1);
             }
             Champ->SetEnChaine(t);
         }
-    } else {
-        const int souligne = cle.indexOf(u'_');
-        const int i = cle.mid(1, souligne - 1).toInt();
-        const QString r = cle.mid(souligne + 1);
-        if (genre == u"LIB_L"_s) {
-            Champ->Font.Color = clBlack;
-            Champ->AutoSize = true;
-            Champ->Font.Size = 8;
-            if (r != RubDejaTraiter) {
-                ListeCpltLib = CouperCommentaire(Colonne(r.toInt(), 10));
-                RubDejaTraiter = r;
-            }
-            Champ->SetEnChaine(u"  "_s + ListeCpltLib.value(i));
-        } else {
-            Vider(Champ);
+    } else if (genre == gLib) {
+        Champ->Font.Color = clBlack;
+        Champ->AutoSize = true;
+        Champ->Font.Size = 8;
+        if (entree.Ligne != FLigneCplt) {
+            ListeCpltLib = CouperCommentaire(l.Commentaire);
+            FLigneCplt = entree.Ligne;
         }
+        Champ->SetEnChaine(u"  "_s + ListeCpltLib.value(entree.Suite));
+    } else {
+        Vider(Champ);
     }
-    if (EstZero(Champ))
+    if (EstNumerique(Champ) && (nombre ? *nombre == 0 : EstZero(Champ)))
         Champ->Font.Color = clWhite;
-    return true;
 }
 
-bool TGestionEditionBulletin::ChampLigneClarifie(TCChampDynamique *Champ)
+void TGestionEditionBulletin::ChampLigneClarifie(TCChampDynamique *Champ, const TCodeChamp &Code)
 {
-    const QString &code = Champ->Code;
-    const int p = code.indexOf(u"_L"_s);
-    if (p < 0)
-        return false;
-    const QString genre = code.left(p + 2);
-    static const QStringList codes{u"LIB_L"_s,   u"BASE_L"_s,  u"TAUX_L"_s,
-                                   u"MTSAL_L"_s, u"TXPAT_L"_s, u"MTPAT_L"_s};
-    if (!codes.contains(genre))
-        return false;
-    const int n = code.mid(p + 2).toInt();
+    const int genre = Code.Genre;
+    const int n = Code.Numero;
     const int k = n + (Page(Champ) - 1) * FNombreMaxLigneParPage;
     if (k < 0 || k >= LignesBulletinClarifie.Count()) {
         Vider(Champ);
         if (EstNumerique(Champ))
             Champ->Font.Color = clWhite;
-        return true;
+        return;
     }
     const QStringList &l = LignesBulletinClarifie.LElements(k);
     const TCategorie *cat = CategorieParIndex(l.value(12));
-    if (genre == u"LIB_L"_s) {
+    if (genre == 0) {
         const QString libelle = l.value(1);
         if (libelle == u"###"_s)
             Champ->SetEnChaine(QString());
@@ -551,16 +649,11 @@ bool TGestionEditionBulletin::ChampLigneClarifie(TCChampDynamique *Champ)
         else
             Champ->SetEnChaine(libelle);
     } else {
-        const int colonne = genre == u"BASE_L"_s    ? 2
-                            : genre == u"TAUX_L"_s  ? 3
-                            : genre == u"MTSAL_L"_s ? 4
-                            : genre == u"TXPAT_L"_s ? 6
-                                                    : 7;
+        const int colonne = genre == 1 ? 2 : genre == 2 ? 3 : genre == 3 ? 4 : genre == 4 ? 6 : 7;
         Champ->SetEnDecimal(Nombre(l.value(colonne)));
     }
     Champ->Font.Color = EstZero(Champ) ? clWhite : clBlack;
     const QString rub = l.value(0);
-    if (rub == u"2000"_s || rub == u"7030"_s || (genre == u"LIB_L"_s && cat && cat->Gras))
+    if (rub == u"2000"_s || rub == u"7030"_s || (genre == 0 && cat && cat->Gras))
         Gras(Champ, true);
-    return true;
 }

@@ -80,6 +80,9 @@ inline const TCategorie *CategorieParCode(const QString &Code)
     return nullptr;
 }
 
+// The places of the amounts among a payslip line's columns (LB_R_MT_1 to 7, 9, 8 and 10).
+inline constexpr int ColonnesMontants[] = {2, 3, 4, 5, 6, 7, 8, 11, 12, 13};
+
 inline double Nombre(const QString &Texte)
 {
     double v = 0;

@@ -87,15 +87,19 @@ void SetMQTCabinet(const TContexteModeles &C, const QString &NomFichierMQT)
 
 QString GetFichierMQT(const TContexteModeles &C, int IdEtablissement, int IdContrat, int IdBulletin)
 {
-    const QString dossier = GetMQTDossier(C);
-    const QString cabinet = GetMQTCabinet(C);
-    const QString places[] = {
-        Colonne(C, u"SELECT BUL_MODELE FROM BULLETIN WHERE BUL_ID = :ID"_s, IdBulletin),
-        Colonne(C, u"SELECT CTT_MODELE_BULLETIN FROM CONTRAT WHERE CTT_ID = :ID"_s, IdContrat),
-        Colonne(C, u"SELECT ETAB_MODELE_BULLETIN FROM ETABLISSEMENT WHERE ETAB_ID = :ID"_s, IdEtablissement),
-        dossier,
-        cabinet,
-    };
+    return FichierMQT(
+        C,
+        {Colonne(C, u"SELECT BUL_MODELE FROM BULLETIN WHERE BUL_ID = :ID"_s, IdBulletin),
+         Colonne(C, u"SELECT CTT_MODELE_BULLETIN FROM CONTRAT WHERE CTT_ID = :ID"_s, IdContrat),
+         Colonne(C, u"SELECT ETAB_MODELE_BULLETIN FROM ETABLISSEMENT WHERE ETAB_ID = :ID"_s, IdEtablissement),
+         GetMQTDossier(C), GetMQTCabinet(C)});
+}
+
+QString FichierMQT(const TContexteModeles &C, const TNomsModeles &Noms)
+{
+    const QString &dossier = Noms.Dossier;
+    const QString &cabinet = Noms.Cabinet;
+    const QString places[] = {Noms.Bulletin, Noms.Contrat, Noms.Etablissement, dossier, cabinet};
     for (int place = 0; place < 5; ++place) {
         const QString &nom = places[place];
         if (nom == ModeleGed) {

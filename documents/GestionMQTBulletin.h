@@ -30,6 +30,18 @@ inline const QString ModeleGed = QStringLiteral("-1.mqt");
 // The full path of the template of one payslip; raises "Echec de récupération d'un modèle de bulletin
 // valide" when there is none anywhere.
 QString GetFichierMQT(const TContexteModeles &Contexte, int IdEtablissement, int IdContrat, int IdBulletin);
+// The names the first five places give: the payslip's BUL_MODELE, its contract's CTT_MODELE_BULLETIN,
+// its establishment's ETAB_MODELE_BULLETIN, the dossier's and the cabinet's settings.
+struct TNomsModeles
+{
+    QString Bulletin;
+    QString Contrat;
+    QString Etablissement;
+    QString Dossier;
+    QString Cabinet;
+};
+// GetFichierMQT from names a run read once for all its payslips.
+QString FichierMQT(const TContexteModeles &Contexte, const TNomsModeles &Noms);
 QString GetMQTDossier(const TContexteModeles &Contexte);
 QString GetMQTCabinet(const TContexteModeles &Contexte);
 void SetMQTDossier(const TContexteModeles &Contexte, const QString &NomFichierMQT);

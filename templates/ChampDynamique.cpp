@@ -287,7 +287,18 @@ double TCChampDynamique::EnDecimal() const
 
 void TCChampDynamique::SetEnDecimal(double Nombre)
 {
-    SetEnChaine(Conversions::FloatToStr(Nombre));
+    Valeur = Conversions::FloatToStr(Nombre);
+    // What SetEnChaine shows of that text, the numeric kinds formatted from the number itself.
+    if (TypeChamp == 0) {
+        Caption = Valeur;
+        return;
+    }
+    const auto format = static_cast<TQELTypeChamp>(TypeChamp);
+    try {
+        Caption = format == atcPersonnalise ? EnChaineFormatee() : QELFormater::Decimal(Nombre, format);
+    } catch (const Exception &) {
+        Caption = u"#VALEUR"_s;
+    }
 }
 
 TRect TCChampDynamique::Imprime(TDestinationImpression Destination)

@@ -97,6 +97,18 @@
 //   of it: about 30 ms of widgets built and painted, against reads of 35 ms).
 //   The runs ended on a crash (the payroll server's dossiers freed after the bases at exit), which
 //   failed bench/comparer.py's payslip runs: main frees them first now.
+// Payslips to PDF, the payslips' data and fields (unpinned, as other helpers ran the bench too; load 22
+// to 23 on 8 cores; 2 alternating runs each): 2,691 / 2,706 ms vs reads of 143 / 166 ms, 18.8x / 16.3x;
+// the code before, alternated with it in the same load: 4,831 / 5,112 ms vs 2,051 / 2,191 ms (2.36x /
+// 2.33x), old and new binaries alternated alone: 5,056 and 3,479 ms before, 2,711 and 1,948 ms after.
+// The run now sends 522 statements (5,518 before: each payslip read its contract chain's dates in five,
+// its template's five places in five and its period's events in one; now one statement each for the
+// whole run and the rows it had read) and the process spends 1.6 to 1.9 s of CPU instead of 2.3 to 2.7:
+// the detail lines are read as numbers (each amount as its text would read back), a field's code is
+// matched once per run, a number field is formatted from its value. Fewer statements lower the reads
+// far more than the run: the ratio now measures the pages' drawing and PDF writing (perf: the labels'
+// drawing and Qt's PDF engine, 60 %), the data layer opening each payslip's line statement (9 %) and
+// the fields' evaluation (12 %, half of it formatting their values). Peak memory 155 MiB, as before.
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
 // are kept on the qel_bench bases only).
 // Run (Release, on the private server, offscreen):

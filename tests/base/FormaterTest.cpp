@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +66,58 @@ TEST(QELFormater, NombreByKind)
     };
     for (const auto &c : cas)
         EXPECT_EQ(QELFormater::Nombre(c.nombre, c.fmt), c.attendu) << c.nombre << " kind " << c.fmt;
+}
+
+// A number shown straight from its value looks as its text does: the value its text reads back as, and
+// every kind's formatting of that text (or the same error), for numbers whose 16th and 17th digits, halves,
+// size or sign could make the two ways part.
+TEST(QELFormater, DecimalIsTheFormattingOfTheNumbersText)
+{
+    const double valeurs[] = {0.0,
+                              -0.0,
+                              0.1 + 0.2,
+                              1.0 / 3,
+                              2.675,
+                              1.005,
+                              -1.005,
+                              0.125,
+                              1.00005,
+                              15.8234,
+                              2399.9449999999999,
+                              0.30000000000000004,
+                              123456789012345.67,
+                              1234567890123456789.0,
+                              -98765.4321,
+                              0.00001,
+                              0.0000015,
+                              1e-300,
+                              4.9e-324,
+                              9.2233720368547758e18,
+                              1e300,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity()};
+    for (const double x : valeurs) {
+        const QString texte = Conversions::FloatToStr(x);
+        SCOPED_TRACE(texte.toStdString());
+        double relu = 0;
+        if (!Conversions::TryStrToFloat(texte, relu))
+            relu = 0;
+        EXPECT_EQ(std::signbit(Conversions::RelireFloat(x)), std::signbit(relu));
+        EXPECT_EQ(Conversions::RelireFloat(x), relu);
+        for (int k = atcNumerique; k <= atc5Decimales; ++k) {
+            const auto fmt = static_cast<TQELTypeChamp>(k);
+            const auto formate = [&](auto &&Formater) {
+                try {
+                    return Formater();
+                } catch (const Exception &e) {
+                    return u"erreur "_s + e.Message();
+                }
+            };
+            EXPECT_EQ(formate([&] { return QELFormater::Decimal(x, fmt); }),
+                      formate([&] { return QELFormater::Chaine(texte, fmt); }))
+                << k;
+        }
+    }
 }
 
 TEST(QELFormater, ChaineTextsAndErrors)

@@ -14,7 +14,9 @@
 #include "platform/dataset/Field.h"
 #include "templates/ChampDynamique.h"
 #include "templates/FichierMQT.h"
+#include "templates/ImpressionMQT.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "tests/reports/FiguresEnregistrees.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/modele/Description.h"
 
@@ -22,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -296,6 +299,39 @@ TEST_F(EditionBulletins, DatesEntreeEtSortieDuContrat)
     }
 }
 
+// A run takes each payslip's template from the rows it read: the payslip's own, else its contract's,
+// else its establishment's, else the installation's.
+TEST_F(EditionBulletins, ModeleDuBulletinDuContratOuDeLEtablissement)
+{
+    for (const QString &f : {u"Paie.mqt"_s, u"Contrat.mqt"_s, u"Etab.mqt"_s})
+        QFile::copy(FEtats->filePath(u"Bulletin.mqt"_s), FEtats->filePath(f));
+    TQELPaieDatabase *base = D().Dossier.get();
+    const auto retour = qScopeGuard([&] {
+        base->ExecuterSQL(u"UPDATE BULLETIN SET BUL_MODELE = ''"_s);
+        base->ExecuterSQL(u"UPDATE CONTRAT SET CTT_MODELE_BULLETIN = ''"_s);
+        base->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ETAB_MODELE_BULLETIN = ''"_s);
+    });
+    const struct
+    {
+        QString Bulletin, Contrat, Etab, Attendu;
+    } cas[] = {{u"paie.MQT"_s, u"Contrat.mqt"_s, u"Etab.mqt"_s, u"Paie.mqt"_s},
+               {QString(), u"Contrat.mqt"_s, u"Etab.mqt"_s, u"Contrat.mqt"_s},
+               {QString(), QString(), u"Etab.mqt"_s, u"Etab.mqt"_s},
+               {u"Absent.mqt"_s, QString(), QString(), u"Bulletin.mqt"_s}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Attendu.toStdString());
+        base->ExecuterSQL(u"UPDATE BULLETIN SET BUL_MODELE = :M WHERE BUL_ID = :ID"_s,
+                          {{u"M"_s, c.Bulletin}, {u"ID"_s, FBulletins[0]}});
+        base->ExecuterSQL(u"UPDATE CONTRAT SET CTT_MODELE_BULLETIN = :M WHERE CTT_ID = :ID"_s,
+                          {{u"M"_s, c.Contrat}, {u"ID"_s, D().ContratB}});
+        base->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ETAB_MODELE_BULLETIN = :M WHERE ETAB_ID = :ID"_s,
+                          {{u"M"_s, c.Etab}, {u"ID"_s, D().Etab}});
+        auto g = Generer(u"202406"_s);
+        ASSERT_EQ(g->Groupes().size(), 1u);
+        EXPECT_EQ(QFileInfo(g->Groupes()[0]->Editions()[0]->Fichier()).fileName(), c.Attendu);
+    }
+}
+
 TEST_F(EditionBulletins, BlocageDeLaDsnEtNoeudDuPlanDeClassement)
 {
     TQELPaieDatabase *dossier = D().Dossier.get();
@@ -334,6 +370,238 @@ TEST_F(EditionBulletins, BlocageDeLaDsnEtNoeudDuPlanDeClassement)
     sup->ExecuterSQL(u"INSERT INTO PLAN_CLASSEMENT (PLANC_CODE, ARBOGED_ID) VALUES ('PEBU_T', 4242)"_s);
     EXPECT_EQ(TGestionEditionBulletin::RecupArbogedIdDocuments(sup, u"PEBU_T"_s), 4242);
     sup->ExecuterSQL(u"DELETE FROM PLAN_CLASSEMENT WHERE PLANC_CODE = 'PEBU_T'"_s);
+}
+
+namespace {
+
+// Every text a page draws, in order, with what makes it look as it does (its top, size, weight, slant
+// and colour); its left edge and width are left out, as they follow the fonts of the machine.
+class TTexteDessine : public TCanvasEnregistreur
+{
+protected:
+    void PeindreTexte(const QRectF &Cellule, double, double, const QFont &Police, const QColor &Couleur,
+                      const QBrush &, const QString &Texte) override
+    {
+        Textes << u"%1 %2px%3%4 %5 \"%6\""_s.arg(qRound(Cellule.top()))
+                      .arg(Police.pixelSize())
+                      .arg(Police.bold() ? u" gras"_s : QString(),
+                           Police.italic() ? u" italique"_s : QString(), Couleur.name(), Texte);
+    }
+
+public:
+    QStringList Textes;
+};
+
+} // namespace
+
+// A month of two payslips of one establishment, one as a payroll run writes it (base salary and
+// overtime, the contributions of several categories at rates of up to four decimals, deductions and an
+// advance, a commented item, withholding tax, leave counters, the totals), the other of 45 lines over two
+// pages, the second contract following the first: every text both kinds of document print, and every
+// field code the installations' templates use evaluated in several display kinds, as recorded.
+TEST_F(EditionBulletins, ToutLeTexteImprimeCommeEnregistre)
+{
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    const qint64 bul = BulletinsDemo::BulletinDeLignes(dossier, D().ContratA, u"202410"_s, 1);
+    BulletinsDemo::BulletinDeLignes(dossier, D().ContratB, u"202410"_s, 45);
+    dossier.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE BUL_ID = %1"_s.arg(bul));
+    TMariaDBCommande ligne(dossier, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, "
+                                    "LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, "
+                                    "LB_R_MT_8, LB_R_MT_9, LB_R_MT_10, LB_I_CODE_CLARIFIE, LB_MEMO_LIB) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    const struct
+    {
+        int Rub;
+        const char16_t *Libelle;
+        double Mt[10];
+        int Clarifie;
+        const char16_t *Commentaire;
+    } lignes[] = {
+        {1001, u"Salaire de base", {151.67, 15.8234, 2399.94}, 1, nullptr},
+        {1200, u"Heures supplémentaires 25 %", {8.6667, 19.7793, 171.42}, 1, nullptr},
+        {1500,
+         u" ",
+         {1, 0, 45.5},
+         327,
+         u"Prime exceptionnelle versée au titre de l'année en cours selon l'accord d'entreprise signé"},
+        {1600, u"#Indemnité de transport", {0, 0, 0}, 327, nullptr},
+        {2000, u"Salaire brut", {0, 0, 2616.86}, 30, nullptr},
+        {2100, u"Sécurité sociale maladie", {2616.86, 0, 0, 0, 7, 183.18}, 60, nullptr},
+        {2110, u"Vieillesse plafonnée", {2616.86, 6.9, 180.56, 0, 8.55, 223.74}, 121, nullptr},
+        {2120, u"Vieillesse déplafonnée", {2616.86, 0.4, 10.47, 0, 2.02, 52.86}, 131, nullptr},
+        {2200, u"Retraite complémentaire T1", {2616.86, 3.15, 82.43, 0, 4.72, 123.52}, 151, nullptr},
+        {2300, u"Assurance chômage", {2616.86, 0, 0, 0, 4.05, 105.98}, 233, nullptr},
+        {2400, u"CSG déductible", {2571.07, 6.8, 174.83}, 263, nullptr},
+        {2410, u"CSG/CRDS non déductible", {2571.07, 2.9, 74.56}, 273, nullptr},
+        {4001, u"Formation professionnelle", {2616.86, 0, 0, 0, 0.55, 14.39}, 253, nullptr},
+        {4002, u"Taxe d'apprentissage", {2616.86, 0, 0, 0, 0.68, 17.79}, 253, nullptr},
+        {4850, u"Mutuelle", {0, 0, 25.5, 0, 0, 25.5}, 90, u"Contrat collectif\r\nobligatoire"},
+        {4900, u"Allègement de cotisations", {2616.86, 0, 0, 0, -3.1235, -81.74}, 293, nullptr},
+        {5100, u"Cumul impôt", {0, 0, 0, 0, 0, 0, 0, 0, 0, -812.37}, 0, nullptr},
+        {5105, u"Impôt sur le revenu", {2017.19, 4.5, 90.77, 0, 0, 0, 0, 0, 1}, 310, nullptr},
+        {6000, u"Acompte", {0, 0, -150}, 310, nullptr},
+        {7030, u"Evolution", {0, 0, 0, 0, 0, 0, 1.85, 1.0001, 3412.05}, 0, nullptr},
+        {9000, u"Congés acquis", {0, 25, 2.5}, 0, nullptr},
+        {9001, u"Congés pris", {0, 5, 3}, 0, nullptr},
+        {9002, u"Congés solde", {0, 0, 0, 24.5}, 0, nullptr},
+        {9040, u"Boni repos", {0, 0, 95}, 0, nullptr},
+        {9950, u"Net à payer", {0, 0, 0, 0, 2040.82, 0, 1800.05}, 0, nullptr},
+        {9951, u"Cumuls", {0, 0, 26168.6, 0, 20408.2, 0, 18000.5}, 0, nullptr},
+        {9952, u"Net social", {0, 0, 0, 0, 0, 2056.43}, 0, nullptr},
+    };
+    for (const auto &l : lignes) {
+        QVariantList v{bul, l.Rub, QString::fromUtf16(l.Libelle)};
+        for (double m : l.Mt)
+            v << m;
+        v << l.Clarifie << (l.Commentaire ? QVariant(QString::fromUtf16(l.Commentaire)) : QVariant());
+        ligne.Executer(v);
+    }
+    dossier.Executer(u"INSERT INTO PIED_BULLETIN (CTT_ID, PB_DATE_PERIODE, PB_MEMO_COMMENTAIRE) VALUES "
+                     "(%1, '20241031', 'Bonne retraite à tous')"_s.arg(D().ContratA));
+    dossier.Executer(u"UPDATE CONTRAT SET CTT_I_ACT_PREC = %1, CTT_LIBELLE_EMPLOI = 'Comptable' WHERE "
+                     "CTT_ID = %2"_s.arg(D().ContratA)
+                         .arg(D().ContratB));
+    dossier.Executer(
+        u"UPDATE SALARIE SET SAL_REGLEMENT = '01', SAL_NIR = '1840575123456' WHERE SAL_ID = %1"_s.arg(
+            D().Salarie));
+    const auto retour = qScopeGuard([&] {
+        dossier.Executer(
+            u"UPDATE CONTRAT SET CTT_I_ACT_PREC = 0, CTT_LIBELLE_EMPLOI = '' WHERE CTT_ID = %1"_s.arg(
+                D().ContratB));
+        dossier.Executer(
+            u"UPDATE SALARIE SET SAL_REGLEMENT = '', SAL_NIR = '' WHERE SAL_ID = %1"_s.arg(D().Salarie));
+        dossier.Executer(u"DELETE FROM PIED_BULLETIN WHERE PB_DATE_PERIODE = '20241031'"_s);
+    });
+
+    static const QStringList codes{u"RS_EMPLOYEUR"_s,
+                                   u"ADR1_EMPLOYEUR"_s,
+                                   u"ADR2_EMPLOYEUR"_s,
+                                   u"ADR3_EMPLOYEUR"_s,
+                                   u"SIRET_EMPLOYEUR"_s,
+                                   u"NUMERO_OBJET"_s,
+                                   u"NOM_SALARIE"_s,
+                                   u"ADR1_SALARIE"_s,
+                                   u"SAL_PAYS"_s,
+                                   u"SAL_EMAIL"_s,
+                                   u"IBAN"_s,
+                                   u"SWIFT"_s,
+                                   u"PERIODE_PAIE"_s,
+                                   u"DATE_PAIE"_s,
+                                   u"MODE_REGL"_s,
+                                   u"CODES_SALARIE"_s,
+                                   u"EMPLOI_SALARIE"_s,
+                                   u"SECU_SALARIE"_s,
+                                   u"ETAM_SALARIE"_s,
+                                   u"COEFF_CP"_s,
+                                   u"ECHELON_CP"_s,
+                                   u"DATE_ENTREE"_s,
+                                   u"DATE_SORTIE"_s,
+                                   u"DATE_ANCIEN"_s,
+                                   u"CHOIX_DATE_ENTREE"_s,
+                                   u"NOM_JF_SALARIE"_s,
+                                   u"CONVENTION"_s,
+                                   u"SAL_TITRE"_s,
+                                   u"SUITE"_s,
+                                   u"RUBRIQUE[2000]_3"_s,
+                                   u"RUBRIQUE[1001]_1"_s,
+                                   u"RUBRIQUE[4242]_3"_s,
+                                   u"NET_PAYER_ALPHA"_s,
+                                   u"PIEDMOIS_C4"_s,
+                                   u"PIEDMOIS_C6"_s,
+                                   u"PIEDCUMUL_C3"_s,
+                                   u"PIEDCUMUL_C7"_s,
+                                   u"EVOL_REMUN"_s,
+                                   u"TOT_VERS_EMP"_s,
+                                   u"ALLEG_COT"_s,
+                                   u"NET_AVANT_PAS"_s,
+                                   u"PAS_BASE"_s,
+                                   u"PAS_TAUX"_s,
+                                   u"PAS_MONTANT"_s,
+                                   u"PAS_PERSO"_s,
+                                   u"CUMUL_ANNUEL"_s,
+                                   u"NET_SOCIAL"_s,
+                                   u"CONGES_VISIBLE"_s,
+                                   u"CONGES_LIB_CONGES"_s,
+                                   u"CONGES_LIB_SOLDE"_s,
+                                   u"CONGES_1"_s,
+                                   u"CONGES_2"_s,
+                                   u"CONGES_3"_s,
+                                   u"CONGES_RUBRIQUE[9001]_2"_s,
+                                   u"LIB_PIED_BUL"_s,
+                                   u"MON_CONTR"_s,
+                                   u"BRUT_FRS"_s,
+                                   u"NET_IMP_FRS"_s,
+                                   u"NET_PAYER_FRS"_s,
+                                   u"BONI_REPOS"_s,
+                                   u"LIB_BONI_REPOS"_s,
+                                   u"RUB_L1"_s,
+                                   u"LIB_L0"_s,
+                                   u"LIB_L2"_s,
+                                   u"LIB_L3"_s,
+                                   u"LIB_L4"_s,
+                                   u"LIB_L5"_s,
+                                   u"BASE_L1"_s,
+                                   u"TAUX_L1"_s,
+                                   u"GAINS_L1"_s,
+                                   u"GAINS_L16"_s,
+                                   u"RETENUES_L7"_s,
+                                   u"RETENUES_L16"_s,
+                                   u"MTSAL_L7"_s,
+                                   u"TXPAT_L7"_s,
+                                   u"MTPAT_L7"_s,
+                                   u"TXPAT_L13"_s,
+                                   u"MTPAT_L13"_s,
+                                   u"BASE_L13"_s,
+                                   u"MTSAL_L20"_s,
+                                   u"LIB_L34"_s,
+                                   u"MTSAL_L34"_s};
+    QStringList enregistre;
+    for (const QString &type : {u"1"_s, u"0"_s}) {
+        TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(type);
+        auto g = Generer(u"202410"_s);
+        ASSERT_EQ(g->Groupes().size(), 2u);
+        TTexteDessine trace;
+        for (const auto &groupe : g->Groupes())
+            for (const auto &e : groupe->Editions())
+                e->ImpressionMQT().CanvasTrace = &trace;
+        g->ImprimerUnPDF(FSortie.filePath(type + u".pdf"_s));
+        enregistre << u"# type %1, imprimé"_s.arg(type);
+        DonneesEditions::AjouterTexteImprime(trace.Textes.join(u'\n'), enregistre);
+        for (const auto &groupe : g->Groupes()) {
+            auto *edition = static_cast<TEditionBulletin *>(groupe->Editions()[0].get());
+            g->PreparerPages(edition);
+            for (int page = 1; page <= g->NombreDePagesParBulletin(); ++page) {
+                enregistre << u"# type %1, %2, page %3"_s.arg(type, groupe->Libelle()).arg(page);
+                for (const QString &code : codes)
+                    for (const int affichage : {0, 2, 15}) {
+                        TCDyna champ;
+                        champ.Code = code;
+                        champ.TypeChamp = std::uint8_t(affichage);
+                        champ.Font.Size = 9;
+                        champ.NumeroDePageLocal = page;
+                        QString texte;
+                        try {
+                            if (type == u"1"_s)
+                                g->EvaluerDetaille(&champ);
+                            else
+                                g->EvaluerClarifie(&champ);
+                            texte =
+                                u"\"%1\" \"%2\" %3 %4 %5%6%7"_s.arg(champ.Valeur, champ.Caption)
+                                    .arg(champ.TypeChamp)
+                                    .arg(champ.Font.Color)
+                                    .arg(champ.Font.Size)
+                                    .arg((champ.Font.Style & StylePolice::fsBold) ? u" gras"_s : QString(),
+                                         champ.Transparent ? u" transparent"_s : QString());
+                        } catch (const Exception &e) {
+                            texte = u"erreur "_s + e.Message();
+                        }
+                        enregistre << u"%1/%2 %3"_s.arg(code).arg(affichage).arg(texte);
+                    }
+            }
+        }
+    }
+    DonneesEditions::ComparerAuFichier(enregistre, u"bulletins_textes.txt"_s);
 }
 
 TEST(CommentaireBulletin, LignesDeSoixanteCaracteres)
