@@ -412,6 +412,18 @@ void TCanvasPainter::PeindreTexte(const QRectF &Cellule, double Ascendante, doub
     const bool vide = !Police.underline() && !Police.strikeOut() && !Police.overline() && !Texte.isEmpty() &&
                       Texte.trimmed().isEmpty();
     const bool glyphes = FGlyphes && (vide || (!Texte.isEmpty() && Glyphes::Formable(Texte)));
+    if (glyphes && Angle == 0) {
+        // Straight glyphs are placed on the page itself: a matrix set for each text made the PDF writer
+        // write its whole state again (matrix, colours, line style) for each.
+        if (Fond.style() != Qt::NoBrush)
+            FPainter.fillRect(Cellule, Fond);
+        FPainter.setPen(Couleur);
+        const QPointF origine = Cellule.topLeft() + QPointF(0, Ascendante);
+        for (const QGlyphRun &run :
+             GlyphesGardes(PoliceMesuree().Formes, FPainter.device(), Police, vide ? QString() : Texte))
+            FPainter.drawGlyphRun(origine, run);
+        return;
+    }
     // With glyphs only the transform changes, put back by hand rather than saving the painter's whole
     // state; the pen stays the text's colour (every figure sets its own), so that a run of texts of one
     // colour does not set the file's colour again for each.
