@@ -242,6 +242,12 @@ public:
         value = FInt;
         return true;
     }
+    // The stored text as a string sharing its block (IsText() only).
+    QString SharedText() const
+    {
+        FString->ref();
+        return QString(Pointer());
+    }
     QStringView Text() const
     {
         return QStringView(
