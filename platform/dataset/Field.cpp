@@ -537,6 +537,8 @@ QString TField::GetAsString() const
     if (const TStoredValue *stocke = StoredValue(); stocke && IsStringType(FDataType)) {
         if (stocke->IsText())
             return stocke->SharedText();
+        if (QString vide; stocke->IsEmptyText(vide))
+            return vide;
         if (stocke->IsNull())
             return {};
     }
