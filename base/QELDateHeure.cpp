@@ -7,6 +7,7 @@
 #include "base/QELFormater.h"
 #include "base/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -117,7 +118,13 @@ QString ConvertirChaineBaseEnChaineDate(const QString &Valeur)
 {
     if (Valeur.size() != 8)
         throw ErreurConversion(u"ConvertirChaineBaseEnChaineDate(Valeur)"_s, Valeur);
-    return Valeur.mid(6, 2) + u'/' + Valeur.mid(4, 2) + u'/' + Valeur.left(4);
+    // Written once into its ten characters: the reports turn every date they list this way.
+    QString date(10, Qt::Uninitialized);
+    QChar *d = date.data();
+    const QChar *v = Valeur.constData();
+    d[0] = v[6], d[1] = v[7], d[2] = u'/', d[3] = v[4], d[4] = v[5], d[5] = u'/';
+    std::copy(v, v + 4, d + 6);
+    return date;
 }
 
 TDateTime ConvertirChaineDateBaseEnDateTime(const QString &ChaineDate)

@@ -213,8 +213,8 @@ const std::array<TTypeCalcul, NbLignesFicheFiscIndiv> &LignesFicheFiscIndiv()
 
 QString DateAffichee(const QString &Date)
 {
-    return Date.trimmed().isEmpty() ? QString()
-                                    : QELDateHeure::ConvertirChaineBaseEnChaineDate(Date.trimmed());
+    const QString d = Date.trimmed();
+    return d.isEmpty() ? QString() : QELDateHeure::ConvertirChaineBaseEnChaineDate(d);
 }
 
 QList<std::pair<int, int>> DecouperFourchettes(const QString &Rubriques)

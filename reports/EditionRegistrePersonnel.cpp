@@ -57,24 +57,33 @@ const std::vector<TDefChamp> &DefStagiaires()
     return def;
 }
 
-// A table's columns by name, each looked up once; a text is written cut to its column's size.
+// A table's columns in their order, each looked up once, written straight into the row being
+// appended (no field events: nothing watches the register's tables while they fill); a text is cut to
+// its column's size, as the field would keep it.
 class TColonnes
 {
 public:
     explicit TColonnes(TDataSet &T)
         : FTable(T)
-    {}
-    void Ecrire(const QString &Champ, const QString &Valeur)
     {
-        TField *&f = FChamps[Champ];
-        if (!f)
-            f = FTable.FieldByName(Champ);
-        f->SetAsString(f->Size() > 0 ? Valeur.left(f->Size()) : Valeur);
+        for (int i = 0; i < T.FieldCount(); ++i)
+            FChamps.push_back(T.Fields(i));
+    }
+    // Values in the columns' order.
+    void Ajouter(std::initializer_list<QString> Valeurs)
+    {
+        FTable.Append();
+        auto champ = FChamps.begin();
+        for (const QString &v : Valeurs) {
+            TField *f = *champ++;
+            FTable.SetInsertedText(f, f->Size() > 0 && v.size() > f->Size() ? v.left(f->Size()) : QString(v));
+        }
+        FTable.Post();
     }
 
 private:
     TDataSet &FTable;
-    QHash<QString, TField *> FChamps;
+    std::vector<TField *> FChamps;
 };
 
 } // namespace
@@ -160,45 +169,25 @@ void TGenererEditionRegistreUniquePers::ChargerParam(TParamsEdition *Params, con
            *dispositif = champ(u"CTT_DISPOSITIF_PUBLIC"_s), *modalite = champ(u"CTT_MODALITE_EXERCICE"_s),
            *prenomTuteur = champ(u"CTT_PRENOM_TUTEUR"_s), *nomTuteur = champ(u"CTT_NOM_TUTEUR"_s),
            *typeTitre = champ(u"SAL_TYPE_TITRE_SEJOUR"_s), *numTitre = champ(u"SAL_NUM_TITRE_SEJOUR"_s);
-    const auto texte = [](TField *C) { return C->IsNull() ? QString() : C->AsString(); };
-    TDataSet &cg = *FTableCG;
-    TDataSet &stag = *FTableStag;
-    TColonnes colonnesCG(cg), colonnesStag(stag);
+    const auto texte = [](TField *C) { return C->AsString(); };
+    TColonnes cg(*FTableCG), stag(*FTableStag);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString sortie = DateAffichee(texte(dateSortie));
         const QString natureCtt = texte(nature);
-        cg.Append();
-        TColonnes &l = colonnesCG;
-        l.Ecrire(u"EtabNIC"_s, texte(etabNic));
-        l.Ecrire(u"SalMatricule"_s, texte(matricule));
-        l.Ecrire(u"SalPrenom"_s, texte(prenom));
-        l.Ecrire(u"SalNom"_s, texte(nom));
-        l.Ecrire(u"SalDateNaiss"_s, DateAffichee(texte(naissance)));
-        l.Ecrire(u"SalSexe"_s, SexeDepuisNir(texte(nir)));
-        l.Ecrire(u"SalNatio"_s, Params->ObtenirLibCodeSegDsn(u"S21.G00.30.013"_s, texte(natio)));
-        l.Ecrire(u"CttLibEmploi"_s, texte(emploi));
-        l.Ecrire(u"CttQualif"_s, Params->ObtenirLibCodeSegDsn(u"S21.G00.40.002"_s, texte(statut)));
-        l.Ecrire(u"CttDateEntree"_s, DateAffichee(texte(entree)));
-        l.Ecrire(u"CttDateSortie"_s, sortie);
-        l.Ecrire(u"CttNature"_s, Params->ObtenirLibCodeSegDsn(u"S21.G00.40.007"_s, natureCtt));
-        l.Ecrire(u"CttModaliteTT"_s, Params->ObtenirLibCodeSegDsn(u"S21.G00.40.014"_s, texte(modalite)));
-        l.Ecrire(u"CttGrpmtEmp"_s, QString());
-        l.Ecrire(u"TravEtrTypeAutoris"_s, ObtenirLibTypeTitreSejour(texte(typeTitre)));
-        l.Ecrire(u"TravEtrNumOrdreAutoris"_s, texte(numTitre));
-        cg.Post();
-        // A trainee by the contract's nature, or by the public scheme for another nature.
-        if (natureCtt == u"29"_s || texte(dispositif) == u"92"_s) {
-            stag.Append();
-            TColonnes &t = colonnesStag;
-            t.Ecrire(u"SalPrenom"_s, texte(prenom));
-            t.Ecrire(u"SalNom"_s, texte(nom));
-            t.Ecrire(u"CttDateDebStage"_s, DateAffichee(texte(entree)));
-            t.Ecrire(u"CttDateFinStage"_s, sortie);
-            t.Ecrire(u"TutPrenom"_s, texte(prenomTuteur));
-            t.Ecrire(u"TutNom"_s, texte(nomTuteur));
-            stag.Post();
-        }
+        const QString entreeAffichee = DateAffichee(texte(entree));
+        const QString nomSal = texte(nom), prenomSal = texte(prenom);
+        cg.Ajouter({texte(etabNic), texte(matricule), prenomSal, nomSal, DateAffichee(texte(naissance)),
+                    SexeDepuisNir(texte(nir)),
+                    Params->ObtenirLibCodeSegDsn(u"S21.G00.30.013"_s, texte(natio)), texte(emploi),
+                    Params->ObtenirLibCodeSegDsn(u"S21.G00.40.002"_s, texte(statut)), entreeAffichee, sortie,
+                    Params->ObtenirLibCodeSegDsn(u"S21.G00.40.007"_s, natureCtt),
+                    Params->ObtenirLibCodeSegDsn(u"S21.G00.40.014"_s, texte(modalite)), QString(),
+                    ObtenirLibTypeTitreSejour(texte(typeTitre)), texte(numTitre)});
+        // A trainee by the contract's nature, or by the public scheme for another nature; the place of
+        // presence is left empty.
+        if (natureCtt == u"29"_s || texte(dispositif) == u"92"_s)
+            stag.Ajouter({prenomSal, nomSal, entreeAffichee, sortie, texte(prenomTuteur), texte(nomTuteur)});
     }
-    cg.First();
-    stag.First();
+    FTableCG->First();
+    FTableStag->First();
 }

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
 
@@ -219,29 +221,40 @@ QString TGenererEditionGen::ObtenirNomUnique(const QString &NomFic)
 
 void TGenererEditionGen::ConvertirDataSetEnLignesCSV(TDataSet &DataSet, QStringList &Lignes)
 {
-    const auto champ = [](const QString &Texte) {
-        if (!Texte.contains(u';') && !Texte.contains(u'"') && !Texte.contains(u'\n') &&
-            !Texte.contains(u'\r'))
-            return Texte;
+    // A value holding a separator, a quote or a line break is quoted, its quotes doubled.
+    const auto ajouter = [](QString &Ligne, const QString &Texte) {
+        const bool aQuoter = std::any_of(Texte.cbegin(), Texte.cend(), [](QChar c) {
+            return c == u';' || c == u'"' || c == u'\n' || c == u'\r';
+        });
+        if (!aQuoter) {
+            Ligne += Texte;
+            return;
+        }
         QString t = Texte;
-        return u'"' + t.replace(u"\""_s, u"\"\""_s) + u'"';
+        Ligne += u'"' + t.replace(u"\""_s, u"\"\""_s) + u'"';
     };
     QList<TField *> visibles;
     for (int i = 0; i < DataSet.FieldCount(); ++i)
         if (DataSet.Fields(i)->Visible())
             visibles << DataSet.Fields(i);
-    QStringList entete;
-    for (TField *f : visibles)
-        entete << champ(f->DisplayLabel());
-    Lignes << entete.join(u';');
+    // Each line written once into its own text, reserved at the size of the line before.
+    qsizetype taille = 0;
+    const auto ligne = [&](auto &&Valeur) {
+        QString l;
+        l.reserve(taille);
+        for (qsizetype i = 0; i < visibles.size(); ++i) {
+            if (i > 0)
+                l += u';';
+            ajouter(l, Valeur(visibles.at(i)));
+        }
+        taille = l.size();
+        Lignes << l;
+    };
+    ligne([](TField *f) { return f->DisplayLabel(); });
     if (!DataSet.Active())
         return;
-    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
-        QStringList valeurs;
-        for (TField *f : visibles)
-            valeurs << champ(f->IsNull() ? QString() : f->AsString());
-        Lignes << valeurs.join(u';');
-    }
+    for (DataSet.First(); !DataSet.Eof(); DataSet.Next())
+        ligne([](TField *f) { return f->AsString(); });
 }
 
 QString TextePeriodeExport(const TParamsEditionGen &Params)

@@ -54,6 +54,7 @@ QString ParametresNombres(const QString &Prefixe, const QStringList &Ids, TValeu
 
 QString TParamsEditionGen::TElems::Libelle(const QString &Id) const
 {
+    Lire();
     for (const auto &[id, libelle] : FElems)
         if (id == Id)
             return libelle;
@@ -68,6 +69,7 @@ void TParamsEditionGen::TElems::Selectionner(const QString &Id)
 
 void TParamsEditionGen::TElems::ChargerCheckListBox(TQELCheckBoxList &Liste) const
 {
+    Lire();
     Liste.clear();
     for (const auto &[id, libelle] : FElems)
         Liste.Ajouter(libelle)->setCheckState(FIdsSel.contains(id) ? Qt::Checked : Qt::Unchecked);
@@ -75,6 +77,7 @@ void TParamsEditionGen::TElems::ChargerCheckListBox(TQELCheckBoxList &Liste) con
 
 void TParamsEditionGen::TElems::SauverCheckListBox(const TQELCheckBoxList &Liste)
 {
+    Lire();
     const QString fonction = u"TParamsEditionGen.TElems.SauverCheckListBox()"_s;
     if (Liste.count() != FElems.size())
         throw EQELException(
@@ -171,24 +174,32 @@ void TParamsEditionGen::ChargerListeEtabs(int IdEtabCourant)
 
 void TParamsEditionGen::ChargerListeCategories()
 {
-    auto q = RequeteDocuments::Ouvrir(FBaseCPaie, u"select CE_CODE, CE_LIBELLE from categ_emploi"_s, {});
-    for (q->First(); !q->Eof(); q->Next())
-        FCategories.Ajouter(q->Fields(0)->AsString(), q->Fields(1)->AsString());
+    FCategories.SetLecture([Base = FBaseCPaie] {
+        TElems::TPaires paires;
+        auto q = RequeteDocuments::Ouvrir(Base, u"select CE_CODE, CE_LIBELLE from categ_emploi"_s, {});
+        for (q->First(); !q->Eof(); q->Next())
+            paires.append({q->Fields(0)->AsString(), q->Fields(1)->AsString()});
+        return paires;
+    });
 }
 
 void TParamsEditionGen::ChargerListeServices()
 {
-    auto q = RequeteDocuments::Ouvrir(
-        FBaseDossier,
-        u"select SER_ID, SER_CODE_SERV, SER_CODE_EQUIPE from service order by (SER_CODE_EQUIPE = \"\" or "
-        "SER_CODE_EQUIPE is null) desc, SER_CODE_SERV, SER_CODE_EQUIPE"_s,
-        {});
-    for (q->First(); !q->Eof(); q->Next()) {
-        QString libelle = q->Fields(1)->AsString();
-        if (!q->Fields(2)->AsString().isEmpty())
-            libelle += u" - "_s + q->Fields(2)->AsString();
-        FServicesEquipes.Ajouter(q->Fields(0)->AsString(), libelle);
-    }
+    FServicesEquipes.SetLecture([Base = FBaseDossier] {
+        TElems::TPaires paires;
+        auto q = RequeteDocuments::Ouvrir(
+            Base,
+            u"select SER_ID, SER_CODE_SERV, SER_CODE_EQUIPE from service order by (SER_CODE_EQUIPE = \"\" "
+            "or SER_CODE_EQUIPE is null) desc, SER_CODE_SERV, SER_CODE_EQUIPE"_s,
+            {});
+        for (q->First(); !q->Eof(); q->Next()) {
+            QString libelle = q->Fields(1)->AsString();
+            if (!q->Fields(2)->AsString().isEmpty())
+                libelle += u" - "_s + q->Fields(2)->AsString();
+            paires.append({q->Fields(0)->AsString(), libelle});
+        }
+        return paires;
+    });
 }
 
 QString TParamsEditionGen::IdsSelServicesEquipesComplet() const

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,13 +81,29 @@ public:
     class TElems
     {
     public:
-        const QList<QPair<QString, QString>> &Elems() const { return FElems; }
+        using TPaires = QList<QPair<QString, QString>>;
+        // The pairs are read by Lecture when first asked for: selecting ids and the filter need none
+        // of them, and most reports never show or print the list.
+        void SetLecture(std::function<TPaires()> Lecture) { FLecture = std::move(Lecture); }
+        const TPaires &Elems() const
+        {
+            Lire();
+            return FElems;
+        }
         const QStringList &IdsSel() const { return FIdsSel; }
         bool PossedeFiltre() const { return !FIdsSel.isEmpty(); }
         // The label of an id, empty when absent.
         QString Libelle(const QString &Id) const;
-        void Vider() { FElems.clear(); }
-        void Ajouter(const QString &Id, const QString &Libelle) { FElems.append({Id, Libelle}); }
+        void Vider()
+        {
+            FLecture = nullptr;
+            FElems.clear();
+        }
+        void Ajouter(const QString &Id, const QString &Libelle)
+        {
+            Lire();
+            FElems.append({Id, Libelle});
+        }
         void Selectionner(const QString &Id);
         void Deselectionner(const QString &Id) { FIdsSel.removeAll(Id); }
 
@@ -96,7 +113,16 @@ public:
         void SauverCheckListBox(const TQELCheckBoxList &Liste);
 
     private:
-        QList<QPair<QString, QString>> FElems;
+        // The pairs read once; a failed read is tried again at the next use.
+        void Lire() const
+        {
+            if (!FLecture)
+                return;
+            FElems = FLecture();
+            FLecture = nullptr;
+        }
+        mutable std::function<TPaires()> FLecture;
+        mutable TPaires FElems;
         QStringList FIdsSel;
     };
 

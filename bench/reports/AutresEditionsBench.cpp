@@ -138,6 +138,19 @@
 // - RegistrePersonnel: 11 ms at 500 contracts; half its loading looked the query's and the lists' fields
 //   up by name for every contract (the DSN labels are read once). Each field now looked up once: 7.0 / 8.2
 //   ms against the query's 4.5 / 5.1 ms, 1.55x / 1.60x (the previous code 2.33x / 2.15x, same load).
+//   Then its fixed costs: the parameters read the category and service lists only when shown or looked
+//   up (two statements of three), the rows go straight into the register's tables and the CSV lines are
+//   built once each, the dates turned without temporaries, a browsed text read without a variant and
+//   empty texts kept without a heap block (these two in the data layer, for every report and the
+//   query peer too), and main() takes the program's heap setting (ReglerAllocateur) on both sides: without
+//   it the heap's top went back to the system between runs by chance of where small blocks lay, and
+//   the next run faulted it in again (one variant measured 4x slower for that alone). Load 22-23, five
+//   alternated runs, min / median in ms, against the query in the same binary: 125: 1.39 / 1.67 vs 0.89
+//   / 1.13 (1.56x / 1.48x); 250: 2.01 / 2.87 vs 1.55 / 2.00 (1.30x / 1.44x); 500: 3.42 / 4.55 vs 2.97 /
+//   4.68 (1.15x / 0.97x). The previous program in the same runs (its heap set alike): 1.98 / 3.74 vs
+//   1.16 / 1.32 at 125, 4.48 / 4.85 vs 1.83 / 2.04 at 250, 8.12 / 10.35 vs 5.38 / 6.36 at 500. What
+//   is left at 125: the query's own copy into its dataset, the establishments' list and the
+//   statement's set-up. Peak resident memory 38.5 MB either side (the process's setup, mostly).
 // Run on the private server, one run at a time (each exemption benchmark sets the contracts' type):
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -150,6 +163,7 @@
 
 #include "bench/reports/AutresEditionsBench.h"
 #include "base/DateSerial.h"
+#include "base/Demarrage.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "documents/FichierBulletin.h"
@@ -694,6 +708,9 @@ int main(int argc, char **argv)
             std::printf("%s\n", e.Nom);
         return 0;
     }
+    // The program's heap setting, on both sides alike: without it the heap's top went back to the system
+    // after one run and was faulted in again by the next, by chance of where small blocks lay.
+    ReglerAllocateur();
     // Pages hold fonts: a GUI application, offscreen when no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

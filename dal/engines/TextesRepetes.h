@@ -109,7 +109,10 @@ private:
     }
 
     static constexpr qsizetype MaxEntrees = 16384;
-    static constexpr size_t TailleInitiale = 256;
+    // Small at first, doubling as texts come: most statements bring back a few rows, and a table of a
+    // few hundred entries for each of their text columns, zeroed and freed every time, cost more
+    // than their rows.
+    static constexpr size_t TailleInitiale = 16;
     static constexpr int Essai = 4096; // lookups before the column is judged
 
     // An ASCII text is compared with its decoding rather than kept twice: that spares a heap block

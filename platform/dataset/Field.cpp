@@ -519,6 +519,8 @@ QByteArray TField::AsBytes() const
 
 bool TField::IsNull() const
 {
+    if (const TStoredValue *stocke = StoredValue())
+        return stocke->IsNull();
     const QVariant v = Value();
     return !v.isValid() || v.isNull();
 }
@@ -530,6 +532,16 @@ void TField::AccessError(const QString &typeName) const
 
 QString TField::GetAsString() const
 {
+    // A text read while browsing shares the record's own block, without a variant in between: a
+    // scan or an export reads every text of every record.
+    if (const TStoredValue *stocke = StoredValue(); stocke && IsStringType(FDataType)) {
+        if (stocke->IsText())
+            return stocke->SharedText();
+        if (QString vide; stocke->IsEmptyText(vide))
+            return vide;
+        if (stocke->IsNull())
+            return {};
+    }
     const QVariant v = Value();
     if (!v.isValid() || v.isNull())
         return {};

@@ -25,10 +25,11 @@
 
 // One stored value in 16 bytes instead of a QVariant's 32: the values a field stores (integers,
 // floats and dates, booleans, currencies, texts) are kept as their bare number or as the text's
-// own character block, and read back as the very QVariant that was written. Any other value (typed
-// nulls, byte arrays, texts without a block of their own, anything a calculated field holds) is kept
-// as a QVariant of its own. A large load's records then take half the memory, and fresh memory, each
-// page zeroed by the system as it is first written, is most of a large load's cost.
+// own character block, and read back as the very QVariant that was written; an empty text (null or
+// not) holds nothing at all. Any other value (typed nulls, byte arrays, other texts without a block of
+// their own, anything a calculated field holds) is kept as a QVariant of its own. A large load's records then
+// take half the memory, and fresh memory, each page zeroed by the system as it is first written, is most of a
+// large load's cost.
 class TStoredValue
 {
 public:
@@ -128,7 +129,13 @@ public:
             QString::DataPointer &texte =
                 const_cast<QString *>(static_cast<const QString *>(value.constData()))->data_ptr();
             TStoredValue v;
-            if (!IsStringType(type) || !v.AsText(texte))
+            if (!IsStringType(type))
+                return false;
+            if (v.AsEmptyText(texte)) {
+                Swap(v);
+                return true;
+            }
+            if (!v.AsText(texte))
                 return false;
             v.FString->ref();
             Swap(v);
@@ -183,6 +190,8 @@ public:
     {
         Clear();
         FInt = 0, FSize = 0, FMeta = kEmpty;
+        if (AsEmptyText(text.data_ptr()))
+            return;
         if (!AsText(text.data_ptr())) {
             FOther = new QVariant(std::move(text));
             FMeta = kOther;
@@ -225,6 +234,8 @@ public:
             } emprunt(Pointer());
             return EnPlace(emprunt.Texte);
         }
+        case kEmptyText:
+            return EnPlace(EmptyText());
         default:
             return *FOther;
         }
@@ -234,6 +245,14 @@ public:
     bool IsNull() const { return Kind() == kEmpty || (Kind() == kOther && IsNullValue(*FOther)); }
     // The stored text, when the value is kept as a bare text.
     bool IsText() const { return Kind() == kString; }
+    // An empty text, null or not, kept without anything of its own; `text` is set to it.
+    bool IsEmptyText(QString &text) const
+    {
+        if (Kind() != kEmptyText)
+            return false;
+        text = EmptyText();
+        return true;
+    }
     // A whole number kept bare (an integer or a large integer); false, `value` untouched, for any other.
     bool AsInteger(qint64 &value) const
     {
@@ -241,6 +260,12 @@ public:
             return false;
         value = FInt;
         return true;
+    }
+    // The stored text as a string sharing its block (IsText() only).
+    QString SharedText() const
+    {
+        FString->ref();
+        return QString(Pointer());
     }
     QStringView Text() const
     {
@@ -250,7 +275,7 @@ public:
     }
 
 private:
-    enum TKind : quint8 { kEmpty, kInt, kLongLong, kDouble, kBool, kCurrency, kString, kOther };
+    enum TKind : quint8 { kEmpty, kInt, kLongLong, kDouble, kBool, kCurrency, kString, kOther, kEmptyText };
 
     // The variant QVariant(value) makes, written in place: a scan reads every value of every record,
     // and QVariant's own constructors are calls into the library. These types are held inside the
@@ -318,6 +343,20 @@ private:
         else if (Kind() == kOther)
             FOther = new QVariant(*other.FOther);
     }
+    // An empty text: a null one (FInt 0) or an empty one that is not null (FInt 1), whose data is the
+    // library's shared empty text or a literal's, never a block to own.
+    bool AsEmptyText(QString::DataPointer &d)
+    {
+        if (d.d_ptr() || d.size != 0)
+            return false;
+        FInt = d.data() ? 1 : 0, FSize = 0, FMeta = kEmptyText;
+        return true;
+    }
+    QString EmptyText() const
+    {
+        using namespace Qt::StringLiterals;
+        return FInt ? u""_s : QString();
+    }
     // A text with a block of its own that fits the bounds; its block is not yet counted.
     bool AsText(QString::DataPointer &d)
     {
@@ -363,6 +402,8 @@ private:
             if (t == QMetaType::fromType<QString>()) {
                 // The variant is not shared (a string is held in place), so this writes nothing.
                 QString &texte = *static_cast<QString *>(const_cast<void *>(value.constData()));
+                if (AsEmptyText(texte.data_ptr()))
+                    return;
                 if (AsText(texte.data_ptr())) {
                     if (!prendre) {
                         FString->ref();

@@ -57,6 +57,59 @@ TEST_F(MoteurMySQLTest, RowsLoadIntoAQueryWithFieldsTypedByTheTypeTable)
     EXPECT_TRUE(q->ReadOnly());
 }
 
+// Every kind of cell comes back as the server holds it, over enough rows that repeated texts are shared
+// and the columns' lookups grow: NULLs and empty texts apart, long and accented texts, decimals and
+// large integers exact, dates, date-times and bytes as stored.
+TEST_F(MoteurMySQLTest, EveryKindOfCellReadsBackAsStored)
+{
+    cnx.Executer(u"CREATE TABLE LECTURE (ID INT PRIMARY KEY, T VARCHAR(80), M TEXT, D DECIMAL(12,4), "
+                 "G BIGINT, J DATE, H DATETIME, B BLOB, F DOUBLE)"_s);
+    const QString long_ = u"Évaluation détaillée ; "_s.repeated(5);
+    const auto texte = [](int i) { return i % 3 == 0 ? u""_s : u"Ville %1 à l'est"_s.arg(i % 5); };
+    const int n = 60;
+    QStringList lignes;
+    for (int i = 0; i < n; ++i)
+        lignes << u"(%1, %2, %3, %4, %5, %6, '2024-12-31 23:59:59', X'00FF%7', %8)"_s.arg(i)
+                      .arg(i % 4 == 1 ? u"NULL"_s : cnx.Litteral(texte(i)))
+                      .arg(i % 2 ? cnx.Litteral(long_) : u"''"_s)
+                      .arg(i % 7 == 3 ? u"NULL"_s : u"%1.5678"_s.arg(i - 1234))
+                      .arg(9007199254740993LL + i)
+                      .arg(i % 6 == 5 ? u"NULL"_s : u"'2024-02-29'"_s)
+                      .arg(i, 2, 16, QChar(u'0'))
+                      .arg(i % 5 == 2 ? u"NULL"_s : u"%1e-1"_s.arg(i));
+    cnx.Executer(u"INSERT INTO LECTURE VALUES "_s + lignes.join(u", "_s));
+    std::unique_ptr<TQELQuery> q(
+        QELBdd::CreerRequete(base.get(), u"SELECT * FROM LECTURE ORDER BY ID"_s, true));
+    ASSERT_EQ(q->RecordCount(), n);
+    const auto champ = [&q](const char *Nom) { return q->FieldByName(QString::fromLatin1(Nom)); };
+    int i = 0;
+    for (q->First(); !q->Eof(); q->Next(), ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(champ("ID")->AsInteger(), i);
+        EXPECT_EQ(champ("T")->IsNull(), i % 4 == 1);
+        if (i % 4 != 1) {
+            EXPECT_EQ(champ("T")->AsString(), texte(i));
+            EXPECT_FALSE(champ("T")->AsString().isNull());
+        }
+        EXPECT_FALSE(champ("M")->IsNull());
+        EXPECT_EQ(champ("M")->AsString(), i % 2 ? long_ : QString());
+        EXPECT_EQ(champ("D")->IsNull(), i % 7 == 3);
+        if (i % 7 != 3)
+            EXPECT_DOUBLE_EQ(champ("D")->AsFloat(), (i - 1234) + (i - 1234 < 0 ? -0.5678 : 0.5678));
+        EXPECT_EQ(champ("G")->AsLargeInt(), 9007199254740993LL + i);
+        EXPECT_EQ(champ("J")->IsNull(), i % 6 == 5);
+        if (i % 6 != 5)
+            EXPECT_EQ(champ("J")->AsDateTime(), DateSerial::EncodeDate(2024, 2, 29));
+        EXPECT_DOUBLE_EQ(
+            champ("H")->AsDateTime(),
+            DateSerial::Compose(DateSerial::EncodeDate(2024, 12, 31), DateSerial::EncodeTime(23, 59, 59, 0)));
+        EXPECT_EQ(champ("B")->AsBytes(), QByteArray("\x00\xFF", 2) + char(i));
+        EXPECT_EQ(champ("F")->IsNull(), i % 5 == 2);
+        if (i % 5 != 2)
+            EXPECT_DOUBLE_EQ(champ("F")->AsFloat(), i / 10.0);
+    }
+}
+
 TEST_F(MoteurMySQLTest, ATransactionBlockSendsBatchesOfThreeHundredInOneTransaction)
 {
     base->DebutBlocTransactionnel(false);

@@ -226,3 +226,71 @@ TEST(Field, StoredValueIsTheBrowsedRecordsOnly)
     p.Data.Close();
     EXPECT_EQ(code->StoredValue(), nullptr);
 }
+
+// Null and empty texts are kept without anything of their own: whichever way they are written (a
+// field's text, a variant, the loaders' direct write), they read back as written (null or empty, never
+// a null field), compare and sort as empty texts, survive an edit's copy, and a dataset holding them
+// closes and opens again.
+TEST(Field, NullAndEmptyTextsReadBackAsWritten)
+{
+    TDataSet d;
+    auto *nom = d.CreateField<TStringField>(u"NOM"_s, 10);
+    auto *note = d.CreateField<TWideMemoField>(u"NOTE"_s);
+    d.Open();
+    const QString vide = QString::fromUtf8(QByteArrayView("", 0)); // the library's shared empty text
+    ASSERT_FALSE(vide.isNull());
+    const struct
+    {
+        const char *Cas;
+        std::function<void(TField *)> Ecrire;
+        bool Nul; // the text read back is a null QString
+    } cas[] = {
+        {"null text", [](TField *f) { f->SetAsString(QString()); }, true},
+        {"empty literal", [](TField *f) { f->SetAsString(u""_s); }, false},
+        {"shared empty", [&](TField *f) { f->SetAsString(vide); }, false},
+        {"variant of a null text", [](TField *f) { f->SetValue(QVariant(QString())); }, true},
+        {"direct write, empty", [&](TField *f) { d.SetInsertedText(f, QString(vide)); }, false},
+        {"direct write, null", [&](TField *f) { d.SetInsertedText(f, QString()); }, true},
+        {"direct variant, empty", [&](TField *f) { d.SetInsertedValue(f, QVariant(vide)); }, false},
+    };
+    for (const auto &c : cas) {
+        d.Append();
+        c.Ecrire(nom);
+        c.Ecrire(note);
+        d.Post();
+    }
+    d.Append();
+    nom->SetAsString(u"A"_s);
+    d.Post();
+    const auto verifier = [&](const char *Etape) {
+        int i = 0;
+        for (d.First(); !d.Eof() && i < int(std::size(cas)); d.Next(), ++i)
+            for (TField *f : {static_cast<TField *>(nom), static_cast<TField *>(note)}) {
+                SCOPED_TRACE(std::string(Etape) + ", " + cas[i].Cas + ", " + f->FieldName().toStdString());
+                EXPECT_FALSE(f->IsNull());
+                EXPECT_TRUE(f->AsString().isEmpty());
+                EXPECT_EQ(f->AsString().isNull(), cas[i].Nul);
+                const QVariant v = f->Value();
+                EXPECT_EQ(v.typeId(), QMetaType::QString);
+                EXPECT_EQ(v.toString().isNull(), cas[i].Nul);
+                EXPECT_EQ(f->StoredValue()->Get(), v);
+            }
+    };
+    verifier("stored");
+    // An edit copies the stored values into its buffer and back.
+    d.First();
+    d.Edit();
+    EXPECT_TRUE(nom->AsString().isNull());
+    d.Post();
+    verifier("after an edit");
+    // Sorted on the text: the empty texts come before "A", in their order.
+    d.SetIndexFieldNames(u"NOM"_s);
+    d.Last();
+    EXPECT_EQ(nom->AsString(), u"A"_s);
+    EXPECT_TRUE(d.Locate(u"NOM"_s, QVariant(u""_s)));
+    d.SetIndexFieldNames(QString());
+    verifier("after the sort");
+    d.Close();
+    d.Open();
+    EXPECT_EQ(d.RecordCount(), 0);
+}
