@@ -217,9 +217,8 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
 
     RevenirPeriodeEnCours();
     if (FBase) {
-        // Kept for the first load, which follows at once: the establishments are read once at opening.
-        FEtablissementsOuverture = TGrilleSalaries::ChargerEtablissements(*FBase);
-        TGrilleDsn::RemplirFiltreEtablissements(FFiltreEtab, *FEtablissementsOuverture);
+        auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
+        TGrilleDsn::RemplirFiltreEtablissements(FFiltreEtab, *etabs);
     }
     connect(FFiltreEtab, &QComboBox::currentIndexChanged, this,
             [this] { Proteger([this] { ChargerGrilleDsn(); }); });
@@ -354,9 +353,7 @@ void TFrameSuperviseurDossier::ChargerGrilles()
         return;
     const QString P = PeriodeAffichee();
     auto contrats = TGrilleSalaries::ChargerContrats(*FBase, P, FComboBul->currentText());
-    std::unique_ptr<TQELQuery> etabs = FEtablissementsOuverture
-                                           ? std::move(FEtablissementsOuverture)
-                                           : TGrilleSalaries::ChargerEtablissements(*FBase);
+    auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
     FSalaries->Charger(
         *contrats, *etabs,
         {P, P == FSource.PeriodeEnCoursDossier(FDossier.AdresseId), FSource.ContratsGeneres(FCodeDossier)});

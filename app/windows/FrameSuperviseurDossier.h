@@ -20,7 +20,6 @@ class QLabel;
 class QGroupBox;
 class TContexte;
 class TQELDataBase;
-class TQELQuery;
 class TXPBitBtn;
 
 // A dossier as the client component describes it, with the identity its establishments copy.
@@ -169,8 +168,6 @@ private:
     // The current period's place in FListePeriode, which the title names "en cours".
     int FIndexPeriodeEnCours = 0;
     std::unique_ptr<TRegistreIni> FRegistre;
-    // The establishments the constructor read for the DSN filter, until the first load uses them.
-    std::unique_ptr<TQELQuery> FEtablissementsOuverture;
     TFormMemoSuperviseurList FListeMemoSal;
     TFormMemoSuperviseurList FListeMemoDSN;
 
