@@ -2,7 +2,10 @@
 #include "base/DateSerial.h"
 
 #include "base/QELException.h"
+#include "base/QELLog.h"
+#include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
+#include "dal/SessionParallele.h"
 #include "documents/InfosVariable.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
@@ -18,7 +21,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <iterator>
+#include <map>
 #include <tuple>
 #include <utility>
 
@@ -205,6 +211,25 @@ const QString &ConditionLignesOrgs()
     return condition;
 }
 
+QString TexteJour(int Annee, int Mois, int Jour)
+{
+    return u"%1%2%3"_s.arg(Annee, 4, 10, QLatin1Char('0'))
+        .arg(Mois, 2, 10, QLatin1Char('0'))
+        .arg(Jour, 2, 10, QLatin1Char('0'));
+}
+
+// The payslips the period holds: from its first month's first day to its last month's last ("yyyymmdd").
+struct TBornesPeriode
+{
+    QString PremierJour, DernierJour;
+};
+TBornesPeriode BornesPeriode(TParamsEdition &P)
+{
+    const QDate deb = ToQDate(P.PeriodeDeb());
+    const QDate fin = ToQDate(P.PeriodeFin());
+    return {TexteJour(deb.year(), deb.month(), 1), TexteJour(fin.year(), fin.month(), fin.daysInMonth())};
+}
+
 } // namespace
 
 // --- totals
@@ -254,11 +279,146 @@ struct TEditionTabCharges::TTables
 struct TEditionTabCharges::TLigneOrg
 {
     int Adh = 0;
+    int Aff = 0; // the membership line, as read
     int Rub = 0;
     int Ctt = 0;
     QString Libelle;
     Currency Base, TauxSal, TauxPat, MontantSal, MontantPat;
     QString Premier, Dernier;
+};
+
+namespace {
+
+// The groups of the period's lines with an employee or employer amount that an organisation's row may
+// take, of one establishment, per contract, payroll item, membership line and rates: a line's membership
+// follows from its contract, item and membership line, and what a row prints is the sum of its bases
+// and amounts, the first non-zero rates and the last label of its lines, which each group's first and
+// last payslip (start, end and regularisation month, the order the lines were read in) tell. The label
+// is no part of the group (a text key makes the server's grouping far slower): the last payslip's key
+// followed by its label is the greatest of the group, a blank sorting below any digit of a longer key.
+std::unique_ptr<TDataSet> RequeteGroupesOrgs(TQELDataBase *Base, int Etab, const QString &PremierJour,
+                                             const QString &DernierJour)
+{
+    const QString cle = u"CONCAT(B.BUL_DATE_DEB, B.BUL_DATE_FIN, COALESCE(B.BUL_PERIODE_REGUL, ''))"_s;
+    return RequeteDocuments::Ouvrir(
+        Base,
+        u"SELECT C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5, SUM(LB.LB_R_MT_1), "
+        "SUM(LB.LB_R_MT_3), SUM(LB.LB_R_MT_6), MIN(%1), MAX(%1), MAX(CONCAT(%1, ' ', COALESCE(LB.LB_LIBELLE, "
+        "''))) FROM "
+        "(BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID "
+        "= B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= "
+        ":DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR LB.LB_R_MT_6 <> 0) AND %2 GROUP BY C.CTT_ID, LB.RUB_ID, "
+        "LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5"_s.arg(cle, ConditionLignesOrgs()),
+        {{u"ETAB_ID"_s, Etab}, {u"DATE_DEBUT"_s, PremierJour}, {u"DATE_FIN"_s, DernierJour}});
+}
+
+} // namespace
+
+// The organisations' groups of each establishment (LireGroupesOrgs), read on the second session kept
+// beside the report's (TSessionParallele), on its thread, while the report reads and computes the rest
+// on its own session: the user waits for the longer of the two rather than for both (the server does
+// the same work). An establishment's read is asked for when the report comes to it (Demander), and
+// dropped if the report ends first. Without a second session (another engine, an open block) or when
+// it cannot be opened, the groups are read on the report's session when asked for, as they always were.
+class TEditionTabCharges::TLectureOrgs
+{
+public:
+    TLectureOrgs(TQELDataBase *Base, const TBornesPeriode &Bornes)
+        : FBase(Base)
+        , FBornes(Bornes)
+        , FLire(LectureGroupesOrgs())
+        , FSession(TSessionParallele::De(*Base))
+        , FAbandon(std::make_shared<std::atomic<bool>>(false))
+    {}
+    ~TLectureOrgs() { *FAbandon = true; }
+
+    // Starts reading the establishment's groups on the second session, if there is one.
+    void Demander(int Etab)
+    {
+        if (!FSession || FLectures.count(Etab))
+            return;
+        auto groupes = std::make_shared<std::vector<TLigneOrg>>();
+        std::future<void> fin = FSession->Executer(
+            [groupes, Lire = FLire, Etab, Bornes = FBornes, Abandon = FAbandon](TQELDataBase &Base) {
+                if (!*Abandon)
+                    *groupes = LireGroupesOrgs(Lire, &Base, Etab, Bornes);
+            });
+        FLectures.emplace(Etab, TLecture{std::move(fin), std::move(groupes)});
+    }
+
+    // The groups of an establishment; raises the error that reading them raised.
+    std::vector<TLigneOrg> Groupes(int Etab)
+    {
+        const auto it = FLectures.find(Etab);
+        if (it == FLectures.end())
+            return LireGroupesOrgs(FLire, FBase, Etab, FBornes);
+        TLecture lecture = std::move(it->second);
+        FLectures.erase(it);
+        try {
+            lecture.Fin.get();
+        } catch (const ESessionParallele &e) {
+            QELLog::Ecrire(u"TEditionTabCharges.ObtenirDonneesOrgs"_s, e.Message());
+            return LireGroupesOrgs(FLire, FBase, Etab, FBornes);
+        } catch (const std::future_error &) {
+            return LireGroupesOrgs(FLire, FBase, Etab, FBornes);
+        }
+        return std::move(*lecture.Groupes);
+    }
+
+private:
+    // The groups as plain rows (Adh left at 0), in the order read.
+    static std::vector<TLigneOrg> LireGroupesOrgs(const TLectureGroupesOrgs &Lire, TQELDataBase *Base,
+                                                  int Etab, const TBornesPeriode &Bornes)
+    {
+        std::unique_ptr<TDataSet> lignes = Lire(Base, Etab, Bornes.PremierJour, Bornes.DernierJour);
+        enum {
+            cCtt,
+            cRub,
+            cAff,
+            cTauxSal,
+            cTauxPat,
+            cBase,
+            cMontantSal,
+            cMontantPat,
+            cPremier,
+            cDernier,
+            cLibelle
+        };
+        const auto montant = [&lignes](int Colonne) {
+            return Currency::FromDouble(lignes->Fields(Colonne)->AsFloat());
+        };
+        std::vector<TLigneOrg> resultat;
+        resultat.reserve(size_t(lignes->RecordCount()));
+        for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+            TLigneOrg l;
+            l.Ctt = lignes->Fields(cCtt)->AsInteger();
+            l.Rub = lignes->Fields(cRub)->AsInteger();
+            l.Aff = lignes->Fields(cAff)->AsInteger();
+            l.Base = montant(cBase);
+            l.TauxSal = montant(cTauxSal);
+            l.TauxPat = montant(cTauxPat);
+            l.MontantSal = montant(cMontantSal);
+            l.MontantPat = montant(cMontantPat);
+            l.Premier = lignes->Fields(cPremier)->AsString();
+            l.Dernier = lignes->Fields(cDernier)->AsString();
+            l.Libelle = lignes->Fields(cLibelle)->AsString().mid(l.Dernier.size() + 1);
+            resultat.push_back(std::move(l));
+        }
+        return resultat;
+    }
+
+    struct TLecture
+    {
+        std::future<void> Fin;
+        std::shared_ptr<std::vector<TLigneOrg>> Groupes;
+    };
+    TQELDataBase *FBase;
+    TBornesPeriode FBornes;
+    TLectureGroupesOrgs FLire;
+    TSessionParallele *FSession;
+    // Set when the report ends: the reads not started yet are dropped.
+    std::shared_ptr<std::atomic<bool>> FAbandon;
+    std::map<int, TLecture> FLectures;
 };
 
 // The lines of the period, split as the two kinds of rows use them.
@@ -359,6 +519,12 @@ TCalculBordereauMois &TEditionTabCharges::CalculBordereau()
     return calcul;
 }
 
+TEditionTabCharges::TLectureGroupesOrgs &TEditionTabCharges::LectureGroupesOrgs()
+{
+    static TLectureGroupesOrgs lecture = RequeteGroupesOrgs;
+    return lecture;
+}
+
 QString TEditionTabCharges::LibelleQualifAss(const QString &Code)
 {
     bool ok = false;
@@ -449,6 +615,15 @@ void TEditionTabCharges::Charger()
         sqlEtab += u" where ETAB_ID in ("_s + noms.join(u","_s) + u")"_s;
     }
     FTables->Etab = Cache(p.BaseDossier(), sqlEtab, valeurs, u"ETAB_ID"_s);
+    QList<int> etabs;
+    for (FTables->Etab->First(); !FTables->Etab->Eof(); FTables->Etab->Next())
+        etabs << Int(*FTables->Etab, u"ETAB_ID"_s);
+    // The organisations' groups are read from now on beside everything else (the bordereau has none).
+    std::unique_ptr<TLectureOrgs> lectureOrgs;
+    if (FTypeEdition != teBordereau && !etabs.isEmpty()) {
+        lectureOrgs = std::make_unique<TLectureOrgs>(p.BaseDossier(), BornesPeriode(p));
+        lectureOrgs->Demander(etabs.first());
+    }
     // The slip rules read a few columns of the contracts and none of the employees: the other columns
     // of hundreds of rows stay on the server. Another computation gets every column.
     const bool regles = RubriquesDuCalcul() != nullptr;
@@ -504,10 +679,9 @@ void TEditionTabCharges::Charger()
               "adhesion_ligne AL on AL.AL_ID = CAL.AL_ID"_s,
               {}, u"CAL_ID"_s);
 
-    QList<int> etabs;
-    for (FTables->Etab->First(); !FTables->Etab->Eof(); FTables->Etab->Next())
-        etabs << Int(*FTables->Etab, u"ETAB_ID"_s);
     for (int etab : etabs) {
+        if (lectureOrgs)
+            lectureOrgs->Demander(etab);
         FTables->Etab->FindKey({etab});
         std::unique_ptr<TLignesPeriode> lignesPeriode = ObtenirLignesPeriode();
         std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF(*lignesPeriode);
@@ -528,7 +702,7 @@ void TEditionTabCharges::Charger()
         }
         lignes.reset();
         if (FTypeEdition != teBordereau) {
-            std::vector<TLigneOrg> orgs = ObtenirDonneesOrgs();
+            std::vector<TLigneOrg> orgs = ObtenirDonneesOrgs(*lectureOrgs);
             if (FTypeEdition == teDetaillee)
                 AgregerEtSauverDonneesOrgsDet(orgs);
             else
@@ -576,25 +750,6 @@ std::unique_ptr<TDataSet> CreerTableLignesBulletin()
         d.Add(u"LB_R_MT_%1"_s.arg(i), ftFloat);
     t->Open();
     return t;
-}
-
-QString TexteJour(int Annee, int Mois, int Jour)
-{
-    return u"%1%2%3"_s.arg(Annee, 4, 10, QLatin1Char('0'))
-        .arg(Mois, 2, 10, QLatin1Char('0'))
-        .arg(Jour, 2, 10, QLatin1Char('0'));
-}
-
-// The payslips the period holds: from its first month's first day to its last month's last ("yyyymmdd").
-struct TBornesPeriode
-{
-    QString PremierJour, DernierJour;
-};
-TBornesPeriode BornesPeriode(TParamsEdition &P)
-{
-    const QDate deb = ToQDate(P.PeriodeDeb());
-    const QDate fin = ToQDate(P.PeriodeFin());
-    return {TexteJour(deb.year(), deb.month(), 1), TexteJour(fin.year(), fin.month(), fin.daysInMonth())};
 }
 
 } // namespace
@@ -882,7 +1037,7 @@ void TEditionTabCharges::AgregerEtSauverDonneesURSSAFBord(TDataSet &Lignes)
         SauverDonneesURSSAF(org, libelle(ctp), ctp, qualif, totaux);
 }
 
-std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrgs()
+std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrgs(TLectureOrgs &Lecture)
 {
     const int etab = Int(*FTables->Etab, u"ETAB_ID"_s);
     const auto premiere = [](TDataSet &Adhs) {
@@ -892,56 +1047,21 @@ std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrg
     const int a10 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 10));
     const int a33 = premiere(*FGestOrgs->ObtenirAdhsEtabSelonTypeOrg(etab, 33));
 
-    // The server adds up the period's lines with an employee or employer amount, per contract, payroll
-    // item, membership line and rates: a line's membership follows from its contract, item and
-    // membership line, and what a row prints is the sum of its bases and amounts, the first non-zero
-    // rates and the last label of its lines, which each group's first and last payslip (PREMIER,
-    // DERNIER: start, end and regularisation month, the order the lines were read in) tell. The label
-    // is no part of the group (a text key makes the server's grouping far slower): the last payslip's
-    // key followed by its label (LIBELLE) is the greatest of the group, a blank sorting below any digit
-    // of a longer key.
-    const TBornesPeriode bornes = BornesPeriode(*FParent->Params());
-    const QString cle = u"CONCAT(B.BUL_DATE_DEB, B.BUL_DATE_FIN, COALESCE(B.BUL_PERIODE_REGUL, ''))"_s;
-    auto lignes = RequeteDocuments::Ouvrir(
-        FParent->Params()->BaseDossier(),
-        u"SELECT C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5, SUM(LB.LB_R_MT_1), "
-        "SUM(LB.LB_R_MT_3), SUM(LB.LB_R_MT_6), MIN(%1), MAX(%1), MAX(CONCAT(%1, ' ', COALESCE(LB.LB_LIBELLE, "
-        "''))) FROM "
-        "(BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID "
-        "= B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= "
-        ":DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR LB.LB_R_MT_6 <> 0) AND %2 GROUP BY C.CTT_ID, LB.RUB_ID, "
-        "LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5"_s.arg(cle, ConditionLignesOrgs()),
-        {{u"ETAB_ID"_s, etab}, {u"DATE_DEBUT"_s, bornes.PremierJour}, {u"DATE_FIN"_s, bornes.DernierJour}});
-    enum {
-        cCtt,
-        cRub,
-        cAff,
-        cTauxSal,
-        cTauxPat,
-        cBase,
-        cMontantSal,
-        cMontantPat,
-        cPremier,
-        cDernier,
-        cLibelle
-    };
-    TField *contrat = lignes->Fields(cCtt);
-    TField *rub = lignes->Fields(cRub);
-    TField *aff = lignes->Fields(cAff);
-    const auto montant = [&lignes](int Colonne) {
-        return Currency::FromDouble(lignes->Fields(Colonne)->AsFloat());
-    };
-    std::vector<TLigneOrg> resultat;
-    resultat.reserve(size_t(lignes->RecordCount()));
+    // What the groups are matched with is read on the report's session before waiting for them.
+    if (h1)
+        FGestOrgs->ChargerAdhsCtts(etab);
+    std::vector<TLigneOrg> resultat = Lecture.Groupes(etab);
     int c1 = 0;
     bool premierLigne = true;
     int cttPrecedent = 0;
-    for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-        const int r = rub->AsInteger();
+    // The groups an organisation's row takes stay, in the server's order, with their membership.
+    size_t gardees = 0;
+    for (TLigneOrg &l : resultat) {
+        const int r = l.Rub;
         if (!FModuleInfosVariables->RubriqueImprimable(r))
             continue;
-        const int f = aff->AsInteger();
-        const int ctt = contrat->AsInteger();
+        const int f = l.Aff;
+        const int ctt = l.Ctt;
         const bool s10 = f == 0 && DansP10(r);
         const bool s1 = !s10 && DansP1(r);
         const bool s33 = f == 0 && DansP33(r);
@@ -953,8 +1073,6 @@ std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrg
             (f != 0 && !DansP1(r)) || (f == 0 && a10 != 0 && s10) || (c1 != 0 && s1) || (a33 != 0 && s33);
         if (!retenue)
             continue;
-        TLigneOrg l;
-        l.Premier = lignes->Fields(cPremier)->AsString();
         if (f != 0) {
             if (FTables->CttAdhesionLigne->FindKey({f})) {
                 if (FTables->CttAdhesionLigne->FieldByName(u"ADH_ID"_s)->IsNull())
@@ -972,17 +1090,11 @@ std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrg
         } else {
             l.Adh = s10 ? a10 : s1 ? c1 : s33 ? a33 : 0;
         }
-        l.Rub = r;
-        l.Ctt = ctt;
-        l.Base = montant(cBase);
-        l.TauxSal = montant(cTauxSal);
-        l.TauxPat = montant(cTauxPat);
-        l.MontantSal = montant(cMontantSal);
-        l.MontantPat = montant(cMontantPat);
-        l.Dernier = lignes->Fields(cDernier)->AsString();
-        l.Libelle = lignes->Fields(cLibelle)->AsString().mid(l.Dernier.size() + 1);
-        resultat.push_back(std::move(l));
+        if (&resultat[gardees] != &l)
+            resultat[gardees] = std::move(l);
+        ++gardees;
     }
+    resultat.resize(gardees);
     return resultat;
 }
 

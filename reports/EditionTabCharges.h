@@ -71,6 +71,15 @@ public:
     // replaceable for tests.
     static TCalculBordereauMois &CalculBordereau();
 
+    // The organisations' groups of an establishment's period (first and last day, "yyyymmdd") as a
+    // session reads them: by default the grouped query, whose columns are CTT_ID, RUB_ID, AFF_ID, the
+    // employee and employer rates, the base, the employee and employer amounts, the first and the last
+    // payslip's key and the last key followed by a blank and the label. Called on the thread of the
+    // session it is given (a report takes a copy when it starts); replaceable for tests.
+    using TLectureGroupesOrgs = std::function<std::unique_ptr<TDataSet>(
+        TQELDataBase *Base, int IdEtab, const QString &PremierJour, const QString &DernierJour)>;
+    static TLectureGroupesOrgs &LectureGroupesOrgs();
+
     // The label of a qualifier code ("920", "921"), empty when unknown.
     static QString LibelleQualifAss(const QString &Code);
     static int GetGrpSTotal(int TypeOrg);
@@ -80,6 +89,7 @@ private:
     struct TTables;
     struct TLignesPeriode;
     struct TLigneOrg;
+    class TLectureOrgs;
     void DefinirStructure();
     // The printable payslip lines of the current establishment over the request's months, read once
     // and handed to each month's contribution computation.
@@ -89,8 +99,9 @@ private:
     // out); asked only when nothing did.
     bool PossedeLignes(const QList<int> &Etabs);
     // The organisations' lines of the current establishment, added up by the server per contract,
-    // payroll item, membership line and rates, each with the membership it is charged to.
-    std::vector<TLigneOrg> ObtenirDonneesOrgs();
+    // payroll item, membership line and rates (as Lecture read them), each with the membership it is
+    // charged to.
+    std::vector<TLigneOrg> ObtenirDonneesOrgs(TLectureOrgs &Lecture);
     TDataSet *OrgURSSAF(const QString &Fonction, std::unique_ptr<TDataSet> &Orgs);
     void AgregerEtSauverDonneesURSSAFDet(std::unique_ptr<TDataSet> &Lignes);
     void AgregerEtSauverDonneesURSSAFGlob(TDataSet &Lignes);

@@ -97,7 +97,7 @@ std::unique_ptr<TDataSet> TGestionOrgs::ObtenirAdhsCtt(int IdEtab, int IdCtt)
     return CopierEnMemoire(*q);
 }
 
-int TGestionOrgs::PremiereAdhCttSelonTypeOrg(int IdEtab, int IdCtt, int TypeOrg)
+void TGestionOrgs::ChargerAdhsCtts(int IdEtab)
 {
     if (!FAdhsCtts || FAdhsCttsEtab != IdEtab) {
         auto q =
@@ -114,6 +114,11 @@ int TGestionOrgs::PremiereAdhCttSelonTypeOrg(int IdEtab, int IdCtt, int TypeOrg)
                 {q->Fields(0)->AsInteger(), q->Fields(1)->AsInteger()});
         FAdhsCttsEtab = IdEtab;
     }
+}
+
+int TGestionOrgs::PremiereAdhCttSelonTypeOrg(int IdEtab, int IdCtt, int TypeOrg)
+{
+    ChargerAdhsCtts(IdEtab);
     // As FiltrerAdhsSelonTypeOrg: in organisation order (query order within one), every organisation
     // known, the first membership of the type.
     QList<std::pair<int, int>> adhs = FAdhsCtts->value(IdCtt);

@@ -42,6 +42,8 @@ public:
     // error; the memberships of every contract of the establishment are read in one query, kept for the
     // next contracts of the same establishment.
     int PremiereAdhCttSelonTypeOrg(int IdEtab, int IdCtt, int TypeOrg);
+    // Reads those memberships of the establishment's contracts now rather than at the first call.
+    void ChargerAdhsCtts(int IdEtab);
     // The distinct organisations of memberships, on their first record; raises EQELException when a
     // membership's organisation is unknown.
     std::unique_ptr<TDataSet> ObtenirOrgsDepuisAdhs(TDataSet &Adhs);

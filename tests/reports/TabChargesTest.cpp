@@ -1,5 +1,7 @@
 #include "base/QELException.h"
+#include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
+#include "dal/engines/QELMoteurMySQL.h"
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
@@ -14,7 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QScopeGuard>
+#include <QSet>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -269,6 +274,76 @@ TEST_F(TabCharges, AMembershipLineThatLeadsNowhereIsShown)
                                    "bulletin de 20240201 est introuvable"_s.arg(cal)
                                        .arg(ctt));
         }
+    }
+}
+
+// The organisations' groups are read on a session and a thread of their own while the report reads the
+// rest; an error there stops the report with its message, as on the report's own session.
+TEST_F(TabCharges, OrganisationsAreReadBesideTheReportAndTheirErrorStopsIt)
+{
+    const auto lecture = TEditionTabCharges::LectureGroupesOrgs();
+    const auto remettre = qScopeGuard([lecture] { TEditionTabCharges::LectureGroupesOrgs() = lecture; });
+    const auto sessionDe = [](TQELDataBase *Base) {
+        return dynamic_cast<TQELMoteurMySQL &>(*Base->Moteur()).MySQLDataBase()->IdSession();
+    };
+    auto p = Params();
+    const auto cellules = [&] {
+        auto f = Charger(*p, TEditionTabCharges::teDetaillee);
+        TDataSet &t = *f->GetKbmMemTable();
+        QStringList c;
+        for (t.First(); !t.Eof(); t.Next())
+            for (int i = 0; i < t.FieldCount(); ++i)
+                c << t.Fields(i)->AsString();
+        return c;
+    };
+    const QStringList attendues = cellules();
+
+    // What the reads saw, kept past the report: a read the report no longer needs may still run.
+    struct TVus
+    {
+        QMutex Verrou;
+        QSet<unsigned long> Sessions;
+        QSet<QThread *> Fils;
+    };
+    const auto vus = std::make_shared<TVus>();
+    TEditionTabCharges::LectureGroupesOrgs() =
+        [vus, lecture, sessionDe](TQELDataBase *Base, int Etab, const QString &Deb, const QString &Fin) {
+            {
+                QMutexLocker verrou(&vus->Verrou);
+                vus->Sessions.insert(sessionDe(Base));
+                vus->Fils.insert(QThread::currentThread());
+            }
+            return lecture(Base, Etab, Deb, Fin);
+        };
+    for (int fois = 0; fois < 2; ++fois)
+        EXPECT_EQ(cellules(), attendues);
+    {
+        // One session for every read of both reports, neither the report's nor on its thread.
+        QMutexLocker verrou(&vus->Verrou);
+        EXPECT_EQ(vus->Sessions.size(), 1);
+        EXPECT_FALSE(vus->Sessions.contains(sessionDe(D().Dossier->Base())));
+        EXPECT_EQ(vus->Fils.size(), 1);
+        EXPECT_FALSE(vus->Fils.contains(QThread::currentThread()));
+    }
+
+    // A statement that fails on the server: the same message as on the report's session.
+    const auto echouer = [](TQELDataBase *Base, int, const QString &, const QString &) {
+        return std::unique_ptr<TDataSet>(
+            RequeteDocuments::Ouvrir(Base, u"SELECT ORG_ID FROM TABLE_ABSENTE"_s, {}));
+    };
+    QString attendu;
+    try {
+        echouer(D().Dossier->Base(), 0, {}, {});
+    } catch (const std::exception &e) {
+        attendu = QString::fromUtf8(e.what());
+    }
+    ASSERT_TRUE(attendu.contains(u"TABLE_ABSENTE"_s, Qt::CaseInsensitive)) << attendu.toStdString();
+    TEditionTabCharges::LectureGroupesOrgs() = echouer;
+    try {
+        Charger(*p, TEditionTabCharges::teDetaillee);
+        ADD_FAILURE() << "the report went on without its organisations";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), attendu);
     }
 }
 
