@@ -61,11 +61,12 @@
 //   load does not move: callgrind, Release, the same pair of binaries, per opening after the first):
 //   an opening executes 108 million instructions against 122 million before, 11 % fewer. The icon
 //   collection keeps each icon it rendered by size (every icon cell parsed and rendered its SVG text at
-//   every painting: 12 million instructions an opening, 40 % of the painting), the constructor's read
-//   of the establishments serves the first load (7 statements, 1,502 rows), the employees grid reads
-//   its painted cells by column number and its stored sort in one opening of the settings. Alternated
-//   with the code before (5 runs, load 23): 50.7 / 71.2 ms vs 56.7 / 64.1 ms (CPU 33.4 / 41.6 ms vs
-//   39.7 / 42.8 ms); against the reads (3 runs, load 25): 64.5 / 91.6 ms vs 11.1 / 15.8 ms, the code
+//   every painting: 12 million instructions an opening, 40 % of the painting), the employees grid reads
+//   its painted cells by column number and its stored sort in one opening of the settings. (The
+//   constructor's read of the establishments also served the first load, one statement fewer; it was
+//   withdrawn: an establishment added between the frame's making and its load was left out of the grid.)
+//   Alternated with the code before (5 runs, load 23): 50.7 / 71.2 ms vs 56.7 / 64.1 ms (CPU 33.4 / 41.6 ms
+//   vs 39.7 / 42.8 ms); against the reads (3 runs, load 25): 64.5 / 91.6 ms vs 11.1 / 15.8 ms, the code
 //   before 48.7 / 78.7 ms vs 15.6 / 16.3 ms: ratios of 3x to 6x that say more of the load than of the
 //   code. Peak memory 82 MiB. The aim of 1.5x is not met. What an opening still executes: the data
 //   layer copying rows into records (CopierLignes, 30 %; most of it for the DSN grid's four whole-table
@@ -109,6 +110,22 @@
 // far more than the run: the ratio now measures the pages' drawing and PDF writing (perf: the labels'
 // drawing and Qt's PDF engine, 60 %), the data layer opening each payslip's line statement (9 %) and
 // the fields' evaluation (12 %, half of it formatting their values). Peak memory 155 MiB, as before.
+// On the quiet machine after these versions were merged (load under 1, nothing else running; MariaDB
+// pinned to cores 6,7 and the bench to 4,5; min / median against the reads):
+//   general view at 2,000: opening 285.5 / 328.8 ms vs 276.4 / 277.2 ms, 1.03x / 1.19x; refresh 342.8 /
+//   373.7 ms vs 287.3 / 320.7 ms, 1.19x / 1.17x (-n 2). At 200: opening 62.3 / 63.6 ms vs 40.8 / 41.3 ms,
+//   1.53x / 1.54x, another set (-n 3) 45.0 / 46.1 ms vs 23.9 / 25.2 ms, 1.88x / 1.83x; refresh 42.6 /
+//   45.2 ms vs 32.9 / 34.1 ms, 1.30x / 1.32x.
+//   Dashboard, 500 employees: 23.0 / 24.9 ms vs 8.4 / 9.9 ms, 2.74x / 2.51x (-n 3).
+//   Payslips to PDF, 500: 1,292 / 1,318 ms vs 152.6 / 163.8 ms, 8.47x / 8.05x (-n 2): the run takes under
+//   half its time of the last quiet figures (2.83 s), its reads a quarter (0.67 s: 522 statements now,
+//   5,518 then). Beside the fields' and statements' work above, the canvas draws a straight text's glyphs
+//   at their place on the page rather than under a matrix set for each text, for which Qt's PDF writer
+//   wrote its whole state again (matrix, colours, line style): a page's stream 48 KB instead of 57 KB,
+//   the 1,000 pages the same pixel for pixel (pdftoppm at 96 dpi) and in pdftotext -layout. Against
+//   reads of 0.15 s the aim of 1.5x would leave 0.23 s for 1,000 pages, 0.23 ms a page: Qt's PDF writer
+//   alone spends more than that on compressing the pages (about a quarter of the run's CPU at zlib's
+//   default level, which it offers no way to set) and on writing each glyph.
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
 // are kept on the qel_bench bases only).
 // Run (Release, on the private server, offscreen):

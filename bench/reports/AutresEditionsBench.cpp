@@ -30,15 +30,14 @@
 //       0.67x / 0.86x; ExoLODEOMDetaillee 1.39x / 1.42x; ExoZrrZrdZfuDetaillee 0.93x / 0.95x;
 //       RegistrePersonnel: its peer read 9 of the 18 columns the register writes (no birth date, codes,
 //       schemes, tutors or residence permits, another order and period test); it now reads the register's
-//       own columns, rows and order (the DSN codes' labels still left to the report): 500: 6.2 / 7.4 vs
-//       3.8 / 4.9 (1.63x / 1.51x, -n 7; another run -n 5: 1.45x / 1.32x); 250: 3.1 / 3.5 vs 1.6 / 1.7
-//       (1.89x / 2.08x; 1.93x / 2.12x); 125: 2.3 / 2.6 vs 1.3 / 1.5 (1.69x / 1.73x). Against the lighter
-//       peer, just before: 8.6 / 9.0 vs 3.6 / 4.0 at 500 (2.39x / 2.25x). At these few milliseconds the
-//       report's side moves by 3 ms from run to run.
+//       own columns, rows and order (the DSN codes' labels still left to the report). After its fixed costs
+//       went (below; quiet machine again, load 1, -n 5, both sides with the program's heap setting): 500:
+//       3.6 / 4.0 vs 2.3 / 3.3 (1.56x / 1.21x); 250: 1.7 / 2.5 vs 1.6 / 1.7 (1.09x / 1.41x); 125: 1.3 / 1.3
+//       vs 0.9 / 0.9 (1.36x / 1.37x). Before them: 500 1.63x / 1.51x, 250 1.89x / 2.08x, 125 1.69x / 1.73x.
 //   (b) EtatExoAcreGlobale 315.7 / 316.3 vs 643.3 / 704.1 (0.49x / 0.45x, one page each); FicheFiscale
 //       490.7 / 704.4 vs 976.3 / 989.4 (0.50x / 0.71x; the peer's page wraps to two at 500 where the
 //       report prints one: per page counted at 125's pages, as the table, 0.50x / 0.71x).
-//   Every (a) aim is met at 500 (the register at 250 on its min only); every (b) aim is met.
+//   Every (a) aim is met at 500, the register's at every size; every (b) aim is met.
 // Figures, Release, bench/comparer.py -n 3 (the two sides alternated, one benchmark per process, min /
 // median in ms), 500 contracts, on 8 cores shared with other helpers' builds (load average 18 falling
 // to 9 over the runs), the server on the same machine, not pinned apart. The detailed reductions' (a)

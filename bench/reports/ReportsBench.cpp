@@ -16,8 +16,18 @@
 // - BM_LignesBulletin reads the same lines into the payslip-line table, as the report did before its
 //   single walk: what reading every line alone costs.
 // Growth with the contracts must be linear (items per second steady from 125 to 500).
-// On the quiet machine (load average 1.6 falling to 1.0, nothing else running; commands below, (b) -n 5,
-// (a) -n 3), after this version's merge:
+// On the quiet machine (load average under 1, nothing else running; (b) -n 5, (a) -n 3), with the
+// organisations' grouped query on a second session kept beside the dossier's, on its own thread, while
+// the report reads the slip lines and the fixed tables and works out the slip on its own session (the
+// user waits for the longer of the two rather than their sum; the server's work is the same):
+//   (b) whole report / QTextDocument: 500: 53.3 / 54.8 ms against 59.0 / 60.2 ms, 0.90x / 0.91x; 250:
+//       36.2 / 36.3 against 38.7 / 45.7, 0.93x / 0.79x; 125: 28.8 / 29.5 against 28.0 / 30.6, 1.03x / 0.96x.
+//   (a) data stage / grouped query: 500: 41.6 / 42.8 against 42.7 / 57.6 ms, 0.97x / 0.74x; 250: 21.7 /
+//       22.8 against 21.9 / 22.1, 0.99x / 1.03x; 125: 12.4 / 14.8 against 11.0 / 11.1, 1.13x / 1.33x.
+//   Aims (a) and (b) met at 500 and 250; (b) at 125 on the median. The version reading in turn, its
+//   binary alternated with this one's (five runs at 500): 68.5 / 68.9 ms against 54.8 / 58.4 ms.
+// The figures of the version before (reading in turn), on the quiet machine, commands below ((b) -n 5,
+// (a) -n 3), after the previous merge:
 //   (b) whole report / QTextDocument: 500: 65.9 / 66.9 ms against 58.3 / 59.2 ms, 1.13x / 1.13x; 250:
 //       44.9 / 46.7 against 37.5 / 37.8, 1.20x / 1.24x; 125: 31.0 / 32.6 against 27.4 / 27.9, 1.13x / 1.17x
 //       (76c607d on the same quiet machine at 500: 96.1 / 98.0 against 63.0 / 63.6 ms, 1.52x / 1.54x).
