@@ -189,6 +189,15 @@ TQELDataBase *CreerConnexionMariaDB(const QString &NomConnexion, const QString &
                                     const QString &NomFicStruct, bool Connecter)
 {
     EnregistrerMoteurMySQL();
+    return NouvelleConnexionMariaDB(NomConnexion, HostConnexion, PortConnexion, UtilConnexion, MdpConnexion,
+                                    RepBase, NomFicStruct, Connecter);
+}
+
+TQELDataBase *NouvelleConnexionMariaDB(const QString &NomConnexion, const QString &HostConnexion,
+                                       const QString &PortConnexion, const QString &UtilConnexion,
+                                       const QString &MdpConnexion, const QString &RepBase,
+                                       const QString &NomFicStruct, bool Connecter)
+{
     auto base = std::make_unique<TQELDataBase>();
     base->SetRepertoireStructure(RepBase);
     base->CreerMoteur(ClasseMoteur(moMySQL));

@@ -56,6 +56,12 @@ TQELDataBase *CreerConnexionMariaDB(const QString &NomConnexion, const QString &
                                     const QString &PortConnexion, const QString &UtilConnexion,
                                     const QString &MdpConnexion, const QString &RepBase,
                                     const QString &NomFicStruct, bool Connecter);
+// The same with the engine's class registered already (by a database of it): writes nothing
+// process-wide, for a connection made on another thread.
+TQELDataBase *NouvelleConnexionMariaDB(const QString &NomConnexion, const QString &HostConnexion,
+                                       const QString &PortConnexion, const QString &UtilConnexion,
+                                       const QString &MdpConnexion, const QString &RepBase,
+                                       const QString &NomFicStruct, bool Connecter);
 TQELDataBase *CreerConnexionWebService(const QString &UrlConnexion, const QString &NomConnexion,
                                        const QString &RepBase, const QString &NomFicStruct, bool Connecter);
 void AssignerDataBase(TQELDataBase *Base, const QList<TQELDataSet *> &Datasets);

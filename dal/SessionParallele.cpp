@@ -1,7 +1,6 @@
 #include "dal/SessionParallele.h"
 
-#include "dal/QELDALException.h"
-#include "dal/QELDALMsg.h"
+#include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/engines/QELMoteurMySQL.h"
 
@@ -47,19 +46,10 @@ std::function<std::unique_ptr<TQELDataBase>()> Fabrique(const TReglagesSession &
         // The engine's class is registered already (Base has one): nothing process-wide is written.
         // The database has no name: a name finds a database of the calling thread first, then any,
         // and none should find this one.
-        auto base = std::make_unique<TQELDataBase>();
-        base->SetRepertoireStructure(R.Repertoire);
-        base->CreerMoteur(ClasseMoteur(moMySQL));
-        auto *m = dynamic_cast<TQELMoteurMySQL *>(base->Moteur());
-        if (!m)
-            throw TQELDALException(QELDALMsg::Formater(64202, {R.Session.Base}));
-        m->SetNomBaseDeDonnees(R.Session.Base);
-        m->SetHost(R.Session.Hote);
-        m->SetPort(R.Session.Port);
-        m->SetNomUtilisateur(R.Session.Utilisateur);
-        m->SetMotDePasse(R.Session.MotDePasse);
-        m->SetTimeOut(R.Delai);
-        base->SetNomFichierStruct(R.Structure);
+        std::unique_ptr<TQELDataBase> base(QELBdd::NouvelleConnexionMariaDB(
+            R.Session.Base, R.Session.Hote, QString::number(R.Session.Port), R.Session.Utilisateur,
+            R.Session.MotDePasse, R.Repertoire, R.Structure, false));
+        static_cast<TQELMoteurMySQL *>(base->Moteur())->SetTimeOut(R.Delai);
         base->Open();
         return base;
     };
