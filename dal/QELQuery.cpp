@@ -216,7 +216,7 @@ QString TQELQuery::NormaliserRequete(const QString &texte)
         if (quote.isNull()) {
             if (c == u'"' || c == u'\'') {
                 quote = c;
-            } else if (t.mid(i, Marqueur.size()) == Marqueur) {
+            } else if (QStringView(t).mid(i, Marqueur.size()) == Marqueur) {
                 resultat += u' ';
                 i += Marqueur.size() - 1;
                 continue;

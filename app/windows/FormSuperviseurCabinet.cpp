@@ -739,6 +739,9 @@ void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)
     if (!FPremierAffichage)
         return;
     FPremierAffichage = false;
+    // The stored sort and dossier filter first, so that the dossiers are read and shown once, in them
+    // (read after, the filter read them all again and the sort showed them again).
+    FVueGenerale->LireTri(TRegistreIni(RacineBaseRegistre));
     // The window shows whatever fails to load: the error says what.
     ErreurProgramme::Proteger(this, [this] {
         FVueGenerale->RemplirPeriodes();
@@ -751,8 +754,6 @@ void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)
         FInfosConnexion->setText(FSource.InfosConnexion());
         RafraichirEtatServiceCalcul();
     });
-    TRegistreIni registre(RacineBaseRegistre);
-    FVueGenerale->LireTri(registre);
 }
 
 void TFormSuperviseurCabinet::resizeEvent(QResizeEvent *Event)

@@ -187,7 +187,6 @@ void TVueGenerale::ChargerGrilleDossiers()
 
 void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, TDataSet &Avancement)
 {
-    FGrille->setEnabled(false);
     // Fields and columns are found once, not on each of the thousands of rows.
     const TField *adresse = Avancement.FindField(u"ADR_ID"_s);
     QHash<int, int> parAdresse;
@@ -261,7 +260,6 @@ void TVueGenerale::RemplirGrilleDossiers(const QList<TDossierListe> &Dossiers, T
         if (!FDossierMasque.isEmpty() && FGrille->LigneAffichee(ligne))
             FDossierRepli = FGrille->Valeur(u"CODE_DOS"_s, ligne);
     }
-    FGrille->setEnabled(true);
     if (!vide)
         FGrilleVide->hide();
     else {
@@ -350,8 +348,12 @@ void TVueGenerale::LireTri(const TRegistreIni &Registre)
     const int ordre = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s, 0);
     FGrille->Trier(colonne, ordre == 1);
     const int filtre = Registre.ReadInteger(SectionRegistre, u"AdvComboBoxDossier"_s, 0);
+    // The filter is taken for the next load, not loaded here: the window reads these before its first
+    // load, and a change of the combo reloaded every dossier a second time.
+    FChargement = true;
     if (filtre == 0 || filtre == 1)
         FComboDossier->setCurrentIndex(filtre);
+    FChargement = false;
 }
 
 void TVueGenerale::EcrireTri(TRegistreIni &Registre) const

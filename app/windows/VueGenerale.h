@@ -54,7 +54,8 @@ public:
     void ResultatSuivant();
     void ResultatPrecedent();
 
-    // The sort and the dossier filter kept in the settings store: read at showing, written at closing.
+    // The sort and the dossier filter kept in the settings store: read at showing, before the first load
+    // (reading them loads nothing), written at closing.
     void LireTri(const TRegistreIni &Registre);
     void EcrireTri(TRegistreIni &Registre) const;
 

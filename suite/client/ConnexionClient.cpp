@@ -12,6 +12,9 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+#include <vector>
+
 #include <sodium.h>
 
 using namespace Qt::StringLiterals;
@@ -269,17 +272,40 @@ QList<TEnregistrementClient> TConnexionClient::Lignes(const QString &Sql)
 {
     QList<TEnregistrementClient> lignes;
     TMariaDBResultat resultat(*FConnexion, Sql);
-    // The columns' keys once for all rows: a list of dossiers is thousands of rows of a hundred columns.
+    // The columns' keys once for all rows; the bases' names are upper case already, which a glance
+    // tells for less than upper-casing them (every dossier of the main window's list reads its cabinet's
+    // row of some thirty columns).
     const int nb = resultat.NbColonnes();
     QStringList noms;
     noms.reserve(nb);
-    for (int i = 0; i < nb; ++i)
-        noms << resultat.Colonne(i).Nom.toUpper();
+    for (int i = 0; i < nb; ++i) {
+        const QString &nom = resultat.Colonne(i).Nom;
+        noms << (std::any_of(nom.cbegin(), nom.cend(), [](QChar c) { return c.isLower(); }) ? nom.toUpper()
+                                                                                            : nom);
+    }
+    // A list of dossiers is thousands of rows of a hundred columns: only the first row is made by its
+    // columns' names; each later row is a copy of it whose values are put in place in the copy's own
+    // order (a copy keeps its model's order), which hashes no name again.
+    std::vector<int> colonneDeLEntree;
     while (resultat.Suivant()) {
-        TEnregistrementClient ligne;
-        ligne.reserve(nb);
-        for (int i = 0; i < nb; ++i)
-            ligne.insert(noms.at(i), resultat.Valeur(i));
+        if (lignes.isEmpty()) {
+            TEnregistrementClient ligne;
+            ligne.reserve(nb);
+            for (int i = 0; i < nb; ++i)
+                ligne.insert(noms.at(i), resultat.Valeur(i));
+            lignes << std::move(ligne);
+            continue;
+        }
+        if (colonneDeLEntree.empty()) {
+            // A name given twice holds its last column's value, as inserting in turn left it.
+            const TEnregistrementClient &modele = lignes.constFirst();
+            for (auto e = modele.cbegin(); e != modele.cend(); ++e)
+                colonneDeLEntree.push_back(int(noms.lastIndexOf(e.key())));
+        }
+        TEnregistrementClient ligne = lignes.constFirst();
+        size_t k = 0;
+        for (auto e = ligne.begin(); e != ligne.end(); ++e)
+            e.value() = resultat.Valeur(colonneDeLEntree[k++]);
         lignes << std::move(ligne);
     }
     return lignes;

@@ -1,4 +1,5 @@
 #include "app/windows/VueGenerale.h"
+#include "base/RegistreIni.h"
 #include "core/AvancementDossier.h"
 #include "tests/core/SuperviseurEssai.h"
 
@@ -129,4 +130,33 @@ TEST_F(FiltresVueGenerale, LaSelectionSuitSonDossier)
     Selectionner(u"ATTENTE"_s); // chosen by the user: kept from now on
     vue.ComboBulletins()->setCurrentText(u"Tous"_s);
     EXPECT_EQ(Selection(), u"ATTENTE"_s);
+}
+
+// The stored sort and dossier filter are read before the window's first load and load nothing
+// themselves: that load then reads the dossiers once, under the stored filter, and shows them sorted.
+TEST_F(FiltresVueGenerale, LeTriEtLeFiltreRelusAvantLeChargementNeChargentRien)
+{
+    TRegistreIni registre(TVueGenerale::RacineBaseRegistre);
+    const TGrilleDossiers &g = *vue.GrilleDossiers();
+    registre.WriteInteger(TVueGenerale::SectionRegistre, u"AdvColumnGridDossierTri"_s, g.Col(u"CODE_DOS"_s));
+    registre.WriteInteger(TVueGenerale::SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s, 1);
+    registre.WriteInteger(TVueGenerale::SectionRegistre, u"AdvComboBoxDossier"_s, 1);
+
+    TVueGenerale ouverte;
+    ouverte.SetBaseSuperviseur(serveur->BaseCSuperviseur()->Base());
+    QList<bool> lectures; // each reading of the dossiers: the portfolio or not
+    ouverte.SourceDossiers = [&lectures, this](bool Portefeuille) {
+        lectures << Portefeuille;
+        return vue.SourceDossiers(Portefeuille);
+    };
+    ouverte.LireTri(registre);
+    EXPECT_TRUE(lectures.isEmpty());
+    EXPECT_EQ(ouverte.ComboDossiers()->currentIndex(), 1);
+    ouverte.RemplirPeriodes();
+    ouverte.ChargerGrilleDossiers();
+    EXPECT_EQ(lectures, QList<bool>{false});
+    QStringList codes;
+    for (int r = 1; r <= ouverte.GrilleDossiers()->NbLignesAffichees(); ++r)
+        codes << ouverte.GrilleDossiers()->Valeur(u"CODE_DOS"_s, r);
+    EXPECT_EQ(codes, QStringList({u"ATTENTE"_s, u"CALCULE"_s, u"ERREUR"_s, u"VIDE"_s}));
 }

@@ -188,6 +188,25 @@ TEST_F(BaseClientTest, DroitsCabinetsDossiersEtParametres)
     EXPECT_EQ(cnx.CodesDossiersAutorises(), QStringList{u"D1"_s});
 }
 
+// Every row of a list holds each column under its name with its own values, the rows after the first as
+// the first: each dossier of the list is the dossier as read alone (NULL columns included).
+TEST_F(BaseClientTest, ChaqueLigneDUneListeEstLaLigneLueSeule)
+{
+    Peupler();
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx.ErrMsgComplet().toStdString();
+    const QList<TEnregistrementClient> liste = cnx.DossiersAutorises();
+    ASSERT_EQ(Codes(liste, u"DOS_CODE"_s), (QStringList{u"D1"_s, u"D3"_s}));
+    for (const TEnregistrementClient &ligne : liste) {
+        const QString code = ligne.value(u"DOS_CODE"_s).toString();
+        const std::optional<TEnregistrementClient> seule = cnx.Dossier(code);
+        ASSERT_TRUE(seule.has_value()) << code.toStdString();
+        EXPECT_EQ(ligne, *seule) << code.toStdString();
+    }
+    EXPECT_NE(liste.at(0).value(u"DOS_NOM"_s), liste.at(1).value(u"DOS_NOM"_s));
+}
+
 TEST_F(BaseClientTest, CommandeAdministration)
 {
     const auto lancer = [&](const QStringList &Arguments, const QByteArray &Entree = {}) {
