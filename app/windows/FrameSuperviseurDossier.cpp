@@ -22,6 +22,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -190,6 +192,10 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     disposition->addWidget(separateur, 1);
 
     FSalaries->SetRegistre(FRegistre.get());
+    // The stored sort taken before the first load, which then shows its rows sorted once rather than
+    // shown, sorted and shown again.
+    FSalaries->AfficherColonneTrie(*FRegistre);
+    FTriPose = true;
     FSalaries->SurInformations = [this](const QString &Cle, const QString &Texte, const QString &Titre) {
         FListeMemoSal.Montrer(Cle, this, Texte, Titre);
     };
@@ -362,6 +368,9 @@ void TFrameSuperviseurDossier::ChargerGrilles()
 
 void TFrameSuperviseurDossier::AfficherFrameColonneTrie()
 {
+    // Called after the first load: the sort taken at construction is in place already.
+    if (std::exchange(FTriPose, false))
+        return;
     FSalaries->AfficherColonneTrie(*FRegistre);
 }
 

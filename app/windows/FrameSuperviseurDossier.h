@@ -168,6 +168,8 @@ private:
     // The current period's place in FListePeriode, which the title names "en cours".
     int FIndexPeriodeEnCours = 0;
     std::unique_ptr<TRegistreIni> FRegistre;
+    // The employees grid took the stored sort at construction and AfficherFrameColonneTrie has not come.
+    bool FTriPose = false;
     TFormMemoSuperviseurList FListeMemoSal;
     TFormMemoSuperviseurList FListeMemoDSN;
 

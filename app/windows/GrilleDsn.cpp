@@ -54,13 +54,15 @@ bool Placer(TDataSet &Ds, const QHash<int, int> &Index, int Id)
     return true;
 }
 
+// The first record of each key, by its place. The key's field is found once, not twice a record.
 QHash<int, int> Indexer(TDataSet &Ds, const QString &Cle)
 {
     QHash<int, int> index;
+    const TField *cle = Ds.FindField(Cle);
     int n = 0;
     for (Ds.First(); !Ds.Eof(); Ds.Next(), ++n)
-        if (!index.contains(Entier(Ds, Cle)))
-            index.insert(Entier(Ds, Cle), n);
+        if (const int k = Entier(cle); !index.contains(k))
+            index.insert(k, n);
     return index;
 }
 
