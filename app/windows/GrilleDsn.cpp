@@ -150,6 +150,18 @@ void TGrilleDsn::ChargerTables()
     FIndexEvt = Indexer(*FEvenements, u"EVTS_ID"_s);
 }
 
+void TGrilleDsn::LibererTables()
+{
+    FEtablissements.reset();
+    FSalaries.reset();
+    FContrats.reset();
+    FEvenements.reset();
+    FIndexEtab.clear();
+    FIndexSal.clear();
+    FIndexCtt.clear();
+    FIndexEvt.clear();
+}
+
 QString TGrilleDsn::LibelleChamp(const TLigneSuiviDsn &R, QString &Commentaire)
 {
     QString L;
@@ -310,6 +322,7 @@ void TGrilleDsn::Charger(const QList<TLigneSuiviDsn> &Suivis, const TFiltreDsn &
     std::vector<TLigneGrille> lignes;
     FVisualisees.clear();
     const auto terminer = [&] {
+        LibererTables();
         SetLignes(std::move(lignes));
         if (garde != -1)
             for (int r = FixedRows(); r < FixedRows() + NbLignesAffichees(); ++r)
