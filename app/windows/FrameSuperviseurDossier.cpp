@@ -192,10 +192,6 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     disposition->addWidget(separateur, 1);
 
     FSalaries->SetRegistre(FRegistre.get());
-    // The stored sort taken before the first load, which then shows its rows sorted once rather than
-    // shown, sorted and shown again.
-    FSalaries->AfficherColonneTrie(*FRegistre);
-    FTriPose = true;
     FSalaries->SurInformations = [this](const QString &Cle, const QString &Texte, const QString &Titre) {
         FListeMemoSal.Montrer(Cle, this, Texte, Titre);
     };
@@ -360,6 +356,12 @@ void TFrameSuperviseurDossier::ChargerGrilles()
     const QString P = PeriodeAffichee();
     auto contrats = TGrilleSalaries::ChargerContrats(*FBase, P, FComboBul->currentText());
     auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
+    // The stored sort taken before the first load, which then shows its rows sorted once rather than
+    // shown, then sorted and shown again by AfficherFrameColonneTrie.
+    if (FTriStocke == TTriStocke::ALire) {
+        FSalaries->AfficherColonneTrie(*FRegistre);
+        FTriStocke = TTriStocke::Pose;
+    }
     FSalaries->Charger(
         *contrats, *etabs,
         {P, P == FSource.PeriodeEnCoursDossier(FDossier.AdresseId), FSource.ContratsGeneres(FCodeDossier)});
@@ -368,8 +370,8 @@ void TFrameSuperviseurDossier::ChargerGrilles()
 
 void TFrameSuperviseurDossier::AfficherFrameColonneTrie()
 {
-    // Called after the first load: the sort taken at construction is in place already.
-    if (std::exchange(FTriPose, false))
+    // After the first load, which took the stored sort already: nothing to show again.
+    if (std::exchange(FTriStocke, TTriStocke::Applique) == TTriStocke::Pose)
         return;
     FSalaries->AfficherColonneTrie(*FRegistre);
 }
