@@ -22,6 +22,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -354,6 +356,12 @@ void TFrameSuperviseurDossier::ChargerGrilles()
     const QString P = PeriodeAffichee();
     auto contrats = TGrilleSalaries::ChargerContrats(*FBase, P, FComboBul->currentText());
     auto etabs = TGrilleSalaries::ChargerEtablissements(*FBase);
+    // The stored sort taken before the first load, which then shows its rows sorted once rather than
+    // shown, then sorted and shown again by AfficherFrameColonneTrie.
+    if (FTriStocke == TTriStocke::ALire) {
+        FSalaries->AfficherColonneTrie(*FRegistre);
+        FTriStocke = TTriStocke::Pose;
+    }
     FSalaries->Charger(
         *contrats, *etabs,
         {P, P == FSource.PeriodeEnCoursDossier(FDossier.AdresseId), FSource.ContratsGeneres(FCodeDossier)});
@@ -362,6 +370,9 @@ void TFrameSuperviseurDossier::ChargerGrilles()
 
 void TFrameSuperviseurDossier::AfficherFrameColonneTrie()
 {
+    // After the first load, which took the stored sort already: nothing to show again.
+    if (std::exchange(FTriStocke, TTriStocke::Applique) == TTriStocke::Pose)
+        return;
     FSalaries->AfficherColonneTrie(*FRegistre);
 }
 

@@ -168,6 +168,10 @@ private:
     // The current period's place in FListePeriode, which the title names "en cours".
     int FIndexPeriodeEnCours = 0;
     std::unique_ptr<TRegistreIni> FRegistre;
+    // The stored sort of the employees grid: to read at the first load, taken by it (and not yet asked
+    // by AfficherFrameColonneTrie), or applied.
+    enum class TTriStocke { ALire, Pose, Applique };
+    TTriStocke FTriStocke = TTriStocke::ALire;
     TFormMemoSuperviseurList FListeMemoSal;
     TFormMemoSuperviseurList FListeMemoDSN;
 

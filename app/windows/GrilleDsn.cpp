@@ -54,13 +54,15 @@ bool Placer(TDataSet &Ds, const QHash<int, int> &Index, int Id)
     return true;
 }
 
+// The first record of each key, by its place. The key's field is found once, not twice a record.
 QHash<int, int> Indexer(TDataSet &Ds, const QString &Cle)
 {
     QHash<int, int> index;
+    const TField *cle = Ds.FindField(Cle);
     int n = 0;
     for (Ds.First(); !Ds.Eof(); Ds.Next(), ++n)
-        if (!index.contains(Entier(Ds, Cle)))
-            index.insert(Entier(Ds, Cle), n);
+        if (const int k = Entier(cle); !index.contains(k))
+            index.insert(k, n);
     return index;
 }
 
@@ -146,6 +148,18 @@ void TGrilleDsn::ChargerTables()
     FIndexSal = Indexer(*FSalaries, u"SAL_ID"_s);
     FIndexCtt = Indexer(*FContrats, u"CTT_ID"_s);
     FIndexEvt = Indexer(*FEvenements, u"EVTS_ID"_s);
+}
+
+void TGrilleDsn::LibererTables()
+{
+    FEtablissements.reset();
+    FSalaries.reset();
+    FContrats.reset();
+    FEvenements.reset();
+    FIndexEtab.clear();
+    FIndexSal.clear();
+    FIndexCtt.clear();
+    FIndexEvt.clear();
 }
 
 QString TGrilleDsn::LibelleChamp(const TLigneSuiviDsn &R, QString &Commentaire)
@@ -308,6 +322,7 @@ void TGrilleDsn::Charger(const QList<TLigneSuiviDsn> &Suivis, const TFiltreDsn &
     std::vector<TLigneGrille> lignes;
     FVisualisees.clear();
     const auto terminer = [&] {
+        LibererTables();
         SetLignes(std::move(lignes));
         if (garde != -1)
             for (int r = FixedRows(); r < FixedRows() + NbLignesAffichees(); ++r)

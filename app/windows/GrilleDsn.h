@@ -89,9 +89,6 @@ public:
     // the rows added so far stay.
     void Charger(const QList<TLigneSuiviDsn> &Suivis, const TFiltreDsn &Filtre);
     bool ChargementEnCours() const { return FChargement; }
-    // The scope label of a record (the rule of its nature); raises Exception on a missing reference.
-    // Commentaire receives the work-stoppage warning when it applies.
-    QString LibelleChamp(const TLigneSuiviDsn &R, QString &Commentaire);
     // Whether the row's establishment is the company's (read by its id).
     bool EtablissementSiege(int ARow);
 
@@ -108,7 +105,13 @@ public:
     std::function<void(int ARow)> SurOuvrirDeclaration;
 
 private:
+    // The dossier's establishments, employees, contracts and events, read for a load's labels and
+    // released at its end: a dashboard left open holds none of their records.
     void ChargerTables();
+    void LibererTables();
+    // The scope label of a record (the rule of its nature), during a load; raises Exception on a
+    // missing reference. Commentaire receives the work-stoppage warning when it applies.
+    QString LibelleChamp(const TLigneSuiviDsn &R, QString &Commentaire);
     void Clic(int ACol, int ARow);
     void OuvrirInformations(int ARow);
     TLigneGrille Ligne(const TLigneSuiviDsn &R, const QString &Libelle, const QString &Commentaire);

@@ -420,11 +420,10 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
                 l.Etendu = e.Etendu;
         reelle += 1 + (l.Noeud ? int(l.Enfants.size()) : 0);
     }
-    SetLignes(std::move(lignes));
+    // Put in the grid's sort before they are shown: shown once, not shown and shown again sorted.
+    SetLignesTriees(std::move(lignes));
     SetColWidths(cDATE_ENTREE, FAfficheDateEntree ? DefColonne(cDATE_ENTREE).Largeur : -1);
     SetColWidths(cDATE_SORTIE, FAfficheDateSortie ? DefColonne(cDATE_SORTIE).Largeur : -1);
-    if (EstTrie())
-        Trier(ColonneTri(), TriCroissant());
     int ligne = courante <= 1 ? 2 : courante;
     if (ligne >= RowCount())
         ligne = 1;

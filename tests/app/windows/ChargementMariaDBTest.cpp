@@ -3,6 +3,7 @@
 #include "app/windows/GrilleSalaries.h"
 #include "app/windows/VueGenerale.h"
 #include "base/Exception.h"
+#include "base/RegistreIni.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -73,6 +74,21 @@ protected:
             u"(2, 12, 0, '202503', 3, '', '', '', '', 0), (3, 21, 0, '202503', 0, '', '', '', '', 0)",
         };
         for (const char16_t *sql : Instructions)
+            cnx.Executer(QString::fromUtf16(sql));
+    }
+
+    // The tables a dashboard's load reads beside the employees': the events and payments the DSN grid
+    // labels its declarations from, the DSN tracking rows of the period's state.
+    void CreerTablesLectureDsn()
+    {
+        for (const char16_t *sql : {
+                 u"create table evenements (EVTS_ID int primary key, EVTS_DATE_DERNIER_JOUR_TRAVAIL "
+                 u"varchar(8), "
+                 u"EVTS_DATE_FIN varchar(8), EVTS_DATE_REPRISE varchar(8))",
+                 u"create table INFO_PAIEMENT (IP_ID int primary key, ETAB_ID int, IP_I_REMONTEE_DSN int)",
+                 u"create table donnees_superviseur_dsn (DSD_ID int primary key, DSD_NATURE varchar(2), "
+                 u"DSD_PERIODE varchar(6), DSD_I_ETAT int)",
+             })
             cnx.Executer(QString::fromUtf16(sql));
     }
 
@@ -195,13 +211,8 @@ TEST_F(ChargementMariaDB, EmployeesStatementListsThePeriodsContractsByPayslipSta
 TEST_F(ChargementMariaDB, DashboardLoadsBothGridsAndFiltersItsDeclarations)
 {
     CreerTablesDossier();
+    CreerTablesLectureDsn();
     for (const char16_t *sql : {
-             u"create table evenements (EVTS_ID int primary key, EVTS_DATE_DERNIER_JOUR_TRAVAIL varchar(8), "
-             u"EVTS_DATE_FIN varchar(8), EVTS_DATE_REPRISE varchar(8))",
-             u"create table INFO_PAIEMENT (IP_ID int primary key, ETAB_ID int, IP_I_REMONTEE_DSN int)",
-             u"create table donnees_superviseur_dsn (DSD_ID int primary key, DSD_NATURE varchar(2), "
-             u"DSD_PERIODE "
-             u"varchar(6), DSD_I_ETAT int)",
              u"insert into donnees_superviseur_dsn values (1, '08', '202503', 30)",
          })
         cnx.Executer(QString::fromUtf16(sql));
@@ -237,6 +248,64 @@ TEST_F(ChargementMariaDB, DashboardLoadsBothGridsAndFiltersItsDeclarations)
     EXPECT_EQ(frame.GrilleDsn()->Valeur(u"ID"_s, 1), u"2"_s);
 }
 
+// The stored sort (here the name, descending) shows from the dashboard's first load on, stays over a
+// period's reload and gives way to a title click; a stored order of 2 leaves the query's order.
+TEST_F(ChargementMariaDB, DashboardShowsTheStoredSortFromItsFirstLoadAndKeepsIt)
+{
+    CreerTablesDossier();
+    CreerTablesLectureDsn();
+    for (const char16_t *sql : {
+             u"insert into SALARIE values (3, 'M', 'S0', '', 'Blanc', 'Zoé')",
+             u"insert into CONTRAT values (31, 3, 1, '20200101', '', '', 0, 0, 'Caissière', 10)",
+             u"insert into DONNEES_SUPERVISEUR_BULLETIN values (4, 31, 0, '202503', 0, '', '', '', '', 0), "
+             u"(5, 31, 0, '202502', 0, '', '', '', '', 0), (6, 11, 0, '202502', 0, '', '', '', '', 0)",
+         })
+        cnx.Executer(QString::fromUtf16(sql));
+    TSourceTableauBordEssai source;
+    source.Base = base.get();
+    TRegistreIni registre(TFormSuperviseurCabinet::RacineBaseRegistre);
+    const auto noms = [](const TGrilleSalaries &G) {
+        QStringList l;
+        for (int r = 2; r < 2 + G.NbLignesAffichees() - 1; ++r)
+            l << G.Valeur(u"SALARIE"_s, r);
+        return l;
+    };
+    const QStringList croissant{u"Blanc Zoé"_s, u"Martin Anne"_s},
+        decroissant{u"Martin Anne"_s, u"Blanc Zoé"_s};
+    const auto stocker = [&](int Ordre) {
+        registre.WriteInteger(TGrilleSalaries::SectionRegistre, u"AdvColumnGridSalairesTri"_s,
+                              TGrilleSalaries::cSALARIE);
+        registre.WriteInteger(TGrilleSalaries::SectionRegistre, u"AdvColumnGridSalairesOrdreTri"_s, Ordre);
+    };
+
+    stocker(-1);
+    {
+        // As the main window opens a dashboard: its grids loaded, then its stored sort shown.
+        TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+        TGrilleSalaries &g = *frame.GrilleSalaries();
+        frame.ChargerGrilles();
+        EXPECT_EQ(noms(g), decroissant) << "the first load is shown in the stored sort";
+        frame.AfficherFrameColonneTrie();
+        EXPECT_EQ(noms(g), decroissant);
+        EXPECT_EQ(g.ColonneTri(), TGrilleSalaries::cSALARIE);
+        EXPECT_FALSE(g.TriCroissant());
+        frame.PeriodeDerniere(); // March: contract 12 continues 11 on Martin's row
+        EXPECT_EQ(noms(g), decroissant) << "a reload keeps the sort";
+        g.CliquerCellule(TGrilleSalaries::cSALARIE, 0);
+        EXPECT_EQ(noms(g), croissant);
+        EXPECT_EQ(
+            registre.ReadInteger(TGrilleSalaries::SectionRegistre, u"AdvColumnGridSalairesOrdreTri"_s, 0), 1);
+        frame.AfficherFrameColonneTrie(); // asked again: the stored sort, the click's, once more
+        EXPECT_EQ(noms(g), croissant);
+    }
+    stocker(2);
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    frame.ChargerGrilles();
+    frame.AfficherFrameColonneTrie();
+    EXPECT_FALSE(frame.GrilleSalaries()->EstTrie());
+    EXPECT_EQ(noms(*frame.GrilleSalaries()), croissant) << "the statement's order, by name";
+}
+
 TEST_F(ChargementMariaDB, JeiJeuLimitIsCheckedPerContractAgainstTheCeilingInForce)
 {
     CreerTablesJeiJeu();
@@ -261,12 +330,8 @@ TEST_F(ChargementMariaDB, JeiJeuLimitIsCheckedPerContractAgainstTheCeilingInForc
 TEST_F(ChargementMariaDB, PeriodValidationShowsTheJeiJeuFindingFirstThenValidates)
 {
     CreerTablesJeiJeu();
+    CreerTablesLectureDsn();
     for (const char16_t *sql : {
-             u"create table evenements (EVTS_ID int primary key, EVTS_DATE_DERNIER_JOUR_TRAVAIL varchar(8), "
-             u"EVTS_DATE_FIN varchar(8), EVTS_DATE_REPRISE varchar(8))",
-             u"create table INFO_PAIEMENT (IP_ID int primary key, ETAB_ID int, IP_I_REMONTEE_DSN int)",
-             u"create table donnees_superviseur_dsn (DSD_ID int primary key, DSD_NATURE varchar(2), "
-             u"DSD_PERIODE varchar(6), DSD_I_ETAT int)",
              u"insert into DONNEES_SUPERVISEUR_BULLETIN (DSB_ID, CTT_ID, DSB_PERIODE) values (31, 12, "
              u"'202502')",
          })
