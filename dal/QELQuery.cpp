@@ -208,6 +208,10 @@ QString TQELQuery::NormaliserRequete(const QString &texte)
     QString t = texte;
     t.replace(u"\r\n"_s, Marqueur);
     t = t.trimmed();
+    // Without a line break there is nothing to join: the text stands as it is (every opening of a
+    // query comes here, for a statement written on one line most often).
+    if (!t.contains(Marqueur))
+        return t;
     QString resultat;
     resultat.reserve(t.size());
     QChar quote;
@@ -216,7 +220,7 @@ QString TQELQuery::NormaliserRequete(const QString &texte)
         if (quote.isNull()) {
             if (c == u'"' || c == u'\'') {
                 quote = c;
-            } else if (QStringView(t).mid(i, Marqueur.size()) == Marqueur) {
+            } else if (QStringView(t).sliced(i).startsWith(Marqueur)) {
                 resultat += u' ';
                 i += Marqueur.size() - 1;
                 continue;

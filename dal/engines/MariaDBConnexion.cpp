@@ -685,10 +685,37 @@ void TMariaDBResultat::Terminer()
     }
 }
 
+namespace {
+
+// Two names alike without regard to case, as QString::compare without case finds them: that compare
+// folds one code unit at a time, so names of different lengths differ; ASCII letters are folded here,
+// and only a name beyond ASCII takes the general compare. A statement's fields are paired with its
+// columns this way, every field against the columns before its own: the general compare cost more
+// than a row of the statement's cells.
+bool MemeNom(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80)
+            return QtPrivate::compareStrings(a, b, Qt::CaseInsensitive) == 0;
+        const char16_t lettre = x | 0x20;
+        if (lettre != (y | 0x20) || lettre < u'a' || lettre > u'z')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int TMariaDBResultat::IndexColonne(const QString &nom) const
 {
     for (int i = 0; i < FColonnes.size(); ++i)
-        if (FColonnes.at(i).Nom.compare(nom, Qt::CaseInsensitive) == 0)
+        if (MemeNom(FColonnes.at(i).Nom, nom))
             return i;
     return -1;
 }

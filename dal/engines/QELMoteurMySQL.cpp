@@ -819,8 +819,9 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
 
     // Fields and columns are paired by name once, on the first row. Texts of a text column read into
     // a field of the same type are decoded straight from the row, repeated ones once.
-    // Numbers and date-times of their own column type are read straight from the row as well.
-    enum TDirecte { dAucune, dEntier, dReel, dDateHeure };
+    // Numbers and date-times of their own column type are read straight from the row as well, and so
+    // are booleans kept in a whole-number column.
+    enum TDirecte { dAucune, dEntier, dReel, dDateHeure, dBooleen };
     struct TColonneLue
     {
         TField *Champ;
@@ -843,10 +844,11 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
                 const TFieldType type = f->DataType();
                 const TFieldType typeColonne = Resultat.Colonne(colonne).Type;
                 const bool texte = IsStringType(type) && typeColonne == type;
-                const TDirecte directe = EstEntier(type) && EstEntier(typeColonne)    ? dEntier
-                                         : type == ftFloat && typeColonne == ftFloat  ? dReel
-                                         : EstDate(type) && typeColonne == ftDateTime ? dDateHeure
-                                                                                      : dAucune;
+                const TDirecte directe = EstEntier(type) && EstEntier(typeColonne)     ? dEntier
+                                         : type == ftFloat && typeColonne == ftFloat   ? dReel
+                                         : EstDate(type) && typeColonne == ftDateTime  ? dDateHeure
+                                         : type == ftBoolean && EstEntier(typeColonne) ? dBooleen
+                                                                                       : dAucune;
                 correspondances.push_back(
                     {f, colonne, texte, QELDataSet->RetireBlancsFinaux(f), directe, {}});
             }
@@ -869,6 +871,10 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
                 double reel = 0;
                 if (c.Directe == dEntier && Resultat.EntierDirect(c.Colonne, entier)) {
                     QELDataSet->SetInsertedInteger(c.Champ, entier);
+                    continue;
+                }
+                if (c.Directe == dBooleen && Resultat.EntierDirect(c.Colonne, entier)) {
+                    QELDataSet->SetInsertedBoolean(c.Champ, entier != 0);
                     continue;
                 }
                 if ((c.Directe == dReel && Resultat.ReelDirect(c.Colonne, reel)) ||

@@ -28,7 +28,11 @@ class TTextesRepetes
 public:
     QString Texte(QByteArrayView utf8)
     {
-        if (FAbandon || utf8.size() > MaxOctets || utf8.isNull())
+        // An empty text (most cells of a wide table's unused columns) holds no characters to share: it
+        // is made as it stands, without a lookup.
+        if (utf8.isEmpty())
+            return utf8.isNull() ? QString() : QStringLiteral("");
+        if (FAbandon || utf8.size() > MaxOctets)
             return Decoder(utf8);
         if (FEntrees.empty())
             FEntrees.resize(TailleInitiale);

@@ -15,6 +15,21 @@ using namespace DataSetInterne;
 
 // --- Fields ---
 
+namespace {
+
+// A field's name as the map keys it: upper-cased. Names are mostly upper-case ASCII already, kept as
+// they are without the general conversion's lookup of every character (a query's fields are keyed
+// anew at each opening).
+QString Cle(const QString &name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
+            return name.toUpper();
+    return name;
+}
+
+} // namespace
+
 TField *TDataSet::FindField(const QString &name) const
 {
     // Callers mostly pass the stored upper-case name: looked up as it stands first, without a copy.
@@ -23,7 +38,7 @@ TField *TDataSet::FindField(const QString &name) const
         if (it != FFieldMap.cend())
             return it.value();
     }
-    return FFieldMap.value(name.trimmed().toUpper(), nullptr);
+    return FFieldMap.value(Cle(name.trimmed()), nullptr);
 }
 
 TField *TDataSet::FieldByName(const QString &name) const
@@ -56,7 +71,7 @@ void TDataSet::RebuildFieldMap()
     FFieldFacts.Valid = false;
     FFieldMap.clear();
     for (const auto &f : FFields)
-        FFieldMap.insert(f->FieldName().toUpper(), f.get());
+        FFieldMap.insert(Cle(f->FieldName()), f.get());
 }
 
 void TDataSet::CheckFieldName(const QString &name) const
@@ -79,7 +94,16 @@ TField *TDataSet::InsertField(int index, std::unique_ptr<TField> field)
     field->FDataSet = this;
     TField *raw = field.get();
     FFields.insert(FFields.begin() + std::clamp(index, 0, FieldCount()), std::move(field));
-    RebuildFieldMap();
+    // The new name joins the map: rebuilding it for each field added made a statement's fields cost
+    // the square of their number. A key already taken (names alike but for blanks) is settled as the
+    // rebuild settles it, by the fields' order.
+    const QString cle = Cle(raw->FieldName());
+    if (FFieldMap.contains(cle)) {
+        RebuildFieldMap();
+    } else {
+        FFieldFacts.Valid = false;
+        FFieldMap.insert(cle, raw);
+    }
     if (raw->FLookupDataSet)
         FreeNotification(raw->FLookupDataSet);
     return raw;
@@ -284,7 +308,10 @@ void TDataSet::SetInsertedBoolean(TField *field, bool value)
 
 void TDataSet::SetInsertedText(TField *field, QString &&text)
 {
-    if (IsStringType(field->FDataType) && WritesInsertedValue(field)) {
+    // The string types spelled out: a load stores most of its cells here, and the type check is a call.
+    const TFieldType type = field->FDataType;
+    if ((type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo) &&
+        WritesInsertedValue(field)) {
         FEditRec->Values()[field->FSlot].TakeText(std::move(text));
         FModified = true;
         return;

@@ -147,6 +147,23 @@ TEST_F(MariaDBConnexionTest, ColumnsMapToFieldTypesBySize)
     EXPECT_FALSE(r.Suivant());
 }
 
+// A field finds its column without regard to case, ASCII or not, the first of two alike; a name that only
+// starts like a column's, or has a sign where the column has a letter, finds none.
+TEST_F(MariaDBConnexionTest, ColumnsAreFoundByNameWithoutRegardToCase)
+{
+    TMariaDBResultat r(cnx, u"SELECT 1 AS Code_A, 2 AS `Été`, 3 AS code_b, 4 AS `a@`, 5 AS CODE_A"_s);
+    const struct
+    {
+        const char16_t *Nom;
+        int Indice;
+    } cas[] = {{u"CODE_A", 0}, {u"code_a", 0}, {u"Code_A", 0}, {u"ÉTÉ", 1},      {u"été", 1},  {u"CODE_B", 2},
+               {u"A@", 3},     {u"a`", -1},    {u"CODE", -1},  {u"CODE_AB", -1}, {u"ETE", -1}, {u"", -1}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(QString::fromUtf16(c.Nom).toStdString());
+        EXPECT_EQ(r.IndexColonne(QString::fromUtf16(c.Nom)), c.Indice);
+    }
+}
+
 TEST_F(MariaDBConnexionTest, ValuesComeBackTypedAndZeroDatesMeanNoDate)
 {
     cnx.Executer(

@@ -110,6 +110,35 @@ TEST_F(MoteurMySQLTest, EveryKindOfCellReadsBackAsStored)
     }
 }
 
+// A boolean the schema keeps in a small integer reads as any non-zero number being true, whatever its
+// sign or size, NULL staying null.
+TEST_F(MoteurMySQLTest, BooleansKeptAsNumbersReadTrueForAnyNonZero)
+{
+    const struct
+    {
+        const char16_t *Stocke;
+        int Attendu; // -1: null
+    } cas[] = {{u"0", 0}, {u"1", 1}, {u"-1", 1}, {u"2", 1}, {u"127", 1}, {u"-128", 1}, {u"NULL", -1}};
+    QStringList lignes;
+    for (size_t i = 0; i < std::size(cas); ++i)
+        lignes << u"('B%1', 'N', %2)"_s.arg(i).arg(QString::fromUtf16(cas[i].Stocke));
+    cnx.Executer(u"INSERT INTO CLIENT (CODE, NOM, ACTIF) VALUES "_s + lignes.join(u", "_s));
+    std::unique_ptr<TQELQuery> q(
+        QELBdd::CreerRequete(base.get(), u"SELECT CODE, ACTIF FROM CLIENT ORDER BY ID"_s, true));
+    ASSERT_EQ(q->FieldByName(u"ACTIF"_s)->DataType(), ftBoolean);
+    ASSERT_EQ(q->RecordCount(), int(std::size(cas)));
+    int i = 0;
+    for (q->First(); !q->Eof(); q->Next(), ++i) {
+        SCOPED_TRACE(QString::fromUtf16(cas[i].Stocke).toStdString());
+        const TField *actif = q->FieldByName(u"ACTIF"_s);
+        EXPECT_EQ(actif->IsNull(), cas[i].Attendu < 0);
+        if (cas[i].Attendu >= 0) {
+            EXPECT_EQ(actif->AsBoolean(), cas[i].Attendu == 1);
+            EXPECT_EQ(actif->Value().typeId(), QMetaType::Bool);
+        }
+    }
+}
+
 TEST_F(MoteurMySQLTest, ATransactionBlockSendsBatchesOfThreeHundredInOneTransaction)
 {
     base->DebutBlocTransactionnel(false);

@@ -542,6 +542,39 @@ TEST(DataSetState, ReplaceFieldKeepsPositionAndProperties)
     EXPECT_EQ(ds.FieldByName(u"NOTE"_s), wide);
 }
 
+// Fields are found by name without regard to case, accented names too, wherever they were added;
+// a name taken in another case is refused, a renamed or deleted field is no longer found by its old
+// name, and a field added after a first opening is checked at the next post.
+TEST(DataSetState, FieldsAreFoundByNameWithoutRegardToCaseAsTheyComeAndGo)
+{
+    TDataSet ds;
+    TField *nom = ds.CreateField<TStringField>(u"Nom"_s, 10);
+    TField *ete = ds.CreateField<TStringField>(u"Été"_s, 10);
+    TField *code = ds.InsertField(0, std::make_unique<TStringField>(u"CODE"_s, 10));
+    const std::pair<QString, TField *> cas[] = {{u"NOM"_s, nom},     {u"nom"_s, nom},   {u" Nom "_s, nom},
+                                                {u"ÉTÉ"_s, ete},     {u"été"_s, ete},   {u"code"_s, code},
+                                                {u"ETE"_s, nullptr}, {u"NO"_s, nullptr}};
+    for (const auto &[name, field] : cas)
+        EXPECT_EQ(ds.FindField(name), field) << name.toStdString();
+    EXPECT_THROW(ds.CreateField<TStringField>(u"nOM"_s, 10), EDatabaseError);
+    EXPECT_THROW(ds.CreateField<TStringField>(u"été"_s, 10), EDatabaseError);
+    nom->SetFieldName(u"Prénom"_s);
+    EXPECT_EQ(ds.FindField(u"NOM"_s), nullptr);
+    EXPECT_EQ(ds.FindField(u"PRÉNOM"_s), nom);
+    ds.DeleteField(code);
+    EXPECT_EQ(ds.FindField(u"CODE"_s), nullptr);
+
+    ds.Open();
+    ds.Close();
+    ds.CreateField<TIntegerField>(u"Requis"_s)->SetRequired(true);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(u"requis"_s)->SetAsInteger(1);
+    ds.Post();
+    ds.Append();
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+}
+
 TEST(DataSetState, RecordTagsFetchHookAndOutsideCompletion)
 {
     // A loader completes records as they are reached, as partial loading does.
