@@ -36,6 +36,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -182,24 +185,28 @@ TEST_F(PrevisuBulletin, ExplicationDuBulletin)
 }
 
 // The totals and paid-leave grids write amounts as the payslip does, digits grouped: "2 286,00", never
-// "2286,00" beside it.
+// "2286,00" beside it. Both contracts' payslips carry the amount: the two groups come in either order,
+// and the first one is shown.
 TEST_F(PrevisuBulletin, LesCumulsSEcriventCommeLesMontantsDuBulletin)
 {
     TMariaDBConnexion dossier;
     dossier.Connecter(D().Bases.Dossier.Parametres());
     const QString remettre =
         u"UPDATE LIGNE_BULLETIN SET LB_R_MT_4 = %1 WHERE BUL_ID = %2 AND RUB_ID = 9950"_s;
-    QString avant = u"0"_s;
-    {
+    std::vector<std::pair<qint64, QString>> avant;
+    for (qint64 bul : {FBulA, FBulB}) {
         TMariaDBResultat r(
-            dossier, u"SELECT LB_R_MT_4 FROM LIGNE_BULLETIN WHERE BUL_ID = %1 AND RUB_ID = 9950"_s.arg(FBulA),
+            dossier, u"SELECT LB_R_MT_4 FROM LIGNE_BULLETIN WHERE BUL_ID = %1 AND RUB_ID = 9950"_s.arg(bul),
             true);
         ASSERT_TRUE(r.Suivant());
-        if (!r.Texte(0).isEmpty())
-            avant = r.Texte(0);
+        avant.emplace_back(bul, r.Texte(0).isEmpty() ? u"0"_s : r.Texte(0));
     }
-    dossier.Executer(remettre.arg(u"2286"_s).arg(FBulA));
-    const auto fin = qScopeGuard([&] { dossier.Executer(remettre.arg(avant).arg(FBulA)); });
+    const auto fin = qScopeGuard([&] {
+        for (const auto &[bul, valeur] : avant)
+            dossier.Executer(remettre.arg(valeur).arg(bul));
+    });
+    for (const auto &[bul, valeur] : avant)
+        dossier.Executer(remettre.arg(u"2286"_s).arg(bul));
     auto f = Previsu();
     f->Previsualiser(false);
     EXPECT_EQ(f->Frame()->AdvColumnGridCumul->item(1, 4)->text(), u"2 286,00"_s);
