@@ -78,8 +78,10 @@ void TQELCustomStringGridColonneCollection::Assign(const TQELCustomStringGridCol
 class TQELCustomStringGrid::TModele : public QAbstractTableModel
 {
 public:
+    // Owned by the grid, and freed with it.
     explicit TModele(TQELCustomStringGrid &Grille)
-        : FGrille(Grille)
+        : QAbstractTableModel(&Grille)
+        , FGrille(Grille)
     {}
 
     int rowCount(const QModelIndex &Parent = {}) const override

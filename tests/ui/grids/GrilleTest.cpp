@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 using namespace Qt::Literals::StringLiterals;
@@ -517,6 +518,16 @@ TEST(GrilleFixes, FixedCellsLookAsTheGridPaintsThem)
             if ((x < largeur || y < hauteur) && tout.pixel(x, y) != dessous.pixel(x, y))
                 ++differents;
     EXPECT_EQ(differents, 0);
+}
+
+// The grid's cells go with it: a dashboard opened again and again does not keep every grid it made.
+TEST(GrilleFixes, TheCellsAreFreedWithTheGrid)
+{
+    auto *grille = new TQELCustomStringGrid;
+    grille->SetRowCount(50);
+    const QPointer<QAbstractItemModel> modele = grille->model();
+    delete grille;
+    EXPECT_TRUE(modele.isNull());
 }
 
 class GrilleRectangle : public TQELCustomStringGrid
