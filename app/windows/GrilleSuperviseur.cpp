@@ -8,7 +8,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QToolTip>
 
@@ -30,21 +29,38 @@ struct TCle
     QString Texte;
 };
 
+// The number written by the N ASCII digits of T from Debut; false when one of them is no such digit.
+bool Chiffres(QStringView T, qsizetype Debut, qsizetype N, qint64 &Valeur)
+{
+    Valeur = 0;
+    for (qsizetype i = Debut; i < Debut + N; ++i) {
+        const char16_t c = T[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        Valeur = Valeur * 10 + (c - u'0');
+    }
+    return true;
+}
+
+// Read by hand rather than by regular expressions: a grid's sort makes a key of each of its rows.
 TCle CleDe(const QString &Cellule)
 {
-    static const QRegularExpression moisAnnee(u"^(\\d\\d)/(\\d{4})$"_s);
-    static const QRegularExpression date(u"^(\\d\\d)/(\\d\\d)/(\\d{4})$"_s);
     const QString t = Cellule.trimmed();
     TCle cle;
-    if (const auto m = moisAnnee.match(t); m.hasMatch()) {
+    qint64 jour = 0;
+    qint64 mois = 0;
+    qint64 annee = 0;
+    // "MM/YYYY"
+    if (t.size() == 7 && t[2] == u'/' && Chiffres(t, 0, 2, mois) && Chiffres(t, 3, 4, annee)) {
         cle.Sorte = 0;
-        cle.Nombre = (m.captured(2).toLongLong() * 100 + m.captured(1).toLongLong()) * 100;
+        cle.Nombre = (annee * 100 + mois) * 100;
         return cle;
     }
-    if (const auto m = date.match(t); m.hasMatch()) {
+    // "dd/mm/yyyy"
+    if (t.size() == 10 && t[2] == u'/' && t[5] == u'/' && Chiffres(t, 0, 2, jour) &&
+        Chiffres(t, 3, 2, mois) && Chiffres(t, 6, 4, annee)) {
         cle.Sorte = 0;
-        cle.Nombre = m.captured(3).toLongLong() * 10000 + m.captured(2).toLongLong() * 100 +
-                     m.captured(1).toLongLong();
+        cle.Nombre = annee * 10000 + mois * 100 + jour;
         return cle;
     }
     bool ok = false;
@@ -471,6 +487,16 @@ void TGrilleSuperviseur::CliquerCellule(int ACol, int ARow)
         SurClicCellule(ACol, ARow);
 }
 
+bool TGrilleSuperviseur::CelluleRecouverte(int ACol, int ARow) const
+{
+    const TLigneGrille *l = ACol == 0 ? nullptr : LigneAffichee(ARow);
+    if (!l)
+        return false;
+    const bool fusion = l->FusionNb > 1 && ACol >= l->FusionCol && ACol < l->FusionCol + l->FusionNb;
+    const int colonne = fusion ? l->FusionCol : ACol;
+    return fusion || l->Barres.value(colonne).Total > 0 || l->Icone(colonne) >= 0;
+}
+
 void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int ARow, const QRect &ARect,
                                                  TGridDrawState Etat)
 {
@@ -499,12 +525,14 @@ void TGrilleSuperviseur::DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int
         Canvas.restore();
         return;
     }
+    // What CelluleRecouverte foresees (this class's, whatever a subclass answers): the cell filled
+    // whole, then drawn.
+    if (!TGrilleSuperviseur::CelluleRecouverte(ACol, ARow))
+        return;
     const bool fusion = l->FusionNb > 1 && ACol >= l->FusionCol && ACol < l->FusionCol + l->FusionNb;
     const int colonne = fusion ? l->FusionCol : ACol;
     const TBarreGrille barre = l->Barres.value(colonne);
     const int icone = l->Icone(colonne);
-    if (barre.Total <= 0 && icone < 0 && !fusion)
-        return;
     Canvas.save();
     const bool selection = Etat.Contains(gdSelected);
     TColor fond = CouleurCellule(colonne, ARow);

@@ -141,6 +141,8 @@ protected:
     virtual void ApresAffichage() {}
     // What a grid paints over a data cell after the common drawing; nothing by default.
     virtual void DessinerSupplement(QPainter &, int, int, const QRect &) {}
+    // A bar, an icon or merged cells: DessinerCelluleSpeciale paints the cell whole.
+    bool CelluleRecouverte(int ACol, int ARow) const override;
 
 private:
     // Takes the rows, each sized to the columns, without showing them.

@@ -78,8 +78,10 @@ void TQELCustomStringGridColonneCollection::Assign(const TQELCustomStringGridCol
 class TQELCustomStringGrid::TModele : public QAbstractTableModel
 {
 public:
+    // Owned by the grid, and freed with it.
     explicit TModele(TQELCustomStringGrid &Grille)
-        : FGrille(Grille)
+        : QAbstractTableModel(&Grille)
+        , FGrille(Grille)
     {}
 
     int rowCount(const QModelIndex &Parent = {}) const override
@@ -290,100 +292,124 @@ private:
 
 namespace {
 
-// A tip asked over a cell of Vue (the grid or one of its fixed views): the cell's whole text when its
+// A tip asked over a cell (Index) of a widget showing the grid's cells: the cell's whole text when its
 // last painting cut it short, else no tip. False for any other event.
-bool MontrerTexteCoupe(QEvent *Event, const QTableView &Vue, const TQELCustomStringGrid &Grille)
+bool MontrerTexteCoupe(QEvent *Event, const QModelIndex &Index, QWidget &Vue,
+                       const TQELCustomStringGrid &Grille)
 {
     if (Event->type() != QEvent::ToolTip)
         return false;
     auto *aide = static_cast<QHelpEvent *>(Event);
-    const QModelIndex i = Vue.indexAt(aide->pos());
-    const QString texte = i.isValid() ? Grille.TexteCoupe(i.column(), i.row()) : QString();
+    const QString texte = Index.isValid() ? Grille.TexteCoupe(Index.column(), Index.row()) : QString();
     if (texte.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(aide->globalPos(), texte, Vue.viewport());
+        QToolTip::showText(aide->globalPos(), texte, &Vue);
     return true;
 }
-
-// The fixed views paint through the grid's delegate but never edit: a delegate of their own keeps
-// the grid's editors, and the commits and closings they signal, to the grid alone.
-class TDeleguePeinture : public QStyledItemDelegate
-{
-public:
-    TDeleguePeinture(QAbstractItemDelegate &Peintre, QObject *Parent)
-        : QStyledItemDelegate(Parent)
-        , FPeintre(Peintre)
-    {}
-
-    void paint(QPainter *Peintre, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
-    {
-        FPeintre.paint(Peintre, Option, Index);
-    }
-
-    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return nullptr;
-    }
-
-private:
-    QAbstractItemDelegate &FPeintre;
-};
 
 } // namespace
 
 // The fixed rows, the fixed columns or their corner: the same cells, unscrolled in the direction
-// they stay fixed in, laid over the grid's viewport. Clicks go to the grid's FixedCellClick, wheels
-// to the grid.
-class TQELCustomStringGrid::TVueFixe : public QTableView
+// they stay fixed in, painted over the grid's viewport from the grid's own model, headers and
+// delegate. A plain widget rather than a view of its own: a view brings its two headers, scroll bars,
+// selection model and a score of connections to the model, which cost more to make, show and free
+// than the few cells it paints. Clicks go to the grid's FixedCellClick, wheels to the grid.
+class TQELCustomStringGrid::TVueFixe : public QWidget
 {
 public:
     // SuitHorizontal: the fixed rows follow the grid's horizontal scrolling; otherwise the fixed
     // columns follow its vertical one (the corner follows neither).
     TVueFixe(TQELCustomStringGrid &Grille, bool SuitHorizontal, bool SuitVertical)
-        : QTableView(&Grille)
+        : QWidget(&Grille)
         , FGrille(Grille)
         , FSuitHorizontal(SuitHorizontal)
         , FSuitVertical(SuitVertical)
     {
-        setModel(Grille.FModele);
-        setItemDelegate(new TDeleguePeinture(*Grille.FDelegue, this));
-        horizontalHeader()->hide();
-        verticalHeader()->hide();
-        horizontalHeader()->setMinimumSectionSize(0);
-        verticalHeader()->setMinimumSectionSize(0);
-        horizontalHeader()->setDefaultSectionSize(Grille.horizontalHeader()->defaultSectionSize());
-        verticalHeader()->setDefaultSectionSize(Grille.verticalHeader()->defaultSectionSize());
-        setFrameShape(QFrame::NoFrame);
-        setFocusPolicy(Qt::NoFocus);
-        setSelectionMode(NoSelection);
-        setEditTriggers(NoEditTriggers);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollMode(ScrollPerPixel);
-        setVerticalScrollMode(ScrollPerPixel);
+        // As an item view's viewport: filled with the base colour, and opaque, so that the grid's
+        // viewport leaves the cells under it unpainted.
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
         hide();
     }
 
-    void Suivre()
+    // The cell under a point of this widget; invalid when none.
+    QModelIndex IndexA(const QPoint &Point) const
     {
-        if (FSuitHorizontal)
-            horizontalScrollBar()->setValue(FGrille.horizontalScrollBar()->value());
-        if (FSuitVertical)
-            verticalScrollBar()->setValue(FGrille.verticalScrollBar()->value());
+        const int ligne = Section(*FGrille.verticalHeader(), Point.y(), FSuitVertical);
+        const int colonne = Section(*FGrille.horizontalHeader(), Point.x(), FSuitHorizontal);
+        return ligne < 0 || colonne < 0 ? QModelIndex() : FGrille.FModele->index(ligne, colonne);
     }
 
 protected:
-    // The scroll range is known only once laid out.
-    void updateGeometries() override
+    // Paints as the grid's own table paints its viewport: each cell through the grid's delegate in its
+    // rectangle less the grid line, then the grid lines within the cells' extent.
+    void paintEvent(QPaintEvent *Event) override
     {
-        QTableView::updateGeometries();
-        Suivre();
+        const QHeaderView &entete = *FGrille.horizontalHeader();
+        const QHeaderView &lignes = *FGrille.verticalHeader();
+        if (entete.count() == 0 || lignes.count() == 0)
+            return;
+        QStyleOptionViewItem option;
+        option.initFrom(&FGrille);
+        option.state &= ~QStyle::State_HasFocus;
+        const bool grille = FGrille.showGrid();
+        const int trait = grille ? 1 : 0;
+        const QPen crayonGrille(QColor::fromRgba(QRgb(FGrille.style()->styleHint(
+                                    QStyle::SH_Table_GridLineColor, &option, &FGrille))),
+                                1, FGrille.gridStyle());
+        const int decalageX = FSuitHorizontal ? entete.offset() : 0;
+        const int decalageY = FSuitVertical ? lignes.offset() : 0;
+        const int droite = entete.length() - decalageX - 1;
+        const int bas = lignes.length() - decalageY - 1;
+        QPainter peintre(this);
+        for (QRect zone : Event->region()) {
+            zone.setRight(qMin(zone.right(), droite));
+            zone.setBottom(qMin(zone.bottom(), bas));
+            if (!zone.isValid())
+                continue;
+            const int haut = Section(lignes, zone.top(), FSuitVertical);
+            if (haut < 0)
+                continue;
+            const int basZone = Derniere(lignes, zone.bottom(), FSuitVertical);
+            const int gauche = qMax(0, Section(entete, zone.left(), FSuitHorizontal));
+            const int derniere = Derniere(entete, zone.right(), FSuitHorizontal);
+            for (int r = haut; r <= basZone; ++r) {
+                if (lignes.isSectionHidden(r))
+                    continue;
+                const int y = lignes.sectionPosition(r) - decalageY;
+                for (int c = gauche; c <= derniere; ++c) {
+                    if (entete.isSectionHidden(c))
+                        continue;
+                    option.rect = QRect(entete.sectionPosition(c) - decalageX, y,
+                                        entete.sectionSize(c) - trait, lignes.sectionSize(r) - trait);
+                    FGrille.FDelegue->paint(&peintre, option, FGrille.FModele->index(r, c));
+                }
+            }
+            if (!grille)
+                continue;
+            const QPen avant = peintre.pen();
+            peintre.setPen(crayonGrille);
+            for (int r = haut; r <= basZone; ++r)
+                if (!lignes.isSectionHidden(r)) {
+                    const int y = lignes.sectionPosition(r) - decalageY + lignes.sectionSize(r) - trait;
+                    peintre.drawLine(zone.left(), y, zone.right(), y);
+                }
+            for (int c = gauche; c <= derniere; ++c)
+                if (!entete.isSectionHidden(c)) {
+                    const int x = entete.sectionPosition(c) - decalageX + entete.sectionSize(c) - trait;
+                    peintre.drawLine(x, zone.top(), x, zone.bottom());
+                }
+            peintre.setPen(avant);
+        }
     }
+
     // The tip of a title cut short shows it whole.
-    bool viewportEvent(QEvent *Event) override
+    bool event(QEvent *Event) override
     {
-        return MontrerTexteCoupe(Event, *this, FGrille) || QTableView::viewportEvent(Event);
+        if (Event->type() == QEvent::ToolTip)
+            return MontrerTexteCoupe(Event, IndexA(static_cast<QHelpEvent *>(Event)->pos()), *this, FGrille);
+        return QWidget::event(Event);
     }
     void wheelEvent(QWheelEvent *Event) override { QApplication::sendEvent(FGrille.viewport(), Event); }
     void mousePressEvent(QMouseEvent *Event) override { Event->accept(); }
@@ -391,13 +417,25 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *Event) override { Event->accept(); }
     void mouseReleaseEvent(QMouseEvent *Event) override
     {
-        const QModelIndex i = indexAt(Event->position().toPoint());
+        const QModelIndex i = IndexA(Event->position().toPoint());
         if (Event->button() == Qt::LeftButton && i.isValid())
             FGrille.FixedCellClick(i.column(), i.row());
         Event->accept();
     }
 
 private:
+    // The section at a position of this widget, scrolled with the grid or not; -1 beyond the last.
+    static int Section(const QHeaderView &Entete, int Position, bool Suit)
+    {
+        return Entete.logicalIndexAt(Suit ? Position : Position - Entete.offset());
+    }
+    // The last section a span ending at Position reaches: the last one when Position lies beyond.
+    static int Derniere(const QHeaderView &Entete, int Position, bool Suit)
+    {
+        const int i = Section(Entete, Position, Suit);
+        return i < 0 ? Entete.count() - 1 : i;
+    }
+
     TQELCustomStringGrid &FGrille;
     bool FSuitHorizontal;
     bool FSuitVertical;
@@ -427,21 +465,21 @@ TQELCustomStringGrid::TQELCustomStringGrid(QWidget *Parent)
     FModele->DefinirNombreColonnes(5);
     FModele->DefinirNombreLignes(5);
 
-    FFixesLignes = new TVueFixe(*this, true, false);
-    FFixesColonnes = new TVueFixe(*this, false, true);
-    FFixesCoin = new TVueFixe(*this, false, false);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Colonne, int, int Largeur) {
-        for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
-            vue->setColumnWidth(Colonne, Largeur);
-        PlacerFixes();
+    // The fixed views read the sizes and cells of the grid itself: they are placed and painted again
+    // when these change.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TQELCustomStringGrid::PlacerFixes);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, &TQELCustomStringGrid::PlacerFixes);
+    connect(FModele, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &Haut) {
+        // The changed range runs right and down from Haut.
+        const bool lignes = Haut.row() < FFixedRows;
+        const bool colonnes = Haut.column() < FFixedCols;
+        if (lignes && FFixesLignes)
+            FFixesLignes->update();
+        if (colonnes && FFixesColonnes)
+            FFixesColonnes->update();
+        if (lignes && colonnes && FFixesCoin)
+            FFixesCoin->update();
     });
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int Ligne, int, int Hauteur) {
-        for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
-            vue->setRowHeight(Ligne, Hauteur);
-        PlacerFixes();
-    });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { FFixesLignes->Suivre(); });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FFixesColonnes->Suivre(); });
     connect(FModele, &QAbstractItemModel::rowsInserted, this, &TQELCustomStringGrid::PlacerFixes);
     connect(FModele, &QAbstractItemModel::rowsRemoved, this, &TQELCustomStringGrid::PlacerFixes);
     connect(FModele, &QAbstractItemModel::columnsInserted, this, &TQELCustomStringGrid::PlacerFixes);
@@ -468,20 +506,25 @@ int TQELCustomStringGrid::HauteurFixe() const
 
 void TQELCustomStringGrid::PlacerFixes()
 {
-    if (!FFixesCoin)
-        return;
     const QRect vue = viewport()->geometry();
     const int largeur = qMin(LargeurFixe(), vue.width());
     const int hauteur = qMin(HauteurFixe(), vue.height());
-    FFixesLignes->setGeometry(vue.x(), vue.y(), vue.width(), hauteur);
-    FFixesColonnes->setGeometry(vue.x(), vue.y(), largeur, vue.height());
-    FFixesCoin->setGeometry(vue.x(), vue.y(), largeur, hauteur);
-    FFixesLignes->setVisible(hauteur > 0);
-    FFixesColonnes->setVisible(largeur > 0);
-    FFixesCoin->setVisible(largeur > 0 && hauteur > 0);
-    FFixesLignes->Suivre();
-    FFixesColonnes->Suivre();
-    FFixesCoin->raise();
+    // Each view is made at its first need: many grids have fixed rows only, or none.
+    const auto placer = [this](TVueFixe *&Vue, bool SuitHorizontal, bool SuitVertical, const QRect &Zone) {
+        const bool utile = !Zone.isEmpty();
+        if (!Vue && !utile)
+            return;
+        if (!Vue)
+            Vue = new TVueFixe(*this, SuitHorizontal, SuitVertical);
+        Vue->setGeometry(Zone);
+        Vue->setVisible(utile);
+        Vue->update();
+    };
+    placer(FFixesLignes, true, false, QRect(vue.x(), vue.y(), vue.width(), hauteur));
+    placer(FFixesColonnes, false, true, QRect(vue.x(), vue.y(), largeur, vue.height()));
+    placer(FFixesCoin, false, false, QRect(vue.x(), vue.y(), largeur, hauteur));
+    if (FFixesCoin)
+        FFixesCoin->raise();
 }
 
 void TQELCustomStringGrid::Repeindre()
@@ -489,7 +532,7 @@ void TQELCustomStringGrid::Repeindre()
     viewport()->update();
     for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
         if (vue)
-            vue->viewport()->update();
+            vue->update();
 }
 
 void TQELCustomStringGrid::updateGeometries()
@@ -632,13 +675,9 @@ int TQELCustomStringGrid::ColWidths(int ACol) const
 
 void TQELCustomStringGrid::SetColWidths(int ACol, int Largeur)
 {
-    for (QTableView *vue :
-         {static_cast<QTableView *>(this), static_cast<QTableView *>(FFixesLignes),
-          static_cast<QTableView *>(FFixesColonnes), static_cast<QTableView *>(FFixesCoin)}) {
-        vue->setColumnHidden(ACol, Largeur < 0);
-        if (Largeur >= 0)
-            vue->setColumnWidth(ACol, Largeur);
-    }
+    setColumnHidden(ACol, Largeur < 0);
+    if (Largeur >= 0)
+        setColumnWidth(ACol, Largeur);
     PlacerFixes();
 }
 
@@ -646,8 +685,6 @@ void TQELCustomStringGrid::SetDefaultColWidth(int Valeur)
 {
     FDefaultColWidth = Valeur;
     horizontalHeader()->setDefaultSectionSize(Valeur);
-    for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
-        vue->horizontalHeader()->setDefaultSectionSize(Valeur);
     PlacerFixes();
 }
 
@@ -659,8 +696,6 @@ int TQELCustomStringGrid::DefaultRowHeight() const
 void TQELCustomStringGrid::SetDefaultRowHeight(int Valeur)
 {
     verticalHeader()->setDefaultSectionSize(Valeur);
-    for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
-        vue->verticalHeader()->setDefaultSectionSize(Valeur);
     PlacerFixes();
 }
 
@@ -679,9 +714,6 @@ void TQELCustomStringGrid::AppliquerOptions()
     setSelectionBehavior(FOptions.Contains(goRowSelect) ? SelectRows : SelectItems);
     setSelectionMode(FOptions.Contains(goRangeSelect) ? ContiguousSelection : SingleSelection);
     setShowGrid(FOptions.Contains(goVertLine) || FOptions.Contains(goHorzLine));
-    for (TVueFixe *vue : {FFixesLignes, FFixesColonnes, FFixesCoin})
-        if (vue)
-            vue->setShowGrid(showGrid());
     FModele->Rafraichir();
     Repeindre();
 }
@@ -913,7 +945,9 @@ bool TQELCustomStringGrid::EstLectureSeule(int ACol, int ARow) const
 
 bool TQELCustomStringGrid::viewportEvent(QEvent *Event)
 {
-    return MontrerTexteCoupe(Event, *this, *this) || QTableView::viewportEvent(Event);
+    const QModelIndex i =
+        Event->type() == QEvent::ToolTip ? indexAt(static_cast<QHelpEvent *>(Event)->pos()) : QModelIndex();
+    return MontrerTexteCoupe(Event, i, *viewport(), *this) || QTableView::viewportEvent(Event);
 }
 
 void TQELCustomStringGrid::keyPressEvent(QKeyEvent *Event)
@@ -1027,6 +1061,11 @@ void TQELCustomStringGrid::currentChanged(const QModelIndex &Actuel, const QMode
 
 void TQELCustomStringGrid::scrollContentsBy(int Dx, int Dy)
 {
+    // The fixed rows follow the horizontal scrolling, the fixed columns the vertical one.
+    if (Dx != 0 && FFixesLignes)
+        FFixesLignes->update();
+    if (Dy != 0 && FFixesColonnes)
+        FFixesColonnes->update();
     for (int c = 0; c < FColonnes.Count(); ++c)
         if (FColonnes.Items(c)->Nature() == ncBarreProgress) {
             viewport()->update();

@@ -287,6 +287,9 @@ protected:
     // The button's square at the right end of the cell.
     QRect RectBouton(const QRect &Cellule) const;
     virtual TAlignment AlignementCellule(int ACol, int ARow) const;
+    // Whether the grid's own drawing (SurDessinCellule) paints the data cell whole after the common
+    // drawing: its text and button are then left out, as nobody would see them.
+    virtual bool CelluleRecouverte(int, int) const { return false; }
     QString DerniereValeur() const { return FDerniereValeur; }
     // Draws Texte on one line within Zone, cut short with an ellipsis when too wide (noted for the tip).
     void DessinerTexte(QPainter &Canvas, int ACol, int ARow, const QRect &Zone, Qt::Alignment Alignement,
@@ -324,7 +327,7 @@ private:
     void CalculerRectangleSelection();
     void DessinerBouton(QPainter &Canvas, const QRect &Rect, bool Case, bool Coche, bool Enfonce) const;
     void AppliquerOptions();
-    // The fixed rows and columns stay in place: views of the same cells laid over the scrolled ones.
+    // The fixed rows and columns stay in place: the same cells painted over the scrolled ones.
     void PlacerFixes();
     int LargeurFixe() const;
     int HauteurFixe() const;

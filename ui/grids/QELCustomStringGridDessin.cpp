@@ -215,13 +215,20 @@ void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow,
         return;
     }
 
-    // 7. The text.
+    // 7. The text. A cell painted over whole keeps the brush, pen and font above for the drawing over
+    // it, and nothing more.
+    const bool recouverte = CelluleRecouverte(ACol, ARow);
     if (FDefaultDrawing) {
         if (nature == ncCoche && lue)
             return;
         QString affiche = TexteAffichage(ACol, ARow);
         if (SurGetTexteAffichage)
             SurGetTexteAffichage(this, ACol, ARow, affiche);
+        if (recouverte) {
+            FTextesCoupes.remove({ACol, ARow});
+            FDerniereValeur = affiche;
+            return;
+        }
         Qt::Alignment alignement = Qt::AlignLeft;
         switch (AlignementCellule(ACol, ARow)) {
         case taRightJustify:
@@ -241,6 +248,9 @@ void TQELCustomStringGrid::DessinerCellule(QPainter &Canvas, int ACol, int ARow,
         DessinerTexte(Canvas, ACol, ARow, zone, alignement | Qt::AlignTop, affiche);
         FDerniereValeur = affiche;
     }
+
+    if (recouverte)
+        return;
 
     // 8. The cell's button.
     if (AfficheBouton(ACol, ARow))

@@ -485,8 +485,90 @@ TEST(GrilleSuperviseur, TitlesWholeAndCutTextsInTheirTip)
     EXPECT_TRUE(vue.GrillePeriodes()->DefColonne(vue.GrillePeriodes()->Col(u"PERIODE"_s)).Entiere);
 }
 
+namespace {
+
+// The same grid with the common drawing under every cell.
+class GrilleToutDessinee : public TGrilleSuperviseur
+{
+protected:
+    bool CelluleRecouverte(int, int) const override { return false; }
+};
+
+} // namespace
+
+// The cells painted over whole (bars, icons, merged cells) read as they did with the common drawing
+// (text, button) under them, on plain and selected rows.
+TEST(GrilleSuperviseur, CellsPaintedOverWholeLookAsWithTheDrawingUnder)
+{
+    const auto image = [](TGrilleSuperviseur &g) {
+        g.resize(600, 160);
+        g.SetImages(TGrilleSalaries::ImagesTableauBord);
+        g.DefinirColonnes({{QString(), QString(), 20},
+                           {u"BARRE"_s, u"Barre"_s, 90},
+                           {u"ICONE"_s, u"Icône"_s, 120},
+                           {u"FUSION"_s, u"Fusion"_s, 80},
+                           {u"TEXTE"_s, u"Texte"_s, 80}});
+        g.Colonne(2)->SetAfficherBouton(true);
+        std::vector<TLigneGrille> lignes(4);
+        for (int i = 0; i < 4; ++i) {
+            TLigneGrille &l = lignes[size_t(i)];
+            l.Cellules = {QString(), QString(), u"une icône et un texte long"_s,
+                          u"sur deux colonnes, fusionnées"_s, u"x"_s};
+            l.PoserBarre(1, i + 1, 4);
+            l.Dimensionner(5);
+            l.Icones[2] = i % 2;
+            if (i % 2 == 1) {
+                l.FusionCol = 3;
+                l.FusionNb = 2;
+            }
+        }
+        g.SetLignes(std::move(lignes));
+        g.SetRow(g.FixedRows() + 2);
+        g.show();
+        return g.grab().toImage();
+    };
+    TGrilleSuperviseur recouverte;
+    GrilleToutDessinee toutDessinee;
+    EXPECT_EQ(image(recouverte), image(toutDessinee));
+}
+
 // Dates and months sort by their day, numbers by value, before texts, which sort without regard to case;
 // equal cells keep their order both ways, and a grid of nodes sorts the children within each node.
+// The kinds at their edges: only two ASCII digits, a slash and four read as a month, spaces around
+// ignored; any other shape (other digits, lengths or separators) is a text, after every number.
+TEST(GrilleSuperviseur, CellKeysAtTheEdgesOfTheirKinds)
+{
+    const struct
+    {
+        QString A;
+        QString B;
+        int Signe;
+    } cas[] = {
+        {u"02/2024"_s, u"01/2024"_s, 1},
+        {u"01/2025"_s, u"12/2024"_s, 1},
+        {u"15/01/2024"_s, u"02/2024"_s, -1},
+        {u"28/02/2024"_s, u"02/2024"_s, 1},
+        {u"01/03/2024"_s, u"31/02/2024"_s, 1},
+        {u" 02/2024 "_s, u"202402"_s, 1},
+        {u"02/2024"_s, u"02/2024"_s, 0},
+        {u"2/2024"_s, u"99999999"_s, 1},
+        {u"02/24"_s, u"99999999"_s, 1},
+        {u"02-2024"_s, u"99999999"_s, 1},
+        {u"1/01/2024"_s, u"99999999"_s, 1},
+        {u"\u0660\u0662/\u0662\u0660\u0662\u0664"_s, u"99999999"_s, 1},
+        {u"10"_s, u"9"_s, 1},
+        {u"-3"_s, u"2"_s, -1},
+        {u"b"_s, u"A"_s, 1},
+    };
+    const auto signe = [](int V) { return V < 0 ? -1 : (V > 0 ? 1 : 0); };
+    for (const auto &c : cas) {
+        EXPECT_EQ(signe(ComparerCellules(c.A, c.B)), c.Signe)
+            << c.A.toStdString() << " / " << c.B.toStdString();
+        EXPECT_EQ(signe(ComparerCellules(c.B, c.A)), -c.Signe)
+            << c.B.toStdString() << " / " << c.A.toStdString();
+    }
+}
+
 TEST(GrilleSuperviseur, SortOrdersCellsByKindAndKeepsEqualRowsInOrder)
 {
     TGrilleSuperviseur g;

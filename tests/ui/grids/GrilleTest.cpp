@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 using namespace Qt::Literals::StringLiterals;
@@ -424,46 +425,109 @@ protected:
     void FixedCellClick(int ACol, int ARow) override { Clics.emplace_back(ACol, ARow); }
 };
 
+// The fixed row and column, whether the grid had them from its making or was given them once shown.
 TEST(GrilleFixes, FixedRowsAndColumnsStayInPlaceAndReportClicks)
 {
-    GrilleClics grille;
-    grille.resize(300, 200);
-    grille.SetColCount(20);
-    grille.SetRowCount(60);
-    grille.SetFixedColor(clLime);
+    for (const bool donneesApres : {false, true}) {
+        SCOPED_TRACE(donneesApres ? "given after showing" : "from the making");
+        GrilleClics grille;
+        grille.resize(300, 200);
+        grille.SetColCount(20);
+        grille.SetRowCount(60);
+        grille.SetFixedColor(clLime);
+        if (donneesApres) {
+            grille.SetFixedCols(0);
+            grille.SetFixedRows(0);
+        }
+        grille.show();
+        QApplication::processEvents();
+        if (donneesApres) {
+            grille.SetFixedCols(1);
+            grille.SetFixedRows(1);
+        }
+        grille.horizontalScrollBar()->setValue(grille.horizontalScrollBar()->maximum());
+        grille.verticalScrollBar()->setValue(grille.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        ASSERT_GT(grille.verticalScrollBar()->value(), 0);
+
+        const QImage image = grille.grab().toImage();
+        const QPoint origine = grille.viewport()->geometry().topLeft();
+        const QColor fixe(0, 255, 0);
+        EXPECT_EQ(image.pixelColor(origine + QPoint(150, 10)), fixe); // title row
+        EXPECT_EQ(image.pixelColor(origine + QPoint(20, 100)), fixe); // fixed column
+        EXPECT_NE(image.pixelColor(origine + QPoint(150, 100)), fixe);
+
+        // A click released on the title row, on whatever shows it, and on the fixed column.
+        const auto relacher = [&](const QPoint &Point) {
+            QWidget *sous = grille.childAt(origine + Point);
+            ASSERT_NE(sous, nullptr);
+            const QPoint local = sous->mapFrom(&grille, origine + Point);
+            QMouseEvent relache(QEvent::MouseButtonRelease, local, sous->mapToGlobal(local), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(sous, &relache);
+        };
+        relacher(QPoint(100, 5));
+        ASSERT_EQ(grille.Clics.size(), 1u);
+        EXPECT_EQ(grille.Clics[0].y(), 0);
+        // The scrolled title cell under the point, not the first one.
+        EXPECT_EQ(grille.Clics[0].x(), grille.columnAt(100));
+        EXPECT_GT(grille.Clics[0].x(), 1);
+        relacher(QPoint(20, 100));
+        ASSERT_EQ(grille.Clics.size(), 2u);
+        EXPECT_EQ(grille.Clics[1], QPoint(0, grille.rowAt(100)));
+        EXPECT_GT(grille.Clics[1].y(), 1);
+
+        // The current cell is scrolled out from under the fixed column.
+        grille.setCurrentIndex(grille.model()->index(30, 1));
+        QApplication::processEvents();
+        EXPECT_GE(grille.CellRect(1, 30).left(), grille.ColWidths(0));
+    }
+}
+
+// Unscrolled, the fixed cells laid over the grid show what the grid itself paints under them, pixel
+// for pixel: fills, titles (one cut short), grid lines, a hidden column and a taller title row.
+TEST(GrilleFixes, FixedCellsLookAsTheGridPaintsThem)
+{
+    TQELCustomStringGrid grille;
+    grille.resize(320, 200);
+    grille.SetColCount(8);
+    grille.SetRowCount(12);
+    grille.SetFixedCols(2);
+    grille.SetFixedRows(2);
+    grille.SetFixedColor(clYellow);
+    grille.SetColWidths(1, -1);
+    grille.setRowHeight(0, 31);
+    for (int c = 0; c < 8; ++c)
+        grille.SetCells(c, 0, u"Titre de la colonne %1"_s.arg(c));
+    for (int r = 1; r < 12; ++r) {
+        grille.SetCells(0, r, u"Ligne %1"_s.arg(r));
+        grille.SetCells(3, r, u"%1"_s.arg(r * 7));
+    }
     grille.show();
     QApplication::processEvents();
-    grille.horizontalScrollBar()->setValue(grille.horizontalScrollBar()->maximum());
-    grille.verticalScrollBar()->setValue(grille.verticalScrollBar()->maximum());
-    QApplication::processEvents();
-    ASSERT_GT(grille.verticalScrollBar()->value(), 0);
 
-    const QImage image = grille.grab().toImage();
-    const QPoint origine = grille.viewport()->geometry().topLeft();
-    const QColor fixe(0, 255, 0);
-    EXPECT_EQ(image.pixelColor(origine + QPoint(150, 10)), fixe); // title row
-    EXPECT_EQ(image.pixelColor(origine + QPoint(20, 100)), fixe); // fixed column
-    EXPECT_NE(image.pixelColor(origine + QPoint(150, 100)), fixe);
+    const QRect vue = grille.viewport()->geometry();
+    const QImage tout = grille.grab(vue).toImage();
+    const QImage dessous = grille.viewport()->grab().toImage();
+    ASSERT_EQ(tout.size(), dessous.size());
+    const int largeur = grille.ColWidths(0) + grille.ColWidths(2);
+    const int hauteur = grille.rowHeight(0) + grille.rowHeight(1);
+    int differents = 0;
+    for (int y = 0; y < tout.height(); ++y)
+        for (int x = 0; x < tout.width(); ++x)
+            if ((x < largeur || y < hauteur) && tout.pixel(x, y) != dessous.pixel(x, y))
+                ++differents;
+    EXPECT_EQ(differents, 0);
+}
 
-    QTableView *titres = nullptr;
-    for (QTableView *vue : grille.findChildren<QTableView *>())
-        if (vue->isVisible() && (!titres || vue->width() > titres->width()) && vue->width() > vue->height())
-            titres = vue;
-    ASSERT_NE(titres, nullptr);
-    const QPoint point(100, 5);
-    QMouseEvent relache(QEvent::MouseButtonRelease, point, titres->viewport()->mapToGlobal(point),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(titres->viewport(), &relache);
-    ASSERT_EQ(grille.Clics.size(), 1u);
-    EXPECT_EQ(grille.Clics[0].y(), 0);
-    // The scrolled title cell under the point, not the first one.
-    EXPECT_EQ(grille.Clics[0].x(), grille.columnAt(100));
-    EXPECT_GT(grille.Clics[0].x(), 1);
-
-    // The current cell is scrolled out from under the fixed column.
-    grille.setCurrentIndex(grille.model()->index(30, 1));
-    QApplication::processEvents();
-    EXPECT_GE(grille.CellRect(1, 30).left(), grille.ColWidths(0));
+// The grid's cells go with it: a dashboard opened again and again does not keep every grid it made.
+TEST(GrilleFixes, TheCellsAreFreedWithTheGrid)
+{
+    auto *grille = new TQELCustomStringGrid;
+    grille->SetRowCount(50);
+    const QPointer<QAbstractItemModel> modele = grille->model();
+    delete grille;
+    EXPECT_TRUE(modele.isNull());
 }
 
 class GrilleRectangle : public TQELCustomStringGrid
