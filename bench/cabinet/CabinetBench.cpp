@@ -6,11 +6,13 @@
 //  - BM_OuvertureVueGenerale/N: the main window's general view opened on "Tous les dossiers" as the
 //    manager DIR (a right on every dossier): the view built and shown, its period choices, the dossiers
 //    the client component lists (its front end signed in, the component's assembly in process), their
-//    progress rows and the period summary loaded, the grids painted;
-//    BM_RafraichirVueGenerale/N: its refresh (F5 or the 30-second timer); BM_Requetes... their reads.
+//    progress rows and the period summary loaded, the grids painted (the view's freeing, at sign-out,
+//    counted apart); BM_RafraichirVueGenerale/N: its refresh (F5 or the 30-second timer); BM_Requetes...
+//    their reads.
 //  - BM_OuvertureTableauBord: a dashboard opened on the 500-employee dossier, as the main window opens
-//    one (built, grids loaded, shown), the supervisor core's answers stood in for by the tests' source
-//    (tests/app/windows/Fixtures.h), so that it reads the dossier's payroll base only.
+//    one: built, added as a page of its page control (on screen already), grids loaded, painted; its
+//    freeing, when its tab is closed, counted apart; the supervisor core's answers stood in for by the tests'
+//    source (tests/app/windows/Fixtures.h), so that it reads the dossier's payroll base only.
 //  - BM_BulletinsPDF: the establishment's 500 payslips ("Visualiser bulletin" then PDF), through the
 //    installation's payslip template, into one PDF file.
 // Figures (Release; MariaDB pinned to cores 6,7 and the bench to 4,5; 3 alternating runs each, min and
@@ -126,6 +128,37 @@
 //   reads of 0.15 s the aim of 1.5x would leave 0.23 s for 1,000 pages, 0.23 ms a page: Qt's PDF writer
 //   alone spends more than that on compressing the pages (about a quarter of the run's CPU at zlib's
 //   default level, which it offers no way to set) and on writing each glyph.
+// The next versions, quiet machine (load about 1; MariaDB on cores 6,7, the bench on 4,5; min / median):
+//   The grids' fixed rows, fixed columns and corner were three more QTableViews laid over each grid (two
+//   header views, a viewport, scroll bars, a selection model and Qt's string-named connections each):
+//   they are plain widgets painting the same cells, made at first need; the data layer copies a
+//   statement's rows at a third less work (empty texts, booleans, field names); the general view reads
+//   its stored sort and filter before its one load. Instructions per opening (callgrind, the opening after
+//   the first, freeing included), each change alone against the code before it: the grids' widgets, the
+//   dashboard 87.8 M to 66.4 M and the general view at 200 103.3 M to 80.9 M; the data layer's copies, the
+//   dashboard 87.9 M to 75.2 M; the general view's and client component's own, at 200 104.6 M to 98.9 M.
+//   Until then each iteration made the dashboard a window of its own and freed it within the time; the
+//   program opens a dashboard as a tab of the main window, already on screen, and frees it only when the
+//   tab is closed (the general view lives as long as the main window): the bench does so now. Measured
+//   the old way on this code: dashboard 17.4 / 18.9 ms vs 8.4 / 9.0 ms (2.06x / 2.09x), general view at
+//   200 39.5 / 40.0 ms vs 25.3 / 35.5 ms (1.56x / 1.13x). The new way (-n 5 for the dashboard, -n 3 the
+//   openings, -n 2 the refreshes):
+//                                  200 dossiers                      2,000 dossiers
+//   general view, opening    37.1 / 40.8 ms vs 26.5 / 27.8 ms    248.1 / 255.5 ms vs 215.6 / 218.4 ms
+//                            1.40x / 1.46x                      1.15x / 1.17x
+//   general view, refresh    31.8 / 33.4 ms vs 25.5 / 26.4 ms    257.6 / 273.0 ms vs 227.1 / 246.1 ms
+//                            1.25x / 1.26x                      1.13x / 1.11x
+//   Growth from 200 to 2,000 dossiers: linear (opening 0.12 ms a dossier, its reads 0.10 ms).
+//   Dashboard, 500 employees: 17.0 / 19.4 ms vs 7.8 / 8.4 ms, 2.19x / 2.32x: the aim of 1.5x is not met
+//   (11.4 ms of CPU an opening in a lone run; before the two changes above, what an opening executed:
+//   the frame's making 24.6 M instructions, the grids' loads 36.2 M of which the DSN grid's four
+//   whole-table reads of its labels 20.1 M, painting 20.7 M, showing 5.8 M). Those four reads made on
+//   the dossier base's second session beside the first load (as the charges table reads its
+//   organisations) gave 15.7 / 17.7 ms, against 16.5 / 17.1 ms without in a run minutes before: not kept.
+//   Payslips to PDF, 500 (-n 3): 1,235 / 1,567 ms vs 104.8 / 165.8 ms, 11.8x / 9.45x; the code before,
+//   alternated alone with this one: 1,337 and 1,845 ms against 1,242 and 1,318 ms. The reads fell again
+//   (the data layer's copies), the pages' PDF writing did not: the aim of 1.5x would leave 0.16 to 0.25 s
+//   for 1,000 pages, less than Qt's PDF writer spends compressing them.
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
 // are kept on the qel_bench bases only).
 // Run (Release, on the private server, offscreen):
