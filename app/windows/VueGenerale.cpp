@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -161,11 +162,11 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
 
 void TVueGenerale::RemplirPeriodes()
 {
-    FChargement = true;
+    // Filled without loading at each item; a failed read (raised to the caller) leaves the filters loading.
+    const QScopedValueRollback<bool> chargement(FChargement, true);
     FComboPeriode->clear();
     FComboPeriode->addItems(FBase ? AvancementDossiers::ChargerPeriodes(*FBase) : QStringList{u"Tout"_s});
     FComboPeriode->setCurrentIndex(0);
-    FChargement = false;
 }
 
 void TVueGenerale::ChargerGrilleDossiers()
@@ -350,10 +351,9 @@ void TVueGenerale::LireTri(const TRegistreIni &Registre)
     const int filtre = Registre.ReadInteger(SectionRegistre, u"AdvComboBoxDossier"_s, 0);
     // The filter is taken for the next load, not loaded here: the window reads these before its first
     // load, and a change of the combo reloaded every dossier a second time.
-    FChargement = true;
+    const QScopedValueRollback<bool> chargement(FChargement, true);
     if (filtre == 0 || filtre == 1)
         FComboDossier->setCurrentIndex(filtre);
-    FChargement = false;
 }
 
 void TVueGenerale::EcrireTri(TRegistreIni &Registre) const

@@ -132,6 +132,23 @@ TEST_F(FiltresVueGenerale, LaSelectionSuitSonDossier)
     EXPECT_EQ(Selection(), u"ATTENTE"_s);
 }
 
+// A reading of the period choices that fails (the error reaches the caller) leaves the filters working:
+// the next change of one loads the dossiers again.
+TEST_F(FiltresVueGenerale, UnEchecDesPeriodesLaisseLesFiltresCharger)
+{
+    Sup(u"RENAME TABLE AVANCEMENT_DOSSIER TO AVANCEMENT_DOSSIER_CACHE"_s);
+    bool echec = false;
+    try {
+        vue.RemplirPeriodes();
+    } catch (const std::exception &) {
+        echec = true;
+    }
+    Sup(u"RENAME TABLE AVANCEMENT_DOSSIER_CACHE TO AVANCEMENT_DOSSIER"_s);
+    ASSERT_TRUE(echec);
+    vue.ComboBulletins()->setCurrentText(u"Valides"_s);
+    EXPECT_EQ(Codes(), QStringList{u"CALCULE"_s});
+}
+
 // The stored sort and dossier filter are read before the window's first load and load nothing
 // themselves: that load then reads the dossiers once, under the stored filter, and shows them sorted.
 TEST_F(FiltresVueGenerale, LeTriEtLeFiltreRelusAvantLeChargementNeChargentRien)
