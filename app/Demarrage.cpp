@@ -1,6 +1,5 @@
 #include "app/Demarrage.h"
 
-#include "app/CaptureEcran.h"
 #include "app/FormChoixCabinet.h"
 #include "base/Hooks.h"
 #include "base/theme/DataModuleTheme.h"
@@ -18,6 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+TSuiteFenetre gSuiteFenetre;
+
 int LancerSuperviseur(const TFabriqueFenetrePrincipale &Fabrique)
 {
     if (GetServeurQELPaie()->ControlerBaseApresConnexion() == TServeurQELPaie::ecErrVerBase)
@@ -26,8 +27,8 @@ int LancerSuperviseur(const TFabriqueFenetrePrincipale &Fabrique)
     QELLangue::ChargerDictionnaire(GetConfigSuperviseur()->RepCommun() + u"/langues/dictionnaire.csv"_s);
     const std::unique_ptr<QWidget> fenetre = Fabrique ? Fabrique() : CreerFenetrePrincipaleVide();
     fenetre->show();
-    if (const QString capture = CaptureEcran::Dossier(); !capture.isEmpty())
-        CaptureEcran::Programmer(fenetre.get(), capture);
+    if (gSuiteFenetre)
+        gSuiteFenetre(fenetre.get());
     return QApplication::exec() == 0 ? csSucces : csErreur;
 }
 
@@ -42,6 +43,11 @@ int ChoisirCabinetEtLancer(const TFabriqueFenetrePrincipale &Fabrique)
 }
 
 } // namespace
+
+void DefinirSuiteFenetre(TSuiteFenetre Suite)
+{
+    gSuiteFenetre = std::move(Suite);
+}
 
 std::unique_ptr<QWidget> CreerFenetrePrincipaleVide()
 {

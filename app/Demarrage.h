@@ -18,6 +18,11 @@ enum TCodeSortie {
 // Makes the main window once the cabinet is settled and the bases checked.
 using TFabriqueFenetrePrincipale = std::function<std::unique_ptr<QWidget>()>;
 
+// What runs once the main window shows, before the message loop. The program itself sets nothing here:
+// the developers' scripted runs (tools/visite) start driving the window from it.
+using TSuiteFenetre = std::function<void(QWidget *FenetrePrincipale)>;
+void DefinirSuiteFenetre(TSuiteFenetre Suite);
+
 // The main window until the dossier grid exists: an empty window titled after the program.
 std::unique_ptr<QWidget> CreerFenetrePrincipaleVide();
 

@@ -425,11 +425,13 @@ demo_service_start() {
     echo "demo: client component's service on $service_sock (log $data/service.log)"
 }
 
-# The supervisor signed in as the first collaborator; its password through standard input.
+# The supervisor signed in as the first collaborator; its password through standard input. $programme
+# names the program: the supervisor itself, or one of the developers' scripted runs of it (tools/visite:
+# qel_visite for the smoke's tour, qel_parcours for the journey).
 superviseur() {
     local mdp
     IFS='|' read -r _ _ _ mdp <<<"${collaborateurs[0]}"
-    printf '%s\n' "$mdp" | QEL_VEYCLIENT_SERVICE=$service_sock "$build/QELPaieSuperviseur" "COLLAB=${collaborateurs[0]%%|*}" MDP=- \
+    printf '%s\n' "$mdp" | QEL_VEYCLIENT_SERVICE=$service_sock "$build/${programme:-QELPaieSuperviseur}" "COLLAB=${collaborateurs[0]%%|*}" MDP=- \
         "SERVEUR=$(adresse)" "BASE=$base_client" "CABINET=$cabinet" \
         "FICHIER_CONFIG=$config/QELPaieSuperviseur.Config" "$@"
 }
@@ -522,7 +524,7 @@ demo_verifier_contrat() {
     fi
 }
 
-# The journey (app/Parcours.h) on the fresh installation, after one pass of the production stand-in, as
+# The journey (tools/visite/Parcours.h, program qel_parcours) on the fresh installation, after one pass of the production stand-in, as
 # the running demo has it: the supervisor signed in, the stand-in running beside it (its next pass far
 # off, so that the figures stay still), every step's faults on the error output, the pictures of the
 # failing steps and the log in $shots. When the program has ended, the stand-ins stop with it: none of
@@ -537,7 +539,7 @@ demo_journey() {
     {
         # The files the reports write where their dialogs propose (the working folder) stay in the folder.
         (cd "$shots/fichiers" &&
-            QEL_CAPTURE=$shots QEL_PARCOURS=1 QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde superviseur 2>&1) || status=$?
+            QEL_CAPTURE=$shots QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde programme=qel_parcours superviseur 2>&1) || status=$?
         echo "$status" >"$shots/statut"
     } | tee "$shots/parcours.log"
     status=$(cat "$shots/statut")
@@ -599,7 +601,7 @@ demo_run() {
         demo_modeles
         QEL_CAPTURE=$shots QEL_VISITE_IMPORT_DSN=$import_dsn/$dossier_import QEL_VISITE_SEPA=$data/sepa-visite \
             QEL_VISITE_SAUVEGARDE=$data/sauvegarde-visite QEL_VISITE_MODELES=$data/modeles QEL_VISITE_BULLETINS=1 \
-            superviseur || status=$?
+            programme=qel_visite superviseur || status=$?
         if [ $status -ne 0 ]; then
             echo "demo: the supervisor ended with status $status" >&2
             return $status

@@ -1,4 +1,4 @@
-#include "app/CaptureEcran.h"
+#include "tools/visite/CaptureEcran.h"
 #include "base/QELException.h"
 
 #include <gtest/gtest.h>

@@ -384,7 +384,7 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + captures.filePath(u"ecran.json"_s));
     env.insert(u"QEL_CAPTURE"_s, captures.path());
     programme.setProcessEnvironment(env);
-    programme.start(QStringLiteral(QEL_PROGRAMME), Parametres() + QStringList{u"MDP=-"_s});
+    programme.start(QStringLiteral(QEL_VISITE), Parametres() + QStringList{u"MDP=-"_s});
     programme.write("motdepasse A\n");
     programme.closeWriteChannel();
     ASSERT_TRUE(programme.waitForFinished(120000));

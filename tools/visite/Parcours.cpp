@@ -1,6 +1,5 @@
-#include "app/Parcours.h"
+#include "tools/visite/Parcours.h"
 
-#include "app/CaptureEcran.h"
 #include "app/FenetreSuperviseur.h"
 #include "app/windows/AvancementDossiers.h"
 #include "app/windows/FrameSuperviseurDossier.h"
@@ -18,6 +17,7 @@
 #include "dsn/declaration/FormDetailDsn.h"
 #include "model/entities/Declaration.h"
 #include "paytools/ihm/FormSauvegarde.h"
+#include "tools/visite/CaptureEcran.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "app/dsn/VisiteDsn.h"
+#include "tools/visite/VisiteDsn.h"
 
 #include "app/dsn/GestionDsnCom.h"
 #include "base/Exception.h"

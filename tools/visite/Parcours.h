@@ -15,7 +15,7 @@
 // figures shown are compared with the payroll bases': the first screen's counts (also after F5), the
 // validation states, the net pay the declarations declare.
 //
-// Registered as steps of the scripted run (CaptureEcran) when QEL_PARCOURS is set; pictures are taken
+// Registered as steps of the scripted run (CaptureEcran) by the program qel_parcours; pictures are taken
 // only of a failing step. A run that waits longer than QEL_PARCOURS_DELAI minutes (20 by default) for a
 // window nobody answers ends with status 5.
 void ProgrammerParcours();

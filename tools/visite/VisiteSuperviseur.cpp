@@ -1,9 +1,10 @@
 // The scripted tour of the smoke run: each step opens a window or a document as a user would, and
 // the tour pictures it in both themes; a step that cannot do what it shows stops the tour.
-#include "app/FenetreSuperviseur.h"
-#include "app/VisiteSuperviseurInterne.h"
+#include "tools/visite/VisiteSuperviseur.h"
 
-#include "app/CaptureEcran.h"
+#include "app/FenetreSuperviseur.h"
+#include "tools/visite/VisiteSuperviseurInterne.h"
+
 #include "app/CommandesBulletins.h"
 #include "app/CommandesCompta.h"
 #include "app/CommandesContrats.h"
@@ -20,7 +21,6 @@
 #include "app/dsn/CommandesImportDsn.h"
 #include "app/dsn/FormExportActivitePartielle.h"
 #include "app/dsn/GestionDsnCom.h"
-#include "app/dsn/VisiteDsn.h"
 #include "app/outils/AProposSuperviseur.h"
 #include "app/windows/VueDossier.h"
 #include "base/Hooks.h"
@@ -53,6 +53,8 @@
 #include "reports/ihm/FormsEditions.h"
 #include "templates/apercu/Previsualisation.h"
 #include "templates/apercu/Tampons.h"
+#include "tools/visite/CaptureEcran.h"
+#include "tools/visite/VisiteDsn.h"
 #include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuRuban.h"
 #include "ui/previews/FormPrevisuGen.h"

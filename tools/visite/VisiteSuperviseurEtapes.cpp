@@ -1,9 +1,8 @@
 // The tour's steps over a dossier's work: its declarations, partial activity, transfers, accounting,
 // backups and restores, data extraction, documents' settings and payslip validation.
 #include "app/FenetreSuperviseur.h"
-#include "app/VisiteSuperviseurInterne.h"
+#include "tools/visite/VisiteSuperviseurInterne.h"
 
-#include "app/CaptureEcran.h"
 #include "app/CommandesBulletins.h"
 #include "app/CommandesCompta.h"
 #include "app/CommandesContrats.h"
@@ -20,7 +19,6 @@
 #include "app/dsn/CommandesImportDsn.h"
 #include "app/dsn/FormExportActivitePartielle.h"
 #include "app/dsn/GestionDsnCom.h"
-#include "app/dsn/VisiteDsn.h"
 #include "app/outils/AProposSuperviseur.h"
 #include "app/windows/VueDossier.h"
 #include "base/Hooks.h"
@@ -54,6 +52,8 @@
 #include "reports/ihm/FormsEditions.h"
 #include "templates/apercu/Previsualisation.h"
 #include "templates/apercu/Tampons.h"
+#include "tools/visite/CaptureEcran.h"
+#include "tools/visite/VisiteDsn.h"
 #include "ui/forms/ChoixEnreg.h"
 #include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuRuban.h"
