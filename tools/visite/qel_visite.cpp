@@ -1,22 +1,8 @@
-// The demo's smoke tour (scripts/demo --smoke): the supervisor's own run, its steps driving the main window
-// once it shows, a picture of each window (or of each failing step) in the folder QEL_CAPTURE names.
+// The demo's smoke tour (scripts/demo --smoke): the supervisor's own run, every window pictured step by step.
+#include "tools/visite/Scripte.h"
 #include "tools/visite/VisiteSuperviseur.h"
-
-#include "app/Demarrage.h"
-#include "app/Programme.h"
-#include "tools/visite/CaptureEcran.h"
-
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QEL_CAPTURE")) {
-        std::fputs("qel_visite: QEL_CAPTURE must name the folder of the pictures\n", stderr);
-        return 2;
-    }
-    return ExecuterSuperviseur(argc, argv, [] {
-        ProgrammerVisite();
-        DefinirSuiteFenetre(
-            [](QWidget *Fenetre) { CaptureEcran::Programmer(Fenetre, CaptureEcran::Dossier()); });
-    });
+    return ExecuterScripte(argc, argv, "qel_visite", ProgrammerVisite);
 }
