@@ -194,11 +194,17 @@ void TCFenetre::ScrollingXY(int X, int Y)
     verticalScrollBar()->setValue(Y);
 }
 
+void TCFenetre::SetNomAffiche(const QString &Valeur)
+{
+    FNomAffiche = Valeur;
+    MAJTitre();
+}
+
 void TCFenetre::MAJTitre()
 {
     ++FNombreMAJTitre;
-    setWindowTitle(UtilsEditeur::RaccourcirChemin(FNomFichier) + u" ["_s + FInformations.NomEtat + u" ("_s +
-                   FInformations.Auteur + u")]"_s);
+    const QString nom = FNomAffiche.isEmpty() ? UtilsEditeur::RaccourcirChemin(FNomFichier) : FNomAffiche;
+    setWindowTitle(nom + u" ["_s + FInformations.NomEtat + u" ("_s + FInformations.Auteur + u")]"_s);
 }
 
 void TCFenetre::AffilierComposant(TCComposant *Composant)
@@ -499,6 +505,49 @@ void TCFenetre::Rafraichir()
     FPanel->update();
 }
 
+namespace {
+
+// The centimetre grid of a band: a line every centimetre across and down, inside the outline, each
+// numbered at both of its ends.
+void DessinerGrilleCentimetrique(QPainter &Painter, const TCBande &Bande)
+{
+    // Grey on a silver band, silver on any other.
+    const bool argent = Bande.Brush.Color == clSilver;
+    const QColor couleur = argent ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0);
+    const int p = 1;
+    const int w = Bande.Width;
+    const int h = Bande.Height;
+    Painter.save();
+    Painter.translate(Bande.Left, Bande.Top);
+    Painter.setPen(couleur);
+    QFont police(u"Arial"_s);
+    police.setPointSize(6);
+    Painter.setFont(police);
+    const QFontMetrics mesure = Painter.fontMetrics();
+    const auto ecrire = [&](int X, int Y, const QString &Texte) {
+        Painter.drawText(X, Y + mesure.ascent(), Texte);
+    };
+    for (int n = 1;; ++n) {
+        const int c = UtilsEditeur::CentimetresEnPixels(n);
+        if (c > w && c > h)
+            break;
+        const QString numero = QString::number(n);
+        if (c < w) {
+            Painter.drawLine(c, p, c, h - 2 * p - 1);
+            ecrire(c + 2, p, numero);
+            ecrire(c + 2, h - mesure.height() - 1 - p, numero);
+        }
+        if (c < h) {
+            Painter.drawLine(p, c, w - 2 * p - 1, c);
+            ecrire(p, c + 2, numero);
+            ecrire(w - mesure.horizontalAdvance(numero) - 1 - p, c + 2, numero);
+        }
+    }
+    Painter.restore();
+}
+
+} // namespace
+
 void TCFenetre::Peindre(QPainter &Painter)
 {
     TCanvasPainter canvas(Painter, UtilsEditeur::ResolutionEcran());
@@ -516,12 +565,14 @@ void TCFenetre::Peindre(QPainter &Painter)
                             bande->Active() ? Qt::SolidLine : Qt::DashLine));
         Painter.setBrush(Qt::NoBrush);
         Painter.drawRect(QRect(bande->Left, bande->Top, bande->Width - 1, bande->Height - 1));
+        if (bande->Grille)
+            DessinerGrilleCentimetrique(Painter, *bande);
         if (bande->TypeBande() != TTypeBande::tbFDP) {
             Painter.setPen(QColor(0x90, 0x90, 0x90));
             QFont f(u"DejaVu Sans"_s);
             f.setPixelSize(9);
             Painter.setFont(f);
-            const QString nom = bande->Nom.isEmpty() ? LibelleBande(bande->TypeBande()) : bande->Nom;
+            const QString nom = LegendeBande(*bande);
             Painter.drawText(QPoint(bande->Left + 3, bande->Top + bande->Height - 3), nom);
         }
         Painter.restore();

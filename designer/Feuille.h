@@ -58,6 +58,10 @@ public:
 
     const QString &NomFichier() const { return FNomFichier; }
     void SetNomFichier(const QString &Valeur);
+    // The name the caption shows instead of the file's, when the file is a working copy whose path
+    // means nothing to the user; empty: the file's name.
+    const QString &NomAffiche() const { return FNomAffiche; }
+    void SetNomAffiche(const QString &Valeur);
     TEnregHeader &Informations() { return FInformations; }
     TCBande *BandeActive() const { return FBandeActive; }
     void SetBandeActive(TCBande *Valeur);
@@ -152,4 +156,5 @@ private:
     TPanelFeuille *FPanel = nullptr;
     std::unique_ptr<TImpressionMQT> FMoteur;
     int FNombreMAJTitre = 0;
+    QString FNomAffiche;
 };

@@ -79,6 +79,13 @@ QString TFormEdition::BrouillerMotDePasseModele(const QString &Texte)
 TFormOptions &TFormEdition::Options()
 {
     ObtenirCreerFiches().CreerFiche(FormOptions);
+    // The options' OK re-arms the current designer's automatic save at once: turning it off must
+    // stop writing the open template to its file.
+    if (!FormOptions->SurEnregistrement)
+        FormOptions->SurEnregistrement = [] {
+            if (FormEdition)
+                FormEdition->InitialiserTimer();
+        };
     return *FormOptions;
 }
 
@@ -681,6 +688,8 @@ void TFormEdition::NouveauDocument(bool EtatDetail, int Orientation)
         CreerFDP();
     MAJBoutonsRuptures();
     MAJTitre();
+    // A new document is described first: its name, author and password.
+    InformationsDocument();
     AdapterRuban();
 }
 

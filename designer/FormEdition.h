@@ -195,6 +195,8 @@ public:
     void InsertionBandesDeRuptures();
     void InsertionBandeEnfant();
     void SuppressionBandesDeRuptures();
+    // "Supprimer bande..." of the band menu: the active band and its elements, at once.
+    void SuppressionBandeActive();
     void RetourSelection();
     void SuivreDefilement();
 

@@ -518,6 +518,22 @@ void TFormEdition::SuppressionBandesDeRuptures()
     QELMenuRubanMenuChange();
 }
 
+void TFormEdition::SuppressionBandeActive()
+{
+    TCBande *bande = BandeActive();
+    if (!bande)
+        return;
+    // A right click on a band keeps the selection: the frames that hold the band's elements are
+    // emptied before those elements are freed, so that no paint or command reaches them afterwards.
+    const QList<TCComposant *> elements = bande->ComposantsEnfants().Elements();
+    for (TCSelecteur *cadre : FSelecteurs.Liste())
+        if (cadre->Contenu() && elements.contains(cadre->Contenu()))
+            FSelecteurs.Retirer(cadre);
+    SupprimerBande(FondDePage().RechercherComposant(bande), true);
+    Enregistre = false;
+    QELMenuRubanMenuChange();
+}
+
 void TFormEdition::OuvrirMenuBande()
 {
     FMenuBande->clear();
@@ -542,10 +558,7 @@ void TFormEdition::OuvrirMenuBande()
         FMenuBande->addAction(u"&Assistant bande de rupture..."_s, this,
                               [this] { ExecuterProtege([this] { Assistants::Rupture(*this); }); });
     if (bande->TypeBande() == TTypeBande::tbEnfant)
-        FMenuBande->addAction(u"Supprimer bande..."_s, this, [this] {
-            SupprimerBande(FondDePage().RechercherComposant(BandeActive()), true);
-            Enregistre = false;
-        });
+        FMenuBande->addAction(u"Supprimer bande..."_s, this, [this] { SuppressionBandeActive(); });
     FMenuBande->addAction(u"&Couleur de la bande..."_s, this, [this] { FMenusElements->CouleurBande(); });
     QAction *grille = FMenuBande->addAction(u"Afficher &grille centimétrique"_s, this,
                                             [this] { SetGrilleCentimetrique(!GrilleCentimetrique()); });

@@ -41,7 +41,7 @@ TFormOptions::TFormOptions(QWidget *Parent)
     auto *f = new QVBoxLayout(feuille);
     FGrilleCentimetrique = new QCheckBox(u"Afficher grille centimétrique (états FDP seulement) "_s, feuille);
     FGrilleMagnetique = new QCheckBox(u"Activer grille magnétique pour les nouveaux documents"_s, feuille);
-    FAncrage = new QCheckBox(u"kAncrage des composants de style"_s, feuille);
+    FAncrage = new QCheckBox(u"Ancrage des composants de style"_s, feuille);
     f->addWidget(FGrilleCentimetrique);
     f->addWidget(FGrilleMagnetique);
     f->addWidget(FAncrage);

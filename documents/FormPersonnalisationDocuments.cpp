@@ -109,14 +109,16 @@ void EditeurRTF(const QString &Fichier, QWidget *Parent)
     editeur.exec();
 }
 
-// The designer on the template, modally; a template not copied yet starts as an empty page background
-// that its save writes to the working file.
-void Concepteur(const QString &Fichier)
+// The designer on the template, modally, its caption naming the template rather than the working
+// copy's path; a template with nothing to start from (no template in the folder either) starts as an
+// empty page background that its save writes to the working file.
+void Concepteur(const QString &Fichier, const QString &Titre)
 {
     TFormEdition *precedent = TFormEdition::FormEdition;
     auto edition = std::make_unique<TFormEdition>();
     TFormEdition::FormEdition = edition.get();
     const auto retablir = qScopeGuard([precedent] { TFormEdition::FormEdition = precedent; });
+    edition->SetNomAffiche(Titre);
     if (QFileInfo::exists(Fichier)) {
         edition->OuvrirFichier(Fichier);
     } else {
@@ -395,7 +397,9 @@ void TFormOutilPersonnalisationDocuments::ModifierModeleBulletin()
         if (!PreparerModeleBulletin(travail))
             return;
     }
-    DemarrageEditeurMQT(travail);
+    DemarrageEditeurMQT(travail, FEstUnCabinet ? u"Modèle de bulletin personnalisé du cabinet"_s
+                                               : u"Modèle de bulletin personnalisé du dossier %1"_s.arg(
+                                                     FContexte.CodeDossier));
     // Nothing saved in the designer (a new template left unsaved): nothing to store.
     if (QFileInfo::exists(travail))
         SauverModele(GestionMQTBulletin::ModeleGed, travail);
@@ -547,8 +551,20 @@ bool TFormOutilPersonnalisationDocumentsDossier::PreparerModeleBulletin(const QS
     // The working name sets the cabinet before the dossier.
     const QString cabinet = GestionMQTBulletin::GetMQTCabinet(FContexte);
     if (cabinet.isEmpty()) {
-        // The designer starts from an empty template, not from an older working copy.
-        QFile::remove(Travail);
+        // Nothing set for the cabinet: the dossier's template starts as a copy of the folder's default
+        // one, which its payslips print from until then; an empty page kept as it is would leave them
+        // an empty template. Only with no template in the folder at all does the designer start from
+        // an empty page, never from an older working copy.
+        QString defaut;
+        try {
+            defaut = GestionMQTBulletin::FichierMQT(FContexte, {});
+        } catch (const Exception &e) {
+            QELLog::Signaler(u"Modèle de bulletin personnalisé : "_s + e.Message());
+        }
+        if (defaut.isEmpty())
+            QFile::remove(Travail);
+        else
+            CopierModele(QFileInfo(defaut).fileName(), Travail);
         return true;
     }
     if (Hooks::Question(u"Il existe un modèle cabinet. Souhaitez-vous le reprendre ?"_s, mtConfirmation,

@@ -42,9 +42,9 @@ public:
     ~TFormOutilPersonnalisationDocuments() override;
 
     // The editors a model opens in, modally, on the working file; replaceable (tests). By default the
-    // rich-text editor and the template designer.
+    // rich-text editor and the template designer, whose caption shows Titre rather than the file.
     std::function<void(const QString &Fichier)> EditerDocumentRTF;
-    std::function<void(const QString &Fichier)> DemarrageEditeurMQT;
+    std::function<void(const QString &Fichier, const QString &Titre)> DemarrageEditeurMQT;
     // The payslip template chooser: true with the chosen file name of the templates folder. By default
     // "Choisir un modèle de bulletin".
     std::function<bool(QString &Modele)> ChoisirModeleBulletin;

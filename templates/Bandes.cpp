@@ -40,6 +40,19 @@ QString LibelleBande(TTypeBande Type)
     }
 }
 
+QString LegendeBande(const TCBande &Bande)
+{
+    QString texte = LibelleBande(Bande.TypeBande());
+    if (const auto *rupture = dynamic_cast<const TCRupture *>(&Bande))
+        texte.replace(u"%s"_s, rupture->Champ);
+    else
+        texte.remove(u"%s"_s);
+    texte = texte.trimmed();
+    if (Bande.Nom.isEmpty())
+        return texte;
+    return texte.isEmpty() ? Bande.Nom : u"%1 (%2)"_s.arg(texte, Bande.Nom);
+}
+
 TCBande::TCBande()
 {
     Brush = TBrush{clWhite, TBrushStyle::bsSolid};

@@ -15,7 +15,8 @@ enum class TTypeBande : std::uint8_t {
 };
 // The height a band gets when it takes the kind; -1 keeps its height.
 int HauteurParDefaut(TTypeBande Type);
-// The kind's caption in the designer ("Haut de page", "Détail"...).
+// The kind's caption in the designer ("Haut de page", "Détail"...); a break start's holds "%s" for
+// its break field.
 QString LibelleBande(TTypeBande Type);
 
 // A horizontal zone of the page holding elements (record type 5).
@@ -71,6 +72,10 @@ public:
     bool Lecture = false;
     bool NouvellePage = false;
 };
+
+// The caption drawn on a band in the designer: the kind's caption (a break start's filled with its
+// break field), then the band's name in brackets when it has one.
+QString LegendeBande(const TCBande &Bande);
 
 // The bands of a template in page order, 1-based, stacked one under the other.
 class TListeBandes : public TListeComposants

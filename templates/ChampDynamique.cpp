@@ -158,6 +158,7 @@ void TCCalcul::LireCalcul(const TBlocLecture &Bloc, int Position)
         octets.truncate(zero);
     Formule = CodePage::FromAnsi(octets).toUpper();
     FResultatValide = false;
+    FTente = false;
 }
 
 QByteArray TCCalcul::Copier() const
@@ -468,6 +469,20 @@ QList<const TCCalcul *> &CalculsEnCours()
     return pile;
 }
 
+// Set while a field computes the fields it uses ahead of itself: those computations do not look
+// ahead again.
+bool &OperandesEnPreparation()
+{
+    static thread_local bool enPreparation = false;
+    return enPreparation;
+}
+
+// Nested computations beyond this depth are refused: only a cycle of fields longer than it or a
+// chain that the look-ahead cannot follow goes this deep, and each level costs the thread's stack.
+constexpr qsizetype kProfondeurCalculs = 200;
+
+QStringList Operandes(QString Formule);
+
 } // namespace
 
 double TCCalcul::ValeurOperande(const QString &CodeOperande)
@@ -511,13 +526,23 @@ void TCCalcul::Calculer(bool Forcer)
         throw ECalculCirculaire(
             u"Référence circulaire entre les champs de calcul : %1"_s.arg(codes.join(u" → "_s)));
     }
-    if (Forcer)
+    if (Forcer) {
         FResultatValide = false;
+        FTente = false;
+    }
+    if (!FResultatValide && !Formule.isEmpty() && enCours.isEmpty() && !OperandesEnPreparation())
+        CalculerOperandes();
     if (FResultatValide) {
         SetEnDecimal(double(FResultat) / 10000.0);
     } else if (!Formule.isEmpty()) {
+        if (enCours.size() >= kProfondeurCalculs)
+            throw EMoteurImpression(TCodeErreur::ceAutreErreur,
+                                    u"Champs de calcul imbriqués sur plus de %1 niveaux à partir de \"%2\""_s
+                                        .arg(kProfondeurCalculs)
+                                        .arg(enCours.first()->Code));
         enCours.append(this);
         const auto retirer = qScopeGuard([&enCours] { enCours.removeLast(); });
+        FTente = true;
         try {
             FCalculateur->SetFormule(Formule);
             const double resultat = FCalculateur->Calculer(QString());
@@ -542,6 +567,48 @@ void TCCalcul::Calculer(bool Forcer)
     }
     if (SurCalculer)
         SurCalculer(this);
+}
+
+void TCCalcul::CalculerOperandes()
+{
+    // The calculated operands still to compute: those the computation would compute on its way.
+    const auto aCalculer = [](const TCCalcul &Champ) {
+        QList<TCCalcul *> liste;
+        if (!Champ.ListeComposants)
+            return liste;
+        for (const QString &code : Operandes(Champ.Formule))
+            if (auto *calcul = dynamic_cast<TCCalcul *>(Champ.ListeComposants->Champ(code));
+                calcul && !calcul->FResultatValide && !calcul->FTente && !calcul->Formule.isEmpty())
+                liste << calcul;
+        return liste;
+    };
+    struct TEtape
+    {
+        TCCalcul *Champ;
+        QList<TCCalcul *> Operandes;
+        qsizetype Suivant = 0;
+    };
+    bool &enPreparation = OperandesEnPreparation();
+    enPreparation = true;
+    const auto fin = qScopeGuard([&enPreparation] { enPreparation = false; });
+    QSet<const TCCalcul *> vus{this};
+    QList<TEtape> pile{{this, aCalculer(*this)}};
+    while (!pile.isEmpty()) {
+        TEtape &haut = pile.last();
+        if (haut.Suivant < haut.Operandes.size()) {
+            TCCalcul *operande = haut.Operandes.at(haut.Suivant++);
+            // Met again, it is computed already or closes a cycle, which its own computation names.
+            if (!vus.contains(operande)) {
+                vus.insert(operande);
+                pile.append({operande, aCalculer(*operande)});
+            }
+            continue;
+        }
+        TCCalcul *champ = haut.Champ;
+        pile.removeLast();
+        if (champ != this && !champ->FResultatValide && !champ->FTente)
+            champ->Calculer(false);
+    }
 }
 
 namespace {
@@ -627,6 +694,7 @@ TCCalculDyna::TCCalculDyna()
 void TCCalculDyna::Fusion()
 {
     FResultatValide = false;
+    FTente = false;
     try {
         TField &champ = ChampSource(Donnees, CleDeFusion(), ChampFusion);
         QString formule = champ.AsString();

@@ -144,7 +144,9 @@ public:
     void Evaluer() override { Calculer(false); }
     // Computes the formula (once until invalidated): "#DPZ" for a division by zero, "#CYCLE" when the
     // field's value depends on itself (directly or through other calculated fields) or on such a
-    // field, "#CALCUL" for any other failure; the failure is logged.
+    // field, "#CALCUL" for any other failure; the failure is logged. The fields it uses are computed
+    // first, one at a time, so that a long chain of fields each using the next never nests as deep as
+    // the chain.
     void Calculer(bool Forcer);
     double ValeurOperande(const QString &CodeOperande);
 
@@ -159,7 +161,11 @@ public:
     void Coller(const TBlocLecture &Bloc) override;
     bool ConvertirFormat(int Version, TFluxMQT &Flux) override;
     // Forgets the computed result.
-    void InvaliderResultat() { FResultatValide = false; }
+    void InvaliderResultat()
+    {
+        FResultatValide = false;
+        FTente = false;
+    }
     // Takes a value as the computed result (a running field corrected from outside).
     void FixerResultat(double Nombre);
     bool ResultatValide() const { return FResultatValide; }
@@ -178,6 +184,14 @@ protected:
     void LireCalcul(const TBlocLecture &Bloc, int Position);
 
     bool FResultatValide = false;
+    // Computed, or tried in vain, since the result was last forgotten: the look-ahead leaves it to the
+    // computation itself.
+    bool FTente = false;
+
+private:
+    // Computes first, from the deepest up and with a stack of its own, the calculated fields that
+    // this one's formula reaches and that have no result yet.
+    void CalculerOperandes();
 };
 
 // The codes by which the calculated field would depend on itself if its formula were Formule: its

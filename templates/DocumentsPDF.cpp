@@ -7,6 +7,7 @@
 #include "templates/Destinations.h"
 #include "templates/ImpressionMQT.h"
 
+#include <QFileInfo>
 #include <QPdfDocument>
 
 #include <cmath>
@@ -18,16 +19,20 @@ void TImpressionMQT::ExecuterMacroXLS(bool Interaction)
     if (Macro.isEmpty() || ExecutionMacro == TExecutionMacro::emJamais ||
         (ExecutionMacro == TExecutionMacro::emInteraction && !Interaction))
         return;
+    // A workbook's own macros cannot run here. What LibreOffice run headless can do for them, the
+    // recalculation of the workbook, is done by every conversion; the output goes on without the macro
+    // rather than failing whole, and the log says so.
     QELLog::Signaler(
-        u"Erreur ExecuterMacroXLS: %1|%2"_s.arg(Macro.section(u';', 0, 0), QELExcel::MessageNonDisponible()));
-    throw EQELExcel(QELExcel::MessageNonDisponible());
+        u"Macro \"%1\" du classeur %2 non exécutée : les macros d'un classeur ne "
+        u"s'exécutent pas sur ce poste, le classeur est recalculé à sa conversion"_s.arg(
+            Macro.section(u';', 0, 0),
+            QFileInfo(FFichierSourceOrigine.isEmpty() ? FFichierSource : FFichierSourceOrigine).fileName()));
 }
 
 void TImpressionMQT::ConvertirOfficeEnPdf()
 {
     const TFormatEtat format = FormatEtat();
     if (format == TFormatEtat::feExcel && FichierExcelEnPdf.isEmpty()) {
-        // A macro due before the conversion cannot run here: the print run fails with that reason.
         ExecuterMacroXLS(false);
         FichierExcelEnPdf = QELExcel::EnregistrerFichierExcelEnPdf(FFichierSource);
     } else if (format == TFormatEtat::feWord && FichierStyle.isEmpty() && FichierWordEnPdf.isEmpty()) {

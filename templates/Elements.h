@@ -382,6 +382,10 @@ public:
     };
     // The points of each series as MAJSeries last computed them.
     const QList<QList<TPointSerie>> &Points() const { return FPoints; }
+    // The value axis of bars and lines: from the lowest point (or 0) to the highest (or 0), a tenth
+    // further past an end that is not 0, so that negative points show below 0; 0 to 1 when every
+    // point is 0.
+    std::pair<double, double> PlageValeurs() const;
 
 private:
     double ValeurRubrique(const QString &Code) const;

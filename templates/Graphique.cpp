@@ -217,7 +217,6 @@ void TCChart::Dessiner(QPainter &Painter, const QRectF &R) const
     chart->legend()->setVisible(Legende);
     chart->legend()->setLabelColor(Qt::black);
     QStringList categories;
-    double maximum = 0;
     QBarSeries *barres = nullptr;
     QList<QLineSeries *> lignes;
     for (int i = 0; i < FPoints.size(); ++i) {
@@ -226,7 +225,6 @@ void TCChart::Dessiner(QPainter &Painter, const QRectF &R) const
         for (const TPointSerie &p : points) {
             if (!categories.contains(p.Libelle))
                 categories << p.Libelle;
-            maximum = std::max(maximum, p.Valeur);
         }
         if (serie.TypeSerie == 0) {
             if (!barres) {
@@ -262,7 +260,8 @@ void TCChart::Dessiner(QPainter &Painter, const QRectF &R) const
         axeX->setGridLineVisible(false);
         axeX->setLabelsColor(Qt::black);
         auto *axeY = new QValueAxis;
-        axeY->setRange(0, maximum > 0 ? maximum * 1.1 : 1);
+        const auto [minimum, maximum] = PlageValeurs();
+        axeY->setRange(minimum, maximum);
         axeY->setGridLineVisible(false);
         axeY->setLabelsColor(Qt::black);
         chart->addAxis(axeX, Qt::AlignBottom);
@@ -277,6 +276,20 @@ void TCChart::Dessiner(QPainter &Painter, const QRectF &R) const
     chart->setGeometry(QRectF(0, 0, R.width(), R.height()));
     scene.setSceneRect(0, 0, R.width(), R.height());
     scene.render(&Painter, R, QRectF(0, 0, R.width(), R.height()));
+}
+
+std::pair<double, double> TCChart::PlageValeurs() const
+{
+    double minimum = 0;
+    double maximum = 0;
+    for (const QList<TPointSerie> &points : FPoints)
+        for (const TPointSerie &p : points) {
+            minimum = std::min(minimum, p.Valeur);
+            maximum = std::max(maximum, p.Valeur);
+        }
+    if (minimum == 0 && maximum == 0)
+        return {0, 1};
+    return {minimum * 1.1, maximum * 1.1};
 }
 
 TRect TCChart::Imprime(TDestinationImpression Destination)

@@ -156,8 +156,9 @@ public:
     // under the band's texts, and is not taken (false, the caller keeps it) when no band holds it.
     bool AffilierTampon(TCTampon *Tampon, bool ArrierePlan);
     void RetirerComposant(TCComposant *Composant);
-    // Runs the workbook's macro when it is due: no Office automation exists here, so a due macro is
-    // logged and answers EQELExcel "not available"; nothing happens when none is due.
+    // The workbook's macro when it is due: no Office automation exists here, so a due macro is logged
+    // as not run and the output goes on, with the workbook recalculated by its conversion; nothing
+    // happens when none is due.
     void ExecuterMacroXLS(bool Interaction);
 
     // --- what the document is

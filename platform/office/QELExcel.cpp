@@ -21,6 +21,31 @@ namespace {
 // A conversion of a large workbook can take a while; a hung office suite must not hold the caller.
 constexpr int kDelaiConversion = 180000;
 
+// The conversion's own profile, made before LibreOffice starts on it: workbooks are recalculated
+// when they are loaded, whatever program saved them, so that the PDF shows what the formulas give
+// and not the values last stored in the file (the recalculation a workbook's own macros would have
+// run before printing).
+bool PreparerProfil(const QString &Profil)
+{
+    if (!QDir().mkpath(Profil + u"/user"_s))
+        return false;
+    QFile f(Profil + u"/user/registrymodifications.xcu"_s);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray xcu = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                     "\n"
+                     R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry" )"
+                     R"(xmlns:xs="http://www.w3.org/2001/XMLSchema" )"
+                     R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+                     "\n";
+    // 0: always recalculate.
+    for (const char *mode : {"OOXMLRecalcMode", "ODFRecalcMode"})
+        xcu += QByteArray(R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name=")") +
+               mode + R"(" oor:op="fuse"><value>0</value></prop></item>)" + "\n";
+    xcu += "</oor:items>\n";
+    return f.write(xcu) == xcu.size() && f.flush();
+}
+
 QString MessageSansComplement()
 {
     return u"les compléments et l'automatisation d'Excel n'existent pas sur ce système"_s;
@@ -122,6 +147,8 @@ QString ConvertirDocument(const QString &Fichier, const QString &Format)
     QTemporaryDir travail(PrivateTemp::Folder() + u"/excelpdf_XXXXXX"_s);
     if (!travail.isValid())
         throw EQELExcel(u"Dossier de travail impossible à créer : %1"_s.arg(travail.errorString()));
+    if (!PreparerProfil(travail.filePath(u"profil"_s)))
+        throw EQELExcel(u"Profil de conversion impossible à créer dans %1"_s.arg(travail.path()));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(excel.Programme(),

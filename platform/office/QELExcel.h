@@ -66,7 +66,8 @@ void ExcelRenommerPrintAreaTitles(TExcelApplication &ExcelApplication);
 QString EnregistrerFichierExcelEnPdf(const QString &FichierExcel);
 // Converts an Office document through LibreOffice run headless into Format ("pdf", "png": the first
 // page as a picture), in the private temporary folder under the document's name with that extension
-// (an older file replaced). Raises EQELExcel, with MessageNonDisponible() when LibreOffice is absent.
+// (an older file replaced); a workbook's formulas are recalculated as it is loaded. Raises EQELExcel,
+// with MessageNonDisponible() when LibreOffice is absent.
 QString ConvertirDocument(const QString &Fichier, const QString &Format);
 // The arguments LibreOffice is started with for that conversion: a user profile of its own in Profil,
 // the result written into Dossier.

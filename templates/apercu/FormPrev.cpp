@@ -6,6 +6,7 @@
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "base/RegistreIni.h"
+#include "platform/report/Canvas.h"
 #include "platform/report/Peripheriques.h"
 #include "templates/Destinations.h"
 #include "templates/apercu/Preview.h"
@@ -326,6 +327,7 @@ void TFormPrev::CreerComposants()
     disposition->addWidget(FPanelDernierEtat);
     FPreview = new TPreview(Peripheriques::Apercu(), centre);
     FPreview->setBackgroundRole(QPalette::Dark);
+    SetCouleurDeFond(FCouleurDeFond);
     FPreview->OnMouseDown = [this](QMouseEvent *Event) {
         if (Event->button() == Qt::LeftButton)
             ZoomAvant();
@@ -784,9 +786,18 @@ void TFormPrev::AjusterVignettes(bool Forcer)
     FDrawGridEtiquette->setCurrentCell(FNumeroEtat / colonnes, FNumeroEtat % colonnes);
 }
 
+void TFormPrev::SetCouleurDeFond(TColor Valeur)
+{
+    FCouleurDeFond = Valeur;
+    QPalette palette = FPreview->palette();
+    palette.setColor(QPalette::Dark, CouleursPage::VersQColor(Valeur));
+    FPreview->setPalette(palette);
+    FPreview->update();
+}
+
 void TFormPrev::RestaurerPlace()
 {
-    const TRegistreIni reg(TRegistreIni::CleFenetres);
+    const TRegistreIni reg(RacineBaseRegistre.isEmpty() ? TRegistreIni::CleFenetres : RacineBaseRegistre);
     const QString section = objectName();
     const int largeur = reg.ReadInteger(section, u"Width"_s, 0);
     const int hauteur = reg.ReadInteger(section, u"Height"_s, 0);
@@ -803,7 +814,7 @@ void TFormPrev::SauverPlace()
     if (windowState() & Qt::WindowMinimized)
         return;
     try {
-        TRegistreIni reg(TRegistreIni::CleFenetres);
+        TRegistreIni reg(RacineBaseRegistre.isEmpty() ? TRegistreIni::CleFenetres : RacineBaseRegistre);
         const QString section = objectName();
         const bool maximisee = windowState() & Qt::WindowMaximized;
         // A maximised window keeps the place it had before.

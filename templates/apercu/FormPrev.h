@@ -109,6 +109,12 @@ public:
     bool PaginationEffectuee() const { return FPaginationEffectuee; }
     // The files of the last split PDF run, by document index.
     const QMap<int, QString> &FichiersPDFDissocies() const { return FFichiersPDFDissocies; }
+    // The preview area's background, grey unless set.
+    TColor CouleurDeFond() const { return FCouleurDeFond; }
+    void SetCouleurDeFond(TColor Valeur);
+    // The settings key under which the window keeps its place and size; the program's windows key
+    // when empty.
+    QString RacineBaseRegistre;
 
     // --- events (see the preview component)
     std::function<void(TFormPrev *, TDestinationImpression &Destination, TChoixUtilImpression Choix)>
@@ -258,6 +264,7 @@ private:
     std::unique_ptr<TFeuilleProgression> FProgression;
     std::unique_ptr<TBarreProgression> FBarre;
     TSurAppelGED FSurAppelGED;
+    TColor FCouleurDeFond = 0x808080;
     int FNumeroEtat = 0;
     bool FAutoriserFiligrane = true;
     bool FPaginationEffectuee = false;

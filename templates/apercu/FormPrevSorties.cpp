@@ -172,6 +172,13 @@ void TFormPrev::ImprimerSelonChoix(TChoixUtilImpression Choix, bool Certifier, b
         return;
     }
     const QString tampon = dialogue.Tampon();
+    // The output's own stamps go on every path: a print, mail or filing that fails must not leave them
+    // on the documents, where every later output would print them.
+    const auto retirerTampons = qScopeGuard([this, avecTampon = !tampon.isEmpty()] {
+        if (avecTampon)
+            for (int i = 0; i < FListeImpressionMQT.Count(); ++i)
+                RetirerTampons(i, true);
+    });
     if (!tampon.isEmpty())
         for (int i = 0; i < FListeImpressionMQT.Count(); ++i) {
             const TFormatEtat format = FListeImpressionMQT.LElements(i).IMQT->FormatEtat();
@@ -210,9 +217,6 @@ void TFormPrev::ImprimerSelonChoix(TChoixUtilImpression Choix, bool Certifier, b
             }
         }
     }
-    if (!tampon.isEmpty())
-        for (int i = 0; i < FListeImpressionMQT.Count(); ++i)
-            RetirerTampons(i, true);
 }
 
 TResultatImpression TFormPrev::ImprimerEtats(TDestinationImpression Destination, bool AvecProgression)

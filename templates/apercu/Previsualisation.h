@@ -56,6 +56,12 @@ public:
     {
         FMoniteur->SurAppelMail = std::move(Valeur);
     }
+    TColor CouleurDeFond() const { return FMoniteur->CouleurDeFond(); }
+    void SetCouleurDeFond(TColor Valeur) { FMoniteur->SetCouleurDeFond(Valeur); }
+    Qt::WindowStates WindowState() const { return FMoniteur->windowState(); }
+    void SetWindowState(Qt::WindowStates Valeur) { FMoniteur->setWindowState(Valeur); }
+    QString RacineBaseRegistre() const { return FMoniteur->RacineBaseRegistre; }
+    void SetRacineBaseRegistre(const QString &Valeur) { FMoniteur->RacineBaseRegistre = Valeur; }
     int NumeroEtat() const { return FMoniteur->NumeroEtat(); }
     bool PaginerSelection() const { return FMoniteur->PaginerSelection(); }
     TImpressionMQT *DescEtats(int Idx) const { return LDescEtats(Idx); }

@@ -635,7 +635,10 @@ TEST_F(AssistantsTest, ChartSeriesAndPointsWithCancel)
 TEST_F(AssistantsTest, DescriptionCommentFileAndGridAssistants)
 {
     TFormEdition f;
+    // A new document opens its description at once.
+    Ouverts.clear();
     f.NouveauDocument(false, 0);
+    EXPECT_EQ(Ouverts, QStringList{u"FormAssistantEtat"_s});
     f.Enregistre = true;
     const int titres = f.NombreMAJTitre();
     Action = [](TFormAssistant &A) {

@@ -4,11 +4,14 @@
 #include "designer/FormEdition.h"
 #include "base/Hooks.h"
 #include "base/RegistryStore.h"
+#include "designer/Assistants.h"
 #include "designer/Classes.h"
 #include "designer/FormOptions.h"
 #include "designer/Outils.h"
 #include "designer/Regle.h"
+#include "templates/Bandes.h"
 #include "templates/ChampDynamique.h"
+#include "templates/UtilsEditeur.h"
 #include "tests/designer/ModelesEssai.h"
 #include "ui/menus/QELMenuRuban.h"
 #include "ui/windows/QELCreerFiches.h"
@@ -19,8 +22,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -49,11 +55,14 @@ protected:
             Questions << Texte;
             return Reponses.isEmpty() ? Defaut : Reponses.takeFirst();
         });
+        // The description a new document opens is left as it is.
+        TFormAssistant::SurExecuter = [](TFormAssistant &) { return int(QDialog::Rejected); };
     }
     void TearDown() override
     {
         Hooks::DefinirMessageOK({});
         Hooks::DefinirQuestion({});
+        TFormAssistant::SurExecuter = {};
     }
 
     static void Souris(TFormEdition &F, QEvent::Type Type, QPoint P, Qt::MouseButton Bouton = Qt::LeftButton,
@@ -299,6 +308,104 @@ TEST_F(FormEditionTest, BandsOfABandedReport)
     }
 }
 
+// A right click on a band keeps the selection: deleting a child band from its menu empties the
+// frames of the band's elements before freeing them, and keeps the frames of the others.
+TEST_F(FormEditionTest, DeletingAChildBandUnderTheSelection)
+{
+    TFormEdition f;
+    f.NouveauDocument(true, 0);
+    TListeBandes &bandes = f.FondDePage();
+    TCBande *detail = bandes.LComposant(2);
+    f.SetBandeActive(detail);
+    f.InsertionBandeEnfant();
+    ASSERT_EQ(bandes.NbComposants(), 4);
+    TCBande *enfant = bandes.LComposant(3);
+    ASSERT_EQ(enfant->TypeBande(), TTypeBande::tbEnfant);
+    TCComposant *surDetail = f.CreerComposantSurFeuille(40, detail->Top + 2, &CreerInstance<TCShape>);
+    TCComposant *surEnfant = f.CreerComposantSurFeuille(40, enfant->Top + 2, &CreerInstance<TCShape>);
+    ASSERT_EQ(enfant->ComposantsEnfants().Elements(), QList<TCComposant *>{surEnfant});
+    f.ChangerSelection(surDetail, false);
+    f.ChangerSelection(surEnfant, true);
+    ASSERT_EQ(f.Selecteurs().Nombre(), 2);
+
+    Souris(f, QEvent::MouseButtonPress, {500, enfant->Top + 5}, Qt::RightButton);
+    Souris(f, QEvent::MouseButtonRelease, {500, enfant->Top + 5}, Qt::RightButton);
+    ASSERT_EQ(f.BandeActive(), enfant);
+    ASSERT_EQ(f.Selecteurs().Nombre(), 2);
+    QAction *supprimer = nullptr;
+    for (QAction *a : f.MenuBande()->actions())
+        if (a->text() == u"Supprimer bande..."_s)
+            supprimer = a;
+    ASSERT_NE(supprimer, nullptr);
+    supprimer->trigger();
+    f.MenuBande()->close();
+
+    EXPECT_EQ(bandes.NbComposants(), 3);
+    EXPECT_EQ(f.Selecteurs().Composants(), QList<TCComposant *>{surDetail});
+    EXPECT_EQ(f.ComposantFocalise(), surDetail);
+    EXPECT_FALSE(f.Enregistre);
+    // The next paint and command reach only the element left.
+    f.PanelFeuille()->grab();
+    const int gauche = surDetail->Left;
+    Touche(f, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(surDetail->Left, gauche + 1);
+}
+
+// The ribbon's "Grille centimétrique" draws a numbered line every centimetre across and down the page
+// background, and takes it away again.
+TEST_F(FormEditionTest, CentimetreGridIsDrawnWhenToggled)
+{
+    TFormEdition f;
+    f.NouveauDocument(false, 0);
+    const TCBande *fond = f.FondDePage().LComposant(1);
+    const int c = UtilsEditeur::CentimetresEnPixels(1);
+    ASSERT_GT(c, 30);
+    const auto pixels = [&] {
+        const QImage image = f.PanelFeuille()->grab().toImage();
+        return QList<QColor>{image.pixelColor(fond->Left + c, fond->Top + 300),
+                             image.pixelColor(fond->Left + 300, fond->Top + c)};
+    };
+    const QColor blanc(Qt::white);
+    EXPECT_EQ(pixels(), (QList<QColor>{blanc, blanc}));
+    f.Action(u"ActionQELBoutonGrilleCentimetrique"_s)->trigger();
+    ASSERT_TRUE(f.GrilleCentimetrique());
+    const QColor argent(0xC0, 0xC0, 0xC0);
+    EXPECT_EQ(pixels(), (QList<QColor>{argent, argent}));
+    f.Action(u"ActionQELBoutonGrilleCentimetrique"_s)->trigger();
+    EXPECT_EQ(pixels(), (QList<QColor>{blanc, blanc}));
+}
+
+TEST(LegendeBandeTest, KindCaptionWithTheBreakFieldAndTheName)
+{
+    const struct
+    {
+        TTypeBande Type;
+        QString Nom;
+        QString Legende;
+    } cas[] = {
+        {TTypeBande::tbDetail, QString(), u"Détail"_s},
+        {TTypeBande::tbDetail, u"Lignes"_s, u"Détail (Lignes)"_s},
+        {TTypeBande::tbDebutRupture, QString(), u"Début de rupture MATRICULE"_s},
+        {TTypeBande::tbDebutRupture, u"Salarié"_s, u"Début de rupture MATRICULE (Salarié)"_s},
+        {TTypeBande::tbFinRupture, QString(), u"Fin de rupture"_s},
+        {TTypeBande::tbEnfant, QString(), u"Bande enfant"_s},
+        {TTypeBande::tbComplementaire, u"Suite"_s, u"Suite"_s},
+    };
+    for (const auto &e : cas) {
+        TCRupture rupture;
+        rupture.Champ = u"MATRICULE"_s;
+        TCBande bande;
+        TCBande &b = e.Type == TTypeBande::tbDebutRupture ? rupture : bande;
+        b.SetTypeBande(e.Type);
+        b.Nom = e.Nom;
+        EXPECT_EQ(LegendeBande(b), e.Legende) << int(e.Type);
+    }
+    // A break start that is a plain band has no field to show: no "%s" either.
+    TCBande seule;
+    seule.SetTypeBande(TTypeBande::tbDebutRupture);
+    EXPECT_EQ(LegendeBande(seule), u"Début de rupture"_s);
+}
+
 TEST_F(FormEditionTest, ClipboardUndoDeleteAndOrder)
 {
     TFormEdition f;
@@ -490,17 +597,22 @@ TEST_F(FormEditionTest, OptionsAndRulers)
     ASSERT_TRUE(cle.Ouvrir(HKEY_CURRENT_USER, TFormOptions::Cle(), false));
     EXPECT_EQ(cle.Valeurs().size(), 7);
 
+    EXPECT_EQ(options.CaseAncrage()->text(), u"Ancrage des composants de style"_s);
+
+    // The window's own OK re-arms the open designer's timer: turned off, it stops at once.
     TFormEdition f;
     f.NouveauDocument(false, 0);
+    auto *ok = options.findChild<QPushButton *>(u"BitBtnOK"_s);
+    ASSERT_NE(ok, nullptr);
+    options.show();
     options.CaseEnregistrementAutomatique()->setChecked(true);
     options.ListeMinutes()->setCurrentIndex(0);
-    options.EnregistrerOptions();
-    f.InitialiserTimer();
+    ok->click();
     EXPECT_TRUE(f.Timer().isActive());
     EXPECT_EQ(f.Timer().interval(), 60000);
+    options.show();
     options.CaseEnregistrementAutomatique()->setChecked(false);
-    options.EnregistrerOptions();
-    f.InitialiserTimer();
+    ok->click();
     EXPECT_FALSE(f.Timer().isActive());
     // A change cancelled in the window does not stay in force.
     options.CaseCompression()->setChecked(true);

@@ -131,6 +131,7 @@ TEST_F(OutilsTest, SearchAndReplaceInTheSelectedTexts)
 {
     TFormEdition f;
     f.NouveauDocument(false, 0);
+    Ouverts.clear();
     auto *calcul = Ajouter<TCCalcul>(f, 40, 40);
     calcul->SetCode(u"TOTAL"_s);
     calcul->Formule = u"[TOTAL_A]+1"_s;
@@ -190,6 +191,7 @@ TEST_F(OutilsTest, SelectionByKindCountsWhatItSelects)
 {
     TFormEdition f;
     f.NouveauDocument(false, 0);
+    Ouverts.clear();
     auto *texte = Ajouter<TCLabel>(f, 40, 40);
     auto *court = Ajouter<TCLabelCourt>(f, 40, 80);
     auto *cercle = Ajouter<TCCercle>(f, 200, 40);

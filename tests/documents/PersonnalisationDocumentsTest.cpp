@@ -7,8 +7,10 @@
 #include "documents/ClientGed.h"
 #include "documents/FormPersonnalisationDocuments.h"
 #include "suite/client/ChaineConnexion.h"
+#include "templates/Bandes.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tools/modele/Description.h"
 #include "ui/messages/ErreurProgramme.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +239,7 @@ TEST_F(PersonnalisationDocuments, UnModeleDuDossierSEditeSeStockeEtSeSupprime)
     f = FenetreDossier();
     f->ModelePersoBull()->click();
     bool ouvert = false;
-    f->DemarrageEditeurMQT = [&](const QString &) { ouvert = true; };
+    f->DemarrageEditeurMQT = [&](const QString &, const QString &) { ouvert = true; };
     FReponses = {mrYes};
     FErreurs.clear();
     f->ModifierBull()->click();
@@ -259,7 +261,7 @@ TEST_F(PersonnalisationDocuments, LeModeleDeBulletinDuDossierSOuvreDansLeConcept
     EXPECT_FALSE(f->SupprimerBull()->isEnabled());
     QStringList ouverts;
     QByteArray contenu;
-    f->DemarrageEditeurMQT = [&](const QString &Fichier) {
+    f->DemarrageEditeurMQT = [&](const QString &Fichier, const QString &) {
         ouverts << Fichier;
         contenu = Lire(Fichier);
     };
@@ -285,28 +287,43 @@ TEST_F(PersonnalisationDocuments, LeModeleDeBulletinDuDossierSOuvreDansLeConcept
     EXPECT_EQ(Dossier(u"MODELE_BULLETIN"_s), u"-1.mqt"_s);
 }
 
-// The designer itself, with nothing to start from: it opens on a new template named after the working
-// file, modally; closed without saving, nothing is stored.
-TEST_F(PersonnalisationDocuments, LeConcepteurSOuvreSurUnModeleVierge)
+// The designer itself, the cabinet naming no template: it opens, modally, on a copy of the folder's
+// default payslip template (the one the dossier's payslips print from until then; "Bulletin_A.mqt",
+// the folder having no "Bulletin.mqt"), never on an empty page, and its caption names the template, not
+// the working copy's path.
+TEST_F(PersonnalisationDocuments, LeConcepteurSOuvreSurUneCopieDuModeleParDefaut)
 {
+    DescriptionModele::EcrireModele(QStringLiteral(QEL_COMMON_DIR "/../tools/modele/demo/bulletin.txt"),
+                                    C.RepEtat + u"/Bulletin_A.mqt"_s);
     auto f = FenetreDossier();
     f->ModelePersoBull()->click();
-    QString ouvert;
+    QString ouvert, titre;
+    int bandes = 0, elements = 0;
     bool modal = false;
     QTimer::singleShot(0, [&] {
         for (QWidget *fenetre : QApplication::topLevelWidgets())
             if (auto *edition = qobject_cast<TFormEdition *>(fenetre); edition && edition->isVisible()) {
                 ouvert = edition->NomFichier();
+                titre = edition->windowTitle();
+                bandes = edition->FondDePage().NbComposants();
+                for (TCComposant *b : edition->FondDePage().Elements())
+                    elements += static_cast<TCBande *>(b)->ComposantsEnfants().NbComposants();
                 modal = QApplication::activeModalWidget() == edition || edition->isModal();
                 edition->close();
             }
     });
     f->ModifierBull()->click();
     EXPECT_EQ(ouvert, QDir(PrivateTemp::Folder()).filePath(u"C1_D1_-1.mqt"_s));
+    EXPECT_EQ(Lire(ouvert), Lire(C.RepEtat + u"/Bulletin_A.mqt"_s));
+    EXPECT_EQ(bandes, 1);
+    EXPECT_GT(elements, 20);
+    EXPECT_EQ(titre, u"Modèle de bulletin personnalisé du dossier D1 [Bulletin de paie (Démonstration)]"_s);
     EXPECT_TRUE(modal);
+    EXPECT_TRUE(FQuestions.isEmpty()) << FQuestions.join(u' ').toStdString();
     EXPECT_TRUE(FErreurs.isEmpty()) << FErreurs.join(u' ').toStdString();
-    EXPECT_TRUE(FGed->IdModeleDossier(u"D1"_s, u"-1.mqt"_s).isEmpty());
-    EXPECT_FALSE(f->SupprimerBull()->isEnabled());
+    // The copy is stored as the dossier's template, as the cabinet's copy is.
+    EXPECT_EQ(Lire(FGed->FichierModeleDossier(u"D1"_s, u"-1.mqt"_s)), Lire(C.RepEtat + u"/Bulletin_A.mqt"_s));
+    EXPECT_TRUE(f->SupprimerBull()->isEnabled());
     f->reject();
 }
 
@@ -360,7 +377,7 @@ TEST_F(PersonnalisationDocuments, LesModelesDuCabinetVontDansLaGedDuDossierLie)
     // The payslip: the chooser always asked, the designer on the chosen template's copy.
     f->ModelePersoBull()->click();
     QStringList ouverts;
-    f->DemarrageEditeurMQT = [&](const QString &Fichier) { ouverts << Fichier; };
+    f->DemarrageEditeurMQT = [&](const QString &Fichier, const QString &) { ouverts << Fichier; };
     f->ChoisirModeleBulletin = [](QString &Modele) {
         Modele = u"bulletin_B.mqt"_s;
         return true;

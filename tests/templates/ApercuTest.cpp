@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -338,6 +339,37 @@ TEST_F(ApercuTest, MonitorKeepsItsPlaceWholeOnTheScreen)
     m.hide();
 }
 
+// The component's window options: the preview area's colour, the window state, and the settings key
+// under which the monitor keeps its place instead of the program's windows key.
+TEST_F(ApercuTest, BackgroundWindowStateAndSettingsRoot)
+{
+    TFormPrev &m = *FPrev.Moniteur();
+    EXPECT_EQ(FPrev.CouleurDeFond(), TColor(8421504));
+    EXPECT_EQ(m.Preview()->palette().color(QPalette::Dark), QColor(0x80, 0x80, 0x80));
+    FPrev.SetCouleurDeFond(0x00FFFF); // yellow, stored blue-green-red
+    EXPECT_EQ(m.Preview()->palette().color(QPalette::Dark), QColor(Qt::yellow));
+
+    EXPECT_EQ(FPrev.WindowState(), Qt::WindowNoState);
+    FPrev.SetWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(m.windowState() & Qt::WindowMaximized);
+    FPrev.SetWindowState(Qt::WindowNoState);
+
+    const QString racine = u"Software\\QelGroupe\\Essai\\Apercu"_s;
+    FPrev.SetRacineBaseRegistre(racine);
+    EXPECT_EQ(FPrev.RacineBaseRegistre(), racine);
+    TRegistreIni reg(racine);
+    reg.WriteInteger(u"FormPrev"_s, u"Left"_s, 60);
+    reg.WriteInteger(u"FormPrev"_s, u"Top"_s, 50);
+    reg.WriteInteger(u"FormPrev"_s, u"Width"_s, 720);
+    reg.WriteInteger(u"FormPrev"_s, u"Height"_s, 460);
+    m.show();
+    EXPECT_EQ(m.geometry(), QRect(60, 50, 720, 460));
+    m.setGeometry(30, 20, 710, 440);
+    m.hide();
+    EXPECT_EQ(reg.ReadInteger(u"FormPrev"_s, u"Width"_s, 0), 710);
+    EXPECT_NE(TRegistreIni(TRegistreIni::CleFenetres).ReadInteger(u"FormPrev"_s, u"Width"_s, 0), 710);
+}
+
 TEST(VignettesTest, ACellIsACardWithItsPageAndItsCount)
 {
     QImage page(60, 40, QImage::Format_RGB32);
@@ -519,6 +551,67 @@ TEST_F(TamponsBaseTest, StampsAreStoredPlacedDrawnAndRemoved)
     for (TCComposant *c : imqt.Composants().Elements())
         restants += dynamic_cast<TCTampon *>(c) ? 1 : 0;
     EXPECT_EQ(restants, 5);
+}
+
+// The stamp chosen for one output is on the documents while it runs and gone after it, whether
+// the output went through or failed (filing and mail here; printing shares the path).
+TEST_F(TamponsBaseTest, AnOutputsStampsGoEvenWhenTheOutputFails)
+{
+    Tampons::TTampon t;
+    t.Code = u"COPIE"_s;
+    t.Libelle = u"Copie"_s;
+    t.Milieu = true;
+    Tampons::Ecrire(t);
+    QTemporaryDir dossier;
+    TPrevisualisationGenerique prev;
+    prev.SetAfficherProgression(false);
+    prev.AjouterEtat(u"A"_s, CreerPdf(dossier, u"a.pdf"_s, 1));
+    TFormPrev &m = *prev.Moniteur();
+    ASSERT_TRUE(m.ChargerLesEtats());
+    // One permanent stamp of the user's, which every output keeps.
+    m.DeposerTampon(0, u"COPIE"_s, false);
+    TImpressionMQT &imqt = *prev.LDescEtats(0);
+    const auto tampons = [&imqt](bool Temporaires) {
+        int n = 0;
+        for (TCComposant *c : imqt.Composants().Elements())
+            if (auto *tampon = dynamic_cast<TCTampon *>(c); tampon && tampon->Temporaire == Temporaires)
+                ++n;
+        return n;
+    };
+    m.FormChoixEtats()->SurAfficher = [](TFormChoixEtats *Fenetre) {
+        Fenetre->SetAutoriserTampons(true);
+        Fenetre->SurChoisirTampon = [](QString &Code) {
+            Code = u"COPIE"_s;
+            return true;
+        };
+        Fenetre->findChild<QPushButton *>(u"BitBtnTampon"_s)->click();
+    };
+    prev.SetAdresseEMailDest(u"paie@exemple.fr"_s);
+    const struct
+    {
+        TChoixEnumImpression Sortie;
+        bool Echec;
+    } cas[] = {{cuiEMail, false}, {cuiEMail, true}, {cuiGEDAuto, true}};
+    for (const auto &c : cas) {
+        int pendant = -1;
+        const auto sortie = [&] {
+            pendant = tampons(true);
+            if (c.Echec)
+                throw Exception(u"Sortie impossible"_s);
+        };
+        prev.SetSurAppelMail([&](const QString &, const QString &) { sortie(); });
+        prev.SetSurAppelGED([&](const QString &, TChoixUtilImpression, bool, bool) { sortie(); });
+        prev.SetChoixAutoImpression({c.Sortie});
+        try {
+            // The monitor's own print, as its button runs it: the documents stay loaded.
+            m.Imprimer();
+        } catch (const Exception &) {
+            EXPECT_TRUE(c.Echec);
+        }
+        EXPECT_EQ(pendant, 1) << c.Sortie << c.Echec;
+        EXPECT_EQ(tampons(true), 0) << c.Sortie << c.Echec;
+        EXPECT_EQ(tampons(false), 1) << c.Sortie << c.Echec;
+    }
 }
 
 TEST_F(TamponsBaseTest, SettingsWindowShowsThePlacesAndMovesThroughTheStamps)

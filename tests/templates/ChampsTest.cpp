@@ -265,6 +265,46 @@ TEST(CalculTest, FieldsThatDependOnThemselvesGetAnErrorValue)
     }
 }
 
+// A long chain of calculated fields, each using the next, is computed whichever field is asked first,
+// without nesting as deep as the chain; a cycle too long for the look-ahead ends in error values, never
+// in a crash.
+TEST(CalculTest, LongChainsOfFieldsAreComputedWithoutDeepNesting)
+{
+    const struct
+    {
+        const char *Nom;
+        int Longueur;
+        bool Boucle;
+    } cas[] = {{"chain", 5000, false}, {"cycle", 600, true}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TCBande bande;
+        TCDyna x;
+        x.SetCode(u"X"_s);
+        x.SetEnChaine(u"2"_s);
+        bande.ComposantsEnfants().Ajoute(&x);
+        // C0 = [C1]+1, C1 = [C2]+1, ... and the last one takes X, or C0 for the cycle.
+        std::vector<std::unique_ptr<TCCalcul>> champs;
+        for (int i = 0; i < c.Longueur; ++i) {
+            auto &champ = *champs.emplace_back(std::make_unique<TCCalcul>());
+            champ.SetCode(u"C%1"_s.arg(i));
+            champ.Formule = i + 1 < c.Longueur ? u"[C%1]+1"_s.arg(i + 1) : c.Boucle ? u"[C0]+1"_s : u"[X]"_s;
+            bande.ComposantsEnfants().Ajoute(&champ);
+            champ.SetBandeMere(&bande);
+        }
+        for (auto &champ : champs)
+            EXPECT_NO_THROW(champ->Calculer(false));
+        if (c.Boucle) {
+            for (const auto &champ : champs)
+                ASSERT_TRUE(champ->Valeur.startsWith(u'#')) << qPrintable(champ->Code + u' ' + champ->Valeur);
+        } else {
+            EXPECT_EQ(champs.front()->Valeur, QString::number(2 + c.Longueur - 1));
+            EXPECT_EQ(champs.back()->Valeur, u"2"_s);
+        }
+        bande.ComposantsEnfants().ToutEffacer();
+    }
+}
+
 TEST_F(ChampsTest, ADynamicCalculationReadsItsFormulaFromTheData)
 {
     TCBande bande;
@@ -368,6 +408,37 @@ TEST(GraphiqueTest, PointsComeFromTheFieldsOfTheBand)
     chart.Imprime(TDestinationImpression::diPrevu);
     ASSERT_EQ(canvas.Journal().size(), 1);
     EXPECT_EQ(canvas.Journal()[0], u"Page 10 10 400 200 depuis 600x300"_s);
+}
+
+// The value axis reaches the lowest point as well as the highest: negative points are not cut off.
+TEST(GraphiqueTest, ValueAxisHoldsNegativePoints)
+{
+    const struct
+    {
+        QString Brut, Net;
+        double Bas, Haut;
+    } cas[] = {
+        {u"2500"_s, u"-300"_s, -330, 2750},
+        {u"-100"_s, u"-300"_s, -330, 0},
+        {u"2500"_s, u"100"_s, 0, 2750},
+        {u"0"_s, u"0"_s, 0, 1},
+    };
+    for (const auto &c : cas) {
+        TCBande bande;
+        TCDyna brut, net;
+        brut.Code = u"BRUT"_s;
+        brut.SetEnChaine(c.Brut);
+        net.Code = u"NET"_s;
+        net.SetEnChaine(c.Net);
+        bande.ComposantsEnfants().Ajoute(&brut);
+        bande.ComposantsEnfants().Ajoute(&net);
+        TCChart chart;
+        chart.AjouterSerie({u"Paie"_s, 0, u'V', 0, u"BRUT;\"Brut\"\\NET;\"Net\""_s});
+        chart.SetBandeMere(&bande);
+        const auto [bas, haut] = chart.PlageValeurs();
+        EXPECT_DOUBLE_EQ(bas, c.Bas) << qPrintable(c.Brut + u' ' + c.Net);
+        EXPECT_DOUBLE_EQ(haut, c.Haut) << qPrintable(c.Brut + u' ' + c.Net);
+    }
 }
 
 TEST_F(ChampsTest, DataCodesOfACommentZoneAreMergedFromItsSource)

@@ -98,7 +98,7 @@ bool EcrireLettreWord(const QString &Fichier)
          {u"word/document.xml"_s, document}});
 }
 
-bool EcrireClasseurExcel(const QString &Fichier)
+bool EcrireClasseurExcel(const QString &Fichier, bool AvecTotal)
 {
     const QByteArray espace = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
     const QByteArray classeur =
@@ -119,19 +119,32 @@ bool EcrireClasseurExcel(const QString &Fichier)
     const QByteArray feuille =
         kEntete + "<worksheet " + espace + "><sheetData>" + R"(<row r="1">)" + texte("A1", "Poste") +
         texte("B1", "Montant") + R"(</row><row r="2">)" +
-        texte("A2", QString::fromUtf16(TexteClasseur).toUtf8()) +
-        R"(<c r="B2"><v>1200</v></c></row><row r="4"><c r="C4" s="1"/></row></sheetData></worksheet>)";
-    return Zipper(
-        Fichier,
-        {{u"[Content_Types].xml"_s, Types(Partie("/xl/workbook.xml", "spreadsheetml.sheet.main") +
-                                          Partie("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet") +
-                                          Partie("/xl/styles.xml", "spreadsheetml.styles"))},
-         {u"_rels/.rels"_s, Relations(Lien("rId1", "officeDocument", "xl/workbook.xml"))},
-         {u"xl/workbook.xml"_s, classeur},
-         {u"xl/_rels/workbook.xml.rels"_s, Relations(Lien("rId1", "worksheet", "worksheets/sheet1.xml") +
-                                                     Lien("rId2", "styles", "styles.xml"))},
-         {u"xl/styles.xml"_s, styles},
-         {u"xl/worksheets/sheet1.xml"_s, feuille}});
+        texte("A2", QString::fromUtf16(TexteClasseur).toUtf8()) + R"(<c r="B2"><v>1200</v></c></row>)" +
+        (AvecTotal ? QByteArray(R"(<row r="3">)") + texte("A3", "Annuel") + R"(<c r="B3"><f>B2*12</f><v>)" +
+                         QByteArray::number(TotalClasseurPerime) + "</v></c></row>"
+                   : QByteArray()) +
+        R"(<row r="4"><c r="C4" s="1"/></row></sheetData></worksheet>)";
+    const QByteArray application =
+        kEntete +
+        R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)" +
+        "<Application>Microsoft Excel</Application><AppVersion>16.0300</AppVersion></Properties>";
+    TParties parties{
+        {u"[Content_Types].xml"_s,
+         Types(Partie("/xl/workbook.xml", "spreadsheetml.sheet.main") +
+               Partie("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet") +
+               Partie("/xl/styles.xml", "spreadsheetml.styles") +
+               (AvecTotal ? Partie("/docProps/app.xml", "extended-properties") : QByteArray()))},
+        {u"_rels/.rels"_s,
+         Relations(Lien("rId1", "officeDocument", "xl/workbook.xml") +
+                   (AvecTotal ? Lien("rId2", "extended-properties", "docProps/app.xml") : QByteArray()))},
+        {u"xl/workbook.xml"_s, classeur},
+        {u"xl/_rels/workbook.xml.rels"_s, Relations(Lien("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                                    Lien("rId2", "styles", "styles.xml"))},
+        {u"xl/styles.xml"_s, styles},
+        {u"xl/worksheets/sheet1.xml"_s, feuille}};
+    if (AvecTotal)
+        parties.emplace_back(u"docProps/app.xml"_s, application);
+    return Zipper(Fichier, parties);
 }
 
 } // namespace DocumentsOffice

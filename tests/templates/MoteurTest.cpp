@@ -2,6 +2,7 @@
 // page background, a banded list with two break levels and their totals, a report class, a PDF
 // source with a stamp, Word and Excel sources through LibreOffice; and the print lock, released
 // whatever happens.
+#include "base/QELLog.h"
 #include "base/theme/QELLangue.h"
 #include "dal/QELDALException.h"
 #include "platform/dataset/Field.h"
@@ -606,6 +607,34 @@ TEST_F(MoteurTest, WordAndExcelSourcesPrintThroughLibreOffice)
     }
 }
 
+// A workbook whose template names a macro prints all the same: the macro cannot run here, the log
+// says so, and the conversion recalculates the workbook, so that a formula prints what it gives and
+// not the value last stored in the file.
+TEST_F(MoteurTest, AWorkbookMacroThatCannotRunLeavesTheOutputRecalculated)
+{
+    ASSERT_FALSE(QELExcel::ProgrammeLibreOffice().isEmpty())
+        << "LibreOffice is missing: scripts/install-deps installs it";
+    ASSERT_TRUE(QELLog::CreerFichierLog(Dossier(), u"classeur_macro.rpt"_s, true));
+    const auto fin = qScopeGuard([] { QELLog::CreerFichierLog(QString(), QString(), true); });
+    const QString classeur = Sortie(u"budget_macro.xlsx"_s);
+    ASSERT_TRUE(DocumentsOffice::EcrireClasseurExcel(classeur, true));
+    TImpressionMQT moteur(&proprietaire);
+    moteur.SetFichierSource(classeur);
+    moteur.Macro = u"MajTotaux;2026"_s;
+    moteur.FichierDestination = Sortie(u"budget_macro.pdf"_s);
+    moteur.Charger();
+    moteur.InitialiserSourceDeDonnees();
+    ASSERT_NO_THROW(moteur.Imprimer());
+    const QStringList pages = PagesPDF(moteur.FichierDestination);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QString::number(DocumentsOffice::TotalClasseur))) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QString::number(DocumentsOffice::TotalClasseurPerime)));
+    QFile log(QELLog::ObtenirNomFichierErreurEnCours());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll())
+                    .contains(u"Macro \"MajTotaux\" du classeur budget_macro.xlsx non ex"_s));
+}
+
 TEST_F(MoteurTest, ThePrintLockIsReleasedOnEveryPath)
 {
     // A rich-text model is never printed by the engine: the run fails inside the lock.
@@ -620,17 +649,6 @@ TEST_F(MoteurTest, ThePrintLockIsReleasedOnEveryPath)
     }
     EXPECT_TRUE(lettre.Termine());
 
-    // A workbook's macro due at conversion cannot run here: the run says so and fails.
-    TImpressionMQT classeur;
-    classeur.SetFichierSource(Sortie(u"budget.xlsx"_s));
-    classeur.Macro = u"MajTotaux;2026"_s;
-    try {
-        classeur.Imprimer();
-        ADD_FAILURE() << "a workbook macro ran";
-    } catch (const EMoteurImpression &e) {
-        EXPECT_EQ(e.CodeErreur(), TCodeErreur::ceGenerationImpossible);
-        EXPECT_TRUE(e.Message().contains(QELExcel::MessageNonDisponible())) << e.Message().toStdString();
-    }
     bool libre = false;
     std::thread([&] {
         libre = TImpressionMQT::VerrouImpression().try_lock();
