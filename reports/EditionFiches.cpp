@@ -121,8 +121,8 @@ QString TexteCelluleFicheIndividuelle(const QString &Libelle, double Valeur, boo
     const int pos = PositionLibelle(Libelle);
     if (pos == 0)
         return EtatBandes::FormaterMasque(Valeur, u"0"_s);
-    if (Total && pos >= 1 && pos <= 4)
-        return QELFormater::Nombre(Valeur, atcNumerique);
+    // The totals of gross, bases, deductions and net are amounts like the months beside them: the same
+    // grouping of thousands and two decimals ("13 269,38", never "13269,38").
     return EtatBandes::FormaterMasque(Valeur, u"# #00.00"_s);
 }
 
