@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHash>
 #include <QIcon>
 #include <QMessageBox>
@@ -152,7 +153,6 @@ public:
 protected:
     void showEvent(QShowEvent *Event) override
     {
-        QMessageBox::showEvent(Event);
         QString titre = windowTitle();
         if (!QGuiApplication::applicationDisplayName().isEmpty() &&
             titre != QGuiApplication::applicationDisplayName())
@@ -167,6 +167,20 @@ protected:
         const QRect zone = ecran ? ecran->availableGeometry() : QRect();
         if (zone.isValid())
             largeur = qMin(largeur, zone.width() * 9 / 10);
+        // The box sizes itself from its layout's minimum width at every change: a strut in the layout
+        // holds the width the title needs.
+        if (auto *grille = qobject_cast<QGridLayout *>(layout())) {
+            const QMargins marges = grille->contentsMargins();
+            const int interieur = qMax(0, largeur - marges.left() - marges.right());
+            if (!FEntretoise) {
+                FEntretoise = new QSpacerItem(interieur, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+                grille->addItem(FEntretoise, grille->rowCount(), 0, 1, grille->columnCount());
+            } else {
+                FEntretoise->changeSize(interieur, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+            }
+            grille->invalidate();
+        }
+        QMessageBox::showEvent(Event);
         if (width() < largeur)
             setFixedWidth(largeur);
         if (!reference || !zone.isValid())
@@ -179,6 +193,9 @@ protected:
         cadre.moveTop(qBound(zone.top(), cadre.top(), qMax(zone.top(), zone.bottom() - cadre.height() + 1)));
         move(cadre.topLeft());
     }
+
+private:
+    QSpacerItem *FEntretoise = nullptr;
 };
 
 class TBoite
