@@ -298,10 +298,19 @@ void ImprimerPourVisite(TFrameSuperviseurDossier &Vue, TEditionVisite Edition, c
         } else {
             auto params = TAppelMoteurEdition::RecupererParamsPourEtab(Dossier(Vue.CodeDossier()),
                                                                        BaseCPaie(), periode, 0);
-            TMoteurEditions::GenererEditions({Edition == TEditionVisite::JournalSalaires
-                                                  ? TMoteurEditions::eJournalSalaire
-                                                  : TMoteurEditions::eTabChargesDetaille},
-                                             *params, {}, {}, nullptr);
+            const auto edition = [Edition] {
+                switch (Edition) {
+                case TEditionVisite::JournalSalaires:
+                    return TMoteurEditions::eJournalSalaire;
+                case TEditionVisite::EtatPaiements:
+                    return TMoteurEditions::eEtatPaiements;
+                case TEditionVisite::FicheIndividuelle:
+                    return TMoteurEditions::eFicheIndiv;
+                default:
+                    return TMoteurEditions::eTabChargesDetaille;
+                }
+            }();
+            TMoteurEditions::GenererEditions({edition}, *params, {}, {}, nullptr);
         }
     } catch (...) {
         TPrevisualisationEditions::Afficheur() = ancien;

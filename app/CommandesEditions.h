@@ -22,7 +22,7 @@ void Brancher(TFrameSuperviseurDossier &Vue);
 
 // The reports the smoke tour prints: the detailed charges table, the pay journal, the paid-leave days
 // in detail.
-enum class TEditionVisite { TableauCharges, JournalSalaires, JoursConges };
+enum class TEditionVisite { TableauCharges, JournalSalaires, JoursConges, EtatPaiements, FicheIndividuelle };
 
 // The smoke tour: one report of the dashboard's displayed period for the whole dossier, printed to the
 // PDF file and shown in the preview without waiting.

@@ -22,6 +22,9 @@
 int ExecuterSuperviseur(int argc, char *argv[], const std::function<void()> &Preparer)
 {
     ReglerAllocateur();
+    // The file dialogs are Qt's own, which speak French with the program (Qt's French translation is
+    // loaded); the desktop's would speak the session's language ("Folder", "16 Dec").
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     // Its event delivery shows what a window let through instead of ending the program.
     TApplicationQEL application(argc, argv);
     const QStringList arguments = application.arguments();

@@ -9,6 +9,7 @@
 #include "templates/MoteurImpression.h"
 #include "templates/apercu/Preview.h"
 #include "ui/messages/ErreurProgramme.h"
+#include "ui/messages/QelMessageDlg.h"
 #include "ui/previews/FormPrevisuGen.h"
 
 #include <QAction>
@@ -453,8 +454,37 @@ void TFormPrevGroupeBase::ToolButtonImprimerClick()
     if (dialogue.NomDocument() == propose && !selection.isEmpty() && !chemin.isEmpty())
         chemin = QFileInfo(chemin).dir().filePath(
             QELFichier::SupprimerCaracteresInterdit(NomPdfSelection(selection)) + u".pdf"_s);
-    ProduireSorties(selection, choix, dialogue.Certifier() && autorise, chemin, choix.Contains(cuiEMail),
-                    dialogue.OuvrirPDF(), dialogue.NbCopies());
+    const QString pdf = ProduireSorties(selection, choix, dialogue.Certifier() && autorise, chemin,
+                                        choix.Contains(cuiEMail), dialogue.OuvrirPDF(), dialogue.NbCopies());
+    // The user is told what "Générer" did: nothing else shows that a file was written or filed.
+    const QString compteRendu = CompteRenduSorties(
+        choix, pdf, int(selection.size()),
+        autorise && (choix.Contains(cuiGEDAuto) || choix.Contains(cuiGEDManuelle)), choix.Contains(cuiEMail));
+    if (compteRendu.isEmpty())
+        return;
+    if (SurCompteRendu)
+        SurCompteRendu(compteRendu);
+    else
+        QelMessageDlg::Afficher(compteRendu, mtInformation, {mbOK}, 0, mrOk, this);
+}
+
+QString TFormPrevGroupeBase::CompteRenduSorties(TChoixUtilImpression Choix, const QString &Pdf,
+                                                int NbDocuments, bool Classement, bool Mail)
+{
+    if (NbDocuments <= 0)
+        return {};
+    QStringList lignes;
+    if (!Pdf.isEmpty())
+        lignes << u"Fichier PDF enregistré : %1"_s.arg(QDir::toNativeSeparators(Pdf));
+    if (Choix.Contains(cuiImprimer))
+        lignes << u"%1 document(s) envoyé(s) à l'imprimante"_s.arg(NbDocuments);
+    if (Classement)
+        lignes << u"%1 document(s) classé(s) dans la GED"_s.arg(NbDocuments);
+    if (Mail)
+        lignes << u"%1 document(s) joint(s) au message"_s.arg(NbDocuments);
+    if (lignes.isEmpty())
+        return {};
+    return u"Génération terminée.\n"_s + lignes.join(u'\n');
 }
 
 QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection, TChoixUtilImpression Choix,

@@ -133,6 +133,12 @@ public:
     // over (at least once). The PDF file written at Chemin, if any.
     QString ProduireSorties(const TSelectionEdition &Selection, TChoixUtilImpression Choix, bool Certifier,
                             const QString &Chemin, bool Mail, bool OuvrirPDF, int NbCopies = 1);
+    // What the output action tells once done: the PDF file written, the documents printed, filed or
+    // handed to the mail program (NbDocuments of them); empty when nothing was produced.
+    static QString CompteRenduSorties(TChoixUtilImpression Choix, const QString &Pdf, int NbDocuments,
+                                      bool Classement, bool Mail);
+    // Shows the output action's report; when set, it replaces the message box (tests read it).
+    std::function<void(const QString &Texte)> SurCompteRendu;
     // Prints one document on the program printer; when set, it replaces that printer (tests count the
     // documents printed).
     std::function<void(TEdition &Edition)> SurImprimerEdition;

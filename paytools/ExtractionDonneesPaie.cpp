@@ -230,8 +230,19 @@ void TExtraction::Extraire(TDemande Demande)
     if (Demande.Rupture)
         FResultat->FieldByName(u"DATE_PERIODE"_s)->SetDisplayLabel(u"Période"_s);
     for (const TElement &e : std::as_const(FElements))
-        if (TField *f = FResultat->FindField(e.first))
+        if (TField *f = FResultat->FindField(e.first)) {
             f->SetDisplayLabel(e.second);
+            // The dossier keeps its dates as "yyyymmdd" texts, which the files exported keep; the
+            // window shows them as dates.
+            const TChampSignaletique *c = ChampCatalogue(e.first);
+            if (c && c->Taille == 8 && c->Code.contains(u"_DATE"_s))
+                f->OnGetText = [](TField *Champ, QString &Texte, bool Affichage) {
+                    Texte = Champ->AsString();
+                    const QDate date = QDate::fromString(Texte, u"yyyyMMdd"_s);
+                    if (Affichage && date.isValid())
+                        Texte = date.toString(u"dd/MM/yyyy"_s);
+                };
+        }
     FResultat->AddIndex(u"TRI"_s, Demande.Rupture ? u"DATE_PERIODE;ETAB_MATRICULE;SAL_MATRICULE"_s
                                                   : u"ETAB_MATRICULE;SAL_MATRICULE"_s);
     FResultat->SetIndexName(u"TRI"_s);

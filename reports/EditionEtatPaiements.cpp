@@ -17,9 +17,10 @@ using namespace StyleEditions;
 
 namespace {
 
+// An amount with its thousands grouped and its cents ("13 269,38").
 QString Nombre(Currency V)
 {
-    return QELFormater::Nombre(V.ToDouble(), atcNumerique);
+    return QELFormater::Nombre(V.ToDouble(), atcMonnetaire);
 }
 
 QString DateJJMMAAAA(const QString &Date)

@@ -121,9 +121,10 @@ QString TexteCelluleFicheIndividuelle(const QString &Libelle, double Valeur, boo
     const int pos = PositionLibelle(Libelle);
     if (pos == 0)
         return EtatBandes::FormaterMasque(Valeur, u"0"_s);
-    if (Total && pos >= 1 && pos <= 4)
-        return QELFormater::Nombre(Valeur, atcNumerique);
-    return EtatBandes::FormaterMasque(Valeur, u"# #00.00"_s);
+    // Amounts, months and totals alike, with their thousands grouped and two decimals ("13 269,38",
+    // never "13269,38" nor "2268").
+    Q_UNUSED(Total);
+    return QELFormater::Nombre(Valeur, atcMonnetaire);
 }
 
 QString TexteCelluleFicheFiscale(const QString &Libelle, double Valeur)

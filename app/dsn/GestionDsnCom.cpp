@@ -78,8 +78,13 @@ void FichiersStructureDsn(QString &FichierIni, QString &FichierSql)
         TQelTableVersionBase lecteur(commun->Base(), TConfigSuperviseur::RepertoireTempQELPaie());
         lecteur.GetFichierStructureQelSql(tbDsn, FichierIni, FichierSql);
     } catch (const std::exception &E) {
-        QELLog::Signaler(u"TInternalGestionDsnCom : fichiers de structure DSN absents ("_s +
-                         QString::fromUtf8(E.what()) + u')');
+        // An installation whose common base keeps no DSN structure works without it: the DSN base is
+        // then not compared with a structure file. Nothing the user did or can mend, so a trace line
+        // rather than the error log's.
+        QELLog::Ecrire(
+            u"TInternalGestionDsnCom"_s,
+            u"fichiers de structure DSN absents (%1) : la base DSN n'est pas comparée à sa structure"_s.arg(
+                QString::fromUtf8(E.what())));
     }
 }
 

@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cmath>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -732,8 +734,15 @@ void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)
         // Where the user left it last session; brought back inside the screen as it shows.
         const TRegistreIni registre(RacineBaseRegistre);
         if (const QString place = registre.ReadString(objectName(), u"Geometrie"_s, QString());
-            !place.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(place.toLatin1()));
+            !place.isEmpty() && restoreGeometry(QByteArray::fromBase64(place.toLatin1())) &&
+            PixelsPerInch() == 96) {
+            // The size was kept at the zoom of that session, which is the zoom still set: the design
+            // size is the one that zoom gives back, or the window grew by the zoom at every session.
+            const double zoom = std::round(DensiteEcran() * ObtenirZoomEnCours() / 96.0) / 96.0;
+            if (zoom > 1)
+                SetClientSizeConception(
+                    QSize(int(std::lround(width() / zoom)), int(std::lround(height() / zoom))));
+        }
     }
     TQELForm::showEvent(Event);
     if (!FPremierAffichage)

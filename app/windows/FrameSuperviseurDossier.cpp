@@ -184,7 +184,11 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     separateur->setObjectName(u"SplitterSalariesDsn"_s);
     separateur->addWidget(salaries);
     separateur->addWidget(dsn);
-    // The employees are what the dashboard is opened for; the declarations' grid is often empty.
+    // The employees are what the dashboard is opened for; the declarations' grid is often empty. The
+    // grids' own size hints are ignored, or the declarations' took half the height and left the
+    // employees about eight rows: the height goes three quarters to the employees.
+    for (QWidget *partie : {static_cast<QWidget *>(salaries), static_cast<QWidget *>(dsn)})
+        partie->setSizePolicy(partie->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     separateur->setStretchFactor(0, 3);
     separateur->setStretchFactor(1, 1);
     auto *disposition = new QVBoxLayout(this);

@@ -196,6 +196,15 @@ void TFormDetailDsn::CreerComposants()
     haut->addWidget(XPBitBtnControle);
     haut->addWidget(Separateur(u"QELMenuSeparateur"_s, panelHaut));
     haut->addWidget(XPBitBtnFermer);
+    // The buttons each node shows or hides keep their place: the bar keeps its rows from node to node
+    // instead of jumping between one and two under the user's eyes.
+    for (QWidget *contextuel :
+         std::initializer_list<QWidget *>{XPBitBtnAjoutVersement, XPBitBtnAjoutAT, XPBitBtnSupprimer,
+                                          XPBitBtnImpSynthese, QELMenuSeparateurApresImp, XPBitBtnControle}) {
+        QSizePolicy politique = contextuel->sizePolicy();
+        politique.setRetainSizeWhenHidden(true);
+        contextuel->setSizePolicy(politique);
+    }
     principal->addWidget(panelHaut);
 
     auto *corps = new QSplitter(Qt::Horizontal, this);
@@ -209,6 +218,10 @@ void TFormDetailDsn::CreerComposants()
     TreeViewDecl->setHeaderHidden(true);
     TreeViewDecl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeViewDecl->setIconSize(QSize(16, 16));
+    // Long labels ("Versement du 31/12/2026 ...") show whole, the tree scrolling sideways, rather than
+    // cut short.
+    TreeViewDecl->header()->setStretchLastSection(false);
+    TreeViewDecl->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // A selection stays readable while the focus is elsewhere.
     TreeViewDecl->setStyleSheet(u"QTreeWidget::item:selected:!focus { background: silver; color: black; }"_s);
     layoutTree->addWidget(TreeViewDecl);

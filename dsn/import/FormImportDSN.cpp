@@ -43,7 +43,7 @@ TFormImportDSN::TFormImportDSN(QWidget *Parent)
     , FImport(std::make_unique<TImportFichierDSN>())
 {
     setObjectName(u"FormImportDSN"_s);
-    setWindowTitle(u"Import signaletique DSN"_s);
+    setWindowTitle(u"Import signalétique DSN"_s);
     resize(500, 361);
     setMinimumSize(350, 300);
     Message = [this](const QString &Texte, int Type) {
@@ -88,7 +88,7 @@ TFormImportDSN::TFormImportDSN(QWidget *Parent)
     ligneChemin->addWidget(FChoix);
     disposition->addWidget(groupeChemin);
 
-    auto *groupeEtab = new QGroupBox(u"Séléction des établissements à importer"_s, this);
+    auto *groupeEtab = new QGroupBox(u"Sélection des établissements à importer"_s, this);
     groupeEtab->setObjectName(u"GroupBoxSelEtab"_s);
     auto *ligneEtab = new QVBoxLayout(groupeEtab);
     FGrille = new QTableWidget(2, 4, groupeEtab);
@@ -180,7 +180,12 @@ QStringList TFormImportDSN::ListerFichiers(const QStringList &Chemins)
 
 void TFormImportDSN::BitBtnChoixFichierClick()
 {
-    const QStringList choix = ChoisirDossiers(QFileInfo(FEditChoix->text()).path());
+    // Before any choice the edit is empty, whose folder part would be the program's working folder:
+    // the user's own folder is a better start.
+    const QString depart = FEditChoix->text().trimmed().isEmpty() || !FEditChoix->text().contains(u'/')
+                               ? QDir::homePath()
+                               : QFileInfo(FEditChoix->text()).path();
+    const QStringList choix = ChoisirDossiers(depart);
     if (!choix.isEmpty())
         ChoisirChemins(choix);
 }
@@ -194,7 +199,7 @@ void TFormImportDSN::ChoisirChemins(const QStringList &Chemins)
             nom.chop(1);
         FEditChoix->setText(nom);
     } else {
-        FEditChoix->setText(u"%1 fichiers séléctionnés"_s.arg(fichiers.size()));
+        FEditChoix->setText(u"%1 fichiers sélectionnés"_s.arg(fichiers.size()));
     }
     ImporterFichiers(fichiers);
 }
@@ -347,7 +352,8 @@ void TFormImportDSN::XPBitBtnOkClick()
         ActiverBoutons(true);
         return;
     }
+    // An outcome told, not a question: the information icon.
     Message(importes == 0 ? u"Aucune donnée n’a été importée"_s : u"Import signalétique DSN effectué"_s,
-            mtConfirmation);
+            mtInformation);
     done(mrOk);
 }

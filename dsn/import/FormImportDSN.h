@@ -15,7 +15,7 @@ class QTableWidget;
 class TImportFichierDSN;
 class TQELPaieDatabase;
 
-// "Import signaletique DSN": the company's monthly DSN files of the chosen folders read, their
+// "Import signalétique DSN": the company's monthly DSN files of the chosen folders read, their
 // establishments listed (the head office as the dossier names it, the others ticked and named by the
 // user), then written into the dossier's payroll base in one transaction.
 class TFormImportDSN : public TFicheBDD

@@ -302,6 +302,8 @@ void TFormEditionTransfertComptable::Afficher(TQELPaieDossier &Dossier, TQELData
         auto *cote = moniteur->findChild<QWidget *>(u"PanelGauche"_s);
         if (auto *separation = moniteur->findChild<QSplitter *>(u"Splitter"_s); cote && separation)
             separation->setSizes({std::max(cote->minimumWidth(), cote->width() - 120), 10000});
+        // The page's whole width on screen: the "Crédit" column is read without scrolling sideways.
+        prev->SetZoom(-1);
         prev->SetTitreEtat(Titre);
         prev->AjouterEtat(Titre, u'*' + iqr->NomClasse());
         std::unique_ptr<TUtilitaireGed> ged;

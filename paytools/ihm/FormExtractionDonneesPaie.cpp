@@ -32,6 +32,14 @@ using namespace ExtractionDonneesPaie;
 
 namespace {
 
+// Where the file dialogs start: the user's documents (the program's working folder means nothing to
+// him), else his home folder.
+QString DossierDepart()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 QPushButton *Bouton(QWidget *Parent, const QString &Texte, const QString &Nom)
 {
     auto *b = new QPushButton(Texte, Parent);
@@ -336,7 +344,7 @@ TFormInformationsExtractionDonneesPaie::TFormInformationsExtractionDonneesPaie(T
         const QString fichier =
             FServices.FichierAEnregistrer
                 ? FServices.FichierAEnregistrer(filtre, u"Peb"_s)
-                : QFileDialog::getSaveFileName(this, QString(), QString(), filtre, nullptr,
+                : QFileDialog::getSaveFileName(this, QString(), DossierDepart(), filtre, nullptr,
                                                QFileDialog::DontConfirmOverwrite);
         if (fichier.isEmpty())
             return;
@@ -355,7 +363,7 @@ TFormInformationsExtractionDonneesPaie::TFormInformationsExtractionDonneesPaie(T
         const QString filtre = u"Fichiers Paramétrage export paie (*.Peb)"_s;
         const QString fichier = FServices.FichierAOuvrir
                                     ? FServices.FichierAOuvrir(filtre)
-                                    : QFileDialog::getOpenFileName(this, QString(), QString(), filtre);
+                                    : QFileDialog::getOpenFileName(this, QString(), DossierDepart(), filtre);
         if (!fichier.isEmpty())
             Charger(fichier);
     });
@@ -550,9 +558,12 @@ TFormRecapExtractionDonneesPaie::TFormRecapExtractionDonneesPaie(TQELPaieDatabas
             return;
         }
         const QString filtre = u"Fichiers CSV (*.csv)"_s;
-        const QString fichier = FServices.FichierAEnregistrer
-                                    ? FServices.FichierAEnregistrer(filtre, u"csv"_s)
-                                    : QFileDialog::getSaveFileName(this, QString(), QString(), filtre);
+        const QString fichier =
+            FServices.FichierAEnregistrer
+                ? FServices.FichierAEnregistrer(filtre, u"csv"_s)
+                : QFileDialog::getSaveFileName(
+                      this, QString(), QDir(DossierDepart()).filePath(u"Extraction_donnees_paie.csv"_s),
+                      filtre);
         if (!fichier.isEmpty())
             Exporter(fichier);
     });
@@ -612,13 +623,11 @@ QString TFormRecapExtractionDonneesPaie::ExporterExcel()
     // The workbook goes where the user chooses and the window says where: a spreadsheet program may be
     // missing, or the desktop's opener fail without a word, and the user must still find the file.
     const QString filtre = u"Classeurs Excel (*.xlsx)"_s;
-    QString fichier = FServices.FichierAEnregistrer
-                          ? FServices.FichierAEnregistrer(filtre, u"xlsx"_s)
-                          : QFileDialog::getSaveFileName(
-                                this, QString(),
-                                QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                    .filePath(u"Extraction_donnees_paie.xlsx"_s),
-                                filtre);
+    QString fichier =
+        FServices.FichierAEnregistrer
+            ? FServices.FichierAEnregistrer(filtre, u"xlsx"_s)
+            : QFileDialog::getSaveFileName(
+                  this, QString(), QDir(DossierDepart()).filePath(u"Extraction_donnees_paie.xlsx"_s), filtre);
     if (fichier.isEmpty())
         return QString();
     if (QFileInfo(fichier).suffix().compare(u"xlsx"_s, Qt::CaseInsensitive) != 0)

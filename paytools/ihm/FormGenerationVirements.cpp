@@ -2,6 +2,7 @@
 
 #include "base/PrivateTemp.h"
 #include "base/QELException.h"
+#include "base/QELFormater.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
 #include "paytools/ihm/EditionTransfertComptable.h"
@@ -30,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum { cNom, cGenerer };
+enum { cNom, cGenerer, cMontant };
 
 // Establishment ids as bound numbers of a statement; an entry that is none matches no establishment.
 QString ListeIds(const QStringList &Ids, TValeursSQL &Valeurs)
@@ -117,9 +118,10 @@ TFormGenerationVirements::TFormGenerationVirements(QWidget *Parent)
     haut->addRow(u"Date d'exécution des virements"_s, FDateVir);
     principal->addLayout(haut);
 
-    FGrille = new QTableWidget(0, 2, this);
+    FGrille = new QTableWidget(0, 3, this);
     FGrille->setObjectName(u"DBAdvGridSal"_s);
-    FGrille->setHorizontalHeaderLabels({u"Nom"_s, u"Générer"_s});
+    // The amount each transfer will carry, seen before "Générer".
+    FGrille->setHorizontalHeaderLabels({u"Nom"_s, u"Générer"_s, u"Montant"_s});
     FGrille->horizontalHeader()->setSectionResizeMode(cNom, QHeaderView::Stretch);
     FGrille->verticalHeader()->hide();
     FGrille->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -320,6 +322,32 @@ void TFormGenerationVirements::ChargerSalaries()
         FGrille->setItem(l, cNom, nom);
         FGrille->setItem(l, cGenerer, generer);
     }
+    AfficherMontants();
+}
+
+void TFormGenerationVirements::AfficherMontants()
+{
+    QList<qint64> salaries;
+    for (int l = 0; l < FGrille->rowCount(); ++l)
+        salaries << FGrille->item(l, cNom)->data(Qt::UserRole).toLongLong();
+    // The amounts as "Générer" will take them: an employee without bank details has none.
+    QHash<qint64, Currency> montants;
+    if (const auto table = TETEBAC::CreerKbmETEBAC(
+            salaries, *FDossier,
+            u"%1%201"_s.arg(FMillesime, 4, 10, QLatin1Char('0')).arg(FPeriode, 2, 10, QLatin1Char('0')),
+            FModeGen))
+        for (const TLigneVirement &v : *table)
+            montants[v.sal_id] = montants.value(v.sal_id) + TETEBAC::MontantAuCentime(v.montant);
+    for (int l = 0; l < FGrille->rowCount(); ++l) {
+        const qint64 id = FGrille->item(l, cNom)->data(Qt::UserRole).toLongLong();
+        auto *montant = new QTableWidgetItem(
+            montants.contains(id) ? QELFormater::Nombre(montants.value(id).ToDouble(), atcMonnetaire)
+                                  : QString());
+        montant->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        montant->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        FGrille->setItem(l, cMontant, montant);
+    }
+    FGrille->resizeColumnToContents(cMontant);
 }
 
 void TFormGenerationVirements::InitialiserDateEtLibelle()

@@ -115,6 +115,8 @@ private:
     void LibererParametresFiltre();
     void ChargerEtablissements(bool Restreindre, bool Recharger);
     void ChargerSalaries();
+    // The amount column: each listed employee's transfer as "Générer" computes it.
+    void AfficherMontants();
     void InitialiserDateEtLibelle();
     void AdapterAuMode();
     void Informer(const QString &Texte, bool Avertissement);

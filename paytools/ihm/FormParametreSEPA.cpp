@@ -241,6 +241,9 @@ void TFormParametreSEPA::Preparer()
     FFormatSepa.clear();
     FRefClient.clear();
     FEditIbanSwift->setText(FIbanSwift.toUpper());
+    // The whole account shows: an IBAN cut short cannot be checked by eye.
+    FEditIbanSwift->setMinimumWidth(FEditIbanSwift->fontMetrics().horizontalAdvance(FEditIbanSwift->text()) +
+                                    2 * FEditIbanSwift->fontMetrics().averageCharWidth() + 12);
     FComboFormat->blockSignals(true);
     SelectionnerFormatBanque(FIbanSwift);
     FComboFormat->blockSignals(false);

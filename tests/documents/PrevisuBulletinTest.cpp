@@ -212,6 +212,49 @@ TEST_F(PrevisuBulletin, LesCumulsSEcriventCommeLesMontantsDuBulletin)
     EXPECT_EQ(f->Frame()->AdvColumnGridCumul->item(1, 4)->text(), u"2 286,00"_s);
 }
 
+// "Générer" tells what it produced; nothing produced, nothing told.
+TEST(SortiesGroupe, LeCompteRenduDitCeQuiAEteProduit)
+{
+    const struct
+    {
+        TChoixUtilImpression Choix;
+        QString Pdf;
+        int Nb;
+        bool Classement, Mail;
+        QStringList Lignes; // empty: no report
+    } cas[] = {
+        {TChoixUtilImpression{cuiPDF},
+         u"/tmp/Bulletins.pdf"_s,
+         2,
+         false,
+         false,
+         {u"Fichier PDF enregistré : /tmp/Bulletins.pdf"_s}},
+        {TChoixUtilImpression{cuiImprimer, cuiGEDAuto},
+         QString(),
+         3,
+         true,
+         false,
+         {u"3 document(s) envoyé(s) à l'imprimante"_s, u"3 document(s) classé(s) dans la GED"_s}},
+        {TChoixUtilImpression{cuiPDF, cuiEMail},
+         u"/tmp/a.pdf"_s,
+         1,
+         false,
+         true,
+         {u"Fichier PDF enregistré : /tmp/a.pdf"_s, u"1 document(s) joint(s) au message"_s}},
+        // The filing asked but not allowed is not claimed.
+        {TChoixUtilImpression{cuiGEDManuelle}, QString(), 1, false, false, {}},
+        {TChoixUtilImpression{cuiPDF}, u"/tmp/a.pdf"_s, 0, false, false, {}},
+    };
+    for (const auto &c : cas) {
+        const QString texte =
+            TFormPrevGroupeBase::CompteRenduSorties(c.Choix, c.Pdf, c.Nb, c.Classement, c.Mail);
+        if (c.Lignes.isEmpty())
+            EXPECT_TRUE(texte.isEmpty()) << texte.toStdString();
+        else
+            EXPECT_EQ(texte, u"Génération terminée.\n"_s + c.Lignes.join(u'\n'));
+    }
+}
+
 // The output choice of the payslips offers no stamp.
 TEST_F(PrevisuBulletin, LaSortieDesBulletinsNOffrePasDeFiligrane)
 {

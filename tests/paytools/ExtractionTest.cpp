@@ -161,6 +161,9 @@ TEST_F(Extraction, ColonnesDeRegroupement)
         const QString ligne = r->FieldByName(u"DATE_PERIODE"_s)->AsString() + u' ' +
                               r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString();
         const bool contratB = r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString() == u"20240201"_s;
+        // The window shows the date as a date; the value, which the files exported keep, stays.
+        if (contratB)
+            EXPECT_EQ(r->FieldByName(u"CTT_DATE_ENTREE"_s)->DisplayText(), u"01/02/2024"_s);
         EXPECT_DOUBLE_EQ(r->FieldByName(u"R[BASE2]"_s)->AsFloat(),
                          2 * r->FieldByName(u"100_LB_R_MT_3"_s)->AsFloat())
             << ligne.toStdString();

@@ -148,6 +148,12 @@ TEST_F(FenetreVirements, GenerationComplete)
 {
     ASSERT_TRUE(Preparer());
     Form.DBAdvGridSal()->item(0, 1)->setCheckState(Qt::Unchecked); // "Choisi Non"
+    // The amounts shown before "Générer" are those it transfers.
+    double montres = 0;
+    for (int l = 0; l < Form.DBAdvGridSal()->rowCount(); ++l)
+        if (Form.DBAdvGridSal()->item(l, 1)->checkState() == Qt::Checked)
+            montres += Form.DBAdvGridSal()->item(l, 2)->text().remove(u' ').replace(u',', u'.').toDouble();
+    EXPECT_DOUBLE_EQ(montres, 1244.5);
     Form.CheckBoxTransfertEcrituresCompta()->setChecked(true);
     EXPECT_TRUE(Form.XPBitBtnGenererClick()) << Messages.join(u" | "_s).toStdString();
     ASSERT_EQ(Classes.size(), 1);

@@ -6,6 +6,7 @@
 #include "tests/support/Fichiers.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -56,6 +57,10 @@ TEST_F(EtatPaiements, OneRowPerContractWithItsNetPayOfThePeriod)
           u"Etablissement :"_s, u"Siège"_s, u"Agence"_s, u"Depuis le 01/01/2020"_s, u"Total établissement"_s,
           u"Total Général"_s, u"Cabinet Durand"_s})
         EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
+    // The amounts have their thousands grouped and their cents, as everywhere else.
+    EXPECT_TRUE(texte.contains(QRegularExpression(u"\\b\\d{1,3}(?: \\d{3})+,\\d{2}\\b"_s)))
+        << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QRegularExpression(u"\\b\\d{4,},\\d{2}\\b"_s))) << texte.toStdString();
 
     auto vide = Params(int(Etab3));
     TFormEtatPaiements g;

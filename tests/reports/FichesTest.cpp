@@ -98,7 +98,11 @@ TEST(FicheFiscIndiv, CellsShowWhatTheirRowAsks)
         {u"   Heures"_s, 0.40, false, QString()}, // rounds to 0
         {u"   Heures"_s, 0.40, true, QString()},
         {u"Nbrs. Bulletins"_s, 3, true, u"3"_s},
-        {u"NET A PAYER"_s, 1500.5, true, u"1500,5"_s},
+        // Totals of amounts grouped by thousands, with their cents, like the months.
+        {u"NET A PAYER"_s, 1500.5, true, u"1 500,50"_s},
+        {u"BRUT "_s, 13269.38, true, u"13 269,38"_s},
+        {u"RETENUES "_s, 2268, true, u"2 268,00"_s},
+        {u"   Heures"_s, 151.67, true, u"151,67"_s},
     };
     for (const auto &c : cas)
         EXPECT_EQ(TexteCelluleFicheIndividuelle(c.Libelle, c.Valeur, c.Total), c.Attendu)

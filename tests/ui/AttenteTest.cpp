@@ -126,6 +126,58 @@ TEST_F(AttenteTest, FenetreMontreLeComposantPendantLeTraitement)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+// Counts the paintings of the widgets of a name.
+class TTemoinPeinture : public QObject
+{
+public:
+    explicit TTemoinPeinture(const QString &Nom)
+        : FNom(Nom)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TTemoinPeinture() override { qApp->removeEventFilter(this); }
+    int Peintures = 0;
+
+protected:
+    bool eventFilter(QObject *Objet, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint && Objet->objectName() == FNom)
+            ++Peintures;
+        return false;
+    }
+
+private:
+    QString FNom;
+};
+
+// A treatment on the main thread holds the event loop: it starts only once its window has painted
+// its message, else the window stays blank, showing what lay beneath, until the end.
+TEST_F(AttenteTest, LeTraitementCommenceApresLaPeintureDuMessage)
+{
+    {
+        TTemoinPeinture temoin(u"LabelAttente"_s);
+        TAttente attente;
+        attente.SetValeurMax(3);
+        int peinturesAuDebut = -1;
+        attente.SurTraitement = [&](TAttente *) { peinturesAuDebut = temoin.Peintures; };
+        attente.Executer();
+        EXPECT_GT(peinturesAuDebut, 0);
+    }
+    {
+        TTemoinPeinture temoin(u"LabelInfos"_s);
+        TFeuilleProgression progression;
+        progression.SetValeurMaxi(2);
+        progression.SetTexte(u"Import"_s);
+        int peinturesAuDebut = -1;
+        progression.SurIncrementationValeur = [&](TFeuilleProgression *) {
+            if (peinturesAuDebut < 0)
+                peinturesAuDebut = temoin.Peintures;
+        };
+        progression.Executer();
+        EXPECT_GT(peinturesAuDebut, 0);
+    }
+}
+
 TEST_F(AttenteTest, AnnulerEstCooperatif)
 {
     TAttente attente;

@@ -220,6 +220,22 @@ TEST_F(FormesBaseTest, FormeMiseAEchelleSansDeriveEtMaximiseeGardeSaTaille)
     EXPECT_DOUBLE_EQ(maximisee.font().pointSizeF(), QApplication::font().pointSizeF() * 1.25);
 }
 
+// A zoom on a window as large as the screen keeps it whole on the screen, and the way back gives its
+// former size.
+TEST_F(FormesBaseTest, LeZoomGardeLaFenetreDansLEcranEtRevientASaTaille)
+{
+    const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+    TQELForm forme;
+    forme.setGeometry(ecran.left(), ecran.top(), ecran.width() - 40, ecran.height() - 40);
+    forme.show();
+    const QSize avant = forme.size();
+    QELZoom::Zoomer(&forme);
+    EXPECT_TRUE(ecran.contains(forme.frameGeometry()))
+        << forme.frameGeometry().width() << "x" << forme.frameGeometry().height();
+    QELZoom::Reinitialiser(&forme);
+    EXPECT_EQ(forme.size(), avant);
+}
+
 TEST_F(FormesBaseTest, CibleSousQuatreVingtSeizeIgnoree)
 {
     FormeZoomFixe forme(80);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -105,11 +106,15 @@ TEST_F(MenuUtilisateurTest, LignesDesElementsEtClic)
 {
     TQELForm proprietaire;
     TQELMenuPopUpUtilisateur menu(&proprietaire);
+    // Separators at the head, twice in a row and at the foot: one line remains, between two items.
+    menu.addSeparator();
     QAction *parametres = menu.addAction(u"&Paramètres"_s);
     menu.addAction(u"Caché 1"_s)->setVisible(false);
     menu.addSeparator();
     menu.addAction(u"Caché 2"_s)->setVisible(false);
+    menu.addSeparator();
     QAction *quitter = menu.addAction(u"Quitter"_s);
+    menu.addSeparator();
     int declenche = 0;
     QObject::connect(quitter, &QAction::triggered, [&declenche] { ++declenche; });
 
@@ -157,22 +162,28 @@ TEST_F(MenuUtilisateurTest, SectionsEtSeparateurs)
     const Cas cas[] = {{true, true, true},   {false, false, true}, {false, true, false},
                        {true, false, false}, {false, true, true},  {true, false, true},
                        {true, true, false},  {false, false, false}};
-    for (const Cas &c : cas) {
-        SCOPED_TRACE(u"%1 %2 %3"_s.arg(c.Utilisateur).arg(c.Zoom).arg(c.Theme).toStdString());
-        TFormQELMenuPopUpUtilisateur fenetre;
-        fenetre.Remplir(c.Utilisateur, c.Zoom, c.Theme, nullptr, nullptr);
-        const auto visible = [&fenetre](const QString &Nom) {
-            return !fenetre.findChild<QWidget *>(Nom)->isHidden();
-        };
-        const int nbSections = int(c.Utilisateur) + int(c.Zoom) + int(c.Theme);
-        EXPECT_EQ(visible(u"StackPanelInformationsUtilisateur"_s), c.Utilisateur);
-        EXPECT_EQ(visible(u"StackPanelZoom"_s), c.Zoom);
-        EXPECT_EQ(visible(u"StackPanelTheme"_s), c.Theme);
-        // A separator closes its section unless that section is shown alone.
-        EXPECT_EQ(visible(u"QELMenuItemSeparateurInfosUtil"_s), c.Utilisateur && nbSections > 1);
-        EXPECT_EQ(visible(u"QELMenuItemSeparateurZoom"_s), c.Zoom && nbSections > 1);
-        EXPECT_EQ(visible(u"QELMenuItemSeparateurTheme"_s), c.Theme && nbSections > 1);
-    }
+    QMenu elements;
+    elements.addAction(u"Aide en ligne"_s);
+    for (const QMenu *menu : {static_cast<const QMenu *>(nullptr), static_cast<const QMenu *>(&elements)})
+        for (const Cas &c : cas) {
+            const bool lignes = menu != nullptr;
+            SCOPED_TRACE(
+                u"%1 %2 %3 %4"_s.arg(c.Utilisateur).arg(c.Zoom).arg(c.Theme).arg(lignes).toStdString());
+            TFormQELMenuPopUpUtilisateur fenetre;
+            fenetre.Remplir(c.Utilisateur, c.Zoom, c.Theme, menu, nullptr);
+            const auto visible = [&fenetre](const QString &Nom) {
+                return !fenetre.findChild<QWidget *>(Nom)->isHidden();
+            };
+            EXPECT_EQ(visible(u"StackPanelInformationsUtilisateur"_s), c.Utilisateur);
+            EXPECT_EQ(visible(u"StackPanelZoom"_s), c.Zoom);
+            EXPECT_EQ(visible(u"StackPanelTheme"_s), c.Theme);
+            // A separator closes its section when something shows below it: the window never ends
+            // on an empty line (the supervisor's menu holds zoom and theme only).
+            EXPECT_EQ(visible(u"QELMenuItemSeparateurInfosUtil"_s),
+                      c.Utilisateur && (c.Zoom || c.Theme || lignes));
+            EXPECT_EQ(visible(u"QELMenuItemSeparateurZoom"_s), c.Zoom && (c.Theme || lignes));
+            EXPECT_EQ(visible(u"QELMenuItemSeparateurTheme"_s), c.Theme && lignes);
+        }
 }
 
 TEST_F(MenuUtilisateurTest, ChangementDeThemeDepuisLeMenu)

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -145,6 +146,59 @@ TEST_F(MessageDlgTest, ThemeIconsAndAccessKeys)
     for (QAbstractButton *b : question->buttons())
         EXPECT_FALSE(b->icon().isNull()) << qPrintable(b->text());
     TDataModuleTheme::LibererInstance();
+}
+
+// A box opens over the middle of the window it belongs to, whole on the screen, and wide enough for its
+// title followed by the program's name, which the window system shows after it.
+TEST_F(MessageDlgTest, ABoxStandsOverItsWindowWithItsWholeTitle)
+{
+    const QString nom = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(u"QEL Paie"_s);
+    const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget principale;
+    principale.setWindowTitle(u"Principale"_s);
+    const struct
+    {
+        QRect Fenetre;
+        bool Appel; // given as the caller, else only the active window
+    } cas[] = {
+        {QRect(ecran.left() + 300, ecran.top() + 200, 500, 400), true},
+        {QRect(ecran.left() + 300, ecran.top() + 200, 500, 400), false},
+        // Mostly off the screen's right side: the box stays whole on the screen.
+        {QRect(ecran.right() - 100, ecran.top() + 100, 600, 300), true},
+    };
+    for (const auto &c : cas) {
+        principale.setGeometry(c.Fenetre);
+        principale.show();
+        principale.activateWindow();
+        QApplication::processEvents();
+        QRect cadre;
+        int largeurTitre = 0;
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!boite)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            cadre = boite->frameGeometry();
+            largeurTitre =
+                boite->fontMetrics().horizontalAdvance(boite->windowTitle() + u" \u2014 QEL Paie"_s);
+            boite->accept();
+        });
+        timer->start();
+        QelMessageDlg::Afficher(u"Court."_s, mtInformation, {mbOK}, 0, 0, c.Appel ? &principale : nullptr);
+        ASSERT_TRUE(cadre.isValid());
+        SCOPED_TRACE(u"%1,%2 %3"_s.arg(c.Fenetre.x()).arg(c.Fenetre.y()).arg(c.Appel).toStdString());
+        EXPECT_TRUE(ecran.contains(cadre)) << cadre.x() << "," << cadre.y() << " " << cadre.width();
+        if (ecran.contains(principale.frameGeometry())) {
+            EXPECT_LE(qAbs(cadre.center().x() - principale.frameGeometry().center().x()), 1);
+            EXPECT_LE(qAbs(cadre.center().y() - principale.frameGeometry().center().y()), 1);
+        }
+        EXPECT_GT(cadre.width(), largeurTitre);
+    }
+    QGuiApplication::setApplicationDisplayName(nom);
 }
 
 TEST_F(MessageDlgTest, AWorkerThreadIsAnsweredOkWithoutAWindow)

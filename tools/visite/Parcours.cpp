@@ -17,20 +17,25 @@
 #include "dsn/declaration/FormDetailDsn.h"
 #include "model/entities/Declaration.h"
 #include "paytools/ihm/FormSauvegarde.h"
+#include "platform/report/Rapport.h"
+#include "reports/GenererEdition.h"
 #include "tools/visite/CaptureEcran.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTest>
@@ -400,6 +405,118 @@ QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetai
 }
 
 // ---------------------------------------------------------------------------------------------------
+// The establishments of the dossiers that have several: each keeps its own SIRET, name and address
+// whatever the steps do (the head office's are never copied onto another establishment).
+
+// One line per establishment, in the order of their ids.
+QStringList LireEtablissements(const QString &Code)
+{
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT ETAB_MATRICULE, CONCAT(COALESCE(ETAB_SIREN, ''), COALESCE(ETAB_NIC, '')), "
+        "COALESCE(ETAB_LIBELLE, ''), CONCAT_WS(' ', COALESCE(ETAB_NUM_LIB_VOIE, ''), "
+        "COALESCE(ETAB_CODE_POSTAL, ''), COALESCE(ETAB_VILLE, '')) FROM ETABLISSEMENT ORDER BY ETAB_ID"_s,
+        {});
+    QStringList lignes;
+    for (; !q->Eof(); q->Next())
+        lignes << u"%1 : SIRET %2, « %3 », %4"_s.arg(
+            q->Fields(0)->AsString().trimmed(), q->Fields(1)->AsString().trimmed(),
+            q->Fields(2)->AsString().trimmed(), q->Fields(3)->AsString().simplified());
+    return lignes;
+}
+
+// What each such dossier held when last looked at; empty before the journey's first step.
+QMap<QString, QStringList> &EtablissementsVus()
+{
+    static QMap<QString, QStringList> vus;
+    return vus;
+}
+
+void ReleverEtablissements(TFenetreSuperviseur &F)
+{
+    if (!EtablissementsVus().isEmpty())
+        return;
+    for (const TDossierListe &d : F.Source().Dossiers(false))
+        if (const QStringList lignes = LireEtablissements(d.Code); lignes.size() > 1)
+            EtablissementsVus().insert(d.Code, lignes);
+}
+
+// The establishments changed since the last look, and those sharing one SIRET; each change is told
+// once, by the step that made it.
+QStringList EcartsEtablissements()
+{
+    QStringList ecarts;
+    for (auto it = EtablissementsVus().begin(); it != EtablissementsVus().end(); ++it) {
+        const QStringList lignes = LireEtablissements(it.key());
+        for (qsizetype i = 0; i < qMax(lignes.size(), it.value().size()); ++i)
+            if (lignes.value(i) != it.value().value(i))
+                ecarts << u"%1 : l'établissement « %2 » est devenu « %3 »"_s.arg(
+                    it.key(), it.value().value(i), lignes.value(i));
+        QMap<QString, QStringList> parSiret;
+        for (const QString &l : lignes)
+            parSiret[l.section(u", "_s, 0, 0).section(u"SIRET "_s, 1)] << l.section(u" : "_s, 0, 0);
+        for (auto s = parSiret.cbegin(); s != parSiret.cend(); ++s)
+            if (s.value().size() > 1 && lignes != it.value())
+                ecarts << u"%1 : les établissements %2 partagent le SIRET %3"_s.arg(
+                    it.key(), s.value().join(u", "_s), s.key());
+        it.value() = lignes;
+    }
+    return ecarts;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The reports the engine showed: their titles and texts, as the preview received them.
+
+struct TEditionVue
+{
+    QString Titre;
+    QString Texte;
+};
+
+QList<TEditionVue> &EditionsVues()
+{
+    static QList<TEditionVue> vues;
+    return vues;
+}
+
+// Every establishment with payslips in the period is named in a report that names establishments:
+// a report that prints one of them and drops another without a word is wrong.
+QStringList EcartsEtablissementsEdition(const QString &Code, const QString &Periode,
+                                        const TEditionVue &Edition)
+{
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT e.ETAB_MATRICULE, COALESCE(e.ETAB_LIBELLE, ''), COUNT(*) FROM BULLETIN b "
+        "INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID INNER JOIN ETABLISSEMENT e ON e.ETAB_ID = c.ETAB_ID "
+        "WHERE b.BUL_DATE_DEB LIKE :DEBUT GROUP BY e.ETAB_ID, e.ETAB_MATRICULE, e.ETAB_LIBELLE "
+        "ORDER BY e.ETAB_ID"_s,
+        {{u"DEBUT"_s, Periode + u'%'}});
+    struct TEtab
+    {
+        QString Matricule, Libelle;
+        int Bulletins;
+        bool Nomme;
+    };
+    QList<TEtab> etablissements;
+    for (; !q->Eof(); q->Next()) {
+        TEtab e{q->Fields(0)->AsString().trimmed(), q->Fields(1)->AsString().trimmed(),
+                q->Fields(2)->AsInteger(), false};
+        const QRegularExpression mot(u"(^|\\W)%1(\\W|$)"_s.arg(QRegularExpression::escape(e.Matricule)));
+        e.Nomme = !e.Matricule.isEmpty() && Edition.Texte.contains(mot);
+        etablissements << e;
+    }
+    QStringList ecarts;
+    if (etablissements.size() < 2 ||
+        std::none_of(etablissements.cbegin(), etablissements.cend(), [](const TEtab &e) { return e.Nomme; }))
+        return ecarts;
+    for (const TEtab &e : std::as_const(etablissements))
+        if (!e.Nomme)
+            ecarts
+                << u"%1, « %2 » : l'établissement %3 (%4), %5 bulletin(s) sur la période, n'est pas imprimé "
+                   "et l'édition ne dit pas pourquoi"_s.arg(Code, Edition.Titre, e.Matricule, e.Libelle)
+                       .arg(e.Bulletins);
+    return ecarts;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The steps.
 
 // Raises with every fault the step collected.
@@ -416,9 +533,11 @@ void Etape(const QString &Nom, std::function<void(TFenetreSuperviseur &, QString
     CaptureEcran::AjouterEtape(Nom, [Nom, Action = std::move(Action)](QWidget *F) {
         Dialogues().clear();
         Journal(u"étape "_s + Nom);
+        ReleverEtablissements(Fenetre(F));
         QStringList fautes;
         Action(Fenetre(F), fautes);
         Attendre();
+        fautes += EcartsEtablissements();
         Conclure(Nom, fautes);
     });
 }
@@ -610,10 +729,18 @@ void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList
         }
         Journal(u"entrée « %1 »"_s.arg(Libelle(a)));
         const int avant = int(Erreurs().size());
+        const qsizetype editions = EditionsVues().size();
         a->trigger();
         Attendre();
         for (const QString &e : Erreurs().mid(avant))
             Fautes << u"%1, « %2 » : %3"_s.arg(Vue.CodeDossier(), Libelle(a), e);
+        // The reports it showed, against the payslips of each establishment.
+        for (qsizetype i = editions; i < EditionsVues().size(); ++i) {
+            TEditionVue vue = EditionsVues().at(i);
+            if (vue.Titre.isEmpty())
+                vue.Titre = Libelle(a);
+            Fautes += EcartsEtablissementsEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
+        }
         // The previews and windows it left open, as the user closes them before the next one.
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible() && w != Vue.window() && !w->inherits("QMenu"))
@@ -719,10 +846,102 @@ void ProgrammerParcours()
     }).detach();
     CaptureEcran::ImagesSurEchecSeulement();
     SurveillerDialogues();
+    // The reports the engine shows are read as they reach the preview, which then shows them.
+    TPrevisualisationEditions::Afficheur() = [ancien = TPrevisualisationEditions::Afficheur()](
+                                                 TPrevisualisationEditions &Prev,
+                                                 const std::vector<std::shared_ptr<TRapport>> &Rapports) {
+        for (const auto &r : Rapports)
+            EditionsVues() << TEditionVue{Prev.TitreEtat.isEmpty() ? r->Titre() : Prev.TitreEtat, r->Texte()};
+        if (ancien)
+            ancien(Prev, Rapports);
+    };
     Etape(u"premier-ecran"_s,
           [](TFenetreSuperviseur &F, QStringList &Fautes) { PremierEcran(F, Fautes, false); });
     Etape(u"premier-ecran-f5"_s,
           [](TFenetreSuperviseur &F, QStringList &Fautes) { PremierEcran(F, Fautes, true); });
+    // The first dossier's declaration of last month, which the demo leaves in error on purpose (its
+    // ninth employee's NIR carries its key twice), corrected as its README says: the NIR typed back to
+    // its thirteen digits in the employee's frame, the control then finds no error.
+    Etape(u"declaration-corrigee"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        const QString code = F.Source().Dossiers(false).value(0).Code;
+        TFrameSuperviseurDossier &vue = TableauBord(F, code);
+        vue.RevenirPeriodeEnCours();
+        if (vue.IndexPeriode() == 0) {
+            Fautes << code + u" : pas de mois précédent"_s;
+            return;
+        }
+        vue.PeriodePrecedente();
+        Attendre();
+        const auto retour = qScopeGuard([&vue] {
+            vue.RevenirPeriodeEnCours();
+            Attendre();
+        });
+        TGrilleDsn &g = *vue.GrilleDsn();
+        QList<qint64> ids;
+        for (int l = 1; l <= g.NbLignesAffichees(); ++l)
+            if (g.Valeur(u"DSN_ID"_s, l).toLongLong() > 0)
+                ids << g.Valeur(u"DSN_ID"_s, l).toLongLong();
+        bool corrige = false;
+        for (const qint64 id : std::as_const(ids)) {
+            if (corrige)
+                break;
+            int ligne = -1;
+            for (int l = 1; l <= g.NbLignesAffichees(); ++l)
+                if (g.Valeur(u"DSN_ID"_s, l).toLongLong() == id)
+                    ligne = l;
+            QMenu *menu = ligne < 0 ? nullptr : MenuContextuel(g, ligne);
+            QAction *ouvrir = menu ? Entree(*menu, u"Ouvrir la DSN..."_s) : nullptr;
+            if (!ouvrir) {
+                if (menu)
+                    menu->close();
+                continue;
+            }
+            QString resultat;
+            Traitants() << TTraitant{
+                "TFormDetailDsn", [&](QWidget *W) {
+                    auto &fenetre = *static_cast<TFormDetailDsn *>(W);
+                    Attendre();
+                    const auto cliquer = [&](QTreeWidgetItem *Noeud) {
+                        fenetre.TreeViewDecl->scrollToItem(Noeud);
+                        QTest::mouseClick(fenetre.TreeViewDecl->viewport(), Qt::LeftButton, {},
+                                          fenetre.TreeViewDecl->visualItemRect(Noeud).center());
+                        Attendre();
+                    };
+                    for (QTreeWidgetItemIterator it(fenetre.TreeViewDecl); *it && !corrige; ++it) {
+                        cliquer(*it);
+                        for (QLineEdit *nir : fenetre.findChildren<QLineEdit *>(u"EditNIR"_s))
+                            if (nir->isVisible() && nir->isEnabled() && !nir->isReadOnly() &&
+                                nir->text().trimmed().size() == 15) {
+                                Taper(*nir, nir->text().trimmed().left(13), Fautes);
+                                corrige = true;
+                            }
+                    }
+                    if (!corrige || fenetre.TreeViewDecl->topLevelItemCount() == 0)
+                        return;
+                    // Leaving the frame keeps what was typed; the whole declaration
+                    // is then controlled from its top.
+                    cliquer(fenetre.TreeViewDecl->topLevelItem(0));
+                    if (fenetre.XPBitBtnControle && fenetre.XPBitBtnControle->isVisible())
+                        Cliquer(fenetre.XPBitBtnControle);
+                    Attendre();
+                    resultat = fenetre.LabelResultat ? fenetre.LabelResultat->text() : QString();
+                    if (fenetre.LabelErreurs)
+                        resultat += u" ; "_s + fenetre.LabelErreurs->text();
+                }};
+            CliquerEntree(*menu, ouvrir);
+            Traitants().clear();
+            FermerFenetres<TFormDetailDsn>();
+            if (corrige && !resultat.contains(u"aucune anomalie détectée"_s) &&
+                !resultat.contains(u"Erreurs (0)"_s))
+                Fautes << u"%1, DSN %2 corrigée comme le dit le README : le contrôle répond « %3 »"_s
+                              .arg(code)
+                              .arg(id)
+                              .arg(resultat);
+        }
+        if (!corrige)
+            Fautes << u"%1 : aucune déclaration du mois précédent ne porte le NIR trop long à corriger"_s.arg(
+                code);
+    });
     // The dossiers as the first screen lists them when the journey starts.
     CaptureEcran::AjouterEtape(u"dossiers"_s, [](QWidget *W) {
         TFenetreSuperviseur &F = Fenetre(W);
@@ -749,6 +968,7 @@ void ProgrammerParcours()
                     ParcourirMois(F, d.Code, precedent, complet, fautes);
                     // What the dashboard changed shows on the first screen.
                     PremierEcran(F, fautes, false);
+                    fautes += EcartsEtablissements();
                     Conclure(nom, fautes);
                 } catch (const Exception &e) {
                     Journal(e.Message());
@@ -766,6 +986,72 @@ void ProgrammerParcours()
         ParcourirMenu(vue, *vue.MenuEditions(), {}, Fautes);
         // The backup is the step below's, with the path typed; the import windows are the tour's.
         ParcourirMenu(vue, *vue.MenuExportation(), {u"Sauvegarde dossier..."_s}, Fautes);
+    });
+    // The reports of a dossier of several establishments, each establishment's payslips in each.
+    Etape(u"editions-etablissements"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        const QString premier = F.Source().Dossiers(false).value(0).Code;
+        for (const TDossierListe &d : F.Source().Dossiers(false))
+            if (d.Code != premier && EtablissementsVus().contains(d.Code)) {
+                TFrameSuperviseurDossier &vue = TableauBord(F, d.Code);
+                ParcourirMenu(vue, *vue.MenuEditions(), {}, Fautes);
+                return;
+            }
+        Journal(u"aucun autre dossier de plusieurs établissements"_s);
+    });
+    // The payslip output's "Générer" to a PDF file: the file is written and the user told so.
+    Etape(u"sortie-bulletin"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        TFrameSuperviseurDossier &vue = TableauBord(F, F.Source().Dossiers(false).value(0).Code);
+        TGrilleSalaries &g = *vue.GrilleSalaries();
+        TFormPrevisuBulletin *apercu = nullptr;
+        for (int l = g.FixedRows(); l < g.RowCount() && !apercu; ++l) {
+            if (g.Valeur(u"ID"_s, l).toLongLong() <= 0)
+                continue;
+            QMenu *menu = MenuContextuel(g, l);
+            QAction *voir = menu ? Entree(*menu, u"Visualiser bulletin"_s) : nullptr;
+            if (!voir) {
+                if (menu)
+                    menu->close();
+                continue;
+            }
+            CliquerEntree(*menu, voir);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = dynamic_cast<TFormPrevisuBulletin *>(w); b && b->isVisible())
+                    apercu = b;
+        }
+        if (!apercu) {
+            Fautes << u"aucun bulletin à générer"_s;
+            return;
+        }
+        const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"sortie-bulletin.pdf"_s);
+        QFile::remove(pdf);
+        Traitants() << TTraitant{
+            "TFormChoixImpression", [&](QWidget *W) {
+                // The PDF file alone: no printer, mail or filing.
+                for (const char *nom : {"CheckBoxImprimer", "CheckBoxMail", "CheckBoxGed"})
+                    if (auto *c = W->findChild<QCheckBox *>(QLatin1String(nom)))
+                        c->setChecked(false);
+                if (auto *c = W->findChild<QCheckBox *>(u"CheckBoxPdf"_s))
+                    c->setChecked(true);
+                if (auto *c = W->findChild<QCheckBox *>(u"CheckBoxOuvrirPDF"_s))
+                    c->setChecked(false);
+                if (auto *e = W->findChild<QLineEdit *>(u"EditCheminNomPDF"_s))
+                    e->setText(pdf);
+                if (auto *b = W->findChild<QAbstractButton *>(u"XPBitBtnGenerer"_s))
+                    Cliquer(b);
+                Attendre();
+            }};
+        const qsizetype vus = Dialogues().size();
+        apercu->ToolButtonImprimerClick();
+        Attendre();
+        Traitants().clear();
+        bool dit = false;
+        for (qsizetype i = vus; i < Dialogues().size(); ++i)
+            dit = dit || Dialogues().at(i).Texte.startsWith(u"Génération terminée"_s);
+        if (!QFileInfo(pdf).size())
+            Fautes << u"« Générer » n'a pas écrit %1"_s.arg(pdf);
+        else if (!dit)
+            Fautes << u"« Générer » a écrit le bulletin sans le dire"_s;
+        FermerFenetres<TFormPrevisuBulletin>();
     });
     Etape(u"sauvegarde"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
         SauvegarderRestaurer(F, F.Source().Dossiers(false).value(0).Code, Fautes);

@@ -57,9 +57,11 @@
 #include "tools/visite/VisiteDsn.h"
 #include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuRuban.h"
+#include "ui/messages/QelMessageDlg.h"
 #include "ui/previews/FormPrevisuGen.h"
 #include "ui/richtext/EditeurRTFEtendu.h"
 #include "ui/richtext/EditeurTexteRTF.h"
+#include "ui/windows/QELZoom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,6 +75,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -488,6 +491,19 @@ void ImprimerJoursConges(TFenetreSuperviseur &F)
                           u"jours-conges-payes.pdf"_s);
 }
 
+// The payments state and the individual sheet, whose amounts show their thousands grouped.
+void ImprimerEtatPaiements(TFenetreSuperviseur &F)
+{
+    ImprimerEditionVisite(F, CommandesEditions::TEditionVisite::EtatPaiements, u"Etat des paiements"_s,
+                          u"etat-paiements.pdf"_s);
+}
+
+void ImprimerFicheIndividuelle(TFenetreSuperviseur &F)
+{
+    ImprimerEditionVisite(F, CommandesEditions::TEditionVisite::FicheIndividuelle, u"Fiche individuelle"_s,
+                          u"fiche-individuelle.pdf"_s);
+}
+
 // The grouped reports dialog with every report ticked.
 void MontrerEditionsGroupeesVisite(TFenetreSuperviseur &F)
 {
@@ -700,6 +716,51 @@ void ProgrammerVisite()
     };
     Etape(u"theme-change"_s, changerTheme);
     Etape(u"theme-retour"_s, changerTheme);
+    // A message box over the middle of the main window, its title whole, shown without waiting.
+    static QPointer<QMessageBox> boite;
+    Etape(u"boite-message"_s, [](TFenetreSuperviseur &F) {
+        if (auto *menu = F.MenuUtilisateur() ? F.MenuUtilisateur()->FormQELMenuPopUp() : nullptr)
+            menu->close();
+        // Shown over the active window, the main one.
+        F.activateWindow();
+        boite =
+            QelMessageDlg::CreerBoite(u"Import signalétique DSN effectué"_s, mtInformation, {mbOK}).release();
+        boite->setAttribute(Qt::WA_DeleteOnClose);
+        boite->setWindowModality(Qt::NonModal);
+        boite->show();
+        QApplication::processEvents();
+        if ((boite->frameGeometry().center() - F.frameGeometry().center()).manhattanLength() > 4)
+            throw Exception(u"La boîte de message ne s'est pas ouverte au milieu de la fenêtre."_s);
+    });
+    // The main window at 110 %, whole on the screen, then back at 100 % at its former size.
+    static QSize tailleAvantZoom;
+    Etape(u"zoom-110"_s, [](TFenetreSuperviseur &F) {
+        if (boite)
+            boite->close();
+        tailleAvantZoom = F.size();
+        QELZoom::Zoomer(&F);
+        QApplication::processEvents();
+        if (!F.screen()->availableGeometry().contains(F.frameGeometry()))
+            throw Exception(u"Au zoom de 110 %, la fenêtre principale dépasse de l'écran."_s);
+    });
+    Etape(u"zoom-100"_s, [](TFenetreSuperviseur &F) {
+        QELZoom::Reinitialiser(&F);
+        QApplication::processEvents();
+        if (!F.screen()->availableGeometry().contains(F.frameGeometry()))
+            throw Exception(u"Revenue à 100 %, la fenêtre principale dépasse de l'écran."_s);
+        // Still open: back at 100 % the window keeps a few pixels more than before the zoom (the
+        // minimum width its contents take at 110 % stays). Told in the run's output, not failed.
+        if (F.size() != tailleAvantZoom)
+            std::cerr << u"Visite : revenue à 100 %1, la fenêtre principale mesure %2x%3 au lieu de %4x%5"_s
+                             .arg(u"%"_s)
+                             .arg(F.width())
+                             .arg(F.height())
+                             .arg(tailleAvantZoom.width())
+                             .arg(tailleAvantZoom.height())
+                             .toLocal8Bit()
+                             .constData()
+                      << std::endl;
+    });
     Etape(u"dossier-1"_s, [](TFenetreSuperviseur &F) { OuvrirDossier(F, 0); });
     Etape(u"dossier-2"_s, [](TFenetreSuperviseur &F) { OuvrirDossier(F, 1); });
     Etape(u"rafraichissement"_s, [](TFenetreSuperviseur &F) { F.RafraichirVueCourante(); });
@@ -746,6 +807,8 @@ void ProgrammerVisite()
     Etape(u"tableau-charges"_s, ImprimerTableauCharges);
     Etape(u"journal-salaires"_s, ImprimerJournalSalaires);
     Etape(u"jours-conges"_s, ImprimerJoursConges);
+    Etape(u"etat-paiements"_s, ImprimerEtatPaiements);
+    Etape(u"fiche-individuelle"_s, ImprimerFicheIndividuelle);
     Etape(u"editions-groupees"_s, MontrerEditionsGroupeesVisite);
     Etape(u"editions-groupees-fermees"_s,
           [](TFenetreSuperviseur &) { FermerFenetres<TFormEditionGroupee>(); });

@@ -203,18 +203,24 @@ void TFormQELMenuPopUpUtilisateur::Remplir(bool AfficherInfosUtilisateur, bool A
         DessinerImageUtilisateur();
     }
 
-    // The lines of the items, rebuilt at each opening; hidden items get none, separators always do.
+    // The lines of the items, rebuilt at each opening; hidden items get none.
     while (QLayoutItem *element = LayoutElements->takeAt(LayoutElements->count() - 1)) {
         delete element->widget();
         delete element;
     }
     if (Elements) {
+        // A separator stands only between two lines: none at the head, at the foot or twice in a row,
+        // where hidden items would leave one.
+        bool separateur = false;
         for (QAction *action : Elements->actions()) {
             if (!action->isVisible())
                 continue;
             if (action->isSeparator()) {
-                LayoutElements->addWidget(new TQELMenuItemSeparateur(StackPanelElements));
+                separateur = LayoutElements->count() > 0;
             } else {
+                if (separateur)
+                    LayoutElements->addWidget(new TQELMenuItemSeparateur(StackPanelElements));
+                separateur = false;
                 auto *ligne = new TQELMenuItemPanel(StackPanelElements);
                 ligne->SetAction(action);
                 LayoutElements->addWidget(ligne);
@@ -224,10 +230,13 @@ void TFormQELMenuPopUpUtilisateur::Remplir(bool AfficherInfosUtilisateur, bool A
 
     LabelValeurZoom->setText(u"(%1 %)"_s.arg(QELZoom::ObtenirZoomEnCours().Texte));
 
-    // A separator closes its section, except under the last of the three sections shown alone.
-    QELMenuItemSeparateurInfosUtil->setHidden(!AfficherInfosUtilisateur || (!AfficherZoom && !AfficherTheme));
-    QELMenuItemSeparateurZoom->setHidden(!AfficherZoom || (!AfficherTheme && !AfficherInfosUtilisateur));
-    QELMenuItemSeparateurTheme->setHidden(!AfficherTheme || (!AfficherZoom && !AfficherInfosUtilisateur));
+    // A separator closes its section when something shows below it: the window never ends on an
+    // empty line.
+    const bool elements = LayoutElements->count() > 0;
+    QELMenuItemSeparateurInfosUtil->setHidden(!AfficherInfosUtilisateur ||
+                                              (!AfficherZoom && !AfficherTheme && !elements));
+    QELMenuItemSeparateurZoom->setHidden(!AfficherZoom || (!AfficherTheme && !elements));
+    QELMenuItemSeparateurTheme->setHidden(!AfficherTheme || !elements);
     adjustSize();
 }
 

@@ -9,10 +9,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHash>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QThread>
 
@@ -116,12 +120,92 @@ QPixmap Icone(TMsgDlgType type, const QStyle &Style)
 
 const char *const ProprieteResultat = "ResultatModal";
 
+// The window the box belongs to: the caller's, else the modal window on top, else the active one,
+// else the program's largest window on screen.
+QWidget *FenetreDeReference(const QWidget *Boite, QWidget *Appel)
+{
+    const auto valable = [Boite](QWidget *W) { return W && W != Boite && W->isVisible() ? W : nullptr; };
+    if (QWidget *w = valable(Appel ? Appel->window() : nullptr))
+        return w;
+    if (QWidget *w = valable(QApplication::activeModalWidget()))
+        return w;
+    if (QWidget *w = valable(QApplication::activeWindow()))
+        return w;
+    QWidget *plusGrande = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (valable(w) && !w->inherits("QMenu") &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
+            (!plusGrande || w->width() * w->height() > plusGrande->width() * plusGrande->height()))
+            plusGrande = w;
+    return plusGrande;
+}
+
+// The program's box: over the middle of the window it belongs to (a window without parent would go
+// wherever the window system puts it, often the screen's corner), and wide enough for its title as the
+// window system shows it, with the program's name after it, beside the title bar's buttons.
+class TBoiteMessage : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    QPointer<QWidget> Appel;
+
+protected:
+    void showEvent(QShowEvent *Event) override
+    {
+        QString titre = windowTitle();
+        if (!QGuiApplication::applicationDisplayName().isEmpty() &&
+            titre != QGuiApplication::applicationDisplayName())
+            titre += u" \u2014 "_s + QGuiApplication::applicationDisplayName();
+        QFont police = QApplication::font("QMdiSubWindowTitleBar");
+        police.setBold(true);
+        // The icon before the title and the three buttons after it.
+        const int boutons = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        int largeur = QFontMetrics(police).horizontalAdvance(titre) + boutons;
+        QWidget *reference = FenetreDeReference(this, Appel);
+        const QScreen *ecran = reference ? reference->screen() : screen();
+        const QRect zone = ecran ? ecran->availableGeometry() : QRect();
+        if (zone.isValid())
+            largeur = qMin(largeur, zone.width() * 9 / 10);
+        // The box sizes itself from its layout's minimum width at every change: a strut in the layout
+        // holds the width the title needs.
+        if (auto *grille = qobject_cast<QGridLayout *>(layout())) {
+            const QMargins marges = grille->contentsMargins();
+            const int interieur = qMax(0, largeur - marges.left() - marges.right());
+            if (!FEntretoise) {
+                FEntretoise = new QSpacerItem(interieur, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+                grille->addItem(FEntretoise, grille->rowCount(), 0, 1, grille->columnCount());
+            } else {
+                FEntretoise->changeSize(interieur, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+            }
+            grille->invalidate();
+        }
+        QMessageBox::showEvent(Event);
+        if (width() < largeur)
+            setFixedWidth(largeur);
+        if (!reference || !zone.isValid())
+            return;
+        QRect cadre = frameGeometry();
+        cadre.moveCenter(reference->frameGeometry().center());
+        // Whole inside the screen, even over a window partly out of it.
+        cadre.moveLeft(
+            qBound(zone.left(), cadre.left(), qMax(zone.left(), zone.right() - cadre.width() + 1)));
+        cadre.moveTop(qBound(zone.top(), cadre.top(), qMax(zone.top(), zone.bottom() - cadre.height() + 1)));
+        move(cadre.topLeft());
+    }
+
+private:
+    QSpacerItem *FEntretoise = nullptr;
+};
+
 class TBoite
 {
 public:
-    TBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons)
+    TBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons, QWidget *appel)
         : FBoite(QelMessageDlg::CreerBoite(message, type, boutons))
     {
+        // The box stands over the caller's window.
+        static_cast<TBoiteMessage &>(*FBoite).Appel = appel;
         for (QAbstractButton *bouton : FBoite->buttons())
             FResultats.insert(bouton, bouton->property(ProprieteResultat).toInt());
     }
@@ -189,7 +273,7 @@ int ReponseMacro(const QString &message, TMsgDlgButtons boutons, quint16 defaut)
 }
 
 int AfficherBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons, quint16 defaut,
-                  const QString &libelleOK, int largeurOK)
+                  const QString &libelleOK, int largeurOK, QWidget *appel)
 {
     if (!PeutAfficher()) {
         QELLog::Ecrire(u"_MessageDlg"_s, message);
@@ -200,13 +284,13 @@ int AfficherBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons bouto
     if (EtatMacro::MacroEnCours()) {
         reponse = ReponseMacro(message, boutons, defaut);
         if (reponse != mrNone) {
-            TBoite boite(message, type, boutons);
+            TBoite boite(message, type, boutons, appel);
             boite.AjusterOK(libelleOK, largeurOK);
             boite.Montrer(QelMessageDlg::DureeAffichageMacro);
         }
     }
     if (reponse == mrNone) {
-        TBoite boite(message, type, boutons);
+        TBoite boite(message, type, boutons, appel);
         boite.AjusterOK(libelleOK, largeurOK);
         reponse = boite.Executer();
     }
@@ -221,13 +305,12 @@ int Afficher(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButto
              quint16 Defaut, QWidget *FormAppel)
 {
     Q_UNUSED(HelpCtx);
-    Q_UNUSED(FormAppel);
-    return AfficherBoite(AMessage, DlgType, AButtons, Defaut, QString(), 0);
+    return AfficherBoite(AMessage, DlgType, AButtons, Defaut, QString(), 0, FormAppel);
 }
 
 int AfficherBoutonOK(const QString &AMessage, TMsgDlgType DlgType, const QString &Libelle, int Largeur)
 {
-    return AfficherBoite(AMessage, DlgType, TMsgDlgButtons{mbOK}, 0, Libelle, Largeur);
+    return AfficherBoite(AMessage, DlgType, TMsgDlgButtons{mbOK}, 0, Libelle, Largeur, nullptr);
 }
 
 int AfficherFMT(const QString &AMessage, const QVariantList &Args, TMsgDlgType DlgType,
@@ -244,7 +327,7 @@ void DefinirAttenteAffichageMacro(std::function<void(int)> Attente)
 std::unique_ptr<QMessageBox> CreerBoite(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons)
 {
     auto boite =
-        std::make_unique<QMessageBox>(QMessageBox::NoIcon, Titre(DlgType), AMessage, QMessageBox::NoButton);
+        std::make_unique<TBoiteMessage>(QMessageBox::NoIcon, Titre(DlgType), AMessage, QMessageBox::NoButton);
     boite->setIconPixmap(Icone(DlgType, *boite->style()));
     QHash<TMsgDlgBtn, QAbstractButton *> parBouton;
     for (const TBouton &b : Boutons) {

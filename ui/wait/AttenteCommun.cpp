@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QThread>
+#include <QTimer>
 
 TPanneauTheme::TPanneauTheme(QWidget *Parent)
     : QFrame(Parent)
@@ -35,6 +36,52 @@ bool ToucheEchap(QKeyEvent *Event, QAbstractButton *Annuler)
         Annuler->click();
     Event->accept();
     return true;
+}
+
+namespace {
+
+// Watches the window's first showing and first painting.
+class TLancement : public QObject
+{
+public:
+    TLancement(QWidget *Fenetre, std::function<void()> Action)
+        : QObject(Fenetre)
+        , FAction(std::move(Action))
+    {
+        Fenetre->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Objet, QEvent *Event) override
+    {
+        // The filter sees the paint before the window handles it: the action waits for the loop,
+        // by which time the painted window has gone to the screen.
+        if (Event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { Lancer(); });
+        else if (Event->type() == QEvent::Show)
+            QTimer::singleShot(1000, this, [this] { Lancer(); });
+        return QObject::eventFilter(Objet, Event);
+    }
+
+private:
+    void Lancer()
+    {
+        if (FLance)
+            return;
+        FLance = true;
+        parent()->removeEventFilter(this);
+        FAction();
+    }
+
+    std::function<void()> FAction;
+    bool FLance = false;
+};
+
+} // namespace
+
+void LancerApresAffichage(QWidget *Fenetre, std::function<void()> Action)
+{
+    new TLancement(Fenetre, std::move(Action));
 }
 
 } // namespace AttenteCommun

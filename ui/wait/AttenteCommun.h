@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class QAbstractButton;
 class QKeyEvent;
 
@@ -23,5 +25,10 @@ bool FenetresPossibles();
 // Escape under running work: the cancel button when one is shown (may be null), never a close. True
 // when the key was handled.
 bool ToucheEchap(QKeyEvent *Event, QAbstractButton *Annuler);
+// Runs Action once, from the event loop, after the window has painted itself for the first time: a
+// treatment that holds the main thread from its start would otherwise leave the window blank, the
+// screen showing whatever lay beneath it. A window the window system never asks to paint (out of
+// sight) starts it a second after it showed.
+void LancerApresAffichage(QWidget *Fenetre, std::function<void()> Action);
 
 } // namespace AttenteCommun

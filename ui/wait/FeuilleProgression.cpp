@@ -161,6 +161,11 @@ TFormProgression::TFormProgression(QWidget *Parent)
     disposition->addWidget(PanelAnnuler);
 
     setMinimumWidth(360);
+    // The steps run on the main thread: they start once the window shows its text and bar.
+    AttenteCommun::LancerApresAffichage(this, [this] {
+        if (SurActivation)
+            SurActivation();
+    });
 }
 
 void TFormProgression::Terminer()
@@ -168,18 +173,6 @@ void TFormProgression::Terminer()
     FTermine = true;
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
-}
-
-void TFormProgression::showEvent(QShowEvent *Event)
-{
-    QDialog::showEvent(Event);
-    if (!FLance) {
-        FLance = true;
-        QTimer::singleShot(0, this, [this] {
-            if (SurActivation)
-                SurActivation();
-        });
-    }
 }
 
 void TFormProgression::keyPressEvent(QKeyEvent *Event)

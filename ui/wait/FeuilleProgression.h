@@ -74,17 +74,15 @@ public:
     TPanneauTheme *PanelAnnuler = nullptr;
     TXPBitBtn *BitBtnAnnuler = nullptr;
 
-    // Runs once, when the window is first shown.
+    // Runs once, when the window has first painted itself on screen.
     std::function<void()> SurActivation;
     // Set once the steps are over: only then may the window close.
     void Terminer();
 
 protected:
-    void showEvent(QShowEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    bool FLance = false;
     bool FTermine = false;
 };

@@ -59,6 +59,8 @@ TFormAttente::TFormAttente(TAttente *Owner)
     connect(XPBitBtnAnnuler, &QPushButton::clicked, this, &TFormAttente::Annuler);
 
     setMinimumWidth(360);
+    // The treatment runs on the main thread: it starts once the window shows its message.
+    AttenteCommun::LancerApresAffichage(this, [this] { LancerTraitement(); });
 }
 
 TFormAttente::~TFormAttente()
@@ -91,16 +93,6 @@ void TFormAttente::Rafraichir()
 {
     if (isVisible())
         QCoreApplication::processEvents();
-}
-
-void TFormAttente::showEvent(QShowEvent *Event)
-{
-    TFicheMacro::showEvent(Event);
-    // The treatment starts once the window is on screen, from its own event loop.
-    if (!FLance) {
-        FLance = true;
-        QTimer::singleShot(0, this, &TFormAttente::LancerTraitement);
-    }
 }
 
 void TFormAttente::LancerTraitement()

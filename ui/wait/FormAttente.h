@@ -42,7 +42,6 @@ public:
     static void ExecuterAvecFenetre(TAttente &Attente);
 
 protected:
-    void showEvent(QShowEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 
@@ -55,7 +54,6 @@ private:
     bool FErreur = false;
     bool FTraitementEnCours = false;
     bool FTraitementAnnule = false;
-    bool FLance = false;
     bool FTermine = false;
     TEvenementManuel FEventAnnuler;
 };

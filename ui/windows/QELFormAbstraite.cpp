@@ -191,6 +191,11 @@ void TQELFormAbstraite::Redimensionner(int Cible)
 
     FPixelsPerInch = Cible;
     if (FTailleConception.width() > 0 && FTailleConception.height() > 0 &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         resize(ClientSizeConception());
+        // A zoom on a window already on screen must not push it past the screen's edges (its status
+        // bar out of sight); its design size stays, so that the way back gives the former size.
+        if (isVisible())
+            TQelMultiEcrans::GarderDansEcran(this);
+    }
 }

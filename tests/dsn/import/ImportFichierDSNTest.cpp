@@ -412,8 +412,10 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
 {
     QStringList messages;
     TFormImportDSN form;
-    form.Message = [&](const QString &Texte, int) {
+    QList<int> types;
+    form.Message = [&](const QString &Texte, int Type) {
         messages << Texte;
+        types << Type;
         return mrOk;
     };
     form.Preparer(5, Base.get(), u"Dossier test"_s, u"DT"_s, u"00011"_s, u"202401"_s);
@@ -424,7 +426,7 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     QFile::copy(*FGenere, Dir.filePath(u"a-fevrier.dsn"_s));
     ASSERT_EQ(TFormImportDSN::ListerFichiers({Dir.path()}).size(), 3);
     form.ChoisirChemins({Dir.path()});
-    EXPECT_EQ(form.EditChoixFichier()->text(), u"3 fichiers séléctionnés"_s);
+    EXPECT_EQ(form.EditChoixFichier()->text(), u"3 fichiers sélectionnés"_s);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"c-bulletin.pdf : Le fichier n'a pas une extension DSN correcte"_s));
     EXPECT_TRUE(messages[0].endsWith(u"2 fichier(s) sur 3 importé(s)"_s));
@@ -462,6 +464,8 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     form.XPBitBtnOkClick();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], u"Import signalétique DSN effectué"_s);
+    // A success is told as a piece of information, not asked as a question.
+    EXPECT_EQ(types.value(types.size() - 1), mtInformation);
     EXPECT_EQ(form.result(), mrOk);
     EXPECT_EQ(Valeur(u"SELECT GROUP_CONCAT(ETAB_MATRICULE ORDER BY ETAB_NIC) FROM ETABLISSEMENT"_s),
               u"DT,SEC"_s);
