@@ -211,10 +211,9 @@ void TEditionContrat::ChargerDonnees()
     Texte(u"ETAB_CP"_s, v(u"ETAB_CODE_POSTAL"_s));
     Texte(u"ETAB_COMMUNE"_s, v(u"ETAB_VILLE"_s));
     Texte(u"ETAB_VILLE"_s, v(u"ETAB_VILLE"_s));
-    // The establishment's title (the label the client component gives it) when its record has one;
-    // else the town, as the models have always been given it.
-    const QString titreEtab = v(u"ETAB_TITRE"_s).trimmed();
-    Texte(u"ETAB_CIV"_s, titreEtab.isEmpty() ? v(u"ETAB_VILLE"_s) : titreEtab);
+    // The models print it as the place of signature ("Fait à ..."): the establishment's town, whatever
+    // title its record carries.
+    Texte(u"ETAB_CIV"_s, v(u"ETAB_VILLE"_s));
     Texte(u"ETAB_SIRET"_s, v(u"ETAB_SIREN"_s) + v(u"ETAB_NIC"_s));
     const QString civilite = EditionContrats::Civilite(v(u"SAL_TITRE"_s));
     Texte(u"SAL_CIVILITE"_s, civilite);

@@ -315,11 +315,22 @@ QStringList GenererFichierETEBAC(const QString &CheminFichier, const TTableVirem
 void MarquerBulletinsVires(const TTableVirements &Table, const QString &DateVirDSB, TQELPaieDatabase &Dossier)
 {
     Dossier.EnTransaction([&] {
-        for (const TLigneVirement &l : Table)
-            if (l.bul_id != 0)
-                Dossier.ExecuterSQL(u"update DONNEES_SUPERVISEUR_BULLETIN set DSB_DATE_BUL_VIREMENT = :D "
-                                    "where BUL_ID = :B"_s,
-                                    {{u"D"_s, DateVirDSB}, {u"B"_s, l.bul_id}});
+        for (const TLigneVirement &l : Table) {
+            if (l.bul_id == 0)
+                continue;
+            Dossier.ExecuterSQL(u"update DONNEES_SUPERVISEUR_BULLETIN set DSB_DATE_BUL_VIREMENT = :D "
+                                "where BUL_ID = :B"_s,
+                                {{u"D"_s, DateVirDSB}, {u"B"_s, l.bul_id}});
+            // What the file paid stays recorded when the mark goes (a devalidation clears it).
+            Dossier.ExecuterSQL(
+                u"insert into VIREMENT_EFFECTUE (VE_PERIODE, CTT_ID, BUL_ID, SAL_ID, VE_R_MONTANT, "
+                "VE_DATE_EXECUTION) select substring(BUL_DATE_DEB, 1, 6), CTT_ID, BUL_ID, :S, :M, :D from "
+                "BULLETIN where BUL_ID = :B"_s,
+                {{u"S"_s, l.sal_id},
+                 {u"M"_s, MontantAuCentime(l.montant).ToDouble()},
+                 {u"D"_s, DateVirDSB},
+                 {u"B"_s, l.bul_id}});
+        }
     });
 }
 

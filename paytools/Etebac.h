@@ -59,7 +59,9 @@ QStringList GenererFichierETEBAC(const QString &CheminFichier, const TTableVirem
                                  const QString &DateVirETEBAC, const QString &DateVirDSB,
                                  const QString &LibVirement, const NET::QELVeyClientCOM::TypeBanque &Banque,
                                  TQELPaieDatabase &Dossier, bool Marquer = true);
-// Records DateVirDSB on every payslip of the table, in one transaction.
+// Records DateVirDSB on every payslip of the table and, in VIREMENT_EFFECTUE, what the run paid for
+// each (the payslip's period and contract, the amount at the cent, the execution date), in one
+// transaction.
 void MarquerBulletinsVires(const TTableVirements &Table, const QString &DateVirDSB,
                            TQELPaieDatabase &Dossier);
 

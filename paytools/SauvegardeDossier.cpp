@@ -129,6 +129,12 @@ void Etape(const QString &Nom)
         EtapeEnCours()(Nom);
 }
 
+std::function<bool(bool)> &ReponseService()
+{
+    static std::function<bool(bool)> reponse;
+    return reponse;
+}
+
 // The working folders of backups and restores (private, named after their process, swept).
 const QString PrefixeSauvegarde = u"qelsvg-"_s;
 const QString PrefixeArchive = u".qelsvg-"_s;
@@ -185,6 +191,15 @@ QString Scalaire(TQELPaieDatabase &Base, const QString &Sql, const TValeursSQL &
 {
     const auto q = Base.CreerQuery(Sql, Valeurs);
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
+}
+
+// Whether the payroll base holds the table of the progress rows a restore loads with it.
+bool TableEnAttentePresente(TQELPaieDatabase &Paie)
+{
+    return Scalaire(Paie,
+                    u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                    "UPPER(TABLE_NAME) = :NOM"_s,
+                    {{u"NOM"_s, TableEnAttente}}) != u"0"_s;
 }
 
 } // namespace
@@ -334,6 +349,26 @@ void TRestaure::DefinirEtape(std::function<void(const QString &)> Etape)
     EtapeEnCours() = std::move(Etape);
 }
 
+void TRestaure::DefinirReponseService(std::function<bool(bool Reponse)> Reponse)
+{
+    ReponseService() = std::move(Reponse);
+}
+
+bool TRestaure::BasesRemplacees(const QString &CodeDossier, const QString &Adresse, const QByteArray &Lignes)
+{
+    try {
+        TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
+        if (!TableEnAttentePresente(paie))
+            return false;
+        return Scalaire(paie,
+                        u"SELECT COUNT(*) FROM %1 WHERE ADR_ID = :ADR AND LIGNES = :L"_s.arg(TableEnAttente),
+                        {{u"ADR"_s, Adresse.toLongLong()}, {u"L"_s, QString::fromLatin1(Lignes)}}) != u"0"_s;
+    } catch (const std::exception &e) {
+        throw Exception(u"La restauration du dossier %1 n'a pas abouti et l'état de ses données n'a pas pu "
+                        "être vérifié : %2"_s.arg(CodeDossier, QString::fromUtf8(e.what())));
+    }
+}
+
 TRestaure::TRestaure(TEnvironnementSauvegarde Environnement)
     : FEnv(std::move(Environnement))
 {}
@@ -451,10 +486,7 @@ void TRestaure::ExtraireSauvegarde(const QString &NomCheminFichier, const QStrin
 bool TRestaure::TerminerRestauration(const QString &CodeDossier)
 {
     TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
-    if (Scalaire(paie,
-                 u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
-                 "UPPER(TABLE_NAME) = :NOM"_s,
-                 {{u"NOM"_s, TableEnAttente}}) == u"0"_s)
+    if (!TableEnAttentePresente(paie))
         return false;
     const auto q = paie.CreerQuery(u"SELECT ADR_ID, LIGNES FROM %1"_s.arg(TableEnAttente));
     // Emptied once done: the program's account changes data, never a table.
@@ -503,6 +535,7 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
             Progression(Position);
     };
     FAvancementEnAttente = false;
+    FSansReponse = false;
     const QString a = CodeDossierArchive(NomCheminFichier);
     const QString &t = CodeDossier;
     if (!CodeValide(a))
@@ -609,8 +642,21 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
         EcrireFichierPrive(dumpComplet, source.readAll() + QELZip::CompresserOctetsGZIP(fin));
     }
     const bool avecDsn = QFileInfo::exists(dumpDsn);
-    if (!outils.RestaurerBases(dumpComplet, BasePaie(t), avecDsn ? dumpDsn : QString(), BaseDsn(t)))
-        return false;
+    bool reponse = outils.RestaurerBases(dumpComplet, BasePaie(t), avecDsn ? dumpDsn : QString(), BaseDsn(t));
+    if (ReponseService())
+        reponse = ReponseService()(reponse);
+    if (!reponse) {
+        // No success said does not mean nothing was done: a service that stops right after swapping the
+        // bases leaves the dossier with the archive's data, which the progress rows loaded with them
+        // tell (both bases are swapped together or neither).
+        if (!BasesRemplacees(t, QString::fromLatin1(QByteArray::number(AdresseIdDossier.toLongLong())),
+                             lignes.toHex()))
+            return false;
+        FSansReponse = true;
+        QELLog::Signaler(
+            u"Restauration du dossier %1 : le service n'a pas confirmé la restauration, mais les "
+            "bases du dossier sont celles de la sauvegarde."_s.arg(t));
+    }
     Etape(u"remplace"_s);
     progression(2);
     // The bases are the archive's now: whatever happens next, the restore has taken place.
@@ -660,7 +706,9 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
             return irArchiveAbsente;
         if (!RestaurationDossier(NomCheminFichier, CheminDecompression, CodeDossier, AdresseIdDossier))
             return irEchec;
-        return FAvancementEnAttente ? irRestaureSansAvancement : irRestaure;
+        return FSansReponse           ? irRestaureSansReponse
+               : FAvancementEnAttente ? irRestaureSansAvancement
+                                      : irRestaure;
     } catch (const std::exception &e) {
         throw Exception(
             u"Erreur lors de la restauration du dossier (%1) !"_s.arg(QString::fromUtf8(e.what())));

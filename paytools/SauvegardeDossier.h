@@ -68,6 +68,9 @@ public:
     // Called at each step of a backup with its name ("dumps", "zip" as the archive begins, "renomme"
     // before the archive takes its place); the tests that kill a backup half-way stop there.
     static void DefinirEtape(std::function<void(const QString &Etape)> Etape);
+    // What the restore receives of the SQL tools service's answer to the swap of the bases (the answer
+    // itself by default); the tests lose it as a service that dies right after the swap would.
+    static void DefinirReponseService(std::function<bool(bool Reponse)> Reponse);
 
     // Writes the archive Chemin for the dossier, mode 0600; false when a step fails (the file at
     // Chemin is then the one that was there). The archive is written in a private folder beside
@@ -103,6 +106,9 @@ public:
     // once the bases are swapped, "avancement" before the progress rows commit); the tests that kill
     // a restore half-way stop there.
     static void DefinirEtape(std::function<void(const QString &Etape)> Etape);
+    // What the restore receives of the SQL tools service's answer to the swap of the bases (the answer
+    // itself by default); the tests lose it as a service that dies right after the swap would.
+    static void DefinirReponseService(std::function<bool(bool Reponse)> Reponse);
 
     explicit TRestaure(TEnvironnementSauvegarde Environnement);
 
@@ -130,14 +136,17 @@ public:
     // every path the extracted files deleted and the lock cleared. An error raises Exception "Erreur
     // lors de la restauration du dossier (...) !" once the lock is cleared.
     // irRestaureSansAvancement: the bases are restored but the progress rows could not be committed;
-    // they are at the dossier's next opening.
+    // they are at the dossier's next opening. irRestaureSansReponse: the service answered no success,
+    // but the dossier's bases are the archive's (the service stopped after swapping them); the progress
+    // rows may be owed too (AvancementEnAttente). irEchec leaves the dossier's bases as they were.
     enum TIssue {
         irRestaure,
         irEchec,
         irEnCours,
         irValeurInattendue,
         irArchiveAbsente,
-        irRestaureSansAvancement
+        irRestaureSansAvancement,
+        irRestaureSansReponse
     };
     TIssue Restaurer(const QString &NomCheminFichier, const QString &CheminDecompression,
                      const QString &CodeDossier, const QString &AdresseIdDossier);
@@ -156,6 +165,9 @@ public:
     // restore of the dossier runs. True when something was completed.
     bool ReprendreRestauration(const QString &CodeDossier);
 
+    // After the last restore: whether the progress rows are owed to the dossier's next opening.
+    bool AvancementEnAttente() const { return FAvancementEnAttente; }
+
 private:
     void RestaurerAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier);
     // Refuses an archive holding any entry but those of a backup of CodeArchive, then extracts it.
@@ -164,6 +176,11 @@ private:
     // Commits the progress rows a swapped payroll base still holds; false when it holds none.
     bool TerminerRestauration(const QString &CodeDossier);
 
+    // Whether the payroll base of the dossier holds what this restore loaded into it (the progress rows
+    // Lignes for the address Adresse): the swap took place.
+    bool BasesRemplacees(const QString &CodeDossier, const QString &Adresse, const QByteArray &Lignes);
+
     TEnvironnementSauvegarde FEnv;
     bool FAvancementEnAttente = false;
+    bool FSansReponse = false;
 };

@@ -12,13 +12,12 @@
 #include "platform/dataset/Field.h"
 #include "reports/GenererEdition.h"
 #include "reports/GestionOrgs.h"
-
-#ifdef QEL_AVEC_CALCUL_BORDEREAU
 #include "reports/calcul/CalculBordereau.h"
-#endif
 
 #include <QDate>
 #include <QSet>
+
+#include <optional>
 
 #include <algorithm>
 #include <atomic>
@@ -249,7 +248,20 @@ void TTotauxTabCharges::PrendreTaux(Currency Sal, Currency Pat)
     if (TauxSal == Currency() && TauxPat == Currency()) {
         TauxSal = Sal;
         TauxPat = Pat;
+    } else if ((Sal != Currency() || Pat != Currency()) && (Sal != TauxSal || Pat != TauxPat)) {
+        TauxDifferents = true;
     }
+}
+
+TTotauxTabCharges TTotauxTabCharges::TauxImprimes() const
+{
+    TTotauxTabCharges t = *this;
+    // One rate beside the bases and amounts of several: the first would not be what they carry.
+    if (TauxDifferents && Base != Currency()) {
+        t.TauxSal = TCalculBordereau::TauxPorte(MontantSal, Base);
+        t.TauxPat = TCalculBordereau::TauxPorte(MontantPat, Base);
+    }
+    return t;
 }
 
 void TTotauxTabCharges::CumulerDonneesOrg(Currency B, Currency Sal, Currency Pat)
@@ -288,6 +300,13 @@ struct TEditionTabCharges::TLigneOrg
 };
 
 namespace {
+
+// The membership line an organisation's line names when its membership is unknown (ADH -1), else 0:
+// the lines of one unknown membership go together.
+int AdhesionInconnue(int Adh, int Aff)
+{
+    return Adh == -1 ? Aff : 0;
+}
 
 // The groups of the period's lines with an employee or employer amount that an organisation's row may
 // take, of one establishment, per contract, payroll item, membership line and rates: a line's membership
@@ -679,28 +698,37 @@ void TEditionTabCharges::Charger()
               "adhesion_ligne AL on AL.AL_ID = CAL.AL_ID"_s,
               {}, u"CAL_ID"_s);
 
+    TDataSet &table = *FParent->GetKbmMemTable();
+    // The establishments with payslips in the period that print nothing, or whose URSSAF rows cannot
+    // print, each with the reason the report gives.
+    QList<std::pair<int, QString>> omis;
     for (int etab : etabs) {
         if (lectureOrgs)
             lectureOrgs->Demander(etab);
         FTables->Etab->FindKey({etab});
+        const int avant = table.RecordCount();
         std::unique_ptr<TLignesPeriode> lignesPeriode = ObtenirLignesPeriode();
         std::unique_ptr<TDataSet> lignes = ObtenirDonneesURSSAF(*lignesPeriode);
         // The computation moves the establishment table: it stands on this one again.
         FTables->Etab->FindKey({etab});
-        if (!lignes || lignes->IsEmpty())
-            continue;
-        switch (FTypeEdition) {
-        case teDetaillee:
-            AgregerEtSauverDonneesURSSAFDet(lignes);
-            break;
-        case teGlobale:
-            AgregerEtSauverDonneesURSSAFGlob(*lignes);
-            break;
-        default:
-            AgregerEtSauverDonneesURSSAFBord(*lignes);
-            break;
+        const bool urssaf = lignes && !lignes->IsEmpty();
+        if (urssaf) {
+            switch (FTypeEdition) {
+            case teDetaillee:
+                AgregerEtSauverDonneesURSSAFDet(lignes);
+                break;
+            case teGlobale:
+                AgregerEtSauverDonneesURSSAFGlob(*lignes);
+                break;
+            default:
+                AgregerEtSauverDonneesURSSAFBord(*lignes);
+                break;
+            }
+            if (FGestOrgs->ObtenirOrgsEtabSelonType(etab, 14)->IsEmpty())
+                omis.append({etab, u"Sans adhésion URSSAF : cotisations non imprimées"_s});
         }
         lignes.reset();
+        // An establishment without URSSAF contributions still has its other organisations' rows.
         if (FTypeEdition != teBordereau) {
             std::vector<TLigneOrg> orgs = ObtenirDonneesOrgs(*lectureOrgs);
             if (FTypeEdition == teDetaillee)
@@ -708,17 +736,26 @@ void TEditionTabCharges::Charger()
             else
                 AgregerEtSauverDonneesOrgsGlob(orgs);
         }
+        if (table.RecordCount() == avant && !urssaf && PossedeLignes({etab}))
+            omis.append({etab, FTypeEdition == teBordereau ? u"Aucune cotisation URSSAF sur la période"_s
+                                                           : u"Aucune cotisation sur la période"_s});
     }
-    TDataSet &table = *FParent->GetKbmMemTable();
     if (table.IsEmpty()) {
         const QString periode = u"du %1 au %2"_s.arg(ToQDate(p.PeriodeDeb()).toString(u"dd/MM/yyyy"_s),
                                                      ToQDate(p.PeriodeFin()).toString(u"dd/MM/yyyy"_s));
         throw ERienAImprimerException(
             !PossedeLignes(etabs)
                 ? u"aucun bulletin de salaire %1 dans les établissements choisis."_s.arg(periode)
-                : u"les bulletins de salaire %1 n'ont aucune cotisation URSSAF ; sans elles, un "
+            : FTypeEdition == teBordereau
+                ? u"les bulletins de salaire %1 n'ont aucune cotisation URSSAF ; sans elles, un "
                   u"établissement "
-                  "n'est pas imprimé."_s.arg(periode));
+                  "n'est pas imprimé."_s.arg(periode)
+                : u"les bulletins de salaire %1 n'ont aucune cotisation."_s.arg(periode));
+    }
+    // What the report leaves out is said where the establishment prints.
+    for (const auto &[etab, raison] : std::as_const(omis)) {
+        FTables->Etab->FindKey({etab});
+        SauverRaisonOmission(raison);
     }
     const bool decroissant =
         p.CritereTri() == TParamsEditionGen::ctEtab && p.OrdreTri() == TParamsEditionGen::otDecroissant;
@@ -1098,7 +1135,18 @@ std::vector<TEditionTabCharges::TLigneOrg> TEditionTabCharges::ObtenirDonneesOrg
     return resultat;
 }
 
-int TEditionTabCharges::AjouterOrgErreur()
+void TEditionTabCharges::SauverRaisonOmission(const QString &Raison)
+{
+    TDataSet *org = FGestOrgs->SelectionnerOrg(AjouterOrgErreur(u"NON IMPRIMÉ"_s, Raison));
+    TDataSet &t = *FParent->GetKbmMemTable();
+    DebuterLigne(*org);
+    if (FTypeEdition != teGlobale)
+        t.FieldByName(u"Libelle"_s)->SetAsString(Raison.left(100));
+    EcrireTotaux(TTotauxTabCharges(), 0);
+    t.Post();
+}
+
+int TEditionTabCharges::AjouterOrgErreur(const QString &Code, const QString &Libelle)
 {
     TDataSet &orgs = FGestOrgs->Orgs();
     int max = 0;
@@ -1107,8 +1155,8 @@ int TEditionTabCharges::AjouterOrgErreur()
     orgs.Append();
     orgs.FieldByName(u"ORG_ID"_s)->SetAsInteger(max + 1);
     orgs.FieldByName(u"ORG_TYPE"_s)->SetAsString(u"0"_s);
-    orgs.FieldByName(u"ORG_CODE"_s)->SetAsString(u"ERREUR"_s);
-    orgs.FieldByName(u"ORG_LIBELLE"_s)->SetAsString(u"Adhésion non trouvé"_s);
+    orgs.FieldByName(u"ORG_CODE"_s)->SetAsString(Code);
+    orgs.FieldByName(u"ORG_LIBELLE"_s)->SetAsString(Libelle);
     if (TField *siret = orgs.FindField(u"ORG_SIRET"_s))
         siret->SetAsString(QString());
     // The organisation table keeps its columns' constraints: the error organisation has no address
@@ -1132,11 +1180,12 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(std::vector<TLigneOrg> &L
     // A contract's groups in the order of their first payslip: the run's first non-zero rates are those
     // of its earliest line that has some; its label is that of its last contract's latest line.
     std::stable_sort(Lignes.begin(), Lignes.end(), [](const TLigneOrg &A, const TLigneOrg &B) {
-        return std::tie(A.Adh, A.Rub, A.Ctt, A.Premier) < std::tie(B.Adh, B.Rub, B.Ctt, B.Premier);
+        const int a = AdhesionInconnue(A.Adh, A.Aff), b = AdhesionInconnue(B.Adh, B.Aff);
+        return std::tie(A.Adh, a, A.Rub, A.Ctt, A.Premier) < std::tie(B.Adh, b, B.Rub, B.Ctt, B.Premier);
     });
     TTotauxTabCharges totaux;
     bool dernier = false;
-    int adhDernier = 0, rubDernier = 0, cttDernier = 0;
+    int adhDernier = 0, rubDernier = 0, cttDernier = 0, inconnueDerniere = 0;
     QString libDernier, bulletinDernier;
     int orgRun = 0;
     const auto reference = [this](int Adh) {
@@ -1152,13 +1201,16 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(std::vector<TLigneOrg> &L
             continue;
         const int rub = l.Rub;
         const int ctt = l.Ctt;
+        const int inconnue = AdhesionInconnue(l.Adh, l.Aff);
+        // Each unknown membership has its rows, under an error organisation of its own.
+        const bool autreAdhesion = !dernier || adh != adhDernier || inconnue != inconnueDerniere;
         bool nouveauRun = !dernier;
-        if (dernier && (adh != adhDernier || rub != rubDernier)) {
+        if (dernier && (autreAdhesion || rub != rubDernier)) {
             ecrire();
             totaux.Initialiser();
             nouveauRun = true;
         }
-        if (!dernier || adh != adhDernier) {
+        if (autreAdhesion) {
             if (FTables->Adh->FindKey({adh})) {
                 orgRun = Int(*FTables->Adh, u"ORG_ID"_s);
             } else if (adh == -1) {
@@ -1187,6 +1239,7 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(std::vector<TLigneOrg> &L
         adhDernier = adh;
         rubDernier = rub;
         cttDernier = ctt;
+        inconnueDerniere = inconnue;
     }
     if (dernier && totaux.EstNonNul())
         ecrire();
@@ -1194,28 +1247,35 @@ void TEditionTabCharges::AgregerEtSauverDonneesOrgsDet(std::vector<TLigneOrg> &L
 
 void TEditionTabCharges::AgregerEtSauverDonneesOrgsGlob(std::vector<TLigneOrg> &Lignes)
 {
-    std::stable_sort(Lignes.begin(), Lignes.end(),
-                     [](const TLigneOrg &A, const TLigneOrg &B) { return A.Adh < B.Adh; });
+    std::stable_sort(Lignes.begin(), Lignes.end(), [](const TLigneOrg &A, const TLigneOrg &B) {
+        return std::pair(A.Adh, AdhesionInconnue(A.Adh, A.Aff)) <
+               std::pair(B.Adh, AdhesionInconnue(B.Adh, B.Aff));
+    });
     TTotauxTabCharges totaux;
     bool enCours = false;
     int orgEnCours = 0;
+    // The unknown membership being totalled, as its line names it; none for a known one.
+    std::optional<std::pair<int, int>> inconnueEnCours;
     for (const TLigneOrg &l : Lignes) {
         const int adh = l.Adh;
         if (adh == 0)
             continue;
         int org = 0;
-        bool erreur = false;
+        std::optional<std::pair<int, int>> inconnue;
         if (FTables->Adh->FindKey({adh}))
             org = Int(*FTables->Adh, u"ORG_ID"_s);
         else
-            erreur = true; // totalled under an error organisation of its own
-        if (!enCours || erreur || org != orgEnCours) {
+            inconnue = std::pair(adh, AdhesionInconnue(l.Adh, l.Aff));
+        // An unknown membership is totalled under an error organisation of its own, once for all its
+        // lines.
+        if (!enCours || inconnue != inconnueEnCours || (!inconnue && org != orgEnCours)) {
             if (enCours)
                 SauverDonneesOrg(FGestOrgs->SelectionnerOrg(orgEnCours), QString(), QString(), totaux);
             totaux.Initialiser();
-            if (erreur)
+            if (inconnue)
                 org = AjouterOrgErreur();
             orgEnCours = org;
+            inconnueEnCours = inconnue;
             enCours = true;
         }
         totaux.CumulerDonneesOrg(l.Base, l.MontantSal, l.MontantPat);
@@ -1279,7 +1339,7 @@ void TEditionTabCharges::SauverDonneesOrg(TDataSet *Org, const QString &Libelle,
 
 void TEditionTabCharges::EcrireTotaux(const TTotauxTabCharges &Totaux, int TypeOrg)
 {
-    TTotauxTabCharges tot = Totaux;
+    TTotauxTabCharges tot = Totaux.TauxImprimes();
     if (TypeOrg == 10) {
         tot.MontantSal = -tot.MontantSal;
         tot.MontantPat = -tot.MontantPat;

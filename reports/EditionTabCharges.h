@@ -31,6 +31,9 @@ struct TTotauxTabCharges
     Currency MontantSal;
     Currency MontantPat;
     int NbSal = 0;
+    // The lines' rates were not all the same (a rate changed within the period, contracts at
+    // different rates): the rates printed are those the amounts carry.
+    bool TauxDifferents = false;
 
     void Initialiser() { *this = TTotauxTabCharges(); }
     void RAZMontants()
@@ -39,10 +42,13 @@ struct TTotauxTabCharges
         Initialiser();
         NbSal = nb;
     }
-    // Adds the line's base and amounts; the rates are the run's first non-zero ones.
+    // Adds the line's base and amounts and takes its rates (PrendreTaux).
     void CumulerDonneesURSSAF(TDataSet &Ligne);
-    // Takes these rates while the run has none.
+    // Takes these rates while the run has none; other non-zero rates mark the run's rates as
+    // different.
     void PrendreTaux(Currency Sal, Currency Pat);
+    // The totals as printed: with different rates, the rates the amounts carry on the base.
+    TTotauxTabCharges TauxImprimes() const;
     void CumulerDonneesOrg(Currency Base, Currency MontantSal, Currency MontantPat);
     bool EstNonNul() const;
 };
@@ -114,7 +120,11 @@ private:
                           const TTotauxTabCharges &Totaux);
     void DebuterLigne(TDataSet &Org);
     void EcrireTotaux(const TTotauxTabCharges &Totaux, int TypeOrg);
-    int AjouterOrgErreur();
+    // Appends an organisation of type 0 (printed red, without amounts) and answers its ORG_ID.
+    int AjouterOrgErreur(const QString &Code = QStringLiteral("ERREUR"),
+                         const QString &Libelle = QStringLiteral("Adhésion non trouvé"));
+    // A row of the current establishment saying what the report leaves out of it and why.
+    void SauverRaisonOmission(const QString &Raison);
 
     std::unique_ptr<TQelModuleInfosVariables> FModuleInfosVariables;
     TTypeEdition FTypeEdition;

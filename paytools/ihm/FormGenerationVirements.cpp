@@ -1,5 +1,6 @@
 #include "paytools/ihm/FormGenerationVirements.h"
 
+#include "base/Conversions.h"
 #include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELFormater.h"
@@ -31,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum { cNom, cGenerer, cMontant };
+enum { cNom, cGenerer, cMontant, cDejaVire };
 
 // Establishment ids as bound numbers of a statement; an entry that is none matches no establishment.
 QString ListeIds(const QStringList &Ids, TValeursSQL &Valeurs)
@@ -118,10 +119,10 @@ TFormGenerationVirements::TFormGenerationVirements(QWidget *Parent)
     haut->addRow(u"Date d'exécution des virements"_s, FDateVir);
     principal->addLayout(haut);
 
-    FGrille = new QTableWidget(0, 3, this);
+    FGrille = new QTableWidget(0, 4, this);
     FGrille->setObjectName(u"DBAdvGridSal"_s);
-    // The amount each transfer will carry, seen before "Générer".
-    FGrille->setHorizontalHeaderLabels({u"Nom"_s, u"Générer"_s, u"Montant"_s});
+    // The amount each transfer will carry, seen before "Générer", and what a file of the period already paid.
+    FGrille->setHorizontalHeaderLabels({u"Nom"_s, u"Générer"_s, u"Montant"_s, u"Déjà viré"_s});
     FGrille->horizontalHeader()->setSectionResizeMode(cNom, QHeaderView::Stretch);
     FGrille->verticalHeader()->hide();
     FGrille->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -294,18 +295,28 @@ void TFormGenerationVirements::ChargerSalaries()
                        filtre.Texte + u"))"_s;
         valeurs << filtre.Valeurs;
     }
+    // What the period's transfer files already paid the employee in the establishment: kept apart from
+    // the payslips' marks, which a devalidation clears, so that a net is never paid twice unseen.
+    const QString dejaVire =
+        salaires ? u"(select coalesce(sum(v.ve_r_montant), 0) from virement_effectue v inner join contrat "
+                   "c2 on c2.ctt_id = v.ctt_id where v.ve_periode = :P and c2.sal_id = salarie.sal_id and "
+                   "c2.etab_id = contrat.etab_id)"_s
+                 : u"0"_s;
     const QString sql =
         u"select distinct salarie.sal_id, contrat.etab_id, concat(sal_prenom, ' ', if(sal_nom_usage <> '', "
-        "sal_nom_usage, sal_nom_naissance)) as sal_nom, %1 as sal_b_sel from salarie inner join contrat on "
+        "sal_nom_usage, sal_nom_naissance)) as sal_nom, %1 as sal_b_sel, %5 as deja_vire from salarie inner "
+        "join contrat on "
         "contrat.sal_id = salarie.sal_id inner join donnees_superviseur_bulletin on "
         "donnees_superviseur_bulletin.ctt_id = contrat.ctt_id where dsb_periode = :P%2%3%4 and "
         "(sal_reglement = 01) "
         "order by sal_nom, salarie.sal_id"_s.arg(
-            salaires ? u"if(coalesce(dsb_date_bul_virement, '') = '', 1, 0)"_s : u"1"_s, etabs,
+            salaires ? u"if(coalesce(dsb_date_bul_virement, '') = '' and %1 = 0, 1, 0)"_s.arg(dejaVire)
+                     : u"1"_s,
+            etabs,
             salaires ? QString()
                      : u" and (contrat.ctt_id in (select ctt_id from valeur_reference where ref_id = 141 and "
                        "vr_periode = :P))"_s,
-            clauseFiltre);
+            clauseFiltre, dejaVire);
     const auto q = FDossier->CreerQuery(sql, valeurs);
     FGrille->setRowCount(0);
     for (q->First(); !q->Eof(); q->Next()) {
@@ -319,8 +330,14 @@ void TFormGenerationVirements::ChargerSalaries()
         generer->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         generer->setCheckState(q->FieldByName(u"sal_b_sel"_s)->AsInteger() == 1 ? Qt::Checked
                                                                                 : Qt::Unchecked);
+        const double vire = q->FieldByName(u"deja_vire"_s)->AsFloat();
+        auto *deja = new QTableWidgetItem(vire != 0 ? Conversions::Format(u"%n"_s, {vire}) : QString());
+        deja->setFlags(Qt::ItemIsEnabled);
+        deja->setData(Qt::UserRole, vire);
+        deja->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         FGrille->setItem(l, cNom, nom);
         FGrille->setItem(l, cGenerer, generer);
+        FGrille->setItem(l, cDejaVire, deja);
     }
     AfficherMontants();
 }
@@ -443,9 +460,24 @@ bool TFormGenerationVirements::XPBitBtnGenererClick()
         return false;
     }
     QList<qint64> choisis;
+    QStringList dejaPayes;
     for (int l = 0; l < FGrille->rowCount(); ++l)
-        if (FGrille->item(l, cGenerer)->checkState() == Qt::Checked)
+        if (FGrille->item(l, cGenerer)->checkState() == Qt::Checked) {
             choisis << FGrille->item(l, cNom)->data(Qt::UserRole).toLongLong();
+            if (FGrille->item(l, cDejaVire)->data(Qt::UserRole).toDouble() != 0)
+                dejaPayes << u"- %1 : %2"_s.arg(FGrille->item(l, cNom)->text(),
+                                                FGrille->item(l, cDejaVire)->text());
+        }
+    // A net a file of the period already paid goes again only as a correction the user confirms.
+    if (!dejaPayes.isEmpty()) {
+        const QString question = u"Un virement de la période a déjà payé les salariés suivants :\r\n"_s +
+                                 dejaPayes.join(u"\r\n"_s) + u"\r\nLes payer à nouveau ?"_s;
+        const bool oui = Question ? Question(question)
+                                  : QelMessageDlg::Afficher(question, mtConfirmation, {mbYes, mbNo}, 0, mrNo,
+                                                            this) == mrYes;
+        if (!oui)
+            return false;
+    }
     const QString dateTexte = FDateVir->text();
     const QDate date = QDate::fromString(dateTexte, u"dd/MM/yyyy"_s);
     const auto &banque = FListeBanques.at(std::max(0, FComboBanque->currentIndex()));

@@ -42,7 +42,10 @@ struct TDonneeVirementCompta
 // the accounting and show them in the accounting entries report.
 //
 // The payslips are marked transferred only once every file of the run is converted and filed; a
-// failure on the way removes the run's files and marks nothing.
+// failure on the way removes the run's files and marks nothing. What each file paid (period, contract,
+// amount) is recorded beside the marks: an employee whose net of the period a file already paid is
+// listed unticked with that amount, even when a devalidation cleared the payslip's mark, and is paid
+// again only when the user ticks him and confirms (a correction).
 class TFormGenerationVirements : public QDialog
 {
     Q_OBJECT
@@ -104,6 +107,9 @@ public:
     // The SEPA settings of a file: Afficher for the first file of a run. By default the settings dialog.
     std::function<TParametresSEPA(bool Afficher, const TFichierAFB160 &Fichier)> ParametresSEPA;
     std::function<void(const QString &Message, bool Avertissement)> Message;
+    // Asks Yes or No; by default the program's message box. Asked before paying again a net that a
+    // transfer file of the period already paid.
+    std::function<bool(const QString &Question)> Question;
     // The folder of the per-bank variant list; empty: none.
     QString DossierParametresSEPA;
     // Where the run's files are written (the private temporary folder by default).

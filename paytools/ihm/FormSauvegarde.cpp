@@ -488,7 +488,18 @@ void TFormRestaure::Valider()
         Informer(u"Le fichier spécifié n'existe pas !"_s);
         return;
     case TRestaure::irEchec:
-        Informer(u"Echec de la restauration !"_s);
+        Informer(u"Echec de la restauration ! Les données du dossier n'ont pas été modifiées."_s);
+        return;
+    case TRestaure::irRestaureSansReponse:
+        // The service stopped before saying so, but the swap took place: the user is told what the
+        // dossier now holds.
+        Informer(u"Restauration du dossier effectuée : ses données de paie et de DSN sont celles de la "
+                 "sauvegarde, bien que le service de restauration se soit interrompu avant de le "
+                 "confirmer."_s +
+                 (restaure.AvancementEnAttente()
+                      ? u" L'avancement du dossier sera mis à jour à sa prochaine ouverture."_s
+                      : QString()));
+        accept();
         return;
     case TRestaure::irRestaure:
         Informer(u"Restauration du dossier effectuée !"_s);

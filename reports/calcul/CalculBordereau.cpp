@@ -9,6 +9,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +115,7 @@ std::unique_ptr<TDataSet> TCalculBordereau::Calculer(TQelModuleInfosVariables *M
     for (TableCtt->First(); !TableCtt->Eof(); TableCtt->Next()) {
         FTableBullCalc->EmptyTable();
         FRubriquesContrat.clear();
+        FTauxContrat.clear();
         const auto it = lignesContrat.constFind(ctt->AsLargeInt());
         if (it == lignesContrat.cend())
             continue;
@@ -158,13 +162,90 @@ bool LireTermeSimple(const QString &Texte, int &Colonne, int &Rubrique)
 
 } // namespace
 
+Currency TCalculBordereau::TauxPorte(Currency Montant, Currency Base)
+{
+    if (Base == Currency())
+        return Currency();
+    // Ten-thousandths of a percent, then rounded to the thousandth.
+    const long double taux = static_cast<long double>(Montant.Raw()) * 100 / Base.Raw();
+    return Currency::FromRaw(std::llround(taux * 1000) * (Currency::Scale / 1000));
+}
+
+namespace {
+
+// The rate columns of a payslip line (employee 2, employer 5), each followed by its amount's column.
+bool EstColonneTaux(int Colonne)
+{
+    return Colonne == 2 || Colonne == 5;
+}
+
+} // namespace
+
+Currency TCalculBordereau::TauxRubrique(int Colonne, int Rubrique)
+{
+    const int cle = Colonne * 100000 + Rubrique;
+    if (const auto it = FTauxContrat.constFind(cle); it != FTauxContrat.cend())
+        return it.value();
+    // A payslip and its regularisation in one month each carry the rubrique's rate: the rate is theirs,
+    // once, while their bases and amounts add up. Lines without a rate take no part in it.
+    TField *rub = FTableBullCalc->FieldByName(u"RUB_ID"_s);
+    TField *base = FTableBullCalc->FieldByName(u"LB_R_MT_1"_s);
+    TField *taux = FTableBullCalc->FieldByName(u"LB_R_MT_"_s + QString::number(Colonne));
+    TField *montant = FTableBullCalc->FieldByName(u"LB_R_MT_"_s + QString::number(Colonne + 1));
+    Currency premier, sommeBases, sommeMontants;
+    bool vu = false, differents = false;
+    for (FTableBullCalc->First(); !FTableBullCalc->Eof(); FTableBullCalc->Next()) {
+        if (rub->AsInteger() != Rubrique)
+            continue;
+        const Currency t = Currency::FromDouble(taux->AsFloat());
+        if (t == Currency())
+            continue;
+        if (!vu)
+            premier = t;
+        else if (t != premier)
+            differents = true;
+        vu = true;
+        sommeBases += Currency::FromDouble(base->AsFloat());
+        sommeMontants += Currency::FromDouble(montant->AsFloat());
+    }
+    // Rates that changed between the payslips: the one their amounts carry together.
+    const Currency resultat =
+        differents && sommeBases != Currency() ? TauxPorte(sommeMontants, sommeBases) : premier;
+    FTauxContrat.insert(cle, resultat);
+    return resultat;
+}
+
+QString TCalculBordereau::AvecTaux(const QString &Formule)
+{
+    // A rate term stands alone: no letter, digit or bracket right before its "F".
+    static const QRegularExpression terme(u"(?<![A-Za-z0-9_\\]])F([25])\\[([0-9]+)\\]"_s);
+    if (!Formule.contains(u'F'))
+        return Formule;
+    QString resultat;
+    qsizetype suite = 0;
+    for (auto it = terme.globalMatch(Formule); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const Currency t = TauxRubrique(m.captured(1).toInt(), m.captured(2).toInt());
+        resultat += QStringView(Formule).mid(suite, m.capturedStart() - suite);
+        // Written as the calculator reads numbers, with the current decimal separator.
+        resultat += u'(' + Conversions::Format(u"%.4f"_s, {t.ToDouble()}) + u')';
+        suite = m.capturedEnd();
+    }
+    resultat += QStringView(Formule).mid(suite);
+    return resultat;
+}
+
 Currency TCalculBordereau::CalculerFormule(const QString &Formule)
 {
     // A term of a rubrique the contract has no line of sums nothing: the lines need not be read.
     int colonne = 0, rubrique = 0;
-    if (LireTermeSimple(Formule, colonne, rubrique) && RubriqueSansLigne(rubrique) &&
+    const bool simple = LireTermeSimple(Formule, colonne, rubrique);
+    if (simple && RubriqueSansLigne(rubrique) &&
         FTableBullCalc->FindField(u"LB_R_MT_"_s + QString::number(colonne)))
         return Currency();
+    // A rate is never the sum of its lines' rates.
+    if (simple && EstColonneTaux(colonne) && Formule.front() == u'F')
+        return TauxRubrique(colonne, rubrique);
     double nombre = 0;
     if (Conversions::TryStrToFloat(Formule, nombre))
         return Currency::FromDouble(nombre);
@@ -172,7 +253,7 @@ Currency TCalculBordereau::CalculerFormule(const QString &Formule)
     if (TQelCalculRegroupementPaie::EstTermeSimple(Formule))
         return TQelCalculRegroupementPaie::CalculExpression(FTableBullCalc.get(), Formule, contrat,
                                                             FPeriodeCalc, FModuleInfosVar);
-    return FCalculRegroup->Calculer(Formule, FPeriodeCalc, contrat);
+    return FCalculRegroup->Calculer(AvecTaux(Formule), FPeriodeCalc, contrat);
 }
 
 void TCalculBordereau::AjouterLigne(const QString &Ctp, const QString &Qualifiant, int Rubrique,

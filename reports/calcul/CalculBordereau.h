@@ -3,6 +3,7 @@
 #include "base/UtilsDate.h"
 #include "reports/calcul/CalculBordereauAbstrait.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -43,6 +44,10 @@ public:
     // MONTANT_PAT (amounts with their sign changed for rubriques above 5000).
     static std::unique_ptr<TDataSet> CreerTableResultat();
 
+    // The rate in percent that an amount carries on a base, to three decimals as the reports print
+    // rates (halves away from zero); 0 on a zero base.
+    static Currency TauxPorte(Currency Montant, Currency Base);
+
 protected:
     void AjouterLigne(const QString &Ctp, const QString &Qualifiant, int Rubrique, const QString &Base,
                       const QString &TauxSal, const QString &TauxPat, const QString &TauxDecl,
@@ -56,6 +61,12 @@ protected:
 private:
     Currency EvaluerMontant(const QString &Ctp, const QString &Qualifiant, int Rubrique,
                             const QString &Formule);
+    // The rate of a rubrique in column 2 (employee) or 5 (employer) over the contract's lines of the
+    // month: the rate they share, or, when their payslips carry different rates, the rate their amounts
+    // carry (amount over base).
+    Currency TauxRubrique(int Colonne, int Rubrique);
+    // The formula with each rate term "F2[R]" or "F5[R]" replaced by that rate.
+    QString AvecTaux(const QString &Formule);
     void EcrireLigne(const QString &Ctp, const QString &Qualifiant, int Rubrique, Currency Base,
                      Currency TauxSal, Currency TauxPat, Currency TauxDecl, Currency MontantSal,
                      Currency MontantPat);
@@ -67,6 +78,8 @@ private:
     std::unique_ptr<TDataSet> FTableBullCalc;
     // The rubriques of FTableBullCalc's lines.
     QSet<int> FRubriquesContrat;
+    // The rates of the current contract already worked out, by column * 100000 + rubrique.
+    QHash<int, Currency> FTauxContrat;
     TPeriode FPeriodeCalc;
     double FEffectif = 0;
     TQelModuleInfosVariables *FModuleInfosVar = nullptr;

@@ -259,20 +259,22 @@ TEST_F(ContratsEtAnnexes, SalaireHorairesCiviliteEtOrganismes)
     EXPECT_EQ(Valeur(t, u"CONTRAT_HORAIRE_HEBDO"_s), u"#8.5"_s);
     EXPECT_EQ(Valeur(t, u"DATE_DEB_CONT"_s), u"01/01/2023"_s);
     EXPECT_EQ(Valeur(t, u"SAL_DATE_SORTIE"_s), QString());
-    // The establishment has no title: its town, as the models have always been given it.
+    // The place of signature: the establishment's town.
     EXPECT_EQ(Valeur(t, u"ETAB_CIV"_s), Valeur(t, u"ETAB_VILLE"_s));
 
-    // No salary at all: zero; no schedule of its own: the establishment's; a woman's title; the
-    // establishment's own title.
+    // No salary at all: zero; no schedule of its own: the establishment's; a woman's title; an
+    // establishment with a title still signs in its town.
     FCnx.Executer(u"UPDATE SALARIE SET SAL_TITRE = '02' WHERE SAL_ID = %1"_s.arg(D().Salarie));
-    FCnx.Executer(u"UPDATE ETABLISSEMENT SET ETAB_TITRE = 'Maître' WHERE ETAB_ID = %1"_s.arg(D().Etab));
+    FCnx.Executer(
+        u"UPDATE ETABLISSEMENT SET ETAB_TITRE = 'Maître', ETAB_VILLE = 'Lyon' WHERE ETAB_ID = %1"_s.arg(
+            D().Etab));
     auto sans = Edition(Contrat(u"20230201"_s, u"20231231"_s));
     t = sans->Donnees();
     EXPECT_EQ(Valeur(t, u"CONTRAT_REM_MEN"_s), u"#0"_s);
     EXPECT_EQ(Valeur(t, u"SALAIRE_MENSUEL_LETTRES"_s),
               MontantEnLettres(u"euros"_s, u"centimes"_s, Currency()));
     EXPECT_EQ(Valeur(t, u"SAL_CIVILITE"_s), u"Madame"_s);
-    EXPECT_EQ(Valeur(t, u"ETAB_CIV"_s), u"Maître"_s);
+    EXPECT_EQ(Valeur(t, u"ETAB_CIV"_s), u"Lyon"_s);
     EXPECT_EQ(Valeur(t, u"HEURE_MERCREDI_MAT"_s), u"09:00-12:00"_s);
     EXPECT_EQ(Valeur(t, u"HEURE_LUNDI_MAT"_s), u"absent"_s);
     EXPECT_EQ(Valeur(t, u"CONTRAT_HORAIRE_HEBDO"_s), u"#3"_s);

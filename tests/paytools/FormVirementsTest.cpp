@@ -186,6 +186,70 @@ TEST_F(FenetreVirements, GenerationComplete)
     EXPECT_EQ(Form.ParametresUtilises().FLibBqe, u"Banque Populaire Rives"_s);
 }
 
+// A net a file paid stays paid: after a devalidation and a new validation (the payslips' marks cleared)
+// the next run lists those employees unticked with what the file paid, and pays only the others; ticked
+// on purpose (a correction), the run asks first and pays again only on a yes.
+TEST_F(FenetreVirements, UnNetDejaVireNEstPasPayeDeuxFois)
+{
+    const auto vires = [this] {
+        return BasesSuperviseur::Lire(
+            Paie, u"SELECT GROUP_CONCAT(CONCAT(VE_PERIODE, ':', CTT_ID, ':', BUL_ID, ':', SAL_ID, ':', "
+                  "VE_R_MONTANT, ':', VE_DATE_EXECUTION) ORDER BY VE_ID) FROM VIREMENT_EFFECTUE"_s);
+    };
+    const auto dejaVires = [this] {
+        QStringList r;
+        for (int l = 0; l < Form.DBAdvGridSal()->rowCount(); ++l)
+            r << Form.DBAdvGridSal()->item(l, 3)->text();
+        return r;
+    };
+    // The store keeps one copy of a name: each run files its own.
+    const auto nouveauLot = [this] {
+        for (const QString &f : std::as_const(Classes))
+            QFile::remove(f);
+        Classes.clear();
+    };
+    QStringList questions;
+    bool reponse = false;
+    Form.Question = [&](const QString &Texte) {
+        questions << Texte;
+        return reponse;
+    };
+    ASSERT_TRUE(Preparer());
+    Form.DBAdvGridSal()->item(0, 1)->setCheckState(Qt::Unchecked); // "Choisi Non"
+    ASSERT_TRUE(Form.XPBitBtnGenererClick()) << Messages.join(u" | "_s).toStdString();
+    EXPECT_EQ(vires(), u"202612:1:1:1:1234.5:20261228,202612:2:2:2:10:20261228"_s);
+    // The devalidation and the new validation of both payslips.
+    Sql(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VIREMENT = '' WHERE BUL_ID IN (1, 2)"_s);
+
+    ASSERT_TRUE(Preparer());
+    EXPECT_EQ(Noms(), (QStringList{u"Choisi Non +"_s, u"Hélène Dupont -"_s,
+                                   u"Jean-Christophe Alexandre Martin-Lefèvre -"_s, u"Zoé Roux -"_s}));
+    EXPECT_EQ(dejaVires(), (QStringList{QString(), u"1 234,50"_s, u"10,00"_s, QString()}));
+    nouveauLot();
+    ASSERT_TRUE(Form.XPBitBtnGenererClick()) << Messages.join(u" | "_s).toStdString();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(Classes.size(), 1);
+    EXPECT_EQ(vires(), u"202612:1:1:1:1234.5:20261228,202612:2:2:2:10:20261228,202612:7:7:7:1:20261228"_s);
+
+    // Ticked again on purpose: asked, and nothing happens on a no.
+    ASSERT_TRUE(Preparer());
+    Form.DBAdvGridSal()->item(1, 1)->setCheckState(Qt::Checked);
+    nouveauLot();
+    EXPECT_FALSE(Form.XPBitBtnGenererClick());
+    EXPECT_EQ(questions, QStringList{u"Un virement de la période a déjà payé les salariés suivants :\r\n"
+                                     "- Hélène Dupont : 1 234,50\r\nLes payer à nouveau ?"_s});
+    EXPECT_TRUE(Classes.isEmpty());
+    EXPECT_EQ(vires().count(u','), 2);
+    // A yes pays the correction, recorded as well.
+    reponse = true;
+    nouveauLot();
+    ASSERT_TRUE(Preparer());
+    Form.DBAdvGridSal()->item(1, 1)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(Form.XPBitBtnGenererClick()) << Messages.join(u" | "_s).toStdString();
+    EXPECT_EQ(Classes.size(), 1);
+    EXPECT_TRUE(vires().endsWith(u",202612:1:1:1:1234.5:20261228"_s)) << vires().toStdString();
+}
+
 // Cancelled settings, a refused date, a bad account: nothing filed, nothing marked, nothing left.
 TEST_F(FenetreVirements, RunsSansEffet)
 {

@@ -630,6 +630,63 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
     reprendre(u"échec"_s);
 }
 
+// The service stops right after swapping the bases, so that its answer never comes: the restore
+// finds the archive's data in the dossier and says so instead of a failure; the dossier is exactly what
+// an answered restore gives. A service that fails before the swap leaves the dossier as it was.
+TEST_F(SauvegardeTest, ServiceArreteApresLeRemplacementDesBases)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QStringList avantB = Etat(FCodeB, 22);
+    QTemporaryDir travail;
+    const auto remettre = qScopeGuard([] { TRestaure::DefinirReponseService(nullptr); });
+    const auto restaurer = [&](const QString &Archive) {
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.Question = [](const QString &) { return true; };
+        return restaure.Restaurer(Archive, travail.path(), FCodeB, u"22"_s);
+    };
+    // Refused before the swap (a damaged dump) and its answer lost: a failure, nothing changed.
+    QTemporaryDir source;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, source.path(), {}, false));
+    const QString dumpPaie = source.filePath(u"paie_"_s + FCodeA + u".sql.gz"_s);
+    EcrireTout(dumpPaie, LireTout(dumpPaie) + QELZip::CompresserOctetsGZIP("\n\\! true\n"));
+    const QString abimee = FDossier.filePath(u"abimee.aps"_s);
+    QELZip::ArchiverFichiers(abimee, {source.path() + u"/*"_s}, {}, {}, false);
+    TRestaure::DefinirReponseService([](bool) { return false; });
+    EXPECT_EQ(restaurer(abimee), TRestaure::irEchec);
+    EXPECT_EQ(Etat(FCodeB, 22), avantB);
+
+    // Swapped, answer lost.
+    EXPECT_EQ(restaurer(archive), TRestaure::irRestaureSansReponse);
+    const QStringList apres = Etat(FCodeB, 22);
+    EXPECT_NE(apres, avantB);
+    EXPECT_FALSE(AvancementEnAttente(FCodeB));
+    EXPECT_EQ(Avancement(22), Avancement(11));
+    EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
+    // The same restore answered gives the same dossier.
+    TRestaure::DefinirReponseService(nullptr);
+    EXPECT_EQ(restaurer(archive), TRestaure::irRestaure);
+    EXPECT_EQ(Etat(FCodeB, 22), apres);
+
+    // The window says what the dossier holds, in either case.
+    QStringList messages;
+    TServicesSauvegarde services;
+    services.Environnement = [this] { return FOuvertes->Environnement(); };
+    services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+    services.Question = [](const QString &) { return true; };
+    TRestaure::DefinirReponseService([](bool) { return false; });
+    for (const QString &a : {abimee, archive}) {
+        TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
+        fenetre.Preparer(u"22"_s);
+        fenetre.EditChemin()->setText(a);
+        fenetre.Valider();
+    }
+    EXPECT_EQ(messages,
+              (QStringList{u"Echec de la restauration ! Les données du dossier n'ont pas été modifiées."_s,
+                           u"Restauration du dossier effectuée : ses données de paie et de DSN sont celles "
+                           "de la sauvegarde, bien que le service de restauration se soit interrompu avant "
+                           "de le confirmer."_s}));
+}
+
 // A backup killed at each step keeps the previous archive whole; what it leaves lies in folders private
 // to the user, which the next backup removes; the new archive is private too.
 TEST_F(SauvegardeTest, SauvegardeTueeGardeLaPrecedente)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
@@ -29,7 +30,82 @@ namespace {
 class TabCharges : public DonneesEditions::AvecDonneesEditions
 {
 protected:
-    void TearDown() override { ListeIntegrationQR::Vider(); }
+    void TearDown() override
+    {
+        ListeIntegrationQR::Vider();
+        if (FBulletins.isEmpty())
+            return;
+        TMariaDBConnexion dossier;
+        dossier.Connecter(D().Bases.Dossier.Parametres());
+        for (const qint64 b : std::as_const(FBulletins)) {
+            dossier.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE BUL_ID = %1"_s.arg(b));
+            dossier.Executer(u"DELETE FROM BULLETIN WHERE BUL_ID = %1"_s.arg(b));
+        }
+    }
+
+    // One payslip line of a test: rubrique, base, employee rate and amount, employer rate and amount.
+    struct TLigneEssai
+    {
+        int Rub;
+        double Base, TauxSal, MontantSal, TauxPat, MontantPat;
+    };
+    // A payslip of a contract for this test alone (removed after it), dated from Deb to Fin
+    // ("yyyymmdd"), regularising Regul ("yyyymm", empty for the month's own payslip).
+    void Bulletin(qint64 Ctt, const QString &Deb, const QString &Fin, const QString &Regul,
+                  const QList<TLigneEssai> &Lignes)
+    {
+        TMariaDBConnexion dossier;
+        dossier.Connecter(D().Bases.Dossier.Parametres());
+        TMariaDBConnexion commune;
+        commune.Connecter(D().Bases.Commun.Parametres());
+        dossier.Executer(u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_PERIODE_REGUL, "
+                         "BUL_DATE_REGL) VALUES (%1, '%2', '%3', '%4', '%3')"_s.arg(Ctt)
+                             .arg(Deb, Fin, Regul));
+        const qint64 b = dossier.DernierIdInsere();
+        FBulletins << b;
+        for (const TLigneEssai &l : Lignes) {
+            commune.Executer(u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "
+                             "RUB_TYPE_CHARGE, RUB_B_IMPRIMER) VALUES (%1, 'Rubrique %1', 'Rubrique %1', "
+                             "'C', '', 1)"_s.arg(l.Rub));
+            dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                             "LB_R_MT_3, LB_R_MT_5, LB_R_MT_6) VALUES (%1, %2, 'Rubrique %2', %3, %4, %5, "
+                             "%6, %7)"_s.arg(b)
+                                 .arg(l.Rub)
+                                 .arg(l.Base)
+                                 .arg(l.TauxSal)
+                                 .arg(l.MontantSal)
+                                 .arg(l.TauxPat)
+                                 .arg(l.MontantPat));
+        }
+    }
+
+    // The rows of a layout, each "establishment organisation CTP: base, employee and employer rates,
+    // employee and employer amounts xcontracts", sorted.
+    static QStringList Rangs(TDataSet &T)
+    {
+        QStringList l;
+        for (T.First(); !T.Eof(); T.Next()) {
+            QString r = T.FieldByName(u"EtabMatricule"_s)->AsString() + u' ' +
+                        T.FieldByName(u"OrgCode"_s)->AsString();
+            if (TField *ctp = T.FindField(u"CTP"_s)) {
+                r += u' ' + ctp->AsString() + u':';
+                for (const auto &[n, d] : {std::pair{u"Base"_s, 2},
+                                           {u"TauxSal"_s, 3},
+                                           {u"TauxPat"_s, 3},
+                                           {u"MontantSal"_s, 2},
+                                           {u"MontantPat"_s, 2}})
+                    r += u' ' + QString::number(T.FieldByName(n)->AsFloat(), 'f', d);
+                r += u" x"_s + T.FieldByName(u"NbSal"_s)->AsString();
+            } else {
+                r += u": "_s + QString::number(T.FieldByName(u"MontantGlob"_s)->AsFloat(), 'f', 2);
+            }
+            l << r;
+        }
+        l.sort();
+        return l;
+    }
+
+    QList<qint64> FBulletins;
 
     // The form of a layout, loaded.
     std::unique_ptr<TFormTabCharges> Charger(TParamsEdition &P, TEditionTabCharges::TTypeEdition Type)
@@ -87,9 +163,10 @@ TEST_F(TabCharges, TheThreeLayoutsTotalAsTheirLines)
     EXPECT_NEAR(Somme(d, u"E1"_s), SommeSQL(D().Etab, u"2000, 3010, 4600, 4850, 4915"_s), 0.005);
     // The global layout's totals are the detailed layout's, one row per organisation.
     EXPECT_NEAR(Somme(g, u"E1"_s), Somme(d, u"E1"_s), 0.005);
-    EXPECT_EQ(g.RecordCount(), 4);
-    // An establishment without contribution lines prints nothing, not even its organisations.
-    EXPECT_FALSE(d.Locate(u"EtabMatricule"_s, u"E2"_s));
+    EXPECT_EQ(Rangs(g).filter(QRegularExpression(u"^E1 "_s)).size(), 4);
+    // An establishment without URSSAF contribution lines prints its other organisations' rows.
+    EXPECT_NEAR(Somme(d, u"E2"_s), SommeSQL(Etab2, u"3010, 4600, 4850"_s), 0.005);
+    EXPECT_EQ(Somme(d, u"E2"_s, u"URSSAF75"_s), 0.0);
     // The two contracts' February lines at the same rates are one detailed row.
     ASSERT_TRUE(d.Locate(u"CTP"_s, u"100"_s));
     EXPECT_EQ(d.FieldByName(u"NbSal"_s)->AsInteger(), 2);
@@ -132,8 +209,9 @@ TEST_F(TabCharges, AQuarterTotalsTheLinesOfItsMonths)
             << org.toStdString();
 }
 
-// An empty report says which data it lacks: payslips in the period, or their URSSAF contributions (the
-// second establishment's payslip has none once the slip computation gives none).
+// An empty report says which data it lacks: payslips in the period, or (the bordereau, which prints
+// URSSAF contributions alone) their URSSAF contributions (the second establishment's payslip has none
+// once the slip computation gives none).
 TEST_F(TabCharges, AMonthWithoutPayslipsHasNothingToPrint)
 {
     const auto calcul = TEditionTabCharges::CalculBordereau();
@@ -156,7 +234,7 @@ TEST_F(TabCharges, AMonthWithoutPayslipsHasNothingToPrint)
             TEditionTabCharges::CalculBordereau() = [](auto...) { return std::unique_ptr<TDataSet>(); };
         auto p = Params(c.Etab, c.Deb, c.Fin);
         try {
-            Charger(*p, TEditionTabCharges::teDetaillee);
+            Charger(*p, c.SansCalcul ? TEditionTabCharges::teBordereau : TEditionTabCharges::teDetaillee);
             ADD_FAILURE() << c.Cause.toStdString();
         } catch (const ERienAImprimerException &e) {
             EXPECT_EQ(e.Message(), c.Cause);
@@ -227,6 +305,68 @@ TEST_F(TabCharges, RatesAreThoseOfTheContributionsNotOfTheirLines)
               "6000.00 0.40 1.90 24.00 114.00 x1 ; 6000.00 6.90 8.55 414.00 513.00 x1");
 }
 
+// Through the slip computation itself: a payslip and its regularisation in one month make one
+// contribution at the rate of each, with their bases and amounts added (2 000 + 550 at 6.9 % and
+// 4.2 %: 175.95 and 107.10).
+TEST_F(TabCharges, APayslipAndItsRegularisationKeepTheirRate)
+{
+    TEditionTabCharges::CalculBordereau() = FCalculReel;
+    const auto remettre = qScopeGuard([] { TEditionTabCharges::CalculBordereau() = CalculEssai; });
+    Bulletin(D().ContratA, u"20240601"_s, u"20240630"_s, QString(), {{2100, 2000, 6.9, 138, 4.2, 84}});
+    Bulletin(D().ContratA, u"20240601"_s, u"20240630"_s, u"202405"_s, {{2100, 550, 6.9, 37.95, 4.2, 23.1}});
+    auto p = Params(0, EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 30));
+    const QStringList attendu{u"E1 URSSAF75 100: 2550.00 6.900 4.200 175.95 107.10 x1"_s};
+    EXPECT_EQ(Rangs(*Charger(*p, TEditionTabCharges::teDetaillee)->GetKbmMemTable()), attendu);
+    EXPECT_EQ(Rangs(*Charger(*p, TEditionTabCharges::teBordereau)->GetKbmMemTable()), attendu);
+}
+
+// A rate that changes within the period: the row of the code (bordereau) and of the organisation's
+// payroll item (detailed) print the rate their amounts carry, not the first one. July 2 000 at 6.9 %
+// (138), August 1 000 at 7 % (70): 208 / 3 000 = 6.933 %; the pension 63 + 40 over 3 000: 3.433 %.
+TEST_F(TabCharges, ARateThatChangesInThePeriodIsTheOneTheAmountsCarry)
+{
+    TEditionTabCharges::CalculBordereau() = FCalculReel;
+    const auto remettre = qScopeGuard([] { TEditionTabCharges::CalculBordereau() = CalculEssai; });
+    Bulletin(D().ContratA, u"20240701"_s, u"20240731"_s, QString(),
+             {{2100, 2000, 6.9, 138, 4.2, 84}, {3010, 2000, 3.15, 63, 4.72, 94.4}});
+    Bulletin(D().ContratB, u"20240801"_s, u"20240831"_s, QString(),
+             {{2100, 1000, 7, 70, 4.2, 42}, {3010, 1000, 4, 40, 4.72, 47.2}});
+    auto p = Params(0, EncodeDate(2024, 7, 1), EncodeDate(2024, 8, 31));
+    EXPECT_EQ(Rangs(*Charger(*p, TEditionTabCharges::teBordereau)->GetKbmMemTable()),
+              QStringList{u"E1 URSSAF75 100: 3000.00 6.933 4.200 208.00 126.00 x2"_s});
+    const QStringList det = Rangs(*Charger(*p, TEditionTabCharges::teDetaillee)->GetKbmMemTable());
+    EXPECT_TRUE(det.contains(u"E1 AGIRC : 3000.00 3.433 4.720 103.00 141.60 x2"_s))
+        << det.join(u"\n"_s).toStdString();
+    // Each month's own contribution keeps its own rate.
+    EXPECT_TRUE(det.contains(u"E1 URSSAF75 100: 2000.00 6.900 4.200 138.00 84.00 x1"_s));
+    EXPECT_TRUE(det.contains(u"E1 URSSAF75 100: 1000.00 7.000 4.200 70.00 42.00 x1"_s));
+}
+
+// An establishment whose payslips carry no URSSAF contribution (the second one's February payslip has
+// only pension, provident and health lines) prints its organisations' rows; the bordereau, which has
+// none to print for it, says so under the establishment.
+TEST_F(TabCharges, AnEstablishmentWithoutURSSAFContributionsIsNotLeftOutUnsaid)
+{
+    TEditionTabCharges::CalculBordereau() = FCalculReel;
+    const auto remettre = qScopeGuard([] { TEditionTabCharges::CalculBordereau() = CalculEssai; });
+    auto p = Params();
+    const QStringList det = Rangs(*Charger(*p, TEditionTabCharges::teDetaillee)->GetKbmMemTable());
+    const QStringList e2 = det.filter(QRegularExpression(u"^E2 "_s));
+    EXPECT_EQ(e2.size(), 3) << det.join(u"\n"_s).toStdString();
+    for (const QString &org : {u"AGIRC"_s, u"PREV"_s, u"MUT"_s})
+        EXPECT_EQ(e2.filter(u"E2 "_s + org + u' ').size(), 1) << org.toStdString();
+    auto glob = Charger(*p, TEditionTabCharges::teGlobale);
+    EXPECT_NEAR(Somme(*glob->GetKbmMemTable(), u"E2"_s), SommeSQL(Etab2, u"3010, 4600, 4850"_s), 0.005);
+    auto bord = Charger(*p, TEditionTabCharges::teBordereau);
+    TDataSet &b = *bord->GetKbmMemTable();
+    ASSERT_TRUE(b.Locate(u"EtabMatricule"_s, u"E2"_s));
+    EXPECT_EQ(b.FieldByName(u"OrgType"_s)->AsInteger(), 0);
+    EXPECT_EQ(b.FieldByName(u"OrgLibelle"_s)->AsString(), u"Aucune cotisation URSSAF sur la période"_s);
+    EXPECT_EQ(b.FieldByName(u"MontantGlob"_s)->AsFloat(), 0.0);
+    bord->Imprimer();
+    EXPECT_TRUE(bord->Rapport().Texte().contains(u"Aucune cotisation URSSAF sur la période"_s));
+}
+
 // A provident line's membership line leads to its membership: a membership line that is gone puts the
 // line under an error organisation of its own, with nothing to pay; one whose membership is gone stops
 // the report and names the line.
@@ -258,6 +398,45 @@ TEST_F(TabCharges, AMembershipLineThatLeadsNowhereIsShown)
                                t.FieldByName(u"NbSal"_s)->AsString() + u" "_s +
                                QString::number(t.FieldByName(u"MontantGlob"_s)->AsFloat(), 'f', 2);
         EXPECT_EQ(erreurs.join(u" ; "_s), u"Prévoyance décès x1 0.00"_s);
+    }
+    // The first establishment's two contracts on one unknown membership line, then on two: one error
+    // row per unknown membership, never one per line, in the detailed and the global layouts.
+    {
+        auto lignes = RequeteDocuments::Ouvrir(
+            D().Dossier->Base(),
+            u"SELECT l.LB_ID, l.AFF_ID FROM LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID "
+            "WHERE l.RUB_ID = 4600 AND b.BUL_DATE_DEB = '20240201' AND b.CTT_ID IN (%1, %2) "
+            "ORDER BY b.CTT_ID, b.BUL_ID"_s.arg(D().ContratA)
+                .arg(D().ContratB),
+            {});
+        QList<std::pair<qint64, qint64>> avant;
+        for (lignes->First(); !lignes->Eof(); lignes->Next())
+            avant.append({lignes->Fields(0)->AsLargeInt(), lignes->Fields(1)->AsLargeInt()});
+        // The first contract's payslip and its regularisation, then the second contract's payslip.
+        ASSERT_EQ(avant.size(), 3);
+        const auto remettre = qScopeGuard([&] {
+            for (const auto &[lb, aff] : std::as_const(avant))
+                dossier.Executer(
+                    u"UPDATE LIGNE_BULLETIN SET AFF_ID = %1 WHERE LB_ID = %2"_s.arg(aff).arg(lb));
+        });
+        const auto erreurs = [&](TEditionTabCharges::TTypeEdition Type) {
+            auto f = Charger(*p, Type);
+            return Rangs(*f->GetKbmMemTable()).filter(u"ERREUR"_s).join(u" ; "_s).toStdString();
+        };
+        for (const int autre : {0, 1}) {
+            dossier.Executer(
+                u"UPDATE LIGNE_BULLETIN SET AFF_ID = 9000001 WHERE LB_ID = %1"_s.arg(avant[0].first));
+            for (qsizetype i = 1; i < avant.size(); ++i)
+                dossier.Executer(
+                    u"UPDATE LIGNE_BULLETIN SET AFF_ID = %1 WHERE LB_ID = %2"_s.arg(9000001 + autre)
+                        .arg(avant[i].first));
+            EXPECT_EQ(erreurs(TEditionTabCharges::teDetaillee),
+                      autre ? "E1 ERREUR : 0.00 0.000 0.000 0.00 0.00 x1 ; E1 ERREUR : 0.00 0.000 0.000 0.00 "
+                              "0.00 x2"
+                            : "E1 ERREUR : 0.00 0.000 0.000 0.00 0.00 x2");
+            EXPECT_EQ(erreurs(TEditionTabCharges::teGlobale),
+                      autre ? "E1 ERREUR: 0.00 ; E1 ERREUR: 0.00" : "E1 ERREUR: 0.00");
+        }
     }
     {
         dossier.Executer(

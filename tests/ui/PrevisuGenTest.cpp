@@ -178,6 +178,26 @@ TEST_F(PrevisuGenTest, EditsApplyClampedNumbersAndRefuseText)
     EXPECT_EQ(seul.windowTitle(), u"S"_s);
 }
 
+// Leaving the program with a preview open: the page field that has the focus finishes its edit while
+// the window goes, when nothing of the window may run any more (a Debug build stopped on it).
+TEST_F(PrevisuGenTest, AWindowDestroyedWithItsPageFieldFocusedRunsNoneOfItsSlots)
+{
+    for (const char16_t *champ : {u"EditPage", u"EditDoc"}) {
+        auto prev = Liste({2, 3});
+        prev->activateWindow();
+        QApplication::setActiveWindow(prev.get());
+        auto *edit = prev->findChild<QLineEdit *>(QString::fromUtf16(champ));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->setText(u"2"_s);
+        ASSERT_TRUE(edit->hasFocus()) << QString::fromUtf16(champ).toStdString();
+        int fini = 0;
+        QObject::connect(edit, &QLineEdit::editingFinished, [&fini] { ++fini; });
+        prev.reset();
+        // The field did finish its edit as the window went: the window's own slot was not there.
+        EXPECT_EQ(fini, 1) << QString::fromUtf16(champ).toStdString();
+    }
+}
+
 TEST_F(PrevisuGenTest, ZoomStaysWithinBoundsAndSizesThePage)
 {
     auto prev = Liste({1});

@@ -103,6 +103,15 @@ TFormPrevisuGen::TFormPrevisuGen(QWidget *Parent)
 
 TFormPrevisuGen::~TFormPrevisuGen()
 {
+    // The fields outlive this part of the window: their focus leaves as the widgets go (at the
+    // program's end with the preview open), and an edit finished then must not reach a window whose
+    // own members are already gone.
+    for (QLineEdit *edit : {EditPage, EditDoc}) {
+        if (!edit)
+            continue;
+        edit->removeEventFilter(this);
+        disconnect(edit, nullptr, this, nullptr);
+    }
     for (const QString &fichier : std::as_const(FFichiersTemporaires))
         QFile::remove(fichier);
 }

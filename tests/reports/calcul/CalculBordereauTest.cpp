@@ -245,6 +245,68 @@ TEST(CalculBordereau, DispositifPublicSansProrataNiLignesMappees)
     EXPECT_EQ(b.at("423/920/1/2606"), (TLigneBordereau{3000, 0, 0, 0, 0, 0}));
 }
 
+// A payslip and its regularisation in one month each carry a rubrique's rate: the slip line takes the
+// rate once and adds the bases and amounts, so that the lines computed from the rates (public scheme,
+// prorated) are those of the summed bases at that rate. Hand-computed: 2 550 x 6.9 % = 175.95,
+// 2 550 x 8.55 % = 218.025, (3 800 - 2 550) x 6.9 % = 86.25; rates that changed between the two
+// payslips give the rate their amounts carry: (138 + 35) / 2 500 = 6.92 %.
+TEST(CalculBordereau, UnBulletinEtSaRegularisationDansLeMois)
+{
+    TEssai e;
+    // 1: ordinary; 2: public scheme with regime 01; 3: public scheme without regime; 4: rates that
+    // changed.
+    e.ListeContrats = {{1}, {2, 1, u"A1"_s, u"01"_s, u"64"_s}, {3, 1, u"A1"_s, u""_s, u"81"_s}, {4}};
+    for (const QString &regul : {QString(), u"202405"_s}) {
+        const bool r = !regul.isEmpty();
+        e.ListeLignes.push_back(
+            {1,
+             u"202405"_s,
+             2100,
+             {{1, r ? 550 : 2000}, {2, 6.9}, {3, r ? 37.95 : 138}, {5, 8.55}, {6, r ? 47.025 : 171}},
+             regul});
+        e.ListeLignes.push_back({1, u"202405"_s, 2140, {{1, 500}, {2, 1}, {3, 5}, {5, 2}, {6, 10}}, regul});
+        e.ListeLignes.push_back({1, u"202405"_s, 4920, {{1, 100}, {5, 1}, {6, 1}}, regul});
+        for (int c : {2, 3}) {
+            e.ListeLignes.push_back(
+                {c,
+                 u"202405"_s,
+                 2100,
+                 {{1, r ? 800 : 3000}, {2, 6.9}, {3, r ? 55.2 : 207}, {5, 8.55}, {6, r ? 68.4 : 256.5}},
+                 regul});
+            e.ListeLignes.push_back({c, u"202405"_s, 4995, {{1, r ? 550 : 2000}}, regul});
+            e.ListeLignes.push_back(
+                {c, u"202405"_s, 2606, {{1, r ? 550 : 2000}, {2, 0.75}, {5, 2.1}}, regul});
+        }
+        e.ListeLignes.push_back(
+            {4,
+             u"202405"_s,
+             2100,
+             {{1, r ? 500 : 2000}, {2, r ? 7 : 6.9}, {3, r ? 35 : 138}, {5, 8.55}, {6, r ? 42.75 : 171}},
+             regul});
+    }
+    const TBordereau b = Calculer(e);
+    const TBordereau attendu{
+        // Standard and declared-rate forms.
+        {"100/920/1/2100", {2550, 6.9, 8.55, 0, 175.95, 218.025}},
+        {"100/920/1/2140", {1000, 1, 2, 3, 10, 20}},
+        // A rate compared with 1 is the line's rate, not twice it.
+        {"971/920/1/4920", {200, 0, 1, 0, 0, 2}},
+        // Public scheme: S9, S5 and the prorated P1 on the summed bases, S7 for the contract without
+        // regime.
+        {"727/920/2/2100", {2550, 6.9, 8.55, 0, 175.95, 218.025}},
+        {"423/920/2/2606", {2550, 0.75, 2.1, 0, 19.125, 53.55}},
+        {"100/920/2/2100", {1250, 6.9, 8.55, 0, 86.25, 106.875}},
+        {"726/920/3/2100", {2550, 0, 8.55, 0, 0, 218.025}},
+        {"423/920/3/2606", {2550, 0.75, 2.1, 0, 19.125, 53.55}},
+        {"100/920/3/2100", {1250, 6.9, 8.55, 0, 86.25, 106.875}},
+        {"100/920/4/2100", {2500, 6.92, 8.55, 0, 173, 213.75}},
+    };
+    for (const auto &[cle, ligne] : attendu) {
+        ASSERT_TRUE(b.contains(cle)) << cle;
+        EXPECT_EQ(b.at(cle), ligne) << cle;
+    }
+}
+
 TEST(CalculBordereau, Nature80EtExonerationType17)
 {
     for (const auto &[nature, exo] : {std::pair{u"80"_s, u""_s}, std::pair{u"01"_s, u"17"_s}}) {
