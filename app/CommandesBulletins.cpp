@@ -299,6 +299,15 @@ TCommandesBulletins::TCommandesBulletins(TFrameSuperviseurDossier &Vue)
         else
             TGestionBulletin::InvaliderEtab(c, periode(), int(Etab));
     };
+    Operations.DsnMensuellePresente = [code, periode](qint64 Etab) {
+        for (TDsdChamp champ : {dsdcTotale, dsdcPartielleGene, dsdcPartielleAgri})
+            if (TGestionDSD::GetEntDerniereDSN(code(), Etab, 0, 0, periode(), 1, champ))
+                return true;
+        return false;
+    };
+    Operations.CreerDsnMensuelle = [code, periode, adresse](qint64 Etab, bool DsdBloquer) {
+        TGestionDSD::CreerDSNMensuelle(code(), Etab, periode(), adresse(), DsdBloquer, false);
+    };
     Operations.ChoisirEtablissement = [code]() -> std::optional<qint64> {
         auto q = GetServeurQELPaie()->GetDossier(code())->CreerQuery(
             u"select ETAB_ID, ETAB_MATRICULE as Code, ETAB_LIBELLE as Libelle from etablissement"_s);
@@ -388,7 +397,10 @@ void TCommandesBulletins::VisualiserBulletins()
     // The payslips follow the grid: by code when it is sorted on "Code", else by name; a validation
     // made in the preview shows in the grids at once.
     const int tri = FVue.GrilleSalaries()->ColonneTri() == TGrilleSalaries::cMATRICULE ? 0 : 1;
-    const auto recharger = [vue = QPointer<TFrameSuperviseurDossier>(&FVue)] {
+    const auto recharger = [vue = QPointer<TFrameSuperviseurDossier>(&FVue),
+                            commandes = QPointer<TCommandesBulletins>(this), etab = l.Etab] {
+        if (commandes)
+            ErreurProgramme::Proteger(vue, [&] { commandes->RetablirDsnMensuelle(etab); });
         if (vue)
             vue->ChargerGrilles();
     };
@@ -448,6 +460,7 @@ void TCommandesBulletins::Valider()
     Executer([&] {
         Hooks::ExecuterAttente([&] { Operations.Valider(l.Etab, l.Ctt, Operations.BloquerDsn(l.Etab)); },
                                u"Patientez"_s, u"%1 - Validation du bulletin en cours..."_s.arg(l.Nom));
+        RetablirDsnMensuelle(l.Etab);
     });
 }
 
@@ -463,6 +476,7 @@ void TCommandesBulletins::ValiderBulletinsEtablissement(qint64 IdEtab, const QSt
     Executer([&] {
         Hooks::ExecuterAttente([&] { Operations.Valider(IdEtab, 0, Operations.BloquerDsn(IdEtab)); },
                                u"Validation"_s, u"Validation des bulletins en cours..."_s);
+        RetablirDsnMensuelle(IdEtab);
     });
 }
 
@@ -480,8 +494,41 @@ void TCommandesBulletins::Devalider()
     Executer([&] {
         if (!Operations.ControlerDsn(l.Etab, l.Ctt, l.Nom))
             return;
+        // One payslip's devalidation removes the establishment's monthly declaration: it is made again
+        // once the payslip is validated again (an establishment's validation makes it by itself).
+        const bool mensuelle = l.Ctt > 0 && Operations.DsnMensuellePresente(l.Etab);
+        const int valides = mensuelle ? NbBulletinsValides(l.Etab) : 0;
         Operations.Devalider(l.Etab, l.Ctt);
+        const QPair<QString, qint64> cle{FVue.PeriodeAffichee(), l.Etab};
+        if (mensuelle && !Operations.DsnMensuellePresente(l.Etab))
+            FDsnARetablir.insert(cle, valides);
+        else if (l.Ctt == 0)
+            FDsnARetablir.remove(cle);
     });
+}
+
+int TCommandesBulletins::NbBulletinsValides(qint64 Etab) const
+{
+    int n = 0;
+    for (const QString &d : Operations.DatesValidationEtab(Etab))
+        n += d.isEmpty() ? 0 : 1;
+    return n;
+}
+
+void TCommandesBulletins::RetablirDsnMensuelle(qint64 Etab)
+{
+    const QPair<QString, qint64> cle{FVue.PeriodeAffichee(), Etab};
+    const auto attendue = FDsnARetablir.constFind(cle);
+    if (attendue == FDsnARetablir.constEnd())
+        return;
+    if (Operations.DsnMensuellePresente(Etab)) {
+        FDsnARetablir.remove(cle);
+        return;
+    }
+    if (NbBulletinsValides(Etab) < *attendue)
+        return;
+    FDsnARetablir.remove(cle);
+    Operations.CreerDsnMensuelle(Etab, Operations.BloquerDsn(Etab));
 }
 
 void TCommandesBulletins::Recalculer()

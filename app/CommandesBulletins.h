@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -95,7 +97,16 @@ public:
         std::function<void(qint64 Etab, qint64 Ctt)> Invalider;
         // The establishment the user picks in the chooser, none when cancelled.
         std::function<std::optional<qint64>()> ChoisirEtablissement;
+        // Whether the establishment has a monthly DSN tracking record of the displayed period, and its
+        // making (calculation asked, as a validation does).
+        std::function<bool(qint64 Etab)> DsnMensuellePresente;
+        std::function<void(qint64 Etab, bool DsdBloquer)> CreerDsnMensuelle;
     } Operations;
+
+    // After a validation of the establishment's payslips (from the grid or the preview): the monthly
+    // declaration that a payslip's devalidation removed in this session is made again once the
+    // establishment has as many validated payslips as before it, unless the validation made it.
+    void RetablirDsnMensuelle(qint64 Etab);
 
 private:
     struct TLigne
@@ -111,5 +122,10 @@ private:
     // Runs a command; what it raises is shown and the grids reload all the same.
     void Executer(const std::function<void()> &Action);
 
+    int NbBulletinsValides(qint64 Etab) const;
+
     TFrameSuperviseurDossier &FVue;
+    // By period and establishment, the monthly declarations a payslip's devalidation removed, with the
+    // count of the establishment's validated payslips just before it.
+    QHash<QPair<QString, qint64>, int> FDsnARetablir;
 };

@@ -7,9 +7,12 @@
 #include "base/Exception.h"
 #include "base/RegistryStore.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "core/ControlesDSD.h"
+#include "core/GestionPeriode.h"
 #include "core/ServeurQELPaie.h"
 #include "paytools/ihm/FormGenerationVirements.h"
 #include "paytools/ihm/FormParametreSEPA.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <QAction>
 #include <QDir>
@@ -61,8 +64,23 @@ bool Preparer(TFormGenerationVirements &Form, TFrameSuperviseurDossier &Vue, int
 void Ouvrir(TFrameSuperviseurDossier &Vue, TModeGenerationVirements Mode)
 {
     TFormGenerationVirements form(&Vue);
-    if (Preparer(form, Vue, Vue.GrilleSalaries()->Row(), Mode))
+    const int ligne = Vue.GrilleSalaries()->Row();
+    if (Preparer(form, Vue, ligne, Mode)) {
+        // A payslip in error has no net to pay yet: the user is told whose before choosing.
+        if (Mode == tmgvSalaires) {
+            const QStringList erreurs =
+                TGestionDSD::BulletinsEnErreur(Vue.CodeDossier(), Vue.PeriodeAffichee(),
+                                               Vue.GrilleSalaries()->Valeur(u"ETA_ID"_s, ligne).toLongLong());
+            if (!erreurs.isEmpty())
+                QelMessageDlg::Afficher(
+                    u"Les bulletins de %1 sont en erreur pour :\r\n- %2\r\nLeur net n'est pas calculé : "
+                    "ne le virez pas avant de les recalculer."_s.arg(
+                        TGestionPeriode::DateFormatAffichage(Vue.PeriodeAffichee()),
+                        erreurs.join(u"\r\n- "_s)),
+                    mtWarning, TMsgDlgButtons{mbOK}, 0, mrOk, &Vue);
+        }
         form.exec();
+    }
     Vue.ChargerGrilles();
 }
 

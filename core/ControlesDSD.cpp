@@ -15,6 +15,8 @@ namespace TGestionDSD {
 namespace {
 
 const QString CRLF = u"\r\n"_s;
+// A payslip whose calculation failed (DONNEES_SUPERVISEUR_BULLETIN.DSB_I_BUL_ETAT).
+constexpr int EtatBulletinEnErreur = 3;
 const QString ImpossiblePourLeMoment = u"Impossible de poursuivre l'opération pour le moment."_s;
 const QString SansStatut =
     u"La dévalidation des bulletins est impossible en l’absence du statut Acceptée ou Refusée de cette DSN."_s;
@@ -39,7 +41,8 @@ int Demander(const QString &Message, TMsgDlgType Type, TMsgDlgButtons Boutons)
     return Hooks::Question(Message, Type, Boutons, Boutons.Contains(mbYes) ? mrNo : mrOk);
 }
 
-bool Oui(const QString &Message, TMsgDlgType Type = mtInformation)
+// A question the user answers Yes or No: the question's icon unless the caller gives another.
+bool Oui(const QString &Message, TMsgDlgType Type = mtConfirmation)
 {
     return Demander(Message, Type, {mbYes, mbNo}) == mrYes;
 }
@@ -157,6 +160,46 @@ bool ControlerDerniereDSNPourCalcul(const QString &CodeDossier, const QString &P
         return Refuser(u"La DSN "_s + noms + u" n'est pas acceptée."_s + CRLF + ImpossiblePourLeMoment);
     }
     return Oui(u"La DSN "_s + nom + u" présente sera préalablement supprimée."_s + CRLF + question);
+}
+
+QStringList BulletinsEnErreur(const QString &CodeDossier, const QString &Periode, qint64 IdEtab)
+{
+    TValeursSQL valeurs{{u"PERIODE"_s, Periode}, {u"ETAT"_s, EtatBulletinEnErreur}};
+    if (IdEtab > 0)
+        valeurs.append({u"ETAB"_s, IdEtab});
+    QStringList salaries;
+    for (
+        auto q =
+            Base(CodeDossier)
+                ->CreerQuery(
+                    u"SELECT s.SAL_MATRICULE, s.SAL_NOM_NAISSANCE, s.SAL_PRENOM FROM "
+                    u"DONNEES_SUPERVISEUR_BULLETIN d "
+                    "JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID JOIN SALARIE s ON s.SAL_ID = c.SAL_ID WHERE "
+                    "d.DSB_PERIODE = :PERIODE AND d.DSB_I_BUL_ETAT = :ETAT%1 ORDER BY s.SAL_MATRICULE, c.CTT_ID"_s
+                        .arg(IdEtab > 0 ? u" AND c.ETAB_ID = :ETAB"_s : QString()),
+                    valeurs);
+        !q->Eof(); q->Next()) {
+        QStringList parties;
+        for (int i = 0; i < 3; ++i)
+            if (const QString t = q->Fields(i)->AsString().trimmed(); !t.isEmpty())
+                parties << t;
+        salaries << parties.join(u' ');
+    }
+    return salaries;
+}
+
+bool ControlerBulletinsEnErreurPourDsn(const QString &CodeDossier, const QString &Periode, qint64 IdEtab)
+{
+    const QStringList salaries = BulletinsEnErreur(CodeDossier, Periode, IdEtab);
+    if (salaries.isEmpty())
+        return true;
+    return Demander(
+               u"Les bulletins de %1 sont en erreur pour :"_s.arg(
+                   TGestionPeriode::DateFormatAffichage(Periode)) +
+                   CRLF + u"- "_s + salaries.join(CRLF + u"- "_s) + CRLF +
+                   u"Leur paie serait déclarée à zéro dans la DSN tant qu'ils ne sont pas recalculés."_s +
+                   CRLF + u"Voulez-vous continuer ?"_s,
+               mtWarning, {mbYes, mbNo}) == mrYes;
 }
 
 bool ControlerDSNPourSuppression(const QString &CodeDossier, qint64 IdDsd)

@@ -47,6 +47,12 @@ bool ControlerDSNsContratPourDevalid(const QString &CodeDossier, const QString &
                                      qint64 AdrId);
 bool ControlerDSNsEtabPourDevalid(const QString &CodeDossier, const QString &Periode, const QString &NomEtab,
                                   qint64 IdEtab);
+// The employees of the establishment (0: of every one) whose payslip of the period is in error (its
+// calculation failed), as "code name", in code order.
+QStringList BulletinsEnErreur(const QString &CodeDossier, const QString &Periode, qint64 IdEtab);
+// Before a declaration of the period is calculated or generated: the payslips in error named (their pay
+// would be declared as nothing) and the user asked whether to go on. True when there is none or on Yes.
+bool ControlerBulletinsEnErreurPourDsn(const QString &CodeDossier, const QString &Periode, qint64 IdEtab);
 bool VerifierDerniereDSNAccepte(const QString &CodeDossier, const QString &Periode, qint64 IdEtab,
                                 qint64 IdCtt, qint64 IdEvts, TDsdNature Nature);
 bool VerifierFCTUEnAuto(const QString &CttModaliteFin, const QString &CttNatureContrat,

@@ -7,6 +7,7 @@
 #include "base/Currency.h"
 #include "base/DateSerial.h"
 #include "base/Exception.h"
+#include "base/QELFormater.h"
 #include "base/UtilsGeneraux.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
@@ -218,7 +219,8 @@ void TGestionEditionBulletin::DocumentsDeSortie(TGroupeBulletin *Groupe)
         const double mt3 = lignes->FieldByName(u"LB_R_MT_3"_s)->AsFloat();
         if (famille.contains(rub) && mt3 != 0 && rub != 19) {
             solde->ModifierTexte(u"DETAIL_NET_%1"_s.arg(j), lignes->FieldByName(u"LB_LIBELLE"_s)->AsString());
-            solde->ModifierTexte(u"MONTANT_NET_%1"_s.arg(j), Currency::FromDouble(mt3).ToString());
+            // In the amounts' French form ("1 950,00"), as the rest of the receipt prints them.
+            solde->ModifierTexte(u"MONTANT_NET_%1"_s.arg(j), QELFormater::Nombre(mt3, atcMonnetaire));
             ++j;
         }
         if (rub == 9950) {

@@ -252,7 +252,14 @@ void TCommandesDsnTableauBord::AfficherDSN(qint64 IdDsd, qint64 IdDsn, qint64 /*
 
 void TCommandesDsnTableauBord::ValiderDsnCourante()
 {
-    TGestionDSD::Valider(FFrame.CodeDossier(), FFrame.AdresseId(), Cellule(u"ID"_s, LigneCourante()));
+    const int ligne = LigneCourante();
+    // An establishment's declaration is generated with the pay of every payslip of the month: those in
+    // error are named first.
+    if (Cellule(u"CTT_ID"_s, ligne) == 0 &&
+        !TGestionDSD::ControlerBulletinsEnErreurPourDsn(FFrame.CodeDossier(), Periode(),
+                                                        Cellule(u"ETAB_ID"_s, ligne)))
+        return;
+    TGestionDSD::Valider(FFrame.CodeDossier(), FFrame.AdresseId(), Cellule(u"ID"_s, ligne));
     RechargerEtatEtDsn();
 }
 
@@ -351,7 +358,8 @@ void TCommandesDsnTableauBord::CalculerDsnEtablissement(int Ligne)
     const QString P = Periode();
     const qint64 adr = FFrame.AdresseId();
     const qint64 etab = g->Valeur(u"ETA_ID"_s, Ligne).toLongLong();
-    if (!TGestionDSD::ControlerDerniereDSNPourCalcul(code, P, etab, 0, 0, 1))
+    if (!TGestionDSD::ControlerBulletinsEnErreurPourDsn(code, P, etab) ||
+        !TGestionDSD::ControlerDerniereDSNPourCalcul(code, P, etab, 0, 0, 1))
         return;
     TGestionDSD::SupprimerDernieresDSNs(code, P, adr, etab, 0, 0, 1);
     const bool bloquer = BloquerDSNEtab(code, P, etab, adr);

@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -55,15 +56,33 @@ bool MettreAJourIdentiteEtablissements(TQELDataBase &Base, const TDossierComplet
     const QStringList valeurs = ValeursIdentite(Dossier);
     TQELQuery lecture;
     lecture.SetDataBase(&Base);
-    lecture.SetSQL(u"SELECT "_s + ChampsIdentite.join(u", "_s) +
-                   u" FROM ETABLISSEMENT WHERE ADR_ID = :ADR_ID"_s);
+    lecture.SetSQL(u"SELECT ETAB_ID, ETAB_B_ENTREPRISE, "_s + ChampsIdentite.join(u", "_s) +
+                   u" FROM ETABLISSEMENT WHERE ADR_ID = :ADR_ID ORDER BY ETAB_ID"_s);
     lecture.ParamByName(u"ADR_ID"_s).SetAsInteger(Dossier.AdresseId);
     lecture.Open();
-    bool different = false;
-    for (lecture.First(); !lecture.Eof() && !different; lecture.Next())
-        for (int i = 0; i < ChampsIdentite.size() && !different; ++i)
-            different = ChampsLus::Texte(lecture, ChampsIdentite.at(i)) != valeurs.at(i).trimmed();
-    if (!different)
+    // The dossier's identity is its head office's: the establishment flagged as the company's, or the
+    // dossier's only establishment when none is flagged. Another establishment keeps its own SIRET,
+    // name and address, whatever address id it carries.
+    struct TEtab
+    {
+        int Id = 0;
+        bool Siege = false;
+        bool Different = false;
+    };
+    QList<TEtab> etabs;
+    for (lecture.First(); !lecture.Eof(); lecture.Next()) {
+        TEtab e{ChampsLus::Entier(lecture, u"ETAB_ID"_s),
+                ChampsLus::Entier(lecture, u"ETAB_B_ENTREPRISE"_s) != 0};
+        for (int i = 0; i < ChampsIdentite.size() && !e.Different; ++i)
+            e.Different = ChampsLus::Texte(lecture, ChampsIdentite.at(i)) != valeurs.at(i).trimmed();
+        etabs << e;
+    }
+    const bool unSiege = std::any_of(etabs.cbegin(), etabs.cend(), [](const TEtab &e) { return e.Siege; });
+    QList<int> aEcrire;
+    for (const TEtab &e : etabs)
+        if ((e.Siege || (!unSiege && etabs.size() == 1)) && e.Different)
+            aEcrire << e.Id;
+    if (aEcrire.isEmpty())
         return false;
     QStringList affectations;
     for (const QString &champ : ChampsIdentite)
@@ -71,11 +90,14 @@ bool MettreAJourIdentiteEtablissements(TQELDataBase &Base, const TDossierComplet
     TQELQuery ecriture;
     ecriture.SetDataBase(&Base);
     ecriture.SetSQL(u"UPDATE ETABLISSEMENT SET "_s + affectations.join(u", "_s) +
-                    u" WHERE ADR_ID = :ADR_ID"_s);
-    for (int i = 0; i < ChampsIdentite.size(); ++i)
-        ecriture.ParamByName(ChampsIdentite.at(i)).SetAsString(valeurs.at(i));
-    ecriture.ParamByName(u"ADR_ID"_s).SetAsInteger(Dossier.AdresseId);
-    ecriture.ExecSQL();
+                    u" WHERE ETAB_ID = :ETAB_ID AND ADR_ID = :ADR_ID"_s);
+    for (int id : aEcrire) {
+        for (int i = 0; i < ChampsIdentite.size(); ++i)
+            ecriture.ParamByName(ChampsIdentite.at(i)).SetAsString(valeurs.at(i));
+        ecriture.ParamByName(u"ETAB_ID"_s).SetAsInteger(id);
+        ecriture.ParamByName(u"ADR_ID"_s).SetAsInteger(Dossier.AdresseId);
+        ecriture.ExecSQL();
+    }
     return true;
 }
 

@@ -72,8 +72,9 @@ public:
     virtual void FermerDossier(const QString &CodeDossier, int AdresseId) = 0;
 };
 
-// Writes the dossier's identity into its establishments (those of the dossier's address id), only
-// when a value differs, with bound values. Returns true when something was written.
+// Writes the dossier's identity into its head office (of the dossier's address id: the establishment
+// flagged as the company's, or the only one when none is), only when a value differs, with bound
+// values; the other establishments are left as they are. Returns true when something was written.
 bool MettreAJourIdentiteEtablissements(TQELDataBase &Base, const TDossierComplet &Dossier);
 
 // The working view of one opened dossier: period bar, employees grid and DSN grid.

@@ -14,6 +14,7 @@
 class TCacheQelPaie;
 class TDsnDossier;
 class TDeclarationContrat;
+class TDeclarationContratCaisse;
 class TEntiteId;
 class TResultatCtrl;
 class TFrameDsn;
@@ -212,6 +213,8 @@ private:
     bool ResultatRetenu(const TResultatCtrl &Resultat, QTreeWidgetItem *Noeud);
     void PositionnerListe(const QString &Liste, qint64 Id);
     void Focaliser(const QString &Segment);
+    // Whether a membership is a complementary organism's (its own list in the organisms' frame).
+    bool EstOrganismeComplementaire(const TDeclarationContratCaisse *Adhesion) const;
     int Question(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons);
     bool EstNature(std::initializer_list<int> Natures) const;
 

@@ -238,7 +238,12 @@ void TFormDetailDsn::AllerAuResultat(const QString &Segment, qint64 CibleId)
         donnee = infos.Etab();
         break;
     case 15:
+        // The membership's row, in the list of its organism's kind, holds the rubric's value.
         image = imgOrganismes;
+        if (const TDeclarationContratCaisse *dcc = infos.DeclarationContratCaisse()) {
+            idListe = dcc->Id();
+            liste = EstOrganismeComplementaire(dcc) ? u"AdapterBindSourceOC"_s : u"AdapterBindSourceOP"_s;
+        }
         break;
     case 20:
     case 55:
@@ -393,7 +398,23 @@ void TFormDetailDsn::AllerAuResultat(const QString &Segment, qint64 CibleId)
         PositionnerListe(u"AdapterBindSourceCpltBA"_s, infos.CBA()->Id());
     if (infos.BlocInt() == 81 && infos.CotPro())
         PositionnerListe(u"AdapterBindSourceCotPro"_s, infos.CotPro()->Id());
+    if (liste == u"AdapterBindSourceOP"_s) {
+        // The other organisms' grid: label, organism code and reference columns.
+        const QString rubrique = Segment.mid(Segment.lastIndexOf(u'.') + 1);
+        if (TFrameDsn *frame = FrameVisible())
+            frame->FocaliserControle(u"QELLiveGridOP"_s, rubrique == u"001"_s   ? 2
+                                                         : rubrique == u"002"_s ? 1
+                                                                                : 0);
+        return;
+    }
     Focaliser(Segment);
+}
+
+bool TFormDetailDsn::EstOrganismeComplementaire(const TDeclarationContratCaisse *Adhesion) const
+{
+    const TDeclarationCaisse *caisse =
+        FCache->GetDeclarationsCaisses(FDsn->Id())->Trouver(Adhesion->DeclarationCaisseId());
+    return caisse && caisse->TypeCaisse() == TCaisse::tcOrganismeComplementaire;
 }
 
 void TFormDetailDsn::PositionnerListe(const QString &Liste, qint64 Id)

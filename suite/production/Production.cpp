@@ -376,6 +376,18 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
                           "BUL_ID = %3 ORDER BY LB_ID"_s.arg(colonnesLigne)
                               .arg(bulletin)
                               .arg(s.Modele));
+            // The year's figures (item 9951) go on with this month's: added to the earlier payslip's
+            // in the same year, started again from this month's in a new one.
+            QStringList cumuls;
+            for (int k = 1; k <= 6; ++k)
+                cumuls << u"c.LB_R_MT_%1 = IF(LEFT(bm.BUL_DATE_DEB, 4) = %2, COALESCE(c.LB_R_MT_%1, 0), 0) + "
+                          "COALESCE(m.LB_R_MT_%1, 0)"_s.arg(k)
+                              .arg(Paie.Litteral(Periode.left(4)));
+            Paie.Executer(
+                u"UPDATE LIGNE_BULLETIN c JOIN LIGNE_BULLETIN m ON m.BUL_ID = c.BUL_ID AND m.RUB_ID = "
+                "9950 JOIN BULLETIN bm ON bm.BUL_ID = %1 SET %2 WHERE c.BUL_ID = %3 AND c.RUB_ID = "
+                "9951"_s.arg(s.Modele, cumuls.join(u", "_s))
+                    .arg(bulletin));
         }
         calcule.Executer({bulletin, BulletinCalcule, s.Id});
         ++calcules;

@@ -70,6 +70,11 @@ protected:
         o.Recalculer = [this](qint64 E, qint64 C) { Appels << u"recalculer %1/%2"_s.arg(E).arg(C); };
         o.Invalider = [this](qint64 E, qint64 C) { Appels << u"rouvrir %1/%2"_s.arg(E).arg(C); };
         o.ChoisirEtablissement = [this]() -> std::optional<qint64> { return Choix; };
+        o.DsnMensuellePresente = [this](qint64) { return Mensuelle; };
+        o.CreerDsnMensuelle = [this](qint64 E, bool B) {
+            Appels << u"dsn %1 %2"_s.arg(E).arg(B);
+            Mensuelle = true;
+        };
     }
 
     void Charger(const TRangee &R)
@@ -124,6 +129,7 @@ protected:
     QString EnCours = u"202502"_s;
     bool Suivante = false;
     bool Controle = true;
+    bool Mensuelle = false; // the establishment's monthly DSN record
     std::optional<qint64> Choix;
     // The order each preview was asked in, and what it calls after a validation.
     QList<int> Tris;
@@ -348,6 +354,83 @@ TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
         raccourcis << a->shortcut().toString();
     EXPECT_TRUE(raccourcis.contains(u"Alt+V"_s));
     EXPECT_TRUE(raccourcis.contains(u"Alt+D"_s));
+}
+
+// A payslip's devalidation that removed the establishment's monthly declaration: once the
+// establishment has its validated payslips back (from the grid or from the preview) the declaration is
+// asked again, once; not before, nor when the validation made it itself, nor after an establishment's
+// devalidation (its validation makes the declaration).
+TEST_F(CommandesBulletinsTableauBord, UneDsnRetireeParUneDevalidationRevientAvecLesBulletinsValides)
+{
+    TGrilleSalaries *g = Frame.GrilleSalaries();
+    auto &o = Commandes->Operations;
+    o.Devalider = [this](qint64 E, qint64 C) {
+        Appels << u"devalider %1/%2"_s.arg(E).arg(C);
+        Mensuelle = false;
+        Dates[C > 0 ? 0 : 1] = QString();
+    };
+    bool valideFaitDsn = false;
+    o.Valider = [&](qint64 E, qint64 C, bool B) {
+        Appels << u"valider %1/%2 %3"_s.arg(E).arg(C).arg(B);
+        Dates[C > 0 ? 0 : 1] = u"20250212"_s;
+        Mensuelle = Mensuelle || valideFaitDsn;
+    };
+    const auto devalider = [&](int Ligne) {
+        Charger({.Voir = true, .Validation = u"20250210"_s});
+        g->SetRow(Ligne);
+        Commandes->MenuItemDevaliderBulletin->trigger();
+    };
+    const auto valider = [&] {
+        Charger({.Voir = true});
+        g->SetRow(2);
+        BoitesEssai::RepondreBoite(u"&OK"_s);
+        Commandes->MenuItemValidation->trigger();
+    };
+    const struct
+    {
+        const char *Cas;
+        bool Mensuelle;       // before the devalidation
+        int Ligne;            // 2: the contract, 1: the establishment
+        bool ValideFaitDsn;   // the validation made the declaration itself
+        bool AutreDevalide;   // another payslip of the establishment stays devalidated
+        QStringList Attendus; // after the devalidation's calls
+    } cas[] = {
+        {"a removed declaration comes back", true, 2, false, false, {u"valider 3/8 1"_s, u"dsn 3 1"_s}},
+        {"none before: none made", false, 2, false, false, {u"valider 3/8 1"_s}},
+        {"made by the validation", true, 2, true, false, {u"valider 3/8 1"_s}},
+        {"another payslip still devalidated", true, 2, false, true, {u"valider 3/8 1"_s}},
+        {"the establishment's devalidation", true, 1, false, false, {u"valider 3/8 1"_s}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        Dates = {u"20250210"_s, u"20250210"_s};
+        Mensuelle = c.Mensuelle;
+        valideFaitDsn = c.ValideFaitDsn;
+        devalider(c.Ligne);
+        if (c.AutreDevalide)
+            Dates[1] = QString();
+        Appels.clear();
+        valider();
+        EXPECT_EQ(Appels, c.Attendus);
+        // Asked once only: a later validation asks nothing more.
+        Appels.clear();
+        Mensuelle = false;
+        valider();
+        EXPECT_EQ(Appels, QStringList{u"valider 3/8 1"_s});
+    }
+
+    // Validated from the preview: its return asks the declaration again.
+    Dates = {u"20250210"_s, u"20250210"_s};
+    Mensuelle = true;
+    devalider(2);
+    Charger({.Voir = true});
+    g->SetRow(2);
+    Appels.clear();
+    Commandes->MenuItemVisualiserBulletin->trigger();
+    ASSERT_TRUE(SurValidation);
+    Dates[0] = u"20250212"_s;
+    SurValidation();
+    EXPECT_TRUE(Appels.contains(u"dsn 3 1"_s)) << Appels.join(u',').toStdString();
 }
 
 // The payslips come in the grid's order (by code when it is sorted on "Code", else by name), and a

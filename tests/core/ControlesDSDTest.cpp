@@ -16,8 +16,10 @@ protected:
         SuperviseurEssai::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        TGestionDSD::DefinirQuestion([this](const QString &m, TMsgDlgType, TMsgDlgButtons b) {
+        TGestionDSD::DefinirQuestion([this](const QString &m, TMsgDlgType t, TMsgDlgButtons b) {
             Messages << m;
+            if (b.Contains(mbYes))
+                TypesQuestions << t;
             if (!b.Contains(mbYes))
                 return mrOk;
             return Reponses.isEmpty() ? mrYes : Reponses.takeFirst();
@@ -45,6 +47,8 @@ protected:
 
     QStringList Messages;
     QList<int> Reponses;
+    // The icon of every question answered Yes or No.
+    QList<TMsgDlgType> TypesQuestions;
 };
 
 const QString Calcul = u"Confirmez-vous le calcul de la DSN "_s;
@@ -165,6 +169,25 @@ TEST_F(ControlesDSD, BeforeInvalidatingPayslips)
     } catch (const EQELException &e) {
         EXPECT_EQ(e.Details(), u"Le contrat doit obligatoirement être renseigné"_s);
     }
+}
+
+// The checks that ask Yes or No show the question's icon: before a calculation, a deletion and a
+// payslip's devalidation, whatever the declarations found (an establishment's devalidation that drops
+// its declarations keeps its warning's icon).
+TEST_F(ControlesDSD, EveryYesNoQuestionShowsTheQuestionIcon)
+{
+    Enreg(2, 0, 1, 40);
+    Enreg(3, 8, 2, 30);
+    const qint64 supprimable = Enreg(4, 0, 1, 30);
+    TGestionDSD::ControlerDerniereDSNPourCalcul(code, u"202401"_s, 1, -1, -1, 1);
+    TGestionDSD::ControlerDerniereDSNPourCalcul(code, u"202401"_s, 2, -1, -1, 1);
+    TGestionDSD::ControlerDSNPourSuppression(code, supprimable);
+    TGestionDSD::ControlerDSNsEtabPourDevalid(code, u"202401"_s, u"E"_s, 1);
+    TGestionDSD::ControlerDSNsContratPourDevalid(code, u"202401"_s, u"S"_s, 3, 8, -1);
+    TGestionDSD::ControlerDSNsContratPourDevalid(code, u"202401"_s, u"S"_s, 5, 9, -1);
+    ASSERT_GE(TypesQuestions.size(), 6) << Messages.join(u'|').toStdString();
+    for (int i = 0; i < TypesQuestions.size(); ++i)
+        EXPECT_EQ(TypesQuestions.at(i), mtConfirmation) << i;
 }
 
 TEST_F(ControlesDSD, ContractChains)

@@ -530,7 +530,7 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
     };
     ligne(10, u"Prime hors famille"_s, 0, 0, 40, 0);
     ligne(19, u"Acompte"_s, 0, 0, 30, 0);
-    ligne(100, u"Salaire de base"_s, 0, 0, 500, 0);
+    ligne(100, u"Salaire de base"_s, 0, 0, 1950.5, 0);
     ligne(1200, u"Prime nulle"_s, 0, 0, 0, 0);
     ligne(9008, u"Bascule"_s, 0, 0, 0, 3);
     ligne(9953, u"Congés N-1"_s, 10, 4, 0, 0);
@@ -565,7 +565,8 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
         EXPECT_TRUE(QFile::exists(copie));
 
         EXPECT_EQ(solde->Texte(u"DETAIL_NET_1"_s), u"Salaire de base"_s);
-        EXPECT_EQ(solde->Texte(u"MONTANT_NET_1"_s), u"500"_s);
+        // The amount as the receipt's reader writes it, in French form.
+        EXPECT_EQ(solde->Texte(u"MONTANT_NET_1"_s), u"1 950,50"_s);
         // Items outside the family, nil or 19 are not detailed; an unused slot stays empty.
         EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), QString());
         EXPECT_EQ(solde->Texte(u"MONTANT_NET_12"_s), QString());
@@ -590,7 +591,8 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
              {u"CERTIFICAT DE TRAVAIL"_s, u"Claire Martin, Gérante"_s, u"1 rue de la Paix"_s,
               u"75001 Paris"_s, u"Jean DUPONT"_s, u"3 rue Haute"_s, u"69001 Lyon"_s, u"au 20/06/2024"_s,
               u"Vendeur"_s}},
-            {solde, {u"REÇU POUR SOLDE DE TOUT COMPTE"_s, u"Salaire de base"_s, u"500"_s, u"Jean DUPONT"_s}},
+            {solde,
+             {u"REÇU POUR SOLDE DE TOUT COMPTE"_s, u"Salaire de base"_s, u"1 950,50"_s, u"Jean DUPONT"_s}},
             {lettre,
              {u"COURRIER DE REPRISE"_s, u"1 rue de la Paix"_s, u"Monsieur Jean DUPONT"_s, u"3 rue Haute"_s,
               u"10/06/2024"_s, u"28/02/2025"_s}},

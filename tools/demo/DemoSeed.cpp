@@ -226,9 +226,11 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
             client, u"SELECT DOS_NOM FROM DOSSIER WHERE DOS_CODE = %1"_s.arg(client.Litteral(Code)), true);
         return r.Suivant() && !r.Texte(0).trimmed().isEmpty() ? r.Texte(0) : Code;
     }();
+    // The head office alone carries the dossier's address id, as the identity import writes it: the
+    // dashboard gives it the dossier's identity (its name as label), and never touches an agency.
     for (int e = 0; e < nbEtab; ++e) {
-        const QString libelle = e == 0 ? u"Siège"_s : u"Agence %1"_s.arg(e);
-        etab.Executer({AdrId, u"E%1"_s.arg(e + 1), libelle, raisonSociale, siren,
+        const QString libelle = e == 0 ? raisonSociale : u"Agence %1"_s.arg(e);
+        etab.Executer({e == 0 ? AdrId : 0, u"E%1"_s.arg(e + 1), libelle, raisonSociale, siren,
                        u"%1"_s.arg(11 + e * 10, 5, 10, QLatin1Char('0')), u"6920Z"_s, adresse, codePostal,
                        u"Paris"_s, e == 0});
         etabs << cnx.DernierIdInsere();
@@ -237,8 +239,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     }
     {
         // The component's record of the dossier carries the head office's identity: opening the
-        // dossier's dashboard copies that identity onto its establishments, and without it would empty
-        // their address and SIRET.
+        // dossier's dashboard copies that identity onto its head office, and without it would empty
+        // its address and SIRET.
         TMariaDBConnexion client;
         client.Connecter(Sur(C, C.BaseClient));
         TMariaDBCommande identite(client,
@@ -247,7 +249,7 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         identite.Executer({adresse, codePostal, u"Paris"_s, siren + u"00011"_s, Code});
     }
     // The client component's dossier carries the same address, which the dashboard copies onto the
-    // establishments when it opens (the employment contracts print it).
+    // head office when it opens (the employment contracts print it).
     {
         TMariaDBConnexion client;
         client.Connecter(Sur(C, C.BaseClient));

@@ -109,6 +109,13 @@ void PeuplerCommunePaie(TMariaDBConnexion &C)
     regroupement.Executer({u"CHARGES_FISCALES"_s, u"Taxes sur les salaires"_s, u"0"_s});
 }
 
+namespace {
+
+// The monthly social-security ceiling the demo's payslips print in their footer.
+constexpr double PlafondMensuelSS = 3925;
+
+} // namespace
+
 void PeuplerPaie(TMariaDBConnexion &C)
 {
     // Every figure follows from the payslip's lines as a payroll computes it: the gross is the sum of
@@ -141,6 +148,28 @@ void PeuplerPaie(TMariaDBConnexion &C)
     // The net line carries the taxable net too (amount 5), which the payslip prints.
     lignes(9950, u"Net à payer"_s, u"LB_R_MT_5, LB_R_MT_7, LB_R_MT_8"_s, u"%1, %2, %2"_s.arg(imposable, net),
            u"1 = 1"_s);
+    // The footer's month figures on the net line, from the lines: hours, social-security ceiling,
+    // gross, deductions, taxable net and employer's contributions (what the payslip's "Cumuls" show).
+    C.Executer(
+        u"CREATE TEMPORARY TABLE DEMO_PIED_MOIS AS SELECT b.BUL_ID, "
+        "(SELECT COALESCE(SUM(h.LB_R_MT_1), 0) FROM LIGNE_BULLETIN h WHERE h.BUL_ID = b.BUL_ID AND "
+        "h.RUB_ID < 2000) AS HEURES, %1 AS BRUT, %2 AS RETENUES, %3 AS PATRONALES FROM BULLETIN b"_s.arg(
+            brut, cotisations(u"LB_R_MT_3"_s), cotisations(u"LB_R_MT_6"_s)));
+    C.Executer(u"UPDATE LIGNE_BULLETIN l JOIN DEMO_PIED_MOIS p ON p.BUL_ID = l.BUL_ID SET l.LB_R_MT_1 = "
+               "p.HEURES, l.LB_R_MT_2 = %1, l.LB_R_MT_3 = p.BRUT, l.LB_R_MT_4 = p.RETENUES, l.LB_R_MT_6 = "
+               "p.PATRONALES WHERE l.RUB_ID = 9950 AND COALESCE(l.LB_R_MT_3, 0) = 0"_s.arg(PlafondMensuelSS));
+    C.Executer(u"DROP TEMPORARY TABLE DEMO_PIED_MOIS"_s);
+    // The year's figures (item 9951): the month's of every payslip of the employee in the year up to
+    // this one's end.
+    C.Executer(
+        u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
+        "LB_R_MT_4, LB_R_MT_5, LB_R_MT_6) SELECT b.BUL_ID, 9951, 'Cumuls', SUM(n.LB_R_MT_1), "
+        "SUM(n.LB_R_MT_2), SUM(n.LB_R_MT_3), SUM(n.LB_R_MT_4), SUM(n.LB_R_MT_5), SUM(n.LB_R_MT_6) "
+        "FROM BULLETIN b JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID JOIN CONTRAT c2 ON c2.SAL_ID = c.SAL_ID "
+        "JOIN BULLETIN b2 ON b2.CTT_ID = c2.CTT_ID AND LEFT(b2.BUL_DATE_FIN, 4) = "
+        "LEFT(b.BUL_DATE_FIN, 4) AND b2.BUL_DATE_FIN <= b.BUL_DATE_FIN JOIN LIGNE_BULLETIN n ON "
+        "n.BUL_ID = b2.BUL_ID AND n.RUB_ID = 9950 WHERE NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN x "
+        "WHERE x.BUL_ID = b.BUL_ID AND x.RUB_ID = 9951) GROUP BY b.BUL_ID"_s);
     // Days: 2.08 acquired a month of the period in progress, some taken; the previous period's 25 days
     // partly taken; a few days left of the one before for every other contract.
     lignes(9973, u"Congés payés en cours"_s, u"LB_R_MT_1, LB_R_MT_2"_s,

@@ -31,6 +31,8 @@ const QString CritereClassement = u"DSN_ID"_s;
 constexpr int PhaseNorme = 3;
 // The declaration's state once its file is generated.
 constexpr qint32 EtatDsnGeneree = 20;
+// The organism type of the URSSAF (its code on the fund declaration).
+constexpr int TypeCaisseUrssaf = 14;
 
 std::mutex VerrouClassement;
 std::shared_ptr<IClassementDsn> Classement;
@@ -698,7 +700,9 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
         for (const TRefNet &a : Liste(u"DeclarationContratCaissesParDsnId"_s, parDsn)) {
             const qint64 caisseId = Entier(a, u"DeclarationCaisseId"_s);
             caisseDeAdhesion.insert(Entier(a, u"Id"_s), caisseId);
-            if (!contenu.Adhesions)
+            // The URSSAF is declared by its slips and payments: a membership block is the provident
+            // and complementary organisms' (its code holds their organism code, which a SIRET overflows).
+            if (!contenu.Adhesions || texteCaisse(caisseId, u"TypeCaisse"_s).toInt() == TypeCaisseUrssaf)
                 continue;
             TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.15"_s, Entier(a, u"Id"_s));
             Remplir(*b, a, ChampsAdhesion);

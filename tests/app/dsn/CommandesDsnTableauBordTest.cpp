@@ -439,6 +439,79 @@ TEST_F(CommandesDsn, CalculationsFromTheEmployeesGrid)
     EXPECT_EQ(int(fct->TypeDsn()), int(dsdtAnnuleEtRemplace));
 }
 
+// A payslip of the month in error is named before the establishment's declaration is calculated or
+// generated (its pay would be declared as nothing); No stops there, Yes goes on. Another
+// establishment's payslips in error are not its concern.
+TEST_F(CommandesDsn, PayslipsInErrorAreNamedBeforeADeclarationIsMadeOrGenerated)
+{
+    cnx.Executer(u"UPDATE SALARIE SET SAL_MATRICULE = '00007' WHERE SAL_ID = 1"_s);
+    cnx.Executer(u"INSERT INTO ETABLISSEMENT (ETAB_ID, ADR_ID, ETAB_LIBELLE) VALUES (2, 0, 'Agence')"_s);
+    cnx.Executer(u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES (2, "
+                 "'00008', 'Petit', 'Marc')"_s);
+    cnx.Executer(
+        u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE) VALUES (2, 2, 2, '20240101')"_s);
+    cnx.Executer(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, DSB_I_BUL_ETAT) "
+                 "VALUES ('202502', 1, 0, 3), ('202502', 2, 0, 3), ('202501', 1, 4, 3)"_s);
+    EXPECT_EQ(TGestionDSD::BulletinsEnErreur(code, P, 1), QStringList{u"00007 Durand Léa"_s});
+    EXPECT_EQ(TGestionDSD::BulletinsEnErreur(code, P, 0),
+              (QStringList{u"00007 Durand Léa"_s, u"00008 Petit Marc"_s}));
+    frame->ChargerGrilles();
+    TGrilleSalaries *g = frame->GrilleSalaries();
+    int siege = -1;
+    for (int l = 1; l <= g->NbLignesAffichees() && siege < 0; ++l)
+        if (g->Valeur(u"ETA_ID"_s, l) == u"1"_s && g->Valeur(u"ID"_s, l) == u"0"_s)
+            siege = l;
+    ASSERT_GT(siege, 0);
+    const auto mensuelles = [&] {
+        TMariaDBResultat r(cnx,
+                           u"SELECT COUNT(*) FROM donnees_superviseur_dsn WHERE ETAB_ID = 1 AND DSD_NATURE = "
+                           "'01' AND DSD_PERIODE = '202502'"_s,
+                           true);
+        return r.Suivant() ? r.Texte(0).toInt() : -1;
+    };
+    int reponse = mrNo;
+    QList<TMsgDlgType> types;
+    TGestionDSD::DefinirQuestion([&](const QString &m, TMsgDlgType t, TMsgDlgButtons) {
+        Messages << m;
+        types << t;
+        return reponse;
+    });
+
+    Messages.clear();
+    cmd->CalculerDsnEtablissement(siege);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(),
+              u"Les bulletins de février 2025 sont en erreur pour :\r\n- 00007 Durand Léa\r\n"
+              u"Leur paie serait déclarée à zéro dans la DSN tant qu'ils ne sont pas "
+              u"recalculés.\r\nVoulez-vous continuer ?"_s);
+    EXPECT_EQ(types.first(), mtWarning);
+    EXPECT_EQ(mensuelles(), 0);
+    reponse = mrYes;
+    cmd->CalculerDsnEtablissement(siege);
+    EXPECT_EQ(mensuelles(), 1);
+
+    // Generating the establishment's calculated declaration asks the same.
+    const qint64 id = Enreg(40);
+    reponse = mrNo;
+    Messages.clear();
+    cmd->ValiderDsnCourante();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(u"- 00007 Durand Léa\r\n"_s));
+    EXPECT_EQ(EtatEnreg(id), 40);
+    reponse = mrYes;
+    cmd->ValiderDsnCourante();
+    EXPECT_EQ(EtatEnreg(id), 60);
+
+    // Recalculated, the payslip no longer stops anything.
+    cmd->AnnulerValidationDsnCourante();
+    cnx.Executer(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = 4 WHERE CTT_ID = 1"_s);
+    Messages.clear();
+    reponse = mrNo;
+    cmd->ValiderDsnCourante();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    EXPECT_EQ(EtatEnreg(id), 60);
+}
+
 TEST_F(CommandesDsn, SavesTheGeneratedFileUnderTheChosenName)
 {
     Enreg(90);

@@ -482,11 +482,12 @@ protected:
             u"create table ETABLISSEMENT (ETAB_ID integer primary key, ADR_ID integer, ETAB_LIBELLE text, "
             u"ETAB_CODE_POSTAL text, ETAB_VILLE text, ETAB_TEL1 text, ETAB_TEL2 text, ETAB_FAX text, "
             u"ETAB_EMAIL text, "
-            u"ETAB_PAYS text, ETAB_NUM_LIB_VOIE text, ETAB_TITRE text, ETAB_SIREN text, ETAB_NIC text)"_s);
+            u"ETAB_PAYS text, ETAB_NUM_LIB_VOIE text, ETAB_TITRE text, ETAB_SIREN text, ETAB_NIC text, "
+            u"ETAB_B_ENTREPRISE integer default 0)"_s);
         moteur.Connexion().Executer(
             u"insert into ETABLISSEMENT values (1, 7, 'Ancien', '75001', 'Paris', '', '', '', "
-            u"'', 'France', '1 rue A', 'SARL', '123456789', '00011'), (2, 8, 'Autre', '', '', "
-            u"'', '', '', '', '', '', '', '', '')"_s);
+            u"'', 'France', '1 rue A', 'SARL', '123456789', '00011', 1), (2, 8, 'Autre', '', '', "
+            u"'', '', '', '', '', '', '', '', '', 0)"_s);
     }
     QString Lire(const QString &Sql)
     {
@@ -518,6 +519,41 @@ TEST_F(IdentiteEtablissements, WrittenOnlyWhenAValueChangedWithBoundValues)
     EXPECT_EQ(Lire(u"select ETAB_LIBELLE from ETABLISSEMENT where ETAB_ID = 2"_s),
               u"Autre"_s); // another dossier
     EXPECT_FALSE(MettreAJourIdentiteEtablissements(base, d));
+}
+
+// A dossier of two establishments, both carrying the dossier's address id (as a base restored or
+// seeded before may leave them): the dossier's identity goes onto the head office only, the second
+// establishment keeps its SIRET, name and address; without a flagged head office, a dossier of one
+// establishment still takes it, one of several is left as it is.
+TEST_F(IdentiteEtablissements, OnlyTheHeadOfficeTakesTheDossiersIdentity)
+{
+    moteur.Connexion().Executer(
+        u"insert into ETABLISSEMENT values (3, 7, 'Agence 1', '69001', 'Lyon', '', '', "
+        u"'', '', 'France', '2 rue B', 'SARL', '123456789', '00021', 0)"_s);
+    const auto agence = [this] {
+        return Lire(
+            u"select ETAB_LIBELLE || '/' || ETAB_SIREN || ETAB_NIC || '/' || ETAB_NUM_LIB_VOIE || '/' "
+            u"|| ETAB_VILLE from ETABLISSEMENT where ETAB_ID = 3"_s);
+    };
+    const QString avant = agence();
+    TDossierComplet d{7,  u"Garage du Centre"_s, u"SARL"_s,    u"75002"_s,         u"Paris"_s, {}, {}, {},
+                      {}, u"France"_s,           u"9 rue C"_s, u"12345678900011"_s};
+    EXPECT_TRUE(MettreAJourIdentiteEtablissements(base, d));
+    EXPECT_EQ(Lire(u"select ETAB_LIBELLE || '/' || ETAB_NIC || '/' || ETAB_NUM_LIB_VOIE from ETABLISSEMENT "
+                   u"where ETAB_ID = 1"_s),
+              u"Garage du Centre/00011/9 rue C"_s);
+    EXPECT_EQ(agence(), avant);
+    // Done: nothing left to write, the second establishment's difference never counts.
+    EXPECT_FALSE(MettreAJourIdentiteEtablissements(base, d));
+
+    // No establishment flagged as the company's: the only one takes the identity, two are left alone.
+    moteur.Connexion().Executer(u"update ETABLISSEMENT set ETAB_B_ENTREPRISE = 0"_s);
+    d.Nom = u"Garage du Nord"_s;
+    EXPECT_FALSE(MettreAJourIdentiteEtablissements(base, d));
+    EXPECT_EQ(agence(), avant);
+    moteur.Connexion().Executer(u"delete from ETABLISSEMENT where ETAB_ID = 3"_s);
+    EXPECT_TRUE(MettreAJourIdentiteEtablissements(base, d));
+    EXPECT_EQ(Lire(u"select ETAB_LIBELLE from ETABLISSEMENT where ETAB_ID = 1"_s), d.Nom);
 }
 
 TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)

@@ -5,7 +5,9 @@
 #include "dal/StructureBase.h"
 #include "dsn/cache/CacheQelPaie.h"
 #include "dsn/cache/ResultatCtrl.h"
+#include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/FrameArretTravail.h"
+#include "dsn/cadres/FrameDsn.h"
 #include "dsn/cadres/FrameEtablissement.h"
 #include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameSalarie.h"
@@ -238,65 +240,92 @@ void Creer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Struct)
 } // namespace
 
 // The demo's road to a declaration: the production stand-in builds it from a payroll base like the
-// demo's (one employee's NIR typed with its key, as the demo's ninth employee's) with the pay of its
-// payslips, the demo adds its URSSAF fund, slip and payment (one remuneration type made too long), the
-// control runs; every result of the frames' blocks lands on its control.
-TEST(FormDetailDsnMariaDB, EveryResultOfTheDemoDeclarationJumpsToItsControl)
+// demo's with the pay of its payslips (with NirFautif, one employee's NIR typed with its key, as the
+// demo's ninth employee's), the demo adds its URSSAF fund, membership, slip and payment. The
+// declaration is back in preparation under the norm's phase.
+struct TDeclarationDemo
 {
     ServeurMariaDB::BaseTemporaire sup, commune, paie, base;
-    QEL_EXIGER_SERVEUR_MARIADB(sup);
-    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
-    Creer(paie, u"DB_PAIE.STRUCT"_s);
-    ChargerNormeMariaDB(commune, QStringLiteral(QEL_COMMON_DIR));
-    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
-                   "ETAB_APE) VALUES (1, 'E1', 'Siège', '552100554', '00011', '6920Z')"_s);
-    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, SAL_NIR, "
-                   "SAL_DATE_NAISSANCE) VALUES (1, 'MARTIN', 'Anne', 'Mme', '2800175123456', '19800117'), "
-                   "(2, 'PETIT', 'Marc', 'M.', '185027512345742', '19850203')"_s);
-    Executer(paie,
-             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
-             "CTT_DATE_SORTIE, CTT_MOTIF_FIN, CTT_NATURE_CONTRAT) VALUES "
-             "(10, 1, 1, 'C1', '20200101', '', '', '01'), (11, 2, 1, 'C2', '20200101', '', '', '01')"_s);
-    // The month's payslips, whose pay the production declares.
-    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES "
-                   "(1, 10, '20240201', '20240229'), (2, 11, '20240201', '20240229')"_s);
-    Executer(paie,
-             u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_3, LB_R_MT_7) "
-             "VALUES (1, 100, 'Salaire de base', 151.67, 2100, 0), (1, 9950, 'Net à payer', 0, 0, 1638), "
-             "(2, 100, 'Salaire de base', 151.67, 2250, 0), (2, 9950, 'Net à payer', 0, 0, 1755)"_s);
-    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, CTT_ID, DSD_I_ETAT, DSD_PERIODE, "
-                   "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 0, 10, '202402', '01', '01', '01')"_s);
     QTemporaryDir sortie;
-    TParametresProduction p;
-    p.Serveur = sup.Parametres();
-    p.BaseSuperviseur = sup.Nom();
-    p.BaseCommune = commune.Nom();
-    p.PrefixePaie = paie.Nom();
-    p.PrefixeDsn = base.Nom();
-    p.RepertoireDsn = sortie.path();
-    p.RepertoireAssemblies = QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN);
-    p.RepertoireCommun = QStringLiteral(QEL_COMMON_DIR);
-    TProduction production(p);
-    TBilanProduction bilan;
-    production.TraiterDossier(QString(), 5, bilan);
-    ASSERT_EQ(bilan.DsnCalculees, 1) << bilan.Erreurs.join(u'\n').toStdString();
-    const std::unique_ptr<TServiceQelPaieCT> service = production.ServiceDossier(QString());
-    auto dsns = service->RecupDsnDossiersAnnee(2024);
-    ASSERT_EQ(dsns->Count(), 1);
-    const qint64 dsnId = dsns->Items(0)->Id();
-    ASSERT_TRUE(DeclarationDemo::Completer(*service, dsnId));
-    EXPECT_FALSE(DeclarationDemo::Completer(*service, dsnId));
+    std::unique_ptr<TProduction> production;
+    std::unique_ptr<TServiceQelPaieCT> service;
+    qint64 dsnId = 0;
+
+    // False (with a failure) when the declaration could not be made.
+    bool Preparer(bool NirFautif)
+    {
+        Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+        Creer(paie, u"DB_PAIE.STRUCT"_s);
+        ChargerNormeMariaDB(commune, QStringLiteral(QEL_COMMON_DIR));
+        Executer(paie,
+                 u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
+                 "ETAB_APE) VALUES (1, 'E1', 'Siège', '552100554', '00011', '6920Z')"_s);
+        Executer(paie,
+                 u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, SAL_NIR, "
+                 "SAL_DATE_NAISSANCE) VALUES (1, 'MARTIN', 'Anne', 'Mme', '2800175123456', '19800117'), "
+                 "(2, 'PETIT', 'Marc', 'M.', '%1', '19850203')"_s.arg(NirFautif ? u"185027512345742"_s
+                                                                                : u"1850275123457"_s));
+        Executer(paie,
+                 u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+                 "CTT_DATE_SORTIE, CTT_MOTIF_FIN, CTT_NATURE_CONTRAT) VALUES "
+                 "(10, 1, 1, 'C1', '20200101', '', '', '01'), (11, 2, 1, 'C2', '20200101', '', '', '01')"_s);
+        // The month's payslips, whose pay the production declares.
+        Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES "
+                       "(1, 10, '20240201', '20240229'), (2, 11, '20240201', '20240229')"_s);
+        Executer(paie,
+                 u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_3, LB_R_MT_7) "
+                 "VALUES (1, 100, 'Salaire de base', 151.67, 2100, 0), (1, 9950, 'Net à payer', 0, 0, 1638), "
+                 "(2, 100, 'Salaire de base', 151.67, 2250, 0), (2, 9950, 'Net à payer', 0, 0, 1755)"_s);
+        Executer(paie,
+                 u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, CTT_ID, DSD_I_ETAT, DSD_PERIODE, "
+                 "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 0, 10, '202402', '01', '01', '01')"_s);
+        TParametresProduction p;
+        p.Serveur = sup.Parametres();
+        p.BaseSuperviseur = sup.Nom();
+        p.BaseCommune = commune.Nom();
+        p.PrefixePaie = paie.Nom();
+        p.PrefixeDsn = base.Nom();
+        p.RepertoireDsn = sortie.path();
+        p.RepertoireAssemblies = QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN);
+        p.RepertoireCommun = QStringLiteral(QEL_COMMON_DIR);
+        production = std::make_unique<TProduction>(p);
+        TBilanProduction bilan;
+        production->TraiterDossier(QString(), 5, bilan);
+        EXPECT_EQ(bilan.DsnCalculees, 1) << bilan.Erreurs.join(u'\n').toStdString();
+        service = production->ServiceDossier(QString());
+        auto dsns = service->RecupDsnDossiersAnnee(2024);
+        if (dsns->Count() != 1) {
+            ADD_FAILURE() << dsns->Count() << " declarations";
+            return false;
+        }
+        dsnId = dsns->Items(0)->Id();
+        EXPECT_TRUE(DeclarationDemo::Completer(*service, dsnId));
+        EXPECT_FALSE(DeclarationDemo::Completer(*service, dsnId));
+        auto dsn = service->RecupDsnDossier(dsnId);
+        dsn->SetEtat(10);
+        dsn->SetPhase(NormeDsn::PhaseNorme);
+        service->Stocker(*dsn);
+        return true;
+    }
+};
+
+// The demo's declaration, one remuneration type made too long and the faulty NIR kept: every result of
+// the frames' blocks lands on its control.
+TEST(FormDetailDsnMariaDB, EveryResultOfTheDemoDeclarationJumpsToItsControl)
+{
+    TDeclarationDemo demo;
+    QEL_EXIGER_SERVEUR_MARIADB(demo.sup);
+    ASSERT_TRUE(demo.Preparer(true));
+    TServiceQelPaieCT *service = demo.service.get();
+    const qint64 dsnId = demo.dsnId;
     // A remuneration type too long for its rubric, so that the control reports on a payment.
     auto remunerations = service->RecupRemunerationsParDsnId(dsnId);
     ASSERT_FALSE(remunerations->IsEmpty());
     remunerations->Items(0)->SetTypeRem(u"0022"_s);
     service->Stocker(*remunerations->Items(0));
     auto dsn = service->RecupDsnDossier(dsnId);
-    dsn->SetEtat(10);
-    dsn->SetPhase(NormeDsn::PhaseNorme);
-    service->Stocker(*dsn);
 
-    TCacheQelPaie cache(service.get(), false);
+    TCacheQelPaie cache(service, false);
     const TSauts sauts = ParcourirResultats(cache, *dsn);
     EXPECT_TRUE(sauts.Messages.isEmpty()) << sauts.Messages.join(u'\n').toStdString();
     // The faulty NIR is reported and reached on the employee's frame.
@@ -306,6 +335,79 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheDemoDeclarationJumpsToItsControl)
     EXPECT_EQ(cache.GetDeclarationsContratsCaisses(dsnId)->Count(), 1);
     EXPECT_EQ(cache.GetVersementsOps(dsnId)->Count(), 1);
     EXPECT_NE(cache.GetVersementsOps(dsnId)->Items(0)->BanqueId(), 0);
+}
+
+// Once its NIRs are right, the demo's declaration passes the norm's control: its URSSAF fund, declared
+// by its slip and payment, brings no error of its own.
+TEST(FormDetailDsnMariaDB, TheDemoDeclarationWithRightNirsHasNoError)
+{
+    TDeclarationDemo demo;
+    QEL_EXIGER_SERVEUR_MARIADB(demo.sup);
+    ASSERT_TRUE(demo.Preparer(false));
+    auto dsn = demo.service->RecupDsnDossier(demo.dsnId);
+    TCacheQelPaie cache(demo.service.get(), false);
+    TFormDetailDsn form;
+    QStringList messages;
+    GarderMessages(form, messages);
+    form.CheckBoxControleAuto->setChecked(true);
+    ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    form.TreeViewDecl->setCurrentItem(form.TreeViewDecl->topLevelItem(0));
+    form.ChargerResultatCtrl(false);
+    QStringList erreurs;
+    for (const TResultatCtrl *r : form.ResultatsAffiches())
+        if (r->TypeMsg() == TResultatCtrl::Erreur)
+            erreurs << r->SegmentCdc() + u": "_s + r->Msg();
+    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'\n').toStdString();
+    EXPECT_EQ(form.CptErr, 0);
+}
+
+// A membership's result leads to its row in the organisms' frame, on the column of the rubric: the
+// complementary organism's code too long for its rubric is reached on its code.
+TEST(FormDetailDsnMariaDB, AMembershipResultLandsOnItsRowAndColumn)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    TDeclarationEssai d;
+    const std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 1);
+    auto caisses = service->RecupDeclarationCaissesParDsnId(d.DsnId);
+    ASSERT_EQ(caisses->Count(), 1);
+    caisses->Items(0)->SetOpsId(u"78861779300013"_s);
+    service->Stocker(*caisses->Items(0));
+    const qint64 adhesion = service->RecupDeclarationContratCaissesParDsnId(d.DsnId)->Items(0)->Id();
+    auto dsn = service->RecupDsnDossier(d.DsnId);
+
+    TCacheQelPaie cache(service.get(), false);
+    TFormDetailDsn form;
+    QStringList messages;
+    GarderMessages(form, messages);
+    form.CheckBoxControleAuto->setChecked(true);
+    ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
+    form.TreeViewDecl->setCurrentItem(form.TreeViewDecl->topLevelItem(0));
+    form.ChargerResultatCtrl(false);
+    QStringList tous;
+    const TResultatCtrl *resultat = nullptr;
+    for (const TResultatCtrl *r : form.ResultatsAffiches()) {
+        tous << r->SegmentCdc();
+        if (r->SegmentCdc() == u"S21.G00.15.002"_s)
+            resultat = r;
+    }
+    ASSERT_NE(resultat, nullptr) << tous.join(u',').toStdString();
+    EXPECT_EQ(resultat->CibleId(), adhesion);
+    form.AllerAuResultat(resultat->SegmentCdc(), resultat->CibleId());
+    ASSERT_NE(form.TreeViewDecl->currentItem(), nullptr);
+    EXPECT_EQ(TFormDetailDsn::ImageNoeud(form.TreeViewDecl->currentItem()), TFormDetailDsn::imgOrganismes);
+    TFrameDsn *frame = form.FrameVisible();
+    ASSERT_NE(frame, nullptr);
+    TAdapterListeEntites *liste = frame->TrouverListe(u"AdapterBindSourceOC"_s);
+    ASSERT_NE(liste, nullptr);
+    ASSERT_NE(liste->Current(), nullptr);
+    EXPECT_EQ(liste->Current()->Id(), adhesion);
+    auto *grille = qobject_cast<QTableView *>(liste->WidgetGrille());
+    ASSERT_NE(grille, nullptr);
+    EXPECT_EQ(grille->currentIndex().column(), 2);
+    EXPECT_EQ(grille->model()->index(grille->currentIndex().row(), 2).data().toString(), u"78861779300013"_s);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 // Adding a stoppage from an employee's node makes a real stoppage record, shown under the employee's

@@ -288,6 +288,61 @@ TEST(Production, OnlyDeclarationsTheControlAcceptsAreGenerated)
     EXPECT_TRUE(fin.contains(u"S21.G00.62.001,'29022024'"_s));
 }
 
+// A payslip the stand-in calculates repeats its model's month, and its year's figures (item 9951) go on
+// from the model's: added to them in the same year, started again from the month in a new one. The
+// demo's seeded payslips carry the same: the month's figures from their lines, the year's summed.
+TEST(Production, ThePayslipsYearFiguresFollowTheMonths)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'MARTIN'), (2, 'DURAND')"_s);
+    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_I_ETAT) VALUES "
+                   "(10, 1, 1, '20200101', 10), (11, 2, 1, '20200101', 10)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202402', 10, 0), ('202402', 11, 0)"_s);
+    // Contract 10's model is January's, contract 11's December's of the year before.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131'), (2, 11, '20231201', '20231231')"_s);
+    Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, "
+                   "LB_R_MT_5, LB_R_MT_6) VALUES (1, 9950, 151.67, 3864, 2000, 440, 1600, 800), "
+                   "(1, 9951, 151.67, 3864, 2000, 440, 1600, 800), (2, 9950, 150, 3666, 2500, 550, 2000, "
+                   "1000), (2, 9951, 1800, 43992, 30000, 6600, 24000, 12000)"_s);
+    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                  "'202402', 1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    ASSERT_EQ(bilan.BulletinsCalcules, 2) << bilan.Erreurs.join(u'\n').toStdString();
+    EXPECT_EQ(Lignes(paie, u"SELECT b.CTT_ID, l.RUB_ID, FORMAT(l.LB_R_MT_1, 2, 'en_US'), l.LB_R_MT_2, "
+                           "l.LB_R_MT_3, l.LB_R_MT_4, l.LB_R_MT_5, l.LB_R_MT_6 FROM BULLETIN b JOIN "
+                           "LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE b.BUL_DATE_DEB = '20240201' ORDER "
+                           "BY b.CTT_ID, l.RUB_ID"_s),
+              (QStringList{
+                  u"10|9950|151.67|3864|2000|440|1600|800"_s, u"10|9951|303.34|7728|4000|880|3200|1600"_s,
+                  u"11|9950|150.00|3666|2500|550|2000|1000"_s, u"11|9951|150.00|3666|2500|550|2000|1000"_s}));
+
+    // The demo's payslips: January then February of one employee.
+    Executer(paie, u"DELETE FROM LIGNE_BULLETIN"_s);
+    Executer(paie, u"DELETE FROM BULLETIN"_s);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131'), (2, 10, '20240201', '20240229')"_s);
+    {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(paie.Parametres());
+        EditionsDemo::PeuplerPaie(cnx);
+    }
+    const QStringList pieds = Lignes(paie, u"SELECT l.BUL_ID, l.RUB_ID, FORMAT(l.LB_R_MT_1, 2, 'en_US'), "
+                                           "l.LB_R_MT_3 > 0, l.LB_R_MT_3 = (SELECT SUM(n.LB_R_MT_3) FROM "
+                                           "LIGNE_BULLETIN n WHERE n.RUB_ID = 9950 AND n.BUL_ID <= l.BUL_ID) "
+                                           "FROM LIGNE_BULLETIN l WHERE l.RUB_ID IN (9950, 9951) ORDER BY "
+                                           "l.BUL_ID, l.RUB_ID"_s);
+    EXPECT_EQ(pieds, (QStringList{u"1|9950|151.67|1|1"_s, u"1|9951|151.67|1|1"_s, u"2|9950|151.67|1|0"_s,
+                                  u"2|9951|303.34|1|1"_s}));
+}
+
 // The demo's payslips (gross from the pay lines, contributions, taxable net and net to pay from those
 // lines, as the demo seeds them) are what the declaration declares: per contract, the generated file's
 // payment gives the payslip's net paid and taxable net, its gross remuneration the payslip's gross and
