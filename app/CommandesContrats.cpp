@@ -119,14 +119,12 @@ TFormPrevGroupeCMT *ImprimerAnnexes(const QString &CodeDossier, const QString &P
                                     const QStringList &Fichiers, bool Progression, const QString &FichierPDF)
 {
     CommandesEditions::Installer();
-    TParamsImpressionAnnexe p;
-    p.BaseDossier = BaseDossier(CodeDossier);
-    p.CodeDossier = CodeDossier;
-    p.DateDebut = QDate(Periode.left(4).toInt(), Periode.mid(4, 2).toInt(), 1);
-    p.DateFin = p.DateDebut.addMonths(1).addDays(-1);
-    TImpressionAnnexe impression(QDir(GetConfigSuperviseur()->RepEtat()).filePath(u"CMT.mqt"_s), p, Fichiers,
-                                 TAppelMoteurEdition::Environnement().ClasseGed);
-    TFormPrevGroupeCMT *f = impression.Afficher(Progression);
+    TQELPaieDossier *dossier = GetServeurQELPaie()->GetDossier(CodeDossier);
+    if (!dossier)
+        throw Exception(u"Le dossier %1 est introuvable."_s.arg(CodeDossier));
+    TFormPrevGroupeCMT *f = TAppelMoteurEdition::AppelerEditionAnnexe(
+        *dossier, GetServeurQELPaie()->BaseCPaieQEL()->Base(), Periode, Fichiers, 0,
+        QDir(GetConfigSuperviseur()->RepEtat()).filePath(u"CMT.mqt"_s), Progression);
     if (f && !FichierPDF.isEmpty() && f->NbGroupes() > 0)
         EditionsPDF::ImprimerPDF(*f->EditionsGroupe(0).front(), FichierPDF);
     return f;

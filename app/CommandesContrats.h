@@ -24,8 +24,9 @@ void Brancher(TFrameSuperviseurDossier &Vue);
 TFormPrevisuContrat *ImprimerContrats(const QString &CodeDossier, const QList<int> &Contrats,
                                       const QString &FichierPDF = QString(), QWidget *Parent = nullptr);
 
-// The annex templates' files printed for the contracts present in the period ("yyyymm"); the first
-// document also written to FichierPDF when given. nullptr when there is nothing to print.
+// The annex templates' files printed for the contracts present in the period and establishments chosen in
+// the report parameter dialog, opened on the period ("yyyymm"); the first document also written to
+// FichierPDF when given. nullptr when the user gave up or there is nothing to print.
 TFormPrevGroupeCMT *ImprimerAnnexes(const QString &CodeDossier, const QString &Periode,
                                     const QStringList &Fichiers, bool Progression,
                                     const QString &FichierPDF = QString());

@@ -3,6 +3,7 @@
 #include "base/Conversions.h"
 #include "base/DateSerial.h"
 #include "core/QELPaieDatabase.h"
+#include "documents/ImpressionAnnexe.h"
 
 #include <QDate>
 
@@ -253,6 +254,33 @@ void AppelEditionProvisionCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
 {
     AppelerEditionCpParametree(TMoteurEditions::eProvisionCp, Dossier, BaseCPaie, PeriodeCourante, IdEtab,
                                AdresseId);
+}
+
+bool ParametrerEditionAnnexe(TParamsEdition &Params, TParamsImpressionAnnexe &Annexe)
+{
+    const TEnvironnement &env = Environnement();
+    if (env.DialogueParametres && !env.DialogueParametres(Params, {TMoteurEditions::eGenerique}))
+        return false;
+    Annexe.DateDebut = ToQDate(Params.PeriodeDeb());
+    Annexe.DateFin = ToQDate(Params.PeriodeFin());
+    Annexe.Etablissements.clear();
+    for (const QString &id : Params.Etabs().IdsSel())
+        Annexe.Etablissements << id.toLongLong();
+    return true;
+}
+
+TFormPrevGroupeCMT *AppelerEditionAnnexe(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                         const QString &Periode, const QStringList &ListeCMTs, int IdEtab,
+                                         const QString &FichierMQT, bool AfficherProgression)
+{
+    const auto params = RecupererParamsPourEtab(Dossier, BaseCPaie, ObtenirPeriode(Periode), IdEtab);
+    TParamsImpressionAnnexe annexe;
+    annexe.BaseDossier = &Dossier;
+    annexe.CodeDossier = Dossier.Code();
+    if (!ParametrerEditionAnnexe(*params, annexe))
+        return nullptr;
+    TImpressionAnnexe impression(FichierMQT, annexe, ListeCMTs, Environnement().ClasseGed);
+    return impression.Afficher(AfficherProgression);
 }
 
 } // namespace TAppelMoteurEdition

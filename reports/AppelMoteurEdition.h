@@ -3,12 +3,15 @@
 #include "reports/MoteurEditions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class TFormPrevGroupeCMT;
 class TQELDataBase;
 class TQELPaieDossier;
+struct TParamsImpressionAnnexe;
 
 // The entry of the payroll reports for the rest of the program: each entry builds the report
 // parameters of a dossier, shows the parameter dialog, runs the engine and turns its outcome into a
@@ -114,5 +117,17 @@ void AppelEditionValorisationCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPai
                                 const QString &PeriodeCourante, int IdEtab, qint64 AdresseId);
 void AppelEditionProvisionCp(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
                              const QString &PeriodeCourante, int IdEtab, qint64 AdresseId);
+
+// The personalised annexes' parameters through the parameter dialog with the generic kind (preview
+// only), shown on Params: the period and the establishments the user chose (none: all) into Annexe;
+// false when the user gave up.
+bool ParametrerEditionAnnexe(TParamsEdition &Params, TParamsImpressionAnnexe &Annexe);
+// The cabinet's personalised annexes (ListeCMTs, their model files) of the dossier's period ("yyyymm"),
+// IdEtab 0 for the whole dossier: the parameter dialog first, then the annexes of the contracts present in
+// the period and establishments chosen, printed over the report template FichierMQT into the group
+// preview. nullptr when the user gave up or there is nothing to print.
+TFormPrevGroupeCMT *AppelerEditionAnnexe(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
+                                         const QString &Periode, const QStringList &ListeCMTs, int IdEtab,
+                                         const QString &FichierMQT, bool AfficherProgression = true);
 
 } // namespace TAppelMoteurEdition

@@ -67,6 +67,17 @@ void ChargerHeures(TQELPaieDatabase &Base, TQelModuleInfosVariables &Module, qin
     }
 }
 
+// The establishment's code in the proposed file name, by the dossier codes' rule (letters, digits and
+// "_"): any other character becomes "_", so that a code holding "/" or ".." cannot send the file out
+// of the desktop folder.
+QString PartieNomFichier(QString Code)
+{
+    for (QChar &c : Code)
+        if (!(c.isDigit() || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'))
+            c = u'_';
+    return Code;
+}
+
 QString Forme(qint64 F)
 {
     switch (F) {
@@ -194,8 +205,8 @@ void TFormExportActivitePartielle::Calculer(int M, TListeLigneActivitePartielle 
     if (M < 1 || M > 12)
         throw Exception(u"Choisissez le mois de l'activité partielle."_s);
     const QString code = FEtab->currentText().section(u" - "_s, 0, 0);
-    FNomFichier =
-        QDir(QELChemin::CheminBureau()).filePath(u"%1_%2_%3.xml"_s.arg(FCodeDossier, code, FormaterMois(M)));
+    FNomFichier = QDir(QELChemin::CheminBureau())
+                      .filePath(u"%1_%2_%3.xml"_s.arg(FCodeDossier, PartieNomFichier(code), FormaterMois(M)));
     TQELPaieDatabase &base = *BaseDossier(FCodeDossier);
     TQELPaieDatabase &commune = *BaseCommune();
     const auto etab = base.CreerQuery(u"SELECT ETAB_ID FROM ETABLISSEMENT WHERE ETAB_MATRICULE = :CODE"_s,

@@ -12,7 +12,6 @@
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QAbstractItemView>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -182,8 +181,13 @@ void TFormGestionLieuxTravail::XPBitBtnAjouterModifierClick(bool Ajouter)
 
 void TFormGestionLieuxTravail::XPBitBtnOkClick()
 {
-    if (EnEdition())
+    if (EnEdition()) {
         FFrameLieuTravail->Valider();
+        // A new workplace left as it was added had nothing to store: it goes, as on cancel, rather than
+        // stay unsaved in the dossier's list.
+        if (const TEntiteId *lieu = FAdapter->Current(); lieu && lieu->Id() == 0)
+            FAdapter->Delete();
+    }
     ModeListe();
 }
 
@@ -194,19 +198,20 @@ void TFormGestionLieuxTravail::XPBitBtnAnnulerClick()
     ModeListe();
 }
 
-void TFormGestionLieuxTravail::closeEvent(QCloseEvent *Event)
+void TFormGestionLieuxTravail::reject()
 {
-    // Closing while editing keeps the edit.
+    // Every way out (Escape, the close box, closing the window) comes here: leaving while editing keeps
+    // the edit, as OK does, so that no workplace typed is lost and none stays unsaved in the dossier's
+    // list; a refused save keeps the window open on it.
     if (EnEdition()) {
         try {
             XPBitBtnOkClick();
         } catch (const Exception &e) {
             Demander(e.Message(), false);
-            Event->ignore();
             return;
         }
     }
-    TFicheQel::closeEvent(Event);
+    TFicheQel::reject();
 }
 
 bool TFormGestionLieuxTravail::EstUtilise(const TLieuTravail &Lieu) const

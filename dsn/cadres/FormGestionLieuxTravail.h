@@ -51,8 +51,10 @@ public:
     TXPBitBtn *XPBitBtnOk = nullptr;
     TXPBitBtn *XPBitBtnAnnuler = nullptr;
 
+    // Leaving the window while a workplace is edited saves the edit first.
+    void reject() override;
+
 protected:
-    void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
 
 private:

@@ -451,6 +451,19 @@ void TFrameVersementDsn::Valider()
             PageControlVersement->setCurrentWidget(TabItemGestionBaseAssujettie);
             throw;
         }
+        // A wrongful base is stored as soon as it is added, without its code: it cannot be validated so,
+        // as it cannot be left so.
+        const std::pair<TBlocListe *, QWidget *> basesATort[] = {
+            {&BaseAssujRetraiteATort, TabItemAffilATort}, {&BaseAssujRegVieillATort, TabItemMalVieillATort}};
+        for (const auto &[bloc, onglet] : basesATort) {
+            TAdapterListeEntites *a = bloc->Adapter;
+            const TEntiteId *base = a->Active() ? a->Current() : nullptr;
+            if (base && a->Classe().Propriete(u"Code").Lire(*base).toString().isEmpty()) {
+                PageControlVersement->setCurrentWidget(onglet);
+                a->OuvrirEditeur(0);
+                throw Exception(u"Le code doit être renseigné !"_s);
+            }
+        }
     });
 }
 

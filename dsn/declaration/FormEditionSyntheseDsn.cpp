@@ -461,5 +461,7 @@ void TFormEditionSyntheseDsn::XpBitBtnEnvoiMailClick()
     QStringList fichiers;
     for (const TEdition &e : FEditionsPeriode + FEditionsMensuelles)
         fichiers.append(e.Fichier);
-    EnvoyerMail(FDestinataireMail, u"Editions DSN"_s, CorpsMail(), fichiers);
+    if (!EnvoyerMail(FDestinataireMail, u"Editions DSN"_s, CorpsMail(), fichiers))
+        throw Exception(
+            u"Le programme de messagerie n'a pas pris le message : les éditions ne sont pas envoyées."_s);
 }

@@ -357,6 +357,10 @@ void DeclarerService(IRegistreNet &Registre)
                  [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
                      return Stock(O).Stock.LibelleNoeud(Id(A, 0));
                  });
+    type.Methode(u"getCheminFromArbogedid"_s, {TexteNet},
+                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     return Stock(O).Stock.CheminNoeud(Id(A, 0));
+                 });
     for (const QString &nom : {u"getDocument"_s, u"getDocumentCrypte"_s})
         type.Methode(nom, {TexteNet}, [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
             return Stock(O).Stock.Fichier(Id(A, 0));

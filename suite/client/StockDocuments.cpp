@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <openssl/rand.h>
@@ -574,6 +576,27 @@ QString TStockDocuments::LibelleNoeud(qint64 Noeud)
         return {};
     }
     return lignes.first().value(u"GA_LIBELLE"_s).toString();
+}
+
+QString TStockDocuments::CheminNoeud(qint64 Noeud)
+{
+    QHash<qint64, std::pair<qint64, QString>> noeuds;
+    for (const TEnregistrementClient &ligne : RequeteLiee::Lignes(
+             FConnexion.Connexion(), u"SELECT GA_ID, GA_PARENT_ID, GA_LIBELLE FROM GED_ARBO"_s))
+        noeuds.insert(ligne.value(u"GA_ID"_s).toLongLong(),
+                      {ligne.value(u"GA_PARENT_ID"_s).toLongLong(), ligne.value(u"GA_LIBELLE"_s).toString()});
+    if (!noeuds.contains(Noeud)) {
+        FConnexion.Refuser(u"Nœud du plan de classement %1 inconnu."_s.arg(Noeud));
+        return {};
+    }
+    QStringList niveaux;
+    QSet<qint64> vus;
+    // Up to the root; a parent met twice (a loop in the tree) ends the path there.
+    for (qint64 n = Noeud; noeuds.contains(n) && !vus.contains(n); n = noeuds.value(n).first) {
+        vus.insert(n);
+        niveaux.prepend(noeuds.value(n).second);
+    }
+    return niveaux.join(u'\t');
 }
 
 QList<qint64> TStockDocuments::Plan()

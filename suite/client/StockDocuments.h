@@ -123,6 +123,9 @@ public:
     QString CreerExercice(const QString &DateFin, const QString &DateDebut);
 
     QString LibelleNoeud(qint64 Noeud);
+    // The node's path from the root, its levels' labels separated by tab characters, as the filing-plan
+    // chooser's reply gives it; empty and refused for an unknown node.
+    QString CheminNoeud(qint64 Noeud);
     QList<TNoeudClassement> Noeuds();
     // The filing plan: every node, or the session's chosen ones when some are chosen.
     QList<qint64> Plan();

@@ -49,6 +49,7 @@
 #include "paytools/ihm/FormParametreComptableDossier.h"
 #include "paytools/ihm/FormSauvegarde.h"
 #include "paytools/ihm/FormTransfertComptable.h"
+#include "reports/AppelMoteurEdition.h"
 #include "reports/ParamsEdition.h"
 #include "reports/ihm/FormsEditions.h"
 #include "templates/apercu/Previsualisation.h"
@@ -75,6 +76,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -183,9 +185,13 @@ void ChangerPeriode(TFenetreSuperviseur &F, bool Retour)
 }
 
 // Opens "Éditions" (its annexes read from the cabinet's store) and prints the first annex for the
-// contracts of the displayed period into the group preview.
+// contracts of the displayed period into the group preview, the parameter dialog taken as it opens.
 void ImprimerAnnexe(TFenetreSuperviseur &F)
 {
+    CommandesEditions::Installer();
+    auto &dialogue = TAppelMoteurEdition::Environnement().DialogueParametres;
+    const auto remettre = qScopeGuard([&dialogue, ancien = dialogue] { dialogue = ancien; });
+    dialogue = [](TParamsEdition &, TMoteurEditions::TEditions) { return true; };
     QMenu *editions = TableauBordCourant(F).MenuEditions();
     Q_EMIT editions->aboutToShow();
     QMenu *annexes = nullptr;

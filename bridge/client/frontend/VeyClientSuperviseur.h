@@ -101,7 +101,8 @@ public:
                                 const QString &CodeDossier);
     QString RecupererLibelleAvecArboId(const QString &CodeDossier, const QString &ArbogedId);
     // The filing-plan chooser of the document store: true with the chosen node's id as text (Cle) and
-    // its label (Valeur); false when the user chose none or the store is not signed in.
+    // its path from the root, "/" between the levels (Valeur); false when the user chose none or the
+    // store is not signed in.
     bool DemanderPlanDeClassement(QString &Cle, QString &Valeur);
     // Null without the store.
     std::unique_ptr<QStringList>

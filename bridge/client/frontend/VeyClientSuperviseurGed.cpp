@@ -183,7 +183,9 @@ bool TVeyClientSuperviseur::DemanderPlanDeClassement(QString &Cle, QString &Vale
     if (noeud <= 0)
         return false;
     Cle = QString::number(noeud);
-    Valeur = FConnexionGED->RecupererLibelleAvecArboId(Cle);
+    // The node's path, "/" between its levels: a label alone would not tell apart two nodes of one
+    // name under different parents.
+    Valeur = FConnexionGED->RecupererCheminAvecArboId(Cle).replace(u'\t', u'/');
     return true;
 }
 

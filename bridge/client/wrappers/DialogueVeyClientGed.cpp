@@ -305,6 +305,11 @@ QString TRecupQELGedBase::RecupererLibelleAvecArboId(const QString &ArbogedId)
     return FRecupQELGed->getLibelleFromArbogedid(ArbogedId);
 }
 
+QString TRecupQELGedBase::RecupererCheminAvecArboId(const QString &ArbogedId)
+{
+    return FRecupQELGed->getCheminFromArbogedid(ArbogedId);
+}
+
 QString TRecupQELGedBase::RecupererLibelleAvecDAAID(qint64 DAA_ID)
 {
     return RecupererLibelleAvecArboId(RecupererQELDocument(DAA_ID).ArbogedId);

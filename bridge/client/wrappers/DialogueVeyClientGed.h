@@ -90,6 +90,8 @@ public:
     QString RecupererAnneeExercice(const QString &DateExercice);
     QString CreerExercice(const QString &DateFinExercice, const QString &DateDebExercice);
     QString RecupererLibelleAvecArboId(const QString &ArbogedId);
+    // The node's path from the root, its levels separated by tab characters.
+    QString RecupererCheminAvecArboId(const QString &ArbogedId);
     QString RecupererLibelleAvecDAAID(qint64 DAA_ID);
     QList<qint64> RecupererPlanDeClassementDossier();
     // The component's chooser of a node of the filing plan: its id, 0 when the user chose none.

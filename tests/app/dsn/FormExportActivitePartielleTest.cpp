@@ -236,6 +236,27 @@ TEST_F(ExportActivitePartielle, OneLinePerContractWithAnArrangementFormInTheMont
     EXPECT_EQ(Transmises, -1);
 }
 
+// The establishment's code names the proposed file as the dossier's code does: letters, digits and "_";
+// any other character becomes "_", so that the file stays in the desktop folder.
+TEST_F(ExportActivitePartielle, TheProposedFileNameTakesTheEstablishmentCodeByTheCodeRule)
+{
+    const QDir bureau(QELChemin::CheminBureau());
+    const std::pair<QString, QString> cas[] = {
+        {u"0002"_s, u"D01_0002_03.xml"_s},
+        {u"../../tmp/A 2"_s, u"D01_______tmp_A_2_03.xml"_s},
+        {u"E\\2:x"_s, u"D01_E_2_x_03.xml"_s},
+    };
+    for (const auto &[code, nom] : cas) {
+        Sql(u"UPDATE ETABLISSEMENT SET ETAB_MATRICULE = '%1' WHERE ETAB_ID = 2"_s.arg(
+            QString(code).replace(u"\\"_s, u"\\\\"_s)));
+        ASSERT_TRUE(Form.Preparer(u"D01"_s, u"202603"_s, 2026, 7));
+        Form.ComboBoxEtab()->setCurrentIndex(1);
+        TListeLigneActivitePartielle lignes;
+        Form.Calculer(3, lignes);
+        EXPECT_EQ(Form.NomFichier(), bureau.filePath(nom)) << code.toStdString();
+    }
+}
+
 TEST_F(ExportActivitePartielle, ADossierWithoutEstablishmentIsNotShown)
 {
     BasesSuperviseur::Executer(Paie, u"DELETE FROM ETABLISSEMENT"_s);

@@ -38,7 +38,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -665,6 +667,58 @@ TEST_F(CadresMariaDB, WorkplacesAreAddedEditedAndDeletedWhenUnused)
     fenetre.XPBitBtnSupprimerClick();
     EXPECT_EQ(Service->RecupLieuTravails()->Count(), avant);
     EXPECT_EQ(fenetre.Adapter()->Count(), lignes);
+}
+
+// Leaving the workplaces window by Escape or by its close box while a workplace is edited saves the
+// edit, as its OK does; a new workplace left as it was added is dropped. None is left unsaved in the
+// dossier's list.
+TEST_F(CadresMariaDB, ClosingTheWorkplacesWindowWhileEditingSavesTheEdit)
+{
+    const auto stockes = [this] {
+        QStringList codes;
+        const auto lieux = Service->RecupLieuTravails();
+        for (const TLieuTravail *l : *lieux)
+            codes << l->Code();
+        return codes;
+    };
+    const auto sansId = [this] {
+        int n = 0;
+        for (const TLieuTravail *l : *Cache->LieuxTravail())
+            n += l->Id() == 0;
+        return n;
+    };
+    const auto echap = [](QWidget &F) {
+        QKeyEvent touche(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&F, &touche);
+    };
+    const struct
+    {
+        std::function<void(QWidget &)> Fermer;
+        QString Code; // typed, none when empty
+    } cas[] = {
+        {echap, u"55210055400029"_s},
+        {[](QWidget &F) { F.close(); }, u"55210055400037"_s},
+        {echap, QString()},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Code.toStdString());
+        const QStringList avant = stockes();
+        TFormGestionLieuxTravail fenetre;
+        // Modal as the contract frames open it: Escape closes a modal window only.
+        fenetre.setModal(true);
+        fenetre.AfficherFeuille(Cache.get(), Dsn.get(), false);
+        const int lignes = fenetre.Adapter()->Count();
+        fenetre.XPBitBtnAjouterModifierClick(true);
+        ASSERT_TRUE(fenetre.EnEdition());
+        if (!c.Code.isEmpty())
+            fenetre.FrameLieuTravail()->EditCode->setText(c.Code);
+        c.Fermer(fenetre);
+        EXPECT_FALSE(fenetre.isVisible());
+        EXPECT_FALSE(fenetre.EnEdition());
+        EXPECT_EQ(stockes(), c.Code.isEmpty() ? avant : avant + QStringList{c.Code});
+        EXPECT_EQ(fenetre.Adapter()->Count(), lignes + int(!c.Code.isEmpty()));
+        EXPECT_EQ(sansId(), 0);
+    }
 }
 
 // The contract frame writes its fields back (an integer typed with decimals keeps its whole part, the
@@ -1348,4 +1402,56 @@ TEST_F(CadresMariaDB, RegularisationsAndWrongfulAffiliationsReachTheBase)
     BoitesEssai::RepondreBoite(u"&Oui"_s);
     frame.Supprimer(frame.PerAffilRetraiteATort);
     EXPECT_EQ(periodeLue(), u"absente"_s);
+}
+
+// The two wrongful-base lists: a base without its code cannot be left nor validated, the warning on
+// its own tab; once coded it passes.
+TEST_F(CadresMariaDB, AWrongfulBaseCannotBeLeftWithoutItsCode)
+{
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), Versement(), Dsn.get(), false);
+    frame.XPBitBtnAjoutPerAffilRetraiteATortClick();
+    ASSERT_NE(frame.PerAffilRetraiteATort.Adapter->Current(), nullptr);
+    ASSERT_NE(frame.PerAffilRetraiteATort.Adapter->Current()->Id(), 0);
+    const struct
+    {
+        TFrameDsn::TBlocListe *Bloc;
+        void (TFrameVersementDsn::*Ajouter)();
+        QWidget *Onglet;
+    } cas[] = {
+        {&frame.BaseAssujRetraiteATort, &TFrameVersementDsn::XPBitBtnAjoutBaseAssujRetraiteATortClick,
+         frame.TabItemAffilATort},
+        {&frame.BaseAssujRegVieillATort, &TFrameVersementDsn::XPBitBtnAjoutBaseAssujRegVieillATortClick,
+         frame.TabItemMalVieillATort},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Onglet->objectName().toStdString());
+        TAdapterListeEntites *a = c.Bloc->Adapter;
+        const auto coder = [&](const QString &Code) {
+            ASSERT_TRUE(a->Edit());
+            a->Classe().Propriete(u"Code").Ecrire(*a->Current(), Code);
+            a->Post();
+        };
+        (frame.*c.Ajouter)();
+        ASSERT_EQ(a->Count(), 1);
+        coder(u"01"_s);
+        (frame.*c.Ajouter)();
+        ASSERT_EQ(a->Count(), 2);
+        // The new base is stored at once, without its code, and cannot be left so.
+        frame.PageControlVersement->setCurrentIndex(0);
+        QString texte;
+        BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
+        a->SetItemIndex(0);
+        EXPECT_EQ(a->ItemIndex(), 1);
+        EXPECT_EQ(texte, u"Le code doit être renseigné !"_s);
+        EXPECT_EQ(frame.PageControlVersement->currentWidget(), c.Onglet);
+        frame.PageControlVersement->setCurrentIndex(0);
+        EXPECT_EQ(Refus([&] { frame.Valider(); }), u"Le code doit être renseigné !"_s);
+        EXPECT_EQ(frame.PageControlVersement->currentWidget(), c.Onglet);
+        coder(u"02"_s);
+        frame.Valider();
+        a->SetItemIndex(0);
+        EXPECT_EQ(a->ItemIndex(), 0);
+        EXPECT_EQ(c.Bloc->Adapter->Count(), 2);
+    }
 }

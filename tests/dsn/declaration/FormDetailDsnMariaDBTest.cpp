@@ -12,9 +12,11 @@
 #include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameSalarie.h"
 #include "model/entities/CotisationAgregee.h"
+#include "model/entities/DeclarationArretTravail.h"
 #include "model/entities/Employeur.h"
 #include "suite/client/BaseClient.h"
 #include "suite/production/Production.h"
+#include "tests/app/BoitesEssai.h"
 #include "tests/dsn/DeclarationPreparee.h"
 #include "tools/demo/DeclarationDemo.h"
 
@@ -24,7 +26,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -476,6 +481,136 @@ TEST(FormDetailDsnMariaDB, AStoppageAddedIsStoredAndControlled)
     EXPECT_EQ(relus->Items(0)->DateFinPrev(), DateSerial::EncodeDate(2024, 2, 20));
     EXPECT_FALSE(relus->Items(0)->MotifDeb().isEmpty());
     TFrameDsn::SurInformation = {};
+}
+
+// A stoppage as the user types it: the accident date follows the start reason, the subrogation
+// proposes its dates from the last day worked and the return (else the planned end). Deleting the only
+// stoppage deletes it and its node. A therapeutic line added runs over the months of the stored
+// stoppage; a production line is only excluded, and says so; another one is deleted.
+TEST(FormDetailDsnMariaDB, AStoppagesRulesItsDeletionAndItsTherapeuticLines)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    TDeclarationEssai d;
+    const std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 1, false);
+    auto dsn = service->RecupDsnDossier(d.DsnId);
+    TCacheQelPaie cache(service.get(), false);
+    TFormDetailDsn form;
+    QStringList messages;
+    GarderMessages(form, messages);
+    TFrameDsn::SurInformation = [](const QString &, TMsgDlgType) {};
+    const auto remettre = qScopeGuard([] { TFrameDsn::SurInformation = {}; });
+    ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
+    const auto noeud = [&form](int Image) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(form.TreeViewDecl); *it; ++it)
+            if (TFormDetailDsn::ImageNoeud(*it) == Image)
+                return *it;
+        return nullptr;
+    };
+    QTreeWidgetItem *salarie = noeud(TFormDetailDsn::imgSalarie);
+    ASSERT_NE(salarie, nullptr);
+    const auto ajouter = [&]() -> TFrameGestionArretTravails * {
+        form.TreeViewDecl->setCurrentItem(salarie);
+        form.AjouterArretTravail();
+        return qobject_cast<TFrameGestionArretTravails *>(form.FrameVisible());
+    };
+    TFrameGestionArretTravails *liste = ajouter();
+    ASSERT_NE(liste, nullptr);
+    TFrameArretTravail *arret = liste->FrameArretTravail();
+    const auto jour = [](int J, int M) { return DateSerial::EncodeDate(2024, M, J); };
+    const auto motif = [&arret](const QString &Code) {
+        arret->ComboBoxMotifDebut->setCurrentIndex(
+            arret->ComboBoxMotifDebut->findText(Code, Qt::MatchStartsWith));
+        return arret->ComboBoxMotifDebut->currentIndex() >= 0;
+    };
+
+    const std::pair<const char16_t *, bool> motifs[] = {
+        {u"04", true}, {u"01", false}, {u"05", true}, {u"06", true}, {u"07", false}};
+    for (const auto &[code, accident] : motifs) {
+        SCOPED_TRACE(QString::fromUtf16(code).toStdString());
+        ASSERT_TRUE(motif(QString::fromUtf16(code)));
+        EXPECT_EQ(arret->EditDateAccident->isEnabled(), accident);
+        if (accident)
+            arret->EditDateAccident->SetDate(jour(5, 3));
+        else
+            EXPECT_EQ(arret->EditDateAccident->Date(), 0);
+    }
+
+    arret->EditDateDjtp->SetDate(jour(10, 3));
+    arret->EditDateFinPrev->SetDate(jour(31, 3));
+    arret->EditDateReprise->SetDate(jour(20, 3));
+    arret->CheckBoxSubro->click();
+    EXPECT_TRUE(arret->EditDateDebutSubro->isEnabled());
+    EXPECT_EQ(arret->EditDateDebutSubro->Date(), jour(11, 3));
+    EXPECT_EQ(arret->EditDateFinSubro->Date(), jour(19, 3));
+    arret->CheckBoxSubro->click();
+    EXPECT_EQ(arret->EditDateDebutSubro->Date(), 0);
+    EXPECT_EQ(arret->EditDateFinSubro->Date(), 0);
+    EXPECT_TRUE(arret->EditSiretCent->text().isEmpty());
+    arret->EditDateReprise->SetDate(0);
+    arret->CheckBoxSubro->click();
+    EXPECT_EQ(arret->EditDateFinSubro->Date(), jour(31, 3));
+
+    // The only stoppage deleted: gone from the base, and its node from the tree.
+    liste->Confirmer = [](const QString &) { return true; };
+    liste->XPBitBtnSupprClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(service->RecupDeclarationArretsParDsnId(d.DsnId)->IsEmpty());
+    EXPECT_EQ(noeud(TFormDetailDsn::imgListeArrets), nullptr);
+    EXPECT_EQ(form.TreeViewDecl->currentItem(), salarie);
+
+    // A stoppage stored from 15/02 with its return on 10/04.
+    liste = ajouter();
+    ASSERT_NE(liste, nullptr);
+    arret = liste->FrameArretTravail();
+    ASSERT_TRUE(motif(u"01"_s));
+    arret->EditDateDjtp->SetDate(jour(15, 2));
+    arret->EditDateFinPrev->SetDate(jour(30, 4));
+    arret->EditDateReprise->SetDate(jour(10, 4));
+    liste->Valider();
+    ASSERT_FALSE(arret->PanelTpsPartielTherapeutique->isHidden());
+    TAdapterListeEntites *tpt = arret->TpsPartiel.Adapter;
+    arret->XPBitBtnAjoutTpsPartielTherapeutiqueClick();
+    auto *ligne = static_cast<TTempsPartielThera *>(tpt->Current());
+    ASSERT_NE(ligne, nullptr);
+    EXPECT_EQ(ligne->DateDeb(), jour(1, 2));
+    EXPECT_EQ(ligne->DateFin(), jour(30, 4));
+    ligne->SetMontant(250);
+    liste->Valider();
+    ASSERT_EQ(service->RecupTempsPartielTherasParDsnId(d.DsnId)->Count(), 1);
+    const qint64 manuelle = ligne->Id();
+
+    TTempsPartielThera production;
+    production.SetDeclarationArretId(arret->ArretTravail()->Id());
+    production.SetDateDeb(jour(1, 3));
+    production.SetDateFin(jour(31, 3));
+    production.SetMontant(100);
+    production.SetMontantCalc(100);
+    service->Stocker(production);
+    auto copie = std::make_unique<TTempsPartielThera>();
+    copie->Assigner(&production);
+    copie->SetEstModifie(false);
+    cache.GetTempsPartielsTheras(d.DsnId)->Add(std::move(copie));
+    arret->ChargerFrame(&cache, arret->ArretTravail(), dsn.get());
+    const auto stockee = [&](qint64 Id) -> QString {
+        const auto lignes = service->RecupTempsPartielTherasParDsnId(d.DsnId);
+        const TTempsPartielThera *l = lignes->Trouver(Id);
+        return l ? QString::number(int(l->Exclure())) : u"absente"_s;
+    };
+    ASSERT_TRUE(tpt->Locate(production.Id()));
+    QString question;
+    BoitesEssai::RepondreBoite(u"&Oui"_s, &question);
+    arret->XPBitBtnSupprTpsPartielTherapeutiqueClick();
+    EXPECT_EQ(question, u"Voulez vous exclure ce temps partiel thérapeutique ?"_s);
+    EXPECT_EQ(stockee(production.Id()), u"1"_s);
+    ASSERT_TRUE(tpt->Locate(production.Id()));
+    EXPECT_EQ(tpt->TexteCellule(0, tpt->ItemIndex()), u"Temps partiel du 01/03/2024 au 31/03/2024 exclu !"_s);
+    ASSERT_TRUE(tpt->Locate(manuelle));
+    BoitesEssai::RepondreBoite(u"&Oui"_s, &question);
+    arret->XPBitBtnSupprTpsPartielTherapeutiqueClick();
+    EXPECT_EQ(question, u"Voulez vous supprimer ce temps partiel thérapeutique ?"_s);
+    EXPECT_EQ(stockee(manuelle), u"absente"_s);
+    EXPECT_EQ(tpt->Count(), 1);
 }
 
 // Leaving a frame whose input is refused keeps the user on it, the refusal said, and everything typed

@@ -15,7 +15,8 @@
 using namespace Qt::StringLiterals;
 
 // The synthesis reports of a declaration of February 2024, produced by the service of the DSN
-// assemblies on the private MariaDB server, opened from the declaration window's synthesis button.
+// assemblies on the private MariaDB server, opened from the declaration window's synthesis button,
+// then mailed.
 TEST(FormEditionSyntheseDsnMariaDB, TheSynthesisButtonPrintsTheTickedReports)
 {
     FabriqueServiceMariaDB fabrique;
@@ -82,4 +83,26 @@ TEST(FormEditionSyntheseDsnMariaDB, TheSynthesisButtonPrintsTheTickedReports)
                        "  - Avis de paiements - 02/2024\r\n  - Honoraires - 02/2024\r\n"_s))
         << corps.toStdString();
     EXPECT_TRUE(corps.endsWith(u"\r\nEn vous souhaitant bonne réception,\r\nCordialement."_s));
+
+    // "Envoi par mail" hands the reports to the mail program; a hand-over it refuses is said.
+    TFormEditionSyntheseDsn &synthese = *form.FenetreSynthese();
+    for (const bool pris : {true, false}) {
+        QStringList envoyes;
+        synthese.EnvoyerMail = [&](const QString &, const QString &Sujet, const QString &,
+                                   const QStringList &Fichiers) {
+            envoyes = QStringList{Sujet} + Fichiers;
+            return pris;
+        };
+        QString refus;
+        try {
+            synthese.XpBitBtnEnvoiMailClick();
+        } catch (const Exception &e) {
+            refus = e.Message();
+        }
+        ASSERT_EQ(envoyes.size(), 4) << pris;
+        EXPECT_EQ(envoyes.first(), u"Editions DSN"_s);
+        EXPECT_EQ(refus, pris ? QString()
+                              : u"Le programme de messagerie n'a pas pris le message : les éditions ne sont "
+                                "pas envoyées."_s);
+    }
 }

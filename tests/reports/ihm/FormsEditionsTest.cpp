@@ -1,12 +1,18 @@
 #include "reports/ihm/FormsEditions.h"
 #include "base/QELException.h"
+#include "core/QELPaieDatabase.h"
+#include "documents/ImpressionAnnexe.h"
+#include "reports/AppelMoteurEdition.h"
 #include "reports/EditionEtatPaiements.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tools/modele/Description.h"
 #include "ui/grids/QELCheckBoxList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -260,4 +266,58 @@ TEST_F(FormsEditions, GroupedReportsValidateOnceABoxIsChecked)
     f.ButtonValiderClick();
     EXPECT_EQ(dialogues, 1);
     EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+// The cabinet's annexes go through the parameter dialog with the generic kind, opened on the displayed
+// month: the period and the establishments chosen there decide the contracts printed; given up, nothing
+// is printed.
+TEST_F(FormsEditions, AnnexesPrintThePeriodAndEstablishmentsOfTheDialog)
+{
+    QTemporaryDir etats;
+    const QString mqt = etats.filePath(u"CMT.mqt"_s);
+    DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/cmt.txt"), mqt);
+    const QString annexe = etats.filePath(u"Annexe.cmt"_s);
+    {
+        QFile f(annexe);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1\\ansi Annexe de [TEXTE;SAL_PRENOM#RA].\\par}");
+    }
+    auto &env = TAppelMoteurEdition::Environnement();
+    const TAppelMoteurEdition::TEnvironnement avant = env;
+    env.BaseSuperviseur = D().Superviseur->Base();
+    env.RepTemp = env.RepCommun = env.RepBaseRef = FDossier.path();
+    TQELPaieDossier dossier(u"D01"_s, D().Bases.Dossier.Nom(),
+                            BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
+                            BasesSuperviseur::Connexion(D().Bases.Dossier));
+    QList<TEditions> demandes;
+    QList<QDate> mois;
+    bool accepter = false;
+    // January 2024 at the first establishment: its contract of 2020, not the one that starts in
+    // February, nor the other establishment's.
+    env.DialogueParametres = [&](TParamsEdition &P, TEditions E) {
+        demandes << E;
+        mois << ToQDate(P.PeriodeDeb()) << ToQDate(P.PeriodeFin());
+        P.SetPeriodeDeb(EncodeDate(2024, 1, 1));
+        P.SetPeriodeFin(EncodeDate(2024, 1, 1));
+        P.Etabs().Selectionner(QString::number(D().Etab));
+        return accepter;
+    };
+    const auto imprimer = [&] {
+        return TAppelMoteurEdition::AppelerEditionAnnexe(dossier, D().Commune->Base(), u"202402"_s, {annexe},
+                                                         0, mqt, false);
+    };
+    EXPECT_EQ(imprimer(), nullptr);
+    ASSERT_EQ(demandes.size(), 1);
+    EXPECT_EQ(demandes.first(), TEditions{eGenerique});
+    EXPECT_EQ(mois, (QList<QDate>{QDate(2024, 2, 1), QDate(2024, 2, 29)}));
+
+    accepter = true;
+    std::unique_ptr<TFormPrevGroupeCMT> apercu(imprimer());
+    ASSERT_NE(apercu, nullptr);
+    QStringList groupes;
+    for (int g = 0; g < apercu->NbGroupes(); ++g)
+        groupes << apercu->LibelleGroupe(g);
+    EXPECT_EQ(groupes, QStringList{u"E1 - 00042 - DUPONT Jean"_s});
+    apercu->close();
+    env = avant;
 }

@@ -334,6 +334,47 @@ TEST_F(GedClientTest, ClassementManuelParLArbre)
     EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT WHERE DAA_DOS_CODE = 'D3'"_s), 1);
 }
 
+// The node chosen for a filing plan is given with its path, its levels joined by "/": two nodes of
+// one label under different parents are told apart; a node at the root is its label alone.
+TEST_F(GedClientTest, LeNoeudChoisiSeLitAvecSonChemin)
+{
+    qint64 bulletins = 0;
+    {
+        TConnexionClient cnx(CheminCompte());
+        ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        const auto ajouter = [&](qint64 Parent, const QString &Libelle) {
+            return RequeteLiee::Executer(cnx.Connexion(),
+                                         u"INSERT INTO GED_ARBO (GA_PARENT_ID, GA_CODE, GA_LIBELLE) VALUES "
+                                         "(?, '', ?)"_s,
+                                         {Parent, Libelle})
+                .IdInsere;
+        };
+        const qint64 paie = ajouter(0, u"Paie"_s);
+        ajouter(ajouter(0, u"Social"_s), u"Mensuels"_s);
+        bulletins = ajouter(ajouter(paie, u"Mensuels"_s), u"Bulletins"_s);
+    }
+    const auto choisir = [](const QString &Libelle) {
+        QTimer::singleShot(50, [Libelle] {
+            auto *dialogue = qobject_cast<TDialoguePlanClassement *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogue, nullptr);
+            auto *arbre = dialogue->findChild<QTreeWidget *>(u"Arbre"_s);
+            const QList<QTreeWidgetItem *> trouves =
+                arbre->findItems(Libelle, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(trouves.isEmpty());
+            arbre->setCurrentItem(trouves.first());
+            dialogue->accept();
+        });
+    };
+    QString cle, valeur;
+    choisir(u"Bulletins"_s);
+    ASSERT_TRUE(FFrontal.DemanderPlanDeClassement(cle, valeur));
+    EXPECT_EQ(cle, QString::number(bulletins));
+    EXPECT_EQ(valeur, u"Paie/Mensuels/Bulletins"_s);
+    choisir(u"Paie"_s);
+    ASSERT_TRUE(FFrontal.DemanderPlanDeClassement(cle, valeur));
+    EXPECT_EQ(valeur, u"Paie"_s);
+}
+
 TEST_F(GedClientTest, ModelesParNiveau)
 {
     const QString fichier = Source(u"solde.odt"_s, "version 1");
