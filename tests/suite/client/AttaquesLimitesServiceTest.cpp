@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -256,10 +257,13 @@ TEST_F(AttaquesLimitesServiceTest, CinqCentsTramesAMoitieEnvoyeesSontCoupees)
     QProcess aide;
     const QByteArray envoyees = Lancer(aide, commande, "ENVOYEES");
     ASSERT_TRUE(envoyees.contains("ENVOYEES 500")) << envoyees.toStdString();
-    // Every connection was made and has sent its start: the served ones hold a thread each, at most.
-    EXPECT_LE(service.Fils(), auRepos + 4);
+    // Every connection was made and has sent its start; while the service takes them in and cuts them,
+    // the served ones hold a thread each, never more than the user's limit.
+    int auPlus = service.Fils();
     aide.write("\n");
-    aide.waitForFinished(-1);
+    while (!aide.waitForFinished(10))
+        auPlus = std::max(auPlus, service.Fils());
+    EXPECT_LE(auPlus, auRepos + 4);
     const QByteArray coupees = aide.readAllStandardOutput();
     EXPECT_TRUE(coupees.contains("COUPEES 500")) << coupees.toStdString();
     EXPECT_TRUE(Attendre([&] { return service.Fils() == auRepos; })) << service.Fils() << " / " << auRepos;
@@ -287,6 +291,8 @@ TEST_F(AttaquesLimitesServiceTest, LesConnexionsSontBorneesParUtilisateurEtEnTou
         {
             // Refused at once: the answer is there before any request.
             TFil refusee(service.Socket());
+            pollfd attente{refusee.Socket(), POLLIN, 0};
+            ASSERT_EQ(::poll(&attente, 1, 60000), 1) << "no answer from the service";
             const std::optional<TMessageFil> refus = Recevoir(refusee.Socket());
             ASSERT_TRUE(refus.has_value());
             EXPECT_EQ(refus->value(0), TValeurFil(false));
