@@ -57,6 +57,9 @@ QString &DossierJournal()
 }
 const QString PrefixeJournal = u"restauration-"_s;
 
+// The tools connected on this thread.
+thread_local int ConnectesDuFil = 0;
+
 bool ProcessusVivant(qint64 Pid)
 {
     return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM);
@@ -147,7 +150,16 @@ void TOutilsSql::NettoyerJournal(const TCompteSysteme &Compte)
 }
 
 TOutilsSql::TOutilsSql() = default;
-TOutilsSql::~TOutilsSql() = default;
+
+TOutilsSql::~TOutilsSql()
+{
+    Deconnect();
+}
+
+bool TOutilsSql::ConnecteSurLeFil()
+{
+    return ConnectesDuFil > 0;
+}
 
 bool TOutilsSql::Echec(const QString &Message, const QString &Complet)
 {
@@ -204,6 +216,8 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
         }
         FHote = FConnexion->Parametres().Hote;
         FPort = FConnexion->Parametres().Port;
+        ++ConnectesDuFil;
+        FCompteSurLeFil = true;
         NettoyerRestes();
         return true;
     } catch (const std::exception &e) {
@@ -216,6 +230,8 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
 
 void TOutilsSql::Deconnect()
 {
+    if (std::exchange(FCompteSurLeFil, false))
+        --ConnectesDuFil;
     FConnexion.reset();
     FSession.reset();
     FCompte = {};

@@ -53,6 +53,9 @@ public:
     static void NettoyerJournal(const TCompteSysteme &Compte);
 
     bool ConnectMaintenance(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur);
+    // Whether a tool of the calling thread is connected (its account proved to the server): the
+    // service holds the program's files (a dump to restore) for such a connection too.
+    static bool ConnecteSurLeFil();
     void Deconnect();
     // Writes the base into Repertoire/Fichier (a plain file name), compressed with gzip when the name
     // ends with ".gz". A file whose name ends with ".gz" is restored through gzip likewise.
@@ -89,6 +92,7 @@ private:
     void NettoyerRestes();
 
     std::unique_ptr<TMariaDBConnexion> FConnexion;
+    bool FCompteSurLeFil = false;
     std::unique_ptr<TConnexionClient> FSession;
     TCompteSysteme FCompte;
     QString FHote;
