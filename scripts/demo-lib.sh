@@ -409,8 +409,10 @@ demo_service_start() {
     else
         echo "demo: the client component's service runs as $(id -un), beside the supervisor: here it protects nothing (run the demo as root to give it an account of its own; a real installation: suite/client/README.md)"
     fi
+    # The service writes its log itself, 0600 from its creation, in its own folder; only what it says
+    # before it opens it (a wrong option) goes to the shell's file beside it.
     env -u QEL_VEYCLIENT_SERVICE "${env_service[@]}" "${lanceur[@]}" "$prog" --socket "$service_sock" \
-        >"$data/service.log" 2>&1 &
+        --etat "$service_dir" --journal "$service_dir/service.log" 2>>"$service_dir/demarrage.log" &
     pids+=($!)
     for i in $(seq 1 240); do
         [ -S "$service_sock" ] && break
@@ -419,10 +421,10 @@ demo_service_start() {
     done
     if [ ! -S "$service_sock" ]; then
         echo "demo: the client component's service did not start" >&2
-        tail -20 "$data/service.log" >&2 || true
+        tail -20 "$service_dir/demarrage.log" "$service_dir/service.log" >&2 || true
         return 1
     fi
-    echo "demo: client component's service on $service_sock (log $data/service.log)"
+    echo "demo: client component's service on $service_sock (log $service_dir/service.log)"
 }
 
 # The supervisor signed in as the first collaborator; its password through standard input. $programme

@@ -105,7 +105,22 @@ QStringList BasesCommunes()
 
 QString CheminMotsDePasse(const QString &CheminCompte)
 {
-    return QFileInfo(CheminCompte).absolutePath() + u"/QELVeyClient.comptes"_s;
+    const QString voisin = QFileInfo(CheminCompte).absolutePath() + u"/QELVeyClient.comptes"_s;
+    const QString choisi = qEnvironmentVariable("QEL_VEYCLIENT_COMPTES");
+    if (choisi.isEmpty() || QFileInfo(choisi).absoluteFilePath() == QFileInfo(voisin).absoluteFilePath())
+        return voisin;
+    // The file moved to a folder the service may write (the account file's folder is read-only to
+    // it): the one beside the account file is read once and copied there, never written again.
+    if (!QFileInfo::exists(choisi) && QFileInfo::exists(voisin)) {
+        QLockFile verrou(choisi + u".verrou"_s);
+        if (!verrou.tryLock(10000))
+            throw Exception(u"Fichier des comptes %1 : verrou non obtenu"_s.arg(choisi));
+        if (!QFileInfo::exists(choisi))
+            CompteSysteme::EcrireFichierPrive(
+                choisi, CompteSysteme::LireFichierPrive(voisin, u"Fichier des comptes"_s),
+                u"fichier des comptes"_s);
+    }
+    return choisi;
 }
 
 QString NomCompte(const QString &BaseClient, const QString &Collaborateur)

@@ -24,7 +24,9 @@ namespace ComptesCollaborateurs {
 // The common bases every collaborator's account reaches: the supervisor's and the common payroll base.
 QStringList BasesCommunes();
 
-// The passwords file that goes with a system account file: "QELVeyClient.comptes" in its folder.
+// The passwords file that goes with a system account file: $QEL_VEYCLIENT_COMPTES when set (the
+// service's state folder; a file left beside the account file is copied there the first time), else
+// "QELVeyClient.comptes" in the account file's folder.
 QString CheminMotsDePasse(const QString &CheminCompte);
 
 // The account's name: "qel_", the collaborator's code, "_" and six hexadecimal digits drawn from the

@@ -91,6 +91,10 @@ struct TControleDump::TEtat
     QByteArray Qualifieur;
     // The session setting each user variable was copied from ("" for any other value).
     QHash<QByteArray, QByteArray> SourceVariable;
+    // Within a statement: the last word (to read an option's name before its value) and whether the
+    // next value is a table's engine.
+    QByteArray DernierMot;
+    bool MoteurAttendu = false;
 
     void Refuser(const QString &Raison)
     {
@@ -113,6 +117,7 @@ struct TControleDump::TEtat
         if (QualifieurEnAttente)
             Qualifieur = Precedent.Texte;
         Precedent = j;
+        OptionTable(j);
         if (Type == TType::Ponctuation && Texte == ";") {
             FinInstruction();
             return;
@@ -135,6 +140,40 @@ struct TControleDump::TEtat
         EstSet = false;
         QualifieurEnAttente = false;
         Precedent = {TType::Ponctuation, {}};
+        DernierMot.clear();
+        MoteurAttendu = false;
+    }
+
+    // The table options the program's backups write: an engine of the server's own files (InnoDB,
+    // Aria, MyISAM, MEMORY), never a file or folder of the caller's choice. DATA and INDEX DIRECTORY
+    // would have the server write a table's files in any folder; a tablespace names a file too, and
+    // the other engines read or write files (CONNECT, CSV), other servers (FEDERATED, SPIDER) or other
+    // tables (MERGE) outside the base being loaded. Unquoted words only: a name or a string holding
+    // these words is data.
+    void OptionTable(const TJeton &J)
+    {
+        if (J.Type == TType::Ponctuation) {
+            if (J.Texte != "=")
+                MoteurAttendu = false;
+            return;
+        }
+        if (MoteurAttendu) {
+            MoteurAttendu = false;
+            static const QSet<QByteArray> moteurs{"INNODB", "ARIA", "MYISAM", "MEMORY", "HEAP"};
+            if (!moteurs.contains(J.Texte.toUpper()))
+                return Refuser(
+                    u"Moteur de table refusé dans une sauvegarde : %1"_s.arg(QString::fromUtf8(J.Texte)));
+        }
+        if (J.Type != TType::Mot)
+            return;
+        if (J.Texte == "DIRECTORY")
+            return Refuser(u"Option de table refusée dans une sauvegarde : %1 DIRECTORY"_s.arg(
+                QString::fromUtf8(DernierMot)));
+        if (J.Texte == "TABLESPACE")
+            return Refuser(u"Option de table refusée dans une sauvegarde : TABLESPACE"_s);
+        // "ENGINE", then "=" or not, then the engine's name.
+        MoteurAttendu = J.Texte == "ENGINE";
+        DernierMot = J.Texte;
     }
 
     QByteArray MotA(qsizetype i) const

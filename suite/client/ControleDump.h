@@ -12,10 +12,11 @@
 // at a statement's start), so none is accepted; statements other than those a dump writes (SET,
 // table creation and change, inserts, locks) are refused, with them USE, GRANT, CREATE USER and the
 // like; a name qualified by a base of the server (BasesInterdites, compared without case) is refused;
-// the session settings that change how the client and the server split strings (sql_mode with
-// NO_BACKSLASH_ESCAPES or ANSI_QUOTES, a multi-byte character set) are refused, so that both read the
-// statements this check read. The server-side confinement (an account that reaches only the base
-// being loaded) holds whatever passes here.
+// table options that name a file, a folder or another server (DATA or INDEX DIRECTORY, a tablespace,
+// an engine other than InnoDB, Aria, MyISAM and MEMORY) are refused; the session settings that change how the
+// client and the server split strings (sql_mode with NO_BACKSLASH_ESCAPES or ANSI_QUOTES, a multi-byte
+// character set) are refused, so that both read the statements this check read. The server-side confinement
+// (an account that reaches only the base being loaded) holds whatever passes here.
 //
 // The dump is fed in pieces of any size, as it is read; the first refusal is kept.
 class TControleDump

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -47,6 +48,17 @@ QString Verrou(const QString &Suffixe)
 {
     return PrefixeVerrou + Suffixe;
 }
+
+// The journal's folder, and a restore's note in it: "restauration-<12 hex>" holding its server.
+QString &DossierJournal()
+{
+    static QString dossier;
+    return dossier;
+}
+const QString PrefixeJournal = u"restauration-"_s;
+
+// The tools connected on this thread.
+thread_local int ConnectesDuFil = 0;
 
 bool ProcessusVivant(qint64 Pid)
 {
@@ -79,8 +91,75 @@ private:
 
 } // namespace
 
+void TOutilsSql::DefinirJournal(const QString &Dossier)
+{
+    DossierJournal() = Dossier;
+}
+
+void TOutilsSql::NettoyerJournal(const TCompteSysteme &Compte)
+{
+    const QString dossier = DossierJournal();
+    if (dossier.isEmpty())
+        return;
+    static const QRegularExpression nom(u"^%1([0-9a-f]{12})$"_s.arg(PrefixeJournal));
+    for (const QString &fichier : QDir(dossier).entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = nom.match(fichier);
+        if (!m.hasMatch())
+            continue;
+        const QString chemin = QDir(dossier).filePath(fichier);
+        const QString suffixe = m.captured(1);
+        QString serveur;
+        try {
+            serveur = QString::fromUtf8(CompteSysteme::LireFichierPrive(chemin, u"Journal de restauration"_s))
+                          .trimmed();
+            TOutilsSql outils;
+            outils.FCompte = Compte;
+            outils.FConnexion = OuvrirBaseClient(Compte, serveur, {});
+            outils.FHote = outils.FConnexion->Parametres().Hote;
+            outils.FPort = outils.FConnexion->Parametres().Port;
+            // The lock is the dead session's until the server has seen its connection close.
+            const QString verrou = outils.FConnexion->Litteral(Verrou(suffixe));
+            bool libre = false;
+            {
+                TMariaDBResultat r(*outils.FConnexion, u"SELECT GET_LOCK(%1, 30)"_s.arg(verrou), true);
+                libre = r.Suivant() && r.Texte(0) == u"1"_s;
+                while (r.Suivant()) {
+                }
+            }
+            if (!libre) {
+                std::fprintf(stderr,
+                             "qel_veyclient_service : restauration %s sur %s toujours en cours, "
+                             "laissée\n",
+                             qPrintable(suffixe), qPrintable(serveur));
+                continue;
+            }
+            {
+                TMariaDBResultat r(*outils.FConnexion, u"SELECT RELEASE_LOCK(%1)"_s.arg(verrou), true);
+                while (r.Suivant()) {
+                }
+            }
+            outils.NettoyerRestes();
+            QFile::remove(chemin);
+            std::fprintf(stderr, "qel_veyclient_service : restes de la restauration %s sur %s supprimés\n",
+                         qPrintable(suffixe), qPrintable(serveur));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "qel_veyclient_service : restes de la restauration %s sur %s : %s\n",
+                         qPrintable(suffixe), qPrintable(serveur), e.what());
+        }
+    }
+}
+
 TOutilsSql::TOutilsSql() = default;
-TOutilsSql::~TOutilsSql() = default;
+
+TOutilsSql::~TOutilsSql()
+{
+    Deconnect();
+}
+
+bool TOutilsSql::ConnecteSurLeFil()
+{
+    return ConnectesDuFil > 0;
+}
 
 bool TOutilsSql::Echec(const QString &Message, const QString &Complet)
 {
@@ -137,6 +216,8 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
         }
         FHote = FConnexion->Parametres().Hote;
         FPort = FConnexion->Parametres().Port;
+        ++ConnectesDuFil;
+        FCompteSurLeFil = true;
         NettoyerRestes();
         return true;
     } catch (const std::exception &e) {
@@ -149,6 +230,8 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
 
 void TOutilsSql::Deconnect()
 {
+    if (std::exchange(FCompteSurLeFil, false))
+        --ConnectesDuFil;
     FConnexion.reset();
     FSession.reset();
     FCompte = {};
@@ -375,7 +458,7 @@ bool TOutilsSql::CreerCompteRestauration(const QString &Suffixe, const QStringLi
     }
 }
 
-void TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote)
+bool TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote)
 {
     try {
         QStringList comptes;
@@ -392,9 +475,11 @@ void TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe, const QStri
         }
         for (const QString &compte : std::as_const(comptes))
             FConnexion->Executer(u"DROP USER IF EXISTS %1"_s.arg(compte));
+        return true;
     } catch (const std::exception &e) {
         TraceClient::Ecrire(u"QELOutilsSql"_s, u"compte de restauration %1 non supprimé : %2"_s.arg(
                                                    PrefixeCompte + Suffixe, QString::fromUtf8(e.what())));
+        return false;
     }
 }
 
@@ -491,10 +576,15 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     const auto nouvelle = [&suffixe](const QString &Base) { return Base + MarqueRestauree + suffixe; };
     const auto ancienne = [&suffixe](const QString &Base) { return Base + MarqueAncienne + suffixe; };
     const QString verrou = FConnexion->Litteral(Verrou(suffixe));
-    const auto supprimer = [this](const QString &Base) {
+    // Set when something the restore made could not be removed: its note stays for the next start.
+    bool restes = false;
+    const auto supprimer = [this, &restes](const QString &Base) {
         try {
             FConnexion->Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(Base)));
-        } catch (...) {
+        } catch (const std::exception &e) {
+            restes = true;
+            TraceClient::Ecrire(u"QELOutilsSql"_s, u"base de restauration %1 non supprimée : %2"_s.arg(
+                                                       Base, QString::fromUtf8(e.what())));
         }
     };
     const auto nettoyer = [&] {
@@ -522,13 +612,30 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     } catch (const std::exception &e) {
         return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
     }
+    // Noted before anything is made on the server, removed once everything made is gone again.
+    const QString note =
+        DossierJournal().isEmpty() ? QString() : QDir(DossierJournal()).filePath(PrefixeJournal + suffixe);
+    if (!note.isEmpty())
+        try {
+            CompteSysteme::EcrireFichierPrive(note, (FHote + u':' + QString::number(FPort) + u'\n').toUtf8(),
+                                              u"journal de restauration"_s);
+        } catch (const std::exception &e) {
+            return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
+        }
+    const auto oublier = qScopeGuard([&note, &restes] {
+        if (!note.isEmpty() && !restes)
+            QFile::remove(note);
+    });
     // The client signs in with an account that reaches the working bases only.
     TCompteSysteme compte;
     QString hote;
-    const auto sansCompte = qScopeGuard([this, &suffixe, &compte, &hote] {
-        if (!compte.Login.isEmpty())
-            SupprimerCompteRestauration(suffixe, hote);
+    const auto sansCompte = qScopeGuard([this, &suffixe, &compte, &hote, &restes] {
+        if (!compte.Login.isEmpty() && !SupprimerCompteRestauration(suffixe, hote))
+            restes = true;
     });
+    // The working bases go on every way out, a success, a failed load or a failed swap alike (after
+    // a swap the new one is empty and the old one holds the replaced tables).
+    const auto sansBases = qScopeGuard(nettoyer);
     {
         QStringList travail;
         for (const QString &base : std::as_const(noms))
@@ -554,7 +661,6 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                     u"--database="_s + nouvelle(base)},
                    fichier, {}, erreur, &compte);
         if (!erreur.isEmpty()) {
-            nettoyer();
             return Echec(
                 u"Restauration dans %1 impossible : les bases existantes sont conservées."_s.arg(cibles),
                 erreur);
@@ -579,11 +685,9 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
         if (!renommages.isEmpty())
             FConnexion->Executer(u"RENAME TABLE "_s + renommages.join(u", "_s));
     } catch (const std::exception &e) {
-        nettoyer();
         return Echec(u"Restauration dans %1 impossible : les bases existantes sont conservées."_s.arg(cibles),
                      QString::fromUtf8(e.what()));
     }
-    nettoyer();
     return true;
 }
 

@@ -43,7 +43,19 @@ public:
     TOutilsSql(const TOutilsSql &) = delete;
     TOutilsSql &operator=(const TOutilsSql &) = delete;
 
+    // Where each restore notes, while it runs, the server of its working bases and account, so that a
+    // process killed in the middle (the component's service) finds them at its next start; unset,
+    // nothing is noted and the leftovers wait for the next ConnectMaintenance on that server.
+    static void DefinirJournal(const QString &Dossier);
+    // Drops, with the system account, what the restores the journal names left (working bases,
+    // accounts, option files), once the server has freed their dead session's lock; at the start of
+    // the process that keeps the journal, before it serves anyone.
+    static void NettoyerJournal(const TCompteSysteme &Compte);
+
     bool ConnectMaintenance(const QString &Utilisateur, const QString &MotDePasse, const QString &Serveur);
+    // Whether a tool of the calling thread is connected (its account proved to the server): the
+    // service holds the program's files (a dump to restore) for such a connection too.
+    static bool ConnecteSurLeFil();
     void Deconnect();
     // Writes the base into Repertoire/Fichier (a plain file name), compressed with gzip when the name
     // ends with ".gz". A file whose name ends with ".gz" is restored through gzip likewise.
@@ -71,14 +83,16 @@ private:
                                  QString &Hote, QString &Erreur);
     // For a collaborator's session: whether the base is one of his dossiers' (else false, with why).
     bool BaseAutorisee(const QString &NomBase);
-    // Drops the account of that suffix at Hote, or at every host the server lists when Hote is null.
-    void SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote = QString());
+    // Drops the account of that suffix at Hote, or at every host the server lists when Hote is null;
+    // false when the server refused.
+    bool SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote = QString());
     QStringList Tables(const QString &NomBase);
     // Removes the leftovers of a tool whose process was killed: option files of processes that are
     // gone, working bases of a restore whose session no longer holds their lock.
     void NettoyerRestes();
 
     std::unique_ptr<TMariaDBConnexion> FConnexion;
+    bool FCompteSurLeFil = false;
     std::unique_ptr<TConnexionClient> FSession;
     TCompteSysteme FCompte;
     QString FHote;

@@ -21,13 +21,27 @@ QHash<QString, TSessionClient> &Sessions()
     return sessions;
 }
 
+thread_local qint64 PairDuFil = -1;
+
 } // namespace
+
+void DefinirPair(qint64 Uid)
+{
+    PairDuFil = Uid;
+}
+
+qint64 Pair()
+{
+    return PairDuFil;
+}
 
 QString Ouvrir(const TSessionClient &Session)
 {
     const QString jeton = MotDePasseHache::JetonAleatoire();
+    TSessionClient session = Session;
+    session.Uid = PairDuFil;
     const QMutexLocker verrou(&Verrou());
-    Sessions().insert(jeton, Session);
+    Sessions().insert(jeton, session);
     return jeton;
 }
 
@@ -35,7 +49,7 @@ std::optional<TSessionClient> Trouver(const QString &Jeton)
 {
     const QMutexLocker verrou(&Verrou());
     const auto it = Sessions().constFind(Jeton);
-    if (it == Sessions().cend())
+    if (it == Sessions().cend() || it->Uid != PairDuFil)
         return std::nullopt;
     return *it;
 }

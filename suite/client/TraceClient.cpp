@@ -5,6 +5,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace TraceClient {
@@ -22,12 +26,16 @@ bool Definir(const QString &NouveauChemin, bool Reinitialiser)
     Chemin.clear();
     if (NouveauChemin.isEmpty())
         return false;
-    QFile fichier(NouveauChemin);
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | QIODevice::Text | (Reinitialiser ? QIODevice::Truncate : QIODevice::Append);
-    if (!fichier.open(mode))
+    // The owner's only from its creation (a mode set afterwards leaves a moment where others open it).
+    const int fd =
+        ::open(QFile::encodeName(NouveauChemin).constData(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (Reinitialiser ? O_TRUNC : O_APPEND), 0600);
+    if (fd < 0)
         return false;
-    fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool prive = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!prive)
+        return false;
     Chemin = NouveauChemin;
     return true;
 }

@@ -1,11 +1,14 @@
 #include "suite/client/service/FilService.h"
 
+#include <QDeadlineTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -249,11 +252,20 @@ TValeurFil LireValeur(TLecture &L)
     }
 }
 
-// Reads or writes exactly Taille bytes; false at end of stream before the first byte when Debut.
-bool Lire(int Socket, char *Tampon, size_t Taille, bool Debut)
+// Reads exactly Taille bytes; false at end of stream before the first byte when Debut. Once the
+// first byte of a message is in, the rest must come before Echeance (when it is not forever).
+bool Lire(int Socket, char *Tampon, size_t Taille, bool Debut, QDeadlineTimer &Echeance, qint64 DelaiMs)
 {
     size_t lu = 0;
     while (lu < Taille) {
+        if (!Echeance.isForever()) {
+            pollfd attente{Socket, POLLIN, 0};
+            const int pret = ::poll(&attente, 1, int(std::min<qint64>(Echeance.remainingTime(), 1 << 30)));
+            if (pret < 0 && errno == EINTR)
+                continue;
+            if (pret == 0)
+                throw EFil("message incomplet dans le délai permis, connexion coupée");
+        }
         const ssize_t n = ::recv(Socket, Tampon + lu, Taille - lu, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -261,6 +273,8 @@ bool Lire(int Socket, char *Tampon, size_t Taille, bool Debut)
             return false;
         if (n <= 0)
             throw EFil("connexion au service du composant coupée");
+        if (lu == 0 && Debut && DelaiMs >= 0)
+            Echeance.setRemainingTime(DelaiMs);
         lu += size_t(n);
     }
     return true;
@@ -312,16 +326,26 @@ void Envoyer(int Socket, const TMessageFil &Message)
     }
 }
 
-std::optional<TMessageFil> Recevoir(int Socket)
+std::optional<TMessageFil> Recevoir(int Socket, qint64 DelaiMs)
 {
+    QDeadlineTimer echeance(QDeadlineTimer::Forever);
     char entete[4];
-    if (!Lire(Socket, entete, 4, true))
+    if (!Lire(Socket, entete, 4, true, echeance, DelaiMs))
         return std::nullopt;
     const quint32 taille = qFromLittleEndian<quint32>(entete);
     if (taille > TailleMax)
         throw EFil("message du service trop grand");
-    QByteArray corps(qsizetype(taille), Qt::Uninitialized);
-    Lire(Socket, corps.data(), taille, false);
+    // Grown as the bytes come: a length announced and never sent costs nothing.
+    constexpr quint32 Pas = 1u << 16;
+    QByteArray corps;
+    while (quint32(corps.size()) < taille) {
+        const quint32 debut = quint32(corps.size());
+        const quint32 morceau = std::min(Pas, taille - debut);
+        if (quint32(corps.capacity()) < debut + morceau)
+            corps.reserve(qsizetype(std::min<quint64>(taille, std::max<quint64>(quint64(debut) * 2, Pas))));
+        corps.resize(qsizetype(debut + morceau));
+        Lire(Socket, corps.data() + debut, morceau, false, echeance, DelaiMs);
+    }
     return Decoder(corps);
 }
 

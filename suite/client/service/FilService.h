@@ -59,7 +59,10 @@ TMessageFil Decoder(const QByteArray &Corps);
 // peer is gone.
 void Envoyer(int Socket, const TMessageFil &Message);
 // Reads one message; none when the peer closed the connection between two messages. Raises EFil for
-// a length beyond TailleMax, a connection cut inside a message or a malformed body.
-std::optional<TMessageFil> Recevoir(int Socket);
+// a length beyond TailleMax, a connection cut inside a message or a malformed body. With DelaiMs >= 0,
+// a message once begun must arrive whole within that many milliseconds (EFil otherwise): a peer that
+// announces a message and stops sending does not hold the reader. The wait for a message's first byte
+// has no limit. The body's memory grows with the bytes received, never with the length announced.
+std::optional<TMessageFil> Recevoir(int Socket, qint64 DelaiMs = -1);
 
 } // namespace FilService

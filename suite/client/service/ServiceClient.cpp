@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -55,7 +57,7 @@ int Ecouter(const QString &Chemin)
     const mode_t masque = ::umask(0117);
     const int lie = fd < 0 ? -1 : ::bind(fd, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse);
     ::umask(masque);
-    if (lie != 0 || ::listen(fd, 16) != 0)
+    if (lie != 0 || ::listen(fd, SOMAXCONN) != 0)
         throw std::runtime_error(
             u"socket %1 : %2"_s.arg(Chemin, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
     return fd;
@@ -78,9 +80,59 @@ int main(int argc, char **argv)
     options.addOption(
         {u"assembly"_s, u"L'assembly du composant (libQELVeyClientCOM.so)."_s, u"chemin"_s,
          QCoreApplication::applicationDirPath() + u"/../../VeyClientCOM/libQELVeyClientCOM.so"_s});
+    options.addOption({u"etat"_s,
+                       u"Dossier d'état du service (journal des restaurations en cours), à lui seul."_s,
+                       u"dossier"_s, u"/var/lib/qelclient"_s});
+    options.addOption({u"journal"_s,
+                       u"Fichier où le service écrit son journal (0600), au lieu de la sortie "
+                       "d'erreur."_s,
+                       u"fichier"_s});
+    const TLimitesService defaut;
+    options.addOption({u"connexions-max"_s, u"Connexions servies à la fois, en tout."_s, u"nombre"_s,
+                       QString::number(defaut.Connexions)});
+    options.addOption({u"connexions-par-utilisateur"_s,
+                       u"Connexions servies à la fois pour un même utilisateur du système."_s, u"nombre"_s,
+                       QString::number(defaut.ConnexionsParUtilisateur)});
+    options.addOption({u"delai-message-ms"_s, u"Délai pour recevoir un message entier une fois commencé."_s,
+                       u"ms"_s, QString::number(defaut.DelaiMessageMs)});
+    options.addOption({u"depot-connexion-max"_s,
+                       u"Octets des fichiers qu'un programme connecté peut transmettre au service."_s,
+                       u"octets"_s, QString::number(defaut.DepotParConnexion)});
+    options.addOption({u"depot-total-max"_s,
+                       u"Octets des fichiers transmis que le service tient, toutes connexions comprises."_s,
+                       u"octets"_s, QString::number(defaut.DepotTotal)});
     options.process(app);
 
     try {
+        if (options.isSet(u"journal"_s)) {
+            // The log names collaborators and the service's files: its owner's only, from its creation.
+            const QByteArray chemin = QFile::encodeName(options.value(u"journal"_s));
+            const int fd =
+                ::open(chemin.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::dup2(fd, STDERR_FILENO) < 0)
+                throw std::runtime_error(
+                    u"journal %1 : %2"_s
+                        .arg(options.value(u"journal"_s), QString::fromLocal8Bit(std::strerror(errno)))
+                        .toStdString());
+            ::close(fd);
+        }
+        TLimitesService limites;
+        const auto nombre = [&options](const QString &Nom, qint64 Minimum) {
+            bool ok = false;
+            const qint64 valeur = options.value(Nom).toLongLong(&ok);
+            if (!ok || valeur < Minimum)
+                throw std::runtime_error(
+                    u"--%1 : nombre entier d'au moins %2 attendu"_s.arg(Nom).arg(Minimum).toStdString());
+            return valeur;
+        };
+        limites.Connexions = int(std::min<qint64>(nombre(u"connexions-max"_s, 1), 1 << 20));
+        limites.ConnexionsParUtilisateur =
+            int(std::min<qint64>(nombre(u"connexions-par-utilisateur"_s, 1), 1 << 20));
+        limites.DelaiMessageMs = nombre(u"delai-message-ms"_s, 1);
+        limites.DepotParConnexion = nombre(u"depot-connexion-max"_s, 0);
+        limites.DepotTotal = nombre(u"depot-total-max"_s, 0);
+        TSessionService::DefinirLimites(limites);
+
         mysql_library_init(0, nullptr, nullptr);
         const QString assembly = QFileInfo(options.value(u"assembly"_s)).absoluteFilePath();
         void *module = ::dlopen(QFile::encodeName(assembly).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -101,6 +153,19 @@ int main(int argc, char **argv)
         if (auto definir =
                 reinterpret_cast<TDefinirQuestion>(::dlsym(module, "qel_veyclient_definir_question")))
             definir(&TSessionService::Question);
+        // Sessions bound to their peer's uid, deposits only for a signed-in collaborator.
+        auto definirPair = reinterpret_cast<void (*)(qint64)>(::dlsym(module, "qel_veyclient_definir_pair"));
+        auto sessionOuverte = reinterpret_cast<bool (*)()>(::dlsym(module, "qel_veyclient_session_ouverte"));
+        auto demarrer =
+            reinterpret_cast<void (*)(const char *)>(::dlsym(module, "qel_veyclient_demarrer_service"));
+        if (!definirPair || !sessionOuverte || !demarrer)
+            throw std::runtime_error(
+                u"%1 n'est pas l'assembly du composant client de ce service"_s.arg(assembly).toStdString());
+        TSessionService::DefinirCrochets(definirPair, sessionOuverte);
+        // What a killed predecessor left (a restore's working bases and account, the programs' files)
+        // goes before anyone is served.
+        TSessionService::NettoyerDepotsAbandonnes();
+        demarrer(QFile::encodeName(QFileInfo(options.value(u"etat"_s)).absoluteFilePath()).constData());
 
         if (::pipe2(TubeArret, O_CLOEXEC) != 0)
             throw std::runtime_error("tube d'arrêt impossible");
@@ -123,7 +188,16 @@ int main(int argc, char **argv)
             const int client = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
-            std::thread([client] { TSessionService(client, registre).Servir(); }).detach();
+            // Beyond the limits, a connection is answered its refusal and closed here: no thread.
+            if (!TSessionService::Admettre(client))
+                continue;
+            try {
+                std::thread([client] { TSessionService(client, registre).Servir(); }).detach();
+            } catch (const std::system_error &erreur) {
+                // No thread to be had: the connection is closed and its place given back.
+                std::fprintf(stderr, "qel_veyclient_service : connexion fermée : %s\n", erreur.what());
+                const TSessionService fermee(client, registre);
+            }
         }
         ::close(ecoute);
         ::unlink(QFile::encodeName(socket).constData());

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -63,9 +64,11 @@ public:
             return Reponse();
         } catch (const EFil &erreur) {
             // A connection that broke or spoke out of turn is not used again: its objects are gone.
+            // The service may have said why before it closed it (too many connections).
+            const QString refus = RefusEnAttente();
             ::close(FSocket);
             FSocket = -1;
-            FPerdu = QString::fromUtf8(erreur.what());
+            FPerdu = refus.isEmpty() ? QString::fromUtf8(erreur.what()) : refus;
             throw std::runtime_error(
                 u"Service du composant client (%1) : %2"_s.arg(FChemin, FPerdu).toStdString());
         }
@@ -104,6 +107,22 @@ private:
                     .toStdString());
         }
         FSocket = fd;
+    }
+
+    // The refusal the service sent before it closed the connection, when there is one to read now.
+    QString RefusEnAttente()
+    {
+        pollfd attente{FSocket, POLLIN, 0};
+        if (::poll(&attente, 1, 0) != 1 || !(attente.revents & POLLIN))
+            return {};
+        try {
+            const std::optional<TMessageFil> message = Recevoir(FSocket, 1000);
+            if (message && message->size() == 2 && message->front() == TValeurFil(false))
+                if (const QString *texte = std::get_if<QString>(&message->at(1)))
+                    return *texte;
+        } catch (const EFil &) {
+        }
+        return {};
     }
 
     TValeurFil Reponse()

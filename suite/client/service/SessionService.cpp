@@ -7,13 +7,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QtEndian>
+
+#include <atomic>
+#include <mutex>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -53,10 +59,38 @@ bool TRegistreService::Creable(const QString &Nom) const
     return FTypes.contains(Nom) && !Nom.startsWith(u"System."_s);
 }
 
+namespace {
+
+TLimitesService LimitesCourantes;
+void (*CrochetPair)(qint64) = nullptr;
+bool (*CrochetSessionOuverte)() = nullptr;
+
+// The connections served, in all and per uid, and the bytes the programs' deposits hold in all.
+std::mutex VerrouAdmissions;
+int ConnexionsServies = 0;
+QHash<uid_t, int> ConnexionsParUid;
+std::atomic<qint64> OctetsDeposes{0};
+
+// The private folders of the connections: "qelclient-<pid of the service>-<random>", so that a
+// service's start tells its dead predecessors' folders from those of a service still running.
+const QString PrefixeDepot = u"qelclient-"_s;
+
+bool PairDe(int Socket, ucred &Pair)
+{
+    socklen_t taille = sizeof Pair;
+    return ::getsockopt(Socket, SOL_SOCKET, SO_PEERCRED, &Pair, &taille) == 0;
+}
+
+} // namespace
+
 struct TSessionService::TDonnees
 {
     int Socket = -1;
     TRegistreService &Registre;
+    // The place this connection takes in the counts (Admettre), given back at its end.
+    bool Admis = false;
+    uid_t Uid = uid_t(-1);
+    qint64 Depose = 0;
     // The program's objects: each number with the object and how many times it was handed out, so
     // that a release frees it only once the program holds none of its copies.
     struct TTenu
@@ -78,7 +112,8 @@ struct TSessionService::TDonnees
     const QString &Dossier()
     {
         if (Depot.isEmpty()) {
-            QByteArray modele = QFile::encodeName(QDir::tempPath() + u"/qelclient-XXXXXX"_s);
+            QByteArray modele = QFile::encodeName(QDir::tempPath() + u'/' + PrefixeDepot +
+                                                  QString::number(::getpid()) + u"-XXXXXX"_s);
             if (!::mkdtemp(modele.data()))
                 throw std::runtime_error("dossier privé du service impossible à créer");
             Depot = QFile::decodeName(modele);
@@ -86,8 +121,29 @@ struct TSessionService::TDonnees
         return Depot;
     }
 
+    // Takes room for Taille more bytes of deposits, within the connection's bound and the service's.
+    void Reserver(qint64 Taille)
+    {
+        if (CrochetSessionOuverte && !CrochetSessionOuverte())
+            throw std::invalid_argument(
+                "Dépôt refusé : aucun collaborateur n'est connecté sur cette connexion.");
+        const TLimitesService &limites = LimitesCourantes;
+        if (Depose + Taille > limites.DepotParConnexion)
+            throw std::invalid_argument(
+                u"Dépôt refusé : les fichiers transmis par ce programme dépassent %1 octets."_s
+                    .arg(limites.DepotParConnexion)
+                    .toStdString());
+        if (OctetsDeposes.fetch_add(Taille) + Taille > limites.DepotTotal) {
+            OctetsDeposes -= Taille;
+            throw std::invalid_argument("Dépôt refusé : le service tient déjà tous les fichiers qu'il peut "
+                                        "recevoir ; réessayez plus tard.");
+        }
+        Depose += Taille;
+    }
+
     QString Deposer(const QString &Nom, const QByteArray &Octets, bool Premier)
     {
+        Reserver(Octets.size());
         QString chemin = Nom;
         int options = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
         if (Premier) {
@@ -261,17 +317,93 @@ const TProprieteNet &Propriete(TObjetNet &Objet, const QString &Nom, bool Champ)
 
 } // namespace
 
+void TSessionService::DefinirLimites(const TLimitesService &Limites)
+{
+    LimitesCourantes = Limites;
+}
+
+const TLimitesService &TSessionService::Limites()
+{
+    return LimitesCourantes;
+}
+
+void TSessionService::DefinirCrochets(void (*DefinirPair)(qint64), bool (*SessionOuverte)())
+{
+    CrochetPair = DefinirPair;
+    CrochetSessionOuverte = SessionOuverte;
+}
+
+bool TSessionService::Admettre(int Socket)
+{
+    ucred pair{};
+    QString refus;
+    if (!PairDe(Socket, pair)) {
+        refus = u"Connexion refusée : le système ne dit pas quel utilisateur la demande."_s;
+    } else {
+        const std::lock_guard verrou(VerrouAdmissions);
+        const TLimitesService &limites = LimitesCourantes;
+        if (ConnexionsServies >= limites.Connexions)
+            refus = u"Connexion refusée : le service du composant client sert déjà %1 connexions ; "
+                    "réessayez plus tard."_s.arg(limites.Connexions);
+        else if (ConnexionsParUid.value(pair.uid) >= limites.ConnexionsParUtilisateur)
+            refus = u"Connexion refusée : l'utilisateur %1 tient déjà %2 connexions au service du composant "
+                    "client ; fermez-en une."_s.arg(pair.uid)
+                        .arg(limites.ConnexionsParUtilisateur);
+        if (refus.isEmpty()) {
+            ++ConnexionsServies;
+            ++ConnexionsParUid[pair.uid];
+            return true;
+        }
+    }
+    std::fprintf(stderr, "qel_veyclient_service : uid %u pid %d : %s\n", unsigned(pair.uid), int(pair.pid),
+                 qPrintable(refus));
+    // The refusal is answered at once, without waiting for the peer: its program reads it as the
+    // answer to its first request. The socket is never read, so no thread waits on it.
+    try {
+        const QByteArray corps = Encoder({false, refus});
+        QByteArray trame(4, '\0');
+        qToLittleEndian(quint32(corps.size()), trame.data());
+        trame += corps;
+        [[maybe_unused]] const ssize_t n =
+            ::send(Socket, trame.constData(), size_t(trame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } catch (const EFil &) {
+    }
+    ::close(Socket);
+    return false;
+}
+
+void TSessionService::NettoyerDepotsAbandonnes()
+{
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo &dossier :
+         temp.entryInfoList({PrefixeDepot + u"*-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QStringList parties = dossier.fileName().mid(PrefixeDepot.size()).split(u'-');
+        bool nombre = false;
+        const qint64 pid = parties.value(0).toLongLong(&nombre);
+        if (parties.size() != 2 || !nombre || pid <= 0 || dossier.isSymLink() ||
+            dossier.ownerId() != ::geteuid())
+            continue;
+        if (pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+            continue;
+        QDir(dossier.absoluteFilePath()).removeRecursively();
+        std::fprintf(stderr, "qel_veyclient_service : dossier privé abandonné supprimé : %s\n",
+                     qPrintable(dossier.absoluteFilePath()));
+    }
+}
+
 TSessionService::TSessionService(int Socket, TRegistreService &Registre)
     : D(new TDonnees{Socket, Registre})
 {
     if (Socket < 0)
         return;
     ucred pair{};
-    socklen_t taille = sizeof pair;
-    if (::getsockopt(Socket, SOL_SOCKET, SO_PEERCRED, &pair, &taille) == 0)
+    if (PairDe(Socket, pair)) {
         D->Pair = u"uid %1 pid %2"_s.arg(pair.uid).arg(pair.pid);
-    else
+        D->Uid = pair.uid;
+        D->Admis = true;
+    } else {
         D->Pair = u"pair inconnu"_s;
+    }
 }
 
 TSessionService::~TSessionService()
@@ -284,8 +416,15 @@ TSessionService::~TSessionService()
     // The copies the members handed out (documents deciphered for the program) go with the connection.
     for (const QString &chemin : std::as_const(D->Retirables))
         QFile::remove(chemin);
+    OctetsDeposes -= D->Depose;
     if (D->Socket >= 0)
         ::close(D->Socket);
+    if (D->Admis) {
+        const std::lock_guard verrou(VerrouAdmissions);
+        --ConnexionsServies;
+        if (--ConnexionsParUid[D->Uid] <= 0)
+            ConnexionsParUid.remove(D->Uid);
+    }
 }
 
 TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
@@ -387,7 +526,7 @@ TMessageFil TSessionService::Question(const TMessageFil &Question)
     if (SocketCourante < 0)
         return {false};
     Envoyer(SocketCourante, Question);
-    const std::optional<TMessageFil> reponse = Recevoir(SocketCourante);
+    const std::optional<TMessageFil> reponse = Recevoir(SocketCourante, LimitesCourantes.DelaiMessageMs);
     if (!reponse)
         throw EFil("connexion fermée pendant une question au programme");
     return *reponse;
@@ -396,9 +535,16 @@ TMessageFil TSessionService::Question(const TMessageFil &Question)
 void TSessionService::Servir()
 {
     SocketCourante = D->Socket;
+    // Sessions opened on this connection hand out tokens bound to its peer; nobody's when unknown.
+    if (CrochetPair)
+        CrochetPair(D->Admis ? qint64(D->Uid) : -2);
+    // A peer that stops reading does not hold the thread either.
+    const qint64 delai = LimitesCourantes.DelaiMessageMs;
+    const timeval attente{time_t(delai / 1000), suseconds_t((delai % 1000) * 1000)};
+    ::setsockopt(D->Socket, SOL_SOCKET, SO_SNDTIMEO, &attente, sizeof attente);
     std::fprintf(stderr, "qel_veyclient_service : connexion (%s)\n", qPrintable(D->Pair));
     try {
-        while (const std::optional<TMessageFil> requete = Recevoir(D->Socket))
+        while (const std::optional<TMessageFil> requete = Recevoir(D->Socket, delai))
             Envoyer(D->Socket, Traiter(*requete));
     } catch (const EFil &erreur) {
         std::fprintf(stderr, "qel_veyclient_service : %s : %s, connexion fermée\n", qPrintable(D->Pair),

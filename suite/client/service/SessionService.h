@@ -22,6 +22,23 @@ private:
     QHash<QString, TTypeNet *> FTypes;
 };
 
+// What one service holds at most, so that neither one collaborator's program nor all of them together
+// can take every thread, all the memory or the disk. Each connection is served by a thread of its own
+// (a session lives on its thread), so the connections bound the threads. The defaults leave room for
+// two hundred collaborators with several programs each.
+struct TLimitesService
+{
+    // Connections at once, in all and per system user (SO_PEERCRED uid).
+    int Connexions = 1024;
+    int ConnexionsParUtilisateur = 64;
+    // A message once begun must arrive whole within this time (the wait between messages has none).
+    qint64 DelaiMessageMs = 30000;
+    // Bytes of the program's files held in the connections' private folders: per connection, and in
+    // all. Nothing is held for a connection where no collaborator is signed in.
+    qint64 DepotParConnexion = qint64(4) << 30;
+    qint64 DepotTotal = qint64(16) << 30;
+};
+
 // Serves one connection until the peer closes it or breaks the wire format. The peer's uid and pid
 // (SO_PEERCRED) are logged with each request; never an argument. Each request is answered, a
 // component's refusal as [false, its messages].
@@ -32,6 +49,21 @@ public:
     ~TSessionService();
     TSessionService(const TSessionService &) = delete;
     TSessionService &operator=(const TSessionService &) = delete;
+
+    static void DefinirLimites(const TLimitesService &Limites);
+    static const TLimitesService &Limites();
+    // What the assembly the service loaded answers for the connection the calling thread serves: its
+    // peer's uid is given to it (tokens are bound to it), and it tells whether a collaborator is
+    // signed in there. Unset (the tests' own registries), nobody is ever signed in and no deposit is
+    // refused for it.
+    static void DefinirCrochets(void (*DefinirPair)(qint64), bool (*SessionOuverte)());
+    // Counts a connection just accepted against the limits, before any thread serves it: true when it
+    // may be served (a TSessionService on it then releases its place); otherwise it is answered the
+    // refusal [false, why] and closed.
+    static bool Admettre(int Socket);
+    // The private folders that services killed before they could remove them left in the temporary
+    // folder (files the programs had sent, a restore's dump among them): removed at start.
+    static void NettoyerDepotsAbandonnes();
 
     void Servir();
     // A question to the program of the call the calling thread is serving (FichiersFil and

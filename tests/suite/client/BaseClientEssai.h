@@ -53,7 +53,9 @@ private:
         env.insert(QStringLiteral("QEL_VEYCLIENT_CLE"), CheminCle());
         FProcessus.setProcessEnvironment(env);
         FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcessus.start(QStringLiteral(QEL_SERVICE_CLIENT), {QStringLiteral("--socket"), Socket()});
+        FProcessus.start(QStringLiteral(QEL_SERVICE_CLIENT),
+                         {QStringLiteral("--socket"), Socket(), QStringLiteral("--etat"),
+                          QFileInfo(Socket()).absolutePath()});
         // Ready once its socket is there; the wait ends on that, not on a time.
         while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)
             FProcessus.waitForReadyRead(50);

@@ -345,3 +345,26 @@ TEST(ServeurMariaDBPrive, RootSansMotDePasseRefuseEnTcp)
 }
 
 } // namespace
+
+// In an installed service the passwords file lives in the state folder it writes, the account file's
+// folder being read-only to it: the file an older installation left there is taken over once, and
+// from then on only the new one is read and written.
+TEST(FichierDesComptes, ReprisUneFoisDepuisLeDossierDuCompte)
+{
+    QTemporaryDir etc;
+    QTemporaryDir etat;
+    const QString compte = etc.filePath(u"QELVeyClient.conf"_s);
+    const QString ancien = etc.filePath(u"QELVeyClient.comptes"_s);
+    CompteSysteme::EcrireFichierPrive(ancien, "qel_a_0f0f0f=ancien\n", u"essai"_s);
+    EXPECT_EQ(ComptesCollaborateurs::CheminMotsDePasse(compte), ancien);
+
+    const QString nouveau = etat.filePath(u"QELVeyClient.comptes"_s);
+    qputenv("QEL_VEYCLIENT_COMPTES", QFile::encodeName(nouveau));
+    const auto retablir = qScopeGuard([] { qunsetenv("QEL_VEYCLIENT_COMPTES"); });
+    EXPECT_EQ(ComptesCollaborateurs::CheminMotsDePasse(compte), nouveau);
+    EXPECT_EQ(CompteSysteme::LireFichierPrive(nouveau, u"essai"_s), QByteArray("qel_a_0f0f0f=ancien\n"));
+    CompteSysteme::EcrireFichierPrive(nouveau, "qel_a_0f0f0f=nouveau\n", u"essai"_s);
+    EXPECT_EQ(ComptesCollaborateurs::CheminMotsDePasse(compte), nouveau);
+    EXPECT_EQ(CompteSysteme::LireFichierPrive(nouveau, u"essai"_s), QByteArray("qel_a_0f0f0f=nouveau\n"));
+    EXPECT_EQ(CompteSysteme::LireFichierPrive(ancien, u"essai"_s), QByteArray("qel_a_0f0f0f=ancien\n"));
+}

@@ -67,6 +67,11 @@ TEST(ControleDump, UnDumpSainPasseQuelQueSoitLeDecoupage)
     QByteArray ancien = DumpSain;
     EXPECT_EQ(Verdict(ancien.replace("/*M!999999", "/*!999999"), 1), QString());
     EXPECT_EQ(Verdict(DumpSain.mid(DumpSain.indexOf('\n') + 1)), QString());
+    // The engines the program's tables use, and the words of the refused options as names or data.
+    EXPECT_EQ(Verdict(DumpSain + "CREATE TABLE `directory` (`tablespace` INT, `engine` TEXT) ENGINE=Aria;\n"
+                                 "ALTER TABLE `t` ENGINE = MEMORY;\n"
+                                 "INSERT INTO `directory` VALUES (1,'DATA DIRECTORY=/tmp ENGINE=CSV');\n"),
+              QString());
     // The same through gzip, in two members as a restore appends its own statements.
     const QString fichier = TestSupport::ProcessFolder() + u"/dump.sql.gz"_s;
     QFile f(fichier);
@@ -121,6 +126,21 @@ TEST(ControleDump, CeQuUnDumpNeContientPasEstRefuse)
              {"SET NAMES gbk;\n", u"Jeu de caractères"_s},
              {"SET character_set_client = sjis;\n", u"CHARACTER_SET_CLIENT"_s},
              {"INSERT INTO t VALUES ('non terminée);\n", u"non terminée"_s},
+             // Table options that would have the server write or read files where the dump says.
+             {"CREATE TABLE t (a INT) ENGINE=InnoDB DATA DIRECTORY='/var/lib/qelclient';\n",
+              u"DATA DIRECTORY"_s},
+             {"CREATE TABLE t (a INT) ENGINE=MyISAM INDEX  DIRECTORY = '/tmp';\n", u"INDEX DIRECTORY"_s},
+             {"CREATE TABLE t (a INT) PARTITION BY HASH(a) (PARTITION p0 DATA DIRECTORY='/tmp');\n",
+              u"DATA DIRECTORY"_s},
+             {"/*!50100 ALTER TABLE t DATA DIRECTORY = '/tmp' */;\n", u"DATA DIRECTORY"_s},
+             {"CREATE TABLE t (a INT) TABLESPACE ts;\n", u"TABLESPACE"_s},
+             {"ALTER TABLE t IMPORT TABLESPACE;\n", u"TABLESPACE"_s},
+             {"CREATE TABLE t (a TEXT) ENGINE=CONNECT TABLE_TYPE=CSV FILE_NAME='/etc/passwd';\n",
+              u"Moteur de table refusé"_s},
+             {"CREATE TABLE t (a INT) ENGINE = 'CSV';\n", u"Moteur de table refusé"_s},
+             {"CREATE TABLE t (a INT) ENGINE `FEDERATED` CONNECTION='mysql://u@h/b/t';\n",
+              u"Moteur de table refusé"_s},
+             {"ALTER TABLE `salarie` ENGINE=MERGE UNION=(paie_x.t);\n", u"Moteur de table refusé"_s},
          }) {
         const QString verdict = Verdict(DumpSain + c.Ajout);
         EXPECT_TRUE(verdict.contains(c.Raison)) << c.Ajout.toStdString() << " -> " << verdict.toStdString();

@@ -1,0 +1,494 @@
+// The component service's limits and clean-up, tried against its own process: a service of each
+// test's own with small limits, and the attacks sent from another system user's process
+// (aide_attaque_service, run as the user qelessai when the tests run as root) or from raw connections
+// of the test. Nothing here waits on a time to decide: the service's threads are counted in /proc,
+// the connections it closes are seen closed.
+#include "suite/client/service/FilService.h"
+#include "suite/client/service/ValeursFil.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace FilService;
+
+namespace {
+
+const QString TypeConnexion = u"QELVeyClientCOM.Connexion.QELConnexion"_s;
+const QString TypeOutils = u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s;
+const QString TypeFiltre = u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s;
+const QString AutreUtilisateur = u"qelessai"_s;
+
+// Waits for Condition, a minute at most on a loaded machine (a bound on a hang, never a measure).
+template<typename F>
+bool Attendre(F &&Condition)
+{
+    const QDeadlineTimer fin(60000);
+    while (!Condition()) {
+        if (fin.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// A qel_veyclient_service of the test's own, in a folder of its own, with the options given.
+class TService
+{
+public:
+    TService(const TCompteSysteme &Compte, const QStringList &Options)
+        : FOptions(Options)
+    {
+        CompteSysteme::Ecrire(FDossier.filePath(u"compte.conf"_s), Compte);
+        QDir().mkpath(Etat());
+        Demarrer();
+    }
+    ~TService() { Arreter(); }
+
+    QString Socket() const { return FDossier.filePath(u"s.sock"_s); }
+    QString Etat() const { return FDossier.filePath(u"etat"_s); }
+    qint64 Pid() const { return FProcessus.processId(); }
+    // The service's threads, as the kernel counts them.
+    int Fils() const
+    {
+        QFile etat(u"/proc/%1/status"_s.arg(Pid()));
+        if (!etat.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &ligne : etat.readAll().split('\n'))
+            if (ligne.startsWith("Threads:"))
+                return ligne.mid(8).trimmed().toInt();
+        return -1;
+    }
+    // Ready once its socket is there: it cleans up before it listens.
+    void Demarrer()
+    {
+        QFile::remove(Socket());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QEL_VEYCLIENT_CONFIG"_s, FDossier.filePath(u"compte.conf"_s));
+        env.insert(u"QEL_VEYCLIENT_CLE"_s, FDossier.filePath(u"QELVeyClient.cle"_s));
+        env.remove(u"QEL_VEYCLIENT_SERVICE"_s);
+        FProcessus.setProcessEnvironment(env);
+        FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcessus.start(QStringLiteral(QEL_SERVICE_CLIENT),
+                         QStringList{u"--socket"_s, Socket(), u"--etat"_s, Etat()} + FOptions);
+        while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)
+            FProcessus.waitForReadyRead(50);
+        if (!QFileInfo::exists(Socket()))
+            throw std::runtime_error("qel_veyclient_service n'a pas démarré");
+    }
+    void Tuer()
+    {
+        ::kill(pid_t(Pid()), SIGKILL);
+        FProcessus.waitForFinished(-1);
+    }
+    void Arreter()
+    {
+        if (FProcessus.state() == QProcess::NotRunning)
+            return;
+        FProcessus.terminate();
+        if (!FProcessus.waitForFinished(30000))
+            Tuer();
+    }
+    // Another system user may reach the socket (the folders crossed, never listed).
+    void OuvrirA(const QString &)
+    {
+        for (QDir d(FDossier.path()); d.path() != u"/"_s; d.cdUp())
+            QFile(d.path()).setPermissions(QFile(d.path()).permissions() | QFile::ExeOther);
+        QFile(Socket()).setPermissions(QFileDevice::Permissions(0x6666));
+    }
+
+private:
+    QTemporaryDir FDossier;
+    QStringList FOptions;
+    QProcess FProcessus;
+};
+
+// A raw connection of the test's own to a service.
+class TFil
+{
+public:
+    explicit TFil(const QString &Socket)
+    {
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        const QByteArray chemin = QFile::encodeName(Socket);
+        std::memcpy(adresse.sun_path, chemin.constData(), size_t(chemin.size()));
+        FSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (FSocket < 0 || ::connect(FSocket, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse) != 0)
+            throw std::runtime_error("service injoignable");
+    }
+    ~TFil() { ::close(FSocket); }
+    TFil(const TFil &) = delete;
+    TFil &operator=(const TFil &) = delete;
+
+    int Socket() const { return FSocket; }
+    TMessageFil Demander(const TMessageFil &Requete)
+    {
+        Envoyer(FSocket, Requete);
+        const std::optional<TMessageFil> reponse = Recevoir(FSocket);
+        if (!reponse)
+            throw EFil("le service a fermé la connexion");
+        return *reponse;
+    }
+    TObjetFil Creer(const QString &Type)
+    {
+        return Objet(Demander({RequeteFil::Creer, Type, qint64(NumeroSignature({}))}));
+    }
+    static TObjetFil Objet(const TMessageFil &Reponse)
+    {
+        if (Reponse.size() != 2 || !std::holds_alternative<TObjetFil>(Reponse.at(1)))
+            throw std::runtime_error("objet refusé par le service");
+        return std::get<TObjetFil>(Reponse.at(1));
+    }
+    TMessageFil Appeler(const TObjetFil &O, const QString &Methode, const QStringList &Types,
+                        const TMessageFil &Arguments)
+    {
+        return Demander(TMessageFil{RequeteFil::Appeler, O, Methode, qint64(NumeroSignature(Types))} +
+                        Arguments);
+    }
+    TMessageFil Lire(const TObjetFil &O, const QString &Propriete)
+    {
+        return Demander({RequeteFil::Lire, O, Propriete, false});
+    }
+    // Signs A in on this connection.
+    bool ConnecterA(const QString &Serveur, const QString &Base,
+                    const QString &MotDePasse = u"motdepasse A"_s)
+    {
+        FSession = Creer(TypeConnexion);
+        return Appeler(FSession, u"Connect"_s, QStringList(4, u"System.String"_s),
+                       {u"A"_s, MotDePasse, Serveur, Base}) == TMessageFil{true, true};
+    }
+    TMessageFil Deposer(const QString &Nom, const QByteArray &Octets, bool Premier)
+    {
+        return Demander({RequeteFil::Deposer, Nom, Octets, Premier});
+    }
+    TObjetFil FSession;
+
+private:
+    int FSocket = -1;
+};
+
+QString Texte(const TMessageFil &Reponse)
+{
+    const QString *texte = Reponse.size() > 1 ? std::get_if<QString>(&Reponse.at(1)) : nullptr;
+    return texte ? *texte : QString();
+}
+
+class AttaquesLimitesServiceTest : public AvecAssemblyClient
+{
+protected:
+    // The attack helper with its arguments, as another system user when the test runs as root (the
+    // user created when missing); empty when that user cannot run it.
+    QStringList CommeAutre(TService &Service, const QStringList &Arguments)
+    {
+        const QStringList commande = QStringList{QStringLiteral(QEL_AIDE_ATTAQUE)} + Arguments;
+        if (::geteuid() != 0)
+            return commande;
+        if (QProcess::execute(u"getent"_s, {u"passwd"_s, AutreUtilisateur}) != 0 &&
+            QProcess::execute(u"useradd"_s, {u"--system"_s, u"--no-create-home"_s, u"--shell"_s,
+                                             u"/usr/sbin/nologin"_s, AutreUtilisateur}) != 0)
+            return {};
+        const QStringList autre{u"setpriv"_s, u"--reuid="_s + AutreUtilisateur,
+                                u"--regid="_s + AutreUtilisateur, u"--clear-groups"_s, u"--"_s};
+        if (QProcess::execute(u"setpriv"_s,
+                              autre.mid(1) + QStringList{u"test"_s, u"-x"_s, commande.first()}) != 0)
+            return {};
+        Service.OuvrirA(AutreUtilisateur);
+        return autre + commande;
+    }
+
+    // Runs the helper to its end as another user: its output, none when that user cannot run it.
+    std::optional<QByteArray> Attaquer(TService &Service, const QStringList &Arguments)
+    {
+        const QStringList commande = CommeAutre(Service, Arguments);
+        if (commande.isEmpty())
+            return std::nullopt;
+        QProcess aide;
+        const QByteArray sortie = Lancer(aide, commande);
+        aide.waitForFinished(-1);
+        return sortie + aide.readAllStandardOutput();
+    }
+    const std::string Injoignable = "the system user " + AutreUtilisateur.toStdString() + " cannot run " +
+                                    QEL_AIDE_ATTAQUE + " (a build folder closed to other users)";
+
+    // Starts the helper; its output up to a line beginning with Jusqua (or its end).
+    static QByteArray Lancer(QProcess &Aide, QStringList Commande, const QByteArray &Jusqua = {})
+    {
+        Aide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Aide.start(Commande.takeFirst(), Commande);
+        if (!Aide.waitForStarted())
+            return {};
+        QByteArray sortie;
+        while ((Jusqua.isEmpty() || !sortie.contains(Jusqua)) && Aide.state() == QProcess::Running)
+            if (Aide.waitForReadyRead(-1))
+                sortie += Aide.readAllStandardOutput();
+        if (!Jusqua.isEmpty())
+            while (!sortie.endsWith('\n') && Aide.waitForReadyRead(-1))
+                sortie += Aide.readAllStandardOutput();
+        return sortie + Aide.readAllStandardOutput();
+    }
+};
+
+} // namespace
+
+// Five hundred connections of another user each announce a 16 MiB message and send a hundred bytes
+// of it. The service serves at most its limit per user of them at once (the rest are refused at the
+// door, with no thread), cuts each one it served once the message's time is up, and answers the next
+// program: its threads never grow with the attacker's connections.
+TEST_F(AttaquesLimitesServiceTest, CinqCentsTramesAMoitieEnvoyeesSontCoupees)
+{
+    TService service(FCompte, {u"--connexions-par-utilisateur"_s, u"4"_s, u"--delai-message-ms"_s, u"300"_s});
+    const QStringList commande = CommeAutre(service, {u"trames"_s, service.Socket(), u"500"_s});
+    if (commande.isEmpty())
+        GTEST_SKIP() << Injoignable;
+    const int auRepos = service.Fils();
+    ASSERT_GT(auRepos, 0);
+    QProcess aide;
+    const QByteArray envoyees = Lancer(aide, commande, "ENVOYEES");
+    ASSERT_TRUE(envoyees.contains("ENVOYEES 500")) << envoyees.toStdString();
+    // Every connection was made and has sent its start; while the service takes them in and cuts them,
+    // the served ones hold a thread each, never more than the user's limit.
+    int auPlus = service.Fils();
+    aide.write("\n");
+    while (!aide.waitForFinished(10))
+        auPlus = std::max(auPlus, service.Fils());
+    EXPECT_LE(auPlus, auRepos + 4);
+    const QByteArray coupees = aide.readAllStandardOutput();
+    EXPECT_TRUE(coupees.contains("COUPEES 500")) << coupees.toStdString();
+    EXPECT_TRUE(Attendre([&] { return service.Fils() == auRepos; })) << service.Fils() << " / " << auRepos;
+
+    TFil suivant(service.Socket());
+    EXPECT_NO_THROW(suivant.Creer(TypeConnexion));
+}
+
+// Beyond the connections a user may hold, or the service in all, a connection is answered why and
+// closed; once one ends, its place serves the next.
+TEST_F(AttaquesLimitesServiceTest, LesConnexionsSontBorneesParUtilisateurEtEnTout)
+{
+    struct Cas
+    {
+        QString ParUtilisateur, EnTout, Refus;
+    };
+    for (const Cas &c : {Cas{u"2"_s, u"8"_s, u"tient déjà 2 connexions"_s},
+                         Cas{u"8"_s, u"2"_s, u"sert déjà 2 connexions"_s}}) {
+        TService service(
+            FCompte, {u"--connexions-par-utilisateur"_s, c.ParUtilisateur, u"--connexions-max"_s, c.EnTout});
+        auto premiere = std::make_unique<TFil>(service.Socket());
+        TFil seconde(service.Socket());
+        premiere->Creer(TypeConnexion);
+        seconde.Creer(TypeConnexion);
+        {
+            // Refused at once: the answer is there before any request.
+            TFil refusee(service.Socket());
+            pollfd attente{refusee.Socket(), POLLIN, 0};
+            ASSERT_EQ(::poll(&attente, 1, 60000), 1) << "no answer from the service";
+            const std::optional<TMessageFil> refus = Recevoir(refusee.Socket());
+            ASSERT_TRUE(refus.has_value());
+            EXPECT_EQ(refus->value(0), TValeurFil(false));
+            EXPECT_TRUE(Texte(*refus).contains(c.Refus)) << Texte(*refus).toStdString();
+            EXPECT_FALSE(Recevoir(refusee.Socket()).has_value());
+        }
+        premiere.reset();
+        EXPECT_TRUE(Attendre([&] {
+            TFil autre(service.Socket());
+            try {
+                return autre.Creer(TypeConnexion).Id != 0;
+            } catch (const std::exception &) {
+                return false;
+            }
+        }));
+    }
+}
+
+// The programs' files are held for a signed-in collaborator only, within a bound per connection and
+// one for the whole service: another user's deposit before any sign-in is refused from its first
+// piece, and the room a connection took is given back when it ends.
+TEST_F(AttaquesLimitesServiceTest, LesDepotsSontBornes)
+{
+    constexpr qint64 Mio = 1 << 20;
+    TService service(FCompte, {u"--depot-connexion-max"_s, QString::number(8 * Mio), u"--depot-total-max"_s,
+                               QString::number(12 * Mio)});
+    const std::optional<QByteArray> sortie =
+        Attaquer(service, {u"depot"_s, service.Socket(), QString::number(64 * Mio)});
+    if (!sortie)
+        GTEST_SKIP() << Injoignable;
+    EXPECT_TRUE(sortie->contains("DEPOSES 0\nREFUS Dépôt refusé : aucun collaborateur n'est connecté"))
+        << sortie->toStdString();
+
+    const QByteArray quatre(4 * Mio, 'x');
+    auto premiere = std::make_unique<TFil>(service.Socket());
+    ASSERT_TRUE(premiere->ConnecterA(FServeur, FBase.Nom()));
+    const TMessageFil depot = premiere->Deposer(u"a.sql"_s, quatre, true);
+    ASSERT_EQ(depot.value(0), TValeurFil(true)) << Texte(depot).toStdString();
+    EXPECT_EQ(premiere->Deposer(Texte(depot), quatre, false).value(0), TValeurFil(true));
+    const TMessageFil auDela = premiere->Deposer(Texte(depot), "x", false);
+    EXPECT_EQ(auDela.value(0), TValeurFil(false));
+    EXPECT_TRUE(Texte(auDela).contains(u"dépassent 8388608 octets"_s)) << Texte(auDela).toStdString();
+
+    TFil seconde(service.Socket());
+    ASSERT_TRUE(seconde.ConnecterA(FServeur, FBase.Nom()));
+    EXPECT_EQ(seconde.Deposer(u"b.sql"_s, quatre, true).value(0), TValeurFil(true));
+    const TMessageFil plein = seconde.Deposer(u"c.sql"_s, quatre, true);
+    EXPECT_EQ(plein.value(0), TValeurFil(false));
+    EXPECT_TRUE(Texte(plein).contains(u"tient déjà tous les fichiers"_s)) << Texte(plein).toStdString();
+    premiere.reset();
+    EXPECT_TRUE(
+        Attendre([&] { return seconde.Deposer(u"c.sql"_s, quatre, true).value(0) == TValeurFil(true); }));
+}
+
+// A session token stands for the password only for the system user whose program it was handed to:
+// read by another user (from a screen, a file, a process's memory), it signs nobody in.
+TEST_F(AttaquesLimitesServiceTest, UnJetonNeSertQuALUtilisateurAuquelIlAEteDonne)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another system user is needed: run the tests as root";
+    TService service(FCompte, {});
+    TFil deA(service.Socket());
+    ASSERT_TRUE(deA.ConnecterA(FServeur, FBase.Nom()));
+    const TObjetFil collaborateur = TFil::Objet(deA.Appeler(deA.FSession, u"getCollab"_s, {}, {}));
+    const QString jeton = Texte(deA.Lire(collaborateur, u"MotpasseCrypte"_s));
+    ASSERT_EQ(jeton.size(), 64);
+
+    const std::optional<QByteArray> sortie =
+        Attaquer(service, {u"jeton"_s, service.Socket(), u"A"_s, jeton, FServeur, FBase.Nom()});
+    if (!sortie)
+        GTEST_SKIP() << Injoignable;
+    EXPECT_TRUE(sortie->contains("REFUSE Collaborateur ou mot de passe incorrect.")) << sortie->toStdString();
+
+    // The same token from A's own user signs in on another connection.
+    TFil autreDeA(service.Socket());
+    EXPECT_TRUE(autreDeA.ConnecterA(FServeur, FBase.Nom(), jeton));
+}
+
+namespace {
+
+// A restore of the signed-in A's dossier D1 through the service, from the dump given.
+TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClient, const QByteArray &Dump)
+{
+    const TObjetFil outils = Fil.Creer(TypeOutils);
+    const TMessageFil connecte =
+        Fil.Appeler(outils, u"ConnectMaintenance"_s, QStringList(3, u"System.String"_s),
+                    {ComptesCollaborateurs::NomCompte(BaseClient, u"A"_s), u"-"_s, Serveur});
+    if (connecte != TMessageFil{true, true})
+        throw std::runtime_error("ConnectMaintenance refusé");
+    const TMessageFil depot = Fil.Deposer(u"paie_D1.sql"_s, Dump, true);
+    const TObjetFil filtre = Fil.Creer(TypeFiltre);
+    Fil.Demander({RequeteFil::Ecrire, filtre, u"fichier"_s, false, Texte(depot)});
+    Fil.Demander({RequeteFil::Ecrire, filtre, u"nomBase"_s, false, u"paie_D1"_s});
+    const TMessageFil resultat = Fil.Appeler(outils, u"Restaure"_s, {TypeFiltre}, {filtre});
+    if (resultat == TMessageFil{true, false})
+        return {false, Texte(Fil.Lire(outils, u"errmsgcomplet"_s))};
+    return resultat;
+}
+
+} // namespace
+
+// A dump whose table would put its files in a folder of the dump's choosing (or read a file through
+// another engine) is refused before anything runs.
+TEST_F(AttaquesLimitesServiceTest, UnDumpQuiNommeUnDossierEstRefuse)
+{
+    TService service(FCompte, {});
+    TFil fil(service.Socket());
+    ASSERT_TRUE(fil.ConnecterA(FServeur, FBase.Nom()));
+    struct Cas
+    {
+        QByteArray Table;
+        QString Raison;
+    };
+    for (const Cas &c :
+         {Cas{"CREATE TABLE t (a INT) ENGINE=InnoDB DATA DIRECTORY='/tmp';\n", u"DATA DIRECTORY"_s},
+          Cas{"CREATE TABLE t (a INT) ENGINE=MyISAM INDEX DIRECTORY='/tmp';\n", u"INDEX DIRECTORY"_s},
+          Cas{"CREATE TABLE t (a TEXT) ENGINE=CONNECT TABLE_TYPE=CSV FILE_NAME='/etc/shadow';\n",
+              u"Moteur de table refusé"_s}}) {
+        const TMessageFil refus = Restaurer(fil, FServeur, FBase.Nom(), c.Table);
+        EXPECT_EQ(refus.value(0), TValeurFil(false)) << c.Table.toStdString();
+        EXPECT_TRUE(Texte(refus).contains(c.Raison)) << Texte(refus).toStdString();
+    }
+}
+
+// A service killed in the middle of a restore leaves its working base, the restore's account and the
+// dump it was sent; the service started again drops them all before it serves anyone.
+TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASonRedemarrage)
+{
+    TService service(FCompte, {});
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    const auto restes = [&](const QString &Sql) { return LignesSql(serveur, Sql); };
+    const QString basesTravail =
+        u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'paie\\_D1\\_qelrst\\_%'"_s;
+    const auto depots = [&](qint64 Pid) {
+        return QDir::temp().entryList({u"qelclient-%1-*"_s.arg(Pid)}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    // A restore whose second statement sleeps longer than the test lasts.
+    const qint64 pid = service.Pid();
+    std::thread restauration([&] {
+        try {
+            TFil fil(service.Socket());
+            if (fil.ConnecterA(FServeur, FBase.Nom()))
+                Restaurer(fil, FServeur, FBase.Nom(),
+                          "CREATE TABLE t (a INT);\nINSERT INTO t SELECT SLEEP(600);\n");
+        } catch (const std::exception &) {
+            // The service is killed under it.
+        }
+    });
+    const auto fin = qScopeGuard([&] {
+        if (restauration.joinable()) {
+            service.Tuer();
+            restauration.join();
+        }
+    });
+    QString travail;
+    ASSERT_TRUE(Attendre([&] {
+        for (const QString &b : restes(basesTravail))
+            if (restes(u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'"_s.arg(
+                    b)) == QStringList{u"t"_s})
+                travail = b;
+        return !travail.isEmpty();
+    }));
+    const QString compte = u"qelrst_"_s + travail.right(12);
+    const QString comptes = u"SELECT User FROM mysql.user WHERE User = '%1'"_s.arg(compte);
+    ASSERT_EQ(restes(comptes).size(), 1);
+    ASSERT_EQ(depots(pid).size(), 1);
+
+    service.Tuer();
+    restauration.join();
+    ASSERT_EQ(restes(comptes).size(), 1);
+    ASSERT_EQ(depots(pid).size(), 1);
+    service.Demarrer();
+    EXPECT_TRUE(
+        restes(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"_s.arg(travail))
+            .isEmpty());
+    EXPECT_TRUE(restes(comptes).isEmpty());
+    EXPECT_TRUE(depots(pid).isEmpty());
+    EXPECT_TRUE(QDir(service.Etat() + u"/restaurations"_s).isEmpty());
+}
+
+// The service's log names the collaborators and the service's files: its own only, from its creation,
+// whatever the mask of the one who starts it.
+TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceNEstQuASonCompte)
+{
+    QTemporaryDir dossier;
+    const QString journal = dossier.filePath(u"service.log"_s);
+    const mode_t masque = ::umask(022);
+    const auto retablir = qScopeGuard([masque] { ::umask(masque); });
+    TService service(FCompte, {u"--journal"_s, journal});
+    struct stat etat
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(journal).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u);
+    EXPECT_TRUE(Attendre([&] {
+        QFile lu(journal);
+        return lu.open(QIODevice::ReadOnly) && lu.readAll().contains("à l'écoute");
+    }));
+}
