@@ -36,10 +36,10 @@ QHash<QString, TMembres> Construire()
 
     TMembres connexion = Communs(u"ConnectService isMySQLAccessible ConnectMaintenance DeconnectMaintenance "
                                  "SupprimerConnexionVeyEnAttente SupprimerConnexionSystemeEnAttente "
-                                 "isConnexionNomade"_s);
+                                 "isConnexionNomade getCollab"_s);
     Ajouter(
         connexion, TEtat::Connecte,
-        u"getCollab RecupererPhotoCollaborateur getCompteQELSys getServer getDatabase isMariaDb "
+        u"RecupererPhotoCollaborateur getCompteQELSys getServer getDatabase isMariaDb "
         "CodesDossiersAutorises getNbDossiersAutorises getDossierAutorise isDossierAutorise isDossierExiste "
         "getDossier getDossierParSIRET getDossierProduction RecupererDossierCabinet "
         "CodesDossierAutorisesProduction getNbDossierAutorisesProduction DossierAutoriseProduction "
@@ -65,8 +65,12 @@ QHash<QString, TMembres> Construire()
     services.insert(u"QELVeyClientCOM.ERP.QELERP"_s, erp);
 
     TMembres outils;
-    Ajouter(outils, TEtat::Aucun, u"ConnectMaintenance Deconnect errmsg errmsgcomplet"_s);
-    Ajouter(outils, TEtat::Connecte, u"Sauvegarde Restaure RestaureEnsemble isBaseExiste supprime"_s);
+    // The tools work only over a maintenance connection, which takes the signed-in collaborator's own
+    // account or the installation's administration account, and check the rights on each base.
+    Ajouter(outils, TEtat::Aucun,
+            u"ConnectMaintenance Deconnect errmsg errmsgcomplet Sauvegarde Restaure RestaureEnsemble "
+            u"isBaseExiste "
+            "supprime"_s);
     services.insert(u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s, outils);
 
     TMembres avancement = Communs();
@@ -117,9 +121,13 @@ QHash<QString, TMembres> Construire()
     Ajouter(zendesk, TEtat::Connecte, u"ObtenirUrlFormulaire"_s);
     services.insert(u"QELVeyClientCOM.Zendesk.QELZendesk"_s, zendesk);
 
-    // Every service is made by the program before its sign-in.
-    for (TMembres &membres : services)
+    // Every service is made by the program before its sign-in; choosing a dossier answers false
+    // until a collaborator whose rights give it signs in.
+    for (TMembres &membres : services) {
         membres.insert(Constructeur, TEtat::Aucun);
+        if (membres.contains(u"SetCodeDossier"_s))
+            membres.insert(u"SetCodeDossier"_s, TEtat::Aucun);
+    }
     return services;
 }
 

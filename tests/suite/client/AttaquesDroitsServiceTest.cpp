@@ -258,7 +258,7 @@ TEST_F(AttaquesDroitsServiceTest, HorsDeLaListeOuSansEtatRefuse)
         {"a type of the bridge", {u"creer"_s, u"System.Object"_s}, u"inconnu du service"_s},
         {"a list before sign-in", {u"appeler"_s, cnx, u"getNbDossiersAutorises"_s}, sansSession},
         {"the account before sign-in", {u"appeler"_s, cnx, u"getCompteQELSys"_s, u"s:"_s}, sansSession},
-        {"a backup before sign-in", {u"appeler"_s, outils, u"isBaseExiste"_s, u"s:paie_D1"_s}, sansSession},
+        {"a dossier before sign-in", {u"appeler"_s, cnx, u"getDossier"_s, u"s:D1"_s}, sansSession},
     };
     for (const auto &c : avantConnexion) {
         SCOPED_TRACE(c.Cas);
