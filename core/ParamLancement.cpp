@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -143,11 +144,58 @@ void DefinirDechiffreur(TDechiffreurChaine D)
     Dechiffreur() = std::move(D);
 }
 
+namespace {
+
+// The launch string from a descriptor the launcher left open, read to its end (64 KiB at most) and
+// closed; empty when it cannot be read.
+QString LireDescripteur(const QString &Numero)
+{
+    bool ok = false;
+    const int fd = Numero.toInt(&ok);
+    if (!ok || fd < 0)
+        return {};
+    QByteArray octets;
+    char tampon[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || octets.size() + n > 65536)
+            break;
+        octets.append(tampon, n);
+    }
+    ::close(fd);
+    return QString::fromUtf8(octets).trimmed();
+}
+
+} // namespace
+
 void LireChaineCrypteeConnexion()
 {
-    if (!QELParametre::Existe(u"-CONNEXION="_s))
+    // The string holds a collaborator's password: never on the command line, which every user of the
+    // machine reads (/proc/<pid>/cmdline). It comes from the environment, which only the same user
+    // reads, removed once read, or from a descriptor the launcher left open ("-CONNEXION=fd:N").
+    const QString environnement = RetirerVariableEnvironnement("QEL_CONNEXION");
+    QString chaine = environnement;
+    if (QELParametre::Existe(u"-CONNEXION="_s)) {
+        const QString valeur = Valeur(u"-CONNEXION"_s);
+        if (valeur.startsWith(u"fd:"_s)) {
+            chaine = LireDescripteur(valeur.mid(3));
+            if (chaine.isEmpty()) {
+                Hooks::MessageOK(u"Chaîne de connexion illisible sur le descripteur %1"_s.arg(valeur.mid(3)),
+                                 mtWarning);
+                return;
+            }
+        } else if (!valeur.isEmpty()) {
+            Hooks::MessageOK(u"La chaîne de connexion n'est pas lue sur la ligne de commande, que tout "
+                             "utilisateur de la machine peut lire : transmettez-la par la variable "
+                             "QEL_CONNEXION ou par un descripteur (-CONNEXION=fd:N)."_s,
+                             mtWarning);
+            return;
+        }
+    }
+    if (chaine.isEmpty())
         return;
-    const QString chaine = Valeur(u"-CONNEXION"_s);
     const QString cle = QELParametre::Existe(u"-QELID="_s) ? Valeur(u"-QELID"_s) : QString();
     TChaineConnexionLancement cnx;
     QString erreur;

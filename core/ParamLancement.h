@@ -43,9 +43,11 @@ using TDechiffreurChaine = std::function<bool(const QString &Chaine, const QStri
 // Replaces the component's decipherer (an empty function restores it).
 void DefinirDechiffreur(TDechiffreurChaine Dechiffreur);
 
-// When "-CONNEXION=" is present, its deciphered non-empty parts become "COLLAB=", "PASSCRYPTE=" (the
-// password scrambled, never in clear), "SERVEUR=", "BASE=" and "DOSSIER=" of the parameter string.
-// A string that cannot be deciphered is reported as a warning and adds nothing.
+// The launch string comes from the environment (QEL_CONNEXION, removed once read) or from a descriptor
+// the launcher left open ("-CONNEXION=fd:N"); one written on the command line is refused with a
+// warning, since every user reads a command line. Its deciphered non-empty parts become "COLLAB=",
+// "PASSCRYPTE=" (the password scrambled, never in clear), "SERVEUR=", "BASE=" and "DOSSIER=" of the parameter
+// string. A string that cannot be deciphered is reported as a warning and adds nothing.
 void LireChaineCrypteeConnexion();
 
 } // namespace TParamLancement

@@ -183,15 +183,17 @@ demo_compte_systeme() {
 CREATE OR REPLACE USER 'qelsys'@'127.0.0.1' IDENTIFIED BY '$mdp';
 GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'127.0.0.1' WITH GRANT OPTION;
 SQL
-    printf '%s\n' "$mdp" | admin compte-systeme qelsys
+    printf '%s\n' "$mdp" | admin --base "$base_client" compte-systeme qelsys
     unset mdp
 }
 
 demo_seed_once() {
     if [ -f "$marker" ]; then
         echo "demo: installation already seeded ($data)"
-        # Tables added to the component's base since the installation was made.
+        # Tables added to the component's base since the installation was made, and the server and
+        # base its service connects (the only ones), named in the account file.
         admin creer-base
+        admin --base "$base_client" installation
         return
     fi
     local ligne code nom prenom mdp dossier

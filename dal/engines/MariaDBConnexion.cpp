@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <vector>
 
@@ -347,6 +348,18 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &demandes)
             .arg(parametres.DelaiVerrou)
             .toUtf8();
     mysql_options(handle, MYSQL_INIT_COMMAND, initialisation.constData());
+    // A server may ask for any plugin, among them one that sends the password in clear: only those
+    // named are answered.
+    const QByteArray authentifications = parametres.Authentifications.toUtf8();
+    if (!authentifications.isEmpty())
+        mysql_optionsv(handle, MARIADB_OPT_RESTRICTED_AUTH, authentifications.constData());
+    const QByteArray autorite = QFile::encodeName(parametres.AutoriteTls);
+    if (!autorite.isEmpty()) {
+        const my_bool oui = 1;
+        mysql_options(handle, MYSQL_OPT_SSL_CA, autorite.constData());
+        mysql_options(handle, MYSQL_OPT_SSL_ENFORCE, &oui);
+        mysql_options(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &oui);
+    }
 
     const QByteArray hote = parametres.Hote.toUtf8();
     const QByteArray socket = parametres.Socket.toUtf8();

@@ -43,6 +43,11 @@ struct TMariaDBParametres
     int DelaiVerrou = 60;
     // Seconds a read from or a write to the server may wait before the call fails; 0 waits forever.
     int DelaiReseau = 0;
+    // The authentication plugins the client may answer, comma-separated; empty: the library's own.
+    QString Authentifications;
+    // A certificate authority file: when set, the connection requires TLS and verifies the server's
+    // certificate and name against it.
+    QString AutoriteTls;
 };
 
 // One column of a result, with the field type the data layer gives it. Sizes count characters.

@@ -65,7 +65,11 @@ QVariantHash Valeurs(const QStringList &Options)
 
 const char *const Usage =
     "Commandes :\n"
-    "  compte-systeme LOGIN                  écrit le fichier du compte système (mot de passe lu)\n"
+    "  compte-systeme LOGIN                  écrit le fichier du compte système (mot de passe lu), avec le\n"
+    "                                        serveur et la base du composant (--serveur, --base)\n"
+    "  installation                          inscrit le serveur et la base du composant (--serveur, --base)\n"
+    "                                        dans le fichier du compte système, les seuls que son service\n"
+    "                                        connecte\n"
     "  cle-chiffrement                       crée la clé des chaînes de connexion ($QEL_VEYCLIENT_CLE)\n"
     "  creer-base                            crée la base du composant ou la complète\n"
     "  cabinet CODE NOM                      ajoute un cabinet\n"
@@ -103,11 +107,19 @@ int Executer(const QCommandLineParser &Parser)
     };
     const QString cheminCompte =
         Parser.value(u"config"_s).isEmpty() ? CompteSysteme::CheminParDefaut() : Parser.value(u"config"_s);
-    if (commande == u"compte-systeme"_s) {
-        exiger(1);
+    if (commande == u"compte-systeme"_s || commande == u"installation"_s) {
+        // The installation's server and base, the only ones its service connects, with the account.
         TCompteSysteme compte;
-        compte.Login = args.at(0);
-        compte.Password = LireMotDePasse(u"Mot de passe du compte système : "_s);
+        if (commande == u"compte-systeme"_s) {
+            exiger(1);
+            compte.Login = args.at(0);
+            compte.Password = LireMotDePasse(u"Mot de passe du compte système : "_s);
+        } else {
+            exiger(0);
+            compte = CompteSysteme::Lire(cheminCompte);
+        }
+        compte.Serveur = Parser.value(u"serveur"_s);
+        compte.Base = Parser.value(u"base"_s);
         CompteSysteme::Ecrire(cheminCompte, compte);
         return 0;
     }

@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "platform/dotnet/Composant.h"
+#include "suite/client/AccesService.h"
 #include "suite/client/AssemblyClientInterne.h"
 #include "suite/client/AssemblyCompta.h"
 #include "suite/client/AssemblyGed.h"
@@ -680,6 +681,15 @@ void DeclarerConnexion(IRegistreNet &Registre)
                  [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return Service(Objet).Connexion->ParamMemo(Texte(A, 0), Texte(A, 1));
                  });
+    type.Methode(u"creerUtilisateur"_s, {TexteNet, TexteNet},
+                 [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return Service(Objet).Connexion->CreerUtilisateur(Texte(A, 0), Texte(A, 1));
+                 });
+    type.Methode(u"SupprimerAncienParamQELTIRZ"_s, {},
+                 [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+                     Service(Objet).Connexion->SupprimerAncienParamTirz();
+                     return {};
+                 });
     type.Methode(u"RecupererPhotoCollaborateur"_s, {},
                  [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
                      return Service(Objet).Connexion->Collaborateur().value(u"COL_PHOTO"_s).toString();
@@ -804,31 +814,47 @@ void DeclarerERP(IRegistreNet &Registre)
 
     TTypeNet &erp = Registre.DeclarerType(u"QELVeyClientCOM.ERP.QELERP"_s);
     DeclarerMembresCommuns(erp);
-    const auto decrypter = [creer](TObjetNet &Objet, const QString &Texte,
-                                   const std::function<QByteArray()> &Cle) -> TValeurNet {
-        TConnexionClient &cnx = *Service(Objet).Connexion;
-        try {
-            return TRefNet(creer(ChaineConnexion::Decrypter(Texte, Cle())));
-        } catch (const Exception &e) {
-            cnx.Refuser(e.Message());
-            return TRefNet();
-        }
+    // The installation's key enciphers the document store too: it serves a signed-in collaborator only,
+    // and for his own strings only (a string read from another user's launch gives nothing).
+    const auto collaborateurCle = [](TObjetNet &Objet) -> QString {
+        TConnexionClient *session = Service(Objet).Connexion->Connecte() ? Service(Objet).Connexion.get()
+                                                                         : TConnexionClient::SessionDuFil();
+        const QString code = session ? session->Collaborateur().value(u"COL_CODE"_s).toString() : QString();
+        if (code.isEmpty())
+            throw Exception(u"La clé de l'installation demande la connexion d'un collaborateur."_s);
+        return code;
+    };
+    const auto sienne = [](const QString &Login, const QString &Code) {
+        if (Login.compare(Code, Qt::CaseInsensitive) != 0)
+            throw Exception(u"Cette chaîne de connexion n'est pas celle du collaborateur connecté."_s);
     };
     erp.Methode(u"DecrypterChaineConnexion"_s, {TexteNet, TexteNet},
-                [decrypter](TObjetNet &Objet, std::span<TValeurNet> A) {
-                    const QString cle = Texte(A, 1);
-                    return decrypter(Objet, Texte(A, 0),
-                                     [cle] { return ChaineConnexion::CleDepuisTexte(cle); });
+                [creer](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                    try {
+                        return TRefNet(creer(ChaineConnexion::Decrypter(
+                            Texte(A, 0), ChaineConnexion::CleDepuisTexte(Texte(A, 1)))));
+                    } catch (const Exception &e) {
+                        Service(Objet).Connexion->Refuser(e.Message());
+                        return TRefNet();
+                    }
                 });
     erp.Methode(u"DecrypterChaineConnexionSansCle"_s, {TexteNet},
-                [decrypter](TObjetNet &Objet, std::span<TValeurNet> A) {
-                    return decrypter(Objet, Texte(A, 0), [] {
-                        return ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle());
-                    });
+                [creer, collaborateurCle, sienne](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                    try {
+                        const QString code = collaborateurCle(Objet);
+                        const TChaineConnexion chaine = ChaineConnexion::Decrypter(
+                            Texte(A, 0), ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle()));
+                        sienne(chaine.Login, code);
+                        return TRefNet(creer(chaine));
+                    } catch (const Exception &e) {
+                        Service(Objet).Connexion->Refuser(e.Message());
+                        return TRefNet();
+                    }
                 });
     erp.Methode(u"CrypterChaineConnexion"_s, {TexteNet, TexteNet, TexteNet, TexteNet, TexteNet},
-                [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                [collaborateurCle, sienne](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                     try {
+                        sienne(Texte(A, 0), collaborateurCle(Objet));
                         return ChaineConnexion::Crypter(
                             {Texte(A, 0), Texte(A, 1), Texte(A, 2), Texte(A, 3), Texte(A, 4)},
                             ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle()));
@@ -922,5 +948,14 @@ QEL_ASSEMBLY_NET(Enregistrer)
 extern "C" __attribute__((visibility("default"))) void
 qel_veyclient_enregistrer_interne(IRegistreNet &Registre)
 {
+    // Its callers hold no account file: every connection goes to the installation's own base.
+    CompteSysteme::ExigerInstallation();
     EnregistrerInterne(Registre);
+}
+
+// The service's allow-list, asked before each request it serves.
+extern "C" __attribute__((visibility("default"))) void qel_veyclient_autoriser(const QString &Type,
+                                                                               const QString &Membre)
+{
+    AccesService::Autoriser(Type, Membre);
 }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <atomic>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -64,6 +66,15 @@ QByteArray LireFichierPrive(const QString &Chemin, const QString &Quoi)
     return fichier.readAll();
 }
 
+namespace {
+std::atomic<bool> InstallationExigee{false};
+} // namespace
+
+void ExigerInstallation()
+{
+    InstallationExigee = true;
+}
+
 TCompteSysteme Lire(const QString &Chemin)
 {
     const QString debut = u"Fichier du compte système %1 : "_s.arg(Chemin);
@@ -86,11 +97,28 @@ TCompteSysteme Lire(const QString &Chemin)
             compte.Password = valeur;
         else if (cle == u"acces"_s)
             compte.Acces = valeur.trimmed();
+        else if (cle == u"serveur"_s)
+            compte.Serveur = valeur.trimmed();
+        else if (cle == u"base"_s)
+            compte.Base = valeur.trimmed();
+        else if (cle == u"authentification"_s)
+            compte.Authentification = valeur.trimmed();
+        else if (cle == u"tls-ca"_s)
+            compte.AutoriteTls = valeur.trimmed();
         else
             throw Exception(debut + u"clé inconnue « %1 »"_s.arg(cle));
     }
     if (compte.Login.isEmpty())
         throw Exception(debut + u"aucun login"_s);
+    if (InstallationExigee && (compte.Serveur.isEmpty() || compte.Base.isEmpty()))
+        throw Exception(debut + u"il ne nomme pas le serveur et la base du composant (serveur=, base=) : "
+                                "le service ne connecte rien d'autre"_s);
+    // A clear-text method would hand the password to whoever answers at the server's address.
+    if (compte.AutoriteTls.isEmpty())
+        for (const QString &methode : compte.Authentification.split(u',', Qt::SkipEmptyParts))
+            if (const QString m = methode.trimmed(); m == u"mysql_clear_password"_s || m == u"dialog"_s)
+                throw Exception(debut + u"l'authentification %1 envoie le mot de passe en clair : elle "
+                                        "demande TLS (tls-ca=)"_s.arg(m));
     return compte;
 }
 
@@ -104,15 +132,21 @@ void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const 
 
 void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
 {
-    for (const QString *valeur : {&Compte.Login, &Compte.Password, &Compte.Acces}) {
+    for (const QString *valeur : {&Compte.Login, &Compte.Password, &Compte.Acces, &Compte.Serveur,
+                                  &Compte.Base, &Compte.Authentification, &Compte.AutoriteTls}) {
         if (valeur->contains(u'\n') || valeur->contains(u'\r'))
             throw Exception(u"Une valeur du compte système ne peut pas contenir de saut de ligne"_s);
     }
     if (Compte.Login.trimmed().isEmpty())
         throw Exception(u"Le login du compte système est obligatoire"_s);
     QString texte = u"login=%1\npassword=%2\n"_s.arg(Compte.Login, Compte.Password);
-    if (!Compte.Acces.isEmpty())
-        texte += u"acces=%1\n"_s.arg(Compte.Acces);
+    for (const auto &[cle, valeur] : {std::pair{u"acces"_s, &Compte.Acces},
+                                      {u"serveur"_s, &Compte.Serveur},
+                                      {u"base"_s, &Compte.Base},
+                                      {u"authentification"_s, &Compte.Authentification},
+                                      {u"tls-ca"_s, &Compte.AutoriteTls}})
+        if (!valeur->isEmpty())
+            texte += u"%1=%2\n"_s.arg(cle, *valeur);
     EcrireFichierPrive(Chemin, texte.toUtf8(), u"fichier du compte système"_s);
 }
 

@@ -12,6 +12,17 @@ struct TCompteSysteme
     QString Password;
     // When set ("acces=" in the file), the text a session must give to receive its account.
     QString Acces;
+    // The installation's component base and its server ("serveur=", "base="): a sign-in reaches that
+    // base only, and the system account no server but that one and those the base's own tables name.
+    // Empty in a file written before they were kept (the caller then holds the file anyway).
+    QString Serveur;
+    QString Base;
+    // The authentication methods the installation's servers use ("authentification=", a comma list
+    // of the client library's plugin names); never a clear-text one unless TLS is verified.
+    QString Authentification;
+    // The certificate authority that signs the servers' certificates ("tls-ca="): when set, every
+    // connection requires TLS and verifies the server's certificate and name.
+    QString AutoriteTls;
 };
 
 namespace CompteSysteme {
@@ -27,10 +38,18 @@ QByteArray LireFichierPrive(const QString &Chemin, const QString &Quoi);
 // Writes a file with mode 0600, through a private temporary file renamed over the old one.
 void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const QString &Quoi);
 
-// Reads "login=", "password=" and "acces=" lines ("#" starts a comment). Raises with a clear message
+// The authentication methods a connection accepts when the file names none.
+inline constexpr const char *AuthentificationParDefaut = "mysql_native_password,client_ed25519";
+
+// Reads "login=", "password=", "acces=", "serveur=", "base=", "authentification=" and "tls-ca=" lines
+// ("#" starts a comment). Raises with a clear message
 // when the file is missing, is a link or not a plain file, belongs to someone else, can be read or
 // written by anyone but its owner, or lacks the login.
 TCompteSysteme Lire(const QString &Chemin);
+
+// From then on, Lire refuses a file that does not name the installation's server and base: the
+// component's service, whose callers do not hold the file, calls it once at its start.
+void ExigerInstallation();
 
 // Writes the file with mode 0600 (through a private temporary file renamed over the old one).
 // Raises when a value holds a line break or the file cannot be written.

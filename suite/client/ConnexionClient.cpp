@@ -3,14 +3,17 @@
 #include "base/Exception.h"
 #include "dal/QELBdd.h"
 #include "dal/engines/MariaDBConnexion.h"
+#include "suite/client/AdministrationClient.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/ComptesCollaborateurs.h"
+#include "suite/client/DroitsBases.h"
 #include "suite/client/EchecsConnexion.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
 #include "suite/client/TraceClient.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -44,7 +47,76 @@ TMariaDBParametres ParametresServeur(const TCompteSysteme &Compte, const QString
         throw Exception(u"Adresse de serveur invalide : %1"_s.arg(Serveur));
     parametres.Utilisateur = Compte.Login;
     parametres.MotDePasse = Compte.Password;
+    parametres.Authentifications = Compte.Authentification.isEmpty()
+                                       ? QString::fromLatin1(CompteSysteme::AuthentificationParDefaut)
+                                       : Compte.Authentification;
+    parametres.AutoriteTls = Compte.AutoriteTls;
     return parametres;
+}
+
+namespace {
+
+// Host (lower case) and port of an address, 3306 by default; none for an invalid one.
+std::optional<std::pair<QString, int>> HotePort(const QString &Adresse)
+{
+    QString hote;
+    int port = 0;
+    if (Adresse.trimmed().isEmpty() ||
+        !TQELBddConnexion::ExtraireHotePortDepuisAdresse(Adresse.trimmed(), hote, port, 3306) ||
+        hote.isEmpty())
+        return std::nullopt;
+    return std::pair{hote.toLower(), port};
+}
+
+} // namespace
+
+bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse)
+{
+    // Digests of equal length, so that the comparison takes the same time whatever differs.
+    const auto empreinte = [](const QString &Texte) {
+        return QCryptographicHash::hash(Texte.toUtf8(), QCryptographicHash::Sha256);
+    };
+    const QByteArray attendu = empreinte(Compte.Login) + empreinte(Compte.Password);
+    const QByteArray donne = empreinte(Utilisateur) + empreinte(MotDePasse);
+    return !Utilisateur.isEmpty() &&
+           sodium_memcmp(attendu.constData(), donne.constData(), size_t(attendu.size())) == 0;
+}
+
+bool MemeServeur(const QString &A, const QString &B)
+{
+    const auto a = HotePort(A);
+    return a && a == HotePort(B);
+}
+
+void VerifierBaseInstallation(const TCompteSysteme &Compte, const QString &Serveur, const QString &Base)
+{
+    if (!Compte.Serveur.isEmpty() && !MemeServeur(Serveur, Compte.Serveur))
+        throw Exception(
+            u"Serveur %1 refusé : ce n'est pas celui du composant de l'installation."_s.arg(Serveur));
+    if (!Compte.Base.isEmpty() && !Base.isEmpty() && Base.compare(Compte.Base, Qt::CaseInsensitive) != 0)
+        throw Exception(u"Base %1 refusée : ce n'est pas celle du composant de l'installation."_s.arg(Base));
+}
+
+void VerifierServeurInstallation(const TCompteSysteme &Compte, const QString &Serveur)
+{
+    if (Compte.Serveur.isEmpty() || MemeServeur(Serveur, Compte.Serveur))
+        return;
+    // The other servers are those the component's own tables name, which only the administration
+    // right writes; they are read on the installation's server, never on the one asked for.
+    bool connu = false;
+    if (HotePort(Serveur)) {
+        const std::unique_ptr<TMariaDBConnexion> base = OuvrirBaseClient(Compte, Compte.Serveur, Compte.Base);
+        TMariaDBResultat resultat(
+            *base,
+            u"SELECT SRV_ADRESSE FROM SERVEUR WHERE SRV_CLE IN ('COMMUNS', 'DOSSIERS') UNION ALL "
+            "SELECT PPC_ADRESSE_SERVEUR_DOSSIERS FROM PARAM_PAIE_CABINET UNION ALL "
+            "SELECT PPC_ADRESSE_SERVEUR_COMMUNS FROM PARAM_PAIE_CABINET"_s,
+            true);
+        while (resultat.Suivant())
+            connu = connu || MemeServeur(Serveur, resultat.Texte(0));
+    }
+    if (!connu)
+        throw Exception(u"Serveur %1 refusé : l'installation ne le connaît pas."_s.arg(Serveur));
 }
 
 TMariaDBParametres ParametresServeur(const QString &CheminCompte, const QString &Serveur)
@@ -101,17 +173,13 @@ bool TConnexionClient::ConnectSysteme(const QString &Utilisateur, const QString 
     FErrMsgComplet.clear();
     try {
         const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
-        // Digests of equal length, so that the comparison takes the same time whatever differs.
-        const auto empreinte = [](const QString &Texte) {
-            return QCryptographicHash::hash(Texte.toUtf8(), QCryptographicHash::Sha256);
-        };
-        const QByteArray attendu = empreinte(compte.Login) + empreinte(compte.Password);
-        const QByteArray donne = empreinte(Utilisateur) + empreinte(MotDePasse);
-        if (Utilisateur.isEmpty() ||
-            sodium_memcmp(attendu.constData(), donne.constData(), size_t(attendu.size())) != 0) {
+        if (!EstCompteSysteme(compte, Utilisateur, MotDePasse)) {
             Refuser(u"Compte système incorrect."_s);
             return false;
         }
+        if (!Base.isEmpty())
+            VerifierBaseInstallation(compte, Serveur, Base);
+        VerifierServeurInstallation(compte, Serveur);
         const std::unique_ptr<TMariaDBConnexion> connexion = OuvrirBaseClient(compte, Serveur, Base);
         ComptesCollaborateurs::ControlerBasesCommunes(*connexion);
         return true;
@@ -133,6 +201,8 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
         if (Base.isEmpty())
             throw Exception(u"Aucune base indiquée"_s);
         const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
+        // The sign-in's base decides the rights: only the installation's own, on its own server.
+        VerifierBaseInstallation(compte, Serveur, Base);
         connexion = OuvrirBaseClient(compte, Serveur, Base);
         // The session works with the system account: nothing planted in the common bases may run
         // with its rights.
@@ -243,7 +313,9 @@ bool TConnexionClient::ConnectSession(const TConnexionClient &Autre)
 bool TConnexionClient::ServeurAccessible(const QString &Serveur)
 {
     try {
-        OuvrirBaseClient(CompteSysteme::Lire(FCheminCompte), Serveur, {});
+        const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
+        VerifierServeurInstallation(compte, Serveur);
+        OuvrirBaseClient(compte, Serveur, {});
         return true;
     } catch (const std::exception &e) {
         Refuser(u"Serveur %1 inaccessible."_s.arg(Serveur), QString::fromUtf8(e.what()));
@@ -261,6 +333,15 @@ TMariaDBConnexion &TConnexionClient::Connexion()
 {
     ExigerConnexion("Connexion");
     return *FConnexion;
+}
+
+void TConnexionClient::ExigerAdministration(const char *Operation)
+{
+    ExigerConnexion(Operation);
+    // The installation's settings (other cabinets' partner tokens among them) are everybody's.
+    if (!DroitsBases::Administrateur(*this))
+        throw Exception(u"%1 : les réglages de l'installation demandent le droit d'administration"_s.arg(
+            QString::fromLatin1(Operation)));
 }
 
 QString TConnexionClient::Litteral(const QString &Texte) const
@@ -509,7 +590,7 @@ QString TConnexionClient::ValeurParametre(int Produit, const QString &Entree)
 
 void TConnexionClient::SetParametre(int Produit, const QString &Entree, const QString &Valeur)
 {
-    ExigerConnexion("SetParametre");
+    ExigerAdministration("SetParametre");
     FConnexion->Executer(
         u"REPLACE INTO PARAMETRE_PRODUIT (PP_I_PRODUIT, PP_ENTREE, PP_VALEUR) VALUES (%1, %2, %3)"_s.arg(
             QString::number(Produit), Litteral(Entree), Litteral(Valeur)));
@@ -525,7 +606,7 @@ QString TConnexionClient::VersionProduit(int Produit)
 
 void TConnexionClient::SetVersionProduit(int Produit, const QString &Version)
 {
-    ExigerConnexion("SetVersionProduit");
+    ExigerAdministration("SetVersionProduit");
     FConnexion->Executer(u"REPLACE INTO VERSION_PRODUIT (VP_I_PRODUIT, VP_VERSION) VALUES (%1, %2)"_s.arg(
         QString::number(Produit), Litteral(Version)));
 }
@@ -540,9 +621,39 @@ QString TConnexionClient::ParamMemo(const QString &Section, const QString &Cle)
 
 void TConnexionClient::SetParamMemo(const QString &Section, const QString &Cle, const QString &Memo)
 {
-    ExigerConnexion("SetParamMemo");
+    ExigerAdministration("SetParamMemo");
     FConnexion->Executer(u"REPLACE INTO PARAM_MEMO (PM_SECTION, PM_CLE, PM_MEMO) VALUES (%1, %2, %3)"_s.arg(
         Litteral(Section), Litteral(Cle), Litteral(Memo)));
+}
+
+bool TConnexionClient::CreerUtilisateur(const QString &Code, const QString &MotDePasse)
+{
+    ExigerAdministration("CreerUtilisateur");
+    static const QRegularExpression code(u"^[A-Za-z0-9_]{1,20}$"_s);
+    if (!code.match(Code).hasMatch()) {
+        Refuser(u"Code de collaborateur invalide : %1 (lettres, chiffres et _, 20 au plus)"_s.arg(Code));
+        return false;
+    }
+    if (MotDePasse.isEmpty()) {
+        Refuser(u"Le collaborateur %1 doit avoir un mot de passe."_s.arg(Code));
+        return false;
+    }
+    if (Ligne(u"SELECT COL_CODE FROM COLLABORATEUR WHERE COL_CODE = %1"_s.arg(Litteral(Code)))) {
+        Refuser(u"Le collaborateur %1 existe déjà."_s.arg(Code));
+        return false;
+    }
+    TAdministrationClient admin(CompteSysteme::Lire(FCheminCompte), FServeur, FBase);
+    admin.AjouterCollaborateur(Code, Code, {}, 0);
+    admin.DefinirMotDePasse(Code, MotDePasse);
+    TraceClient::Ecrire(u"QELConnexion"_s, u"creerUtilisateur : collaborateur %1 créé"_s.arg(Code));
+    return true;
+}
+
+void TConnexionClient::SupprimerAncienParamTirz()
+{
+    ExigerAdministration("SupprimerAncienParamQELTIRZ");
+    FConnexion->Executer(u"DELETE FROM PARAMETRE_PRODUIT WHERE PP_ENTREE LIKE 'QELTIRZ%'"_s);
+    FConnexion->Executer(u"DELETE FROM PARAM_MEMO WHERE PM_SECTION = 'QELTIRZ'"_s);
 }
 
 QString TConnexionClient::Terminologie(const QString &Code, bool Pluriel)

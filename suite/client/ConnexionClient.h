@@ -21,6 +21,18 @@ TMariaDBParametres ParametresServeur(const TCompteSysteme &Compte, const QString
 // The same with the account of the file at CheminCompte (the default file when empty).
 TMariaDBParametres ParametresServeur(const QString &CheminCompte, const QString &Serveur);
 
+// Whether a login and password are the system account's, compared in constant time.
+bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse);
+// Whether two server addresses name the same host and port (3306 by default).
+bool MemeServeur(const QString &A, const QString &B);
+// Raises, before any connection, when the account file names the installation's component server and
+// base and Serveur or Base (when not empty) is another one.
+void VerifierBaseInstallation(const TCompteSysteme &Compte, const QString &Serveur, const QString &Base);
+// Raises when the account file names the installation's server and Serveur is neither it nor a server
+// the component's tables name (SERVEUR's COMMUNS and DOSSIERS, the cabinets' payroll parameters), read
+// on the installation's server.
+void VerifierServeurInstallation(const TCompteSysteme &Compte, const QString &Serveur);
+
 // Opens the component's base on a server ("host" or "host:port", 3306 by default) with the system
 // account; with an empty base name, no schema is chosen. Raises for an invalid base name or address, or when
 // the server refuses.
@@ -118,12 +130,21 @@ public:
     // The payroll parameters of a cabinet the collaborator may open (PPC_* columns); none otherwise.
     std::optional<TEnregistrementClient> ParametresPaie(const QString &CodeCabinet);
 
+    // The writes of installation-wide settings take the administration right (DroitsBases) and raise
+    // without it.
     QString ValeurParametre(int Produit, const QString &Entree);
     void SetParametre(int Produit, const QString &Entree, const QString &Valeur);
     QString VersionProduit(int Produit);
     void SetVersionProduit(int Produit, const QString &Version);
     QString ParamMemo(const QString &Section, const QString &Cle);
     void SetParamMemo(const QString &Section, const QString &Cle, const QString &Memo);
+    // Creates a collaborator of the component with that code (letters, digits and "_", 1 to 20) and
+    // password, named by his code, at level 0 and without rights: the administration right. False, with
+    // the reason, when the code is invalid or taken or the password empty.
+    bool CreerUtilisateur(const QString &Code, const QString &MotDePasse);
+    // Removes what the former TIRZ module left in the settings: the product parameters whose entry
+    // starts with "QELTIRZ" and the remembered texts of the section "QELTIRZ". The administration right.
+    void SupprimerAncienParamTirz();
     // The term of a code, plural or singular; the code itself when the base has none.
     QString Terminologie(const QString &Code, bool Pluriel);
     std::optional<TEnregistrementClient> EnvironnementParCabinet(const QString &CodeCabinet);
@@ -160,6 +181,7 @@ public:
 
 private:
     void ExigerConnexion(const char *Operation) const;
+    void ExigerAdministration(const char *Operation);
     QList<TEnregistrementClient> Lignes(const QString &Sql);
     std::optional<TEnregistrementClient> Ligne(const QString &Sql);
     QString Litteral(const QString &Texte) const;

@@ -211,7 +211,16 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
             FCompte = CompteSysteme::Lire(FSession->CheminCompte());
             FConnexion = OuvrirBaseClient(FCompte, serveur, {});
         } else {
-            FCompte = {Utilisateur, MotDePasse, {}};
+            // Anyone else must give the installation's administration account itself: other
+            // credentials would let the tools run wherever the caller says, with no session whose
+            // rights the base tools could check.
+            const TCompteSysteme systeme = CompteSysteme::Lire(CompteSysteme::CheminParDefaut());
+            if (!EstCompteSysteme(systeme, Utilisateur, MotDePasse))
+                return Echec(
+                    u"Outils SQL : le compte %1 n'est ni celui du collaborateur connecté ni celui de "
+                    "l'installation."_s.arg(Utilisateur));
+            VerifierServeurInstallation(systeme, Serveur);
+            FCompte = systeme;
             FConnexion = OuvrirBaseClient(FCompte, Serveur, {});
         }
         FHote = FConnexion->Parametres().Hote;

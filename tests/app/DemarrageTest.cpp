@@ -13,6 +13,8 @@
 #include "tests/suite/client/BaseClientEssai.h"
 #include "ui/buttons/XPBitBtn.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -258,19 +260,40 @@ TEST_F(DemarrageTest, ChaineDeConnexionChiffree)
     const QString chaine =
         ChaineConnexion::Crypter({u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom(), u"D3"_s},
                                  ChaineConnexion::CleDepuisTexte(u"clé de lancement"_s));
-    // The deciphered login replaces the one given; the dossier settles the cabinet.
-    TResultat r = Demarrer({u"COLLAB=B"_s, u"-CONNEXION="_s + chaine, u"-QELID=clé de lancement"_s});
+    // From the environment, removed once read: the deciphered login replaces the one given; the
+    // dossier settles the cabinet.
+    qputenv("QEL_CONNEXION", chaine.toUtf8());
+    TResultat r = Demarrer({u"COLLAB=B"_s, u"-QELID=clé de lancement"_s});
     EXPECT_EQ(r.Code, csSucces);
     EXPECT_EQ(r.Cabinet, u"C2"_s);
     EXPECT_EQ(GetServeurQELPaie()->DllVey()->Collab()->Code(), u"A"_s);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QEL_CONNEXION"));
     // The password stands scrambled in the parameters, never in clear.
     EXPECT_FALSE(QELParametre::ObtenirChaineComplete().contains(u"motdepasse"_s));
 
+    // From a descriptor the launcher left open.
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const QByteArray octets = chaine.toUtf8();
+    ASSERT_EQ(::write(tube[1], octets.constData(), size_t(octets.size())), octets.size());
+    ::close(tube[1]);
+    r = Demarrer({u"-CONNEXION=fd:%1"_s.arg(tube[0]), u"-QELID=clé de lancement"_s});
+    EXPECT_EQ(r.Code, csSucces);
+    EXPECT_EQ(r.Cabinet, u"C2"_s);
+
     // A wrong key: the component's refusal is shown, nothing is added, and the sign-in asks.
-    r = Demarrer({u"-CONNEXION="_s + chaine, u"-QELID=autre"_s, u"CABINET=C1"_s});
+    qputenv("QEL_CONNEXION", chaine.toUtf8());
+    r = Demarrer({u"-QELID=autre"_s, u"CABINET=C1"_s});
     EXPECT_EQ(r.Code, csConnexionEchouee);
     ASSERT_EQ(r.Messages.size(), 1);
     EXPECT_TRUE(r.Messages.first().contains(u"clé incorrecte"_s)) << r.Messages.first().toStdString();
+    EXPECT_EQ(r.Dialogues, QStringList{u"collaborateur"_s});
+
+    // On the command line every user of the machine reads it: not read, with what to do instead.
+    r = Demarrer({u"-CONNEXION="_s + chaine, u"-QELID=clé de lancement"_s, u"CABINET=C1"_s});
+    EXPECT_EQ(r.Code, csConnexionEchouee);
+    ASSERT_EQ(r.Messages.size(), 1);
+    EXPECT_TRUE(r.Messages.first().contains(u"QEL_CONNEXION"_s)) << r.Messages.first().toStdString();
     EXPECT_EQ(r.Dialogues, QStringList{u"collaborateur"_s});
 }
 

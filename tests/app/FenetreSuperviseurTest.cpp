@@ -229,12 +229,10 @@ TEST_F(FenetreSuperviseurTest, CommandesDocumentsEtOutils)
     cnx.ChangerBase(FBase.Nom());
     cnx.Executer(
         u"REPLACE INTO SERVEUR (SRV_CLE, SRV_ADRESSE) VALUES ('CORVANE', 'https://plateforme.test/')"_s);
-    {
-        TConnexionClient client(CheminCompte());
-        ASSERT_TRUE(client.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
-        client.SetParamMemo(TDocumentsPaie::SectionJeton(), u"C1"_s,
-                            TDocumentsPaie::EmpreinteJeton(u"jeton-C1"_s));
-    }
+    // The partner token, as the administrator sets it.
+    cnx.Executer(u"REPLACE INTO PARAM_MEMO (PM_SECTION, PM_CLE, PM_MEMO) VALUES (%1, 'C1', %2)"_s.arg(
+        cnx.Litteral(TDocumentsPaie::SectionJeton()),
+        cnx.Litteral(TDocumentsPaie::EmpreinteJeton(u"jeton-C1"_s))));
     Configurer();
     QStringList adresses;
     DefinirOuvreurWeb([&](const QUrl &U) { adresses << U.toString(); });

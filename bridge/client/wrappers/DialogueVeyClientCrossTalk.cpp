@@ -419,6 +419,16 @@ void TIConnexionBase::ModifierParamMemo(const QString &SectionParam, const QStri
     FConnexion->setParamMemo(SectionParam, CleParam, MemoParam);
 }
 
+bool TIConnexionBase::CreerUtilisateur(const QString &Utilisateur, const QString &MotDePasse)
+{
+    return FConnexion->creerUtilisateur(Utilisateur, MotDePasse);
+}
+
+void TIConnexionBase::SupprimerAncienParamQELTIRZ()
+{
+    FConnexion->SupprimerAncienParamQELTIRZ();
+}
+
 bool TIConnexionBase::MajNecessaire(const QString &NomBaseDeDonnees, const QString &FichierDescription)
 {
     return FConnexion->isMajNecessaire(NomBaseDeDonnees, FichierDescription);

@@ -116,6 +116,10 @@ public:
     void ModifierParametres(int CodeProduit, const QString &Entree, const QString &Valeur);
     QString RecupererParamMemo(const QString &SectionParam, const QString &CleParam);
     void ModifierParamMemo(const QString &SectionParam, const QString &CleParam, const QString &MemoParam);
+    // A collaborator of the component with that code and password (the administration right).
+    bool CreerUtilisateur(const QString &Utilisateur, const QString &MotDePasse);
+    // The settings the former TIRZ module left (the administration right).
+    void SupprimerAncienParamQELTIRZ();
     bool MajNecessaire(const QString &NomBaseDeDonnees, const QString &FichierDescription);
     bool MettreAJourBaseSQL(const QString &NomBaseDeDonnees, const QString &FichierDescription,
                             const QString &FichierDumpSQL);

@@ -145,7 +145,14 @@ int main(int argc, char **argv)
         if (!enregistrer)
             throw std::runtime_error(
                 u"%1 n'est pas l'assembly du composant client"_s.arg(assembly).toStdString());
+        // The component's allow-list decides what each connection may ask: no service without it.
+        using TAutoriser = void (*)(const QString &, const QString &);
+        auto autoriser = reinterpret_cast<TAutoriser>(::dlsym(module, "qel_veyclient_autoriser"));
+        if (!autoriser)
+            throw std::runtime_error(
+                u"%1 ne déclare pas ce que le service peut servir"_s.arg(assembly).toStdString());
         static TRegistreService registre;
+        registre.Autorisation = autoriser;
         enregistrer(registre);
         // The windows the component shows inside a call (the manual filing's chooser) are the
         // program's: the service asks it.

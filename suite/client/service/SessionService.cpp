@@ -443,6 +443,7 @@ TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
             const QString &nom = Texte(Requete, 1);
             if (!D->Registre.Creable(nom))
                 throw std::invalid_argument(u"Type %1 inconnu du service"_s.arg(nom).toStdString());
+            D->Registre.Autoriser(nom, u"new"_s);
             const TTypeNet &type = *D->Registre.Type(nom);
             const auto constructeur = type.Constructeurs.constFind(quint32(Entier(Requete, 2)));
             if (constructeur == type.Constructeurs.cend())
@@ -458,6 +459,7 @@ TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
         case RequeteFil::Appeler: {
             TObjetNet &objet = D->Objet(Requete);
             const QString &nom = Texte(Requete, 2);
+            D->Registre.Autoriser(objet.Type().Nom, nom);
             const quint32 signature = quint32(Entier(Requete, 3));
             const std::vector<TMethodeNet> surcharges = objet.Type().Methodes.value(nom);
             const auto methode =
@@ -480,11 +482,13 @@ TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
         }
         case RequeteFil::Lire: {
             TObjetNet &objet = D->Objet(Requete);
+            D->Registre.Autoriser(objet.Type().Nom, Texte(Requete, 2));
             const TProprieteNet &propriete = Propriete(objet, Texte(Requete, 2), Booleen(Requete, 3));
             return {true, D->Sortie(propriete.Lire(objet))};
         }
         case RequeteFil::Ecrire: {
             TObjetNet &objet = D->Objet(Requete);
+            D->Registre.Autoriser(objet.Type().Nom, Texte(Requete, 2));
             const TProprieteNet &propriete = Propriete(objet, Texte(Requete, 2), Booleen(Requete, 3));
             if (!propriete.Ecrire || Requete.size() != 5)
                 throw std::invalid_argument(

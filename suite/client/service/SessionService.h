@@ -3,6 +3,7 @@
 #include "platform/dotnet/Composant.h"
 #include "suite/client/service/FilService.h"
 
+#include <functional>
 #include <memory>
 
 // The service's side: the types the component's assembly declares, with the bridge's arrays and
@@ -15,8 +16,18 @@ public:
     ~TRegistreService() override;
     TTypeNet &DeclarerType(const QString &Nom) override;
     const TTypeNet *Type(const QString &Nom) const override;
+    QStringList Noms() const { return FTypes.keys(); }
     // Whether the program may create objects of that type: the assembly's own, not the system's.
     bool Creable(const QString &Nom) const;
+    // The rule asked before each request is served (the component's allow-list, by type and member;
+    // "new" for a constructor): it raises to refuse. A registry without one serves what it declares
+    // (the tests' own small types); the service never runs without the component's.
+    std::function<void(const QString &Type, const QString &Membre)> Autorisation;
+    void Autoriser(const QString &Type, const QString &Membre) const
+    {
+        if (Autorisation)
+            Autorisation(Type, Membre);
+    }
 
 private:
     QHash<QString, TTypeNet *> FTypes;

@@ -155,18 +155,22 @@ TEST_F(AssemblyClientTest, ChainesDeConnexionParLePont)
     const QString chemin = FDossier.filePath(u"QELVeyClient.cle"_s);
 #endif
     qputenv("QEL_VEYCLIENT_CLE", chemin.toUtf8());
+    // The installation's key serves a signed-in collaborator, for his own strings.
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+        << cnx->errmsg().toStdString();
     auto erp = QELERP::Create();
     // No built-in key: without the installation's key file nothing is enciphered.
-    EXPECT_TRUE(erp->CrypterChaineConnexion(u"l"_s, u"p"_s, u"s"_s, u"b"_s, u"d"_s).isEmpty());
+    EXPECT_TRUE(erp->CrypterChaineConnexion(u"A"_s, u"p"_s, u"s"_s, u"b"_s, u"d"_s).isEmpty());
     EXPECT_TRUE(erp->errmsg().contains(u"-QELID="_s)) << erp->errmsg().toStdString();
     EXPECT_EQ(erp->DecrypterChaineConnexionSansCle(u"AAAA"_s), nullptr);
 
     ChaineConnexion::CreerCle(chemin);
-    const QString texte = erp->CrypterChaineConnexion(u"qelsys"_s, u"secret"_s, FServeur, u"BASE"_s, u"D1"_s);
+    const QString texte = erp->CrypterChaineConnexion(u"A"_s, u"secret"_s, FServeur, u"BASE"_s, u"D1"_s);
     ASSERT_FALSE(texte.isEmpty()) << erp->errmsg().toStdString();
     auto chaine = erp->DecrypterChaineConnexionSansCle(texte);
     ASSERT_NE(chaine, nullptr);
-    EXPECT_EQ(chaine->login(), u"qelsys"_s);
+    EXPECT_EQ(chaine->login(), u"A"_s);
     EXPECT_EQ(chaine->motDePasse(), u"secret"_s);
     EXPECT_EQ(chaine->serveur(), FServeur);
     EXPECT_EQ(chaine->bDD(), u"BASE"_s);
@@ -179,6 +183,11 @@ TEST_F(AssemblyClientTest, ChainesDeConnexionParLePont)
                                                        ChaineConnexion::CleDepuisTexte(u"k"_s));
     EXPECT_EQ(erp->DecrypterChaineConnexion(lancement, u"k"_s)->codeDossier(), u"d"_s);
     EXPECT_EQ(erp->DecrypterChaineConnexionSansCle(lancement), nullptr);
+    // Another collaborator's string, and a string for another, stay closed.
+    const QString deB = ChaineConnexion::Crypter({u"B"_s, u"motdepasse B"_s, FServeur, FBase.Nom(), u"D1"_s},
+                                                 ChaineConnexion::CleInstallation(chemin));
+    EXPECT_EQ(erp->DecrypterChaineConnexionSansCle(deB), nullptr);
+    EXPECT_TRUE(erp->CrypterChaineConnexion(u"B"_s, u"p"_s, u"s"_s, u"b"_s, u"d"_s).isEmpty());
     qunsetenv("QEL_VEYCLIENT_CLE");
 }
 

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #if defined(QEL_ASSEMBLY_CLIENT) && defined(QEL_SERVICE_CLIENT)
 // The component's service of the test process: one qel_veyclient_service, started at the first test
 // with the account file it alone is given (the test process's own points nowhere), ended at exit.
@@ -37,6 +39,37 @@ public:
         return QDir::temp().filePath(QStringLiteral("service-client/QELVeyClient.cle"));
     }
     static void Demarrer(const TCompteSysteme &Compte) { static ServiceEssai service(Compte); }
+    // The service's account file for the test that runs: its server and base are the test's own.
+    static void Installer(const TCompteSysteme &Compte) { CompteSysteme::Ecrire(CheminCompte(), Compte); }
+    // A program of the tests run over the service as another system user (qelessai, created when
+    // missing) when the tests run as root, else as this one: the command to start, or the reason it
+    // cannot run (a build folder closed to other users).
+    static QString CommandeAutreUtilisateur(QStringList &Commande)
+    {
+        if (::geteuid() != 0)
+            return {};
+        if (QProcess::execute(QStringLiteral("getent"),
+                              {QStringLiteral("passwd"), QStringLiteral("qelessai")}) != 0 &&
+            QProcess::execute(QStringLiteral("useradd"),
+                              {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                               QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+                               QStringLiteral("qelessai")}) != 0)
+            return QStringLiteral("the system user qelessai cannot be created");
+        const QStringList utilisateur{QStringLiteral("--reuid=qelessai"), QStringLiteral("--regid=qelessai"),
+                                      QStringLiteral("--clear-groups"), QStringLiteral("--")};
+        if (QProcess::execute(QStringLiteral("setpriv"),
+                              utilisateur + QStringList{QStringLiteral("test"), QStringLiteral("-x"),
+                                                        Commande.first()}) != 0)
+            return QStringLiteral("the system user qelessai cannot run %1 (a build folder closed to other "
+                                  "users): build where others may read")
+                .arg(Commande.first());
+        // The other user reaches the service's socket only (the folders are crossed, never listed).
+        for (QDir d(QFileInfo(Socket()).absolutePath()); d.path() != QStringLiteral("/"); d.cdUp())
+            QFile(d.path()).setPermissions(QFile(d.path()).permissions() | QFile::ExeOther);
+        QFile(Socket()).setPermissions(QFileDevice::Permissions(0x6666));
+        Commande = QStringList{QStringLiteral("setpriv")} + utilisateur + Commande;
+        return {};
+    }
     ~ServiceEssai()
     {
         FProcessus.terminate();
@@ -101,9 +134,12 @@ protected:
         QEL_EXIGER_SERVEUR_MARIADB(FBase);
         const TMariaDBParametres p = FBase.Parametres();
         FServeur = u"%1:%2"_s.arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port);
-        FCompte = {p.Utilisateur, p.MotDePasse, {}};
+        FCompte = {p.Utilisateur, p.MotDePasse, {}, FServeur, FBase.Nom()};
         CompteSysteme::Ecrire(CheminCompte(), FCompte);
+        // The installation's account file, which the database tools compare a caller's account with.
+        qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());
     }
+    void TearDown() override { qunsetenv("QEL_VEYCLIENT_CONFIG"); }
     QString CheminCompte() const { return FDossier.filePath(u"compte.conf"_s); }
 
     // A connection of the test's own account, no base chosen.
@@ -192,6 +228,7 @@ protected:
             return;
 #ifdef QEL_SERVICE_CLIENT
         ServiceEssai::Demarrer(FCompte);
+        ServiceEssai::Installer(FCompte);
         qputenv("QEL_VEYCLIENT_CONFIG", QFile::encodeName(FDossier.filePath(u"aucun-compte.conf"_s)));
 #else
         qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());

@@ -175,6 +175,12 @@ TEST_F(BaseClientTest, DroitsCabinetsDossiersEtParametres)
 
     // Parameters, versions, remembered texts and terms round-trip; absent ones read empty.
     EXPECT_TRUE(cnx.ValeurParametre(4, u"ENTREE"_s).isEmpty());
+    // Every cabinet shares them: they are written with the administration right only.
+    EXPECT_THROW(cnx.SetParametre(4, u"ENTREE"_s, u"v"_s), Exception);
+    EXPECT_THROW(cnx.SetVersionProduit(5, u"3.1"_s), Exception);
+    EXPECT_THROW(cnx.SetParamMemo(u"S"_s, u"K"_s, u"mémo"_s), Exception);
+    EXPECT_TRUE(cnx.ValeurParametre(4, u"ENTREE"_s).isEmpty());
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
     cnx.SetParametre(4, u"ENTREE"_s, u"valeur 'citée'"_s);
     EXPECT_EQ(cnx.ValeurParametre(4, u"ENTREE"_s), u"valeur 'citée'"_s);
     cnx.SetVersionProduit(5, u"3.1"_s);

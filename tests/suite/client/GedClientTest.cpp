@@ -402,10 +402,14 @@ TEST_F(GedClientTest, ModelesParNiveau)
 TEST_F(GedClientTest, JetonEtDocumentsDuPartenaire)
 {
     {
+        // The partner token is the installation's setting: written with the administration right.
+        TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+        admin.DonnerDroitAdministration(u"A"_s);
         TConnexionClient cnx(CheminCompte());
         ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
         cnx.SetParamMemo(TDocumentsPaie::SectionJeton(), u"C1"_s,
                          TDocumentsPaie::EmpreinteJeton(u"jeton-C1"_s));
+        admin.RetirerDroitAdministration(u"A"_s);
     }
     EXPECT_TRUE(FFrontal.ValiderTokenAsync(u"jeton-C1"_s));
     for (const QString &jeton : {u"jeton-C2"_s, QString(), TDocumentsPaie::EmpreinteJeton(u"jeton-C1"_s)})

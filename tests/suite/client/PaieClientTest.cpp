@@ -222,10 +222,15 @@ TEST_F(PaieClientTest, DossierEtPeriodeControles)
         Lignes(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'paie_%1'"_s.arg(
                    sansDroit))
             .isEmpty());
+#ifdef QEL_SERVICE_CLIENT
+    // The program never asks for the access level: the service does not serve it.
+    EXPECT_THROW(paie->RecupererProfilAcces(u"D1"_s), std::exception);
+#else
     // The access level is given only on a dossier the collaborator may open.
     EXPECT_EQ(paie->RecupererProfilAcces(u"D1"_s), u"3"_s);
     EXPECT_TRUE(paie->RecupererProfilAcces(u"D2"_s).isEmpty());
     EXPECT_FALSE(paie->errMsg().isEmpty());
+#endif
     ASSERT_TRUE(paie->SetCodeDossier(FCode));
     for (const QString &periode : {u"2026-01"_s, u"202613"_s, u"2026"_s}) {
         EXPECT_FALSE(paie->creeMajBaseQELPaie(periode)) << periode.toStdString();

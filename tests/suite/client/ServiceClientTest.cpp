@@ -200,27 +200,11 @@ TEST_F(ProgrammeSansSecretTest, LeProgrammeNeTientNiLeCompteSystemeNiSonMotDePas
     QStringList commande{QStringLiteral(QEL_AIDE_PROGRAMME), u"A"_s, FServeur, FBase.Nom(), u"--compte"_s,
                          ServiceEssai::CheminCompte()};
     const bool root = ::geteuid() == 0;
-    if (root) {
-        if (QProcess::execute(u"getent"_s, {u"passwd"_s, u"qelessai"_s}) != 0)
-            ASSERT_EQ(QProcess::execute(u"useradd"_s, {u"--system"_s, u"--no-create-home"_s, u"--shell"_s,
-                                                       u"/usr/sbin/nologin"_s, u"qelessai"_s}),
-                      0);
-        if (QProcess::execute(u"setpriv"_s,
-                              {u"--reuid=qelessai"_s, u"--regid=qelessai"_s, u"--clear-groups"_s, u"--"_s,
-                               u"test"_s, u"-x"_s, QStringLiteral(QEL_AIDE_PROGRAMME)}) != 0)
-            GTEST_SKIP() << "the system user qelessai cannot run " << QEL_AIDE_PROGRAMME
-                         << " (a build folder closed to other users): build where others may read";
-        // The other user reaches the service's socket only (the folders are crossed, never listed).
-        for (QDir d(QFileInfo(ServiceEssai::Socket()).absolutePath()); d.path() != u"/"_s; d.cdUp())
-            QFile(d.path()).setPermissions(QFile(d.path()).permissions() | QFile::ExeOther);
-        QFile(ServiceEssai::Socket()).setPermissions(QFileDevice::Permissions(0x6666));
-        commande = QStringList{u"--reuid=qelessai"_s, u"--regid=qelessai"_s, u"--clear-groups"_s, u"--"_s} +
-                   commande;
-        commande.prepend(u"setpriv"_s);
-    } else {
+    if (const QString raison = ServiceEssai::CommandeAutreUtilisateur(commande); !raison.isEmpty())
+        GTEST_SKIP() << raison.toStdString();
+    if (!root)
         std::printf("[ note ] not root: the program runs as this test's own user (the account file stays "
                     "readable to it, only the memory is searched)\n");
-    }
     QProcess programme;
     QProcessEnvironment env;
     env.insert(u"QEL_VEYCLIENT_SERVICE"_s, ServiceEssai::Socket());

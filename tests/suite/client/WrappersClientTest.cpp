@@ -129,6 +129,8 @@ TEST_F(WrappersClientTest, ServiceDeConnexionListesEtParametres)
     // Product codes outside 1 to 12 are refused before the call, except for the parameter setter.
     EXPECT_THROW(cnx.RecupererVersionProduit(13), ERangeError);
     EXPECT_THROW(cnx.RecupererParmetres(0, u"X"_s), ERangeError);
+    // The installation's settings take the administration right.
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
     cnx.ModifierParametres(0, u"X"_s, u"zéro"_s);
     EXPECT_EQ(Lignes(u"SELECT PP_VALEUR FROM PARAMETRE_PRODUIT WHERE PP_I_PRODUIT = 0"_s),
               QStringList{u"zéro"_s});

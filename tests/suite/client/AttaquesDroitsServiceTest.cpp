@@ -1,0 +1,454 @@
+// What the component's service answers a collaborator's own program, run as another system user (when
+// the tests run as root) speaking the wire directly: only the members the program forwards, each in
+// the state it needs, and never a connection to a server or base the caller names.
+#include "suite/client/ChaineConnexion.h"
+#include "tests/suite/client/BaseClientEssai.h"
+
+#include <QScopeGuard>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The wire helper (AideFilService) run as another user, one request per line.
+class TProgrammeFil
+{
+public:
+    TProgrammeFil()
+    {
+        QStringList commande{QStringLiteral(QEL_AIDE_FIL), ServiceEssai::Socket()};
+        FRaison = ServiceEssai::CommandeAutreUtilisateur(commande);
+        if (!FRaison.isEmpty())
+            return;
+        QProcessEnvironment env;
+        env.insert(u"PATH"_s, qEnvironmentVariable("PATH"));
+        env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        FProcessus.setProcessEnvironment(env);
+        FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcessus.start(commande.takeFirst(), commande);
+        if (!FProcessus.waitForStarted())
+            FRaison = u"the wire helper does not start"_s;
+    }
+    ~TProgrammeFil()
+    {
+        FProcessus.closeWriteChannel();
+        FProcessus.waitForFinished(-1);
+    }
+    const QString &Raison() const { return FRaison; }
+
+    // The answer's line: "OK value" or "NON message".
+    QString Demander(const QStringList &Champs)
+    {
+        FProcessus.write((Champs.join(u'\t') + u'\n').toUtf8());
+        while (!FProcessus.canReadLine() && FProcessus.state() == QProcess::Running)
+            FProcessus.waitForReadyRead(-1);
+        return QString::fromUtf8(FProcessus.readLine()).trimmed();
+    }
+    QString Creer(const QString &Type)
+    {
+        const QString r = Demander({u"creer"_s, Type});
+        return r.startsWith(u"OK #"_s) ? r.mid(4) : QString();
+    }
+    QString Appeler(const QString &Objet, const QString &Methode, const QStringList &Arguments = {})
+    {
+        return Demander(QStringList{u"appeler"_s, Objet, Methode} + Arguments);
+    }
+    QString Lire(const QString &Objet, const QString &Propriete)
+    {
+        return Demander({u"lire"_s, Objet, Propriete});
+    }
+
+private:
+    QProcess FProcessus;
+    QString FRaison;
+};
+
+// A server on loopback that speaks as a MariaDB server and asks for clear-text authentication, first
+// in its greeting, then by an authentication switch: it records every connection and whether the
+// password it waits for arrived.
+class TFauxServeurEnClair
+{
+public:
+    explicit TFauxServeurEnClair(const QByteArray &MotDePasse)
+        : FMotDePasse(MotDePasse)
+    {
+        FEcoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t taille = sizeof adresse;
+        if (FEcoute < 0 || ::bind(FEcoute, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse) != 0 ||
+            ::listen(FEcoute, 8) != 0 ||
+            ::getsockname(FEcoute, reinterpret_cast<sockaddr *>(&adresse), &taille) != 0)
+            throw std::runtime_error("faux serveur impossible");
+        FPort = ntohs(adresse.sin_port);
+        FFil = std::thread([this] { Servir(); });
+    }
+    ~TFauxServeurEnClair()
+    {
+        ::shutdown(FEcoute, SHUT_RDWR);
+        FFil.join();
+        ::close(FEcoute);
+    }
+    QString Adresse() const { return u"127.0.0.1:%1"_s.arg(FPort); }
+    int Connexions() const { return FConnexions; }
+    bool MotDePasseRecu() const { return FRecu; }
+
+private:
+    static bool Lire(int Fd, char *Octets, size_t Taille)
+    {
+        while (Taille > 0) {
+            const ssize_t n = ::recv(Fd, Octets, Taille, 0);
+            if (n <= 0)
+                return false;
+            Octets += n;
+            Taille -= size_t(n);
+        }
+        return true;
+    }
+    static std::optional<QByteArray> Paquet(int Fd)
+    {
+        unsigned char entete[4];
+        if (!Lire(Fd, reinterpret_cast<char *>(entete), 4))
+            return std::nullopt;
+        QByteArray corps(entete[0] | entete[1] << 8 | entete[2] << 16, '\0');
+        if (!Lire(Fd, corps.data(), size_t(corps.size())))
+            return std::nullopt;
+        return corps;
+    }
+    static void Envoyer(int Fd, const QByteArray &Corps, char Numero)
+    {
+        QByteArray paquet;
+        paquet += char(Corps.size() & 0xFF);
+        paquet += char((Corps.size() >> 8) & 0xFF);
+        paquet += char((Corps.size() >> 16) & 0xFF);
+        paquet += Numero;
+        paquet += Corps;
+        [[maybe_unused]] const ssize_t n =
+            ::send(Fd, paquet.constData(), size_t(paquet.size()), MSG_NOSIGNAL);
+    }
+    void Servir()
+    {
+        for (;;) {
+            const int client = ::accept4(FEcoute, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            ++FConnexions;
+            // Long password, secure connection, 4.1 protocol, plugin authentication; no TLS.
+            const quint32 capacites = 0x1 | 0x8 | 0x200 | 0x8000 | 0x10000 | 0x20000 | 0x80000;
+            QByteArray accueil;
+            accueil += char(10);
+            accueil += QByteArray("5.5.5-10.11.0-MariaDB") + '\0';
+            accueil += QByteArray("\x01\x00\x00\x00", 4);
+            accueil += QByteArray("abcdefgh") + '\0';
+            accueil += char(capacites & 0xFF);
+            accueil += char((capacites >> 8) & 0xFF);
+            accueil += char(0x21);
+            accueil += QByteArray("\x02\x00", 2);
+            accueil += char((capacites >> 16) & 0xFF);
+            accueil += char((capacites >> 24) & 0xFF);
+            accueil += char(21);
+            accueil += QByteArray(10, '\0');
+            accueil += QByteArray("ijklmnopqrst") + '\0';
+            accueil += QByteArray("mysql_clear_password") + '\0';
+            Envoyer(client, accueil, 0);
+            std::optional<QByteArray> reponse = Paquet(client);
+            if (reponse && !reponse->contains(FMotDePasse)) {
+                Envoyer(client, QByteArray("\xFE") + "mysql_clear_password" + '\0', 2);
+                if (std::optional<QByteArray> suite = Paquet(client))
+                    *reponse += *suite;
+            }
+            if (reponse && reponse->contains(FMotDePasse))
+                FRecu = true;
+            Envoyer(client, QByteArray("\xFF\x15\x04#28000Access denied", 21), 4);
+            ::close(client);
+        }
+    }
+
+    QByteArray FMotDePasse;
+    int FEcoute = -1;
+    int FPort = 0;
+    std::atomic<int> FConnexions{0};
+    std::atomic<bool> FRecu{false};
+    std::thread FFil;
+};
+
+const QString TypeConnexion = u"QELVeyClientCOM.Connexion.QELConnexion"_s;
+
+class AttaquesDroitsServiceTest : public AvecAssemblyClient
+{
+protected:
+    void SetUp() override
+    {
+        AvecAssemblyClient::SetUp();
+        if (IsSkipped())
+            return;
+        TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+        admin.AjouterCollaborateur(u"C"_s, u"Leroy"_s, u"Marc"_s, 1);
+        admin.DefinirMotDePasse(u"C"_s, u"motdepasse C"_s);
+        admin.DonnerDroitDossier(u"C"_s, u"D2"_s);
+    }
+    // The service's key file, made when missing.
+    static QString CleDuService()
+    {
+        const QString cle = ServiceEssai::CheminCle();
+        if (!QFileInfo::exists(cle))
+            ChaineConnexion::CreerCle(cle);
+        return cle;
+    }
+    // The helper signed in as a collaborator on a session of its connection; its object's number.
+    QString Signer(TProgrammeFil &Programme, const QString &Code)
+    {
+        const QString cnx = Programme.Creer(TypeConnexion);
+        EXPECT_EQ(Programme.Appeler(
+                      cnx, u"Connect"_s,
+                      {u"s:"_s + Code, u"s:motdepasse "_s + Code, u"s:"_s + FServeur, u"s:"_s + FBase.Nom()}),
+                  u"OK true"_s);
+        return cnx;
+    }
+};
+
+} // namespace
+
+// The members the program keeps in its own process, those it never calls and those that need a
+// sign-in: refused by the service before they run. setLog named the service's own key file, which it
+// would empty and then fill with every connection's trace.
+TEST_F(AttaquesDroitsServiceTest, HorsDeLaListeOuSansEtatRefuse)
+{
+    TProgrammeFil programme;
+    if (!programme.Raison().isEmpty())
+        GTEST_SKIP() << programme.Raison().toStdString();
+    const QString cle = CleDuService();
+    QFile lue(cle);
+    ASSERT_TRUE(lue.open(QIODevice::ReadOnly));
+    const QByteArray avant = lue.readAll();
+    lue.close();
+
+    const QString cnx = programme.Creer(TypeConnexion);
+    ASSERT_FALSE(cnx.isEmpty());
+    const QString outils = programme.Creer(u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s);
+    const QString pasServi = u"ne sert pas ce membre"_s;
+    const QString sansSession = u"aucun collaborateur connecté sur cette connexion"_s;
+    const struct
+    {
+        const char *Cas;
+        QStringList Requete;
+        QString Refus;
+    } avantConnexion[] = {
+        {"setLog", {u"appeler"_s, cnx, u"setLog"_s, u"s:"_s + cle, u"b:true"_s}, pasServi},
+        {"setLog of the tools", {u"appeler"_s, outils, u"setLog"_s, u"s:"_s + cle, u"b:true"_s}, pasServi},
+        {"getDLLDirectorys", {u"appeler"_s, cnx, u"getDLLDirectorys"_s, u"s:QELVeyClientCOM"_s}, pasServi},
+        {"SetHandleFenetreParent", {u"appeler"_s, cnx, u"SetHandleFenetreParent"_s, u"s:1"_s}, pasServi},
+        {"ConnectCnx", {u"appeler"_s, cnx, u"ConnectCnx"_s, u"o:"_s + cnx}, pasServi},
+        {"the component's dialog",
+         {u"appeler"_s, cnx, u"ConnectavecIHM"_s, u"s:A"_s, u"s:"_s, u"s:"_s, u"s:"_s},
+         pasServi},
+        {"isNomade", {u"lire"_s, cnx, u"isNomade"_s}, pasServi},
+        {"a record the program never makes",
+         {u"creer"_s, u"QELVeyClientCOM.Connexion.ConnexionSysteme"_s},
+         pasServi},
+        {"a type of the bridge", {u"creer"_s, u"System.Object"_s}, u"inconnu du service"_s},
+        {"a list before sign-in", {u"appeler"_s, cnx, u"getNbDossiersAutorises"_s}, sansSession},
+        {"the account before sign-in", {u"appeler"_s, cnx, u"getCompteQELSys"_s, u"s:"_s}, sansSession},
+        {"a dossier before sign-in", {u"appeler"_s, cnx, u"getDossier"_s, u"s:D1"_s}, sansSession},
+    };
+    for (const auto &c : avantConnexion) {
+        SCOPED_TRACE(c.Cas);
+        const QString r = programme.Demander(c.Requete);
+        EXPECT_TRUE(r.startsWith(u"NON "_s) && r.contains(c.Refus)) << r.toStdString();
+    }
+
+    // Signed in, the list answers; what the service never serves stays refused.
+    ASSERT_EQ(programme.Appeler(cnx, u"Connect"_s,
+                                {u"s:A"_s, u"s:motdepasse A"_s, u"s:"_s + FServeur, u"s:"_s + FBase.Nom()}),
+              u"OK true"_s);
+    EXPECT_EQ(programme.Appeler(cnx, u"getNbDossiersAutorises"_s), u"OK 2"_s);
+    const QString r = programme.Appeler(cnx, u"setLog"_s, {u"s:"_s + cle, u"b:true"_s});
+    EXPECT_TRUE(r.startsWith(u"NON "_s) && r.contains(pasServi)) << r.toStdString();
+    ASSERT_TRUE(lue.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lue.readAll(), avant);
+}
+
+// A server that asks for the password in clear is never reached: the service connects nowhere but to
+// the installation's servers, whichever member names the address, before any password is checked.
+TEST_F(AttaquesDroitsServiceTest, FauxServeurEnClairJamaisAtteint)
+{
+    TProgrammeFil programme;
+    if (!programme.Raison().isEmpty())
+        GTEST_SKIP() << programme.Raison().toStdString();
+    TFauxServeurEnClair faux(FCompte.Password.toUtf8());
+    const QString cnx = programme.Creer(TypeConnexion);
+    const QString outils = programme.Creer(u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s);
+    const QString adresse = u"s:"_s + faux.Adresse();
+    EXPECT_EQ(programme.Appeler(cnx, u"isMySQLAccessible"_s, {adresse}), u"OK false"_s);
+    EXPECT_EQ(programme.Appeler(cnx, u"Connect"_s, {u"s:A"_s, u"s:faux"_s, adresse, u"s:"_s + FBase.Nom()}),
+              u"OK false"_s);
+    EXPECT_EQ(programme.Appeler(outils, u"ConnectMaintenance"_s, {u"s:qelsys"_s, u"s:faux"_s, adresse}),
+              u"OK false"_s);
+    // Signed in, the tools with his own account go to the installation's servers only.
+    Signer(programme, u"A"_s);
+    EXPECT_EQ(programme.Appeler(
+                  outils, u"ConnectMaintenance"_s,
+                  {u"s:"_s + ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s), u"s:x"_s, adresse}),
+              u"OK false"_s);
+    EXPECT_EQ(faux.Connexions(), 0);
+    EXPECT_FALSE(faux.MotDePasseRecu());
+}
+
+// Where the installation's own server is reached, the client answers only the authentication methods
+// the installation uses: a server that switches to clear text gets the connection, never the password
+// (the client library alone would send it).
+TEST_F(AttaquesDroitsServiceTest, AuthentificationEnClairRefuseeParLeClient)
+{
+    const struct
+    {
+        const char *Cas;
+        bool Installation;
+        bool Recu;
+    } cas[] = {{"the library's own methods", false, true}, {"the installation's methods", true, false}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TFauxServeurEnClair faux(FCompte.Password.toUtf8());
+        TMariaDBParametres p = ParametresServeur(FCompte, faux.Adresse());
+        if (!c.Installation)
+            p.Authentifications.clear();
+        TMariaDBConnexion connexion;
+        EXPECT_THROW(connexion.Connecter(p), EMariaDBError);
+        EXPECT_EQ(faux.Connexions(), 1);
+        EXPECT_EQ(faux.MotDePasseRecu(), c.Recu);
+    }
+}
+
+// A collaborator restores into his own dossier's base the component's tables, with a collaborator of
+// his own holding the administration right and rights on every dossier: a sign-in against that base
+// is refused before it is opened, and no database account comes out of it.
+TEST_F(AttaquesDroitsServiceTest, BaseDuComposantForgeeDansUnDossier)
+{
+    TProgrammeFil programme;
+    if (!programme.Raison().isEmpty())
+        GTEST_SKIP() << programme.Raison().toStdString();
+    const QString forgee = u"paie_D2_"_s + FBase.Nom().right(8);
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    const auto effacer = qScopeGuard([&] {
+        serveur.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(forgee)));
+    });
+    {
+        TAdministrationClient faussaire(FCompte, FServeur, forgee);
+        faussaire.CreerBase();
+        faussaire.AjouterCabinet(u"C1"_s, u"Cabinet C1"_s);
+        faussaire.AjouterDossier(u"D4"_s, u"Hôtel"_s, u"C1"_s);
+        faussaire.AjouterCollaborateur(u"X"_s, u"Faux"_s, u"Admin"_s, 3);
+        faussaire.DefinirMotDePasse(u"X"_s, u"motdepasse X"_s);
+        faussaire.DonnerDroitAdministration(u"X"_s);
+        faussaire.DonnerDroitDossier(u"X"_s, u"D4"_s);
+    }
+    // The administration command made X's account on the server; the attacker's restore makes none.
+    const QString nomCompte = ComptesCollaborateurs::NomCompte(forgee, u"X"_s);
+    for (const QString &hote : LignesSql(
+             serveur, u"SELECT Host FROM mysql.user WHERE User = %1"_s.arg(serveur.Litteral(nomCompte))))
+        serveur.Executer(u"DROP USER %1@%2"_s.arg(serveur.Litteral(nomCompte), serveur.Litteral(hote)));
+    const QString cnx = programme.Creer(TypeConnexion);
+    EXPECT_EQ(programme.Appeler(cnx, u"Connect"_s,
+                                {u"s:X"_s, u"s:motdepasse X"_s, u"s:"_s + FServeur, u"s:"_s + forgee}),
+              u"OK false"_s);
+    EXPECT_EQ(programme.Lire(cnx, u"errmsg"_s), u"OK Connexion à la base du composant impossible."_s);
+    const QString compte = programme.Appeler(cnx, u"getCompteQELSys"_s, {u"s:"_s});
+    EXPECT_TRUE(compte.startsWith(u"NON "_s)) << compte.toStdString();
+    EXPECT_EQ(LignesSql(serveur, u"SELECT COUNT(*) FROM mysql.user WHERE User = %1"_s.arg(
+                                     serveur.Litteral(nomCompte))),
+              QStringList{u"0"_s});
+}
+
+// The installation's key serves a signed-in collaborator only, and for his own strings: a launch
+// string read from another user's launch gives nothing. A string with a key text of its own needs none.
+TEST_F(AttaquesDroitsServiceTest, CleDeLInstallationSeulementPourSaPropreChaine)
+{
+    TProgrammeFil programme;
+    if (!programme.Raison().isEmpty())
+        GTEST_SKIP() << programme.Raison().toStdString();
+    const QString cle = CleDuService();
+    const QString deA = ChaineConnexion::Crypter({u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom(), u"D1"_s},
+                                                 ChaineConnexion::CleInstallation(cle));
+    const QString avecCle = ChaineConnexion::Crypter({u"A"_s, u"p"_s, FServeur, FBase.Nom(), u"D1"_s},
+                                                     ChaineConnexion::CleDepuisTexte(u"k"_s));
+    const QString erp = programme.Creer(u"QELVeyClientCOM.ERP.QELERP"_s);
+    const QString sansCle = programme.Appeler(erp, u"DecrypterChaineConnexionSansCle"_s, {u"s:"_s + deA});
+    EXPECT_TRUE(sansCle.startsWith(u"NON "_s) && sansCle.contains(u"aucun collaborateur"_s))
+        << sansCle.toStdString();
+    const QString crypte = programme.Appeler(erp, u"CrypterChaineConnexion"_s,
+                                             {u"s:A"_s, u"s:p"_s, u"s:s"_s, u"s:b"_s, u"s:d"_s});
+    EXPECT_TRUE(crypte.startsWith(u"NON "_s)) << crypte.toStdString();
+    EXPECT_TRUE(programme.Appeler(erp, u"DecrypterChaineConnexion"_s, {u"s:"_s + avecCle, u"s:k"_s})
+                    .startsWith(u"OK #"_s));
+
+    // C signed in on the connection: A's string stays closed, and C enciphers for himself only.
+    Signer(programme, u"C"_s);
+    EXPECT_EQ(programme.Appeler(erp, u"DecrypterChaineConnexionSansCle"_s, {u"s:"_s + deA}), u"OK null"_s);
+    EXPECT_EQ(programme.Lire(erp, u"errmsg"_s),
+              u"OK Cette chaîne de connexion n'est pas celle du collaborateur connecté."_s);
+    EXPECT_EQ(programme.Appeler(erp, u"CrypterChaineConnexion"_s,
+                                {u"s:A"_s, u"s:p"_s, u"s:s"_s, u"s:b"_s, u"s:d"_s}),
+              u"OK"_s);
+    const QString deC = programme.Appeler(erp, u"CrypterChaineConnexion"_s,
+                                          {u"s:C"_s, u"s:motdepasse C"_s, u"s:s"_s, u"s:b"_s, u"s:D2"_s});
+    ASSERT_TRUE(deC.startsWith(u"OK "_s) && deC.size() > 3) << deC.toStdString();
+    const QString relue =
+        programme.Appeler(erp, u"DecrypterChaineConnexionSansCle"_s, {u"s:"_s + deC.mid(3)});
+    ASSERT_TRUE(relue.startsWith(u"OK #"_s)) << relue.toStdString();
+    EXPECT_EQ(programme.Lire(relue.mid(4), u"codeDossier"_s), u"OK D2"_s);
+}
+
+// The installation's settings and collaborators are written with the administration right only: a
+// collaborator without it changes nothing (another cabinet's partner token among the remembered texts).
+TEST_F(AttaquesDroitsServiceTest, ReglagesDeLInstallationDemandentLeDroitDAdministration)
+{
+    TProgrammeFil programme;
+    if (!programme.Raison().isEmpty())
+        GTEST_SKIP() << programme.Raison().toStdString();
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    const QString base = TMariaDBConnexion::Identifiant(FBase.Nom());
+    serveur.Executer(
+        u"INSERT INTO %1.PARAM_MEMO VALUES ('JETON', 'C1', 'jeton'), ('QELTIRZ', 'K', 'v')"_s.arg(base));
+    const QString cnx = Signer(programme, u"C"_s);
+    const QList<QStringList> ecritures{
+        {u"setParametre"_s, u"i:4"_s, u"s:E"_s, u"s:V"_s},
+        {u"setVersionProduit"_s, u"p:4"_s, u"s:9.9"_s},
+        {u"setParamMemo"_s, u"s:JETON"_s, u"s:C1"_s, u"s:le mien"_s},
+        {u"creerUtilisateur"_s, u"s:Y"_s, u"s:motdepasse Y"_s},
+        {u"SupprimerAncienParamQELTIRZ"_s},
+    };
+    const auto etat = [&] {
+        return LignesSql(serveur,
+                         u"SELECT (SELECT COUNT(*) FROM %1.PARAMETRE_PRODUIT), (SELECT COUNT(*) FROM "
+                         "%1.VERSION_PRODUIT), (SELECT GROUP_CONCAT(PM_MEMO ORDER BY PM_SECTION) FROM "
+                         "%1.PARAM_MEMO), (SELECT COUNT(*) FROM %1.COLLABORATEUR)"_s.arg(base));
+    };
+    const QStringList avant = etat();
+    for (const QStringList &e : ecritures) {
+        SCOPED_TRACE(e.first().toStdString());
+        const QString r = programme.Appeler(cnx, e.first(), e.mid(1));
+        EXPECT_TRUE(r.startsWith(u"NON "_s) && r.contains(u"droit d'administration"_s)) << r.toStdString();
+    }
+    EXPECT_EQ(etat(), avant);
+
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"C"_s);
+    for (const QStringList &e : ecritures)
+        EXPECT_TRUE(programme.Appeler(cnx, e.first(), e.mid(1)).startsWith(u"OK"_s))
+            << e.first().toStdString();
+    EXPECT_EQ(LignesSql(serveur, u"SELECT PM_SECTION, PM_MEMO FROM %1.PARAM_MEMO ORDER BY 1"_s.arg(base)),
+              QStringList{u"JETON|le mien"_s});
+    // The collaborator made signs in with his password.
+    auto y = NET::QELVeyClientCOM::QELConnexion::Create();
+    EXPECT_TRUE(y->Connect(u"Y"_s, u"motdepasse Y"_s, FServeur, FBase.Nom())) << y->errmsg().toStdString();
+    EXPECT_EQ(programme.Appeler(cnx, u"creerUtilisateur"_s, {u"s:Y"_s, u"s:autre"_s}), u"OK false"_s);
+}
