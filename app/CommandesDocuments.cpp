@@ -20,6 +20,7 @@
 #include "core/ServeurQELPaie.h"
 #include "documents/ClientGed.h"
 #include "documents/FormParamDocumentsPerso.h"
+#include "documents/ImpressionAnnexe.h"
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
 
@@ -106,8 +107,8 @@ void Brancher(TFrameSuperviseurDossier &Vue)
                         const QString code = vue->CodeDossier(), periode = vue->PeriodeAffichee();
                         annexes->MenuAnnexeClick(
                             s, Tag,
-                            [code, periode](const QStringList &Fichiers) {
-                                CommandesContrats::ImprimerAnnexes(code, periode, Fichiers, true);
+                            [code, periode](const QStringList &Fichiers) -> QObject * {
+                                return CommandesContrats::ImprimerAnnexes(code, periode, Fichiers, true);
                             },
                             vue);
                     });

@@ -1,10 +1,15 @@
 #include "base/RegistryStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +73,19 @@ QString ResoudreGroupe(QSettings &settings, const QString &chemin, bool creer, b
         groupe.append(trouve);
     }
     return groupe.join(u'/');
+}
+
+// Creates the file mode 0600 when missing, or brings an existing one (written before by a looser
+// version) to that mode. A link is followed: the user's own settings may live elsewhere.
+bool RendrePrive(const QString &chemin)
+{
+    const QByteArray natif = QFile::encodeName(chemin);
+    const int fd = ::open(natif.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    const bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -189,6 +207,10 @@ bool TRegistryKey::Enregistrer()
     if (!EstModifiable())
         return false;
     QDir().mkpath(QFileInfo(FFichier).absolutePath());
+    // The file holds secrets (the support archives' password, the banks' details): private to the user
+    // from its creation. The settings writer replaces it through a new file given the old one's mode.
+    if (!RendrePrive(FFichier))
+        return false;
     QSettings settings(FFichier, QSettings::IniFormat);
     settings.beginGroup(FGroupe);
     settings.remove(kValeurs);

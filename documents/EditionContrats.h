@@ -2,6 +2,7 @@
 
 #include "documents/EditionGroupe.h"
 #include "documents/PlanClassement.h"
+#include "platform/dataset/DataSet.h"
 
 #include <QString>
 

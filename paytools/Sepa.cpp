@@ -170,10 +170,19 @@ QString CodeIdentifiant(const TOptions &O)
 }
 
 // An identifier of at most 35 characters: Debut cut to leave room for Fin, trimmed, then Fin, the part
-// that makes it unique and that no cut may lose.
+// that makes it unique and that no cut may lose. The identifier rules forbid "/" at either end and "//"
+// inside, which an empty readable part (an empty technical reference, a file name without letters)
+// would otherwise leave before Fin's separator.
 QString Identifiant(const QString &Debut, const QString &Fin)
 {
-    return Rogner(TexteSEPA(Debut).left(std::max<qsizetype>(0, 35 - Fin.size()))) + Fin;
+    QString id = Rogner(TexteSEPA(Debut).left(std::max<qsizetype>(0, 35 - Fin.size()))) + Fin;
+    while (id.contains(u"//"_s))
+        id.replace(u"//"_s, u"/"_s);
+    while (id.startsWith(u'/'))
+        id.remove(0, 1);
+    while (id.endsWith(u'/'))
+        id.chop(1);
+    return Rogner(id);
 }
 
 qint64 Numero(const TOptions &O, const QString &Cle, const QString &Periode = QString())

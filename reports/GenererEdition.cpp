@@ -2,6 +2,7 @@
 
 #include "base/CodePages.h"
 #include "base/DateSerial.h"
+#include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -199,10 +199,11 @@ void TGenererEditionGen::ExporterCSV(const QString &NomFichier)
     for (const QString &l : lignes)
         texte += l + u"\r\n"_s;
     const QByteArray contenu = CodePage::ToUtf8Bom(texte);
-    // Written whole under a temporary name, then renamed: a failed export leaves no half file.
-    QSaveFile fichier(nom);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size() || !fichier.commit())
-        throw EFCreateError(u"Impossible de créer le fichier %1 : %2"_s.arg(nom, fichier.errorString()));
+    // The reports list pay, names and social security numbers: the file is private to the user from its
+    // creation, written whole under a temporary name, then renamed (a failed export leaves no half file).
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(nom, contenu, &erreur))
+        throw EFCreateError(u"Impossible de créer le fichier %1 : %2"_s.arg(nom, erreur));
 }
 
 QString TGenererEditionGen::ObtenirNomUnique(const QString &NomFic)

@@ -8,6 +8,7 @@
 #include "documents/SignaletiqueAnnexe.h"
 #include "ui/messages/QelMessageDlg.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,8 +126,39 @@ QStringList TAnnexesCabinet::FichiersAnnexe(IStockAnnexes &Stock, int Tag) const
     return fichiers;
 }
 
+namespace {
+
+// The copies not yet removed, removed when the program ends whatever window still holds them.
+QStringList &CopiesEnCours()
+{
+    static QStringList copies;
+    return copies;
+}
+
+void SupprimerCopie(const QString &Copie)
+{
+    QFile::remove(Copie);
+    CopiesEnCours().removeAll(Copie);
+}
+
+void RetenirCopie(const QString &Copie)
+{
+    if (CopiesEnCours().isEmpty() && QCoreApplication::instance())
+        QObject::connect(
+            QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+            [] {
+                for (const QString &copie : CopiesEnCours())
+                    QFile::remove(copie);
+                CopiesEnCours().clear();
+            },
+            Qt::UniqueConnection);
+    CopiesEnCours() << Copie;
+}
+
+} // namespace
+
 void TAnnexesCabinet::MenuAnnexeClick(IStockAnnexes &Stock, int Tag,
-                                      const std::function<void(const QStringList &)> &Imprimer,
+                                      const std::function<QObject *(const QStringList &)> &Imprimer,
                                       QWidget *Parent) const
 {
     QStringList fichiers;
@@ -141,7 +173,8 @@ void TAnnexesCabinet::MenuAnnexeClick(IStockAnnexes &Stock, int Tag,
                                 TMsgDlgButtons{mbOK}, 0, mrOk, Parent);
         return;
     }
-    // The store names its files after their ids: the documents print under the template's name.
+    // The store names its files after their ids: the documents print under the template's name. The
+    // file is moved, not copied, so that one file alone holds the document.
     const QString dossier = QDir(PrivateTemp::Folder()).filePath(u"Annexes"_s);
     QDir().mkpath(dossier);
     QString nom = FPatronsDict.value(Tag).DocNom;
@@ -151,9 +184,29 @@ void TAnnexesCabinet::MenuAnnexeClick(IStockAnnexes &Stock, int Tag,
         const QString suffixe = QFileInfo(fichiers.first()).suffix();
         const QString copie = QDir(dossier).filePath(nom + u'.' + (suffixe.isEmpty() ? u"cmt"_s : suffixe));
         QFile::remove(copie);
-        if (QFile::copy(fichiers.first(), copie))
+        if (QFile::rename(fichiers.first(), copie) || QFile::copy(fichiers.first(), copie)) {
+            QFile::remove(fichiers.first());
             fichiers = {copie};
+        }
     }
-    if (Imprimer)
-        Imprimer(fichiers);
+    for (const QString &fichier : std::as_const(fichiers))
+        RetenirCopie(fichier);
+    QObject *apercu = nullptr;
+    try {
+        if (Imprimer)
+            apercu = Imprimer(fichiers);
+    } catch (...) {
+        for (const QString &fichier : std::as_const(fichiers))
+            SupprimerCopie(fichier);
+        throw;
+    }
+    if (!apercu) {
+        for (const QString &fichier : std::as_const(fichiers))
+            SupprimerCopie(fichier);
+        return;
+    }
+    QObject::connect(apercu, &QObject::destroyed, [fichiers] {
+        for (const QString &fichier : fichiers)
+            SupprimerCopie(fichier);
+    });
 }

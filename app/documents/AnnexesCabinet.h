@@ -10,6 +10,7 @@
 #include <utility>
 
 class QMenu;
+class QObject;
 class QWidget;
 class TQELDataBase;
 class TVeyClientSuperviseur;
@@ -85,9 +86,12 @@ public:
     // Raises Exception when the cabinet has no dossier of its own.
     QStringList FichiersAnnexe(IStockAnnexes &Stock, int Tag) const;
 
-    // Prints the annex's files through Imprimer; warns when the template has no file.
+    // Prints the annex's files through Imprimer; warns when the template has no file. The file taken
+    // out of the store is a copy of a document that may hold personal data: it is removed once printed,
+    // that is when the window Imprimer returns (the preview, which reads it again to print) is freed,
+    // at once when it returns none, and at the latest when the program ends.
     void MenuAnnexeClick(IStockAnnexes &Stock, int Tag,
-                         const std::function<void(const QStringList &)> &Imprimer,
+                         const std::function<QObject *(const QStringList &)> &Imprimer,
                          QWidget *Parent = nullptr) const;
 
 private:

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -11,8 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// How long a statement waits for a lock held by another connection before it gives up.
 
 // The 16 bytes every plain SQLite file starts with.
 constexpr char EnteteSQLite[] = "SQLite format 3";
@@ -65,12 +67,53 @@ QByteArray TexteSQLite(const QString &sql)
 
 } // namespace
 
+// The state of a connection's wait for a lock: the file's change counter when last seen and when it
+// last moved. SQLite's own wait counts from the first try and sleeps longer and longer (up to 100 ms
+// between tries), so a writer among several on a slow disk keeps missing the short moments the file
+// is free and fails while the others go on.
+struct TSQLiteConnexion::TAttente
+{
+    sqlite3_file *Fichier = nullptr;
+    int Delai = 0;
+    QByteArray Compteur;
+    std::chrono::steady_clock::time_point Progres;
+    std::minstd_rand Hasard{std::random_device{}()};
+};
+
+int TSQLiteConnexion::AttendreVerrou(void *attente, int essais)
+{
+    auto &a = *static_cast<TAttente *>(attente);
+    const auto maintenant = std::chrono::steady_clock::now();
+    // Bytes 24-27 of the header count the commits made on the file (journal modes other than WAL).
+    // Read through SQLite's own descriptor: opening the file again and closing it would drop the
+    // process's locks on it.
+    char compteur[4] = {};
+    if (a.Fichier && a.Fichier->pMethods &&
+        a.Fichier->pMethods->xRead(a.Fichier, compteur, sizeof compteur, 24) == SQLITE_OK) {
+        const QByteArray lu(compteur, sizeof compteur);
+        if (essais == 0 || lu != a.Compteur) {
+            a.Compteur = lu;
+            a.Progres = maintenant;
+        }
+    } else if (essais == 0) {
+        a.Progres = maintenant;
+    }
+    if (maintenant - a.Progres >= std::chrono::milliseconds(a.Delai))
+        return 0;
+    // Short, uneven sleeps: no waiter falls into step with the others or lags behind them.
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(500, 4000)(a.Hasard)));
+    return 1;
+}
+
 ESQLiteError::ESQLiteError(const QString &message, int code)
     : EDatabaseError(message)
     , FCode(code)
 {}
 
 // --- TSQLiteConnexion ---
+
+TSQLiteConnexion::TSQLiteConnexion() = default;
 
 TSQLiteConnexion::~TSQLiteConnexion()
 {
@@ -111,7 +154,9 @@ void TSQLiteConnexion::Ouvrir(const QString &chemin, const QString &motDePasse, 
                            code);
     }
     sqlite3_extended_result_codes(base, 1);
-    sqlite3_busy_timeout(base, FDelaiVerrou);
+    FAttente = std::make_unique<TAttente>();
+    FAttente->Delai = FDelaiVerrou;
+    sqlite3_busy_handler(base, &TSQLiteConnexion::AttendreVerrou, FAttente.get());
     FBase = base;
     FChemin = chemin;
     // A file that is not a database is only noticed at its first read; do it now, while the
@@ -124,16 +169,21 @@ void TSQLiteConnexion::Ouvrir(const QString &chemin, const QString &motDePasse, 
         throw ESQLiteError(
             u"Ouverture de la base de données \"%1\" impossible : %2"_s.arg(chemin, e.Message()), e.Code());
     }
+    // The main file stays open as long as the connection: its handle serves the waits for a lock.
+    sqlite3_file_control(FBase, "main", SQLITE_FCNTL_FILE_POINTER, &FAttente->Fichier);
 }
 
 void TSQLiteConnexion::Fermer()
 {
     if (!FBase)
         return;
-    // Statements still prepared keep the handle alive until they are finalised.
+    // Statements still prepared keep the handle alive until they are finalised: they wait no more
+    // through the state freed below.
+    sqlite3_busy_handler(FBase, nullptr, nullptr);
     sqlite3_close_v2(FBase);
     FBase = nullptr;
     FChemin.clear();
+    FAttente.reset();
 }
 
 void TSQLiteConnexion::Verifier(int code, const QString &sql) const
@@ -153,8 +203,8 @@ void TSQLiteConnexion::Verifier(int code, const QString &sql) const
 void TSQLiteConnexion::SetDelaiVerrou(int millisecondes)
 {
     FDelaiVerrou = qMax(0, millisecondes);
-    if (FBase)
-        sqlite3_busy_timeout(FBase, FDelaiVerrou);
+    if (FAttente)
+        FAttente->Delai = FDelaiVerrou;
 }
 
 void TSQLiteConnexion::ExecuterScript(const QString &sql)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -28,7 +30,7 @@ private:
 class TSQLiteConnexion
 {
 public:
-    TSQLiteConnexion() = default;
+    TSQLiteConnexion();
     ~TSQLiteConnexion();
     TSQLiteConnexion(const TSQLiteConnexion &) = delete;
     TSQLiteConnexion &operator=(const TSQLiteConnexion &) = delete;
@@ -71,15 +73,21 @@ public:
     // True when the file begins with SQLite's header (an empty or missing file counts as plain).
     static bool FichierSQLiteClair(const QString &chemin);
 
-    // How long a statement retries while another connection holds the file locked before it fails
-    // (milliseconds); applies at once to an open file.
+    // How long a statement retries while another connection holds the file locked, without any of
+    // them committing meanwhile, before it fails (milliseconds); applies at once to an open file. The
+    // wait starts again at each commit made on the file: among many writers each gets its turn in the
+    // end, however slow the disk, while a lock that really stays fails after that time.
     int DelaiVerrou() const { return FDelaiVerrou; }
     void SetDelaiVerrou(int millisecondes);
 
 private:
+    struct TAttente;
+    static int AttendreVerrou(void *attente, int essais);
+
     sqlite3 *FBase = nullptr;
     QString FChemin;
     int FDelaiVerrou = 10000;
+    std::unique_ptr<TAttente> FAttente;
 };
 
 // One prepared statement. Parameters are numbered from 1, columns from 0.

@@ -1,5 +1,6 @@
 #include "paytools/ihm/FormParametreSEPA.h"
 
+#include "base/PrivateTemp.h"
 #include "base/RegistreIni.h"
 
 #include <QButtonGroup>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -329,11 +329,8 @@ void TFormParametreSEPA::done(int Resultat)
 void TFormParametreSEPA::FormClose()
 {
     if (!FCheminFicBanque.trimmed().isEmpty()) {
-        QSaveFile f(FCheminFicBanque);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            f.write(ListeBqeSEPA.join(u'\n').toUtf8() + '\n');
-            f.commit();
-        }
+        // The banks' IBAN and BIC: private to the user from the file's creation.
+        PrivateTemp::WritePrivateFile(FCheminFicBanque, ListeBqeSEPA.join(u'\n').toUtf8() + '\n');
     }
     switch (FComboFormat->currentIndex()) {
     case 0:

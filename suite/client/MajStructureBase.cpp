@@ -7,6 +7,7 @@
 #include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/MotDePasseHache.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -37,11 +38,13 @@ QString TypeNormalise(const QString &Type)
     return Type.trimmed().toLower().replace(largeur, u"\\1"_s);
 }
 
+// The type the server reports for the column the structure describes: a counter's is its integer type
+// without the attributes ("BIGINT NOT NULL AUTO_INCREMENT" is "bigint"), whatever its width.
 QString TypeAttendu(const TLigneStructure &Champ)
 {
     QString type = BaseClient::TypeColonne(Champ);
     if (Champ.Type == u"AUTOINC"_s)
-        type = u"INT"_s;
+        type = type.section(u' ', 0, 0);
     return TypeNormalise(type);
 }
 
@@ -87,9 +90,75 @@ void Supprimer(TMariaDBConnexion &Connexion, const QString &Base)
     try {
         Connexion.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(Id(Base)));
     } catch (...) {
-        // Only scratch bases are dropped here; one left behind harms nothing.
+        // Only scratch bases are dropped here; one left behind is removed by the next upgrade.
     }
 }
+
+// Whether Nom is a scratch base of an upgrade of Base: Base, "_maj_" or "_anc_", and the upgrade's 12
+// hex digits. Names compare as the server compares them (a server that stores them in lower case
+// takes "dsn_D1" and "dsn_d1" for one base).
+bool EstBrouillon(const QString &Base, const QString &Nom, Qt::CaseSensitivity Casse)
+{
+    static const QRegularExpression fin(u"^_(maj|anc)_[0-9a-f]{12}$"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    return Nom.size() == Base.size() + 17 && Nom.startsWith(Base, Casse) &&
+           fin.match(Nom.mid(Base.size())).hasMatch();
+}
+
+// Scratch bases an upgrade killed half-way left behind: a copy of the tables (with the dossier's
+// personal data) or their previous state. Only called under the upgrade's lock, so that none of them
+// belongs to an upgrade still running.
+void SupprimerBrouillons(TMariaDBConnexion &Connexion, const QString &Base)
+{
+    const Qt::CaseSensitivity casse =
+        Lignes(Connexion, u"SELECT @@lower_case_table_names"_s).value(0).value(0) == u"0"_s
+            ? Qt::CaseSensitive
+            : Qt::CaseInsensitive;
+    QString motif = Base;
+    motif.replace(u'_', u"\\_"_s);
+    for (const QStringList &ligne :
+         Lignes(Connexion,
+                u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE %1"_s.arg(
+                    Connexion.Litteral(motif + u"\\_%"_s))))
+        if (EstBrouillon(Base, ligne.at(0), casse))
+            Connexion.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(Id(ligne.at(0))));
+}
+
+// The server's lock on the upgrades of one base, held by the session: two workstations opening a
+// dossier at once do not upgrade it twice, and a session that dies (a killed program) releases it.
+class TVerrouMaj
+{
+public:
+    TVerrouMaj(TMariaDBConnexion &Connexion, const QString &Base)
+        : FConnexion(Connexion)
+        , FNom(Connexion.Litteral(
+              u"qel_maj_"_s +
+              QString::fromLatin1(
+                  QCryptographicHash::hash(Base.toLower().toUtf8(), QCryptographicHash::Sha1).toHex())))
+    {
+        if (Lignes(FConnexion, u"SELECT GET_LOCK(%1, %2)"_s.arg(FNom).arg(AttenteSecondes))
+                .value(0)
+                .value(0) != u"1"_s)
+            throw Exception(
+                u"La base %1 est déjà en cours de mise à jour par un autre poste : réessayez plus tard."_s
+                    .arg(Base));
+    }
+    ~TVerrouMaj()
+    {
+        try {
+            FConnexion.Executer(u"DO RELEASE_LOCK(%1)"_s.arg(FNom));
+        } catch (...) {
+            // The server releases it with the session.
+        }
+    }
+    TVerrouMaj(const TVerrouMaj &) = delete;
+    TVerrouMaj &operator=(const TVerrouMaj &) = delete;
+
+private:
+    static constexpr int AttenteSecondes = 60;
+    TMariaDBConnexion &FConnexion;
+    QString FNom;
+};
 
 } // namespace
 
@@ -219,6 +288,10 @@ TPlan Comparer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
 bool Appliquer(TMariaDBConnexion &Connexion, const QString &Base, const TStructureBase &Structure,
                TypeBdd Type, const QString &TexteStructure)
 {
+    if (!BaseClient::NomBaseValide(Base) || BaseSysteme(Base))
+        throw Exception(u"Nom de base invalide : %1"_s.arg(Base));
+    const TVerrouMaj verrou(Connexion, Base);
+    SupprimerBrouillons(Connexion, Base);
     const TPlan plan = Comparer(Connexion, Base, Structure, Type);
     if (plan.AJour())
         return false;

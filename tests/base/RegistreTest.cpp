@@ -3,11 +3,14 @@
 #include "base/QELRegistre.h"
 #include "base/QELSysteme.h"
 #include "base/RegistreIni.h"
+#include "base/RegistryStore.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -152,6 +155,28 @@ TEST(QELRegistre, ReadWriteAndTheReadOnlyMachineStore)
     QFile f(machine);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), avant);
+}
+
+// The user's file holds secrets (the support archives' password, bank details): whatever the umask, it
+// is created private to the user, and a file an older version left readable by others is made private
+// at the next write.
+TEST(QELRegistre, TheUsersFileIsPrivateToTheUser)
+{
+    const QString fichier = RegistryStore::FichierUtilisateur();
+    QFile::remove(fichier);
+    const mode_t umaskAvant = umask(022);
+    const auto mode = [&] {
+        struct stat st = {};
+        return stat(QFile::encodeName(fichier).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    QELRegistre::Ecrire(HKEY_CURRENT_USER, u"Software\\VIMEL-TURSK\\Global"_s, u"MotDePasse"_s, u"secret"_s);
+    EXPECT_EQ(mode(), 0600);
+    ASSERT_EQ(chmod(QFile::encodeName(fichier).constData(), 0644), 0);
+    QELRegistre::Ecrire(HKEY_CURRENT_USER, u"Software\\VIMEL-TURSK\\Global"_s, u"MotDePasse"_s, u"autre"_s);
+    EXPECT_EQ(mode(), 0600);
+    EXPECT_EQ(QELRegistre::Lire(HKEY_CURRENT_USER, u"Software\\VIMEL-TURSK\\Global"_s, u"MotDePasse"_s),
+              u"autre"_s);
+    umask(umaskAvant);
 }
 
 // Read together, integers answer as each read alone does: stored numbers, texts that read as numbers,

@@ -5,8 +5,11 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,84 @@ public:
 
 private:
     TQELMoteurSQLite &FMoteur;
+};
+
+// A disk whose synchronous writes are slow, the same on every machine: a SQLite file system over the
+// default one whose sync first waits the given time. It is the default for the object's lifetime, so
+// that the connections opened meanwhile write through it.
+class TDisqueLent
+{
+public:
+    explicit TDisqueLent(std::chrono::microseconds Latence)
+    {
+        Reel = sqlite3_vfs_find(nullptr);
+        Attente = Latence;
+        FVfs = *Reel;
+        FVfs.zName = "disque_lent";
+        FVfs.szOsFile = int(sizeof(TFichier)) + Reel->szOsFile;
+        FVfs.xOpen = &Ouvrir;
+        FVfs.pNext = nullptr;
+        sqlite3_vfs_register(&FVfs, 1);
+    }
+    ~TDisqueLent()
+    {
+        sqlite3_vfs_register(Reel, 1);
+        sqlite3_vfs_unregister(&FVfs);
+    }
+    TDisqueLent(const TDisqueLent &) = delete;
+    TDisqueLent &operator=(const TDisqueLent &) = delete;
+
+private:
+    static inline sqlite3_vfs *Reel = nullptr;
+    static inline std::chrono::microseconds Attente{};
+
+    struct TFichier
+    {
+        sqlite3_file Base;
+        sqlite3_file *Reel;
+    };
+    static sqlite3_file *R(sqlite3_file *f) { return reinterpret_cast<TFichier *>(f)->Reel; }
+
+    static int Ouvrir(sqlite3_vfs *, sqlite3_filename nom, sqlite3_file *f, int options, int *sortie)
+    {
+        auto *fichier = reinterpret_cast<TFichier *>(f);
+        fichier->Reel = reinterpret_cast<sqlite3_file *>(fichier + 1);
+        const int code = Reel->xOpen(Reel, nom, fichier->Reel, options, sortie);
+        fichier->Base.pMethods = fichier->Reel->pMethods ? &Methodes : nullptr;
+        return code;
+    }
+    static constexpr sqlite3_io_methods Methodes = {
+        3,
+        [](sqlite3_file *f) { return R(f)->pMethods->xClose(R(f)); },
+        [](sqlite3_file *f, void *b, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), b, n, o); },
+        [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) {
+            return R(f)->pMethods->xWrite(R(f), b, n, o);
+        },
+        [](sqlite3_file *f, sqlite3_int64 t) { return R(f)->pMethods->xTruncate(R(f), t); },
+        [](sqlite3_file *f, int o) {
+            std::this_thread::sleep_for(Attente);
+            return R(f)->pMethods->xSync(R(f), o);
+        },
+        [](sqlite3_file *f, sqlite3_int64 *t) { return R(f)->pMethods->xFileSize(R(f), t); },
+        [](sqlite3_file *f, int l) { return R(f)->pMethods->xLock(R(f), l); },
+        [](sqlite3_file *f, int l) { return R(f)->pMethods->xUnlock(R(f), l); },
+        [](sqlite3_file *f, int *r) { return R(f)->pMethods->xCheckReservedLock(R(f), r); },
+        [](sqlite3_file *f, int o, void *a) { return R(f)->pMethods->xFileControl(R(f), o, a); },
+        [](sqlite3_file *f) { return R(f)->pMethods->xSectorSize(R(f)); },
+        [](sqlite3_file *f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); },
+        [](sqlite3_file *f, int p, int t, int e, void volatile **m) {
+            return R(f)->pMethods->xShmMap(R(f), p, t, e, m);
+        },
+        [](sqlite3_file *f, int o, int n, int d) { return R(f)->pMethods->xShmLock(R(f), o, n, d); },
+        [](sqlite3_file *f) { R(f)->pMethods->xShmBarrier(R(f)); },
+        [](sqlite3_file *f, int d) { return R(f)->pMethods->xShmUnmap(R(f), d); },
+        [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) {
+            return R(f)->pMethods->xFetch(R(f), o, n, p);
+        },
+        [](sqlite3_file *f, sqlite3_int64 o, void *p) { return R(f)->pMethods->xUnfetch(R(f), o, p); },
+    };
+
+    sqlite3_vfs FVfs{};
 };
 
 class MoteurSQLiteTest : public BaseSQLite
@@ -443,6 +524,45 @@ TEST_F(MoteurSQLiteTest, ALockedFileIsWaitedForWithinTheEngineTimeOut)
     moteur->EnvoyerRequete(u"DELETE FROM COMMANDE"_s);
     liberation.join();
     EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s), 0);
+}
+
+// Eight writers of one file, each with its own engine, insert rows one statement at a time on a disk
+// whose syncs take 5 ms: each waits for the file while the others commit, and every one gets through.
+TEST_F(MoteurSQLiteTest, WritersOfOneFileOnASlowDiskAllGetThrough)
+{
+    CreerTable(u"COMMANDE"_s);
+    constexpr int Ecrivains = 8;
+    constexpr int Lignes = 50;
+    std::vector<QString> erreurs(Ecrivains);
+    {
+        const TDisqueLent disque(std::chrono::milliseconds(5));
+        std::vector<std::thread> fils;
+        for (int e = 0; e < Ecrivains; ++e)
+            fils.emplace_back([&, e] {
+                try {
+                    TMoteurTest ecrivain;
+                    TQELDataBase base;
+                    base.SetRepertoireStructure(TestSupport::DataFile(u"dal"_s));
+                    base.SetNomFichierStruct(u"DB_CLIENTS.STRUCT"_s);
+                    base.SetDatabaseName(chemin);
+                    ecrivain.SetSource(chemin);
+                    base.SetMoteur(&ecrivain);
+                    base.Open();
+                    // Two seconds without any commit on the file would mean a lock that stays.
+                    ecrivain.Connexion().SetDelaiVerrou(2000);
+                    for (int i = 0; i < Lignes; ++i)
+                        ecrivain.EnvoyerRequete(
+                            u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(e * 1000 + i));
+                } catch (const Exception &x) {
+                    erreurs[e] = x.Message();
+                }
+            });
+        for (std::thread &f : fils)
+            f.join();
+    }
+    for (int e = 0; e < Ecrivains; ++e)
+        EXPECT_TRUE(erreurs[e].isEmpty()) << e << ": " << erreurs[e].toStdString();
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE"_s).toInt(), Ecrivains * Lignes);
 }
 
 TEST_F(MoteurSQLiteTest, JetPrimaryKeyIndexRebuildsAnEmptyTable)

@@ -457,6 +457,10 @@ TEST(ParametreSEPA, Reglages)
     }
     EXPECT_EQ(reg.ReadInteger(u"Virement Sepa"_s, u"Mode de comptabilisation"_s, 0), 1);
     EXPECT_EQ(QString::fromUtf8(Lire(dir.path() + u"/Sepa.qel"_s)).trimmed(), u"FR76 - BIC1=GB_001.001.02"_s);
+    // The banks' details are private to the user.
+    EXPECT_EQ(QFile::permissions(dir.path() + u"/Sepa.qel"_s) &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
 }
 
 } // namespace

@@ -373,6 +373,58 @@ TEST(Sepa, IdentifiantsJamaisRepetes)
     }
 }
 
+// The identifier rules forbid "/" at either end of an identifier and "//" inside: an empty technical
+// reference, a dossier without code and a file name without letters leave none of them, and every file
+// stays valid against its schema.
+TEST(Sepa, IdentifiantsSansBarreAuxBoutsNiDoubleBarre)
+{
+    QTemporaryDir dir;
+    const auto verifier = [](const QString &Fichier) {
+        for (const QString &element : {u"MsgId"_s, u"PmtInfId"_s})
+            for (const QString &id : Valeurs(Fichier, element)) {
+                EXPECT_FALSE(id.isEmpty());
+                EXPECT_FALSE(id.startsWith(u'/') || id.endsWith(u'/') || id.contains(u"//"_s))
+                    << element.toStdString() << ' ' << id.toStdString();
+            }
+    };
+    const struct
+    {
+        QString Variante, Reference, Dossier, Nom;
+    } cas[] = {
+        {VariantesSEPA::FP_001_001_03, QString(), u"D01"_s, u"Virement1"_s},
+        {VariantesSEPA::FP_001_001_03, u"/"_s, u"D01"_s, u"Virement1"_s},
+        {VariantesSEPA::FP_001_001_03, u"REF//A/"_s, u"D01"_s, u"Virement1"_s},
+        {VariantesSEPA::FR_001_001_03, QString(), QString(), u"1"_s},
+        {VariantesSEPA::DE_001_002_03, QString(), u"/"_s, u"1"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE((c.Variante + u" \""_s + c.Reference + u"\" "_s + c.Dossier).toStdString());
+        const QString entree = dir.path() + u'/' + c.Nom + u".ETEBAC"_s;
+        const QString sortie = dir.path() + u'/' + c.Nom + u".SEPA"_s;
+        QFile::remove(entree);
+        ASSERT_TRUE(QFile::copy(Donnees(u"paytools/Virement1.ETEBAC"_s), entree));
+        auto options = Options();
+        options.CodeDossier = c.Dossier;
+        TParametresSEPA p = Parametres(c.Variante);
+        if (c.Variante == VariantesSEPA::FP_001_001_03)
+            p.FRefClient = c.Reference;
+        TSEPA::GenerationFichierSEPA(
+            entree, sortie, options, [&](const TFichierAFB160 &) { return p; }, true);
+        verifier(sortie);
+        EXPECT_EQ(ErreursSchema(sortie, Schema(c.Variante)), QString());
+    }
+    const QString entree = dir.path() + u"/1.ETEBAC"_s;
+    for (const QString &balise : {QString(), u"/"_s}) {
+        Ecrire(entree, FichierPrelevements());
+        auto options = Options();
+        options.CodeDossier.clear();
+        options.BaliseMsgId = balise;
+        for (const QString &f :
+             TSEPA::GenerationFichierSEPA(entree, dir.path() + u"/1.SEPA"_s, options, nullptr, true))
+            verifier(f);
+    }
+}
+
 // The user's counters: one number after the other under a key, back to 1 when its period changes,
 // each key on its own.
 TEST(Sepa, CompteursDeLUtilisateur)

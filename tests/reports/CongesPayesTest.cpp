@@ -175,6 +175,10 @@ TEST_F(CongesPayes, TheEngineExportsTheRowsUnderTheirLabels)
     GenererEditionsCp({eCongesPayes}, *p, {}, {}, nullptr);
     QFile csv(FDossier.filePath(u"Jours de congés payés (D01 02.2024).csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    // Names and pay: the export is private to the user.
+    EXPECT_EQ(csv.permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
     const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(lignes.size(), 4);
     EXPECT_EQ(lignes[0], u"Matricule étab.;Etablissement;Matricule;Nom;Prenom;Catégorie;Cp acquis en cours;"

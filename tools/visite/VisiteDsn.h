@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class TGestionDsnCom;
 
 // The scripted tour's way of showing a declaration opened from the dashboard: the window stays open

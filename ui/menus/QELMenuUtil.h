@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAction;
+class QMenu;
 class QObject;
 class QPainter;
 class QWidget;

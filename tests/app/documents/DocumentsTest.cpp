@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -189,6 +191,46 @@ TEST(AnnexesCabinet, FilesAndPrintedLines)
     // A template without file, and an unknown code, give no file.
     EXPECT_TRUE(annexes.FichiersAnnexe(stock, 4).isEmpty());
     EXPECT_TRUE(annexes.FichiersAnnexe(stock, 9).isEmpty());
+}
+
+// The file the store hands out for an annex is a copy of a cabinet's document: it prints under the
+// template's name, and no copy of it outlives its use: none when nothing shows it, none once the
+// preview that shows it is freed.
+TEST(AnnexesCabinet, TheStoresFileIsGoneOncePrinted)
+{
+    for (const bool avecApercu : {false, true}) {
+        SCOPED_TRACE(avecApercu ? "avec aperçu" : "sans aperçu");
+        QTemporaryDir dossier;
+        const QString sortie = dossier.filePath(u"GED_1_x.html"_s);
+        QFile f(sortie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>Annexe</p>");
+        f.close();
+        StockEssai stock;
+        stock.Documents = {
+            {u"1"_s,
+             {u"Annexe A"_s, {{u"ANX_CODE"_s, u"3"_s}, {u"ANX_PATRON"_s, u"PATRON_PERSONNALISE"_s}}}}};
+        stock.Fichiers = {{1, sortie}};
+        TAnnexesCabinet annexes;
+        ASSERT_TRUE(annexes.Charger(stock));
+        auto apercu = std::make_unique<QObject>();
+        QStringList imprimes;
+        QByteArray lu;
+        annexes.MenuAnnexeClick(stock, 3, [&](const QStringList &Fichiers) -> QObject * {
+            imprimes = Fichiers;
+            QFile copie(Fichiers.value(0));
+            if (copie.open(QIODevice::ReadOnly))
+                lu = copie.readAll();
+            return avecApercu ? apercu.get() : nullptr;
+        });
+        ASSERT_EQ(imprimes.size(), 1);
+        EXPECT_EQ(QFileInfo(imprimes.first()).fileName(), u"Annexe A.html"_s);
+        EXPECT_EQ(lu, QByteArray("<p>Annexe</p>"));
+        EXPECT_FALSE(QFile::exists(sortie));
+        EXPECT_EQ(QFile::exists(imprimes.first()), avecApercu);
+        apercu.reset();
+        EXPECT_FALSE(QFile::exists(imprimes.first()));
+    }
 }
 
 TEST(DocumentsUlmar, OneFailingEstablishmentDoesNotStopTheOthers)

@@ -1,5 +1,6 @@
 #include "base/QELException.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "suite/client/MajStructureBase.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/TestSupport.h"
 
@@ -47,6 +48,10 @@ protected:
                 for (const QString &prefixe : {u"paie_"_s, u"dsn_"_s, u"gen_"_s})
                     FServeurSql.Executer(
                         u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(prefixe + code)));
+        if (FServeurSql.Connectee())
+            for (const QString &base : std::as_const(FAutresBases))
+                FServeurSql.Executer(
+                    u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
         AvecAssemblyClient::TearDown();
     }
     void Commun(const QString &Dossier)
@@ -94,7 +99,8 @@ protected:
     }
 
     QString FCode;
-    QString FInterdit; // a dossier A has no right on
+    QString FInterdit;        // a dossier A has no right on
+    QStringList FAutresBases; // dropped at the end as well
     QTemporaryDir FCommun;
     TMariaDBConnexion FServeurSql;
 };
@@ -197,6 +203,53 @@ TEST_F(PaieClientTest, BasesDuDossierCreeesMisesAJourEtConserveesSurEchec)
     EXPECT_EQ(Lignes(u"SELECT COUNT(*) FROM %1.SALARIE"_s.arg(paie)), QStringList{u"3"_s});
     EXPECT_EQ(Lignes(u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE"_s.arg(paie)), QStringList{u"4"_s});
     EXPECT_TRUE(Brouillons().isEmpty());
+}
+
+// The shipped structures: a dossier's bases, once made, are found up to date at every later opening
+// (the eight-byte counters of the DSN base included), so nothing is rebuilt. The scratch bases of an
+// upgrade killed half-way, which hold copies of the dossier's data, go at the next opening, and bases
+// that only look like them stay.
+TEST_F(PaieClientTest, BasesLivreesAJourALaReouvertureEtRestesDUneMiseAJourTueeSupprimes)
+{
+    const QString paie = u"paie_"_s + FCode;
+    const QString dsn = u"dsn_"_s + FCode;
+    CommunPropre({{u"DB_PAIE.STRUCT"_s, QStringLiteral(QEL_COMMON_DIR) + u"/base/DB_PAIE.STRUCT"_s},
+                  {u"DSN.STRUCT"_s, QStringLiteral(QEL_COMMON_DIR) + u"/base/DSN.STRUCT"_s}});
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
+    TVeyClientSuperviseur frontal;
+    ASSERT_TRUE(frontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    ASSERT_TRUE(frontal.CreerOuMajBasePaie(FCode, u"202601"_s))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    for (const auto &[base, type, fichier] :
+         {std::tuple{paie, tbPaie, u"DB_PAIE.STRUCT"_s}, {dsn, tbDsn, u"DSN.STRUCT"_s}}) {
+        SCOPED_TRACE(base.toStdString());
+        TStructureBase structure;
+        QString texte;
+        MajStructureBase::LireFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + fichier, structure,
+                                      texte);
+        const MajStructureBase::TPlan plan = MajStructureBase::Comparer(FServeurSql, base, structure, type);
+        EXPECT_TRUE(plan.AJour());
+        QStringList refaites;
+        for (auto it = plan.Modifications.cbegin(); it != plan.Modifications.cend(); ++it)
+            refaites << it.key() + u": "_s + it->join(u", "_s);
+        EXPECT_EQ(refaites.join(u"\n"_s), QString());
+    }
+
+    const QStringList restes{dsn + u"_anc_0123456789ab"_s, paie + u"_maj_fedcba987654"_s};
+    const QStringList semblables{dsn + u"_anc_0123"_s, dsn + u"X_anc_0123456789ab"_s,
+                                 paie + u"_maj_0123456789abc"_s};
+    FAutresBases << restes << semblables;
+    for (const QString &base : FAutresBases) {
+        FServeurSql.Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+        FServeurSql.Executer(
+            u"CREATE TABLE %1.SALARIE (NOM VARCHAR(20))"_s.arg(TMariaDBConnexion::Identifiant(base)));
+    }
+    ASSERT_TRUE(frontal.CreerOuMajBasePaie(FCode, {}))
+        << frontal.QELPaieVeyClient()->MessageErreurComplet().toStdString();
+    for (const QString &base : restes)
+        EXPECT_FALSE(BaseExiste(base)) << base.toStdString();
+    for (const QString &base : semblables)
+        EXPECT_TRUE(BaseExiste(base)) << base.toStdString();
 }
 
 TEST_F(PaieClientTest, DossierEtPeriodeControles)
