@@ -231,7 +231,7 @@ TCommandesBulletins::TCommandesBulletins(TFrameSuperviseurDossier &Vue)
         QStringList dates;
         auto q = GetServeurQELPaie()->GetDossier(code())->CreerQuery(
             u"Select DSB_DATE_BUL_VALIDATION from donnees_superviseur_bulletin as DSB inner join CONTRAT as "
-            "CTT on CTT.CTT_ID = DSB.CTT_ID where DSB_PERIODE = :PERIODE and ETAB_ID= :ETAB"_s,
+            "CTT on CTT.CTT_ID = DSB.CTT_ID where DSB_PERIODE = :PERIODE and ETAB_ID= :ETAB order by CTT.CTT_ID"_s,
             {{u"PERIODE"_s, periode()}, {u"ETAB"_s, Etab}});
         for (; !q->Eof(); q->Next())
             dates << (q->Fields(0)->IsNull() ? QString() : q->Fields(0)->AsString());
@@ -497,7 +497,7 @@ void TCommandesBulletins::Devalider()
         // One payslip's devalidation removes the establishment's monthly declaration: it is made again
         // once the payslip is validated again (an establishment's validation makes it by itself).
         const bool mensuelle = l.Ctt > 0 && Operations.DsnMensuellePresente(l.Etab);
-        const int valides = mensuelle ? NbBulletinsValides(l.Etab) : 0;
+        const QList<bool> valides = mensuelle ? BulletinsValides(l.Etab) : QList<bool>();
         Operations.Devalider(l.Etab, l.Ctt);
         const QPair<QString, qint64> cle{FVue.PeriodeAffichee(), l.Etab};
         if (mensuelle && !Operations.DsnMensuellePresente(l.Etab))
@@ -507,12 +507,12 @@ void TCommandesBulletins::Devalider()
     });
 }
 
-int TCommandesBulletins::NbBulletinsValides(qint64 Etab) const
+QList<bool> TCommandesBulletins::BulletinsValides(qint64 Etab) const
 {
-    int n = 0;
+    QList<bool> valides;
     for (const QString &d : Operations.DatesValidationEtab(Etab))
-        n += d.isEmpty() ? 0 : 1;
-    return n;
+        valides << !d.isEmpty();
+    return valides;
 }
 
 void TCommandesBulletins::RetablirDsnMensuelle(qint64 Etab)
@@ -525,8 +525,12 @@ void TCommandesBulletins::RetablirDsnMensuelle(qint64 Etab)
         FDsnARetablir.remove(cle);
         return;
     }
-    if (NbBulletinsValides(Etab) < *attendue)
-        return;
+    // The same payslips valid again, not as many: another payslip validated meanwhile brings back
+    // nothing, and the declaration made then would stop the devalidations that follow.
+    const QList<bool> valides = BulletinsValides(Etab);
+    for (qsizetype i = 0; i < attendue->size(); ++i)
+        if (attendue->at(i) && !valides.value(i))
+            return;
     FDsnARetablir.remove(cle);
     Operations.CreerDsnMensuelle(Etab, Operations.BloquerDsn(Etab));
 }

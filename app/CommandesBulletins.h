@@ -122,10 +122,11 @@ private:
     // Runs a command; what it raises is shown and the grids reload all the same.
     void Executer(const std::function<void()> &Action);
 
-    int NbBulletinsValides(qint64 Etab) const;
+    // Per payslip of the establishment in the displayed period (by contract), whether it is validated.
+    QList<bool> BulletinsValides(qint64 Etab) const;
 
     TFrameSuperviseurDossier &FVue;
-    // By period and establishment, the monthly declarations a payslip's devalidation removed, with the
-    // count of the establishment's validated payslips just before it.
-    QHash<QPair<QString, qint64>, int> FDsnARetablir;
+    // By period and establishment, the monthly declarations a payslip's devalidation removed, with which
+    // of the establishment's payslips were validated just before it.
+    QHash<QPair<QString, qint64>, QList<bool>> FDsnARetablir;
 };

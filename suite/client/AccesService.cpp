@@ -82,7 +82,8 @@ QHash<QString, TMembres> Construire()
     TMembres ged = Communs(u"ConnectService"_s);
     Ajouter(
         ged, TEtat::Connecte,
-        u"SetCodeDossier getCodeExerciceFromDate creerExercice getLibelleFromArbogedid getDocument "
+        u"SetCodeDossier getCodeExerciceFromDate creerExercice getLibelleFromArbogedid "
+        u"getCheminFromArbogedid getDocument "
         "getDocumentCrypte ajouteDocumentAuto ajouteDocumentCrypteAuto ajouteDocumentSemiAuto "
         "ajouteDocumentManuel getEnrDocument RecupererInfoDocument RecupererInfoDocDansListe "
         "GetDocumentsAvecFiltreCritere SupprimerDocuments ModifierDocument AffecterCritere SupprimerCritere "

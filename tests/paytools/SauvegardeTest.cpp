@@ -10,6 +10,7 @@
 #include "paytools/ihm/FormSauvegarde.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
+#include "suite/client/CompteSysteme.h"
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/paytools/SauvegardeEssai.h"
 #include "tests/support/ArchiveHostileEssai.h"
@@ -80,6 +81,13 @@ protected:
         QEL_EXIGER_SERVEUR_MARIADB(FBases->Sup);
         ASSERT_TRUE(ServeurMariaDB::Parametres(FParametres));
         FAdmin.Connecter(FParametres);
+        // The backups connect as the installation's administration account: the account file the
+        // database tools compare a maintenance connection with names the test server's.
+        const QString serveur =
+            u"%1:%2"_s.arg(FParametres.Hote).arg(FParametres.Port == 0 ? 3306 : FParametres.Port);
+        CompteSysteme::Ecrire(FCompte.filePath(u"compte.conf"_s),
+                              {FParametres.Utilisateur, FParametres.MotDePasse, {}, serveur, {}, {}, {}});
+        qputenv("QEL_VEYCLIENT_CONFIG", QFile::encodeName(FCompte.filePath(u"compte.conf"_s)));
         if (FCodeA.isEmpty()) {
             FBases->Creer();
             const QString suffixe =
@@ -142,6 +150,7 @@ protected:
     void TearDown() override
     {
         FOuvertes.reset();
+        qunsetenv("QEL_VEYCLIENT_CONFIG");
         TRestaure::DefinirEtape(nullptr);
         Hooks::DefinirMessageOK(nullptr);
     }
@@ -226,6 +235,7 @@ protected:
     static inline BasesSuperviseur::Bases *FBases = nullptr;
     static inline QString FCodeA, FCodeB;
     TMariaDBParametres FParametres;
+    QTemporaryDir FCompte;
     TMariaDBConnexion FAdmin;
     std::unique_ptr<BasesOuvertes> FOuvertes;
     QTemporaryDir FDossier;
