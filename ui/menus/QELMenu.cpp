@@ -199,6 +199,11 @@ QString TQELMenu::TitreAffiche() const
     return FTitreAuto && FForm ? FForm->windowTitle() : FTitre;
 }
 
+TQELMenuPopUpUtilisateur *TQELMenu::MenuUtilisateur() const
+{
+    return FMenuUtilisateur;
+}
+
 void TQELMenu::SetMenuUtilisateur(TQELMenuPopUpUtilisateur *Valeur)
 {
     FMenuUtilisateur = Valeur;

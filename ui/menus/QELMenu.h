@@ -33,7 +33,7 @@ public:
     // The title the bar shows.
     QString TitreAffiche() const;
 
-    TQELMenuPopUpUtilisateur *MenuUtilisateur() const { return FMenuUtilisateur; }
+    TQELMenuPopUpUtilisateur *MenuUtilisateur() const;
     // Shows the user button (hidden without a menu) with the user's picture, and keeps the picture
     // in step with the menu's user.
     void SetMenuUtilisateur(TQELMenuPopUpUtilisateur *Valeur);
