@@ -928,6 +928,8 @@ void TCOle::Imager()
             Picture = UtilsEditeur::FeuilleExcelEnImage(excel, !FeuilleExcelComplete);
         } else if (EstFichierWord(chemin)) {
             Picture = UtilsEditeur::DocumentWordEnBitmap(chemin);
+        } else if (EstFichierPDF(chemin)) {
+            Picture = UtilsEditeur::PdfEnBitmap(chemin);
         } else {
             Picture = UtilsEditeur::OleEnBitmap(chemin);
         }

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
@@ -280,6 +282,25 @@ QImage DocumentWordEnBitmap(const QString &Fichier)
 {
     // LibreOffice draws the first page with its margins already laid out.
     return OleEnBitmap(Fichier);
+}
+
+QImage PdfEnBitmap(const QString &Fichier)
+{
+    // A PDF is already drawn: starting LibreOffice to import it again cost seconds of processor a
+    // document, and failed where LibreOffice is not installed.
+    QPdfDocument document;
+    if (document.load(Fichier) != QPdfDocument::Error::None || document.pageCount() < 1)
+        throw EQELExcel(u"Image du document illisible : %1"_s.arg(Fichier));
+    const QSizeF points = document.pagePointSize(0);
+    const QSize taille = QSizeF(points.width() * 96.0 / 72.0, points.height() * 96.0 / 72.0).toSize();
+    const QImage page = document.render(0, taille);
+    if (page.isNull())
+        throw EQELExcel(u"Image du document illisible : %1"_s.arg(Fichier));
+    // The page on white paper, as LibreOffice draws it: what the PDF leaves unpainted is no hole.
+    QImage image(taille, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(0, 0, page);
+    return image;
 }
 
 namespace {

@@ -99,6 +99,9 @@ QString LireFichierTexte(const QString &Fichier);
 // Office documents as pictures, through LibreOffice run headless (EQELExcel "not available" without it).
 QImage OleEnBitmap(const QString &Fichier);
 QImage DocumentWordEnBitmap(const QString &Fichier);
+// A PDF's first page as a picture, drawn by Qt's PDF module at LibreOffice's 96 pixels an inch
+// (EQELExcel for a file that is no readable PDF).
+QImage PdfEnBitmap(const QString &Fichier);
 
 // The page margins of a document, in pixels.
 struct TMarges

@@ -353,7 +353,7 @@ void TEnregistreurPages::BeginDoc(TVisualisateurPages *Visualisateur)
     SurChangementDePage = nullptr;
     FermerPage();
     FPages.clear();
-    FPageAffichee = QPicture();
+    OublierPageAffichee();
     FVisualisateur = Visualisateur;
     FCancel = false;
     FStatus = TEtatEnregistreur::mpBusy;
@@ -390,7 +390,7 @@ void TEnregistreurPages::Vider()
 {
     FermerPage();
     FPages.clear();
-    FPageAffichee = QPicture();
+    OublierPageAffichee();
     FPageCount = 0;
     FVisualisateur = nullptr;
     FStatus = TEtatEnregistreur::mpReady;
@@ -422,8 +422,32 @@ const QPicture &TEnregistreurPages::Page(int Numero) const
         throw ERangeError(u"Page %1 hors limites"_s.arg(Numero));
     // With a viewer only the shown page is held.
     if (FVisualisateur)
-        return FPageAffichee;
+        return PageAffichee();
     return FPages.at(Numero - 1)->Image;
+}
+
+const QPicture &TEnregistreurPages::PageAffichee() const
+{
+    if (FFondAffiche.isNull())
+        return FPageAffichee;
+    // A picture records an image as PNG: the rendered page goes into one only when a caller asks
+    // for the page as a picture, never on the way to the screen.
+    if (!FPageComposee) {
+        QPicture page;
+        QPainter peintre(&page);
+        peintre.drawImage(QRect(QPoint(0, 0), FTailleAffichee), FFondAffiche);
+        peintre.drawPicture(0, 0, FPageAffichee);
+        peintre.end();
+        FPageComposee = page;
+    }
+    return *FPageComposee;
+}
+
+void TEnregistreurPages::OublierPageAffichee()
+{
+    FPageAffichee = QPicture();
+    FFondAffiche = QImage();
+    FPageComposee.reset();
 }
 
 QSize TEnregistreurPages::TaillePage(int Numero) const
@@ -436,12 +460,14 @@ QSize TEnregistreurPages::TaillePage(int Numero) const
 
 namespace {
 
-QImage DessinerSurBlanc(const QPicture &Page, QSize Taille, int Zoom)
+QImage DessinerSurBlanc(const QPicture &Page, QSize Taille, int Zoom, const QImage &Fond = QImage())
 {
     QImage image(Taille * Zoom / 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(Zoom / 100.0, Zoom / 100.0);
+    if (!Fond.isNull())
+        painter.drawImage(QRect(QPoint(0, 0), Taille), Fond);
     painter.drawPicture(0, 0, Page);
     return image;
 }
@@ -450,13 +476,18 @@ QImage DessinerSurBlanc(const QPicture &Page, QSize Taille, int Zoom)
 
 QImage TEnregistreurPages::ImagePage(int Numero, int Zoom) const
 {
+    if (FVisualisateur) {
+        Page(Numero);
+        return ImagePageAffichee(Zoom);
+    }
     return DessinerSurBlanc(Page(Numero), TaillePage(Numero), Zoom);
 }
 
 QImage TEnregistreurPages::ImagePageAffichee(int Zoom) const
 {
     return DessinerSurBlanc(FPageAffichee,
-                            FTailleAffichee.isValid() ? FTailleAffichee : TailleDessin(Orientation), Zoom);
+                            FTailleAffichee.isValid() ? FTailleAffichee : TailleDessin(Orientation), Zoom,
+                            FFondAffiche);
 }
 
 void TEnregistreurPages::SetPageNumber(int Numero)
@@ -469,12 +500,9 @@ void TEnregistreurPages::SetPageNumber(int Numero)
             Orientation =
                 points.width() >= points.height() ? TOrientationPage::Paysage : TOrientationPage::Portrait;
             FTailleAffichee = TailleDessin(Orientation);
-            const QImage image = FVisualisateur->RendrePage(Numero - 1, FTailleAffichee * 2);
-            QPicture page;
-            QPainter peintre(&page);
-            peintre.drawImage(QRect(QPoint(0, 0), FTailleAffichee), image);
-            peintre.end();
-            FPageAffichee = page;
+            OublierPageAffichee();
+            // Kept as rendered, drawn under what the page handler adds (FPageAffichee).
+            FFondAffiche = FVisualisateur->RendrePage(Numero - 1, FTailleAffichee * 2);
         } else {
             FPageAffichee = FPages.at(Numero - 1)->Image;
             FTailleAffichee = FPages.at(Numero - 1)->Taille;
@@ -495,6 +523,7 @@ void TEnregistreurPages::SetPageNumber(int Numero)
     SurChangementDePage(this);
     FermerPage();
     FPageAffichee = page;
+    FPageComposee.reset();
 }
 
 int TEnregistreurPages::LargeurPage() const

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPdfWriter;
@@ -222,7 +223,7 @@ public:
     int PageNumber() const { return FPageNumber; }
     void SetPageNumber(int Numero);
     // The shown page's picture (empty before a document is finished).
-    const QPicture &PageAffichee() const { return FPageAffichee; }
+    const QPicture &PageAffichee() const;
     QImage ImagePageAffichee(int Zoom = 100) const;
 
     int Resolution() const { return 96; }
@@ -248,6 +249,7 @@ private:
     void OuvrirPage();
     // No document any more: pages, shown page and viewer dropped.
     void Vider();
+    void OublierPageAffichee();
 
     struct TPage
     {
@@ -262,6 +264,9 @@ private:
     int FPageCount = 0;
     int FPageNumber = 1;
     bool FCancel = false;
+    // The shown page: what was drawn on it, over a viewer's rendered page when there is one.
     QPicture FPageAffichee;
+    QImage FFondAffiche;
+    mutable std::optional<QPicture> FPageComposee;
     QSize FTailleAffichee;
 };

@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 
 using namespace Qt::StringLiterals;
 using namespace UtilsEditeur;
@@ -242,6 +244,36 @@ TEST(UtilsEditeurTest, MarginsOfAnOpenDocumentText)
          {QByteArray("<html/>"), QByteArray("pas du XML"), QByteArray(document).replace("36pt", "36 lieues"),
           QByteArray(document).replace("<office:automatic-styles>", "")})
         EXPECT_THROW(MargesOpenDocument(faux), EQELExcel) << faux.constData();
+}
+
+TEST(UtilsEditeurTest, APdfsPictureNeedsNoLibreOffice)
+{
+    const QString dossier = TestSupport::ProcessFolder() + u"/pdf"_s;
+    QDir().mkpath(dossier + u"/bin"_s);
+    const QString pdf = dossier + u"/Note.pdf"_s;
+    {
+        QPdfWriter ecrivain(pdf);
+        ecrivain.setPageSize(QPageSize(QPageSize::A4));
+        ecrivain.setResolution(72);
+        QPainter peintre(&ecrivain);
+        peintre.fillRect(QRect(0, 0, ecrivain.width() / 2, ecrivain.height()), Qt::black);
+    }
+    const TestSupport::TPathSeul path(dossier + u"/bin"_s);
+    // The document element of a PDF state: its first page at 96 pixels an inch, as LibreOffice drew it.
+    TCOle ole;
+    ole.AutoSize = true;
+    ole.DossierModele = dossier;
+    ole.ChargerOle(pdf);
+    ASSERT_EQ(ole.Picture.size(), QSize(793, 1123)) << qPrintable(ole.Caption);
+    EXPECT_EQ(ole.Picture.pixelColor(200, 600), QColor(Qt::black));
+    EXPECT_EQ(ole.Picture.pixelColor(600, 600), QColor(Qt::white));
+    EXPECT_EQ(ole.Width, 793);
+
+    QFile faux(dossier + u"/Faux.pdf"_s);
+    ASSERT_TRUE(faux.open(QIODevice::WriteOnly));
+    faux.write("pas un PDF");
+    faux.close();
+    EXPECT_THROW(PdfEnBitmap(faux.fileName()), EQELExcel);
 }
 
 TEST(UtilsEditeurTest, WordMarginsAndSheetPicturesGoThroughLibreOffice)
