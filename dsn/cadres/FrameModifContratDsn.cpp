@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QEL_DEFINIR_ENTITE(TLigneChangementContrat)
@@ -410,7 +412,15 @@ void TFrameModifContratDSN::Valider()
     if (remplies.Count() > 0) {
         if (remplies.Count() >= FNbModificationSurChargement && !modifiee)
             return;
-        EnTransaction([&] { FCache->Service()->SauverListeDeclarationModifContrats(remplies); });
+        // The service writes rubric by rubric and skips none it is not given: a rubric emptied since
+        // the load goes with the contract's stored changes, and the filled ones are written again, in
+        // one block so that a refusal leaves the stored changes as they were.
+        const bool videe = RubriqueVideeDepuisChargement();
+        EnTransaction([&] {
+            if (videe)
+                FCache->Service()->SupprimerListeDeclarationModifContrat(*FDeclarationContrat);
+            FCache->Service()->SauverListeDeclarationModifContrats(remplies);
+        });
     } else if (FNbModificationSurChargement > 0) {
         EnTransaction(
             [&] { FCache->Service()->SupprimerListeDeclarationModifContrat(*FDeclarationContrat); });
@@ -421,6 +431,20 @@ void TFrameModifContratDSN::Valider()
     FCache->InvaliderListeDeclarationModifContrats(FDsn->Id());
     ChargerFrame(FCache, FDeclarationContrat, FDsn);
     SelectionnerRubrique(rubrique);
+}
+
+bool TFrameModifContratDSN::RubriqueVideeDepuisChargement() const
+{
+    for (const auto &chargee : FSauvegardeInitiale) {
+        if (chargee->DateValeurs().isEmpty())
+            continue;
+        const auto actuelle = std::find_if(
+            FListeModifications.begin(), FListeModifications.end(),
+            [&](const TListeDeclarationModifContrat *l) { return l->Rubrique() == chargee->Rubrique(); });
+        if (actuelle == FListeModifications.end() || (*actuelle)->DateValeurs().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void TFrameModifContratDSN::AnnulerModifications()

@@ -85,6 +85,8 @@ private:
     void MettreAJourCompte();
     // The message that refuses the current line, empty when it may be left.
     QString RefusLigne(const TLigneChangementContrat &Ligne) const;
+    // Whether a rubric that had values at the load has none now.
+    bool RubriqueVideeDepuisChargement() const;
 
     TDeclarationContrat *FDeclarationContrat = nullptr;
     QList<TListeDeclarationModifContrat *> FListeModifications;

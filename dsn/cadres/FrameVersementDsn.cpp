@@ -425,7 +425,6 @@ void TFrameVersementDsn::Valider()
             FCache->Service()->SauverVersement(*v);
             MettreAJourVersementOpsDgfip();
         }
-        v->SetEstModifie(false);
         for (TBlocListe *bloc :
              {&Rem, &Prime, &CotPro, &PerAffilRetraiteATort, &Revenu, &CpltBA, &Activite, &BaseAssujettie,
               &BaseAssujRetraiteATort, &BaseAssujRegVieillATort, &RegularisationPas, &RevenuNet})
@@ -465,6 +464,9 @@ void TFrameVersementDsn::Valider()
             }
         }
     });
+    // Only once the block is stored: a refused validation undoes the payment's save, and the next one
+    // must write it again.
+    v->SetEstModifie(false);
 }
 
 void TFrameVersementDsn::MettreAJourVersementOpsDgfip()

@@ -364,7 +364,7 @@ public:
     {
         const TGenreEnreg &dsn = *GenreParNom(u"Dsn"_s);
         TBaseDsn &base = Base(dsn);
-        base.Executer(u"START TRANSACTION"_s);
+        base.DebuterTransaction();
         try {
             // The records reached through others go first, while the links that reach them still exist.
             QList<const TGenreEnreg *> genres;
@@ -381,10 +381,14 @@ public:
                         .arg(Id));
             base.Executer(u"DELETE FROM `DSN` WHERE `Id` = %1"_s.arg(Id));
             const bool supprime = base.LignesTouchees() > 0;
-            base.Executer(u"COMMIT"_s);
+            base.ValiderTransaction();
             return supprime;
         } catch (...) {
-            base.Executer(u"ROLLBACK"_s);
+            try {
+                base.AnnulerTransaction();
+            } catch (const std::exception &) {
+                // The first error is the one to report; a lost session has undone the block.
+            }
             throw;
         }
     }
@@ -728,16 +732,19 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
         } else if (nom == u"DebuterTransaction"_s || nom == u"ValiderTransaction"_s ||
                    nom == u"AnnulerTransaction"_s) {
             // A block of saves and deletes that stands or falls as a whole on each base: the dossier's,
-            // and the common one for the reference lists when it is a session of its own.
-            const QString ordre = nom == u"DebuterTransaction"_s   ? u"START TRANSACTION"_s
-                                  : nom == u"ValiderTransaction"_s ? u"COMMIT"_s
-                                                                   : u"ROLLBACK"_s;
+            // and the common one for the reference lists when it is a session of its own. A block
+            // opened inside another (a service's save inside a window's validation, the component's
+            // own computations inside either) is part of it: its end commits nothing.
+            using TOrdre = void (TBaseDsn::*)();
+            const TOrdre ordre = nom == u"DebuterTransaction"_s   ? &TBaseDsn::DebuterTransaction
+                                 : nom == u"ValiderTransaction"_s ? &TBaseDsn::ValiderTransaction
+                                                                  : &TBaseDsn::AnnulerTransaction;
             appel = [ordre](TObjetNet &O, TArguments) {
                 if (!Acces(O).Dossier.Connectee())
                     throw std::runtime_error("La base DSN du dossier n'est pas connectée");
-                Acces(O).Dossier.Executer(ordre);
+                (Acces(O).Dossier.*ordre)();
                 if (Acces(O).Commun.Connectee())
-                    Acces(O).Commun.Executer(ordre);
+                    (Acces(O).Commun.*ordre)();
                 return TValeurNet();
             };
         } else if (nom.startsWith(u"Supprimer"_s) && m.NomsParametres.size() == 1 &&

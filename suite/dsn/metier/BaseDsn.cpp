@@ -67,6 +67,37 @@ void TBaseDsn::Deconnecter()
     if (FSession)
         mysql_close(FSession);
     FSession = nullptr;
+    FProfondeur = 0;
+}
+
+namespace {
+QString PointSauvegarde(int Profondeur)
+{
+    return u"niveau_%1"_s.arg(Profondeur);
+}
+} // namespace
+
+void TBaseDsn::DebuterTransaction()
+{
+    Executer(FProfondeur == 0 ? u"START TRANSACTION"_s : u"SAVEPOINT "_s + PointSauvegarde(FProfondeur));
+    ++FProfondeur;
+}
+
+void TBaseDsn::ValiderTransaction()
+{
+    if (FProfondeur == 0)
+        throw std::logic_error("Aucune transaction ouverte à valider sur la base DSN");
+    // The level ends whatever the server answers: the caller undoes the outer ones on an error.
+    const int niveau = --FProfondeur;
+    Executer(niveau == 0 ? u"COMMIT"_s : u"RELEASE SAVEPOINT "_s + PointSauvegarde(niveau));
+}
+
+void TBaseDsn::AnnulerTransaction()
+{
+    if (FProfondeur == 0)
+        throw std::logic_error("Aucune transaction ouverte à annuler sur la base DSN");
+    const int niveau = --FProfondeur;
+    Executer(niveau == 0 ? u"ROLLBACK"_s : u"ROLLBACK TO SAVEPOINT "_s + PointSauvegarde(niveau));
 }
 
 void TBaseDsn::Executer(const QString &Requete)

@@ -44,6 +44,16 @@ public:
     // the next runs; gives the key of the row it inserted (0 for none).
     qint64 ExecuterPrepare(const QString &Requete, const QList<TParametreDsn> &Parametres);
 
+    // Transactions that nest: the outermost opens and ends the server's transaction, an inner one is a
+    // savepoint of it, so that its end commits nothing and its undoing undoes only its own work. A
+    // START TRANSACTION inside an open transaction would commit it first, on the server's own rule.
+    void DebuterTransaction();
+    void ValiderTransaction();
+    // Undoes the innermost transaction; when the server has already undone the whole (a deadlock), its
+    // refusal is raised and the outer levels end with their own undoing.
+    void AnnulerTransaction();
+    int ProfondeurTransaction() const { return FProfondeur; }
+
     // A text as a quoted SQL literal escaped by the session; a null text is NULL.
     QString Litteral(const QString &Texte) const;
     static QString Identifiant(const QString &Nom);
@@ -52,4 +62,5 @@ private:
     [[noreturn]] void Erreur(const QString &Contexte) const;
     MYSQL *FSession = nullptr;
     QHash<QString, MYSQL_STMT *> FPreparees;
+    int FProfondeur = 0;
 };

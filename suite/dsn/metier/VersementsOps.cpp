@@ -97,9 +97,13 @@ void CalculerVersementsOps(TObjetNet &Acces, const TTypeNet &TypeVersementOps, c
     // The computed amount of each payment.
     std::map<TCle, double> montants;
     if (Texte(DeclCaisse, u"TypeCaisse"_s).toInt() == TypeCaisseDGFiP) {
+        // What the payments withheld, corrected by the regularisations of past months declared with
+        // them (their amount is signed): the regularisations are paid or refunded with the month.
         double pas = 0;
         for (const TRefNet &v : Liste(Acces, u"VersementsParDsnId"_s, {dsnId}))
             pas += Nombre(v, u"MttPas"_s);
+        for (const TRefNet &r : Liste(Acces, u"RegularisationPassParDsnId"_s, {dsnId}))
+            pas += Nombre(r, u"Mtt"_s);
         montants[{u"DGFIP_PAS"_s, QString(), QString()}] = pas;
     } else {
         QHash<qint64, QString> entites; // fund contract -> entity

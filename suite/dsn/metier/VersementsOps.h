@@ -14,7 +14,9 @@ using TAccesDonneesDsn = std::function<TRefNet(TObjetNet &)>;
 // - CalculerVersementsOpsDeclarationCaisse(aDeclCaisse): the payments of a fund declaration computed
 //   from its aggregated contributions (the sum of the contributions' amounts per organism entity and
 //   period of attachment; for the tax administration, the withholding tax of the declaration's
-//   payments), stored as VersementOps records through the data-access component in one transaction.
+//   payments plus the amounts of their withholding-tax regularisations), stored as VersementOps
+//   records through the data-access component in one transaction, part of the caller's when one is
+//   open.
 //   A payment already stored for the same entity and period keeps what the user entered and gets the
 //   new computed amount; a stored payment that no longer matches anything is kept with a computed
 //   amount of 0, so nothing the user entered is lost.

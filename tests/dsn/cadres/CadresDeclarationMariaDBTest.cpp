@@ -1,5 +1,6 @@
 #include "base/Hooks.h"
 #include "dal/NormeDsn.h"
+#include "dal/engines/MariaDBConnexion.h"
 #include "dsn/cache/CacheQelPaie.h"
 #include "dsn/cache/ResultatCtrl.h"
 #include "dsn/cadres/AdapterListeEntites.h"
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +124,24 @@ protected:
         return u"absente"_s;
     }
     TVersement *Versement() const { return Cache->GetVersements(D.DsnId)->Trouver(D.PremierVersementId); }
+    // A contract's stored changes as "rubric:dated values", in the rubrics' order, joined by " | ".
+    std::string ChangementsStockes(qint64 ContratId) const
+    {
+        QStringList stockes;
+        const auto listes = Service->RecupListeDeclarationModifContratsParDsnId(D.DsnId);
+        for (const TListeDeclarationModifContrat *l : *listes)
+            if (l->DeclarationContratId() == ContratId)
+                stockes << l->Rubrique() + u':' + l->DateValeurs();
+        stockes.sort();
+        return stockes.join(u" | "_s).toStdString();
+    }
+    // Runs Sql on the test's base through a session of its own.
+    void ExecuterSql(const QString &Sql) const
+    {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(Fabrique.FBase.Parametres());
+        cnx.Executer(Sql);
+    }
     static TDateTime Jour(int J) { return DateSerial::EncodeDate(2024, 2, J); }
 
     FabriqueServiceMariaDB Fabrique;
@@ -1454,4 +1474,205 @@ TEST_F(CadresMariaDB, AWrongfulBaseCannotBeLeftWithoutItsCode)
         EXPECT_EQ(a->ItemIndex(), 0);
         EXPECT_EQ(c.Bloc->Adapter->Count(), 2);
     }
+}
+
+// Contract changes typed in the changes tab: the values of a rubric, added on one line each.
+static void SaisirChangements(TFrameModifContratDSN &Modif, const QString &Rubrique,
+                              const QList<std::pair<QString, QString>> &Valeurs)
+{
+    ASSERT_TRUE(Modif.SelectionnerRubrique(Rubrique));
+    TAdapterListeEntites *a = Modif.Valeurs.Adapter;
+    for (const auto &[date, valeur] : Valeurs) {
+        Modif.XPBitBtnAjouterValeurClick();
+        a->SetTexteCellule(0, a->ItemIndex(), date);
+        a->SetTexteCellule(1, a->ItemIndex(), valeur);
+        a->Update();
+    }
+}
+
+static void ViderRubrique(TFrameModifContratDSN &Modif, const QString &Rubrique)
+{
+    ASSERT_TRUE(Modif.SelectionnerRubrique(Rubrique));
+    while (Modif.Valeurs.Adapter->Current())
+        Modif.Valeurs.Adapter->Delete();
+}
+
+// The first contract's frame, with one dated value typed in each rubric given and validated.
+static std::unique_ptr<TFrameContrat>
+ContratAvecChangements(TCacheQelPaie &Cache, TDsnDossier &Dsn, TDeclarationContrat &Contrat,
+                       const QList<std::tuple<QString, QString, QString>> &Changements)
+{
+    auto frame = std::make_unique<TFrameContrat>();
+    frame->ChargerFrame(&Cache, &Dsn, &Contrat);
+    for (const auto &[rubrique, date, valeur] : Changements)
+        SaisirChangements(*frame->FrameModifCt(), rubrique, {{date, valeur}});
+    frame->Valider();
+    return frame;
+}
+
+// A rubric emptied while another keeps its values is deleted with the save: a new read of the base
+// gives the other one only, and so does the frame once reloaded.
+TEST_F(CadresMariaDB, AnEmptiedContractChangeIsDeletedWithTheOthersSave)
+{
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    const auto frame = ContratAvecChangements(*Cache, *Dsn, *contrat,
+                                              {{u"S21.G00.41.002"_s, u"01/02/2024"_s, u"02"_s},
+                                               {u"S21.G00.41.014"_s, u"10/02/2024"_s, u"ANCIEN-1"_s}});
+    TFrameModifContratDSN *modif = frame->FrameModifCt();
+    const std::string deux = "S21.G00.41.002:20240201=02 | S21.G00.41.014:20240210=ANCIEN-1";
+    ASSERT_EQ(ChangementsStockes(contrat->Id()), deux);
+
+    // Emptied, the other one unchanged; then emptied while the other one changes.
+    ViderRubrique(*modif, u"S21.G00.41.002"_s);
+    frame->Valider();
+    EXPECT_EQ(ChangementsStockes(contrat->Id()), "S21.G00.41.014:20240210=ANCIEN-1");
+    SaisirChangements(*modif, u"S21.G00.41.002"_s, {{u"01/02/2024"_s, u"02"_s}});
+    frame->Valider();
+    ASSERT_EQ(ChangementsStockes(contrat->Id()), deux);
+    ViderRubrique(*modif, u"S21.G00.41.014"_s);
+    SaisirChangements(*modif, u"S21.G00.41.002"_s, {{u"15/02/2024"_s, u"03"_s}});
+    frame->Valider();
+    EXPECT_EQ(ChangementsStockes(contrat->Id()), "S21.G00.41.002:20240201=02;20240215=03");
+
+    // What the frame shows after the save is what the base holds.
+    TFrameContrat relu;
+    relu.ChargerFrame(Cache.get(), Dsn.get(), contrat);
+    ASSERT_TRUE(relu.FrameModifCt()->SelectionnerRubrique(u"S21.G00.41.014"_s));
+    EXPECT_TRUE(relu.FrameModifCt()->ListBoxRubriques->currentItem()->text().endsWith(u" [0]"_s));
+    ASSERT_TRUE(relu.FrameModifCt()->SelectionnerRubrique(u"S21.G00.41.002"_s));
+    EXPECT_TRUE(relu.FrameModifCt()->ListBoxRubriques->currentItem()->text().endsWith(u" [2]"_s));
+}
+
+// The changes' save stands or falls as a whole: when the server refuses one rubric, the rubric
+// emptied and the one written before it are as they were, and the refusal reaches the caller.
+TEST_F(CadresMariaDB, AContractChangesSaveRefusedMidwayLeavesTheBaseAsItWas)
+{
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    const auto frame = ContratAvecChangements(*Cache, *Dsn, *contrat,
+                                              {{u"S21.G00.41.002"_s, u"01/02/2024"_s, u"02"_s},
+                                               {u"S21.G00.41.011"_s, u"01/02/2024"_s, u"1486"_s},
+                                               {u"S21.G00.41.014"_s, u"10/02/2024"_s, u"ANCIEN-1"_s}});
+    TFrameModifContratDSN *modif = frame->FrameModifCt();
+    const std::string avant = ChangementsStockes(contrat->Id());
+    ASSERT_EQ(avant, "S21.G00.41.002:20240201=02 | S21.G00.41.011:20240201=1486 | "
+                     "S21.G00.41.014:20240210=ANCIEN-1");
+
+    // The server refuses the last rubric written, after the others.
+    ExecuterSql(u"CREATE TRIGGER refus_modif BEFORE INSERT ON LISTEDECLARATIONMODIFCONTRAT FOR EACH ROW "
+                "BEGIN IF NEW.DATEVALEURS LIKE '%REFUS%' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                "'changement refuse'; END IF; END"_s);
+    ViderRubrique(*modif, u"S21.G00.41.002"_s);
+    SaisirChangements(*modif, u"S21.G00.41.011"_s, {{u"20/02/2024"_s, u"1501"_s}});
+    SaisirChangements(*modif, u"S21.G00.41.014"_s, {{u"20/02/2024"_s, u"REFUS"_s}});
+    EXPECT_THROW(frame->Valider(), std::exception);
+    EXPECT_EQ(ChangementsStockes(contrat->Id()), avant);
+}
+
+// Cancel after edits: nothing of them is stored, the frame shows the stored values again and keeps
+// the rubric selected.
+TEST_F(CadresMariaDB, CancellingContractChangesStoresNothingAndShowsTheStoredValues)
+{
+    auto *contrat = Cache->GetDeclarationsContrats(D.DsnId)->Items(0);
+    const auto frame =
+        ContratAvecChangements(*Cache, *Dsn, *contrat, {{u"S21.G00.41.002"_s, u"01/02/2024"_s, u"02"_s}});
+    TFrameModifContratDSN *modif = frame->FrameModifCt();
+    const std::string avant = ChangementsStockes(contrat->Id());
+    ASSERT_EQ(avant, "S21.G00.41.002:20240201=02");
+
+    SaisirChangements(*modif, u"S21.G00.41.002"_s, {{u"15/02/2024"_s, u"03"_s}});
+    SaisirChangements(*modif, u"S21.G00.41.014"_s, {{u"10/02/2024"_s, u"ANCIEN-1"_s}});
+    frame->XPBitBtnAnnulerSaisieClick();
+    EXPECT_EQ(ChangementsStockes(contrat->Id()), avant);
+    ASSERT_NE(modif->ListeCourante(), nullptr);
+    EXPECT_EQ(modif->ListeCourante()->Rubrique(), u"S21.G00.41.014"_s);
+    EXPECT_TRUE(modif->ListBoxRubriques->currentItem()->text().endsWith(u" [0]"_s));
+    EXPECT_EQ(modif->Valeurs.Adapter->Count(), 0);
+    ASSERT_TRUE(modif->SelectionnerRubrique(u"S21.G00.41.002"_s));
+    EXPECT_TRUE(modif->ListBoxRubriques->currentItem()->text().endsWith(u" [1]"_s));
+    EXPECT_EQ(modif->ListeCourante()->DateValeurs(), u"20240201=02"_s);
+
+    // Emptying the only rubric with values, then cancelling, deletes nothing either.
+    ViderRubrique(*modif, u"S21.G00.41.002"_s);
+    frame->XPBitBtnAnnulerSaisieClick();
+    EXPECT_EQ(ChangementsStockes(contrat->Id()), avant);
+    EXPECT_EQ(modif->ListeCourante()->DateValeurs(), u"20240201=02"_s);
+}
+
+// The declaration's payment to the tax administration: its fund declaration, and the computed amount
+// of its stored payment, or -1 when none is stored.
+static qint64 AjouterCaisseDgfip(TServiceQelPaieCT &Service, qint64 DsnId)
+{
+    TDeclarationCaisse caisse;
+    caisse.SetDsnId(DsnId);
+    caisse.SetTypeCaisse(TCaisse::tcDgfip);
+    Service.Stocker(caisse);
+    return caisse.Id();
+}
+static double VersementDgfip(TServiceQelPaieCT &Service, qint64 DsnId)
+{
+    const auto liste = Service.RecupVersementOpssParDsnId(DsnId);
+    for (const TVersementOps *v : *liste)
+        if (v->Entite() == u"DGFIP_PAS"_s)
+            return v->MontantCalc();
+    return -1;
+}
+
+// A stored regularisation changes what the tax administration is paid: its update and its deletion
+// compute the payment again (withholding tax of the payments plus the regularisations' amounts); its
+// addition, stored with empty values, does not.
+TEST_F(CadresMariaDB, TheTaxPaymentFollowsTheRegularisations)
+{
+    AjouterCaisseDgfip(*Service, D.DsnId);
+    {
+        const auto versements = Service->RecupVersementsParDsnId(D.DsnId);
+        TVersement *v = versements->Trouver(D.PremierVersementId);
+        v->SetMttPas(300);
+        Service->Stocker(*v);
+    }
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), Versement(), Dsn.get(), false);
+    TAdapterListeEntites *a = frame.RegularisationPas.Adapter;
+
+    frame.XPBitBtnAjoutRegPasClick();
+    auto *reg = static_cast<TRegularisationPas *>(a->Current());
+    ASSERT_NE(reg, nullptr);
+    ASSERT_NE(reg->Id(), 0);
+    EXPECT_EQ(VersementDgfip(*Service, D.DsnId), -1);
+    ASSERT_TRUE(a->Edit());
+    reg->SetDateMois(DateSerial::EncodeDate(2024, 1, 1));
+    reg->SetTypeRegPas(u"01"_s);
+    reg->SetMtt(-6.6);
+    a->Post();
+    EXPECT_DOUBLE_EQ(VersementDgfip(*Service, D.DsnId), 293.4);
+    ASSERT_TRUE(a->Edit());
+    reg->SetMtt(12.25);
+    a->Post();
+    EXPECT_DOUBLE_EQ(VersementDgfip(*Service, D.DsnId), 312.25);
+    BoitesEssai::RepondreBoite(u"&Oui"_s);
+    frame.Supprimer(frame.RegularisationPas);
+    EXPECT_DOUBLE_EQ(VersementDgfip(*Service, D.DsnId), 300);
+}
+
+// A payment's validation is one block: the tax payment computed on the way is part of it, so that a
+// refusal later in the validation leaves both the payment and the tax payment as they were.
+TEST_F(CadresMariaDB, ARefusedPaymentValidationKeepsTheTaxPaymentAsItWas)
+{
+    AjouterCaisseDgfip(*Service, D.DsnId);
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(Cache.get(), Versement(), Dsn.get(), false);
+    frame.EditMonnaieMttPas->setText(u"250"_s);
+    // A wrongful base without its code refuses the validation after the payment is saved.
+    frame.XPBitBtnAjoutBaseAssujRegVieillATortClick();
+    ASSERT_NE(frame.BaseAssujRegVieillATort.Adapter->Current(), nullptr);
+    EXPECT_EQ(Refus([&] { frame.Valider(); }), u"Le code doit être renseigné !"_s);
+    EXPECT_EQ(Service->RecupVersementsParDsnId(D.DsnId)->Trouver(D.PremierVersementId)->MttPas(), 0);
+    EXPECT_EQ(VersementDgfip(*Service, D.DsnId), -1);
+
+    TAdapterListeEntites *a = frame.BaseAssujRegVieillATort.Adapter;
+    ASSERT_TRUE(a->Edit());
+    a->Classe().Propriete(u"Code").Ecrire(*a->Current(), u"01"_s);
+    a->Post();
+    frame.Valider();
+    EXPECT_EQ(Service->RecupVersementsParDsnId(D.DsnId)->Trouver(D.PremierVersementId)->MttPas(), 250);
+    EXPECT_DOUBLE_EQ(VersementDgfip(*Service, D.DsnId), 250);
 }

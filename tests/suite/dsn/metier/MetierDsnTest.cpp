@@ -630,3 +630,42 @@ TEST_F(MetierDsn, DossiersSharingADeclarationIdWriteTheirOwnFiles)
     EXPECT_TRUE(TBlocDSN::ChargerLignes(fichierA).contains(u"S20.G00.05.004,'42'"_s));
     EXPECT_TRUE(TBlocDSN::ChargerLignes(fichierB).contains(u"S20.G00.05.004,'43'"_s));
 }
+
+// The wrongful bases reach their declaration through their payment, the retirement ones through their
+// period first: each declaration's reads give its own rows, from any session on the base.
+TEST_F(MetierDsn, WrongfulBasesAreReadByTheirDeclaration)
+{
+    const TDeclarationEssai d1 = TDeclarationEssai::Creer(*Service, 2);
+    const TDeclarationEssai d2 = TDeclarationEssai::Creer(*Service, 1);
+    QHash<qint64, QStringList> attendus; // per declaration, "retirement code|sickness code" per payment
+    for (const TDeclarationEssai *d : {&d1, &d2}) {
+        auto versements = Service->RecupVersementsParDsnId(d->DsnId);
+        for (const TVersement *v : *versements) {
+            TPerAffilRetraiteATort periode;
+            periode.SetVersementId(v->Id());
+            periode.SetDateDeb(DateSerial::EncodeDate(2024, 1, 1));
+            periode.SetDateFin(DateSerial::EncodeDate(2024, 1, 31));
+            Service->Stocker(periode);
+            TBaseAssujRetraiteATort retraite;
+            retraite.SetPerAffilRetraiteATortId(periode.Id());
+            retraite.SetCode(u"R%1"_s.arg(v->Id()));
+            Service->Stocker(retraite);
+            TBaseAssujRegVieillATort maladie;
+            maladie.SetVersementId(v->Id());
+            maladie.SetCode(u"M%1"_s.arg(v->Id()));
+            Service->Stocker(maladie);
+            attendus[d->DsnId] << retraite.Code() + u'|' + maladie.Code();
+        }
+    }
+    const auto autre = TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
+    for (TServiceQelPaieCT *s : {Service.get(), autre.get()})
+        for (const TDeclarationEssai *d : {&d1, &d2}) {
+            const auto retraites = s->RecupBaseAssujRetraiteATortParDsnId(d->DsnId);
+            const auto maladies = s->RecupBaseAssujRegVieillATortParDsnId(d->DsnId);
+            QStringList lus;
+            for (qsizetype i = 0; i < qMax(retraites->Count(), maladies->Count()); ++i)
+                lus << (i < retraites->Count() ? retraites->Items(i)->Code() : QString()) + u'|' +
+                           (i < maladies->Count() ? maladies->Items(i)->Code() : QString());
+            EXPECT_EQ(lus.join(u", "_s).toStdString(), attendus.value(d->DsnId).join(u", "_s).toStdString());
+        }
+}
