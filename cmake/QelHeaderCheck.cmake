@@ -42,9 +42,7 @@ function(qel_check_headers)
     file(GLOB_RECURSE headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*.h)
     set(checked "")
     foreach(h IN LISTS headers)
-        # The tests' fixtures name paths of the build through their test program's definitions
-        # (QEL_COMMON_DIR, ...), which no other target has: their test programs compile them.
-        if(h MATCHES "^(build|\\.|tests/)")
+        if(h MATCHES "^(build|\\.)")
             continue()
         endif()
         string(MAKE_C_IDENTIFIER "${PROJECT_SOURCE_DIR}/${h}" cle)

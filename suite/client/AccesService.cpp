@@ -20,111 +20,99 @@ void Ajouter(TMembres &Membres, TEtat Etat, const QString &Noms)
         Membres.insert(nom, Etat);
 }
 
-// The members every service of the component shares that the program calls on it: the sign-in, the
-// sign-out and the error texts, which it reads whatever the result.
-TMembres Communs(const QString &EnPlus = {})
+// A service type and its members by the state each needs, as space-separated names.
+struct TDeclaration
 {
-    TMembres membres;
-    Ajouter(membres, TEtat::Aucun,
-            u"Connect Deconnect SupprimerConnexionsEnAttente errmsg errmsgcomplet "_s + EnPlus);
-    return membres;
-}
+    QString Type;
+    QString Aucun;
+    QString Connecte;
+    QString Administration;
+};
 
 QHash<QString, TMembres> Construire()
 {
+    // The members every service of the component shares that the program calls on it: the sign-in, the
+    // sign-out and the error texts, which it reads whatever the result.
+    const QString communs = u"Connect Deconnect SupprimerConnexionsEnAttente errmsg errmsgcomplet "_s;
+    const TDeclaration declarations[] = {
+        {u"QELVeyClientCOM.Connexion.QELConnexion"_s,
+         communs + u"ConnectService isMySQLAccessible ConnectMaintenance DeconnectMaintenance "
+                   "SupprimerConnexionVeyEnAttente SupprimerConnexionSystemeEnAttente isConnexionNomade "
+                   "getCollab"_s,
+         u"RecupererPhotoCollaborateur getCompteQELSys getServer getDatabase isMariaDb "
+         "CodesDossiersAutorises getNbDossiersAutorises getDossierAutorise isDossierAutorise isDossierExiste "
+         "getDossier getDossierParSIRET getDossierProduction RecupererDossierCabinet "
+         "CodesDossierAutorisesProduction getNbDossierAutorisesProduction DossierAutoriseProduction "
+         "getNbDossiersPortefeuilleProduction getNbDossiersPortefeuilleProductionCollaborateur "
+         "getPortefeuilleProductionAvecParcours getNbDossierZOV getDossierZOV isDossierZOV "
+         "isDossierNetEntreprise IsTirz getNbDossiersTIRZ RecupererCodesDossiersTIRZ GetNbDossierFiltre "
+         "GetDossierFiltre GetNbDossierListeVey GetDossierListeVey getNbCabinetsAutorises "
+         "getCabinetAutorises "
+         "getCabinetParCodeDossier VerifierPresenceCabinet RecupererListeSocietesProduction "
+         "RecupererSocieteProduction RecupererListeSocieteAutorisesCollab RecupererCabinietAurorise "
+         "RecupererListeCollabAvecNiveauCodeProdGI RecupererCollabAvecNiveauCodeProdGI NbListeActivites "
+         "RecupererActivite RecupererEnvironnementParSociete RecupererEnvironnementParDossier getUrlCorvane "
+         "getVersionProduit getValeurParametre RecupererParamMemo RecupererTerminologie isMajNecessaire "
+         "majBDD creeBDD"_s,
+         // Settings every cabinet shares, and the collaborators themselves.
+         u"setParametre setVersionProduit setParamMemo creerUtilisateur SupprimerAncienParamQELTIRZ"_s},
+        // A launch string with its own key text needs no secret of the installation; the installation's
+        // key does.
+        {u"QELVeyClientCOM.ERP.QELERP"_s,
+         communs + u"DecrypterChaineConnexion"_s,
+         u"DecrypterChaineConnexionSansCle CrypterChaineConnexion"_s,
+         {}},
+        // The tools work only over a maintenance connection, which takes the signed-in collaborator's
+        // own account or the installation's administration account, and check the rights on each base.
+        {u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s,
+         u"ConnectMaintenance Deconnect errmsg errmsgcomplet Sauvegarde Restaure RestaureEnsemble "
+         "isBaseExiste supprime"_s,
+         {},
+         {}},
+        {u"QELVeyClientCOM.Avancement.QELAvancement"_s,
+         communs,
+         u"SetCodeDossier AjouteCodeFamille AjouteCode AjouteValeur AjouteDestinataire setAcs setArs "
+         "Applique SupprimerValeur SupprimerCode SupprimerCodeFamille SupprimerValeurs"_s,
+         {}},
+        {u"QELVeyClientCOM.Ged.QELGed"_s,
+         communs + u"ConnectService"_s,
+         u"SetCodeDossier getCodeExerciceFromDate creerExercice getLibelleFromArbogedid "
+         "getCheminFromArbogedid getDocument getDocumentCrypte ajouteDocumentAuto ajouteDocumentCrypteAuto "
+         "ajouteDocumentSemiAuto ajouteDocumentManuel getEnrDocument RecupererInfoDocument "
+         "RecupererInfoDocDansListe GetDocumentsAvecFiltreCritere SupprimerDocuments ModifierDocument "
+         "AffecterCritere SupprimerCritere RecupererNbListInfoDoc AjouterArbo ViderListeArbo "
+         "RecupererPlanDeClassementDossier DemanderPlanDeClassement RecupererDaaIdGedNomOuPiece"_s,
+         {}},
+        {u"QELVeyClientCOM.QELPaie.VeyQELPaie"_s,
+         u"Connect Deconnect SupprimerConnexionsEnAttente errMsg errMsgComplet estConnecte"_s,
+         u"SetCodeDossier creeMajBaseQELPaie RecupererParametres RecupererFichierStructDalBasePaie "
+         "GetDocumentsCritereCTTQELPAIE GetDocumentDaaIdAvecCritereCTTQELPAIE RecupererArbogedidRetoursCRMs "
+         "RecupererArbogedIdDSNADeposer RecupererArbogedIdDSNHistoDepot DeplacerFichierDsnDansHistoDepot "
+         "RecupererModeleDossier RecupererModeleContrat RecupererModeleCabinet SauverModeleDossier "
+         "SauverModeleContrat SauverModeleCabinet ValiderTokenAsync TelechargerDocumentsEtabUlmar"_s,
+         {}},
+        {u"QELVeyClientCOM.QELPaie.LienCompta.QELPaieTransfertCompta"_s,
+         u"Connecter Deconnecter ErrMsg ErrMsgComplet"_s,
+         u"SetCodeDossier RecupererLongueurDeCompteCompta CalculerEcrituresDeCompta "
+         u"TransfererEcrituresDeCompta "
+         "AjouterDonneesVirement TransfererEcrituresVirementDeCompta LireEcrituresTraitees"_s,
+         {}},
+        {u"QELVeyClientCOM.Corvane.QELCorvane"_s,
+         communs,
+         u"SetCodeDossier genereSessionCollab genereSessionDossier genereSessionUser ajouteVariableSession "
+         "supprimeVariablesSession"_s,
+         {}},
+        {u"QELVeyClientCOM.Zendesk.QELZendesk"_s, communs, u"ObtenirUrlFormulaire"_s, {}},
+    };
+
     QHash<QString, TMembres> services;
-
-    TMembres connexion = Communs(u"ConnectService isMySQLAccessible ConnectMaintenance DeconnectMaintenance "
-                                 "SupprimerConnexionVeyEnAttente SupprimerConnexionSystemeEnAttente "
-                                 "isConnexionNomade getCollab"_s);
-    Ajouter(
-        connexion, TEtat::Connecte,
-        u"RecupererPhotoCollaborateur getCompteQELSys getServer getDatabase isMariaDb "
-        "CodesDossiersAutorises getNbDossiersAutorises getDossierAutorise isDossierAutorise isDossierExiste "
-        "getDossier getDossierParSIRET getDossierProduction RecupererDossierCabinet "
-        "CodesDossierAutorisesProduction getNbDossierAutorisesProduction DossierAutoriseProduction "
-        "getNbDossiersPortefeuilleProduction getNbDossiersPortefeuilleProductionCollaborateur "
-        "getPortefeuilleProductionAvecParcours getNbDossierZOV getDossierZOV isDossierZOV "
-        "isDossierNetEntreprise IsTirz getNbDossiersTIRZ RecupererCodesDossiersTIRZ GetNbDossierFiltre "
-        "GetDossierFiltre GetNbDossierListeVey GetDossierListeVey getNbCabinetsAutorises getCabinetAutorises "
-        "getCabinetParCodeDossier VerifierPresenceCabinet RecupererListeSocietesProduction "
-        "RecupererSocieteProduction RecupererListeSocieteAutorisesCollab RecupererCabinietAurorise "
-        "RecupererListeCollabAvecNiveauCodeProdGI RecupererCollabAvecNiveauCodeProdGI NbListeActivites "
-        "RecupererActivite RecupererEnvironnementParSociete RecupererEnvironnementParDossier getUrlCorvane "
-        "getVersionProduit getValeurParametre RecupererParamMemo RecupererTerminologie isMajNecessaire "
-        "majBDD creeBDD"_s);
-    // Settings every cabinet shares, and the collaborators themselves.
-    Ajouter(connexion, TEtat::Administration,
-            u"setParametre setVersionProduit setParamMemo creerUtilisateur SupprimerAncienParamQELTIRZ"_s);
-    services.insert(u"QELVeyClientCOM.Connexion.QELConnexion"_s, connexion);
-
-    // A launch string with its own key text needs no secret of the installation; the installation's
-    // key does.
-    TMembres erp = Communs(u"DecrypterChaineConnexion"_s);
-    Ajouter(erp, TEtat::Connecte, u"DecrypterChaineConnexionSansCle CrypterChaineConnexion"_s);
-    services.insert(u"QELVeyClientCOM.ERP.QELERP"_s, erp);
-
-    TMembres outils;
-    // The tools work only over a maintenance connection, which takes the signed-in collaborator's own
-    // account or the installation's administration account, and check the rights on each base.
-    Ajouter(outils, TEtat::Aucun,
-            u"ConnectMaintenance Deconnect errmsg errmsgcomplet Sauvegarde Restaure RestaureEnsemble "
-            u"isBaseExiste "
-            "supprime"_s);
-    services.insert(u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s, outils);
-
-    TMembres avancement = Communs();
-    Ajouter(avancement, TEtat::Connecte,
-            u"SetCodeDossier AjouteCodeFamille AjouteCode AjouteValeur AjouteDestinataire setAcs setArs "
-            "Applique SupprimerValeur SupprimerCode SupprimerCodeFamille SupprimerValeurs"_s);
-    services.insert(u"QELVeyClientCOM.Avancement.QELAvancement"_s, avancement);
-
-    TMembres ged = Communs(u"ConnectService"_s);
-    Ajouter(
-        ged, TEtat::Connecte,
-        u"SetCodeDossier getCodeExerciceFromDate creerExercice getLibelleFromArbogedid "
-        u"getCheminFromArbogedid getDocument "
-        "getDocumentCrypte ajouteDocumentAuto ajouteDocumentCrypteAuto ajouteDocumentSemiAuto "
-        "ajouteDocumentManuel getEnrDocument RecupererInfoDocument RecupererInfoDocDansListe "
-        "GetDocumentsAvecFiltreCritere SupprimerDocuments ModifierDocument AffecterCritere SupprimerCritere "
-        "RecupererNbListInfoDoc AjouterArbo ViderListeArbo RecupererPlanDeClassementDossier "
-        "DemanderPlanDeClassement RecupererDaaIdGedNomOuPiece"_s);
-    services.insert(u"QELVeyClientCOM.Ged.QELGed"_s, ged);
-
-    TMembres paie;
-    Ajouter(paie, TEtat::Aucun,
-            u"Connect Deconnect SupprimerConnexionsEnAttente errMsg errMsgComplet estConnecte"_s);
-    Ajouter(
-        paie, TEtat::Connecte,
-        u"SetCodeDossier creeMajBaseQELPaie RecupererParametres RecupererFichierStructDalBasePaie "
-        "GetDocumentsCritereCTTQELPAIE GetDocumentDaaIdAvecCritereCTTQELPAIE RecupererArbogedidRetoursCRMs "
-        "RecupererArbogedIdDSNADeposer RecupererArbogedIdDSNHistoDepot DeplacerFichierDsnDansHistoDepot "
-        "RecupererModeleDossier RecupererModeleContrat RecupererModeleCabinet SauverModeleDossier "
-        "SauverModeleContrat SauverModeleCabinet ValiderTokenAsync TelechargerDocumentsEtabUlmar"_s);
-    services.insert(u"QELVeyClientCOM.QELPaie.VeyQELPaie"_s, paie);
-
-    TMembres compta;
-    Ajouter(compta, TEtat::Aucun, u"Connecter Deconnecter ErrMsg ErrMsgComplet"_s);
-    Ajouter(compta, TEtat::Connecte,
-            u"SetCodeDossier RecupererLongueurDeCompteCompta CalculerEcrituresDeCompta "
-            u"TransfererEcrituresDeCompta "
-            "AjouterDonneesVirement TransfererEcrituresVirementDeCompta LireEcrituresTraitees"_s);
-    services.insert(u"QELVeyClientCOM.QELPaie.LienCompta.QELPaieTransfertCompta"_s, compta);
-
-    TMembres corvane = Communs();
-    Ajouter(
-        corvane, TEtat::Connecte,
-        u"SetCodeDossier genereSessionCollab genereSessionDossier genereSessionUser ajouteVariableSession "
-        "supprimeVariablesSession"_s);
-    services.insert(u"QELVeyClientCOM.Corvane.QELCorvane"_s, corvane);
-
-    TMembres zendesk = Communs();
-    Ajouter(zendesk, TEtat::Connecte, u"ObtenirUrlFormulaire"_s);
-    services.insert(u"QELVeyClientCOM.Zendesk.QELZendesk"_s, zendesk);
-
-    // Every service is made by the program before its sign-in; choosing a dossier answers false
-    // until a collaborator whose rights give it signs in.
-    for (TMembres &membres : services) {
+    for (const TDeclaration &d : declarations) {
+        TMembres &membres = services[d.Type];
+        Ajouter(membres, TEtat::Aucun, d.Aucun);
+        Ajouter(membres, TEtat::Connecte, d.Connecte);
+        Ajouter(membres, TEtat::Administration, d.Administration);
+        // Every service is made by the program before its sign-in; choosing a dossier answers false
+        // until a collaborator whose rights give it signs in.
         membres.insert(Constructeur, TEtat::Aucun);
         if (membres.contains(u"SetCodeDossier"_s))
             membres.insert(u"SetCodeDossier"_s, TEtat::Aucun);

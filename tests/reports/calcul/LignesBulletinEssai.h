@@ -3,6 +3,7 @@
 // In-memory payslip lines, contracts and establishments for the computations' tests.
 #include "base/DateSerial.h"
 #include "base/QELDateHeure.h"
+#include "base/UtilsDate.h"
 #include "documents/FichierBulletin.h"
 #include "platform/dataset/DataSet.h"
 

@@ -24,7 +24,7 @@ class TProgrammeFil
 public:
     TProgrammeFil()
     {
-        QStringList commande{QStringLiteral(QEL_AIDE_FIL), ServiceEssai::Socket()};
+        QStringList commande{QStringLiteral(QEL_AIDE_FIL), u"dialogue"_s, ServiceEssai::Socket()};
         FRaison = ServiceEssai::CommandeAutreUtilisateur(commande);
         if (!FRaison.isEmpty())
             return;

@@ -1,6 +1,6 @@
 // The component service's limits and clean-up, tried against its own process: a service of each
 // test's own with small limits, and the attacks sent from another system user's process
-// (aide_attaque_service, run as the user qelessai when the tests run as root) or from raw connections
+// (aide_fil_service, run as the user qelessai when the tests run as root) or from raw connections
 // of the test. Nothing here waits on a time to decide: the service's threads are counted in /proc,
 // the connections it closes are seen closed.
 #include "suite/client/service/FilService.h"
@@ -192,7 +192,7 @@ protected:
     // user created when missing); empty when that user cannot run it.
     QStringList CommeAutre(TService &Service, const QStringList &Arguments)
     {
-        const QStringList commande = QStringList{QStringLiteral(QEL_AIDE_ATTAQUE)} + Arguments;
+        const QStringList commande = QStringList{QStringLiteral(QEL_AIDE_FIL)} + Arguments;
         if (::geteuid() != 0)
             return commande;
         if (QProcess::execute(u"getent"_s, {u"passwd"_s, AutreUtilisateur}) != 0 &&
@@ -220,7 +220,7 @@ protected:
         return sortie + aide.readAllStandardOutput();
     }
     const std::string Injoignable = "the system user " + AutreUtilisateur.toStdString() + " cannot run " +
-                                    QEL_AIDE_ATTAQUE + " (a build folder closed to other users)";
+                                    QEL_AIDE_FIL + " (a build folder closed to other users)";
 
     // Starts the helper; its output up to a line beginning with Jusqua (or its end).
     static QByteArray Lancer(QProcess &Aide, QStringList Commande, const QByteArray &Jusqua = {})
