@@ -39,6 +39,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -461,10 +464,17 @@ void TFormEdition::CreerStatusBar()
     auto *disposition = new QHBoxLayout(FBarreStatut);
     disposition->setContentsMargins(2, 0, 2, 0);
     disposition->setSpacing(2);
-    for (int largeur : {80, 72, 152, 256}) {
+    // Each panel at least as wide as the longest text it shows in the font of the screen: a fixed
+    // count of pixels cut "1/12 de pouce (désactivée)" in half.
+    const std::pair<int, QString> panneaux[] = {{80, u"(99,99; 99,99)"_s},
+                                                {72, u"(99,99; 99,99)"_s},
+                                                {152, u"1/16 de pouce (désactivée)"_s},
+                                                {256, QString()}};
+    for (const auto &[largeur, texteLePlusLong] : panneaux) {
         auto *panneau = new QLabel(FBarreStatut);
-        panneau->setFixedWidth(largeur);
         panneau->setFrameShape(QFrame::StyledPanel);
+        panneau->setFixedWidth(std::max(largeur, panneau->fontMetrics().horizontalAdvance(texteLePlusLong) +
+                                                     2 * panneau->frameWidth() + 8));
         disposition->addWidget(panneau);
         FPanneaux << panneau;
     }
