@@ -399,7 +399,8 @@ void TFormDetailDsn::CreerComposants()
     ListeComposantSavDim.push_back(PanelResultat);
     ListeComposantSavDim.push_back(panelTree);
     ListeComposantSavChecked.push_back(CheckBoxControleAuto);
-    resize(1100, 700);
+    // Room for the tree's labels beside a frame of two columns of fields, within a 1366x768 screen.
+    resize(1200, 700);
 
     connect(TreeViewDecl, &QTreeWidget::currentItemChanged, this, &TFormDetailDsn::NoeudCourantChange);
     connect(ComboBoxTriSalarie, &QComboBox::currentIndexChanged, this,

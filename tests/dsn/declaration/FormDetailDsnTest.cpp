@@ -929,7 +929,7 @@ TEST_F(FormDetailDsnTest, TheTreesLabelsReadWholeWithoutScrolling)
     QApplication::setFont(QFont(u"Segoe UI"_s, 10));
     Ouvrir();
     // The window's size on a 1366x768 screen (the tests' screen is smaller).
-    form->resize(1100, 700);
+    form->resize(1200, 700);
     QApplication::processEvents();
     ASSERT_TRUE(form->isVisible());
     EXPECT_TRUE(LibellesEntiers(form->TreeViewDecl));
@@ -945,7 +945,7 @@ TEST_F(FormDetailDsnTest, ALabelTooLongForTheTreeIsCutAndReadsWholeInItsTip)
     QApplication::setFont(QFont(u"Segoe UI"_s, 10));
     Salarie(u"004"_s, QString(u"DE LA TOUR D'AUVERGNE "_s).repeated(4), 4);
     Ouvrir();
-    form->resize(1100, 700);
+    form->resize(1200, 700);
     QApplication::processEvents();
     EXPECT_FALSE(LibellesEntiers(form->TreeViewDecl));
     CadreMajoritaire(form);
