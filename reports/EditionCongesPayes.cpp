@@ -8,6 +8,8 @@
 #include "platform/dataset/Field.h"
 #include "reports/StyleEditions.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -334,6 +336,68 @@ void TEditionCpBase::AjouterContrats(const QString &PeriodeEnCours, const QStrin
     }
 }
 
+void TEditionCpBase::NoterNonImprimes(TSuivi &Suivi)
+{
+    TParamsEditionCp &p = *FParent->ParamsCp();
+    TDataSet &t = *FParent->GetKbmMemTable();
+    QSet<int> imprimes;
+    TField *etabId = t.FieldByName(u"EtabId"_s);
+    for (t.First(); !t.Eof(); t.Next())
+        imprimes.insert(etabId->AsInteger());
+    // Every establishment of the dossier whose contracts have a payslip in the closing month, chosen
+    // or not: the one-establishment reports the dashboard starts leave the others out.
+    auto q = RequeteDocuments::Ouvrir(
+        p.BaseDossier(),
+        u"SELECT DISTINCT ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, ETABLISSEMENT.ETAB_LIBELLE, "
+        "CONTRAT.CTT_ID FROM (ETABLISSEMENT INNER JOIN CONTRAT ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) "
+        "INNER JOIN BULLETIN ON CONTRAT.CTT_ID = BULLETIN.CTT_ID WHERE BUL_DATE_DEB LIKE :MOIS ORDER BY "
+        "ETABLISSEMENT.ETAB_ID, CONTRAT.CTT_ID"_s,
+        {{u"MOIS"_s, FMoisCloture + u"%"_s}});
+    const bool choix = p.Etabs().PossedeFiltre();
+    const QString mois =
+        TUtilsEditionsCP::NomMois(FMoisCloture.mid(4, 2).toInt()).toLower() + u" "_s + FMoisCloture.left(4);
+    QList<TEtabNonImprime> omis;
+    TField *id = q->FieldByName(u"ETAB_ID"_s);
+    TField *ctt = q->FieldByName(u"CTT_ID"_s);
+    for (q->First(); !q->Eof();) {
+        const int etab = id->AsInteger();
+        const TEtabNonImprime e{q->FieldByName(u"ETAB_MATRICULE"_s)->AsString().trimmed(),
+                                q->FieldByName(u"ETAB_LIBELLE"_s)->AsString().trimmed(), QString()};
+        bool retenu = false;
+        for (; !q->Eof() && id->AsInteger() == etab; q->Next())
+            retenu = retenu || Suivi.Contrats.contains(ctt->AsInteger());
+        if (Suivi.Choisis.contains(etab))
+            Suivi.ChoisisAvecBulletins = true;
+        if (imprimes.contains(etab))
+            continue;
+        QString raison;
+        if (choix && !Suivi.Choisis.contains(etab))
+            raison = u"non sélectionné dans les filtres de l'édition"_s;
+        else if (!retenu)
+            raison = u"aucun salarié des catégories ou services choisis"_s;
+        else if (Suivi.AvecLignes.contains(etab))
+            raison = u"aucun jour de congés acquis ou pris sur la période N-1"_s;
+        else
+            raison = u"aucun compteur de congés payés sur les bulletins de %1"_s.arg(mois);
+        omis.append({e.Matricule, e.Libelle, raison});
+    }
+    Suivi.Mois = mois;
+    FParent->NoterNonImprimes(omis);
+}
+
+QString TEditionCpBase::RienAImprimer(const TSuivi &Suivi) const
+{
+    QStringList causes;
+    if (!Suivi.ChoisisAvecBulletins)
+        causes << u"aucun bulletin de salaire de %1 dans les établissements choisis"_s.arg(Suivi.Mois);
+    QStringList omis;
+    for (const TEtabNonImprime &e : FParent->NonImprimes())
+        omis << u"%1 %2 (%3)"_s.arg(e.Matricule, e.Libelle, e.Raison).simplified();
+    if (!omis.isEmpty())
+        causes << u"établissements non imprimés : "_s + omis.join(u", "_s);
+    return causes.join(u" ; "_s) + u"."_s;
+}
+
 void TEditionCpBase::Charger()
 {
     DefinirStructure();
@@ -347,15 +411,26 @@ void TEditionCpBase::Charger()
     QList<int> etabs;
     for (FKbmEtab->First(); !FKbmEtab->Eof(); FKbmEtab->Next())
         etabs << FKbmEtab->FieldByName(u"ETAB_ID"_s)->AsInteger();
+    TDataSet &t = *FParent->GetKbmMemTable();
+    // What the loading saw, to say why an establishment with payslips prints nothing: the contracts
+    // the category and service filters kept, and the establishments that had rows before the N-1
+    // filter.
+    TSuivi suivi;
     for (int etab : etabs) {
+        suivi.Choisis.insert(etab);
         ChargerLignes(etab, mois);
         ChargerContrats(etab);
         if (FKbmCtt->IsEmpty())
             continue;
+        TField *ctt = FKbmCtt->FieldByName(u"CTT_ID"_s);
+        for (FKbmCtt->First(); !FKbmCtt->Eof(); FKbmCtt->Next())
+            suivi.Contrats.insert(ctt->AsInteger());
         DebutEtablissement(etab);
+        const int avant = t.RecordCount();
         AjouterContrats(enCours, n, nm1);
+        if (t.RecordCount() > avant)
+            suivi.AvecLignes.insert(etab);
     }
-    TDataSet &t = *FParent->GetKbmMemTable();
     if (p.PeriodeCp() == teCmNM1) {
         t.First();
         while (!t.Eof()) {
@@ -365,8 +440,9 @@ void TEditionCpBase::Charger()
                 t.Next();
         }
     }
+    NoterNonImprimes(suivi);
     if (t.IsEmpty())
-        throw ERienAImprimerException(QString());
+        throw ERienAImprimerException(RienAImprimer(suivi));
     QString tri;
     const bool decroissant = p.OrdreTri() == TParamsEditionGen::otDecroissant;
     switch (p.CritereTri()) {

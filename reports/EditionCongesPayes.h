@@ -3,6 +3,8 @@
 #include "base/QELFormater.h"
 #include "reports/GenererEditionCp.h"
 
+#include <QSet>
+
 #include <memory>
 
 class TDataSet;
@@ -98,6 +100,23 @@ protected:
     std::unique_ptr<TDataSet> FkbmLigneBulletin;
 
 private:
+    // What the loading saw of the chosen establishments: the chosen ones, the contracts the filters
+    // kept, the establishments that had rows before the N-1 filter; then whether a chosen one has a
+    // payslip in the closing month, and that month's name.
+    struct TSuivi
+    {
+        QSet<int> Choisis;
+        QSet<int> Contrats;
+        QSet<int> AvecLignes;
+        bool ChoisisAvecBulletins = false;
+        QString Mois;
+    };
+    // Gives the form the establishments with payslips in the closing month that have no row, each
+    // with its reason.
+    void NoterNonImprimes(TSuivi &Suivi);
+    // The reason of an empty report: no payslip in the chosen establishments, and those left out.
+    QString RienAImprimer(const TSuivi &Suivi) const;
+
     QString FMoisCloture;
     void DefinirStructure();
     void ChargerEtablissements();

@@ -2,6 +2,17 @@
 
 #include "reports/GenererEdition.h"
 
+#include <QList>
+
+// An establishment with payslips in the report's closing month that the report does not print, and
+// why, in the report's own words.
+struct TEtabNonImprime
+{
+    QString Matricule;
+    QString Libelle;
+    QString Raison;
+};
+
 // The paid-leave reports' form over TParamsEditionCp (A4 portrait); their registration and generator
 // are TIntegQRBaseCP and TGenererEditionQRBaseCP.
 class TFormQRBaseCP : public TFormQRBase
@@ -13,9 +24,16 @@ public:
     void Initialiser(TParamsEditionCp *Params, const TBanqueEditions &Banques, TDataSet *PKbmMemTable);
     QString GetLibelle() const override;
     TParamsEditionCp *ParamsCp() const { return FParamsCp; }
+    // The establishments the loading left out, said at the end of the report under "Etablissements
+    // non imprimés :", one line each; nothing is added when there are none. Once per loading.
+    void NoterNonImprimes(const QList<TEtabNonImprime> &Etabs);
+    const QList<TEtabNonImprime> &NonImprimes() const { return FNonImprimes; }
 
 protected:
     TParamsEditionCp *FParamsCp = nullptr;
+
+private:
+    QList<TEtabNonImprime> FNonImprimes;
 };
 
 template<class TForm>

@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -55,6 +56,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +211,7 @@ void TFormDetailDsn::CreerComposants()
 
     auto *corps = new QSplitter(Qt::Horizontal, this);
     corps->setObjectName(u"SplitterCorps"_s);
+    SplitterCorps = corps;
     auto *panelTree = new QWidget(corps);
     panelTree->setObjectName(u"PanelTreeView"_s);
     auto *layoutTree = new QVBoxLayout(panelTree);
@@ -218,10 +221,13 @@ void TFormDetailDsn::CreerComposants()
     TreeViewDecl->setHeaderHidden(true);
     TreeViewDecl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeViewDecl->setIconSize(QSize(16, 16));
-    // Long labels ("Versement du 31/12/2026 ...") show whole, the tree scrolling sideways, rather than
-    // cut short.
-    TreeViewDecl->header()->setStretchLastSection(false);
-    TreeViewDecl->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Long labels ("Versement du 31/12/2026 (1)") read whole: the tree takes their width when it is
+    // filled (AjusterLargeurArbre); beyond its share a label is cut short with "…" and reads whole in
+    // its tip, never behind a sideways scroll.
+    TreeViewDecl->header()->setStretchLastSection(true);
+    TreeViewDecl->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    TreeViewDecl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TreeViewDecl->setTextElideMode(Qt::ElideRight);
     // A selection stays readable while the focus is elsewhere.
     TreeViewDecl->setStyleSheet(u"QTreeWidget::item:selected:!focus { background: silver; color: black; }"_s);
     layoutTree->addWidget(TreeViewDecl);
@@ -393,7 +399,8 @@ void TFormDetailDsn::CreerComposants()
     ListeComposantSavDim.push_back(PanelResultat);
     ListeComposantSavDim.push_back(panelTree);
     ListeComposantSavChecked.push_back(CheckBoxControleAuto);
-    resize(1100, 700);
+    // Room for the tree's labels beside a frame of two columns of fields, within a 1366x768 screen.
+    resize(1200, 700);
 
     connect(TreeViewDecl, &QTreeWidget::currentItemChanged, this, &TFormDetailDsn::NoeudCourantChange);
     connect(ComboBoxTriSalarie, &QComboBox::currentIndexChanged, this,
@@ -588,6 +595,14 @@ void TFormDetailDsn::showEvent(QShowEvent *Event)
     });
 }
 
+void TFormDetailDsn::resizeEvent(QResizeEvent *Event)
+{
+    TFicheQel::resizeEvent(Event);
+    // A wider window gives the tree what its labels still lack.
+    if (isVisible())
+        AjusterLargeurArbre();
+}
+
 void TFormDetailDsn::RafraichirAideControle()
 {
     QString version;
@@ -734,6 +749,7 @@ void TFormDetailDsn::ChargerTreeView(const TEntiteId *Reselection, int Image, co
         }
     }
     TreeViewDecl->expandAll();
+    AjusterLargeurArbre();
 
     if (Image < 0)
         return;
@@ -746,6 +762,46 @@ void TFormDetailDsn::ChargerTreeView(const TEntiteId *Reselection, int Image, co
             return;
         }
     }
+}
+
+int TFormDetailDsn::LargeurLibelles() const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(TreeViewDecl);
+    option.font = TreeViewDecl->font();
+    option.decorationSize = TreeViewDecl->iconSize();
+    option.widget = TreeViewDecl;
+    const QAbstractItemModel *modele = TreeViewDecl->model();
+    const int retrait = TreeViewDecl->indentation();
+    int largeur = 0;
+    // Every node, shown or not: the view's own measure only looks at the rows in sight.
+    const std::function<void(const QModelIndex &, int)> parcourir = [&](const QModelIndex &Parent,
+                                                                        int Niveau) {
+        for (int r = 0; r < modele->rowCount(Parent); ++r) {
+            const QModelIndex i = modele->index(r, 0, Parent);
+            largeur =
+                std::max(largeur, retrait * Niveau +
+                                      TreeViewDecl->itemDelegateForIndex(i)->sizeHint(option, i).width());
+            parcourir(i, Niveau + 1);
+        }
+    };
+    parcourir({}, TreeViewDecl->rootIsDecorated() ? 1 : 0);
+    return largeur;
+}
+
+void TFormDetailDsn::AjusterLargeurArbre()
+{
+    const QList<int> tailles = SplitterCorps->sizes();
+    if (tailles.size() != 2 || tailles[0] + tailles[1] <= 0)
+        return;
+    const int total = tailles[0] + tailles[1];
+    // The panel around the labels: the tree's frame and its vertical scroll bar, always counted so
+    // that a longer list does not cut them again.
+    const int voulu = LargeurLibelles() + 2 * TreeViewDecl->frameWidth() +
+                      TreeViewDecl->verticalScrollBar()->sizeHint().width();
+    const int arbre = std::max(tailles[0], std::min(voulu, total * 2 / 5));
+    if (arbre != tailles[0])
+        SplitterCorps->setSizes({arbre, total - arbre});
 }
 
 void TFormDetailDsn::NoeudCourantChange(QTreeWidgetItem *Courant, QTreeWidgetItem *Precedent)

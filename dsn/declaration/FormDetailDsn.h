@@ -153,6 +153,7 @@ public:
     QWidget *PanelFrame = nullptr;
     QWidget *PanelResultat = nullptr;
     QSplitter *SplitterExpandeur = nullptr;
+    QSplitter *SplitterCorps = nullptr;
     QCheckBox *CheckBoxControleAuto = nullptr;
     QCheckBox *CheckBoxCalculVersement = nullptr;
     QTableView *QELLiveGridResulat = nullptr;
@@ -183,6 +184,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
     void reject() override;
     bool eventFilter(QObject *Objet, QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
@@ -195,6 +197,11 @@ private:
     // Rebuilds the tree, then selects the node of Image with Reselection as data (or, for a node
     // without data, captioned Libelle) when there is one.
     void ChargerTreeView(const TEntiteId *Reselection, int Image, const QString &Libelle = {});
+    // The width every node's label needs to read whole: its indentation, picture and text.
+    int LargeurLibelles() const;
+    // Widens the tree to its labels' width, up to two fifths of the window's body; never narrows
+    // what the user chose.
+    void AjusterLargeurArbre();
     bool OuvertureAutorisee(TDsnDossier *Dsn);
     void NoeudCourantChange(QTreeWidgetItem *Courant, QTreeWidgetItem *Precedent);
     void ChangementNoeud(QTreeWidgetItem *Noeud);

@@ -1,11 +1,15 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "reports/EditionCongesPayes.h"
+#include "reports/EditionCpValorise.h"
+#include "reports/EditionProvisionCp.h"
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesPaieEssai.h"
 #include "tests/support/Fichiers.h"
 
 #include <QFile>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -185,4 +189,150 @@ TEST_F(CongesPayes, TheEngineExportsTheRowsUnderTheirLabels)
                          "Cp pris en cours;Solde cp en cours;Cp acquis N;Cp pris N;Solde cp N;Cp acquis N-1;"
                          "Cp pris N-1;Solde cp N-1;Periode en cours;Periode N;Periode N-1"_s);
     EXPECT_TRUE(lignes[1].startsWith(u"E1;Siège;00042;DUPONT;Jean;"_s)) << lignes[1].toStdString();
+}
+
+namespace {
+
+// Establishments the paid-leave reports leave out: E4, whose February payslip carries no leave counter,
+// and E2, whose contract has no N-1 days, beside the dossier's E1 and E2 with their counters.
+class CongesPayesNonImprimes : public DonneesEditions::AvecDonneesPaie
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AvecDonneesPaie::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees->Bases.Dossier.Parametres());
+        dossier.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E4', 'Atelier')"_s);
+        Etab4 = dossier.DernierIdInsere();
+        dossier.Executer(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) VALUES (%1, %2, "
+                         "'20230101')"_s.arg(FDonnees->Salarie)
+                             .arg(Etab4));
+        const qint64 ctt = dossier.DernierIdInsere();
+        dossier.Executer(u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES "
+                         "(%1, '20240201', '20240229', '20240229')"_s.arg(ctt));
+        dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3) "
+                         "VALUES (%1, 100, 151.67, 12, 1820)"_s.arg(dossier.DernierIdInsere()));
+        dossier.Executer(u"DELETE l FROM LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID "
+                         "WHERE b.CTT_ID = %1 AND l.RUB_ID = 9963"_s.arg(ContratC));
+    }
+    void TearDown() override { ListeIntegrationQR::Vider(); }
+
+    std::unique_ptr<TParamsEditionCp> ParamsCp(int IdEtab = 0)
+    {
+        return std::make_unique<TParamsEditionCp>(
+            D().Dossier->Base(), D().Commune->Base(), D().Superviseur->Base(), FDossier.path(),
+            FDossier.path(), FDossier.path(), u"CAB"_s, u"Cabinet Durand"_s, u"D01"_s,
+            u"Boulangerie Martin"_s, TPeriode(EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)), IdEtab);
+    }
+
+    // The printed text of one of the three reports.
+    template<class TForm>
+    static QString Imprimer(TParamsEditionCp &P)
+    {
+        TForm f;
+        f.Initialiser(&P, {}, nullptr);
+        f.Charger();
+        f.Imprimer();
+        return f.Rapport().Texte();
+    }
+
+    static inline qint64 Etab4 = 0;
+};
+
+} // namespace
+
+TEST_F(CongesPayesNonImprimes, EveryEstablishmentWithPayslipsPrintsOrIsNamedWithItsReason)
+{
+    const QString compteurs = u"aucun compteur de congés payés sur les bulletins de février 2024"_s;
+    const QString filtres = u"non sélectionné dans les filtres de l'édition"_s;
+    const QString categories = u"aucun salarié des catégories ou services choisis"_s;
+    const QString nm1 = u"aucun jour de congés acquis ou pris sur la période N-1"_s;
+    using TImprimer = QString (*)(TParamsEditionCp &);
+    const struct
+    {
+        const char *Edition;
+        TImprimer Imprimer;
+        // The provisions give a row to every contract with a payslip line, counters or not.
+        bool LigneSansCompteur;
+    } editions[] = {
+        {"jours", &Imprimer<TFormEditionCP>, false},
+        {"valorisation", &Imprimer<TFormEditionCPValorises>, false},
+        {"provisions", &Imprimer<TFormEditionProvisionCP>, true},
+    };
+    const struct
+    {
+        const char *Cas;
+        int Etab;
+        QString Categorie;
+        TPeriodeCp Mode;
+        // Per establishment: empty when it prints, else the reason the report gives.
+        QString E1, E2, E4;
+    } cas[] = {
+        {"tout le dossier", 0, {}, teCmSolde, {}, {}, compteurs},
+        // The dashboard's paid-leave reports start on the grid row's establishment.
+        {"établissement de la ligne", int(Etab2), {}, teCmSolde, filtres, {}, filtres},
+        {"catégorie du seul E2", 0, u"A'B"_s, teCmSolde, categories, {}, categories},
+        {"N-1 uniquement", 0, {}, teCmNM1, {}, nm1, compteurs},
+    };
+    for (const auto &e : editions)
+        for (const auto &c : cas) {
+            auto p = ParamsCp(c.Etab);
+            p->SetPeriodeCp(c.Mode);
+            if (!c.Categorie.isEmpty())
+                p->Categories().Selectionner(c.Categorie);
+            const QString texte = e.Imprimer(*p);
+            const auto contexte = [&] { return std::string(e.Edition) + ", " + c.Cas; };
+            bool omission = false;
+            for (const auto &[matricule, libelle, raison] :
+                 {std::tuple{u"E1"_s, u"Siège"_s, c.E1}, std::tuple{u"E2"_s, u"Agence"_s, c.E2},
+                  std::tuple{u"E4"_s, u"Atelier"_s, c.E4}}) {
+                // In the N-1 mode E1 prints when one of its contracts has N-1 days.
+                if (c.Mode == teCmNM1 && matricule == u"E1"_s)
+                    continue;
+                QString attendu = raison;
+                if (e.LigneSansCompteur && raison == compteurs)
+                    attendu = c.Mode == teCmNM1 ? nm1 : QString();
+                omission = omission || !attendu.isEmpty();
+                // A printed establishment heads its pages; one left out is named under the last.
+                if (attendu.isEmpty())
+                    EXPECT_TRUE(texte.contains(u"Etablissement :\n%1 %2\n"_s.arg(matricule, libelle)))
+                        << contexte() << " " << matricule.toStdString();
+                else
+                    EXPECT_TRUE(texte.contains(u"%1 %2 : %3"_s.arg(matricule, libelle, attendu)))
+                        << contexte() << " " << matricule.toStdString() << "\n"
+                        << texte.toStdString();
+            }
+            EXPECT_EQ(texte.contains(u"Etablissements non imprimés :"_s), omission) << contexte();
+        }
+}
+
+TEST_F(CongesPayesNonImprimes, AReportWithNothingToPrintSaysWhy)
+{
+    // E4 alone: its payslip has no counter.
+    auto e4 = ParamsCp(int(Etab4));
+    try {
+        Imprimer<TFormEditionCP>(*e4);
+        ADD_FAILURE() << "E4 printed";
+    } catch (const ERienAImprimerException &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"établissements non imprimés : E1 Siège (non sélectionné"_s))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(
+            u"E4 Atelier (aucun compteur de congés payés sur les bulletins de février 2024)."_s))
+            << e.Message().toStdString();
+    }
+    // E3, without any contract, leaves every establishment with payslips out.
+    auto e3 = ParamsCp(int(Etab3));
+    try {
+        Imprimer<TFormEditionCP>(*e3);
+        ADD_FAILURE() << "E3 printed";
+    } catch (const ERienAImprimerException &e) {
+        EXPECT_TRUE(
+            e.Message().startsWith(u"aucun bulletin de salaire de février 2024 dans les établissements "
+                                   "choisis ; établissements non imprimés : E1 Siège (non sélectionné"_s))
+            << e.Message().toStdString();
+    }
 }

@@ -739,17 +739,7 @@ void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList
             TEditionVue vue = EditionsVues().at(i);
             if (vue.Titre.isEmpty())
                 vue.Titre = Libelle(a);
-            const QStringList ecarts =
-                EcartsEtablissementsEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
-            // The paid-leave reports list the employees with paid-leave counters: an establishment whose
-            // payslips carry none is left out of them. Whether they should say so is still open: their
-            // gaps are written to the log, not counted as the step's faults.
-            if (vue.Titre.contains(u"congés payés"_s, Qt::CaseInsensitive)) {
-                for (const QString &e : ecarts)
-                    Journal(u"à examiner : "_s + e);
-            } else {
-                Fautes += ecarts;
-            }
+            Fautes += EcartsEtablissementsEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
         }
         // The previews and windows it left open, as the user closes them before the next one.
         for (QWidget *w : QApplication::topLevelWidgets())

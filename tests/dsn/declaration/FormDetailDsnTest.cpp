@@ -16,15 +16,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -879,4 +883,74 @@ TEST_F(FormDetailDsnTest, LookUpFieldsHaveALineEditsHeight)
         EXPECT_GE(bouton->height(), hauteur - 4) << c->objectName().toStdString();
         EXPECT_TRUE(c->rect().contains(bouton->geometry().translated(bouton->parentWidget()->pos())));
     }
+}
+
+namespace {
+
+// Whether every node of the tree, in sight or not, has the room its picture and text need, with no
+// sideways scroll.
+bool LibellesEntiers(QTreeWidget *Arbre)
+{
+    EXPECT_LE(Arbre->header()->sectionSize(0), Arbre->viewport()->width());
+    EXPECT_EQ(Arbre->horizontalScrollBar()->maximum(), 0);
+    QStyleOptionViewItem option;
+    option.initFrom(Arbre);
+    option.decorationSize = Arbre->iconSize();
+    option.widget = Arbre;
+    const QAbstractItemModel *modele = Arbre->model();
+    bool entiers = true;
+    const std::function<void(const QModelIndex &)> parcourir = [&](const QModelIndex &Parent) {
+        for (int r = 0; r < modele->rowCount(Parent); ++r) {
+            const QModelIndex i = modele->index(r, 0, Parent);
+            if (Arbre->itemDelegateForIndex(i)->sizeHint(option, i).width() > Arbre->visualRect(i).width())
+                entiers = false;
+            parcourir(i);
+        }
+    };
+    parcourir({});
+    return entiers;
+}
+
+// The frame keeps at least three fifths of the window's body.
+void CadreMajoritaire(TFormDetailDsn *Form)
+{
+    const auto *corps = qobject_cast<QSplitter *>(Form->TreeViewDecl->parentWidget()->parentWidget());
+    ASSERT_NE(corps, nullptr);
+    EXPECT_GE(corps->sizes().value(1), corps->sizes().value(0) * 3 / 2);
+}
+
+} // namespace
+
+// At the window's first size on the smallest screen, every label of the tree reads whole without
+// scrolling sideways.
+TEST_F(FormDetailDsnTest, TheTreesLabelsReadWholeWithoutScrolling)
+{
+    const QFont police = QApplication::font();
+    QApplication::setFont(QFont(u"Segoe UI"_s, 10));
+    Ouvrir();
+    // The window's size on a 1366x768 screen (the tests' screen is smaller).
+    form->resize(1200, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(LibellesEntiers(form->TreeViewDecl));
+    CadreMajoritaire(form);
+    QApplication::setFont(police);
+}
+
+// A label too long for the tree's share is cut short and reads whole in its tip; the frame keeps its
+// room.
+TEST_F(FormDetailDsnTest, ALabelTooLongForTheTreeIsCutAndReadsWholeInItsTip)
+{
+    const QFont police = QApplication::font();
+    QApplication::setFont(QFont(u"Segoe UI"_s, 10));
+    Salarie(u"004"_s, QString(u"DE LA TOUR D'AUVERGNE "_s).repeated(4), 4);
+    Ouvrir();
+    form->resize(1200, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(LibellesEntiers(form->TreeViewDecl));
+    CadreMajoritaire(form);
+    EXPECT_EQ(form->TreeViewDecl->textElideMode(), Qt::ElideRight);
+    for (QTreeWidgetItem *n : Noeuds())
+        EXPECT_EQ(n->toolTip(0), n->text(0));
+    QApplication::setFont(police);
 }
