@@ -1,22 +1,60 @@
-// The pay journal against its two peers: a dossier of N contracts (125, 250, 500) in one
-// establishment, twelve monthly payslips each over 2024 with the demo's lines (base salary, gross,
-// contributions, totals, net to pay).
+// The pay journal against its peers: a dossier of N contracts (125, 250, 500) in one establishment,
+// twelve monthly payslips each over 2024 with the demo's lines (base salary, gross, contributions,
+// totals, net to pay).
 // - BM_JournalDonnees is the report's data stage: the payslips that drive its groups, each
 //   establishment's printable lines (read once, as numbers) and identities, the 52 cells of every
 //   contract, each establishment's name, cumulated grid and men and women. Its peer (a) is
-//   BM_JournalSQL, one grouped query with bound values that returns the printed figures (per contract
-//   its identity and its 52 cells as conditional sums), the establishments' totals added up as its rows
-//   are read. Aim: at most 2 times the query.
+//   BM_JournalLignes, what a program would plainly send: the contracts' identities, then the period's
+//   printable lines summed by the server per contract and rubrique (one GROUP BY, seven amounts), each
+//   contract's rows pivoted in C++ into its 52 cells by the journal's own cell arithmetic, the
+//   establishments' totals and men and women added up as the contracts come. Aim: at most 2 times it.
+//   A second line, (a'), BM_JournalSQL: one grouped query whose 52 columns are conditional sums (per
+//   contract its identity and cells); the server tests every line for every cell, so it is slow and
+//   flatters the ratio.
 // - BM_JournalSalairesPDF is the whole report: the data, the banded layout and the PDF file. Its peer
-//   (b) is BM_QTextDocumentPDF: the grouped query's figures laid out by the text engine as the
-//   journal's table (a contract's identity row and four rows of cells, an establishment's totals) on a
-//   landscape QPdfWriter. Aim: at most 1 time the peer per page ("pages" counter).
+//   (b) is BM_QTextDocumentPDF: peer (a)'s figures laid out by the text engine as the journal's table
+//   (a contract's identity row and four rows of cells, an establishment's totals) on a landscape
+//   QPdfWriter. Aim: at most 1 time the peer per page ("pages" counter).
 // - BM_LignesSQL reads the same lines summed per contract and rubrique by the server alone: what
 //   reading the lines costs without the 52 cells.
-// Growth with the contracts must be linear.
-// Figures, Release, the commands below (n=3, the two sides alternated, one benchmark per process), on
-// 8 cores shared with other helpers' builds (load average 18 falling to 10 over the runs), the server on
-// the same machine, not pinned apart:
+// Before timing, every benchmark but BM_LignesSQL prints the journal once, reads back from its pages
+// every amount (in their order: each contract's non-blank cells, then its establishment's 52 totals)
+// and the men and women, and stops at the first that differs from either grouped peer's. That check
+// found the 52-sum query wrong in three cells, unseen because the ratio looked good: "Autres Bruts"
+// summed every item below 2000 without taking off the base salary and benefits in kind, and the
+// employee's CSG and CRDS cells summed every item of 5080-5203 and 5095-5225, the net taxable 5100
+// among them, where the journal takes the percentage of the flat-rate bases less the listed items'
+// amounts. Its cells now follow the journal's rules (exclusions, signs, absolute values, percentages;
+// its first values still taken as sums, the same on this dossier).
+//
+// Figures against the plain grouped read (a) and the 52-sum query (a'), Release, bench/comparer.py -n 3
+// (the two sides alternated, one benchmark per process), the bench on cores 4-5 and the server on 6-7
+// (taskset), on 8 cores shared with other helpers' builds and tests (load average in each line):
+//   (a) contracts  data stage min / median   grouped read min / median   ratio min / median   load
+//       125         79.0 /  94.4 ms            55.9 /  57.2 ms            1.41x / 1.65x         27-33
+//       250        142.2 / 165.7 ms           101.0 / 115.5 ms            1.41x / 1.43x         26-27
+//       500        251.0 / 262.7 ms           220.3 / 276.5 ms            1.14x / 0.95x         24-26
+//   (a') against the 52-sum query, at 500 only (its runs are slow; the same runs' load 27-33): data stage
+//       281.5 / 335.5 ms, 52-sum query 475.0 / 518.2 ms, 0.59x / 0.65x: the plain read is about half
+//       its time (220.3 / 276.5 ms above).
+//   (b) contracts  whole report (pages)            QTextDocument (pages)          time         per page
+//       125         357.0 /  389.5 ms (22)     1009.8 / 1052.2 ms (16)   0.35x/0.37x  0.26x/0.27x
+//       250         554.6 /  612.8 ms (43)     1756.7 / 2452.1 ms (32)   0.32x/0.25x  0.24x/0.19x
+//       500        1220.5 / 1702.6 ms (84)     4861.8 / 6249.2 ms (63)   0.25x/0.27x  0.19x/0.20x
+//       (min / median, load 26-30; pages from one run of each at 125 and 500, 250's as before; per
+//       page = the time ratio times the peer's pages over the report's.) Aim (b) is met at every size.
+//   Aim (a) is met at every size on both min and median. What the data stage reads beyond the peer
+//   (the server's share of both is most of the time: client CPU 4 to 19 ms of them in the Debug build):
+//   the payslips' list that drives the report's groups (twelve rows a contract, into the in-memory
+//   table), the employees' numbers for the men and women (every employee, then the establishment's),
+//   each establishment's name and the contract's establishment, and its grouped read's ten amounts of
+//   every rubrique (the peer: seven, the printable ones filtered by the server); the cells' arithmetic
+//   is the same code on both sides.
+//
+// The figures before, against the 52-sum query alone (before its three cells were mended; its peer
+// (b) printed that query's figures), Release, n=3, the two sides alternated, on 8 cores shared with other
+// helpers' builds (load average 18 falling to 10 over the runs), the server on the same machine, not pinned
+// apart:
 //   (a) contracts   data stage min / median    grouped query min / median    ratio min / median
 //       125         41.5 / 50.8 ms              96.0 / 107.5 ms                0.43x / 0.47x
 //       250         81.8 / 86.3 ms              210.7 / 254.1 ms               0.39x / 0.34x
@@ -36,10 +74,13 @@
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_reports_journal
-//   for n in 125 250 500; do nice -n -5 bench/comparer.py -n 3 benchmark
-//     build-bench/bench/reports/bench_reports_journal BM_JournalDonnees/$n BM_JournalSQL/$n; done
-//   for n in 125 250 500; do nice -n -5 bench/comparer.py -n 3 benchmark
-//     build-bench/bench/reports/bench_reports_journal BM_JournalSalairesPDF/$n BM_QTextDocumentPDF/$n; done
+//   taskset -cp 6,7 $(cat $QEL_TEST_MYSQL_DIR/pid)     (and each of its threads, /proc/PID/task)
+//   B=build-bench/bench/reports/bench_reports_journal
+//   for p in BM_JournalLignes BM_JournalSQL; do for n in 500 250 125; do
+//     taskset -c 4,5 bench/comparer.py -n 3 benchmark $B BM_JournalDonnees/$n $p/$n; done; done
+//   for n in 500 250 125; do
+//     taskset -c 4,5 bench/comparer.py -n 3 benchmark $B BM_JournalSalairesPDF/$n BM_QTextDocumentPDF/$n;
+//     done
 //   build-bench/bench/reports/bench_reports_journal --benchmark_filter='PDF/' (the pages counters)
 //   bench/comparer.py -n 1 commande 'build-bench/bench/reports/bench_reports_journal
 //     --benchmark_filter=BM_JournalDonnees/500' 'build-bench/bench/reports/bench_reports_journal
