@@ -3,8 +3,6 @@
 // What every report benchmark checks once before it times anything: that its peer computes the
 // figures the report prints. A fast peer that adds up something else proves nothing, so a benchmark
 // whose peer differs stops with the first difference.
-#include "platform/dataset/DataSet.h"
-#include "platform/dataset/Field.h"
 #include "platform/report/Rapport.h"
 
 #include <QRegularExpression>
@@ -13,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,38 +100,6 @@ inline QString ComparerInclus(const std::vector<qint64> &Rapport, const std::vec
                        .arg(Rapport.size())
                        .arg(Pair.size());
     return {};
-}
-
-// Totals by name: each column's (or figure's) sum on both sides, compared to the cent.
-using TTotaux = std::map<QString, double>;
-
-inline QString ComparerTotaux(const TTotaux &Rapport, const TTotaux &Pair)
-{
-    for (const auto &[nom, pair] : Pair) {
-        const auto r = Rapport.find(nom);
-        if (r == Rapport.end())
-            return u"%1: the report has no such figure"_s.arg(nom);
-        if (Centimes(r->second) != Centimes(pair))
-            return u"%1: the report's total is %2, the peer's %3"_s.arg(nom, Euros(Centimes(r->second)),
-                                                                        Euros(Centimes(pair)));
-    }
-    return {};
-}
-
-// The sum of each named column of the table over its rows.
-inline TTotaux TotauxColonnes(TDataSet &Table, const QStringList &Colonnes)
-{
-    TTotaux t;
-    std::vector<TField *> champs;
-    for (const QString &c : Colonnes) {
-        champs.push_back(Table.FieldByName(c));
-        t[c] = 0;
-    }
-    for (Table.First(); !Table.Eof(); Table.Next())
-        for (std::size_t i = 0; i < champs.size(); ++i)
-            if (!champs[i]->IsNull())
-                t[Colonnes.at(qsizetype(i))] += champs[i]->AsFloat();
-    return t;
 }
 
 // Runs Controle once per process and key (a report and its size): true to go on timing; false after

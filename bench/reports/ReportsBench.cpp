@@ -15,8 +15,20 @@
 // from its pages and stops unless every figure of the grouped query is among them. The query before
 // this check grouped by the line's membership field too (a contract's own affiliation for the
 // provident fund) and by month for every item: 4,644 figures at 125 contracts where the table prints
-// 67, none of them as such; it now returns the table's rows (the figures below, (a) and (b), were
-// measured against that earlier query unless said otherwise).
+// 67, none of them as such; it now returns the table's rows (the figures further below, (a) and (b),
+// were measured against that earlier query).
+// Against the table's rows (this query), Release, bench/comparer.py -n 3, the bench on cores 4-5 and
+// the server on 6-7 (taskset), on 8 cores shared with other helpers' builds and tests:
+//   (a) contracts  data stage min / median   grouped query min / median   ratio min / median   load
+//       125         27.2 / 29.5 ms             12.7 / 17.2 ms               2.13x / 1.72x        34-19
+//       250         47.2 / 59.8 ms             26.0 / 30.7 ms               1.81x / 1.95x        60-34
+//       500         76.5 / 78.8 ms             47.7 / 55.4 ms               1.60x / 1.42x        27-60
+//   (b) at 500 (one page each, load 19-15): whole report 116.6 / 167.9 ms, QTextDocument of the
+//       query's rows 119.7 / 119.9 ms, 0.97x / 1.40x: met on the minimum only under this load.
+//   The query grouping the table's rows is cheaper for the server than the one by month and
+//   affiliation (some 12 / 26 / 48 ms at 125 / 250 / 500 where that one took about the data stage's
+//   time): aim (a) is met at 250 and 500 and on the median at 125, not on its minimum (2.13x), where
+//   the report's fixed part (the fixed tables, the slip rules' set-up, the parameters) weighs most.
 // - BM_TableauChargesPDF is the whole report: the data, the banded layout and the PDF file, encrypted
 //   as the program writes it. Its peer (b) is BM_QTextDocumentPDF: the grouped query's figures laid out
 //   as a QTextDocument table of the report's rows and columns, printed to a landscape QPdfWriter. Aim:
