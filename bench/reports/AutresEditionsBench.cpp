@@ -33,8 +33,8 @@
 // days taken as whole numbers): their peers are to be rewritten to compute the printed figures. And
 // the tax sheet at 500 contracts: its pages hold no text reading the twelve monthly gross sums
 // (1 000 000,00 each) that its peer returns, where at 125 and 250 they match; not looked into further
-// (a seven-digit sum in a column sized for fewer is the first thing to look at). Checked in Release
-// at 125, 250 and 500 (the SQL benchmarks, one run each): every other report's peer passes.
+// (a seven-digit sum in a column sized for fewer is the first thing to look at). Checked at 125 (Debug
+// build) and at 250 and 500 (Release), the SQL benchmarks, one run each: every other peer passes.
 //
 // On the quiet machine after the grouped reads of the reductions, sheets, provisions, labour cost and
 // register (load average 3.7 falling to 0.4, nothing else running; comparer -n 3, 500 contracts, min /
