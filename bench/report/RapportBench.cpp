@@ -1,5 +1,7 @@
 // A 200-page text list laid out, recorded and written as PDF, beside the same text printed to PDF by
-// QTextDocument on the same paper. Run under QT_QPA_PLATFORM=offscreen.
+// QTextDocument on the same paper. Before timing, each side checks once that the report prints its 200
+// pages and that both print every line of the list in order (the peer's PDF read back by pdftotext).
+// Run under QT_QPA_PLATFORM=offscreen.
 #include "base/PrivateTemp.h"
 #include "platform/report/ExportPDF.h"
 #include "platform/report/MiseEnPageTexte.h"
@@ -45,8 +47,75 @@ const QStringList &Lignes()
     return lignes;
 }
 
+// The peer: the list printed by the text engine as one plain text, on the same paper and margins.
+void ImprimerTexte(const QString &Fichier)
+{
+    QTextDocument document;
+    QFont police(u"Liberation Sans"_s);
+    police.setPointSizeF(10);
+    document.setDefaultFont(police);
+    document.setPlainText(Lignes().join(u'\n'));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Fichier);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(15, 24, 15, 20), QPageLayout::Millimeter));
+    document.print(&printer);
+}
+
+QString Sortie(const QString &Programme, const QStringList &Arguments)
+{
+    QProcess p;
+    p.start(Programme, Arguments);
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The list's lines among a text, in order, each trimmed.
+QStringList LignesDeListe(const QString &Texte)
+{
+    QStringList l;
+    for (const QString &t : Texte.split(QRegularExpression(u"[\n\f]"_s)))
+        if (t.trimmed().startsWith(u"Salarié "_s))
+            l << t.trimmed();
+    return l;
+}
+
+// Once, before timing: the report prints its kPages pages and both sides every line of the list, in
+// order (the peer's read back from its PDF by pdftotext). Empty when so, else what differs.
+const QString &Controle()
+{
+    static const QString erreur = []() -> QString {
+        TRapport rapport;
+        MiseEnPageTexte::MettreEnPage(rapport, u"Liste des bulletins"_s, Lignes());
+        if (rapport.NbPages() != kPages)
+            return u"the report prints %1 pages, not %2"_s.arg(rapport.NbPages()).arg(kPages);
+        if (LignesDeListe(rapport.Texte()) != Lignes())
+            return u"the report does not print the list's lines"_s;
+        const QString fichier = PrivateTemp::Folder() + u"/bench_controle.pdf"_s;
+        ImprimerTexte(fichier);
+        const QStringList pair = LignesDeListe(Sortie(u"pdftotext"_s, {fichier, u"-"_s}));
+        QFile::remove(fichier);
+        if (pair != Lignes())
+            return u"the peer prints %1 of the list's %2 lines or others"_s.arg(pair.size())
+                .arg(Lignes().size());
+        return {};
+    }();
+    return erreur;
+}
+
+bool Verifier(benchmark::State &State)
+{
+    if (Controle().isEmpty())
+        return true;
+    State.SkipWithError(Controle().toStdString().c_str());
+    return false;
+}
+
 void RapportPDF(benchmark::State &State)
 {
+    if (!Verifier(State))
+        return;
     const QString fichier = PrivateTemp::Folder() + u"/bench_rapport.pdf"_s;
     for (auto _ : State) {
         TRapport rapport;
@@ -61,26 +130,14 @@ void RapportPDF(benchmark::State &State)
 
 void QTextDocumentPDF(benchmark::State &State)
 {
+    if (!Verifier(State))
+        return;
     const QString fichier = PrivateTemp::Folder() + u"/bench_qtextdocument.pdf"_s;
-    for (auto _ : State) {
-        QTextDocument document;
-        QFont police(u"Liberation Sans"_s);
-        police.setPointSizeF(10);
-        document.setDefaultFont(police);
-        document.setPlainText(Lignes().join(u'\n'));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(fichier);
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                          QMarginsF(15, 24, 15, 20), QPageLayout::Millimeter));
-        document.print(&printer);
-    }
+    for (auto _ : State)
+        ImprimerTexte(fichier);
     // The pages the peer printed, counted outside the timing.
-    QProcess pdfinfo;
-    pdfinfo.start(u"pdfinfo"_s, {fichier});
-    pdfinfo.waitForFinished();
     const QRegularExpressionMatch pages =
-        QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(QString::fromUtf8(pdfinfo.readAll()));
+        QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(Sortie(u"pdfinfo"_s, {fichier}));
     State.counters["pages"] = pages.hasMatch() ? pages.captured(1).toInt() : 0;
     QFile::remove(fichier);
 }

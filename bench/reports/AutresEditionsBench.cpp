@@ -19,6 +19,22 @@
 // of the dossier that type before it runs (outside the timing), so that every report has N contracts.
 // The dossiers are made once and kept between runs (a table BENCH_PRET marks one complete); drop the
 // qel_bench_autres_* bases to make them again.
+// Before timing, each benchmark prints its report once, reads the figures back from its pages (every
+// text with decimals, to the cent, signs aside: the reductions print negative what the lines hold
+// positive) and stops unless every non-zero figure of its peer's query is among them, as often; the
+// register's CSV lines must hold the peer's rows' codes and names, in its order. What that found, at
+// 125 contracts: the global reductions' peers read the reduced gross and the employer's charges,
+// which only the detailed reports print (and the zones' global report leaves the SMIC and the
+// coefficient blank, the ACRE one the employer's charges): those amounts are now read for the detailed
+// reports alone. Still differing, so their benchmarks stop with the first figure missing: the labour
+// cost (its peer reads the inputs of the report's arithmetic, e.g. the 5080-5089 lines, not the shares,
+// totals and hourly costs it prints) and the three paid-leave reports (their peers read each period's
+// counters and day costs, where the reports print the periods' sums, balances and valuations, and the
+// days taken as whole numbers): their peers are to be rewritten to compute the printed figures. And
+// the tax sheet at 500 contracts: its pages hold no text reading the twelve monthly gross sums
+// (1 000 000,00 each) that its peer returns, where at 125 and 250 they match; not looked into further
+// (a seven-digit sum in a column sized for fewer is the first thing to look at). Checked at 125 (Debug
+// build) and at 250 and 500 (Release), the SQL benchmarks, one run each: every other peer passes.
 //
 // On the quiet machine after the grouped reads of the reductions, sheets, provisions, labour cost and
 // register (load average 3.7 falling to 0.4, nothing else running; comparer -n 3, 500 contracts, min /
@@ -165,6 +181,7 @@
 #include "base/Demarrage.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
+#include "bench/reports/ControlePairBench.h"
 #include "documents/FichierBulletin.h"
 #include "platform/dataset/UtilsMemTable.h"
 #include "platform/report/ExportPDF.h"
@@ -417,6 +434,8 @@ std::vector<TEdition> Editions()
         std::vector<TMontant> m;
         for (const auto &[rubs, col] : l)
             m.push_back({ConstruireFiltreRubriques(QString::fromUtf16(rubs)), col});
+        // The reduced gross and the employer's charges: the detailed reports' lines alone.
+        m[1].DetailSeul = m[2].DetailSeul = true;
         return m;
     };
     const auto reduc = commun({{u"7561", 6}, {u"2561", 8}, {u"2561;2571;2577:2578;2563;2573", 6}});
@@ -426,16 +445,25 @@ std::vector<TEdition> Editions()
                                 {u"2460;2461;2462;2463;2465;2466;2467;2468;"
                                  "2469;2470;2471",
                                  6}});
-    const auto zrr = commun({{u"7561", 6},
-                             {u"2473;2480;2513;2517", 8},
-                             {u"2473;2474;2475;2476;2480;2481;2482;2483;2513;2517", 6}});
-    const auto acre =
+    auto zrr = commun({{u"7561", 6},
+                       {u"2473;2480;2513;2517", 8},
+                       {u"2473;2474;2475;2476;2480;2481;2482;2483;2513;2517", 6}});
+    // The zones' global report leaves the SMIC and the coefficient blank.
+    zrr[5].DetailSeul = zrr[6].DetailSeul = true;
+    auto acre =
         MontantsExo({{u"2000", 3}, {u"2010", 3}, {u"5000", 6}, {u"2200", 8}, {u"2270", 6}, {u"2270", 3}});
+    acre[2].DetailSeul = true;
     const auto exo = [](const char *Nom, std::function<TEtat(TQELDataBase *)> C, std::vector<TMontant> M,
                         bool Detaillee, const QString &Types) {
         return TEdition{Nom,
                         std::move(C),
-                        [M, Detaillee, Types] { return RequeteExo(M, Detaillee, Types); },
+                        [M, Detaillee, Types] {
+                            std::vector<TMontant> imprimes;
+                            for (const TMontant &m : M)
+                                if (Detaillee || !m.DetailSeul)
+                                    imprimes.push_back(m);
+                            return RequeteExo(imprimes, Detaillee, Types);
+                        },
                         Annee2024,
                         u"UPDATE CONTRAT SET CTT_TYPE_EXO = '%1'"_s.arg(
                             Types.isEmpty() ? u""_s : Types.section(u',', 0, 0).remove(u'\'')),
@@ -556,6 +584,25 @@ std::unique_ptr<TQELQuery> OuvrirPair(TQELDataBase *Base, const TEdition &E)
                                     {{u"DEB"_s, texte(E.Periode.Deb)}, {u"FIN"_s, texte(E.Periode.Fin)}});
 }
 
+// Once per report and size, before timing: the report printed, the amounts read back from its pages,
+// and every amount of its peer's query found among them.
+QString Controler(const TEdition &E, TQELDataBase *Base)
+{
+    TEtat e = E.Charger(Base);
+    e.Form->Imprimer();
+    const std::vector<qint64> imprimes = ControlePairBench::MontantsImprimes(e.Form->Rapport());
+    auto q = OuvrirPair(Base, E);
+    std::vector<qint64> pair;
+    const int n = q->FieldCount();
+    for (q->First(); !q->Eof(); q->Next())
+        for (int c = 0; c < n; ++c)
+            if (EstMontant(q->Fields(c)))
+                pair.push_back(ControlePairBench::Centimes(q->Fields(c)->AsFloat()));
+    return ControlePairBench::ComparerInclus(imprimes, pair);
+}
+
+// The report's dossier, its contracts given the report's exemption type, and its peer checked; null
+// when the peer's figures differ (the benchmark is then stopped).
 TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
 {
     TQELDataBase *base = Donnees().Dossiers.at(int(State.range(0))).get();
@@ -565,7 +612,9 @@ TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
         cnx.ChangerBase(u"qel_bench_autres_%1"_s.arg(State.range(0)));
         cnx.Executer(E.Preparer);
     }
-    return base;
+    const QString cle = u"%1/%2"_s.arg(QString::fromLatin1(E.Nom)).arg(State.range(0));
+    return ControlePairBench::Verifier(State, cle, [&E, base] { return Controler(E, base); }) ? base
+                                                                                              : nullptr;
 }
 
 void Terminer(benchmark::State &State)
@@ -577,6 +626,8 @@ void Terminer(benchmark::State &State)
 void BenchDonnees(benchmark::State &State, const TEdition &E)
 {
     TQELDataBase *base = Preparer(E, State);
+    if (!base)
+        return;
     int lignes = 0;
     for (auto _ : State) {
         TEtat e = E.Charger(base);
@@ -589,6 +640,8 @@ void BenchDonnees(benchmark::State &State, const TEdition &E)
 void BenchSQL(benchmark::State &State, const TEdition &E)
 {
     TQELDataBase *base = Preparer(E, State);
+    if (!base)
+        return;
     int lignes = 0;
     for (auto _ : State) {
         auto q = OuvrirPair(base, E);
@@ -602,6 +655,8 @@ void BenchSQL(benchmark::State &State, const TEdition &E)
 void BenchPDF(benchmark::State &State, const TEdition &E)
 {
     TQELDataBase *base = Preparer(E, State);
+    if (!base)
+        return;
     const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u".pdf"_s);
     int pages = 0;
     for (auto _ : State) {
@@ -617,6 +672,8 @@ void BenchPDF(benchmark::State &State, const TEdition &E)
 void BenchTexte(benchmark::State &State, const TEdition &E)
 {
     TQELDataBase *base = Preparer(E, State);
+    if (!base)
+        return;
     const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u"-texte.pdf"_s);
     const TForme forme = FormeDe(*E.Charger(base).Form->GetKbmMemTable());
     int pages = 0;
@@ -629,40 +686,81 @@ void BenchTexte(benchmark::State &State, const TEdition &E)
     Terminer(State);
 }
 
+// The personnel register's peer: every column the register writes (its contracts' query), the DSN
+// codes' labels left out (the report looks them up in the norm).
+std::unique_ptr<TQELQuery> RequeteRegistre(TQELDataBase *Base)
+{
+    return RequeteDocuments::Ouvrir(
+        Base,
+        u"SELECT E.ETAB_NIC, S.SAL_MATRICULE, If(S.SAL_NOM_USAGE <> '', S.SAL_NOM_USAGE, "
+        "S.SAL_NOM_NAISSANCE), S.SAL_PRENOM, S.SAL_DATE_NAISSANCE, S.SAL_NIR, S.SAL_PAYS_NATIO, "
+        "C.CTT_LIBELLE_EMPLOI, C.CTT_STATUT_CONV, C.CTT_DATE_ENTREE, If(Left(C.CTT_DATE_SORTIE, 6) <= "
+        ":FIN_SORTIE, C.CTT_DATE_SORTIE, ''), C.CTT_NATURE_CONTRAT, C.CTT_DISPOSITIF_PUBLIC, "
+        "C.CTT_MODALITE_EXERCICE, C.CTT_PRENOM_TUTEUR, C.CTT_NOM_TUTEUR, S.SAL_TYPE_TITRE_SEJOUR, "
+        "S.SAL_NUM_TITRE_SEJOUR FROM (CONTRAT C INNER JOIN SALARIE S ON S.SAL_ID = C.SAL_ID) INNER JOIN "
+        "ETABLISSEMENT E ON E.ETAB_ID = C.ETAB_ID WHERE Left(C.CTT_DATE_ENTREE, 6) <= :FIN AND "
+        "(C.CTT_DATE_SORTIE IS NULL OR C.CTT_DATE_SORTIE = '' OR Left(C.CTT_DATE_SORTIE, 6) >= :DEB) "
+        "ORDER BY E.ETAB_NIC, C.CTT_DATE_ENTREE, S.SAL_ID"_s,
+        {{u"FIN_SORTIE"_s, u"202412"_s}, {u"FIN"_s, u"202412"_s}, {u"DEB"_s, u"202401"_s}});
+}
+
+QStringList LignesRegistre(TQELDataBase *Base)
+{
+    auto p = Parametres<TParamsEdition>(Base, Annee2024);
+    TGenererEditionRegistreUniquePers g;
+    g.ChargerParam(p.get(), {}, nullptr);
+    QStringList lignes;
+    g.RemplirLignesCSV(lignes);
+    return lignes;
+}
+
+// The register's CSV against its peer: as many employees' lines (the heading line first, a blank
+// line before the trainees), each holding its row's code and names as fields, in its order.
+bool VerifierRegistre(benchmark::State &State, TQELDataBase *Base)
+{
+    const QString cle = u"RegistrePersonnel/%1"_s.arg(State.range(0));
+    return ControlePairBench::Verifier(State, cle, [Base]() -> QString {
+        const QStringList csv = LignesRegistre(Base);
+        auto q = RequeteRegistre(Base);
+        int ligne = 1;
+        for (q->First(); !q->Eof(); q->Next(), ++ligne) {
+            if (ligne >= csv.size() || csv.at(ligne).isEmpty())
+                return u"the register writes %1 employees, the peer reads more"_s.arg(ligne - 1);
+            const QStringList champs = csv.at(ligne).split(u';');
+            for (int c : {1, 2, 3}) {
+                const QString v = q->Fields(c)->AsString().trimmed();
+                bool trouve = v.isEmpty();
+                for (const QString &f : champs)
+                    trouve = trouve || f.trimmed().remove(u'"') == v;
+                if (!trouve)
+                    return u"line %1 of the register has no field %2: %3"_s.arg(ligne).arg(v, csv.at(ligne));
+            }
+        }
+        if (ligne < csv.size() && !csv.at(ligne).isEmpty())
+            return u"the register writes more employees than the peer's %1"_s.arg(ligne - 1);
+        return {};
+    });
+}
+
 // The personnel register, CSV only: its loading (every contract with its labels, the trainees)
 // against the query of the same contracts and identities.
 void RegistreDonnees(benchmark::State &State)
 {
     TQELDataBase *base = Donnees().Dossiers.at(int(State.range(0))).get();
-    for (auto _ : State) {
-        auto p = Parametres<TParamsEdition>(base, Annee2024);
-        TGenererEditionRegistreUniquePers g;
-        g.ChargerParam(p.get(), {}, nullptr);
-        QStringList lignes;
-        g.RemplirLignesCSV(lignes);
-        benchmark::DoNotOptimize(lignes.size());
-    }
+    if (!VerifierRegistre(State, base))
+        return;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(LignesRegistre(base).size());
     Terminer(State);
 }
 
 void RegistreSQL(benchmark::State &State)
 {
     TQELDataBase *base = Donnees().Dossiers.at(int(State.range(0))).get();
+    if (!VerifierRegistre(State, base))
+        return;
     for (auto _ : State) {
-        auto q = RequeteDocuments::Ouvrir(
-            base,
-            // Every column the register writes (its contracts' query), each line's fields joined as
-            // texts; the DSN codes' labels are left out (the report looks them up in the norm).
-            u"SELECT E.ETAB_NIC, S.SAL_MATRICULE, If(S.SAL_NOM_USAGE <> '', S.SAL_NOM_USAGE, "
-            "S.SAL_NOM_NAISSANCE), S.SAL_PRENOM, S.SAL_DATE_NAISSANCE, S.SAL_NIR, S.SAL_PAYS_NATIO, "
-            "C.CTT_LIBELLE_EMPLOI, C.CTT_STATUT_CONV, C.CTT_DATE_ENTREE, If(Left(C.CTT_DATE_SORTIE, 6) <= "
-            ":FIN_SORTIE, C.CTT_DATE_SORTIE, ''), C.CTT_NATURE_CONTRAT, C.CTT_DISPOSITIF_PUBLIC, "
-            "C.CTT_MODALITE_EXERCICE, C.CTT_PRENOM_TUTEUR, C.CTT_NOM_TUTEUR, S.SAL_TYPE_TITRE_SEJOUR, "
-            "S.SAL_NUM_TITRE_SEJOUR FROM (CONTRAT C INNER JOIN SALARIE S ON S.SAL_ID = C.SAL_ID) INNER JOIN "
-            "ETABLISSEMENT E ON E.ETAB_ID = C.ETAB_ID WHERE Left(C.CTT_DATE_ENTREE, 6) <= :FIN AND "
-            "(C.CTT_DATE_SORTIE IS NULL OR C.CTT_DATE_SORTIE = '' OR Left(C.CTT_DATE_SORTIE, 6) >= :DEB) "
-            "ORDER BY E.ETAB_NIC, C.CTT_DATE_ENTREE, S.SAL_ID"_s,
-            {{u"FIN_SORTIE"_s, u"202412"_s}, {u"FIN"_s, u"202412"_s}, {u"DEB"_s, u"202401"_s}});
+        auto q = RequeteRegistre(base);
         QStringList lignes;
         for (q->First(); !q->Eof(); q->Next()) {
             QStringList l;

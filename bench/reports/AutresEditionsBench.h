@@ -35,6 +35,8 @@ struct TMontant
 {
     QString Condition;
     int Colonne;
+    // Printed by the detailed report only (the global one leaves it out).
+    bool DetailSeul = false;
 };
 
 // The select list of the amounts, one SUM(CASE ...) each, so that one pass over the lines gives all.

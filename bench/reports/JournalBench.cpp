@@ -1,22 +1,60 @@
-// The pay journal against its two peers: a dossier of N contracts (125, 250, 500) in one
-// establishment, twelve monthly payslips each over 2024 with the demo's lines (base salary, gross,
-// contributions, totals, net to pay).
+// The pay journal against its peers: a dossier of N contracts (125, 250, 500) in one establishment,
+// twelve monthly payslips each over 2024 with the demo's lines (base salary, gross, contributions,
+// totals, net to pay).
 // - BM_JournalDonnees is the report's data stage: the payslips that drive its groups, each
 //   establishment's printable lines (read once, as numbers) and identities, the 52 cells of every
 //   contract, each establishment's name, cumulated grid and men and women. Its peer (a) is
-//   BM_JournalSQL, one grouped query with bound values that returns the printed figures (per contract
-//   its identity and its 52 cells as conditional sums), the establishments' totals added up as its rows
-//   are read. Aim: at most 2 times the query.
+//   BM_JournalLignes, what a program would plainly send: the contracts' identities, then the period's
+//   printable lines summed by the server per contract and rubrique (one GROUP BY, seven amounts), each
+//   contract's rows pivoted in C++ into its 52 cells by the journal's own cell arithmetic, the
+//   establishments' totals and men and women added up as the contracts come. Aim: at most 2 times it.
+//   A second line, (a'), BM_JournalSQL: one grouped query whose 52 columns are conditional sums (per
+//   contract its identity and cells); the server tests every line for every cell, so it is slow and
+//   flatters the ratio.
 // - BM_JournalSalairesPDF is the whole report: the data, the banded layout and the PDF file. Its peer
-//   (b) is BM_QTextDocumentPDF: the grouped query's figures laid out by the text engine as the
-//   journal's table (a contract's identity row and four rows of cells, an establishment's totals) on a
-//   landscape QPdfWriter. Aim: at most 1 time the peer per page ("pages" counter).
+//   (b) is BM_QTextDocumentPDF: peer (a)'s figures laid out by the text engine as the journal's table
+//   (a contract's identity row and four rows of cells, an establishment's totals) on a landscape
+//   QPdfWriter. Aim: at most 1 time the peer per page ("pages" counter).
 // - BM_LignesSQL reads the same lines summed per contract and rubrique by the server alone: what
 //   reading the lines costs without the 52 cells.
-// Growth with the contracts must be linear.
-// Figures, Release, the commands below (n=3, the two sides alternated, one benchmark per process), on
-// 8 cores shared with other helpers' builds (load average 18 falling to 10 over the runs), the server on
-// the same machine, not pinned apart:
+// Before timing, every benchmark but BM_LignesSQL prints the journal once, reads back from its pages
+// every amount (in their order: each contract's non-blank cells, then its establishment's 52 totals)
+// and the men and women, and stops at the first that differs from either grouped peer's. That check
+// found the 52-sum query wrong in three cells, unseen because the ratio looked good: "Autres Bruts"
+// summed every item below 2000 without taking off the base salary and benefits in kind, and the
+// employee's CSG and CRDS cells summed every item of 5080-5203 and 5095-5225, the net taxable 5100
+// among them, where the journal takes the percentage of the flat-rate bases less the listed items'
+// amounts. Its cells now follow the journal's rules (exclusions, signs, absolute values, percentages;
+// its first values still taken as sums, the same on this dossier).
+//
+// Figures against the plain grouped read (a) and the 52-sum query (a'), Release, bench/comparer.py -n 3
+// (the two sides alternated, one benchmark per process), the bench on cores 4-5 and the server on 6-7
+// (taskset), on 8 cores shared with other helpers' builds and tests (load average in each line):
+//   (a) contracts  data stage min / median   grouped read min / median   ratio min / median   load
+//       125         79.0 /  94.4 ms            55.9 /  57.2 ms            1.41x / 1.65x         27-33
+//       250        142.2 / 165.7 ms           101.0 / 115.5 ms            1.41x / 1.43x         26-27
+//       500        251.0 / 262.7 ms           220.3 / 276.5 ms            1.14x / 0.95x         24-26
+//   (a') against the 52-sum query, at 500 only (its runs are slow; the same runs' load 27-33): data stage
+//       281.5 / 335.5 ms, 52-sum query 475.0 / 518.2 ms, 0.59x / 0.65x: the plain read is about half
+//       its time (220.3 / 276.5 ms above).
+//   (b) contracts  whole report (pages)            QTextDocument (pages)          time         per page
+//       125         357.0 /  389.5 ms (22)     1009.8 / 1052.2 ms (16)   0.35x/0.37x  0.26x/0.27x
+//       250         554.6 /  612.8 ms (43)     1756.7 / 2452.1 ms (32)   0.32x/0.25x  0.24x/0.19x
+//       500        1220.5 / 1702.6 ms (84)     4861.8 / 6249.2 ms (63)   0.25x/0.27x  0.19x/0.20x
+//       (min / median, load 26-30; pages from one run of each at 125 and 500, 250's as before; per
+//       page = the time ratio times the peer's pages over the report's.) Aim (b) is met at every size.
+//   Aim (a) is met at every size on both min and median. What the data stage reads beyond the peer
+//   (the server's share of both is most of the time: client CPU 4 to 19 ms of them in the Debug build):
+//   the payslips' list that drives the report's groups (twelve rows a contract, into the in-memory
+//   table), the employees' numbers for the men and women (every employee, then the establishment's),
+//   each establishment's name and the contract's establishment, and its grouped read's ten amounts of
+//   every rubrique (the peer: seven, the printable ones filtered by the server); the cells' arithmetic
+//   is the same code on both sides.
+//
+// The figures before, against the 52-sum query alone (before its three cells were mended; its peer
+// (b) printed that query's figures), Release, n=3, the two sides alternated, on 8 cores shared with other
+// helpers' builds (load average 18 falling to 10 over the runs), the server on the same machine, not pinned
+// apart:
 //   (a) contracts   data stage min / median    grouped query min / median    ratio min / median
 //       125         41.5 / 50.8 ms              96.0 / 107.5 ms                0.43x / 0.47x
 //       250         81.8 / 86.3 ms              210.7 / 254.1 ms               0.39x / 0.34x
@@ -36,10 +74,13 @@
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_reports_journal
-//   for n in 125 250 500; do nice -n -5 bench/comparer.py -n 3 benchmark
-//     build-bench/bench/reports/bench_reports_journal BM_JournalDonnees/$n BM_JournalSQL/$n; done
-//   for n in 125 250 500; do nice -n -5 bench/comparer.py -n 3 benchmark
-//     build-bench/bench/reports/bench_reports_journal BM_JournalSalairesPDF/$n BM_QTextDocumentPDF/$n; done
+//   taskset -cp 6,7 $(cat $QEL_TEST_MYSQL_DIR/pid)     (and each of its threads, /proc/PID/task)
+//   B=build-bench/bench/reports/bench_reports_journal
+//   for p in BM_JournalLignes BM_JournalSQL; do for n in 500 250 125; do
+//     taskset -c 4,5 bench/comparer.py -n 3 benchmark $B BM_JournalDonnees/$n $p/$n; done; done
+//   for n in 500 250 125; do
+//     taskset -c 4,5 bench/comparer.py -n 3 benchmark $B BM_JournalSalairesPDF/$n BM_QTextDocumentPDF/$n;
+//     done
 //   build-bench/bench/reports/bench_reports_journal --benchmark_filter='PDF/' (the pages counters)
 //   bench/comparer.py -n 1 commande 'build-bench/bench/reports/bench_reports_journal
 //     --benchmark_filter=BM_JournalDonnees/500' 'build-bench/bench/reports/bench_reports_journal
@@ -49,6 +90,7 @@
 #include "base/DateSerial.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
+#include "bench/reports/ControlePairBench.h"
 #include "bench/reports/TableauTexteBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
@@ -59,6 +101,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "platform/report/ExportPDF.h"
+#include "platform/report/Rapport.h"
 #include "reports/EditionJournalSalaire.h"
 #include "suite/client/BaseClient.h"
 #include "tools/demo/DocumentsDemo.h"
@@ -66,7 +109,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -165,11 +210,16 @@ struct TParamsAnnee : TParamsEdition
     {}
 };
 
+// Checks once per size that both peers' figures are the journal's printed ones (below).
+bool Verifier(benchmark::State &state, TDonnees &D, int N);
+
 // The data stage alone: the payslips that drive the groups, each contract's identity, lines and 52
 // cells, each establishment's name, cumulated grid and men and women, what the layout then prints.
 void BM_JournalDonnees(benchmark::State &state)
 {
     TDonnees &d = Donnees();
+    if (!Verifier(state, d, int(state.range(0))))
+        return;
     TQELDataBase *base = d.Base(int(state.range(0)));
     for (auto _ : state) {
         TParamsAnnee params(d, base);
@@ -203,136 +253,321 @@ void BM_JournalDonnees(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The printed figures by the server alone, in one grouped query with bound values: per contract its
-// identity and its 52 cells, each a conditional sum of one amount of the printable lines of the period
-// over the cell's rubriques (the journal's first values taken as sums:
-// on this dossier, one line a rubrique, the figures are the same). The establishments' totals and
-// their men and women are added up as the rows are read (FiguresSQL).
+// What a peer computes: per establishment its contracts' texts (code, name, number, entry and exit
+// dates) and 52 cells, its totals, and its men and women (by the number's first character).
+struct TContratPair
+{
+    QStringList Textes;
+    std::array<double, 52> Cellules{};
+};
+struct TEtabPair
+{
+    std::vector<TContratPair> Contrats;
+    std::array<double, 52> Total{};
+    int Hommes = 0, Femmes = 0;
+};
+
+// A contract's figures added to its establishment's.
+void Ajouter(TEtabPair &E, TContratPair C)
+{
+    for (std::size_t i = 0; i < C.Cellules.size(); ++i)
+        E.Total[i] += C.Cellules[i];
+    E.Hommes += C.Textes.value(2).startsWith(u'1');
+    E.Femmes += C.Textes.value(2).startsWith(u'2');
+    E.Contrats.push_back(std::move(C));
+}
+
+// The period's bound values and the printable rubriques' test, as both peers send them.
+const QString Periode = u"B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN AND L.RUB_ID IN (SELECT "
+                        "RUB_ID FROM %1.RUBRIQUE WHERE RUB_B_IMPRIMER = :IMPRIMER)"_s.arg(Commune);
+const RequeteDocuments::TValeurs ValeursPeriode{
+    {u"DEB"_s, u"20240101"_s}, {u"FIN"_s, u"20241231"_s}, {u"IMPRIMER"_s, 1}};
+
+// Peer (a), as a program would plainly read the journal: the contracts' identities, then the
+// period's printable lines summed by the server per contract and rubrique (one GROUP BY, seven
+// amounts), each contract's rows pivoted into its 52 cells by the journal's own cell arithmetic
+// (sums, first values, signs and percentages over rubrique ranges), the establishments' totals and
+// men and women added up as the contracts come.
+std::vector<TEtabPair> FiguresLignes(TQELDataBase *Base)
+{
+    QHash<int, QStringList> identites;
+    {
+        auto q = RequeteDocuments::Ouvrir(
+            Base,
+            u"SELECT C.CTT_ID, S.SAL_MATRICULE, CONCAT(IF(S.SAL_NOM_USAGE <> '', S.SAL_NOM_USAGE, "
+            "S.SAL_NOM_NAISSANCE), ' ', S.SAL_PRENOM), S.SAL_NIR, C.CTT_DATE_ENTREE, C.CTT_DATE_SORTIE FROM "
+            "CONTRAT C INNER JOIN SALARIE S ON S.SAL_ID = C.SAL_ID"_s,
+            {});
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList t;
+            for (int i = 1; i <= 5; ++i)
+                t << q->Fields(i)->AsString();
+            identites.insert(q->Fields(0)->AsInteger(), t);
+        }
+    }
+    auto q = RequeteDocuments::Ouvrir(
+        Base,
+        u"SELECT C.ETAB_ID, C.CTT_ID, L.RUB_ID, SUM(L.LB_R_MT_1), SUM(L.LB_R_MT_2), SUM(L.LB_R_MT_3), "
+        "SUM(L.LB_R_MT_4), SUM(L.LB_R_MT_5), SUM(L.LB_R_MT_6), SUM(L.LB_R_MT_7) FROM (BULLETIN B INNER JOIN "
+        "LIGNE_BULLETIN L ON B.BUL_ID = L.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE %1 "
+        "GROUP BY C.ETAB_ID, C.CTT_ID, L.RUB_ID ORDER BY C.ETAB_ID, C.CTT_ID, L.RUB_ID"_s.arg(Periode),
+        ValeursPeriode);
+    TField *etab = q->Fields(0);
+    TField *ctt = q->Fields(1);
+    TField *rub = q->Fields(2);
+    std::array<TField *, 7> montants{};
+    for (std::size_t i = 0; i < montants.size(); ++i)
+        montants[i] = q->Fields(3 + int(i));
+    std::vector<TEtabPair> etabs;
+    TLignesMontants lignes;
+    int etabEnCours = 0, cttEnCours = 0;
+    const auto fermer = [&] {
+        if (lignes.empty())
+            return;
+        TContratPair c{identites.value(cttEnCours)};
+        const TGrilleJournal g = CalculerGrilleJournal(lignes);
+        for (std::size_t l = 0; l < 4; ++l)
+            for (std::size_t col = 0; col < 13; ++col)
+                c.Cellules[l * 13 + col] = g[l][col].ToDouble();
+        Ajouter(etabs.back(), std::move(c));
+        lignes.clear();
+    };
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (ctt->AsInteger() != cttEnCours || etabs.empty()) {
+            fermer();
+            cttEnCours = ctt->AsInteger();
+            if (etabs.empty() || etab->AsInteger() != etabEnCours) {
+                etabEnCours = etab->AsInteger();
+                etabs.emplace_back();
+            }
+        }
+        TLigneMontants l;
+        l.Rubrique = rub->AsInteger();
+        for (std::size_t i = 0; i < montants.size(); ++i)
+            l.Montants[i] = Currency::FromDouble(montants[i]->AsFloat());
+        lignes.push_back(l);
+    }
+    fermer();
+    return etabs;
+}
+
+// Peer (a'), the first peer: the printed figures by the server alone, in one grouped query with
+// bound values: per contract its identity and its 52 cells, each a conditional sum of one amount of
+// the printable lines of the period over the cell's rubriques, with the journal's exclusions, signs,
+// absolute values and percentages (its first values taken as sums: on this dossier, one line a
+// rubrique, the figures are the same). The establishments' totals and their men and women are added
+// up as the rows are read. Its 52 conditional sums make the server test every line 52 times and more:
+// slow, it flatters the ratio, and is kept as a second line.
 std::unique_ptr<TQELQuery> JournalSQL(TQELDataBase *Base)
 {
-    struct TCellule
-    {
-        int Montant;
-        const char *Rubriques;
-        int Signe = 0;
-    };
-    const char *brutSS = "2100-2199,2233,2235-2237,2243,2250,2331-2350,2457";
-    const char *plafondSS = "2200-2299,2332-2345";
-    std::vector<TCellule> cellules{{1, "2000-2009"},
-                                   {3, "100-119"},
-                                   {3, "500-543"},
-                                   {3, "0-1999"},
-                                   {3, "2000-2009"},
-                                   {0, ""},
-                                   {3, "3145-3146,4145-4146"},
-                                   {6, "3145-3146,4145-4146"},
-                                   {3, "5100"},
-                                   {3, "6000-8999", 1},
-                                   {3, "6000-8999", -1},
-                                   {3, "6900-6909"},
-                                   {7, "9950"},
-                                   {1, brutSS},
-                                   {1, plafondSS},
-                                   {1, "2600-2999"},
-                                   {1, "3100-3299,3400-3499"},
-                                   {1, "3300-3399"},
-                                   {3, "3500-3899"},
-                                   {1, "4200-4299"},
-                                   {1, "4300-4399"},
-                                   {3, "4800-4899"},
-                                   {1, "4910-4999"},
-                                   {1, "5080-5082,5200-5203,5231-5233"},
-                                   {1, "5220-5225,5231-5233"},
-                                   {6, "2196-2197,2480-2499,2550-2576"}};
-    for (int m : {3, 6})
-        for (const char *r :
-             {brutSS, plafondSS, "2210,2600-2999", "3100-3299,3400-3499", "3300-3399", "3500-3899",
-              "4110-4299", "4300-4399", "4500-4899", "4910-4999", "5080-5203", "5095-5225", "5000"})
-            cellules.push_back({m, r});
-    QStringList colonnes;
-    for (const TCellule &c : cellules) {
-        const QString nom = u" AS CELLULE_%1"_s.arg(colonnes.size() + 1);
-        if (c.Montant == 0) {
-            colonnes << u"0"_s + nom;
-            continue;
-        }
+    // The condition of a list of rubriques and ranges ("2100-2199,2233").
+    const auto rubriques = [](const char *Liste) {
         QStringList conditions;
-        for (const QString &r : QString::fromLatin1(c.Rubriques).split(u',')) {
+        for (const QString &r : QString::fromLatin1(Liste).split(u',')) {
             const QStringList bornes = r.split(u'-');
             conditions << (bornes.size() == 1 ? u"L.RUB_ID = %1"_s.arg(bornes[0])
                                               : u"L.RUB_ID BETWEEN %1 AND %2"_s.arg(bornes[0], bornes[1]));
         }
-        const QString montant = u"L.LB_R_MT_%1"_s.arg(c.Montant);
-        const QString signe = c.Signe > 0   ? u" AND %1 > 0"_s.arg(montant)
-                              : c.Signe < 0 ? u" AND %1 < 0"_s.arg(montant)
-                                            : QString();
-        colonnes << u"SUM(CASE WHEN (%1)%2 THEN %3 END)"_s.arg(conditions.join(u" OR "_s), signe, montant) +
-                        nom;
+        return u"("_s + conditions.join(u" OR "_s) + u")"_s;
+    };
+    // The sum of amount LB_R_MT_<Montant> over the rubriques of Inclus but those of Exclus, of the
+    // positive lines only (Signe 1) or the negative ones (-1); 0 when no line matches.
+    const auto somme = [&rubriques](int Montant, const char *Inclus, const char *Exclus = nullptr,
+                                    int Signe = 0) {
+        const QString montant = u"L.LB_R_MT_%1"_s.arg(Montant);
+        QString condition = rubriques(Inclus);
+        if (Exclus)
+            condition += u" AND NOT "_s + rubriques(Exclus);
+        if (Signe)
+            condition += u" AND %1 %2 0"_s.arg(montant, Signe > 0 ? u">"_s : u"<"_s);
+        return u"COALESCE(SUM(CASE WHEN %1 THEN %2 END), 0)"_s.arg(condition, montant);
+    };
+    const char *brutSS = "2100-2199,2233,2235-2237,2243,2250,2331-2350,2457";
+    const char *plafondSS = "2200-2299,2332-2345";
+    // The CSG and CRDS bases' rates times the base of the flat-rate lines.
+    const QString k = somme(1, "5231-5233");
+    QStringList cellules{
+        somme(1, "2000-2009"),
+        somme(3, "100-119"),
+        somme(3, "500-543"),
+        somme(3, "0-1999", "100-119,500-543"),
+        somme(3, "2000-2009"),
+        u"0"_s,
+        somme(3, "3145-3146,4145-4146"),
+        somme(6, "3145-3146,4145-4146"),
+        somme(3, "5100"),
+        somme(3, "6000-6550,6556-8999", "6900-6909", 1),
+        somme(3, "6000-8999", "6900-6909", -1) + u" - "_s + somme(3, "6551-6555", nullptr, 1),
+        somme(3, "6900-6909"),
+        somme(7, "9950"),
+        somme(1, brutSS),
+        somme(1, plafondSS),
+        somme(1, "2600-2608,2610-2999"),
+        somme(1, "3100-3299,3400-3499"),
+        somme(1, "3300-3399"),
+        somme(3, "3500-3899"),
+        somme(1, "4200-4299"),
+        somme(1, "4300-4399"),
+        somme(3, "4800-4899"),
+        somme(1, "4910-4999"),
+        somme(1, "5080-5082,5200-5203,5231-5233"),
+        somme(1, "5220-5223,5225,5231-5233"),
+        somme(6, "2196-2197,2480-2492,2495-2499,2550-2552,2560-2563,2565-2566,2571-2573,2576")};
+    for (int m : {3, 6}) {
+        const bool salarie = m == 3;
+        for (const char *r :
+             {salarie ? "2100-2195,2199,2233,2235-2237,2243,2250,2331,2333,2335,2344,2350,2457"
+                      : "2100-2195,2199,2233,2235-2237,2243,2250,2331,2333,2335,2344,2350,2493-2494",
+              "2200-2232,2234,2238-2242,2244-2249,2251-2299,2332,2334,2336,2345", "2210,2600-2999",
+              salarie ? "3100-3144,3148-3299,3400-3499" : "3100-3299,3400-3499", "3300-3399", "3500-3899",
+              "4110-4144,4146-4299", "4300-4399", "4500-4899", "4910-4999"})
+            cellules << somme(m, r);
+        if (salarie) {
+            cellules << u"ROUND(%1 * %2 / 100, 4) - %3"_s.arg(k, somme(2, "5080-5082,5200-5202"),
+                                                              somme(m, "5080-5082,5200-5203"));
+            cellules << u"ROUND(%1 * %2 / 100, 4) - %3"_s.arg(k, somme(2, "5220-5223"),
+                                                              somme(m, "5095,5220-5223,5225"));
+        } else {
+            cellules << u"ABS(%1)"_s.arg(somme(m, "5080-5082,5200-5202"))
+                     << u"ABS(%1)"_s.arg(somme(m, "5095,5220-5223"));
+        }
+        cellules << somme(m, "5000");
     }
+    QStringList colonnes;
+    for (const QString &c : cellules)
+        colonnes << c + u" AS CELLULE_%1"_s.arg(colonnes.size() + 1);
     return RequeteDocuments::Ouvrir(
         Base,
         u"SELECT C.ETAB_ID, C.CTT_ID, MAX(S.SAL_MATRICULE) AS MATRICULE, MAX(CONCAT(IF(S.SAL_NOM_USAGE "
         "<> '', S.SAL_NOM_USAGE, S.SAL_NOM_NAISSANCE), ' ', S.SAL_PRENOM)) AS NOM, MAX(S.SAL_NIR) AS NIR, "
         "MAX(C.CTT_DATE_ENTREE) AS ENTREE, MAX(C.CTT_DATE_SORTIE) AS SORTIE, %1 FROM ((BULLETIN B INNER JOIN "
         "LIGNE_BULLETIN L ON B.BUL_ID = L.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID) INNER JOIN "
-        "SALARIE S ON S.SAL_ID = C.SAL_ID WHERE B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN AND "
-        "L.RUB_ID IN (SELECT RUB_ID FROM %2.RUBRIQUE WHERE RUB_B_IMPRIMER = :IMPRIMER) GROUP BY C.ETAB_ID, "
-        "C.CTT_ID ORDER BY C.ETAB_ID, C.CTT_ID"_s.arg(colonnes.join(u", "_s), Commune),
-        {{u"DEB"_s, u"20240101"_s}, {u"FIN"_s, u"20241231"_s}, {u"IMPRIMER"_s, 1}});
+        "SALARIE S ON S.SAL_ID = C.SAL_ID WHERE %2 GROUP BY C.ETAB_ID, C.CTT_ID ORDER BY C.ETAB_ID, "
+        "C.CTT_ID"_s.arg(colonnes.join(u", "_s), Periode),
+        ValeursPeriode);
 }
 
-// The grouped query's figures: per establishment its contracts' texts (code, name, number, entry and
-// exit dates) and cells, its totals and its men and women (by the number's first character).
-struct TContratSQL
-{
-    QStringList Textes;
-    std::array<double, 52> Cellules{};
-};
-struct TEtabSQL
-{
-    std::vector<TContratSQL> Contrats;
-    std::array<double, 52> Total{};
-    int Hommes = 0, Femmes = 0;
-};
-
-std::vector<TEtabSQL> FiguresSQL(TQELDataBase *Base)
+std::vector<TEtabPair> FiguresSQL(TQELDataBase *Base)
 {
     constexpr int textes = 7;
     auto q = JournalSQL(Base);
-    std::vector<TEtabSQL> etabs;
+    std::vector<TEtabPair> etabs;
     int etab = 0;
     for (q->First(); !q->Eof(); q->Next()) {
         if (etabs.empty() || q->Fields(0)->AsInteger() != etab) {
             etab = q->Fields(0)->AsInteger();
             etabs.emplace_back();
         }
-        TEtabSQL &e = etabs.back();
-        TContratSQL c;
+        TContratPair c;
         for (int i = 2; i < textes; ++i)
             c.Textes << q->Fields(i)->AsString();
-        for (std::size_t i = 0; i < c.Cellules.size(); ++i) {
+        for (std::size_t i = 0; i < c.Cellules.size(); ++i)
             c.Cellules[i] = q->Fields(textes + int(i))->AsFloat();
-            e.Total[i] += c.Cellules[i];
-        }
-        e.Hommes += c.Textes.at(2).startsWith(u'1');
-        e.Femmes += c.Textes.at(2).startsWith(u'2');
-        e.Contrats.push_back(std::move(c));
+        Ajouter(etabs.back(), std::move(c));
     }
     return etabs;
 }
 
+// The amounts the journal prints from a peer's figures, in its order: each contract's cells but
+// the zeros and the one without heading, line after line, then its establishment's 52 totals.
+std::vector<qint64> MontantsAttendus(const std::vector<TEtabPair> &Etabs)
+{
+    std::vector<qint64> m;
+    for (const TEtabPair &e : Etabs) {
+        for (const TContratPair &c : e.Contrats)
+            for (std::size_t i = 0; i < c.Cellules.size(); ++i)
+                if (i != 5 && ControlePairBench::Centimes(c.Cellules[i]) != 0)
+                    m.push_back(ControlePairBench::Centimes(c.Cellules[i]));
+        for (double t : e.Total)
+            m.push_back(ControlePairBench::Centimes(t));
+    }
+    return m;
+}
+
+// The men, women and total of each establishment, as printed under its totals.
+QStringList EffectifsAttendus(const std::vector<TEtabPair> &Etabs)
+{
+    QStringList l;
+    for (const TEtabPair &e : Etabs)
+        l << u"Hommes %1"_s.arg(e.Hommes) << u"Femmes %1"_s.arg(e.Femmes)
+          << u"Total %1"_s.arg(e.Hommes + e.Femmes);
+    return l;
+}
+
+QStringList EffectifsImprimes(const TRapport &Rapport)
+{
+    static const QRegularExpression effectif(u"^(Hommes|Femmes|Total) \\d+$"_s);
+    QStringList l;
+    for (int p = 0; p < Rapport.NbPages(); ++p)
+        for (const TTexteRapport &t : Rapport.Page(p).Textes)
+            if (effectif.match(t.Texte).hasMatch())
+                l << t.Texte;
+    return l;
+}
+
+// Once per size, before timing: the journal printed, its amounts and its men and women read back
+// from its pages, against each peer's.
+bool Verifier(benchmark::State &state, TDonnees &D, int N)
+{
+    return ControlePairBench::Verifier(state, u"journal %1"_s.arg(N), [&D, N]() -> QString {
+        TQELDataBase *base = D.Base(N);
+        TParamsAnnee params(D, base);
+        TFormJournalSalaire form;
+        form.Initialiser(&params, {}, nullptr);
+        form.Charger();
+        form.Imprimer();
+        const std::vector<qint64> imprimes = ControlePairBench::MontantsImprimes(form.Rapport());
+        const QStringList effectifs = EffectifsImprimes(form.Rapport());
+        const std::pair<QString, std::vector<TEtabPair>> pairs[] = {{u"grouped lines"_s, FiguresLignes(base)},
+                                                                    {u"52 sums"_s, FiguresSQL(base)}};
+        for (const auto &[nom, figures] : pairs) {
+            QStringList l;
+            for (double v : figures.at(0).Contrats.at(0).Cellules)
+                l << QString::number(v, 'f', 2);
+            qWarning("%s: %s", qPrintable(nom), qPrintable(l.join(u" "_s)));
+        }
+        for (const auto &[nom, figures] : pairs) {
+            QString e = ControlePairBench::ComparerSuites(imprimes, MontantsAttendus(figures));
+            if (e.isEmpty() && effectifs != EffectifsAttendus(figures))
+                e = u"men and women printed %1, the peer's %2"_s.arg(
+                    effectifs.join(u", "_s), EffectifsAttendus(figures).join(u", "_s));
+            if (!e.isEmpty())
+                return nom + u": "_s + e;
+        }
+        return {};
+    });
+}
+
+// A peer's figures, computed again at each iteration once checked.
+template<std::vector<TEtabPair> (*Figures)(TQELDataBase *)>
+void Pair(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    const int n = int(state.range(0));
+    if (!Verifier(state, d, n))
+        return;
+    TQELDataBase *base = d.Base(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Figures(base));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_JournalLignes(benchmark::State &state)
+{
+    Pair<FiguresLignes>(state);
+}
+
 void BM_JournalSQL(benchmark::State &state)
 {
-    TQELDataBase *base = Donnees().Base(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(FiguresSQL(base));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Pair<FiguresSQL>(state);
 }
 
 // The pay journal of the year, laid out and written as a PDF file.
 void BM_JournalSalairesPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
+    if (!Verifier(state, d, int(state.range(0))))
+        return;
     TQELDataBase *base = d.Base(int(state.range(0)));
     const QString pdf = d.Dossier.filePath(u"journal.pdf"_s);
     int pages = 0;
@@ -349,12 +584,14 @@ void BM_JournalSalairesPDF(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The whole report's peer: the grouped query's figures printed by the text engine as the journal's
-// table: per contract its identity row and its four rows of thirteen cells under the line captions,
+// The whole report's peer: the plain grouped read's figures (peer (a)) printed by the text engine as the
+// journal's table: per contract its identity row and its four rows of thirteen cells under the line captions,
 // per establishment its totals' rows with the men and women, onto a landscape QPdfWriter.
 void BM_QTextDocumentPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
+    if (!Verifier(state, d, int(state.range(0))))
+        return;
     TQELDataBase *base = d.Base(int(state.range(0)));
     const QString pdf = d.Dossier.filePath(u"texte.pdf"_s);
     const QLocale fr(QLocale::French, QLocale::France);
@@ -375,8 +612,8 @@ void BM_QTextDocumentPDF(benchmark::State &state)
                 lignes.push_back(ligne);
             }
         };
-        for (const TEtabSQL &e : FiguresSQL(base)) {
-            for (const TContratSQL &c : e.Contrats) {
+        for (const TEtabPair &e : FiguresLignes(base)) {
+            for (const TContratPair &c : e.Contrats) {
                 lignes.push_back(c.Textes);
                 grille(c.Cellules, false);
             }
@@ -395,6 +632,7 @@ void BM_QTextDocumentPDF(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LignesSQL)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalLignes)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalSQL)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalDonnees)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalSalairesPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);

@@ -6,9 +6,29 @@
 //   slip rules read (and the special scheme's item), in one query with bound values, the slip
 //   computation of every month that has some, the organisations' rows added up by the server. Its
 //   peer (a) is BM_AgregationSQL, one grouped query with bound values that returns the printed
-//   figures (totals by establishment, payroll item, membership and month, with the number of
-//   contracts). Aim: at most 2 times the query. Both report "peak_MB": the resident memory the timed
-//   loop took above what the process held (peak reset before the loop).
+//   figures: the lines an organisation's row takes totalled by establishment and payroll item over the
+//   period, the special scheme's item month by month as the slip prints it (base, global, employee's
+//   and employer's amounts, number of contracts). Aim: at most 2 times the query. Both report
+//   "peak_MB": the resident memory the timed loop took above what the process held (peak reset before
+//   the loop).
+// Before timing, every benchmark but BM_LignesBulletin prints the table once, reads the figures back
+// from its pages and stops unless every figure of the grouped query is among them. The query before
+// this check grouped by the line's membership field too (a contract's own affiliation for the
+// provident fund) and by month for every item: 4,644 figures at 125 contracts where the table prints
+// 67, none of them as such; it now returns the table's rows (the figures further below, (a) and (b),
+// were measured against that earlier query).
+// Against the table's rows (this query), Release, bench/comparer.py -n 3, the bench on cores 4-5 and
+// the server on 6-7 (taskset), on 8 cores shared with other helpers' builds and tests:
+//   (a) contracts  data stage min / median   grouped query min / median   ratio min / median   load
+//       125         27.2 / 29.5 ms             12.7 / 17.2 ms               2.13x / 1.72x        34-19
+//       250         47.2 / 59.8 ms             26.0 / 30.7 ms               1.81x / 1.95x        60-34
+//       500         76.5 / 78.8 ms             47.7 / 55.4 ms               1.60x / 1.42x        27-60
+//   (b) at 500 (one page each, load 19-15): whole report 116.6 / 167.9 ms, QTextDocument of the
+//       query's rows 119.7 / 119.9 ms, 0.97x / 1.40x: met on the minimum only under this load.
+//   The query grouping the table's rows is cheaper for the server than the one by month and
+//   affiliation (some 12 / 26 / 48 ms at 125 / 250 / 500 where that one took about the data stage's
+//   time): aim (a) is met at 250 and 500 and on the median at 125, not on its minimum (2.13x), where
+//   the report's fixed part (the fixed tables, the slip rules' set-up, the parameters) weighs most.
 // - BM_TableauChargesPDF is the whole report: the data, the banded layout and the PDF file, encrypted
 //   as the program writes it. Its peer (b) is BM_QTextDocumentPDF: the grouped query's figures laid out
 //   as a QTextDocument table of the report's rows and columns, printed to a landscape QPdfWriter. Aim:
@@ -123,6 +143,7 @@
 #include "base/DateSerial.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
+#include "bench/reports/ControlePairBench.h"
 #include "bench/reports/TableauTexteBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
@@ -228,22 +249,64 @@ private:
     double FDebut = 0;
 };
 
-// The printed figures by the server alone: the period's lines totalled by establishment, payroll item,
-// membership and month (the keys of the table's rows: organisation, contribution code, month), with
-// the number of contracts, in one grouped query with bound values.
+// The printed figures by the server alone, in one grouped query with bound values: the period's
+// lines that an organisation's row takes (items 3000 and up on this dossier: the pay and URSSAF lines
+// below go to the URSSAF slip, which here computes the special scheme's item alone), totalled by
+// establishment and payroll item (each item of this dossier is one organisation's membership), the
+// special scheme's item month by month as the slip prints it: base, global, employee's and employer's
+// amounts and the number of contracts.
 std::unique_ptr<TQELQuery> AgregerSQL(TQELDataBase *Base)
 {
     return RequeteDocuments::Ouvrir(
         Base,
-        u"SELECT C.ETAB_ID, L.RUB_ID, L.AFF_ID, LEFT(B.BUL_DATE_DEB, 6), SUM(L.LB_R_MT_1), SUM(L.LB_R_MT_3), "
-        "SUM(L.LB_R_MT_6), COUNT(DISTINCT C.CTT_ID) FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN L ON "
-        "B.BUL_ID = L.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE B.BUL_DATE_DEB >= :DEB AND "
-        "B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, L.RUB_ID, L.AFF_ID, LEFT(B.BUL_DATE_DEB, 6)"_s,
-        {{u"DEB"_s, u"20240101"_s}, {u"FIN"_s, u"20241231"_s}});
+        u"SELECT C.ETAB_ID, L.RUB_ID, IF(L.RUB_ID = :REGIME, LEFT(B.BUL_DATE_DEB, 6), '') AS MOIS, "
+        "SUM(L.LB_R_MT_1), SUM(L.LB_R_MT_3) + SUM(L.LB_R_MT_6), SUM(L.LB_R_MT_3), SUM(L.LB_R_MT_6), "
+        "COUNT(DISTINCT C.CTT_ID) FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN L ON B.BUL_ID = L.BUL_ID) "
+        "INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN "
+        "AND L.RUB_ID >= 3000 AND (L.LB_R_MT_3 <> 0 OR L.LB_R_MT_6 <> 0) GROUP BY C.ETAB_ID, L.RUB_ID, "
+        "MOIS"_s,
+        {{u"DEB"_s, u"20240101"_s}, {u"FIN"_s, u"20241231"_s}, {u"REGIME"_s, 4915}});
+}
+
+// The year's detailed table of a dossier, its rows loaded.
+struct TTableauAnnee
+{
+    TTableauAnnee(TDonnees &D, TQELDataBase *Base)
+        : Params(Base, D.BaseCommune.get(), D.BaseCommune.get(), D.Dossier.path(), D.Dossier.path(),
+                 D.Dossier.path(), u"CAB"_s, u"Cabinet"_s, u"D01"_s, u"Dossier"_s,
+                 TPeriode(DateSerial::EncodeDate(2024, 1, 1), DateSerial::EncodeDate(2024, 12, 31)), 0)
+    {
+        Form.SetTypeEdition(TEditionTabCharges::teDetaillee);
+        Form.Initialiser(&Params, {}, nullptr);
+        Form.Charger();
+    }
+    TParamsEdition Params;
+    TFormTabCharges Form;
+};
+
+// Once per size, before timing: the detailed table printed, its amounts read back from its pages,
+// and every amount of the grouped query (base, global, employee's and employer's amounts of each row)
+// found among them.
+bool Verifier(benchmark::State &state, TDonnees &D, int N)
+{
+    return ControlePairBench::Verifier(state, u"tableau %1"_s.arg(N), [&D, N]() -> QString {
+        TQELDataBase *base = D.Dossiers.at(N).get();
+        TTableauAnnee t(D, base);
+        t.Form.Imprimer();
+        const std::vector<qint64> imprimes = ControlePairBench::MontantsImprimes(t.Form.Rapport());
+        std::vector<qint64> pair;
+        auto q = AgregerSQL(base);
+        for (q->First(); !q->Eof(); q->Next())
+            for (int c = 3; c <= 6; ++c)
+                pair.push_back(ControlePairBench::Centimes(q->Fields(c)->AsFloat()));
+        return ControlePairBench::ComparerInclus(imprimes, pair);
+    });
 }
 
 void BM_AgregationSQL(benchmark::State &state)
 {
+    if (!Verifier(state, Donnees(), int(state.range(0))))
+        return;
     TQELDataBase *base = Donnees().Dossiers.at(int(state.range(0))).get();
     TPicMemoire memoire;
     for (auto _ : state) {
@@ -270,26 +333,12 @@ void BM_LignesBulletin(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The year's detailed table of a dossier, its rows loaded.
-struct TTableauAnnee
-{
-    TTableauAnnee(TDonnees &D, TQELDataBase *Base)
-        : Params(Base, D.BaseCommune.get(), D.BaseCommune.get(), D.Dossier.path(), D.Dossier.path(),
-                 D.Dossier.path(), u"CAB"_s, u"Cabinet"_s, u"D01"_s, u"Dossier"_s,
-                 TPeriode(DateSerial::EncodeDate(2024, 1, 1), DateSerial::EncodeDate(2024, 12, 31)), 0)
-    {
-        Form.SetTypeEdition(TEditionTabCharges::teDetaillee);
-        Form.Initialiser(&Params, {}, nullptr);
-        Form.Charger();
-    }
-    TParamsEdition Params;
-    TFormTabCharges Form;
-};
-
 // The data stage alone: the detailed table's rows of the year, against BM_AgregationSQL.
 void BM_TableauChargesDonnees(benchmark::State &state)
 {
     TDonnees &d = Donnees();
+    if (!Verifier(state, d, int(state.range(0))))
+        return;
     TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
     TPicMemoire memoire;
     for (auto _ : state) {
@@ -304,6 +353,8 @@ void BM_TableauChargesDonnees(benchmark::State &state)
 void BM_TableauChargesPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
+    if (!Verifier(state, d, int(state.range(0))))
+        return;
     TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
     const QString pdf = d.Dossier.filePath(u"tableau.pdf"_s);
     int pages = 0;
@@ -323,6 +374,8 @@ void BM_TableauChargesPDF(benchmark::State &state)
 void BM_QTextDocumentPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
+    if (!Verifier(state, d, int(state.range(0))))
+        return;
     TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
     const QString pdf = d.Dossier.filePath(u"texte.pdf"_s);
     int lignes = 0, colonnes = 0;
@@ -348,7 +401,7 @@ void BM_QTextDocumentPDF(benchmark::State &state)
                         q->First();
                 }
                 const int champ = Colonne % q->FieldCount();
-                return champ < 4 ? q->Fields(champ)->AsString()
+                return champ < 3 ? q->Fields(champ)->AsString()
                                  : QString::number(q->Fields(champ)->AsFloat(), 'f', 2);
             },
             pdf);
