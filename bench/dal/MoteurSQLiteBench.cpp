@@ -41,6 +41,7 @@
 // share one string per text and take nothing more. Within 2x the values counted as UTF-16, not as
 // UTF-8: that would take texts kept in one byte a character and slots of a field's own width (a packed
 // row), which every read of a text would then have to widen into a QString.
+#include "bench/MemoireResidente.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -131,19 +132,6 @@ struct TChargeur
     TQELDataBase base;
     TQELMoteurSQLite moteur;
 };
-
-// The resident memory of the process, from /proc/self/statm: what the system handed over, the
-// dataset's own blocks of huge pages included (malloc's counters would miss those).
-size_t Resident()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
-}
 
 // What a loaded row holds, in a fresh process: its values' bytes (numbers at their width, texts as
 // UTF-8, the file's form, and as UTF-16, the form QString keeps), against the growth of the resident
