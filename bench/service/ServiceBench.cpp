@@ -21,11 +21,12 @@
 // each row) and the entities filled through their properties' checks.
 // Measured on a loaded machine (load average 13 to 20, other builds beside), 5 alternate runs, the
 // bench on two pinned cores and the server on two others: 121.3 and 168.5 ms against 58.2 and 105.0 ms,
-// 2.08x and 1.60x (an earlier set under a load of 30: 2.26x and 2.40x; single runs there gave the
+// 2.08x and 1.60x; another set under a load of 15 to 42: 107.8 and 158.1 ms against 66.9 and 77.8 ms,
+// 1.61x and 2.03x (an earlier set under a load of 30: 2.26x and 2.40x; single runs there gave the
 // service 53 to 68 ms of its own processor time against the plain reads' 17 to 20 ms, the rest of
-// each side waiting on the server). Not within 1.5x: about half the gap is the service's own work
-// above, the other half the server answering the component's statements (its left joins to find each
-// record's declaration, and the order by key) slower than the plain ones.
+// each side waiting on the server). Not within 1.5x: most of the gap, some 40 ms, is the service's own
+// work above; the rest is the server answering the component's statements (its left joins to find
+// each record's declaration, and the order by key) slower than the plain ones.
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
 //   BM_LectureRequetes
