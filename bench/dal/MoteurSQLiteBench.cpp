@@ -30,6 +30,18 @@
 // itself took up to 1.3x its quiet time): 1.22x and 1.22x at 100,000 rows (1.38x and 1.36x on a quieter
 // minute), 1.12x and 1.22x at 1,000,000, 1.23x and 1.23x at 10,000,000 (11.7 s against 9.5 s); peak
 // memory 474, 288 and 274 bytes a row.
+// What a row holds (--octets FILE: the table loaded once in a fresh process, the growth of its
+// resident memory divided by the rows, against the values read back): at 1,000,000 rows the values
+// take 89.2 bytes a row with texts counted as UTF-8, the file's form, and 151.4 with texts as UTF-16,
+// the form QString keeps; the row takes 291.7 bytes, 3.27x and 1.93x its values:
+//   build-release/bench/dal/bench_dal_sqlite --octets /tmp/bench_1000000.db
+// The row's bytes: the record, a 16-byte header and one 16-byte slot per field (176); its place in the
+// dataset's list (8); its three texts that do not repeat, side by side in shared blocks as UTF-16 with
+// their terminators (CODE, NOM, NOTE: about 96); the two columns whose texts repeat (PRENOM, VILLE)
+// share one string per text and take nothing more. Within 2x the values counted as UTF-16, not as
+// UTF-8: that would take texts kept in one byte a character and slots of a field's own width (a packed
+// row), which every read of a text would then have to widen into a QString.
+#include "bench/MemoireResidente.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -43,6 +55,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -119,6 +133,56 @@ struct TChargeur
     TQELMoteurSQLite moteur;
 };
 
+// What a loaded row holds, in a fresh process: its values' bytes (numbers at their width, texts as
+// UTF-8, the file's form, and as UTF-16, the form QString keeps), against the growth of the resident
+// memory while the table is loaded and held, per row.
+int MesurerOctets(const QString &fichier)
+{
+    TChargeur chargeur(fichier);
+    const size_t avant = Resident();
+    TTableBench ds;
+    ds.SetDataBase(&chargeur.base);
+    chargeur.moteur.ExecuterSQL(&ds, Requete, true, false, false, false);
+    const size_t apres = Resident();
+    const int lignes = ds.RecordCount();
+    double utf8 = 0, utf16 = 0;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        for (int f = 0; f < ds.FieldCount(); ++f) {
+            const TField *champ = ds.Fields(f);
+            const QVariant v = champ->Value();
+            if (IsNullValue(v))
+                continue;
+            switch (champ->DataType()) {
+            case ftString:
+            case ftWideString:
+            case ftMemo:
+            case ftWideMemo: {
+                const QString texte = v.toString();
+                utf8 += double(texte.toUtf8().size());
+                utf16 += double(texte.size()) * 2;
+                break;
+            }
+            case ftBoolean:
+                utf8 += 1, utf16 += 1;
+                break;
+            case ftSmallint:
+            case ftWord:
+            case ftInteger:
+            case ftAutoInc:
+                utf8 += 4, utf16 += 4;
+                break;
+            default:
+                utf8 += 8, utf16 += 8;
+            }
+        }
+    const double ligne = double(apres - avant) / lignes;
+    std::printf("%d rows: values %.1f bytes a row (texts as UTF-8), %.1f (texts as UTF-16); row %.1f bytes "
+                "(resident growth), %.2fx and %.2fx the values\n",
+                lignes, utf8 / lignes, utf16 / lignes, ligne, ligne / (utf8 / lignes),
+                ligne / (utf16 / lignes));
+    return 0;
+}
+
 void ChargerDataSet(benchmark::State &state)
 {
     const int nbLignes = int(state.range(0));
@@ -189,6 +253,8 @@ int main(int argc, char **argv)
         std::printf("%d\n", lues);
         return argc >= 4 && lues != std::atoi(argv[3]) ? 1 : 0;
     }
+    if (argc >= 3 && std::strcmp(argv[1], "--octets") == 0)
+        return MesurerOctets(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -27,6 +27,7 @@
 // group; in the slow group, before these two changes, the scan gave 1.54x and 1.57x and the
 // machinery 2.20x and 2.22x.
 
+#include "bench/MemoireResidente.h"
 #include "platform/dataset/DataSet.h"
 
 #include <benchmark/benchmark.h>
@@ -101,17 +102,6 @@ void Fill(std::vector<TRow> &rows, int count)
     rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         rows.push_back(Values(i));
-}
-
-size_t Resident()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // One filled dataset and one filled vector, shared by the read benchmarks.

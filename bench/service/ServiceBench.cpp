@@ -11,6 +11,22 @@
 // Once the data layer's loads got faster, the plain queries did too and the service's reads went to
 // 2.11x and 2.06x; the bridge's call records were zeroed whole (some 240 bytes) on every property read,
 // as their constructors were defaulted. Since: 1.67x and 1.63x (7 alternate runs, two pinned cores).
+// Then the plain reads got cheaper again (2.16x and 2.11x). Where the service's time went (perf, Release,
+// one read of the four lists): the conversions read each record's properties one bridge call at a
+// time (393,000 calls for 20,000 records: the member looked up by name, a call record made and freed,
+// each value copied twice), and the component made each list beside the one it replaced, so every
+// load took fresh memory page by page. Now a record's properties come in one call
+// (TRight::GetPropValues, the names looked up once per record type) and the list loaded before goes
+// first. What is left on the service's side: the component making its records (a value per column of
+// each row) and the entities filled through their properties' checks.
+// Measured on a loaded machine (load average 13 to 20, other builds beside), 5 alternate runs, the
+// bench on two pinned cores and the server on two others: 121.3 and 168.5 ms against 58.2 and 105.0 ms,
+// 2.08x and 1.60x; another set under a load of 15 to 42: 107.8 and 158.1 ms against 66.9 and 77.8 ms,
+// 1.61x and 2.03x (an earlier set under a load of 30: 2.26x and 2.40x; single runs there gave the
+// service 53 to 68 ms of its own processor time against the plain reads' 17 to 20 ms, the rest of
+// each side waiting on the server). Not within 1.5x: most of the gap, some 40 ms, is the service's own
+// work above; the rest is the server answering the component's statements (its left joins to find
+// each record's declaration, and the order by key) slower than the plain ones.
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
 //   BM_LectureRequetes

@@ -148,6 +148,8 @@ struct TPlan
 {
     const DescripteursDsn::TGenre *Genre = nullptr;
     QList<TCorrespondance> Proprietes;
+    // The record's properties of the list, in its order, read in one call per record.
+    std::unique_ptr<TRight::TLectureProprietes> Lecture;
 };
 
 // One property of a kind's copy list: the record's name, the entity's, how it travels.
@@ -268,6 +270,10 @@ TPlan FairePlan(const TClasseEntite &Classe)
         plan.Proprietes << TCorrespondance{
             p, cible->Nom, cible->Genre, stocke, EstTypeCaisse(Classe.Nom(), p->Nom()), dateHeure};
     }
+    QStringList noms;
+    for (const TCorrespondance &c : std::as_const(plan.Proprietes))
+        noms << c.Proxy;
+    plan.Lecture = std::make_unique<TRight::TLectureProprietes>(noms);
     return plan;
 }
 
@@ -282,21 +288,22 @@ const TPlan &Plan(const TClasseEntite &Classe)
     return *plan;
 }
 
-QVariant LireProxy(TCTBaseObject &Proxy, const TCorrespondance &C)
+// The next value of the record's properties, read in the plan's order.
+QVariant LireValeur(TCTStreamReader &Valeurs, const TCorrespondance &C)
 {
-    const auto appel = TRight::GetPropValue(Proxy, QString(), C.Proxy);
     switch (C.Genre) {
     case gnString:
-        return appel->Results.ReadString();
+        return Valeurs.ReadString();
     case gnInt32:
-        return appel->Results.ReadInt32();
+        return Valeurs.ReadInt32();
     case gnInt64:
-        return appel->Results.ReadInt64();
+        return Valeurs.ReadInt64();
     case gnDouble:
-        return appel->Results.ReadDouble();
+        return Valeurs.ReadDouble();
     case gnBoolean:
-        return appel->Results.ReadBoolean();
+        return Valeurs.ReadBoolean();
     default:
+        // A plan carries no other kind (GenresCompatibles), so no value is left unread here.
         return {};
     }
 }
@@ -337,8 +344,9 @@ std::unique_ptr<TEntiteBase> From(const TClasseEntite &Classe, TCTBaseObject *Pr
     const TPlan &plan = Plan(Classe);
     std::unique_ptr<TEntiteBase> entite = Classe.Creer();
     entite->Initialiser(true);
+    const auto valeurs = TRight::GetPropValues(*Proxy, QString(), *plan.Lecture);
     for (const TCorrespondance &c : plan.Proprietes) {
-        QVariant valeur = LireProxy(*Proxy, c);
+        QVariant valeur = LireValeur(valeurs->Results, c);
         if (c.TypeCaisse)
             valeur = TypeCaisseNormalise(valeur.toString());
         if (c.DateHeure)

@@ -478,6 +478,42 @@ std::unique_ptr<TCallRight> TRight::GetPropValue(TCTBaseObject &aObj, const QStr
     return Resultat(Lire(Membre(objet.Type().Proprietes, objet, aPropName, u"propriété"_s), objet));
 }
 
+struct TRight::TLectureProprietes::TResolution
+{
+    const TTypeNet *Type;
+    std::vector<const TProprieteNet *> Membres;
+};
+
+TRight::TLectureProprietes::TLectureProprietes(QStringList aPropNames)
+    : FNoms(std::move(aPropNames))
+{}
+
+TRight::TLectureProprietes::~TLectureProprietes() = default;
+
+std::unique_ptr<TCallRight> TRight::GetPropValues(TCTBaseObject &aObj, const QString &aClassName,
+                                                  const TLectureProprietes &aProps)
+{
+    TObjetNet &objet = Preparer(aObj, aClassName);
+    // A type's members are declared once, at its registration, and never change after: what was found
+    // on it stays right for every object of that type.
+    std::shared_ptr<const TLectureProprietes::TResolution> resolution = aProps.FResolution.load();
+    if (!resolution || resolution->Type != &objet.Type()) {
+        auto nouvelle = std::make_shared<TLectureProprietes::TResolution>();
+        nouvelle->Type = &objet.Type();
+        nouvelle->Membres.reserve(size_t(aProps.FNoms.size()));
+        for (const QString &nom : aProps.FNoms)
+            nouvelle->Membres.push_back(&Membre(objet.Type().Proprietes, objet, nom, u"propriété"_s));
+        resolution = std::move(nouvelle);
+        aProps.FResolution.store(resolution);
+    }
+    auto appel = std::make_unique<TCallRight>();
+    TValeursFlux &valeurs = TPontNet::Valeurs(appel->Results);
+    valeurs.reserve(qsizetype(resolution->Membres.size()));
+    for (const TProprieteNet *membre : resolution->Membres)
+        valeurs.append(Lire(*membre, objet));
+    return appel;
+}
+
 void TRight::SetPropValue(TCTBaseObject &aObj, const QString &aClassName, const QString &aPropName,
                           std::unique_ptr<TBox> aValue, std::unique_ptr<TCTStreamWriter> aParams)
 {

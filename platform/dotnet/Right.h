@@ -2,6 +2,10 @@
 
 #include "platform/dotnet/CTBaseObject.h"
 
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
 // The bridge's operations, as the proxies call them. The bridge starts at its first call of any kind
 // but the version check and the registration of an assembly: it loads the registered assemblies in the
 // order they were added. A start that fails raises, and every later call raises again with the first
@@ -26,6 +30,34 @@ void SetPropValue(TCTBaseObject &aObj, const QString &aClassName, const QString 
 // A proxy-valued property: the proxy (or nil) stays the caller's.
 void SetPropValue(TCTBaseObject &aObj, const QString &aClassName, const QString &aPropName,
                   const TCTBaseObject *aValue, std::unique_ptr<TCTStreamWriter> aParams);
+// Several properties of one component type, named once and looked up on the type at their first read:
+// read together with GetPropValues, their values in the order of the names. A converter that reads
+// every property of every record of a long list then makes one call per record instead of one per
+// property.
+class TLectureProprietes;
+// The values of the properties, in order, as GetPropValue would read them one by one (the same kinds,
+// the same errors).
+std::unique_ptr<TCallRight> GetPropValues(TCTBaseObject &aObj, const QString &aClassName,
+                                          const TLectureProprietes &aProps);
+
+class TLectureProprietes
+{
+public:
+    explicit TLectureProprietes(QStringList aPropNames);
+    ~TLectureProprietes();
+    TLectureProprietes(const TLectureProprietes &) = delete;
+    TLectureProprietes &operator=(const TLectureProprietes &) = delete;
+    const QStringList &Noms() const { return FNoms; }
+
+private:
+    friend std::unique_ptr<TCallRight> GetPropValues(TCTBaseObject &, const QString &,
+                                                     const TLectureProprietes &);
+    struct TResolution;
+    QStringList FNoms;
+    // The members found on the last type read, swapped whole when an object of another type comes.
+    mutable std::atomic<std::shared_ptr<const TResolution>> FResolution;
+};
+
 std::unique_ptr<TCallRight> GetFieldValue(TCTBaseObject &aObj, const QString &aClassName,
                                           const QString &aPropName);
 void SetFieldValue(TCTBaseObject &aObj, const QString &aClassName, const QString &aPropName,

@@ -709,7 +709,11 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             if (const TSelection selection = SelectionDuChargeur(m, liste, genre))
                 appel = [liste, &genre, selection](TObjetNet &O, TArguments A) {
                     auto [jointures, condition] = selection(Acces(O), A);
-                    Acces(O).Listes[liste] = Acces(O).Selection(genre, jointures, condition);
+                    // The list loaded before goes first: its records' memory then serves the new ones,
+                    // where the new list made beside it took fresh memory, page by page, at every load.
+                    QList<TRefNet> &chargee = Acces(O).Listes[liste];
+                    chargee.clear();
+                    chargee = Acces(O).Selection(genre, jointures, condition);
                     return TValeurNet();
                 };
         } else if (resultat && nom == u"Recup"_s + resultat->Nom &&

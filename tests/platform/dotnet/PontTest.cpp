@@ -181,6 +181,38 @@ TEST_F(Pont, ComponentExceptionsArriveAsTheirChainOfMessages)
     EXPECT_EQ(Vivants(), avant);
 }
 
+// A list's records are read a whole record per call: the same values, kinds and errors as one
+// property at a time, on whatever type each object is.
+TEST_F(Pont, SeveralPropertiesReadInOneCallAsOneByOne)
+{
+    const TRight::TLectureProprietes lecture({u"Libelle"_s, u"Nombre"_s, u"Montant"_s, u"Actif"_s});
+    for (int i = 1; i <= 2; ++i) {
+        auto fiche = Fiche::Create();
+        fiche->SetLibelle(u"Prime %1"_s.arg(i));
+        fiche->SetNombre(i);
+        fiche->SetMontantCalc(10.5 * i);
+        fiche->SetActif(i == 2);
+        const auto valeurs = TRight::GetPropValues(*fiche, QString(), lecture);
+        EXPECT_EQ(valeurs->Results.ReadString(), u"Prime %1"_s.arg(i));
+        EXPECT_EQ(valeurs->Results.ReadInt32(), i);
+        EXPECT_EQ(valeurs->Results.ReadDouble(), 10.5 * i);
+        EXPECT_EQ(valeurs->Results.ReadBoolean(), i == 2);
+        EXPECT_EQ(Erreur([&] { valeurs->Results.ReadString(); }),
+                  u"Le résultat ne contient plus de valeur (System.String attendue)"_s);
+        // An object of another type between two records: its own error, then the records read on.
+        if (i == 1) {
+            auto objet = Objet::Create();
+            EXPECT_EQ(Erreur([&] { TRight::GetPropValues(*objet, QString(), lecture); }),
+                      u"Le type Essai.Objet n'a pas de propriété Libelle"_s);
+            EXPECT_EQ(Erreur([&] {
+                          TRight::GetPropValues(*objet, QString(),
+                                                TRight::TLectureProprietes({u"Texte"_s, u"Defaillante"_s}));
+                      }),
+                      Erreur([&] { objet->Defaillante(); }));
+        }
+    }
+}
+
 TEST_F(Pont, BridgeErrorsAreClear)
 {
     auto objet = Objet::Create();
