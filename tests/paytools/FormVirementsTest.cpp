@@ -11,6 +11,7 @@
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/paytools/EditionsEssai.h"
 #include "tests/paytools/VirementsEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -399,6 +400,8 @@ TEST_F(FenetreVirements, BoutonFiltres)
 
 TEST(ParametreSEPA, Reglages)
 {
+    // Under the usual umask, where a file left to it is readable by all.
+    const TestSupport::TUmask umask(022);
     QTemporaryDir dir;
     {
         TFormParametreSEPA form;
@@ -458,9 +461,7 @@ TEST(ParametreSEPA, Reglages)
     EXPECT_EQ(reg.ReadInteger(u"Virement Sepa"_s, u"Mode de comptabilisation"_s, 0), 1);
     EXPECT_EQ(QString::fromUtf8(Lire(dir.path() + u"/Sepa.qel"_s)).trimmed(), u"FR76 - BIC1=GB_001.001.02"_s);
     // The banks' details are private to the user.
-    EXPECT_EQ(QFile::permissions(dir.path() + u"/Sepa.qel"_s) &
-                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFile::Permissions());
+    EXPECT_EQ(TestSupport::ModeFichier(dir.path() + u"/Sepa.qel"_s), 0600);
 }
 
 } // namespace

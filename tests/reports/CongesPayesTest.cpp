@@ -6,6 +6,7 @@
 #include "reports/MoteurEditions.h"
 #include "tests/reports/DonneesPaieEssai.h"
 #include "tests/support/Fichiers.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 
@@ -176,13 +177,15 @@ TEST_F(CongesPayes, TheEngineExportsTheRowsUnderTheirLabels)
 
     p->SetFormat(TParamsEditionGen::fExportCSV);
     p->SetCheminExport(FDossier.path());
-    GenererEditionsCp({eCongesPayes}, *p, {}, {}, nullptr);
+    {
+        // Under the usual umask, where a file left to it is readable by all: names and pay stay the
+        // user's.
+        const TestSupport::TUmask umask(022);
+        GenererEditionsCp({eCongesPayes}, *p, {}, {}, nullptr);
+    }
     QFile csv(FDossier.filePath(u"Jours de congés payés (D01 02.2024).csv"_s));
+    EXPECT_EQ(TestSupport::ModeFichier(csv.fileName()), 0600);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    // Names and pay: the export is private to the user.
-    EXPECT_EQ(csv.permissions() &
-                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFile::Permissions());
     const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(lignes.size(), 4);
     EXPECT_EQ(lignes[0], u"Matricule étab.;Etablissement;Matricule;Nom;Prenom;Catégorie;Cp acquis en cours;"

@@ -6,6 +6,7 @@
 #include "suite/client/service/FilService.h"
 #include "suite/client/service/ValeursFil.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -475,20 +476,30 @@ TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASo
 }
 
 // The service's log names the collaborators and the service's files: its own only, from its creation,
-// whatever the mask of the one who starts it.
+// whatever the mask of the one who starts it, and a log an earlier start left readable by others (a
+// shell's redirection under the usual umask) is made its own again, what it held kept.
 TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceNEstQuASonCompte)
 {
-    QTemporaryDir dossier;
-    const QString journal = dossier.filePath(u"service.log"_s);
     const mode_t masque = ::umask(022);
     const auto retablir = qScopeGuard([masque] { ::umask(masque); });
-    TService service(FCompte, {u"--journal"_s, journal});
-    struct stat etat
-    {};
-    ASSERT_EQ(::stat(QFile::encodeName(journal).constData(), &etat), 0);
-    EXPECT_EQ(etat.st_mode & 0777, 0600u);
-    EXPECT_TRUE(Attendre([&] {
+    for (const bool existant : {false, true}) {
+        SCOPED_TRACE(existant ? "journal laissé lisible par tous" : "journal créé");
+        QTemporaryDir dossier;
+        const QString journal = dossier.filePath(u"service.log"_s);
+        if (existant) {
+            QFile ancien(journal);
+            ASSERT_TRUE(ancien.open(QIODevice::WriteOnly) && ancien.write("avant\n") == 6);
+            ancien.close();
+            ASSERT_EQ(TestSupport::ModeFichier(journal), 0644);
+        }
+        TService service(FCompte, {u"--journal"_s, journal});
+        EXPECT_EQ(TestSupport::ModeFichier(journal), 0600);
+        EXPECT_TRUE(Attendre([&] {
+            QFile lu(journal);
+            return lu.open(QIODevice::ReadOnly) && lu.readAll().contains("à l'écoute");
+        }));
         QFile lu(journal);
-        return lu.open(QIODevice::ReadOnly) && lu.readAll().contains("à l'écoute");
-    }));
+        ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lu.readAll().startsWith("avant\n"), existant);
+    }
 }
