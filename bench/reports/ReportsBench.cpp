@@ -121,6 +121,7 @@
 //   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
+#include "base/Demarrage.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/reports/TableauTexteBench.h"
@@ -368,6 +369,8 @@ BENCHMARK(BM_QTextDocumentPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
+    // The heap as the program sets it, for the report and its peers alike.
+    ReglerAllocateur();
     // Pages hold fonts: a GUI application, offscreen when no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
