@@ -12,9 +12,24 @@
 // Before timing, each side's process makes both files once and stops with an error unless they have the
 // same number of pages, one payslip a page, and each page of both holds its payslip's lines as the
 // template prints them (label, base, rate and amounts, read back with pdftotext). Counters: "pages", and
-// "pic_Mo", the process's peak resident memory (one benchmark a process, as bench/comparer.py runs
-// them; the bases' setup included). The aim: at most 1 time the peer per page at every size, growing
+// "pic_Mo", the process's peak resident memory over the timed run (the peak reset after the check; what
+// the bases' setup left resident included). The aim: at most 1 time the peer per page at every size, growing
 // linearly with the payslips (items per second steady).
+// Figures (Release; MariaDB pinned to cores 6,7 and the bench to 4,5; 3 alternating runs of each side,
+// one process a run; 8 cores shared with other helpers' builds, load average 26 to 38 over the runs):
+//   payslips (pages)   payslips to PDF min / median   QTextDocument min / median   ratio min / median
+//   125                  430.5 /   514.1 ms             1,271.8 /  1,579.5 ms       0.34x / 0.33x
+//   500                1,491.5 / 1,709.8 ms             5,563.8 /  5,764.6 ms       0.27x / 0.30x
+//   2,000              7,988.9 / 10,120.3 ms           18,893.6 / 20,813.8 ms       0.42x / 0.49x
+//   Per page (min): 3.4, 3.0 and 4.0 ms against 10.2, 11.1 and 9.4 ms: linear on both sides within the
+//   load's spread. The aim (at most 1x per page) is met at every size, on the minimum and the median.
+//   Peak resident memory over the timed run (one run each, what the setup left resident included):
+//   payslips 70.5, 150.6 and 449.6 MB at 125, 500 and 2,000, against 46.9, 56.9 and 77.7 MB: the run
+//   keeps every payslip's document until the file is written (about 0.2 MB a payslip), where the peer
+//   frees each page's document once drawn: not linear in memory's favour, left as it is.
+//   The run now reads the lines of a hundred payslips in one statement instead of one statement a
+//   payslip: 32 statements for a run of 125 payslips (2 of them for the lines) instead of 155, by the
+//   server's general log; 20 line statements instead of 2,000 at 2,000 payslips.
 // Run on the private server:
 //   eval "$(bash scripts/mariadb-test-server start | grep ^export)"
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON -DBUILD_TESTING=OFF
@@ -26,6 +41,7 @@
 #include "base/Demarrage.h"
 #include "base/QELParametre.h"
 #include "base/UtilsGeneraux.h"
+#include "bench/PicMemoire.h"
 #include "core/ConfigSuperviseur.h"
 #include "core/ParamDossier.h"
 #include "core/QELPaieDatabase.h"
@@ -47,14 +63,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <map>
@@ -131,13 +146,6 @@ TDonnees &Donnees()
 {
     static TDonnees d;
     return d;
-}
-
-double PicMemoireMo()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
 }
 
 // The establishment's payslips through the template into one PDF file; the number of payslips.
@@ -364,8 +372,8 @@ QString Verifier(TDonnees &D, int Taille)
     for (const QStringList *pages : {&pagesRapport, &pagesTexte}) {
         std::map<QString, int> vus;
         for (const QString &page : *pages) {
-            const auto it = std::find_if(lignes.begin(), lignes.end(),
-                                         [&page](const auto &L) { return page.contains(L.first); });
+            static const QRegularExpression nom(u"SALARIE[0-9]+ Prénom"_s);
+            const auto it = lignes.find(nom.match(page).captured());
             if (it == lignes.end())
                 return u"a page names no payslip: "_s + page.left(200);
             ++vus[it->first];
@@ -390,10 +398,12 @@ void Mesurer(benchmark::State &State, int (*Imprimer)(TDonnees &, int, const QSt
         return;
     }
     const QString pdf = d.Dossier.filePath(u"mesure.pdf"_s);
+    // The check made both files: the peak is the timed run's own (what the setup left resident included).
+    const PicMemoire::TPicMemoire pic;
     for (auto _ : State)
         benchmark::DoNotOptimize(Imprimer(d, taille, pdf));
     State.counters["pages"] = double(taille);
-    State.counters["pic_Mo"] = PicMemoireMo();
+    State.counters["pic_Mo"] = PicMemoire::TPicMemoire::Pic();
     State.SetItemsProcessed(State.iterations() * taille);
 }
 
