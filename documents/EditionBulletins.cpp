@@ -413,20 +413,45 @@ QString TGestionEditionBulletin::ListeRubriquesFamille(const QString &Famille)
 
 void TGestionEditionBulletin::ChargerLignes(int BulId)
 {
-    if (FRubriquesSalaireBase.isEmpty())
-        FRubriquesSalaireBase = ListeRubriquesFamille(u"REMUNERATION=SALAIRE_DE_BASE"_s);
-    const QString sql =
-        u"SELECT RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, "
-        "LB_R_MT_7, LB_MEMO_EXPL, LB_MEMO_LIB, LB_R_MT_9, LB_R_MT_8, LB_R_MT_10 FROM LIGNE_BULLETIN WHERE "
-        "(BUL_ID = :BUL) ORDER BY (LIGNE_BULLETIN.RUB_ID IN (%1)) DESC, LIGNE_BULLETIN.RUB_ID"_s.arg(
-            FRubriquesSalaireBase);
-    auto q = RequeteDocuments::Ouvrir(FContexte.Modeles.BaseDossier->Base(), sql, {{u"BUL"_s, BulId}});
-    if (q->IsEmpty())
+    auto lues = FLignesLues.find(BulId);
+    if (lues == FLignesLues.end()) {
+        LireLignes(BulId);
+        lues = FLignesLues.find(BulId);
+    }
+    if (lues == FLignesLues.end())
         throw Exception(
             u"Impossible d'éditer un bulletin qui ne contient aucune ligne (ID : %1)."_s.arg(BulId));
-    LignesBulletin.clear();
+    LignesBulletin = lues->second;
+}
+
+void TGestionEditionBulletin::LireLignes(int BulId)
+{
+    if (FRubriquesSalaireBase.isEmpty())
+        FRubriquesSalaireBase = ListeRubriquesFamille(u"REMUNERATION=SALAIRE_DE_BASE"_s);
+    // The payslip's lines and those of the run's next payslips, printed after it, in one statement: a
+    // statement a payslip cost thousands of them for a run. A window rather than the whole run, so that
+    // previewing one payslip reads little more than its own lines.
+    constexpr int Fenetre = 100;
+    QStringList ids{QString::number(BulId)};
+    QSet<int> pris{BulId};
+    for (qsizetype i = FListeBulletins.indexOf(BulId) + 1; i > 0 && i < FListeBulletins.size(); ++i) {
+        if (ids.size() == Fenetre)
+            break;
+        const int suivant = FListeBulletins.at(i);
+        if (!pris.contains(suivant)) {
+            pris.insert(suivant);
+            ids << QString::number(suivant);
+        }
+    }
+    const QString sql =
+        u"SELECT RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, "
+        "LB_R_MT_7, LB_MEMO_EXPL, LB_MEMO_LIB, LB_R_MT_9, LB_R_MT_8, LB_R_MT_10, BUL_ID FROM LIGNE_BULLETIN "
+        "WHERE BUL_ID IN (%1) ORDER BY BUL_ID, (LIGNE_BULLETIN.RUB_ID IN (%2)) DESC, LIGNE_BULLETIN.RUB_ID, "
+        "LB_ID"_s.arg(ids.join(u','), FRubriquesSalaireBase);
+    auto q = RequeteDocuments::Ouvrir(FContexte.Modeles.BaseDossier->Base(), sql, {});
+    FLignesLues.clear();
     for (q->First(); !q->Eof(); q->Next()) {
-        TLigneBulletin &l = LignesBulletin.emplace_back();
+        TLigneBulletin &l = FLignesLues[q->Fields(14)->AsInteger()].emplace_back();
         l.Rubrique = q->Fields(0)->AsInteger();
         l.Libelle = q->Fields(1)->AsString();
         l.Explication = q->Fields(9)->AsString();

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TCChampDynamique;
@@ -181,7 +182,9 @@ private:
     void PreparerEditions(int TypeDeTri);
     void Positionner();
     int LireTypeEdition();
+    // The payslip's lines into LignesBulletin, from those read ahead (LireLignes) when it is among them.
     void ChargerLignes(int BulId);
+    void LireLignes(int BulId);
     void ChargerLignesClarifiees(int BulId);
     void PreparerLignesClarifiees();
     void ConstruireLignesDetail();
@@ -275,6 +278,9 @@ private:
         std::uint16_t Nuls = 0; // the amounts' places that were null, shown empty
     };
     std::vector<TLigneBulletin> LignesBulletin;
+    // The lines of the payslips printed next, by payslip id, read together: a payslip without lines has
+    // none here.
+    std::unordered_map<int, std::vector<TLigneBulletin>> FLignesLues;
     // The detail's printed rows by key (LignesBulletinDetail): the line, and for a comment's following
     // row its number (-1 for the item's own row).
     struct TEntreeDetail

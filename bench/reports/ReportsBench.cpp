@@ -125,6 +125,29 @@
 //   building aa330c5 (it passes the report's tests) against its parent. The same old build with an
 //   idle thread started in the process (glibc's malloc then takes its locks) was not slower (92.0 /
 //   109.0 ms): the loss is not the second thread's.
+// The data stage's fixed cost (7 to 14 ms a report whatever the size, measured against the grouped
+// query): the bench ran without the heap setting the program takes at its start (ReglerAllocateur).
+// Each report freed its tables at the heap's top, glibc handed that memory back to the system (brk),
+// and, the process holding the second session's thread, the kernel then flushed the address
+// translations of every core the process ran on; the next report faulted the same pages in again. perf
+// (data stage at 125, Debug, the tree's objects) put 14 % of the process's samples in that brk shrink's
+// flush and more in the page faults; with the program's setting that part leaves the profile and the
+// stage's CPU falls from 11 to 5 to 7 ms a report. The statements are 14 a report at every size (the
+// server's general log), none of them the fixed cost. main() now takes the program's setting, for the
+// report and its peers alike.
+// Whole report against QTextDocument, one page at every size; Release, MariaDB pinned to cores 6,7 and
+// the bench to 4,5, 3 alternating runs each, the build before (the same code without the heap setting)
+// measured right after this one at each size; 8 cores shared with other helpers' builds and benches,
+// load average 20 to 72 over the runs (the ratios move by 0.2x to 0.4x with such a load):
+//   contracts  whole report min / median  QTextDocument min / median  ratio min / median  before
+//   125         83.3 /  84.2 ms             80.5 /  94.3 ms            1.03x / 0.89x       1.43x / 1.30x
+//   250         78.5 / 104.9 ms            126.6 / 127.3 ms            0.62x / 0.82x       0.82x / 0.98x
+//   500        150.9 / 160.8 ms            124.0 / 176.7 ms            1.22x / 0.91x       0.92x / 1.09x
+//   (the build before: 125: 91.0 / 95.6 against 63.5 / 73.7 ms; 250: 129.9 / 182.6 against 157.6 /
+//   186.8 ms; 500: 101.7 / 132.0 against 110.1 / 120.5 ms.) Under this load the runs say little more
+//   than that the heap setting takes the brk flushes away: the aim of 1x per page at every size is not
+//   shown (its minimum at 500 and 125 is over 1x, its median under); measure again on a quiet machine
+//   with the commands below.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -141,6 +164,8 @@
 //   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
+#include "base/Demarrage.h"
+#include "bench/PicMemoire.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/reports/ControlePairBench.h"
@@ -216,39 +241,6 @@ TDonnees &Donnees()
     return d;
 }
 
-// The memory a stage takes above what the process already holds: the kernel's peak resident set is
-// reset before the timed loop (Linux's clear_refs), read after it, less the resident set at the start
-// (glibc's malloc_trim first).
-class TPicMemoire
-{
-public:
-    TPicMemoire()
-    {
-        // The heap freed by the dossiers' creation goes back to the system first, so that the stage's
-        // own allocations show in the resident set.
-        malloc_trim(0);
-        QFile f(u"/proc/self/clear_refs"_s);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("5");
-        FDebut = Lire("VmRSS:");
-    }
-    // In MB; 0 when the kernel does not tell.
-    double Mo() const { return qMax(0.0, Lire("VmHWM:") - FDebut); }
-
-private:
-    static double Lire(const char *Cle)
-    {
-        QFile f(u"/proc/self/status"_s);
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &l : f.readAll().split('\n'))
-            if (l.startsWith(Cle))
-                return l.mid(qstrlen(Cle)).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        return 0;
-    }
-    double FDebut = 0;
-};
-
 // The printed figures by the server alone, in one grouped query with bound values: the period's
 // lines that an organisation's row takes (items 3000 and up on this dossier: the pay and URSSAF lines
 // below go to the URSSAF slip, which here computes the special scheme's item alone), totalled by
@@ -308,7 +300,7 @@ void BM_AgregationSQL(benchmark::State &state)
     if (!Verifier(state, Donnees(), int(state.range(0))))
         return;
     TQELDataBase *base = Donnees().Dossiers.at(int(state.range(0))).get();
-    TPicMemoire memoire;
+    PicMemoire::TPicMemoire memoire;
     for (auto _ : state) {
         auto q = AgregerSQL(base);
         double total = 0;
@@ -340,7 +332,7 @@ void BM_TableauChargesDonnees(benchmark::State &state)
     if (!Verifier(state, d, int(state.range(0))))
         return;
     TQELDataBase *base = d.Dossiers.at(int(state.range(0))).get();
-    TPicMemoire memoire;
+    PicMemoire::TPicMemoire memoire;
     for (auto _ : state) {
         TTableauAnnee t(d, base);
         benchmark::DoNotOptimize(t.Form.GetKbmMemTable()->RecordCount());
@@ -421,6 +413,8 @@ BENCHMARK(BM_QTextDocumentPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
+    // The heap as the program sets it, for the report and its peers alike.
+    ReglerAllocateur();
     // Pages hold fonts: a GUI application, offscreen when no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -192,6 +192,46 @@ TEST_F(EditionBulletins, UnBulletinSansModeleEstSignaleEtLesAutresSontProduits)
         Exception);
 }
 
+TEST_F(EditionBulletins, ChaqueBulletinDUnLotImprimeSesPropresLignes)
+{
+    // Two payslips of one run into one file, each page with its own lines and gross (3 and 6 items of
+    // 25.00), in either order; then a payslip of the run without lines stops the print, naming it.
+    TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"1"_s);
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    const qint64 a = BulletinsDemo::BulletinDeLignes(dossier, D().ContratA, u"202502"_s, 4);
+    const qint64 b = BulletinsDemo::BulletinDeLignes(dossier, D().ContratB, u"202502"_s, 7);
+    const auto nettoyer = qScopeGuard([&] {
+        for (qint64 bul : {a, b})
+            dossier.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE BUL_ID = %1; DELETE FROM "
+                             "DONNEES_SUPERVISEUR_BULLETIN WHERE BUL_ID = %1; DELETE FROM BULLETIN WHERE "
+                             "BUL_ID = %1"_s.arg(bul));
+    });
+    auto g = Generer(u"202502"_s);
+    ASSERT_EQ(g->ListeBulletins().size(), 2);
+    const QStringList pages = PagesPDF(g->ImprimerUnPDF(FSortie.filePath(u"lot.pdf"_s)));
+    ASSERT_EQ(pages.size(), 2);
+    int courts = 0;
+    for (const QString &page : pages) {
+        const bool court = !page.contains(u"Élément 4"_s);
+        courts += court;
+        EXPECT_TRUE(page.contains(u"Élément 3"_s));
+        EXPECT_EQ(page.contains(u"Élément 6"_s), !court);
+        EXPECT_TRUE(page.contains(court ? u"75,00"_s : u"150,00"_s)) << page.toStdString();
+        EXPECT_FALSE(page.contains(court ? u"150,00"_s : u"75,00"_s)) << page.toStdString();
+    }
+    EXPECT_EQ(courts, 1);
+
+    dossier.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE BUL_ID = %1"_s.arg(b));
+    auto sansLignes = Generer(u"202502"_s);
+    try {
+        sansLignes->ImprimerUnPDF(FSortie.filePath(u"sans.pdf"_s));
+        FAIL() << "a payslip without lines printed";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(u"aucune ligne (ID : %1)"_s.arg(b))) << e.Message().toStdString();
+    }
+}
+
 TEST_F(EditionBulletins, LignesClarifieesEntetesEtFusions)
 {
     TMariaDBConnexion dossier;
