@@ -182,6 +182,7 @@
 #include "bench/ServeurBench.h"
 #include "bench/cabinet/RequetesCapturees.h"
 #include "bench/cabinet/SemisCabinet.h"
+#include "bench/cabinet/TableauBordVuesQt.h"
 #include "bench/reports/BasesBench.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
@@ -202,6 +203,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -428,7 +430,7 @@ struct TDossierPaie
     // The dashboard as the main window opens one: built, put as a page of the window's page control
     // (already on screen with the general view's page), made current, its grids loaded, painted. The
     // window and its backing store stay, as in the program; the page is freed when its tab is closed.
-    std::unique_ptr<TFrameSuperviseurDossier> OuvrirTableauBord()
+    static void PagesAffichees()
     {
         if (!Pages) {
             Pages = std::make_unique<QTabWidget>();
@@ -438,6 +440,10 @@ struct TDossierPaie
             Pages->show();
             QCoreApplication::processEvents();
         }
+    }
+    std::unique_ptr<TFrameSuperviseurDossier> OuvrirTableauBord()
+    {
+        PagesAffichees();
         auto frame = std::make_unique<TFrameSuperviseurDossier>(
             Source, TFormSuperviseurCabinet::RacineBaseRegistre, SemisCabinet::CodeDossierPaie);
         Pages->setCurrentIndex(Pages->addTab(frame.get(), SemisCabinet::CodeDossierPaie));
@@ -446,10 +452,32 @@ struct TDossierPaie
         QCoreApplication::processEvents();
         return frame;
     }
-    // The tab closed: the page freed and the page control back on the general view's page.
-    static void Fermer(std::unique_ptr<TFrameSuperviseurDossier> Frame)
+    // The peer with Qt's own views, opened the same way: made, put as a page and made current, its
+    // models filled from the same statements, painted.
+    std::unique_ptr<TTableauBordVuesQt> OuvrirVuesQt()
     {
-        Frame.reset();
+        PagesAffichees();
+        if (!SessionQt) {
+            TMariaDBParametres p = Serveur();
+            p.Base = SemisCabinet::PrefixeDossiers + SemisCabinet::CodeDossierPaie;
+            SessionQt = std::make_unique<TMariaDBConnexion>();
+            SessionQt->Connecter(p);
+        }
+        int courant = 0;
+        const QStringList periodes = Source.Periodes(0, courant);
+        auto page = std::make_unique<TTableauBordVuesQt>(
+            *SessionQt, Source.RecupererDossierComplet(SemisCabinet::CodeDossierPaie).Nom, periodes, courant,
+            Modeles.filePath(u"reglages.ini"_s));
+        Pages->setCurrentIndex(Pages->addTab(page.get(), SemisCabinet::CodeDossierPaie));
+        page->Charger();
+        QCoreApplication::processEvents();
+        return page;
+    }
+    // The tab closed: the page freed and the page control back on the general view's page.
+    template<class TPage>
+    static void Fermer(std::unique_ptr<TPage> Page)
+    {
+        Page.reset();
         QCoreApplication::processEvents();
     }
     // The establishment's payslips of the month into one PDF file; the number of payslips.
@@ -466,6 +494,7 @@ struct TDossierPaie
         return int(g->ListeBulletins().size());
     }
     std::unique_ptr<TQELPaieDatabase> Paie, Commune, Superviseur;
+    std::unique_ptr<TMariaDBConnexion> SessionQt;
     TSourceTableauBordEssai Source;
     QTemporaryDir Modeles;
 };
@@ -499,6 +528,75 @@ void BM_RequetesTableauBord(benchmark::State &State)
     Rejouer(State, [&] { TDossierPaie::Fermer(d.OuvrirTableauBord()); });
 }
 
+// Before timing, the peer is checked against the dashboard: the same statements sent (captured from the
+// server's log), the same rows and columns in both grids, the same codes in the same order.
+QString EcartVuesQt(TDossierPaie &D)
+{
+    using RequetesCapturees::TRequete;
+    const auto textes = [](const std::vector<TRequete> &Requetes) {
+        QStringList l;
+        for (const TRequete &r : Requetes)
+            l << r.Sql;
+        l.sort();
+        return l;
+    };
+    std::unique_ptr<TFrameSuperviseurDossier> frame;
+    std::unique_ptr<TTableauBordVuesQt> page;
+    const QStringList lectures = textes(RequetesCapturees::Capturer(
+        Installation().Administration, u"qel_bench"_s, [&] { frame = D.OuvrirTableauBord(); }));
+    const QStringList lecturesQt = textes(RequetesCapturees::Capturer(
+        Installation().Administration, u"qel_bench"_s, [&] { page = D.OuvrirVuesQt(); }));
+    QString ecart;
+    if (lectures != lecturesQt)
+        ecart += u"statements differ:\n  dashboard: %1\n  peer: %2\n"_s.arg(lectures.join(u"\n    "_s),
+                                                                            lecturesQt.join(u"\n    "_s));
+    TGrilleSalaries &salaries = *frame->GrilleSalaries();
+    const QStandardItemModel &modele = *page->ModeleSalaries();
+    if (salaries.NbLignesAffichees() != modele.rowCount() || salaries.ColCount() != modele.columnCount())
+        ecart += u"employees: %1 x %2 against %3 x %4\n"_s.arg(salaries.NbLignesAffichees())
+                     .arg(salaries.ColCount())
+                     .arg(modele.rowCount())
+                     .arg(modele.columnCount());
+    else
+        for (int r = 0; r < modele.rowCount(); ++r)
+            if (const QString a = salaries.Valeur(u"MATRICULE"_s, salaries.FixedRows() + r),
+                b = modele.item(r, TGrilleSalaries::cMATRICULE)->text();
+                a != b) {
+                ecart += u"employees' row %1: %2 against %3\n"_s.arg(r).arg(a, b);
+                break;
+            }
+    TGrilleDsn &dsn = *frame->GrilleDsn();
+    if (dsn.NbLignesAffichees() != page->ModeleDsn()->rowCount() ||
+        dsn.ColCount() != page->ModeleDsn()->columnCount())
+        ecart += u"declarations: %1 x %2 against %3 x %4\n"_s.arg(dsn.NbLignesAffichees())
+                     .arg(dsn.ColCount())
+                     .arg(page->ModeleDsn()->rowCount())
+                     .arg(page->ModeleDsn()->columnCount());
+    TDossierPaie::Fermer(std::move(frame));
+    TDossierPaie::Fermer(std::move(page));
+    return ecart;
+}
+
+void BM_TableauBordVuesQt(benchmark::State &State)
+{
+    TDossierPaie &d = DossierPaie();
+    if (const QString ecart = EcartVuesQt(d); !ecart.isEmpty()) {
+        const std::string message = (u"the peer differs from the dashboard: "_s + ecart).toStdString();
+        State.SkipWithError(message.c_str());
+        return;
+    }
+    int lignes = 0;
+    for (auto _ : State) {
+        auto page = d.OuvrirVuesQt();
+        lignes = page->ModeleSalaries()->rowCount();
+        State.PauseTiming();
+        TDossierPaie::Fermer(std::move(page));
+        State.ResumeTiming();
+    }
+    State.counters["lignes"] = lignes;
+    State.counters["pic_Mo"] = PicMemoireMo();
+}
+
 void BM_BulletinsPDF(benchmark::State &State)
 {
     TDossierPaie &d = DossierPaie();
@@ -527,6 +625,7 @@ BENCHMARK(BM_RafraichirVueGenerale)->Arg(200)->Arg(2000)->Unit(benchmark::kMilli
 BENCHMARK(BM_RequetesRafraichirVueGenerale)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OuvertureTableauBord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequetesTableauBord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableauBordVuesQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulletinsPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RequetesBulletins)->Unit(benchmark::kMillisecond)->Iterations(3);
 
