@@ -159,6 +159,35 @@
 //   alternated alone with this one: 1,337 and 1,845 ms against 1,242 and 1,318 ms. The reads fell again
 //   (the data layer's copies), the pages' PDF writing did not: the aim of 1.5x would leave 0.16 to 0.25 s
 //   for 1,000 pages, less than Qt's PDF writer spends compressing them.
+// Against Qt's own views (BM_TableauBordVuesQt, bench/cabinet/TableauBordVuesQt.h): the page a Qt
+// programmer would write for the same dossier, opened the same way (made, put as a page of the same
+// page control and made current, filled, processed until painted; its freeing counted apart).
+//   What the dashboard builds: the ribbon (five menu buttons with their 32-pixel icons, four menus), the
+//   period bar, the search line, the employees grid (TGrilleSalaries: a QTableView over its own model, 21
+//   columns of which 10 hidden, one header row per establishment merged over three cells, one row per
+//   contract with its chain merged, state icons, the stored sort read from the settings and applied), the
+//   splitter, the declarations' filters and grid (TGrilleDsn, 14 columns); its rows read through the data
+//   layer (TQELQuery: the rows copied into a dataset's records, then into the grid's rows).
+//   What the peer builds: the same widgets in the same layout, QToolButtons with the same icons for the
+//   ribbon, each grid a QTableView over a QStandardItemModel with the same columns (the same hidden),
+//   header rows spanning three cells, one item a non-empty cell (an icon set on it where the dashboard
+//   shows one), the contracts sorted on the stored column (QSettings); its rows read as texts straight
+//   from a MariaDB session of the data layer's own connection class (TMariaDBResultat), no dataset.
+//   Before timing the bench checks that both send the same statements (captured from the server's log:
+//   the data layer's text, the same-named columns given their table's name), that the peer's models hold
+//   the grids' rows and columns, and that its codes stand in the grid's order.
+//   The DSN grid read the dossier's four whole tables for its labels at every load, with no record to
+//   label: it reads them once a record is to be shown (the opening sends 4 statements, not 8).
+//   Figures (the bench tree Debug: the project's code at -O0, Qt's libraries as installed; the lead's
+//   Release bench tree was not built by the end of this session; MariaDB on cores 6,7, the bench on 4,5,
+//   load 25 to 28 on 8 cores; interleaved, min / median):
+//     dashboard 30.9 / 36.2 ms vs Qt views 39.3 / 40.5 ms (-n 5): 0.79x / 0.89x; an earlier set, before
+//     the peer's cells were made only where they hold something: 32.3 / 37.4 ms vs 43.4 / 79.0 ms (-n 3).
+//     The dashboard's code at -O0 runs slower than it does in Release and the peer's time is mostly Qt's:
+//     the aim of 1.2x is met with room in Debug already. Its reads alone (BM_RequetesTableauBord, 4
+//     statements, 502 rows): about 9 to 11 ms of the opening.
+//     python3 bench/comparer.py -n 5 benchmark build-bench/bench/cabinet/bench_cabinet
+//         BM_OuvertureTableauBord BM_TableauBordVuesQt
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
 // are kept on the qel_bench bases only).
 // Run (Release, on the private server, offscreen):
@@ -180,6 +209,7 @@
 #include "base/Demarrage.h"
 #include "base/QELParametre.h"
 #include "bench/ServeurBench.h"
+#include "bench/cabinet/BasesCabinet.h"
 #include "bench/cabinet/RequetesCapturees.h"
 #include "bench/cabinet/SemisCabinet.h"
 #include "bench/cabinet/TableauBordVuesQt.h"
@@ -227,26 +257,13 @@ bool Recreer = false;
 // The main window's page control the dashboards open in; freed in main while the application lives.
 std::unique_ptr<QTabWidget> Pages;
 
-TMariaDBParametres Serveur()
-{
-    TMariaDBParametres p = ServeurBench::Parametres();
-    p.Base.clear();
-    return p;
-}
+using BasesCabinet::OuvrirPaie;
+using BasesCabinet::Serveur;
 
 QString Adresse()
 {
     const TMariaDBParametres p = Serveur();
     return u"%1:%2"_s.arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port);
-}
-
-std::unique_ptr<TQELPaieDatabase> OuvrirPaie(const QString &Base, const QString &Struct)
-{
-    const TMariaDBParametres p = Serveur();
-    return std::make_unique<TQELPaieDatabase>(
-        Base, BasesSuperviseur::Structure(Struct),
-        TQELBddConnexion::CreateDepuisHotePort(p.Hote, p.Port == 0 ? 3306 : p.Port, p.Utilisateur,
-                                               p.MotDePasse));
 }
 
 // The process's installation: the bases seeded (or found), the component's assembly loaded in process
@@ -560,7 +577,7 @@ QString EcartVuesQt(TDossierPaie &D)
     else
         for (int r = 0; r < modele.rowCount(); ++r)
             if (const QString a = salaries.Valeur(u"MATRICULE"_s, salaries.FixedRows() + r),
-                b = modele.item(r, TGrilleSalaries::cMATRICULE)->text();
+                b = modele.data(modele.index(r, TGrilleSalaries::cMATRICULE)).toString();
                 a != b) {
                 ecart += u"employees' row %1: %2 against %3\n"_s.arg(r).arg(a, b);
                 break;

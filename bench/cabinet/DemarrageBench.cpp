@@ -4,17 +4,35 @@
 //  - BM_Demarrage/N: each iteration starts this program again as the supervisor (a process of its own,
 //    ExecuterSuperviseur as QELPaieSuperviseur runs it) with a launch string that signs the manager DIR
 //    in on the cabinet of N dossiers ("COLLAB=", "MDP=", "SERVEUR=", "BASE=", "CABINET="); the client
-//    component in process, the bases under the bench's names. The time runs from the process's start to
-//    its main window shown with the general view loaded and painted (the child says so on a pipe); then
-//    the child opens the 500-employee dossier's dashboard as a page of the main window (the core's
-//    answers stood in for by the tests' source, as in bench_cabinet), paints it and quits. pic_Mo: the
-//    child's peak resident memory (wait4), the dashboard open.
+//    component in process, the bases under the bench's names, reached with the test account (the
+//    component's system account is granted the installation's own names only). The time runs from the
+//    process's start to its main window shown with the general view loaded and painted (the child says so on
+//    a pipe); then the child opens the 500-employee dossier's dashboard as a page of the main window (the
+//    core's answers stood in for by the tests' source, as in bench_cabinet), paints it and quits. pic_Mo: the
+//    child's peak resident memory (wait4), the dashboard open; min_ms and mediane_ms: the starts' own.
+// The first screen is the general view on "Mon portefeuille", as the program opens it: the manager's
+// portfolio holds a tenth of the cabinet's dossiers (20 at 200, 200 at 2,000).
+// Figures (the bench tree Debug: the project's code at -O0, Qt's and the system's libraries as
+// installed; the lead's Release bench tree was not built by the end of this session; MariaDB on cores
+// 6,7, the bench and its children on 4,5, load 27 to 32 on 8 cores; bench/comparer.py -n 3 alternating
+// the sizes, each run the mean of 7 starts; min / median):
+//   start to first screen: 200 dossiers 1,248 / 1,555 ms, 2,000 dossiers 1,533 / 1,612 ms (1.23x /
+//   1.04x for ten times the dossiers); peak memory with the dashboard open 116.7 to 117.1 MiB at both
+//   sizes: no growth to measure.
+//   Statements a start (the server's Questions counter): 101 at 200, 281 at 2,000: the 180 more are the
+//   client component's one statement for each dossier of the portfolio it lists (its cabinet's row),
+//   so the growth is linear in the portfolio, not worse; the rest is fixed. Where a start's CPU goes
+//   (perf, the child): the component checking the manager's password (libsodium's password hash, 37 %,
+//   a deliberate cost), the kernel (24 %: the process's mapping and first touches of its memory), the
+//   dynamic loader (10 %), the C library (9 %), Qt and the project's code the rest; the remainder of the
+//   wall time waits on the server.
 // Run (Release, on the private server, offscreen):
 //   eval "$(bash scripts/mariadb-test-server start)"
 //   cmake --build build-bench --target bench_cabinet bench_demarrage
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/cabinet/bench_cabinet --qel_semer
 //   taskset -acp 6,7 $(cat $QEL_TEST_MYSQL_DIR/pid)
-//   QT_QPA_PLATFORM=offscreen taskset -c 4,5 build-bench/bench/cabinet/bench_demarrage
+//   QT_QPA_PLATFORM=offscreen taskset -c 4,5 python3 bench/comparer.py -n 3 benchmark
+//       build-bench/bench/cabinet/bench_demarrage BM_Demarrage/2000 BM_Demarrage/200
 //   bash scripts/mariadb-test-server stop
 #include "app/Demarrage.h"
 #include "app/Programme.h"
@@ -22,6 +40,7 @@
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/Hooks.h"
 #include "bench/ServeurBench.h"
+#include "bench/cabinet/BasesCabinet.h"
 #include "bench/cabinet/SemisCabinet.h"
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
@@ -44,6 +63,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,21 +80,8 @@ namespace {
 // The child's side: the program itself, told where to say that its first screen is shown.
 constexpr const char *VariableEnfant = "QEL_BENCH_DEMARRAGE_TUBE";
 
-TMariaDBParametres Serveur()
-{
-    TMariaDBParametres p = ServeurBench::Parametres();
-    p.Base.clear();
-    return p;
-}
-
-std::unique_ptr<TQELPaieDatabase> OuvrirPaie(const QString &Base, const QString &Struct)
-{
-    const TMariaDBParametres p = Serveur();
-    return std::make_unique<TQELPaieDatabase>(
-        Base, BasesSuperviseur::Structure(Struct),
-        TQELBddConnexion::CreateDepuisHotePort(p.Hote, p.Port == 0 ? 3306 : p.Port, p.Utilisateur,
-                                               p.MotDePasse));
-}
+using BasesCabinet::OuvrirPaie;
+using BasesCabinet::Serveur;
 
 // Once the main window shows: the first screen painted and told on the pipe, then the 500-employee
 // dossier's dashboard opened as a page, painted, and the program ended.
@@ -172,6 +179,7 @@ void BM_Demarrage(benchmark::State &State)
         "CABINET=" + SemisCabinet::Cabinet.toStdString(),
         "FICHIER_CONFIG=" + installation.Dossier.filePath(u"QELPaieSuperviseur.Config"_s).toStdString()};
     double pic = 0;
+    std::vector<double> durees;
     for (auto _ : State) {
         int tube[2];
         if (pipe(tube) != 0) {
@@ -211,15 +219,23 @@ void BM_Demarrage(benchmark::State &State)
             State.SkipWithError("the program did not show its first screen and end well");
             return;
         }
-        State.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
+        const double duree = std::chrono::duration<double>(fin - debut).count();
+        State.SetIterationTime(duree);
+        durees.push_back(duree * 1000.0);
         pic = std::max(pic, double(u.ru_maxrss) / 1024.0);
     }
     State.counters["pic_Mo"] = pic;
+    // The starts' own spread: the fastest and the middle one.
+    std::sort(durees.begin(), durees.end());
+    if (!durees.empty()) {
+        State.counters["min_ms"] = durees.front();
+        State.counters["mediane_ms"] = durees[durees.size() / 2];
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_Demarrage)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Demarrage)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,6 @@
 #include "bench/cabinet/TableauBordVuesQt.h"
 
+#include "app/windows/GrilleSalaries.h"
 #include "base/theme/DataModuleTheme.h"
 
 #include <QCheckBox>
@@ -59,29 +60,8 @@ const TColonne ColonnesSalaries[] = {
     {u"", 0},
 };
 
-enum {
-    cMATRICULE = 1,
-    cSALARIE,
-    cEMPLOI,
-    cDATE_ENTREE,
-    cDATE_SORTIE,
-    cCALCUL_BUL,
-    cVOIR_BUL,
-    cVALID_BUL,
-    cGENER_VIR,
-    cINFORMATIONS,
-    cCTT_ID,
-    cBUL_ID,
-    cETA_ID,
-    cBUL_ETAT,
-    cID,
-    cBUL_VU,
-    cSAL_ID,
-    cNB_BUL,
-    cRAPPELE,
-    cETAT_CONTRAT,
-    cNbColonnes
-};
+// The employees grid's columns are the dashboard's, in its order.
+using enum TGrilleSalaries::TColonneSalarie;
 
 const TColonne ColonnesDsn[] = {
     {u" ", 20},      {u"Nature", 300}, {u"Etablissements / Salariés / Contrats", 400},
@@ -111,13 +91,23 @@ QString Date(const QString &Stockee)
     return Stockee.mid(6, 2) + u'/' + Stockee.mid(4, 2) + u'/' + Stockee.left(4);
 }
 
+// A cell's item; none for an empty cell without icon.
 QStandardItem *Cellule(const QString &Texte, const char16_t *Icone_ = nullptr)
 {
+    if (Texte.isEmpty() && !Icone_)
+        return nullptr;
     auto *item = new QStandardItem(Texte);
-    item->setEditable(false);
     if (Icone_)
         item->setIcon(Icone(Icone_));
     return item;
+}
+
+void Ecrire(QStandardItem *&Item, const QString &Texte)
+{
+    if (Item)
+        Item->setText(Texte);
+    else
+        Item = Cellule(Texte);
 }
 
 QTableView *Vue(QStandardItemModel *Modele, const TColonne *Colonnes, int NbColonnes)
@@ -126,6 +116,7 @@ QTableView *Vue(QStandardItemModel *Modele, const TColonne *Colonnes, int NbColo
     vue->setModel(Modele);
     vue->setSelectionBehavior(QAbstractItemView::SelectRows);
     vue->setSelectionMode(QAbstractItemView::SingleSelection);
+    vue->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vue->setAlternatingRowColors(true);
     vue->setIconSize(QSize(20, 20));
     vue->verticalHeader()->hide();
@@ -347,26 +338,74 @@ void TTableauBordVuesQt::Charger()
     const QString debutPeriode = u"01/"_s + P.mid(4, 2) + u'/' + P.left(4);
     const QString finPeriode =
         QDate(P.left(4).toInt(), P.mid(4, 2).toInt(), 1).addMonths(1).addDays(-1).toString(u"dd/MM/yyyy"_s);
+    // The columns found by name once, then read by number.
+    enum {
+        lETAB_ID,
+        lBUL_ETAT,
+        lCTT_ID,
+        lCTT_I_ACT_PREC,
+        lCTT_DATE_ENTREE,
+        lCTT_DATE_SORTIE,
+        lDSB_MEMO_COMMENTAIRE,
+        lDSB_DATE_BUL_VALIDATION,
+        lCTT_MOTIF_FIN,
+        lB_BUL_ID,
+        lBUL_DATE_DEB,
+        lBUL_DATE_FIN,
+        lEMPLOI,
+        lCODE,
+        lNOM,
+        lDSB_DATE_BUL_VIREMENT,
+        lDSB_ID,
+        lDSB_B_BUL_VU,
+        lSAL_ID,
+        lNB_BUL,
+        lCTT_B_RAPPELE
+    };
+    const char16_t *const noms[] = {u"ETAB_ID",
+                                    u"BUL_ETAT",
+                                    u"CTT_ID",
+                                    u"CTT_I_ACT_PREC",
+                                    u"CTT_DATE_ENTREE",
+                                    u"CTT_DATE_SORTIE",
+                                    u"DSB_MEMO_COMMENTAIRE",
+                                    u"DSB_DATE_BUL_VALIDATION",
+                                    u"CTT_MOTIF_FIN",
+                                    u"B.BUL_ID",
+                                    u"BUL_DATE_DEB",
+                                    u"BUL_DATE_FIN",
+                                    u"EMPLOI",
+                                    u"CODE",
+                                    u"NOM",
+                                    u"DSB_DATE_BUL_VIREMENT",
+                                    u"DSB_ID",
+                                    u"DSB_B_BUL_VU",
+                                    u"SAL_ID",
+                                    u"NB_BUL",
+                                    u"CTT_B_RAPPELE"};
+    std::vector<int> index;
+    for (const char16_t *n : noms)
+        index.push_back(contrats.Colonnes.value(QString::fromUtf16(n), -1));
     for (size_t i = 0; i < contrats.Lignes.size(); ++i) {
-        const auto t = [&](const QString &Colonne) { return contrats.Texte(i, Colonne); };
-        std::vector<TLigne> &lignes = parEtab[t(u"ETAB_ID"_s).toInt()];
-        const int S = t(u"BUL_ETAT"_s).toInt();
-        const int ctt = t(u"CTT_ID"_s).toInt();
-        const int actPrec = t(u"CTT_I_ACT_PREC"_s).toInt();
-        const QString entree = t(u"CTT_DATE_ENTREE"_s);
-        const QString sortie = t(u"CTT_DATE_SORTIE"_s);
-        const QString commentaire = t(u"DSB_MEMO_COMMENTAIRE"_s);
-        const QString validation = Date(t(u"DSB_DATE_BUL_VALIDATION"_s));
-        const bool sortieAffichee =
-            !sortie.isEmpty() && !t(u"CTT_MOTIF_FIN"_s).isEmpty() && sortie.left(6) <= P;
+        const QStringList &ligne = contrats.Lignes[i];
+        const auto t = [&](int Colonne) { return ligne.value(index[size_t(Colonne)]); };
+        std::vector<TLigne> &lignes = parEtab[t(lETAB_ID).toInt()];
+        const int S = t(lBUL_ETAT).toInt();
+        const int ctt = t(lCTT_ID).toInt();
+        const int actPrec = t(lCTT_I_ACT_PREC).toInt();
+        const QString entree = t(lCTT_DATE_ENTREE);
+        const QString sortie = t(lCTT_DATE_SORTIE);
+        const QString commentaire = t(lDSB_MEMO_COMMENTAIRE);
+        const QString validation = Date(t(lDSB_DATE_BUL_VALIDATION));
+        const bool sortieAffichee = !sortie.isEmpty() && !t(lCTT_MOTIF_FIN).isEmpty() && sortie.left(6) <= P;
         QString note;
         if (!commentaire.isEmpty())
             note = u"Bulletin du "_s +
-                   (t(u"B.BUL_ID"_s).toInt() != 0 ? Date(t(u"BUL_DATE_DEB"_s))
-                                                  : (entree.left(6) != P ? debutPeriode : Date(entree))) +
+                   (t(lB_BUL_ID).toInt() != 0 ? Date(t(lBUL_DATE_DEB))
+                                              : (entree.left(6) != P ? debutPeriode : Date(entree))) +
                    u" au "_s +
-                   (t(u"B.BUL_ID"_s).toInt() != 0 ? Date(t(u"BUL_DATE_FIN"_s))
-                                                  : (sortieAffichee ? Date(sortie) : finPeriode)) +
+                   (t(lB_BUL_ID).toInt() != 0 ? Date(t(lBUL_DATE_FIN))
+                                              : (sortieAffichee ? Date(sortie) : finPeriode)) +
                    u' ' + commentaire + u"\r\n"_s;
         const char16_t *iconeCalcul = S == 3             ? u"Erreur_de_calcul"
                                       : S == 4 || S == 5 ? u"Valide"
@@ -375,13 +414,15 @@ void TTableauBordVuesQt::Charger()
         // A contract continuing the one of the row above goes into that row.
         if (actPrec != 0 && !lignes.empty() && lignes.back().Ctt == actPrec) {
             TLigne &l = lignes.back();
-            l.Cellules[cEMPLOI]->setText(t(u"EMPLOI"_s));
-            l.Cellules[cCTT_ID]->setText(QString::number(ctt));
+            Ecrire(l.Cellules[cEMPLOI], t(lEMPLOI));
+            Ecrire(l.Cellules[cCTT_ID], QString::number(ctt));
             if (sortieAffichee)
-                l.Cellules[cDATE_SORTIE]->setText(Date(sortie));
-            l.Cellules[cVALID_BUL]->setText(validation);
+                Ecrire(l.Cellules[cDATE_SORTIE], Date(sortie));
+            Ecrire(l.Cellules[cVALID_BUL], validation);
             if (!note.isEmpty())
-                l.Cellules[cINFORMATIONS]->setText(l.Cellules[cINFORMATIONS]->text() + u"\r\n"_s + note);
+                Ecrire(l.Cellules[cINFORMATIONS],
+                       (l.Cellules[cINFORMATIONS] ? l.Cellules[cINFORMATIONS]->text() : QString()) +
+                           u"\r\n"_s + note);
             l.Ctt = ctt;
             l.Valide = l.Valide || !validation.isEmpty();
             continue;
@@ -393,26 +434,26 @@ void TTableauBordVuesQt::Charger()
         const bool entreeDuMois = entree.left(6) == P;
         l.Cellules = {
             Cellule(QString()),
-            Cellule(t(u"CODE"_s),
+            Cellule(t(lCODE),
                     entreeDuMois || sortie.left(6) == P ? u"Paie\\Salariee_presente" : u"Salarie_present"),
-            Cellule(t(u"NOM"_s)),
-            Cellule(t(u"EMPLOI"_s)),
+            Cellule(t(lNOM)),
+            Cellule(t(lEMPLOI)),
             Cellule(entreeDuMois ? Date(entree) : QString(), entreeDuMois ? u"Sablier" : nullptr),
             Cellule(sortieAffichee ? Date(sortie) : QString()),
             Cellule(QString(), iconeCalcul),
             Cellule(QString(), S == 4 || S == 5 ? u"Mot_de_passe" : nullptr),
             Cellule(validation),
-            Cellule(Date(t(u"DSB_DATE_BUL_VIREMENT"_s))),
+            Cellule(Date(t(lDSB_DATE_BUL_VIREMENT))),
             Cellule(note),
             Cellule(QString::number(ctt)),
-            Cellule(QString::number(t(u"B.BUL_ID"_s).toInt())),
-            Cellule(t(u"ETAB_ID"_s)),
+            Cellule(QString::number(t(lB_BUL_ID).toInt())),
+            Cellule(t(lETAB_ID)),
             Cellule(QString::number(S)),
-            Cellule(t(u"DSB_ID"_s)),
-            Cellule(t(u"DSB_B_BUL_VU"_s)),
-            Cellule(t(u"SAL_ID"_s)),
-            Cellule(t(u"NB_BUL"_s)),
-            Cellule(t(u"CTT_B_RAPPELE"_s).toInt() != 0 ? u"-1"_s : u"0"_s),
+            Cellule(t(lDSB_ID)),
+            Cellule(t(lDSB_B_BUL_VU)),
+            Cellule(t(lSAL_ID)),
+            Cellule(t(lNB_BUL)),
+            Cellule(t(lCTT_B_RAPPELE).toInt() != 0 ? u"-1"_s : u"0"_s),
             Cellule(entreeDuMois ? u"0"_s : QString()),
         };
         lignes.push_back(std::move(l));
@@ -425,8 +466,11 @@ void TTableauBordVuesQt::Charger()
         const int id = etabs.Texte(e, u"ETAB_ID"_s).toInt();
         std::vector<TLigne> &lignes = parEtab[id];
         std::stable_sort(lignes.begin(), lignes.end(), [&](const TLigne &A, const TLigne &B) {
-            const int c = QString::compare(A.Cellules[colonneTri]->text(), B.Cellules[colonneTri]->text(),
-                                           Qt::CaseInsensitive);
+            const auto texte = [&](const TLigne &L) {
+                const QStandardItem *item = L.Cellules.value(colonneTri);
+                return item ? item->text() : QString();
+            };
+            const int c = QString::compare(texte(A), texte(B), Qt::CaseInsensitive);
             return croissant ? c < 0 : c > 0;
         });
         const QString matricule = etabs.Texte(e, u"ETAB_MATRICULE"_s);
@@ -440,7 +484,7 @@ void TTableauBordVuesQt::Charger()
             toutValide = toutValide && l.Valide;
         }
         for (int c = 0; c < cNbColonnes; ++c) {
-            QStandardItem *item = Cellule(QString());
+            auto *item = new QStandardItem;
             item->setBackground(fondEntete);
             entete << item;
         }
