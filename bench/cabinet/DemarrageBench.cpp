@@ -114,7 +114,7 @@ void ApresFenetre(QWidget *Fenetre, int Tube)
         std::fprintf(stderr, "the dashboard shows %d rows\n", frame->GrilleSalaries()->NbLignesAffichees());
         std::exit(4);
     }
-    // Past the timings: the program ends as when its window is closed, without a question.
+    // Past the measures: the process ends at once (what closing the window records is no part of them).
     QTimer::singleShot(0, [] { std::_Exit(0); });
 }
 
