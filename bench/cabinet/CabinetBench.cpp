@@ -181,8 +181,9 @@
 //   Figures (the bench tree Debug: the project's code at -O0, Qt's libraries as installed; the lead's
 //   Release bench tree was not built by the end of this session; MariaDB on cores 6,7, the bench on 4,5,
 //   load 25 to 28 on 8 cores; interleaved, min / median):
-//     dashboard 30.9 / 36.2 ms vs Qt views 39.3 / 40.5 ms (-n 5): 0.79x / 0.89x; an earlier set, before
-//     the peer's cells were made only where they hold something: 32.3 / 37.4 ms vs 43.4 / 79.0 ms (-n 3).
+//     dashboard 30.9 / 36.2 ms vs Qt views 39.3 / 40.5 ms (-n 5): 0.79x / 0.89x; another set (load 20
+//     to 26) 29.1 / 30.5 ms vs 30.6 / 33.2 ms, 0.95x / 0.92x; an earlier one, before the peer's cells
+//     were made only where they hold something: 32.3 / 37.4 ms vs 43.4 / 79.0 ms (-n 3).
 //     The dashboard's code at -O0 runs slower than it does in Release and the peer's time is mostly Qt's:
 //     the aim of 1.2x is met with room in Debug already. Its reads alone (BM_RequetesTableauBord, 4
 //     statements, 502 rows): about 9 to 11 ms of the opening.
