@@ -178,9 +178,10 @@
 //   the grids' rows and columns, and that its codes stand in the grid's order.
 //   The DSN grid read the dossier's four whole tables for its labels at every load, with no record to
 //   label: it reads them once a record is to be shown (the opening sends 4 statements, not 8).
-//   Figures (the bench tree Debug: the project's code at -O0, Qt's libraries as installed; the lead's
-//   Release bench tree was not built by the end of this session; MariaDB on cores 6,7, the bench on 4,5,
-//   load 25 to 28 on 8 cores; interleaved, min / median):
+//   Release (MariaDB on cores 6,7, the bench on 4,5, load 16 to 18 on 8 cores; interleaved, -n 5, min /
+//   median): dashboard 20.5 / 26.4 ms vs Qt views 23.3 / 29.9 ms, 0.88x / 0.88x: within the aim of 1.2x.
+//   Earlier, in the Debug bench tree (the project's code at -O0, Qt's libraries as installed; load 25 to
+//   28; interleaved, min / median):
 //     dashboard 30.9 / 36.2 ms vs Qt views 39.3 / 40.5 ms (-n 5): 0.79x / 0.89x; another set (load 20
 //     to 26) 29.1 / 30.5 ms vs 30.6 / 33.2 ms, 0.95x / 0.92x; an earlier one, before the peer's cells
 //     were made only where they hold something: 32.3 / 37.4 ms vs 43.4 / 79.0 ms (-n 3).

@@ -12,10 +12,13 @@
 //    child's peak resident memory (wait4), the dashboard open; min_ms and mediane_ms: the starts' own.
 // The first screen is the general view on "Mon portefeuille", as the program opens it: the manager's
 // portfolio holds a tenth of the cabinet's dossiers (20 at 200, 200 at 2,000).
-// Figures (the bench tree Debug: the project's code at -O0, Qt's and the system's libraries as
-// installed; the lead's Release bench tree was not built by the end of this session; MariaDB on cores
-// 6,7, the bench and its children on 4,5, load 27 to 32 on 8 cores; bench/comparer.py -n 3 alternating
-// the sizes, each run the mean of 7 starts; min / median):
+// Release (MariaDB on cores 6,7, the bench and its children on 4,5, load 15 to 16 on 8 cores;
+// bench/comparer.py -n 3 alternating the sizes, each run the mean of 7 starts; min / median): 200
+// dossiers 1,070 / 1,083 ms, 2,000 dossiers 1,268 / 1,462 ms (1.19x / 1.35x for ten times the
+// dossiers); a lone run right after: 1,333 ms at 200 and 1,045 ms at 2,000 (the load moves more than the
+// size). Peak memory with the dashboard open 115.9 to 116.0 MiB at both sizes.
+// Earlier, in the Debug bench tree (the project's code at -O0, Qt's and the system's libraries as
+// installed; load 27 to 32; the same runs):
 //   start to first screen: 200 dossiers 1,248 / 1,555 ms, 2,000 dossiers 1,533 / 1,612 ms (1.23x /
 //   1.04x for ten times the dossiers); peak memory with the dashboard open 116.7 to 117.1 MiB at both
 //   sizes: no growth to measure.
