@@ -25,9 +25,9 @@
 //   Statements a start (the server's Questions counter): 101 at 200, 281 at 2,000: the 180 more are the
 //   client component's one statement for each dossier of the portfolio it lists (its cabinet's row),
 //   so the growth is linear in the portfolio, not worse; the rest is fixed. Where a start's CPU goes
-//   (perf, the child): the component checking the manager's password (libsodium's password hash, 37 %,
-//   a deliberate cost), the kernel (24 %: the process's mapping and first touches of its memory), the
-//   dynamic loader (10 %), the C library (9 %), Qt and the project's code the rest; the remainder of the
+//   (perf on the Debug tree, the child): the component checking the manager's password (libsodium's password
+//   hash, 37 %, a deliberate cost), the kernel (24 %: the process's mapping and first touches of its memory),
+//   the dynamic loader (10 %), the C library (9 %), Qt and the project's code the rest; the remainder of the
 //   wall time waits on the server.
 // Run (Release, on the private server, offscreen):
 //   eval "$(bash scripts/mariadb-test-server start)"
