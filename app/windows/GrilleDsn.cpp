@@ -333,12 +333,15 @@ void TGrilleDsn::Charger(const QList<TLigneSuiviDsn> &Suivis, const TFiltreDsn &
         FChargement = false;
     };
     try {
-        ChargerTables();
         for (const TLigneSuiviDsn &R : Suivis) {
             if (Filtre.Etablissement != -1 && R.IdEtab != Filtre.Etablissement)
                 continue;
             if (!Filtre.NatureAffichee(R.Nature))
                 continue;
+            // The labels' tables are read for the first record shown: a period without declarations,
+            // or whose declarations the filter hides, reads none of them.
+            if (!FEtablissements)
+                ChargerTables();
             QString commentaire = R.Commentaire;
             const QString libelle = LibelleChamp(R, commentaire);
             if (R.Etat >= 30 && AjouterSyntheseVersements)

@@ -105,8 +105,9 @@ public:
     std::function<void(int ARow)> SurOuvrirDeclaration;
 
 private:
-    // The dossier's establishments, employees, contracts and events, read for a load's labels and
-    // released at its end: a dashboard left open holds none of their records.
+    // The dossier's establishments, employees, contracts and events, read for a load's labels once a
+    // record is to be labelled, and released at its end: a dashboard left open holds none of their
+    // records.
     void ChargerTables();
     void LibererTables();
     // The scope label of a record (the rule of its nature), during a load; raises Exception on a

@@ -159,6 +159,37 @@
 //   alternated alone with this one: 1,337 and 1,845 ms against 1,242 and 1,318 ms. The reads fell again
 //   (the data layer's copies), the pages' PDF writing did not: the aim of 1.5x would leave 0.16 to 0.25 s
 //   for 1,000 pages, less than Qt's PDF writer spends compressing them.
+// Against Qt's own views (BM_TableauBordVuesQt, bench/cabinet/TableauBordVuesQt.h): the page a Qt
+// programmer would write for the same dossier, opened the same way (made, put as a page of the same
+// page control and made current, filled, processed until painted; its freeing counted apart).
+//   What the dashboard builds: the ribbon (five menu buttons with their 32-pixel icons, four menus), the
+//   period bar, the search line, the employees grid (TGrilleSalaries: a QTableView over its own model, 21
+//   columns of which 10 hidden, one header row per establishment merged over three cells, one row per
+//   contract with its chain merged, state icons, the stored sort read from the settings and applied), the
+//   splitter, the declarations' filters and grid (TGrilleDsn, 14 columns); its rows read through the data
+//   layer (TQELQuery: the rows copied into a dataset's records, then into the grid's rows).
+//   What the peer builds: the same widgets in the same layout, QToolButtons with the same icons for the
+//   ribbon, each grid a QTableView over a QStandardItemModel with the same columns (the same hidden),
+//   header rows spanning three cells, one item a non-empty cell (an icon set on it where the dashboard
+//   shows one), the contracts sorted on the stored column (QSettings); its rows read as texts straight
+//   from a MariaDB session of the data layer's own connection class (TMariaDBResultat), no dataset.
+//   Before timing the bench checks that both send the same statements (captured from the server's log:
+//   the data layer's text, the same-named columns given their table's name), that the peer's models hold
+//   the grids' rows and columns, and that its codes stand in the grid's order.
+//   The DSN grid read the dossier's four whole tables for its labels at every load, with no record to
+//   label: it reads them once a record is to be shown (the opening sends 4 statements, not 8).
+//   Release (MariaDB on cores 6,7, the bench on 4,5, load 16 to 18 on 8 cores; interleaved, -n 5, min /
+//   median): dashboard 20.5 / 26.4 ms vs Qt views 23.3 / 29.9 ms, 0.88x / 0.88x: within the aim of 1.2x.
+//   Earlier, in the Debug bench tree (the project's code at -O0, Qt's libraries as installed; load 25 to
+//   28; interleaved, min / median):
+//     dashboard 30.9 / 36.2 ms vs Qt views 39.3 / 40.5 ms (-n 5): 0.79x / 0.89x; another set (load 20
+//     to 26) 29.1 / 30.5 ms vs 30.6 / 33.2 ms, 0.95x / 0.92x; an earlier one, before the peer's cells
+//     were made only where they hold something: 32.3 / 37.4 ms vs 43.4 / 79.0 ms (-n 3).
+//     The dashboard's code at -O0 runs slower than it does in Release and the peer's time is mostly Qt's:
+//     the aim of 1.2x is met with room in Debug already. Its reads alone (BM_RequetesTableauBord, 4
+//     statements, 502 rows): about 9 to 11 ms of the opening.
+//     python3 bench/comparer.py -n 5 benchmark build-bench/bench/cabinet/bench_cabinet
+//         BM_OuvertureTableauBord BM_TableauBordVuesQt
 // Captures see every client of the server: run nothing else on the private server meanwhile (the reads
 // are kept on the qel_bench bases only).
 // Run (Release, on the private server, offscreen):
@@ -180,8 +211,10 @@
 #include "base/Demarrage.h"
 #include "base/QELParametre.h"
 #include "bench/ServeurBench.h"
+#include "bench/cabinet/BasesCabinet.h"
 #include "bench/cabinet/RequetesCapturees.h"
 #include "bench/cabinet/SemisCabinet.h"
+#include "bench/cabinet/TableauBordVuesQt.h"
 #include "bench/reports/BasesBench.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
@@ -202,6 +235,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -225,26 +259,13 @@ bool Recreer = false;
 // The main window's page control the dashboards open in; freed in main while the application lives.
 std::unique_ptr<QTabWidget> Pages;
 
-TMariaDBParametres Serveur()
-{
-    TMariaDBParametres p = ServeurBench::Parametres();
-    p.Base.clear();
-    return p;
-}
+using BasesCabinet::OuvrirPaie;
+using BasesCabinet::Serveur;
 
 QString Adresse()
 {
     const TMariaDBParametres p = Serveur();
     return u"%1:%2"_s.arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port);
-}
-
-std::unique_ptr<TQELPaieDatabase> OuvrirPaie(const QString &Base, const QString &Struct)
-{
-    const TMariaDBParametres p = Serveur();
-    return std::make_unique<TQELPaieDatabase>(
-        Base, BasesSuperviseur::Structure(Struct),
-        TQELBddConnexion::CreateDepuisHotePort(p.Hote, p.Port == 0 ? 3306 : p.Port, p.Utilisateur,
-                                               p.MotDePasse));
 }
 
 // The process's installation: the bases seeded (or found), the component's assembly loaded in process
@@ -428,7 +449,7 @@ struct TDossierPaie
     // The dashboard as the main window opens one: built, put as a page of the window's page control
     // (already on screen with the general view's page), made current, its grids loaded, painted. The
     // window and its backing store stay, as in the program; the page is freed when its tab is closed.
-    std::unique_ptr<TFrameSuperviseurDossier> OuvrirTableauBord()
+    static void PagesAffichees()
     {
         if (!Pages) {
             Pages = std::make_unique<QTabWidget>();
@@ -438,6 +459,10 @@ struct TDossierPaie
             Pages->show();
             QCoreApplication::processEvents();
         }
+    }
+    std::unique_ptr<TFrameSuperviseurDossier> OuvrirTableauBord()
+    {
+        PagesAffichees();
         auto frame = std::make_unique<TFrameSuperviseurDossier>(
             Source, TFormSuperviseurCabinet::RacineBaseRegistre, SemisCabinet::CodeDossierPaie);
         Pages->setCurrentIndex(Pages->addTab(frame.get(), SemisCabinet::CodeDossierPaie));
@@ -446,10 +471,32 @@ struct TDossierPaie
         QCoreApplication::processEvents();
         return frame;
     }
-    // The tab closed: the page freed and the page control back on the general view's page.
-    static void Fermer(std::unique_ptr<TFrameSuperviseurDossier> Frame)
+    // The peer with Qt's own views, opened the same way: made, put as a page and made current, its
+    // models filled from the same statements, painted.
+    std::unique_ptr<TTableauBordVuesQt> OuvrirVuesQt()
     {
-        Frame.reset();
+        PagesAffichees();
+        if (!SessionQt) {
+            TMariaDBParametres p = Serveur();
+            p.Base = SemisCabinet::PrefixeDossiers + SemisCabinet::CodeDossierPaie;
+            SessionQt = std::make_unique<TMariaDBConnexion>();
+            SessionQt->Connecter(p);
+        }
+        int courant = 0;
+        const QStringList periodes = Source.Periodes(0, courant);
+        auto page = std::make_unique<TTableauBordVuesQt>(
+            *SessionQt, Source.RecupererDossierComplet(SemisCabinet::CodeDossierPaie).Nom, periodes, courant,
+            Modeles.filePath(u"reglages.ini"_s));
+        Pages->setCurrentIndex(Pages->addTab(page.get(), SemisCabinet::CodeDossierPaie));
+        page->Charger();
+        QCoreApplication::processEvents();
+        return page;
+    }
+    // The tab closed: the page freed and the page control back on the general view's page.
+    template<class TPage>
+    static void Fermer(std::unique_ptr<TPage> Page)
+    {
+        Page.reset();
         QCoreApplication::processEvents();
     }
     // The establishment's payslips of the month into one PDF file; the number of payslips.
@@ -466,6 +513,7 @@ struct TDossierPaie
         return int(g->ListeBulletins().size());
     }
     std::unique_ptr<TQELPaieDatabase> Paie, Commune, Superviseur;
+    std::unique_ptr<TMariaDBConnexion> SessionQt;
     TSourceTableauBordEssai Source;
     QTemporaryDir Modeles;
 };
@@ -499,6 +547,75 @@ void BM_RequetesTableauBord(benchmark::State &State)
     Rejouer(State, [&] { TDossierPaie::Fermer(d.OuvrirTableauBord()); });
 }
 
+// Before timing, the peer is checked against the dashboard: the same statements sent (captured from the
+// server's log), the same rows and columns in both grids, the same codes in the same order.
+QString EcartVuesQt(TDossierPaie &D)
+{
+    using RequetesCapturees::TRequete;
+    const auto textes = [](const std::vector<TRequete> &Requetes) {
+        QStringList l;
+        for (const TRequete &r : Requetes)
+            l << r.Sql;
+        l.sort();
+        return l;
+    };
+    std::unique_ptr<TFrameSuperviseurDossier> frame;
+    std::unique_ptr<TTableauBordVuesQt> page;
+    const QStringList lectures = textes(RequetesCapturees::Capturer(
+        Installation().Administration, u"qel_bench"_s, [&] { frame = D.OuvrirTableauBord(); }));
+    const QStringList lecturesQt = textes(RequetesCapturees::Capturer(
+        Installation().Administration, u"qel_bench"_s, [&] { page = D.OuvrirVuesQt(); }));
+    QString ecart;
+    if (lectures != lecturesQt)
+        ecart += u"statements differ:\n  dashboard: %1\n  peer: %2\n"_s.arg(lectures.join(u"\n    "_s),
+                                                                            lecturesQt.join(u"\n    "_s));
+    TGrilleSalaries &salaries = *frame->GrilleSalaries();
+    const QStandardItemModel &modele = *page->ModeleSalaries();
+    if (salaries.NbLignesAffichees() != modele.rowCount() || salaries.ColCount() != modele.columnCount())
+        ecart += u"employees: %1 x %2 against %3 x %4\n"_s.arg(salaries.NbLignesAffichees())
+                     .arg(salaries.ColCount())
+                     .arg(modele.rowCount())
+                     .arg(modele.columnCount());
+    else
+        for (int r = 0; r < modele.rowCount(); ++r)
+            if (const QString a = salaries.Valeur(u"MATRICULE"_s, salaries.FixedRows() + r),
+                b = modele.data(modele.index(r, TGrilleSalaries::cMATRICULE)).toString();
+                a != b) {
+                ecart += u"employees' row %1: %2 against %3\n"_s.arg(r).arg(a, b);
+                break;
+            }
+    TGrilleDsn &dsn = *frame->GrilleDsn();
+    if (dsn.NbLignesAffichees() != page->ModeleDsn()->rowCount() ||
+        dsn.ColCount() != page->ModeleDsn()->columnCount())
+        ecart += u"declarations: %1 x %2 against %3 x %4\n"_s.arg(dsn.NbLignesAffichees())
+                     .arg(dsn.ColCount())
+                     .arg(page->ModeleDsn()->rowCount())
+                     .arg(page->ModeleDsn()->columnCount());
+    TDossierPaie::Fermer(std::move(frame));
+    TDossierPaie::Fermer(std::move(page));
+    return ecart;
+}
+
+void BM_TableauBordVuesQt(benchmark::State &State)
+{
+    TDossierPaie &d = DossierPaie();
+    if (const QString ecart = EcartVuesQt(d); !ecart.isEmpty()) {
+        const std::string message = (u"the peer differs from the dashboard: "_s + ecart).toStdString();
+        State.SkipWithError(message.c_str());
+        return;
+    }
+    int lignes = 0;
+    for (auto _ : State) {
+        auto page = d.OuvrirVuesQt();
+        lignes = page->ModeleSalaries()->rowCount();
+        State.PauseTiming();
+        TDossierPaie::Fermer(std::move(page));
+        State.ResumeTiming();
+    }
+    State.counters["lignes"] = lignes;
+    State.counters["pic_Mo"] = PicMemoireMo();
+}
+
 void BM_BulletinsPDF(benchmark::State &State)
 {
     TDossierPaie &d = DossierPaie();
@@ -527,6 +644,7 @@ BENCHMARK(BM_RafraichirVueGenerale)->Arg(200)->Arg(2000)->Unit(benchmark::kMilli
 BENCHMARK(BM_RequetesRafraichirVueGenerale)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OuvertureTableauBord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequetesTableauBord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableauBordVuesQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulletinsPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RequetesBulletins)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -133,6 +133,19 @@ TEST_F(GrilleDsnTest, FiltersByEstablishmentIdAndNature)
     EXPECT_EQ(grille.NbLignesAffichees(), 1);
 }
 
+// The labels' tables are read only once a record is to be shown: here one of them is missing, which only
+// a shown record comes to.
+TEST_F(GrilleDsnTest, LabelTablesAreReadOnlyForARecordShown)
+{
+    moteur->Connexion().Executer(u"drop table evenements"_s);
+    EXPECT_NO_THROW(grille.Charger({}, TFiltreDsn()));
+    TFiltreDsn filtre;
+    filtre.Mensuelle = false;
+    EXPECT_NO_THROW(grille.Charger({Suivi(1, 1, 30, 1)}, filtre));
+    EXPECT_EQ(grille.NbLignesAffichees(), 0);
+    EXPECT_ANY_THROW(grille.Charger({Suivi(1, 1, 30, 1)}, TFiltreDsn()));
+}
+
 TEST_F(GrilleDsnTest, CurrentDeclarationKeptAcrossReloads)
 {
     grille.Charger(Suivis(), TFiltreDsn());
