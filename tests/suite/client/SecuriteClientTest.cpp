@@ -12,6 +12,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +52,27 @@ TEST(MotDePasseHache, HacheFactice)
     EXPECT_NE(factice, MotDePasseHache::HacheFactice());
     for (const QString &essai : {u"x"_s, u""_s, u"motdepasse"_s})
         EXPECT_FALSE(MotDePasseHache::Verifier(factice, essai));
+}
+
+// Every sign-in of the service's connections may arrive at once: the hashes run a few at a time (each
+// holds 64 MiB while it runs), and each still gives its right answer.
+TEST(MotDePasseHache, CalculsSimultanesBornes)
+{
+    const QByteArray hache = MotDePasseHache::Hacher(u"x"_s);
+    const int n = 2 * MotDePasseHache::CalculsSimultanesMax();
+    std::latch depart(n);
+    std::atomic<int> justes{0};
+    {
+        std::vector<std::jthread> fils;
+        for (int i = 0; i < n; ++i)
+            fils.emplace_back([&, i] {
+                depart.arrive_and_wait();
+                if (MotDePasseHache::Verifier(hache, i % 2 ? u"x"_s : u"y"_s) == bool(i % 2))
+                    ++justes;
+            });
+    }
+    EXPECT_EQ(justes.load(), n);
+    EXPECT_LE(MotDePasseHache::PicCalculsSimultanes(), MotDePasseHache::CalculsSimultanesMax());
 }
 
 // The delay owed after a number of failures doubles from the first delay up to the ceiling.
