@@ -3,6 +3,7 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/EchecsConnexion.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -73,6 +75,30 @@ TEST(MotDePasseHache, CalculsSimultanesBornes)
     }
     EXPECT_EQ(justes.load(), n);
     EXPECT_LE(MotDePasseHache::PicCalculsSimultanes(), MotDePasseHache::CalculsSimultanesMax());
+}
+
+// Every connection of the service may ask its collaborator's password at once: each gets its own,
+// drawn once, and none waits on the file's lock, whose wait polls in ever longer sleeps.
+TEST(ComptesCollaborateurs, MotsDePasseDemandesEnsemble)
+{
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(u"QELVeyClient.comptes"_s);
+    constexpr int n = 24;
+    const qint64 avant = ComptesCollaborateurs::AttentesVerrouFichier();
+    std::vector<QString> mots(n);
+    std::latch depart(n);
+    {
+        std::vector<std::jthread> fils;
+        for (int i = 0; i < n; ++i)
+            fils.emplace_back([&, i] {
+                depart.arrive_and_wait();
+                mots[size_t(i)] = ComptesCollaborateurs::MotDePasseCompte(fichier, u"qel_%1"_s.arg(i));
+            });
+    }
+    EXPECT_EQ(ComptesCollaborateurs::AttentesVerrouFichier(), avant);
+    EXPECT_EQ(QSet<QString>(mots.begin(), mots.end()).size(), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(ComptesCollaborateurs::MotDePasseCompte(fichier, u"qel_%1"_s.arg(i)), mots[size_t(i)]);
 }
 
 // The delay owed after a number of failures doubles from the first delay up to the ceiling.
