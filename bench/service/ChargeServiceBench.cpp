@@ -52,6 +52,14 @@
 //            the aim of 3x is not met. At 100 refreshes a second the Debug programs alone ask more
 //            processor time than the shared host gave them; the service's threads then waited on their
 //            sockets (gdb: every idle session thread in FilService::Recevoir), not on a lock of theirs.
+//   N = 200  again, the accounts in place (two runs; in the second the suite's tests ran beside): no
+//            error; sign-ins of the 200 at once p95 122 and 143 s (alone 1.8 s): an aligned account's
+//            session still sets its password (ALTER USER) and reads its grants from the server's
+//            information_schema (1,600 rows of some 80,000, scanned whole at each sign-in), one session
+//            at a time on the server's privilege tables. Refresh p95 3,180 and 1,748 ms for the median
+//            collaborator (40x and 8.6x the lone 80 and 202 ms), 4,998 and 3,701 ms for the worst (62x
+//            and 18x); VmHWM 605 MB, 201 threads. The aim is not met in Debug on this host; it is to be
+//            measured again in Release, pinned, before anything else is changed for it.
 //   What the service held at once: sign-ins all arriving together used to run their password hashes
 //   together, 64 MiB each (200 at once: 12.8 GiB); they now run one a processor (VmHWM 574 to 598 MB
 //   at 50 and 200). The collaborators' account passwords' lock file was waited on by polling in
