@@ -60,6 +60,10 @@
 //            collaborator (40x and 8.6x the lone 80 and 202 ms), 4,998 and 3,701 ms for the worst (62x
 //            and 18x); VmHWM 605 MB, 201 threads. The aim is not met in Debug on this host; it is to be
 //            measured again in Release, pinned, before anything else is changed for it.
+//   Release, at the end (MariaDB pinned on 6,7, the bench and its programs on 0-5, load 22 to 29),
+//   N = 200, 10 refreshes each: no error; sign-ins p95 59 s (alone 1.0 s); refresh p95 311 ms for the
+//   median collaborator (3.1x the lone 100.5 ms), 1,354 ms for the worst (13.5x), median refresh 70 ms;
+//   VmHWM 609 MB, 201 threads. The aim is not met; one run only.
 //   What the service held at once: sign-ins all arriving together used to run their password hashes
 //   together, 64 MiB each (200 at once: 12.8 GiB); they now run one a processor (VmHWM 574 to 598 MB
 //   at 50 and 200). The collaborators' account passwords' lock file was waited on by polling in
