@@ -11,6 +11,9 @@
 #include <QLockFile>
 #include <QSet>
 
+#include <atomic>
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 namespace ComptesCollaborateurs {
@@ -63,13 +66,28 @@ QHash<QString, QString> LireMotsDePasse(const QString &Chemin)
     return mots;
 }
 
-// The account's password: the one the file keeps, or a new random one written there first. The
-// read, draw and write happen under a lock, so that two sessions never draw two passwords.
-QString MotDePasse(const QString &Chemin, const QString &Compte)
+std::mutex TourProcessus;
+std::atomic<qint64> AttentesFichier{0};
+
+} // namespace
+
+qint64 AttentesVerrouFichier()
 {
+    return AttentesFichier.load();
+}
+
+QString MotDePasseCompte(const QString &Chemin, const QString &Compte)
+{
+    // The sessions of one process (the service's connections) take their turn here: the lock file is
+    // between processes, and its wait polls, sleeping 100 ms, then 200, 400 and so on, so that two
+    // hundred sign-ins at once waited seconds each and gave up after ten.
+    const std::lock_guard tour(TourProcessus);
     QLockFile verrou(Chemin + u".verrou"_s);
-    if (!verrou.tryLock(10000))
-        throw Exception(u"Fichier des comptes %1 : verrou non obtenu"_s.arg(Chemin));
+    if (!verrou.tryLock(0)) {
+        ++AttentesFichier;
+        if (!verrou.tryLock(10000))
+            throw Exception(u"Fichier des comptes %1 : verrou non obtenu"_s.arg(Chemin));
+    }
     QHash<QString, QString> mots = LireMotsDePasse(Chemin);
     const QString existant = mots.value(Compte);
     if (!existant.isEmpty())
@@ -84,6 +102,8 @@ QString MotDePasse(const QString &Chemin, const QString &Compte)
     CompteSysteme::EcrireFichierPrive(Chemin, texte, u"fichier des comptes"_s);
     return nouveau;
 }
+
+namespace {
 
 // Runs a statement whose text names a password's hash: a refusal keeps the server's code and drops
 // the statement from the message.
@@ -312,7 +332,7 @@ TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseCl
     const QString hote = systeme.mid(systeme.lastIndexOf(u'@') + 1);
     TCompteSysteme compte;
     compte.Login = NomCompte(BaseClient, code);
-    compte.Password = MotDePasse(CheminMotsDePasse, compte.Login);
+    compte.Password = MotDePasseCompte(CheminMotsDePasse, compte.Login);
     const QString entree = Connexion.Litteral(compte.Login) + u'@' + Connexion.Litteral(hote);
     const QString empreinte = Connexion.Litteral(Empreinte(compte.Password));
     ExecuterSansTexte(Connexion,

@@ -29,6 +29,14 @@ QStringList BasesCommunes();
 // "QELVeyClient.comptes" in the account file's folder.
 QString CheminMotsDePasse(const QString &CheminCompte);
 
+// The account's password: the one the passwords file Chemin keeps, or a new random one written there
+// first. The read, draw and write happen under the file's lock, so that two sessions never draw two
+// passwords.
+QString MotDePasseCompte(const QString &Chemin, const QString &Compte);
+// How many times a session of this process found that lock taken (by another process: the sessions of
+// one process take their turn before they ask for it).
+qint64 AttentesVerrouFichier();
+
 // The account's name: "qel_", the collaborator's code, "_" and six hexadecimal digits drawn from the
 // component base's name, so that two installations on one server never share an account.
 QString NomCompte(const QString &BaseClient, const QString &Collaborateur);

@@ -4,7 +4,10 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
+#include <semaphore>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +41,50 @@ private:
 
 } // namespace
 
+int CalculsSimultanesMax()
+{
+    static const int max = std::max(2, int(std::thread::hardware_concurrency()));
+    return max;
+}
+
+namespace {
+
+std::atomic<int> CalculsEnCours{0};
+std::atomic<int> PicCalculs{0};
+
+std::counting_semaphore<> &Places()
+{
+    static std::counting_semaphore<> places(CalculsSimultanesMax());
+    return places;
+}
+
+// One hash's place while it runs: a hash beyond the bound waits for one to end.
+class TPlaceCalcul
+{
+public:
+    TPlaceCalcul()
+    {
+        Places().acquire();
+        const int enCours = ++CalculsEnCours;
+        for (int pic = PicCalculs.load(); enCours > pic && !PicCalculs.compare_exchange_weak(pic, enCours);) {
+        }
+    }
+    ~TPlaceCalcul()
+    {
+        --CalculsEnCours;
+        Places().release();
+    }
+    TPlaceCalcul(const TPlaceCalcul &) = delete;
+    TPlaceCalcul &operator=(const TPlaceCalcul &) = delete;
+};
+
+} // namespace
+
+int PicCalculsSimultanes()
+{
+    return PicCalculs.load();
+}
+
 QByteArray Hacher(const QString &MotDePasse)
 {
     Initialiser();
@@ -45,6 +92,7 @@ QByteArray Hacher(const QString &MotDePasse)
         throw Exception(u"Le mot de passe ne peut pas être vide"_s);
     const TOctetsSecrets octets(MotDePasse);
     char hache[crypto_pwhash_STRBYTES];
+    const TPlaceCalcul place;
     if (crypto_pwhash_str_alg(hache, octets.Donnees(), octets.Taille(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                               crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw Exception(u"Mémoire insuffisante pour le hachage du mot de passe"_s);
@@ -68,6 +116,7 @@ bool Verifier(const QByteArray &Hache, const QString &MotDePasse)
         return false;
     const TOctetsSecrets octets(MotDePasse);
     const QByteArray texte = Hache + '\0';
+    const TPlaceCalcul place;
     return crypto_pwhash_str_verify(texte.constData(), octets.Donnees(), octets.Taille()) == 0;
 }
 

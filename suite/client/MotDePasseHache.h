@@ -18,6 +18,12 @@ bool Verifier(const QByteArray &Hache, const QString &MotDePasse);
 // sign-in throttle promises is counted in checks, not in time.
 qint64 NombreVerifications();
 
+// How many hashes (Hacher, Verifier) run at once at most, and the most this process has seen running
+// at once. Each holds some 64 MiB while it runs, and every connection of the component's service may
+// sign in at the same time: beyond the processor count they would only queue for it anyway.
+int CalculsSimultanesMax();
+int PicCalculsSimultanes();
+
 // A hash text in Hacher's form and with its costs, over a random salt and a random digest, that no
 // password matches: checking a password against it takes as long as against a stored hash, so that a
 // sign-in with an unknown code cannot be told apart by its time.

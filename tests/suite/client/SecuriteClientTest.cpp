@@ -3,6 +3,7 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/CompteSysteme.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/EchecsConnexion.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/SessionsClient.h"
@@ -10,7 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +54,51 @@ TEST(MotDePasseHache, HacheFactice)
     EXPECT_NE(factice, MotDePasseHache::HacheFactice());
     for (const QString &essai : {u"x"_s, u""_s, u"motdepasse"_s})
         EXPECT_FALSE(MotDePasseHache::Verifier(factice, essai));
+}
+
+// Every sign-in of the service's connections may arrive at once: the hashes run a few at a time (each
+// holds 64 MiB while it runs), and each still gives its right answer.
+TEST(MotDePasseHache, CalculsSimultanesBornes)
+{
+    const QByteArray hache = MotDePasseHache::Hacher(u"x"_s);
+    const int n = 2 * MotDePasseHache::CalculsSimultanesMax();
+    std::latch depart(n);
+    std::atomic<int> justes{0};
+    {
+        std::vector<std::jthread> fils;
+        for (int i = 0; i < n; ++i)
+            fils.emplace_back([&, i] {
+                depart.arrive_and_wait();
+                if (MotDePasseHache::Verifier(hache, i % 2 ? u"x"_s : u"y"_s) == bool(i % 2))
+                    ++justes;
+            });
+    }
+    EXPECT_EQ(justes.load(), n);
+    EXPECT_LE(MotDePasseHache::PicCalculsSimultanes(), MotDePasseHache::CalculsSimultanesMax());
+}
+
+// Every connection of the service may ask its collaborator's password at once: each gets its own,
+// drawn once, and none waits on the file's lock, whose wait polls in ever longer sleeps.
+TEST(ComptesCollaborateurs, MotsDePasseDemandesEnsemble)
+{
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(u"QELVeyClient.comptes"_s);
+    constexpr int n = 24;
+    const qint64 avant = ComptesCollaborateurs::AttentesVerrouFichier();
+    std::vector<QString> mots(n);
+    std::latch depart(n);
+    {
+        std::vector<std::jthread> fils;
+        for (int i = 0; i < n; ++i)
+            fils.emplace_back([&, i] {
+                depart.arrive_and_wait();
+                mots[size_t(i)] = ComptesCollaborateurs::MotDePasseCompte(fichier, u"qel_%1"_s.arg(i));
+            });
+    }
+    EXPECT_EQ(ComptesCollaborateurs::AttentesVerrouFichier(), avant);
+    EXPECT_EQ(QSet<QString>(mots.begin(), mots.end()).size(), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(ComptesCollaborateurs::MotDePasseCompte(fichier, u"qel_%1"_s.arg(i)), mots[size_t(i)]);
 }
 
 // The delay owed after a number of failures doubles from the first delay up to the ceiling.

@@ -1,0 +1,533 @@
+// Collaborators at once through the client component's service: the real qel_veyclient_service,
+// started for each case on the private server with its default limits, over the cabinet of 2,000
+// dossiers and 200 collaborators of bench/cabinet/SemisCabinet.h (each collaborator a portfolio of 10
+// dossiers). N collaborators' programs (N = 1, 50, 200) are N processes of this program (each a
+// workstation), each of its own system user when the bench runs as root (uid 62001.., as the service
+// counts users by SO_PEERCRED), so that 200 of them stay within the 64 connections a user may hold;
+// run as another user, the bench raises --connexions-par-utilisateur to N and says so. Each process,
+// as the program does:
+//  - signs in through the service (TVeyClientSuperviseur::Connecter: the component's sign-in, the
+//    collaborator's database account, the store and the platform), timed on its own;
+//  - then refreshes its general view a number of times on the portfolio (the main window's choice at
+//    start, its 30-second timer or F5): the portfolio's dossiers listed through the service
+//    (ParcourirDossiers), the view's two reads of the supervisor base (AvancementDossiers: each
+//    dossier's latest current period, the sums per period) on a connection of its own, each row matched
+//    to its dossier as the grid does. The refreshes are paced, each collaborator's at its own offset
+//    within the interval (--qel_intervalle_ms, 2,000 ms: 200 collaborators then refresh 100 times a
+//    second, the load of 3,000 on the program's 30-second timer); a loop without pause would measure
+//    how many refreshes the machine holds, not how the service shares them out.
+// Before timing, each process checks what it read: its portfolio has the dossiers the base gives it
+// (PORTEFEUILLE), each with its progress row. Every refused sign-in, exception or wrong count is an
+// error; a case with any error fails.
+// Each case with N > 1 first runs one collaborator alone on the same service, then the N: the aim is
+// each collaborator's p95 refresh within 3x of the lone one's p95 (counter p95_rapport: the worst
+// collaborator's p95 over the lone p95; p95_median_rapport: the median collaborator's). The service's
+// threads (/proc/<pid>/status Threads, the most seen during the case) and peak memory (VmHWM) are
+// counters too.
+// The server: each collaborator holds a session of the service on the server and one of his own (the
+// view's reads), so the private server's max_connections (200) is raised to 1,000 for the run, as an
+// installation of 200 workstations sets it. The view's reads run with the server's test account (the
+// collaborator's own account has its rights on the installation's common base names, not on the
+// bench's base): the same statements.
+// Run on the private server (root for the users):
+//   eval "$(scripts/mariadb-test-server start | grep ^export)"
+//   cmake --build build-bench --target bench_service_charge qel_veyclient_service QELVeyClientCOM
+//   taskset -c 0-5 build-bench/bench/service/bench_service_charge   # MariaDB pinned on 6,7
+// Figures, Debug build (the Release bench tree could not be built in this version's time: the shared
+// Release build of the tree was still running), bench unpinned on a host shared with other builds (load
+// average 20 to 44 on 8 cores), 2,000 ms between refreshes; each line one run:
+//   N = 1    sign-in 0.67 to 1.9 s; refresh median 52 ms, p95 45 to 140 ms; service 2 threads, VmHWM
+//            89 MB (24 MB before the first sign-in).
+//   N = 50   (6 refreshes each, so each p95 is that collaborator's slowest) no error; the 50 sign-ins
+//            at once 20 to 27 s (p95); refresh p95 of the median collaborator 1.2x and 3.1x the lone
+//            one's, of the worst 4.9x and 7.0x: the aim of 3x is not met; service 51 threads, VmHWM 574
+//            to 579 MB.
+//   N = 200  (10 refreshes each) no error: 200 users of one connection each under the default limits;
+//            service 201 threads, VmHWM 598 MB. The first sign-ins of the 200 (accounts new to the
+//            server) took 785 s: each collaborator's rights give him 200 dossiers, so his account's
+//            first alignment is 400 GRANTs, and the server runs GRANTs one at a time (its privilege
+//            tables are locked whole: "Waiting for table level lock", seen in its process list while
+//            150 of the service's threads waited in AlignerEntree). Refresh p95 2,164 ms for the median
+//            collaborator (38x the lone 57 ms), 3,829 ms for the worst (67x); median refresh 280 ms:
+//            the aim of 3x is not met. At 100 refreshes a second the Debug programs alone ask more
+//            processor time than the shared host gave them; the service's threads then waited on their
+//            sockets (gdb: every idle session thread in FilService::Recevoir), not on a lock of theirs.
+//   N = 200  again, the accounts in place (two runs; in the second the suite's tests ran beside): no
+//            error; sign-ins of the 200 at once p95 122 and 143 s (alone 1.8 s): an aligned account's
+//            session still sets its password (ALTER USER) and reads its grants from the server's
+//            information_schema (1,600 rows of some 80,000, scanned whole at each sign-in), one session
+//            at a time on the server's privilege tables. Refresh p95 3,180 and 1,748 ms for the median
+//            collaborator (40x and 8.6x the lone 80 and 202 ms), 4,998 and 3,701 ms for the worst (62x
+//            and 18x); VmHWM 605 MB, 201 threads. The aim is not met in Debug on this host; it is to be
+//            measured again in Release, pinned, before anything else is changed for it.
+//   Release, at the end (MariaDB pinned on 6,7, the bench and its programs on 0-5, load 22 to 29),
+//   N = 200, 10 refreshes each: no error; sign-ins p95 59 s (alone 1.0 s); refresh p95 311 ms for the
+//   median collaborator (3.1x the lone 100.5 ms), 1,354 ms for the worst (13.5x), median refresh 70 ms;
+//   VmHWM 609 MB, 201 threads. The aim is not met; one run only.
+//   What the service held at once: sign-ins all arriving together used to run their password hashes
+//   together, 64 MiB each (200 at once: 12.8 GiB); they now run one a processor (VmHWM 574 to 598 MB
+//   at 50 and 200). The collaborators' account passwords' lock file was waited on by polling in
+//   doubling sleeps, and under 24 sessions at once one gave up after 10 s and failed its sign-in; the
+//   sessions of the service now take their turn before it.
+#include "app/windows/AvancementDossiers.h"
+#include "bench/ServeurBench.h"
+#include "bench/cabinet/SemisCabinet.h"
+#include "bench/reports/BasesBench.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "dal/QELQuery.h"
+#include "platform/dataset/Field.h"
+#include "platform/dotnet/Right.h"
+#include "platform/dotnet/Systeme.h"
+#include "suite/client/AdministrationClient.h"
+#include "suite/client/CompteSysteme.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <grp.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int NbDossiers = 2000;
+constexpr uid_t PremierUid = 62001;
+int NbTours = 20;
+int IntervalleMs = 2000;
+
+QString MotDePasse(const QString &Code)
+{
+    return u"bench-"_s + Code; // a bench base's password only
+}
+
+QString Code(int k)
+{
+    return u"C%1"_s.arg(k, 3, 10, QLatin1Char('0'));
+}
+
+// The private server (no base chosen), and its address as the component's account file names it.
+TMariaDBParametres Serveur()
+{
+    return ServeurBench::Parametres();
+}
+
+QString Adresse()
+{
+    const int port = qEnvironmentVariableIntValue("QEL_TEST_MYSQL_PORT");
+    return qEnvironmentVariable("QEL_TEST_MYSQL_HOST") + u':' + QString::number(port == 0 ? 3306 : port);
+}
+
+// --- a collaborator's program -----------------------------------------------------------------------
+
+double Ms(const QElapsedTimer &Chrono)
+{
+    return double(Chrono.nsecsElapsed()) / 1e6;
+}
+
+// One refresh of the general view on the portfolio; the number of grid rows (dossiers with their row).
+int Rafraichir(TVeyClientSuperviseur &Vey, TQELDataBase &Superviseur, int Attendus)
+{
+    QList<TDossierListe> dossiers;
+    Vey.ParcourirDossiers(true, [&dossiers](NET::QELVeyClientCOM::TypeIDossier &&D) {
+        dossiers.append({D.AdrId.toInt(), D.Code, D.Nom});
+    });
+    if (dossiers.size() != Attendus)
+        throw std::runtime_error(
+            u"portefeuille de %1 dossiers, %2 attendus"_s.arg(dossiers.size()).arg(Attendus).toStdString());
+    auto avancement = AvancementDossiers::ChargerDossiers(Superviseur, {}, u"Tous"_s);
+    QHash<int, int> parAdresse;
+    const TField *adresse = avancement->FindField(u"ADR_ID"_s);
+    for (avancement->First(); !avancement->Eof(); avancement->Next())
+        parAdresse.insert(adresse->AsInteger(), avancement->RecNo());
+    int lignes = 0;
+    QList<int> ids;
+    for (const TDossierListe &d : std::as_const(dossiers)) {
+        ids << d.AdresseId;
+        if (parAdresse.contains(d.AdresseId))
+            ++lignes;
+    }
+    auto synthese = AvancementDossiers::ChargerSynthese(Superviseur, {}, u"Tous"_s, ids);
+    if (synthese->RecordCount() < 1)
+        throw std::runtime_error("synthèse vide");
+    return lignes;
+}
+
+// The program of collaborator K: password on the first line of standard input, "GO" on the next one
+// once every program is ready, "GO" again once every collaborator is signed in. Prints "CONNEXION <ms>", one
+// "TOUR <ms>" a refresh, "ERREUR <why>" for each error.
+int Collaborateur(int K, int Attendus)
+{
+    std::string ligne;
+    std::getline(std::cin, ligne);
+    const QString motDePasse = QString::fromStdString(ligne);
+    int erreurs = 0;
+    const auto erreur = [&erreurs](const QString &Pourquoi) {
+        ++erreurs;
+        std::printf("ERREUR %s\n", qPrintable(QString(Pourquoi).replace(u'\n', u' ')));
+    };
+    try {
+        NET::InitialiserUnite();
+        NET::QELVeyClientCOM::InitialiserUnite();
+        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+        auto superviseur =
+            BasesBench::Ouvrir(SemisCabinet::BaseSuperviseur(NbDossiers), u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+        TVeyClientSuperviseur vey;
+        std::printf("PRET\n");
+        std::fflush(stdout);
+        std::getline(std::cin, ligne);
+        QElapsedTimer chrono;
+        chrono.start();
+        if (!vey.Connecter(Code(K), motDePasse, Adresse(), SemisCabinet::BaseClient(NbDossiers))) {
+            erreur(u"connexion refusée : "_s + vey.MessageErreurConnexion());
+            std::fflush(stdout);
+            return 1;
+        }
+        std::printf("CONNEXION %.3f\n", Ms(chrono));
+        std::fflush(stdout);
+        vey.SetCodeCabinetEnCours(SemisCabinet::Cabinet);
+        AvancementDossiers::ChargerPeriodes(*superviseur);
+        // The refreshes start once every collaborator is signed in: the sign-ins' rush is timed apart.
+        std::getline(std::cin, ligne);
+        // Each collaborator's refreshes at its own offset within the interval, on a fixed schedule.
+        const auto depart = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds((K * 7919) % std::max(1, IntervalleMs));
+        for (int t = 0; t < NbTours; ++t) {
+            std::this_thread::sleep_until(depart + std::chrono::milliseconds(qint64(t) * IntervalleMs));
+            try {
+                chrono.restart();
+                const int lignes = Rafraichir(vey, *superviseur, Attendus);
+                const double ms = Ms(chrono);
+                if (lignes != Attendus)
+                    erreur(u"%1 lignes dans la grille, %2 attendues"_s.arg(lignes).arg(Attendus));
+                else
+                    std::printf("TOUR %.3f\n", ms);
+            } catch (const std::exception &e) {
+                erreur(QString::fromLocal8Bit(e.what()));
+            }
+        }
+    } catch (const std::exception &e) {
+        erreur(QString::fromLocal8Bit(e.what()));
+    }
+    std::fflush(stdout);
+    return erreurs == 0 ? 0 : 1;
+}
+
+// --- the bench's side -------------------------------------------------------------------------------
+
+// The cabinet seeded (once, kept), each collaborator's password set once, the server's connections
+// raised for the run; each collaborator's portfolio size read from the base.
+struct TInstallation
+{
+    TInstallation()
+    {
+        ServeurBench::Exiger();
+        SemisCabinet::SemerCabinet(Serveur(), NbDossiers, false);
+        TMariaDBConnexion cnx;
+        cnx.Connecter(Serveur());
+        cnx.ChangerBase(SemisCabinet::BaseClient(NbDossiers));
+        TMariaDBResultat sans(cnx,
+                              u"SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE LIKE 'C%' AND "
+                              "COALESCE(COL_HACHAGE, '') = ''"_s,
+                              true);
+        if (sans.Suivant() && sans.Texte(0).toInt() > 0) {
+            std::fprintf(stderr, "the collaborators' passwords...\n");
+            const TMariaDBParametres p = Serveur();
+            TAdministrationClient admin({p.Utilisateur, p.MotDePasse, {}}, Adresse(),
+                                        SemisCabinet::BaseClient(NbDossiers));
+            for (int k = 1; k <= SemisCabinet::NbCollaborateurs; ++k)
+                admin.DefinirMotDePasse(Code(k), MotDePasse(Code(k)));
+        }
+        TMariaDBResultat portefeuilles(
+            cnx, u"SELECT PF_COL_CODE, COUNT(*) FROM PORTEFEUILLE GROUP BY PF_COL_CODE"_s, true);
+        while (portefeuilles.Suivant())
+            Portefeuilles.insert(portefeuilles.Texte(0), portefeuilles.Texte(1).toInt());
+        cnx.Executer(u"SET GLOBAL max_connections = 1000"_s);
+    }
+    QHash<QString, int> Portefeuilles;
+};
+
+TInstallation &Installation()
+{
+    static TInstallation installation;
+    return installation;
+}
+
+// A value of the service's /proc/<pid>/status ("Threads", "VmHWM" in kB).
+qint64 Statut(qint64 Pid, const QByteArray &Cle)
+{
+    QFile statut(u"/proc/%1/status"_s.arg(Pid));
+    if (!statut.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &ligne : statut.readAll().split('\n'))
+        if (ligne.startsWith(Cle + ':'))
+            return ligne.mid(Cle.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The component's service of one case, in a folder of its own, reachable by the bench's users.
+class TService
+{
+public:
+    explicit TService(int ParUtilisateur)
+    {
+        // The account file and the collaborators' passwords file beside it live as long as the server
+        // (in its folder), as an installation's do: the accounts the first run made keep their password.
+        const QString installation = qEnvironmentVariableIsEmpty("QEL_TEST_MYSQL_DIR")
+                                         ? FDossier.filePath(u"installation"_s)
+                                         : qEnvironmentVariable("QEL_TEST_MYSQL_DIR") + u"/bench-service"_s;
+        QDir().mkpath(installation);
+        const TMariaDBParametres p = Serveur();
+        CompteSysteme::Ecrire(
+            installation + u"/compte.conf"_s,
+            {p.Utilisateur, p.MotDePasse, {}, Adresse(), SemisCabinet::BaseClient(NbDossiers)});
+        QDir().mkpath(FDossier.filePath(u"etat"_s));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QEL_VEYCLIENT_CONFIG"_s, installation + u"/compte.conf"_s);
+        env.insert(u"QEL_VEYCLIENT_CLE"_s, installation + u"/QELVeyClient.cle"_s);
+        env.remove(u"QEL_VEYCLIENT_SERVICE"_s);
+        FProcessus.setProcessEnvironment(env);
+        QStringList options{u"--socket"_s,  Socket(),
+                            u"--etat"_s,    FDossier.filePath(u"etat"_s),
+                            u"--journal"_s, FDossier.filePath(u"journal"_s)};
+        if (ParUtilisateur > 0)
+            options << u"--connexions-par-utilisateur"_s << QString::number(ParUtilisateur);
+        FProcessus.setProcessChannelMode(QProcess::ForwardedChannels);
+        FProcessus.start(QStringLiteral(QEL_SERVICE_CLIENT), options);
+        while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)
+            FProcessus.waitForFinished(20);
+        if (!QFileInfo::exists(Socket()))
+            throw std::runtime_error("qel_veyclient_service n'a pas démarré");
+        // The users' programs reach the socket only (the folders crossed, never listed).
+        for (QDir d(FDossier.path()); d.path() != u"/"_s; d.cdUp())
+            QFile(d.path()).setPermissions(QFile(d.path()).permissions() | QFile::ExeOther);
+        QFile(Socket()).setPermissions(QFileDevice::Permissions(0x6666));
+    }
+    ~TService()
+    {
+        FProcessus.terminate();
+        if (!FProcessus.waitForFinished(30000))
+            FProcessus.kill();
+    }
+    QString Socket() const { return FDossier.filePath(u"s.sock"_s); }
+    qint64 Pid() const { return FProcessus.processId(); }
+
+private:
+    QTemporaryDir FDossier;
+    QProcess FProcessus;
+};
+
+struct TResultat
+{
+    std::vector<double> Connexions;
+    std::vector<double> P95; // each collaborator's p95 refresh
+    std::vector<double> Tours;
+    int Erreurs = 0;
+    QStringList Messages;
+    qint64 FilsMax = 0;
+};
+
+double Quantile(std::vector<double> V, double Q)
+{
+    if (V.empty())
+        return 0;
+    std::sort(V.begin(), V.end());
+    return V[std::min(V.size() - 1, size_t(Q * double(V.size() - 1) + 0.5))];
+}
+
+// N collaborators' programs at once on the service, from C001.
+TResultat Lancer(const TService &Service, int N)
+{
+    const bool racine = ::geteuid() == 0;
+    std::vector<std::unique_ptr<QProcess>> programmes;
+    for (int k = 1; k <= N; ++k) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QEL_VEYCLIENT_SERVICE"_s, Service.Socket());
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{u"--qel_collaborateur"_s, QString::number(k),
+                              QString::number(Installation().Portefeuilles.value(Code(k))),
+                              QString::number(NbTours), QString::number(IntervalleMs)};
+        if (racine)
+            arguments << u"--qel_uid"_s << QString::number(PremierUid + uid_t(k) - 1);
+        p->start(QCoreApplication::applicationFilePath(), arguments);
+        p->write((MotDePasse(Code(k)) + u'\n').toUtf8());
+        p->waitForBytesWritten(-1);
+        programmes.push_back(std::move(p));
+    }
+    TResultat r;
+    std::vector<QByteArray> sorties(programmes.size());
+    // Until each program has printed a line that starts with Etape (or ended).
+    const auto attendre = [&](const QByteArray &Etape) {
+        for (size_t i = 0; i < programmes.size(); ++i) {
+            QProcess &p = *programmes[i];
+            for (;;) {
+                while (!p.canReadLine() && p.state() != QProcess::NotRunning)
+                    p.waitForReadyRead(100);
+                if (!p.canReadLine())
+                    break;
+                const QByteArray ligne = p.readLine();
+                sorties[i] += ligne;
+                if (ligne.startsWith(Etape) || ligne.startsWith("ERREUR"))
+                    break;
+            }
+        }
+        // Written to every pipe now: a process's buffer is otherwise sent only when it is waited on.
+        for (auto &p : programmes)
+            p->write("GO\n");
+        for (auto &p : programmes)
+            p->waitForBytesWritten(-1);
+    };
+    attendre("PRET");
+    std::atomic<bool> fini{false};
+    std::thread releve([&] {
+        while (!fini) {
+            r.FilsMax = std::max(r.FilsMax, Statut(Service.Pid(), "Threads"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    attendre("CONNEXION");
+    for (size_t i = 0; i < programmes.size(); ++i) {
+        QProcess *p = programmes[i].get();
+        p->waitForFinished(-1);
+        std::vector<double> tours;
+        for (const QByteArray &ligne : (sorties[i] + p->readAllStandardOutput()).split('\n')) {
+            if (ligne.startsWith("CONNEXION "))
+                r.Connexions.push_back(ligne.mid(10).toDouble());
+            else if (ligne.startsWith("TOUR "))
+                tours.push_back(ligne.mid(5).toDouble());
+            else if (ligne.startsWith("ERREUR ")) {
+                ++r.Erreurs;
+                if (r.Messages.size() < 5)
+                    r.Messages << QString::fromUtf8(ligne.mid(7));
+            }
+        }
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0 ||
+            tours.size() != size_t(NbTours)) {
+            ++r.Erreurs;
+            if (r.Messages.size() < 5)
+                r.Messages
+                    << u"programme terminé en %1 après %2 tours"_s.arg(p->exitCode()).arg(tours.size());
+        }
+        if (!tours.empty())
+            r.P95.push_back(Quantile(tours, 0.95));
+        r.Tours.insert(r.Tours.end(), tours.begin(), tours.end());
+    }
+    fini = true;
+    releve.join();
+    return r;
+}
+
+void BM_Collaborateurs(benchmark::State &State)
+{
+    Installation();
+    const int n = int(State.range(0));
+    // Each collaborator a user of his own when the bench may give one; otherwise all one user, whose
+    // bound is raised to N.
+    const bool racine = ::geteuid() == 0;
+    TService service(racine ? 0 : n);
+    const qint64 memoireDepart = Statut(service.Pid(), "VmHWM");
+    TResultat seul;
+    if (n > 1)
+        seul = Lancer(service, 1);
+    TResultat r;
+    for (auto _ : State)
+        r = Lancer(service, n);
+    if (n == 1)
+        seul = r;
+    const double p95Seul = Quantile(seul.P95, 0.5);
+    const int erreurs = n == 1 ? r.Erreurs : seul.Erreurs + r.Erreurs;
+    State.counters["erreurs"] = erreurs;
+    State.counters["utilisateurs"] = racine ? n : 1;
+    State.counters["p95_seul_ms"] = p95Seul;
+    State.counters["p95_max_ms"] = Quantile(r.P95, 1.0);
+    State.counters["p95_median_ms"] = Quantile(r.P95, 0.5);
+    State.counters["p95_rapport"] = Quantile(r.P95, 1.0) / p95Seul;
+    State.counters["p95_median_rapport"] = Quantile(r.P95, 0.5) / p95Seul;
+    State.counters["tours_median_ms"] = Quantile(r.Tours, 0.5);
+    State.counters["connexion_seul_ms"] = Quantile(seul.Connexions, 0.5);
+    State.counters["connexion_p95_ms"] = Quantile(r.Connexions, 0.95);
+    State.counters["connexion_max_ms"] = Quantile(r.Connexions, 1.0);
+    State.counters["service_fils_max"] = double(std::max(seul.FilsMax, r.FilsMax));
+    State.counters["service_VmHWM_Mo"] = double(Statut(service.Pid(), "VmHWM")) / 1024.0;
+    State.counters["service_VmHWM_depart_Mo"] = double(memoireDepart) / 1024.0;
+    // The figures also when the case fails, which hides its counters.
+    std::fprintf(stderr, "N=%d:", n);
+    for (const auto &[nom, valeur] : State.counters)
+        std::fprintf(stderr, " %s=%.1f", nom.c_str(), double(valeur));
+    std::fprintf(stderr, "\n");
+    if (erreurs > 0) {
+        for (const QString &m : n == 1 ? r.Messages : seul.Messages + r.Messages)
+            std::fprintf(stderr, "error: %s\n", qPrintable(m));
+        State.SkipWithError("errors among the collaborators");
+    } else if (Quantile(r.P95, 1.0) > 3 * p95Seul) {
+        State.SkipWithError("a collaborator's p95 refresh beyond 3x the lone collaborator's");
+    }
+}
+BENCHMARK(BM_Collaborateurs)
+    ->Arg(1)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // --qel_tours, --qel_intervalle_ms: each collaborator's refreshes and their interval.
+    int n = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--qel_tours" && i + 1 < argc)
+            NbTours = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (a == "--qel_intervalle_ms" && i + 1 < argc)
+            IntervalleMs = std::max(0, QByteArray(argv[++i]).toInt());
+        else
+            argv[n++] = argv[i];
+    }
+    argc = n;
+    // A collaborator's program: --qel_collaborateur K PORTFOLIO TOURS INTERVAL [--qel_uid UID].
+    if (argc >= 6 && QByteArray(argv[1]) == "--qel_collaborateur") {
+        NbTours = QByteArray(argv[4]).toInt();
+        IntervalleMs = QByteArray(argv[5]).toInt();
+        if (argc >= 8 && QByteArray(argv[6]) == "--qel_uid") {
+            const uid_t uid = uid_t(QByteArray(argv[7]).toUInt());
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+                ::setresuid(uid, uid, uid) != 0) {
+                std::printf("ERREUR utilisateur %u impossible\n", unsigned(uid));
+                return 1;
+            }
+        }
+        QCoreApplication application(argc, argv);
+        return Collaborateur(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    }
+    // A program that ended on an error does not end the bench when it is sent its next "GO".
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
