@@ -6,6 +6,7 @@
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
+#include "platform/report/Rapport.h"
 #include "reports/CalculFiscIndiv.h"
 #include "reports/StyleEditions.h"
 
@@ -110,6 +111,19 @@ std::vector<TElementEtat *> AjouterDetail(TEtatBandes &Etat, TDataSet *Table, co
     for (TElementEtat *e : elements)
         e->Hauteur = 3.4;
     return elements;
+}
+
+// A figure wider than its cell is printed whole in a smaller size, never cut: a cut figure reads as
+// another amount. The band's hook sets the row's font again before each row.
+void ReduireALaLargeur(TElementEtat &Element)
+{
+    Element.AvantImpression = [](TElementEtat &E, QString &Texte) {
+        const auto largeurMm = [&E, &Texte] {
+            return Rapport::FormerTexte(E.Police, Texte).Largeur * 25.4 / Rapport::kDpi;
+        };
+        while (E.Police.pointSizeF() > 5 && largeurMm() > E.Largeur)
+            E.Police.setPointSizeF(E.Police.pointSizeF() - 0.5);
+    };
 }
 
 } // namespace
@@ -354,6 +368,9 @@ void TFormFicheFiscale::Construire()
         AjouterDetail(e, table, gras, corps, [](const QString &Libelle, double V, bool) {
             return TexteCelluleFicheFiscale(Libelle, V);
         });
+    // An establishment's month reaches seven digits ("1 000 000,00") where a contract's seldom does.
+    for (size_t i = 1; i < elements.size(); ++i)
+        ReduireALaLargeur(*elements[i]);
     e.Detail().AvantImpression = [table, elements, corps, gras](TBandeEtat &B, bool &) {
         const QString lib = Texte(*table, u"LIBELLE"_s);
         const bool net = lib == u"NET A PAYER"_s;

@@ -1,6 +1,7 @@
 #include "base/QELException.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
+#include "platform/report/Rapport.h"
 #include "reports/CalculFiscIndiv.h"
 #include "reports/EditionFiches.h"
 #include "reports/MoteurEditions.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 
+#include <map>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -245,6 +247,52 @@ TEST_F(Fiches, TheTaxSheetAddsTheEstablishmentsContracts)
     TFormFicheFiscale h;
     h.Initialiser(vide.get(), {}, nullptr);
     EXPECT_THROW(h.Charger(), ERienAImprimerException);
+}
+
+TEST_F(Fiches, TheTaxSheetPrintsSevenDigitSumsWhole)
+{
+    // A large establishment's months reach a million: each cell prints its whole figure, the net to pay
+    // in bold too, never cut with an ellipsis; the year's total likewise.
+    TMariaDBConnexion c;
+    c.Connecter(FDonnees->Bases.Dossier.Parametres());
+    c.Executer(u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NIC) VALUES ('E10', 'Usine', "
+               "'00100')"_s);
+    const qint64 etab = c.DernierIdInsere();
+    c.Executer(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT MIN(SAL_ID), %1, '20200101' "
+               "FROM SALARIE"_s.arg(etab));
+    const qint64 ctt = c.DernierIdInsere();
+    for (int m = 1; m <= 12; ++m) {
+        const QDate d(2024, m, 1);
+        c.Executer(
+            u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (%1, '%2', '%3')"_s.arg(ctt)
+                .arg(d.toString(u"yyyyMMdd"_s), QDate(2024, m, d.daysInMonth()).toString(u"yyyyMMdd"_s)));
+        const qint64 bul = c.DernierIdInsere();
+        c.Executer(
+            u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3) VALUES (%1, 2001, 1000000)"_s.arg(bul));
+        c.Executer(
+            u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_7) VALUES (%1, 9950, 1234567.89)"_s.arg(
+                bul));
+    }
+    auto p = Params(int(etab), EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31));
+    TFormFicheFiscale f;
+    f.Initialiser(p.get(), {}, nullptr);
+    f.Charger();
+    f.Imprimer();
+    std::map<QString, int> textes;
+    for (int i = 0; i < f.Rapport().NbPages(); ++i)
+        for (const TTexteRapport &t : f.Rapport().Page(i).Textes)
+            ++textes[t.Texte];
+    // Gone again, so that the other tests' dossier keeps its establishments.
+    c.Executer(
+        u"DELETE L FROM LIGNE_BULLETIN L INNER JOIN BULLETIN B ON B.BUL_ID = L.BUL_ID WHERE B.CTT_ID = "
+        "%1"_s.arg(ctt));
+    c.Executer(u"DELETE FROM BULLETIN WHERE CTT_ID = %1"_s.arg(ctt));
+    c.Executer(u"DELETE FROM CONTRAT WHERE CTT_ID = %1"_s.arg(ctt));
+    c.Executer(u"DELETE FROM ETABLISSEMENT WHERE ETAB_ID = %1"_s.arg(etab));
+    EXPECT_EQ(textes[u"1 000 000,00"_s], 12);
+    EXPECT_EQ(textes[u"1 234 567,89"_s], 12);
+    EXPECT_EQ(textes[u"12 000 000,00"_s], 1);
+    EXPECT_EQ(textes[u"14 814 814,68"_s], 1);
 }
 
 TEST_F(Fiches, TheExportsHeadings)
