@@ -413,6 +413,107 @@ QString RequeteExo(const std::vector<TMontant> &Montants, bool Detaillee, const 
                Types.isEmpty() ? QString() : u" AND C.CTT_TYPE_EXO IN (%1)"_s.arg(Types));
 }
 
+// The report's rounding of a figure: to the ten-thousandth (its amounts' precision), then to the cent,
+// halves away from zero (the server's DECIMAL rounding, not its binary one's halves to even).
+QString Centimes(const QString &Valeur)
+{
+    return u"ROUND(CAST(%1 AS DECIMAL(24, 4)), 2)"_s.arg(Valeur);
+}
+
+// The labour cost's figures as the report prints them: each employee's hours, gross, net to pay, employee
+// and employer parts (each to the cent), total, rate of charges and hourly cost, then the
+// establishment's totals and the company's (the rollup's rows, their ids 0: the employees' printed
+// figures added, the rate and the hourly cost of those sums). An employee without hours prints no figure
+// and counts in no total.
+QString RequeteCoutMoyen()
+{
+    const auto somme = [](const QString &Cas) { return Centimes(u"SUM(CASE %1 ELSE 0 END)"_s.arg(Cas)); };
+    return u"SELECT IFNULL(T.ETAB_ID, 0), IFNULL(T.SAL_ID, 0), MAX(T.CODE), MAX(T.NOM), MAX(T.EMPLOI), "
+           "SUM(T.H), SUM(T.BRUT), SUM(T.NET), SUM(T.PS), SUM(T.PP), SUM(T.BRUT + T.PP), %1, %2 FROM (SELECT "
+           "C.ETAB_ID, S.SAL_ID, S.SAL_MATRICULE AS CODE, S.SAL_NOM_NAISSANCE AS NOM, "
+           "MAX(C.CTT_LIBELLE_EMPLOI) "
+           "AS EMPLOI, SUM(CASE WHEN L.RUB_ID BETWEEN 2000 AND 2009 THEN L.LB_R_MT_1 ELSE 0 END) AS H, %3 AS "
+           "BRUT, %4 AS NET, %5 AS PS, %6 AS PP FROM %7 WHERE B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= "
+           ":FIN "
+           "AND (L.RUB_ID BETWEEN 2000 AND 2009 OR L.RUB_ID IN (5000, 6800, 9950) OR L.RUB_ID BETWEEN 5080 "
+           "AND "
+           "5089 OR L.RUB_ID BETWEEN 5200 AND 5299 OR L.RUB_ID BETWEEN 6900 AND 6909 OR L.RUB_ID BETWEEN "
+           "9010 "
+           "AND 9011) GROUP BY C.ETAB_ID, S.SAL_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE HAVING H <> 0) T "
+           "GROUP "
+           "BY T.ETAB_ID, T.SAL_ID WITH ROLLUP"_s.arg(
+               Centimes(u"SUM(T.PP) * 100 / SUM(T.BRUT)"_s), Centimes(u"SUM(T.BRUT + T.PP) / SUM(T.H)"_s),
+               somme(u"WHEN L.RUB_ID BETWEEN 2000 AND 2009 THEN L.LB_R_MT_3"_s),
+               somme(
+                   u"WHEN L.RUB_ID = 9950 THEN L.LB_R_MT_7 WHEN L.RUB_ID = 6800 OR L.RUB_ID BETWEEN 6900 AND "
+                   "6909 OR L.RUB_ID BETWEEN 9010 AND 9011 THEN -L.LB_R_MT_3"_s),
+               somme(u"WHEN L.RUB_ID = 5000 THEN L.LB_R_MT_3 WHEN L.RUB_ID BETWEEN 5080 AND 5089 OR L.RUB_ID "
+                     "BETWEEN 5200 AND 5299 THEN -L.LB_R_MT_3"_s),
+               somme(u"WHEN L.RUB_ID = 5000 THEN L.LB_R_MT_6"_s), Jointure);
+}
+
+// The closing month's counters of each contract side by side (days acquired A and taken P of the
+// period in progress 73, of N 53 and of N-1 63), the day costs K8, K7, K6 of those periods, the
+// prorated days of rubrique 9979 and the two sums the provisions' groupings read in this dossier (the
+// gross base F3[1:1999], the social charges F6[2001:4999]; the tax charges are "0").
+QString CompteursCp()
+{
+    QStringList c;
+    for (const auto &[rub, nom] : {std::pair{9973, u"73"}, {9953, u"53"}, {9963, u"63"}})
+        c << u"SUM(CASE WHEN L.RUB_ID = %1 THEN L.LB_R_MT_1 ELSE 0 END) AS A%2, SUM(CASE WHEN L.RUB_ID = "
+             "%1 THEN L.LB_R_MT_2 ELSE 0 END) AS P%2"_s.arg(rub)
+                 .arg(QString::fromUtf16(nom));
+    for (int k : {8, 7, 6})
+        c << u"SUM(CASE WHEN L.RUB_ID = 900%1 THEN L.LB_R_MT_10 ELSE 0 END) AS K%1"_s.arg(k);
+    c << u"SUM(CASE WHEN L.RUB_ID = 9979 THEN L.LB_R_MT_1 + L.LB_R_MT_2 + L.LB_R_MT_3 ELSE 0 END) AS PRORATA"_s;
+    c << u"SUM(CASE WHEN L.RUB_ID BETWEEN 1 AND 1999 THEN L.LB_R_MT_3 ELSE 0 END) AS BASE"_s;
+    c << u"SUM(CASE WHEN L.RUB_ID BETWEEN 2001 AND 4999 THEN L.LB_R_MT_6 ELSE 0 END) AS SOC"_s;
+    return u"SELECT C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE AS CODE, S.SAL_NOM_NAISSANCE AS NOM, S.SAL_PRENOM "
+           u"AS "
+           "PRENOM, %1 FROM %2 WHERE B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, "
+           "C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, S.SAL_PRENOM"_s.arg(c.join(u", "_s), Jointure);
+}
+
+// The balance of the paid-leave days, as each contract's line prints it: the days acquired, taken and
+// left over the three periods, for a contract whose balance or days in progress are not nil.
+QString RequeteCongesPayes()
+{
+    return u"SELECT ETAB_ID, CTT_ID, CODE, NOM, PRENOM, A73 + A53 + A63, P73 + P53 + P63, (A73 - P73) + "
+           "(A53 - P53) + (A63 - P63) FROM (%1) T WHERE (A73 - P73) + (A53 - P53) + (A63 - P63) + A73 <> 0 "
+           "ORDER BY ETAB_ID, CODE, CTT_ID"_s.arg(CompteursCp());
+}
+
+// The valued balance: the days acquired, prorated, taken and left over the three periods, and their
+// values at each period's day cost (each product to the ten-thousandth, as the report makes it).
+QString RequeteCpValorises()
+{
+    const auto valeur = [](const QString &Jours) {
+        return u"ROUND(%1 * K8, 4) + ROUND(%2 * K7, 4) + ROUND(%3 * K6, 4)"_s.arg(
+            QString(Jours).replace(u'#', u"73"_s), QString(Jours).replace(u'#', u"53"_s),
+            QString(Jours).replace(u'#', u"63"_s));
+    };
+    return u"SELECT ETAB_ID, CTT_ID, CODE, NOM, PRENOM, A73 + A53 + A63, PRORATA, %1, P73 + P53 + P63, %2, "
+           "(A73 - P73) + (A53 - P53) + (A63 - P63), %1 - (%2) FROM (%3) T WHERE A73 + A53 + A63 + P73 + P53 "
+           "+ P63 <> 0 ORDER BY ETAB_ID, CODE, CTT_ID"_s.arg(valeur(u"A#"_s), valeur(u"P#"_s), CompteursCp());
+}
+
+// The provisions' balance: each contract's days left, their amount (each period's days at its day cost,
+// to the cent), the social charges at the contract's rate (its charges over its gross base, to the
+// ten-thousandth of a percent) twice (the charges' column and the provision on charges) and the total
+// provision; then the establishment's totals (the contracts' printed figures added; no company total).
+QString RequeteProvisionCp()
+{
+    return u"SELECT ETAB_ID, IFNULL(CTT_ID, 0), MAX(CODE), MAX(NOM), SUM(JOURS), SUM(MONTANT), SUM(CHARGES) "
+           "AS SOCIALES, SUM(CHARGES) AS PROV_CHARGES, SUM(MONTANT + CHARGES) FROM (SELECT ETAB_ID, CTT_ID, "
+           "CODE, NOM, JOURS, MONTANT, "
+           "ROUND(MONTANT * PCT / 100, 4) AS CHARGES FROM (SELECT ETAB_ID, CTT_ID, CODE, CONCAT(NOM, ' ', "
+           "PRENOM) AS NOM, (A73 - P73) + (A53 - P53) + (A63 - P63) AS JOURS, ROUND((A73 - P73) * K8, 2) + "
+           "ROUND((A53 - P53) * K7, 2) + ROUND((A63 - P63) * K6, 2) AS MONTANT, CASE WHEN BASE <> 0 THEN "
+           "ROUND(SOC / BASE * 100, 4) ELSE 0 END AS PCT FROM (%1) T) U WHERE JOURS + MONTANT <> 0) V GROUP "
+           "BY "
+           "ETAB_ID, CTT_ID WITH ROLLUP HAVING ETAB_ID IS NOT NULL"_s.arg(CompteursCp());
+}
+
 struct TEdition
 {
     const char *Nom;
@@ -423,6 +524,11 @@ struct TEdition
     // Run before the report's benchmarks (the contracts' exemption type).
     QString Preparer;
     bool Paysage = true;
+    // The report prints some figures as whole numbers ("14" days): its whole texts count as figures.
+    bool Entiers = false;
+    // The text peer prints the peer's own rows and columns (they are the report's printed lines)
+    // rather than the shape of the report's table.
+    bool FormeDuPair = false;
 };
 
 std::vector<TEdition> Editions()
@@ -468,27 +574,6 @@ std::vector<TEdition> Editions()
                         u"UPDATE CONTRAT SET CTT_TYPE_EXO = '%1'"_s.arg(
                             Types.isEmpty() ? u""_s : Types.section(u',', 0, 0).remove(u'\'')),
                         true};
-    };
-    // The paid-leave reports' figures by contract: the closing month's counters (days acquired and
-    // taken), the day costs, the prorated days, the payroll groupings the provisions divide by.
-    const auto cp = [](bool Couts, bool Prorata, bool Regroupements) {
-        std::vector<TMontant> m;
-        for (int rub : {9973, 9953, 9963})
-            for (int col : {1, 2})
-                m.push_back({u"RUB_ID = %1"_s.arg(rub), col});
-        if (Couts)
-            for (int rub : {9008, 9007, 9006})
-                m.push_back({u"RUB_ID = %1"_s.arg(rub), 10});
-        if (Prorata)
-            for (int col : {1, 2, 3})
-                m.push_back({u"RUB_ID = 9979"_s, col});
-        if (Regroupements) {
-            m.push_back({u"RUB_ID BETWEEN 1 AND 1999"_s, 3});
-            m.push_back({u"RUB_ID BETWEEN 2001 AND 4999"_s, 6});
-        }
-        return u"SELECT C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, %1 FROM %2 WHERE "
-               "B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, C.CTT_ID, "
-               "S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE"_s.arg(SommesParMontant(m), Jointure);
     };
     return {
         exo("ReducGeneDetaillee", Charger<TFormReducGeneDetaillee>, reduc, true, {}),
@@ -536,43 +621,23 @@ std::vector<TEdition> Editions()
          Annee2024,
          {},
          true},
-        {"CoutMoyenMainOeuvre",
-         ChargerCoutMoyen,
-         [] {
-             const std::vector<TMontant> m{{u"RUB_ID BETWEEN 2000 AND 2009"_s, 1},
-                                           {u"RUB_ID BETWEEN 2000 AND 2009"_s, 3},
-                                           {u"RUB_ID = 9950"_s, 7},
-                                           {u"RUB_ID = 6800"_s, 3},
-                                           {u"RUB_ID BETWEEN 6900 AND 6909"_s, 3},
-                                           {u"RUB_ID BETWEEN 9010 AND 9011"_s, 3},
-                                           {u"RUB_ID = 5000"_s, 3},
-                                           {u"RUB_ID BETWEEN 5080 AND 5089"_s, 3},
-                                           {u"RUB_ID BETWEEN 5200 AND 5299"_s, 3},
-                                           {u"RUB_ID = 5000"_s, 6}};
-             return u"SELECT C.ETAB_ID, S.SAL_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, %1 FROM %2 WHERE "
-                    "B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, S.SAL_ID, "
-                    "S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE"_s.arg(SommesParMontant(m), Jointure);
-         },
-         Annee2024,
-         {},
-         true},
-        {"CongesPayes",
-         ChargerCp<TFormEditionCP>,
-         [cp] { return cp(false, false, false); },
-         Decembre2024,
-         {},
-         false},
+        {"CoutMoyenMainOeuvre", ChargerCoutMoyen, RequeteCoutMoyen, Annee2024, {}, true, false, true},
+        {"CongesPayes", ChargerCp<TFormEditionCP>, RequeteCongesPayes, Decembre2024, {}, false, true, true},
         {"CpValorises",
          ChargerCp<TFormEditionCPValorises>,
-         [cp] { return cp(true, true, false); },
+         RequeteCpValorises,
          Decembre2024,
          {},
+         true,
+         false,
          true},
         {"ProvisionCp",
          ChargerCp<TFormEditionProvisionCP>,
-         [cp] { return cp(true, false, true); },
+         RequeteProvisionCp,
          Decembre2024,
          {},
+         true,
+         false,
          true},
     };
 }
@@ -590,7 +655,7 @@ QString Controler(const TEdition &E, TQELDataBase *Base)
 {
     TEtat e = E.Charger(Base);
     e.Form->Imprimer();
-    const std::vector<qint64> imprimes = ControlePairBench::MontantsImprimes(e.Form->Rapport());
+    const std::vector<qint64> imprimes = ControlePairBench::MontantsImprimes(e.Form->Rapport(), E.Entiers);
     auto q = OuvrirPair(Base, E);
     std::vector<qint64> pair;
     const int n = q->FieldCount();
@@ -675,7 +740,13 @@ void BenchTexte(benchmark::State &State, const TEdition &E)
     if (!base)
         return;
     const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u"-texte.pdf"_s);
-    const TForme forme = FormeDe(*E.Charger(base).Form->GetKbmMemTable());
+    TForme forme;
+    if (E.FormeDuPair) {
+        auto q = OuvrirPair(base, E);
+        forme = {q->RecordCount(), q->FieldCount()};
+    } else {
+        forme = FormeDe(*E.Charger(base).Form->GetKbmMemTable());
+    }
     int pages = 0;
     for (auto _ : State) {
         auto q = OuvrirPair(base, E);

@@ -30,16 +30,18 @@ inline qint64 Centimes(double Valeur)
 
 // The text as a figure printed with decimals ("1 234,56", "-0,50", "0,3194", grouping by any space),
 // in cents, or false when it is none (a date, a whole count, a caption). A rate or coefficient
-// printed with more decimals is compared to the cent, as the peer's figures are.
-inline bool LireMontant(const QString &Texte, qint64 &Cents)
+// printed with more decimals is compared to the cent, as the peer's figures are. With Entiers, a
+// whole number ("14", "1 200") is a figure too, for a report that prints its whole figures so.
+inline bool LireMontant(const QString &Texte, qint64 &Cents, bool Entiers = false)
 {
     static const QRegularExpression montant(u"^-?\\d+,\\d+$"_s);
+    static const QRegularExpression entier(u"^-?\\d+$"_s);
     QString t;
     t.reserve(Texte.size());
     for (QChar c : Texte)
         if (!c.isSpace())
             t += c;
-    if (!montant.match(t).hasMatch())
+    if (!montant.match(t).hasMatch() && !(Entiers && entier.match(t).hasMatch()))
         return false;
     t.replace(u',', u'.');
     bool ok = false;
@@ -49,13 +51,13 @@ inline bool LireMontant(const QString &Texte, qint64 &Cents)
 }
 
 // Every figure the report's pages print, page after page in the order each page recorded its texts.
-inline std::vector<qint64> MontantsImprimes(const TRapport &Rapport)
+inline std::vector<qint64> MontantsImprimes(const TRapport &Rapport, bool Entiers = false)
 {
     std::vector<qint64> m;
     for (int p = 0; p < Rapport.NbPages(); ++p)
         for (const TTexteRapport &t : Rapport.Page(p).Textes) {
             qint64 c = 0;
-            if (LireMontant(t.Texte, c))
+            if (LireMontant(t.Texte, c, Entiers))
                 m.push_back(c);
         }
     return m;
