@@ -11,6 +11,8 @@
 
 #include <QDate>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
 using namespace StyleEditions;
@@ -63,12 +65,6 @@ TCoutSalarie CoutDesContrats(const std::vector<TLignes> &Contrats)
     c.CoutHoraire = CoutHoraire(c.Total, c.Heures);
     return c;
 }
-
-// The rubriques the figures read (each range of CoutDesContrats).
-const char16_t RubriquesCouts[] =
-    u"RUB_ID BETWEEN 2000 AND 2009 OR RUB_ID = 5000 OR RUB_ID BETWEEN 5080 AND 5089 OR RUB_ID BETWEEN 5200 "
-    "AND 5299 OR RUB_ID = 6800 OR RUB_ID BETWEEN 6900 AND 6909 OR RUB_ID BETWEEN 9010 AND 9011 OR RUB_ID = "
-    "9950";
 
 // The establishments chosen, as bound values "ETAB_1", ... appended to Valeurs: " AND (<Colonne> IN
 // (...))", empty when none is chosen (all of them).
@@ -140,64 +136,83 @@ TFormCoutMoyenMainOeuvre::TFormCoutMoyenMainOeuvre()
 
 void TFormCoutMoyenMainOeuvre::Charger()
 {
+    // One reading of the year's lines gives both the report's table and every employee's figures: the
+    // lines summed by establishment, employee, contract and rubrique, as the server walks them once.
+    // The table holds a row per establishment, employee and rubrique paid in the year (the export
+    // writes them), with the identity of the first of the employee's contracts paying that rubrique;
+    // the figures add up only the payslips within January to December.
     TParamsEdition &p = *FParams;
     FAnnee = ToQDate(p.PeriodeDeb()).year();
+    const QString annee = u"%1"_s.arg(FAnnee, 4, 10, QLatin1Char('0'));
     RequeteDocuments::TValeurs valeurs{{u"ANNEE"_s, QString::number(FAnnee) + u"%"_s}};
-    const QString filtre = FiltreEtablissements(p, u"ETABLISSEMENT.ETAB_ID"_s, valeurs);
-    auto q = RequeteDocuments::Ouvrir(
+    const QString filtre = FiltreEtablissements(p, u"CONTRAT.ETAB_ID"_s, valeurs);
+    // The identity columns by contract paid in the year, which the table's rows carry.
+    auto identites = RequeteDocuments::Ouvrir(
         p.BaseDossier(),
         u"SELECT ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_LIBELLE, ETABLISSEMENT.ETAB_MATRICULE, "
         "CONTRAT.CTT_ID, SALARIE.SAL_ID, SALARIE.SAL_NOM_USAGE, SALARIE.SAL_NOM_NAISSANCE, "
-        "SALARIE.SAL_PRENOM, "
-        "SALARIE.SAL_MATRICULE, CONTRAT.CTT_LIBELLE_EMPLOI FROM ((((CONTRAT INNER JOIN ETABLISSEMENT ON "
-        "CONTRAT.ETAB_ID = ETABLISSEMENT.ETAB_ID) INNER JOIN SALARIE ON SALARIE.SAL_ID = CONTRAT.SAL_ID) "
-        "INNER JOIN BULLETIN ON BULLETIN.CTT_ID = CONTRAT.CTT_ID) INNER JOIN LIGNE_BULLETIN ON "
-        "BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID) WHERE BULLETIN.BUL_DATE_DEB LIKE :ANNEE"_s +
-            filtre +
-            u" GROUP BY ETABLISSEMENT.ETAB_ID, SALARIE.SAL_ID, LIGNE_BULLETIN.RUB_ID ORDER BY "
-            "ETABLISSEMENT.ETAB_ID, SALARIE.SAL_ID, LIGNE_BULLETIN.RUB_ID"_s,
+        "SALARIE.SAL_PRENOM, SALARIE.SAL_MATRICULE, CONTRAT.CTT_LIBELLE_EMPLOI FROM (CONTRAT INNER JOIN "
+        "ETABLISSEMENT ON CONTRAT.ETAB_ID = ETABLISSEMENT.ETAB_ID) INNER JOIN SALARIE ON SALARIE.SAL_ID = "
+        "CONTRAT.SAL_ID WHERE CONTRAT.CTT_ID IN (SELECT BULLETIN.CTT_ID FROM BULLETIN WHERE "
+        "BULLETIN.BUL_DATE_DEB LIKE :ANNEE)"_s +
+            filtre,
         valeurs);
+    const int nbChamps = identites->FieldCount();
+    QHash<int, QVariantList> identite;
+    TField *cttIdentite = identites->FieldByName(u"CTT_ID"_s);
+    for (identites->First(); !identites->Eof(); identites->Next()) {
+        QVariantList v;
+        v.reserve(nbChamps);
+        for (int i = 0; i < nbChamps; ++i)
+            v << identites->Fields(i)->Value();
+        identite.insert(cttIdentite->AsInteger(), std::move(v));
+    }
     TDataSet &t = *GetKbmMemTable();
     t.Close();
     t.FieldDefs().Clear();
-    t.LoadFromDataSet(q.get(), TCopyOptions{cpStructure});
-    t.First();
-    if (t.IsEmpty())
-        throw ERienAImprimerException(
-            u"aucune ligne de bulletin de salaire en %1 dans les établissements choisis."_s.arg(FAnnee));
-    ChargerCouts();
-}
+    // The columns as the identity query gives them; the rows come with the lines below.
+    t.LoadFromDataSet(identites.get(), TCopyOptions{cpStructure});
+    t.EmptyTable();
 
-void TFormCoutMoyenMainOeuvre::ChargerCouts()
-{
-    // The year of every employee of the chosen establishments, as each employee's reading of the year
-    // gave it (the payslips within January to December, summed by contract and rubrique), in one
-    // query: by establishment, employee, contract, then rubrique.
-    TParamsEdition &p = *FParams;
-    const QString annee = u"%1"_s.arg(FAnnee, 4, 10, QLatin1Char('0'));
-    RequeteDocuments::TValeurs valeurs{{u"DEBUT"_s, annee + u"0101"_s}, {u"FIN"_s, annee + u"1231"_s}};
-    const QString filtre = FiltreEtablissements(p, u"C.ETAB_ID"_s, valeurs);
+    valeurs.append({u"FIN"_s, annee + u"1231"_s});
     auto q = RequeteDocuments::Ouvrir(
         p.BaseDossier(),
-        u"SELECT C.ETAB_ID, C.SAL_ID, C.CTT_ID, LB.RUB_ID, SUM(LB.LB_R_MT_1), SUM(LB.LB_R_MT_3), "
-        "SUM(LB.LB_R_MT_6), SUM(LB.LB_R_MT_7) FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = "
-        "LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID WHERE (BUL_DATE_DEB >= :DEBUT) AND "
-        "(BUL_DATE_FIN <= :FIN) AND (%1)%2 GROUP BY C.ETAB_ID, C.SAL_ID, C.CTT_ID, LB.RUB_ID ORDER BY "
-        "C.ETAB_ID, C.SAL_ID, C.CTT_ID, LB.RUB_ID"_s.arg(QString::fromUtf16(RubriquesCouts), filtre),
+        u"SELECT CONTRAT.ETAB_ID, CONTRAT.SAL_ID, CONTRAT.CTT_ID, LB.RUB_ID, SUM(CASE WHEN B.BUL_DATE_FIN <= "
+        ":FIN THEN LB.LB_R_MT_1 ELSE 0 END), SUM(CASE WHEN B.BUL_DATE_FIN <= :FIN THEN LB.LB_R_MT_3 ELSE 0 "
+        "END), SUM(CASE WHEN B.BUL_DATE_FIN <= :FIN THEN LB.LB_R_MT_6 ELSE 0 END), SUM(CASE WHEN "
+        "B.BUL_DATE_FIN <= :FIN THEN LB.LB_R_MT_7 ELSE 0 END) FROM (BULLETIN B INNER JOIN LIGNE_BULLETIN LB "
+        "ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT ON CONTRAT.CTT_ID = B.CTT_ID WHERE B.BUL_DATE_DEB LIKE "
+        ":ANNEE"_s +
+            filtre +
+            u" GROUP BY CONTRAT.ETAB_ID, CONTRAT.SAL_ID, CONTRAT.CTT_ID, LB.RUB_ID ORDER BY CONTRAT.ETAB_ID, "
+            "CONTRAT.SAL_ID, CONTRAT.CTT_ID, LB.RUB_ID"_s,
         valeurs);
     FCouts.clear();
     TField *etab = q->Fields(0), *sal = q->Fields(1), *ctt = q->Fields(2), *rub = q->Fields(3);
     const std::pair<int, TField *> montants[] = {
         {C::Mt1, q->Fields(4)}, {C::Mt3, q->Fields(5)}, {C::Mt6, q->Fields(6)}, {C::Mt7, q->Fields(7)}};
     std::vector<TLignesMontants> contrats;
+    // The employee's rubriques, each with the first of its contracts paying it.
+    std::map<int, int> rubriques;
     QPair<int, int> salarie;
     int contrat = 0;
     const auto finir = [&] {
         if (!contrats.empty())
             FCouts.insert(salarie, CalculerCoutSalarie(contrats));
         contrats.clear();
+        for (const auto &[r, c] : rubriques) {
+            const QVariantList &v = identite[c];
+            t.Append();
+            for (int i = 0; i < nbChamps; ++i)
+                t.SetInsertedValue(t.Fields(i), v.at(i));
+            t.Post();
+        }
+        rubriques.clear();
     };
     for (q->First(); !q->Eof(); q->Next()) {
+        // A contract whose employee or establishment is gone has no row, as the joins leave it out.
+        if (!identite.contains(ctt->AsInteger()))
+            continue;
         const QPair<int, int> cle(etab->AsInteger(), sal->AsInteger());
         if (contrats.empty() || cle != salarie) {
             finir();
@@ -210,11 +225,16 @@ void TFormCoutMoyenMainOeuvre::ChargerCouts()
         }
         TLigneMontants l;
         l.Rubrique = rub->AsInteger();
+        rubriques.try_emplace(l.Rubrique, contrat);
         for (const auto &[colonne, champ] : montants)
             l.Montants.at(std::size_t(colonne - C::Mt1)) = Currency::FromDouble(champ->AsFloat());
         contrats.back().push_back(l);
     }
     finir();
+    t.First();
+    if (t.IsEmpty())
+        throw ERienAImprimerException(
+            u"aucune ligne de bulletin de salaire en %1 dans les établissements choisis."_s.arg(FAnnee));
 }
 
 void TFormCoutMoyenMainOeuvre::QuickRepBeforePrint(bool &PrintReport)

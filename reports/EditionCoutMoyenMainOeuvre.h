@@ -33,9 +33,10 @@ Currency TauxDeCharges(Currency PartPatronale, Currency Brut);
 Currency CoutHoraire(Currency Total, Currency Heures);
 
 // "Coût moyen de la main d'oeuvre": for one calendar year, each employee paid in each establishment
-// with their figures, the establishment's totals and the company's (A4 landscape). The figures of
-// every employee come from one query of the loading, the server adding up each contract's year by
-// rubrique (the rubriques the figures read), read as they come; each prints with its employee's line.
+// with their figures, the establishment's totals and the company's (A4 landscape). The loading reads
+// the year's lines once, the server adding up each contract's year by rubrique: the report's table (a
+// row per establishment, employee and rubrique paid, which the export writes) and every employee's
+// figures come from it, read as they come; each figure prints with its employee's line.
 class TFormCoutMoyenMainOeuvre : public TFormQRBase
 {
 public:
@@ -52,7 +53,6 @@ public:
 
 private:
     void Construire();
-    void ChargerCouts();
     void CalculerSalarie();
 
     int FAnnee = 0;

@@ -191,6 +191,33 @@ TEST_F(CoutMoyen, TheExportWritesTheQueriesRows)
                          "SAL_PRENOM;SAL_MATRICULE;CTT_LIBELLE_EMPLOI"_s);
 }
 
+TEST_F(CoutMoyen, TheTableHoldsARowPerEstablishmentEmployeeAndRubriquePaid)
+{
+    // The rows the export writes: those of the listing of the year's lines grouped by establishment,
+    // employee and rubrique, in that order, with the first contract of the employee paying the rubrique.
+    auto p = Params(0, EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31));
+    TFormCoutMoyenMainOeuvre f;
+    f.Initialiser(p.get(), {}, nullptr);
+    f.Charger();
+    TDataSet &t = *f.GetKbmMemTable();
+    auto q = RequeteDocuments::Ouvrir(
+        D().Dossier->Base(),
+        u"SELECT E.ETAB_ID, E.ETAB_LIBELLE, E.ETAB_MATRICULE, MIN(C.CTT_ID), S.SAL_ID, S.SAL_NOM_USAGE, "
+        "S.SAL_NOM_NAISSANCE, S.SAL_PRENOM, S.SAL_MATRICULE, L.RUB_ID FROM (((CONTRAT C INNER JOIN "
+        "ETABLISSEMENT E ON C.ETAB_ID = E.ETAB_ID) INNER JOIN SALARIE S ON S.SAL_ID = C.SAL_ID) INNER JOIN "
+        "BULLETIN B ON B.CTT_ID = C.CTT_ID) INNER JOIN LIGNE_BULLETIN L ON B.BUL_ID = L.BUL_ID WHERE "
+        "B.BUL_DATE_DEB LIKE '2024%' GROUP BY E.ETAB_ID, S.SAL_ID, L.RUB_ID ORDER BY E.ETAB_ID, S.SAL_ID, "
+        "L.RUB_ID"_s,
+        {});
+    ASSERT_EQ(t.RecordCount(), q->RecordCount());
+    ASSERT_GT(t.RecordCount(), 1);
+    t.First();
+    for (q->First(); !q->Eof(); q->Next(), t.Next())
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(t.Fields(i)->AsString(), q->Fields(i)->AsString())
+                << t.Fields(i)->FieldName().toStdString() << " of row " << t.RecNo();
+}
+
 // Every printed figure of the labour cost, as recorded (print date masked): the whole dossier, the
 // demo's first establishment and the workshop of several employees. However each employee's lines
 // are read, what prints must stay as recorded here.
