@@ -8,11 +8,18 @@
 // - BM_<R>Donnees, the report's data stage (its parameters, its form's loading; the labour cost's loading
 //   reads every employee's figures too), against BM_<R>SQL, peer (a): one grouped query
 //   with bound values returning the printed figures (one SUM(CASE ...) per printed amount, by the rows
-//   the report prints). Aim: at most 2 times the query.
+//   the report prints). Where the report prints arithmetic over the lines (the labour cost's parts,
+//   totals, rate and hourly cost; the paid-leave reports' sums over the three periods, balances,
+//   valuations and provisions), the query does that arithmetic as a program would write it: the lines
+//   side by side by contract in a derived table, the report's rounding (to the ten-thousandth, then to
+//   the cent, halves away from zero: the server's DECIMAL rounding), and the establishment's and
+//   company's totals as the rollup's rows (RequeteCoutMoyen, RequeteCongesPayes, RequeteCpValorises,
+//   RequeteProvisionCp). Aim: at most 2 times the query.
 // - BM_<R>PDF, the whole report (data, banded layout, PDF file as the program writes it), against
 //   BM_<R>Texte, peer (b): the grouped query's figures laid out by QTextDocument as a table of the
-//   report's rows and visible columns, printed to PDF. Aim: at most 1 time the peer per page (both
-//   count their pages, "pages"). "pic_Mo" is the process's peak resident memory.
+//   report's rows and visible columns (for those four, the query's own rows and columns: they are the
+//   printed lines), printed to PDF. Aim: at most 1 time the peer per page (both count their pages,
+//   "pages"). "pic_Mo" is the process's peak resident memory.
 // The personnel register is written as CSV only: its data stage (the whole of its work but the file)
 // has peer (a) alone.
 // The exemption reports read the contracts of their exemption type: each benchmark gives every contract
@@ -21,20 +28,73 @@
 // qel_bench_autres_* bases to make them again.
 // Before timing, each benchmark prints its report once, reads the figures back from its pages (every
 // text with decimals, to the cent, signs aside: the reductions print negative what the lines hold
-// positive) and stops unless every non-zero figure of its peer's query is among them, as often; the
-// register's CSV lines must hold the peer's rows' codes and names, in its order. What that found, at
-// 125 contracts: the global reductions' peers read the reduced gross and the employer's charges,
-// which only the detailed reports print (and the zones' global report leaves the SMIC and the
-// coefficient blank, the ACRE one the employer's charges): those amounts are now read for the detailed
-// reports alone. Still differing, so their benchmarks stop with the first figure missing: the labour
-// cost (its peer reads the inputs of the report's arithmetic, e.g. the 5080-5089 lines, not the shares,
-// totals and hourly costs it prints) and the three paid-leave reports (their peers read each period's
-// counters and day costs, where the reports print the periods' sums, balances and valuations, and the
-// days taken as whole numbers): their peers are to be rewritten to compute the printed figures. And
-// the tax sheet at 500 contracts: its pages hold no text reading the twelve monthly gross sums
-// (1 000 000,00 each) that its peer returns, where at 125 and 250 they match; not looked into further
-// (a seven-digit sum in a column sized for fewer is the first thing to look at). Checked at 125 (Debug
-// build) and at 250 and 500 (Release), the SQL benchmarks, one run each: every other peer passes.
+// positive; for the paid-leave days, whole numbers too: the report prints "14", not "14,00") and stops
+// unless every non-zero figure of its peer's query is among them, as often; the register's CSV lines
+// must hold the peer's rows' codes and names, in its order. What that found, at 125 contracts: the
+// global reductions' peers read the reduced gross and the employer's charges, which only the detailed
+// reports print (and the zones' global report leaves the SMIC and the coefficient blank, the ACRE one
+// the employer's charges): those amounts are now read for the detailed reports alone. The labour cost's
+// peer read the inputs of the report's arithmetic (e.g. the 5080-5089 lines) and the paid-leave
+// reports' peers each period's counters and day costs, not the printed figures: they now compute them
+// (above); rounding straight to the cent, the labour cost's peer gave two employees an hourly cost of
+// 26.26 where the report prints another: rounding as the report does made them equal. The tax sheet at 500
+// contracts printed its twelve monthly gross sums of 1 000 000,00 cut with an ellipsis ("1 000 00..."), the
+// cell 16.9 mm wide: a wrong printed figure, now printed whole in a smaller size (the report's fix, tested).
+// Every peer passes at 125, 250 and 500 (Release, one run of each benchmark).
+//
+// The four rewritten peers and the tax sheet, Release, bench/comparer.py -n 3 (one benchmark per
+// process, the two sides alternated; min / median in ms), the private server pinned to cores 6-7
+// (taskset -a -cp 6,7), the bench to 4-5 (taskset -c 4,5), 8 cores shared with other helpers' builds and
+// tests: load average 17-112 over the runs (at each (a) line's start), figures move with it.
+// (b) per page = the time ratio times the text peer's pages over the report's; "ok" an aim met on
+// both min and median.
+//   (a) report     n   data (min / median)   query               ratio         load
+//   CoutMoyen    125    92.5 /   95.1      77.3 /   96.1   1.20x/0.99x ok  51
+//   CoutMoyen    250   166.3 /  224.7     187.3 /  198.5   0.89x/1.13x ok  73
+//   CoutMoyen    500   426.7 /  432.4     343.5 /  358.3   1.24x/1.21x ok  18
+//   CongesPayes  125    19.0 /   26.3      20.0 /   29.4   0.95x/0.90x ok  56
+//   CongesPayes  250    32.2 /   33.7      28.9 /   30.9   1.11x/1.09x ok  30
+//   CongesPayes  500    81.8 /   91.8     104.2 /  106.4   0.78x/0.86x ok  18
+//   CpValorises  125    19.1 /   25.9      20.6 /   21.5   0.93x/1.20x ok  70
+//   CpValorises  250    51.4 /   54.0      39.7 /   44.6   1.29x/1.21x ok  35
+//   CpValorises  500    85.5 /   97.9      70.4 /   81.9   1.21x/1.20x ok  44
+//   ProvisionCp  125    42.3 /   48.5      19.3 /   26.7   2.20x/1.82x     95
+//   ProvisionCp  250    65.5 /   70.9      39.6 /   48.4   1.65x/1.47x ok  55
+//   ProvisionCp  500   116.5 /  129.3      77.7 /   80.0   1.50x/1.62x ok  27
+//   FicheFiscale 125   287.6 /  304.3     384.3 /  498.8   0.75x/0.61x ok  63
+//   FicheFiscale 250   390.3 /  532.6     746.1 /  988.4   0.52x/0.54x ok  57
+//   FicheFiscale 500   664.4 /  924.4    1491.7 / 1752.4   0.45x/0.53x ok  21
+//   (b) report     n   PDF (min / median)    text                ratio        pages  per page
+//   CoutMoyen    125   149.6 /  150.6     185.5 /  204.7  0.81x/0.74x  10/6   0.49x/0.44x ok
+//   CoutMoyen    250   295.2 /  335.1     450.8 /  458.4  0.65x/0.73x  19/11  0.38x/0.42x ok
+//   CoutMoyen    500   499.0 /  568.2     864.3 / 1144.4  0.58x/0.50x  38/22  0.34x/0.29x ok
+//   CongesPayes  125    52.1 /   53.3      72.9 /   78.7  0.72x/0.68x   3/3   0.72x/0.68x ok
+//   CongesPayes  250    98.7 /  110.4     200.7 /  241.1  0.49x/0.46x   6/6   0.49x/0.46x ok
+//   CongesPayes  500   151.0 /  191.5     311.4 /  313.7  0.48x/0.61x  11/12  0.52x/0.67x ok
+//   CpValorises  125    82.3 /   95.7     148.5 /  170.0  0.55x/0.56x   5/5   0.55x/0.56x ok
+//   CpValorises  250   126.3 /  130.4     225.0 /  228.7  0.56x/0.57x   9/9   0.56x/0.57x ok
+//   CpValorises  500   212.6 /  228.0     517.1 /  605.6  0.41x/0.38x  18/17  0.39x/0.36x ok
+//   ProvisionCp  125   140.5 /  142.2     139.4 /  149.3  1.01x/0.95x  10/5   0.51x/0.47x ok
+//   ProvisionCp  250   171.9 /  182.5     198.5 /  297.4  0.87x/0.61x  20/9   0.39x/0.27x ok
+//   ProvisionCp  500   333.8 /  383.0     442.1 /  450.7  0.76x/0.85x  39/17  0.33x/0.37x ok
+//   FicheFiscale 125   185.4 /  361.5     321.6 /  391.9  0.58x/0.92x   1/1   0.58x/0.92x ok
+//   FicheFiscale 250   449.6 /  524.8     659.7 /  693.6  0.68x/0.76x   1/1   0.68x/0.76x ok
+//   FicheFiscale 500   908.0 /  984.0    1403.2 / 1637.5  0.65x/0.60x   1/2   1.30x/1.20x
+// Every (a) aim is met but ProvisionCp's at 125 (2.20x / 1.82x above; -n 5 again at load 62-65: 39.0 /
+// 42.8 vs 18.8 / 19.7 ms, 2.08x / 2.17x): a fixed part of the loading (its statements' round trips, the
+// parameters, the grouping calculator's set-up, about 7 ms on a quiet machine by the profile further
+// below) weighs on 125 contracts and grows with the load's waits; not profiled again here. Every (b)
+// aim per page is met but the tax sheet's at 500 counted on the pages: the report prints its 36 rows on
+// one page where the text peer wraps its seven-digit sums onto two, so 1.30x / 1.20x per page for
+// 0.65x / 0.60x of the time for the same rows.
+// The labour cost's data stage before its single reading of the lines (the same peer, 500, load 17):
+// 820.8 / 1073.6 vs 317.0 / 494.3 ms, 2.59x / 2.17x; under perf the process was busy 74 ms of a 3.5 s
+// run, the rest waiting on the server, which walked the year's lines twice (the table's listing by
+// establishment, employee and rubrique, then the figures' sums by contract and rubrique). The loading
+// now reads the lines once, grouped by establishment, employee, contract and rubrique (the figures
+// summing only the payslips ending within the year), builds the table's rows from it with each
+// contract's identity read apart (one row per contract paid), and keeps the table's rows as they were
+// (a test checks them against the listing query): 1.24x / 1.21x at 500.
 //
 // On the quiet machine after the grouped reads of the reductions, sheets, provisions, labour cost and
 // register (load average 3.7 falling to 0.4, nothing else running; comparer -n 3, 500 contracts, min /
@@ -166,7 +226,8 @@
 //   1.16 / 1.32 at 125, 4.48 / 4.85 vs 1.83 / 2.04 at 250, 8.12 / 10.35 vs 5.38 / 6.36 at 500. What
 //   is left at 125: the query's own copy into its dataset, the establishments' list and the
 //   statement's set-up. Peak resident memory 38.5 MB either side (the process's setup, mostly).
-// Run on the private server, one run at a time (each exemption benchmark sets the contracts' type):
+// Run on the private server, one run at a time (each exemption benchmark sets the contracts' type), the
+// server and the bench pinned apart (taskset -a -cp 6,7 on the server's pid, taskset -c 4,5 on comparer):
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_reports_autres
