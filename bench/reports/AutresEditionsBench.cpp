@@ -81,12 +81,14 @@
 //   FicheFiscale 250   449.6 /  524.8     659.7 /  693.6  0.68x/0.76x   1/1   0.68x/0.76x ok
 //   FicheFiscale 500   908.0 /  984.0    1403.2 / 1637.5  0.65x/0.60x   1/2   1.30x/1.20x
 // Every (a) aim is met but ProvisionCp's at 125 (2.20x / 1.82x above; -n 5 again at load 62-65: 39.0 /
-// 42.8 vs 18.8 / 19.7 ms, 2.08x / 2.17x): a fixed part of the loading (its statements' round trips, the
-// parameters, the grouping calculator's set-up, about 7 ms on a quiet machine by the profile further
-// below) weighs on 125 contracts and grows with the load's waits; not profiled again here. Every (b)
-// aim per page is met but the tax sheet's at 500 counted on the pages: the report prints its 36 rows on
-// one page where the text peer wraps its seven-digit sums onto two, so 1.30x / 1.20x per page for
-// 0.65x / 0.60x of the time for the same rows.
+// 42.8 vs 18.8 / 19.7 ms, 2.08x / 2.17x). Under perf (load about 60, Release, no debug frames) a loading
+// keeps the process busy 9.75 ms of its 59.9: the rest waits on the server, whose statements (the
+// parameters, the establishments, the grouped contracts' query and the lines of each establishment, the
+// groupings' formulas) are several round trips where the peer sends one; its own time is spread thin
+// (the lines' walk, the values' conversion, allocations). Merging those statements is the next step, left
+// undone here. Every (b) aim per page is met but the tax sheet's at 500 counted on the pages: the report
+// prints its 36 rows on one page where the text peer wraps its seven-digit sums onto two, so 1.30x /
+// 1.20x per page for 0.65x / 0.60x of the time for the same rows.
 // The labour cost's data stage before its single reading of the lines (the same peer, 500, load 17):
 // 820.8 / 1073.6 vs 317.0 / 494.3 ms, 2.59x / 2.17x; under perf the process was busy 74 ms of a 3.5 s
 // run, the rest waiting on the server, which walked the year's lines twice (the table's listing by
