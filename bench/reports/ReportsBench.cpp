@@ -183,10 +183,22 @@
 //   125         47.4 /  70.1 ms             64.4 /  79.5 ms            0.74x / 0.88x       66-69
 //   250         64.2 /  86.2 ms             68.9 /  86.1 ms            0.93x / 1.00x       69-34
 //   500        119.7 / 183.0 ms            125.2 / 141.2 ms            0.96x / 1.30x       34-92
-//   Under loads of 35 to 90 the aim of 1x per page is met on the minimum at every size and on the
-//   median at 125 and 250 (1.00x); not on the median at 500, where the server's two cores, shared
-//   with the other helpers' work, serve the report's two sessions' reads against the peer's single
-//   query (see above). Measure again on a quiet machine with the commands below.
+//   Two more sets right after, the same commands:
+//   125         42.1 /  58.8 ms             40.3 /  42.0 ms            1.05x / 1.40x       36-23
+//   250         47.6 /  54.4 ms             58.2 /  59.6 ms            0.82x / 0.91x       23-15
+//   500         86.9 /  89.0 ms             73.3 /  87.7 ms            1.18x / 1.01x       15-13
+//   125         41.5 /  56.4 ms             37.4 /  47.3 ms            1.11x / 1.19x       11-11
+//   250         43.1 /  64.7 ms             43.4 /  81.0 ms            0.99x / 0.80x       11-48
+//   500         69.9 /  94.7 ms             70.1 /  94.9 ms            1.00x / 1.00x       48-32
+//   Under these loads the ratio of one set moves by 0.2x to 0.5x from the next: the aim of 1x per
+//   page is met at 250 in every set, at 500 in one set of three on both figures (1.00x / 1.00x) and
+//   on one figure in another, at 125 in the first set only. The report is the more exposed to a
+//   loaded server: its data stage is some 14 statements, 13 of them in series on its session, each
+//   a round trip to server threads that share two cores with the other helpers' work, where the peer
+//   sends one query; at 125, where the grouped query is short, that series is the data stage's
+//   length. Not shown here, then: 1x per page at 125 (over by 5 to 11 % on the minimum in the two
+//   later sets) and at 500 on a loaded machine. Measure again on a quiet machine with the commands
+//   below.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
