@@ -478,7 +478,6 @@ TEditionTabCharges::TEditionTabCharges(TFormQRBase *Parent, TTypeEdition TypeE)
         throw EQELException(u"TEditionTabCharges.Create()"_s, u"La classe parente doit être assignée"_s);
     TParamsEdition *p = FParent->Params();
     FGestOrgs = std::make_unique<TGestionOrgs>(p->BaseCPaie(), p->BaseDossier());
-    FModuleInfosVariables = std::make_unique<TQelModuleInfosVariables>(p->BaseCPaie());
 }
 
 TEditionTabCharges::~TEditionTabCharges() = default;
@@ -643,6 +642,8 @@ void TEditionTabCharges::Charger()
         lectureOrgs = std::make_unique<TLectureOrgs>(p.BaseDossier(), BornesPeriode(p));
         lectureOrgs->Demander(etabs.first());
     }
+    // The payroll items' settings are read once that longest read has started, not before it.
+    FModuleInfosVariables = std::make_unique<TQelModuleInfosVariables>(p.BaseCPaie());
     // The slip rules read a few columns of the contracts and none of the employees: the other columns
     // of hundreds of rows stay on the server. Another computation gets every column.
     const bool regles = RubriquesDuCalcul() != nullptr;

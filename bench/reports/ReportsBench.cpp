@@ -148,13 +148,65 @@
 //   than that the heap setting takes the brk flushes away: the aim of 1x per page at every size is not
 //   shown (its minimum at 500 and 125 is over 1x, its median under); measure again on a quiet machine
 //   with the commands below.
+// Fixed costs taken out after that (2026-12-16; perf record --call-graph dwarf of the timed loop,
+// Release, at 125 and 500): the text engine shaped every text of the banded layout twice (QTextLayout
+// frees the line's glyphs at endLayout unless told to keep them, and glyphRuns shaped them again: 1.4
+// of the layout's 9.7 % at 500); the PDF stage wrote Qt's file to a private temporary file (flushed by
+// ext4 on close) and libqpdf read it back with an lseek a read (5.7 % of all samples at 500, in
+// syscalls); the fixed tables' indexes sorted rows the server sends in key order (2.9 %); the payroll
+// items' settings were read before the organisations' grouped query was asked for, one round trip
+// on that query's path. Now: the layout keeps the shaped glyphs, Qt writes into memory and libqpdf
+// reads it in place, an index over rows already in order is not sorted, the grouped query starts
+// right after the establishments. The pages are the same: text (pdftotext), page count and decrypted
+// page streams (qpdf --qdf) equal before and after at 125, 250 and 500 but for the printing time (the
+// two font subsets' tags swap, the embedded fonts are byte for byte the same).
+// What the report's CPU is now (125, main thread about 16 ms a report): the PDF stage 56 %, of which
+// Qt embedding the two font subsets 41 % (its reverse character map, 65,536 FT_Get_Char_Index per
+// embedded face, and each glyph's outline loaded hinted at the em size): a fixed cost of Qt's PDF
+// writer, which the report pays for two faces (regular and bold) and the peer for one; the data stage
+// 27 %, the banded layout 12 %, libqpdf's rewrite and RC4 4 %. The final file is still written
+// privately, synced and renamed (fsync 1 to 2 ms a report under strace; the peer's file is not
+// synced). Wall time: the data stage waits on two sessions, the grouped query on the second and 13
+// small statements plus the slip lines in series on the report's; at 125 under load the series is
+// the longer (each round trip 0.1 to 9 ms as the server's cores are shared), at 500 the grouped
+// query. The server's work for the report (grouped query + slip lines + the small reads) is above
+// the peer's single query: when the server's two cores are saturated the sum counts, not the longer.
+// The build before (200f8a2) against this one, each process alternated with the other's, 3 runs each,
+// the bench on cores 4-5 and the server on 6-7, load 74 to 50 (whole report, one page):
+//   contracts  before min / median  after min / median  main-thread CPU before / after (median)
+//   125        59.9 / 74.5 ms        52.4 / 55.7 ms       24.3 / 20.9 ms
+//   500       116.9 / 117.6 ms      111.1 / 111.7 ms      26.4 / 25.5 ms
+// Whole report against QTextDocument, one page at every size, Release, bench/comparer.py -n 5, the
+// bench on cores 4-5 and MariaDB on 6-7 (taskset), nice -5, 8 cores shared with other helpers'
+// builds and benches:
+//   contracts  whole report min / median  QTextDocument min / median  ratio min / median  load
+//   125         47.4 /  70.1 ms             64.4 /  79.5 ms            0.74x / 0.88x       66-69
+//   250         64.2 /  86.2 ms             68.9 /  86.1 ms            0.93x / 1.00x       69-34
+//   500        119.7 / 183.0 ms            125.2 / 141.2 ms            0.96x / 1.30x       34-92
+//   Two more sets right after, the same commands:
+//   125         42.1 /  58.8 ms             40.3 /  42.0 ms            1.05x / 1.40x       36-23
+//   250         47.6 /  54.4 ms             58.2 /  59.6 ms            0.82x / 0.91x       23-15
+//   500         86.9 /  89.0 ms             73.3 /  87.7 ms            1.18x / 1.01x       15-13
+//   125         41.5 /  56.4 ms             37.4 /  47.3 ms            1.11x / 1.19x       11-11
+//   250         43.1 /  64.7 ms             43.4 /  81.0 ms            0.99x / 0.80x       11-48
+//   500         69.9 /  94.7 ms             70.1 /  94.9 ms            1.00x / 1.00x       48-32
+//   Under these loads the ratio of one set moves by 0.2x to 0.5x from the next: the aim of 1x per
+//   page is met at 250 in every set, at 500 in one set of three on both figures (1.00x / 1.00x) and
+//   on one figure in another, at 125 in the first set only. The report is the more exposed to a
+//   loaded server: its data stage is some 14 statements, 13 of them in series on its session, each
+//   a round trip to server threads that share two cores with the other helpers' work, where the peer
+//   sends one query; at 125, where the grouped query is short, that series is the data stage's
+//   length. Not shown here, then: 1x per page at 125 (over by 5 to 11 % on the minimum in the two
+//   later sets) and at 500 on a loaded machine. Measure again on a quiet machine with the commands
+//   below.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
 //   cmake --build build-bench --target bench_reports
 //   for n in 500 250 125; do nice -n -5 python3 bench/comparer.py -n 3 benchmark
 //     build-bench/bench/reports/bench_reports BM_TableauChargesDonnees/$n BM_AgregationSQL/$n; done
-//   for n in 500 250 125; do nice -n -5 python3 bench/comparer.py -n 3 benchmark
+//   taskset -acp 6,7 "$(cat "$QEL_TEST_MYSQL_DIR/pid")"
+//   for n in 125 250 500; do nice -n -5 taskset -c 4,5 python3 bench/comparer.py -n 5 benchmark
 //     build-bench/bench/reports/bench_reports BM_TableauChargesPDF/$n BM_QTextDocumentPDF/$n; done
 //   nice -n -5 build-bench/bench/reports/bench_reports
 //     --benchmark_filter='BM_(TableauChargesDonnees|AgregationSQL)/'      # peak_MB

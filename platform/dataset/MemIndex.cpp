@@ -112,8 +112,11 @@ bool TMemIndex::Less(const TDataRecord *a, const TDataRecord *b) const
 void TMemIndex::Build(const TRecordList &records) const
 {
     FRows = records;
-    std::sort(FRows.begin(), FRows.end(),
-              [this](const TDataRecord *a, const TDataRecord *b) { return Less(a, b); });
+    // Rows read in key order (a table read by its primary key) are left as they are: Less is a total
+    // order, so sorting them would give the same list.
+    const auto less = [this](const TDataRecord *a, const TDataRecord *b) { return Less(a, b); };
+    if (!std::is_sorted(FRows.begin(), FRows.end(), less))
+        std::sort(FRows.begin(), FRows.end(), less);
     FDirty = false;
 }
 

@@ -5,13 +5,13 @@
 #include "base/QELRegistre.h"
 #include "platform/report/Rapport.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -56,11 +56,15 @@ QPageLayout MiseEnPage(const TRapport &Rapport)
                        QPageLayout::Portrait, QMarginsF());
 }
 
-// Qt's writer draws the pages into a private temporary file.
-void EcrirePages(const QList<const TRapport *> &Rapports, const QString &Fichier,
-                 const TParametresPDF &Parametres)
+// Qt's writer draws the pages into memory: libqpdf or the appended update read them from there, with
+// no temporary file written, flushed and read back piece by piece.
+QByteArray EcrirePages(const QList<const TRapport *> &Rapports, const QString &Fichier,
+                       const TParametresPDF &Parametres)
 {
-    QPdfWriter writer(Fichier);
+    QBuffer tampon;
+    if (!tampon.open(QIODevice::WriteOnly))
+        throw EExportPDF(u"Impossible d'écrire le fichier PDF %1"_s.arg(Fichier));
+    QPdfWriter writer(&tampon);
     writer.setCreator(Parametres.Producteur);
     writer.setResolution(1200);
     if (Parametres.PDFA)
@@ -82,6 +86,7 @@ void EcrirePages(const QList<const TRapport *> &Rapports, const QString &Fichier
         }
     }
     painter.end();
+    return tampon.data();
 }
 
 std::string Octets(const QString &Texte)
@@ -214,13 +219,13 @@ void PoserFonds(QPDF &Pdf, const QList<TFondPagePDF> &Fonds,
     }
 }
 
-QByteArray Finaliser(const QString &FichierQt, const TParametresPDF &Parametres,
-                     const QList<TSignetPDF> &Signets = {}, const QList<TFondPagePDF> &Fonds = {},
-                     TModesPDF Modes = {})
+QByteArray Reecrire(const QByteArray &PdfQt, const TParametresPDF &Parametres,
+                    const QList<TSignetPDF> &Signets, const QList<TFondPagePDF> &Fonds, TModesPDF Modes)
 {
     std::map<QString, std::unique_ptr<QPDF>> sources;
     QPDF pdf;
-    pdf.processFile(QFile::encodeName(FichierQt).constData());
+    // Read in place: PdfQt outlives the writing below.
+    pdf.processMemoryFile("Qt", PdfQt.constData(), size_t(PdfQt.size()));
     AjouterSignets(pdf, Signets);
     PoserFonds(pdf, Fonds, sources);
     AppliquerModes(pdf, Modes);
@@ -316,6 +321,29 @@ QByteArray AjouterInformations(const QByteArray &Pdf, const TParametresPDF &Para
     return resultat;
 }
 
+// Qt's file PdfQt finished into Fichier (see FinaliserFichier).
+void Finaliser(const QByteArray &PdfQt, const QString &Fichier, const TParametresPDF &Parametres,
+               const QList<TSignetPDF> &Signets, const QList<TFondPagePDF> &Fonds, TModesPDF Modes)
+{
+    QByteArray contenu;
+    // libqpdf rewrites the file only for what Qt's writer cannot give: encryption, uncompressed
+    // streams, PDF/A's information, bookmarks, laid-under pages and opening modes.
+    if (!Parametres.CrypterFichier && Parametres.CompresserFlux && !Parametres.PDFA && Signets.isEmpty() &&
+        Fonds.isEmpty() && Modes.toInt() == 0)
+        contenu = AjouterInformations(PdfQt, Parametres);
+    try {
+        if (contenu.isEmpty())
+            contenu = Reecrire(PdfQt, Parametres, Signets, Fonds, Modes);
+    } catch (const std::exception &e) {
+        throw EExportPDF(
+            u"Erreur lors de l'écriture du PDF %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(e.what())));
+    }
+    // Payslips, contracts and reports hold personal data: private to the user wherever saved.
+    QString erreur;
+    if (!PrivateTemp::WritePrivateFile(Fichier, contenu, &erreur))
+        throw EExportPDF(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, erreur));
+}
+
 } // namespace
 
 namespace ExportPDF {
@@ -358,16 +386,11 @@ void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
     if (vide)
         throw EExportPDF(u"Aucune page à exporter dans %1"_s.arg(Fichier));
 
-    QTemporaryFile temporaire(PrivateTemp::Folder() + u"/exportpdf_XXXXXX.pdf"_s);
-    if (!temporaire.open())
-        throw EExportPDF(u"Impossible de créer un fichier temporaire : %1"_s.arg(temporaire.errorString()));
-    temporaire.close();
     QList<const TRapport *> rapports;
     for (const TRapport *rapport : Rapports)
         if (rapport->NbPages() > 0)
             rapports.append(rapport);
-    EcrirePages(rapports, temporaire.fileName(), Parametres);
-    FinaliserFichier(temporaire.fileName(), Fichier, Parametres);
+    Finaliser(EcrirePages(rapports, Fichier, Parametres), Fichier, Parametres, {}, {}, {});
     for (const TRapport *rapport : rapports)
         if (rapport->ApresImpression)
             rapport->ApresImpression();
@@ -376,27 +399,10 @@ void Exporter(const QList<const TRapport *> &Rapports, const QString &Fichier,
 void FinaliserFichier(const QString &FichierQt, const QString &Fichier, const TParametresPDF &Parametres,
                       const QList<TSignetPDF> &Signets, const QList<TFondPagePDF> &Fonds, TModesPDF Modes)
 {
-    QByteArray contenu;
-    // libqpdf rewrites the file only for what Qt's writer cannot give: encryption, uncompressed
-    // streams, PDF/A's information, bookmarks, laid-under pages and opening modes.
-    if (!Parametres.CrypterFichier && Parametres.CompresserFlux && !Parametres.PDFA && Signets.isEmpty() &&
-        Fonds.isEmpty() && Modes.toInt() == 0) {
-        QFile qt(FichierQt);
-        if (!qt.open(QIODevice::ReadOnly))
-            throw EExportPDF(u"Impossible de lire le PDF %1 : %2"_s.arg(FichierQt, qt.errorString()));
-        contenu = AjouterInformations(qt.readAll(), Parametres);
-    }
-    try {
-        if (contenu.isEmpty())
-            contenu = Finaliser(FichierQt, Parametres, Signets, Fonds, Modes);
-    } catch (const std::exception &e) {
-        throw EExportPDF(
-            u"Erreur lors de l'écriture du PDF %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(e.what())));
-    }
-    // Payslips, contracts and reports hold personal data: private to the user wherever saved.
-    QString erreur;
-    if (!PrivateTemp::WritePrivateFile(Fichier, contenu, &erreur))
-        throw EExportPDF(u"Impossible d'écrire le fichier %1 : %2"_s.arg(Fichier, erreur));
+    QFile qt(FichierQt);
+    if (!qt.open(QIODevice::ReadOnly))
+        throw EExportPDF(u"Impossible de lire le PDF %1 : %2"_s.arg(FichierQt, qt.errorString()));
+    Finaliser(qt.readAll(), Fichier, Parametres, Signets, Fonds, Modes);
 }
 
 } // namespace ExportPDF

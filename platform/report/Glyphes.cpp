@@ -16,6 +16,9 @@ QList<QGlyphRun> SurLigneDeBase(const QString &Texte, const QFont &Police, const
                                 double *Largeur)
 {
     QTextLayout mise(Texte, Police, Appareil);
+    // The glyphs shaped for the line are the ones drawn: kept rather than freed at endLayout and
+    // shaped a second time for glyphRuns.
+    mise.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     mise.setTextOption(option);

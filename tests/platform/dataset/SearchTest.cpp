@@ -62,6 +62,39 @@ TEST(Indexes, OrdersAndMaintenance)
     EXPECT_THROW(p.Data.SetIndexName(u"NONE"_s), EDatabaseError);
 }
 
+// Rows already in an index's order are taken as they stand; rows in any other order, ties between
+// equal keys included, are ordered as ever (by key, then in the order they were added).
+TEST(Indexes, BuiltOverRowsInTheirOrderOrNot)
+{
+    TPeople p;
+    p.Add(u"A1"_s, u"Durand"_s, 10);
+    p.Add(u"B2"_s, u"durand"_s, 10);
+    p.Add(u"C3"_s, u"Martin"_s, 20);
+    p.Add(u"D4"_s, u"Martin"_s, 5);
+    p.Data.AddIndex(u"BY_CODE"_s, u"CODE"_s, {ixPrimary, ixUnique});
+    p.Data.SetIndexName(u"BY_CODE"_s);
+    EXPECT_EQ(p.Column(), Codes("A1 B2 C3 D4"));
+    p.Data.AddIndex(u"BY_CODE_DESC"_s, u"CODE"_s, {}, u"CODE"_s);
+    p.Data.SetIndexName(u"BY_CODE_DESC"_s);
+    EXPECT_EQ(p.Column(), Codes("D4 C3 B2 A1"));
+    // Equal names keep the order the rows were added in, however they came.
+    p.Data.AddIndex(u"BY_NAME_CI"_s, u"NAME"_s, {ixCaseInsensitive});
+    p.Data.SetIndexName(u"BY_NAME_CI"_s);
+    EXPECT_EQ(p.Column(), Codes("A1 B2 C3 D4"));
+    p.Data.AddIndex(u"BY_AMOUNT"_s, u"AMOUNT"_s, {});
+    p.Data.SetIndexName(u"BY_AMOUNT"_s);
+    EXPECT_EQ(p.Column(), Codes("D4 A1 B2 C3"));
+    // Rebuilt once more over the rows as they now stand, the order holds after an edit.
+    p.Data.SetIndexName(u"BY_CODE"_s);
+    p.Data.Locate(u"CODE"_s, u"A1"_s);
+    p.Data.Edit();
+    p.Data.FieldByName(u"CODE"_s)->SetAsString(u"E5"_s);
+    p.Data.Post();
+    p.Data.SetEnableIndexes(false);
+    p.Data.SetEnableIndexes(true);
+    EXPECT_EQ(p.Column(), Codes("B2 C3 D4 E5"));
+}
+
 TEST(Indexes, RepositionAfterPostAndNullUniqueKeys)
 {
     TSearchFixture p;
