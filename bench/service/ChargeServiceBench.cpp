@@ -70,20 +70,26 @@
 //   Release, pinned as above, with a session of an account in step writing nothing on the server (its
 //   password set only when the server holds another, its grants read from mysql.db, tables_priv and
 //   columns_priv by its user and host instead of information_schema), 10 refreshes each. The host was
-//   busy with other builds throughout: load average 35 to 112 on 8 cores (given at each line).
+//   busy with other builds throughout: load average 11 to 113 on 8 cores (given at each line).
 //   Every case: no error, 201 threads at most at N = 200, 51 at 50, 2 at 1.
 //     N = 1, 50 and 200 in one run (load 36 at its start, 93 at its end):
 //     N = 1    sign-in 1.1 s; refresh p95 174 ms, median 80 ms; VmHWM 89 MB.
 //     N = 50   sign-ins p95 24.2 s (alone 0.77 s); refresh p95 of the median collaborator
 //              172 ms (0.8x the lone 212 ms), of the worst 349 ms (1.6x): the aim is met. Median
 //              refresh 66 ms; VmHWM 579 MB.
-//     N = 200, refreshes once every collaborator is signed in (the bench's default), three runs:
+//     N = 200, refreshes once every collaborator is signed in (the bench's default), five runs:
 //              (that run) sign-ins p95 81.6 s (alone 0.89 s); refresh p95 median collaborator
 //              5,267 ms (55x the lone 95.6 ms), worst 13,004 ms (136x); median refresh 1,628 ms.
 //              (load 37-61) sign-ins p95 85.1 s (alone 0.96 s); p95 median 2,437 ms (13.4x the lone
 //              182 ms), worst 5,046 ms (27.7x); median refresh 493 ms; VmHWM 629 MB.
 //              (load 79-113) sign-ins p95 105.4 s; p95 median 4,837 ms (15.5x the lone 311 ms), worst
-//              9,311 ms (29.9x). The aim of 3x is not met.
+//              9,311 ms (29.9x).
+//              (load 11 to 88) sign-ins p95 37.6 s (alone 0.60 s; the service held 2.5 to 3.5
+//              processors for its password checks); p95 median 2,867 ms (36.8x the lone 77.8 ms),
+//              worst 4,466 ms (57.4x); median refresh 1,492 ms.
+//              (load 18 to 58) sign-ins p95 64.9 s; p95 median 1,903 ms (13.1x the lone 145.5 ms),
+//              worst 3,755 ms (25.8x); median refresh 284 ms.
+//              The aim of 3x is not met in any of them.
 //     N = 200, --qel_pendant_connexions (each refreshes from his own sign-in on, while the others
 //              still sign in; load 93 to 58): sign-ins p95 74.0 s (alone 1.08 s); refresh p95 of the
 //              median collaborator 531 ms (1.1x the lone 475 ms), of the worst 1,432 ms (3.0x); median
@@ -102,18 +108,19 @@
 //   the end; the 200 first sign-ins took p95 1,457 s, each GRANT waiting on the privilege tables'
 //   lock held by the one before (one GRANT per base already carries the four privileges; the server
 //   takes one base per statement).
-//   Why the refreshes miss the aim at 200 once all are signed in (sampled every 2 s during the run,
-//   perf on the service and on three collaborators' programs): the 200 start their refreshes in the
-//   same second and go on at 100 a second; the collaborators' programs barely use a processor (perf:
-//   29 samples in 40 s for three of them, in poll, recv and the page clearing of the kernel), the
-//   service spends its time in recv and poll (0.4 processor), and the server had up to 49 statements
-//   running at once on its two pinned processors, the view's reads of avancement_dossier (each the
-//   whole cabinet's 2,000 dossiers, matched to the 10 of the portfolio), with 1,001 connections open
-//   (the server's bound of 1,000 and its administrative one: some 5 a collaborator, the service's
-//   connections of each signed-in session and the view's own). The lone p95 is measured before the
-//   storm, so its load differs from the N's. Spread over the sign-ins the same refreshes stay within
-//   3x; packed into the same seconds on two server processors shared with a host at load 60 to 110,
-//   they queue.
+//   Why the refreshes miss the aim at 200 once all are signed in (the server's process list and the
+//   processors of the server, the service and the programs sampled every 2 to 3 s, perf on the
+//   service and on three collaborators' programs): the 200 refresh at 100 a second from the same
+//   moment, and the server then holds up to 46 of the view's progress reads at once ("select * from
+//   avancement_dossier as ad1 join ...", each over the whole cabinet's 2,000 dossiers, sorted, then
+//   matched to the 10 of the portfolio), in "Creating sort index", on its two pinned processors
+//   (mysqld at 80 to 180%). The service is not what they wait for: 0.4 to 1 processor, its time in
+//   recv and poll; nor the programs: perf counts 29 samples in 40 s for three of them (poll, recv,
+//   the kernel clearing pages). 1,001 connections were open (5 a collaborator: the service's
+//   connections of each signed-in session and the view's own; none refused,
+//   Connection_errors_max_connections 0). Spread over the sign-ins (--qel_pendant_connexions) the
+//   same refreshes stay within 3x; packed into the same seconds, the view's read is what queues on
+//   the server. The lone p95 is measured before the storm, at the host's load of that moment.
 //   What the service held at once: sign-ins all arriving together used to run their password hashes
 //   together, 64 MiB each (200 at once: 12.8 GiB); they now run one a processor (VmHWM 574 to 598 MB
 //   at 50 and 200). The collaborators' account passwords' lock file was waited on by polling in
