@@ -33,6 +33,9 @@
 //   eval "$(scripts/mariadb-test-server start | grep ^export)"
 //   cmake --build build-bench --target bench_service_charge qel_veyclient_service QELVeyClientCOM
 //   taskset -c 0-5 build-bench/bench/service/bench_service_charge   # MariaDB pinned on 6,7
+// --qel_pendant_connexions: each collaborator refreshes as soon as he is signed in (the refreshes then
+// meet the others' sign-ins); QEL_BENCH_SERVICE=<path>: another build of the service, laid out as in
+// the build folder (its assembly in ../../VeyClientCOM), to compare two versions on the same accounts.
 // Figures, Debug build (the Release bench tree could not be built in this version's time: the shared
 // Release build of the tree was still running), bench unpinned on a host shared with other builds (load
 // average 20 to 44 on 8 cores), 2,000 ms between refreshes; each line one run:
@@ -64,6 +67,60 @@
 //   N = 200, 10 refreshes each: no error; sign-ins p95 59 s (alone 1.0 s); refresh p95 311 ms for the
 //   median collaborator (3.1x the lone 100.5 ms), 1,354 ms for the worst (13.5x), median refresh 70 ms;
 //   VmHWM 609 MB, 201 threads. The aim is not met; one run only.
+//   Release, pinned as above, with a session of an account in step writing nothing on the server (its
+//   password set only when the server holds another, its grants read from mysql.db, tables_priv and
+//   columns_priv by its user and host instead of information_schema), 10 refreshes each. The host was
+//   busy with other builds throughout: load average 11 to 113 on 8 cores (given at each line).
+//   Every case: no error, 201 threads at most at N = 200, 51 at 50, 2 at 1.
+//     N = 1, 50 and 200 in one run (load 36 at its start, 93 at its end):
+//     N = 1    sign-in 1.1 s; refresh p95 174 ms, median 80 ms; VmHWM 89 MB.
+//     N = 50   sign-ins p95 24.2 s (alone 0.77 s); refresh p95 of the median collaborator
+//              172 ms (0.8x the lone 212 ms), of the worst 349 ms (1.6x): the aim is met. Median
+//              refresh 66 ms; VmHWM 579 MB.
+//     N = 200, refreshes once every collaborator is signed in (the bench's default), five runs:
+//              (that run) sign-ins p95 81.6 s (alone 0.89 s); refresh p95 median collaborator
+//              5,267 ms (55x the lone 95.6 ms), worst 13,004 ms (136x); median refresh 1,628 ms.
+//              (load 37-61) sign-ins p95 85.1 s (alone 0.96 s); p95 median 2,437 ms (13.4x the lone
+//              182 ms), worst 5,046 ms (27.7x); median refresh 493 ms; VmHWM 629 MB.
+//              (load 79-113) sign-ins p95 105.4 s; p95 median 4,837 ms (15.5x the lone 311 ms), worst
+//              9,311 ms (29.9x).
+//              (load 11 to 88) sign-ins p95 37.6 s (alone 0.60 s; the service held 2.5 to 3.5
+//              processors for its password checks); p95 median 2,867 ms (36.8x the lone 77.8 ms),
+//              worst 4,466 ms (57.4x); median refresh 1,492 ms.
+//              (load 18 to 58) sign-ins p95 64.9 s; p95 median 1,903 ms (13.1x the lone 145.5 ms),
+//              worst 3,755 ms (25.8x); median refresh 284 ms.
+//              The aim of 3x is not met in any of them.
+//     N = 200, --qel_pendant_connexions (each refreshes from his own sign-in on, while the others
+//              still sign in; load 93 to 58): sign-ins p95 74.0 s (alone 1.08 s); refresh p95 of the
+//              median collaborator 531 ms (1.1x the lone 475 ms), of the worst 1,432 ms (3.0x); median
+//              refresh 213 ms; VmHWM 604 MB.
+//   The same 200 signing in on the previous version (same accounts, QEL_BENCH_SERVICE), run in turn
+//   with the runs above: sign-ins p95 90.2 s (load 67-84; the first run's p95 81.0 s on this version
+//   still made one GRANT per account for a table new to a common base). The sign-in storm did not get
+//   shorter with the server's work removed: during it the server now stays at 5 to 20% of one
+//   processor (30 to 80% before: the statements waiting on "Waiting for table level lock" and the
+//   information_schema fills are gone from its process list), and the service is the busy one: perf
+//   of the service over a 200 run puts 76% of its samples in libsodium (each sign-in's Argon2id
+//   check, 64 MiB, one per processor at most) and 16% in the kernel; it held 1 to 2.2 processors of
+//   the 6 given, the host's other builds taking the rest. So 200 sign-ins at once cost 200 password
+//   checks, the intended cost of a password, and last as long as the processors the host leaves.
+//   The accounts' first alignment (new to the server): 400 GRANTs each, 80,029 rows in mysql.db at
+//   the end; the 200 first sign-ins took p95 1,457 s, each GRANT waiting on the privilege tables'
+//   lock held by the one before (one GRANT per base already carries the four privileges; the server
+//   takes one base per statement).
+//   Why the refreshes miss the aim at 200 once all are signed in (the server's process list and the
+//   processors of the server, the service and the programs sampled every 2 to 3 s, perf on the
+//   service and on three collaborators' programs): the 200 refresh at 100 a second from the same
+//   moment, and the server then holds up to 46 of the view's progress reads at once ("select * from
+//   avancement_dossier as ad1 join ...", each over the whole cabinet's 2,000 dossiers, sorted, then
+//   matched to the 10 of the portfolio), in "Creating sort index", on its two pinned processors
+//   (mysqld at 80 to 180%). The service is not what they wait for: 0.4 to 1 processor, its time in
+//   recv and poll; nor the programs: perf counts 29 samples in 40 s for three of them (poll, recv,
+//   the kernel clearing pages). 1,001 connections were open (5 a collaborator: the service's
+//   connections of each signed-in session and the view's own; none refused,
+//   Connection_errors_max_connections 0). Spread over the sign-ins (--qel_pendant_connexions) the
+//   same refreshes stay within 3x; packed into the same seconds, the view's read is what queues on
+//   the server. The lone p95 is measured before the storm, at the host's load of that moment.
 //   What the service held at once: sign-ins all arriving together used to run their password hashes
 //   together, 64 MiB each (200 at once: 12.8 GiB); they now run one a processor (VmHWM 574 to 598 MB
 //   at 50 and 200). The collaborators' account passwords' lock file was waited on by polling in
@@ -114,6 +171,9 @@ constexpr int NbDossiers = 2000;
 constexpr uid_t PremierUid = 62001;
 int NbTours = 20;
 int IntervalleMs = 2000;
+// --qel_pendant_connexions: each collaborator refreshes as soon as he is signed in, while the others
+// still sign in (the refreshes a firm's morning sees), rather than once all are.
+bool PendantConnexions = false;
 
 QString MotDePasse(const QString &Code)
 {
@@ -312,7 +372,11 @@ public:
         if (ParUtilisateur > 0)
             options << u"--connexions-par-utilisateur"_s << QString::number(ParUtilisateur);
         FProcessus.setProcessChannelMode(QProcess::ForwardedChannels);
-        FProcessus.start(QStringLiteral(QEL_SERVICE_CLIENT), options);
+        // QEL_BENCH_SERVICE names another build of the service (an older one, to compare with).
+        const QString programme = qEnvironmentVariableIsEmpty("QEL_BENCH_SERVICE")
+                                      ? QStringLiteral(QEL_SERVICE_CLIENT)
+                                      : qEnvironmentVariable("QEL_BENCH_SERVICE");
+        FProcessus.start(programme, options);
         while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)
             FProcessus.waitForFinished(20);
         if (!QFileInfo::exists(Socket()))
@@ -399,6 +463,13 @@ TResultat Lancer(const TService &Service, int N)
             p->waitForBytesWritten(-1);
     };
     attendre("PRET");
+    // The second "GO" at once: each program's refreshes then follow its own sign-in.
+    if (PendantConnexions) {
+        for (auto &p : programmes)
+            p->write("GO\n");
+        for (auto &p : programmes)
+            p->waitForBytesWritten(-1);
+    }
     std::atomic<bool> fini{false};
     std::thread releve([&] {
         while (!fini) {
@@ -496,7 +567,8 @@ BENCHMARK(BM_Collaborateurs)
 
 int main(int argc, char **argv)
 {
-    // --qel_tours, --qel_intervalle_ms: each collaborator's refreshes and their interval.
+    // --qel_tours, --qel_intervalle_ms: each collaborator's refreshes and their interval;
+    // --qel_pendant_connexions: refreshes during the others' sign-ins.
     int n = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -504,6 +576,8 @@ int main(int argc, char **argv)
             NbTours = std::max(1, QByteArray(argv[++i]).toInt());
         else if (a == "--qel_intervalle_ms" && i + 1 < argc)
             IntervalleMs = std::max(0, QByteArray(argv[++i]).toInt());
+        else if (a == "--qel_pendant_connexions")
+            PendantConnexions = true;
         else
             argv[n++] = argv[i];
     }

@@ -231,49 +231,72 @@ TDroitsVoulus DroitsVoulus(TMariaDBConnexion &Connexion, const QStringList &Base
     return voulus;
 }
 
+// The privilege a column of mysql.db names ("Create_tmp_table_priv": "CREATE TMP TABLE"), or an
+// empty text for a column that names none.
+QString DroitColonne(const QString &Colonne)
+{
+    if (!Colonne.endsWith(u"_priv"_s, Qt::CaseInsensitive))
+        return {};
+    return Colonne.chopped(5).toUpper().replace(u'_', u' ');
+}
+
 // Whether the entry holds anything the wanted grants do not give: a global privilege, a role, a grant
-// on a base, table, column or routine outside them, or the right to grant.
+// on a base, table, column or routine outside them, or the right to grant. Read from the privilege
+// tables by the entry's user and host: the server's information_schema lists every account's grants
+// at each read and keeps the rest waiting while it does (two hundred accounts of four hundred grants
+// each made every sign-in of a busy morning wait on the others).
 bool Excedent(TMariaDBConnexion &Connexion, const QString &Login, const QString &Hote,
               const TDroitsVoulus &Voulus, TDroitsVoulus &Presents)
 {
     // information_schema names an entry 'login'@'host', quotes written as they are.
     const QString beneficiaire = Connexion.Litteral(u"'%1'@'%2'"_s.arg(Login, Hote));
     const QString utilisateur =
-        u"User = %1 AND Host = %2"_s.arg(Connexion.Litteral(Login), Connexion.Litteral(Hote));
+        u"Host = %1 AND User = %2"_s.arg(Connexion.Litteral(Hote), Connexion.Litteral(Login));
     const auto compter = [&](const QString &Sql) { return Colonne(Connexion, Sql).value(0).toInt(); };
+    // The global privileges: one row per account, whatever the account's grants elsewhere.
     if (compter(u"SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = %1 AND "
                 "(PRIVILEGE_TYPE <> 'USAGE' OR IS_GRANTABLE = 'YES')"_s.arg(beneficiaire)) > 0 ||
-        compter(u"SELECT COUNT(*) FROM information_schema.COLUMN_PRIVILEGES WHERE GRANTEE = %1"_s.arg(
-            beneficiaire)) > 0 ||
+        compter(u"SELECT COUNT(*) FROM mysql.columns_priv WHERE "_s + utilisateur) > 0 ||
         compter(u"SELECT COUNT(*) FROM mysql.procs_priv WHERE "_s + utilisateur) > 0 ||
         compter(u"SELECT COUNT(*) FROM mysql.roles_mapping WHERE "_s + utilisateur) > 0 ||
         compter(u"SELECT COUNT(*) FROM mysql.proxies_priv WHERE "_s + utilisateur) > 0)
         return true;
     bool excedent = false;
     {
-        TMariaDBResultat droits(Connexion,
-                                u"SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
-                                "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = %1"_s.arg(beneficiaire),
-                                true);
+        // One row per base pattern, a "Y" or "N" column per privilege; any privilege other than the
+        // data's four (the right to grant included) is beyond the rights, also one a newer server adds.
+        TMariaDBResultat droits(Connexion, u"SELECT * FROM mysql.db WHERE "_s + utilisateur, true);
+        const int base = droits.IndexColonne(u"Db"_s);
         while (droits.Suivant()) {
-            const QString motif = droits.Texte(0);
-            const QString droit = droits.Texte(1).toUpper();
-            if (droits.Texte(2) == u"YES"_s || !Voulus.Bases.value(motif).contains(droit))
-                excedent = true;
-            Presents.Bases[motif].insert(droit);
+            const QString motif = droits.Texte(base);
+            QSet<QString> &presents = Presents.Bases[motif];
+            for (int c = 0; c < droits.NbColonnes(); ++c) {
+                const QString droit = DroitColonne(droits.Colonne(c).Nom);
+                if (droit.isEmpty() || droits.Texte(c).compare(u"Y"_s, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (!Voulus.Bases.value(motif).contains(droit))
+                    excedent = true;
+                presents.insert(droit);
+            }
         }
     }
     {
-        TMariaDBResultat droits(Connexion,
-                                u"SELECT TABLE_SCHEMA, TABLE_NAME, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
-                                "information_schema.TABLE_PRIVILEGES WHERE GRANTEE = %1"_s.arg(beneficiaire),
-                                true);
+        // One row per table, its privileges a comma-separated set ("Select,Insert,Grant"); a column
+        // privilege there means column grants, beyond the rights.
+        TMariaDBResultat droits(
+            Connexion,
+            u"SELECT Db, Table_name, Table_priv, Column_priv FROM mysql.tables_priv WHERE "_s + utilisateur,
+            true);
         while (droits.Suivant()) {
             const QString table = (droits.Texte(0) + u'.' + droits.Texte(1)).toLower();
-            const QString droit = droits.Texte(2).toUpper();
-            if (droits.Texte(3) == u"YES"_s || !Voulus.Tables.value(table).contains(droit))
+            if (!droits.Texte(3).isEmpty())
                 excedent = true;
-            Presents.Tables[table].insert(droit);
+            QSet<QString> &presents = Presents.Tables[table];
+            for (const QString &droit : droits.Texte(2).toUpper().split(u',', Qt::SkipEmptyParts)) {
+                if (!Voulus.Tables.value(table).contains(droit))
+                    excedent = true;
+                presents.insert(droit);
+            }
         }
     }
     return excedent;
@@ -284,6 +307,25 @@ QString ListeDroits(const QSet<QString> &Droits)
     QStringList liste(Droits.cbegin(), Droits.cend());
     liste.sort();
     return liste.join(u", "_s);
+}
+
+enum class TEtatMotDePasse { Absent, Autre, EnPlace };
+
+// Whether the entry exists and signs in with this password's hash alone, as the component set it
+// (its own method, not expired), read without writing anything.
+TEtatMotDePasse EtatMotDePasse(TMariaDBConnexion &Connexion, const QString &Login, const QString &Hote,
+                               const QString &Empreinte)
+{
+    TMariaDBResultat entree(
+        Connexion,
+        u"SELECT plugin, authentication_string, password_expired FROM mysql.user "
+        "WHERE Host = %1 AND User = %2"_s.arg(Connexion.Litteral(Hote), Connexion.Litteral(Login)),
+        true);
+    if (!entree.Suivant())
+        return TEtatMotDePasse::Absent;
+    const bool enPlace = entree.Texte(0) == u"mysql_native_password"_s && entree.Texte(1) == Empreinte &&
+                         entree.Texte(2).compare(u"N"_s, Qt::CaseInsensitive) == 0;
+    return enPlace ? TEtatMotDePasse::EnPlace : TEtatMotDePasse::Autre;
 }
 
 // Grants and revokes until the account's entry holds exactly the grants of these bases, without the
@@ -335,11 +377,21 @@ TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseCl
     compte.Password = MotDePasseCompte(CheminMotsDePasse, compte.Login);
     const QString entree = Connexion.Litteral(compte.Login) + u'@' + Connexion.Litteral(hote);
     const QString empreinte = Connexion.Litteral(Empreinte(compte.Password));
-    ExecuterSansTexte(Connexion,
-                      u"CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD %2"_s.arg(entree, empreinte),
-                      u"Création du compte %1"_s.arg(compte.Login));
-    ExecuterSansTexte(Connexion, u"ALTER USER %1 IDENTIFIED BY PASSWORD %2"_s.arg(entree, empreinte),
-                      u"Mot de passe du compte %1"_s.arg(compte.Login));
+    // A password already in place is left alone: setting it writes the server's privilege tables,
+    // which every other session's grants then wait for.
+    switch (EtatMotDePasse(Connexion, compte.Login, hote, Empreinte(compte.Password))) {
+    case TEtatMotDePasse::Absent:
+        ExecuterSansTexte(Connexion,
+                          u"CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD %2"_s.arg(entree, empreinte),
+                          u"Création du compte %1"_s.arg(compte.Login));
+        [[fallthrough]];
+    case TEtatMotDePasse::Autre:
+        ExecuterSansTexte(Connexion, u"ALTER USER %1 IDENTIFIED BY PASSWORD %2"_s.arg(entree, empreinte),
+                          u"Mot de passe du compte %1"_s.arg(compte.Login));
+        break;
+    case TEtatMotDePasse::EnPlace:
+        break;
+    }
     AlignerEntree(Connexion, compte.Login, hote, bases);
     return compte;
 }

@@ -75,13 +75,13 @@ protected:
     // Whether a new connection of the account reads the base's row.
     bool Lit(const TCompteSysteme &Compte, const QString &Base)
     {
-        TMariaDBConnexion cnx;
-        Ouvrir(cnx, Compte);
         try {
+            TMariaDBConnexion cnx;
+            Ouvrir(cnx, Compte);
             TMariaDBResultat resultat(cnx, u"SELECT A FROM %1.T"_s.arg(TMariaDBConnexion::Identifiant(Base)),
                                       true);
             return resultat.Suivant();
-        } catch (const EMariaDBError &) {
+        } catch (const std::exception &) { // refused at sign-in or at the read
             return false;
         }
     }
@@ -163,6 +163,48 @@ TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroit
         true);
     ASSERT_TRUE(transmissibles.Suivant());
     EXPECT_EQ(transmissibles.Texte(0), u"0"_s);
+}
+
+// A session of an account already in step writes nothing on the server: its password is set and
+// its grants made only where they differ, since each such statement holds the server's privilege
+// tables and every other sign-in waits for it. A password changed behind the component's back, or
+// left to expire, is set again.
+TEST_F(ComptesCollaborateursTest, UnCompteEnPlaceNEstPasReecrit)
+{
+    const TCompteSysteme compte = CompteDeA();
+    const QString chemin = ComptesCollaborateurs::CheminMotsDePasse(CheminCompte());
+    TMariaDBConnexion systeme;
+    ConnecterServeur(systeme);
+    const auto ecritures = [&] {
+        return LignesSql(systeme,
+                         u"SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS WHERE "
+                         "VARIABLE_NAME IN ('COM_CREATE_USER', 'COM_ALTER_USER', 'COM_SET_PASSWORD', "
+                         "'COM_GRANT', 'COM_REVOKE', 'COM_REVOKE_ALL')"_s)
+            .value(0)
+            .toInt();
+    };
+    const int avant = ecritures();
+    EXPECT_EQ(ComptesCollaborateurs::CompteSession(systeme, FBase.Nom(), u"A"_s, chemin).Password,
+              compte.Password);
+    EXPECT_EQ(ecritures(), avant);
+
+    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'127.0.0.1'"_s;
+    const struct
+    {
+        const char *Cas;
+        QString Sql;
+    } cas[] = {
+        {"autre mot de passe", u"SET PASSWORD FOR %1 = PASSWORD('autre')"_s.arg(entree)},
+        {"autre méthode", u"ALTER USER %1 IDENTIFIED VIA unix_socket"_s.arg(entree)},
+        {"expiré", u"ALTER USER %1 PASSWORD EXPIRE"_s.arg(entree)},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        FServeurTest.Executer(c.Sql);
+        EXPECT_FALSE(Lit(compte, Paie(FAutorise)));
+        EXPECT_EQ(CompteDeA().Password, compte.Password);
+        EXPECT_TRUE(Lit(compte, Paie(FAutorise)));
+    }
 }
 
 // Whatever the account was given beyond its rights, at any level, the next session takes it back, and
