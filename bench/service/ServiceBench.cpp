@@ -27,6 +27,24 @@
 // each side waiting on the server). Not within 1.5x: most of the gap, some 40 ms, is the service's own
 // work above; the rest is the server answering the component's statements (its left joins to find
 // each record's declaration, and the order by key) slower than the plain ones.
+// Then (perf, RelWithDebInfo, the reads alone): the conversions took some half of the service's own
+// time, a third of it the checks each value went through again (the entity's class, the value's type,
+// a QVariant made for each) though the conversion plan had matched the kinds once per class; the
+// component's part was the rows' records (each made through a copy of its type's constructor, a string
+// list and a function object per row) and waiting for the whole result before the first row was
+// converted. The server answered the component's statements (left joins, order by key) in the same
+// time as the plain ones on this base (SHOW PROFILES, 9,000 rows: 31.5 against 31.7 ms at best): they
+// were left as they are. Now the loaded values go through the setters unchecked
+// (TProprieteEntite::EcrireVerifie; a stored date or amount still read back unless empty), each kind's
+// constructor is found once, and the component converts the rows as the server sends them
+// (mysql_use_result). Before, same session, load 41 to 80, 5 alternate runs: 303.1 / 422.4 ms against
+// 154.9 / 208.7 ms, 1.96x / 2.02x (the checks and constructor alone, load 9 to 32, 7 runs: 1.93x /
+// 2.13x, 99.3 / 135.1 against 51.6 / 63.3 ms). After, the bench and the server pinned as above, 7
+// alternate runs under a load of 15 to 35: 94.5 / 115.1 ms against 77.0 / 98.9 ms, 1.23x / 1.16x;
+// 5 more under 15 to 25: 77.3 / 113.2 against 62.4 / 88.7 ms, 1.24x / 1.28x. What is left on the
+// service's side: the list protocol's calls (one bridge call per record read, its proxy made and
+// freed), the copies of each value from the record into the call's result and into the entity, and
+// the records the component makes (a value per column, the numbers read from text).
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
 //   BM_LectureRequetes

@@ -345,18 +345,24 @@ std::unique_ptr<TEntiteBase> From(const TClasseEntite &Classe, TCTBaseObject *Pr
     std::unique_ptr<TEntiteBase> entite = Classe.Creer();
     entite->Initialiser(true);
     const auto valeurs = TRight::GetPropValues(*Proxy, QString(), *plan.Lecture);
+    // The plan has matched each property's type with the record's value kind, and the stream reads
+    // only that kind: the values are written without a check of their own.
     for (const TCorrespondance &c : plan.Proprietes) {
+        if (c.Stocke) {
+            const QString texte = valeurs->Results.ReadString();
+            c.Entite->EcrireVerifie(*entite, texte, true);
+            // The entity keeps the text; reading it back refuses a date or an amount that does not read
+            // (the empty text is none, and always reads).
+            if (!texte.isEmpty())
+                c.Entite->Lire(*entite);
+            continue;
+        }
         QVariant valeur = LireValeur(valeurs->Results, c);
         if (c.TypeCaisse)
             valeur = TypeCaisseNormalise(valeur.toString());
         if (c.DateHeure)
             valeur = StrDsnToDate(valeur.toString());
-        if (c.Stocke) {
-            c.Entite->EcrireStocke(*entite, valeur);
-            // The entity keeps the text; reading it back refuses a date or an amount that does not read.
-            c.Entite->Lire(*entite);
-        } else
-            c.Entite->Ecrire(*entite, valeur);
+        c.Entite->EcrireVerifie(*entite, valeur, false);
     }
     entite->Initialiser(false);
     return entite;

@@ -114,6 +114,18 @@ void TProprieteEntite::EcrireStocke(TEntiteBase &Entite, const QVariant &Valeur)
     FEcrireStocke(Entite, Verifier(Valeur, true));
 }
 
+void TProprieteEntite::EcrireVerifie(TEntiteBase &Entite, const QVariant &Valeur, bool Stocke) const
+{
+    if (Stocke && FEcrireStocke)
+        FEcrireStocke(Entite, Valeur);
+    else if (!Stocke && FEcrire)
+        FEcrire(Entite, Valeur);
+    else if (Stocke)
+        EcrireStocke(Entite, Valeur);
+    else
+        Ecrire(Entite, Valeur);
+}
+
 TClasseEntite::TClasseEntite(const QString &Nom, const TClasseEntite *Parent, TFabrique Fabrique,
                              std::initializer_list<TProprieteEntite> Proprietes)
     : FNom(Nom)

@@ -52,6 +52,14 @@ public:
     // value itself otherwise. Writing it follows the modified rule on the stored form.
     QVariant LireStocke(const TEntiteBase &Entite) const;
     void EcrireStocke(TEntiteBase &Entite, const QVariant &Valeur) const;
+    // For a filler that has checked once, for the whole class, that each value it writes is of the
+    // property's own type (its stored form when Stocke) and that the entity is of this class, as the
+    // records' conversions do when they load a list: writes through the setter without checking the
+    // class and the value again. Anything else goes through the checked writers above.
+    void EcrireVerifie(TEntiteBase &Entite, const QVariant &Valeur, bool Stocke) const;
+    // Whether EcrireVerifie can take the stored form directly (the property has a writer of its own
+    // for it).
+    bool EcritStocke() const { return FEcrireStocke != nullptr; }
 
 private:
     friend class TClasseEntite;

@@ -226,3 +226,35 @@ TEST(ClasseEntite, ProprietesParNom)
     TEntiteQelPaie autre;
     EXPECT_THROW(classe.Propriete(u"Complement"_s).Lire(autre), EArgumentException);
 }
+
+// The loaders' unchecked writes still go through the setters: the values land in the fields as the
+// checked writes would put them, the modified rule holds, and a property without a writer of the kind
+// asked is left to the checked writers, which refuse it.
+TEST(ClasseEntite, EcritureVerifieeParLesSetters)
+{
+    const TClasseEntite &classe = TEntiteEssai::ClasseStatique();
+    TEntiteEssai e;
+    e.Initialiser(true);
+    classe.Propriete(u"Nom"_s).EcrireVerifie(e, u"Léa"_s, false);
+    classe.Propriete(u"Nombre"_s).EcrireVerifie(e, 12, false);
+    classe.Propriete(u"LienId"_s).EcrireVerifie(e, Q_INT64_C(1) << 40, false);
+    classe.Propriete(u"Actif"_s).EcrireVerifie(e, true, false);
+    classe.Propriete(u"Jour"_s).EcrireVerifie(e, u"20240131"_s, true);
+    classe.Propriete(u"MontantSaisi"_s).EcrireVerifie(e, u"12,5"_s, true);
+    e.Initialiser(false);
+    EXPECT_FALSE(e.EstModifie());
+    EXPECT_EQ(e.Nom(), u"Léa"_s);
+    EXPECT_EQ(e.Nombre(), 12);
+    EXPECT_EQ(e.LienId(), Q_INT64_C(1) << 40);
+    EXPECT_TRUE(e.Actif());
+    EXPECT_EQ(e.Jour(), DateSerial::EncodeDate(2024, 1, 31));
+    EXPECT_DOUBLE_EQ(double(e.MontantSaisi()), 12.5);
+
+    classe.Propriete(u"Nombre"_s).EcrireVerifie(e, 12, false);
+    EXPECT_FALSE(e.EstModifie());
+    classe.Propriete(u"Nombre"_s).EcrireVerifie(e, 13, false);
+    EXPECT_TRUE(e.EstModifie());
+
+    EXPECT_THROW(classe.Propriete(u"MontantLu"_s).EcrireVerifie(e, 1.0, false), EInvalidOperation);
+    EXPECT_THROW(classe.Propriete(u"Nom"_s).EcrireVerifie(e, 12, true), EConvertError);
+}

@@ -46,6 +46,8 @@ struct TGenreEnreg
     QString Nom;   // the record class's short name
     QString Table; // its table, as the schema names it
     const TTypeNet *Type = nullptr;
+    // Its parameterless constructor, found once: a list makes one record per row.
+    const TCreationNet *Creation = nullptr;
     std::span<const TPropriete> Proprietes;
     QList<TColonne> Colonnes; // the stored properties, in declared order
     int IndexId = -1;         // -1: no Id of its own; rows then carry a hidden key
@@ -241,7 +243,7 @@ public:
     TRefNet Enregistrement(const TGenreEnreg &Genre, const char *const *Valeurs,
                            const unsigned long *Longueurs) const
     {
-        TRefNet objet = Genre.Type->Constructeurs.value(0).Creer({});
+        TRefNet objet = (*Genre.Creation)({});
         auto &enregistrement = static_cast<TEnregistrementNet &>(*objet);
         for (qsizetype i = 0; i < Genre.Colonnes.size(); ++i)
             enregistrement.Definir(Genre.Colonnes[i].Index,
@@ -327,7 +329,7 @@ public:
     // the row is the values sent under its key (the password dropped), without reading it again.
     static TRefNet Stocke(const TGenreEnreg &Genre, const TEnregistrementNet &Source, qint64 Id)
     {
-        TRefNet objet = Genre.Type->Constructeurs.value(0).Creer({});
+        TRefNet objet = (*Genre.Creation)({});
         auto &stocke = static_cast<TEnregistrementNet &>(*objet);
         for (const TColonne &c : Genre.Colonnes)
             if (!(Genre.Nom == u"Collaborateur"_s && c.Nom == u"Mdp"_s))
@@ -601,7 +603,12 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
                 break;
             genre->Table = table->Nom;
             genre->Cle = u"`LIGNEID`"_s;
-            const TRefNet modele = type->Constructeurs.value(0).Creer({});
+            // The types are complete once registered: the constructor stays where it is.
+            const auto constructeur = type->Constructeurs.constFind(0);
+            if (constructeur == type->Constructeurs.constEnd())
+                break;
+            genre->Creation = &constructeur->Creer;
+            const TRefNet modele = (*genre->Creation)({});
             genre->Proprietes = static_cast<TEnregistrementNet &>(*modele).Proprietes();
             for (size_t i = 0; i < genre->Proprietes.size(); ++i) {
                 const TPropriete &p = genre->Proprietes[i];

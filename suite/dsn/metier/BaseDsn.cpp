@@ -132,13 +132,19 @@ void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne)
     const QByteArray texte = Requete.toUtf8();
     if (mysql_real_query(FSession, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
         Erreur(Requete.left(60));
-    MYSQL_RES *resultat = mysql_store_result(FSession);
+    // The rows as the server sends them, not once all have come: a long list is converted while the
+    // server is still reading and sending the rest. Freeing the result reads what is left, so that a
+    // reader that raises half-way leaves the session ready for the next statement.
+    MYSQL_RES *resultat = mysql_use_result(FSession);
     if (!resultat)
         Erreur(Requete.left(60));
     const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> libere(resultat, &mysql_free_result);
     const unsigned int colonnes = mysql_num_fields(resultat);
     while (MYSQL_ROW ligne = mysql_fetch_row(resultat))
         Ligne(colonnes, ligne, mysql_fetch_lengths(resultat));
+    // The end of the rows and a connection lost on the way both end the loop.
+    if (mysql_errno(FSession) != 0)
+        Erreur(Requete.left(60));
 }
 
 qint64 TBaseDsn::LignesTouchees() const

@@ -34,6 +34,7 @@ public:
     QList<QStringList> Lire(const QString &Requete);
     // The same rows handed one by one to Ligne, as the bytes of each column (null pointer for NULL) and
     // their lengths, valid during the call only: for readers that convert them without a text each.
+    // The rows arrive while Ligne runs, so Ligne sends nothing on this session.
     using TLigneBrute = std::function<void(unsigned int Colonnes, const char *const *Valeurs,
                                            const unsigned long *Longueurs)>;
     void Parcourir(const QString &Requete, const TLigneBrute &Ligne);
