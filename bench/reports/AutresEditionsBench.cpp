@@ -592,6 +592,10 @@ struct TEdition
     // The text peer prints the peer's own rows and columns (they are the report's printed lines)
     // rather than the shape of the report's table.
     bool FormeDuPair = false;
+    // The report's margins (mm) and body size (points) for its text peer's page; zero: the text
+    // engine's defaults.
+    double MargeMm = 0;
+    double Points = 0;
 };
 
 std::vector<TEdition> Editions()
@@ -662,6 +666,7 @@ std::vector<TEdition> Editions()
          Annee2024,
          {},
          false},
+        // Its text peer prints on the report's page: landscape, 10 mm margins, 8-point body.
         {"FicheFiscale",
          Charger<TFormFicheFiscale>,
          [] {
@@ -671,7 +676,11 @@ std::vector<TEdition> Editions()
          },
          Annee2024,
          {},
-         false},
+         true,
+         false,
+         false,
+         10,
+         8},
         {"EtatPaiements",
          Charger<TFormEtatPaiements>,
          [] {
@@ -813,7 +822,8 @@ void BenchTexte(benchmark::State &State, const TEdition &E)
     int pages = 0;
     for (auto _ : State) {
         auto q = OuvrirPair(base, E);
-        pages = ImprimerTexte(*q, forme, QString::fromLatin1(E.Nom) + u" - Période 2024"_s, E.Paysage, pdf);
+        pages = ImprimerTexte(*q, forme, QString::fromLatin1(E.Nom) + u" - Période 2024"_s,
+                              {E.Paysage, E.MargeMm, E.Points}, pdf);
     }
     State.counters["pages"] = pages;
     State.counters["lignes"] = forme.Lignes;
