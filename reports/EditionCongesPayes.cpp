@@ -207,17 +207,20 @@ void TEditionCpBase::ChargerContrats(int EtabId)
     RequeteDocuments::TValeurs valeurs{{u"ETAB"_s, EtabId}};
     // Only the columns the report reads: a contract has many.
     const QString colonnes = ColonnesContrats();
-    QString sql = u"SELECT %1 FROM CONTRAT WHERE ETAB_ID = :ETAB"_s.arg(colonnes.isEmpty() ? u"CTT_ID"_s
-                                                                        : colonnes == u"*"_s
-                                                                            ? colonnes
-                                                                            : u"CTT_ID, "_s + colonnes);
+    const QString jointures = JointuresContrats(EtabId, valeurs);
+    QString sql = u"SELECT %1 FROM %2 WHERE CONTRAT.ETAB_ID = :ETAB"_s.arg(
+        colonnes.isEmpty()   ? u"CONTRAT.CTT_ID"_s
+        : colonnes == u"*"_s ? colonnes
+                             : u"CONTRAT.CTT_ID, "_s + colonnes,
+        jointures.isEmpty() ? u"CONTRAT"_s : jointures);
     if (p.Categories().PossedeFiltre())
-        sql += u" AND CTT_CATEGORIE_QUALIF IN ("_s +
+        sql += u" AND CONTRAT.CTT_CATEGORIE_QUALIF IN ("_s +
                Parametres(u"CATEG"_s, p.Categories().IdsSel(), valeurs, false) + u")"_s;
     const QString services = p.IdsSelServicesEquipesComplet();
     if (!services.isEmpty())
-        sql += u" AND SER_ID IN ("_s + Parametres(u"SER"_s, services.split(u','), valeurs, true) + u")"_s;
-    sql += u" ORDER BY CTT_ID"_s;
+        sql += u" AND CONTRAT.SER_ID IN ("_s + Parametres(u"SER"_s, services.split(u','), valeurs, true) +
+               u")"_s;
+    sql += u" ORDER BY CONTRAT.CTT_ID"_s;
     auto q = RequeteDocuments::Ouvrir(p.BaseDossier(), sql, valeurs);
     FKbmCtt = std::move(q);
 }

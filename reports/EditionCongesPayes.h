@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/QELFormater.h"
+#include "documents/RequeteDocuments.h"
 #include "reports/GenererEditionCp.h"
 
 #include <QSet>
@@ -72,8 +73,18 @@ protected:
     virtual void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) = 0;
     // After the contract's lines, on its row still being written (when it has one), posted next.
     virtual void FinContrat(int CttId) { Q_UNUSED(CttId); }
-    // The columns of CONTRAT the report needs besides CTT_ID ("*": all of them).
+    // The columns of CONTRAT the report needs besides CTT_ID ("*": all of them), or of the tables
+    // JointuresContrats joins to it.
     virtual QString ColonnesContrats() const { return QString(); }
+    // The FROM clause of the establishment's contracts when the report joins tables to CONTRAT (empty:
+    // CONTRAT alone), with the values it binds: what the report reads by contract comes in the same
+    // statement. The contracts kept are CONTRAT's: the joins must keep each contract once.
+    virtual QString JointuresContrats(int EtabId, RequeteDocuments::TValeurs &Valeurs) const
+    {
+        Q_UNUSED(EtabId);
+        Q_UNUSED(Valeurs);
+        return QString();
+    }
     // The establishment's lines and contracts are loaded; its contracts come next, in increasing id.
     virtual void DebutEtablissement(int EtabId) { Q_UNUSED(EtabId); }
     // A row with the line query's identity columns (ETAB_ID, ..., SER_ID) on the contract, or null.

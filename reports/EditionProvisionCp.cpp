@@ -42,7 +42,7 @@ void TEditionProvisionCp::Charger()
         {
             Edition.FCalcul.reset();
             Edition.FModule.reset();
-            Edition.FSommes.reset();
+            Edition.FChampsPaye.clear();
             Edition.FTermes.reset();
             Edition.FChampsTable.clear();
         }
@@ -92,8 +92,42 @@ QString TEditionProvisionCp::RubriquesLignes() const
 
 QString TEditionProvisionCp::ColonnesContrats() const
 {
-    // The calculator reads the contract's fields only when it reads its lines.
-    return FTermes ? QString() : u"*"_s;
+    // The calculator reads the contract's fields only when it reads its lines; otherwise the identity
+    // columns of the line query and, for a contract paid in the closing month, how many of its lines
+    // the calculator would see.
+    return FTermes
+               ? u"E.CTT_ID AS CTT_PAYE, E.NB_LIGNES, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, "
+                 "SALARIE.SAL_NOM_NAISSANCE, SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, "
+                 "ETABLISSEMENT.ETAB_MATRICULE, ETABLISSEMENT.ETAB_LIBELLE, CONTRAT.CTT_CATEGORIE_QUALIF, "
+                 "CONTRAT.SER_ID"_s
+               : u"*"_s;
+}
+
+QString TEditionProvisionCp::JointuresContrats(int EtabId, RequeteDocuments::TValeurs &Valeurs) const
+{
+    if (!FTermes)
+        return QString();
+    // By contract paid in the closing month: how many of its lines the calculator would see (those of
+    // payslips ending in the month), whatever their rubrique; the contracts read with them rather than
+    // by a statement of their own.
+    const auto [debut, fin] = BornesMois();
+    Valeurs.append({u"ETAB_PAYE"_s, EtabId});
+    Valeurs.append({u"MOIS"_s, MoisCloture() + u"%"_s});
+    Valeurs.append({u"DEB"_s, debut});
+    Valeurs.append({u"FIN"_s, fin});
+    return u"((CONTRAT LEFT JOIN SALARIE ON SALARIE.SAL_ID = CONTRAT.SAL_ID) LEFT JOIN ETABLISSEMENT ON "
+           "ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID) LEFT JOIN (SELECT BULLETIN.CTT_ID, SUM(CASE WHEN "
+           "BUL_DATE_DEB >= :DEB AND BUL_DATE_FIN <= :FIN THEN 1 ELSE 0 END) AS NB_LIGNES FROM (BULLETIN "
+           "INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID) INNER JOIN CONTRAT C ON "
+           "C.CTT_ID = BULLETIN.CTT_ID WHERE C.ETAB_ID = :ETAB_PAYE AND BUL_DATE_DEB LIKE :MOIS GROUP BY "
+           "BULLETIN.CTT_ID) E ON E.CTT_ID = CONTRAT.CTT_ID"_s;
+}
+
+std::pair<QString, QString> TEditionProvisionCp::BornesMois() const
+{
+    const QString &mois = MoisCloture();
+    const TPeriode periode = UtilsDate::DatePeriode(mois.mid(4, 2).toInt(), mois.left(4).toInt());
+    return {TexteDate(periode.Deb), TexteDate(periode.Fin)};
 }
 
 QString TEditionProvisionCp::ConditionLignes() const
@@ -107,52 +141,36 @@ QString TEditionProvisionCp::ConditionLignes() const
 
 void TEditionProvisionCp::DebutEtablissement(int EtabId)
 {
-    // Each establishment's lines are a query of their own.
+    Q_UNUSED(EtabId);
+    // Each establishment's lines and contracts are queries of their own.
     FChampsLignes.clear();
     if (!FTermes)
         return;
     const QString mois = MoisCloture();
-    const TPeriode periode = UtilsDate::DatePeriode(mois.mid(4, 2).toInt(), mois.left(4).toInt());
     TParamsEditionCp &p = *FParent->ParamsCp();
     FMoisDansPeriode =
         mois >= TexteDate(p.Periode().Deb).left(6) && mois <= TexteDate(p.Periode().Fin).left(6);
-    FDebutMois = TexteDate(periode.Deb);
-    FFinMois = TexteDate(periode.Fin);
-    // By contract paid in the closing month: how many of its lines the calculator would see (those of
-    // payslips ending in the month), whatever their rubrique, and the identity columns of the line
-    // query.
-    const QString sql =
-        u"SELECT E.CTT_ID, E.NB_LIGNES, SALARIE.SAL_ID, SALARIE.SAL_MATRICULE, SALARIE.SAL_NOM_NAISSANCE, "
-        "SALARIE.SAL_PRENOM, ETABLISSEMENT.ETAB_ID, ETABLISSEMENT.ETAB_MATRICULE, "
-        "ETABLISSEMENT.ETAB_LIBELLE, "
-        "CONTRAT.CTT_CATEGORIE_QUALIF, CONTRAT.SER_ID FROM (((SELECT BULLETIN.CTT_ID, SUM(CASE WHEN "
-        "BUL_DATE_DEB >= :DEB AND BUL_DATE_FIN <= :FIN THEN 1 ELSE 0 END) AS NB_LIGNES FROM BULLETIN INNER "
-        "JOIN LIGNE_BULLETIN ON BULLETIN.BUL_ID = LIGNE_BULLETIN.BUL_ID WHERE BULLETIN.CTT_ID IN (SELECT "
-        "CTT_ID FROM CONTRAT WHERE ETAB_ID = :ETAB) AND BUL_DATE_DEB LIKE :MOIS GROUP BY BULLETIN.CTT_ID) E "
-        "INNER JOIN CONTRAT ON CONTRAT.CTT_ID = E.CTT_ID) INNER JOIN SALARIE ON SALARIE.SAL_ID = "
-        "CONTRAT.SAL_ID) INNER JOIN ETABLISSEMENT ON ETABLISSEMENT.ETAB_ID = CONTRAT.ETAB_ID ORDER BY "
-        "E.CTT_ID"_s;
-    FSommes = RequeteDocuments::Ouvrir(
-        FParent->ParamsCp()->BaseDossier(), sql,
-        {{u"ETAB"_s, EtabId}, {u"MOIS"_s, mois + u"%"_s}, {u"DEB"_s, FDebutMois}, {u"FIN"_s, FFinMois}});
-    FSommes->First();
-    FCttSommes = FSommes->FieldByName(u"CTT_ID"_s);
-    FNbLignes = FSommes->FieldByName(u"NB_LIGNES"_s);
+    std::tie(FDebutMois, FFinMois) = BornesMois();
+    FChampsPaye = {FKbmCtt->FieldByName(u"CTT_ID"_s), FKbmCtt->FieldByName(u"CTT_PAYE"_s),
+                   FKbmCtt->FieldByName(u"SAL_ID"_s), FKbmCtt->FieldByName(u"ETAB_ID"_s)};
+    FNbLignes = FKbmCtt->FieldByName(u"NB_LIGNES"_s);
 }
 
 TDataSet *TEditionProvisionCp::Sommes(int CttId)
 {
-    if (!FSommes)
+    // The contracts' row being walked, when the contract was paid in the month; without its employee
+    // or establishment it is left out, as the lines' joins would leave it.
+    if (!FTermes || FChampsPaye.empty() || FChampsPaye[0]->AsInteger() != CttId)
         return nullptr;
-    TField *ctt = FCttSommes;
-    while (!FSommes->Eof() && ctt->AsInteger() < CttId)
-        FSommes->Next();
-    return !FSommes->Eof() && ctt->AsInteger() == CttId ? FSommes.get() : nullptr;
+    for (std::size_t i = 1; i < FChampsPaye.size(); ++i)
+        if (FChampsPaye[i]->IsNull())
+            return nullptr;
+    return FKbmCtt.get();
 }
 
 TDataSet *TEditionProvisionCp::IdentiteContrat(int CttId)
 {
-    // Every contract paid in the month has its row, whatever the rubriques of its lines.
+    // Every contract paid in the month has its identity, whatever the rubriques of its lines.
     return Sommes(CttId);
 }
 

@@ -14,9 +14,10 @@ class TQelModuleInfosVariables;
 // When the three groupings are arithmetic over rubrique sums alone (TQelCalculRegroupementPaie::
 // TermesSommes), only the lines of the leave counters, day costs and those sums' rubriques come back,
 // the sums are added up as the contract's lines pass, and the calculator evaluates the groupings from
-// them; a grouped query per establishment tells which contracts have lines the calculator would see and
-// gives each contract paid in the month its identity, which the lines then do not carry. Otherwise each
-// contract's lines of the month are read whole and lent to the calculator.
+// them; a grouped query per establishment, joined to its contracts and read in the same statement,
+// tells which contracts have lines the calculator would see and gives each contract paid in the month
+// its identity, which the lines then do not carry. Otherwise each contract's lines of the month are
+// read whole and lent to the calculator.
 class TEditionProvisionCp : public TEditionCpBase
 {
 public:
@@ -31,6 +32,7 @@ protected:
     QString RubriquesLignes() const override;
     QString ConditionLignes() const override;
     QString ColonnesContrats() const override;
+    QString JointuresContrats(int EtabId, RequeteDocuments::TValeurs &Valeurs) const override;
     void DebutEtablissement(int EtabId) override;
     TDataSet *IdentiteContrat(int CttId) override;
     bool IdentiteDesLignes() const override;
@@ -39,8 +41,10 @@ protected:
     void FinContrat(int CttId) override;
 
 private:
-    // The grouped row of the contract in FSommes, walked in increasing contract; null when it has none.
+    // The contracts' row of the contract, when it was paid in the closing month; null otherwise.
     TDataSet *Sommes(int CttId);
+    // The closing month's first and last days, as the lines' dates are written.
+    std::pair<QString, QString> BornesMois() const;
     Currency Regroupement(const QString &Code, int CttId);
 
     std::unique_ptr<TQelModuleInfosVariables> FModule;
@@ -58,10 +62,9 @@ private:
     std::vector<TField *> FChampsTable;
     // The closing month's first and last days, as the lines' dates are written.
     QString FDebutMois, FFinMois;
-    // The establishment's grouped rows: by contract paid in the month, its identity and how many of its
-    // lines the calculator would see.
-    std::unique_ptr<TDataSet> FSommes;
-    TField *FCttSommes = nullptr;
+    // The contracts' fields telling a contract paid in the closing month (CTT_ID, then its grouped row's,
+    // employee's and establishment's ids), and how many of its lines the calculator would see.
+    std::vector<TField *> FChampsPaye;
     TField *FNbLignes = nullptr;
     // Whether the closing month lies in the report's period.
     bool FMoisDansPeriode = false;

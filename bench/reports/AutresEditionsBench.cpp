@@ -86,9 +86,48 @@
 // parameters, the establishments, the grouped contracts' query and the lines of each establishment, the
 // groupings' formulas) are several round trips where the peer sends one; its own time is spread thin
 // (the lines' walk, the values' conversion, allocations). Merging those statements is the next step, left
-// undone here. Every (b) aim per page is met but the tax sheet's at 500 counted on the pages: the report
-// prints its 36 rows on one page where the text peer wraps its seven-digit sums onto two, so 1.30x /
-// 1.20x per page for 0.65x / 0.60x of the time for the same rows.
+// undone here (done in part: below). Every (b) aim per page is met but the tax sheet's at 500 counted on the
+// pages: the report prints its 36 rows on one page where the text peer wraps its seven-digit sums onto two,
+// so 1.30x / 1.20x per page for 0.65x / 0.60x of the time for the same rows (the peer's page is the report's
+// since: below).
+//
+// Then (same commands, pinned as above, load average 15 falling to 10 over the runs):
+// - The text peers wrote every cell inside one edit block by moving the cursor to the next cell, which
+//   does not follow a table made in the same block: every text went into the table's first cell and
+//   the rest of the table stayed empty (seen in the PDF), so each (b) figure and page count above was a
+//   one-cell paragraph's, not a table's. Each cell is now written at its own position (the table's
+//   cellAt, still one edit block). Only the tax sheet's and the provisions' (b) were measured again
+//   (below); the other (b) lines above were taken with the one-cell peer and are to be measured again.
+// - The tax sheet's text peer prints on the report's page: landscape (it was portrait), 10 mm margins,
+//   an 8-point Arial body, the heading in 14 points, cells one pixel padded without spacing; its 36
+//   rows of 15 columns fit one page at every size, as the report's, the seven-digit sums whole.
+// - The provisions' loading reads the contracts paid in the closing month (how many of their lines the
+//   calculator would see, their employee and establishment) joined to the establishment's contracts,
+//   one statement where there were two. Seven statements a loading remain (the parameters'
+//   establishments, the rubriques and the groupings' formulas for the calculator, the establishments,
+//   the closing month's lines, the contracts, the establishments not printed) against the peer's one;
+//   the server's part of them, under the server's profiling at 125: the lines 14.8 ms (2063 rows
+//   sorted through a temporary table), the contracts paid 5.9 ms when they were apart (the month's
+//   payslips walked again), the establishments not printed 2.4 ms.
+//   (a) report     n   data (min / median)   query               ratio         load
+//   ProvisionCp  125    33.2 /   40.5      17.2 /   21.6   1.93x/1.88x ok  15 (-n 5)
+//   ProvisionCp  250    53.6 /   56.4      27.5 /   27.9   1.95x/2.02x     15
+//   ProvisionCp  500   104.1 /  108.2      58.3 /   75.3   1.79x/1.44x ok  15
+//   (b) report     n   PDF (min / median)    text                ratio        pages  per page
+//   ProvisionCp  125    72.4 /   76.7      84.8 /  101.3  0.85x/0.76x  10/4   0.34x/0.30x ok
+//   ProvisionCp  250   132.8 /  141.1     214.0 /  242.4  0.62x/0.58x  20/7   0.22x/0.20x ok
+//   ProvisionCp  500   269.5 /  274.3     462.2 /  502.2  0.58x/0.55x  39/13  0.19x/0.18x ok
+//   FicheFiscale 125   235.0 /  283.6     353.1 /  408.8  0.67x/0.69x   1/1   0.67x/0.69x ok
+//   FicheFiscale 250   336.8 /  447.3     538.2 /  580.8  0.63x/0.77x   1/1   0.63x/0.77x ok
+//   FicheFiscale 500   625.4 /  703.5    1160.2 / 1230.6  0.54x/0.57x   1/1   0.54x/0.57x ok (-n 5)
+//   The same on a quieter machine (load 6 falling to 4; 125 -n 5, 250 -n 3): ProvisionCp 125 23.5 /
+//   26.9 vs 15.9 / 17.8 ms, 1.47x / 1.52x ok; 250 44.4 / 44.6 vs 25.5 / 25.9 ms, 1.74x / 1.72x ok.
+//   The provisions' loading before and after the joined contracts, the two programs alternated seven
+//   times (load 7-6), 125 contracts: 27.0 / 28.5 ms before, 27.0 / 27.3 after (min / median): one
+//   round trip less, a few per cent. Under load the aim stands at the edge at 125 and 250 (1.9x-2.0x): what
+//   is left is the lines' statement, which alone costs about the peer's whole query on the server, and the
+//   fixed statements; summing the groupings' rubriques on the server (the walk merges identical lines, which
+//   the server's sums would not) is the step that would go below it.
 // The labour cost's data stage before its single reading of the lines (the same peer, 500, load 17):
 // 820.8 / 1073.6 vs 317.0 / 494.3 ms, 2.59x / 2.17x; under perf the process was busy 74 ms of a 3.5 s
 // run, the rest waiting on the server, which walked the year's lines twice (the table's listing by
@@ -592,6 +631,10 @@ struct TEdition
     // The text peer prints the peer's own rows and columns (they are the report's printed lines)
     // rather than the shape of the report's table.
     bool FormeDuPair = false;
+    // The report's margins (mm) and body size (points) for its text peer's page; zero: the text
+    // engine's defaults.
+    double MargeMm = 0;
+    double Points = 0;
 };
 
 std::vector<TEdition> Editions()
@@ -662,6 +705,7 @@ std::vector<TEdition> Editions()
          Annee2024,
          {},
          false},
+        // Its text peer prints on the report's page: landscape, 10 mm margins, 8-point body.
         {"FicheFiscale",
          Charger<TFormFicheFiscale>,
          [] {
@@ -671,7 +715,11 @@ std::vector<TEdition> Editions()
          },
          Annee2024,
          {},
-         false},
+         true,
+         false,
+         false,
+         10,
+         8},
         {"EtatPaiements",
          Charger<TFormEtatPaiements>,
          [] {
@@ -813,7 +861,8 @@ void BenchTexte(benchmark::State &State, const TEdition &E)
     int pages = 0;
     for (auto _ : State) {
         auto q = OuvrirPair(base, E);
-        pages = ImprimerTexte(*q, forme, QString::fromLatin1(E.Nom) + u" - Période 2024"_s, E.Paysage, pdf);
+        pages = ImprimerTexte(*q, forme, QString::fromLatin1(E.Nom) + u" - Période 2024"_s,
+                              {E.Paysage, E.MargeMm, E.Points}, pdf);
     }
     State.counters["pages"] = pages;
     State.counters["lignes"] = forme.Lignes;

@@ -11,6 +11,8 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 
+#include <QFont>
+#include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -19,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTextTableFormat>
 
 #include <sys/resource.h>
 
@@ -83,37 +86,67 @@ inline TForme FormeDe(TDataSet &Table)
     return f;
 }
 
+// The page a report prints on, for its text peer to print on the same: orientation, margins (mm, all
+// four sides) and body size (points, Arial as the reports). Zero margins and size leave the text
+// engine's defaults.
+struct TPage
+{
+    bool Paysage = true;
+    double MargeMm = 0;
+    double Points = 0;
+};
+
 // The query's figures printed by the text engine as a table of Forme's rows and columns (the query's
 // rows taken again from the first when the report has more rows, its columns in turn when it has more
 // columns), a heading line above, onto a QPdfWriter. The table is filled as the text engine is best
-// used for it: one cursor walking the cells in one edit block, no undo history, the document paginated
-// once to the writer's page. Returns the pages printed.
-inline int ImprimerTexte(TQELQuery &Q, TForme Forme, const QString &Titre, bool Paysage, const QString &Pdf)
+// used for it: the cells written in one edit block, no undo history, the document paginated once to
+// the writer's page. With the report's margins and size, the table is set as tight as a report's
+// rows (one-pixel padding, no spacing, collapsed thin borders) and the heading line in the report's
+// title size, so that the rows the report fits on a page fit there too. Returns the pages printed.
+inline int ImprimerTexte(TQELQuery &Q, TForme Forme, const QString &Titre, const TPage &Page,
+                         const QString &Pdf)
 {
     QPdfWriter writer(Pdf);
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(Paysage ? QPageLayout::Landscape : QPageLayout::Portrait);
+    writer.setPageOrientation(Page.Paysage ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (Page.MargeMm > 0) {
+        const double m = Page.MargeMm;
+        writer.setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+    }
     writer.setResolution(96);
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
     doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+    QTextTableFormat tableau;
+    QTextCharFormat titre;
+    if (Page.Points > 0) {
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(QFont(u"Arial"_s, qRound(Page.Points)));
+        tableau.setCellPadding(1);
+        tableau.setCellSpacing(0);
+        tableau.setBorder(0.5);
+        tableau.setBorderCollapse(true);
+        titre.setFontPointSize(14);
+    }
     QTextCursor curseur(&doc);
     curseur.beginEditBlock();
-    curseur.insertText(Titre);
+    curseur.insertText(Titre, titre);
     const int colonnes = qMax(1, Forme.Colonnes);
-    curseur.insertTable(Forme.Lignes + 1, colonnes);
-    for (int c = 0; c < colonnes; ++c) {
-        curseur.insertText(u"Colonne %1"_s.arg(c + 1));
-        curseur.movePosition(QTextCursor::NextCell);
-    }
+    QTextTable *table = curseur.insertTable(Forme.Lignes + 1, colonnes, tableau);
+    // Each cell written at its own position: within an edit block the cursor's move to the next cell
+    // does not follow the new table, and every text went into its first cell.
+    const auto cellule = [table](int Ligne, int Colonne, const QString &Texte) {
+        table->cellAt(Ligne, Colonne).firstCursorPosition().insertText(Texte);
+    };
+    for (int c = 0; c < colonnes; ++c)
+        cellule(0, c, u"Colonne %1"_s.arg(c + 1));
     Q.First();
     for (int l = 1; l <= Forme.Lignes; ++l) {
         if (Q.Eof())
             Q.First();
         for (int c = 0; c < colonnes; ++c) {
             TField *f = Q.Fields(c % Q.FieldCount());
-            curseur.insertText(EstMontant(f) ? QString::number(f->AsFloat(), 'f', 2) : f->AsString());
-            curseur.movePosition(QTextCursor::NextCell);
+            cellule(l, c, EstMontant(f) ? QString::number(f->AsFloat(), 'f', 2) : f->AsString());
         }
         Q.Next();
     }

@@ -31,9 +31,10 @@ protected:
                                                   u"Boulangerie Martin"_s, TPeriode(Deb, Fin), IdEtab);
     }
 
-    std::unique_ptr<TFormEditionCP> Charger(TParamsEditionCp &P)
+    template<class TForm = TFormEditionCP>
+    std::unique_ptr<TForm> Charger(TParamsEditionCp &P)
     {
-        auto f = std::make_unique<TFormEditionCP>();
+        auto f = std::make_unique<TForm>();
         f->Initialiser(&P, {}, nullptr);
         f->Charger();
         return f;
@@ -111,6 +112,11 @@ TEST_F(CongesPayes, ModesFiltersAndSortChooseTheRows)
     auto g = Charger(*categ);
     ASSERT_EQ(g->GetKbmMemTable()->RecordCount(), 1);
     EXPECT_EQ(g->GetKbmMemTable()->FieldByName(u"CttId"_s)->AsLargeInt(), ContratC);
+    // The provisions read their contracts with the employee, the establishment and the month's
+    // payslips joined: the filter stays the contract's.
+    auto provisions = Charger<TFormEditionProvisionCP>(*categ);
+    ASSERT_EQ(provisions->GetKbmMemTable()->RecordCount(), 1);
+    EXPECT_EQ(provisions->GetKbmMemTable()->FieldByName(u"CttId"_s)->AsLargeInt(), ContratC);
 
     auto tri = ParamsCp();
     tri->SetCritereTri(TParamsEditionGen::ctEtab);
