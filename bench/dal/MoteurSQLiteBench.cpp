@@ -177,9 +177,9 @@ int MesurerOctets(const QString &fichier)
         }
     const double ligne = double(apres - avant) / lignes;
     std::printf("%d rows: values %.1f bytes a row (texts as UTF-8), %.1f (texts as UTF-16); row %.1f bytes "
-                "(resident growth), %.2fx and %.2fx the values\n",
+                "(resident growth), %.2fx and %.2fx the values; its texts' cells %.1f bytes\n",
                 lignes, utf8 / lignes, utf16 / lignes, ligne, ligne / (utf8 / lignes),
-                ligne / (utf16 / lignes));
+                ligne / (utf16 / lignes), double(ds.TextBytes()) / lignes);
     return 0;
 }
 
