@@ -196,7 +196,11 @@ public:
     // An empty text, null or not.
     void SetEmptyText(bool null) { SetBits(Box(kEmptyText, null ? 0 : 1)); }
     // A text in a cell of the dataset's own texts, which outlive the value.
-    void SetCell(const uchar *cell) { SetBits(Box(kText, quintptr(cell))); }
+    void SetCell(const uchar *cell)
+    {
+        Q_ASSERT((quintptr(cell) & ~PayloadMask) == 0);
+        SetBits(Box(kText, quintptr(cell)));
+    }
     // A text that is not in a cell: an empty one holds nothing, another is kept as a variant.
     void TakeText(QString &&text)
     {
@@ -489,17 +493,24 @@ public:
         TCache &c = FCaches[size_t(slot)];
         if (c.Entries.empty())
             c.Entries.resize(FirstCacheEntries);
-        TEntry *e = &c.Entries[c.Place(text.data())];
-        if (e->Data == text.data() && e->Cell && TextCell::View(e->Cell) == text)
-            return e->Cell;
+        // Two places for each address, the one found last first: a column's few hundred strings
+        // then seldom push each other out.
+        size_t k = c.Place(text.data());
+        for (size_t j : {k, k ^ 1}) {
+            const TEntry &e = c.Entries[j];
+            if (e.Data == text.data() && TextCell::View(e.Cell) == text)
+                return e.Cell;
+        }
         // A slot whose texts keep pushing each other out gets a larger cache, up to a bound.
-        if (e->Data && ++c.Evictions > 2 * c.Entries.size() && c.Entries.size() < MaxCacheEntries) {
+        if (c.Entries[k ^ 1].Data && ++c.Evictions > 2 * c.Entries.size() &&
+            c.Entries.size() < MaxCacheEntries) {
             c.Entries.assign(c.Entries.size() * 4, TEntry{});
             c.Evictions = 0;
-            e = &c.Entries[c.Place(text.data())];
+            k = c.Place(text.data());
         }
         const uchar *cell = NewCell(text);
-        *e = {text.data(), cell};
+        c.Entries[k ^ 1] = c.Entries[k];
+        c.Entries[k] = {text.data(), cell};
         return cell;
     }
     // A cell holding the Latin-1 text (not empty, at most TextCell::MaxLength characters), without a
