@@ -31,16 +31,32 @@
 // minute), 1.12x and 1.22x at 1,000,000, 1.23x and 1.23x at 10,000,000 (11.7 s against 9.5 s); peak
 // memory 474, 288 and 274 bytes a row.
 // What a row holds (--octets FILE: the table loaded once in a fresh process, the growth of its
-// resident memory divided by the rows, against the values read back): at 1,000,000 rows the values
-// take 89.2 bytes a row with texts counted as UTF-8, the file's form, and 151.4 with texts as UTF-16,
-// the form QString keeps; the row takes 291.7 bytes, 3.27x and 1.93x its values:
+// resident memory divided by the rows, against the values read back, and the bytes of the dataset's
+// text cells): at 1,000,000 rows the values take 89.2 bytes a row with texts counted as UTF-8, the
+// file's form, and 151.4 with texts as UTF-16, the form QString keeps.
 //   build-release/bench/dal/bench_dal_sqlite --octets /tmp/bench_1000000.db
-// The row's bytes: the record, a 16-byte header and one 16-byte slot per field (176); its place in the
-// dataset's list (8); its three texts that do not repeat, side by side in shared blocks as UTF-16 with
-// their terminators (CODE, NOM, NOTE: about 96); the two columns whose texts repeat (PRENOM, VILLE)
-// share one string per text and take nothing more. Within 2x the values counted as UTF-16, not as
-// UTF-8: that would take texts kept in one byte a character and slots of a field's own width (a packed
-// row), which every read of a text would then have to widen into a QString.
+// Before: the row took 291.6 bytes, 3.27x its values: a 16-byte record header and a 16-byte slot a
+// field (176), its place in the dataset's list (8), its three texts that do not repeat as UTF-16 with
+// their terminators in shared blocks (CODE, NOM, NOTE: about 96).
+// Now (packed records): 163.6 to 165.9 bytes over runs, 1.83x to 1.86x its values (1.10x counted as
+// UTF-16): the header and an 8-byte slot a field (96: a double's own bits, or a kind and 48 bits of
+// payload: integers, booleans, a pointer to a text's cell), its place in the list (8), its texts'
+// cells in the dataset's own blocks (50.5 to 50.9: CODE, NOM and NOTE in Latin-1 with a one-byte
+// length, 48 bytes; the repeated first names and towns kept once a text, a few bytes more where two
+// of a column's strings meet in the look-up by address), the rest the blocks' room not yet used. At
+// 100,000 rows: 231 to 233 bytes (2.7x), the blocks' unused room weighing more on fewer rows.
+// The load, whole processes pinned with taskset -c 4,5, alternate runs (bench/comparer.py commande),
+// on a loaded machine (load average 14 to 18, 57 for a minute during the second run):
+//   new against old program, 1,000,000 rows: min 0.55x, median 0.59x (n=5, 1,294 / 1,784 ms against
+//     2,350 / 3,039 ms); again 0.63x and 0.70x (n=7); peak memory 171 MB against 291 MB; 100,000
+//     rows: 0.69x and 1.16x (n=5; 179 / 309 ms against 260 / 265 ms, the new side's median on a busier
+//     moment); the UTF-16 blocks the reader no longer writes and the half-size records are most of it.
+//   new program against sqlite3, 1,000,000 rows: 1.30x and 1.43x (n=5, 1,595 / 2,279 ms against 1,230 /
+//     1,595 ms); 1.14x and 1.33x (n=7); peak 171 MB against 15 MB.
+// Reading back costs more for texts: a read makes a new QString of the cell (one allocation) where it
+// shared a block; bench/dataset's scan of 1,000,000 x 10 (three texts) went from 81 / 87 ms to 126 /
+// 126 ms (1.55x and 1.45x, n=3 alternate, pinned), while its Locate on a text, now compared in the
+// cell, went from 15.4 / 17.5 ms to 9.9 / 10.3 ms (0.64x and 0.59x).
 #include "bench/MemoireResidente.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
@@ -177,9 +193,9 @@ int MesurerOctets(const QString &fichier)
         }
     const double ligne = double(apres - avant) / lignes;
     std::printf("%d rows: values %.1f bytes a row (texts as UTF-8), %.1f (texts as UTF-16); row %.1f bytes "
-                "(resident growth), %.2fx and %.2fx the values\n",
+                "(resident growth), %.2fx and %.2fx the values; its texts' cells %.1f bytes\n",
                 lignes, utf8 / lignes, utf16 / lignes, ligne, ligne / (utf8 / lignes),
-                ligne / (utf16 / lignes));
+                ligne / (utf16 / lignes), double(ds.TextBytes()) / lignes);
     return 0;
 }
 

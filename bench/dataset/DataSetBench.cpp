@@ -26,6 +26,11 @@
 // about twice as slow on both sides for this memory-heavy work: the figures above are from the fast
 // group; in the slow group, before these two changes, the scan gave 1.54x and 1.57x and the
 // machinery 2.20x and 2.22x.
+// Packed records (8 bytes a value, texts in the dataset's own cells, one byte a character when they fit
+// in Latin-1): a text read now makes a QString of its cell (one allocation) where it shared a block, so
+// the scan, which reads three texts a record, went from 81 / 87 ms to 126 / 126 ms (1.55x and 1.45x,
+// old and new programs alternating, n=3, pinned, load average 15 to 18); Locate on a text compares in
+// the cell and went from 15.4 / 17.5 ms to 9.9 / 10.3 ms (0.64x and 0.59x).
 
 #include "bench/MemoireResidente.h"
 #include "platform/dataset/DataSet.h"

@@ -864,7 +864,11 @@ void TQELMoteurMySQL::CopierLignes(TQELDataSet *QELDataSet, TMariaDBResultat &Re
                             --fin;
                         octets = octets.first(fin);
                     }
-                    QELDataSet->SetInsertedText(c.Champ, c.Repetes.Texte(octets));
+                    if (c.Repetes.EnOctets(octets))
+                        QELDataSet->SetInsertedLatin1(c.Champ,
+                                                      QLatin1StringView(octets.data(), octets.size()));
+                    else
+                        QELDataSet->SetInsertedText(c.Champ, c.Repetes.Texte(octets));
                     continue;
                 }
                 qint64 entier = 0;

@@ -642,7 +642,10 @@ bool EcritureDirecte(TQELDataSet *ds, const TSQLiteRequete &requete, TColonneLue
                 --fin;
             octets = octets.first(fin);
         }
-        ds->SetInsertedText(c.Champ, c.Repetes.Texte(octets));
+        if (c.Repetes.EnOctets(octets))
+            ds->SetInsertedLatin1(c.Champ, QLatin1StringView(octets.data(), octets.size()));
+        else
+            ds->SetInsertedText(c.Champ, c.Repetes.Texte(octets));
         return true;
     }
     case SQLITE_INTEGER: {

@@ -58,6 +58,19 @@ public:
         }
     }
 
+    // Whether the text is one the column no longer looks up (a long one, or any once the column is
+    // judged), in ASCII: the caller may then keep its bytes as they are, one byte a character, without
+    // decoding them into a string.
+    bool EnOctets(QByteArrayView utf8) const
+    {
+        if ((!FAbandon && utf8.size() <= MaxOctets) || utf8.isEmpty())
+            return false;
+        uchar ou = 0;
+        for (char c : utf8)
+            ou |= uchar(c);
+        return ou < 0x80;
+    }
+
 private:
     static constexpr qsizetype MaxOctets = 64;
     static constexpr qsizetype PremierBloc = 128; // characters; blocks double up to DernierBloc

@@ -10,6 +10,7 @@
 #include "platform/dataset/MemIndex.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 using namespace DataSetInterne;
@@ -82,26 +83,31 @@ void TDataSet::FreeRecord(TDataRecord *record) const
 void TDataSet::ClearRecords()
 {
     // With no edit or key buffer left in the pool, the pool's blocks go back whole instead of
-    // record by record; and when the registry counted every share the records hold, they go back
-    // from its count without reading the records at all.
+    // record by record; and when no record holds anything of its own (its texts are in the dataset's
+    // cells), without reading the records at all.
     const bool toutLePool = !FEditRec && !FKeyRec;
-    if (toutLePool && FRegistre->Exact()) {
-        FRegistre->Rendre();
-    } else {
+    if (!toutLePool || !FRegistre->Exact()) {
         // Records by id: FById when it holds them, else the natural order (see StoreNewRecord).
-        // Each slot gives its texts' shares back a block at a time, in one read of each record.
-        std::vector<TStoredValue::TBlocksRendus> rendus;
         for (TDataRecord *r : FById.empty() ? FNatural : FById) {
-            if (size_t(r->Count) > rendus.size())
-                rendus.resize(size_t(r->Count));
             TStoredValue *v = r->Values();
             for (int i = 0; i < r->Count; ++i)
-                v[i].DetruireVers(rendus[size_t(i)]);
+                v[i].~TStoredValue();
             r->~TDataRecord();
             if (!toutLePool)
                 FPool->Release(r);
         }
     }
+    // A buffer left keeps its texts as strings of its own: the cells go with the records.
+    for (TDataRecord *r : {FEditRec, FKeyRec}) {
+        if (!r)
+            continue;
+        TStoredValue *v = r->Values();
+        for (int i = 0; i < r->Count; ++i)
+            if (v[i].IsText())
+                v[i] = QVariant(v[i].TextString());
+    }
+    FTextes->Clear();
+    FTextesPerdus = 0;
     if (toutLePool)
         FPool->ReleaseAll();
     FRegistre->Recommencer();
@@ -117,6 +123,78 @@ void TDataSet::ClearRecords()
     FVisibleValid = false;
 }
 
+void TDataSet::StoreText(TStoredValue &slot, int slotIndex, const QString &text)
+{
+    if (slot.IsText())
+        FTextesPerdus += TextCell::Bytes(slot.Cell());
+    if (text.isEmpty())
+        slot.SetEmptyText(text.isNull());
+    else if (text.size() > TextCell::MaxLength)
+        slot = QVariant(text);
+    else
+        slot.SetCell(FTextes->Add(slotIndex, text));
+}
+
+size_t TDataSet::TextBytes() const
+{
+    return FTextes->Bytes();
+}
+
+void TDataSet::LoseTexts(const TDataRecord *record, const TDataRecord *values)
+{
+    // A text kept by the new values is not lost; one shared with other records (a repeated text) is
+    // counted all the same, which only gathers them sooner.
+    const TStoredValue *v = record->Values();
+    for (int i = 0; i < record->Count; ++i)
+        if (v[i].IsText() &&
+            !(values && values->Values()[i].IsText() && values->Values()[i].Cell() == v[i].Cell()))
+            FTextesPerdus += TextCell::Bytes(v[i].Cell());
+}
+
+void TDataSet::CompactTexts()
+{
+    // Cells are only ever added, so a dataset whose rows are changed or replaced over and over would
+    // grow without end: once the texts no longer held outweigh those still held, the held ones move
+    // to new blocks and the old go back.
+    constexpr size_t MinPerdus = size_t(256) << 10;
+    if (FTextesPerdus < MinPerdus || FTextesPerdus * 2 < FTextes->Bytes())
+        return;
+    std::unique_ptr<TTextArena> textes;
+    std::unordered_map<const uchar *, const uchar *> cellules;
+    auto parcourir = [&](TDataRecord *r, bool deplacer) {
+        if (!r)
+            return;
+        TStoredValue *v = r->Values();
+        for (int i = 0; i < r->Count; ++i) {
+            if (!v[i].IsText())
+                continue;
+            if (deplacer) {
+                v[i].SetCell(cellules.at(v[i].Cell()));
+                continue;
+            }
+            auto [it, nouvelle] = cellules.try_emplace(v[i].Cell(), nullptr);
+            if (nouvelle)
+                it->second = textes->Copy(v[i].Cell());
+        }
+    };
+    try {
+        textes = std::make_unique<TTextArena>();
+        // Every cell copied first; short of memory, every record stays as it was, the gathering put off.
+        for (TDataRecord *r : FNatural)
+            parcourir(r, false);
+        parcourir(FEditRec, false);
+        parcourir(FKeyRec, false);
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    for (TDataRecord *r : FNatural)
+        parcourir(r, true);
+    parcourir(FEditRec, true);
+    parcourir(FKeyRec, true);
+    FTextes = std::move(textes);
+    FTextesPerdus = 0;
+}
+
 // --- Construction ---
 
 TDataSet::TDataSet(TComponent *owner)
@@ -125,6 +203,7 @@ TDataSet::TDataSet(TComponent *owner)
     FMasterLink = std::make_unique<TMasterDataLink>(this);
     FPool = std::make_unique<TRecordPool>();
     FRegistre = std::make_unique<TRegistreParts>();
+    FTextes = std::make_unique<TTextArena>();
 }
 
 TDataSet::~TDataSet()
@@ -489,6 +568,7 @@ void TDataSet::Post()
                 FreeRecord(FEditRec);
                 FEditRec = nullptr;
                 posted = FCurRec;
+                CompactTexts();
             }
         },
         OnPostError);
@@ -518,8 +598,12 @@ void TDataSet::Cancel()
     const bool scrollEvents = FState == dsInsert;
     if (scrollEvents)
         DoBeforeScroll();
+    // An inserted record's texts are its own, and go with it.
+    if (FState == dsInsert)
+        LoseTexts(FEditRec);
     FreeRecord(FEditRec);
     FEditRec = nullptr;
+    CompactTexts();
     FInsertMode = rmNone;
     SetState(dsBrowse);
     ResyncCursor(FCurRec, FCurPos < 0 ? 0 : FCurPos);

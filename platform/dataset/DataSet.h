@@ -20,6 +20,8 @@ struct TDataRecord;
 class TMemIndex;
 class TRecordPool;
 class TRegistreParts;
+class TTextArena;
+class TStoredValue;
 
 // The in-memory dataset: every record lives in memory, in insertion order and in each of its
 // indexes. It offers the states, record operations, navigation, bookmarks, indexes, filters,
@@ -128,6 +130,9 @@ public:
     void SetRecNo(int recNo);
     // Records visible through the filter and range; counted without moving.
     virtual int RecordCount();
+    // The bytes the records' texts take in the dataset's own memory (one byte a character when every
+    // character fits in Latin-1), those of records changed or removed included until gathered back.
+    size_t TextBytes() const;
 
     // --- Bookmarks, record tag ---
     TBookmark GetBookmark() const;
@@ -169,6 +174,8 @@ public:
     void SetInsertedFloat(TField *field, double value);
     void SetInsertedBoolean(TField *field, bool value);
     void SetInsertedText(TField *field, QString &&text);
+    // The same for a text in Latin-1 (an ASCII text read as bytes), kept as it is, one byte a character.
+    void SetInsertedLatin1(TField *field, QLatin1StringView text);
 
     // --- Search ---
     // On the current index: the first record whose leading index fields equal the values.
@@ -361,6 +368,13 @@ private:
     TDataRecord *NewRecord() const;
     void FreeRecord(TDataRecord *record) const;
     void ClearRecords();
+    // A text into a record's slot: a cell of the dataset's texts (an empty one holds nothing).
+    void StoreText(TStoredValue &slot, int slotIndex, const QString &text);
+    // The bytes of the record's texts that no record holds any more once it is dropped or changed
+    // (`values` the record's new values, none when it is dropped); the texts are gathered again, the
+    // records' own moved to new cells, once they take more than those still held.
+    void LoseTexts(const TDataRecord *record, const TDataRecord *values = nullptr);
+    void CompactTexts();
     const TRecordList &Order() const;
     TMemIndex *CurrentIndex() const;
     int PositionOf(const TDataRecord *record) const;
@@ -432,7 +446,9 @@ private:
 
     // Storage: every record by id (ascending, for bookmarks), and in natural order.
     std::unique_ptr<TRecordPool> FPool;        // memory of every record (stored and buffers)
-    std::unique_ptr<TRegistreParts> FRegistre; // the text shares the stored records hold
+    std::unique_ptr<TRegistreParts> FRegistre; // whether the stored records hold anything of their own
+    std::unique_ptr<TTextArena> FTextes;       // the records' texts (stored and buffers)
+    size_t FTextesPerdus = 0;                  // bytes of those no record holds any more, at most
     TRecordList FById;
     TRecordList FNatural;
     std::vector<std::unique_ptr<TMemIndex>> FIndexes;

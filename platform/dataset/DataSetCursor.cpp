@@ -99,6 +99,7 @@ void TDataSet::UpdateStoredRecord(TDataRecord *record, TDataRecord *values)
         consider(idx.get());
     consider(FSortIndex.get());
     FRegistre->Invalider();
+    LoseTexts(record, values);
     for (int i = 0; i < FSlotCount; ++i)
         record->Values()[i] = values->Values()[i];
     for (TMemIndex *idx : moved)
@@ -128,8 +129,10 @@ void TDataSet::RemoveStoredRecord(TDataRecord *record)
     if (FSortIndex && !FSortIndex->Dirty())
         FSortIndex->Remove(record);
     FRegistre->Invalider();
+    LoseTexts(record);
     FreeRecord(record);
     FVisibleValid = false;
+    CompactTexts();
 }
 
 void TDataSet::CheckUniqueKeys(const TDataRecord *candidate, const TDataRecord *self) const
@@ -608,6 +611,7 @@ void TDataSet::SetRecordValueAt(int position, const TField *field, const QVarian
     copy->Values()[field->FSlot] = field->ToStorage(value);
     UpdateStoredRecord(rec, copy);
     FreeRecord(copy);
+    CompactTexts();
     // The cursor keeps its record (its position may change); no new fetch, which could recurse
     // into the loader that is completing this record.
     if (rec == FCurRec) {

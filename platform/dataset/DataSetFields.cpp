@@ -243,10 +243,27 @@ void TDataSet::InsertedValueError(const TField *field) const
     DatabaseError(u"Le champ '%1' n'appartient pas à cet ensemble de données"_s.arg(field->FFieldName), this);
 }
 
+namespace {
+
+// The text a variant holds (a typed null holds none).
+const QString *TexteDe(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    if (d.is_null || d.type() != QMetaType::fromType<QString>())
+        return nullptr;
+    return static_cast<const QString *>(value.constData());
+}
+
+} // namespace
+
 void TDataSet::SetInsertedValue(TField *field, QVariant &&value)
 {
     if (WritesInsertedValue(field)) {
-        FEditRec->Values()[field->FSlot].Take(std::move(value));
+        TStoredValue &slot = FEditRec->Values()[field->FSlot];
+        if (const QString *texte = TexteDe(value); texte && IsStringType(field->FDataType))
+            StoreText(slot, field->FSlot, *texte);
+        else
+            slot.Take(std::move(value));
         FModified = true;
         return;
     }
@@ -256,10 +273,17 @@ void TDataSet::SetInsertedValue(TField *field, QVariant &&value)
 void TDataSet::SetInsertedValue(TField *field, const QVariant &value)
 {
     // A value already in its stored form is stored as a copy of itself, without an intermediate one.
-    if (WritesInsertedValue(field) &&
-        FEditRec->Values()[field->FSlot].AssignStored(value, field->FDataType)) {
-        FModified = true;
-        return;
+    if (WritesInsertedValue(field)) {
+        TStoredValue &slot = FEditRec->Values()[field->FSlot];
+        if (const QString *texte = TexteDe(value); texte && IsStringType(field->FDataType)) {
+            StoreText(slot, field->FSlot, *texte);
+            FModified = true;
+            return;
+        }
+        if (slot.AssignStored(value, field->FDataType)) {
+            FModified = true;
+            return;
+        }
     }
     SetInsertedValue(field, field->ToStorage(value));
 }
@@ -312,12 +336,27 @@ void TDataSet::SetInsertedText(TField *field, QString &&text)
     const TFieldType type = field->FDataType;
     if ((type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo) &&
         WritesInsertedValue(field)) {
-        FEditRec->Values()[field->FSlot].TakeText(std::move(text));
+        StoreText(FEditRec->Values()[field->FSlot], field->FSlot, text);
         FModified = true;
         return;
     }
     const QVariant v(std::move(text));
     SetInsertedValue(field, v);
+}
+
+void TDataSet::SetInsertedLatin1(TField *field, QLatin1StringView text)
+{
+    const TFieldType type = field->FDataType;
+    if ((type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo) &&
+        !text.isEmpty() && text.size() <= TextCell::MaxLength && WritesInsertedValue(field)) {
+        TStoredValue &slot = FEditRec->Values()[field->FSlot];
+        if (slot.IsText())
+            FTextesPerdus += TextCell::Bytes(slot.Cell());
+        slot.SetCell(FTextes->AddLatin1(text));
+        FModified = true;
+        return;
+    }
+    SetInsertedText(field, QString(text));
 }
 
 void TDataSet::SetFieldData(TField *field, const QVariant &value)
@@ -340,7 +379,17 @@ void TDataSet::SetFieldData(TField *field, const QVariant &value)
         }
         field->FValidating = nullptr;
     }
-    rec->Values()[field->FSlot] = value;
+    // An inserted record's texts go to the dataset's cells, as a loader's do; a stored record's
+    // changed texts are kept apart until it is posted.
+    TStoredValue &slot = rec->Values()[field->FSlot];
+    if (const QString *texte = TexteDe(value);
+        texte && FState == dsInsert && field->FFieldKind == fkData && IsStringType(field->FDataType)) {
+        StoreText(slot, field->FSlot, *texte);
+    } else {
+        if (FState == dsInsert && slot.IsText())
+            FTextesPerdus += TextCell::Bytes(slot.Cell());
+        slot = value;
+    }
     if (FState == dsSetKey)
         return;
     if (field->FFieldKind == fkData)

@@ -322,8 +322,20 @@ bool TDataSet::RecordMatches(TDataRecord *record, const QList<TField *> &fields,
         options.Contains(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; i < fields.size(); ++i) {
         const TField *f = fields[i];
-        const QVariant v = record->Values()[f->FSlot].Get();
         const QVariant &wanted = values[i];
+        const TStoredValue &stored = record->Values()[f->FSlot];
+        if (stored.IsText() && IsStringType(f->DataType()) && wanted.typeId() == QMetaType::QString &&
+            !IsNullValue(wanted)) {
+            // A text in a cell, compared in place without a string of its own: a scan reads every record.
+            const QString &key = *static_cast<const QString *>(wanted.constData());
+            if (!TextCell::Visit(stored.Cell(), [&](auto text) {
+                    return options.Contains(loPartialKey) ? text.startsWith(key, cs)
+                                                          : text.compare(key, cs) == 0;
+                }))
+                return false;
+            continue;
+        }
+        const QVariant v = stored.Get();
         if (IsNullValue(wanted) || IsNullValue(v)) {
             if (IsNullValue(wanted) != IsNullValue(v))
                 return false;

@@ -536,7 +536,7 @@ QString TField::GetAsString() const
     // scan or an export reads every text of every record.
     if (const TStoredValue *stocke = StoredValue(); stocke && IsStringType(FDataType)) {
         if (stocke->IsText())
-            return stocke->SharedText();
+            return stocke->TextString();
         if (QString vide; stocke->IsEmptyText(vide))
             return vide;
         if (stocke->IsNull())

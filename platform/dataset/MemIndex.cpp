@@ -73,9 +73,11 @@ int TMemIndex::CompareValues(const QVariant &a, const QVariant &b, TFieldType ty
 int TMemIndex::CompareStored(const TStoredValue &a, const TStoredValue &b, TFieldType type,
                              bool caseInsensitive)
 {
-    // Two texts compare in place, as CompareValues would compare them.
+    // Two texts compare in place, as CompareValues would compare them (Latin-1 characters are their
+    // own UTF-16 code units).
     if (a.IsText() && b.IsText() && IsStringType(type)) {
-        const int c = a.Text().compare(b.Text(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int c = QAnyStringView::compare(a.Text(), b.Text(),
+                                              caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     return CompareValues(a.Get(), b.Get(), type, caseInsensitive);

@@ -18,23 +18,80 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <sys/mman.h>
 
-// One stored value in 16 bytes instead of a QVariant's 32: the values a field stores (integers,
-// floats and dates, booleans, currencies, texts) are kept as their bare number or as the text's
-// own character block, and read back as the very QVariant that was written; an empty text (null or
-// not) holds nothing at all. Any other value (typed nulls, byte arrays, other texts without a block of
-// their own, anything a calculated field holds) is kept as a QVariant of its own. A large load's records then
-// take half the memory, and fresh memory, each page zeroed by the system as it is first written, is most of a
-// large load's cost.
+// A text in a dataset's own memory (TTextArena), read in place by a record's slot. The first byte
+// tells its form: below 0x80, the number of Latin-1 characters that follow (every text of a short
+// line that fits in Latin-1); 0x80, a 32-bit length and that many Latin-1 characters; 0x81, a 32-bit
+// length and that many UTF-16 characters, aligned on two bytes. A text that fits in Latin-1 takes one
+// byte a character, half of what QString keeps.
+namespace TextCell {
+inline constexpr uchar Latin1Long = 0x80;
+inline constexpr uchar Utf16 = 0x81;
+inline constexpr qsizetype MaxLength = 0x3FFFFFFF;
+
+// The cell's text handed to `f` in place, as a QLatin1StringView or a QStringView.
+template<typename F>
+decltype(auto) Visit(const uchar *cell, F &&f)
+{
+    const uchar h = cell[0];
+    if (h < Latin1Long)
+        return f(QLatin1StringView(reinterpret_cast<const char *>(cell + 1), h));
+    quint32 n = 0;
+    std::memcpy(&n, cell + 1, sizeof n);
+    if (h == Latin1Long)
+        return f(QLatin1StringView(reinterpret_cast<const char *>(cell + 5), qsizetype(n)));
+    return f(QStringView(reinterpret_cast<const char16_t *>(cell + 5), qsizetype(n)));
+}
+inline QAnyStringView View(const uchar *cell) noexcept
+{
+    return Visit(cell, [](auto texte) { return QAnyStringView(texte); });
+}
+inline qsizetype Length(const uchar *cell) noexcept
+{
+    if (cell[0] < Latin1Long)
+        return cell[0];
+    quint32 n = 0;
+    std::memcpy(&n, cell + 1, sizeof n);
+    return qsizetype(n);
+}
+inline QString String(const uchar *cell)
+{
+    return Visit(cell, [](auto texte) -> QString {
+        if constexpr (std::is_same_v<decltype(texte), QStringView>)
+            return texte.toString();
+        else
+            return QString(texte);
+    });
+}
+// The bytes the cell takes.
+inline size_t Bytes(const uchar *cell) noexcept
+{
+    const uchar h = cell[0];
+    if (h < Latin1Long)
+        return 1 + size_t(h);
+    return 5 + size_t(Length(cell)) * (h == Utf16 ? 2 : 1);
+}
+} // namespace TextCell
+
+// One stored value in 8 bytes (a QVariant takes 32): the values a field stores are kept bare and
+// read back as the very QVariant that was written. A double is kept as its own bits, except those
+// whose thirteen high bits are all set (negative quiet NaNs), the room the other kinds take: a kind in
+// three bits and 48 bits of payload (an integer, a boolean, a large integer or a currency that fits in
+// 48 bits, a pointer, which holds in 48 bits on every system this runs on). The bits are kept XORed with
+// that room, so all-zero bits are the empty value. A text is a pointer to a cell of its dataset's
+// texts (TextCell), written by the dataset alone; an empty text (null or not) holds nothing at all.
+// Any other value (typed nulls, byte arrays, texts that are not in a cell, numbers past 48 bits,
+// anything a calculated field holds) is kept as a QVariant of its own.
 class TStoredValue
 {
 public:
     TStoredValue() noexcept
-        : FInt(0)
+        : FBits(0)
     {}
     TStoredValue(const TStoredValue &other) { CopyFrom(other); }
     TStoredValue &operator=(const TStoredValue &other)
@@ -52,7 +109,6 @@ public:
         Swap(v);
         return *this;
     }
-    // Takes a text's block without touching its count of owners.
     TStoredValue &operator=(QVariant &&value)
     {
         TStoredValue v;
@@ -62,148 +118,102 @@ public:
     }
     ~TStoredValue() { Clear(); }
 
-    // Shares of text blocks given back together: a dataset's texts sit side by side in a few blocks,
-    // and freeing its records released them one atomic step at a time.
-    struct TBlocksRendus
-    {
-        QArrayData *Bloc = nullptr;
-        int Parts = 0;
-        TBlocksRendus() = default;
-        TBlocksRendus(TBlocksRendus &&autre) noexcept
-            : Bloc(std::exchange(autre.Bloc, nullptr))
-            , Parts(std::exchange(autre.Parts, 0))
-        {}
-        TBlocksRendus(const TBlocksRendus &) = delete;
-        TBlocksRendus &operator=(const TBlocksRendus &) = delete;
-        void Rendre()
-        {
-            if (Bloc && Bloc->ref_.fetchAndSubOrdered(Parts) == Parts)
-                QTypedArrayData<char16_t>::deallocate(Bloc);
-            Bloc = nullptr;
-            Parts = 0;
-        }
-        ~TBlocksRendus() { Rendre(); }
-    };
-    // Ends the value's life, as its destructor would, but a text's share of its block goes to
-    // `rendus`, given back with the others of the same block. Nothing is written to the value itself:
-    // its record is about to be dropped, and writing would only dirty memory that is let go.
-    void DetruireVers(TBlocksRendus &rendus) noexcept
-    {
-        if (Kind() == kString) {
-            if (rendus.Bloc != FString) {
-                rendus.Rendre();
-                rendus.Bloc = FString;
-            }
-            ++rendus.Parts;
-        } else {
-            Clear();
-        }
-    }
-    // What giving this value back takes: nothing (empty or a bare number), its share of a text
-    // block (`bloc`), or a variant of its own to delete.
-    enum TRendu : quint8 { rRien, rPart, rPropre };
-    TRendu ARendre(QArrayData *&bloc) const noexcept
-    {
-        switch (Kind()) {
-        case kString:
-            bloc = FString;
-            return rPart;
-        case kOther:
-            return rPropre;
-        default:
-            return rRien;
-        }
-    }
-    // A value already in the stored form of a field type (FieldConvert::IsStored), kept without going
-    // through a variant of its own; false, leaving this value as it was, for any other.
+    // Whether the value holds memory of its own (a variant), which dropping it gives back.
+    bool HoldsOwn() const noexcept { return Kind() == kOther; }
+
+    // A value already in the stored form of a field type (FieldConvert::IsStored), kept bare without
+    // going through a variant of its own; false, leaving this value as it was, for any other (a
+    // non-empty text among them: the dataset keeps those in its cells).
     bool AssignStored(const QVariant &value, TFieldType type)
     {
         const QVariant::Private &d = value.data_ptr();
         const QMetaType t = d.type();
         if (d.is_null || !t.iface())
             return false;
-        qint64 bare = 0;
-        quint32 meta = kEmpty;
+        quint64 bits = 0;
         switch (t.id()) {
         case QMetaType::QString: {
-            QString::DataPointer &texte =
-                const_cast<QString *>(static_cast<const QString *>(value.constData()))->data_ptr();
-            TStoredValue v;
-            if (!IsStringType(type))
+            const QString &texte = *static_cast<const QString *>(value.constData());
+            if (!IsStringType(type) || !texte.isEmpty())
                 return false;
-            if (v.AsEmptyText(texte)) {
-                Swap(v);
-                return true;
-            }
-            if (!v.AsText(texte))
-                return false;
-            v.FString->ref();
-            Swap(v);
-            return true;
+            bits = Box(kEmptyText, texte.isNull() ? 0 : 1);
+            break;
         }
         case QMetaType::Int: {
             const int i = d.get<int>();
             if (!FieldConvert::KeepsAsInt(i, type))
                 return false;
-            bare = i, meta = kInt;
+            bits = Box(kInt, quint32(i));
             break;
         }
         case QMetaType::Double: {
             const double x = d.get<double>();
-            if (!FieldConvert::KeepsAsDouble(x, type))
+            if (!FieldConvert::KeepsAsDouble(x, type) || !DoubleFits(x))
                 return false;
-            std::memcpy(&bare, &x, sizeof bare);
-            meta = kDouble;
+            bits = DoubleBits(x);
             break;
         }
         case QMetaType::LongLong:
-            if (type != ftLargeint)
+            if (type != ftLargeint || !Fits48(d.get<qlonglong>()))
                 return false;
-            bare = d.get<qlonglong>(), meta = kLongLong;
+            bits = Box(kLongLong, quint64(d.get<qlonglong>()));
             break;
         case QMetaType::Bool:
             if (type != ftBoolean)
                 return false;
-            bare = d.get<bool>() ? 1 : 0, meta = kBool;
+            bits = Box(kBool, d.get<bool>() ? 1 : 0);
             break;
-        default:
+        default: {
             if (!((type == ftCurrency || type == ftBCD) && t == QMetaType::fromType<Currency>()))
                 return false;
-            bare = static_cast<const Currency *>(value.constData())->Raw(), meta = kCurrency;
+            const qint64 raw = static_cast<const Currency *>(value.constData())->Raw();
+            if (!Fits48(raw))
+                return false;
+            bits = Box(kCurrency, quint64(raw));
+        }
         }
         Clear();
-        FInt = bare, FSize = 0, FMeta = meta;
+        FBits = bits;
         return true;
     }
     // Bare values written in place, as Set keeps them.
-    void SetInt(int value) { SetBare(value, kInt); }
-    void SetLongLong(qint64 value) { SetBare(value, kLongLong); }
-    void SetBool(bool value) { SetBare(value ? 1 : 0, kBool); }
+    void SetInt(int value) { SetBits(Box(kInt, quint32(value))); }
+    void SetLongLong(qint64 value)
+    {
+        if (Fits48(value))
+            SetBits(Box(kLongLong, quint64(value)));
+        else
+            *this = QVariant(qlonglong(value));
+    }
+    void SetBool(bool value) { SetBits(Box(kBool, value ? 1 : 0)); }
     void SetDouble(double value)
     {
-        Clear();
-        FDouble = value, FSize = 0, FMeta = kDouble;
+        if (DoubleFits(value))
+            SetBits(DoubleBits(value));
+        else
+            *this = QVariant(value);
     }
-    // A text, its block's share moving here; as Set keeps it (a text without a block of its own is kept
-    // as a variant).
+    // An empty text, null or not.
+    void SetEmptyText(bool null) { SetBits(Box(kEmptyText, null ? 0 : 1)); }
+    // A text in a cell of the dataset's own texts, which outlive the value.
+    void SetCell(const uchar *cell)
+    {
+        Q_ASSERT((quintptr(cell) & ~PayloadMask) == 0);
+        SetBits(Box(kText, quintptr(cell)));
+    }
+    // A text that is not in a cell: an empty one holds nothing, another is kept as a variant.
     void TakeText(QString &&text)
     {
-        Clear();
-        FInt = 0, FSize = 0, FMeta = kEmpty;
-        if (AsEmptyText(text.data_ptr()))
-            return;
-        if (!AsText(text.data_ptr())) {
-            FOther = new QVariant(std::move(text));
-            FMeta = kOther;
-            return;
-        }
-        Ceder(text.data_ptr());
+        if (text.isEmpty())
+            SetEmptyText(text.isNull());
+        else
+            *this = QVariant(std::move(text));
     }
     // As the assignment from a variant, writing in place: the value is left empty if keeping it throws.
     void Take(QVariant &&value)
     {
         Clear();
-        FInt = 0, FSize = 0, FMeta = kEmpty;
+        FBits = 0;
         Set(value, true);
     }
 
@@ -213,38 +223,29 @@ public:
         case kEmpty:
             return {};
         case kInt:
-            return EnPlace(int(FInt));
+            return EnPlace(int(quint32(FBits)));
         case kLongLong:
-            return EnPlace(qlonglong(FInt));
+            return EnPlace(qlonglong(Payload()));
         case kDouble:
-            return EnPlace(FDouble);
+            return EnPlace(Double());
         case kBool:
-            return EnPlace(FInt != 0);
+            return EnPlace((FBits & 1) != 0);
         case kCurrency:
-            return QVariant::fromValue(Currency::FromRaw(FInt));
-        case kString: {
-            // The variant takes its own share of the block; the borrowed string never releases one.
-            union TEmprunt
-            {
-                QString Texte;
-                explicit TEmprunt(QString::DataPointer &&d)
-                    : Texte(std::move(d))
-                {}
-                ~TEmprunt() {}
-            } emprunt(Pointer());
-            return EnPlace(emprunt.Texte);
-        }
+            return QVariant::fromValue(Currency::FromRaw(Payload()));
+        case kText:
+            return EnPlace(TextCell::String(Cell()));
         case kEmptyText:
             return EnPlace(EmptyText());
-        default:
-            return *FOther;
+        case kOther:
+            break;
         }
+        return *Other();
     }
     operator QVariant() const { return Get(); }
     // As IsNullValue on the value read back.
-    bool IsNull() const { return Kind() == kEmpty || (Kind() == kOther && IsNullValue(*FOther)); }
-    // The stored text, when the value is kept as a bare text.
-    bool IsText() const { return Kind() == kString; }
+    bool IsNull() const { return Kind() == kEmpty || (Kind() == kOther && IsNullValue(*Other())); }
+    // Whether the value is a text in a cell.
+    bool IsText() const { return Kind() == kText; }
     // An empty text, null or not, kept without anything of its own; `text` is set to it.
     bool IsEmptyText(QString &text) const
     {
@@ -256,181 +257,142 @@ public:
     // A whole number kept bare (an integer or a large integer); false, `value` untouched, for any other.
     bool AsInteger(qint64 &value) const
     {
-        if (Kind() != kInt && Kind() != kLongLong)
+        if (Kind() == kInt)
+            value = qint32(quint32(FBits));
+        else if (Kind() == kLongLong)
+            value = Payload();
+        else
             return false;
-        value = FInt;
         return true;
     }
-    // The stored text as a string sharing its block (IsText() only).
-    QString SharedText() const
-    {
-        FString->ref();
-        return QString(Pointer());
-    }
-    QStringView Text() const
-    {
-        return QStringView(
-            reinterpret_cast<const char16_t *>(reinterpret_cast<const char *>(FString) + Offset()),
-            qsizetype(FSize));
-    }
+    // The text of a cell (IsText() only), as a new string and in place.
+    QString TextString() const { return TextCell::String(Cell()); }
+    QAnyStringView Text() const { return TextCell::View(Cell()); }
+    const uchar *Cell() const { return reinterpret_cast<const uchar *>(quintptr(FBits & PayloadMask)); }
 
 private:
-    enum TKind : quint8 { kEmpty, kInt, kLongLong, kDouble, kBool, kCurrency, kString, kOther, kEmptyText };
+    enum TKind : quint8 { kEmpty, kInt, kBool, kLongLong, kCurrency, kEmptyText, kText, kOther, kDouble };
+    static constexpr quint64 Room = 0xFFF8000000000000ULL; // the thirteen high bits of the kinds' room
+    static constexpr quint64 PayloadMask = (quint64(1) << 48) - 1;
+
+    static constexpr quint64 Box(TKind kind, quint64 payload) noexcept
+    {
+        return quint64(kind) << 48 | (payload & PayloadMask);
+    }
+    static bool Fits48(qint64 v) noexcept { return (v << 16 >> 16) == v; }
+    static quint64 DoubleBits(double x) noexcept
+    {
+        quint64 b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b ^ Room;
+    }
+    static bool DoubleFits(double x) noexcept { return (DoubleBits(x) >> 51) != 0; }
+    TKind Kind() const noexcept { return (FBits >> 51) ? kDouble : TKind(FBits >> 48); }
+    qint64 Payload() const noexcept { return qint64(FBits << 16) >> 16; }
+    double Double() const noexcept
+    {
+        const quint64 b = FBits ^ Room;
+        double x = 0;
+        std::memcpy(&x, &b, sizeof x);
+        return x;
+    }
+    QVariant *Other() const noexcept { return reinterpret_cast<QVariant *>(quintptr(FBits & PayloadMask)); }
 
     // The variant QVariant(value) makes, written in place: a scan reads every value of every record,
     // and QVariant's own constructors are calls into the library. These types are held inside the
     // variant, as QVariant holds them.
     template<typename T>
-    static QVariant EnPlace(const T &value)
+    static QVariant EnPlace(T &&value)
     {
-        static_assert(QVariant::Private::CanUseInternalSpace<T>);
+        using U = std::remove_cvref_t<T>;
+        static_assert(QVariant::Private::CanUseInternalSpace<U>);
         QVariant v;
         QVariant::Private &d = v.data_ptr();
         d.is_null = false;
-        d.packedType = quintptr(QMetaType::fromType<T>().iface()) >> 2;
-        new (&d.data.data) T(value);
+        d.packedType = quintptr(QMetaType::fromType<U>().iface()) >> 2;
+        new (&d.data.data) U(std::forward<T>(value));
         return v;
     }
 
-    void SetBare(qint64 bits, TKind kind)
+    void SetBits(quint64 bits) noexcept
     {
         Clear();
-        FInt = bits, FSize = 0, FMeta = kind;
+        FBits = bits;
     }
-    static constexpr quint32 MaxOffset = 0xFFFFFF;
-
-    TKind Kind() const { return TKind(FMeta & 0xFF); }
-    quint32 Offset() const { return FMeta >> 8; }
-    QString::DataPointer Pointer() const
-    {
-        auto *d = static_cast<QTypedArrayData<char16_t> *>(FString);
-        return QString::DataPointer(
-            d, reinterpret_cast<char16_t *>(reinterpret_cast<char *>(FString) + Offset()), qsizetype(FSize));
-    }
-    // The block's share moves here, taken by AsText: the string left behind no longer holds it.
-    static void Ceder(QString::DataPointer &d)
-    {
-        union TCession
-        {
-            QString::DataPointer Pointeur;
-            explicit TCession(QString::DataPointer &&d)
-                : Pointeur(std::move(d))
-            {}
-            ~TCession() {}
-        } cession(std::move(d));
-    }
-    void Swap(TStoredValue &other) noexcept
-    {
-        std::swap(FInt, other.FInt);
-        std::swap(FSize, other.FSize);
-        std::swap(FMeta, other.FMeta);
-    }
+    void Swap(TStoredValue &other) noexcept { std::swap(FBits, other.FBits); }
     void Clear() noexcept
     {
-        if (Kind() == kString) {
-            QString::DataPointer released(Pointer());
-        } else if (Kind() == kOther) {
-            delete FOther;
-        }
+        if (Kind() == kOther)
+            delete Other();
     }
     void CopyFrom(const TStoredValue &other)
     {
-        FInt = other.FInt;
-        FSize = other.FSize;
-        FMeta = other.FMeta;
-        if (Kind() == kString)
-            FString->ref();
-        else if (Kind() == kOther)
-            FOther = new QVariant(*other.FOther);
-    }
-    // An empty text: a null one (FInt 0) or an empty one that is not null (FInt 1), whose data is the
-    // library's shared empty text or a literal's, never a block to own.
-    bool AsEmptyText(QString::DataPointer &d)
-    {
-        if (d.d_ptr() || d.size != 0)
-            return false;
-        FInt = d.data() ? 1 : 0, FSize = 0, FMeta = kEmptyText;
-        return true;
+        FBits = other.FBits;
+        if (Kind() == kOther)
+            FBits = Box(kOther, quintptr(new QVariant(*other.Other())));
     }
     QString EmptyText() const
     {
         using namespace Qt::StringLiterals;
-        return FInt ? u""_s : QString();
-    }
-    // A text with a block of its own that fits the bounds; its block is not yet counted.
-    bool AsText(QString::DataPointer &d)
-    {
-        if (!d.d_ptr() || d.size > qsizetype(std::numeric_limits<quint32>::max()))
-            return false;
-        const auto offset =
-            reinterpret_cast<const char *>(d.data()) - reinterpret_cast<const char *>(d.d_ptr());
-        if (offset < 0 || offset > qsizetype(MaxOffset))
-            return false;
-        FString = d.d_ptr();
-        FSize = quint32(d.size);
-        FMeta = quint32(offset) << 8 | kString;
-        return true;
+        return (FBits & 1) ? u""_s : QString();
     }
     // The bare number of a value of one of the kept types.
     bool AsNumber(QMetaType t, const void *p)
     {
-        if (t == QMetaType::fromType<int>())
-            FInt = *static_cast<const int *>(p), FMeta = kInt;
-        else if (t == QMetaType::fromType<double>())
-            FInt = 0, FDouble = *static_cast<const double *>(p), FMeta = kDouble;
-        else if (t == QMetaType::fromType<qlonglong>())
-            FInt = *static_cast<const qlonglong *>(p), FMeta = kLongLong;
-        else if (t == QMetaType::fromType<bool>())
-            FInt = *static_cast<const bool *>(p) ? 1 : 0, FMeta = kBool;
-        else if (t == QMetaType::fromType<Currency>())
-            FInt = static_cast<const Currency *>(p)->Raw(), FMeta = kCurrency;
-        else
+        if (t == QMetaType::fromType<int>()) {
+            FBits = Box(kInt, quint32(*static_cast<const int *>(p)));
+        } else if (t == QMetaType::fromType<double>()) {
+            const double x = *static_cast<const double *>(p);
+            if (!DoubleFits(x))
+                return false;
+            FBits = DoubleBits(x);
+        } else if (t == QMetaType::fromType<qlonglong>()) {
+            const qint64 v = *static_cast<const qlonglong *>(p);
+            if (!Fits48(v))
+                return false;
+            FBits = Box(kLongLong, quint64(v));
+        } else if (t == QMetaType::fromType<bool>()) {
+            FBits = Box(kBool, *static_cast<const bool *>(p) ? 1 : 0);
+        } else if (t == QMetaType::fromType<Currency>()) {
+            const qint64 raw = static_cast<const Currency *>(p)->Raw();
+            if (!Fits48(raw))
+                return false;
+            FBits = Box(kCurrency, quint64(raw));
+        } else {
             return false;
+        }
         return true;
     }
-    // The value kept bare when it can be (never a typed null), else as a variant of its own. `Prendre`:
-    // the value may be emptied, a text's share of its block moving here.
+    // The value kept bare when it can be (never a typed null), else as a variant of its own.
+    // `Prendre`: the value may be emptied into the variant kept.
     void Set(QVariant &value, bool prendre)
     {
-        // Read from the variant's own data rather than through QVariant's calls, which a load makes for
-        // every value: a typed null is flagged there; a text or a number is never a null pointer.
+        // Read from the variant's own data rather than through QVariant's calls: a typed null is
+        // flagged there.
         const QVariant::Private &d = value.data_ptr();
         const QMetaType t = d.type();
         if (!t.iface())
             return;
         if (!d.is_null) {
             if (t == QMetaType::fromType<QString>()) {
-                // The variant is not shared (a string is held in place), so this writes nothing.
-                QString &texte = *static_cast<QString *>(const_cast<void *>(value.constData()));
-                if (AsEmptyText(texte.data_ptr()))
-                    return;
-                if (AsText(texte.data_ptr())) {
-                    if (!prendre) {
-                        FString->ref();
-                        return;
-                    }
-                    Ceder(texte.data_ptr());
+                const QString &texte = *static_cast<const QString *>(value.constData());
+                if (texte.isEmpty()) {
+                    FBits = Box(kEmptyText, texte.isNull() ? 0 : 1);
                     return;
                 }
             } else if (AsNumber(t, value.constData())) {
                 return;
             }
         }
-        FOther = prendre ? new QVariant(std::move(value)) : new QVariant(value);
-        FMeta = kOther;
+        auto *autre = prendre ? new QVariant(std::move(value)) : new QVariant(value);
+        // User-space addresses hold in 48 bits on x86-64 and AArch64 Linux, the systems this runs on.
+        Q_ASSERT((quintptr(autre) & ~PayloadMask) == 0);
+        FBits = Box(kOther, quintptr(autre));
     }
 
-    union
-    {
-        qint64 FInt;
-        double FDouble;
-        QArrayData *FString;
-        QVariant *FOther;
-    };
-    quint32 FSize = 0; // characters of a text
-    quint32 FMeta = 0; // the kind in the low byte; for a text, its characters' distance from its block above
+    quint64 FBits;
 };
-static_assert(sizeof(TStoredValue) == 16);
+static_assert(sizeof(TStoredValue) == 8);
 
 // One record: a header followed by one value per field slot (data fields first, then calculated
 // and lookup fields), in a single allocation.
@@ -444,125 +406,213 @@ struct TDataRecord
 };
 static_assert(sizeof(TDataRecord) % alignof(TStoredValue) == 0);
 
-// The text shares a dataset's stored records hold, counted block by block as each record is
-// stored, while it is still in the cache. As long as the count is exact (every record stored held
-// only bare numbers and texts, and none was changed or removed since), emptying the dataset gives
-// the shares back from the count instead of reading every record once more: for a large load that
-// read, at memory speed, was most of closing it.
+// Whether every record a dataset stored holds nothing of its own (bare numbers and texts in the
+// dataset's cells only), checked as each record is stored, while it is still in the cache. While it
+// holds, emptying the dataset gives the pool's blocks back whole without reading the records: for a
+// large load that read, at memory speed, was most of closing it.
 class TRegistreParts
 {
 public:
     bool Exact() const { return FExact; }
     // The store is empty again.
-    void Recommencer()
-    {
-        FSlots.clear();
-        FExact = true;
-    }
-    // The count no longer follows the records: emptying reads them.
-    void Invalider()
-    {
-        FSlots.clear();
-        FExact = false;
-    }
-    // The record is already stored: a count that could not be made leaves the registry inexact.
+    void Recommencer() { FExact = true; }
+    // A record may hold something of its own: emptying reads them.
+    void Invalider() { FExact = false; }
+    // The record is already stored.
     void Ajouter(const TDataRecord *record) noexcept
     {
         if (!FExact)
             return;
-        try {
-            if (FSlots.size() < size_t(record->Count))
-                FSlots.resize(size_t(record->Count));
-            const TStoredValue *v = record->Values();
-            for (int i = 0; i < record->Count; ++i) {
-                QArrayData *bloc = nullptr;
-                const TStoredValue::TRendu rendu = v[i].ARendre(bloc);
-                if (rendu == TStoredValue::rRien)
-                    continue;
-                if (rendu == TStoredValue::rPropre || !FSlots[size_t(i)].Compter(bloc)) {
-                    Invalider();
-                    return;
-                }
+        const TStoredValue *v = record->Values();
+        for (int i = 0; i < record->Count; ++i)
+            if (v[i].HoldsOwn()) {
+                FExact = false;
+                return;
             }
-        } catch (const std::bad_alloc &) {
-            Invalider();
-        }
-    }
-    // Gives every counted share back, as emptying the records would; the store is then empty.
-    void Rendre()
-    {
-        for (const TSlot &s : FSlots)
-            for (const TCompte &c : s.Comptes)
-                if (c.Bloc) {
-                    TStoredValue::TBlocksRendus rendus;
-                    rendus.Bloc = c.Bloc;
-                    rendus.Parts = c.Parts;
-                }
-        Recommencer();
     }
 
 private:
-    // A slot's texts come from a few blocks: those of its column's reader, or texts shared by many
-    // records. Past this many, counting would cost more than reading the records.
-    static constexpr size_t MaxBlocs = 64;
-    static constexpr size_t PremieresCases = 4; // a small dataset's slot holds a block or two
-    struct TCompte
-    {
-        QArrayData *Bloc = nullptr;
-        int Parts = 0;
-    };
-    // The blocks of one slot by address, in a small open table at most half full.
-    struct TSlot
-    {
-        std::vector<TCompte> Comptes;
-        size_t Dernier = 0; // the block counted last, most often the next one's too
-        size_t Nombre = 0;
-        bool Compter(QArrayData *bloc)
-        {
-            if (Comptes.empty())
-                Comptes.resize(PremieresCases);
-            else if (Comptes[Dernier].Bloc == bloc) {
-                ++Comptes[Dernier].Parts;
-                return true;
-            }
-            size_t k = Case(bloc);
-            for (; Comptes[k].Bloc; k = (k + 1) & (Comptes.size() - 1))
-                if (Comptes[k].Bloc == bloc) {
-                    ++Comptes[k].Parts;
-                    Dernier = k;
-                    return true;
-                }
-            if (Nombre == MaxBlocs)
-                return false;
-            Comptes[k] = {bloc, 1};
-            Dernier = k;
-            if (++Nombre * 2 > Comptes.size())
-                Agrandir();
-            return true;
-        }
-        size_t Case(const QArrayData *bloc) const
-        {
-            return size_t((quintptr(bloc) >> 4) * 0x9E3779B97F4A7C15ULL >> 57) & (Comptes.size() - 1);
-        }
-        void Agrandir()
-        {
-            const QArrayData *dernier = Comptes[Dernier].Bloc;
-            std::vector<TCompte> anciens(Comptes.size() * 2);
-            anciens.swap(Comptes);
-            for (const TCompte &c : anciens) {
-                if (!c.Bloc)
-                    continue;
-                size_t k = Case(c.Bloc);
-                while (Comptes[k].Bloc)
-                    k = (k + 1) & (Comptes.size() - 1);
-                Comptes[k] = c;
-                if (c.Bloc == dernier)
-                    Dernier = k;
-            }
-        }
-    };
-    std::vector<TSlot> FSlots;
     bool FExact = true;
+};
+
+// A block of memory for records or texts: from malloc, or mapped on its own (from a few hundred
+// kilobytes on: whole huge pages, given back whole when freed and kept for the next dataset's
+// blocks, see PagesEnormes::Rendre).
+class TMemoryBlock
+{
+public:
+    // From this size on, blocks are whole huge pages: each small page costs a fault of its own,
+    // several microseconds on a virtual machine, where a huge page costs one for 512 of them.
+    static constexpr size_t HugeFromBytes = size_t(256) << 10;
+
+    // A block of at least `bytes` (rounded up to whole huge pages when that large); throws
+    // std::bad_alloc when refused.
+    explicit TMemoryBlock(size_t &bytes)
+    {
+        if (bytes >= HugeFromBytes) {
+            bytes = PagesEnormes::Arrondi(bytes);
+            Data = static_cast<std::byte *>(PagesEnormes::Prendre(bytes));
+            Mapped = bytes;
+        } else {
+            Data = static_cast<std::byte *>(std::malloc(bytes));
+        }
+        if (!Data)
+            throw std::bad_alloc();
+    }
+    TMemoryBlock(TMemoryBlock &&other) noexcept
+        : Data(std::exchange(other.Data, nullptr))
+        , Mapped(other.Mapped)
+    {}
+    TMemoryBlock &operator=(TMemoryBlock &&) = delete;
+    ~TMemoryBlock()
+    {
+        if (Data && Mapped)
+            PagesEnormes::Rendre(Data, Mapped);
+        else
+            std::free(Data);
+    }
+    std::byte *get() const { return Data; }
+
+private:
+    std::byte *Data = nullptr;
+    size_t Mapped = 0; // bytes mapped; 0 for a malloc'd block
+};
+
+// A dataset's texts, each a cell (TextCell) side by side with the others in blocks that grow with
+// the dataset, all given back at once when the dataset is emptied: no allocation, no header and no
+// count of owners per text. A slot's texts that come back (a reader hands the same string for a
+// repeated town or first name) are found again by the string's address and kept once.
+class TTextArena
+{
+public:
+    // A cell holding the text (not empty, at most TextCell::MaxLength characters) for the slot.
+    const uchar *Add(int slot, QStringView text)
+    {
+        if (size_t(slot) >= FCaches.size())
+            FCaches.resize(size_t(slot) + 1);
+        TCache &c = FCaches[size_t(slot)];
+        if (c.Entries.empty())
+            c.Entries.resize(FirstCacheEntries);
+        // Two places for each address, the one found last first: a column's few hundred strings
+        // then seldom push each other out.
+        size_t k = c.Place(text.data());
+        for (size_t j : {k, k ^ 1}) {
+            const TEntry &e = c.Entries[j];
+            if (e.Data == text.data() && TextCell::View(e.Cell) == text)
+                return e.Cell;
+        }
+        // A slot whose texts keep pushing each other out gets a larger cache, up to a bound.
+        if (c.Entries[k ^ 1].Data && ++c.Evictions > 2 * c.Entries.size() &&
+            c.Entries.size() < MaxCacheEntries) {
+            c.Entries.assign(c.Entries.size() * 4, TEntry{});
+            c.Evictions = 0;
+            k = c.Place(text.data());
+        }
+        const uchar *cell = NewCell(text);
+        c.Entries[k ^ 1] = c.Entries[k];
+        c.Entries[k] = {text.data(), cell};
+        return cell;
+    }
+    // A cell holding the Latin-1 text (not empty, at most TextCell::MaxLength characters), without a
+    // look for the same text before.
+    const uchar *AddLatin1(QLatin1StringView text) { return NewLatin1Cell(text.data(), size_t(text.size())); }
+    // A copy of a cell of another arena.
+    const uchar *Copy(const uchar *cell)
+    {
+        const size_t n = TextCell::Bytes(cell);
+        uchar *c = Room(n, cell[0] == TextCell::Utf16);
+        std::memcpy(c, cell, n);
+        return c;
+    }
+    // Every cell is let go.
+    void Clear()
+    {
+        FBlocks.clear();
+        FCaches.clear();
+        FCursor = FEnd = nullptr;
+        FBlockBytes = 0;
+        FBytes = 0;
+    }
+    // The bytes the cells made since the last Clear take.
+    size_t Bytes() const { return FBytes; }
+
+private:
+    static constexpr size_t FirstBlockBytes = 1024;
+    static constexpr size_t MaxBlockBytes = 2 * PagesEnormes::Taille;
+    static constexpr size_t FirstCacheEntries = 16;
+    static constexpr size_t MaxCacheEntries = 4096;
+
+    struct TEntry
+    {
+        const QChar *Data = nullptr;
+        const uchar *Cell = nullptr;
+    };
+    struct TCache
+    {
+        std::vector<TEntry> Entries;
+        size_t Evictions = 0;
+        size_t Place(const QChar *data) const
+        {
+            return size_t((quintptr(data) >> 1) * 0x9E3779B97F4A7C15ULL >> 40) & (Entries.size() - 1);
+        }
+    };
+
+    // A cell of one byte a character, from characters that all fit in it.
+    template<typename C>
+    uchar *NewLatin1Cell(const C *s, size_t n)
+    {
+        const bool court = n < TextCell::Latin1Long;
+        uchar *c = Room(court ? 1 + n : 5 + n, false);
+        uchar *d = c + (court ? 1 : 5);
+        if (court) {
+            c[0] = uchar(n);
+        } else {
+            c[0] = TextCell::Latin1Long;
+            const quint32 longueur = quint32(n);
+            std::memcpy(c + 1, &longueur, sizeof longueur);
+        }
+        for (size_t i = 0; i < n; ++i)
+            d[i] = uchar(s[i]);
+        return c;
+    }
+    const uchar *NewCell(QStringView text)
+    {
+        const size_t n = size_t(text.size());
+        if (QtPrivate::isLatin1(text))
+            return NewLatin1Cell(text.utf16(), n);
+        uchar *c = Room(5 + 2 * n, true);
+        c[0] = TextCell::Utf16;
+        const quint32 longueur = quint32(n);
+        std::memcpy(c + 1, &longueur, sizeof longueur);
+        std::memcpy(c + 5, text.utf16(), 2 * n);
+        return c;
+    }
+    // Room for `bytes`, starting at an odd address when asked (a UTF-16 cell's characters after its
+    // five bytes of header are then aligned).
+    uchar *Room(size_t bytes, bool odd)
+    {
+        size_t skip = odd && !(quintptr(FCursor) & 1) ? 1 : 0;
+        if (!FCursor || size_t(FEnd - FCursor) < bytes + skip) {
+            size_t size = FBlockBytes == 0 ? FirstBlockBytes : std::min(FBlockBytes * 2, MaxBlockBytes);
+            size = std::max(size, bytes + 1);
+            TMemoryBlock &b = FBlocks.emplace_back(size);
+            FCursor = reinterpret_cast<uchar *>(b.get());
+            FEnd = FCursor + size;
+            FBlockBytes = size;
+            skip = odd && !(quintptr(FCursor) & 1) ? 1 : 0;
+        }
+        uchar *p = FCursor + skip;
+        FCursor = p + bytes;
+        FBytes += bytes;
+        return p;
+    }
+
+    std::vector<TMemoryBlock> FBlocks;
+    std::vector<TCache> FCaches; // per slot
+    uchar *FCursor = nullptr;
+    uchar *FEnd = nullptr;
+    size_t FBlockBytes = 0;
+    size_t FBytes = 0;
 };
 
 // Memory for records of one size, taken from blocks of many records: one allocation per block
@@ -608,60 +658,21 @@ public:
 
 private:
     static constexpr size_t FirstBlockRecords = 64;
-    static constexpr size_t HugePage = PagesEnormes::Taille;
-    static constexpr size_t MaxBlockBytes = 2 * HugePage;
-    // From a few thousand records on, blocks are whole huge pages: each small page costs a fault of
-    // its own, several microseconds on a virtual machine, where a huge page costs one for 512 of them.
-    // At most one huge page is then partly empty.
-    static constexpr size_t HugeFromBytes = size_t(256) << 10;
-
-    // A block: from malloc, or mapped on its own (huge-page blocks, given back whole when freed).
-    struct TBlock
-    {
-        std::byte *Data = nullptr;
-        size_t Mapped = 0; // bytes mapped; 0 for a malloc'd block
-        TBlock(std::byte *data, size_t mapped)
-            : Data(data)
-            , Mapped(mapped)
-        {}
-        TBlock(TBlock &&other) noexcept
-            : Data(std::exchange(other.Data, nullptr))
-            , Mapped(other.Mapped)
-        {}
-        TBlock &operator=(TBlock &&) = delete;
-        ~TBlock()
-        {
-            // Kept for the next dataset's blocks (see PagesEnormes::Rendre).
-            if (Data && Mapped)
-                PagesEnormes::Rendre(Data, Mapped);
-            else
-                std::free(Data);
-        }
-        std::byte *get() const { return Data; }
-    };
+    // From a few thousand records on, blocks are whole huge pages (TMemoryBlock); at most one huge
+    // page is then partly empty.
+    static constexpr size_t MaxBlockBytes = 2 * PagesEnormes::Taille;
 
     void NewBlock()
     {
         size_t bytes = FBlockBytes == 0 ? FRecordSize * FirstBlockRecords
                                         : std::max(std::min(FBlockBytes * 2, MaxBlockBytes), FRecordSize);
-        std::byte *p = nullptr;
-        size_t mapped = 0;
-        if (bytes >= HugeFromBytes) {
-            bytes = PagesEnormes::Arrondi(bytes);
-            p = static_cast<std::byte *>(PagesEnormes::Prendre(bytes));
-            mapped = bytes;
-        } else {
-            p = static_cast<std::byte *>(std::malloc(bytes));
-        }
-        if (!p)
-            throw std::bad_alloc();
-        FBlocks.emplace_back(p, mapped);
+        FBlocks.emplace_back(bytes);
         FBlockBytes = bytes;
         FCapacity = bytes / FRecordSize;
         FUsed = 0;
     }
 
-    std::vector<TBlock> FBlocks;
+    std::vector<TMemoryBlock> FBlocks;
     void *FFree = nullptr;
     size_t FRecordSize = sizeof(void *);
     size_t FUsed = 0;

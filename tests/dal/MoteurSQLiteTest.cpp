@@ -389,6 +389,62 @@ TEST_F(MoteurSQLiteTest, StoredValuesLoadAsTheirFieldsKeepThem)
     MessageContient([&] { charger(false); }, u"Erreur de conversion pour le champ \"S\""_s);
 }
 
+// Texts of every kind a reader meets load as written, past the rows where the reader still looks
+// texts up: codes that never repeat (kept as their bytes once judged), towns that do, texts past
+// Latin-1 and long ones; an index sorts them all together.
+TEST_F(MoteurSQLiteTest, TextsOfEveryKindLoadAsWritten)
+{
+    class TRequeteT : public TQELDataSet
+    {
+    public:
+        QString NomTable(bool) override { return u"T"_s; }
+    };
+    constexpr int Lignes = 6000;
+    const auto attendu = [](int i, int colonne) {
+        switch (colonne) {
+        case 0:
+            return u"C%1"_s.arg(i);
+        case 1:
+            return u"Ville %1"_s.arg(i % 7);
+        case 2:
+            return i % 2 ? u"Prénom %1 €"_s.arg(i) : u"Prénom %1"_s.arg(i);
+        default:
+            return QString(70 + i % 200, QChar(u'a' + i % 26));
+        }
+    };
+    moteur->Connexion().ExecuterScript(
+        u"CREATE TABLE T (N INTEGER, CODE VARCHAR(10), VILLE VARCHAR(20), PRENOM VARCHAR(30), NOTE TEXT)"_s);
+    {
+        TSQLiteTransaction tr(moteur->Connexion());
+        TSQLiteRequete ins(moteur->Connexion(), u"INSERT INTO T VALUES (?, ?, ?, ?, ?)"_s);
+        for (int i = 0; i < Lignes; ++i) {
+            ins.Reinitialiser();
+            ins.Lier(1, i);
+            for (int c = 0; c < 4; ++c)
+                ins.Lier(c + 2, attendu(i, c));
+            ins.Executer();
+        }
+        tr.Valider();
+    }
+    TRequeteT ds;
+    ds.SetDataBase(base.get());
+    moteur->ExecuterSQL(&ds, u"SELECT * FROM T ORDER BY N"_s, true, false, false, false);
+    ASSERT_EQ(ds.RecordCount(), Lignes);
+    const QStringList champs = {u"CODE"_s, u"VILLE"_s, u"PRENOM"_s, u"NOTE"_s};
+    int i = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++i)
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(ds.FieldByName(champs[c])->AsString(), attendu(i, c)) << i << " " << c;
+    ds.SetIndexFieldNames(u"PRENOM"_s);
+    QStringList lus, tries;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        lus << ds.FieldByName(u"PRENOM"_s)->AsString();
+    for (int j = 0; j < Lignes; ++j)
+        tries << attendu(j, 2);
+    std::sort(tries.begin(), tries.end());
+    EXPECT_EQ(lus, tries);
+}
+
 // What the engine writes, it reads back as it was: a time of day alone stays without a date.
 TEST_F(MoteurSQLiteTest, DatesWrittenByTheEngineComeBackAsTheyWere)
 {

@@ -24,11 +24,20 @@ TEST(TextesRepetesTest, RepeatedTextsAreSharedAndEveryTextDecodedAsItIs)
 
     // Enough different texts to grow the table and to end the trial on a column that seldom repeats.
     TTextesRepetes uniques;
+    // Bytes to keep as they are: ASCII texts the column no longer looks up (long ones at once, the others
+    // once the trial ends), never an empty one or one past ASCII.
+    EXPECT_TRUE(uniques.EnOctets(long_));
+    EXPECT_FALSE(uniques.EnOctets(u"é"_s.toUtf8() + long_));
+    EXPECT_FALSE(uniques.EnOctets("C1"));
     for (int i = 0; i < 20000; ++i) {
         const QByteArray code = "C" + QByteArray::number(i);
         ASSERT_EQ(uniques.Texte(code), QString::fromLatin1(code));
         ASSERT_EQ(repetes.Texte(QByteArray::number(i % 300)), QString::number(i % 300));
     }
+    EXPECT_TRUE(uniques.EnOctets("C1"));
+    EXPECT_FALSE(uniques.EnOctets(u"é"_s.toUtf8()));
+    EXPECT_FALSE(uniques.EnOctets(QByteArrayView("", 0)));
+    EXPECT_FALSE(repetes.EnOctets("1"));
 }
 
 // Short texts share blocks: changing one, while the reader holds the block or after it is gone, never

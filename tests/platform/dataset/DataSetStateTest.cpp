@@ -1,6 +1,7 @@
 #include "DataSetFixture.h"
 
 #include "platform/dataset/DataSource.h"
+#include "platform/dataset/MemIndex.h"
 
 #include <QDate>
 #include <QStringList>
@@ -300,9 +301,10 @@ TEST(DataSetState, RequiredAndDefaultsSetWhileOpenApplyToTheNextRecord)
     EXPECT_EQ(p.Column(u"NAME"_s), QStringList({QString(), u"Anonyme"_s}));
 }
 
-TEST(DataSetState, ClosingGivesBackEveryShareOfTheTexts)
+TEST(DataSetState, RecordsHoldNoShareOfTheTextsWritten)
 {
-    // Texts held by the records and by the caller: after the close only the caller holds them.
+    // The records keep their texts in the dataset's own cells: the strings written stay the caller's
+    // alone, and the records read back what was written.
     const QString a = QString::number(123456789), b = QString::number(987654321);
     TDataSet ds;
     TField *x = ds.CreateField<TStringField>(u"X"_s, 20);
@@ -314,10 +316,12 @@ TEST(DataSetState, ClosingGivesBackEveryShareOfTheTexts)
         ds.SetInsertedValue(y, QVariant(a));
         ds.Post();
     }
-    EXPECT_FALSE(a.isDetached());
-    ds.Close();
     EXPECT_TRUE(a.isDetached());
     EXPECT_TRUE(b.isDetached());
+    int i = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++i)
+        ASSERT_EQ(x->AsString() + y->AsString(), (i % 3 == 0 ? a : b) + a) << i;
+    ds.Close();
     // Texts held only by the records are freed with them (a sanitizer build sees a leak or a double free).
     ds.Open();
     for (int i = 0; i < 100; ++i) {
@@ -363,9 +367,9 @@ TEST(DataSetState, EmptyingWhileAKeyIsTypedKeepsTheKeyBuffer)
 
 TEST(DataSetState, EmptyingGivesBackEveryShareOfTextTheRecordsHeld)
 {
-    // However the records came by their texts, closing or emptying the dataset gives back exactly
-    // the shares they held: every text is then owned by its holders outside alone, a text read out
-    // before stays readable, and records added after an emptying are given back in turn.
+    // However the records came by their texts, they hold no share of the strings written, closing or
+    // emptying the dataset gives back what they held (a sanitizer build sees a leak or a double free),
+    // a text read out before stays readable, and records added after an emptying are given back in turn.
     enum TSuite { Ajouts, Modifie, Supprime, AParts, Calcule, TextesDistincts, TropDeTextes };
     const auto parts = [](const QString &s) {
         return const_cast<QString &>(s).data_ptr().d_ptr()->ref_.loadRelaxed();
@@ -437,11 +441,11 @@ TEST(DataSetState, EmptyingGivesBackEveryShareOfTextTheRecordsHeld)
                 ds.Close();
             }
             EXPECT_EQ(lu, nombreDistincts ? distincts[199 / 2 % nombreDistincts] : a);
-            EXPECT_EQ(parts(a), nombreDistincts ? 1 : 2); // `lu` shares a's block
+            EXPECT_EQ(parts(a), 1);
             EXPECT_EQ(parts(b), 1);
             EXPECT_TRUE(octets.isDetached());
             for (const QString &d : distincts)
-                EXPECT_EQ(parts(d), d == lu ? 2 : 1);
+                EXPECT_EQ(parts(d), 1);
         }
     }
 }
@@ -685,4 +689,95 @@ TEST(DataSetState, StoredValuesReadBackAsWritten)
     EXPECT_EQ(texte->AsString(), u"cdef!"_s);
     EXPECT_EQ(dansUnBloc, u"cdef"_s);
     EXPECT_EQ(lu, u"Zdef"_s);
+}
+
+// Texts kept one byte a character and texts kept in UTF-16 sort together by UTF-16 code units, with
+// and without case, and are found by keys of either form.
+TEST(DataSetState, TextsOfEitherFormSortTogether)
+{
+    TDataSet ds;
+    TField *x = ds.CreateField<TWideStringField>(u"X"_s, 300);
+    ds.Open();
+    const QStringList textes = {u"b"_s,
+                                u"B"_s,
+                                u"é"_s,
+                                u"€"_s,
+                                u"a€"_s,
+                                u"ab"_s,
+                                u"É"_s,
+                                QString(200, u'a'),
+                                QString(200, u'a') + u"€"_s,
+                                u"z"_s,
+                                u"Z€"_s,
+                                QString()};
+    for (const QString &t : textes) {
+        ds.Append();
+        ds.SetInsertedText(x, QString(t));
+        ds.Post();
+    }
+    ds.AddIndex(u"CASSE"_s, u"X"_s, {});
+    ds.AddIndex(u"SANS_CASSE"_s, u"X"_s, {ixCaseInsensitive});
+    for (bool casse : {true, false}) {
+        SCOPED_TRACE(casse ? "with case" : "without case");
+        QStringList attendus = textes;
+        std::stable_sort(attendus.begin(), attendus.end(), [casse](const QString &a, const QString &b) {
+            return QString::compare(a, b, casse ? Qt::CaseSensitive : Qt::CaseInsensitive) < 0;
+        });
+        ds.SetIndexName(casse ? u"CASSE"_s : u"SANS_CASSE"_s);
+        QStringList lus;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            lus << x->AsString();
+        EXPECT_EQ(lus, attendus);
+    }
+    EXPECT_TRUE(ds.Locate(u"X"_s, u"z€"_s, {loCaseInsensitive}));
+    EXPECT_EQ(x->AsString(), u"Z€"_s);
+    EXPECT_TRUE(ds.FindKey({QString(200, u'A')}));
+    EXPECT_EQ(x->AsString(), QString(200, u'a'));
+}
+
+// The texts of records changed or removed are gathered back once they outweigh those still held:
+// the records' own, a buffer's being edited among them, move to new cells and read as before. Without
+// it, each of these steps would leave a megabyte of texts behind.
+TEST(DataSetState, TextsNoLongerHeldAreGatheredBack)
+{
+    TDataSet ds;
+    TField *x = ds.CreateField<TWideMemoField>(u"X"_s);
+    ds.Open();
+    const QString garde = u"gardé, €"_s;
+    ds.Append();
+    ds.SetInsertedText(x, QString(garde));
+    ds.Post();
+    const auto texte = [](QChar c, int i) { return QString(10000, c) + QString::number(i); };
+    for (int i = 0; i < 100; ++i) {
+        ds.Append();
+        ds.SetInsertedText(x, texte(QChar(u'a' + i % 26), i));
+        ds.Post();
+    }
+    EXPECT_GT(ds.TextBytes(), size_t(1000000));
+    // Whole records removed, while none is edited: 400 KB still held.
+    ds.Last();
+    for (int i = 0; i < 60; ++i)
+        ds.Delete();
+    EXPECT_LT(ds.TextBytes(), size_t(600000));
+    // Texts replaced in place while the first record is being edited: its buffer's text moves too.
+    ds.First();
+    ds.Edit();
+    for (int i = 1; i < ds.RecordCount(); ++i)
+        ds.SetRecordValueAt(i, x, u"court"_s);
+    EXPECT_LT(ds.TextBytes(), size_t(300000));
+    EXPECT_EQ(x->AsString(), garde);
+    ds.Post();
+    EXPECT_EQ(x->AsString(), garde);
+    ds.Next();
+    EXPECT_EQ(x->AsString(), u"court"_s);
+    // Inserts cancelled leave nothing behind either.
+    for (int i = 0; i < 100; ++i) {
+        ds.Append();
+        ds.SetInsertedText(x, texte(u'c', i));
+        ds.Cancel();
+    }
+    EXPECT_LT(ds.TextBytes(), size_t(300000));
+    ds.First();
+    EXPECT_EQ(x->AsString(), garde);
+    EXPECT_EQ(ds.RecordCount(), 41);
 }

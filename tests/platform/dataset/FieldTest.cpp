@@ -294,3 +294,109 @@ TEST(Field, NullAndEmptyTextsReadBackAsWritten)
     d.Open();
     EXPECT_EQ(d.RecordCount(), 0);
 }
+
+// A record keeps each value in 8 bytes: numbers bare, texts in the dataset's cells (one byte a
+// character when every character fits in Latin-1, UTF-16 otherwise; a one-byte length up to 127
+// characters, a longer one past), and whatever does not fit (numbers past 48 bits, the doubles whose
+// bits the other kinds use) as a variant of its own. Whichever way it is written, each reads back as
+// the very value written, bit for bit, after the post, through an edit's copy and a cancelled change.
+TEST(Field, EveryValueReadsBackAsWrittenBitForBit)
+{
+    const auto bitsDe = [](quint64 bits) {
+        double x = 0;
+        std::memcpy(&x, &bits, sizeof x);
+        return x;
+    };
+    const qint64 p47 = qint64(1) << 47;
+    const QString latin1Long = QString(127, u'é') + u'x', utf16Long = QString(300, u'€');
+    const struct
+    {
+        TFieldType Type;
+        QVariant Valeur;
+    } cas[] = {
+        {ftInteger, std::numeric_limits<int>::min()},
+        {ftInteger, std::numeric_limits<int>::max()},
+        {ftInteger, -1},
+        {ftLargeint, qlonglong(p47 - 1)},
+        {ftLargeint, qlonglong(-p47)},
+        {ftLargeint, qlonglong(p47)},
+        {ftLargeint, std::numeric_limits<qlonglong>::min()},
+        {ftLargeint, std::numeric_limits<qlonglong>::max()},
+        {ftFloat, 0.0},
+        {ftFloat, -0.0},
+        {ftFloat, 1.25},
+        {ftFloat, std::numeric_limits<double>::infinity()},
+        {ftFloat, -std::numeric_limits<double>::infinity()},
+        {ftFloat, std::numeric_limits<double>::denorm_min()},
+        {ftFloat, bitsDe(0x7FF8000000000000ULL)}, // a quiet NaN
+        {ftFloat, bitsDe(0xFFF8000000000000ULL)}, // the negative NaN that 0.0 / 0.0 gives
+        {ftFloat, bitsDe(0xFFFFFFFFFFFFFFFFULL)},
+        {ftFloat, bitsDe(0xFFF7FFFFFFFFFFFFULL)}, // a negative signalling NaN, just below the room
+        {ftDateTime, 45000.4375},
+        {ftCurrency, QVariant::fromValue(Currency::FromRaw(p47 - 1))},
+        {ftCurrency, QVariant::fromValue(Currency::FromRaw(-p47 - 1))},
+        {ftCurrency, QVariant::fromValue(Currency::FromRaw(std::numeric_limits<qint64>::max()))},
+        {ftBoolean, true},
+        {ftBoolean, false},
+        {ftWideString, u"ASCII"_s},
+        {ftWideString, u"é à ÿ"_s},
+        {ftWideString, u"5 €"_s},
+        {ftWideString, u"😀"_s},
+        {ftWideMemo, QString(127, u'a')},
+        {ftWideMemo, latin1Long},
+        {ftWideMemo, utf16Long},
+    };
+    // The same value for both sides, bit for bit (a NaN equals itself here).
+    const auto meme = [](const QVariant &a, const QVariant &b) {
+        if (a.typeId() != b.typeId())
+            return false;
+        if (a.typeId() == QMetaType::Double)
+            return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+        return a == b;
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(FieldTypeName(c.Type).toStdString() + " " + c.Valeur.toString().left(20).toStdString());
+        TDataSet d;
+        TField *f = d.AddField(CreateFieldOfType(c.Type, u"F"_s, IsStringType(c.Type) ? 400 : 0));
+        TField *autre = d.CreateField<TStringField>(u"AUTRE"_s, 10);
+        d.Open();
+        const std::function<void()> ecritures[] = {
+            [&] { f->SetValue(c.Valeur); },
+            [&] { d.SetInsertedValue(f, c.Valeur); },
+            [&] { d.SetInsertedValue(f, QVariant(c.Valeur)); },
+            [&] {
+                if (IsStringType(c.Type))
+                    d.SetInsertedText(f, c.Valeur.toString());
+                else
+                    f->SetValue(c.Valeur);
+            },
+            [&] {
+                const QString texte = c.Valeur.toString();
+                if (IsStringType(c.Type) && QtPrivate::isLatin1(texte))
+                    d.SetInsertedLatin1(f, QLatin1StringView(texte.toLatin1()));
+                else
+                    f->SetValue(c.Valeur);
+            },
+        };
+        for (const auto &ecrire : ecritures) {
+            d.Append();
+            ecrire();
+            EXPECT_TRUE(meme(f->Value(), c.Valeur));
+            d.Post();
+        }
+        for (d.First(); !d.Eof(); d.Next()) {
+            EXPECT_TRUE(meme(f->Value(), c.Valeur)) << d.RecNo();
+            EXPECT_TRUE(meme(f->StoredValue()->Get(), c.Valeur)) << d.RecNo();
+            d.Edit();
+            autre->SetAsString(u"x"_s);
+            EXPECT_TRUE(meme(f->Value(), c.Valeur)) << d.RecNo();
+            d.Cancel();
+            d.Edit();
+            autre->SetAsString(u"y"_s);
+            d.Post();
+            EXPECT_TRUE(meme(f->Value(), c.Valeur)) << d.RecNo();
+            if (IsStringType(c.Type))
+                EXPECT_EQ(f->AsString(), c.Valeur.toString()) << d.RecNo();
+        }
+    }
+}
