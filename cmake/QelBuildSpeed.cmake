@@ -8,7 +8,9 @@
 #   reuses the one that fits what it links. All targets share the same compile flags, so one copy
 #   serves them all; GCC checks it and falls back to the plain headers if it cannot use it
 #   (-Winvalid-pch says so). ccache caches both the headers' compile and their users, also in
-#   another clone, since the precompiled header it restores is the same file.
+#   another clone, but each hit on a user hashes the whole header (137 to 175 MB) first: a fresh
+#   clone built against a warm cache costs six times the processor time it costs on the plain
+#   headers, so CI (.ci/run) builds with QEL_PRECOMPILED_HEADERS=OFF; they pay in a cold build.
 
 include(CheckLinkerFlag)
 option(QEL_USE_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
