@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
