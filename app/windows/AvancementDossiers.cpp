@@ -16,6 +16,16 @@ namespace {
 const QString DernieresPeriodes =
     u"select ADR_ID as ADR_ID2, max(AD_PERIODE) as AD_PERIODE2 from avancement_dossier"_s;
 
+// The dossiers' address ids as an IN list ("0" when there is none, which matches no row). Integers
+// only, so the list cannot change what the statement does.
+QString ListeAdresses(const QList<int> &AdresseIds)
+{
+    QStringList ids;
+    for (int id : AdresseIds)
+        ids << QString::number(id);
+    return ids.isEmpty() ? u"0"_s : ids.join(u',');
+}
+
 std::unique_ptr<TQELQuery> Ouvrir(TQELDataBase &Base, const QString &Sql, const QString &Periode)
 {
     auto q = std::make_unique<TQELQuery>();
@@ -63,32 +73,31 @@ QString ConditionPeriode(const QString &Periode)
     return Periode.isEmpty() ? QString() : u"= :PERIODE "_s;
 }
 
-QString RequeteDossiers(const QString &Periode, const QString &ChoixBulletins)
+// Both reads take only the listed dossiers' rows into their latest-period groups: the grid shows no
+// other dossier, and over a whole cabinet the server grouped and sorted every dossier's rows at each
+// refresh of each workstation, where the unique index on (ADR_ID, AD_PERIODE) gives it the few it needs.
+QString RequeteDossiers(const QString &Periode, const QString &ChoixBulletins, const QList<int> &AdresseIds)
 {
     return u"select * from avancement_dossier as ad1 join ("_s + DernieresPeriodes +
-           u" where (ad_b_en_cours = 1) group by ADR_ID) as ad2 on ADR_ID = ADR_ID2 and AD_PERIODE = "
-           u"AD_PERIODE2 "
+           u" where (ad_b_en_cours = 1) and ADR_ID in ("_s + ListeAdresses(AdresseIds) +
+           u") group by ADR_ID) as ad2 on ADR_ID = ADR_ID2 and AD_PERIODE = AD_PERIODE2 "
            u"where AD_PERIODE "_s +
            ConditionPeriode(Periode) + FiltreBulletins(ChoixBulletins) + u";"_s;
 }
 
 QString RequeteSynthese(const QString &Periode, const QString &ChoixBulletins, const QList<int> &AdresseIds)
 {
-    QStringList ids;
-    for (int id : AdresseIds)
-        ids << QString::number(id);
-    if (ids.isEmpty())
-        ids << u"0"_s;
+    const QString ids = ListeAdresses(AdresseIds);
     return u"select AD_PERIODE as PERIODE, count(AD_ID) as NB_DOSSIER, sum(AD_I_NB_SAL) as NB_SAL_TOTAL, "
            u"sum(AD_NB_BUL_TOTAL) as NB_BUL_TOTAL, sum(AD_NB_BUL_CALCULER) as NB_BUL_CALC, "
            u"sum(AD_NB_BUL_VALIDER) as NB_BUL_VAL, sum(AD_NB_BUL_VIRER) as NB_BUL_VIRER, "
            u"sum(AD_NB_BUL_A_VIRER) as NB_BUL_A_VIRER, sum(AD_NB_DSN_ACCEPTER) as NB_DSN_OK, "
            u"sum(AD_NB_DSN_TOTAL) as NB_DSN_TOTAL from avancement_dossier where AD_ID in (select ad_id from "
            u"avancement_dossier as ad1 join ("_s +
-           DernieresPeriodes +
-           u" group by ADR_ID) as ad2 on ADR_ID = ADR_ID2 and AD_PERIODE = AD_PERIODE2) and AD_PERIODE "_s +
-           ConditionPeriode(Periode) + FiltreBulletins(ChoixBulletins) + u"and ADR_ID in ("_s +
-           ids.join(u',') + u") group by AD_PERIODE;"_s;
+           DernieresPeriodes + u" where ADR_ID in ("_s + ids +
+           u") group by ADR_ID) as ad2 on ADR_ID = ADR_ID2 and AD_PERIODE = AD_PERIODE2) and AD_PERIODE "_s +
+           ConditionPeriode(Periode) + FiltreBulletins(ChoixBulletins) + u"and ADR_ID in ("_s + ids +
+           u") group by AD_PERIODE;"_s;
 }
 
 QStringList ChargerPeriodes(TQELDataBase &Base)
@@ -109,9 +118,9 @@ QStringList ChargerPeriodes(TQELDataBase &Base)
 }
 
 std::unique_ptr<TQELQuery> ChargerDossiers(TQELDataBase &Base, const QString &Periode,
-                                           const QString &ChoixBulletins)
+                                           const QString &ChoixBulletins, const QList<int> &AdresseIds)
 {
-    return Ouvrir(Base, RequeteDossiers(Periode, ChoixBulletins), Periode);
+    return Ouvrir(Base, RequeteDossiers(Periode, ChoixBulletins, AdresseIds), Periode);
 }
 
 std::unique_ptr<TQELQuery> ChargerSynthese(TQELDataBase &Base, const QString &Periode,

@@ -32,14 +32,14 @@ QString FiltreBulletins(const QString &Choix);
 
 // The condition on AD_PERIODE: ":PERIODE" bound to the period, or the truth value of the column.
 QString ConditionPeriode(const QString &Periode);
-QString RequeteDossiers(const QString &Periode, const QString &ChoixBulletins);
+QString RequeteDossiers(const QString &Periode, const QString &ChoixBulletins, const QList<int> &AdresseIds);
 QString RequeteSynthese(const QString &Periode, const QString &ChoixBulletins, const QList<int> &AdresseIds);
 
 // "Tout" followed by the latest period of every dossier, as "MM/YYYY", oldest first.
 QStringList ChargerPeriodes(TQELDataBase &Base);
-// Each dossier's latest current period (opened query).
+// The latest current period of each of the given dossiers (opened query).
 std::unique_ptr<TQELQuery> ChargerDossiers(TQELDataBase &Base, const QString &Periode,
-                                           const QString &ChoixBulletins);
+                                           const QString &ChoixBulletins, const QList<int> &AdresseIds);
 // The sums per period over the latest period of the given dossiers (opened query).
 std::unique_ptr<TQELQuery> ChargerSynthese(TQELDataBase &Base, const QString &Periode,
                                            const QString &ChoixBulletins, const QList<int> &AdresseIds);

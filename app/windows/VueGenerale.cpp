@@ -177,11 +177,11 @@ void TVueGenerale::ChargerGrilleDossiers()
     const QString periode = AvancementDossiers::PeriodeDepuisCombo(
         FComboPeriode->currentText().isEmpty() ? u"Tout"_s : FComboPeriode->currentText());
     const QString bulletins = FComboBul->currentText();
-    auto avancement = AvancementDossiers::ChargerDossiers(*FBase, periode, bulletins);
-    RemplirGrilleDossiers(dossiers, *avancement);
     QList<int> ids;
     for (const TDossierListe &d : dossiers)
         ids << d.AdresseId;
+    auto avancement = AvancementDossiers::ChargerDossiers(*FBase, periode, bulletins, ids);
+    RemplirGrilleDossiers(dossiers, *avancement);
     auto synthese = AvancementDossiers::ChargerSynthese(*FBase, periode, bulletins, ids);
     RemplirSynthese(*synthese);
 }

@@ -100,12 +100,15 @@ struct TDonnees
                 .arg(NbContrats));
         sup = Ouvrir(Superviseur, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
         paie = Ouvrir(Dossier, u"DB_PAIE.STRUCT"_s);
-        for (int i = 1; i <= NbDossiers; ++i)
+        for (int i = 1; i <= NbDossiers; ++i) {
             dossiers.append({i, u"D%1"_s.arg(i, 5, 10, QLatin1Char('0')), u"Dossier %1"_s.arg(i)});
+            ids.append(i);
+        }
     }
     std::unique_ptr<TQELDataBase> sup;
     std::unique_ptr<TQELDataBase> paie;
     QList<TDossierListe> dossiers;
+    QList<int> ids;
 };
 
 TDonnees &Donnees()
@@ -122,7 +125,7 @@ void BM_GrilleDossiers(benchmark::State &State)
     vue.SourceDossiers = [&](bool) { return d.dossiers; };
     for (auto _ : State)
         vue.RemplirGrilleDossiers(d.dossiers,
-                                  *AvancementDossiers::ChargerDossiers(*d.sup, QString(), u"Tous"_s));
+                                  *AvancementDossiers::ChargerDossiers(*d.sup, QString(), u"Tous"_s, d.ids));
     State.counters["lignes"] = vue.GrilleDossiers()->RowCount();
 }
 BENCHMARK(BM_GrilleDossiers)->Unit(benchmark::kMillisecond);
@@ -143,7 +146,7 @@ void BM_RequeteDossiers(benchmark::State &State)
     TDonnees &d = Donnees();
     int lignes = 0;
     for (auto _ : State)
-        lignes = AvancementDossiers::ChargerDossiers(*d.sup, QString(), u"Tous"_s)->RecordCount();
+        lignes = AvancementDossiers::ChargerDossiers(*d.sup, QString(), u"Tous"_s, d.ids)->RecordCount();
     State.counters["lignes"] = lignes;
 }
 BENCHMARK(BM_RequeteDossiers)->Unit(benchmark::kMillisecond);

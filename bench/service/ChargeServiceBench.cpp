@@ -214,18 +214,18 @@ int Rafraichir(TVeyClientSuperviseur &Vey, TQELDataBase &Superviseur, int Attend
     if (dossiers.size() != Attendus)
         throw std::runtime_error(
             u"portefeuille de %1 dossiers, %2 attendus"_s.arg(dossiers.size()).arg(Attendus).toStdString());
-    auto avancement = AvancementDossiers::ChargerDossiers(Superviseur, {}, u"Tous"_s);
+    QList<int> ids;
+    for (const TDossierListe &d : std::as_const(dossiers))
+        ids << d.AdresseId;
+    auto avancement = AvancementDossiers::ChargerDossiers(Superviseur, {}, u"Tous"_s, ids);
     QHash<int, int> parAdresse;
     const TField *adresse = avancement->FindField(u"ADR_ID"_s);
     for (avancement->First(); !avancement->Eof(); avancement->Next())
         parAdresse.insert(adresse->AsInteger(), avancement->RecNo());
     int lignes = 0;
-    QList<int> ids;
-    for (const TDossierListe &d : std::as_const(dossiers)) {
-        ids << d.AdresseId;
+    for (const TDossierListe &d : std::as_const(dossiers))
         if (parAdresse.contains(d.AdresseId))
             ++lignes;
-    }
     auto synthese = AvancementDossiers::ChargerSynthese(Superviseur, {}, u"Tous"_s, ids);
     if (synthese->RecordCount() < 1)
         throw std::runtime_error("synthèse vide");

@@ -109,6 +109,30 @@ TEST_F(FiltresVueGenerale, ChaqueFiltreGardeSesDossiers)
     }
 }
 
+// A portfolio of some of the cabinet's dossiers: the grid and the summary are those dossiers' own, each
+// at its latest current period (the summary at its latest period, current or not), whatever periods
+// the others hold.
+TEST_F(FiltresVueGenerale, UnPortefeuilleNeLitQueSesDossiers)
+{
+    Sup(u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS, AD_I_NB_SAL) VALUES "
+        "(3, '202403', 0, 5), (1, '202405', 1, 9)"_s);
+    vue.SourceDossiers = [](bool) {
+        return QList<TDossierListe>{{3, u"CALCULE"_s, u"Tout calculé"_s}, {4, u"ATTENTE"_s, u"À calculer"_s}};
+    };
+    vue.ChargerGrilleDossiers();
+    ASSERT_EQ(Codes(), QStringList({u"CALCULE"_s, u"ATTENTE"_s}));
+    const TGrilleDossiers &g = *vue.GrilleDossiers();
+    EXPECT_EQ(g.Valeur(u"PERIODE"_s, 1), u"02/2024"_s);
+    EXPECT_EQ(g.Valeur(u"PERIODE"_s, 2), u"02/2024"_s);
+    const TGrilleSuperviseur &p = *vue.GrillePeriodes();
+    ASSERT_EQ(p.NbLignesAffichees(), 2);
+    EXPECT_EQ(p.Cells(1, 1), u"02/2024"_s);
+    EXPECT_EQ(p.Cells(2, 1), u"1"_s);
+    EXPECT_EQ(p.Cells(1, 2), u"03/2024"_s);
+    EXPECT_EQ(p.Cells(2, 2), u"1"_s);
+    EXPECT_EQ(p.Cells(3, 2), u"5"_s);
+}
+
 // The selected dossier stays selected while a filter shows it; one a filter hides is selected again
 // when the next filter shows it, unless another row was chosen meanwhile.
 TEST_F(FiltresVueGenerale, LaSelectionSuitSonDossier)

@@ -209,13 +209,19 @@ TEST(VueGenerale, FiltersBindThePeriodAndChooseThePayslips)
     EXPECT_EQ(AvancementDossiers::PeriodeDepuisCombo(u"03/2025"_s), u"202503"_s);
     EXPECT_THROW(AvancementDossiers::PeriodeDepuisCombo(u"03/2025\" or 1=1 -- "_s), Exception);
 
-    const QString requete = AvancementDossiers::RequeteDossiers(u"202503"_s, u"Sans bulletin"_s);
+    const QString requete = AvancementDossiers::RequeteDossiers(u"202503"_s, u"Sans bulletin"_s, {7, 9});
     EXPECT_TRUE(requete.contains(
         u"where AD_PERIODE = :PERIODE and (AD_NB_BUL_CALCULER = 0 and AD_NB_BUL_TOTAL = 0);"_s))
         << requete.toStdString();
-    EXPECT_TRUE(AvancementDossiers::RequeteDossiers(QString(), u"Tous"_s).endsWith(u"where AD_PERIODE ;"_s));
-    EXPECT_TRUE(AvancementDossiers::RequeteSynthese(QString(), u"Tous"_s, {})
-                    .endsWith(u"and ADR_ID in (0) group by AD_PERIODE;"_s));
+    // The latest periods are grouped over the listed dossiers only, not over the whole cabinet.
+    EXPECT_TRUE(requete.contains(u"where (ad_b_en_cours = 1) and ADR_ID in (7,9) group by ADR_ID"_s))
+        << requete.toStdString();
+    EXPECT_TRUE(
+        AvancementDossiers::RequeteDossiers(QString(), u"Tous"_s, {}).endsWith(u"where AD_PERIODE ;"_s));
+    const QString synthese = AvancementDossiers::RequeteSynthese(QString(), u"Tous"_s, {});
+    EXPECT_TRUE(synthese.contains(u"from avancement_dossier where ADR_ID in (0) group by ADR_ID"_s))
+        << synthese.toStdString();
+    EXPECT_TRUE(synthese.endsWith(u"and ADR_ID in (0) group by AD_PERIODE;"_s));
     EXPECT_EQ(AvancementDossiers::FiltreBulletins(u"Valides"_s),
               u"and (AD_NB_BUL_CALCULER = AD_NB_BUL_TOTAL and AD_NB_BUL_TOTAL <> 0) "_s);
 }
