@@ -144,9 +144,12 @@ void TCCalcul::EcrireCalcul(TBlocEcriture &Bloc) const
     if (Formule.size() > 512)
         throw EMoteurImpression(TCodeErreur::ceEcritureImpossible,
                                 u"formule de plus de 512 caractères (%1)"_s.arg(Code));
-    // One byte per character: the low byte of each UTF-16 unit.
-    for (qsizetype i = 0; i < Formule.size(); ++i)
-        Bloc.Octet(487 + static_cast<int>(i), static_cast<std::uint8_t>(Formule.at(i).unicode() & 0xFF));
+    // One byte per character, in the code page the reading decodes: the low byte of the UTF-16 unit is
+    // that byte for ASCII and Latin-1, but not for the page's other characters ("€" came back as "¬",
+    // an upper-cased "ÿ" as "X"); a character the page lacks is written "?".
+    const QByteArray octets = CodePage::ToAnsi(Formule);
+    for (qsizetype i = 0; i < octets.size(); ++i)
+        Bloc.Octet(487 + static_cast<int>(i), static_cast<std::uint8_t>(octets.at(i)));
 }
 
 void TCCalcul::LireCalcul(const TBlocLecture &Bloc, int Position)

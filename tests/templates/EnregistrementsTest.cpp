@@ -343,9 +343,20 @@ TEST(EnregistrementsTest, WritingLimits)
     EXPECT_EQ(bloc.mid(487, 512), QByteArray(512, 'A'));
     calcul.Formule = QString(513, u'A');
     EXPECT_THROW(calcul.Copier(), EMoteurImpression);
-    // The low byte of each character: "€" (U+20AC) is stored as 0xAC.
-    calcul.Formule = u"€"_s;
-    EXPECT_EQ(static_cast<unsigned char>(calcul.Copier().at(487)), 0xAC);
+    // Each character as the code page's byte the reading decodes: "€" (U+20AC) is 0x80, not its low
+    // byte 0xAC ("¬"), and "Ÿ" (U+0178), which an upper-cased "ÿ" becomes, 0x9F, not "x"; a character
+    // the page lacks is "?". What is written reads back the same.
+    calcul.Formule = u"PRIX€+ŒUVRE+Ÿ+Ω"_s;
+    const QByteArray ecrit = calcul.Copier();
+    EXPECT_EQ(ecrit.mid(487, 16), QByteArray("PRIX\x80+\x8cUVRE+\x9f+?\0", 16));
+    TCCalcul relu;
+    relu.Coller(TBlocLecture(ecrit.constData(), int(ecrit.size())));
+    EXPECT_EQ(relu.Formule, u"PRIX€+ŒUVRE+Ÿ+?"_s);
+    calcul.Formule = u"ÿ"_s; // read back upper-cased, then written as it reads
+    const QByteArray minuscule = calcul.Copier();
+    relu.Coller(TBlocLecture(minuscule.constData(), int(minuscule.size())));
+    EXPECT_EQ(relu.Formule, u"Ÿ"_s);
+    EXPECT_EQ(relu.Copier().mid(487, 2), QByteArray("\x9f\0", 2));
 }
 
 TEST(EnregistrementsTest, FactoryRefusals)
