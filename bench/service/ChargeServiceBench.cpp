@@ -36,6 +36,24 @@
 // --qel_pendant_connexions: each collaborator refreshes as soon as he is signed in (the refreshes then
 // meet the others' sign-ins); QEL_BENCH_SERVICE=<path>: another build of the service, laid out as in
 // the build folder (its assembly in ../../VeyClientCOM), to compare two versions on the same accounts.
+// Figures now (Release; MariaDB pinned on 6,7, the bench and its programs on 0-5; a quiet machine, load
+// average 1 to 8 during the runs; the accounts already aligned by a first run; 20 refreshes each at
+// the default 2,000 ms): every case without error, the aim met at 50 and 200.
+//   N = 1    sign-in 216 ms; refresh p95 12.2 ms, median 10.6 ms; service 2 threads, VmHWM 89 MB.
+//   N = 50   sign-ins p95 2.9 s (alone 209 ms); refresh p95 of the median collaborator 11.8 ms (0.76x
+//            the lone 15.5 ms), of the worst 16.8 ms (1.08x); median refresh 9.9 ms; 51 threads,
+//            VmHWM 565 MB.
+//   N = 200  (two runs) sign-ins p95 10.4 and 9.8 s (alone 206 and 228 ms: 200 password checks, one a
+//            processor); refresh p95 of the median collaborator 18.2 and 23.9 ms (1.17x and 0.95x the
+//            lone 15.5 and 25.1 ms), of the worst 28.5 and 48.1 ms (1.83x and 1.92x); median refresh
+//            13.8 and 16.2 ms; 201 threads, VmHWM 629 MB.
+//   What changed: the general view's two reads (AvancementDossiers) grouped the whole cabinet's
+//   progress rows to find each dossier's latest period, then kept the portfolio's ten; they now group
+//   only the listed dossiers' rows (the unique index on ADR_ID, AD_PERIODE), so a refresh costs the
+//   server a few index reads instead of a sort of 6,000 rows. The lone refresh fell from 78 to 311 ms
+//   (loaded machine) to 12 to 25 ms, and the 200 no longer queue on the server. The accounts' first
+//   alignment (200 accounts new to the server, 400 GRANTs each) took 818 s on this quiet machine.
+// The figures below are the history before that change, on a loaded machine.
 // Figures, Debug build (the Release bench tree could not be built in this version's time: the shared
 // Release build of the tree was still running), bench unpinned on a host shared with other builds (load
 // average 20 to 44 on 8 cores), 2,000 ms between refreshes; each line one run:
