@@ -199,6 +199,30 @@
 //   length. Not shown here, then: 1x per page at 125 (over by 5 to 11 % on the minimum in the two
 //   later sets) and at 500 on a loaded machine. Measure again on a quiet machine with the commands
 //   below.
+// The text peer printed in the application's default font, one face, and wrote its file straight,
+// where the report prints in Arial, its column titles bold (two faces embedded, the font subsets being
+// the PDF stage's largest fixed cost), and saves its file to the disk before giving it its name. The
+// peer now prints its rows in the report's faces (Arial 8, its heading row Arial 7.5 bold) and saves
+// its file through QSaveFile (--qel_pair_direct writes it straight again); it stays unencrypted.
+// On a quiet machine (load average 0.4 to 1.3, nothing else running), Release, the bench on cores 4-5
+// and MariaDB on 6-7, bench/comparer.py, whole report against QTextDocument, one page each:
+//   peer                       contracts  n  whole report min / median  peer min / median   ratio
+//   default font, straight        125     5     26.2 / 28.0 ms        26.3 / 30.5 ms   0.99x / 0.92x
+//                                 250     5     33.2 / 35.9           37.5 / 37.9      0.89x / 0.95x
+//                                 500     5     53.9 / 54.7           52.9 / 53.3      1.02x / 1.03x
+//   report's faces, straight      125     9     23.2 / 23.7           22.7 / 23.3      1.02x / 1.02x
+//                                 500     5     48.3 / 49.6           62.2 / 65.7      0.78x / 0.76x
+//   report's faces, saved         125     7     23.3 / 23.6           24.8 / 25.4      0.94x / 0.93x
+//                                 125     9     25.7 / 28.6           26.5 / 30.8      0.97x / 0.93x
+//                                 250     7     29.3 / 29.6           31.9 / 32.9      0.92x / 0.90x
+//                                 500     7     47.5 / 63.9           46.7 / 50.4      1.02x / 1.27x
+//                                 500     9     51.3 / 53.4           51.0 / 55.3      1.01x / 0.97x
+//                                 500     9     49.6 / 55.1           48.7 / 60.8      1.02x / 0.91x
+// From one set of runs to the next the peer's own minimum at 500 moves from 47 to 62 ms, more than the
+// ratio's distance from 1x: at 125 and 250 the aim of 1x per page is met; at 500 the medians are under
+// 1x and the minimums 1 to 2 % over (the report's path there is the organisations' grouped query on the
+// server, which groups by contract where the peer's groups by the table's rows, then the groups and
+// the PDF stage). Not met at 500 on the minimum.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -206,8 +230,9 @@
 //   for n in 500 250 125; do nice -n -5 python3 bench/comparer.py -n 3 benchmark
 //     build-bench/bench/reports/bench_reports BM_TableauChargesDonnees/$n BM_AgregationSQL/$n; done
 //   taskset -acp 6,7 "$(cat "$QEL_TEST_MYSQL_DIR/pid")"
-//   for n in 125 250 500; do nice -n -5 taskset -c 4,5 python3 bench/comparer.py -n 5 benchmark
+//   for n in 125 250 500; do nice -n -5 taskset -c 4,5 python3 bench/comparer.py -n 9 benchmark
 //     build-bench/bench/reports/bench_reports BM_TableauChargesPDF/$n BM_QTextDocumentPDF/$n; done
+//     (add --qel_pair_direct after the two names for the peer writing its file straight)
 //   nice -n -5 build-bench/bench/reports/bench_reports
 //     --benchmark_filter='BM_(TableauChargesDonnees|AgregationSQL)/'      # peak_MB
 //   Old against new: a copy of the earlier build's program run in turn with this one, each process
@@ -232,6 +257,7 @@
 #include "platform/dataset/Field.h"
 #include "platform/report/ExportPDF.h"
 #include "reports/FormTabCharges.h"
+#include "reports/StyleEditions.h"
 #include "suite/client/BaseClient.h"
 #include "tools/demo/DocumentsDemo.h"
 #include "tools/demo/EditionsDemo.h"
@@ -412,6 +438,10 @@ void BM_TableauChargesPDF(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The text peer writes its file as the report does (QSaveFile: on the disk before it takes its name)
+// unless --qel_pair_direct.
+bool SauvegardePair = true;
+
 // The whole report's peer: the grouped query's figures printed by the text engine as a landscape table
 // of as many rows and columns as the report's (its rows, taken once outside the timing, give the
 // count), with the establishment and organisation headings, onto a QPdfWriter.
@@ -448,8 +478,13 @@ void BM_QTextDocumentPDF(benchmark::State &state)
                 return champ < 3 ? q->Fields(champ)->AsString()
                                  : QString::number(q->Fields(champ)->AsFloat(), 'f', 2);
             },
-            pdf);
-        benchmark::DoNotOptimize(pages);
+            pdf, 0,
+            TableauTexteBench::TPolices{StyleEditions::Police(8), StyleEditions::Police(7.5, true),
+                                        SauvegardePair});
+        if (pages == 0) {
+            state.SkipWithError("le pair n'a pas pu écrire son fichier");
+            break;
+        }
     }
     state.counters["rows"] = double(lignes);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -470,6 +505,15 @@ int main(int argc, char **argv)
     // Pages hold fonts: a GUI application, offscreen when no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --qel_pair_direct: the text peer writes its file straight, not saved to the disk as the report's.
+    int n = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--qel_pair_direct")
+            SauvegardePair = false;
+        else
+            argv[n++] = argv[i];
+    }
+    argc = n;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
