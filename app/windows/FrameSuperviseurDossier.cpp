@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,34 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Keeps a splitter's part at least as tall as its layout needs, whatever the fonts: a part whose size
+// policy is Ignored (so that the stretch factors, not the grids' hints, share the height) may otherwise
+// be squeezed below it, its filters' row cut in half.
+class THauteurMinimale : public QObject
+{
+public:
+    explicit THauteurMinimale(QWidget *Partie)
+        : QObject(Partie)
+    {
+        Partie->installEventFilter(this);
+        Ajuster(Partie);
+    }
+
+    bool eventFilter(QObject *Objet, QEvent *Evenement) override
+    {
+        if (Evenement->type() == QEvent::LayoutRequest)
+            Ajuster(static_cast<QWidget *>(Objet));
+        return false;
+    }
+
+private:
+    static void Ajuster(QWidget *Partie)
+    {
+        if (Partie->layout())
+            Partie->setMinimumHeight(Partie->layout()->totalMinimumSize().height());
+    }
+};
 
 // The identity columns of an establishment, in the order of TDossierComplet's values below.
 const QStringList ChampsIdentite = {u"ETAB_LIBELLE"_s, u"ETAB_CODE_POSTAL"_s, u"ETAB_VILLE"_s,
@@ -213,6 +242,7 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
         partie->setSizePolicy(partie->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     separateur->setStretchFactor(0, 3);
     separateur->setStretchFactor(1, 1);
+    new THauteurMinimale(dsn);
     auto *disposition = new QVBoxLayout(this);
     disposition->addWidget(FPanelOutils);
     disposition->addWidget(separateur, 1);

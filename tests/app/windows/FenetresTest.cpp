@@ -26,10 +26,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -579,6 +581,27 @@ TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
     EXPECT_FALSE(frame.findChild<QWidget *>(u"XPBitBtnOuverturePeriode"_s)->isVisibleTo(&frame));
     frame.Fermer();
     EXPECT_EQ(source.Fermes, QStringList{u"D1"_s});
+}
+
+// On a laptop's screen (the window 1366 x 768) the declarations' part keeps its filters whole: the
+// employees take the height's larger share, not the filters' row, which read cut in half.
+TEST(FrameSuperviseurDossier, TheDeclarationsFiltersKeepTheirHeightOnASmallScreen)
+{
+    TSourceTableauBordEssai source;
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    frame.resize(1130, 640);
+    frame.show();
+    // The part's minimum is set as its layout is first done, then the splitter lays out again.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QGroupBox *filtres = nullptr;
+    for (QGroupBox *g : frame.findChildren<QGroupBox *>())
+        if (g->title() == u"Filtres"_s)
+            filtres = g;
+    ASSERT_TRUE(filtres);
+    EXPECT_GE(filtres->height(), filtres->minimumSizeHint().height());
+    const QWidget *grille = frame.findChild<QSplitter *>(u"SplitterSalariesDsn"_s)->widget(0);
+    EXPECT_GT(grille->height(), filtres->parentWidget()->height()) << "the employees keep the larger share";
 }
 
 // The commands that leave the payroll bases: the employees grid's entries follow the row's kind and
