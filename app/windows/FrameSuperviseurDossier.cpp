@@ -237,12 +237,14 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     separateur->addWidget(dsn);
     // The employees are what the dashboard is opened for; the declarations' grid is often empty. The
     // grids' own size hints are ignored, or the declarations' took half the height and left the
-    // employees about eight rows: the height goes three quarters to the employees.
-    for (QWidget *partie : {static_cast<QWidget *>(salaries), static_cast<QWidget *>(dsn)})
+    // employees about eight rows: the height goes three quarters to the employees. Neither part goes
+    // below what its layout needs, its search line or filters' row whole.
+    for (QWidget *partie : {static_cast<QWidget *>(salaries), static_cast<QWidget *>(dsn)}) {
         partie->setSizePolicy(partie->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+        new THauteurMinimale(partie);
+    }
     separateur->setStretchFactor(0, 3);
     separateur->setStretchFactor(1, 1);
-    new THauteurMinimale(dsn);
     auto *disposition = new QVBoxLayout(this);
     disposition->addWidget(FPanelOutils);
     disposition->addWidget(separateur, 1);

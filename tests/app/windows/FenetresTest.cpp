@@ -600,8 +600,15 @@ TEST(FrameSuperviseurDossier, TheDeclarationsFiltersKeepTheirHeightOnASmallScree
             filtres = g;
     ASSERT_TRUE(filtres);
     EXPECT_GE(filtres->height(), filtres->minimumSizeHint().height());
-    const QWidget *grille = frame.findChild<QSplitter *>(u"SplitterSalariesDsn"_s)->widget(0);
-    EXPECT_GT(grille->height(), filtres->parentWidget()->height()) << "the employees keep the larger share";
+    const QSplitter *separateur = frame.findChild<QSplitter *>(u"SplitterSalariesDsn"_s);
+    EXPECT_GT(separateur->widget(0)->height(), filtres->parentWidget()->height())
+        << "the employees keep the larger share";
+    // Shorter still, neither part goes below what its layout needs: the employees' search line whole too.
+    frame.resize(1130, 420);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    for (int i = 0; i < separateur->count(); ++i)
+        EXPECT_GE(separateur->widget(i)->height(), separateur->widget(i)->minimumSizeHint().height()) << i;
 }
 
 // The commands that leave the payroll bases: the employees grid's entries follow the row's kind and
