@@ -345,6 +345,9 @@ TEST_F(MoteurJetTest, PathsThatAreNoReadableAccessFile)
     abimee = original.readAll();
     abimee[4 * 4096 + 8 + 55 + 23] = 1;
     const QString tronquee = ecrire(u"tronquee.mdb"_s, abimee);
+    // A damaged base the fuzzing found: the catalogue's definition page holds no usage map, which libmdb
+    // walked through address zero.
+    const QString sansCarte = TestSupport::DataFile(u"dal/jet/catalogue_sans_carte.mdb"_s);
     const QString absente = QDir(dossier).filePath(u"absente.mdb"_s);
     const QString tube = QDir(dossier).filePath(u"tube.mdb"_s);
     ASSERT_EQ(mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
@@ -370,6 +373,9 @@ TEST_F(MoteurJetTest, PathsThatAreNoReadableAccessFile)
         {tronquee,
          u"La base Access \"%1\" ne peut pas être lue : elle est chiffrée par un mot de passe que ce "
          "poste ne sait pas lire, ou endommagée !"_s.arg(tronquee)},
+        {sansCarte,
+         u"La base Access \"%1\" ne peut pas être lue : elle est chiffrée par un mot de passe que ce "
+         "poste ne sait pas lire, ou endommagée !"_s.arg(sansCarte)},
     };
     for (const auto &c : cas) {
         EXPECT_EQ(TypeMoteurSelonChemin(c.Chemin)->Genre, moJet) << c.Chemin.toStdString();
