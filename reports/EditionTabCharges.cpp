@@ -315,19 +315,23 @@ int AdhesionInconnue(int Adh, int Aff)
 // last payslip (start, end and regularisation month, the order the lines were read in) tell. The label
 // is no part of the group (a text key makes the server's grouping far slower): the last payslip's key
 // followed by its label is the greatest of the group, a blank sorting below any digit of a longer key.
+// The establishment's payslips of the period come first as a table of their own (the GROUP BY keeps the
+// server from merging it into the outer statement): each line then finds its payslip's contract and key
+// in that small table rather than in the payslips' index, a fifth of the statement's time at 30,000
+// lines, and each payslip's key is put together once rather than once a line.
 std::unique_ptr<TDataSet> RequeteGroupesOrgs(TQELDataBase *Base, int Etab, const QString &PremierJour,
                                              const QString &DernierJour)
 {
-    const QString cle = u"CONCAT(B.BUL_DATE_DEB, B.BUL_DATE_FIN, COALESCE(B.BUL_PERIODE_REGUL, ''))"_s;
     return RequeteDocuments::Ouvrir(
         Base,
-        u"SELECT C.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5, SUM(LB.LB_R_MT_1), "
-        "SUM(LB.LB_R_MT_3), SUM(LB.LB_R_MT_6), MIN(%1), MAX(%1), MAX(CONCAT(%1, ' ', COALESCE(LB.LB_LIBELLE, "
-        "''))) FROM "
-        "(BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID "
-        "= B.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND B.BUL_DATE_DEB >= :DATE_DEBUT AND B.BUL_DATE_FIN <= "
-        ":DATE_FIN AND (LB.LB_R_MT_3 <> 0 OR LB.LB_R_MT_6 <> 0) AND %2 GROUP BY C.CTT_ID, LB.RUB_ID, "
-        "LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5"_s.arg(cle, ConditionLignesOrgs()),
+        u"SELECT B.CTT_ID, LB.RUB_ID, LB.AFF_ID, LB.LB_R_MT_2, LB.LB_R_MT_5, SUM(LB.LB_R_MT_1), "
+        "SUM(LB.LB_R_MT_3), SUM(LB.LB_R_MT_6), MIN(B.CLE), MAX(B.CLE), MAX(CONCAT(B.CLE, ' ', "
+        "COALESCE(LB.LB_LIBELLE, ''))) FROM LIGNE_BULLETIN LB INNER JOIN (SELECT BU.BUL_ID, BU.CTT_ID, "
+        "CONCAT(BU.BUL_DATE_DEB, BU.BUL_DATE_FIN, COALESCE(BU.BUL_PERIODE_REGUL, '')) AS CLE FROM BULLETIN "
+        "BU INNER JOIN CONTRAT C ON C.CTT_ID = BU.CTT_ID WHERE C.ETAB_ID = :ETAB_ID AND BU.BUL_DATE_DEB >= "
+        ":DATE_DEBUT AND BU.BUL_DATE_FIN <= :DATE_FIN GROUP BY BU.BUL_ID) B ON B.BUL_ID = LB.BUL_ID WHERE "
+        "(LB.LB_R_MT_3 <> 0 OR LB.LB_R_MT_6 <> 0) AND %1 GROUP BY B.CTT_ID, LB.RUB_ID, LB.AFF_ID, "
+        "LB.LB_R_MT_2, LB.LB_R_MT_5"_s.arg(ConditionLignesOrgs()),
         {{u"ETAB_ID"_s, Etab}, {u"DATE_DEBUT"_s, PremierJour}, {u"DATE_FIN"_s, DernierJour}});
 }
 
