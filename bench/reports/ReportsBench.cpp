@@ -223,6 +223,32 @@
 // 1x and the minimums 1 to 2 % over (the report's path there is the organisations' grouped query on the
 // server, which groups by contract where the peer's groups by the table's rows, then the groups and
 // the PDF stage). Not met at 500 on the minimum.
+// That grouped query then (2026-12-17): of its 37 ms on the server alone at 500 (least of 12, mariadb's
+// profiling), the lines' scan took 2.5, their join to the payslips and contracts 20 (24,000 lookups in
+// InnoDB's B-trees), the three text aggregates 7. The establishment's payslips of the period now come
+// first as a derived table, kept from merging by its GROUP BY, each payslip's key put together once:
+// the lines find it in that small table (the server's own hash key): 29 ms at 500, 14 against 19 at
+// 250, 8 against 9 at 125, the same rows at every size. Dropping the label's aggregate for the plain
+// column's MIN and MAX would save 1 to 3 ms, less than the server's noise. Quiet machine (load 0.9 to
+// 1.4), the same pinning and commands, --benchmark_min_time=0.25s where n is 15:
+//   contracts  n   whole report min / median  peer min / median   ratio min / median
+//   125        9    20.8 / 23.7 ms             25.6 / 30.0 ms     0.81x / 0.79x
+//   125       15    19.6 / 25.0                24.7 / 30.5        0.79x / 0.82x
+//   250        9    26.5 / 29.1                33.5 / 35.4        0.79x / 0.82x
+//   250       15    26.2 / 27.3                32.6 / 34.5        0.80x / 0.79x
+//   500        9    44.4 / 46.0                52.3 / 59.8        0.85x / 0.77x
+//   500        9    57.7 / 63.2                51.6 / 58.9        1.12x / 1.07x
+//   500       15    42.7 / 45.1                50.7 / 52.6        0.84x / 0.86x
+//   500       15    42.1 / 53.9                48.2 / 58.7        0.87x / 0.92x
+//   (the peer writing its file straight, 500, n 7: 62.0 / 63.0 against 55.9 / 65.2 ms, 1.11x / 0.97x,
+//   run right after the second set.) The second set at 500 and the one after it ran while this
+//   virtual machine's cores slowed unevenly: the same Python loop pinned to each core took 530 to 900 ms
+//   from one core and minute to the next, the server's cores 6 and 7 among the slow ones; the report
+//   uses both of them at once (its two sessions), the peer one. On the server alone the old statement
+//   took 38 to 55 ms and the new one 29 to 44 ms over the same minutes. Aim (b), 1x per page: met at
+//   125 and 250 in every set, at 500 in the three sets the cores ran evenly (0.84x to 0.87x on the
+//   minimum). Data stage against the grouped query at 500, n 7: 33.1 / 45.4 against 32.1 / 45.2 ms,
+//   1.03x / 1.00x (aim (a), 2x).
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -230,8 +256,9 @@
 //   for n in 500 250 125; do nice -n -5 python3 bench/comparer.py -n 3 benchmark
 //     build-bench/bench/reports/bench_reports BM_TableauChargesDonnees/$n BM_AgregationSQL/$n; done
 //   taskset -acp 6,7 "$(cat "$QEL_TEST_MYSQL_DIR/pid")"
-//   for n in 125 250 500; do nice -n -5 taskset -c 4,5 python3 bench/comparer.py -n 9 benchmark
-//     build-bench/bench/reports/bench_reports BM_TableauChargesPDF/$n BM_QTextDocumentPDF/$n; done
+//   for n in 125 250 500; do nice -n -5 taskset -c 4,5 python3 bench/comparer.py -n 15 benchmark
+//     build-bench/bench/reports/bench_reports BM_TableauChargesPDF/$n BM_QTextDocumentPDF/$n
+//     --benchmark_min_time=0.25s; done
 //     (add --qel_pair_direct after the two names for the peer writing its file straight)
 //   nice -n -5 build-bench/bench/reports/bench_reports
 //     --benchmark_filter='BM_(TableauChargesDonnees|AgregationSQL)/'      # peak_MB
