@@ -20,6 +20,10 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 get_target_property(qel_qttest_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
 list(FILTER qel_qttest_definitions EXCLUDE REGEX "^QT_TESTCASE_")
 set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${qel_qttest_definitions})
+# Likewise rcc writes each resource file's modification time into the source it generates (format 2
+# and up), and a clone's files bear the time of its checkout. Format 1 holds the same data without the
+# times, which nothing here reads: every qt_add_resources passes OPTIONS ${QEL_RCC_OPTIONS}.
+set(QEL_RCC_OPTIONS --format-version 1)
 
 include(CheckLinkerFlag)
 option(QEL_USE_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
