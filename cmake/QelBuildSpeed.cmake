@@ -12,6 +12,19 @@
 #   clone built against a warm cache costs six times the processor time it costs on the plain
 #   headers, so CI (.ci/run) builds with QEL_PRECOMPILED_HEADERS=OFF; they pay in a cold build.
 
+# Qt's test library gives each target that links it that target's own folders as definitions
+# (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR, for QFINDTESTDATA, which nothing here uses). ccache
+# hashes a definition as written, so every source of those targets (the scripted runs of tools/visite
+# among them) missed the cache in each new clone CI builds: they are dropped.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+get_target_property(qel_qttest_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER qel_qttest_definitions EXCLUDE REGEX "^QT_TESTCASE_")
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${qel_qttest_definitions})
+# Likewise rcc writes each resource file's modification time into the source it generates (format 2
+# and up), and a clone's files bear the time of its checkout. Format 1 holds the same data without the
+# times, which nothing here reads: every qt_add_resources passes OPTIONS ${QEL_RCC_OPTIONS}.
+set(QEL_RCC_OPTIONS --format-version 1)
+
 include(CheckLinkerFlag)
 option(QEL_USE_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
 if(QEL_USE_LLD)

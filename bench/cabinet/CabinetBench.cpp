@@ -228,6 +228,7 @@
 #include "suite/client/CompteSysteme.h"
 #include "tests/app/windows/Fixtures.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/modele/Description.h"
 
 #include <benchmark/benchmark.h>
@@ -286,11 +287,12 @@ struct TInstallation
             qputenv("QEL_VEYCLIENT_SERVICE", "interne");
         NET::InitialiserUnite();
         NET::QELVeyClientCOM::InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+        TMiddle::AddAssembly(CheminEssai("ASSEMBLY_CLIENT"));
 
         QFile config(Dossier.filePath(u"QELPaieSuperviseur.Config"_s));
         config.open(QIODevice::WriteOnly);
-        config.write("REPBMP=bmp\nREPETAT=etats\nREPCOMMUN=" + QByteArray(QEL_COMMON_DIR) + "\nREPEXE=exe\n");
+        config.write("REPBMP=bmp\nREPETAT=etats\nREPCOMMUN=" + CheminEssai("COMMON_DIR").toUtf8() +
+                     "\nREPEXE=exe\n");
         config.close();
         QELParametre::Initialiser({u"FICHIER_CONFIG="_s + config.fileName()});
         TServeurQELPaie::Liberer();
@@ -443,7 +445,7 @@ struct TDossierPaie
         Source.Commune = Commune->Base();
         TParamDossier(Paie.get()).SetTypeEditionBulletin(u"1"_s);
         // The installation's payslip template, from its description.
-        DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
+        DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/bulletin.txt"_s,
                                         Modeles.filePath(u"Bulletin.mqt"_s));
     }
     // The dashboard as the main window opens one: built, put as a page of the window's page control

@@ -51,6 +51,7 @@
 #include "suite/client/CompteSysteme.h"
 #include "tests/app/windows/Fixtures.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,7 +135,7 @@ int Enfant(int argc, char **argv, int Tube)
             fin(Texte);
             return 0;
         });
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+        TMiddle::AddAssembly(CheminEssai("ASSEMBLY_CLIENT"));
         const int n = qEnvironmentVariableIntValue("QEL_BENCH_DEMARRAGE_N");
         TServeurQELPaie &serveur = *GetServeurQELPaie();
         serveur.NomsBases() = {SemisCabinet::BaseSuperviseur(n), SemisCabinet::BaseCommune,
@@ -162,7 +163,8 @@ struct TInstallation
         CompteSysteme::Ecrire(Dossier.filePath(u"compte.conf"_s), {p.Utilisateur, p.MotDePasse, {}});
         QFile config(Dossier.filePath(u"QELPaieSuperviseur.Config"_s));
         config.open(QIODevice::WriteOnly);
-        config.write("REPBMP=bmp\nREPETAT=etats\nREPCOMMUN=" + QByteArray(QEL_COMMON_DIR) + "\nREPEXE=exe\n");
+        config.write("REPBMP=bmp\nREPETAT=etats\nREPCOMMUN=" + CheminEssai("COMMON_DIR").toUtf8() +
+                     "\nREPEXE=exe\n");
         config.close();
     }
     QTemporaryDir Dossier;

@@ -53,6 +53,7 @@
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/Field.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/modele/Description.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -134,7 +135,7 @@ struct TDonnees
         }
         TParamDossier(Demo.Dossier.get()).SetTypeEditionBulletin(u"1"_s);
         // The installation's payslip template, from its description.
-        DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
+        DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/bulletin.txt"_s,
                                         Dossier.filePath(u"Bulletin.mqt"_s));
     }
     DonneesDemo::TDonnees Demo;

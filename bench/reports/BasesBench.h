@@ -7,6 +7,7 @@
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/demo/DocumentsDemo.h"
 #include "tools/demo/EditionsDemo.h"
 
@@ -33,7 +34,7 @@ inline std::unique_ptr<TQELDataBase> Ouvrir(const QString &Base, const QString &
     const TMariaDBParametres p = ServeurBench::Parametres();
     std::unique_ptr<TQELDataBase> b(
         QELBdd::CreerConnexionMariaDB(Base, p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
-                                      QStringLiteral(QEL_COMMON_DIR) + u"/base"_s, Struct, false));
+                                      CheminEssai("COMMON_DIR") + u"/base"_s, Struct, false));
     b->SetDatabaseName(Base);
     b->Open();
     return b;
@@ -46,7 +47,7 @@ inline void Creer(TMariaDBConnexion &Cnx, const QString &Base, const QString &St
     Cnx.Executer(u"DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(Base));
     Cnx.ChangerBase(Base);
     TStructureBase s;
-    s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct);
+    s.ChargerFichier(CheminEssai("COMMON_DIR") + u"/base/"_s + Struct);
     for (const QString &i : BaseClient::InstructionsCreation(s))
         Cnx.Executer(i);
 }

@@ -156,6 +156,7 @@
 #include "platform/dotnet/Systeme.h"
 #include "suite/client/AdministrationClient.h"
 #include "suite/client/CompteSysteme.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <benchmark/benchmark.h>
 
@@ -266,7 +267,7 @@ int Collaborateur(int K, int Attendus)
     try {
         NET::InitialiserUnite();
         NET::QELVeyClientCOM::InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+        TMiddle::AddAssembly(CheminEssai("ASSEMBLY_CLIENT"));
         auto superviseur =
             BasesBench::Ouvrir(SemisCabinet::BaseSuperviseur(NbDossiers), u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
         TVeyClientSuperviseur vey;
@@ -392,7 +393,7 @@ public:
         FProcessus.setProcessChannelMode(QProcess::ForwardedChannels);
         // QEL_BENCH_SERVICE names another build of the service (an older one, to compare with).
         const QString programme = qEnvironmentVariableIsEmpty("QEL_BENCH_SERVICE")
-                                      ? QStringLiteral(QEL_SERVICE_CLIENT)
+                                      ? CheminEssai("SERVICE_CLIENT")
                                       : qEnvironmentVariable("QEL_BENCH_SERVICE");
         FProcessus.start(programme, options);
         while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)

@@ -11,6 +11,7 @@
 #include "suite/client/DialogueChoixCollaborateur.h"
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <unistd.h>
@@ -359,7 +360,7 @@ TEST_F(DemarrageTest, MotDePasseEffaceDeLEnvironnement)
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"QEL_MDP"_s, QString::fromUtf8(secret));
     programme.setProcessEnvironment(env);
-    programme.start(QStringLiteral(QEL_PROGRAMME),
+    programme.start(CheminEssai("PROGRAMME"),
                     {u"COLLAB=A"_s, u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom()});
     ASSERT_TRUE(programme.waitForStarted());
     const QString chemin = u"/proc/%1/environ"_s.arg(programme.processId());
@@ -392,7 +393,7 @@ TEST_F(DemarrageTest, ProgrammeSansCabinet)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     programme.setProcessEnvironment(env);
-    programme.start(QStringLiteral(QEL_PROGRAMME),
+    programme.start(CheminEssai("PROGRAMME"),
                     {u"COLLAB=E"_s, u"MDP=-"_s, u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom()});
     programme.write("mdp E\n");
     programme.closeWriteChannel();

@@ -19,6 +19,7 @@
 #include "tests/app/BoitesEssai.h"
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include "tools/modele/Description.h"
 
@@ -359,13 +360,13 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     }
     // The installation's page template of the annexes, in a templates folder of the test's own.
     QTemporaryDir etats;
-    DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/cmt.txt"),
+    DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/cmt.txt"_s,
                                     etats.filePath(u"CMT.mqt"_s));
     {
         QFile config(bases.FichierConfig());
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.write("REPBMP=bmp\nREPETAT=" + etats.path().toUtf8() +
-                     "\nREPCOMMUN=" QEL_COMMON_DIR "\nREPEXE=exe\n");
+                     "\nREPCOMMUN=" + CheminEssai("COMMON_DIR").toUtf8() + "\nREPEXE=exe\n");
     }
     QTemporaryDir captures;
     QProcess programme;
@@ -382,7 +383,7 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + captures.filePath(u"ecran.json"_s));
     env.insert(u"QEL_CAPTURE"_s, captures.path());
     programme.setProcessEnvironment(env);
-    programme.start(QStringLiteral(QEL_VISITE), Parametres() + QStringList{u"MDP=-"_s});
+    programme.start(CheminEssai("VISITE"), Parametres() + QStringList{u"MDP=-"_s});
     programme.write("motdepasse A\n");
     programme.closeWriteChannel();
     ASSERT_TRUE(programme.waitForFinished(120000));

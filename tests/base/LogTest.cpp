@@ -3,6 +3,7 @@
 #include "base/QELLog.h"
 #include "base/QELRegistre.h"
 #include "base/QELSysteme.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -212,7 +213,7 @@ TEST(Demarrage, StartUpCreatesTheLogAndSetsTraceMode)
         QELRegistre::Ecrire(HKEY_CURRENT_USER, u"Software\\VIMEL-TURSK\\Global"_s, u"Tracer"_s,
                             c.tracerRegistre);
         QProcess essai;
-        essai.start(QStringLiteral(QEL_DEMARRAGE_ESSAI), c.arguments);
+        essai.start(CheminEssai("DEMARRAGE_ESSAI"), c.arguments);
         ASSERT_TRUE(essai.waitForFinished(30000));
         if (c.couleur < 0) {
             EXPECT_EQ(essai.exitCode(), 1);
@@ -230,8 +231,8 @@ TEST(Demarrage, StartUpCreatesTheLogAndSetsTraceMode)
         ASSERT_GE(lignes.size(), 5);
         ExpectLigne(lignes[0], u"Rapport d'erreurs \\(.+/.*\\)"_s);
         ExpectLigne(lignes[1], u"Version du logiciel : \\d+\\.\\d\\d\\.\\d\\d\\.\\d+"_s);
-        ExpectLigne(lignes[2], u"Nom du répertoire : "_s +
-                                   QRegularExpression::escape(QStringLiteral(QEL_DEMARRAGE_ESSAI)));
+        ExpectLigne(lignes[2],
+                    u"Nom du répertoire : "_s + QRegularExpression::escape(CheminEssai("DEMARRAGE_ESSAI")));
         ExpectLigne(lignes[3], u"Date de l'exécutable : \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d"_s);
         ExpectLigne(lignes[4], u"Compilé avec les directives suivantes : DAL"_s);
         const QString reste = lignes.mid(5).join(u'\n');

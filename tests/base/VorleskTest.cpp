@@ -5,6 +5,7 @@
 #include "base/QELExecuter.h"
 #include "base/QELRegistre.h"
 #include "base/RegistryStore.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST_F(VorleskTest, AnythingButExitCodeTwoIsAFailure)
 
 TEST_F(VorleskTest, TheStandInClientChecksItsArgumentsTheFileAndThePassword)
 {
-    const QString client = QStringLiteral(QEL_VORLESK_CLT_DIR) + u'/' + NomProgrammeVorlesk();
+    const QString client = CheminEssai("VORLESK_CLT_DIR") + u'/' + NomProgrammeVorlesk();
     const QString dossier = NouveauDossier();
     const QString pdf = dossier + u"/doc 1.pdf"_s;
     Ecrire(pdf, "%PDF-1.4\n%%EOF\n");
@@ -176,7 +177,7 @@ TEST_F(VorleskTest, TheStandInClientChecksItsArgumentsTheFileAndThePassword)
             << c.Arguments.join(u' ').toStdString();
 
     // Through the certification: the password file written beside the PDF satisfies the client.
-    QELRegistre::Ecrire(HKEY_CURRENT_USER, Cle, u"RepInstall"_s, QStringLiteral(QEL_VORLESK_CLT_DIR));
+    QELRegistre::Ecrire(HKEY_CURRENT_USER, Cle, u"RepInstall"_s, CheminEssai("VORLESK_CLT_DIR"));
     ASSERT_TRUE(LireRepertoireInstallationVorlesk());
     EXPECT_TRUE(CertifierFichierVorlesk(pdf, u"secret"_s, QString()));
     Ecrire(dossier + u"/MdpDoc.ini"_s, "[AUTRE]\r\nDOC_doc 1.pdf=#00\r\n");

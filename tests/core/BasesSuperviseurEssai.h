@@ -11,6 +11,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 inline QString Structure(const QString &Nom)
 {
-    return QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Nom;
+    return CheminEssai("COMMON_DIR") + u"/base/"_s + Nom;
 }
 
 // The structure file's version, as its first line says.
@@ -82,7 +83,8 @@ public:
         EcrireVersions();
         QFile config(FDossier.filePath(u"QELPaieSuperviseur.Config"_s));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("REPBMP=bmp\nREPETAT=etats\nREPCOMMUN=" + QByteArray(QEL_COMMON_DIR) + "\nREPEXE=exe\n");
+        config.write("REPBMP=bmp\nREPETAT=etats\nREPCOMMUN=" + CheminEssai("COMMON_DIR").toUtf8() +
+                     "\nREPEXE=exe\n");
     }
 
     // The common base's structure versions, those of the structure files.

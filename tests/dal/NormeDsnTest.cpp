@@ -5,6 +5,7 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ inline void PrintTo(const QString &texte, std::ostream *os)
 
 namespace {
 
-const QString DossierNorme = QStringLiteral(QEL_COMMON_DIR) + u"/dsn-norm/P26V01"_s;
+const QString DossierNorme = CheminEssai("COMMON_DIR") + u"/dsn-norm/P26V01"_s;
 
 // The common payroll base, its norm tables created, on one engine.
 class NormeDsnTest : public ::testing::TestWithParam<QString>
@@ -33,7 +34,7 @@ class NormeDsnTest : public ::testing::TestWithParam<QString>
 protected:
     void SetUp() override
     {
-        const QString structures = QStringLiteral(QEL_COMMON_DIR) + u"/base"_s;
+        const QString structures = CheminEssai("COMMON_DIR") + u"/base"_s;
         const QString schema = u"DB_C_PAIEQEL.STRUCT"_s;
         if (GetParam() == u"SQLite"_s) {
             const QString nom = QDir(TestSupport::ProcessFolder())

@@ -2,6 +2,7 @@
 
 #include "base/QELLog.h"
 #include "dal/QELDALException.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ TEST_F(StructureFixture, FieldTypes)
 // fields with known types and a primary key made of described fields.
 TEST(StructureBase, CommonSchemaFilesAreValid)
 {
-    const QDir dossier(QStringLiteral(QEL_COMMON_DIR) + u"/base"_s);
+    const QDir dossier(CheminEssai("COMMON_DIR") + u"/base"_s);
     const QStringList fichiers = dossier.entryList({u"*.STRUCT"_s}, QDir::Files);
     ASSERT_FALSE(fichiers.isEmpty());
     for (const QString &nom : fichiers) {

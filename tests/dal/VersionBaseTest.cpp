@@ -7,6 +7,7 @@
 #include "dal/QelTableVersionBase.h"
 #include "dal/StructureBase.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ class VersionBaseTest : public ::testing::TestWithParam<QString>
 protected:
     void SetUp() override
     {
-        const QString structures = QStringLiteral(QEL_COMMON_DIR) + u"/base"_s;
+        const QString structures = CheminEssai("COMMON_DIR") + u"/base"_s;
         const QString schema = u"DB_C_PAIEQEL.STRUCT"_s;
         if (GetParam() == u"SQLite"_s) {
             nom = QDir(TestSupport::ProcessFolder())

@@ -4,6 +4,7 @@
 #include "designer/FormEdition.h"
 #include "templates/ChampDynamique.h"
 #include "templates/Destinations.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kDossier = QStringLiteral(QEL_PLUGINS_EDITEUR);
+const QString kDossier = CheminEssai("PLUGINS_EDITEUR");
 const QString kExemple = QStringLiteral("libqel_editeur_exemple.so");
 
 class LienDLLTest : public ::testing::Test
@@ -37,7 +38,7 @@ TEST_F(LienDLLTest, OnlyTheFirstSwitchAndOnlyThePluginFolder)
     EXPECT_FALSE(LienDLL::Charger({u"x"_s, u"/dll:absente.so"_s, u"/DLL:"_s + kExemple}, kDossier));
     // A library without the thirteen routines is not used.
     const QString incomplete = TestSupport::ProcessFolder() + u"/libincomplete.so"_s;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QEL_BIBLIOTHEQUE_SANS_ROUTINES), incomplete));
+    ASSERT_TRUE(QFile::copy(CheminEssai("BIBLIOTHEQUE_SANS_ROUTINES"), incomplete));
     EXPECT_FALSE(LienDLL::Charger({u"/DLL:libincomplete.so"_s}, TestSupport::ProcessFolder()));
     EXPECT_FALSE(LienDLL::DLLPresente());
     ASSERT_TRUE(LienDLL::Charger({u"x"_s, u"/dll:"_s + kExemple}, kDossier));

@@ -4,6 +4,7 @@
 // and what they print.
 #include "templates/Destinations.h"
 #include "templates/ImpressionMQT.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 #include "tools/modele/Description.h"
 
@@ -18,7 +19,7 @@ namespace ModelesEssai {
 inline QStringList Description(const QString &Nom)
 {
     if (Nom == QStringLiteral("liste")) {
-        QFile f(QStringLiteral(QEL_TEST_DATA_DIR "/../../tools/modele/demo/liste.txt"));
+        QFile f(CheminEssai("SOURCE_DIR") + QStringLiteral("/tools/modele/demo/liste.txt"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return QString::fromUtf8(f.readAll()).split(u'\n');
     }

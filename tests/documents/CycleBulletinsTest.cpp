@@ -22,6 +22,7 @@
 #include "templates/FichierMQT.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/modele/Description.h"
 #include "ui/messages/ErreurProgramme.h"
@@ -58,7 +59,7 @@ QString TextePDF(const QString &Fichier)
 
 void Ecrire(const QString &Description, const QString &Fichier)
 {
-    QFile f(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/") + Description);
+    QFile f(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/"_s + Description);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     TEnregHeader entete;
     TListeBandes bandes;
@@ -178,7 +179,7 @@ protected:
         Ecrire(u"certificat.txt"_s, etats + u"/Certificat_Travail.mqt"_s);
         Ecrire(u"solde.txt"_s, etats + u"/RECU_SOLDE_TOUT_COMPTE.mqt"_s);
         Ecrire(u"reprise.txt"_s, etats + u"/Courrier_Reprise.MQT"_s);
-        const QDir modeles(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/modeles"));
+        const QDir modeles(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/modeles"_s);
         for (const QString &m : modeles.entryList({u"*.cmt"_s}))
             QFile::copy(modeles.filePath(m), etats + u'/' + m);
 
@@ -971,7 +972,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("QEL_TEST_MYSQL_USER"))
             return;
         QProcess p;
-        p.start(u"bash"_s, {QStringLiteral(QEL_SOURCE_DIR "/scripts/mariadb-test-server"), u"start"_s});
+        p.start(u"bash"_s, {CheminEssai("SOURCE_DIR") + u"/scripts/mariadb-test-server"_s, u"start"_s});
         if (!p.waitForFinished(120000) || p.exitCode() != 0)
             return;
         for (const QString &ligne : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
@@ -990,7 +991,7 @@ protected:
         if (Anciennes().isEmpty())
             return;
         QProcess p;
-        p.start(u"bash"_s, {QStringLiteral(QEL_SOURCE_DIR "/scripts/mariadb-test-server"), u"stop"_s});
+        p.start(u"bash"_s, {CheminEssai("SOURCE_DIR") + u"/scripts/mariadb-test-server"_s, u"stop"_s});
         p.waitForFinished(60000);
         for (const auto &[nom, valeur] : std::as_const(Anciennes()))
             qputenv(nom.toUtf8(), valeur);

@@ -17,6 +17,7 @@
 #include "templates/ImpressionMQT.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tests/reports/FiguresEnregistrees.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/modele/Description.h"
 
@@ -58,7 +59,7 @@ protected:
         D().Bases.Configurer(*GetServeurQELPaie());
         FEtats = std::make_unique<QTemporaryDir>();
         // The installation's payslip template, from its description.
-        DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
+        DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/bulletin.txt"_s,
                                         FEtats->filePath(u"Bulletin.mqt"_s));
         TMariaDBConnexion dossier;
         dossier.Connecter(D().Bases.Dossier.Parametres());

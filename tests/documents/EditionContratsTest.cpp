@@ -16,6 +16,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/modele/Description.h"
 #include "ui/richtext/EditeurTexteRTF.h"
 
@@ -72,7 +73,7 @@ protected:
         if (!FDonnees)
             return;
         FEtats = std::make_unique<QTemporaryDir>();
-        DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/cmt.txt"),
+        DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/cmt.txt"_s,
                                         FEtats->filePath(u"CMT.mqt"_s));
     }
     static void TearDownTestSuite()
@@ -294,8 +295,8 @@ TEST_F(ContratsEtAnnexes, ContratEtAnnexeImprimesAvecLeursValeurs)
                   "'20230101')"_s.arg(ctt));
     QTemporaryDir sortie;
     auto contrat =
-        Edition(ctt, QStringLiteral(QEL_SOURCE_DIR
-                                    "/tools/modele/demo/modeles/Modele_Contrat_Duree_Inder_Temps_Plein.cmt"));
+        Edition(ctt, CheminEssai("SOURCE_DIR") +
+                         u"/tools/modele/demo/modeles/Modele_Contrat_Duree_Inder_Temps_Plein.cmt"_s);
     const QString pdf = sortie.filePath(u"contrat.pdf"_s);
     EditionsPDF::ImprimerPDF(*contrat, pdf);
     const QString texte = TextePDF(pdf);

@@ -3,6 +3,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QFile>
 
@@ -661,7 +662,7 @@ TEST_F(InfosVariable, ToutDossierRepondCommeEnregistre)
     toutes << u"# apres doublon brut [%1]"_s.arg(M->ListeVariablesDeBrutActivite(2024, 2));
     const QByteArray contenu = toutes.join(u"\n"_s).toUtf8() + '\n';
 
-    QFile golden(QStringLiteral(QEL_DONNEES_ESSAI) + u"/documents/infos_variable_dossier.txt"_s);
+    QFile golden(CheminEssai("TEST_DATA_DIR") + u"/documents/infos_variable_dossier.txt"_s);
     if (qEnvironmentVariableIsSet("QEL_ECRIRE_GOLDEN")) {
         ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
         golden.write(contenu);

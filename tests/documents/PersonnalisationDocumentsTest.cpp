@@ -10,6 +10,7 @@
 #include "templates/Bandes.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/modele/Description.h"
 #include "ui/messages/ErreurProgramme.h"
 
@@ -293,7 +294,7 @@ TEST_F(PersonnalisationDocuments, LeModeleDeBulletinDuDossierSOuvreDansLeConcept
 // the working copy's path.
 TEST_F(PersonnalisationDocuments, LeConcepteurSOuvreSurUneCopieDuModeleParDefaut)
 {
-    DescriptionModele::EcrireModele(QStringLiteral(QEL_COMMON_DIR "/../tools/modele/demo/bulletin.txt"),
+    DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/bulletin.txt"_s,
                                     C.RepEtat + u"/Bulletin_A.mqt"_s);
     auto f = FenetreDossier();
     f->ModelePersoBull()->click();

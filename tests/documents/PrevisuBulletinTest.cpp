@@ -16,6 +16,7 @@
 #include "platform/report/Peripheriques.h"
 #include "templates/Destinations.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/modele/Description.h"
 #include "ui/messages/ErreurProgramme.h"
@@ -60,7 +61,7 @@ protected:
         ASSERT_TRUE(GetServeurQELPaie()->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
         FEtats = std::make_unique<QTemporaryDir>();
         // The installation's payslip template, from its description.
-        DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/bulletin.txt"),
+        DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/bulletin.txt"_s,
                                         FEtats->filePath(u"Bulletin.mqt"_s));
         // One payslip of each contract in January 2025: two groups.
         TMariaDBConnexion dossier;

@@ -4,6 +4,7 @@
 #include "dal/NormeDsn.h"
 #include "tests/bridge/service/FabriquesService.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <memory>
 
@@ -13,7 +14,7 @@ inline std::unique_ptr<TServiceQelPaieCT> DeclarationEnPreparation(FabriqueServi
                                                                    TDeclarationEssai &D, int NbSalaries,
                                                                    bool AvecOrganismes = true)
 {
-    ChargerNormeMariaDB(Fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
+    ChargerNormeMariaDB(Fabrique.FBase, CheminEssai("COMMON_DIR"));
     std::unique_ptr<TServiceQelPaieCT> service =
         TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
     D = TDeclarationEssai::Creer(*service, NbSalaries);

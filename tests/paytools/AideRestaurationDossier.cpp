@@ -8,6 +8,7 @@
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
 #include "tests/paytools/SauvegardeEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
     }
     NET::InitialiserUnite();
     NET::QELVeyClientCOM::InitialiserUnite();
-    TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+    TMiddle::AddAssembly(CheminEssai("ASSEMBLY_CLIENT"));
     const QString arret = a[7];
     const auto tuer = [arret](const QString &Etape) {
         if (Etape == arret)

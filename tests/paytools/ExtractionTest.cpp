@@ -3,6 +3,7 @@
 // file, and the settings file ".Peb".
 #include "paytools/ExtractionDonneesPaie.h"
 #include "tests/documents/DonneesDemoEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -69,7 +70,7 @@ TEST_F(Extraction, RuptureParMoisEtExportCsv)
     const TestSupport::TUmask umask(022);
     e.ExporterCsv(csv);
     EXPECT_EQ(TestSupport::ModeFichier(csv), 0600);
-    const QString attendu = QStringLiteral(QEL_TEST_DATA_DIR) + u"/paytools/extraction-rupture.csv"_s;
+    const QString attendu = CheminEssai("TEST_DATA_DIR") + u"/paytools/extraction-rupture.csv"_s;
     if (!qEnvironmentVariable("QEL_GARDER_SORTIES").isEmpty())
         QFile::copy(csv, qEnvironmentVariable("QEL_GARDER_SORTIES") + u"/extraction-rupture.csv"_s);
     EXPECT_EQ(Lire(csv), Lire(attendu));

@@ -9,6 +9,7 @@
 #include "paytools/SauvegardeDossier.h"
 #include "suite/client/BaseClient.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 inline QString Structure(const QString &Nom)
 {
-    return QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Nom;
+    return CheminEssai("COMMON_DIR") + u"/base/"_s + Nom;
 }
 
 inline TQELBddConnexion Connexion(const TMariaDBParametres &p)

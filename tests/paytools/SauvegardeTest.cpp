@@ -14,6 +14,7 @@
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/paytools/SauvegardeEssai.h"
 #include "tests/support/ArchiveHostileEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -70,7 +71,7 @@ protected:
     {
         NET::InitialiserUnite();
         NET::QELVeyClientCOM::InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+        TMiddle::AddAssembly(CheminEssai("ASSEMBLY_CLIENT"));
     }
 
     // The bases are made once (their tables take long to create); each test empties and fills them.
@@ -511,9 +512,8 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
     const QStringList avant = Etat(FCodeB, 22);
     QTemporaryDir travail;
     const auto lancer = [&](QProcess &Aide, const QString &Archive, const QString &Etape) {
-        Aide.start(
-            QStringLiteral(QEL_AIDE_RESTAURATION_DOSSIER),
-            {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB, u"22"_s, Archive, travail.path(), Etape});
+        Aide.start(CheminEssai("AIDE_RESTAURATION_DOSSIER"), {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB,
+                                                              u"22"_s, Archive, travail.path(), Etape});
         ASSERT_TRUE(Aide.waitForStarted());
     };
     for (const QString &etape : {u"extrait"_s, u"verifie"_s}) {
@@ -613,9 +613,8 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
     };
     for (const QString &etape : {u"remplace"_s, u"avancement"_s}) {
         QProcess aide;
-        aide.start(
-            QStringLiteral(QEL_AIDE_RESTAURATION_DOSSIER),
-            {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB, u"22"_s, archive, travail.path(), etape});
+        aide.start(CheminEssai("AIDE_RESTAURATION_DOSSIER"), {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB,
+                                                              u"22"_s, archive, travail.path(), etape});
         ASSERT_TRUE(aide.waitForFinished(60000));
         EXPECT_EQ(aide.exitStatus(), QProcess::CrashExit)
             << etape.toStdString() << aide.readAllStandardError().toStdString();
@@ -707,9 +706,8 @@ TEST_F(SauvegardeTest, SauvegardeTueeGardeLaPrecedente)
         u"DELETE FROM %1.LIGNE_BULLETIN WHERE BUL_ID = 3"_s.arg(SauvegardeDossier::BasePaie(FCodeA)));
     for (const QString &etape : {u"dumps"_s, u"zip"_s, u"renomme"_s}) {
         QProcess aide;
-        aide.start(
-            QStringLiteral(QEL_AIDE_RESTAURATION_DOSSIER),
-            {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeA, u"11"_s, archive, u"sauvegarde"_s, etape});
+        aide.start(CheminEssai("AIDE_RESTAURATION_DOSSIER"), {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeA,
+                                                              u"11"_s, archive, u"sauvegarde"_s, etape});
         ASSERT_TRUE(aide.waitForFinished(60000));
         EXPECT_EQ(aide.exitStatus(), QProcess::CrashExit)
             << etape.toStdString() << aide.readAllStandardError().toStdString();

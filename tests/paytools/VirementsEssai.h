@@ -5,6 +5,7 @@
 #include "bridge/client/wrappers/DialogueVeyClientType.h"
 #include "core/QELPaieDatabase.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 inline QString Donnees(const QString &Nom)
 {
-    return QStringLiteral(QEL_TEST_DATA_DIR) + u"/"_s + Nom;
+    return CheminEssai("TEST_DATA_DIR") + u"/"_s + Nom;
 }
 
 inline QByteArray Lire(const QString &Chemin)

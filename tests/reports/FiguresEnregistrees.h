@@ -3,6 +3,7 @@
 // The recorded figures the cell-by-cell report tests compare with.
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QDate>
 #include <QFile>
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 inline void ComparerAuFichier(const QStringList &Lignes, const QString &Fichier)
 {
     const QByteArray contenu = Lignes.join(u"\n"_s).toUtf8() + '\n';
-    QFile golden(QStringLiteral(QEL_DONNEES_ESSAI) + u"/reports/"_s + Fichier);
+    QFile golden(CheminEssai("TEST_DATA_DIR") + u"/reports/"_s + Fichier);
     if (qEnvironmentVariableIsSet("QEL_ECRIRE_GOLDEN")) {
         ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
         golden.write(contenu);

@@ -13,6 +13,7 @@
 #include "templates/Destinations.h"
 #include "templates/ImpressionMQT.h"
 #include "tests/reports/DonneesEditionsEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QDir>
 #include <QFile>
@@ -600,7 +601,7 @@ TEST_F(TabCharges, TheEngineNamesExportsAndClearsItsRegistrations)
     QFile csv(FDossier.filePath(u"Tableau des charges détaillé (D01 02.2024).csv"_s));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QByteArray contenu = csv.readAll();
-    QFile golden(QStringLiteral(QEL_DONNEES_ESSAI) + u"/reports/tableau_charges_detaille.csv"_s);
+    QFile golden(CheminEssai("TEST_DATA_DIR") + u"/reports/tableau_charges_detaille.csv"_s);
     if (qEnvironmentVariableIsSet("QEL_ECRIRE_GOLDEN") && golden.open(QIODevice::WriteOnly))
         golden.write(contenu);
     else if (golden.open(QIODevice::ReadOnly))

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/CheminsEssai.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,7 +29,7 @@ QString ProcessFolder()
 
 QString DataFile(const QString &relativePath)
 {
-    return QDir(QStringLiteral(QEL_TEST_DATA_DIR)).filePath(relativePath);
+    return QDir(CheminEssai("TEST_DATA_DIR")).filePath(relativePath);
 }
 
 int ModeFichier(const QString &Chemin)

@@ -2,6 +2,7 @@
 #include "tools/modele/Description.h"
 #include "templates/ChampDynamique.h"
 #include "templates/Destinations.h"
+#include "tests/support/CheminsEssai.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -31,7 +32,7 @@ struct TDocument
 
 QStringList Exemple()
 {
-    QFile fichier(QStringLiteral(QEL_TEST_DATA_DIR "/modeles/exemple.txt"));
+    QFile fichier(CheminEssai("TEST_DATA_DIR") + u"/modeles/exemple.txt"_s);
     EXPECT_TRUE(fichier.open(QIODevice::ReadOnly));
     return QString::fromUtf8(fichier.readAll()).split(u'\n');
 }

@@ -13,6 +13,7 @@
 #include "templates/Destinations.h"
 #include "templates/ImpressionMQT.h"
 #include "templates/IntegrationQR.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/templates/BaseEssai.h"
 #include "tests/templates/DocumentsOffice.h"
 
@@ -244,8 +245,7 @@ QString CataloguePDF(const QString &Fichier)
 // opens as the engine's modes say.
 TEST_F(MoteurTest, LabelsAreTranslatedAndThePdfOpensAsAsked)
 {
-    ASSERT_TRUE(
-        QELLangue::ChargerDictionnaire(QStringLiteral(QEL_COMMON_DIR) + u"/langues/dictionnaire.csv"_s));
+    ASSERT_TRUE(QELLangue::ChargerDictionnaire(CheminEssai("COMMON_DIR") + u"/langues/dictionnaire.csv"_s));
     const auto oublier = qScopeGuard([] { QELLangue::DefinirSourceDictionnaire(std::nullopt); });
     TModele modele;
     TCBande *fond = modele.Bande(TTypeBande::tbFDP, 1078);

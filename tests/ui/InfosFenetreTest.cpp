@@ -6,6 +6,7 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 #include "ui/windows/QELInfosFenetre.h"
 
@@ -72,7 +73,7 @@ const QString Superviseur = u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s;
 
 QString DossierStructures()
 {
-    return QStringLiteral(QEL_COMMON_DIR) + u"/base"_s;
+    return CheminEssai("COMMON_DIR") + u"/base"_s;
 }
 
 QString MessageDe(const std::function<void()> &action, int *code = nullptr)

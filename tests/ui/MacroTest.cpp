@@ -7,6 +7,7 @@
 #include "base/QELParametre.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Interface.h"
 #include "ui/macro/ActionsMacro.h"
@@ -580,9 +581,9 @@ TEST_F(MacroTest, ProgramsStartWithTheirPathsCase)
 TEST_F(MacroTest, SqlLinesRunOnTheNamedBase)
 {
     const QString fichier = TestSupport::ProcessFolder() + u"/essai.db"_s;
-    const std::unique_ptr<TQELDataBase> base(QELBdd::CreerConnexion(
-        fichier, u"Essai"_s, true, QString(), QStringLiteral(QEL_COMMON_DIR) + u"/base"_s,
-        u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s, QString()));
+    const std::unique_ptr<TQELDataBase> base(
+        QELBdd::CreerConnexion(fichier, u"Essai"_s, true, QString(), CheminEssai("COMMON_DIR") + u"/base"_s,
+                               u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s, QString()));
     QELBdd::ExecuterSQL(u"Essai"_s, u"CREATE TABLE T (A VARCHAR(20))"_s);
     Charger(u"#FORMA\nSQL Essai INSERT INTO T (A) VALUES ('x')\nSQL Absente INSERT INTO T (A) VALUES ('y')\n"
             u"EDIT1 SAISIR NON\n"_s);

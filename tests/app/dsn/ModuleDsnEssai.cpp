@@ -2,6 +2,7 @@
 
 #include "app/dsn/GestionDsnCom.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 ModuleDsnEssai::ModuleDsnEssai() = default;
 ModuleDsnEssai::~ModuleDsnEssai() = default;
@@ -18,7 +19,7 @@ void ModuleDsnEssai::Creer(int NbSalaries)
 void ModuleDsnEssai::Configurer(TGestionDsnCom &Com) const
 {
     const TMariaDBParametres p = FBase.Parametres();
-    TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+    TServiceQelPaieCT::DefinirRepertoireAssemblies(CheminEssai("REPERTOIRE_ASSEMBLIES_DSN"));
     Com.Parametres = [p, schema = Schema()] {
         TParametresModuleDsn r;
         r.Serveur = p.Hote + u':' + QString::number(p.Port);

@@ -6,6 +6,7 @@
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <memory>
 
@@ -39,7 +40,7 @@ struct FabriqueServiceMariaDB
     std::unique_ptr<TServiceQelPaieCT> CreerSur(const QString &Schema) const
     {
         const TMariaDBParametres p = FBase.Parametres();
-        TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+        TServiceQelPaieCT::DefinirRepertoireAssemblies(CheminEssai("REPERTOIRE_ASSEMBLIES_DSN"));
         TCabinet cabinet;
         TCollaborateur collaborateur;
         return TServiceQelPaieCT::CreateMySql(

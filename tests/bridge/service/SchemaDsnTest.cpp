@@ -3,6 +3,7 @@
 
 #include "bridge/service/ConvertirClasseCT.h"
 #include "dal/StructureBase.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 void LireSchemaDsn(TStructureBase &Structure)
 {
-    QFile fichier(QStringLiteral(QEL_FICHIER_SCHEMA_DSN));
+    QFile fichier(CheminEssai("COMMON_DIR") + u"/base/DSN.STRUCT"_s);
     EXPECT_TRUE(fichier.open(QIODevice::ReadOnly));
     Structure.Lire(QString::fromUtf8(fichier.readAll()).split(u'\n'));
 }

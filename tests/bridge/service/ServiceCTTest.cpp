@@ -8,6 +8,7 @@
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "platform/dotnet/Right.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ namespace {
 // The record assembly of the build, loaded once: the conversions need only its types.
 void ChargerEntites()
 {
-    TMiddle::AddAssembly(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN "/QelDsn.Entites.dll"));
-    TMiddle::AddAssembly(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN "/QelDsn.Metier.dll"));
+    TMiddle::AddAssembly(CheminEssai("REPERTOIRE_ASSEMBLIES_DSN") + u"/QelDsn.Entites.dll"_s);
+    TMiddle::AddAssembly(CheminEssai("REPERTOIRE_ASSEMBLIES_DSN") + u"/QelDsn.Metier.dll"_s);
 }
 
 QVariant LireProxy(TCTBaseObject &Proxy, const QString &Propriete, TGenreNet Genre)
@@ -310,7 +311,7 @@ TEST(ServiceQelPaieCT, TheReferenceListsAreTheSeededNormTables)
 {
     FabriqueServiceMariaDB fabrique;
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
-    ChargerNormeMariaDB(fabrique.FBase, QStringLiteral(QEL_COMMON_DIR));
+    ChargerNormeMariaDB(fabrique.FBase, CheminEssai("COMMON_DIR"));
 
     auto service = fabrique.CreerSur(fabrique.FBase.Nom());
     const auto valeurs = service->RecupListeDsns();

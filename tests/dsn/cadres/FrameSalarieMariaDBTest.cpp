@@ -7,6 +7,7 @@
 #include "dsn/cadres/FrameTitreDsn.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/bridge/service/FabriquesService.h"
+#include "tests/support/CheminsEssai.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QComboBox>
@@ -27,11 +28,11 @@ TEST(FrameSalarieMariaDB, SavesTheEmployeeItsChangesAndItsTitlesInTheDossierBase
     const TMariaDBParametres p = fabrique.FBase.Parametres();
     std::unique_ptr<TQELDataBase> commune(QELBdd::CreerConnexionMariaDB(
         fabrique.FBase.Nom(), p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
-        QStringLiteral(QEL_COMMON_DIR "/base"), u"DB_C_PAIEQEL.STRUCT"_s, false));
+        CheminEssai("COMMON_DIR") + u"/base"_s, u"DB_C_PAIEQEL.STRUCT"_s, false));
     commune->SetDatabaseName(fabrique.FBase.Nom());
     commune->Open();
     NormeDsn::CreerTables(commune.get());
-    NormeDsn::Charger(commune.get(), QStringLiteral(QEL_COMMON_DIR "/dsn-norm/P26V01"));
+    NormeDsn::Charger(commune.get(), CheminEssai("COMMON_DIR") + u"/dsn-norm/P26V01"_s);
 
     auto service = fabrique.CreerSur(fabrique.FBase.Nom());
     TServiceQelPaieCT *ct = service.get();

@@ -1,6 +1,8 @@
 #include "dsn/declaration/FormDetailDsn.h"
 
 #include "base/DateSerial.h"
+#include "tests/support/CheminsEssai.h"
+
 #include "dal/NormeDsn.h"
 #include "dal/StructureBase.h"
 #include "dsn/cache/CacheQelPaie.h"
@@ -235,7 +237,7 @@ void Executer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Sql)
 void Creer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Struct)
 {
     TStructureBase s;
-    s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct);
+    s.ChargerFichier(CheminEssai("COMMON_DIR") + u"/base/"_s + Struct);
     TMariaDBConnexion cnx;
     cnx.Connecter(Base.Parametres());
     for (const QString &instruction : BaseClient::InstructionsCreation(s))
@@ -261,7 +263,7 @@ struct TDeclarationDemo
     {
         Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
         Creer(paie, u"DB_PAIE.STRUCT"_s);
-        ChargerNormeMariaDB(commune, QStringLiteral(QEL_COMMON_DIR));
+        ChargerNormeMariaDB(commune, CheminEssai("COMMON_DIR"));
         Executer(paie,
                  u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
                  "ETAB_APE) VALUES (1, 'E1', 'Siège', '552100554', '00011', '6920Z')"_s);
@@ -291,8 +293,8 @@ struct TDeclarationDemo
         p.PrefixePaie = paie.Nom();
         p.PrefixeDsn = base.Nom();
         p.RepertoireDsn = sortie.path();
-        p.RepertoireAssemblies = QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN);
-        p.RepertoireCommun = QStringLiteral(QEL_COMMON_DIR);
+        p.RepertoireAssemblies = CheminEssai("REPERTOIRE_ASSEMBLIES_DSN");
+        p.RepertoireCommun = CheminEssai("COMMON_DIR");
         production = std::make_unique<TProduction>(p);
         TBilanProduction bilan;
         production->TraiterDossier(QString(), 5, bilan);

@@ -1,6 +1,7 @@
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
 #include "tests/platform/dotnet/Essai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ protected:
     {
         NET::InitialiserUnite();
         NET::Essai::InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_ESSAI));
+        TMiddle::AddAssembly(CheminEssai("ASSEMBLY_ESSAI"));
     }
     static qint32 Vivants() { return Objet::Create()->ObjetsVivants() - 1; }
 };
@@ -355,7 +356,7 @@ TEST(PontChemins, WindowsAssemblyPathsMapToSharedLibraries)
 TEST_F(Pont, AssemblyAddedAfterTheStartLoadsAtOnce)
 {
     Objet::Create(); // started
-    const QFileInfo essai(QStringLiteral(QEL_ASSEMBLY_ESSAI));
+    const QFileInfo essai(CheminEssai("ASSEMBLY_ESSAI"));
     // The same file under its component-world name is loaded once, not twice.
     EXPECT_NO_THROW(TMiddle::AddAssembly(essai.path() + u"\\QelEssai.dll"_s));
     EXPECT_EQ(Erreur([&] { TMiddle::AddAssembly(essai.path() + u"/Absente.dll"_s); }),
@@ -367,7 +368,7 @@ TEST_F(Pont, AssemblyAddedAfterTheStartLoadsAtOnce)
 // lives once per process: each case runs in a process of its own.
 void DemarrageEchoue(const QString &Assembly, const QString &Attendu)
 {
-    TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_ESSAI));
+    TMiddle::AddAssembly(CheminEssai("ASSEMBLY_ESSAI"));
     TMiddle::AddAssembly(Assembly); // only listed: no error yet
     TRight::CheckVersion(u"NET.Essai"_s, u"2.0.31"_s);
     const QString premiere = Erreur([] { Objet::Create(); });
@@ -383,13 +384,13 @@ void DemarrageEchoue(const QString &Assembly, const QString &Attendu)
 TEST(PontDemarrage, StartFailureIsSticky)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const QString absente = QFileInfo(QStringLiteral(QEL_ASSEMBLY_ESSAI)).path() + u"/libAbsente.so"_s;
+    const QString absente = QFileInfo(CheminEssai("ASSEMBLY_ESSAI")).path() + u"/libAbsente.so"_s;
     EXPECT_EXIT(DemarrageEchoue(absente, u"Assembly introuvable : "_s + absente),
                 ::testing::ExitedWithCode(0), "");
-    const QString pasAssembly = QStringLiteral(QEL_PAS_ASSEMBLY);
+    const QString pasAssembly = CheminEssai("PAS_ASSEMBLY");
     EXPECT_EXIT(DemarrageEchoue(pasAssembly, pasAssembly + u" n'est pas une assembly du pont .NET"_s),
                 ::testing::ExitedWithCode(0), "");
-    const QString autreVersion = QStringLiteral(QEL_AUTRE_VERSION);
+    const QString autreVersion = CheminEssai("AUTRE_VERSION");
     EXPECT_EXIT(DemarrageEchoue(autreVersion,
                                 u"L'assembly "_s + autreVersion +
                                     u" est de la version 1.9.0 du pont, la version 2.0.31 est attendue"_s),

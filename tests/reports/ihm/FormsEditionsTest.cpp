@@ -5,6 +5,7 @@
 #include "reports/AppelMoteurEdition.h"
 #include "reports/EditionEtatPaiements.h"
 #include "tests/reports/DonneesPaieEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/modele/Description.h"
 #include "ui/grids/QELCheckBoxList.h"
 
@@ -276,7 +277,7 @@ TEST_F(FormsEditions, AnnexesPrintThePeriodAndEstablishmentsOfTheDialog)
 {
     QTemporaryDir etats;
     const QString mqt = etats.filePath(u"CMT.mqt"_s);
-    DescriptionModele::EcrireModele(QStringLiteral(QEL_SOURCE_DIR "/tools/modele/demo/cmt.txt"), mqt);
+    DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/cmt.txt"_s, mqt);
     const QString annexe = etats.filePath(u"Annexe.cmt"_s);
     {
         QFile f(annexe);

@@ -2,8 +2,11 @@
 // assembly's types here points the assembly's own type table at this test's registry.
 #include "suite/client/AccesService.h"
 #include "suite/client/service/SessionService.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <dlfcn.h>
 
@@ -13,7 +16,8 @@ using namespace Qt::StringLiterals;
 // in it, and what it leaves out is exactly what the program keeps local or never calls.
 TEST(AccesServiceTest, LaListeCouvreLAssembly)
 {
-    void *module = ::dlopen(QEL_ASSEMBLY_CLIENT, RTLD_NOW | RTLD_LOCAL);
+    void *module =
+        ::dlopen(QFile::encodeName(CheminEssai("ASSEMBLY_CLIENT")).constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << ::dlerror();
     using TEnregistrer = void (*)(IRegistreNet &);
     const auto enregistrer =

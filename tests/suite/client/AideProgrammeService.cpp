@@ -7,6 +7,7 @@
 #include "bridge/client/proxies/QELVeyClientCOM.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,7 +36,7 @@ int main(int argc, char **argv)
     try {
         NET::InitialiserUnite();
         InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+        TMiddle::AddAssembly(CheminEssai("ASSEMBLY_CLIENT"));
         auto cnx = QELConnexion::Create();
         if (!cnx->Connect(a.at(1), QString::fromStdString(mdp), a.at(2), a.at(3))) {
             std::printf("CONNEXION REFUSEE %s\n", qPrintable(cnx->errmsg()));

@@ -147,7 +147,7 @@ TEST_F(AssemblyClientTest, ConvertisseursDuDossierEtDuCabinet)
 
 TEST_F(AssemblyClientTest, ChainesDeConnexionParLePont)
 {
-#ifdef QEL_SERVICE_CLIENT
+#ifdef QEL_PAR_SERVICE_CLIENT
     // The key is the service's own file.
     const QString chemin = ServiceEssai::CheminCle();
     QFile::remove(chemin);

@@ -3,6 +3,7 @@
 // the state it needs, and never a connection to a server or base the caller names.
 #include "suite/client/ChaineConnexion.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QScopeGuard>
 
@@ -24,7 +25,7 @@ class TProgrammeFil
 public:
     TProgrammeFil()
     {
-        QStringList commande{QStringLiteral(QEL_AIDE_FIL), u"dialogue"_s, ServiceEssai::Socket()};
+        QStringList commande{CheminEssai("AIDE_FIL"), u"dialogue"_s, ServiceEssai::Socket()};
         FRaison = ServiceEssai::CommandeAutreUtilisateur(commande);
         if (!FRaison.isEmpty())
             return;

@@ -6,6 +6,7 @@
 #include "suite/client/service/FilService.h"
 #include "suite/client/service/ValeursFil.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -81,7 +82,7 @@ public:
         env.remove(u"QEL_VEYCLIENT_SERVICE"_s);
         FProcessus.setProcessEnvironment(env);
         FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcessus.start(QStringLiteral(QEL_SERVICE_CLIENT),
+        FProcessus.start(CheminEssai("SERVICE_CLIENT"),
                          QStringList{u"--socket"_s, Socket(), u"--etat"_s, Etat()} + FOptions);
         while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)
             FProcessus.waitForReadyRead(50);
@@ -193,7 +194,7 @@ protected:
     // user created when missing); empty when that user cannot run it.
     QStringList CommeAutre(TService &Service, const QStringList &Arguments)
     {
-        const QStringList commande = QStringList{QStringLiteral(QEL_AIDE_FIL)} + Arguments;
+        const QStringList commande = QStringList{CheminEssai("AIDE_FIL")} + Arguments;
         if (::geteuid() != 0)
             return commande;
         if (QProcess::execute(u"getent"_s, {u"passwd"_s, AutreUtilisateur}) != 0 &&
@@ -221,7 +222,8 @@ protected:
         return sortie + aide.readAllStandardOutput();
     }
     const std::string Injoignable = "the system user " + AutreUtilisateur.toStdString() + " cannot run " +
-                                    QEL_AIDE_FIL + " (a build folder closed to other users)";
+                                    CheminEssai("AIDE_FIL").toStdString() +
+                                    " (a build folder closed to other users)";
 
     // Starts the helper; its output up to a line beginning with Jusqua (or its end).
     static QByteArray Lancer(QProcess &Aide, QStringList Commande, const QByteArray &Jusqua = {})

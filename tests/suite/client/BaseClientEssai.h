@@ -1,6 +1,6 @@
 #pragma once
 
-#ifdef QEL_ASSEMBLY_CLIENT
+#ifdef QEL_AVEC_ASSEMBLY_CLIENT
 #include "bridge/client/proxies/QELVeyClientCOM.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
@@ -13,6 +13,7 @@
 #include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/ConnexionClient.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 
 #include <unistd.h>
 
-#if defined(QEL_ASSEMBLY_CLIENT) && defined(QEL_SERVICE_CLIENT)
+#if defined(QEL_AVEC_ASSEMBLY_CLIENT) && defined(QEL_PAR_SERVICE_CLIENT)
 // The component's service of the test process: one qel_veyclient_service, started at the first test
 // with the account file it alone is given (the test process's own points nowhere), ended at exit.
 class ServiceEssai
@@ -86,7 +87,7 @@ private:
         env.insert(QStringLiteral("QEL_VEYCLIENT_CLE"), CheminCle());
         FProcessus.setProcessEnvironment(env);
         FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcessus.start(QStringLiteral(QEL_SERVICE_CLIENT),
+        FProcessus.start(CheminEssai("SERVICE_CLIENT"),
                          {QStringLiteral("--socket"), Socket(), QStringLiteral("--etat"),
                           QFileInfo(Socket()).absolutePath()});
         // Ready once its socket is there; the wait ends on that, not on a time.
@@ -204,29 +205,29 @@ protected:
     TCompteSysteme FCompte;
 };
 
-#ifdef QEL_ASSEMBLY_CLIENT
+#ifdef QEL_AVEC_ASSEMBLY_CLIENT
 
 // The component's assembly loaded through the bridge, over the base of BaseClientTest, peopled, with the
-// account file the assembly reads. Built with QEL_SERVICE_CLIENT, the assembly runs in the component's
+// account file the assembly reads. Built with QEL_PAR_SERVICE_CLIENT, the assembly runs in the component's
 // service, which alone reads the account file.
 class AvecAssemblyClient : public BaseClientTest
 {
 protected:
     static void SetUpTestSuite()
     {
-#ifdef QEL_SERVICE_CLIENT
+#ifdef QEL_PAR_SERVICE_CLIENT
         qputenv("QEL_VEYCLIENT_SERVICE", ServiceEssai::Socket().toUtf8());
 #endif
         NET::InitialiserUnite();
         NET::QELVeyClientCOM::InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+        TMiddle::AddAssembly(CheminEssai("ASSEMBLY_CLIENT"));
     }
     void SetUp() override
     {
         BaseClientTest::SetUp();
         if (IsSkipped())
             return;
-#ifdef QEL_SERVICE_CLIENT
+#ifdef QEL_PAR_SERVICE_CLIENT
         ServiceEssai::Demarrer(FCompte);
         ServiceEssai::Installer(FCompte);
         qputenv("QEL_VEYCLIENT_CONFIG", QFile::encodeName(FDossier.filePath(u"aucun-compte.conf"_s)));

@@ -10,6 +10,7 @@
 #include "suite/client/OutilsSql.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST_F(BaseClientTest, CommandeAdministration)
     const auto lancer = [&](const QStringList &Arguments, const QByteArray &Entree = {}) {
         QProcess processus;
         processus.start(
-            QStringLiteral(QEL_ADMIN_CLIENT),
+            CheminEssai("ADMIN_CLIENT"),
             QStringList{u"--config"_s, CheminCompte(), u"--serveur"_s, FServeur, u"--base"_s, FBase.Nom()} +
                 Arguments);
         processus.write(Entree);
@@ -630,7 +631,7 @@ TEST_F(BaseClientTest, UneRestaurationTueeNeLaissePasDeRestes)
     sql.write("CREATE TABLE t (a INT);\nINSERT INTO t SELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
     sql.close();
     QProcess aide;
-    aide.start(QStringLiteral(QEL_AIDE_RESTAURATION), {FServeur, FCompte.Login, fichier, cible});
+    aide.start(CheminEssai("AIDE_RESTAURATION"), {FServeur, FCompte.Login, fichier, cible});
     ASSERT_TRUE(aide.waitForStarted());
     aide.write(FCompte.Password.toUtf8() + "\n");
     ASSERT_TRUE(aide.waitForBytesWritten());

@@ -2,6 +2,7 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "suite/client/RequeteLiee.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/demo/ComptaDemo.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,9 @@ protected:
 
         TStructureBase structure;
         const auto lecture =
-            Sections(QStringLiteral(QEL_TEST_DATA_DIR) + u"/suite/client/DB_PAIE_LECTURE_COMPTA.STRUCT"_s);
+            Sections(CheminEssai("TEST_DATA_DIR") + u"/suite/client/DB_PAIE_LECTURE_COMPTA.STRUCT"_s);
         const auto compta = Sections(
-            QStringLiteral(QEL_TEST_DATA_DIR) + u"/../../common/base/DB_PAIE.STRUCT"_s,
+            CheminEssai("COMMON_DIR") + u"/base/DB_PAIE.STRUCT"_s,
             {u"COMPTA_RUBRIQUE"_s, u"ECRITURE_COMPTA"_s, u"LIGNE_ECRITURE_COMPTA"_s, u"PLAN_COMPTABLE"_s});
         structure.Lire(QStringList{u"#STRUCTURE - VERSION:1"_s} + lecture[0] + compta[0] +
                        QStringList{u"#INDEX"_s} + lecture[1] + compta[1] + QStringList{u"#TABLES"_s} +

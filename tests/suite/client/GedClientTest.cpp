@@ -8,6 +8,7 @@
 #include "suite/client/RequeteLiee.h"
 #include "suite/client/StockDocuments.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -456,7 +457,7 @@ TEST_F(GedClientTest, MembresCommunsDuService)
     EXPECT_TRUE(ged->errmsg().contains(u"127.0.0.1:1"_s));
     EXPECT_FALSE(ged->isNomade());
     EXPECT_EQ(ged->getDLLDirectorys(u"QELVeyClientCOM.Ged"_s),
-              QFileInfo(QStringLiteral(QEL_ASSEMBLY_CLIENT)).absolutePath());
+              QFileInfo(CheminEssai("ASSEMBLY_CLIENT")).absolutePath());
     EXPECT_TRUE(ged->getDLLDirectorys(u"Autre.Espace"_s).isEmpty());
     ged->SetHandleFenetreParent(u"0"_s);
     ged->DeconnectMaintenance();

@@ -4,6 +4,7 @@
 // such things in the server's common base, which every sign-in checks: they run alone (see
 // CMakeLists.txt).
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QScopeGuard>
 
@@ -42,8 +43,8 @@ TEST_F(IntegriteServiceTest, RienDePlanteDansUneBaseCommuneNeTourneDansLeService
 {
     TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
     admin.DonnerDroitAdministration(u"A"_s);
-    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, QStringLiteral(QEL_COMMON_DIR));
-    const QString structure = QStringLiteral(QEL_COMMON_DIR) + u"/base/DB_C_SUPERVISEUR_PAIE.STRUCT"_s;
+    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, CheminEssai("COMMON_DIR"));
+    const QString structure = CheminEssai("COMMON_DIR") + u"/base/DB_C_SUPERVISEUR_PAIE.STRUCT"_s;
     const QString commune = ComptesCollaborateurs::BasesCommunes().value(0);
     // A session of the service opened while the base is clean.
     auto cnx = QELConnexion::Create();

@@ -2,6 +2,7 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "suite/client/MajStructureBase.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -213,8 +214,8 @@ TEST_F(PaieClientTest, BasesLivreesAJourALaReouvertureEtRestesDUneMiseAJourTueeS
 {
     const QString paie = u"paie_"_s + FCode;
     const QString dsn = u"dsn_"_s + FCode;
-    CommunPropre({{u"DB_PAIE.STRUCT"_s, QStringLiteral(QEL_COMMON_DIR) + u"/base/DB_PAIE.STRUCT"_s},
-                  {u"DSN.STRUCT"_s, QStringLiteral(QEL_COMMON_DIR) + u"/base/DSN.STRUCT"_s}});
+    CommunPropre({{u"DB_PAIE.STRUCT"_s, CheminEssai("COMMON_DIR") + u"/base/DB_PAIE.STRUCT"_s},
+                  {u"DSN.STRUCT"_s, CheminEssai("COMMON_DIR") + u"/base/DSN.STRUCT"_s}});
     TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
     TVeyClientSuperviseur frontal;
     ASSERT_TRUE(frontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
@@ -225,8 +226,7 @@ TEST_F(PaieClientTest, BasesLivreesAJourALaReouvertureEtRestesDUneMiseAJourTueeS
         SCOPED_TRACE(base.toStdString());
         TStructureBase structure;
         QString texte;
-        MajStructureBase::LireFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + fichier, structure,
-                                      texte);
+        MajStructureBase::LireFichier(CheminEssai("COMMON_DIR") + u"/base/"_s + fichier, structure, texte);
         const MajStructureBase::TPlan plan = MajStructureBase::Comparer(FServeurSql, base, structure, type);
         EXPECT_TRUE(plan.AJour());
         QStringList refaites;
@@ -275,7 +275,7 @@ TEST_F(PaieClientTest, DossierEtPeriodeControles)
         Lignes(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'paie_%1'"_s.arg(
                    sansDroit))
             .isEmpty());
-#ifdef QEL_SERVICE_CLIENT
+#ifdef QEL_PAR_SERVICE_CLIENT
     // The program never asks for the access level: the service does not serve it.
     EXPECT_THROW(paie->RecupererProfilAcces(u"D1"_s), std::exception);
 #else
@@ -497,7 +497,7 @@ TEST_F(PaieClientTest, CreationEtMiseAJourReserveesALAdministrationEtAuxFichiers
 // its rows kept.
 TEST_F(PaieClientTest, LaBaseDUnDossierAncienRecoitLesTablesDeLImport)
 {
-    const QString actuel = QStringLiteral(QEL_COMMON_DIR) + u"/base/DB_PAIE.STRUCT"_s;
+    const QString actuel = CheminEssai("COMMON_DIR") + u"/base/DB_PAIE.STRUCT"_s;
     QFile fichier(actuel);
     ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
     const QStringList nouvelles{u"CONVENTION_COLLECTIVE"_s, u"LIEU_TRAVAIL"_s, u"SALAIRE_DE_BASE"_s};

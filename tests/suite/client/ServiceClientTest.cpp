@@ -2,6 +2,7 @@
 #include "suite/client/service/SessionService.h"
 #include "suite/client/service/ValeursFil.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ class ProgrammeSansSecretTest : public AvecAssemblyClient
 TEST_F(ProgrammeSansSecretTest, LeProgrammeNeTientNiLeCompteSystemeNiSonMotDePasse)
 {
     ASSERT_FALSE(FCompte.Password.isEmpty()) << "the test server's account has no password to look for";
-    QStringList commande{QStringLiteral(QEL_AIDE_PROGRAMME), u"A"_s, FServeur, FBase.Nom(), u"--compte"_s,
+    QStringList commande{CheminEssai("AIDE_PROGRAMME"), u"A"_s, FServeur, FBase.Nom(), u"--compte"_s,
                          ServiceEssai::CheminCompte()};
     const bool root = ::geteuid() == 0;
     if (const QString raison = ServiceEssai::CommandeAutreUtilisateur(commande); !raison.isEmpty())

@@ -7,6 +7,7 @@
 #include "model/entities/Employeur.h"
 #include "suite/client/BaseClient.h"
 #include "tests/dal/ServeurMariaDB.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/demo/EditionsDemo.h"
 
@@ -24,7 +25,7 @@ namespace {
 void Creer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Struct)
 {
     TStructureBase s;
-    s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Struct);
+    s.ChargerFichier(CheminEssai("COMMON_DIR") + u"/base/"_s + Struct);
     TMariaDBConnexion cnx;
     cnx.Connecter(Base.Parametres());
     for (const QString &instruction : BaseClient::InstructionsCreation(s))
@@ -75,8 +76,8 @@ TParametresProduction Parametres(const ServeurMariaDB::BaseTemporaire &Sup,
     p.PrefixePaie = Paie.Nom();
     p.PrefixeDsn = Dsn.Nom();
     p.RepertoireDsn = Sortie;
-    p.RepertoireAssemblies = QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN);
-    p.RepertoireCommun = QStringLiteral(QEL_COMMON_DIR);
+    p.RepertoireAssemblies = CheminEssai("REPERTOIRE_ASSEMBLIES_DSN");
+    p.RepertoireCommun = CheminEssai("COMMON_DIR");
     return p;
 }
 
@@ -170,7 +171,7 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
 
     {
         const TMariaDBParametres s = sup.Parametres();
-        TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+        TServiceQelPaieCT::DefinirRepertoireAssemblies(CheminEssai("REPERTOIRE_ASSEMBLIES_DSN"));
         TCabinet cabinet;
         TCollaborateur collaborateur;
         const auto service = TServiceQelPaieCT::CreateMySql(
@@ -430,7 +431,7 @@ TEST(Production, TheDeclarationDeclaresThePayOfThePayslips)
 
     // Every contract is part of the declaration, as the window shows it.
     const TMariaDBParametres s = sup.Parametres();
-    TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+    TServiceQelPaieCT::DefinirRepertoireAssemblies(CheminEssai("REPERTOIRE_ASSEMBLIES_DSN"));
     TCabinet cabinet;
     TCollaborateur collaborateur;
     const auto service = TServiceQelPaieCT::CreateMySql(

@@ -1,6 +1,7 @@
 #include "bridge/service/proxies/QelDsnEntites.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
 #include "platform/dotnet/generator/Generateur.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QFile>
 #include <QSet>
@@ -20,7 +21,7 @@ protected:
         NET::QelDsn::Entites::InitialiserUnite();
         NET::QelDsn::Metier::InitialiserUnite();
         // Registered under its component-world name, as the payroll service does.
-        TMiddle::AddAssembly(QStringLiteral(QEL_DOSSIER_PROGRAMME) + u"\\QELDSN\\QelDsn.Entites.dll"_s);
+        TMiddle::AddAssembly(CheminEssai("DOSSIER_PROGRAMME") + u"\\QELDSN\\QelDsn.Entites.dll"_s);
     }
 };
 
@@ -36,7 +37,7 @@ QString Erreur(const std::function<void()> &Appel)
 
 QString LireFichier(const QString &Chemin)
 {
-    QFile fichier(QStringLiteral(QEL_SOURCES) + u'/' + Chemin);
+    QFile fichier(CheminEssai("SOURCE_DIR") + u'/' + Chemin);
     if (!fichier.open(QIODevice::ReadOnly))
         throw std::runtime_error("table absente");
     return QString::fromUtf8(fichier.readAll());

@@ -13,6 +13,7 @@
 #include "model/entities/Employeur.h"
 #include "model/entities/EntrepriseMillesime.h"
 #include "model/entities/Versement.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ struct TDeclarationEssai
     static std::unique_ptr<TServiceQelPaieCT> Service(const TMariaDBParametres &P, const QString &Schema,
                                                       const QString &CodeDossier = QStringLiteral("1"))
     {
-        TServiceQelPaieCT::DefinirRepertoireAssemblies(QStringLiteral(QEL_REPERTOIRE_ASSEMBLIES_DSN));
+        TServiceQelPaieCT::DefinirRepertoireAssemblies(CheminEssai("REPERTOIRE_ASSEMBLIES_DSN"));
         TCabinet cabinet;
         cabinet.SetSiren(QStringLiteral("123456789"));
         cabinet.SetNic(QStringLiteral("00012"));
