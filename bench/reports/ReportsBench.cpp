@@ -240,15 +240,19 @@
 //   500        9    57.7 / 63.2                51.6 / 58.9        1.12x / 1.07x
 //   500       15    42.7 / 45.1                50.7 / 52.6        0.84x / 0.86x
 //   500       15    42.1 / 53.9                48.2 / 58.7        0.87x / 0.92x
+//   500       15    46.8 / 64.5                51.8 / 58.9        0.90x / 1.10x  (load 4.0 to 1.4)
+//   500       15    42.7 / 60.8                50.3 / 64.5        0.85x / 0.94x
+//   500       15    41.7 / 43.3                50.3 / 56.9        0.83x / 0.76x
 //   (the peer writing its file straight, 500, n 7: 62.0 / 63.0 against 55.9 / 65.2 ms, 1.11x / 0.97x,
 //   run right after the second set.) The second set at 500 and the one after it ran while this
 //   virtual machine's cores slowed unevenly: the same Python loop pinned to each core took 530 to 900 ms
 //   from one core and minute to the next, the server's cores 6 and 7 among the slow ones; the report
 //   uses both of them at once (its two sessions), the peer one. On the server alone the old statement
 //   took 38 to 55 ms and the new one 29 to 44 ms over the same minutes. Aim (b), 1x per page: met at
-//   125 and 250 in every set, at 500 in the three sets the cores ran evenly (0.84x to 0.87x on the
-//   minimum). Data stage against the grouped query at 500, n 7: 33.1 / 45.4 against 32.1 / 45.2 ms,
-//   1.03x / 1.00x (aim (a), 2x).
+//   125 and 250 in every set, at 500 in every set the cores ran evenly (0.83x to 0.87x on the minimum,
+//   0.76x to 0.94x on the median); the set that ran while the load of a CI run was still going down
+//   has its minimum under 1x and its median over. Data stage against the grouped query at 500, n 7: 33.1
+//   / 45.4 against 32.1 / 45.2 ms, 1.03x / 1.00x (aim (a), 2x).
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
