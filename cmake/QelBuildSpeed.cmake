@@ -22,8 +22,10 @@ list(FILTER qel_qttest_definitions EXCLUDE REGEX "^QT_TESTCASE_")
 set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${qel_qttest_definitions})
 # Likewise rcc writes each resource file's modification time into the source it generates (format 2
 # and up), and a clone's files bear the time of its checkout. Format 1 holds the same data without the
-# times, which nothing here reads: every qt_add_resources passes OPTIONS ${QEL_RCC_OPTIONS}.
-set(QEL_RCC_OPTIONS --format-version 1)
+# times, which nothing here reads: resources are added with qel_add_resources, which asks for it.
+function(qel_add_resources)
+    qt_add_resources(${ARGN} OPTIONS --format-version 1)
+endfunction()
 
 include(CheckLinkerFlag)
 option(QEL_USE_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
