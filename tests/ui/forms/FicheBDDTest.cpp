@@ -14,6 +14,7 @@
 #include "platform/dataset/Field.h"
 #include "platform/report/Rapport.h"
 #include "tests/support/TestSupport.h"
+#include "ui/forms/FicheQel.h"
 #include "ui/forms/InitialisationFenetres.h"
 #include "ui/grids/DBEdit.h"
 #include "ui/grids/EditMonnaie.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -425,6 +427,19 @@ TEST_F(FicheBDDTest, StartUpRegistersTheGridsMacroActionsAndListPicker)
     grille.SetRow(1);
     grille.ClicBoutonEdition();
     EXPECT_EQ(vue, u"TFormChoixListe"_s);
+}
+
+// The start-up sets the locked controls' shortcut for the session: F12 through a remote desktop.
+TEST_F(FicheBDDTest, StartUpSetsTheShortcutKeyOfTheSession)
+{
+    TFicheQel::InitialiserToucheCtrlF2(false);
+    qputenv("XRDP_SESSION", "1");
+    const auto fin = qScopeGuard([] {
+        qunsetenv("XRDP_SESSION");
+        TFicheQel::InitialiserToucheCtrlF2(false);
+    });
+    InitialiserFenetres();
+    EXPECT_EQ(TFicheQel::ToucheCtrlF2(), int(Qt::Key_F12));
 }
 
 #include "FicheBDDTest.moc"
