@@ -14,7 +14,7 @@
 #include "core/ConfigSuperviseur.h"
 #include "core/ServeurQELPaie.h"
 #include "templates/Destinations.h"
-#include "ui/Interface.h"
+#include "ui/forms/InitialisationFenetres.h"
 #include "ui/messages/ErreurProgramme.h"
 
 #include <exception>
@@ -41,7 +41,7 @@ int ExecuterSuperviseur(int argc, char *argv[], const std::function<void()> &Pre
     } catch (const std::exception &) {
         echecUnites = std::current_exception();
     }
-    InitialiserInterface();
+    InitialiserFenetres();
     PreparerApplication();
 
     TServiceCalculQELPaie::DefinirPortail([] { return std::make_unique<TPortailCollaborateur>(); });

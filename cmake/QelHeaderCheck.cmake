@@ -15,6 +15,27 @@ function(qel_targets_below dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The headers of the source folders under root, relative to it. Only the source folders are globbed
+# (and re-checked at each build): build folders inside the checkout (build/, build-release/, any
+# folder holding a CMakeCache.txt) and hidden ones are left out, so that the headers a build
+# generates there never make the next build in any folder run CMake again. The top-level folders
+# are listed once per configure: a new one comes with a CMakeLists.txt change anyway.
+function(qel_source_headers root out)
+    file(GLOB headers RELATIVE ${root} CONFIGURE_DEPENDS ${root}/*.h)
+    file(GLOB entries RELATIVE ${root} LIST_DIRECTORIES true ${root}/*)
+    list(SORT entries)
+    foreach(entry IN LISTS entries)
+        if(NOT IS_DIRECTORY ${root}/${entry} OR entry MATCHES "^(build|\\.)"
+           OR EXISTS ${root}/${entry}/CMakeCache.txt OR ${root}/${entry} STREQUAL CMAKE_BINARY_DIR)
+            continue()
+        endif()
+        file(GLOB_RECURSE below RELATIVE ${root} CONFIGURE_DEPENDS ${root}/${entry}/*.h)
+        list(APPEND headers ${below})
+    endforeach()
+    list(SORT headers)
+    set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
 function(qel_check_headers)
     qel_targets_below(${PROJECT_SOURCE_DIR} targets)
     # The targets that compile code, and the header each lists first.
@@ -39,12 +60,9 @@ function(qel_check_headers)
         endforeach()
     endforeach()
 
-    file(GLOB_RECURSE headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*.h)
+    qel_source_headers(${PROJECT_SOURCE_DIR} headers)
     set(checked "")
     foreach(h IN LISTS headers)
-        if(h MATCHES "^(build|\\.)")
-            continue()
-        endif()
         string(MAKE_C_IDENTIFIER "${PROJECT_SOURCE_DIR}/${h}" cle)
         set(owner "${qel_header_${cle}}")
         # A header no target lists: the first compiling target of its folder or of the nearest one above.

@@ -168,13 +168,24 @@ TQELDataBase *CreerConnexion(const QString &DataBase, const QString &Nom, bool O
     base->SetRepertoireStructure(RepFichStruct);
     base->SetNomFichierStruct(
         FichStruct.isEmpty() ? u"DB_"_s + QFileInfo(DataBase).fileName().section(u'.', 0, 0) : FichStruct);
-    if (TypeMoteurSelonChemin(DataBase)->Genre == moMySQL)
+    // The engine the address names is registered here, whichever kind it is: the facade needs no
+    // registration made earlier.
+    const TTypeMoteurQEL type = TypeMoteurSelonChemin(DataBase);
+    switch (type->Genre) {
+    case moMySQL:
         EnregistrerMoteurMySQL();
-    else if (TypeMoteurSelonChemin(DataBase)->Genre == moSQLite)
+        break;
+    case moSQLite:
         EnregistrerMoteurSQLite();
-    else if (TypeMoteurSelonChemin(DataBase)->Genre == moJet)
+        break;
+    case moJet:
         EnregistrerMoteurJet();
-    base->CreerMoteur(TypeMoteurSelonChemin(DataBase), DataBase, Mdp, Nom, QString(), Utilisateur);
+        break;
+    case moWebService:
+        EnregistrerMoteurWebService();
+        break;
+    }
+    base->CreerMoteur(type, DataBase, Mdp, Nom, QString(), Utilisateur);
     QELLog::Ecrire(u"CreerDataBase"_s, u"\r\n"_s + DataBase);
     if (Ouvrir) {
         base->Open();

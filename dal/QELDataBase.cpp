@@ -1,6 +1,7 @@
 #include "dal/QELDataBase.h"
 
 #include "dal/IntegritesBase.h"
+#include "dal/QELBdd.h"
 
 #include "base/QELLog.h"
 #include "dal/QELDALException.h"
@@ -363,15 +364,15 @@ void TQELDataBase::DebutBlocSynchronisation(const QString &CheminBase, const QSt
     if (!QFileInfo(CheminBase).isFile())
         return;
     VerifierMoteur(64215);
-    const QString nomFichier = QFileInfo(CheminBase).fileName();
-    const QString nom = nomFichier.section(u'.', 0, 0);
-    auto synchro = std::make_unique<TQELDataBase>();
+    // A block already open keeps its base (and the transaction it holds) untouched.
+    if (FMoteur->BlocSynchronisationActif())
+        throw TQELDALException(QELDALMsg::Texte(64184));
+    const QString nom = QFileInfo(CheminBase).fileName().section(u'.', 0, 0);
+    // Through the facade, which registers the engine the file needs.
+    std::unique_ptr<TQELDataBase> synchro;
     try {
-        synchro->SetDatabaseName(nom + u"_SYNCHRO"_s);
-        synchro->SetRepertoireStructure(CheminStruct);
-        synchro->SetNomFichierStruct(FichierStruct.isEmpty() ? u"DB_"_s + nom : FichierStruct);
-        synchro->CreerMoteur(TypeMoteurSelonChemin(CheminBase), CheminBase, MdpBase, synchro->DatabaseName());
-        synchro->Open();
+        synchro.reset(QELBdd::CreerConnexion(CheminBase, nom + u"_SYNCHRO"_s, true, MdpBase, CheminStruct,
+                                             FichierStruct, QString()));
     } catch (const std::exception &) {
         throw TQELDALException(QELDALMsg::Texte(64187));
     }

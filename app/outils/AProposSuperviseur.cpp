@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -99,6 +100,31 @@ TFormAProposSuperviseur::TFormAProposSuperviseur(const TVersionsSuperviseur &Ver
         RichEditRensClient->setAlignment(Qt::AlignCenter);
     }
     contenu->addWidget(RichEditRensClient);
+
+    PanelContact = new QFrame(information);
+    PanelContact->setObjectName(u"PanelContact"_s);
+    PanelContact->setFrameShape(QFrame::StyledPanel);
+    auto *contact = new QVBoxLayout(PanelContact);
+    auto *editeur = new QLabel(u"VIMEL-TURSK"_s, PanelContact);
+    QFont gras = editeur->font();
+    gras.setBold(true);
+    editeur->setFont(gras);
+    contact->addWidget(editeur);
+    const auto lien = [this](const QString &Nom, const QString &Adresse, const QString &Texte) {
+        auto *label = new QLabel(
+            u"<a href=\"%1\">%2</a>"_s.arg(Adresse.toHtmlEscaped(), Texte.toHtmlEscaped()), PanelContact);
+        label->setObjectName(Nom);
+        label->setToolTip(Adresse);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(label, &QLabel::linkActivated, this,
+                [](const QString &Href) { TVeyClientSuperviseur::OuvrirAdresse(Href); });
+        return label;
+    };
+    LabelTeleassistance = lien(u"LabelTeleassistance"_s, AdresseTeleassistance(), u"Téléassistance Web"_s);
+    LabelSiteWeb = lien(u"LabelSiteWeb"_s, AdresseSiteWeb(), AdresseSiteWeb().section(u"//"_s, 1));
+    contact->addWidget(LabelTeleassistance);
+    contact->addWidget(LabelSiteWeb);
+    contenu->addWidget(PanelContact);
     onglets->addTab(information, u"Information"_s);
     disposition->addWidget(onglets);
     auto *boutons = new QDialogButtonBox(this);

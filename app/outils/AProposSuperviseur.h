@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+class QFrame;
+class QLabel;
 class QTextEdit;
 class TVeyClientSuperviseur;
 
@@ -33,7 +35,8 @@ TVersionsSuperviseur VersionsInstallation(TVeyClientSuperviseur *Vey);
 
 } // namespace AProposSuperviseur
 
-// "A propos de": the product, its notice and the version lines.
+// "A propos de": the product, its notice, the version lines and the maker's contact panel, whose two
+// links (remote assistance, web site) open in the desktop's browser.
 class TFormAProposSuperviseur : public QDialog
 {
     Q_OBJECT
@@ -41,7 +44,17 @@ class TFormAProposSuperviseur : public QDialog
 public:
     explicit TFormAProposSuperviseur(const TVersionsSuperviseur &Versions, QWidget *Parent = nullptr);
 
+    // The maker's remote-assistance page and web site.
+    static QString AdresseTeleassistance()
+    {
+        return QStringLiteral("https://www.vimel-tursk.fr/teleassistance");
+    }
+    static QString AdresseSiteWeb() { return QStringLiteral("https://www.vimel-tursk.fr"); }
+
     QTextEdit *RichEditRensClient = nullptr;
+    QFrame *PanelContact = nullptr;
+    QLabel *LabelTeleassistance = nullptr;
+    QLabel *LabelSiteWeb = nullptr;
 };
 
 // Shows the about box modally.

@@ -1,5 +1,6 @@
 #include "MoteurFactice.h"
 
+#include "dal/QELBdd.h"
 #include "dal/QELDALException.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
@@ -193,17 +194,42 @@ TEST(TQELDataBase, SynchronisationBlock)
     EXPECT_FALSE(moteur->BlocSynchronisationActif());
     EXPECT_EQ(moteur->QELDatabaseSynchro, nullptr);
 
-    base.DebutBlocSynchronisation(CreerFichier(u"dossier.v2.db"_s), {}, {}, {});
-    ASSERT_NE(moteur->QELDatabaseSynchro, nullptr);
-    EXPECT_EQ(moteur->QELDatabaseSynchro->DatabaseName(), u"dossier_SYNCHRO"_s);
-    EXPECT_EQ(moteur->QELDatabaseSynchro->Moteur()->GenreMoteur(), moSQLite);
+    // The synchronisation base comes from the facade, which registers the engine its file needs
+    // (here the SQLite kind was never registered).
+    EnregistrerClasseMoteur(moSQLite, ClasseMoteur(moSQLite)->NomClasse, {});
+    const QString structures = TestSupport::DataFile(u"dal"_s);
+    base.DebutBlocSynchronisation(CreerFichier(u"dossier.v2.db"_s), {}, structures, u"DB_CLIENTS.STRUCT"_s);
+    TQELDataBase *synchro = moteur->QELDatabaseSynchro;
+    ASSERT_NE(synchro, nullptr);
+    EXPECT_EQ(synchro->DatabaseName(), u"dossier_SYNCHRO"_s);
+    EXPECT_EQ(synchro->Moteur()->GenreMoteur(), moSQLite);
     EXPECT_TRUE(moteur->BlocSynchronisationActif());
-    EXPECT_TRUE(moteur->QELDatabaseSynchro->Moteur()->BlocTransactionnelActif());
+    EXPECT_TRUE(synchro->Moteur()->BlocTransactionnelActif());
     EXPECT_EQ(MessageLeve([&] { moteur->ActiverBlocSynchronisation(); }),
               u"Le bloc de synchronisation est déjà actif !"_s);
+    // A second block is refused before anything is made: the open block keeps its base and its
+    // transaction.
+    EXPECT_EQ(MessageLeve([&] {
+                  base.DebutBlocSynchronisation(CreerFichier(u"autre.db"_s), {}, structures,
+                                                u"DB_CLIENTS.STRUCT"_s);
+              }),
+              u"Le bloc de synchronisation est déjà actif !"_s);
+    EXPECT_EQ(moteur->QELDatabaseSynchro, synchro);
+    EXPECT_TRUE(synchro->Moteur()->BlocTransactionnelActif());
     base.FinBlocSynchronisation();
     EXPECT_FALSE(moteur->BlocSynchronisationActif());
     EXPECT_EQ(moteur->QELDatabaseSynchro, nullptr);
+}
+
+// The facade registers the engine an address names, the web service's included.
+TEST(TQELDataBase, TheFacadeConnectsAWebServiceAddress)
+{
+    EnregistrerClasseMoteur(moWebService, ClasseMoteur(moWebService)->NomClasse, {});
+    std::unique_ptr<TQELDataBase> base(
+        QELBdd::CreerConnexion(u"https://serveur/service"_s, u"dsn_0001"_s, false, {}, {}, {}, {}));
+    ASSERT_NE(base->Moteur(), nullptr);
+    EXPECT_EQ(base->Moteur()->GenreMoteur(), moWebService);
+    EXPECT_FALSE(base->Connected());
 }
 
 TEST(TQELDataBase, EngineChoiceFromThePath)

@@ -297,6 +297,15 @@ TEST_F(MacroTest, ErrorsAndSkippedSections)
         // Without its "FIN", or as the last line, a foreign header skips to the end.
         {u"#FORMA\nTIMER 0\n#FORMX\nDEBUT x\nEDIT1 SAISIR NON\nFINCR", u"X", {}},
         {u"#FORMA\nTIMER 0\nEDIT1 SAISIR OUI\n#FORMX", u"OUI", {}},
+        // A failing last line ends the section, its error reported once.
+        {u"#FORMA\nTIMER 0\nEDIT1 SAISIR OUI\nINCONNU CLIQUER",
+         u"OUI",
+         {u"Macro->Composant INCONNU non trouvé !"_s}},
+        {u"#FORMA\nTIMER 0\nEDIT1 TAPER Y", u"X", {u"Macro->Instruction TAPER non connue !"_s}},
+        {u"#FORMA\nEXECUTER TINCONNU", u"X", {u"Macro->Classe TINCONNU non enregistrée !"_s}},
+        {u"#FORMA\nTIMER 0\nINCONNU CLIQUER\nEDIT1 TAPER Y",
+         u"X",
+         {u"Macro->Composant INCONNU non trouvé !"_s, u"Macro->Instruction TAPER non connue !"_s}},
     };
     for (const auto &cas : Cas) {
         SCOPED_TRACE(QString::fromUtf16(cas.Macro).toStdString());

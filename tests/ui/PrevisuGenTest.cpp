@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -407,6 +408,30 @@ TEST_F(PrevisuGenTest, TextListPreviewsPrintsAndExports)
     const QString contenu = Lancer(u"pdftotext"_s, {fichier, u"-"_s});
     EXPECT_TRUE(contenu.contains(u"deux"_s));
     EXPECT_FALSE(contenu.contains(u"#SDP"_s));
+}
+
+// Opened from a modal window (the error list, a macro's form), the preview is above it and usable.
+TEST_F(PrevisuGenTest, TextListPreviewFromAModalWindowCanBeUsed)
+{
+    QDialog modal;
+    TFormPrevisuGen *apercu = nullptr;
+    QWidget *active = nullptr;
+    QTimer::singleShot(0, &modal, [&] {
+        TQRTexte texte;
+        texte.SetTitre(u"Erreurs"_s);
+        texte.SetDonnees({u"a"_s});
+        texte.Imprimer();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TFormPrevisuGen *>(w); p && p->isVisible())
+                apercu = p;
+        active = QApplication::activeModalWidget();
+        if (apercu)
+            apercu->close();
+        modal.reject();
+    });
+    modal.exec();
+    ASSERT_NE(apercu, nullptr);
+    EXPECT_EQ(active, apercu);
 }
 
 TEST_F(PrevisuGenTest, MacroReportPrintsAsAPreviewedTextList)

@@ -235,6 +235,24 @@ void TFicheBDD::hideEvent(QHideEvent *Event)
     TFicheMacro::hideEvent(Event);
 }
 
+void TFicheBDD::done(int Resultat)
+{
+    // A dialog's close event ends here too (QDialog::closeEvent rejects): the window stays open when a
+    // post is refused, so the record is neither lost when the form is freed nor left unsaid.
+    if (isVisible()) {
+        try {
+            ToutValider();
+        } catch (const Exception &e) {
+            Hooks::MessageOK(e.Message(), mtError);
+            return;
+        } catch (const std::exception &e) {
+            Hooks::MessageOK(QString::fromLocal8Bit(e.what()), mtError);
+            return;
+        }
+    }
+    TFicheMacro::done(Resultat);
+}
+
 void TFicheBDD::_Show()
 {
     FMultiFenetrage = true;

@@ -148,6 +148,10 @@ public:
     void _Show();
     bool MultiFenetrage() const { return FMultiFenetrage; }
 
+    // Closing (close, OK, Cancel, Escape, a macro's result) posts every pending edit first; a post
+    // refused shows its error and keeps the window open with the record still being edited.
+    void done(int Resultat) override;
+
 protected:
     void DoShow() override;
     void hideEvent(QHideEvent *Event) override;

@@ -80,6 +80,9 @@ bool FiltrerCaractere(QLineEdit *Edit, QChar &Caractere, bool ModeOp, bool AffCe
         return false;
     const QString s = Edit->text();
     const bool toutSelectionne = Edit->hasSelectedText() && Edit->selectedText().size() == s.size();
+    // The caret of the rules is the selection's start: entering the box selects its whole text with
+    // Qt's cursor at the end, and a "-" typed then replaces the selection from its start.
+    const int curseur = Edit->hasSelectedText() ? Edit->selectionStart() : Edit->cursorPosition();
 
     if (Caractere == Separateur() || Caractere == u'.') {
         Caractere = Separateur();
@@ -101,12 +104,12 @@ bool FiltrerCaractere(QLineEdit *Edit, QChar &Caractere, bool ModeOp, bool AffCe
     if (Caractere == u'(' || Caractere == u')' || Caractere == u'*' || Caractere == u'+' || Caractere == u'/')
         return ModeOp;
     if (Caractere == u'-')
-        return ModeOp || s.isEmpty() || Edit->cursorPosition() == 0;
+        return ModeOp || s.isEmpty() || curseur == 0;
     if (Caractere >= u'0' && Caractere <= u'9') {
         if (ModeOp)
             return true;
         const qsizetype separateur = s.indexOf(Separateur());
-        if (separateur >= 0 && Edit->cursorPosition() > separateur && !Edit->hasSelectedText() &&
+        if (separateur >= 0 && curseur > separateur && !Edit->hasSelectedText() &&
             s.size() - separateur - 1 >= Decimales)
             return false;
         return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/windows/QELForm.h"
+#include "ui/macro/FicheMacro.h"
 
 #include <functional>
 
@@ -9,8 +9,9 @@ class QLineEdit;
 class TXPBitBtn;
 
 // Asks the primary-key value of a record to add. Keys typed are filtered as codes: letters
-// upper-cased, digits, A to Z and "_" (a space becomes "_"), "#" when CarDiese.
-class TFormAjoutEnreg : public TQELForm
+// upper-cased, digits, A to Z and "_" (a space becomes "_"), "#" when CarDiese; a pasted text goes
+// through the same filter character by character. A macro form ("#FORMAJOUTENREG").
+class TFormAjoutEnreg : public TFicheMacro
 {
     Q_OBJECT
 
@@ -37,6 +38,11 @@ protected:
     bool eventFilter(QObject *Objet, QEvent *Evenement) override;
 
 private:
+    // The key filter (OnKeyPress or the code filter) on one character; a null character is refused.
+    void Filtrer(QChar &Cle) const;
+    // Inserts the clipboard's text, filtered, in place of the selection.
+    void CollerFiltre();
+
     bool FCarDiese = false;
     QString FCode;
 };

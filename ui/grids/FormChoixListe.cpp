@@ -26,12 +26,14 @@ void Separer(const QString &Ligne, QString &Code, QString &Libelle)
 } // namespace
 
 TFormChoixListe::TFormChoixListe(QWidget *Parent)
-    : TQELForm(Parent, Qt::Dialog)
+    : TFicheMacro(Parent, Qt::Dialog)
 {
+    setObjectName(u"FormChoixListe"_s);
     setWindowTitle(u"Sélectionner"_s);
     auto *disposition = new QVBoxLayout(this);
 
     GroupeRecherche = new QGroupBox(u"Recherche"_s, this);
+    GroupeRecherche->setObjectName(u"GroupBoxRecherche"_s);
     auto *recherche = new QHBoxLayout(GroupeRecherche);
     EditRecherche = new QLineEdit(GroupeRecherche);
     EditRecherche->setObjectName(u"EditRecherche"_s);
@@ -48,7 +50,9 @@ TFormChoixListe::TFormChoixListe(QWidget *Parent)
     auto *bas = new QHBoxLayout;
     bas->addStretch();
     BoutonAnnuler = new TXPBitBtn(u"Annuler"_s, this);
+    BoutonAnnuler->setObjectName(u"XPBitBtnAnnuler"_s);
     BoutonOk = new TXPBitBtn(u"Ok"_s, this);
+    BoutonOk->setObjectName(u"XPBitBtnOk"_s);
     BoutonOk->setDefault(true);
     bas->addWidget(BoutonAnnuler);
     bas->addWidget(BoutonOk);

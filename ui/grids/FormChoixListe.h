@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/windows/QELForm.h"
+#include "ui/macro/FicheMacro.h"
 
 #include <QStringList>
 
@@ -9,8 +9,9 @@ class QLineEdit;
 class TQELStringGrid;
 class TXPBitBtn;
 
-// Picks one code from "code=label" lines (or plain codes), with a word search on the last column.
-class TFormChoixListe : public TQELForm
+// Picks one code from "code=label" lines (or plain codes), with a word search on the last column. A
+// macro form ("#FORMCHOIXLISTE": EditRecherche, Grille, XPBitBtnOk, XPBitBtnAnnuler).
+class TFormChoixListe : public TFicheMacro
 {
     Q_OBJECT
 

@@ -172,7 +172,11 @@ bool ExecuterInstruction(const QString &Mot, const QString &Reste)
 void ErreurMacro(const QString &Texte)
 {
     EtatMacro::AjouterCompteRendu(Texte);
-    EtatMacro::SetIndexMacro(int(EtatMacro::LignesMacro().size()) - 1);
+    // The failing line was the macro's last, already consumed: going back to it would play it again
+    // for ever. The section ends there instead.
+    const int derniere = int(EtatMacro::LignesMacro().size()) - 1;
+    if (EtatMacro::IndexMacro() <= derniere)
+        EtatMacro::SetIndexMacro(derniere);
 }
 
 void SauterSectionMacro()

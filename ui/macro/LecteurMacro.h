@@ -37,7 +37,8 @@ void Installer();
 bool ExecuterInstruction(const QString &Mot, const QString &Reste);
 
 // Adds the text to the report and makes the last line current, so that the closing "FIN" or "FINCR"
-// line is played next.
+// line is played next. When the failing line was the last one (already consumed), the macro stays at
+// its end: the section ends instead of playing that line again.
 void ErreurMacro(const QString &Texte);
 
 // The current line is a window's "#" header: moves past that window's section ("#X" followed by

@@ -5,6 +5,7 @@
 #include "platform/report/Rapport.h"
 #include "ui/previews/FormPrevisuGen.h"
 
+#include <QApplication>
 #include <QPrinter>
 
 namespace {
@@ -39,6 +40,11 @@ void TQRTexte::Imprimer() const
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->SetGererMacros(false);
     preview->SetQuickRepActif(rapport);
+    // A modal window (the error list, a macro's form) blocks every window shown beside it: a preview
+    // opened from it is modal too, above it, so that it can be read at once; the call still returns
+    // without waiting.
+    if (QApplication::activeModalWidget())
+        preview->setWindowModality(Qt::ApplicationModal);
     preview->show();
 }
 

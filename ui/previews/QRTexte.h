@@ -25,8 +25,9 @@ public:
     const QString &Encadre2() const { return FEncadre2; }
     void SetEncadre2(const QString &Valeur) { FEncadre2 = Valeur; }
 
-    // Previews the list in a preview window of its own (non-modal, freed when closed) with Apercu,
-    // else prints it on the default printer.
+    // Previews the list in a preview window of its own (freed when closed) with Apercu, else prints it
+    // on the default printer. The preview is non-modal, unless a modal window is open: then it is
+    // modal above that window, which would otherwise block it. The call never waits for it.
     void Imprimer() const;
     // Writes the list as a PDF file with the process-wide PDF settings, without password or sealing.
     void ExportPDF(const QString &Fichier) const;

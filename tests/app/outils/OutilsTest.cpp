@@ -7,11 +7,15 @@
 #include "tests/app/BoitesEssai.h"
 #include "tests/core/SuperviseurEssai.h"
 
+#include <QDesktopServices>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <map>
 #include <stdexcept>
@@ -53,6 +57,38 @@ TEST(AProposSuperviseur, LinesShowOnlyWhatIsKnown)
     EXPECT_EQ(debuts(AProposSuperviseur::Lignes(seul)), QStringList{u"QELPaie|texte"_s});
     TFormAProposSuperviseur fenetre(complet);
     EXPECT_EQ(fenetre.RichEditRensClient->toPlainText().split(u'\n').size(), 6);
+}
+
+// Receives the addresses the desktop would open.
+class TNavigateurEssai : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList Ouvertes;
+
+public Q_SLOTS:
+    void Ouvrir(const QUrl &Adresse) { Ouvertes << Adresse.toString(); }
+};
+
+TEST(AProposSuperviseur, ContactPanelLinksOpenTheMakersPages)
+{
+    TNavigateurEssai navigateur;
+    QDesktopServices::setUrlHandler(u"https"_s, &navigateur, "Ouvrir");
+    TFormAProposSuperviseur fenetre(TVersionsSuperviseur{});
+    ASSERT_NE(fenetre.findChild<QFrame *>(u"PanelContact"_s), nullptr);
+    auto *teleassistance = fenetre.findChild<QLabel *>(u"LabelTeleassistance"_s);
+    auto *site = fenetre.findChild<QLabel *>(u"LabelSiteWeb"_s);
+    ASSERT_NE(teleassistance, nullptr);
+    ASSERT_NE(site, nullptr);
+    EXPECT_TRUE(teleassistance->text().contains(u"Téléassistance Web"_s));
+    EXPECT_TRUE(teleassistance->text().contains(TFormAProposSuperviseur::AdresseTeleassistance()));
+    EXPECT_TRUE(site->text().contains(TFormAProposSuperviseur::AdresseSiteWeb().section(u"//"_s, 1)));
+    Q_EMIT teleassistance->linkActivated(TFormAProposSuperviseur::AdresseTeleassistance());
+    Q_EMIT site->linkActivated(TFormAProposSuperviseur::AdresseSiteWeb());
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+    EXPECT_EQ(navigateur.Ouvertes, (QStringList{TFormAProposSuperviseur::AdresseTeleassistance(),
+                                                TFormAProposSuperviseur::AdresseSiteWeb()}));
 }
 
 class OutilsTest : public SuperviseurEssai
@@ -199,3 +235,5 @@ TEST_F(OutilsTest, DocumentReachedTwiceChangesNothing)
 }
 
 } // namespace
+
+#include "OutilsTest.moc"

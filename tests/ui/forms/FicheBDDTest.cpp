@@ -1,6 +1,7 @@
 // The data-entry base form over a SQLite base: places kept in the settings store, tables opened and
 // closed with the form, the key dialog's duplicate check, deletion with confirmation, the caption.
 #include "ui/forms/FicheBDD.h"
+#include "base/Exception.h"
 #include "base/Hooks.h"
 #include "base/RegistreIni.h"
 #include "base/RegistryStore.h"
@@ -13,6 +14,7 @@
 #include "platform/dataset/Field.h"
 #include "platform/report/Rapport.h"
 #include "tests/support/TestSupport.h"
+#include "ui/forms/FicheQel.h"
 #include "ui/forms/InitialisationFenetres.h"
 #include "ui/grids/DBEdit.h"
 #include "ui/grids/EditMonnaie.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -211,6 +214,34 @@ TEST_F(FicheBDDTest, TablesOpenWithTheFormAndQueriesCloseWhenItHides)
     nonOuverte.Clients->SetTag(-1);
     nonOuverte.show();
     EXPECT_FALSE(nonOuverte.Clients->Active());
+}
+
+// Closing posts the pending edit; a refused post keeps the window open with the record, whichever
+// way the window is closed.
+TEST_F(FicheBDDTest, RefusedPostKeepsTheWindowOpen)
+{
+    TFicheClients f(u"FormClients"_s, nom);
+    f.show();
+    bool refuser = true;
+    f.Clients->BeforePost = [&refuser](TDataSet *) {
+        if (refuser)
+            throw Exception(u"Nom refusé"_s);
+    };
+    f.Clients->Edit();
+    f.Clients->FieldByName(u"NOM"_s)->SetAsString(u"Annie"_s);
+    EXPECT_FALSE(f.close());
+    f.accept();
+    f.reject();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(Messages, QStringList(3, u"Nom refusé"_s));
+    EXPECT_EQ(f.Clients->State(), dsEdit);
+    EXPECT_EQ(f.Clients->FieldByName(u"NOM"_s)->AsString(), u"Annie"_s);
+
+    refuser = false;
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.Clients->State(), dsBrowse);
+    EXPECT_EQ(f.Clients->FieldByName(u"NOM"_s)->AsString(), u"Annie"_s);
 }
 
 TEST_F(FicheBDDTest, AddingChecksTheKeyAgainstTheStore)
@@ -396,6 +427,19 @@ TEST_F(FicheBDDTest, StartUpRegistersTheGridsMacroActionsAndListPicker)
     grille.SetRow(1);
     grille.ClicBoutonEdition();
     EXPECT_EQ(vue, u"TFormChoixListe"_s);
+}
+
+// The start-up sets the locked controls' shortcut for the session: F12 through a remote desktop.
+TEST_F(FicheBDDTest, StartUpSetsTheShortcutKeyOfTheSession)
+{
+    TFicheQel::InitialiserToucheCtrlF2(false);
+    qputenv("XRDP_SESSION", "1");
+    const auto fin = qScopeGuard([] {
+        qunsetenv("XRDP_SESSION");
+        TFicheQel::InitialiserToucheCtrlF2(false);
+    });
+    InitialiserFenetres();
+    EXPECT_EQ(TFicheQel::ToucheCtrlF2(), int(Qt::Key_F12));
 }
 
 #include "FicheBDDTest.moc"

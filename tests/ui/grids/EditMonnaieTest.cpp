@@ -114,6 +114,42 @@ TEST_F(EditMonnaieTest, KeysFollowTheAmountRules)
     EXPECT_EQ(lecture.text(), QString());
 }
 
+// Entering a box selects its text (Qt's cursor then stands at its end): the typed amount replaces
+// it, its sign included; the rules' caret is the selection's start.
+TEST_F(EditMonnaieTest, MinusTypedOverTheSelectionStartsTheAmount)
+{
+    TEditMonnaie edit;
+    edit.SetMontant(Currency(12));
+    Focus(&edit, true);
+    ASSERT_EQ(edit.selectedText(), u"12"_s);
+    Taper(&edit, u"-150"_s);
+    EXPECT_EQ(edit.text(), u"-150"_s);
+    Focus(&edit, false);
+    EXPECT_EQ(edit.Montant(), Currency(-150));
+    EXPECT_TRUE(Messages.isEmpty());
+
+    // A selection that does not start the text keeps the sign out.
+    edit.setText(u"123"_s);
+    edit.setSelection(1, 2);
+    Taper(&edit, u"-"_s);
+    EXPECT_EQ(edit.text(), u"123"_s);
+
+    TPeople gens;
+    gens.Add(u"A1"_s, u"Anne"_s, 30);
+    gens.Data.First();
+    TDataSource source;
+    source.SetDataSet(&gens.Data);
+    TDBEditMonnaie lie;
+    lie.SetDataSource(&source);
+    lie.SetDataField(u"AMOUNT"_s);
+    Focus(&lie, true);
+    lie.selectAll();
+    Taper(&lie, u"-7,5"_s);
+    EXPECT_EQ(lie.text(), u"-7,5"_s);
+    gens.Data.Post();
+    EXPECT_DOUBLE_EQ(gens.Data.FieldByName(u"AMOUNT"_s)->AsFloat(), -7.5);
+}
+
 TEST_F(EditMonnaieTest, CalculatorModeComputesTheFormula)
 {
     TEditMonnaie edit;

@@ -6,15 +6,19 @@
 #include "ui/grids/FormChoixListe.h"
 #include "ui/grids/QELStringGrid.h"
 #include "ui/grids/SelectionMultiEnreg.h"
+#include "ui/macro/EtatMacro.h"
+#include "ui/macro/LecteurMacro.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -280,6 +284,56 @@ TEST(AjoutEnregTest, KeysAreFilteredAsCodes)
     EXPECT_EQ(f.MaskEditClePrimaire->text(), u"AB_C#"_s);
     f.MaskEditClePrimaire->setText(u"   "_s);
     EXPECT_FALSE(f.BoutonOK->isEnabled());
+}
+
+TEST(AjoutEnregTest, PastedTextGoesThroughTheKeyFilter)
+{
+    TFormAjoutEnreg f;
+    f.show();
+    QApplication::processEvents();
+    QApplication::clipboard()->setText(u"ab c-1*\n"_s);
+    QKeyEvent coller(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, u"\x16"_s);
+    QApplication::sendEvent(f.MaskEditClePrimaire, &coller);
+    EXPECT_EQ(f.MaskEditClePrimaire->text(), u"AB_C1"_s);
+    EXPECT_TRUE(f.BoutonOK->isEnabled());
+
+    // A caller's own key handling filters the pasted text too.
+    f.OnKeyPress = [](QChar &Cle) { Cle = Cle.isDigit() ? Cle : QChar(); };
+    f.MaskEditClePrimaire->clear();
+    QApplication::sendEvent(f.MaskEditClePrimaire, &coller);
+    EXPECT_EQ(f.MaskEditClePrimaire->text(), u"1"_s);
+}
+
+// The list picker and the key dialog play their macro sections: a macro goes through them.
+TEST(ListePickersMacroTest, PickerAndKeyDialogPlayTheirSections)
+{
+    LecteurMacro::DefinirAttente([](int) {});
+    const auto fin = qScopeGuard([] {
+        EtatMacro::LibererLignesMacro();
+        LecteurMacro::DefinirAttente({});
+    });
+    // A window the macro does not end is closed, so that a failure cannot block the test.
+    QTimer secours;
+    secours.setInterval(30000);
+    QObject::connect(&secours, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    secours.start();
+
+    EtatMacro::DefinirLignesMacro({u"#FORMCHOIXLISTE"_s, u"TIMER 0"_s, u"EDITRECHERCHE SAISIR MARDI"_s,
+                                   u"XPBITBTNOK CLIQUER"_s, u"FIN"_s});
+    QString valeur;
+    EXPECT_TRUE(TFormChoixListe::AfficherFeuille({u"1=Lundi"_s, u"2=Mardi"_s}, valeur, u"Jour"_s, false));
+    EXPECT_EQ(valeur, u"2"_s);
+    EXPECT_FALSE(EtatMacro::MacroEnCours());
+
+    EtatMacro::DefinirLignesMacro({u"#FORMAJOUTENREG"_s, u"TIMER 0"_s, u"MASKEDITCLEPRIMAIRE SAISIR A12"_s,
+                                   u"XPBITBTNOK CLIQUER"_s, u"FIN"_s});
+    TFormAjoutEnreg dialogue;
+    EXPECT_EQ(dialogue.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialogue.MaskEditClePrimaire->text(), u"A12"_s);
+    EXPECT_FALSE(EtatMacro::MacroEnCours());
 }
 
 TEST(ArborescenceTest, ShowsACopyOfTheNodes)
