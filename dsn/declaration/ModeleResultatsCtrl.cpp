@@ -226,6 +226,10 @@ QVariant TModeleResultatsCtrl::data(const QModelIndex &Index, int Role) const
 
 QVariant TModeleResultatsCtrl::headerData(int Section, Qt::Orientation Orientation, int Role) const
 {
+    // The message column is as wide as its longest message, often wider than the view: its title
+    // stands at its start, where the view shows it, not in its middle out of sight.
+    if (Orientation == Qt::Horizontal && Role == Qt::TextAlignmentRole && Section == 2)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
     if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole)
         return {};
     switch (Section) {

@@ -375,6 +375,37 @@ TEST_F(FormesBaseTest, FenetresGardeesDansEcran)
     EXPECT_EQ(dedans.geometry(), QRect(zone.left() + 80, zone.top() + 90, 200, 150));
 }
 
+// A window narrower than its title is widened so that the window manager does not cut it, even one
+// of fixed size; a popup or a window wide enough keeps its width.
+TEST_F(FormesBaseTest, FenetresElargiesPourLeurTitre)
+{
+    TQelMultiEcrans::InstallerGardeEcran();
+    const QString titre = u"Informations extraction de données de paie"_s;
+    QDialog etroite;
+    etroite.setWindowTitle(titre);
+    etroite.setFixedSize(180, 120);
+    etroite.show();
+    QApplication::processEvents();
+    const int voulue = TQelMultiEcrans::LargeurTitre(&etroite);
+    EXPECT_GT(voulue, 180);
+    EXPECT_EQ(etroite.width(), voulue);
+    EXPECT_EQ(etroite.height(), 120);
+
+    QDialog large;
+    large.setWindowTitle(u"Court"_s);
+    large.resize(500, 200);
+    large.show();
+    QApplication::processEvents();
+    EXPECT_EQ(large.width(), 500);
+
+    QWidget menu(nullptr, Qt::Popup);
+    menu.setWindowTitle(titre);
+    menu.resize(120, 80);
+    menu.show();
+    QApplication::processEvents();
+    EXPECT_EQ(menu.width(), 120);
+}
+
 // A named splitter comes back where the user dragged it, in the next window of the same name; one
 // without a name is not kept.
 TEST_F(FormesBaseTest, SeparateurRetenu)

@@ -6,10 +6,10 @@
 #include "base/theme/DataModuleTheme.h"
 #include "base/theme/ReferentielImage.h"
 #include "ui/macro/EtatMacro.h"
+#include "ui/windows/QelMultiEcrans.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHash>
 #include <QIcon>
@@ -153,15 +153,7 @@ public:
 protected:
     void showEvent(QShowEvent *Event) override
     {
-        QString titre = windowTitle();
-        if (!QGuiApplication::applicationDisplayName().isEmpty() &&
-            titre != QGuiApplication::applicationDisplayName())
-            titre += u" \u2014 "_s + QGuiApplication::applicationDisplayName();
-        QFont police = QApplication::font("QMdiSubWindowTitleBar");
-        police.setBold(true);
-        // The icon before the title and the three buttons after it.
-        const int boutons = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        int largeur = QFontMetrics(police).horizontalAdvance(titre) + boutons;
+        int largeur = TQelMultiEcrans::LargeurTitre(this);
         QWidget *reference = FenetreDeReference(this, Appel);
         const QScreen *ecran = reference ? reference->screen() : screen();
         const QRect zone = ecran ? ecran->availableGeometry() : QRect();

@@ -7,6 +7,7 @@
 #include "ui/windows/QELInfosFenetre.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
@@ -135,8 +136,10 @@ protected:
                 // The window's own show (zoom, stored place, a message box's size) and the window
                 // manager's frame come after this event: once more when they have settled.
                 QTimer::singleShot(0, fenetre, [f = QPointer<QWidget>(fenetre)] {
-                    if (f && f->isVisible())
+                    if (f && f->isVisible()) {
+                        ElargirPourTitre(f);
                         GarderDansEcran(f);
+                    }
                 });
             }
         }
@@ -192,6 +195,42 @@ QMargins MargesCadre(const QWidget *Fenetre)
     // Not framed yet: a usual desktop's title bar and thin borders.
     const int titre = qMax(30, Fenetre->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Fenetre));
     return {4, titre, 4, 4};
+}
+
+int LargeurTitre(const QWidget *Fenetre)
+{
+    if (!Fenetre)
+        return 0;
+    QString titre = Fenetre->windowTitle();
+    const QString programme = QGuiApplication::applicationDisplayName();
+    if (!programme.isEmpty() && titre != programme)
+        titre += u" \u2014 "_s + programme;
+    QFont police = QApplication::font("QMdiSubWindowTitleBar");
+    police.setBold(true);
+    // The icon before the title and the three buttons after it.
+    const int boutons = 4 * Fenetre->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Fenetre);
+    int largeur = QFontMetrics(police).horizontalAdvance(titre) + boutons;
+    const QScreen *ecran = Fenetre->screen() ? Fenetre->screen() : QGuiApplication::primaryScreen();
+    if (ecran)
+        largeur = qMin(largeur, ecran->availableGeometry().width() * 9 / 10);
+    return largeur;
+}
+
+void ElargirPourTitre(QWidget *Fenetre)
+{
+    if (!FenetreGardee(Fenetre) || Fenetre->windowType() == Qt::Popup ||
+        (Fenetre->windowFlags() & Qt::FramelessWindowHint) || Fenetre->windowTitle().isEmpty())
+        return;
+    const int voulue = LargeurTitre(Fenetre);
+    if (Fenetre->width() >= voulue)
+        return;
+    if (Fenetre->maximumWidth() < voulue) {
+        const bool fixe = Fenetre->minimumWidth() == Fenetre->maximumWidth();
+        Fenetre->setMaximumWidth(voulue);
+        if (fixe)
+            Fenetre->setMinimumWidth(voulue);
+    }
+    Fenetre->resize(voulue, Fenetre->height());
 }
 
 void GarderDansEcran(QWidget *Fenetre)

@@ -46,6 +46,16 @@ TFormMultiEcrans PlacerSurEcranUtilisateur(TQELFormAbstraite *Form);
 // that a window placed before it is framed does not get its title bar above the screen.
 QMargins MargesCadre(const QWidget *Fenetre);
 
+// The width a top-level window needs for its title as the window manager shows it: the title (with
+// the program's name after it when the program has one), in the title bar's bold font, beside the
+// icon and the three buttons; at most nine tenths of its screen's available width.
+int LargeurTitre(const QWidget *Fenetre);
+
+// Widens a framed top-level window that is narrower than its title needs (LargeurTitre), its fixed
+// or maximum width too, so that the window manager does not cut the title. Popups, frameless,
+// maximised and untitled windows stay as they are.
+void ElargirPourTitre(QWidget *Fenetre);
+
 // Brings a top-level window whole inside the available area of the screen that holds most of it,
 // title bar included: a minimum size larger than the area is capped to it, a size larger is shrunk,
 // and the window moves in. A window already inside, maximised, minimised or a popup stays as it is.
@@ -59,7 +69,8 @@ QString NomSeparateur(const QSplitter *Separateur);
 void RetenirSeparateur(QSplitter *Separateur);
 
 // Keeps every window the program shows inside its screen: each top-level window is brought in when
-// it is shown, and once more when its own showing (zoom, stored place, message size) has settled; and
+// it is shown, and once more when its own showing (zoom, stored place, message size) has settled, then
+// widened for its title (ElargirPourTitre) before it is brought in that second time; and
 // every named splitter comes back where the user left it (RetenirSeparateur). Called once at start-up.
 void InstallerGardeEcran();
 
