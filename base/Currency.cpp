@@ -92,6 +92,10 @@ Currency Currency::FromString(const QString &text, const TFormatSettings &settin
     __int128 valeur = entier * Scale + fraction;
     if (reste > 5 || (reste == 5 && (resteNonNul || valeur % 2 != 0)))
         valeur += 1;
+    // The range is one larger below zero; past either end the value would change sign.
+    const __int128 plafond = __int128(std::numeric_limits<qint64>::max()) + (negatif ? 1 : 0);
+    if (valeur > plafond)
+        throw erreur();
     return FromRaw(static_cast<qint64>(negatif ? -valeur : valeur));
 }
 

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <cstring>
 #include <limits>
@@ -714,14 +715,23 @@ void TEncryptedZipFile::Add(const QString &FileName, const QString &ArchiveName,
     QString fichier = FileName;
     {
         if (!LisiblePartage(FileName)) {
-            // A file another program is writing: archive a copy of it.
-            const QString copie = PrivateTemp::Folder() + u'/' + QFileInfo(FileName).fileName();
-            QFile::remove(copie);
-            if (!QFile::copy(FileName, copie))
+            // A file another program is writing: archive a copy of it. Each copy has a name of its
+            // own, as two files of one name (from two folders) may be added before either is read.
+            const QFileInfo source(FileName);
+            QTemporaryFile copie(PrivateTemp::Folder() + u'/' + source.completeBaseName() + u"-XXXXXX"_s +
+                                 (source.suffix().isEmpty() ? QString() : u'.' + source.suffix()));
+            copie.setAutoRemove(false);
+            QFile lecture(FileName);
+            bool copiee = copie.open() && lecture.open(QIODevice::ReadOnly);
+            if (copiee)
+                FCopiesTemporaires << copie.fileName();
+            while (copiee && !lecture.atEnd()) {
+                const QByteArray bloc = lecture.read(kTailleBloc);
+                copiee = !bloc.isEmpty() && copie.write(bloc) == bloc.size();
+            }
+            if (!copiee || !copie.flush())
                 throw EZipException(u"Impossible de copier le fichier, compression impossible"_s);
-            PrivateTemp::RestrictFile(copie);
-            FCopiesTemporaires << copie;
-            fichier = copie;
+            fichier = copie.fileName();
         }
     }
     const QFileInfo info(fichier);

@@ -179,7 +179,7 @@ void LancePrg(const QString &Programme, const QString &Parametres, bool VerifExi
     QString chemin;
     const TCible cible = Classer(Programme, chemin);
     // Nothing the user asked for fails unseen: each failure is said in words, and logged.
-    const auto echec = [&](const QString &Texte) {
+    const auto echec = [](const QString &Texte) {
         QELLog::Signaler(u"QELExecuter.LancePrg : "_s + Texte);
         Hooks::MessageOK(Texte, mtWarning);
     };
@@ -195,11 +195,34 @@ void LancePrg(const QString &Programme, const QString &Parametres, bool VerifExi
     if (cible == ciProgramme && !QELChemin::CheminEstRelatif(Programme))
         dossier = QFileInfo(chemin).absolutePath();
     const QString nom = cible == ciAdresse ? Programme : QFileInfo(chemin).fileName();
-    if (!QProcess::startDetached(programme, arguments, dossier))
-        echec(cible == ciProgramme
-                  ? u"Impossible de lancer « %1 »."_s.arg(nom)
-                  : u"Impossible d'ouvrir « %1 » : aucun programme d'ouverture des documents "
-                    "n'est installé sur ce poste (xdg-open)."_s.arg(nom));
+    if (cible == ciProgramme) {
+        if (!QProcess::startDetached(programme, arguments, dossier))
+            echec(u"Impossible de lancer « %1 »."_s.arg(nom));
+        return;
+    }
+    // The opener says by its exit code whether a program took the document (a help or PDF file with
+    // no viewer installed would otherwise fail unseen), so it is followed to its end without waiting
+    // for it. It is never freed while it runs: the program's end must not stop a viewer started by it.
+    auto *ouvreur = new QProcess;
+    ouvreur->setStandardInputFile(QProcess::nullDevice());
+    ouvreur->setStandardOutputFile(QProcess::nullDevice());
+    ouvreur->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(ouvreur, &QProcess::errorOccurred, ouvreur,
+                     [ouvreur, echec, nom](QProcess::ProcessError Erreur) {
+                         if (Erreur != QProcess::FailedToStart)
+                             return;
+                         echec(u"Impossible d'ouvrir « %1 » : aucun programme d'ouverture des documents "
+                               "n'est installé sur ce poste (xdg-open)."_s.arg(nom));
+                         ouvreur->deleteLater();
+                     });
+    QObject::connect(ouvreur, &QProcess::finished, ouvreur,
+                     [ouvreur, echec, nom](int Code, QProcess::ExitStatus Etat) {
+                         if (Etat != QProcess::NormalExit || Code != 0)
+                             echec(u"Impossible d'ouvrir « %1 » : aucun programme de ce poste n'ouvre "
+                                   "ce document."_s.arg(nom));
+                         ouvreur->deleteLater();
+                     });
+    ouvreur->start(programme, arguments);
 }
 
 } // namespace QELExecuter

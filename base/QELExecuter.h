@@ -37,7 +37,8 @@ bool ExecShellAttendre(const QString &Programme, const QString &Parametres, bool
                        int AffOption);
 // Opens the document or starts the program (in its own folder when its path is absolute) without
 // waiting. With VerifExistance and a missing file, warns "<Programme> <Parametres> introuvable !" and
-// starts nothing. Failures are logged.
+// starts nothing. Every failure is said and logged, a document that no program opens too (once the
+// desktop's opener has ended, through the event loop).
 void LancePrg(const QString &Programme, const QString &Parametres, bool VerifExistance);
 
 } // namespace QELExecuter

@@ -128,8 +128,14 @@ QString FormaterValeur(double n, TQELTypeChamp Fmt)
         return u"N/S"_s;
 
     QString texte;
+    bool negatif = v < 0;
     if (EstSansCentimes(Fmt)) {
-        texte = QString::number(Arrondi(v));
+        const qint64 entier = Arrondi(v);
+        // A value that rounds to zero shows as zero, never as "(0)".
+        if (entier == 0)
+            return Zero(Fmt);
+        negatif = entier < 0;
+        texte = QString::number(entier);
     } else {
         texte = TexteFixe(v, d);
         if (Fmt != atcAlphaNum && !texte.contains(u'E')) {
@@ -143,7 +149,7 @@ QString FormaterValeur(double n, TQELTypeChamp Fmt)
     }
     if (GrouperChiffres && texte.size() <= LongueurMaxGroupee)
         texte = Grouper(texte);
-    if (ParenthesesNegatifs && EstComptable(Fmt) && v < 0)
+    if (ParenthesesNegatifs && EstComptable(Fmt) && negatif)
         texte = u'(' + texte.remove(u'-') + u')';
     return texte;
 }

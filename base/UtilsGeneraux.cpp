@@ -17,6 +17,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -245,7 +248,36 @@ void VersionFichier(const QString &Fichier, int &Majeure, int &Mineure, int &Sou
 
 void OuvrirDocumentPdf(const QString &Fichier, const QString &Options)
 {
-    Q_UNUSED(Options);
+    // The desktop's opener takes no page: for a page asked for ("Page=12&..."), the desktop's PDF
+    // program is started itself when it is one whose way of taking a page is known.
+    static const QRegularExpression motif(u"(?:^|&)Page=(\\d+)"_s, QRegularExpression::CaseInsensitiveOption);
+    const int page = motif.match(Options).captured(1).toInt();
+    if (page > 0 && QFileInfo(Fichier).isFile()) {
+        struct TVisionneuse
+        {
+            QString Programme, Page;
+        };
+        static const TVisionneuse visionneuses[] = {{u"evince"_s, u"--page-index=%1"_s},
+                                                    {u"atril"_s, u"--page-index=%1"_s},
+                                                    {u"xreader"_s, u"--page-index=%1"_s},
+                                                    {u"okular"_s, u"--page=%1"_s},
+                                                    {u"zathura"_s, u"--page=%1"_s}};
+        QProcess requete;
+        requete.start(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"application/pdf"_s});
+        const QString defaut =
+            requete.waitForFinished(5000) && requete.exitCode() == 0
+                ? QString::fromLocal8Bit(requete.readAllStandardOutput()).trimmed().toLower()
+                : QString();
+        for (const TVisionneuse &v : visionneuses) {
+            if (defaut.isEmpty() || !defaut.contains(v.Programme))
+                continue;
+            const QString programme = QStandardPaths::findExecutable(v.Programme);
+            if (!programme.isEmpty() &&
+                QProcess::startDetached(programme, {v.Page.arg(page), QFileInfo(Fichier).absoluteFilePath()}))
+                return;
+            break;
+        }
+    }
     QELExecuter::LancePrg(Fichier, QString(), false);
 }
 

@@ -44,8 +44,9 @@ QString ConvertirOEMEnChar(const QString &Texte);
 bool RepertoireExiste(const QString &Chemin, bool RelatifAutorise);
 // The four parts of a file's version; all 0 when it has none.
 void VersionFichier(const QString &Fichier, int &Majeure, int &Mineure, int &SousVersion, int &Construction);
-// Opens the PDF document with the desktop's default PDF program. Options (a page, a search) were
-// for one particular reader and are not passed on.
+// Opens the PDF document with the desktop's default PDF program; with "Page=<n>" in Options, at that
+// page when that program is one whose page option is known (Evince, Atril, Xreader, Okular, Zathura),
+// else at its start. Other options (a zoom, a search) are not passed on.
 void OuvrirDocumentPdf(const QString &Fichier, const QString &Options);
 int NbJoursDuMois(int Mois, int Annee);
 

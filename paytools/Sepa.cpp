@@ -600,11 +600,12 @@ QByteArray DocumentVirement(const TFichierAFB160 &F, const QString &NomFichierSo
             bic = O.DemanderBIC(nom);
         x.Debut(u"CdtTrfTxInf"_s);
         x.Debut(u"PmtId"_s);
-        if (nom.size() > 35)
-            QELLog::Signaler(u"Conversion SEPA : nom \"%1\" coupé à 35 caractères."_s.arg(nom));
-        x.Texte(u"InstrId"_s, Couper(nom, 35));
+        // Each transaction has identifiers of its own: the message's unique end and the counter, as
+        // names and labels repeat (one label for the whole payroll).
+        x.Texte(u"InstrId"_s, unique + u'-' + QString::number(compteur));
         if (fp)
-            x.Texte(u"EndToEndId"_s, GestionCaractereSlash(P.FCodique + libelle.left(26)));
+            x.Texte(u"EndToEndId"_s, Identifiant(GestionCaractereSlash(P.FCodique + libelle.left(26)),
+                                                 u'-' + QString::number(compteur)));
         else
             x.Texte(u"EndToEndId"_s, GestionCaractereSlash((dateExec.toString(u"dd/MM/yyyy"_s) + u'-' +
                                                             QString::number(compteur) + u' ' + libelle)
@@ -729,7 +730,9 @@ QByteArray DocumentPrelevement(const TFichierAFB160 &F, const QString &Sequence,
     x.Fin();
     x.Fin();
 
+    int compteur = 0;
     for (const TDetailAFB160 &d : lignes) {
+        ++compteur;
         const QString nom = GestionCaractereSlash(d.RaisonSociale);
         const QString libelle = GestionCaractereSlash(d.Libelle);
         const QString bic = GestionCaractereSlash(d.Bic);
@@ -739,8 +742,10 @@ QByteArray DocumentPrelevement(const TFichierAFB160 &F, const QString &Sequence,
             ErreurFormat(u"Date de mandat \"%1\" incorrecte."_s.arg(d.DateRumPre));
         x.Debut(u"DrctDbtTxInf"_s);
         x.Debut(u"PmtId"_s);
-        x.Texte(u"InstrId"_s, Couper(nom, 35));
-        x.Texte(u"EndToEndId"_s, Couper(libelle, 35));
+        // Names and labels repeat (one label for every debit): the counter keeps each one apart.
+        x.Texte(u"InstrId"_s,
+                maintenant.toString(u"HHmmss"_s) + u'-' + numero + u'-' + QString::number(compteur));
+        x.Texte(u"EndToEndId"_s, Identifiant(libelle, u'-' + QString::number(compteur)));
         x.Fin();
         x.Montant(u"InstdAmt"_s, d.Montant, F.Monnaie);
         x.Debut(u"DrctDbtTx"_s);

@@ -535,9 +535,12 @@ void TCCalcul::Calculer(bool Forcer)
     }
     if (!FResultatValide && !Formule.isEmpty() && enCours.isEmpty() && !OperandesEnPreparation())
         CalculerOperandes();
+    // A field of a cycle (found by the look-ahead, or met before since its result was forgotten) is
+    // not computed again: that would only meet the cycle once more, at a cost that grows with it.
+    const bool enCycle = FTente && !FResultatValide && Valeur == u"#CYCLE"_s;
     if (FResultatValide) {
         SetEnDecimal(double(FResultat) / 10000.0);
-    } else if (!Formule.isEmpty()) {
+    } else if (!Formule.isEmpty() && !enCycle) {
         if (enCours.size() >= kProfondeurCalculs)
             throw EMoteurImpression(TCodeErreur::ceAutreErreur,
                                     u"Champs de calcul imbriqués sur plus de %1 niveaux à partir de \"%2\""_s
@@ -600,10 +603,30 @@ void TCCalcul::CalculerOperandes()
         TEtape &haut = pile.last();
         if (haut.Suivant < haut.Operandes.size()) {
             TCCalcul *operande = haut.Operandes.at(haut.Suivant++);
-            // Met again, it is computed already or closes a cycle, which its own computation names.
             if (!vus.contains(operande)) {
                 vus.insert(operande);
                 pile.append({operande, aCalculer(*operande)});
+                continue;
+            }
+            // Met again: computed already, or a field of the path, which closes a cycle. The cycle
+            // is found here once, and its fields all take its error, rather than each computation
+            // meeting it again through nested computations.
+            qsizetype debut = pile.size() - 1;
+            while (debut >= 0 && pile.at(debut).Champ != operande)
+                --debut;
+            if (debut < 0 || operande->FTente)
+                continue;
+            QStringList codes;
+            for (qsizetype i = debut; i < pile.size(); ++i)
+                codes << pile.at(i).Champ->Code;
+            codes << operande->Code;
+            const ECalculCirculaire erreur(
+                u"Référence circulaire entre les champs de calcul : %1"_s.arg(codes.join(u" → "_s)));
+            QELLog::Signaler(u"Calcul de \"%1\" impossible (%2)"_s.arg(operande->Code, erreur.Message()));
+            for (qsizetype i = debut; i < pile.size(); ++i) {
+                TCCalcul *champ = pile.at(i).Champ;
+                champ->FTente = true;
+                champ->SetEnChaine(u"#CYCLE"_s);
             }
             continue;
         }

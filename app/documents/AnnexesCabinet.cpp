@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -143,15 +144,17 @@ void SupprimerCopie(const QString &Copie)
 
 void RetenirCopie(const QString &Copie)
 {
-    if (CopiesEnCours().isEmpty() && QCoreApplication::instance())
-        QObject::connect(
-            QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-            [] {
-                for (const QString &copie : CopiesEnCours())
-                    QFile::remove(copie);
-                CopiesEnCours().clear();
-            },
-            Qt::UniqueConnection);
+    // One clean-up per application, through a guard object of its own: Qt cannot tell two lambdas
+    // apart and refuses a unique connection of one, which would leave the copies behind.
+    static QPointer<QObject> gardien;
+    if (!gardien && QCoreApplication::instance()) {
+        gardien = new QObject(QCoreApplication::instance());
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, gardien, [] {
+            for (const QString &copie : std::as_const(CopiesEnCours()))
+                QFile::remove(copie);
+            CopiesEnCours().clear();
+        });
+    }
     CopiesEnCours() << Copie;
 }
 

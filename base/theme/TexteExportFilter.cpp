@@ -1,8 +1,12 @@
 #include "base/theme/TexteExportFilter.h"
 
 #include "base/Exception.h"
+#include "base/PrivateTemp.h"
+
+#include <QFileInfo>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -24,12 +28,13 @@ void TTexteExportFilter::Start(int PaperWidth, int PaperHeight, const QFont &Fon
     Q_UNUSED(PaperWidth);
     Q_UNUSED(PaperHeight);
     Q_UNUSED(Font);
-    FicTxt = std::make_unique<QSaveFile>(FileName());
-    if (!FicTxt->open(QIODevice::WriteOnly)) {
-        const QString raison = FicTxt->errorString();
-        FicTxt.reset();
-        throw EFCreateError(u"Impossible de créer le fichier %1 : %2"_s.arg(FileName(), raison));
-    }
+    // The file is written whole at the end (see Finish); a folder that is not there fails at once.
+    const QFileInfo fichier(FileName());
+    if (!QFileInfo(fichier.absolutePath()).isDir())
+        throw EFCreateError(
+            u"Impossible de créer le fichier %1 : %2"_s.arg(FileName(), u"le dossier n'existe pas"_s));
+    FContenu.clear();
+    FOuvert = true;
     FNbPages = 0;
 }
 
@@ -52,12 +57,10 @@ void TTexteExportFilter::TextOut(double X, double Y, const QFont &Font, const QC
 
 void TTexteExportFilter::Ecrire(const QString &texte)
 {
-    if (!FicTxt)
+    if (!FOuvert)
         throw EInOutError(u"Fichier d'export non ouvert : %1"_s.arg(FileName()));
     // UTF-8: the export is read by people's tools, where a single-byte code page garbles accents.
-    const QByteArray octets = texte.toUtf8();
-    if (FicTxt->write(octets) != octets.size())
-        throw EInOutError(u"Ecriture du fichier %1 impossible : %2"_s.arg(FileName(), FicTxt->errorString()));
+    FContenu += texte.toUtf8();
 }
 
 void TTexteExportFilter::EndPage()
@@ -89,11 +92,12 @@ void TTexteExportFilter::EndPage()
 
 void TTexteExportFilter::Finish()
 {
-    if (!FicTxt)
+    if (!FOuvert)
         return;
-    const bool ecrit = FicTxt->commit();
-    const QString raison = FicTxt->errorString();
-    FicTxt.reset();
+    FOuvert = false;
+    // What a report shows holds personal data (names, social security numbers, pay).
+    QString raison;
+    const bool ecrit = PrivateTemp::WritePrivateFile(FileName(), std::exchange(FContenu, {}), &raison);
     if (!ecrit)
         throw EInOutError(u"Ecriture du fichier %1 impossible : %2"_s.arg(FileName(), raison));
 }

@@ -2,9 +2,8 @@
 
 #include "base/theme/ExportFilter.h"
 
+#include <QByteArray>
 #include <QList>
-#include <QSaveFile>
-#include <memory>
 
 // A text of the page being exported, at its position.
 struct TTexteExport
@@ -23,14 +22,15 @@ public:
     explicit TTexteExportFilter(const QString &FileName);
     ~TTexteExportFilter() override;
 
-    // Creates the file; raises EFCreateError when it cannot be.
+    // Raises EFCreateError when the file's folder does not exist.
     void Start(int PaperWidth, int PaperHeight, const QFont &Font) override;
     void NewPage() override;
     // Non-breaking spaces, "ÿ" and ";" become blanks, so that the separators stay unambiguous.
     void TextOut(double X, double Y, const QFont &Font, const QColor &BGColor, Qt::Alignment Alignment,
                  const QString &Text) override;
     void EndPage() override;
-    // Writes the file out; raises EInOutError when that fails.
+    // Writes the file out, private to the user (mode 0600) from its creation, replacing any file of
+    // that name whole; raises EInOutError when that fails (an existing file is then untouched).
     void Finish() override;
 
     int NbPages() const { return FNbPages; }
@@ -39,6 +39,7 @@ private:
     void Ecrire(const QString &texte);
 
     QList<TTexteExport> ListeTextes;
-    std::unique_ptr<QSaveFile> FicTxt;
+    QByteArray FContenu;
+    bool FOuvert = false;
     int FNbPages = 0;
 };

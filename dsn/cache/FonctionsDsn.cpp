@@ -60,7 +60,8 @@ QString PremierLibre(qsizetype N, const QSet<QString> &Pris)
 
 TRubriqueDsn::TRubriqueDsn(const QString &Rub)
 {
-    static const QRegularExpression masque(u"^S[0-9]{2}(\\.G[0-9]{2}(\\.[0-9]{2}(\\.[0-9]{3})?)?)?$"_s,
+    // "\z", not "$": "$" would also take a code followed by a line break.
+    static const QRegularExpression masque(u"^S[0-9]{2}(\\.G[0-9]{2}(\\.[0-9]{2}(\\.[0-9]{3})?)?)?\\z"_s,
                                            QRegularExpression::CaseInsensitiveOption);
     if (Rub.size() > 14 || !masque.match(Rub).hasMatch())
         throw EArgumentException(u"\"%1\" n'est pas une rubrique DSN correcte."_s.arg(Rub));

@@ -221,8 +221,14 @@ void TAdapterListeEntites::InstallerCrochets()
 
 void TAdapterListeEntites::SetListeValeurs(int Colonne, const QStringList &Lignes)
 {
-    if (FGrille && Colonne >= 0 && Colonne < FGrille->Colonnes().Count())
-        FGrille->Colonnes().Items(Colonne)->SetListeValeurs(Lignes);
+    if (!FGrille || Colonne < 0 || Colonne >= FGrille->Colonnes().Count())
+        return;
+    TQELCustomStringGridColonne *colonne = FGrille->Colonnes().Items(Colonne);
+    colonne->SetListeValeurs(Lignes);
+    // Without a list (the norm data hold none for the rubric) no code can be told allowed or not: the
+    // column shows and takes its codes as they stand, rather than marking every one of them.
+    if (Colonne < FColonnes.size() && FColonnes.at(Colonne).Genre == gclChoix)
+        colonne->SetNature(Lignes.isEmpty() ? ncChaine : ncChoix);
 }
 
 QString TAdapterListeEntites::TexteCellule(int Colonne, int Ligne) const

@@ -226,6 +226,34 @@ TFrameSalarie::TFrameSalarie(QWidget *Parent)
     FFrameTitreDsn = new TFrameTitreDsn(PanelActionnariat);
     dispPanelAction->addWidget(FFrameTitreDsn);
 
+    FLiens = {
+        {EditNIR, u"Nir"_s, false},
+        {EditNom, u"NomFam"_s, false},
+        {EditNomUsage, u"NomUsage"_s, false},
+        {EditPrenom, u"Prenom"_s, false},
+        {ComboBoxCivilite, u"Civilite"_s, false},
+        {QelEditDateNaissance, u"NaissanceDate"_s, false},
+        {EditLieu, u"NaissanceLieu"_s, false},
+        {EditNaissanceDep, u"NaissanceDep"_s, false},
+        {QELEditChoixListePaysNaiss, u"NaissancePays"_s, false},
+        {EditEMail, u"Mail"_s, false},
+        {EditCode, u"Code"_s, false},
+        {EditNTT, u"Ntt"_s, false},
+        {ComboBoxStatutEtr, u"StatutEtr"_s, false},
+        {ComboBoxEmbauche, u"Embauche"_s, false},
+        {QELEditChoixListeNivFormation, u"NiveauFormation"_s, false},
+        {QELEditChoixListeNivDiplome, u"NivDiplome"_s, false},
+        {EditLibPaysNaissance, u"LibNaissance"_s, false},
+        {EditVoie, u"LibVoie"_s, true},
+        {EditCplt, u"CpltLoc"_s, true},
+        {EditCP, u"CodePostal"_s, true},
+        {EditVille, u"Localite"_s, true},
+        {QELEditChoixListePays, u"Pays"_s, true},
+        {ComboBoxCodeUE, u"CodeUe"_s, true},
+        {EditDistrib, u"ServiceDistrib"_s, true},
+        {EditDistributionEtranger, u"CodeDistrib"_s, true},
+    };
+
     QELEditChoixListePays->OnCodeChanged = [this](TQELEditChoixListe *) {
         QELEditChoixListePaysCodeChanged();
     };
@@ -239,6 +267,17 @@ TFrameSalarie::~TFrameSalarie()
 {
     // The adapter must not outlive the list it may still show.
     delete AdapterBindSourceModif;
+}
+
+QVariant TFrameSalarie::ValeurControle(QWidget *Controle)
+{
+    if (auto *date = qobject_cast<TEditDate *>(Controle))
+        return date->Date();
+    if (auto *edit = qobject_cast<QLineEdit *>(Controle))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(Controle))
+        return ValeurGardee(combo);
+    return static_cast<TQELEditChoixListe *>(Controle)->Code();
 }
 
 bool TFrameSalarie::AdresseVisible() const
@@ -280,7 +319,7 @@ void TFrameSalarie::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, TDeclar
     EditNom->setText(Sal->NomFam());
     EditNomUsage->setText(Sal->NomUsage());
     EditPrenom->setText(Sal->Prenom());
-    Selectionner(ComboBoxCivilite, Sal->Civilite());
+    SelectionnerEnGardant(ComboBoxCivilite, Sal->Civilite());
     QelEditDateNaissance->SetDate(Sal->NaissanceDate());
     EditLieu->setText(Sal->NaissanceLieu());
     EditNaissanceDep->setText(Sal->NaissanceDep());
@@ -288,8 +327,8 @@ void TFrameSalarie::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, TDeclar
     EditEMail->setText(Sal->Mail());
     EditCode->setText(Sal->Code());
     EditNTT->setText(Sal->Ntt());
-    Selectionner(ComboBoxStatutEtr, Sal->StatutEtr());
-    Selectionner(ComboBoxEmbauche, Sal->Embauche());
+    SelectionnerEnGardant(ComboBoxStatutEtr, Sal->StatutEtr());
+    SelectionnerEnGardant(ComboBoxEmbauche, Sal->Embauche());
     QELEditChoixListeNivFormation->SetCode(Sal->NiveauFormation());
     QELEditChoixListeNivDiplome->SetCode(Sal->NivDiplome());
     EditLibPaysNaissance->setText(Sal->LibNaissance());
@@ -299,7 +338,7 @@ void TFrameSalarie::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, TDeclar
         EditCP->setText(Sal->CodePostal());
         EditVille->setText(Sal->Localite());
         QELEditChoixListePays->SetCode(Sal->Pays());
-        Selectionner(ComboBoxCodeUE, Sal->CodeUe());
+        SelectionnerEnGardant(ComboBoxCodeUE, Sal->CodeUe());
         EditDistrib->setText(Sal->ServiceDistrib());
         EditDistributionEtranger->setText(Sal->CodeDistrib());
     } else {
@@ -315,6 +354,9 @@ void TFrameSalarie::ChargerFrame(TCacheQelPaie *Cache, TDsnDossier *Dsn, TDeclar
     QELEditChoixListePaysCodeChanged();
     PanelBoutonsModif->setEnabled(!FLectureSeule);
     MettreAJourBoutonsModif();
+    FValeursChargees.clear();
+    for (const TLien &l : std::as_const(FLiens))
+        FValeursChargees << ValeurControle(l.Controle);
 }
 
 void TFrameSalarie::Recharger()
@@ -361,39 +403,25 @@ void TFrameSalarie::PageControlSalarieChange()
 
 void TFrameSalarie::Valider()
 {
-    if (!FDsn || !FDeclarationSalarie)
+    if (!FDsn || !FDeclarationSalarie || FLectureSeule)
         return;
     TDeclarationSalarie *sal = FDeclarationSalarie;
-    sal->SetNir(EditNIR->text());
-    sal->SetNomFam(EditNom->text());
-    sal->SetNomUsage(EditNomUsage->text());
-    sal->SetPrenom(EditPrenom->text());
-    sal->SetCivilite(ListeValeurDsn::ValeurComboBox(ComboBoxCivilite));
-    sal->SetNaissanceDate(QelEditDateNaissance->Date());
-    sal->SetNaissanceLieu(EditLieu->text());
-    sal->SetNaissanceDep(EditNaissanceDep->text());
-    sal->SetNaissancePays(QELEditChoixListePaysNaiss->Code());
-    sal->SetMail(EditEMail->text());
-    sal->SetCode(EditCode->text());
-    sal->SetNtt(EditNTT->text());
-    sal->SetStatutEtr(ListeValeurDsn::ValeurComboBox(ComboBoxStatutEtr));
-    sal->SetEmbauche(ListeValeurDsn::ValeurComboBox(ComboBoxEmbauche));
-    sal->SetNiveauFormation(QELEditChoixListeNivFormation->Code());
-    sal->SetNivDiplome(QELEditChoixListeNivDiplome->Code());
-    sal->SetLibNaissance(EditLibPaysNaissance->text());
-    if (AdresseVisible()) {
-        sal->SetLibVoie(EditVoie->text());
-        sal->SetCpltLoc(EditCplt->text());
-        sal->SetCodePostal(EditCP->text());
-        sal->SetLocalite(EditVille->text());
-        sal->SetPays(QELEditChoixListePays->Code());
-        sal->SetCodeUe(ListeValeurDsn::ValeurComboBox(ComboBoxCodeUE));
-        sal->SetServiceDistrib(EditDistrib->text());
-        sal->SetCodeDistrib(EditDistributionEtranger->text());
+    const TClasseEntite &classe = sal->ClasseEntite();
+    const bool adresse = AdresseVisible();
+    for (qsizetype i = 0; i < FLiens.size(); ++i) {
+        const TLien &l = FLiens.at(i);
+        if (l.Adresse && !adresse)
+            continue;
+        const QVariant valeur = ValeurControle(l.Controle);
+        if (valeur != FValeursChargees.value(i))
+            classe.Propriete(l.Propriete).Ecrire(*sal, valeur);
     }
     if (sal->EstModifie()) {
         FCache->Service()->SauverDeclarationSalarie(*sal);
         sal->SetEstModifie(false);
+        // What is stored now is the reference for the next validation.
+        for (qsizetype i = 0; i < FLiens.size(); ++i)
+            FValeursChargees[i] = ValeurControle(FLiens.at(i).Controle);
     }
     AdapterBindSourceModif->PosChanging();
     FFrameTitreDsn->Valider();

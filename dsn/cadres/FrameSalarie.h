@@ -127,8 +127,22 @@ private:
     void MettreAJourBoutonsModif();
     bool AdresseVisible() const;
 
+    // A control and the employee's property it shows; address controls count only with the address.
+    struct TLien
+    {
+        QWidget *Controle;
+        QString Propriete;
+        bool Adresse;
+    };
+    static QVariant ValeurControle(QWidget *Controle);
+
     TDeclarationSalarie *FDeclarationSalarie = nullptr;
     TFrameTitreDsn *FFrameTitreDsn = nullptr;
+    QList<TLien> FLiens;
+    // What each control showed once loaded (rules applied), so that Valider writes back only what the
+    // user changed: an edit cuts a stored text past its limit, a list has no item for a code of
+    // another phase, and the birth rule empties a stored label; none of that is the user's doing.
+    QList<QVariant> FValeursChargees;
     TMenuListe FMenuModif;
     // The empty list the changes grid starts with.
     std::unique_ptr<TQelListe<TDeclarationModifSalarie>> FListeModifs;

@@ -5,6 +5,7 @@
 #include "dsn/retours/LectureNE_DSN.h"
 #include "dsn/retours/LectureNE_OC.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -80,5 +81,10 @@ bool TCRM_PDF::ChargerCR()
 void TCRM_PDF::RemplirFrame(TFrameCRM_PDF &Frame)
 {
     TFrameCRM::AfficherEtat(Frame.AdvEditNivAcceptEnvoi(), FEtatEnvoi);
-    Frame.Charger(FCRMDoc.NomFichier);
+    const QFileInfo fichier(FCRMDoc.NomFichier);
+    // The viewer reads the file whole: a received file past the bound is not given to it.
+    if (fichier.size() > TLectureNE::TailleMaxFichier)
+        throw Exception(TLectureNE::MessageTropGrand(FCRMDoc.NomFichier));
+    if (!Frame.Charger(FCRMDoc.NomFichier))
+        throw Exception(u"Le fichier PDF du compte rendu \"%1\" est illisible."_s.arg(fichier.fileName()));
 }

@@ -76,8 +76,14 @@ void TCRMFrameBase<T>::Afficher(QWidget *Conteneur)
     VerifierConteneur(Conteneur);
     if (!FFrame)
         FFrame = new T(Conteneur->parentWidget());
-    ChargerCR();
-    RemplirFrame(*FFrame);
+    try {
+        ChargerCR();
+        RemplirFrame(*FFrame);
+    } catch (...) {
+        // A frame never attached would stay an empty pane of the container's parent.
+        Masquer();
+        throw;
+    }
     FFrame->Attacher(Conteneur);
 }
 

@@ -10,10 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The value item attached to a combo box item.
-const TListeDsn *Valeur(const QComboBox *Combo, int Index)
+// The value of a combo box item: its code, kept in the item itself (null for the empty item). The
+// norm's lists the items came from belong to the cache, which may let them go while the box is open.
+QVariant Valeur(const QComboBox *Combo, int Index)
 {
-    return reinterpret_cast<const TListeDsn *>(Combo->itemData(Index).value<quintptr>());
+    return Combo->itemData(Index);
 }
 
 } // namespace
@@ -33,14 +34,14 @@ void ChargerComboBox(TCacheQelPaie &Cache, const QString &Segment, QComboBox *Co
     std::stable_sort(tries.begin(), tries.end(),
                      [](const TListeDsn *a, const TListeDsn *b) { return a->Valeur() < b->Valeur(); });
     for (TListeDsn *v : tries)
-        Combo->addItem(v->Valeur() + u" - "_s + v->Lib(), QVariant::fromValue(reinterpret_cast<quintptr>(v)));
+        Combo->addItem(v->Valeur() + u" - "_s + v->Lib(), v->Valeur());
 }
 
 int IndexValeurComboBox(const QString &Code, const QComboBox *Combo)
 {
     for (int i = 0; i < Combo->count(); ++i) {
-        const TListeDsn *v = Valeur(Combo, i);
-        if (Code.isEmpty() ? !v : (v && v->Valeur() == Code))
+        const QVariant v = Valeur(Combo, i);
+        if (Code.isEmpty() ? !v.isValid() : (v.isValid() && v.toString() == Code))
             return i;
     }
     return -1;
@@ -49,8 +50,7 @@ int IndexValeurComboBox(const QString &Code, const QComboBox *Combo)
 QString ValeurComboBox(const QComboBox *Combo)
 {
     const int index = Combo->currentIndex();
-    const TListeDsn *v = index < 0 ? nullptr : Valeur(Combo, index);
-    return v ? v->Valeur() : QString();
+    return index < 0 ? QString() : Valeur(Combo, index).toString();
 }
 
 QStringList ListeCodes(TCacheQelPaie &Cache, const QString &BlocDSN)

@@ -6,6 +6,7 @@
 #include "base/QELFichier.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -179,12 +180,31 @@ void TLectureNE::ChargerFichier(const QString &Chemin)
         throw EQELException(
             fonction, Conversions::Format(u"Le chemin du fichier de compte rendu \"%s\" est incorrect !"_s,
                                           {Chemin.left(128)}));
-    QFile fichier(Chemin);
-    if (fichier.open(QIODevice::ReadOnly))
-        FModeleXML = ModeleXml::Charger(fichier.readAll());
+    FModeleXML = ModeleXml::Charger(LireFichierBorne(Chemin, fonction));
     if (!FModeleXML)
         throw EQELException(fonction, u"Le fichier XML n'est pas lisible ou est mal formaté !"_s);
     Interpreter();
+}
+
+QString TLectureNE::MessageTropGrand(const QString &Chemin)
+{
+    return u"Le fichier de compte rendu \"%1\" dépasse la taille admise (%2 octets)."_s
+        .arg(QFileInfo(Chemin).fileName().left(128))
+        .arg(TailleMaxFichier);
+}
+
+QByteArray TLectureNE::LireFichierBorne(const QString &Chemin, const QString &Fonction)
+{
+    QFile fichier(Chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return {};
+    // The size is checked again on what was read: the file may grow in between.
+    if (fichier.size() > TailleMaxFichier)
+        throw EQELException(Fonction, MessageTropGrand(Chemin));
+    QByteArray octets = fichier.read(TailleMaxFichier + 1);
+    if (octets.size() > TailleMaxFichier)
+        throw EQELException(Fonction, MessageTropGrand(Chemin));
+    return octets;
 }
 
 void TLectureNE::ChargerTexte(const QString &Contenu)

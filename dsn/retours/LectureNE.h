@@ -53,6 +53,14 @@ public:
     // "yyyyMMddhhnnss" as the program's date-time text; any other text gives an empty text.
     static QString FormatterDateDSN(const QString &DateStr);
 
+    // Return reports come from outside: a file past this size is refused before it is read.
+    static constexpr qint64 TailleMaxFichier = 32 * 1024 * 1024;
+    // Raises EQELException (under Fonction) for a file past TailleMaxFichier; its contents otherwise
+    // (the file as read, never more than the bound).
+    static QByteArray LireFichierBorne(const QString &Chemin, const QString &Fonction);
+    // The message of a file past the bound.
+    static QString MessageTropGrand(const QString &Chemin);
+
     static QString LireAttribut(const TNoeudXml &Element, const QString &Nom);
     // The direct child of that name; its absence is a reading error.
     static const TNoeudXml &Requis(const TNoeudXml &Parent, const QString &Nom);

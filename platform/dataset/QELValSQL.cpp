@@ -81,6 +81,7 @@ QString QELValSQL::Valeur(const QString &Texte, TFieldType TypeValeur) const
 {
     switch (TypeValeur) {
     case ftString:
+    case ftWideString:
     case ftMemo:
     case ftWideMemo:
         return this->Texte(Texte);
@@ -88,6 +89,11 @@ QString QELValSQL::Valeur(const QString &Texte, TFieldType TypeValeur) const
         return Booleen(Texte);
     case ftFloat:
         return Reel(Texte);
+    case ftCurrency:
+    case ftBCD:
+        return Texte.trimmed().isEmpty() ? u"NULL"_s : Reel(Texte);
+    case ftBlob:
+        return ValeurChamp(ftBlob, Texte);
     case ftDate:
         return LaDate(Texte);
     case ftTime:
@@ -100,10 +106,11 @@ QString QELValSQL::Valeur(const QString &Texte, TFieldType TypeValeur) const
     case ftAutoInc:
     case ftLargeint:
         return LitteralEntier(Texte);
-    default:
+    case ftUnknown:
         break;
     }
-    return Texte;
+    // A type without a form of its own still gives a quoted text, never the text as it stands.
+    return this->Texte(Texte);
 }
 
 QString QELValSQL::BooleenFrancais(bool Valeur)

@@ -31,8 +31,9 @@ public:
     QString LaDate(const QString &Valeur) const;
     // The text read as a time of day, a date or both.
     QString Heure(const QString &Valeur) const;
-    // By field type: texts, booleans, decimals, dates, times and date-times in the dialect's forms;
-    // integers checked (empty gives NULL); any other type unchanged.
+    // By field type: texts, booleans, decimals (currency and BCD too), dates, times and date-times in
+    // the dialect's forms; integers and amounts checked (empty gives NULL); blobs as X'..'; any other
+    // type as a quoted text. A text that is not what its type claims raises EConvertError.
     QString Valeur(const QString &Texte, TFieldType TypeValeur) const;
 
     static QString BooleenFrancais(bool Valeur); // "VRAI" or "FAUX"

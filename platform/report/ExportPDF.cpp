@@ -12,6 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <qpdf/Buffer.hh>
@@ -45,8 +46,15 @@ TParametresPDF LireParametres()
     parametres.CompresserFlux = !QELParametre::Existe(u"/COMPRESSPDF-"_s);
     parametres.MotDePasseProprietaire = QELRegistre::Lire(
         HKEY_LOCAL_MACHINE, u"Software\\VIMEL-TURSK\\Global"_s, u"MotDePasseProprietairePDF"_s);
-    if (parametres.MotDePasseProprietaire.isEmpty())
-        parametres.MotDePasseProprietaire = u"KJRT"_s;
+    // Without the installation's own, a password drawn for this run: the permissions still hold,
+    // and no text known in advance lifts them. Nobody needs it to read the files; the signing client
+    // is handed the same one for the files of this run.
+    if (parametres.MotDePasseProprietaire.isEmpty()) {
+        quint32 tirage[4];
+        QRandomGenerator::system()->fillRange(tirage);
+        parametres.MotDePasseProprietaire =
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(tirage), sizeof tirage).toHex());
+    }
     return parametres;
 }
 

@@ -79,7 +79,8 @@ namespace ExportPDF {
 // The process-wide settings every PDF export applies: printing, copying and form filling allowed,
 // the file encrypted at 40 bits unless "/CRYPTER-" is given, PDF/A off, stream compression off with
 // "/COMPRESSPDF-", and the owner password read from the machine setting "MotDePasseProprietairePDF"
-// of "Software\VIMEL-TURSK\Global" ("KJRT" when unset). Read at the first call.
+// of "Software\VIMEL-TURSK\Global"; when the installation sets none, a random one drawn at each
+// reading (so for the whole run). Read at the first call.
 const TParametresPDF &Parametres();
 // Reads the settings again (after the launch parameters changed); tests set their own.
 void InitialiserParametres();

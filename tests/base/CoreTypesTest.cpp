@@ -78,7 +78,12 @@ TEST(Currency, FromString)
     EXPECT_EQ(Currency::FromString(u" -0,00015 "_s).Raw(), -2);
     EXPECT_EQ(Currency::FromString(u"12,34565"_s).Raw(), 123456); // half to even
     EXPECT_EQ(Currency::FromString(u"12,345651"_s).Raw(), 123457);
-    for (const QString &mauvais : {u""_s, u"1.5"_s, u"1 234"_s, u"abc"_s, u","_s, u"1,2,3"_s})
+    // The ends of the range read; one ten-thousandth past them raises instead of changing sign.
+    EXPECT_EQ(Currency::FromString(u"922337203685477,5807"_s).Raw(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Currency::FromString(u"-922337203685477,5808"_s).Raw(), std::numeric_limits<qint64>::min());
+    for (const QString &mauvais :
+         {u""_s, u"1.5"_s, u"1 234"_s, u"abc"_s, u","_s, u"1,2,3"_s, u"922337203685477,5808"_s,
+          u"922337203685477,9999"_s, u"-922337203685477,5809"_s, u"922337203685477,58075"_s})
         EXPECT_THROW(Currency::FromString(mauvais), EConvertError) << mauvais.toStdString();
 }
 

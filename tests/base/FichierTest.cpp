@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -351,4 +353,30 @@ TEST(QELExecuter, StartWaitAndRefuse)
     EXPECT_EQ(messages,
               (QStringList{u"La commande été exécutée avec succès !"_s,
                            u"Erreur à l'exécution de la commande !"_s, d + u"/absent -p introuvable !"_s}));
+}
+
+// A document that no program of this machine opens (the desktop's opener fails) is said in words,
+// not dropped without a trace.
+TEST(QELExecuter, ADocumentNoProgramOpensIsSaid)
+{
+    const QString d = Dossier(u"ouvreur"_s);
+    const QString ouvreur = d + u"/xdg-open"_s;
+    Ecrire(ouvreur, "#!/bin/sh\nexit 3\n");
+    QFile::setPermissions(ouvreur, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray chemins = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(d) + ':' + chemins);
+    const auto retablir = qScopeGuard([&chemins] { qputenv("PATH", chemins); });
+    const QString document = d + u"/aide.chm"_s;
+    Ecrire(document, "aide");
+
+    QStringList messages;
+    Hooks::DefinirMessageOK([&messages](const QString &texte, TMsgDlgType) { messages.append(texte); });
+    QELExecuter::LancePrg(document, QString(), true);
+    // The opener's answer comes when it ends; the deadline only keeps a broken run from hanging.
+    const QDeadlineTimer garde(60000);
+    while (messages.isEmpty() && !garde.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Hooks::DefinirMessageOK(nullptr);
+    EXPECT_EQ(messages, QStringList{u"Impossible d'ouvrir « aide.chm » : aucun programme de ce poste "
+                                    u"n'ouvre ce document."_s});
 }

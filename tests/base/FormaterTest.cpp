@@ -44,6 +44,9 @@ TEST(QELFormater, NombreByKind)
         {-1234.5, atcMonnetaireSansZeroEtCtsCpt, u"(1 235)"_s},
         {2.5, atcMonnetaireSansCts, u"3"_s},
         {-2.5, atcMonnetaireSansCtsCpt, u"(3)"_s},
+        {-0.3, atcMonnetaireSansCtsCpt, u"0"_s}, // rounds to zero: no parentheses
+        {-0.49, atcMonnetaireSansCtsCpt, u"0"_s},
+        {-0.5, atcMonnetaireSansCtsCpt, u"(1)"_s},
         {0.2, atcMonnetaireSansCts, u"0"_s},
         {1500, atcPourcentage, u"N/S"_s},
         {-1000.004, atcPourcentage, u"-1 000,00"_s},

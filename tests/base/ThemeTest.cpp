@@ -100,6 +100,31 @@ TEST(TexteExportFilter, SeparatorsAndQuotes)
     EXPECT_EQ(resultat, QByteArray("\"1 234 50  \";\"dit \"\"oui\"\"\";\"\xC3\xA9t\xC3\xA9\";\r\n"));
 }
 
+// The export holds what the report shows (on a pay journal: names, social security numbers, pay):
+// the file is the user's alone whatever the umask, a file it replaces too.
+TEST(TexteExportFilter, TheFileIsTheUsersAlone)
+{
+    const TestSupport::TUmask umask(022);
+    const QString fichier = TestSupport::ProcessFolder() + u"/export.txt"_s;
+    for (const bool existant : {false, true}) {
+        QFile::remove(fichier);
+        if (existant) {
+            QFile f(fichier);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("ancien");
+            f.close();
+            ASSERT_EQ(TestSupport::ModeFichier(fichier), 0644);
+        }
+        const QByteArray resultat = Exporter([](TTexteExportFilter &f) {
+            f.NewPage();
+            Texte(f, 0, 0, u"2850575123456"_s);
+            f.EndPage();
+        });
+        EXPECT_EQ(resultat, QByteArray("\"2850575123456\";\r\n"));
+        EXPECT_EQ(TestSupport::ModeFichier(fichier), 0600) << existant;
+    }
+}
+
 TEST(TexteExportFilter, UnwritableFileRaises)
 {
     TTexteExportFilter filtre(TestSupport::ProcessFolder() + u"/absent/export.txt"_s);

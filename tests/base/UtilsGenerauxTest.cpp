@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -164,4 +167,61 @@ TEST(ListeEnregistrement, ChercherEnregistrement)
     EXPECT_EQ(liste.Count(), 4);
     liste.ToutSupprimer();
     EXPECT_EQ(liste.Count(), 0);
+}
+
+// The norm's PDF opens at the page asked for ("Page=12&..."), with the desktop's PDF program when it is
+// one whose way of taking a page is known; without a page, or with another program, the document
+// opens through the desktop's opener, at its start.
+TEST(UtilsGeneraux, APdfOpensAtThePageAskedFor)
+{
+    const QString d = TestSupport::ProcessFolder() + u"/visionneuse"_s;
+    ASSERT_TRUE(QDir().mkpath(d));
+    const auto script = [&d](const QString &Nom, const QByteArray &Corps) {
+        QFile f(d + u'/' + Nom);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + Corps + "\n");
+        f.close();
+        QFile::setPermissions(f.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    script(u"xdg-mime"_s, "cat \"$(dirname \"$0\")/defaut\"");
+    script(u"evince"_s, "echo \"evince $*\" > \"$(dirname \"$0\")/lance\"");
+    script(u"xdg-open"_s, "echo \"xdg-open $*\" > \"$(dirname \"$0\")/lance\"");
+    const QByteArray chemins = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(d) + ':' + chemins);
+    const auto retablir = qScopeGuard([&chemins] { qputenv("PATH", chemins); });
+    const QString document = d + u"/cdcDsnP3.pdf"_s;
+    {
+        QFile f(document);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    const struct
+    {
+        QByteArray Defaut;
+        QString Options, Lance;
+    } cas[] = {
+        {"org.gnome.Evince.desktop\n", u"Page=12&zoom=72=OpenActions"_s,
+         u"evince --page-index=12 "_s + document},
+        {"org.gnome.Evince.desktop\n", QString(), u"xdg-open "_s + document},
+        {"inconnu.desktop\n", u"Page=12"_s, u"xdg-open "_s + document},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Options.toStdString() + ' ' + c.Defaut.trimmed().toStdString());
+        QFile defaut(d + u"/defaut"_s);
+        ASSERT_TRUE(defaut.open(QIODevice::WriteOnly));
+        defaut.write(c.Defaut);
+        defaut.close();
+        QFile::remove(d + u"/lance"_s);
+        OuvrirDocumentPdf(document, c.Options);
+        // The program starts on its own; the deadline only keeps a broken run from hanging.
+        QString lance;
+        const QDeadlineTimer garde(60000);
+        while (lance.isEmpty() && !garde.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QFile f(d + u"/lance"_s);
+            if (f.open(QIODevice::ReadOnly))
+                lance = QString::fromUtf8(f.readAll()).trimmed();
+        }
+        EXPECT_EQ(lance, c.Lance);
+    }
 }

@@ -564,7 +564,12 @@ TEST_F(Zip, ProtectedArchiveTest)
 // copy, which is deleted afterwards; each failure has its own message.
 TEST_F(Zip, LockedFilesGoThroughATemporaryCopy)
 {
-    const QString copie = PrivateTemp::Folder() + u"/lisez-moi.txt"_s;
+    // The copy's name is unique: it is found by its file name's stem.
+    const auto copies = [] {
+        return QDir(PrivateTemp::Folder())
+            .entryInfoList({u"lisez-moi*.txt"_s}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    QString copie;
     QFile verrouille(Chemin(u"src/lisez-moi.txt"_s));
     ASSERT_TRUE(verrouille.open(QIODevice::ReadWrite));
     ASSERT_EQ(flock(verrouille.handle(), LOCK_EX), 0);
@@ -573,10 +578,10 @@ TEST_F(Zip, LockedFilesGoThroughATemporaryCopy)
     ASSERT_TRUE(QELZip::ArchiverFichiers(Chemin(u"a.zip"_s), {Chemin(u"src/lisez-moi.txt"_s)}, u"pw"_s,
                                          QString(), false, std::nullopt, [&](const QString &nom, qint64) {
                                              vus << nom;
-                                             EXPECT_TRUE(QFile::exists(copie));
+                                             EXPECT_EQ(copies().size(), 1);
                                          }));
     EXPECT_FALSE(vus.isEmpty());
-    EXPECT_FALSE(QFile::exists(copie));
+    EXPECT_TRUE(copies().isEmpty());
     ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"a.zip"_s), Chemin(u"dest"_s), u"pw"_s, false));
     EXPECT_EQ(Lire(u"dest/lisez-moi.txt"_s), QByteArray("Bulletins de paie\r\n"));
 
@@ -584,6 +589,8 @@ TEST_F(Zip, LockedFilesGoThroughATemporaryCopy)
     {
         TEncryptedZipFile archive;
         archive.OnProgress = [&](const QString &, qint64) {
+            if (copie.isEmpty() && copies().size() == 1)
+                copie = copies().at(0).filePath();
             if (QFileInfo(copie).isFile()) {
                 QFile::remove(copie);
                 QDir().mkpath(copie + u"/occupe"_s);
@@ -598,6 +605,7 @@ TEST_F(Zip, LockedFilesGoThroughATemporaryCopy)
             EXPECT_EQ(e.Message(), u"Impossible de supprimer la copie du fichier, compression impossible"_s);
         }
     }
+    ASSERT_FALSE(copie.isEmpty());
     EXPECT_TRUE(QDir(copie).removeRecursively());
 
     // A file that cannot even be copied.
@@ -618,4 +626,30 @@ TEST_F(Zip, LockedFilesGoThroughATemporaryCopy)
         EXPECT_EQ(e.Message(), u"Impossible de copier le fichier, compression impossible"_s);
     }
     close(s);
+}
+
+// Two locked files of the same name from two folders go into one archive through two copies: each
+// entry keeps its own file's contents.
+TEST_F(Zip, LockedFilesOfTheSameNameKeepTheirOwnContents)
+{
+    QDir().mkpath(Chemin(u"src/a"_s));
+    QDir().mkpath(Chemin(u"src/b"_s));
+    Ecrire(u"src/a/paie.txt"_s, "Janvier");
+    Ecrire(u"src/b/paie.txt"_s, "Février, plus long");
+    QFile a(Chemin(u"src/a/paie.txt"_s)), b(Chemin(u"src/b/paie.txt"_s));
+    for (QFile *f : {&a, &b}) {
+        ASSERT_TRUE(f->open(QIODevice::ReadWrite));
+        ASSERT_EQ(flock(f->handle(), LOCK_EX), 0);
+    }
+    {
+        TEncryptedZipFile archive;
+        archive.Open(Chemin(u"m.zip"_s), zmWrite);
+        archive.Add(Chemin(u"src/a/paie.txt"_s), u"paie-a.txt"_s);
+        archive.Add(Chemin(u"src/b/paie.txt"_s), u"paie-b.txt"_s);
+        archive.Close();
+    }
+    ASSERT_TRUE(QELZip::ExtraireArchive(Chemin(u"m.zip"_s), Chemin(u"dest"_s), QString(), false));
+    EXPECT_EQ(Lire(u"dest/paie-a.txt"_s), QByteArray("Janvier"));
+    EXPECT_EQ(Lire(u"dest/paie-b.txt"_s), QByteArray("Février, plus long"));
+    EXPECT_TRUE(QDir(PrivateTemp::Folder()).entryList({u"paie*"_s}, QDir::Files).isEmpty());
 }

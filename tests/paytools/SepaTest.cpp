@@ -100,7 +100,8 @@ QString Schema(const QString &Variante)
 
 // A direct-debit file: its header with an address and no creditor identifier (computed from the
 // emitter), two first debits and a third one of the sequence type given.
-QByteArray FichierPrelevements(const QString &TypeTroisieme = u"RCUR"_s)
+QByteArray FichierPrelevements(const QString &TypeTroisieme = u"RCUR"_s,
+                               const QString &NomTroisieme = u"Jörg Müller"_s)
 {
     const auto detail = [](const QString &Nom, const QString &Montant, const QString &Iban,
                            const QString &Bic, const QString &Rum, const QString &Type) {
@@ -131,7 +132,7 @@ QByteArray FichierPrelevements(const QString &TypeTroisieme = u"RCUR"_s)
                u"RUM-0001"_s, u"FRST"_s),
         detail(u"Hugo Petit"_s, u"0000000000004550"_s, u"FR7618206000426543210001276"_s, u""_s, u"RUM-0002"_s,
                u"FRST"_s),
-        detail(u"Jörg Müller"_s, u"0000000000010000"_s, u"DE89370400440532013000"_s, u"COBADEFFXXX"_s,
+        detail(NomTroisieme, u"0000000000010000"_s, u"DE89370400440532013000"_s, u"COBADEFFXXX"_s,
                u"RUM-0003"_s, TypeTroisieme),
         Ligne(160, {{1, 4, u"0808"_s}, {103, 16, u"0000000000017550"_s}}),
     });
@@ -371,6 +372,41 @@ TEST(Sepa, IdentifiantsJamaisRepetes)
             EXPECT_EQ(m.captured(1).toInt(), forme.match(tresor[i - 1]).captured(1).toInt() + 1);
         }
     }
+}
+
+// Every transaction of a file has identifiers of its own, whatever the variant, even when two
+// transactions share their label and their beneficiary's name (two debits of one person), and the
+// file stays valid against its schema.
+TEST(Sepa, IdentifiantsDeTransactionUniquesDansLeFichier)
+{
+    QTemporaryDir dir;
+    const auto verifier = [](const QString &Fichier, const QString &Schema_) {
+        for (const QString &element : {u"InstrId"_s, u"EndToEndId"_s}) {
+            const QStringList ids = Valeurs(Fichier, element);
+            EXPECT_EQ(ids.size(), Valeurs(Fichier, u"NbOfTxs"_s).value(0).toInt()) << element.toStdString();
+            EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size())
+                << element.toStdString() << ' ' << ids.join(u'|').toStdString();
+            for (const QString &id : ids)
+                EXPECT_LE(id.size(), 35) << id.toStdString();
+        }
+        EXPECT_EQ(ErreursSchema(Fichier, Schema_), QString());
+        EXPECT_EQ(HorsJeuSEPA(Fichier), QString());
+    };
+    for (const QString &variante : VariantesSEPA::Toutes()) {
+        SCOPED_TRACE(variante.toStdString());
+        const QString entree = dir.path() + u"/Virement1.ETEBAC"_s;
+        const QString sortie = dir.path() + u"/Virement1.SEPA"_s;
+        ASSERT_TRUE(QFile::copy(Donnees(u"paytools/Virement1.ETEBAC"_s), entree));
+        TSEPA::GenerationFichierSEPA(
+            entree, sortie, Options(), [&](const TFichierAFB160 &) { return Parametres(variante); }, true);
+        verifier(sortie, Schema(variante));
+    }
+    const QString entree = dir.path() + u"/Prelevement.ETEBAC"_s;
+    Ecrire(entree, FichierPrelevements(u"FRST"_s, u"Léa Martin"_s));
+    const QStringList ecrits =
+        TSEPA::GenerationFichierSEPA(entree, dir.path() + u"/Prelevement.SEPA"_s, Options(), nullptr, true);
+    ASSERT_EQ(ecrits.size(), 1);
+    verifier(ecrits.at(0), u"pain.008.001.02.xsd"_s);
 }
 
 // The identifier rules forbid "/" at either end of an identifier and "//" inside: an empty technical

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -303,6 +304,37 @@ TEST(CalculTest, LongChainsOfFieldsAreComputedWithoutDeepNesting)
         }
         bande.ComposantsEnfants().ToutEffacer();
     }
+}
+
+// A long cycle of calculated fields (a crafted or foreign template) is found once, by the look-ahead:
+// every field of it gets the cycle's error, a field that uses it too, and each field is computed (its
+// computations counted as they end) once when asked, and once more at most as another's operand.
+TEST(CalculTest, ALongCycleIsFoundOnceAndEachFieldComputedOnce)
+{
+    constexpr int longueur = 1000;
+    TCBande bande;
+    std::vector<std::unique_ptr<TCCalcul>> champs;
+    QHash<QString, int> calculs;
+    for (int i = 0; i <= longueur; ++i) {
+        auto &champ = *champs.emplace_back(std::make_unique<TCCalcul>());
+        // C0 = [C1]+1 ... C999 = [C0]+1, and U (last) uses the cycle.
+        champ.SetCode(i < longueur ? u"C%1"_s.arg(i) : u"U"_s);
+        champ.Formule = i < longueur ? u"[C%1]+1"_s.arg((i + 1) % longueur) : u"[C500]*2"_s;
+        champ.SurCalculer = [&calculs](TCChampDynamique *C) { ++calculs[C->Code]; };
+        bande.ComposantsEnfants().Ajoute(&champ);
+        champ.SetBandeMere(&bande);
+    }
+    for (auto &champ : champs)
+        EXPECT_NO_THROW(champ->Calculer(false));
+    int total = 0;
+    for (const auto &champ : champs) {
+        EXPECT_EQ(champ->Valeur, u"#CYCLE"_s) << qPrintable(champ->Code);
+        EXPECT_LE(calculs.value(champ->Code), 2) << qPrintable(champ->Code);
+        total += calculs.value(champ->Code);
+    }
+    EXPECT_LE(total, 2 * (longueur + 1));
+    EXPECT_THROW(champs.back()->EnDecimal(), ECalculCirculaire);
+    bande.ComposantsEnfants().ToutEffacer();
 }
 
 TEST_F(ChampsTest, ADynamicCalculationReadsItsFormulaFromTheData)

@@ -90,7 +90,7 @@ protected:
             return QStringList();
         });
         TParametresPDF reglages;
-        reglages.MotDePasseProprietaire = u"KJRT"_s;
+        reglages.MotDePasseProprietaire = u"proprietaire-essai"_s;
         ExportPDF::DefinirParametres(reglages);
         FDossier = TestSupport::ProcessFolder() + u"/prev_"_s + QString::number(++FNumero);
         QDir().mkpath(FDossier);

@@ -134,7 +134,8 @@ QString TSchemaDsn::DefinitionColonne(const TColonneSchema &C)
             Refuser(u"taille invalide pour %1"_s.arg(C.Nom));
         type = u"VARCHAR(%1)"_s.arg(C.Taille);
     } else if (C.Type == u"MEMO"_s)
-        type = u"TEXT"_s;
+        // As the base upgrade makes a long text: a base made here is not rebuilt at its first opening.
+        type = u"LONGTEXT"_s;
     else if (C.Type == u"INTEGER"_s)
         type = u"INT"_s;
     else if (C.Type == u"BIGINT"_s)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -195,11 +196,13 @@ TEST(AnnexesCabinet, FilesAndPrintedLines)
 
 // The file the store hands out for an annex is a copy of a cabinet's document: it prints under the
 // template's name, and no copy of it outlives its use: none when nothing shows it, none once the
-// preview that shows it is freed.
+// preview that shows it is freed, none once the program ends with the preview still open.
 TEST(AnnexesCabinet, TheStoresFileIsGoneOncePrinted)
 {
-    for (const bool avecApercu : {false, true}) {
-        SCOPED_TRACE(avecApercu ? "avec aperçu" : "sans aperçu");
+    enum TFin { SansApercu, ApercuFerme, ProgrammeFini };
+    for (const TFin fin : {SansApercu, ApercuFerme, ProgrammeFini}) {
+        SCOPED_TRACE(int(fin));
+        const bool avecApercu = fin != SansApercu;
         QTemporaryDir dossier;
         const QString sortie = dossier.filePath(u"GED_1_x.html"_s);
         QFile f(sortie);
@@ -228,7 +231,11 @@ TEST(AnnexesCabinet, TheStoresFileIsGoneOncePrinted)
         EXPECT_EQ(lu, QByteArray("<p>Annexe</p>"));
         EXPECT_FALSE(QFile::exists(sortie));
         EXPECT_EQ(QFile::exists(imprimes.first()), avecApercu);
-        apercu.reset();
+        if (fin == ProgrammeFini) // what the application sends as it ends
+            ASSERT_TRUE(
+                QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        else
+            apercu.reset();
         EXPECT_FALSE(QFile::exists(imprimes.first()));
     }
 }

@@ -156,6 +156,18 @@ TEST(SchemaDsn, TheComponentCreatesTheBaseFromTheFileAndCompletesAnOlderOne)
         lignes(u"SELECT UPPER(TABLE_NAME), UPPER(INDEX_NAME) FROM "
                "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()"_s);
     EXPECT_TRUE(indexCrees == index) << Ecarts(index, indexCrees);
+    // The long texts of the tables it made have the type the base upgrade gives them: a base the
+    // component made is not rebuilt at its first opening (the older table keeps its own).
+    QSet<QString> longs;
+    for (const TLigneStructure &ligne : structure.LignesChamps())
+        if (ligne.Type == u"MEMO"_s && ligne.Table != u"ACTIVITE"_s)
+            longs.insert(ligne.Table + u'.' + ligne.Champ + u".longtext"_s);
+    ASSERT_FALSE(longs.isEmpty());
+    const QSet<QString> longsCrees =
+        lignes(u"SELECT UPPER(TABLE_NAME), UPPER(COLUMN_NAME), LOWER(COLUMN_TYPE) FROM "
+               "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND DATA_TYPE LIKE '%text' "
+               "AND UPPER(TABLE_NAME) <> 'ACTIVITE'"_s);
+    EXPECT_TRUE(longsCrees == longs) << Ecarts(longs, longsCrees);
 
     const auto activites = service->RecupActivites();
     ASSERT_EQ(activites->Count(), 1);

@@ -84,7 +84,8 @@ TEST(RubriqueDsn, AcceptsTheFourLevelsOnly)
 {
     for (const char *code : {"S21", "S21.G00", "S21.G00.40", "S21.G00.40.001", "s21.g00.40.001"})
         EXPECT_NO_THROW(TRubriqueDsn(QString::fromLatin1(code))) << code;
-    for (const char *code : {"S21.G00.4", "S21.G00.40.01", "S21.G00.40.0011", "X21", ""})
+    for (const char *code :
+         {"S21.G00.4", "S21.G00.40.01", "S21.G00.40.0011", "X21", "", "S21\n", "S21.G00.40.001\n"})
         EXPECT_THROW(TRubriqueDsn(QString::fromLatin1(code)), EArgumentException) << code;
     try {
         TRubriqueDsn(u"S2"_s);

@@ -1,6 +1,7 @@
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "base/Hooks.h"
 #include "model/entities/AssujettissementFiscal.h"
+#include "model/entities/CotisationAgregee.h"
 #include "model/entities/Cotisations.h"
 #include "tests/app/BoitesEssai.h"
 #include "ui/grids/QELLiveGrid.h"
@@ -271,4 +272,28 @@ TEST_F(AdapterTitresTest, ARolledBackBlockMakesItsRowsNewAgain)
     EXPECT_EQ(Ajouts, 3);
     EXPECT_NE(premier->Id(), 0);
     EXPECT_EQ(Cache.Count(), 1);
+}
+
+// A code column whose rubric the norm data give no list for shows its codes as they stand: none of
+// them can be told allowed or not. Once a list comes, the codes it lacks are marked again.
+TEST(AdapterListeEntites, ACodeColumnWithoutListShowsItsCodesAsTheyStand)
+{
+    QWidget parent;
+    TAdapterListeEntites adapter{TCotisationAgregee::ClasseStatique(), nullptr, u"AdapterBindSourceEssai"_s};
+    adapter.CreerGrille(&parent, u"QELLiveGridEssai"_s, {{u"Code"_s, u"Code"_s, 220, gclChoix}});
+    TListeEntiteQelPaie<TCotisationAgregee> liste{true};
+    for (const QString &code : {u"100"_s, u"260"_s}) {
+        auto c = std::make_unique<TCotisationAgregee>();
+        c->SetCode(code);
+        liste.Add(std::move(c));
+    }
+    adapter.SetList<TCotisationAgregee>(&liste, false);
+    adapter.SetActive(true);
+
+    adapter.SetListeValeurs(0, {});
+    EXPECT_EQ(adapter.TexteCellule(0, 0), u"100"_s);
+    EXPECT_EQ(adapter.TexteCellule(0, 1), u"260"_s);
+    adapter.SetListeValeurs(0, {u"100=Cas général"_s});
+    EXPECT_EQ(adapter.TexteCellule(0, 0), u"Cas général"_s);
+    EXPECT_EQ(adapter.TexteCellule(0, 1), u"260 - Valeur non autorisée"_s);
 }

@@ -136,6 +136,59 @@ TEST_F(FrameSalarieTest, RefusesAMissingOrForeignEmployee)
               u"L'identifiant de déclaration n'est pas cohérent."_s);
 }
 
+// A store that counts the saves of employees.
+class TServiceComptantSalaries : public TServiceQelPaieMemoire
+{
+public:
+    void SauverDeclarationSalarie(const TDeclarationSalarie &Ds) override
+    {
+        ++Sauvegardes;
+        TServiceQelPaieMemoire::SauverDeclarationSalarie(Ds);
+    }
+    int Sauvegardes = 0;
+};
+
+// Leaving an employee writes back only what the user changed: a stored value the edit cannot hold
+// (longer than its limit), a code the list lacks and a birth-country label the birth rule empties
+// stay as stored; a declaration that can no longer be edited is never written.
+TEST(FrameSalarieSauvegarde, LeavingAnEmployeeRewritesOnlyWhatTheUserChanged)
+{
+    for (const int etat : {10, 20}) {
+        SCOPED_TRACE(etat);
+        auto service = std::make_unique<TServiceComptantSalaries>();
+        TServiceComptantSalaries *compteur = service.get();
+        TDossierEssai dossier(u"01"_s, etat, std::move(service));
+        TDeclarationSalarie *sal = dossier.Salarie;
+        const QString nomLong = QString(95, u'N');
+        const QString villeLongue = u"Saint-"_s + QString(60, u'V');
+        sal->SetNomFam(nomLong);
+        sal->SetLocalite(villeLongue);
+        sal->SetEmbauche(u"09"_s);
+        sal->SetLibNaissance(u"France"_s);
+        dossier.Service->Stocker(*sal);
+        sal->SetEstModifie(false);
+
+        TFrameSalarie frame;
+        frame.ChargerFrame(dossier.Cache.get(), dossier.Dsn, sal);
+        EXPECT_EQ(frame.ComboBoxEmbauche->currentText(), u"09"_s); // shown as it stands
+        frame.Valider();
+        EXPECT_EQ(compteur->Sauvegardes, 0);
+        EXPECT_FALSE(sal->EstModifie());
+
+        frame.EditPrenom->setText(u"Jeanne-Marie"_s);
+        frame.Valider();
+        auto stockes = dossier.Service->RecupDeclarationSalariesParDsnId(dossier.Dsn->Id());
+        const TDeclarationSalarie *s = stockes->Items(0);
+        EXPECT_EQ(compteur->Sauvegardes, etat == 10 ? 1 : 0);
+        EXPECT_EQ(s->Prenom(), etat == 10 ? u"Jeanne-Marie"_s : u"Jeanne"_s);
+        EXPECT_EQ(s->NomFam(), nomLong);
+        EXPECT_EQ(s->Localite(), villeLongue);
+        EXPECT_EQ(s->Embauche(), u"09"_s);
+        EXPECT_EQ(s->LibNaissance(), u"France"_s);
+        EXPECT_EQ(s->CodePostal(), u"75011"_s);
+    }
+}
+
 // A second load on another employee shows only that employee.
 TEST_F(FrameSalarieTest, LoadingAgainShowsOnlyTheSecondEmployee)
 {

@@ -203,9 +203,40 @@ TEST_F(LectureCRMs, AReaderErrorIsShownAndTheReportStaysEmpty)
         repondeur.Textes,
         QStringList{u"TLectureNE_OC.InterpreterXML() : Erreur de lecture du fichier XML de retour !"_s});
     EXPECT_TRUE(crm.EstCharge());
+    // No frame is left behind as an empty pane of the window.
+    EXPECT_EQ(crm.Frame(), nullptr);
+    EXPECT_TRUE(fenetre.findChildren<TFrameCRM *>().isEmpty());
     fenetre.AdvStringGridCRMs()->setCurrentCell(-1, -1);
     fenetre.AdvStringGridCRMs()->setCurrentCell(0, 0);
     ASSERT_TRUE(crm.Frame());
     EXPECT_EQ(crm.Frame()->MemoCR()->toPlainText(), QString());
     EXPECT_EQ(repondeur.Textes.size(), 1); // not read again
+}
+
+// A PDF that does not read and a report past the size bound of received files are refused with a
+// word, the file past the bound unread, and leave no frame behind.
+TEST_F(LectureCRMs, AnUnreadableOrOversizedReportIsRefusedWithAWord)
+{
+    const QString casse = Ecrire(u"casse.pdf"_s, "ceci n'est pas un PDF");
+    QStringList gros;
+    for (const QString &nom : {u"gros.xml"_s, u"gros.pdf"_s}) {
+        gros << Ecrire(nom, "<crm/>");
+        QFile f(gros.last());
+        ASSERT_TRUE(f.resize(TLectureNE::TailleMaxFichier + 1)); // sparse: no disk used
+    }
+    TCRM_PDF pdfCasse(Doc(u"43"_s, casse, u"ok"_s));
+    TCRM_XML_Dsn xmlGros(Doc(u"10"_s, gros.at(0)));
+    TCRM_PDF pdfGros(Doc(u"43"_s, gros.at(1), u"ok"_s));
+    TRepondeur repondeur;
+    TFormLectureCRMs fenetre(nullptr);
+    fenetre.Lier({&pdfCasse, &xmlGros, &pdfGros});
+    fenetre.AdvStringGridCRMs()->setCurrentCell(1, 0);
+    fenetre.AdvStringGridCRMs()->setCurrentCell(2, 0);
+    const QString tropGros = u"Le fichier de compte rendu \"%1\" dépasse la taille admise (%2 octets)."_s;
+    EXPECT_EQ(repondeur.Textes,
+              (QStringList{u"Le fichier PDF du compte rendu \"casse.pdf\" est illisible."_s,
+                           u"TLectureNE_DSN.Create() : "_s +
+                               tropGros.arg(u"gros.xml"_s).arg(TLectureNE::TailleMaxFichier),
+                           tropGros.arg(u"gros.pdf"_s).arg(TLectureNE::TailleMaxFichier)}));
+    EXPECT_TRUE(fenetre.findChildren<TFrameCRM *>().isEmpty());
 }

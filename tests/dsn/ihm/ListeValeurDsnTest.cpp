@@ -1,6 +1,7 @@
 #include "dsn/ihm/ListeValeurDsn.h"
 #include "NormeEssai.h"
 #include "base/Exception.h"
+#include "dsn/cache/CacheQelPaie.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -33,4 +34,19 @@ TEST(ListeValeurDsn, ComboBoxOfTheAllowedValues)
     // A rubric without a control in the phase: the combo box is emptied (the empty item added).
     EXPECT_THROW(ChargerComboBox(*cache, u"S21.G00.40.007"_s, &combo, 2, true, QString()), EListError);
     EXPECT_EQ(combo.count(), 1);
+}
+
+// A cache that lets the norm's lists go (its invalidation, and the next reader loads them again)
+// leaves the open combo boxes whole: what they show and answer does not live in those lists.
+TEST(ListeValeurDsn, ComboBoxesOutliveTheNormListsTheyCameFrom)
+{
+    const auto cache = CacheNormeEssai();
+    QComboBox combo;
+    ChargerComboBox(*cache, u"S21.G00.40.007"_s, &combo, 3, true, QString());
+    combo.setCurrentIndex(IndexValeurComboBox(u"03"_s, &combo));
+    cache->InvaliderCache(tncCommunStd);
+    ASSERT_GT(cache->ListeDsns()->Count(), 0); // read again: new items
+    EXPECT_EQ(ValeurComboBox(&combo), u"03"_s);
+    EXPECT_EQ(IndexValeurComboBox(u"01"_s, &combo), 1);
+    EXPECT_EQ(IndexValeurComboBox(QString(), &combo), 0);
 }

@@ -89,8 +89,16 @@ TEST(QELValSQLJet, DialectLiterals)
         {u"05/03/2024"_s, ftDate, u"DATESERIAL(2024, 3, 5)"_s},
         {u"14:30:15"_s, ftTime, u"TIMESERIAL(14, 30, 15)"_s},
         {u"12"_s, ftInteger, u"12"_s},
-        {u"x"_s, ftBlob, u"x"_s},
+        // Every type gives a literal, never the text as it stands.
+        {u"x\" OR \"1\"=\"1"_s, ftWideString, u"\"x\"\" OR \"\"1\"\"=\"\"1\""_s},
+        {u"12,50"_s, ftCurrency, u"12.5"_s},
+        {u"-0,125"_s, ftBCD, u"-0.125"_s},
+        {u""_s, ftCurrency, u"NULL"_s},
+        {u"x'"_s, ftBlob, u"X'7827'"_s},
+        {u"1) OR (1=1"_s, ftUnknown, u"\"1) OR (1=1\""_s},
     };
     for (const Cas &c : cas)
         EXPECT_EQ(jet.Valeur(c.texte, c.type), c.litteral) << qPrintable(c.texte);
+    for (const TFieldType type : {ftCurrency, ftBCD})
+        EXPECT_THROW(jet.Valeur(u"0 OR 1=1"_s, type), EConvertError);
 }

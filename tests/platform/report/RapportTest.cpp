@@ -1,4 +1,6 @@
 #include "platform/report/Rapport.h"
+#include "base/PrivateTemp.h"
+#include "base/RegistryStore.h"
 #include "base/theme/TexteExportFilter.h"
 #include "platform/report/ExportPDF.h"
 #include "platform/report/MiseEnPageTexte.h"
@@ -12,6 +14,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +64,7 @@ protected:
     void SetUp() override
     {
         TParametresPDF reglages;
-        reglages.MotDePasseProprietaire = u"KJRT"_s;
+        reglages.MotDePasseProprietaire = u"proprietaire-essai"_s;
         ExportPDF::DefinirParametres(reglages);
     }
     void TearDown() override { ExportPDF::InitialiserParametres(); }
@@ -205,7 +208,7 @@ TEST_F(RapportTest, PdfEncryptionFollowsPasswordAndSettings)
     for (const TCas &c : cas) {
         TParametresPDF reglages;
         reglages.CrypterFichier = c.Crypter;
-        reglages.MotDePasseProprietaire = u"KJRT"_s;
+        reglages.MotDePasseProprietaire = u"proprietaire-essai"_s;
         ExportPDF::DefinirParametres(reglages);
         const QString fichier = Fichier(c.Nom);
         ExportPDF::Exporter({&rapport}, fichier, ExportPDF::ParametresExport(c.MotDePasse));
@@ -381,4 +384,33 @@ TEST_F(RapportTest, PdfPagesKeepTheirTextsWhetherWrittenOrCopied)
                 EXPECT_TRUE(lu.contains(ligne.simplified()))
                     << pdf.toStdString() << " " << ligne.toStdString();
         }
+}
+
+// The PDF owner password is the installation's setting; without one, each reading of the settings
+// draws a random one: there is no password written in the program to lift the permissions with.
+TEST(ExportPDF, TheOwnerPasswordIsTheSettingOrDrawnAtRandom)
+{
+    const QString machine = PrivateTemp::Folder() + u"/machine-pdf.ini"_s;
+    QFile::remove(machine);
+    QSettings(RegistryStore::FichierUtilisateur(), QSettings::IniFormat)
+        .setValue(u"FichierRegistreMachine"_s, machine);
+    ExportPDF::InitialiserParametres();
+    const QString premier = ExportPDF::Parametres().MotDePasseProprietaire;
+    ExportPDF::InitialiserParametres();
+    const QString second = ExportPDF::Parametres().MotDePasseProprietaire;
+    EXPECT_GE(premier.size(), 32);
+    EXPECT_NE(premier, second);
+    {
+        QSettings fichier(machine, QSettings::IniFormat);
+        const QString valeurs = u"Software/VIMEL-TURSK/Global/(valeurs)"_s;
+        fichier.setValue(valeurs + u"/size"_s, 1);
+        fichier.setValue(valeurs + u"/1/Nom"_s, u"MotDePasseProprietairePDF"_s);
+        fichier.setValue(valeurs + u"/1/Type"_s, u"REG_SZ"_s);
+        fichier.setValue(valeurs + u"/1/Donnee"_s, u"réglage du poste"_s);
+    }
+    ExportPDF::InitialiserParametres();
+    EXPECT_EQ(ExportPDF::Parametres().MotDePasseProprietaire, u"réglage du poste"_s);
+    QSettings(RegistryStore::FichierUtilisateur(), QSettings::IniFormat).remove(u"FichierRegistreMachine"_s);
+    QFile::remove(machine);
+    ExportPDF::InitialiserParametres();
 }
