@@ -12,6 +12,7 @@
 #include "core/GestionPeriode.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
+#include "documents/EditionBulletins.h"
 #include "dsn/ihm/LectureCRMs.h"
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/QelMessageDlg.h"
@@ -112,7 +113,11 @@ TCommandesDsnTableauBord::TCommandesDsnTableauBord(TFrameSuperviseurDossier &Fra
         TLectureCRMs crms(&FFrame, FFrame.CodeDossier(), IdDsd, Libelle);
         crms.Afficher();
     };
-    BloquerDSNEtab = [](const QString &, const QString &, qint64, qint64) { return false; };
+    BloquerDSNEtab = [](const QString &CodeDossier, const QString &Periode, qint64 IdEtab, qint64 AdrId) {
+        TServeurQELPaie *serveur = GetServeurQELPaie();
+        return TGestionEditionBulletin::BloquerDSNEtab(
+            serveur->GetDossier(CodeDossier), serveur->BaseCSuperviseur(), Periode, int(AdrId), int(IdEtab));
+    };
     SchemaDsn = [](const QString &CodeDossier) { return GetServeurQELPaie()->GetSchemaDsn(CodeDossier); };
     Informer = [](const QString &Message) {
         QelMessageDlg::Afficher(Message, mtInformation, {mbOK}, 0, mrOk);

@@ -484,6 +484,8 @@ void DeclarerDocumentsPaie(TTypeNet &type, TAccesDocumentsPaie Acces)
                 Acces(O).Connexion.Refuser(u"Aucun collaborateur connecté."_s);
                 return QString();
             }
+            // Callers judge a node reading by the error texts: an earlier call's refusal is not its own.
+            Acces(O).Connexion.Refuser({});
             return QString::number(Acces(O).Stock.NoeudParCode(code));
         });
     type.Methode(u"DeplacerFichierDsnDansHistoDepot"_s, {Entier64Net},

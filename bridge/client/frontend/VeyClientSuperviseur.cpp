@@ -25,7 +25,6 @@ QString TVeyClientSuperviseur::AccesCompteSysteme()
 TVeyClientSuperviseur::~TVeyClientSuperviseur()
 {
     FConnexionGED.reset();
-    FDocumentsPaie.reset();
     FConnexionVey.reset();
     FConnexionCorvane.reset();
     FQELPaieVeyClient.reset();

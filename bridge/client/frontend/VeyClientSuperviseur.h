@@ -195,7 +195,14 @@ private:
     QString FBase;
 
     void InitialiserServicesGed();
-    NET::QELVeyClientCOM::VeyQELPaie &DocumentsPaie(const QString &CodeDossier, const char *Operation);
+    // The payroll-service wrapper; raises before sign-in. ServicePaieConnecte also signs it in, and
+    // raises with the service's reason when that is refused.
+    TVeyClientQELPaie &ServicePaie(const char *Operation);
+    TVeyClientQELPaie &ServicePaieConnecte(const char *Operation);
+    // A store node the payroll service reads for the dossier; raises with the service's reason when it
+    // is refused.
+    QString NoeudPaie(const QString &CodeDossier, const char *Operation,
+                      bool (TVeyClientQELPaie::*Lire)(QString &));
     QString Deposer(bool Manuel, const QString &CodeDossier, const QString &CheminFichier,
                     const QString &PlanDeClassement, const QString &Nom, const QString &Origine,
                     const QString &Periode, const QString &Criteres);
@@ -209,7 +216,6 @@ private:
     int SupprimerParFiltre(const QString &CodeDossier, const QList<std::pair<QString, QString>> &Paires);
     std::unique_ptr<TIGed> FConnexionGED;
     bool FConnecterGED = false;
-    std::shared_ptr<NET::QELVeyClientCOM::VeyQELPaie> FDocumentsPaie;
     std::unique_ptr<TVeyClientQELPaie> FQELPaieVeyClient;
     std::unique_ptr<TCorvane> FConnexionCorvane;
     bool FConnecterCorvane = false;

@@ -46,19 +46,25 @@ void TVeyClientSuperviseur::InitialiserServicesGed()
     FConnecterGED = FConnexionGED->Connecter(code, FMotDePasse, FServeur, FBase);
     if (!FConnecterGED)
         QELLog::Signaler(u"Connexion à la GED impossible : "_s + FConnexionGED->MessageErreurComplet());
-    FDocumentsPaie = VeyQELPaie::Create();
-    FDocumentsPaie->Connect(FServeur, FBase, code, FMotDePasse, QString());
 }
 
-VeyQELPaie &TVeyClientSuperviseur::DocumentsPaie(const QString &CodeDossier, const char *Operation)
+TVeyClientQELPaie &TVeyClientSuperviseur::ServicePaie(const char *Operation)
 {
-    if (!FDocumentsPaie || !FConnecterVey)
+    if (!FQELPaieVeyClient || !FConnecterVey)
         throw EQELException(u"%1.%2()"_s.arg(NomClasse, QString::fromLatin1(Operation)),
                             u"Aucun collaborateur connecté"_s, 0);
-    if (!CodeDossier.isEmpty() && !FDocumentsPaie->SetCodeDossier(CodeDossier))
+    return *FQELPaieVeyClient;
+}
+
+TVeyClientQELPaie &TVeyClientSuperviseur::ServicePaieConnecte(const char *Operation)
+{
+    TVeyClientQELPaie &paie = ServicePaie(Operation);
+    // The partner's calls go to the service as they are: signed in first, or a refused sign-in would
+    // read as a refused token or an empty download.
+    if (!paie.EstConnecte() && !paie.Connecter())
         throw EQELException(u"%1.%2()"_s.arg(NomClasse, QString::fromLatin1(Operation)),
-                            FDocumentsPaie->errMsg() + u'/' + FDocumentsPaie->errMsgComplet(), 0);
-    return *FDocumentsPaie;
+                            paie.MessageErreur() + u'/' + paie.MessageErreurComplet(), 0);
+    return paie;
 }
 
 QString TVeyClientSuperviseur::Deposer(bool Manuel, const QString &CodeDossier, const QString &CheminFichier,
@@ -202,17 +208,18 @@ std::unique_ptr<QStringList> TVeyClientSuperviseur::RecupererDocumentsAvecFiltre
 QStringList TVeyClientSuperviseur::RecupererDocumentCritereCTTQELPAIE(const QString &CodeDossier,
                                                                       const QString &TypeDoc)
 {
-    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererDocumentCritereCTTQELPAIE");
-    return LireTextes(documents.GetDocumentsCritereCTTQELPAIE(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get()));
+    TVeyClientQELPaie &paie = ServicePaie("RecupererDocumentCritereCTTQELPAIE");
+    paie.SelectionnerDossier(CodeDossier);
+    return paie.GetDocumentsCritereCTTQELPAIE(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get());
 }
 
 QStringList TVeyClientSuperviseur::RecupererDocumentDaaIdAvecCritereCTTQELPAIE(const QString &CodeDossier,
                                                                                const QString &TypeDoc,
                                                                                qint64 IdContrat)
 {
-    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererDocumentDaaIdAvecCritereCTTQELPAIE");
-    return LireTextes(
-        documents.GetDocumentDaaIdAvecCritereCTTQELPAIE(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get(), IdContrat));
+    TVeyClientQELPaie &paie = ServicePaie("RecupererDocumentDaaIdAvecCritereCTTQELPAIE");
+    paie.SelectionnerDossier(CodeDossier);
+    return paie.GetDocumentDaaIdAvecCritereCTTQELPAIE(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get(), IdContrat);
 }
 
 int TVeyClientSuperviseur::SupprimerDocumentGed(qint64 DaaId, const QString &CodeDossier)
@@ -262,58 +269,67 @@ int TVeyClientSuperviseur::SupprimerBulletinsEtab(const QString &CodeDossier, co
 TQELDocument TVeyClientSuperviseur::RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet,
                                                            const QString &IdentifiantModele)
 {
-    const std::shared_ptr<QELDocument> document =
-        DocumentsPaie({}, "RecupererModeleCabinet")
-            .RecupererModeleCabinet(AdrIdDossierLieCabinet, IdentifiantModele, u"CABINET"_s);
-    return TQELDocument(document.get());
+    return ServicePaie("RecupererModeleCabinet")
+        .RecupererModeleCabinet(AdrIdDossierLieCabinet, IdentifiantModele);
 }
 
 TQELDocument TVeyClientSuperviseur::RecupererModeleDossier(const QString &CodeDossier,
                                                            const QString &IdentifiantModele)
 {
-    const std::shared_ptr<QELDocument> document =
-        DocumentsPaie(CodeDossier, "RecupererModeleDossier")
-            .RecupererModeleDossier(IdentifiantModele, u"DOSSIER"_s);
-    return TQELDocument(document.get());
+    TVeyClientQELPaie &paie = ServicePaie("RecupererModeleDossier");
+    paie.SelectionnerDossier(CodeDossier);
+    return paie.RecupererModeleDossier(IdentifiantModele);
 }
 
 TQELDocument TVeyClientSuperviseur::RecupererModeleContrat(const QString &CodeDossier,
                                                            const QString &IdentifiantModele, qint64 IdContrat)
 {
-    const std::shared_ptr<QELDocument> document =
-        DocumentsPaie(CodeDossier, "RecupererModeleContrat")
-            .RecupererModeleContrat(IdentifiantModele, IdContrat, u"DOSSIER"_s);
-    return TQELDocument(document.get());
+    TVeyClientQELPaie &paie = ServicePaie("RecupererModeleContrat");
+    paie.SelectionnerDossier(CodeDossier);
+    return paie.RecupererModeleContrat(IdentifiantModele, IdContrat);
 }
 
 bool TVeyClientSuperviseur::SauverModeleCabinet(qint64 AdrIdDossierLieCabinet,
                                                 const QString &IdentifiantModele, const QString &Fichier)
 {
-    return DocumentsPaie({}, "SauverModeleCabinet")
-        .SauverModeleCabinet(AdrIdDossierLieCabinet, IdentifiantModele, Fichier, u"CABINET"_s);
+    return ServicePaie("SauverModeleCabinet")
+        .SauverModeleCabinet(AdrIdDossierLieCabinet, IdentifiantModele, Fichier);
 }
 
 bool TVeyClientSuperviseur::SauverModeleDossier(const QString &CodeDossier, const QString &IdentifiantModele,
                                                 const QString &Fichier)
 {
-    return DocumentsPaie(CodeDossier, "SauverModeleDossier")
-        .SauverModeleDossier(IdentifiantModele, Fichier, u"DOSSIER"_s);
+    TVeyClientQELPaie &paie = ServicePaie("SauverModeleDossier");
+    paie.SelectionnerDossier(CodeDossier);
+    return paie.SauverModeleDossier(IdentifiantModele, Fichier);
 }
 
 bool TVeyClientSuperviseur::SauverModeleContrat(const QString &CodeDossier, const QString &IdentifiantModele,
                                                 const QString &Fichiers, qint64 IdContrat)
 {
-    return DocumentsPaie(CodeDossier, "SauverModeleContrat")
-        .SauverModeleContrat(IdentifiantModele, Fichiers, IdContrat, u"DOSSIER"_s);
+    TVeyClientQELPaie &paie = ServicePaie("SauverModeleContrat");
+    paie.SelectionnerDossier(CodeDossier);
+    return paie.SauverModeleContrat(IdentifiantModele, Fichiers, IdContrat);
+}
+
+QString TVeyClientSuperviseur::NoeudPaie(const QString &CodeDossier, const char *Operation,
+                                         bool (TVeyClientQELPaie::*Lire)(QString &))
+{
+    TVeyClientQELPaie &paie = ServicePaie(Operation);
+    // Selecting the dossier signs the wrapper in when it is not yet; a refusal leaves it without
+    // dossier, which the node reading then refuses.
+    paie.SelectionnerDossier(CodeDossier);
+    QString noeud;
+    if (!(paie.*Lire)(noeud))
+        throw EQELException(u"%1.%2()"_s.arg(NomClasse, QString::fromLatin1(Operation)),
+                            paie.MessageErreur() + u'/' + paie.MessageErreurComplet(), 0);
+    return noeud;
 }
 
 QStringList TVeyClientSuperviseur::RecupererDaaIdsCRMsDepuisDSN(const QString &CodeDossier, qint64 IdDsn)
 {
-    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererDaaIdsCRMsDepuisDSN");
-    const QString noeud = documents.RecupererArbogedidRetoursCRMs();
-    if (noeud.isEmpty())
-        throw EQELException(NomClasse + u".RecupererDaaIdsCRMsDepuisDSN()"_s,
-                            documents.errMsg() + u'/' + documents.errMsgComplet(), 0);
+    const QString noeud =
+        NoeudPaie(CodeDossier, "RecupererDaaIdsCRMsDepuisDSN", &TVeyClientQELPaie::RecupererArbogedidCRMs);
     if (!FConnexionGED)
         return {};
     FConnexionGED->DefinirCodeDossier(CodeDossier);
@@ -323,22 +339,16 @@ QStringList TVeyClientSuperviseur::RecupererDaaIdsCRMsDepuisDSN(const QString &C
 
 QStringList TVeyClientSuperviseur::RecupererDaaIdsDSNs(const QString &CodeDossier, qint64 IdDsn)
 {
-    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererDaaIdsDSNs");
-    if (!FConnexionGED)
-        return {};
     const std::shared_ptr<QELFiltreCritere> filtre = Filtre({{u"DSN_ID"_s, QString::number(IdDsn)}});
-    for (const bool historique : {false, true}) {
-        const QString noeud = historique ? documents.RecupererArbogedIdDSNHistoDepot()
-                                         : documents.RecupererArbogedIdDSNADeposer();
-        if (noeud.isEmpty())
-            throw EQELException(NomClasse + u".RecupererDaaIdsDSNs()"_s,
-                                documents.errMsg() + u'/' + documents.errMsgComplet(), 0);
+    const auto chercher = [&](bool (TVeyClientQELPaie::*Lire)(QString &)) {
+        const QString noeud = NoeudPaie(CodeDossier, "RecupererDaaIdsDSNs", Lire);
+        if (!FConnexionGED)
+            return QStringList();
         FConnexionGED->DefinirCodeDossier(CodeDossier);
-        const QStringList ids = FConnexionGED->GetDocumentsAvecFiltreCritere(filtre.get(), noeud);
-        if (!ids.isEmpty() || historique)
-            return ids;
-    }
-    return {};
+        return FConnexionGED->GetDocumentsAvecFiltreCritere(filtre.get(), noeud);
+    };
+    const QStringList ids = chercher(&TVeyClientQELPaie::RecupererArbogedIdDSNADeposer);
+    return ids.isEmpty() ? chercher(&TVeyClientQELPaie::RecupererArbogedIdDSNHistoDepot) : ids;
 }
 
 QString TVeyClientSuperviseur::RecupererDSN(const QString &CodeDossier, qint64 IdDsn)
@@ -356,17 +366,18 @@ QString TVeyClientSuperviseur::RecupererDSN(const QString &CodeDossier, qint64 I
 
 QString TVeyClientSuperviseur::RecupererArbogedIdDSNADeposer(const QString &CodeDossier)
 {
-    VeyQELPaie &documents = DocumentsPaie(CodeDossier, "RecupererArbogedIdDSNADeposer");
-    const QString noeud = documents.RecupererArbogedIdDSNADeposer();
-    if (noeud.isEmpty())
-        throw EQELException(NomClasse + u".RecupererArbogedIdDSNADeposer()"_s,
-                            documents.errMsg() + u'/' + documents.errMsgComplet(), 0);
-    return noeud;
+    return NoeudPaie(CodeDossier, "RecupererArbogedIdDSNADeposer",
+                     &TVeyClientQELPaie::RecupererArbogedIdDSNADeposer);
 }
 
 void TVeyClientSuperviseur::DeplacerFichierDsnDansHistoDepot(const QString &CodeDossier, qint64 DsnId)
 {
-    DocumentsPaie(CodeDossier, "DeplacerFichierDsnDansHistoDepot").DeplacerFichierDsnDansHistoDepot(DsnId);
+    TVeyClientQELPaie &paie = ServicePaie("DeplacerFichierDsnDansHistoDepot");
+    // The move acts on the selected dossier: without it, it would move nothing and say nothing.
+    if (!paie.SelectionnerDossier(CodeDossier))
+        throw EQELException(NomClasse + u".DeplacerFichierDsnDansHistoDepot()"_s,
+                            paie.MessageErreur() + u'/' + paie.MessageErreurComplet(), 0);
+    paie.DeplacerFichierDsnDansHistoDepot(DsnId);
 }
 
 QList<TVeyClientSuperviseur::TCRM> TVeyClientSuperviseur::RecupererCRMsDepuisDSN(const QString &CodeDossier,
@@ -419,13 +430,13 @@ QList<TVeyClientSuperviseur::TCRM> TVeyClientSuperviseur::RecupererCRMsDepuisDSN
 
 QString TVeyClientSuperviseur::TelechargerDocumentsEtabUlmar(qint64 idEtab, qint64 planClass)
 {
-    return DocumentsPaie({}, "TelechargerDocumentsEtabUlmar")
+    return ServicePaieConnecte("TelechargerDocumentsEtabUlmar")
         .TelechargerDocumentsEtabUlmar(idEtab, planClass);
 }
 
 bool TVeyClientSuperviseur::ValiderTokenAsync(const QString &token)
 {
-    return DocumentsPaie({}, "ValiderTokenAsync").ValiderTokenAsync(token);
+    return ServicePaieConnecte("ValiderTokenAsync").ValiderTokenAsync(token);
 }
 
 bool TVeyClientSuperviseur::OuvrirAdresse(const QString &Adresse)

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "bridge/client/wrappers/DialogueVeyClientCrossTalk.h"
+#include "bridge/client/wrappers/DialogueVeyClientGed.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 namespace NET::QELVeyClientCOM {
 
 // The wrapper of the component's payroll service: sign-in (lazily, with the sign-in data its subclass
-// gives), the dossier the service works on, the creation or upgrade of the dossier's bases and the
-// cabinets' payroll parameters. Outcomes of the calls that matter are written as trace lines on
-// success and to the log on failure. It does not hand the trace file over at construction.
+// gives), the dossier the service works on, the creation or upgrade of the dossier's bases, the
+// cabinets' payroll parameters, the store's nodes of the DSN files and return reports, the payroll
+// documents found by criteria, the document templates and the partner's calls. Outcomes of the calls
+// that matter are written as trace lines on success and to the log on failure. It does not hand the
+// trace file over at construction.
 class TVeyClientBaseQELPaie : public TDialogueVeyClient
 {
 public:
@@ -48,10 +52,40 @@ public:
     std::shared_ptr<QELPaieParametres> RecupererParametres(const QString &codeCabinet);
     QString RecupererFichierStructDalBasePaie(const QString &Repertoire, const QString &NomFichier);
 
+    // The store's nodes of the return reports, of the DSN files to deposit and of those deposited. They
+    // never sign in: refused (false, logged) before a sign-in or without a selected dossier; true when
+    // the service answers without error.
+    bool RecupererArbogedidCRMs(QString &Arbogedid);
+    bool RecupererArbogedIdDSNADeposer(QString &Arbogedid);
+    bool RecupererArbogedIdDSNHistoDepot(QString &Arbogedid);
+    // Moves the selected dossier's files of that declaration into the history of deposits; the number
+    // moved.
+    int DeplacerFichierDsnDansHistoDepot(qint64 DsnId);
+
+    // The templates, a cabinet's in the dossier that stands for it. Without a sign-in a reading gives the
+    // empty record and a saving does nothing (false).
+    TQELDocument RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet, const QString &IdentifiantModele);
+    TQELDocument RecupererModeleContrat(const QString &IdentifiantModele, qint64 idContrat);
+    TQELDocument RecupererModeleDossier(const QString &IdentifiantModele);
+    bool SauverModeleCabinet(qint64 AdrIdDossierLieCabinet, const QString &IdentifiantModele,
+                             const QString &Fichier);
+    bool SauverModeleContrat(const QString &IdentifiantModele, const QString &Fichier, qint64 IdContrat);
+    bool SauverModeleDossier(const QString &IdentifiantModele, const QString &Fichier);
+
+    // The ids of the selected dossier's payroll documents matching the filter (of one contract); empty
+    // without a sign-in.
+    QStringList GetDocumentsCritereCTTQELPAIE(QELFiltreCritere *FiltreCritere);
+    QStringList GetDocumentDaaIdAvecCritereCTTQELPAIE(QELFiltreCritere *FiltreCritere, qint64 IdContrat);
+
+    // The partner's calls, made as they are.
+    QString TelechargerDocumentsEtabUlmar(qint64 idEtab, qint64 planClass);
+    bool ValiderTokenAsync(const QString &token);
+
 protected:
     // Signs in when not signed in yet; false when that fails.
     bool ConnexionParesseuse();
     QString TexteErreurs() const;
+    bool LireNoeud(const QString &Membre, const std::function<QString()> &Lire, QString &Arbogedid);
 
     std::shared_ptr<VeyQELPaie> FIVeyQELPaie;
 

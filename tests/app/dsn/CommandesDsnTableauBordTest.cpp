@@ -2,6 +2,7 @@
 #include "app/dsn/CommandesImportDsn.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "app/windows/FormSuperviseurCabinet.h"
+#include "base/Hooks.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ControlesDSD.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -149,6 +151,16 @@ protected:
         return ent->Id();
     }
     TDsdEtat EtatEnreg(qint64 Id) { return TGestionDSD::GetEnt(code, Id)->Etat(); }
+    // The grids reloaded, the employees grid's header row of establishment 1 (-1 when none).
+    int LigneSiege()
+    {
+        frame->ChargerGrilles();
+        TGrilleSalaries *g = frame->GrilleSalaries();
+        for (int l = 1; l <= g->NbLignesAffichees(); ++l)
+            if (g->Valeur(u"ETA_ID"_s, l) == u"1"_s && g->Valeur(u"ID"_s, l) == u"0"_s)
+                return l;
+        return -1;
+    }
 
     const QString P = u"202502"_s;
     const QString code = u"D1"_s;
@@ -439,6 +451,55 @@ TEST_F(CommandesDsn, CalculationsFromTheEmployeesGrid)
     EXPECT_EQ(int(fct->TypeDsn()), int(dsdtAnnuleEtRemplace));
 }
 
+// A head office whose payment data are grouped in the DSN is calculated last: until every other
+// establishment's declaration is counted for the period, its record is left blocked (no calculation asked)
+// and the user is told why.
+TEST_F(CommandesDsn, HeadOfficeWaitsForTheOtherEstablishments)
+{
+    cnx.Executer(u"UPDATE ETABLISSEMENT SET ETAB_B_ENTREPRISE = 1 WHERE ETAB_ID = 1"_s);
+    cnx.Executer(u"INSERT INTO INFO_PAIEMENT (ETAB_ID, IP_I_REMONTEE_DSN) VALUES (1, 1)"_s);
+    cnx.Executer(u"INSERT INTO ETABLISSEMENT (ETAB_ID, ADR_ID, ETAB_LIBELLE) VALUES (2, %1, 'Agence')"_s.arg(
+        source.AdresseId));
+    const int siege = LigneSiege();
+    ASSERT_GT(siege, 0);
+    QStringList avertissements;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { avertissements << Texte; });
+    const auto remettre = qScopeGuard([] { Hooks::DefinirMessageOK({}); });
+    const auto enregistrement = [&] {
+        TMariaDBResultat r(cnx,
+                           u"SELECT DSD_I_ETAT, DSD_B_BLOQUER_CALCUL FROM donnees_superviseur_dsn WHERE "
+                           "ETAB_ID = 1 AND DSD_NATURE = '01' AND DSD_PERIODE = '202502'"_s,
+                           true);
+        return r.Suivant() ? r.Texte(0) + u'|' + QString::number(r.Texte(1).toInt() != 0) : QString();
+    };
+    const auto calculDemande = [&] {
+        return BasesSuperviseur::Lire(bases.Sup,
+                                      u"SELECT AD_DSN_A_CALCULER FROM AVANCEMENT_DOSSIER WHERE "
+                                      "ADR_ID = %1 AND AD_PERIODE = '202502'"_s.arg(source.AdresseId))
+                   .toInt() != 0;
+    };
+
+    // The agency's declaration is not counted yet: the head office waits.
+    cmd->CalculerDsnEtablissement(siege);
+    EXPECT_EQ(
+        avertissements,
+        QStringList{u"L'ensemble des établissements doivent être calculés pour calculer l'établissement "
+                    u"siège"_s});
+    EXPECT_EQ(enregistrement(), u"10|1"_s);
+    EXPECT_FALSE(calculDemande());
+
+    // Once it is, the head office is calculated.
+    cnx.Executer(u"DELETE FROM donnees_superviseur_dsn"_s);
+    BasesSuperviseur::Executer(bases.Sup,
+                               u"UPDATE AVANCEMENT_DOSSIER SET AD_NB_DSN_TOTAL = 1 WHERE ADR_ID = %1 "
+                               "AND AD_PERIODE = '202502'"_s.arg(source.AdresseId));
+    avertissements.clear();
+    cmd->CalculerDsnEtablissement(siege);
+    EXPECT_TRUE(avertissements.isEmpty()) << avertissements.join(u'\n').toStdString();
+    EXPECT_EQ(enregistrement(), u"10|0"_s);
+    EXPECT_TRUE(calculDemande());
+}
+
 // A payslip of the month in error is named before the establishment's declaration is calculated or
 // generated (its pay would be declared as nothing); No stops there, Yes goes on. Another
 // establishment's payslips in error are not its concern.
@@ -455,12 +516,7 @@ TEST_F(CommandesDsn, PayslipsInErrorAreNamedBeforeADeclarationIsMadeOrGenerated)
     EXPECT_EQ(TGestionDSD::BulletinsEnErreur(code, P, 1), QStringList{u"00007 Durand Léa"_s});
     EXPECT_EQ(TGestionDSD::BulletinsEnErreur(code, P, 0),
               (QStringList{u"00007 Durand Léa"_s, u"00008 Petit Marc"_s}));
-    frame->ChargerGrilles();
-    TGrilleSalaries *g = frame->GrilleSalaries();
-    int siege = -1;
-    for (int l = 1; l <= g->NbLignesAffichees() && siege < 0; ++l)
-        if (g->Valeur(u"ETA_ID"_s, l) == u"1"_s && g->Valeur(u"ID"_s, l) == u"0"_s)
-            siege = l;
+    const int siege = LigneSiege();
     ASSERT_GT(siege, 0);
     const auto mensuelles = [&] {
         TMariaDBResultat r(cnx,

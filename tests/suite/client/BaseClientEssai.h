@@ -39,6 +39,9 @@ public:
     {
         return QDir::temp().filePath(QStringLiteral("service-client/QELVeyClient.cle"));
     }
+    // The service's document store and partners' exchange folder.
+    static QString Ged() { return QDir::temp().filePath(QStringLiteral("service-client/ged")); }
+    static QString Echange() { return QDir::temp().filePath(QStringLiteral("service-client/echange")); }
     static void Demarrer(const TCompteSysteme &Compte) { static ServiceEssai service(Compte); }
     // The service's account file for the test that runs: its server and base are the test's own.
     static void Installer(const TCompteSysteme &Compte) { CompteSysteme::Ecrire(CheminCompte(), Compte); }
@@ -85,6 +88,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QEL_VEYCLIENT_CONFIG"), CheminCompte());
         env.insert(QStringLiteral("QEL_VEYCLIENT_CLE"), CheminCle());
+        env.insert(QStringLiteral("QEL_VEYCLIENT_GED"), Ged());
+        env.insert(QStringLiteral("QEL_VEYCLIENT_ECHANGE"), Echange());
         FProcessus.setProcessEnvironment(env);
         FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FProcessus.start(CheminEssai("SERVICE_CLIENT"),

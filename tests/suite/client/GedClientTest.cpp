@@ -1,6 +1,7 @@
 #include "base/DateSerial.h"
 #include "base/Exception.h"
 #include "base/QELException.h"
+#include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "suite/client/ChaineConnexion.h"
 #include "suite/client/DialoguePlanClassement.h"
@@ -9,6 +10,7 @@
 #include "suite/client/StockDocuments.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/CheminsEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,24 @@ QStringList Fichiers(const QString &Dossier)
     return QDir(Dossier).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The log of the test in trace mode: the lines the program writes there, traces included.
+class JournalEssai
+{
+public:
+    explicit JournalEssai(const QString &Nom)
+        : FChemin(QDir(TestSupport::ProcessFolder()).filePath(Nom))
+    {
+        EXPECT_TRUE(QELLog::CreerFichierLog(TestSupport::ProcessFolder(), Nom, true));
+        QELLog::Activer();
+    }
+    ~JournalEssai() { QELLog::Desactiver(); }
+    QString Texte() const { return QString::fromUtf8(Lire(FChemin)); }
+    qsizetype Compter(const QString &Extrait) const { return Texte().count(Extrait); }
+
+private:
+    QString FChemin;
+};
+
 // The store and the component's key under a temporary folder, a signed-in front end, and the
 // dossier D1 with a financial year 2024.
 class GedClientTest : public AvecAssemblyClient
@@ -47,10 +67,19 @@ protected:
         AvecAssemblyClient::SetUp();
         if (IsSkipped())
             return;
+#ifdef QEL_PAR_SERVICE_CLIENT
+        // The service's own store, exchange folder and key, emptied for each test.
+        for (const QString &dossier : {Stock(), Echange()})
+            QDir(dossier).removeRecursively();
+        const QString cle = ServiceEssai::CheminCle();
+        QFile::remove(cle);
+#else
+        const QString cle = FDossier.filePath(u"cle"_s);
+#endif
         qputenv("QEL_VEYCLIENT_GED", Stock().toUtf8());
-        qputenv("QEL_VEYCLIENT_ECHANGE", FDossier.filePath(u"echange"_s).toUtf8());
-        qputenv("QEL_VEYCLIENT_CLE", FDossier.filePath(u"cle"_s).toUtf8());
-        ChaineConnexion::CreerCle(FDossier.filePath(u"cle"_s));
+        qputenv("QEL_VEYCLIENT_ECHANGE", Echange().toUtf8());
+        qputenv("QEL_VEYCLIENT_CLE", cle.toUtf8());
+        ChaineConnexion::CreerCle(cle);
         ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
         ASSERT_TRUE(FFrontal.ConnecteGED()) << FFrontal.ConnexionGED()->MessageErreurComplet().toStdString();
         ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(u"D1"_s));
@@ -65,7 +94,25 @@ protected:
             qunsetenv(nom);
         AvecAssemblyClient::TearDown();
     }
-    QString Stock() const { return FDossier.filePath(u"ged"_s); }
+#ifdef QEL_PAR_SERVICE_CLIENT
+    static QString Stock()
+    {
+        return ServiceEssai::Ged();
+    }
+    static QString Echange()
+    {
+        return ServiceEssai::Echange();
+    }
+#else
+    QString Stock() const
+    {
+        return FDossier.filePath(u"ged"_s);
+    }
+    QString Echange() const
+    {
+        return FDossier.filePath(u"echange"_s);
+    }
+#endif
     // D1's folder in the store, named after its number.
     QString Rangement()
     {
@@ -417,7 +464,7 @@ TEST_F(GedClientTest, JetonEtDocumentsDuPartenaire)
         EXPECT_FALSE(FFrontal.ValiderTokenAsync(jeton)) << jeton.toStdString();
 
     const qint64 adrId = Compter(u"SELECT DOS_ADRID FROM DOSSIER WHERE DOS_CODE = 'D1'"_s);
-    const QString depot = FDossier.filePath(u"echange/D%1/E12"_s.arg(adrId));
+    const QString depot = Echange() + u"/D%1/E12"_s.arg(adrId);
     QDir().mkpath(depot);
     for (const auto &[nom, contenu] :
          {std::pair{u"a.pdf"_s, QByteArray("A")}, {u"b.txt"_s, QByteArray("B")}}) {
@@ -437,8 +484,24 @@ TEST_F(GedClientTest, JetonEtDocumentsDuPartenaire)
     EXPECT_EQ(FFrontal.RecupererDocumentsAvecFiltreCriteres(filtre.get(), u"D1"_s, FNoeud)->size(), 2);
 }
 
+// The partner's calls sign the payroll service in first: a refused sign-in raises with its reason
+// instead of reading as a refused token.
+TEST_F(GedClientTest, ConnexionRefuseeDuServiceDePaieSignaleeAuPartenaire)
+{
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).Bloquer(u"A"_s, true);
+    EXPECT_THROW(FFrontal.ValiderTokenAsync(u"jeton-C1"_s), EQELException);
+    EXPECT_THROW(FFrontal.TelechargerDocumentsEtabUlmar(12, FNoeud.toLongLong()), EQELException);
+}
+
 TEST_F(GedClientTest, MembresCommunsDuService)
 {
+#ifdef QEL_PAR_SERVICE_CLIENT
+    // Through the service the store serves what the program calls; the other members stay closed.
+    const auto fermee = QELGed::Create();
+    EXPECT_FALSE(fermee->ConnectService(FCompte.Login, FCompte.Password, FServeur, FBase.Nom()));
+    EXPECT_THROW(fermee->ConnectCnx(QELConnexion::Create().get()), std::exception);
+    return;
+#endif
     const auto cnx = QELConnexion::Create();
     const auto ged = QELGed::Create();
     // The store takes over the session of a signed-in connection, under the same collaborator's rights.
@@ -470,4 +533,83 @@ TEST_F(GedClientTest, MembresCommunsDuService)
     EXPECT_TRUE(ged->setLog(traces, true));
     EXPECT_TRUE(QFileInfo::exists(traces));
     EXPECT_FALSE(ged->setLog(FDossier.filePath(u"absent/ged.rpt"_s), false));
+}
+
+// The payroll wrapper's nodes of the store: refused before a sign-in (without signing in) and without a
+// selected dossier, each refusal logged; once selected, the store's nodes, traced. Two selections of one
+// dossier cost one call with the shortcut, two without.
+TEST_F(GedClientTest, NoeudsDuServiceDePaieRefusesSansConnexionNiDossier)
+{
+    const JournalEssai journal(u"paie-noeuds.rpt"_s);
+    TVeyClientQELPaie paie(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom());
+    QString noeud = u"ancien"_s;
+    EXPECT_FALSE(paie.RecupererArbogedidCRMs(noeud));
+    EXPECT_TRUE(noeud.isEmpty());
+    EXPECT_FALSE(paie.EstConnecte());
+    EXPECT_EQ(
+        journal.Compter(u"La classe TQELPaieVeyClientBase doit être connectée pour pouvoir être utilisée"_s),
+        1);
+
+    EXPECT_FALSE(paie.SelectionnerDossier(u"D2"_s));
+    EXPECT_TRUE(paie.EstConnecte());
+    EXPECT_TRUE(paie.CodeAdresse().isEmpty());
+    EXPECT_TRUE(journal.Texte().contains(u"FIVeyQELPaie.SetCodeDossier(\"D2\") = Faux ("_s));
+    EXPECT_FALSE(paie.RecupererArbogedIdDSNHistoDepot(noeud));
+    EXPECT_EQ(journal.Compter(u"La classe TQELPaieVeyClientBase doit être rattachée à un code dossier pour "
+                              u"pouvoir être utilisée"_s),
+              1);
+
+    const QString selection = u"FIVeyQELPaie.SetCodeDossier(\"D1\") = Vrai"_s;
+    ASSERT_TRUE(paie.SelectionnerDossier(u"D1"_s));
+    EXPECT_TRUE(paie.SelectionnerDossier(u"D1"_s));
+    EXPECT_EQ(journal.Compter(selection), 1);
+    EXPECT_TRUE(paie.SelectionnerDossier(u"D1"_s, false));
+    EXPECT_EQ(journal.Compter(selection), 2);
+
+    // A refusal of an earlier call is not the node reading's outcome.
+    EXPECT_FALSE(paie.SauverModeleContrat(u"SOLDE_TOUT_COMPTE"_s, Source(u"c.odt"_s, "c"), 0));
+    ASSERT_FALSE(paie.MessageErreur().isEmpty());
+    using TLecture = bool (TVeyClientQELPaie::*)(QString &);
+    for (const auto &[lire, membre, code] :
+         {std::tuple<TLecture, QString, QString>{&TVeyClientQELPaie::RecupererArbogedidCRMs,
+                                                 u"RecupererArbogedidRetoursCRMs"_s,
+                                                 TStockDocuments::NoeudRetoursCrm()},
+          {&TVeyClientQELPaie::RecupererArbogedIdDSNADeposer, u"RecupererArbogedIdDSNADeposer"_s,
+           TStockDocuments::NoeudDsnADeposer()},
+          {&TVeyClientQELPaie::RecupererArbogedIdDSNHistoDepot, u"RecupererArbogedIdDSNHistoDepot"_s,
+           TStockDocuments::NoeudDsnHistorique()}}) {
+        ASSERT_TRUE((paie.*lire)(noeud)) << membre.toStdString() << " " << paie.MessageErreur().toStdString();
+        EXPECT_EQ(noeud, QString::number(Noeud(code)));
+        EXPECT_TRUE(journal.Texte().contains(u"FIVeyQELPaie.%1(%2) : /"_s.arg(membre, noeud)));
+    }
+}
+
+// Without a sign-in the payroll wrapper's templates read as the empty record, saves store nothing and
+// searches find nothing; each refused sign-in is logged (never its password). Signed in lazily, the
+// same calls reach the store.
+TEST_F(GedClientTest, SansConnexionLesModelesEtRecherchesDuServiceDePaieSontVides)
+{
+    const JournalEssai journal(u"paie-repli.rpt"_s);
+    const qint64 adrIdD1 = Compter(u"SELECT DOS_ADRID FROM DOSSIER WHERE DOS_CODE = 'D1'"_s);
+    ASSERT_TRUE(FFrontal.SauverModeleCabinet(adrIdD1, u"COURRIER_REPRISE"_s, Source(u"r.odt"_s, "cabinet")));
+    const auto filtre = QELFiltreCritere::Create();
+    filtre->AjouterCritere(u"MODELE"_s, u"COURRIER_REPRISE"_s);
+
+    TVeyClientQELPaie refuse(u"INCONNU"_s, u"mot refusé"_s, FServeur, FBase.Nom());
+    EXPECT_TRUE(refuse.RecupererModeleCabinet(adrIdD1, u"COURRIER_REPRISE"_s).DaaId.isEmpty());
+    EXPECT_TRUE(refuse.RecupererModeleDossier(u"COURRIER_REPRISE"_s).DaaId.isEmpty());
+    EXPECT_FALSE(refuse.SauverModeleCabinet(adrIdD1, u"SOLDE_TOUT_COMPTE"_s, Source(u"s.odt"_s, "s")));
+    EXPECT_TRUE(refuse.GetDocumentsCritereCTTQELPAIE(filtre.get()).isEmpty());
+    EXPECT_FALSE(refuse.EstConnecte());
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 1);
+    EXPECT_EQ(journal.Compter(u"FIVeyQELPaie.Connect(\"INCONNU\") = Faux ("_s), 4);
+    EXPECT_FALSE(journal.Texte().contains(u"mot refusé"_s));
+
+    TVeyClientQELPaie paie(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom());
+    EXPECT_EQ(paie.RecupererModeleCabinet(adrIdD1, u"COURRIER_REPRISE"_s).DocNom, u"r.odt"_s);
+    EXPECT_TRUE(paie.EstConnecte());
+    ASSERT_TRUE(paie.SelectionnerDossier(u"D1"_s));
+    EXPECT_EQ(paie.GetDocumentsCritereCTTQELPAIE(filtre.get()).size(), 1);
+    EXPECT_TRUE(paie.SauverModeleDossier(u"SOLDE_TOUT_COMPTE"_s, Source(u"s.odt"_s, "s")));
+    EXPECT_EQ(paie.RecupererModeleDossier(u"SOLDE_TOUT_COMPTE"_s).DocNom, u"s.odt"_s);
 }
