@@ -2,8 +2,11 @@
 
 #include "suite/client/service/ValeursFil.h"
 
+#include "base/PrivateTemp.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QScopeGuard>
 
@@ -358,11 +361,16 @@ TAppelNet AppelAvecFichiers(const std::shared_ptr<TCanal> &Canal, const QString 
         }
         for (const FichiersFil::TChemin &c : Chemins)
             if (c.Sens == FichiersFil::Resultat && texte) {
-                // A private folder of the program for the service's copy, like the one it came from.
-                QByteArray modele = QFile::encodeName(QDir::tempPath() + u"/qelpaie-document-XXXXXX"_s);
-                if (!::mkdtemp(modele.data()))
-                    throw std::runtime_error("dossier temporaire impossible à créer");
-                const QString local = QFile::decodeName(modele) + u'/' + QFileInfo(*texte).fileName();
+                // The program's copy lies in its own private folder, as the file the component makes
+                // in the program's process does (a folder of its own for each document was left behind
+                // once the file was used). The service names its files uniquely; a name already taken
+                // here gets a prefix rather than replacing a file a window may still show.
+                const QString nom = QFileInfo(*texte).fileName();
+                QString local = QDir(PrivateTemp::Folder()).filePath(nom);
+                if (QFileInfo::exists(local))
+                    local = QDir(PrivateTemp::Folder())
+                                .filePath(QString::number(QRandomGenerator::system()->generate(), 16) + u'-' +
+                                          nom);
                 Retirer(*Canal, *texte, local);
                 resultat = local;
             }

@@ -1,5 +1,6 @@
 #include "base/DateSerial.h"
 #include "base/Exception.h"
+#include "base/PrivateTemp.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
@@ -183,6 +184,10 @@ TEST_F(GedClientTest, ClasseRetrouveRelitModifieEtSupprime)
     const QString relu = FFrontal.RecupererFichierGED(document, u"D1"_s);
     EXPECT_EQ(Lire(relu), contenu);
     EXPECT_EQ(QFile::permissions(relu) & 0x0077, QFileDevice::Permissions());
+    // In the program's private folder, through the service as in the program's process, and no folder
+    // of its own left behind for it.
+    EXPECT_EQ(QFileInfo(relu).absolutePath(), QFileInfo(PrivateTemp::Folder()).absoluteFilePath());
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({u"qelpaie-document-*"_s}, QDir::Dirs).isEmpty());
     const QString crypte = FFrontal.ConnexionGED()->AjouterDocumentCrypteAuto(
         Source(u"secret.txt"_s, "NIR 1 84 12 75 123 456 78"), FNoeud, u"secret"_s, u"PAIE"_s, u"2024"_s, {},
         0, 0, false);
