@@ -35,18 +35,21 @@ namespace {
 
 std::atomic<bool> InstallationExigee{false};
 
-// The refusal of a file. The service's own files are named without their path to its callers, whose
-// programs show the full error text: the path goes to the service's log only.
 Exception Refus(const QString &Quoi, const QString &Chemin, bool DuService, const QString &Raison)
 {
-    if (!DuService || !InstallationExigee)
-        return Exception(u"%1 %2 : %3"_s.arg(Quoi, Chemin, Raison));
-    std::fprintf(stderr, "qel_veyclient_service : %s %s : %s\n", qPrintable(Quoi), qPrintable(Chemin),
-                 qPrintable(Raison));
-    return Exception(u"%1 de l'installation : %2"_s.arg(Quoi, Raison));
+    return Exception(
+        u"%1 : %2"_s.arg(DuService ? NommerFichier(Quoi, Chemin) : u"%1 %2"_s.arg(Quoi, Chemin), Raison));
 }
 
 } // namespace
+
+QString NommerFichier(const QString &Quoi, const QString &Chemin)
+{
+    if (!InstallationExigee)
+        return u"%1 %2"_s.arg(Quoi, Chemin);
+    std::fprintf(stderr, "qel_veyclient_service : %s : %s\n", qPrintable(Quoi), qPrintable(Chemin));
+    return u"%1 de l'installation"_s.arg(Quoi);
+}
 
 QByteArray LireFichierSansLien(const QString &Chemin, const QString &Quoi, const TLectureFichier &Lecture)
 {
@@ -152,7 +155,7 @@ void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const 
     QDir().mkpath(QFileInfo(Chemin).absolutePath());
     QString erreur;
     if (!PrivateTemp::WritePrivateFile(Chemin, Contenu, &erreur))
-        throw Exception(u"Écriture du %1 %2 impossible : %3"_s.arg(Quoi, Chemin, erreur));
+        throw Exception(u"Écriture du %1 impossible : %2"_s.arg(NommerFichier(Quoi, Chemin), erreur));
 }
 
 QString CollaborateurDuCompteSysteme(const TCompteSysteme &Compte, qint64 Uid)

@@ -57,6 +57,10 @@ struct TLectureFichier
 // else's or open to group or others.
 QByteArray LireFichierSansLien(const QString &Chemin, const QString &Quoi, const TLectureFichier &Lecture);
 
+// How an error names one of the installation's private files: with its path, but in the service (whose
+// callers' programs show the full error texts) without it, the path going to the service's log.
+QString NommerFichier(const QString &Quoi, const QString &Chemin);
+
 // Writes a file with mode 0600, through a private temporary file renamed over the old one.
 void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const QString &Quoi);
 
