@@ -99,19 +99,22 @@ TDossierComplet TSourceTableauBord::RecupererDossierComplet(const QString &CodeD
     return r;
 }
 
-void TSourceTableauBord::CreerOuMajBasePaie(const QString &CodeDossier)
+QString TSourceTableauBord::CreerOuMajBasePaie(const QString &CodeDossier)
 {
     TVeyClientSuperviseur &vey = Vey();
     if (vey.CreerOuMajBasePaie(CodeDossier, {}))
-        return;
+        return {};
     const QString libelle =
         u"Création ou mise à jour de la base de paie du dossier %1 impossible."_s.arg(CodeDossier);
-    if (TVeyClientQELPaie *paie = vey.QELPaieVeyClient()) {
-        QELLog::Signaler(libelle + u' ' + paie->MessageErreurComplet());
-        paie->AfficherErreurAvance(libelle);
-    } else {
-        QELLog::Signaler(libelle);
-    }
+    TVeyClientQELPaie *paie = vey.QELPaieVeyClient();
+    const QString raison = paie ? paie->MessageErreur() : QString();
+    QELLog::Signaler(libelle + (paie ? u' ' + paie->MessageErreurComplet() : QString()));
+    // The component's reason names the base; what reads it stays unavailable until a collaborator who
+    // may create and upgrade bases opens the dossier once.
+    return (raison.isEmpty() ? libelle : raison) + u"\n"_s +
+           u"Jusqu'à ce qu'un collaborateur qui a le droit d'administration ouvre ce dossier une fois, ce "
+           "qui lit cette base est indisponible : les bulletins, les éditions et les outils de paie pour la "
+           "base paie_%1, les déclarations DSN et leur suivi pour la base dsn_%1."_s.arg(CodeDossier);
 }
 
 TQELDataBase *TSourceTableauBord::BaseDossier(const QString &CodeDossier)

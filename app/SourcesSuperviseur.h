@@ -19,7 +19,7 @@ class TSourceTableauBord : public ISourceTableauBord
 public:
     // A refusal of the component does not stop the opening (the base may well be in step already): its
     // reason is shown through the component's error dialog and logged.
-    void CreerOuMajBasePaie(const QString &CodeDossier) override;
+    QString CreerOuMajBasePaie(const QString &CodeDossier) override;
     TDossierComplet RecupererDossierComplet(const QString &CodeDossier) override;
     TQELDataBase *BaseDossier(const QString &CodeDossier) override;
     TQELDataBase *BaseCommune() override;

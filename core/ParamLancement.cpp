@@ -1,7 +1,6 @@
 #include "core/ParamLancement.h"
 
 #include "base/Hooks.h"
-#include "base/MotDePasse.h"
 #include "base/QELLog.h"
 #include "base/QELParametre.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -100,11 +100,6 @@ QString GetCollaborateur()
     return Valeur(u"COLLAB"_s);
 }
 
-QString GetMotDePasse()
-{
-    return Valeur(u"MDP"_s);
-}
-
 QString GetNomBaseVey()
 {
     return Valeur(u"BASE"_s);
@@ -115,28 +110,41 @@ QString GetFichierConfig()
     return Valeur(u"FICHIER_CONFIG"_s);
 }
 
-QString GetPassCrypte()
-{
-    return DecrypterMotDePasse(Valeur(u"PASSCRYPTE"_s), CleMotDePasse(cmpCollaborateur));
-}
-
 QString GetChemin()
 {
     return QCoreApplication::applicationFilePath();
 }
 
+namespace {
+
+// The password a launch string carried, kept in the process's memory until the sign-in takes it:
+// never in the parameter string, which the command line's readers could be given.
+QString &MotDePasseDeLaChaine()
+{
+    static QString motDePasse;
+    return motDePasse;
+}
+
+} // namespace
+
 QString MotDePasseSaisi()
 {
     // Removed whichever source wins, so that it never stays behind.
     const QString environnement = RetirerVariableEnvironnement("QEL_MDP");
-    const QString mdp = GetMotDePasse();
+    QString chaine = std::exchange(MotDePasseDeLaChaine(), QString());
+    const QString mdp = Valeur(u"MDP"_s);
     if (mdp == u"-"_s)
         return LireEntreeStandard();
-    if (!mdp.isEmpty())
-        return mdp;
+    // Every user of the machine reads a command line (/proc/<pid>/cmdline): a password written there,
+    // in clear or scrambled, is not used.
+    if (!mdp.isEmpty() || QELParametre::Existe(u"PASSCRYPTE="_s))
+        Hooks::MessageOK(u"Le mot de passe n'est pas lu sur la ligne de commande, que tout utilisateur de "
+                         "la machine peut lire : donnez MDP=- et le mot de passe sur l'entrée standard, ou "
+                         "la variable QEL_MDP."_s,
+                         mtWarning);
     if (!environnement.isEmpty())
         return environnement;
-    return GetPassCrypte();
+    return chaine;
 }
 
 void DefinirDechiffreur(TDechiffreurChaine D)
@@ -210,8 +218,7 @@ void LireChaineCrypteeConnexion()
             QELParametre::AjouterOuRemplacer(Jeton + u'=', V, u'=');
     };
     poser(u"COLLAB"_s, cnx.Login);
-    if (!cnx.MotDePasse.isEmpty())
-        poser(u"PASSCRYPTE"_s, CrypterMotDePasse(cnx.MotDePasse, CleMotDePasse(cmpCollaborateur)));
+    MotDePasseDeLaChaine() = cnx.MotDePasse;
     poser(u"SERVEUR"_s, cnx.Serveur);
     poser(u"BASE"_s, cnx.BDD);
     poser(u"DOSSIER"_s, cnx.CodeDossier);

@@ -13,17 +13,16 @@ QString GetAdresseServeur(); // "SERVEUR=": the client component's database serv
 QString GetCabinet();        // "CABINET="
 QString GetCodeDossier();    // "DOSSIER=": its cabinet wins over "CABINET="
 QString GetCollaborateur();  // "COLLAB="
-QString GetMotDePasse();     // "MDP=": the password in clear
 QString GetNomBaseVey();     // "BASE=": the client component's base
 QString GetFichierConfig();  // "FICHIER_CONFIG="
-QString GetPassCrypte();     // "PASSCRYPTE=", unscrambled
 QString GetChemin();         // the running program's full path
 
-// The collaborator's password for the automatic sign-in, first that applies: "MDP=" (the value "-"
-// reads the first line of the standard input instead, so that the password need not stand on the
-// command line), the environment variable QEL_MDP (removed from the environment once read and its
-// bytes overwritten, so that no child process inherits it and the process's environment no longer
-// shows it), then "PASSCRYPTE=" unscrambled. Empty when none is given.
+// The collaborator's password for the automatic sign-in, first that applies: "MDP=-" (the first line
+// of the standard input), the environment variable QEL_MDP (removed from the environment once read and
+// its bytes overwritten, so that no child process inherits it and the process's environment no longer
+// shows it), then the password of the launch string (LireChaineCrypteeConnexion), given once. A
+// password written on the command line ("MDP=<password>", "PASSCRYPTE=") is not used: every user of the
+// machine reads a command line; a warning says how to give it. Empty when none is given.
 QString MotDePasseSaisi();
 
 // What the client component deciphers from a launch connection string.
@@ -46,8 +45,8 @@ void DefinirDechiffreur(TDechiffreurChaine Dechiffreur);
 // The launch string comes from the environment (QEL_CONNEXION, removed once read) or from a descriptor
 // the launcher left open ("-CONNEXION=fd:N"); one written on the command line is refused with a
 // warning, since every user reads a command line. Its deciphered non-empty parts become "COLLAB=",
-// "PASSCRYPTE=" (the password scrambled, never in clear), "SERVEUR=", "BASE=" and "DOSSIER=" of the parameter
-// string. A string that cannot be deciphered is reported as a warning and adds nothing.
+// "SERVEUR=", "BASE=" and "DOSSIER=" of the parameter string; its password stays in memory for
+// MotDePasseSaisi. A string that cannot be deciphered is reported as a warning and adds nothing.
 void LireChaineCrypteeConnexion();
 
 } // namespace TParamLancement

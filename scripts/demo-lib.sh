@@ -212,10 +212,8 @@ demo_seed_once() {
         admin --niveau 1 collaborateur "$code" "$nom" "$prenom"
         printf '%s\n' "$mdp" | admin mot-de-passe "$code"
         admin droit-cabinet "$code" "$cabinet"
-        for dossier in "${dossiers[@]}"; do
-            admin droit-dossier "$code" "${dossier%%|*}"
-        done
     done
+    demo_droits
     cat >"$config/QELPaieSuperviseur.Config" <<CONF
 REPBMP=$data/bmp
 REPETAT=$data/etats
@@ -248,18 +246,38 @@ demo_import_dsn() {
     echo "demo: ${#fichiers[@]} DSN file(s) of $dossier_import in $import_dsn/$dossier_import, its dossier emptied"
 }
 
-# Each collaborator's production portfolio, which the supervisor's general view opens on: the first
-# collaborator follows every dossier, the others two or three each. Also added to an installation
-# seeded before portfolios existed.
+# Whether the collaborator of rank $1 has a right on the dossier of rank $2 (ALICE: all six; BRUNO:
+# DEMO01 to DEMO03; CLARA: DEMO03 to DEMO06): what he may open, and his production portfolio.
+demo_dossier_du_collaborateur() {
+    [ "$1" -eq 0 ] || { [ "$1" -eq 1 ] && [ "$2" -le 2 ]; } || { [ "$1" -ge 2 ] && [ "$2" -ge 2 ]; }
+}
+
+# The collaborators' rights on the dossiers, given or taken back so that they are those above; also
+# for an installation seeded when every collaborator had a right on every dossier.
+demo_droits() {
+    local i dossier
+    [ -f "$data/droits.ok" ] && return
+    for i in "${!collaborateurs[@]}"; do
+        for dossier in "${!dossiers[@]}"; do
+            if demo_dossier_du_collaborateur "$i" "$dossier"; then
+                admin droit-dossier "${collaborateurs[$i]%%|*}" "${dossiers[$dossier]%%|*}"
+            else
+                admin retirer-droit-dossier "${collaborateurs[$i]%%|*}" "${dossiers[$dossier]%%|*}"
+            fi
+        done
+    done
+    touch "$data/droits.ok"
+}
+
+# Each collaborator's production portfolio, which the supervisor's general view opens on: his dossiers.
+# Also added to an installation seeded before portfolios existed.
 demo_seed_portefeuilles() {
-    local i code dossier
+    local i dossier
     [ -f "$data/portefeuilles.ok" ] && return
     for i in "${!collaborateurs[@]}"; do
-        code=${collaborateurs[$i]%%|*}
         for dossier in "${!dossiers[@]}"; do
-            # ALICE: all; BRUNO: DEMO01 to DEMO03; CLARA: DEMO03 to DEMO05.
-            if [ "$i" -eq 0 ] || { [ "$i" -eq 1 ] && [ "$dossier" -le 2 ]; } || { [ "$i" -ge 2 ] && [ "$dossier" -ge 2 ]; }; then
-                admin portefeuille "$code" "${dossiers[$dossier]%%|*}"
+            if demo_dossier_du_collaborateur "$i" "$dossier"; then
+                admin portefeuille "${collaborateurs[$i]%%|*}" "${dossiers[$dossier]%%|*}"
             fi
         done
     done
@@ -390,7 +408,9 @@ demo_service_start() {
     local i prog=$build/suite/client/qel_veyclient_service lanceur=()
     local env_service=(QEL_VEYCLIENT_CONFIG="$QEL_VEYCLIENT_CONFIG" QEL_VEYCLIENT_CLE="$QEL_VEYCLIENT_CLE")
     [ -n "${QEL_VEYCLIENT_GED:-}" ] && env_service+=(QEL_VEYCLIENT_GED="$QEL_VEYCLIENT_GED")
-    rm -rf "$service_dir"
+    # The state folder is kept from one start to the next: its restore journal lets the service drop
+    # what a restore cut short left on the server. Only the copies of the account's files are renewed.
+    rm -rf "$service_dir/etc" "$service_sock"
     mkdir -p "$service_dir"
     chmod 700 "$service_dir"
     if demo_service_propre; then
@@ -429,13 +449,24 @@ demo_service_start() {
     echo "demo: client component's service on $service_sock (log $service_dir/service.log)"
 }
 
-# The supervisor signed in as the first collaborator; its password through standard input. $programme
-# names the program: the supervisor itself, or one of the developers' scripted runs of it (tools/visite:
-# qel_visite for the smoke's tour, qel_parcours for the journey).
+# The supervisor signed in as the first collaborator, or as the one $collaborateur names (scripts/demo
+# --as CODE); the password through standard input. $programme names the program: the supervisor itself,
+# or one of the developers' scripted runs of it (tools/visite: qel_visite for the smoke's tour,
+# qel_parcours for the journey).
 superviseur() {
-    local mdp
-    IFS='|' read -r _ _ _ mdp <<<"${collaborateurs[0]}"
-    printf '%s\n' "$mdp" | QEL_VEYCLIENT_SERVICE=$service_sock "$build/${programme:-QELPaieSuperviseur}" "COLLAB=${collaborateurs[0]%%|*}" MDP=- \
+    local code mdp ligne choisi=${collaborateurs[0]}
+    if [ -n "${collaborateur:-}" ]; then
+        choisi=
+        for ligne in "${collaborateurs[@]}"; do
+            [ "${ligne%%|*}" = "${collaborateur^^}" ] && choisi=$ligne
+        done
+        if [ -z "$choisi" ]; then
+            echo "demo: no demo collaborator $collaborateur (ALICE, BRUNO or CLARA)" >&2
+            return 2
+        fi
+    fi
+    IFS='|' read -r code _ _ mdp <<<"$choisi"
+    printf '%s\n' "$mdp" | QEL_VEYCLIENT_SERVICE=$service_sock "$build/${programme:-QELPaieSuperviseur}" "COLLAB=$code" MDP=- \
         "SERVEUR=$(adresse)" "BASE=$base_client" "CABINET=$cabinet" \
         "FICHIER_CONFIG=$config/QELPaieSuperviseur.Config" "$@"
 }

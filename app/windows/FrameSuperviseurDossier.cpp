@@ -158,7 +158,7 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     , FDsn(new TGrilleDsn)
 {
     setObjectName(u"FrameSuperviseurDossier"_s);
-    FSource.CreerOuMajBasePaie(CodeDossier);
+    const QString basesIndisponibles = FSource.CreerOuMajBasePaie(CodeDossier);
     FDossier = FSource.RecupererDossierComplet(CodeDossier);
     FBase = FSource.BaseDossier(CodeDossier);
     FPanelOutils->setObjectName(u"PanelOutils"_s);
@@ -247,6 +247,20 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     separateur->setStretchFactor(1, 1);
     auto *disposition = new QVBoxLayout(this);
     disposition->addWidget(FPanelOutils);
+    // Bases the component could not prepare: said above the grids, which would otherwise look as
+    // usual while what reads those bases fails.
+    if (!basesIndisponibles.isEmpty()) {
+        auto *avertissement = new QLabel(basesIndisponibles);
+        avertissement->setObjectName(u"LabelBasesIndisponibles"_s);
+        avertissement->setWordWrap(true);
+        avertissement->setTextFormat(Qt::PlainText);
+        avertissement->setFrameShape(QFrame::StyledPanel);
+        avertissement->setMargin(6);
+        QFont gras = avertissement->font();
+        gras.setBold(true);
+        avertissement->setFont(gras);
+        disposition->addWidget(avertissement);
+    }
     disposition->addWidget(separateur, 1);
 
     FSalaries->SetRegistre(FRegistre.get());

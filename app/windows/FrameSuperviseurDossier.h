@@ -44,8 +44,10 @@ class ISourceTableauBord
 {
 public:
     virtual ~ISourceTableauBord() = default;
-    // Asks the client component to create or upgrade the dossier's payroll base, as every opening does.
-    virtual void CreerOuMajBasePaie(const QString &CodeDossier) = 0;
+    // Asks the client component to create or upgrade the dossier's payroll and DSN bases, as every
+    // opening does; empty when they are ready, else what the user must be told (why, and what stays
+    // unavailable until someone who may prepare them opens the dossier).
+    virtual QString CreerOuMajBasePaie(const QString &CodeDossier) = 0;
     virtual TDossierComplet RecupererDossierComplet(const QString &CodeDossier) = 0;
     // The dossier's payroll base.
     virtual TQELDataBase *BaseDossier(const QString &CodeDossier) = 0;

@@ -3,7 +3,7 @@
 // that bench_cabinet seeds (bench/cabinet/SemisCabinet.h; run it once with --qel_semer first).
 //  - BM_Demarrage/N: each iteration starts this program again as the supervisor (a process of its own,
 //    ExecuterSuperviseur as QELPaieSuperviseur runs it) with a launch string that signs the manager DIR
-//    in on the cabinet of N dossiers ("COLLAB=", "MDP=", "SERVEUR=", "BASE=", "CABINET="); the client
+//    in on the cabinet of N dossiers ("COLLAB=", QEL_MDP, "SERVEUR=", "BASE=", "CABINET="); the client
 //    component in process, the bases under the bench's names, reached with the test account (the
 //    component's system account is granted the installation's own names only). The time runs from the
 //    process's start to its main window shown with the general view loaded and painted (the child says so on
@@ -178,7 +178,6 @@ void BM_Demarrage(benchmark::State &State)
     const std::vector<std::string> arguments = {
         "/proc/self/exe",
         "COLLAB=" + SemisCabinet::Directeur.toStdString(),
-        "MDP=" + SemisCabinet::MotDePasseDirecteur.toStdString(),
         QStringLiteral("SERVEUR=%1:%2").arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port).toStdString(),
         "BASE=" + SemisCabinet::BaseClient(n).toStdString(),
         "CABINET=" + SemisCabinet::Cabinet.toStdString(),
@@ -199,6 +198,7 @@ void BM_Demarrage(benchmark::State &State)
         env.push_back("QEL_VEYCLIENT_CONFIG=" +
                       installation.Dossier.filePath(u"compte.conf"_s).toStdString());
         env.push_back("QEL_VEYCLIENT_SERVICE=interne");
+        env.push_back("QEL_MDP=" + SemisCabinet::MotDePasseDirecteur.toStdString());
         std::vector<char *> argv, envp;
         for (const std::string &a : arguments)
             argv.push_back(const_cast<char *>(a.c_str()));

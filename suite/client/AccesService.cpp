@@ -57,10 +57,11 @@ QHash<QString, TMembres> Construire()
          // Settings every cabinet shares, and the collaborators themselves.
          u"setParametre setVersionProduit setParamMemo creerUtilisateur SupprimerAncienParamQELTIRZ"_s},
         // A launch string with its own key text needs no secret of the installation; the installation's
-        // key does.
+        // key deciphers before sign-in only the string of the collaborator the caller's system user
+        // stands for (the member checks it), and enciphers for a signed-in collaborator.
         {u"QELVeyClientCOM.ERP.QELERP"_s,
-         communs + u"DecrypterChaineConnexion"_s,
-         u"DecrypterChaineConnexionSansCle CrypterChaineConnexion"_s,
+         communs + u"DecrypterChaineConnexion DecrypterChaineConnexionSansCle"_s,
+         u"CrypterChaineConnexion"_s,
          {}},
         // The tools work only over a maintenance connection, which takes the signed-in collaborator's
         // own account or the installation's administration account, and check the rights on each base.

@@ -70,6 +70,12 @@ const char *const Usage =
     "  installation                          inscrit le serveur et la base du composant (--serveur, --base)\n"
     "                                        dans le fichier du compte système, les seuls que son service\n"
     "                                        connecte\n"
+    "  compte-utilisateur UTILISATEUR COLLABORATEUR\n"
+    "                                        associe l'utilisateur du système (nom ou uid) au collaborateur "
+    ":\n"
+    "                                        ses programmes ouvrent sans connexion la chaîne de lancement\n"
+    "                                        de ce collaborateur chiffrée par la clé de l'installation\n"
+    "  retirer-compte-utilisateur UTILISATEUR\n"
     "  cle-chiffrement                       crée la clé des chaînes de connexion ($QEL_VEYCLIENT_CLE)\n"
     "  creer-base                            crée la base du composant ou la complète\n"
     "  cabinet CODE NOM                      ajoute un cabinet\n"
@@ -120,6 +126,17 @@ int Executer(const QCommandLineParser &Parser)
         }
         compte.Serveur = Parser.value(u"serveur"_s);
         compte.Base = Parser.value(u"base"_s);
+        CompteSysteme::Ecrire(cheminCompte, compte);
+        return 0;
+    }
+    if (commande == u"compte-utilisateur"_s || commande == u"retirer-compte-utilisateur"_s) {
+        const bool ajout = commande == u"compte-utilisateur"_s;
+        exiger(ajout ? 2 : 1);
+        TCompteSysteme compte = CompteSysteme::Lire(cheminCompte);
+        if (ajout)
+            compte.Collaborateurs.insert(args.at(0), args.at(1));
+        else if (compte.Collaborateurs.remove(args.at(0)) == 0)
+            throw Exception(u"L'utilisateur %1 n'est associé à aucun collaborateur"_s.arg(args.at(0)));
         CompteSysteme::Ecrire(cheminCompte, compte);
         return 0;
     }

@@ -20,6 +20,7 @@
 #include "suite/client/OutilsSql.h"
 #include "suite/client/PaieClient.h"
 #include "suite/client/PortailClient.h"
+#include "suite/client/SessionsClient.h"
 #include "suite/client/StockDocuments.h"
 #include "suite/client/TraceClient.h"
 #include "suite/client/service/ServiceDistant.h"
@@ -29,6 +30,8 @@
 
 #include <array>
 #include <utility>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace AssemblyClientInterne;
@@ -838,13 +841,32 @@ void DeclarerERP(IRegistreNet &Registre)
                         return TRefNet();
                     }
                 });
+    // The suite's other programs start this one with a string enciphered with the installation's key,
+    // before anyone signed in: it opens only for the collaborator the caller's system user stands for
+    // in the installation's account file.
+    const auto collaborateurDuPair = [](TObjetNet &Objet) -> QString {
+        const qint64 uid = SessionsClient::Pair() >= 0 ? SessionsClient::Pair() : qint64(::getuid());
+        const QString code = CompteSysteme::CollaborateurDuCompteSysteme(
+            CompteSysteme::Lire(Service(Objet).Connexion->CheminCompte()), uid);
+        if (code.isEmpty())
+            throw Exception(u"La clé de l'installation demande la connexion d'un collaborateur, ou un compte "
+                            "système que l'installation associe à un collaborateur."_s);
+        return code;
+    };
     erp.Methode(u"DecrypterChaineConnexionSansCle"_s, {TexteNet},
-                [creer, collaborateurCle, sienne](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                [creer, collaborateurCle, collaborateurDuPair,
+                 sienne](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                     try {
-                        const QString code = collaborateurCle(Objet);
+                        const bool connecte =
+                            Service(Objet).Connexion->Connecte() || TConnexionClient::SessionDuFil();
+                        const QString code = connecte ? collaborateurCle(Objet) : collaborateurDuPair(Objet);
                         const TChaineConnexion chaine = ChaineConnexion::Decrypter(
                             Texte(A, 0), ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle()));
-                        sienne(chaine.Login, code);
+                        if (connecte)
+                            sienne(chaine.Login, code);
+                        else if (chaine.Login.compare(code, Qt::CaseInsensitive) != 0)
+                            throw Exception(u"Cette chaîne de connexion n'est pas celle du collaborateur que "
+                                            "l'installation associe à votre compte système."_s);
                         return TRefNet(creer(chaine));
                     } catch (const Exception &e) {
                         Service(Objet).Connexion->Refuser(e.Message());

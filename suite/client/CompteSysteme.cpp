@@ -11,8 +11,10 @@
 #include <atomic>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,46 +31,66 @@ QString CheminParDefaut()
            u"/QEL/QELVeyClient.conf"_s;
 }
 
-QByteArray LireFichierPrive(const QString &Chemin, const QString &Quoi)
+namespace {
+
+std::atomic<bool> InstallationExigee{false};
+
+Exception Refus(const QString &Quoi, const QString &Chemin, bool DuService, const QString &Raison)
 {
-    const QString debut = u"%1 %2 : "_s.arg(Quoi, Chemin);
+    return Exception(
+        u"%1 : %2"_s.arg(DuService ? NommerFichier(Quoi, Chemin) : u"%1 %2"_s.arg(Quoi, Chemin), Raison));
+}
+
+} // namespace
+
+QString NommerFichier(const QString &Quoi, const QString &Chemin)
+{
+    if (!InstallationExigee)
+        return u"%1 %2"_s.arg(Quoi, Chemin);
+    std::fprintf(stderr, "qel_veyclient_service : %s : %s\n", qPrintable(Quoi), qPrintable(Chemin));
+    return u"%1 de l'installation"_s.arg(Quoi);
+}
+
+QByteArray LireFichierSansLien(const QString &Chemin, const QString &Quoi, const TLectureFichier &Lecture)
+{
+    const auto refus = [&](const QString &Raison) { return Refus(Quoi, Chemin, Lecture.Prive, Raison); };
     const QByteArray cheminLocal = QFile::encodeName(Chemin);
     // Opened without following a link, then checked on the open descriptor, so that what is checked
-    // is what is read.
-    const int fd = ::open(cheminLocal.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // is what is read. O_NONBLOCK: a pipe put in a file's place must not hold the reader.
+    const int fd =
+        ::openat(Lecture.Dossier, cheminLocal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int erreur = errno;
         if (erreur == ELOOP)
-            throw Exception(debut + u"c'est un lien, refusé"_s);
-        throw Exception(debut + QString::fromLocal8Bit(std::strerror(erreur)));
+            throw refus(u"c'est un lien, refusé"_s);
+        throw refus(QString::fromLocal8Bit(std::strerror(erreur)));
     }
+    const auto refuser = [fd, &refus](const QString &Raison) {
+        ::close(fd);
+        throw refus(Raison);
+    };
     struct stat etat
     {};
-    if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
-        ::close(fd);
-        throw Exception(debut + u"ce n'est pas un fichier ordinaire"_s);
-    }
-    if (etat.st_uid != ::geteuid()) {
-        ::close(fd);
-        throw Exception(debut + u"il appartient à un autre utilisateur, refusé"_s);
-    }
-    if ((etat.st_mode & 077) != 0) {
-        ::close(fd);
-        throw Exception(debut +
-                        u"droits %1 : seul son propriétaire doit pouvoir le lire (0600), refusé"_s.arg(
-                            QString::number(etat.st_mode & 0777, 8)));
-    }
+    if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode))
+        refuser(u"ce n'est pas un fichier ordinaire"_s);
+    if (Lecture.Prive && etat.st_uid != ::geteuid())
+        refuser(u"il appartient à un autre utilisateur, refusé"_s);
+    if (Lecture.Prive && (etat.st_mode & 077) != 0)
+        refuser(u"droits %1 : seul son propriétaire doit pouvoir le lire (0600), refusé"_s.arg(
+            QString::number(etat.st_mode & 0777, 8)));
+    if (Lecture.TailleMax >= 0 && etat.st_size > Lecture.TailleMax)
+        refuser(u"%1 octets, au-delà des %2 admis, refusé"_s.arg(etat.st_size).arg(Lecture.TailleMax));
     QFile fichier;
-    if (!fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw Exception(debut + u"lecture impossible"_s);
-    }
-    return fichier.readAll();
+    if (!fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        refuser(u"lecture impossible"_s);
+    // A file that grows while it is read stops at the bound all the same.
+    return Lecture.TailleMax >= 0 ? fichier.read(Lecture.TailleMax) : fichier.readAll();
 }
 
-namespace {
-std::atomic<bool> InstallationExigee{false};
-} // namespace
+QByteArray LireFichierPrive(const QString &Chemin, const QString &Quoi)
+{
+    return LireFichierSansLien(Chemin, Quoi, {});
+}
 
 void ExigerInstallation()
 {
@@ -77,7 +99,9 @@ void ExigerInstallation()
 
 TCompteSysteme Lire(const QString &Chemin)
 {
-    const QString debut = u"Fichier du compte système %1 : "_s.arg(Chemin);
+    const auto refus = [&Chemin](const QString &Raison) {
+        return Refus(u"Fichier du compte système"_s, Chemin, true, Raison);
+    };
     const QByteArray contenu = LireFichierPrive(Chemin, u"Fichier du compte système"_s);
     TCompteSysteme compte;
     const QStringList lignes = QString::fromUtf8(contenu).split(u'\n');
@@ -88,10 +112,13 @@ TCompteSysteme Lire(const QString &Chemin)
             continue;
         const qsizetype egal = ligne.indexOf(u'=');
         if (egal < 0)
-            throw Exception(debut + u"ligne sans « = »"_s);
+            throw refus(u"ligne sans « = »"_s);
         const QString cle = ligne.left(egal).trimmed().toLower();
         const QString valeur = ligne.mid(egal + 1);
-        if (cle == u"login"_s)
+        if (cle.startsWith(u"systeme."_s) && cle.size() > 8 && !valeur.trimmed().isEmpty())
+            // The system user as written: user names tell capitals apart.
+            compte.Collaborateurs.insert(ligne.left(egal).trimmed().mid(8), valeur.trimmed());
+        else if (cle == u"login"_s)
             compte.Login = valeur.trimmed();
         else if (cle == u"password"_s)
             compte.Password = valeur;
@@ -106,19 +133,20 @@ TCompteSysteme Lire(const QString &Chemin)
         else if (cle == u"tls-ca"_s)
             compte.AutoriteTls = valeur.trimmed();
         else
-            throw Exception(debut + u"clé inconnue « %1 »"_s.arg(cle));
+            throw refus(u"clé inconnue « %1 »"_s.arg(cle));
     }
     if (compte.Login.isEmpty())
-        throw Exception(debut + u"aucun login"_s);
+        throw refus(u"aucun login"_s);
     if (InstallationExigee && (compte.Serveur.isEmpty() || compte.Base.isEmpty()))
-        throw Exception(debut + u"il ne nomme pas le serveur et la base du composant (serveur=, base=) : "
-                                "le service ne connecte rien d'autre"_s);
+        throw refus(u"il ne nomme pas le serveur et la base du composant (serveur=, base=) : "
+                    "le service ne connecte rien d'autre"_s);
     // A clear-text method would hand the password to whoever answers at the server's address.
     if (compte.AutoriteTls.isEmpty())
         for (const QString &methode : compte.Authentification.split(u',', Qt::SkipEmptyParts))
             if (const QString m = methode.trimmed(); m == u"mysql_clear_password"_s || m == u"dialog"_s)
-                throw Exception(debut + u"l'authentification %1 envoie le mot de passe en clair : elle "
-                                        "demande TLS (tls-ca=)"_s.arg(m));
+                throw refus(
+                    u"l'authentification %1 envoie le mot de passe en clair : elle demande TLS (tls-ca=)"_s
+                        .arg(m));
     return compte;
 }
 
@@ -127,13 +155,38 @@ void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const 
     QDir().mkpath(QFileInfo(Chemin).absolutePath());
     QString erreur;
     if (!PrivateTemp::WritePrivateFile(Chemin, Contenu, &erreur))
-        throw Exception(u"Écriture du %1 %2 impossible : %3"_s.arg(Quoi, Chemin, erreur));
+        throw Exception(u"Écriture du %1 impossible : %2"_s.arg(NommerFichier(Quoi, Chemin), erreur));
+}
+
+QString CollaborateurDuCompteSysteme(const TCompteSysteme &Compte, qint64 Uid)
+{
+    if (Uid < 0)
+        return {};
+    QString nom;
+    long taille = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray tampon(taille > 0 ? taille : 16384, Qt::Uninitialized);
+    struct passwd entree
+    {};
+    struct passwd *trouve = nullptr;
+    if (::getpwuid_r(uid_t(Uid), &entree, tampon.data(), size_t(tampon.size()), &trouve) == 0 && trouve)
+        nom = QString::fromLocal8Bit(trouve->pw_name);
+    if (!nom.isEmpty() && Compte.Collaborateurs.contains(nom))
+        return Compte.Collaborateurs.value(nom);
+    return Compte.Collaborateurs.value(QString::number(Uid));
 }
 
 void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
 {
-    for (const QString *valeur : {&Compte.Login, &Compte.Password, &Compte.Acces, &Compte.Serveur,
-                                  &Compte.Base, &Compte.Authentification, &Compte.AutoriteTls}) {
+    QList<const QString *> valeurs{&Compte.Login,      &Compte.Password, &Compte.Acces,
+                                   &Compte.Serveur,    &Compte.Base,     &Compte.Authentification,
+                                   &Compte.AutoriteTls};
+    for (auto it = Compte.Collaborateurs.cbegin(); it != Compte.Collaborateurs.cend(); ++it) {
+        if (it.key().trimmed().isEmpty() || it.key().contains(u'=') || it.value().trimmed().isEmpty())
+            throw Exception(
+                u"Compte système %1 : nom d'utilisateur ou collaborateur invalide"_s.arg(it.key()));
+        valeurs << &it.key() << &it.value();
+    }
+    for (const QString *valeur : valeurs) {
         if (valeur->contains(u'\n') || valeur->contains(u'\r'))
             throw Exception(u"Une valeur du compte système ne peut pas contenir de saut de ligne"_s);
     }
@@ -147,6 +200,8 @@ void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
                                       {u"tls-ca"_s, &Compte.AutoriteTls}})
         if (!valeur->isEmpty())
             texte += u"%1=%2\n"_s.arg(cle, *valeur);
+    for (auto it = Compte.Collaborateurs.cbegin(); it != Compte.Collaborateurs.cend(); ++it)
+        texte += u"systeme.%1=%2\n"_s.arg(it.key(), it.value());
     EcrireFichierPrive(Chemin, texte.toUtf8(), u"fichier du compte système"_s);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 // A database account. The system account is the installation's administration account, with which
@@ -23,6 +24,10 @@ struct TCompteSysteme
     // The certificate authority that signs the servers' certificates ("tls-ca="): when set, every
     // connection requires TLS and verifies the server's certificate and name.
     QString AutoriteTls;
+    // The collaborators the installation's system users stand for ("systeme.<user>=<collaborator>", the
+    // user by name or uid): a launch string enciphered with the installation's key opens the session of
+    // the collaborator its caller's system user stands for, and of no other.
+    QMap<QString, QString> Collaborateurs;
 };
 
 namespace CompteSysteme {
@@ -35,13 +40,35 @@ QString CheminParDefaut();
 // as Quoi, when it is missing, a link, not a plain file, someone else's, or open to group or others.
 QByteArray LireFichierPrive(const QString &Chemin, const QString &Quoi);
 
+// How LireFichierSansLien checks a file before it reads it.
+struct TLectureFichier
+{
+    // The owner's alone (the process's account, mode 0600 or narrower), as LireFichierPrive asks.
+    bool Prive = true;
+    // The largest size read (-1: no bound); a larger file is refused before it is read.
+    qint64 TailleMax = -1;
+    // The folder Chemin is relative to (an open descriptor), AT_FDCWD for a path of its own.
+    int Dossier = -100; // AT_FDCWD
+};
+
+// The contents of a plain file, opened without following a link (nor waiting on a pipe) and checked on
+// the open descriptor, so that what is checked is what is read: refused with a clear message, naming
+// the file as Quoi, when it is missing, a link, not a plain file, too large or, when private, someone
+// else's or open to group or others.
+QByteArray LireFichierSansLien(const QString &Chemin, const QString &Quoi, const TLectureFichier &Lecture);
+
+// How an error names one of the installation's private files: with its path, but in the service (whose
+// callers' programs show the full error texts) without it, the path going to the service's log.
+QString NommerFichier(const QString &Quoi, const QString &Chemin);
+
 // Writes a file with mode 0600, through a private temporary file renamed over the old one.
 void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const QString &Quoi);
 
 // The authentication methods a connection accepts when the file names none.
 inline constexpr const char *AuthentificationParDefaut = "mysql_native_password,client_ed25519";
 
-// Reads "login=", "password=", "acces=", "serveur=", "base=", "authentification=" and "tls-ca=" lines
+// Reads "login=", "password=", "acces=", "serveur=", "base=", "authentification=", "tls-ca=" and
+// "systeme.<user>=" lines
 // ("#" starts a comment). Raises with a clear message
 // when the file is missing, is a link or not a plain file, belongs to someone else, can be read or
 // written by anyone but its owner, or lacks the login.
@@ -50,6 +77,10 @@ TCompteSysteme Lire(const QString &Chemin);
 // From then on, Lire refuses a file that does not name the installation's server and base: the
 // component's service, whose callers do not hold the file, calls it once at its start.
 void ExigerInstallation();
+
+// The collaborator the system user Uid stands for in the account (by its name or its uid), empty when
+// none.
+QString CollaborateurDuCompteSysteme(const TCompteSysteme &Compte, qint64 Uid);
 
 // Writes the file with mode 0600 (through a private temporary file renamed over the old one).
 // Raises when a value holds a line break or the file cannot be written.

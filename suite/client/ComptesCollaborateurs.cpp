@@ -86,7 +86,8 @@ QString MotDePasseCompte(const QString &Chemin, const QString &Compte)
     if (!verrou.tryLock(0)) {
         ++AttentesFichier;
         if (!verrou.tryLock(10000))
-            throw Exception(u"Fichier des comptes %1 : verrou non obtenu"_s.arg(Chemin));
+            throw Exception(CompteSysteme::NommerFichier(u"Fichier des comptes"_s, Chemin) +
+                            u" : verrou non obtenu"_s);
     }
     QHash<QString, QString> mots = LireMotsDePasse(Chemin);
     const QString existant = mots.value(Compte);
@@ -134,7 +135,8 @@ QString CheminMotsDePasse(const QString &CheminCompte)
     if (!QFileInfo::exists(choisi) && QFileInfo::exists(voisin)) {
         QLockFile verrou(choisi + u".verrou"_s);
         if (!verrou.tryLock(10000))
-            throw Exception(u"Fichier des comptes %1 : verrou non obtenu"_s.arg(choisi));
+            throw Exception(CompteSysteme::NommerFichier(u"Fichier des comptes"_s, choisi) +
+                            u" : verrou non obtenu"_s);
         if (!QFileInfo::exists(choisi))
             CompteSysteme::EcrireFichierPrive(
                 choisi, CompteSysteme::LireFichierPrive(voisin, u"Fichier des comptes"_s),

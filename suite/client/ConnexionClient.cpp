@@ -70,9 +70,11 @@ std::optional<std::pair<QString, int>> HotePort(const QString &Adresse)
 
 } // namespace
 
-bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse)
+namespace {
+
+// Digests of equal length, so that the comparison takes the same time whatever differs.
+bool MemesIdentifiants(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse)
 {
-    // Digests of equal length, so that the comparison takes the same time whatever differs.
     const auto empreinte = [](const QString &Texte) {
         return QCryptographicHash::hash(Texte.toUtf8(), QCryptographicHash::Sha256);
     };
@@ -80,6 +82,50 @@ bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, 
     const QByteArray donne = empreinte(Utilisateur) + empreinte(MotDePasse);
     return !Utilisateur.isEmpty() &&
            sodium_memcmp(attendu.constData(), donne.constData(), size_t(attendu.size())) == 0;
+}
+
+} // namespace
+
+QString CleEchecsInstallation()
+{
+    // A key apart from the collaborators' codes: the count of the installation's password alone.
+    return u"*installation*"_s;
+}
+
+bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse)
+{
+    if (Compte.Serveur.isEmpty() || Compte.Base.isEmpty())
+        return MemesIdentifiants(Compte, Utilisateur, MotDePasse);
+    // Anyone may try the installation's password without signing in: its attempts are counted and
+    // slowed down in the component's base as a collaborator's sign-ins are. Attempts that arrive
+    // together take distinct places in the count and each waits the delay of its place. It is never
+    // blocked: the installation's own tools must still get in once the guesses stop.
+    bool compte = false;
+    try {
+        // The connection is not held while the attempt waits: waiting attempts take none of the server's.
+        const auto base = [&Compte] { return OuvrirBaseClient(Compte, Compte.Serveur, Compte.Base); };
+        EchecsConnexion::TRegles regles;
+        EchecsConnexion::TEtat etat;
+        {
+            const std::unique_ptr<TMariaDBConnexion> b = base();
+            regles = EchecsConnexion::Regles(*b);
+            etat = EchecsConnexion::Lire(*b, CleEchecsInstallation());
+        }
+        EchecsConnexion::Attendre(regles, etat);
+        const int place = EchecsConnexion::Reserver(*base(), CleEchecsInstallation());
+        compte = true;
+        if (place > etat.Echecs + 1)
+            EchecsConnexion::Attendre(regles, {place - 1, 0});
+    } catch (const std::exception &e) {
+        // A component base not made yet (the installation's first steps) keeps no count.
+        TraceClient::Ecrire(u"QELConnexion"_s, u"Essais du compte de l'installation non comptés : %1"_s.arg(
+                                                   QString::fromUtf8(e.what())));
+    }
+    const bool egal = MemesIdentifiants(Compte, Utilisateur, MotDePasse);
+    if (egal && compte)
+        EchecsConnexion::Effacer(*OuvrirBaseClient(Compte, Compte.Serveur, Compte.Base),
+                                 CleEchecsInstallation());
+    return egal;
 }
 
 bool MemeServeur(const QString &A, const QString &B)

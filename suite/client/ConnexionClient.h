@@ -21,8 +21,12 @@ TMariaDBParametres ParametresServeur(const TCompteSysteme &Compte, const QString
 // The same with the account of the file at CheminCompte (the default file when empty).
 TMariaDBParametres ParametresServeur(const QString &CheminCompte, const QString &Serveur);
 
-// Whether a login and password are the system account's, compared in constant time.
+// Whether a login and password are the system account's, compared in constant time. When the file names
+// the installation's component base, each attempt is counted there (ECHEC_CONNEXION, under
+// CleEchecsInstallation) and waits the delay the collaborators' failed sign-ins owe (EchecsConnexion),
+// and a success forgets the count; the account is never blocked.
 bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse);
+QString CleEchecsInstallation();
 // Whether two server addresses name the same host and port (3306 by default).
 bool MemeServeur(const QString &A, const QString &B);
 // Raises, before any connection, when the account file names the installation's component server and

@@ -1,11 +1,17 @@
 #include "suite/client/DocumentsPaie.h"
 
+#include "suite/client/CompteSysteme.h"
 #include "suite/client/RequeteLiee.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +107,36 @@ bool TDocumentsPaie::ValiderJeton(const QString &Jeton)
     return true;
 }
 
+namespace {
+
+// A folder opened without following a link: -1 when it is missing, a link or no folder.
+int OuvrirDossier(int Parent, const QString &Nom)
+{
+    return ::openat(Parent, QFile::encodeName(Nom).constData(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The visible entries of an open folder, in name order.
+QStringList Entrees(int Dossier)
+{
+    QStringList noms;
+    const int copie = ::dup(Dossier);
+    DIR *d = copie < 0 ? nullptr : ::fdopendir(copie);
+    if (!d) {
+        if (copie >= 0)
+            ::close(copie);
+        return noms;
+    }
+    while (const dirent *e = ::readdir(d))
+        if (e->d_name[0] != '.')
+            noms << QFile::decodeName(e->d_name);
+    ::closedir(d);
+    noms.sort();
+    return noms;
+}
+
+} // namespace
+
 QString TDocumentsPaie::TelechargerDocumentsEtab(qint64 IdEtab, qint64 Noeud)
 {
     TConnexionClient &cnx = FStock.Connexion();
@@ -111,28 +147,55 @@ QString TDocumentsPaie::TelechargerDocumentsEtab(qint64 IdEtab, qint64 Noeud)
     const std::optional<TEnregistrementClient> dossier = cnx.Dossier(FStock.CodeDossier());
     if (!dossier)
         return {};
-    const QDir echange(
-        QDir(FRepertoireEchange)
-            .filePath(u"D%1/E%2"_s.arg(dossier->value(u"DOS_ADRID"_s).toLongLong()).arg(IdEtab)));
+    const QString aucun = u"Aucun document à télécharger pour l'établissement %1."_s.arg(IdEtab);
+    // The folders below the exchange folder are walked without following a link, and each entry is
+    // opened from its folder's descriptor: a link put anywhere on the way reaches nothing the service
+    // may read.
+    const int racine =
+        ::open(QFile::encodeName(FRepertoireEchange).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (racine < 0)
+        return aucun;
+    const int parDossier = OuvrirDossier(racine, u"D%1"_s.arg(dossier->value(u"DOS_ADRID"_s).toLongLong()));
+    ::close(racine);
+    const int etab = parDossier < 0 ? -1 : OuvrirDossier(parDossier, u"E%1"_s.arg(IdEtab));
+    if (parDossier >= 0)
+        ::close(parDossier);
+    if (etab < 0)
+        return aucun;
     QStringList lignes;
-    for (const QFileInfo &info : echange.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &nom : Entrees(etab)) {
+        const QByteArray local = QFile::encodeName(nom);
+        struct stat etat
+        {};
+        if (::fstatat(etab, local.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(etat.st_mode))
+            continue;
+        QByteArray contenu;
+        try {
+            // Plain files only, of a partner document's size at most; anything else stays where it is.
+            contenu = CompteSysteme::LireFichierSansLien(
+                nom, u"Document déposé"_s, {.Prive = false, .TailleMax = TailleMaxDepose, .Dossier = etab});
+        } catch (const std::exception &e) {
+            lignes << u"%1 : non classé : %2"_s.arg(nom, QString::fromUtf8(e.what()));
+            continue;
+        }
         TDocumentStocke document;
         document.ArbogedId = Noeud;
-        document.DocNom = info.fileName();
+        document.DocNom = nom;
         document.Origine = u"PARTENAIRE"_s;
         document.Criteres = {{u"ETAB"_s, {}, QString::number(IdEtab)}};
-        const qint64 id = FStock.Ajouter(document, info.absoluteFilePath());
+        const qint64 id = FStock.AjouterContenu(document, contenu, nom);
         if (id == 0) {
-            lignes << u"%1 : non classé : %2"_s.arg(info.fileName(), cnx.ErrMsgComplet());
+            lignes << u"%1 : non classé : %2"_s.arg(nom, cnx.ErrMsgComplet());
             continue;
         }
         // Filed: the dropped copy goes, so that the next download does not file it twice.
-        if (!QFile::remove(info.absoluteFilePath()))
-            lignes << u"%1 : classé (n°%2), copie déposée non supprimée"_s.arg(info.fileName()).arg(id);
+        if (::unlinkat(etab, local.constData(), 0) != 0)
+            lignes << u"%1 : classé (n°%2), copie déposée non supprimée"_s.arg(nom).arg(id);
         else
-            lignes << u"%1 : classé (n°%2)"_s.arg(info.fileName()).arg(id);
+            lignes << u"%1 : classé (n°%2)"_s.arg(nom).arg(id);
     }
+    ::close(etab);
     if (lignes.isEmpty())
-        return u"Aucun document à télécharger pour l'établissement %1."_s.arg(IdEtab);
+        return aucun;
     return lignes.join(u"\r\n"_s);
 }

@@ -28,8 +28,12 @@ public:
     // cabinet when no dossier is chosen).
     bool ValiderJeton(const QString &Jeton);
 
-    // Files every document dropped for the establishment under the node, removing each one filed;
-    // gives one line per document: its name, then "classé (n°<id>)" or "non classé : <reason>".
+    // The largest document a partner may drop (64 MiB).
+    static constexpr qint64 TailleMaxDepose = qint64(64) << 20;
+
+    // Files every plain file dropped for the establishment under the node, removing each one filed;
+    // gives one line per document: its name, then "classé (n°<id>)" or "non classé : <reason>". A link
+    // (to a file or on the way to the folder), a pipe or a file beyond TailleMaxDepose is not filed.
     QString TelechargerDocumentsEtab(qint64 IdEtab, qint64 Noeud);
 
 private:

@@ -4,6 +4,7 @@
 #include "base/PrivateTemp.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/ChaineConnexion.h"
+#include "suite/client/CompteSysteme.h"
 #include "suite/client/RequeteLiee.h"
 
 #include <QDate>
@@ -184,7 +185,26 @@ void TStockDocuments::BalayerOrphelins()
             QFile::remove(info.absoluteFilePath());
 }
 
+bool TStockDocuments::NomStockeValide(const QString &Nom)
+{
+    return !Nom.isEmpty() && Nom != u"."_s && Nom != u".."_s && !Nom.contains(u'/') && !Nom.contains(u'\\') &&
+           !Nom.contains(QChar(0));
+}
+
 qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QString &Fichier)
+{
+    QFile source(Fichier);
+    if (!source.open(QIODevice::ReadOnly)) {
+        FConnexion.Refuser(u"Fichier à classer illisible : %1"_s.arg(Fichier), source.errorString());
+        return 0;
+    }
+    const QByteArray contenu = source.readAll();
+    source.close();
+    return Classer(Document, contenu, Fichier);
+}
+
+qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QByteArray &Contenu,
+                                const QString &NomOrigine)
 {
     TMariaDBConnexion &cnx = FConnexion.Connexion();
     if (RequeteLiee::Lignes(cnx, u"SELECT 1 FROM GED_ARBO WHERE GA_ID = ?"_s, {Document.ArbogedId})
@@ -192,20 +212,14 @@ qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QString &
         FConnexion.Refuser(u"Nœud du plan de classement %1 inconnu."_s.arg(Document.ArbogedId));
         return 0;
     }
-    QFile source(Fichier);
-    if (!source.open(QIODevice::ReadOnly)) {
-        FConnexion.Refuser(u"Fichier à classer illisible : %1"_s.arg(Fichier), source.errorString());
-        return 0;
-    }
-    QByteArray contenu = source.readAll();
-    source.close();
+    QByteArray contenu = Contenu;
     if (Document.Crypte)
         contenu = ChaineConnexion::ChiffrerOctets(
             contenu, ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle()));
     QDir().mkpath(RepertoireDossier());
     QFile::setPermissions(RepertoireDossier(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString nom = Hasard() + Extension(Fichier);
+    const QString nom = Hasard() + Extension(NomOrigine);
     const QString final = QDir(RepertoireDossier()).filePath(nom);
     const QString temporaire = QDir(RepertoireDossier()).filePath(u".tmp-"_s + nom);
     QString date = Document.DateCreation;
@@ -261,6 +275,14 @@ qint64 TStockDocuments::Ajouter(const TDocumentStocke &Document, const QString &
     if (!ExigerDossier())
         return 0;
     return Classer(Document, Fichier);
+}
+
+qint64 TStockDocuments::AjouterContenu(const TDocumentStocke &Document, const QByteArray &Contenu,
+                                       const QString &NomOrigine)
+{
+    if (!ExigerDossier())
+        return 0;
+    return Classer(Document, Contenu, NomOrigine);
 }
 
 qint64 TStockDocuments::AjouterManuel(const TDocumentStocke &Document, const QString &Fichier,
@@ -340,13 +362,16 @@ QString TStockDocuments::Fichier(qint64 DaaId)
         return {};
     }
     const QString nom = lignes.first().value(u"DAA_FICHIER"_s).toString();
-    QFile fichier(QDir(RepertoireDossier()).filePath(nom));
-    if (!fichier.open(QIODevice::ReadOnly)) {
-        FConnexion.Refuser(u"Fichier du document %1 illisible."_s.arg(DaaId), fichier.errorString());
+    if (!NomStockeValide(nom)) {
+        FConnexion.Refuser(u"Fichier du document %1 illisible."_s.arg(DaaId),
+                           u"Le nom de fichier de sa ligne n'est pas celui d'un fichier de la GED."_s);
         return {};
     }
-    QByteArray contenu = fichier.readAll();
     try {
+        // The store's files are the service's own, 0600: a link or anything else in their place is
+        // refused rather than followed.
+        QByteArray contenu =
+            CompteSysteme::LireFichierPrive(QDir(RepertoireDossier()).filePath(nom), u"Fichier de la GED"_s);
         if (lignes.first().value(u"DAA_B_CRYPTE"_s).toInt() != 0)
             contenu = ChaineConnexion::DechiffrerOctets(
                 contenu, ChaineConnexion::CleInstallation(ChaineConnexion::CheminCle()));
@@ -445,11 +470,12 @@ int TStockDocuments::Supprimer(const QList<qint64> &Ids)
             absents << QString::number(id);
             continue;
         }
-        // The file steps aside first, so that a failed commit can put it back.
-        const QString chemin =
-            QDir(RepertoireDossier()).filePath(lignes.first().value(u"DAA_FICHIER"_s).toString());
+        // The file steps aside first, so that a failed commit can put it back. A row whose name is
+        // no file of the folder has no file: only its rows go.
+        const QString nom = lignes.first().value(u"DAA_FICHIER"_s).toString();
+        const QString chemin = QDir(RepertoireDossier()).filePath(nom);
         const QString cote = QDir(RepertoireDossier()).filePath(u".suppr-"_s + Hasard());
-        const bool existe = QFile::exists(chemin);
+        const bool existe = NomStockeValide(nom) && QFile::exists(chemin);
         try {
             if (existe && !QFile::rename(chemin, cote))
                 throw Exception(u"fichier non déplaçable"_s);

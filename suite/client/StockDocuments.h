@@ -89,6 +89,12 @@ public:
 
     // Files a copy of Fichier; gives the new id, 0 on failure.
     qint64 Ajouter(const TDocumentStocke &Document, const QString &Fichier);
+    // Files Contenu as the document; NomOrigine gives the stored file's extension.
+    qint64 AjouterContenu(const TDocumentStocke &Document, const QByteArray &Contenu,
+                          const QString &NomOrigine);
+    // Whether a row's stored file name (DAA_FICHIER) names a file of the dossier's folder: one path
+    // element, neither "." nor "..", no separator. The row is data: any other name reaches no file.
+    static bool NomStockeValide(const QString &Nom);
     // The node chooser of the manual filing; without one, manual filing is refused.
     std::function<std::optional<TChoixClassement>(const QList<TNoeudClassement> &Noeuds, qint64 Initial,
                                                   const QStringList &Dossiers, const QString &DossierInitial)>
@@ -151,6 +157,7 @@ private:
     bool ExigerDossier();
     void BalayerOrphelins();
     qint64 Classer(const TDocumentStocke &Document, const QString &Fichier);
+    qint64 Classer(const TDocumentStocke &Document, const QByteArray &Contenu, const QString &NomOrigine);
 
     TConnexionClient &FConnexion;
     QString FRepertoire;

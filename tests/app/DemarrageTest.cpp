@@ -93,7 +93,14 @@ protected:
         // reach: the test's account opens them.
         GetServeurQELPaie()->DefinirServeurs(BasesSuperviseur::Connexion(bases.Commun),
                                              BasesSuperviseur::Connexion(bases.Dossier));
-        QELParametre::Initialiser(Parametres + QStringList{u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom(),
+        // "QEL_MDP=..." stands for the environment variable, where a password is given.
+        QStringList parametres;
+        for (const QString &p : Parametres)
+            if (p.startsWith(u"QEL_MDP="_s))
+                qputenv("QEL_MDP", p.mid(8).toUtf8());
+            else
+                parametres << p;
+        QELParametre::Initialiser(parametres + QStringList{u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom(),
                                                            u"FICHIER_CONFIG="_s + bases.FichierConfig()});
         TResultat r;
         Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { r.Messages << Texte; });
@@ -141,7 +148,10 @@ QString RefusDossier(const QString &Code)
 
 TEST_F(DemarrageTest, ConnexionEtCabinet)
 {
-    const QString mdpA = u"MDP=motdepasse A"_s;
+    const QString mdpA = u"QEL_MDP=motdepasse A"_s;
+    const QString surLaLigne = u"Le mot de passe n'est pas lu sur la ligne de commande, que tout utilisateur "
+                               "de la machine peut lire : donnez MDP=- et le mot de passe sur l'entrée "
+                               "standard, ou la variable QEL_MDP."_s;
     const struct
     {
         const char *Nom;
@@ -153,24 +163,33 @@ TEST_F(DemarrageTest, ConnexionEtCabinet)
         QStringList Messages;
     } cas[] = {
         {"parametres", {u"COLLAB=A"_s, mdpA, u"CABINET=C1"_s}, {}, csSucces, u"C1"_s, {}, {}},
-        {"mot de passe brouille",
+        // On the command line every user of the machine reads it, in clear or scrambled: not used, the
+        // sign-in asks.
+        {"mot de passe sur la ligne de commande",
+         {u"COLLAB=A"_s, u"MDP=motdepasse A"_s, u"CABINET=C1"_s},
+         {},
+         csConnexionEchouee,
+         QString(),
+         {u"collaborateur"_s},
+         {surLaLigne}},
+        {"mot de passe brouille sur la ligne de commande",
          {u"COLLAB=A"_s,
           u"PASSCRYPTE="_s + CrypterMotDePasse(u"motdepasse A"_s, CleMotDePasse(cmpCollaborateur)),
           u"CABINET=C2"_s},
          {},
-         csSucces,
-         u"C2"_s,
-         {},
-         {}},
+         csConnexionEchouee,
+         QString(),
+         {u"collaborateur"_s},
+         {surLaLigne}},
         {"mauvais mot de passe puis dialogue abandonne",
-         {u"COLLAB=A"_s, u"MDP=faux"_s, u"CABINET=C1"_s},
+         {u"COLLAB=A"_s, u"QEL_MDP=faux"_s, u"CABINET=C1"_s},
          {},
          csConnexionEchouee,
          QString(),
          {u"collaborateur"_s},
          {Incorrect}},
         {"collaborateur bloque: la raison du composant suit le refus",
-         {u"COLLAB=B"_s, u"MDP=motdepasse B"_s},
+         {u"COLLAB=B"_s, u"QEL_MDP=motdepasse B"_s},
          {},
          csConnexionEchouee,
          QString(),
@@ -178,8 +197,14 @@ TEST_F(DemarrageTest, ConnexionEtCabinet)
          {Refus + u"Accès refusé : le collaborateur B est bloqué. Adressez-vous à votre administrateur pour "
                   "le débloquer."_s}},
         {"sans mot de passe", {u"COLLAB=A"_s}, {}, csConnexionEchouee, QString(), {u"collaborateur"_s}, {}},
-        {"aucun cabinet", {u"COLLAB=E"_s, u"MDP=mdp E"_s}, {}, csSansCabinet, QString(), {}, {}},
-        {"un seul cabinet, sans dialogue", {u"COLLAB=F"_s, u"MDP=mdp F"_s}, {}, csSucces, u"C3"_s, {}, {}},
+        {"aucun cabinet", {u"COLLAB=E"_s, u"QEL_MDP=mdp E"_s}, {}, csSansCabinet, QString(), {}, {}},
+        {"un seul cabinet, sans dialogue",
+         {u"COLLAB=F"_s, u"QEL_MDP=mdp F"_s},
+         {},
+         csSucces,
+         u"C3"_s,
+         {},
+         {}},
         {"plusieurs cabinets, choix abandonne",
          {u"COLLAB=A"_s, mdpA},
          {},
@@ -225,7 +250,7 @@ TEST_F(DemarrageTest, ConnexionEtCabinet)
          {},
          {u"Le cabinet C3 est inconnu ou vous n'avez pas le droit de l'ouvrir."_s}},
         {"un seul cabinet, mais un autre demande",
-         {u"COLLAB=F"_s, u"MDP=mdp F"_s, u"CABINET=C1"_s},
+         {u"COLLAB=F"_s, u"QEL_MDP=mdp F"_s, u"CABINET=C1"_s},
          {},
          csSansCabinet,
          QString(),
@@ -269,8 +294,9 @@ TEST_F(DemarrageTest, ChaineDeConnexionChiffree)
     EXPECT_EQ(r.Cabinet, u"C2"_s);
     EXPECT_EQ(GetServeurQELPaie()->DllVey()->Collab()->Code(), u"A"_s);
     EXPECT_FALSE(qEnvironmentVariableIsSet("QEL_CONNEXION"));
-    // The password stands scrambled in the parameters, never in clear.
+    // The password stays out of the parameters, in clear and scrambled alike.
     EXPECT_FALSE(QELParametre::ObtenirChaineComplete().contains(u"motdepasse"_s));
+    EXPECT_FALSE(QELParametre::Existe(u"PASSCRYPTE="_s));
 
     // From a descriptor the launcher left open.
     int tube[2];
@@ -302,7 +328,7 @@ TEST_F(DemarrageTest, VersionDiscordanteOuBasesInjoignables)
 {
     BasesSuperviseur::Executer(bases.Commun,
                                u"UPDATE VERSION_BASE SET VB_I_VERSION = 99 WHERE VB_I_TYPE = 4"_s);
-    const TResultat r = Demarrer({u"COLLAB=A"_s, u"MDP=motdepasse A"_s, u"CABINET=C1"_s});
+    const TResultat r = Demarrer({u"COLLAB=A"_s, u"QEL_MDP=motdepasse A"_s, u"CABINET=C1"_s});
     EXPECT_EQ(r.Code, csVersionBase);
     EXPECT_FALSE(r.Fenetre);
     ASSERT_EQ(r.Messages.size(), 1);
@@ -317,9 +343,9 @@ TEST_F(DemarrageTest, VersionDiscordanteOuBasesInjoignables)
     LibererConfigSuperviseur();
     GetServeurQELPaie()->NomsBases() = {bases.Sup.Nom(), bases.Commun.Nom(), PrefixePropre(u"qeltest"_s),
                                         PrefixePropre(u"dsn"_s)};
-    QELParametre::Initialiser({u"COLLAB=A"_s, u"MDP=motdepasse A"_s, u"CABINET=C1"_s,
-                               u"SERVEUR="_s + FServeur, u"BASE="_s + FBase.Nom(),
-                               u"FICHIER_CONFIG=/absent/config"_s});
+    qputenv("QEL_MDP", "motdepasse A");
+    QELParametre::Initialiser({u"COLLAB=A"_s, u"CABINET=C1"_s, u"SERVEUR="_s + FServeur,
+                               u"BASE="_s + FBase.Nom(), u"FICHIER_CONFIG=/absent/config"_s});
     try {
         ExecuterDemarrage({});
         ADD_FAILURE() << "no exception";
@@ -334,7 +360,7 @@ TEST_F(DemarrageTest, VersionDiscordanteOuBasesInjoignables)
 TEST_F(DemarrageTest, ServeurInjoignable)
 {
     for (const QStringList &parametres :
-         {QStringList{u"COLLAB=A"_s, u"MDP=motdepasse A"_s}, QStringList{u"COLLAB=A"_s}}) {
+         {QStringList{u"COLLAB=A"_s, u"QEL_MDP=motdepasse A"_s}, QStringList{u"COLLAB=A"_s}}) {
         SCOPED_TRACE(parametres.join(u' ').toStdString());
         // Port 1 on the loopback: nothing listens there.
         const TResultat r = Demarrer(parametres + QStringList{u"SERVEUR=127.0.0.1:1"_s, u"CABINET=C1"_s});
@@ -406,7 +432,7 @@ TEST_F(DemarrageTest, ProgrammeSansCabinet)
 // dossier the component names: dossier D1, its bases made here under the names the server composes.
 TEST_F(DemarrageTest, SyntheseDesVersementsAuxOrganismes)
 {
-    ASSERT_EQ(Demarrer({u"COLLAB=A"_s, u"MDP=motdepasse A"_s, u"CABINET=C1"_s}).Code, csSucces);
+    ASSERT_EQ(Demarrer({u"COLLAB=A"_s, u"QEL_MDP=motdepasse A"_s, u"CABINET=C1"_s}).Code, csSucces);
     TServeurQELPaie *serveur = GetServeurQELPaie();
     const QString adrid = serveur->DllVey()->RecupererDossierComplet(u"D1"_s)->adrid();
     TMariaDBParametres p = FBase.Parametres();

@@ -126,7 +126,9 @@ protected:
         if (!NomsDuProgramme())
             GetServeurQELPaie()->DefinirServeurs(BasesSuperviseur::Connexion(bases.Commun),
                                                  BasesSuperviseur::Connexion(bases.Commun));
-        QELParametre::Initialiser(Parametres() + QStringList{u"MDP=motdepasse A"_s});
+        // The password as the program is given it: in its environment, never on its command line.
+        qputenv("QEL_MDP", "motdepasse A");
+        QELParametre::Initialiser(Parametres());
     }
 
     void CreerDossier(const QString &Code)

@@ -14,26 +14,40 @@ using namespace Qt::StringLiterals;
 
 TEST(ParamLancement, JetonsDuParametre)
 {
-    const QString crypte = CrypterMotDePasse(u"secret ÿ"_s, CleMotDePasse(cmpCollaborateur));
-    QELParametre::Initialiser({u"COLLAB=anne"_s, u"SERVEUR=hote:3310"_s, u"BASE=vey"_s, u"CABINET=C1"_s,
-                               u"DOSSIER=D 1"_s, u"PASSCRYPTE="_s + crypte});
+    QELParametre::Initialiser(
+        {u"COLLAB=anne"_s, u"SERVEUR=hote:3310"_s, u"BASE=vey"_s, u"CABINET=C1"_s, u"DOSSIER=D 1"_s});
     EXPECT_EQ(TParamLancement::GetCollaborateur(), u"anne"_s);
     EXPECT_EQ(TParamLancement::GetAdresseServeur(), u"hote:3310"_s);
     EXPECT_EQ(TParamLancement::GetNomBaseVey(), u"vey"_s);
     EXPECT_EQ(TParamLancement::GetCabinet(), u"C1"_s);
     EXPECT_EQ(TParamLancement::GetCodeDossier(), u"D 1"_s); // a blank travels as "ÿ"
-    EXPECT_TRUE(TParamLancement::GetMotDePasse().isEmpty());
-    EXPECT_EQ(TParamLancement::GetPassCrypte(), u"secret ÿ"_s);
-    EXPECT_EQ(TParamLancement::MotDePasseSaisi(), u"secret ÿ"_s);
+    EXPECT_TRUE(TParamLancement::MotDePasseSaisi().isEmpty());
+    QELParametre::Initialiser({});
+}
 
-    // "MDP=" wins over the scrambled form; the environment variable stands for "MDP=" and is removed.
-    QELParametre::Initialiser({u"MDP=clair"_s, u"PASSCRYPTE="_s + crypte});
-    EXPECT_EQ(TParamLancement::MotDePasseSaisi(), u"clair"_s);
-    QELParametre::Initialiser({u"PASSCRYPTE="_s + crypte});
+// Every user of the machine reads a command line: a password written there, in clear or scrambled, is
+// not used, and the warning says how to give it; the environment variable still serves, removed once read.
+TEST(ParamLancement, MotDePasseSurLaLigneDeCommandeRefuse)
+{
+    QStringList avertissements;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { avertissements << Texte; });
+    const QString crypte = CrypterMotDePasse(u"secret ÿ"_s, CleMotDePasse(cmpCollaborateur));
+    for (const QStringList &parametres : {QStringList{u"COLLAB=anne"_s, u"MDP=clair"_s},
+                                          QStringList{u"COLLAB=anne"_s, u"PASSCRYPTE="_s + crypte}}) {
+        SCOPED_TRACE(parametres.join(u' ').toStdString());
+        avertissements.clear();
+        QELParametre::Initialiser(parametres);
+        EXPECT_TRUE(TParamLancement::MotDePasseSaisi().isEmpty());
+        ASSERT_EQ(avertissements.size(), 1);
+        EXPECT_TRUE(avertissements.first().contains(u"MDP=-"_s) &&
+                    avertissements.first().contains(u"QEL_MDP"_s))
+            << avertissements.first().toStdString();
+    }
     qputenv("QEL_MDP", "environnement");
     EXPECT_EQ(TParamLancement::MotDePasseSaisi(), u"environnement"_s);
     EXPECT_FALSE(qEnvironmentVariableIsSet("QEL_MDP"));
-    EXPECT_EQ(TParamLancement::MotDePasseSaisi(), u"secret ÿ"_s);
+    EXPECT_TRUE(TParamLancement::MotDePasseSaisi().isEmpty());
+    Hooks::DefinirMessageOK({});
     QELParametre::Initialiser({});
 }
 

@@ -28,6 +28,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/MajStructureBase.h"
 #include "suite/client/StockDocuments.h"
 #include "suite/production/Production.h"
 #include "tools/demo/ActivitePartielleDemo.h"
@@ -95,6 +96,24 @@ void CreerBase(const TContexte &C, const QString &Base, const QString &Fichier)
     s.ChargerFichier(C.Commun + u"/base/"_s + Fichier);
     for (const QString &instruction : BaseClient::InstructionsCreation(s))
         cnx.Executer(instruction);
+}
+
+// A dossier's payroll and DSN bases made from their structure files exactly as the component makes and
+// upgrades them at a dossier's opening, their versions recorded: a collaborator without the
+// administration right then opens the dossier as it is, which the component would refuse him were a
+// base missing or behind its file.
+void PreparerBasesDossier(const TContexte &C, const QString &Code)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(C.Serveur);
+    for (const auto &[prefixe, type] : {std::pair{u"paie_"_s, tbPaie}, std::pair{u"dsn_"_s, tbDsn}}) {
+        TStructureBase structure;
+        QString texte;
+        MajStructureBase::LireFichier(C.Commun + u"/base/"_s +
+                                          TQelTableVersionBase::GetNomFichier(type, u".STRUCT"_s),
+                                      structure, texte);
+        MajStructureBase::Appliquer(cnx, prefixe + Code, structure, type, texte);
+    }
 }
 
 void CreerBasesCommunes(const TContexte &C)
@@ -200,8 +219,7 @@ int EtatContrat(bool Sorti, int Rang)
 void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int Index, int &Employe)
 {
     const QString base = u"paie_"_s + Code;
-    CreerBase(C, base, u"DB_PAIE.STRUCT"_s);
-    CreerBase(C, u"dsn_"_s + Code, u"DB_DSN.STRUCT"_s);
+    PreparerBasesDossier(C, Code);
     TMariaDBConnexion cnx;
     cnx.Connecter(Sur(C, base));
     cnx.DebutTransaction();
@@ -419,11 +437,9 @@ void ViderDossier(const TContexte &C, const QString &Code, qint64 AdrId)
 {
     TMariaDBConnexion cnx;
     cnx.Connecter(C.Serveur);
-    for (const auto &[base, fichier] : {std::pair{u"paie_"_s + Code, u"DB_PAIE.STRUCT"_s},
-                                        std::pair{u"dsn_"_s + Code, u"DB_DSN.STRUCT"_s}}) {
+    for (const QString &base : {u"paie_"_s + Code, u"dsn_"_s + Code})
         cnx.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
-        CreerBase(C, base, fichier);
-    }
+    PreparerBasesDossier(C, Code);
     TMariaDBConnexion sup;
     sup.Connecter(Sur(C, BaseSuperviseur));
     TMariaDBCommande ad(sup, u"DELETE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = ? AND AD_B_EN_COURS = 0"_s);

@@ -10,7 +10,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -61,6 +64,30 @@ int Ecouter(const QString &Chemin)
         throw std::runtime_error(
             u"socket %1 : %2"_s.arg(Chemin, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
     return fd;
+}
+
+// The service's temporary files (the tools' option files, the documents it hands out, the programs'
+// deposits) go to a folder of its own under its state folder: the account's usual one is shared by
+// every service and program the account runs on the host, whose leftovers' sweeps would take each
+// other's files.
+void DefinirTemporaire(const QString &Etat)
+{
+    const QString chemin = Etat + u"/tmp"_s;
+    const QByteArray local = QFile::encodeName(chemin);
+    QDir().mkpath(Etat);
+    struct stat etat
+    {};
+    if ((::mkdir(local.constData(), 0700) != 0 && errno != EEXIST) ||
+        ::lstat(local.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode) || etat.st_uid != ::geteuid() ||
+        ::chmod(local.constData(), 0700) != 0) {
+        std::fprintf(stderr,
+                     "qel_veyclient_service : dossier temporaire %s impossible à créer : celui du système "
+                     "sert (sous systemd, le dossier privé de l'unité)\n",
+                     local.constData());
+        return;
+    }
+    ::setenv("TMPDIR", local.constData(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace
@@ -116,6 +143,7 @@ int main(int argc, char **argv)
                         .toStdString());
             ::close(fd);
         }
+        DefinirTemporaire(QFileInfo(options.value(u"etat"_s)).absoluteFilePath());
         TLimitesService limites;
         const auto nombre = [&options](const QString &Nom, qint64 Minimum) {
             bool ok = false;

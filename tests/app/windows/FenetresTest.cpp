@@ -558,6 +558,25 @@ TEST_F(IdentiteEtablissements, OnlyTheHeadOfficeTakesTheDossiersIdentity)
     EXPECT_EQ(Lire(u"select ETAB_LIBELLE from ETABLISSEMENT where ETAB_ID = 1"_s), d.Nom);
 }
 
+// A dossier whose bases the component could not prepare (a collaborator without the administration
+// right opens it before anyone upgraded them) says so above its grids, with what stays unavailable;
+// ready bases show nothing.
+TEST(FrameSuperviseurDossier, BasesIndisponiblesDitesALEcran)
+{
+    TSourceTableauBordEssai source;
+    {
+        TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+        EXPECT_EQ(frame.findChild<QLabel *>(u"LabelBasesIndisponibles"_s), nullptr);
+    }
+    source.BasesIndisponibles = u"La base dsn_D1 du dossier D1 doit être créée ou mise à jour."_s;
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    frame.show();
+    const auto *label = frame.findChild<QLabel *>(u"LabelBasesIndisponibles"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), source.BasesIndisponibles);
+}
+
 TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
 {
     TSourceTableauBordEssai source;

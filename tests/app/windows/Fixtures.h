@@ -30,7 +30,11 @@ inline std::unique_ptr<TDataSet> Donnees(const QStringList &Champs, const QList<
 class TSourceTableauBordEssai : public ISourceTableauBord
 {
 public:
-    void CreerOuMajBasePaie(const QString &Code) override { Creations << Code; }
+    QString CreerOuMajBasePaie(const QString &Code) override
+    {
+        Creations << Code;
+        return BasesIndisponibles;
+    }
     TQELDataBase *BaseCommune() override { return Commune; }
     TDossierComplet RecupererDossierComplet(const QString &) override
     {
@@ -61,6 +65,7 @@ public:
     }
     void FermerDossier(const QString &Code, int) override { Fermes << Code; }
     QStringList Mises, Fermes, Creations, Validations;
+    QString BasesIndisponibles;
     TQELDataBase *Base = nullptr;
     TQELDataBase *Commune = nullptr;
     QList<TLigneSuiviDsn> Suivis;

@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
@@ -369,8 +370,32 @@ TEST_F(AttaquesDroitsServiceTest, BaseDuComposantForgeeDansUnDossier)
               QStringList{u"0"_s});
 }
 
+// A refused sign-in's full text is shown by the caller's program: it never names where the service
+// keeps its account file, which goes to the service's log only.
+TEST_F(AttaquesDroitsServiceTest, UnRefusNeNommePasLeFichierDuCompte)
+{
+    TProgrammeFil programme;
+    if (!programme.Raison().isEmpty())
+        GTEST_SKIP() << programme.Raison().toStdString();
+    const auto retablir = qScopeGuard([this] { ServiceEssai::Installer(FCompte); });
+    // An account file left readable by others is refused by the service.
+    ASSERT_TRUE(QFile::setPermissions(ServiceEssai::CheminCompte(), QFileDevice::ReadOwner |
+                                                                        QFileDevice::WriteOwner |
+                                                                        QFileDevice::ReadOther));
+    const QString cnx = programme.Creer(TypeConnexion);
+    EXPECT_EQ(programme.Appeler(cnx, u"Connect"_s,
+                                {u"s:A"_s, u"s:motdepasse A"_s, u"s:"_s + FServeur, u"s:"_s + FBase.Nom()}),
+              u"OK false"_s);
+    const QString complet = programme.Lire(cnx, u"errmsgcomplet"_s);
+    EXPECT_TRUE(complet.contains(u"Fichier du compte système de l'installation"_s)) << complet.toStdString();
+    const QString dossier = QFileInfo(ServiceEssai::CheminCompte()).absolutePath();
+    EXPECT_FALSE(complet.contains(dossier)) << complet.toStdString();
+}
+
 // The installation's key serves a signed-in collaborator only, and for his own strings: a launch
-// string read from another user's launch gives nothing. A string with a key text of its own needs none.
+// string read from another user's launch gives nothing. Before any sign-in (how the suite's other
+// programs start this one), it opens the string of the collaborator the caller's system user stands for
+// in the installation's account file, and no other. A string with a key text of its own needs none.
 TEST_F(AttaquesDroitsServiceTest, CleDeLInstallationSeulementPourSaPropreChaine)
 {
     TProgrammeFil programme;
@@ -382,9 +407,47 @@ TEST_F(AttaquesDroitsServiceTest, CleDeLInstallationSeulementPourSaPropreChaine)
     const QString avecCle = ChaineConnexion::Crypter({u"A"_s, u"p"_s, FServeur, FBase.Nom(), u"D1"_s},
                                                      ChaineConnexion::CleDepuisTexte(u"k"_s));
     const QString erp = programme.Creer(u"QELVeyClientCOM.ERP.QELERP"_s);
-    const QString sansCle = programme.Appeler(erp, u"DecrypterChaineConnexionSansCle"_s, {u"s:"_s + deA});
-    EXPECT_TRUE(sansCle.startsWith(u"NON "_s) && sansCle.contains(u"aucun collaborateur"_s))
-        << sansCle.toStdString();
+    // The caller's system user, as the service sees it: the tests' other user when they run as root.
+    const passwd *utilisateur = ::geteuid() == 0 ? ::getpwnam("qelessai") : ::getpwuid(::getuid());
+    ASSERT_NE(utilisateur, nullptr);
+    const QString nom = QString::fromLocal8Bit(utilisateur->pw_name);
+    const QString uid = QString::number(utilisateur->pw_uid);
+    const auto associer = [this](const QString &Utilisateur, const QString &Collaborateur) {
+        TCompteSysteme compte = FCompte;
+        if (!Utilisateur.isEmpty())
+            compte.Collaborateurs.insert(Utilisateur, Collaborateur);
+        ServiceEssai::Installer(compte);
+    };
+    const QString aucunCompte = u"OK La clé de l'installation demande la connexion d'un collaborateur, ou un "
+                                "compte système que l'installation associe à un collaborateur."_s;
+    const QString pasLaSienne = u"OK Cette chaîne de connexion n'est pas celle du collaborateur que "
+                                "l'installation associe à votre compte système."_s;
+    const struct
+    {
+        const char *Nom;
+        QString Utilisateur;
+        QString Collaborateur;
+        QString Erreur; // empty: the string opens
+    } cas[] = {
+        {"no user stands for a collaborator", {}, {}, aucunCompte},
+        {"another user stands for A", u"quelqu-un-d-autre"_s, u"A"_s, aucunCompte},
+        {"the caller stands for C: A's string stays closed", uid, u"C"_s, pasLaSienne},
+        {"the caller, by name, stands for A", nom, u"a"_s, {}},
+        {"the caller, by uid, stands for A", uid, u"A"_s, {}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        associer(c.Utilisateur, c.Collaborateur);
+        const QString relue = programme.Appeler(erp, u"DecrypterChaineConnexionSansCle"_s, {u"s:"_s + deA});
+        if (c.Erreur.isEmpty()) {
+            ASSERT_TRUE(relue.startsWith(u"OK #"_s)) << relue.toStdString();
+            EXPECT_EQ(programme.Lire(relue.mid(4), u"motDePasse"_s), u"OK motdepasse A"_s);
+        } else {
+            EXPECT_EQ(relue, u"OK null"_s);
+            EXPECT_EQ(programme.Lire(erp, u"errmsg"_s), c.Erreur);
+        }
+    }
+    associer({}, {});
     const QString crypte = programme.Appeler(erp, u"CrypterChaineConnexion"_s,
                                              {u"s:A"_s, u"s:p"_s, u"s:s"_s, u"s:b"_s, u"s:d"_s});
     EXPECT_TRUE(crypte.startsWith(u"NON "_s)) << crypte.toStdString();

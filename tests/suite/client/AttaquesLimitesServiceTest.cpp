@@ -350,6 +350,23 @@ TEST_F(AttaquesLimitesServiceTest, LesDepotsSontBornes)
         Attendre([&] { return seconde.Deposer(u"c.sql"_s, quatre, true).value(0) == TValeurFil(true); }));
 }
 
+// The service's temporary files (the programs' deposits among them) lie in a folder under its state
+// folder, never in the temporary folder the account's other services and programs share on the host.
+TEST_F(AttaquesLimitesServiceTest, LesFichiersTemporairesDuServiceSontLesSiens)
+{
+    TService service(FCompte, {});
+    TFil fil(service.Socket());
+    ASSERT_TRUE(fil.ConnecterA(FServeur, FBase.Nom()));
+    const TMessageFil depot = fil.Deposer(u"a.sql"_s, "x", true);
+    ASSERT_EQ(depot.value(0), TValeurFil(true)) << Texte(depot).toStdString();
+    const QString propre = service.Etat() + u"/tmp/"_s;
+    EXPECT_TRUE(Texte(depot).startsWith(propre)) << Texte(depot).toStdString();
+    EXPECT_EQ(TestSupport::ModeFichier(propre), 0700);
+    EXPECT_TRUE(QDir::temp()
+                    .entryList({u"qelclient-%1-*"_s.arg(service.Pid())}, QDir::Dirs | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
 // A session token stands for the password only for the system user whose program it was handed to:
 // read by another user (from a screen, a file, a process's memory), it signs nobody in.
 TEST_F(AttaquesLimitesServiceTest, UnJetonNeSertQuALUtilisateurAuquelIlAEteDonne)
@@ -431,7 +448,8 @@ TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASo
     const QString basesTravail =
         u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'paie\\_D1\\_qelrst\\_%'"_s;
     const auto depots = [&](qint64 Pid) {
-        return QDir::temp().entryList({u"qelclient-%1-*"_s.arg(Pid)}, QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(service.Etat() + u"/tmp"_s)
+            .entryList({u"qelclient-%1-*"_s.arg(Pid)}, QDir::Dirs | QDir::NoDotAndDotDot);
     };
     // A restore whose second statement sleeps longer than the test lasts.
     const qint64 pid = service.Pid();

@@ -295,6 +295,52 @@ QString Seuil(const QString &Code)
 
 } // namespace
 
+// The installation's password is tried without any sign-in (the service's and the database tools'
+// maintenance sign-ins): its attempts are counted and slowed down as a collaborator's, under a key of
+// their own, never blocked, and the right password forgets the count.
+TEST_F(BaseClientTest, EssaisDuCompteDeLInstallationRalentis)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"150"_s);
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MAX_MS"_s, u"300"_s);
+    admin.DefinirAdresse(u"CONNEXION_ECHECS_MAX"_s, u"2"_s);
+    const auto compte = [&] {
+        const QStringList ligne =
+            LignesSql(admin.Connexion(), u"SELECT EC_I_ECHECS, EC_I_DERNIER_MS FROM ECHEC_CONNEXION "
+                                         "WHERE EC_COL_CODE = '%1'"_s.arg(CleEchecsInstallation()));
+        return std::pair{ligne.value(0, u"0|0"_s).section(u'|', 0, 0).toInt(),
+                         ligne.value(0, u"0|0"_s).section(u'|', 1, 1).toLongLong()};
+    };
+    const qint64 delais[] = {0, 150, 300, 300};
+    qint64 precedent = 0;
+    for (int i = 0; i < 4; ++i) {
+        // The service's sign-in and the database tools' alike.
+        bool accepte = false;
+        if (i % 2 == 0) {
+            TConnexionClient cnx(CheminCompte());
+            accepte = cnx.ConnectSysteme(FCompte.Login, u"faux %1"_s.arg(i), FServeur, FBase.Nom());
+        } else {
+            TOutilsSql outils;
+            accepte = outils.ConnectMaintenance(FCompte.Login, u"faux %1"_s.arg(i), FServeur);
+        }
+        EXPECT_FALSE(accepte) << i;
+        const auto [echecs, dernierMs] = compte();
+        EXPECT_EQ(echecs, i + 1);
+        // Stamped by the server no sooner than the delay after the attempt before (a millisecond of
+        // rounding aside): a busy machine only makes the gap longer.
+        if (i > 0) {
+            EXPECT_GE(dernierMs - precedent, delais[i] - 1) << i;
+        }
+        precedent = dernierMs;
+    }
+    // Beyond the collaborators' threshold it is still not blocked, and the right password forgets the count.
+    TConnexionClient cnx(CheminCompte());
+    EXPECT_TRUE(cnx.ConnectSysteme(FCompte.Login, FCompte.Password, FServeur, FBase.Nom()))
+        << cnx.ErrMsgComplet().toStdString();
+    EXPECT_EQ(compte().first, 0);
+}
+
 // Failed sign-ins are counted in the component's base, whatever the session: each further attempt on
 // the code waits a delay that doubles up to its ceiling, a number of failures in a row blocks the
 // collaborator until an administrator unblocks him, and a success starts the count again. What is

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
 
@@ -226,6 +228,41 @@ TEST_F(GedClientTest, ClasseRetrouveRelitModifieEtSupprime)
     EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 0);
     EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_CRITERE"_s), 0);
     EXPECT_TRUE(Fichiers(Rangement()).isEmpty());
+}
+
+// A row's file name is data: one that leaves the dossier's folder, or a link put in the place of a
+// stored file, reaches no other file of the service, neither to read nor to remove.
+TEST_F(GedClientTest, NomDeFichierDeLaLigneNeSortPasDuDossier)
+{
+    const QByteArray secret("password=secret du service\n");
+    const QString compte = Source(u"secret.conf"_s, secret);
+    const QString id =
+        FFrontal.FichierDansGED(u"D1"_s, Source(u"b.pdf"_s, "y"), FNoeud, u"b"_s, u"PAIE"_s, u"202402"_s, {});
+    ASSERT_FALSE(id.isEmpty());
+    const QString stocke = Fichiers(Rangement()).first();
+    const auto nommer = [&](const QString &Nom) {
+        TConnexionClient cnx(CheminCompte());
+        ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        RequeteLiee::Executer(cnx.Connexion(), u"UPDATE GED_DOCUMENT SET DAA_FICHIER = ? WHERE DAA_ID = ?"_s,
+                              {Nom, id.toLongLong()});
+    };
+    for (const QString &nom : {u"../../secret.conf"_s, u".."_s, QFileInfo(compte).absoluteFilePath()}) {
+        nommer(nom);
+        const QString relu =
+            FFrontal.RecupererFichierGED(FFrontal.RecupererQELDocument(id.toLongLong(), u"D1"_s), u"D1"_s);
+        EXPECT_NE(Lire(relu), secret) << nom.toStdString();
+    }
+    // A link in the place of the stored file is not followed.
+    nommer(stocke);
+    QFile::remove(Rangement() + u'/' + stocke);
+    ASSERT_TRUE(QFile::link(compte, Rangement() + u'/' + stocke));
+    EXPECT_NE(
+        Lire(FFrontal.RecupererFichierGED(FFrontal.RecupererQELDocument(id.toLongLong(), u"D1"_s), u"D1"_s)),
+        secret);
+    // Removing the document removes its rows, never the file its name points to.
+    nommer(u"../../secret.conf"_s);
+    EXPECT_EQ(FFrontal.SupprimerDocumentGed(id.toLongLong(), u"D1"_s), 1);
+    EXPECT_EQ(Lire(compte), secret);
 }
 
 TEST_F(GedClientTest, DossierSansDroitRefuse)
@@ -478,12 +515,28 @@ TEST_F(GedClientTest, JetonEtDocumentsDuPartenaire)
         fichier.write(contenu);
     }
     EXPECT_TRUE(FFrontal.RecupererDocumentCritereCTTQELPAIE(u"D1"_s, u"X"_s).isEmpty()); // selects D1
+    // What is not a plain file of a partner document's size stays where it is, unfiled: a link to
+    // a file of the service's, a pipe (which would hold the service), a file beyond the bound.
+    const QByteArray secret("password=secret du service\n");
+    const QString compte = Source(u"secret.conf"_s, secret);
+    ASSERT_TRUE(QFile::link(compte, depot + u"/lien.pdf"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(depot + u"/tube.pdf"_s).constData(), 0600), 0);
+    {
+        QFile gros(depot + u"/gros.pdf"_s);
+        ASSERT_TRUE(gros.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(gros.resize(TDocumentsPaie::TailleMaxDepose + 1)); // sparse: no room taken
+    }
     const QStringList lignes =
         FFrontal.TelechargerDocumentsEtabUlmar(12, FNoeud.toLongLong()).trimmed().split(u"\r\n"_s);
-    ASSERT_EQ(lignes.size(), 2);
+    ASSERT_EQ(lignes.size(), 5) << lignes.join(u'\n').toStdString();
     EXPECT_TRUE(lignes.at(0).startsWith(u"a.pdf : classé (n°"_s)) << lignes.at(0).toStdString();
     EXPECT_TRUE(lignes.at(1).startsWith(u"b.txt : classé (n°"_s));
-    EXPECT_TRUE(Fichiers(depot).isEmpty()); // not filed twice
+    for (const int i : {2, 3, 4})
+        EXPECT_TRUE(lignes.at(i).contains(u" : non classé : "_s)) << lignes.at(i).toStdString();
+    EXPECT_TRUE(lignes.at(3).contains(u"c'est un lien"_s)) << lignes.at(3).toStdString();
+    EXPECT_EQ(QDir(depot).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{u"gros.pdf"_s, u"lien.pdf"_s, u"tube.pdf"_s})); // the filed ones gone
+    EXPECT_EQ(Lire(compte), secret);
     const auto filtre = QELFiltreCritere::Create();
     filtre->AjouterCritere(u"ETAB"_s, u"12"_s);
     EXPECT_EQ(FFrontal.RecupererDocumentsAvecFiltreCriteres(filtre.get(), u"D1"_s, FNoeud)->size(), 2);
