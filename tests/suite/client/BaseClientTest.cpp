@@ -605,11 +605,16 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationSansAutreConnexionQueLaLeur)
     TOutilsSql outils;
     ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, faux.Adresse()))
         << outils.ErrMsgComplet().toStdString();
-    faux.Imposteur();
-    ASSERT_TRUE(outils.Sauvegarde(base, FDossier.path(), u"paie.sql.gz"_s))
+    // A backup while the server answers, to restore once the impostor is there.
+    ASSERT_TRUE(outils.Sauvegarde(base, FDossier.path(), u"avant.sql.gz"_s))
         << outils.ErrMsgComplet().toStdString();
+    faux.Imposteur();
+    EXPECT_TRUE(outils.Sauvegarde(base, FDossier.path(), u"paie.sql.gz"_s))
+        << outils.ErrMsgComplet().toStdString();
+    EXPECT_EQ(faux.Connexions(), 0);
+    EXPECT_FALSE(faux.MotDePasseRecu());
     admin.Connexion().Executer(u"DELETE FROM %1.SALARIE"_s.arg(base));
-    ASSERT_TRUE(outils.Restaure(FDossier.filePath(u"paie.sql.gz"_s), base))
+    EXPECT_TRUE(outils.Restaure(FDossier.filePath(u"avant.sql.gz"_s), base))
         << outils.ErrMsgComplet().toStdString();
     EXPECT_EQ(LignesSql(admin.Connexion(), u"SELECT SAL_MATRICULE FROM %1.SALARIE"_s.arg(base)),
               QStringList{u"S1"_s});
