@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <QDir>
@@ -625,6 +627,71 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationSansAutreConnexionQueLaLeur)
     EXPECT_FALSE(suivant.ConnectMaintenance(FCompte.Login, FCompte.Password, faux.Adresse()));
     EXPECT_GE(faux.Connexions(), 1);
     EXPECT_FALSE(faux.MotDePasseRecu());
+}
+
+// A server that follows a table's symbolic links could be made to write any file of its system account
+// through a table's data file: no restore goes there, and the refusal says how to turn them off.
+TEST_F(BaseClientTest, RestaurationRefuseeSurUnServeurQuiSuitLesLiens)
+{
+    // A private server of the test's own, with symbolic links on.
+    const QString script = CheminEssai("SOURCE_DIR") + u"/scripts/mariadb-test-server"_s;
+    QProcess demarrage;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QEL_TEST_MYSQL_LIENS"_s, u"1"_s);
+    demarrage.setProcessEnvironment(env);
+    demarrage.start(u"bash"_s, {script, u"start"_s});
+    ASSERT_TRUE(demarrage.waitForFinished(180000) && demarrage.exitCode() == 0)
+        << demarrage.readAllStandardError().toStdString();
+    QHash<QString, QString> variables;
+    for (const QByteArray &ligne : demarrage.readAllStandardOutput().split('\n')) {
+        static const QRegularExpression m(u"^export (QEL_TEST_MYSQL_[A-Z]+)='?([^']*)'?$"_s);
+        const QRegularExpressionMatch r = m.match(QString::fromUtf8(ligne));
+        if (r.hasMatch())
+            variables.insert(r.captured(1), r.captured(2));
+    }
+    const auto arreter = qScopeGuard([&] {
+        QProcess arret;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(u"QEL_TEST_MYSQL_DIR"_s, variables.value(u"QEL_TEST_MYSQL_DIR"_s));
+        arret.setProcessEnvironment(e);
+        arret.start(u"bash"_s, {script, u"stop"_s});
+        arret.waitForFinished(60000);
+    });
+    const QString serveur = u"127.0.0.1:"_s + variables.value(u"QEL_TEST_MYSQL_PORT"_s);
+    const TCompteSysteme compte{variables.value(u"QEL_TEST_MYSQL_USER"_s),
+                                variables.value(u"QEL_TEST_MYSQL_PASSWORD"_s),
+                                {},
+                                serveur,
+                                u"qelcli"_s,
+                                {},
+                                {}};
+    TMariaDBParametres p;
+    p.Hote = u"127.0.0.1"_s;
+    p.Port = variables.value(u"QEL_TEST_MYSQL_PORT"_s).toInt();
+    p.Utilisateur = compte.Login;
+    p.MotDePasse = compte.Password;
+    TMariaDBConnexion cnx;
+    cnx.Connecter(p);
+    if (LignesSql(cnx, u"SELECT @@have_symlink"_s) != QStringList{u"YES"_s})
+        GTEST_SKIP() << "this server build does not follow symbolic links";
+    const QString commun = CheminEssai("TEST_DATA_DIR") + u"/client/commun-v1"_s;
+    BaseClient::CreerBase(cnx, compte.Base);
+    cnx.Executer(u"INSERT INTO qelcli.SERVEUR (SRV_CLE, SRV_ADRESSE) VALUES ('REPERTOIRE_COMMUN', %1)"_s.arg(
+        cnx.Litteral(commun)));
+    CreerBaseDossier(cnx, u"paie_X"_s, commun);
+    CompteSysteme::Ecrire(CheminCompte(), compte);
+    const auto retablir = qScopeGuard([&] { CompteSysteme::Ecrire(CheminCompte(), FCompte); });
+
+    TOutilsSql outils;
+    ASSERT_TRUE(outils.ConnectMaintenance(compte.Login, compte.Password, serveur))
+        << outils.ErrMsgComplet().toStdString();
+    ASSERT_TRUE(outils.Sauvegarde(u"paie_X"_s, FDossier.path(), u"paie.sql"_s))
+        << outils.ErrMsgComplet().toStdString();
+    EXPECT_FALSE(outils.Restaure(FDossier.filePath(u"paie.sql"_s), u"paie_X"_s));
+    EXPECT_TRUE(outils.ErrMsg().contains(u"--skip-symbolic-links"_s)) << outils.ErrMsg().toStdString();
+    EXPECT_TRUE(LignesSql(cnx, u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                               "'paie\\_x\\_%'"_s)
+                    .isEmpty());
 }
 
 namespace {
