@@ -420,6 +420,13 @@ TEST_F(AttaquesLimitesServiceTest, UnDumpForgeEstRefuseAvantQueRienNeSoitCree)
                               "DIRECTORY='" +
                               cible + "';\n";
     const QByteArray colonne = "CREATE TABLE `SALARIE` (\n  `SAL_ID` int(11) NOT NULL,\n";
+    // The bases of dossier D1 (another test may have left it), its working bases among them.
+    const auto bases = [&] {
+        return LignesSql(serveur,
+                         u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                         "'paie\\_d1%' ORDER BY 1"_s);
+    };
+    const QStringList avant = bases();
     struct Cas
     {
         QByteArray Lignes;
@@ -450,10 +457,7 @@ TEST_F(AttaquesLimitesServiceTest, UnDumpForgeEstRefuseAvantQueRienNeSoitCree)
         const TMessageFil refus = Restaurer(fil, FServeur, FBase.Nom(), entete + c.Lignes);
         EXPECT_EQ(refus.value(0), TValeurFil(false)) << c.Lignes.toStdString();
         EXPECT_TRUE(Texte(refus).contains(u"(ligne %1)"_s.arg(c.Ligne))) << Texte(refus).toStdString();
-        EXPECT_TRUE(LignesSql(serveur,
-                              u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
-                              "'paie\\_d1%'"_s)
-                        .isEmpty());
+        EXPECT_EQ(bases(), avant);
         EXPECT_TRUE(QDir(dossier.path()).isEmpty());
     }
 }
