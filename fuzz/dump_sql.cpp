@@ -1,44 +1,97 @@
-// The check of the SQL dumps a restore runs, on any text. Invariants: the verdict does not depend on
-// how the text is cut into pieces; a client command added after a statement is always refused; the
-// same text read from a gzip file gets the same verdict.
+// The reader of the dumps a restore loads, on any text. Invariants: no crash; the same text read from
+// a gzip file gets the same reading; a dump it reads, written again by the writer, reads back the same.
 #include "FuzzSupport.h"
 
+#include "base/Exception.h"
 #include "base/QELZip.h"
-#include "suite/client/ControleDump.h"
+#include "suite/client/LecteurDump.h"
 
 #include <QFile>
 
 #include <cstdlib>
 
+namespace {
+
+// Each table as its name and columns, each row as its values; empty with the refusal's text when
+// refused.
+struct TLu
+{
+    QList<QPair<QString, QList<TColonneDump>>> Tables;
+    QList<QList<TValeurDump>> Lignes;
+    QString Refus;
+};
+
+TLu Lire(const QString &Fichier)
+{
+    TLu lu;
+    try {
+        TLecteurDump lecteur(Fichier);
+        for (TLecteurDump::TElement e; (e = lecteur.Suivant()) != TLecteurDump::Fin;) {
+            if (e == TLecteurDump::Table)
+                lu.Tables.append({lecteur.NomTable(), lecteur.Colonnes()});
+            else
+                lu.Lignes.append(lecteur.Valeurs());
+        }
+    } catch (const Exception &e) {
+        lu = {};
+        lu.Refus = QString::fromUtf8(e.what());
+    }
+    return lu;
+}
+
+bool Memes(const TLu &A, const TLu &B)
+{
+    if (A.Refus.isEmpty() != B.Refus.isEmpty() || A.Tables.size() != B.Tables.size() ||
+        A.Lignes.size() != B.Lignes.size())
+        return false;
+    for (qsizetype i = 0; i < A.Lignes.size(); ++i)
+        for (qsizetype j = 0; j < A.Lignes[i].size(); ++j)
+            if (A.Lignes[i][j].Nulle != B.Lignes[i][j].Nulle ||
+                A.Lignes[i][j].Octets != B.Lignes[i][j].Octets)
+                return false;
+    return true;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray texte = FuzzSupport::Octets(data, size);
-    const QStringList bases{QStringLiteral("paie_autre"), QStringLiteral("mysql")};
-    TControleDump entier(bases);
-    entier.Ajouter(texte);
-    const QString verdict = entier.Terminer();
-
-    TControleDump morceaux(bases);
-    for (qsizetype i = 0; i < texte.size(); i += 7)
-        morceaux.Ajouter(texte.mid(i, 7));
-    if (morceaux.Terminer().isEmpty() != verdict.isEmpty())
-        std::abort();
-
-    if (verdict.isEmpty()) {
-        TControleDump commande(bases);
-        commande.Ajouter(texte + "\n;\n\\! id\n");
-        if (commande.Terminer().isEmpty() && !texte.contains('\'') && !texte.contains('"') &&
-            !texte.contains('`') && !texte.contains("/*") && !texte.contains('#') && !texte.contains("--"))
-            std::abort();
-    }
-
     const QString brut = FuzzSupport::Fichier(data, size, QStringLiteral("dump.sql"));
+    const TLu lu = Lire(brut);
     const QString gz = brut + QStringLiteral(".gz");
+    QFile::remove(gz);
     try {
         QELZip::CompresserFichierGZIP(brut, gz);
-        if (TControleDump::ControlerFichier(gz, bases).isEmpty() != verdict.isEmpty())
+        if (!Memes(Lire(gz), lu))
             std::abort();
     } catch (const Exception &) {
+    }
+    // Only a dump whose rows follow one table each can be written again as it was read.
+    if (lu.Refus.isEmpty() && lu.Tables.size() == 1) {
+        const QString reecrit = brut + QStringLiteral(".reecrit");
+        QFile::remove(reecrit);
+        {
+            TEcrivainDump ecrivain(reecrit, QStringLiteral("paie_x"));
+            QStringList colonnes;
+            QList<bool> nombres;
+            for (const TColonneDump &c : lu.Tables.first().second) {
+                static const char *types[] = {"bigint(20)", "double", "datetime", "longtext", "longblob"};
+                colonnes << QStringLiteral("  `%1` %2")
+                                .arg(QString(c.Nom).replace(u'`', QStringLiteral("``")),
+                                     QString::fromLatin1(types[int(c.Genre)]));
+                nombres << (c.Genre == TGenreColonne::Entier || c.Genre == TGenreColonne::Reel);
+            }
+            ecrivain.Table(lu.Tables.first().first,
+                           QStringLiteral("CREATE TABLE `%1` (\n%2\n) ENGINE=InnoDB")
+                               .arg(QString(lu.Tables.first().first).replace(u'`', QStringLiteral("``")),
+                                    colonnes.join(QStringLiteral(",\n"))),
+                           nombres);
+            for (const QList<TValeurDump> &ligne : lu.Lignes)
+                ecrivain.Ligne(ligne);
+            ecrivain.Terminer();
+        }
+        if (!Memes(Lire(reecrit), lu))
+            std::abort();
     }
     return 0;
 }

@@ -618,31 +618,13 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     }
     // The payroll base is loaded with what makes it the target's (its company establishment, the
     // restore lock) and with the progress rows the supervisor base still owes, so that the switch of
-    // the bases brings them all at once: a restore killed after it is completed by the next start.
-    const QString dumpComplet = Dossier(extraction, u"complet_"_s + NomDumpPaie(a));
-    {
-        QFile source(dumpPaie);
-        if (!source.open(QIODevice::ReadOnly))
-            throw Exception(u"Fichier de sauvegarde illisible : %1"_s.arg(dumpPaie));
-        const QByteArray adresse = QByteArray::number(AdresseIdDossier.toLongLong());
-        // The company establishment points to the target dossier. Its code follows the dossier's only
-        // where it was the archive's dossier code: a code of its own (its DSN and reports name it) stays.
-        const QByteArray fin =
-            "\nUPDATE ETABLISSEMENT SET ADR_ID = " + adresse + ", ETAB_MATRICULE = IF(ETAB_MATRICULE = X'" +
-            a.toUtf8().toHex() + "', X'" + t.toUtf8().toHex() +
-            "', ETAB_MATRICULE) WHERE ETAB_B_ENTREPRISE = TRUE;\n"
-            "INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('BLOQUE_ACCES_RESTAU', '1') ON DUPLICATE "
-            "KEY UPDATE PD_VALEUR = '1';\n"
-            "DROP TABLE IF EXISTS " +
-            TableEnAttente.toUtf8() + ";\nCREATE TABLE " + TableEnAttente.toUtf8() +
-            " (ADR_ID BIGINT NOT NULL, LIGNES LONGTEXT NOT NULL);\n"
-            "INSERT INTO " +
-            TableEnAttente.toUtf8() + " (ADR_ID, LIGNES) VALUES (" + adresse + ", '" + lignes.toHex() +
-            "');\n";
-        EcrireFichierPrive(dumpComplet, source.readAll() + QELZip::CompresserOctetsGZIP(fin));
-    }
+    // the bases brings them all at once: a restore killed after it is completed by the next start. The
+    // company establishment's code follows the dossier's only where it was the archive's dossier code:
+    // a code of its own (its DSN and reports name it) stays.
     const bool avecDsn = QFileInfo::exists(dumpDsn);
-    bool reponse = outils.RestaurerBases(dumpComplet, BasePaie(t), avecDsn ? dumpDsn : QString(), BaseDsn(t));
+    bool reponse = outils.RestaurerBases(dumpPaie, BasePaie(t), avecDsn ? dumpDsn : QString(), BaseDsn(t),
+                                         QString::number(AdresseIdDossier.toLongLong()), a,
+                                         QString::fromLatin1(lignes.toHex()));
     if (ReponseService())
         reponse = ReponseService()(reponse);
     if (!reponse) {

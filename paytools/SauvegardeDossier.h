@@ -89,14 +89,14 @@ private:
 };
 
 // Restores a dossier from a backup archive. Only the entries a backup holds are extracted, within
-// size limits, into a private folder of the restore's own; the dumps run confined to the working
-// bases (see TOutilsSql). The archive's bases are loaded into new bases and swapped in together only
-// once all are loaded, so that a restore that fails or is killed before the swap leaves the dossier as
-// it was. The payroll base is loaded with the target's identity, its lock and the progress rows the
-// supervisor base still owes (table QEL_RESTAU_AVANCEMENT), so that the swap brings them all at once;
-// the progress rows are then committed in one transaction and that table dropped. A restore killed
-// or failing after the swap is completed by ReprendreRestauration (the dossier's next opening, or the
-// next restore).
+// size limits, into a private folder of the restore's own; the dumps are read as data by the SQL
+// tools, which make the bases from the installation's structure and load the rows (see TOutilsSql). The
+// archive's bases are loaded into new bases and swapped in together only once all are loaded, so that a
+// restore that fails or is killed before the swap leaves the dossier as it was. The payroll base is loaded
+// with the target's identity, its lock and the progress rows the supervisor base still owes (table
+// QEL_RESTAU_AVANCEMENT), so that the swap brings them all at once; the progress rows are then committed in
+// one transaction and that table dropped. A restore killed or failing after the swap is completed by
+// ReprendreRestauration (the dossier's next opening, or the next restore).
 class TRestaure
 {
 public:

@@ -69,7 +69,7 @@ demo_server_start() {
         : >"$server_dir/server.log"
         mariadbd --no-defaults --datadir="$server_dir/data" "${user_opt[@]}" --bind-address=127.0.0.1 \
             --port="$port" --socket="$sock" --pid-file="$server_dir/pid" --lower-case-table-names=1 \
-            --skip-name-resolve --innodb-buffer-pool-size=128M --max-connections=200 \
+            --skip-name-resolve --innodb-buffer-pool-size=128M --max-connections=200 --skip-symbolic-links \
             --log-error="$server_dir/server.log" >/dev/null 2>&1 &
         local serveur=$!
         for i in $(seq 1 240); do

@@ -160,7 +160,40 @@ private:
     QString FNom;
 };
 
+// The structure's version row, into the version table Table (a name ready for a statement).
+void InsererVersion(TMariaDBConnexion &Connexion, const QString &Table, const TStructureBase &Structure,
+                    TypeBdd Type, const QString &TexteStructure)
+{
+    QString colonnes = u"VB_I_TYPE, VB_I_VERSION"_s;
+    QString valeurs = u"%1, %2"_s.arg(int(Type)).arg(Structure.NumVersion());
+    if (Structure.StructureChampExiste(u"VB_BLOB_STRUCT_DAL"_s, TableVersion)) {
+        colonnes += u", VB_BLOB_STRUCT_DAL"_s;
+        valeurs += u", "_s + Connexion.Litteral(TexteStructure);
+    }
+    Connexion.Executer(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(Table, colonnes, valeurs));
+}
+
 } // namespace
+
+void EnregistrerVersion(TMariaDBConnexion &Connexion, const QString &Base, const TStructureBase &Structure,
+                        TypeBdd Type, const QString &TexteStructure)
+{
+    if (!VersionSuivie(Structure, Type))
+        return;
+    const int installee = Lignes(Connexion, u"SELECT MAX(VB_I_VERSION) FROM %1 WHERE VB_I_TYPE = %2"_s
+                                                .arg(Qualifie(Base, TableVersion))
+                                                .arg(int(Type)))
+                              .value(0)
+                              .value(0)
+                              .toInt();
+    if (installee > Structure.NumVersion())
+        throw Exception(
+            u"La sauvegarde est en version %1, plus récente que le fichier de structure (version %2)"_s
+                .arg(installee)
+                .arg(Structure.NumVersion()));
+    if (installee < Structure.NumVersion())
+        InsererVersion(Connexion, Qualifie(Base, TableVersion), Structure, Type, TexteStructure);
+}
 
 TypeBdd TypeDepuisFichier(const QString &NomFichier)
 {
@@ -326,17 +359,11 @@ bool Appliquer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
                 Id(table), anciennes.join(u", "_s), Qualifie(Base, table)));
         }
         if (plan.AjouterVersion) {
-            QString colonnes = u"VB_I_TYPE, VB_I_VERSION"_s;
-            QString valeurs = u"%1, %2"_s.arg(int(Type)).arg(plan.VersionFichier);
-            if (Structure.StructureChampExiste(u"VB_BLOB_STRUCT_DAL"_s, TableVersion)) {
-                colonnes += u", VB_BLOB_STRUCT_DAL"_s;
-                valeurs += u", "_s + Connexion.Litteral(TexteStructure);
-            }
             QString table = TableVersion;
             for (auto it = plan.Modifications.cbegin(); it != plan.Modifications.cend(); ++it)
                 if (it.key().toUpper() == TableVersion)
                     table = it.key();
-            Connexion.Executer(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(Id(table), colonnes, valeurs));
+            InsererVersion(Connexion, Id(table), Structure, Type, TexteStructure);
         }
         // The swap: the server renames every table or none.
         Connexion.Executer(u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(Id(ancienne)));

@@ -62,6 +62,12 @@ TPlan Comparer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
 bool Appliquer(TMariaDBConnexion &Connexion, const QString &Base, const TStructureBase &Structure,
                TypeBdd Type, const QString &TexteStructure);
 
+// For a base just made from the structure and filled with the rows of an archive (a restore's working
+// base): records the structure's version when the base's own rows hold an older one, as an upgrade
+// would. Raises when they hold a more recent one.
+void EnregistrerVersion(TMariaDBConnexion &Connexion, const QString &Base, const TStructureBase &Structure,
+                        TypeBdd Type, const QString &TexteStructure);
+
 // Reads a structure file into Structure and its text into Texte. Raises when the file is missing,
 // cannot be read or describes no table.
 void LireFichier(const QString &Chemin, TStructureBase &Structure, QString &Texte);

@@ -3,19 +3,21 @@
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
 #include "dal/CodeDossier.h"
+#include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/ConnexionClient.h"
-#include "suite/client/ControleDump.h"
+#include "suite/client/LecteurDump.h"
+#include "suite/client/MajStructureBase.h"
 #include "suite/client/MotDePasseHache.h"
+#include "suite/client/PaieClient.h"
 #include "suite/client/TraceClient.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -24,7 +26,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,15 +34,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What the tool leaves behind when its process is killed carries these names, so that the next start
-// removes its own leftovers and nothing else: option files "outils-sql-<pid>-<16 hex>.cnf" in the
-// private folder, and the bases of a restore "<base>_qelrst_<12 hex>" (the restored copy) and
-// "<base>_qelanc_<12 hex>" (the replaced tables), while the restoring session holds the server lock
-// "qel_outils_sql_<12 hex>".
+// removes its own leftovers and nothing else: the bases of a restore "<base>_qelrst_<12 hex>" (the
+// restored copy) and "<base>_qelanc_<12 hex>" (the replaced tables), while the restoring session holds
+// the server lock "qel_outils_sql_<12 hex>". Earlier versions also left option files
+// "outils-sql-<pid>-<16 hex>.cnf" in the private folder, which held a password for the client programs.
 const QString PrefixeOptions = u"outils-sql-"_s;
 const QString MarqueRestauree = u"_qelrst_"_s;
 const QString MarqueAncienne = u"_qelanc_"_s;
 const QString PrefixeVerrou = u"qel_outils_sql_"_s;
-// The account of a restore's client: "qelrst_<12 hex>", the suffix of its working bases.
+// The account of an earlier version's restore client: "qelrst_<12 hex>", the suffix of its working bases.
 const QString PrefixeCompte = u"qelrst_"_s;
 
 QString Verrou(const QString &Suffixe)
@@ -64,30 +65,6 @@ bool ProcessusVivant(qint64 Pid)
 {
     return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM);
 }
-
-// A private options file holding the account, removed when it goes.
-class TOptionsClient
-{
-public:
-    explicit TOptionsClient(const TCompteSysteme &Compte)
-        : FChemin(PrivateTemp::Folder() + u'/' + PrefixeOptions + QString::number(::getpid()) + u'-' +
-                  MotDePasseHache::JetonAleatoire().left(16) + u".cnf"_s)
-    {
-        const auto echapper = [](QString texte) {
-            return texte.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
-        };
-        CompteSysteme::EcrireFichierPrive(FChemin,
-                                          u"[client]\nuser=\"%1\"\npassword=\"%2\"\n"_s
-                                              .arg(echapper(Compte.Login), echapper(Compte.Password))
-                                              .toUtf8(),
-                                          u"fichier d'options"_s);
-    }
-    ~TOptionsClient() { QFile::remove(FChemin); }
-    const QString &Chemin() const { return FChemin; }
-
-private:
-    QString FChemin;
-};
 
 } // namespace
 
@@ -222,6 +199,7 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
             VerifierServeurInstallation(systeme, Serveur);
             FCompte = systeme;
             FConnexion = OuvrirBaseClient(FCompte, Serveur, {});
+            FServeurDuCompte = Serveur.trimmed().compare(systeme.Serveur.trimmed(), Qt::CaseInsensitive) == 0;
         }
         FHote = FConnexion->Parametres().Hote;
         FPort = FConnexion->Parametres().Port;
@@ -244,6 +222,7 @@ void TOutilsSql::Deconnect()
     FConnexion.reset();
     FSession.reset();
     FCompte = {};
+    FServeurDuCompte = false;
 }
 
 bool TOutilsSql::BaseAutorisee(const QString &NomBase)
@@ -264,101 +243,9 @@ bool TOutilsSql::BaseAutorisee(const QString &NomBase)
                  "droit."_s.arg(NomBase));
 }
 
-namespace {
-
-// How every child starts: it ends with the tool (a restore whose process is killed must not go on
-// filling its base; a tool gone before this line is caught by the parent's change), and what it
-// writes (a dump) is readable by the user only.
-void PreparerEnfant(QProcess &Processus)
-{
-    const pid_t parent = ::getpid();
-    Processus.setChildProcessModifier([parent] {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(127);
-        ::umask(077);
-    });
-}
-
-bool Termine(QProcess &Processus, const QString &Programme, QString &Erreur)
-{
-    if (!Processus.waitForFinished(-1)) {
-        Processus.kill();
-        Processus.waitForFinished();
-        Erreur = u"%1 : %2"_s.arg(Programme, Processus.errorString());
-        return false;
-    }
-    if (Processus.exitStatus() != QProcess::NormalExit || Processus.exitCode() != 0) {
-        Erreur = QString::fromLocal8Bit(Processus.readAllStandardError()).trimmed();
-        if (Erreur.isEmpty())
-            Erreur = u"%1 : fin en erreur (%2)"_s.arg(Programme).arg(Processus.exitCode());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool TOutilsSql::Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
-                        const QString &SortieGzip, QString &Erreur, const TCompteSysteme *Compte) const
-{
-    const TOptionsClient options(Compte ? *Compte : FCompte);
-    QProcess processus;
-    PreparerEnfant(processus);
-    // A compressed file is read or written through gzip, the two programs joined by a pipe as
-    // "gzip -dc | mariadb" or "mariadb-dump | gzip" would be, without a shell.
-    QProcess gzip;
-    PreparerEnfant(gzip);
-    const bool entreeGzip = Entree.endsWith(u".gz"_s);
-    const bool avecGzip = entreeGzip || !SortieGzip.isEmpty();
-    if (entreeGzip)
-        gzip.setStandardOutputProcess(&processus);
-    else if (!Entree.isEmpty())
-        processus.setStandardInputFile(Entree);
-    if (!SortieGzip.isEmpty()) {
-        processus.setStandardOutputProcess(&gzip);
-        gzip.setStandardOutputFile(SortieGzip, QIODevice::Truncate);
-    }
-    if (avecGzip) {
-        gzip.start(u"gzip"_s, entreeGzip ? QStringList{u"-dc"_s, u"--"_s, Entree} : QStringList{u"-c"_s});
-        if (!gzip.waitForStarted(30000)) {
-            Erreur = u"gzip introuvable ou impossible à lancer"_s;
-            return false;
-        }
-    }
-    const auto arreterGzip = qScopeGuard([&gzip] {
-        if (gzip.state() != QProcess::NotRunning) {
-            gzip.kill();
-            gzip.waitForFinished();
-        }
-    });
-    processus.start(Programme,
-                    QStringList{u"--defaults-extra-file="_s + options.Chemin(), u"--host="_s + FHote,
-                                u"--port="_s + QString::number(FPort), u"--protocol=TCP"_s} +
-                        Arguments);
-    if (!processus.waitForStarted(30000)) {
-        processus.kill();
-        processus.waitForFinished();
-        Erreur = u"%1 introuvable ou impossible à lancer"_s.arg(Programme);
-        return false;
-    }
-    // The reading end first: its failure (a damaged archive) says more than the writer's broken pipe.
-    if (entreeGzip && !Termine(gzip, u"gzip"_s, Erreur)) {
-        processus.kill();
-        processus.waitForFinished();
-        Erreur = u"Fichier compressé illisible : %1"_s.arg(Erreur);
-        return false;
-    }
-    if (!Termine(processus, Programme, Erreur))
-        return false;
-    if (!SortieGzip.isEmpty() && !Termine(gzip, u"gzip"_s, Erreur))
-        return false;
-    return true;
-}
-
 void TOutilsSql::NettoyerRestes()
 {
-    // Option files of processes that are gone.
+    // Option files of earlier versions' processes that are gone.
     try {
         static const QRegularExpression nomOptions(
             u"^%1([0-9]+)-[0-9a-f]{16}\\.cnf(\\.tmp)?$"_s.arg(PrefixeOptions));
@@ -435,38 +322,6 @@ void TOutilsSql::NettoyerRestes()
     }
 }
 
-bool TOutilsSql::CreerCompteRestauration(const QString &Suffixe, const QStringList &Bases,
-                                         TCompteSysteme &Compte, QString &Hote, QString &Erreur)
-{
-    try {
-        // The host part the server gives this session: the client program connects the same way.
-        Hote = u""_s;
-        {
-            TMariaDBResultat r(*FConnexion, u"SELECT SUBSTRING_INDEX(USER(), '@', -1)"_s, true);
-            if (r.Suivant())
-                Hote = r.Texte(0);
-            while (r.Suivant()) {
-            }
-        }
-        Compte = {PrefixeCompte + Suffixe, MotDePasseHache::JetonAleatoire(), {}};
-        const QString compte = FConnexion->Litteral(Compte.Login) + u'@' + FConnexion->Litteral(Hote);
-        FConnexion->Executer(
-            u"CREATE USER %1 IDENTIFIED BY %2"_s.arg(compte, FConnexion->Litteral(Compte.Password)));
-        for (const QString &base : Bases) {
-            // In a grant, "_" and "%" of a base name are patterns: escaped, the grant names that base alone.
-            QString motif = base;
-            motif.replace(u'_', u"\\_"_s).replace(u'%', u"\\%"_s);
-            FConnexion->Executer(u"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX, LOCK "
-                                 u"TABLES, REFERENCES ON "
-                                 "%1.* TO %2"_s.arg(TMariaDBConnexion::Identifiant(motif), compte));
-        }
-        return true;
-    } catch (const std::exception &e) {
-        Erreur = u"Compte de restauration impossible à créer : %1"_s.arg(QString::fromUtf8(e.what()));
-        return false;
-    }
-}
-
 bool TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote)
 {
     try {
@@ -492,6 +347,246 @@ bool TOutilsSql::SupprimerCompteRestauration(const QString &Suffixe, const QStri
     }
 }
 
+namespace {
+
+// The table a restore loads beside a dossier's payroll base (what the supervisor base is still owed):
+// made by the restore itself from its own definition. A backup taken while it waited holds it too: its
+// rows are an older restore's, skipped.
+const QString TableEnAttente = u"QEL_RESTAU_AVANCEMENT"_s;
+
+// The installation's structure of a dossier's base, by the base's name.
+struct TStructureDossier
+{
+    TypeBdd Type = tbInconnu;
+    TStructureBase Structure;
+    QString Texte;
+};
+
+TypeBdd TypeDeLaBase(const QString &Base)
+{
+    for (const auto &[prefixe, type] : {std::pair{u"paie_"_s, tbPaie}, std::pair{u"dsn_"_s, tbDsn}})
+        if (Base.startsWith(prefixe, Qt::CaseInsensitive) && CodeDossier::Valide(Base.mid(prefixe.size())))
+            return type;
+    return tbInconnu;
+}
+
+// The kind of a structure's column, as a dump's values are checked against it.
+TGenreColonne GenreStructure(const TLigneStructure &Champ)
+{
+    static const QHash<QString, TGenreColonne> genres{
+        {u"AUTOINC"_s, TGenreColonne::Entier},  {u"INTEGER"_s, TGenreColonne::Entier},
+        {u"SMALLINT"_s, TGenreColonne::Entier}, {u"BIGINT"_s, TGenreColonne::Entier},
+        {u"BOOLEAN"_s, TGenreColonne::Entier},  {u"FLOAT"_s, TGenreColonne::Reel},
+        {u"DOUBLE"_s, TGenreColonne::Reel},     {u"DECIMAL"_s, TGenreColonne::Reel},
+        {u"DATE"_s, TGenreColonne::Temps},      {u"DATETIME"_s, TGenreColonne::Temps},
+        {u"TIMESTAMP"_s, TGenreColonne::Temps}, {u"VARCHAR"_s, TGenreColonne::Texte},
+        {u"MEMO"_s, TGenreColonne::Texte},      {u"BLOB"_s, TGenreColonne::Octets},
+    };
+    return genres.value(Champ.Type, TGenreColonne::Texte);
+}
+
+// How a dump's table goes into a base made from the structure: the structure's table (empty: its rows
+// are skipped) and, for each of the dump's columns in its order, the structure's column.
+struct TTableChargee
+{
+    QString Table;
+    QStringList Colonnes;
+    QList<TGenreColonne> Genres;
+};
+
+TTableChargee Correspondance(const TLecteurDump &Lecteur, const TStructureBase &Structure)
+{
+    const auto refuser = [&Lecteur](const QString &Raison) {
+        throw Exception(u"%1 (ligne %2)"_s.arg(Raison).arg(Lecteur.NumeroLigne() - 1));
+    };
+    TTableChargee chargee;
+    const QString nom = Lecteur.NomTable();
+    if (nom.compare(TableEnAttente, Qt::CaseInsensitive) == 0)
+        return chargee;
+    for (const QString &table : Structure.Tables())
+        if (table.compare(nom, Qt::CaseInsensitive) == 0)
+            chargee.Table = table;
+    if (chargee.Table.isEmpty())
+        refuser(u"Table %1 absente de la structure de la base"_s.arg(nom));
+    const QList<TLigneStructure> champs = Structure.LignesChamps(chargee.Table);
+    for (const TColonneDump &colonne : Lecteur.Colonnes()) {
+        const auto champ = std::find_if(champs.cbegin(), champs.cend(), [&](const TLigneStructure &C) {
+            return C.Champ.compare(colonne.Nom, Qt::CaseInsensitive) == 0;
+        });
+        if (champ == champs.cend())
+            refuser(u"Colonne %1 de la table %2 absente de la structure de la base"_s.arg(colonne.Nom, nom));
+        const TGenreColonne attendu = GenreStructure(*champ);
+        // A whole number goes into a decimal column; nothing else changes kind.
+        if (colonne.Genre != attendu &&
+            !(colonne.Genre == TGenreColonne::Entier && attendu == TGenreColonne::Reel))
+            refuser(u"Colonne %1 de la table %2 d'une autre sorte que dans la structure de la base"_s.arg(
+                colonne.Nom, nom));
+        chargee.Colonnes << champ->Champ;
+        chargee.Genres << colonne.Genre;
+    }
+    return chargee;
+}
+
+// The rows of one INSERT sent at once, and the bytes of their values.
+constexpr qsizetype kLignesParEnvoi = 200;
+constexpr qsizetype kParametresMax = 60000;
+constexpr qsizetype kOctetsParEnvoi = 4 * 1024 * 1024;
+
+// Reads the whole dump against the structure; with a connection, loads its rows into Base (its tables
+// made from the structure) as bound values. Raises, naming the line, on anything the reader or the
+// structure refuses.
+void LireDump(const QString &Fichier, const TStructureBase &Structure, TMariaDBConnexion *Connexion,
+              const QString &Base)
+{
+    TLecteurDump lecteur(Fichier);
+    TTableChargee table;
+    QHash<qsizetype, std::shared_ptr<TMariaDBCommande>> commandes;
+    QVariantList valeurs;
+    qsizetype lignes = 0, octets = 0, lignesParEnvoi = kLignesParEnvoi;
+    const auto envoyer = [&] {
+        if (lignes == 0)
+            return;
+        std::shared_ptr<TMariaDBCommande> &commande = commandes[lignes];
+        if (!commande) {
+            QStringList colonnes;
+            for (const QString &c : std::as_const(table.Colonnes))
+                colonnes << TMariaDBConnexion::Identifiant(c);
+            const QString ligne = u"("_s + QStringList(colonnes.size(), u"?"_s).join(u", "_s) + u")"_s;
+            commande = std::make_shared<TMariaDBCommande>(
+                *Connexion,
+                u"INSERT INTO %1.%2 (%3) VALUES %4"_s.arg(
+                    TMariaDBConnexion::Identifiant(Base), TMariaDBConnexion::Identifiant(table.Table),
+                    colonnes.join(u", "_s), QStringList(lignes, ligne).join(u", "_s)));
+        }
+        commande->Executer(valeurs);
+        valeurs.clear();
+        lignes = 0;
+        octets = 0;
+    };
+    for (;;) {
+        const TLecteurDump::TElement element = lecteur.Suivant();
+        if (element == TLecteurDump::Fin)
+            break;
+        if (element == TLecteurDump::Table) {
+            if (Connexion)
+                envoyer();
+            table = Correspondance(lecteur, Structure);
+            commandes.clear();
+            lignesParEnvoi = qMax<qsizetype>(
+                1, qMin(kLignesParEnvoi, kParametresMax / qMax<qsizetype>(1, table.Colonnes.size())));
+            continue;
+        }
+        if (!Connexion || table.Table.isEmpty())
+            continue;
+        const QList<TValeurDump> &ligne = lecteur.Valeurs();
+        for (qsizetype i = 0; i < ligne.size(); ++i) {
+            const TValeurDump &v = ligne.at(i);
+            octets += v.Octets.size();
+            if (v.Nulle)
+                valeurs << QVariant();
+            else if (table.Genres.at(i) == TGenreColonne::Octets)
+                valeurs << v.Octets;
+            else if (table.Genres.at(i) == TGenreColonne::Texte)
+                valeurs << QString::fromUtf8(v.Octets);
+            else
+                valeurs << QString::fromLatin1(v.Octets);
+        }
+        if (++lignes >= lignesParEnvoi || octets >= kOctetsParEnvoi)
+            envoyer();
+    }
+    if (Connexion)
+        envoyer();
+}
+
+} // namespace
+
+QString TOutilsSql::RepertoireCommun()
+{
+    if (FSession)
+        return FSession->AdresseServeur(TPaieClient::CleRepertoireCommun());
+    // The installation's tools: the component's base their account file names.
+    if (FCompte.Base.isEmpty())
+        throw Exception(u"Le fichier du compte système ne nomme pas la base du composant : le répertoire "
+                        "commun des fichiers de structure est inconnu."_s);
+    // On the tools' own connection when it is to the installation's server: no other connection is made.
+    std::unique_ptr<TMariaDBConnexion> autre;
+    if (!FServeurDuCompte)
+        autre = OuvrirBaseClient(FCompte, FCompte.Serveur, FCompte.Base);
+    TMariaDBConnexion &cnx = autre ? *autre : *FConnexion;
+    TMariaDBResultat r(
+        cnx,
+        u"SELECT SRV_ADRESSE FROM %1.SERVEUR WHERE SRV_CLE = %2"_s.arg(
+            TMariaDBConnexion::Identifiant(FCompte.Base), cnx.Litteral(TPaieClient::CleRepertoireCommun())),
+        true);
+    return r.Suivant() ? r.Texte(0) : QString();
+}
+
+void TOutilsSql::EcrireDump(const QString &NomBase, const QString &Fichier)
+{
+    TMariaDBConnexion &cnx = *FConnexion;
+    // The rows of every table as of one moment, without locking anyone out; dates of TIMESTAMP columns
+    // in UTC, as the dump's set-up lines say.
+    QString fuseau;
+    {
+        TMariaDBResultat r(cnx, u"SELECT @@SESSION.time_zone"_s, true);
+        if (r.Suivant())
+            fuseau = r.Texte(0);
+    }
+    cnx.Executer(u"SET SESSION time_zone = '+00:00'"_s);
+    cnx.Executer(u"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"_s);
+    cnx.Executer(u"START TRANSACTION WITH CONSISTENT SNAPSHOT"_s);
+    const auto fin = qScopeGuard([&cnx, &fuseau] {
+        try {
+            cnx.Annuler();
+            if (!fuseau.isEmpty())
+                cnx.Executer(u"SET SESSION time_zone = %1"_s.arg(cnx.Litteral(fuseau)));
+        } catch (...) {
+        }
+    });
+    QStringList tables;
+    {
+        TMariaDBResultat r(cnx,
+                           u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND "
+                           "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"_s.arg(cnx.Litteral(NomBase)),
+                           true);
+        while (r.Suivant())
+            tables << r.Texte(0);
+    }
+    TEcrivainDump ecrivain(Fichier, NomBase);
+    for (const QString &table : std::as_const(tables)) {
+        const QString nom =
+            TMariaDBConnexion::Identifiant(NomBase) + u'.' + TMariaDBConnexion::Identifiant(table);
+        QString definition;
+        {
+            TMariaDBResultat r(cnx, u"SHOW CREATE TABLE %1"_s.arg(nom), true);
+            if (r.Suivant())
+                definition = r.Texte(1);
+        }
+        TMariaDBResultat lignes(cnx, u"SELECT * FROM %1"_s.arg(nom));
+        QList<bool> nombres;
+        for (int i = 0; i < lignes.NbColonnes(); ++i) {
+            const TMariaDBColonne &c = lignes.Colonne(i);
+            // A bit column is written as bits, which no backup of ours holds.
+            constexpr int TypeBit = 16;
+            if (c.TypeServeur == TypeBit)
+                throw Exception(
+                    u"Colonne %1 de la table %2 d'un type que la sauvegarde n'écrit pas"_s.arg(c.Nom, table));
+            nombres << (c.Type == ftSmallint || c.Type == ftInteger || c.Type == ftLargeint ||
+                        c.Type == ftFloat);
+        }
+        ecrivain.Table(table, definition, nombres);
+        QList<TValeurDump> valeurs(lignes.NbColonnes());
+        while (lignes.Suivant()) {
+            for (int i = 0; i < lignes.NbColonnes(); ++i) {
+                valeurs[i].Nulle = lignes.EstNull(i);
+                valeurs[i].Octets = lignes.Brut(i);
+            }
+            ecrivain.Ligne(valeurs);
+        }
+    }
+    ecrivain.Terminer();
+}
+
 bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, const QString &Fichier)
 {
     if (!FConnexion)
@@ -508,24 +603,18 @@ bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, c
         return Echec(u"La base %1 n'existe pas."_s.arg(NomBase));
     const QString chemin = QDir(Repertoire).filePath(Fichier);
     const QString partiel = chemin + u".partiel"_s;
-    // The dump holds the whole base: it is the user's only from its first byte.
     QFile::remove(partiel);
-    const int fd = ::open(QFile::encodeName(partiel).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Echec(u"Sauvegarde de la base %1 : fichier %2 impossible à créer."_s.arg(NomBase, partiel),
-                     QString::fromLocal8Bit(std::strerror(errno)));
-    ::close(fd);
-    QString erreur;
-    // A name ending with ".gz" asks for the dump compressed with gzip.
-    const bool compresse = Fichier.endsWith(u".gz"_s);
-    QStringList arguments{u"--single-transaction"_s, u"--routines"_s, u"--triggers"_s};
-    if (!compresse)
-        arguments << u"--result-file="_s + partiel;
-    arguments << u"--"_s << NomBase;
-    if (!Lancer(u"mariadb-dump"_s, arguments, {}, compresse ? partiel : QString(), erreur)) {
+    try {
+        // Nothing but tables and rows is written: a base holding code objects is no dossier's.
+        ComptesCollaborateurs::ControlerBases(*FConnexion, {NomBase}, u"La base %1"_s.arg(NomBase));
+        EcrireDump(NomBase, partiel);
+        // What the restore will read: a base it could not read back fails its backup now.
+        TLecteurDump relecture(partiel);
+        while (relecture.Suivant() != TLecteurDump::Fin) {
+        }
+    } catch (const std::exception &e) {
         QFile::remove(partiel);
-        return Echec(u"Sauvegarde de la base %1 impossible."_s.arg(NomBase), erreur);
+        return Echec(u"Sauvegarde de la base %1 impossible."_s.arg(NomBase), QString::fromUtf8(e.what()));
     }
     // The file appears under its name only once complete.
     QFile::remove(chemin);
@@ -546,7 +635,8 @@ bool TOutilsSql::Restaure(const QString &Fichier, const QString &NomBase)
     return RestaureBases({{Fichier, NomBase}});
 }
 
-bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBases)
+bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBases,
+                               const TCibleDossier &Cible)
 {
     if (!FConnexion)
         return Echec(u"Outils SQL : aucune connexion au serveur."_s);
@@ -558,26 +648,61 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
             return Echec(u"Nom de base invalide : %1"_s.arg(base));
         if (!BaseAutorisee(base))
             return false;
+        if (TypeDeLaBase(base) == tbInconnu)
+            return Echec(u"Restauration dans %1 refusée : seules les bases d'un dossier (paie_<code>, "
+                         "dsn_<code>) se restaurent."_s.arg(base));
         if (!QFileInfo(fichier).isFile())
             return Echec(u"Fichier de sauvegarde introuvable : %1"_s.arg(fichier));
         noms << base;
     }
     const QString cibles = noms.join(u", "_s);
-    // Every dump is read whole before anything runs; a name of any base of the server is refused.
+    static const QRegularExpression hexa(u"^(?:[0-9a-fA-F]{2})*$"_s);
+    bool adresseLue = false;
+    const qint64 adresse = Cible.Adresse.toLongLong(&adresseLue);
+    if (!Cible.Adresse.isEmpty() &&
+        (!adresseLue || TypeDeLaBase(noms.first()) != tbPaie || !CodeDossier::Valide(Cible.CodeArchive) ||
+         !hexa.match(Cible.Avancement).hasMatch()))
+        return Echec(u"Restauration dans %1 refusée : dossier cible invalide."_s.arg(cibles));
+
+    // The structures of the installation, then every dump read whole against its structure: nothing is
+    // made on the server before all have passed.
+    QList<std::shared_ptr<TStructureDossier>> structures;
     try {
-        QStringList bases{u"mysql"_s, u"information_schema"_s, u"performance_schema"_s, u"sys"_s};
-        {
-            TMariaDBResultat r(*FConnexion, u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA"_s, true);
-            while (r.Suivant())
-                bases << r.Texte(0);
+        const QString commun = RepertoireCommun();
+        if (commun.trimmed().isEmpty())
+            throw Exception(u"Le répertoire commun n'est pas défini (paramètre %1 du composant)."_s.arg(
+                TPaieClient::CleRepertoireCommun()));
+        for (const QString &base : std::as_const(noms)) {
+            auto s = std::make_shared<TStructureDossier>();
+            s->Type = TypeDeLaBase(base);
+            MajStructureBase::LireFichier(
+                QDir(QDir(commun).filePath(u"base"_s))
+                    .filePath(TQelTableVersionBase::GetNomFichier(s->Type, u".STRUCT"_s)),
+                s->Structure, s->Texte);
+            structures << s;
         }
-        for (const auto &[fichier, base] : FichiersBases) {
-            const QString refus = TControleDump::ControlerFichier(fichier, bases);
-            if (!refus.isEmpty())
-                return Echec(u"Restauration dans %1 refusée : le fichier contient ce qu'une sauvegarde ne "
-                             "contient pas ; les bases existantes sont conservées."_s.arg(cibles),
-                             QFileInfo(fichier).fileName() + u" : "_s + refus);
+    } catch (const std::exception &e) {
+        return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
+    }
+    for (qsizetype i = 0; i < FichiersBases.size(); ++i) {
+        try {
+            LireDump(FichiersBases.at(i).first, structures.at(i)->Structure, nullptr, {});
+        } catch (const std::exception &e) {
+            return Echec(u"Restauration dans %1 refusée : le fichier n'est pas une sauvegarde que le "
+                         "programme sait lire ; les bases existantes sont conservées."_s.arg(cibles),
+                         QFileInfo(FichiersBases.at(i).first).fileName() + u" : "_s +
+                             QString::fromUtf8(e.what()));
         }
+    }
+    // A server that follows a table's symbolic links lets whoever may change a table's files reach any
+    // file of the server's system account: no restore goes there.
+    try {
+        TMariaDBResultat r(*FConnexion, u"SELECT @@have_symlink"_s, true);
+        if (!r.Suivant() || r.Texte(0).compare(u"YES"_s, Qt::CaseInsensitive) == 0)
+            return Echec(u"Restauration dans %1 refusée : le serveur %2 suit les liens symboliques des "
+                         "tables (have_symlink = YES). Démarrez-le avec l'option --skip-symbolic-links (ou "
+                         "« symbolic-links = 0 » dans la section [mariadbd] de sa configuration), puis "
+                         "recommencez ; les bases existantes sont conservées."_s.arg(cibles, FHote));
     } catch (const std::exception &e) {
         return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
     }
@@ -635,44 +760,61 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
         if (!note.isEmpty() && !restes)
             QFile::remove(note);
     });
-    // The client signs in with an account that reaches the working bases only.
-    TCompteSysteme compte;
-    QString hote;
-    const auto sansCompte = qScopeGuard([this, &suffixe, &compte, &hote, &restes] {
-        if (!compte.Login.isEmpty() && !SupprimerCompteRestauration(suffixe, hote))
-            restes = true;
-    });
     // The working bases go on every way out, a success, a failed load or a failed swap alike (after
     // a swap the new one is empty and the old one holds the replaced tables).
     const auto sansBases = qScopeGuard(nettoyer);
-    {
-        QStringList travail;
-        for (const QString &base : std::as_const(noms))
-            travail << nouvelle(base);
-        // Never under the tools' own account: the dump runs confined to the working bases or not at all.
-        QString erreur;
-        if (!CreerCompteRestauration(suffixe, travail, compte, hote, erreur))
-            return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), erreur);
-    }
-    // Every base is loaded into a new one before any existing base is touched.
-    for (const auto &[fichier, base] : FichiersBases) {
-        QString erreur;
+    // The restore's session: no table created with a folder of its own, a zero loaded as a zero into
+    // a counter; the tools' mode again afterwards.
+    const auto modeOrdinaire = qScopeGuard([this] {
         try {
-            FConnexion->Executer(u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(
-                TMariaDBConnexion::Identifiant(nouvelle(base))));
-        } catch (const std::exception &e) {
-            erreur = QString::fromUtf8(e.what());
+            FConnexion->Executer(
+                u"SET SESSION sql_mode = %1"_s.arg(FConnexion->Litteral(TMariaDBConnexion::ModeSQL())));
+        } catch (...) {
         }
-        // The client in its sandbox, without its own commands (binary mode) nor local files.
-        if (erreur.isEmpty())
-            Lancer(u"mariadb"_s,
-                   {u"--batch"_s, u"--sandbox"_s, u"--binary-mode"_s, u"--local-infile=0"_s,
-                    u"--database="_s + nouvelle(base)},
-                   fichier, {}, erreur, &compte);
-        if (!erreur.isEmpty()) {
+    });
+    // Every base is loaded into a new one before any existing base is touched.
+    for (qsizetype i = 0; i < FichiersBases.size(); ++i) {
+        const QString &fichier = FichiersBases.at(i).first;
+        const QString &base = noms.at(i);
+        const TStructureDossier &s = *structures.at(i);
+        const QString travail = nouvelle(base);
+        try {
+            FConnexion->Executer(u"SET SESSION sql_mode = %1"_s.arg(FConnexion->Litteral(
+                TMariaDBConnexion::ModeSQL() + u",NO_AUTO_VALUE_ON_ZERO,NO_DIR_IN_CREATE"_s)));
+            FConnexion->Executer(
+                u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(TMariaDBConnexion::Identifiant(travail)));
+            FConnexion->ChangerBase(travail);
+            for (const QString &instruction : BaseClient::InstructionsCreation(s.Structure))
+                FConnexion->Executer(instruction);
+            FConnexion->DebutTransaction();
+            LireDump(fichier, s.Structure, FConnexion.get(), travail);
+            if (i == 0 && !Cible.Adresse.isEmpty()) {
+                const QString code = base.mid(base.indexOf(u'_') + 1);
+                TMariaDBCommande(
+                    *FConnexion,
+                    u"UPDATE ETABLISSEMENT SET ADR_ID = ?, ETAB_MATRICULE = IF(BINARY ETAB_MATRICULE "
+                    "= BINARY ?, ?, ETAB_MATRICULE) WHERE ETAB_B_ENTREPRISE = TRUE"_s)
+                    .Executer({adresse, Cible.CodeArchive, code});
+                FConnexion->Executer(
+                    u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES "
+                    "('BLOQUE_ACCES_RESTAU', '1') ON DUPLICATE KEY UPDATE PD_VALEUR = '1'"_s);
+            }
+            FConnexion->Valider();
+            if (i == 0 && !Cible.Adresse.isEmpty()) {
+                FConnexion->Executer(u"CREATE TABLE %1 (ADR_ID BIGINT NOT NULL, LIGNES LONGTEXT NOT NULL) "
+                                     "CHARACTER SET utf8mb4"_s.arg(TableEnAttente));
+                TMariaDBCommande(*FConnexion,
+                                 u"INSERT INTO %1 (ADR_ID, LIGNES) VALUES (?, ?)"_s.arg(TableEnAttente))
+                    .Executer({adresse, Cible.Avancement.toLower()});
+            }
+            // The archive's rows may be of an older structure: the base now holds the structure's.
+            MajStructureBase::EnregistrerVersion(*FConnexion, travail, s.Structure, s.Type, s.Texte);
+        } catch (const std::exception &e) {
+            if (FConnexion->TransactionEnCours())
+                FConnexion->Annuler();
             return Echec(
                 u"Restauration dans %1 impossible : les bases existantes sont conservées."_s.arg(cibles),
-                erreur);
+                QFileInfo(fichier).fileName() + u" : "_s + QString::fromUtf8(e.what()));
         }
     }
     // Swap in one statement: the server renames every table of every base, or none.

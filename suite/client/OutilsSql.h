@@ -12,20 +12,25 @@ class TConnexionClient;
 class TMariaDBConnexion;
 
 // The component's database tools on a server, signed in with a database account: back a base up to a
-// file with mariadb-dump, restore a file into a base with the mariadb client (both run with argument
-// lists, the password in a private options file, never on the command line), test whether a base
-// exists, delete one. Base names must be identifiers. A restore goes into a new base first and
-// replaces the old one only once it has fully succeeded; a failed restore leaves the old base as it
-// was. The client programs end with the tool (killed with it), dumps are written mode 0600, and
-// what a killed tool leaves (working bases of a restore, their accounts, option files) is removed at
-// the next ConnectMaintenance. Each operation answers false on failure with the reason in
-// ErrMsg/ErrMsgComplet.
+// dump file, restore a dump into a base, test whether a base exists, delete one. Base names must be
+// identifiers. Every statement goes through the tools' own connection (the authentication methods and
+// TLS of the account file): no client program runs, and no password leaves the process. Dumps are
+// written mode 0600 in the format of TEcrivainDump, compressed with gzip when the file name ends with
+// ".gz". A restore goes into new bases first and replaces the old ones only once all have fully
+// succeeded; a failed restore leaves the old bases as they were, and what a killed restore leaves
+// (working bases) is removed at the next ConnectMaintenance or the journal's next start. Each
+// operation answers false on failure with the reason in ErrMsg/ErrMsgComplet.
 //
-// A dump to restore comes from a file that may have been crafted: it is checked whole before
-// anything runs (TControleDump: no client command, no statement a dump of one base does not
-// write, no name of another base), then run by the client in its sandbox, without its own commands
-// and without local files, signed in with an account made for the restore that holds rights on the
-// working bases only and is dropped afterwards.
+// A dump to restore comes from a file that may have been crafted, and is data only: its text never
+// reaches the server. A restore is of a dossier's base ("paie_<code>" from DB_PAIE.STRUCT, "dsn_<code>"
+// from DSN.STRUCT of the installation's common folder, as base creation and upgrade read them): its
+// tables are made from that structure, every dump is read whole first by TLecteurDump against it (a
+// table or column the structure lacks, a column of another kind or anything a backup does not write
+// refuses the restore before anything is made, naming the line), then its rows are loaded as bound
+// values. The server must not follow symbolic links of tables (@@have_symlink), and the restore's
+// session forbids folders in table creation (NO_DIR_IN_CREATE). Rows of an older structure's archive
+// restore likewise, the missing columns taking their defaults, and the base's version is brought to the
+// structure's.
 //
 // Called for a program whose collaborator is signed in on the calling thread (the service serves each
 // program's connection on a thread of its own), with that collaborator's own database account: the
@@ -33,8 +38,22 @@ class TMariaDBConnexion;
 // session's server (or a dossier server the cabinets' parameters name), and check before each
 // operation that the base is "paie_<code>" or "dsn_<code>" of a dossier the collaborator has a right
 // on. The collaborator's account needs no privilege beyond the data. Any other account (the
-// installation's tools, which hold the system account) works with its own privileges; a restore
-// needs one that may create the restore's account, and is refused otherwise.
+// installation's tools, which hold the system account) works with its own privileges.
+
+// What makes a restored payroll base the target dossier's, applied to its working copy before the swap
+// so that the swap brings it too: its company establishment points to the target's address (and takes
+// the target's code where its code was the archive's), its restore lock is set, and the progress rows
+// the supervisor base is still owed wait in its table QEL_RESTAU_AVANCEMENT.
+struct TCibleDossier
+{
+    // The target's address id; empty: none of this.
+    QString Adresse;
+    // The archive's dossier code.
+    QString CodeArchive;
+    // The progress rows (the archive's ".svd" file) in hexadecimal.
+    QString Avancement;
+};
+
 class TOutilsSql
 {
 public:
@@ -62,8 +81,9 @@ public:
     bool Sauvegarde(const QString &NomBase, const QString &Repertoire, const QString &Fichier);
     bool Restaure(const QString &Fichier, const QString &NomBase);
     // Restores several bases together, each from its file (file, base): all are loaded into new bases
-    // first, then swapped in by one statement; any failure leaves every existing base as it was.
-    bool RestaureBases(const QList<QPair<QString, QString>> &FichiersBases);
+    // first, then swapped in by one statement; any failure leaves every existing base as it was. Cible,
+    // when it names an address, applies to the first base, a dossier's payroll base.
+    bool RestaureBases(const QList<QPair<QString, QString>> &FichiersBases, const TCibleDossier &Cible = {});
     bool isBaseExiste(const QString &NomBase);
     bool supprime(const QString &NomBase);
 
@@ -72,27 +92,27 @@ public:
 
 private:
     bool Echec(const QString &Message, const QString &Complet = {});
-    // Runs a client program with the session's account (or Compte); the output of failure in Erreur.
-    // The program's output is compressed with gzip into SortieGzip when given; an input file whose
-    // name ends with ".gz" is read through gzip.
-    bool Lancer(const QString &Programme, const QStringList &Arguments, const QString &Entree,
-                const QString &SortieGzip, QString &Erreur, const TCompteSysteme *Compte = nullptr) const;
-    // The account of a restore's client: rights on the working bases only; its password is new, its
-    // host the one the server gives this session (the client program connects the same way).
-    bool CreerCompteRestauration(const QString &Suffixe, const QStringList &Bases, TCompteSysteme &Compte,
-                                 QString &Hote, QString &Erreur);
+    // Writes the base's dump into Fichier, from one consistent snapshot.
+    void EcrireDump(const QString &NomBase, const QString &Fichier);
+    // The installation's common folder (REPERTOIRE_COMMUN of the component's base), where the structure
+    // files of the dossiers' bases are.
+    QString RepertoireCommun();
     // For a collaborator's session: whether the base is one of his dossiers' (else false, with why).
     bool BaseAutorisee(const QString &NomBase);
-    // Drops the account of that suffix at Hote, or at every host the server lists when Hote is null;
-    // false when the server refused.
+    // Drops the account of a restore of an earlier version (which ran the client program under an
+    // account of its own) at Hote, or at every host the server lists when Hote is null; false when the
+    // server refused.
     bool SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote = QString());
     QStringList Tables(const QString &NomBase);
-    // Removes the leftovers of a tool whose process was killed: option files of processes that are
-    // gone, working bases of a restore whose session no longer holds their lock.
+    // Removes the leftovers of a tool whose process was killed: working bases of a restore whose session
+    // no longer holds their lock, and what earlier versions left (accounts of their restores, option
+    // files that held a password for the client programs).
     void NettoyerRestes();
 
     std::unique_ptr<TMariaDBConnexion> FConnexion;
     bool FCompteSurLeFil = false;
+    // The installation's tools connected to the server of the account file (where the component's base is).
+    bool FServeurDuCompte = false;
     std::unique_ptr<TConnexionClient> FSession;
     TCompteSysteme FCompte;
     QString FHote;

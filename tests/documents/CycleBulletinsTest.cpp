@@ -1033,6 +1033,7 @@ protected:
                               u"--innodb-buffer-pool-size=64M"_s,
                               u"--innodb-log-file-size=16M"_s,
                               u"--max-connections=200"_s,
+                              u"--skip-symbolic-links"_s,
                               u"--log-error="_s + Dossier() + u"/server.log"_s};
         if (::geteuid() == 0)
             arguments << u"--user=root"_s;

@@ -8,6 +8,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 #include "paytools/SauvegardeDossier.h"
 #include "suite/client/BaseClient.h"
+#include "suite/client/MajStructureBase.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/CheminsEssai.h"
 
@@ -78,9 +79,13 @@ inline void CreerBase(TMariaDBConnexion &Cnx, const QString &Base, const QString
     Cnx.Executer(u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(TMariaDBConnexion::Identifiant(Base)));
     Cnx.Executer(u"USE %1"_s.arg(TMariaDBConnexion::Identifiant(Base)));
     TStructureBase s;
-    s.ChargerFichier(Structure(FichierStruct));
+    QString texte;
+    MajStructureBase::LireFichier(Structure(FichierStruct), s, texte);
     for (const QString &instruction : BaseClient::InstructionsCreation(s))
         Cnx.Executer(instruction);
+    // Its version, as the program's creation records it.
+    MajStructureBase::EnregistrerVersion(Cnx, Base, s, MajStructureBase::TypeDepuisFichier(FichierStruct),
+                                         texte);
 }
 
 // The supervisor and common bases and the dossiers' payroll bases opened as the program opens them,

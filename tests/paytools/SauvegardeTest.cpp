@@ -83,11 +83,20 @@ protected:
         ASSERT_TRUE(ServeurMariaDB::Parametres(FParametres));
         FAdmin.Connecter(FParametres);
         // The backups connect as the installation's administration account: the account file the
-        // database tools compare a maintenance connection with names the test server's.
+        // database tools compare a maintenance connection with names the test server's, and the
+        // component's base whose common folder holds the structure files a restore makes the bases from.
         const QString serveur =
             u"%1:%2"_s.arg(FParametres.Hote).arg(FParametres.Port == 0 ? 3306 : FParametres.Port);
-        CompteSysteme::Ecrire(FCompte.filePath(u"compte.conf"_s),
-                              {FParametres.Utilisateur, FParametres.MotDePasse, {}, serveur, {}, {}, {}});
+        if (FCodeA.isEmpty()) {
+            FClient = FBases->Sup.Nom() + u"_cli"_s;
+            BaseClient::CreerBase(FAdmin, FClient);
+            FAdmin.Executer(
+                u"INSERT INTO %1.SERVEUR (SRV_CLE, SRV_ADRESSE) VALUES ('REPERTOIRE_COMMUN', %2)"_s.arg(
+                    TMariaDBConnexion::Identifiant(FClient), FAdmin.Litteral(CheminEssai("COMMON_DIR"))));
+        }
+        CompteSysteme::Ecrire(
+            FCompte.filePath(u"compte.conf"_s),
+            {FParametres.Utilisateur, FParametres.MotDePasse, {}, serveur, FClient, {}, {}});
         qputenv("QEL_VEYCLIENT_CONFIG", QFile::encodeName(FCompte.filePath(u"compte.conf"_s)));
         if (FCodeA.isEmpty()) {
             FBases->Creer();
@@ -97,11 +106,7 @@ protected:
             FCodeB = u"SB"_s + suffixe;
             for (const QString &code : {FCodeA, FCodeB}) {
                 CreerBase(FAdmin, SauvegardeDossier::BasePaie(code), u"DB_PAIE.STRUCT"_s);
-                const QString dsn = TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(code));
-                FAdmin.Executer(u"CREATE DATABASE %1"_s.arg(dsn));
-                FAdmin.Executer(
-                    u"CREATE TABLE %1.DSN (ID BIGINT AUTO_INCREMENT PRIMARY KEY, ANTICIPEE TINYINT "
-                    "NOT NULL DEFAULT 0, CHAMP TEXT)"_s.arg(dsn));
+                CreerBase(FAdmin, SauvegardeDossier::BaseDsn(code), u"DSN.STRUCT"_s);
             }
         }
         for (const QString &code : {FCodeA, FCodeB}) {
@@ -167,6 +172,7 @@ protected:
                 for (const QString &base :
                      {SauvegardeDossier::BasePaie(code), SauvegardeDossier::BaseDsn(code)})
                     admin.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+            admin.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(FClient)));
         }
         delete FBases;
         FBases = nullptr;
@@ -234,7 +240,7 @@ protected:
     }
 
     static inline BasesSuperviseur::Bases *FBases = nullptr;
-    static inline QString FCodeA, FCodeB;
+    static inline QString FCodeA, FCodeB, FClient;
     TMariaDBParametres FParametres;
     QTemporaryDir FCompte;
     TMariaDBConnexion FAdmin;
@@ -489,26 +495,12 @@ TEST_F(SauvegardeTest, RefusLaissentLeDossierIntact)
 }
 
 // A restore killed at several points: before any base is touched, with the progress rows changed in
-// their open transaction, and while its client loads the second base. The dossier stays as it was, no
-// working base outlives the next start of the tools, and the lock that the killed process left does
-// not stop the next restore.
+// their open transaction, and once both bases are loaded while the swap waits for a reader of the
+// dossier. The dossier stays as it was, no working base outlives the next start of the tools, and the
+// lock that the killed process left does not stop the next restore.
 TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
 {
     const QString archive = Sauvegarder(FCodeA, 11);
-    // An archive whose DSN dump stays on its second statement: the server sleeps longer than the test.
-    QTemporaryDir lente;
-    ASSERT_TRUE(QELZip::ExtraireArchive(archive, lente.path(), {}, false));
-    const QString sql = lente.filePath(u"dsn.sql"_s);
-    {
-        QFile f(sql);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("CREATE TABLE t (a INT);\nINSERT INTO t SELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
-    }
-    QELZip::CompresserFichierGZIP(sql, lente.filePath(u"dsn_"_s + FCodeA + u".sql.gz"_s));
-    QFile::remove(sql);
-    const QString archiveLente = FDossier.filePath(u"lente.aps"_s);
-    QELZip::ArchiverFichiers(archiveLente, {lente.path() + u"/*"_s}, {}, {}, false);
-
     const QStringList avant = Etat(FCodeB, 22);
     QTemporaryDir travail;
     const auto lancer = [&](QProcess &Aide, const QString &Archive, const QString &Etape) {
@@ -525,29 +517,35 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
         EXPECT_EQ(SansVerrou(Etat(FCodeB, 22)), SansVerrou(avant)) << etape.toStdString();
     }
     {
+        // A reader of the dossier's payroll base holds it: the restore loads both working bases, then
+        // waits to swap them in.
+        TMariaDBConnexion lecteur;
+        lecteur.Connecter(FParametres);
+        lecteur.DebutTransaction();
+        Lignes(lecteur, u"SELECT * FROM %1.SALARIE"_s.arg(SauvegardeDossier::BasePaie(FCodeB)));
         QProcess aide;
-        lancer(aide, archiveLente, QString());
-        // Killed once the payroll base is loaded and the DSN base is half loaded.
+        lancer(aide, archive, QString());
+        const QString renommage = u"RENAME TABLE "_s + TMariaDBConnexion::Identifiant(
+                                                           SauvegardeDossier::BasePaie(FCodeB).toLower());
         QElapsedTimer montre;
         montre.start();
-        bool chargee = false;
-        while (!chargee && montre.elapsed() < 30000 && aide.state() == QProcess::Running) {
-            for (const QString &base : BasesDeTravail(FAdmin, FCodeA.mid(2)))
-                if (base.startsWith(u"dsn_"_s + FCodeB.toLower()) &&
-                    FAdmin.Tables(base).contains(u"t"_s, Qt::CaseInsensitive))
-                    chargee = true;
-            if (!chargee)
+        QStringList sessions;
+        while (sessions.isEmpty() && montre.elapsed() < 60000 && aide.state() == QProcess::Running) {
+            sessions =
+                Lignes(FAdmin, u"SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE %1"_s.arg(
+                                   FAdmin.Litteral(renommage + u"%"_s)));
+            if (sessions.isEmpty())
                 QThread::msleep(20);
         }
-        ASSERT_TRUE(chargee) << aide.readAllStandardError().toStdString();
-        // The client runs as the restore's own account, whose rights reach the two working bases only.
-        const QStringList droits = DroitsDeTravail();
-        EXPECT_EQ(droits.size(), 2) << droits.join(u'\n').toStdString();
-        for (const QString &d : droits)
-            EXPECT_TRUE(d.startsWith(u"qelrst_"_s) && d.section(u'|', 1).contains(u"_qelrst\\_"_s))
-                << d.toStdString();
+        ASSERT_EQ(sessions.size(), 1) << aide.readAllStandardError().toStdString();
+        EXPECT_EQ(BasesDeTravail(FAdmin, FCodeA.mid(2)).size(), 4);
+        // No account of its own: the restore loads the rows through the tools' own connection.
+        EXPECT_TRUE(DroitsDeTravail().isEmpty());
         ASSERT_EQ(::kill(pid_t(aide.processId()), SIGKILL), 0);
         aide.waitForFinished();
+        // The server ends the dead program's session (here at once), then the reader lets go.
+        FAdmin.Executer(u"KILL "_s + sessions.first());
+        lecteur.Annuler();
     }
 
     // The killed restore's lock reads "1" with no session behind it: the dossier is not being restored,

@@ -94,12 +94,19 @@ bool TQELOutilsBase::RestaurerBase(const QString &Nomfichier, const QString &Nom
 }
 
 bool TQELOutilsBase::RestaurerBases(const QString &FichierPremiere, const QString &Premiere,
-                                    const QString &FichierSeconde, const QString &Seconde)
+                                    const QString &FichierSeconde, const QString &Seconde,
+                                    const QString &Adresse, const QString &CodeArchive,
+                                    const QString &Avancement)
 {
     try {
         const auto premiere = QELFiltreRestauration::Create();
         premiere->SetnomBase(Premiere);
         premiere->Setfichier(FichierPremiere);
+        if (!Adresse.isEmpty()) {
+            premiere->Setadresse(Adresse);
+            premiere->SetcodeArchive(CodeArchive);
+            premiere->Setavancement(Avancement);
+        }
         const auto seconde = QELFiltreRestauration::Create();
         seconde->SetnomBase(Seconde);
         seconde->Setfichier(FichierSeconde);

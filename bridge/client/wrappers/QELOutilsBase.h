@@ -31,9 +31,13 @@ public:
     bool SauvegarderBase(const QString &NomBase, const QString &Repertoire, const QString &NomFichier);
     bool RestaurerBase(const QString &Nomfichier, const QString &NomBase);
     // Restores two bases together (the second skipped when its file is empty): both are loaded into
-    // new bases before either is replaced, so that a failure leaves both as they were.
+    // new bases before either is replaced, so that a failure leaves both as they were. With an address,
+    // the first is a dossier's payroll base restored for the dossier of that address id: the component
+    // points its company establishment there (with the dossier's code where it had the archive's code
+    // CodeArchive), sets its restore lock and keeps the progress rows Avancement (hexadecimal) in it.
     bool RestaurerBases(const QString &FichierPremiere, const QString &Premiere,
-                        const QString &FichierSeconde, const QString &Seconde);
+                        const QString &FichierSeconde, const QString &Seconde, const QString &Adresse = {},
+                        const QString &CodeArchive = {}, const QString &Avancement = {});
     bool SupprimerBase(const QString &NomBase);
 
 private:

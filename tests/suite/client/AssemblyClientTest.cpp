@@ -202,12 +202,18 @@ TEST_F(AssemblyClientTest, OutilsSqlParLePont)
     sauvegarde->Setrepertoire(FDossier.path());
     sauvegarde->Setfichier(u"dossier.sql"_s);
     ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
+    // Only a dossier's bases restore, from their structure: the component's tables are none of them.
     auto restauration = QELFiltreRestauration::Create();
     restauration->Setfichier(FDossier.filePath(u"dossier.sql"_s));
     restauration->SetnomBase(FBase.Nom() + u"r"_s);
-    ASSERT_TRUE(outils->Restaure(restauration.get())) << outils->errmsgcomplet().toStdString();
-    EXPECT_TRUE(outils->isBaseExiste(FBase.Nom() + u"r"_s));
-    EXPECT_TRUE(outils->supprime(FBase.Nom() + u"r"_s));
+    EXPECT_FALSE(outils->Restaure(restauration.get()));
+    EXPECT_TRUE(outils->errmsg().contains(u"bases d'un dossier"_s)) << outils->errmsg().toStdString();
+    const QString dossier = u"paie_"_s + FBase.Nom();
+    restauration->SetnomBase(dossier);
+    EXPECT_FALSE(outils->Restaure(restauration.get()));
+    EXPECT_TRUE(outils->errmsgcomplet().contains(u"absente de la structure"_s))
+        << outils->errmsgcomplet().toStdString();
+    EXPECT_FALSE(outils->isBaseExiste(dossier));
     restauration->SetnomBase(u"a;b"_s);
     EXPECT_FALSE(outils->Restaure(restauration.get()));
     EXPECT_EQ(outils->errmsg(), u"Nom de base invalide : a;b"_s);

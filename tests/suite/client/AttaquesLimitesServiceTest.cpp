@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -414,31 +415,73 @@ TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClie
 
 } // namespace
 
-// A dump whose table would put its files in a folder of the dump's choosing (or read a file through
-// another engine) is refused before anything runs.
-TEST_F(AttaquesLimitesServiceTest, UnDumpQuiNommeUnDossierEstRefuse)
+// A dump is data: the restore reads its rows with a reader of the backup's own format, never hands its
+// text to the server, and refuses anything else, naming the line, before it makes anything. Each set-up
+// line by which a second reader of SQL was made to disagree with the server (then a string that hides
+// a table created in a folder of the dump's choosing), and DATA or INDEX DIRECTORY however written.
+TEST_F(AttaquesLimitesServiceTest, UnDumpForgeEstRefuseAvantQueRienNeSoitCree)
 {
     TService service(FCompte, {});
     TFil fil(service.Socket());
     ASSERT_TRUE(fil.ConnecterA(FServeur, FBase.Nom()));
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    QTemporaryDir dossier;
+    const QByteArray cible = QFile::encodeName(dossier.path());
+    const QByteArray entete = "-- MariaDB dump 10.19\n/*!40101 SET NAMES utf8mb4 */;\n";
+    const QByteArray table = "CREATE TABLE `t` (\n  `a` int(11) DEFAULT NULL,\n  `b` longtext DEFAULT NULL\n"
+                             ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;\n";
+    const QByteArray charge =
+        "INSERT INTO `t` VALUES (1,'x\\'); CREATE TABLE u (a INT) DATA DIRECTORY='" + cible + "' -- ');\n";
+    const QByteArray latin1 = "CREATE TABLE u (a INT) DATA\xa0"
+                              "DIRECTORY='" +
+                              cible + "';\n";
+    const QByteArray colonne = "CREATE TABLE `SALARIE` (\n  `SAL_ID` int(11) NOT NULL,\n";
+    // The bases of dossier D1 (another test may have left it), its working bases among them.
+    const auto bases = [&] {
+        return LignesSql(serveur,
+                         u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                         "'paie\\_d1%' ORDER BY 1"_s);
+    };
+    const QStringList avant = bases();
     struct Cas
     {
-        QByteArray Table;
-        QString Raison;
+        QByteArray Lignes;
+        int Ligne;
     };
-    for (const Cas &c :
-         {Cas{"CREATE TABLE t (a INT) ENGINE=InnoDB DATA DIRECTORY='/tmp';\n", u"DATA DIRECTORY"_s},
-          Cas{"CREATE TABLE t (a INT) ENGINE=MyISAM INDEX DIRECTORY='/tmp';\n", u"INDEX DIRECTORY"_s},
-          Cas{"CREATE TABLE t (a TEXT) ENGINE=CONNECT TABLE_TYPE=CSV FILE_NAME='/etc/shadow';\n",
-              u"Moteur de table refusé"_s}}) {
-        const TMessageFil refus = Restaurer(fil, FServeur, FBase.Nom(), c.Table);
-        EXPECT_EQ(refus.value(0), TValeurFil(false)) << c.Table.toStdString();
-        EXPECT_TRUE(Texte(refus).contains(c.Raison)) << Texte(refus).toStdString();
+    for (const Cas &c : std::initializer_list<Cas>{
+             {"SET NAMES utf8mb4, sql_mode='NO_BACKSLASH_ESCAPES';\n" + table + charge, 3},
+             {"SET CHARACTER SET utf8mb4, sql_mode='NO_BACKSLASH_ESCAPES';\n" + table + charge, 3},
+             {"SET sql_mode = 0x4E4F5F4241434B534C4153485F45534341504553;\n" + table + charge, 3},
+             {"SET sql_mode = '" + QByteArray(300, ' ') + ",NO_BACKSLASH_ESCAPES';\n" + table + charge, 3},
+             {"SET @m := 'NO_BACKSLASH_ESCAPES';\nSET sql_mode = @m;\n" + table + charge, 3},
+             {"SET sql_mode = 'POSTGRESQL';\n" + table +
+                  "INSERT INTO `t` VALUES (1,\"x\\\"); CREATE TABLE u (a INT) "
+                  "DATA DIRECTORY='" +
+                  cible + "' -- \");\n",
+              3},
+             {"SET NAMES latin1;\n" + latin1, 3},
+             {"SET default_storage_engine = MyISAM;\n" + latin1, 3},
+             {colonne + ") ENGINE=InnoDB DATA DIRECTORY='" + cible + "';\n", 5},
+             {colonne + ") ENGINE=MyISAM INDEX DIRECTORY='" + cible + "';\n", 5},
+             {colonne + ") ENGINE=InnoDB /*!50000 DATA DIRECTORY='" + cible + "' */;\n", 5},
+             {colonne + ") ENGINE=InnoDB data  directory = '" + cible + "';\n", 5},
+             {"CREATE TABLE `SALARIE` (\n  `SAL_ID` int(11) NOT NULL DATA DIRECTORY='" + cible +
+                  "'\n) ENGINE=InnoDB;\n",
+              4},
+             {"ALTER TABLE `SALARIE` DATA DIRECTORY='" + cible + "';\n", 3},
+         }) {
+        const TMessageFil refus = Restaurer(fil, FServeur, FBase.Nom(), entete + c.Lignes);
+        EXPECT_EQ(refus.value(0), TValeurFil(false)) << c.Lignes.toStdString();
+        EXPECT_TRUE(Texte(refus).contains(u"(ligne %1)"_s.arg(c.Ligne))) << Texte(refus).toStdString();
+        EXPECT_EQ(bases(), avant);
+        EXPECT_TRUE(QDir(dossier.path()).isEmpty());
     }
 }
 
-// A service killed in the middle of a restore leaves its working base, the restore's account and the
-// dump it was sent; the service started again drops them all before it serves anyone.
+// A service killed in the middle of a restore (here while its swap waits for a reader of the base) leaves
+// its working bases and the dump it was sent; the service started again drops them before it serves
+// anyone.
 TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASonRedemarrage)
 {
     TService service(FCompte, {});
@@ -446,19 +489,27 @@ TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASo
     ConnecterServeur(serveur);
     const auto restes = [&](const QString &Sql) { return LignesSql(serveur, Sql); };
     const QString basesTravail =
-        u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'paie\\_D1\\_qelrst\\_%'"_s;
+        u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+        "'paie\\_D1\\_qel%' ORDER BY 1"_s;
     const auto depots = [&](qint64 Pid) {
         return QDir(service.Etat() + u"/tmp"_s)
             .entryList({u"qelclient-%1-*"_s.arg(Pid)}, QDir::Dirs | QDir::NoDotAndDotDot);
     };
-    // A restore whose second statement sleeps longer than the test lasts.
+    CreerBaseDossier(serveur, u"paie_D1"_s, CheminEssai("COMMON_DIR"));
+    const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS paie_D1"_s); });
+    // An archive of a base without rows: the restore makes every table of the structure.
+    const QByteArray dump = "-- Sauvegarde de la base `paie_D1`\n";
+    // A reader of the base holds it: the restore loads its working base, then waits to swap.
+    TMariaDBConnexion lecteur;
+    ConnecterServeur(lecteur);
+    lecteur.DebutTransaction();
+    LignesSql(lecteur, u"SELECT * FROM paie_D1.ETABLISSEMENT"_s);
     const qint64 pid = service.Pid();
     std::thread restauration([&] {
         try {
             TFil fil(service.Socket());
             if (fil.ConnecterA(FServeur, FBase.Nom()))
-                Restaurer(fil, FServeur, FBase.Nom(),
-                          "CREATE TABLE t (a INT);\nINSERT INTO t SELECT SLEEP(600);\n");
+                Restaurer(fil, FServeur, FBase.Nom(), dump);
         } catch (const std::exception &) {
             // The service is killed under it.
         }
@@ -469,28 +520,24 @@ TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASo
             restauration.join();
         }
     });
-    QString travail;
+    QStringList renommage;
     ASSERT_TRUE(Attendre([&] {
-        for (const QString &b : restes(basesTravail))
-            if (restes(u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'"_s.arg(
-                    b)) == QStringList{u"t"_s})
-                travail = b;
-        return !travail.isEmpty();
+        renommage = SessionsEnCours(serveur, u"RENAME TABLE `paie_D1`"_s);
+        return !renommage.isEmpty();
     }));
-    const QString compte = u"qelrst_"_s + travail.right(12);
-    const QString comptes = u"SELECT User FROM mysql.user WHERE User = '%1'"_s.arg(compte);
-    ASSERT_EQ(restes(comptes).size(), 1);
+    const QStringList travail = restes(basesTravail);
+    ASSERT_EQ(travail.size(), 2);
     ASSERT_EQ(depots(pid).size(), 1);
 
     service.Tuer();
     restauration.join();
-    ASSERT_EQ(restes(comptes).size(), 1);
+    // The server ends the dead service's session (here at once), then the reader lets go.
+    serveur.Executer(u"KILL "_s + renommage.first());
+    lecteur.Annuler();
+    ASSERT_EQ(restes(basesTravail), travail);
     ASSERT_EQ(depots(pid).size(), 1);
     service.Demarrer();
-    EXPECT_TRUE(
-        restes(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"_s.arg(travail))
-            .isEmpty());
-    EXPECT_TRUE(restes(comptes).isEmpty());
+    EXPECT_TRUE(restes(basesTravail).isEmpty());
     EXPECT_TRUE(depots(pid).isEmpty());
     EXPECT_TRUE(QDir(service.Etat() + u"/restaurations"_s).isEmpty());
 }

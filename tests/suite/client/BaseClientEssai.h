@@ -12,6 +12,7 @@
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/MajStructureBase.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/CheminsEssai.h"
 
@@ -118,6 +119,31 @@ inline QStringList Codes(const QList<TEnregistrementClient> &Lignes, const QStri
 }
 
 // The rows of a query, their columns joined by "|".
+// A dossier's payroll base made from the structure file of the common folder Commun ("base/DB_PAIE.STRUCT"),
+// dropped first when it exists.
+inline void CreerBaseDossier(TMariaDBConnexion &Connexion, const QString &Base, const QString &Commun)
+{
+    TStructureBase structure;
+    QString texte;
+    MajStructureBase::LireFichier(Commun + QStringLiteral("/base/DB_PAIE.STRUCT"), structure, texte);
+    Connexion.Executer(
+        QStringLiteral("DROP DATABASE IF EXISTS %1").arg(TMariaDBConnexion::Identifiant(Base)));
+    MajStructureBase::Appliquer(Connexion, Base, structure, tbPaie, texte);
+}
+
+// The server's sessions running a statement that begins with Debut, as the test's account sees them.
+inline QStringList SessionsEnCours(TMariaDBConnexion &Connexion, const QString &Debut)
+{
+    QStringList ids;
+    TMariaDBResultat r(Connexion,
+                       QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE %1")
+                           .arg(Connexion.Litteral(Debut + QStringLiteral("%"))),
+                       true);
+    while (r.Suivant())
+        ids << r.Texte(0);
+    return ids;
+}
+
 inline QStringList LignesSql(TMariaDBConnexion &Connexion, const QString &Sql)
 {
     QStringList lignes;
@@ -199,6 +225,8 @@ protected:
         // purpose stay fast.
         admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"5"_s);
         admin.DefinirAdresse(u"CONNEXION_DELAI_MAX_MS"_s, u"20"_s);
+        // The structure files a dossier's bases are made, upgraded and restored from.
+        admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, CheminEssai("COMMON_DIR"));
         admin.DefinirParametresPaie(u"C1"_s, {{u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s, u"dossiers:3307"_s},
                                               {u"PPC_ADRESSE_SERVEUR_COMMUNS"_s, u"communs"_s},
                                               {u"PPC_VERSION_SERVICE"_s, u"5.2"_s}});

@@ -1,5 +1,6 @@
 #include "suite/client/BaseClient.h"
 #include "base/PrivateTemp.h"
+#include "base/QELZip.h"
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/AdministrationClient.h"
@@ -10,12 +11,15 @@
 #include "suite/client/OutilsSql.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/suite/client/FauxServeurEssai.h"
 #include "tests/support/CheminsEssai.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <QDir>
@@ -518,22 +522,37 @@ TEST_F(BaseClientTest, TentativesSimultaneesBorneesParLeSeuil)
     EXPECT_EQ(cnx.ErrMsg(), Bloque(u"A"_s));
 }
 
+// A dossier's base backed up and restored with the system account: the dump is the user's only, a
+// dump that fails half-way restores nothing, a sound one brings the rows back, into a new base too.
 TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)
 {
     Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, CheminEssai("TEST_DATA_DIR") + u"/client/commun-v1"_s);
+    TMariaDBConnexion &sql = admin.Connexion();
+    const QString base = u"paie_"_s + FBase.Nom();
+    const QString copie = base + u"c"_s;
+    const auto effacer = qScopeGuard([&] {
+        for (const QString &b : {base, copie})
+            sql.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(b)));
+    });
+    CreerBaseDossier(sql, base, CheminEssai("TEST_DATA_DIR") + u"/client/commun-v1"_s);
+    sql.Executer(
+        u"INSERT INTO %1.SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('S1', 'Hélène'), ('S2', 'O''Neil'), "
+        "('S3', NULL)"_s.arg(base));
     TOutilsSql outils;
-    EXPECT_FALSE(outils.Sauvegarde(FBase.Nom(), FDossier.path(), u"s.sql"_s)); // not signed in
+    EXPECT_FALSE(outils.Sauvegarde(base, FDossier.path(), u"s.sql"_s)); // not signed in
     EXPECT_FALSE(outils.ConnectMaintenance(FCompte.Login, u"mauvais"_s, FServeur));
     ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur))
         << outils.ErrMsgComplet().toStdString();
-    EXPECT_TRUE(outils.isBaseExiste(FBase.Nom()));
+    EXPECT_TRUE(outils.isBaseExiste(base));
     EXPECT_FALSE(outils.isBaseExiste(u"qeltest_absente"_s));
-    for (const auto &[base, fichier] : {std::pair{u"a`b"_s, u"s.sql"_s},
-                                        {FBase.Nom(), u"../s.sql"_s},
-                                        {FBase.Nom(), QString()},
-                                        {u"qeltest_absente"_s, u"s.sql"_s}})
-        EXPECT_FALSE(outils.Sauvegarde(base, FDossier.path(), fichier)) << fichier.toStdString();
-    EXPECT_FALSE(outils.Restaure(FDossier.filePath(u"absent.sql"_s), FBase.Nom()));
+    for (const auto &[b, fichier] : {std::pair{u"a`b"_s, u"s.sql"_s},
+                                     {base, u"../s.sql"_s},
+                                     {base, QString()},
+                                     {u"qeltest_absente"_s, u"s.sql"_s}})
+        EXPECT_FALSE(outils.Sauvegarde(b, FDossier.path(), fichier)) << fichier.toStdString();
+    EXPECT_FALSE(outils.Restaure(FDossier.filePath(u"absent.sql"_s), base));
     EXPECT_FALSE(outils.isBaseExiste(u"x;DROP"_s));
 
     // The dump is the user's only, even over a file that was not and under a permissive umask.
@@ -543,7 +562,7 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)
     ancienne.close();
     ::chmod(QFile::encodeName(sauvegarde).constData(), 0644);
     const mode_t umaskAvant = ::umask(022);
-    const bool sauvee = outils.Sauvegarde(FBase.Nom(), FDossier.path(), u"sauvegarde.sql"_s);
+    const bool sauvee = outils.Sauvegarde(base, FDossier.path(), u"sauvegarde.sql"_s);
     ::umask(umaskAvant);
     ASSERT_TRUE(sauvee) << outils.ErrMsgComplet().toStdString();
     struct stat etat = {};
@@ -551,83 +570,177 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)
     EXPECT_EQ(etat.st_mode & 0777, 0600u);
     EXPECT_GT(etat.st_size, 1000);
 
-    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
-    const auto nbCabinets = [&] {
-        TMariaDBResultat r(admin.Connexion(), u"SELECT COUNT(*) FROM %1.CABINET"_s.arg(FBase.Nom()));
-        r.Suivant();
-        const int n = r.Texte(0).toInt();
-        while (r.Suivant()) {
-        }
-        return n;
+    const auto salaries = [&](const QString &B) {
+        return LignesSql(
+            sql, u"SELECT SAL_ID, SAL_MATRICULE, COALESCE(SAL_NOM, '-') FROM %1.SALARIE ORDER BY 1"_s.arg(B));
     };
-    admin.Connexion().Executer(u"DELETE FROM %1.CABINET WHERE SOC_CODE = 'C3'"_s.arg(FBase.Nom()));
-    ASSERT_EQ(nbCabinets(), 2);
+    const QStringList avant = salaries(base);
+    ASSERT_EQ(avant, (QStringList{u"1|S1|Hélène"_s, u"2|S2|O'Neil"_s, u"3|S3|-"_s}));
+    sql.Executer(u"DELETE FROM %1.SALARIE WHERE SAL_ID = 3"_s.arg(base));
 
     // A file that fails half-way restores nothing: the base keeps its state.
     QFile defectueux(FDossier.filePath(u"defectueux.sql"_s));
     ASSERT_TRUE(defectueux.open(QIODevice::WriteOnly));
     QFile complet(sauvegarde);
     ASSERT_TRUE(complet.open(QIODevice::ReadOnly));
-    defectueux.write(complet.readAll().left(4000) + "\nCREATE TABLE ;\n");
+    const QByteArray texte = complet.readAll();
+    defectueux.write(texte.left(texte.indexOf("INSERT INTO `salarie`")) + "CREATE TABLE ;\n");
     defectueux.close();
-    EXPECT_FALSE(outils.Restaure(defectueux.fileName(), FBase.Nom()));
-    EXPECT_TRUE(outils.ErrMsg().contains(u"conservée"_s)) << outils.ErrMsg().toStdString();
-    EXPECT_EQ(nbCabinets(), 2);
-    TStructureBase structure;
-    structure.Lire(BaseClient::LignesStructure());
-    EXPECT_EQ(admin.Connexion().Tables(FBase.Nom()).size(), structure.Tables().size());
+    EXPECT_FALSE(outils.Restaure(defectueux.fileName(), base));
+    EXPECT_TRUE(outils.ErrMsg().contains(u"conservées"_s)) << outils.ErrMsg().toStdString();
+    EXPECT_TRUE(outils.ErrMsgComplet().contains(u"(ligne "_s)) << outils.ErrMsgComplet().toStdString();
+    EXPECT_EQ(salaries(base).size(), 2);
 
-    ASSERT_TRUE(outils.Restaure(sauvegarde, FBase.Nom())) << outils.ErrMsgComplet().toStdString();
-    EXPECT_EQ(nbCabinets(), 3);
-    TConnexionClient cnx(CheminCompte());
-    EXPECT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    ASSERT_TRUE(outils.Restaure(sauvegarde, base)) << outils.ErrMsgComplet().toStdString();
+    EXPECT_EQ(salaries(base), avant);
     // No working base is left behind.
-    TMariaDBResultat restes(
-        admin.Connexion(),
-        u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1\\_%'"_s.arg(
-            FBase.Nom()));
-    restes.Suivant();
-    EXPECT_EQ(restes.Texte(0).toInt(), 0);
-    while (restes.Suivant()) {
-    }
+    EXPECT_TRUE(
+        LignesSql(
+            sql, u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1\\_%'"_s.arg(
+                     base))
+            .isEmpty());
+
+    // A dump as the backups of earlier versions wrote it (mariadb-dump, then gzip) restores the same way.
+    const QString options = FDossier.filePath(u"options.cnf"_s);
+    CompteSysteme::EcrireFichierPrive(
+        options, u"[client]\nuser=\"%1\"\npassword=\"%2\"\n"_s.arg(FCompte.Login, FCompte.Password).toUtf8(),
+        u"options"_s);
+    QProcess mariadbDump;
+    mariadbDump.setStandardOutputFile(FDossier.filePath(u"ancienne.sql"_s));
+    mariadbDump.start(u"mariadb-dump"_s,
+                      {u"--defaults-extra-file="_s + options, u"--host="_s + FServeur.section(u':', 0, 0),
+                       u"--port="_s + FServeur.section(u':', 1), u"--protocol=TCP"_s,
+                       u"--single-transaction"_s, u"--routines"_s, u"--triggers"_s, u"--"_s, base});
+    ASSERT_TRUE(mariadbDump.waitForFinished(60000) && mariadbDump.exitCode() == 0)
+        << mariadbDump.readAllStandardError().toStdString();
+    QELZip::CompresserFichierGZIP(FDossier.filePath(u"ancienne.sql"_s),
+                                  FDossier.filePath(u"ancienne.sql.gz"_s));
+    sql.Executer(u"DELETE FROM %1.SALARIE"_s.arg(base));
+    ASSERT_TRUE(outils.Restaure(FDossier.filePath(u"ancienne.sql.gz"_s), base))
+        << outils.ErrMsgComplet().toStdString();
+    EXPECT_EQ(salaries(base), avant);
 
     // A restore into a new base creates it; deleting it removes it.
-    const QString copie = FBase.Nom() + u"c"_s;
     ASSERT_TRUE(outils.Restaure(sauvegarde, copie)) << outils.ErrMsgComplet().toStdString();
-    EXPECT_TRUE(outils.isBaseExiste(copie));
+    EXPECT_EQ(salaries(copie), avant);
     EXPECT_TRUE(outils.supprime(copie));
     EXPECT_FALSE(outils.isBaseExiste(copie));
 }
 
-namespace {
-
-// The children of a process, from /proc.
-QList<qint64> Enfants(qint64 Parent)
+// The tools reach the server only through their own connection, which answers only the installation's
+// authentication methods: an impostor that takes the server's address once they are connected (the
+// server gone for a restart, its port free for anyone) meets no connection during a backup and a
+// restore, and a connection made then never gives it the password.
+TEST_F(BaseClientTest, SauvegardeEtRestaurationSansAutreConnexionQueLaLeur)
 {
-    QList<qint64> enfants;
-    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks, the fields after it do not.
-        const QByteArray ligne = stat.readAll();
-        const QList<QByteArray> champs = ligne.mid(ligne.lastIndexOf(')') + 2).split(' ');
-        if (champs.size() > 1 && champs[1].toLongLong() == Parent)
-            enfants << pid.toLongLong();
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    const QString commun = CheminEssai("TEST_DATA_DIR") + u"/client/commun-v1"_s;
+    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, commun);
+    const QString base = u"paie_"_s + FBase.Nom();
+    const auto effacer = qScopeGuard([&] {
+        admin.Connexion().Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+    });
+    CreerBaseDossier(admin.Connexion(), base, commun);
+    admin.Connexion().Executer(u"INSERT INTO %1.SALARIE (SAL_MATRICULE) VALUES ('S1')"_s.arg(base));
+
+    // The installation's server is reached through the address the impostor will take.
+    TFauxServeurEnClair faux(FCompte.Password.toUtf8(), FServeur.section(u':', 1).toInt());
+    TCompteSysteme compte = FCompte;
+    compte.Serveur = faux.Adresse();
+    CompteSysteme::Ecrire(CheminCompte(), compte);
+    const auto retablir = qScopeGuard([&] { CompteSysteme::Ecrire(CheminCompte(), FCompte); });
+    TOutilsSql outils;
+    ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, faux.Adresse()))
+        << outils.ErrMsgComplet().toStdString();
+    // A backup while the server answers, to restore once the impostor is there.
+    ASSERT_TRUE(outils.Sauvegarde(base, FDossier.path(), u"avant.sql.gz"_s))
+        << outils.ErrMsgComplet().toStdString();
+    faux.Imposteur();
+    EXPECT_TRUE(outils.Sauvegarde(base, FDossier.path(), u"paie.sql.gz"_s))
+        << outils.ErrMsgComplet().toStdString();
+    EXPECT_EQ(faux.Connexions(), 0);
+    EXPECT_FALSE(faux.MotDePasseRecu());
+    admin.Connexion().Executer(u"DELETE FROM %1.SALARIE"_s.arg(base));
+    EXPECT_TRUE(outils.Restaure(FDossier.filePath(u"avant.sql.gz"_s), base))
+        << outils.ErrMsgComplet().toStdString();
+    EXPECT_EQ(LignesSql(admin.Connexion(), u"SELECT SAL_MATRICULE FROM %1.SALARIE"_s.arg(base)),
+              QStringList{u"S1"_s});
+    EXPECT_EQ(faux.Connexions(), 0);
+    EXPECT_FALSE(faux.MotDePasseRecu());
+    // A connection made now meets the impostor, and answers it no clear text.
+    TOutilsSql suivant;
+    EXPECT_FALSE(suivant.ConnectMaintenance(FCompte.Login, FCompte.Password, faux.Adresse()));
+    EXPECT_GE(faux.Connexions(), 1);
+    EXPECT_FALSE(faux.MotDePasseRecu());
+}
+
+// A server that follows a table's symbolic links could be made to write any file of its system account
+// through a table's data file: no restore goes there, and the refusal says how to turn them off.
+TEST_F(BaseClientTest, RestaurationRefuseeSurUnServeurQuiSuitLesLiens)
+{
+    // A private server of the test's own, with symbolic links on.
+    const QString script = CheminEssai("SOURCE_DIR") + u"/scripts/mariadb-test-server"_s;
+    QProcess demarrage;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QEL_TEST_MYSQL_LIENS"_s, u"1"_s);
+    demarrage.setProcessEnvironment(env);
+    demarrage.start(u"bash"_s, {script, u"start"_s});
+    ASSERT_TRUE(demarrage.waitForFinished(180000) && demarrage.exitCode() == 0)
+        << demarrage.readAllStandardError().toStdString();
+    QHash<QString, QString> variables;
+    for (const QByteArray &ligne : demarrage.readAllStandardOutput().split('\n')) {
+        static const QRegularExpression m(u"^export (QEL_TEST_MYSQL_[A-Z]+)='?([^']*)'?$"_s);
+        const QRegularExpressionMatch r = m.match(QString::fromUtf8(ligne));
+        if (r.hasMatch())
+            variables.insert(r.captured(1), r.captured(2));
     }
-    return enfants;
+    const auto arreter = qScopeGuard([&] {
+        QProcess arret;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(u"QEL_TEST_MYSQL_DIR"_s, variables.value(u"QEL_TEST_MYSQL_DIR"_s));
+        arret.setProcessEnvironment(e);
+        arret.start(u"bash"_s, {script, u"stop"_s});
+        arret.waitForFinished(60000);
+    });
+    const QString serveur = u"127.0.0.1:"_s + variables.value(u"QEL_TEST_MYSQL_PORT"_s);
+    const TCompteSysteme compte{variables.value(u"QEL_TEST_MYSQL_USER"_s),
+                                variables.value(u"QEL_TEST_MYSQL_PASSWORD"_s),
+                                {},
+                                serveur,
+                                u"qelcli"_s,
+                                {},
+                                {}};
+    TMariaDBParametres p;
+    p.Hote = u"127.0.0.1"_s;
+    p.Port = variables.value(u"QEL_TEST_MYSQL_PORT"_s).toInt();
+    p.Utilisateur = compte.Login;
+    p.MotDePasse = compte.Password;
+    TMariaDBConnexion cnx;
+    cnx.Connecter(p);
+    if (LignesSql(cnx, u"SELECT @@have_symlink"_s) != QStringList{u"YES"_s})
+        GTEST_SKIP() << "this server build does not follow symbolic links";
+    const QString commun = CheminEssai("TEST_DATA_DIR") + u"/client/commun-v1"_s;
+    BaseClient::CreerBase(cnx, compte.Base);
+    cnx.Executer(u"INSERT INTO qelcli.SERVEUR (SRV_CLE, SRV_ADRESSE) VALUES ('REPERTOIRE_COMMUN', %1)"_s.arg(
+        cnx.Litteral(commun)));
+    CreerBaseDossier(cnx, u"paie_X"_s, commun);
+    CompteSysteme::Ecrire(CheminCompte(), compte);
+    const auto retablir = qScopeGuard([&] { CompteSysteme::Ecrire(CheminCompte(), FCompte); });
+
+    TOutilsSql outils;
+    ASSERT_TRUE(outils.ConnectMaintenance(compte.Login, compte.Password, serveur))
+        << outils.ErrMsgComplet().toStdString();
+    ASSERT_TRUE(outils.Sauvegarde(u"paie_X"_s, FDossier.path(), u"paie.sql"_s))
+        << outils.ErrMsgComplet().toStdString();
+    EXPECT_FALSE(outils.Restaure(FDossier.filePath(u"paie.sql"_s), u"paie_X"_s));
+    EXPECT_TRUE(outils.ErrMsg().contains(u"--skip-symbolic-links"_s)) << outils.ErrMsg().toStdString();
+    EXPECT_TRUE(LignesSql(cnx, u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                               "'paie\\_x\\_%'"_s)
+                    .isEmpty());
 }
 
-// Whether a process still runs (a zombie has ended).
-bool Vivant(qint64 Pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(Pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray ligne = stat.readAll();
-    const char etat = ligne.mid(ligne.lastIndexOf(')') + 2, 1).at(0);
-    return etat != 'Z' && etat != 'X';
-}
+namespace {
 
 // Waits for Condition, half a minute at most on a loaded machine.
 template<typename F>
@@ -645,85 +758,87 @@ bool Attendre(F &&Condition)
 
 } // namespace
 
-// A restore whose process is killed takes its mariadb child with it; its working base and its option
-// file are removed at the next start of the tool, and not while the restore still runs.
+// A restore whose process is killed (here while its swap waits for a reader of the base) leaves its
+// working bases; they are removed at the next start of the tool, and not while the restore still runs.
 TEST_F(BaseClientTest, UneRestaurationTueeNeLaissePasDeRestes)
 {
     Peupler();
     TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
-    const QString cible = FBase.Nom() + u"_cible"_s;
+    const QString commun = CheminEssai("TEST_DATA_DIR") + u"/client/commun-v1"_s;
+    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, commun);
+    const QString cible = u"paie_"_s + FBase.Nom();
     // Leftovers of others look alike but are not the tool's own.
-    const QString voisine = FBase.Nom() + u"_rst_0123456789ab"_s;
+    const QString voisine = cible + u"_rst_0123456789ab"_s;
     admin.Connexion().Executer(u"CREATE DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(voisine)));
     const auto sansVoisine = qScopeGuard([&] {
-        admin.Connexion().Executer(
-            u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(voisine)));
+        for (const QString &b : {voisine, cible})
+            admin.Connexion().Executer(
+                u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(b)));
     });
-    const QString dossierPrive = PrivateTemp::Folder();
-    const auto options = [&](qint64 Pid) {
-        return QDir(dossierPrive).entryList({u"outils-sql-%1-*.cnf"_s.arg(Pid)}, QDir::Files);
-    };
+    CreerBaseDossier(admin.Connexion(), cible, commun);
+    admin.Connexion().Executer(u"INSERT INTO %1.SALARIE (SAL_MATRICULE) VALUES ('AVANT')"_s.arg(cible));
     const auto bases = [&] {
         return LignesSql(
             admin.Connexion(),
             u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%1\\_%'"_s.arg(
-                FBase.Nom()));
+                cible));
     };
-
-    // A file whose restore stays on its second statement: the server sleeps longer than the test waits.
     const QString fichier = FDossier.filePath(u"restauration.sql"_s);
-    QFile sql(fichier);
-    ASSERT_TRUE(sql.open(QIODevice::WriteOnly));
-    sql.write("CREATE TABLE t (a INT);\nINSERT INTO t SELECT SLEEP(60);\nCREATE TABLE u (a INT);\n");
-    sql.close();
+    {
+        TOutilsSql outils;
+        ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur));
+        ASSERT_TRUE(outils.Sauvegarde(cible, FDossier.path(), u"restauration.sql"_s))
+            << outils.ErrMsgComplet().toStdString();
+    }
+    admin.Connexion().Executer(u"UPDATE %1.SALARIE SET SAL_MATRICULE = 'ENSUITE'"_s.arg(cible));
+
+    // A reader of the base holds it: the restore loads its working base, then waits to swap.
+    TMariaDBConnexion lecteur;
+    ConnecterServeur(lecteur);
+    lecteur.DebutTransaction();
+    LignesSql(lecteur, u"SELECT * FROM %1.SALARIE"_s.arg(cible));
     QProcess aide;
     aide.start(CheminEssai("AIDE_RESTAURATION"), {FServeur, FCompte.Login, fichier, cible});
     ASSERT_TRUE(aide.waitForStarted());
     aide.write(FCompte.Password.toUtf8() + "\n");
     ASSERT_TRUE(aide.waitForBytesWritten());
     aide.closeWriteChannel();
-    const auto tables = [&](const QString &Base) {
-        return LignesSql(admin.Connexion(),
-                         u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1"_s.arg(
-                             admin.Connexion().Litteral(Base)));
-    };
-    QString travail;
+    QStringList renommage;
     ASSERT_TRUE(Attendre([&] {
-        for (const QString &b : bases())
-            if (b.contains(u"_qelrst_"_s) && tables(b) == QStringList{u"t"_s})
-                travail = b;
-        return !travail.isEmpty() || aide.state() != QProcess::Running;
+        renommage =
+            SessionsEnCours(admin.Connexion(), u"RENAME TABLE "_s + TMariaDBConnexion::Identifiant(cible));
+        return !renommage.isEmpty() || aide.state() != QProcess::Running;
     }));
-    ASSERT_FALSE(travail.isEmpty()) << aide.readAllStandardError().toStdString();
-    const QList<qint64> enfants = Enfants(aide.processId());
-    ASSERT_EQ(enfants.size(), 1);
-    ASSERT_EQ(options(aide.processId()).size(), 1);
-    ASSERT_EQ(bases().size(), 2);
+    ASSERT_EQ(renommage.size(), 1) << aide.readAllStandardError().toStdString();
+    const QStringList travail = bases();
+    ASSERT_EQ(travail.size(), 3); // the neighbour, the restored copy, the base for the replaced tables
 
-    // Another start while the restore runs leaves its base and its file alone.
+    // Another start while the restore runs leaves its bases alone.
     {
         TOutilsSql autre;
         ASSERT_TRUE(autre.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur));
-        EXPECT_EQ(bases().size(), 2);
-        EXPECT_EQ(options(aide.processId()).size(), 1);
+        EXPECT_EQ(bases(), travail);
     }
 
-    const qint64 pidAide = aide.processId();
-    ASSERT_EQ(::kill(pid_t(pidAide), SIGKILL), 0);
+    ASSERT_EQ(::kill(pid_t(aide.processId()), SIGKILL), 0);
     aide.waitForFinished();
-    // The child ends with its parent, before the rest of its file could complete the base.
-    EXPECT_TRUE(Attendre([&] { return !Vivant(enfants.first()); }));
-    EXPECT_EQ(options(pidAide).size(), 1);
-    ASSERT_EQ(bases().size(), 2);
+    // The server ends the dead client's session (here at once), then the reader lets go.
+    admin.Connexion().Executer(u"KILL "_s + renommage.first());
+    lecteur.Annuler();
+    ASSERT_EQ(bases(), travail);
 
     // The next start removes what the killed tool left, once the server has closed its session.
+    QString suffixe;
+    for (const QString &b : travail)
+        if (b.contains(u"_qelrst_"_s))
+            suffixe = b.right(12);
     EXPECT_TRUE(Attendre([&] {
-        return LignesSql(admin.Connexion(), u"SELECT IS_FREE_LOCK('qel_outils_sql_%1')"_s.arg(
-                                                travail.right(12))) == QStringList{u"1"_s};
+        return LignesSql(admin.Connexion(), u"SELECT IS_FREE_LOCK('qel_outils_sql_%1')"_s.arg(suffixe)) ==
+               QStringList{u"1"_s};
     }));
     TOutilsSql suivant;
     ASSERT_TRUE(suivant.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur));
-    EXPECT_TRUE(options(pidAide).isEmpty());
-    EXPECT_EQ(bases().size(), 1);
-    EXPECT_FALSE(suivant.isBaseExiste(cible));
+    EXPECT_EQ(bases(), QStringList{voisine});
+    EXPECT_EQ(LignesSql(admin.Connexion(), u"SELECT SAL_MATRICULE FROM %1.SALARIE"_s.arg(cible)),
+              QStringList{u"ENSUITE"_s});
 }

@@ -544,7 +544,8 @@ TEST_F(PaieClientTest, LaBaseDUnDossierAncienRecoitLesTablesDeLImport)
 
 // The program's database tools, called with the collaborator's own account, which holds data rights
 // only: they work with the system account after checking the signed-in collaborator's right on the
-// dossier, and the restore runs under an account made for it alone, dropped afterwards.
+// dossier. A restore makes the base from the installation's structure and loads the archive's rows:
+// an archive of an older structure restores too, its base brought to the structure of today.
 TEST_F(PaieClientTest, OutilsSqlDuCollaborateurSurSesSeulsDossiers)
 {
     auto cnx = QELConnexion::Create();
@@ -553,18 +554,22 @@ TEST_F(PaieClientTest, OutilsSqlDuCollaborateurSurSesSeulsDossiers)
     ASSERT_TRUE(compte);
     const QString paie = u"paie_"_s + FCode;
     const QString interdite = u"paie_"_s + FInterdit;
+    // Both bases of the first structure (commun-v1), with a row.
+    TStructureBase v1;
+    QString texteV1;
+    MajStructureBase::LireFichier(TestSupport::DataFile(u"client/commun-v1/base/DB_PAIE.STRUCT"_s), v1,
+                                  texteV1);
     for (const QString &base : {paie, interdite}) {
-        FServeurSql.Executer(u"CREATE DATABASE %1"_s.arg(base));
-        FServeurSql.Executer(u"CREATE TABLE %1.T (A INT)"_s.arg(base));
-        FServeurSql.Executer(u"INSERT INTO %1.T VALUES (1)"_s.arg(base));
+        MajStructureBase::Appliquer(FServeurSql, base, v1, tbPaie, texteV1);
+        FServeurSql.Executer(
+            u"INSERT INTO %1.SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM) VALUES (1, 'S1', 'O''Neil')"_s.arg(
+                base));
     }
-    // The restore's accounts that reached this test's bases (other tests restore meanwhile).
-    const auto comptesRestauration = [&] {
-        return Lignes(u"SELECT COUNT(*) FROM mysql.db WHERE User LIKE 'qelrst\\_%' AND LOCATE('%1', Db) > 0 "
-                      "UNION ALL SELECT COUNT(*) FROM mysql.db WHERE User LIKE 'qelrst\\_%' AND "
-                      "LOCATE('%2', Db) > 0"_s.arg(FCode, FInterdit));
+    const auto restes = [&] {
+        return Lignes(
+            u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%%%1\\_qel%%'"_s
+                .arg(FCode));
     };
-    const QStringList comptesAvant{u"0"_s, u"0"_s};
 
     auto outils = QELOutilsSql::Create();
     // The system account is never sent to a server the installation does not name.
@@ -573,16 +578,30 @@ TEST_F(PaieClientTest, OutilsSqlDuCollaborateurSurSesSeulsDossiers)
         << outils->errmsgcomplet().toStdString();
     auto sauvegarde = QELFiltreSauvegarde::Create();
     sauvegarde->Setrepertoire(FCommun.path());
-    sauvegarde->Setfichier(u"paie.sql"_s);
+    sauvegarde->Setfichier(u"paie.sql.gz"_s);
     sauvegarde->SetnomBase(paie);
     ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
-    FServeurSql.Executer(u"INSERT INTO %1.T VALUES (2)"_s.arg(paie));
+    FServeurSql.Executer(u"INSERT INTO %1.SALARIE (SAL_ID, SAL_MATRICULE) VALUES (2, 'S2')"_s.arg(paie));
     auto restauration = QELFiltreRestauration::Create();
-    restauration->Setfichier(FCommun.filePath(u"paie.sql"_s));
+    restauration->Setfichier(FCommun.filePath(u"paie.sql.gz"_s));
     restauration->SetnomBase(paie);
     ASSERT_TRUE(outils->Restaure(restauration.get())) << outils->errmsgcomplet().toStdString();
-    EXPECT_EQ(Lignes(u"SELECT A FROM %1.T"_s.arg(paie)), QStringList{u"1"_s});
-    EXPECT_EQ(comptesRestauration(), comptesAvant);
+    EXPECT_EQ(Lignes(u"SELECT SAL_ID, SAL_NOM FROM %1.SALARIE"_s.arg(paie)), QStringList{u"1|O'Neil"_s});
+    EXPECT_TRUE(restes().isEmpty());
+
+    // The installation's structure is now the second: the archive of the first restores into it, the
+    // new column taking its default, and the base is of the second version.
+    Commun(u"commun-v2"_s);
+    ASSERT_TRUE(outils->Restaure(restauration.get())) << outils->errmsgcomplet().toStdString();
+    EXPECT_EQ(Lignes(u"SELECT SAL_ID, SAL_NOM, SAL_STATUT FROM %1.SALARIE"_s.arg(paie)),
+              QStringList{u"1|O'Neil|AC"_s});
+    EXPECT_EQ(Lignes(u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE"_s.arg(paie)), QStringList{u"2"_s});
+    TStructureBase v2;
+    QString texteV2;
+    MajStructureBase::LireFichier(TestSupport::DataFile(u"client/commun-v2/base/DB_PAIE.STRUCT"_s), v2,
+                                  texteV2);
+    EXPECT_TRUE(MajStructureBase::Comparer(FServeurSql, paie, v2, tbPaie).AJour());
+    EXPECT_TRUE(restes().isEmpty());
 
     // A dossier without right: nothing read, written or dropped.
     sauvegarde->SetnomBase(interdite);
@@ -596,9 +615,6 @@ TEST_F(PaieClientTest, OutilsSqlDuCollaborateurSurSesSeulsDossiers)
         restauration->SetnomBase(autre);
         EXPECT_FALSE(outils->Restaure(restauration.get())) << autre.toStdString();
     }
-    EXPECT_EQ(Lignes(u"SELECT A FROM %1.T"_s.arg(interdite)), QStringList{u"1"_s});
-    EXPECT_TRUE(Lignes(u"SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME "
-                       "<> 'T'"_s.arg(interdite))
-                    .isEmpty());
-    EXPECT_EQ(comptesRestauration(), comptesAvant);
+    EXPECT_EQ(Lignes(u"SELECT SAL_ID FROM %1.SALARIE"_s.arg(interdite)), QStringList{u"1"_s});
+    EXPECT_EQ(Lignes(u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE"_s.arg(interdite)), QStringList{u"1"_s});
 }

@@ -1,0 +1,776 @@
+#include "suite/client/LecteurDump.h"
+
+#include "base/Exception.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A line other than a row's is never longer in a dump (a table's column, a comment).
+constexpr qsizetype kLigneMax = 64 * 1024;
+// A name of a table or column.
+constexpr qsizetype kNomMax = 256;
+// The rows of one INSERT statement the writer puts together, as mariadb-dump does.
+constexpr qsizetype kInstructionMax = 1024 * 1024;
+
+// A name between back-quotes (a back-quote inside doubled), a string between single quotes as the
+// server shows a default or a comment, a number.
+const QString Ident = u"`(?:[^`\\n]|``)+`"_s;
+const QString Chaine = u"'(?:[^'\\\\\\n]|\\\\.|'')*'"_s;
+const QString Nombre = u"-?\\d+(?:\\.\\d+)?(?:e[-+]?\\d+)?"_s;
+
+QRegularExpression Motif(const QString &Texte)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(Texte));
+}
+
+// The set-up lines a backup writes around its tables: they are recognised whole and skipped, never run,
+// so that no line of an archive sets the session's mode, character set or anything else. "SET NAMES"
+// names a character set whose bytes are UTF-8: the reader reads the strings as such.
+const QList<QRegularExpression> &LignesMiseEnPlace()
+{
+    static const QList<QRegularExpression> lignes = [] {
+        QList<QRegularExpression> l;
+        for (const QString &m : {
+                 // A comment, and the first line by which mariadb-dump turns the client's sandbox on.
+                 u"--(?:[ \\t][^\\x00-\\x08\\x0a-\\x1f\\x7f]*)?"_s,
+                 u"/\\*M?!999999\\\\- enable the sandbox mode \\*/"_s,
+                 u"/\\*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT \\*/;"_s,
+                 u"/\\*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS \\*/;"_s,
+                 u"/\\*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION \\*/;"_s,
+                 u"/\\*!40101 SET NAMES (?:utf8mb4|utf8mb3|utf8) \\*/;"_s,
+                 u"/\\*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE \\*/;"_s,
+                 u"/\\*!40103 SET TIME_ZONE='\\+00:00' \\*/;"_s,
+                 u"/\\*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 \\*/;"_s,
+                 u"/\\*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 \\*/;"_s,
+                 u"/\\*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' \\*/;"_s,
+                 u"/\\*!40111 SET @OLD_SQL_NOTES=@@SQL_NOTES, SQL_NOTES=0 \\*/;"_s,
+                 u"/\\*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 \\*/;"_s,
+                 u"/\\*M!100616 SET NOTE_VERBOSITY=@OLD_NOTE_VERBOSITY \\*/;"_s,
+                 u"/\\*!40103 SET TIME_ZONE=@OLD_TIME_ZONE \\*/;"_s,
+                 u"/\\*!40101 SET SQL_MODE=@OLD_SQL_MODE \\*/;"_s,
+                 u"/\\*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS \\*/;"_s,
+                 u"/\\*!40014 SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS \\*/;"_s,
+                 u"/\\*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT \\*/;"_s,
+                 u"/\\*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS \\*/;"_s,
+                 u"/\\*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION \\*/;"_s,
+                 u"/\\*!40111 SET SQL_NOTES=@OLD_SQL_NOTES \\*/;"_s,
+                 u"/\\*!40101 SET @saved_cs_client     = @@character_set_client \\*/;"_s,
+                 u"/\\*!40101 SET character_set_client = (?:utf8mb4|utf8mb3|utf8) \\*/;"_s,
+                 u"/\\*!40101 SET character_set_client = @saved_cs_client \\*/;"_s,
+                 u"DROP TABLE IF EXISTS %1;"_s.arg(Ident),
+                 u"LOCK TABLES %1 WRITE;"_s.arg(Ident),
+                 u"UNLOCK TABLES;"_s,
+                 u"/\\*!40000 ALTER TABLE %1 (?:DISABLE|ENABLE) KEYS \\*/;"_s.arg(Ident),
+             })
+            l << Motif(m);
+        return l;
+    }();
+    return lignes;
+}
+
+// A table's definition, read for its columns' names and kinds: its first line, a column (the name, the
+// type, then only the attributes the server shows for the columns of our bases), an index, and the last
+// line with the table options the server shows for them. No option names a file or folder.
+const QRegularExpression &DebutTable()
+{
+    static const QRegularExpression m = Motif(u"CREATE TABLE (%1) \\("_s.arg(Ident));
+    return m;
+}
+
+const QRegularExpression &LigneColonne()
+{
+    static const QRegularExpression m = Motif(
+        u"  (%1) ([a-z]+(?:\\(\\d+(?:,\\d+)?\\))?)(?: (?:unsigned|zerofill|CHARACTER SET \\w+|COLLATE \\w+|"
+        "NOT NULL|NULL|AUTO_INCREMENT|DEFAULT (?:NULL|%2|%3|current_timestamp\\(\\d*\\))|"
+        "ON UPDATE current_timestamp\\(\\d*\\)|COMMENT %2))*,?"_s.arg(Ident, Chaine, Nombre));
+    return m;
+}
+
+const QRegularExpression &LigneIndex()
+{
+    static const QRegularExpression m =
+        Motif(u"  (?:PRIMARY KEY|UNIQUE KEY %1|KEY %1) \\(%1(?:\\(\\d+\\))?(?:,%1(?:\\(\\d+\\))?)*\\)"
+              "(?: USING (?:BTREE|HASH))?,?"_s.arg(Ident));
+    return m;
+}
+
+const QRegularExpression &FinTable()
+{
+    static const QRegularExpression m =
+        Motif(u"\\)(?: (?:ENGINE=(?:InnoDB|Aria|MyISAM|MEMORY)|AUTO_INCREMENT=\\d+|DEFAULT CHARSET=\\w+|"
+              "CHARSET=\\w+|COLLATE=\\w+|PAGE_CHECKSUM=[01]|TRANSACTIONAL=[01]|ROW_FORMAT=\\w+|CHECKSUM=[01]|"
+              "STATS_PERSISTENT=[01]|COMMENT=%1))*;"_s.arg(Chaine));
+    return m;
+}
+
+// Whether the bytes are UTF-8 as the server's utf8mb4 holds it: no overlong form, no surrogate,
+// nothing past U+10FFFF.
+bool Utf8Valide(QByteArrayView Octets)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(Octets.data());
+    const auto *fin = p + Octets.size();
+    while (p < fin) {
+        const unsigned char c = *p++;
+        if (c < 0x80)
+            continue;
+        int suite = 0;
+        char32_t min = 0, v = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            suite = 1;
+            min = 0x80;
+            v = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            suite = 2;
+            min = 0x800;
+            v = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            suite = 3;
+            min = 0x10000;
+            v = c & 0x07;
+        } else
+            return false;
+        if (fin - p < suite)
+            return false;
+        for (int i = 0; i < suite; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            v = (v << 6) | (p[i] & 0x3F);
+        }
+        p += suite;
+        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+bool ChiffresSeuls(QByteArrayView Texte, qsizetype Debut = 0)
+{
+    if (Texte.size() <= Debut)
+        return false;
+    for (qsizetype i = Debut; i < Texte.size(); ++i)
+        if (Texte[i] < '0' || Texte[i] > '9')
+            return false;
+    return true;
+}
+
+QString NomLisible(const QByteArray &Nom)
+{
+    return QString::fromUtf8(Nom);
+}
+
+} // namespace
+
+bool TLecteurDump::GenreDuType(const QString &Type, TGenreColonne &Genre)
+{
+    static const QHash<QString, TGenreColonne> genres{
+        {u"tinyint"_s, TGenreColonne::Entier},    {u"smallint"_s, TGenreColonne::Entier},
+        {u"mediumint"_s, TGenreColonne::Entier},  {u"int"_s, TGenreColonne::Entier},
+        {u"bigint"_s, TGenreColonne::Entier},     {u"float"_s, TGenreColonne::Reel},
+        {u"double"_s, TGenreColonne::Reel},       {u"decimal"_s, TGenreColonne::Reel},
+        {u"date"_s, TGenreColonne::Temps},        {u"datetime"_s, TGenreColonne::Temps},
+        {u"timestamp"_s, TGenreColonne::Temps},   {u"time"_s, TGenreColonne::Temps},
+        {u"char"_s, TGenreColonne::Texte},        {u"varchar"_s, TGenreColonne::Texte},
+        {u"tinytext"_s, TGenreColonne::Texte},    {u"text"_s, TGenreColonne::Texte},
+        {u"mediumtext"_s, TGenreColonne::Texte},  {u"longtext"_s, TGenreColonne::Texte},
+        {u"binary"_s, TGenreColonne::Octets},     {u"varbinary"_s, TGenreColonne::Octets},
+        {u"tinyblob"_s, TGenreColonne::Octets},   {u"blob"_s, TGenreColonne::Octets},
+        {u"mediumblob"_s, TGenreColonne::Octets}, {u"longblob"_s, TGenreColonne::Octets},
+    };
+    const auto g = genres.constFind(Type.section(u'(', 0, 0).toLower());
+    if (g == genres.cend())
+        return false;
+    Genre = *g;
+    return true;
+}
+
+struct TLecteurDump::TEtat
+{
+    gzFile Gz = nullptr;
+    QString Fichier;
+    QByteArray Tampon;
+    qsizetype Pos = 0;
+    bool FinFichier = false;
+    qint64 Ligne = 1;
+
+    QString Table;
+    QList<TColonneDump> Colonnes;
+    QList<TValeurDump> Valeurs;
+    QSet<QString> TablesVues;
+    bool DansDefinition = false;
+    bool DansInsertion = false;
+
+    [[noreturn]] void Refuser(const QString &Raison, qint64 NumLigne = -1) const
+    {
+        throw Exception(u"%1 (ligne %2)"_s.arg(Raison).arg(NumLigne < 0 ? Ligne : NumLigne));
+    }
+
+    // At least N bytes ahead, unless the file ends first.
+    void Remplir(qsizetype N)
+    {
+        if (Tampon.size() - Pos >= N || FinFichier)
+            return;
+        Tampon.remove(0, Pos);
+        Pos = 0;
+        while (Tampon.size() < N && !FinFichier) {
+            const qsizetype avant = Tampon.size();
+            Tampon.resize(avant + 256 * 1024);
+            const int lus = gzread(Gz, Tampon.data() + avant, 256 * 1024);
+            if (lus < 0) {
+                int code = 0;
+                const char *message = gzerror(Gz, &code);
+                Refuser(u"Fichier compressé illisible : %1"_s.arg(QString::fromUtf8(message)));
+            }
+            Tampon.resize(avant + lus);
+            if (lus == 0) {
+                // A compressed stream cut short reads as an end without error but for this one.
+                int code = 0;
+                gzerror(Gz, &code);
+                if (code != Z_OK && code != Z_STREAM_END)
+                    Refuser(u"Fichier compressé tronqué ou illisible"_s);
+                FinFichier = true;
+            }
+        }
+    }
+    int Voir(qsizetype Decalage = 0)
+    {
+        Remplir(Decalage + 1);
+        return Pos + Decalage < Tampon.size() ? uchar(Tampon.at(Pos + Decalage)) : -1;
+    }
+    int Octet()
+    {
+        const int c = Voir();
+        if (c < 0)
+            return c;
+        ++Pos;
+        if (c == '\n')
+            ++Ligne;
+        return c;
+    }
+    bool Commence(QByteArrayView Texte)
+    {
+        Remplir(Texte.size());
+        return QByteArrayView(Tampon).sliced(Pos).startsWith(Texte);
+    }
+    void Attendre(QByteArrayView Texte, const QString &Quoi)
+    {
+        if (!Commence(Texte))
+            Refuser(u"%1 attendu"_s.arg(Quoi));
+        for (qsizetype i = 0; i < Texte.size(); ++i)
+            Octet();
+    }
+
+    // A line other than a row's, without its end.
+    QByteArray LireLigne()
+    {
+        QByteArray ligne;
+        for (;;) {
+            Remplir(1);
+            if (Pos >= Tampon.size())
+                return ligne;
+            const qsizetype fin = Tampon.indexOf('\n', Pos);
+            const qsizetype n = (fin < 0 ? Tampon.size() : fin) - Pos;
+            if (ligne.size() + n > kLigneMax)
+                Refuser(u"Ligne trop longue pour une sauvegarde"_s);
+            ligne.append(Tampon.constData() + Pos, n);
+            Pos += n;
+            if (fin >= 0) {
+                ++Pos;
+                ++Ligne;
+                return ligne;
+            }
+        }
+    }
+
+    // A name between back-quotes, as the reader's own text.
+    QString Identifiant(const QByteArray &Brut, qint64 NumLigne) const
+    {
+        QByteArray nom = Brut.mid(1, Brut.size() - 2);
+        nom.replace("``", "`");
+        const bool controle =
+            std::any_of(nom.cbegin(), nom.cend(), [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7F; });
+        if (nom.isEmpty() || nom.size() > kNomMax || controle || !Utf8Valide(nom))
+            Refuser(u"Nom invalide"_s, NumLigne);
+        return NomLisible(nom);
+    }
+    QString LireIdentifiant()
+    {
+        if (Voir() != '`')
+            Refuser(u"Nom entre accents graves attendu"_s);
+        QByteArray brut(1, char(Octet()));
+        for (;;) {
+            const int c = Octet();
+            if (c < 0 || c == '\n' || brut.size() > 2 * kNomMax)
+                Refuser(u"Nom invalide"_s);
+            brut += char(c);
+            if (c == '`') {
+                if (Voir() != '`')
+                    break;
+                brut += char(Octet());
+            }
+        }
+        return Identifiant(brut, Ligne);
+    }
+
+    void LigneHorsTable(const QByteArray &Ligne, qint64 NumLigne)
+    {
+        QByteArray ligne = Ligne;
+        while (ligne.endsWith(' '))
+            ligne.chop(1);
+        if (ligne.isEmpty())
+            return;
+        const QString texte = QString::fromLatin1(ligne);
+        for (const QRegularExpression &m : LignesMiseEnPlace())
+            if (m.match(texte).hasMatch())
+                return;
+        const QRegularExpressionMatch debut = DebutTable().match(texte);
+        if (!debut.hasMatch())
+            Refuser(u"Ligne qu'une sauvegarde n'écrit pas : %1"_s.arg(Apercu(ligne)), NumLigne);
+        Table = Identifiant(debut.captured(1).toLatin1(), NumLigne);
+        if (TablesVues.contains(Table.toUpper()))
+            Refuser(u"Table %1 définie deux fois"_s.arg(Table), NumLigne);
+        TablesVues.insert(Table.toUpper());
+        Colonnes.clear();
+        DansDefinition = true;
+    }
+
+    // True at the definition's last line.
+    bool LigneDefinition(const QByteArray &Ligne, qint64 NumLigne)
+    {
+        const QString texte = QString::fromLatin1(Ligne);
+        if (const QRegularExpressionMatch c = LigneColonne().match(texte); c.hasMatch()) {
+            TColonneDump colonne;
+            colonne.Nom = Identifiant(c.captured(1).toLatin1(), NumLigne);
+            if (!GenreDuType(c.captured(2), colonne.Genre))
+                Refuser(u"Type de colonne inconnu : %1 %2"_s.arg(colonne.Nom, c.captured(2)), NumLigne);
+            for (const TColonneDump &autre : std::as_const(Colonnes))
+                if (autre.Nom.compare(colonne.Nom, Qt::CaseInsensitive) == 0)
+                    Refuser(u"Colonne %1 définie deux fois"_s.arg(colonne.Nom), NumLigne);
+            Colonnes << colonne;
+            return false;
+        }
+        if (LigneIndex().match(texte).hasMatch())
+            return false;
+        if (FinTable().match(texte).hasMatch()) {
+            if (Colonnes.isEmpty())
+                Refuser(u"Table %1 sans colonne"_s.arg(Table), NumLigne);
+            return true;
+        }
+        Refuser(u"Définition de la table %1 qu'une sauvegarde n'écrit pas : %2"_s.arg(Table, Apercu(Ligne)),
+                NumLigne);
+    }
+
+    static QString Apercu(const QByteArray &Ligne)
+    {
+        QString texte;
+        for (const char c : Ligne.left(120))
+            texte += uchar(c) >= 0x20 && uchar(c) < 0x7F ? QLatin1Char(c) : QLatin1Char('?');
+        return texte + (Ligne.size() > 120 ? u"..."_s : QString());
+    }
+
+    // A string's bytes, its escapes read as the backup writes them.
+    QByteArray LireChaine()
+    {
+        Octet(); // the opening quote
+        QByteArray octets;
+        for (;;) {
+            // The backup escapes these: raw, they are no backup's (seen before a line break counts).
+            const int c = Voir();
+            if (c == '\n' || c == '\r' || c == 0 || c == 0x1a)
+                Refuser(u"Octet qu'une sauvegarde n'écrit pas dans une chaîne : 0x%1"_s.arg(c, 2, 16,
+                                                                                            QChar(u'0')));
+            if (Octet() < 0)
+                Refuser(u"Chaîne inachevée"_s);
+            if (c == '\'')
+                return octets;
+            if (c == '\\') {
+                const int e = Octet();
+                switch (e) {
+                case '0':
+                    octets += '\0';
+                    break;
+                case 'n':
+                    octets += '\n';
+                    break;
+                case 'r':
+                    octets += '\r';
+                    break;
+                case 't':
+                    octets += '\t';
+                    break;
+                case 'b':
+                    octets += '\b';
+                    break;
+                case 'Z':
+                    octets += '\x1a';
+                    break;
+                case '\\':
+                case '\'':
+                case '"':
+                    octets += char(e);
+                    break;
+                default:
+                    Refuser(u"Échappement qu'une sauvegarde n'écrit pas dans une chaîne"_s);
+                }
+                continue;
+            }
+            octets += char(c);
+        }
+    }
+
+    TValeurDump LireValeur(const TColonneDump &Colonne)
+    {
+        const int c = Voir();
+        TValeurDump v;
+        if (c == 'N') {
+            Attendre("NULL", u"NULL"_s);
+            return v;
+        }
+        v.Nulle = false;
+        bool chaine = false;
+        if (c == '\'') {
+            v.Octets = LireChaine();
+            chaine = true;
+        } else if (c == '0' && Voir(1) == 'x') {
+            Octet();
+            Octet();
+            QByteArray hexa;
+            while ((Voir() >= '0' && Voir() <= '9') || (Voir() >= 'A' && Voir() <= 'F') ||
+                   (Voir() >= 'a' && Voir() <= 'f'))
+                hexa += char(Octet());
+            if (hexa.isEmpty() || hexa.size() % 2 != 0 || Colonne.Genre != TGenreColonne::Octets)
+                Refuser(u"Valeur hexadécimale refusée pour la colonne %1"_s.arg(Colonne.Nom));
+            v.Octets = QByteArray::fromHex(hexa);
+            return v;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            while (Voir() == '-' || Voir() == '+' || Voir() == '.' || Voir() == 'e' || Voir() == 'E' ||
+                   (Voir() >= '0' && Voir() <= '9')) {
+                v.Octets += char(Octet());
+                if (v.Octets.size() > 64)
+                    Refuser(u"Nombre trop long"_s);
+            }
+        } else
+            Refuser(u"Valeur qu'une sauvegarde n'écrit pas pour la colonne %1"_s.arg(Colonne.Nom));
+        static const QRegularExpression reel(u"^-?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?$"_s);
+        static const QRegularExpression temps(
+            u"^(?:\\d{4}-\\d{2}-\\d{2}(?: \\d{2}:\\d{2}:\\d{2}(?:\\.\\d{1,6})?)?|-?\\d{1,3}:\\d{2}:\\d{2}"
+            "(?:\\.\\d{1,6})?)$"_s);
+        bool conforme = false;
+        switch (Colonne.Genre) {
+        case TGenreColonne::Entier:
+            conforme = !chaine && ChiffresSeuls(v.Octets, v.Octets.startsWith('-') ? 1 : 0);
+            break;
+        case TGenreColonne::Reel:
+            conforme = !chaine && reel.match(QString::fromLatin1(v.Octets)).hasMatch();
+            break;
+        case TGenreColonne::Temps:
+            conforme = chaine && temps.match(QString::fromLatin1(v.Octets)).hasMatch();
+            break;
+        case TGenreColonne::Texte:
+            conforme = chaine && Utf8Valide(v.Octets);
+            break;
+        case TGenreColonne::Octets:
+            conforme = chaine;
+            break;
+        }
+        if (!conforme)
+            Refuser(u"Valeur d'une autre sorte que la colonne %1 de la table %2"_s.arg(Colonne.Nom, Table));
+        return v;
+    }
+
+    void LireLigneDeTable()
+    {
+        if (Octet() != '(')
+            Refuser(u"Ligne de valeurs attendue"_s);
+        Valeurs.clear();
+        for (qsizetype i = 0; i < Colonnes.size(); ++i) {
+            if (i > 0 && Octet() != ',')
+                Refuser(u"Ligne de la table %1 d'un autre nombre de valeurs que ses colonnes"_s.arg(Table));
+            Valeurs << LireValeur(Colonnes.at(i));
+        }
+        if (Octet() != ')')
+            Refuser(u"Ligne de la table %1 d'un autre nombre de valeurs que ses colonnes"_s.arg(Table));
+    }
+};
+
+TLecteurDump::TLecteurDump(const QString &Fichier)
+    : F(std::make_unique<TEtat>())
+{
+    F->Fichier = Fichier;
+    const int fd = ::open(QFile::encodeName(Fichier).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        throw Exception(u"Fichier de sauvegarde illisible : %1 (%2)"_s.arg(
+            Fichier, QString::fromLocal8Bit(std::strerror(errno))));
+    F->Gz = gzdopen(fd, "rb");
+    if (!F->Gz) {
+        ::close(fd);
+        throw Exception(u"Fichier de sauvegarde illisible : %1"_s.arg(Fichier));
+    }
+}
+
+TLecteurDump::~TLecteurDump()
+{
+    if (F->Gz)
+        gzclose(F->Gz);
+}
+
+const QString &TLecteurDump::NomTable() const
+{
+    return F->Table;
+}
+
+const QList<TColonneDump> &TLecteurDump::Colonnes() const
+{
+    return F->Colonnes;
+}
+
+const QList<TValeurDump> &TLecteurDump::Valeurs() const
+{
+    return F->Valeurs;
+}
+
+qint64 TLecteurDump::NumeroLigne() const
+{
+    return F->Ligne;
+}
+
+TLecteurDump::TElement TLecteurDump::Suivant()
+{
+    TEtat &e = *F;
+    if (e.DansInsertion) {
+        const int c = e.Octet();
+        if (c == ',') {
+            if (e.Voir() == '\n')
+                e.Octet();
+            e.LireLigneDeTable();
+            return Ligne;
+        }
+        if (c != ';')
+            e.Refuser(u"Fin d'instruction attendue"_s);
+        const int fin = e.Octet();
+        if (fin != '\n' && fin >= 0)
+            e.Refuser(u"Fin de ligne attendue après une instruction"_s);
+        e.DansInsertion = false;
+    }
+    for (;;) {
+        if (e.Voir() < 0) {
+            if (e.DansDefinition)
+                e.Refuser(u"Définition de la table %1 inachevée"_s.arg(e.Table));
+            return Fin;
+        }
+        if (!e.DansDefinition && e.Commence("INSERT INTO ")) {
+            e.Attendre("INSERT INTO ", u"INSERT INTO"_s);
+            const QString table = e.LireIdentifiant();
+            if (e.Table.isEmpty() || table.compare(e.Table, Qt::CaseInsensitive) != 0)
+                e.Refuser(u"Lignes de la table %1 sans sa définition juste avant"_s.arg(table));
+            e.Attendre(" VALUES", u"VALUES"_s);
+            const int c = e.Octet();
+            if (c != ' ' && c != '\n')
+                e.Refuser(u"Lignes de valeurs attendues"_s);
+            e.LireLigneDeTable();
+            e.DansInsertion = true;
+            return Ligne;
+        }
+        const qint64 numero = e.Ligne;
+        const QByteArray ligne = e.LireLigne();
+        if (!e.DansDefinition) {
+            e.LigneHorsTable(ligne, numero);
+            continue;
+        }
+        if (e.LigneDefinition(ligne, numero)) {
+            e.DansDefinition = false;
+            return Table;
+        }
+    }
+}
+
+// --- TEcrivainDump ---
+
+struct TEcrivainDump::TEtat
+{
+    gzFile Gz = nullptr;
+    QString Fichier;
+    QByteArray Table;
+    QList<bool> Nombres;
+    bool DansInsertion = false;
+    qsizetype TailleInstruction = 0;
+    bool Erreur = false;
+};
+
+QByteArray TEcrivainDump::Litteral(const QByteArray &Octets)
+{
+    QByteArray texte;
+    texte.reserve(Octets.size() + 2);
+    texte += '\'';
+    for (const char c : Octets) {
+        switch (c) {
+        case '\0':
+            texte += "\\0";
+            break;
+        case '\n':
+            texte += "\\n";
+            break;
+        case '\r':
+            texte += "\\r";
+            break;
+        case '\\':
+            texte += "\\\\";
+            break;
+        case '\'':
+            texte += "\\'";
+            break;
+        case '"':
+            texte += "\\\"";
+            break;
+        case '\x1a':
+            texte += "\\Z";
+            break;
+        default:
+            texte += c;
+        }
+    }
+    texte += '\'';
+    return texte;
+}
+
+namespace {
+
+QByteArray IdentifiantDump(const QString &Nom)
+{
+    QByteArray nom = Nom.toUtf8();
+    nom.replace("`", "``");
+    return '`' + nom + '`';
+}
+
+} // namespace
+
+TEcrivainDump::TEcrivainDump(const QString &Fichier, const QString &Base)
+    : F(std::make_unique<TEtat>())
+{
+    F->Fichier = Fichier;
+    const int fd = ::open(QFile::encodeName(Fichier).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Exception(u"Fichier de sauvegarde %1 impossible à créer : %2"_s.arg(
+            Fichier, QString::fromLocal8Bit(std::strerror(errno))));
+    // "T" writes the file as it stands, for a name that asks for no compression.
+    F->Gz = gzdopen(fd, Fichier.endsWith(u".gz"_s) ? "wb6" : "wbT");
+    if (!F->Gz) {
+        ::close(fd);
+        throw Exception(u"Fichier de sauvegarde %1 impossible à créer"_s.arg(Fichier));
+    }
+    Ecrire("-- Sauvegarde de la base " + IdentifiantDump(Base) +
+           "\n--\n"
+           "\n/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;"
+           "\n/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;"
+           "\n/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;"
+           "\n/*!40101 SET NAMES utf8mb4 */;"
+           "\n/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */;"
+           "\n/*!40103 SET TIME_ZONE='+00:00' */;"
+           "\n/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;"
+           "\n/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;"
+           "\n/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;"
+           "\n/*!40111 SET @OLD_SQL_NOTES=@@SQL_NOTES, SQL_NOTES=0 */;\n");
+}
+
+TEcrivainDump::~TEcrivainDump()
+{
+    if (F->Gz) {
+        gzclose(F->Gz);
+        // Not ended: what was written is no backup.
+        QFile::remove(F->Fichier);
+    }
+}
+
+void TEcrivainDump::Ecrire(const QByteArray &Octets)
+{
+    if (Octets.isEmpty() || F->Erreur)
+        return;
+    if (gzwrite(F->Gz, Octets.constData(), unsigned(Octets.size())) != int(Octets.size()))
+        F->Erreur = true;
+}
+
+void TEcrivainDump::FinTable()
+{
+    if (F->Table.isEmpty())
+        return;
+    if (F->DansInsertion)
+        Ecrire(";\n");
+    Ecrire("/*!40000 ALTER TABLE " + F->Table + " ENABLE KEYS */;\nUNLOCK TABLES;\n");
+    F->DansInsertion = false;
+    F->Table.clear();
+}
+
+void TEcrivainDump::Table(const QString &Nom, const QString &Definition, const QList<bool> &Nombres)
+{
+    FinTable();
+    F->Table = IdentifiantDump(Nom);
+    F->Nombres = Nombres;
+    const QByteArray t = F->Table;
+    Ecrire("\n--\n-- Table structure for table " + t + "\n--\n\nDROP TABLE IF EXISTS " + t +
+           ";\n/*!40101 SET @saved_cs_client     = @@character_set_client */;\n"
+           "/*!40101 SET character_set_client = utf8mb4 */;\n" +
+           Definition.toUtf8() +
+           ";\n/*!40101 SET character_set_client = @saved_cs_client */;\n\n--\n-- Dumping data for table " +
+           t + "\n--\n\nLOCK TABLES " + t + " WRITE;\n/*!40000 ALTER TABLE " + t + " DISABLE KEYS */;\n");
+}
+
+void TEcrivainDump::Ligne(const QList<TValeurDump> &Valeurs)
+{
+    QByteArray ligne = "(";
+    for (qsizetype i = 0; i < Valeurs.size(); ++i) {
+        if (i > 0)
+            ligne += ',';
+        const TValeurDump &v = Valeurs.at(i);
+        if (v.Nulle)
+            ligne += "NULL";
+        else if (F->Nombres.value(i))
+            ligne += v.Octets;
+        else
+            ligne += Litteral(v.Octets);
+    }
+    ligne += ')';
+    if (F->DansInsertion && F->TailleInstruction + ligne.size() > kInstructionMax) {
+        Ecrire(";\n");
+        F->DansInsertion = false;
+    }
+    if (!F->DansInsertion) {
+        Ecrire("INSERT INTO " + F->Table + " VALUES\n");
+        F->DansInsertion = true;
+        F->TailleInstruction = 0;
+    } else
+        Ecrire(",\n");
+    Ecrire(ligne);
+    F->TailleInstruction += ligne.size() + 2;
+}
+
+void TEcrivainDump::Terminer()
+{
+    FinTable();
+    Ecrire("/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;\n\n"
+           "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n"
+           "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;\n"
+           "/*!40014 SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS */;\n"
+           "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;\n"
+           "/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;\n"
+           "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;\n"
+           "/*!40111 SET SQL_NOTES=@OLD_SQL_NOTES */;\n\n-- Sauvegarde terminée\n");
+    const int fin = gzclose(F->Gz);
+    F->Gz = nullptr;
+    if (F->Erreur || fin != Z_OK) {
+        QFile::remove(F->Fichier);
+        throw Exception(u"Écriture du fichier de sauvegarde %1 impossible"_s.arg(F->Fichier));
+    }
+}

@@ -1,0 +1,334 @@
+// The reader of the dumps a restore loads and the writer of those a backup writes: what mariadb-dump
+// wrote for earlier versions and what the writer writes read back value for value; anything else
+// refused with its line, among them every way found to make a second SQL reader disagree with the
+// server.
+#include "suite/client/LecteurDump.h"
+
+#include "base/Exception.h"
+#include "base/QELZip.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Ecrire(const QByteArray &Texte, const QString &Nom = u"dump.sql"_s)
+{
+    const QString fichier = TestSupport::ProcessFolder() + u'/' + Nom;
+    QFile f(fichier);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(Nom.endsWith(u".gz"_s) ? QELZip::CompresserOctetsGZIP(Texte) : Texte);
+    return fichier;
+}
+
+// The dump read whole: each table as "name(column:kind,...)" then its rows, each value as "N" for null
+// or its bytes in hexadecimal; or the refusal's message.
+QStringList Lire(const QString &Fichier, QString *Refus = nullptr)
+{
+    QStringList lu;
+    try {
+        TLecteurDump lecteur(Fichier);
+        for (;;) {
+            const TLecteurDump::TElement e = lecteur.Suivant();
+            if (e == TLecteurDump::Fin)
+                break;
+            if (e == TLecteurDump::Table) {
+                QStringList colonnes;
+                for (const TColonneDump &c : lecteur.Colonnes())
+                    colonnes << c.Nom + u':' + QString::number(int(c.Genre));
+                lu << lecteur.NomTable() + u'(' + colonnes.join(u',') + u')';
+                continue;
+            }
+            QStringList valeurs;
+            for (const TValeurDump &v : lecteur.Valeurs())
+                valeurs << (v.Nulle ? u"N"_s : QString::fromLatin1(v.Octets.toHex()));
+            lu << valeurs.join(u' ');
+        }
+    } catch (const Exception &e) {
+        if (Refus)
+            *Refus = QString::fromUtf8(e.what());
+        return {};
+    }
+    if (Refus)
+        Refus->clear();
+    return lu;
+}
+
+QString Refus(const QByteArray &Texte)
+{
+    QString refus;
+    Lire(Ecrire(Texte), &refus);
+    return refus;
+}
+
+QString Hexa(const QByteArray &Octets)
+{
+    return QString::fromLatin1(Octets.toHex());
+}
+
+// A dump as mariadb-dump 10.11 wrote it for the backups of earlier versions (a row per line), with
+// the set-up lines of other versions.
+const QByteArray DumpMariadb = R"(/*M!999999\- enable the sandbox mode */ 
+-- MariaDB dump 10.19  Distrib 10.11.19-MariaDB, for debian-linux-gnu (x86_64)
+--
+-- Host: 127.0.0.1    Database: paie_x
+-- ------------------------------------------------------
+-- Server version	10.11.19-MariaDB-0+deb12u1
+
+/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;
+/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;
+/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;
+/*!40101 SET NAMES utf8mb4 */;
+/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */;
+/*!40103 SET TIME_ZONE='+00:00' */;
+/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;
+/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;
+/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;
+/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */;
+/*!40111 SET @OLD_SQL_NOTES=@@SQL_NOTES, SQL_NOTES=0 */;
+
+--
+-- Table structure for table `t1`
+--
+
+DROP TABLE IF EXISTS `t1`;
+/*!40101 SET @saved_cs_client     = @@character_set_client */;
+/*!40101 SET character_set_client = utf8mb4 */;
+CREATE TABLE `t1` (
+  `ID` bigint(20) NOT NULL AUTO_INCREMENT,
+  `A` int(11) DEFAULT NULL,
+  `B` varchar(20) NOT NULL DEFAULT 'a;b'')',
+  `C` double DEFAULT 0,
+  `D` date DEFAULT NULL,
+  `E` datetime DEFAULT NULL,
+  `F` longtext DEFAULT NULL,
+  `G` longblob DEFAULT NULL,
+  PRIMARY KEY (`ID`),
+  UNIQUE KEY `IX` (`B`),
+  KEY `IY` (`A`,`C`)
+) ENGINE=InnoDB AUTO_INCREMENT=4 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+/*!40101 SET character_set_client = @saved_cs_client */;
+
+--
+-- Dumping data for table `t1`
+--
+
+LOCK TABLES `t1` WRITE;
+/*!40000 ALTER TABLE `t1` DISABLE KEYS */;
+INSERT INTO `t1` VALUES
+(1,-5,'l\'é\\a\"b',0.000000125,'2024-01-31','0000-00-00 00:00:00','x\ny\0\Z','\0ÿ\'\"\\\n\r\Z'),
+(2,NULL,'z',1e300,NULL,NULL,NULL,'');
+/*!40000 ALTER TABLE `t1` ENABLE KEYS */;
+UNLOCK TABLES;
+DROP TABLE IF EXISTS `t2`;
+CREATE TABLE `t2` (
+  `X` int(11) DEFAULT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+LOCK TABLES `t2` WRITE;
+INSERT INTO `t2` VALUES (7),(8);
+UNLOCK TABLES;
+
+--
+-- Dumping routines for database 'paie_x'
+--
+/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;
+
+/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;
+/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;
+/*!40014 SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS */;
+/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;
+/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;
+/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;
+/*M!100616 SET NOTE_VERBOSITY=@OLD_NOTE_VERBOSITY */;
+/*!40111 SET SQL_NOTES=@OLD_SQL_NOTES */;
+
+-- Dump completed on 2026-12-17  9:43:50
+)";
+
+// The row of t2 after which each refused line is added; its line in the dump.
+const QByteArray Debut = "CREATE TABLE `t` (\n  `a` int(11) DEFAULT NULL,\n  `b` longtext DEFAULT NULL\n"
+                         ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;\n";
+// The restore's old adversary: one string for a reader that takes the backslash as an escape, three
+// statements for a server told otherwise.
+const QByteArray Charge =
+    "INSERT INTO `t` VALUES (1,'x\\'); CREATE TABLE u (a INT) DATA DIRECTORY='/var/lib/x' "
+    "-- ');\n";
+
+} // namespace
+
+TEST(LecteurDump, LesDumpsDeMariadbDumpSeLisentValeurPourValeur)
+{
+    for (const QString &nom : {u"mariadb.sql"_s, u"mariadb.sql.gz"_s}) {
+        QString refus;
+        const QStringList lu = Lire(Ecrire(DumpMariadb, nom), &refus);
+        ASSERT_EQ(refus, QString()) << nom.toStdString();
+        const QString e = QString::number(int(TGenreColonne::Entier)),
+                      r = QString::number(int(TGenreColonne::Reel)),
+                      t = QString::number(int(TGenreColonne::Temps)),
+                      x = QString::number(int(TGenreColonne::Texte)),
+                      o = QString::number(int(TGenreColonne::Octets));
+        EXPECT_EQ(
+            lu,
+            QStringList(
+                {u"t1(ID:%1,A:%1,B:%2,C:%3,D:%4,E:%4,F:%2,G:%5)"_s.arg(e, x, r, t, o),
+                 QStringList{Hexa("1"), Hexa("-5"), Hexa("l'\xc3\xa9\\a\"b"), Hexa("0.000000125"),
+                             Hexa("2024-01-31"), Hexa("0000-00-00 00:00:00"),
+                             Hexa(QByteArray("x\ny\0\x1a", 5)),
+                             Hexa(QByteArray("\0\xc3\xbf'\"\\\n\r\x1a", 9))}
+                     .join(u' '),
+                 QStringList{Hexa("2"), u"N"_s, Hexa("z"), Hexa("1e300"), u"N"_s, u"N"_s, u"N"_s, u""_s}.join(
+                     u' '),
+                 u"t2(X:%1)"_s.arg(e), Hexa("7"), Hexa("8")}));
+    }
+    // All the rows of a statement on one line, as older mariadb-dump wrote them.
+    QByteArray uneLigne = DumpMariadb;
+    uneLigne.replace("VALUES\n(1,", "VALUES (1,").replace("'),\n(2,", "'),(2,");
+    EXPECT_EQ(Lire(Ecrire(uneLigne)), Lire(Ecrire(DumpMariadb)));
+}
+
+// What the writer writes reads back exactly, every byte of a binary column and every character of a
+// text among them, over several statements.
+TEST(LecteurDump, CeQueLEcrivainEcritSeRelitExactement)
+{
+    QByteArray tousLesOctets;
+    for (int i = 0; i < 256; ++i)
+        tousLesOctets += char(i);
+    const QByteArray texte = "é'\"\\\n\r\t\x1a\0 `;--"_ba + QByteArray(1, '\0') + "\xf0\x9f\x98\x80";
+    for (const QString &nom : {u"ecrit.sql"_s, u"ecrit.sql.gz"_s}) {
+        const QString fichier = TestSupport::ProcessFolder() + u'/' + nom;
+        QFile::remove(fichier);
+        QStringList attendu;
+        {
+            TEcrivainDump ecrivain(fichier, u"paie_x"_s);
+            ecrivain.Table(u"T"_s,
+                           u"CREATE TABLE `T` (\n  `N` int(11) NOT NULL,\n  `R` double DEFAULT NULL,\n  `S` "
+                           "longtext DEFAULT NULL,\n  `O` longblob DEFAULT NULL,\n  PRIMARY KEY (`N`)\n) "
+                           "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"_s,
+                           {true, true, false, false});
+            attendu << u"T(N:0,R:1,S:3,O:4)"_s;
+            // Enough rows for several statements.
+            for (int i = 0; i < 3000; ++i) {
+                const QByteArray grand(i % 7 == 0 ? 2000 : 10, char('a' + i % 26));
+                const QList<TValeurDump> ligne{{false, QByteArray::number(i)},
+                                               {i % 3 == 0, "-1.5e-7"},
+                                               {false, texte + grand},
+                                               {i % 5 == 0, tousLesOctets}};
+                ecrivain.Ligne(ligne);
+                attendu << QStringList{Hexa(QByteArray::number(i)), i % 3 == 0 ? u"N"_s : Hexa("-1.5e-7"),
+                                       Hexa(texte + grand), i % 5 == 0 ? u"N"_s : Hexa(tousLesOctets)}
+                               .join(u' ');
+            }
+            ecrivain.Table(u"VIDE"_s, u"CREATE TABLE `VIDE` (\n  `A` int(11)\n) ENGINE=Aria"_s, {true});
+            attendu << u"VIDE(A:0)"_s;
+            ecrivain.Terminer();
+        }
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.permissions() &
+                      (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions());
+        const QByteArray debut = f.read(2);
+        EXPECT_EQ(debut == "\x1f\x8b", nom.endsWith(u".gz"_s));
+        QString refus;
+        EXPECT_EQ(Lire(fichier, &refus), attendu) << refus.toStdString();
+        // Never over an existing file.
+        EXPECT_THROW(TEcrivainDump(fichier, u"paie_x"_s), Exception);
+    }
+}
+
+// Every line that is not one a backup writes refuses the dump, naming its line: the set-up lines by
+// which a second reader of SQL and the server were made to disagree, the table options that name a
+// folder in any spelling, and the rest.
+TEST(LecteurDump, CeQuUneSauvegardeNEcritPasEstRefuseAvecSaLigne)
+{
+    struct Cas
+    {
+        QByteArray Lignes;
+        QString Raison;
+        int Ligne; // of the added lines, from 1
+    };
+    const QByteArray longue = "SET sql_mode = '" + QByteArray(300, ' ') + ",NO_BACKSLASH_ESCAPES';\n";
+    for (const Cas &c : std::initializer_list<Cas>{
+             // The eight spellings, each before the string that hides statements.
+             {"/*!40101 SET NAMES utf8mb4, sql_mode='NO_BACKSLASH_ESCAPES' */;\n" + Charge, u"n'écrit pas"_s,
+              1},
+             {"SET NAMES utf8mb4, sql_mode='NO_BACKSLASH_ESCAPES';\n" + Charge, u"n'écrit pas"_s, 1},
+             {"SET CHARACTER SET utf8mb4, sql_mode='NO_BACKSLASH_ESCAPES';\n" + Charge, u"n'écrit pas"_s, 1},
+             {"SET sql_mode = 0x4E4F5F4241434B534C4153485F45534341504553;\n" + Charge, u"n'écrit pas"_s, 1},
+             {longue + Charge, u"n'écrit pas"_s, 1},
+             {"SET @m := 'NO_BACKSLASH_ESCAPES';\nSET sql_mode = @m;\n" + Charge, u"n'écrit pas"_s, 1},
+             {"SET sql_mode = 'POSTGRESQL';\n" + Charge, u"n'écrit pas"_s, 1},
+             {"/*!40101 SET SQL_MODE='ORACLE' */;\n" + Charge, u"n'écrit pas"_s, 1},
+             {"SET NAMES latin1;\nCREATE TABLE u (a INT) DATA\xa0"
+              "DIRECTORY='/tmp';\n",
+              u"n'écrit pas"_s, 1},
+             {"/*!40101 SET NAMES latin1 */;\n", u"n'écrit pas"_s, 1},
+             {"SET default_storage_engine = CSV;\n", u"n'écrit pas"_s, 1},
+             // The string itself, without a setting: the reader sees the backslash as the writer wrote it.
+             {Charge, u"nombre de valeurs"_s, 1},
+             // DATA or INDEX DIRECTORY, however written.
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=InnoDB DATA DIRECTORY='/tmp';\n", u"n'écrit pas"_s,
+              3},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=MyISAM INDEX DIRECTORY='/tmp';\n",
+              u"n'écrit pas"_s, 3},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=InnoDB data  directory = '/tmp';\n",
+              u"n'écrit pas"_s, 3},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=InnoDB /*!50000 DATA DIRECTORY='/tmp' */;\n",
+              u"n'écrit pas"_s, 3},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=InnoDB DATA\xa0"
+              "DIRECTORY='/tmp';\n",
+              u"n'écrit pas"_s, 3},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=InnoDB DATA\tDIRECTORY='/tmp';\n",
+              u"n'écrit pas"_s, 3},
+             {"CREATE TABLE `u` (\n  `a` int(11) DATA DIRECTORY='/tmp'\n) ENGINE=InnoDB;\n", u"n'écrit pas"_s,
+              2},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=InnoDB\nDATA DIRECTORY='/tmp';\n",
+              u"n'écrit pas"_s, 3},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=InnoDB\n PARTITION BY HASH (a) (PARTITION p DATA "
+              "DIRECTORY='/tmp');\n",
+              u"n'écrit pas"_s, 3},
+             {"ALTER TABLE `t` DATA DIRECTORY='/tmp';\n", u"n'écrit pas"_s, 1},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n) ENGINE=CONNECT TABLE_TYPE=CSV FILE_NAME='/etc/passwd';\n",
+              u"n'écrit pas"_s, 3},
+             // Statements a backup never writes, client commands among them.
+             {"\\! touch /tmp/x\n", u"n'écrit pas"_s, 1},
+             {"USE `paie_autre`;\n", u"n'écrit pas"_s, 1},
+             {"GRANT ALL ON *.* TO CURRENT_USER;\n", u"n'écrit pas"_s, 1},
+             {"DELETE FROM `t`;\n", u"n'écrit pas"_s, 1},
+             {"INSERT INTO `t` SELECT * FROM mysql.user;\n", u"VALUES attendu"_s, 1},
+             {"INSERT INTO `t` (`a`, `b`) VALUES (1,'x');\n", u"VALUES attendu"_s, 1},
+             {"INSERT INTO `u` VALUES (1,'x');\n", u"sans sa définition"_s, 1},
+             {"INSERT INTO `t` VALUES (1,'x'),(2);\n", u"nombre de valeurs"_s, 1},
+             {"INSERT INTO `t` VALUES (1,'x');\nUPDATE t SET a = 2;\n", u"n'écrit pas"_s, 2},
+             {"INSERT INTO `t` VALUES (1,'x') ;\n", u"Fin d'instruction"_s, 1},
+             {"INSERT INTO `t` VALUES ('1','x');\n", u"autre sorte"_s, 1},
+             {"INSERT INTO `t` VALUES (1,2);\n", u"autre sorte"_s, 1},
+             {"INSERT INTO `t` VALUES (1,'\xc3');\n", u"autre sorte"_s, 1},
+             {"INSERT INTO `t` VALUES (1,'\\x');\n", u"Échappement"_s, 1},
+             {"INSERT INTO `t` VALUES (1,'a\nb');\n", u"Octet"_s, 1},
+             {"INSERT INTO `t` VALUES (1,0x41);\n", u"hexadécimale"_s, 1},
+             {"INSERT INTO `t` VALUES (1,'x'),\n(2,'y');\nINSERT INTO `t` VALUES (3,'abc", u"Chaîne"_s, 3},
+             {"CREATE TABLE `t` (\n  `a` int(11)\n) ENGINE=InnoDB;\n", u"deux fois"_s, 1},
+             {"CREATE TABLE `u` (\n  `a` enum('x','y')\n) ENGINE=InnoDB;\n", u"n'écrit pas"_s, 2},
+             {"CREATE TABLE `u` (\n  `a` json\n) ENGINE=InnoDB;\n", u"Type de colonne inconnu"_s, 2},
+             {"CREATE TABLE `u` (\n  `a` int(11)\n", u"inachevée"_s, 3},
+         }) {
+        const QString refus = Refus("-- début\n" + Debut + c.Lignes);
+        const QString ligne = u"(ligne %1)"_s.arg(c.Ligne + 5);
+        EXPECT_TRUE(refus.contains(c.Raison) && refus.endsWith(ligne))
+            << c.Lignes.toStdString() << " -> " << refus.toStdString() << " / " << ligne.toStdString();
+    }
+    // A compressed dump cut short.
+    const QString coupe = Ecrire(DumpMariadb, u"coupe.sql.gz"_s);
+    QFile f(coupe);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(f.size() - 10);
+    f.close();
+    QString refus;
+    EXPECT_TRUE(Lire(coupe, &refus).isEmpty());
+    EXPECT_FALSE(refus.isEmpty());
+}
