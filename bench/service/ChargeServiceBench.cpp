@@ -40,17 +40,21 @@
 // bases his rights give (any difference is an error). The aim: the first sign-ins within 2x of the
 // later ones (connexion_max_rapport: the time until the last is in; connexion_p95_rapport).
 //   taskset -c 0-5 build-bench/bench/service/bench_service_charge --benchmark_filter=BM_PremieresConnexions
+// (the figures below: build/bench/service/bench_service_charge, a Debug build folder configured with
+// -DQEL_BUILD_BENCH=ON, unpinned)
 // --qel_pendant_connexions: each collaborator refreshes as soon as he is signed in (the refreshes then
 // meet the others' sign-ins); QEL_BENCH_SERVICE=<path>: another build of the service, laid out as in
 // the build folder (its assembly in ../../VeyClientCOM), to compare two versions on the same accounts.
 // First sign-ins (BM_PremieresConnexions; Debug build, unpinned, the machine shared with seven other
 // engineers' builds and tests; the load average at start and end of each run beside it):
 //   the accounts' grants made one at a time (60,000 GRANTs for the 200): 27.6 minutes before the 200
-//   were in (the figure of the previous round, below).
+//   were in, on the previous version (785 s and 1,457 s p95 in the runs further below).
 //   grants held by roles (a role per set of dossiers, holding the common bases' role; the account holds
 //   its set's role as its default role): no error, every account's bases as its rights give;
-//     (load 23.6 to 35.4) first sign-ins p95 36.2 s, the last in at 36.8 s; later ones p95 25.0 s, last
-//     26.3 s: 1.4x. A first sign-in writes the account, grants its role and sets it as default (three
+//     At the end (11:05 UTC, load 35.5 at start, 43.8 at end): first sign-ins p95 33.4 s, the last in at
+//     33.8 s; later ones p95 26.6 s, last 27.6 s: 1.2x (p95 1.3x); no error, 200 accounts' bases checked.
+//     Earlier runs: (load 23.6 to 35.4) first p95 36.2 s, last 36.8 s; later p95 25.0 s, last 26.3 s:
+//     1.4x; (load 41 to 50) first 40.0 s / 40.3 s, later 30.7 s / 31.9 s: 1.3x. A first sign-in writes the account, grants its role and sets it as default (three
 //     statements); the role of a set is made by the first of its collaborators, under the server's
 //     named lock of that role, while the others wait for it. The later sign-ins are the 200 password
 //     checks (Argon2id, one a processor).

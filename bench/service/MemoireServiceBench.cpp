@@ -21,17 +21,24 @@
 //   QEL_BENCH_SERVICE=<old>/suite/client/qel_veyclient_service build/bench/service/bench_service_memoire \
 //       --requete 16777000 --depot 16777000
 //
-// Figures (Debug builds of both services, one run each, the machine's 8 processors shared with seven
-// other engineers' builds and tests, load average 23 to 28):
-//   this service, 64 connections signed in, 4 rounds: resident 24 MB at start, 32 MB once the 64 are
-//     signed in; peak during the rounds 70.7 MB (VmHWM); 28 MB three seconds after the connections
-//     closed. Of the 512 requests, 335 were refused by the bound on a user's bytes in flight (32 MiB:
-//     about seven deposit pieces at once), 177 for what they held (the name, the ".." deposit).
-//   the previous service (any message up to 16 MiB), the same 64 connections (13 of them signed in:
-//     their sign-ins ran at once, and a collaborator's attempts at once count against his throttle),
-//     one round of 16 MiB requests: peak 3,354 MB; 429 MB three seconds after the connections closed
-//     (the heaps of the connections' threads kept what the messages took). Four rounds with all 64
-//     signed in would take about 10 GB, which this shared machine was not asked for.
+// Figures (Debug builds of both services; the machine's 8 processors shared with seven other engineers'
+// builds and tests; 64 connections, all signed in).
+//   At the end (11:06 UTC, load average 39 to 44): this service, 4 rounds: peak 67.0 MB (32 MB before
+//     the rounds), 27.6 MB three seconds after the connections closed; the previous service, 1 round of
+//     16 MiB messages: peak 2,105 MB, 2,103 MB still held after: 31x this one's peak.
+//   Earlier (load average 41 to 49):
+//   this service, 4 rounds: resident 24 MB at start, 32 MB once the 64 are signed in; peak during the
+//     rounds 72.0 MB (VmHWM); 28 MB three seconds after the connections closed. Of the 512 requests,
+//     369 were refused by the bound on a user's bytes in flight (32 MiB: some seven deposit pieces at
+//     once), the others for what they held (the long name, the ".." deposit).
+//   this service, 1 round: peak 78.7 MB, 28 MB after.
+//   this service sent the previous one's largest messages (--requete 16777000 --depot 16777000), 1
+//     round: each refused from its length, its bytes dropped as they came: peak 35.2 MB, 30 MB after.
+//   the previous service (any message up to 16 MiB: --requete 16777000 --depot 16777000), 1 round:
+//     peak 2,115 MB, and 2,103 MB still held three seconds after the connections closed (the heaps of
+//     the connections' threads keep what the messages took). An earlier run, 13 of the 64 signed in
+//     (the others refused by the sign-in throttle, their sign-ins sent at once): peak 3,354 MB, 429 MB
+//     after. Four rounds would take several times that, which this shared machine was not asked for.
 #include "bench/ServeurBench.h"
 #include "bench/service/StatutProcessus.h"
 #include "dal/engines/MariaDBConnexion.h"
