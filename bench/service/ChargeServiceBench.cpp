@@ -54,14 +54,14 @@
 //     At the end (11:05 UTC, load 35.5 at start, 43.8 at end): first sign-ins p95 33.4 s, the last in at
 //     33.8 s; later ones p95 26.6 s, last 27.6 s: 1.2x (p95 1.3x); no error, 200 accounts' bases checked.
 //     Earlier runs: (load 23.6 to 35.4) first p95 36.2 s, last 36.8 s; later p95 25.0 s, last 26.3 s:
-//     1.4x; (load 41 to 50) first 40.0 s / 40.3 s, later 30.7 s / 31.9 s: 1.3x. A first sign-in writes the account, grants its role and sets it as default (three
-//     statements); the role of a set is made by the first of its collaborators, under the server's
-//     named lock of that role, while the others wait for it. The later sign-ins are the 200 password
-//     checks (Argon2id, one a processor).
-//     An earlier step gave each account a role of its own holding its set's role (so that a change of
-//     rights reached open sessions through that role): 3.7x (75.5 s against 20.4 s, load 19.7 to
-//     24.8), the server granting a role to a role in 78 ms (it merges the grants the role holds); a
-//     change of rights now closes the account's open sessions when it takes a right instead.
+//     1.4x; (load 41 to 50) first 40.0 s / 40.3 s, later 30.7 s / 31.9 s: 1.3x. A first sign-in writes the
+//     account, grants its role and sets it as default (three statements); the role of a set is made by the
+//     first of its collaborators, under the server's named lock of that role, while the others wait for it.
+//     The later sign-ins are the 200 password checks (Argon2id, one a processor). An earlier step gave each
+//     account a role of its own holding its set's role (so that a change of rights reached open sessions
+//     through that role): 3.7x (75.5 s against 20.4 s, load 19.7 to 24.8), the server granting a role to a
+//     role in 78 ms (it merges the grants the role holds); a change of rights now closes the account's open
+//     sessions when it takes a right instead.
 // Figures now (Release; MariaDB pinned on 6,7, the bench and its programs on 0-5; a quiet machine, load
 // average 1 to 8 during the runs; the accounts already aligned by a first run; 20 refreshes each at
 // the default 2,000 ms): every case without error, the aim met at 50 and 200.
