@@ -33,9 +33,35 @@
 //   eval "$(scripts/mariadb-test-server start | grep ^export)"
 //   cmake --build build-bench --target bench_service_charge qel_veyclient_service QELVeyClientCOM
 //   taskset -c 0-5 build-bench/bench/service/bench_service_charge   # MariaDB pinned on 6,7
+// BM_PremieresConnexions: the 200 collaborators' first sign-ins on a fresh installation (their accounts
+// and the roles of their rights dropped from the server first), at once, against the same 200 signing
+// in again at once, their accounts in place; each program refreshes once (its portfolio checked), and
+// after each round every collaborator's account, signed in with its own password, must see exactly the
+// bases his rights give (any difference is an error). The aim: the first sign-ins within 2x of the
+// later ones (connexion_max_rapport: the time until the last is in; connexion_p95_rapport).
+//   taskset -c 0-5 build-bench/bench/service/bench_service_charge --benchmark_filter=BM_PremieresConnexions
+// (the figures below: build/bench/service/bench_service_charge, a Debug build folder configured with
+// -DQEL_BUILD_BENCH=ON, unpinned)
 // --qel_pendant_connexions: each collaborator refreshes as soon as he is signed in (the refreshes then
 // meet the others' sign-ins); QEL_BENCH_SERVICE=<path>: another build of the service, laid out as in
 // the build folder (its assembly in ../../VeyClientCOM), to compare two versions on the same accounts.
+// First sign-ins (BM_PremieresConnexions; Debug build, unpinned, the machine shared with seven other
+// engineers' builds and tests; the load average at start and end of each run beside it):
+//   the accounts' grants made one at a time (60,000 GRANTs for the 200): 27.6 minutes before the 200
+//   were in, on the previous version (785 s and 1,457 s p95 in the runs further below).
+//   grants held by roles (a role per set of dossiers, holding the common bases' role; the account holds
+//   its set's role as its default role): no error, every account's bases as its rights give;
+//     At the end (11:05 UTC, load 35.5 at start, 43.8 at end): first sign-ins p95 33.4 s, the last in at
+//     33.8 s; later ones p95 26.6 s, last 27.6 s: 1.2x (p95 1.3x); no error, 200 accounts' bases checked.
+//     Earlier runs: (load 23.6 to 35.4) first p95 36.2 s, last 36.8 s; later p95 25.0 s, last 26.3 s:
+//     1.4x; (load 41 to 50) first 40.0 s / 40.3 s, later 30.7 s / 31.9 s: 1.3x. A first sign-in writes the
+//     account, grants its role and sets it as default (three statements); the role of a set is made by the
+//     first of its collaborators, under the server's named lock of that role, while the others wait for it.
+//     The later sign-ins are the 200 password checks (Argon2id, one a processor). An earlier step gave each
+//     account a role of its own holding its set's role (so that a change of rights reached open sessions
+//     through that role): 3.7x (75.5 s against 20.4 s, load 19.7 to 24.8), the server granting a role to a
+//     role in 78 ms (it merges the grants the role holds); a change of rights now closes the account's open
+//     sessions when it takes a right instead.
 // Figures now (Release; MariaDB pinned on 6,7, the bench and its programs on 0-5; a quiet machine, load
 // average 1 to 8 during the runs; the accounts already aligned by a first run; 20 refreshes each at
 // the default 2,000 ms): every case without error, the aim met at 50 and 200.
@@ -148,6 +174,7 @@
 #include "bench/ServeurBench.h"
 #include "bench/cabinet/SemisCabinet.h"
 #include "bench/reports/BasesBench.h"
+#include "bench/service/StatutProcessus.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
 #include "dal/QELQuery.h"
@@ -156,6 +183,7 @@
 #include "platform/dotnet/Systeme.h"
 #include "suite/client/AdministrationClient.h"
 #include "suite/client/CompteSysteme.h"
+#include "suite/client/ComptesCollaborateurs.h"
 #include "tests/support/CheminsEssai.h"
 
 #include <benchmark/benchmark.h>
@@ -351,18 +379,6 @@ TInstallation &Installation()
     return installation;
 }
 
-// A value of the service's /proc/<pid>/status ("Threads", "VmHWM" in kB).
-qint64 Statut(qint64 Pid, const QByteArray &Cle)
-{
-    QFile statut(u"/proc/%1/status"_s.arg(Pid));
-    if (!statut.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &ligne : statut.readAll().split('\n'))
-        if (ligne.startsWith(Cle + ':'))
-            return ligne.mid(Cle.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // The component's service of one case, in a folder of its own, reachable by the bench's users.
 class TService
 {
@@ -375,6 +391,7 @@ public:
                                          ? FDossier.filePath(u"installation"_s)
                                          : qEnvironmentVariable("QEL_TEST_MYSQL_DIR") + u"/bench-service"_s;
         QDir().mkpath(installation);
+        FInstallation = installation;
         const TMariaDBParametres p = Serveur();
         CompteSysteme::Ecrire(
             installation + u"/compte.conf"_s,
@@ -413,10 +430,13 @@ public:
     }
     QString Socket() const { return FDossier.filePath(u"s.sock"_s); }
     qint64 Pid() const { return FProcessus.processId(); }
+    // The collaborators' database passwords, kept beside the account file.
+    QString FichierComptes() const { return FInstallation + u"/QELVeyClient.comptes"_s; }
 
 private:
     QTemporaryDir FDossier;
     QProcess FProcessus;
+    QString FInstallation;
 };
 
 struct TResultat
@@ -492,7 +512,7 @@ TResultat Lancer(const TService &Service, int N)
     std::atomic<bool> fini{false};
     std::thread releve([&] {
         while (!fini) {
-            r.FilsMax = std::max(r.FilsMax, Statut(Service.Pid(), "Threads"));
+            r.FilsMax = std::max(r.FilsMax, StatutProcessus(Service.Pid(), "Threads"));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
@@ -536,7 +556,7 @@ void BM_Collaborateurs(benchmark::State &State)
     // bound is raised to N.
     const bool racine = ::geteuid() == 0;
     TService service(racine ? 0 : n);
-    const qint64 memoireDepart = Statut(service.Pid(), "VmHWM");
+    const qint64 memoireDepart = StatutProcessus(service.Pid(), "VmHWM");
     TResultat seul;
     if (n > 1)
         seul = Lancer(service, 1);
@@ -559,7 +579,7 @@ void BM_Collaborateurs(benchmark::State &State)
     State.counters["connexion_p95_ms"] = Quantile(r.Connexions, 0.95);
     State.counters["connexion_max_ms"] = Quantile(r.Connexions, 1.0);
     State.counters["service_fils_max"] = double(std::max(seul.FilsMax, r.FilsMax));
-    State.counters["service_VmHWM_Mo"] = double(Statut(service.Pid(), "VmHWM")) / 1024.0;
+    State.counters["service_VmHWM_Mo"] = double(StatutProcessus(service.Pid(), "VmHWM")) / 1024.0;
     State.counters["service_VmHWM_depart_Mo"] = double(memoireDepart) / 1024.0;
     // The figures also when the case fails, which hides its counters.
     std::fprintf(stderr, "N=%d:", n);
@@ -581,6 +601,128 @@ BENCHMARK(BM_Collaborateurs)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The collaborators' accounts and the roles of their rights, dropped: the server as a fresh
+// installation's, before any collaborator has signed in.
+void OublierComptes()
+{
+    const QString base = SemisCabinet::BaseClient(NbDossiers);
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Serveur());
+    for (int k = 1; k <= SemisCabinet::NbCollaborateurs; ++k) {
+        const QString login = ComptesCollaborateurs::NomCompte(base, Code(k));
+        TMariaDBResultat hotes(cnx, u"SELECT Host FROM mysql.user WHERE User = %1"_s.arg(cnx.Litteral(login)),
+                               true);
+        QStringList entrees;
+        while (hotes.Suivant())
+            entrees << cnx.Litteral(login) + u'@' + cnx.Litteral(hotes.Texte(0));
+        for (const QString &entree : std::as_const(entrees))
+            cnx.Executer(u"DROP USER IF EXISTS "_s + entree);
+    }
+    const QStringList roles = ComptesCollaborateurs::RolesDroits(base, {u"paie_X"_s});
+    TMariaDBResultat lesRoles(
+        cnx,
+        u"SELECT User FROM mysql.user WHERE Host = '' AND (User LIKE %1 OR User = %2)"_s.arg(
+            cnx.Litteral(roles.value(0).left(roles.value(0).lastIndexOf(u'_') + 1).replace(u"_"_s, u"\\_"_s) +
+                         u'%'),
+            cnx.Litteral(roles.value(1))),
+        true);
+    QStringList noms;
+    while (lesRoles.Suivant())
+        noms << lesRoles.Texte(0);
+    for (const QString &role : std::as_const(noms))
+        cnx.Executer(u"DROP ROLE IF EXISTS "_s + TMariaDBConnexion::Identifiant(role));
+}
+
+// Each collaborator's account, signed in with its own password, sees exactly the bases his rights give
+// that exist on the server: the messages of those that differ.
+QStringList VerifierDroits(const TService &Service)
+{
+    const QString base = SemisCabinet::BaseClient(NbDossiers);
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Serveur());
+    QSet<QString> existantes;
+    {
+        TMariaDBResultat r(cnx, u"SELECT LOWER(SCHEMA_NAME) FROM information_schema.SCHEMATA"_s, true);
+        while (r.Suivant())
+            existantes.insert(r.Texte(0));
+    }
+    QStringList ecarts;
+    for (int k = 1; k <= SemisCabinet::NbCollaborateurs; ++k) {
+        QSet<QString> attendues;
+        for (const QString &b : ComptesCollaborateurs::BasesAutorisees(cnx, base, Code(k)))
+            if (existantes.contains(b.toLower()))
+                attendues.insert(b.toLower());
+        TMariaDBParametres p = Serveur();
+        p.Utilisateur = ComptesCollaborateurs::NomCompte(base, Code(k));
+        p.MotDePasse = ComptesCollaborateurs::MotDePasseCompte(Service.FichierComptes(), p.Utilisateur);
+        QSet<QString> vues;
+        try {
+            TMariaDBConnexion compte;
+            compte.Connecter(p);
+            TMariaDBResultat r(
+                compte,
+                u"SELECT LOWER(SCHEMA_NAME) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME "
+                "<> 'information_schema'"_s,
+                true);
+            while (r.Suivant())
+                vues.insert(r.Texte(0));
+        } catch (const std::exception &e) {
+            ecarts << u"%1 : %2"_s.arg(Code(k), QString::fromLocal8Bit(e.what()));
+            continue;
+        }
+        if (vues != attendues)
+            ecarts
+                << u"%1 : %2 bases vues, %3 attendues"_s.arg(Code(k)).arg(vues.size()).arg(attendues.size());
+    }
+    return ecarts;
+}
+
+// The 200 collaborators' first sign-ins on a fresh installation (no account, no role on the server),
+// at once, against the same 200 signing in again, their accounts in place; each program refreshes once
+// (its portfolio checked), and each account's rights are checked after each round. The aim: the first
+// sign-ins within 2x of the later ones (connexion_max_rapport, the time until all are in, and the p95).
+void BM_PremieresConnexions(benchmark::State &State)
+{
+    Installation();
+    const int n = SemisCabinet::NbCollaborateurs;
+    const bool racine = ::geteuid() == 0;
+    TService service(racine ? 0 : n);
+    const int tours = NbTours;
+    NbTours = 1;
+    TResultat premieres, suivantes;
+    QStringList ecarts;
+    for (auto _ : State) {
+        OublierComptes();
+        premieres = Lancer(service, n);
+        ecarts += VerifierDroits(service);
+        suivantes = Lancer(service, n);
+        ecarts += VerifierDroits(service);
+    }
+    NbTours = tours;
+    const int erreurs = premieres.Erreurs + suivantes.Erreurs + int(ecarts.size());
+    State.counters["erreurs"] = erreurs;
+    State.counters["premieres_p95_ms"] = Quantile(premieres.Connexions, 0.95);
+    State.counters["premieres_max_ms"] = Quantile(premieres.Connexions, 1.0);
+    State.counters["suivantes_p95_ms"] = Quantile(suivantes.Connexions, 0.95);
+    State.counters["suivantes_max_ms"] = Quantile(suivantes.Connexions, 1.0);
+    State.counters["connexion_p95_rapport"] =
+        Quantile(premieres.Connexions, 0.95) / Quantile(suivantes.Connexions, 0.95);
+    State.counters["connexion_max_rapport"] =
+        Quantile(premieres.Connexions, 1.0) / Quantile(suivantes.Connexions, 1.0);
+    std::fprintf(stderr, "N=%d:", n);
+    for (const auto &[nom, valeur] : State.counters)
+        std::fprintf(stderr, " %s=%.1f", nom.c_str(), double(valeur));
+    std::fprintf(stderr, "\n");
+    if (erreurs > 0) {
+        for (const QString &m : premieres.Messages + suivantes.Messages + ecarts.mid(0, 5))
+            std::fprintf(stderr, "error: %s\n", qPrintable(m));
+        State.SkipWithError("errors among the collaborators");
+    } else if (Quantile(premieres.Connexions, 1.0) > 2 * Quantile(suivantes.Connexions, 1.0)) {
+        State.SkipWithError("the first sign-ins beyond 2x the later ones");
+    }
+}
+BENCHMARK(BM_PremieresConnexions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -152,6 +152,23 @@ QString NomCompte(const QString &BaseClient, const QString &Collaborateur)
     return u"qel_"_s + Collaborateur + u'_' + QString::fromLatin1(empreinte.left(6));
 }
 
+QStringList RolesDroits(const QString &BaseClient, const QStringList &Bases)
+{
+    if (Bases.isEmpty())
+        return {};
+    const QByteArray empreinte =
+        QCryptographicHash::hash(BaseClient.toLower().toUtf8(), QCryptographicHash::Sha256).toHex().left(6);
+    QStringList dossiers;
+    for (const QString &base : Bases)
+        if (!BasesCommunes().contains(base, Qt::CaseInsensitive))
+            dossiers << base.toLower();
+    dossiers.sort();
+    const QByteArray ensemble =
+        QCryptographicHash::hash(dossiers.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return {u"qel_droits_"_s + QString::fromLatin1(empreinte) + u'_' + QString::fromLatin1(ensemble),
+            u"qel_communs_"_s + QString::fromLatin1(empreinte)};
+}
+
 QStringList BasesAutorisees(TMariaDBConnexion &Connexion, const QString &BaseClient,
                             const QString &Collaborateur)
 {
@@ -242,28 +259,45 @@ QString DroitColonne(const QString &Colonne)
     return Colonne.chopped(5).toUpper().replace(u'_', u' ');
 }
 
-// Whether the entry holds anything the wanted grants do not give: a global privilege, a role, a grant
-// on a base, table, column or routine outside them, or the right to grant. Read from the privilege
-// tables by the entry's user and host: the server's information_schema lists every account's grants
-// at each read and keeps the rest waiting while it does (two hundred accounts of four hundred grants
-// each made every sign-in of a busy morning wait on the others).
+// Whether the entry (an account, "login"@"host", or a role, "name"@"") holds anything the wanted
+// grants do not give: a global privilege, a role other than those wanted (or one it may pass on), a
+// grant on a base, table, column or routine outside them, or the right to grant. Read from the
+// privilege tables by the entry's user and host: the server's information_schema lists every
+// account's grants at each read and keeps the rest waiting while it does (two hundred accounts of four
+// hundred grants each made every sign-in of a busy morning wait on the others). The roles it holds go
+// to RolesPresents.
 bool Excedent(TMariaDBConnexion &Connexion, const QString &Login, const QString &Hote,
-              const TDroitsVoulus &Voulus, TDroitsVoulus &Presents)
+              const TDroitsVoulus &Voulus, TDroitsVoulus &Presents, const QStringList &RolesVoulus,
+              QStringList &RolesPresents)
 {
-    // information_schema names an entry 'login'@'host', quotes written as they are.
-    const QString beneficiaire = Connexion.Litteral(u"'%1'@'%2'"_s.arg(Login, Hote));
     const QString utilisateur =
         u"Host = %1 AND User = %2"_s.arg(Connexion.Litteral(Hote), Connexion.Litteral(Login));
     const auto compter = [&](const QString &Sql) { return Colonne(Connexion, Sql).value(0).toInt(); };
-    // The global privileges: one row per account, whatever the account's grants elsewhere.
-    if (compter(u"SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = %1 AND "
-                "(PRIVILEGE_TYPE <> 'USAGE' OR IS_GRANTABLE = 'YES')"_s.arg(beneficiaire)) > 0 ||
-        compter(u"SELECT COUNT(*) FROM mysql.columns_priv WHERE "_s + utilisateur) > 0 ||
+    if (compter(u"SELECT COUNT(*) FROM mysql.columns_priv WHERE "_s + utilisateur) > 0 ||
         compter(u"SELECT COUNT(*) FROM mysql.procs_priv WHERE "_s + utilisateur) > 0 ||
-        compter(u"SELECT COUNT(*) FROM mysql.roles_mapping WHERE "_s + utilisateur) > 0 ||
         compter(u"SELECT COUNT(*) FROM mysql.proxies_priv WHERE "_s + utilisateur) > 0)
         return true;
     bool excedent = false;
+    {
+        // The global privileges, one "Y" or "N" column each (the right to grant among them), of an
+        // account or a role alike.
+        TMariaDBResultat globaux(Connexion, u"SELECT * FROM mysql.user WHERE "_s + utilisateur, true);
+        while (globaux.Suivant())
+            for (int c = 0; c < globaux.NbColonnes(); ++c)
+                if (!DroitColonne(globaux.Colonne(c).Nom).isEmpty() &&
+                    globaux.Texte(c).compare(u"Y"_s, Qt::CaseInsensitive) == 0)
+                    excedent = true;
+    }
+    {
+        TMariaDBResultat roles(
+            Connexion, u"SELECT Role, Admin_option FROM mysql.roles_mapping WHERE "_s + utilisateur, true);
+        while (roles.Suivant()) {
+            RolesPresents << roles.Texte(0);
+            if (!RolesVoulus.contains(roles.Texte(0)) ||
+                roles.Texte(1).compare(u"N"_s, Qt::CaseInsensitive) != 0)
+                excedent = true;
+        }
+    }
     {
         // One row per base pattern, a "Y" or "N" column per privilege; any privilege other than the
         // data's four (the right to grant included) is beyond the rights, also one a newer server adds.
@@ -312,6 +346,8 @@ QString ListeDroits(const QSet<QString> &Droits)
 }
 
 enum class TEtatMotDePasse { Absent, Autre, EnPlace };
+// The server's answer to the creation of an account that exists (ER_CANNOT_USER).
+constexpr unsigned ErreurCompteExistant = 1396;
 
 // Whether the entry exists and signs in with this password's hash alone, as the component set it
 // (its own method, not expired), read without writing anything.
@@ -330,30 +366,43 @@ TEtatMotDePasse EtatMotDePasse(TMariaDBConnexion &Connexion, const QString &Logi
     return enPlace ? TEtatMotDePasse::EnPlace : TEtatMotDePasse::Autre;
 }
 
-// Grants and revokes until the account's entry holds exactly the grants of these bases, without the
-// right to grant: anything beyond them, at any level, takes every grant away first.
-void AlignerEntree(TMariaDBConnexion &Connexion, const QString &Login, const QString &Hote,
-                   const QStringList &Bases)
+// Grants and revokes until the entry (an account, or a role with Hote empty) holds exactly these
+// grants and roles, without the right to grant or to pass a role on: anything beyond them, at any
+// level, takes every grant and role away first. False when the entry was already in step (nothing
+// written).
+bool AlignerDroits(TMariaDBConnexion &Connexion, const QString &Login, const QString &Hote,
+                   const TDroitsVoulus &Voulus, const QStringList &Roles)
 {
-    const QString entree = Connexion.Litteral(Login) + u'@' + Connexion.Litteral(Hote);
-    const TDroitsVoulus voulus = DroitsVoulus(Connexion, Bases);
+    // A role is named alone: "name"@"" would name an account of any host.
+    const QString entree = Hote.isEmpty() ? TMariaDBConnexion::Identifiant(Login)
+                                          : Connexion.Litteral(Login) + u'@' + Connexion.Litteral(Hote);
     TDroitsVoulus presents;
-    if (Excedent(Connexion, Login, Hote, voulus, presents)) {
-        for (const QString &role :
-             Colonne(Connexion, u"SELECT Role FROM mysql.roles_mapping WHERE User = %1 "
-                                "AND Host = %2"_s.arg(Connexion.Litteral(Login), Connexion.Litteral(Hote))))
+    QStringList rolesPresents;
+    bool ecrit = false;
+    if (Excedent(Connexion, Login, Hote, Voulus, presents, Roles, rolesPresents)) {
+        for (const QString &role : std::as_const(rolesPresents))
             Connexion.Executer(u"REVOKE %1 FROM %2"_s.arg(TMariaDBConnexion::Identifiant(role), entree));
-        Connexion.Executer(u"SET DEFAULT ROLE NONE FOR "_s + entree);
+        if (!Hote.isEmpty())
+            Connexion.Executer(u"SET DEFAULT ROLE NONE FOR "_s + entree);
         Connexion.Executer(u"REVOKE ALL PRIVILEGES, GRANT OPTION FROM "_s + entree);
         presents = {};
+        rolesPresents.clear();
+        ecrit = true;
     }
-    for (auto it = voulus.Bases.cbegin(); it != voulus.Bases.cend(); ++it) {
+    for (const QString &role : Roles)
+        if (!rolesPresents.contains(role)) {
+            Connexion.Executer(u"GRANT %1 TO %2"_s.arg(TMariaDBConnexion::Identifiant(role), entree));
+            ecrit = true;
+        }
+    for (auto it = Voulus.Bases.cbegin(); it != Voulus.Bases.cend(); ++it) {
         const QSet<QString> manquants = QSet<QString>(*it).subtract(presents.Bases.value(it.key()));
-        if (!manquants.isEmpty())
-            Connexion.Executer(u"GRANT %1 ON %2.* TO %3"_s.arg(
-                ListeDroits(manquants), TMariaDBConnexion::Identifiant(it.key()), entree));
+        if (manquants.isEmpty())
+            continue;
+        Connexion.Executer(u"GRANT %1 ON %2.* TO %3"_s.arg(ListeDroits(manquants),
+                                                           TMariaDBConnexion::Identifiant(it.key()), entree));
+        ecrit = true;
     }
-    for (auto it = voulus.Tables.cbegin(); it != voulus.Tables.cend(); ++it) {
+    for (auto it = Voulus.Tables.cbegin(); it != Voulus.Tables.cend(); ++it) {
         const QSet<QString> manquants = QSet<QString>(*it).subtract(presents.Tables.value(it.key()));
         if (manquants.isEmpty())
             continue;
@@ -361,7 +410,140 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &Login, const QSt
         Connexion.Executer(u"GRANT %1 ON %2.%3 TO %4"_s.arg(
             ListeDroits(manquants), TMariaDBConnexion::Identifiant(it.key().left(point)),
             TMariaDBConnexion::Identifiant(it.key().mid(point + 1)), entree));
+        ecrit = true;
     }
+    return ecrit;
+}
+
+// The server's named lock of a role's alignment, held while it is made or put right: two hundred first
+// sign-ins at once find the role missing together, and only the first grants it.
+class TVerrouRole
+{
+public:
+    TVerrouRole(TMariaDBConnexion &Connexion, const QString &Role)
+        : FConnexion(Connexion)
+        , FNom(Connexion.Litteral(
+              u"qel_role_"_s +
+              QString::fromLatin1(
+                  QCryptographicHash::hash(Role.toUtf8(), QCryptographicHash::Sha256).toHex().left(32))))
+    {
+        if (Colonne(FConnexion, u"SELECT GET_LOCK(%1, 60)"_s.arg(FNom)).value(0) != u"1"_s)
+            throw Exception(u"Rôle %1 : verrou du serveur non obtenu"_s.arg(Role));
+    }
+    ~TVerrouRole()
+    {
+        try {
+            Colonne(FConnexion, u"SELECT RELEASE_LOCK(%1)"_s.arg(FNom));
+        } catch (const std::exception &) {
+        }
+    }
+    TVerrouRole(const TVerrouRole &) = delete;
+    TVerrouRole &operator=(const TVerrouRole &) = delete;
+
+private:
+    TMariaDBConnexion &FConnexion;
+    QString FNom;
+};
+
+// Brings a role of the component to exactly these grants and roles, creating it when missing: read
+// first, and written only under the role's lock, where it is read again.
+void AlignerRole(TMariaDBConnexion &Connexion, const QString &Role, const TDroitsVoulus &Voulus,
+                 const QStringList &Roles)
+{
+    const auto existe = [&] {
+        return !Colonne(Connexion, u"SELECT User FROM mysql.user WHERE Host = '' AND User = %1"_s.arg(
+                                       Connexion.Litteral(Role)))
+                    .isEmpty();
+    };
+    if (existe()) {
+        TDroitsVoulus presents;
+        QStringList roles;
+        if (!Excedent(Connexion, Role, QString(), Voulus, presents, Roles, roles) &&
+            roles.size() == Roles.size()) {
+            bool complet = true;
+            for (auto it = Voulus.Bases.cbegin(); complet && it != Voulus.Bases.cend(); ++it)
+                complet = presents.Bases.value(it.key()).contains(*it);
+            for (auto it = Voulus.Tables.cbegin(); complet && it != Voulus.Tables.cend(); ++it)
+                complet = presents.Tables.value(it.key()).contains(*it);
+            if (complet)
+                return;
+        }
+    }
+    const TVerrouRole verrou(Connexion, Role);
+    if (!existe())
+        Connexion.Executer(u"CREATE ROLE IF NOT EXISTS "_s + TMariaDBConnexion::Identifiant(Role));
+    AlignerDroits(Connexion, Role, QString(), Voulus, Roles);
+}
+
+// Closes the account's open sessions: a role taken from an account stays active in the sessions that
+// started with it, so a session that could still reach what the rights no longer give is ended (the
+// program opens a new one, which starts with the account's new role).
+void FermerSessions(TMariaDBConnexion &Connexion, const QString &Login)
+{
+    for (const QString &id :
+         Colonne(Connexion, u"SELECT ID FROM information_schema.PROCESSLIST WHERE USER = %1"_s.arg(
+                                Connexion.Litteral(Login)))) {
+        try {
+            Connexion.Executer(u"KILL CONNECTION "_s + QString::number(id.toLongLong()));
+        } catch (const EMariaDBError &) { // ended meanwhile
+        }
+    }
+}
+
+// The collaborator's account and its roles: the account holds only the role of his rights, as its
+// default role, so that every session of his has it from its start; that role, shared by every
+// collaborator with the same rights, holds the data of his dossiers' bases and the common bases' role,
+// shared by every collaborator. A first sign-in then costs a few statements (the account, its role, its
+// default), the rights' grants being made once for all who share them. A change of rights changes the
+// account's role; when the role it loses reached more than the new one (a right taken, a lock), the
+// account's open sessions are closed. None for a locked collaborator. Nouveau: the account was just
+// created, and holds nothing yet.
+void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Login,
+                   const QString &Hote, const QStringList &Bases, bool Nouveau = false)
+{
+    const QStringList roles = RolesDroits(BaseClient, Bases);
+    TDroitsVoulus dossiers;
+    if (!roles.isEmpty()) {
+        const TDroitsVoulus voulus = DroitsVoulus(Connexion, Bases);
+        TDroitsVoulus communs;
+        communs.Tables = voulus.Tables;
+        AlignerRole(Connexion, roles.at(1), communs, {});
+        dossiers.Bases = voulus.Bases;
+        AlignerRole(Connexion, roles.at(0), dossiers, {roles.at(1)});
+    }
+    const QString role = roles.value(0);
+    const QString entree = Connexion.Litteral(Login) + u'@' + Connexion.Litteral(Hote);
+    if (Nouveau) {
+        if (!role.isEmpty()) {
+            Connexion.Executer(u"GRANT %1 TO %2"_s.arg(TMariaDBConnexion::Identifiant(role), entree));
+            Connexion.Executer(
+                u"SET DEFAULT ROLE %1 FOR %2"_s.arg(TMariaDBConnexion::Identifiant(role), entree));
+        }
+        return;
+    }
+    // The roles the account loses: whether one reached beyond the new rights.
+    bool fermer = false;
+    for (const QString &tenu :
+         Colonne(Connexion, u"SELECT Role FROM mysql.roles_mapping WHERE Host = %1 AND User = %2"_s.arg(
+                                Connexion.Litteral(Hote), Connexion.Litteral(Login)))) {
+        if (tenu == role)
+            continue;
+        TDroitsVoulus presents;
+        QStringList sesRoles;
+        if (Excedent(Connexion, tenu, QString(), dossiers, presents, roles.mid(1, 1), sesRoles))
+            fermer = true;
+    }
+    AlignerDroits(Connexion, Login, Hote, {}, roles.mid(0, 1));
+    // The role each session of the account starts with.
+    const QString parDefaut =
+        Colonne(Connexion, u"SELECT default_role FROM mysql.user WHERE Host = %1 AND User = %2"_s.arg(
+                               Connexion.Litteral(Hote), Connexion.Litteral(Login)))
+            .value(0);
+    if (parDefaut != role)
+        Connexion.Executer(u"SET DEFAULT ROLE %1 FOR %2"_s.arg(
+            role.isEmpty() ? u"NONE"_s : TMariaDBConnexion::Identifiant(role), entree));
+    if (fermer)
+        FermerSessions(Connexion, Login);
 }
 
 } // namespace
@@ -381,11 +563,19 @@ TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseCl
     const QString empreinte = Connexion.Litteral(Empreinte(compte.Password));
     // A password already in place is left alone: setting it writes the server's privilege tables,
     // which every other session's grants then wait for.
+    bool nouveau = false;
     switch (EtatMotDePasse(Connexion, compte.Login, hote, Empreinte(compte.Password))) {
     case TEtatMotDePasse::Absent:
-        ExecuterSansTexte(Connexion,
-                          u"CREATE USER IF NOT EXISTS %1 IDENTIFIED BY PASSWORD %2"_s.arg(entree, empreinte),
-                          u"Création du compte %1"_s.arg(compte.Login));
+        try {
+            Connexion.Executer(u"CREATE USER %1 IDENTIFIED BY PASSWORD %2"_s.arg(entree, empreinte));
+            nouveau = true;
+            break;
+        } catch (const EMariaDBError &e) {
+            // Created meanwhile by another session of his: its password is set below.
+            if (e.Code() != ErreurCompteExistant)
+                throw Exception(u"Création du compte %1 refusé par le serveur (erreur %2)"_s.arg(compte.Login)
+                                    .arg(e.Code()));
+        }
         [[fallthrough]];
     case TEtatMotDePasse::Autre:
         ExecuterSansTexte(Connexion, u"ALTER USER %1 IDENTIFIED BY PASSWORD %2"_s.arg(entree, empreinte),
@@ -394,7 +584,7 @@ TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseCl
     case TEtatMotDePasse::EnPlace:
         break;
     }
-    AlignerEntree(Connexion, compte.Login, hote, bases);
+    AlignerEntree(Connexion, BaseClient, compte.Login, hote, bases, nouveau);
     return compte;
 }
 
@@ -436,7 +626,7 @@ bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QStr
         return false;
     const QStringList bases = BasesAutorisees(Connexion, BaseClient, code);
     for (const QString &hote : hotes)
-        AlignerEntree(Connexion, login, hote, bases);
+        AlignerEntree(Connexion, BaseClient, login, hote, bases);
     return true;
 }
 

@@ -12,7 +12,10 @@ class TMariaDBConnexion;
 // tables of the installation's common bases (SELECT, INSERT, UPDATE, DELETE on each table, nothing on
 // the bases themselves) and the data (SELECT, INSERT, UPDATE, DELETE) of the two bases ("paie_<code>",
 // "dsn_<code>") of each dossier the collaborator's rights give: never a table's shape, a view, routine,
-// trigger or event; nothing else, no global privilege, no role, without the right to grant. The component
+// trigger or event; nothing else, no global privilege, without the right to grant. Those grants are held
+// by the server's roles (see RolesDroits), made once for every collaborator who shares them: the account
+// holds the role of its rights only, as its default role; when a change of rights takes from it more
+// than it gives, its open sessions are closed (they would keep the role they started with). The component
 // creates it and brings it in step with the rights at each session's request; the administration command
 // brings it in step whenever it changes a right or a lock. Both work with the system account.
 //
@@ -41,6 +44,12 @@ qint64 AttentesVerrouFichier();
 // component base's name, so that two installations on one server never share an account.
 QString NomCompte(const QString &BaseClient, const QString &Collaborateur);
 
+// The roles of these rights (BasesAutorisees): the role of the set of dossiers' bases ("qel_droits_", the
+// installation's six digits, sixteen of the set's SHA-256), which holds their data and the second one,
+// the common bases' role ("qel_communs_" and the six digits), which holds the data of their tables.
+// None for no base (a locked collaborator).
+QStringList RolesDroits(const QString &BaseClient, const QStringList &Bases);
+
 // The bases the collaborator's account must reach, read from the rights in the component base
 // BaseClient: none for a locked collaborator; dossiers whose code cannot name a base are left out.
 // Raises for an unknown collaborator.
@@ -50,10 +59,11 @@ QStringList BasesAutorisees(TMariaDBConnexion &Connexion, const QString &BaseCli
 // For a session: creates the collaborator's account when missing (on the host of the system
 // account's own entry), sets its password from the passwords file (drawn and written there the first
 // time), and grants and revokes until it reaches exactly BasesAutorisees: an account holding anything
-// more (a global privilege, a role, a grant on any base, table, column or routine beyond its rights,
-// the right to grant) first loses every grant. Connexion is signed in with
-// the system account. Gives the account's login and password. Raises with a message that never holds
-// the password.
+// more (a global privilege, another role, a grant on any base, table, column or routine, the right
+// to grant or to pass a role on) first loses every grant and role. Connexion is signed in with
+// the system account. The roles of the rights are made or put right first when they differ (under the
+// server's named lock of each, so that sessions at once make them once). Gives the account's login and
+// password. Raises with a message that never holds the password.
 TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseClient,
                              const QString &Collaborateur, const QString &CheminMotsDePasse);
 

@@ -326,7 +326,7 @@ void Envoyer(int Socket, const TMessageFil &Message)
     }
 }
 
-std::optional<TMessageFil> Recevoir(int Socket, qint64 DelaiMs)
+std::optional<TMessageFil> Recevoir(int Socket, qint64 DelaiMs, const TAdmission &Admission)
 {
     QDeadlineTimer echeance(QDeadlineTimer::Forever);
     char entete[4];
@@ -338,14 +338,39 @@ std::optional<TMessageFil> Recevoir(int Socket, qint64 DelaiMs)
     // Grown as the bytes come: a length announced and never sent costs nothing.
     constexpr quint32 Pas = 1u << 16;
     QByteArray corps;
-    while (quint32(corps.size()) < taille) {
-        const quint32 debut = quint32(corps.size());
-        const quint32 morceau = std::min(Pas, taille - debut);
-        if (quint32(corps.capacity()) < debut + morceau)
-            corps.reserve(qsizetype(std::min<quint64>(taille, std::max<quint64>(quint64(debut) * 2, Pas))));
-        corps.resize(qsizetype(debut + morceau));
-        Lire(Socket, corps.data() + debut, morceau, false, echeance, DelaiMs);
+    const auto recevoirJusqua = [&](quint32 Fin) {
+        while (quint32(corps.size()) < Fin) {
+            const quint32 debut = quint32(corps.size());
+            const quint32 morceau = std::min(Pas, Fin - debut);
+            if (quint32(corps.capacity()) < debut + morceau)
+                corps.reserve(
+                    qsizetype(std::min<quint64>(taille, std::max<quint64>(quint64(debut) * 2, Pas))));
+            corps.resize(qsizetype(debut + morceau));
+            Lire(Socket, corps.data() + debut, morceau, false, echeance, DelaiMs);
+        }
+    };
+    if (Admission) {
+        // The count of values, then a request's kind: a 32-bit integer's tag and value.
+        constexpr quint32 Tete = 4 + 1 + 4;
+        recevoirJusqua(std::min(taille, Tete));
+        qint32 genre = 0;
+        if (taille >= Tete && quint8(corps.at(4)) == etEntier32)
+            genre = qFromLittleEndian<qint32>(corps.constData() + 5);
+        try {
+            Admission(taille, genre);
+        } catch (const ERefus &) {
+            // The rest is read into a small buffer and dropped, so that the next message starts where
+            // the peer expects it.
+            char tampon[Pas];
+            for (quint32 reste = taille - quint32(corps.size()); reste > 0;) {
+                const quint32 n = std::min(reste, Pas);
+                Lire(Socket, tampon, n, false, echeance, DelaiMs);
+                reste -= n;
+            }
+            throw;
+        }
     }
+    recevoirJusqua(taille);
     return Decoder(corps);
 }
 

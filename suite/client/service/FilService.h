@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -50,6 +51,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A message its reader refuses whole, from its length and kind, before its body is held: the body is
+// read and dropped, and the connection stays usable (the refusal is the request's answer).
+class ERefus : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Asked by Recevoir once a message's length and its first value are known, before its body is read:
+// Genre is a request's kind (its first value, a 32-bit integer), 0 for a message that begins
+// otherwise. It raises ERefus to refuse the message, EFil to close the connection.
+using TAdmission = std::function<void(quint32 Taille, qint32 Genre)>;
+
 // The body of a message (without its length). Raises EFil when it would exceed TailleMax.
 QByteArray Encoder(const TMessageFil &Message);
 // Reads a body; raises EFil for anything but one well-formed message that uses every byte.
@@ -63,6 +77,8 @@ void Envoyer(int Socket, const TMessageFil &Message);
 // a message once begun must arrive whole within that many milliseconds (EFil otherwise): a peer that
 // announces a message and stops sending does not hold the reader. The wait for a message's first byte
 // has no limit. The body's memory grows with the bytes received, never with the length announced.
-std::optional<TMessageFil> Recevoir(int Socket, qint64 DelaiMs = -1);
+// Admission, when given, decides on each message before its body is held (see TAdmission); a message
+// it refuses is read to its end, dropped, and its ERefus raised.
+std::optional<TMessageFil> Recevoir(int Socket, qint64 DelaiMs = -1, const TAdmission &Admission = {});
 
 } // namespace FilService

@@ -3,6 +3,7 @@
 // program reaches the component's objects through its socket (ServiceDistant), one connection per
 // program, each with its own objects. See suite/client/README.md.
 #include "suite/client/service/SessionService.h"
+#include "suite/client/service/ValeursFil.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mysql.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -96,6 +98,13 @@ int main(int argc, char **argv)
 {
     // Everything the service writes (archives, extracted files, its temporary files) is its own.
     ::umask(077);
+    // Memory freed goes back to the system: each connection's thread would otherwise get a heap of its
+    // own (eight per processor) that keeps what its largest message took, and glibc raises the size
+    // below which it serves blocks from those heaps to the largest block freed, so that a message's
+    // buffers stay held after it. A fixed threshold keeps every buffer of a quarter of a megabyte or
+    // more in pages of its own, returned when freed; the heaps are few.
+    ::mallopt(M_ARENA_MAX, 8);
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"qel_veyclient_service"_s);
     QCommandLineParser options;
@@ -128,6 +137,10 @@ int main(int argc, char **argv)
     options.addOption({u"depot-total-max"_s,
                        u"Octets des fichiers transmis que le service tient, toutes connexions comprises."_s,
                        u"octets"_s, QString::number(defaut.DepotTotal)});
+    options.addOption({u"octets-par-utilisateur"_s,
+                       u"Octets de requêtes que les connexions d'un même utilisateur du système peuvent "
+                       "transmettre à la fois."_s,
+                       u"octets"_s, QString::number(defaut.OctetsParUtilisateur)});
     options.process(app);
 
     try {
@@ -159,6 +172,8 @@ int main(int argc, char **argv)
         limites.DelaiMessageMs = nombre(u"delai-message-ms"_s, 1);
         limites.DepotParConnexion = nombre(u"depot-connexion-max"_s, 0);
         limites.DepotTotal = nombre(u"depot-total-max"_s, 0);
+        limites.OctetsParUtilisateur =
+            nombre(u"octets-par-utilisateur"_s, TSessionService::TailleMaxRequete(RequeteFil::Deposer));
         TSessionService::DefinirLimites(limites);
 
         mysql_library_init(0, nullptr, nullptr);

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -70,6 +72,34 @@ std::mutex VerrouAdmissions;
 int ConnexionsServies = 0;
 QHash<uid_t, int> ConnexionsParUid;
 std::atomic<qint64> OctetsDeposes{0};
+// The bytes of requests each uid's connections are receiving or serving (TDonnees::Admettre).
+QHash<uid_t, qint64> OctetsRecusParUid;
+
+// Any request but a deposit: paths, codes, names, a remembered text, lists of numbers.
+constexpr quint32 RequeteMax = 1u << 20;
+// A deposit: a piece of a file, with its name or its deposit's path.
+constexpr quint32 DepotMax = quint32(FichiersFil::Morceau) + (1u << 16);
+// A name of type or member longer than any the component declares is refused before it is looked up
+// (and before any refusal could quote it).
+constexpr qsizetype NomMax = 200;
+// The error lines an answer carries are cut there: a member's message that quotes its argument never
+// sends back a long one whole.
+constexpr qsizetype LigneErreurMax = 1000;
+
+// A name of the program's, as a message may quote it: cut when long.
+QString Extrait(const QString &Texte)
+{
+    return Texte.size() <= 80 ? Texte : Texte.left(80) + u"…"_s;
+}
+
+QString Borner(const QString &Messages)
+{
+    QStringList lignes = Messages.split(u'\n');
+    for (QString &ligne : lignes)
+        if (ligne.size() > LigneErreurMax)
+            ligne = ligne.left(LigneErreurMax) + u"… (message coupé)"_s;
+    return lignes.join(u'\n');
+}
 
 // The private folders of the connections: "qelclient-<pid of the service>-<random>", so that a
 // service's start tells its dead predecessors' folders from those of a service still running.
@@ -91,6 +121,47 @@ struct TSessionService::TDonnees
     bool Admis = false;
     uid_t Uid = uid_t(-1);
     qint64 Depose = 0;
+    // The bytes of the request being received or served, counted against its uid's bound.
+    qint64 Recus = 0;
+
+    // Decides on a request from its length and kind before its body is held.
+    void Admettre(quint32 Taille, qint32 Genre)
+    {
+        const quint32 maximum = TSessionService::TailleMaxRequete(Genre);
+        if (Taille > maximum)
+            throw ERefus(u"Message refusé : une requête de ce genre tient au plus %1 octets, celle-ci en "
+                         "annonce %2."_s.arg(maximum)
+                             .arg(Taille)
+                             .toStdString());
+        if (Genre == RequeteFil::Deposer && CrochetSessionOuverte && !CrochetSessionOuverte())
+            throw ERefus("Dépôt refusé : aucun collaborateur n'est connecté sur cette connexion.");
+        if (!Admis)
+            return;
+        const std::lock_guard verrou(VerrouAdmissions);
+        qint64 &recus = OctetsRecusParUid[Uid];
+        if (recus + Taille > LimitesCourantes.OctetsParUtilisateur)
+            throw ERefus(
+                u"Message refusé : les connexions de l'utilisateur %1 transmettent déjà %2 octets au "
+                "service, qui en reçoit au plus %3 à la fois par utilisateur ; réessayez quand "
+                "l'une a fini."_s.arg(Uid)
+                    .arg(recus)
+                    .arg(LimitesCourantes.OctetsParUtilisateur)
+                    .toStdString());
+        recus += Taille;
+        Recus = Taille;
+    }
+    // Gives back the room of the request just answered (or abandoned); what it took.
+    qint64 Rendre()
+    {
+        const qint64 rendus = Recus;
+        if (rendus == 0)
+            return 0;
+        Recus = 0;
+        const std::lock_guard verrou(VerrouAdmissions);
+        if ((OctetsRecusParUid[Uid] -= rendus) <= 0)
+            OctetsRecusParUid.remove(Uid);
+        return rendus;
+    }
     // The program's objects: each number with the object and how many times it was handed out, so
     // that a release frees it only once the program holds none of its copies.
     struct TTenu
@@ -149,8 +220,8 @@ struct TSessionService::TDonnees
         if (Premier) {
             // The program's file keeps its name (the store files it under it) in a folder of its own.
             const QString nom = QFileInfo(Nom).fileName();
-            if (nom.isEmpty() || nom == u"."_s || nom == u".."_s)
-                throw std::invalid_argument(u"Nom de fichier invalide : %1"_s.arg(Nom).toStdString());
+            if (nom.isEmpty() || nom == u"."_s || nom == u".."_s || nom.size() > 255)
+                throw std::invalid_argument("Dépôt refusé : le nom du fichier est invalide.");
             const QString sous = Dossier() + u"/d"_s + QString::number(++NumeroDepot);
             if (::mkdir(QFile::encodeName(sous).constData(), 0700) != 0)
                 throw std::runtime_error("dépôt du service impossible à créer");
@@ -184,8 +255,7 @@ struct TSessionService::TDonnees
         const bool dansDossier = !Depot.isEmpty() && Chemin.startsWith(Depot + u'/') &&
                                  !Chemin.contains(u"/../"_s) && !Chemin.endsWith(u"/.."_s);
         if (!dansDossier && !Retirables.contains(Chemin))
-            throw std::invalid_argument(
-                u"Fichier %1 : le service ne l'a pas écrit pour ce programme"_s.arg(Chemin).toStdString());
+            throw std::invalid_argument("Fichier refusé : le service ne l'a pas écrit pour ce programme.");
         if (Position < 0)
             throw std::invalid_argument("position négative");
         const int fd = ::open(QFile::encodeName(Chemin).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -215,8 +285,8 @@ struct TSessionService::TDonnees
                 c.Sens == FichiersFil::Entree ? Deposes.contains(chemin) : chemin == Dossier();
             if (!permis)
                 throw std::invalid_argument(
-                    u"%1 : le fichier %2 n'a pas été transmis au service par ce programme"_s
-                        .arg(Methode, chemin)
+                    u"%1 : un fichier de ses arguments n'a pas été transmis au service par ce programme"_s
+                        .arg(Methode)
                         .toStdString());
         }
     }
@@ -288,6 +358,18 @@ const QString &Texte(const TMessageFil &Requete, qsizetype Index)
     return *texte;
 }
 
+// A type's or member's name: no longer than any the component declares.
+const QString &Nom(const TMessageFil &Requete, qsizetype Index)
+{
+    const QString &nom = Texte(Requete, Index);
+    if (nom.size() > NomMax)
+        throw std::invalid_argument(
+            u"requête refusée : nom de type ou de membre de %1 caractères, %2 au plus"_s.arg(nom.size())
+                .arg(NomMax)
+                .toStdString());
+    return nom;
+}
+
 qint64 Entier(const TMessageFil &Requete, qsizetype Index)
 {
     const auto *entier = Requete.size() > Index ? std::get_if<qint64>(&Requete.at(Index)) : nullptr;
@@ -310,12 +392,17 @@ const TProprieteNet &Propriete(TObjetNet &Objet, const QString &Nom, bool Champ)
     const auto propriete = membres.constFind(Nom);
     if (propriete == membres.cend())
         throw std::invalid_argument(
-            u"%1 n'a pas de %2 %3"_s.arg(Objet.Type().Nom, Champ ? u"champ"_s : u"propriété"_s, Nom)
+            u"%1 n'a pas de %2 %3"_s.arg(Objet.Type().Nom, Champ ? u"champ"_s : u"propriété"_s, Extrait(Nom))
                 .toStdString());
     return *propriete;
 }
 
 } // namespace
+
+quint32 TSessionService::TailleMaxRequete(qint32 Genre)
+{
+    return Genre == RequeteFil::Deposer ? DepotMax : RequeteMax;
+}
 
 void TSessionService::DefinirLimites(const TLimitesService &Limites)
 {
@@ -417,6 +504,7 @@ TSessionService::~TSessionService()
     for (const QString &chemin : std::as_const(D->Retirables))
         QFile::remove(chemin);
     OctetsDeposes -= D->Depose;
+    D->Rendre();
     if (D->Socket >= 0)
         ::close(D->Socket);
     if (D->Admis) {
@@ -440,9 +528,9 @@ TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
         };
         switch (*genre) {
         case RequeteFil::Creer: {
-            const QString &nom = Texte(Requete, 1);
+            const QString &nom = Nom(Requete, 1);
             if (!D->Registre.Creable(nom))
-                throw std::invalid_argument(u"Type %1 inconnu du service"_s.arg(nom).toStdString());
+                throw std::invalid_argument(u"Type %1 inconnu du service"_s.arg(Extrait(nom)).toStdString());
             D->Registre.Autoriser(nom, u"new"_s);
             const TTypeNet &type = *D->Registre.Type(nom);
             const auto constructeur = type.Constructeurs.constFind(quint32(Entier(Requete, 2)));
@@ -458,7 +546,7 @@ TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
         }
         case RequeteFil::Appeler: {
             TObjetNet &objet = D->Objet(Requete);
-            const QString &nom = Texte(Requete, 2);
+            const QString &nom = Nom(Requete, 2);
             D->Registre.Autoriser(objet.Type().Nom, nom);
             const quint32 signature = quint32(Entier(Requete, 3));
             const std::vector<TMethodeNet> surcharges = objet.Type().Methodes.value(nom);
@@ -482,17 +570,17 @@ TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
         }
         case RequeteFil::Lire: {
             TObjetNet &objet = D->Objet(Requete);
-            D->Registre.Autoriser(objet.Type().Nom, Texte(Requete, 2));
+            D->Registre.Autoriser(objet.Type().Nom, Nom(Requete, 2));
             const TProprieteNet &propriete = Propriete(objet, Texte(Requete, 2), Booleen(Requete, 3));
             return {true, D->Sortie(propriete.Lire(objet))};
         }
         case RequeteFil::Ecrire: {
             TObjetNet &objet = D->Objet(Requete);
-            D->Registre.Autoriser(objet.Type().Nom, Texte(Requete, 2));
+            D->Registre.Autoriser(objet.Type().Nom, Nom(Requete, 2));
             const TProprieteNet &propriete = Propriete(objet, Texte(Requete, 2), Booleen(Requete, 3));
             if (!propriete.Ecrire || Requete.size() != 5)
                 throw std::invalid_argument(
-                    u"%1 est en lecture seule"_s.arg(Texte(Requete, 2)).toStdString());
+                    u"%1 est en lecture seule"_s.arg(Extrait(Texte(Requete, 2))).toStdString());
             propriete.Ecrire(objet, D->Entree(Requete.at(4)));
             return {true};
         }
@@ -514,7 +602,7 @@ TMessageFil TSessionService::Traiter(const TMessageFil &Requete)
             throw std::invalid_argument("genre de requête inconnu");
         }
     } catch (const std::exception &erreur) {
-        return {false, ValeursFil::Messages(erreur)};
+        return {false, Borner(ValeursFil::Messages(erreur))};
     } catch (...) {
         return {false, u"Exception inconnue"_s};
     }
@@ -530,7 +618,12 @@ TMessageFil TSessionService::Question(const TMessageFil &Question)
     if (SocketCourante < 0)
         return {false};
     Envoyer(SocketCourante, Question);
-    const std::optional<TMessageFil> reponse = Recevoir(SocketCourante, LimitesCourantes.DelaiMessageMs);
+    // The program's answer is bounded as a request is (its connection's own bytes are already counted).
+    const std::optional<TMessageFil> reponse =
+        Recevoir(SocketCourante, LimitesCourantes.DelaiMessageMs, [](quint32 Taille, qint32) {
+            if (Taille > RequeteMax)
+                throw EFil("réponse du programme trop grande");
+        });
     if (!reponse)
         throw EFil("connexion fermée pendant une question au programme");
     return *reponse;
@@ -547,10 +640,28 @@ void TSessionService::Servir()
     const timeval attente{time_t(delai / 1000), suseconds_t((delai % 1000) * 1000)};
     ::setsockopt(D->Socket, SOL_SOCKET, SO_SNDTIMEO, &attente, sizeof attente);
     std::fprintf(stderr, "qel_veyclient_service : connexion (%s)\n", qPrintable(D->Pair));
+    const TAdmission admission = [this](quint32 Taille, qint32 Genre) { D->Admettre(Taille, Genre); };
     try {
-        while (const std::optional<TMessageFil> requete = Recevoir(D->Socket, delai))
-            Envoyer(D->Socket, Traiter(*requete));
+        for (;;) {
+            TMessageFil reponse;
+            try {
+                const std::optional<TMessageFil> requete = Recevoir(D->Socket, delai, admission);
+                if (!requete)
+                    break;
+                reponse = Traiter(*requete);
+            } catch (const ERefus &refus) {
+                reponse = {false, QString::fromUtf8(refus.what())};
+            }
+            // The request's room comes back as it is answered: the program's next request may follow.
+            const qint64 recus = D->Rendre();
+            Envoyer(D->Socket, reponse);
+            // A large request's memory goes back to the system once served, not kept by the heap of
+            // the thread that received it.
+            if (recus >= qint64(RequeteMax))
+                ::malloc_trim(0);
+        }
     } catch (const EFil &erreur) {
+        D->Rendre();
         std::fprintf(stderr, "qel_veyclient_service : %s : %s, connexion fermée\n", qPrintable(D->Pair),
                      erreur.what());
     }

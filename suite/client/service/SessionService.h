@@ -48,6 +48,10 @@ struct TLimitesService
     // all. Nothing is held for a connection where no collaborator is signed in.
     qint64 DepotParConnexion = qint64(4) << 30;
     qint64 DepotTotal = qint64(16) << 30;
+    // Bytes of requests a system user's connections may have on their way in at once (received, or
+    // being received, and not yet answered). A request beyond it is refused at once, its bytes dropped
+    // as they come; never below the largest request (TSessionService::TailleMaxRequete).
+    qint64 OctetsParUtilisateur = qint64(32) << 20;
 };
 
 // Serves one connection until the peer closes it or breaks the wire format. The peer's uid and pid
@@ -61,6 +65,10 @@ public:
     TSessionService(const TSessionService &) = delete;
     TSessionService &operator=(const TSessionService &) = delete;
 
+    // The most one request may hold, by its kind: a deposit's piece of a file with its name, else
+    // what any member takes (paths, codes, a remembered text, lists of numbers). A request beyond it is
+    // refused with that reason before its body is held.
+    static quint32 TailleMaxRequete(qint32 Genre);
     static void DefinirLimites(const TLimitesService &Limites);
     static const TLimitesService &Limites();
     // What the assembly the service loaded answers for the connection the calling thread serves: its

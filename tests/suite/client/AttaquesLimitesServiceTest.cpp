@@ -6,12 +6,14 @@
 #include "suite/client/service/FilService.h"
 #include "suite/client/service/ValeursFil.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/suite/client/FilEssai.h"
 #include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <csignal>
 #include <cstring>
@@ -115,71 +117,6 @@ private:
     QTemporaryDir FDossier;
     QStringList FOptions;
     QProcess FProcessus;
-};
-
-// A raw connection of the test's own to a service.
-class TFil
-{
-public:
-    explicit TFil(const QString &Socket)
-    {
-        sockaddr_un adresse{};
-        adresse.sun_family = AF_UNIX;
-        const QByteArray chemin = QFile::encodeName(Socket);
-        std::memcpy(adresse.sun_path, chemin.constData(), size_t(chemin.size()));
-        FSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (FSocket < 0 || ::connect(FSocket, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse) != 0)
-            throw std::runtime_error("service injoignable");
-    }
-    ~TFil() { ::close(FSocket); }
-    TFil(const TFil &) = delete;
-    TFil &operator=(const TFil &) = delete;
-
-    int Socket() const { return FSocket; }
-    TMessageFil Demander(const TMessageFil &Requete)
-    {
-        Envoyer(FSocket, Requete);
-        const std::optional<TMessageFil> reponse = Recevoir(FSocket);
-        if (!reponse)
-            throw EFil("le service a fermé la connexion");
-        return *reponse;
-    }
-    TObjetFil Creer(const QString &Type)
-    {
-        return Objet(Demander({RequeteFil::Creer, Type, qint64(NumeroSignature({}))}));
-    }
-    static TObjetFil Objet(const TMessageFil &Reponse)
-    {
-        if (Reponse.size() != 2 || !std::holds_alternative<TObjetFil>(Reponse.at(1)))
-            throw std::runtime_error("objet refusé par le service");
-        return std::get<TObjetFil>(Reponse.at(1));
-    }
-    TMessageFil Appeler(const TObjetFil &O, const QString &Methode, const QStringList &Types,
-                        const TMessageFil &Arguments)
-    {
-        return Demander(TMessageFil{RequeteFil::Appeler, O, Methode, qint64(NumeroSignature(Types))} +
-                        Arguments);
-    }
-    TMessageFil Lire(const TObjetFil &O, const QString &Propriete)
-    {
-        return Demander({RequeteFil::Lire, O, Propriete, false});
-    }
-    // Signs A in on this connection.
-    bool ConnecterA(const QString &Serveur, const QString &Base,
-                    const QString &MotDePasse = u"motdepasse A"_s)
-    {
-        FSession = Creer(TypeConnexion);
-        return Appeler(FSession, u"Connect"_s, QStringList(4, u"System.String"_s),
-                       {u"A"_s, MotDePasse, Serveur, Base}) == TMessageFil{true, true};
-    }
-    TMessageFil Deposer(const QString &Nom, const QByteArray &Octets, bool Premier)
-    {
-        return Demander({RequeteFil::Deposer, Nom, Octets, Premier});
-    }
-    TObjetFil FSession;
-
-private:
-    int FSocket = -1;
 };
 
 QString Texte(const TMessageFil &Reponse)
@@ -366,6 +303,74 @@ TEST_F(AttaquesLimitesServiceTest, LesFichiersTemporairesDuServiceSontLesSiens)
     EXPECT_TRUE(QDir::temp()
                     .entryList({u"qelclient-%1-*"_s.arg(service.Pid())}, QDir::Dirs | QDir::NoDotAndDotDot)
                     .isEmpty());
+}
+
+// What one request may hold is what its kind needs (a deposit a file's piece, anything else a
+// megabyte): beyond it the request is refused before its body is held, with a reason that does not
+// repeat it, and the connection goes on. A name longer than any the component declares, and a refusal
+// that would quote an argument, come back short too.
+TEST_F(AttaquesLimitesServiceTest, UnMessageTropGrandEstRefuseSansLeRepeter)
+{
+    TService service(FCompte, {});
+    TFil fil(service.Socket());
+    const QString grand(2 << 20, u'x');
+    struct Cas
+    {
+        TMessageFil Requete;
+        QString Raison;
+    };
+    for (const Cas &c :
+         {Cas{{RequeteFil::Creer, grand, qint64(NumeroSignature({}))}, u"tient au plus 1048576 octets"_s},
+          Cas{{RequeteFil::Deposer, u"a.sql"_s, QByteArray(5 << 20, 'x'), true}, u"tient au plus 4259840"_s},
+          Cas{{RequeteFil::Creer, QString(100000, u'T'), qint64(NumeroSignature({}))},
+              u"nom de type ou de membre de 100000 caractères"_s},
+          Cas{{RequeteFil::Retirer, QString(400000, u'/'), qint64(0)}, u"Fichier refusé"_s}}) {
+        const TMessageFil refus = fil.Demander(c.Requete);
+        EXPECT_EQ(refus.value(0), TValeurFil(false));
+        EXPECT_TRUE(Texte(refus).contains(c.Raison)) << Texte(refus).left(300).toStdString();
+        EXPECT_LT(Texte(refus).size(), 300);
+    }
+    EXPECT_NO_THROW(fil.Creer(TypeConnexion));
+}
+
+// The bytes a system user's connections are sending the service at once are bounded: while one of his
+// connections is receiving a deposit's piece as large as the bound, his other connection's request is
+// refused with that reason; once the piece is in, the other is served again.
+TEST_F(AttaquesLimitesServiceTest, LesOctetsRecusSontBornesParUtilisateur)
+{
+    const quint32 borne = 4259840;
+    TService service(FCompte, {u"--octets-par-utilisateur"_s, QString::number(borne)});
+    TFil depot(service.Socket());
+    ASSERT_TRUE(depot.ConnecterA(FServeur, FBase.Nom()));
+    const QByteArray corps =
+        Encoder({RequeteFil::Deposer, u"a.sql"_s, QByteArray(int(borne) - 64, 'x'), true});
+    ASSERT_LE(quint64(corps.size()), borne);
+    QByteArray trame(4, '\0');
+    qToLittleEndian(quint32(corps.size()), trame.data());
+    trame += corps;
+    const qsizetype debut = 4096;
+    ASSERT_EQ(::send(depot.Socket(), trame.constData(), size_t(debut), MSG_NOSIGNAL), debut);
+
+    TFil autre(service.Socket());
+    QString refus;
+    EXPECT_TRUE(Attendre([&] {
+        const TMessageFil reponse =
+            autre.Demander({RequeteFil::Creer, TypeConnexion, qint64(NumeroSignature({}))});
+        refus = Texte(reponse);
+        return reponse.value(0) == TValeurFil(false);
+    }));
+    EXPECT_TRUE(refus.contains(u"au plus %1 à la fois par utilisateur"_s.arg(borne))) << refus.toStdString();
+
+    for (qsizetype envoye = debut; envoye < trame.size();) {
+        const ssize_t n =
+            ::send(depot.Socket(), trame.constData() + envoye, size_t(trame.size() - envoye), MSG_NOSIGNAL);
+        ASSERT_GT(n, 0);
+        envoye += n;
+    }
+    const std::optional<TMessageFil> depose = Recevoir(depot.Socket());
+    ASSERT_TRUE(depose.has_value());
+    EXPECT_EQ(depose->value(0), TValeurFil(true)) << Texte(*depose).toStdString();
+    EXPECT_NO_THROW(autre.Creer(TypeConnexion));
 }
 
 // A session token stands for the password only for the system user whose program it was handed to:

@@ -86,6 +86,18 @@ protected:
         }
     }
 
+    // The statements that write the server's accounts, roles and grants the connection has run.
+    static int Ecritures(TMariaDBConnexion &Connexion)
+    {
+        return LignesSql(Connexion,
+                         u"SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS WHERE "
+                         "VARIABLE_NAME IN ('COM_CREATE_USER', 'COM_ALTER_USER', 'COM_SET_PASSWORD', "
+                         "'COM_GRANT', 'COM_REVOKE', 'COM_REVOKE_ALL', 'COM_CREATE_ROLE', 'COM_GRANT_ROLE', "
+                         "'COM_REVOKE_ROLE')"_s)
+            .value(0)
+            .toInt();
+    }
+
     QString FAutorise;
     QString FInterdit;
     QStringList FBases;
@@ -175,14 +187,7 @@ TEST_F(ComptesCollaborateursTest, UnCompteEnPlaceNEstPasReecrit)
     const QString chemin = ComptesCollaborateurs::CheminMotsDePasse(CheminCompte());
     TMariaDBConnexion systeme;
     ConnecterServeur(systeme);
-    const auto ecritures = [&] {
-        return LignesSql(systeme,
-                         u"SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS WHERE "
-                         "VARIABLE_NAME IN ('COM_CREATE_USER', 'COM_ALTER_USER', 'COM_SET_PASSWORD', "
-                         "'COM_GRANT', 'COM_REVOKE', 'COM_REVOKE_ALL')"_s)
-            .value(0)
-            .toInt();
-    };
+    const auto ecritures = [&] { return Ecritures(systeme); };
     const int avant = ecritures();
     EXPECT_EQ(ComptesCollaborateurs::CompteSession(systeme, FBase.Nom(), u"A"_s, chemin).Password,
               compte.Password);
@@ -239,12 +244,22 @@ TEST_F(ComptesCollaborateursTest, LAlignementRetireToutCeQueLesDroitsNeDonnentPa
     QStringList communes;
     for (const QString &b : ComptesCollaborateurs::BasesCommunes())
         communes << FServeurTest.Litteral(b);
+    // The account's grants are held by roles: the role of its rights, which holds the common bases'
+    // role. Each is read where the server keeps it, and each holds only the next.
+    const QStringList rolesDroits = ComptesCollaborateurs::RolesDroits(
+        FBase.Nom(), ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"A"_s));
+    QStringList beneficiaires{beneficiaire};
+    for (const QString &r : rolesDroits)
+        beneficiaires << FServeurTest.Litteral(u"'%1'@''"_s.arg(r));
+    const QString chaine = u"(User = %1 AND Role <> %2) OR (User = %2 AND Role <> %3) OR User = %3"_s.arg(
+        FServeurTest.Litteral(compte.Login), FServeurTest.Litteral(rolesDroits.value(0)),
+        FServeurTest.Litteral(rolesDroits.value(1)));
     const auto excedent = [&] {
         QStringList trouve;
         for (const QString &ligne :
-             LignesSql(FServeurTest,
-                       u"SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
-                       "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = %1"_s.arg(beneficiaire))) {
+             LignesSql(FServeurTest, u"SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
+                                     "information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE IN (%1)"_s.arg(
+                                         beneficiaires.join(u", "_s)))) {
             const QStringList l = ligne.split(u'|');
             if (!motifs.contains(l.value(0)) || !donnees.contains(l.value(1)) || l.value(2) == u"YES"_s)
                 trouve << u"base "_s + ligne;
@@ -255,13 +270,15 @@ TEST_F(ComptesCollaborateursTest, LAlignementRetireToutCeQueLesDroitsNeDonnentPa
                    u"SELECT CONCAT('global ', PRIVILEGE_TYPE) FROM information_schema.USER_PRIVILEGES WHERE "
                    "GRANTEE = %1 AND (PRIVILEGE_TYPE <> 'USAGE' OR IS_GRANTABLE = 'YES') "
                    "UNION ALL SELECT CONCAT('table ', TABLE_SCHEMA, '.', TABLE_NAME) FROM "
-                   "information_schema.TABLE_PRIVILEGES WHERE GRANTEE = %1 AND (TABLE_SCHEMA NOT IN (%2) OR "
+                   "information_schema.TABLE_PRIVILEGES WHERE GRANTEE IN (%4) AND (TABLE_SCHEMA NOT IN (%2) "
+                   "OR "
                    "PRIVILEGE_TYPE NOT IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE') OR IS_GRANTABLE = 'YES') "
                    "UNION ALL SELECT CONCAT('colonne ', TABLE_NAME, '.', COLUMN_NAME) FROM "
-                   "information_schema.COLUMN_PRIVILEGES WHERE GRANTEE = %1 "
+                   "information_schema.COLUMN_PRIVILEGES WHERE GRANTEE IN (%4) "
                    "UNION ALL SELECT CONCAT('routine ', Routine_name) FROM mysql.procs_priv WHERE User = %3 "
-                   "UNION ALL SELECT CONCAT('rôle ', Role) FROM mysql.roles_mapping WHERE User = %3"_s.arg(
-                       beneficiaire, communes.join(u", "_s), FServeurTest.Litteral(compte.Login)));
+                   "UNION ALL SELECT CONCAT('rôle ', Role) FROM mysql.roles_mapping WHERE %5"_s.arg(
+                       beneficiaire, communes.join(u", "_s), FServeurTest.Litteral(compte.Login),
+                       beneficiaires.join(u", "_s), chaine));
     };
     const auto texte = [&] { return excedent().join(u"; "_s).toStdString(); };
     EXPECT_EQ(texte(), "");
@@ -338,6 +355,100 @@ TEST_F(ComptesCollaborateursTest, LaCommandeDAdministrationSuitLesDroits)
     // A collaborator that never opened a session has no account yet: nothing to align.
     EXPECT_FALSE(ComptesCollaborateurs::Aligner(admin.Connexion(), FBase.Nom(), u"B"_s));
     EXPECT_THROW(ComptesCollaborateurs::Aligner(admin.Connexion(), FBase.Nom(), u"INCONNU"_s), Exception);
+}
+
+// The account reaches its rights through a role: it holds the role of its rights only, as the role its
+// sessions start with, and no grant of its own. A second collaborator with the same rights shares that
+// role, so that his first session writes a few statements on the server whatever the number of his
+// dossiers. A right given leaves an open session alone; a right taken or a lock closes it (it would
+// keep the role it started with), and a new session reaches the new rights; a grant slipped into the
+// shared role is taken back at the next session.
+TEST_F(ComptesCollaborateursTest, UnCompteParRolesAtteintExactementSesDroits)
+{
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    // Rights on a dozen more dossiers (their bases need not exist for a grant).
+    const QString suffixe = FBase.Nom().right(8);
+    for (int i = 3; i < 15; ++i) {
+        const QString code = u"K"_s + suffixe + u"_"_s + QString::number(i);
+        admin.AjouterDossier(code, u"Dossier "_s + QString::number(i), u"C1"_s);
+        admin.DonnerDroitDossier(u"A"_s, code);
+    }
+    const TCompteSysteme compte = CompteDeA();
+    const QString login = FServeurTest.Litteral(compte.Login);
+    EXPECT_EQ(LignesSql(FServeurTest, u"SELECT default_role FROM mysql.user WHERE User = %1"_s.arg(login)),
+              ComptesCollaborateurs::RolesDroits(
+                  FBase.Nom(), ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"A"_s))
+                  .mid(0, 1));
+    EXPECT_EQ(LignesSql(FServeurTest, u"SELECT COUNT(*) FROM mysql.db WHERE User = %1 UNION ALL "
+                                      "SELECT COUNT(*) FROM mysql.tables_priv WHERE User = %1"_s.arg(login)),
+              (QStringList{u"0"_s, u"0"_s}));
+    EXPECT_TRUE(Lit(compte, Paie(FAutorise)));
+    EXPECT_TRUE(Lit(compte, u"dsn_"_s + FAutorise));
+    EXPECT_FALSE(Lit(compte, Paie(FInterdit)));
+    EXPECT_FALSE(Lit(compte, FBases.at(3)));
+
+    // E, with A's rights, signs in for the first time.
+    admin.AjouterCollaborateur(u"E"_s, u"Égal"_s, u"Eve"_s, 1);
+    for (const QString &dossier : ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"A"_s))
+        if (dossier.startsWith(u"paie_"_s))
+            admin.DonnerDroitDossier(u"E"_s, dossier.mid(5));
+    TMariaDBConnexion systeme;
+    ConnecterServeur(systeme);
+    const auto ecritures = [&] { return Ecritures(systeme); };
+    const int avant = ecritures();
+    const TCompteSysteme compteE = ComptesCollaborateurs::CompteSession(
+        systeme, FBase.Nom(), u"E"_s, ComptesCollaborateurs::CheminMotsDePasse(CheminCompte()));
+    EXPECT_LE(ecritures() - avant, 3);
+    const auto supprimerE = qScopeGuard([&] {
+        FServeurTest.Executer(
+            u"DROP USER IF EXISTS %1@'127.0.0.1'"_s.arg(FServeurTest.Litteral(compteE.Login)));
+    });
+    EXPECT_TRUE(Lit(compteE, Paie(FAutorise)));
+    EXPECT_FALSE(Lit(compteE, Paie(FInterdit)));
+
+    // A right given leaves A's open session alone; a right taken closes it, and a new one reaches the
+    // new rights; so does a lock.
+    TMariaDBConnexion ouverte;
+    Ouvrir(ouverte, compte);
+    const auto litOuverte = [&](const QString &Base) {
+        try {
+            TMariaDBResultat r(ouverte, u"SELECT A FROM %1.T"_s.arg(TMariaDBConnexion::Identifiant(Base)),
+                               true);
+            return r.Suivant();
+        } catch (const EMariaDBError &) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(litOuverte(Paie(FAutorise)));
+    admin.DonnerDroitDossier(u"A"_s, FInterdit);
+    EXPECT_TRUE(litOuverte(Paie(FAutorise)));
+    EXPECT_TRUE(Lit(compte, Paie(FInterdit)));
+    admin.RetirerDroitDossier(u"A"_s, FAutorise);
+    EXPECT_FALSE(litOuverte(Paie(FAutorise)));
+    EXPECT_FALSE(Lit(compte, Paie(FAutorise)));
+    EXPECT_TRUE(Lit(compte, Paie(FInterdit)));
+    TMariaDBConnexion avantBlocage;
+    Ouvrir(avantBlocage, compte);
+    admin.Bloquer(u"A"_s, true);
+    EXPECT_THROW(
+        TMariaDBResultat(avantBlocage,
+                         u"SELECT A FROM %1.T"_s.arg(TMariaDBConnexion::Identifiant(Paie(FInterdit))), true),
+        EMariaDBError);
+    EXPECT_FALSE(Lit(compte, Paie(FInterdit)));
+    admin.Bloquer(u"A"_s, false);
+
+    // E's rights are unchanged; a grant slipped into their shared role goes at his next session.
+    const QString roleE =
+        ComptesCollaborateurs::RolesDroits(
+            FBase.Nom(), ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"E"_s))
+            .value(0);
+    FServeurTest.Executer(u"GRANT SELECT ON %1.* TO %2"_s.arg(TMariaDBConnexion::Identifiant(Paie(FInterdit)),
+                                                              TMariaDBConnexion::Identifiant(roleE)));
+    EXPECT_TRUE(Lit(compteE, Paie(FInterdit)));
+    ComptesCollaborateurs::CompteSession(systeme, FBase.Nom(), u"E"_s,
+                                         ComptesCollaborateurs::CheminMotsDePasse(CheminCompte()));
+    EXPECT_FALSE(Lit(compteE, Paie(FInterdit)));
+    EXPECT_TRUE(Lit(compteE, Paie(FAutorise)));
 }
 
 class CodesDossierTest : public BaseClientTest
