@@ -1,5 +1,7 @@
 #include "suite/dsn/metier/BaseDsn.h"
 
+#include "base/PanneEssaiHote.h"
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +18,21 @@ void TBaseDsn::Erreur(const QString &Contexte) const
     throw std::runtime_error(
         (Contexte + u" : "_s + QString::fromUtf8(FSession ? mysql_error(FSession) : "pas de connexion"))
             .toStdString());
+}
+
+void TBaseDsn::AvantEnvoi(const QString &Requete)
+{
+    // The tests' failure switch, when the program that loaded the component is a test that arms it.
+    switch (PanneEssai::AvantEnvoiHote(this, u"dsn", FBase, Requete)) {
+    case PanneEssai::TAction::Envoyer:
+        return;
+    case PanneEssai::TAction::Refuser:
+        throw std::runtime_error(
+            (Requete.left(60) + u" : refusée (panne provoquée par l'essai)"_s).toStdString());
+    case PanneEssai::TAction::Couper:
+        PanneEssai::CouperSocket(int(mysql_get_socket(FSession)));
+        return;
+    }
 }
 
 void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QString &Utilisateur,
@@ -48,6 +65,7 @@ void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QStr
         Deconnecter();
         throw std::runtime_error(message.toStdString());
     }
+    FBase = Base;
     Executer(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"_s);
     // A collaborator's account holds only data rights on the common bases: the server refuses it even
     // CREATE DATABASE IF NOT EXISTS on a base that exists, so the base is created only when missing.
@@ -104,6 +122,7 @@ void TBaseDsn::Executer(const QString &Requete)
 {
     if (!FSession)
         Erreur(Requete.left(60));
+    AvantEnvoi(Requete);
     const QByteArray texte = Requete.toUtf8();
     if (mysql_real_query(FSession, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
         Erreur(Requete.left(60));
@@ -129,6 +148,7 @@ void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne)
 {
     if (!FSession)
         Erreur(Requete.left(60));
+    AvantEnvoi(Requete);
     const QByteArray texte = Requete.toUtf8();
     if (mysql_real_query(FSession, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
         Erreur(Requete.left(60));
@@ -217,6 +237,7 @@ qint64 TBaseDsn::ExecuterPrepare(const QString &Requete, const QList<TParametreD
         } else
             lien.buffer_type = MYSQL_TYPE_NULL;
     }
+    AvantEnvoi(Requete);
     if (mysql_stmt_bind_param(instruction, liens.data()) != 0 || mysql_stmt_execute(instruction) != 0)
         throw echec(instruction);
     return qint64(mysql_stmt_insert_id(instruction));

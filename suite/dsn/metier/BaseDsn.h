@@ -61,7 +61,9 @@ public:
 
 private:
     [[noreturn]] void Erreur(const QString &Contexte) const;
+    void AvantEnvoi(const QString &Requete);
     MYSQL *FSession = nullptr;
+    QString FBase;
     QHash<QString, MYSQL_STMT *> FPreparees;
     int FProfondeur = 0;
 };
