@@ -2,6 +2,8 @@
 
 #include "base/PanneEssaiHote.h"
 
+#include <errmsg.h>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -66,6 +68,9 @@ void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QStr
         throw std::runtime_error(message.toStdString());
     }
     FBase = Base;
+    FAdresse = Adresse;
+    FUtilisateur = Utilisateur;
+    FMotDePasse = MotDePasse;
     Executer(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"_s);
     // A collaborator's account holds only data rights on the common bases: the server refuses it even
     // CREATE DATABASE IF NOT EXISTS on a base that exists, so the base is created only when missing.
@@ -97,7 +102,22 @@ QString PointSauvegarde(int Profondeur)
 
 void TBaseDsn::DebuterTransaction()
 {
-    Executer(FProfondeur == 0 ? u"START TRANSACTION"_s : u"SAVEPOINT "_s + PointSauvegarde(FProfondeur));
+    if (FProfondeur > 0) {
+        Executer(u"SAVEPOINT "_s + PointSauvegarde(FProfondeur));
+        ++FProfondeur;
+        return;
+    }
+    try {
+        Executer(u"START TRANSACTION"_s);
+    } catch (const std::runtime_error &) {
+        // A session the server closed while it stood idle (its idle time-out) held nothing: a new one
+        // takes its place, once, so that a block never begins on one session and not on the other.
+        const unsigned int code = FSession ? mysql_errno(FSession) : 0;
+        if ((code != CR_SERVER_GONE_ERROR && code != CR_SERVER_LOST) || FAdresse.isEmpty())
+            throw;
+        Connecter(FAdresse, FBase, FUtilisateur, FMotDePasse);
+        Executer(u"START TRANSACTION"_s);
+    }
     ++FProfondeur;
 }
 
@@ -107,7 +127,19 @@ void TBaseDsn::ValiderTransaction()
         throw std::logic_error("Aucune transaction ouverte à valider sur la base DSN");
     // The level ends whatever the server answers: the caller undoes the outer ones on an error.
     const int niveau = --FProfondeur;
-    Executer(niveau == 0 ? u"COMMIT"_s : u"RELEASE SAVEPOINT "_s + PointSauvegarde(niveau));
+    if (niveau > 0) {
+        Executer(u"RELEASE SAVEPOINT "_s + PointSauvegarde(niveau));
+        return;
+    }
+    try {
+        Executer(u"COMMIT"_s);
+    } catch (...) {
+        // A refused commit leaves no transaction open behind it: the next statements of the session
+        // would otherwise join it and never be stored.
+        if (FSession)
+            mysql_query(FSession, "ROLLBACK");
+        throw;
+    }
 }
 
 void TBaseDsn::AnnulerTransaction()
