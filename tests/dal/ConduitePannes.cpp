@@ -145,7 +145,16 @@ TCompteRendu Conduire(const TRoute &Route)
                 faute(u"la panne n'est pas signalée : la route annonce un succès"_s);
             if (!declenchee && (erreur || !succes))
                 faute(u"échec sans panne : "_s + (erreur ? Erreur(erreur) : u"échec"_s));
-            if (!commeAvant && etat != apres && !dit)
+            // A converging road's partial state: each of its entries as before or as after.
+            QStringList etrangeres;
+            for (auto it = etat.cbegin(); it != etat.cend(); ++it)
+                if (avant.value(it.key()) != it.value() && apres.value(it.key()) != it.value())
+                    etrangeres << it.key();
+            const bool partielle = Route.Convergente && !commeAvant && etat != apres;
+            if (partielle && !etrangeres.isEmpty())
+                faute(u"état intermédiaire hors de l'état d'avant et de celui d'après : "_s +
+                      etrangeres.join(u", "_s));
+            else if (!commeAvant && etat != apres && !dit && !partielle)
                 faute(
                     u"tables à moitié écrites : %1 (différentes de l'état d'avant), %2 (de l'état d'après)"_s
                         .arg(Differences(etat, avant).join(u", "_s), Differences(etat, apres).join(u", "_s)));
@@ -153,8 +162,9 @@ TCompteRendu Conduire(const TRoute &Route)
             const QStringList ouvertes = Route.TransactionsOuvertes();
             if (!ouvertes.isEmpty())
                 faute(u"transactions restées ouvertes : "_s + ouvertes.join(u", "_s));
-            // (d) the road again, clean, when the failed run left everything to do
-            if (commeAvant) {
+            // (d) the road again, clean, when the failed run left everything, or part of a converging road,
+            // to do
+            if (commeAvant || partielle) {
                 bool encore = false;
                 std::exception_ptr erreurEncore;
                 try {

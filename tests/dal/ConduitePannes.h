@@ -46,6 +46,11 @@ struct TRoute
     std::function<bool(const QString &Erreur, const TEmpreintes &Etat, const TEmpreintes &Avant,
                        const TEmpreintes &Apres)>
         EtatDit;
+    // A road made of statements no transaction holds together (accounts and grants): a failed run may
+    // leave a state between before and after, provided that every digest of it is one of the state
+    // before or after (nothing the road would not give: keep one entry per grant) and that running the
+    // road again completes it.
+    bool Convergente = false;
     // Optional: lets go of what Preparer made, after each run.
     std::function<void()> Terminer;
     // Only the statements of the sessions whose name contains this are counted and failed.
