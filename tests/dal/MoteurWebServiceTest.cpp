@@ -11,6 +11,7 @@
 #include "dal/engines/QELMoteurWebService.h"
 #include "suite/webservice/ServiceDonnees.h"
 #include "tests/dal/BaseMariaDB.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurHttpEssai.h"
 #include "tests/dal/ServiceWebEssai.h"
 #include "tests/dal/ValeursPiegees.h"
@@ -904,6 +905,54 @@ TEST_F(MoteurWebServiceTest, ABlockFailingAfterItsFirstBatchSaysWhatIsAlreadySto
     const QString message = MessageDe([&] { ws->FinBlocTransactionnel(); });
     EXPECT_TRUE(message.contains(u"Les 300 premières écritures du bloc"_s)) << message.toStdString();
     EXPECT_EQ(Compter(u"COMMANDE"_s), 301);
+}
+
+// A block of writes through the service, with each statement the service runs refused, its commit
+// refused and its link to the store cut before each statement: the block is stored whole or not at all,
+// the failure reaches the caller and the engine goes on.
+TEST_F(MoteurWebServiceTest, ABlockThroughTheServiceIsWholeOrAbsentWhateverStepFails)
+{
+    ConduitePannes::TRoute route;
+    route.Echantillon = ConduitePannes::EchantillonCI(0);
+    route.Preparer = [&] {
+        cnx.Executer(u"DELETE FROM COMMANDE"_s);
+        ws.reset();
+        ws = Connexion(kCleConnexion);
+        ws->Open();
+        mws = static_cast<TQELMoteurWebService *>(ws->Moteur());
+    };
+    route.Rouler = [&] {
+        ws->DebutBlocTransactionnel(false);
+        try {
+            for (int i = 1; i <= 3; ++i)
+                mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM, LIBELLE) VALUES (%1, 'b%1')"_s.arg(i));
+            ws->FinBlocTransactionnel();
+        } catch (...) {
+            if (mws->BlocTransactionnelActif())
+                ws->AnnulerBlocTransactionnel();
+            throw;
+        }
+        return true;
+    };
+    route.Empreintes = [&] {
+        return ConduitePannes::EmpreintesMariaDB(serveur.Parametres(), {u"COMMANDE"_s});
+    };
+    route.TransactionsOuvertes = [&] {
+        QStringList ouvertes = ConduitePannes::VerrousRestes(serveur.Parametres(), {u"COMMANDE"_s});
+        if (mws->BlocTransactionnelActif())
+            ouvertes << u"bloc du moteur"_s;
+        return ouvertes;
+    };
+    route.SauverApres = [&]() -> QString {
+        mws->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (500)"_s, false, false, true, false);
+        if (Lire(u"SELECT COUNT(*) FROM COMMANDE WHERE NUM = 500"_s) != u"1"_s)
+            return u"l'écriture synchrone annoncée faite est absente"_s;
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 4);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 TEST_F(MoteurWebServiceTest, AWrongConnectionKeyIsRefusedAndRunsNothing)
