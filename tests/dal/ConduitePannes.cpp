@@ -252,17 +252,18 @@ QStringList VerrousRestes(const TMariaDBParametres &Parametres, const QStringLis
 {
     TMariaDBConnexion cnx;
     cnx.Connecter(Parametres);
+    // A session whose link was just cut still holds its locks until the server has seen it go and rolled
+    // it back: the take waits a little for it. A transaction left open holds them for good.
+    cnx.Executer(u"SET SESSION innodb_lock_wait_timeout = 2"_s);
     QStringList tenues;
     for (const QString &table : Tables) {
-        // Rows a session wrote and neither committed nor undid are locked: taking them without waiting
-        // fails.
+        // Rows a session wrote and neither committed nor undid are locked: taking them fails.
         cnx.DebutTransaction();
         try {
             TMariaDBResultat r(
-                cnx, u"SELECT * FROM %1 FOR UPDATE NOWAIT"_s.arg(TMariaDBConnexion::Identifiant(table)),
-                true);
+                cnx, u"SELECT * FROM %1 FOR UPDATE"_s.arg(TMariaDBConnexion::Identifiant(table)), true);
         } catch (const EMariaDBError &e) {
-            if (e.Code() != 1205 && e.Code() != 3572) // lock wait time-out, NOWAIT refusal
+            if (e.Code() != 1205) // lock wait time-out
                 throw;
             tenues << table;
         }

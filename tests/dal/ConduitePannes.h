@@ -83,7 +83,7 @@ TEmpreintes EmpreintesMariaDB(const TMariaDBParametres &Parametres, const QStrin
 // The same on an SQLite file.
 TEmpreintes EmpreintesSQLite(const QString &Chemin, const QStringList &Tables);
 // The tables of a schema where another session holds rows it wrote and neither committed nor undid (a
-// transaction left open), found by taking every row without waiting.
+// transaction left open), found by taking every row (a lock still held after two seconds).
 QStringList VerrousRestes(const TMariaDBParametres &Parametres, const QStringList &Tables);
 
 // Steps tried per kind of failure when the environment asks for a sample (QEL_PANNES_ECHANTILLON, the

@@ -141,7 +141,11 @@ TEST(PanneEssai, FailsAStatementACommitOrTheLinkOnMariaDB)
         PanneEssai::TComptage comptage(genre, genre == TGenre::Instruction ? 3 : 1);
         EXPECT_THROW(ecrire(), EMariaDBError);
         EXPECT_TRUE(cnx.TransactionEnCours());
-        EXPECT_EQ(ConduitePannes::VerrousRestes(serveur.Parametres(), {u"T"_s}), QStringList{u"T"_s});
+        {
+            TMariaDBResultat r(cnx, u"SELECT @@in_transaction"_s);
+            ASSERT_TRUE(r.Suivant());
+            EXPECT_EQ(r.Texte(0), u"1"_s);
+        }
         cnx.Annuler();
         EXPECT_TRUE(cnx.Connectee());
     }
