@@ -191,3 +191,49 @@ TEST(PannesServiceDsn, ABlockOnBothSessionsIsWholeOrAbsentWhateverStepFails)
     // Only the last commit, the common session's, leaves the dossier's part stored, and says so.
     EXPECT_EQ(rendu.EtatsDits.size(), 3) << rendu.EtatsDits.join(u'\n').toStdString();
 }
+
+// The payment validations of a file, saved as one list: every step failed, the list is stored whole or
+// not at all and a later save is stored.
+TEST(PannesServiceDsn, APaymentValidationListIsWholeOrAbsentWhateverStepFails)
+{
+    DeuxBases bases;
+    QEL_EXIGER_SERVEUR_MARIADB(bases.Commun);
+    std::unique_ptr<TServiceQelPaieCT> service;
+    TMariaDBConnexion dossier;
+    dossier.Connecter(bases.Dossier.Parametres());
+    ConduitePannes::TRoute route;
+    route.Session = u"dsn:"_s;
+    route.Echantillon = ConduitePannes::EchantillonCI(0);
+    route.Preparer = [&] {
+        // The component makes its tables when it connects.
+        service.reset();
+        service = bases.Creer();
+        dossier.Executer(u"DELETE FROM VALIDATIONVERSEMENTOPS; DELETE FROM ACTIVITE"_s);
+    };
+    route.Rouler = [&] {
+        TListeEntiteQelPaie<TValidationVersementOps> liste;
+        for (int i = 0; i < 3; ++i)
+            liste.Add(std::make_unique<TValidationVersementOps>());
+        service->AjouterValidationVersementOps(liste);
+        return true;
+    };
+    route.Empreintes = [&] {
+        return ConduitePannes::EmpreintesMariaDB(bases.Dossier.Parametres(), {u"VALIDATIONVERSEMENTOPS"_s},
+                                                 {u"ID"_s});
+    };
+    route.TransactionsOuvertes = [&] {
+        return ConduitePannes::VerrousRestes(bases.Dossier.Parametres(), {u"VALIDATIONVERSEMENTOPS"_s});
+    };
+    route.SauverApres = [&]() -> QString {
+        const int avant = bases.ActivitesStockees();
+        TActivite a;
+        service->AjouterActivite(a);
+        if (bases.ActivitesStockees() != avant + 1)
+            return u"l'activité %1 annoncée enregistrée est absente après reconnexion"_s.arg(a.Id());
+        return {};
+    };
+    route.Terminer = [&] { service.reset(); };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 5);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+}
